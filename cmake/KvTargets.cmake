@@ -1,0 +1,39 @@
+# Shared build settings and helpers for every component.
+
+add_library(kv_options INTERFACE)
+target_compile_options(kv_options INTERFACE -Wall -Wextra)
+if(KV_WERROR)
+  target_compile_options(kv_options INTERFACE -Werror)
+endif()
+if(KV_SANITIZE)
+  target_compile_options(kv_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest binary per component; each test case becomes its own ctest
+# test so that ctest -j spreads them, and all carry the component's label.
+function(kv_add_gtest target)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT KV_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main kv_options)
+  set(labels ${ARG_LABEL} ${ARG_LABELS})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+endfunction()
+
+# kv_add_benchmark(<target> SOURCES <files...> LIBS <targets...>)
+function(kv_add_benchmark target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KV_BUILD_BENCHMARKS)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark kv_options)
+endfunction()

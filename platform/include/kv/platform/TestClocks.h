@@ -1,0 +1,68 @@
+#pragma once
+// Replacement time sources for tests.
+
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+
+#include "kv/platform/Clock.h"
+
+namespace kv::platform {
+
+// Time stands still until Advance. Advance moves through the deadlines of the waits that are
+// due on the way, one after the other, and lets each woken waiter (and a timer routine that
+// holds the clock) finish before moving on, so events happen in the order of their due times.
+class FakeTimeSource final : public TimeSource {
+public:
+    FakeTimeSource();
+
+    TimePoint Now() const override;
+    std::chrono::system_clock::time_point WallNow() const override;
+    WaitEnd WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                      TimePoint deadline, const std::function<bool()>& pred,
+                      bool hold = false) override;
+    void ReleaseHold() override;
+
+    void Advance(Duration d);
+    void AdvanceTo(TimePoint t);
+    // Waits (in real time, bounded) until at least n waits with a deadline are pending; lets a
+    // test start a thread and advance once that thread is waiting.
+    bool WaitForWaiters(std::size_t n, std::chrono::milliseconds realLimit = std::chrono::seconds{5});
+    std::size_t PendingWaiters() const;
+
+private:
+    struct Waiter {
+        TimePoint deadline;
+        std::condition_variable* cv;
+        bool woken = false;
+    };
+    void StepTo(TimePoint t);
+
+    mutable std::mutex m_mutex;  // guards m_now, m_waiters, m_holds
+    std::condition_variable m_changed;
+    TimePoint m_now;
+    std::chrono::system_clock::time_point m_wallStart;
+    TimePoint m_start;
+    std::list<Waiter> m_waiters;
+    int m_holds = 0;
+};
+
+// Real time running `factor` times faster: a 20 s wait takes 20 s / factor.
+class FastTimeSource final : public TimeSource {
+public:
+    explicit FastTimeSource(double factor);
+
+    TimePoint Now() const override;
+    std::chrono::system_clock::time_point WallNow() const override;
+    WaitEnd WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                      TimePoint deadline, const std::function<bool()>& pred,
+                      bool hold = false) override;
+
+private:
+    double m_factor;
+    std::chrono::steady_clock::time_point m_realStart;
+    std::chrono::system_clock::time_point m_wallStart;
+};
+
+}  // namespace kv::platform
