@@ -32,8 +32,8 @@ public:
 
     // Waits on cv (lock held on entry and on return) until pred() holds or the deadline passes.
     // TimePoint::max() waits without limit. With hold set, a wait that times out keeps a fake
-    // clock from moving on until the caller calls ReleaseHold(): a timer thread uses this to run
-    // its routine at exactly its due time.
+    // clock from moving on until this thread waits again or calls ReleaseHold(): a timer thread
+    // uses this to run its routine, and to re-arm, at exactly its due time.
     virtual WaitEnd WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                               TimePoint deadline, const std::function<bool()>& pred,
                               bool hold = false) = 0;

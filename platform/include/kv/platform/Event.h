@@ -12,8 +12,8 @@ namespace kv::platform {
 
 class Event {
 public:
-    enum class Reset { Auto, Manual };
-    explicit Event(Reset mode, bool initiallySet = false);
+    enum class Kind { AutoReset, ManualReset };
+    explicit Event(Kind kind, bool initiallySet = false);
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 

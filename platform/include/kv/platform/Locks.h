@@ -26,6 +26,7 @@ public:
     bool try_lock();
     void unlock();
     [[nodiscard]] bool TryLockFor(std::uint32_t timeoutMs);
+    bool IsHeldByThisThread();
 
 private:
     std::mutex m_mutex;  // guards m_owner, m_depth

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <list>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include "kv/platform/Clock.h"
 
@@ -37,15 +39,16 @@ private:
         std::condition_variable* cv;
         bool woken = false;
     };
-    void StepTo(TimePoint t);
+    bool Settled() const;  // m_mutex held
+    void NotifyDue() const;  // m_mutex held
 
-    mutable std::mutex m_mutex;  // guards m_now, m_waiters, m_holds
+    mutable std::mutex m_mutex;  // guards m_now, m_waiters, m_holders
     std::condition_variable m_changed;
     TimePoint m_now;
     std::chrono::system_clock::time_point m_wallStart;
     TimePoint m_start;
     std::list<Waiter> m_waiters;
-    int m_holds = 0;
+    std::set<std::thread::id> m_holders;  // threads whose timed-out wait holds the clock
 };
 
 // Real time running `factor` times faster: a 20 s wait takes 20 s / factor.

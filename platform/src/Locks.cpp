@@ -1,0 +1,159 @@
+#include "kv/platform/Locks.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "kv/platform/Paths.h"
+
+namespace kv::platform {
+
+namespace {
+
+// How often a waiter for a system lock held by another process looks again.
+constexpr auto kSystemLockPoll = std::chrono::milliseconds{5};
+
+}  // namespace
+
+void RecursiveMutex::lock() {
+    const bool locked = TryLockFor(kInfinite);
+    (void)locked;  // an unlimited wait always ends with the lock
+}
+
+bool RecursiveMutex::try_lock() { return TryLockFor(0); }
+
+bool RecursiveMutex::TryLockFor(std::uint32_t timeoutMs) {
+    const auto self = std::this_thread::get_id();
+    std::unique_lock guard(m_mutex);
+    if (m_depth > 0 && m_owner == self) {
+        ++m_depth;
+        return true;
+    }
+    const auto free = [this] { return m_depth == 0; };
+    if (!free()) {
+        if (timeoutMs == 0 ||
+            Clock().WaitUntil(guard, m_cv, DeadlineAfter(timeoutMs), free) == WaitEnd::TimedOut) {
+            return false;
+        }
+    }
+    m_owner = self;
+    m_depth = 1;
+    return true;
+}
+
+void RecursiveMutex::unlock() {
+    {
+        std::lock_guard guard(m_mutex);
+        if (m_depth == 0 || m_owner != std::this_thread::get_id()) {
+            return;  // not ours: Windows refuses such a release as well
+        }
+        if (--m_depth > 0) {
+            return;
+        }
+        m_owner = {};
+    }
+    m_cv.notify_one();
+}
+
+bool RecursiveMutex::IsHeldByThisThread() {
+    std::lock_guard guard(m_mutex);
+    return m_depth > 0 && m_owner == std::this_thread::get_id();
+}
+
+RecursiveMutex& NamedMutex(const std::string& name) {
+    static std::mutex registryMutex;  // guards registry
+    static std::map<std::string, std::unique_ptr<RecursiveMutex>> registry;
+    std::lock_guard guard(registryMutex);
+    auto& slot = registry[name];
+    if (!slot) {
+        slot = std::make_unique<RecursiveMutex>();
+    }
+    return *slot;
+}
+
+std::string ProcessMutexName() { return "mutex" + std::to_string(::getpid()); }
+
+// One per lock name in this process: every SystemLock of the name shares the file lock, as every
+// handle of a Windows named mutex refers to one object.
+struct SystemLock::Shared {
+    RecursiveMutex threads;  // which thread of this process holds the lock
+    std::mutex fileMutex;    // guards fd, depth
+    int fd = -1;
+    std::uint32_t depth = 0;
+    std::string error;
+
+    ~Shared() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+SystemLock::SystemLock(std::string name) : m_name(std::move(name)) {
+    static std::mutex sharedMutex;  // guards shared
+    static std::map<std::string, std::weak_ptr<Shared>> shared;
+    std::lock_guard guard(sharedMutex);
+    m_shared = shared[m_name].lock();
+    if (!m_shared) {
+        m_shared = std::make_shared<Shared>();
+        const auto path = RuntimeFolder() / (m_name + ".lock");
+        m_shared->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_shared->fd < 0) {
+            m_shared->error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        }
+        shared[m_name] = m_shared;
+    }
+    m_error = m_shared->error;
+}
+
+SystemLock::~SystemLock() = default;
+
+bool SystemLock::IsValid() const { return m_shared->fd >= 0; }
+
+bool SystemLock::Acquire(std::uint32_t timeoutMs) {
+    if (!IsValid()) {
+        return false;
+    }
+    const TimePoint deadline = DeadlineAfter(timeoutMs);
+    if (!m_shared->threads.TryLockFor(timeoutMs)) {
+        return false;
+    }
+    std::lock_guard guard(m_shared->fileMutex);
+    if (m_shared->depth > 0) {
+        ++m_shared->depth;
+        return true;
+    }
+    for (;;) {
+        if (::flock(m_shared->fd, LOCK_EX | LOCK_NB) == 0) {
+            m_shared->depth = 1;
+            return true;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || Clock().Now() >= deadline) {
+            m_shared->threads.unlock();
+            return false;
+        }
+        Sleep(kSystemLockPoll);
+    }
+}
+
+void SystemLock::Release() {
+    if (!IsValid() || !m_shared->threads.IsHeldByThisThread()) {
+        return;  // only the holding thread releases, as with a Windows mutex
+    }
+    {
+        std::lock_guard guard(m_shared->fileMutex);
+        if (m_shared->depth == 0) {
+            return;
+        }
+        if (--m_shared->depth == 0) {
+            ::flock(m_shared->fd, LOCK_UN);
+        }
+    }
+    m_shared->threads.unlock();
+}
+
+}  // namespace kv::platform
