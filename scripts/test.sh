@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything with warnings as errors under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test (ctest, in parallel).
+# Usage: scripts/test.sh [ctest arguments...]   e.g. scripts/test.sh -L hartio
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/setup.sh"
+
+build="${KV_BUILD_DIR:-$here/build-test}"
+jobs=$(nproc)
+cmake -S "$here" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+cd "$build"
+ctest -j "$jobs" --output-on-failure --timeout 300 "$@"
