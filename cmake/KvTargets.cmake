@@ -11,21 +11,28 @@ if(KV_SANITIZE)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...>)
+# kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
 # One GoogleTest binary per component; each test case becomes its own ctest
 # test so that ctest -j spreads them, and all carry the component's label.
+# OWN_MAIN: the sources bring main() (e.g. one that creates a QApplication).
+# Window tests always run on Qt's offscreen platform.
 function(kv_add_gtest target)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT KV_BUILD_TESTS)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main kv_options)
+  if(ARG_OWN_MAIN)
+    set(gtest_lib GTest::gtest)
+  else()
+    set(gtest_lib GTest::gtest_main)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock ${gtest_lib} kv_options)
   set(labels ${ARG_LABEL} ${ARG_LABELS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    PROPERTIES LABELS "${labels}" TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # kv_add_benchmark(<target> SOURCES <files...> LIBS <targets...>)
