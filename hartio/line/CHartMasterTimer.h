@@ -1,0 +1,127 @@
+#pragma once
+// The bus-timing state machine of the serial link: the IO thread reports every line event to
+// it and asks it for the right to transmit (event 11; only state 2 grants). Its own timer thread
+// delivers the expiry of the armed wait (event 1) and then wakes the IO loop through the wake-up
+// event. Two variants share the interface: the direct one for a modem on the loop and the
+// multiplexer one, where the multiplexer owns the loop timing and only our own requests are
+// spaced. Thread-safe: each event is applied atomically under the timer's own mutex.
+
+#include <cstdint>
+#include <mutex>
+
+#include "kv/platform/Clock.h"
+#include "server/CKvWaitableTimer.h"
+
+namespace kv::platform {
+class Event;
+}
+
+// Event numbers exchanged between the IO thread and the timer.
+struct MasterTimerEvent {
+    static constexpr int kExpired = 1;
+    static constexpr int kReplyReceived = 2;
+    static constexpr int kOwnBurstFrame = 3;
+    static constexpr int kReadFailed = 5;
+    static constexpr int kChecksumError = 6;
+    static constexpr int kRequestSeen = 7;
+    static constexpr int kOtherMasterFrame = 8;
+    static constexpr int kOtherBurstFrame = 9;
+    static constexpr int kWantToTransmit = 11;
+    static constexpr int kWritten = 12;
+    static constexpr int kOtherMasterRequest = 13;
+    static constexpr int kOwnReplyStarted = 14;
+    static constexpr int kOtherReplyStarted = 15;
+    static constexpr int kWriteFailed = 16;
+    static constexpr int kDelayedResponseInitiated = 18;
+    static constexpr int kDelayedResponseRunning = 19;
+    static constexpr int kDelayedResponseInitiatedType5 = 20;
+};
+
+struct MasterTimerState {
+    static constexpr int kWaiting = 0;       // waiting for the line
+    static constexpr int kLineFree = 1;      // this master may transmit
+    static constexpr int kTransmitting = 2;  // transmitting or waiting for the reply
+};
+
+class CHartMasterTimer {
+public:
+    using Units = kv::platform::Units100us;
+    enum class Variant { Direct, Multiplexer };
+
+    // Bus times, units of 100 µs.
+    static constexpr Units kRt1Primary{3135};
+    static constexpr Units kRt1Secondary{3895};
+    static constexpr Units kDefaultSlaveTimeOut{9975};
+    static constexpr Units kDefaultFdmRsp21Delay{4000};
+
+    // What a test or a trace can see of the machine.
+    struct Snapshot {
+        int state = 0;
+        bool armed = false;
+        bool busy = false;
+        bool responseTimer = false;
+        bool burst = false;
+        bool primary = false;
+        Units rt1{0};
+        // Every arming counts; lastArm is the wait of the latest one.
+        std::uint64_t armCount = 0;
+        Units lastArm{0};
+        bool timerPending = false;
+    };
+
+    // Starts in state 0 with primary timing and arms RT1. `variantDelay` is the slave time-out
+    // (direct) or the FDM response-21 delay (multiplexer).
+    CHartMasterTimer(Variant variant, Units variantDelay);
+    virtual ~CHartMasterTimer() = default;
+    CHartMasterTimer(const CHartMasterTimer&) = delete;
+    CHartMasterTimer& operator=(const CHartMasterTimer&) = delete;
+
+    // Applies one event and returns the state after it.
+    virtual int OnEvent(int event);
+
+    // The event the timer signals when it frees the line (the server's command event); may be
+    // null. Not owned.
+    void SetWakeEvent(kv::platform::Event* wake);
+    void SetPrimary(bool primary);
+    void SetBurst(bool burst);
+    void SetSlaveTimeOut(Units slaveTimeOut);
+    void SetFdmRsp21Delay(Units delay);
+
+    Variant GetVariant() const { return m_variant; }
+    Snapshot Inspect() const;
+
+private:
+    void Apply(int event);  // m_mutex held
+    void ApplyDirect(int event);
+    void ApplyMultiplexer(int event);
+    void DirectWaiting(int event);
+    void DirectLineFree(int event);
+    void DirectTransmitting(int event);
+    void MuxWaiting(int event);
+    void MuxLineFree(int event);
+    void MuxTransmitting(int event);
+    void OfferLineAfterOtherMaster();
+    void GrantTransmission();
+    void RetryAfterDelayedResponse(Units wait);
+    void OnExpiry(std::uint64_t armGeneration);
+    void Arm(Units wait);
+    void Cancel();
+    void Wake();
+
+    const Variant m_variant;
+    mutable std::mutex m_mutex;  // guards every member below except m_timer
+    int m_state = MasterTimerState::kWaiting;
+    bool m_armed = false;
+    bool m_busy = false;
+    bool m_responseTimer = false;
+    bool m_burst = false;
+    bool m_primary = true;
+    Units m_rt1 = kRt1Primary;
+    Units m_slaveTimeOut = kDefaultSlaveTimeOut;
+    Units m_fdmRsp21Delay = kDefaultFdmRsp21Delay;
+    kv::platform::Event* m_wake = nullptr;
+    std::uint64_t m_armCount = 0;
+    Units m_lastArm{0};
+    std::uint64_t m_armGeneration = 0;
+    CKvWaitableTimer m_timer;  // last member: gone (and its thread joined) before the state
+};

@@ -1,0 +1,263 @@
+#include "server/CKVHartIO.h"
+
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <system_error>
+
+#include "kv/platform/DebugOutput.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/Timers.h"
+#include "line/CHartMasterTimer.h"
+#include "server/CSpacedLock.h"
+
+namespace {
+
+using kv::platform::Units100us;
+
+// The IO loop waits this long for a request before it looks at the line again.
+constexpr std::uint32_t kCommandWaitMs = 20;
+// A parked loop looks for the end of the pause this often.
+constexpr std::uint32_t kPausedSleepMs = 100;
+// The switcher's poll of the loop's acknowledgement.
+constexpr std::uint32_t kPausePollMs = 50;
+// A new object keeps the first spaced operation of the process this far off.
+constexpr Units100us kInitialSpacing{700};
+// The due times of the spacing guard that the HART-server transport uses.
+constexpr Units100us kSpacingImmediate{0};
+constexpr Units100us kSpacingLong{9000};
+
+constexpr char kCouldNotStart[] = "Could not start IO threads";
+constexpr char kCouldNotKill[] = "Could not kill threads.";
+constexpr char kErrorCaption[] = "Error";
+
+}  // namespace
+
+CKVHartIO::CKVHartIO() : m_exit([](int code) { std::_Exit(code); }) {
+    // The internal block carries the raw frames built with BuildCommand.
+    m_internalBlock.m_InUse = 1;
+    CSpacedLock::ProcessTimer().Set(kInitialSpacing);
+}
+
+CKVHartIO::~CKVHartIO() {
+    // The final release stopped the thread already; an object destroyed otherwise waits here.
+    m_ioThread.request_stop();
+    m_commandEvent.Set();
+    if (m_ioThread.joinable()) {
+        m_ioThread.join();
+    }
+    DeleteMasterTimer();
+}
+
+void CKVHartIO::OnFinalRelease() {
+    if (!StopIoThread()) {
+        if (m_messageWindow != 0) {
+            kv::platform::GetNotifier().MessageBox(kCouldNotKill, kErrorCaption, MB_OK,
+                                                   m_messageWindow);
+        }
+        AbandonTransports();
+        m_exit(kStuckThreadExitCode);
+        // Only an exit function installed by a test comes back; the destructor then waits for
+        // the thread, so the object never goes while its thread still uses it.
+    }
+    delete this;
+}
+
+void CKVHartIO::SetExitFunction(ExitFunction exitFunction) {
+    m_exit = std::move(exitFunction);
+}
+
+HRESULT CKVHartIO::Initialize() {
+    // The multimedia timer resolution of the original has no counterpart: the platform clock is
+    // monotonic and its waits are not rounded to a timer period.
+    std::lock_guard guard(m_initMutex);
+    if (m_ioThread.joinable()) {
+        return S_OK;
+    }
+    m_spacingImmediate = kSpacingImmediate;
+    m_spacingLong = kSpacingLong;
+    try {
+        m_ioEnded.Reset();
+        m_ioThread = std::jthread([this](std::stop_token stop) { IoThread(stop); });
+    } catch (const std::system_error& e) {
+        m_ioEnded.Set();
+        kv::platform::DebugOutput(std::string("KvHartComm: IO thread not started: ") + e.what());
+        if (m_messageWindow != 0) {
+            kv::platform::GetNotifier().MessageBox(kCouldNotStart, kErrorCaption, MB_OK,
+                                                   m_messageWindow);
+        }
+    }
+    return S_OK;
+}
+
+void CKVHartIO::IoThread(std::stop_token stop) {
+    m_ioRunning = 1;
+    try {
+        IoLoop(stop);
+    } catch (const std::exception& e) {
+        // The thread ends quietly for the user; the reason goes to the debug output.
+        kv::platform::DebugOutput(std::string("KvHartComm: IO thread ended: ") + e.what());
+    } catch (...) {
+        kv::platform::DebugOutput("KvHartComm: IO thread ended by an unknown exception");
+    }
+    m_ioRunning = 0;
+    m_ioEnded.Set();
+}
+
+void CKVHartIO::IoLoop(const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+        if (m_pauseRequest != 0) {
+            // Parked for a mode switch: no line work until the request is withdrawn.
+            m_pauseAck = 1;
+            kv::platform::Sleep(kPausedSleepMs);
+            continue;
+        }
+        m_pauseAck = 0;
+        if (!PrepareLinePass()) {
+            continue;
+        }
+        (void)m_commandEvent.Wait(kCommandWaitMs);
+        if (stop.stop_requested()) {
+            break;
+        }
+        RunLineSteps();
+    }
+}
+
+bool CKVHartIO::StopIoThread() {
+    if (!m_ioThread.joinable()) {
+        return true;
+    }
+    m_ioThread.request_stop();
+    m_commandEvent.Set();
+    if (!m_ioEnded.Wait(kStopLimitMs)) {
+        return false;
+    }
+    m_ioThread.join();
+    return true;
+}
+
+bool CKVHartIO::WaitWhileEqual(const std::atomic<std::int32_t>& flag, std::int32_t value,
+                               std::uint32_t limitMs) {
+    const std::uint32_t start = kv::platform::GetTickCount();
+    while (flag == value) {
+        if (kv::platform::GetTickCount() - start >= limitMs) {
+            return false;
+        }
+        kv::platform::Sleep(kPausePollMs);
+    }
+    return true;
+}
+
+bool CKVHartIO::PauseIoThread() {
+    m_pauseRequest = 1;
+    if (!WaitWhileEqual(m_pauseAck, 0, kPauseLimitMs)) {
+        m_pauseRequest = 0;
+        return false;
+    }
+    return true;
+}
+
+bool CKVHartIO::ResumeIoThread(std::uint32_t limitMs) {
+    m_pauseRequest = 0;
+    return WaitWhileEqual(m_pauseAck, 1, limitMs);
+}
+
+void CKVHartIO::EnsureMasterTimer() {
+    std::lock_guard guard(m_timerMutex);
+    if (m_masterTimer) {
+        return;
+    }
+    m_masterTimer = m_address.mux
+                        ? std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Multiplexer,
+                                                             m_link.fdmRsp21Delay)
+                        : std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Direct,
+                                                             m_link.slaveTimeOut);
+    m_masterTimer->SetWakeEvent(&m_commandEvent);
+    m_masterTimer->SetPrimary(m_address.primaryMaster);
+}
+
+void CKVHartIO::DeleteMasterTimer() {
+    std::shared_ptr<CHartMasterTimer> old;
+    {
+        std::lock_guard guard(m_timerMutex);
+        old = std::move(m_masterTimer);
+    }
+    // Destroyed outside the lock: its destructor waits for a running expiry.
+}
+
+std::shared_ptr<CHartMasterTimer> CKVHartIO::MasterTimer() const {
+    std::lock_guard guard(m_timerMutex);
+    return m_masterTimer;
+}
+
+void CKVHartIO::ReplaceMasterTimerForMux(bool muxOn) {
+    std::shared_ptr<CHartMasterTimer> old;
+    {
+        std::lock_guard guard(m_timerMutex);
+        if (!m_masterTimer) {
+            return;
+        }
+        old = std::move(m_masterTimer);
+        // The new timer has primary timing and no wake-up event until the port is set up again.
+        m_masterTimer = muxOn ? std::make_shared<CHartMasterTimer>(
+                                    CHartMasterTimer::Variant::Multiplexer, m_link.fdmRsp21Delay)
+                              : std::make_shared<CHartMasterTimer>(
+                                    CHartMasterTimer::Variant::Direct, m_link.slaveTimeOut);
+    }
+}
+
+HRESULT CKVHartIO::SetMessageWindow(std::uintptr_t hWnd, std::uintptr_t hWndMain) {
+    m_messageWindow = hWnd;
+    m_mainWindow = hWndMain;
+    return S_OK;
+}
+
+HRESULT CKVHartIO::GetRetryCount(int* retryCount) {
+    if (!retryCount) {
+        return E_POINTER;
+    }
+    *retryCount = m_link.retryCount;
+    return S_OK;
+}
+
+HRESULT CKVHartIO::SetFDMRsp21Delay(int time) {
+    m_link.fdmRsp21Delay = Units100us{time};
+    if (auto timer = MasterTimer();
+        timer && timer->GetVariant() == CHartMasterTimer::Variant::Multiplexer) {
+        timer->SetFdmRsp21Delay(m_link.fdmRsp21Delay);
+    }
+    return S_OK;
+}
+
+HRESULT CKVHartIO::SetSlaveTimeOut(int slaveTimeOut) {
+    m_link.slaveTimeOut = Units100us{slaveTimeOut};
+    if (auto timer = MasterTimer();
+        timer && timer->GetVariant() == CHartMasterTimer::Variant::Direct) {
+        timer->SetSlaveTimeOut(m_link.slaveTimeOut);
+    }
+    return S_OK;
+}
+
+HRESULT CKVHartIO::SetEventLog(std::int32_t bOn) {
+    m_log.SetEnabled(bOn != 0);
+    return S_OK;
+}
+
+HRESULT CKVHartIO::SetEventLogFolder(const std::string& folder) {
+    kv::hartio::EventLog::SetFolder(folder);
+    return S_OK;
+}
+
+extern "C" HRESULT KvCreateHartIO(IKVHartIO** out) {
+    if (!out) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    try {
+        *out = new CKVHartIO();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}

@@ -1,0 +1,315 @@
+#pragma once
+// The HART I/O server object: one HART link, the request under construction, the last reply
+// and one IO thread that drives the line. Callers reach it through IKVHartIO (created by
+// KvCreateHartIO); the public methods below the interface are for the server's own layers (the
+// IO loop, the request path, the transports) and for tests.
+//
+// Threads: the program's threads call the interface; the IO thread (started by Initialize) is
+// the only one that touches the line; the master timer runs its own timer thread. The flags
+// shared with the IO thread are atomics; settings are changed by callers between requests.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/Event.h"
+#include "kv/platform/KvComPtr.h"
+#include "kv/platform/Locks.h"
+#include "line/LineAddressing.h"
+#include "line/ReplyFrame.h"
+#include "line/RequestFrame.h"
+#include "server/EventLog.h"
+#include "server/LinkSettings.h"
+
+class CHartMasterTimer;
+
+class CKVHartIO : public KvRefCounted<IKVHartIO> {
+public:
+    using ExitFunction = std::function<void(int)>;
+
+    // Waits of the lifecycle, in milliseconds.
+    static constexpr std::uint32_t kStopLimitMs = 8000;
+    static constexpr std::uint32_t kPauseLimitMs = 5000;
+    static constexpr std::uint32_t kResumeLimitMs = 5000;
+    // Entering OPC, HART-IP or HART-server mode starts a transport before the loop runs again.
+    static constexpr std::uint32_t kModeResumeLimitMs = 8000;
+    static constexpr int kStuckThreadExitCode = 1;
+
+    CKVHartIO();
+    ~CKVHartIO() override;
+    CKVHartIO(const CKVHartIO&) = delete;
+    CKVHartIO& operator=(const CKVHartIO&) = delete;
+
+    // --- Server object, lifecycle, frames, addressing, event log
+    HRESULT Initialize() override;
+    HRESULT SetMaster(std::int32_t bPrimaryMaster) override;
+    HRESULT SetPollingAddress(int nPolling) override;
+    HRESULT SetMuxAddress(int nNode, int nSubNode, int nLoop) override;
+    HRESULT Mux(std::int32_t bMuxOn) override;
+    HRESULT MuxCommand(std::int32_t bCmdToMux) override;
+    HRESULT BuildCommand(std::uint8_t cCmd) override;
+    HRESULT FinalizeCommand() override;
+    HRESULT GetCommandOutBuffer(std::int32_t* nLength, KvVariant* cOutBuffer) override;
+    HRESULT GetCommandInBuffer(std::int32_t* nLength, KvVariant* cInBuffer) override;
+    HRESULT AddChar(std::uint8_t Value) override;
+    HRESULT AddInt2(std::int16_t Value) override;
+    HRESULT AddFloat(float Value) override;
+    HRESULT AddInt3(std::int32_t Value) override;
+    HRESULT AddInt4(std::int32_t Value) override;
+    HRESULT AddAscii(std::int32_t nLength, const std::string& Value) override;
+    HRESULT AddArray(std::int32_t nLength, const KvVariant& Value) override;
+    HRESULT CheckCommand(std::int16_t* nNumberBytes, std::int16_t* nError,
+                         std::int16_t* nStatus) override;
+    HRESULT GetChar(std::uint8_t* nValue) override;
+    HRESULT GetInt2(std::int16_t* nValue) override;
+    HRESULT GetFloat(float* nValue) override;
+    HRESULT GetInt3(std::int32_t* nValue) override;
+    HRESULT GetInt4(std::int32_t* nValue) override;
+    HRESULT GetArray(std::int32_t nLength, KvVariant* cArray) override;
+    HRESULT GetAscii(std::int32_t nLength, std::string* cArray) override;
+    HRESULT AddIntArray(int nLength, const KvVariant& Value) override;
+    HRESULT GetIntArray(int nLength, KvVariant* Value) override;
+    HRESULT AddArrayC(int nLength, const std::uint8_t* Value) override;
+    HRESULT GetArrayC(int nLength, std::uint8_t* Value) override;
+    HRESULT GetIntArrayC(int nLength, std::int16_t* Value) override;
+    HRESULT AddIntArrayC(int nLength, const std::int16_t* Value) override;
+    HRESULT GetCommandOutBufferC(std::int32_t* nLength, std::uint8_t* Value) override;
+    HRESULT GetCommandInBufferC(std::int32_t* nLength, std::uint8_t* Value) override;
+    HRESULT SetMessageWindow(std::uintptr_t hWnd, std::uintptr_t hWndMain) override;
+    HRESULT GetMuxAddress(std::uint8_t* pNode, std::uint8_t* pSubNode,
+                          std::uint8_t* pLoop) override;
+    HRESULT SetLongAddress(int nBytes, const std::uint8_t* cLongAddress) override;
+    HRESULT SetEventLog(std::int32_t bOn) override;
+    HRESULT SetMuxType(int nMuxType) override;
+    HRESULT GetMuxType(int* nMuxType) override;
+    HRESULT SetPFPassThrough(std::int32_t bPFPassThrough) override;
+    HRESULT GetRetryCount(int* retryCount) override;
+    HRESULT SetFDMRsp21Delay(int time) override;
+    HRESULT SetSlaveTimeOut(int slaveTimeOut) override;
+    HRESULT GetUInt3(std::int32_t* nValue) override;
+    HRESULT SetWHGatewayAddress(std::uint8_t byteIOCard, std::uint8_t byteChannel,
+                                const std::uint8_t* Address) override;
+    HRESULT SetBroadcastCmd(std::uint8_t bBroadcast) override;
+    HRESULT SetBroadcastCmdList(const std::uint16_t* nCmdList, int nSize) override;
+    HRESULT IsBroadcastCmd(int nCmd, std::uint8_t* Result) override;
+    HRESULT EnableBroadcastforAllCmd(std::int32_t bEnable) override;
+    HRESULT SetEventLogFolder(const std::string& folder) override;
+
+    // --- Built with the serial link, requests, tables, transports and outside callers; these
+    // answer E_NOTIMPL until then.
+    HRESULT OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) override;
+    HRESULT CloseComPort() override;
+    HRESULT Connect(std::int16_t* nError, std::int16_t* nStatus) override;
+    HRESULT SendCommand(std::int16_t* nNumberBytes, std::int16_t* nError,
+                        std::int16_t* nStatus) override;
+    HRESULT HartCmd(int nCmd, CmdCtrlBlock* cb) override;
+    HRESULT HartCmd128(int nCmd, int nParamNumber, CmdCtrlBlock* cb) override;
+    HRESULT SetDeviceType(int nDeviceType, std::uint8_t cHWRev, std::uint8_t cTXRev,
+                          std::uint8_t cSWRev) override;
+    HRESULT SetParamAddress(const std::string& strParamName, void* lAddress) override;
+    HRESULT GetCommandDescription(int nCommand, std::string* strDescription, int* nNumberOutParam,
+                                  int* nNumberInParam) override;
+    HRESULT GetCommandParameterName(int nCommand, std::int32_t bOutParam, int nParamNumber,
+                                    std::string* strName, int* nType) override;
+    HRESULT GetCommandDescription128(int nParamNumber, std::string* strDescription,
+                                     int* nNumberParameters) override;
+    HRESULT GetParameterName128(int nCommand, int nParameterNumber, std::string* strName,
+                                int* nType) override;
+    HRESULT GetWriteCommandForParameter(const std::string& strName, int* nCommand) override;
+    HRESULT GetReadCommandForParameter(const std::string& strName, int* nCommand) override;
+    HRESULT SetReadSize(int nLength) override;
+    HRESULT FlashCommandD(int* nStatus, std::uint8_t* cMfgID, std::uint8_t* cDeviceType) override;
+    HRESULT FlashCommandM(int* nStatus, std::uint8_t* cMode) override;
+    HRESULT FlashCommandO(int* nStatus) override;
+    HRESULT FlashCommandR(int* nStatus, std::int16_t usAddress, int nLength,
+                          KvVariant* varBuffer) override;
+    HRESULT FlashCommandP(int* nStatus, std::int16_t usAddress, int nLength,
+                          const KvVariant& varBuffer) override;
+    HRESULT FlashCommandI(int* nStatus, std::uint8_t* cMfgID, std::uint8_t* cDeviceType) override;
+    HRESULT FlashCommandRC(int* nStatus, std::int16_t usAddress, int nLength,
+                           std::uint8_t* sBuffer) override;
+    HRESULT FlashCommandPC(int* nStatus, std::int16_t usAddress, int nLength,
+                           std::uint8_t* sBuffer) override;
+    HRESULT FindFlashMode(int* nMode) override;
+    HRESULT SetToFlashMode(int nMode, int* nStatus) override;
+    HRESULT SetToHartMode(int* nStatus) override;
+    HRESULT ReadFlashSector(std::int16_t usAddress, std::uint8_t* sBuffer, int* nStatus) override;
+    HRESULT WriteFlashSector(std::int16_t usAddress, const std::uint8_t* sBuffer,
+                             int* nStatus) override;
+    HRESULT VerifyFlashSectorToImage(std::int16_t usAddress, const std::uint8_t* ucImage,
+                                     int* bVerify) override;
+    HRESULT WriteAndVerifyFlashSector(std::int16_t usAddress, const std::uint8_t* sBuffer,
+                                      int* nStatus) override;
+    HRESULT YieldControlOK(std::int32_t bYieldOK) override;
+    HRESULT SetOPCMode(const std::string& strOPCServerName) override;
+    HRESULT OPCSetDevice(const std::string& strDeviceQualifiedName) override;
+    HRESULT ReadHartC(std::int16_t* nError, int* nLength, std::uint8_t* sBuffer) override;
+    HRESULT IsBurstMode(std::int32_t* bBurstMode) override;
+    HRESULT SetOfflineMode(std::int32_t bOffline) override;
+    HRESULT SetRetryCount(int nRetries) override;
+    HRESULT OPCRemoveDevice() override;
+    HRESULT GetBurstingDeviceID(std::int32_t* nDeviceID) override;
+    HRESULT CommandType(int Command, int* pType) override;
+    HRESULT SetPlugInMode() override;
+    HRESULT InitPlugInPIA(const std::string& strUserID, const std::string& strApp,
+                          const std::string& strVendor, const std::string& strServer,
+                          const std::string& strPath, const std::string& strKey,
+                          const std::string& strDevTag, const std::string& strDevID) override;
+    HRESULT HartCmdEx(void* pDevInfo, int nCmd, CmdCtrlBlock* cb) override;
+    HRESULT SetClientSrvType(int nType, const std::string& strSeverName) override;
+    HRESULT HartCmdClient(int nCmd, void* pDevInfo, CmdCtrlBlock* cb) override;
+    HRESULT HartCmdServer(const KvVariant& inVar, CmdCtrlBlock* cb, KvVariant* outVar) override;
+    HRESULT HartCmdEx2(void* pDevInfo, int nCmd, const KvVariant& reqData, KvVariant* rspData,
+                       std::int16_t* nError, std::int16_t* nStatus) override;
+    HRESULT GetParamAddress(const std::string& strParamName, void** lAddress) override;
+    HRESULT GetParamAsVariant(const std::string& strParamName, KvVariant* param) override;
+    HRESULT SetParamFromVariant(const std::string& strParamName, KvVariant* param) override;
+    HRESULT OpenOPCBrowser() override;
+    HRESULT OPCBrowseType(std::int32_t* nOPCType) override;
+    HRESULT OPCBrowseItemID() override;
+    HRESULT OPCBrowseSetFirstString() override;
+    HRESULT OPCBrowseGetNextString(std::int32_t* nFetched, std::string* bstrName) override;
+    HRESULT OPCBrowseChangePos(std::int32_t nDirection, const std::string& bstrName) override;
+    HRESULT OPCBrowserInitialized(std::int32_t* bBrowserInitialized) override;
+    HRESULT CloseOPCMode() override;
+    HRESULT OPCBrowsGetItemID(const std::string& strName, std::string* strFullName) override;
+    HRESULT OPCServerInitialized(std::int32_t* bServerInitialized) override;
+    HRESULT OPCDeviceInitialized(std::int32_t* bDeviceInitialized) override;
+    HRESULT CarrierCheck(std::int32_t bOn) override;
+    HRESULT SetOfflineMgrOverride(std::int32_t override) override;
+    HRESULT SetRSCommMode() override;
+    HRESULT PRMSetDevice(void* pDeviceInfo) override;
+    HRESULT SendCommandPacket(int nCmd, const KvVariant& reqData, KvVariant* rspData,
+                              std::int16_t* nError, std::int16_t* nStatus) override;
+    HRESULT SetHARTServerMode(std::int32_t bUsingHARTServer) override;
+    HRESULT ConnectByTag(std::int16_t* nError, std::int16_t* nStatus,
+                         const std::string& deviceOpcTag) override;
+    HRESULT SendCommandPacketEx(int nCmd, const KvVariant& reqData, KvVariant* rspData,
+                                CmdCtrlBlock* pCmdCtrlBlock) override;
+    HRESULT CancelCurrentCommand() override;
+    HRESULT SetHartIPMode(const std::string& strIPAddress, std::uint16_t uPort) override;
+    HRESULT SetWHAdpterAddress(std::uint8_t byteIOCard, std::uint8_t byteChannel,
+                               const std::uint8_t* Address) override;
+    HRESULT SetWHCommand(std::uint8_t byteDeviceLevel) override;
+    HRESULT SetAdapterMaster(std::int32_t bPrimaryMaster) override;
+    HRESULT SetAdaPassthrough(std::int32_t bPassthrough) override;
+    HRESULT StartIPConnection() override;
+    HRESULT CloseIPConnection() override;
+    HRESULT SetIspHART(std::int32_t bIspHART) override;
+    HRESULT OpenHartOverIspPort(std::int32_t nComPort, std::int32_t nBaudRate) override;
+    HRESULT IsHartOverIsp(std::int32_t* rtnVal) override;
+
+    // --- For the server's own layers and for tests
+    // The process ends through this when the IO thread cannot be stopped (default: _Exit).
+    void SetExitFunction(ExitFunction exitFunction);
+
+    // Pause handshake of the mode switches: park the IO loop (false when it does not acknowledge
+    // within kPauseLimitMs; the request is then withdrawn), and let it run again (false when it
+    // does not resume within limitMs).
+    [[nodiscard]] bool PauseIoThread();
+    [[nodiscard]] bool ResumeIoThread(std::uint32_t limitMs);
+    bool IsPauseRequested() const { return m_pauseRequest != 0; }
+    bool IsIoThreadRunning() const { return m_ioRunning != 0; }
+
+    // The master timer exists while the port is open: the variant follows the multiplexer flag,
+    // it wakes the IO loop through the command event and times as the master we are.
+    void EnsureMasterTimer();
+    void DeleteMasterTimer();
+    std::shared_ptr<CHartMasterTimer> MasterTimer() const;
+
+    void LogEvent(std::string_view text) { m_log.LogEvent(text); }
+    bool IsEventLogOn() const { return m_log.IsEnabled(); }
+    // The reply from its byte-count field on (right after CheckCommand), for packet parameters.
+    std::size_t CopyCountedReply(std::span<std::uint8_t> out) const {
+        return m_reply.CopyCountedReply(out);
+    }
+
+    const kv::hartio::LinkSettings& Link() const { return m_link; }
+    const kv::hartio::LineAddressing& Addressing() const { return m_address; }
+    const kv::hartio::RequestFrame& Request() const { return m_request; }
+    kv::hartio::ReplyFrame& Reply() { return m_reply; }
+    const CmdCtrlBlock& InternalBlock() const { return m_internalBlock; }
+    std::uint8_t UniversalRevision() const { return m_universalRevision; }
+    int SelectedDeviceType() const { return m_deviceType; }
+    int SelectedDeviceVersion() const { return m_deviceVersion; }
+    std::uintptr_t MessageWindow() const { return m_messageWindow; }
+    kv::platform::Units100us SpacingImmediate() const { return m_spacingImmediate; }
+    kv::platform::Units100us SpacingLong() const { return m_spacingLong; }
+
+protected:
+    void OnFinalRelease() override;
+
+private:
+    // Transports whose frames differ from the serial line; all off until their modes exist.
+    struct TransportModes {
+        bool opc = false;
+        bool prm = false;
+        bool hartServer = false;
+        bool hartIp = false;
+    };
+
+    void IoThread(std::stop_token stop);
+    void IoLoop(const std::stop_token& stop);
+    // One pass of the line work before the command wait (pause-on-error, transport start-up,
+    // nothing to serve): false starts the next pass at once. Nothing to do yet.
+    virtual bool PrepareLinePass() { return true; }
+    // The write and read steps of one pass, after the command wait. Nothing to do yet.
+    virtual void RunLineSteps() {}
+    // Stops the IO thread within kStopLimitMs; false when it is still running.
+    bool StopIoThread();
+    // What the final release leaves behind when the IO thread cannot be stopped.
+    void AbandonTransports() {}
+
+    kv::hartio::FrameForm CurrentForm() const;
+    kv::hartio::ReplyFrame::CheckSettings CheckSettingsNow();
+    void ReplaceMasterTimerForMux(bool muxOn);
+    static bool WaitWhileEqual(const std::atomic<std::int32_t>& flag, std::int32_t value,
+                               std::uint32_t limitMs);
+
+    kv::hartio::LinkSettings m_link;
+    kv::hartio::LineAddressing m_address;
+    kv::hartio::RequestFrame m_request;
+    kv::hartio::ReplyFrame m_reply;
+    TransportModes m_modes;
+    kv::hartio::EventLog m_log;
+
+    std::uint8_t m_universalRevision = 5;
+    int m_deviceType = -1;
+    int m_deviceVersion = -1;
+    std::uintptr_t m_messageWindow = 0;
+    std::uintptr_t m_mainWindow = 0;
+
+    // Both refer to the internal block at rest; the IO thread writes the current one.
+    CmdCtrlBlock m_internalBlock{1, 1};
+    CmdCtrlBlock* m_currentBlock = &m_internalBlock;
+    CmdCtrlBlock* m_nextBlock = &m_internalBlock;
+
+    // Shared with the IO thread; each side only polls the other's flags.
+    std::atomic<std::int32_t> m_pauseRequest{0};
+    std::atomic<std::int32_t> m_pauseAck{0};
+    std::atomic<std::int32_t> m_ioRunning{0};
+
+    kv::platform::RecursiveMutex m_portMutex;  // the line: write and read steps, port set-up
+    kv::platform::Event m_commandEvent{kv::platform::Event::Kind::AutoReset};
+    kv::platform::Event m_replyDone{kv::platform::Event::Kind::ManualReset};
+    kv::platform::Event m_ioEnded{kv::platform::Event::Kind::ManualReset};
+
+    mutable std::mutex m_timerMutex;  // guards m_masterTimer (the pointer, not the timer)
+    std::shared_ptr<CHartMasterTimer> m_masterTimer;
+
+    kv::platform::Units100us m_spacingImmediate{0};
+    kv::platform::Units100us m_spacingLong{0};
+    ExitFunction m_exit;
+
+    std::mutex m_initMutex;   // guards the start of m_ioThread
+    std::jthread m_ioThread;  // last member: stopped and joined before the state it uses goes
+};

@@ -1,0 +1,299 @@
+// Interface methods whose behaviour arrives with later layers of the server. Each answers
+// E_NOTIMPL until its layer replaces it here.
+
+#include "server/CKVHartIO.h"
+
+// Serial link and IO thread
+HRESULT CKVHartIO::OpenComPort(std::int32_t /*nComPort*/, std::int32_t /*nBaudRate*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::CloseComPort() {
+    return E_NOTIMPL;
+}
+
+// Requests, retries and error reports
+HRESULT CKVHartIO::Connect(std::int16_t* /*nError*/, std::int16_t* /*nStatus*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SendCommand(std::int16_t* /*nNumberBytes*/, std::int16_t* /*nError*/,
+                               std::int16_t* /*nStatus*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::YieldControlOK(std::int32_t /*bYieldOK*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SendCommandPacket(int /*nCmd*/, const KvVariant& /*reqData*/,
+                                     KvVariant* /*rspData*/, std::int16_t* /*nError*/,
+                                     std::int16_t* /*nStatus*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SendCommandPacketEx(int /*nCmd*/, const KvVariant& /*reqData*/,
+                                       KvVariant* /*rspData*/, CmdCtrlBlock* /*pCmdCtrlBlock*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::CancelCurrentCommand() {
+    return E_NOTIMPL;
+}
+
+// Per-device command tables
+HRESULT CKVHartIO::SetDeviceType(int /*nDeviceType*/, std::uint8_t /*cHWRev*/,
+                                 std::uint8_t /*cTXRev*/, std::uint8_t /*cSWRev*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::CommandType(int /*Command*/, int* /*pType*/) {
+    return E_NOTIMPL;
+}
+
+// Parameter binding and table-driven commands
+HRESULT CKVHartIO::HartCmd(int /*nCmd*/, CmdCtrlBlock* /*cb*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::HartCmd128(int /*nCmd*/, int /*nParamNumber*/, CmdCtrlBlock* /*cb*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetParamAddress(const std::string& /*strParamName*/, void* /*lAddress*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::GetCommandDescription(int /*nCommand*/, std::string* /*strDescription*/,
+                                         int* /*nNumberOutParam*/, int* /*nNumberInParam*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::GetCommandParameterName(int /*nCommand*/, std::int32_t /*bOutParam*/,
+                                           int /*nParamNumber*/, std::string* /*strName*/,
+                                           int* /*nType*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::GetCommandDescription128(int /*nParamNumber*/, std::string* /*strDescription*/,
+                                            int* /*nNumberParameters*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::GetParameterName128(int /*nCommand*/, int /*nParameterNumber*/,
+                                       std::string* /*strName*/, int* /*nType*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::GetWriteCommandForParameter(const std::string& /*strName*/, int* /*nCommand*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::GetReadCommandForParameter(const std::string& /*strName*/, int* /*nCommand*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetReadSize(int /*nLength*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::ReadHartC(std::int16_t* /*nError*/, int* /*nLength*/,
+                             std::uint8_t* /*sBuffer*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::IsBurstMode(std::int32_t* /*bBurstMode*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetOfflineMode(std::int32_t /*bOffline*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetRetryCount(int /*nRetries*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::GetBurstingDeviceID(std::int32_t* /*nDeviceID*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::GetParamAddress(const std::string& /*strParamName*/, void** /*lAddress*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::GetParamAsVariant(const std::string& /*strParamName*/, KvVariant* /*param*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetParamFromVariant(const std::string& /*strParamName*/, KvVariant* /*param*/) {
+    return E_NOTIMPL;
+}
+
+// HART-IP client and mode
+HRESULT CKVHartIO::SetHartIPMode(const std::string& /*strIPAddress*/, std::uint16_t /*uPort*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::StartIPConnection() {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::CloseIPConnection() {
+    return E_NOTIMPL;
+}
+
+// Gateway and adapter addressing, broadcast and ISP port
+HRESULT CKVHartIO::CarrierCheck(std::int32_t /*bOn*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetWHAdpterAddress(std::uint8_t /*byteIOCard*/, std::uint8_t /*byteChannel*/,
+                                      const std::uint8_t* /*Address*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetWHCommand(std::uint8_t /*byteDeviceLevel*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetAdapterMaster(std::int32_t /*bPrimaryMaster*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetAdaPassthrough(std::int32_t /*bPassthrough*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetIspHART(std::int32_t /*bIspHART*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OpenHartOverIspPort(std::int32_t /*nComPort*/, std::int32_t /*nBaudRate*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::IsHartOverIsp(std::int32_t* /*rtnVal*/) {
+    return E_NOTIMPL;
+}
+
+// OPC HART server transport
+HRESULT CKVHartIO::SetOPCMode(const std::string& /*strOPCServerName*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCSetDevice(const std::string& /*strDeviceQualifiedName*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCRemoveDevice() {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OpenOPCBrowser() {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCBrowseType(std::int32_t* /*nOPCType*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCBrowseItemID() {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCBrowseSetFirstString() {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCBrowseGetNextString(std::int32_t* /*nFetched*/, std::string* /*bstrName*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCBrowseChangePos(std::int32_t /*nDirection*/,
+                                      const std::string& /*bstrName*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCBrowserInitialized(std::int32_t* /*bBrowserInitialized*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::CloseOPCMode() {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCBrowsGetItemID(const std::string& /*strName*/, std::string* /*strFullName*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCServerInitialized(std::int32_t* /*bServerInitialized*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::OPCDeviceInitialized(std::int32_t* /*bDeviceInitialized*/) {
+    return E_NOTIMPL;
+}
+
+// PRM plug-in transport
+HRESULT CKVHartIO::SetPlugInMode() {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::InitPlugInPIA(const std::string& /*strUserID*/, const std::string& /*strApp*/,
+                                 const std::string& /*strVendor*/, const std::string& /*strServer*/,
+                                 const std::string& /*strPath*/, const std::string& /*strKey*/,
+                                 const std::string& /*strDevTag*/,
+                                 const std::string& /*strDevID*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetRSCommMode() {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::PRMSetDevice(void* /*pDeviceInfo*/) {
+    return E_NOTIMPL;
+}
+
+// HART server transport
+HRESULT CKVHartIO::SetHARTServerMode(std::int32_t /*bUsingHARTServer*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::ConnectByTag(std::int16_t* /*nError*/, std::int16_t* /*nStatus*/,
+                                const std::string& /*deviceOpcTag*/) {
+    return E_NOTIMPL;
+}
+
+// Offline manager
+HRESULT CKVHartIO::SetOfflineMgrOverride(std::int32_t /*override*/) {
+    return E_NOTIMPL;
+}
+
+// Boot-loader commands
+HRESULT CKVHartIO::FlashCommandD(int* /*nStatus*/, std::uint8_t* /*cMfgID*/,
+                                 std::uint8_t* /*cDeviceType*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::FlashCommandM(int* /*nStatus*/, std::uint8_t* /*cMode*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::FlashCommandO(int* /*nStatus*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::FlashCommandR(int* /*nStatus*/, std::int16_t /*usAddress*/, int /*nLength*/,
+                                 KvVariant* /*varBuffer*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::FlashCommandP(int* /*nStatus*/, std::int16_t /*usAddress*/, int /*nLength*/,
+                                 const KvVariant& /*varBuffer*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::FlashCommandI(int* /*nStatus*/, std::uint8_t* /*cMfgID*/,
+                                 std::uint8_t* /*cDeviceType*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::FlashCommandRC(int* /*nStatus*/, std::int16_t /*usAddress*/, int /*nLength*/,
+                                  std::uint8_t* /*sBuffer*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::FlashCommandPC(int* /*nStatus*/, std::int16_t /*usAddress*/, int /*nLength*/,
+                                  std::uint8_t* /*sBuffer*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::FindFlashMode(int* /*nMode*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetToFlashMode(int /*nMode*/, int* /*nStatus*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetToHartMode(int* /*nStatus*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::ReadFlashSector(std::int16_t /*usAddress*/, std::uint8_t* /*sBuffer*/,
+                                   int* /*nStatus*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::WriteFlashSector(std::int16_t /*usAddress*/, const std::uint8_t* /*sBuffer*/,
+                                    int* /*nStatus*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::VerifyFlashSectorToImage(std::int16_t /*usAddress*/,
+                                            const std::uint8_t* /*ucImage*/, int* /*bVerify*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::WriteAndVerifyFlashSector(std::int16_t /*usAddress*/,
+                                             const std::uint8_t* /*sBuffer*/, int* /*nStatus*/) {
+    return E_NOTIMPL;
+}
+
+// Outside callers
+HRESULT CKVHartIO::HartCmdEx(void* /*pDevInfo*/, int /*nCmd*/, CmdCtrlBlock* /*cb*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::SetClientSrvType(int /*nType*/, const std::string& /*strSeverName*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::HartCmdClient(int /*nCmd*/, void* /*pDevInfo*/, CmdCtrlBlock* /*cb*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::HartCmdServer(const KvVariant& /*inVar*/, CmdCtrlBlock* /*cb*/,
+                                 KvVariant* /*outVar*/) {
+    return E_NOTIMPL;
+}
+HRESULT CKVHartIO::HartCmdEx2(void* /*pDevInfo*/, int /*nCmd*/, const KvVariant& /*reqData*/,
+                              KvVariant* /*rspData*/, std::int16_t* /*nError*/,
+                              std::int16_t* /*nStatus*/) {
+    return E_NOTIMPL;
+}
