@@ -1,0 +1,5 @@
+#include "kv/hartcmds/support/CKvHartException.h"
+
+CKvHartException::CKvHartException(int code) : CKvDbException(code) {}
+
+CKvHartException::~CKvHartException() = default;

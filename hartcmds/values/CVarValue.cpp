@@ -1,0 +1,198 @@
+#include "kv/hartcmds/values/CVarValue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "kv/hartcmds/support/CMutexLock.h"
+#include "kv/hartcmds/support/CStringToken.h"
+
+CKvMutex CVarValue::m_Mutex;
+
+namespace {
+
+// A format without a decimal part after its "." shows this many decimals, as printf does.
+constexpr std::int32_t kDefaultDecimals = 6;
+// Keeps a decimals count read from a format within what a float can show.
+constexpr long kMaxDecimals = 99;
+
+template <class T>
+T ReadBytes(const void* buffer, std::size_t bytes) {
+    T value{};
+    if (buffer != nullptr) {
+        std::memcpy(&value, buffer, std::min(bytes, sizeof(T)));
+    }
+    return value;
+}
+
+}  // namespace
+
+CVarValue::CVarValue(std::int32_t capacity)
+    : m_count(capacity <= 1 ? 1 : 0), m_capacity(std::max(capacity, 0)) {}
+
+CVarValue::~CVarValue() = default;
+
+std::string CVarValue::AsString(const char*) const { return {}; }
+std::string CVarValue::AsStringAt(std::int32_t, const char*) const { return {}; }
+bool CVarValue::IsValueOutOfPrecision(const char*) const { return false; }
+int CVarValue::GetElementSize() const { return 0; }
+int CVarValue::IsNaN() const { return 0; }
+int CVarValue::IsNaNat(std::int32_t) const { return 0; }
+bool CVarValue::Equals(const CVarValue&) const { return false; }
+bool CVarValue::IsLess(const CVarValue&) const { return false; }
+bool CVarValue::IsLess(const void*) const { return false; }
+bool CVarValue::IsLessOrEqual(const CVarValue&) const { return false; }
+bool CVarValue::IsLessOrEqual(const void*) const { return false; }
+bool CVarValue::IsGreater(const CVarValue&) const { return false; }
+bool CVarValue::IsGreater(const void*) const { return false; }
+bool CVarValue::IsGreaterOrEqual(const CVarValue&) const { return false; }
+bool CVarValue::IsGreaterOrEqual(const void*) const { return false; }
+bool CVarValue::IsAnyLess(const CVarValue&) const { return false; }
+bool CVarValue::IsLessAt(const CVarValue&, std::int32_t) const { return false; }
+bool CVarValue::IsAnyGreater(const CVarValue&) const { return false; }
+bool CVarValue::IsGreaterAt(const CVarValue&, std::int32_t) const { return false; }
+void CVarValue::Assign(const CVarValue&) {}
+void CVarValue::SetValues(const void*, std::int32_t) {}
+std::int32_t CVarValue::GetValues(void*, std::int32_t) const { return 0; }
+void CVarValue::GetValuesAt(void*, std::int32_t, std::int32_t) const {}
+void CVarValue::GetElementPtr(void** out, std::int32_t) {
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+}
+void CVarValue::SetValuesAt(const void*, std::int32_t, std::int32_t) {}
+void CVarValue::SetFromVariant(const KvVariant*, std::int32_t) {}
+void CVarValue::SetVariantAt(const KvVariant*, std::int32_t) {}
+std::int32_t CVarValue::GetVariant(KvVariant*, std::int32_t) const { return 0; }
+void CVarValue::GetVariantAt(KvVariant*, std::int32_t) const {}
+
+std::int32_t CVarValue::AsLong() const {
+    CMutexLock lock(m_Mutex);
+    return ReadBytes<std::int32_t>(m_data, GetBufferBytes());
+}
+
+float CVarValue::AsFloat() const {
+    CMutexLock lock(m_Mutex);
+    return ReadBytes<float>(m_data, GetBufferBytes());
+}
+
+std::size_t CVarValue::GetBufferBytes() const {
+    CMutexLock lock(m_Mutex);
+    if (m_data == nullptr) {
+        return 0;
+    }
+    return (static_cast<std::size_t>(m_capacity) + 1) * static_cast<std::size_t>(GetElementSize());
+}
+
+void CVarValue::SetPrecisionFromFormat(const char* format) {
+    CMutexLock lock(m_Mutex);
+    const std::string text = format != nullptr ? format : "";
+    if (text.find_first_of("feE") == std::string::npos) {
+        m_precision = -1;
+        return;
+    }
+    NameKvJmzDb::CStringToken pieces(text, ".");
+    pieces.NextToken();
+    if (!pieces.HasMoreTokens()) {
+        m_precision = kDefaultDecimals;
+        return;
+    }
+    const std::string decimals = pieces.NextToken();
+    if (decimals.empty()) {
+        m_precision = kDefaultDecimals;
+        return;
+    }
+    // atoi's reading ("2f" is 2, "f" is 0), kept within a sane range.
+    m_precision = static_cast<std::int32_t>(
+        std::clamp(std::strtol(decimals.c_str(), nullptr, 10), -1L, kMaxDecimals));
+}
+
+std::int32_t CVarValue::GetCount() const {
+    CMutexLock lock(m_Mutex);
+    return m_count;
+}
+
+void CVarValue::SetCount(std::int32_t count) {
+    CMutexLock lock(m_Mutex);
+    m_count = std::clamp(count, 0, m_capacity);
+}
+
+std::int32_t CVarValue::GetCapacity() const {
+    CMutexLock lock(m_Mutex);
+    return m_capacity;
+}
+
+std::string CVarValue::GetFormat() const {
+    CMutexLock lock(m_Mutex);
+    return m_format;
+}
+
+void CVarValue::SetFormat(const char* format) {
+    CMutexLock lock(m_Mutex);
+    m_format = format != nullptr ? format : "";
+}
+
+bool CVarValue::IsHex() const {
+    CMutexLock lock(m_Mutex);
+    return m_hex;
+}
+
+void CVarValue::SetHex(bool hex) {
+    CMutexLock lock(m_Mutex);
+    m_hex = hex;
+}
+
+bool CVarValue::IsCharMode() const {
+    CMutexLock lock(m_Mutex);
+    return m_charMode;
+}
+
+void CVarValue::SetCharMode(bool charMode) {
+    CMutexLock lock(m_Mutex);
+    m_charMode = charMode;
+}
+
+VARTYPE CVarValue::GetVt() const {
+    CMutexLock lock(m_Mutex);
+    return m_vt;
+}
+
+void CVarValue::SetVt(VARTYPE vt) {
+    CMutexLock lock(m_Mutex);
+    m_vt = vt;
+}
+
+std::int32_t CVarValue::GetPrecision() const {
+    CMutexLock lock(m_Mutex);
+    return m_precision;
+}
+
+void CVarValue::SetPrecision(std::int32_t precision) {
+    CMutexLock lock(m_Mutex);
+    m_precision = precision;
+}
+
+bool CVarValue::GetNoAsciiCompression() const {
+    CMutexLock lock(m_Mutex);
+    return m_noAsciiCompression;
+}
+
+void CVarValue::SetNoAsciiCompression(bool noCompression) {
+    CMutexLock lock(m_Mutex);
+    m_noAsciiCompression = noCompression;
+}
+
+bool CVarValue::HasRangeError() const {
+    CMutexLock lock(m_Mutex);
+    return m_rangeError;
+}
+
+bool CVarValue::HasBadText() const {
+    CMutexLock lock(m_Mutex);
+    return m_badText;
+}
+
+bool CVarValue::HasTooMany() const {
+    CMutexLock lock(m_Mutex);
+    return m_tooMany;
+}
