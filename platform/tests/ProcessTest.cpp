@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "helpers/ScratchFolder.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Paths.h"
 #include "kv/platform/TestClocks.h"
@@ -24,13 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using kv::platform::CommandLineToArgv;
 using kv::platform::Process;
+using kv::platform::test::ChildProgram;
+using kv::platform::test::ReadBytes;
 
-std::string ChildProgram() { return (kv::platform::ProgramFolder() / "platform_process_child").string(); }
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // An flock the test holds on a file; a child in "waitlock" mode cannot end before it goes.
 class HeldLock {
@@ -72,14 +67,8 @@ bool HasEnded(pid_t pid) {
 
 class ProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (kv::platform::TempFolder() / "kv-process-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = fs::canonical(pattern);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    fs::path m_folder;
+    kv::platform::test::ScratchFolder m_scratch{"kv-process"};
+    const fs::path m_folder = m_scratch.Path();
 };
 
 TEST_F(ProcessTest, ChildRunsInItsWorkingFolderWhileTheParentsStays) {

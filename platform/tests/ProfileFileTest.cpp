@@ -6,12 +6,11 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "helpers/ScratchFolder.h"
 #include "kv/platform/Paths.h"
 
 namespace {
@@ -20,25 +19,11 @@ namespace fs = std::filesystem;
 using kv::platform::GetPrivateProfileInt;
 using kv::platform::GetPrivateProfileString;
 using kv::platform::WritePrivateProfileString;
+using kv::platform::test::ReadBytes;
+using kv::platform::test::WriteBytes;
 
 class ProfileFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (kv::platform::TempFolder() / "kv-profile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_file = m_folder / "Test.ini";
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    static void WriteBytes(const fs::path& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-    }
-    static std::string ReadBytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     std::vector<std::string> FolderEntries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_folder)) {
@@ -47,8 +32,9 @@ protected:
         return names;
     }
 
-    fs::path m_folder;
-    fs::path m_file;
+    kv::platform::test::ScratchFolder m_scratch{"kv-profile"};
+    const fs::path m_folder = m_scratch.Path();
+    const fs::path m_file = m_folder / "Test.ini";
 };
 
 const std::string kHandWritten =

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/ScratchFolder.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Paths.h"
 #include "kv/platform/Process.h"
@@ -21,24 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 using kv::platform::Process;
 using kv::platform::SingleInstance;
+using kv::platform::test::ChildProgram;
 
 // Exit codes of the helper program's "instance" mode.
 constexpr std::uint32_t kChildWasFirst = 0;
 constexpr std::uint32_t kChildRefused = 3;
 constexpr int kReadyLimitMs = 10'000;
 
-std::string ChildProgram() {
-    return (kv::platform::ProgramFolder() / "platform_process_child").string();
-}
-
 // Each test gets a runtime folder of its own (children inherit it through the environment),
 // so lock files of other runs cannot interfere.
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (kv::platform::TempFolder() / "kv-instance-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
         if (const char* previous = std::getenv("XDG_RUNTIME_DIR")) {
             m_previous = std::make_unique<std::string>(previous);
         }
@@ -50,7 +45,6 @@ protected:
         } else {
             ::unsetenv("XDG_RUNTIME_DIR");
         }
-        fs::remove_all(m_folder);
     }
 
     static std::uint32_t RunChild(const std::vector<std::string>& args) {
@@ -62,7 +56,8 @@ protected:
         return child.ExitCode();
     }
 
-    fs::path m_folder;
+    kv::platform::test::ScratchFolder m_scratch{"kv-instance"};
+    const fs::path m_folder = m_scratch.Path();
     std::unique_ptr<std::string> m_previous;
 };
 
