@@ -1,0 +1,310 @@
+#include "line/CHartMasterTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ClockHelpers.h"
+#include "kv/platform/Event.h"
+#include "kv/platform/TestClocks.h"
+
+namespace kv::hartio::test {
+namespace {
+
+using Units = CHartMasterTimer::Units;
+using Variant = CHartMasterTimer::Variant;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+constexpr bool kPrimary = true;
+constexpr bool kSecondary = false;
+constexpr bool kBurst = true;
+constexpr bool kNoBurst = false;
+
+struct Expect {
+    int state;
+    std::optional<int> arm;  // the wait armed by the event, units of 100 µs; none: no arming
+    bool busy = false;
+    bool wake = false;
+    std::optional<bool> pending{};  // the timer still (or no longer) runs
+    std::optional<bool> responseTimer{};
+    std::optional<bool> burst{};
+    std::optional<bool> armed{};
+};
+
+struct TransitionCase {
+    const char* name;
+    Variant variant;
+    bool primary;
+    bool burst;  // set after the prefix, before the event under test
+    std::vector<int> prefix;
+    int event;
+    Expect expect;
+};
+
+constexpr auto D = Variant::Direct;
+constexpr auto M = Variant::Multiplexer;
+const std::vector<int> kWaiting{};
+const std::vector<int> kBusyWaiting{7};
+const std::vector<int> kLineFree{1};
+const std::vector<int> kGranted{1, 11};
+const std::vector<int> kAwaiting{1, 11, 12};
+
+// One row per line of the transition tables, plus rows for events a state ignores.
+const std::vector<TransitionCase> kTransitions = {
+    {"D0_Expired_OffersLine", D, kPrimary, kBurst, kWaiting, 1,
+     {1, 285, false, true, true, {}, false}},
+    {"D0_OwnBurst", D, kPrimary, kNoBurst, kBusyWaiting, 3, {0, 6270, false}},
+    {"D0_ReadFailed", D, kPrimary, kNoBurst, kBusyWaiting, 5, {0, {}, false}},
+    {"D0_ChecksumError", D, kPrimary, kNoBurst, kBusyWaiting, 6, {0, {}, false}},
+    {"D0_RequestSeenNotBusy", D, kPrimary, kNoBurst, kWaiting, 7, {0, 6270, true}},
+    {"D0_RequestSeenBusy", D, kPrimary, kNoBurst, kBusyWaiting, 7, {0, {}, true}},
+    {"D0_OtherMasterNoBurst", D, kPrimary, kNoBurst, kBusyWaiting, 8, {1, 285, false, true}},
+    {"D0_OtherMasterBurst", D, kPrimary, kBurst, kBusyWaiting, 8, {0, 3135, false, false}},
+    {"D0_OtherBurstFrame", D, kPrimary, kNoBurst, kBusyWaiting, 9, {1, 285, false, true}},
+    {"D0_OtherMasterRequest", D, kPrimary, kNoBurst, kWaiting, 13, {0, 9405, false}},
+    {"D0_OtherMasterRequestSecondary", D, kSecondary, kNoBurst, kWaiting, 13, {0, 11685, false}},
+    {"D0_OwnReplyBurstNotBusy", D, kPrimary, kBurst, kWaiting, 14, {0, 6270, true}},
+    {"D0_OtherReplyBurstNotBusy", D, kPrimary, kBurst, kWaiting, 15, {0, 6270, true}},
+    {"D0_OwnReplyNoBurst", D, kPrimary, kNoBurst, kWaiting, 14, {0, {}, false}},
+    {"D0_OwnReplyBurstBusy", D, kPrimary, kBurst, kBusyWaiting, 14, {0, {}, true}},
+    {"D0_TransmitRefused", D, kPrimary, kNoBurst, kWaiting, 11, {0, {}, false}},
+    {"D0_ReplyIgnored", D, kPrimary, kNoBurst, kWaiting, 2, {0, {}, false}},
+    {"D1_Expired_GivesLineUp", D, kPrimary, kNoBurst, kLineFree, 1, {0, 6270, false}},
+    {"D1_Expired_GivesLineUpSecondary", D, kSecondary, kNoBurst, kLineFree, 1, {0, 7790, false}},
+    {"D1_RequestSeen", D, kPrimary, kNoBurst, kLineFree, 7, {0, 9405, true}},
+    {"D1_OtherMasterNoBurst", D, kPrimary, kNoBurst, kLineFree, 8, {1, 285, false, false}},
+    {"D1_OtherMasterBurst", D, kPrimary, kBurst, kLineFree, 8, {0, 3135, false, false}},
+    {"D1_TransmitGranted", D, kPrimary, kNoBurst, kLineFree, 11,
+     {2, {}, false, false, false, {}, {}, false}},
+    {"D1_OtherRequestIgnored", D, kPrimary, kNoBurst, kLineFree, 13, {1, {}, false}},
+    {"D2_ExpiredArmed", D, kPrimary, kNoBurst, kAwaiting, 1, {0, 100, false}},
+    {"D2_ExpiredArmedSecondary", D, kSecondary, kNoBurst, kAwaiting, 1, {0, 860, false}},
+    {"D2_ExpiredArmedBurst", D, kPrimary, kBurst, kAwaiting, 1, {0, 3135, false}},
+    {"D2_ExpiredNotArmed", D, kPrimary, kNoBurst, kGranted, 1, {2, {}, false}},
+    {"D2_Reply", D, kPrimary, kNoBurst, kAwaiting, 2, {0, 950, false}},
+    {"D2_ReplyBurst", D, kPrimary, kBurst, kAwaiting, 2, {0, 6270, false}},
+    {"D2_ReadFailed", D, kPrimary, kNoBurst, kAwaiting, 5, {0, 3135, false}},
+    {"D2_ChecksumError", D, kPrimary, kNoBurst, kAwaiting, 6, {0, 3135, false}},
+    {"D2_RequestSeen", D, kPrimary, kNoBurst, kAwaiting, 7, {0, 3135, false}},
+    {"D2_OtherMaster", D, kPrimary, kNoBurst, kAwaiting, 8, {0, 3135, false}},
+    {"D2_WriteFailed", D, kPrimary, kNoBurst, kGranted, 16, {0, 3135, false}},
+    {"D2_WrittenArmsSlaveTimeOut", D, kPrimary, kNoBurst, kGranted, 12,
+     {2, 9975, false, false, true, true, {}, true}},
+    {"D2_OwnReplyExtendsWait", D, kPrimary, kNoBurst, kAwaiting, 14,
+     {2, 9405, true, false, {}, false}},
+    {"D2_OwnReplyWithoutResponseTimer", D, kPrimary, kNoBurst, kGranted, 14,
+     {2, {}, true, false, {}, false}},
+    {"D2_TransmitAgainIgnored", D, kPrimary, kNoBurst, kGranted, 11, {2, {}, false}},
+    {"M0_Expired_FreesLine", M, kPrimary, kBurst, kWaiting, 1,
+     {1, {}, false, true, false, {}, false, false}},
+    {"M0_TransmitRefused", M, kPrimary, kNoBurst, kWaiting, 11, {0, {}, false}},
+    {"M0_RequestSeenIgnored", M, kPrimary, kNoBurst, kWaiting, 7, {0, {}, false}},
+    {"M0_ReadFailed", M, kPrimary, kNoBurst, kWaiting, 5, {0, {}, false}},
+    {"M1_ExpiredClearsArmed", M, kPrimary, kNoBurst, kLineFree, 1,
+     {1, {}, false, false, {}, {}, {}, false}},
+    {"M1_TransmitGranted", M, kPrimary, kNoBurst, kLineFree, 11,
+     {2, {}, false, false, false, {}, {}, false}},
+    {"M2_ExpiredArmed", M, kPrimary, kNoBurst, kAwaiting, 1,
+     {1, {}, false, false, {}, {}, {}, false}},
+    {"M2_ExpiredNotArmed", M, kPrimary, kNoBurst, kGranted, 1, {2, {}, false}},
+    {"M2_Reply", M, kPrimary, kNoBurst, kAwaiting, 2, {1, {}, false, false, false}},
+    {"M2_ReadFailed", M, kPrimary, kNoBurst, kAwaiting, 5, {1, {}, false}},
+    {"M2_ChecksumError", M, kPrimary, kNoBurst, kAwaiting, 6, {1, {}, false}},
+    {"M2_WriteFailed", M, kPrimary, kNoBurst, kGranted, 16, {1, {}, false}},
+    {"M2_WrittenArmsFixedWait", M, kSecondary, kNoBurst, kGranted, 12,
+     {2, 3135, false, false, true, true}},
+    {"M2_OwnReplyExtendsWait", M, kPrimary, kNoBurst, kAwaiting, 14,
+     {2, 9405, true, false, true, false}},
+    {"M2_DelayedResponseInitiated", M, kPrimary, kNoBurst, kAwaiting, 18, {0, 4000, false}},
+    {"M2_DelayedResponseInitiatedType5", M, kPrimary, kNoBurst, kAwaiting, 20, {0, 4000, false}},
+    {"M2_DelayedResponseRunning", M, kPrimary, kNoBurst, kAwaiting, 19, {0, 1000, false}},
+    {"M2_RequestSeenIgnored", M, kPrimary, kNoBurst, kAwaiting, 7, {2, {}, false}},
+};
+
+class MasterTimerFixture {
+protected:
+    kv::platform::FakeTimeSource m_clock;
+    kv::platform::ScopedTimeSource m_scoped{m_clock};
+    kv::platform::Event m_wake{kv::platform::Event::Kind::AutoReset};
+};
+
+class TransitionTest : public ::testing::TestWithParam<TransitionCase>,
+                       protected MasterTimerFixture {};
+
+TEST_P(TransitionTest, FollowsTheTable) {
+    const TransitionCase& c = GetParam();
+    const Units delay = c.variant == D ? CHartMasterTimer::kDefaultSlaveTimeOut
+                                       : CHartMasterTimer::kDefaultFdmRsp21Delay;
+    CHartMasterTimer timer(c.variant, delay);
+    timer.SetWakeEvent(&m_wake);
+    timer.SetPrimary(c.primary);
+    for (int event : c.prefix) {
+        timer.OnEvent(event);
+    }
+    timer.SetBurst(c.burst);
+    m_wake.Reset();
+    const auto before = timer.Inspect();
+
+    EXPECT_EQ(timer.OnEvent(c.event), c.expect.state);
+
+    const auto after = timer.Inspect();
+    EXPECT_EQ(after.state, c.expect.state);
+    if (c.expect.arm) {
+        EXPECT_EQ(after.armCount, before.armCount + 1);
+        EXPECT_EQ(after.lastArm.count(), *c.expect.arm);
+        EXPECT_TRUE(after.armed);
+    } else {
+        EXPECT_EQ(after.armCount, before.armCount) << "armed " << after.lastArm.count();
+    }
+    EXPECT_EQ(after.busy, c.expect.busy);
+    EXPECT_EQ(m_wake.IsSet(), c.expect.wake);
+    if (c.expect.pending) {
+        EXPECT_EQ(after.timerPending, *c.expect.pending);
+    }
+    if (c.expect.responseTimer) {
+        EXPECT_EQ(after.responseTimer, *c.expect.responseTimer);
+    }
+    if (c.expect.burst) {
+        EXPECT_EQ(after.burst, *c.expect.burst);
+    }
+    if (c.expect.armed) {
+        EXPECT_EQ(after.armed, *c.expect.armed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TransitionTest, ::testing::ValuesIn(kTransitions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class MasterTimerTiming : public ::testing::Test, protected MasterTimerFixture {
+protected:
+    // Moves the clock to `at` after creation.
+    void AdvanceTo(kv::platform::Duration at) { m_clock.AdvanceTo(m_start + at); }
+
+    kv::platform::TimePoint m_start = m_clock.Now();
+};
+
+TEST_F(MasterTimerTiming, Rt1DependsOnTheMaster) {
+    CHartMasterTimer timer(D, CHartMasterTimer::kDefaultSlaveTimeOut);
+    EXPECT_EQ(timer.Inspect().rt1.count(), 3135);
+    timer.SetPrimary(false);
+    EXPECT_EQ(timer.Inspect().rt1.count(), 3895);
+    timer.SetPrimary(true);
+    EXPECT_EQ(timer.Inspect().rt1.count(), 3135);
+}
+
+TEST_F(MasterTimerTiming, FreshDirectLinkRefusesBeforeRt1AndGrantsInTheWindowAfter) {
+    CHartMasterTimer timer(D, CHartMasterTimer::kDefaultSlaveTimeOut);
+    timer.SetWakeEvent(&m_wake);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313400});
+    EXPECT_EQ(timer.OnEvent(11), 0);
+    AdvanceTo(microseconds{313500});
+    EXPECT_TRUE(m_wake.IsSet());
+    AdvanceTo(microseconds{341900});
+    EXPECT_EQ(timer.OnEvent(11), 2);
+}
+
+TEST_F(MasterTimerTiming, UnaskedLineIsGivenUpAndOfferedAgain) {
+    CHartMasterTimer timer(D, CHartMasterTimer::kDefaultSlaveTimeOut);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313500});
+    EXPECT_EQ(timer.Inspect().state, 1);
+    AdvanceTo(microseconds{341900});
+    EXPECT_EQ(timer.Inspect().state, 1);
+    AdvanceTo(microseconds{342000});
+    EXPECT_EQ(timer.Inspect().state, 0);
+    AdvanceTo(microseconds{342000 + 626900});
+    EXPECT_EQ(timer.Inspect().state, 0);
+    AdvanceTo(microseconds{342000 + 627000});
+    EXPECT_EQ(timer.Inspect().state, 1);
+}
+
+TEST_F(MasterTimerTiming, MissingReplyEndsTheWait997_5msAfterTheWrite) {
+    CHartMasterTimer timer(D, CHartMasterTimer::kDefaultSlaveTimeOut);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313500});
+    ASSERT_EQ(timer.OnEvent(11), 2);
+    ASSERT_TRUE(WaitForPending(m_clock, 0));
+    ASSERT_EQ(timer.OnEvent(12), 2);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313500 + 997400});
+    EXPECT_EQ(timer.Inspect().state, 2);
+    AdvanceTo(microseconds{313500 + 997500});
+    EXPECT_EQ(timer.Inspect().state, 0);
+}
+
+TEST_F(MasterTimerTiming, GoodReplyFreesTheLine95msLater) {
+    CHartMasterTimer timer(D, CHartMasterTimer::kDefaultSlaveTimeOut);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313500});
+    ASSERT_EQ(timer.OnEvent(11), 2);
+    ASSERT_TRUE(WaitForPending(m_clock, 0));
+    ASSERT_EQ(timer.OnEvent(2), 0);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313500 + 94900});
+    EXPECT_EQ(timer.Inspect().state, 0);
+    AdvanceTo(microseconds{313500 + 95000});
+    EXPECT_EQ(timer.Inspect().state, 1);
+}
+
+TEST_F(MasterTimerTiming, SecondaryMasterWaitsItsOwnRt1) {
+    CHartMasterTimer timer(D, CHartMasterTimer::kDefaultSlaveTimeOut);
+    timer.SetPrimary(false);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    // The wait armed at creation keeps its primary length; the following ones use 389.5 ms.
+    AdvanceTo(microseconds{313500});
+    AdvanceTo(microseconds{342000});
+    ASSERT_EQ(timer.Inspect().state, 0);
+    AdvanceTo(microseconds{342000 + 778900});
+    EXPECT_EQ(timer.Inspect().state, 0);
+    AdvanceTo(microseconds{342000 + 779000});
+    EXPECT_EQ(timer.Inspect().state, 1);
+}
+
+TEST_F(MasterTimerTiming, ChangedSlaveTimeOutIsTheNextReplyDeadline) {
+    CHartMasterTimer timer(D, CHartMasterTimer::kDefaultSlaveTimeOut);
+    timer.SetSlaveTimeOut(Units{5000});
+    timer.OnEvent(1);
+    timer.OnEvent(11);
+    timer.OnEvent(12);
+    EXPECT_EQ(timer.Inspect().lastArm.count(), 5000);
+}
+
+TEST_F(MasterTimerTiming, MultiplexerDelayedResponseReopensTheLineAfterTheFdmDelay) {
+    CHartMasterTimer timer(M, Units{2500});
+    timer.SetWakeEvent(&m_wake);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313500});
+    ASSERT_EQ(timer.Inspect().state, 1);
+    ASSERT_TRUE(m_wake.Wait(0));
+    ASSERT_TRUE(WaitForPending(m_clock, 0));
+    ASSERT_EQ(timer.OnEvent(11), 2);
+    ASSERT_EQ(timer.OnEvent(12), 2);
+    ASSERT_EQ(timer.OnEvent(18), 0);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313500 + 249900});
+    EXPECT_EQ(timer.Inspect().state, 0);
+    AdvanceTo(microseconds{313500 + 250000});
+    EXPECT_EQ(timer.Inspect().state, 1);
+    EXPECT_TRUE(m_wake.IsSet());
+}
+
+TEST_F(MasterTimerTiming, MultiplexerReplyWaitEndsAfter313_5ms) {
+    CHartMasterTimer timer(M, CHartMasterTimer::kDefaultFdmRsp21Delay);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313500});
+    ASSERT_TRUE(WaitForPending(m_clock, 0));
+    ASSERT_EQ(timer.OnEvent(11), 2);
+    ASSERT_EQ(timer.OnEvent(12), 2);
+    ASSERT_TRUE(WaitForPending(m_clock, 1));
+    AdvanceTo(microseconds{313500 + 313400});
+    EXPECT_EQ(timer.Inspect().state, 2);
+    AdvanceTo(microseconds{313500 + 313500});
+    EXPECT_EQ(timer.Inspect().state, 1);
+}
+
+}  // namespace
+}  // namespace kv::hartio::test

@@ -1,0 +1,38 @@
+#pragma once
+// Waiting for the threads under test to reach the fake clock before it is advanced.
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "kv/platform/TestClocks.h"
+
+namespace kv::hartio::test {
+
+// Waits (real time, bounded) until exactly n timed waits are pending on the clock: a timer
+// thread has taken up its new due time, or dropped a cancelled one.
+inline bool WaitForPending(kv::platform::FakeTimeSource& clock, std::size_t n) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds{5};
+    while (clock.PendingWaiters() != n) {
+        if (std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Advances the clock in steps until the future is ready or `limit` of fake time has passed.
+template <class T>
+bool AdvanceUntilReady(kv::platform::FakeTimeSource& clock, std::future<T>& future,
+                       kv::platform::Duration step, kv::platform::Duration limit) {
+    for (kv::platform::Duration passed{0}; passed <= limit; passed += step) {
+        if (future.wait_for(std::chrono::milliseconds{1}) == std::future_status::ready) {
+            return true;
+        }
+        clock.Advance(step);
+    }
+    return future.wait_for(std::chrono::milliseconds{100}) == std::future_status::ready;
+}
+
+}  // namespace kv::hartio::test
