@@ -1,0 +1,109 @@
+#pragma once
+// A simulated HART line of field devices, without any I/O: bytes from the master go in, the
+// bytes the devices put on the line come out. It receives frames, lets the addressed device
+// answer (multidrop: by polling address, unique address or tag), applies injected faults, runs
+// delayed responses, and on Tick emits burst frames and a second master's traffic. A serial
+// port (SerialSimulator) or a test drives it; a later transport can drive it the same way.
+//
+// Thread-safe: every method takes the line's lock. The log sink is called without it.
+// Time comes from the platform clock, so tests move it with the fake clock.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "kv/hartsim/DeviceCommand.h"
+#include "kv/hartsim/DeviceState.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/FrameReceiver.h"
+
+namespace kv::hartsim {
+
+class SimDevice;
+
+// Another master polling one device now and then: its request and the device's reply appear on
+// the line between the real master's exchanges, with the other master bit.
+struct SecondMasterTraffic {
+    std::chrono::milliseconds period{0};  // 0: no second master
+    std::uint8_t command = 1;
+    std::size_t device = 0;
+};
+
+struct LineOptions {
+    std::size_t replyPreambles = 5;
+    std::uint32_t seed = 1;  // for faults given by rate
+};
+
+// A frame that stops arriving for this long is dropped, so that burst frames can go on.
+constexpr auto kAbandonedFrameGap = std::chrono::milliseconds{500};
+
+class LineSimulator {
+public:
+    explicit LineSimulator(LineOptions options = {});
+    ~LineSimulator();
+    LineSimulator(const LineSimulator&) = delete;
+    LineSimulator& operator=(const LineSimulator&) = delete;
+
+    // Adds a device and returns its index. Throws std::invalid_argument for an invalid state or
+    // a polling address, unique address or tag that another device on the line already has.
+    std::size_t AddDevice(const DeviceState& state);
+    std::size_t DeviceCount() const;
+    DeviceState Snapshot(std::size_t index) const;
+    // Runs edit on the device under the line's lock (to add device-specific commands, change
+    // values or status); edit must not call back into the line.
+    void EditDevice(std::size_t index, const std::function<void(SimDevice&)>& edit);
+
+    void ScriptFaults(std::size_t device, const std::vector<Fault>& faults);
+    void SetFaultRate(FaultKind kind, double probability);
+    void SetSecondMaster(const SecondMasterTraffic& traffic);
+    void SetLogSink(FrameLogSink sink);
+    std::size_t ReplyPreambles() const { return m_options.replyPreambles; }
+
+    // Bytes from the master; returns each transmission the devices make in answer, in order.
+    std::vector<std::vector<std::uint8_t>> FeedFrames(std::span<const std::uint8_t> bytes);
+    // The same, with the transmissions joined.
+    std::vector<std::uint8_t> Feed(std::span<const std::uint8_t> bytes);
+    // What is due on the line by itself now (burst frames, the second master's exchange); empty
+    // while a frame is arriving.
+    std::vector<std::uint8_t> Tick();
+
+private:
+    struct Slot;
+    using TimePoint = std::chrono::steady_clock::time_point;
+    using LogEntries = std::vector<FrameLogEntry>;
+
+    void CheckFree(const SimDevice& device) const;
+    void OnFrame(const ReceivedFrame& received, TimePoint now,
+                 std::vector<std::vector<std::uint8_t>>& out, LogEntries& log);
+    bool Addressed(const SimDevice& device, const Frame& request) const;
+    std::vector<std::uint8_t> Answer(std::size_t index, const Frame& request, TimePoint now,
+                                     LogEntries& log);
+    std::optional<CommandReply> ReplyUnder(const Fault& fault, Slot& slot,
+                                           const CommandRequest& request);
+    std::vector<std::uint8_t> Encode(const SimDevice& device, Frame frame,
+                                     const CommandReply& reply, const Fault& fault) const;
+    std::vector<std::uint8_t> Burst(Slot& slot, TimePoint now, LogEntries& log);
+    std::vector<std::uint8_t> SecondMasterExchange(TimePoint now, LogEntries& log);
+    void Log(LogEntries& log, Direction direction, std::vector<std::uint8_t> bytes,
+             std::string note) const;
+    void Deliver(const LogEntries& log);
+
+    const LineOptions m_options;
+    mutable std::mutex m_mutex;  // guards every member below
+    FrameReceiver m_receiver;
+    FaultInjector m_faults;
+    std::vector<Slot> m_slots;
+    SecondMasterTraffic m_secondMaster;
+    TimePoint m_nextSecondMaster{};
+    bool m_lastMasterPrimary = true;  // the master bit of the last request seen
+    TimePoint m_lastByte{};
+    FrameLogSink m_sink;
+};
+
+}  // namespace kv::hartsim

@@ -1,0 +1,38 @@
+#pragma once
+// The simulator's end of a serial line: a fresh pseudo-terminal pair (the master program opens
+// the slave side, whose path Path() gives) or a given serial device. Both are set to raw 8O1 at
+// 1200 baud, non-blocking. Move-only; closes its descriptors.
+
+#include <string>
+
+namespace kv::hartsim {
+
+class SerialPort {
+public:
+    // Throw std::system_error when the port cannot be opened or set up.
+    static SerialPort OpenPseudoTerminal();
+    static SerialPort OpenDevice(const std::string& path);
+
+    SerialPort(SerialPort&& other) noexcept;
+    SerialPort& operator=(SerialPort&& other) noexcept;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+    ~SerialPort();
+
+    // The descriptor the simulator reads and writes.
+    int Fd() const { return m_fd; }
+    // The path the master opens.
+    const std::string& Path() const { return m_path; }
+
+private:
+    SerialPort(int fd, int keepOpenFd, std::string path);
+    void Close();
+
+    int m_fd = -1;
+    // Our own descriptor of the pty slave: while it is open the master side never sees a hang-up
+    // between the clients that open and close the slave.
+    int m_keepOpenFd = -1;
+    std::string m_path;
+};
+
+}  // namespace kv::hartsim

@@ -1,0 +1,318 @@
+#include "kv/hartsim/CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "kv/hartsim/PackedAscii.h"
+
+namespace kv::hartsim {
+
+namespace {
+
+constexpr std::size_t kMaxDevices = 64;  // polling addresses 0..63
+constexpr std::size_t kMinPreambles = 2;
+constexpr std::size_t kMaxPreambles = 30;
+constexpr unsigned long kMaxByte = 0xFF;
+constexpr unsigned long kMaxSeed = 0xFFFFFFFF;
+constexpr unsigned long kMaxPeriodMs = 3600000;
+
+// A whole unsigned number (decimal, or hex with 0x) no larger than max.
+std::optional<unsigned long> ParseNumber(std::string_view text, unsigned long max) {
+    const std::string s(text);
+    if (s.empty() || s[0] == '-' || s[0] == '+') {
+        return std::nullopt;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(s.c_str(), &end, 0);
+    if (errno != 0 || end != s.c_str() + s.size() || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> ParseFraction(std::string_view text) {
+    const std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(s.c_str(), &end);
+    if (s.empty() || errno != 0 || end != s.c_str() + s.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string Upper(std::string_view text) {
+    std::string s(text);
+    std::ranges::transform(s, s.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return s;
+}
+
+using Error = std::string;  // empty: fine
+
+// --device keys -------------------------------------------------------------------------------
+
+template <typename T>
+Error SetNumber(T& target, std::string_view value, unsigned long max, const char* what) {
+    const auto n = ParseNumber(value, max);
+    if (!n) {
+        return std::string("invalid ") + what + " \"" + std::string(value) + "\"";
+    }
+    target = static_cast<T>(*n);
+    return {};
+}
+
+Error SetText(std::string& target, std::string_view value, std::size_t max, const char* what) {
+    const std::string text = Upper(value);
+    if (text.size() > max || !IsPackable(text)) {
+        return std::string(what) + " must be at most " + std::to_string(max) +
+               " characters of letters, digits and punctuation";
+    }
+    target = text;
+    return {};
+}
+
+struct DeviceKey {
+    const char* name;
+    Error (*apply)(DeviceState& d, std::string_view value);
+};
+
+constexpr std::array<DeviceKey, 16> kDeviceKeys{{
+    {"polling", [](DeviceState& d, std::string_view v) {
+         Error e = SetNumber(d.pollingAddress, v, kMaxDevices - 1, "polling address");
+         d.loopCurrentEnabled = d.pollingAddress == 0;
+         return e;
+     }},
+    {"tag", [](DeviceState& d, std::string_view v) { return SetText(d.tag, v, kTagChars, "tag"); }},
+    {"descriptor", [](DeviceState& d, std::string_view v) {
+         return SetText(d.descriptor, v, kDescriptorChars, "descriptor");
+     }},
+    {"message", [](DeviceState& d, std::string_view v) {
+         return SetText(d.message, v, kMessageChars, "message");
+     }},
+    {"longtag", [](DeviceState& d, std::string_view v) {
+         if (v.size() > kLongTagBytes) {
+             return Error("long tag must be at most 32 characters");
+         }
+         SetLongTag(d, v);
+         return Error();
+     }},
+    {"mfr", [](DeviceState& d, std::string_view v) {
+         return SetNumber(d.manufacturerId, v, kMaxByte, "manufacturer id");
+     }},
+    {"type", [](DeviceState& d, std::string_view v) {
+         return SetNumber(d.deviceType, v, kMaxByte, "device type");
+     }},
+    {"id", [](DeviceState& d, std::string_view v) {
+         return SetNumber(d.deviceId, v, kMaxDeviceId, "device id");
+     }},
+    {"rev", [](DeviceState& d, std::string_view v) {
+         Error e = SetNumber(d.universalRevision, v, kHighestUniversalRevision, "revision");
+         if (e.empty() && d.universalRevision < kLowestUniversalRevision) {
+             e = "revision must be 5, 6 or 7";
+         }
+         return e;
+     }},
+    {"devrev", [](DeviceState& d, std::string_view v) {
+         return SetNumber(d.deviceRevision, v, kMaxByte, "device revision");
+     }},
+    {"swrev", [](DeviceState& d, std::string_view v) {
+         return SetNumber(d.softwareRevision, v, kMaxByte, "software revision");
+     }},
+    {"burst", [](DeviceState& d, std::string_view v) {
+         std::uint8_t command = 0;
+         Error e = SetNumber(command, v, kMaxByte, "burst command");
+         d.burstCommand = command;
+         return e;
+     }},
+    {"burstms", [](DeviceState& d, std::string_view v) {
+         unsigned long ms = 0;
+         Error e = SetNumber(ms, v, kMaxPeriodMs, "burst period");
+         d.burstPeriod = std::chrono::milliseconds{ms};
+         return e;
+     }},
+    {"pv", [](DeviceState& d, std::string_view v) {
+         const auto value = ParseFraction(v);
+         if (!value) {
+             return Error("invalid pv \"" + std::string(v) + "\"");
+         }
+         d.variables[0].value = static_cast<float>(*value);
+         return Error();
+     }},
+    {"wp", [](DeviceState& d, std::string_view v) {
+         unsigned long on = 0;
+         Error e = SetNumber(on, v, 1, "wp (0 or 1)");
+         d.writeProtected = on != 0;
+         return e;
+     }},
+    {"coldstart", [](DeviceState& d, std::string_view v) {
+         unsigned long on = 0;
+         Error e = SetNumber(on, v, 1, "coldstart (0 or 1)");
+         d.coldStart = on != 0;
+         return e;
+     }},
+}};
+
+// "polling=1,tag=TAG1,..." on top of the default device of that position.
+Error ParseDevice(std::string_view spec, std::size_t position, DeviceState& device) {
+    device = DefaultDevice(position);
+    while (!spec.empty()) {
+        const std::size_t comma = spec.find(',');
+        const std::string_view item = spec.substr(0, comma);
+        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+        const std::size_t eq = item.find('=');
+        if (eq == std::string_view::npos) {
+            return "device setting \"" + std::string(item) + "\" needs KEY=VALUE";
+        }
+        const std::string_view key = item.substr(0, eq);
+        const auto it = std::ranges::find(kDeviceKeys, key, &DeviceKey::name);
+        if (it == kDeviceKeys.end()) {
+            return "unknown device setting \"" + std::string(key) + "\"";
+        }
+        if (Error e = it->apply(device, item.substr(eq + 1)); !e.empty()) {
+            return e;
+        }
+    }
+    return {};
+}
+
+// Program switches ----------------------------------------------------------------------------
+
+struct Parse {
+    SimulatorOptions options;
+    std::size_t deviceCount = 0;  // --devices N
+    std::vector<std::string_view> deviceSpecs;
+};
+
+struct Switch {
+    const char* name;
+    bool takesValue;
+    Error (*apply)(Parse& p, std::string_view value);
+};
+
+Error FaultRate(Parse& p, std::string_view v) {
+    const std::size_t eq = v.find('=');
+    const auto kind = FaultKindFromName(v.substr(0, eq));
+    const auto rate = eq == std::string_view::npos ? std::nullopt : ParseFraction(v.substr(eq + 1));
+    if (!kind) {
+        return "unknown fault kind in \"" + std::string(v) +
+               "\" (noreply, checksum, cut, garbage, busy, delayed, wrongcmd)";
+    }
+    if (!rate || *rate < 0.0 || *rate > 1.0) {
+        return "fault rate in \"" + std::string(v) + "\" must be KIND=P with P from 0 to 1";
+    }
+    p.options.faultRates.emplace_back(*kind, *rate);
+    return {};
+}
+
+constexpr std::array<Switch, 10> kSwitches{{
+    {"--devices", true, [](Parse& p, std::string_view v) {
+         const auto n = ParseNumber(v, kMaxDevices);
+         if (!n || *n == 0) {
+             return Error("--devices takes a number from 1 to 64");
+         }
+         p.deviceCount = *n;
+         return Error();
+     }},
+    {"--device", true, [](Parse& p, std::string_view v) {
+         p.deviceSpecs.push_back(v);
+         return Error();
+     }},
+    {"--port", true, [](Parse& p, std::string_view v) {
+         p.options.port = v;
+         return Error();
+     }},
+    {"--pace", false, [](Parse& p, std::string_view) {
+         p.options.pace = true;
+         return Error();
+     }},
+    {"--preambles", true, [](Parse& p, std::string_view v) {
+         const auto n = ParseNumber(v, kMaxPreambles);
+         if (!n || *n < kMinPreambles) {
+             return Error("--preambles takes a number from 2 to 30");
+         }
+         p.options.preambles = *n;
+         return Error();
+     }},
+    {"--fault-rate", true, FaultRate},
+    {"--seed", true, [](Parse& p, std::string_view v) {
+         return SetNumber(p.options.seed, v, kMaxSeed, "seed");
+     }},
+    {"--log", true, [](Parse& p, std::string_view v) {
+         p.options.logPath = v;
+         return Error();
+     }},
+    {"--second-master", true, [](Parse& p, std::string_view v) {
+         unsigned long ms = 0;
+         Error e = SetNumber(ms, v, kMaxPeriodMs, "second-master period");
+         p.options.secondMasterPeriod = std::chrono::milliseconds{ms};
+         return e;
+     }},
+    {"--help", false, [](Parse& p, std::string_view) {
+         p.options.help = true;
+         return Error();
+     }},
+}};
+
+Error MakeDevices(Parse& p) {
+    if (p.deviceCount != 0 && !p.deviceSpecs.empty()) {
+        return "give either --devices or --device, not both";
+    }
+    const std::size_t count = p.deviceSpecs.empty() ? std::max<std::size_t>(p.deviceCount, 1)
+                                                    : p.deviceSpecs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        DeviceState device = DefaultDevice(i);
+        if (i < p.deviceSpecs.size()) {
+            if (Error e = ParseDevice(p.deviceSpecs[i], i, device); !e.empty()) {
+                return "--device " + std::string(p.deviceSpecs[i]) + ": " + e;
+            }
+        }
+        p.options.devices.push_back(device);
+    }
+    return {};
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
+    Parse p;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto it = std::ranges::find(kSwitches, args[i], &Switch::name);
+        if (it == kSwitches.end()) {
+            return {{}, "unknown argument \"" + std::string(args[i]) + "\""};
+        }
+        if (it->takesValue && i + 1 >= args.size()) {
+            return {{}, std::string(it->name) + " needs a value"};
+        }
+        const std::string_view value = it->takesValue ? args[++i] : std::string_view{};
+        if (Error e = it->apply(p, value); !e.empty()) {
+            return {{}, e};
+        }
+    }
+    if (Error e = MakeDevices(p); !e.empty()) {
+        return {{}, e};
+    }
+    return {std::move(p.options), {}};
+}
+
+std::string UsageText() {
+    return "usage: hartsim [options]\n"
+           "  --devices N             N default devices at polling addresses 0..N-1\n"
+           "  --device KEY=VALUE,...  one device (repeat for more); keys: polling, tag,\n"
+           "                          longtag, descriptor, message, mfr, type, id, rev (5-7),\n"
+           "                          devrev, swrev, burst (1,2,3,48), burstms, pv, wp, coldstart\n"
+           "  --port PATH             serve this serial device instead of a new pseudo-terminal\n"
+           "  --pace                  real line timing: 1200 baud, 11 bits a character\n"
+           "  --preambles N           preambles before each reply (default 5)\n"
+           "  --fault-rate KIND=P     noreply, checksum, cut, garbage, busy, delayed, wrongcmd\n"
+           "  --seed N                seed for fault rates (default 1)\n"
+           "  --second-master MS      another master polls device 0 every MS milliseconds\n"
+           "  --log FILE              log every frame (- for standard output)\n";
+}
+
+}  // namespace kv::hartsim

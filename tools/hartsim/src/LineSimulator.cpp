@@ -1,0 +1,376 @@
+#include "kv/hartsim/LineSimulator.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "kv/hartsim/PackedAscii.h"
+#include "kv/hartsim/SimDevice.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/DebugOutput.h"
+
+namespace kv::hartsim {
+
+namespace {
+
+constexpr std::uint8_t kReadUniqueIdentifier = 0;
+constexpr std::uint8_t kReadUniqueIdentifierByTag = 11;
+constexpr std::uint8_t kReadUniqueIdentifierByLongTag = 21;
+constexpr std::uint8_t kFirstLongTagRevision = 6;
+
+// A request the device answered with "delayed response initiated"; repeats of it get
+// "running" until it is due, then the real answer.
+struct PendingDelayed {
+    bool primaryMaster = true;
+    std::uint8_t command = 0;
+    std::vector<std::uint8_t> data;
+    std::chrono::steady_clock::time_point due;
+
+    bool Matches(const CommandRequest& r) const {
+        return r.primaryMaster == primaryMaster && r.command == command &&
+               std::ranges::equal(r.data, data);
+    }
+};
+
+std::string FaultNote(const Fault& fault) {
+    return fault.kind == FaultKind::None ? std::string{}
+                                         : std::string(" fault=") + FaultKindName(fault.kind);
+}
+
+}  // namespace
+
+struct LineSimulator::Slot {
+    std::unique_ptr<SimDevice> device;
+    std::optional<PendingDelayed> delayed;
+    TimePoint nextBurst{};
+    bool burstToPrimary = true;  // bursts alternate the master bit so both masters get a turn
+};
+
+LineSimulator::LineSimulator(LineOptions options) : m_options(options), m_faults(options.seed) {}
+
+LineSimulator::~LineSimulator() = default;
+
+std::size_t LineSimulator::AddDevice(const DeviceState& state) {
+    const TimePoint now = kv::platform::Clock().Now();
+    auto device = std::make_unique<SimDevice>(state, now);
+    std::lock_guard lock(m_mutex);
+    CheckFree(*device);
+    Slot slot;
+    slot.device = std::move(device);
+    slot.nextBurst = now + state.burstPeriod;
+    m_slots.push_back(std::move(slot));
+    return m_slots.size() - 1;
+}
+
+void LineSimulator::CheckFree(const SimDevice& device) const {
+    const DeviceState& s = device.State();
+    for (const Slot& slot : m_slots) {
+        const DeviceState& other = slot.device->State();
+        if (other.pollingAddress == s.pollingAddress) {
+            throw std::invalid_argument("polling address " + std::to_string(s.pollingAddress) +
+                                        " is taken on this line");
+        }
+        if (slot.device->UniqueAddress() == device.UniqueAddress()) {
+            throw std::invalid_argument("unique address is taken on this line");
+        }
+        if (PackAscii(other.tag, kTagChars) == PackAscii(s.tag, kTagChars)) {
+            throw std::invalid_argument("tag \"" + s.tag + "\" is taken on this line");
+        }
+    }
+}
+
+std::size_t LineSimulator::DeviceCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_slots.size();
+}
+
+DeviceState LineSimulator::Snapshot(std::size_t index) const {
+    std::lock_guard lock(m_mutex);
+    return m_slots.at(index).device->State();
+}
+
+void LineSimulator::EditDevice(std::size_t index, const std::function<void(SimDevice&)>& edit) {
+    std::lock_guard lock(m_mutex);
+    edit(*m_slots.at(index).device);
+}
+
+void LineSimulator::ScriptFaults(std::size_t device, const std::vector<Fault>& faults) {
+    std::lock_guard lock(m_mutex);
+    m_faults.Script(device, faults);
+}
+
+void LineSimulator::SetFaultRate(FaultKind kind, double probability) {
+    std::lock_guard lock(m_mutex);
+    m_faults.SetRate(kind, probability);
+}
+
+void LineSimulator::SetSecondMaster(const SecondMasterTraffic& traffic) {
+    std::lock_guard lock(m_mutex);
+    m_secondMaster = traffic;
+    m_nextSecondMaster = kv::platform::Clock().Now() + traffic.period;
+}
+
+void LineSimulator::SetLogSink(FrameLogSink sink) {
+    std::lock_guard lock(m_mutex);
+    m_sink = std::move(sink);
+}
+
+std::vector<std::vector<std::uint8_t>> LineSimulator::FeedFrames(
+    std::span<const std::uint8_t> bytes) {
+    std::vector<std::vector<std::uint8_t>> out;
+    LogEntries log;
+    {
+        std::lock_guard lock(m_mutex);
+        const TimePoint now = kv::platform::Clock().Now();
+        if (!bytes.empty()) {
+            m_lastByte = now;
+        }
+        for (const std::uint8_t b : bytes) {
+            if (auto received = m_receiver.Push(b)) {
+                OnFrame(*received, now, out, log);
+            }
+        }
+    }
+    Deliver(log);
+    return out;
+}
+
+std::vector<std::uint8_t> LineSimulator::Feed(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> joined;
+    for (const auto& transmission : FeedFrames(bytes)) {
+        joined.insert(joined.end(), transmission.begin(), transmission.end());
+    }
+    return joined;
+}
+
+void LineSimulator::OnFrame(const ReceivedFrame& received, TimePoint now,
+                            std::vector<std::vector<std::uint8_t>>& out, LogEntries& log) {
+    std::vector<std::uint8_t> wire(received.preambles, kPreamble);
+    wire.insert(wire.end(), received.raw.begin(), received.raw.end());
+    Log(log, Direction::Received, std::move(wire), DescribeFrame(received.frame, received.checksumOk));
+    // Replies and burst frames of other slaves are only overheard; a corrupt request cannot be
+    // trusted even for its address.
+    if (!received.checksumOk || received.frame.type != FrameType::Request) {
+        return;
+    }
+    m_lastMasterPrimary = received.frame.PrimaryMaster();
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (!Addressed(*m_slots[i].device, received.frame)) {
+            continue;
+        }
+        if (auto reply = Answer(i, received.frame, now, log); !reply.empty()) {
+            out.push_back(std::move(reply));
+        }
+    }
+}
+
+bool LineSimulator::Addressed(const SimDevice& device, const Frame& request) const {
+    const DeviceState& s = device.State();
+    if (!request.longAddress) {
+        // Since the long frame exists, the short frame only finds a device (command 0).
+        return request.command == kReadUniqueIdentifier && request.PollingAddress() == s.pollingAddress;
+    }
+    const bool broadcast = request.IsBroadcast();
+    if (!broadcast && !device.MatchesUniqueAddress(request)) {
+        return false;
+    }
+    switch (request.command) {
+        case kReadUniqueIdentifierByTag:
+            return device.MatchesTag(request.data);
+        case kReadUniqueIdentifierByLongTag:
+            // A device older than the long tag cannot know it: it ignores the broadcast and
+            // answers "not implemented" at its own address.
+            if (s.universalRevision < kFirstLongTagRevision) {
+                return !broadcast;
+            }
+            return device.MatchesLongTag(request.data);
+        default:
+            return !broadcast;
+    }
+}
+
+std::vector<std::uint8_t> LineSimulator::Answer(std::size_t index, const Frame& request,
+                                                TimePoint now, LogEntries& log) {
+    Slot& slot = m_slots[index];
+    const CommandRequest req{request.command, request.data, request.PrimaryMaster(), now,
+                             m_options.replyPreambles};
+    Fault fault;
+    std::optional<CommandReply> reply;
+    if (slot.delayed && slot.delayed->Matches(req)) {
+        if (now < slot.delayed->due) {
+            reply = slot.device->Refuse(kRcDelayedRunning, req);
+        } else {
+            slot.delayed.reset();
+            reply = slot.device->Execute(req);
+        }
+    } else {
+        fault = m_faults.Next(index);
+        reply = ReplyUnder(fault, slot, req);
+    }
+    if (!reply) {
+        Log(log, Direction::Sent, {}, "device " + std::to_string(index) + " stays silent" +
+                                          FaultNote(fault));
+        return {};
+    }
+    Frame frame = request;
+    frame.type = FrameType::Reply;
+    frame.expansion.clear();
+    try {
+        auto wire = Encode(*slot.device, std::move(frame), *reply, fault);
+        Log(log, Direction::Sent, wire, "device " + std::to_string(index) + FaultNote(fault));
+        return wire;
+    } catch (const std::invalid_argument& e) {
+        // A device-specific handler produced more than a frame can carry.
+        kv::platform::DebugOutput(std::string("hartsim: reply dropped: ") + e.what());
+        Log(log, Direction::Sent, {}, std::string("reply dropped: ") + e.what());
+        return {};
+    }
+}
+
+std::optional<CommandReply> LineSimulator::ReplyUnder(const Fault& fault, Slot& slot,
+                                                      const CommandRequest& request) {
+    SimDevice& device = *slot.device;
+    switch (fault.kind) {
+        case FaultKind::NoReply:
+            return std::nullopt;
+        case FaultKind::Busy:
+            return device.Refuse(kRcBusy, request);
+        case FaultKind::Delayed:
+            slot.delayed = PendingDelayed{request.primaryMaster, request.command,
+                                          {request.data.begin(), request.data.end()},
+                                          request.now + fault.delay};
+            return device.Refuse(kRcDelayedInitiated, request);
+        case FaultKind::ResponseCode: {
+            // A warning still runs the command and carries its data; an error refuses it.
+            CommandReply reply = CarriesData(fault.responseCode) ? device.Execute(request)
+                                                                 : CommandReply{};
+            reply.responseCode = fault.responseCode;
+            reply.status = fault.status;
+            return reply;
+        }
+        default:
+            return device.Execute(request);
+    }
+}
+
+std::vector<std::uint8_t> LineSimulator::Encode(const SimDevice& device, Frame frame,
+                                                const CommandReply& reply,
+                                                const Fault& fault) const {
+    frame.address[0] = static_cast<std::uint8_t>(frame.address[0] & ~kAddressBurstBit);
+    if (device.State().burstCommand) {
+        frame.address[0] |= kAddressBurstBit;
+    }
+    frame.data.clear();
+    frame.data.push_back(reply.responseCode);
+    frame.data.push_back(reply.status);
+    frame.data.insert(frame.data.end(), reply.data.begin(), reply.data.end());
+    FaultInjector::ApplyToFrame(fault, frame);
+    auto wire = EncodeFrame(frame, m_options.replyPreambles);
+    FaultInjector::ApplyToWire(fault, wire, m_options.replyPreambles);
+    return wire;
+}
+
+std::vector<std::uint8_t> LineSimulator::Tick() {
+    std::vector<std::uint8_t> out;
+    LogEntries log;
+    {
+        std::lock_guard lock(m_mutex);
+        const TimePoint now = kv::platform::Clock().Now();
+        if (!m_receiver.Idle() && now - m_lastByte >= kAbandonedFrameGap) {
+            m_receiver.Reset();
+        }
+        if (!m_receiver.Idle()) {
+            return out;
+        }
+        for (Slot& slot : m_slots) {
+            const auto burst = Burst(slot, now, log);
+            out.insert(out.end(), burst.begin(), burst.end());
+        }
+        const auto exchange = SecondMasterExchange(now, log);
+        out.insert(out.end(), exchange.begin(), exchange.end());
+    }
+    Deliver(log);
+    return out;
+}
+
+std::vector<std::uint8_t> LineSimulator::Burst(Slot& slot, TimePoint now, LogEntries& log) {
+    const DeviceState& s = slot.device->State();
+    if (!s.burstCommand || now < slot.nextBurst) {
+        return {};
+    }
+    slot.nextBurst = now + s.burstPeriod;
+    const bool primary = slot.burstToPrimary;
+    slot.burstToPrimary = !slot.burstToPrimary;
+    const CommandRequest req{*s.burstCommand, {}, primary, now, m_options.replyPreambles};
+    const CommandReply reply = slot.device->Execute(req);
+    Frame frame;
+    frame.type = FrameType::Burst;
+    frame.longAddress = true;
+    frame.address = slot.device->UniqueAddress();
+    frame.address[0] |= primary ? kAddressMasterBit : 0;
+    frame.command = req.command;
+    auto wire = Encode(*slot.device, std::move(frame), reply, Fault{});
+    Log(log, Direction::Sent, wire, "burst");
+    return wire;
+}
+
+std::vector<std::uint8_t> LineSimulator::SecondMasterExchange(TimePoint now, LogEntries& log) {
+    if (m_secondMaster.period.count() <= 0 || now < m_nextSecondMaster ||
+        m_secondMaster.device >= m_slots.size()) {
+        return {};
+    }
+    m_nextSecondMaster = now + m_secondMaster.period;
+    SimDevice& device = *m_slots[m_secondMaster.device].device;
+    Frame request;
+    request.type = FrameType::Request;
+    request.longAddress = true;
+    request.address = device.UniqueAddress();
+    // The other master is whichever the real master is not.
+    request.address[0] |= m_lastMasterPrimary ? 0 : kAddressMasterBit;
+    request.command = m_secondMaster.command;
+    auto wire = EncodeFrame(request, m_options.replyPreambles);
+    Log(log, Direction::Sent, wire, "second master");
+
+    const CommandRequest req{request.command, {}, request.PrimaryMaster(), now,
+                             m_options.replyPreambles};
+    request.type = FrameType::Reply;
+    auto reply = Encode(device, std::move(request), device.Execute(req), Fault{});
+    Log(log, Direction::Sent, reply, "device reply to the second master");
+    wire.insert(wire.end(), reply.begin(), reply.end());
+    return wire;
+}
+
+void LineSimulator::Log(LogEntries& log, Direction direction, std::vector<std::uint8_t> bytes,
+                        std::string note) const {
+    if (!m_sink) {
+        return;
+    }
+    if (direction == Direction::Sent && !bytes.empty()) {
+        // Decode what actually goes out, faults included.
+        FrameReceiver decoder;
+        for (const std::uint8_t b : bytes) {
+            if (auto frame = decoder.Push(b)) {
+                note = DescribeFrame(frame->frame, frame->checksumOk) + " | " + note;
+            }
+        }
+    }
+    log.push_back({kv::platform::Clock().WallNow(), direction, std::move(bytes), std::move(note)});
+}
+
+void LineSimulator::Deliver(const LogEntries& log) {
+    FrameLogSink sink;
+    {
+        std::lock_guard lock(m_mutex);
+        sink = m_sink;
+    }
+    if (!sink) {
+        return;
+    }
+    for (const FrameLogEntry& entry : log) {
+        sink(entry);
+    }
+}
+
+}  // namespace kv::hartsim

@@ -1,0 +1,99 @@
+#include "kv/hartsim/SerialPort.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace kv::hartsim {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Raw bytes both ways (no echo, no line editing, no CR/LF translation), 8 data bits with odd
+// parity as on a HART modem line.
+void MakeRaw(int fd, const std::string& name) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) {
+        ThrowErrno("tcgetattr " + name);
+    }
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD | PARENB | PARODD;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, B1200);
+    cfsetospeed(&tio, B1200);
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+        ThrowErrno("tcsetattr " + name);
+    }
+}
+
+}  // namespace
+
+SerialPort SerialPort::OpenPseudoTerminal() {
+    const int fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        ThrowErrno("posix_openpt");
+    }
+    SerialPort port(fd, -1, {});
+    char name[128];
+    if (grantpt(fd) != 0 || unlockpt(fd) != 0 || ptsname_r(fd, name, sizeof name) != 0) {
+        ThrowErrno("pseudo-terminal set-up");
+    }
+    port.m_path = name;
+    port.m_keepOpenFd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (port.m_keepOpenFd < 0) {
+        ThrowErrno("open " + port.m_path);
+    }
+    // The slave's settings are what a client that does not set its own gets.
+    MakeRaw(port.m_keepOpenFd, port.m_path);
+    return port;
+}
+
+SerialPort SerialPort::OpenDevice(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        ThrowErrno("open " + path);
+    }
+    SerialPort port(fd, -1, path);
+    MakeRaw(fd, path);
+    return port;
+}
+
+SerialPort::SerialPort(int fd, int keepOpenFd, std::string path)
+    : m_fd(fd), m_keepOpenFd(keepOpenFd), m_path(std::move(path)) {}
+
+SerialPort::SerialPort(SerialPort&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_keepOpenFd(std::exchange(other.m_keepOpenFd, -1)),
+      m_path(std::move(other.m_path)) {}
+
+SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_keepOpenFd = std::exchange(other.m_keepOpenFd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+SerialPort::~SerialPort() { Close(); }
+
+void SerialPort::Close() {
+    for (int* fd : {&m_keepOpenFd, &m_fd}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+}  // namespace kv::hartsim

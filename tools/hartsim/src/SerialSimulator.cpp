@@ -1,0 +1,181 @@
+#include "kv/hartsim/SerialSimulator.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <system_error>
+#include <utility>
+
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialPort.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/DebugOutput.h"
+
+namespace kv::hartsim {
+
+namespace {
+
+// How often the line thread looks at the clock for burst frames and the second master while
+// the line is quiet. The clock may be a fake one, so the thread cannot sleep until a due time.
+constexpr int kQuietSliceMs = 5;
+constexpr std::size_t kReadChunk = 512;
+constexpr int kWriteRetrySliceMs = 50;
+
+}  // namespace
+
+SerialSimulator::SerialSimulator(LineSimulator& line, SerialOptions options)
+    : m_line(line), m_options(std::move(options)) {}
+
+SerialSimulator::~SerialSimulator() {
+    Stop();
+    if (m_wakeFd >= 0) {
+        close(m_wakeFd);
+    }
+}
+
+std::chrono::microseconds SerialSimulator::CharacterTime() const {
+    const auto bits = std::chrono::microseconds{std::chrono::seconds{1}} * m_options.bitsPerCharacter;
+    return bits / (m_options.baud == 0 ? 1 : m_options.baud);
+}
+
+void SerialSimulator::Start() {
+    if (m_thread.joinable()) {
+        return;
+    }
+    m_port = std::make_unique<SerialPort>(m_options.devicePath.empty()
+                                              ? SerialPort::OpenPseudoTerminal()
+                                              : SerialPort::OpenDevice(m_options.devicePath));
+    m_path = m_port->Path();
+    if (m_wakeFd < 0) {
+        m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wakeFd < 0) {
+            throw std::system_error(errno, std::generic_category(), "eventfd");
+        }
+    }
+    std::promise<void> ready;
+    auto serving = ready.get_future();
+    m_thread = std::jthread([this, ready = std::move(ready)](std::stop_token stop) mutable {
+        ready.set_value();
+        Run(stop);
+    });
+    serving.wait();
+}
+
+void SerialSimulator::Stop() {
+    if (!m_thread.joinable()) {
+        return;
+    }
+    m_thread.request_stop();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
+    {
+        std::lock_guard lock(m_paceMutex);
+        m_paceCv.notify_all();
+    }
+    m_thread.join();
+    m_port.reset();
+}
+
+void SerialSimulator::Run(std::stop_token stop) {
+    // Wake a pacing wait as soon as a stop is asked for.
+    std::stop_callback wake(stop, [this] {
+        std::lock_guard lock(m_paceMutex);
+        m_paceCv.notify_all();
+    });
+    try {
+        Serve(stop);
+    } catch (const std::exception& e) {
+        Fail(std::string("line thread failed: ") + e.what());
+    }
+}
+
+void SerialSimulator::Serve(std::stop_token stop) {
+    std::array<std::uint8_t, kReadChunk> buffer{};
+    while (!stop.stop_requested()) {
+        std::array<pollfd, 2> fds{{{m_port->Fd(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
+        if (poll(fds.data(), fds.size(), kQuietSliceMs) < 0 && errno != EINTR) {
+            Fail(std::string("poll: ") + std::strerror(errno));
+            return;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            const ssize_t got = read(m_port->Fd(), buffer.data(), buffer.size());
+            if (got < 0 && errno != EAGAIN && errno != EINTR) {
+                Fail(m_path + ": read: " + std::strerror(errno));
+                return;
+            }
+            const auto received = std::span(buffer).first(got > 0 ? static_cast<std::size_t>(got) : 0);
+            for (const auto& reply : m_line.FeedFrames(received)) {
+                Transmit(reply, true, stop);
+            }
+        } else if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            Fail(m_path + ": the line was closed");
+            return;
+        }
+        if (const auto due = m_line.Tick(); !due.empty()) {
+            Transmit(due, false, stop);
+        }
+    }
+}
+
+void SerialSimulator::Transmit(std::span<const std::uint8_t> bytes, bool afterRequest,
+                               std::stop_token stop) {
+    if (!m_options.pace) {
+        WriteAll(bytes, stop);
+        return;
+    }
+    auto& clock = kv::platform::Clock();
+    const auto start = clock.Now() + (afterRequest ? m_options.turnaround
+                                                   : std::chrono::microseconds{0});
+    const auto character = CharacterTime();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (!PaceUntil(start + character * static_cast<long>(i), stop) ||
+            !WriteAll(bytes.subspan(i, 1), stop)) {
+            break;
+        }
+    }
+    // The last character leaves the line one character time after it starts.
+    PaceUntil(start + character * static_cast<long>(bytes.size()), stop);
+    clock.ReleaseHold();
+}
+
+bool SerialSimulator::PaceUntil(std::chrono::steady_clock::time_point deadline,
+                                std::stop_token stop) {
+    // Holding the clock on time-out keeps a fake clock from running ahead of a frame that is
+    // still going out, so a test that advances by a frame's length sees every byte on time.
+    std::unique_lock lock(m_paceMutex);
+    kv::platform::Clock().WaitUntil(lock, m_paceCv, deadline,
+                                    [&stop] { return stop.stop_requested(); }, true);
+    return !stop.stop_requested();
+}
+
+bool SerialSimulator::WriteAll(std::span<const std::uint8_t> bytes, std::stop_token stop) {
+    while (!bytes.empty() && !stop.stop_requested()) {
+        const ssize_t n = write(m_port->Fd(), bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            kv::platform::DebugOutput(m_path + ": write: " + std::strerror(errno));
+            return false;
+        }
+        // Nobody reads the line and its buffer is full: wait for room, but stay stoppable.
+        pollfd out{m_port->Fd(), POLLOUT, 0};
+        poll(&out, 1, kWriteRetrySliceMs);
+    }
+    return bytes.empty();
+}
+
+void SerialSimulator::Fail(const std::string& what) {
+    kv::platform::DebugOutput("hartsim: " + what);
+    if (m_options.onFailure) {
+        m_options.onFailure(what);
+    }
+}
+
+}  // namespace kv::hartsim

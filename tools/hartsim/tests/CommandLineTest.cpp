@@ -1,0 +1,134 @@
+#include "kv/hartsim/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kv::hartsim {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string_view> args;
+    const char* error;  // a part of the expected error; nullptr: success
+    std::function<void(const SimulatorOptions&)> check;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CommandLineCase> Cases() {
+    return {
+        {"defaults", {}, nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.devices.size(), 1u);
+             EXPECT_EQ(o.devices[0].pollingAddress, 0);
+             EXPECT_EQ(o.devices[0].tag, "TAG1");
+             EXPECT_TRUE(o.port.empty());
+             EXPECT_FALSE(o.pace);
+             EXPECT_EQ(o.preambles, 5u);
+             EXPECT_EQ(o.seed, 1u);
+             EXPECT_TRUE(o.logPath.empty());
+         }},
+        {"two_default_devices", {"--devices", "2"}, nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.devices.size(), 2u);
+             EXPECT_EQ(o.devices[1].pollingAddress, 1);
+             EXPECT_EQ(o.devices[1].tag, "TAG2");
+             EXPECT_EQ(o.devices[1].deviceId, 2u);
+             EXPECT_FALSE(o.devices[1].loopCurrentEnabled);
+         }},
+        {"explicit_devices",
+         {"--device", "polling=1,tag=pt101,mfr=0x26,type=0x11,id=0x000102,rev=5",
+          "--device", "polling=2,longtag=Boiler feed pump,burst=3,burstms=250,pv=12.5,wp=1"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.devices.size(), 2u);
+             const DeviceState& a = o.devices[0];
+             EXPECT_EQ(a.pollingAddress, 1);
+             EXPECT_FALSE(a.loopCurrentEnabled);
+             EXPECT_EQ(a.tag, "PT101");
+             EXPECT_EQ(a.manufacturerId, 0x26);
+             EXPECT_EQ(a.deviceType, 0x11);
+             EXPECT_EQ(a.deviceId, 0x000102u);
+             EXPECT_EQ(a.universalRevision, 5);
+             const DeviceState& b = o.devices[1];
+             EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.longTag.data())),
+                       "Boiler feed pump");
+             EXPECT_EQ(b.burstCommand, 3);
+             EXPECT_EQ(b.burstPeriod, 250ms);
+             EXPECT_FLOAT_EQ(b.variables[0].value, 12.5F);
+             EXPECT_TRUE(b.writeProtected);
+         }},
+        {"line_switches",
+         {"--port", "/dev/ttyUSB0", "--pace", "--preambles", "10", "--fault-rate", "noreply=0.1",
+          "--fault-rate", "busy=0.05", "--seed", "42", "--log", "-", "--second-master", "1500"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             EXPECT_EQ(o.port, "/dev/ttyUSB0");
+             EXPECT_TRUE(o.pace);
+             EXPECT_EQ(o.preambles, 10u);
+             ASSERT_EQ(o.faultRates.size(), 2u);
+             EXPECT_EQ(o.faultRates[0].first, FaultKind::NoReply);
+             EXPECT_DOUBLE_EQ(o.faultRates[0].second, 0.1);
+             EXPECT_EQ(o.faultRates[1].first, FaultKind::Busy);
+             EXPECT_EQ(o.seed, 42u);
+             EXPECT_EQ(o.logPath, "-");
+             EXPECT_EQ(o.secondMasterPeriod, 1500ms);
+         }},
+        {"help", {"--help"}, nullptr, [](const SimulatorOptions& o) { EXPECT_TRUE(o.help); }},
+        {"unknown_switch", {"--bogus"}, "unknown argument \"--bogus\"", nullptr},
+        {"missing_value", {"--devices"}, "--devices needs a value", nullptr},
+        {"zero_devices", {"--devices", "0"}, "from 1 to 64", nullptr},
+        {"too_many_devices", {"--devices", "65"}, "from 1 to 64", nullptr},
+        {"devices_not_a_number", {"--devices", "2x"}, "from 1 to 64", nullptr},
+        {"both_device_forms", {"--devices", "2", "--device", "polling=3"}, "either", nullptr},
+        {"unknown_device_key", {"--device", "colour=red"}, "unknown device setting \"colour\"",
+         nullptr},
+        {"device_item_without_value", {"--device", "polling"}, "needs KEY=VALUE", nullptr},
+        {"polling_too_high", {"--device", "polling=64"}, "invalid polling address", nullptr},
+        {"negative_number", {"--device", "id=-1"}, "invalid device id", nullptr},
+        {"id_above_24_bits", {"--device", "id=0x1000000"}, "invalid device id", nullptr},
+        {"manufacturer_above_byte", {"--device", "mfr=256"}, "invalid manufacturer id", nullptr},
+        {"revision_4", {"--device", "rev=4"}, "revision must be 5, 6 or 7", nullptr},
+        {"tag_too_long", {"--device", "tag=ABCDEFGHI"}, "tag must be at most 8", nullptr},
+        {"tag_unpackable", {"--device", "tag=A~B"}, "tag must be at most 8", nullptr},
+        {"long_tag_too_long", {"--device", "longtag=0123456789012345678901234567890123"},
+         "long tag", nullptr},
+        {"pv_not_a_number", {"--device", "pv=high"}, "invalid pv", nullptr},
+        {"preambles_too_few", {"--preambles", "1"}, "from 2 to 30", nullptr},
+        {"fault_kind_unknown", {"--fault-rate", "fire=0.1"}, "unknown fault kind", nullptr},
+        {"fault_rate_missing", {"--fault-rate", "busy"}, "KIND=P", nullptr},
+        {"fault_rate_above_one", {"--fault-rate", "busy=1.5"}, "KIND=P", nullptr},
+        {"seed_not_a_number", {"--seed", "abc"}, "invalid seed", nullptr},
+    };
+}
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, Parses) {
+    const CommandLineCase& c = GetParam();
+    const CommandLineResult result = ParseCommandLine(c.args);
+    if (c.error != nullptr) {
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        return;
+    }
+    ASSERT_EQ(result.error, "");
+    c.check(result.options);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineUsage, NamesEverySwitch) {
+    const std::string usage = UsageText();
+    for (const char* name : {"--devices", "--device", "--port", "--pace", "--preambles",
+                             "--fault-rate", "--seed", "--log", "--second-master"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(usage.find(name), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace kv::hartsim

@@ -1,0 +1,235 @@
+#include "kv/hartsim/SerialSimulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <system_error>
+
+#include "TestBytes.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/platform/TestClocks.h"
+
+namespace kv::hartsim {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Bytes;
+using test::Hex;
+using test::LongRequest;
+using test::DeviceAddress;
+using test::ParseReply;
+using test::ShortRequest;
+using test::ToHex;
+using test::WithChecksum;
+
+// Real time a client waits for bytes that are already on their way; only a failing test waits
+// this long.
+constexpr int kIoLimitMs = 5000;
+
+// The master's side of the pseudo-terminal, as a test client.
+class Client {
+public:
+    explicit Client(const std::string& path) : m_fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~Client() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    bool IsOpen() const { return m_fd >= 0; }
+
+    void Write(const Bytes& bytes) const {
+        ASSERT_EQ(write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Reads until `count` bytes have come (or the limit passes).
+    Bytes Read(std::size_t count, int limitMs = kIoLimitMs) const {
+        Bytes got;
+        while (got.size() < count) {
+            pollfd in{m_fd, POLLIN, 0};
+            if (poll(&in, 1, limitMs) <= 0) {
+                break;
+            }
+            std::uint8_t buffer[256];
+            const ssize_t n = read(m_fd, buffer, std::min(sizeof buffer, count - got.size()));
+            if (n <= 0) {
+                break;
+            }
+            got.insert(got.end(), buffer, buffer + n);
+        }
+        return got;
+    }
+
+    std::size_t Available() const {
+        pollfd in{m_fd, POLLIN, 0};
+        if (poll(&in, 1, 0) <= 0) {
+            return 0;
+        }
+        std::uint8_t buffer[256];
+        const ssize_t n = read(m_fd, buffer, sizeof buffer);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// The expected reply of default device n (0-based, no cold start) to short command 0.
+Bytes IdentityReply(std::uint8_t pollingAddress, std::uint8_t deviceId, std::uint8_t status) {
+    Bytes b = Hex("FF FF FF FF FF 06");
+    b.push_back(static_cast<std::uint8_t>(0x80 | pollingAddress));
+    const Bytes rest = Hex("00 18 00");
+    b.insert(b.end(), rest.begin(), rest.end());
+    b.push_back(status);
+    const Bytes identity = Hex("FE 60 11 05 07 01 01 08 00 00 00");
+    b.insert(b.end(), identity.begin(), identity.end());
+    b.push_back(deviceId);
+    const Bytes tail = Hex("05 04 00 00 00 00 60 00 60 01");
+    b.insert(b.end(), tail.begin(), tail.end());
+    return WithChecksum(b);
+}
+
+class SerialTest : public ::testing::Test {
+protected:
+    void AddDevices(std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            DeviceState s = DefaultDevice(i);
+            s.coldStart = false;
+            m_line.AddDevice(s);
+        }
+    }
+
+    LineSimulator m_line;
+};
+
+TEST_F(SerialTest, AnswersARequestOnThePseudoTerminal) {
+    AddDevices(2);
+    std::mutex logMutex;
+    std::vector<std::string> log;
+    m_line.SetLogSink([&](const FrameLogEntry& e) {
+        std::lock_guard lock(logMutex);
+        log.push_back(FormatLogLine(e));
+    });
+    SerialSimulator serial(m_line, {});
+    serial.Start();
+    ASSERT_EQ(serial.Path().rfind("/dev/pts/", 0), 0u) << serial.Path();
+
+    Client client(serial.Path());
+    ASSERT_TRUE(client.IsOpen());
+    client.Write(Hex("FF FF FF FF FF 02 81 00 00 83"));
+    const Bytes want = IdentityReply(1, 2, 0x08);
+    EXPECT_EQ(ToHex(client.Read(want.size())), ToHex(want));
+
+    std::lock_guard lock(logMutex);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find(" RX FF FF FF FF FF 02 81 00 00 83 | STX poll=1 primary cmd=0"),
+              std::string::npos)
+        << log[0];
+    EXPECT_NE(log[1].find(" TX " + ToHex(want) + " | ACK poll=1"), std::string::npos) << log[1];
+}
+
+TEST_F(SerialTest, ServesClientsThatComeAndGo) {
+    AddDevices(1);
+    SerialSimulator serial(m_line, {});
+    serial.Start();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Client client(serial.Path());
+        client.Write(ShortRequest(0x80, 0));
+        const Bytes want = IdentityReply(0, 1, 0x00);
+        EXPECT_EQ(ToHex(client.Read(want.size())), ToHex(want));
+    }
+}
+
+TEST_F(SerialTest, StopsAndStartsAgainOnAFreshTerminal) {
+    AddDevices(1);
+    SerialSimulator serial(m_line, {});
+    serial.Start();
+    const std::string first = serial.Path();
+    serial.Stop();
+    serial.Stop();
+    serial.Start();
+    Client client(serial.Path());
+    client.Write(ShortRequest(0x80, 0));
+    EXPECT_EQ(client.Read(5).size(), 5u);
+    EXPECT_FALSE(first.empty());
+}
+
+TEST_F(SerialTest, OpeningAMissingDeviceFails) {
+    SerialOptions options;
+    options.devicePath = "/nonexistent/ttyHART";
+    SerialSimulator serial(m_line, options);
+    EXPECT_THROW(serial.Start(), std::system_error);
+}
+
+TEST_F(SerialTest, CharacterTimeFollowsTheLineSettings) {
+    SerialOptions options;
+    EXPECT_EQ(SerialSimulator(m_line, options).CharacterTime(), 9166us);
+    options.baud = 9600;
+    EXPECT_EQ(SerialSimulator(m_line, options).CharacterTime(), 1145us);
+}
+
+class PacedSerialTest : public SerialTest {
+protected:
+    kv::platform::FakeTimeSource m_clock;
+    kv::platform::ScopedTimeSource m_scope{m_clock};
+};
+
+TEST_F(PacedSerialTest, ReplyWaitsForTurnaroundThenGoesOutAtTheCharacterRate) {
+    AddDevices(1);
+    SerialOptions options;
+    options.pace = true;
+    SerialSimulator serial(m_line, options);
+    serial.Start();
+    Client client(serial.Path());
+    client.Write(ShortRequest(0x80, 0));
+    ASSERT_TRUE(m_clock.WaitForWaiters(1));
+    EXPECT_EQ(client.Available(), 0u) << "nothing before the turnaround time";
+
+    m_clock.Advance(kDefaultTurnaround);
+    EXPECT_EQ(client.Read(1).size(), 1u) << "the first character starts after the turnaround";
+    EXPECT_EQ(client.Available(), 0u);
+    m_clock.Advance(serial.CharacterTime() * 9);
+    EXPECT_EQ(client.Read(9).size(), 9u);
+    EXPECT_EQ(client.Available(), 0u) << "no character before its time";
+
+    const Bytes want = IdentityReply(0, 1, 0x00);
+    m_clock.Advance(serial.CharacterTime() * want.size());
+    EXPECT_EQ(client.Read(want.size() - 10).size(), want.size() - 10);
+}
+
+TEST_F(PacedSerialTest, BurstFramesFollowTheClock) {
+    DeviceState s = DefaultDevice(0);
+    s.coldStart = false;
+    s.burstCommand = 1;
+    s.burstPeriod = 1000ms;
+    m_line.AddDevice(s);
+    SerialSimulator serial(m_line, {});
+    serial.Start();
+    Client client(serial.Path());
+    EXPECT_TRUE(client.Read(1, 50).empty()) << "no burst before its period";
+    m_clock.Advance(1000ms);
+    const auto burst = ParseReply(client.Read(21));
+    ASSERT_TRUE(burst);
+    EXPECT_EQ(burst->delimiter, 0x81);
+    EXPECT_EQ(ToHex(burst->address), "E0 11 00 00 01");
+}
+
+TEST_F(PacedSerialTest, StopEndsAPacedReplyAtOnce) {
+    AddDevices(1);
+    SerialOptions options;
+    options.pace = true;
+    SerialSimulator serial(m_line, options);
+    serial.Start();
+    Client client(serial.Path());
+    client.Write(LongRequest(DeviceAddress(1), 3));
+    ASSERT_TRUE(m_clock.WaitForWaiters(1));
+    serial.Stop();  // the clock never moves: a wait that ignored the stop would hang here
+    EXPECT_EQ(client.Available(), 0u);
+}
+
+}  // namespace
+}  // namespace kv::hartsim
