@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "kv/rc/TextLibrary.h"
 #include "kv/rc/UnitNameTable.h"
 
 namespace kv::rc {
-
-class TextLibrary;
 
 // Loads librc_<program>.so from the program folder and makes it the program's text library.
 // False (the previous library stays) with the reason in `error` when it cannot be loaded.

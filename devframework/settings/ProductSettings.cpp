@@ -1,0 +1,77 @@
+#include "settings/ProductSettings.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+
+#include "kv/platform/Paths.h"
+#include "kv/platform/ProfileFile.h"
+#include "settings/ApplicationRegistry.h"
+
+namespace kv::devframework {
+
+namespace {
+
+constexpr const char* kVendorFolder = "Brokmar";
+constexpr const char* kSuiteFolder = "Orlent";
+constexpr const char* kSettingsFileName = "KVSettings.ini";
+constexpr const char* kReportFolder = "Report";
+constexpr const char* kDataFolder = "data";
+
+std::mutex g_settingsPathMutex;  // guards g_settingsPath
+std::filesystem::path g_settingsPath;
+
+const std::string& ProductSection() {
+    const std::string& section = RegisteredApplication().productSection;
+    if (section.empty()) {
+        throw std::logic_error("No product section: the application has not registered");
+    }
+    return section;
+}
+
+// With the closing separator, so that the cut below gives the folder itself.
+std::string DefaultProductFolder(std::string_view key, const std::string& section) {
+    const char* leaf = key == kReportTemplateKey ? kReportFolder : kDataFolder;
+    return (kv::platform::CommonAppDataFolder() / kVendorFolder / kSuiteFolder / section / leaf)
+               .string() +
+           '/';
+}
+
+}  // namespace
+
+std::filesystem::path DefaultSettingsPath() {
+    return kv::platform::CommonAppDataFolder() / kVendorFolder / kSuiteFolder / kSettingsFileName;
+}
+
+void SetSettingsPath(const std::filesystem::path& path) {
+    std::lock_guard guard(g_settingsPathMutex);
+    g_settingsPath = path;
+}
+
+std::filesystem::path GetSettingsPath() {
+    std::lock_guard guard(g_settingsPathMutex);
+    return g_settingsPath.empty() ? DefaultSettingsPath() : g_settingsPath;
+}
+
+std::string GetProductFolder(std::string_view key) {
+    const std::string& section = ProductSection();
+    std::string folder = kv::platform::GetPrivateProfileString(
+        section, key, DefaultProductFolder(key, section), GetSettingsPath());
+    const auto lastSeparator = folder.rfind('/');
+    if (lastSeparator != std::string::npos && lastSeparator > 0) {
+        folder.resize(lastSeparator);
+    }
+    return folder;
+}
+
+bool WriteProductSetting(std::string_view key, std::string_view value) {
+    const std::string section = ProductSection();
+    // A fresh machine has no settings folder yet; without it the choice would be lost.
+    const auto settingsPath = GetSettingsPath();
+    std::error_code ignored;  // a folder that cannot be made fails the write below
+    std::filesystem::create_directories(settingsPath.parent_path(), ignored);
+    return kv::platform::WritePrivateProfileString(section.c_str(), std::string(key).c_str(),
+                                                   std::string(value).c_str(), settingsPath);
+}
+
+}  // namespace kv::devframework

@@ -1,0 +1,36 @@
+#pragma once
+// The shared settings file and the application's product section in it, which remembers the
+// files a user last chose (report template, device data, diagnostic data). Called on the
+// user-interface thread.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kv::devframework {
+
+// Keys of the product section.
+constexpr const char* kReportTemplateKey = "TEMPLATE2A";
+constexpr const char* kDeviceDataKey = "DUMP2XR";
+constexpr const char* kDiagnosticDataKey = "DGN2XR";
+
+// "<common application data>/Brokmar/Orlent/KVSettings.ini".
+std::filesystem::path DefaultSettingsPath();
+// The settings file every setting of the program names; the application sets it once at
+// start-up. Until then it is DefaultSettingsPath().
+void SetSettingsPath(const std::filesystem::path& path);
+std::filesystem::path GetSettingsPath();
+
+// The folder remembered under `key` in the product section: the stored path cut before its last
+// '/' (a value without a '/' past its first character is returned whole). Without a stored
+// value: "<common application data>/Brokmar/Orlent/<section>/Report" for kReportTemplateKey
+// (case-sensitive), ".../<section>/data" for any other key. A missing key is not written back.
+// Throws std::logic_error when no application registered its product section.
+std::string GetProductFolder(std::string_view key);
+
+// Stores `value` (the full path of the file the user picked) under `key` of the product
+// section, creating the settings folder when it is missing. False when the file cannot be
+// written. Same precondition as GetProductFolder.
+[[nodiscard]] bool WriteProductSetting(std::string_view key, std::string_view value);
+
+}  // namespace kv::devframework

@@ -1,0 +1,52 @@
+#include "helpers/RoundToDecimals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kv::devframework {
+namespace {
+
+TEST(RoundToDecimalsTest, RoundsHalvesAwayFromZeroOnBothSides) {
+    struct Case {
+        const char* name;
+        float value;
+        int decimals;
+        double want;
+    };
+    const Case cases[] = {
+        {"positive half up", 2.345f, 2, 2.35},
+        {"negative half away from zero", -2.345f, 2, -2.35},
+        {"negative above half", -2.346f, 2, -2.35},
+        {"negative below half", -2.344f, 2, -2.34},
+        {"negative whole", -0.6f, 0, -1.0},
+        {"negative small", -0.4f, 0, 0.0},
+        {"positive whole", 0.6f, 0, 1.0},
+        {"one decimal", 1.25f, 1, 1.3},
+        {"three decimals", 1.2345f, 3, 1.235},
+        {"negative three decimals", -1.2346f, 3, -1.235},
+        {"zero", 0.0f, 2, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(RoundToDecimals(c.value, c.decimals), c.want, 1e-6);
+    }
+}
+
+TEST(RoundToDecimalsTest, OtherDecimalCountsReturnTheValue) {
+    for (int decimals : {-1, 4, 10}) {
+        SCOPED_TRACE(decimals);
+        EXPECT_EQ(RoundToDecimals(2.34567f, decimals), double{2.34567f});
+    }
+}
+
+TEST(RoundToDecimalsTest, ValuesBeyondTheIntegerRangeStayDefined) {
+    EXPECT_EQ(RoundToDecimals(1e30f, 3), 1e30f * 1000.0 * 0.001);
+    EXPECT_EQ(RoundToDecimals(-1e30f, 0), double{-1e30f});
+    EXPECT_TRUE(std::isinf(RoundToDecimals(std::numeric_limits<float>::infinity(), 2)));
+    EXPECT_TRUE(std::isnan(RoundToDecimals(std::numeric_limits<float>::quiet_NaN(), 2)));
+}
+
+}  // namespace
+}  // namespace kv::devframework
