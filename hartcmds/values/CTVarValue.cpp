@@ -475,7 +475,6 @@ void CTVarValue<T>::Assign(const CVarValue& other) {
     }
     std::memmove(Elements(), other.GetBuffer(), static_cast<std::size_t>(count) * sizeof(T));
     m_count = count;
-    Elements()[count] = T(0);
 }
 
 template <class T>
