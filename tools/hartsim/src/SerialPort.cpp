@@ -18,7 +18,7 @@ namespace {
 }
 
 // Raw bytes both ways (no echo, no line editing, no CR/LF translation), 8 data bits with odd
-// parity as on a HART modem line.
+// parity at 1200 baud as on a HART modem line.
 void MakeRaw(int fd, const std::string& name) {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
@@ -30,6 +30,12 @@ void MakeRaw(int fd, const std::string& name) {
     tio.c_cc[VTIME] = 0;
     cfsetispeed(&tio, B1200);
     cfsetospeed(&tio, B1200);
+    if (tcsetattr(fd, TCSANOW, &tio) == 0) {
+        return;
+    }
+    // A pseudo-terminal has no parity to generate and, once set up, refuses a parity request;
+    // raw 8N1 carries the same bytes.
+    tio.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD);
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
         ThrowErrno("tcsetattr " + name);
     }

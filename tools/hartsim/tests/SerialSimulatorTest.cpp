@@ -11,6 +11,7 @@
 
 #include "TestBytes.h"
 #include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialPort.h"
 #include "kv/platform/TestClocks.h"
 
 namespace kv::hartsim {
@@ -156,6 +157,48 @@ TEST_F(SerialTest, StopsAndStartsAgainOnAFreshTerminal) {
     client.Write(ShortRequest(0x80, 0));
     EXPECT_EQ(client.Read(5).size(), 5u);
     EXPECT_FALSE(first.empty());
+}
+
+TEST_F(SerialTest, ControlCharactersPassUnchanged) {
+    AddDevices(1);
+    SerialSimulator serial(m_line, {});
+    serial.Start();
+    Client client(serial.Path());
+    // Carriage return, line feed, ^C, XON, XOFF and ^D would all be eaten or changed by a
+    // terminal that is not raw.
+    for (const char* data : {"0D 0A 03", "11 13 04", "7F 1A 00"}) {
+        SCOPED_TRACE(data);
+        client.Write(LongRequest(DeviceAddress(1), 19, Hex(data)));
+        const auto reply = ParseReply(client.Read(19));
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->checksumOk);
+        EXPECT_EQ(ToHex(reply->data), data);
+    }
+}
+
+TEST_F(SerialTest, ServesAGivenDevicePath) {
+    AddDevices(1);
+    // A pseudo-terminal stands in for a serial device: the simulator opens its slave side as it
+    // would open /dev/ttyS0, and the test talks through the master side.
+    SerialPort line = SerialPort::OpenPseudoTerminal();
+    SerialOptions options;
+    options.devicePath = line.Path();
+    SerialSimulator serial(m_line, options);
+    serial.Start();
+    EXPECT_EQ(serial.Path(), line.Path());
+    const Bytes request = ShortRequest(0x80, 0);
+    ASSERT_EQ(write(line.Fd(), request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    const Bytes want = IdentityReply(0, 1, 0x00);
+    Bytes got;
+    while (got.size() < want.size()) {
+        pollfd in{line.Fd(), POLLIN, 0};
+        ASSERT_GT(poll(&in, 1, kIoLimitMs), 0);
+        std::uint8_t buffer[64];
+        const ssize_t n = read(line.Fd(), buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    EXPECT_EQ(ToHex(got), ToHex(want));
 }
 
 TEST_F(SerialTest, OpeningAMissingDeviceFails) {
