@@ -1,0 +1,453 @@
+#include "ui/LinearControl.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "kv/platform/DebugOutput.h"
+#include "ui/ExceptionBoundary.h"
+
+namespace kv::ui {
+
+namespace {
+
+// Lane sizes as shares of the font height, so the controls grow with the desktop's DPI.
+constexpr double kTickShare = 0.45;
+constexpr double kBandShare = 0.4;
+constexpr double kThinTrackShare = 0.4;
+constexpr double kWideTrackShare = 1.3;
+constexpr double kPointerShare = 0.8;
+constexpr double kLabelFontShare = 0.85;
+constexpr double kMinThinTrack = 4.0;
+constexpr double kMinWideTrack = 12.0;
+constexpr double kGap = 2.0;
+constexpr int kMaxMajorTicks = 10;
+constexpr int kMaxDecimals = 6;
+constexpr int kBandAlpha = 150;
+const QString kNoValueText = QStringLiteral("---");
+
+QString FormatValue(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+}  // namespace
+
+// Where everything goes, computed from the widget's size and font for each paint. Positions on
+// the axis are "along" (pixels from the low end) and "across" (pixels from the label side).
+struct LinearControl::Layout {
+    bool horizontal = true;
+    QRectF header;
+    QRectF footer;
+    double alongStart = 0;  // pixel of the low end: x when horizontal, y when vertical
+    double alongLength = 1;
+    double crossOrigin = 0;  // pixel of across 0: the outer edge of the labels
+    double labelsEnd = 0;
+    double ticksEnd = 0;
+    double bandsEnd = 0;
+    double trackEnd = 0;
+    double pointersEnd = 0;
+    double pointerHalf = 0;
+    int maxMajor = kMaxMajorTicks;
+    int decimals = 0;
+    double labelHeight = 0;
+    double labelWidth = 0;
+    QFont labelFont;
+
+    QPointF Map(double along, double across) const {
+        return horizontal ? QPointF(alongStart + along, crossOrigin - across)
+                          : QPointF(crossOrigin + across, alongStart - along);
+    }
+    QRectF Rect(double along1, double along2, double across1, double across2) const {
+        return QRectF(Map(along1, across1), Map(along2, across2)).normalized();
+    }
+    double Along(const ScaleRange& range, double value) const {
+        return range.FractionOf(value) * alongLength;
+    }
+};
+
+LinearControl::LinearControl(Qt::Orientation orientation, Look look, int pointerCount,
+                             QWidget* parent)
+    : QWidget(parent),
+      m_orientation(orientation),
+      m_look(look),
+      m_pointers(static_cast<std::size_t>(std::clamp(pointerCount, 0, kMaxPointers)), 0.0),
+      m_color(QColor(0, 0xCC, 0)),
+      m_throttle(*this) {
+    setSizePolicy(orientation == Qt::Horizontal
+                      ? QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed)
+                      : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding));
+}
+
+LinearControl::~LinearControl() = default;
+
+void LinearControl::SetRange(double end1, double end2) {
+    if (!std::isfinite(end1) || !std::isfinite(end2)) {
+        platform::DebugOutput("[ui] " + objectName().toStdString() + ": non-finite range refused");
+        return;
+    }
+    m_range = ScaleRange(end1, end2);
+    for (double& pointer : m_pointers) {
+        pointer = m_range.Clamp(pointer);
+    }
+    update();
+}
+
+void LinearControl::SetValue(double value) {
+    m_value = std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    m_throttle.Request();
+}
+
+void LinearControl::SetPointer(int index, double value) {
+    if (index < 0 || index >= PointerCount() || !std::isfinite(value)) {
+        platform::DebugOutput("[ui] " + objectName().toStdString() + ": pointer " +
+                              std::to_string(index) + " refused");
+        return;
+    }
+    m_pointers[static_cast<std::size_t>(index)] = m_range.Clamp(value);
+    m_throttle.Request();
+}
+
+double LinearControl::Pointer(int index) const {
+    return index >= 0 && index < PointerCount() ? m_pointers[static_cast<std::size_t>(index)]
+                                                : 0.0;
+}
+
+void LinearControl::SetPointersDraggable(bool draggable) {
+    m_draggable = draggable;
+    if (!draggable) {
+        m_dragged = -1;
+    }
+    update();
+}
+
+void LinearControl::SetMarker(int index, bool enabled, double value, const QColor& color) {
+    if (index < 0 || index >= kMaxMarkers || (enabled && !std::isfinite(value))) {
+        platform::DebugOutput("[ui] " + objectName().toStdString() + ": marker " +
+                              std::to_string(index) + " refused");
+        return;
+    }
+    if (static_cast<std::size_t>(index) >= m_markers.size()) {
+        m_markers.resize(static_cast<std::size_t>(index) + 1);
+    }
+    m_markers[static_cast<std::size_t>(index)] = Marker{enabled, value, color};
+    m_throttle.Request();
+}
+
+void LinearControl::SetBand(int index, const Band& band) {
+    if (index < 0 || index >= kMaxBands || !std::isfinite(band.from) || !std::isfinite(band.to)) {
+        platform::DebugOutput("[ui] " + objectName().toStdString() + ": band " +
+                              std::to_string(index) + " refused");
+        return;
+    }
+    if (static_cast<std::size_t>(index) >= m_bands.size()) {
+        m_bands.resize(static_cast<std::size_t>(index) + 1);
+    }
+    m_bands[static_cast<std::size_t>(index)] = band;
+    update();
+}
+
+void LinearControl::ClearBands() {
+    m_bands.clear();
+    update();
+}
+
+void LinearControl::SetColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
+void LinearControl::SetCaption(const QString& caption) {
+    m_caption = caption;
+    updateGeometry();
+    update();
+}
+
+void LinearControl::SetUnits(const QString& units) {
+    m_units = units;
+    update();
+}
+
+void LinearControl::SetDecimals(int decimals) {
+    m_decimals = std::clamp(decimals, 0, kMaxDecimals);
+    update();
+}
+
+QString LinearControl::ValueText() const {
+    QString text = m_value ? FormatValue(*m_value, m_decimals) : kNoValueText;
+    if (!m_units.isEmpty()) {
+        text += QLatin1Char(' ') + m_units;
+    }
+    return text;
+}
+
+LinearControl::Layout LinearControl::ComputeLayout() const {
+    Layout l;
+    l.horizontal = m_orientation == Qt::Horizontal;
+    const QFontMetricsF fm(font());
+    const double fh = fm.height();
+    l.labelFont = font();
+    l.labelFont.setPointSizeF(font().pointSizeF() * kLabelFontShare);
+    const QFontMetricsF lfm(l.labelFont);
+    l.labelHeight = lfm.height();
+
+    QRectF box = QRectF(rect()).adjusted(kGap, kGap, -kGap, -kGap);
+    const bool valueText = m_look == Look::Bar;
+    if (!m_caption.isEmpty() || (l.horizontal && valueText)) {
+        l.header = QRectF(box.left(), box.top(), box.width(), fh);
+        box.setTop(box.top() + fh + kGap);
+    }
+    if (!l.horizontal && valueText) {
+        l.footer = QRectF(box.left(), box.bottom() - fh, box.width(), fh);
+        box.setBottom(box.bottom() - fh - kGap);
+    }
+
+    const auto widestLabel = [&](int decimals) {
+        return std::max(lfm.horizontalAdvance(FormatValue(m_range.Low(), decimals)),
+                        lfm.horizontalAdvance(FormatValue(m_range.High(), decimals)));
+    };
+    const double pointerLane = m_pointers.empty() ? 0.0 : std::round(kPointerShare * fh);
+    l.pointerHalf = pointerLane * 0.55;
+    const double extent = l.horizontal ? box.width() : box.height();
+    double pad = l.horizontal ? widestLabel(m_range.LabelDecimals(kMaxMajorTicks)) / 2 + kGap
+                              : std::max(l.labelHeight / 2, l.pointerHalf) + 1;
+    pad = std::max(pad, l.pointerHalf + 1);
+    l.alongLength = std::max(1.0, extent - 2 * pad);
+    const double spacing = l.horizontal
+                               ? widestLabel(m_range.LabelDecimals(kMaxMajorTicks)) + fh
+                               : 2.2 * l.labelHeight;
+    l.maxMajor = std::clamp(static_cast<int>(l.alongLength / spacing), 1, kMaxMajorTicks);
+    l.decimals = m_range.LabelDecimals(l.maxMajor);
+    l.labelWidth = widestLabel(l.decimals);
+
+    const double track = m_look == Look::Bar ? std::max(kMinWideTrack, std::round(kWideTrackShare * fh))
+                                             : std::max(kMinThinTrack, std::round(kThinTrackShare * fh));
+    l.labelsEnd = (l.horizontal ? l.labelHeight : l.labelWidth) + kGap;
+    l.ticksEnd = l.labelsEnd + std::round(kTickShare * fh);
+    l.bandsEnd = l.ticksEnd + 1 + (m_bands.empty() ? 0.0 : std::round(kBandShare * fh));
+    l.trackEnd = l.bandsEnd + track;
+    l.pointersEnd = l.trackEnd + pointerLane;
+
+    const double available = l.horizontal ? box.height() : box.width();
+    const double offset = std::max(0.0, (available - l.pointersEnd) / 2);
+    l.crossOrigin = l.horizontal ? box.bottom() - offset : box.left() + offset;
+    l.alongStart = l.horizontal ? box.left() + pad : box.bottom() - pad;
+    return l;
+}
+
+QPointF LinearControl::TrackPoint(double value) const {
+    const Layout l = ComputeLayout();
+    return l.Map(l.Along(m_range, value), (l.bandsEnd + l.trackEnd) / 2);
+}
+
+QSize LinearControl::sizeHint() const {
+    const double fh = QFontMetricsF(font()).height();
+    const Layout l = ComputeLayout();
+    double across = l.pointersEnd + 2 * kGap;
+    if (l.horizontal) {
+        across += l.header.isEmpty() ? 0.0 : fh + kGap;
+        return QSize(static_cast<int>(16 * fh), static_cast<int>(std::ceil(across)));
+    }
+    const double captionWidth = QFontMetricsF(font()).horizontalAdvance(m_caption) + 2 * kGap;
+    return QSize(static_cast<int>(std::ceil(std::max(across, captionWidth))),
+                 static_cast<int>(14 * fh));
+}
+
+QSize LinearControl::minimumSizeHint() const {
+    const QSize hint = sizeHint();
+    return m_orientation == Qt::Horizontal ? QSize(hint.width() / 3, hint.height())
+                                           : QSize(hint.width(), hint.height() / 3);
+}
+
+void LinearControl::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Layout layout = ComputeLayout();
+    PaintBands(painter, layout);
+    PaintTrack(painter, layout);
+    PaintTicks(painter, layout);
+    PaintMarkers(painter, layout);
+    PaintPointers(painter, layout);
+    PaintTexts(painter, layout);
+}
+
+void LinearControl::PaintTrack(QPainter& painter, const Layout& l) const {
+    const QRectF track = l.Rect(0, l.alongLength, l.bandsEnd, l.trackEnd);
+    const double radius = m_look == Look::Bar ? 3.0 : 1.5;
+    painter.setPen(QPen(palette().color(QPalette::Dark), 1.0));
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    if (!m_value) {
+        return;
+    }
+    const QRectF fill = l.Rect(0, l.Along(m_range, *m_value), l.bandsEnd + 1.5, l.trackEnd - 1.5);
+    const QColor color = isEnabled() ? m_color : palette().color(QPalette::Disabled, QPalette::Mid);
+    // A light edge on the pointer side gives the bar some depth without hiding its colour.
+    QLinearGradient shade(l.Map(0, l.trackEnd), l.Map(0, l.bandsEnd));
+    shade.setColorAt(0.0, color.lighter(135));
+    shade.setColorAt(0.45, color);
+    shade.setColorAt(1.0, color.darker(115));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    painter.drawRoundedRect(fill, radius - 0.5, radius - 0.5);
+}
+
+void LinearControl::PaintBands(QPainter& painter, const Layout& l) const {
+    for (const Band& band : m_bands) {
+        const double a = l.Along(m_range, band.from);
+        const double b = l.Along(m_range, band.to);
+        QColor fill = band.color;
+        fill.setAlpha(kBandAlpha);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRect(l.Rect(a, b, l.ticksEnd + 1, l.bandsEnd));
+        painter.setPen(QPen(band.color, 2.0, Qt::SolidLine, Qt::FlatCap));
+        if (band.showLowEnd) {
+            painter.drawLine(l.Map(std::min(a, b), l.ticksEnd), l.Map(std::min(a, b), l.trackEnd));
+        }
+        if (band.showHighEnd) {
+            painter.drawLine(l.Map(std::max(a, b), l.ticksEnd), l.Map(std::max(a, b), l.trackEnd));
+        }
+    }
+}
+
+void LinearControl::PaintTicks(QPainter& painter, const Layout& l) const {
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1.0));
+    painter.setFont(l.labelFont);
+    const double minorStart = (l.labelsEnd + l.ticksEnd) / 2;
+    for (const ScaleRange::Tick& tick : m_range.Ticks(l.maxMajor)) {
+        const double along = l.Along(m_range, tick.value);
+        painter.drawLine(l.Map(along, tick.major ? l.labelsEnd : minorStart), l.Map(along, l.ticksEnd));
+        if (!tick.major) {
+            continue;
+        }
+        const QPointF at = l.Map(along, l.labelsEnd);
+        const QString text = FormatValue(tick.value, l.decimals);
+        const QRectF box =
+            l.horizontal
+                ? QRectF(at.x() - l.labelWidth, at.y(), 2 * l.labelWidth, l.labelHeight)
+                : QRectF(at.x() - kGap - l.labelWidth, at.y() - l.labelHeight / 2, l.labelWidth,
+                         l.labelHeight);
+        painter.drawText(box, (l.horizontal ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter,
+                         text);
+    }
+}
+
+void LinearControl::PaintMarkers(QPainter& painter, const Layout& l) const {
+    for (const Marker& marker : m_markers) {
+        if (!marker.enabled) {
+            continue;
+        }
+        const double along = l.Along(m_range, marker.value);
+        painter.setPen(QPen(marker.color, 2.5, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(l.Map(along, l.bandsEnd - 2), l.Map(along, l.trackEnd + 3));
+    }
+}
+
+void LinearControl::PaintPointers(QPainter& painter, const Layout& l) const {
+    const bool live = m_draggable && isEnabled();
+    const QColor fill = live ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+    painter.setPen(QPen(fill.darker(160), 1.0));
+    painter.setBrush(fill);
+    // Pointer 0 is drawn last, so it stays on top when pointers meet.
+    for (int i = PointerCount() - 1; i >= 0; --i) {
+        const double along = l.Along(m_range, m_pointers[static_cast<std::size_t>(i)]);
+        const QPointF triangle[] = {l.Map(along, l.trackEnd),
+                                    l.Map(along - l.pointerHalf, l.pointersEnd),
+                                    l.Map(along + l.pointerHalf, l.pointersEnd)};
+        painter.drawPolygon(triangle, 3);
+    }
+}
+
+void LinearControl::PaintTexts(QPainter& painter, const Layout& l) const {
+    painter.setPen(palette().color(QPalette::WindowText));
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    const QString value = m_look == Look::Bar ? ValueText() : QString();
+    if (!l.header.isEmpty()) {
+        painter.setFont(captionFont);
+        const QFontMetricsF fm(captionFont);
+        const Qt::Alignment align = l.horizontal ? Qt::AlignLeft : Qt::AlignHCenter;
+        const double valueWidth = l.horizontal ? fm.horizontalAdvance(value) + 4 * kGap : 0.0;
+        const QString caption = fm.elidedText(m_caption, Qt::ElideRight, l.header.width() - valueWidth);
+        painter.drawText(l.header, align | Qt::AlignVCenter, caption);
+        if (l.horizontal && !value.isEmpty()) {
+            painter.setFont(font());
+            painter.drawText(l.header, Qt::AlignRight | Qt::AlignVCenter, value);
+        }
+    }
+    if (!l.footer.isEmpty()) {
+        painter.setFont(font());
+        painter.drawText(l.footer, Qt::AlignHCenter | Qt::AlignVCenter, value);
+    }
+}
+
+int LinearControl::PointerAt(const QPointF& position) const {
+    if (!m_draggable || !isEnabled()) {
+        return -1;
+    }
+    const Layout l = ComputeLayout();
+    constexpr double kGrip = 3.0;  // extra pixels around a pointer that still grab it
+    for (int i = 0; i < PointerCount(); ++i) {
+        const double along = l.Along(m_range, m_pointers[static_cast<std::size_t>(i)]);
+        const QRectF grip = l.Rect(along - l.pointerHalf - kGrip, along + l.pointerHalf + kGrip,
+                                   l.bandsEnd, l.pointersEnd + kGrip);
+        if (grip.contains(position)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+double LinearControl::ValueAtPosition(const QPointF& position) const {
+    const Layout l = ComputeLayout();
+    const double along = l.horizontal ? position.x() - l.alongStart : l.alongStart - position.y();
+    return m_range.ValueAt(along / l.alongLength);
+}
+
+void LinearControl::DragTo(const QPointF& position) {
+    const double value = ValueAtPosition(position);
+    double& pointer = m_pointers[static_cast<std::size_t>(m_dragged)];
+    if (value == pointer) {
+        return;
+    }
+    pointer = value;
+    update();
+    emit PointerMoving(m_dragged, value);
+}
+
+void LinearControl::mousePressEvent(QMouseEvent* event) {
+    RunGuarded("pointer press", [&] {
+        m_dragged = event->button() == Qt::LeftButton ? PointerAt(event->position()) : -1;
+        if (m_dragged < 0) {
+            event->ignore();
+            return;
+        }
+        DragTo(event->position());
+    });
+}
+
+void LinearControl::mouseMoveEvent(QMouseEvent* event) {
+    RunGuarded("pointer move", [&] {
+        if (m_dragged >= 0) {
+            DragTo(event->position());
+        }
+    });
+}
+
+void LinearControl::mouseReleaseEvent(QMouseEvent* event) {
+    RunGuarded("pointer release", [&] {
+        if (m_dragged < 0 || event->button() != Qt::LeftButton) {
+            return;
+        }
+        DragTo(event->position());
+        // A PointerMoving slot may have ended the drag (made the pointers fixed).
+        const int index = std::exchange(m_dragged, -1);
+        if (index >= 0) {
+            emit PointerReleased(index, m_pointers[static_cast<std::size_t>(index)]);
+        }
+    });
+}
+
+}  // namespace kv::ui
