@@ -2,9 +2,9 @@
 // What each application supplies to the framework: the name of its product section (settings
 // section and data folder, "PALLAS"), its product title (caption of the framework's message
 // boxes, "Orlent PALLAS"), the objects holding its bound values and globals, and its own log
-// writer (Singleton<CKvLogging>::Instance() of the application), which the framework writes to. The
-// application registers once at start-up, before the framework is used; the objects stay the
-// application's and must outlive their use by the framework.
+// writer (Singleton<CKvLogging>::Instance() of the application), which the framework writes
+// to. The application registers once at start-up, before the framework is used; the objects
+// stay the application's and must outlive their use by the framework.
 
 #include <string>
 

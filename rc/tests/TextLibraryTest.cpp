@@ -7,6 +7,7 @@
 
 #include "kv/platform/Paths.h"
 #include "kv/rc/BuildVersion.h"
+#include "kv/rc/ExportedTexts.h"
 #include "kv/rc/ProgramTexts.h"
 
 namespace kv::rc {
@@ -31,7 +32,9 @@ TEST(TextLibraryTest, OpensTheProgramLibraryFromTheFolder) {
 TEST(TextLibraryTest, EveryProgramLibraryCarriesTheFrameworkTexts) {
     auto library = OpenTestLibrary();
     ASSERT_TRUE(library);
-    for (const char* name : {"sMonthCodes", "sCF3_16a", "sCF3_17a", "sCF3_18a", "sUTIL5"}) {
+    for (const char* name :
+         {symbol::kMonthCodes, symbol::kTagCharsRefused, symbol::kDescriptorCharsRefused,
+          symbol::kMessageCharsRefused, symbol::kDateRefused}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(library->Text(name).empty());
     }

@@ -16,4 +16,11 @@ constexpr const char* kUnitNames = "sUnitName";
 // Number of names (signed 16 bits); kUnitCodes holds one more element, the closing 255.
 constexpr const char* kUnitCount = "nUtilNumNames";
 
+// Refusals of a tag, descriptor or message holding a character HART packed ASCII cannot carry,
+// and of a date entry that does not read as a date.
+constexpr const char* kTagCharsRefused = "sCF3_16a";
+constexpr const char* kDescriptorCharsRefused = "sCF3_17a";
+constexpr const char* kMessageCharsRefused = "sCF3_18a";
+constexpr const char* kDateRefused = "sUTIL5";
+
 }  // namespace kv::rc::symbol
