@@ -1,8 +1,14 @@
 #include "kv/hartsim/FrameReceiver.h"
 
-#include <limits>
-
 namespace kv::hartsim {
+
+namespace {
+
+// Longer runs still start a frame; counting stops so that a stream of 0xFF bytes cannot grow
+// what the frame log reproduces.
+constexpr std::size_t kMaxCountedPreambles = 255;
+
+}  // namespace
 
 bool FrameReceiver::IsValidDelimiter(std::uint8_t delimiter) {
     if ((delimiter & kDelimiterPhysicalMask) != 0) {
@@ -61,7 +67,7 @@ std::optional<ReceivedFrame> FrameReceiver::Push(std::uint8_t byte) {
 
 void FrameReceiver::OnPreamble(std::uint8_t byte) {
     if (byte == kPreamble) {
-        if (m_preambles < std::numeric_limits<std::size_t>::max()) {
+        if (m_preambles < kMaxCountedPreambles) {
             ++m_preambles;
         }
         return;

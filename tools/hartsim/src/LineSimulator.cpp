@@ -81,6 +81,12 @@ void LineSimulator::CheckFree(const SimDevice& device) const {
     }
 }
 
+void LineSimulator::CheckIndex(std::size_t device) const {
+    if (device >= m_slots.size()) {
+        throw std::out_of_range("no device " + std::to_string(device) + " on this line");
+    }
+}
+
 std::size_t LineSimulator::DeviceCount() const {
     std::lock_guard lock(m_mutex);
     return m_slots.size();
@@ -98,6 +104,7 @@ void LineSimulator::EditDevice(std::size_t index, const std::function<void(SimDe
 
 void LineSimulator::ScriptFaults(std::size_t device, const std::vector<Fault>& faults) {
     std::lock_guard lock(m_mutex);
+    CheckIndex(device);
     m_faults.Script(device, faults);
 }
 
@@ -108,6 +115,7 @@ void LineSimulator::SetFaultRate(FaultKind kind, double probability) {
 
 void LineSimulator::SetSecondMaster(const SecondMasterTraffic& traffic) {
     std::lock_guard lock(m_mutex);
+    CheckIndex(traffic.device);
     m_secondMaster = traffic;
     m_nextSecondMaster = kv::platform::Clock().Now() + traffic.period;
 }
@@ -317,8 +325,7 @@ std::vector<std::uint8_t> LineSimulator::Burst(Slot& slot, TimePoint now, LogEnt
 }
 
 std::vector<std::uint8_t> LineSimulator::SecondMasterExchange(TimePoint now, LogEntries& log) {
-    if (m_secondMaster.period.count() <= 0 || now < m_nextSecondMaster ||
-        m_secondMaster.device >= m_slots.size()) {
+    if (m_secondMaster.period.count() <= 0 || now < m_nextSecondMaster) {
         return {};
     }
     m_nextSecondMaster = now + m_secondMaster.period;

@@ -38,6 +38,8 @@ std::vector<ReceiveCase> Cases() {
         {"two_preambles_are_enough", Hex("FF FF 02 80 00 00 82"),
          {{FrameType::Request, false, "80", 0, "", 2, true}}},
         {"one_preamble_is_not", Hex("FF 02 80 00 00 82"), {}},
+        {"preamble_count_stops_at_255", WithChecksum(Concat(Bytes(1000, 0xFF), Hex("02 01 00 00"))),
+         {{FrameType::Request, false, "01", 0, "", 255, true}}},
         {"twenty_preambles", WithChecksum(Concat(Bytes(20, 0xFF), Hex("02 01 00 00"))),
          {{FrameType::Request, false, "01", 0, "", 20, true}}},
         {"long_request_with_data",

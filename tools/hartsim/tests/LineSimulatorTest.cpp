@@ -226,6 +226,23 @@ TEST_F(LineTest, RepliesCarryTheConfiguredPreambles) {
     EXPECT_EQ(reply->data[12], 12) << "command 0 reports the preambles the device sends";
 }
 
+TEST_F(LineTest, ConfigurationNamesOnlyDevicesOnTheLine) {
+    AddDevices(1);
+    EXPECT_THROW(m_line.ScriptFaults(1, {{FaultKind::NoReply}}), std::out_of_range);
+    EXPECT_THROW(m_line.SetSecondMaster({1000ms, 1, 1}), std::out_of_range);
+    EXPECT_THROW(m_line.Snapshot(1), std::out_of_range);
+    EXPECT_THROW(m_line.EditDevice(1, [](SimDevice&) {}), std::out_of_range);
+}
+
+TEST_F(LineTest, RepliesWithoutPreamblesForPacketTransports) {
+    LineSimulator line({.replyPreambles = 0, .seed = 1});
+    line.AddDevice(DefaultDevice(0));
+    const Bytes reply = line.Feed(Hex("FF FF 02 80 00 00 82"));
+    ASSERT_FALSE(reply.empty());
+    EXPECT_EQ(reply[0], 0x06);
+    EXPECT_EQ(reply.size(), 1u + 1u + 1u + 1u + 24u + 1u);
+}
+
 TEST_F(LineTest, RequestSplitAcrossFeedsIsAnsweredOnce) {
     AddDevices(1);
     const Bytes request = ShortRequest(0x80, 0);

@@ -36,6 +36,7 @@ struct SecondMasterTraffic {
 };
 
 struct LineOptions {
+    // 0 suits a transport whose packets carry bare frames (feed those with two 0xFF in front).
     std::size_t replyPreambles = 5;
     std::uint32_t seed = 1;  // for faults given by rate
 };
@@ -59,9 +60,11 @@ public:
     // values or status); edit must not call back into the line.
     void EditDevice(std::size_t index, const std::function<void(SimDevice&)>& edit);
 
+    // Throw std::out_of_range for a device the line does not have.
     void ScriptFaults(std::size_t device, const std::vector<Fault>& faults);
-    void SetFaultRate(FaultKind kind, double probability);
     void SetSecondMaster(const SecondMasterTraffic& traffic);
+    // Throws std::invalid_argument as FaultInjector::SetRate does.
+    void SetFaultRate(FaultKind kind, double probability);
     void SetLogSink(FrameLogSink sink);
     std::size_t ReplyPreambles() const { return m_options.replyPreambles; }
 
@@ -79,6 +82,7 @@ private:
     using LogEntries = std::vector<FrameLogEntry>;
 
     void CheckFree(const SimDevice& device) const;
+    void CheckIndex(std::size_t device) const;
     void OnFrame(const ReceivedFrame& received, TimePoint now,
                  std::vector<std::vector<std::uint8_t>>& out, LogEntries& log);
     bool Addressed(const SimDevice& device, const Frame& request) const;
