@@ -19,6 +19,7 @@ constexpr int kBaseYear = 1900;
 constexpr int kLastYear = 2155;
 // Two-digit years up to this one are read as 20xx, the rest as 19xx.
 constexpr unsigned kLastTwoDigitYearOf2000s = 70;
+constexpr int kCenturyOfTwoDigitYears = 2000;
 constexpr unsigned kLastTwoDigitYear = 99;
 // The reader looks for blanks and the second '/' only within the first characters of the text.
 constexpr std::size_t kLastScannedPosition = 16;
@@ -122,7 +123,7 @@ std::optional<int> FullYear(std::optional<unsigned> typed) {
     }
     int year = static_cast<int>(*typed);
     if (*typed <= kLastTwoDigitYearOf2000s) {
-        year += 2000;
+        year += kCenturyOfTwoDigitYears;
     } else if (*typed <= kLastTwoDigitYear) {
         year += kBaseYear;
     }
