@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,30 +23,9 @@ namespace fs = std::filesystem;
 using kv::platform::CommandLineToArgv;
 using kv::platform::Process;
 using kv::platform::test::ChildProgram;
+using kv::platform::test::HeldLock;
 using kv::platform::test::ReadBytes;
 
-
-// An flock the test holds on a file; a child in "waitlock" mode cannot end before it goes.
-class HeldLock {
-public:
-    explicit HeldLock(const fs::path& path)
-        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        EXPECT_GE(m_fd, 0);
-        EXPECT_EQ(::flock(m_fd, LOCK_EX), 0);
-    }
-    ~HeldLock() { Release(); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    void Release() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-
-private:
-    int m_fd;
-};
 
 // Blocks until the child has ended, without reaping it.
 void WaitForEndWithoutReaping(pid_t pid) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@ namespace fs = std::filesystem;
 using kv::platform::Process;
 using kv::platform::SingleInstance;
 using kv::platform::test::ChildProgram;
+using kv::platform::test::HeldLock;
 
 // Exit codes of the helper program's "instance" mode.
 constexpr std::uint32_t kChildWasFirst = 0;
@@ -56,6 +56,24 @@ protected:
         return child.ExitCode();
     }
 
+    // Starts the helper program as the first instance of `name` and returns once it runs its own
+    // code and holds that lock; it then waits for `gate` to open. (Process::Start returns when
+    // the exec has begun, which is before the kernel closes the child's close-on-exec copies.)
+    void StartHolder(Process& holder, const std::string& name, const fs::path& gate) {
+        const fs::path fifo = m_folder / "ready";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_TRUE(holder.Start({ChildProgram(), "instance", name, fifo.string(), gate.string()}));
+        // The limit only keeps a broken child from hanging the test.
+        const int readyFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(readyFd, 0);
+        pollfd wait{readyFd, POLLIN, 0};
+        EXPECT_EQ(::poll(&wait, 1, kReadyLimitMs), 1) << "the child never reported its lock";
+        char ready = 0;
+        EXPECT_EQ(::read(readyFd, &ready, 1), 1);
+        ::close(readyFd);
+        fs::remove(fifo);
+    }
+
     kv::platform::test::ScratchFolder m_scratch{"kv-instance"};
     const fs::path m_folder = m_scratch.Path();
     std::unique_ptr<std::string> m_previous;
@@ -87,48 +105,29 @@ TEST_F(SingleInstanceTest, SecondInstanceInAnotherProcessIsRefusedWhileTheFirstR
 }
 
 TEST_F(SingleInstanceTest, InstanceThatDiesFreesTheLock) {
-    const fs::path fifo = m_folder / "ready";
-    const fs::path gate = m_folder / "gate";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int gateFd = ::open(gate.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(gateFd, 0);
-    ASSERT_EQ(::flock(gateFd, LOCK_EX), 0);
-
+    HeldLock gate(m_folder / "gate");
     Process holder;
-    ASSERT_TRUE(holder.Start({ChildProgram(), "instance", "GLMX", fifo.string(), gate.string()}));
-    // The child writes into the pipe once it holds the instance lock. The limit only keeps a
-    // broken child from hanging the test.
-    const int readyFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(readyFd, 0);
-    pollfd wait{readyFd, POLLIN, 0};
-    ASSERT_EQ(::poll(&wait, 1, kReadyLimitMs), 1) << "the child never reported its lock";
-    char ready = 0;
-    EXPECT_EQ(::read(readyFd, &ready, 1), 1);
-    ::close(readyFd);
+    StartHolder(holder, "GLMX", m_folder / "gate");
 
     EXPECT_TRUE(SingleInstance("GLMX").AnotherInstanceRuns());
     ASSERT_TRUE(holder.Terminate(1));
     ASSERT_TRUE(holder.Wait(kv::platform::kInfinite));
     EXPECT_TRUE(SingleInstance("GLMX").IsFirstInstance());
-    ::close(gateFd);
 }
 
 TEST_F(SingleInstanceTest, ChildrenDoNotInheritTheLock) {
-    const fs::path gate = m_folder / "gate";
-    const int gateFd = ::open(gate.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(gateFd, 0);
-    ASSERT_EQ(::flock(gateFd, LOCK_EX), 0);
-
+    HeldLock gate(m_folder / "gate");
     auto instance = std::make_unique<SingleInstance>("Launcher");
     ASSERT_TRUE(instance->IsFirstInstance());
     Process child;
-    ASSERT_TRUE(child.Start({ChildProgram(), "waitlock", gate.string(), "0"}));
+    StartHolder(child, "Device application", m_folder / "gate");
     instance.reset();
     EXPECT_TRUE(SingleInstance("Launcher").IsFirstInstance())
         << "the running child must not hold the lock of its parent";
 
-    ::close(gateFd);
+    gate.Release();
     ASSERT_TRUE(child.Wait(kv::platform::kInfinite));
+    EXPECT_EQ(child.ExitCode(), kChildWasFirst);
 }
 
 TEST_F(SingleInstanceTest, LockFileStaysInTheRuntimeFolder) {

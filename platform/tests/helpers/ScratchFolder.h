@@ -1,9 +1,12 @@
 #pragma once
 // Test helpers shared by the file and process tests: a fresh folder per test, removed with
-// everything in it, and whole-file reads and writes.
+// everything in it, whole-file reads and writes, and an flock that holds children back.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,6 +49,30 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
+
+// An flock the test holds on a file; a child of the helper program that waits for it ("waitlock",
+// "instance" with a gate) cannot go on before Release.
+class HeldLock {
+public:
+    explicit HeldLock(const std::filesystem::path& path)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        EXPECT_GE(m_fd, 0) << path;
+        EXPECT_EQ(::flock(m_fd, LOCK_EX), 0);
+    }
+    ~HeldLock() { Release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    void Release() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+private:
+    int m_fd;
+};
 
 // The helper program of the process tests, built beside the test program.
 inline std::string ChildProgram() { return (ProgramFolder() / "platform_process_child").string(); }
