@@ -29,6 +29,8 @@ function(kv_add_gtest target)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock ${gtest_lib} kv_options)
   set(labels ${ARG_LABEL} ${ARG_LABELS})
+  # The property list is itself a list: escape the separators so every label arrives.
+  string(REPLACE ";" "\\;" labels "${labels}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
