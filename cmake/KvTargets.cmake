@@ -13,11 +13,12 @@ endif()
 
 # kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
 # One GoogleTest binary per component; each test case becomes its own ctest
-# test so that ctest -j spreads them, and all carry the component's label.
+# test so that ctest -j spreads them, and all carry the component's one label
+# (gtest_discover_tests cannot pass a list of labels through its property list).
 # OWN_MAIN: the sources bring main() (e.g. one that creates a QApplication).
 # Window tests always run on Qt's offscreen platform.
 function(kv_add_gtest target)
-  cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT KV_BUILD_TESTS)
     return()
   endif()
@@ -28,13 +29,10 @@ function(kv_add_gtest target)
     set(gtest_lib GTest::gtest_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock ${gtest_lib} kv_options)
-  set(labels ${ARG_LABEL} ${ARG_LABELS})
-  # The property list is itself a list: escape the separators so every label arrives.
-  string(REPLACE ";" "\\;" labels "${labels}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # kv_add_benchmark(<target> SOURCES <files...> LIBS <targets...>)
