@@ -74,7 +74,9 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // ---- calendar ---------------------------------------------------------------------------------
 
@@ -118,8 +120,8 @@ int DaysInMonth(int year, int month) {
 bool IsValid(const DateTime& t) {
     return t.year >= kFirstYear && t.year <= kLastYear && t.month >= 1 && t.month <= 12 &&
            t.day >= 1 && t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0 && t.hour < 24 &&
-           t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60 &&
-           t.millisecond >= 0 && t.millisecond < 1000;
+           t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60 && t.millisecond >= 0 &&
+           t.millisecond < 1000;
 }
 
 // Splits an OLE date into its calendar day number (0 = 1 January 1970) and the time of day in
@@ -231,9 +233,10 @@ std::optional<std::string> FormatDate(DATE date) {
     const CivilDate civil = CivilFromDays(day);
     std::array<char, 40> buffer{};
     const auto hms = [&](int offset) {
-        return std::snprintf(buffer.data() + offset, buffer.size() - static_cast<std::size_t>(offset),
-                             "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                             static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+        return std::snprintf(buffer.data() + offset,
+                             buffer.size() - static_cast<std::size_t>(offset), "%02d:%02d:%02d",
+                             static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                             static_cast<int>(seconds % 60));
     };
     if (day == kOleEpochUnixDay) {
         hms(0);
@@ -298,7 +301,9 @@ HRESULT ParseDateText(std::string_view text, DATE& date) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               const auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+               };
                return lower(x) == lower(y);
            });
 }
@@ -315,22 +320,48 @@ struct Number {
     bool IsZero() const { return whole ? integer == 0 : real == 0.0; }
 };
 
-Number Whole(std::int64_t v) { return {true, v, 0.0}; }
-Number Real(double v) { return {false, 0, v}; }
+Number Whole(std::int64_t v) {
+    return {true, v, 0.0};
+}
+Number Real(double v) {
+    return {false, 0, v};
+}
 
 HRESULT ReadNumber(const KvVariant& src, Number& n) {
     switch (src.Type()) {
-        case VT_EMPTY: n = Whole(0); return S_OK;
-        case VT_I1: n = Whole(src.I1()); return S_OK;
-        case VT_UI1: n = Whole(src.UI1()); return S_OK;
-        case VT_I2: n = Whole(src.I2()); return S_OK;
-        case VT_UI2: n = Whole(src.UI2()); return S_OK;
-        case VT_I4: n = Whole(src.I4()); return S_OK;
-        case VT_UI4: n = Whole(src.UI4()); return S_OK;
-        case VT_BOOL: n = Whole(src.Bool()); return S_OK;
-        case VT_R4: n = Real(src.R4()); return S_OK;
-        case VT_R8: n = Real(src.R8()); return S_OK;
-        case VT_DATE: n = Real(src.Date()); return S_OK;
+        case VT_EMPTY:
+            n = Whole(0);
+            return S_OK;
+        case VT_I1:
+            n = Whole(src.I1());
+            return S_OK;
+        case VT_UI1:
+            n = Whole(src.UI1());
+            return S_OK;
+        case VT_I2:
+            n = Whole(src.I2());
+            return S_OK;
+        case VT_UI2:
+            n = Whole(src.UI2());
+            return S_OK;
+        case VT_I4:
+            n = Whole(src.I4());
+            return S_OK;
+        case VT_UI4:
+            n = Whole(src.UI4());
+            return S_OK;
+        case VT_BOOL:
+            n = Whole(src.Bool());
+            return S_OK;
+        case VT_R4:
+            n = Real(src.R4());
+            return S_OK;
+        case VT_R8:
+            n = Real(src.R8());
+            return S_OK;
+        case VT_DATE:
+            n = Real(src.Date());
+            return S_OK;
         case VT_BSTR: {
             double value = 0.0;
             const HRESULT hr = ParseNumberText(src.Bstr(), value);
@@ -376,12 +407,18 @@ HRESULT StoreInteger(const Number& n, KvVariant& out) {
 
 HRESULT NumberTo(const Number& n, VARTYPE vt, KvVariant& out) {
     switch (vt) {
-        case VT_I1: return StoreInteger<std::int8_t>(n, out);
-        case VT_UI1: return StoreInteger<std::uint8_t>(n, out);
-        case VT_I2: return StoreInteger<std::int16_t>(n, out);
-        case VT_UI2: return StoreInteger<std::uint16_t>(n, out);
-        case VT_I4: return StoreInteger<std::int32_t>(n, out);
-        case VT_UI4: return StoreInteger<std::uint32_t>(n, out);
+        case VT_I1:
+            return StoreInteger<std::int8_t>(n, out);
+        case VT_UI1:
+            return StoreInteger<std::uint8_t>(n, out);
+        case VT_I2:
+            return StoreInteger<std::int16_t>(n, out);
+        case VT_UI2:
+            return StoreInteger<std::uint16_t>(n, out);
+        case VT_I4:
+            return StoreInteger<std::int32_t>(n, out);
+        case VT_UI4:
+            return StoreInteger<std::uint32_t>(n, out);
         case VT_R4:
             if (std::fabs(n.AsDouble()) > kR4Max) {
                 return DISP_E_OVERFLOW;
@@ -408,12 +445,18 @@ HRESULT NumberTo(const Number& n, VARTYPE vt, KvVariant& out) {
 // BOOL to an integer kind is a plain cast: VARIANT_TRUE becomes all bits set.
 KvVariant WrapBool(VARIANT_BOOL b, VARTYPE vt) {
     switch (vt) {
-        case VT_I1: return KvVariant(static_cast<std::int8_t>(b));
-        case VT_UI1: return KvVariant(static_cast<std::uint8_t>(b));
-        case VT_I2: return KvVariant(static_cast<std::int16_t>(b));
-        case VT_UI2: return KvVariant(static_cast<std::uint16_t>(b));
-        case VT_I4: return KvVariant(static_cast<std::int32_t>(b));
-        default: return KvVariant(static_cast<std::uint32_t>(b));
+        case VT_I1:
+            return KvVariant(static_cast<std::int8_t>(b));
+        case VT_UI1:
+            return KvVariant(static_cast<std::uint8_t>(b));
+        case VT_I2:
+            return KvVariant(static_cast<std::int16_t>(b));
+        case VT_UI2:
+            return KvVariant(static_cast<std::uint16_t>(b));
+        case VT_I4:
+            return KvVariant(static_cast<std::int32_t>(b));
+        default:
+            return KvVariant(static_cast<std::uint32_t>(b));
     }
 }
 
@@ -422,16 +465,35 @@ KvVariant WrapBool(VARIANT_BOOL b, VARTYPE vt) {
 HRESULT ToText(const KvVariant& src, KvVariant& out) {
     std::string text;
     switch (src.Type()) {
-        case VT_EMPTY: break;
-        case VT_I1: text = std::to_string(src.I1()); break;
-        case VT_UI1: text = std::to_string(src.UI1()); break;
-        case VT_I2: text = std::to_string(src.I2()); break;
-        case VT_UI2: text = std::to_string(src.UI2()); break;
-        case VT_I4: text = std::to_string(src.I4()); break;
-        case VT_UI4: text = std::to_string(src.UI4()); break;
-        case VT_BOOL: text = src.Bool() != VARIANT_FALSE ? "-1" : "0"; break;
-        case VT_R4: text = FormatReal(src.R4(), kR4TextDigits); break;
-        case VT_R8: text = FormatReal(src.R8(), kR8TextDigits); break;
+        case VT_EMPTY:
+            break;
+        case VT_I1:
+            text = std::to_string(src.I1());
+            break;
+        case VT_UI1:
+            text = std::to_string(src.UI1());
+            break;
+        case VT_I2:
+            text = std::to_string(src.I2());
+            break;
+        case VT_UI2:
+            text = std::to_string(src.UI2());
+            break;
+        case VT_I4:
+            text = std::to_string(src.I4());
+            break;
+        case VT_UI4:
+            text = std::to_string(src.UI4());
+            break;
+        case VT_BOOL:
+            text = src.Bool() != VARIANT_FALSE ? "-1" : "0";
+            break;
+        case VT_R4:
+            text = FormatReal(src.R4(), kR4TextDigits);
+            break;
+        case VT_R8:
+            text = FormatReal(src.R8(), kR8TextDigits);
+            break;
         case VT_DATE: {
             auto formatted = FormatDate(src.Date());
             if (!formatted) {
@@ -524,9 +586,13 @@ KvVariant KvVariant::FromBool(bool value) {
     return KvVariant(VT_BOOL, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
-KvVariant KvVariant::FromDate(DATE value) { return KvVariant(VT_DATE, value); }
+KvVariant KvVariant::FromDate(DATE value) {
+    return KvVariant(VT_DATE, value);
+}
 
-KvVariant KvVariant::FromError(HRESULT scode) { return KvVariant(VT_ERROR, scode); }
+KvVariant KvVariant::FromError(HRESULT scode) {
+    return KvVariant(VT_ERROR, scode);
+}
 
 void KvVariant::ThrowTypeMismatch(VARTYPE wanted) const {
     throw KvComError(DISP_E_TYPEMISMATCH, "KvVariant of VARTYPE " + std::to_string(m_vt) +

@@ -53,10 +53,9 @@ public:
     }
     int Spawn(pid_t& pid, const std::string& program, char* const argv[]) const {
         const bool searchPath = program.find('/') == std::string::npos;
-        return searchPath ? ::posix_spawnp(&pid, program.c_str(), &m_actions, &m_attributes, argv,
-                                           environ)
-                          : ::posix_spawn(&pid, program.c_str(), &m_actions, &m_attributes, argv,
-                                          environ);
+        return searchPath
+                   ? ::posix_spawnp(&pid, program.c_str(), &m_actions, &m_attributes, argv, environ)
+                   : ::posix_spawn(&pid, program.c_str(), &m_actions, &m_attributes, argv, environ);
     }
 
 private:
@@ -74,11 +73,15 @@ std::string ProgramToStart(const std::string& program) {
     return error ? program : absolute.string();
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
-Process::~Process() { Reap(false); }
+Process::~Process() {
+    Reap(false);
+}
 
 Process::Process(Process&& other) noexcept
     : m_pid(std::exchange(other.m_pid, -1)),
@@ -163,9 +166,13 @@ bool Process::Reap(bool block) {
     return true;
 }
 
-bool Process::IsStillActive() { return !Reap(false); }
+bool Process::IsStillActive() {
+    return !Reap(false);
+}
 
-std::uint32_t Process::ExitCode() { return Reap(false) ? m_exitCode : STILL_ACTIVE; }
+std::uint32_t Process::ExitCode() {
+    return Reap(false) ? m_exitCode : STILL_ACTIVE;
+}
 
 bool Process::Wait(std::uint32_t timeoutMs) {
     if (timeoutMs == kInfinite) {

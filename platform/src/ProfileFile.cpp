@@ -56,7 +56,9 @@ std::string_view TrimEnd(std::string_view text) {
     return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool NamesEqual(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -120,7 +122,9 @@ ParsedLine ParseLine(std::string_view text) {
     return {LineKind::Key, Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
 }
 
-ParsedLine ParseAt(const Lines& lines, std::size_t i) { return ParseLine(SyntaxText(lines, i)); }
+ParsedLine ParseAt(const Lines& lines, std::size_t i) {
+    return ParseLine(SyntaxText(lines, i));
+}
 
 std::size_t FindSection(const Lines& lines, std::string_view name) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -316,7 +320,9 @@ bool DeleteSection(Lines& lines, std::string_view section) {
     return deleted;
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != text.npos;
+}
 
 bool IsWritableSection(const char* section) {
     if (section == nullptr) {
@@ -362,7 +368,9 @@ std::optional<std::string> FindValue(std::string_view section, std::string_view 
     return std::string(StripQuotes(ParseAt(lines, at).value));
 }
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -414,8 +422,8 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
     for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         magnitude = std::min(magnitude * 10 + (text[i] - '0'), kLimit);
     }
-    return static_cast<int>(std::clamp<std::int64_t>(negative ? -magnitude : magnitude, INT_MIN,
-                                                     INT_MAX));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(negative ? -magnitude : magnitude, INT_MIN, INT_MAX));
 }
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,

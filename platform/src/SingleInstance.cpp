@@ -17,8 +17,8 @@ constexpr std::string_view kLockSuffix = ".instance.lock";
 constexpr mode_t kLockFileMode = 0600;
 
 bool IsSafeFileNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '-' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
 }
 
 std::string SafeFileName(std::string_view name) {
@@ -41,8 +41,7 @@ std::filesystem::path SingleInstance::LockPathFor(std::string_view programName) 
     return RuntimeFolder() / (SafeFileName(programName) + std::string(kLockSuffix));
 }
 
-SingleInstance::SingleInstance(std::string_view programName)
-    : m_path(LockPathFor(programName)) {
+SingleInstance::SingleInstance(std::string_view programName) : m_path(LockPathFor(programName)) {
     // O_NOFOLLOW: a link planted under the lock name cannot make us create or lock another file.
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLockFileMode);
     if (fd < 0) {

@@ -24,18 +24,42 @@ struct ChangeCase {
     KvVariant want;  // the destination after the call (kUntouched when it must not change)
 };
 
-KvVariant I1(int v) { return KvVariant(static_cast<std::int8_t>(v)); }
-KvVariant UI1(int v) { return KvVariant(static_cast<std::uint8_t>(v)); }
-KvVariant I2(int v) { return KvVariant(static_cast<std::int16_t>(v)); }
-KvVariant UI2(int v) { return KvVariant(static_cast<std::uint16_t>(v)); }
-KvVariant I4(std::int32_t v) { return KvVariant(v); }
-KvVariant UI4(std::uint32_t v) { return KvVariant(v); }
-KvVariant R4(float v) { return KvVariant(v); }
-KvVariant R8(double v) { return KvVariant(v); }
-KvVariant Text(const char* v) { return KvVariant(v); }
-KvVariant Bool(bool v) { return KvVariant::FromBool(v); }
-KvVariant Date(double v) { return KvVariant::FromDate(v); }
-KvVariant Bytes(std::vector<std::uint8_t> v) { return KvVariant(std::move(v)); }
+KvVariant I1(int v) {
+    return KvVariant(static_cast<std::int8_t>(v));
+}
+KvVariant UI1(int v) {
+    return KvVariant(static_cast<std::uint8_t>(v));
+}
+KvVariant I2(int v) {
+    return KvVariant(static_cast<std::int16_t>(v));
+}
+KvVariant UI2(int v) {
+    return KvVariant(static_cast<std::uint16_t>(v));
+}
+KvVariant I4(std::int32_t v) {
+    return KvVariant(v);
+}
+KvVariant UI4(std::uint32_t v) {
+    return KvVariant(v);
+}
+KvVariant R4(float v) {
+    return KvVariant(v);
+}
+KvVariant R8(double v) {
+    return KvVariant(v);
+}
+KvVariant Text(const char* v) {
+    return KvVariant(v);
+}
+KvVariant Bool(bool v) {
+    return KvVariant::FromBool(v);
+}
+KvVariant Date(double v) {
+    return KvVariant::FromDate(v);
+}
+KvVariant Bytes(std::vector<std::uint8_t> v) {
+    return KvVariant(std::move(v));
+}
 
 const std::vector<ChangeCase> kRounding = {
     {"2.5 to I4 rounds to even 2", R8(2.5), VT_I4, S_OK, I4(2)},
@@ -58,8 +82,8 @@ const std::vector<ChangeCase> kRanges = {
     {"-0.6 to UI1 overflows", R8(-0.6), VT_UI1, DISP_E_OVERFLOW, kUntouched},
     {"2147483647.4 to I4", R8(2147483647.4), VT_I4, S_OK, I4(2147483647)},
     {"2147483647.5 to I4 overflows", R8(2147483647.5), VT_I4, DISP_E_OVERFLOW, kUntouched},
-    {"NaN to I4 overflows", R8(std::numeric_limits<double>::quiet_NaN()), VT_I4,
-     DISP_E_OVERFLOW, kUntouched},
+    {"NaN to I4 overflows", R8(std::numeric_limits<double>::quiet_NaN()), VT_I4, DISP_E_OVERFLOW,
+     kUntouched},
     {"I4 -128 to I1", I4(-128), VT_I1, S_OK, I1(-128)},
     {"I4 128 to I1 overflows", I4(128), VT_I1, DISP_E_OVERFLOW, kUntouched},
     {"UI1 200 to I1 overflows", UI1(200), VT_I1, DISP_E_OVERFLOW, kUntouched},
@@ -172,8 +196,7 @@ const std::vector<ChangeCase> kErrorsAndArrays = {
     {"BSTR to I2 array", Text("1"), VT_ARRAY | VT_I2, DISP_E_TYPEMISMATCH, kUntouched},
     {"VT_NULL is not a kind", I4(1), 1, DISP_E_BADVARTYPE, kUntouched},
     {"array of R8 is not a kind", I4(1), VT_ARRAY | VT_R8, DISP_E_BADVARTYPE, kUntouched},
-    {"array of BSTR is not a kind", Text("x"), VT_ARRAY | VT_BSTR, DISP_E_BADVARTYPE,
-     kUntouched},
+    {"array of BSTR is not a kind", Text("x"), VT_ARRAY | VT_BSTR, DISP_E_BADVARTYPE, kUntouched},
 };
 
 class ChangeTypeTest : public ::testing::TestWithParam<ChangeCase> {};
@@ -189,7 +212,8 @@ std::string CaseName(const ::testing::TestParamInfo<ChangeCase>& info) {
     std::string name;
     for (const char* p = info.param.name; *p; ++p) {
         const char c = *p;
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         name += keep ? c : '_';
     }
     return name;
@@ -277,7 +301,9 @@ TEST(KvVariantTest, ConvertsInPlaceAndKeepsTheValueWhenThatFails) {
     EXPECT_EQ(word, KvVariant("twelve"));
 }
 
-TEST(KvVariantTest, NullTextIsEmptyText) { EXPECT_EQ(KvVariant(static_cast<const char*>(nullptr)).Bstr(), ""); }
+TEST(KvVariantTest, NullTextIsEmptyText) {
+    EXPECT_EQ(KvVariant(static_cast<const char*>(nullptr)).Bstr(), "");
+}
 
 struct DateCase {
     const char* name;
@@ -311,12 +337,9 @@ TEST(OleDateTest, CalendarAndOleDateConvertBothWays) {
 
 TEST(OleDateTest, RefusesInvalidFieldsAndDatesOutOfRange) {
     const std::vector<std::pair<const char*, DateTime>> invalid = {
-        {"month 13", {2020, 13, 1, 0, 0, 0, 0}},
-        {"29 February 1900", {1900, 2, 29, 0, 0, 0, 0}},
-        {"hour 24", {2020, 1, 1, 24, 0, 0, 0}},
-        {"second 60", {2020, 1, 1, 0, 0, 60, 0}},
-        {"year 99", {99, 12, 31, 0, 0, 0, 0}},
-        {"year 10000", {10000, 1, 1, 0, 0, 0, 0}},
+        {"month 13", {2020, 13, 1, 0, 0, 0, 0}}, {"29 February 1900", {1900, 2, 29, 0, 0, 0, 0}},
+        {"hour 24", {2020, 1, 1, 24, 0, 0, 0}},  {"second 60", {2020, 1, 1, 0, 0, 60, 0}},
+        {"year 99", {99, 12, 31, 0, 0, 0, 0}},   {"year 10000", {10000, 1, 1, 0, 0, 0, 0}},
         {"day 0", {2020, 1, 0, 0, 0, 0, 0}},
     };
     for (const auto& [name, time] : invalid) {

@@ -26,7 +26,6 @@ using kv::platform::test::ChildProgram;
 using kv::platform::test::HeldLock;
 using kv::platform::test::ReadBytes;
 
-
 // Blocks until the child has ended, without reaping it.
 void WaitForEndWithoutReaping(pid_t pid) {
     siginfo_t info{};
@@ -156,7 +155,9 @@ TEST_F(ProcessTest, StartFailuresCarryTheReason) {
         {"no arguments", {}, {}, "no program"},
         {"empty program", {""}, {}, "no program"},
         {"missing program", {"/nonexistent/program"}, {}, "/nonexistent/program"},
-        {"missing working folder", {ChildProgram(), "exit", "0"}, "/nonexistent-folder",
+        {"missing working folder",
+         {ChildProgram(), "exit", "0"},
+         "/nonexistent-folder",
          "/nonexistent-folder"},
     };
     for (const Case& c : cases) {
@@ -193,7 +194,8 @@ TEST(CommandLineToArgvTest, SplitsByTheWindowsRules) {
     const std::vector<SplitCase> cases = {
         {"blanks and tabs separate", "  a\tb  c ", {"a", "b", "c"}},
         {"empty line", "   ", {}},
-        {"quotes group blanks", R"(prog "C:\Program Files\x.exe" -o)",
+        {"quotes group blanks",
+         R"(prog "C:\Program Files\x.exe" -o)",
          {"prog", R"(C:\Program Files\x.exe)", "-o"}},
         {"quotes inside a word", R"(a"b c"d)", {"ab cd"}},
         {"empty quoted argument", R"(a "" b)", {"a", "", "b"}},
@@ -203,7 +205,8 @@ TEST(CommandLineToArgvTest, SplitsByTheWindowsRules) {
         {"backslashes without quote stay", R"(a\\b\)", {"a\\\\b\\"}},
         {"doubled quote inside quotes", R"("a""b" c)", {"a\"b", "c"}},
         {"unclosed quote runs to the end", R"("a b)", {"a b"}},
-        {"launcher switches", R"(Pallas.exe -p 1,2,1200,1 -l 3 -s "HART Server")",
+        {"launcher switches",
+         R"(Pallas.exe -p 1,2,1200,1 -l 3 -s "HART Server")",
          {"Pallas.exe", "-p", "1,2,1200,1", "-l", "3", "-s", "HART Server"}},
     };
     for (const SplitCase& c : cases) {

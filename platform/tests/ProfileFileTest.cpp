@@ -83,8 +83,8 @@ TEST_F(ProfileFileTest, NewSectionGoesToTheEndOfTheFile) {
 }
 
 TEST_F(ProfileFileTest, WriteCreatesFileSectionAndKey) {
-    ASSERT_TRUE(WritePrivateProfileString("Multiple Instance", "MultipleInstanceAllowed", "0",
-                                          m_file));
+    ASSERT_TRUE(
+        WritePrivateProfileString("Multiple Instance", "MultipleInstanceAllowed", "0", m_file));
     EXPECT_EQ(ReadBytes(m_file), "[Multiple Instance]\nMultipleInstanceAllowed=0\n");
 }
 
@@ -218,7 +218,8 @@ TEST_F(ProfileFileTest, BufferFormCutsAtSizeMinusOne) {
         SCOPED_TRACE(c.name);
         WriteBytes(m_file, std::string("[S]\nK=") + c.value + "\n");
         std::vector<char> buffer(c.size + 1, '#');
-        const std::uint32_t copied = GetPrivateProfileString("S", "K", "", buffer.data(), c.size, m_file);
+        const std::uint32_t copied =
+            GetPrivateProfileString("S", "K", "", buffer.data(), c.size, m_file);
         EXPECT_EQ(copied, c.want.size());
         EXPECT_EQ(std::string(buffer.data()), c.want);
         EXPECT_EQ(buffer[c.size], '#') << "wrote past the buffer";
@@ -329,7 +330,8 @@ TEST_F(ProfileFileTest, BareFileNameLivesInTheWindowsFolder) {
     const std::string saved = previous ? previous : "";
     ASSERT_EQ(::setenv("ORLENT_COMMON_APPDATA", m_folder.c_str(), 1), 0);
 
-    EXPECT_EQ(kv::platform::ProfileFilePath("KVSettings.ini"), m_folder / "Windows" / "KVSettings.ini");
+    EXPECT_EQ(kv::platform::ProfileFilePath("KVSettings.ini"),
+              m_folder / "Windows" / "KVSettings.ini");
     EXPECT_EQ(kv::platform::ProfileFilePath(m_file), m_file);
     const bool written = WritePrivateProfileString("HART", "STO", "9000", "KVSettings.ini");
     const int read = GetPrivateProfileInt("HART", "STO", 0, "KVSettings.ini");

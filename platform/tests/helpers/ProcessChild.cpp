@@ -5,8 +5,9 @@
 //   cwd <file>                       writes its current folder into <file> (a relative <file>
 //                                    lands in that folder)
 //   args <file> <arg>...             writes each <arg> followed by a line feed into <file>
-//   waitlock <file> <code>           blocks until it holds an flock on <file>, then ends with <code>
-//   instance <name> [<fifo> <file>]  ends with 3 when another instance of <name> runs and 4 when
+//   waitlock <file> <code>           blocks until it holds an flock on <file>, then ends with
+//   <code> instance <name> [<fifo> <file>]  ends with 3 when another instance of <name> runs and 4
+//   when
 //                                    the lock cannot be used; as the first instance, with <fifo>
 //                                    and <file> given, writes one byte into <fifo>, then blocks
 //                                    on an flock of <file> before it ends with 0

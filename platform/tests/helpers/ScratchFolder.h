@@ -75,6 +75,8 @@ private:
 };
 
 // The helper program of the process tests, built beside the test program.
-inline std::string ChildProgram() { return (ProgramFolder() / "platform_process_child").string(); }
+inline std::string ChildProgram() {
+    return (ProgramFolder() / "platform_process_child").string();
+}
 
 }  // namespace kv::platform::test

@@ -8,5 +8,4 @@ __attribute__((visibility("default"))) int KvTestPluginTwiceAndOne(int value) {
 
 __attribute__((visibility("default"))) extern const char KvTestPluginName[];
 const char KvTestPluginName[] = "platform test plug-in";
-
 }

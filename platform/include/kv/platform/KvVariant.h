@@ -150,12 +150,12 @@ public:
 private:
     // VT_BOOL shares the int16 slot, VT_DATE the double one and VT_ERROR the int32 one; m_vt
     // tells them apart.
-    using Value = std::variant<std::monostate, std::int8_t, std::uint8_t, std::int16_t,
-                               std::uint16_t, std::int32_t, std::uint32_t, float, double,
-                               std::string, std::vector<std::int8_t>, std::vector<std::uint8_t>,
-                               std::vector<std::int16_t>, std::vector<std::uint16_t>,
-                               std::vector<std::int32_t>, std::vector<std::uint32_t>,
-                               std::vector<float>>;
+    using Value =
+        std::variant<std::monostate, std::int8_t, std::uint8_t, std::int16_t, std::uint16_t,
+                     std::int32_t, std::uint32_t, float, double, std::string,
+                     std::vector<std::int8_t>, std::vector<std::uint8_t>, std::vector<std::int16_t>,
+                     std::vector<std::uint16_t>, std::vector<std::int32_t>,
+                     std::vector<std::uint32_t>, std::vector<float>>;
 
     template <class T>
     KvVariant(VARTYPE vt, T value) : m_vt(vt), m_value(std::move(value)) {}
