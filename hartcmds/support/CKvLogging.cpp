@@ -100,10 +100,9 @@ void CKvLogging::Log(int level, const char* format, ...) {
 void CKvLogging::WriteLine(int level, const std::string& text) {
     const char* prefix = PrefixFor(level);
     const auto now = kv::platform::GetLocalTime();
-    const std::string line =
-        kv::hartcmds::StringPrintf("%s%s <%02d/%02d/%04d, %02d:%02d:%02d.%d>\n", prefix,
-                                   text.c_str(), now.month, now.day, now.year, now.hour,
-                                   now.minute, now.second, now.milliseconds);
+    const std::string line = kv::hartcmds::StringPrintf(
+        "%s%s <%02d/%02d/%04d, %02d:%02d:%02d.%d>\n", prefix, text.c_str(), now.month, now.day,
+        now.year, now.hour, now.minute, now.second, now.milliseconds);
     const int type = m_outputType;
     if (type == kLogToFilePerLine) {
         OpenFile();
@@ -161,7 +160,9 @@ std::string CKvLogging::GetFullPath() const {
 
 // Always one separator in between, also when the folder ends with one: the doubled separator
 // does no harm and keeps the rule simple.
-void CKvLogging::BuildPath() { m_fullPath = m_folder + "/" + m_fileName; }
+void CKvLogging::BuildPath() {
+    m_fullPath = m_folder + "/" + m_fileName;
+}
 
 int CKvLogging::OpenFile() {
     std::lock_guard lock(m_mutex);

@@ -14,7 +14,9 @@ CMutexLock::~CMutexLock() {
     }
 }
 
-std::uint32_t CMutexLock::Lock() { return Wait(m_timeout); }
+std::uint32_t CMutexLock::Lock() {
+    return Wait(m_timeout);
+}
 
 std::uint32_t CMutexLock::Wait(std::uint32_t timeoutMs) {
     if (m_mutex.TryLockFor(timeoutMs)) {

@@ -9,7 +9,9 @@ namespace {
 constexpr const char* kLeadingBlanks = " \t";
 constexpr std::string_view kTrailingBlanks = " \t\r";
 
-std::string OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+std::string OrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
 
 }  // namespace
 
@@ -24,7 +26,9 @@ CStringToken::CStringToken(const char* separators, bool keepSeparators)
 
 CStringToken::~CStringToken() = default;
 
-void CStringToken::SetString(const char* text) { SetString(OrEmpty(text)); }
+void CStringToken::SetString(const char* text) {
+    SetString(OrEmpty(text));
+}
 
 void CStringToken::SetString(const std::string& text) {
     m_text = text;
@@ -68,7 +72,8 @@ std::string CStringToken::TrimmedToken(std::size_t tokenEnd, bool endedBySeparat
             ++end;
         }
     } else if (m_trim) {
-        while (end > m_position && kTrailingBlanks.find(m_text[end - 1]) != std::string_view::npos) {
+        while (end > m_position &&
+               kTrailingBlanks.find(m_text[end - 1]) != std::string_view::npos) {
             --end;
         }
     }
@@ -87,4 +92,3 @@ char CStringToken::GetLastSeparator() const {
 }
 
 }  // namespace NameKvJmzDb
-

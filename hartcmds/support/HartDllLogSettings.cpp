@@ -4,7 +4,9 @@
 
 namespace {
 
-CKvLogging& LibraryLog() { return *CKvLogging::Instance(true); }
+CKvLogging& LibraryLog() {
+    return *CKvLogging::Instance(true);
+}
 
 // Backing store of the texts handed out; the settings themselves may change meanwhile.
 thread_local std::string t_fileName;
@@ -16,15 +18,21 @@ KvLogOutputType HartDllGetLogOutputType() {
     return static_cast<KvLogOutputType>(LibraryLog().GetLogOutputType());
 }
 
-void HartDllSetLogOutputType(KvLogOutputType type) { LibraryLog().SetOutputType(type); }
+void HartDllSetLogOutputType(KvLogOutputType type) {
+    LibraryLog().SetOutputType(type);
+}
 
 KvTraceLevel HartDllGetTraceLevel() {
     return static_cast<KvTraceLevel>(LibraryLog().GetTraceLevel());
 }
 
-void HartDllSetTraceLevel(KvTraceLevel level) { LibraryLog().SetTraceLevel(level); }
+void HartDllSetTraceLevel(KvTraceLevel level) {
+    LibraryLog().SetTraceLevel(level);
+}
 
-void HartDllSetStdoutLevel(KvTraceLevel level) { LibraryLog().SetStdoutLevel(level); }
+void HartDllSetStdoutLevel(KvTraceLevel level) {
+    LibraryLog().SetStdoutLevel(level);
+}
 
 const char* HartDllGetFileName() {
     t_fileName = LibraryLog().GetFileName();

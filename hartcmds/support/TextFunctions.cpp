@@ -7,7 +7,9 @@ std::string FormatByteAsString(std::uint8_t value, const char* format) {
                                      kv::hartcmds::FormatArg::Unsigned(value), "%d");
 }
 
-std::string LongToString(std::int32_t value) { return std::to_string(value); }
+std::string LongToString(std::int32_t value) {
+    return std::to_string(value);
+}
 
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
     const auto slash = path.rfind('/');

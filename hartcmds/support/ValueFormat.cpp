@@ -21,14 +21,16 @@ enum class SizeMark { None, Short, Byte };
 
 // The one conversion of a format, rebuilt so that printf gets exactly the argument it expects.
 struct ParsedFormat {
-    std::string rebuilt;   // the whole format with the conversion in its final form
+    std::string rebuilt;  // the whole format with the conversion in its final form
     bool hasConversion = false;
     ConvClass convClass = ConvClass::Integer;
     bool signedConv = false;
     SizeMark sizeMark = SizeMark::None;
 };
 
-bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+bool IsOneOf(char c, const char* set) {
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
 
 // Copies the digits at format[pos] into out; false when there are too many.
 bool TakeDigits(const char* format, std::size_t& pos, std::string& out) {

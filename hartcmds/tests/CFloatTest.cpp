@@ -19,8 +19,8 @@ TEST(CVarValueTest, PrecisionFromTheFormat) {
         std::int32_t precision;
     };
     const Case cases[] = {
-        {"%.2f", 2}, {"%8.3e", 3}, {"%f", 6},  {"%.f", 0}, {"%d", -1},
-        {"%d sec", 6}, {"%g", -1}, {"%.3E", 3}, {"", -1}, {nullptr, -1},
+        {"%.2f", 2},   {"%8.3e", 3}, {"%f", 6},   {"%.f", 0}, {"%d", -1},
+        {"%d sec", 6}, {"%g", -1},   {"%.3E", 3}, {"", -1},   {nullptr, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format != nullptr ? c.format : "null");

@@ -21,12 +21,9 @@ TEST(CKvDbExceptionTest, ConstructorsSetCodeAndLeaveMessageEmpty) {
         int code;
     };
     const Case cases[] = {
-        {"Default", CKvDbException(), 0},
-        {"Base", CKvDbException(10001), 10001},
-        {"Hart", CKvHartException(10024), 10024},
-        {"Xml", CKvXmlException(10101), 10101},
-        {"RspOvr", CKvHartRspOvrException(), 0},
-        {"Wlq", CKvWlqException(10201, ENOENT), 10201},
+        {"Default", CKvDbException(), 0},         {"Base", CKvDbException(10001), 10001},
+        {"Hart", CKvHartException(10024), 10024}, {"Xml", CKvXmlException(10101), 10101},
+        {"RspOvr", CKvHartRspOvrException(), 0},  {"Wlq", CKvWlqException(10201, ENOENT), 10201},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,12 +39,13 @@ TEST(CKvDbExceptionTest, FormatFillsTheMessageFromEveryKindOfArgument) {
         std::string message;
     };
     CKvHartException wrongCount(10001);
-    wrongCount.Format("H_ARRAY Variable %s contains the wrong number of values.\nExpected %d, "
-                      "but contains %d",
-                      "Trim", 3, 2);
+    wrongCount.Format(
+        "H_ARRAY Variable %s contains the wrong number of values.\nExpected %d, "
+        "but contains %d",
+        "Trim", 3, 2);
     CKvHartException badOperator(10003);
-    badOperator.Format("Illegal operator '%c' found in the expression \"%s\" for variable %s",
-                       '#', "a#b", "Calc");
+    badOperator.Format("Illegal operator '%c' found in the expression \"%s\" for variable %s", '#',
+                       "a#b", "Calc");
     CKvXmlException corrupt(10101);
     corrupt.Format("File %s is corrupt.  (hresult=%x\nYou may have to reinstall the application",
                    "Kv2601.kvx", 0x80004005u);

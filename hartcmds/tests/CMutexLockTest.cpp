@@ -13,13 +13,15 @@ namespace {
 
 // Whether another thread could take the mutex right now.
 bool FreeForOthers(kv::platform::RecursiveMutex& mutex) {
-    return std::async(std::launch::async, [&mutex] {
-               if (!mutex.try_lock()) {
-                   return false;
-               }
-               mutex.unlock();
-               return true;
-           }).get();
+    return std::async(std::launch::async,
+                      [&mutex] {
+                          if (!mutex.try_lock()) {
+                              return false;
+                          }
+                          mutex.unlock();
+                          return true;
+                      })
+        .get();
 }
 
 TEST(CMutexLockTest, HeldForItsScopeAndReenterable) {

@@ -63,7 +63,15 @@ const ByteUpdateCase kByteUpdates[] = {
     {"LastOfSeveralCounts", 1, {7}, false, false, "1 2", true, {2}, 1, {false, false, true}},
     {"LastOfThree", 1, {7}, false, false, "1 2 3", true, {3}, 1, {false, false, true}},
     {"CutToEightBits", 1, {7}, false, false, "300", true, {44}, 1, {}},
-    {"Beyond32BitsIsRangeError", 1, {7}, false, false, "4294967296", false, {7}, 1,
+    {"Beyond32BitsIsRangeError",
+     1,
+     {7},
+     false,
+     false,
+     "4294967296",
+     false,
+     {7},
+     1,
      {true, false, false}},
     {"Largest32Bit", 1, {7}, false, false, "4294967295", true, {255}, 1, {}},
     {"MinusWraps", 1, {7}, false, false, "-1", true, {255}, 1, {}},
@@ -81,24 +89,44 @@ const ByteUpdateCase kByteUpdates[] = {
     {"CharModeTopBitCleared", 1, {7}, false, true, "\xC1", true, {0x41}, 1, {}},
     {"CharModeTwoCharacters", 1, {7}, false, true, "AB", false, {7}, 1, {true, false, false}},
     // Arrays
-    {"ArrayTooMany", 3, {9, 9, 9}, false, false, "1 2 3 4", true, {1, 2, 3}, 3,
+    {"ArrayTooMany",
+     3,
+     {9, 9, 9},
+     false,
+     false,
+     "1 2 3 4",
+     true,
+     {1, 2, 3},
+     3,
      {false, false, true}},
     {"ArrayFewerKeepsTheRest", 3, {9, 9, 9}, false, false, "7", true, {7, 9, 9}, 1, {}},
-    {"ArrayBadPieceStoredAnyway", 3, {9, 9, 9}, false, false, "5 x 6", true, {5, 0, 6}, 3,
+    {"ArrayBadPieceStoredAnyway",
+     3,
+     {9, 9, 9},
+     false,
+     false,
+     "5 x 6",
+     true,
+     {5, 0, 6},
+     3,
      {false, true, false}},
-    {"ArrayOverflowStoredAnyway", 3, {9, 9, 9}, false, false, "5 4294967296", true,
-     {5, 255, 9}, 2, {true, false, false}},
-    {"ArrayEachPieceItsBase", 3, {9, 9, 9}, false, false, "5 010 0x10", true, {5, 10, 16}, 3,
-     {}},
+    {"ArrayOverflowStoredAnyway",
+     3,
+     {9, 9, 9},
+     false,
+     false,
+     "5 4294967296",
+     true,
+     {5, 255, 9},
+     2,
+     {true, false, false}},
+    {"ArrayEachPieceItsBase", 3, {9, 9, 9}, false, false, "5 010 0x10", true, {5, 10, 16}, 3, {}},
     {"ArrayDoubleBlankSkipped", 3, {9, 9, 9}, false, false, "1  2", true, {1, 2, 9}, 2, {}},
     {"ArrayUnchanged", 3, {1, 2, 3}, false, false, "1 2 3", false, {1, 2, 3}, 3, {}},
     {"ArrayEmptyTextTakesNothing", 3, {1, 2, 3}, false, false, "", false, {1, 2, 3}, 0, {}},
-    {"CharArrayFilledWithBlanks", 4, {}, false, true, "A B  ", true, {'A', 'B', ' ', ' '}, 4,
-     {}},
-    {"CharArrayOneTrailingBlankNoFill", 4, {}, false, true, "A B ", true, {'A', 'B', 0, 0}, 2,
-     {}},
-    {"CharArrayLongPiece", 4, {}, false, true, "AB", true, {'A', 0, 0, 0}, 1,
-     {true, false, false}},
+    {"CharArrayFilledWithBlanks", 4, {}, false, true, "A B  ", true, {'A', 'B', ' ', ' '}, 4, {}},
+    {"CharArrayOneTrailingBlankNoFill", 4, {}, false, true, "A B ", true, {'A', 'B', 0, 0}, 2, {}},
+    {"CharArrayLongPiece", 4, {}, false, true, "AB", true, {'A', 0, 0, 0}, 1, {true, false, false}},
 };
 
 class ByteUpdateTest : public ::testing::TestWithParam<ByteUpdateCase> {};
@@ -136,17 +164,32 @@ TEST(CTVarValueTest, SignedKindsReadTheSameUnsignedConversion) {
     const Case cases[] = {
         {"ShortMinusFive", [] { return std::make_unique<CInt<short>>(1); }, "-5", -5, {}},
         {"ShortWraps", [] { return std::make_unique<CInt<short>>(1); }, "65535", -1, {}},
-        {"ShortWrapsNegative", [] { return std::make_unique<CInt<short>>(1); }, "-32769", 32767,
+        {"ShortWrapsNegative",
+         [] { return std::make_unique<CInt<short>>(1); },
+         "-32769",
+         32767,
          {}},
-        {"LongSmallest", [] { return std::make_unique<CInt<std::int32_t>>(1); }, "-2147483648",
-         -2147483647 - 1, {}},
-        {"LongAllBits", [] { return std::make_unique<CInt<std::int32_t>>(1); }, "4294967295", -1,
+        {"LongSmallest",
+         [] { return std::make_unique<CInt<std::int32_t>>(1); },
+         "-2147483648",
+         -2147483647 - 1,
          {}},
-        {"LongBeyond32Bits", [] { return std::make_unique<CInt<std::int32_t>>(1); },
-         "4294967296", 0, {true, false, false}},
+        {"LongAllBits",
+         [] { return std::make_unique<CInt<std::int32_t>>(1); },
+         "4294967295",
+         -1,
+         {}},
+        {"LongBeyond32Bits",
+         [] { return std::make_unique<CInt<std::int32_t>>(1); },
+         "4294967296",
+         0,
+         {true, false, false}},
         {"CharMinusOne", [] { return std::make_unique<CChar<char>>(1); }, "-1", -1, {}},
-        {"UnsignedLongAllBits", [] { return std::make_unique<CUnsigned<std::uint32_t>>(1); },
-         "0xFFFFFFFF", -1, {}},
+        {"UnsignedLongAllBits",
+         [] { return std::make_unique<CUnsigned<std::uint32_t>>(1); },
+         "0xFFFFFFFF",
+         -1,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,10 +250,10 @@ TEST(CTVarValueTest, AsStringPrintsEachElement) {
         {"IntShortOfMinusOne", [] { return std::make_unique<CInt<short>>(1); }, "-1", nullptr,
          "-1"},
         {"CharOfMinusOne", [] { return std::make_unique<CChar<char>>(1); }, "255", nullptr, "-1"},
-        {"UnsignedUShort", [] { return std::make_unique<CUnsigned<unsigned short>>(1); },
-         "65535", nullptr, "65535"},
-        {"UnsignedLong", [] { return std::make_unique<CUnsigned<std::uint32_t>>(1); },
-         "4294967295", nullptr, "4294967295"},
+        {"UnsignedUShort", [] { return std::make_unique<CUnsigned<unsigned short>>(1); }, "65535",
+         nullptr, "65535"},
+        {"UnsignedLong", [] { return std::make_unique<CUnsigned<std::uint32_t>>(1); }, "4294967295",
+         nullptr, "4294967295"},
         {"IntLongAsFloatFormat", [] { return std::make_unique<CInt<std::int32_t>>(1); }, "-3",
          "%.1f", "-3.0"},
         {"UnsafeFormatUsesDecimal", [] { return ByteValue(1, {}); }, "9", "%s%s", "9"},
@@ -243,14 +286,13 @@ TEST(CTVarValueTest, ConversionsOfTheFirstElement) {
     const Case cases[] = {
         {"SignedByte", [] { return std::make_unique<CChar<char>>(1); }, "-1", -1, -1.0f},
         {"UnsignedByte", [] { return ByteValue(1, {}); }, "255", 255, 255.0f},
-        {"SignedShortShownUnsigned", [] { return std::make_unique<CUnsigned<short>>(1); }, "-2",
-         -2, -2.0f},
+        {"SignedShortShownUnsigned", [] { return std::make_unique<CUnsigned<short>>(1); }, "-2", -2,
+         -2.0f},
         {"UnsignedLongSameBits", [] { return std::make_unique<CUnsigned<std::uint32_t>>(1); },
          "4294967295", -1, 4294967296.0f},
-        {"FloatTruncated", [] { return std::make_unique<CFloat<float>>(1); }, "-2.75", -2,
-         -2.75f},
-        {"HugeFloatClamped", [] { return std::make_unique<CFloat<float>>(1); }, "1e20",
-         2147483647, 1e20f},
+        {"FloatTruncated", [] { return std::make_unique<CFloat<float>>(1); }, "-2.75", -2, -2.75f},
+        {"HugeFloatClamped", [] { return std::make_unique<CFloat<float>>(1); }, "1e20", 2147483647,
+         1e20f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,15 +426,26 @@ TEST(CTVarValueTest, AssignTakesOnlyWhatFits) {
         std::int32_t count;
     };
     const Case cases[] = {
-        {"SameKind", [] { return ByteValue(3, {4, 5}); }, {4, 5, 9}, 2},
-        {"TooManyElements", [] { return ByteValue(4, {4, 5, 6, 7}); }, {9, 9, 9}, 3},
+        {"SameKind",
+         [] {
+             return ByteValue(3, {4, 5});
+         },
+         {4, 5, 9},
+         2},
+        {"TooManyElements",
+         [] {
+             return ByteValue(4, {4, 5, 6, 7});
+         },
+         {9, 9, 9},
+         3},
         {"OtherElementSize",
          [] {
              auto wide = std::make_unique<CUnsigned<unsigned short>>(1);
              wide->Update("4");
              return wide;
          },
-         {9, 9, 9}, 3},
+         {9, 9, 9},
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -429,7 +482,8 @@ TEST(CTVarValueTest, AutoFillToEnd) {
         bool charMode;
         Bytes after;
     };
-    const Case cases[] = {{"Zeros", false, {1, 0, 0, 0}}, {"BlanksInCharMode", true, {1, 32, 32, 32}}};
+    const Case cases[] = {{"Zeros", false, {1, 0, 0, 0}},
+                          {"BlanksInCharMode", true, {1, 32, 32, 32}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto value = ByteValue(4, {1, 7, 7, 7});
@@ -453,15 +507,14 @@ TEST(CTVarValueTest, ConstructionDefaults) {
     const Case cases[] = {
         {"ScalarByte", [] { return std::make_unique<CUnsigned<unsigned char>>(1); }, 1, "%u", 1,
          -1},
-        {"ArrayByte", [] { return std::make_unique<CUnsigned<unsigned char>>(4); }, 0, "%u", 1,
-         -1},
+        {"ArrayByte", [] { return std::make_unique<CUnsigned<unsigned char>>(4); }, 0, "%u", 1, -1},
         {"Char", [] { return std::make_unique<CChar<char>>(1); }, 1, "%d", 1, -1},
         {"Short", [] { return std::make_unique<CInt<short>>(1); }, 1, "%d", 2, -1},
         {"UnsignedShortShown", [] { return std::make_unique<CUnsigned<short>>(1); }, 1, "%u", 2,
          -1},
         {"Long", [] { return std::make_unique<CInt<std::int32_t>>(1); }, 1, "%d", 4, -1},
-        {"UnsignedLong", [] { return std::make_unique<CUnsigned<std::uint32_t>>(2); }, 0, "%u",
-         4, -1},
+        {"UnsignedLong", [] { return std::make_unique<CUnsigned<std::uint32_t>>(2); }, 0, "%u", 4,
+         -1},
         {"Float", [] { return std::make_unique<CFloat<float>>(1); }, 1, "%.2f", 4, 2},
     };
     for (const auto& c : cases) {

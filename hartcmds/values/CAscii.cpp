@@ -29,7 +29,9 @@ void CutToCapacity(std::string& text, std::int32_t capacity) {
 
 }  // namespace
 
-CAscii::CAscii(std::int32_t capacity) : CTVarValue<char>(capacity) { m_format = "%s"; }
+CAscii::CAscii(std::int32_t capacity) : CTVarValue<char>(capacity) {
+    m_format = "%s";
+}
 
 CAscii::~CAscii() = default;
 
@@ -37,7 +39,9 @@ std::string CAscii::StoredText() const {
     return std::string(Elements(), strnlen(Elements(), static_cast<std::size_t>(m_capacity)));
 }
 
-bool CAscii::IsTrimR() const { return m_format == kTrimRight; }
+bool CAscii::IsTrimR() const {
+    return m_format == kTrimRight;
+}
 
 bool CAscii::Store(std::string text) {
     CutToCapacity(text, m_capacity);
@@ -61,7 +65,9 @@ std::string CAscii::AsString(const char* format) const {
                                      "%s");
 }
 
-std::string CAscii::AsStringAt(std::int32_t, const char* format) const { return AsString(format); }
+std::string CAscii::AsStringAt(std::int32_t, const char* format) const {
+    return AsString(format);
+}
 
 bool CAscii::Update(const char* text) {
     CMutexLock lock(m_Mutex);
@@ -72,7 +78,9 @@ bool CAscii::Update(const char* text) {
     return Store(std::move(value));
 }
 
-bool CAscii::UpdateAt(std::int32_t, const char*) { return false; }
+bool CAscii::UpdateAt(std::int32_t, const char*) {
+    return false;
+}
 
 void CAscii::SetValue(const void* element) {
     Update(static_cast<const char*>(element));
@@ -103,9 +111,13 @@ bool CAscii::Equals(const void* element) const {
     return StoredText() == (text != nullptr ? text : "");
 }
 
-bool CAscii::IsLessAt(const CVarValue&, std::int32_t) const { return false; }
+bool CAscii::IsLessAt(const CVarValue&, std::int32_t) const {
+    return false;
+}
 
-bool CAscii::IsGreaterAt(const CVarValue&, std::int32_t) const { return false; }
+bool CAscii::IsGreaterAt(const CVarValue&, std::int32_t) const {
+    return false;
+}
 
 void CAscii::Assign(const CVarValue& other) {
     CMutexLock lock(m_Mutex);

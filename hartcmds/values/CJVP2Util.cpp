@@ -76,7 +76,8 @@ public:
             const char* name = kMonthNames[static_cast<std::size_t>(month - 1)];
             bool same = true;
             for (std::size_t i = 0; i < 3; ++i) {
-                same = same && std::toupper(static_cast<unsigned char>(m_text[m_pos + i])) == name[i];
+                same =
+                    same && std::toupper(static_cast<unsigned char>(m_text[m_pos + i])) == name[i];
             }
             if (same) {
                 return month;
@@ -112,7 +113,8 @@ std::string CJVP2Util::FormatHartDate(std::uint8_t day, std::uint8_t month, std:
             month = kInvalidMonth;
         }
     }
-    const char* name = kMonthNames[static_cast<std::size_t>(month == 0 ? kInvalidMonth : month) - 1];
+    const char* name =
+        kMonthNames[static_cast<std::size_t>(month == 0 ? kInvalidMonth : month) - 1];
     std::string text = kv::hartcmds::StringPrintf("%02d %c%c%c", day, name[0], name[1], name[2]);
     if (name[3] != ' ') {
         text += name[3];

@@ -430,8 +430,7 @@ bool CTVarValue<T>::IsGreater(const CVarValue& other) const {
 
 template <class T>
 bool CTVarValue<T>::IsGreater(const void* element) const {
-    return element != nullptr &&
-           FirstElementIs(std::greater<T>(), *static_cast<const T*>(element));
+    return element != nullptr && FirstElementIs(std::greater<T>(), *static_cast<const T*>(element));
 }
 
 template <class T>

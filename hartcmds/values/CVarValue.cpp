@@ -32,28 +32,68 @@ CVarValue::CVarValue(std::int32_t capacity)
 
 CVarValue::~CVarValue() = default;
 
-std::string CVarValue::AsString(const char*) const { return {}; }
-std::string CVarValue::AsStringAt(std::int32_t, const char*) const { return {}; }
-bool CVarValue::IsValueOutOfPrecision(const char*) const { return false; }
-int CVarValue::GetElementSize() const { return 0; }
-int CVarValue::IsNaN() const { return 0; }
-int CVarValue::IsNaNat(std::int32_t) const { return 0; }
-bool CVarValue::Equals(const CVarValue&) const { return false; }
-bool CVarValue::IsLess(const CVarValue&) const { return false; }
-bool CVarValue::IsLess(const void*) const { return false; }
-bool CVarValue::IsLessOrEqual(const CVarValue&) const { return false; }
-bool CVarValue::IsLessOrEqual(const void*) const { return false; }
-bool CVarValue::IsGreater(const CVarValue&) const { return false; }
-bool CVarValue::IsGreater(const void*) const { return false; }
-bool CVarValue::IsGreaterOrEqual(const CVarValue&) const { return false; }
-bool CVarValue::IsGreaterOrEqual(const void*) const { return false; }
-bool CVarValue::IsAnyLess(const CVarValue&) const { return false; }
-bool CVarValue::IsLessAt(const CVarValue&, std::int32_t) const { return false; }
-bool CVarValue::IsAnyGreater(const CVarValue&) const { return false; }
-bool CVarValue::IsGreaterAt(const CVarValue&, std::int32_t) const { return false; }
+std::string CVarValue::AsString(const char*) const {
+    return {};
+}
+std::string CVarValue::AsStringAt(std::int32_t, const char*) const {
+    return {};
+}
+bool CVarValue::IsValueOutOfPrecision(const char*) const {
+    return false;
+}
+int CVarValue::GetElementSize() const {
+    return 0;
+}
+int CVarValue::IsNaN() const {
+    return 0;
+}
+int CVarValue::IsNaNat(std::int32_t) const {
+    return 0;
+}
+bool CVarValue::Equals(const CVarValue&) const {
+    return false;
+}
+bool CVarValue::IsLess(const CVarValue&) const {
+    return false;
+}
+bool CVarValue::IsLess(const void*) const {
+    return false;
+}
+bool CVarValue::IsLessOrEqual(const CVarValue&) const {
+    return false;
+}
+bool CVarValue::IsLessOrEqual(const void*) const {
+    return false;
+}
+bool CVarValue::IsGreater(const CVarValue&) const {
+    return false;
+}
+bool CVarValue::IsGreater(const void*) const {
+    return false;
+}
+bool CVarValue::IsGreaterOrEqual(const CVarValue&) const {
+    return false;
+}
+bool CVarValue::IsGreaterOrEqual(const void*) const {
+    return false;
+}
+bool CVarValue::IsAnyLess(const CVarValue&) const {
+    return false;
+}
+bool CVarValue::IsLessAt(const CVarValue&, std::int32_t) const {
+    return false;
+}
+bool CVarValue::IsAnyGreater(const CVarValue&) const {
+    return false;
+}
+bool CVarValue::IsGreaterAt(const CVarValue&, std::int32_t) const {
+    return false;
+}
 void CVarValue::Assign(const CVarValue&) {}
 void CVarValue::SetValues(const void*, std::int32_t) {}
-std::int32_t CVarValue::GetValues(void*, std::int32_t) const { return 0; }
+std::int32_t CVarValue::GetValues(void*, std::int32_t) const {
+    return 0;
+}
 void CVarValue::GetValuesAt(void*, std::int32_t, std::int32_t) const {}
 void CVarValue::GetElementPtr(void** out, std::int32_t) {
     if (out != nullptr) {
@@ -63,7 +103,9 @@ void CVarValue::GetElementPtr(void** out, std::int32_t) {
 void CVarValue::SetValuesAt(const void*, std::int32_t, std::int32_t) {}
 void CVarValue::SetFromVariant(const KvVariant*, std::int32_t) {}
 void CVarValue::SetVariantAt(const KvVariant*, std::int32_t) {}
-std::int32_t CVarValue::GetVariant(KvVariant*, std::int32_t) const { return 0; }
+std::int32_t CVarValue::GetVariant(KvVariant*, std::int32_t) const {
+    return 0;
+}
 void CVarValue::GetVariantAt(KvVariant*, std::int32_t) const {}
 
 std::int32_t CVarValue::AsLong() const {

@@ -87,8 +87,8 @@ ParsedNumber ParseUnsigned32(const std::string& piece, bool hex) {
     const std::size_t firstDigit = pos;
     std::uint64_t magnitude = 0;
     for (; pos < piece.size() && DigitValue(piece[pos]) < base; ++pos) {
-        magnitude = magnitude * static_cast<unsigned>(base) +
-                    static_cast<unsigned>(DigitValue(piece[pos]));
+        magnitude =
+            magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(DigitValue(piece[pos]));
         if (magnitude > kMax32) {
             result.rangeError = true;
             magnitude = kMax32 + 1;  // keeps reading the digits without overflowing

@@ -17,10 +17,10 @@ namespace kv::hartcmds {
 struct FormatArg {
     enum class Kind { Signed, Unsigned, Floating, Text };
     Kind kind = Kind::Signed;
-    std::int32_t i = 0;     // Signed
-    std::uint32_t u = 0;    // Unsigned
-    double d = 0.0;         // Floating
-    const char* s = "";     // Text
+    std::int32_t i = 0;   // Signed
+    std::uint32_t u = 0;  // Unsigned
+    double d = 0.0;       // Floating
+    const char* s = "";   // Text
 
     static FormatArg Signed(std::int32_t v) { return {Kind::Signed, v, 0, 0.0, ""}; }
     static FormatArg Unsigned(std::uint32_t v) { return {Kind::Unsigned, 0, v, 0.0, ""}; }
