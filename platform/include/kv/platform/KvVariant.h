@@ -24,7 +24,8 @@
 //   up to 7, without trailing zeros, in exponent form ("1E+20", "1E-05") where printf's %G
 //   would use it; BOOL as "-1" / "0" (the words come only with VARIANT_ALPHABOOL, not supported).
 //   DATE as "MM/dd/yyyy HH:mm:ss", the date alone when the time is midnight and the time alone
-//   when the date is 30 December 1899.
+//   when the date is 30 December 1899; a DATE outside the years 100 .. 9999 gives
+//   DISP_E_OVERFLOW.
 // - VT_BSTR to a number: blanks around the text, an optional leading sign, digits with an
 //   optional decimal point, an optional exponent ("  -1.5e3 "); then as a number of its own (so
 //   "2.5" to VT_I4 is 2). Any other text, also an empty one, is DISP_E_TYPEMISMATCH; thousands
