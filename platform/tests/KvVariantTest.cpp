@@ -171,6 +171,7 @@ const std::vector<ChangeCase> kDates = {
     {"date and time", Date(44196.5), VT_BSTR, S_OK, Text("12/31/2020 12:00:00")},
     {"time only", Date(0.75), VT_BSTR, S_OK, Text("18:00:00")},
     {"day zero", Date(0.0), VT_BSTR, S_OK, Text("00:00:00")},
+    {"DATE beyond 9999 to BSTR", Date(3e6), VT_BSTR, DISP_E_OVERFLOW, kUntouched},
     {"text with time to DATE", Text("12/31/2020 12:00:00"), VT_DATE, S_OK, Date(44196.5)},
     {"short text to DATE", Text("1/2/2021"), VT_DATE, S_OK, Date(44198.0)},
     {"time text to DATE", Text("6:00"), VT_DATE, S_OK, Date(0.25)},
