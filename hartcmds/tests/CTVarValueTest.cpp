@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kv/hartcmds/support/CMutexLock.h"
 #include "kv/hartcmds/values/CChar.h"
 #include "kv/hartcmds/values/CFloat.h"
 #include "kv/hartcmds/values/CInt.h"
@@ -606,6 +609,18 @@ TEST(CTVarValueTest, VariantIn) {
     EXPECT_EQ(grown->GetCount(), 3);
     grown->SetVariantAt(&element, 4);
     EXPECT_EQ(grown->GetCount(), 3);
+}
+
+// Every storage runs its operations under the one class-wide lock, which its owner may hold too.
+TEST(CTVarValueTest, OperationsWaitForTheClassWideLock) {
+    auto value = ByteValue(1, {1});
+    auto lock = std::make_unique<CMutexLock>(CVarValue::m_Mutex, true);
+    auto writer = std::async(std::launch::async, [&value] { return value->Update("2"); });
+    EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    EXPECT_EQ(value->AsString(nullptr), "1");
+    lock.reset();
+    EXPECT_TRUE(writer.get());
+    EXPECT_EQ(value->AsString(nullptr), "2");
 }
 
 }  // namespace

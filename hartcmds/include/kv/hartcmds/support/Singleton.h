@@ -1,6 +1,6 @@
 #pragma once
 // One instance of T per module: the program and each shared library that compiles T have their
-// own, as each Windows module had. Instance is hidden from the dynamic linker for that reason;
+// own, each with its own settings. Instance is hidden from the dynamic linker for that reason;
 // without it the program's copy would stand in for the library's. The definitions live beside
 // T's own (one per T).
 
