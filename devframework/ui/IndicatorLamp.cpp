@@ -52,7 +52,9 @@ void IndicatorLamp::SetBlinkInterval(std::chrono::milliseconds interval) {
     update();
 }
 
-bool IndicatorLamp::IsBlinking() const { return m_blinkTimer->isActive(); }
+bool IndicatorLamp::IsBlinking() const {
+    return m_blinkTimer->isActive();
+}
 
 void IndicatorLamp::SetCaption(const QString& caption) {
     m_caption = caption;
@@ -74,7 +76,9 @@ QSize IndicatorLamp::sizeHint() const {
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(fm.height())));
 }
 
-QSize IndicatorLamp::minimumSizeHint() const { return sizeHint(); }
+QSize IndicatorLamp::minimumSizeHint() const {
+    return sizeHint();
+}
 
 QRectF IndicatorLamp::LampRect() const {
     // The lamp fills the widget's height (its width too when there is no caption).

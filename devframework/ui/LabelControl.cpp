@@ -14,7 +14,9 @@ LabelControl::LabelControl(QWidget* parent) : QLabel(parent), m_color(Qt::black)
     ApplyFont();
 }
 
-void LabelControl::SetCaption(const QString& caption) { setText(caption); }
+void LabelControl::SetCaption(const QString& caption) {
+    setText(caption);
+}
 
 void LabelControl::SetColor(const QColor& color) {
     m_color = color;

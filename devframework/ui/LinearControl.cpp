@@ -22,6 +22,7 @@ constexpr double kThinTrackShare = 0.4;
 constexpr double kWideTrackShare = 1.3;
 constexpr double kPointerShare = 0.8;
 constexpr double kLabelFontShare = 0.85;
+constexpr double kMinMinorSpacingShare = 0.3;
 constexpr double kMinThinTrack = 4.0;
 constexpr double kMinWideTrack = 12.0;
 constexpr double kGap = 2.0;
@@ -30,7 +31,9 @@ constexpr int kMaxDecimals = 6;
 constexpr int kBandAlpha = 150;
 const QString kNoValueText = QStringLiteral("---");
 
-QString FormatValue(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString FormatValue(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
 
 }  // namespace
 
@@ -110,8 +113,7 @@ void LinearControl::SetPointer(int index, double value) {
 }
 
 double LinearControl::Pointer(int index) const {
-    return index >= 0 && index < PointerCount() ? m_pointers[static_cast<std::size_t>(index)]
-                                                : 0.0;
+    return index >= 0 && index < PointerCount() ? m_pointers[static_cast<std::size_t>(index)] : 0.0;
 }
 
 void LinearControl::SetPointersDraggable(bool draggable) {
@@ -214,18 +216,18 @@ LinearControl::Layout LinearControl::ComputeLayout() const {
                               : std::max(l.labelHeight / 2, l.pointerHalf) + 1;
     pad = std::max(pad, l.pointerHalf + 1);
     l.alongLength = std::max(1.0, extent - 2 * pad);
-    const double spacing = l.horizontal
-                               ? widestLabel(m_range.LabelDecimals(kMaxMajorTicks)) + fh
-                               : 2.2 * l.labelHeight;
+    const double spacing = l.horizontal ? widestLabel(m_range.LabelDecimals(kMaxMajorTicks)) + fh
+                                        : 2.2 * l.labelHeight;
     l.maxMajor = std::clamp(static_cast<int>(l.alongLength / spacing), 1, kMaxMajorTicks);
     l.decimals = m_range.LabelDecimals(l.maxMajor);
     l.labelWidth = widestLabel(l.decimals);
 
-    const double track = m_look == Look::Bar ? std::max(kMinWideTrack, std::round(kWideTrackShare * fh))
-                                             : std::max(kMinThinTrack, std::round(kThinTrackShare * fh));
+    const double track = m_look == Look::Bar
+                             ? std::max(kMinWideTrack, std::round(kWideTrackShare * fh))
+                             : std::max(kMinThinTrack, std::round(kThinTrackShare * fh));
     l.labelsEnd = (l.horizontal ? l.labelHeight : l.labelWidth) + kGap;
     l.ticksEnd = l.labelsEnd + std::round(kTickShare * fh);
-    l.bandsEnd = l.ticksEnd + 1 + (m_bands.empty() ? 0.0 : std::round(kBandShare * fh));
+    l.bandsEnd = l.ticksEnd + 1 + std::round(kBandShare * fh) * static_cast<double>(m_bands.size());
     l.trackEnd = l.bandsEnd + track;
     l.pointersEnd = l.trackEnd + pointerLane;
 
@@ -242,16 +244,26 @@ QPointF LinearControl::TrackPoint(double value) const {
 }
 
 QSize LinearControl::sizeHint() const {
-    const double fh = QFontMetricsF(font()).height();
+    const QFontMetricsF fm(font());
     const Layout l = ComputeLayout();
-    double across = l.pointersEnd + 2 * kGap;
+    // Room for the pointers' outline beyond the lanes.
+    double across = l.pointersEnd + 2 * kGap + 2;
     if (l.horizontal) {
-        across += l.header.isEmpty() ? 0.0 : fh + kGap;
-        return QSize(static_cast<int>(16 * fh), static_cast<int>(std::ceil(across)));
+        across += l.header.isEmpty() ? 0.0 : fm.height() + kGap;
+        return QSize(static_cast<int>(16 * fm.height()), static_cast<int>(std::ceil(across)));
     }
-    const double captionWidth = QFontMetricsF(font()).horizontalAdvance(m_caption) + 2 * kGap;
-    return QSize(static_cast<int>(std::ceil(std::max(across, captionWidth))),
-                 static_cast<int>(14 * fh));
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    double texts = QFontMetricsF(captionFont).horizontalAdvance(m_caption);
+    if (m_look == Look::Bar) {
+        // The widest value text the range can produce.
+        const QString units = m_units.isEmpty() ? QString() : QLatin1Char(' ') + m_units;
+        for (const double end : {m_range.Low(), m_range.High()}) {
+            texts = std::max(texts, fm.horizontalAdvance(FormatValue(end, m_decimals) + units));
+        }
+    }
+    return QSize(static_cast<int>(std::ceil(std::max(across, texts + 2 * kGap))),
+                 static_cast<int>(14 * fm.height()));
 }
 
 QSize LinearControl::minimumSizeHint() const {
@@ -294,20 +306,26 @@ void LinearControl::PaintTrack(QPainter& painter, const Layout& l) const {
 }
 
 void LinearControl::PaintBands(QPainter& painter, const Layout& l) const {
-    for (const Band& band : m_bands) {
-        const double a = l.Along(m_range, band.from);
-        const double b = l.Along(m_range, band.to);
+    // Each band has a lane of its own beside the track (band 0 nearest), so overlapping bands
+    // stay apart instead of mixing their colours.
+    const double laneWidth = m_bands.empty() ? 0.0 : (l.bandsEnd - l.ticksEnd - 1) / m_bands.size();
+    for (std::size_t i = 0; i < m_bands.size(); ++i) {
+        const Band& band = m_bands[i];
+        const double outer = l.bandsEnd - laneWidth * static_cast<double>(i + 1);
+        const double inner = outer + laneWidth;
+        const double a = l.Along(m_range, std::min(band.from, band.to));
+        const double b = l.Along(m_range, std::max(band.from, band.to));
         QColor fill = band.color;
         fill.setAlpha(kBandAlpha);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRect(l.Rect(a, b, l.ticksEnd + 1, l.bandsEnd));
-        painter.setPen(QPen(band.color, 2.0, Qt::SolidLine, Qt::FlatCap));
+        painter.drawRect(l.Rect(a, b, outer + 0.5, inner - 0.5));
+        painter.setPen(QPen(band.color, 2.5, Qt::SolidLine, Qt::FlatCap));
         if (band.showLowEnd) {
-            painter.drawLine(l.Map(std::min(a, b), l.ticksEnd), l.Map(std::min(a, b), l.trackEnd));
+            painter.drawLine(l.Map(a, outer), l.Map(a, inner));
         }
         if (band.showHighEnd) {
-            painter.drawLine(l.Map(std::max(a, b), l.ticksEnd), l.Map(std::max(a, b), l.trackEnd));
+            painter.drawLine(l.Map(b, outer), l.Map(b, inner));
         }
     }
 }
@@ -316,19 +334,27 @@ void LinearControl::PaintTicks(QPainter& painter, const Layout& l) const {
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1.0));
     painter.setFont(l.labelFont);
     const double minorStart = (l.labelsEnd + l.ticksEnd) / 2;
-    for (const ScaleRange::Tick& tick : m_range.Ticks(l.maxMajor)) {
+    const std::vector<ScaleRange::Tick> ticks = m_range.Ticks(l.maxMajor);
+    // Minor ticks closer than this blur into a grey band; then only the major ones are drawn.
+    const double spacing =
+        l.alongLength / static_cast<double>(std::max<std::size_t>(1, ticks.size()));
+    const bool minors = spacing >= kMinMinorSpacingShare * l.labelHeight;
+    for (const ScaleRange::Tick& tick : ticks) {
+        if (!tick.major && !minors) {
+            continue;
+        }
         const double along = l.Along(m_range, tick.value);
-        painter.drawLine(l.Map(along, tick.major ? l.labelsEnd : minorStart), l.Map(along, l.ticksEnd));
+        painter.drawLine(l.Map(along, tick.major ? l.labelsEnd : minorStart),
+                         l.Map(along, l.ticksEnd));
         if (!tick.major) {
             continue;
         }
         const QPointF at = l.Map(along, l.labelsEnd);
         const QString text = FormatValue(tick.value, l.decimals);
         const QRectF box =
-            l.horizontal
-                ? QRectF(at.x() - l.labelWidth, at.y(), 2 * l.labelWidth, l.labelHeight)
-                : QRectF(at.x() - kGap - l.labelWidth, at.y() - l.labelHeight / 2, l.labelWidth,
-                         l.labelHeight);
+            l.horizontal ? QRectF(at.x() - l.labelWidth, at.y(), 2 * l.labelWidth, l.labelHeight)
+                         : QRectF(at.x() - kGap - l.labelWidth, at.y() - l.labelHeight / 2,
+                                  l.labelWidth, l.labelHeight);
         painter.drawText(box, (l.horizontal ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter,
                          text);
     }
@@ -347,7 +373,8 @@ void LinearControl::PaintMarkers(QPainter& painter, const Layout& l) const {
 
 void LinearControl::PaintPointers(QPainter& painter, const Layout& l) const {
     const bool live = m_draggable && isEnabled();
-    const QColor fill = live ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+    const QColor fill =
+        live ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
     painter.setPen(QPen(fill.darker(160), 1.0));
     painter.setBrush(fill);
     // Pointer 0 is drawn last, so it stays on top when pointers meet.
@@ -370,7 +397,8 @@ void LinearControl::PaintTexts(QPainter& painter, const Layout& l) const {
         const QFontMetricsF fm(captionFont);
         const Qt::Alignment align = l.horizontal ? Qt::AlignLeft : Qt::AlignHCenter;
         const double valueWidth = l.horizontal ? fm.horizontalAdvance(value) + 4 * kGap : 0.0;
-        const QString caption = fm.elidedText(m_caption, Qt::ElideRight, l.header.width() - valueWidth);
+        const QString caption =
+            fm.elidedText(m_caption, Qt::ElideRight, l.header.width() - valueWidth);
         painter.drawText(l.header, align | Qt::AlignVCenter, caption);
         if (l.horizontal && !value.isEmpty()) {
             painter.setFont(font());

@@ -22,6 +22,8 @@ int RunModal(QDialog& dialog) {
     return (runner != nullptr ? *runner : static_cast<ModalRunner&>(g_execRunner)).Run(dialog);
 }
 
-ModalRunner* SetModalRunner(ModalRunner* runner) { return g_runner.exchange(runner); }
+ModalRunner* SetModalRunner(ModalRunner* runner) {
+    return g_runner.exchange(runner);
+}
 
 }  // namespace kv::ui

@@ -23,8 +23,12 @@ void PropertyPage::SetTimer(int id, std::chrono::milliseconds interval) {
     m_timers->SetTimer(id, interval);
 }
 
-void PropertyPage::KillTimer(int id) { m_timers->KillTimer(id); }
+void PropertyPage::KillTimer(int id) {
+    m_timers->KillTimer(id);
+}
 
-bool PropertyPage::IsTimerActive(int id) const { return m_timers->IsActive(id); }
+bool PropertyPage::IsTimerActive(int id) const {
+    return m_timers->IsActive(id);
+}
 
 }  // namespace kv::ui

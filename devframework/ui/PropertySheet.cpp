@@ -50,7 +50,9 @@ private:
     bool m_old;
 };
 
-bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool IsEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 }  // namespace
 
@@ -97,7 +99,9 @@ void PropertySheet::CreateButtons() {
             Guarded("Help", [this] { OnHelp(); }));
 }
 
-QPushButton* PropertySheet::GetButton(Button button) const { return m_buttons[Slot(button)]; }
+QPushButton* PropertySheet::GetButton(Button button) const {
+    return m_buttons[Slot(button)];
+}
 
 void PropertySheet::AddPage(PropertyPage* page) {
     if (page == nullptr || GetPageIndex(page) >= 0) {
@@ -136,7 +140,9 @@ void PropertySheet::RemovePage(PropertyPage* page) {
     UpdateApplyButton();
 }
 
-int PropertySheet::GetPageCount() const { return m_tabs->count(); }
+int PropertySheet::GetPageCount() const {
+    return m_tabs->count();
+}
 
 PropertyPage* PropertySheet::GetPage(int index) const {
     return qobject_cast<PropertyPage*>(m_tabs->widget(index));
@@ -151,7 +157,9 @@ int PropertySheet::GetPageIndex(const PropertyPage* page) const {
     return -1;
 }
 
-int PropertySheet::GetActiveIndex() const { return GetPageIndex(m_active); }
+int PropertySheet::GetActiveIndex() const {
+    return GetPageIndex(m_active);
+}
 
 bool PropertySheet::SetActivePage(int index) {
     PropertyPage* page = GetPage(index);
@@ -181,7 +189,9 @@ void PropertySheet::Create() {
     show();
 }
 
-void PropertySheet::EndDialog(int code) { done(code); }
+void PropertySheet::EndDialog(int code) {
+    done(code);
+}
 
 void PropertySheet::Initialize() {
     if (m_initialized) {
@@ -300,9 +310,13 @@ void PropertySheet::OnEnterKey() {
     }
 }
 
-void PropertySheet::OnEscapeKey() { OnCancel(); }
+void PropertySheet::OnEscapeKey() {
+    OnCancel();
+}
 
-void PropertySheet::OnCloseRequest(int /*code*/) { OnCancel(); }
+void PropertySheet::OnCloseRequest(int /*code*/) {
+    OnCancel();
+}
 
 void PropertySheet::HandleCloseRequest(int code) {
     RunGuarded("close request", [&] { OnCloseRequest(code); });
@@ -337,7 +351,9 @@ void PropertySheet::closeEvent(QCloseEvent* event) {
     RunGuarded("close", [this] { OnCancel(); });
 }
 
-void PropertySheet::reject() { RunGuarded("reject", [this] { OnCancel(); }); }
+void PropertySheet::reject() {
+    RunGuarded("reject", [this] { OnCancel(); });
+}
 
 void PropertySheet::done(int code) {
     QDialog::done(code);

@@ -99,15 +99,21 @@ QtNotifier::QtNotifier(QObject* parent) : QObject(parent), m_previous(&platform:
     platform::SetNotifier(this);
 }
 
-QtNotifier::~QtNotifier() { platform::SetNotifier(m_previous); }
+QtNotifier::~QtNotifier() {
+    platform::SetNotifier(m_previous);
+}
 
-void QtNotifier::SetMainWindow(QWidget* window) { m_mainWindow = window; }
+void QtNotifier::SetMainWindow(QWidget* window) {
+    m_mainWindow = window;
+}
 
 std::uintptr_t QtNotifier::WindowToken(const QWidget* window) {
     return reinterpret_cast<std::uintptr_t>(window);
 }
 
-bool QtNotifier::OnUiThread() const { return QThread::currentThread() == thread(); }
+bool QtNotifier::OnUiThread() const {
+    return QThread::currentThread() == thread();
+}
 
 int QtNotifier::MessageBox(const std::string& text, const std::string& caption, unsigned type,
                            std::uintptr_t owner) {
@@ -135,8 +141,8 @@ int QtNotifier::MessageBox(const std::string& text, const std::string& caption, 
 
 int QtNotifier::ShowBox(const std::string& text, const std::string& caption, unsigned type,
                         std::uintptr_t owner) {
-    QMessageBox box(IconOf(type), QString::fromStdString(caption), BoxText(text),
-                    ButtonsOf(type), ResolveOwner(owner));
+    QMessageBox box(IconOf(type), QString::fromStdString(caption), BoxText(text), ButtonsOf(type),
+                    ResolveOwner(owner));
     box.setObjectName(QStringLiteral("messageBox"));
     box.setDefaultButton(KindOf(type).buttons[0]);
     return AnswerOf(RunModal(box), type);

@@ -20,6 +20,8 @@ void RepaintThrottle::Request() {
     }
 }
 
-bool RepaintThrottle::IsPending() const { return m_timer->isActive(); }
+bool RepaintThrottle::IsPending() const {
+    return m_timer->isActive();
+}
 
 }  // namespace kv::ui

@@ -27,7 +27,9 @@ ScaleRange::ScaleRange(double end1, double end2) {
     }
 }
 
-double ScaleRange::Clamp(double value) const { return std::clamp(value, m_low, m_high); }
+double ScaleRange::Clamp(double value) const {
+    return std::clamp(value, m_low, m_high);
+}
 
 double ScaleRange::FractionOf(double value) const {
     const double span = m_high - m_low;

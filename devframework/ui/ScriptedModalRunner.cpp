@@ -9,7 +9,9 @@ namespace kv::ui {
 
 ScriptedModalRunner::ScriptedModalRunner() : m_previous(SetModalRunner(this)) {}
 
-ScriptedModalRunner::~ScriptedModalRunner() { SetModalRunner(m_previous); }
+ScriptedModalRunner::~ScriptedModalRunner() {
+    SetModalRunner(m_previous);
+}
 
 void ScriptedModalRunner::QueueResult(int result, std::function<void(QDialog&)> act) {
     m_steps.push_back(Step{result, std::move(act)});

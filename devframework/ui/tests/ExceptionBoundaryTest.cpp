@@ -51,7 +51,8 @@ TEST(ExceptionBoundaryTest, ABodyThatReturnsIsNotReported) {
 TEST(ExceptionBoundaryTest, TheReportNamesTheHandlerInTheDebugOutput) {
     platform::ScriptedNotifier notifier;
     std::vector<std::string> lines;
-    auto previous = platform::SetDebugSink([&](std::string_view text) { lines.emplace_back(text); });
+    auto previous =
+        platform::SetDebugSink([&](std::string_view text) { lines.emplace_back(text); });
     RunGuarded("Apply", [] { throw std::runtime_error("bad value"); });
     platform::SetDebugSink(previous);
     ASSERT_EQ(lines.size(), 1u);
@@ -63,10 +64,10 @@ TEST(ExceptionBoundaryTest, AThrowingSlotIsReportedAndTheProgramKeepsRunning) {
     QPushButton button;
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, &button, Guarded("Send", [&](bool) {
-                         if (++clicks == 1) {
-                             throw std::runtime_error("Device did not answer");
-                         }
-                     }));
+        if (++clicks == 1) {
+            throw std::runtime_error("Device did not answer");
+        }
+    }));
 
     button.click();
     button.click();

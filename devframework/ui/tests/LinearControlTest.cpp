@@ -34,7 +34,9 @@ protected:
     }
 };
 
-QPoint Pixel(const QPointF& point) { return point.toPoint(); }
+QPoint Pixel(const QPointF& point) {
+    return point.toPoint();
+}
 
 TEST(LinearControlTest, LiveValuesRepaintAtMostOncePerThrottlePeriod) {
     OutputBar bar;

@@ -203,8 +203,7 @@ TEST_F(PropertySheetTest, PagesAddedAtRunTimeAppearInOrder) {
     Add("Trend");
     RecordingPage* configure = Add("Configure");
     Add("Status");
-    EXPECT_EQ(TabTexts(),
-              (std::vector<std::string>{"Overview", "Trend", "Configure", "Status"}));
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Overview", "Trend", "Configure", "Status"}));
     EXPECT_EQ(sheet.GetActiveIndex(), 0) << "adding pages does not change the current page";
     EXPECT_FALSE(configure->HasWindow()) << "a page is initialised when it is first shown";
 }
@@ -267,8 +266,8 @@ TEST_F(PropertySheetTest, EnterAndEscapeGoToThePageThenToTheSheet) {
             EXPECT_FALSE(local.isVisible());
             EXPECT_EQ(local.result(), c.wantResult);
         }
-        EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + std::min(log.size(),
-                                                                             c.wantLog.size())),
+        EXPECT_EQ(std::vector<std::string>(log.begin(),
+                                           log.begin() + std::min(log.size(), c.wantLog.size())),
                   c.wantLog);
     }
 }
