@@ -282,7 +282,8 @@ TEST_F(MasterTimerTiming, MultiplexerDelayedResponseReopensTheLineAfterTheFdmDel
     ASSERT_TRUE(m_wake.Wait(0));
     ASSERT_TRUE(WaitForPending(m_clock, 0));
     ASSERT_EQ(timer.OnEvent(11), 2);
-    ASSERT_EQ(timer.OnEvent(12), 2);
+    // One arming at a time from this thread, so that the pending count tells when the timer
+    // thread has taken up the new due time.
     ASSERT_EQ(timer.OnEvent(18), 0);
     ASSERT_TRUE(WaitForPending(m_clock, 1));
     AdvanceTo(microseconds{313500 + 249900});
