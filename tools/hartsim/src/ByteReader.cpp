@@ -7,6 +7,7 @@ namespace kv::hartsim {
 std::uint8_t ByteReader::U8() { return static_cast<std::uint8_t>(BigEndian(1)); }
 std::uint16_t ByteReader::U16() { return static_cast<std::uint16_t>(BigEndian(2)); }
 std::uint32_t ByteReader::U24() { return BigEndian(3); }
+std::uint32_t ByteReader::U32() { return BigEndian(4); }
 float ByteReader::Float() { return std::bit_cast<float>(BigEndian(4)); }
 
 std::span<const std::uint8_t> ByteReader::Bytes(std::size_t count) {

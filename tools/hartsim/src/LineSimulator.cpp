@@ -1,6 +1,7 @@
 #include "kv/hartsim/LineSimulator.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -135,14 +136,37 @@ std::vector<std::vector<std::uint8_t>> LineSimulator::FeedFrames(
         if (!bytes.empty()) {
             m_lastByte = now;
         }
-        for (const std::uint8_t b : bytes) {
-            if (auto received = m_receiver.Push(b)) {
-                OnFrame(*received, now, out, log);
-            }
-        }
+        Receive(bytes, now, out, log);
     }
     Deliver(log);
     return out;
+}
+
+std::vector<std::vector<std::uint8_t>> LineSimulator::FeedPacket(
+    std::span<const std::uint8_t> frame) {
+    static constexpr std::array<std::uint8_t, kMinRequestPreambles> kPreambles{kPreamble,
+                                                                               kPreamble};
+    std::vector<std::vector<std::uint8_t>> out;
+    LogEntries log;
+    {
+        std::lock_guard lock(m_mutex);
+        const TimePoint now = kv::platform::Clock().Now();
+        m_receiver.Reset();
+        Receive(kPreambles, now, out, log);
+        Receive(frame, now, out, log);
+        m_receiver.Reset();
+    }
+    Deliver(log);
+    return out;
+}
+
+void LineSimulator::Receive(std::span<const std::uint8_t> bytes, TimePoint now,
+                            std::vector<std::vector<std::uint8_t>>& out, LogEntries& log) {
+    for (const std::uint8_t b : bytes) {
+        if (auto received = m_receiver.Push(b)) {
+            OnFrame(*received, now, out, log);
+        }
+    }
 }
 
 std::vector<std::uint8_t> LineSimulator::Feed(std::span<const std::uint8_t> bytes) {

@@ -130,8 +130,15 @@ CommandReply SimDevice::Refuse(std::uint8_t responseCode, const CommandRequest& 
     return {responseCode, TakeStatusByte(request.primaryMaster, request.now), {}};
 }
 
+void SimDevice::SetVariableSource(std::size_t index, VariableSource source) {
+    m_variableSources.at(index) = std::move(source);
+}
+
 float SimDevice::VariableValue(std::size_t index, TimePoint now) const {
     const DeviceVariable& v = m_state.variables.at(index);
+    if (const auto& source = m_variableSources[index]) {
+        return source(now);
+    }
     return v.value + Wave(v.behaviour, now - m_start);
 }
 

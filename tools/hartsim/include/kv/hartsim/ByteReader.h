@@ -24,6 +24,7 @@ public:
     std::uint8_t U8();
     std::uint16_t U16();
     std::uint32_t U24();
+    std::uint32_t U32();
     float Float();
     std::span<const std::uint8_t> Bytes(std::size_t count);
 

@@ -72,6 +72,10 @@ public:
     std::vector<std::vector<std::uint8_t>> FeedFrames(std::span<const std::uint8_t> bytes);
     // The same, with the transmissions joined.
     std::vector<std::uint8_t> Feed(std::span<const std::uint8_t> bytes);
+    // One frame that a packet transport delivered whole (a HART-IP PDU, a gateway's embedded
+    // frame): it needs no preambles, and a partial frame is dropped at the packet's end instead
+    // of swallowing the start of the next packet.
+    std::vector<std::vector<std::uint8_t>> FeedPacket(std::span<const std::uint8_t> frame);
     // What is due on the line by itself now (burst frames, the second master's exchange); empty
     // while a frame is arriving.
     std::vector<std::uint8_t> Tick();
@@ -82,6 +86,8 @@ private:
     using LogEntries = std::vector<FrameLogEntry>;
 
     void CheckFree(const SimDevice& device) const;
+    void Receive(std::span<const std::uint8_t> bytes, TimePoint now,
+                 std::vector<std::vector<std::uint8_t>>& out, LogEntries& log);
     void CheckIndex(std::size_t device) const;
     void OnFrame(const ReceivedFrame& received, TimePoint now,
                  std::vector<std::vector<std::uint8_t>>& out, LogEntries& log);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <vector>
@@ -61,6 +62,11 @@ public:
     // A reply that refuses the request without running it (busy, delayed response).
     CommandReply Refuse(std::uint8_t responseCode, const CommandRequest& request);
 
+    // Lets a device model drive dynamic variable `index` (0 PV .. 3 QV) instead of the state's
+    // value and behaviour; an empty source gives the variable back to the state. Throws
+    // std::out_of_range for an index past QV.
+    using VariableSource = std::function<float(TimePoint)>;
+    void SetVariableSource(std::size_t index, VariableSource source);
     float VariableValue(std::size_t index, TimePoint now) const;
     LoopOutput Loop(TimePoint now) const;
     // The command 48 bytes for this device's revision.
@@ -87,6 +93,7 @@ private:
     TimePoint m_start;  // origin of the value behaviours
     std::array<MasterFlags, 2> m_masters;
     std::map<std::uint8_t, CommandHandler> m_ownCommands;
+    std::array<VariableSource, kDynamicVariableCount> m_variableSources;
 };
 
 }  // namespace kv::hartsim

@@ -1,0 +1,60 @@
+#pragma once
+// Serves a LineSimulator as a HART-IP server on UDP loopback (127.0.0.1): one server thread
+// receives each datagram, lets a HartIpResponder answer it and sends the answer back to the
+// sender; between datagrams it closes idle sessions. The line holds the HART-IP device itself
+// or a gateway (see Gateway).
+//
+// The line must outlive this object. Start and Stop from one controlling thread; the destructor
+// stops and joins the server thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "kv/hartsim/HartIpMessage.h"
+#include "kv/hartsim/HartIpResponder.h"
+
+namespace kv::hartsim {
+
+class LineSimulator;
+
+struct HartIpServerOptions {
+    std::uint16_t port = kHartIpDefaultPort;  // 0: any free port (Port() tells which)
+    HartIpSessionLimits limits;
+    // Called on the server thread when the socket fails for good (the thread then ends).
+    std::function<void(const std::string&)> onFailure;
+};
+
+class HartIpServer {
+public:
+    HartIpServer(LineSimulator& line, HartIpServerOptions options);
+    ~HartIpServer();
+    HartIpServer(const HartIpServer&) = delete;
+    HartIpServer& operator=(const HartIpServer&) = delete;
+
+    // Binds the port and returns once the server thread serves it. Throws std::system_error
+    // when the socket cannot be made or bound (e.g. the port is taken).
+    void Start();
+    void Stop();
+    // The bound port (valid after Start).
+    std::uint16_t Port() const { return m_port; }
+    std::size_t SessionCount() const { return m_responder.SessionCount(); }
+
+private:
+    void Run(std::stop_token stop);
+    void Serve(std::stop_token stop);
+    void Fail(const std::string& what);
+    void CloseSockets();
+
+    HartIpServerOptions m_options;
+    HartIpResponder m_responder;
+    int m_socket = -1;
+    int m_wakeFd = -1;  // eventfd that ends the server thread's poll on Stop
+    std::uint16_t m_port = 0;
+    std::jthread m_thread;
+};
+
+}  // namespace kv::hartsim
