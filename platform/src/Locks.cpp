@@ -65,10 +65,11 @@ bool RecursiveMutex::IsHeldByThisThread() {
 }
 
 RecursiveMutex& NamedMutex(const std::string& name) {
-    static std::mutex registryMutex;  // guards registry
-    static std::map<std::string, std::unique_ptr<RecursiveMutex>> registry;
-    std::lock_guard guard(registryMutex);
-    auto& slot = registry[name];
+    // Never destroyed: log writers of static objects still lock these while the process exits.
+    static auto* registryMutex = new std::mutex;  // guards registry
+    static auto* registry = new std::map<std::string, std::unique_ptr<RecursiveMutex>>;
+    std::lock_guard guard(*registryMutex);
+    auto& slot = (*registry)[name];
     if (!slot) {
         slot = std::make_unique<RecursiveMutex>();
     }
