@@ -1,4 +1,5 @@
-// hartsim: HART field devices on a pseudo-terminal (or a serial port) until SIGINT or SIGTERM.
+// hartsim: HART field devices, or a gateway with devices behind it, on a pseudo-terminal (or a
+// serial port) or as a HART-IP server on loopback, until SIGINT or SIGTERM.
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,12 +9,16 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kv/hartsim/CommandLine.h"
+#include "kv/hartsim/DescribedDevice.h"
 #include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/Gateway.h"
+#include "kv/hartsim/HartIpServer.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 
@@ -48,9 +53,70 @@ kv::hartsim::FrameLogSink MakeLogSink(const std::string& path) {
     };
 }
 
-void Configure(kv::hartsim::LineSimulator& line, const kv::hartsim::SimulatorOptions& options) {
-    for (const auto& device : options.devices) {
-        line.AddDevice(device);
+int WaitForStopSignal(const sigset_t& signals);
+
+using kv::hartsim::DeviceState;
+using kv::hartsim::Gateway;
+using kv::hartsim::LineSimulator;
+
+std::size_t AddDevice(LineSimulator& line, const DeviceState& state, const std::string& path) {
+    if (path.empty()) {
+        return line.AddDevice(state);
+    }
+    const auto description = kv::hartsim::LoadDescription(path);
+    const std::size_t index = line.AddDevice(kv::hartsim::DescribedState(description, state));
+    kv::hartsim::InstallDescription(line, index, description);
+    return index;
+}
+
+// The gateway on the line's only device, and the sub-devices behind it; a sub-device that a
+// later one names with behind=N becomes an adapter. The result must outlive the line's use.
+std::unique_ptr<Gateway> BuildGateway(LineSimulator& line,
+                                      const kv::hartsim::SimulatorOptions& options) {
+    auto gateway = std::make_unique<Gateway>(
+        kv::hartsim::GatewayOptions{.responseDelay = options.gatewayDelay});
+    gateway->Install(line, line.AddDevice(options.gatewayDevice));
+    std::set<std::size_t> adapters;
+    for (const auto& sub : options.subDevices) {
+        adapters.insert(sub.behind);
+    }
+    std::vector<Gateway*> holders{gateway.get()};  // [n]: what sits at sub-device n
+    for (std::size_t i = 0; i < options.subDevices.size(); ++i) {
+        const auto& sub = options.subDevices[i];
+        Gateway* parent = holders.at(sub.behind);
+        if (parent == nullptr) {
+            throw std::invalid_argument("sub-device " + std::to_string(sub.behind) +
+                                        " is not an adapter");
+        }
+        const kv::hartsim::SubDevicePlace place{sub.card, sub.channel};
+        DeviceState state = sub.state;
+        std::optional<kv::hartsim::DeviceDescription> description;
+        if (!sub.descriptionPath.empty()) {
+            description = kv::hartsim::LoadDescription(sub.descriptionPath);
+            state = kv::hartsim::DescribedState(*description, state);
+        }
+        const std::size_t index = parent->AddSubDevice(place, state);
+        Gateway* adapter = nullptr;
+        if (adapters.contains(i + 1)) {
+            // The gateway's delay stands for the wireless hop; the adapter passes at once.
+            adapter = &parent->MakeAdapter(place, index, kv::hartsim::GatewayOptions{.responseDelay = std::chrono::milliseconds{0}});
+        }
+        if (description) {
+            kv::hartsim::InstallDescription(parent->Channel(place), index, *description);
+        }
+        holders.push_back(adapter);
+    }
+    return gateway;
+}
+
+std::unique_ptr<Gateway> Configure(LineSimulator& line,
+                                   const kv::hartsim::SimulatorOptions& options) {
+    std::unique_ptr<Gateway> gateway;
+    if (options.gateway) {
+        gateway = BuildGateway(line, options);
+    }
+    for (std::size_t i = 0; i < options.devices.size(); ++i) {
+        AddDevice(line, options.devices[i], options.descriptionPaths.at(i));
     }
     for (const auto& [kind, rate] : options.faultRates) {
         line.SetFaultRate(kind, rate);
@@ -59,6 +125,18 @@ void Configure(kv::hartsim::LineSimulator& line, const kv::hartsim::SimulatorOpt
         line.SetSecondMaster({options.secondMasterPeriod, 1, 0});
     }
     line.SetLogSink(MakeLogSink(options.logPath));
+    return gateway;
+}
+
+// Reports the started server ready and serves until a stop signal; returns the failure that
+// stopped it, if any.
+template <typename Server>
+std::string Serve(Server& server, const std::string& ready, const sigset_t& stopSignals,
+                  const std::function<std::string()>& failure) {
+    PrintLine(std::cout, ready);
+    WaitForStopSignal(stopSignals);
+    server.Stop();
+    return failure();
 }
 
 int WaitForStopSignal(const sigset_t& signals) {
@@ -92,28 +170,41 @@ int main(int argc, char** argv) {
     }
     const auto& options = parsed.options;
     try {
-        kv::hartsim::LineSimulator line({options.preambles, options.seed});
-        Configure(line, options);
+        std::unique_ptr<Gateway> gateway;  // outlives the line that calls it
+        // HART-IP carries bare frames, without preambles.
+        LineSimulator line({options.hartIpPort ? 0 : options.preambles, options.seed});
+        gateway = Configure(line, options);
         std::string failure;
         std::mutex failureMutex;  // guards failure
-        kv::hartsim::SerialOptions serialOptions;
-        serialOptions.devicePath = options.port;
-        serialOptions.pace = options.pace;
-        serialOptions.onFailure = [&](const std::string& what) {
+        auto onFailure = [&](const std::string& what) {
             {
                 std::lock_guard lock(failureMutex);
                 failure = what;
             }
             kill(getpid(), SIGTERM);
         };
-        kv::hartsim::SerialSimulator serial(line, serialOptions);
-        serial.Start();
-        PrintLine(std::cout, "hartsim: listening on " + serial.Path());
-        WaitForStopSignal(stopSignals);
-        serial.Stop();
-        std::lock_guard lock(failureMutex);
-        if (!failure.empty()) {
-            PrintLine(std::cerr, "hartsim: " + failure);
+        auto takeFailure = [&] {
+            std::lock_guard lock(failureMutex);
+            return failure;
+        };
+        std::string stopped;
+        if (options.hartIpPort) {
+            kv::hartsim::HartIpServer server(line, {*options.hartIpPort, {}, onFailure});
+            server.Start();
+            stopped = Serve(server, "hartsim: HART-IP on 127.0.0.1:" + std::to_string(server.Port()),
+                            stopSignals, takeFailure);
+        } else {
+            kv::hartsim::SerialOptions serialOptions;
+            serialOptions.devicePath = options.port;
+            serialOptions.pace = options.pace;
+            serialOptions.onFailure = onFailure;
+            kv::hartsim::SerialSimulator serial(line, serialOptions);
+            serial.Start();
+            stopped = Serve(serial, "hartsim: listening on " + serial.Path(), stopSignals,
+                            takeFailure);
+        }
+        if (!stopped.empty()) {
+            PrintLine(std::cerr, "hartsim: " + stopped);
             return kExitFailure;
         }
     } catch (const std::invalid_argument& e) {

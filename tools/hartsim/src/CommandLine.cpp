@@ -158,9 +158,9 @@ constexpr std::array<DeviceKey, 16> kDeviceKeys{{
      }},
 }};
 
-// "polling=1,tag=TAG1,..." on top of the default device of that position.
-Error ParseDevice(std::string_view spec, std::size_t position, DeviceState& device) {
-    device = DefaultDevice(position);
+}  // namespace
+
+std::string ApplyDeviceSettings(DeviceState& device, std::string_view spec) {
     while (!spec.empty()) {
         const std::size_t comma = spec.find(',');
         const std::string_view item = spec.substr(0, comma);
@@ -181,17 +181,36 @@ Error ParseDevice(std::string_view spec, std::size_t position, DeviceState& devi
     return {};
 }
 
+namespace {
+
+// "polling=1,tag=TAG1,..." on top of the default device of that position.
+Error ParseDevice(std::string_view spec, std::size_t position, DeviceState& device) {
+    device = DefaultDevice(position);
+    return ApplyDeviceSettings(device, spec);
+}
+
 // Program switches ----------------------------------------------------------------------------
+
+constexpr unsigned long kMaxPort = 0xFFFF;
+constexpr std::uint16_t kDefaultHartIpPort = 5094;
+constexpr std::size_t kMaxSubDevices = 250;
+constexpr std::uint8_t kGatewayDeviceType = 0x7F;
+constexpr std::uint32_t kGatewayDeviceId = 0xF00001;
+
+enum class Attach { None, Device, SubDevice };
 
 struct Parse {
     SimulatorOptions options;
     std::size_t deviceCount = 0;  // --devices N
     std::vector<std::string_view> deviceSpecs;
+    Attach last = Attach::None;  // what a following --describe describes
 };
+
+enum class Takes { Nothing, Value, OptionalValue };
 
 struct Switch {
     const char* name;
-    bool takesValue;
+    Takes takes;
     Error (*apply)(Parse& p, std::string_view value);
 };
 
@@ -210,8 +229,112 @@ Error FaultRate(Parse& p, std::string_view v) {
     return {};
 }
 
-constexpr std::array<Switch, 10> kSwitches{{
-    {"--devices", true, [](Parse& p, std::string_view v) {
+// Takes the items of `keys` out of a KEY=VALUE,... list and hands each to `take`; the rest is
+// returned for ApplyDeviceSettings.
+template <typename Take>
+std::pair<std::string, Error> SplitOff(std::string_view spec,
+                                       std::initializer_list<std::string_view> keys, Take take) {
+    std::string rest;
+    while (!spec.empty()) {
+        const std::size_t comma = spec.find(',');
+        const std::string_view item = spec.substr(0, comma);
+        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+        const std::size_t eq = item.find('=');
+        const std::string_view key = item.substr(0, eq);
+        if (eq != std::string_view::npos && std::ranges::find(keys, key) != keys.end()) {
+            if (Error e = take(key, item.substr(eq + 1)); !e.empty()) {
+                return {rest, e};
+            }
+            continue;
+        }
+        rest += rest.empty() ? "" : ",";
+        rest += item;
+    }
+    return {rest, {}};
+}
+
+Error Gateway(Parse& p, std::string_view v) {
+    SimulatorOptions& o = p.options;
+    o.gateway = true;
+    o.gatewayDevice = DefaultDevice(0);
+    o.gatewayDevice.tag = "GW1";
+    o.gatewayDevice.descriptor = "HARTSIM GATEWAY";
+    o.gatewayDevice.deviceType = kGatewayDeviceType;
+    o.gatewayDevice.deviceId = kGatewayDeviceId;
+    SetLongTag(o.gatewayDevice, "HARTSIM GATEWAY");
+    auto [rest, error] = SplitOff(v, {"delay"}, [&](std::string_view, std::string_view value) {
+        unsigned long ms = 0;
+        Error e = SetNumber(ms, value, kMaxPeriodMs, "gateway delay");
+        o.gatewayDelay = std::chrono::milliseconds{ms};
+        return e;
+    });
+    if (error.empty()) {
+        error = ApplyDeviceSettings(o.gatewayDevice, rest);
+    }
+    return error.empty() ? Error() : "--gateway: " + error;
+}
+
+Error SubDevice(Parse& p, std::string_view v) {
+    auto& subs = p.options.subDevices;
+    if (subs.size() >= kMaxSubDevices) {
+        return "at most 250 sub-devices";
+    }
+    SubDeviceOptions sub;
+    sub.state = DefaultDevice(subs.size());
+    // Each sub-device has a channel of its own, so it drives its loop at address 0.
+    sub.state.pollingAddress = 0;
+    sub.state.loopCurrentEnabled = true;
+    bool channelGiven = false;
+    auto [rest, error] = SplitOff(v, {"card", "channel", "behind"},
+                                  [&](std::string_view key, std::string_view value) {
+        if (key == "card") {
+            return SetNumber(sub.card, value, kMaxByte, "card");
+        }
+        if (key == "channel") {
+            channelGiven = true;
+            return SetNumber(sub.channel, value, kMaxByte, "channel");
+        }
+        Error e = SetNumber(sub.behind, value, subs.size(), "behind (an earlier sub-device)");
+        return e;
+    });
+    if (error.empty()) {
+        error = ApplyDeviceSettings(sub.state, rest);
+    }
+    if (!error.empty()) {
+        return "--subdevice " + std::string(v) + ": " + error;
+    }
+    if (!channelGiven) {
+        // The next free channel behind the same gateway or adapter, from 1.
+        sub.channel = static_cast<std::uint8_t>(
+            1 + std::ranges::count(subs, sub.behind, &SubDeviceOptions::behind));
+    }
+    subs.push_back(std::move(sub));
+    p.last = Attach::SubDevice;
+    return {};
+}
+
+Error Describe(Parse& p, std::string_view v) {
+    if (v.empty()) {
+        return "--describe needs a file name";
+    }
+    switch (p.last) {
+        case Attach::SubDevice:
+            p.options.subDevices.back().descriptionPath = v;
+            break;
+        case Attach::Device:
+            p.options.descriptionPaths.back() = v;
+            break;
+        case Attach::None:
+            p.deviceSpecs.emplace_back();
+            p.options.descriptionPaths.emplace_back(v);
+            p.last = Attach::Device;
+            break;
+    }
+    return {};
+}
+
+constexpr std::array<Switch, 14> kSwitches{{
+    {"--devices", Takes::Value, [](Parse& p, std::string_view v) {
          const auto n = ParseNumber(v, kMaxDevices);
          if (!n || *n == 0) {
              return Error("--devices takes a number from 1 to 64");
@@ -219,19 +342,32 @@ constexpr std::array<Switch, 10> kSwitches{{
          p.deviceCount = *n;
          return Error();
      }},
-    {"--device", true, [](Parse& p, std::string_view v) {
+    {"--device", Takes::Value, [](Parse& p, std::string_view v) {
          p.deviceSpecs.push_back(v);
+         p.options.descriptionPaths.emplace_back();
+         p.last = Attach::Device;
          return Error();
      }},
-    {"--port", true, [](Parse& p, std::string_view v) {
+    {"--describe", Takes::Value, Describe},
+    {"--gateway", Takes::OptionalValue, Gateway},
+    {"--subdevice", Takes::Value, SubDevice},
+    {"--hartip", Takes::OptionalValue, [](Parse& p, std::string_view v) {
+         const auto port = v.empty() ? kDefaultHartIpPort : ParseNumber(v, kMaxPort);
+         if (!port) {
+             return Error("--hartip takes a port from 0 to 65535 (0: any free port)");
+         }
+         p.options.hartIpPort = static_cast<std::uint16_t>(*port);
+         return Error();
+     }},
+    {"--port", Takes::Value, [](Parse& p, std::string_view v) {
          p.options.port = v;
          return Error();
      }},
-    {"--pace", false, [](Parse& p, std::string_view) {
+    {"--pace", Takes::Nothing, [](Parse& p, std::string_view) {
          p.options.pace = true;
          return Error();
      }},
-    {"--preambles", true, [](Parse& p, std::string_view v) {
+    {"--preambles", Takes::Value, [](Parse& p, std::string_view v) {
          const auto n = ParseNumber(v, kMaxPreambles);
          if (!n || *n < kMinPreambles) {
              return Error("--preambles takes a number from 2 to 30");
@@ -239,32 +375,50 @@ constexpr std::array<Switch, 10> kSwitches{{
          p.options.preambles = *n;
          return Error();
      }},
-    {"--fault-rate", true, FaultRate},
-    {"--seed", true, [](Parse& p, std::string_view v) {
+    {"--fault-rate", Takes::Value, FaultRate},
+    {"--seed", Takes::Value, [](Parse& p, std::string_view v) {
          return SetNumber(p.options.seed, v, kMaxSeed, "seed");
      }},
-    {"--log", true, [](Parse& p, std::string_view v) {
+    {"--log", Takes::Value, [](Parse& p, std::string_view v) {
          p.options.logPath = v;
          return Error();
      }},
-    {"--second-master", true, [](Parse& p, std::string_view v) {
+    {"--second-master", Takes::Value, [](Parse& p, std::string_view v) {
          unsigned long ms = 0;
          Error e = SetNumber(ms, v, kMaxPeriodMs, "second-master period");
          p.options.secondMasterPeriod = std::chrono::milliseconds{ms};
          return e;
      }},
-    {"--help", false, [](Parse& p, std::string_view) {
+    {"--help", Takes::Nothing, [](Parse& p, std::string_view) {
          p.options.help = true;
          return Error();
      }},
 }};
 
+Error CheckTopology(const Parse& p) {
+    const SimulatorOptions& o = p.options;
+    if (o.gateway && (p.deviceCount != 0 || !p.deviceSpecs.empty())) {
+        return "with --gateway, give the devices behind it with --subdevice";
+    }
+    if (!o.gateway && !o.subDevices.empty()) {
+        return "--subdevice needs --gateway";
+    }
+    if (o.hartIpPort && (!o.port.empty() || o.pace)) {
+        return "--hartip serves UDP: --port and --pace are for a serial line";
+    }
+    return {};
+}
+
 Error MakeDevices(Parse& p) {
     if (p.deviceCount != 0 && !p.deviceSpecs.empty()) {
         return "give either --devices or --device, not both";
     }
+    if (p.options.gateway) {
+        return {};
+    }
     const std::size_t count = p.deviceSpecs.empty() ? std::max<std::size_t>(p.deviceCount, 1)
                                                     : p.deviceSpecs.size();
+    p.options.descriptionPaths.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         DeviceState device = DefaultDevice(i);
         if (i < p.deviceSpecs.size()) {
@@ -286,13 +440,19 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
         if (it == kSwitches.end()) {
             return {{}, "unknown argument \"" + std::string(args[i]) + "\""};
         }
-        if (it->takesValue && i + 1 >= args.size()) {
+        if (it->takes == Takes::Value && i + 1 >= args.size()) {
             return {{}, std::string(it->name) + " needs a value"};
         }
-        const std::string_view value = it->takesValue ? args[++i] : std::string_view{};
+        const bool valueFollows = i + 1 < args.size() &&
+                                  (it->takes == Takes::Value ||
+                                   (it->takes == Takes::OptionalValue && !args[i + 1].starts_with("--")));
+        const std::string_view value = valueFollows ? args[++i] : std::string_view{};
         if (Error e = it->apply(p, value); !e.empty()) {
             return {{}, e};
         }
+    }
+    if (Error e = CheckTopology(p); !e.empty()) {
+        return {{}, e};
     }
     if (Error e = MakeDevices(p); !e.empty()) {
         return {{}, e};
@@ -312,7 +472,16 @@ std::string UsageText() {
            "  --fault-rate KIND=P     noreply, checksum, cut, garbage, busy, delayed, wrongcmd\n"
            "  --seed N                seed for fault rates (default 1)\n"
            "  --second-master MS      another master polls device 0 every MS milliseconds\n"
-           "  --log FILE              log every frame (- for standard output)\n";
+           "  --log FILE              log every frame (- for standard output)\n"
+           "  --describe FILE         the last --device or --subdevice (or a new device) runs\n"
+           "                          the device description FILE\n"
+           "  --hartip [PORT]         serve HART-IP on UDP 127.0.0.1:PORT (default 5094, 0: any\n"
+           "                          free port) instead of a serial line\n"
+           "  --gateway [KEY=VALUE,...]  the line's device is a gateway (device keys, and\n"
+           "                          delay=MS for its delayed responses, default 500)\n"
+           "  --subdevice KEY=VALUE,...  a device behind the gateway (repeat for more): device\n"
+           "                          keys, and card, channel (default: the next from 1) and\n"
+           "                          behind=N to sit behind sub-device N, an adapter\n";
 }
 
 }  // namespace kv::hartsim

@@ -99,15 +99,22 @@ std::size_t Gateway::AddSubDevice(SubDevicePlace place, const DeviceState& state
     return index;
 }
 
-Gateway& Gateway::AddAdapter(SubDevicePlace place, const DeviceState& state,
-                             GatewayOptions options) {
+Gateway& Gateway::MakeAdapter(SubDevicePlace place, std::size_t index, GatewayOptions options) {
     auto adapter = std::make_unique<Gateway>(options);
-    const std::size_t index = AddSubDevice(place, state);
+    LineSimulator& line = Channel(place);
+    if (index >= line.DeviceCount()) {
+        throw std::out_of_range("no sub-device " + std::to_string(index) + " on that channel");
+    }
+    adapter->Install(line, index);
     Gateway& result = *adapter;
-    adapter->Install(Channel(place), index);
     std::lock_guard lock(m_mutex);
     m_adapters.push_back(std::move(adapter));
     return result;
+}
+
+Gateway& Gateway::AddAdapter(SubDevicePlace place, const DeviceState& state,
+                             GatewayOptions options) {
+    return MakeAdapter(place, AddSubDevice(place, state), options);
 }
 
 LineSimulator& Gateway::Channel(SubDevicePlace place) {

@@ -69,7 +69,8 @@ HartIpResponder::Reply HartIpResponder::Initiate(const HartIpClient& from,
     if (Active(from, now) != nullptr) {
         return Respond(request.header, kHipSessionAlreadyEstablished);
     }
-    m_sessions.erase(from);  // an idle one, not yet swept
+    // Idle sessions, not yet swept, give their places up first.
+    std::erase_if(m_sessions, [&](const auto& entry) { return Idle(entry.second, now); });
     if (request.body.size() < kSessionInitiateBodySize) {
         return Respond(request.header, kHipTooFewDataBytes);
     }

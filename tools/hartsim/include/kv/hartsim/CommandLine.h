@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +17,21 @@
 
 namespace kv::hartsim {
 
+// A device behind the gateway (--subdevice).
+struct SubDeviceOptions {
+    DeviceState state;
+    std::uint8_t card = 0;
+    std::uint8_t channel = 1;
+    // 0: on the gateway itself; n: behind sub-device n (1-based), which is then an adapter.
+    std::size_t behind = 0;
+    std::string descriptionPath;  // empty: none
+};
+
 struct SimulatorOptions {
-    std::vector<DeviceState> devices;  // never empty after a successful parse
+    // The devices on the line; never empty after a successful parse without --gateway, empty
+    // with it.
+    std::vector<DeviceState> devices;
+    std::vector<std::string> descriptionPaths;  // one per device; empty: not described
     std::string port;                  // empty: a new pseudo-terminal
     bool pace = false;
     std::size_t preambles = 5;
@@ -25,6 +39,11 @@ struct SimulatorOptions {
     std::uint32_t seed = 1;
     std::string logPath;  // "-": standard output; empty: no log
     std::chrono::milliseconds secondMasterPeriod{0};
+    std::optional<std::uint16_t> hartIpPort;  // --hartip: serve HART-IP instead of a serial line
+    bool gateway = false;                     // the line's device is a gateway
+    DeviceState gatewayDevice;
+    std::chrono::milliseconds gatewayDelay{500};
+    std::vector<SubDeviceOptions> subDevices;
     bool help = false;
 };
 
@@ -32,6 +51,10 @@ struct CommandLineResult {
     SimulatorOptions options;
     std::string error;  // empty on success
 };
+
+// Applies "KEY=VALUE,..." with the keys of --device to a device; returns the error, empty on
+// success.
+std::string ApplyDeviceSettings(DeviceState& device, std::string_view settings);
 
 // args: the arguments after the program name.
 CommandLineResult ParseCommandLine(std::span<const std::string_view> args);

@@ -17,6 +17,8 @@ class SimDevice;
 // Response codes the simulated devices use.
 constexpr std::uint8_t kRcSuccess = 0;
 constexpr std::uint8_t kRcInvalidSelection = 2;
+constexpr std::uint8_t kRcParameterTooLarge = 3;
+constexpr std::uint8_t kRcParameterTooSmall = 4;
 constexpr std::uint8_t kRcTooFewDataBytes = 5;
 constexpr std::uint8_t kRcWriteProtected = 7;
 constexpr std::uint8_t kRcConfigCounterMismatch = 9;

@@ -81,7 +81,10 @@ public:
     // std::invalid_argument for a place outside the gateway's cards and channels, a full
     // channel, or what LineSimulator::AddDevice refuses.
     std::size_t AddSubDevice(SubDevicePlace place, const DeviceState& state);
-    // The same for a sub-device that is a gateway itself; returns it for its own sub-devices.
+    // Makes sub-device `index` of a channel a gateway itself (an adapter) and returns it, for
+    // its own sub-devices. Throws std::out_of_range for a sub-device the gateway lacks.
+    Gateway& MakeAdapter(SubDevicePlace place, std::size_t index, GatewayOptions options = {});
+    // AddSubDevice and MakeAdapter in one.
     Gateway& AddAdapter(SubDevicePlace place, const DeviceState& state,
                         GatewayOptions options = {});
     // The line of a channel that has sub-devices (to edit them or script their faults).
