@@ -1,7 +1,7 @@
 #include "line/RequestFrame.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 
 #include "line/LineAddressing.h"
 #include "line/PackedAscii.h"

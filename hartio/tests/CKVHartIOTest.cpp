@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
+
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClockHelpers.h"
@@ -17,6 +20,8 @@
 
 namespace kv::hartio::test {
 namespace {
+
+using kv::hartio::test::PrintTo;
 
 using std::chrono::milliseconds;
 
@@ -63,7 +68,8 @@ const std::vector<DefaultCase> kDefaults = {
     {"UniversalRevision", [](CKVHartIO& s) { return s.UniversalRevision(); }, 5},
     {"DeviceType", [](CKVHartIO& s) { return s.SelectedDeviceType(); }, -1},
     {"DeviceVersion", [](CKVHartIO& s) { return s.SelectedDeviceVersion(); }, -1},
-    {"NoMessageWindow", [](CKVHartIO& s) { return static_cast<std::int64_t>(s.MessageWindow()); }, 0},
+    {"NoMessageWindow", [](CKVHartIO& s) { return static_cast<std::int64_t>(s.MessageWindow()); },
+     0},
     {"InternalBlockWaits", [](CKVHartIO& s) { return s.InternalBlock().m_Wait; }, 1},
     {"InternalBlockShowsErrors", [](CKVHartIO& s) { return s.InternalBlock().m_ShowErrors; }, 1},
     {"InternalBlockCarriesRawFrames", [](CKVHartIO& s) { return s.InternalBlock().m_InUse; }, 1},
@@ -332,7 +338,8 @@ TEST_F(ServerMasterTimer, BusTimingsReachTheirVariant) {
 
 int ThreadCount() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task")) {
         ++count;
     }
     return count;
@@ -378,13 +385,15 @@ TEST_F(ServerLifecycle, PauseHandshakeParksAndResumesTheLoop) {
 TEST_F(ServerLifecycle, UnacknowledgedPauseIsWithdrawnAfter5000ms) {
     auto server = MakeServer();  // no IO thread: nobody acknowledges
     const auto start = m_clock.Now();
-    auto pause = std::async(std::launch::async, [&] { return server->PauseIoThread(); });
-    ASSERT_TRUE(AdvanceUntilReady(m_clock, pause, milliseconds{50}, milliseconds{6000}));
-    EXPECT_FALSE(pause.get());
+    auto pause = std::async(std::launch::async, [&] {
+        const bool paused = server->PauseIoThread();
+        return std::make_pair(paused, m_clock.Now() - start);
+    });
+    ASSERT_TRUE(StepWithWaiter(m_clock, pause, milliseconds{50}, milliseconds{6000}));
+    const auto [paused, waited] = pause.get();
+    EXPECT_FALSE(paused);
     EXPECT_FALSE(server->IsPauseRequested());
-    const auto waited = m_clock.Now() - start;
-    EXPECT_GE(waited, milliseconds{5000});
-    EXPECT_LE(waited, milliseconds{5100});
+    EXPECT_EQ(waited, milliseconds{5000});
 }
 
 // An IO thread that hangs in its line steps until the test lets it go.
@@ -458,7 +467,9 @@ TEST_P(StuckReleaseTest, EndsTheProcessWithCode1After8000ms) {
 INSTANTIATE_TEST_SUITE_P(Server, StuckReleaseTest, ::testing::ValuesIn(kStuck),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ServerFactory, RefusesANullOut) { EXPECT_EQ(KvCreateHartIO(nullptr), E_POINTER); }
+TEST(ServerFactory, RefusesANullOut) {
+    EXPECT_EQ(KvCreateHartIO(nullptr), E_POINTER);
+}
 
 TEST(ServerFactory, ConvenienceHoldsOneReference) {
     auto server = CreateHartIO();
@@ -517,7 +528,8 @@ const std::vector<PendingCase> kPending = {
      [](IKVHartIO& s) {
          return s.HartCmdEx2(nullptr, 0, g_variant, &g_variant, &g_short, &g_short);
      }},
-    {"OPCBrowseGetNextString", [](IKVHartIO& s) { return s.OPCBrowseGetNextString(&g_long, &g_text); }},
+    {"OPCBrowseGetNextString",
+     [](IKVHartIO& s) { return s.OPCBrowseGetNextString(&g_long, &g_text); }},
 };
 
 class PendingTest : public ::testing::TestWithParam<PendingCase> {};

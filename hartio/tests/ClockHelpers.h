@@ -35,4 +35,23 @@ bool AdvanceUntilReady(kv::platform::FakeTimeSource& clock, std::future<T>& futu
     return future.wait_for(std::chrono::milliseconds{100}) == std::future_status::ready;
 }
 
+// For a future whose thread is the clock's only waiter: each step advances only once that
+// thread waits again, so no step passes it by and its waits add up exactly.
+template <class T>
+bool StepWithWaiter(kv::platform::FakeTimeSource& clock, std::future<T>& future,
+                    kv::platform::Duration step, kv::platform::Duration limit) {
+    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds{10};
+    for (kv::platform::Duration passed{0};
+         passed <= limit && std::chrono::steady_clock::now() < realLimit;) {
+        if (future.wait_for(std::chrono::milliseconds{0}) == std::future_status::ready) {
+            return true;
+        }
+        if (clock.WaitForWaiters(1, std::chrono::milliseconds{10})) {
+            clock.Advance(step);
+            passed += step;
+        }
+    }
+    return future.wait_for(std::chrono::milliseconds{100}) == std::future_status::ready;
+}
+
 }  // namespace kv::hartio::test

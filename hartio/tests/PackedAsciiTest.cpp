@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 
 namespace kv::hartio::test {
 namespace {
+
+using kv::hartio::test::PrintTo;
 
 struct PackCase {
     const char* name;
@@ -63,7 +67,10 @@ const std::vector<Latin1Case> kLatin1 = {
     {"ThreeByteSequence", "\xE2\x82\xAC", "?"},
     {"FourByteSequence", "\xF0\x9F\x98\x80x", "?x"},
     {"TruncatedSequence", "\xC3", "?"},
-    {"StrayContinuationByte", "\x80" "a", "?a"},
+    {"StrayContinuationByte",
+     "\x80"
+     "a",
+     "?a"},
     {"OverlongAscii", "\xC1\x81", "?"},
 };
 

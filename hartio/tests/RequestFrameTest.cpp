@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 
 namespace kv::hartio::test {
 namespace {
+
+using kv::hartio::test::PrintTo;
 
 const std::uint8_t kDevice[5] = {0x26, 0x5A, 0x01, 0x02, 0x03};
 const std::uint8_t kGateway[5] = {0x26, 0xE1, 0x00, 0x00, 0x01};
@@ -115,14 +119,16 @@ const std::vector<ServerFrameCase> kServerFrames = {
          s.SetWHGatewayAddress(3, 7, kGateway);
          s.SetLongAddress(5, kDevice);
      },
-     1, Nothing, "FF FF FF FF FF 82 A6 E1 00 00 01 86 0C 03 07 05 82 A6 5A 01 02 03 01 00 7F 4F FF"},
+     1, Nothing,
+     "FF FF FF FF FF 82 A6 E1 00 00 01 86 0C 03 07 05 82 A6 5A 01 02 03 01 00 7F 4F FF"},
     {"WrappedSecondary",
      [](IKVHartIO& s) {
          s.Mux(1);
          s.SetWHGatewayAddress(3, 7, kGateway);
          s.SetLongAddress(5, kDevice);
      },
-     1, Nothing, "FF FF FF FF FF 82 26 E1 00 00 01 86 0C 03 07 05 82 26 5A 01 02 03 01 00 FF CF FF"},
+     1, Nothing,
+     "FF FF FF FF FF 82 26 E1 00 00 01 86 0C 03 07 05 82 26 5A 01 02 03 01 00 FF CF FF"},
     {"WrappedCmd0UsesPollingAddress",
      [](IKVHartIO& s) {
          s.SetMaster(1);
@@ -197,7 +203,10 @@ const std::vector<FieldCase> kFields = {
     {"Float", [](IKVHartIO& s) { s.AddFloat(1.0F); }, "3F 80 00 00"},
     {"AsciiTag1", [](IKVHartIO& s) { s.AddAscii(8, "tag1"); }, "50 11 F1 82 08 20"},
     {"ArrayFromVariant",
-     [](IKVHartIO& s) { s.AddArray(2, KvVariant(std::vector<std::uint8_t>{1, 2, 3})); }, "01 02"},
+     [](IKVHartIO& s) {
+         s.AddArray(2, KvVariant(std::vector<std::uint8_t>{1, 2, 3}));
+     },
+     "01 02"},
     {"IntArrayFromVariant",
      [](IKVHartIO& s) {
          s.AddIntArray(2, KvVariant(std::vector<std::int16_t>{0x0102, -1, 7}));
@@ -289,12 +298,16 @@ struct BadAppendCase {
 const std::vector<BadAppendCase> kBadAppends = {
     {"NegativeAsciiLength", [](IKVHartIO& s) { return s.AddAscii(-1, "x"); }, E_INVALIDARG},
     {"ArrayShorterThanLength",
-     [](IKVHartIO& s) { return s.AddArray(4, KvVariant(std::vector<std::uint8_t>{1, 2})); },
+     [](IKVHartIO& s) {
+         return s.AddArray(4, KvVariant(std::vector<std::uint8_t>{1, 2}));
+     },
      E_INVALIDARG},
     {"ArrayOfWrongKind", [](IKVHartIO& s) { return s.AddArray(1, KvVariant(std::int32_t{1})); },
      DISP_E_TYPEMISMATCH},
     {"IntArrayOfBytes",
-     [](IKVHartIO& s) { return s.AddIntArray(1, KvVariant(std::vector<std::uint8_t>{1, 2})); },
+     [](IKVHartIO& s) {
+         return s.AddIntArray(1, KvVariant(std::vector<std::uint8_t>{1, 2}));
+     },
      DISP_E_TYPEMISMATCH},
     {"NullBuffer", [](IKVHartIO& s) { return s.AddArrayC(2, nullptr); }, E_POINTER},
     {"NegativeBufferLength",
