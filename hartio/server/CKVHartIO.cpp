@@ -101,6 +101,7 @@ void CKVHartIO::IoThread(std::stop_token stop) {
         kv::platform::DebugOutput("KvHartComm: IO thread ended by an unknown exception");
     }
     m_ioRunning = 0;
+    ShutDownTransports();
     m_ioEnded.Set();
 }
 

@@ -266,7 +266,11 @@ private:
     virtual void RunLineSteps() {}
     // Stops the IO thread within kStopLimitMs; false when it is still running.
     bool StopIoThread();
-    // What the final release leaves behind when the IO thread cannot be stopped.
+    // The transports' clean-up on the IO thread once its loop has ended (PRM, OPC, HART-IP).
+    // Nothing to clean up yet.
+    void ShutDownTransports() {}
+    // What the final release does itself when the IO thread cannot be stopped: the same
+    // clean-up and closing the port. Nothing to do yet.
     void AbandonTransports() {}
 
     kv::hartio::FrameForm CurrentForm() const;
