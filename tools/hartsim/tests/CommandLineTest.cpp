@@ -78,6 +78,80 @@ std::vector<CommandLineCase> Cases() {
              EXPECT_EQ(o.secondMasterPeriod, 1500ms);
          }},
         {"help", {"--help"}, nullptr, [](const SimulatorOptions& o) { EXPECT_TRUE(o.help); }},
+        {"serial_by_default", {}, nullptr,
+         [](const SimulatorOptions& o) {
+             EXPECT_FALSE(o.hartIpPort.has_value());
+             EXPECT_FALSE(o.gateway);
+             EXPECT_EQ(o.descriptionPaths, std::vector<std::string>{""});
+         }},
+        {"hartip_default_port", {"--hartip"}, nullptr,
+         [](const SimulatorOptions& o) {
+             EXPECT_EQ(o.hartIpPort, 5094);
+             EXPECT_EQ(o.devices.size(), 1u);
+         }},
+        {"hartip_any_port", {"--hartip", "0", "--devices", "2"}, nullptr,
+         [](const SimulatorOptions& o) {
+             EXPECT_EQ(o.hartIpPort, 0);
+             EXPECT_EQ(o.devices.size(), 2u);
+             EXPECT_EQ(o.descriptionPaths.size(), 2u);
+         }},
+        {"hartip_port_too_big", {"--hartip", "65536"}, "from 0 to 65535", nullptr},
+        {"hartip_with_serial_port", {"--hartip", "--port", "/dev/ttyS0"}, "serial line", nullptr},
+        {"describe_makes_a_device", {"--describe", "positioner.txt"}, nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.devices.size(), 1u);
+             EXPECT_EQ(o.devices[0].tag, "TAG1");
+             EXPECT_EQ(o.descriptionPaths, std::vector<std::string>{"positioner.txt"});
+         }},
+        {"describe_the_last_device",
+         {"--device", "polling=0", "--device", "polling=1", "--describe", "level.txt"}, nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.devices.size(), 2u);
+             EXPECT_EQ(o.descriptionPaths, (std::vector<std::string>{"", "level.txt"}));
+         }},
+        {"describe_with_devices", {"--devices", "2", "--describe", "a.txt"}, "either", nullptr},
+        {"gateway_with_sub_devices",
+         {"--hartip", "0", "--gateway", "delay=0,tag=GW9", "--subdevice", "tag=PT1,id=0x101",
+          "--subdevice", "behind=1,tag=PT2", "--subdevice", "card=0,channel=9,tag=PT3",
+          "--describe", "pos.txt"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             EXPECT_TRUE(o.gateway);
+             EXPECT_EQ(o.gatewayDelay, 0ms);
+             EXPECT_EQ(o.gatewayDevice.tag, "GW9");
+             EXPECT_TRUE(o.devices.empty());
+             ASSERT_EQ(o.subDevices.size(), 3u);
+             const auto& first = o.subDevices[0];
+             EXPECT_EQ(first.state.tag, "PT1");
+             EXPECT_EQ(first.state.deviceId, 0x101u);
+             EXPECT_EQ(first.state.pollingAddress, 0);
+             EXPECT_TRUE(first.state.loopCurrentEnabled);
+             EXPECT_EQ(first.card, 0);
+             EXPECT_EQ(first.channel, 1);
+             EXPECT_EQ(first.behind, 0u);
+             EXPECT_EQ(o.subDevices[1].behind, 1u);
+             EXPECT_EQ(o.subDevices[1].channel, 1) << "the first channel behind the adapter";
+             EXPECT_EQ(o.subDevices[2].channel, 9);
+             EXPECT_EQ(o.subDevices[2].descriptionPath, "pos.txt");
+             EXPECT_TRUE(o.subDevices[0].descriptionPath.empty());
+         }},
+        {"gateway_default", {"--gateway", "--subdevice", "tag=A", "--subdevice", "tag=B"}, nullptr,
+         [](const SimulatorOptions& o) {
+             EXPECT_TRUE(o.gateway);
+             EXPECT_EQ(o.gatewayDelay, 500ms);
+             EXPECT_EQ(o.gatewayDevice.tag, "GW1");
+             ASSERT_EQ(o.subDevices.size(), 2u);
+             EXPECT_EQ(o.subDevices[1].channel, 2);
+             EXPECT_NE(o.subDevices[0].state.deviceId, o.subDevices[1].state.deviceId);
+         }},
+        {"gateway_bad_delay", {"--gateway", "delay=soon"}, "--gateway: invalid gateway delay",
+         nullptr},
+        {"gateway_bad_setting", {"--gateway", "colour=red"}, "unknown device setting", nullptr},
+        {"gateway_and_device", {"--gateway", "--device", "polling=1"}, "--subdevice", nullptr},
+        {"subdevice_without_gateway", {"--subdevice", "tag=A"}, "needs --gateway", nullptr},
+        {"subdevice_behind_itself", {"--gateway", "--subdevice", "behind=1"}, "invalid behind",
+         nullptr},
+        {"subdevice_bad_card", {"--gateway", "--subdevice", "card=256"}, "invalid card", nullptr},
         {"unknown_switch", {"--bogus"}, "unknown argument \"--bogus\"", nullptr},
         {"missing_value", {"--devices"}, "--devices needs a value", nullptr},
         {"zero_devices", {"--devices", "0"}, "from 1 to 64", nullptr},
@@ -124,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(Cases()),
 TEST(CommandLineUsage, NamesEverySwitch) {
     const std::string usage = UsageText();
     for (const char* name : {"--devices", "--device", "--port", "--pace", "--preambles",
-                             "--fault-rate", "--seed", "--log", "--second-master"}) {
+                             "--fault-rate", "--seed", "--log", "--second-master", "--describe",
+                             "--hartip", "--gateway", "--subdevice"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(usage.find(name), std::string::npos);
     }
