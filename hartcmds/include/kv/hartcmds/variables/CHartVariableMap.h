@@ -1,0 +1,106 @@
+#pragma once
+// The registry of a device's variables by name (case-sensitive). The map owns its variables
+// and the pending definitions of cloned and updated variables, which its four resolution
+// passes turn into variables after a definition file is read.
+//
+// A variable replaced under its name (AddVariable without duplicateIsError) is no longer found
+// but stays alive until ClearMap or the map's end, so that structs and commands that resolved
+// it earlier never hold a dangling pointer; they see the old object until they resolve again.
+//
+// Threading: every public operation except the pending-definition lists and the passes holds
+// the map's re-entrant m_Mutex for its whole run (the passes lock through the lookups and
+// additions they make). Loading and resolution run on one thread.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kv/hartcmds/support/CKvMutex.h"
+
+class CKvHartVariable;
+
+namespace kv::hartcmds {
+class ClonedVariableDef;
+class UpdateVariableDef;
+}  // namespace kv::hartcmds
+
+class CHartVariableMap {
+public:
+    CHartVariableMap();
+    virtual ~CHartVariableMap();
+    CHartVariableMap(const CHartVariableMap&) = delete;
+    CHartVariableMap& operator=(const CHartVariableMap&) = delete;
+
+    // Deletes every variable and drops the pending cloned definitions.
+    void ClearMap();
+
+    // Registers the variable under its name and makes this map its map. A name already taken
+    // raises CKvXmlException 10108 with duplicateIsError (the new variable is dropped), else
+    // replaces the registered variable with a WARN line.
+    void AddVariable(std::unique_ptr<CKvHartVariable> variable, bool duplicateIsError);
+    // Null for a missing name (with an INFO line), or CKvHartException 10003 with
+    // missingIsError.
+    CKvHartVariable* FindVariableByName(const char* name, bool missingIsError);
+    // Appended in name order.
+    void GetAllEnumVariables(std::vector<CKvHartVariable*>& variables);
+    // Appended, then the whole list is sorted in byte order.
+    void GetSortListAllVarNames(std::vector<std::string>& names);
+    static void RemoveVariableByNameFrom(const char* name, std::vector<CKvHartVariable*>& list);
+
+    // Each names[i] takes values[i]: nothing for an empty text, the value of the variable that
+    // values[i] names (a surrogate), else the text itself. A name that is not in the map raises
+    // CKvHartException 10003; the entries before it stay set. values must be at least as long
+    // as names (std::invalid_argument otherwise, before anything is set).
+    void SetVariableValues(const std::vector<std::string>& names,
+                           const std::vector<std::string>& values);
+    // The same, but a value text that names no variable is skipped.
+    void SetVariableValuesFromSurrogatesOnly(const std::vector<std::string>& names,
+                                             const std::vector<std::string>& values);
+    // Each targets[i] takes the value of sources[i]; a missing target raises 10003 unless
+    // ignoreMissingTargets.
+    void SetValuesFromVariable(const std::vector<std::string>& sources,
+                               const std::vector<std::string>& targets, bool ignoreMissingTargets);
+
+    // Pending definitions; the map takes them over.
+    void AddClonedVariableDef(std::unique_ptr<kv::hartcmds::ClonedVariableDef> definition);
+    void AddClonedVariableDefDelayed(std::unique_ptr<kv::hartcmds::ClonedVariableDef> definition);
+    void AddUpdateVariableDef(std::unique_ptr<kv::hartcmds::UpdateVariableDef> definition);
+    void AddUpdateVariableDefDoLater(std::unique_ptr<kv::hartcmds::UpdateVariableDef> definition);
+
+    // The passes: each goes over its list in order and empties it at the end. A
+    // CKvHartException of one definition is logged and passed over with continueOnError, else
+    // it reaches the caller at once and the list stays as it was. Other exceptions always reach
+    // the caller.
+    void ResolveClonedVarDefs(bool duplicateIsError, bool continueOnError);
+    void ResolveClonedVarDefsDelayed(bool duplicateIsError, bool continueOnError);
+    void ResolveUpdateVarDefs(bool strict, bool continueOnError);
+    void ResolveUpdateVarDefsDoLater(bool strict, bool continueOnError);
+
+    void ClearClonedVarDefs();
+    void ClearClonedVarDefsDelayed();
+    void ClearUpdateVarDefs();
+    void ClearUpdateVarDefsDoLater();
+
+    // Guards the variables; re-entrant, so an operation may call another while holding it.
+    CKvMutex m_Mutex;
+
+private:
+    using ClonedDefs = std::vector<std::unique_ptr<kv::hartcmds::ClonedVariableDef>>;
+    using UpdateDefs = std::vector<std::unique_ptr<kv::hartcmds::UpdateVariableDef>>;
+
+    void SetValues(const std::vector<std::string>& names, const std::vector<std::string>& values,
+                   bool surrogatesOnly);
+    // Finds a name of a value-setting list; raises 10003 "Could not find variable named %s".
+    CKvHartVariable* FindNamed(const std::string& name);
+    void ResolveCloned(ClonedDefs& definitions, bool duplicateIsError, bool continueOnError,
+                       bool delayed);
+    void ResolveUpdates(UpdateDefs& definitions, bool strict, bool continueOnError);
+
+    std::map<std::string, std::unique_ptr<CKvHartVariable>> m_variables;  // guarded by m_Mutex
+    std::vector<std::unique_ptr<CKvHartVariable>> m_replaced;             // guarded by m_Mutex
+    ClonedDefs m_clonedDefs;
+    ClonedDefs m_clonedDefsDelayed;
+    UpdateDefs m_updateDefs;
+    UpdateDefs m_updateDefsDoLater;
+};

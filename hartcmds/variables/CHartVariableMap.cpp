@@ -1,0 +1,268 @@
+#include "kv/hartcmds/variables/CHartVariableMap.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/hartcmds/support/CKvXmlException.h"
+#include "kv/hartcmds/support/CMutexLock.h"
+#include "kv/hartcmds/support/RaiseLogged.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartcmds/variables/ClonedVariableDef.h"
+#include "kv/hartcmds/variables/UpdateVariableDef.h"
+
+using kv::hartcmds::RaiseLogged;
+
+namespace {
+
+CKvLogging& Log() {
+    return *CKvLogging::Instance(true);
+}
+
+}  // namespace
+
+CHartVariableMap::CHartVariableMap() = default;
+
+CHartVariableMap::~CHartVariableMap() = default;
+
+void CHartVariableMap::ClearMap() {
+    CMutexLock lock(m_Mutex, true);
+    m_variables.clear();
+    m_replaced.clear();
+    m_clonedDefs.clear();
+}
+
+void CHartVariableMap::AddVariable(std::unique_ptr<CKvHartVariable> variable,
+                                   bool duplicateIsError) {
+    if (!variable) {
+        return;
+    }
+    CMutexLock lock(m_Mutex, true);
+    variable->SetHartVariableMap(this);
+    const std::string name = variable->Name();
+    auto found = m_variables.find(name);
+    if (found == m_variables.end()) {
+        Log().Log(kLogInfo, "Adding definition for variable \"%s\"", name.c_str());
+        m_variables.emplace(name, std::move(variable));
+        return;
+    }
+    if (duplicateIsError) {
+        variable.reset();
+        CKvXmlException error(10108);
+        error.Format("Duplicate variable name \"%s\"", name.c_str());
+        RaiseLogged(error);
+    }
+    Log().Log(kLogWarn,
+              "Found definition of variable \"%s\" already exists; deleting it before adding "
+              "the new definition",
+              name.c_str());
+    m_replaced.push_back(std::move(found->second));
+    found->second = std::move(variable);
+}
+
+CKvHartVariable* CHartVariableMap::FindVariableByName(const char* name, bool missingIsError) {
+    const std::string key = name != nullptr ? name : "";
+    CMutexLock lock(m_Mutex, true);
+    const auto found = m_variables.find(key);
+    if (found != m_variables.end()) {
+        return found->second.get();
+    }
+    Log().Log(kLogInfo,
+              "Could not find variable \"%s\".  Note, could be normal if it is actually a struct",
+              key.c_str());
+    if (missingIsError) {
+        CKvHartException error(10003);
+        error.Format("Could not find variable \"%s\"", key.c_str());
+        RaiseLogged(error);
+    }
+    return nullptr;
+}
+
+void CHartVariableMap::GetAllEnumVariables(std::vector<CKvHartVariable*>& variables) {
+    CMutexLock lock(m_Mutex, true);
+    for (const auto& [name, variable] : m_variables) {
+        if (variable->IsEnum()) {
+            variables.push_back(variable.get());
+        }
+    }
+}
+
+void CHartVariableMap::GetSortListAllVarNames(std::vector<std::string>& names) {
+    CMutexLock lock(m_Mutex, true);
+    for (const auto& entry : m_variables) {
+        names.push_back(entry.first);
+    }
+    std::sort(names.begin(), names.end());
+}
+
+void CHartVariableMap::RemoveVariableByNameFrom(const char* name,
+                                                std::vector<CKvHartVariable*>& list) {
+    const std::string key = name != nullptr ? name : "";
+    std::erase_if(list, [&key](const CKvHartVariable* variable) {
+        return variable != nullptr && key == variable->Name();
+    });
+}
+
+// ---- setting values by name
+
+CKvHartVariable* CHartVariableMap::FindNamed(const std::string& name) {
+    auto* variable = FindVariableByName(name.c_str(), false);
+    if (variable == nullptr) {
+        CKvHartException error(10003);
+        error.Format("Could not find variable named %s", name.c_str());
+        RaiseLogged(error);
+    }
+    return variable;
+}
+
+void CHartVariableMap::SetValues(const std::vector<std::string>& names,
+                                 const std::vector<std::string>& values, bool surrogatesOnly) {
+    if (values.size() < names.size()) {
+        throw std::invalid_argument("fewer values than variable names");
+    }
+    CMutexLock lock(m_Mutex, true);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto* target = FindNamed(names[i]);
+        const std::string& value = values[i];
+        if (value.empty()) {
+            continue;
+        }
+        if (auto* surrogate = FindVariableByName(value.c_str(), false)) {
+            surrogate->GetValue(target);
+        } else if (!surrogatesOnly) {
+            target->Update(value.c_str());
+            target->AutoFillToEnd();
+        }
+    }
+}
+
+void CHartVariableMap::SetVariableValues(const std::vector<std::string>& names,
+                                         const std::vector<std::string>& values) {
+    SetValues(names, values, false);
+}
+
+void CHartVariableMap::SetVariableValuesFromSurrogatesOnly(const std::vector<std::string>& names,
+                                                           const std::vector<std::string>& values) {
+    SetValues(names, values, true);
+}
+
+void CHartVariableMap::SetValuesFromVariable(const std::vector<std::string>& sources,
+                                             const std::vector<std::string>& targets,
+                                             bool ignoreMissingTargets) {
+    if (targets.size() < sources.size()) {
+        throw std::invalid_argument("fewer targets than source variables");
+    }
+    CMutexLock lock(m_Mutex, true);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        auto* source = FindVariableByName(sources[i].c_str(), false);
+        auto* target = FindVariableByName(targets[i].c_str(), false);
+        if (source == nullptr) {
+            FindNamed(sources[i]);  // raises
+        }
+        if (target != nullptr) {
+            target->SetValue(source);
+        } else if (!ignoreMissingTargets) {
+            FindNamed(targets[i]);  // raises
+        }
+    }
+}
+
+// ---- pending definitions
+
+void CHartVariableMap::AddClonedVariableDef(
+    std::unique_ptr<kv::hartcmds::ClonedVariableDef> definition) {
+    m_clonedDefs.push_back(std::move(definition));
+}
+
+void CHartVariableMap::AddClonedVariableDefDelayed(
+    std::unique_ptr<kv::hartcmds::ClonedVariableDef> definition) {
+    m_clonedDefsDelayed.push_back(std::move(definition));
+}
+
+void CHartVariableMap::AddUpdateVariableDef(
+    std::unique_ptr<kv::hartcmds::UpdateVariableDef> definition) {
+    m_updateDefs.push_back(std::move(definition));
+}
+
+void CHartVariableMap::AddUpdateVariableDefDoLater(
+    std::unique_ptr<kv::hartcmds::UpdateVariableDef> definition) {
+    m_updateDefsDoLater.push_back(std::move(definition));
+}
+
+void CHartVariableMap::ResolveCloned(ClonedDefs& definitions, bool duplicateIsError,
+                                     bool continueOnError, bool delayed) {
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        auto* definition = definitions[i].get();
+        if (definition == nullptr) {
+            continue;
+        }
+        try {
+            auto* source = FindVariableByName(definition->SourceName().c_str(), true);
+            AddVariable(definition->CreateVariable(*source), duplicateIsError);
+        } catch (const CKvHartException& error) {
+            if (!continueOnError) {
+                throw;
+            }
+            if (delayed) {
+                Log().Log(kLogError, "Resolve Cloned Delayed Error: %s",
+                          error.GetErrorMessage().c_str());
+            } else {
+                Log().Log(kLogError, "Resolve Cloned Error: %s", error.GetErrorMessage().c_str());
+            }
+        }
+    }
+    definitions.clear();
+}
+
+void CHartVariableMap::ResolveUpdates(UpdateDefs& definitions, bool strict, bool continueOnError) {
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        auto* definition = definitions[i].get();
+        if (definition == nullptr) {
+            continue;
+        }
+        try {
+            auto* target = FindVariableByName(definition->TargetName().c_str(), true);
+            definition->ApplyTo(*target, strict);
+        } catch (const CKvHartException& error) {
+            if (!continueOnError) {
+                throw;
+            }
+            // The update passes report under the cloned pass's words, as they always have.
+            Log().Log(kLogError, "Resolve Cloned Error: %s", error.GetErrorMessage().c_str());
+        }
+    }
+    definitions.clear();
+}
+
+void CHartVariableMap::ResolveClonedVarDefs(bool duplicateIsError, bool continueOnError) {
+    ResolveCloned(m_clonedDefs, duplicateIsError, continueOnError, false);
+}
+
+void CHartVariableMap::ResolveClonedVarDefsDelayed(bool duplicateIsError, bool continueOnError) {
+    ResolveCloned(m_clonedDefsDelayed, duplicateIsError, continueOnError, true);
+}
+
+void CHartVariableMap::ResolveUpdateVarDefs(bool strict, bool continueOnError) {
+    ResolveUpdates(m_updateDefs, strict, continueOnError);
+}
+
+void CHartVariableMap::ResolveUpdateVarDefsDoLater(bool strict, bool continueOnError) {
+    ResolveUpdates(m_updateDefsDoLater, strict, continueOnError);
+}
+
+void CHartVariableMap::ClearClonedVarDefs() {
+    m_clonedDefs.clear();
+}
+
+void CHartVariableMap::ClearClonedVarDefsDelayed() {
+    m_clonedDefsDelayed.clear();
+}
+
+void CHartVariableMap::ClearUpdateVarDefs() {
+    m_updateDefs.clear();
+}
+
+void CHartVariableMap::ClearUpdateVarDefsDoLater() {
+    m_updateDefsDoLater.clear();
+}
