@@ -1,0 +1,218 @@
+// The hartsim program as a child process: its readiness line, HART-IP service of a described
+// device and of a gateway built from the command line, and its end on SIGTERM.
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestHartIp.h"
+
+extern char** environ;
+
+namespace kv::hartsim {
+namespace {
+
+using test::Bytes;
+using test::Concat;
+using test::HartIp;
+using test::Hex;
+using test::InitiateBody;
+using test::LongRequest;
+using test::ParseHartIp;
+using test::ParseReply;
+using test::ToHex;
+using test::UdpClient;
+using test::WithChecksum;
+
+constexpr int kStartLimitMs = 10000;  // real time; only a failing start waits this long
+const std::string kReadyPrefix = "hartsim: HART-IP on 127.0.0.1:";
+
+// The program with its standard output on a pipe; ended with SIGTERM and reaped on
+// destruction.
+class Child {
+public:
+    explicit Child(std::vector<std::string> args) {
+        args.insert(args.begin(), KV_HARTSIM_PROGRAM);
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        m_out = fds[0];
+    }
+    ~Child() {
+        Stop();
+        if (m_out >= 0) {
+            close(m_out);
+        }
+    }
+
+    // The first line the program prints, "" when none comes in time.
+    std::string FirstLine() {
+        std::string line;
+        char c = 0;
+        while (line.size() < 256) {
+            pollfd in{m_out, POLLIN, 0};
+            if (poll(&in, 1, kStartLimitMs) <= 0 || read(m_out, &c, 1) != 1 || c == '\n') {
+                break;
+            }
+            line += c;
+        }
+        return line;
+    }
+
+    // The exit status after SIGTERM; -1 when it did not end normally.
+    int Stop() {
+        if (m_pid <= 0) {
+            return -1;
+        }
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+class HartsimProgramTest : public ::testing::Test {
+protected:
+    HartsimProgramTest() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "hartsim-program-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            m_folder = pattern;
+        }
+    }
+    ~HartsimProgramTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const auto path = m_folder / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    // Starts the program, reads its port from the readiness line and opens a session.
+    std::unique_ptr<UdpClient> Connect(Child& child) {
+        const std::string ready = child.FirstLine();
+        EXPECT_EQ(ready.rfind(kReadyPrefix, 0), 0u) << ready;
+        if (ready.rfind(kReadyPrefix, 0) != 0) {
+            return nullptr;
+        }
+        const auto port = static_cast<std::uint16_t>(std::stoul(ready.substr(kReadyPrefix.size())));
+        auto client = std::make_unique<UdpClient>(port);
+        const auto reply = client->Exchange(HartIp(0, 1, InitiateBody(120000)));
+        EXPECT_TRUE(reply.has_value());
+        return client;
+    }
+
+    // One PDU; the reply frame in it.
+    std::optional<test::ParsedReply> Ask(UdpClient& client, const Bytes& frame) {
+        const auto reply = client.Exchange(HartIp(3, m_sequence++, frame));
+        if (!reply) {
+            return std::nullopt;
+        }
+        return ParseReply(ParseHartIp(*reply)->body);
+    }
+
+    std::filesystem::path m_folder;
+    std::uint16_t m_sequence = 2;
+};
+
+TEST_F(HartsimProgramTest, ServesADescribedDeviceOverHartIp) {
+    const std::string path = WriteFile("valve.txt", R"(
+device mfr=0x60,type=0x31,id=0x000101,tag=FV101
+value SETPOINT float 50 min=0 max=100
+value POSITION float 50 follows=SETPOINT tau=2000
+command 130 reply POSITION SETPOINT
+command 131 request SETPOINT reply SETPOINT
+)");
+    Child child({"--hartip", "0", "--describe", path});
+    auto client = Connect(child);
+    ASSERT_NE(client, nullptr);
+    const Bytes address = Hex("A0 31 00 01 01");
+    auto reply = Ask(*client, LongRequest(address, 130, {}, 0));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->responseCode, 0);
+    EXPECT_EQ(ToHex(reply->data), "42 48 00 00 42 48 00 00");
+    reply = Ask(*client, LongRequest(address, 131, Hex("42 A0 00 00"), 0));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(ToHex(reply->data), "42 A0 00 00");
+    reply = Ask(*client, LongRequest(address, 131, Hex("42 CA 00 00"), 0));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->responseCode, 3) << "101 is above the described maximum";
+    EXPECT_EQ(child.Stop(), 0);
+}
+
+TEST_F(HartsimProgramTest, ServesAGatewayWithAnAdapterAndADescribedDeviceBehindIt) {
+    const std::string path = WriteFile("level.txt", R"(
+value LEVEL float 1.5
+command 140 reply LEVEL
+)");
+    Child child({"--hartip", "0", "--gateway", "delay=0", "--subdevice", "type=0x55,id=9",
+                 "--subdevice", "behind=1,id=0x21", "--describe", path});
+    auto client = Connect(child);
+    ASSERT_NE(client, nullptr);
+    const auto capabilities = Ask(*client, LongRequest(Hex("A0 7F F0 00 01"), 74, {}, 0));
+    ASSERT_TRUE(capabilities.has_value());
+    // Itself and the adapter; the device behind the adapter is the adapter's to count.
+    EXPECT_EQ(ToHex(capabilities->data).substr(0, 17), "01 FA 10 00 02 08");
+    // Gateway card 0 channel 1 → adapter 20 55 00 00 09, its card 0 channel 1 → the device.
+    const Bytes toDevice = Concat(Hex("00 01 05"), Hex("82 A0 11 00 00 21 8C 00"));
+    Bytes toAdapter = Hex("82 A0 55 00 00 09 4D");
+    toAdapter.push_back(static_cast<std::uint8_t>(toDevice.size()));
+    toAdapter = Concat(toAdapter, toDevice);
+    const auto reply = Ask(*client, LongRequest(Hex("A0 7F F0 00 01"), 77,
+                                                Concat(Hex("00 01 05"), toAdapter), 0));
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->responseCode, 0);
+    const auto atAdapter = ParseReply(WithChecksum(Bytes(reply->data.begin() + 2, reply->data.end())));
+    ASSERT_TRUE(atAdapter.has_value());
+    ASSERT_EQ(atAdapter->responseCode, 0);
+    const auto atDevice =
+        ParseReply(WithChecksum(Bytes(atAdapter->data.begin() + 2, atAdapter->data.end())));
+    ASSERT_TRUE(atDevice.has_value());
+    EXPECT_EQ(atDevice->command, 140);
+    EXPECT_EQ(ToHex(atDevice->data), "3F C0 00 00");
+    EXPECT_EQ(child.Stop(), 0);
+}
+
+TEST_F(HartsimProgramTest, RefusesABrokenDescriptionWithItsLine) {
+    const std::string path = WriteFile("broken.txt", "value A u8 1\nvalue A u8 2\n");
+    Child child({"--hartip", "0", "--describe", path});
+    EXPECT_EQ(child.FirstLine(), "");
+    EXPECT_EQ(child.Stop(), 1);
+}
+
+}  // namespace
+}  // namespace kv::hartsim
