@@ -3,14 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <system_error>
 #include <utility>
 
@@ -37,23 +35,21 @@ HartIpServer::HartIpServer(LineSimulator& line, HartIpServerOptions options)
 
 HartIpServer::~HartIpServer() {
     Stop();
-    CloseSockets();
+    CloseSocket();
 }
 
-void HartIpServer::CloseSockets() {
-    for (int* fd : {&m_socket, &m_wakeFd}) {
-        if (*fd >= 0) {
-            close(*fd);
-            *fd = -1;
-        }
+void HartIpServer::CloseSocket() {
+    if (m_socket >= 0) {
+        close(m_socket);
+        m_socket = -1;
     }
 }
 
 void HartIpServer::Start() {
-    if (m_thread.joinable()) {
+    if (m_thread.Running()) {
         return;
     }
-    CloseSockets();
+    CloseSocket();
     m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_socket < 0) {
         ThrowErrno("socket");
@@ -70,28 +66,10 @@ void HartIpServer::Start() {
         ThrowErrno("getsockname");
     }
     m_port = ntohs(address.sin_port);
-    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd < 0) {
-        ThrowErrno("eventfd");
-    }
-    std::promise<void> ready;
-    auto serving = ready.get_future();
-    m_thread = std::jthread([this, ready = std::move(ready)](std::stop_token stop) mutable {
-        ready.set_value();
-        Run(stop);
-    });
-    serving.wait();
+    m_thread.Start([this](std::stop_token stop) { Run(stop); });
 }
 
-void HartIpServer::Stop() {
-    if (!m_thread.joinable()) {
-        return;
-    }
-    m_thread.request_stop();
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
-    m_thread.join();
-}
+void HartIpServer::Stop() { m_thread.Stop(); }
 
 void HartIpServer::Run(std::stop_token stop) {
     try {
@@ -104,7 +82,7 @@ void HartIpServer::Run(std::stop_token stop) {
 void HartIpServer::Serve(std::stop_token stop) {
     std::array<std::uint8_t, kReceiveBuffer> buffer{};
     while (!stop.stop_requested()) {
-        std::array<pollfd, 2> fds{{{m_socket, POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{m_socket, POLLIN, 0}, {m_thread.WakeFd(), POLLIN, 0}}};
         if (poll(fds.data(), fds.size(), kSweepSliceMs) < 0 && errno != EINTR) {
             Fail(std::string("poll: ") + std::strerror(errno));
             return;

@@ -1,13 +1,11 @@
 #include "kv/hartsim/SerialSimulator.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <system_error>
 #include <utility>
 
@@ -31,12 +29,7 @@ constexpr int kWriteRetrySliceMs = 50;
 SerialSimulator::SerialSimulator(LineSimulator& line, SerialOptions options)
     : m_line(line), m_options(std::move(options)) {}
 
-SerialSimulator::~SerialSimulator() {
-    Stop();
-    if (m_wakeFd >= 0) {
-        close(m_wakeFd);
-    }
-}
+SerialSimulator::~SerialSimulator() { Stop(); }
 
 std::chrono::microseconds SerialSimulator::CharacterTime() const {
     const auto bits = std::chrono::microseconds{std::chrono::seconds{1}} * m_options.bitsPerCharacter;
@@ -44,40 +37,19 @@ std::chrono::microseconds SerialSimulator::CharacterTime() const {
 }
 
 void SerialSimulator::Start() {
-    if (m_thread.joinable()) {
+    if (m_thread.Running()) {
         return;
     }
     m_port = std::make_unique<SerialPort>(m_options.devicePath.empty()
                                               ? SerialPort::OpenPseudoTerminal()
                                               : SerialPort::OpenDevice(m_options.devicePath));
     m_path = m_port->Path();
-    if (m_wakeFd < 0) {
-        m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (m_wakeFd < 0) {
-            throw std::system_error(errno, std::generic_category(), "eventfd");
-        }
-    }
-    std::promise<void> ready;
-    auto serving = ready.get_future();
-    m_thread = std::jthread([this, ready = std::move(ready)](std::stop_token stop) mutable {
-        ready.set_value();
-        Run(stop);
-    });
-    serving.wait();
+    m_thread.Start([this](std::stop_token stop) { Run(stop); });
 }
 
 void SerialSimulator::Stop() {
-    if (!m_thread.joinable()) {
-        return;
-    }
-    m_thread.request_stop();
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
-    {
-        std::lock_guard lock(m_paceMutex);
-        m_paceCv.notify_all();
-    }
-    m_thread.join();
+    // Run's stop callback wakes a pacing wait; the service thread wakes the poll.
+    m_thread.Stop();
     m_port.reset();
 }
 
@@ -97,7 +69,7 @@ void SerialSimulator::Run(std::stop_token stop) {
 void SerialSimulator::Serve(std::stop_token stop) {
     std::array<std::uint8_t, kReadChunk> buffer{};
     while (!stop.stop_requested()) {
-        std::array<pollfd, 2> fds{{{m_port->Fd(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{m_port->Fd(), POLLIN, 0}, {m_thread.WakeFd(), POLLIN, 0}}};
         if (poll(fds.data(), fds.size(), kQuietSliceMs) < 0 && errno != EINTR) {
             Fail(std::string("poll: ") + std::strerror(errno));
             return;

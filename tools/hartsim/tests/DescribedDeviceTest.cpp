@@ -4,11 +4,9 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "TestBytes.h"
+#include "TestScratchFolder.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/TestClocks.h"
@@ -59,23 +57,9 @@ Bytes FloatBytes(float f) {
 
 class DescribedDeviceTest : public ::testing::Test {
 protected:
-    DescribedDeviceTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "hartsim-describe-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            m_folder = pattern;
-        }
-    }
-    ~DescribedDeviceTest() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
     // Loads the description from a file, as the program does, and puts the device on the line.
     void Describe(const std::string& text) {
-        const auto path = m_folder / "device.txt";
-        std::ofstream(path) << text;
-        const DeviceDescription description = LoadDescription(path.string());
+        const DeviceDescription description = LoadDescription(m_folder.Write("device.txt", text));
         m_index = m_line.AddDevice(DescribedState(description, DefaultDevice(0)));
         InstallDescription(m_line, m_index, description);
     }
@@ -88,7 +72,7 @@ protected:
 
     kv::platform::FakeTimeSource m_clock;
     kv::platform::ScopedTimeSource m_scope{m_clock};
-    std::filesystem::path m_folder;
+    test::ScratchFolder m_folder;
     LineSimulator m_line;
     std::size_t m_index = 0;
 };

@@ -10,13 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "TestHartIp.h"
+#include "TestScratchFolder.h"
 
 extern char** environ;
 
@@ -104,24 +102,6 @@ private:
 
 class HartsimProgramTest : public ::testing::Test {
 protected:
-    HartsimProgramTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "hartsim-program-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            m_folder = pattern;
-        }
-    }
-    ~HartsimProgramTest() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
-    std::string WriteFile(const std::string& name, const std::string& text) {
-        const auto path = m_folder / name;
-        std::ofstream(path) << text;
-        return path.string();
-    }
-
     // Starts the program, reads its port from the readiness line and opens a session.
     std::unique_ptr<UdpClient> Connect(Child& child) {
         const std::string ready = child.FirstLine();
@@ -145,12 +125,12 @@ protected:
         return ParseReply(ParseHartIp(*reply)->body);
     }
 
-    std::filesystem::path m_folder;
+    test::ScratchFolder m_folder;
     std::uint16_t m_sequence = 2;
 };
 
 TEST_F(HartsimProgramTest, ServesADescribedDeviceOverHartIp) {
-    const std::string path = WriteFile("valve.txt", R"(
+    const std::string path = m_folder.Write("valve.txt", R"(
 device mfr=0x60,type=0x31,id=0x000101,tag=FV101
 value SETPOINT float 50 min=0 max=100
 value POSITION float 50 follows=SETPOINT tau=2000
@@ -175,7 +155,7 @@ command 131 request SETPOINT reply SETPOINT
 }
 
 TEST_F(HartsimProgramTest, ServesAGatewayWithAnAdapterAndADescribedDeviceBehindIt) {
-    const std::string path = WriteFile("level.txt", R"(
+    const std::string path = m_folder.Write("level.txt", R"(
 value LEVEL float 1.5
 command 140 reply LEVEL
 )");
@@ -208,7 +188,7 @@ command 140 reply LEVEL
 }
 
 TEST_F(HartsimProgramTest, RefusesABrokenDescriptionWithItsLine) {
-    const std::string path = WriteFile("broken.txt", "value A u8 1\nvalue A u8 2\n");
+    const std::string path = m_folder.Write("broken.txt", "value A u8 1\nvalue A u8 2\n");
     Child child({"--hartip", "0", "--describe", path});
     EXPECT_EQ(child.FirstLine(), "");
     EXPECT_EQ(child.Stop(), 1);

@@ -12,10 +12,10 @@
 #include <memory>
 #include <stop_token>
 #include <string>
-#include <thread>
 
 #include "kv/hartsim/HartIpMessage.h"
 #include "kv/hartsim/HartIpResponder.h"
+#include "kv/hartsim/ServiceThread.h"
 
 namespace kv::hartsim {
 
@@ -47,14 +47,13 @@ private:
     void Run(std::stop_token stop);
     void Serve(std::stop_token stop);
     void Fail(const std::string& what);
-    void CloseSockets();
+    void CloseSocket();
 
     HartIpServerOptions m_options;
     HartIpResponder m_responder;
     int m_socket = -1;
-    int m_wakeFd = -1;  // eventfd that ends the server thread's poll on Stop
     std::uint16_t m_port = 0;
-    std::jthread m_thread;
+    ServiceThread m_thread;  // last: stopped before the socket closes
 };
 
 }  // namespace kv::hartsim

@@ -17,7 +17,8 @@
 #include <span>
 #include <stop_token>
 #include <string>
-#include <thread>
+
+#include "kv/hartsim/ServiceThread.h"
 
 namespace kv::hartsim {
 
@@ -65,10 +66,9 @@ private:
     SerialOptions m_options;
     std::unique_ptr<SerialPort> m_port;
     std::string m_path;
-    int m_wakeFd = -1;  // eventfd that ends the line thread's poll on Stop
     std::mutex m_paceMutex;  // guards nothing but the pacing waits' condition
     std::condition_variable m_paceCv;
-    std::jthread m_thread;
+    ServiceThread m_thread;  // last: stopped before the rest goes
 };
 
 }  // namespace kv::hartsim
