@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
+// The gateway's delay stands for the wireless hop; an adapter behind it passes at once.
+constexpr kv::hartsim::GatewayOptions kAdapterOptions{.responseDelay = std::chrono::milliseconds{0}};
 
 // Standard output is shared by the status lines of main and, with "--log -", the line thread.
 std::mutex g_outputMutex;
@@ -53,7 +55,12 @@ kv::hartsim::FrameLogSink MakeLogSink(const std::string& path) {
     };
 }
 
-int WaitForStopSignal(const sigset_t& signals);
+int WaitForStopSignal(const sigset_t& signals) {
+    int signal = 0;
+    while (sigwait(&signals, &signal) != 0) {
+    }
+    return signal;
+}
 
 using kv::hartsim::DeviceState;
 using kv::hartsim::Gateway;
@@ -83,11 +90,8 @@ std::unique_ptr<Gateway> BuildGateway(LineSimulator& line,
     std::vector<Gateway*> holders{gateway.get()};  // [n]: what sits at sub-device n
     for (std::size_t i = 0; i < options.subDevices.size(); ++i) {
         const auto& sub = options.subDevices[i];
+        // Every sub-device some later one sits behind was made an adapter when it came.
         Gateway* parent = holders.at(sub.behind);
-        if (parent == nullptr) {
-            throw std::invalid_argument("sub-device " + std::to_string(sub.behind) +
-                                        " is not an adapter");
-        }
         const kv::hartsim::SubDevicePlace place{sub.card, sub.channel};
         DeviceState state = sub.state;
         std::optional<kv::hartsim::DeviceDescription> description;
@@ -98,8 +102,7 @@ std::unique_ptr<Gateway> BuildGateway(LineSimulator& line,
         const std::size_t index = parent->AddSubDevice(place, state);
         Gateway* adapter = nullptr;
         if (adapters.contains(i + 1)) {
-            // The gateway's delay stands for the wireless hop; the adapter passes at once.
-            adapter = &parent->MakeAdapter(place, index, kv::hartsim::GatewayOptions{.responseDelay = std::chrono::milliseconds{0}});
+            adapter = &parent->MakeAdapter(place, index, kAdapterOptions);
         }
         if (description) {
             kv::hartsim::InstallDescription(parent->Channel(place), index, *description);
@@ -137,13 +140,6 @@ std::string Serve(Server& server, const std::string& ready, const sigset_t& stop
     WaitForStopSignal(stopSignals);
     server.Stop();
     return failure();
-}
-
-int WaitForStopSignal(const sigset_t& signals) {
-    int signal = 0;
-    while (sigwait(&signals, &signal) != 0) {
-    }
-    return signal;
 }
 
 }  // namespace

@@ -403,8 +403,8 @@ Error CheckTopology(const Parse& p) {
     if (!o.gateway && !o.subDevices.empty()) {
         return "--subdevice needs --gateway";
     }
-    if (o.hartIpPort && (!o.port.empty() || o.pace)) {
-        return "--hartip serves UDP: --port and --pace are for a serial line";
+    if (o.hartIpPort && (!o.port.empty() || o.pace || o.secondMasterPeriod.count() > 0)) {
+        return "--hartip serves UDP: --port, --pace and --second-master are for a serial line";
     }
     return {};
 }

@@ -36,11 +36,10 @@ DescribedDevice::DescribedDevice(DeviceDescription description, TimePoint start)
 void DescribedDevice::Install(const std::shared_ptr<DescribedDevice>& model, SimDevice& device) {
     const DeviceDescription& d = model->m_description;
     for (std::size_t i = 0; i < d.commands.size(); ++i) {
-        device.SetCommand(d.commands[i].number,
-                          [model, i](SimDevice& self, const CommandRequest& request) {
-                              return model->Execute(self, model->m_description.commands[i],
-                                                    request);
-                          });
+        device.SetCommand(
+            d.commands[i].number, [model, i](SimDevice& self, const CommandRequest& request) {
+                return model->Execute(self, model->m_description.commands[i], request);
+            });
     }
     for (const VariableBinding& b : d.variables) {
         device.SetVariableSource(b.slot, [model, value = b.value](TimePoint now) {
@@ -191,8 +190,8 @@ void DescribedDevice::Encode(std::size_t value, TimePoint now, ByteWriter& out) 
         return;
     }
     // A whole-number value that a following value left between steps goes out rounded.
-    const double whole = std::isnan(number) ? 0.0 : std::clamp(std::round(number), v.Lowest(),
-                                                                v.Highest());
+    const double whole =
+        std::isnan(number) ? 0.0 : std::clamp(std::round(number), v.Lowest(), v.Highest());
     const auto n = static_cast<std::uint32_t>(whole);
     switch (v.type) {
         case FieldType::U8:
@@ -220,7 +219,8 @@ DeviceState DescribedState(const DeviceDescription& description, DeviceState bas
 void InstallDescription(LineSimulator& line, std::size_t index,
                         const DeviceDescription& description) {
     auto model = std::make_shared<DescribedDevice>(description, kv::platform::Clock().Now());
-    line.EditDevice(index, [&model](SimDevice& device) { DescribedDevice::Install(model, device); });
+    line.EditDevice(index,
+                    [&model](SimDevice& device) { DescribedDevice::Install(model, device); });
 }
 
 }  // namespace kv::hartsim

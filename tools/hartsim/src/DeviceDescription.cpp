@@ -337,8 +337,7 @@ private:
             Fail("more than 32 fields in a request or reply");
         }
         if (Bytes(c.request) > kMaxDataBytes || Bytes(c.reply) > kMaxReplyFieldBytes) {
-            Fail("the fields of command " + std::to_string(c.number) +
-                 " do not fit in a frame");
+            Fail("the fields of command " + std::to_string(c.number) + " do not fit in a frame");
         }
     }
 

@@ -187,9 +187,8 @@ CommandResult Gateway::Pass(const CommandRequest& request, Form form) {
     std::erase_if(m_pending, [&](const Pending& p) {
         return request.now >= p.due + kDelayedResponseLifetime;
     });
-    if (const auto it = std::ranges::find_if(m_pending, [&](const Pending& p) {
-            return p.Matches(request);
-        });
+    if (const auto it =
+            std::ranges::find_if(m_pending, [&](const Pending& p) { return p.Matches(request); });
         it != m_pending.end()) {
         if (request.now < it->due) {
             return {kRcDelayedRunning, {}};
@@ -215,9 +214,11 @@ CommandResult Gateway::Pass(const CommandRequest& request, Form form) {
         return {kRcBusy, {}};
     }
     // The gateway hands the command on at once and keeps the answer until it is due.
-    m_pending.push_back({request.primaryMaster, request.command,
+    m_pending.push_back({request.primaryMaster,
+                         request.command,
                          {request.data.begin(), request.data.end()},
-                         request.now + m_options.responseDelay, Run(place, std::move(frame), form)});
+                         request.now + m_options.responseDelay,
+                         Run(place, std::move(frame), form)});
     return {kRcDelayedInitiated, {}};
 }
 

@@ -69,7 +69,9 @@ void HartIpServer::Start() {
     m_thread.Start([this](std::stop_token stop) { Run(stop); });
 }
 
-void HartIpServer::Stop() { m_thread.Stop(); }
+void HartIpServer::Stop() {
+    m_thread.Stop();
+}
 
 void HartIpServer::Run(std::stop_token stop) {
     try {
@@ -103,11 +105,17 @@ void HartIpServer::Serve(std::stop_token stop) {
             continue;
         }
         const HartIpClient client{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
-        const auto reply = m_responder.OnDatagram(
-            client, std::span(buffer).first(static_cast<std::size_t>(got)));
-        if (reply &&
-            sendto(m_socket, reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&from),
-                   fromLength) < 0) {
+        std::optional<std::vector<std::uint8_t>> reply;
+        try {
+            reply = m_responder.OnDatagram(client,
+                                           std::span(buffer).first(static_cast<std::size_t>(got)));
+        } catch (const std::exception& e) {
+            // One datagram the simulator cannot handle must not end the service of the others.
+            kv::platform::DebugOutput(std::string("hartsim: HART-IP datagram dropped: ") +
+                                      e.what());
+        }
+        if (reply && sendto(m_socket, reply->data(), reply->size(), 0,
+                            reinterpret_cast<sockaddr*>(&from), fromLength) < 0) {
             // A lost answer is what the client's retry is for; the server goes on.
             kv::platform::DebugOutput(std::string("hartsim: HART-IP sendto: ") +
                                       std::strerror(errno));

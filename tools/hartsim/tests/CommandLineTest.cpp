@@ -97,6 +97,8 @@ std::vector<CommandLineCase> Cases() {
          }},
         {"hartip_port_too_big", {"--hartip", "65536"}, "from 0 to 65535", nullptr},
         {"hartip_with_serial_port", {"--hartip", "--port", "/dev/ttyS0"}, "serial line", nullptr},
+        {"hartip_with_second_master", {"--hartip", "0", "--second-master", "100"}, "serial line",
+         nullptr},
         {"describe_makes_a_device", {"--describe", "positioner.txt"}, nullptr,
          [](const SimulatorOptions& o) {
              ASSERT_EQ(o.devices.size(), 1u);

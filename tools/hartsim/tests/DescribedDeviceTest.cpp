@@ -158,7 +158,9 @@ struct WriteCase {
     const char* data;  // nullptr: not checked
 };
 
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DescribedWriteTest : public DescribedDeviceTest,
                            public ::testing::WithParamInterface<WriteCase> {};

@@ -65,7 +65,8 @@ TEST(DeviceDescription, ReadsIdentityValuesVariablesAndCommands) {
 }
 
 TEST(DeviceDescription, AcceptsWindowsLineEndsAndBlankLines) {
-    const DeviceDescription d = ParseDescription("value A u16 7\r\n\r\n  \t\r\ncommand 128 reply A\r\n");
+    const DeviceDescription d =
+        ParseDescription("value A u16 7\r\n\r\n  \t\r\ncommand 128 reply A\r\n");
     ASSERT_EQ(d.values.size(), 1u);
     EXPECT_EQ(d.values[0].type, FieldType::U16);
     EXPECT_EQ(d.commands.at(0).reply.size(), 1u);
@@ -77,7 +78,9 @@ struct ErrorCase {
     const char* error;  // a part of the message
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Repeat(const std::string& line, std::size_t n) {
     std::string text;
@@ -106,7 +109,8 @@ std::vector<ErrorCase> ErrorCases() {
         {"initial_text_too_long", "value A packed:4 ABCDE", "longer than 4"},
         {"initial_text_unpackable", "value A packed:4 A~", "not packed ASCII"},
         {"unquoted_end", "value A latin:8 \"open", "no closing quote"},
-        {"follows_unknown", "value A float 0 follows=B tau=10", "no value \"B\" was declared before"},
+        {"follows_unknown", "value A float 0 follows=B tau=10",
+         "no value \"B\" was declared before"},
         {"follows_later", "value A float 0 follows=B tau=10\nvalue B float 0", "no value \"B\""},
         {"follows_itself", "value A float 0 follows=A tau=10", "no value \"A\""},
         {"follows_text", "value T latin:4 X\nvalue A float 0 follows=T tau=10", "cannot follow"},
@@ -128,14 +132,16 @@ std::vector<ErrorCase> ErrorCases() {
         {"field_before_section", "value A u8 0\ncommand 130 A", "say request or reply"},
         {"field_unknown", "command 130 reply A", "no value \"A\""},
         {"writes_read_only", "value A u8 0 readonly\ncommand 130 request A", "read-only A"},
-        {"reply_too_long",
-         "value A latin:32 X\ncommand 130 reply A A A A A A A A", "do not fit in a frame"},
+        {"reply_too_long", "value A latin:32 X\ncommand 130 reply A A A A A A A A",
+         "do not fit in a frame"},
         {"device_bad_setting", "device colour=red", "line 1: unknown device setting"},
         {"device_two_words", "device tag=A tag=B", "one word"},
         {"too_many_values", Repeat("value V", kMaxDescribedValues + 1),
          "line 129: more than 128 values"},
-        {"line_too_long", "# " + std::string(kMaxDescriptionLine, 'x'), "line 1: the line is longer"},
-        {"text_too_long_overall", std::string(kMaxDescriptionBytes + 1, '\n'), "longer than 64 KiB"},
+        {"line_too_long", "# " + std::string(kMaxDescriptionLine, 'x'),
+         "line 1: the line is longer"},
+        {"text_too_long_overall", std::string(kMaxDescriptionBytes + 1, '\n'),
+         "longer than 64 KiB"},
     };
 }
 

@@ -47,7 +47,9 @@ DeviceState SubState(std::size_t n) {
     return s;
 }
 
-Bytes SubAddress(std::uint8_t n) { return {0xA0, 0x11, 0x00, 0x00, static_cast<std::uint8_t>(n + 1)}; }
+Bytes SubAddress(std::uint8_t n) {
+    return {0xA0, 0x11, 0x00, 0x00, static_cast<std::uint8_t>(n + 1)};
+}
 
 // A request frame from the delimiter on, without checksum, as command 77 embeds it.
 Bytes Embedded(const Bytes& address, std::uint8_t command, const Bytes& data = {}) {
@@ -119,13 +121,16 @@ struct IdentityCase {
     const char* data;
 };
 
-void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IdentityCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr const char* kLongTag1 =
     "48 41 52 54 53 49 4D 20 4C 4F 4E 47 20 54 41 47 20 31 "
     "00 00 00 00 00 00 00 00 00 00 00 00 00 00";
 
-class GatewayIdentityTest : public GatewayTest, public ::testing::WithParamInterface<IdentityCase> {};
+class GatewayIdentityTest : public GatewayTest,
+                            public ::testing::WithParamInterface<IdentityCase> {};
 
 TEST_P(GatewayIdentityTest, SummarisesTheSubDeviceOfAnIndex) {
     const IdentityCase& c = GetParam();
@@ -189,8 +194,8 @@ TEST_F(GatewayTest, PassesThroughGatewayAndAdapterToADevice) {
     Gateway& adapter = rig.gateway.AddAdapter({0, 1}, adapterState, kAtOnce);
     adapter.AddSubDevice({0, 1}, SubState(1));
     const Bytes toDevice = Pass(0, 1, Embedded(SubAddress(1), 13));
-    const auto reply =
-        rig.Ask(kCmdSendToSubDevice, Pass(0, 1, Embedded(kAdapterAddress, kCmdSendToSubDevice, toDevice)));
+    const auto reply = rig.Ask(
+        kCmdSendToSubDevice, Pass(0, 1, Embedded(kAdapterAddress, kCmdSendToSubDevice, toDevice)));
     ASSERT_TRUE(reply.has_value());
     ASSERT_EQ(reply->responseCode, kRcSuccess);
     const auto atAdapter = Inner(*reply, false);
@@ -266,7 +271,9 @@ struct RefusalCase {
     std::uint8_t responseCode;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GatewayRefusalTest : public GatewayTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -319,7 +326,8 @@ TEST_F(GatewayTest, PassesCommand134WithTheEmbeddedChecksums) {
     ASSERT_EQ(reply->responseCode, kRcSuccess);
     EXPECT_EQ(ToHex(Bytes(reply->data.begin() + 2, reply->data.end())),
               ToHex(DirectReply(SubState(0), SubAddress(0), 13)));
-    const Bytes badSum = Concat(Embedded(SubAddress(0), 13), {static_cast<std::uint8_t>(inner.back() ^ 1)});
+    const Bytes badSum =
+        Concat(Embedded(SubAddress(0), 13), {static_cast<std::uint8_t>(inner.back() ^ 1)});
     EXPECT_EQ(rig.Ask(kCmdWrappedPassThrough, Pass(0, 1, badSum))->responseCode, kRcDelayedDead);
 }
 

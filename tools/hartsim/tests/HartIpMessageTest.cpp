@@ -41,7 +41,9 @@ struct DecodeCase {
     const char* body;  // nullptr: refused
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HartIpDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 

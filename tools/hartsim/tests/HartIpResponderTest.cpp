@@ -51,8 +51,7 @@ TEST_F(ResponderTest, ServesASessionFromInitiateThroughPdusAndKeepAlivesToClose)
     EXPECT_EQ(Send(HartIp(0, 1, InitiateBody(kInactivityMs, 0))),
               "01 01 00 00 00 01 00 0D 00 00 01 D4 C0");
     EXPECT_TRUE(m_responder.HasSession(kClient));
-    EXPECT_EQ(Send(HartIp(3, 2, kCommand0)),
-              ToHex(HartIp(3, 2, kCommand0Reply, 1)));
+    EXPECT_EQ(Send(HartIp(3, 2, kCommand0)), ToHex(HartIp(3, 2, kCommand0Reply, 1)));
     EXPECT_EQ(Send(HartIp(2, 3)), "01 01 02 00 00 03 00 08");
     const Bytes command1 = LongRequest(Hex("A0 11 00 00 01"), 1, {}, 0);
     const auto reply = m_responder.OnDatagram(kClient, HartIp(3, 4, command1));
@@ -124,32 +123,60 @@ struct StatusCase {
     const char* reply;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<StatusCase> StatusCases() {
     const Step initiate{kClient, HartIp(0, 1, InitiateBody(kInactivityMs))};
     const Step otherInitiate{kOtherClient, HartIp(0, 1, InitiateBody(kInactivityMs))};
     constexpr HartIpClient kThirdClient{0x7F000002, 40000};
     return {
-        {"initiate_secondary", {}, kClient, HartIp(0, 9, InitiateBody(60000, 0)),
+        {"initiate_secondary",
+         {},
+         kClient,
+         HartIp(0, 9, InitiateBody(60000, 0)),
          "01 01 00 00 00 09 00 0D 00 00 00 EA 60"},
-        {"inactivity_above_the_limit_set_to_nearest", {}, kClient,
-         HartIp(0, 1, Hex("00 C0 D4 01 00")), "01 01 00 08 00 01 00 0D 00 00 36 EE 80"},
-        {"inactivity_below_the_limit_set_to_nearest", {}, kClient, HartIp(0, 1, InitiateBody(10)),
+        {"inactivity_above_the_limit_set_to_nearest",
+         {},
+         kClient,
+         HartIp(0, 1, Hex("00 C0 D4 01 00")),
+         "01 01 00 08 00 01 00 0D 00 00 36 EE 80"},
+        {"inactivity_below_the_limit_set_to_nearest",
+         {},
+         kClient,
+         HartIp(0, 1, InitiateBody(10)),
          "01 01 00 08 00 01 00 0D 01 00 00 03 E8"},
-        {"initiate_body_short", {}, kClient, HartIp(0, 1, Hex("01 00 01 D4")),
+        {"initiate_body_short",
+         {},
+         kClient,
+         HartIp(0, 1, Hex("01 00 01 D4")),
          "01 01 00 05 00 01 00 08"},
-        {"initiate_unknown_master_type", {}, kClient, HartIp(0, 1, InitiateBody(60000, 2)),
+        {"initiate_unknown_master_type",
+         {},
+         kClient,
+         HartIp(0, 1, InitiateBody(60000, 2)),
          "01 01 00 02 00 01 00 08"},
-        {"initiate_version_2_answered_as_1", {}, kClient,
-         HartIp(0, 1, InitiateBody(60000), 0, 2), "01 01 00 0E 00 01 00 0D 01 00 00 EA 60"},
-        {"initiate_twice", {initiate}, kClient, HartIp(0, 2, InitiateBody(60000)),
+        {"initiate_version_2_answered_as_1",
+         {},
+         kClient,
+         HartIp(0, 1, InitiateBody(60000), 0, 2),
+         "01 01 00 0E 00 01 00 0D 01 00 00 EA 60"},
+        {"initiate_twice",
+         {initiate},
+         kClient,
+         HartIp(0, 2, InitiateBody(60000)),
          "01 01 00 10 00 02 00 08"},
-        {"all_sessions_in_use", {initiate, otherInitiate}, kThirdClient,
-         HartIp(0, 1, InitiateBody(1000)), "01 01 00 0F 00 01 00 08"},
+        {"all_sessions_in_use",
+         {initiate, otherInitiate},
+         kThirdClient,
+         HartIp(0, 1, InitiateBody(1000)),
+         "01 01 00 0F 00 01 00 08"},
         {"a_closed_session_frees_its_place",
-         {initiate, otherInitiate, {kOtherClient, HartIp(1, 2)}}, kThirdClient,
-         HartIp(0, 1, InitiateBody(1000)), "01 01 00 00 00 01 00 0D 01 00 00 03 E8"},
+         {initiate, otherInitiate, {kOtherClient, HartIp(1, 2)}},
+         kThirdClient,
+         HartIp(0, 1, InitiateBody(1000)),
+         "01 01 00 00 00 01 00 0D 01 00 00 03 E8"},
         {"keep_alive_without_session", {}, kClient, HartIp(2, 1), "(none)"},
         {"close_without_session", {}, kClient, HartIp(1, 1), "(none)"},
         {"pdu_without_session", {}, kClient, HartIp(3, 1, kCommand0), "(none)"},
@@ -158,7 +185,10 @@ std::vector<StatusCase> StatusCases() {
         {"unknown_message_id", {initiate}, kClient, HartIp(9, 2), "01 0F 09 02 00 02 00 08"},
         {"response_type_from_a_client", {initiate}, kClient, HartIp(2, 2, {}, 1), "(none)"},
         {"publish_type_from_a_client", {initiate}, kClient, HartIp(2, 2, {}, 2), "(none)"},
-        {"byte_count_past_the_datagram", {initiate}, kClient, Hex("01 00 02 00 00 02 00 09"),
+        {"byte_count_past_the_datagram",
+         {initiate},
+         kClient,
+         Hex("01 00 02 00 00 02 00 09"),
          "(none)"},
         {"header_cut_short", {initiate}, kClient, Hex("01 00 02 00 00 02 00"), "(none)"},
         {"sequence_echoed", {initiate}, kClient, HartIp(2, 0xFFFF), "01 01 02 00 FF FF 00 08"},

@@ -129,7 +129,8 @@ TEST_F(HartIpServerTest, ASubDeviceBehindTheGatewayAnswersCommands0And13ThroughC
         ASSERT_TRUE(frame.has_value());
         EXPECT_TRUE(frame->checksumOk);
         ASSERT_EQ(frame->responseCode, kRcSuccess);
-        const auto inner = ParseReply(WithChecksum(Bytes(frame->data.begin() + 2, frame->data.end())));
+        const auto inner =
+            ParseReply(WithChecksum(Bytes(frame->data.begin() + 2, frame->data.end())));
         ASSERT_TRUE(inner.has_value());
         EXPECT_EQ(ToHex(inner->address), "A0 11 00 00 04");
         EXPECT_EQ(inner->command, command);

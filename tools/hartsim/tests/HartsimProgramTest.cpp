@@ -172,11 +172,12 @@ command 140 reply LEVEL
     Bytes toAdapter = Hex("82 A0 55 00 00 09 4D");
     toAdapter.push_back(static_cast<std::uint8_t>(toDevice.size()));
     toAdapter = Concat(toAdapter, toDevice);
-    const auto reply = Ask(*client, LongRequest(Hex("A0 7F F0 00 01"), 77,
-                                                Concat(Hex("00 01 05"), toAdapter), 0));
+    const auto reply =
+        Ask(*client, LongRequest(Hex("A0 7F F0 00 01"), 77, Concat(Hex("00 01 05"), toAdapter), 0));
     ASSERT_TRUE(reply.has_value());
     ASSERT_EQ(reply->responseCode, 0);
-    const auto atAdapter = ParseReply(WithChecksum(Bytes(reply->data.begin() + 2, reply->data.end())));
+    const auto atAdapter =
+        ParseReply(WithChecksum(Bytes(reply->data.begin() + 2, reply->data.end())));
     ASSERT_TRUE(atAdapter.has_value());
     ASSERT_EQ(atAdapter->responseCode, 0);
     const auto atDevice =

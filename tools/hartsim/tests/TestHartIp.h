@@ -55,8 +55,13 @@ inline std::optional<HartIpReply> ParseHartIp(const Bytes& m) {
     if (m.size() < 8) {
         return std::nullopt;
     }
-    HartIpReply r{m[0], m[1], m[2], m[3], static_cast<std::uint16_t>(m[4] << 8 | m[5]),
-                  static_cast<std::uint16_t>(m[6] << 8 | m[7]), {}};
+    HartIpReply r{m[0],
+                  m[1],
+                  m[2],
+                  m[3],
+                  static_cast<std::uint16_t>(m[4] << 8 | m[5]),
+                  static_cast<std::uint16_t>(m[6] << 8 | m[7]),
+                  {}};
     r.body.assign(m.begin() + 8, m.end());
     return r;
 }

@@ -59,8 +59,8 @@ struct SubDevicePlace {
 
 struct GatewayOptions {
     std::chrono::milliseconds responseDelay = kDefaultGatewayDelay;  // 0: answers at once
-    std::uint8_t cards = 1;                // cards 0 .. cards-1
-    std::uint8_t channelsPerCard = 250;    // channels 0 .. channelsPerCard-1
+    std::uint8_t cards = 1;                                          // cards 0 .. cards-1
+    std::uint8_t channelsPerCard = 250;  // channels 0 .. channelsPerCard-1
     std::uint8_t subDevicesPerChannel = 16;
     std::uint8_t maxDelayedResponses = 8;  // more pending at once are refused as busy
     bool primaryMaster = true;             // the gateway's master role on its channels

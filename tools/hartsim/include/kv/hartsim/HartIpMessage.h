@@ -37,7 +37,7 @@ enum class HartIpMessageId : std::uint8_t {
 constexpr std::uint8_t kHipSuccess = 0;
 constexpr std::uint8_t kHipInvalidSelection = 2;  // e.g. an unknown master type
 constexpr std::uint8_t kHipTooFewDataBytes = 5;
-constexpr std::uint8_t kHipSetToNearest = 8;  // warning: inactivity time adjusted
+constexpr std::uint8_t kHipSetToNearest = 8;          // warning: inactivity time adjusted
 constexpr std::uint8_t kHipVersionNotSupported = 14;  // warning: answered as version 1
 constexpr std::uint8_t kHipAllSessionsInUse = 15;
 constexpr std::uint8_t kHipSessionAlreadyEstablished = 16;
