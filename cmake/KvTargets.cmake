@@ -12,11 +12,13 @@ if(KV_SANITIZE)
 endif()
 
 # kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
-# One GoogleTest binary per component; each test case becomes its own ctest
-# test so that ctest -j spreads them, and all carry the component's one label
-# (gtest_discover_tests cannot pass a list of labels through its property list).
+# One GoogleTest binary per component, run by ctest as KV_TEST_SHARDS shards (GoogleTest's own
+# sharding): starting a sanitized process costs far more than most cases, so a process per case
+# would spend the run on start-up, while shards still let ctest -j spread the work.
 # OWN_MAIN: the sources bring main() (e.g. one that creates a QApplication).
 # Window tests always run on Qt's offscreen platform.
+set(KV_TEST_SHARDS 4 CACHE STRING "ctest shards per GoogleTest binary")
+
 function(kv_add_gtest target)
   cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT KV_BUILD_TESTS)
@@ -29,10 +31,15 @@ function(kv_add_gtest target)
     set(gtest_lib GTest::gtest_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock ${gtest_lib} kv_options)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  math(EXPR last "${KV_TEST_SHARDS} - 1")
+  foreach(shard RANGE 0 ${last})
+    set(name ${target}/${shard})
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES
+      LABELS ${ARG_LABEL}
+      TIMEOUT 600
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};QT_QPA_PLATFORM=offscreen")
+  endforeach()
 endfunction()
 
 # kv_add_benchmark(<target> SOURCES <files...> LIBS <targets...>)
