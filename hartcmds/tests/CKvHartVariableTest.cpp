@@ -330,6 +330,14 @@ TEST(CKvHartVariableTest, CopiesRebuildTheTypeAndCopyTheValue) {
     EXPECT_FALSE(clone->IsInitialized());
     EXPECT_EQ(clone->AsString(nullptr), "");
 
+    // A text longer than the "+n" codes can say keeps its length in a copy.
+    CKvHartVariable longText("Long", H_ASCII, 120);
+    longText.Update(std::string(120, 'x').c_str());
+    auto longCopy = longText.CloneHartVariable();
+    EXPECT_EQ(longCopy->GetHartType(), H_ASCII);
+    EXPECT_EQ(longCopy->MaxCount(), 120);
+    EXPECT_EQ(longCopy->AsString(nullptr), std::string(120, 'x'));
+
     const CKvHartVariable date("Date", H_ARRAY + 3, 1);
     auto dateCopy = date.CloneHartVariable();
     EXPECT_NE(dynamic_cast<CDate*>(dateCopy->GetVarValue()), nullptr);

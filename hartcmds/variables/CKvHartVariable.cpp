@@ -153,8 +153,11 @@ std::unique_ptr<CKvHartVariable> CKvHartVariable::CloneHartVariable() const {
 
 std::int32_t CKvHartVariable::CodeWithCount(const CKvHartVariable& source) {
     const std::int32_t code = source.m_type;
-    if (code == H_ARRAY || code == H_INTARR || code == H_ASCII) {
-        return code + source.m_maxCount;
+    const std::int32_t count = source.m_maxCount;
+    // A count beyond the "+n" range stays with the bare code, which takes the count as well.
+    if (((code == H_ARRAY || code == H_INTARR) && count <= kMaxArrayCount) ||
+        (code == H_ASCII && count <= kMaxAsciiCount)) {
+        return code + count;
     }
     return code;
 }

@@ -14,7 +14,7 @@
 #include "kv/platform/KvVariant.h"
 #include "variables/StorageHelpers.h"
 
-bool CKvVariable::s_enableRangeCheck = true;
+std::atomic<bool> CKvVariable::s_enableRangeCheck{true};
 CKvMutex CKvVariable::m_Mutex;
 
 namespace {
@@ -581,7 +581,7 @@ int CKvVariable::IsNaNat(std::int32_t index) const {
 // ---- bits
 
 unsigned char CKvVariable::GetBit(unsigned bit) const {
-    if (!m_value) {
+    if (!m_value || m_value->GetElementSize() <= 0) {
         return 0;
     }
     const unsigned width = 8u * static_cast<unsigned>(m_value->GetElementSize());
@@ -595,7 +595,7 @@ unsigned char CKvVariable::GetBit(unsigned bit) const {
 }
 
 void CKvVariable::SetBit(unsigned bit, unsigned char value) {
-    if (!m_value) {
+    if (!m_value || m_value->GetElementSize() <= 0) {
         return;
     }
     const unsigned width = 8u * static_cast<unsigned>(m_value->GetElementSize());

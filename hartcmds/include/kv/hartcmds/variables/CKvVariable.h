@@ -23,6 +23,7 @@
 // copied through a bounded buffer, so a T of another width gives a wrong value, never a read
 // or write outside the argument.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -243,7 +244,7 @@ protected:
     // Parses a comparison operand into the temporary storage; false when it cannot be read.
     bool ParseOperand(const char* text) const;
 
-    static bool s_enableRangeCheck;
+    static std::atomic<bool> s_enableRangeCheck;
     // Guards the type texts (CKvHartVariable) and the member walks of the struct kinds.
     static CKvMutex m_Mutex;
 
