@@ -37,8 +37,11 @@ class CVarValue;
 class KvVariant;
 using VARTYPE = std::uint16_t;
 
+namespace kv::hartcmds {
+// The element types of the typed access: numbers and characters.
 template <class T>
 concept KvScalar = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+}  // namespace kv::hartcmds
 
 class CKvVariable {
 public:
@@ -98,7 +101,7 @@ public:
     void* ValuePtrAt(std::int32_t index) const;
 
     // ---- typed access
-    template <KvScalar T>
+    template <kv::hartcmds::KvScalar T>
     T Value(T) const {
         T out{};
         ReadElement(&out, sizeof(T), 0);
@@ -108,13 +111,13 @@ public:
     explicit operator unsigned char() const;
     explicit operator std::uint32_t() const;
     explicit operator float() const;
-    template <KvScalar T>
+    template <kv::hartcmds::KvScalar T>
     void SetValue(T value) {
         WriteFirstElement(&value, sizeof(T));
     }
     // A text for the text kind; one element's bytes for the others.
     void SetValue(const char* value);
-    template <KvScalar T>
+    template <kv::hartcmds::KvScalar T>
     void SetValue(const T* source, std::int32_t n) {
         WriteElements(source, sizeof(T), n);
     }
@@ -123,13 +126,13 @@ public:
     std::int32_t GetValue(void* destination, std::int32_t n) const;
     void GetValueAt(void* destination, std::int32_t index, std::int32_t n) const;
     void SetValueAt(const void* source, std::int32_t index, std::int32_t n);
-    template <KvScalar T>
+    template <kv::hartcmds::KvScalar T>
     T ValueAt(T& out, std::int32_t index) const {
         CheckIndex(index);
         ReadElement(&out, sizeof(T), index);
         return out;
     }
-    template <KvScalar T>
+    template <kv::hartcmds::KvScalar T>
     void SetValueAt(T& value, std::int32_t index) {
         CheckIndex(index);
         WriteElementAt(&value, sizeof(T), index);
@@ -205,19 +208,19 @@ public:
     bool operator>(const CKvVariable* other) const;
     bool operator==(const KvVariant* value) const;
     bool operator!=(const KvVariant* value) const { return !(*this == value); }
-    template <KvScalar T>
+    template <kv::hartcmds::KvScalar T>
     bool operator==(T value) const {
         return CompareFirstElement(&value, sizeof(T), Compare::Equal);
     }
-    template <KvScalar T>
+    template <kv::hartcmds::KvScalar T>
     bool operator!=(T value) const {
         return !(*this == value);
     }
-    template <KvScalar T>
+    template <kv::hartcmds::KvScalar T>
     bool operator<(T value) const {
         return CompareFirstElement(&value, sizeof(T), Compare::Less);
     }
-    template <KvScalar T>
+    template <kv::hartcmds::KvScalar T>
     bool operator>(T value) const {
         return CompareFirstElement(&value, sizeof(T), Compare::Greater);
     }
