@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  tshark
 )
 
 missing=()
