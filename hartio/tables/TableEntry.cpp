@@ -115,7 +115,12 @@ MarkerCount CountMarkers(std::string_view text, std::size_t offset) {
 }
 
 int CountFields(std::string_view text, std::size_t offset) {
-    return static_cast<int>(std::ranges::count(RestOfEntry(text, offset), kFieldEnd)) + 1;
+    std::string_view rest = RestOfEntry(text, offset);
+    // The separator after the description opens the first value; it counts as that value.
+    if (!rest.empty() && rest.front() == kFieldEnd) {
+        rest.remove_prefix(1);
+    }
+    return static_cast<int>(std::ranges::count(rest, kFieldEnd)) + 1;
 }
 
 NthName NthParameter(std::string_view text, std::size_t offset, ParamDirection direction, int n) {

@@ -30,7 +30,8 @@ struct MarkerCount {
 };
 // The ">" and "<" markers after the description, up to the next ":" or ";".
 MarkerCount CountMarkers(std::string_view text, std::size_t offset);
-// The fields after the description, up to the next ":" or ";", counting the description too.
+// The values of a parameter table entry: the fields after the description, up to the next ":"
+// or ";" (1 also for an entry without values).
 int CountFields(std::string_view text, std::size_t offset);
 
 struct NthName {
