@@ -10,6 +10,7 @@
 #include "kv/platform/Timers.h"
 #include "line/CHartMasterTimer.h"
 #include "server/CSpacedLock.h"
+#include "transports/HartIpSession.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr char kErrorCaption[] = "Error";
 CKVHartIO::CKVHartIO() : m_exit([](int code) { std::_Exit(code); }) {
     // The internal block carries the raw frames built with BuildCommand.
     m_internalBlock.m_InUse = 1;
+    m_hartIp = std::make_unique<kv::hartio::HartIpSession>();
     CSpacedLock::ProcessTimer().Set(kInitialSpacing);
 }
 
@@ -110,19 +112,38 @@ void CKVHartIO::IoLoop(const std::stop_token& stop) {
         if (m_pauseRequest != 0) {
             // Parked for a mode switch: no line work until the request is withdrawn.
             m_pauseAck = 1;
-            kv::platform::Sleep(kPausedSleepMs);
+            IdleSleep(kPausedSleepMs);
             continue;
         }
         m_pauseAck = 0;
         if (!PrepareLinePass()) {
             continue;
         }
+        if (m_modes.hartIp) {
+            PrepareHartIpPass();
+        }
+        m_line.ioIdle = true;
         (void)m_commandEvent.Wait(kCommandWaitMs);
+        m_line.ioIdle = false;
         if (stop.stop_requested()) {
             break;
         }
-        RunLineSteps();
+        if (m_modes.hartIp) {
+            SendIp();
+        } else {
+            RunLineSteps();
+        }
     }
+}
+
+void CKVHartIO::ShutDownTransports() {
+    CloseHartIpSession();
+}
+
+void CKVHartIO::IdleSleep(std::uint32_t ms) {
+    m_line.ioIdle = true;
+    kv::platform::Sleep(ms);
+    m_line.ioIdle = false;
 }
 
 bool CKVHartIO::StopIoThread() {

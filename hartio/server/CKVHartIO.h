@@ -27,10 +27,16 @@
 #include "line/LineAddressing.h"
 #include "line/ReplyFrame.h"
 #include "line/RequestFrame.h"
+#include "server/COfflineMgr.h"
 #include "server/EventLog.h"
+#include "server/LineState.h"
 #include "server/LinkSettings.h"
+#include "server/RequestState.h"
 
 class CHartMasterTimer;
+namespace kv::hartio {
+class HartIpSession;
+}
 
 class CKVHartIO : public KvRefCounted<IKVHartIO> {
 public:
@@ -233,6 +239,46 @@ public:
         return m_reply.CopyCountedReply(out);
     }
 
+    // Requests (the request methods and HartCmd): hand the request in the current block to the
+    // IO thread and wait for the end of the exchange. useNextBlock makes the pending block
+    // (SetNextBlock) current for this exchange. False when the hand-over failed (blocked, timed
+    // out, not built); the exchange's own outcome is in the current block.
+    [[nodiscard]] bool WriteAndWait(bool useNextBlock);
+    // The block that the next WriteAndWait(true) makes current (HartCmd's caller block).
+    void SetNextBlock(CmdCtrlBlock* block);
+    // Tries for the next request, asked before the first and after each failed try: a cancel
+    // gives 1 (0 with raw set, for the raw send paths), else the retry count as the transport
+    // and the device's offline state allow.
+    int GetTryCount(int raw);
+    // The command-failure box (Abort/Retry/Ignore): 0 nothing shown or Ignore, 3 Abort, 4 Retry.
+    int ReportCommandError(int command, int show, int error, int status);
+    bool IsPausedOnError() const { return m_requests.pauseOnError != 0; }
+    // The offline manager for the current device: its state (stored for the try count), a
+    // failure, a success.
+    int GetOfflineState();
+    void NoteFailure();
+    void NoteSuccess();
+    const COfflineMgr& OfflineMgr() const { return m_offlineMgr; }
+    // Frame dumps of requests that carry secrets show their data as "**".
+    void SetRequestsSecret(bool secret) { m_requests.secret = secret; }
+
+    // Serial link (for the listening read, the burst queries and tests).
+    // Modem-line control for the ports opened from now on (tests watch RTS and DTR with it).
+    void SetLineControl(std::shared_ptr<kv::hartio::LineControl> control);
+    bool IsPortOpen() const { return m_line.portOpen; }
+    bool IsAwaitingReply() const { return m_line.awaiting != 0; }
+    bool IsReadFinished() const { return m_line.readFinished != 0; }
+    // True while the IO thread waits for work rather than working the line.
+    bool IsIoIdle() const { return m_line.ioIdle; }
+    int LastFrameKind() const { return m_line.frameKind; }
+    // Facts of the last complete frame; the command of the last burst frame (0 when the last
+    // frame was not one) and the device id of the last bursting device.
+    kv::hartio::FrameFacts LastFrameFacts() const;
+    std::uint8_t LastBurstCommand() const;
+    std::uint32_t LastBurstingDeviceId() const;
+    // Arms a receive without a request (ReadHartC): false when a request is under way.
+    [[nodiscard]] bool ArmListeningRead();
+
     const kv::hartio::LinkSettings& Link() const { return m_link; }
     const kv::hartio::LineAddressing& Addressing() const { return m_address; }
     const kv::hartio::RequestFrame& Request() const { return m_request; }
@@ -260,18 +306,67 @@ private:
     void IoThread(std::stop_token stop);
     void IoLoop(const std::stop_token& stop);
     // One pass of the line work before the command wait (pause-on-error, transport start-up,
-    // nothing to serve): false starts the next pass at once. Nothing to do yet.
-    virtual bool PrepareLinePass() { return true; }
-    // The write and read steps of one pass, after the command wait. Nothing to do yet.
-    virtual void RunLineSteps() {}
+    // nothing to serve): false starts the next pass at once.
+    virtual bool PrepareLinePass();
+    // The write and read steps of one pass, after the command wait.
+    virtual void RunLineSteps();
     // Stops the IO thread within kStopLimitMs; false when it is still running.
     bool StopIoThread();
     // The transports' clean-up on the IO thread once its loop has ended (PRM, OPC, HART-IP).
-    // Nothing to clean up yet.
-    void ShutDownTransports() {}
+    void ShutDownTransports();
     // What the final release does itself when the IO thread cannot be stopped: the same
-    // clean-up and closing the port. Nothing to do yet.
-    void AbandonTransports() {}
+    // clean-up and closing the port.
+    void AbandonTransports();
+    // An idle pass of the IO loop: sleeps, marked as waiting for work.
+    void IdleSleep(std::uint32_t ms);
+
+    // HART-IP (CKVHartIOHartIp.cpp): the frame methods hand over to these in HART-IP mode; the
+    // IO loop opens and keeps the session before its command wait and sends the request instead
+    // of the serial write and read steps.
+    HRESULT BuildCommandIp(std::uint8_t cCmd);
+    HRESULT FinalizeCommandIp();
+    HRESULT CheckCommandIp(std::int16_t* nNumberBytes, std::int16_t* nError,
+                           std::int16_t* nStatus);
+    void PrepareHartIpPass();
+    void SendIp();
+    void ExchangeIp(std::span<const std::uint8_t> bare, bool secret);
+    void FinishIpReply(std::span<const std::uint8_t> payload, bool secret);
+    void EndIpExchange(std::int32_t status);
+    void CloseHartIpSession();
+
+    // Serial link (CKVHartIOLine.cpp).
+    bool OtherTransportActive() const;
+    kv::hartio::RtsMode RtsModeNow() const;
+    void ClosePort();
+    void WriteFrame();
+    void ReadFrame();
+    enum class EndOfFrame { NotYet, Complete, Failed };
+    EndOfFrame CheckEndOfFrame(std::uint32_t now);
+    void StoreFrameFacts(const kv::hartio::FrameFacts& facts);
+    void OnFrameComplete();
+    void RequeueDelayedResponse(std::uint8_t firstStatus);
+    void FinishAwaitedReply();
+    void OnFrameFailed();
+    void OnReplyMissed();
+    void OnReadFailed();
+    void EndAwaitedExchange(std::int32_t status);
+    void LogFrame(std::string_view head, std::span<const std::uint8_t> bytes, bool secret);
+
+    // Requests (CKVHartIORequests.cpp).
+    class WindowAside;
+    struct Exchange {
+        std::int16_t numberBytes = 0;
+        std::int16_t error = 0;
+        std::int16_t status = 0;
+        bool done = false;  // a reply with a success or warning response code
+    };
+    Exchange RunSendCommand();
+    Exchange CheckExchange();
+    Exchange RunCommandPacket(int nCmd, const KvVariant& reqData, KvVariant& rspData);
+    std::uint32_t HandOverLimitMs() const;
+    bool WaitForIdleLine(std::uint32_t limitMs);
+    void QueueRequest(CmdCtrlBlock& block);
+    std::uint32_t CurrentDeviceKey() const;
 
     kv::hartio::FrameForm CurrentForm() const;
     kv::hartio::ReplyFrame::CheckSettings CheckSettingsNow();
@@ -284,6 +379,7 @@ private:
     kv::hartio::RequestFrame m_request;
     kv::hartio::ReplyFrame m_reply;
     TransportModes m_modes;
+    std::unique_ptr<kv::hartio::HartIpSession> m_hartIp;  // made with the object, used in HART-IP mode
     kv::hartio::EventLog m_log;
 
     std::uint8_t m_universalRevision = 5;
@@ -303,6 +399,9 @@ private:
     std::atomic<std::int32_t> m_ioRunning{0};
 
     kv::platform::RecursiveMutex m_portMutex;  // the line: write and read steps, port set-up
+    kv::hartio::LineState m_line;              // its guards are named inside
+    kv::hartio::RequestState m_requests;
+    COfflineMgr m_offlineMgr;
     kv::platform::Event m_commandEvent{kv::platform::Event::Kind::AutoReset};
     kv::platform::Event m_replyDone{kv::platform::Event::Kind::ManualReset};
     kv::platform::Event m_ioEnded{kv::platform::Event::Kind::ManualReset};

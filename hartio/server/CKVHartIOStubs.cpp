@@ -3,38 +3,6 @@
 
 #include "server/CKVHartIO.h"
 
-// Serial link and IO thread
-HRESULT CKVHartIO::OpenComPort(std::int32_t /*nComPort*/, std::int32_t /*nBaudRate*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::CloseComPort() {
-    return E_NOTIMPL;
-}
-
-// Requests, retries and error reports
-HRESULT CKVHartIO::Connect(std::int16_t* /*nError*/, std::int16_t* /*nStatus*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::SendCommand(std::int16_t* /*nNumberBytes*/, std::int16_t* /*nError*/,
-                               std::int16_t* /*nStatus*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::YieldControlOK(std::int32_t /*bYieldOK*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::SendCommandPacket(int /*nCmd*/, const KvVariant& /*reqData*/,
-                                     KvVariant* /*rspData*/, std::int16_t* /*nError*/,
-                                     std::int16_t* /*nStatus*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::SendCommandPacketEx(int /*nCmd*/, const KvVariant& /*reqData*/,
-                                       KvVariant* /*rspData*/, CmdCtrlBlock* /*pCmdCtrlBlock*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::CancelCurrentCommand() {
-    return E_NOTIMPL;
-}
-
 // Per-device command tables
 HRESULT CKVHartIO::SetDeviceType(int /*nDeviceType*/, std::uint8_t /*cHWRev*/,
                                  std::uint8_t /*cTXRev*/, std::uint8_t /*cSWRev*/) {
@@ -213,11 +181,6 @@ HRESULT CKVHartIO::SetHARTServerMode(std::int32_t /*bUsingHARTServer*/) {
 }
 HRESULT CKVHartIO::ConnectByTag(std::int16_t* /*nError*/, std::int16_t* /*nStatus*/,
                                 const std::string& /*deviceOpcTag*/) {
-    return E_NOTIMPL;
-}
-
-// Offline manager
-HRESULT CKVHartIO::SetOfflineMgrOverride(std::int32_t /*override*/) {
     return E_NOTIMPL;
 }
 

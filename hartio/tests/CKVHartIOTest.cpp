@@ -507,22 +507,11 @@ KvVariant g_variant;
 CmdCtrlBlock g_block;
 
 const std::vector<PendingCase> kPending = {
-    {"OpenComPort", [](IKVHartIO& s) { return s.OpenComPort(1, 1200); }},
-    {"CloseComPort", [](IKVHartIO& s) { return s.CloseComPort(); }},
-    {"Connect", [](IKVHartIO& s) { return s.Connect(&g_short, &g_short); }},
-    {"SendCommand", [](IKVHartIO& s) { return s.SendCommand(&g_short, &g_short, &g_short); }},
-    {"SendCommandPacketEx",
-     [](IKVHartIO& s) { return s.SendCommandPacketEx(0, g_variant, &g_variant, &g_block); }},
-    {"HartCmd", [](IKVHartIO& s) { return s.HartCmd(0, &g_block); }},
-    {"SetDeviceType", [](IKVHartIO& s) { return s.SetDeviceType(0, 0, 0, 0); }},
-    {"SetParamAddress", [](IKVHartIO& s) { return s.SetParamAddress("x", &g_int); }},
-    {"SetRetryCount", [](IKVHartIO& s) { return s.SetRetryCount(5); }},
     {"SetHartIPMode", [](IKVHartIO& s) { return s.SetHartIPMode("127.0.0.1", 5094); }},
     {"SetWHCommand", [](IKVHartIO& s) { return s.SetWHCommand(1); }},
     {"SetOPCMode", [](IKVHartIO& s) { return s.SetOPCMode(""); }},
     {"SetPlugInMode", [](IKVHartIO& s) { return s.SetPlugInMode(); }},
     {"SetHARTServerMode", [](IKVHartIO& s) { return s.SetHARTServerMode(1); }},
-    {"SetOfflineMgrOverride", [](IKVHartIO& s) { return s.SetOfflineMgrOverride(1); }},
     {"FlashCommandD", [](IKVHartIO& s) { return s.FlashCommandD(&g_int, &g_byte, &g_byte); }},
     {"HartCmdEx2",
      [](IKVHartIO& s) {

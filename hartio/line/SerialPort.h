@@ -1,0 +1,77 @@
+#pragma once
+// The serial port the IO thread talks to a HART modem through: termios, raw 8 data bits with odd
+// parity for HART framing (no parity for boot-loader traffic), 1 stop bit, reads that return at
+// once with whatever has arrived. The modem lines go through a LineControl, so tests can see
+// RTS and DTR where a pseudo-terminal has none.
+//
+// Used by the IO thread and by OpenComPort/CloseComPort, always under the server's port mutex.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace kv::hartio {
+
+// Drives one modem line of an open port. A device without modem lines (a pseudo-terminal)
+// refuses; the port then goes on without them.
+class LineControl {
+public:
+    enum class Line { Rts, Dtr };
+
+    virtual ~LineControl() = default;
+    // False when the device refuses the request.
+    virtual bool Set(int fd, Line line, bool on) = 0;
+};
+
+// The modem-status ioctls of the kernel.
+std::shared_ptr<LineControl> SystemLineControl();
+
+// How RTS behaves: low while a multiplexer is attached, high for the ISP adapter, and otherwise
+// raised for each transmission only (the modem keys its carrier on it).
+enum class RtsMode { Off, On, Toggle };
+
+struct PortSettings {
+    int baudRate = 1200;
+    bool hartFraming = true;  // odd parity
+    RtsMode rts = RtsMode::Toggle;
+    bool dtr = true;
+};
+
+class SerialPort {
+public:
+    enum class OpenResult { Opened, NotOpened, SettingsRefused };
+
+    explicit SerialPort(std::shared_ptr<LineControl> control);
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens the device exclusively and applies the settings. A port whose settings are refused
+    // stays open (the caller decides); an unsupported baud rate counts as refused.
+    OpenResult Open(const std::string& path, const PortSettings& settings);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // What has arrived, at most out.size() bytes; 0 when nothing has, -1 when the read failed.
+    std::ptrdiff_t Read(std::span<std::uint8_t> out);
+    // Writes all bytes and waits until they have left the port (RTS raised around them in toggle
+    // mode). False when the port failed or did not take them within the time they need.
+    bool Write(std::span<const std::uint8_t> bytes);
+    void PurgeReceive();
+    void PurgeBoth();
+    // The modem lines as the settings ask; a refusal is not an error (see LineControl).
+    void SetLine(LineControl::Line line, bool on);
+
+private:
+    bool ApplySettings(const PortSettings& settings);
+    bool HasModemLines() const;
+    bool WriteAll(std::span<const std::uint8_t> bytes);
+
+    std::shared_ptr<LineControl> m_control;
+    int m_fd = -1;
+    PortSettings m_settings;
+};
+
+}  // namespace kv::hartio

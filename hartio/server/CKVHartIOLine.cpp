@@ -1,0 +1,471 @@
+// The serial link of the server object: opening and closing the port, and the IO thread's work
+// on it. Each pass of the IO loop runs the write step (when a request is queued and the master
+// timer grants the line) and the read step (collect bytes, test for a complete frame, hand the
+// awaited reply to the waiting caller, record everything else the line carries).
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "kv/platform/Clock.h"
+#include "line/CHartMasterTimer.h"
+#include "line/ComPortPath.h"
+#include "line/LineTiming.h"
+#include "server/CKVHartIO.h"
+#include "server/FrameDump.h"
+#include "server/PortLock.h"
+
+namespace {
+
+using kv::hartio::FrameFacts;
+using kv::hartio::FrameKind;
+using kv::hartio::FrameTestResult;
+using kv::hartio::LineControl;
+using kv::hartio::LineState;
+using kv::hartio::PortLock;
+using kv::hartio::SerialPort;
+using E = MasterTimerEvent;
+
+// The IO loop rests this long while there is nothing to serve or a failure box is up.
+constexpr std::uint32_t kIdleSleepMs = 100;
+// A modem needs this long after the port opens before it carries a frame.
+constexpr std::uint32_t kModemSettleMs = 1500;
+// Written once after opening: wakes a modem that waits for its first character.
+constexpr std::uint8_t kWakeByte = 0xFF;
+
+// A gateway answers a request for a slow sub-device with these first, then with the answer.
+constexpr std::uint8_t kDelayedResponseInitiated = 33;
+constexpr std::uint8_t kDelayedResponseRunning = 34;
+// This multiplexer type has its own event for an initiated delayed response.
+constexpr int kMuxTypeOwnDelayedEvent = 5;
+
+constexpr std::int32_t kStatusAnswered = 1;
+constexpr std::int32_t kStatusPending = 0;
+constexpr std::int32_t kStatusChecksum = -1;
+constexpr std::int32_t kStatusNoReply = -3;
+
+constexpr char kReceivedHead[] = "Received cmd=%d  type %d:";
+constexpr char kTimeoutHead[] = "Timeout Received cmd=%d  type %d:";
+constexpr char kWrongCommand[] = "Received wrong command number.  Expected=%d, Received=%d\n";
+
+std::string Format(const char* format, int a, int b) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+}  // namespace
+
+void CKVHartIO::SetLineControl(std::shared_ptr<LineControl> control) {
+    PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+    m_line.lineControl = std::move(control);
+    m_line.port.reset();
+}
+
+kv::hartio::RtsMode CKVHartIO::RtsModeNow() const {
+    if (m_address.mux) {
+        return kv::hartio::RtsMode::Off;
+    }
+    return m_link.ispHart ? kv::hartio::RtsMode::On : kv::hartio::RtsMode::Toggle;
+}
+
+bool CKVHartIO::OtherTransportActive() const {
+    return m_modes.opc || m_modes.prm || m_modes.hartServer || m_modes.hartIp;
+}
+
+void CKVHartIO::ClosePort() {
+    m_line.portOpen = false;
+    if (m_line.port) {
+        m_line.port->Close();
+    }
+}
+
+HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
+    // The original goes on without the mutex after waiting in vain; so do we.
+    PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+    ClosePort();
+    m_link.comPort = nComPort;
+    m_link.baudRate = nBaudRate;
+    if (!m_line.port) {
+        m_line.port = std::make_unique<SerialPort>(
+            m_line.lineControl ? m_line.lineControl : kv::hartio::SystemLineControl());
+    }
+    SerialPort& port = *m_line.port;
+    const kv::hartio::PortSettings settings{nBaudRate, m_link.hartFraming, RtsModeNow(),
+                                            !m_link.ispHart};
+    switch (port.Open(kv::hartio::ComPortPath(nComPort), settings)) {
+        case SerialPort::OpenResult::NotOpened:
+            DeleteMasterTimer();
+            return S_FALSE;
+        case SerialPort::OpenResult::SettingsRefused:
+            // Left open, as the caller may still want to close it; the IO loop does not serve it.
+            return S_FALSE;
+        case SerialPort::OpenResult::Opened:
+            break;
+    }
+    m_link.responseTimeOutMs = kv::hartio::ResponseTimeOutMs(m_link.readSize, nBaudRate);
+    port.PurgeBoth();
+    port.SetLine(LineControl::Line::Dtr, settings.dtr);
+    port.SetLine(LineControl::Line::Rts, settings.rts == kv::hartio::RtsMode::On);
+    (void)port.Write(std::span(&kWakeByte, 1));
+    // The UART FIFO trigger level of the original has no termios counterpart; the driver's
+    // default serves, as a driver that refuses the setting did there.
+    if (auto timer = MasterTimer()) {
+        // A timer swapped in by Mux waits for the wake-up event and the master role from here.
+        timer->SetWakeEvent(&m_commandEvent);
+        timer->SetPrimary(m_address.primaryMaster);
+    } else {
+        EnsureMasterTimer();
+        kv::platform::Sleep(kModemSettleMs);
+    }
+    m_line.portOpen = true;
+    return S_OK;
+}
+
+HRESULT CKVHartIO::CloseComPort() {
+    PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+    ClosePort();
+    DeleteMasterTimer();
+    return S_OK;
+}
+
+void CKVHartIO::AbandonTransports() {
+    // The IO thread is stuck and the process is about to end: no lock, only the port.
+    if (m_line.port) {
+        m_line.port->Close();
+    }
+}
+
+bool CKVHartIO::PrepareLinePass() {
+    if (m_requests.pauseOnError != 0) {
+        IdleSleep(kIdleSleepMs);
+        return false;
+    }
+    if (!m_line.portOpen && !OtherTransportActive()) {
+        IdleSleep(kIdleSleepMs);
+        return false;
+    }
+    return true;
+}
+
+void CKVHartIO::RunLineSteps() {
+    {
+        PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+        if (lock.Held() && m_line.awaiting == 0 && m_line.queued != 0) {
+            WriteFrame();
+        }
+    }
+    PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+    if (lock.Held()) {
+        ReadFrame();
+    }
+}
+
+void CKVHartIO::LogFrame(std::string_view head, std::span<const std::uint8_t> bytes, bool secret) {
+    // Frame dumps may carry what a device-specific command keeps secret: they are made only
+    // for the event log a user switched on, never for the always-on debug output alone.
+    if (m_log.IsEnabled()) {
+        LogEvent(kv::hartio::FormatFrameDump(head, bytes, secret));
+    }
+}
+
+void CKVHartIO::WriteFrame() {
+    if (m_requests.pauseOnError != 0 || !m_line.portOpen) {
+        return;
+    }
+    const auto timer = MasterTimer();
+    if (!timer || timer->OnEvent(E::kWantToTransmit) != MasterTimerState::kTransmitting) {
+        return;  // still queued: the timer wakes the loop when the line is free
+    }
+    m_line.writing = 1;
+    m_line.queued = 0;
+    SerialPort& port = *m_line.port;
+    port.PurgeBoth();
+    // What was collected before this request cannot be part of its reply.
+    m_line.receiveFill = 0;
+    const auto frame = std::span(m_line.transmit).first(m_line.transmitLength);
+    if (!port.Write(frame)) {
+        (void)CloseComPort();
+        m_line.writing = 0;
+        m_line.frameKind = FrameKind::kNothing;
+        m_line.readFinished = 1;
+        m_reply.Clear();
+        m_currentBlock->m_Status = kStatusNoReply;
+        m_line.awaiting = 0;
+        timer->OnEvent(E::kWriteFailed);
+        m_replyDone.Set();
+        return;
+    }
+    port.PurgeReceive();  // the echo of the request
+    m_line.firstByteTick = kv::platform::GetTickCount();
+    m_line.awaiting = 1;
+    m_line.writing = 0;
+    timer->OnEvent(E::kWritten);
+    LogFrame("Write:", frame, m_line.transmitSecret);
+}
+
+void CKVHartIO::ReadFrame() {
+    if (OtherTransportActive() || !m_line.portOpen) {
+        return;
+    }
+    const std::uint32_t now = kv::platform::GetTickCount();
+    if (m_line.receiveFill == 0) {
+        m_line.firstByteTick = now;
+    }
+    // Never more than the buffer has room for, whatever the read size says.
+    const std::size_t room =
+        std::min(m_line.receive.size() - m_line.receiveFill,
+                 static_cast<std::size_t>(std::max(m_link.readSize, 0)));
+    const std::ptrdiff_t got =
+        m_line.port->Read(std::span(m_line.receive).subspan(m_line.receiveFill, room));
+    if (got < 0) {
+        OnReadFailed();
+        return;
+    }
+    m_line.receiveFill += static_cast<std::size_t>(got);
+    const auto timer = MasterTimer();
+    if (m_line.awaiting != 0 && timer &&
+        timer->Inspect().state != MasterTimerState::kTransmitting) {
+        OnReplyMissed();
+        return;
+    }
+    // A full buffer is looked at again even without new bytes, so it is ended, never stuck.
+    if (m_line.receiveFill == 0 || (got == 0 && room > 0)) {
+        return;
+    }
+    switch (CheckEndOfFrame(now)) {
+        case EndOfFrame::Complete:
+            OnFrameComplete();
+            break;
+        case EndOfFrame::Failed:
+            OnFrameFailed();
+            break;
+        case EndOfFrame::NotYet:
+            break;
+    }
+}
+
+CKVHartIO::EndOfFrame CKVHartIO::CheckEndOfFrame(std::uint32_t now) {
+    const auto received = std::span(m_line.receive).first(m_line.receiveFill);
+    if (m_link.hartFraming) {
+        const kv::hartio::FrameTestSettings settings{
+            m_address.primaryMaster, m_address.muxType == kMuxTypeOwnDelayedEvent,
+            m_request.Command()};
+        const FrameTestResult result = kv::hartio::TestFrame(received, settings);
+        if (const auto timer = MasterTimer()) {
+            for (int event : result.Events()) {
+                timer->OnEvent(event);
+            }
+        }
+        switch (result.verdict) {
+            case FrameTestResult::Verdict::Complete:
+                StoreFrameFacts(result.facts);
+                if (m_line.offlineKnown) {
+                    NoteSuccess();
+                }
+                return EndOfFrame::Complete;
+            case FrameTestResult::Verdict::WrongCommand:
+                LogEvent(Format(kWrongCommand, m_request.Command(), result.facts.command));
+                m_line.receiveFill = 0;
+                return EndOfFrame::NotYet;
+            case FrameTestResult::Verdict::ChecksumError:
+                // Only the request that awaits a reply owns the block's status.
+                if (m_line.awaiting != 0) {
+                    m_currentBlock->m_Status = kStatusChecksum;
+                }
+                m_line.receiveFill = 0;
+                return EndOfFrame::NotYet;
+            case FrameTestResult::Verdict::Discard:
+                m_line.receiveFill = 0;
+                return EndOfFrame::NotYet;
+            case FrameTestResult::Verdict::NotYet:
+                break;
+        }
+    }
+    const std::size_t limit =
+        std::min(m_line.receive.size(), static_cast<std::size_t>(std::max(m_link.readSize, 1)));
+    if (m_line.receiveFill >= limit || now - m_line.firstByteTick > m_link.responseTimeOutMs) {
+        NoteFailure();
+        return EndOfFrame::Failed;
+    }
+    return EndOfFrame::NotYet;
+}
+
+void CKVHartIO::StoreFrameFacts(const FrameFacts& facts) {
+    if (const auto timer = MasterTimer()) {
+        timer->SetBurst(facts.burst);
+    }
+    std::lock_guard guard(m_line.factsMutex);
+    m_line.lastFrame = facts;
+    m_line.burstCommand = facts.burst ? facts.command : 0;
+    if (facts.burstDeviceId) {
+        m_line.burstDeviceId = *facts.burstDeviceId;
+    }
+}
+
+FrameFacts CKVHartIO::LastFrameFacts() const {
+    std::lock_guard guard(m_line.factsMutex);
+    return m_line.lastFrame;
+}
+
+std::uint8_t CKVHartIO::LastBurstCommand() const {
+    std::lock_guard guard(m_line.factsMutex);
+    return m_line.burstCommand;
+}
+
+std::uint32_t CKVHartIO::LastBurstingDeviceId() const {
+    std::lock_guard guard(m_line.factsMutex);
+    return m_line.burstDeviceId;
+}
+
+void CKVHartIO::OnFrameComplete() {
+    const FrameFacts facts = LastFrameFacts();
+    const auto bytes = std::span(m_line.receive).first(m_line.receiveFill);
+    m_line.readFinished = 1;
+    // Only a reply for this master ends the wait; a burst frame or an echo of a request never
+    // passes for the answer.
+    if (m_line.awaiting != 0 && facts.reply && facts.masterBit == m_address.primaryMaster) {
+        if (m_address.mux && !m_address.muxCommand &&
+            (facts.firstStatus == kDelayedResponseInitiated ||
+             facts.firstStatus == kDelayedResponseRunning)) {
+            LogFrame(Format(kReceivedHead, facts.command, m_line.frameKind), bytes,
+                     m_line.transmitSecret);
+            RequeueDelayedResponse(facts.firstStatus);
+            return;
+        }
+        LogFrame(Format(kReceivedHead, facts.command, FrameKind::kAwaitedReply), bytes,
+                 m_line.transmitSecret);
+        m_reply.Assign(bytes);
+        m_line.receiveFill = 0;
+        FinishAwaitedReply();
+        return;
+    }
+    // Frames nobody awaits leave the reply buffer alone: the last caller may still read it.
+    int kind = FrameKind::kNothing;
+    const auto timer = MasterTimer();
+    const bool ours = facts.masterBit == m_address.primaryMaster;
+    int event = 0;
+    if (facts.burst) {
+        kind = FrameKind::kBurst;
+        event = ours ? E::kOwnBurstFrame : E::kOtherBurstFrame;
+    } else if (!ours) {
+        kind = facts.ackOrPrimary ? FrameKind::kOtherMasterFrame : FrameKind::kOtherMasterRequest;
+        event = facts.ackOrPrimary ? E::kOtherMasterFrame : E::kOtherMasterRequest;
+    }
+    if (timer && event != 0) {
+        timer->OnEvent(event);
+    }
+    m_line.frameKind = kind;
+    LogFrame(Format(kReceivedHead, facts.command, kind), bytes, false);
+    m_line.receiveFill = 0;
+}
+
+void CKVHartIO::RequeueDelayedResponse(std::uint8_t firstStatus) {
+    // The gateway holds the answer: send the same request again once the timer frees the line.
+    // The caller keeps waiting.
+    m_currentBlock->m_Status = kStatusPending;
+    m_line.queued = 1;
+    m_line.awaiting = 0;
+    m_line.writing = 0;
+    m_line.receiveFill = 0;
+    int event = E::kDelayedResponseRunning;
+    if (firstStatus == kDelayedResponseInitiated) {
+        event = m_address.muxType == kMuxTypeOwnDelayedEvent ? E::kDelayedResponseInitiatedType5
+                                                              : E::kDelayedResponseInitiated;
+    }
+    if (const auto timer = MasterTimer()) {
+        timer->OnEvent(event);
+    }
+}
+
+void CKVHartIO::FinishAwaitedReply() {
+    CmdCtrlBlock& block = *m_currentBlock;
+    std::int16_t numberBytes = 0;
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    if (block.m_InUse == 0) {
+        // Table-driven: the reply goes into the bound variables; nothing is left to read.
+        const int unpacked = UnpackData(block);
+        if (unpacked == 1 || unpacked == -1) {
+            block.m_Status = kStatusAnswered;
+        } else {
+            (void)CheckCommand(&numberBytes, &error, &status);
+            block.m_Status = error;
+            block.m_RspWord = status;
+        }
+        m_reply.Clear();
+    } else {
+        (void)CheckCommand(&numberBytes, &error, &status);
+        block.m_RspWord = status;
+        block.m_Status = kStatusAnswered;
+    }
+    m_line.frameKind = FrameKind::kAwaitedReply;
+    m_line.awaiting = 0;
+    if (const auto timer = MasterTimer()) {
+        timer->OnEvent(E::kReplyReceived);
+    }
+    m_replyDone.Set();
+}
+
+void CKVHartIO::EndAwaitedExchange(std::int32_t status) {
+    // A checksum error found during this exchange stays its outcome.
+    if (m_currentBlock->m_Status != kStatusChecksum) {
+        m_currentBlock->m_Status = status;
+    }
+    m_line.awaiting = 0;
+}
+
+void CKVHartIO::OnFrameFailed() {
+    const FrameFacts facts = LastFrameFacts();
+    const auto bytes = std::span(m_line.receive).first(m_line.receiveFill);
+    if (m_line.awaiting != 0) {
+        m_reply.MarkTimedOut();
+        EndAwaitedExchange(kStatusNoReply);
+    }
+    m_line.frameKind = FrameKind::kNothing;
+    m_line.readFinished = 1;
+    LogFrame(Format(kTimeoutHead, facts.command, FrameKind::kNothing), bytes,
+             m_line.transmitSecret);
+    m_line.receiveFill = 0;
+    m_replyDone.Set();
+}
+
+void CKVHartIO::OnReplyMissed() {
+    m_reply.Clear();
+    EndAwaitedExchange(kStatusNoReply);
+    m_line.receiveFill = 0;
+    m_line.frameKind = FrameKind::kNothing;
+    m_line.readFinished = 1;
+    NoteFailure();
+    m_replyDone.Set();
+}
+
+void CKVHartIO::OnReadFailed() {
+    const bool awaited = m_line.awaiting != 0;
+    if (awaited) {
+        m_reply.Clear();
+        EndAwaitedExchange(kStatusNoReply);
+    }
+    m_line.receiveFill = 0;
+    m_line.frameKind = FrameKind::kNothing;
+    m_line.readFinished = 1;
+    if (const auto timer = MasterTimer()) {
+        timer->OnEvent(E::kReadFailed);
+    }
+    // The waiting caller learns of it now rather than when its own 20 s wait runs out.
+    if (awaited) {
+        m_replyDone.Set();
+    }
+}
+
+bool CKVHartIO::ArmListeningRead() {
+    PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+    if (!lock.Held() || m_line.queued != 0 || m_line.writing != 0 || m_line.awaiting != 0) {
+        return false;
+    }
+    m_currentBlock = &m_internalBlock;
+    m_internalBlock.m_Status = kStatusPending;
+    m_line.readFinished = 0;
+    m_line.awaiting = 1;
+    return true;
+}

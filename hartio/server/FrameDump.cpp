@@ -1,0 +1,54 @@
+#include "server/FrameDump.h"
+
+#include <cstdio>
+
+namespace kv::hartio {
+
+namespace {
+
+constexpr std::uint8_t kPreamble = 0xFF;
+constexpr std::uint8_t kLongAddressBit = 0x80;
+constexpr std::uint8_t kExpansionMask = 0x60;
+constexpr int kExpansionShift = 5;
+constexpr std::size_t kShortAddressLength = 1;
+constexpr std::size_t kLongAddressLength = 5;
+
+// Index of the first byte after the byte count; bytes.size() when the frame ends before it, so a
+// secret frame that cannot be parsed is masked whole from its delimiter on.
+std::size_t DataStart(std::span<const std::uint8_t> bytes) {
+    std::size_t delimiter = 0;
+    while (delimiter < bytes.size() && bytes[delimiter] == kPreamble) {
+        ++delimiter;
+    }
+    if (delimiter >= bytes.size()) {
+        return bytes.size();
+    }
+    const std::uint8_t d = bytes[delimiter];
+    const std::size_t address = (d & kLongAddressBit) != 0 ? kLongAddressLength : kShortAddressLength;
+    const std::size_t expansion = (d & kExpansionMask) >> kExpansionShift;
+    // Delimiter, address, expansion bytes, command, byte count.
+    const std::size_t start = delimiter + 1 + address + expansion + 2;
+    return start <= bytes.size() ? start : delimiter;
+}
+
+}  // namespace
+
+std::string FormatFrameDump(std::string_view head, std::span<const std::uint8_t> bytes,
+                            bool secret) {
+    const std::size_t maskFrom = secret ? DataStart(bytes) : bytes.size();
+    std::string text(head);
+    text.reserve(head.size() + 3 * bytes.size() + 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i >= maskFrom) {
+            text += " **";
+            continue;
+        }
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
+        text += hex;
+    }
+    text += "\r\n";
+    return text;
+}
+
+}  // namespace kv::hartio

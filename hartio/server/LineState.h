@@ -1,0 +1,65 @@
+#pragma once
+// The serial link's side of a server object: the port, the exchange flags shared between the
+// request methods and the IO thread, the receive and transmit buffers and the facts of the last
+// frame. The flags are atomics written whole; the rest names its guard below.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "line/FrameTest.h"
+#include "line/SerialPort.h"
+
+namespace kv::hartio {
+
+// What the last read step saw (logged as "type").
+struct FrameKind {
+    static constexpr int kAwaitedReply = 0;
+    static constexpr int kBurst = 1;
+    static constexpr int kOtherMasterRequest = 2;
+    static constexpr int kOtherMasterFrame = 3;
+    static constexpr int kNothing = 4;  // time-out, read error, or a frame nobody awaited
+};
+
+struct LineState {
+    static constexpr std::size_t kBufferSize = 512;
+    // The request methods and the IO thread wait this long for the port mutex.
+    static constexpr std::uint32_t kPortMutexWaitMs = 5000;
+
+    // Exchange flags: set by the request side under the port mutex, moved on by the IO thread.
+    std::atomic<std::int32_t> queued{0};
+    std::atomic<std::int32_t> writing{0};
+    std::atomic<std::int32_t> awaiting{0};
+    std::atomic<std::int32_t> readFinished{0};
+    std::atomic<int> frameKind{FrameKind::kNothing};
+    // The port is open and set up; the IO loop serves it.
+    std::atomic<bool> portOpen{false};
+    // The device had an offline entry when the request started: a good reply forgets it.
+    std::atomic<bool> offlineKnown{false};
+    // The IO thread waits for work (its command wait or an idle sleep).
+    std::atomic<bool> ioIdle{false};
+
+    // Guarded by the server's port mutex.
+    std::shared_ptr<LineControl> lineControl;
+    std::unique_ptr<SerialPort> port;
+    std::array<std::uint8_t, kBufferSize> transmit{};
+    std::size_t transmitLength = 0;
+    bool transmitSecret = false;
+
+    // The IO thread's own.
+    std::array<std::uint8_t, kBufferSize> receive{};
+    std::size_t receiveFill = 0;
+    std::uint32_t firstByteTick = 0;
+
+    mutable std::mutex factsMutex;  // guards lastFrame, burstCommand, burstDeviceId
+    FrameFacts lastFrame;
+    // The command of the last frame when it was a burst frame, else 0.
+    std::uint8_t burstCommand = 0;
+    // The device id of the last frame that carried the burst bit.
+    std::uint32_t burstDeviceId = 0;
+};
+
+}  // namespace kv::hartio

@@ -1,0 +1,407 @@
+// The serial link against the device simulator on a pseudo-terminal: port set-up, the IO loop's
+// write and read steps, the frame kinds and burst facts, delayed responses through a gateway.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CaseNames.h"
+#include "HexBytes.h"
+#include "SimLine.h"
+#include "kv/hartsim/Gateway.h"
+#include "kv/platform/Notifier.h"
+#include "line/CHartMasterTimer.h"
+#include "line/LineTiming.h"
+#include "line/SerialPort.h"
+#include "server/LineState.h"
+
+namespace kv::hartio::test {
+namespace {
+
+using kv::hartsim::Fault;
+using kv::hartsim::FaultKind;
+using std::chrono::milliseconds;
+
+struct Outcome {
+    std::int16_t numberBytes = -99;
+    std::int16_t error = -99;
+    std::int16_t status = -99;
+};
+
+// Commands other than 0 go to the long address that Connect learns.
+void Connect(CKVHartIO& server) {
+    std::int16_t error = -99;
+    std::int16_t status = -99;
+    ASSERT_EQ(server.Connect(&error, &status), S_OK);
+    ASSERT_EQ(error, 0);
+}
+
+// A frame from its delimiter on, and how many preambles came before it (the wake byte that
+// opening the port writes may join the preambles of the first request).
+std::string FromDelimiter(const std::vector<std::uint8_t>& frame, std::size_t* preambles = nullptr) {
+    std::size_t i = 0;
+    while (i < frame.size() && frame[i] == 0xFF) {
+        ++i;
+    }
+    if (preambles) {
+        *preambles = i;
+    }
+    return ToHex(std::span(frame).subspan(i));
+}
+
+Outcome Send(CKVHartIO& server, std::uint8_t command) {
+    Outcome out;
+    server.BuildCommand(command);
+    EXPECT_EQ(server.SendCommand(&out.numberBytes, &out.error, &out.status), S_OK);
+    return out;
+}
+
+// ---------------------------------------------------------------- response time-out
+
+struct TimeOutCase {
+    const char* name;
+    int readSize;
+    int baud;
+    std::uint32_t expectedMs;
+};
+
+const std::vector<TimeOutCase> kTimeOuts = {
+    {"At1200", 256, 1200, 2351},      {"At9600", 256, 9600, 298},
+    {"At115200", 256, 115200, 29},    {"NeverBelow15", 256, 460800, 15},
+    {"LongReadSize", 1000, 1200, 9171},
+};
+
+class ResponseTimeOutTest : public ::testing::TestWithParam<TimeOutCase> {};
+
+TEST_P(ResponseTimeOutTest, FollowsReadSizeAndBaud) {
+    const TimeOutCase& c = GetParam();
+    EXPECT_EQ(ResponseTimeOutMs(c.readSize, c.baud), c.expectedMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, ResponseTimeOutTest, ::testing::ValuesIn(kTimeOuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using SerialLinkTest = SimLineTest;
+
+TEST_F(SerialLinkTest, OpeningThePortSetsTheResponseTimeOutForItsBaudRate) {
+    m_line.AddDevice(Device());
+    StartLine(false);
+    for (const TimeOutCase& c : kTimeOuts) {
+        if (c.readSize != 256 || c.baud > 115200) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_server->OpenComPort(kSimPort, c.baud), S_OK);
+        EXPECT_EQ(m_server->Link().responseTimeOutMs, c.expectedMs);
+        EXPECT_EQ(m_server->Link().baudRate, c.baud);
+        EXPECT_TRUE(m_server->IsPortOpen());
+    }
+}
+
+TEST_F(SerialLinkTest, AReadSizeBeyondTheBufferKeepsItsValueForTheTimeOut) {
+    m_line.AddDevice(Device());
+    StartLine(false);
+    ASSERT_EQ(m_server->SetReadSize(1000), S_OK);
+    ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
+    EXPECT_EQ(m_server->Link().responseTimeOutMs, 9171u);
+    const Outcome out = Send(*m_server, 0);
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(out.status, 0);
+}
+
+TEST_F(SerialLinkTest, APortThatCannotBeOpenedFailsWithoutAMasterTimer) {
+    StartLine(false);
+    m_env.MapPort(3, (m_env.Root() / "no-such-device").string());
+    EXPECT_EQ(m_server->OpenComPort(3, kSimBaud), S_FALSE);
+    EXPECT_FALSE(m_server->IsPortOpen());
+    EXPECT_FALSE(m_server->MasterTimer());
+}
+
+TEST_F(SerialLinkTest, OpenAndCloseCreateAndDeleteTheMasterTimer) {
+    m_line.AddDevice(Device());
+    StartLine();
+    ASSERT_TRUE(m_server->MasterTimer());
+    EXPECT_EQ(m_server->MasterTimer()->GetVariant(), CHartMasterTimer::Variant::Direct);
+    EXPECT_EQ(m_server->CloseComPort(), S_OK);
+    EXPECT_FALSE(m_server->MasterTimer());
+    EXPECT_FALSE(m_server->IsPortOpen());
+}
+
+// ---------------------------------------------------------------- modem lines
+
+// Records what the port asks of RTS and DTR, and refuses nothing.
+class RecordingLineControl final : public LineControl {
+public:
+    bool Set(int, Line line, bool on) override {
+        std::lock_guard guard(m_mutex);
+        m_calls.push_back(std::string(line == Line::Rts ? "RTS" : "DTR") + (on ? "+" : "-"));
+        return true;
+    }
+    std::vector<std::string> Calls() const {
+        std::lock_guard guard(m_mutex);
+        return m_calls;
+    }
+    void Clear() {
+        std::lock_guard guard(m_mutex);
+        m_calls.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;  // guards m_calls
+    std::vector<std::string> m_calls;
+};
+
+struct ModemCase {
+    const char* name;
+    bool mux;
+    std::vector<std::string> atOpen;  // after the wake byte
+    std::vector<std::string> perSend;
+};
+
+const std::vector<ModemCase> kModemCases = {
+    // RTS is keyed for each transmission, the wake byte included.
+    {"Direct", false, {"DTR+", "RTS-", "RTS+", "RTS-"}, {"RTS+", "RTS-"}},
+    // A multiplexer keys the loop itself: RTS stays low.
+    {"Multiplexer", true, {"DTR+", "RTS-"}, {}},
+};
+
+class ModemLineTest : public SimLineTest, public ::testing::WithParamInterface<ModemCase> {};
+
+TEST_P(ModemLineTest, RtsAndDtrFollowTheLineKind) {
+    const ModemCase& c = GetParam();
+    m_line.AddDevice(Device());
+    auto control = std::make_shared<RecordingLineControl>();
+    StartLine(false);
+    m_server->SetLineControl(control);
+    m_server->Mux(c.mux ? 1 : 0);
+    m_server->MuxCommand(1);  // the multiplexer case talks to the device as if it were one
+    ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
+    EXPECT_EQ(control->Calls(), c.atOpen);
+    control->Clear();
+    (void)Send(*m_server, 0);
+    EXPECT_EQ(control->Calls(), c.perSend);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, ModemLineTest, ::testing::ValuesIn(kModemCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SerialPortTest, APseudoTerminalRefusesModemLinesAndStillCarriesBytes) {
+    RawLine far;
+    SerialPort port(SystemLineControl());
+    ASSERT_EQ(port.Open(far.Path(), PortSettings{}), SerialPort::OpenResult::Opened);
+    port.SetLine(LineControl::Line::Dtr, true);  // refused by the pty: ignored
+    const std::vector<std::uint8_t> frame = Hex("FF FF FF FF FF 02 80 00 00 82 FF");
+    ASSERT_TRUE(port.Write(frame));
+    EXPECT_EQ(ToHex(far.ReadRequest()), ToHex(frame));
+}
+
+TEST(SerialPortTest, AnUnknownBaudRateIsRefusedAndLeavesThePortOpen) {
+    RawLine far;
+    SerialPort port(SystemLineControl());
+    PortSettings settings;
+    settings.baudRate = 1234;
+    EXPECT_EQ(port.Open(far.Path(), settings), SerialPort::OpenResult::SettingsRefused);
+    EXPECT_TRUE(port.IsOpen());
+}
+
+// ---------------------------------------------------------------- exchanges
+
+TEST_F(SerialLinkTest, Command0IsAnsweredAndItsFieldsRead) {
+    m_line.AddDevice(Device());
+    StartLine();
+    const Outcome out = Send(*m_server, 0);
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_GT(out.numberBytes, 12);
+    std::uint8_t expansion = 0;
+    std::uint8_t manufacturer = 0;
+    std::uint8_t deviceType = 0;
+    m_server->GetChar(&expansion);
+    m_server->GetChar(&manufacturer);
+    m_server->GetChar(&deviceType);
+    EXPECT_EQ(expansion, 254);
+    EXPECT_EQ(manufacturer, 0x60);
+    EXPECT_EQ(deviceType, 0x11);
+    EXPECT_EQ(m_server->LastFrameKind(), FrameKind::kAwaitedReply);
+    // The simulator saw exactly the request a secondary master sends for command 0.
+    const auto requests = Received();
+    ASSERT_EQ(requests.size(), 1u);
+    std::size_t preambles = 0;
+    EXPECT_EQ(FromDelimiter(requests[0], &preambles), "02 00 00 00 02");
+    EXPECT_GE(preambles, 5u);
+}
+
+TEST_F(SerialLinkTest, AReplyWithABadChecksumKeepsStatusMinus1ThroughTheTimeOut) {
+    m_line.AddDevice(Device());
+    StartLine();
+    Connect(*m_server);
+    m_line.ScriptFaults(0, {Fault{FaultKind::BadChecksum}, Fault{FaultKind::BadChecksum},
+                            Fault{FaultKind::BadChecksum}});
+    const Outcome out = Send(*m_server, 1);
+    EXPECT_EQ(out.error, -1);
+    EXPECT_EQ(out.numberBytes, 0);
+    EXPECT_EQ(m_server->InternalBlock().m_Status, -1);
+    EXPECT_EQ(Received().size(), 4u);  // Connect and three tries
+}
+
+TEST_F(SerialLinkTest, ADeviceThatStaysSilentTimesOutWithMinus3) {
+    m_line.AddDevice(Device());
+    StartLine();
+    Connect(*m_server);
+    m_line.ScriptFaults(0, {Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply},
+                            Fault{FaultKind::NoReply}});
+    const auto start = m_clock.Now();
+    const Outcome out = Send(*m_server, 1);
+    EXPECT_EQ(out.error, -3);
+    EXPECT_EQ(Received().size(), 4u);
+    // Each try ends at the master timer's slave time-out (997.5 ms after the write).
+    EXPECT_GE(m_clock.Now() - start, milliseconds{3 * 997});
+}
+
+TEST_F(SerialLinkTest, GarbageBeforeThePreamblesIsSkipped) {
+    m_line.AddDevice(Device());
+    StartLine();
+    Connect(*m_server);
+    m_line.ScriptFaults(0, {Fault{FaultKind::Garbage}});
+    const Outcome out = Send(*m_server, 1);
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(Received().size(), 2u);
+}
+
+TEST_F(SerialLinkTest, AClosedPortIsReopenedByTheNextSend) {
+    m_line.AddDevice(Device());
+    StartLine();
+    ASSERT_EQ(m_server->CloseComPort(), S_OK);
+    const Outcome out = Send(*m_server, 0);
+    EXPECT_EQ(out.error, 0);
+    EXPECT_TRUE(m_server->IsPortOpen());
+}
+
+TEST_F(SerialLinkTest, BurstFramesBetweenRequestsAreBurstFactsNotReplies) {
+    kv::hartsim::DeviceState bursting = Device();
+    bursting.burstCommand = 1;
+    bursting.deviceId = 0x0A0B0C;
+    m_line.AddDevice(bursting);
+    StartLine();
+    const Outcome first = Send(*m_server, 0);
+    ASSERT_EQ(first.error, 0);
+    const std::int32_t replyBytes = m_server->Reply().Count();
+    ASSERT_TRUE(Eventually([&] {
+        return m_server->LastBurstCommand() == 1 && m_server->LastFrameKind() == FrameKind::kBurst;
+    }));
+    EXPECT_EQ(m_server->LastBurstingDeviceId(), 0x0A0B0Cu);
+    EXPECT_TRUE(m_server->LastFrameFacts().burst);
+    // The reply of command 0 is still there for its reader.
+    EXPECT_EQ(m_server->Reply().Count(), replyBytes);
+    std::uint8_t expansion = 0;
+    m_server->GetChar(&expansion);
+    EXPECT_EQ(expansion, 254);
+    // And the bursting device still answers requests in between.
+    Connect(*m_server);
+    const Outcome second = Send(*m_server, 13);
+    EXPECT_EQ(second.error, 0);
+}
+
+TEST_F(SerialLinkTest, ADelayedResponseIsRequeuedAndTheLaterAnswerTaken) {
+    kv::hartsim::Gateway gateway;
+    m_line.AddDevice(Device());
+    gateway.Install(m_line, 0);
+    kv::hartsim::DeviceState sub = Device(0);
+    sub.deviceId = 0x000042;
+    sub.manufacturerId = 0x26;
+    gateway.AddSubDevice({0, 1}, sub);
+    StartLine();
+    const std::uint8_t gatewayAddress[5] = {0x20, 0x11, 0x00, 0x00, 0x01};
+    m_server->SetWHGatewayAddress(0, 1, gatewayAddress);
+    m_server->Mux(1);
+    m_server->MuxCommand(0);
+    const Outcome out = Send(*m_server, 0);
+    ASSERT_EQ(out.error, 0);
+    EXPECT_EQ(out.status, 0);
+    std::uint8_t expansion = 0;
+    std::uint8_t manufacturer = 0;
+    m_server->GetChar(&expansion);
+    m_server->GetChar(&manufacturer);
+    EXPECT_EQ(manufacturer, 0x26);
+    // The same command 134 went out until the gateway had the answer.
+    const auto requests = Received();
+    ASSERT_GE(requests.size(), 2u);
+    for (const auto& request : requests) {
+        EXPECT_EQ(FromDelimiter(request), "82 20 11 00 00 01 86 08 00 01 05 02 00 00 00 02 38");
+    }
+}
+
+// ---------------------------------------------------------------- frames the test writes itself
+
+std::vector<std::uint8_t> WithChecksum(std::vector<std::uint8_t> frame) {
+    std::size_t i = 0;
+    while (i < frame.size() && frame[i] == 0xFF) {
+        ++i;
+    }
+    std::uint8_t sum = 0;
+    for (; i < frame.size(); ++i) {
+        sum ^= frame[i];
+    }
+    frame.push_back(sum);
+    return frame;
+}
+
+// Command 1 answered by a device at polling address 0 to the primary master: PV 12.0 kPa.
+const std::vector<std::uint8_t> kReply1 =
+    WithChecksum(Hex("FF FF FF FF FF 06 80 01 07 00 00 0C 41 40 00 00"));
+
+class RawLineTest : public SimLineTest {
+protected:
+    void SetUp() override {
+        StartRawLine();
+        m_server->SetMaster(1);
+    }
+    std::future<Outcome> SendCommand1() {
+        return std::async(std::launch::async, [this] { return Send(*m_server, 1); });
+    }
+};
+
+TEST_F(RawLineTest, AnotherMastersRequestIsNotTakenAsTheReply) {
+    auto send = SendCommand1();
+    ASSERT_FALSE(m_raw->ReadRequest().empty());
+    // The secondary master asks device 0 for command 3 while we wait: the line was not ours,
+    // so the try ends without an answer, and the next try gets the reply.
+    m_raw->Write(WithChecksum(Hex("FF FF FF FF FF 02 00 03 00")));
+    ASSERT_TRUE(Eventually([&] { return m_server->LastFrameFacts().command == 3; }));
+    const FrameFacts seen = m_server->LastFrameFacts();
+    EXPECT_FALSE(seen.reply);
+    EXPECT_FALSE(seen.masterBit);
+    ASSERT_FALSE(m_raw->ReadRequest().empty()) << "no second try";
+    m_raw->Write(kReply1);
+    const Outcome out = send.get();
+    EXPECT_EQ(out.error, 0);
+    std::uint8_t units = 0;
+    float pv = 0;
+    m_server->GetChar(&units);
+    m_server->GetFloat(&pv);
+    EXPECT_EQ(units, 0x0C);
+    EXPECT_FLOAT_EQ(pv, 12.0F);
+}
+
+TEST_F(RawLineTest, BytesBeforeADelimiterWithoutTwoPreamblesDiscardTheBuffer) {
+    auto send = SendCommand1();
+    ASSERT_FALSE(m_raw->ReadRequest().empty());
+    // "00 13" then what looks like a reply without preambles: the whole buffer goes, the good
+    // reply behind it with it, and the try ends without an answer.
+    std::vector<std::uint8_t> noisy = Hex("00 13 06 80");
+    noisy.insert(noisy.end(), kReply1.begin(), kReply1.end());
+    m_raw->Write(noisy);
+    ASSERT_FALSE(m_raw->ReadRequest().empty()) << "no second try";
+    m_raw->Write(kReply1);
+    const Outcome out = send.get();
+    EXPECT_EQ(out.error, 0);
+    std::uint8_t units = 0;
+    m_server->GetChar(&units);
+    EXPECT_EQ(units, 0x0C);
+}
+
+}  // namespace
+}  // namespace kv::hartio::test

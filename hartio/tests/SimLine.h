@@ -1,0 +1,353 @@
+#pragma once
+// A server object on a simulated HART line: the device simulator serves a pseudo-terminal, the
+// test's own KVSettings.ini maps COM port kSimPort to it, and the fake clock runs on a driver
+// thread. The driver moves the clock only while the server's IO thread waits for work, so no
+// fake time passes inside one pass of the IO loop (between a write and the purge of its echo),
+// and it holds the clock while a request written to the line has not yet reached the
+// simulator, so that a slow real-time hand-over never looks like a device that did not answer.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerFixture.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialSimulator.h"
+#include "kv/platform/Paths.h"
+#include "kv/platform/ProfileFile.h"
+#include "kv/platform/TestClocks.h"
+#include "server/CKVHartIO.h"
+
+namespace kv::hartio::test {
+
+constexpr int kSimPort = 7;
+constexpr int kSimBaud = 1200;
+
+// One environment variable set for the lifetime of the object, then restored.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Settings (the Windows folder with KVSettings.ini) and the runtime folder (the system-wide
+// lock files) of one test, so parallel test processes never share them.
+class ScratchEnvironment {
+public:
+    ScratchEnvironment() {
+        std::string pattern = (kv::platform::TempFolder() / "hartio-sim-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "cannot create " << pattern;
+        }
+        m_root = pattern;
+        std::filesystem::create_directories(m_root / "data" / "Windows");
+        std::filesystem::create_directories(m_root / "run");
+        m_data.emplace("ORLENT_COMMON_APPDATA", (m_root / "data").string());
+        m_run.emplace("XDG_RUNTIME_DIR", (m_root / "run").string());
+    }
+    ~ScratchEnvironment() {
+        m_run.reset();
+        m_data.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    ScratchEnvironment(const ScratchEnvironment&) = delete;
+    ScratchEnvironment& operator=(const ScratchEnvironment&) = delete;
+
+    void MapPort(int port, const std::string& path) const {
+        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
+            "Ports", ("COM" + std::to_string(port)).c_str(), path.c_str(), "KVSettings.ini"));
+    }
+    std::filesystem::path RuntimeFolder() const { return m_root / "run"; }
+    std::filesystem::path Root() const { return m_root; }
+
+private:
+    std::filesystem::path m_root;
+    std::optional<ScopedEnv> m_data;
+    std::optional<ScopedEnv> m_run;
+};
+
+// Advances the fake clock in small steps on its own thread (see the header comment).
+class ClockDriver {
+public:
+    using Probe = std::function<bool()>;
+    using Counter = std::function<std::uint64_t()>;
+    struct Probes {
+        Probe mayAdvance;       // the IO thread waits for work
+        Probe awaiting;         // a written request awaits its reply
+        Counter requestsSeen;   // requests the other end of the line has received so far
+    };
+
+    ClockDriver(kv::platform::FakeTimeSource& clock, Probes probes)
+        : m_clock(clock), m_probes(std::move(probes)),
+          m_thread([this](std::stop_token stop) { Run(stop); }) {}
+    ~ClockDriver() { Stop(); }
+    ClockDriver(const ClockDriver&) = delete;
+    ClockDriver& operator=(const ClockDriver&) = delete;
+
+    // From here on the clock runs freely and the probes are never called again (their object
+    // may go).
+    void DropProbes() {
+        std::lock_guard guard(m_probeMutex);
+        m_probes = {};
+    }
+    void Stop() {
+        m_thread.request_stop();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    static constexpr auto kStep = std::chrono::milliseconds{1};
+
+private:
+    // Real time the driver waits for a written request to reach the other end before it goes
+    // on regardless (a test that wrote to nobody must not hang).
+    static constexpr auto kDeliveryLimit = std::chrono::milliseconds{500};
+
+    // Whether the clock may move now.
+    bool MayStep() {
+        std::lock_guard guard(m_probeMutex);
+        if (!m_probes.mayAdvance) {
+            return true;
+        }
+        if (!m_probes.awaiting()) {
+            m_seenBefore = m_probes.requestsSeen();
+            m_holdSince.reset();
+        } else if (m_probes.requestsSeen() == m_seenBefore) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!m_holdSince) {
+                m_holdSince = now;
+            }
+            if (now - *m_holdSince < kDeliveryLimit) {
+                return false;
+            }
+        }
+        return m_probes.mayAdvance();
+    }
+
+    void Run(const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            if (MayStep()) {
+                m_clock.Advance(kStep);
+            }
+            std::this_thread::yield();
+        }
+    }
+
+    kv::platform::FakeTimeSource& m_clock;
+    std::mutex m_probeMutex;  // guards m_probes, m_seenBefore, m_holdSince
+    Probes m_probes;
+    std::uint64_t m_seenBefore = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_holdSince;
+    std::jthread m_thread;  // last: stopped before the members it uses go
+};
+
+// Waits (real time, bounded) until pred holds while the driver runs the clock.
+inline bool Eventually(const std::function<bool()>& pred,
+                       std::chrono::milliseconds limit = std::chrono::seconds{20}) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds{200});
+    }
+    return true;
+}
+
+// The far end of a line played by the test itself: a pseudo-terminal whose slave the server
+// opens. The test reads the server's requests and writes whatever bytes a case needs.
+class RawLine {
+public:
+    RawLine() {
+        m_fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        char name[128] = {};
+        if (m_fd < 0 || ::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0 ||
+            ::ptsname_r(m_fd, name, sizeof name) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return;
+        }
+        m_path = name;
+    }
+    ~RawLine() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    RawLine(const RawLine&) = delete;
+    RawLine& operator=(const RawLine&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::uint64_t RequestsSeen() const { return m_requests; }
+
+    // Reads one whole request (preambles to trailing 0xFF); empty when none comes in time.
+    std::vector<std::uint8_t> ReadRequest(std::chrono::milliseconds limit = std::chrono::seconds{10}) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            std::uint8_t chunk[256];
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n > 0) {
+                m_pending.insert(m_pending.end(), chunk, chunk + n);
+            }
+            if (auto frame = TakeRequest(); !frame.empty()) {
+                ++m_requests;
+                return frame;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds{200});
+        }
+        return {};
+    }
+
+    void Write(const std::vector<std::uint8_t>& bytes) const {
+        ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+private:
+    // A request: preambles, delimiter 0x02/0x82, address, command, count, data, checksum, 0xFF.
+    std::vector<std::uint8_t> TakeRequest() {
+        std::size_t i = 0;
+        while (i < m_pending.size() && m_pending[i] == 0xFF) {
+            ++i;
+        }
+        if (i >= m_pending.size()) {
+            return {};
+        }
+        const std::size_t address = (m_pending[i] & 0x80) != 0 ? 5 : 1;
+        const std::size_t count = i + 1 + address + 1;
+        if (count >= m_pending.size()) {
+            return {};
+        }
+        const std::size_t end = count + 1 + m_pending[count] + 2;  // checksum, trailing 0xFF
+        if (end > m_pending.size()) {
+            return {};
+        }
+        std::vector<std::uint8_t> frame(m_pending.begin(), m_pending.begin() + static_cast<long>(end));
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(end));
+        return frame;
+    }
+
+    int m_fd = -1;
+    std::string m_path;
+    std::vector<std::uint8_t> m_pending;
+    std::atomic<std::uint64_t> m_requests{0};
+};
+
+// The fixture: devices are added to m_line before StartLine.
+class SimLineTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        // The server's release waits on the clock for its IO thread: the driver goes last.
+        if (m_driver) {
+            m_driver->DropProbes();
+        }
+        m_server.Reset();
+        m_driver.reset();
+        if (m_serial) {
+            m_serial->Stop();
+        }
+    }
+
+    // A default device at polling address `address` that answers without the cold-start bit.
+    static kv::hartsim::DeviceState Device(std::uint8_t address = 0) {
+        kv::hartsim::DeviceState state = kv::hartsim::DefaultDevice(address);
+        state.coldStart = false;
+        return state;
+    }
+
+    // Starts the simulator (paced at 1200 baud) and a server with its IO thread, and opens the
+    // port unless told otherwise.
+    void StartLine(bool open = true) {
+        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) { Record(entry); });
+        kv::hartsim::SerialOptions options;
+        options.pace = true;
+        m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line, options);
+        m_serial->Start();
+        StartServer(m_serial->Path(), [this] { return m_received.load(); }, open);
+    }
+
+    // The same with the test playing the far end of the line.
+    void StartRawLine(bool open = true) {
+        m_raw = std::make_unique<RawLine>();
+        RawLine* raw = m_raw.get();
+        StartServer(raw->Path(), [raw] { return raw->RequestsSeen(); }, open);
+    }
+
+    void StartServer(const std::string& path, ClockDriver::Counter requestsSeen, bool open) {
+        m_env.MapPort(kSimPort, path);
+        m_server = MakeServer();
+        ASSERT_TRUE(m_server);
+        m_server->Initialize();
+        CKVHartIO* server = m_server.Get();
+        m_driver = std::make_unique<ClockDriver>(
+            m_clock,
+            ClockDriver::Probes{
+                [server] { return !server->IsIoThreadRunning() || server->IsIoIdle(); },
+                [server] { return server->IsAwaitingReply(); }, std::move(requestsSeen)});
+        if (open) {
+            ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
+        }
+    }
+
+    // Frames the simulator received (requests of the server, in order).
+    std::vector<std::vector<std::uint8_t>> Received() const {
+        std::lock_guard guard(m_logMutex);
+        return m_requests;
+    }
+
+    void Record(const kv::hartsim::FrameLogEntry& entry) {
+        if (entry.direction != kv::hartsim::Direction::Received) {
+            return;
+        }
+        {
+            std::lock_guard guard(m_logMutex);
+            m_requests.push_back(entry.bytes);
+        }
+        ++m_received;
+    }
+
+    kv::platform::FakeTimeSource m_clock;
+    kv::platform::ScopedTimeSource m_scoped{m_clock};
+    ScratchEnvironment m_env;
+    kv::hartsim::LineSimulator m_line;
+    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    std::unique_ptr<RawLine> m_raw;
+    KvComPtr<CKVHartIO> m_server;
+    std::unique_ptr<ClockDriver> m_driver;
+    std::atomic<std::uint64_t> m_received{0};
+    mutable std::mutex m_logMutex;  // guards m_requests
+    std::vector<std::vector<std::uint8_t>> m_requests;
+};
+
+}  // namespace kv::hartio::test
