@@ -8,7 +8,7 @@
 #include "kv/hartcmds/support/CKvXmlException.h"
 #include "kv/hartcmds/support/CMutexLock.h"
 #include "kv/hartcmds/support/RaiseLogged.h"
-#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartcmds/variables/CKvHartStructVariable.h"
 #include "kv/hartcmds/variables/ClonedVariableDef.h"
 #include "kv/hartcmds/variables/UpdateVariableDef.h"
 
@@ -59,6 +59,16 @@ void CHartVariableMap::AddVariable(std::unique_ptr<CKvHartVariable> variable,
               name.c_str());
     m_replaced.push_back(std::move(found->second));
     found->second = std::move(variable);
+    ResolveStructsHolding(m_replaced.back().get());
+}
+
+void CHartVariableMap::ResolveStructsHolding(const CKvHartVariable* replaced) {
+    for (const auto& entry : m_variables) {
+        auto* grouped = dynamic_cast<CKvHartStructVariable*>(entry.second.get());
+        if (grouped != nullptr && grouped->HasMember(replaced)) {
+            grouped->GetVariables();
+        }
+    }
 }
 
 CKvHartVariable* CHartVariableMap::FindVariableByName(const char* name, bool missingIsError) {

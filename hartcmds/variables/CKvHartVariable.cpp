@@ -143,6 +143,20 @@ CKvHartVariable& CKvHartVariable::operator=(const CKvHartVariable* source) {
 
 CKvHartVariable::~CKvHartVariable() = default;
 
+void CKvHartVariable::AssignMembersFrom(const CKvHartVariable& source) {
+    if (&source == this) {
+        return;
+    }
+    CKvHartVariable::operator=(&source);
+    SetInitialized(source.IsInitialized());
+    m_minCountReq = source.m_minCountReq;
+    m_minCountRsp = source.m_minCountRsp;
+    m_minCountReqFirmware = source.m_minCountReqFirmware;
+    m_minCountRspFirmware = source.m_minCountRspFirmware;
+    CKvVariable::SetBitNumber(source.GetBitNumber());
+    SetNumberOfBits(source.GetNumberOfBits());
+}
+
 std::unique_ptr<CKvVariable> CKvHartVariable::Clone() const {
     return std::make_unique<CKvHartVariable>(*this);
 }

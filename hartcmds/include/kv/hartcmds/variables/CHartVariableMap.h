@@ -4,12 +4,15 @@
 // passes turn into variables after a definition file is read.
 //
 // A variable replaced under its name (AddVariable without duplicateIsError) is no longer found
-// but stays alive until ClearMap or the map's end, so that structs and commands that resolved
-// it earlier never hold a dangling pointer; they see the old object until they resolve again.
+// but stays alive until ClearMap or the map's end, so that commands that resolved it earlier
+// never hold a dangling pointer (they see the old object until they resolve again). The struct,
+// array and bit-array variables of the map whose members held it resolve their members again
+// at once.
 //
 // Threading: every public operation except the pending-definition lists and the passes holds
 // the map's re-entrant m_Mutex for its whole run (the passes lock through the lookups and
-// additions they make). Loading and resolution run on one thread.
+// additions they make). Loading and resolution run on one thread. Lock order: the map's lock
+// before CKvVariable::m_Mutex (struct resolution takes them in that order too).
 
 #include <map>
 #include <memory>
@@ -37,7 +40,8 @@ public:
 
     // Registers the variable under its name and makes this map its map. A name already taken
     // raises CKvXmlException 10108 with duplicateIsError (the new variable is dropped), else
-    // replaces the registered variable with a WARN line.
+    // replaces the registered variable with a WARN line and re-resolves the structs that held
+    // it (their resolution errors reach the caller; the replacement stands).
     void AddVariable(std::unique_ptr<CKvHartVariable> variable, bool duplicateIsError);
     // Null for a missing name (with an INFO line), or CKvHartException 10003 with
     // missingIsError.
@@ -91,6 +95,8 @@ private:
 
     void SetValues(const std::vector<std::string>& names, const std::vector<std::string>& values,
                    bool surrogatesOnly);
+    // Structs whose members include replaced resolve again.
+    void ResolveStructsHolding(const CKvHartVariable* replaced);
     // Finds a name of a value-setting list; raises 10003 "Could not find variable named %s".
     CKvHartVariable* FindNamed(const std::string& name);
     void ResolveCloned(ClonedDefs& definitions, bool duplicateIsError, bool continueOnError,

@@ -125,6 +125,10 @@ protected:
     std::unique_ptr<CVarValue> CreateTempValue(std::int32_t code, std::int32_t count) const;
     // True for a HART date (code 100 with a date storage).
     bool IsDate() const;
+    // The member-by-member part of the derived kinds' plain assignments, with value semantics:
+    // the virtual assignment (own storages), then the source's initialized mark, minimum counts
+    // and bit fields.
+    void AssignMembersFrom(const CKvHartVariable& source);
 
 private:
     // The code the copy constructor and the assignment rebuild: "+n" from the count.
