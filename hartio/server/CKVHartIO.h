@@ -32,6 +32,7 @@
 #include "server/LineState.h"
 #include "server/LinkSettings.h"
 #include "server/RequestState.h"
+#include "tables/DeviceTables.h"
 
 class CHartMasterTimer;
 namespace kv::hartio {
@@ -213,6 +214,8 @@ public:
     HRESULT SetIspHART(std::int32_t bIspHART) override;
     HRESULT OpenHartOverIspPort(std::int32_t nComPort, std::int32_t nBaudRate) override;
     HRESULT IsHartOverIsp(std::int32_t* rtnVal) override;
+    HRESULT SetParamAddress(const std::string& strParamName, void* lAddress,
+                            std::size_t nSize) override;
 
     // --- For the server's own layers and for tests
     // The process ends through this when the IO thread cannot be stopped (default: _Exit).
@@ -238,6 +241,15 @@ public:
     std::size_t CopyCountedReply(std::span<std::uint8_t> out) const {
         return m_reply.CopyCountedReply(out);
     }
+
+    // Table-driven requests (tables/): the request of the block's command word built from the
+    // bound variables into the request frame, and the reply just received unpacked into them.
+    // Results as kv::hartio::PackResult and kv::hartio::UnpackResult; UnpackData also writes the
+    // block's status and response word.
+    int PackData(const CmdCtrlBlock& block);
+    int UnpackData(CmdCtrlBlock& block);
+    bool IsOfflineMode() const { return m_offline != 0; }
+    const kv::hartio::DeviceTables& Tables() const { return m_tables; }
 
     // Requests (the request methods and HartCmd): hand the request in the current block to the
     // IO thread and wait for the end of the exchange. useNextBlock makes the pending block
@@ -352,6 +364,11 @@ private:
     void EndAwaitedExchange(std::int32_t status);
     void LogFrame(std::string_view head, std::span<const std::uint8_t> bytes, bool secret);
 
+    // Table-driven requests (CKVHartIOTables.cpp): the tries of a waiting HartCmd, and the
+    // request of a caller that does not wait (0 queued, -2 refused: busy or not built).
+    void RunTableTries(CmdCtrlBlock& block);
+    int QueueNoWait(CmdCtrlBlock& block);
+
     // Requests (CKVHartIORequests.cpp).
     class WindowAside;
     struct Exchange {
@@ -381,6 +398,8 @@ private:
     TransportModes m_modes;
     std::unique_ptr<kv::hartio::HartIpSession> m_hartIp;  // made with the object, used in HART-IP mode
     kv::hartio::EventLog m_log;
+    kv::hartio::DeviceTables m_tables;  // changed by the caller between requests only
+    std::atomic<std::int32_t> m_offline{0};
 
     std::uint8_t m_universalRevision = 5;
     int m_deviceType = -1;

@@ -14,6 +14,7 @@
 // blocks, void* for device records and bound parameter variables (whose width the parameter's
 // type code gives).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -196,6 +197,12 @@ public:
     virtual HRESULT OpenHartOverIspPort(std::int32_t nComPort, std::int32_t nBaudRate) = 0;
     virtual HRESULT IsHartOverIsp(std::int32_t* rtnVal) = 0;
     // 130
+
+    // SetParamAddress with the byte size of the bound storage: a storage smaller than the
+    // parameter's type needs is refused (the name stays unbound and the refusal is logged), so
+    // a width mismatch shows at binding instead of overwriting memory later. Always S_OK.
+    virtual HRESULT SetParamAddress(const std::string& strParamName, void* lAddress,
+                                    std::size_t nSize) = 0;
 
 protected:
     ~IKVHartIO() override = default;
