@@ -3,6 +3,7 @@
 // caller that waited for the exchange then checks it (Check) and reads its data fields in order.
 // Every read is bounded by the bytes received: a read past them gives 0 and stays at the end.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,10 @@ public:
     // `out` as far as it reaches, without moving the read position. Right after Check this is
     // the reply from its byte-count field on. Returns the number of bytes copied.
     std::size_t CopyCountedReply(std::span<std::uint8_t> out) const;
+
+    // Where the Get* family goes on reading: a check of another framing (HART-IP) sets it to the
+    // first data byte it found. Kept within the bytes received.
+    void SetReadPosition(std::size_t position) { m_readPosition = std::min(position, Received()); }
 
     std::int32_t Count() const { return m_count; }
     std::span<const std::uint8_t> Bytes() const;

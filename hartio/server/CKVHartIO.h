@@ -293,6 +293,9 @@ public:
 
     const kv::hartio::LinkSettings& Link() const { return m_link; }
     const kv::hartio::LineAddressing& Addressing() const { return m_address; }
+    // HART-IP mode is on / its session is up.
+    bool IsHartIpMode() const { return m_modes.hartIp; }
+    bool IsHartIpConnected() const;
     const kv::hartio::RequestFrame& Request() const { return m_request; }
     kv::hartio::ReplyFrame& Reply() { return m_reply; }
     const CmdCtrlBlock& InternalBlock() const { return m_internalBlock; }
@@ -343,6 +346,10 @@ private:
     void SendIp();
     void ExchangeIp(std::span<const std::uint8_t> bare, bool secret);
     void FinishIpReply(std::span<const std::uint8_t> payload, bool secret);
+    // CheckCommandIp's work; true when the reply is a delayed response to send the request for
+    // again.
+    bool RunCheckCommandIp(std::int16_t& nNumberBytes, std::int16_t& nError,
+                           std::int16_t& nStatus);
     void EndIpExchange(std::int32_t status);
     void CloseHartIpSession();
 

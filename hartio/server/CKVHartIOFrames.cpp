@@ -93,6 +93,9 @@ HRESULT CKVHartIO::SetPFPassThrough(std::int32_t bPFPassThrough) {
 }
 
 HRESULT CKVHartIO::BuildCommand(std::uint8_t cCmd) {
+    if (m_modes.hartIp) {
+        return BuildCommandIp(cCmd);
+    }
     // For raw frames the internal block's command is always the command being sent.
     m_internalBlock.m_Cmd = cCmd;
     m_request.Build(cCmd, m_address, CurrentForm());
@@ -100,6 +103,9 @@ HRESULT CKVHartIO::BuildCommand(std::uint8_t cCmd) {
 }
 
 HRESULT CKVHartIO::FinalizeCommand() {
+    if (m_modes.hartIp) {
+        return FinalizeCommandIp();
+    }
     m_request.Finalize();
     return S_OK;
 }
@@ -205,6 +211,9 @@ HRESULT CKVHartIO::CheckCommand(std::int16_t* nNumberBytes, std::int16_t* nError
                                 std::int16_t* nStatus) {
     if (!nNumberBytes || !nError || !nStatus) {
         return E_POINTER;
+    }
+    if (m_modes.hartIp) {
+        return CheckCommandIp(nNumberBytes, nError, nStatus);
     }
     const ReplyFrame::CheckResult result = m_reply.Check(CheckSettingsNow());
     if (result.numberBytesSet) {

@@ -3,34 +3,7 @@
 
 #include "server/CKVHartIO.h"
 
-// HART-IP client and mode
-HRESULT CKVHartIO::SetHartIPMode(const std::string& /*strIPAddress*/, std::uint16_t /*uPort*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::StartIPConnection() {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::CloseIPConnection() {
-    return E_NOTIMPL;
-}
-
-// Gateway and adapter addressing, broadcast and ISP port
-HRESULT CKVHartIO::CarrierCheck(std::int32_t /*bOn*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::SetWHAdpterAddress(std::uint8_t /*byteIOCard*/, std::uint8_t /*byteChannel*/,
-                                      const std::uint8_t* /*Address*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::SetWHCommand(std::uint8_t /*byteDeviceLevel*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::SetAdapterMaster(std::int32_t /*bPrimaryMaster*/) {
-    return E_NOTIMPL;
-}
-HRESULT CKVHartIO::SetAdaPassthrough(std::int32_t /*bPassthrough*/) {
-    return E_NOTIMPL;
-}
+// ISP port
 HRESULT CKVHartIO::SetIspHART(std::int32_t /*bIspHART*/) {
     return E_NOTIMPL;
 }

@@ -1,0 +1,268 @@
+// HART-IP mode of the server object: selecting it, the session's start and close, the frame
+// methods' HART-IP forms, and the IO thread's exchange of a request over the session instead of
+// the serial write and read steps. Also the gateway and adapter settings the framing reads.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kv/platform/Clock.h"
+#include "server/CKVHartIO.h"
+#include "server/PortLock.h"
+#include "transports/HartIpReplyCheck.h"
+#include "transports/HartIpRequestFrame.h"
+#include "transports/HartIpSession.h"
+
+namespace {
+
+using kv::hartio::FrameKind;
+using kv::hartio::LineState;
+using kv::hartio::PortLock;
+
+// SetHartIPMode waits this long for the IO thread to bring the session up.
+constexpr std::uint32_t kServerInitWaitMs = 10000;
+// A gateway that answers "delayed response" is asked again after this pause.
+constexpr std::uint32_t kDelayedResponsePauseMs = 100;
+constexpr int kUniqueAddressLength = 5;
+
+constexpr std::int32_t kStatusAnswered = 1;
+constexpr std::int32_t kStatusPending = 0;
+constexpr std::int32_t kStatusNoReply = -3;
+constexpr std::int32_t kStatusFrameError = -4;
+
+std::string TickLine(const char* format) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, static_cast<int>(kv::platform::GetTickCount()));
+    return text;
+}
+
+}  // namespace
+
+HRESULT CKVHartIO::SetHartIPMode(const std::string& strIPAddress, std::uint16_t uPort) {
+    if (!PauseIoThread()) {
+        return S_FALSE;
+    }
+    // A session with an earlier server ends before the new one starts.
+    if (m_hartIp->HasClient()) {
+        m_hartIp->Close();
+    }
+    m_modes.hartIp = true;
+    m_modes.prm = false;
+    // Devices behind a gateway are addressed by node, sub-node and loop, as on a multiplexer.
+    (void)Mux(1);
+    (void)CloseComPort();
+    m_hartIp->SetServer(strIPAddress, uPort);
+    if (!ResumeIoThread(kModeResumeLimitMs)) {
+        return S_FALSE;
+    }
+    LogEvent(TickLine("Wait for server init %d\r\n"));
+    if (!WaitWhileEqual(m_hartIp->ConnectedFlag(), 0, kServerInitWaitMs)) {
+        LogEvent(TickLine("Timeout server init %d\r\n"));
+        return S_FALSE;
+    }
+    LogEvent(TickLine("Found for server init %d\r\n"));
+    return S_OK;
+}
+
+HRESULT CKVHartIO::StartIPConnection() {
+    return m_hartIp->Reopen() == 0 ? S_OK : S_FALSE;
+}
+
+HRESULT CKVHartIO::CloseIPConnection() {
+    if (!PauseIoThread()) {
+        return S_FALSE;
+    }
+    CloseHartIpSession();
+    return ResumeIoThread(kResumeLimitMs) ? S_OK : S_FALSE;
+}
+
+void CKVHartIO::CloseHartIpSession() {
+    m_hartIp->Close();
+    m_modes.hartIp = false;
+}
+
+bool CKVHartIO::IsHartIpConnected() const {
+    return m_hartIp->IsConnected();
+}
+
+HRESULT CKVHartIO::SetWHAdpterAddress(std::uint8_t byteIOCard, std::uint8_t byteChannel,
+                                      const std::uint8_t* Address) {
+    if (!Address) {
+        return E_POINTER;
+    }
+    m_address.adapterCard = byteIOCard;
+    m_address.adapterChannel = byteChannel;
+    std::copy_n(Address, kUniqueAddressLength, m_address.adapterAddress.begin());
+    return S_OK;
+}
+
+HRESULT CKVHartIO::SetWHCommand(std::uint8_t byteDeviceLevel) {
+    m_address.deviceLevel = byteDeviceLevel;
+    // Level 0 talks to the gateway itself; any other level to a device behind it.
+    m_address.muxCommand = byteDeviceLevel == 0;
+    return S_OK;
+}
+
+HRESULT CKVHartIO::SetAdapterMaster(std::int32_t bPrimaryMaster) {
+    m_address.adapterMaster = bPrimaryMaster != 0;
+    return S_OK;
+}
+
+HRESULT CKVHartIO::SetAdaPassthrough(std::int32_t bPassthrough) {
+    m_address.adapterPassThrough = bPassthrough != 0;
+    return S_OK;
+}
+
+HRESULT CKVHartIO::CarrierCheck(std::int32_t bOn) {
+    m_link.carrierCheck = bOn != 0;
+    return S_OK;
+}
+
+HRESULT CKVHartIO::BuildCommandIp(std::uint8_t cCmd) {
+    m_internalBlock.m_Cmd = cCmd;
+    // Command, count and data only: the IO thread frames them for the route when it sends them,
+    // so a table-driven request and a raw one travel alike.
+    m_request.Build(cCmd, m_address, kv::hartio::FrameForm::HartServer);
+    return S_OK;
+}
+
+HRESULT CKVHartIO::FinalizeCommandIp() {
+    m_request.Finalize();
+    return S_OK;
+}
+
+HRESULT CKVHartIO::CheckCommandIp(std::int16_t* nNumberBytes, std::int16_t* nError,
+                                  std::int16_t* nStatus) {
+    (void)RunCheckCommandIp(*nNumberBytes, *nError, *nStatus);
+    return S_OK;
+}
+
+bool CKVHartIO::RunCheckCommandIp(std::int16_t& nNumberBytes, std::int16_t& nError,
+                                  std::int16_t& nStatus) {
+    kv::hartio::HartIpReplySettings settings;
+    settings.deviceLevel = m_address.deviceLevel;
+    settings.primaryMaster = m_address.primaryMaster;
+    settings.adapterPassThrough = m_address.adapterPassThrough;
+    if (m_log.IsEnabled()) {
+        settings.log = [this](std::string_view text) { LogEvent(text); };
+    }
+    const auto result = kv::hartio::CheckHartIpReply(m_reply.Bytes(), settings);
+    if (result.readPosition) {
+        m_reply.SetReadPosition(*result.readPosition);
+    }
+    nNumberBytes = static_cast<std::int16_t>(m_reply.Count());
+    nError = static_cast<std::int16_t>(result.error);
+    nStatus = result.status;
+    if (result.delayed) {
+        kv::platform::Sleep(kDelayedResponsePauseMs);
+    }
+    return result.delayed;
+}
+
+void CKVHartIO::PrepareHartIpPass() {
+    if (m_hartIp->IsConnected()) {
+        m_hartIp->KeepAliveIfDue();
+        return;
+    }
+    m_hartIp->SetLogSwitch(m_log.IsEnabled());
+    (void)m_hartIp->Connect(m_line.queued != 0);
+}
+
+void CKVHartIO::SendIp() {
+    std::vector<std::uint8_t> bare;
+    bool secret = false;
+    {
+        PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+        if (!lock.Held() || m_requests.pauseOnError != 0 || m_line.awaiting != 0 ||
+            m_line.queued == 0) {
+            return;
+        }
+        m_line.queued = 0;
+        m_line.writing = 1;
+        m_line.awaiting = 1;
+        m_line.readFinished = 0;
+        const auto request = std::span(m_line.transmit).first(m_line.transmitLength);
+        bare.assign(request.begin(), request.end());
+        secret = m_line.transmitSecret;
+    }
+    // The exchange runs without the port mutex: the request side sees it under way by the flags.
+    ExchangeIp(bare, secret);
+}
+
+void CKVHartIO::ExchangeIp(std::span<const std::uint8_t> bare, bool secret) {
+    const auto frame = kv::hartio::ComposeHartIpRequest(m_address, bare);
+    if (!frame) {
+        char text[96];
+        std::snprintf(text, sizeof text, "HART IP request not built for device level %d.\r\n",
+                      m_address.deviceLevel);
+        LogEvent(text);
+        EndIpExchange(kStatusFrameError);
+        return;
+    }
+    if (!m_hartIp->IsConnected()) {
+        LogEvent("HART IP Connection is not established.");
+        EndIpExchange(kStatusNoReply);
+        return;
+    }
+    LogFrame("*** Send:", *frame, secret);
+    std::vector<std::uint8_t> payload;
+    if (m_hartIp->Exchange(*frame, payload, secret) != kv::hartio::HartIpSession::Outcome::Reply) {
+        m_reply.Clear();
+        NoteFailure();
+        EndIpExchange(kStatusNoReply);
+        return;
+    }
+    if (m_line.offlineKnown) {
+        NoteSuccess();
+    }
+    FinishIpReply(payload, secret);
+}
+
+void CKVHartIO::FinishIpReply(std::span<const std::uint8_t> payload, bool secret) {
+    if (payload.empty()) {
+        m_reply.Clear();
+        EndIpExchange(kStatusNoReply);
+        return;
+    }
+    if (payload.size() > kv::hartio::ReplyFrame::kCapacity) {
+        LogEvent("HART IP reply longer than the reply buffer.\r\n");
+        m_reply.Clear();
+        EndIpExchange(kStatusFrameError);
+        return;
+    }
+    m_reply.Assign(payload);
+    LogFrame("*** Received:", payload, secret);
+    std::int16_t numberBytes = 0;
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    CmdCtrlBlock& block = *m_currentBlock;
+    if (RunCheckCommandIp(numberBytes, error, status)) {
+        // The gateway holds the answer: the same request goes out again on the next pass, and
+        // the caller keeps waiting.
+        PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+        block.m_Status = kStatusPending;
+        m_line.writing = 0;
+        m_line.awaiting = 0;
+        m_line.queued = 1;
+        return;
+    }
+    block.m_RspWord = status;
+    std::int32_t outcome = kStatusAnswered;
+    if (block.m_InUse == 0) {
+        const int unpacked = UnpackData(block);
+        outcome = unpacked == 1 || unpacked == -1 ? kStatusAnswered : block.m_Status;
+        m_reply.Clear();
+    }
+    EndIpExchange(outcome);
+}
+
+void CKVHartIO::EndIpExchange(std::int32_t status) {
+    PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+    m_currentBlock->m_Status = status;
+    m_line.writing = 0;
+    m_line.awaiting = 0;
+    m_line.readFinished = 1;
+    m_line.frameKind = status == kStatusAnswered ? FrameKind::kAwaitedReply : FrameKind::kNothing;
+    m_replyDone.Set();
+}

@@ -1,0 +1,125 @@
+#include "transports/HartIpSession.h"
+
+#include "transports/CHartIpClient.h"
+#include "transports/HartIpMessage.h"
+
+namespace kv::hartio {
+
+namespace {
+
+bool SessionUp(CHartIpClient& client) {
+    return client.Connect() == 0 && client.KeepAlive() == 0;
+}
+
+}  // namespace
+
+HartIpSession::HartIpSession() = default;
+HartIpSession::~HartIpSession() = default;
+
+void HartIpSession::SetServer(std::string address, std::uint16_t port) {
+    std::lock_guard guard(m_mutex);
+    m_address = std::move(address);
+    m_port = port;
+    m_nextTry = {};
+}
+
+bool HartIpSession::HasClient() const {
+    std::lock_guard guard(m_mutex);
+    return m_client != nullptr;
+}
+
+bool HartIpSession::Connect(bool requestWaiting) {
+    std::lock_guard guard(m_mutex);
+    const auto now = kv::platform::Clock().Now();
+    if (!requestWaiting && now < m_nextTry) {
+        return false;
+    }
+    // A client left from a lost session goes without a close: its server no longer answers it.
+    m_client = std::make_unique<CHartIpClient>();
+    m_client->SetLogSwitch(m_logOn);
+    if (m_client->Open(m_address, m_port) != 0 || !SessionUp(*m_client)) {
+        m_nextTry = kv::platform::Clock().Now() + kRetryPeriod;
+        return false;
+    }
+    m_lastTraffic = kv::platform::Clock().Now();
+    m_connected = 1;
+    return true;
+}
+
+void HartIpSession::KeepAliveIfDue() {
+    std::lock_guard guard(m_mutex);
+    if (m_connected == 0 || !m_client) {
+        return;
+    }
+    const auto now = kv::platform::Clock().Now();
+    if (now - m_lastTraffic < kKeepAlivePeriod) {
+        return;
+    }
+    if (m_client->KeepAlive() == 0) {
+        m_lastTraffic = now;
+    } else {
+        LoseSession();
+    }
+}
+
+HartIpSession::Outcome HartIpSession::Exchange(std::span<const std::uint8_t> frame,
+                                               std::vector<std::uint8_t>& reply, bool secret) {
+    std::lock_guard guard(m_mutex);
+    reply.clear();
+    if (m_connected == 0 || !m_client) {
+        return Outcome::NoSession;
+    }
+    if (m_client->SendAndReceive(frame, reply, secret) == 0) {
+        m_lastTraffic = kv::platform::Clock().Now();
+        return Outcome::Reply;
+    }
+    using Failure = CHartIpClient::Failure;
+    switch (m_client->LastFailure()) {
+        case Failure::TimedOut:
+        case Failure::SocketError:
+            // Silence may be a lost device or a lost session: the keep alive tells them apart.
+            if (m_client->KeepAlive() != 0) {
+                LoseSession();
+            }
+            break;
+        case Failure::Status:
+            if (IsSessionRefusal(m_client->LastStatus())) {
+                LoseSession();
+            }
+            break;
+        default:
+            break;
+    }
+    return Outcome::Failed;
+}
+
+int HartIpSession::Reopen() {
+    std::lock_guard guard(m_mutex);
+    if (!m_client) {
+        return 1;
+    }
+    if (m_client->IsOpen()) {
+        return 0;
+    }
+    m_client->SetLogSwitch(m_logOn);
+    if (m_client->Open(m_address, m_port) != 0 || !SessionUp(*m_client)) {
+        return 1;
+    }
+    m_lastTraffic = kv::platform::Clock().Now();
+    return 0;
+}
+
+void HartIpSession::Close() {
+    std::lock_guard guard(m_mutex);
+    if (m_client) {
+        (void)m_client->Close();
+        m_client.reset();
+    }
+    m_connected = 0;
+}
+
+void HartIpSession::LoseSession() {
+    m_connected = 0;
+}
+
+}  // namespace kv::hartio

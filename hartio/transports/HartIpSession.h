@@ -1,0 +1,76 @@
+#pragma once
+// The HART-IP session of a server object: the server's address, the client and whether its
+// session is up. The IO thread opens the session (initiate, then one keep alive), keeps it alive
+// while it is quiet, and exchanges the PDUs; a PDU that goes unanswered makes a keep alive probe
+// the session, and a session found lost (or refused by the server) is initiated again on the
+// IO thread's next pass, so a restarted server does not leave the client dead.
+//
+// Thread-safe: the client is used under one lock; callers change the server address only while
+// the IO thread is parked.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kv/platform/Clock.h"
+
+class CHartIpClient;
+
+namespace kv::hartio {
+
+class HartIpSession {
+public:
+    // Well inside the inactivity time that the initiate asks the server for.
+    static constexpr auto kKeepAlivePeriod = std::chrono::seconds{30};
+    // A server that could not be reached is tried again this often while no request waits.
+    static constexpr auto kRetryPeriod = std::chrono::seconds{1};
+
+    HartIpSession();
+    ~HartIpSession();
+    HartIpSession(const HartIpSession&) = delete;
+    HartIpSession& operator=(const HartIpSession&) = delete;
+
+    void SetServer(std::string address, std::uint16_t port);
+    // Copied into each client when it is made.
+    void SetLogSwitch(bool on) { m_logOn = on; }
+    const std::atomic<std::int32_t>& ConnectedFlag() const { return m_connected; }
+    bool IsConnected() const { return m_connected != 0; }
+    bool HasClient() const;
+
+    // IO thread, while not connected: a new client, open, initiate and one keep alive. True when
+    // the session came up. After a failure the next try waits kRetryPeriod unless a request
+    // waits for the session.
+    bool Connect(bool requestWaiting);
+    // IO thread: a keep alive once the session has been quiet for kKeepAlivePeriod.
+    void KeepAliveIfDue();
+
+    enum class Outcome { Reply, Failed, NoSession };
+    // IO thread: one PDU; the reply's HART frame in reply.
+    Outcome Exchange(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& reply,
+                     bool secret);
+
+    // Opens a closed client again with the stored address (initiate and one keep alive), leaving
+    // the connected flag alone. 0 when both succeed or the socket is open; 1 otherwise.
+    int Reopen();
+    // Session close and release of the client; not connected afterwards.
+    void Close();
+
+private:
+    void LoseSession();
+
+    mutable std::mutex m_mutex;  // guards every member below but the atomics
+    std::unique_ptr<CHartIpClient> m_client;
+    std::string m_address;
+    std::uint16_t m_port = 0;
+    kv::platform::TimePoint m_lastTraffic{};
+    kv::platform::TimePoint m_nextTry{};
+    std::atomic<bool> m_logOn{false};
+    std::atomic<std::int32_t> m_connected{0};
+};
+
+}  // namespace kv::hartio
