@@ -1,15 +1,19 @@
 #include "transports/HartIpLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "kv/platform/Clock.h"
 #include "kv/platform/DebugOutput.h"
 #include "server/EventLog.h"
+#include "server/FrameDump.h"
 
 namespace kv::hartio {
 
 namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -38,18 +42,14 @@ void HartIpLog::WriteDump(std::string_view head, std::span<const std::uint8_t> b
 
 std::string HartIpLog::FormatDump(std::string_view head, std::span<const std::uint8_t> bytes,
                                   std::size_t maskFrom) {
-    std::string text(head);
-    text.reserve(head.size() + 3 * bytes.size() + 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i >= maskFrom) {
-            text += " **";
-            continue;
-        }
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
-        text += hex;
+    const std::size_t shown = std::min(maskFrom, bytes.size());
+    std::string text = FormatFrameDump(head, bytes.first(shown), false);
+    // Each hidden byte keeps its place in the dump, in front of the line end.
+    std::string hidden;
+    for (std::size_t i = shown; i < bytes.size(); ++i) {
+        hidden += " **";
     }
-    text += "\r\n";
+    text.insert(text.size() - kLineEnd.size(), hidden);
     return text;
 }
 
