@@ -126,7 +126,8 @@ bool CKvHartVariableEnum::IsEnum() const {
 
 bool CKvHartVariableEnum::IsValueOutOfRange(const char* text) const {
     const std::string key = text != nullptr ? text : "";
-    if (m_names.contains(key) || m_labels.contains(key)) {
+    // Arrays take numbers only: a name passed on to their storage would be read as nothing.
+    if (MaxCount() < 2 && (m_names.contains(key) || m_labels.contains(key))) {
         return false;
     }
     return CKvHartVariable::IsValueOutOfRange(text);

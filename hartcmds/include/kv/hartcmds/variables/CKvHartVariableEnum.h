@@ -38,8 +38,9 @@ public:
 
     std::unique_ptr<CKvVariable> Clone() const override;
 
-    // A name or a known value text is in range; anything else goes to the checker (range
-    // checks on) or the type's limits.
+    // A name or a known value text is in range (for a single value; an array's text goes to
+    // the checks as it is); anything else goes to the checker (range checks on) or the type's
+    // limits.
     using CKvHartVariable::IsValueOutOfRange;
     bool IsValueOutOfRange(const char* text) const override;
     bool IsEnum() const override;
