@@ -35,7 +35,6 @@ constexpr int kLastCommand = 255;
 // GetWrite/ReadCommandForParameter never answer with the last command number.
 constexpr int kLastSearchedCommand = 254;
 constexpr int kNoCommand = -1;
-constexpr int kBlockFlag = 0x100;
 constexpr int kMinReadSize = 256;
 constexpr int kHardwareWeight = 10000;
 constexpr int kTransmitterWeight = 100;
@@ -339,7 +338,7 @@ HRESULT CKVHartIO::HartCmd128(int nCmd, int nParamNumber, CmdCtrlBlock* cb) {
         return E_POINTER;
     }
     m_tables.SetBlockParameter(nParamNumber);
-    const int word = nCmd | kBlockFlag;
+    const int word = nCmd | kv::hartio::kBlockCommandFlag;
     cb->m_Cmd = word;
     return HartCmd(word, cb);
 }

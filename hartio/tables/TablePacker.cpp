@@ -19,8 +19,6 @@ namespace kv::hartio {
 
 namespace {
 
-// Bit 8 of the command word marks a block command.
-constexpr int kBlockFlag = 0x100;
 constexpr int kCommandMask = 0xFF;
 constexpr int kBlockWrite = 129;
 constexpr std::uint32_t kInt24SignBit = 0x800000;
@@ -202,7 +200,7 @@ void TablePacker::LogLine(std::string_view text) const {
 }
 
 PackResult TablePacker::PackData(int commandWord, FrameBuilder& frame) const {
-    if (commandWord >= kBlockFlag) {
+    if (commandWord >= kBlockCommandFlag) {
         return PackBlock(commandWord, frame);
     }
     const ParamAddressTable* addresses = m_tables.Addresses();
@@ -253,7 +251,7 @@ PackResult TablePacker::PackBlock(int commandWord, FrameBuilder& frame) const {
 }
 
 UnpackResult TablePacker::UnpackData(int commandWord, ReplyReader& reply) const {
-    if (commandWord >= kBlockFlag) {
+    if (commandWord >= kBlockCommandFlag) {
         return UnpackBlock(commandWord, reply);
     }
     const auto offset = m_tables.Commands().Offset(commandWord);

@@ -17,6 +17,9 @@ class DeviceTables;
 class FrameBuilder;
 class ReplyReader;
 
+// Bit 8 of a command word marks a block command.
+inline constexpr int kBlockCommandFlag = 0x100;
+
 // The result numbers are those the request path reports.
 enum class PackResult : int {
     Built = 1,

@@ -159,6 +159,9 @@ TEST_F(TableCommandsTest, Revision6ConnectSelectsTheHart6Table) {
     ASSERT_EQ(error, 0);
     ASSERT_EQ(m_server->SetDeviceType(202, 1, 0, 0), S_OK);
     EXPECT_EQ(TableName(m_server->Tables().Selection().command), "G6");
+    int type = 0;
+    ASSERT_EQ(m_server->CommandType(6, &type), S_OK);
+    EXPECT_EQ(type, 1);
 }
 
 TEST_F(TableCommandsTest, BlockReadSendsTheParameterAndItsByteCount) {
