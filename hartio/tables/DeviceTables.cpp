@@ -12,9 +12,12 @@ namespace {
 // The server's own values for the block write of parameter 255 (Zero, Key, Zero). They live as
 // long as the process because the binding lives in the process-wide table: a server object
 // that goes away must not leave a binding into its freed memory behind.
+// The key is ours to choose; it only has to stay the same for the life of the process.
+constexpr float kAllow129Key = 129.0F;
+
 struct Allow129Values {
     std::uint8_t zero = 0;
-    float key = 129.0F;
+    float key = kAllow129Key;
 };
 
 Allow129Values& ServerValues() {
