@@ -157,9 +157,7 @@ int CHartIpClient::SendAndReceive(std::span<const std::uint8_t> frame,
     if (Exchange(kv::hartio::kHartIpPdu, frame, kPduLabels, maskFrom) != 0) {
         return -1;
     }
-    if (m_receiveLength <= kHartIpHeaderSize) {
-        return Fail(Failure::FrameError);
-    }
+    // A refusal often comes as the header alone: its status says more than its length.
     const auto header = kv::hartio::DecodeHartIpHeader({m_receive.data(), m_receiveLength});
     const auto check = kv::hartio::CheckHartIpStatus(header->id, header->status);
     if (!check.text.empty()) {
@@ -167,6 +165,9 @@ int CHartIpClient::SendAndReceive(std::span<const std::uint8_t> frame,
     }
     if (check.result != 0) {
         return Fail(Failure::Status);
+    }
+    if (m_receiveLength <= kHartIpHeaderSize) {
+        return Fail(Failure::FrameError);
     }
     reply.assign(m_receive.begin() + kHartIpHeaderSize,
                  m_receive.begin() + static_cast<std::ptrdiff_t>(m_receiveLength));
