@@ -5,8 +5,8 @@
 #include "kv/hartcmds/variables/CKvVariable.h"
 
 CGibletsAndBits::CGibletsAndBits(const CKvVariable& variable)
-    : m_total(static_cast<std::int32_t>(
-          std::min<unsigned>(variable.GetNumberOfBits(), 0x7FFFFFFFu))),
+    : m_total(
+          static_cast<std::int32_t>(std::min<unsigned>(variable.GetNumberOfBits(), 0x7FFFFFFFu))),
       m_word(static_cast<std::uint32_t>(variable)) {
     // The field's top bit becomes bit 31.
     if (m_total <= 0) {

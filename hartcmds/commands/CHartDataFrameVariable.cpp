@@ -454,7 +454,8 @@ void CHartDataFrameVariable::CheckRspEnd() const {
 
 void CHartDataFrameVariable::RaiseNotEnoughData(std::int32_t position) const {
     CKvHartException error(10004);
-    error.Format("The response data packet does not contain enough data.\nExpected>%d, Actual == %d",
-                 position, m_RspLen);
+    error.Format(
+        "The response data packet does not contain enough data.\nExpected>%d, Actual == %d",
+        position, m_RspLen);
     kv::hartcmds::RaiseLogged(error);
 }

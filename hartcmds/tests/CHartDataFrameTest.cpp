@@ -40,20 +40,26 @@ TEST(CHartDataFrameTest, AppendersWriteHighByteFirst) {
     const Case cases[] = {
         {"char", [](CHartDataFrame& f) { f.AddChar(0xAB); }, {0x01, 0xAB}},
         {"int2", [](CHartDataFrame& f) { f.AddInt2(0x1234); }, {0x02, 0x12, 0x34}},
-        {"int3 of -2", [](CHartDataFrame& f) { f.AddInt3(static_cast<std::uint32_t>(-2)); },
+        {"int3 of -2",
+         [](CHartDataFrame& f) { f.AddInt3(static_cast<std::uint32_t>(-2)); },
          {0x03, 0xFF, 0xFF, 0xFE}},
         {"int4", [](CHartDataFrame& f) { f.AddInt4(0x01020304); }, {0x04, 1, 2, 3, 4}},
         {"float 1", [](CHartDataFrame& f) { f.AddFloat(1.0f); }, {0x04, 0x3F, 0x80, 0, 0}},
-        {"float -2.5", [](CHartDataFrame& f) { f.AddFloat(-2.5f); },
-         {0x04, 0xC0, 0x20, 0, 0}},
+        {"float -2.5", [](CHartDataFrame& f) { f.AddFloat(-2.5f); }, {0x04, 0xC0, 0x20, 0, 0}},
         {"byte array", [&](CHartDataFrame& f) { f.AddArray(3, three); }, {0x03, 1, 2, 3}},
         {"no bytes", [&](CHartDataFrame& f) { f.AddArray(0, three); }, {0x00}},
         {"negative count", [&](CHartDataFrame& f) { f.AddArray(-4, three); }, {0x00}},
-        {"16-bit array", [&](CHartDataFrame& f) { f.AddIntArray(2, words); },
+        {"16-bit array",
+         [&](CHartDataFrame& f) { f.AddIntArray(2, words); },
          {0x04, 0x12, 0x34, 0xAB, 0xCD}},
-        {"packed ab at 8", [](CHartDataFrame& f) { f.AddPackedAscii(8, "ab"); },
+        {"packed ab at 8",
+         [](CHartDataFrame& f) { f.AddPackedAscii(8, "ab"); },
          {0x06, 0x04, 0x28, 0x20, 0x82, 0x08, 0x20}},
-        {"in order", [](CHartDataFrame& f) { f.AddChar(9); f.AddInt2(0x0102); },
+        {"in order",
+         [](CHartDataFrame& f) {
+             f.AddChar(9);
+             f.AddInt2(0x0102);
+         },
          {0x03, 9, 1, 2}},
     };
     for (const auto& c : cases) {
@@ -113,7 +119,9 @@ TEST(CHartDataFrameTest, PackedAsciiRoundTrips) {
         {"cut to four", 4, 3, "CUT "},
         {"A long message of thirty-two ch", 32, 24, "A LONG MESSAGE OF THIRTY-TWO CH "},
         // Characters outside Latin-1 travel as '?'; a-z only are made upper case.
-        {"\xE2\x82\xAC" "1", 4, 3, "?1  "},
+        {"\xE2\x82\xAC"
+         "1",
+         4, 3, "?1  "},
         // Counts that are not multiples of four take the bytes their bits fill.
         {"abcde", 5, 4, "ABCDE"},
     };

@@ -54,7 +54,7 @@ TEST(CHartDataFrameVariableTest, VariablesTravelByTheirType) {
         std::int32_t count;
         const char* value;
         Bytes bigEndian;
-        Bytes littleEndian;  // empty: the same bytes
+        Bytes littleEndian;              // empty: the same bytes
         const char* readBack = nullptr;  // null: the value sent
     };
     const Case cases[] = {
@@ -69,8 +69,12 @@ TEST(CHartDataFrameVariableTest, VariablesTravelByTheirType) {
         {"uint4", H_UINT4, 1, "305419896", {0x12, 0x34, 0x56, 0x78}, {0x78, 0x56, 0x34, 0x12}},
         {"three bytes", H_ARRAY + 8, 1, "1 2 3 4 5 6 7 8", {1, 2, 3, 4, 5, 6, 7, 8}, {}},
         {"two int2", H_INT, 2, "258 772", {0x01, 0x02, 0x03, 0x04}, {0x02, 0x01, 0x04, 0x03}},
-        {"sixteen bytes", H_ARRAY + 16, 16, "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 255",
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 255}, {}},
+        {"sixteen bytes",
+         H_ARRAY + 16,
+         16,
+         "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 255",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 255},
+         {}},
         {"packed text", H_ASCII + 8, 1, "ab", {0x04, 0x28, 0x20, 0x82, 0x08, 0x20}, {}, "AB      "},
     };
     for (const auto& c : cases) {
@@ -158,11 +162,17 @@ TEST(CHartDataFrameVariableTest, ShortResponsesFailWith10004) {
     };
     const Case cases[] = {
         // Nothing left to read fails even for a variable of no bytes.
-        {"exhausted", {}, H_UCHAR,
+        {"exhausted",
+         {},
+         H_UCHAR,
          "The response data packet does not contain enough data.\nExpected>2, Actual == 2"},
-        {"inside a float", {0x3F, 0x80}, H_FLOAT,
+        {"inside a float",
+         {0x3F, 0x80},
+         H_FLOAT,
          "The response data packet does not contain enough data.\nExpected>6, Actual == 4"},
-        {"inside a text", {0x04, 0x28, 0x20}, H_ASCII + 8,
+        {"inside a text",
+         {0x04, 0x28, 0x20},
+         H_ASCII + 8,
          "The response data packet does not contain enough data.\nExpected>8, Actual == 5"},
     };
     for (const auto& c : cases) {

@@ -44,7 +44,9 @@ public:
     }
     ~BitArray() { map.ClearMap(); }
 
-    std::string Text(const char* name) { return map.FindVariableByName(name, true)->AsString(nullptr); }
+    std::string Text(const char* name) {
+        return map.FindVariableByName(name, true)->AsString(nullptr);
+    }
 
     LibraryLog log;
     CHartVariableMap map;

@@ -110,7 +110,8 @@ TEST(CKvHartBitVariableTest, AMissingFaultCategoryIsAnError) {
     auto bit = std::make_unique<CKvHartBitVariable>("B", H_UCHAR, 1);
     auto* inside = bit.get();
     map.AddVariable(std::move(bit), true);
-    for (const CKvHartBitVariable* v : {static_cast<const CKvHartBitVariable*>(&outside), static_cast<const CKvHartBitVariable*>(inside)}) {
+    for (const CKvHartBitVariable* v : {static_cast<const CKvHartBitVariable*>(&outside),
+                                        static_cast<const CKvHartBitVariable*>(inside)}) {
         try {
             v->GetFaultCategoryAsString();
             ADD_FAILURE() << "no exception";

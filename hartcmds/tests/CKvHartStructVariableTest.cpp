@@ -211,8 +211,13 @@ TEST(CKvHartStructVariableTest, AReplacedMemberIsResolvedAgain) {
     };
     const Case cases[] = {
         {"struct",
-         [](Map& m) { return m.AddStruct<CKvHartStructVariable>({"A", "B"}, "G", 1); }},
-        {"array", [](Map& m) { return m.AddStruct<CKvHartArrayVariable>({"A", "B"}, "G"); }},
+         [](Map& m) {
+             return m.AddStruct<CKvHartStructVariable>({"A", "B"}, "G", 1);
+         }},
+        {"array",
+         [](Map& m) {
+             return m.AddStruct<CKvHartArrayVariable>({"A", "B"}, "G");
+         }},
         {"bit array",
          [](Map& m) {
              return m.AddStruct<CKvBitArrayVariable>({"A", "B"}, "G", H_UCHAR, 1);

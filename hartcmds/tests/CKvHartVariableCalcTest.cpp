@@ -28,8 +28,8 @@ public:
 
     // A calculated variable over the first operand's template, registered as name.
     CKvHartVariableCalc* Calc(const char* name, const char* templateName, const char* expression) {
-        auto calc = std::make_unique<CKvHartVariableCalc>(
-            *map.FindVariableByName(templateName, true));
+        auto calc =
+            std::make_unique<CKvHartVariableCalc>(*map.FindVariableByName(templateName, true));
         calc->SetName(name);
         calc->SetDisplayName(name);
         calc->SetDescription(expression);

@@ -21,9 +21,9 @@ void SetFieldValue(CKvHartVariable& member, std::uint32_t value) {
 // Bits the member's storage holds.
 std::int64_t StorageBits(const CKvHartVariable& member) {
     const CVarValue* storage = member.GetVarValue();
-    return storage != nullptr ? std::int64_t{kBitsPerByte} * storage->GetElementSize() *
-                                    member.MaxCount()
-                              : 0;
+    return storage != nullptr
+               ? std::int64_t{kBitsPerByte} * storage->GetElementSize() * member.MaxCount()
+               : 0;
 }
 
 // Byte storages only, and no more bytes than the receiving side holds: a copy that would not

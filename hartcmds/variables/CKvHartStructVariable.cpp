@@ -198,8 +198,8 @@ void CKvHartStructVariable::ResizeVarValue(CKvHartVariable* member) const {
     const std::int32_t count = member->MaxCount();
     if (count != 1 && count != m_maxStructArraySize) {
         CKvLogging::Instance(true)->Log(
-            kLogWarn, "Struct Array %s is changing maxcount for variable %s from %d to %d.",
-            Name(), member->Name(), count, m_maxStructArraySize);
+            kLogWarn, "Struct Array %s is changing maxcount for variable %s from %d to %d.", Name(),
+            member->Name(), count, m_maxStructArraySize);
     }
     member->ResizeVarValue(m_maxStructArraySize);
 }

@@ -172,8 +172,7 @@ std::string CKvHartVariableEnum::EntryText(const char* text, const std::int32_t*
                                               : checker->IsValueOutOfRange(key.c_str());
         if (refused) {
             CKvHartException error(10006);
-            error.Format("The value %s is invalid for variable %s", key.c_str(),
-                         GetDisplayName());
+            error.Format("The value %s is invalid for variable %s", key.c_str(), GetDisplayName());
             kv::hartcmds::RaiseLogged(error);
         }
     }
