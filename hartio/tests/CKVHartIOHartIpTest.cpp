@@ -1,0 +1,361 @@
+// The server object in HART-IP mode: its IO thread against hartsim's HART-IP server (the device
+// itself, and a gateway with an adapter and a device behind it) and against a scripted server.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CaseNames.h"
+#include "HartIpPeer.h"
+#include "HexBytes.h"
+#include "ServerFixture.h"
+#include "kv/hartsim/Gateway.h"
+#include "kv/hartsim/HartIpServer.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/platform/DebugOutput.h"
+#include "kv/platform/TestClocks.h"
+#include "server/CKVHartIO.h"
+
+namespace kv::hartio::test {
+namespace {
+
+constexpr char kLoopback[] = "127.0.0.1";
+const std::uint8_t kGatewayAddress[5] = {0x20, 0x7F, 0x00, 0x00, 0x01};
+const std::uint8_t kAdapterAddress[5] = {0x20, 0x22, 0x00, 0x00, 0x02};
+const std::uint8_t kDeviceAddress[5] = {0x26, 0x33, 0x00, 0x00, 0x42};
+constexpr std::uint8_t kGatewayChannel = 1;
+constexpr std::uint8_t kAdapterChannel = 3;
+
+kv::hartsim::DeviceState Device(std::uint8_t manufacturer, std::uint8_t type, std::uint32_t id,
+                                const char* tag) {
+    kv::hartsim::DeviceState state = kv::hartsim::DefaultDevice(0);
+    state.manufacturerId = manufacturer;
+    state.deviceType = type;
+    state.deviceId = id;
+    state.tag = tag;
+    state.coldStart = false;
+    return state;
+}
+
+struct Exchange {
+    std::int16_t numberBytes = 0;
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+};
+
+Exchange Send(CKVHartIO& server, std::uint8_t command) {
+    Exchange out;
+    (void)server.BuildCommand(command);
+    (void)server.SendCommand(&out.numberBytes, &out.error, &out.status);
+    return out;
+}
+
+// Manufacturer and device type of a command 0 reply just checked.
+std::pair<int, int> Identity(CKVHartIO& server) {
+    std::uint8_t expansion = 0;
+    std::uint8_t manufacturer = 0;
+    std::uint8_t type = 0;
+    server.GetChar(&expansion);
+    server.GetChar(&manufacturer);
+    server.GetChar(&type);
+    return {manufacturer, type};
+}
+
+std::string Tag(CKVHartIO& server) {
+    std::string tag;
+    server.GetAscii(8, &tag);
+    return tag;
+}
+
+// The gateway (the HART-IP device) with an adapter on card 0, channel 1, and a device behind the
+// adapter on its card 0, channel 3. Everybody answers at once.
+class HartsimGateway {
+public:
+    HartsimGateway() : m_gateway(Immediate()) {
+        m_gateway.Install(m_line, m_line.AddDevice(Device(0x60, 0x7F, 1, "GATEWAY")));
+        kv::hartsim::Gateway& adapter = m_gateway.AddAdapter(
+            {0, kGatewayChannel}, Device(0x60, 0x22, 2, "ADAPTER"), Immediate());
+        adapter.AddSubDevice({0, kAdapterChannel}, Device(0x26, 0x33, 0x42, "VALVE"));
+        m_server.Start();
+    }
+    std::uint16_t Port() const { return m_server.Port(); }
+    std::size_t Sessions() const { return m_server.SessionCount(); }
+
+private:
+    static kv::hartsim::GatewayOptions Immediate() {
+        kv::hartsim::GatewayOptions options;
+        options.responseDelay = std::chrono::milliseconds{0};
+        return options;
+    }
+
+    kv::hartsim::Gateway m_gateway;  // outlives the line
+    kv::hartsim::LineSimulator m_line{kv::hartsim::LineOptions{0, 1}};
+    kv::hartsim::HartIpServer m_server{m_line, kv::hartsim::HartIpServerOptions{0, {}, {}}};
+};
+
+class HartIpModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_server = MakeServer();
+        ASSERT_TRUE(m_server);
+        ASSERT_EQ(m_server->Initialize(), S_OK);
+    }
+    void StartGatewaySession() {
+        ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
+        ASSERT_EQ(m_server->SetWHGatewayAddress(0, kGatewayChannel, kGatewayAddress), S_OK);
+        ASSERT_EQ(m_server->SetWHAdpterAddress(0, kAdapterChannel, kAdapterAddress), S_OK);
+    }
+
+    HartsimGateway m_hartsim;
+    KvComPtr<CKVHartIO> m_server;
+};
+
+TEST_F(HartIpModeTest, SelectingTheModeBringsTheSessionUp) {
+    ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
+    EXPECT_TRUE(m_server->IsHartIpMode());
+    EXPECT_TRUE(m_server->IsHartIpConnected());
+    EXPECT_TRUE(m_server->Addressing().mux);
+    EXPECT_EQ(m_hartsim.Sessions(), 1u);
+}
+
+TEST_F(HartIpModeTest, ConnectAtLevel0IdentifiesTheGatewayAndLongFramesReachIt) {
+    StartGatewaySession();
+    ASSERT_EQ(m_server->SetWHCommand(0), S_OK);
+    std::int16_t error = -1;
+    std::int16_t status = -1;
+    ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(m_server->Addressing().muxAddress[1], 0x7F);
+    const Exchange out = Send(*m_server, 13);
+    ASSERT_EQ(out.error, 0);
+    EXPECT_EQ(Tag(*m_server), "GATEWAY ");
+}
+
+struct LevelCase {
+    const char* name;
+    std::uint8_t level;
+    std::uint8_t command;
+    int manufacturer;  // command 0
+    int type;
+    const char* tag;  // command 13
+};
+
+const std::vector<LevelCase> kLevels{
+    {"AdapterCommand0", 1, 0, 0x60, 0x22, nullptr},
+    {"AdapterCommand13", 1, 13, 0, 0, "ADAPTER "},
+    {"DeviceCommand0", 2, 0, 0x26, 0x33, nullptr},
+    {"DeviceCommand13", 2, 13, 0, 0, "VALVE   "},
+};
+
+class HartIpLevelTest : public HartIpModeTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(HartIpLevelTest, TheRequestReachesTheSubDeviceOfTheLevel) {
+    const LevelCase& c = GetParam();
+    StartGatewaySession();
+    ASSERT_EQ(m_server->SetWHCommand(c.level), S_OK);
+    ASSERT_FALSE(m_server->Addressing().muxCommand);
+    ASSERT_EQ(m_server->SetLongAddress(5, kDeviceAddress), S_OK);
+    const Exchange out = Send(*m_server, c.command);
+    ASSERT_EQ(out.error, 0);
+    EXPECT_EQ(out.status, 0);
+    if (c.tag) {
+        EXPECT_EQ(Tag(*m_server), c.tag);
+    } else {
+        EXPECT_EQ(Identity(*m_server), std::make_pair(c.manufacturer, c.type));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, HartIpLevelTest, ::testing::ValuesIn(kLevels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HartIpModeTest, CloseEndsTheSessionAndTheMode) {
+    ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
+    EXPECT_EQ(m_server->CloseIPConnection(), S_OK);
+    EXPECT_FALSE(m_server->IsHartIpMode());
+    EXPECT_FALSE(m_server->IsHartIpConnected());
+    EXPECT_EQ(m_hartsim.Sessions(), 0u);
+    EXPECT_EQ(m_server->StartIPConnection(), S_FALSE);  // no client any more
+}
+
+TEST_F(HartIpModeTest, TheAdapterSettingsAreStored) {
+    ASSERT_EQ(m_server->SetWHAdpterAddress(4, 5, kAdapterAddress), S_OK);
+    EXPECT_EQ(m_server->Addressing().adapterCard, 4);
+    EXPECT_EQ(m_server->Addressing().adapterChannel, 5);
+    EXPECT_EQ(m_server->Addressing().adapterAddress[1], 0x22);
+    EXPECT_EQ(m_server->SetWHAdpterAddress(4, 5, nullptr), E_POINTER);
+    ASSERT_EQ(m_server->SetAdapterMaster(0), S_OK);
+    EXPECT_FALSE(m_server->Addressing().adapterMaster);
+    ASSERT_EQ(m_server->SetAdaPassthrough(0), S_OK);
+    EXPECT_FALSE(m_server->Addressing().adapterPassThrough);
+    ASSERT_EQ(m_server->CarrierCheck(0), S_OK);
+    EXPECT_FALSE(m_server->Link().carrierCheck);
+    ASSERT_EQ(m_server->SetWHCommand(0), S_OK);
+    EXPECT_TRUE(m_server->Addressing().muxCommand);
+    ASSERT_EQ(m_server->SetWHCommand(7), S_OK);
+    EXPECT_EQ(m_server->Addressing().deviceLevel, 7);
+    EXPECT_FALSE(m_server->Addressing().muxCommand);
+}
+
+// ------------------------------------------------------------- against a scripted HART-IP server
+
+// The gateway's own answer to command 77 (secondary master): count 2, response code rc.
+Datagram GatewayAnswer(std::uint8_t rc) {
+    Datagram frame = Hex("86 20 7F 00 00 01 4D 02");
+    frame.push_back(rc);
+    frame.push_back(0);
+    std::uint8_t sum = 0;
+    for (std::uint8_t b : frame) {
+        sum ^= b;
+    }
+    frame.push_back(sum);
+    return frame;
+}
+
+// The adapter's answer to command 13 passed back by the gateway, with the outer checksum.
+Datagram PassedBackReply() {
+    Datagram frame = Hex("86 20 7F 00 00 01 4D 0E 00 00 00 01 86 A0 22 00 00 02 0D 02 00 00");
+    std::uint8_t sum = 0;
+    for (std::uint8_t b : frame) {
+        sum ^= b;
+    }
+    frame.push_back(sum);
+    return frame;
+}
+
+// A server that opens sessions and answers the n-th PDU with pdus[n] (the last one repeats).
+HartIpPeer::Script Scripted(std::vector<Datagram> pdus) {
+    auto next = std::make_shared<std::size_t>(0);
+    return [pdus, next](const Datagram& request) -> std::vector<Datagram> {
+        if (request[2] == 0) {
+            return {HartIpAnswer(request, 0, Hex("00 00 01 D4 C0"))};
+        }
+        if (request[2] != 3) {
+            return {HartIpAnswer(request, 0)};
+        }
+        const Datagram& body = pdus[std::min(*next, pdus.size() - 1)];
+        ++*next;
+        return {HartIpAnswer(request, 0, body)};
+    };
+}
+
+class ScriptedHartIpTest : public ::testing::Test {
+protected:
+    void Start(std::vector<Datagram> pdus) {
+        m_peer = std::make_unique<HartIpPeer>(Scripted(std::move(pdus)));
+        m_server = MakeServer();
+        ASSERT_TRUE(m_server);
+        ASSERT_EQ(m_server->Initialize(), S_OK);
+        ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_peer->Port()), S_OK);
+        ASSERT_EQ(m_server->SetWHGatewayAddress(0, kGatewayChannel, kGatewayAddress), S_OK);
+        ASSERT_EQ(m_server->SetWHAdpterAddress(0, kAdapterChannel, kAdapterAddress), S_OK);
+        ASSERT_EQ(m_server->SetWHCommand(1), S_OK);
+    }
+    std::vector<Datagram> Pdus() const {
+        std::vector<Datagram> pdus;
+        for (const Datagram& d : m_peer->Received()) {
+            if (d.size() > 8 && d[2] == 3) {
+                pdus.push_back(d);
+            }
+        }
+        return pdus;
+    }
+
+    std::unique_ptr<HartIpPeer> m_peer;
+    KvComPtr<CKVHartIO> m_server;  // last: released before the peer goes
+};
+
+TEST_F(ScriptedHartIpTest, DelayedResponsesResendTheIdenticalPdu) {
+    Start({GatewayAnswer(33), GatewayAnswer(34), PassedBackReply()});
+    const Exchange out = Send(*m_server, 13);
+    ASSERT_EQ(out.error, 0);
+    EXPECT_EQ(out.status, 0);
+    const auto pdus = Pdus();
+    ASSERT_EQ(pdus.size(), 3u);
+    for (std::size_t i = 0; i < pdus.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ToHex(std::span(pdus[i]).subspan(8)), ToHex(std::span(pdus[0]).subspan(8)));
+        EXPECT_EQ(pdus[i][5], pdus[0][5] + i);  // each send its own sequence number
+    }
+}
+
+TEST_F(ScriptedHartIpTest, AReplyOfTheHeaderAloneFailsTheRequestWithMinus3) {
+    Start({Datagram{}});
+    const Exchange out = Send(*m_server, 13);
+    EXPECT_EQ(out.error, -3);
+    EXPECT_EQ(Pdus().size(), 3u);  // every try of the retry count
+    EXPECT_TRUE(m_server->IsHartIpConnected());
+}
+
+struct RefusalCase {
+    const char* name;
+    std::uint8_t rc;
+    std::int16_t error;
+};
+
+class GatewayRefusalTest : public ScriptedHartIpTest,
+                           public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(GatewayRefusalTest, MapsToItsError) {
+    const RefusalCase& c = GetParam();
+    Start({GatewayAnswer(c.rc)});
+    EXPECT_EQ(Send(*m_server, 13).error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, GatewayRefusalTest,
+                         ::testing::Values(RefusalCase{"WrongGender", 12, -7},
+                                           RefusalCase{"Busy", 32, -8},
+                                           RefusalCase{"NotImplemented", 64, -9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ no server, on the fake clock
+
+// Moves the fake clock on its own thread in steps until stopped.
+class FreeRunningClock {
+public:
+    explicit FreeRunningClock(kv::platform::FakeTimeSource& clock)
+        : m_thread([&clock](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  clock.Advance(std::chrono::milliseconds{10});
+                  std::this_thread::yield();
+              }
+          }) {}
+
+private:
+    std::jthread m_thread;
+};
+
+TEST(HartIpNoSessionTest, RequestsFailAtOnceWithTheTextWhenNoSessionComesUp) {
+    kv::platform::FakeTimeSource clock;
+    kv::platform::ScopedTimeSource scope(clock);
+    FreeRunningClock running(clock);
+    std::mutex linesMutex;  // guards lines
+    std::vector<std::string> lines;
+    const auto previous = kv::platform::SetDebugSink([&](std::string_view text) {
+        std::lock_guard guard(linesMutex);
+        lines.emplace_back(text);
+    });
+    {
+        KvComPtr<CKVHartIO> server = MakeServer();
+        ASSERT_EQ(server->Initialize(), S_OK);
+        EXPECT_EQ(server->SetHartIPMode(kLoopback, ClosedPort()), S_FALSE);
+        EXPECT_TRUE(server->IsHartIpMode());
+        const Exchange out = Send(*server, 0);
+        EXPECT_EQ(out.error, -3);
+    }
+    kv::platform::SetDebugSink(previous);
+    std::lock_guard guard(linesMutex);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "HART IP Connection is not established."),
+              lines.end());
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.starts_with("Timeout server init"); }),
+              lines.end());
+}
+
+}  // namespace
+}  // namespace kv::hartio::test
