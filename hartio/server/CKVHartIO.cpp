@@ -141,8 +141,10 @@ void CKVHartIO::ShutDownTransports() {
 }
 
 void CKVHartIO::IdleSleep(std::uint32_t ms) {
+    // A rest the stop request cuts short (it signals the command event); a request queued
+    // meanwhile waits at most for the loop's next command wait.
     m_line.ioIdle = true;
-    kv::platform::Sleep(ms);
+    (void)m_commandEvent.Wait(ms);
     m_line.ioIdle = false;
 }
 

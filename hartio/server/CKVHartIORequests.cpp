@@ -230,6 +230,9 @@ CKVHartIO::Exchange CKVHartIO::RunSendCommand() {
     (void)FinalizeCommand();
     m_line.offlineKnown = GetOfflineState() != COfflineMgr::kNoEntry;
     Exchange result;
+    // A cancel makes the try under way (or, with none under way, the next one) the last: the
+    // count it gives is not asked again.
+    bool cancelled = m_requests.cancelCount > 0;
     int tries = GetTryCount(0);
     for (int i = 0; i < tries; ++i) {
         if (!m_line.portOpen && !OtherTransportActive()) {
@@ -244,7 +247,10 @@ CKVHartIO::Exchange CKVHartIO::RunSendCommand() {
             }
         }
         result.numberBytes = 0;
-        tries = GetTryCount(0);
+        if (!cancelled) {
+            cancelled = m_requests.cancelCount > 0;
+            tries = GetTryCount(0);
+        }
     }
     (void)ReportCommandError(m_request.Command(), 1, result.error, result.status);
     return result;

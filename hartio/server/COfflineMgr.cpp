@@ -30,6 +30,15 @@ bool COfflineMgr::HasEntry(std::uint32_t key) const {
     return m_entries.contains(key);
 }
 
+std::optional<COfflineMgr::Entry> COfflineMgr::Find(std::uint32_t key) const {
+    std::lock_guard guard(m_mutex);
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
 int COfflineMgr::GetState(std::uint32_t key) const {
     const std::uint32_t now = NowSeconds();
     std::lock_guard guard(m_mutex);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 
 class COfflineMgr {
 public:
@@ -43,6 +44,7 @@ public:
     int GetState(std::uint32_t key) const;
     void SetOverride(std::uint8_t value);
     bool HasEntry(std::uint32_t key) const;
+    std::optional<Entry> Find(std::uint32_t key) const;
 
     // Tries per command: one through the outside HART server; on the serial line and HART-IP the
     // retry count; through OPC and PRM fewer for a device that has been failing.

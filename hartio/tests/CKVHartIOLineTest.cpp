@@ -114,7 +114,7 @@ TEST_F(SerialLinkTest, AReadSizeBeyondTheBufferKeepsItsValueForTheTimeOut) {
 
 TEST_F(SerialLinkTest, APortThatCannotBeOpenedFailsWithoutAMasterTimer) {
     StartLine(false);
-    m_env.MapPort(3, (m_env.Root() / "no-such-device").string());
+    ASSERT_TRUE(m_env.MapPort(3, (m_env.Root() / "no-such-device").string()));
     EXPECT_EQ(m_server->OpenComPort(3, kSimBaud), S_FALSE);
     EXPECT_FALSE(m_server->IsPortOpen());
     EXPECT_FALSE(m_server->MasterTimer());

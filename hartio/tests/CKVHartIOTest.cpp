@@ -403,6 +403,8 @@ public:
     std::promise<void> release;
 
 private:
+    // No port: the loop is let through to its line steps all the same.
+    bool PrepareLinePass() override { return true; }
     void RunLineSteps() override {
         if (!m_once) {
             m_once = true;
@@ -507,6 +509,8 @@ KvVariant g_variant;
 CmdCtrlBlock g_block;
 
 const std::vector<PendingCase> kPending = {
+    {"SetHartIPMode", [](IKVHartIO& s) { return s.SetHartIPMode("127.0.0.1", 5094); }},
+    {"SetWHCommand", [](IKVHartIO& s) { return s.SetWHCommand(1); }},
     {"SetOPCMode", [](IKVHartIO& s) { return s.SetOPCMode(""); }},
     {"SetPlugInMode", [](IKVHartIO& s) { return s.SetPlugInMode(); }},
     {"SetHARTServerMode", [](IKVHartIO& s) { return s.SetHARTServerMode(1); }},

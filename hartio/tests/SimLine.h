@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScratchEnvironment.h"
 #include "ServerFixture.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
@@ -36,67 +37,6 @@ namespace kv::hartio::test {
 
 constexpr int kSimPort = 7;
 constexpr int kSimBaud = 1200;
-
-// One environment variable set for the lifetime of the object, then restored.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-// Settings (the Windows folder with KVSettings.ini) and the runtime folder (the system-wide
-// lock files) of one test, so parallel test processes never share them.
-class ScratchEnvironment {
-public:
-    ScratchEnvironment() {
-        std::string pattern = (kv::platform::TempFolder() / "hartio-sim-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot create " << pattern;
-        }
-        m_root = pattern;
-        std::filesystem::create_directories(m_root / "data" / "Windows");
-        std::filesystem::create_directories(m_root / "run");
-        m_data.emplace("ORLENT_COMMON_APPDATA", (m_root / "data").string());
-        m_run.emplace("XDG_RUNTIME_DIR", (m_root / "run").string());
-    }
-    ~ScratchEnvironment() {
-        m_run.reset();
-        m_data.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-    ScratchEnvironment(const ScratchEnvironment&) = delete;
-    ScratchEnvironment& operator=(const ScratchEnvironment&) = delete;
-
-    void MapPort(int port, const std::string& path) const {
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
-            "Ports", ("COM" + std::to_string(port)).c_str(), path.c_str(), "KVSettings.ini"));
-    }
-    std::filesystem::path RuntimeFolder() const { return m_root / "run"; }
-    std::filesystem::path Root() const { return m_root; }
-
-private:
-    std::filesystem::path m_root;
-    std::optional<ScopedEnv> m_data;
-    std::optional<ScopedEnv> m_run;
-};
 
 // Advances the fake clock in small steps on its own thread (see the header comment).
 class ClockDriver {
@@ -305,7 +245,7 @@ protected:
     }
 
     void StartServer(const std::string& path, ClockDriver::Counter requestsSeen, bool open) {
-        m_env.MapPort(kSimPort, path);
+        ASSERT_TRUE(m_env.MapPort(kSimPort, path));
         m_server = MakeServer();
         ASSERT_TRUE(m_server);
         m_server->Initialize();
