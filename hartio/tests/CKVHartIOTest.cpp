@@ -509,8 +509,6 @@ KvVariant g_variant;
 CmdCtrlBlock g_block;
 
 const std::vector<PendingCase> kPending = {
-    {"SetHartIPMode", [](IKVHartIO& s) { return s.SetHartIPMode("127.0.0.1", 5094); }},
-    {"SetWHCommand", [](IKVHartIO& s) { return s.SetWHCommand(1); }},
     {"SetOPCMode", [](IKVHartIO& s) { return s.SetOPCMode(""); }},
     {"SetPlugInMode", [](IKVHartIO& s) { return s.SetPlugInMode(); }},
     {"SetHARTServerMode", [](IKVHartIO& s) { return s.SetHARTServerMode(1); }},
