@@ -27,9 +27,11 @@ public:
 
     // 1 = parsed (also when stopped at a version marker); 0 = empty text or a bad entry (reported;
     // the entries before it stay indexed).
-    int ParseCommandTable(std::string_view text, int deviceVersion, const Report& report);
+    [[nodiscard]] int ParseCommandTable(std::string_view text, int deviceVersion,
+                                        const Report& report);
     // The same for a parameter table, whose entries carry no type letter.
-    int ParseParameterTable(std::string_view text, int deviceVersion, const Report& report);
+    [[nodiscard]] int ParseParameterTable(std::string_view text, int deviceVersion,
+                                          const Report& report);
 
     std::string_view Text() const { return m_text; }
     // Where the entry of the number starts; none when no entry defines it.

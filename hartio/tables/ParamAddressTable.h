@@ -47,7 +47,8 @@ public:
 
     // Binds the first entry named exactly `name` to the address. Without a size the caller
     // vouches for storage of the type's width; a storage too small leaves the entry unbound.
-    BindResult Bind(std::string_view name, void* address, std::optional<std::size_t> size);
+    [[nodiscard]] BindResult Bind(std::string_view name, void* address,
+                                  std::optional<std::size_t> size);
 
     std::size_t Count() const { return m_entries.size(); }
     std::string_view Name(std::size_t index) const { return m_entries[index].name; }

@@ -26,8 +26,9 @@ namespace kv::hartio {
 class ParamAddressTable;
 
 // `table` may be null (no tables selected): nothing resolves.
-HRESULT ReadParamAsVariant(const ParamAddressTable* table, std::string_view name, KvVariant& out);
-HRESULT WriteParamFromVariant(const ParamAddressTable* table, std::string_view name,
-                              const KvVariant& value);
+[[nodiscard]] HRESULT ReadParamAsVariant(const ParamAddressTable* table, std::string_view name,
+                                         KvVariant& out);
+[[nodiscard]] HRESULT WriteParamFromVariant(const ParamAddressTable* table, std::string_view name,
+                                            const KvVariant& value);
 
 }  // namespace kv::hartio

@@ -43,9 +43,9 @@ public:
 
     TablePacker(const DeviceTables& tables, Log log) : m_tables(tables), m_log(std::move(log)) {}
 
-    PackResult PackData(int commandWord, FrameBuilder& frame) const;
+    [[nodiscard]] PackResult PackData(int commandWord, FrameBuilder& frame) const;
     // The reply's data after the two status bytes; the response code was checked already.
-    UnpackResult UnpackData(int commandWord, ReplyReader& reply) const;
+    [[nodiscard]] UnpackResult UnpackData(int commandWord, ReplyReader& reply) const;
 
 private:
     // A block read fails on any value it cannot store; a command reply drops the values of
