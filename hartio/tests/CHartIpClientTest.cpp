@@ -274,9 +274,10 @@ TEST(CHartIpClientTest, TheLogDumpsEachMessageAndHidesTheDataOfASecretFrame) {
     ASSERT_EQ(client.SendAndReceive(Hex("02 00 80 02 12 34 B4"), reply, true), 0);
     EXPECT_TRUE(log.Has("Connect -- Sent:  01 00 00 00 00 01 00 0D 00 00 01 D4 C0\r\n"));
     EXPECT_TRUE(log.Has("Success\r\n"));
-    EXPECT_TRUE(log.Has("Send and Recv -- Sent:  01 00 03 00 00 02 00 0F 02 00 80 02 ** ** **\r\n"));
     EXPECT_TRUE(
-        log.Has("Send and Recv -- Received:  01 01 03 00 00 02 00 11 06 00 80 04 ** ** ** ** **\r\n"));
+        log.Has("Send and Recv -- Sent:  01 00 03 00 00 02 00 0F 02 00 80 02 ** ** **\r\n"));
+    EXPECT_TRUE(log.Has(
+        "Send and Recv -- Received:  01 01 03 00 00 02 00 11 06 00 80 04 ** ** ** ** **\r\n"));
 }
 
 TEST(CHartIpClientTest, WithTheLogSwitchOnLinesGoToTheIpLogFile) {
@@ -292,8 +293,9 @@ TEST(CHartIpClientTest, WithTheLogSwitchOnLinesGoToTheIpLogFile) {
     std::stringstream text;
     text << in.rdbuf();
     std::filesystem::remove(file, ignored);
-    EXPECT_NE(text.str().find(":    Connect -- Sent:  01 00 00 00 00 01 00 0D 00 00 01 D4 C0\r\n\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.str().find(":    Connect -- Sent:  01 00 00 00 00 01 00 0D 00 00 01 D4 C0\r\n\n"),
+        std::string::npos)
         << text.str();
     EXPECT_NE(text.str().find(":    Success\r\n\n"), std::string::npos);
 }

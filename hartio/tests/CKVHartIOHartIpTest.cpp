@@ -352,9 +352,10 @@ TEST(HartIpNoSessionTest, RequestsFailAtOnceWithTheTextWhenNoSessionComesUp) {
     std::lock_guard guard(linesMutex);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "HART IP Connection is not established."),
               lines.end());
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& l) { return l.starts_with("Timeout server init"); }),
-              lines.end());
+    EXPECT_NE(
+        std::find_if(lines.begin(), lines.end(),
+                     [](const std::string& l) { return l.starts_with("Timeout server init"); }),
+        lines.end());
 }
 
 }  // namespace

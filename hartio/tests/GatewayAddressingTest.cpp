@@ -31,8 +31,8 @@ struct Routed {
 const std::vector<Routed> kRoutes{
     {"GatewayItselfCommand13", 0, 13, "82 20 7F 00 00 01 0D 00", 0, "GATEWAY "},
     {"DeviceCommand0", 1, 0, "82 20 7F 00 00 01 86 08 00 02 05 02 00 00 00 02", 0x33, nullptr},
-    {"DeviceCommand13", 1, 13, "82 20 7F 00 00 01 86 0C 00 02 05 82 26 33 00 00 42 0D 00 D8",
-     0, "VALVE   "},
+    {"DeviceCommand13", 1, 13, "82 20 7F 00 00 01 86 0C 00 02 05 82 26 33 00 00 42 0D 00 D8", 0,
+     "VALVE   "},
 };
 
 class SerialGatewayTest : public SimLineTest, public ::testing::WithParamInterface<Routed> {};

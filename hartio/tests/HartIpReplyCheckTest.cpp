@@ -37,12 +37,11 @@ struct ReplyCase {
 // Gateway 20 7F 00 00 01 answers command 77 for card 0, channel 1 to a secondary master.
 const std::vector<ReplyCase> kCases{
     {"FourBytesAreNoReply", Hex("06 00 00 02"), 0, true, ReplyError::NoReply, 0, false, -1},
-    {"NoDelimiterIsAFrameError", Hex("FF FF 02 00 00 00 00"), 0, true, ReplyError::Frame, 0,
-     false, -1},
-    {"ReplyForTheOtherMaster", Sum("06 80 00 02 00 00"), 0, true, ReplyError::WrongMaster, 0,
-     false, -1},
-    {"ChecksumMismatch", Hex("06 00 0D 02 00 00 FF"), 0, true, ReplyError::Checksum, 0, false,
+    {"NoDelimiterIsAFrameError", Hex("FF FF 02 00 00 00 00"), 0, true, ReplyError::Frame, 0, false,
      -1},
+    {"ReplyForTheOtherMaster", Sum("06 80 00 02 00 00"), 0, true, ReplyError::WrongMaster, 0, false,
+     -1},
+    {"ChecksumMismatch", Hex("06 00 0D 02 00 00 FF"), 0, true, ReplyError::Checksum, 0, false, -1},
     {"CountBelowTwo", Sum("06 00 0D 01 00"), 0, true, ReplyError::Frame, 0, false, -1},
     {"CommandAndCountZero", Sum("06 00 00 00 00 00"), 0, true, ReplyError::Frame, 0, false, -1},
     {"MissingChecksum", Hex("06 00 0D 02 00 00"), 0, true, ReplyError::Frame, 0, false, -1},

@@ -34,8 +34,8 @@ void Route(LineAddressing& a) {
 }
 
 const std::vector<ComposeCase> kCases{
-    {"Level0Command0IsAShortFrameToTheNode",
-     [](LineAddressing& a) { Route(a); }, "00 00", "02 04 00 00"},
+    {"Level0Command0IsAShortFrameToTheNode", [](LineAddressing& a) { Route(a); }, "00 00",
+     "02 04 00 00"},
     {"Level0Command0AsPrimary",
      [](LineAddressing& a) {
          Route(a);

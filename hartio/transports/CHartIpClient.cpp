@@ -43,14 +43,14 @@ std::size_t HartDataStart(std::span<const std::uint8_t> frame) {
 
 constexpr std::size_t kNoMask = static_cast<std::size_t>(-1);
 
-const CHartIpClient::Labels kConnectLabels{"Connect -- Sent: ", "Connect -- Received: ",
-                                           "Connect -- Socket Error %d: "};
-const CHartIpClient::Labels kKeepAliveLabels{"Keep Alive -- Sent: ", "Keep Alive -- Received: ",
-                                             "Keep Alive -- Socket Error %d: "};
-const CHartIpClient::Labels kCloseLabels{"Close -- Close: ", "Close -- Received: ",
-                                         "Close -- Socket Error %d: "};
-const CHartIpClient::Labels kPduLabels{"Send and Recv -- Sent: ", "Send and Recv -- Received: ",
-                                       "Send and Recv -- Socket Error %d: "};
+const CHartIpClient::Labels kConnectLabels{
+    "Connect -- Sent: ", "Connect -- Received: ", "Connect -- Socket Error %d: "};
+const CHartIpClient::Labels kKeepAliveLabels{
+    "Keep Alive -- Sent: ", "Keep Alive -- Received: ", "Keep Alive -- Socket Error %d: "};
+const CHartIpClient::Labels kCloseLabels{
+    "Close -- Close: ", "Close -- Received: ", "Close -- Socket Error %d: "};
+const CHartIpClient::Labels kPduLabels{
+    "Send and Recv -- Sent: ", "Send and Recv -- Received: ", "Send and Recv -- Socket Error %d: "};
 
 bool IsAnswerType(std::uint8_t type) {
     return type == kv::hartio::kHartIpTypeResponse || type == kv::hartio::kHartIpTypeError ||
@@ -208,8 +208,8 @@ int CHartIpClient::ReceiveReply(std::uint8_t id, std::uint16_t sequence, const L
                 break;
         }
         // MSG_TRUNC reports a datagram's whole length, so an oversize one is seen as such.
-        const ssize_t n = ::recv(m_socket, m_receive.data(), m_receive.size(),
-                                 MSG_TRUNC | MSG_DONTWAIT);
+        const ssize_t n =
+            ::recv(m_socket, m_receive.data(), m_receive.size(), MSG_TRUNC | MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             continue;
         }

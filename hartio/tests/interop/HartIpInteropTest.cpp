@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/ServerFixture.h"
 #include "kv/hartsim/Gateway.h"
 #include "kv/hartsim/HartIpServer.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/platform/Paths.h"
 #include "kv/platform/Process.h"
 #include "server/CKVHartIO.h"
+#include "tests/ServerFixture.h"
 
 namespace kv::hartio::test {
 namespace {
@@ -120,8 +120,8 @@ private:
     }
     void Record(bool toServer, const Bytes& buffer, ssize_t n) {
         std::lock_guard guard(m_mutex);
-        m_captured.push_back(
-            {toServer, Bytes(buffer.begin(), buffer.begin() + n), std::chrono::system_clock::now()});
+        m_captured.push_back({toServer, Bytes(buffer.begin(), buffer.begin() + n),
+                              std::chrono::system_clock::now()});
     }
 
     int m_clientSide = -1;
