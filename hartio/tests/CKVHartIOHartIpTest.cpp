@@ -313,6 +313,52 @@ INSTANTIATE_TEST_SUITE_P(Codes, GatewayRefusalTest,
                                            RefusalCase{"NotImplemented", 64, -9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------ a long session on the fake clock
+
+// Moves the fake clock while the server's IO thread waits for work, so that no time passes
+// inside an exchange; an exchange that stays under way for long (no answer coming) is let
+// through to its own time-out.
+class IdleClockDriver {
+public:
+    IdleClockDriver(kv::platform::FakeTimeSource& clock, const CKVHartIO& server)
+        : m_thread([&clock, &server](std::stop_token stop) {
+              auto busySince = std::chrono::steady_clock::now();
+              while (!stop.stop_requested()) {
+                  const auto now = std::chrono::steady_clock::now();
+                  if (server.IsIoIdle()) {
+                      busySince = now;
+                      clock.Advance(std::chrono::milliseconds{500});
+                  } else if (now - busySince > std::chrono::milliseconds{300}) {
+                      clock.Advance(std::chrono::milliseconds{100});
+                  }
+                  std::this_thread::yield();
+              }
+          }) {}
+
+private:
+    std::jthread m_thread;
+};
+
+TEST(HartIpKeepAliveTest, TheIoThreadKeepsAQuietSessionOpenPastTheInactivityTime) {
+    kv::platform::FakeTimeSource clock;
+    kv::platform::ScopedTimeSource scope(clock);
+    HartsimGateway hartsim;
+    KvComPtr<CKVHartIO> server = MakeServer();
+    ASSERT_EQ(server->Initialize(), S_OK);
+    IdleClockDriver driver(clock, *server);
+    ASSERT_EQ(server->SetHartIPMode(kLoopback, hartsim.Port()), S_OK);
+    // Five inactivity times without a request.
+    const auto end = clock.Now() + std::chrono::minutes{10};
+    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+    while (clock.Now() < end && std::chrono::steady_clock::now() < realLimit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{1});
+    }
+    ASSERT_GE(clock.Now(), end);
+    EXPECT_TRUE(server->IsHartIpConnected());
+    EXPECT_EQ(hartsim.Sessions(), 1u);
+    EXPECT_EQ(Send(*server, 0).error, 0);
+}
+
 // ------------------------------------------------------------------ no server, on the fake clock
 
 // Moves the fake clock on its own thread in steps until stopped.
