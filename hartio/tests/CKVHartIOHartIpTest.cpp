@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "BindingReset.h"
 #include "CaseNames.h"
 #include "HartIpPeer.h"
 #include "HexBytes.h"
@@ -173,6 +175,21 @@ TEST_P(HartIpLevelTest, TheRequestReachesTheSubDeviceOfTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, HartIpLevelTest, ::testing::ValuesIn(kLevels),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HartIpModeTest, ATableDrivenCommandFillsTheVariablesFromTheDeviceBehindTheAdapter) {
+    BindingReset reset;
+    StartGatewaySession();
+    ASSERT_EQ(m_server->SetWHCommand(2), S_OK);
+    ASSERT_EQ(m_server->SetLongAddress(5, kDeviceAddress), S_OK);
+    ASSERT_EQ(m_server->SetDeviceType(0, 1, 0, 0), S_OK);
+    std::array<char, 9> tag{};
+    ASSERT_EQ(m_server->SetParamAddress("Tag", tag.data(), tag.size()), S_OK);
+    CmdCtrlBlock block(1, 0);
+    ASSERT_EQ(m_server->HartCmd(13, &block), S_OK);
+    EXPECT_EQ(block.m_Status, 1);
+    EXPECT_EQ(block.m_RspWord & 0xFFFF, 0);
+    EXPECT_EQ(std::string(tag.data()), "VALVE   ");
+}
 
 TEST_F(HartIpModeTest, CloseEndsTheSessionAndTheMode) {
     ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
