@@ -11,6 +11,7 @@
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/support/CKvXmlException.h"
 #include "kv/hartcmds/variables/CKvHartStructVariable.h"
+#include "kv/hartcmds/variables/CKvHartVariableEnum.h"
 
 namespace {
 
@@ -281,7 +282,6 @@ TEST(CHartCmdMapTest, ParameterNameCheckRemembersTheLastCode) {
     subs->SetParentCmdNum(130);
     subs->AddHartCmdInfo(Record(1, "Echo", {}, {}), false, false);
     subs->AddHartCmdInfo(Record(2, "NoEcho", {"X"}, {}), false, false);
-    map.GetVariableMap();
     CHartCmdMap bare;
     CHartCmdMap* bareSubs = AddParent(bare, 131, {}, {});
     bareSubs->SetParentCmdNum(131);
@@ -339,6 +339,14 @@ TEST(CHartCmdMapTest, StructsResolveIntoNamesOrMembers) {
     map.GetAllNativeVariableNames(leaves, true);
     EXPECT_EQ(leaves, (Names{"A", "B", "C"}));
 
+    // A struct variable named in the variable-array list gets its members there.
+    auto arrayVar = std::make_unique<CKvHartStructVariable>("Inline", 1);
+    CKvHartStructVariable* inlineVar = arrayVar.get();
+    map.GetVariableMap()->AddVariable(std::move(arrayVar), true);
+    map.AddVarArray("Inline");
+    map.ResolveVarArrays();
+    EXPECT_EQ(inlineVar->GetNumOfMembers(), 2);
+
     map.AddHartCmdInfo(Record(10, "Ten", {"Nothing"}, {}), true, false);
     ExpectError<CKvHartException>(
         [&] { map.ResolveStructs(); }, 10002,
@@ -354,6 +362,26 @@ TEST(CHartCmdMapTest, UnresolvedStructsCountAsTheirMembers) {
     map.CalculatePacketLengthsWithUnresolvedStructs();
     EXPECT_EQ(map.FindHartCmdInfoFor(9, true)->GetRqstMaxPacketLength(), 5);
     EXPECT_THROW(map.CalculatePacketLengths(), CKvHartException);
+}
+
+TEST(CHartCmdMapTest, EnumVariablesAmongTheNativeNames) {
+    CHartCmdMap map;
+    auto units = std::make_unique<CKvHartVariableEnum>("Units", H_UCHAR, 1);
+    units->AddEnumValue("bar", "7");
+    map.GetVariableMap()->AddVariable(std::move(units), true);
+    AddVar(map, "PV", H_FLOAT);
+    AddVar(map, "Unused", H_FLOAT);
+    map.AddHartCmdInfo(Record(1, "Read PV", {}, {"Units", "PV"}), false, false);
+    std::vector<CKvHartVariable*> enums;
+    map.GetAllNativeEnumVariables(enums);
+    EXPECT_EQ(Names_(enums), Names{"Units"});
+    std::vector<CKvHartVariable*> rqst;
+    std::vector<CKvHartVariable*> rsp;
+    map.GetVariablesFor(1, rqst, rsp);
+    EXPECT_TRUE(rqst.empty());
+    EXPECT_EQ(Names_(rsp), (Names{"Units", "PV"}));
+    map.GetVariablesFor(2, rqst, rsp);  // undefined: nothing
+    EXPECT_EQ(rsp.size(), 2u);
 }
 
 TEST(CHartCmdMapTest, ClearMapEmptiesEverything) {

@@ -98,6 +98,18 @@ TEST_F(CHartDataBuilderTest, NestedRequestMatchesTheOneStepForm) {
     EXPECT_EQ(Sent(frame), (Bytes{0x05, 0x05, 0x03, 0x12, 0x34, 0x07}));
 }
 
+TEST_F(CHartDataBuilderTest, NestedReplyReadsParentSkipsAByteThenTheSubCommand) {
+    LibraryLog log;
+    CHartDataBuilder(subs).UnpackNestedRspPacketFor(5, Reply({0x05, 0xFF, 0x05, 0x2A}));
+    EXPECT_EQ(r->AsString(nullptr), "42");
+    EXPECT_EQ(log.Text().find("WARN: "), std::string::npos) << log.Text();
+    EXPECT_TRUE(log.HasLine("INFO: ", "Rsp data for cmd 130, 5:\nCount=6: 00 40 05 FF 05 2A\n"))
+        << log.Text();
+    EXPECT_THROW(
+        CHartDataBuilder(subs).UnpackNestedRspPacketFor(5, Reply({0x05, 0xFF, 0x06, 0x2A})),
+        CKvHartException);
+}
+
 TEST_F(CHartDataBuilderTest, PaddedSubCommandCarriesFillerBytes) {
     CHartCmdMap padded;
     for (const char* name :
