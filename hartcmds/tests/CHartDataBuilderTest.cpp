@@ -237,6 +237,19 @@ TEST_F(CHartDataBuilderTest, RecordedServerReplyRoundTrip) {
     EXPECT_FLOAT_EQ(static_cast<float>(*pv), 10.0f);
 }
 
+TEST_F(CHartDataBuilderTest, BadReplyBuffersAreRefusedOrIgnored) {
+    CHartDataBuilder builder(&map);
+    pv->Update("1.5");
+    // Not a byte array: the frame refuses it.
+    EXPECT_THROW(builder.UnpackRspPacketFor(1, -1, KvVariant(std::int32_t{7})),
+                 CKvHartRspOvrException);
+    // No array can be made from these: nothing is read.
+    const std::uint8_t bytes[] = {0x00, 0x40, 0x07, 0x41, 0x20, 0x00, 0x00};
+    builder.UnpackRspPacketFor(1, -1, 0, bytes);
+    builder.UnpackRspPacketFor(1, -1, 8, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<float>(*pv), 1.5f);
+}
+
 TEST_F(CHartDataBuilderTest, StoredRequestsRestoreTheVariables) {
     CHartDataBuilder builder(&map);
     CHartDataFrameVariable frame;
