@@ -7,6 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
 
 build="${KV_BUILD_DIR:-$here/build-test}"
+# Let ccache reuse objects across clones in other folders (CI builds a fresh clone each time).
+export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON >/dev/null
