@@ -115,11 +115,12 @@ void CHartCmdMap::AddHartCmdInfo(std::unique_ptr<HartCmdInfo_t> record, bool con
 }
 
 void CHartCmdMap::AddHartStructInfo(std::unique_ptr<HartCmdInfo_t> record) {
+    CMutexLock lock(m_Mutex, true);
+    // Struct definitions live with the top-level map (its lock is taken inside this one).
     if (m_topMap != nullptr) {
         m_topMap->AddHartStructInfo(std::move(record));
         return;
     }
-    CMutexLock lock(m_Mutex, true);
     StructMap& structs = *GetStructMap();
     const std::string name = record->m_cmdName;
     auto found = structs.find(name);
@@ -575,10 +576,10 @@ bool CHartCmdMap::IsFactoryCmd(std::int32_t cmd, std::int32_t sub) {
 }
 
 const std::vector<std::string>* CHartCmdMap::GetVariableListForStruct(const std::string& name) {
+    CMutexLock lock(m_Mutex, true);
     if (m_topMap != nullptr) {
         return m_topMap->GetVariableListForStruct(name);
     }
-    CMutexLock lock(m_Mutex, true);
     StructMap& structs = *GetStructMap();
     auto found = structs.find(name);
     return found != structs.end() ? &found->second->m_rqstParamNames : nullptr;

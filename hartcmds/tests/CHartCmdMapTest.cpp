@@ -243,6 +243,10 @@ TEST(CHartCmdMapTest, VariablesOfCommandAndSubCommandInOrder) {
     EXPECT_FALSE(map.IsSubCmdMap());
     EXPECT_EQ(subs->GetCmdMap(), &map);
     EXPECT_EQ(subs->GetVariableMap(), map.GetVariableMap());
+    // Struct definitions of a sub-command map live with the top-level map.
+    subs->AddHartStructInfo(Record(0, "Pair", {"A", "B"}, {}));
+    ASSERT_NE(map.GetVariableListForStruct("Pair"), nullptr);
+    EXPECT_EQ(*subs->GetVariableListForStruct("Pair"), (Names{"A", "B"}));
 
     Names all;
     map.GetAllNativeVariableNames(all, false);
