@@ -279,6 +279,8 @@ public:
     void SetLineControl(std::shared_ptr<kv::hartio::LineControl> control);
     bool IsPortOpen() const { return m_line.portOpen; }
     bool IsAwaitingReply() const { return m_line.awaiting != 0; }
+    // Requests written to the line so far.
+    std::uint64_t FramesWritten() const { return m_line.framesWritten; }
     bool IsReadFinished() const { return m_line.readFinished != 0; }
     // True while the IO thread waits for work rather than working the line.
     bool IsIoIdle() const { return m_line.ioIdle; }

@@ -58,6 +58,8 @@ std::string Format(const char* format, int a, int b) {
 
 void CKVHartIO::SetLineControl(std::shared_ptr<LineControl> control) {
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+    // An open port goes with its old control; the next opening uses the new one.
+    ClosePort();
     m_line.lineControl = std::move(control);
     m_line.port.reset();
 }
@@ -197,10 +199,12 @@ void CKVHartIO::WriteFrame() {
         return;
     }
     port.PurgeReceive();  // the echo of the request
+    ++m_line.framesWritten;
     m_line.firstByteTick = kv::platform::GetTickCount();
+    // The reply wait runs before anyone can see the request as awaiting its reply.
+    timer->OnEvent(E::kWritten);
     m_line.awaiting = 1;
     m_line.writing = 0;
-    timer->OnEvent(E::kWritten);
     LogFrame("Write:", frame, m_line.transmitSecret);
 }
 

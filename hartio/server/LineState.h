@@ -41,6 +41,8 @@ struct LineState {
     std::atomic<bool> offlineKnown{false};
     // The IO thread waits for work (its command wait or an idle sleep).
     std::atomic<bool> ioIdle{false};
+    // Requests written to the line so far.
+    std::atomic<std::uint64_t> framesWritten{0};
 
     // Guarded by the server's port mutex.
     std::shared_ptr<LineControl> lineControl;

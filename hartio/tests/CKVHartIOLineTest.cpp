@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -362,11 +365,17 @@ protected:
     std::future<Outcome> SendCommand1() {
         return std::async(std::launch::async, [this] { return Send(*m_server, 1); });
     }
+    // Reads the next request and returns once the server waits for its reply: a device
+    // answers after its turnaround, never before the server has purged its own echo.
+    bool NextRequest() {
+        return !m_raw->ReadRequest().empty() &&
+               Eventually([this] { return m_server->IsAwaitingReply(); });
+    }
 };
 
 TEST_F(RawLineTest, AnotherMastersRequestIsNotTakenAsTheReply) {
     auto send = SendCommand1();
-    ASSERT_FALSE(m_raw->ReadRequest().empty());
+    ASSERT_TRUE(NextRequest());
     // The secondary master asks device 0 for command 3 while we wait: the line was not ours,
     // so the try ends without an answer, and the next try gets the reply.
     m_raw->Write(WithChecksum(Hex("FF FF FF FF FF 02 00 03 00")));
@@ -374,7 +383,7 @@ TEST_F(RawLineTest, AnotherMastersRequestIsNotTakenAsTheReply) {
     const FrameFacts seen = m_server->LastFrameFacts();
     EXPECT_FALSE(seen.reply);
     EXPECT_FALSE(seen.masterBit);
-    ASSERT_FALSE(m_raw->ReadRequest().empty()) << "no second try";
+    ASSERT_TRUE(NextRequest()) << "no second try";
     m_raw->Write(kReply1);
     const Outcome out = send.get();
     EXPECT_EQ(out.error, 0);
@@ -386,15 +395,46 @@ TEST_F(RawLineTest, AnotherMastersRequestIsNotTakenAsTheReply) {
     EXPECT_FLOAT_EQ(pv, 12.0F);
 }
 
+TEST_F(RawLineTest, AFrameThatStopsHalfWayEndsAtTheResponseTimeOut) {
+    const std::filesystem::path folder = m_env.Root() / "log";
+    std::filesystem::create_directories(folder);
+    m_server->SetEventLogFolder(folder.string());
+    m_server->SetEventLog(1);
+    // 29 ms for a reply once its first byte came, well inside the master timer's wait.
+    ASSERT_EQ(m_server->OpenComPort(kSimPort, 115200), S_OK);
+    auto send = SendCommand1();
+    ASSERT_TRUE(NextRequest());
+    m_raw->Write(std::vector<std::uint8_t>(kReply1.begin(), kReply1.begin() + 9));
+    // The start of the reply has been read once the master timer knows a reply is coming.
+    ASSERT_TRUE(Eventually([&] {
+        return m_server->IsAwaitingReply() && !m_server->MasterTimer()->Inspect().responseTimer;
+    }));
+    const auto started = m_clock.Now();
+    ASSERT_TRUE(Eventually([&] { return m_clock.Now() - started > milliseconds{100}; }));
+    // Bytes that still do not make a frame, after the time-out: the frame is given up.
+    m_raw->Write({kReply1[9]});
+    ASSERT_TRUE(NextRequest()) << "no second try";
+    m_raw->Write(kReply1);
+    EXPECT_EQ(send.get().error, 0);
+    std::ifstream log(folder / "KvHartComm.Log");
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find(":    Timeout Received cmd=0  type 4: FF FF FF FF FF 06 80 01 07 00\r\n\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(":    Received cmd=1  type 0: FF FF FF FF FF 06 80 01 07 00 00 0C 41"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(RawLineTest, BytesBeforeADelimiterWithoutTwoPreamblesDiscardTheBuffer) {
     auto send = SendCommand1();
-    ASSERT_FALSE(m_raw->ReadRequest().empty());
+    ASSERT_TRUE(NextRequest());
     // "00 13" then what looks like a reply without preambles: the whole buffer goes, the good
     // reply behind it with it, and the try ends without an answer.
     std::vector<std::uint8_t> noisy = Hex("00 13 06 80");
     noisy.insert(noisy.end(), kReply1.begin(), kReply1.end());
     m_raw->Write(noisy);
-    ASSERT_FALSE(m_raw->ReadRequest().empty()) << "no second try";
+    ASSERT_TRUE(NextRequest()) << "no second try";
     m_raw->Write(kReply1);
     const Outcome out = send.get();
     EXPECT_EQ(out.error, 0);

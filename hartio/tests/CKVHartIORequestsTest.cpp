@@ -434,17 +434,12 @@ public:
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
 
-    // Waits (real time, bounded) until the child holds the lock.
+    // Wait (real time, bounded) until the child holds the lock, or nobody does.
     bool WaitHeld() const {
-        return Eventually([this] {
-            const int fd = ::open(m_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd < 0) {
-                return false;
-            }
-            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-            ::close(fd);  // also drops the lock when we got it
-            return held;
-        });
+        return Eventually([this] { return IsHeld(); });
+    }
+    bool WaitFree() const {
+        return Eventually([this] { return !IsHeld(); });
     }
     void Kill() {
         m_process.Terminate(9);
@@ -452,6 +447,16 @@ public:
     }
 
 private:
+    bool IsHeld() const {
+        const int fd = ::open(m_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);  // also drops the lock when we got it
+        return held;
+    }
+
     std::filesystem::path m_file;
     kv::platform::Process m_process;
 };
@@ -473,8 +478,9 @@ TEST_F(RequestTest, AnotherProgramHoldingTheCommandLockMakesThePacketCallFail) {
     EXPECT_LT(m_clock.Now() - start, milliseconds{24000});
     EXPECT_EQ(Received().size(), before);
 
-    // The kernel drops the lock of a killed holder: even the short try obtains it now.
+    // The kernel drops the lock of a killed holder: even the short try obtains it then.
     holder.Kill();
+    ASSERT_TRUE(holder.WaitFree());
     ASSERT_EQ(m_server->SendCommandPacketEx(0, KvVariant(), &reply, &block), S_OK);
     EXPECT_EQ(block.m_Status, 1);
     EXPECT_EQ(block.m_Wait, 1);
@@ -522,6 +528,34 @@ TEST_F(LogTextTest, FramesAreDumpedWhenTheEventLogIsOn) {
     EXPECT_NE(text.find(":    Received cmd=0  type 0: FF FF FF FF FF 06 00 00 18 00 00 FE 60 11"),
               std::string::npos)
         << text;
+}
+
+TEST_F(LogTextTest, PacketCallsLogTheirLockSteps) {
+    m_server->SetEventLog(1);
+    CmdCtrlBlock block(1, 0);
+    KvVariant reply;
+    ASSERT_EQ(m_server->SendCommandPacketEx(0, KvVariant(), &reply, &block), S_OK);
+    const std::string text = ReadLog(m_folder);
+    const auto calling = text.find(":    Calling SendCommandPacketEx...\n\n");
+    const auto got = text.find(":    Calling SendCommandPacketEx...Got Mutex\n\n");
+    ASSERT_NE(calling, std::string::npos) << text;
+    ASSERT_NE(got, std::string::npos) << text;
+    EXPECT_LT(calling, got);
+}
+
+TEST_F(LogTextTest, ARequestWhileABoxIsUpIsLogged) {
+    m_server->SetEventLog(1);
+    HeldBoxNotifier notifier;
+    ConnectDevice();
+    m_server->SetMessageWindow(kMessageWindow, 0);
+    m_line.ScriptFaults(0, Repeat(Fault{FaultKind::Busy}, 3));
+    auto first = std::async(std::launch::async, [this] { return Send(*m_server, 3); });
+    ASSERT_TRUE(notifier.WaitShown());
+    (void)Send(*m_server, 1);
+    notifier.Release();
+    (void)first.get();
+    const std::string text = ReadLog(m_folder);
+    EXPECT_NE(text.find(":    SendCommand -- m_bPauseOnError\r\n\n"), std::string::npos) << text;
 }
 
 TEST_F(LogTextTest, NoFrameDumpWithTheEventLogOff) {

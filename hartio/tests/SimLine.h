@@ -3,8 +3,9 @@
 // test's own KVSettings.ini maps COM port kSimPort to it, and the fake clock runs on a driver
 // thread. The driver moves the clock only while the server's IO thread waits for work, so no
 // fake time passes inside one pass of the IO loop (between a write and the purge of its echo),
-// and it holds the clock while a request written to the line has not yet reached the
-// simulator, so that a slow real-time hand-over never looks like a device that did not answer.
+// it holds the clock while a request written to the line has not yet reached the simulator,
+// and it slows down while a reply is awaited, so that a slow real-time hand-over never looks
+// like a device that did not answer.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ScratchEnvironment.h"
@@ -44,9 +46,10 @@ public:
     using Probe = std::function<bool()>;
     using Counter = std::function<std::uint64_t()>;
     struct Probes {
-        Probe mayAdvance;       // the IO thread waits for work
-        Probe awaiting;         // a written request awaits its reply
-        Counter requestsSeen;   // requests the other end of the line has received so far
+        Probe mayAdvance;        // the IO thread waits for work
+        Probe awaiting;          // a written request awaits its reply
+        Counter requestsWritten; // requests the server has written so far
+        Counter requestsSeen;    // requests the other end of the line has received so far
     };
 
     ClockDriver(kv::platform::FakeTimeSource& clock, Probes probes)
@@ -76,30 +79,53 @@ private:
     // on regardless (a test that wrote to nobody must not hang).
     static constexpr auto kDeliveryLimit = std::chrono::milliseconds{500};
 
-    // Whether the clock may move now.
-    bool MayStep() {
+    // While a reply is awaited the clock runs at most this many times faster than real time,
+    // so that bytes already on their way (through the kernel) reach the server before its
+    // reply wait ends: a second of reply wait takes at least 50 ms.
+    static constexpr int kAwaitedSpeedUp = 20;
+
+    enum class Step { Hold, Free, Paced };
+
+    // Whether and how the clock may move now.
+    Step NextStep() {
         std::lock_guard guard(m_probeMutex);
         if (!m_probes.mayAdvance) {
-            return true;
+            return Step::Free;
         }
-        if (!m_probes.awaiting()) {
-            m_seenBefore = m_probes.requestsSeen();
+        const bool awaiting = m_probes.awaiting();
+        if (!awaiting || m_probes.requestsSeen() >= m_probes.requestsWritten()) {
             m_holdSince.reset();
-        } else if (m_probes.requestsSeen() == m_seenBefore) {
+        } else {
             const auto now = std::chrono::steady_clock::now();
             if (!m_holdSince) {
                 m_holdSince = now;
             }
             if (now - *m_holdSince < kDeliveryLimit) {
-                return false;
+                return Step::Hold;
             }
         }
-        return m_probes.mayAdvance();
+        if (!m_probes.mayAdvance()) {
+            return Step::Hold;
+        }
+        return awaiting ? Step::Paced : Step::Free;
+    }
+
+    // A paced step is due once real time has caught up with the clock's lead.
+    bool PacedStepDue(bool paced) {
+        const auto real = std::chrono::steady_clock::now();
+        const auto fake = m_clock.Now();
+        if (!paced || !m_pacedSince) {
+            m_pacedSince = paced ? std::optional(std::make_pair(real, fake)) : std::nullopt;
+            return true;
+        }
+        const auto [realStart, fakeStart] = *m_pacedSince;
+        return (fake + kStep - fakeStart) <= (real - realStart) * kAwaitedSpeedUp;
     }
 
     void Run(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
-            if (MayStep()) {
+            const Step step = NextStep();
+            if (step != Step::Hold && PacedStepDue(step == Step::Paced)) {
                 m_clock.Advance(kStep);
             }
             std::this_thread::yield();
@@ -107,10 +133,12 @@ private:
     }
 
     kv::platform::FakeTimeSource& m_clock;
-    std::mutex m_probeMutex;  // guards m_probes, m_seenBefore, m_holdSince
+    std::mutex m_probeMutex;  // guards m_probes, m_holdSince
     Probes m_probes;
-    std::uint64_t m_seenBefore = 0;
     std::optional<std::chrono::steady_clock::time_point> m_holdSince;
+    // When the current paced stretch began, in real and in fake time (driver thread only).
+    std::optional<std::pair<std::chrono::steady_clock::time_point, kv::platform::TimePoint>>
+        m_pacedSince;
     std::jthread m_thread;  // last: stopped before the members it uses go
 };
 
@@ -254,7 +282,8 @@ protected:
             m_clock,
             ClockDriver::Probes{
                 [server] { return !server->IsIoThreadRunning() || server->IsIoIdle(); },
-                [server] { return server->IsAwaitingReply(); }, std::move(requestsSeen)});
+                [server] { return server->IsAwaitingReply(); },
+                [server] { return server->FramesWritten(); }, std::move(requestsSeen)});
         if (open) {
             ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
         }
