@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "CaseNames.h"
-#include "ClockHelpers.h"
 #include "HartIpPeer.h"
 #include "HexBytes.h"
 #include "kv/hartsim/HartIpServer.h"
@@ -28,35 +27,6 @@ using namespace std::chrono_literals;
 constexpr char kLoopback[] = "127.0.0.1";
 // Command 0 to polling address 0 as a secondary master, without preambles.
 const Datagram kCommand0 = Hex("02 00 00 00 02");
-
-// Every line of the client's log, as the debug output receives it.
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = kv::platform::SetDebugSink([this](std::string_view text) {
-            std::lock_guard guard(m_mutex);
-            m_lines.emplace_back(text);
-        });
-    }
-    ~LogCapture() { kv::platform::SetDebugSink(m_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool Has(const std::string& line) const {
-        std::lock_guard guard(m_mutex);
-        for (const auto& l : m_lines) {
-            if (l == line) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    kv::platform::DebugSink m_previous;
-    mutable std::mutex m_mutex;  // guards m_lines
-    std::vector<std::string> m_lines;
-};
 
 // A peer that answers every request with success, echoing the initiate's body and giving PDUs
 // the frame `pdu`.
@@ -219,7 +189,7 @@ TEST(CHartIpClientTest, ASilentServerTimesOutOnTheClock) {
     CHartIpClient client;
     ASSERT_EQ(client.Open(kLoopback, peer.Port()), 0);
     auto result = std::async(std::launch::async, [&client] { return client.Connect(); });
-    ASSERT_TRUE(AdvanceUntilReady(clock, result, 1s, 10s));
+    ASSERT_TRUE(AdvanceWhileWaiting(clock, result, 1s));
     EXPECT_EQ(result.get(), -1);
     EXPECT_EQ(client.LastFailure(), CHartIpClient::Failure::TimedOut);
     EXPECT_TRUE(log.Has("TimeOut \r\n"));

@@ -345,7 +345,7 @@ public:
                   if (server.IsIoIdle()) {
                       busySince = now;
                       clock.Advance(std::chrono::milliseconds{500});
-                  } else if (now - busySince > std::chrono::milliseconds{300}) {
+                  } else if (now - busySince > std::chrono::seconds{2}) {
                       clock.Advance(std::chrono::milliseconds{100});
                   }
                   std::this_thread::yield();

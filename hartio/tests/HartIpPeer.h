@@ -11,11 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include "kv/platform/DebugOutput.h"
+#include "kv/platform/TestClocks.h"
 
 namespace kv::hartio::test {
 
@@ -113,6 +120,61 @@ private:
     sockaddr_in m_client{};
     std::jthread m_thread;  // last: stopped before the socket closes
 };
+
+// Every line of the client's log, as the debug output receives it.
+class LogCapture {
+public:
+    LogCapture() {
+        m_previous = kv::platform::SetDebugSink([this](std::string_view text) {
+            std::lock_guard guard(m_mutex);
+            m_lines.emplace_back(text);
+        });
+    }
+    ~LogCapture() { kv::platform::SetDebugSink(m_previous); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    bool Has(const std::string& line) const {
+        std::lock_guard guard(m_mutex);
+        for (const auto& l : m_lines) {
+            if (l == line) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool HasStart(std::string_view head) const {
+        std::lock_guard guard(m_mutex);
+        for (const auto& l : m_lines) {
+            if (l.starts_with(head)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    kv::platform::DebugSink m_previous;
+    mutable std::mutex m_mutex;  // guards m_lines
+    std::vector<std::string> m_lines;
+};
+
+// Moves the clock on in steps for as long as the future's thread waits for a reply that never
+// comes (a socket wait ends by the clock, but starts in real time): bounded by real time, and
+// never stops before the future is ready unless that bound passes.
+template <class T>
+bool AdvanceWhileWaiting(kv::platform::FakeTimeSource& clock, std::future<T>& future,
+                         kv::platform::Duration step,
+                         std::chrono::milliseconds realLimit = std::chrono::seconds{30}) {
+    const auto end = std::chrono::steady_clock::now() + realLimit;
+    while (future.wait_for(std::chrono::milliseconds{1}) != std::future_status::ready) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        clock.Advance(step);
+    }
+    return true;
+}
 
 // A port on loopback that nobody serves (bound once, then given up).
 inline std::uint16_t ClosedPort() {

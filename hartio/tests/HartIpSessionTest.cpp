@@ -4,9 +4,9 @@
 
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
-#include "ClockHelpers.h"
 #include "HartIpPeer.h"
 #include "HexBytes.h"
 #include "kv/hartsim/HartIpServer.h"
@@ -47,7 +47,7 @@ protected:
     // An exchange that waits for replies that never come: the clock is moved until it ends.
     Outcome ExchangeOnTheClock(const Datagram& frame) {
         auto result = std::async(std::launch::async, [this, &frame] { return Exchange(frame); });
-        EXPECT_TRUE(AdvanceUntilReady(m_clock, result, 500ms, 30s));
+        EXPECT_TRUE(AdvanceWhileWaiting(m_clock, result, 500ms));
         return result.get();
     }
 
@@ -100,7 +100,21 @@ TEST_F(HartIpSessionTest, AKeepAliveGoesOutOnlyOnceTheSessionWasQuietForItsPerio
 TEST_F(HartIpSessionTest, AnUnansweredPduWithTheSessionAliveKeepsTheSession) {
     Serve();
     ASSERT_TRUE(m_session.Connect(false));
-    EXPECT_EQ(ExchangeOnTheClock(kToNobody), Outcome::Failed);
+    LogCapture log;
+    auto result = std::async(std::launch::async, [this] { return Exchange(kToNobody); });
+    // The PDU's wait ends by the clock; from the probe on the clock stands, so only the server's
+    // real answer to the keep alive can end the exchange.
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (!log.HasStart("Keep Alive -- Sent:") && std::chrono::steady_clock::now() < limit) {
+        m_clock.Advance(500ms);
+        std::this_thread::sleep_for(1ms);
+    }
+    const bool answered = result.wait_for(10s) == std::future_status::ready;
+    EXPECT_TRUE(answered);
+    if (!answered) {
+        (void)AdvanceWhileWaiting(m_clock, result, 500ms);
+    }
+    EXPECT_EQ(result.get(), Outcome::Failed);
     EXPECT_TRUE(m_session.IsConnected());
     EXPECT_EQ(Exchange(kCommand0), Outcome::Reply);
 }
