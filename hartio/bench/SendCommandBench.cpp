@@ -119,7 +119,10 @@ void SendCommandUnpaced(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(SendCommandUnpaced)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(SendCommandUnpaced)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

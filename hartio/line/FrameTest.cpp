@@ -55,7 +55,8 @@ std::uint8_t Xor(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-FrameTestResult TestFrame(std::span<const std::uint8_t> received, const FrameTestSettings& settings) {
+FrameTestResult TestFrame(std::span<const std::uint8_t> received,
+                          const FrameTestSettings& settings) {
     FrameTestResult result;
     const std::size_t n = received.size();
     if (n <= kFrameTestMinBytes) {

@@ -62,6 +62,7 @@ struct FrameTestResult {
 // More than this many bytes must have arrived before the test looks at them.
 constexpr std::size_t kFrameTestMinBytes = 4;
 
-FrameTestResult TestFrame(std::span<const std::uint8_t> received, const FrameTestSettings& settings);
+FrameTestResult TestFrame(std::span<const std::uint8_t> received,
+                          const FrameTestSettings& settings);
 
 }  // namespace kv::hartio

@@ -18,8 +18,8 @@ constexpr std::uint32_t ResponseTimeOutMs(int readSize, int baudRate) {
     if (baudRate <= 0) {
         return static_cast<std::uint32_t>(kMinResponseTimeOutMs);
     }
-    const std::int64_t ms = static_cast<std::int64_t>(readSize) * kCharacterBitsMilli / baudRate +
-                            kResponseMarginMs;
+    const std::int64_t ms =
+        static_cast<std::int64_t>(readSize) * kCharacterBitsMilli / baudRate + kResponseMarginMs;
     return static_cast<std::uint32_t>(std::max(ms, kMinResponseTimeOutMs));
 }
 

@@ -217,9 +217,8 @@ void CKVHartIO::ReadFrame() {
         m_line.firstByteTick = now;
     }
     // Never more than the buffer has room for, whatever the read size says.
-    const std::size_t room =
-        std::min(m_line.receive.size() - m_line.receiveFill,
-                 static_cast<std::size_t>(std::max(m_link.readSize, 0)));
+    const std::size_t room = std::min(m_line.receive.size() - m_line.receiveFill,
+                                      static_cast<std::size_t>(std::max(m_link.readSize, 0)));
     const std::ptrdiff_t got =
         m_line.port->Read(std::span(m_line.receive).subspan(m_line.receiveFill, room));
     if (got < 0) {
@@ -252,9 +251,9 @@ void CKVHartIO::ReadFrame() {
 CKVHartIO::EndOfFrame CKVHartIO::CheckEndOfFrame(std::uint32_t now) {
     const auto received = std::span(m_line.receive).first(m_line.receiveFill);
     if (m_link.hartFraming) {
-        const kv::hartio::FrameTestSettings settings{
-            m_address.primaryMaster, m_address.muxType == kMuxTypeOwnDelayedEvent,
-            m_request.Command()};
+        const kv::hartio::FrameTestSettings settings{m_address.primaryMaster,
+                                                     m_address.muxType == kMuxTypeOwnDelayedEvent,
+                                                     m_request.Command()};
         const FrameTestResult result = kv::hartio::TestFrame(received, settings);
         if (const auto timer = MasterTimer()) {
             for (int event : result.Events()) {
@@ -375,7 +374,7 @@ void CKVHartIO::RequeueDelayedResponse(std::uint8_t firstStatus) {
     int event = E::kDelayedResponseRunning;
     if (firstStatus == kDelayedResponseInitiated) {
         event = m_address.muxType == kMuxTypeOwnDelayedEvent ? E::kDelayedResponseInitiatedType5
-                                                              : E::kDelayedResponseInitiated;
+                                                             : E::kDelayedResponseInitiated;
     }
     if (const auto timer = MasterTimer()) {
         timer->OnEvent(event);

@@ -397,7 +397,8 @@ HRESULT CKVHartIO::SendCommandPacketEx(int nCmd, const KvVariant& reqData, KvVar
         return S_FALSE;
     }
     // A lock whose holder died is free again: the kernel drops it with the holder.
-    const bool obtained = serverLock.Acquire(block.m_Wait != 0 ? kServerLockWaitMs : kServerLockTryMs);
+    const bool obtained =
+        serverLock.Acquire(block.m_Wait != 0 ? kServerLockWaitMs : kServerLockTryMs);
     LogEvent("Calling SendCommandPacketEx...\n");
     if (m_offline != 0) {
         block.m_Cmd = nCmd;
@@ -420,9 +421,9 @@ HRESULT CKVHartIO::SendCommandPacketEx(int nCmd, const KvVariant& reqData, KvVar
     block.m_Wait = 1;
     const Exchange result = RunCommandPacket(nCmd, reqData, *rspData);
     constexpr std::uint32_t kHighWord = 0xFFFF0000u;
-    block.m_RspWord = static_cast<std::int32_t>(
-        (static_cast<std::uint32_t>(block.m_RspWord) & kHighWord) |
-        static_cast<std::uint16_t>(result.status));
+    block.m_RspWord =
+        static_cast<std::int32_t>((static_cast<std::uint32_t>(block.m_RspWord) & kHighWord) |
+                                  static_cast<std::uint16_t>(result.status));
     block.m_Status = result.error != 0 ? result.error : kStatusAnswered;
     serverLock.Release();
     return S_OK;
@@ -445,8 +446,8 @@ int CKVHartIO::GetTryCount(int raw) {
             return raw == 0 ? 1 : 0;
         }
     }
-    return COfflineMgr::TriesFor({m_modes.hartServer, m_modes.opc || m_modes.prm,
-                                  m_link.retryCount, m_requests.offlineState});
+    return COfflineMgr::TriesFor({m_modes.hartServer, m_modes.opc || m_modes.prm, m_link.retryCount,
+                                  m_requests.offlineState});
 }
 
 std::uint32_t CKVHartIO::CurrentDeviceKey() const {

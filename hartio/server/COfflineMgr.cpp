@@ -7,7 +7,8 @@
 std::uint32_t COfflineMgr::NowSeconds() {
     const auto since = kv::platform::Clock().WallNow().time_since_epoch();
     // 32-bit seconds, as stored; differences are taken modulo 2^32, so the wrap does no harm.
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(since).count());
 }
 
 void COfflineMgr::NoteFailure(std::uint32_t key) {

@@ -24,7 +24,8 @@ std::size_t DataStart(std::span<const std::uint8_t> bytes) {
         return bytes.size();
     }
     const std::uint8_t d = bytes[delimiter];
-    const std::size_t address = (d & kLongAddressBit) != 0 ? kLongAddressLength : kShortAddressLength;
+    const std::size_t address =
+        (d & kLongAddressBit) != 0 ? kLongAddressLength : kShortAddressLength;
     const std::size_t expansion = (d & kExpansionMask) >> kExpansionShift;
     // Delimiter, address, expansion bytes, command, byte count.
     const std::size_t start = delimiter + 1 + address + expansion + 2;

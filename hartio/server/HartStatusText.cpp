@@ -92,7 +92,12 @@ struct SuccessRange {
     int last;
 };
 constexpr std::array<SuccessRange, 6> kSuccessCodes{{
-    {0, 0}, {8, 8}, {14, 14}, {24, 27}, {30, 31}, {96, 127},
+    {0, 0},
+    {8, 8},
+    {14, 14},
+    {24, 27},
+    {30, 31},
+    {96, 127},
 }};
 
 }  // namespace

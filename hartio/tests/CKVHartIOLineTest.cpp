@@ -44,7 +44,8 @@ void Connect(CKVHartIO& server) {
 
 // A frame from its delimiter on, and how many preambles came before it (the wake byte that
 // opening the port writes may join the preambles of the first request).
-std::string FromDelimiter(const std::vector<std::uint8_t>& frame, std::size_t* preambles = nullptr) {
+std::string FromDelimiter(const std::vector<std::uint8_t>& frame,
+                          std::size_t* preambles = nullptr) {
     std::size_t i = 0;
     while (i < frame.size() && frame[i] == 0xFF) {
         ++i;
@@ -72,8 +73,8 @@ struct TimeOutCase {
 };
 
 const std::vector<TimeOutCase> kTimeOuts = {
-    {"At1200", 256, 1200, 2351},      {"At9600", 256, 9600, 298},
-    {"At115200", 256, 115200, 29},    {"NeverBelow15", 256, 460800, 15},
+    {"At1200", 256, 1200, 2351},        {"At9600", 256, 9600, 298},
+    {"At115200", 256, 115200, 29},      {"NeverBelow15", 256, 460800, 15},
     {"LongReadSize", 1000, 1200, 9171},
 };
 
@@ -254,8 +255,8 @@ TEST_F(SerialLinkTest, ADeviceThatStaysSilentTimesOutWithMinus3) {
     m_line.AddDevice(Device());
     StartLine();
     Connect(*m_server);
-    m_line.ScriptFaults(0, {Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply},
-                            Fault{FaultKind::NoReply}});
+    m_line.ScriptFaults(
+        0, {Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}});
     const auto start = m_clock.Now();
     const Outcome out = Send(*m_server, 1);
     EXPECT_EQ(out.error, -3);

@@ -83,11 +83,16 @@ struct CodeCase {
 };
 
 const std::vector<CodeCase> kCodes = {
-    {"Warning8NotRetried", 8, 1, true},     {"Code14", 14, 1, true},
-    {"Code24", 24, 1, true},                {"Code27", 27, 1, true},
-    {"Code31", 31, 1, true},                {"Code96", 96, 1, true},
-    {"Code127", 127, 1, true},              {"Code7Retried", 7, 3, false},
-    {"Busy32Retried", 32, 3, false},        {"Code64Retried", 64, 3, false},
+    {"Warning8NotRetried", 8, 1, true},
+    {"Code14", 14, 1, true},
+    {"Code24", 24, 1, true},
+    {"Code27", 27, 1, true},
+    {"Code31", 31, 1, true},
+    {"Code96", 96, 1, true},
+    {"Code127", 127, 1, true},
+    {"Code7Retried", 7, 3, false},
+    {"Busy32Retried", 32, 3, false},
+    {"Code64Retried", 64, 3, false},
     {"Code128IsNoSuccess", 128, 3, false},
 };
 
@@ -184,7 +189,16 @@ private:
     bool m_released = false;
 };
 
+std::string ReadLog(const std::filesystem::path& folder) {
+    std::ifstream log(folder / "KvHartComm.Log");
+    return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+}
+
 TEST_F(RequestTest, WhileABoxIsOnScreenTheNextRequestFailsAtOnce) {
+    const std::filesystem::path folder = m_env.Root() / "log";
+    std::filesystem::create_directories(folder);
+    m_server->SetEventLogFolder(folder.string());
+    m_server->SetEventLog(1);
     HeldBoxNotifier notifier;
     ConnectDevice();
     m_server->SetMessageWindow(kMessageWindow, 0);
@@ -199,6 +213,7 @@ TEST_F(RequestTest, WhileABoxIsOnScreenTheNextRequestFailsAtOnce) {
     EXPECT_EQ(SentSinceConnect(), 3u);
     notifier.Release();
     EXPECT_EQ(first.get().status, 0x2000);
+    EXPECT_NE(ReadLog(folder).find(":    SendCommand -- m_bPauseOnError\r\n\n"), std::string::npos);
 }
 
 TEST_F(RequestTest, AFailedHandOverShowsNoBox) {
@@ -294,8 +309,7 @@ TEST_F(RequestTest, ASecondThreadIsTurnedAwayWhileARequestWaits) {
     EXPECT_EQ(second.error, -1);
     EXPECT_EQ(second.status, kBusyWord);
     EXPECT_EQ(first.get().error, 0);  // its second try is answered
-    std::ifstream log(folder / "KvHartComm.Log");
-    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    const std::string text = ReadLog(folder);
     EXPECT_NE(text.find("    WriteAndWait Blocked\r\n\n"), std::string::npos) << text;
 }
 
@@ -372,8 +386,8 @@ TEST_F(RequestTest, PacketReplyHoldsCountPlusOneBytes) {
     const auto bytes = Bytes(reply);
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(bytes.size(), bytes[0] + 1u);
-    EXPECT_EQ(bytes[1], 0);     // response code
-    EXPECT_EQ(bytes[3], 254);   // first identity byte
+    EXPECT_EQ(bytes[1], 0);    // response code
+    EXPECT_EQ(bytes[3], 254);  // first identity byte
 }
 
 TEST_F(RequestTest, PacketRequestLeavesElement0OutAndAFailedReplyEmpty) {
@@ -503,11 +517,6 @@ TEST_F(RequestTest, ALockFileThatCannotBeOpenedIsReportedInTheBlock) {
 
 // ---------------------------------------------------------------- log texts
 
-std::string ReadLog(const std::filesystem::path& folder) {
-    std::ifstream log(folder / "KvHartComm.Log");
-    return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
-}
-
 class LogTextTest : public RequestTest {
 protected:
     void SetUp() override {
@@ -541,21 +550,6 @@ TEST_F(LogTextTest, PacketCallsLogTheirLockSteps) {
     ASSERT_NE(calling, std::string::npos) << text;
     ASSERT_NE(got, std::string::npos) << text;
     EXPECT_LT(calling, got);
-}
-
-TEST_F(LogTextTest, ARequestWhileABoxIsUpIsLogged) {
-    m_server->SetEventLog(1);
-    HeldBoxNotifier notifier;
-    ConnectDevice();
-    m_server->SetMessageWindow(kMessageWindow, 0);
-    m_line.ScriptFaults(0, Repeat(Fault{FaultKind::Busy}, 3));
-    auto first = std::async(std::launch::async, [this] { return Send(*m_server, 3); });
-    ASSERT_TRUE(notifier.WaitShown());
-    (void)Send(*m_server, 1);
-    notifier.Release();
-    (void)first.get();
-    const std::string text = ReadLog(m_folder);
-    EXPECT_NE(text.find(":    SendCommand -- m_bPauseOnError\r\n\n"), std::string::npos) << text;
 }
 
 TEST_F(LogTextTest, NoFrameDumpWithTheEventLogOff) {

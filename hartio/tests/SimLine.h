@@ -46,14 +46,15 @@ public:
     using Probe = std::function<bool()>;
     using Counter = std::function<std::uint64_t()>;
     struct Probes {
-        Probe mayAdvance;        // the IO thread waits for work
-        Probe awaiting;          // a written request awaits its reply
-        Counter requestsWritten; // requests the server has written so far
-        Counter requestsSeen;    // requests the other end of the line has received so far
+        Probe mayAdvance;         // the IO thread waits for work
+        Probe awaiting;           // a written request awaits its reply
+        Counter requestsWritten;  // requests the server has written so far
+        Counter requestsSeen;     // requests the other end of the line has received so far
     };
 
     ClockDriver(kv::platform::FakeTimeSource& clock, Probes probes)
-        : m_clock(clock), m_probes(std::move(probes)),
+        : m_clock(clock),
+          m_probes(std::move(probes)),
           m_thread([this](std::stop_token stop) { Run(stop); }) {}
     ~ClockDriver() { Stop(); }
     ClockDriver(const ClockDriver&) = delete;
@@ -181,7 +182,8 @@ public:
     std::uint64_t RequestsSeen() const { return m_requests; }
 
     // Reads one whole request (preambles to trailing 0xFF); empty when none comes in time.
-    std::vector<std::uint8_t> ReadRequest(std::chrono::milliseconds limit = std::chrono::seconds{10}) {
+    std::vector<std::uint8_t> ReadRequest(std::chrono::milliseconds limit = std::chrono::seconds{
+                                              10}) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             std::uint8_t chunk[256];
@@ -221,7 +223,8 @@ private:
         if (end > m_pending.size()) {
             return {};
         }
-        std::vector<std::uint8_t> frame(m_pending.begin(), m_pending.begin() + static_cast<long>(end));
+        std::vector<std::uint8_t> frame(m_pending.begin(),
+                                        m_pending.begin() + static_cast<long>(end));
         m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(end));
         return frame;
     }
@@ -262,14 +265,16 @@ protected:
         options.pace = true;
         m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line, options);
         m_serial->Start();
-        StartServer(m_serial->Path(), [this] { return m_received.load(); }, open);
+        StartServer(
+            m_serial->Path(), [this] { return m_received.load(); }, open);
     }
 
     // The same with the test playing the far end of the line.
     void StartRawLine(bool open = true) {
         m_raw = std::make_unique<RawLine>();
         RawLine* raw = m_raw.get();
-        StartServer(raw->Path(), [raw] { return raw->RequestsSeen(); }, open);
+        StartServer(
+            raw->Path(), [raw] { return raw->RequestsSeen(); }, open);
     }
 
     void StartServer(const std::string& path, ClockDriver::Counter requestsSeen, bool open) {
@@ -279,11 +284,10 @@ protected:
         m_server->Initialize();
         CKVHartIO* server = m_server.Get();
         m_driver = std::make_unique<ClockDriver>(
-            m_clock,
-            ClockDriver::Probes{
-                [server] { return !server->IsIoThreadRunning() || server->IsIoIdle(); },
-                [server] { return server->IsAwaitingReply(); },
-                [server] { return server->FramesWritten(); }, std::move(requestsSeen)});
+            m_clock, ClockDriver::Probes{
+                         [server] { return !server->IsIoThreadRunning() || server->IsIoIdle(); },
+                         [server] { return server->IsAwaitingReply(); },
+                         [server] { return server->FramesWritten(); }, std::move(requestsSeen)});
         if (open) {
             ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
         }
