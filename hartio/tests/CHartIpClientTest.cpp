@@ -76,6 +76,12 @@ TEST(CHartIpClientTest, MessagesCarryTheirIdsAndTheSequenceNumbersInOrder) {
     EXPECT_EQ(ToHex(sent[4]), "01 00 01 00 00 05 00 08");
 }
 
+TEST(CHartIpClientTest, APduAfterSequence0xFFFFGoesOnAt1) {
+    EXPECT_EQ(CHartIpClient::NextPduSequence(0xFFFF), 1);
+    EXPECT_EQ(CHartIpClient::NextPduSequence(0xFFFE), 0xFFFF);
+    EXPECT_EQ(CHartIpClient::NextPduSequence(1), 2);
+}
+
 struct InitiateCase {
     const char* name;
     std::uint8_t status;

@@ -149,10 +149,7 @@ int CHartIpClient::SendAndReceive(std::span<const std::uint8_t> frame,
         m_lastFailure = Failure::NoSocket;
         return 1;
     }
-    // 0 is the initiate's own number in a fresh session: a PDU after 0xFFFF goes on at 1.
-    if (++m_sequence == 0) {
-        m_sequence = 1;
-    }
+    m_sequence = NextPduSequence(m_sequence);
     const std::size_t maskFrom = secret ? kHartIpHeaderSize + HartDataStart(frame) : kNoMask;
     if (Exchange(kv::hartio::kHartIpPdu, frame, kPduLabels, maskFrom) != 0) {
         return -1;

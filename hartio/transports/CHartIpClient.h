@@ -57,6 +57,12 @@ public:
     int SendAndReceive(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& reply,
                        bool secret = false);
 
+    // The sequence number of the PDU after one sent with `sent`: 0 belongs to a fresh session's
+    // initiate, so 1 follows 0xFFFF.
+    static std::uint16_t NextPduSequence(std::uint16_t sent) {
+        return sent == 0xFFFF ? 1 : static_cast<std::uint16_t>(sent + 1);
+    }
+
     bool IsOpen() const { return m_socket >= 0; }
     std::uint16_t SequenceNumber() const { return m_sequence; }
     void SetLogSwitch(bool on) { m_log.SetEnabled(on); }
