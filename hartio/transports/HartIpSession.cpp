@@ -111,10 +111,12 @@ int HartIpSession::Reopen() {
 
 void HartIpSession::Close() {
     std::lock_guard guard(m_mutex);
-    if (m_client) {
+    // Only an open session is worth its close message: without one the server stays silent and
+    // the close would only wait out its time-out.
+    if (m_client && m_connected != 0) {
         (void)m_client->Close();
-        m_client.reset();
     }
+    m_client.reset();
     m_connected = 0;
 }
 

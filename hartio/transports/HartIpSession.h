@@ -57,7 +57,7 @@ public:
     // Opens a closed client again with the stored address (initiate and one keep alive), leaving
     // the connected flag alone. 0 when both succeed or the socket is open; 1 otherwise.
     int Reopen();
-    // Session close and release of the client; not connected afterwards.
+    // Session close (when one is open) and release of the client; not connected afterwards.
     void Close();
 
 private:
