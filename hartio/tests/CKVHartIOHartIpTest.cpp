@@ -200,6 +200,13 @@ TEST_F(HartIpModeTest, CloseEndsTheSessionAndTheMode) {
     EXPECT_EQ(m_server->StartIPConnection(), S_FALSE);  // no client any more
 }
 
+TEST_F(HartIpModeTest, ReleasingTheServerClosesTheSession) {
+    ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
+    ASSERT_EQ(m_hartsim.Sessions(), 1u);
+    m_server.Reset();
+    EXPECT_EQ(m_hartsim.Sessions(), 0u);
+}
+
 TEST_F(HartIpModeTest, TheAdapterSettingsAreStored) {
     ASSERT_EQ(m_server->SetWHAdpterAddress(4, 5, kAdapterAddress), S_OK);
     EXPECT_EQ(m_server->Addressing().adapterCard, 4);
