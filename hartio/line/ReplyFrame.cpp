@@ -6,20 +6,14 @@
 #include <vector>
 
 #include "line/PackedAscii.h"
+#include "line/ReplyLayout.h"
 
 namespace kv::hartio {
 
 namespace {
 
-constexpr std::uint8_t kShortReplyDelimiter = 0x06;
-constexpr std::uint8_t kLongReplyDelimiter = 0x86;
-constexpr std::uint8_t kMasterBit = 0x80;
-// From the delimiter to the command byte: the address (1 or 5 bytes) and the delimiter itself.
-constexpr std::size_t kShortCommandOffset = 2;
-constexpr std::size_t kLongCommandOffset = 6;
-// Response code and device status open the data of every reply.
-constexpr std::size_t kStatusBytes = 2;
-constexpr std::size_t kMinCount = 2;
+using namespace reply;  // the reply layout shared by every reply path
+
 constexpr std::size_t kMaxCount = 256;
 // More than this many bytes must arrive before a frame is worth looking at.
 constexpr std::size_t kMinFrameBytes = 4;
@@ -30,18 +24,7 @@ constexpr std::size_t kOpcCountExtra = 2;
 // A count byte this far before the read position opens the data that follow Check.
 constexpr std::size_t kCountBackFromData = 3;
 
-// Multiplexer refusals: the multiplexer answers itself with just the two status bytes.
-constexpr std::uint8_t kMuxWrongGender = 12;
-constexpr std::uint8_t kMuxBusy = 32;
-constexpr std::uint8_t kMuxNotImplemented = 64;
-
-constexpr std::string_view kLessData = "CheckCommand less data received.\r\n";
-constexpr std::string_view kInvalidResponse = "CheckCommand HCM_INVALID_RESPONSE.\r\n";
 constexpr std::string_view kBadChecksum = "CheckCommand HCM_BAD_CKSUM.\r\n";
-
-bool IsReplyDelimiter(std::uint8_t byte) {
-    return byte == kShortReplyDelimiter || byte == kLongReplyDelimiter;
-}
 
 void Log(const ReplyFrame::CheckSettings& settings, std::string_view text) {
     if (settings.log) {

@@ -2,36 +2,23 @@
 
 #include <algorithm>
 
+#include "line/ReplyLayout.h"
+
 namespace kv::hartio {
 
 namespace {
 
-constexpr std::uint8_t kShortReplyDelimiter = 0x06;
-constexpr std::uint8_t kLongReplyDelimiter = 0x86;
-constexpr std::uint8_t kMasterBit = 0x80;
-constexpr std::size_t kShortCommandOffset = 2;
-constexpr std::size_t kLongCommandOffset = 6;
-constexpr std::size_t kStatusBytes = 2;
-constexpr std::size_t kMinCount = 2;
+using namespace reply;  // the reply layout shared by every reply path
+
 constexpr std::size_t kMinReplyBytes = 4;
 // After a gateway's status bytes: the I/O card and channel, then the passed-back frame.
 constexpr std::size_t kCardAndChannel = 2;
 
-constexpr std::uint8_t kMuxWrongGender = 12;
-constexpr std::uint8_t kMuxBusy = 32;
-constexpr std::uint8_t kMuxNotImplemented = 64;
 constexpr std::uint8_t kDelayedResponseInitiated = 33;
 constexpr std::uint8_t kDelayedResponseRunning = 34;
 
 constexpr std::uint8_t kLevelAdapter = 1;
 constexpr std::uint8_t kLevelDevice = 2;
-
-constexpr std::string_view kLessData = "CheckCommand less data received.\r\n";
-constexpr std::string_view kInvalidResponse = "CheckCommand HCM_INVALID_RESPONSE.\r\n";
-
-bool IsReplyDelimiter(std::uint8_t byte) {
-    return byte == kShortReplyDelimiter || byte == kLongReplyDelimiter;
-}
 
 bool IsDelayed(std::uint8_t responseCode) {
     return responseCode == kDelayedResponseInitiated || responseCode == kDelayedResponseRunning;
