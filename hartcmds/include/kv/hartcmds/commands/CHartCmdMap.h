@@ -30,6 +30,7 @@ class CHartVariableMap;
 class CHartCannedCmdMap;
 class CKvHartVariable;
 class CKvBitArrayVariable;
+struct HartCannedCmdInfo_t;
 
 class CHartCmdMap {
 public:
@@ -75,6 +76,12 @@ public:
     void ResolveSequences();
     // ORs bits into the flags of every record of this map.
     void SetCmdFlagAll(std::uint32_t bits);
+    // The passes a loaded definition needs, in their required order: ResolveStructs,
+    // CalculatePacketLengths, CheckAllCmdsFullyDefined, then on the variable map
+    // ResolveUpdateVarDefs and ResolveClonedVarDefs, ResolveVarArrays, then
+    // ResolveClonedVarDefsDelayed and ResolveUpdateVarDefsDoLater. The two flags go to the
+    // variable map's passes (the first as duplicateIsError or strict).
+    void ResolveLoadedDefinitions(bool duplicateIsError, bool continueOnError);
 
     // Lookups.
     HartCmdInfo_t* FindHartCmdInfoFor(std::int32_t cmd, bool mustExist);
@@ -106,6 +113,34 @@ public:
     static void GetFilteredKnownVarNames(std::vector<std::string>& out);
     static std::int32_t ExtractCmd(const std::string& text);
     static std::string ExtractName(const std::string& text);
+
+    // Canned commands and sequences by name (as CHartCmdSequencer takes them): the variables
+    // and names their steps send and fill, in exchange order. A step's parameter pairs rename
+    // the command's parameters (first occurrence); an unmatched response pair is appended.
+    void GetRspVariablesForCannedCmd(const std::string& name, std::vector<CKvHartVariable*>& out);
+    void GetRqstVariablesForCannedCmd(const std::string& name,
+                                      std::vector<CKvHartVariable*>& out);
+    // steps[i] is the step that variables[i] came from.
+    void GetRspVariablesAndCmdsForCannedCmd(const std::string& name,
+                                            std::vector<CKvHartVariable*>& variables,
+                                            std::vector<HartCannedCmdInfo_t*>& steps);
+    void GetRspVariableNamesForCC(const HartCannedCmdInfo_t& step, std::vector<std::string>& out);
+    // Leaf names (struct members expanded) of every step's response, without those in exclude.
+    void GetRspVariableNamesForCC(const std::string& name, std::vector<std::string>& out,
+                                  const std::vector<std::string>* exclude = nullptr);
+    void GetRspVariableNamesAndCmdsForCC(const std::string& name, std::vector<std::string>& out,
+                                         std::vector<HartCannedCmdInfo_t*>& steps);
+    // A request value replaces its parameter only when it names a variable.
+    void GetRqstVariableNamesForCC(const HartCannedCmdInfo_t& step, std::vector<std::string>& out);
+    // Every request value replaces its parameter, fixed values included.
+    void GetRqstVariableNamesOrValuesForCC(const HartCannedCmdInfo_t& step,
+                                           std::vector<std::string>& out);
+    // Without missing: false at the first uninitialised leaf; with it every one is appended.
+    bool AreAllRqstVarsInitializedForSeq(const std::string& name,
+                                         std::vector<std::string>* missing = nullptr);
+    // True when b's request variables are the first ones of a's, and so are its responses.
+    bool AreTheseCannedCommandsEquivalent(const std::string& a, const std::string& b);
+    std::int32_t GetNumCmdsInSeq(const std::string& name);
 
     // Padding, on a sub-command map.
     void SetRqstPaddingVarFor(std::int32_t sub);
