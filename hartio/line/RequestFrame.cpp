@@ -55,6 +55,15 @@ void RequestFrame::Build(std::uint8_t command, const LineAddressing& address, Fr
     AppendByte(0);
 }
 
+void RequestFrame::AssignFinished(std::span<const std::uint8_t> bytes, bool overflowed) {
+    m_overflowed = overflowed || bytes.size() > m_buffer.size();
+    m_length = std::min(bytes.size(), m_buffer.size());
+    std::copy_n(bytes.begin(), m_length, m_buffer.begin());
+    m_innerCountPosition = kNoPosition;
+    m_outerCountPosition = kNoPosition;
+    m_finalized = true;
+}
+
 void RequestFrame::AppendSerialStart(const LineAddressing& address) {
     const std::size_t preambles =
         m_typedMux && address.muxCommand ? kTypedMuxPreambles : kPreambles;

@@ -23,6 +23,9 @@ public:
     void Build(std::uint8_t command, const LineAddressing& address, FrameForm form);
     // Completes the frame once; a second call before the next Build changes nothing.
     void Finalize();
+    // A frame finished elsewhere (the boot loader's own layout) takes the place of the request;
+    // one that does not fit is marked overflowed.
+    void AssignFinished(std::span<const std::uint8_t> bytes, bool overflowed);
 
     void AddChar(std::uint8_t value) { Append(std::span<const std::uint8_t>(&value, 1)); }
     void AddInt2(std::int16_t value);

@@ -36,7 +36,9 @@
 
 class CHartMasterTimer;
 namespace kv::hartio {
+class BootLoaderFrame;
 class HartIpSession;
+class SerialPort;
 }
 
 class CKVHartIO : public KvRefCounted<IKVHartIO> {
@@ -373,6 +375,18 @@ private:
     void EndAwaitedExchange(std::int32_t status);
     void LogFrame(std::string_view head, std::span<const std::uint8_t> bytes, bool secret);
 
+    // Boot-loader traffic (CKVHartIOFlash.cpp): a request with its tries (the answer's byte
+    // count, or a negative boot-loader status), the reply's read position then at its answer
+    // bytes; and the IO thread's end test of an answer (true when it dealt with the bytes).
+    int SendFlashCommand(const kv::hartio::BootLoaderFrame& frame, std::size_t answerLength);
+    int FlashExchange(std::size_t answerLength);
+    // Closes and sends the frame and copies the answer bytes into `answer` (all of them, or the
+    // status is negative).
+    int FlashAnswer(kv::hartio::BootLoaderFrame& frame, std::span<std::uint8_t> answer);
+    bool TakeFlashReply();
+    // The serial port object, made with the line control in force on first use.
+    kv::hartio::SerialPort& LinePort();
+
     // Table-driven requests (CKVHartIOTables.cpp): the tries of a waiting HartCmd, and the
     // request of a caller that does not wait (0 queued, -2 refused: busy or not built).
     void RunTableTries(CmdCtrlBlock& block);
@@ -409,6 +423,8 @@ private:
     kv::hartio::EventLog m_log;
     kv::hartio::DeviceTables m_tables;  // changed by the caller between requests only
     std::atomic<std::int32_t> m_offline{0};
+    // The answer bytes the boot-loader request on the line expects after its status byte.
+    std::atomic<std::size_t> m_flashAnswerLength{0};
 
     std::uint8_t m_universalRevision = 5;
     int m_deviceType = -1;

@@ -82,17 +82,21 @@ void CKVHartIO::ClosePort() {
     }
 }
 
+SerialPort& CKVHartIO::LinePort() {
+    if (!m_line.port) {
+        m_line.port = std::make_unique<SerialPort>(
+            m_line.lineControl ? m_line.lineControl : kv::hartio::SystemLineControl());
+    }
+    return *m_line.port;
+}
+
 HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
     // The original goes on without the mutex after waiting in vain; so do we.
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
     ClosePort();
     m_link.comPort = nComPort;
     m_link.baudRate = nBaudRate;
-    if (!m_line.port) {
-        m_line.port = std::make_unique<SerialPort>(
-            m_line.lineControl ? m_line.lineControl : kv::hartio::SystemLineControl());
-    }
-    SerialPort& port = *m_line.port;
+    SerialPort& port = LinePort();
     const kv::hartio::PortSettings settings{nBaudRate, m_link.hartFraming, RtsModeNow(),
                                             !m_link.ispHart};
     switch (port.Open(kv::hartio::ComPortPath(nComPort), settings)) {
@@ -234,6 +238,9 @@ void CKVHartIO::ReadFrame() {
     }
     // A full buffer is looked at again even without new bytes, so it is ended, never stuck.
     if (m_line.receiveFill == 0 || (got == 0 && room > 0)) {
+        return;
+    }
+    if (!m_link.hartFraming && TakeFlashReply()) {
         return;
     }
     switch (CheckEndOfFrame(now)) {
