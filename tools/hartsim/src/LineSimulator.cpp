@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "kv/hartsim/BootLoader.h"
 #include "kv/hartsim/PackedAscii.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Clock.h"
@@ -136,10 +137,40 @@ std::vector<std::vector<std::uint8_t>> LineSimulator::FeedFrames(
         if (!bytes.empty()) {
             m_lastByte = now;
         }
-        Receive(bytes, now, out, log);
+        if (m_bootLoader && m_bootLoader->Running()) {
+            FeedBootLoader(bytes, out, log);
+        } else {
+            Receive(bytes, now, out, log);
+        }
     }
     Deliver(log);
     return out;
+}
+
+void LineSimulator::AttachBootLoader(std::shared_ptr<BootLoader> loader) {
+    std::lock_guard lock(m_mutex);
+    m_bootLoader = std::move(loader);
+}
+
+void LineSimulator::FeedBootLoader(std::span<const std::uint8_t> bytes,
+                                   std::vector<std::vector<std::uint8_t>>& out, LogEntries& log) {
+    // HART frames still reach the log, unanswered, so the line shows what the master tried.
+    for (const std::uint8_t b : bytes) {
+        if (auto received = m_receiver.Push(b)) {
+            std::vector<std::uint8_t> wire(received->preambles, kPreamble);
+            wire.insert(wire.end(), received->raw.begin(), received->raw.end());
+            Log(log, Direction::Received, std::move(wire),
+                DescribeFrame(received->frame, received->checksumOk) +
+                    " | unanswered: the boot loader runs");
+        }
+    }
+    for (auto& exchange : m_bootLoader->Feed(bytes)) {
+        Log(log, Direction::Received, std::move(exchange.request), exchange.note);
+        if (!exchange.reply.empty()) {
+            Log(log, Direction::Sent, exchange.reply, exchange.note);
+            out.push_back(std::move(exchange.reply));
+        }
+    }
 }
 
 std::vector<std::vector<std::uint8_t>> LineSimulator::FeedPacket(
@@ -313,7 +344,8 @@ std::vector<std::uint8_t> LineSimulator::Tick() {
         if (!m_receiver.Idle() && now - m_lastByte >= kAbandonedFrameGap) {
             m_receiver.Reset();
         }
-        if (!m_receiver.Idle()) {
+        // A device in its boot loader neither bursts nor shares the line with a second master.
+        if (!m_receiver.Idle() || (m_bootLoader && m_bootLoader->Running())) {
             return out;
         }
         for (Slot& slot : m_slots) {

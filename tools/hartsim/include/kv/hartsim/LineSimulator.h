@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -25,6 +26,7 @@
 
 namespace kv::hartsim {
 
+class BootLoader;
 class SimDevice;
 
 // Another master polling one device now and then: its request and the device's reply appear on
@@ -79,6 +81,8 @@ public:
     // What is due on the line by itself now (burst frames, the second master's exchange); empty
     // while a frame is arriving.
     std::vector<std::uint8_t> Tick();
+    // A boot loader that takes the line's bytes while it runs (see BootLoader.h).
+    void AttachBootLoader(std::shared_ptr<BootLoader> loader);
 
 private:
     struct Slot;
@@ -103,6 +107,8 @@ private:
     void Log(LogEntries& log, Direction direction, std::vector<std::uint8_t> bytes,
              std::string note) const;
     void Deliver(const LogEntries& log);
+    void FeedBootLoader(std::span<const std::uint8_t> bytes,
+                        std::vector<std::vector<std::uint8_t>>& out, LogEntries& log);
 
     const LineOptions m_options;
     mutable std::mutex m_mutex;  // guards every member below
@@ -114,6 +120,7 @@ private:
     bool m_lastMasterPrimary = true;  // the master bit of the last request seen
     TimePoint m_lastByte{};
     FrameLogSink m_sink;
+    std::shared_ptr<BootLoader> m_bootLoader;
 };
 
 }  // namespace kv::hartsim
