@@ -9,6 +9,8 @@
 #include "kv/platform/Notifier.h"
 #include "kv/platform/Timers.h"
 #include "line/CHartMasterTimer.h"
+#include "outside/OutsideCallers.h"
+#include "prm/PrmTransport.h"
 #include "server/CSpacedLock.h"
 #include "transports/HartIpSession.h"
 
@@ -38,6 +40,8 @@ CKVHartIO::CKVHartIO() : m_exit([](int code) { std::_Exit(code); }) {
     // The internal block carries the raw frames built with BuildCommand.
     m_internalBlock.m_InUse = 1;
     m_hartIp = std::make_unique<kv::hartio::HartIpSession>();
+    m_prm = std::make_unique<kv::hartio::PrmTransport>(*this);
+    m_outside = std::make_unique<kv::hartio::OutsideCallers>(*this);
     CSpacedLock::ProcessTimer().Set(kInitialSpacing);
 }
 
@@ -95,6 +99,7 @@ HRESULT CKVHartIO::Initialize() {
 void CKVHartIO::IoThread(std::stop_token stop) {
     m_ioRunning = 1;
     try {
+        m_prm->OnIoThreadStart();
         IoLoop(stop);
     } catch (const std::exception& e) {
         // The thread ends quietly for the user; the reason goes to the debug output.
@@ -122,6 +127,9 @@ void CKVHartIO::IoLoop(const std::stop_token& stop) {
         if (m_modes.hartIp) {
             PrepareHartIpPass();
         }
+        if (m_modes.prm) {
+            m_prm->PreparePass();
+        }
         m_line.ioIdle = true;
         (void)m_commandEvent.Wait(kCommandWaitMs);
         m_line.ioIdle = false;
@@ -130,6 +138,8 @@ void CKVHartIO::IoLoop(const std::stop_token& stop) {
         }
         if (m_modes.hartIp) {
             SendIp();
+        } else if (m_modes.prm) {
+            m_prm->Exchange();
         } else {
             RunLineSteps();
         }
@@ -137,6 +147,8 @@ void CKVHartIO::IoLoop(const std::stop_token& stop) {
 }
 
 void CKVHartIO::ShutDownTransports() {
+    m_outside->OnIoLoopEnd();
+    m_prm->Close();
     CloseHartIpSession();
 }
 

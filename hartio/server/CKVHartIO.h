@@ -38,6 +38,9 @@ class CHartMasterTimer;
 namespace kv::hartio {
 class BootLoaderFrame;
 class HartIpSession;
+class OutsideCallers;
+class PrmTransport;
+struct DeviceRecord;
 class SerialPort;
 }
 
@@ -309,11 +312,19 @@ public:
     std::uintptr_t MessageWindow() const { return m_messageWindow; }
     kv::platform::Units100us SpacingImmediate() const { return m_spacingImmediate; }
     kv::platform::Units100us SpacingLong() const { return m_spacingLong; }
+    // The PRM plug-in transport and the outside callers' side of this object.
+    kv::hartio::PrmTransport& Prm() { return *m_prm; }
+    kv::hartio::OutsideCallers& Outside() { return *m_outside; }
+    // The multiplexer's unique address from the "%d %d %d" of a device record's path text.
+    void SetMuxAddressFromDeviceInfo(const kv::hartio::DeviceRecord& record);
 
 protected:
     void OnFinalRelease() override;
 
 private:
+    friend class kv::hartio::PrmTransport;
+    friend class kv::hartio::OutsideCallers;
+
     // Transports whose frames differ from the serial line; all off until their modes exist.
     struct TransportModes {
         bool opc = false;
@@ -456,6 +467,9 @@ private:
     kv::platform::Units100us m_spacingImmediate{0};
     kv::platform::Units100us m_spacingLong{0};
     ExitFunction m_exit;
+
+    std::unique_ptr<kv::hartio::PrmTransport> m_prm;
+    std::unique_ptr<kv::hartio::OutsideCallers> m_outside;  // stops its pipe server when it goes
 
     std::mutex m_initMutex;   // guards the start of m_ioThread
     std::jthread m_ioThread;  // last member: stopped and joined before the state it uses goes
