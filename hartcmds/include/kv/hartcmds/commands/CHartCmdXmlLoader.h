@@ -90,6 +90,10 @@ public:
     static int GetNestedCount();
 
 private:
+    friend class CXmlHartCmdInfo;
+
+    // Loads the commands of a "SubCommands" element into this loader's (sub-command) map.
+    void ReadCommandsOf(const pugi::xml_node& subCommands, const std::string& fileName);
     // The folder relative includes of this file resolve against ("" = the current folder).
     std::string IncludeBaseFolder() const;
     // Runs add; a CKvXmlException of code skipCode is recorded and, under the ignore switch,

@@ -1,0 +1,90 @@
+#include "definitions/CXmlHart.h"
+
+#include <cctype>
+#include <limits>
+
+#include "definitions/DefinitionErrors.h"
+
+CXmlHart::~CXmlHart() = default;
+
+const std::string& CXmlHart::ReadName() {
+    // While the name itself is read the message names no element yet.
+    m_name.clear();
+    m_name = GetAttribute("Name", true);
+    return m_name;
+}
+
+std::string CXmlHart::GetAttribute(const char* name, bool required) const {
+    const pugi::xml_attribute attribute = m_attributes.attribute(name);
+    if (!attribute) {
+        if (required) {
+            kv::hartcmds::RaiseXmlError(10104, "Could not find %s attribute, for %s", name,
+                                        m_name.c_str());
+        }
+        return {};
+    }
+    return GetNodeValue(attribute);
+}
+
+std::int32_t CXmlHart::GetIntAttribute(const char* name, bool required, bool& given) const {
+    const std::string text = GetAttribute(name, required);
+    given = !text.empty();
+    return ToInt(text);
+}
+
+std::int32_t CXmlHart::GetIntAttributeOr(const char* name, std::int32_t fallback, bool required,
+                                         bool& given) const {
+    const std::int32_t value = GetIntAttribute(name, required, given);
+    return given ? value : fallback;
+}
+
+std::string CXmlHart::GetNodeValue(const pugi::xml_attribute& attribute) {
+    return attribute.value();
+}
+
+std::int32_t CXmlHart::ToInt(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
+        value = value * 10 + (text[i] - '0');
+        if (value > kLimit) {
+            value = kLimit;
+        }
+        ++i;
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > std::numeric_limits<std::int32_t>::max()) {
+        value = std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string CXmlHart::ElementText(const pugi::xml_node& node) {
+    std::string text;
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            text += child.value();
+        }
+    }
+    const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    std::size_t first = 0;
+    while (first < text.size() && isBlank(text[first])) {
+        ++first;
+    }
+    std::size_t last = text.size();
+    while (last > first && isBlank(text[last - 1])) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}

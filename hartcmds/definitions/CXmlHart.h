@@ -1,0 +1,53 @@
+#pragma once
+// Base of the definition-file element readers: the element being read, the element whose
+// attributes are being read (a reader points it at a child to read the child's attributes),
+// and the "Name" value once read. Attribute values are texts; integers read the way atoi
+// reads them. A required attribute that is absent raises CKvXmlException 10104.
+
+#include <cstdint>
+#include <string>
+
+#include <pugixml.hpp>
+
+class CXmlHart {
+public:
+    CXmlHart() = default;
+    explicit CXmlHart(const pugi::xml_node& node) : m_node(node), m_attributes(node) {}
+    virtual ~CXmlHart();
+    CXmlHart(const CXmlHart&) = default;
+    CXmlHart& operator=(const CXmlHart&) = default;
+
+    // Reads the required "Name" attribute into the name.
+    const std::string& ReadName();
+    const std::string& GetName() const { return m_name; }
+    // The element named in the messages of later attribute reads.
+    void SetName(const std::string& name) { m_name = name; }
+    // The attribute's text; "" when absent and not required.
+    std::string GetAttribute(const char* name, bool required) const;
+    // The attribute's number; given tells whether its text was not empty.
+    std::int32_t GetIntAttribute(const char* name, bool required, bool& given) const;
+    // The number, or fallback when the attribute is absent or empty.
+    std::int32_t GetIntAttributeOr(const char* name, std::int32_t fallback, bool required,
+                                   bool& given) const;
+    static std::string GetNodeValue(const pugi::xml_attribute& attribute);
+
+    // atoi's reading: leading blanks, a sign, digits to the first other character; no digits
+    // read as 0; values beyond 32 bits saturate.
+    static std::int32_t ToInt(const std::string& text);
+    // The element's text without surrounding white space.
+    static std::string ElementText(const pugi::xml_node& node);
+
+protected:
+    void SetNode(const pugi::xml_node& node) {
+        m_node = node;
+        m_attributes = node;
+    }
+    // Further attribute reads take their values from node.
+    void SetAttributeNode(const pugi::xml_node& node) { m_attributes = node; }
+    const pugi::xml_node& Node() const { return m_node; }
+
+private:
+    pugi::xml_node m_node;
+    pugi::xml_node m_attributes;
+    std::string m_name;
+};

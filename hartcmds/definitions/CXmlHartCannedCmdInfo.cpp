@@ -1,0 +1,63 @@
+#include "definitions/CXmlHartCannedCmdInfo.h"
+
+#include <cstring>
+
+#include "definitions/DefinitionErrors.h"
+#include "kv/hartcmds/commands/CHartCannedCmdMap.h"
+#include "kv/hartcmds/support/CKvLogging.h"
+
+CXmlHartCannedCmdInfo::CXmlHartCannedCmdInfo() = default;
+
+CXmlHartCannedCmdInfo::~CXmlHartCannedCmdInfo() = default;
+
+std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
+    const pugi::xml_node& node) {
+    SetNode(node);
+    auto cmd = std::make_unique<HartCannedCmdInfo_t>();
+    cmd->m_name = ReadName();
+    bool given = false;
+    m_cmdNum = GetIntAttribute("CmdNum", true, given);
+    cmd->m_number = m_cmdNum;
+    kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading canned cmd %d: %s", m_cmdNum,
+                                      GetName().c_str());
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        const char* childName = child.name();
+        if (std::strcmp(childName, "RequestParams") == 0) {
+            LoadRqstParams(child, *cmd);
+        } else if (std::strcmp(childName, "ResponseParams") == 0) {
+            LoadRspParams(child, *cmd);
+        } else if (std::strcmp(childName, "SubCommand") == 0) {
+            CXmlHartCannedCmdInfo subReader;
+            cmd->m_subCmd = subReader.LoadCannedCmd(child);
+        }
+    }
+    return cmd;
+}
+
+void CXmlHartCannedCmdInfo::LoadRqstParams(const pugi::xml_node& list, HartCannedCmdInfo_t& cmd) {
+    LoadPairs(list, cmd.m_rqstParamNames, cmd.m_rqstValues, false);
+}
+
+void CXmlHartCannedCmdInfo::LoadRspParams(const pugi::xml_node& list, HartCannedCmdInfo_t& cmd) {
+    LoadPairs(list, cmd.m_rspParamNames, cmd.m_rspValues, true);
+}
+
+void CXmlHartCannedCmdInfo::LoadPairs(const pugi::xml_node& list,
+                                      std::vector<std::string>& names,
+                                      std::vector<std::string>& values, bool valueRequired) {
+    for (const pugi::xml_node& param : list.children("Param")) {
+        std::string name = ElementText(param);
+        if (name.empty()) {
+            kv::hartcmds::RaiseXmlError(10106, "Missing value for %s in cmd %d: %s", "Param",
+                                        m_cmdNum, GetName().c_str());
+        }
+        SetAttributeNode(param);
+        std::string value = GetAttribute("Value", valueRequired);
+        SetAttributeNode(Node());
+        names.push_back(std::move(name));
+        values.push_back(std::move(value));
+    }
+}

@@ -1,0 +1,150 @@
+#include "definitions/CXmlHartCmdInfo.h"
+
+#include <cstring>
+
+#include "definitions/DefinitionErrors.h"
+#include "kv/hartcmds/commands/CHartCmdInfo.h"
+#include "kv/hartcmds/commands/CHartCmdMap.h"
+#include "kv/hartcmds/commands/CHartCmdXmlLoader.h"
+#include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/hartcmds/variables/CHartVariableMap.h"
+#include "kv/hartcmds/variables/CKvHartStructVariable.h"
+#include "kv/hartcmds/variables/HartTypes.h"
+
+CXmlHartCmdInfo::CXmlHartCmdInfo() = default;
+
+CXmlHartCmdInfo::~CXmlHartCmdInfo() = default;
+
+void CXmlHartCmdInfo::SetCmdMap(CHartCmdMap* cmdMap, const std::string& fileName) {
+    m_cmdMap = cmdMap;
+    m_fileName = fileName;
+}
+
+std::unique_ptr<HartCmdInfo_t> CXmlHartCmdInfo::LoadCmd(const pugi::xml_node& node,
+                                                        bool subCmdOnly) {
+    SetNode(node);
+    SetName({});
+    bool given = false;
+    if (!subCmdOnly) {
+        subCmdOnly = GetIntAttribute("SubCmdOnly", false, given) != 0;
+    }
+    const bool required = !subCmdOnly;
+    SetName(GetAttribute("Name", required));
+    m_cmdNum = GetIntAttribute("CmdNum", true, given);
+    const std::string flags = GetAttribute("CmdFlags", required);
+    const std::string modes = GetAttribute("AllowedModes", required);
+    const std::string description = GetAttribute("Description", false);
+    const std::int32_t padding = GetIntAttribute("PaddingRequired", false, given);
+
+    auto record = std::make_unique<HartCmdInfo_t>();
+    record->m_cmdNumber = m_cmdNum;
+    record->m_cmdName = GetName();
+    record->m_cmdFlags = flags.empty() ? 0 : HartCmdInfo_t::CmdFlagsToBits(flags);
+    record->m_allowedModes = modes.empty() ? 0 : HartCmdInfo_t::ModeAllowedToBits(modes);
+    record->m_description = description;
+    record->m_paddingRequired = padding != 0;
+    kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading cmd %d: %s", m_cmdNum,
+                                      GetName().c_str());
+
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        const char* childName = child.name();
+        if (std::strcmp(childName, "RequestParams") == 0) {
+            LoadParams(child, record->m_rqstParamNames, true);
+        } else if (std::strcmp(childName, "ResponseParams") == 0) {
+            LoadParams(child, record->m_rspParamNames, false);
+        } else if (std::strcmp(childName, "SubCommands") == 0) {
+            LoadSubCommands(child, *record);
+        }
+    }
+
+    if (subCmdOnly &&
+        (!record->m_cmdName.empty() || record->m_cmdFlags != 0 || record->m_allowedModes != 0 ||
+         !record->m_description.empty() || !record->m_rqstParamNames.empty() ||
+         !record->m_rspParamNames.empty())) {
+        kv::hartcmds::RaiseXmlError(10107,
+                                    "Definition for sub cmd has too much top level definition");
+    }
+    return record;
+}
+
+void CXmlHartCmdInfo::LoadSubCommands(const pugi::xml_node& subCommands, HartCmdInfo_t& record) {
+    if (record.m_subCmdMap == nullptr) {
+        HartCmdInfo_t* existing = m_cmdMap->FindHartCmdInfoFor(m_cmdNum, false);
+        if (existing != nullptr && existing->HasSubCmds()) {
+            record.m_subCmdMap = existing->m_subCmdMap;
+        } else {
+            record.m_subCmdMap = std::make_shared<CHartCmdMap>(m_cmdMap);
+        }
+        record.m_subCmdMap->SetParentCmdNum(m_cmdNum);
+    }
+    m_containsStruct = true;
+    // The nested loader counts among the live loaders while it reads.
+    CHartCmdXmlLoader loader(record.m_subCmdMap.get());
+    loader.ReadCommandsOf(subCommands, m_fileName);
+}
+
+void CXmlHartCmdInfo::LoadParams(const pugi::xml_node& list, std::vector<std::string>& names,
+                                 bool request) {
+    CHartVariableMap* variables = m_cmdMap->GetVariableMap();
+    const ReqOrRsp side = request ? kRequestSide : kResponseSide;
+    for (const pugi::xml_node& child : list.children()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        const std::string childName = child.name();
+        std::string text = ElementText(child);
+        if (text.empty()) {
+            kv::hartcmds::RaiseXmlError(10106, "Missing value for %s in cmd %d: %s",
+                                        childName.c_str(), m_cmdNum, GetName().c_str());
+        }
+        if (childName == "Param") {
+            names.push_back(std::move(text));
+        } else if (childName == "Struct") {
+            m_containsStruct = true;
+            kv::hartcmds::DefinitionLog().Log(
+                kLogInfo,
+                "Definition for struct %s not yet available, pushing struct to be resolved later",
+                text.c_str());
+            names.push_back(std::move(text));
+        } else if (childName == "StructArray") {
+            m_containsStruct = true;
+            SetAttributeNode(child);
+            bool maxGiven = false;
+            const std::int32_t maxSize = GetIntAttribute("MaxSize", false, maxGiven);
+            bool minGiven = false;
+            const std::int32_t minSize = GetIntAttribute("MinSize", false, minGiven);
+            bool minFirmGiven = false;
+            const std::int32_t minSizeFirm = GetIntAttribute("MinSizeFirm", false, minFirmGiven);
+            SetAttributeNode(Node());
+
+            auto* found = dynamic_cast<CKvHartStructVariable*>(
+                variables->FindVariableByName(text.c_str(), false));
+            std::unique_ptr<CKvHartStructVariable> created;
+            if (found == nullptr || found->IsAlreadyResolved()) {
+                created = std::make_unique<CKvHartStructVariable>(text.c_str(), 1);
+                if (maxSize != 0) {
+                    created->SetMaxStructArraySize(maxSize);
+                }
+                found = created.get();
+            }
+            const std::int32_t maxCount = found->GetMaxStructArraySize();
+            found->SetMinCount(minGiven ? minSize : maxCount, side);
+            found->SetMinCountFirmware(minFirmGiven ? minSizeFirm : maxCount, side);
+            if (created != nullptr) {
+                variables->AddVariable(std::move(created), false);
+            }
+            names.push_back(std::move(text));
+        }
+    }
+    std::string joined;
+    for (const std::string& name : names) {
+        if (!joined.empty()) {
+            joined += ", ";
+        }
+        joined += name;
+    }
+    kv::hartcmds::DefinitionLog().Log(kLogInfo, "Params = %s", joined.c_str());
+}

@@ -1,0 +1,177 @@
+#include "definitions/CXmlHartVariable.h"
+
+#include <cstring>
+
+#include "definitions/CXmlRangeChecker.h"
+#include "definitions/DefinitionErrors.h"
+#include "kv/hartcmds/support/CStringToken.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartcmds/variables/CKvHartVariableEnum.h"
+#include "kv/hartcmds/variables/CMultiRangeChecker.h"
+#include "kv/hartcmds/variables/CRangeChecker.h"
+
+CXmlHartVariable::CXmlHartVariable() = default;
+
+CXmlHartVariable::~CXmlHartVariable() = default;
+
+void CXmlHartVariable::ReadTexts() {
+    m_printf = GetAttribute("Printf", false);
+    m_default = GetAttribute("Default", false);
+    m_displayName = GetAttribute("DisplayName", false);
+}
+
+std::int32_t CXmlHartVariable::ReadDataType() {
+    const std::string token = GetAttribute("DataType", true);
+    const std::int32_t type = CKvHartVariable::GetHartTypeFromStr(token.c_str());
+    if (type < 0) {
+        kv::hartcmds::RaiseXmlError(10105, "Invalid DataType, %s for variable named %s",
+                                    token.c_str(), GetName().c_str());
+    }
+    return type;
+}
+
+std::int32_t CXmlHartVariable::MinCount(const char* name, const CKvHartVariable& variable) const {
+    bool given = false;
+    const std::int32_t count = GetIntAttribute(name, false, given);
+    if (!given || count == m_maxSize) {
+        return variable.MaxCount();
+    }
+    return count;
+}
+
+std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_node& node) {
+    SetNode(node);
+    ReadName();
+    ReadTexts();
+    bool rangeCheckGiven = false;
+    const std::int32_t rangeCheck = GetIntAttribute("EnRangeCheck", false, rangeCheckGiven);
+    bool given = false;
+    m_maxSize = GetIntAttributeOr("MaxSize", 1, false, given);
+    m_description = GetAttribute("Description", false);
+    m_units = GetAttribute("Units", false);
+    bool littleEndianGiven = false;
+    const std::int32_t littleEndian =
+        GetIntAttribute("LittleEndian", false, littleEndianGiven);
+    bool noCompressGiven = false;
+    const std::int32_t noCompress = GetIntAttribute("NoCompressAscii", false, noCompressGiven);
+    m_noCompressAscii = noCompressGiven && noCompress != 0;
+    const std::int32_t bitNum = GetIntAttributeOr("BitNum", 0, false, given);
+    const std::int32_t numBits = GetIntAttributeOr("NumBits", 0, false, given);
+    // The minimum counts are read once the variable exists: they may stand for its maximum.
+    m_type = ReadDataType();
+
+    std::unique_ptr<CKvHartVariableEnum> enumVariable;
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        const char* childName = child.name();
+        if (std::strcmp(childName, "EnumValues") == 0) {
+            if (enumVariable == nullptr) {
+                enumVariable =
+                    std::make_unique<CKvHartVariableEnum>(GetName().c_str(), m_type, m_maxSize);
+                if (!m_printf.empty()) {
+                    enumVariable->SetAsStringFormat(m_printf.c_str());
+                }
+            }
+            LoadEnumValues(*enumVariable, child);
+        } else if (std::strcmp(childName, "Range") == 0) {
+            LoadRange(child);
+        } else if (std::strcmp(childName, "MultiRange") == 0) {
+            LoadMultiRange(child);
+        }
+    }
+    std::unique_ptr<CKvHartVariable> variable;
+    if (enumVariable != nullptr) {
+        variable = std::move(enumVariable);
+    } else {
+        variable = std::make_unique<CKvHartVariable>(GetName().c_str(), m_type, m_maxSize);
+    }
+
+    if (!m_printf.empty()) {
+        variable->SetAsStringFormat(m_printf.c_str());
+    }
+    if (!m_default.empty()) {
+        variable->Update(m_default.c_str());
+    }
+    if (!m_displayName.empty()) {
+        variable->SetDisplayName(m_displayName.c_str());
+    }
+    if (!m_description.empty()) {
+        variable->SetDescription(m_description.c_str());
+    }
+    if (!m_units.empty()) {
+        variable->SetUnitsStr(m_units.c_str());
+    }
+    variable->SetMinCountReq(MinCount("MinSizeReq", *variable));
+    variable->SetMinCountRsp(MinCount("MinSizeRsp", *variable));
+    variable->SetMinCountReqFirmware(MinCount("MinSizeReqFirm", *variable));
+    variable->SetMinCountRspFirmware(MinCount("MinSizeRspFirm", *variable));
+    variable->EnableRangeCheck(!(rangeCheckGiven && rangeCheck == 0));
+    if (m_checker != nullptr) {
+        variable->SetRangeChecker(std::move(m_checker));
+    }
+    variable->SetLittleEndian(littleEndianGiven && littleEndian != 0);
+    variable->SetNoAsciiCompression(m_noCompressAscii);
+    variable->SetBitNumber(static_cast<unsigned>(bitNum));
+    variable->SetNumberOfBits(static_cast<unsigned>(numBits));
+    return variable;
+}
+
+std::vector<CXmlHartVariable::EnumEntry> CXmlHartVariable::ReadEnumEntries(
+    const pugi::xml_node& enumValues) {
+    std::vector<EnumEntry> entries;
+    for (const pugi::xml_attribute& attribute : enumValues.attributes()) {
+        EnumEntry entry;
+        const std::string name = attribute.name();
+        // The first character only makes the value a valid attribute name ("_3").
+        entry.value = name.size() > 1 ? name.substr(1) : std::string();
+        NameKvJmzDb::CStringToken tokens(GetNodeValue(attribute), "|");
+        entry.firmwareName = tokens.NextToken();
+        entry.displayName = tokens.HasMoreTokens() ? tokens.NextToken() : std::string();
+        if (entry.displayName.empty()) {
+            entry.displayName = entry.firmwareName;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void CXmlHartVariable::AddEnumEntries(CKvHartVariableEnum& variable,
+                                      const std::vector<EnumEntry>& entries) {
+    for (const EnumEntry& entry : entries) {
+        variable.AddFirmEnumValue(entry.firmwareName.c_str(), entry.value.c_str());
+        variable.AddEnumValue(entry.displayName.c_str(), entry.value.c_str());
+    }
+    if (!entries.empty() && !entries.back().displayName.empty()) {
+        variable.Update(entries.back().displayName.c_str());
+    }
+    variable.SetInitialized(false);
+}
+
+void CXmlHartVariable::LoadEnumValues(CKvHartVariableEnum& variable,
+                                      const pugi::xml_node& enumValues) {
+    AddEnumEntries(variable, ReadEnumEntries(enumValues));
+}
+
+void CXmlHartVariable::LoadRange(const pugi::xml_node& range) {
+    m_checker = CXmlRangeChecker::LoadImmediateRange(range, GetName(), m_type, m_maxSize,
+                                                     m_noCompressAscii,
+                                                     m_printf.empty() ? nullptr : &m_printf);
+}
+
+void CXmlHartVariable::LoadMultiRange(const pugi::xml_node& multiRange) {
+    auto checker = std::make_unique<CMultiRangeChecker>();
+    CXmlHart reader(multiRange);
+    reader.SetName(GetName());
+    const std::string rangeStr = reader.GetAttribute("RangeStr", false);
+    if (!rangeStr.empty()) {
+        checker->SetRangeStr(rangeStr.c_str());
+    }
+    for (const pugi::xml_node& range : multiRange.children("Range")) {
+        checker->AddRangeChecker(CXmlRangeChecker::LoadImmediateRange(
+            range, GetName(), m_type, m_maxSize, m_noCompressAscii,
+            m_printf.empty() ? nullptr : &m_printf));
+    }
+    m_checker = std::move(checker);
+}

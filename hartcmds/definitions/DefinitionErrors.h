@@ -1,0 +1,19 @@
+#pragma once
+// The definition area's raise helpers and its log writer. Messages are formatted first; a
+// logged raise writes the message at ERROR before it throws the exception by value.
+
+#include <cstdint>
+
+class CKvLogging;
+
+namespace kv::hartcmds {
+
+CKvLogging& DefinitionLog();
+
+[[noreturn]] void RaiseXmlError(std::int32_t code, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// The nesting-limit refusal is thrown without a log line.
+[[noreturn]] void RaiseXmlErrorUnlogged(std::int32_t code, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+}  // namespace kv::hartcmds
