@@ -42,7 +42,8 @@ void ApplyPairs(Names& names, const Names& pairNames, const Names& pairValues, R
 // The step's own pairs, then its sub-command part's.
 void RenameByStep(Names& names, const HartCannedCmdInfo_t& step, bool request, Rename rule,
                   CHartVariableMap& variables) {
-    for (const HartCannedCmdInfo_t* part : {&step, step.m_subCmd.get()}) {
+    const HartCannedCmdInfo_t* const parts[] = {&step, step.m_subCmd.get()};
+    for (const HartCannedCmdInfo_t* part : parts) {
         if (part == nullptr) {
             continue;
         }

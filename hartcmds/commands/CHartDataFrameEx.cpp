@@ -26,6 +26,18 @@ CHartDataFrameEx::CHartDataFrameEx(const KvVariant& reply) : CHartDataFrameEx() 
     m_RspIndex = 2;
 }
 
+CHartDataFrameEx::CHartDataFrameEx(std::span<const std::uint8_t> counted) : CHartDataFrameEx() {
+    if (counted.empty()) {
+        return;
+    }
+    const std::size_t n = counted[0];
+    if (n > counted.size() - 1) {
+        throw CKvHartRspOvrException();
+    }
+    CopyRsp(static_cast<std::int32_t>(n), n > 0 ? counted.data() + 1 : nullptr);
+    m_RspIndex = 2;
+}
+
 CHartDataFrameEx::~CHartDataFrameEx() = default;
 
 void CHartDataFrameEx::CloseRqstBitMapByte() {

@@ -4,6 +4,9 @@
 // response code, the field device status and the data) and the request array (element 0 the
 // data count, then the data).
 
+#include <cstdint>
+#include <span>
+
 #include "kv/hartcmds/commands/CHartDataFrame.h"
 
 class CHartDataFrameEx : public CHartDataFrame {
@@ -15,6 +18,11 @@ public:
     // is not a byte array, or holds more than the response buffer, throws
     // CKvHartRspOvrException.
     explicit CHartDataFrameEx(const KvVariant& reply);
+    // The empty state, then the reply held in a counted buffer (a bound "Packet": byte 0 the
+    // count n, then the response code, the device status and the data) as n response bytes,
+    // read from position 2. A count beyond the buffer's remaining bytes throws
+    // CKvHartRspOvrException, so a stale or corrupt count never reads past the buffer.
+    explicit CHartDataFrameEx(std::span<const std::uint8_t> counted);
     ~CHartDataFrameEx() override;
 
     // Takes an open bit-map byte in, fixes the request length, writes the data count (modulo
