@@ -127,6 +127,11 @@ void LineSimulator::SetLogSink(FrameLogSink sink) {
     m_sink = std::move(sink);
 }
 
+void LineSimulator::AddPassOn(PassOn passOn) {
+    std::lock_guard lock(m_mutex);
+    m_passOns.push_back(std::move(passOn));
+}
+
 std::vector<std::vector<std::uint8_t>> LineSimulator::FeedFrames(
     std::span<const std::uint8_t> bytes) {
     std::vector<std::vector<std::uint8_t>> out;
@@ -219,13 +224,33 @@ void LineSimulator::OnFrame(const ReceivedFrame& received, TimePoint now,
         return;
     }
     m_lastMasterPrimary = received.frame.PrimaryMaster();
+    bool addressed = false;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (!Addressed(*m_slots[i].device, received.frame)) {
             continue;
         }
+        addressed = true;
         if (auto reply = Answer(i, received.frame, now, log); !reply.empty()) {
             out.push_back(std::move(reply));
         }
+    }
+    if (!addressed) {
+        PassOnRequest(received.frame, out, log);
+    }
+}
+
+void LineSimulator::PassOnRequest(const Frame& request,
+                                  std::vector<std::vector<std::uint8_t>>& out, LogEntries& log) {
+    for (const PassOn& passOn : m_passOns) {
+        auto frame = passOn(request);
+        if (frame.empty()) {
+            continue;
+        }
+        std::vector<std::uint8_t> wire(m_options.replyPreambles, kPreamble);
+        wire.insert(wire.end(), frame.begin(), frame.end());
+        Log(log, Direction::Sent, wire, "passed on by a multiplexer");
+        out.push_back(std::move(wire));
+        return;
     }
 }
 

@@ -68,6 +68,12 @@ public:
     // Throws std::invalid_argument as FaultInjector::SetRate does.
     void SetFaultRate(FaultKind kind, double probability);
     void SetLogSink(FrameLogSink sink);
+    // A multiplexer that passes long frames on to instruments off this line: asked, under the
+    // line's lock, for each valid request that no device of the line is addressed by. It answers
+    // with the reply frame from its delimiter on (the line adds its preambles), or with nothing.
+    // It must not call back into this line. The first that answers wins.
+    using PassOn = std::function<std::vector<std::uint8_t>(const Frame& request)>;
+    void AddPassOn(PassOn passOn);
     std::size_t ReplyPreambles() const { return m_options.replyPreambles; }
 
     // Bytes from the master; returns each transmission the devices make in answer, in order.
@@ -95,6 +101,8 @@ private:
     void CheckIndex(std::size_t device) const;
     void OnFrame(const ReceivedFrame& received, TimePoint now,
                  std::vector<std::vector<std::uint8_t>>& out, LogEntries& log);
+    void PassOnRequest(const Frame& request, std::vector<std::vector<std::uint8_t>>& out,
+                       LogEntries& log);
     bool Addressed(const SimDevice& device, const Frame& request) const;
     std::vector<std::uint8_t> Answer(std::size_t index, const Frame& request, TimePoint now,
                                      LogEntries& log);
@@ -121,6 +129,7 @@ private:
     TimePoint m_lastByte{};
     FrameLogSink m_sink;
     std::shared_ptr<BootLoader> m_bootLoader;
+    std::vector<PassOn> m_passOns;
 };
 
 }  // namespace kv::hartsim
