@@ -69,7 +69,7 @@ const std::string kOneVariable =
 
 TEST(CHartCmdXmlLoaderTest, ExtensionsOtherThanLowerCaseXmlAndKvxAreRefused) {
     DefinitionFiles files;
-    for (const char* name : {"dev.XML", "dev.Xml", "dev.txt", "dev"}) {
+    for (const char* name : {"dev.XML", "dev.Xml", "dev.KVX", "dev.txt", "dev"}) {
         SCOPED_TRACE(name);
         const std::string path = files.Write(name, DefinitionFiles::Hart(kOneVariable));
         CHartCmdMap map;
