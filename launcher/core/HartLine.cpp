@@ -1,0 +1,157 @@
+#include "core/HartLine.h"
+
+#include <string>
+
+#include "connections/MuxParameters.h"
+#include "core/LauncherParameters.h"
+#include "core/LauncherSettings.h"
+#include "core/LauncherTexts.h"
+#include "core/MuxTypeNames.h"
+#include "helpers/HartNames.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/KvComError.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
+
+namespace kv::launcher {
+
+namespace {
+
+constexpr const char* kHartSection = "HART";
+constexpr const char* kDelay21Key = "DELAY21";
+constexpr const char* kSlaveTimeOutKey = "STO";
+constexpr int kDefaultDelay21 = 4000;        // 100 us units
+constexpr int kDefaultSlaveTimeOut = 10000;  // 100 us units
+
+HRESULT Check(HRESULT hr, const char* call) {
+    return KvThrowIfFailed(hr, call);
+}
+
+// Selects the multiplexer's command table on the server.
+void SelectMux(IKVHartIO& server, const LauncherSettings& settings, int muxType) {
+    Check(server.Mux(settings.muxOn ? 1 : 0), "Mux");
+    Check(server.SetMuxType(muxType), "SetMuxType");
+    Check(server.SetDeviceType(kv::devframework::MuxManufacturerId(muxType), 0, 0, 0),
+          "SetDeviceType");
+}
+
+// Opens the port the settings name; true when it opened.
+bool OpenConfiguredPort(IKVHartIO& server, LauncherSettings& settings) {
+    if (settings.muxOn) {
+        settings.lineMode = LineMode::Multiplexer;
+        const HRESULT opened =
+            Check(server.OpenComPort(settings.comPort, settings.muxBaud), "OpenComPort");
+        // The table must follow the multiplexer even when the port stays shut.
+        SelectMux(server, settings, settings.muxType);
+        return opened == S_OK;
+    }
+    if (settings.hartServerMode) {
+        return true;  // the HART server connection is made by the first scan
+    }
+    settings.lineMode = LineMode::Modem;
+    return Check(server.OpenComPort(settings.comPort, settings.modemBaud), "OpenComPort") == S_OK;
+}
+
+void GoOffline(IKVHartIO& server, LauncherSettings& settings) {
+    settings.lineMode = LineMode::Offline;
+    Check(server.SetOfflineMode(1), "SetOfflineMode");
+}
+
+}  // namespace
+
+KvComPtr<IKVHartIO>& g_hartIO() {
+    static KvComPtr<IKVHartIO> server;
+    return server;
+}
+
+KvComPtr<IKVHartIO> StartHartServer(const HartServerFactory& factory, LauncherParameters& own,
+                                    kv::devframework::MuxParameters& shared) {
+    KvComPtr<IKVHartIO> server = factory ? factory() : KvComPtr<IKVHartIO>();
+    if (!server) {
+        throw KvComError(E_POINTER, "the HART I/O server object could not be created");
+    }
+    Check(server->Initialize(), "Initialize");
+    Check(server->SetDeviceType(0, 0, 0, 0), "SetDeviceType");
+    BindLauncherParameters(*server, own, shared);
+    return server;
+}
+
+void ApplyHartTimings(IKVHartIO& server, const std::filesystem::path& settingsFile) {
+    using kv::platform::GetPrivateProfileInt;
+    const int delay =
+        GetPrivateProfileInt(kHartSection, kDelay21Key, kDefaultDelay21, settingsFile);
+    Check(server.SetFDMRsp21Delay(delay), "SetFDMRsp21Delay");
+    const int timeOut =
+        GetPrivateProfileInt(kHartSection, kSlaveTimeOutKey, kDefaultSlaveTimeOut, settingsFile);
+    Check(server.SetSlaveTimeOut(timeOut), "SetSlaveTimeOut");
+    // The values in force are written back so that a user can see and edit them.
+    (void)kv::platform::WritePrivateProfileString(kHartSection, kDelay21Key,
+                                                  std::to_string(delay).c_str(), settingsFile);
+    (void)kv::platform::WritePrivateProfileString(kHartSection, kSlaveTimeOutKey,
+                                                  std::to_string(timeOut).c_str(), settingsFile);
+}
+
+LineOutcome OpenHartLine(IKVHartIO& server, LauncherSettings& settings, std::uintptr_t window,
+                         const RunOptionsDialog& runOptions) {
+    Check(server.SetMessageWindow(window, window), "SetMessageWindow");
+    Check(server.SetRetryCount(kLineRetryCount), "SetRetryCount");
+    LineOutcome outcome =
+        OpenConfiguredPort(server, settings) ? LineOutcome::Opened : LineOutcome::Offline;
+    while (outcome != LineOutcome::Opened) {
+        Check(server.CloseComPort(), "CloseComPort");
+        const int answer = kv::platform::GetNotifier().MessageBox(
+            kPortFailureText, settings.productTitle, MB_YESNOCANCEL | MB_ICONINFORMATION, window);
+        if (answer == IDCANCEL) {
+            return LineOutcome::Exit;
+        }
+        if (answer != IDYES || !runOptions || !runOptions()) {
+            GoOffline(server, settings);
+            if (answer == IDYES) {
+                kv::platform::GetNotifier().MessageBox(std::string(LauncherText(text::kOffline)),
+                                                       settings.productTitle, MB_OK, window);
+            }
+            outcome = LineOutcome::Offline;
+            break;
+        }
+        // New settings: open the line with them, and ask again when that fails too.
+        outcome =
+            ReapplyHartLine(server, settings, nullptr) ? LineOutcome::Opened : LineOutcome::Offline;
+    }
+    Check(server.SetMaster(settings.primaryMaster ? 1 : 0), "SetMaster");
+    return outcome;
+}
+
+bool ReapplyHartLine(IKVHartIO& server, LauncherSettings& settings, LineConnections* connections) {
+    bool opened = true;
+    if (settings.muxOn) {
+        settings.lineMode = LineMode::Multiplexer;
+        if (settings.muxType == kGatewayMuxType) {
+            // The gateway is reached over HART-IP, set by the first scan's connection.
+            SelectMux(server, settings, kGatewayMuxType);
+        } else {
+            Check(server.CloseComPort(), "CloseComPort");
+            opened = Check(server.OpenComPort(settings.comPort, settings.muxBaud), "OpenComPort") ==
+                     S_OK;
+            if (connections != nullptr) {
+                connections->CreateMuxConnection(settings.muxType);
+            }
+        }
+        Check(server.SetOfflineMode(0), "SetOfflineMode");
+    } else if (settings.hartServerMode) {
+        if (connections != nullptr) {
+            connections->CreateHartServerConnection();
+        }
+    } else {
+        if (connections != nullptr) {
+            connections->ReleaseConnection();
+        }
+        settings.lineMode = LineMode::Modem;
+        Check(server.CloseComPort(), "CloseComPort");
+        opened =
+            Check(server.OpenComPort(settings.comPort, settings.modemBaud), "OpenComPort") == S_OK;
+        Check(server.SetOfflineMode(0), "SetOfflineMode");
+    }
+    return opened;
+}
+
+}  // namespace kv::launcher

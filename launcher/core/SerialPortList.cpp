@@ -1,0 +1,54 @@
+#include "core/SerialPortList.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "kv/platform/ProfileFile.h"
+
+namespace kv::launcher {
+
+namespace {
+
+// The port mapping lives in the bare settings file of the Windows folder, where the server
+// looks it up when it opens a port.
+constexpr const char* kPortMapFile = "KVSettings.ini";
+constexpr const char* kPortsSection = "Ports";
+
+}  // namespace
+
+std::string SerialPortPath(int port) {
+    // COM1 is the first standard port, /dev/ttyS0.
+    return kv::platform::GetPrivateProfileString(kPortsSection, "COM" + std::to_string(port),
+                                                 "/dev/ttyS" + std::to_string(port - 1),
+                                                 kPortMapFile);
+}
+
+bool SerialDeviceOpens(const std::string& path) {
+    // Non-blocking, so a port whose modem lines are down does not hold the dialog; a standard
+    // port without hardware behind it fails here with EIO.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+std::vector<std::string> ListSerialPorts(const std::function<bool(const std::string&)>& opens) {
+    std::vector<std::string> entries;
+    for (int port = 1; port <= kMaxPortNumber; ++port) {
+        if (opens(SerialPortPath(port))) {
+            entries.push_back("COM" + std::to_string(port));
+        }
+    }
+    return entries;
+}
+
+int FindPortEntry(const std::vector<std::string>& entries, const std::string& entry) {
+    const auto it = std::find(entries.begin(), entries.end(), entry);
+    return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
+}
+
+}  // namespace kv::launcher

@@ -1,0 +1,140 @@
+#include "core/UserFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/CUserFileReader.h"
+#include "core/TextHash14.h"
+#include "core/UserNameScrambler.h"
+#include "kv/platform/Paths.h"
+
+namespace kv::launcher {
+
+namespace {
+
+constexpr char kEndMark = '.';
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size > kMaxUserFileSize) {
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The signed decimal number at the start of `text` after white space; nothing without digits.
+std::optional<long> LeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digitsStart = i;
+    long value = 0;
+    constexpr long kCap = 1L << 20;  // far above any hash; stops overflow on long digit runs
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min(kCap, value * 10 + (text[i] - '0'));
+    }
+    if (i == digitsStart) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::string HexOf(std::string_view bytes) {
+    std::string hex;
+    char pair[3];
+    for (const char c : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X",
+                      static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+        hex += pair;
+    }
+    return hex;
+}
+
+}  // namespace
+
+std::filesystem::path UserFilePath() {
+    return kv::platform::CommonAppDataFolder() / "Brokmar" / "Orlent" / kUserFileName;
+}
+
+bool UserFileTextIntact(std::string_view text) {
+    const std::size_t mark = text.find(kEndMark);
+    if (mark == std::string_view::npos) {
+        return false;
+    }
+    const std::optional<long> check = LeadingNumber(text.substr(mark + 1));
+    return check && *check == TextHash14(text.substr(0, mark + 1));
+}
+
+std::optional<std::uint8_t> FindUserLevel(std::string_view text, std::string_view userName,
+                                          std::string_view password) {
+    // The stored hash is compared as a signed 16-bit number, as it always was.
+    const auto wanted = static_cast<std::int16_t>(TextHash14(password));
+    CUserFileReader reader(text);
+    while (reader.NextRecord()) {
+        const std::optional<std::string> name = reader.ReadUserName();
+        if (!name || *name != userName) {
+            continue;
+        }
+        const std::optional<std::string> hashText = reader.ReadPasswordHash();
+        const std::optional<std::uint16_t> hash = hashText ? DecimalLow16(*hashText) : std::nullopt;
+        if (!hash || static_cast<std::int16_t>(*hash) != wanted) {
+            continue;
+        }
+        if (const std::optional<std::uint8_t> level = reader.ReadLevel()) {
+            return level;
+        }
+    }
+    return std::nullopt;
+}
+
+LoginOutcome CheckLogin(const std::filesystem::path& file, std::string_view userName,
+                        std::string_view password) {
+    const std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) {
+        return {LoginResult::FileMissing};
+    }
+    if (!UserFileTextIntact(*text)) {
+        return {LoginResult::FileDamaged};
+    }
+    if (const std::optional<std::uint8_t> level = FindUserLevel(*text, userName, password)) {
+        return {LoginResult::Accepted, *level};
+    }
+    return {LoginResult::NoSuchUser};
+}
+
+UserFileText MakeUserFileText(const std::vector<UserRecord>& users) {
+    std::string text;
+    for (const UserRecord& user : users) {
+        if (user.name.empty() || user.name.size() > kMaxUserNameBytes) {
+            return {{},
+                    "user name \"" + user.name + "\" must have 1 to " +
+                        std::to_string(kMaxUserNameBytes) + " characters"};
+        }
+        text += HexOf(ScrambleUserName(user.name)) + "," +
+                std::to_string(TextHash14(user.password)) + "," + std::to_string(user.level) +
+                ";\r\n";
+    }
+    text += kEndMark;
+    text += std::to_string(TextHash14(text)) + "\r\n";
+    return {text, {}};
+}
+
+}  // namespace kv::launcher

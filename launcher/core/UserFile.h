@@ -1,0 +1,61 @@
+#pragma once
+// The login user file "jvpxx.001": checking a login against it, and writing one (for the user
+// file tool). The file's format and its weak hash are a fixed contract with the files already
+// in use; it protects nothing by itself, so the file must be protected by file permissions
+// (writable only by the administrator). Any thread, one caller at a time.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::launcher {
+
+inline constexpr const char* kUserFileName = "jvpxx.001";
+// A user file is a few lines; anything larger is not one.
+inline constexpr std::uintmax_t kMaxUserFileSize = 1u << 20;
+// A user name is at most 10 bytes: its scrambled form is 20 hexadecimal digits.
+inline constexpr std::size_t kMaxUserNameBytes = 10;
+
+// "<common application data>/Brokmar/Orlent/jvpxx.001".
+std::filesystem::path UserFilePath();
+
+enum class LoginResult {
+    Accepted,     // level set
+    FileMissing,  // the file cannot be read
+    FileDamaged,  // the check value does not match the text
+    NoSuchUser,   // no record with that name and password
+};
+
+struct LoginOutcome {
+    LoginResult result = LoginResult::NoSuchUser;
+    std::uint8_t level = 0;  // valid when accepted
+};
+
+// Whether the text's check value matches: the decimal number after the first '.' equals
+// TextHash14 of the text up to and including that '.'.
+bool UserFileTextIntact(std::string_view text);
+// The level of the first record with exactly this name and the password's hash.
+std::optional<std::uint8_t> FindUserLevel(std::string_view text, std::string_view userName,
+                                          std::string_view password);
+// Reads `file` and checks the login against it.
+LoginOutcome CheckLogin(const std::filesystem::path& file, std::string_view userName,
+                        std::string_view password);
+
+struct UserRecord {
+    std::string name;
+    std::string password;
+    std::uint8_t level = 0;
+};
+
+// The text of a user file holding `users` in order, with its check value; an error text
+// instead when a name is empty or longer than kMaxUserNameBytes.
+struct UserFileText {
+    std::string text;
+    std::string error;
+};
+UserFileText MakeUserFileText(const std::vector<UserRecord>& users);
+
+}  // namespace kv::launcher

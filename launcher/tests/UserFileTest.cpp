@@ -1,0 +1,265 @@
+#include "core/UserFile.h"
+
+#include <gtest/gtest.h>
+
+#include "ScratchFolders.h"
+#include "core/CUserFileReader.h"
+#include "core/TextHash14.h"
+#include "core/UserNameScrambler.h"
+#include "kv/platform/Paths.h"
+#include "kv/platform/Process.h"
+
+namespace kv::launcher {
+namespace {
+
+using test::ScratchFolders;
+
+constexpr std::uint32_t kToolTimeoutMs = 20000;
+
+// Runs the user-file tool of this build; its exit code.
+std::uint32_t RunTool(std::vector<std::string> args) {
+    args.insert(args.begin(), (kv::platform::ProgramFolder() / "orlent-users").string());
+    kv::platform::Process tool;
+    if (!tool.Start(args)) {
+        ADD_FAILURE() << tool.ErrorText();
+        return 0xFFFFFFFFu;
+    }
+    if (!tool.Wait(kToolTimeoutMs)) {
+        tool.Terminate(1);
+        ADD_FAILURE() << "the tool did not end";
+    }
+    return tool.ExitCode();
+}
+
+std::string RecordOf(const std::string& name, const std::string& password,
+                     const std::string& level) {
+    std::string hex;
+    char pair[3];
+    for (const char c : ScrambleUserName(name)) {
+        std::snprintf(pair, sizeof pair, "%02x",
+                      static_cast<unsigned>(static_cast<unsigned char>(c)));
+        hex += pair;
+    }
+    return hex + "," + std::to_string(TextHash14(password)) + "," + level + ";";
+}
+
+// Closes a list of records with the end mark and its check value.
+std::string Sealed(const std::string& records) {
+    const std::string body = records + ".";
+    return body + std::to_string(TextHash14(body)) + "\r\n";
+}
+
+TEST(UserFileTest, HashStaysBelow14Bits) {
+    const std::string texts[] = {
+        "", "a", "password", std::string(300, '\xff'), std::string(1000, 'z'), "\x80\x81\x82"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        EXPECT_LT(TextHash14(text), kTextHashLimit);
+    }
+    EXPECT_EQ(TextHash14(""), 0);
+    EXPECT_NE(TextHash14("secret"), TextHash14("Secret"));
+}
+
+TEST(UserFileTest, HashStopsAtTheFirstZeroByte) {
+    EXPECT_EQ(TextHash14(std::string("abc\0def", 7)), TextHash14("abc"));
+}
+
+TEST(UserFileTest, ScramblerRoundTripsAndHidesTheName) {
+    const std::string names[] = {"admin", "a", "Operator01", std::string("\x00\xff", 2)};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string scrambled = ScrambleUserName(name);
+        EXPECT_EQ(scrambled.size(), name.size());
+        EXPECT_EQ(UnscrambleUserName(scrambled), name);
+    }
+    EXPECT_NE(ScrambleUserName("admin"), "admin");
+}
+
+struct LoginCase {
+    const char* name;
+    std::string text;
+    std::string user;
+    std::string password;
+    LoginResult result;
+    int level;
+};
+
+class LoginTest : public ::testing::TestWithParam<LoginCase> {};
+
+TEST_P(LoginTest, Outcome) {
+    const LoginCase& c = GetParam();
+    ScratchFolders folders;
+    ScratchFolders::Write(folders.UserFile(), c.text);
+    const LoginOutcome outcome = CheckLogin(folders.UserFile(), c.user, c.password);
+    EXPECT_EQ(outcome.result, c.result);
+    if (c.result == LoginResult::Accepted) {
+        EXPECT_EQ(outcome.level, c.level);
+    }
+}
+
+const std::string kTwoUsers =
+    Sealed(RecordOf("admin", "secret", "9") + "\r\n" + RecordOf("op", "pw", "2") + "\r\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    UserFile, LoginTest,
+    ::testing::Values(
+        LoginCase{"first_user", kTwoUsers, "admin", "secret", LoginResult::Accepted, 9},
+        LoginCase{"second_user", kTwoUsers, "op", "pw", LoginResult::Accepted, 2},
+        LoginCase{"wrong_password", kTwoUsers, "admin", "Secret", LoginResult::NoSuchUser, 0},
+        LoginCase{"name_is_case_sensitive", kTwoUsers, "Admin", "secret", LoginResult::NoSuchUser,
+                  0},
+        LoginCase{"unknown_name", kTwoUsers, "nobody", "secret", LoginResult::NoSuchUser, 0},
+        LoginCase{"broken_check_value", kTwoUsers.substr(0, kTwoUsers.find('.') + 1) + "1", "admin",
+                  "secret", LoginResult::FileDamaged, 0},
+        LoginCase{"changed_record",
+                  std::string(1, kTwoUsers[0] == '0' ? '1' : '0') + kTwoUsers.substr(1), "admin",
+                  "secret", LoginResult::FileDamaged, 0},
+        LoginCase{"no_end_mark", RecordOf("admin", "secret", "9"), "admin", "secret",
+                  LoginResult::FileDamaged, 0},
+        LoginCase{"no_check_value", RecordOf("admin", "secret", "9") + ".", "admin", "secret",
+                  LoginResult::FileDamaged, 0},
+        LoginCase{"no_records", Sealed(""), "admin", "secret", LoginResult::NoSuchUser, 0},
+        LoginCase{"check_value_after_blanks",
+                  [] {
+                      const std::string body = RecordOf("admin", "secret", "5") + ".";
+                      return body + "  \t" + std::to_string(TextHash14(body));
+                  }(),
+                  "admin", "secret", LoginResult::Accepted, 5},
+        LoginCase{"line_breaks_inside_fields",
+                  [] {
+                      std::string record = RecordOf("admin", "secret", "7");
+                      record.insert(3, "\r\n");
+                      record.insert(record.find(',') + 2, "\n");
+                      return Sealed("\r\n\r\n" + record + "\r\n");
+                  }(),
+                  "admin", "secret", LoginResult::Accepted, 7},
+        LoginCase{"later_record_with_right_hash",
+                  Sealed(RecordOf("admin", "old", "1") + RecordOf("admin", "secret", "4")), "admin",
+                  "secret", LoginResult::Accepted, 4},
+        LoginCase{"first_match_wins",
+                  Sealed(RecordOf("admin", "secret", "3") + RecordOf("admin", "secret", "8")),
+                  "admin", "secret", LoginResult::Accepted, 3},
+        LoginCase{"level_low_8_bits", Sealed(RecordOf("admin", "secret", "300")), "admin", "secret",
+                  LoginResult::Accepted, 44},
+        LoginCase{"level_255", Sealed(RecordOf("admin", "secret", "255")), "admin", "secret",
+                  LoginResult::Accepted, 255},
+        LoginCase{"empty_level_rejects_record", Sealed(RecordOf("admin", "secret", "")), "admin",
+                  "secret", LoginResult::NoSuchUser, 0},
+        LoginCase{"text_level_rejects_record", Sealed(RecordOf("admin", "secret", "x9")), "admin",
+                  "secret", LoginResult::NoSuchUser, 0},
+        LoginCase{"long_level_rejects_record",
+                  Sealed(RecordOf("admin", "secret", std::string(21, '1'))), "admin", "secret",
+                  LoginResult::NoSuchUser, 0},
+        LoginCase{"bad_level_then_good_record",
+                  Sealed(RecordOf("admin", "secret", "") + RecordOf("admin", "secret", "6")),
+                  "admin", "secret", LoginResult::Accepted, 6},
+        LoginCase{"non_hex_name_skipped",
+                  Sealed("zz," + std::to_string(TextHash14("secret")) + ",1;" +
+                         RecordOf("admin", "secret", "2")),
+                  "admin", "secret", LoginResult::Accepted, 2},
+        LoginCase{"over_long_name_field_skipped",
+                  Sealed(std::string(22, 'a') + ",1,1;" + RecordOf("admin", "secret", "2")),
+                  "admin", "secret", LoginResult::Accepted, 2},
+        LoginCase{"hash_not_a_number_skipped",
+                  Sealed(RecordOf("admin", "", "1")
+                             .replace(RecordOf("admin", "", "1").find(",0,"), 3, ",x,")),
+                  "admin", "", LoginResult::NoSuchUser, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UserFileTest, MissingFile) {
+    ScratchFolders folders;
+    EXPECT_EQ(CheckLogin(folders.UserFile(), "admin", "secret").result, LoginResult::FileMissing);
+}
+
+TEST(UserFileTest, ReaderStopsAtTheEndOfATextWithoutEndMark) {
+    const std::string text = RecordOf("admin", "secret", "9") + "abc";
+    CUserFileReader reader(text);
+    int records = 0;
+    while (reader.NextRecord() && records < 10) {
+        ++records;
+        (void)reader.ReadUserName();
+    }
+    EXPECT_EQ(records, 2);
+}
+
+TEST(UserFileTest, ReaderFieldLimit) {
+    const std::string text = std::string(20, 'a') + "," + std::string(21, 'b') + ";";
+    CUserFileReader reader(text);
+    ASSERT_TRUE(reader.NextRecord());
+    EXPECT_EQ(reader.ReadField(), std::string(20, 'a'));
+    EXPECT_EQ(reader.ReadField(), std::nullopt);
+}
+
+TEST(UserFileTest, DecimalLow16) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint16_t> want;
+    };
+    const Case cases[] = {{"0", 0},
+                          {"12", 12},
+                          {"-1", 0xFFFF},
+                          {"65536", 0},
+                          {"65537", 1},
+                          {"+5", 5},
+                          {"", std::nullopt},
+                          {"-", std::nullopt},
+                          {"1 2", std::nullopt},
+                          {"12a", std::nullopt},
+                          {"99999999999999999999", static_cast<std::uint16_t>(0xFFFF)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DecimalLow16(c.text), c.want);
+    }
+}
+
+TEST(UserFileTest, MadeTextLogsIn) {
+    const UserFileText made = MakeUserFileText({{"admin", "secret", 9}, {"tech", "pa:ss", 0}});
+    ASSERT_TRUE(made.error.empty());
+    EXPECT_TRUE(UserFileTextIntact(made.text));
+    EXPECT_EQ(FindUserLevel(made.text, "admin", "secret"), 9);
+    EXPECT_EQ(FindUserLevel(made.text, "tech", "pa:ss"), 0);
+    EXPECT_EQ(FindUserLevel(made.text, "tech", "pass"), std::nullopt);
+}
+
+TEST(UserFileTest, MadeTextRefusesBadNames) {
+    EXPECT_FALSE(MakeUserFileText({{"", "x", 1}}).error.empty());
+    EXPECT_FALSE(MakeUserFileText({{"elevenchars", "x", 1}}).error.empty());
+    EXPECT_TRUE(MakeUserFileText({{"tencharsok", "x", 1}}).error.empty());
+}
+
+TEST(UserFileTest, ToolWritesAFileTheLoginAccepts) {
+    ScratchFolders folders;
+    ASSERT_EQ(RunTool({"admin:secret:9", "op:pw:1"}), 0u);
+    const LoginOutcome admin = CheckLogin(UserFilePath(), "admin", "secret");
+    EXPECT_EQ(admin.result, LoginResult::Accepted);
+    EXPECT_EQ(admin.level, 9);
+    EXPECT_EQ(CheckLogin(UserFilePath(), "op", "pw").level, 1);
+    EXPECT_EQ(CheckLogin(UserFilePath(), "op", "PW").result, LoginResult::NoSuchUser);
+}
+
+TEST(UserFileTest, ToolRefusesBadArguments) {
+    ScratchFolders folders;
+    const std::vector<std::string> bad[] = {{},
+                                            {"admin"},
+                                            {"admin:secret"},
+                                            {"admin:secret:256"},
+                                            {"admin:secret:x"},
+                                            {":secret:1"},
+                                            {"elevenchars:x:1"},
+                                            {"--file"}};
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
+        EXPECT_EQ(RunTool(args), 2u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(UserFilePath()));
+}
+
+TEST(UserFileTest, ToolWritesTheGivenFile) {
+    ScratchFolders folders;
+    const std::filesystem::path file = folders.Root() / "other" / "users.001";
+    ASSERT_EQ(RunTool({"--file", file.string(), "admin:secret:3"}), 0u);
+    EXPECT_EQ(CheckLogin(file, "admin", "secret").level, 3);
+}
+
+}  // namespace
+}  // namespace kv::launcher
