@@ -1,0 +1,267 @@
+// The outside callers: the client/server role and its boxes, the system-wide lock of HartCmdEx
+// and HartCmdEx2, raw requests of HartCmdServer, and, against the device simulator, a device
+// record's identity read and a local client's raw request over the request socket.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "HexBytes.h"
+#include "PrmPieces.h"
+#include "SimLine.h"
+#include "kv/platform/KvVariant.h"
+#include "kv/platform/Notifier.h"
+#include "outside/CLookoutPipeServer.h"
+#include "outside/OutsideCallers.h"
+
+namespace kv::hartio::test {
+namespace {
+
+constexpr std::int16_t kBusyWord = static_cast<std::int16_t>(0x8000);
+constexpr std::int32_t kServerBusyWord = static_cast<std::int32_t>(0xFFFF8000u);
+// Command 0 to polling address 0 as a secondary master: short frame, zero bytes included.
+const char kCommand0[] = "FF FF FF FF FF 02 00 00 00 02";
+
+struct RoleCase {
+    const char* name;
+    int type;
+    const char* serverName;
+    HRESULT result;
+    const char* box;  // empty: no box
+};
+
+class RoleTest : public ::testing::TestWithParam<RoleCase> {};
+
+TEST_P(RoleTest, TheRoleIsCheckedAndRefusalsAreShown) {
+    const RoleCase& c = GetParam();
+    ScratchEnvironment env;
+    kv::platform::ScriptedNotifier notifier;
+    auto server = MakeServer();
+    EXPECT_EQ(server->SetClientSrvType(c.type, c.serverName), c.result);
+    const auto boxes = notifier.Boxes();
+    if (std::string(c.box).empty()) {
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.box);
+        EXPECT_EQ(boxes[0].caption, "Error");
+        EXPECT_EQ(boxes[0].owner, 0u);
+    }
+    EXPECT_EQ(server->Outside().Role(), c.type);
+}
+
+const RoleCase kRoles[] = {
+    {"None", 0, "", S_OK, ""},
+    {"ClientWithName", 1, "HartServer", S_OK, ""},
+    {"ClientWithoutName", 1, "", S_FALSE, "Server Name is NULL or empty."},
+    {"PipeServer", 2, "", S_OK, ""},
+    {"Type3", 3, "x", S_FALSE, "Invalid Type."},
+    {"Negative", -1, "x", S_FALSE, "Invalid Type."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outside, RoleTest, ::testing::ValuesIn(kRoles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutsideCallersTest, TheClientRoleKeepsTheServerName) {
+    auto server = MakeServer();
+    ASSERT_EQ(server->SetClientSrvType(1, "HartServer"), S_OK);
+    EXPECT_EQ(server->Outside().ServerName(), "HartServer");
+}
+
+TEST(OutsideCallersTest, TheRequestSocketIsPrivateAndGoesWithTheRole) {
+    ScratchEnvironment env;
+    auto server = MakeServer();
+    ASSERT_EQ(server->SetClientSrvType(2, ""), S_OK);
+    const auto path = CLookoutPipeServer::SocketPath();
+    EXPECT_EQ(path, env.RuntimeFolder() / "KVLookoutPipe");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(server->SetClientSrvType(0, ""), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+struct RawCase {
+    const char* name;
+    KvVariant request;
+    HRESULT result;
+    VARTYPE replyType;
+};
+
+class RawRequestTest : public ::testing::TestWithParam<RawCase> {};
+
+TEST_P(RawRequestTest, RequestsThatCannotGoToTheLineAreAnsweredAtOnce) {
+    const RawCase& c = GetParam();
+    auto server = MakeServer();
+    KvVariant reply(std::int32_t{5});
+    EXPECT_EQ(server->HartCmdServer(c.request, nullptr, &reply), c.result);
+    EXPECT_EQ(reply.Type(), c.replyType);
+    if (reply.Type() == (VT_ARRAY | VT_UI1)) {
+        EXPECT_TRUE(reply.Array<std::uint8_t>().empty());
+    }
+    EXPECT_EQ(server->FramesWritten(), 0u);
+}
+
+const RawCase kRaw[] = {
+    {"EmptyArrayGivesEmptyReply", KvVariant(std::vector<std::uint8_t>{}), S_OK, VT_ARRAY | VT_UI1},
+    {"NothingGivesEmptyReply", KvVariant(), S_OK, VT_ARRAY | VT_UI1},
+    {"LongerThanTheBufferRefused", KvVariant(std::vector<std::uint8_t>(513, 0xFF)), S_FALSE,
+     VT_EMPTY},
+    {"NotBytesRefused", KvVariant(std::vector<std::int16_t>{1, 2}), E_INVALIDARG, VT_EMPTY},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outside, RawRequestTest, ::testing::ValuesIn(kRaw),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The system-wide lock held by another holder (another open of its lock file).
+class HeldServerLock {
+public:
+    explicit HeldServerLock(const std::filesystem::path& runtime)
+        : m_fd(::open((runtime / "JmzMutexObject.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                      0600)) {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_EQ(::flock(m_fd, LOCK_EX), 0);
+    }
+    ~HeldServerLock() { ::close(m_fd); }
+    HeldServerLock(const HeldServerLock&) = delete;
+    HeldServerLock& operator=(const HeldServerLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+class OutsideSimTest : public SimLineTest {
+protected:
+    void SetUp() override {
+        m_line.AddDevice(Device());
+        StartLine();
+        std::filesystem::create_directories(LogFolder());
+        m_server->SetEventLogFolder(LogFolder().string());
+        m_server->SetEventLog(1);
+    }
+    std::filesystem::path LogFolder() const { return m_env.Root() / "log"; }
+};
+
+TEST_F(OutsideSimTest, ALockHeldElsewhereRefusesBothCallsWithABusyWord) {
+    HeldServerLock held(m_env.RuntimeFolder());
+    DeviceRecord record = MakeRecord(1, 0x60, 0x11, 0, "");
+    CmdCtrlBlock block(1, 0);
+    block.m_Status = 1;
+    EXPECT_EQ(m_server->HartCmdEx(&record, 0, &block), S_FALSE);
+    EXPECT_EQ(block.m_Status, -2);
+    EXPECT_EQ(block.m_RspWord, kServerBusyWord);
+    KvVariant reply;
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    EXPECT_EQ(m_server->HartCmdEx2(&record, 0, KvVariant(), &reply, &error, &status), S_FALSE);
+    EXPECT_EQ(error, -2);
+    EXPECT_EQ(status, kBusyWord);
+    EXPECT_TRUE(Received().empty());
+    const std::string log = ReadEventLog(LogFolder());
+    EXPECT_NE(log.find("Calling HartCmdEx from Orlent_JMZ: timeout\n"), std::string::npos);
+    EXPECT_NE(log.find("Calling HartCmdEx2 from outlook: Timeout\n"), std::string::npos);
+}
+
+TEST_F(OutsideSimTest, HartCmdEx2ReadsTheIdentityOfTheRecordsDevice) {
+    DeviceRecord record = MakeRecord(1, 0x60, 0x11, 0, "");
+    KvVariant reply;
+    std::int16_t error = -99;
+    std::int16_t status = -99;
+    ASSERT_EQ(m_server->HartCmdEx2(&record, 0, KvVariant(), &reply, &error, &status), S_OK);
+    EXPECT_EQ(error, 0);
+    ASSERT_EQ(reply.Type(), VT_ARRAY | VT_UI1);
+    const auto& data = reply.Array<std::uint8_t>();
+    // Expansion code, manufacturer, device type, ... and the device id 00 00 01 at 9..11.
+    ASSERT_GE(data.size(), 12u);
+    EXPECT_EQ(data[0], 254);
+    EXPECT_EQ(data[1], 0x60);
+    EXPECT_EQ(data[2], 0x11);
+    EXPECT_EQ(ToHex(std::span(data).subspan(9, 3)), ToHex(Hex("00 00 01")));
+    ASSERT_EQ(Received().size(), 1u);
+    const std::string log = ReadEventLog(LogFolder());
+    EXPECT_NE(log.find("Calling HartCmdEx2 from outlook: Sending CMD\n"), std::string::npos);
+    EXPECT_NE(log.find("-- Outlook   Completed call HartCmdEx2.\n"), std::string::npos);
+}
+
+// A local client of the request socket.
+class SocketClient {
+public:
+    SocketClient() : m_fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = CLookoutPipeServer::SocketPath().string();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        m_connected =
+            ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SocketClient() { ::close(m_fd); }
+    SocketClient(const SocketClient&) = delete;
+    SocketClient& operator=(const SocketClient&) = delete;
+
+    bool Connected() const { return m_connected; }
+    bool Send(const std::vector<std::uint8_t>& bytes) const {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // The reply message; empty when the server closed without one.
+    std::vector<std::uint8_t> Receive() const {
+        std::vector<std::uint8_t> reply(2048);
+        const ssize_t n = ::recv(m_fd, reply.data(), reply.size(), 0);
+        reply.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return reply;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+TEST_F(OutsideSimTest, ALocalClientGetsTheDevicesReplyToItsRawRequest) {
+    ASSERT_EQ(m_server->SetClientSrvType(2, ""), S_OK);
+    SocketClient client;
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Send(Hex(kCommand0)));
+    const std::vector<std::uint8_t> reply = client.Receive();
+    // The request went to the line unchanged, its zero bytes included.
+    const auto received = Received();
+    ASSERT_EQ(received.size(), 1u);
+    const std::vector<std::uint8_t> body = Hex("02 00 00 00 02");
+    EXPECT_NE(std::search(received[0].begin(), received[0].end(), body.begin(), body.end()),
+              received[0].end())
+        << ToHex(received[0]);
+    // The whole reply frame came back: delimiter, address, command 0, count, status 00 00,
+    // then the identity.
+    const auto start = std::find(reply.begin(), reply.end(), 0x06);
+    ASSERT_NE(start, reply.end()) << ToHex(reply);
+    const std::vector<std::uint8_t> frame(start, reply.end());
+    ASSERT_GE(frame.size(), 8u);
+    EXPECT_EQ(frame[1], 0x00);
+    EXPECT_EQ(frame[2], 0x00);
+    EXPECT_EQ(frame[4], 0x00);
+    EXPECT_EQ(frame[6], 0xFE);
+    EXPECT_EQ(frame.size(), 4u + frame[3] + 1u);  // delimiter to count, data, checksum
+    EXPECT_EQ(client.Receive().size(), 0u);      // one request per connection
+}
+
+TEST_F(OutsideSimTest, AnOversizeSocketRequestIsRefusedUnsent) {
+    ASSERT_EQ(m_server->SetClientSrvType(2, ""), S_OK);
+    SocketClient client;
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Send(std::vector<std::uint8_t>(CLookoutPipeServer::kMessageSize + 1, 0xFF)));
+    EXPECT_TRUE(client.Receive().empty());
+    EXPECT_TRUE(Received().empty());
+}
+
+}  // namespace
+}  // namespace kv::hartio::test
