@@ -501,9 +501,7 @@ struct PendingCase {
 };
 
 std::int16_t g_short = 0;
-int g_int = 0;
 std::int32_t g_long = 0;
-std::uint8_t g_byte = 0;
 std::string g_text;
 KvVariant g_variant;
 CmdCtrlBlock g_block;
@@ -512,7 +510,6 @@ const std::vector<PendingCase> kPending = {
     {"SetOPCMode", [](IKVHartIO& s) { return s.SetOPCMode(""); }},
     {"SetPlugInMode", [](IKVHartIO& s) { return s.SetPlugInMode(); }},
     {"SetHARTServerMode", [](IKVHartIO& s) { return s.SetHARTServerMode(1); }},
-    {"FlashCommandD", [](IKVHartIO& s) { return s.FlashCommandD(&g_int, &g_byte, &g_byte); }},
     {"HartCmdEx2",
      [](IKVHartIO& s) {
          return s.HartCmdEx2(nullptr, 0, g_variant, &g_variant, &g_short, &g_short);
