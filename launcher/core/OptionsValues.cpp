@@ -44,9 +44,27 @@ void LoadPort(std::uint8_t comPort, OptionsValues& v) {
     v.selectedPortEntry = "COM" + std::to_string(comPort);
 }
 
+// The mask is written as an unsigned number ("Scan all nodes" is 4294967295), which the
+// integer read of the profile functions would clamp to 2147483647 and so lose node 31: the
+// text is read as a 32-bit number instead (a negative value wraps, so -1 is all nodes too).
 std::uint32_t ReadNodesMask(const std::filesystem::path& file) {
-    return static_cast<std::uint32_t>(
-        GetPrivateProfileInt(key::kMuxSection, key::kNodesSelection, 1, file));
+    const std::string text = kv::platform::GetPrivateProfileString(
+        key::kMuxSection, key::kNodesSelection, "", file);
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digitsStart = i;
+    std::uint32_t value = 0;  // arithmetic modulo 2^32 keeps exactly the low bits
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    }
+    if (i == digitsStart) {
+        return 1;  // missing or not a number: node 0
+    }
+    return negative ? 0u - value : value;
 }
 
 bool Write(const char* section, const char* name, const std::string& value,
