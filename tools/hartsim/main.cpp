@@ -20,6 +20,7 @@
 #include "kv/hartsim/Gateway.h"
 #include "kv/hartsim/HartIpServer.h"
 #include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/MuxLayout.h"
 #include "kv/hartsim/SerialSimulator.h"
 
 namespace {
@@ -166,10 +167,12 @@ int main(int argc, char** argv) {
     }
     const auto& options = parsed.options;
     try {
-        std::unique_ptr<Gateway> gateway;  // outlives the line that calls it
+        std::unique_ptr<Gateway> gateway;        // outlives the line that calls it
+        kv::hartsim::Multiplexers multiplexers;  // the same
         // HART-IP carries bare frames, without preambles.
         LineSimulator line({options.hartIpPort ? 0 : options.preambles, options.seed});
         gateway = Configure(line, options);
+        multiplexers = kv::hartsim::BuildMultiplexers(line, options.muxes);
         std::string failure;
         std::mutex failureMutex;  // guards failure
         auto onFailure = [&](const std::string& what) {

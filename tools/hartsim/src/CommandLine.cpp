@@ -10,16 +10,6 @@
 
 namespace kv::hartsim {
 
-namespace {
-
-constexpr std::size_t kMaxDevices = 64;  // polling addresses 0..63
-constexpr std::size_t kMinPreambles = 2;
-constexpr std::size_t kMaxPreambles = 30;
-constexpr unsigned long kMaxByte = 0xFF;
-constexpr unsigned long kMaxSeed = 0xFFFFFFFF;
-constexpr unsigned long kMaxPeriodMs = 3600000;
-
-// A whole unsigned number (decimal, or hex with 0x) no larger than max.
 std::optional<unsigned long> ParseNumber(std::string_view text, unsigned long max) {
     const std::string s(text);
     if (s.empty() || s[0] == '-' || s[0] == '+') {
@@ -33,6 +23,37 @@ std::optional<unsigned long> ParseNumber(std::string_view text, unsigned long ma
     }
     return value;
 }
+
+std::pair<std::string, std::string> SplitOff(std::string_view spec,
+                                             std::initializer_list<std::string_view> keys,
+                                             const SettingTaker& take) {
+    std::string rest;
+    while (!spec.empty()) {
+        const std::size_t comma = spec.find(',');
+        const std::string_view item = spec.substr(0, comma);
+        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+        const std::size_t eq = item.find('=');
+        const std::string_view key = item.substr(0, eq);
+        if (eq != std::string_view::npos && std::ranges::find(keys, key) != keys.end()) {
+            if (std::string e = take(key, item.substr(eq + 1)); !e.empty()) {
+                return {rest, e};
+            }
+            continue;
+        }
+        rest += rest.empty() ? "" : ",";
+        rest += item;
+    }
+    return {rest, {}};
+}
+
+namespace {
+
+constexpr std::size_t kMaxDevices = 64;  // polling addresses 0..63
+constexpr std::size_t kMinPreambles = 2;
+constexpr std::size_t kMaxPreambles = 30;
+constexpr unsigned long kMaxByte = 0xFF;
+constexpr unsigned long kMaxSeed = 0xFFFFFFFF;
+constexpr unsigned long kMaxPeriodMs = 3600000;
 
 std::optional<double> ParseFraction(std::string_view text) {
     const std::string s(text);
@@ -56,16 +77,6 @@ std::string Upper(std::string_view text) {
 using Error = std::string;  // empty: fine
 
 // --device keys -------------------------------------------------------------------------------
-
-template <typename T>
-Error SetNumber(T& target, std::string_view value, unsigned long max, const char* what) {
-    const auto n = ParseNumber(value, max);
-    if (!n) {
-        return std::string("invalid ") + what + " \"" + std::string(value) + "\"";
-    }
-    target = static_cast<T>(*n);
-    return {};
-}
 
 Error SetText(std::string& target, std::string_view value, std::size_t max, const char* what) {
     const std::string text = Upper(value);
@@ -229,30 +240,6 @@ Error FaultRate(Parse& p, std::string_view v) {
     return {};
 }
 
-// Takes the items of `keys` out of a KEY=VALUE,... list and hands each to `take`; the rest is
-// returned for ApplyDeviceSettings.
-template <typename Take>
-std::pair<std::string, Error> SplitOff(std::string_view spec,
-                                       std::initializer_list<std::string_view> keys, Take take) {
-    std::string rest;
-    while (!spec.empty()) {
-        const std::size_t comma = spec.find(',');
-        const std::string_view item = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
-        const std::size_t eq = item.find('=');
-        const std::string_view key = item.substr(0, eq);
-        if (eq != std::string_view::npos && std::ranges::find(keys, key) != keys.end()) {
-            if (Error e = take(key, item.substr(eq + 1)); !e.empty()) {
-                return {rest, e};
-            }
-            continue;
-        }
-        rest += rest.empty() ? "" : ",";
-        rest += item;
-    }
-    return {rest, {}};
-}
-
 Error Gateway(Parse& p, std::string_view v) {
     SimulatorOptions& o = p.options;
     o.gateway = true;
@@ -333,7 +320,7 @@ Error Describe(Parse& p, std::string_view v) {
     return {};
 }
 
-constexpr std::array<Switch, 14> kSwitches{{
+constexpr std::array<Switch, 16> kSwitches{{
     {"--devices", Takes::Value, [](Parse& p, std::string_view v) {
          const auto n = ParseNumber(v, kMaxDevices);
          if (!n || *n == 0) {
@@ -389,6 +376,10 @@ constexpr std::array<Switch, 14> kSwitches{{
          p.options.secondMasterPeriod = std::chrono::milliseconds{ms};
          return e;
      }},
+    {"--mux", Takes::Value,
+     [](Parse& p, std::string_view v) { return AddMux(p.options.muxes, v); }},
+    {"--instrument", Takes::Value,
+     [](Parse& p, std::string_view v) { return AddMuxInstrument(p.options.muxes, v); }},
     {"--help", Takes::Nothing, [](Parse& p, std::string_view) {
          p.options.help = true;
          return Error();
@@ -403,6 +394,11 @@ Error CheckTopology(const Parse& p) {
     if (!o.gateway && !o.subDevices.empty()) {
         return "--subdevice needs --gateway";
     }
+    if (!o.muxes.empty() &&
+        (o.gateway || p.deviceCount != 0 || !p.deviceSpecs.empty() || o.hartIpPort)) {
+        return "with --mux, the line's devices are the multiplexers (no --gateway, --devices, "
+               "--device or --hartip)";
+    }
     if (o.hartIpPort && (!o.port.empty() || o.pace || o.secondMasterPeriod.count() > 0)) {
         return "--hartip serves UDP: --port, --pace and --second-master are for a serial line";
     }
@@ -413,7 +409,7 @@ Error MakeDevices(Parse& p) {
     if (p.deviceCount != 0 && !p.deviceSpecs.empty()) {
         return "give either --devices or --device, not both";
     }
-    if (p.options.gateway) {
+    if (p.options.gateway || !p.options.muxes.empty()) {
         return {};
     }
     const std::size_t count = p.deviceSpecs.empty() ? std::max<std::size_t>(p.deviceCount, 1)
@@ -481,7 +477,8 @@ std::string UsageText() {
            "                          delay=MS for its delayed responses, default 500)\n"
            "  --subdevice KEY=VALUE,...  a device behind the gateway (repeat for more): device\n"
            "                          keys, and card, channel (default: the next from 1) and\n"
-           "                          behind=N to sit behind sub-device N, an adapter\n";
+           "                          behind=N to sit behind sub-device N, an adapter\n" +
+           MuxUsageText();
 }
 
 }  // namespace kv::hartsim

@@ -1,5 +1,6 @@
 // The hartsim program as a child process: its readiness line, HART-IP service of a described
-// device and of a gateway built from the command line, and its end on SIGTERM.
+// device and of a gateway built from the command line, multiplexers on a pseudo-terminal, and
+// its end on SIGTERM.
 
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "TestHartIp.h"
+#include "TestPty.h"
 #include "TestScratchFolder.h"
 
 extern char** environ;
@@ -185,6 +187,53 @@ command 140 reply LEVEL
     ASSERT_TRUE(atDevice.has_value());
     EXPECT_EQ(atDevice->command, 140);
     EXPECT_EQ(ToHex(atDevice->data), "3F C0 00 00");
+    EXPECT_EQ(child.Stop(), 0);
+}
+
+// One reply frame from the line, read byte by byte until it is whole.
+std::optional<test::ParsedReply> ReadReply(const test::Client& client) {
+    Bytes got;
+    while (got.size() < 300) {
+        const Bytes more = client.Read(1);
+        if (more.empty()) {
+            return std::nullopt;
+        }
+        got.push_back(more[0]);
+        if (auto reply = ParseReply(got)) {
+            return reply;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(HartsimProgramTest, ServesMultiplexersWithTheirInstrumentsOnAPseudoTerminal) {
+    Child child({"--mux", "mtl,instruments=1", "--mux", "pf,node=5,instruments=1", "--instrument",
+                 "channel=9,mfr=101,type=205,id=0x42,tag=PALLAS1"});
+    const std::string ready = child.FirstLine();
+    const std::string prefix = "hartsim: listening on ";
+    ASSERT_EQ(ready.rfind(prefix, 0), 0u) << ready;
+    test::Client client(ready.substr(prefix.size()));
+    ASSERT_TRUE(client.IsOpen());
+
+    // The P+F multiplexer at node 5 lists its instruments (ids 2 and 0x42).
+    client.Write(LongRequest(Hex("9D E6 5D 00 05"), 130, Hex("00 00")));
+    auto reply = ReadReply(client);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(ToHex(reply->data), "00 02 60 11 00 00 02 65 CD 00 00 42");
+    // ... and passes a request for one of them on.
+    client.Write(LongRequest(Hex("E5 CD 00 00 42"), 13));
+    reply = ReadReply(client);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->command, 13);
+    ASSERT_EQ(reply->responseCode, 0);
+    EXPECT_EQ(ToHex(Bytes(reply->data.begin(), reply->data.begin() + 6)), "40 13 0C 05 3C 60")
+        << "PALLAS1 packed";
+
+    // The MTL multiplexer at node 0 lists its instrument at loop 0 of sub-node 0.
+    client.Write(LongRequest(Hex("80 15 4D 00 00"), 153, Hex("00 00")));
+    reply = ReadReply(client);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(ToHex(reply->data).substr(0, 17), "00 00 00 01 01 00");
     EXPECT_EQ(child.Stop(), 0);
 }
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "kv/hartsim/DeviceState.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "kv/hartsim/MuxLayout.h"
 
 namespace kv::hartsim {
 
@@ -44,6 +47,7 @@ struct SimulatorOptions {
     DeviceState gatewayDevice;
     std::chrono::milliseconds gatewayDelay{500};
     std::vector<SubDeviceOptions> subDevices;
+    std::vector<MuxLayout> muxes;  // --mux: the line's devices are these multiplexers
     bool help = false;
 };
 
@@ -51,6 +55,28 @@ struct CommandLineResult {
     SimulatorOptions options;
     std::string error;  // empty on success
 };
+
+// A whole unsigned number (decimal, or hex with 0x) no larger than max.
+std::optional<unsigned long> ParseNumber(std::string_view text, unsigned long max);
+
+// ParseNumber into target; returns the error naming `what`, empty on success.
+template <typename T>
+std::string SetNumber(T& target, std::string_view value, unsigned long max, const char* what) {
+    const auto n = ParseNumber(value, max);
+    if (!n) {
+        return std::string("invalid ") + what + " \"" + std::string(value) + "\"";
+    }
+    target = static_cast<T>(*n);
+    return {};
+}
+
+// Takes the items whose key is one of `keys` out of a KEY=VALUE,... list and hands each to
+// take, whose error ends the walk; returns the other items (for ApplyDeviceSettings) and the
+// error, empty on success.
+using SettingTaker = std::function<std::string(std::string_view key, std::string_view value)>;
+std::pair<std::string, std::string> SplitOff(std::string_view spec,
+                                             std::initializer_list<std::string_view> keys,
+                                             const SettingTaker& take);
 
 // Applies "KEY=VALUE,..." with the keys of --device to a device; returns the error, empty on
 // success.
