@@ -11,6 +11,7 @@
 
 namespace {
 
+using kv::devframework::MuxParameters;
 using kv::devframework::MuxServer;
 using kv::devframework::ScanProgress;
 
@@ -36,11 +37,6 @@ constexpr int kCmdWriteScanCommand = 151;
 constexpr int kCmdWriteSearchMethod = 152;
 constexpr int kCmdLoopStatus = 153;
 constexpr int kCmdProtocol = 246;
-
-// Scan commands: 0 switches scanning off and leaves command 1 as the scan command.
-constexpr std::uint8_t kScanOff = 0;
-constexpr std::uint8_t kScanOn = 1;
-constexpr std::uint8_t kDefaultScanCommand = 1;
 
 // Bit 5 of the response code (bit 13 of the word): the multiplexer is busy.
 constexpr std::int32_t kRspBusyBit = 0x2000;
@@ -115,31 +111,19 @@ void CMTLMuxConnection::ReadMuxParameters() {
 }
 
 void CMTLMuxConnection::SetSearchMethod(std::uint8_t method) {
-    Params().SearchMethod = method;
-    SendSetting({kCmdWriteSearchMethod});
+    SendByteSetting(&MuxParameters::SearchMethod, method, kCmdWriteSearchMethod);
 }
 
 void CMTLMuxConnection::SetScanOption(std::uint8_t option) {
-    auto& p = Params();
-    if (option == kScanOff) {
-        p.ScanOperation = kScanOff;
-        p.ScanCmd = kDefaultScanCommand;
-        SendSetting({kCmdWriteScanOperation});
-    } else {
-        p.ScanOperation = kScanOn;
-        p.ScanCmd = option;
-        SendSetting({kCmdWriteScanOperation, kCmdWriteScanCommand});
-    }
+    SendScanOption(option, kCmdWriteScanOperation, kCmdWriteScanCommand);
 }
 
 void CMTLMuxConnection::SetRetryCount(std::uint8_t count) {
-    Params().RetryCount = count;
-    SendSetting({kCmdWriteRetryCount});
+    SendByteSetting(&MuxParameters::RetryCount, count, kCmdWriteRetryCount);
 }
 
 void CMTLMuxConnection::SetMasterMode(std::uint8_t mode) {
-    Params().MasterMode = mode;
-    SendSetting({kCmdWriteMasterMode});
+    SendByteSetting(&MuxParameters::MasterMode, mode, kCmdWriteMasterMode);
 }
 
 bool CMTLMuxConnection::SupportsScanAgeTime() {
@@ -149,8 +133,7 @@ bool CMTLMuxConnection::SupportsScanAgeTime() {
 void CMTLMuxConnection::ReadPreambleSetting() {}
 
 void CMTLMuxConnection::SetPreambleCount(std::uint8_t count) {
-    Params().PreambleCount = count;
-    SendSetting({kCmdWritePreambleCount});
+    SendByteSetting(&MuxParameters::PreambleCount, count, kCmdWritePreambleCount);
 }
 
 bool CMTLMuxConnection::SupportsOneDevice() {
@@ -161,38 +144,30 @@ bool CMTLMuxConnection::SupportsMultidrop() {
     return true;
 }
 
+// The caller of the raw writes is part-way through its own sequence to the multiplexer and has
+// no use for the failure of one write; the server has logged it.
+
 void CMTLMuxConnection::WriteMasterMode(std::uint8_t mode) {
     try {
-        Params().MasterMode = mode;
-        SendSetting({kCmdWriteMasterMode}, false);
+        SendByteSetting(&MuxParameters::MasterMode, mode, kCmdWriteMasterMode, false);
     } catch (const KvComError&) {
-        // The caller is part-way through its own sequence to the multiplexer and has no use
-        // for a failure of one write; the server has logged it.
+        // dropped: see above
     }
 }
 
 void CMTLMuxConnection::WriteRetryCount(std::uint8_t count) {
     try {
-        Params().RetryCount = count;
-        SendSetting({kCmdWriteRetryCount}, false);
+        SendByteSetting(&MuxParameters::RetryCount, count, kCmdWriteRetryCount, false);
     } catch (const KvComError&) {
-        // As WriteMasterMode.
+        // dropped: see above
     }
 }
 
 void CMTLMuxConnection::WriteScanOption(std::uint8_t option) {
     try {
-        auto& p = Params();
-        if (option == kScanOff) {
-            p.ScanOperation = kScanOff;  // the scan command stays as it is
-            SendSetting({kCmdWriteScanOperation}, false);
-        } else {
-            p.ScanOperation = kScanOn;
-            p.ScanCmd = option;
-            SendSetting({kCmdWriteScanOperation, kCmdWriteScanCommand}, false);
-        }
+        SendScanOption(option, kCmdWriteScanOperation, kCmdWriteScanCommand, false, true);
     } catch (const KvComError&) {
-        // As WriteMasterMode.
+        // dropped: see above
     }
 }
 

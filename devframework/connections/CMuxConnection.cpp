@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::uint32_t kDeviceIdMask = 0x00FFFFFFu;
 
+// Scanning off leaves command 1 as the multiplexer's scan command.
+constexpr std::uint8_t kScanOff = 0;
+constexpr std::uint8_t kScanOn = 1;
+constexpr std::uint8_t kDefaultScanCommand = 1;
+
 // A bound text the server keeps NUL-terminated, read without trusting the terminator.
 template <std::size_t N>
 std::string BoundText(const std::array<char, N>& text) {
@@ -61,6 +66,28 @@ void CMuxConnection::SendSetting(std::initializer_list<int> commands, bool toMux
     }
     if (toMux) {
         server.MuxCommand(false);
+    }
+}
+
+void CMuxConnection::SendByteSetting(std::uint8_t kv::devframework::MuxParameters::*parameter,
+                                     std::uint8_t value, int command, bool toMux) {
+    Params().*parameter = value;
+    SendSetting({command}, toMux);
+}
+
+void CMuxConnection::SendScanOption(std::uint8_t option, int operationCommand, int scanCommand,
+                                    bool toMux, bool keepScanCommand) {
+    auto& p = Params();
+    if (option == kScanOff) {
+        p.ScanOperation = kScanOff;
+        if (!keepScanCommand) {
+            p.ScanCmd = kDefaultScanCommand;
+        }
+        SendSetting({operationCommand}, toMux);
+    } else {
+        p.ScanOperation = kScanOn;
+        p.ScanCmd = option;
+        SendSetting({operationCommand, scanCommand}, toMux);
     }
 }
 

@@ -73,6 +73,14 @@ protected:
     // Sends the table-driven commands in order, with a block that waits and shows errors;
     // with toMux they go to the multiplexer itself (MuxCommand 1 before, 0 after).
     static void SendSetting(std::initializer_list<int> commands, bool toMux = true);
+    // Puts `value` into the bound parameter, then sends `command` as SendSetting does.
+    static void SendByteSetting(std::uint8_t kv::devframework::MuxParameters::*parameter,
+                                std::uint8_t value, int command, bool toMux = true);
+    // Option 0 switches scanning off: "ScanOperation" 0 ("ScanCmd" 1 unless keepScanCommand)
+    // and the operation command alone. Any other option switches it on: "ScanOperation" 1,
+    // "ScanCmd" the option, the operation command then the scan command.
+    static void SendScanOption(std::uint8_t option, int operationCommand, int scanCommand,
+                               bool toMux = true, bool keepScanCommand = false);
 
     // Reports the bound identity ("Tag", "Descriptor", names of "MfgID" and "DeviceType",
     // "DeviceID") as a find of the given kind and address.

@@ -42,10 +42,6 @@ constexpr int kCmdWriteScanOperation = 149;
 constexpr int kCmdWriteMasterMode = 151;
 constexpr int kCmdWriteSearchMethod = 153;
 
-constexpr std::uint8_t kScanOff = 0;
-constexpr std::uint8_t kScanOn = 1;
-constexpr std::uint8_t kDefaultScanCommand = 1;
-
 // Reply layouts: a HART byte count counts the two status bytes; data byte i of a counted
 // buffer ("Packet") sits after the count byte and the two status bytes.
 constexpr int kStatusBytes = 2;
@@ -163,31 +159,20 @@ void CPFMuxConnection::ReadMuxParameters() {
 }
 
 void CPFMuxConnection::SetSearchMethod(std::uint8_t method) {
-    Params().SearchMethod = method;
-    SendSetting({kCmdWriteSearchMethod});
+    SendByteSetting(&MuxParameters::SearchMethod, method, kCmdWriteSearchMethod);
 }
 
 void CPFMuxConnection::SetScanOption(std::uint8_t option) {
-    auto& p = Params();
-    if (option == kScanOff) {
-        p.ScanOperation = kScanOff;
-        p.ScanCmd = kDefaultScanCommand;
-        SendSetting({kCmdWriteScanOperation});
-    } else {
-        p.ScanCmd = option;
-        p.ScanOperation = kScanOn;
-        SendSetting({kCmdWriteScanOperation, kCmdWriteScanCommand});
-    }
+    SendScanOption(option, kCmdWriteScanOperation, kCmdWriteScanCommand);
 }
 
 void CPFMuxConnection::SetRetryCount(std::uint8_t count) {
-    Params().RetryCount = count;  // the command sends the current "BusyRetryCount" with it
-    SendSetting({kCmdWriteRetryCount});
+    // The command sends the current "BusyRetryCount" with it.
+    SendByteSetting(&MuxParameters::RetryCount, count, kCmdWriteRetryCount);
 }
 
 void CPFMuxConnection::SetMasterMode(std::uint8_t mode) {
-    Params().MasterMode = mode;
-    SendSetting({kCmdWriteMasterMode});
+    SendByteSetting(&MuxParameters::MasterMode, mode, kCmdWriteMasterMode);
 }
 
 bool CPFMuxConnection::SupportsScanAgeTime() {
@@ -201,8 +186,7 @@ void CPFMuxConnection::ReadPreambleSetting() {
 }
 
 void CPFMuxConnection::SetPreambleCount(std::uint8_t count) {
-    Params().PreambleCount = count;
-    SendSetting({kCmdWritePreambleCount});
+    SendByteSetting(&MuxParameters::PreambleCount, count, kCmdWritePreambleCount);
     const std::string value = std::to_string(static_cast<unsigned>(count));
     // A settings file that cannot be written leaves only the multiplexer's own value.
     (void)kv::platform::WritePrivateProfileString(kPreambleSection, kPreambleKey, value.c_str(),

@@ -1,0 +1,66 @@
+#include "connections/CreateMuxHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <typeinfo>
+
+#include "MuxServerFixture.h"
+#include "connections/CElconMuxConnection.h"
+#include "connections/CMTLMuxConnection.h"
+#include "kv/platform/KvComError.h"
+
+namespace kv::devframework::test {
+namespace {
+
+class CreateMuxHandlerTest : public MuxServerFixture {};
+
+TEST_F(CreateMuxHandlerTest, EachTypeGetsTheClassOfItsProtocol) {
+    struct Case {
+        int type;
+        const std::type_info& made;
+    };
+    const Case cases[] = {
+        {0, typeid(CMTLMuxConnection)},    {1, typeid(CMTLAmsMuxConnection)},
+        {2, typeid(CPFMuxConnection)},     {3, typeid(CElconMuxConnection)},
+        {4, typeid(CElconMuxConnection)},  {5, typeid(CElconMuxConnection)},
+        {6, typeid(CMTLAmsMuxConnection)}, {7, typeid(CMTLAmsMuxConnection)},
+        {255, typeid(CMTLAmsMuxConnection)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto connection = CreateMuxHandler(c.type);
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(typeid(*connection), c.made);
+    }
+    EXPECT_TRUE(Server().calls.empty());  // a known type asks nothing
+}
+
+TEST_F(CreateMuxHandlerTest, ANegativeTypeAsksTheServer) {
+    for (const int held : {0, 2, 4}) {
+        SCOPED_TRACE(held);
+        Fresh();
+        Server().muxType = held;
+        const auto connection = CreateMuxHandler(-1);
+        EXPECT_EQ(Server().calls, (std::vector<std::string>{"GetMuxType"}));
+        EXPECT_EQ(typeid(*connection), typeid(*CreateMuxHandler(held)));
+    }
+}
+
+TEST_F(CreateMuxHandlerTest, AFailedQueryCreatesNothing) {
+    Server().failing = {"GetMuxType"};
+    EXPECT_THROW((void)CreateMuxHandler(-1), KvComError);
+}
+
+TEST(CreateMuxHandlerWithoutServerTest, ANegativeTypeWithoutServerRaisesEPointer) {
+    SetProcessHartIO(nullptr);
+    try {
+        (void)CreateMuxHandler(-1);
+        FAIL() << "no error";
+    } catch (const KvComError& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
+}
+
+}  // namespace
+}  // namespace kv::devframework::test
