@@ -90,7 +90,6 @@ CHartDevice::CHartDevice()
 }
 
 CHartDevice::~CHartDevice() {
-    // Maps first, then the link, as the link may still name the current map.
     m_cmdMaps.clear();
     m_replacedMaps.clear();
     m_ioLink.reset();
@@ -144,6 +143,11 @@ void CHartDevice::MakeCurrent(CHartCmdMap* map) {
 // ---- connect and identity
 
 int CHartDevice::Connect(std::int16_t* error, std::int16_t* status, bool throwOnError) {
+    // A caller that does not want the outcome words still gets a sound connect.
+    std::int16_t ignoredError = 0;
+    std::int16_t ignoredStatus = 0;
+    error = error ? error : &ignoredError;
+    status = status ? status : &ignoredStatus;
     std::lock_guard lock(m_lock);
     const int result = Link().Connect(error, status);
     if (*error == 0) {
@@ -223,6 +227,7 @@ int CHartDevice::LoadCmdMapFor(std::uint8_t mfgId, std::uint8_t deviceType, std:
 }
 
 int CHartDevice::SelectCmdMap(const char* name, bool makeCurrent) {
+    name = name ? name : "";
     if (CHartCmdMap* loaded = GetCmdMap(name, false)) {
         if (makeCurrent) {
             MakeCurrent(loaded);
@@ -315,6 +320,9 @@ void CHartDevice::AddProgrammaticVariables(CHartVariableMap* variables) {
 }
 
 void CHartDevice::AddCmdMap(const char* name, CHartCmdMap* map) {
+    if (!name || !map) {
+        return;
+    }
     std::lock_guard lock(m_lock);
     FrameworkLog(kLogInfo, "AddCmdMap() \"%s\"", name);
     std::unique_ptr<CHartCmdMap>& entry = m_cmdMaps[name];
@@ -328,6 +336,7 @@ void CHartDevice::AddCmdMap(const char* name, CHartCmdMap* map) {
 }
 
 CHartCmdMap* CHartDevice::GetCmdMap(const char* name, bool throwIfMissing) {
+    name = name ? name : "";
     std::lock_guard lock(m_lock);
     const auto found = m_cmdMaps.find(name);
     if (found != m_cmdMaps.end()) {

@@ -130,6 +130,7 @@ void CHartDevice::SendCannedCmd(const char* name, CmdCtrlBlock* callerBlock) {
     // A caller without a block gets the one a single send would use.
     CmdCtrlBlock internalBlock(1, 1);
     CmdCtrlBlock& block = callerBlock ? *callerBlock : internalBlock;
+    name = name ? name : "";
     FrameworkLog(kLogInfo3, "Entering SendHartCmd(%s)", name);
     try {
         CHartCmdMap* map = m_currentCmdMap;

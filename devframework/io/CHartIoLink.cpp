@@ -36,12 +36,18 @@ void CHartIoLink::CancelCurrentCommand() {
 }
 
 HRESULT CHartIoLink::Connect(std::int16_t* error, std::int16_t* status) {
+    if (!error || !status) {
+        return E_POINTER;
+    }
     const HRESULT result = KvThrowIfFailed(Server()->Connect(error, status));
     return FinishConnect(result, *error, *status, "Connect");
 }
 
 HRESULT CHartIoLink::ConnectByTag(std::int16_t* error, std::int16_t* status,
                                   const std::string& deviceTag) {
+    if (!error || !status) {
+        return E_POINTER;
+    }
     const HRESULT result = KvThrowIfFailed(Server()->ConnectByTag(error, status, deviceTag));
     return FinishConnect(result, *error, *status, "ConnectByTag");
 }
@@ -74,6 +80,9 @@ void CHartIoLink::ReadIdentity() {
 }
 
 void CHartIoLink::SendCommand(int cmd, CmdCtrlBlock* block, int subcmd) {
+    if (!block) {
+        throw KvComError(E_POINTER, "No control block for the request");
+    }
     // Every buffer of the request belongs to this call: the frame frees its request array and
     // the response variant frees the server's reply array when they go out of scope, also when
     // an exception leaves.

@@ -349,6 +349,22 @@ TEST_F(CHartDeviceTest, AMissingIdentityVariableThrowsAfterTheOnesBeforeIt) {
     EXPECT_EQ(Variable("MfgID")->Value(std::uint8_t{}), 0x60);
 }
 
+TEST_F(CHartDeviceTest, ConnectWithoutOutputWordsStillConnects) {
+    CHartDevice& device = Device();
+    m_server->identity = {254, 0x60, 0x11};
+    EXPECT_EQ(device.Connect(nullptr, nullptr, false), S_OK);
+    EXPECT_EQ(device.GetDeviceType(), 0x11);
+}
+
+TEST_F(CHartDeviceTest, NullNamesAndMapsAreRefused) {
+    CHartDevice& device = Bare();
+    device.AddCmdMap(nullptr, nullptr);
+    device.AddCmdMap("KvNull", nullptr);
+    EXPECT_EQ(device.GetCmdMap("KvNull", false), nullptr);
+    EXPECT_EQ(device.GetCmdMap(nullptr, false), nullptr);
+    EXPECT_NE(device.SelectCmdMap(nullptr, true), 0);
+}
+
 TEST_F(CHartDeviceTest, WithoutALinkTheTransportCallsFailClearly) {
     CHartDevice& device = Bare();
     std::int16_t error = 0;

@@ -207,6 +207,20 @@ TEST_F(CHartIoLinkTest, ANegativeConnectResultThrows) {
     EXPECT_THROW(Link().Connect(&error, &status), KvComError);
 }
 
+TEST_F(CHartIoLinkTest, MissingOutputsAreRefusedNotWrittenThrough) {
+    std::int16_t word = 0;
+    EXPECT_EQ(Link().Connect(nullptr, &word), E_POINTER);
+    EXPECT_EQ(Link().ConnectByTag(&word, nullptr, "T"), E_POINTER);
+    EXPECT_EQ(m_server->connects, 0);
+    try {
+        Link().SendCommand(1, nullptr, -1);
+        FAIL() << "no exception";
+    } catch (const KvComError& error) {
+        EXPECT_EQ(error.Error(), E_POINTER);
+    }
+    EXPECT_TRUE(m_server->packets.empty());
+}
+
 TEST_F(CHartIoLinkTest, CancelReachesTheServer) {
     Link().CancelCurrentCommand();
     EXPECT_EQ(m_server->cancels, 1);
