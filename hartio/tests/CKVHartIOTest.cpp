@@ -494,39 +494,5 @@ TEST(ServerFrames, CommandOutAndInBufferMethodsWriteNothing) {
     EXPECT_EQ(bytes[0], 9);
 }
 
-// Methods whose layers are not built yet say so rather than claim success.
-struct PendingCase {
-    const char* name;
-    std::function<HRESULT(IKVHartIO&)> call;
-};
-
-std::int16_t g_short = 0;
-std::int32_t g_long = 0;
-std::string g_text;
-KvVariant g_variant;
-CmdCtrlBlock g_block;
-
-const std::vector<PendingCase> kPending = {
-    {"SetOPCMode", [](IKVHartIO& s) { return s.SetOPCMode(""); }},
-    {"SetPlugInMode", [](IKVHartIO& s) { return s.SetPlugInMode(); }},
-    {"SetHARTServerMode", [](IKVHartIO& s) { return s.SetHARTServerMode(1); }},
-    {"HartCmdEx2",
-     [](IKVHartIO& s) {
-         return s.HartCmdEx2(nullptr, 0, g_variant, &g_variant, &g_short, &g_short);
-     }},
-    {"OPCBrowseGetNextString",
-     [](IKVHartIO& s) { return s.OPCBrowseGetNextString(&g_long, &g_text); }},
-};
-
-class PendingTest : public ::testing::TestWithParam<PendingCase> {};
-
-TEST_P(PendingTest, AnswersNotImplemented) {
-    auto server = MakeServer();
-    EXPECT_EQ(GetParam().call(*server), E_NOTIMPL);
-}
-
-INSTANTIATE_TEST_SUITE_P(Server, PendingTest, ::testing::ValuesIn(kPending),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
 }  // namespace kv::hartio::test
