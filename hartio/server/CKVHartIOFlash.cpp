@@ -171,13 +171,18 @@ int CKVHartIO::FlashAnswer(BootLoaderFrame& frame, std::span<std::uint8_t> answe
 
 // ---------------------------------------------------------------- boot-loader commands
 
-HRESULT CKVHartIO::FlashCommandD(int* nStatus, std::uint8_t* cMfgID, std::uint8_t* cDeviceType) {
+namespace {
+
+// D and I: the identity answer (manufacturer id, device type), written only when it came.
+template <class Send>
+HRESULT ReadIdentity(BootLoaderLetter letter, int* nStatus, std::uint8_t* cMfgID,
+                     std::uint8_t* cDeviceType, Send send) {
     if (!nStatus || !cMfgID || !cDeviceType) {
         return E_POINTER;
     }
-    BootLoaderFrame frame(BootLoaderLetter::Device);
+    BootLoaderFrame frame(letter);
     std::array<std::uint8_t, 2> identity{};
-    *nStatus = FlashAnswer(frame, identity);
+    *nStatus = send(frame, std::span(identity));
     if (*nStatus == BootLoaderStatus::kOk) {
         *cMfgID = identity[0];
         *cDeviceType = identity[1];
@@ -185,18 +190,32 @@ HRESULT CKVHartIO::FlashCommandD(int* nStatus, std::uint8_t* cMfgID, std::uint8_
     return S_OK;
 }
 
+// A sector operation with its tries and the pause after each failed one.
+template <class Operation>
+void WithSectorTries(int* nStatus, Operation operation) {
+    for (int i = 0; i < kSectorTries; ++i) {
+        operation();
+        if (*nStatus >= 0) {
+            return;
+        }
+        kv::platform::Sleep(kSectorPauseMs);
+    }
+}
+
+}  // namespace
+
+HRESULT CKVHartIO::FlashCommandD(int* nStatus, std::uint8_t* cMfgID, std::uint8_t* cDeviceType) {
+    return ReadIdentity(BootLoaderLetter::Device, nStatus, cMfgID, cDeviceType,
+                        [this](BootLoaderFrame& frame, std::span<std::uint8_t> answer) {
+                            return FlashAnswer(frame, answer);
+                        });
+}
+
 HRESULT CKVHartIO::FlashCommandI(int* nStatus, std::uint8_t* cMfgID, std::uint8_t* cDeviceType) {
-    if (!nStatus || !cMfgID || !cDeviceType) {
-        return E_POINTER;
-    }
-    BootLoaderFrame frame(BootLoaderLetter::Identify);
-    std::array<std::uint8_t, 2> identity{};
-    *nStatus = FlashAnswer(frame, identity);
-    if (*nStatus == BootLoaderStatus::kOk) {
-        *cMfgID = identity[0];
-        *cDeviceType = identity[1];
-    }
-    return S_OK;
+    return ReadIdentity(BootLoaderLetter::Identify, nStatus, cMfgID, cDeviceType,
+                        [this](BootLoaderFrame& frame, std::span<std::uint8_t> answer) {
+                            return FlashAnswer(frame, answer);
+                        });
 }
 
 HRESULT CKVHartIO::FlashCommandM(int* nStatus, std::uint8_t* cMode) {
@@ -371,13 +390,8 @@ HRESULT CKVHartIO::ReadFlashSector(std::int16_t usAddress, std::uint8_t* sBuffer
     if (!sBuffer || !nStatus) {
         return E_POINTER;
     }
-    for (int i = 0; i < kSectorTries; ++i) {
-        (void)FlashCommandRC(nStatus, usAddress, kSectorLength, sBuffer);
-        if (*nStatus >= 0) {
-            break;
-        }
-        kv::platform::Sleep(kSectorPauseMs);
-    }
+    WithSectorTries(nStatus,
+                    [&] { (void)FlashCommandRC(nStatus, usAddress, kSectorLength, sBuffer); });
     return S_OK;
 }
 
@@ -388,13 +402,8 @@ HRESULT CKVHartIO::WriteFlashSector(std::int16_t usAddress, const std::uint8_t* 
     }
     std::array<std::uint8_t, kSectorSize> sector{};
     std::copy_n(sBuffer, kSectorSize, sector.begin());
-    for (int i = 0; i < kSectorTries; ++i) {
-        (void)FlashCommandPC(nStatus, usAddress, kSectorLength, sector.data());
-        if (*nStatus >= 0) {
-            break;
-        }
-        kv::platform::Sleep(kSectorPauseMs);
-    }
+    WithSectorTries(
+        nStatus, [&] { (void)FlashCommandPC(nStatus, usAddress, kSectorLength, sector.data()); });
     return S_OK;
 }
 
