@@ -9,6 +9,8 @@
 #include "kv/platform/Notifier.h"
 #include "kv/platform/Timers.h"
 #include "line/CHartMasterTimer.h"
+#include "opc/HartServerTransport.h"
+#include "opc/OpcTransport.h"
 #include "outside/OutsideCallers.h"
 #include "prm/PrmTransport.h"
 #include "server/CSpacedLock.h"
@@ -40,6 +42,8 @@ CKVHartIO::CKVHartIO() : m_exit([](int code) { std::_Exit(code); }) {
     // The internal block carries the raw frames built with BuildCommand.
     m_internalBlock.m_InUse = 1;
     m_hartIp = std::make_unique<kv::hartio::HartIpSession>();
+    m_opc = std::make_unique<kv::hartio::OpcTransport>(*this);
+    m_hartServer = std::make_unique<kv::hartio::HartServerTransport>(*this);
     m_prm = std::make_unique<kv::hartio::PrmTransport>(*this);
     m_outside = std::make_unique<kv::hartio::OutsideCallers>(*this);
     CSpacedLock::ProcessTimer().Set(kInitialSpacing);
@@ -127,6 +131,12 @@ void CKVHartIO::IoLoop(const std::stop_token& stop) {
         if (m_modes.hartIp) {
             PrepareHartIpPass();
         }
+        if (m_modes.opc && !m_opc->PreparePass()) {
+            continue;
+        }
+        if (m_modes.hartServer) {
+            m_hartServer->ConnectHARTServer();
+        }
         if (m_modes.prm) {
             m_prm->PreparePass();
         }
@@ -138,6 +148,10 @@ void CKVHartIO::IoLoop(const std::stop_token& stop) {
         }
         if (m_modes.hartIp) {
             SendIp();
+        } else if (m_modes.opc) {
+            m_opc->Exchange();
+        } else if (m_modes.hartServer) {
+            m_hartServer->Exchange();
         } else if (m_modes.prm) {
             m_prm->Exchange();
         } else {
@@ -150,6 +164,8 @@ void CKVHartIO::ShutDownTransports() {
     m_outside->OnIoLoopEnd();
     m_prm->Close();
     CloseHartIpSession();
+    m_opc->Close();
+    m_hartServer->CleanUpHARTServer();
 }
 
 void CKVHartIO::IdleSleep(std::uint32_t ms) {

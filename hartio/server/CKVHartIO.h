@@ -38,6 +38,9 @@ class CHartMasterTimer;
 namespace kv::hartio {
 class BootLoaderFrame;
 class HartIpSession;
+class HartServerTransport;
+class OpcTransport;
+class ServerExchange;
 class OutsideCallers;
 class PrmTransport;
 struct DeviceRecord;
@@ -318,10 +321,17 @@ public:
     // The multiplexer's unique address from the "%d %d %d" of a device record's path text.
     void SetMuxAddressFromDeviceInfo(const kv::hartio::DeviceRecord& record);
 
+    // The OPC and outside-HART-server transports of this object.
+    kv::hartio::OpcTransport& Opc() { return *m_opc; }
+    kv::hartio::HartServerTransport& HartServer() { return *m_hartServer; }
+
 protected:
     void OnFinalRelease() override;
 
 private:
+    friend class kv::hartio::OpcTransport;
+    friend class kv::hartio::HartServerTransport;
+    friend class kv::hartio::ServerExchange;
     friend class kv::hartio::PrmTransport;
     friend class kv::hartio::OutsideCallers;
 
@@ -470,6 +480,9 @@ private:
 
     std::unique_ptr<kv::hartio::PrmTransport> m_prm;
     std::unique_ptr<kv::hartio::OutsideCallers> m_outside;  // stops its pipe server when it goes
+
+    std::unique_ptr<kv::hartio::OpcTransport> m_opc;
+    std::unique_ptr<kv::hartio::HartServerTransport> m_hartServer;
 
     std::mutex m_initMutex;   // guards the start of m_ioThread
     std::jthread m_ioThread;  // last member: stopped and joined before the state it uses goes

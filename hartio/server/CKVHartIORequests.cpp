@@ -14,6 +14,7 @@
 #include "kv/platform/KvVariant.h"
 #include "kv/platform/Locks.h"
 #include "kv/platform/Notifier.h"
+#include "opc/OpcTransport.h"
 #include "server/CKVHartIO.h"
 #include "server/HartStatusText.h"
 #include "server/PortLock.h"
@@ -464,7 +465,9 @@ std::uint32_t CKVHartIO::CurrentDeviceKey() const {
                static_cast<std::uint32_t>(m_address.muxSubNode) * kSubNodeWeight +
                static_cast<std::uint32_t>(m_address.muxLoop) * kLoopWeight;
     }
-    // In OPC mode the OPC transport keys its devices by their item handles.
+    if (m_modes.opc) {
+        return m_opc->DeviceKey();
+    }
     return static_cast<std::uint32_t>(m_address.pollingAddress);
 }
 

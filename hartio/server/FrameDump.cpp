@@ -1,5 +1,6 @@
 #include "server/FrameDump.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kv::hartio {
@@ -32,11 +33,7 @@ std::size_t DataStart(std::span<const std::uint8_t> bytes) {
     return start <= bytes.size() ? start : delimiter;
 }
 
-}  // namespace
-
-std::string FormatFrameDump(std::string_view head, std::span<const std::uint8_t> bytes,
-                            bool secret) {
-    const std::size_t maskFrom = secret ? DataStart(bytes) : bytes.size();
+std::string Dump(std::string_view head, std::span<const std::uint8_t> bytes, std::size_t maskFrom) {
     std::string text(head);
     text.reserve(head.size() + 3 * bytes.size() + 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -50,6 +47,20 @@ std::string FormatFrameDump(std::string_view head, std::span<const std::uint8_t>
     }
     text += "\r\n";
     return text;
+}
+
+}  // namespace
+
+std::string FormatFrameDump(std::string_view head, std::span<const std::uint8_t> bytes,
+                            bool secret) {
+    return Dump(head, bytes, secret ? DataStart(bytes) : bytes.size());
+}
+
+std::string FormatUnframedDump(std::string_view head, std::span<const std::uint8_t> bytes,
+                               bool secret) {
+    // Command and byte count lead; everything after them is data.
+    constexpr std::size_t kUnframedDataStart = 2;
+    return Dump(head, bytes, secret ? std::min(kUnframedDataStart, bytes.size()) : bytes.size());
 }
 
 }  // namespace kv::hartio

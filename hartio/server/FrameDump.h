@@ -12,5 +12,9 @@ namespace kv::hartio {
 
 std::string FormatFrameDump(std::string_view head, std::span<const std::uint8_t> bytes,
                             bool secret);
+// The same for the unframed requests and replies of the OPC and outside HART servers (command,
+// byte count, data): a secret one shows its data as " **".
+std::string FormatUnframedDump(std::string_view head, std::span<const std::uint8_t> bytes,
+                               bool secret);
 
 }  // namespace kv::hartio

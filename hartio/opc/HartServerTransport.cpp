@@ -1,0 +1,152 @@
+#include "opc/HartServerTransport.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/DebugOutput.h"
+#include "opc/ServerExchange.h"
+#include "server/CKVHartIO.h"
+#include "server/CSpacedLock.h"
+#include "server/FrameDump.h"
+
+namespace kv::hartio {
+
+namespace {
+
+// Every failure of the outside server ("COM Error").
+constexpr std::int32_t kStatusComError = -13;
+constexpr std::int32_t kStatusAnswered = 1;
+constexpr std::int32_t kStatusFrameError = -4;
+// WriteHARTServer's results besides 0 (answered).
+constexpr int kResultNotSent = -1;
+constexpr int kResultNoReply = -3;
+constexpr int kResultFrameError = -4;
+// The outside server's reply of two zero bytes: the device is busy (response code 32).
+constexpr std::int32_t kBusyResponseWord = 0x2000;
+
+}  // namespace
+
+HartServerTransport::HartServerTransport(CKVHartIO& server) : m_server(server) {}
+
+void HartServerTransport::SetProviderName(std::string nameOrPath) {
+    m_session.SetProvider(std::move(nameOrPath));
+}
+
+HRESULT HartServerTransport::SetHARTServerMode(std::int32_t bUsingHARTServer) {
+    const bool on = bUsingHARTServer != 0;
+    // Mux and the HART-IP mode switch leave this mode on every call: when nothing changes there
+    // is no loop to park, and a switch that is itself parking the loop keeps it parked.
+    if (on == m_server.m_modes.hartServer) {
+        return S_OK;
+    }
+    if (!m_server.PauseIoThread()) {
+        return S_FALSE;
+    }
+    if (!on) {
+        CleanUpHARTServer();
+    }
+    m_server.m_modes.hartServer = on;
+    if (!m_server.ResumeIoThread(CKVHartIO::kModeResumeLimitMs)) {
+        return S_FALSE;
+    }
+    // Waits for a creation the IO thread may have under way.
+    { CSpacedLock guard(m_server.SpacingImmediate()); }
+    return S_OK;
+}
+
+HRESULT HartServerTransport::ConnectByTag(std::int16_t* nError, std::int16_t* nStatus,
+                                          const std::string& tag) {
+    // The IO thread closes the open connection and opens one for this tag with the first
+    // exchange of the Connect below.
+    m_session.SetTag(tag);
+    return m_server.Connect(nError, nStatus);
+}
+
+void HartServerTransport::ConnectHARTServer() {
+    if (m_session.IsCreated()) {
+        return;
+    }
+    CleanUpHARTServer();
+    (void)m_server.CloseComPort();
+    // Creations are kept apart by the long spacing: a server that refuses is asked again at
+    // that pace, not on every pass of the loop.
+    CSpacedLock guard(m_server.SpacingLong());
+    (void)m_session.CreateObjects();
+}
+
+void HartServerTransport::CleanUpHARTServer() {
+    kv::platform::DebugOutput("*** CleanUpHARTServer ***\r\n");
+    m_session.CloseConnection();
+    if (m_session.HasComm()) {
+        CSpacedLock guard(m_server.SpacingImmediate());
+        m_session.ReleaseComm();
+    }
+    m_session.ReleaseOthers();
+}
+
+void HartServerTransport::LogFrame(std::string_view head, std::span<const std::uint8_t> bytes,
+                                   bool secret) {
+    // These lines go to the debug output only, and, as every frame dump, only while the user
+    // has the event log switched on.
+    if (m_server.IsEventLogOn()) {
+        kv::platform::DebugOutput(FormatUnframedDump(head, bytes, secret));
+    }
+}
+
+void HartServerTransport::Exchange() {
+    (void)WriteHARTServer();
+}
+
+int HartServerTransport::WriteHARTServer() {
+    ServerExchange exchange(m_server);
+    if (!exchange.Take()) {
+        return kResultNotSent;
+    }
+    if (!m_session.HasComm()) {
+        exchange.End(kStatusComError);
+        return kResultNotSent;
+    }
+    LogFrame("*** WriteHARTServer: ConnectByTag", exchange.Request(), exchange.Secret());
+    std::vector<std::uint8_t> reply;
+    switch (m_session.Exchange(exchange.Request(), reply)) {
+        case HartServerSession::Outcome::NoObject:
+        case HartServerSession::Outcome::SendFailed:
+            exchange.End(kStatusComError);
+            return kResultNotSent;
+        case HartServerSession::Outcome::CheckFailed:
+            exchange.End(kStatusComError);
+            return kResultNoReply;
+        case HartServerSession::Outcome::Oversize:
+            exchange.ClearReply();
+            exchange.End(kStatusFrameError);
+            return kResultFrameError;
+        case HartServerSession::Outcome::Reply:
+            break;
+    }
+    LogFrame("*** ReadHARTServer:", reply, exchange.Secret());
+    if (reply.size() < 2) {
+        // Too short to carry even the command and its count.
+        exchange.ClearReply();
+        exchange.End(kStatusFrameError);
+        return kResultFrameError;
+    }
+    std::int32_t status = kStatusAnswered;
+    if (reply[0] == 0 && reply[1] == 0) {
+        exchange.Block().m_RspWord = kBusyResponseWord;
+        exchange.ClearReply();
+    } else {
+        status = exchange.Settle(reply);
+        if (exchange.IsRaw()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "*** SendCommand: checking status %d",
+                          exchange.Block().m_RspWord);
+            kv::platform::DebugOutput(text);
+        }
+    }
+    exchange.End(status);
+    return status == kStatusAnswered ? 0 : kResultFrameError;
+}
+
+}  // namespace kv::hartio
