@@ -50,7 +50,6 @@ DeviceState MtlDevice(std::uint8_t node) {
     s.deviceType = kMtlDeviceType;
     s.deviceId = kMtlDeviceIdBase + node;
     s.pollingAddress = node;
-    s.loopCurrentEnabled = false;
     s.tag = "MTL" + std::to_string(node);
     s.descriptor = "HARTSIM MTL MUX";
     return s;

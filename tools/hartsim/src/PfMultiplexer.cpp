@@ -50,7 +50,6 @@ DeviceState PfDevice(std::uint8_t node) {
     s.deviceType = kPfDeviceType;
     s.deviceId = kPfDeviceIdBase + node;
     s.pollingAddress = node;
-    s.loopCurrentEnabled = false;
     s.tag = "PF" + std::to_string(node);
     s.descriptor = "HARTSIM P+F MUX";
     return s;
