@@ -154,4 +154,20 @@ bool ReapplyHartLine(IKVHartIO& server, LauncherSettings& settings, LineConnecti
     return opened;
 }
 
+std::string LineDescription(const LauncherSettings& settings) {
+    if (settings.hartServerMode) {
+        return "Devices are reached through the HART server.";
+    }
+    switch (settings.lineMode) {
+        case LineMode::Offline:
+            return "Working offline.";
+        case LineMode::Multiplexer:
+            return std::string("Multiplexer ") + MuxTypeName(settings.muxType) + " on COM" +
+                   std::to_string(settings.comPort) + ".";
+        case LineMode::Modem:
+            break;
+    }
+    return "HART modem on COM" + std::to_string(settings.comPort) + ".";
+}
+
 }  // namespace kv::launcher

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "kv/platform/KvComPtr.h"
 
@@ -68,5 +69,8 @@ public:
 // there is no page connection yet; the first scan makes one). Returns whether a port that had to
 // be opened was opened.
 bool ReapplyHartLine(IKVHartIO& server, LauncherSettings& settings, LineConnections* connections);
+
+// What the line is, for people: "HART modem on COM1.", "Working offline.", ...
+std::string LineDescription(const LauncherSettings& settings);
 
 }  // namespace kv::launcher

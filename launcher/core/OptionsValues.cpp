@@ -48,8 +48,8 @@ void LoadPort(std::uint8_t comPort, OptionsValues& v) {
 // integer read of the profile functions would clamp to 2147483647 and so lose node 31: the
 // text is read as a 32-bit number instead (a negative value wraps, so -1 is all nodes too).
 std::uint32_t ReadNodesMask(const std::filesystem::path& file) {
-    const std::string text = kv::platform::GetPrivateProfileString(
-        key::kMuxSection, key::kNodesSelection, "", file);
+    const std::string text =
+        kv::platform::GetPrivateProfileString(key::kMuxSection, key::kNodesSelection, "", file);
     bool negative = false;
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {

@@ -26,10 +26,10 @@ TEST(OptionsValuesTest, SpecificAddressLists) {
         bool valid;
     };
     const Case cases[] = {
-        {"0,1,15", true}, {"05", true},  {"63", true},     {"0", true},     {"7,63,00", true},
-        {"", false},      {"0, 1", false}, {"64", false},  {"1,,2", false}, {",1", false},
-        {"1,", false},    {"100", false}, {"6a", false},   {"070", false},  {"-1", false},
-        {" 1", false},    {"70", false},  {"59,60", true},
+        {"0,1,15", true}, {"05", true},    {"63", true},    {"0", true},     {"7,63,00", true},
+        {"", false},      {"0, 1", false}, {"64", false},   {"1,,2", false}, {",1", false},
+        {"1,", false},    {"100", false},  {"6a", false},   {"070", false},  {"-1", false},
+        {" 1", false},    {"70", false},   {"59,60", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -102,9 +102,9 @@ TEST(OptionsValuesTest, LoadedPortChoiceAndBaud) {
         int chosen;  // the port OK stores without a list entry
     };
     const Case cases[] = {
-        {0, PortChoice::Com1, 0, 9600, 0, 1},        {1, PortChoice::Com1, 0, 19200, 1, 1},
-        {4, PortChoice::Com4, 0, 38400, 2, 4},       {5, PortChoice::Other, 5, 4800, 0, 5},
-        {99, PortChoice::Other, 99, 9600, 0, 99},    {150, PortChoice::Other, 99, 9600, 0, 99},
+        {0, PortChoice::Com1, 0, 9600, 0, 1},     {1, PortChoice::Com1, 0, 19200, 1, 1},
+        {4, PortChoice::Com4, 0, 38400, 2, 4},    {5, PortChoice::Other, 5, 4800, 0, 5},
+        {99, PortChoice::Other, 99, 9600, 0, 99}, {150, PortChoice::Other, 99, 9600, 0, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comPort);
@@ -153,7 +153,8 @@ TEST(OptionsValuesTest, LoadedPollingAndNodes) {
 
 struct ApplyFixture {
     ScratchFolders folders;
-    KvComPtr<RecordingHartServer> server = KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer);
+    KvComPtr<RecordingHartServer> server =
+        KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer);
     LauncherSettings settings;
     ApplyFixture() { settings.settingsPath = folders.Settings(); }
     std::string Get(const char* section, const char* key) const {
@@ -210,8 +211,8 @@ TEST(OptionsValuesTest, OkWithAMultiplexer) {
     v.baudIndex = 1;
     v.scanAllNodes = true;
     ApplyOptions(v, f.settings, *f.server);
-    EXPECT_EQ(f.server->CallTexts(), (Texts{"SetDeviceType(93, 0, 0, 0)", "Mux(1)",
-                                            "SetMuxType(2)", "SetMaster(0)"}));
+    EXPECT_EQ(f.server->CallTexts(),
+              (Texts{"SetDeviceType(93, 0, 0, 0)", "Mux(1)", "SetMuxType(2)", "SetMaster(0)"}));
     EXPECT_EQ(f.settings.muxType, 2);
     EXPECT_EQ(f.settings.modemBaud, 19200);
     EXPECT_EQ(f.Get("Mux", "Nodes Selection"), "4294967295");
@@ -233,10 +234,9 @@ TEST(OptionsValuesTest, OkWithTheGateway) {
     v.udpPort = 20004;
     v.scanAllNodes = true;
     ApplyOptions(v, f.settings, *f.server);
-    EXPECT_EQ(f.server->CallTexts(),
-              (Texts{"SetDeviceType(0, 0, 0, 0)", "Mux(1)", "SetMuxType(6)",
-                     "SetDeviceType(0, 0, 0, 0)", "SetOfflineMode(0)", "Mux(1)", "SetMuxType(6)",
-                     "SetMaster(0)"}));
+    EXPECT_EQ(f.server->CallTexts(), (Texts{"SetDeviceType(0, 0, 0, 0)", "Mux(1)", "SetMuxType(6)",
+                                            "SetDeviceType(0, 0, 0, 0)", "SetOfflineMode(0)",
+                                            "Mux(1)", "SetMuxType(6)", "SetMaster(0)"}));
     EXPECT_EQ(f.settings.lineMode, LineMode::Multiplexer);
     EXPECT_EQ(f.Get("UDP", "IP"), "127.0.0.1");
     EXPECT_EQ(f.Get("UDP", "UdpPort"), "20004");
@@ -273,9 +273,9 @@ TEST(OptionsValuesTest, MuxTypeNames) {
         const char* name;
         int number;
     };
-    const Case cases[] = {{"MTL-Cornerstone", 0}, {"MTL-AMS", 1}, {"PF-2700G", 2},
-                          {"PF-2700F", 3},        {"SoftMux", 5}, {"PF-WHA-GW", 6},
-                          {"MTL", 0},             {"pf-2700g", 0}, {"", 0}};
+    const Case cases[] = {
+        {"MTL-Cornerstone", 0}, {"MTL-AMS", 1}, {"PF-2700G", 2}, {"PF-2700F", 3}, {"SoftMux", 5},
+        {"PF-WHA-GW", 6},       {"MTL", 0},     {"pf-2700g", 0}, {"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MuxTypeFromName(c.name), c.number);

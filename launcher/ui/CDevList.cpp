@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "core/HartLine.h"
 #include "core/LauncherSettings.h"
-#include "core/MuxTypeNames.h"
 #include "ui/CMainSheet.h"
 
 using kv::launcher::LineMode;
@@ -32,19 +32,7 @@ void CDevList::OnReScan() {
 }
 
 void CDevList::ShowLineState() {
-    QString line;
-    if (m_settings.hartServerMode) {
-        line = tr("Devices are reached through the HART server.");
-    } else if (m_settings.lineMode == LineMode::Offline) {
-        line = tr("Working offline.");
-    } else if (m_settings.lineMode == LineMode::Multiplexer) {
-        line = tr("Multiplexer %1 on COM%2.")
-                   .arg(QString::fromLatin1(kv::launcher::MuxTypeName(m_settings.muxType)))
-                   .arg(m_settings.comPort);
-    } else {
-        line = tr("HART modem on COM%1.").arg(m_settings.comPort);
-    }
-    m_state->setText(line);
+    m_state->setText(QString::fromStdString(kv::launcher::LineDescription(m_settings)));
 }
 
 void CDevList::UpdateMenuState(QMenu& tools) const {

@@ -11,6 +11,7 @@
 #include "core/LauncherSettings.h"
 #include "core/SettingsKeys.h"
 #include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/DebugOutput.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/Paths.h"
@@ -118,6 +119,7 @@ void CMainSheet::OnInitDialog() {
         return;
     }
     m_initialised = true;
+    kv::platform::DebugOutput("Orlent: sheet open; " + kv::launcher::LineDescription(m_settings));
     if (m_rescanPending) {
         m_rescanPending = false;
         QMetaObject::invokeMethod(m_devList,

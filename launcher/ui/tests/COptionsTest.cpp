@@ -60,8 +60,9 @@ TEST(COptionsTest, PortListSelectsByExactName) {
         SCOPED_TRACE(c.comPort);
         LauncherUiEnvironment env;
         env.settings.comPort = static_cast<std::uint8_t>(c.comPort);
-        COptions dialog(env.settings, *env.server, nullptr,
-                        [] { return Texts{"COM10", "COM1", "COM3"}; });
+        COptions dialog(env.settings, *env.server, nullptr, [] {
+            return Texts{"COM10", "COM1", "COM3"};
+        });
         EXPECT_EQ(Child<QComboBox>(dialog, "portList")->currentText().toStdString(), c.shown);
     }
 }
@@ -121,9 +122,9 @@ TEST(COptionsTest, AcceptedListsAreStored) {
         EXPECT_EQ(kv::platform::GetPrivateProfileString("HART", "MultidropSpecific", "",
                                                         env.settings.settingsPath),
                   list);
-        EXPECT_EQ(kv::platform::GetPrivateProfileString("JVP", "Port", "",
-                                                        env.settings.settingsPath),
-                  "COM3");
+        EXPECT_EQ(
+            kv::platform::GetPrivateProfileString("JVP", "Port", "", env.settings.settingsPath),
+            "COM3");
     }
 }
 
@@ -134,7 +135,9 @@ TEST(COptionsTest, LevelBelow8LocksBaudAndMultiplexer) {
         bool muxBox;
         bool baud;
     };
-    const Case cases[] = {{9, true, true, true}, {8, true, true, true}, {7, true, false, false},
+    const Case cases[] = {{9, true, true, true},
+                          {8, true, true, true},
+                          {7, true, false, false},
                           {9, false, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "level " << c.level << " mux " << c.mux);
@@ -187,9 +190,9 @@ TEST(COptionsTest, OkWithSelectedNodesWritesTheirMask) {
     EXPECT_EQ(kv::platform::GetPrivateProfileString("Mux", "Nodes Selection", "",
                                                     env.settings.settingsPath),
               "36");
-    EXPECT_EQ(kv::platform::GetPrivateProfileString("Mux", "MuxType", "",
-                                                    env.settings.settingsPath),
-              "MTL-Cornerstone");
+    EXPECT_EQ(
+        kv::platform::GetPrivateProfileString("Mux", "MuxType", "", env.settings.settingsPath),
+        "MTL-Cornerstone");
 }
 
 }  // namespace
