@@ -498,6 +498,11 @@ void CHartCmdXmlLoader::LoadCmds(const pugi::xml_node& section) {
 void CHartCmdXmlLoader::ReadCommandsOf(const pugi::xml_node& subCommands,
                                        const std::string& fileName) {
     m_fileName = fileName;
+    // Sub-commands nest by element, so a file could otherwise nest them without bound.
+    if (c_nestedCount > kNestedLimit) {
+        kv::hartcmds::RaiseXmlErrorUnlogged(10103, "Including file %s would exceed the nested limit",
+                                            fileName.c_str());
+    }
     LoadCmds(subCommands);
 }
 

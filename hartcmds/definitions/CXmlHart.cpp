@@ -38,6 +38,16 @@ std::int32_t CXmlHart::GetIntAttributeOr(const char* name, std::int32_t fallback
     return given ? value : fallback;
 }
 
+std::int32_t CXmlHart::GetCountAttributeOr(const char* name, std::int32_t fallback, bool required,
+                                           bool& given) const {
+    const std::int32_t count = GetIntAttributeOr(name, fallback, required, given);
+    if (count < 0 || count > kMaxCount) {
+        kv::hartcmds::RaiseXmlError(10105, "Invalid %s, %s for variable named %s", name,
+                                    GetAttribute(name, false).c_str(), m_name.c_str());
+    }
+    return count;
+}
+
 std::string CXmlHart::GetNodeValue(const pugi::xml_attribute& attribute) {
     return attribute.value();
 }

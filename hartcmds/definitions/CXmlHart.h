@@ -29,7 +29,15 @@ public:
     // The number, or fallback when the attribute is absent or empty.
     std::int32_t GetIntAttributeOr(const char* name, std::int32_t fallback, bool required,
                                    bool& given) const;
+    // An element count ("MaxSize"): as GetIntAttributeOr, but a value below 0 or above
+    // kMaxCount raises CKvXmlException 10105 instead of sizing storage from it.
+    std::int32_t GetCountAttributeOr(const char* name, std::int32_t fallback, bool required,
+                                     bool& given) const;
     static std::string GetNodeValue(const pugi::xml_attribute& attribute);
+
+    // No HART frame carries more than 255 data bytes; far larger counts are typing errors that
+    // would otherwise allocate without bound.
+    static constexpr std::int32_t kMaxCount = 65535;
 
     // atoi's reading: leading blanks, a sign, digits to the first other character; no digits
     // read as 0; values beyond 32 bits saturate.

@@ -12,7 +12,7 @@ std::unique_ptr<CKvBitArrayVariable> CXmlHartBitArrayVariable::LoadBitArray(
     SetNode(node);
     ReadName();
     bool given = false;
-    m_maxSize = GetIntAttributeOr("MaxSize", 1, false, given);
+    m_maxSize = GetCountAttributeOr("MaxSize", 1, false, given);
     const std::int32_t startBit = GetIntAttribute("StartBitNum", true, given);
     m_printf = GetAttribute("Printf", false);
     m_description = GetAttribute("Description", false);

@@ -25,7 +25,7 @@ std::unique_ptr<CKvHartBitVariable> CXmlHartBitVariable::LoadBitVariable(
     const std::int32_t numBits = GetIntAttributeOr("NumBits", 0, false, given);
     const std::int32_t alarmLevel = GetIntAttributeOr("AlarmLevel", 0, false, given);
     const std::int32_t faultCategory = GetIntAttributeOr("FaultCategory", 0, false, given);
-    m_maxSize = GetIntAttributeOr("MaxSize", 1, false, given);
+    m_maxSize = GetCountAttributeOr("MaxSize", 1, false, given);
 
     auto variable = std::make_unique<CKvHartBitVariable>(GetName().c_str(), m_type, m_maxSize);
     for (const pugi::xml_node& child : node.children("EnumValues")) {

@@ -12,6 +12,11 @@ CXmlHartCannedCmdInfo::~CXmlHartCannedCmdInfo() = default;
 
 std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
     const pugi::xml_node& node) {
+    return LoadCannedCmd(node, false);
+}
+
+std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
+    const pugi::xml_node& node, bool subCommand) {
     SetNode(node);
     auto cmd = std::make_unique<HartCannedCmdInfo_t>();
     cmd->m_name = ReadName();
@@ -29,9 +34,9 @@ std::unique_ptr<HartCannedCmdInfo_t> CXmlHartCannedCmdInfo::LoadCannedCmd(
             LoadRqstParams(child, *cmd);
         } else if (std::strcmp(childName, "ResponseParams") == 0) {
             LoadRspParams(child, *cmd);
-        } else if (std::strcmp(childName, "SubCommand") == 0) {
+        } else if (!subCommand && std::strcmp(childName, "SubCommand") == 0) {
             CXmlHartCannedCmdInfo subReader;
-            cmd->m_subCmd = subReader.LoadCannedCmd(child);
+            cmd->m_subCmd = subReader.LoadCannedCmd(child, true);
         }
     }
     return cmd;

@@ -16,7 +16,7 @@ void CXmlHartClonedBitArray::LoadClonedBitArray(const pugi::xml_node& node) {
     ReadParent();
     bool given = false;
     m_startBit = GetIntAttribute("StartBitNum", true, given);
-    m_maxSize = GetIntAttribute("MaxSize", true, given);
+    m_maxSize = GetCountAttributeOr("MaxSize", 0, true, given);
     m_suffix = GetAttribute("Suffix", false);
     SetNode(pugi::xml_node());
 }

@@ -25,7 +25,7 @@ void CXmlHartClonedVariable::LoadClonedVariable(const pugi::xml_node& node) {
     m_displayName = GetAttribute("DisplayName", false);
     m_description = GetAttribute("Description", false);
     bool given = false;
-    m_maxSize = GetIntAttributeOr("MaxSize", 1, false, given);
+    m_maxSize = GetCountAttributeOr("MaxSize", 1, false, given);
     ReadDeferredRange(node);
     // The definition outlives the document.
     SetNode(pugi::xml_node());

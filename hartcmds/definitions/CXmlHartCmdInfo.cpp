@@ -111,14 +111,15 @@ void CXmlHartCmdInfo::LoadParams(const pugi::xml_node& list, std::vector<std::st
             names.push_back(std::move(text));
         } else if (childName == "StructArray") {
             m_containsStruct = true;
-            SetAttributeNode(child);
+            CXmlHart sizes(child);
+            sizes.SetName(text);
             bool maxGiven = false;
-            const std::int32_t maxSize = GetIntAttribute("MaxSize", false, maxGiven);
+            const std::int32_t maxSize = sizes.GetCountAttributeOr("MaxSize", 0, false, maxGiven);
             bool minGiven = false;
-            const std::int32_t minSize = GetIntAttribute("MinSize", false, minGiven);
+            const std::int32_t minSize = sizes.GetIntAttribute("MinSize", false, minGiven);
             bool minFirmGiven = false;
-            const std::int32_t minSizeFirm = GetIntAttribute("MinSizeFirm", false, minFirmGiven);
-            SetAttributeNode(Node());
+            const std::int32_t minSizeFirm =
+                sizes.GetIntAttribute("MinSizeFirm", false, minFirmGiven);
 
             auto* found = dynamic_cast<CKvHartStructVariable*>(
                 variables->FindVariableByName(text.c_str(), false));

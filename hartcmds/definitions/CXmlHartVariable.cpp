@@ -46,7 +46,7 @@ std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_
     bool rangeCheckGiven = false;
     const std::int32_t rangeCheck = GetIntAttribute("EnRangeCheck", false, rangeCheckGiven);
     bool given = false;
-    m_maxSize = GetIntAttributeOr("MaxSize", 1, false, given);
+    m_maxSize = GetCountAttributeOr("MaxSize", 1, false, given);
     m_description = GetAttribute("Description", false);
     m_units = GetAttribute("Units", false);
     bool littleEndianGiven = false;

@@ -824,6 +824,69 @@ TEST(CHartCmdXmlLoaderTest, ArraySectionsQueueTheirNames) {
     }
 }
 
+TEST(CHartCmdXmlLoaderTest, CountsOutsideTheirBoundsAreRefused) {
+    struct Case {
+        const char* body;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {R"(<Variables><Variable Name="V" DataType="H_FLOAT" MaxSize="2000000000"/></Variables>)",
+         "Invalid MaxSize, 2000000000 for variable named V"},
+        {R"(<Variables><Variable Name="V" DataType="H_FLOAT" MaxSize="-5"/></Variables>)",
+         "Invalid MaxSize, -5 for variable named V"},
+        {R"(<BitArrays><BitArray Name="B" StartBitNum="0" MaxSize="99999999"/></BitArrays>)",
+         "Invalid MaxSize, 99999999 for variable named B"},
+        {R"(<Commands><Command Name="Read" CmdNum="1" CmdFlags="HC_READ_COMMAND" AllowedModes="HC_ALLOWED_MODE_ALL">
+           <ResponseParams><StructArray MaxSize="70000">Rows</StructArray></ResponseParams></Command></Commands>)",
+         "Invalid MaxSize, 70000 for variable named Rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        DefinitionFiles files;
+        const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(c.body));
+        CHartCmdMap map;
+        const auto error = LoadError(map, path);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->GetErrorCode(), 10105);
+        EXPECT_EQ(error->GetErrorMessage(), c.message);
+    }
+}
+
+TEST(CHartCmdXmlLoaderTest, SubCommandsNestOnlyToTheNestingLimit) {
+    std::string nested = "<Variables><Variable Name=\"A\" DataType=\"H_UCHAR\"/></Variables><Commands>";
+    constexpr int kDepth = 40;
+    for (int i = 0; i < kDepth; ++i) {
+        nested += "<Command Name=\"C\" CmdNum=\"" + std::to_string(i + 1) +
+                  "\" CmdFlags=\"HC_READ_COMMAND\" AllowedModes=\"HC_ALLOWED_MODE_ALL\"><SubCommands>";
+    }
+    for (int i = 0; i < kDepth; ++i) {
+        nested += "</SubCommands></Command>";
+    }
+    nested += "</Commands>";
+    DefinitionFiles files;
+    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(nested));
+    CHartCmdMap map;
+    const auto error = LoadError(map, path);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->GetErrorCode(), 10103);
+    EXPECT_EQ(error->GetFileName(), path);
+    EXPECT_EQ(CHartCmdXmlLoader::GetNestedCount(), 0);
+}
+
+TEST(CHartCmdXmlLoaderTest, CannedSubCommandHasNoSubCommandOfItsOwn) {
+    DefinitionFiles files;
+    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(R"(<CannedCommands>
+        <Command Name="Outer" CmdNum="130"><SubCommand Name="Inner" CmdNum="1">
+          <SubCommand Name="Deeper" CmdNum="2"/></SubCommand></Command></CannedCommands>)"));
+    CHartCmdMap map;
+    Load(map, path);
+    HartCannedCmdInfo_t* outer = map.GetCannedCmdMap()->GetCannedCmdNamed("Outer");
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(outer->m_subCmd, nullptr);
+    EXPECT_EQ(outer->m_subCmd->m_name, "Inner");
+    EXPECT_EQ(outer->m_subCmd->m_subCmd, nullptr);
+}
+
 TEST(CHartCmdXmlLoaderTest, LoaderWithoutDocumentFailsWithAComError) {
     const int before = CHartCmdXmlLoader::GetNestedCount();
     {
