@@ -288,6 +288,22 @@ TEST_F(PfMultiplexerTest, TwoMultiplexersOnOneLinePassOnToTheirOwnInstruments) {
     }
 }
 
+TEST_F(PfMultiplexerTest, TakesRequestsFramedForATypedMultiplexerBackToBack) {
+    Start();
+    m_mux->AddInstrument(0, Instrument(1));
+    // Four preambles to the multiplexer, none of the trailing bytes a modem line adds.
+    const Bytes both = Concat(LongRequest(kMuxAddress, kCmdReadMuxProtocol, {}, 4),
+                              LongRequest(Hex("E0 11 00 00 01"), 13, {}, 5));
+    const auto replies = m_line.FeedFrames(both);
+    ASSERT_EQ(replies.size(), 2u);
+    const auto protocol = ParseReply(replies[0]);
+    const auto tag = ParseReply(replies[1]);
+    ASSERT_TRUE(protocol.has_value());
+    ASSERT_TRUE(tag.has_value());
+    EXPECT_EQ(protocol->command, kCmdReadMuxProtocol);
+    EXPECT_EQ(tag->command, 13);
+}
+
 struct BadInstrument {
     const char* name;
     std::uint8_t firstChannel;

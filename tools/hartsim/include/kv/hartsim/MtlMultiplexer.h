@@ -14,8 +14,9 @@
 //       InstrStatus (16 bytes, byte p nonzero: an instrument at polling address p),
 //   246 read protocol: 0 Cornerstone, 1 AMS (or "not implemented" for an older unit),
 //   134 a request for an instrument, wrapped: I/O card = sub-node, channel = loop.
-// A loop marked busy (it is still being scanned) answers 153 with response code 32 and its
-// fields. Written settings are kept and read back with 129.
+// A loop marked busy (the multiplexer is still scanning it) refuses 153 with response code 32
+// and no data, as a HART device refuses while busy. Written settings are kept and read back
+// with 129.
 //
 // Thread-safe. It must outlive the line it is installed on. Lock order: the installing line,
 // this multiplexer, the pass-through of its loops, a loop's line.
