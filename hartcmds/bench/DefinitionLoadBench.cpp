@@ -22,7 +22,8 @@ constexpr int kParamsPerCommand = 6;
 const char* const kTypes[] = {"H_FLOAT", "H_UCHAR", "H_UINT", "H_INT4", "H_ASCII,8"};
 
 std::string Definition(bool mixed) {
-    std::string text = "<?xml version=\"1.0\"?>\n<HART Title=\"Bench\" Version=\"1\">\n<Variables>\n";
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<HART Title=\"Bench\" Version=\"1\">\n<Variables>\n";
     for (int i = 0; i < kVariables; ++i) {
         const std::string name = "Var" + std::to_string(i);
         text += "  <Variable Name=\"" + name + "\" DataType=\"" + kTypes[i % 5] +
@@ -40,7 +41,9 @@ std::string Definition(bool mixed) {
     for (int c = 0; c < kCommands; ++c) {
         text += "  <Command Name=\"Cmd " + std::to_string(c) + "\" CmdNum=\"" + std::to_string(c) +
                 "\" CmdFlags=\"HC_READ_COMMAND\" AllowedModes=\"HC_ALLOWED_MODE_ALL\">\n"
-                "    <RequestParams><Param>Var" + std::to_string(c) + "</Param></RequestParams>\n"
+                "    <RequestParams><Param>Var" +
+                std::to_string(c) +
+                "</Param></RequestParams>\n"
                 "    <ResponseParams>";
         for (int p = 0; p < kParamsPerCommand; ++p) {
             text += "<Param>Var" + std::to_string((c * kParamsPerCommand + p) % kVariables) +
@@ -55,9 +58,9 @@ std::string Definition(bool mixed) {
 class DefinitionFile {
 public:
     explicit DefinitionFile(bool mixed)
-        : m_path(std::filesystem::temp_directory_path() /
-                 ("kvbench_" + std::to_string(::getpid()) + (mixed ? "_mixed" : "_plain") +
-                  ".xml")) {
+        : m_path(
+              std::filesystem::temp_directory_path() /
+              ("kvbench_" + std::to_string(::getpid()) + (mixed ? "_mixed" : "_plain") + ".xml")) {
         std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
         out << Definition(mixed);
     }

@@ -15,9 +15,9 @@ namespace {
 using Names = std::vector<std::string>;
 
 enum class Rename {
-    kAppendUnmatched,   // response: a value whose name is not in the list is appended
-    kOnlyVariables,     // request: a value replaces its name only when it names a variable
-    kAlways,            // request: every value replaces its name
+    kAppendUnmatched,  // response: a value whose name is not in the list is appended
+    kOnlyVariables,    // request: a value replaces its name only when it names a variable
+    kAlways,           // request: every value replaces its name
 };
 
 void ApplyPairs(Names& names, const Names& pairNames, const Names& pairValues, Rename rule,
@@ -166,7 +166,8 @@ void CHartCmdMap::GetRspVariableNamesForCC(const std::string& name, Names& out,
     std::vector<HartCannedCmdInfo_t*> steps;
     GetRspVariableNamesAndCmdsForCC(name, leaves, steps);
     for (std::string& leaf : leaves) {
-        if (exclude != nullptr && std::find(exclude->begin(), exclude->end(), leaf) != exclude->end()) {
+        if (exclude != nullptr &&
+            std::find(exclude->begin(), exclude->end(), leaf) != exclude->end()) {
             continue;
         }
         out.push_back(std::move(leaf));

@@ -187,8 +187,8 @@ void CHartCmdXmlLoader::LoadXmlFile(const std::string& path) {
         throw KvComError(E_POINTER, "The loader has no XML document");
     }
     if (c_nestedCount > kNestedLimit) {
-        kv::hartcmds::RaiseXmlErrorUnlogged(10103, "Including file %s would exceed the nested limit",
-                                            path.c_str());
+        kv::hartcmds::RaiseXmlErrorUnlogged(
+            10103, "Including file %s would exceed the nested limit", path.c_str());
     }
     CKvxFile file(path);
     const int type = file.GetFileType();
@@ -500,8 +500,8 @@ void CHartCmdXmlLoader::ReadCommandsOf(const pugi::xml_node& subCommands,
     m_fileName = fileName;
     // Sub-commands nest by element, so a file could otherwise nest them without bound.
     if (c_nestedCount > kNestedLimit) {
-        kv::hartcmds::RaiseXmlErrorUnlogged(10103, "Including file %s would exceed the nested limit",
-                                            fileName.c_str());
+        kv::hartcmds::RaiseXmlErrorUnlogged(
+            10103, "Including file %s would exceed the nested limit", fileName.c_str());
     }
     LoadCmds(subCommands);
 }

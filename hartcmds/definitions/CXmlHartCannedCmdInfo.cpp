@@ -50,8 +50,7 @@ void CXmlHartCannedCmdInfo::LoadRspParams(const pugi::xml_node& list, HartCanned
     LoadPairs(list, cmd.m_rspParamNames, cmd.m_rspValues, true);
 }
 
-void CXmlHartCannedCmdInfo::LoadPairs(const pugi::xml_node& list,
-                                      std::vector<std::string>& names,
+void CXmlHartCannedCmdInfo::LoadPairs(const pugi::xml_node& list, std::vector<std::string>& names,
                                       std::vector<std::string>& values, bool valueRequired) {
     for (const pugi::xml_node& param : list.children("Param")) {
         std::string name = ElementText(param);

@@ -23,8 +23,7 @@ public:
 private:
     // A sub-command part has no sub-command of its own, so its "SubCommand" children are not
     // read (which also bounds the reading of nested elements).
-    std::unique_ptr<HartCannedCmdInfo_t> LoadCannedCmd(const pugi::xml_node& node,
-                                                       bool subCommand);
+    std::unique_ptr<HartCannedCmdInfo_t> LoadCannedCmd(const pugi::xml_node& node, bool subCommand);
     void LoadRqstParams(const pugi::xml_node& list, HartCannedCmdInfo_t& cmd);
     void LoadRspParams(const pugi::xml_node& list, HartCannedCmdInfo_t& cmd);
     void LoadPairs(const pugi::xml_node& list, std::vector<std::string>& names,

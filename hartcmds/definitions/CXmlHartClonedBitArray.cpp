@@ -27,8 +27,8 @@ std::unique_ptr<CKvHartVariable> CXmlHartClonedBitArray::CreateVariable(CKvHartV
         kv::hartcmds::RaiseXmlError(10105, "Parent %s of bit array %s is not a bit array",
                                     m_parent.c_str(), GetName().c_str());
     }
-    auto array = std::make_unique<CKvBitArrayVariable>(GetName().c_str(), source.GetHartType(),
-                                                       m_maxSize);
+    auto array =
+        std::make_unique<CKvBitArrayVariable>(GetName().c_str(), source.GetHartType(), m_maxSize);
     array->SetStartBitNum(m_startBit);
     array->SetAsStringFormat(source.GetAsStringFormat().c_str());
     array->SetDescription(source.GetDescription());

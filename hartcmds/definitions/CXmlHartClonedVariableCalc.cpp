@@ -11,7 +11,8 @@ void CXmlHartClonedVariableCalc::ReadParent() {
     // "Flow * Scale" names Flow, as the calculated variable reads its own operand.
     const std::size_t first = m_parent.find_first_not_of(" \t");
     const std::size_t last = m_parent.find_last_not_of(" \t");
-    m_parent = first == std::string::npos ? std::string() : m_parent.substr(first, last - first + 1);
+    m_parent =
+        first == std::string::npos ? std::string() : m_parent.substr(first, last - first + 1);
 }
 
 void CXmlHartClonedVariableCalc::LoadCalculateVariable(const pugi::xml_node& node) {

@@ -43,8 +43,7 @@ std::unique_ptr<HartCmdInfo_t> CXmlHartCmdInfo::LoadCmd(const pugi::xml_node& no
     record->m_allowedModes = modes.empty() ? 0 : HartCmdInfo_t::ModeAllowedToBits(modes);
     record->m_description = description;
     record->m_paddingRequired = padding != 0;
-    kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading cmd %d: %s", m_cmdNum,
-                                      GetName().c_str());
+    kv::hartcmds::DefinitionLog().Log(kLogInfo, "Loading cmd %d: %s", m_cmdNum, GetName().c_str());
 
     for (const pugi::xml_node& child : node.children()) {
         if (child.type() != pugi::node_element) {
@@ -60,10 +59,9 @@ std::unique_ptr<HartCmdInfo_t> CXmlHartCmdInfo::LoadCmd(const pugi::xml_node& no
         }
     }
 
-    if (subCmdOnly &&
-        (!record->m_cmdName.empty() || record->m_cmdFlags != 0 || record->m_allowedModes != 0 ||
-         !record->m_description.empty() || !record->m_rqstParamNames.empty() ||
-         !record->m_rspParamNames.empty())) {
+    if (subCmdOnly && (!record->m_cmdName.empty() || record->m_cmdFlags != 0 ||
+                       record->m_allowedModes != 0 || !record->m_description.empty() ||
+                       !record->m_rqstParamNames.empty() || !record->m_rspParamNames.empty())) {
         kv::hartcmds::RaiseXmlError(10107,
                                     "Definition for sub cmd has too much top level definition");
     }

@@ -27,8 +27,7 @@ public:
 protected:
     // The change with these enumeration entries; checkFirmNames compares them with the
     // target's existing firmware names first.
-    void Apply(CKvHartVariable& target, const std::vector<EnumEntry>& entries,
-               bool checkFirmNames);
+    void Apply(CKvHartVariable& target, const std::vector<EnumEntry>& entries, bool checkFirmNames);
     void LoadEnumList(const pugi::xml_node& enumValues);
     // 10104 when a value the target already names has another firmware name here.
     void CheckFirmEnumNames(const CKvHartVariableEnum& target,

@@ -50,8 +50,7 @@ std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_
     m_description = GetAttribute("Description", false);
     m_units = GetAttribute("Units", false);
     bool littleEndianGiven = false;
-    const std::int32_t littleEndian =
-        GetIntAttribute("LittleEndian", false, littleEndianGiven);
+    const std::int32_t littleEndian = GetIntAttribute("LittleEndian", false, littleEndianGiven);
     bool noCompressGiven = false;
     const std::int32_t noCompress = GetIntAttribute("NoCompressAscii", false, noCompressGiven);
     m_noCompressAscii = noCompressGiven && noCompress != 0;
@@ -155,9 +154,9 @@ void CXmlHartVariable::LoadEnumValues(CKvHartVariableEnum& variable,
 }
 
 void CXmlHartVariable::LoadRange(const pugi::xml_node& range) {
-    m_checker = CXmlRangeChecker::LoadImmediateRange(range, GetName(), m_type, m_maxSize,
-                                                     m_noCompressAscii,
-                                                     m_printf.empty() ? nullptr : &m_printf);
+    m_checker =
+        CXmlRangeChecker::LoadImmediateRange(range, GetName(), m_type, m_maxSize, m_noCompressAscii,
+                                             m_printf.empty() ? nullptr : &m_printf);
 }
 
 void CXmlHartVariable::LoadMultiRange(const pugi::xml_node& multiRange) {

@@ -28,12 +28,9 @@ public:
 
     // The checker a "Range" child of a "Variable" gives at once: the variable's type, its
     // "MaxSize" and format. Raises 10105 for an unknown model.
-    static std::unique_ptr<CRangeChecker> LoadImmediateRange(const pugi::xml_node& range,
-                                                             const std::string& variableName,
-                                                             std::int32_t type,
-                                                             std::int32_t maxSize,
-                                                             bool noCompressAscii,
-                                                             const std::string* format);
+    static std::unique_ptr<CRangeChecker> LoadImmediateRange(
+        const pugi::xml_node& range, const std::string& variableName, std::int32_t type,
+        std::int32_t maxSize, bool noCompressAscii, const std::string* format);
 
     // Stores a deferred range's attributes.
     void LoadRange(const pugi::xml_node& range, const std::string& variableName);

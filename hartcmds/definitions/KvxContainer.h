@@ -15,8 +15,8 @@ constexpr std::uint8_t kMask = 0x5A;
 constexpr std::size_t kCheckValueSize = 4;
 
 constexpr std::uint32_t AddToSum(std::uint32_t sum, std::uint8_t plain) {
-    return sum + static_cast<std::uint32_t>(
-                     static_cast<std::int32_t>(static_cast<std::int8_t>(plain)));
+    return sum +
+           static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(plain)));
 }
 
 }  // namespace kv::hartcmds::kvx

@@ -108,8 +108,10 @@ TEST(CHartCmdXmlLoaderTest, RootMustBeHart) {
 
 TEST(CHartCmdXmlLoaderTest, EmptyHartLoadsNothingAndKeepsTitleAndVersion) {
     DefinitionFiles files;
-    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(
-        "<!-- a comment --><Unknown><Variable Name=\"X\" DataType=\"H_UCHAR\"/></Unknown>"));
+    const std::string path = files.Write(
+        "dev.xml",
+        DefinitionFiles::Hart(
+            "<!-- a comment --><Unknown><Variable Name=\"X\" DataType=\"H_UCHAR\"/></Unknown>"));
     CHartCmdMap map;
     CHartCmdXmlLoader loader(&map);
     loader.LoadXmlFile(path);
@@ -149,14 +151,15 @@ TEST(CHartCmdXmlLoaderTest, LoadLogsBeginEndIncludeAndCommandLines) {
 TEST(CHartCmdXmlLoaderTest, SelfIncludeIsRefusedAtTheEleventhBegin) {
     LibraryLog log;
     DefinitionFiles files;
-    const std::string path =
-        files.Write("loop.xml", DefinitionFiles::Hart("<Include><FileName>loop.xml</FileName></Include>"));
+    const std::string path = files.Write(
+        "loop.xml", DefinitionFiles::Hart("<Include><FileName>loop.xml</FileName></Include>"));
     const int before = CHartCmdXmlLoader::GetNestedCount();
     CHartCmdMap map;
     const auto error = LoadError(map, path);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->GetErrorCode(), 10103);
-    EXPECT_EQ(error->GetErrorMessage(), "Including file " + path + " would exceed the nested limit");
+    EXPECT_EQ(error->GetErrorMessage(),
+              "Including file " + path + " would exceed the nested limit");
     EXPECT_EQ(error->GetFileName(), path);
     const std::string text = log.Text();
     EXPECT_EQ(CountOf(text, "Begin Loading File " + path), 11u);
@@ -183,8 +186,8 @@ TEST(CHartCmdXmlLoaderTest, NineLevelsOfIncludesLoad) {
 TEST(CHartCmdXmlLoaderTest, IncludeListHoldsFullPathsOfPlainFiles) {
     DefinitionFiles files;
     files.Write("sub/inner.xml", DefinitionFiles::Hart(kOneVariable));
-    const std::string path =
-        files.Write("dev.xml", DefinitionFiles::Hart("<Include><FileName>sub/inner.xml</FileName></Include>"));
+    const std::string path = files.Write(
+        "dev.xml", DefinitionFiles::Hart("<Include><FileName>sub/inner.xml</FileName></Include>"));
     std::vector<std::string>* list = CHartCmdXmlLoader::GetIncludeList();
     const std::size_t before = list->size();
     CHartCmdMap map;
@@ -205,9 +208,10 @@ TEST(CHartCmdXmlLoaderTest, IncludeResolvesAgainstTheIncludingFileWithoutChangin
     LibraryLog log;
     DefinitionFiles files;
     files.Write("a/b/leaf.xml", DefinitionFiles::Hart(kOneVariable));
-    files.Write("a/mid.xml", DefinitionFiles::Hart("<Include><FileName>b/leaf.xml</FileName></Include>"));
-    const std::string path =
-        files.Write("top.xml", DefinitionFiles::Hart("<Include><FileName>a/mid.xml</FileName></Include>"));
+    files.Write("a/mid.xml",
+                DefinitionFiles::Hart("<Include><FileName>b/leaf.xml</FileName></Include>"));
+    const std::string path = files.Write(
+        "top.xml", DefinitionFiles::Hart("<Include><FileName>a/mid.xml</FileName></Include>"));
     const auto cwd = std::filesystem::current_path();
     CHartCmdMap map;
     Load(map, path);
@@ -219,8 +223,8 @@ TEST(CHartCmdXmlLoaderTest, IncludeResolvesAgainstTheIncludingFileWithoutChangin
 
 TEST(CHartCmdXmlLoaderTest, IncludeFolderThatDoesNotExistFailsWithTheSystemText) {
     DefinitionFiles files;
-    const std::string path =
-        files.Write("top.xml", DefinitionFiles::Hart("<Include><FileName>nowhere/x.xml</FileName></Include>"));
+    const std::string path = files.Write(
+        "top.xml", DefinitionFiles::Hart("<Include><FileName>nowhere/x.xml</FileName></Include>"));
     CHartCmdMap map;
     try {
         Load(map, path);
@@ -236,10 +240,10 @@ TEST(CHartCmdXmlLoaderTest, IncludeFolderThatDoesNotExistFailsWithTheSystemText)
 TEST(CHartCmdXmlLoaderTest, ErrorInAnIncludedFileNamesThatFile) {
     LibraryLog log;
     DefinitionFiles files;
-    const std::string inner =
-        files.Write("inner.xml", DefinitionFiles::Hart(R"(<Variables><Variable Name="V"/></Variables>)"));
-    const std::string path =
-        files.Write("top.xml", DefinitionFiles::Hart("<Include><FileName>inner.xml</FileName></Include>"));
+    const std::string inner = files.Write(
+        "inner.xml", DefinitionFiles::Hart(R"(<Variables><Variable Name="V"/></Variables>)"));
+    const std::string path = files.Write(
+        "top.xml", DefinitionFiles::Hart("<Include><FileName>inner.xml</FileName></Include>"));
     CHartCmdMap map;
     const auto error = LoadError(map, path);
     ASSERT_TRUE(error.has_value());
@@ -391,7 +395,8 @@ TEST(CHartCmdXmlLoaderTest, VariableRequiresAKnownDataType) {
         LibraryLog log;
         DefinitionFiles files;
         const std::string path = files.Write(
-            "dev.xml", DefinitionFiles::Hart(std::string("<Variables>") + c.element + "</Variables>"));
+            "dev.xml",
+            DefinitionFiles::Hart(std::string("<Variables>") + c.element + "</Variables>"));
         CHartCmdMap map;
         const auto error = LoadError(map, path);
         ASSERT_TRUE(error.has_value());
@@ -481,8 +486,9 @@ TEST(CHartCmdXmlLoaderTest, BitVariableDefaultsToOneByteAndNeedsABitNumber) {
     EXPECT_STREQ(alarm->GetDisplayName(), "Alarm bit");
     EXPECT_EQ(alarm->GetNumberOfEnums(), 2u);
 
-    const std::string bad = files.Write("bad.xml", DefinitionFiles::Hart(
-        R"(<BitVariables><BitVariable Name="NoBit"/></BitVariables>)"));
+    const std::string bad = files.Write(
+        "bad.xml",
+        DefinitionFiles::Hart(R"(<BitVariables><BitVariable Name="NoBit"/></BitVariables>)"));
     CHartCmdMap other;
     const auto error = LoadError(other, bad);
     ASSERT_TRUE(error.has_value());
@@ -511,8 +517,10 @@ TEST(CHartCmdXmlLoaderTest, SectionsLoadInDocumentOrderAndRepeat) {
 
 TEST(CHartCmdXmlLoaderTest, EmptyStructMemberFails) {
     DefinitionFiles files;
-    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(
-        R"(<Structs><Struct Name="S"><Param>A</Param><Param> </Param></Struct></Structs>)"));
+    const std::string path = files.Write(
+        "dev.xml",
+        DefinitionFiles::Hart(
+            R"(<Structs><Struct Name="S"><Param>A</Param><Param> </Param></Struct></Structs>)"));
     CHartCmdMap map;
     const auto error = LoadError(map, path);
     ASSERT_TRUE(error.has_value());
@@ -528,8 +536,8 @@ TEST(CHartCmdXmlLoaderTest, CommandReadingErrors) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"no flags", R"(<Command Name="Read" CmdNum="3" AllowedModes="HC_ALLOWED_MODE_ALL"/>)", 10104,
-         "Could not find CmdFlags attribute, for Read"},
+        {"no flags", R"(<Command Name="Read" CmdNum="3" AllowedModes="HC_ALLOWED_MODE_ALL"/>)",
+         10104, "Could not find CmdFlags attribute, for Read"},
         {"empty Param",
          R"(<Command Name="Read" CmdNum="3" CmdFlags="HC_READ_COMMAND" AllowedModes="HC_ALLOWED_MODE_ALL">
             <RequestParams><Param></Param></RequestParams></Command>)",
@@ -549,7 +557,8 @@ TEST(CHartCmdXmlLoaderTest, CommandReadingErrors) {
         SCOPED_TRACE(c.name);
         DefinitionFiles files;
         const std::string path = files.Write(
-            "dev.xml", DefinitionFiles::Hart(std::string("<Commands>") + c.commands + "</Commands>"));
+            "dev.xml",
+            DefinitionFiles::Hart(std::string("<Commands>") + c.commands + "</Commands>"));
         CHartCmdMap map;
         const auto error = LoadError(map, path);
         ASSERT_TRUE(error.has_value());
@@ -659,8 +668,10 @@ TEST(CHartCmdXmlLoaderTest, SequencesJoinStepsAndUpdateSequencesExtend) {
     EXPECT_EQ(sequence->m_steps, (Names{"A", "B", "C"}));
     EXPECT_TRUE(log.HasLine("INFO: ", "Loading cmd sequence All"));
 
-    const std::string bad = files.Write("bad.xml", DefinitionFiles::Hart(
-        R"(<Sequences><Sequence Name="S"><Steps><Step/></Steps></Sequence></Sequences>)"));
+    const std::string bad = files.Write(
+        "bad.xml",
+        DefinitionFiles::Hart(
+            R"(<Sequences><Sequence Name="S"><Steps><Step/></Steps></Sequence></Sequences>)"));
     CHartCmdMap other;
     const auto error = LoadError(other, bad);
     ASSERT_TRUE(error.has_value());
@@ -712,8 +723,10 @@ TEST(CHartCmdXmlLoaderTest, DerivedVariablesResolveInThePassOrder) {
 
 TEST(CHartCmdXmlLoaderTest, UpdateOfAMissingVariableFailsOnlyInThePass) {
     DefinitionFiles files;
-    const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(
-        R"(<UpdateVariables><UpdateVariable Name="Ghost" Description="x"/></UpdateVariables>)"));
+    const std::string path = files.Write(
+        "dev.xml",
+        DefinitionFiles::Hart(
+            R"(<UpdateVariables><UpdateVariable Name="Ghost" Description="x"/></UpdateVariables>)"));
     CHartCmdMap map;
     Load(map, path);
     EXPECT_THROW(map.GetVariableMap()->ResolveUpdateVarDefs(false, false), CKvHartException);
@@ -853,11 +866,13 @@ TEST(CHartCmdXmlLoaderTest, CountsOutsideTheirBoundsAreRefused) {
 }
 
 TEST(CHartCmdXmlLoaderTest, SubCommandsNestOnlyToTheNestingLimit) {
-    std::string nested = "<Variables><Variable Name=\"A\" DataType=\"H_UCHAR\"/></Variables><Commands>";
+    std::string nested =
+        "<Variables><Variable Name=\"A\" DataType=\"H_UCHAR\"/></Variables><Commands>";
     constexpr int kDepth = 40;
     for (int i = 0; i < kDepth; ++i) {
-        nested += "<Command Name=\"C\" CmdNum=\"" + std::to_string(i + 1) +
-                  "\" CmdFlags=\"HC_READ_COMMAND\" AllowedModes=\"HC_ALLOWED_MODE_ALL\"><SubCommands>";
+        nested +=
+            "<Command Name=\"C\" CmdNum=\"" + std::to_string(i + 1) +
+            "\" CmdFlags=\"HC_READ_COMMAND\" AllowedModes=\"HC_ALLOWED_MODE_ALL\"><SubCommands>";
     }
     for (int i = 0; i < kDepth; ++i) {
         nested += "</SubCommands></Command>";

@@ -75,9 +75,9 @@ TEST(CKvxFileTest, TypeFollowsTheExactExtension) {
         int type;
     };
     const std::vector<Case> cases = {
-        {"dev.xml", CKvxFile::kPlainXml}, {"dev.kvx", CKvxFile::kScrambled},
-        {"dev.KVX", CKvxFile::kNotSupported}, {"dev.Kvx", CKvxFile::kNotSupported},
-        {"dev.XML", CKvxFile::kNotSupported}, {"dev", CKvxFile::kNotSupported},
+        {"dev.xml", CKvxFile::kPlainXml},         {"dev.kvx", CKvxFile::kScrambled},
+        {"dev.KVX", CKvxFile::kNotSupported},     {"dev.Kvx", CKvxFile::kNotSupported},
+        {"dev.XML", CKvxFile::kNotSupported},     {"dev", CKvxFile::kNotSupported},
         {"dir.kvx/dev", CKvxFile::kNotSupported}, {"a/b/dev.kvx", CKvxFile::kScrambled},
     };
     for (const Case& c : cases) {
@@ -164,7 +164,8 @@ TEST(CKvxFileTest, ChangedContainersAreRefusedAsCorrupt) {
     const std::vector<Case> cases = {
         {"a byte of a description", inDescription,
          "File %s is corrupt.\nYou may have to reinstall the application"},
-        {"the check value alone", 0, "File %s is corrupt.\nYou may have to reinstall the application"},
+        {"the check value alone", 0,
+         "File %s is corrupt.\nYou may have to reinstall the application"},
         {"a byte of markup", 4 + kDefinition.find("<Variables>"),
          "File %s is corrupt.  (hresult=80004005\nYou may have to reinstall the application"},
     };
@@ -203,7 +204,8 @@ TEST(CKvxFileTest, IncludeInAContainerLoadsTheIncludedContainer) {
     DefinitionFiles files;
     // Only the scrambled form of the included file exists.
     WriteBytes(files, "common.kvx", kv::hartcmds::ScrambleDefinition(kDefinition));
-    const std::string top = DefinitionFiles::Hart("<Include><FileName>common.xml</FileName></Include>");
+    const std::string top =
+        DefinitionFiles::Hart("<Include><FileName>common.xml</FileName></Include>");
     const std::string path = WriteBytes(files, "dev.kvx", kv::hartcmds::ScrambleDefinition(top));
     CHartCmdMap map;
     CHartCmdXmlLoader loader(&map);
