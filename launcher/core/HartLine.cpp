@@ -11,17 +11,10 @@
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
-#include "kv/platform/ProfileFile.h"
 
 namespace kv::launcher {
 
 namespace {
-
-constexpr const char* kHartSection = "HART";
-constexpr const char* kDelay21Key = "DELAY21";
-constexpr const char* kSlaveTimeOutKey = "STO";
-constexpr int kDefaultDelay21 = 4000;        // 100 us units
-constexpr int kDefaultSlaveTimeOut = 10000;  // 100 us units
 
 HRESULT Check(HRESULT hr, const char* call) {
     return KvThrowIfFailed(hr, call);
@@ -59,11 +52,6 @@ void GoOffline(IKVHartIO& server, LauncherSettings& settings) {
 
 }  // namespace
 
-KvComPtr<IKVHartIO>& g_hartIO() {
-    static KvComPtr<IKVHartIO> server;
-    return server;
-}
-
 KvComPtr<IKVHartIO> StartHartServer(const HartServerFactory& factory, LauncherParameters& own,
                                     kv::devframework::MuxParameters& shared) {
     KvComPtr<IKVHartIO> server = factory ? factory() : KvComPtr<IKVHartIO>();
@@ -74,21 +62,6 @@ KvComPtr<IKVHartIO> StartHartServer(const HartServerFactory& factory, LauncherPa
     Check(server->SetDeviceType(0, 0, 0, 0), "SetDeviceType");
     BindLauncherParameters(*server, own, shared);
     return server;
-}
-
-void ApplyHartTimings(IKVHartIO& server, const std::filesystem::path& settingsFile) {
-    using kv::platform::GetPrivateProfileInt;
-    const int delay =
-        GetPrivateProfileInt(kHartSection, kDelay21Key, kDefaultDelay21, settingsFile);
-    Check(server.SetFDMRsp21Delay(delay), "SetFDMRsp21Delay");
-    const int timeOut =
-        GetPrivateProfileInt(kHartSection, kSlaveTimeOutKey, kDefaultSlaveTimeOut, settingsFile);
-    Check(server.SetSlaveTimeOut(timeOut), "SetSlaveTimeOut");
-    // The values in force are written back so that a user can see and edit them.
-    (void)kv::platform::WritePrivateProfileString(kHartSection, kDelay21Key,
-                                                  std::to_string(delay).c_str(), settingsFile);
-    (void)kv::platform::WritePrivateProfileString(kHartSection, kSlaveTimeOutKey,
-                                                  std::to_string(timeOut).c_str(), settingsFile);
 }
 
 LineOutcome OpenHartLine(IKVHartIO& server, LauncherSettings& settings, std::uintptr_t window,

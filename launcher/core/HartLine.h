@@ -6,7 +6,6 @@
 // UI thread only (the boxes are modal).
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -35,17 +34,10 @@ inline constexpr const char* kPortFailureText =
     "   To run Orlent in offline mode, click <No>.\r\n"
     "   To exit Orlent, click <Cancel>.\r\n";
 
-// The program's server object (the process-wide g_hartIO); empty until StartHartServer.
-KvComPtr<IKVHartIO>& g_hartIO();
-
 // Creates the server, initialises it, selects the universal command table and binds the
 // launcher's variables. Throws KvComError (E_POINTER when no object could be made).
 KvComPtr<IKVHartIO> StartHartServer(const HartServerFactory& factory, LauncherParameters& own,
                                     kv::devframework::MuxParameters& shared);
-
-// [HART] "DELAY21" and "STO" (100 us units, defaults 4000 and 10000) to the server, both
-// written back to the settings file. Throws KvComError for a failed call.
-void ApplyHartTimings(IKVHartIO& server, const std::filesystem::path& settingsFile);
 
 // What the user chose when the line could not be opened.
 enum class LineOutcome { Opened, Offline, Exit };

@@ -9,7 +9,6 @@
 #include "core/LauncherSettings.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
-#include "kv/platform/ProfileFile.h"
 
 namespace kv::launcher {
 namespace {
@@ -91,21 +90,6 @@ TEST(HartLineTest, FailedBindingThrows) {
     Fixture f;
     f.server->QueueResult("Initialize", E_FAIL);
     EXPECT_THROW((void)StartHartServer(f.Factory(), f.own, f.shared), KvComError);
-}
-
-TEST(HartLineTest, TimingsReachTheServerAndAreWrittenBack) {
-    Fixture f;
-    ApplyHartTimings(*f.server, f.settings.settingsPath);
-    EXPECT_EQ(f.server->CallTexts(), (Texts{"SetFDMRsp21Delay(4000)", "SetSlaveTimeOut(10000)"}));
-    EXPECT_EQ(kv::platform::GetPrivateProfileString("HART", "DELAY21", "", f.settings.settingsPath),
-              "4000");
-    EXPECT_EQ(kv::platform::GetPrivateProfileString("HART", "STO", "", f.settings.settingsPath),
-              "10000");
-
-    ScratchFolders::Write(f.settings.settingsPath, "[HART]\nDELAY21=250\nSTO=7000\n");
-    f.server->ClearCalls();
-    ApplyHartTimings(*f.server, f.settings.settingsPath);
-    EXPECT_EQ(f.server->CallTexts(), (Texts{"SetFDMRsp21Delay(250)", "SetSlaveTimeOut(7000)"}));
 }
 
 TEST(HartLineTest, ModemOrder) {

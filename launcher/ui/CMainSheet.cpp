@@ -10,6 +10,8 @@
 #include "core/LauncherParameters.h"
 #include "core/LauncherSettings.h"
 #include "core/SettingsKeys.h"
+#include "io/CInitKvHartComm.h"
+#include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/DebugOutput.h"
 #include "kv/platform/KvComError.h"
@@ -130,14 +132,18 @@ void CMainSheet::OnInitDialog() {
 
 bool CMainSheet::StartLine() {
     using namespace kv::launcher;
-    KvComPtr<IKVHartIO>& server = g_hartIO();
+    KvComPtr<IKVHartIO> server;
     try {
         server =
             StartHartServer(m_createServer, *m_parameters, kv::devframework::SharedMuxParameters());
-        ApplyHartTimings(*server, m_settings.settingsPath);
+        kv::devframework::SetProcessHartIO(server.Get());
+        CInitKvHartComm timings(server.Get(), m_settings.settingsPath.string());
+        timings.ApplyHartTimings(true);
     } catch (const KvComError& e) {
-        kv::platform::GetNotifier().MessageBox(kServerStartFailure + e.Description(),
-                                               m_settings.productTitle, MB_OK | MB_ICONERROR);
+        ReportStartFailure(e.Description());
+        return false;
+    } catch (const std::exception& e) {
+        ReportStartFailure(e.what());
         return false;
     }
     const RunOptionsDialog runOptions = [this, s = server] {
@@ -147,6 +153,11 @@ bool CMainSheet::StartLine() {
     const LineOutcome outcome =
         OpenHartLine(*server, m_settings, kv::ui::QtNotifier::WindowToken(this), runOptions);
     return outcome != LineOutcome::Exit;
+}
+
+void CMainSheet::ReportStartFailure(const std::string& reason) const {
+    kv::platform::GetNotifier().MessageBox(kServerStartFailure + reason, m_settings.productTitle,
+                                           MB_OK | MB_ICONERROR);
 }
 
 void CMainSheet::RequestEnd() {

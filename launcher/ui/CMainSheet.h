@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/HartLine.h"
 #include "ui/PropertySheet.h"
@@ -69,6 +70,7 @@ protected:
 private:
     void BuildMenu();
     bool StartLine();
+    void ReportStartFailure(const std::string& reason) const;
     void RequestEnd();
     void OnHelpTopics();
     void OnAbout();

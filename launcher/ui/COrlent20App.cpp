@@ -4,6 +4,7 @@
 
 #include "core/LauncherSettings.h"
 #include "core/LauncherStartup.h"
+#include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/SingleInstance.h"
 #include "kv/rc/ProgramTexts.h"
@@ -27,7 +28,7 @@ int COrlent20App::InitInstance() {
         notifier.SetMainWindow(nullptr);
     }
     // The server goes before the text library: its last boxes may still read texts.
-    kv::launcher::g_hartIO().Reset();
+    kv::devframework::SetProcessHartIO(nullptr);
     kv::rc::SetProgramTexts(nullptr);
     return 0;
 }

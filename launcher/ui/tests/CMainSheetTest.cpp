@@ -13,6 +13,7 @@
 
 #include "LauncherUiSupport.h"
 #include "core/UserFile.h"
+#include "io/ProcessHartIO.h"
 #include "kv/platform/ProfileFile.h"
 #include "ui/CDevList.h"
 #include "ui/CLogin.h"
@@ -76,9 +77,33 @@ TEST(CMainSheetTest, ServerCallsAtStartInOrder) {
                   "SetSlaveTimeOut(10000)", "SetMessageWindow(" + window + ", " + window + ")",
                   "SetRetryCount(5)", "OpenComPort(2, 1200)", "SetMaster(0)"}));
     EXPECT_EQ(env.server->Bindings().size(), 69u);
-    EXPECT_EQ(g_hartIO().Get(), env.server.Get());
+    EXPECT_EQ(kv::devframework::ProcessHartIO().Get(), env.server.Get());
     EXPECT_EQ(kv::platform::GetPrivateProfileString("HART", "STO", "", env.settings.settingsPath),
               "10000");
+}
+
+TEST(CMainSheetTest, StoredTimingsReachTheServerAndStayWritten) {
+    LauncherUiEnvironment env;
+    ScratchFolders::Write(env.settings.settingsPath, "[HART]\nDELAY21=250\nSTO=7000\n");
+    CMainSheet sheet(env.settings, env.Factory());
+    sheet.Create();
+    const auto calls = env.server->CallTexts();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[2], "SetFDMRsp21Delay(250)");
+    EXPECT_EQ(calls[3], "SetSlaveTimeOut(7000)");
+    EXPECT_EQ(
+        kv::platform::GetPrivateProfileString("HART", "DELAY21", "", env.settings.settingsPath),
+        "250");
+}
+
+TEST(CMainSheetTest, FailedTimingsEndTheProgramWithTheirReason) {
+    LauncherUiEnvironment env;
+    env.server->QueueResult("SetSlaveTimeOut", E_INVALIDARG);
+    CMainSheet sheet(env.settings, env.Factory());
+    sheet.Create();
+    EXPECT_TRUE(sheet.EndRequested());
+    ASSERT_EQ(env.notifier.Boxes().size(), 1u);
+    EXPECT_NE(env.notifier.Boxes()[0].text.find("could not be started"), std::string::npos);
 }
 
 TEST(CMainSheetTest, WithoutPasswordsTheDeviceListComesFirstAtLevel9) {

@@ -14,6 +14,7 @@
 #include "core/HartLine.h"
 #include "core/LauncherSettings.h"
 #include "core/LauncherTexts.h"
+#include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "ui/ScriptedModalRunner.h"
@@ -51,7 +52,7 @@ public:
         settings.udpPort = 5094;
     }
     ~LauncherUiEnvironment() {
-        g_hartIO().Reset();
+        kv::devframework::SetProcessHartIO(nullptr);
         kv::rc::SetProgramTexts(nullptr);
     }
 
