@@ -188,6 +188,21 @@ TEST(CKvxFileTest, ChangedContainersAreRefusedAsCorrupt) {
     }
 }
 
+TEST(CKvxFileTest, WildcardLoadReadsTheFirstMatchOnly) {
+    DefinitionFiles files;
+    WriteBytes(files, "dev_a.kvx",
+               kv::hartcmds::ScrambleDefinition(DefinitionFiles::Hart(
+                   R"(<Variables><Variable Name="A" DataType="H_UCHAR"/></Variables>)")));
+    WriteBytes(files, "dev_b.kvx",
+               kv::hartcmds::ScrambleDefinition(DefinitionFiles::Hart(
+                   R"(<Variables><Variable Name="B" DataType="H_UCHAR"/></Variables>)")));
+    CHartCmdMap map;
+    CHartCmdXmlLoader loader(&map);
+    loader.LoadXmlFile(files.Path("dev_*.kvx"));
+    EXPECT_NE(map.GetVariableMap()->FindVariableByName("A", false), nullptr);
+    EXPECT_EQ(map.GetVariableMap()->FindVariableByName("B", false), nullptr);
+}
+
 TEST(CKvxFileTest, MissingContainerWarnsThenFails) {
     LibraryLog log;
     DefinitionFiles files;
