@@ -178,10 +178,7 @@ CommandResult MtlMultiplexer::LoopStatus(const CommandRequest& request) {
 
 CommandResult MtlMultiplexer::Protocol() const {
     std::lock_guard lock(m_mutex);
-    if (!m_options.protocol) {
-        return {kRcNotImplemented, {}};
-    }
-    return {kRcSuccess, {*m_options.protocol}};
+    return ReadProtocol(m_options.protocol);
 }
 
 CommandResult MtlMultiplexer::Write(const SettingWrite& write, const CommandRequest& request) {

@@ -53,14 +53,14 @@ MuxInstrument PlaceDefault(MuxKind kind, std::size_t n, DeviceState state) {
     return i;
 }
 
-Error SetProtocol(MtlOptions& mtl, std::string_view value) {
+Error SetProtocol(std::optional<std::uint8_t>& target, std::string_view value) {
     if (value == kProtocolNone) {
-        mtl.protocol.reset();
+        target.reset();
         return {};
     }
     std::uint8_t protocol = 0;
     Error e = SetNumber(protocol, value, kMuxProtocolAms, "protocol (0, 1 or none)");
-    mtl.protocol = protocol;
+    target = protocol;
     return e;
 }
 
@@ -80,8 +80,8 @@ Error TakeMuxKey(MuxLayout& mux, std::string_view key, std::string_view value,
     if (key == "instruments") {
         return SetNumber(placing.defaultInstruments, value, kMaxDefaultInstruments, "instruments");
     }
-    if (mtl && key == "protocol") {
-        return SetProtocol(mux.mtl, value);
+    if (key == "protocol") {
+        return SetProtocol(mtl ? mux.mtl.protocol : mux.pf.protocol, value);
     }
     if (mtl && key == "subnodes") {
         std::uint32_t map = 0;
@@ -188,11 +188,13 @@ std::string MuxUsageText() {
     return "  --mux mtl|pf[,KEY=VALUE,...]  a multiplexer on the line (repeat for more nodes):\n"
            "                          device keys, and node (0-31, default: the next),\n"
            "                          instruments=N (N default instruments, one per loop or\n"
-           "                          channel); mtl: protocol (0 Cornerstone, 1 AMS, none),\n"
-           "                          subnodes=MAP (32-bit map of installed sub-nodes, default:\n"
-           "                          those with instruments), delay=MS (instrument answers);\n"
-           "                          pf: busy=N (first N record requests answered busy),\n"
-           "                          list=N (addresses per device-list reply, default 10)\n"
+           "                          channel), protocol (read-protocol answer: 0 Cornerstone,\n"
+           "                          1 AMS, none; default mtl 0, pf 1); mtl: subnodes=MAP\n"
+           "                          (32-bit map of installed sub-nodes, default: those with\n"
+           "                          instruments), delay=MS (instrument answers); pf: busy=N\n"
+           "                          (first N record requests answered busy), list=N\n"
+           "                          (addresses per device-list reply, default 10); pf with\n"
+           "                          mfr=64,type=21 is an MTL multiplexer in its AMS protocol\n"
            "  --instrument KEY=VALUE,...  an instrument behind the last --mux: device keys\n"
            "                          (polling defaults to 0), and subnode, loop (mtl) or\n"
            "                          channel (pf)\n";

@@ -65,6 +65,13 @@ void MuxSettings::Set(MuxSetting setting, std::uint8_t value) {
     }
 }
 
+CommandResult ReadProtocol(std::optional<std::uint8_t> protocol) {
+    if (!protocol) {
+        return {kRcNotImplemented, {}};
+    }
+    return {kRcSuccess, {*protocol}};
+}
+
 std::uint8_t CheckSetting(MuxSetting setting, std::uint8_t value) {
     switch (setting) {
         case MuxSetting::MasterMode:

@@ -83,8 +83,9 @@ void PfMultiplexer::Install(LineSimulator& line, std::size_t device) {
                      [this](SimDevice&, const CommandRequest& r) { return DeviceList(r); });
         d.SetCommand(kCmdPfReadInstrumentRecords,
                      [this](SimDevice&, const CommandRequest& r) { return InstrumentRecords(r); });
-        d.SetCommand(kCmdReadMuxProtocol, [](SimDevice&, const CommandRequest&) {
-            return CommandResult{kRcSuccess, {kMuxProtocolAms}};
+        d.SetCommand(kCmdReadMuxProtocol, [this](SimDevice&, const CommandRequest&) {
+            std::lock_guard lock(m_mutex);
+            return ReadProtocol(m_options.protocol);
         });
         for (const SettingWrite& write : kPfWrites) {
             d.SetCommand(write.command, [this, write](SimDevice&, const CommandRequest& r) {

@@ -112,7 +112,19 @@ std::vector<LayoutCase> Cases() {
          nullptr,
          [](const std::vector<MuxLayout>& m) { EXPECT_EQ(m[0].device.pollingAddress, 4); }},
         {"unknown_kind", {"--mux", "elcon"}, "--mux takes mtl or pf", nullptr},
-        {"mtl_key_on_pf", {"--mux", "pf,protocol=0"}, "protocol is not a key of --mux pf", nullptr},
+        {"mtl_key_on_pf", {"--mux", "pf,subnodes=1"}, "subnodes is not a key of --mux pf", nullptr},
+        {"pf_as_mtl_in_ams_protocol_with_cornerstone_answer",
+         {"--mux", "pf,mfr=64,type=21,protocol=0"},
+         nullptr,
+         [](const std::vector<MuxLayout>& m) {
+             EXPECT_EQ(m[0].device.manufacturerId, kMtlManufacturerId);
+             EXPECT_EQ(m[0].device.deviceType, kMtlDeviceType);
+             EXPECT_EQ(m[0].pf.protocol, kMuxProtocolCornerstone);
+         }},
+        {"pf_without_protocol",
+         {"--mux", "pf,protocol=none"},
+         nullptr,
+         [](const std::vector<MuxLayout>& m) { EXPECT_FALSE(m[0].pf.protocol.has_value()); }},
         {"pf_key_on_mtl", {"--mux", "mtl,busy=1"}, "busy is not a key of --mux mtl", nullptr},
         {"node_32", {"--mux", "mtl,node=32"}, "invalid node", nullptr},
         {"protocol_2", {"--mux", "mtl,protocol=2"}, "invalid protocol", nullptr},

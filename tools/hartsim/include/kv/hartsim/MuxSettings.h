@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "kv/hartsim/DeviceCommand.h"
@@ -50,6 +51,10 @@ struct SettingWrite {
     std::size_t count = 1;
     bool echo = false;
 };
+
+// The answer to "read protocol": the protocol, or "not implemented" from a unit too old to have
+// the command.
+CommandResult ReadProtocol(std::optional<std::uint8_t> protocol);
 
 // Response code for a value the setting cannot take: 0 when it can.
 std::uint8_t CheckSetting(MuxSetting setting, std::uint8_t value);

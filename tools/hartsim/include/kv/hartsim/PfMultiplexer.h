@@ -21,7 +21,9 @@
 //       with response code 32 (the multiplexer is still building its records),
 //   145 write retry counts: BusyRetryCount, RetryCount,
 //   147, 149, 151, 153 write scan command, scan operation, master mode, search method,
-//   246 read protocol: 1 (AMS).
+//   246 read protocol: 1 (AMS) unless configured otherwise.
+// With the identity of an MTL multiplexer (64, 21) or an Elcon one, the same model stands for
+// those multiplexers in their AMS protocol.
 // A list address is the instrument's long address with its whole manufacturer id (7 bits) in
 // the first byte, as the host reads the device's identity from it.
 //
@@ -33,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,6 +65,7 @@ constexpr std::uint8_t kCmdPfReadInstrumentRecords = 131;
 struct PfOptions {
     std::size_t addressesPerList = 10;  // 1..50
     std::size_t busyAnswers = 0;
+    std::optional<std::uint8_t> protocol = kMuxProtocolAms;  // none: 246 unknown
     std::uint8_t maxDelayedResponses = 4;
     MuxSettings settings;
 };
