@@ -17,7 +17,9 @@ namespace {
 
 constexpr char kEndMark = '.';
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+}  // namespace
+
+std::optional<std::string> ReadUserFile(const std::filesystem::path& file) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error || size > kMaxUserFileSize) {
@@ -29,6 +31,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+namespace {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -107,7 +111,7 @@ std::optional<std::uint8_t> FindUserLevel(std::string_view text, std::string_vie
 
 LoginOutcome CheckLogin(const std::filesystem::path& file, std::string_view userName,
                         std::string_view password) {
-    const std::optional<std::string> text = ReadWholeFile(file);
+    const std::optional<std::string> text = ReadUserFile(file);
     if (!text) {
         return {LoginResult::FileMissing};
     }

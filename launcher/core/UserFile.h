@@ -40,6 +40,8 @@ bool UserFileTextIntact(std::string_view text);
 // The level of the first record with exactly this name and the password's hash.
 std::optional<std::uint8_t> FindUserLevel(std::string_view text, std::string_view userName,
                                           std::string_view password);
+// The whole file, or nothing when it cannot be read or is larger than kMaxUserFileSize.
+std::optional<std::string> ReadUserFile(const std::filesystem::path& file);
 // Reads `file` and checks the login against it.
 LoginOutcome CheckLogin(const std::filesystem::path& file, std::string_view userName,
                         std::string_view password);

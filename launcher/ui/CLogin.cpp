@@ -115,16 +115,37 @@ QString CLogin::StatusText() const {
 
 void CLogin::OnLogin() {
     m_status->clear();
-    const kv::launcher::LoginOutcome outcome =
-        kv::launcher::CheckLogin(kv::launcher::UserFilePath(), m_userName->text().toStdString(),
-                                 m_password->text().toStdString());
-    if (outcome.result != kv::launcher::LoginResult::Accepted) {
-        m_status->setText(Text(StatusSymbol(outcome.result)));
-        return;
+    if (CheckUserFile() && CheckUserLogin()) {
+        m_mainSheet->ShowDeviceListPage();
+        m_loggedIn = true;
     }
-    m_settings.userLevel = outcome.level;
-    m_mainSheet->ShowDeviceListPage();
-    m_loggedIn = true;
+}
+
+bool CLogin::CheckUserFile() {
+    using kv::launcher::LoginResult;
+    std::optional<std::string> text = kv::launcher::ReadUserFile(kv::launcher::UserFilePath());
+    if (!text) {
+        m_status->setText(Text(StatusSymbol(LoginResult::FileMissing)));
+        return false;
+    }
+    if (!kv::launcher::UserFileTextIntact(*text)) {
+        m_status->setText(Text(StatusSymbol(LoginResult::FileDamaged)));
+        return false;
+    }
+    m_fileText = std::move(*text);
+    return true;
+}
+
+bool CLogin::CheckUserLogin() {
+    const std::optional<std::uint8_t> level = kv::launcher::FindUserLevel(
+        m_fileText, m_userName->text().toStdString(), m_password->text().toStdString());
+    m_fileText.clear();
+    if (!level) {
+        m_status->setText(Text(StatusSymbol(kv::launcher::LoginResult::NoSuchUser)));
+        return false;
+    }
+    m_settings.userLevel = *level;
+    return true;
 }
 
 bool CLogin::OnEnterKey() {

@@ -3,6 +3,8 @@
 // level is stored and the device list page is shown. The status line says why a login failed.
 // UI thread only.
 
+#include <string>
+
 #include "ui/PropertyPage.h"
 
 class CMainSheet;
@@ -40,6 +42,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Reads the user file and checks its check value; on failure sets the status text.
+    bool CheckUserFile();
+    // Finds the record of the entered name and password and takes its level; on failure sets
+    // the status text. The file text is freed either way.
+    bool CheckUserLogin();
     void OnHelp() override;
     void OnAboutProduct();
 
@@ -53,4 +60,5 @@ private:
     QCheckBox* m_administer;
     QPushButton* m_loginButton;
     bool m_loggedIn = false;
+    std::string m_fileText;  // the user file while a login runs
 };
