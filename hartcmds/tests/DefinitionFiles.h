@@ -15,16 +15,11 @@ namespace kv::hartcmds::test {
 
 class DefinitionFiles {
 public:
+    // A fresh folder per object: several may live in one test.
     DefinitionFiles() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info != nullptr ? info->name() : "none";
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
+        static int made = 0;
         m_folder = std::filesystem::path(::testing::TempDir()) /
-                   ("kvdefs_" + std::to_string(::getpid()) + "_" + name);
+                   ("kvdefs_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
     }
