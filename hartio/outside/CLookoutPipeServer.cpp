@@ -86,8 +86,8 @@ bool CLookoutPipeServer::Bind() {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     // A socket someone still serves stays theirs; one left behind by a dead process goes.
-    const bool live = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address),
-                                              sizeof address) == 0;
+    const bool live =
+        probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     if (probe >= 0) {
         ::close(probe);
     }

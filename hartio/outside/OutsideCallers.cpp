@@ -152,10 +152,9 @@ void OutsideCallers::ApplyDeviceRecord(const DeviceRecord& record) {
         m_server.SetMuxAddressFromDeviceInfo(record);
     }
     const std::uint32_t id = RecordUniqueDeviceId(record);
-    const std::uint8_t address[] = {record.manufacturerId, record.deviceType,
-                                    static_cast<std::uint8_t>(id >> 16),
-                                    static_cast<std::uint8_t>(id >> 8),
-                                    static_cast<std::uint8_t>(id)};
+    const std::uint8_t address[] = {
+        record.manufacturerId, record.deviceType, static_cast<std::uint8_t>(id >> 16),
+        static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
     (void)m_server.SetLongAddress(static_cast<int>(std::size(address)), address);
 }
 
@@ -234,10 +233,11 @@ HRESULT OutsideCallers::HartCmdEx2(const DeviceRecord* record, int nCmd, const K
     constexpr std::size_t kDataStart = 3;
     std::vector<std::uint8_t> counted(ReplyFrame::kCapacity);
     counted.resize(m_server.CopyCountedReply(counted));
-    const std::size_t end = counted.empty() ? 0 : std::min<std::size_t>(counted.size(), 1u + counted[0]);
-    *rspData = KvVariant(std::vector<std::uint8_t>(
-        counted.begin() + static_cast<long>(std::min(kDataStart, end)),
-        counted.begin() + static_cast<long>(end)));
+    const std::size_t end =
+        counted.empty() ? 0 : std::min<std::size_t>(counted.size(), 1u + counted[0]);
+    *rspData = KvVariant(
+        std::vector<std::uint8_t>(counted.begin() + static_cast<long>(std::min(kDataStart, end)),
+                                  counted.begin() + static_cast<long>(end)));
     return S_OK;
 }
 

@@ -63,8 +63,7 @@ std::string ReplyDump(std::string head, std::span<const std::uint8_t> bytes, boo
 
 }  // namespace
 
-PrmTransport::PrmTransport(CKVHartIO& server)
-    : m_server(server), m_libraryName(kPrmLibraryName) {}
+PrmTransport::PrmTransport(CKVHartIO& server) : m_server(server), m_libraryName(kPrmLibraryName) {}
 
 void PrmTransport::SetLibraryName(std::string nameOrPath) {
     std::lock_guard guard(m_identityMutex);
@@ -169,9 +168,9 @@ void PrmTransport::SetHartInterfacesInfo(const DeviceRecord& record) {
                                  record.deviceId));
         return;
     }
-    m_server.LogEvent(Format("SetHartInterfacesInfo -- DeviceID = %d  Path = %s  #of Device = %d\r\n",
-                             record.deviceId, path.c_str(),
-                             static_cast<int>(m_devices.Count())));
+    m_server.LogEvent(
+        Format("SetHartInterfacesInfo -- DeviceID = %d  Path = %s  #of Device = %d\r\n",
+               record.deviceId, path.c_str(), static_cast<int>(m_devices.Count())));
 }
 
 void PrmTransport::OnIoThreadStart() {
@@ -330,17 +329,17 @@ std::int32_t PrmTransport::TimeLimitSeconds(std::uint32_t deviceId) const {
     }
 }
 
-void PrmTransport::SendAndReceive(const PrmEntryPoints& e, PrmZHandle hart,
-                                  const Request& request, bool secret) {
+void PrmTransport::SendAndReceive(const PrmEntryPoints& e, PrmZHandle hart, const Request& request,
+                                  bool secret) {
     const std::uint32_t deviceId = UniqueDeviceId(request.address);
     const std::int32_t limit = TimeLimitSeconds(deviceId);
     std::int16_t responseCount = 0;
     std::uint8_t* response = nullptr;
     const std::uint32_t start = kv::platform::GetTickCount();
-    const std::int32_t error = e.hartSndRcvCmd(
-        hart, request.command, 0, request.address.data(),
-        static_cast<std::int32_t>(request.data.size()), request.data.data(), limit,
-        &responseCount, &response);
+    const std::int32_t error =
+        e.hartSndRcvCmd(hart, request.command, 0, request.address.data(),
+                        static_cast<std::int32_t>(request.data.size()), request.data.data(), limit,
+                        &responseCount, &response);
     const double elapsed = (kv::platform::GetTickCount() - start) / 1000.0;
     m_server.LogEvent(
         Format("DeviceID = %d: cmd = %d  Set Timeout = %d secs, Actual Time = %f secs\r\n",

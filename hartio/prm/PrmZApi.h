@@ -24,14 +24,10 @@ using PfnPrmZSVHartOpenInterface = PrmZHandle (*)(const char16_t* userId,
                                                   const char16_t* application,
                                                   const char16_t* vendor, const char16_t* path);
 // The response stays the plug-in's until it is handed back through PfnPrmZSVHartFreeRsp.
-using PfnPrmZSVHartSndRcvCmd = std::int32_t (*)(PrmZHandle hart, std::int32_t command,
-                                                std::int32_t reserved,
-                                                const std::uint8_t* uniqueAddress,
-                                                std::int32_t requestCount,
-                                                const std::uint8_t* requestData,
-                                                std::int32_t timeLimitSeconds,
-                                                std::int16_t* responseCount,
-                                                std::uint8_t** responseData);
+using PfnPrmZSVHartSndRcvCmd = std::int32_t (*)(
+    PrmZHandle hart, std::int32_t command, std::int32_t reserved, const std::uint8_t* uniqueAddress,
+    std::int32_t requestCount, const std::uint8_t* requestData, std::int32_t timeLimitSeconds,
+    std::int16_t* responseCount, std::uint8_t** responseData);
 using PfnPrmZSVHartFreeRsp = void (*)(std::uint8_t* responseData);
 using PfnPrmZSVHartCloseInterface = std::int32_t (*)(PrmZHandle hart);
 using PfnPrmZSVCloseInterface = std::int32_t (*)(PrmZHandle* server);

@@ -202,8 +202,7 @@ public:
         address.sun_family = AF_UNIX;
         const std::string path = CLookoutPipeServer::SocketPath().string();
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        m_connected =
-            ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~SocketClient() { ::close(m_fd); }
     SocketClient(const SocketClient&) = delete;
@@ -251,7 +250,7 @@ TEST_F(OutsideSimTest, ALocalClientGetsTheDevicesReplyToItsRawRequest) {
     EXPECT_EQ(frame[4], 0x00);
     EXPECT_EQ(frame[6], 0xFE);
     EXPECT_EQ(frame.size(), 4u + frame[3] + 1u);  // delimiter to count, data, checksum
-    EXPECT_EQ(client.Receive().size(), 0u);      // one request per connection
+    EXPECT_EQ(client.Receive().size(), 0u);       // one request per connection
 }
 
 TEST_F(OutsideSimTest, AnOversizeSocketRequestIsRefusedUnsent) {

@@ -87,7 +87,7 @@ TEST(PrmTextTest, RoundTripsAndBoundsBytesWithoutCuttingACharacter) {
     const std::u16string wide = ToUtf16(text);
     EXPECT_EQ(wide.size(), 11u);  // 8 + 1 + a surrogate pair
     EXPECT_EQ(FromUtf16(wide, 256), text);
-    EXPECT_EQ(FromUtf16(wide, 12), "Ventil \xC3\xBC ");  // the 4-byte character does not fit
+    EXPECT_EQ(FromUtf16(wide, 12), "Ventil \xC3\xBC ");     // the 4-byte character does not fit
     EXPECT_EQ(FromUtf16(u"\xD800x", 16), "\xEF\xBF\xBDx");  // a lone surrogate
     EXPECT_EQ(ToUtf16("\xFFok"), u"\xFFFDok");
 }

@@ -17,8 +17,8 @@
 
 namespace kv::hartio::test {
 
-inline DeviceRecord MakeRecord(std::int32_t deviceId, std::uint8_t manufacturer,
-                               std::uint8_t type, std::uint8_t polling, const char* path) {
+inline DeviceRecord MakeRecord(std::int32_t deviceId, std::uint8_t manufacturer, std::uint8_t type,
+                               std::uint8_t polling, const char* path) {
     DeviceRecord record{};
     record.deviceId = deviceId;
     record.manufacturerId = manufacturer;

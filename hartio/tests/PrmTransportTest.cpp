@@ -48,9 +48,9 @@ protected:
         m_server->SetEventLogFolder(LogFolder().string());
         m_server->SetEventLog(1);
         m_server->Prm().SetLibraryName(KV_FAKE_PRMZ_PATH);
-        ASSERT_EQ(m_server->InitPlugInPIA("user", "app", "vendor", "server", path, "key", "tag",
-                                          "id"),
-                  S_OK);
+        ASSERT_EQ(
+            m_server->InitPlugInPIA("user", "app", "vendor", "server", path, "key", "tag", "id"),
+            S_OK);
         m_server->Initialize();
         CKVHartIO* server = m_server.Get();
         m_driver = std::make_unique<ClockDriver>(
@@ -96,7 +96,8 @@ TEST_F(PrmTransportTest, TheModeStartsOnTheIoThreadWithTheHostsIdentifier) {
     EXPECT_TRUE(m_server->Prm().IsInitialised());
     const std::string log = Log();
     EXPECT_NE(log.find("Wait for server init "), std::string::npos);
-    EXPECT_NE(log.find("ThreadSetPlugInMode: pfnprmZOpenServerInterface 2a\r\n"), std::string::npos);
+    EXPECT_NE(log.find("ThreadSetPlugInMode: pfnprmZOpenServerInterface 2a\r\n"),
+              std::string::npos);
     EXPECT_NE(log.find("Found for server init "), std::string::npos);
 }
 
@@ -240,6 +241,46 @@ TEST_F(PrmTransportTest, TheSameDeviceTwiceIsListedOnce) {
                          "#of Device = 1\r\n"),
               std::string::npos);
 }
+
+struct MuxCase {
+    const char* name;
+    const char* path;
+    std::vector<std::uint8_t> muxAddress;
+};
+
+class PrmMuxTest : public PrmTransportTest, public ::testing::WithParamInterface<MuxCase> {};
+
+TEST_P(PrmMuxTest, BehindAMultiplexerThePathGivesItsAddress) {
+    const MuxCase& c = GetParam();
+    Start(FakePrmZ::Answering({0, 0}));
+    ASSERT_EQ(m_server->SetPlugInMode(), S_OK);
+    (void)m_server->Mux(1);
+    const std::uint8_t before[5] = {1, 2, 3, 4, 5};
+    (void)m_server->MuxCommand(1);
+    (void)m_server->SetLongAddress(5, before);
+    (void)m_server->MuxCommand(0);
+    DeviceRecord record = MakeRecord(kDeviceId, 0x60, 0x11, 3, c.path);
+    record.muxNode = 7;
+    record.muxSubNode = 8;
+    record.muxLoop = 9;
+    ASSERT_EQ(m_server->PRMSetDevice(&record), S_OK);
+    const auto& address = m_server->Addressing();
+    EXPECT_EQ(ToHex(address.muxAddress), ToHex(c.muxAddress));
+    EXPECT_EQ(address.pollingAddress, 3);
+    EXPECT_EQ(address.muxNode, 7);
+    EXPECT_EQ(address.muxSubNode, 8);
+    EXPECT_EQ(address.muxLoop, 9);
+    EXPECT_EQ(ToHex(address.deviceAddress), ToHex(Hex("60 11 12 34 56")));
+}
+
+const MuxCase kMuxes[] = {
+    {"ThreeNumbers", "96 17 4660", Hex("60 11 00 12 34")},
+    {"LowBytesOnly", "352 273 16777217", Hex("60 11 00 00 01")},
+    {"NoNumbersKeepsTheAddress", "plant/area1", Hex("01 02 03 04 05")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Prm, PrmMuxTest, ::testing::ValuesIn(kMuxes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrmTransportTest, ReleasingTheServerClosesEveryInterface) {
     StartWithDevice(FakePrmZ::Answering({0, 0}));

@@ -79,8 +79,7 @@ FAKE_EXPORT std::int32_t prmZSVHartSndRcvCmd(PrmZHandle hart, std::int32_t comma
                 std::min<std::size_t>(static_cast<std::size_t>(count), sizeof g_calls.lastRequest));
     g_calls.lastTimeLimit = timeLimit;
     *responseCount = g_script.responseCount;
-    const auto length =
-        static_cast<std::size_t>(std::clamp(g_script.responseLength, 0, 1024));
+    const auto length = static_cast<std::size_t>(std::clamp(g_script.responseLength, 0, 1024));
     *responseData = nullptr;
     if (length > 0) {
         *responseData = new std::uint8_t[length];
@@ -122,10 +121,20 @@ FAKE_EXPORT std::int32_t prmZGetErrInfo(std::int32_t code, char16_t* text, std::
 }
 
 // Looked up by the server, never called.
-FAKE_EXPORT std::int32_t prmZSVHartSndCmd() { return 0; }
-FAKE_EXPORT std::int32_t prmZSVHartGetRsp() { return 0; }
-FAKE_EXPORT std::int32_t prmZSVOpenDevicePathInterface() { return 0; }
-FAKE_EXPORT std::int32_t prmZSVOpenDeviceInterface() { return 0; }
+FAKE_EXPORT std::int32_t prmZSVHartSndCmd() {
+    return 0;
+}
+FAKE_EXPORT std::int32_t prmZSVHartGetRsp() {
+    return 0;
+}
+FAKE_EXPORT std::int32_t prmZSVOpenDevicePathInterface() {
+    return 0;
+}
+FAKE_EXPORT std::int32_t prmZSVOpenDeviceInterface() {
+    return 0;
+}
 #ifndef KV_FAKE_PRMZ_INCOMPLETE
-FAKE_EXPORT std::int32_t prmZDBGetDeviceList() { return 0; }
+FAKE_EXPORT std::int32_t prmZDBGetDeviceList() {
+    return 0;
+}
 #endif

@@ -13,7 +13,7 @@ struct FakePrmZScript {
     std::int32_t serverOptionalError;
     std::uint32_t hartHandle;  // 0: opening a HART interface fails
     std::int32_t exchangeError;
-    std::int16_t responseCount;  // what the plug-in claims
+    std::int16_t responseCount;   // what the plug-in claims
     std::int32_t responseLength;  // bytes it hands out (at most 1024)
     std::uint8_t response[1024];
     std::int32_t errInfoResult;  // prmZGetErrInfo's result
