@@ -218,35 +218,6 @@ TEST_F(MtlMultiplexerTest, ABusyLoopAnswersAgainOnceNoLongerBusy) {
     EXPECT_EQ(Data(kCmdMtlReadLoopStatus, {1, 1}).substr(0, 11), "01 01 00 01");
 }
 
-struct ProtocolCase {
-    const char* name;
-    std::optional<std::uint8_t> protocol;
-    std::uint8_t responseCode;
-    const char* data;
-};
-
-class MtlProtocolTest : public MtlMultiplexerTest,
-                        public ::testing::WithParamInterface<ProtocolCase> {};
-
-TEST_P(MtlProtocolTest, AnswersReadProtocolAsConfigured) {
-    const ProtocolCase& c = GetParam();
-    MtlOptions options;
-    options.protocol = c.protocol;
-    Start(options);
-    const auto reply = Ask(kCmdReadMuxProtocol);
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(reply->responseCode, c.responseCode);
-    EXPECT_EQ(ToHex(reply->data), c.data);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, MtlProtocolTest,
-                         ::testing::ValuesIn(std::vector<ProtocolCase>{
-                             {"cornerstone", kMuxProtocolCornerstone, kRcSuccess, "00"},
-                             {"ams", kMuxProtocolAms, kRcSuccess, "01"},
-                             {"older_unit", std::nullopt, kRcNotImplemented, ""},
-                         }),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(MtlMultiplexerTest, HasNoneOfTheGatewayCommands) {
     Start();
     for (const std::uint8_t command : {74, 77, 84}) {

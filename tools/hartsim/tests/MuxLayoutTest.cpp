@@ -219,5 +219,38 @@ TEST_F(MuxLayoutBuildTest, RefusesTwoInstrumentsAtOnePlace) {
                  std::invalid_argument);
 }
 
+struct ProtocolCase {
+    const char* name;
+    std::string_view mux;
+    const char* address;  // the multiplexer at node 0
+    std::uint8_t responseCode;
+    const char* data;
+};
+
+class MuxProtocolTest : public MuxLayoutBuildTest,
+                        public ::testing::WithParamInterface<ProtocolCase> {};
+
+TEST_P(MuxProtocolTest, AnswersReadProtocolAsConfigured) {
+    const ProtocolCase& c = GetParam();
+    m_muxes = BuildMultiplexers(m_line, Parse({"--mux", c.mux}));
+    const auto reply = ParseReply(m_line.Feed(LongRequest(Hex(c.address), kCmdReadMuxProtocol)));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->responseCode, c.responseCode);
+    EXPECT_EQ(ToHex(reply->data), c.data);
+}
+
+// Another answer than its own stands for a multiplexer left in the other protocol.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MuxProtocolTest,
+    ::testing::ValuesIn(std::vector<ProtocolCase>{
+        {"mtl_cornerstone", "mtl", "80 15 4D 00 00", kRcSuccess, "00"},
+        {"mtl_ams", "mtl,protocol=1", "80 15 4D 00 00", kRcSuccess, "01"},
+        {"mtl_older_unit", "mtl,protocol=none", "80 15 4D 00 00", kRcNotImplemented, ""},
+        {"pf_ams", "pf", "9D E6 5D 00 00", kRcSuccess, "01"},
+        {"pf_cornerstone", "pf,protocol=0", "9D E6 5D 00 00", kRcSuccess, "00"},
+        {"pf_older_unit", "pf,protocol=none", "9D E6 5D 00 00", kRcNotImplemented, ""},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kv::hartsim

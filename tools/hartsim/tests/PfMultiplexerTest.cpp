@@ -125,35 +125,6 @@ TEST_F(PfMultiplexerTest, AnswersTheAmsProtocolAndFlush) {
     EXPECT_EQ(Data(106), "");
 }
 
-struct ProtocolCase {
-    const char* name;
-    std::optional<std::uint8_t> protocol;
-    std::uint8_t responseCode;
-    const char* data;
-};
-
-class PfProtocolTest : public PfMultiplexerTest,
-                       public ::testing::WithParamInterface<ProtocolCase> {};
-
-TEST_P(PfProtocolTest, AnswersReadProtocolAsConfigured) {
-    const ProtocolCase& c = GetParam();
-    PfOptions options;
-    options.protocol = c.protocol;
-    Start(options);
-    const auto reply = Ask(kCmdReadMuxProtocol);
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(reply->responseCode, c.responseCode);
-    EXPECT_EQ(ToHex(reply->data), c.data);
-}
-
-// Another answer than AMS stands for an MTL or Elcon multiplexer left in another protocol.
-INSTANTIATE_TEST_SUITE_P(Cases, PfProtocolTest,
-                         ::testing::ValuesIn(std::vector<ProtocolCase>{
-                             {"cornerstone", kMuxProtocolCornerstone, kRcSuccess, "00"},
-                             {"older_unit", std::nullopt, kRcNotImplemented, ""},
-                         }),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(PfMultiplexerTest, ListsLongAddressesInPiecesFromAnIndex) {
     PfOptions options;
     options.addressesPerList = 2;
