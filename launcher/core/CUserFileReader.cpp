@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/DecimalText.h"
 #include "core/UserNameScrambler.h"
 
 namespace {
@@ -33,22 +34,11 @@ int HexDigitValue(char c) {
 namespace kv::launcher {
 
 std::optional<std::uint16_t> DecimalLow16(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
+    const std::optional<std::uint32_t> value = DecimalLow32(text);
+    if (!value) {
         return std::nullopt;
     }
-    std::uint16_t value = 0;  // arithmetic modulo 2^16 keeps exactly the low bits
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
-    }
-    return negative ? static_cast<std::uint16_t>(0u - value) : value;
+    return static_cast<std::uint16_t>(*value & 0xFFFFu);
 }
 
 }  // namespace kv::launcher

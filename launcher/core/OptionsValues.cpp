@@ -1,5 +1,6 @@
 #include "core/OptionsValues.h"
 
+#include "core/DecimalText.h"
 #include "core/LauncherSettings.h"
 #include "core/MuxTypeNames.h"
 #include "core/SettingsFile.h"
@@ -50,21 +51,8 @@ void LoadPort(std::uint8_t comPort, OptionsValues& v) {
 std::uint32_t ReadNodesMask(const std::filesystem::path& file) {
     const std::string text =
         kv::platform::GetPrivateProfileString(key::kMuxSection, key::kNodesSelection, "", file);
-    bool negative = false;
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t digitsStart = i;
-    std::uint32_t value = 0;  // arithmetic modulo 2^32 keeps exactly the low bits
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
-    }
-    if (i == digitsStart) {
-        return 1;  // missing or not a number: node 0
-    }
-    return negative ? 0u - value : value;
+    // Missing or not a number: node 0.
+    return DecimalLow32(text).value_or(1);
 }
 
 bool Write(const char* section, const char* name, const std::string& value,

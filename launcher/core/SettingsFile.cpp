@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/DecimalText.h"
 #include "core/LauncherSettings.h"
 #include "core/MuxTypeNames.h"
 #include "core/SettingsKeys.h"
@@ -52,25 +53,9 @@ std::string ReadText(const char* section, const char* name, const char* defaultV
     return buffer.data();
 }
 
-// The leading decimal number of a text, as the C library reads it, bounded to int.
+// The leading decimal number of a text, 0 without one (the C library's reading).
 int DecimalValue(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX) {
-            return negative ? INT32_MIN : INT32_MAX;
-        }
-    }
-    return static_cast<int>(negative ? -value : value);
+    return LeadingDecimal(text).value_or(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/CUserFileReader.h"
+#include "core/DecimalText.h"
 #include "core/TextHash14.h"
 #include "core/UserNameScrambler.h"
 #include "kv/platform/Paths.h"
@@ -34,33 +35,6 @@ std::optional<std::string> ReadUserFile(const std::filesystem::path& file) {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-// The signed decimal number at the start of `text` after white space; nothing without digits.
-std::optional<long> LeadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t digitsStart = i;
-    long value = 0;
-    constexpr long kCap = 1L << 20;  // far above any hash; stops overflow on long digit runs
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = std::min(kCap, value * 10 + (text[i] - '0'));
-    }
-    if (i == digitsStart) {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
-}
-
 std::string HexOf(std::string_view bytes) {
     std::string hex;
     char pair[3];
@@ -83,7 +57,7 @@ bool UserFileTextIntact(std::string_view text) {
     if (mark == std::string_view::npos) {
         return false;
     }
-    const std::optional<long> check = LeadingNumber(text.substr(mark + 1));
+    const std::optional<int> check = LeadingDecimal(text.substr(mark + 1));
     return check && *check == TextHash14(text.substr(0, mark + 1));
 }
 
