@@ -1,6 +1,7 @@
 #include "definitions/CXmlHart.h"
 
 #include <cctype>
+#include <cstring>
 #include <limits>
 
 #include "definitions/DefinitionErrors.h"
@@ -14,16 +15,29 @@ const std::string& CXmlHart::ReadName() {
     return m_name;
 }
 
-std::string CXmlHart::GetAttribute(const char* name, bool required) const {
-    const pugi::xml_attribute attribute = m_attributes.attribute(name);
-    if (!attribute) {
-        if (required) {
-            kv::hartcmds::RaiseXmlError(10104, "Could not find %s attribute, for %s", name,
-                                        m_name.c_str());
+const std::vector<CXmlHart::Attribute>& CXmlHart::Attributes() const {
+    if (!m_cached) {
+        m_cache.clear();
+        for (const pugi::xml_attribute& attribute : m_attributes.attributes()) {
+            m_cache.emplace_back(attribute.name(), attribute.value());
         }
-        return {};
+        m_cached = true;
     }
-    return GetNodeValue(attribute);
+    return m_cache;
+}
+
+std::string CXmlHart::GetAttribute(const char* name, bool required) const {
+    for (const auto& [candidate, value] : Attributes()) {
+        // Most attributes a reader asks for are absent: the first letter settles most misses.
+        if (candidate[0] == name[0] && std::strcmp(candidate, name) == 0) {
+            return value;
+        }
+    }
+    if (required) {
+        kv::hartcmds::RaiseXmlError(10104, "Could not find %s attribute, for %s", name,
+                                    m_name.c_str());
+    }
+    return {};
 }
 
 std::int32_t CXmlHart::GetIntAttribute(const char* name, bool required, bool& given) const {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -48,14 +50,26 @@ public:
 protected:
     void SetNode(const pugi::xml_node& node) {
         m_node = node;
-        m_attributes = node;
+        SetAttributeNode(node);
     }
     // Further attribute reads take their values from node.
-    void SetAttributeNode(const pugi::xml_node& node) { m_attributes = node; }
+    void SetAttributeNode(const pugi::xml_node& node) {
+        m_attributes = node;
+        m_cached = false;
+        m_cache.clear();
+    }
     const pugi::xml_node& Node() const { return m_node; }
 
 private:
+    // A reader asks for a dozen or more attributes of an element that has a few: the names and
+    // values are collected once. They point into the document, so they are dropped whenever the
+    // attribute element changes (a stored definition ends with an empty node).
+    using Attribute = std::pair<const char*, const char*>;
+    const std::vector<Attribute>& Attributes() const;
+
     pugi::xml_node m_node;
     pugi::xml_node m_attributes;
     std::string m_name;
+    mutable std::vector<Attribute> m_cache;
+    mutable bool m_cached = false;
 };

@@ -47,10 +47,6 @@ std::size_t BootLoaderReply::CompleteLength(std::span<const std::uint8_t> receiv
     return available >= answerLength ? status + 1 + answerLength : 0;
 }
 
-bool BootLoaderReply::HasStarted(std::span<const std::uint8_t> received) {
-    return FindStart(received) < received.size();
-}
-
 BootLoaderReply::Parsed BootLoaderReply::Parse(std::span<const std::uint8_t> reply) {
     if (reply.size() < kMinLength) {
         return {BootLoaderStatus::kShort, 0};

@@ -39,8 +39,6 @@ public:
     // the status is a refusal. Whatever follows belongs to no request.
     static std::size_t CompleteLength(std::span<const std::uint8_t> received,
                                       std::size_t answerLength);
-    // The start byte has arrived: the boot loader is answering.
-    static bool HasStarted(std::span<const std::uint8_t> received);
     static Parsed Parse(std::span<const std::uint8_t> reply);
 };
 

@@ -125,34 +125,50 @@ int CKVHartIO::FlashExchange(std::size_t answerLength) {
     return m_reply.Count();
 }
 
-bool CKVHartIO::TakeFlashReply() {
-    const auto received = std::span(m_line.receive).first(m_line.receiveFill);
+void CKVHartIO::TakeFlashReply(std::uint32_t now) {
     if (m_line.awaiting == 0) {
         // Nobody waits for boot-loader bytes (the tail of an answer already taken).
         m_line.receiveFill = 0;
-        return true;
+        return;
     }
-    const auto timer = MasterTimer();
-    const std::size_t length = BootLoaderReply::CompleteLength(received, m_flashAnswerLength);
-    if (length == 0) {
-        // Once the boot loader answers, the rest may take longer than the wait for its start.
-        if (timer && BootLoaderReply::HasStarted(received)) {
-            timer->OnEvent(MasterTimerEvent::kOwnReplyStarted);
+    const auto received = std::span(m_line.receive).first(m_line.receiveFill);
+    if (received.empty()) {
+        // A silent boot loader is missed like a silent device: by the master's reply wait.
+        const auto timer = MasterTimer();
+        if (timer && timer->Inspect().state != MasterTimerState::kTransmitting) {
+            OnReplyMissed();
         }
-        return false;
+        return;
     }
-    LogFrame("Received boot-loader reply:", received.first(length), false);
-    m_reply.Assign(received.first(length));
+    if (const std::size_t length =
+            BootLoaderReply::CompleteLength(received, m_flashAnswerLength.load());
+        length != 0) {
+        FinishFlashReply(length);
+        return;
+    }
+    // A sector's answer at 1200 baud outlasts the master's wait for a HART reply: once bytes
+    // come, the response time-out of the read size bounds the answer instead.
+    const std::size_t limit =
+        std::min(m_line.receive.size(), static_cast<std::size_t>(std::max(m_link.readSize, 1)));
+    if (m_line.receiveFill >= limit || now - m_line.firstByteTick > m_link.responseTimeOutMs) {
+        NoteFailure();
+        OnFrameFailed();
+    }
+}
+
+void CKVHartIO::FinishFlashReply(std::size_t length) {
+    const auto answer = std::span(m_line.receive).first(length);
+    LogFrame("Received boot-loader reply:", answer, false);
+    m_reply.Assign(answer);
     m_line.receiveFill = 0;
     m_line.frameKind = kv::hartio::FrameKind::kAwaitedReply;
     m_line.readFinished = 1;
     m_currentBlock->m_Status = kStatusAnswered;
     m_line.awaiting = 0;
-    if (timer) {
+    if (const auto timer = MasterTimer()) {
         timer->OnEvent(MasterTimerEvent::kReplyReceived);
     }
     m_replyDone.Set();
-    return true;
 }
 
 int CKVHartIO::FlashAnswer(BootLoaderFrame& frame, std::span<std::uint8_t> answer) {

@@ -230,6 +230,10 @@ void CKVHartIO::ReadFrame() {
         return;
     }
     m_line.receiveFill += static_cast<std::size_t>(got);
+    if (!m_link.hartFraming) {
+        TakeFlashReply(now);
+        return;
+    }
     const auto timer = MasterTimer();
     if (m_line.awaiting != 0 && timer &&
         timer->Inspect().state != MasterTimerState::kTransmitting) {
@@ -238,9 +242,6 @@ void CKVHartIO::ReadFrame() {
     }
     // A full buffer is looked at again even without new bytes, so it is ended, never stuck.
     if (m_line.receiveFill == 0 || (got == 0 && room > 0)) {
-        return;
-    }
-    if (!m_link.hartFraming && TakeFlashReply()) {
         return;
     }
     switch (CheckEndOfFrame(now)) {

@@ -27,9 +27,8 @@ using kv::hartio::test::PrintTo;
 constexpr std::uint8_t kManufacturer = 0x26;
 constexpr int kFlashDeviceType = 201;
 constexpr int kMode = 13;
-// A boot loader answers a sector read in one go: at 9600 baud it is on the line well inside the
-// master's reply wait.
 constexpr int kFlashBaud = 9600;
+constexpr int kHartBaud = 1200;
 constexpr std::size_t kSector = 128;
 
 std::array<std::uint8_t, kSector> Pattern(std::uint8_t seed) {
@@ -53,7 +52,7 @@ std::string FromStart(const std::vector<std::uint8_t>& frame) {
 class FlashLineTest : public SimLineTest {
 protected:
     // The device with a boot loader, connected, with its device type selected.
-    void StartFlashLine(bool withDevice = true) {
+    void StartFlashLine(bool withDevice = true, int baud = kFlashBaud) {
         if (withDevice) {
             kv::hartsim::DeviceState state = Device();
             state.manufacturerId = kManufacturer;
@@ -64,12 +63,12 @@ protected:
         m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) { Record(entry); });
         kv::hartsim::SerialOptions options;
         options.pace = true;
-        options.baud = kFlashBaud;
+        options.baud = static_cast<unsigned>(baud);
         m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line, options);
         m_serial->Start();
         StartServer(
             m_serial->Path(), [this] { return m_received.load(); }, false);
-        ASSERT_EQ(m_server->OpenComPort(kSimPort, kFlashBaud), S_OK);
+        ASSERT_EQ(m_server->OpenComPort(kSimPort, baud), S_OK);
         if (withDevice) {
             std::int16_t error = -99;
             std::int16_t status = -99;
@@ -236,6 +235,19 @@ TEST_F(FlashLineTest, ASectorWrittenReadBackAndVerified) {
     ASSERT_EQ(m_server->WriteAndVerifyFlashSector(0x0280, next.data(), &status), S_OK);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ToHex(m_loader->Read(0x0280, kSector)), ToHex(next));
+}
+
+TEST_F(FlashLineTest, ASectorAnswerLongerThanTheMastersReplyWaitStillArrives) {
+    // 137 characters at 1200 baud take longer than the wait for a HART reply.
+    StartFlashLine(true, kHartBaud);
+    EnterFlash();
+    const auto sector = Pattern(5);
+    m_loader->Load(0x0400, sector);
+    std::array<std::uint8_t, kSector> readBack{};
+    int status = -99;
+    ASSERT_EQ(m_server->ReadFlashSector(0x0400, readBack.data(), &status), S_OK);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ToHex(readBack), ToHex(sector));
 }
 
 TEST_F(FlashLineTest, SectorOperationsPastTheImageFail) {
