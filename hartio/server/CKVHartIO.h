@@ -398,13 +398,14 @@ private:
 
     // Boot-loader traffic (CKVHartIOFlash.cpp): a request with its tries (the answer's byte
     // count, or a negative boot-loader status), the reply's read position then at its answer
-    // bytes; and the IO thread's end test of an answer (true when it dealt with the bytes).
+    // bytes; and the IO thread's read step in boot-loader framing.
     int SendFlashCommand(const kv::hartio::BootLoaderFrame& frame, std::size_t answerLength);
     int FlashExchange(std::size_t answerLength);
     // Closes and sends the frame and copies the answer bytes into `answer` (all of them, or the
     // status is negative).
     int FlashAnswer(kv::hartio::BootLoaderFrame& frame, std::span<std::uint8_t> answer);
-    bool TakeFlashReply();
+    void TakeFlashReply(std::uint32_t now);
+    void FinishFlashReply(std::size_t length);
     // The serial port object, made with the line control in force on first use.
     kv::hartio::SerialPort& LinePort();
 
