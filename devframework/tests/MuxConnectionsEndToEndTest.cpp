@@ -71,6 +71,7 @@ protected:
         ASSERT_TRUE(m_server);
         ASSERT_EQ(m_server->Initialize(), S_OK);
         ASSERT_EQ(m_server->OpenComPort(kSimPort, kBaud), S_OK);
+        ASSERT_EQ(m_server->SetRetryCount(5), S_OK);  // as the launcher opens its line
         ASSERT_EQ(m_server->Mux(1), S_OK);
         ASSERT_EQ(m_server->SetMuxType(muxType), S_OK);
         ASSERT_EQ(m_server->SetDeviceType(MuxManufacturerId(muxType), 0, 0, 0), S_OK);
@@ -121,7 +122,12 @@ TEST_F(MuxEndToEndTest, AnMtlScanFindsTheMultiplexerItsSubNodesAndItsInstruments
     ASSERT_EQ(end.GetErrorCode(), 0) << end.GetErrorMessage();
 
     const auto& found = m_recorder.found;
-    ASSERT_EQ(found.size(), 6u);
+    std::string list;
+    for (const auto& f : found) {
+        list += std::to_string(f.kind) + ":" + std::to_string(f.subNode) + "/" +
+                std::to_string(f.loop) + "/" + std::to_string(f.pollingAddress) + " ";
+    }
+    ASSERT_EQ(found.size(), 6u) << list;
     EXPECT_EQ(found[0].kind, 1);
     EXPECT_EQ(found[0].manufacturer, ManufacturerName(64));
     EXPECT_EQ(found[1].kind, 2);
