@@ -43,9 +43,20 @@ int CKvxFile::GetFileType() const {
 }
 
 void CKvxFile::Search() {
+    // Only "*" and "?" are wildcards in a definition path: brackets and backslashes are
+    // taken as they are.
+    std::string pattern;
+    pattern.reserve(m_path.size());
+    for (const char c : m_path) {
+        if (c == '[') {
+            pattern += "[[]";
+        } else {
+            pattern += c;
+        }
+    }
     glob_t found{};
     errno = 0;
-    const int result = ::glob(m_path.c_str(), GLOB_ERR, nullptr, &found);
+    const int result = ::glob(pattern.c_str(), GLOB_ERR | GLOB_NOESCAPE, nullptr, &found);
     const int error = errno;
     if (result == 0) {
         for (std::size_t i = 0; i < found.gl_pathc; ++i) {

@@ -113,6 +113,15 @@ TEST(CKvxFileTest, WildcardOpensTheMatchesInOrderWithTheirXmlNames) {
     EXPECT_FALSE(file.OpenNext(stream).has_value());
 }
 
+TEST(CKvxFileTest, OnlyStarAndQuestionMarkAreWildcards) {
+    DefinitionFiles files;
+    const std::string bracketed = files.Write("dev[1].kvx", "A");
+    const std::string escaped = files.Write("dev\\2.kvx", "B");
+    EXPECT_EQ(CKvxFile(bracketed).GetFoundNames(), (Names{bracketed}));
+    EXPECT_EQ(CKvxFile(escaped).GetFoundNames(), (Names{escaped}));
+    EXPECT_EQ(CKvxFile(files.Path("dev?2.kvx")).GetFoundNames(), (Names{escaped}));
+}
+
 TEST(CKvxFileTest, ContainerLoadsToTheSameMapsAsItsXml) {
     DefinitionFiles files;
     const std::string xml = files.Write("dev.xml", kDefinition);
