@@ -98,6 +98,12 @@ Error TakeMuxKey(MuxLayout& mux, std::string_view key, std::string_view value,
     if (!mtl && key == "busy") {
         return SetNumber(mux.pf.busyAnswers, value, kMaxBusyAnswers, "busy count");
     }
+    if (!mtl && key == "reported") {
+        std::uint16_t reported = 0;
+        Error e = SetNumber(reported, value, UINT16_MAX, "reported count");
+        mux.pf.reportedInstruments = reported;
+        return e;
+    }
     if (!mtl && key == "list") {
         Error e = SetNumber(mux.pf.addressesPerList, value, kPfMaxAddressesPerList, "list size");
         return e.empty() && mux.pf.addressesPerList == 0 ? "list size must be 1 to 50" : e;
@@ -131,11 +137,12 @@ std::string AddMux(std::vector<MuxLayout>& muxes, std::string_view spec) {
     MuxPlacing placing{static_cast<std::uint8_t>(muxes.size())};
     const std::string_view settings =
         comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
-    auto [rest, error] =
-        SplitOff(settings, {"node", "instruments", "protocol", "subnodes", "delay", "busy", "list"},
-                 [&](std::string_view key, std::string_view value) {
-                     return TakeMuxKey(mux, key, value, placing);
-                 });
+    auto [rest, error] = SplitOff(
+        settings,
+        {"node", "instruments", "protocol", "subnodes", "delay", "busy", "list", "reported"},
+        [&](std::string_view key, std::string_view value) {
+            return TakeMuxKey(mux, key, value, placing);
+        });
     if (error.empty()) {
         mux.device = *kind == MuxKind::Mtl ? MtlDevice(placing.node) : PfDevice(placing.node);
         error = ApplyDeviceSettings(mux.device, rest);
@@ -193,7 +200,8 @@ std::string MuxUsageText() {
            "                          (32-bit map of installed sub-nodes, default: those with\n"
            "                          instruments), delay=MS (instrument answers); pf: busy=N\n"
            "                          (first N record requests answered busy), list=N\n"
-           "                          (addresses per device-list reply, default 10); pf with\n"
+           "                          (addresses per device-list reply, default 10), reported=N\n"
+           "                          (instruments 128 claims, default: those listed); pf with\n"
            "                          mfr=64,type=21 is an MTL multiplexer in its AMS protocol\n"
            "  --instrument KEY=VALUE,...  an instrument behind the last --mux: device keys\n"
            "                          (polling defaults to 0), and subnode, loop (mtl) or\n"

@@ -178,7 +178,7 @@ CommandResult PfMultiplexer::GatewayParameters() const {
     w.U32(0);  // reserved
     w.U24(0);  // spare
     // The model has scanned every instrument it lists.
-    w.U16(listed).U16(listed);
+    w.U16(m_options.reportedInstruments.value_or(listed)).U16(listed);
     w.U8(s.masterMode).U8(s.searchMethod).U8(s.scanCommand).U8(s.scanOperation);
     w.U8(s.busyRetryCount).U8(s.retryCount);
     return {kRcSuccess, w.Take()};

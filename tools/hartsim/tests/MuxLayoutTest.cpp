@@ -60,7 +60,7 @@ std::vector<LayoutCase> Cases() {
          nullptr,
          [](const std::vector<MuxLayout>& m) { EXPECT_EQ(m[0].mtl.protocol, kMuxProtocolAms); }},
         {"pf_keys",
-         {"--mux", "pf,busy=2,list=4,instruments=3"},
+         {"--mux", "pf,busy=2,list=4,instruments=3,reported=7"},
          nullptr,
          [](const std::vector<MuxLayout>& m) {
              ASSERT_EQ(m.size(), 1u);
@@ -69,6 +69,7 @@ std::vector<LayoutCase> Cases() {
              EXPECT_EQ(m[0].device.deviceType, kPfDeviceType);
              EXPECT_EQ(m[0].pf.busyAnswers, 2u);
              EXPECT_EQ(m[0].pf.addressesPerList, 4u);
+             EXPECT_EQ(m[0].pf.reportedInstruments, 7);
              ASSERT_EQ(m[0].instruments.size(), 3u);
              EXPECT_EQ(m[0].instruments[2].loop, 2) << "one default instrument per channel";
              EXPECT_EQ(m[0].instruments[2].state.pollingAddress, 0);

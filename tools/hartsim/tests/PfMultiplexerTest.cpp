@@ -125,6 +125,16 @@ TEST_F(PfMultiplexerTest, AnswersTheAmsProtocolAndFlush) {
     EXPECT_EQ(Data(106), "");
 }
 
+TEST_F(PfMultiplexerTest, CanClaimMoreInstrumentsThanItLists) {
+    PfOptions options;
+    options.reportedInstruments = 5;
+    Start(options);
+    m_mux->AddInstrument(0, Instrument(1));
+    m_mux->AddInstrument(1, Instrument(2));
+    EXPECT_EQ(Data(kCmdPfReadGatewayParameters).substr(24, 11), "00 05 00 02");
+    EXPECT_EQ(Data(kCmdPfReadDeviceList, {0, 2}), "00 02");
+}
+
 TEST_F(PfMultiplexerTest, ListsLongAddressesInPiecesFromAnIndex) {
     PfOptions options;
     options.addressesPerList = 2;

@@ -65,6 +65,9 @@ constexpr std::uint8_t kCmdPfReadInstrumentRecords = 131;
 struct PfOptions {
     std::size_t addressesPerList = 10;  // 1..50
     std::size_t busyAnswers = 0;
+    // NumDevInList as 128 reports it; none: the number listed. A larger number stands for a
+    // multiplexer whose list falls short of its own count.
+    std::optional<std::uint16_t> reportedInstruments;
     std::optional<std::uint8_t> protocol = kMuxProtocolAms;  // none: 246 unknown
     std::uint8_t maxDelayedResponses = 4;
     MuxSettings settings;
