@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BindingReset.h"
 #include "HexBytes.h"
 #include "PrmPieces.h"
 #include "SimLine.h"
@@ -194,6 +195,32 @@ TEST_F(OutsideSimTest, HartCmdEx2ReadsTheIdentityOfTheRecordsDevice) {
     EXPECT_NE(log.find("-- Outlook   Completed call HartCmdEx2.\n"), std::string::npos);
 }
 
+TEST_F(OutsideSimTest, HartCmdExRunsATableCommandForTheRecordsDevice) {
+    BindingReset reset;
+    m_line.AddDevice(Device(2));
+    ASSERT_EQ(m_server->SetDeviceType(0, 1, 0, 0), S_OK);
+    std::uint8_t mfg = 0;
+    std::int32_t id = 0;
+    ASSERT_EQ(m_server->SetParamAddress("MfgID", &mfg, sizeof mfg), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("DeviceID", &id, sizeof id), S_OK);
+    DeviceRecord record = MakeRecord(3, 0x60, 0x11, 2, "");
+    CmdCtrlBlock block(1, 0);
+    ASSERT_EQ(m_server->HartCmdEx(&record, 0, &block), S_OK);
+    EXPECT_EQ(block.m_Status, 1);
+    EXPECT_EQ(mfg, 0x60);
+    EXPECT_EQ(id, 3);  // the device at polling address 2 answered
+    const auto received = Received();
+    ASSERT_EQ(received.size(), 1u);
+    const std::vector<std::uint8_t> shortFrame = Hex("02 02 00 00 00");
+    EXPECT_NE(
+        std::search(received[0].begin(), received[0].end(), shortFrame.begin(), shortFrame.end()),
+        received[0].end())
+        << ToHex(received[0]);
+    const std::string log = ReadEventLog(LogFolder());
+    EXPECT_NE(log.find("Calling HartCmdEx from Orlent_JMZ...Got Mutex\n"), std::string::npos);
+    EXPECT_NE(log.find("Calling HartCmdEx from Orlent_JMZ: completed\n"), std::string::npos);
+}
+
 // A local client of the request socket.
 class SocketClient {
 public:
@@ -251,6 +278,25 @@ TEST_F(OutsideSimTest, ALocalClientGetsTheDevicesReplyToItsRawRequest) {
     EXPECT_EQ(frame[6], 0xFE);
     EXPECT_EQ(frame.size(), 4u + frame[3] + 1u);  // delimiter to count, data, checksum
     EXPECT_EQ(client.Receive().size(), 0u);       // one request per connection
+}
+
+TEST_F(OutsideSimTest, ARawRequestOfAnotherCommandThanTheLastBuiltGetsItsReply) {
+    // The server's own last request was command 0; the raw one is command 1 (long frame to
+    // the default device 60 11 00 00 01).
+    DeviceRecord record = MakeRecord(1, 0x60, 0x11, 0, "");
+    KvVariant ignored;
+    std::int16_t error = -99;
+    std::int16_t status = -99;
+    ASSERT_EQ(m_server->HartCmdEx2(&record, 0, KvVariant(), &ignored, &error, &status), S_OK);
+    const std::vector<std::uint8_t> frame = Hex("FF FF FF FF FF 82 20 11 00 00 01 01 00 B3");
+    KvVariant reply;
+    ASSERT_EQ(m_server->HartCmdServer(KvVariant(frame), nullptr, &reply), S_OK);
+    ASSERT_EQ(reply.Type(), VT_ARRAY | VT_UI1);
+    const auto& bytes = reply.Array<std::uint8_t>();
+    const auto start = std::find(bytes.begin(), bytes.end(), 0x86);
+    ASSERT_NE(start, bytes.end()) << ToHex(bytes);
+    ASSERT_GE(bytes.end() - start, 8);
+    EXPECT_EQ(start[6], 0x01);  // command 1
 }
 
 TEST_F(OutsideSimTest, AnOversizeSocketRequestIsRefusedUnsent) {

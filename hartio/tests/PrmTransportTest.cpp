@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BindingReset.h"
 #include "HexBytes.h"
 #include "PrmPieces.h"
 #include "SimLine.h"
@@ -170,6 +171,23 @@ TEST_F(PrmTransportTest, ARequestGoesThroughTheDevicesInterfaceAndItsReplyIsRead
               std::string::npos);
     EXPECT_NE(log.find("*** Read PLUG-IN: DevID = 1193046 cmd = 1 :  01 06 00 40 3F 80 00 00\r\n"),
               std::string::npos);
+}
+
+TEST_F(PrmTransportTest, ATableCommandsReplyLandsInTheBoundVariables) {
+    BindingReset reset;
+    StartWithDevice(FakePrmZ::Answering(
+        {0x00, 0x00, 0xFE, 0x60, 0x11, 0x05, 0x07, 0x01, 0x01, 0x00, 0x00, 0x12, 0x34, 0x56}));
+    ASSERT_EQ(m_server->SetDeviceType(0, 1, 0, 0), S_OK);
+    std::uint8_t type = 0;
+    std::int32_t id = 0;
+    ASSERT_EQ(m_server->SetParamAddress("DeviceType", &type, sizeof type), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("DeviceID", &id, sizeof id), S_OK);
+    CmdCtrlBlock block(1, 0);
+    ASSERT_EQ(m_server->HartCmd(0, &block), S_OK);
+    EXPECT_EQ(block.m_Status, 1);
+    EXPECT_EQ(type, 0x11);
+    EXPECT_EQ(id, kDeviceId);
+    EXPECT_EQ(m_fake.Calls().lastCommand, 0);
 }
 
 struct ReplyCase {
