@@ -13,6 +13,7 @@
 #include "kv/hartcmds/commands/CHartCannedCmdMap.h"
 #include "kv/hartcmds/commands/CHartCmdInfo.h"
 #include "kv/hartcmds/commands/CHartCmdMap.h"
+#include "kv/hartcmds/commands/CKvxFile.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/support/CKvWlqException.h"
 #include "kv/hartcmds/support/CKvXmlException.h"
@@ -252,6 +253,17 @@ TEST(CHartCmdXmlLoaderTest, ErrorInAnIncludedFileNamesThatFile) {
     EXPECT_EQ(error->GetFileName(), inner);
     EXPECT_TRUE(log.HasLine("ERROR: ", "Exception Loading File " + inner));
     EXPECT_TRUE(log.HasLine("INFO3: ", "End Loading File " + path));
+}
+
+TEST(CHartCmdXmlLoaderTest, IncludedFileThatCannotBeOpenedNamesTheIncludingFile) {
+    DefinitionFiles files;
+    const std::string path = files.Write(
+        "top.xml", DefinitionFiles::Hart("<Include><FileName>absent.xml</FileName></Include>"));
+    CHartCmdMap map;
+    const auto error = LoadError(map, path);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->GetErrorMessage(), "Could not load " + files.Path("absent.xml"));
+    EXPECT_EQ(error->GetFileName(), path);
 }
 
 struct DuplicateCase {
@@ -916,6 +928,19 @@ TEST(CHartCmdXmlLoaderTest, LoaderWithoutDocumentFailsWithAComError) {
         EXPECT_EQ(CHartCmdXmlLoader::GetNestedCount(), before + 2);
     }
     EXPECT_EQ(CHartCmdXmlLoader::GetNestedCount(), before);
+}
+
+TEST(CHartCmdXmlLoaderTest, ContainerLoadWithoutDocumentIsALoadError) {
+    CHartCmdXmlLoader loader;
+    CKvxFile file("absent.kvx");
+    try {
+        loader.LoadKvxFile(file);
+        FAIL() << "the load succeeded";
+    } catch (const CKvXmlException& error) {
+        EXPECT_EQ(error.GetErrorCode(), 10101);
+        EXPECT_EQ(error.GetErrorMessage(),
+                  "COM error 80004003 occurred: The loader has no XML document");
+    }
 }
 
 TEST(CHartCmdXmlLoaderTest, DefaultConfigFolderIsDevicesBesideTheProgram) {
