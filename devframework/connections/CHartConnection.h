@@ -56,8 +56,8 @@ protected:
     // The progress callback, or null.
     CKvDelegateStringBase* Progress() const { return m_pProgress.get(); }
     // Hands a find to the device-found callback when one is installed.
-    void ReportFound(int kind, int node, int subNode, int loop, int pollingAddress,
-                     const char* tag, const char* descriptor, const char* manufacturerName,
+    void ReportFound(int kind, int node, int subNode, int loop, int pollingAddress, const char* tag,
+                     const char* descriptor, const char* manufacturerName,
                      const char* deviceTypeName, std::uint32_t deviceId);
 
 private:

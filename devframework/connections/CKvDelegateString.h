@@ -3,7 +3,6 @@
 // binds one of its member functions with the template. The text is valid for the call only.
 // Called on the thread that runs the scan.
 
-
 class CKvDelegateStringBase {
 public:
     virtual ~CKvDelegateStringBase() = default;

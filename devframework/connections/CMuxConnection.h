@@ -21,10 +21,10 @@ public:
     static constexpr std::uint32_t kAllSubNodes = 0xFFFFFFFFu;
 
     // Codes of the CKvHartDeviceException a scan throws.
-    static constexpr int kWrongMux = 1;         // a multiplexer of another family answered
-    static constexpr int kMuxBusy = 2;          // message: the current progress text
-    static constexpr int kWrongGender = 3;      // message: the current progress text
-    static constexpr int kDeviceNotReached = 4; // message: the current progress text
+    static constexpr int kWrongMux = 1;          // a multiplexer of another family answered
+    static constexpr int kMuxBusy = 2;           // message: the current progress text
+    static constexpr int kWrongGender = 3;       // message: the current progress text
+    static constexpr int kDeviceNotReached = 4;  // message: the current progress text
     static constexpr int kWrongProtocol = 5;
 
     // Error outputs of ConnectDevice and IdentifyMux beyond the server's own codes.

@@ -94,8 +94,8 @@ std::string CPFMuxConnection::WrongMuxText(std::uint8_t manufacturerId, std::uin
     return text;
 }
 
-void CPFMuxConnection::ConnectDevice(int node, int subNode, int loop, int,
-                                     std::int16_t* error, std::int16_t* status) {
+void CPFMuxConnection::ConnectDevice(int node, int subNode, int loop, int, std::int16_t* error,
+                                     std::int16_t* status) {
     const auto server = Server();
     auto& p = Params();
     CmdCtrlBlock block(1, 1);
@@ -236,8 +236,8 @@ int CPFMuxConnection::PackInstrumentRecords(const InstrumentList& list, std::siz
 int CPFMuxConnection::UnpackLongRecords(CHartDataFrame& reply, InstrumentList& list) {
     // Whole records only: the status bytes are no part of one, so a count that leaves a record
     // short of bytes would otherwise read past the reply.
-    const int count = std::max(0, (reply.GetRspLength() - kStatusBytes)) /
-                      CInstrumentStaticData::kRecordSize;
+    const int count =
+        std::max(0, (reply.GetRspLength() - kStatusBytes)) / CInstrumentStaticData::kRecordSize;
     for (int i = 0; i < count; ++i) {
         list.emplace_back(reply, CInstrumentStaticData::RecordForm{});
     }
@@ -248,8 +248,8 @@ void CPFMuxConnection::SetDeviceAddress(const LongAddress& address) {
     auto& p = Params();
     p.MfgID = address[0] & kManufacturerIdBits;
     p.DeviceType = address[1];
-    const std::uint32_t id = (std::uint32_t{address[2]} << 16) |
-                             (std::uint32_t{address[3]} << 8) | address[4];
+    const std::uint32_t id =
+        (std::uint32_t{address[2]} << 16) | (std::uint32_t{address[3]} << 8) | address[4];
     p.DeviceID = (p.DeviceID & ~kDeviceIdMask) | id;
 }
 
@@ -343,8 +343,7 @@ void CPFMuxConnection::ReadDeviceList(const MuxServer& server, CmdCtrlBlock& blo
 
 void CPFMuxConnection::ReadInstrumentData(const MuxServer& server, ScanProgress& progress,
                                           const InstrumentList& listed, InstrumentList& records) {
-    const std::size_t limit =
-        std::min<std::size_t>(listed.size(), Params().NumDevInList);
+    const std::size_t limit = std::min<std::size_t>(listed.size(), Params().NumDevInList);
     std::size_t sent = 0;
     while (sent < limit && !IsStopRequested()) {
         CHartDataFrameEx request;

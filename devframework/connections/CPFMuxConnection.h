@@ -82,8 +82,8 @@ private:
     void ReadDeviceList(const kv::devframework::MuxServer& server, CmdCtrlBlock& block,
                         kv::devframework::ScanProgress& progress, InstrumentList& listed);
     void ReadInstrumentData(const kv::devframework::MuxServer& server,
-                            kv::devframework::ScanProgress& progress,
-                            const InstrumentList& listed, InstrumentList& records);
+                            kv::devframework::ScanProgress& progress, const InstrumentList& listed,
+                            InstrumentList& records);
     // One instrument-data request, repeated while the multiplexer is busy (a bounded number of
     // times); the reply array, empty when none came.
     KvVariant SendInstrumentRequest(const kv::devframework::MuxServer& server,

@@ -1,6 +1,5 @@
 #include "connections/MuxParameters.h"
 
-
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
 

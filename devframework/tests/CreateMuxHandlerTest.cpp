@@ -21,10 +21,10 @@ TEST_F(CreateMuxHandlerTest, EachTypeGetsTheClassOfItsProtocol) {
         const std::type_info& made;
     };
     const Case cases[] = {
-        {0, typeid(CMTLMuxConnection)},    {1, typeid(CMTLAmsMuxConnection)},
-        {2, typeid(CPFMuxConnection)},     {3, typeid(CElconMuxConnection)},
-        {4, typeid(CElconMuxConnection)},  {5, typeid(CElconMuxConnection)},
-        {6, typeid(CMTLAmsMuxConnection)}, {7, typeid(CMTLAmsMuxConnection)},
+        {0, typeid(CMTLMuxConnection)},      {1, typeid(CMTLAmsMuxConnection)},
+        {2, typeid(CPFMuxConnection)},       {3, typeid(CElconMuxConnection)},
+        {4, typeid(CElconMuxConnection)},    {5, typeid(CElconMuxConnection)},
+        {6, typeid(CMTLAmsMuxConnection)},   {7, typeid(CMTLAmsMuxConnection)},
         {255, typeid(CMTLAmsMuxConnection)},
     };
     for (const auto& c : cases) {

@@ -71,8 +71,8 @@ public:
         node = newNode;
         subNode = newSubNode;
         loop = newLoop;
-        return Note("SetMuxAddress(" + std::to_string(node) + "," + std::to_string(subNode) +
-                        "," + std::to_string(loop) + ")",
+        return Note("SetMuxAddress(" + std::to_string(node) + "," + std::to_string(subNode) + "," +
+                        std::to_string(loop) + ")",
                     "SetMuxAddress");
     }
     HRESULT SetPollingAddress(int polling) override {
