@@ -50,6 +50,7 @@ bool c_dupVarNameExcept = false;
 bool c_ignoreCertainErrors = false;
 int c_nestedCount = 0;
 long c_lastError = 0;
+int c_subCommandDepth = 0;  // "SubCommands" elements being read, one inside the other
 
 std::vector<std::string>& IncludeList() {
     static std::vector<std::string> list;
@@ -498,8 +499,15 @@ void CHartCmdXmlLoader::LoadCmds(const pugi::xml_node& section) {
 void CHartCmdXmlLoader::ReadCommandsOf(const pugi::xml_node& subCommands,
                                        const std::string& fileName) {
     m_fileName = fileName;
-    // Sub-commands nest by element, so a file could otherwise nest them without bound.
-    if (c_nestedCount > kNestedLimit) {
+    // Sub-commands nest by element, so a file could otherwise nest them without bound. Their
+    // depth is bounded on its own, so that it takes nothing from the include nesting.
+    struct Depth {
+        Depth() { ++c_subCommandDepth; }
+        ~Depth() { --c_subCommandDepth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth;
+    if (c_subCommandDepth > kNestedLimit) {
         kv::hartcmds::RaiseXmlErrorUnlogged(
             10103, "Including file %s would exceed the nested limit", fileName.c_str());
     }

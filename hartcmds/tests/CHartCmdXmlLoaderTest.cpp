@@ -900,6 +900,24 @@ TEST(CHartCmdXmlLoaderTest, SubCommandsNestOnlyToTheNestingLimit) {
     EXPECT_EQ(CHartCmdXmlLoader::GetNestedCount(), 0);
 }
 
+TEST(CHartCmdXmlLoaderTest, SubCommandsOfTheDeepestIncludeStillLoad) {
+    DefinitionFiles files;
+    for (int level = 1; level <= 9; ++level) {
+        files.Write("f" + std::to_string(level) + ".xml",
+                    DefinitionFiles::Hart("<Include><FileName>f" + std::to_string(level + 1) +
+                                          ".xml</FileName></Include>"));
+    }
+    files.Write("f10.xml", DefinitionFiles::Hart(R"(
+        <Variables><Variable Name="A" DataType="H_UCHAR"/></Variables><Commands>
+        <Command Name="P" CmdNum="130" CmdFlags="HC_READ_COMMAND" AllowedModes="HC_ALLOWED_MODE_ALL">
+          <SubCommands><Command Name="S" CmdNum="1" CmdFlags="HC_READ_COMMAND"
+            AllowedModes="HC_ALLOWED_MODE_ALL"><ResponseParams><Param>A</Param></ResponseParams>
+          </Command></SubCommands></Command></Commands>)"));
+    CHartCmdMap map;
+    Load(map, files.Path("f1.xml"));
+    EXPECT_NE(map.FindHartCmdInfoFor(130, 1, false), nullptr);
+}
+
 TEST(CHartCmdXmlLoaderTest, CannedSubCommandHasNoSubCommandOfItsOwn) {
     DefinitionFiles files;
     const std::string path = files.Write("dev.xml", DefinitionFiles::Hart(R"(<CannedCommands>
