@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kv/hartsim/BootLoader.h"
 #include "kv/hartsim/CommandLine.h"
 #include "kv/hartsim/DescribedDevice.h"
 #include "kv/hartsim/FrameLog.h"
@@ -127,6 +128,13 @@ std::unique_ptr<Gateway> Configure(LineSimulator& line,
     }
     if (options.secondMasterPeriod.count() > 0) {
         line.SetSecondMaster({options.secondMasterPeriod, 1, 0});
+    }
+    if (options.bootLoader) {
+        const DeviceState& device = options.devices.at(0);
+        kv::hartsim::InstallBootLoader(line, 0,
+                                       std::make_shared<kv::hartsim::BootLoader>(
+                                           kv::hartsim::BootLoaderIdentity{
+                                               device.manufacturerId, device.deviceType}));
     }
     line.SetLogSink(MakeLogSink(options.logPath));
     return gateway;

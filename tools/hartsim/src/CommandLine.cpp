@@ -320,7 +320,7 @@ Error Describe(Parse& p, std::string_view v) {
     return {};
 }
 
-constexpr std::array<Switch, 16> kSwitches{{
+constexpr std::array<Switch, 17> kSwitches{{
     {"--devices", Takes::Value, [](Parse& p, std::string_view v) {
          const auto n = ParseNumber(v, kMaxDevices);
          if (!n || *n == 0) {
@@ -380,6 +380,10 @@ constexpr std::array<Switch, 16> kSwitches{{
      [](Parse& p, std::string_view v) { return AddMux(p.options.muxes, v); }},
     {"--instrument", Takes::Value,
      [](Parse& p, std::string_view v) { return AddMuxInstrument(p.options.muxes, v); }},
+    {"--boot-loader", Takes::Nothing, [](Parse& p, std::string_view) {
+         p.options.bootLoader = true;
+         return Error();
+     }},
     {"--help", Takes::Nothing, [](Parse& p, std::string_view) {
          p.options.help = true;
          return Error();
@@ -398,6 +402,9 @@ Error CheckTopology(const Parse& p) {
         (o.gateway || p.deviceCount != 0 || !p.deviceSpecs.empty() || o.hartIpPort)) {
         return "with --mux, the line's devices are the multiplexers (no --gateway, --devices, "
                "--device or --hartip)";
+    }
+    if (o.bootLoader && (o.hartIpPort || o.gateway || !o.muxes.empty())) {
+        return "--boot-loader runs on device 0 of a serial line (no --hartip, --gateway or --mux)";
     }
     if (o.hartIpPort && (!o.port.empty() || o.pace || o.secondMasterPeriod.count() > 0)) {
         return "--hartip serves UDP: --port, --pace and --second-master are for a serial line";
@@ -469,6 +476,8 @@ std::string UsageText() {
            "  --seed N                seed for fault rates (default 1)\n"
            "  --second-master MS      another master polls device 0 every MS milliseconds\n"
            "  --log FILE              log every frame (- for standard output)\n"
+           "  --boot-loader           device 0 starts a boot loader on command 129 (sub-command\n"
+           "                          2, mode): D, I, M, O, R, P frames on a 64 KiB flash image\n"
            "  --describe FILE         the last --device or --subdevice (or a new device) runs\n"
            "                          the device description FILE\n"
            "  --hartip [PORT]         serve HART-IP on UDP 127.0.0.1:PORT (default 5094, 0: any\n"

@@ -30,6 +30,7 @@ std::vector<CommandLineCase> Cases() {
              EXPECT_EQ(o.preambles, 5u);
              EXPECT_EQ(o.seed, 1u);
              EXPECT_TRUE(o.logPath.empty());
+             EXPECT_FALSE(o.bootLoader);
          }},
         {"two_default_devices", {"--devices", "2"}, nullptr,
          [](const SimulatorOptions& o) {
@@ -99,6 +100,14 @@ std::vector<CommandLineCase> Cases() {
         {"hartip_with_serial_port", {"--hartip", "--port", "/dev/ttyS0"}, "serial line", nullptr},
         {"hartip_with_second_master", {"--hartip", "0", "--second-master", "100"}, "serial line",
          nullptr},
+        {"boot_loader", {"--boot-loader", "--device", "type=201"}, nullptr,
+         [](const SimulatorOptions& o) {
+             EXPECT_TRUE(o.bootLoader);
+             ASSERT_EQ(o.devices.size(), 1u);
+             EXPECT_EQ(o.devices[0].deviceType, 201);
+         }},
+        {"boot_loader_over_hartip", {"--hartip", "0", "--boot-loader"}, "serial line", nullptr},
+        {"boot_loader_with_gateway", {"--gateway", "--boot-loader"}, "serial line", nullptr},
         {"describe_makes_a_device", {"--describe", "positioner.txt"}, nullptr,
          [](const SimulatorOptions& o) {
              ASSERT_EQ(o.devices.size(), 1u);
@@ -201,7 +210,7 @@ TEST(CommandLineUsage, NamesEverySwitch) {
     const std::string usage = UsageText();
     for (const char* name : {"--devices", "--device", "--port", "--pace", "--preambles",
                              "--fault-rate", "--seed", "--log", "--second-master", "--describe",
-                             "--hartip", "--gateway", "--subdevice"}) {
+                             "--hartip", "--gateway", "--subdevice", "--boot-loader"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(usage.find(name), std::string::npos);
     }

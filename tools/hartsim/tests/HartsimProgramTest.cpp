@@ -237,6 +237,24 @@ TEST_F(HartsimProgramTest, ServesMultiplexersWithTheirInstrumentsOnAPseudoTermin
     EXPECT_EQ(child.Stop(), 0);
 }
 
+TEST_F(HartsimProgramTest, RunsTheBootLoaderOfDevice0OnAPseudoTerminal) {
+    Child child({"--boot-loader", "--device", "mfr=0x26,type=201,id=7"});
+    const std::string ready = child.FirstLine();
+    const std::string prefix = "hartsim: listening on ";
+    ASSERT_EQ(ready.rfind(prefix, 0), 0u) << ready;
+    test::Client client(ready.substr(prefix.size()));
+    ASSERT_TRUE(client.IsOpen());
+
+    client.Write(LongRequest(Hex("A6 C9 00 00 07"), 129, Hex("02 0D")));
+    const auto entered = ReadReply(client);
+    ASSERT_TRUE(entered.has_value());
+    EXPECT_EQ(entered->responseCode, 0);
+    // The boot loader's identity answer: accepted, manufacturer, device type, sum, end mark.
+    client.Write(Hex("FF FF FF 0F 44 00 44 F0 F0"));
+    EXPECT_EQ(ToHex(client.Read(11)), "FF FF FF 0F 61 26 C9 01 50 F0 F0");
+    EXPECT_EQ(child.Stop(), 0);
+}
+
 TEST_F(HartsimProgramTest, RefusesABrokenDescriptionWithItsLine) {
     const std::string path = m_folder.Write("broken.txt", "value A u8 1\nvalue A u8 2\n");
     Child child({"--hartip", "0", "--describe", path});

@@ -48,6 +48,8 @@ struct SimulatorOptions {
     std::chrono::milliseconds gatewayDelay{500};
     std::vector<SubDeviceOptions> subDevices;
     std::vector<MuxLayout> muxes;  // --mux: the line's devices are these multiplexers
+    // --boot-loader: device 0 starts a boot loader (a flash image) on command 129.
+    bool bootLoader = false;
     bool help = false;
 };
 
