@@ -632,6 +632,35 @@ TEST(CHartCmdXmlLoaderTest, StructArrayMakesOrReplacesItsStructVariable) {
     EXPECT_FALSE(rows->IsVariableCount(kRequestSide));
 }
 
+TEST(CHartCmdXmlLoaderTest, StructArrayKeepsAnUnresolvedVariableAndReplacesAResolvedOne) {
+    DefinitionFiles files;
+    const std::string first = files.Write("first.xml", DefinitionFiles::Hart(R"(
+        <Variables><Variable Name="X" DataType="H_UCHAR"/></Variables>
+        <Structs><Struct Name="Rows"><Param>X</Param></Struct></Structs>
+        <Commands><Command Name="T1" CmdNum="140" CmdFlags="HC_READ_COMMAND" AllowedModes="HC_ALLOWED_MODE_ALL">
+          <ResponseParams><StructArray MaxSize="4">Rows</StructArray></ResponseParams></Command>
+        <Command Name="T2" CmdNum="141" CmdFlags="HC_READ_COMMAND" AllowedModes="HC_ALLOWED_MODE_ALL">
+          <ResponseParams><StructArray MaxSize="8">Rows</StructArray></ResponseParams></Command>
+        </Commands>)"));
+    const std::string second = files.Write("second.xml", DefinitionFiles::Hart(R"(
+        <Commands><Command Name="T3" CmdNum="142" CmdFlags="HC_READ_COMMAND" AllowedModes="HC_ALLOWED_MODE_ALL">
+          <ResponseParams><StructArray MaxSize="2">Rows</StructArray></ResponseParams></Command>
+        </Commands>)"));
+    CHartCmdMap map;
+    Load(map, first);
+    auto* rows = dynamic_cast<CKvHartStructVariable*>(Var(map, "Rows"));
+    ASSERT_NE(rows, nullptr);
+    // The second command found the first one's variable, not yet resolved, and kept it.
+    EXPECT_EQ(rows->GetMaxStructArraySize(), 4);
+    map.ResolveStructs();
+    ASSERT_TRUE(rows->IsAlreadyResolved());
+    Load(map, second);
+    auto* replaced = dynamic_cast<CKvHartStructVariable*>(Var(map, "Rows"));
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced, rows);
+    EXPECT_EQ(replaced->GetMaxStructArraySize(), 2);
+}
+
 TEST(CHartCmdXmlLoaderTest, CannedCommandParamValues) {
     DefinitionFiles files;
     const std::string good = files.Write("good.xml", DefinitionFiles::Hart(R"(<CannedCommands>
