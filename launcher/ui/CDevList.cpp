@@ -14,6 +14,7 @@ using kv::launcher::LineMode;
 CDevList::CDevList(kv::launcher::LauncherSettings& settings, CMainSheet* sheet)
     : PropertyPage(QStringLiteral("Connected Devices"), sheet),
       m_settings(settings),
+      m_mainSheet(sheet),
       m_state(new QLabel(this)) {
     setObjectName(QStringLiteral("devListPage"));
     m_state->setObjectName(QStringLiteral("lineStateText"));
@@ -23,7 +24,20 @@ CDevList::CDevList(kv::launcher::LauncherSettings& settings, CMainSheet* sheet)
 }
 
 void CDevList::OnSetActive() {
+    EnableToolsMenu(true);
     ShowLineState();
+}
+
+bool CDevList::OnKillActive() {
+    EnableToolsMenu(false);
+    return true;
+}
+
+void CDevList::EnableToolsMenu(bool enable) {
+    // Before the sheet is initialised it has no menu yet; it builds it for its first page.
+    if (m_mainSheet->Initialised() && m_mainSheet->ToolsMenu() != nullptr) {
+        m_mainSheet->ToolsMenu()->setEnabled(enable);
+    }
 }
 
 void CDevList::OnReScan() {

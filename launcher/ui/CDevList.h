@@ -32,12 +32,16 @@ public:
     void UpdateMenuState(QMenu& tools) const;
 
 protected:
+    // The sheet's Tools menu serves this page only: on while it is showing.
     void OnSetActive() override;
+    bool OnKillActive() override;
 
 private:
     void ShowLineState();
+    void EnableToolsMenu(bool enable);
 
     kv::launcher::LauncherSettings& m_settings;
+    CMainSheet* m_mainSheet;
     QLabel* m_state;
     int m_reScans = 0;
 };

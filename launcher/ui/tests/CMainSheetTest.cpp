@@ -205,7 +205,11 @@ TEST(CMainSheetTest, SecondLoginAddsNoSecondPageAndEnterOnTheListLogsInAgain) {
     sheet.Create();
     Login(sheet, "admin", "secret");
     ASSERT_EQ(sheet.GetActivePage(), sheet.DevListPage());
+    EXPECT_TRUE(sheet.ToolsMenu()->isEnabled());
     SaveShot(sheet, QStringLiteral("main-sheet-after-login"));
+    sheet.SetActivePage(sheet.LoginPage());
+    EXPECT_FALSE(sheet.ToolsMenu()->isEnabled());
+    sheet.SetActivePage(sheet.DevListPage());
     sheet.LoginPage()->UserNameEdit()->setText(QStringLiteral("op"));
     sheet.LoginPage()->PasswordEdit()->setText(QStringLiteral("pw"));
     PressEnter(sheet);  // Enter on the device list page still runs the login
