@@ -256,16 +256,9 @@ int CHartDevice::LoadCmdMapFile(const char* path, CHartCmdMap* map) {
             CHartCmdXmlLoader loader(map);
             loader.LoadXmlFile(path);
         }
+        // The guaranteed variables exist before the passes, so commands may name them.
         AddProgrammaticVariables(map->GetVariableMap());
-        map->ResolveStructs();
-        map->CalculatePacketLengths();
-        map->CheckAllCmdsFullyDefined();
-        CHartVariableMap* variables = map->GetVariableMap();
-        variables->ResolveUpdateVarDefs(false, false);
-        variables->ResolveClonedVarDefs(false, false);
-        map->ResolveVarArrays();
-        variables->ResolveClonedVarDefsDelayed(false, false);
-        variables->ResolveUpdateVarDefsDoLater(false, false);
+        map->ResolveLoadedDefinitions(false, false);
         return 0;
     } catch (const CKvXmlException& error) {
         const std::string& file =
