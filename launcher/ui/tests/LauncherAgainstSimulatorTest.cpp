@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <thread>
 
 #include "ChildProcess.h"
 #include "LauncherUiSupport.h"
+#include "XwdImage.h"
 #include "core/UserFile.h"
 #include "kv/hartio/KvHartIO.h"
 #include "kv/platform/Paths.h"
@@ -79,17 +82,39 @@ TEST(LauncherAgainstSimulatorTest, OpensTheLineAndLogsIn) {
 
 // An X server of our own for the program's window, on a display number it picks itself; empty
 // when this machine has none (the window then goes to the offscreen platform).
-std::string StartDisplay(std::unique_ptr<ChildProcess>& server) {
+// Its screen is kept in `screenFolder` as "Xvfb_screen0".
+std::string StartDisplay(std::unique_ptr<ChildProcess>& server, const std::string& screenFolder) {
     constexpr int kDisplayFd = 3;
     if (::access("/usr/bin/Xvfb", X_OK) != 0) {
         return {};
     }
     server = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(kDisplayFd),
-                                 "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                                 "-nolisten", "tcp", "-screen", "0", "800x600x24", "-fbdir",
+                                 screenFolder},
         kDisplayFd);
     const auto number = server->WaitForLine("", kStartWait);
     return number ? ":" + *number : std::string();
+}
+
+// Saves the X server's screen once the launcher's window shows on it (the screen starts black).
+void SaveScreen(const QString& screenFile) {
+    constexpr int kTries = 100;
+    constexpr auto kPause = std::chrono::milliseconds(100);
+    QImage screen;
+    for (int i = 0; i < kTries; ++i) {
+        screen = test::ReadXwdScreen(screenFile);
+        if (!screen.isNull() &&
+            screen.pixel(screen.width() / 2, screen.height() / 2) != qRgb(0, 0, 0)) {
+            break;
+        }
+        std::this_thread::sleep_for(kPause);  // another process paints: only its output can tell
+    }
+    ASSERT_FALSE(screen.isNull()) << "no screen in " << screenFile.toStdString();
+    EXPECT_NE(screen.pixel(screen.width() / 2, screen.height() / 2), qRgb(0, 0, 0))
+        << "the launcher's window did not show";
+    QDir().mkpath(test::ArtifactsDir());
+    screen.save(test::ArtifactsDir() + QStringLiteral("/program-under-xvfb.png"));
 }
 
 TEST(LauncherAgainstSimulatorTest, TheProgramOpensAgainstTheSimulator) {
@@ -101,7 +126,7 @@ TEST(LauncherAgainstSimulatorTest, TheProgramOpensAgainstTheSimulator) {
     WriteDemoUsers();
 
     std::unique_ptr<ChildProcess> display;
-    const std::string displayName = StartDisplay(display);
+    const std::string displayName = StartDisplay(display, env.folders.Root().string());
     test::ScopedEnv platform("QT_QPA_PLATFORM", displayName.empty() ? "offscreen" : "xcb");
     test::ScopedEnv displayVariable("DISPLAY", displayName);
     test::ScopedEnv debug("ORLENT_DEBUG_OUTPUT", "1");
@@ -111,6 +136,9 @@ TEST(LauncherAgainstSimulatorTest, TheProgramOpensAgainstTheSimulator) {
     ASSERT_TRUE(open) << "display " << displayName << "; the launcher wrote:\n" << launcher.Seen();
     EXPECT_NE(open->find("HART modem on COM1."), std::string::npos) << *open;
     EXPECT_TRUE(launcher.Running());
+    if (!displayName.empty()) {
+        SaveScreen(QString::fromStdString((env.folders.Root() / "Xvfb_screen0").string()));
+    }
 }
 
 }  // namespace
