@@ -262,7 +262,10 @@ bool CMTLMuxConnection::ScanLoop(const MuxServer& server, CmdCtrlBlock& block,
         return false;
     }
     server.HartCmd(kCmdLoopStatus, block);
-    if ((block.m_RspWord & kRspBusyBit) != 0) {
+    // The server reports the multiplexer's busy answer as its own status -8 rather than as the
+    // response code, so both forms mean busy: skipping the loop would lose its instruments
+    // without a word.
+    if ((block.m_RspWord & kRspBusyBit) != 0 || block.m_Status == kErrMuxBusy) {
         ThrowScanFailure(kMuxBusy, progress.Text());
     }
     // A loop whose status did not arrive has no list of its own: the bound list still holds

@@ -330,9 +330,12 @@ protected:
         m_recorder.AttachTo(m_mux);
         m_mux.SetNodeMask(0b1110);  // nodes 1 to 3; the multiplexer answers at 2
     }
-    // Runs the scan and returns the exception it ended with (code 0 when none).
-    CKvHartDeviceException Scan() {
-        m_model.Install(Server());
+    // Runs the scan (on the model unless the test installed and changed it) and returns the
+    // exception it ended with (code 0 when none).
+    CKvHartDeviceException Scan(bool install = true) {
+        if (install) {
+            m_model.Install(Server());
+        }
         try {
             m_mux.DiscoverDevices();
         } catch (const CKvHartDeviceException& e) {
@@ -454,12 +457,22 @@ TEST_F(MtlScanTest, AnotherProtocolEndsTheScanWithCode5) {
 }
 
 TEST_F(MtlScanTest, ABusyLoopStatusEndsTheScanWithCode2) {
-    for (const int responseCode : {32, 33, 0x60}) {
-        SCOPED_TRACE(responseCode);
+    struct Case {
+        int responseCode;
+        std::int32_t status;
+    };
+    // Bit 5 of the response code, or the server's own "Mux Busy" status.
+    for (const auto& c : {Case{32, 1}, Case{33, 1}, Case{0x60, 1}, Case{0, -8}}) {
+        SCOPED_TRACE(c.responseCode);
+        SCOPED_TRACE(c.status);
         Fresh();
         m_model.instruments = {{0, 0, 1, 1, "ONE"}};
-        m_model.loopStatusResponseCode = responseCode;
-        const auto end = Scan();
+        m_model.loopStatusResponseCode = c.responseCode;
+        m_model.Install(Server());
+        if (c.status != 1) {
+            Server().onHartCmd[153] = [&c](CmdCtrlBlock& block) { block.m_Status = c.status; };
+        }
+        const auto end = Scan(false);
         EXPECT_EQ(end.GetErrorCode(), 2);
         EXPECT_EQ(end.GetErrorMessage(), "Node=2 0 0 0");
         EXPECT_EQ(end.GetManufacturerIdFound(), 0);

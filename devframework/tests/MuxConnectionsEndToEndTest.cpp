@@ -172,6 +172,20 @@ TEST_F(MuxEndToEndTest, AnMtlConnectReachesTheInstrumentAndIdentifyReadsTheNode)
     EXPECT_EQ(m_mtl->Settings().retryCount, 4);
 }
 
+TEST_F(MuxEndToEndTest, ABusyLoopEndsTheMtlScanWithCode2) {
+    m_mtl.emplace();
+    m_mtl->Install(m_line, m_line.AddDevice(kv::hartsim::MtlDevice(kMtlNode)));
+    m_mtl->AddInstrument(0, 1, Instrument(0x101, 0, "ALONE"));
+    m_mtl->SetLoopBusy(0, 1, true);
+    StartLine(kMtlType);
+    CMTLMuxConnection mtl;
+    mtl.SetNodeMask(1u << kMtlNode);
+    mtl.SetLoopMask(0b11);
+    const auto end = Scan(mtl);
+    EXPECT_EQ(end.GetErrorCode(), 2);
+    EXPECT_EQ(end.GetErrorMessage(), "Node=3 0 1 0");
+}
+
 TEST_F(MuxEndToEndTest, AnMtlInAmsProtocolFailsTheCornerstoneScan) {
     kv::hartsim::MtlOptions options;
     options.protocol = kv::hartsim::kMuxProtocolAms;
