@@ -48,6 +48,7 @@ constexpr MenuItem kToolsItems[] = {
 };
 
 constexpr const char* kServerStartFailure = "The HART I/O server could not be started:\n";
+constexpr const char* kLineFailure = "The HART line could not be set up:\n";
 
 }  // namespace
 
@@ -127,10 +128,14 @@ void CMainSheet::OnInitDialog() {
     kv::platform::DebugOutput("Orlent: sheet open; " + kv::launcher::LineDescription(m_settings));
     if (m_rescanPending) {
         m_rescanPending = false;
-        QMetaObject::invokeMethod(m_devList,
-                                  Guarded("Re-Scan", [page = m_devList] { page->OnReScan(); }),
-                                  Qt::QueuedConnection);
+        PostReScan();
     }
+}
+
+void CMainSheet::PostReScan() {
+    QMetaObject::invokeMethod(m_devList,
+                              Guarded("Re-Scan", [page = m_devList] { page->OnReScan(); }),
+                              Qt::QueuedConnection);
 }
 
 bool CMainSheet::StartLine() {
@@ -143,24 +148,27 @@ bool CMainSheet::StartLine() {
         CInitKvHartComm timings(server.Get(), m_settings.settingsPath.string());
         timings.ApplyHartTimings(true);
     } catch (const KvComError& e) {
-        ReportStartFailure(e.Description());
+        ReportStartFailure(kServerStartFailure + e.Description());
         return false;
     } catch (const std::exception& e) {
-        ReportStartFailure(e.what());
+        ReportStartFailure(kServerStartFailure + std::string(e.what()));
         return false;
     }
     const RunOptionsDialog runOptions = [this, s = server] {
         COptions options(m_settings, *s, this);
         return kv::ui::RunModal(options) == QDialog::Accepted;
     };
-    const LineOutcome outcome =
-        OpenHartLine(*server, m_settings, kv::ui::QtNotifier::WindowToken(this), runOptions);
-    return outcome != LineOutcome::Exit;
+    try {
+        return OpenHartLine(*server, m_settings, kv::ui::QtNotifier::WindowToken(this),
+                            runOptions) != LineOutcome::Exit;
+    } catch (const KvComError& e) {
+        ReportStartFailure(kLineFailure + e.Description());
+        return false;
+    }
 }
 
-void CMainSheet::ReportStartFailure(const std::string& reason) const {
-    kv::platform::GetNotifier().MessageBox(kServerStartFailure + reason, m_settings.productTitle,
-                                           MB_OK | MB_ICONERROR);
+void CMainSheet::ReportStartFailure(const std::string& text) const {
+    kv::platform::GetNotifier().MessageBox(text, m_settings.productTitle, MB_OK | MB_ICONERROR);
 }
 
 void CMainSheet::RequestEnd() {
@@ -172,9 +180,7 @@ void CMainSheet::RequestEnd() {
 
 void CMainSheet::OnReScan() {
     if (m_initialised) {
-        QMetaObject::invokeMethod(m_devList,
-                                  Guarded("Re-Scan", [page = m_devList] { page->OnReScan(); }),
-                                  Qt::QueuedConnection);
+        PostReScan();
     } else {
         m_rescanPending = true;
     }

@@ -70,7 +70,8 @@ protected:
 private:
     void BuildMenu();
     bool StartLine();
-    void ReportStartFailure(const std::string& reason) const;
+    void ReportStartFailure(const std::string& text) const;
+    void PostReScan();
     void RequestEnd();
     void OnHelpTopics();
     void OnAbout();

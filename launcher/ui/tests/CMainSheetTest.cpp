@@ -276,6 +276,18 @@ TEST(CMainSheetTest, ServerThatCannotStartIsReportedAndEndsCleanly) {
     EXPECT_FALSE(sheet.isVisible());
 }
 
+TEST(CMainSheetTest, FailedLineCallEndsTheProgramWithItsReason) {
+    LauncherUiEnvironment env;
+    env.server->QueueResult("SetRetryCount", E_FAIL);
+    CMainSheet sheet(env.settings, env.Factory());
+    sheet.Create();
+    EXPECT_TRUE(sheet.EndRequested());
+    EXPECT_FALSE(sheet.Initialised());
+    ASSERT_EQ(env.notifier.Boxes().size(), 1u);
+    EXPECT_NE(env.notifier.Boxes()[0].text.find("HART line could not be set up"),
+              std::string::npos);
+}
+
 TEST(CMainSheetTest, ExitEndsTheSheet) {
     LauncherUiEnvironment env;
     CMainSheet sheet(env.settings, env.Factory());
