@@ -88,6 +88,8 @@ int CKVHartIO::SendFlashCommand(const BootLoaderFrame& frame, std::size_t answer
         return BootLoaderStatus::kShort;
     }
     if (m_link.hartFraming || !m_line.portOpen) {
+        // The IO thread reads the framing under the port mutex: it changes under it too.
+        PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
         m_link.hartFraming = false;
         (void)OpenComPort(m_link.comPort, m_link.baudRate);
     }
