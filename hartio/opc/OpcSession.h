@@ -3,10 +3,10 @@
 // server with its one group, selecting the device item, one write/read exchange, the browser
 // requests and the release of everything.
 //
-// Threads: the IO thread makes every provider call (StartServer, SelectDevice, Exchange,
-// ServeBrowse, Release). Program threads set the requests, read the flags and post browse
-// requests; RemoveDevice may come from a program thread and only drops references. Each member
-// names its guard below.
+// Threads: the IO thread makes the provider calls (RunDueSteps, Exchange, ServeBrowse, and
+// Release when it ends); a program thread calls Release only while the IO thread is parked.
+// Program threads set the requests, read the flags and post browse requests; RemoveDevice may
+// come from a program thread and only drops references. Each member names its guard below.
 
 #include <atomic>
 #include <cstdint>

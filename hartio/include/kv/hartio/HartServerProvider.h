@@ -9,7 +9,7 @@
 //
 // Contract: objects are reference counted; an out-pointer receives one reference that the
 // server releases. Negative HRESULTs are failures. Methods do not throw. The server calls them
-// from its IO thread only, one call at a time.
+// one at a time, from its IO thread or while that thread is parked for a mode change.
 
 #include <cstdint>
 #include <string>

@@ -144,6 +144,7 @@ public:
     virtual HRESULT GetParamAddress(const std::string& strParamName, void** lAddress) = 0;
     virtual HRESULT GetParamAsVariant(const std::string& strParamName, KvVariant* param) = 0;
     virtual HRESULT SetParamFromVariant(const std::string& strParamName, KvVariant* param) = 0;
+    // The OPC browser (OpenOPCBrowser to OPCDeviceInitialized): kv/hartio/OpcBrowse.h says how.
     virtual HRESULT OpenOPCBrowser() = 0;
     virtual HRESULT OPCBrowseType(std::int32_t* nOPCType) = 0;
     virtual HRESULT OPCBrowseItemID() = 0;

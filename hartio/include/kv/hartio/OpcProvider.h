@@ -14,7 +14,9 @@
 //   releases; the server never deletes an object itself.
 // - Methods return an HRESULT: negative is a failure of the call. Per-item results of calls
 //   that name an item come back in their own HRESULT out-parameter.
-// - Methods do not throw. The server calls them from its IO thread only, one call at a time.
+// - Methods do not throw. The server calls them one at a time, from its IO thread or while that
+//   thread is parked for a mode change. Only AddRef and Release may also come from another
+//   program thread (OPCRemoveDevice drops its references at once).
 
 #include <cstdint>
 #include <string>
