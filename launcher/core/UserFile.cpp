@@ -1,10 +1,8 @@
 #include "core/UserFile.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 #include "core/CUserFileReader.h"
 #include "core/DecimalText.h"
@@ -18,23 +16,6 @@ namespace {
 
 constexpr char kEndMark = '.';
 
-}  // namespace
-
-std::optional<std::string> ReadUserFile(const std::filesystem::path& file) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxUserFileSize) {
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-namespace {
-
 std::string HexOf(std::string_view bytes) {
     std::string hex;
     char pair[3];
@@ -47,6 +28,19 @@ std::string HexOf(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadUserFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    // Everything the format reads comes before the check value; a larger file is read only as
+    // far as a user file can reach.
+    std::string text(kMaxUserFileSize, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
 
 std::filesystem::path UserFilePath() {
     return kv::platform::CommonAppDataFolder() / "Brokmar" / "Orlent" / kUserFileName;

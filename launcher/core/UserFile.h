@@ -14,7 +14,7 @@
 namespace kv::launcher {
 
 inline constexpr const char* kUserFileName = "jvpxx.001";
-// A user file is a few lines; anything larger is not one.
+// A user file is a few lines; no more than this is ever read of one.
 inline constexpr std::uintmax_t kMaxUserFileSize = 1u << 20;
 // A user name is at most 10 bytes: its scrambled form is 20 hexadecimal digits.
 inline constexpr std::size_t kMaxUserNameBytes = 10;
@@ -40,7 +40,7 @@ bool UserFileTextIntact(std::string_view text);
 // The level of the first record with exactly this name and the password's hash.
 std::optional<std::uint8_t> FindUserLevel(std::string_view text, std::string_view userName,
                                           std::string_view password);
-// The whole file, or nothing when it cannot be read or is larger than kMaxUserFileSize.
+// The file's text (at most kMaxUserFileSize bytes of it), or nothing when it cannot be read.
 std::optional<std::string> ReadUserFile(const std::filesystem::path& file);
 // Reads `file` and checks the login against it.
 LoginOutcome CheckLogin(const std::filesystem::path& file, std::string_view userName,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ScratchFolders.h"
 #include "core/CUserFileReader.h"
 #include "core/TextHash14.h"
@@ -165,6 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
                              .replace(RecordOf("admin", "", "1").find(",0,"), 3, ",x,")),
                   "admin", "", LoginResult::NoSuchUser, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UserFileTest, ALargeFileIsReadOnlyAsFarAsAUserFileReaches) {
+    ScratchFolders folders;
+    const std::string file =
+        Sealed(RecordOf("admin", "secret", "4")) + std::string(kMaxUserFileSize, 'x');
+    ScratchFolders::Write(folders.UserFile(), file);
+    EXPECT_EQ(ReadUserFile(folders.UserFile())->size(), kMaxUserFileSize);
+    EXPECT_EQ(CheckLogin(folders.UserFile(), "admin", "secret").level, 4);
+}
 
 TEST(UserFileTest, MissingFile) {
     ScratchFolders folders;
