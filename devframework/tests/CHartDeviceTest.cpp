@@ -193,6 +193,20 @@ TEST_F(CHartDeviceTest, MissingVariablesAreCreatedAndDefinedOnesKept) {
     }
 }
 
+TEST_F(CHartDeviceTest, CommandsMayNameTheGuaranteedVariablesTheFileLacks) {
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString("CONFIG", "EXT", ".xml", "KVSettings.ini"));
+    WriteDefinition("Kv6011.xml",
+                    Definition(R"(<Commands>
+    <Command Name="Status" CmdNum="2" CmdFlags="HC_READ_COMMAND" AllowedModes="HC_ALLOWED_MODE_ALL">
+      <RequestParams><Param>SubCmdNum</Param></RequestParams>
+      <ResponseParams><Param>DeviceStatus</Param></ResponseParams>
+    </Command>
+  </Commands>
+)"));
+    EXPECT_EQ(Bare().SelectCmdMap("Kv6011", true), 0);
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
 struct LoadFailureCase {
     const char* name;
     const char* file;  // null: no file at all
