@@ -40,5 +40,23 @@ TEST_P(FrameDumpTest, WritesHexBytesAndMasksSecretData) {
 INSTANTIATE_TEST_SUITE_P(Log, FrameDumpTest, ::testing::ValuesIn(kDumps),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The OPC and outside HART servers carry command, byte count and data without framing.
+const std::vector<DumpCase> kUnframedDumps = {
+    {"Plain", "0D 02 AB CD", false, "Write: 0D 02 AB CD\r\n"},
+    {"SecretData", "82 03 12 34 56", true, "Write: 82 03 ** ** **\r\n"},
+    {"SecretCommandOnly", "82", true, "Write: 82\r\n"},
+    {"SecretEmpty", "", true, "Write:\r\n"},
+};
+
+class UnframedDumpTest : public ::testing::TestWithParam<DumpCase> {};
+
+TEST_P(UnframedDumpTest, MasksEverythingAfterTheByteCount) {
+    const DumpCase& c = GetParam();
+    EXPECT_EQ(FormatUnframedDump("Write:", Hex(c.frame), c.secret), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Log, UnframedDumpTest, ::testing::ValuesIn(kUnframedDumps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kv::hartio::test
