@@ -116,13 +116,13 @@ CKvVariable::CKvVariable(const char* name)
 CKvVariable::CKvVariable(const CKvVariable& source)
     : m_maxCount(source.m_maxCount),
       m_variantType(source.m_variantType),
-      m_polled(source.m_polled),
+      m_polled(source.m_polled.load()),
       m_unitsStr(source.m_unitsStr),
       m_description(source.m_description),
       m_displayName(source.m_displayName),
       m_name(source.m_name),
       m_rangeCheckEnabled(source.m_rangeCheckEnabled),
-      m_initialized(source.m_initialized),
+      m_initialized(source.m_initialized.load()),
       m_noAsciiCompression(source.m_noAsciiCompression) {
     if (source.m_rangeChecker) {
         m_rangeChecker = source.m_rangeChecker->Clone(this);
@@ -133,7 +133,7 @@ CKvVariable& CKvVariable::operator=(const CKvVariable* source) {
     if (source == nullptr || source == this) {
         return *this;
     }
-    m_polled = source->m_polled;
+    m_polled = source->m_polled.load();
     m_unitsStr = source->m_unitsStr;
     m_description = source->m_description;
     m_displayName = source->m_displayName;
@@ -141,7 +141,7 @@ CKvVariable& CKvVariable::operator=(const CKvVariable* source) {
     m_maxCount = source->m_maxCount;
     m_variantType = source->m_variantType;
     m_rangeCheckEnabled = source->m_rangeCheckEnabled;
-    m_initialized = source->m_initialized;
+    m_initialized = source->m_initialized.load();
     m_noAsciiCompression = source->m_noAsciiCompression;
     m_rangeChecker = source->m_rangeChecker ? source->m_rangeChecker->Clone(this) : nullptr;
     m_value.reset();

@@ -265,6 +265,10 @@ PrmZHandle PrmTransport::HartInterfaceFor(const PrmEntryPoints& e, std::uint32_t
 }
 
 void PrmTransport::Fail(std::int32_t status) {
+    PortLock lock(m_server.m_portMutex, LineState::kPortMutexWaitMs);
+    if (m_server.m_line.awaiting == 0) {
+        return;  // the caller gave up waiting: its block is no longer ours to write
+    }
     m_server.m_currentBlock->m_Status = status;
     m_server.m_line.queued = 0;
     m_server.m_line.writing = 0;
@@ -381,6 +385,13 @@ void PrmTransport::SendAndReceive(const PrmEntryPoints& e, PrmZHandle hart, cons
 
 void PrmTransport::TakeResponse(std::uint32_t deviceId, std::uint8_t command,
                                 std::span<const std::uint8_t> response, bool secret) {
+    // The plug-in may take its whole time limit, as long as the caller's own wait: a caller
+    // that gave up (under the port mutex) has left, and its block with it.
+    PortLock lock(m_server.m_portMutex, LineState::kPortMutexWaitMs);
+    if (m_server.m_line.awaiting == 0) {
+        m_server.LogEvent("*** Read PLUG-IN: reply after the caller gave up dropped\r\n");
+        return;
+    }
     m_server.m_reply.Assign(response);
     m_server.LogEvent(ReplyDump(Format("*** Read PLUG-IN: DevID = %d cmd = %d : ",
                                        static_cast<int>(deviceId), static_cast<int>(command)),

@@ -38,6 +38,7 @@ public:
         }
         m_reset = reinterpret_cast<PfnFakePrmZReset>(::dlsym(m_handle, "FakePrmZ_Reset"));
         m_calls = reinterpret_cast<PfnFakePrmZCalls>(::dlsym(m_handle, "FakePrmZ_Calls"));
+        m_release = reinterpret_cast<PfnFakePrmZRelease>(::dlsym(m_handle, "FakePrmZ_Release"));
     }
     ~FakePrmZ() {
         if (m_handle) {
@@ -58,6 +59,7 @@ public:
         return script;
     }
     void Reset(const FakePrmZScript& script) const { m_reset(&script); }
+    void Release() const { m_release(); }
     FakePrmZCalls Calls() const {
         FakePrmZCalls calls{};
         m_calls(&calls);
@@ -68,6 +70,7 @@ private:
     void* m_handle;
     PfnFakePrmZReset m_reset = nullptr;
     PfnFakePrmZCalls m_calls = nullptr;
+    PfnFakePrmZRelease m_release = nullptr;
 };
 
 inline std::string ReadEventLog(const std::filesystem::path& folder) {

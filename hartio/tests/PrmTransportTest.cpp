@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -239,6 +240,24 @@ TEST_F(PrmTransportTest, AFailingDeviceGetsAShorterTimeLimit) {
     (void)Send(0);
     EXPECT_EQ(m_fake.Calls().lastTimeLimit, 14);
     EXPECT_NE(Log().find("cmd = 0  Set Timeout = 14 secs"), std::string::npos);
+}
+
+TEST_F(PrmTransportTest, AReplyAfterTheCallerGaveUpIsDropped) {
+    FakePrmZScript script = FakePrmZ::Answering({0x00, 0x00});
+    script.holdExchange = 1;
+    StartWithDevice(script);
+    m_server->SetRetryCount(1);
+    auto caller = std::async(std::launch::async, [this] { return Send(1); });
+    ASSERT_TRUE(Eventually([this] { return m_fake.Calls().exchanges == 1; }));
+    // The plug-in still holds the exchange when the caller's own wait runs out.
+    m_clock.Advance(std::chrono::seconds{21});
+    EXPECT_EQ(caller.get().error, -3);
+    m_fake.Release();
+    EXPECT_TRUE(Eventually([this] {
+        return Log().find("*** Read PLUG-IN: reply after the caller gave up dropped\r\n") !=
+               std::string::npos;
+    }));
+    EXPECT_EQ(m_fake.Calls().responsesOut, 0);
 }
 
 TEST_F(PrmTransportTest, AnUnknownDeviceIsNotSent) {

@@ -3,6 +3,7 @@
 // point the server looks up.
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -11,7 +12,9 @@
 
 namespace {
 
-std::mutex g_mutex;  // guards g_script, g_calls
+std::mutex g_mutex;  // guards g_script, g_calls, g_released
+std::condition_variable g_releasedChanged;
+bool g_released = false;
 FakePrmZScript g_script{};
 FakePrmZCalls g_calls{};
 
@@ -32,6 +35,15 @@ FAKE_EXPORT void FakePrmZ_Reset(const FakePrmZScript* script) {
     g_script = *script;
     g_calls = {};
     g_calls.initializeMode = -1;
+    g_released = false;
+}
+
+FAKE_EXPORT void FakePrmZ_Release() {
+    {
+        std::lock_guard guard(g_mutex);
+        g_released = true;
+    }
+    g_releasedChanged.notify_all();
 }
 
 FAKE_EXPORT void FakePrmZ_Calls(FakePrmZCalls* calls) {
@@ -69,8 +81,10 @@ FAKE_EXPORT std::int32_t prmZSVHartSndRcvCmd(PrmZHandle hart, std::int32_t comma
                                              const std::uint8_t* data, std::int32_t timeLimit,
                                              std::int16_t* responseCount,
                                              std::uint8_t** responseData) {
-    std::lock_guard guard(g_mutex);
+    std::unique_lock guard(g_mutex);
     ++g_calls.exchanges;
+    // A host that takes longer than the caller is willing to wait (real time: the test decides).
+    g_releasedChanged.wait(guard, [] { return g_script.holdExchange == 0 || g_released; });
     g_calls.lastHart = hart;
     g_calls.lastCommand = command;
     std::memcpy(g_calls.lastAddress, address, sizeof g_calls.lastAddress);

@@ -17,6 +17,7 @@ struct FakePrmZScript {
     std::int32_t responseLength;  // bytes it hands out (at most 1024)
     std::uint8_t response[1024];
     std::int32_t errInfoResult;  // prmZGetErrInfo's result
+    std::int32_t holdExchange;   // not 0: an exchange waits for FakePrmZ_Release
 };
 
 struct FakePrmZCalls {
@@ -39,4 +40,5 @@ struct FakePrmZCalls {
 
 using PfnFakePrmZReset = void (*)(const FakePrmZScript* script);
 using PfnFakePrmZCalls = void (*)(FakePrmZCalls* calls);
+using PfnFakePrmZRelease = void (*)();
 }

@@ -15,7 +15,8 @@
 // CKvHartException 10006, logged at ERROR first. Exceptions are thrown by value.
 //
 // Threading: no lock of its own; the value storages serialise themselves. The class-wide
-// m_Mutex guards the type texts and struct walks of the derived kinds.
+// m_Mutex guards the type texts and struct walks of the derived kinds. The initialized and
+// polled marks are atomic: a command worker sets them on its thread while a window reads them.
 //
 // Typed access (Value, SetValue, ValueAt, SetValueAt, comparisons with a number) hands the
 // argument's bytes to the storage as one element of the storage's own type, without
@@ -72,10 +73,10 @@ public:
     virtual const char* GetUnitsStr();
     // The units as a definition names them; the HART kind names the units variable.
     virtual const char* GetUnitsStrDoc();
-    bool IsInitialized() const { return m_initialized; }
-    void SetInitialized(bool initialized) { m_initialized = initialized; }
-    bool IsPolled() const { return m_polled; }
-    void SetPolled(bool polled) { m_polled = polled; }
+    bool IsInitialized() const { return m_initialized.load(); }
+    void SetInitialized(bool initialized) { m_initialized.store(initialized); }
+    bool IsPolled() const { return m_polled.load(); }
+    void SetPolled(bool polled) { m_polled.store(polled); }
     // Texts travel as plain ASCII instead of packed; also sets the storage's mark.
     void SetNoAsciiCompression(bool noCompression);
     bool IsNotCompressAscii() const { return m_noAsciiCompression; }
@@ -266,14 +267,14 @@ private:
     KvVariant Calculate(const CKvVariable* other, Arithmetic op) const;
     [[noreturn]] void ThrowOutOfRange(const char* text, const std::string& rangeText) const;
 
-    bool m_polled = false;
+    std::atomic<bool> m_polled{false};
     std::string m_unitsStr;
     std::string m_description;
     std::string m_displayName;
     std::string m_name;
     bool m_rangeCheckEnabled = false;
     std::unique_ptr<CRangeChecker> m_rangeChecker;
-    bool m_initialized = false;
+    std::atomic<bool> m_initialized{false};
     bool m_noAsciiCompression = false;
     unsigned m_bitNumber = 0;
     unsigned m_numberOfBits = 1;
