@@ -2,13 +2,20 @@
 // the boot loader and back, the commands, sector read, write and verify against the simulated
 // flash image; argument checks; and the ISP adapter's reset sequence on the modem lines.
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CaseNames.h"
@@ -291,6 +298,97 @@ TEST_F(FlashLineTest, WithoutABootLoaderCommandsFail) {
     ASSERT_EQ(m_server->SetToHartMode(&status), S_OK);
     EXPECT_EQ(status, -1);
 }
+
+// ---------------------------------------------------------------- a scripted boot loader
+
+// The far end of the line played by the test: a pseudo-terminal that answers every boot-loader
+// frame (anything ending in the end mark) with one scripted answer.
+class ScriptedBootLoader {
+public:
+    explicit ScriptedBootLoader(std::vector<std::uint8_t> answer)
+        : m_answer(std::move(answer)), m_fd(OpenPseudoTerminal(m_path)) {
+        m_thread = std::jthread([this](std::stop_token stop) { Serve(stop); });
+    }
+    ~ScriptedBootLoader() {
+        m_thread = {};
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    ScriptedBootLoader(const ScriptedBootLoader&) = delete;
+    ScriptedBootLoader& operator=(const ScriptedBootLoader&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::uint64_t FramesSeen() const { return m_frames; }
+
+private:
+    void Serve(const std::stop_token& stop) {
+        std::vector<std::uint8_t> pending;
+        while (!stop.stop_requested()) {
+            std::uint8_t chunk[256];
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n <= 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds{200});
+                continue;
+            }
+            pending.insert(pending.end(), chunk, chunk + n);
+            const bool framed = pending.size() >= 2 && pending[pending.size() - 1] == 0xF0 &&
+                                pending[pending.size() - 2] == 0xF0;
+            if (framed) {
+                pending.clear();
+                (void)::write(m_fd, m_answer.data(), m_answer.size());
+                ++m_frames;
+            }
+        }
+    }
+
+    std::vector<std::uint8_t> m_answer;
+    std::string m_path;
+    int m_fd = -1;
+    std::atomic<std::uint64_t> m_frames{0};
+    std::jthread m_thread;  // last: stopped before the members it uses go
+};
+
+struct ScriptCase {
+    const char* name;
+    const char* answer;
+    int status;
+    int mode;  // with status 0
+};
+
+class ScriptedAnswerTest : public SimLineTest, public ::testing::WithParamInterface<ScriptCase> {
+protected:
+    // Goes after TearDown, which stops the server and the clock driver that ask it.
+    std::unique_ptr<ScriptedBootLoader> m_far;
+};
+
+TEST_P(ScriptedAnswerTest, ModeCommand) {
+    const ScriptCase& c = GetParam();
+    m_far = std::make_unique<ScriptedBootLoader>(Hex(c.answer));
+    ScriptedBootLoader* far = m_far.get();
+    StartServer(
+        far->Path(), [far] { return far->FramesSeen(); }, true);
+    int status = -99;
+    std::uint8_t mode = 0xEE;
+    ASSERT_EQ(m_server->FlashCommandM(&status, &mode), S_OK);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(mode, c.status == 0 ? c.mode : 0xEE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flash, ScriptedAnswerTest,
+                         ::testing::ValuesIn(std::vector<ScriptCase>{
+                             {"Accepted", "FF FF FF 0F 61 0D 00 6E F0 F0", 0, kMode},
+                             // What follows the answer belongs to no request.
+                             {"TailIgnored", "FF FF FF 0F 61 0D 0F 62 00", 0, kMode},
+                             {"Refused", "FF FF FF 0F 62", -2, 0},
+                             // Complete at the refusal, but shorter than any reply.
+                             {"RefusedShort", "0F 62", -1, 0},
+                             {"AcceptedShort", "0F 61 0D", -1, 0},
+                             // Never complete: the answer times out.
+                             {"NoStartByte", "FF FF FF 61 0D 00 6E F0 F0", -1, 0},
+                             {"Silence", "", -1, 0},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- arguments
 

@@ -156,20 +156,26 @@ inline bool Eventually(const std::function<bool()>& pred,
     return true;
 }
 
+// A fresh pseudo-terminal for the test's end of a line: the descriptor of its master side
+// (non-blocking) and the path of the side the server opens; -1 (and a test failure) when the
+// system has none to give.
+inline int OpenPseudoTerminal(std::string& slavePath) {
+    const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    char name[128] = {};
+    if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0 ||
+        ::ptsname_r(fd, name, sizeof name) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return fd;
+    }
+    slavePath = name;
+    return fd;
+}
+
 // The far end of a line played by the test itself: a pseudo-terminal whose slave the server
 // opens. The test reads the server's requests and writes whatever bytes a case needs.
 class RawLine {
 public:
-    RawLine() {
-        m_fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        char name[128] = {};
-        if (m_fd < 0 || ::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0 ||
-            ::ptsname_r(m_fd, name, sizeof name) != 0) {
-            ADD_FAILURE() << "no pseudo-terminal";
-            return;
-        }
-        m_path = name;
-    }
+    RawLine() : m_fd(OpenPseudoTerminal(m_path)) {}
     ~RawLine() {
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -229,8 +235,8 @@ private:
         return frame;
     }
 
-    int m_fd = -1;
     std::string m_path;
+    int m_fd = -1;
     std::vector<std::uint8_t> m_pending;
     std::atomic<std::uint64_t> m_requests{0};
 };
