@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,9 @@ public:
         const std::string path = CLookoutPipeServer::SocketPath().string();
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        // A server that neither answers nor closes fails the test instead of hanging it.
+        const timeval limit{10, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     }
     ~SocketClient() { ::close(m_fd); }
     SocketClient(const SocketClient&) = delete;
@@ -240,12 +245,17 @@ public:
         return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
     }
-    // The reply message; empty when the server closed without one.
+    // The reply message; empty when none came.
     std::vector<std::uint8_t> Receive() const {
         std::vector<std::uint8_t> reply(2048);
         const ssize_t n = ::recv(m_fd, reply.data(), reply.size(), 0);
         reply.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         return reply;
+    }
+    // The server closed the connection, with no message (left) on it.
+    bool ClosedWithoutReply() const {
+        std::uint8_t byte = 0;
+        return ::recv(m_fd, &byte, 1, 0) == 0;
     }
 
 private:
@@ -277,7 +287,7 @@ TEST_F(OutsideSimTest, ALocalClientGetsTheDevicesReplyToItsRawRequest) {
     EXPECT_EQ(frame[4], 0x00);
     EXPECT_EQ(frame[6], 0xFE);
     EXPECT_EQ(frame.size(), 4u + frame[3] + 1u);  // delimiter to count, data, checksum
-    EXPECT_EQ(client.Receive().size(), 0u);       // one request per connection
+    EXPECT_TRUE(client.ClosedWithoutReply());     // one request per connection
 }
 
 TEST_F(OutsideSimTest, ARawRequestOfAnotherCommandThanTheLastBuiltGetsItsReply) {
@@ -299,12 +309,27 @@ TEST_F(OutsideSimTest, ARawRequestOfAnotherCommandThanTheLastBuiltGetsItsReply) 
     EXPECT_EQ(start[6], 0x01);  // command 1
 }
 
+TEST_F(OutsideSimTest, TheSeventeenthClientIsTurnedAwayAndTheOthersAreServed) {
+    ASSERT_EQ(m_server->SetClientSrvType(2, ""), S_OK);
+    std::vector<std::unique_ptr<SocketClient>> clients;
+    for (std::size_t i = 0; i < CLookoutPipeServer::kMaxClients; ++i) {
+        clients.push_back(std::make_unique<SocketClient>());
+        ASSERT_TRUE(clients.back()->Connected());
+    }
+    SocketClient extra;
+    ASSERT_TRUE(extra.Connected());  // the kernel queues it; the server then closes it
+    EXPECT_TRUE(extra.ClosedWithoutReply());
+    ASSERT_TRUE(clients.front()->Send(Hex(kCommand0)));
+    EXPECT_FALSE(clients.front()->Receive().empty());
+    EXPECT_EQ(Received().size(), 1u);
+}
+
 TEST_F(OutsideSimTest, AnOversizeSocketRequestIsRefusedUnsent) {
     ASSERT_EQ(m_server->SetClientSrvType(2, ""), S_OK);
     SocketClient client;
     ASSERT_TRUE(client.Connected());
     ASSERT_TRUE(client.Send(std::vector<std::uint8_t>(CLookoutPipeServer::kMessageSize + 1, 0xFF)));
-    EXPECT_TRUE(client.Receive().empty());
+    EXPECT_TRUE(client.ClosedWithoutReply());
     EXPECT_TRUE(Received().empty());
 }
 
