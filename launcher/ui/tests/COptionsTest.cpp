@@ -71,14 +71,13 @@ TEST(COptionsTest, OkRefusesBadEntriesAndStays) {
     struct Case {
         const char* name;
         const char* specific;
-        int comPort;  // 100 and above: the hidden "Other" choice stays out of range
         const char* box;
     };
     const Case cases[] = {
-        {"empty", "", 1, "invalid specific polling addresses"},
-        {"blank", "0, 1", 1, "invalid specific polling addresses"},
-        {"too_high", "64", 1, "invalid specific polling addresses"},
-        {"double_comma", "1,,2", 1, "invalid specific polling addresses"},
+        {"empty", "", "invalid specific polling addresses"},
+        {"blank", "0, 1", "invalid specific polling addresses"},
+        {"too_high", "64", "invalid specific polling addresses"},
+        {"double_comma", "1,,2", "invalid specific polling addresses"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
