@@ -90,9 +90,10 @@ private:
     CKVHartIO& m_server;
 };
 
-// The data of the checked reply after its two status bytes, up to the end of the frame's data
-// (its checksum and anything after the frame are not data).
-std::span<const std::uint8_t> ReplyData(const ReplyFrame& reply, FrameForm form) {
+// A reader of the checked reply: its data after the two status bytes, up to the end of the
+// frame's data (its checksum and anything after the frame are not data), within the counted
+// reply that starts at the byte count.
+kv::hartio::ReplyReader ReadReply(const ReplyFrame& reply, FrameForm form) {
     // Check leaves the read position right after the status bytes, three places past the count.
     constexpr std::size_t kCountBack = 3;
     constexpr std::size_t kStatusBytes = 2;
@@ -101,12 +102,14 @@ std::span<const std::uint8_t> ReplyData(const ReplyFrame& reply, FrameForm form)
     const auto bytes = reply.Bytes();
     const std::size_t start = reply.ReadPosition();
     if (start < kCountBack || start > bytes.size()) {
-        return {};
+        return kv::hartio::ReplyReader({});
     }
     const std::size_t countPosition = start - kCountBack;
     const std::size_t end =
         std::min(bytes.size(), countPosition + 1 + bytes[countPosition] + extra);
-    return end > start ? bytes.subspan(start, end - start) : std::span<const std::uint8_t>{};
+    const auto data =
+        end > start ? bytes.subspan(start, end - start) : std::span<const std::uint8_t>{};
+    return kv::hartio::ReplyReader(data, bytes.subspan(countPosition, end - countPosition));
 }
 
 bool IsDone(const CmdCtrlBlock& block) {
@@ -367,7 +370,7 @@ int CKVHartIO::UnpackData(CmdCtrlBlock& block) {
         block.m_Status = kStatusHartError;
         return static_cast<int>(UnpackResult::Failed);
     }
-    kv::hartio::ReplyReader reader(ReplyData(m_reply, CurrentForm()));
+    kv::hartio::ReplyReader reader = ReadReply(m_reply, CurrentForm());
     const UnpackResult result = MakePacker(m_tables, *this).UnpackData(block.m_Cmd, reader);
     if (result == UnpackResult::Failed) {
         block.m_Status = kStatusFrameError;

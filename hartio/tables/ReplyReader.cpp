@@ -18,4 +18,12 @@ std::optional<std::span<const std::uint8_t>> ReplyReader::Take(std::size_t n) {
     return bytes;
 }
 
+std::optional<std::span<const std::uint8_t>> ReplyReader::TakeCounted() {
+    if (m_counted.empty()) {
+        return std::nullopt;
+    }
+    m_position = m_data.size();
+    return m_counted;
+}
+
 }  // namespace kv::hartio

@@ -1,5 +1,6 @@
 #include "tables/TablePacker.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -135,16 +136,19 @@ enum class ReadOutcome { Stored, Short, Invalid };
 // Takes one value from the reply and stores it in the bound variable; an unbound one (null
 // address) is taken and dropped.
 ReadOutcome ReadValue(const ParamType& type, void* address, ReplyReader& reply) {
-    std::optional<std::size_t> size = WireSize(type);
     if (type.kind == ParamKind::Packet) {
-        // The count byte and the bytes it counts, as they are; a count byte holds at most 255,
-        // so the packet always fits its 256-byte variable.
-        const auto count = reply.Peek();
-        size = count ? std::optional<std::size_t>(*count + 1U) : std::nullopt;
-        if (!size) {
+        // The byte count and every byte it counts (response code, device status, data), as
+        // they came; a count byte holds at most 255, so it always fits the 256-byte variable.
+        const auto counted = reply.TakeCounted();
+        if (!counted) {
             return ReadOutcome::Short;
         }
+        if (address) {
+            std::memcpy(address, counted->data(), std::min(counted->size(), kPacketStorage));
+        }
+        return ReadOutcome::Stored;
     }
+    const std::optional<std::size_t> size = WireSize(type);
     if (!size) {
         return ReadOutcome::Invalid;
     }

@@ -16,6 +16,7 @@
 #include "line/PackedAscii.h"
 #include "tables/DeviceTables.h"
 #include "tables/ParamAddressTable.h"
+#include "tables/ParamType.h"
 #include "tables/ReplyReader.h"
 
 namespace kv::hartio::test {
@@ -296,12 +297,16 @@ const std::vector<UnpackCase> kUnpackCases = {
          EXPECT_EQ(v.Text("Descriptor"), "FEED PUMP       ");
          EXPECT_EQ(ToHex(v.Bytes("Date", 3)), "1F 0C 7B");
      }},
-    {"PacketCopiesItsCountAndBytes", 93, 5, 129, 0, Hex("03 AA BB CC"),
-     [](Variables& v) { v.BindBytes("Packet", Hex("55 55 55 55 55")); }, UnpackResult::Done,
-     [](const Variables& v) { EXPECT_EQ(ToHex(v.Bytes("Packet", 5)), "03 AA BB CC 55"); }},
-    {"PacketLongerThanTheReply", 93, 5, 129, 0, Hex("05 AA"),
-     [](Variables& v) { v.BindBytes("Packet", Hex("55 55")); }, UnpackResult::Done,
-     [](const Variables& v) { EXPECT_EQ(ToHex(v.Bytes("Packet", 2)), "55 55"); }},
+    {"PacketTakesTheWholeCountedReply", 93, 5, 129, 0, Hex("03 AA BB CC"),
+     [](Variables& v) { v.BindBytes("Packet", std::vector<std::uint8_t>(kPacketStorage, 0x55)); },
+     UnpackResult::Done,
+     [](const Variables& v) {
+         EXPECT_EQ(ToHex(v.Bytes("Packet", 9)), "06 00 00 03 AA BB CC 55 55");
+     }},
+    {"PacketOfAReplyWithoutData", 93, 5, 130, 0, Hex(""),
+     [](Variables& v) { v.BindBytes("Packet", std::vector<std::uint8_t>(kPacketStorage, 0x55)); },
+     UnpackResult::Done,
+     [](const Variables& v) { EXPECT_EQ(ToHex(v.Bytes("Packet", 4)), "02 00 00 55"); }},
     {"SixteenBitValues", 201, 5, 212, 0, Hex("3F 80 00 00 01 02 FF FE 40 00 00 00"),
      [](Variables& v) {
          v.Bind<float>("PositionErrorBand", 0.0F);
@@ -371,7 +376,11 @@ TEST_P(TableUnpackTest, StoresTheReplyInTheBoundVariables) {
     tables.SetBlockParameter(c.block);
     Variables variables(tables);
     c.bind(variables);
-    ReplyReader reply(c.reply);
+    // The counted reply around the data: byte count, response code 0, device status 0.
+    std::vector<std::uint8_t> counted{static_cast<std::uint8_t>(c.reply.size() + 2), 0, 0};
+    counted.insert(counted.end(), c.reply.begin(), c.reply.end());
+    const std::span<const std::uint8_t> whole(counted);
+    ReplyReader reply(whole.subspan(3), whole);
     EXPECT_EQ(TablePacker(tables, {}).UnpackData(c.word, reply), c.result);
     c.check(variables);
 }
