@@ -1,6 +1,7 @@
 #include "kv/hartsim/BootLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 

@@ -9,7 +9,6 @@
 // Thread-safe: every method takes the loader's own lock. A line that owns a loader calls it
 // under the line's lock, never the other way round.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
