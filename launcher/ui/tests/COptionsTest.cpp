@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -173,6 +174,22 @@ TEST(COptionsTest, GatewayShowsItsAddressInsteadOfBaudAndNodes) {
     EXPECT_FALSE(Child<QGroupBox>(dialog, "udpGroup")->isVisible());
     EXPECT_TRUE(Child<QGroupBox>(dialog, "baudGroup")->isVisible());
     SaveShot(dialog, QStringLiteral("options-multiplexer"));
+}
+
+TEST(COptionsTest, LoadingFromAFileAsksForTheDeviceListFile) {
+    LauncherUiEnvironment env;
+    COptions dialog(env.settings, *env.server, nullptr, kPorts);
+    const QString chosen = QString::fromStdString((env.folders.Root() / "plant.dev").string());
+    env.dialogs.QueueResult(QDialog::Accepted, [&](QDialog& fileDialog) {
+        static_cast<QFileDialog&>(fileDialog).selectFile(chosen);
+    });
+    Child<QCheckBox>(dialog, "useFileCheck")->click();
+    ASSERT_EQ(env.dialogs.Records().size(), 1u);
+    EXPECT_EQ(env.dialogs.Records()[0].objectName, QStringLiteral("deviceListFileDialog"));
+    EXPECT_EQ(Child<QLineEdit>(dialog, "filePathEdit")->text(), chosen);
+    dialog.accept();
+    EXPECT_TRUE(env.settings.useDeviceListFile);
+    EXPECT_EQ(env.settings.deviceListFile, chosen.toStdString());
 }
 
 TEST(COptionsTest, OkWithSelectedNodesWritesTheirMask) {
