@@ -39,8 +39,8 @@ public:
         Thread& thread = NewJobThread(periodMs, &CHartCmdWorker::CannedCmdPass);
         const std::string cannedName = name != nullptr ? name : "";
         SetRspVarIsPollFor(cannedName.c_str(), true);
-        thread.SetJobData(std::make_unique<kv::devframework::HartCannedCmdJob>(
-            cannedName, &m_CmdCtrlBlock));
+        thread.SetJobData(
+            std::make_unique<kv::devframework::HartCannedCmdJob>(cannedName, &m_CmdCtrlBlock));
     }
     // A periodic command-list job (the list ends with (0, 0) and is copied), not started.
     virtual void PrepareCmdListPoll(const HartCmdPair* list, std::uint32_t periodMs) {
@@ -59,7 +59,7 @@ public:
     virtual std::unique_ptr<Thread> RunCmdAsync(std::int32_t cmd, CmdCtrlBlock* block,
                                                 std::int32_t subcmd = -1) {
         std::unique_ptr<Thread> thread = NewThread();
-        thread->SetCallback(OwnerObject(), &CHartCmdWorker::DoSingleCmd);
+        thread->SetCallback(OwnerObject(), [this](Thread* job) { return DoSingleCmd(job); });
         block->SetThrowOnError(true);
         thread->SetJobData(kv::devframework::MakeSingleCmdJob(cmd, subcmd, block));
         thread->Start(false);
@@ -119,7 +119,8 @@ private:
     Thread& NewJobThread(std::uint32_t periodMs, int (CHartCmdWorker::*pass)(Thread*)) {
         StopJob();
         m_pThread = NewThread();
-        m_pThread->SetCallback(OwnerObject(), static_cast<typename Thread::CallbackThread>(pass));
+        m_pThread->SetCallback(OwnerObject(),
+                               [this, pass](Thread* job) { return (this->*pass)(job); });
         m_pThread->SetPriority(kv::devframework::WorkerThreadCore::kPriorityBelowNormal);
         m_pThread->SetPeriod(periodMs);
         m_CmdCtrlBlock.m_Wait = 0;

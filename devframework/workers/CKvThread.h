@@ -7,6 +7,9 @@
 // Ownership: the owner constructs, starts and deletes it; the destructor stops the thread and
 // waits for it without limit. The target must outlive the thread's passes.
 
+#include <functional>
+#include <utility>
+
 #include "workers/WorkerThreadCore.h"
 
 template <class T>
@@ -29,6 +32,12 @@ public:
         m_pTarget = target;
         m_pfnCallbackThread = callback;
         BindPass();
+    }
+    // A callback that reaches the target its own way, e.g. through one of its bases: a member
+    // pointer of a base converted to T would be called on the base's part of the object.
+    void SetCallback(T* target, std::function<int(CKvThread<T>*)> callback) {
+        m_pTarget = target;
+        SetPass([this, callback = std::move(callback)] { return callback(this); });
     }
     T* GetTarget() const { return m_pTarget; }
 

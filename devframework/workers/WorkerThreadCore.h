@@ -96,7 +96,7 @@ protected:
 private:
     void Run();
     int RunPass();
-    void ApplyPriority();  // m_mutex held
+    void ApplyPriority();    // m_mutex held
     void JoinEndedThread();  // m_mutex held
 
     mutable std::mutex m_mutex;  // guards every member below but the events

@@ -26,8 +26,7 @@ void SendHartCmdDone(QObject* window, std::function<void()> handler) {
         return;
     }
     QMetaObject::invokeMethod(
-        window, [&handler] { kv::ui::RunGuarded(kWhere, handler); },
-        Qt::BlockingQueuedConnection);
+        window, [&handler] { kv::ui::RunGuarded(kWhere, handler); }, Qt::BlockingQueuedConnection);
 }
 
 }  // namespace kv::devframework

@@ -1,10 +1,10 @@
 #include "workers/ui/UiThreadWait.h"
 
 #include <QEventLoop>
-#include <algorithm>
-#include <cstdint>
 #include <QMetaObject>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 
 #include "kv/platform/Clock.h"
 #include "workers/WorkerThreadCore.h"
@@ -15,9 +15,8 @@ bool WaitForThreadEndPumping(WorkerThreadCore& thread, std::uint32_t waitMs) {
     QEventLoop loop;
     // The loop's end posts the quit to this thread; a quit posted before exec() starts is
     // handled by it, and one still queued when the loop object goes is dropped with it.
-    thread.SetEndHook([&loop] {
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    thread.SetEndHook(
+        [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
     QTimer timeout;
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
