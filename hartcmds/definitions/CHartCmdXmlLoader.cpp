@@ -199,7 +199,12 @@ void CHartCmdXmlLoader::LoadXmlFile(const std::string& path) {
             fullPath = JoinPath(CurrentFolder(), path);
         }
         IncludeList().push_back(fullPath);
-        const pugi::xml_parse_result result = m_document->load_file(path.c_str(), kParseOptions);
+        // Only a regular file is parsed: a folder that carries the name would make the parser
+        // size its buffer from a meaningless length.
+        struct stat info {};
+        const bool regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        const pugi::xml_parse_result result =
+            regular ? m_document->load_file(path.c_str(), kParseOptions) : pugi::xml_parse_result{};
         if (!result) {
             RaiseXmlError(10101, "Could not load %s", path.c_str());
         }

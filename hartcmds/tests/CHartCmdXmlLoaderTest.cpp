@@ -1,6 +1,7 @@
 #include "kv/hartcmds/commands/CHartCmdXmlLoader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,6 +96,17 @@ TEST(CHartCmdXmlLoaderTest, MissingFileWarnsThenFailsToLoad) {
     EXPECT_TRUE(log.HasLine("ERROR: ", "Could not load " + path));
     // An error before the first file's sections names no file.
     EXPECT_EQ(error->GetFileName(), "");
+}
+
+TEST(CHartCmdXmlLoaderTest, AFolderNamedLikeADefinitionFileIsNotLoaded) {
+    DefinitionFiles files;
+    const std::string path = files.Path("folder.xml");
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    CHartCmdMap map;
+    const auto error = LoadError(map, path);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->GetErrorCode(), 10101);
+    EXPECT_EQ(error->GetErrorMessage(), "Could not load " + path);
 }
 
 TEST(CHartCmdXmlLoaderTest, RootMustBeHart) {
