@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
 #include "kv/platform/DebugOutput.h"
 #include "opc/ServerExchange.h"
 #include "server/CKVHartIO.h"
@@ -48,11 +49,13 @@ HRESULT HartServerTransport::SetHARTServerMode(std::int32_t bUsingHARTServer) {
         CleanUpHARTServer();
     }
     m_server.m_modes.hartServer = on;
+    m_refused = false;
     if (!m_server.ResumeIoThread(CKVHartIO::kModeResumeLimitMs)) {
         return S_FALSE;
     }
-    // Waits for a creation the IO thread may have under way.
-    { CSpacedLock guard(m_server.SpacingImmediate()); }
+    // The outside server gets the long spacing after a switch before the next creation or
+    // release reaches it.
+    { CSpacedLock guard(m_server.SpacingLong()); }
     return S_OK;
 }
 
@@ -68,12 +71,20 @@ void HartServerTransport::ConnectHARTServer() {
     if (m_session.IsCreated()) {
         return;
     }
+    // A server that refused is asked again after a pause, not on every pass of the loop.
+    const std::uint32_t now = kv::platform::GetTickCount();
+    if (m_refused && now - m_refusedTick < kRetryPauseMs) {
+        return;
+    }
     CleanUpHARTServer();
     (void)m_server.CloseComPort();
-    // Creations are kept apart by the long spacing: a server that refuses is asked again at
-    // that pace, not on every pass of the loop.
-    CSpacedLock guard(m_server.SpacingLong());
-    (void)m_session.CreateObjects();
+    bool created = false;
+    {
+        CSpacedLock guard(m_server.SpacingImmediate());
+        created = m_session.CreateObjects();
+    }
+    m_refused = !created;
+    m_refusedTick = now;
 }
 
 void HartServerTransport::CleanUpHARTServer() {

@@ -22,6 +22,9 @@ namespace kv::hartio {
 
 class HartServerTransport {
 public:
+    // A refused creation is tried again after this pause (the guard's long spacing).
+    static constexpr std::uint32_t kRetryPauseMs = 900;
+
     explicit HartServerTransport(CKVHartIO& server);
 
     HRESULT SetHARTServerMode(std::int32_t bUsingHARTServer);
@@ -43,6 +46,9 @@ private:
 
     CKVHartIO& m_server;
     HartServerSession m_session;
+    // The IO thread's own, reset by a mode switch with the thread parked.
+    bool m_refused = false;
+    std::uint32_t m_refusedTick = 0;
 };
 
 }  // namespace kv::hartio

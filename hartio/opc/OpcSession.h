@@ -70,6 +70,8 @@ public:
 
     // Program side, with the IO thread parked.
     void RequestStart(std::string computerName);
+    // Another transport takes over: a start not yet made is not made.
+    void CancelStart() { m_startRequest = 0; }
     void RequestDevice(std::string itemName);
     // Program side, at any time: drops the item's synchronous I/O and the group's item
     // management.

@@ -35,6 +35,8 @@ public:
     HRESULT Browse(OpcSession::BrowseCode code, std::int32_t direction = 0, std::string name = {});
     // Posts the request that opens the browser, without waiting.
     void OpenBrowser();
+    // HART-IP mode takes over the IO thread: an OPC start not yet made is dropped.
+    void CancelStart() { m_session.CancelStart(); }
     const OpcSession& Session() const { return m_session; }
 
     // IO thread: false when a due connection step failed (the loop starts its next pass).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kv/platform/Clock.h"
+#include "opc/OpcTransport.h"
 #include "server/CKVHartIO.h"
 #include "server/PortLock.h"
 #include "transports/HartIpReplyCheck.h"
@@ -49,6 +50,7 @@ HRESULT CKVHartIO::SetHartIPMode(const std::string& strIPAddress, std::uint16_t 
     }
     m_modes.hartIp = true;
     m_modes.prm = false;
+    m_opc->CancelStart();
     // Devices behind a gateway are addressed by node, sub-node and loop, as on a multiplexer.
     (void)Mux(1);
     (void)CloseComPort();

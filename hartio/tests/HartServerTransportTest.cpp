@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BindingReset.h"
@@ -216,6 +217,8 @@ TEST_F(HartServerModeTest, RefusedCreationsAreRetriedAtTheLongSpacing) {
     const auto start = m_clock.Now();
     while (m_clock.Now() - start < milliseconds{2000}) {
         m_clock.Advance(milliseconds{10});
+        // Lets the IO thread take each step's passes before the next.
+        std::this_thread::sleep_for(milliseconds{1});
     }
     // Once at the switch and then at most once every 900 ms.
     EXPECT_LE(Count(kCreateChecker), 4u);
