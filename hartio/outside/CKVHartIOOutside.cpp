@@ -1,6 +1,7 @@
 // The outside callers' methods of the interface; their work is OutsideCallers'.
 
-#include <cstdio>
+#include <array>
+#include <cstdlib>
 #include <string>
 
 #include "outside/DeviceRecord.h"
@@ -13,6 +14,22 @@ using kv::hartio::DeviceRecord;
 
 const DeviceRecord* AsRecord(void* pDevInfo) {
     return static_cast<const DeviceRecord*>(pDevInfo);
+}
+
+// Reads "%d %d %d" as sscanf would, but an out-of-range number is clamped (strtol) instead of
+// being undefined behaviour.
+bool ReadDecimalNumbers(const std::string& text, std::array<long, 3>& numbers) {
+    const char* position = text.c_str();
+    constexpr int kBase = 10;
+    for (long& number : numbers) {
+        char* end = nullptr;
+        number = std::strtol(position, &end, kBase);
+        if (end == position) {
+            return false;
+        }
+        position = end;
+    }
+    return true;
 }
 
 }  // namespace
@@ -40,18 +57,15 @@ HRESULT CKVHartIO::HartCmdEx2(void* pDevInfo, int nCmd, const KvVariant& reqData
 
 void CKVHartIO::SetMuxAddressFromDeviceInfo(const DeviceRecord& record) {
     const std::string path = kv::hartio::RecordPath(record);
-    int manufacturer = 0;
-    int deviceType = 0;
-    int deviceId = 0;
-    constexpr int kNumbers = 3;
-    if (std::sscanf(path.c_str(), "%d %d %d", &manufacturer, &deviceType, &deviceId) != kNumbers) {
+    std::array<long, 3> numbers{};  // manufacturer id, device type, device id
+    if (!ReadDecimalNumbers(path, numbers)) {
         // No address in the text: the one set before stays rather than a made-up one.
         LogEvent("SetMuxAddressFromDeviceInfo: no multiplexer address in \"" + path + "\"\r\n");
         return;
     }
-    const auto id = static_cast<std::uint32_t>(deviceId);
-    m_address.muxAddress = {static_cast<std::uint8_t>(manufacturer),
-                            static_cast<std::uint8_t>(deviceType),
+    const auto id = static_cast<std::uint32_t>(numbers[2]);
+    m_address.muxAddress = {static_cast<std::uint8_t>(numbers[0]),
+                            static_cast<std::uint8_t>(numbers[1]),
                             static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 8),
                             static_cast<std::uint8_t>(id)};
 }

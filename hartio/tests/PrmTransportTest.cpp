@@ -314,6 +314,8 @@ const MuxCase kMuxes[] = {
     {"ThreeNumbers", "96 17 4660", Hex("60 11 00 12 34")},
     {"LowBytesOnly", "352 273 16777217", Hex("60 11 00 00 01")},
     {"NoNumbersKeepsTheAddress", "plant/area1", Hex("01 02 03 04 05")},
+    {"TwoNumbersKeepTheAddress", "96 17", Hex("01 02 03 04 05")},
+    {"OutOfRangeIsClamped", "96 17 99999999999999999999", Hex("60 11 FF FF FF")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Prm, PrmMuxTest, ::testing::ValuesIn(kMuxes),
