@@ -12,4 +12,4 @@ extern "C" const char sCF3_18a[] = "The message may not contain the characters `
 
 // A date entry that does not read as a date.
 extern "C" const char sUTIL5[] =
-    "Please enter a valid date, as day/month/year (5/1/2009) or day month year (05 JAN 2009).";
+    "Please enter a valid date, as dd/mm/yyyy (05/01/2009) or dd MMM yyyy (05 JAN 2009).";

@@ -1,0 +1,46 @@
+#pragma once
+// Service dialog that reads device memory: "OK" puts the hexadecimal address into the device
+// variable "MemoryAddress", sends HART command 129 through the device object (waiting for the
+// server's command lock, failures shown by the device object) and shows the first four bytes of
+// the command's memory-data variable as the checked display type; the dialog stays open for the
+// next read, "Cancel" closes it. The memory data is the first response variable of command 129
+// in the current map other than "MemoryAddress". No close box. UI thread: the window is blocked
+// during the exchange.
+
+#include <cstdint>
+#include <string>
+
+#include "dialogs/DialogBase.h"
+
+class QButtonGroup;
+class QLineEdit;
+
+class CDebugDlg : public kv::dialogs::DialogBase {
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 155;
+    static constexpr int kIdValue = 1007;
+    static constexpr int kIdName = 1100;
+    static constexpr int kIdAddress = 1174;
+    static constexpr int kIdFirstDisplayType = 1175;  // "Integer"; the group runs to 1179
+    static constexpr int kMemoryReadCommand = 129;
+
+    explicit CDebugDlg(QWidget* parent = nullptr);
+
+    std::int32_t m_DisplayType = -1;
+    std::string m_Address;
+    std::string m_Value;
+
+protected:
+    void OnOK() override;
+
+private:
+    void ReadFields();
+    void ReadMemory();
+
+    QLineEdit* m_addressEdit;
+    QLineEdit* m_nameEdit;
+    QLineEdit* m_valueEdit;
+    QButtonGroup* m_displayTypes;
+};

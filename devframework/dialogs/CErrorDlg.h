@@ -1,0 +1,15 @@
+#pragma once
+// Shows an error (m_Message) with "OK" (IDOK) and "More Info" (IDCANCEL, also Esc); the caller
+// shows its further information, such as a help topic, on IDCANCEL. No close box. UI thread.
+
+#include "dialogs/MessageDialog.h"
+
+class CErrorDlg : public kv::dialogs::MessageDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 196;
+    static constexpr int kIdMessage = 1259;
+
+    explicit CErrorDlg(QWidget* parent = nullptr);
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Takes the HART tag (at most 8 characters), descriptor (at most 16) and date. The date field
+// opens with the device object's current "Date" variable, whatever the caller preset. OK checks,
+// in this order and each time keeping the dialog open: tag and descriptor without ` { | } ~
+// (program texts sCF3_16a, sCF3_17a), a date text of 10 or 11 characters that reads as a HART
+// date (sUTIL5). On IDOK the caller reads m_Tag and m_Descriptor as typed and m_Day, m_Month,
+// m_Year (years since 1900) as read from the date. UI thread; reads the device object.
+
+#include <cstdint>
+#include <string>
+
+#include "dialogs/DialogBase.h"
+
+class QLineEdit;
+
+class CInputTagDataDlg : public kv::dialogs::DialogBase {
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 136;
+    static constexpr int kIdTag = 1009;
+    static constexpr int kIdDescriptor = 1010;
+    static constexpr int kIdDate = 1011;
+    static constexpr int kMaxTagChars = 8;
+    static constexpr int kMaxDescriptorChars = 16;
+
+    explicit CInputTagDataDlg(QWidget* parent = nullptr);
+
+    std::string m_Tag;
+    std::string m_Descriptor;
+    std::string m_DateText;
+    std::uint8_t m_Day = 0;
+    std::uint8_t m_Month = 0;
+    std::uint8_t m_Year = 0;
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void ShowFields();
+    bool ReadFields();
+    // The program-text symbol of the first check the entries fail, or null when all pass (the
+    // date bytes are then set).
+    const char* FirstRefusal();
+
+    QLineEdit* m_tagEdit;
+    QLineEdit* m_descriptorEdit;
+    QLineEdit* m_dateEdit;
+};

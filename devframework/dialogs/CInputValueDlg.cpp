@@ -1,0 +1,84 @@
+#include "dialogs/CInputValueDlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dialogs/DialogLayout.h"
+#include "dialogs/PackedAsciiEntry.h"
+#include "kv/rc/ExportedTexts.h"
+#include "kv/rc/ProgramTexts.h"
+#include "ui/NumericEdit.h"
+
+namespace {
+
+// The framework's float formatting: six significant digits, "%g" style, C locale.
+constexpr int kFloatDigits = 6;
+constexpr int kEditMinWidth = 180;
+constexpr int kMargin = 16;
+
+}  // namespace
+
+CInputValueDlg::CInputValueDlg(QWidget* parent)
+    : DialogBase(parent, Frame::WithSystemMenu),
+      m_promptLabel(Named(new QLabel(tr("Enter Value"), this), kIdPrompt)),
+      m_valueEdit(Named(new QLineEdit(this), kIdValue)),
+      m_okButton(MakeButton(IDOK, tr("OK"), true)) {
+    setObjectName(QStringLiteral("inputValueDialog"));
+    setWindowTitle(tr("Input Value"));
+    QPushButton* cancel = MakeButton(IDCANCEL, tr("Cancel"), false);
+    m_valueEdit->setMinimumWidth(kEditMinWidth);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->addWidget(m_promptLabel);
+    column->addWidget(m_valueEdit);
+    column->addSpacing(kMargin / 2);
+    column->addLayout(kv::dialogs::ButtonRow({m_okButton, cancel}));
+    column->setSizeConstraint(QLayout::SetMinimumSize);
+    // "OK" comes first in the tab order, so it has the focus when the dialog opens.
+    setTabOrder(m_okButton, cancel);
+    setTabOrder(cancel, m_valueEdit);
+}
+
+void CInputValueDlg::OnInitDialog() {
+    m_valueEdit->setReadOnly(m_ReadOnly != 0);
+    ShowFields();
+    m_okButton->setFocus(Qt::OtherFocusReason);
+}
+
+void CInputValueDlg::ShowFields() {
+    m_promptLabel->setText(QString::fromStdString(m_Prompt));
+    ShowText(*m_valueEdit, m_Text, m_TextMode ? kv::dialogs::kMaxPackedMessageChars : 0);
+    if (m_ValueType == kIntegerType) {
+        m_valueEdit->setText(QString::number(m_IntValue));
+    } else if (m_ValueType == kFloatType) {
+        m_valueEdit->setText(
+            QString::asprintf("%.*g", kFloatDigits, static_cast<double>(m_FloatValue)));
+    }
+}
+
+bool CInputValueDlg::ReadFields() {
+    if (!ReadText(*m_valueEdit, m_Text, m_TextMode ? kv::dialogs::kMaxPackedMessageChars : 0)) {
+        return false;
+    }
+    if (m_ValueType == kIntegerType) {
+        return kv::ui::GetIntegerFromEdit(*m_valueEdit, m_IntValue);
+    }
+    if (m_ValueType == kFloatType) {
+        return kv::ui::GetNumberFromEdit(*m_valueEdit, m_FloatValue);
+    }
+    return true;
+}
+
+void CInputValueDlg::OnOK() {
+    if (!ReadFields()) {
+        return;
+    }
+    if (m_TextMode && kv::dialogs::HoldsRefusedPackedChar(m_Text)) {
+        ShowMessage(std::string(kv::rc::ProgramText(kv::rc::symbol::kMessageCharsRefused)));
+        return;
+    }
+    EndDialog(IDOK);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the shared dialogs have in common: a modal run that goes through the modal-runner seam,
+// the initialisation the dialogs are written in (OnInitDialog once, before the dialog first
+// shows or runs), and the OK / Cancel paths (OnOK, OnCancel) that every way of closing takes:
+// the OK button and Enter reach OnOK; the Cancel button, Esc and the close box reach OnCancel.
+// A dialog ends with EndDialog(IDOK) or EndDialog(IDCANCEL), which DoModal returns. An exception
+// from any of these handlers is reported and the dialog stays as it was. UI thread only.
+
+#include <QDialog>
+#include <string>
+
+#include "kv/platform/Notifier.h"
+
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+
+namespace kv::dialogs {
+
+// The objectName of the control with dialog control id `id` ("idc1007").
+QString ControlName(int id);
+
+class DialogBase : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class Frame { WithSystemMenu, WithoutSystemMenu };
+
+    DialogBase(QWidget* parent, Frame frame);
+
+    // Initialises the dialog (once) and runs it modally; IDOK or IDCANCEL.
+    int DoModal();
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    virtual void OnInitDialog() {}
+    virtual void OnOK() { EndDialog(IDOK); }
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+    void EndDialog(int code) { done(code); }
+
+    // A message box owned by this dialog, titled with the application's name.
+    void ShowMessage(const std::string& text);
+    // Puts `text` into a field that takes at most `maxChars` characters (0: no limit). A preset
+    // that is already longer stays whole, so that the length check on reading refuses it
+    // instead of the field cutting it short unseen.
+    static void ShowText(QLineEdit& edit, const std::string& text, int maxChars = 0);
+    // Reads a field into `text`; false, after the length message, when it holds more than
+    // `maxChars` characters.
+    bool ReadText(QLineEdit& edit, std::string& text, int maxChars = 0);
+
+    // A push button with the control id and text, 50 dialog units wide like all of ours; IDOK
+    // and IDCANCEL buttons take the OK and Cancel paths.
+    QPushButton* MakeButton(int id, const QString& text, bool isDefault);
+    template <class T>
+    T* Named(T* widget, int id) {
+        widget->setObjectName(ControlName(id));
+        return widget;
+    }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void EnsureInitialized();
+
+    bool m_initialized = false;
+};
+
+}  // namespace kv::dialogs
