@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,64 @@ TEST(CKvHartVariableEnumTest, AddingAPairStoresItsValueAndChecksIt) {
     EXPECT_EQ(v.AsString(nullptr), "Ten again");
     EXPECT_THROW(v.AddEnumValue("Too big", "1FF"), CKvHartException);
     EXPECT_EQ(v.GetNumberOfEnums(), 1u);
+}
+
+// Every way a pair's value can be refused, and the ones that pass, for both kinds of pair.
+TEST(CKvHartVariableEnumTest, PairValuesAreCheckedOnceWhateverTheirKind) {
+    LibraryLog log;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CKvHartVariableEnum>()> make;
+        const char* value;
+        const char* message;  // null: the pair is taken
+    };
+    const auto bytes = [] { return std::make_unique<CKvHartVariableEnum>("E", H_UCHAR, 1); };
+    const auto ranged = [] {
+        auto v = std::make_unique<CKvHartVariableEnum>("E", H_UCHAR, 1);
+        auto checker = std::make_unique<CHartRangeChecker>(H_UCHAR, 1);
+        checker->UpdateMinValue("1");
+        checker->UpdateMaxValue("5");
+        v->SetRangeChecker(std::move(checker));
+        v->EnableRangeCheck(true);
+        return v;
+    };
+    const auto text = [] { return std::make_unique<CKvHartVariableEnum>("E", H_ASCII + 8, 1); };
+    const auto bare = [] { return std::make_unique<CKvHartVariableEnum>(); };
+    const Case cases[] = {
+        {"byte", bytes, "200", nullptr},
+        {"byte too big", bytes, "300", "The value 300 for variable E is invalid for its type"},
+        {"byte not a number", bytes, "x", "The value x for variable E is invalid for its type"},
+        {"in range", ranged, "5", nullptr},
+        {"out of range", ranged, "6", "The value 6 for variable E must be between 1 and 5."},
+        {"text", text, "ABC", nullptr},
+        {"empty text", text, "", nullptr},
+        {"unpackable text", text, "A{", "The value A{ for variable E is invalid for its type"},
+        {"no storage", bare, "1", "The value 1 for variable  is invalid for its type"},
+    };
+    for (const auto& c : cases) {
+        for (const bool firmware : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (firmware ? " (firmware)" : ""));
+            auto v = c.make();
+            const auto add = [&] {
+                if (firmware) {
+                    v->AddFirmEnumValue("NAME", c.value);
+                } else {
+                    v->AddEnumValue("Name", c.value);
+                }
+            };
+            if (c.message == nullptr) {
+                EXPECT_NO_THROW(add());
+                continue;
+            }
+            try {
+                add();
+                ADD_FAILURE() << "taken";
+            } catch (const CKvHartException& error) {
+                EXPECT_EQ(error.GetErrorCode(), 10006);
+                EXPECT_EQ(error.GetErrorMessage(), c.message);
+            }
+        }
+    }
 }
 
 TEST(CKvHartVariableEnumTest, UnnamedValuesShowAsNumbers) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -511,6 +512,61 @@ TEST(CKvHartVariableTest, ElementTypeChecksUseTheTypeOrTheDateParts) {
     EXPECT_THROW(bytes.UpdateAt(1, "256"), CKvHartException);
     EXPECT_TRUE(bytes.UpdateAt(1, "255"));
     EXPECT_EQ(bytes.AsStringAt(1, nullptr), "255");
+}
+
+// A variable keeps its type checker between checks: every change of what the checker was built
+// from must show in the next check, however the change was made.
+TEST(CKvHartVariableTest, TypeChecksFollowChangesMadeAfterEarlierChecks) {
+    CKvHartVariable floats("Floats", H_FLOAT, 1);
+    struct Step {
+        const char* name;
+        std::function<void(CKvHartVariable&)> change;
+        const char* text;
+        bool out;
+    };
+    const Step steps[] = {
+        {"decimal byte", [](CKvHartVariable&) {}, "1F", true},
+        {"hex format", [](CKvHartVariable& v) { v.SetAsStringFormat("%02X"); }, "1F", false},
+        {"hex stays", [](CKvHartVariable& v) { v.SetAsStringFormat("%d"); }, "FF", false},
+        {"hex still bounded", [](CKvHartVariable&) {}, "1FF", true},
+        {"one element", [](CKvHartVariable&) {}, "1 2", true},
+        {"two elements", [](CKvHartVariable& v) { v.ResizeVarValue(2); }, "1 2", false},
+        {"letters", [](CKvHartVariable&) {}, "G H", true},
+        {"character mode on the storage",
+         [](CKvHartVariable& v) { v.GetVarValue()->SetCharMode(true); }, "G H", false},
+        {"a fraction", [](CKvHartVariable&) {}, "1.5", true},
+        {"another type", [&floats](CKvHartVariable& v) { v = &floats; }, "1.5", false},
+        {"its limits", [](CKvHartVariable&) {}, "1e39", true},
+    };
+    CKvHartVariable v("V", H_UCHAR, 1);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(v);
+        EXPECT_EQ(v.IsValueOutOfRange(step.text), step.out);
+        // The same verdict twice: a check leaves nothing behind for the next one.
+        EXPECT_EQ(v.IsValueOutOfRange(step.text), step.out);
+    }
+}
+
+TEST(CKvHartVariableTest, TextTypeChecksFollowTheCompressionMark) {
+    CKvHartVariable text("Tag", H_ASCII + 8, 1);
+    EXPECT_TRUE(text.IsValueOutOfRange("AB{"));
+    text.SetNoAsciiCompression(true);
+    EXPECT_FALSE(text.IsValueOutOfRange("AB{"));
+    text.SetNoAsciiCompression(false);
+    EXPECT_TRUE(text.IsValueOutOfRange("AB{"));
+    EXPECT_TRUE(text.IsValueOutOfRange("ABCDEFGHI"));
+}
+
+TEST(CKvHartVariableTest, ElementTypeChecksFollowTheFormat) {
+    CKvHartVariable bytes("Bytes", H_UCHAR, 4);
+    EXPECT_TRUE(bytes.IsValueOutOfRangeAt("1F", 1));
+    bytes.SetAsStringFormat("%02X");
+    EXPECT_FALSE(bytes.IsValueOutOfRangeAt("1F", 1));
+    EXPECT_TRUE(bytes.IsValueOutOfRangeAt("100", 1));
+    // The whole-value checker and the element checker are kept apart.
+    EXPECT_FALSE(bytes.IsValueOutOfRange("1F 20"));
+    EXPECT_TRUE(bytes.IsValueOutOfRangeAt("1FF", 0));
 }
 
 TEST(CKvHartVariableTest, DateTakesDateTexts) {

@@ -625,6 +625,17 @@ void CTVarValue<T>::GetVariantAt(KvVariant* out, std::int32_t index) const {
     }
 }
 
+// The number GetVariantAt's VARIANT holds, without building the VARIANT.
+template <class T>
+bool CTVarValue<T>::GetElementAsDouble(std::int32_t index, double& value) const {
+    CMutexLock lock(m_Mutex);
+    if (index < 0 || index >= m_count || !IsIndex(index)) {
+        return false;
+    }
+    value = static_cast<double>(static_cast<VariantElement<T>>(Elements()[index]));
+    return true;
+}
+
 template <class T>
 std::int32_t CTVarValue<T>::AsLong() const {
     CMutexLock lock(m_Mutex);

@@ -6,6 +6,7 @@
 
 #include "kv/hartcmds/support/CMutexLock.h"
 #include "kv/hartcmds/support/CStringToken.h"
+#include "kv/platform/KvVariant.h"
 
 CKvMutex CVarValue::m_Mutex;
 
@@ -118,6 +119,21 @@ float CVarValue::AsFloat() const {
     return ReadBytes<float>(m_data, GetBufferBytes());
 }
 
+bool CVarValue::GetElementAsDouble(std::int32_t index, double& value) const {
+    CMutexLock lock(m_Mutex);
+    if (index < 0 || index >= m_count || index >= m_capacity) {
+        return false;
+    }
+    KvVariant element;
+    GetVariantAt(&element, index);
+    KvVariant asDouble;
+    if (FAILED(KvVariantChangeType(asDouble, element, VT_R8))) {
+        return false;
+    }
+    value = asDouble.R8();
+    return true;
+}
+
 std::size_t CVarValue::GetBufferBytes() const {
     CMutexLock lock(m_Mutex);
     if (m_data == nullptr) {
@@ -147,6 +163,15 @@ void CVarValue::SetPrecisionFromFormat(const char* format) {
     // atoi's reading ("2f" is 2, "f" is 0), kept within a sane range.
     m_precision = static_cast<std::int32_t>(
         std::clamp(std::strtol(decimals.c_str(), nullptr, 10), -1L, kMaxDecimals));
+}
+
+void CVarValue::SetUpNew(VARTYPE vt, bool noAsciiCompression) {
+    CMutexLock lock(m_Mutex);
+    m_vt = vt;
+    m_noAsciiCompression = noAsciiCompression;
+    const std::int32_t count = m_count;
+    AutoFillToEnd();
+    m_count = std::clamp(count, 0, m_capacity);
 }
 
 std::int32_t CVarValue::GetCount() const {
@@ -237,4 +262,16 @@ bool CVarValue::HasBadText() const {
 bool CVarValue::HasTooMany() const {
     CMutexLock lock(m_Mutex);
     return m_tooMany;
+}
+
+bool CVarValue::LastUpdateRefused() const {
+    CMutexLock lock(m_Mutex);
+    return m_rangeError || m_badText || m_tooMany;
+}
+
+void CVarValue::GetDisplayState(std::string& format, bool& hex, bool& charMode) const {
+    CMutexLock lock(m_Mutex);
+    format = m_format;
+    hex = m_hex;
+    charMode = m_charMode;
 }

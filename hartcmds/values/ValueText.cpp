@@ -55,9 +55,13 @@ std::vector<std::string> SplitAtBlanks(const char* text) {
     return pieces;
 }
 
+// Walks the pieces as SplitAtBlanks cuts them, without keeping them all: every value a variable
+// takes passes through here, twice when it is checked first.
 ScalarText LastPiece(const char* text) {
     ScalarText scalar;
-    for (auto& piece : SplitAtBlanks(text)) {
+    NameKvJmzDb::CStringToken tokens(text, " ");
+    while (tokens.HasMoreTokens()) {
+        std::string piece = tokens.NextToken();
         if (!piece.empty()) {
             ++scalar.pieces;
             scalar.last = std::move(piece);

@@ -23,6 +23,7 @@
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/platform/KvVariant.h"
 #include "variables/StorageHelpers.h"
+#include "variables/TypeCheckerCache.h"
 
 using kv::hartcmds::StringPrintf;
 
@@ -228,11 +229,7 @@ void CKvHartVariable::CreateCVarValue() {
             m_maxCount = capacity;
             break;
     }
-    value->SetVt(HartToVariantType(m_type, 1));
-    value->SetNoAsciiCompression(IsNotCompressAscii());
-    const std::int32_t count = value->GetCount();
-    value->AutoFillToEnd();
-    value->SetCount(count);
+    value->SetUpNew(HartToVariantType(m_type, 1), IsNotCompressAscii());
     if (m_type == H_ASCII) {
         value->Update("");
     }
@@ -665,10 +662,34 @@ std::unique_ptr<CRangeChecker> CKvHartVariable::MakeTypeChecker(bool wholeValue)
     return checker;
 }
 
+CRangeChecker& CKvHartVariable::TypeChecker(bool wholeValue) const {
+    if (!m_typeCheckers) {
+        m_typeCheckers = std::make_unique<kv::hartcmds::TypeCheckerCache>();
+    }
+    auto& cached = wholeValue ? m_typeCheckers->wholeValue : m_typeCheckers->element;
+    kv::hartcmds::TypeCheckerState state;
+    state.value = m_value.get();
+    state.type = m_type;
+    state.maxCount = m_maxCount;
+    state.noAsciiCompression = IsNotCompressAscii();
+    if (m_value) {
+        m_value->GetDisplayState(state.format, state.hex, state.charMode);
+    }
+    if (!cached.checker || !(cached.state == state)) {
+        cached.checker = MakeTypeChecker(wholeValue);
+        cached.state = std::move(state);
+    }
+    return *cached.checker;
+}
+
+// The storages' lock is held for the whole check: the cached checker's storages are shared by
+// every check of this variable, whatever thread makes it.
 bool CKvHartVariable::IsValueOutOfType(const char* text) const {
-    return MakeTypeChecker(true)->IsValueOutOfRange(text);
+    CMutexLock lock(CVarValue::m_Mutex);
+    return TypeChecker(true).IsValueOutOfRange(text);
 }
 
 bool CKvHartVariable::IsValueOutOfTypeAt(const char* text, std::int32_t index) const {
-    return MakeTypeChecker(false)->IsValueOutOfRangeAt(text, index);
+    CMutexLock lock(CVarValue::m_Mutex);
+    return TypeChecker(false).IsValueOutOfRangeAt(text, index);
 }

@@ -57,7 +57,11 @@ std::unique_ptr<CKvVariable> CKvHartVariableEnum::Clone() const {
 
 std::string CKvHartVariableEnum::StoreCanonical(const char* value) {
     const char* used = value != nullptr ? value : "";
-    IsValueOutOfRangeThrow(used);
+    // The update checks the text itself, except where it stores nothing checkable (no storage)
+    // or empties a text: there the value must pass the check all the same. One check, not two.
+    if (!m_value || (*used == '\0' && GetVariantType() == VT_BSTR)) {
+        IsValueOutOfRangeThrow(used);
+    }
     CKvVariable::Update(used);
     return CKvVariable::AsString(nullptr);
 }

@@ -6,7 +6,6 @@
 #include "kv/hartcmds/values/CVarValue.h"
 #include "variables/StorageHelpers.h"
 
-using kv::hartcmds::ElementAsDouble;
 using kv::hartcmds::StringPrintf;
 
 CRangeChecker::CRangeChecker() = default;
@@ -56,19 +55,18 @@ bool CRangeChecker::ConvertTempValue(const char* text) {
         return false;
     }
     m_tempValue->Update(text);
-    return !m_tempValue->HasRangeError() && !m_tempValue->HasBadText() &&
-           !m_tempValue->HasTooMany();
+    return !m_tempValue->LastUpdateRefused();
 }
 
 bool CRangeChecker::IsTempOutsideBounds() const {
     double minimum = 0.0;
     double maximum = 0.0;
-    const bool hasMin = m_minValue && ElementAsDouble(*m_minValue, 0, minimum);
-    const bool hasMax = m_maxValue && ElementAsDouble(*m_maxValue, 0, maximum);
+    const bool hasMin = m_minValue && m_minValue->GetElementAsDouble(0, minimum);
+    const bool hasMax = m_maxValue && m_maxValue->GetElementAsDouble(0, maximum);
     const std::int32_t count = m_tempValue->GetCount();
     for (std::int32_t i = 0; i < count; ++i) {
         double value = 0.0;
-        if (!ElementAsDouble(*m_tempValue, i, value)) {
+        if (!m_tempValue->GetElementAsDouble(i, value)) {
             return true;
         }
         // Written as "inside" so that a NaN, which compares false both ways, is outside.

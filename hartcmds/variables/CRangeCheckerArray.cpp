@@ -6,7 +6,6 @@
 #include "kv/hartcmds/values/CVarValue.h"
 #include "variables/StorageHelpers.h"
 
-using kv::hartcmds::ElementAsDouble;
 using kv::hartcmds::StringPrintf;
 
 CRangeCheckerArray::CRangeCheckerArray(std::int32_t type, std::int32_t count) {
@@ -29,9 +28,9 @@ bool CRangeCheckerArray::IsElementOutside(std::int32_t valueIndex, std::int32_t 
     double value = 0.0;
     double minimum = 0.0;
     double maximum = 0.0;
-    if (!ElementAsDouble(*m_tempValue, valueIndex, value) ||
-        !ElementAsDouble(*m_minValue, boundIndex, minimum) ||
-        !ElementAsDouble(*m_maxValue, boundIndex, maximum)) {
+    if (!m_tempValue->GetElementAsDouble(valueIndex, value) ||
+        !m_minValue->GetElementAsDouble(boundIndex, minimum) ||
+        !m_maxValue->GetElementAsDouble(boundIndex, maximum)) {
         return true;
     }
     return !(minimum <= value && value <= maximum);

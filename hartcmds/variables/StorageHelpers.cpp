@@ -51,20 +51,6 @@ std::int32_t ElementsOfCode(std::int32_t code, std::int32_t count) {
     return n == 0 ? count : n;
 }
 
-bool ElementAsDouble(const CVarValue& storage, std::int32_t index, double& value) {
-    if (index < 0 || index >= storage.GetCount() || index >= storage.GetCapacity()) {
-        return false;
-    }
-    KvVariant element;
-    storage.GetVariantAt(&element, index);
-    KvVariant asDouble;
-    if (FAILED(KvVariantChangeType(asDouble, element, VT_R8))) {
-        return false;
-    }
-    value = asDouble.R8();
-    return true;
-}
-
 VariantBytes ValueFieldOf(const KvVariant& value) {
     VariantBytes out;
     switch (value.Type()) {

@@ -20,11 +20,6 @@ void CopyDisplayFormat(CVarValue& target, const CVarValue& source);
 // and 200, and every other code, give count.
 std::int32_t ElementsOfCode(std::int32_t code, std::int32_t count);
 
-// Element index of a storage as a double, which holds every element kind exactly and keeps
-// their order (the 16-bit kinds compare signed, as the storages do). False when the index is
-// not below the storage's count.
-bool ElementAsDouble(const CVarValue& storage, std::int32_t index, double& value);
-
 // The bytes of a VARIANT's value field as the storages read it: the value in its own kind,
 // least significant byte first, zero-padded. A text, an array or an empty VARIANT gives zeros.
 struct VariantBytes {

@@ -56,6 +56,7 @@ public:
 
     std::int32_t AsLong() const override;
     float AsFloat() const override;
+    bool GetElementAsDouble(std::int32_t index, double& value) const override;
 
 protected:
     T* Elements() { return m_buffer.get(); }

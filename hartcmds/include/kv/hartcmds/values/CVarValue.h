@@ -93,6 +93,15 @@ public:
 
     virtual std::int32_t AsLong() const;
     virtual float AsFloat() const;
+    // Element index as the double its VARIANT converts to (exact for every element kind; the
+    // 16-bit kinds read as their own signedness). False when index is not below both the count
+    // and the capacity. One lock, where reading the three apart takes three and a VARIANT.
+    virtual bool GetElementAsDouble(std::int32_t index, double& value) const;
+
+    // Readies a storage its variable has just made: the VARIANT type and the compression mark
+    // set, the elements from the count on filled as AutoFillToEnd fills them, the count kept.
+    // The same as the four calls one by one, under one lock.
+    void SetUpNew(VARTYPE vt, bool noAsciiCompression);
 
     // Decimals of the display format: -1 without "f", "e" or "E" in it; else the number after
     // the first "." ("%.2f" 2, "%.f" 0), or 6 when there is none.
@@ -117,6 +126,10 @@ public:
     bool HasRangeError() const;
     bool HasBadText() const;
     bool HasTooMany() const;
+    // Any of the three flags of the last text update, read under one lock.
+    bool LastUpdateRefused() const;
+    // Format and both marks, read together under one lock.
+    void GetDisplayState(std::string& format, bool& hex, bool& charMode) const;
 
     // Guards every storage's fields and buffer.
     static CKvMutex m_Mutex;
