@@ -15,48 +15,57 @@ const std::string& CXmlHart::ReadName() {
     return m_name;
 }
 
-const std::vector<CXmlHart::Attribute>& CXmlHart::Attributes() const {
-    if (!m_cached) {
-        m_cache.clear();
-        for (const pugi::xml_attribute& attribute : m_attributes.attributes()) {
-            m_cache.emplace_back(attribute.name(), attribute.value());
-        }
-        m_cached = true;
+void CXmlHart::CacheAttributes() const {
+    m_cache.clear();
+    std::size_t count = 0;
+    for (pugi::xml_attribute it = m_attributes.first_attribute(); it; it = it.next_attribute()) {
+        ++count;
     }
-    return m_cache;
+    m_cache.reserve(count);
+    for (pugi::xml_attribute it = m_attributes.first_attribute(); it; it = it.next_attribute()) {
+        m_cache.emplace_back(it.name(), it.value());
+    }
+    m_cached = true;
 }
 
-std::string CXmlHart::GetAttribute(const char* name, bool required) const {
+const char* CXmlHart::FindAttribute(std::string_view name, bool required) const {
     for (const auto& [candidate, value] : Attributes()) {
-        // Most attributes a reader asks for are absent: the first letter settles most misses.
-        if (candidate[0] == name[0] && std::strcmp(candidate, name) == 0) {
+        if (candidate == name) {
             return value;
         }
     }
     if (required) {
-        kv::hartcmds::RaiseXmlError(10104, "Could not find %s attribute, for %s", name,
+        const std::string text(name);
+        kv::hartcmds::RaiseXmlError(10104, "Could not find %s attribute, for %s", text.c_str(),
                                     m_name.c_str());
     }
-    return {};
+    return nullptr;
 }
 
-std::int32_t CXmlHart::GetIntAttribute(const char* name, bool required, bool& given) const {
-    const std::string text = GetAttribute(name, required);
+std::string CXmlHart::GetAttribute(std::string_view name, bool required) const {
+    const char* value = FindAttribute(name, required);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+std::int32_t CXmlHart::GetIntAttribute(std::string_view name, bool required, bool& given) const {
+    const char* value = FindAttribute(name, required);
+    const std::string_view text = value != nullptr ? value : "";
     given = !text.empty();
     return ToInt(text);
 }
 
-std::int32_t CXmlHart::GetIntAttributeOr(const char* name, std::int32_t fallback, bool required,
-                                         bool& given) const {
+std::int32_t CXmlHart::GetIntAttributeOr(std::string_view name, std::int32_t fallback,
+                                         bool required, bool& given) const {
     const std::int32_t value = GetIntAttribute(name, required, given);
     return given ? value : fallback;
 }
 
-std::int32_t CXmlHart::GetCountAttributeOr(const char* name, std::int32_t fallback, bool required,
-                                           bool& given) const {
+std::int32_t CXmlHart::GetCountAttributeOr(std::string_view name, std::int32_t fallback,
+                                           bool required, bool& given) const {
     const std::int32_t count = GetIntAttributeOr(name, fallback, required, given);
     if (count < 0 || count > kMaxCount) {
-        kv::hartcmds::RaiseXmlError(10105, "Invalid %s, %s for variable named %s", name,
+        const std::string text(name);
+        kv::hartcmds::RaiseXmlError(10105, "Invalid %s, %s for variable named %s", text.c_str(),
                                     GetAttribute(name, false).c_str(), m_name.c_str());
     }
     return count;
@@ -66,7 +75,7 @@ std::string CXmlHart::GetNodeValue(const pugi::xml_attribute& attribute) {
     return attribute.value();
 }
 
-std::int32_t CXmlHart::ToInt(const std::string& text) {
+std::int32_t CXmlHart::ToInt(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) {
         ++i;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,15 +26,15 @@ public:
     // The element named in the messages of later attribute reads.
     void SetName(const std::string& name) { m_name = name; }
     // The attribute's text; "" when absent and not required.
-    std::string GetAttribute(const char* name, bool required) const;
+    std::string GetAttribute(std::string_view name, bool required) const;
     // The attribute's number; given tells whether its text was not empty.
-    std::int32_t GetIntAttribute(const char* name, bool required, bool& given) const;
+    std::int32_t GetIntAttribute(std::string_view name, bool required, bool& given) const;
     // The number, or fallback when the attribute is absent or empty.
-    std::int32_t GetIntAttributeOr(const char* name, std::int32_t fallback, bool required,
+    std::int32_t GetIntAttributeOr(std::string_view name, std::int32_t fallback, bool required,
                                    bool& given) const;
     // An element count ("MaxSize"): as GetIntAttributeOr, but a value below 0 or above
     // kMaxCount raises CKvXmlException 10105 instead of sizing storage from it.
-    std::int32_t GetCountAttributeOr(const char* name, std::int32_t fallback, bool required,
+    std::int32_t GetCountAttributeOr(std::string_view name, std::int32_t fallback, bool required,
                                      bool& given) const;
     static std::string GetNodeValue(const pugi::xml_attribute& attribute);
 
@@ -43,7 +44,7 @@ public:
 
     // atoi's reading: leading blanks, a sign, digits to the first other character; no digits
     // read as 0; values beyond 32 bits saturate.
-    static std::int32_t ToInt(const std::string& text);
+    static std::int32_t ToInt(std::string_view text);
     // The element's text without surrounding white space.
     static std::string ElementText(const pugi::xml_node& node);
 
@@ -64,8 +65,19 @@ private:
     // A reader asks for a dozen or more attributes of an element that has a few: the names and
     // values are collected once. They point into the document, so they are dropped whenever the
     // attribute element changes (a stored definition ends with an empty node).
-    using Attribute = std::pair<const char*, const char*>;
-    const std::vector<Attribute>& Attributes() const;
+    // The names carry their lengths: a reader asks by literal, whose length the compiler knows,
+    // so most misses end at a length or first-letter compare.
+    using Attribute = std::pair<std::string_view, const char*>;
+    const std::vector<Attribute>& Attributes() const {
+        if (!m_cached) {
+            CacheAttributes();
+        }
+        return m_cache;
+    }
+    void CacheAttributes() const;
+    // The attribute's text in the document, null when absent (after the error when required):
+    // most reads want a number or a test, not a copy.
+    const char* FindAttribute(std::string_view name, bool required) const;
 
     pugi::xml_node m_node;
     pugi::xml_node m_attributes;

@@ -30,7 +30,8 @@ std::int32_t CXmlHartVariable::ReadDataType() {
     return type;
 }
 
-std::int32_t CXmlHartVariable::MinCount(const char* name, const CKvHartVariable& variable) const {
+std::int32_t CXmlHartVariable::MinCount(std::string_view name,
+                                        const CKvHartVariable& variable) const {
     bool given = false;
     const std::int32_t count = GetIntAttribute(name, false, given);
     if (!given || count == m_maxSize) {
@@ -111,7 +112,10 @@ std::unique_ptr<CKvHartVariable> CXmlHartVariable::LoadVariable(const pugi::xml_
         variable->SetRangeChecker(std::move(m_checker));
     }
     variable->SetLittleEndian(littleEndianGiven && littleEndian != 0);
-    variable->SetNoAsciiCompression(m_noCompressAscii);
+    // A new variable and its storage are already marked compressed.
+    if (m_noCompressAscii) {
+        variable->SetNoAsciiCompression(true);
+    }
     variable->SetBitNumber(static_cast<unsigned>(bitNum));
     variable->SetNumberOfBits(static_cast<unsigned>(numBits));
     return variable;

@@ -58,5 +58,5 @@ protected:
 
 private:
     // A minimum count attribute: absent, or equal to "MaxSize", stands for the maximum count.
-    std::int32_t MinCount(const char* name, const CKvHartVariable& variable) const;
+    std::int32_t MinCount(std::string_view name, const CKvHartVariable& variable) const;
 };

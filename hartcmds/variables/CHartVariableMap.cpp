@@ -40,11 +40,12 @@ void CHartVariableMap::AddVariable(std::unique_ptr<CKvHartVariable> variable,
     }
     CMutexLock lock(m_Mutex, true);
     variable->SetHartVariableMap(this);
-    const std::string name = variable->Name();
-    auto found = m_variables.find(name);
-    if (found == m_variables.end()) {
+    std::string name = variable->Name();
+    // One walk of the tree: the place found is where a new name goes.
+    auto found = m_variables.lower_bound(name);
+    if (found == m_variables.end() || found->first != name) {
         Log().Log(kLogInfo, "Adding definition for variable \"%s\"", name.c_str());
-        m_variables.emplace(name, std::move(variable));
+        m_variables.emplace_hint(found, std::move(name), std::move(variable));
         return;
     }
     if (duplicateIsError) {
