@@ -1,6 +1,6 @@
 #pragma once
-// One request that an outside server (OPC, outside HART server) carries in place of the serial
-// line, seen from the server object: the queued request taken over by the IO thread, the reply
+// One request that a transport other than the serial line carries (HART-IP, OPC, outside HART
+// server), seen from the server object: the queued request taken over by the IO thread, the reply
 // settled into the current control block, and the end of the exchange that wakes the caller.
 // IO thread only; one object per exchange.
 

@@ -9,6 +9,7 @@
 
 #include "kv/platform/Clock.h"
 #include "opc/OpcTransport.h"
+#include "opc/ServerExchange.h"
 #include "server/CKVHartIO.h"
 #include "server/PortLock.h"
 #include "transports/HartIpReplyCheck.h"
@@ -172,24 +173,12 @@ void CKVHartIO::PrepareHartIpPass() {
 }
 
 void CKVHartIO::SendIp() {
-    std::vector<std::uint8_t> bare;
-    bool secret = false;
-    {
-        PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
-        if (!lock.Held() || m_requests.pauseOnError != 0 || m_line.awaiting != 0 ||
-            m_line.queued == 0) {
-            return;
-        }
-        m_line.queued = 0;
-        m_line.writing = 1;
-        m_line.awaiting = 1;
-        m_line.readFinished = 0;
-        const auto request = std::span(m_line.transmit).first(m_line.transmitLength);
-        bare.assign(request.begin(), request.end());
-        secret = m_line.transmitSecret;
+    kv::hartio::ServerExchange exchange(*this);
+    if (!exchange.Take()) {
+        return;
     }
     // The exchange runs without the port mutex: the request side sees it under way by the flags.
-    ExchangeIp(bare, secret);
+    ExchangeIp(exchange.Request(), exchange.Secret());
 }
 
 void CKVHartIO::ExchangeIp(std::span<const std::uint8_t> bare, bool secret) {

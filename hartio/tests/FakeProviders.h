@@ -34,6 +34,12 @@ Script& LoadScript(kv::platform::DynamicLibrary& library, const char* path, cons
     return *get();
 }
 
+// How many of the recorded calls start with `head`.
+inline std::size_t CountStarting(const std::vector<std::string>& calls, std::string_view head) {
+    return static_cast<std::size_t>(std::count_if(
+        calls.begin(), calls.end(), [head](const std::string& c) { return c.starts_with(head); }));
+}
+
 // Collects the event-log and debug lines for the fixture's lifetime.
 class LogCapture {
 public:

@@ -78,12 +78,7 @@ protected:
         std::lock_guard guard(m_script.mutex);
         m_script.replies.push_back(KvVariant(Hex(hex)));
     }
-    std::size_t Count(std::string_view head) {
-        const auto calls = m_script.Calls();
-        return static_cast<std::size_t>(
-            std::count_if(calls.begin(), calls.end(),
-                          [head](const std::string& c) { return c.starts_with(head); }));
-    }
+    std::size_t Count(std::string_view head) { return CountStarting(m_script.Calls(), head); }
 
     kv::platform::DynamicLibrary m_library;
     FakeHartServerScript& m_script = LoadScript<FakeHartServerScript>(
