@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the suite (optimised, no tests) and runs it against the simulated
-# HART device.
+# Sets up the machine, builds the suite (optimised, no tests) and opens the Orlent launcher
+# against the simulated HART devices (two devices on a pseudo-terminal, mapped to COM1).
+# Log in as user "admin", password "admin". Arguments go to the simulator (see hartsim --help).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -11,8 +12,21 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TEST
 cmake --build "$build" -j "$(nproc)"
 
 bin="$build/bin"
-if [ ! -x "$bin/hartsim" ]; then
-  echo "run: built $(ls "$bin" | wc -l) files in $bin; no program to start yet."
-  exit 0
+if [ ! -x "$bin/orlent" ]; then
+  echo "run: built $(ls "$bin" | wc -l) files in $bin; the launcher is missing." >&2
+  exit 1
 fi
-exec "$bin/hartsim" --devices 2 --log - "$@"
+demo="$build/demo"                      # the demo's own settings, port map and user file
+export ORLENT_COMMON_APPDATA="$demo/data"
+mkdir -p "$demo/data/Windows"
+"$bin/hartsim" --devices 2 --log "$demo/hartsim.log" "$@" > "$demo/hartsim.out" 2>&1 &
+sim=$!
+trap 'kill "$sim" 2>/dev/null' EXIT INT TERM
+for _ in $(seq 100); do grep -q '^hartsim: listening on ' "$demo/hartsim.out" && break; sleep 0.1; done
+pty=$(sed -n 's/^hartsim: listening on //p' "$demo/hartsim.out")
+[ -n "$pty" ] || { cat "$demo/hartsim.out" >&2; exit 1; }
+printf '[Ports]\nCOM1=%s\n' "$pty" > "$demo/data/Windows/KVSettings.ini"
+"$bin/orlent-users" admin:admin:9
+echo "run: Orlent on COM1 = the simulator ($pty; frames logged to $demo/hartsim.log)"
+echo "run: log in as user admin, password admin"
+if [ -n "${DISPLAY:-}" ]; then "$bin/orlent"; else xvfb-run -a "$bin/orlent"; fi
