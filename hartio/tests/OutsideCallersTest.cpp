@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -252,10 +253,12 @@ public:
         reply.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         return reply;
     }
-    // The server closed the connection, with no message (left) on it.
+    // The server closed the connection, with no message (left) on it; a connection it never
+    // accepted is reset instead.
     bool ClosedWithoutReply() const {
         std::uint8_t byte = 0;
-        return ::recv(m_fd, &byte, 1, 0) == 0;
+        const ssize_t n = ::recv(m_fd, &byte, 1, 0);
+        return n == 0 || (n < 0 && errno == ECONNRESET);
     }
 
 private:
@@ -322,6 +325,15 @@ TEST_F(OutsideSimTest, TheSeventeenthClientIsTurnedAwayAndTheOthersAreServed) {
     ASSERT_TRUE(clients.front()->Send(Hex(kCommand0)));
     EXPECT_FALSE(clients.front()->Receive().empty());
     EXPECT_EQ(Received().size(), 1u);
+}
+
+TEST_F(OutsideSimTest, ARoleChangeStopsTheSocketThreadWhileAClientStaysSilent) {
+    ASSERT_EQ(m_server->SetClientSrvType(2, ""), S_OK);
+    SocketClient silent;
+    ASSERT_TRUE(silent.Connected());
+    ASSERT_EQ(m_server->SetClientSrvType(0, ""), S_OK);
+    EXPECT_TRUE(silent.ClosedWithoutReply());
+    EXPECT_FALSE(SocketClient().Connected());
 }
 
 TEST_F(OutsideSimTest, AnOversizeSocketRequestIsRefusedUnsent) {
