@@ -1,0 +1,127 @@
+#include "core/DeviceListFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+namespace kv::launcher {
+namespace {
+
+constexpr std::size_t kShortTextChars = 15;   // tag, manufacturer, device type
+constexpr std::size_t kDescriptorChars = 31;
+constexpr std::size_t kLongTextChars = 63;    // address, device id
+constexpr std::uint8_t kCr = '\r';
+constexpr std::uint8_t kLf = '\n';
+
+void AppendText(std::vector<std::uint8_t>& out, const std::string& text, std::size_t limit) {
+    const std::size_t n = std::min(text.size(), limit);
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+    out.push_back(0);
+}
+
+// Reads one zero-terminated text from `at`, keeping at most kMaxReadTextChars characters; false
+// when the bytes end before its zero.
+bool ReadText(std::span<const std::uint8_t> bytes, std::size_t& at, std::string& text) {
+    const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto zero = std::find(begin, bytes.end(), std::uint8_t{0});
+    if (zero == bytes.end()) {
+        return false;
+    }
+    const std::size_t length = static_cast<std::size_t>(zero - begin);
+    text.assign(begin, begin + static_cast<std::ptrdiff_t>(std::min(length, kMaxReadTextChars)));
+    at += length + 1;
+    return true;
+}
+
+// Moves `at` to just after the next `byte` (to the end when there is none).
+void SkipPast(std::span<const std::uint8_t> bytes, std::size_t& at, std::uint8_t byte) {
+    const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto found = std::find(from, bytes.end(), byte);
+    at = found == bytes.end() ? bytes.size() : static_cast<std::size_t>(found - bytes.begin()) + 1;
+}
+
+bool HeaderIsRight(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kDeviceListHeaderBytes) {
+        return false;
+    }
+    const auto header = bytes.first(kDeviceListHeaderBytes);
+    const auto zero = std::find(header.begin(), header.end(), std::uint8_t{0});
+    return std::string_view(reinterpret_cast<const char*>(header.data()),
+                            static_cast<std::size_t>(zero - header.begin())) == kDeviceListHeader;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DeviceListFileBytes(const std::vector<DeviceRow>& rows) {
+    std::vector<std::uint8_t> out(kDeviceListHeader,
+                                  kDeviceListHeader + std::strlen(kDeviceListHeader));
+    out.resize(kDeviceListHeaderBytes, 0);
+    for (const DeviceRow& row : rows) {
+        AppendText(out, row.tag, kShortTextChars);
+        AppendText(out, row.descriptor, kDescriptorChars);
+        AppendText(out, row.address, kLongTextChars);
+        AppendText(out, row.manufacturer, kShortTextChars);
+        AppendText(out, row.deviceType, kShortTextChars);
+        AppendText(out, row.deviceId, kLongTextChars);
+        out.push_back(kCr);
+        out.push_back(kLf);
+    }
+    return out;
+}
+
+std::optional<std::vector<DeviceRow>> ParseDeviceListFile(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > kMaxDeviceListFileBytes || !HeaderIsRight(bytes)) {
+        return std::nullopt;
+    }
+    std::vector<DeviceRow> rows;
+    std::size_t at = kDeviceListHeaderBytes;
+    while (at < bytes.size()) {
+        DeviceRow row;
+        for (std::string* text : {&row.tag, &row.descriptor, &row.address, &row.manufacturer,
+                                  &row.deviceType, &row.deviceId}) {
+            if (!ReadText(bytes, at, *text)) {
+                return rows;
+            }
+        }
+        rows.push_back(std::move(row));
+        SkipPast(bytes, at, kCr);
+        SkipPast(bytes, at, kLf);
+    }
+    return rows;
+}
+
+ListFileRead ReadDeviceListFile(const std::filesystem::path& path, DeviceList& list) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return ListFileRead::CannotOpen;
+    }
+    // One byte more than a list file may have, so that an oversized file is seen as one.
+    std::vector<std::uint8_t> bytes(kMaxDeviceListFileBytes + 1);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const bool readError = file.bad();
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    const std::optional<std::vector<DeviceRow>> rows = ParseDeviceListFile(bytes);
+    if (!rows) {
+        return ListFileRead::InvalidFormat;
+    }
+    list.Clear();
+    for (const DeviceRow& row : *rows) {
+        list.AddDeviceRow(row);
+    }
+    return readError ? ListFileRead::ReadError : ListFileRead::Read;
+}
+
+bool WriteDeviceListFile(const std::filesystem::path& path, const DeviceList& list) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes = DeviceListFileBytes(list.Rows());
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace kv::launcher
