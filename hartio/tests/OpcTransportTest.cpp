@@ -15,6 +15,7 @@
 #include "HexBytes.h"
 #include "kv/hartio/OpcBrowse.h"
 #include "kv/hartio/OpcProvider.h"
+#include "kv/hartio/SecretRequests.h"
 #include "kv/platform/KvVariant.h"
 #include "opc/OpcTransport.h"
 #include "server/CKVHartIO.h"
@@ -436,20 +437,59 @@ TEST_P(OpcExchangeFailureTest, EndsTheRequestWithItsStatus) {
 INSTANTIATE_TEST_SUITE_P(Opc, OpcExchangeFailureTest, ::testing::ValuesIn(kExchangeFailures),
                          CaseName);
 
-TEST_F(OpcModeTest, FramesAreLoggedWhenTheEventLogIsOn) {
+struct DumpCase {
+    const char* name;
+    bool secret;
+    std::string written;
+    std::string read;
+};
+
+const std::vector<DumpCase> kDumps = {
+    {"Plain", false, "*** WriteOPC: 03 01 05\r\n", "*** ReadOPC:  03 01 00 00 11\r\n"},
+    {"Secret", true, "*** WriteOPC: 03 01 **\r\n", "*** ReadOPC:  03 01 ** ** **\r\n"},
+};
+
+class OpcDumpTest : public OpcModeTest, public ::testing::WithParamInterface<DumpCase> {};
+
+TEST_P(OpcDumpTest, FramesAreLoggedWhenTheEventLogIsOn) {
+    const DumpCase& c = GetParam();
     const auto folder =
         std::filesystem::temp_directory_path() / ("opc-log-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     m_server->SetEventLogFolder(folder.string());
     m_server->SetEventLog(1);
+    ASSERT_EQ(SetRequestsSecret(m_server.Get(), c.secret), S_OK);
     StartWithDevice();
     m_script.readValues.push_back(Bytes("03 01 00 00 11"));
     ASSERT_EQ(Send(3, {0x05}).error, 0);
     m_server->SetEventLog(0);
     std::filesystem::remove_all(folder);
-    EXPECT_TRUE(m_log.Has("*** WriteOPC: 03 01 05\r\n"));
-    EXPECT_TRUE(m_log.Has("*** ReadOPC:  03 01 00 00 11\r\n"));
+    EXPECT_TRUE(m_log.Has(c.written));
+    EXPECT_TRUE(m_log.Has(c.read));
     EXPECT_TRUE(m_log.Has("WriteHartOPC succeeded\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Opc, OpcDumpTest, ::testing::ValuesIn(kDumps), CaseName);
+
+TEST_F(OpcModeTest, AFailingDeviceGetsFewerTriesUntilItAnswers) {
+    StartWithDevice();
+    ASSERT_EQ(m_server->SetRetryCount(3), S_OK);
+    {
+        std::lock_guard guard(m_script.mutex);
+        m_script.read = E_FAIL;
+    }
+    EXPECT_EQ(Send(3).error, -3);
+    EXPECT_EQ(Count("Write"), 3u);
+    // Failing recently: one try fewer, keyed by the device item's handle.
+    EXPECT_EQ(Send(3).error, -3);
+    EXPECT_EQ(Count("Write"), 5u);
+    {
+        std::lock_guard guard(m_script.mutex);
+        m_script.read = S_OK;
+        m_script.readValues.push_back(Bytes("03 01 00 00 11"));
+    }
+    EXPECT_EQ(Send(3).error, 0);
+    EXPECT_FALSE(m_server->OfflineMgr().HasEntry(kFirstItemHandle));
 }
 
 TEST_F(OpcModeTest, BrowsesTheAddressSpace) {
