@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/values/CAscii.h"
@@ -546,6 +547,45 @@ TEST(CKvHartVariableTest, TypeChecksFollowChangesMadeAfterEarlierChecks) {
         // The same verdict twice: a check leaves nothing behind for the next one.
         EXPECT_EQ(v.IsValueOutOfRange(step.text), step.out);
     }
+}
+
+// Variables in the same state share one checker: each still gets its own verdict, also after
+// another variable of that state is gone.
+TEST(CKvHartVariableTest, VariablesOfOneStateCheckAlikeButApart) {
+    {
+        CKvHartVariable gone("Gone", H_ASCII + 8, 1);
+        EXPECT_TRUE(gone.IsValueOutOfRange("ABCDEFGHI"));
+    }
+    CKvHartVariable text("Tag", H_ASCII + 8, 1);
+    EXPECT_TRUE(text.IsValueOutOfRange("ABCDEFGHI"));
+    EXPECT_FALSE(text.IsValueOutOfRange("ABCDEFGH"));
+    CKvHartVariable hex("Hex", H_UCHAR, 1);
+    hex.SetAsStringFormat("%02X");
+    CKvHartVariable decimal("Decimal", H_UCHAR, 1);
+    EXPECT_FALSE(hex.IsValueOutOfRange("1F"));
+    EXPECT_TRUE(decimal.IsValueOutOfRange("1F"));
+    EXPECT_FALSE(hex.IsValueOutOfRange("1F"));
+}
+
+TEST(CKvHartVariableTest, SharedCheckersGiveEachThreadItsOwnVerdicts) {
+    constexpr int kChecks = 2000;
+    const auto checkMany = [](int& wrong) {
+        CKvHartVariable v("V", H_UINT, 1);
+        for (int i = 0; i < kChecks; ++i) {
+            const bool tooBig = i % 2 == 0;
+            if (v.IsValueOutOfRange(tooBig ? "70000" : "7") != tooBig) {
+                ++wrong;
+            }
+        }
+    };
+    int wrongFirst = 0;
+    int wrongSecond = 0;
+    {
+        std::jthread first(checkMany, std::ref(wrongFirst));
+        std::jthread second(checkMany, std::ref(wrongSecond));
+    }
+    EXPECT_EQ(wrongFirst, 0);
+    EXPECT_EQ(wrongSecond, 0);
 }
 
 TEST(CKvHartVariableTest, TextTypeChecksFollowTheCompressionMark) {

@@ -668,22 +668,28 @@ CRangeChecker& CKvHartVariable::TypeChecker(bool wholeValue) const {
     }
     auto& cached = wholeValue ? m_typeCheckers->wholeValue : m_typeCheckers->element;
     kv::hartcmds::TypeCheckerState state;
-    state.value = m_value.get();
     state.type = m_type;
     state.maxCount = m_maxCount;
+    state.wholeValue = wholeValue;
+    state.date = IsDate();
     state.noAsciiCompression = IsNotCompressAscii();
+    state.hasValue = m_value != nullptr;
     if (m_value) {
         m_value->GetDisplayState(state.format, state.hex, state.charMode);
     }
-    if (!cached.checker || !(cached.state == state)) {
-        cached.checker = MakeTypeChecker(wholeValue);
+    if (cached.checker == nullptr || cached.state != state) {
+        cached.checker =
+            &kv::hartcmds::SharedTypeChecker(state, [&] { return MakeTypeChecker(wholeValue); });
         cached.state = std::move(state);
+    }
+    if (wholeValue) {
+        cached.checker->Parent(const_cast<CKvHartVariable*>(this));
     }
     return *cached.checker;
 }
 
-// The storages' lock is held for the whole check: the cached checker's storages are shared by
-// every check of this variable, whatever thread makes it.
+// The storages' lock is held for the whole check: the checker is shared by every variable of
+// the same state, whatever thread checks.
 bool CKvHartVariable::IsValueOutOfType(const char* text) const {
     CMutexLock lock(CVarValue::m_Mutex);
     return TypeChecker(true).IsValueOutOfRange(text);

@@ -140,9 +140,9 @@ private:
     // The checker of the type's limits, with this variable's display state: for the whole
     // value (a text checker for texts, with this variable as parent) or for one element.
     std::unique_ptr<CRangeChecker> MakeTypeChecker(bool wholeValue) const;
-    // The type checker for the current state, reused from the last check while the type, the
-    // count and the display state it was built from are unchanged. Called under
-    // CVarValue::m_Mutex, which guards the cache.
+    // The type checker for the current state: one shared by every variable in the same type,
+    // count and display state, looked up again only when this variable's state changes. Called
+    // under CVarValue::m_Mutex, which guards the checkers and the cache.
     CRangeChecker& TypeChecker(bool wholeValue) const;
 
     std::int32_t m_type = 0;
@@ -153,6 +153,6 @@ private:
     std::int32_t m_minCountRsp = 1;
     std::int32_t m_minCountReqFirmware = 1;
     std::int32_t m_minCountRspFirmware = 1;
-    // Made on the first type check; never copied (a copy builds its own).
+    // Made on the first type check; never copied (a copy looks its checkers up itself).
     mutable std::unique_ptr<kv::hartcmds::TypeCheckerCache> m_typeCheckers;
 };
