@@ -13,6 +13,7 @@
 #include "HexBytes.h"
 #include "PrmPieces.h"
 #include "SimLine.h"
+#include "kv/platform/KvVariant.h"
 #include "kv/platform/TestClocks.h"
 #include "prm/PrmPlugInLibrary.h"
 #include "prm/PrmTransport.h"
@@ -258,6 +259,30 @@ TEST_F(PrmTransportTest, AReplyAfterTheCallerGaveUpIsDropped) {
                std::string::npos;
     }));
     EXPECT_EQ(m_fake.Calls().responsesOut, 0);
+}
+
+TEST_F(PrmTransportTest, ARawFrameGoesThroughThePlugInAndASecondOneMeanwhileIsTurnedAway) {
+    FakePrmZScript script = FakePrmZ::Answering({0x00, 0x00, 0x2A});
+    script.holdExchange = 1;
+    StartWithDevice(script);
+    // The plug-in's layout: unique address, command, byte count, data.
+    const std::vector<std::uint8_t> frame = Hex("60 11 12 34 56 01 00");
+    auto first = std::async(std::launch::async, [this, &frame] {
+        KvVariant reply;
+        const HRESULT hr = m_server->HartCmdServer(KvVariant(frame), nullptr, &reply);
+        return std::make_pair(hr, reply);
+    });
+    ASSERT_TRUE(Eventually([this] { return m_fake.Calls().exchanges == 1; }));
+    KvVariant second;
+    EXPECT_EQ(m_server->HartCmdServer(KvVariant(frame), nullptr, &second), S_FALSE);
+    EXPECT_EQ(second.Type(), VT_EMPTY);
+    m_fake.Release();
+    const auto [hr, reply] = first.get();
+    EXPECT_EQ(hr, S_OK);
+    ASSERT_EQ(reply.Type(), VT_ARRAY | VT_UI1);
+    EXPECT_EQ(ToHex(reply.Array<std::uint8_t>()), ToHex(Hex("01 03 00 00 2A")));
+    EXPECT_EQ(m_fake.Calls().exchanges, 1);
+    EXPECT_NE(Log().find("WriteAndWait Blocked\r\n"), std::string::npos);
 }
 
 TEST_F(PrmTransportTest, AnUnknownDeviceIsNotSent) {
