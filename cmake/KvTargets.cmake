@@ -10,6 +10,16 @@ if(KV_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
 endif()
+# ThreadSanitizer cannot share a build with AddressSanitizer: the test command builds the
+# threaded parts a second time, in a folder of their own, with this option.
+option(KV_TSAN "Build with ThreadSanitizer (not together with KV_SANITIZE)" OFF)
+if(KV_TSAN)
+  if(KV_SANITIZE)
+    message(FATAL_ERROR "KV_TSAN and KV_SANITIZE exclude each other")
+  endif()
+  target_compile_options(kv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(kv_options INTERFACE -fsanitize=thread)
+endif()
 
 # kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
 # One GoogleTest binary per component, run by ctest as KV_TEST_SHARDS shards (GoogleTest's own

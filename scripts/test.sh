@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (ctest, in parallel).
+# UndefinedBehaviorSanitizer, and runs every test (ctest, in parallel); then builds the command
+# workers under ThreadSanitizer and runs their tests.
 # Usage: scripts/test.sh [ctest arguments...]   e.g. scripts/test.sh -L hartio
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,3 +20,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 ctest -j "$jobs" --output-on-failure --timeout 300 "$@"
+
+# ThreadSanitizer cannot run beside AddressSanitizer, so the command workers and the libraries
+# they use are built once more in a folder of their own, and their tests run there.
+tsan_build="${build}-tsan"
+cmake -S "$here" -B "$tsan_build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=OFF -DKV_TSAN=ON \
+  -DKV_BUILD_TESTS=ON >/dev/null
+cmake --build "$tsan_build" -j "$jobs" --target devframework_worker_tests
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+cd "$tsan_build"
+ctest -j "$jobs" --output-on-failure --timeout 300 -R '^devframework_worker_tests/'
