@@ -31,7 +31,7 @@ constexpr std::int16_t kBusyWord = static_cast<std::int16_t>(0x8000);
 constexpr std::int32_t kServerBusyWord = static_cast<std::int32_t>(0xFFFF8000u);
 
 constexpr std::uint32_t kRawPollMs = 25;
-constexpr int kRawTries = 1;  // GetTryCount's "raw" flag
+constexpr int kRawPath = 1;  // GetTryCount counts for the raw send path
 
 constexpr char kErrorCaption[] = "Error";
 constexpr char kInvalidType[] = "Invalid Type.";
@@ -250,7 +250,7 @@ OutsideCallers::RawResult OutsideCallers::SendRawWithTries() {
     (void)s.FinalizeCommand();
     s.m_line.offlineKnown = s.GetOfflineState() != COfflineMgr::kNoEntry;
     RawResult result{0, kStatusBusy, kBusyWord};
-    const int tries = s.GetTryCount(kRawTries);
+    const int tries = s.GetTryCount(kRawPath);
     for (int i = 0; i < tries; ++i) {
         if (!s.WriteAndWait(false)) {
             result = {0, kStatusBusy, kBusyWord};
@@ -263,7 +263,7 @@ OutsideCallers::RawResult OutsideCallers::SendRawWithTries() {
         }
     }
     // Uses up a cancel that arrived during the tries.
-    (void)s.GetTryCount(kRawTries);
+    (void)s.GetTryCount(kRawPath);
     return result;
 }
 
