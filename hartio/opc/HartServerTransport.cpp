@@ -37,12 +37,13 @@ void HartServerTransport::SetProviderName(std::string nameOrPath) {
 
 HRESULT HartServerTransport::SetHARTServerMode(std::int32_t bUsingHARTServer) {
     const bool on = bUsingHARTServer != 0;
-    // Mux and the HART-IP mode switch leave this mode on every call: when nothing changes there
-    // is no loop to park, and a switch that is itself parking the loop keeps it parked.
+    // Mux leaves this mode on every call: when nothing changes there is no loop to park.
     if (on == m_server.m_modes.hartServer) {
         return S_OK;
     }
-    if (!m_server.PauseIoThread()) {
+    // The HART-IP mode switch calls Mux with the loop parked already: it stays parked for it.
+    const bool parkedByCaller = m_server.IsPauseRequested();
+    if (!parkedByCaller && !m_server.PauseIoThread()) {
         return S_FALSE;
     }
     if (!on) {
@@ -50,6 +51,9 @@ HRESULT HartServerTransport::SetHARTServerMode(std::int32_t bUsingHARTServer) {
     }
     m_server.m_modes.hartServer = on;
     m_refused = false;
+    if (parkedByCaller) {
+        return S_OK;
+    }
     if (!m_server.ResumeIoThread(CKVHartIO::kModeResumeLimitMs)) {
         return S_FALSE;
     }
