@@ -91,6 +91,10 @@ void CMainSheet::BuildMenu() {
         QAction* action = m_toolsMenu->addAction(tr(item.text));
         action->setObjectName(QString::fromLatin1(item.objectName));
         action->setData(item.command);
+        connect(action, &QAction::triggered, this,
+                Guarded(item.text, [this, command = item.command] {
+                    m_devList->OnCommand(command);
+                }));
     }
     connect(m_toolsMenu, &QMenu::aboutToShow, this,
             Guarded("Tools menu", [this] { OnInitMenu(); }));
