@@ -1,5 +1,6 @@
 #include "kv/hartcmds/values/CFloat.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -9,6 +10,24 @@
 namespace {
 
 constexpr std::int32_t kDefaultPrecision = 2;
+
+// Half a unit of the last shown decimal. Each comparison with a value asks for it, so the usual
+// precisions (those a format can give) are worked out once.
+double HalfUnit(std::int32_t precision) {
+    constexpr std::int32_t kFirst = -1;
+    constexpr std::int32_t kLast = 99;
+    static const auto table = [] {
+        std::array<double, kLast - kFirst + 1> halves{};
+        for (std::int32_t p = kFirst; p <= kLast; ++p) {
+            halves[static_cast<std::size_t>(p - kFirst)] = 0.5 * std::pow(10.0, -p);
+        }
+        return halves;
+    }();
+    if (precision < kFirst || precision > kLast) {
+        return 0.5 * std::pow(10.0, -precision);
+    }
+    return table[static_cast<std::size_t>(precision - kFirst)];
+}
 
 }  // namespace
 
@@ -146,7 +165,7 @@ bool CFloat<float>::Equals(const void* element) const {
     if (element == nullptr) {
         return false;
     }
-    const double halfUnit = 0.5 * std::pow(10.0, -m_precision);
+    const double halfUnit = HalfUnit(m_precision);
     const double wanted = *static_cast<const float*>(element);
     const double held = Elements()[0];
     return wanted - halfUnit < held && held < wanted + halfUnit;

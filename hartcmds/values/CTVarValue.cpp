@@ -156,8 +156,13 @@ KvVariant ToVariant(T v) {
 
 template <class T>
 CTVarValue<T>::CTVarValue(std::int32_t capacity)
-    : CVarValue(capacity), m_buffer(new T[static_cast<std::size_t>(m_capacity) + 1]()) {
-    m_data = m_buffer.get();
+    : CVarValue(capacity) {
+    const auto elements = static_cast<std::size_t>(m_capacity) + 1;
+    if (elements > kSmallElements) {
+        m_buffer.reset(new T[elements]());
+        m_elements = m_buffer.get();
+    }
+    m_data = m_elements;
 }
 
 template <class T>
@@ -289,9 +294,10 @@ void* CTVarValue<T>::Resize(std::int32_t capacity) {
         if (!grown) {
             return nullptr;
         }
-        std::copy_n(m_buffer.get(), static_cast<std::size_t>(m_capacity) + 1, grown.get());
+        std::copy_n(m_elements, static_cast<std::size_t>(m_capacity) + 1, grown.get());
         m_buffer = std::move(grown);
-        m_data = m_buffer.get();
+        m_elements = m_buffer.get();
+        m_data = m_elements;
     } else {
         // The buffer stays; the spare element after the new capacity ends a text again.
         Elements()[capacity] = T(0);

@@ -59,8 +59,8 @@ public:
     bool GetElementAsDouble(std::int32_t index, double& value) const override;
 
 protected:
-    T* Elements() { return m_buffer.get(); }
-    const T* Elements() const { return m_buffer.get(); }
+    T* Elements() { return m_elements; }
+    const T* Elements() const { return m_elements; }
     bool IsIndex(std::int32_t index) const { return index >= 0 && index < m_capacity; }
     // Element index of the other storage's buffer read as a T; bytes beyond its buffer read 0.
     T OtherElement(const CVarValue& other, std::int32_t index) const;
@@ -78,7 +78,13 @@ protected:
     bool ElementIs(Compare compare, const CVarValue& bound, std::int32_t index) const;
 
 private:
+    // Most storages hold one number, a date or a short text: their elements (and the spare one
+    // after them) live in the storage itself, so making a variable does not allocate them. A
+    // larger storage, or one grown beyond them, holds its elements in m_buffer.
+    static constexpr std::size_t kSmallElements = 16 / sizeof(T);
+    T m_small[kSmallElements] = {};
     std::unique_ptr<T[]> m_buffer;
+    T* m_elements = m_small;  // m_small or m_buffer's array
 };
 
 extern template class CTVarValue<char>;
