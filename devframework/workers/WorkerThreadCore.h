@@ -81,6 +81,8 @@ public:
     // Runs on the loop's thread, under the object's lock, right after the loop ended; it must
     // only hand the news on (post an event), never block. Cleared with an empty function.
     void SetEndHook(std::function<void()> hook);
+    // True once the loop has ended within waitMs; changes nothing.
+    [[nodiscard]] bool WaitForEnd(std::uint32_t waitMs);
 
 protected:
     // Sets the callback the passes run; before the first start.
@@ -90,7 +92,6 @@ protected:
     // true when the caller should wait for the end; FinishStop joins an ended thread and clears
     // the flags (nothing after a wait that timed out).
     bool RequestStop(bool wait);
-    [[nodiscard]] bool WaitForEnd(std::uint32_t waitMs);
     void FinishStop();
 
 private:

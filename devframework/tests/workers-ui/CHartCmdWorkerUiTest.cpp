@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -211,6 +212,29 @@ TEST_F(CHartCmdWorkerUiTest, DestroyedWindowStopsItsJobAndGetsNothingAfterwards)
     EXPECT_EQ(m_clock.PendingWaiters(), 0u);
     m_clock.Advance(milliseconds{6000});
     EXPECT_EQ(m_threaded->Sent().size(), 3u);
+}
+
+// An owner that adds a step to every list pass, as a page that waits before its reads does.
+class CountingPage : public Page {
+public:
+    using Page::Page;
+    int OnCmdListDone(CKvThread<Page>* thread) override {
+        ++m_passes;
+        return Page::OnCmdListDone(thread);
+    }
+    std::atomic<int> m_passes{0};
+};
+
+TEST_F(CHartCmdWorkerUiTest, OwnerOverrideRunsAroundEveryPass) {
+    CountingPage page(m_seen);
+    page.PrepareCmdListPoll(kPollList, 3000);
+    page.Thread()->Start(false);
+    ASSERT_TRUE(WaitForDone(1));
+    ASSERT_TRUE(m_clock.WaitForWaiters(1));
+    m_clock.Advance(milliseconds{3000});
+    ASSERT_TRUE(WaitForDone(2));
+    page.StopJob();
+    EXPECT_EQ(page.m_passes, 2);
 }
 
 // A target for the pumping stop alone.

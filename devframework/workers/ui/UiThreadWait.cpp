@@ -1,5 +1,6 @@
 #include "workers/ui/UiThreadWait.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QTimer>
@@ -12,6 +13,11 @@
 namespace kv::devframework {
 
 bool WaitForThreadEndPumping(WorkerThreadCore& thread, std::uint32_t waitMs) {
+    // Without an application object there is no queue to keep moving (and a local loop would
+    // return at once): the plain wait is the right one then.
+    if (QCoreApplication::instance() == nullptr) {
+        return thread.WaitForEnd(waitMs);
+    }
     QEventLoop loop;
     // The loop's end posts the quit to this thread; a quit posted before exec() starts is
     // handled by it, and one still queued when the loop object goes is dropped with it.
