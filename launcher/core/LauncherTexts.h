@@ -33,6 +33,12 @@ inline constexpr const char* kSaveListOffer = "sDevl4";
 inline constexpr const char* kListFileNoMemory = "sDevl5";
 inline constexpr const char* kListFileReadError = "sDevl6";
 inline constexpr const char* kModuleRunning = "sDevN_1";
+// Starting a device application and Burst Mode Control.
+inline constexpr const char* kCannotStartApplication = "sDev19";
+inline constexpr const char* kNoDeviceSelected = "sDev20";
+inline constexpr const char* kDeviceStatusError = "sDev21";
+inline constexpr const char* kDeviceBursting = "sDev22";
+inline constexpr const char* kNoBurstOnMux = "sDev23";
 inline constexpr const char* kMuxNoAnswer = "sMuxs1";
 inline constexpr const char* kSetOptionsItem = "sDL5_1";
 inline constexpr const char* kBurstModeItem = "sDL5_3";

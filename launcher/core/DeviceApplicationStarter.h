@@ -1,0 +1,64 @@
+#pragma once
+// Select on the device list: checks the listed device is still the one on the line, finds its
+// application in "Devices.ini", refuses a bursting device on a modem line, frees the port and
+// starts the application with the command line of the line mode. Remembers the started
+// processes so that line-changing commands can be refused while one runs. UI thread only; the
+// server, settings, bound parameters and process list are the caller's and outlive this object.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class IKVHartIO;
+
+namespace kv::devframework {
+struct MuxParameters;
+}
+
+namespace kv::launcher {
+
+struct DeviceCommandLine;
+struct LaunchTarget;
+struct LauncherSettings;
+class StartedProcesses;
+
+inline constexpr const char* kDevicesIniFile = "Devices.ini";
+inline constexpr const char* kDifferentDeviceText =
+    "A device different from the listed one was found";
+
+// The program for manufacturer and device-type text; empty when none is listed, and when the
+// value is too long to be a path the table may hold (it would name a cut-off program).
+std::string FindDeviceApplication(const std::filesystem::path& devicesIni,
+                                  std::string_view manufacturer, std::string_view deviceType);
+
+// Starts the application in `workingFolder` (this process's folder stays); its process id, or
+// nothing when it could not be started.
+std::optional<pid_t> StartDeviceProcess(const DeviceCommandLine& line,
+                                        const std::filesystem::path& workingFolder);
+
+class DeviceApplicationStarter {
+public:
+    DeviceApplicationStarter(IKVHartIO& server, LauncherSettings& settings,
+                             kv::devframework::MuxParameters& bound, StartedProcesses& processes,
+                             std::filesystem::path programFolder);
+
+    // False offline; else whether a started application still runs.
+    bool IsDeviceModuleRunning();
+    // The text to show when the start is refused or fails; nothing when it started.
+    std::optional<std::string> Start(const LaunchTarget& target);
+
+private:
+    bool IsSameDevice(const LaunchTarget& target);
+    bool IsBursting();
+
+    IKVHartIO& m_server;
+    LauncherSettings& m_settings;
+    kv::devframework::MuxParameters& m_bound;
+    StartedProcesses& m_processes;
+    std::filesystem::path m_programFolder;
+};
+
+}  // namespace kv::launcher

@@ -1,0 +1,245 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ScratchFolders.h"
+#include "RecordingHartServer.h"
+#include "cmdline/CPrmCommandLineInfo.h"
+#include "cmdline/DeviceCommandLine.h"
+#include "cmdline/LaunchParameters.h"
+#include "connections/MuxParameters.h"
+#include "core/DeviceApplicationStarter.h"
+#include "core/DeviceCommandLine.h"
+#include "core/DeviceListGuards.h"
+#include "core/LauncherSettings.h"
+#include "core/LauncherTexts.h"
+#include "core/StartedProcesses.h"
+#include "kv/platform/Process.h"
+
+namespace kv::launcher {
+namespace {
+
+namespace fw = kv::devframework;
+
+struct LineCase {
+    const char* name;
+    LauncherSettings settings;
+    LaunchTarget target;
+    const char* text;
+    std::int32_t state;
+};
+
+LauncherSettings Modem() {
+    LauncherSettings s;
+    s.comPort = 2;
+    s.primaryMaster = true;
+    s.userLevel = 7;
+    return s;
+}
+
+LauncherSettings Mux(std::uint8_t type) {
+    LauncherSettings s = Modem();
+    s.muxOn = true;
+    s.muxType = type;
+    s.lineMode = LineMode::Multiplexer;
+    s.udpAddress = "192.168.1.20";
+    s.udpPort = 5094;
+    return s;
+}
+
+LauncherSettings HartServer() {
+    LauncherSettings s = Modem();
+    s.hartServerMode = true;
+    return s;
+}
+
+LaunchTarget Pallas(RowAddress address) {
+    LaunchTarget t;
+    t.address = address;
+    t.manufacturer = "Brokmar ";
+    t.deviceType = "Pallas";
+    t.deviceId = 0x123456;
+    t.serverPath = "Plant A/Tank 4";
+    t.gatewayAddress = {0xA6, 0x10, 0x00, 0x00, 0x2A};
+    return t;
+}
+
+const std::vector<LineCase>& LineCases() {
+    static const std::vector<LineCase> cases = {
+        {"Modem", Modem(), Pallas({0, 0, 0, 3}), "/opt/app -l7 -a65CD123456 -p030201200P",
+         fw::ConnModem},
+        {"OfflineEntry", Modem(), Pallas({90, 0, 0, 0}), "/opt/app -l7 -a65CD123456 -p000001200P -o",
+         fw::ConnOffline},
+        {"Multiplexer", Mux(1), Pallas({1, 2, 3, 0}),
+         "/opt/app -l7 -a65CD123456 -p000209600P -m01020301", fw::ConnMux},
+        {"HartServer", HartServer(), Pallas({0, 0, 0, 0}),
+         "/opt/app -l7 -a65CD123456 -h\"Plant A/Tank 4\"", fw::ConnHartServer},
+        {"Gateway", Mux(6), Pallas({4, 5, 0, 0}),
+         "/opt/app -l7 -gA61000002A -a65CD123456  -m04050006 -u\"5094\" -w\"192.168.1.20\"",
+         fw::ConnWirelessGateway},
+    };
+    return cases;
+}
+
+class DeviceCommandLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(DeviceCommandLineTest, TextArgvAndParseBackAgree) {
+    const LineCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    const auto line = BuildDeviceCommandLine("/opt/app", c.target, c.settings);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->text, c.text);
+    EXPECT_EQ(kv::platform::CommandLineToArgv(line->text), line->argv);
+
+    fw::LaunchParameters p;
+    fw::PrmTexts texts;
+    fw::ParseDeviceCommandLine(line->argv, p, texts);
+    EXPECT_EQ(p.connectionState, c.state);
+    EXPECT_EQ(p.userLevel, 7);
+    const fw::UniqueAddress device{0x65, 0xCD, 0x12, 0x34, 0x56};
+    EXPECT_EQ(p.deviceAddress, device);
+    if (c.state == fw::ConnMux || c.state == fw::ConnWirelessGateway) {
+        EXPECT_EQ(p.muxNode, c.target.address.node);
+        EXPECT_EQ(p.muxSubNode, c.target.address.subNode);
+        EXPECT_EQ(p.muxType, c.settings.muxType);
+    }
+    if (c.state == fw::ConnWirelessGateway) {
+        EXPECT_EQ(p.gatewayAddress, c.target.gatewayAddress);
+        EXPECT_EQ(p.hartIpPort, c.settings.udpPort);
+        EXPECT_EQ(p.hartIpAddress, c.settings.udpAddress);
+    }
+    if (c.state == fw::ConnHartServer) {
+        EXPECT_EQ(p.devicePath, c.target.serverPath);
+    }
+    if (c.state == fw::ConnModem) {
+        EXPECT_EQ(p.pollingAddress, c.target.address.pollingAddress);
+        EXPECT_EQ(p.comPort, c.settings.comPort);
+        EXPECT_EQ(p.primaryMaster, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineModes, DeviceCommandLineTest, ::testing::ValuesIn(LineCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceCommandLineRefusalTest, OutsideTextsThatCannotArriveAsWrittenAreRefused) {
+    LaunchTarget quoted = Pallas({0, 0, 0, 0});
+    quoted.serverPath = "Tank\" -l9 \"x";
+    EXPECT_FALSE(BuildDeviceCommandLine("/opt/app", quoted, HartServer()).has_value());
+    LauncherSettings longAddress = Mux(6);
+    longAddress.udpAddress = std::string(250, 'a');
+    EXPECT_FALSE(
+        BuildDeviceCommandLine("/opt/app", Pallas({0, 0, 0, 0}), longAddress).has_value());
+    EXPECT_FALSE(
+        BuildDeviceCommandLine("/opt/a\"pp", Pallas({0, 0, 0, 0}), Modem()).has_value());
+}
+
+TEST(DeviceCodeTest, NamesAndNumbers) {
+    EXPECT_EQ(DeviceCode("038"), 38);
+    EXPECT_EQ(DeviceCode("JMZ"), 0);
+    EXPECT_EQ(DeviceCode("Pallas"), 205);
+    EXPECT_EQ(DeviceCode("JVP2 XR HART6"), 206);
+    EXPECT_EQ(DeviceCode("Lancet"), 172);
+}
+
+// A device application stand-in: records its arguments and working folder, then runs until
+// the test closes the hold pipe.
+constexpr const char* kFixtureScript =
+    "#!/bin/sh\n"
+    "pwd > \"$0.record.tmp\"\n"
+    "for a in \"$0\" \"$@\"; do echo \"$a\" >> \"$0.record.tmp\"; done\n"
+    "mv \"$0.record.tmp\" \"$0.record\"\n"
+    "cat \"$0.hold\" > /dev/null\n";
+
+class DeviceApplicationStarterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = m_folders.Root() / "prog" / "fixture-app";
+        std::filesystem::create_directories(m_program.parent_path());
+        test::ScratchFolders::Write(m_program, kFixtureScript);
+        std::filesystem::permissions(m_program, std::filesystem::perms::owner_all);
+        ASSERT_EQ(::mkfifo((m_program.string() + ".hold").c_str(), 0600), 0);
+        test::ScratchFolders::Write(m_program.parent_path() / kDevicesIniFile,
+                                    "[Brokmar]\r\nPALLAS=" + m_program.string() + "\r\n");
+        m_settings = Modem();
+    }
+
+    // Opens the hold pipe for writing: returns once the fixture has recorded and waits on it.
+    int HoldFixture() { return ::open((m_program.string() + ".hold").c_str(), O_WRONLY); }
+
+    void ReleaseAndAwaitExit(int hold, pid_t pid) {
+        ::close(hold);
+        siginfo_t info{};
+        // Waits for the end without reaping, so the process list still sees it end itself.
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    }
+
+    test::ScratchFolders m_folders;
+    std::filesystem::path m_program;
+    LauncherSettings m_settings;
+    kv::devframework::MuxParameters m_bound;
+    StartedProcesses m_processes;
+    KvComPtr<test::RecordingHartServer> m_server =
+        KvComPtr<test::RecordingHartServer>::Adopt(new test::RecordingHartServer);
+};
+
+TEST_F(DeviceApplicationStarterTest, OfflineEntryStartsInProgramFolderAndGuardsWhileRunning) {
+    const auto ownFolder = std::filesystem::current_path();
+    DeviceApplicationStarter starter(*m_server, m_settings, m_bound, m_processes,
+                                     m_program.parent_path());
+    LaunchTarget offline = Pallas({90, 0, 0, 0});
+    offline.manufacturer = "Brokmar";
+    offline.deviceType = "PALLAS";
+
+    ASSERT_EQ(starter.Start(offline), std::nullopt);
+    ASSERT_EQ(m_processes.Ids().size(), 1u);
+    const int hold = HoldFixture();
+    ASSERT_GE(hold, 0);
+
+    // No HART traffic for an offline entry; the port is closed before the start.
+    std::vector<std::string> calls;
+    for (const auto& call : m_server->Calls()) {
+        calls.push_back(call.name);
+    }
+    EXPECT_EQ(calls, std::vector<std::string>{"CloseComPort"});
+    const std::string record = test::ScratchFolders::Read(m_program.string() + ".record");
+    EXPECT_EQ(record, m_program.parent_path().string() + "\n" + m_program.string() +
+                          "\n-l7\n-a65CD123456\n-p000001200P\n-o\n");
+    EXPECT_EQ(std::filesystem::current_path(), ownFolder);
+
+    EXPECT_TRUE(starter.IsDeviceModuleRunning());
+    EXPECT_EQ(starter.Start(offline), std::string(LauncherText(text::kModuleRunning)));
+    EXPECT_TRUE(GuardRefusal(GuardedCommand::SetOptions, starter.IsDeviceModuleRunning(), true));
+
+    ReleaseAndAwaitExit(hold, m_processes.Ids()[0]);
+    EXPECT_FALSE(starter.IsDeviceModuleRunning());
+    EXPECT_EQ(m_processes.Ids()[0], 0);
+    std::filesystem::remove(m_program.string() + ".record");
+    ASSERT_EQ(starter.Start(offline), std::nullopt);
+    const int again = HoldFixture();
+    ASSERT_GE(again, 0);
+    ReleaseAndAwaitExit(again, m_processes.Ids()[1]);
+    EXPECT_FALSE(starter.IsDeviceModuleRunning());
+}
+
+TEST_F(DeviceApplicationStarterTest, UnlistedDeviceAndUnstartableProgramGiveStartFailure) {
+    DeviceApplicationStarter starter(*m_server, m_settings, m_bound, m_processes,
+                                     m_program.parent_path());
+    LaunchTarget unlisted = Pallas({95, 0, 0, 0});
+    unlisted.manufacturer = "Brokmar";
+    unlisted.deviceType = "GLMX";
+    EXPECT_EQ(starter.Start(unlisted), std::string(LauncherText(text::kCannotStartApplication)));
+    test::ScratchFolders::Write(m_program.parent_path() / kDevicesIniFile,
+                                "[Brokmar]\nGLMX=" + (m_program.parent_path() / "missing").string());
+    EXPECT_EQ(starter.Start(unlisted), std::string(LauncherText(text::kCannotStartApplication)));
+    EXPECT_TRUE(m_processes.Ids().empty());
+}
+
+}  // namespace
+}  // namespace kv::launcher
