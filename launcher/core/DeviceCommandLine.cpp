@@ -65,50 +65,46 @@ std::optional<DeviceCommandLine> BuildDeviceCommandLine(const std::filesystem::p
     const RowAddress& a = target.address;
     const auto mfg = static_cast<std::uint8_t>(ManufacturerIdFromName(target.manufacturer));
     const std::uint8_t code = DeviceCode(target.deviceType);
-    const std::string level = Format("-l%d", int{s.userLevel});
     const std::string address = AddressSwitch('a', mfg, code, target.deviceId);
 
-    DeviceCommandLine line;
-    line.argv = {program.string(), level, address};
-    std::string tail;  // how the text form differs from the arguments joined by blanks
+    DeviceCommandLine line{{program.string()}, program.string()};
+    // `shown` is how the argument is written in the one-line form, separator included.
+    const auto add = [&line](std::string arg, std::string shown) {
+        line.argv.push_back(std::move(arg));
+        line.text += shown;
+    };
+    const auto addPlain = [&add](const std::string& arg) { add(arg, " " + arg); };
+    addPlain(Format("-l%d", int{s.userLevel}));
     if (a.node >= kFirstOfflineNode) {
-        line.argv.push_back(PollingSwitch(a.pollingAddress, kOfflineComPort, s.modemBaud,
-                                          s.primaryMaster));
-        line.argv.push_back("-o");
+        addPlain(address);
+        addPlain(PollingSwitch(a.pollingAddress, kOfflineComPort, s.modemBaud, s.primaryMaster));
+        addPlain("-o");
     } else if (s.muxOn && s.muxType == kGatewayMuxType) {
         const auto& g = target.gatewayAddress;
         const std::uint32_t gatewayId = (std::uint32_t{g[2]} << 16) | (g[3] << 8) | g[4];
-        line.argv = {program.string(), level, AddressSwitch('g', g[0], g[1], gatewayId), address,
-                     MuxSwitch(a, s.muxType)};
+        addPlain(AddressSwitch('g', g[0], g[1], gatewayId));
+        addPlain(address);
+        const std::string mux = MuxSwitch(a, s.muxType);
+        add(mux, "  " + mux);  // this form has always carried two blanks here
         const std::string port = Format("%u", static_cast<unsigned>(s.udpPort));
-        line.argv.push_back("-u" + port);
-        line.argv.push_back("-w" + s.udpAddress);
-        tail = " -u" + Quoted(port) + " -w" + Quoted(s.udpAddress);
+        add("-u" + port, " -u" + Quoted(port));
+        add("-w" + s.udpAddress, " -w" + Quoted(s.udpAddress));
     } else if (s.muxOn) {
-        line.argv.push_back(PollingSwitch(a.pollingAddress, s.comPort, s.muxBaud, s.primaryMaster));
-        line.argv.push_back(MuxSwitch(a, s.muxType));
+        addPlain(address);
+        addPlain(PollingSwitch(a.pollingAddress, s.comPort, s.muxBaud, s.primaryMaster));
+        addPlain(MuxSwitch(a, s.muxType));
     } else if (s.hartServerMode) {
-        line.argv.push_back("-h" + target.serverPath);
-        tail = " -h" + Quoted(target.serverPath);
+        addPlain(address);
+        add("-h" + target.serverPath, " -h" + Quoted(target.serverPath));
     } else {
-        line.argv.push_back(PollingSwitch(a.pollingAddress, s.comPort, s.modemBaud,
-                                          s.primaryMaster));
+        addPlain(address);
+        addPlain(PollingSwitch(a.pollingAddress, s.comPort, s.modemBaud, s.primaryMaster));
     }
 
-    for (const std::string& arg : line.argv) {
-        if (arg.find('"') != std::string::npos) {
-            return std::nullopt;
-        }
-    }
-    const std::size_t plainArgs = line.argv.size() - (tail.empty() ? 0 : tail.starts_with(" -u") ? 2 : 1);
-    for (std::size_t i = 0; i < plainArgs; ++i) {
-        // The gateway form carries two blanks before its -m switch.
-        const bool wideGap = s.muxOn && s.muxType == kGatewayMuxType && a.node < kFirstOfflineNode &&
-                             line.argv[i].starts_with("-m");
-        line.text += (i == 0 ? "" : wideGap ? "  " : " ") + line.argv[i];
-    }
-    line.text += tail;
-    if (line.text.size() > kMaxCommandLineChars) {
+    const bool quoteInside = std::any_of(line.argv.begin(), line.argv.end(), [](const auto& arg) {
+        return arg.find('"') != std::string::npos;
+    });
+    if (quoteInside || line.text.size() > kMaxCommandLineChars) {
         return std::nullopt;
     }
     return line;
