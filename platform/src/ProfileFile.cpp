@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -34,6 +37,21 @@ struct Line {
     std::string end;   // "\r\n", "\n", or "" for a last line without one
 };
 using Lines = std::vector<Line>;
+
+// The parts appended in order into one string. Used instead of a literal + std::string, which
+// GCC 12 at -O3 inlines into a front insert that it reports as an overlapping copy.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) {
+        size += part.size();
+    }
+    std::string joined;
+    joined.reserve(size);
+    for (const std::string_view part : parts) {
+        joined.append(part);
+    }
+    return joined;
+}
 
 enum class LineKind { Other, Section, Key };
 
@@ -75,12 +93,11 @@ Lines SplitLines(std::string_view content) {
             break;
         }
         std::string_view text = content.substr(0, newline);
-        std::string end = "\n";
-        if (!text.empty() && text.back() == '\r') {
+        const bool crlf = !text.empty() && text.back() == '\r';
+        if (crlf) {
             text.remove_suffix(1);
-            end = "\r\n";
         }
-        lines.push_back({std::string(text), std::move(end)});
+        lines.push_back({std::string(text), std::string(crlf ? "\r\n" : "\n")});
         content.remove_prefix(newline + 1);
     }
     return lines;
@@ -216,7 +233,7 @@ bool WriteAtomically(const std::filesystem::path& path, std::string_view content
     struct stat info {};
     const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : kNewFileMode;
     std::string temporary =
-        (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+        (path.parent_path() / Joined({".", path.filename().string(), ".XXXXXX"})).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -277,7 +294,7 @@ void SetValue(Lines& lines, std::string_view section, std::string_view key,
     const std::string keyLine = std::string(key) + "=" + std::string(value);
     const std::size_t header = FindSection(lines, section);
     if (header == std::string::npos) {
-        InsertLine(lines, lines.size(), "[" + std::string(section) + "]", end);
+        InsertLine(lines, lines.size(), Joined({"[", section, "]"}), end);
         InsertLine(lines, lines.size(), keyLine, end);
         return;
     }

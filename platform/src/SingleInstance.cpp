@@ -22,15 +22,16 @@ bool IsSafeFileNameChar(char c) {
 }
 
 std::string SafeFileName(std::string_view name) {
-    std::string safe(name);
-    for (char& c : safe) {
-        if (!IsSafeFileNameChar(c)) {
-            c = '_';
-        }
+    std::string safe;
+    safe.reserve(name.size() + 1);
+    // "." and ".." would name folders; an empty name would leave only the suffix. The prefix
+    // goes in first rather than being inserted afterwards: GCC 12 at -O3 reports an insert at
+    // the front as an overlapping copy of impossible size.
+    if (name.find_first_not_of('.') == std::string_view::npos) {
+        safe.push_back('_');
     }
-    // "." and ".." would name folders; an empty name would leave only the suffix.
-    if (safe.empty() || safe.find_first_not_of('.') == std::string::npos) {
-        safe.insert(0, "_");
+    for (const char c : name) {
+        safe.push_back(IsSafeFileNameChar(c) ? c : '_');
     }
     return safe;
 }
