@@ -236,6 +236,15 @@ TEST_F(HartServerModeTest, MuxLeavesTheMode) {
     EXPECT_EQ(m_script.LiveObjects(), 0);
 }
 
+TEST_F(HartServerModeTest, LeavingTheModeKeepsALoopParkedByTheCallerParked) {
+    Select();
+    ASSERT_TRUE(Run([&] { return m_server->PauseIoThread(); }));
+    ASSERT_EQ(Run([&] { return m_server->SetHARTServerMode(0); }), S_OK);
+    EXPECT_TRUE(m_server->IsPauseRequested());
+    EXPECT_EQ(m_script.LiveObjects(), 0);
+    ASSERT_TRUE(Run([&] { return m_server->ResumeIoThread(CKVHartIO::kResumeLimitMs); }));
+}
+
 TEST_F(HartServerModeTest, FinalReleaseReleasesTheObjects) {
     Select();
     auto release = std::async(std::launch::async, [this] { m_server.Reset(); });

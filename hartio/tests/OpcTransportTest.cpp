@@ -276,6 +276,9 @@ TEST_F(OpcModeTest, NoDeviceAfterRemoveUntilTheServerStartsAgain) {
     EXPECT_TRUE(m_log.Has("OPC AddItems Failed. Err =  80004003\r\n"));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not open device"});
     EXPECT_EQ(Count("AddItems"), 1u);
+    m_server->SetMessageWindow(0, 0);
+    EXPECT_EQ(Send(3).error, -1);
+    EXPECT_EQ(Count("Write"), 0u);
 }
 
 TEST_F(OpcModeTest, ExchangeBeforeTheDeviceIsSelectedSendsNothing) {
