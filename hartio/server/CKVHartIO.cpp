@@ -203,6 +203,8 @@ bool CKVHartIO::WaitWhileEqual(const std::atomic<std::int32_t>& flag, std::int32
 
 bool CKVHartIO::PauseIoThread() {
     m_pauseRequest = 1;
+    // Parks the loop now rather than after its command wait.
+    m_commandEvent.Set();
     if (!WaitWhileEqual(m_pauseAck, 0, kPauseLimitMs)) {
         m_pauseRequest = 0;
         return false;

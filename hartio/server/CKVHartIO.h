@@ -235,6 +235,7 @@ public:
     [[nodiscard]] bool PauseIoThread();
     [[nodiscard]] bool ResumeIoThread(std::uint32_t limitMs);
     bool IsPauseRequested() const { return m_pauseRequest != 0; }
+    bool IsPauseAcknowledged() const { return m_pauseAck != 0; }
     bool IsIoThreadRunning() const { return m_ioRunning != 0; }
 
     // The master timer exists while the port is open: the variant follows the multiplexer flag,

@@ -57,10 +57,17 @@ protected:
         m_server->Initialize();
         CKVHartIO* server = m_server.Get();
         m_driver = std::make_unique<ClockDriver>(
-            m_clock, ClockDriver::Probes{
-                         [server] { return !server->IsIoThreadRunning() || server->IsIoIdle(); },
-                         [server] { return server->IsAwaitingReply(); }, [] { return 0u; },
-                         [] { return 0u; }});
+            m_clock, ClockDriver::Probes{[server] {
+                                             // No fake time passes between a pause request and its
+                                             // acknowledgement, however late the IO thread gets to
+                                             // run.
+                                             const bool parking = server->IsPauseRequested() &&
+                                                                  !server->IsPauseAcknowledged();
+                                             return !server->IsIoThreadRunning() ||
+                                                    (server->IsIoIdle() && !parking);
+                                         },
+                                         [server] { return server->IsAwaitingReply(); },
+                                         [] { return 0u; }, [] { return 0u; }});
     }
 
     void StartWithDevice(const FakePrmZScript& script) {
