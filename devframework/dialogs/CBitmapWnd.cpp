@@ -20,10 +20,12 @@ QString ResourcePath(int id) {
     return {};
 }
 
-// The picture's own rectangle less every pixel of the key colour.
+// The picture's own rectangle less every pixel of the key colour. (Which mask mode leaves the
+// key pixels out of a region made from the mask is easy to get backwards; the window's test
+// pins it by looking through the cut-out pixels.)
 QRegion ShapeOf(const QImage& bitmap) {
     const QImage opaque = bitmap.convertToFormat(QImage::Format_RGB32);
-    const QImage keep = opaque.createMaskFromColor(CBitmapWnd::kKeyColor, Qt::MaskOutColor);
+    const QImage keep = opaque.createMaskFromColor(CBitmapWnd::kKeyColor, Qt::MaskInColor);
     return QRegion(QBitmap::fromImage(keep));
 }
 

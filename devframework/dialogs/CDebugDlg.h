@@ -11,11 +11,12 @@
 #include <string>
 
 #include "dialogs/DialogBase.h"
+#include "workers/ui/CHartCmdWorkerUi.h"
 
 class QButtonGroup;
 class QLineEdit;
 
-class CDebugDlg : public kv::dialogs::DialogBase {
+class CDebugDlg : public kv::dialogs::DialogBase, public CHartCmdWorkerUi<CDebugDlg> {
     Q_OBJECT
 
 public:

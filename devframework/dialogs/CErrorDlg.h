@@ -3,8 +3,9 @@
 // shows its further information, such as a help topic, on IDCANCEL. No close box. UI thread.
 
 #include "dialogs/MessageDialog.h"
+#include "workers/ui/CHartCmdWorkerUi.h"
 
-class CErrorDlg : public kv::dialogs::MessageDialog {
+class CErrorDlg : public kv::dialogs::MessageDialog, public CHartCmdWorkerUi<CErrorDlg> {
     Q_OBJECT
 
 public:

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "dialogs/DialogBase.h"
+#include "workers/ui/CHartCmdWorkerUi.h"
 
 class QLineEdit;
 
-class CInputTagDataDlg : public kv::dialogs::DialogBase {
+class CInputTagDataDlg : public kv::dialogs::DialogBase, public CHartCmdWorkerUi<CInputTagDataDlg> {
     Q_OBJECT
 
 public:

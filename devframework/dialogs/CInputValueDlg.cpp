@@ -16,6 +16,7 @@ namespace {
 // The framework's float formatting: six significant digits, "%g" style, C locale.
 constexpr int kFloatDigits = 6;
 constexpr int kEditMinWidth = 180;
+constexpr int kEditFrameChars = 4;  // frame and margins of the field, in characters
 constexpr int kMargin = 16;
 
 }  // namespace
@@ -44,6 +45,11 @@ CInputValueDlg::CInputValueDlg(QWidget* parent)
 
 void CInputValueDlg::OnInitDialog() {
     m_valueEdit->setReadOnly(m_ReadOnly != 0);
+    if (m_TextMode) {
+        // Room for a whole message, so that the user sees what the device will get.
+        m_valueEdit->setMinimumWidth(m_valueEdit->fontMetrics().averageCharWidth() *
+                                     (kv::dialogs::kMaxPackedMessageChars + kEditFrameChars));
+    }
     ShowFields();
     m_okButton->setFocus(Qt::OtherFocusReason);
 }

@@ -10,11 +10,12 @@
 #include <string>
 
 #include "dialogs/DialogBase.h"
+#include "workers/ui/CHartCmdWorkerUi.h"
 
 class QLabel;
 class QLineEdit;
 
-class CInputValueDlg : public kv::dialogs::DialogBase {
+class CInputValueDlg : public kv::dialogs::DialogBase, public CHartCmdWorkerUi<CInputValueDlg> {
     Q_OBJECT
 
 public:

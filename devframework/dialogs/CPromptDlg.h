@@ -6,8 +6,9 @@
 #include <string>
 
 #include "dialogs/MessageDialog.h"
+#include "workers/ui/CHartCmdWorkerUi.h"
 
-class CPromptDlg : public kv::dialogs::MessageDialog {
+class CPromptDlg : public kv::dialogs::MessageDialog, public CHartCmdWorkerUi<CPromptDlg> {
     Q_OBJECT
 
 public:

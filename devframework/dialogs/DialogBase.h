@@ -5,6 +5,11 @@
 // the OK button and Enter reach OnOK; the Cancel button, Esc and the close box reach OnCancel.
 // A dialog ends with EndDialog(IDOK) or EndDialog(IDCANCEL), which DoModal returns. An exception
 // from any of these handlers is reported and the dialog stays as it was. UI thread only.
+//
+// The dialogs that reach the device object also derive from the command worker's window layer
+// (CHartCmdWorkerUi on the dialog class itself), built as in every owner: no thread, a command
+// block that waits for the server's lock and shows errors. They start no job through it; the
+// worker part stops and deletes a thread, should one exist, when the dialog goes.
 
 #include <QDialog>
 #include <string>
