@@ -143,8 +143,8 @@ std::vector<CXmlHartVariable::EnumEntry> CXmlHartVariable::ReadEnumEntries(
 void CXmlHartVariable::AddEnumEntries(CKvHartVariableEnum& variable,
                                       const std::vector<EnumEntry>& entries) {
     for (const EnumEntry& entry : entries) {
-        variable.AddFirmEnumValue(entry.firmwareName.c_str(), entry.value.c_str());
-        variable.AddEnumValue(entry.displayName.c_str(), entry.value.c_str());
+        variable.AddFirmAndEnumValue(entry.firmwareName.c_str(), entry.displayName.c_str(),
+                                     entry.value.c_str());
     }
     if (!entries.empty() && !entries.back().displayName.empty()) {
         variable.Update(entries.back().displayName.c_str());

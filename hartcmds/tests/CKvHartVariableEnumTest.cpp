@@ -164,6 +164,68 @@ TEST(CKvHartVariableEnumTest, PairValuesAreCheckedOnceWhateverTheirKind) {
     }
 }
 
+// Both pairs of a value in one call end as the two calls one after the other leave them.
+TEST(CKvHartVariableEnumTest, FirmwareAndNamePairsInOneCallMatchTwoCalls) {
+    LibraryLog log;
+    struct Case {
+        const char* name;
+        const char* format;
+        std::vector<const char*> values;
+    };
+    const Case cases[] = {
+        {"decimal", "", {"2", "10", "1"}},
+        {"hex texts", "%02X", {"0A", "a", "1F"}},
+        {"refused last", "", {"1", "300"}},
+        {"refused first", "", {"x", "1"}},
+    };
+    const auto fill = [](CKvHartVariableEnum& v, const Case& c, bool oneCall) {
+        int n = 0;
+        for (const char* value : c.values) {
+            const std::string firmware = "FW_" + std::to_string(n);
+            const std::string name = "Name " + std::to_string(n++);
+            if (oneCall) {
+                v.AddFirmAndEnumValue(firmware.c_str(), name.c_str(), value);
+            } else {
+                v.AddFirmEnumValue(firmware.c_str(), value);
+                v.AddEnumValue(name.c_str(), value);
+            }
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKvHartVariableEnum two("E", H_UCHAR, 1);
+        CKvHartVariableEnum one("E", H_UCHAR, 1);
+        two.SetAsStringFormat(c.format);
+        one.SetAsStringFormat(c.format);
+        bool twoRefused = false;
+        bool oneRefused = false;
+        try {
+            fill(two, c, false);
+        } catch (const CKvHartException&) {
+            twoRefused = true;
+        }
+        try {
+            fill(one, c, true);
+        } catch (const CKvHartException&) {
+            oneRefused = true;
+        }
+        EXPECT_EQ(oneRefused, twoRefused);
+        std::vector<std::string> names[2];
+        std::vector<std::string> values[2];
+        std::vector<std::string> firmware[2];
+        std::vector<std::string> firmwareValues[2];
+        two.GetEnumValueList(names[0], values[0]);
+        one.GetEnumValueList(names[1], values[1]);
+        two.GetFirmEnumValueList(firmware[0], firmwareValues[0]);
+        one.GetFirmEnumValueList(firmware[1], firmwareValues[1]);
+        EXPECT_EQ(names[1], names[0]);
+        EXPECT_EQ(values[1], values[0]);
+        EXPECT_EQ(firmware[1], firmware[0]);
+        EXPECT_EQ(firmwareValues[1], firmwareValues[0]);
+        EXPECT_EQ(one.AsString(nullptr), two.AsString(nullptr));
+    }
+}
+
 TEST(CKvHartVariableEnumTest, UnnamedValuesShowAsNumbers) {
     auto v = OffOn();
     struct Case {

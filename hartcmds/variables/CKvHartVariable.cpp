@@ -32,7 +32,7 @@ namespace {
 // One row of the type table for the codes a variable holds after construction.
 struct HartTypeInfo {
     std::int32_t code;
-    const char* token;
+    std::string_view token;  // literals: data() is null-terminated
     const char* text;
     std::int32_t bytes;
 };
@@ -459,7 +459,7 @@ CKvHartVariable* CKvHartVariable::GetVariableAt(std::int32_t) {
 
 const char* CKvHartVariable::GetHartRawTypeStr() const {
     const auto* info = FindType(m_type);
-    return info != nullptr ? info->token : nullptr;
+    return info != nullptr ? info->token.data() : nullptr;
 }
 
 std::string CKvHartVariable::GetHartTypeStrNoSize() const {

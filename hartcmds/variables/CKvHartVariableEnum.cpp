@@ -67,15 +67,24 @@ std::string CKvHartVariableEnum::StoreCanonical(const char* value) {
 }
 
 void CKvHartVariableEnum::AddEnumValue(const char* name, const char* value) {
-    const std::string canonical = StoreCanonical(value);
-    const std::string key = name != nullptr ? name : "";
-    m_names[key] = canonical;
-    m_labels[canonical] = key;
+    RecordName(name, StoreCanonical(value));
 }
 
 void CKvHartVariableEnum::AddFirmEnumValue(const char* firmwareName, const char* value) {
+    m_firmNames[firmwareName != nullptr ? firmwareName : ""] = StoreCanonical(value);
+}
+
+void CKvHartVariableEnum::AddFirmAndEnumValue(const char* firmwareName, const char* name,
+                                              const char* value) {
     const std::string canonical = StoreCanonical(value);
     m_firmNames[firmwareName != nullptr ? firmwareName : ""] = canonical;
+    RecordName(name, canonical);
+}
+
+void CKvHartVariableEnum::RecordName(const char* name, const std::string& canonical) {
+    const std::string key = name != nullptr ? name : "";
+    m_names[key] = canonical;
+    m_labels[canonical] = key;
 }
 
 std::string CKvHartVariableEnum::GetEnumForValue(std::uint32_t value) const {

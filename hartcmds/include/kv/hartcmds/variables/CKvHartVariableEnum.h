@@ -62,6 +62,9 @@ public:
     // later pair with the same name or value replaces that list's earlier entry.
     void AddEnumValue(const char* name, const char* value);
     void AddFirmEnumValue(const char* firmwareName, const char* value);
+    // AddFirmEnumValue then AddEnumValue for one value, which is checked and stored once: the
+    // second check and store could only repeat the first.
+    void AddFirmAndEnumValue(const char* firmwareName, const char* name, const char* value);
     // The label of a number, or the number's text when it has none.
     std::string GetEnumForValue(std::uint32_t value) const;
     // Appended in the order of their value texts.
@@ -87,6 +90,8 @@ private:
     std::string LabelOf(const std::string& valueText) const;
     // Checked and stored: the canonical text of value.
     std::string StoreCanonical(const char* value);
+    // The name pair of a stored value in both directions.
+    void RecordName(const char* name, const std::string& canonical);
 
     static std::atomic<bool> s_valueAsString;
 
