@@ -10,6 +10,8 @@
 
 namespace {
 
+const QRegion kNothingShown(-1, -1, 1, 1);
+
 QString ResourcePath(int id) {
     for (const char* suffix : {".png", ".bmp", ""}) {
         const QString path = QStringLiteral(":/bitmaps/%1%2").arg(id).arg(QLatin1String(suffix));
@@ -53,7 +55,10 @@ bool CBitmapWnd::ShowBitmap(QWidget* parent, const QImage& bitmap, int x, int y)
     setParent(parent);
     setGeometry(x, y, m_Bitmap.width(), m_Bitmap.height());
     setFixedSize(m_Bitmap.size());
-    setMask(ShapeOf(m_Bitmap));
+    const QRegion shape = ShapeOf(m_Bitmap);
+    // An empty mask means "no mask" to Qt, which would show a picture that is all key colour
+    // whole; a region outside the window shows none of it instead.
+    setMask(shape.isEmpty() ? kNothingShown : shape);
     m_WindowRect = QRect(mapToGlobal(QPoint(0, 0)), size());
     show();
     return wasVisible;

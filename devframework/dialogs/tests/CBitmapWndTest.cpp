@@ -103,6 +103,20 @@ TEST(CBitmapWndTest, ASecondPictureReplacesTheFirstAndReportsTheWindowWasVisible
     EXPECT_EQ(picture.mask(), QRegion(0, 0, 20, 10));
 }
 
+TEST(CBitmapWndTest, APictureAllInTheKeyColourShowsNothing) {
+    Parent parent;
+    CBitmapWnd picture;
+    QImage image(10, 6, QImage::Format_RGB32);
+    image.fill(kKey);
+    picture.ShowBitmap(&parent, image, 8, 8);
+    parent.show();
+    QApplication::processEvents();
+    const QImage seen = Rendered(parent);
+    for (const QPoint at : {QPoint(8, 8), QPoint(12, 10), QPoint(17, 13)}) {
+        EXPECT_EQ(seen.pixelColor(at), kParentColor) << at.x() << "," << at.y();
+    }
+}
+
 TEST(CBitmapWndTest, AMissingResourceLeavesTheWindowHidden) {
     Parent parent;
     parent.show();
