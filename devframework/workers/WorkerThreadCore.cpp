@@ -15,18 +15,27 @@ namespace {
 
 // Linux knows no per-thread priority classes; a thread's nice value stands in for them. Two
 // nice steps per priority step keep "below normal" clearly behind the user-interface thread.
+// Priorities count from the nice value the program was started with, so a program started with
+// `nice` keeps its workers behind it instead of raising them to an absolute value.
 constexpr int kNicePerPriority = 2;
 constexpr int kNiceMin = -20;
 constexpr int kNiceMax = 19;
 
+int ProcessNice() {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    return errno != 0 ? 0 : nice;
+}
+
 int NiceFor(int priority) {
-    return std::clamp(-priority * kNicePerPriority, kNiceMin, kNiceMax);
+    return std::clamp(ProcessNice() - priority * kNicePerPriority, kNiceMin, kNiceMax);
 }
 
 int CurrentThreadPriority() {
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    return errno != 0 ? WorkerThreadCore::kPriorityNormal : -nice / kNicePerPriority;
+    return errno != 0 ? WorkerThreadCore::kPriorityNormal
+                      : (ProcessNice() - nice) / kNicePerPriority;
 }
 
 // Best effort: raising a thread above the process's own nice value needs privileges the
