@@ -47,6 +47,10 @@ TEST(CKvHartVariableTest, TokensGiveTheirCodes) {
         {"char", -1},
         {"H_ARRAY+x", 100},
         {"H_CHAR+5", 1},
+        // Blanks around the name are not part of it.
+        {" H_UINT", 10},
+        {"H_FLOAT\r", 4},
+        {"\tH_UCHAR ", 9},
         // A count beyond its code's range would become another type's code: refused.
         {"H_ARRAY+50", -1},
         {"H_INTARR+50", -1},

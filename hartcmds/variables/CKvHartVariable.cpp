@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "kv/hartcmds/support/CKvHartException.h"
@@ -278,6 +279,15 @@ bool CKvHartVariable::IsDate() const {
 // ---- the type table
 
 std::int32_t CKvHartVariable::GetHartTypeFromStr(const char* text) {
+    // Most tokens are a bare name without a count: those need no cutting into pieces.
+    if (text != nullptr && std::strpbrk(text, ",+ \t\r") == nullptr) {
+        const std::string_view bare(text);
+        for (const auto& info : kHartTypes) {
+            if (info.code < H_ARRAY && bare == info.token) {
+                return info.code;
+            }
+        }
+    }
     NameKvJmzDb::CStringToken tokens(text, ",+");
     const std::string first = tokens.NextToken();
     for (const auto& info : kHartTypes) {
