@@ -17,6 +17,10 @@
 #include "connections/CreateMuxHandler.h"
 #include "connections/MuxParameters.h"
 #include "core/BoundRowTexts.h"
+#include "core/BurstModeControl.h"
+#include "core/DecimalText.h"
+#include "core/DeviceApplicationStarter.h"
+#include "core/DeviceCommandLine.h"
 #include "core/DeviceListFile.h"
 #include "core/LauncherSettings.h"
 #include "core/LauncherTexts.h"
@@ -26,6 +30,8 @@
 #include "kv/platform/DebugOutput.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
+#include "kv/platform/Paths.h"
+#include "ui/CBurst.h"
 #include "ui/CDevStop.h"
 #include "ui/CDeviceAddress.h"
 #include "ui/CInput.h"
@@ -107,13 +113,15 @@ CDevList::CDevList(kv::launcher::LauncherSettings& settings, CMainSheet* sheet)
       m_trademarkLabel(new kv::ui::LabelControl(this)),
       m_grid(new QTableWidget(kInitialGridRows - 1, kColumns, this)),
       m_findButton(new QPushButton(tr("Find by Tag"), this)),
-      m_reScanButton(new QPushButton(tr("Re-Scan"), this)) {
+      m_reScanButton(new QPushButton(tr("Re-Scan"), this)),
+      m_selectButton(new QPushButton(tr("Select"), this)) {
     setObjectName(QStringLiteral("devListPage"));
     m_productLabel->setObjectName(QStringLiteral("productLabel"));
     m_trademarkLabel->setObjectName(QStringLiteral("trademarkLabel"));
     m_grid->setObjectName(QStringLiteral("deviceGrid"));
     m_findButton->setObjectName(QStringLiteral("findByTagButton"));
     m_reScanButton->setObjectName(QStringLiteral("reScanButton"));
+    m_selectButton->setObjectName(QStringLiteral("selectButton"));
 
     auto* labels = new QHBoxLayout;
     labels->addWidget(m_productLabel);
@@ -121,6 +129,7 @@ CDevList::CDevList(kv::launcher::LauncherSettings& settings, CMainSheet* sheet)
     labels->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(m_selectButton);
     buttons->addWidget(m_findButton);
     buttons->addWidget(m_reScanButton);
     auto* layout = new QVBoxLayout(this);
@@ -137,6 +146,10 @@ CDevList::CDevList(kv::launcher::LauncherSettings& settings, CMainSheet* sheet)
             kv::ui::Guarded("Find by Tag", [this] { OnFindByTag(); }));
     connect(m_reScanButton, &QPushButton::clicked, this,
             kv::ui::Guarded("Re-Scan", [this] { ScanDevices(); }));
+    connect(m_selectButton, &QPushButton::clicked, this,
+            kv::ui::Guarded("Select", [this] { StartDeviceApplication(); }));
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            kv::ui::Guarded("Select", [this] { StartDeviceApplication(); }));
     connect(m_grid, &QTableWidget::itemSelectionChanged, this,
             kv::ui::Guarded("Device list", [this] { OnGridSelChange(); }));
     connect(m_grid, &QWidget::customContextMenuRequested, this,
@@ -385,6 +398,9 @@ void CDevList::OnCommand(int command) {
     case kv::launcher::kMuxResetCommand:
         OnMuxReset();
         break;
+    case kv::launcher::kBurstModeCommand:
+        OnBurstModeControl();
+        break;
     default:
         kv::platform::DebugOutput("Orlent: command " + std::to_string(command) +
                                   " is not offered by this build");
@@ -431,6 +447,65 @@ void CDevList::OnMuxReset() {
         KvThrowIfFailed(server->HartCmd(kMuxResetCommand, &block), "HartCmd(42)");
     } else {
         Box(std::string(LauncherText(text::kMuxNoAnswer)), MB_OK);
+    }
+}
+
+void CDevList::StartDeviceApplication() {
+    if (Refused(GuardedCommand::Select)) {
+        return;
+    }
+    const int row = SelectedRow();
+    const DeviceRow* listed = GetDeviceRow(row);
+    if (listed == nullptr) {
+        Box(std::string(LauncherText(text::kNoDeviceSelected)), MB_OK);
+        return;
+    }
+    const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+    if (!server) {
+        return;
+    }
+    kv::launcher::LaunchTarget target;
+    target.address = kv::launcher::ParseRowAddress(listed->address);
+    target.manufacturer = listed->manufacturer;
+    target.deviceType = listed->deviceType;
+    target.deviceId = kv::launcher::DecimalLow32(listed->deviceId).value_or(0);
+    target.serverPath = listed->address;
+    kv::launcher::DeviceApplicationStarter starter(*server, m_settings,
+                                                   kv::devframework::SharedMuxParameters(),
+                                                   m_processes, kv::platform::ProgramFolder());
+    if (const std::optional<std::string> refusal = starter.Start(target)) {
+        Box(*refusal, MB_OK);
+    }
+    SelectGridRow(row);
+}
+
+void CDevList::OnBurstModeControl() {
+    if (Refused(GuardedCommand::BurstModeControl)) {
+        return;
+    }
+    const int row = SelectedRow();
+    const DeviceRow* listed = GetDeviceRow(row);
+    const kv::launcher::RowAddress address =
+        listed ? kv::launcher::ParseRowAddress(listed->address) : kv::launcher::RowAddress{};
+    const std::uint32_t id = listed ? kv::launcher::DecimalLow32(listed->deviceId).value_or(0) : 0;
+    if (listed == nullptr || !kv::launcher::IsRealDevice(address, id)) {
+        Box(std::string(LauncherText(text::kNoDeviceSelected)), MB_OK);
+        SelectGridRow(row);
+        return;
+    }
+    const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+    kv::launcher::LauncherParameters* own = m_mainSheet->Parameters();
+    if (!server || own == nullptr) {
+        return;
+    }
+    kv::launcher::BurstModeControl control(*server, m_settings,
+                                           kv::devframework::SharedMuxParameters(), *own);
+    const kv::launcher::BurstPreselection pre = control.Preselect(address, id);
+    CBurst dialog(listed->tag, pre.choice, pre.commandRevision, this);
+    const bool accepted = kv::ui::RunModal(dialog) == QDialog::Accepted;
+    SelectGridRow(row);
+    if (accepted) {
+        control.Apply(address, dialog.Choice());
     }
 }
 

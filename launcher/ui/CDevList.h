@@ -50,6 +50,9 @@ public:
     void OnFindByTag();
     void OnSetOptions();
     void OnMuxReset();
+    // Select (button 1019, or a double click on the grid): starts the row's device application.
+    void StartDeviceApplication();
+    void OnBurstModeControl();
     // A Tools or context-menu command by its number.
     void OnCommand(int command);
     // Greys or enables the Tools items (their data is the command number).
@@ -107,6 +110,7 @@ private:
     QTableWidget* m_grid;
     QPushButton* m_findButton;
     QPushButton* m_reScanButton;
+    QPushButton* m_selectButton;
     kv::launcher::DeviceList m_rows;
     kv::launcher::StartedProcesses m_processes;
     std::unique_ptr<CHartConnection> m_connection;

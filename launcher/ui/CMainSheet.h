@@ -57,6 +57,8 @@ public:
     QMenuBar* MenuBar() const { return m_menuBar; }
     QMenu* ToolsMenu() const { return m_toolsMenu; }
     kv::launcher::LauncherSettings& Settings() const { return m_settings; }
+    // The launcher's variables bound to the server; null before the line is set up.
+    kv::launcher::LauncherParameters* Parameters() const { return m_parameters.get(); }
 
 protected:
     void OnInitDialog() override;
