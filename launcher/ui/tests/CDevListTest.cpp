@@ -1,0 +1,311 @@
+#include "ui/CDevList.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "LauncherUiSupport.h"
+#include "SimulatedLine.h"
+#include "connections/MuxParameters.h"
+#include "core/DeviceListFile.h"
+#include "core/LauncherTexts.h"
+#include "io/ProcessHartIO.h"
+#include "kv/platform/TestClocks.h"
+#include "ui/CDevStop.h"
+#include "ui/CInput.h"
+#include "ui/CMainSheet.h"
+#include "ui/IndicatorLamp.h"
+
+namespace kv::launcher {
+namespace {
+
+using test::LauncherUiEnvironment;
+using test::SaveShot;
+using test::ScratchFolders;
+using test::SimulatedLine;
+using test::ThreeDevices;
+
+constexpr int kOfflineRows = 7;
+// The scan's pause and the server's waits run on a faster clock (the simulator answers in real
+// time, well inside the shortened waits).
+constexpr double kClockFactor = 2.0;
+constexpr int kPollMs = 5;
+
+std::string Cell(const CDevList& page, int row, int column) {
+    const QTableWidgetItem* item = page.Grid()->item(row - 1, column);
+    return item ? item->text().toStdString() : std::string();
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// A sheet whose device list page is showing. The Re-Scan it posts at start finds the script
+// empty, so its scan dialog is answered without a scan.
+struct PageFixture {
+    explicit PageFixture(LauncherUiEnvironment& env) : sheet(env.settings, env.Factory()) {
+        ScratchFolders::Write(env.settings.settingsPath, "[ORLENT]\nEnablePW=0\n");
+        sheet.Create();
+        QCoreApplication::processEvents();
+    }
+    CDevList& Page() { return *sheet.DevListPage(); }
+    CMainSheet sheet;
+};
+
+// Runs the scan dialog's own loop, calling `during` once whenever `ready` first holds.
+void RunScan(QDialog& dialog, const std::function<bool()>& ready,
+             const std::function<void()>& during) {
+    QTimer poll;
+    bool done = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!done && ready()) {
+            done = true;
+            during();
+        }
+    });
+    poll.start(kPollMs);
+    dialog.exec();
+}
+
+TEST(CDevListTest, OfflineReScanListsTheNotFoundRowAndTheOfflineEntries) {
+    LauncherUiEnvironment env;
+    PageFixture f(env);
+    const std::size_t dialogsBefore = env.dialogs.Records().size();
+    env.settings.lineMode = LineMode::Offline;
+    f.Page().ScanDevices();
+    EXPECT_EQ(env.dialogs.Records().size(), dialogsBefore);  // no scan dialog offline
+    ASSERT_EQ(f.Page().Rows().RowCount(), 1 + kOfflineRows);
+    EXPECT_EQ(Cell(f.Page(), 1, 2), env.Text(text::kNoDeviceFound));
+    EXPECT_EQ(Cell(f.Page(), 2, 1), "JVP");
+    EXPECT_EQ(Cell(f.Page(), 2, 3), " 99 00 00 00   ");
+    EXPECT_EQ(Cell(f.Page(), 8, 5), "PALLAS");
+    EXPECT_EQ(f.Page().SelectedRow(), 2);
+    EXPECT_EQ(f.Page().Grid()->rowCount(), CDevList::kInitialGridRows - 1);
+}
+
+TEST(CDevListTest, TheGridGrowsOneRowAtATimePastItsFirstRows) {
+    LauncherUiEnvironment env;
+    PageFixture f(env);
+    f.Page().ClearGrid();
+    for (int i = 0; i < 21; ++i) {
+        f.Page().AddDevice(RowKind::Device, {0, 0, 0, i}, "T", "D", "M", "Y", 1);
+    }
+    f.Page().AddDevice(RowKind::Device, {0, 0, 0, 3}, "again", "D", "M", "Y", 1);
+    EXPECT_EQ(f.Page().Rows().RowCount(), 21);
+    EXPECT_EQ(f.Page().Grid()->rowCount(), 21);
+}
+
+class CDevListScanTest : public ::testing::Test {
+protected:
+    kv::platform::FastTimeSource m_fast{kClockFactor};
+    kv::platform::ScopedTimeSource m_clock{m_fast};
+    LauncherUiEnvironment m_env;
+    PageFixture m_fixture{m_env};
+    SimulatedLine m_line{m_env.folders, ThreeDevices(), kv::devframework::SharedMuxParameters()};
+
+    void SetUp() override {
+        ASSERT_TRUE(m_line.Opened());
+        kv::devframework::SetProcessHartIO(m_line.ServerPointer());
+    }
+    void TearDown() override { kv::devframework::SetProcessHartIO(nullptr); }
+    CDevList& Page() { return m_fixture.Page(); }
+};
+
+TEST_F(CDevListScanTest, ReScanListsTheDevicesOnTheModemLine) {
+    m_env.settings.lineMode = LineMode::Modem;
+    QString progressSeen;
+    bool lampBlinking = false;
+    m_env.dialogs.QueueResult(QDialog::Rejected, [&](QDialog& dialog) {
+        auto& scan = dynamic_cast<CDevStop&>(dialog);
+        RunScan(
+            dialog, [&] { return Page().Rows().RowCount() >= 1; },
+            [&] {
+                progressSeen = scan.ProgressText();
+                lampBlinking = scan.Lamp()->IsBlinking();
+                SaveShot(dialog, QStringLiteral("scan-dialog-in-progress"));
+            });
+    });
+    Page().ScanDevices();
+    EXPECT_EQ(progressSeen.left(24), QStringLiteral("Now polling address [ 1 "));
+    EXPECT_TRUE(lampBlinking);
+    ASSERT_EQ(Page().Rows().RowCount(), 3 + kOfflineRows);
+    for (int i = 0; i < 3; ++i) {
+        const test::SimDevice& want = ThreeDevices()[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(want.tag);
+        EXPECT_EQ(Trimmed(Cell(Page(), i + 1, 1)), want.tag);
+        EXPECT_EQ(Trimmed(Cell(Page(), i + 1, 2)), want.descriptor);
+        EXPECT_EQ(ParseRowAddress(Cell(Page(), i + 1, 3)).pollingAddress, want.pollingAddress);
+        EXPECT_EQ(Cell(Page(), i + 1, 4), want.manufacturerName);
+        EXPECT_EQ(Cell(Page(), i + 1, 5), want.deviceTypeName);
+        EXPECT_EQ(Cell(Page(), i + 1, 6), std::to_string(want.deviceId));
+    }
+    EXPECT_EQ(Cell(Page(), 4, 1), "JVP");
+    EXPECT_EQ(Page().SelectedRow(), 1);
+    EXPECT_TRUE(m_env.notifier.Boxes().empty());
+    SaveShot(m_fixture.sheet, QStringLiteral("device-list-after-scan"));
+}
+
+TEST_F(CDevListScanTest, WithoutMultidropOnlyAddressZeroIsPolled) {
+    m_env.settings.multidrop = false;
+    m_env.dialogs.QueueResult(QDialog::Rejected, [](QDialog& dialog) { dialog.exec(); });
+    Page().ScanDevices();
+    ASSERT_EQ(Page().Rows().RowCount(), 1 + kOfflineRows);
+    EXPECT_EQ(Trimmed(Cell(Page(), 1, 1)), "PALLAS-1");
+}
+
+TEST_F(CDevListScanTest, StopEndsTheScanAndTheDialogCloses) {
+    bool stillOpenAfterEscape = false;
+    m_env.dialogs.QueueResult(QDialog::Rejected, [&](QDialog& dialog) {
+        RunScan(
+            dialog, [&] { return Page().Rows().RowCount() >= 1; },
+            [&] {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&dialog, &escape);
+                stillOpenAfterEscape = dialog.isVisible();
+                dialog.findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+            });
+    });
+    Page().ScanDevices();
+    EXPECT_TRUE(stillOpenAfterEscape);
+    // The address being polled when Stop came may still be listed; the last one never is.
+    EXPECT_LE(Page().Rows().RowCount(), 2 + kOfflineRows);
+    EXPECT_GE(Page().Rows().RowCount(), 1 + kOfflineRows);
+    EXPECT_EQ(Page().Rows().FindByTag("FT-15"), std::nullopt);
+}
+
+TEST_F(CDevListScanTest, AScanThatFoundDevicesOffersToSaveTheList) {
+    const auto path = m_env.folders.Root() / "found.dev";
+    m_env.settings.useDeviceListFile = true;
+    m_env.settings.deviceListFile = path.string();
+    m_env.settings.multidrop = false;
+    m_env.notifier.QueueAnswer(IDOK);
+    m_env.dialogs.QueueResult(QDialog::Rejected, [](QDialog& dialog) { dialog.exec(); });
+    Page().ScanDevices();
+    ASSERT_EQ(m_env.notifier.Boxes().size(), 1u);
+    EXPECT_EQ(m_env.notifier.Boxes()[0].text, m_env.Text(text::kSaveListOffer));
+    DeviceList saved;
+    ASSERT_EQ(ReadDeviceListFile(path, saved), ListFileRead::Read);
+    EXPECT_EQ(saved.RowCount(), 1 + kOfflineRows);
+    EXPECT_EQ(Trimmed(saved.Row(1)->tag), "PALLAS-1");
+}
+
+TEST(CDevListTest, FindByTagSelectsTheFirstMatchOrSaysNone) {
+    LauncherUiEnvironment env;
+    PageFixture f(env);
+    f.Page().ClearGrid();
+    for (int i = 0; i < 30; ++i) {
+        f.Page().AddDevice(RowKind::Device, {0, 0, 0, i}, i == 24 ? "FLOW-24   " : "OTHER", "", "",
+                           "", static_cast<std::uint32_t>(i + 1));
+    }
+    env.dialogs.QueueResult(QDialog::Accepted, [](QDialog& dialog) {
+        dynamic_cast<CInput&>(dialog).Edit()->setText(QStringLiteral("flow-24"));
+    });
+    f.Page().OnFindByTag();
+    EXPECT_EQ(f.Page().SelectedRow(), 25);
+    EXPECT_TRUE(env.notifier.Boxes().empty());
+
+    env.dialogs.QueueResult(QDialog::Accepted, [](QDialog& dialog) {
+        dynamic_cast<CInput&>(dialog).Edit()->setText(QStringLiteral("nothing"));
+    });
+    f.Page().OnFindByTag();
+    ASSERT_EQ(env.notifier.Boxes().size(), 1u);
+    EXPECT_EQ(env.notifier.Boxes()[0].text, env.Text(text::kTagNotFound));
+    EXPECT_EQ(f.Page().SelectedRow(), 25);
+}
+
+TEST(CDevListTest, AListFileFillsThePageInsteadOfAScan) {
+    LauncherUiEnvironment env;
+    const auto path = env.folders.Root() / "plant.dev";
+    DeviceList list;
+    list.AddDevice(RowKind::Device, {0, 0, 0, 4}, "TT-4", "TEMPERATURE", "Rosemont", "005", 9);
+    ASSERT_TRUE(WriteDeviceListFile(path, list));
+    env.settings.useDeviceListFile = true;
+    env.settings.deviceListFile = path.string();
+    ScratchFolders::Write(env.settings.settingsPath, "[ORLENT]\nEnablePW=0\n");
+    CMainSheet sheet(env.settings, env.Factory());
+    sheet.Create();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.DevListPage()->ReScanCount(), 0);
+    ASSERT_EQ(sheet.DevListPage()->Rows().RowCount(), 1);
+    EXPECT_EQ(Cell(*sheet.DevListPage(), 1, 1), "TT-4");
+    EXPECT_EQ(sheet.DevListPage()->SelectedRow(), 1);
+}
+
+TEST(CDevListTest, ABrokenListFileIsReported) {
+    LauncherUiEnvironment env;
+    const auto path = env.folders.Root() / "broken.dev";
+    ScratchFolders::Write(path, "Device list 0.9");
+    env.settings.useDeviceListFile = true;
+    env.settings.deviceListFile = path.string();
+    ScratchFolders::Write(env.settings.settingsPath, "[ORLENT]\nEnablePW=0\n");
+    CMainSheet sheet(env.settings, env.Factory());
+    sheet.Create();
+    ASSERT_EQ(env.notifier.Boxes().size(), 1u);
+    EXPECT_EQ(env.notifier.Boxes()[0].text, kInvalidFileFormatText);
+}
+
+TEST(CDevListTest, ContextMenuGreysByRowAndLine) {
+    LauncherUiEnvironment env;
+    PageFixture f(env);
+    env.settings.lineMode = LineMode::Modem;
+    f.Page().ClearGrid();
+    f.Page().AddDevice(RowKind::Device, {0, 0, 0, 0}, "PALLAS-1", "", "Brokmar ", "Pallas", 5);
+    f.Page().AddDevice(RowKind::Device, {0, 0, 0, 1}, "FT-15", "", "Rosemont", "005", 6);
+    f.Page().SelectGridRow(1);
+    const auto enabled = [](QMenu& menu, int command) {
+        for (QAction* action : menu.actions()) {
+            if (action->data().toInt() == command) {
+                return action->isEnabled();
+            }
+        }
+        ADD_FAILURE() << "no item " << command;
+        return false;
+    };
+    std::unique_ptr<QMenu> menu = f.Page().BuildContextMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(enabled(*menu, CDevList::kSetOptionsCommand));
+    EXPECT_FALSE(enabled(*menu, CDevList::kBurstModeCommand));
+    EXPECT_FALSE(enabled(*menu, CDevList::kMuxSetupCommand));
+    EXPECT_FALSE(enabled(*menu, CDevList::kMuxResetCommand));
+    // The selected row's tag reached the bound storage.
+    EXPECT_STREQ(kv::devframework::SharedMuxParameters().Tag.data(), "PALLAS-1");
+
+    f.Page().SelectGridRow(2);
+    menu = f.Page().BuildContextMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(enabled(*menu, CDevList::kBurstModeCommand));
+
+    f.Page().ClearGrid();
+    EXPECT_FALSE(f.Page().BuildContextMenu());
+}
+
+TEST(CDevListTest, SetOptionsIsRefusedWhileAnApplicationRuns) {
+    LauncherUiEnvironment env;
+    PageFixture f(env);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    f.Page().Processes().Remember(child);
+    const std::size_t dialogsBefore = env.dialogs.Records().size();
+    f.Page().OnSetOptions();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_EQ(env.notifier.Boxes().size(), 1u);
+    EXPECT_EQ(env.notifier.Boxes()[0].text, kModuleRunningText);
+    EXPECT_EQ(env.dialogs.Records().size(), dialogsBefore);
+}
+
+}  // namespace
+}  // namespace kv::launcher
