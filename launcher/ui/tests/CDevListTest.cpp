@@ -52,12 +52,18 @@ std::string Trimmed(const std::string& text) {
 // A sheet whose device list page is showing. The Re-Scan it posts at start finds the script
 // empty, so its scan dialog is answered without a scan.
 struct PageFixture {
-    explicit PageFixture(LauncherUiEnvironment& env) : sheet(env.settings, env.Factory()) {
-        ScratchFolders::Write(env.settings.settingsPath, "[ORLENT]\nEnablePW=0\n");
+    explicit PageFixture(LauncherUiEnvironment& env)
+        : passwordsOff(WritePasswordsOff(env)), sheet(env.settings, env.Factory()) {
         sheet.Create();
         QCoreApplication::processEvents();
     }
+    static bool WritePasswordsOff(LauncherUiEnvironment& env) {
+        ScratchFolders::Write(env.settings.settingsPath, "[ORLENT]\nEnablePW=0\n");
+        return true;
+    }
     CDevList& Page() { return *sheet.DevListPage(); }
+    // The sheet reads the setting when it is made.
+    bool passwordsOff;
     CMainSheet sheet;
 };
 
@@ -113,6 +119,7 @@ protected:
     SimulatedLine m_line{m_env.folders, ThreeDevices(), kv::devframework::SharedMuxParameters()};
 
     void SetUp() override {
+        ASSERT_EQ(m_fixture.sheet.GetActivePage(), &Page());
         ASSERT_TRUE(m_line.Opened());
         kv::devframework::SetProcessHartIO(m_line.ServerPointer());
     }
