@@ -56,6 +56,7 @@ constexpr double kProductLabelSize = 2.0;
 constexpr double kTrademarkLabelSize = 0.8;
 constexpr double kTwipsPerInch = 1440.0;
 constexpr int kFindScrollRows = 10;
+constexpr int kRowPadding = 6;
 constexpr int kMuxResetCommand = 42;
 constexpr unsigned kResponseCodeShift = 8;
 
@@ -141,6 +142,8 @@ CDevList::CDevList(kv::launcher::LauncherSettings& settings, CMainSheet* sheet)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    // Rows as tight as a list of devices reads well: more of a multidrop line at one glance.
+    m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPadding);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_findButton, &QPushButton::clicked, this,
             kv::ui::Guarded("Find by Tag", [this] { OnFindByTag(); }));
