@@ -1,0 +1,135 @@
+#include "ui/CDevStop.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "LauncherUiSupport.h"
+#include "connections/CHartConnection.h"
+#include "device/CKvHartDeviceException.h"
+#include "kv/platform/KvComError.h"
+#include "kv/platform/ProfileFile.h"
+#include "ui/CDevList.h"
+#include "ui/CMainSheet.h"
+
+namespace kv::launcher {
+namespace {
+
+using test::LauncherUiEnvironment;
+using test::ScratchFolders;
+
+constexpr int kPollMs = 5;
+
+// A connection whose scan is a script: report progress, then run `body` on the scan thread.
+class ScriptedConnection : public CHartConnection {
+public:
+    std::function<void(ScriptedConnection&)> body;
+    std::uint32_t maskSeen = 0;
+
+    void DiscoverDevices() override {
+        maskSeen = GetNodeMask();
+        if (Progress() != nullptr) {
+            Progress()->Invoke("Scanning node 00");
+        }
+        if (body) {
+            body(*this);
+        }
+    }
+    void Found() { MarkDeviceFound(); }
+    bool Stopped() const { return IsStopRequested(); }
+};
+
+struct StopFixture {
+    explicit StopFixture(LauncherUiEnvironment& env)
+        : sheet(env.settings, env.Factory()), dialog(sheet.DevListPage(), env.settings) {
+        env.settings.muxOn = true;
+        env.settings.lineMode = LineMode::Multiplexer;
+        dialog.AttachConnection(&connection);
+    }
+    // Runs the dialog's own loop; `during` once when the progress line shows `progress`.
+    void Run(const QString& progress, const std::function<void()>& during = {}) {
+        QTimer poll;
+        bool done = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!done && dialog.ProgressText() == progress) {
+                done = true;
+                if (during) {
+                    during();
+                }
+            }
+        });
+        poll.start(kPollMs);
+        dialog.exec();
+    }
+    ScriptedConnection connection;
+    CMainSheet sheet;
+    CDevStop dialog;
+};
+
+TEST(CDevStopTest, ConnectionScanTakesTheNodeMaskAndTheFoundCount) {
+    LauncherUiEnvironment env;
+    ScratchFolders::Write(env.settings.settingsPath, "[Mux]\nNodes Selection=5\n");
+    StopFixture f(env);
+    f.connection.body = [](ScriptedConnection& c) { c.Found(); };
+    f.Run(QStringLiteral("Scanning node 00"));
+    EXPECT_EQ(f.connection.maskSeen, 5u);
+    EXPECT_EQ(f.dialog.Found(), 1);
+    EXPECT_TRUE(env.notifier.Boxes().empty());
+}
+
+TEST(CDevStopTest, ConnectionScanErrorsAreShown) {
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        std::string want;
+    } cases[] = {
+        {"busy multiplexer", [] { throw CKvHartDeviceException(2); },
+         "The Mux responded BUSY.\nPlease try again later."},
+        {"device gone",
+         [] {
+             CKvHartDeviceException e(4);
+             e.Format("node %d", 3);
+             throw e;
+         },
+         "Found a device at node 3.\nThe device may be disconnected."},
+        {"server call", [] { throw KvComError(E_FAIL, "Unspecified error"); },
+         "Server communications error occurred: \nUnspecified error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LauncherUiEnvironment env;
+        StopFixture f(env);
+        f.connection.body = [&](ScriptedConnection&) { c.fail(); };
+        f.Run(QStringLiteral("Scanning node 00"));
+        ASSERT_EQ(env.notifier.Boxes().size(), 1u);
+        EXPECT_EQ(env.notifier.Boxes()[0].text, c.want);
+        EXPECT_EQ(f.dialog.Found(), 0);
+    }
+}
+
+TEST(CDevStopTest, StopAsksTheConnectionToStopAndTheDialogEndsWithTheScan) {
+    LauncherUiEnvironment env;
+    StopFixture f(env);
+    std::atomic<bool> sawStop{false};
+    f.connection.body = [&](ScriptedConnection& c) {
+        while (!c.Stopped()) {
+            std::this_thread::yield();
+        }
+        sawStop = true;
+    };
+    bool openAfterStop = false;
+    f.Run(QStringLiteral("Scanning node 00"), [&] {
+        f.dialog.findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+        // Stop only asks: the dialog ends when the scan does.
+        openAfterStop = f.dialog.isVisible();
+    });
+    EXPECT_TRUE(sawStop);
+    EXPECT_TRUE(openAfterStop);
+    EXPECT_FALSE(f.dialog.isVisible());
+}
+
+}  // namespace
+}  // namespace kv::launcher
