@@ -15,23 +15,38 @@ const std::string& CXmlHart::ReadName() {
     return m_name;
 }
 
+namespace {
+
+// Elements of a definition carry a handful of attributes: room for them in one allocation.
+constexpr std::size_t kUsualAttributes = 8;
+
+std::uint64_t FirstLetterBit(std::string_view name) {
+    return name.empty() ? 1u : std::uint64_t{1} << (static_cast<unsigned char>(name[0]) % 64);
+}
+
+}  // namespace
+
 void CXmlHart::CacheAttributes() const {
     m_cache.clear();
-    std::size_t count = 0;
+    m_cache.reserve(kUsualAttributes);
+    m_firstLetters = 0;
     for (pugi::xml_attribute it = m_attributes.first_attribute(); it; it = it.next_attribute()) {
-        ++count;
-    }
-    m_cache.reserve(count);
-    for (pugi::xml_attribute it = m_attributes.first_attribute(); it; it = it.next_attribute()) {
-        m_cache.emplace_back(it.name(), it.value());
+        const std::string_view name = it.name();
+        m_cache.emplace_back(name, it.value());
+        m_firstLetters |= FirstLetterBit(name);
     }
     m_cached = true;
 }
 
 const char* CXmlHart::FindAttribute(std::string_view name, bool required) const {
-    for (const auto& [candidate, value] : Attributes()) {
-        if (candidate == name) {
-            return value;
+    const auto& attributes = Attributes();
+    // Most names a reader asks for are absent; most of those start with a letter no attribute
+    // of the element starts with.
+    if ((m_firstLetters & FirstLetterBit(name)) != 0) {
+        for (const auto& [candidate, value] : attributes) {
+            if (candidate == name) {
+                return value;
+            }
         }
     }
     if (required) {

@@ -83,5 +83,6 @@ private:
     pugi::xml_node m_attributes;
     std::string m_name;
     mutable std::vector<Attribute> m_cache;
+    mutable std::uint64_t m_firstLetters = 0;  // a bit per first letter of the cached names
     mutable bool m_cached = false;
 };
