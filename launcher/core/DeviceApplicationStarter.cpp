@@ -5,6 +5,8 @@
 #include "connections/MuxParameters.h"
 #include "core/DeviceCommandLine.h"
 #include "core/DeviceListGuards.h"
+#include "core/LauncherDeviceNames.h"
+#include "core/LauncherParameters.h"
 #include "core/LauncherSettings.h"
 #include "core/LauncherTexts.h"
 #include "core/StartedProcesses.h"
@@ -21,6 +23,13 @@ constexpr std::size_t kMaxProgramChars = 127;
 constexpr std::uint32_t kDeviceIdMask = 0xFFFFFF;
 constexpr int kIdentifyCommand = 0;
 constexpr const char* kMakerManufacturer = "Brokmar ";
+constexpr std::uint8_t kGatewayMuxType = 6;
+constexpr std::uint8_t kGatewayLevel = 0;
+constexpr std::uint8_t kDeviceBehindGatewayLevel = 2;
+constexpr std::uint8_t kGatewayIdMask = 0x3F;
+constexpr std::uint8_t kGatewayIdMarker = 0x80;
+// The JVP firmware from this revision on keeps burst mode apart from the host's traffic.
+constexpr int kLastJvpRevisionWithBurstCheck = 90200;
 
 std::string Text(const char* symbol) {
     return std::string(LauncherText(symbol));
@@ -31,11 +40,9 @@ bool IsModemDevice(const LauncherSettings& s, const LaunchTarget& target) {
            target.address.node < kFirstOfflineNode;
 }
 
-// The maker's hand-held era devices keep their burst setting to themselves: the check would
-// refuse them for nothing.
-bool SkipsBurstCheck(const LaunchTarget& target) {
-    return target.manufacturer == kMakerManufacturer &&
-           (target.deviceType == "JVP2" || target.deviceType == "JVP2 XR");
+bool IsGatewayDevice(const LauncherSettings& s, const LaunchTarget& target) {
+    return (s.lineMode == LineMode::Modem || s.lineMode == LineMode::Multiplexer) && s.muxOn &&
+           s.muxType == kGatewayMuxType && target.address.node < kFirstOfflineNode;
 }
 
 }  // namespace
@@ -59,11 +66,13 @@ std::optional<pid_t> StartDeviceProcess(const DeviceCommandLine& line,
 
 DeviceApplicationStarter::DeviceApplicationStarter(IKVHartIO& server, LauncherSettings& settings,
                                                    kv::devframework::MuxParameters& bound,
+                                                   LauncherParameters& own,
                                                    StartedProcesses& processes,
                                                    std::filesystem::path programFolder)
     : m_server(server),
       m_settings(settings),
       m_bound(bound),
+      m_own(own),
       m_processes(processes),
       m_programFolder(std::move(programFolder)) {}
 
@@ -80,6 +89,63 @@ bool DeviceApplicationStarter::IsSameDevice(const LaunchTarget& target) {
     KvThrowIfFailed(m_server.Connect(&error, &status), "Connect");
     KvThrowIfFailed(m_server.HartCmd(kIdentifyCommand, &block), "HartCmd(0)");
     return (m_bound.DeviceID & kDeviceIdMask) == (target.deviceId & kDeviceIdMask);
+}
+
+void DeviceApplicationStarter::AddressThroughGateway(LaunchTarget& target) {
+    const RowAddress& a = target.address;
+    KvThrowIfFailed(m_server.SetMuxAddress(a.node, a.subNode, 0), "SetMuxAddress");
+    KvThrowIfFailed(m_server.SetWHCommand(kGatewayLevel), "SetWHCommand");
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    KvThrowIfFailed(m_server.Connect(&error, &status), "Connect");
+    if (error == 0) {
+        CmdCtrlBlock block(1, 1);
+        KvThrowIfFailed(m_server.HartCmd(kIdentifyCommand, &block), "HartCmd(0)");
+        if (block.IsCommOk()) {
+            const std::uint32_t id = m_bound.DeviceID;
+            target.gatewayAddress = {
+                static_cast<std::uint8_t>((m_bound.MfgID & kGatewayIdMask) | kGatewayIdMarker),
+                m_bound.DeviceType, static_cast<std::uint8_t>(id >> 16),
+                static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
+        }
+    }
+    const std::uint32_t id = target.deviceId;
+    const std::uint8_t device[5] = {
+        static_cast<std::uint8_t>(ManufacturerIdFromName(target.manufacturer)),
+        DeviceCode(target.deviceType), static_cast<std::uint8_t>(id >> 16),
+        static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
+    KvThrowIfFailed(m_server.SetWHCommand(kDeviceBehindGatewayLevel), "SetWHCommand");
+    KvThrowIfFailed(m_server.SetAdaPassthrough(0), "SetAdaPassthrough");
+    KvThrowIfFailed(m_server.SetLongAddress(static_cast<int>(std::size(device)), device),
+                    "SetLongAddress");
+    KvThrowIfFailed(m_server.SetMuxAddress(a.node, a.subNode, a.loop), "SetMuxAddress");
+    // Whether the device answers shows in the application; the start goes on either way.
+    KvThrowIfFailed(m_server.Connect(&error, &status), "Connect");
+}
+
+bool DeviceApplicationStarter::NeedsBurstCheck(const LaunchTarget& target) {
+    if (target.manufacturer != kMakerManufacturer) {
+        return true;
+    }
+    // These keep their burst setting to themselves; the check would refuse them for nothing.
+    if (target.deviceType == "JVP2" || target.deviceType == "JVP2 XR") {
+        return false;
+    }
+    if (target.deviceType != "JVP") {
+        return true;
+    }
+    m_bound.PollingAddress = static_cast<std::uint8_t>(target.address.pollingAddress);
+    KvThrowIfFailed(m_server.SetPollingAddress(target.address.pollingAddress), "SetPollingAddress");
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    KvThrowIfFailed(m_server.Connect(&error, &status), "Connect");
+    if (error != 0) {
+        return true;
+    }
+    CmdCtrlBlock block(1, 1);
+    KvThrowIfFailed(m_server.HartCmd(kIdentifyCommand, &block), "HartCmd(0)");
+    const int revision = m_own.SWRev + 100 * m_own.TXRev + 10000 * (m_own.HWRev / 8);
+    return revision <= kLastJvpRevisionWithBurstCheck;
 }
 
 bool DeviceApplicationStarter::IsBursting() {
@@ -106,17 +172,21 @@ std::optional<std::string> DeviceApplicationStarter::Start(const LaunchTarget& t
     if (modemDevice && !IsSameDevice(target)) {
         return std::string(kDifferentDeviceText);
     }
+    LaunchTarget addressed = target;
+    if (IsGatewayDevice(m_settings, target)) {
+        AddressThroughGateway(addressed);
+    }
     const std::string program = FindDeviceApplication(m_programFolder / kDevicesIniFile,
                                                       target.manufacturer, target.deviceType);
     if (program.empty()) {
         return Text(text::kCannotStartApplication);
     }
     m_settings.burstSeen = false;
-    if (modemDevice && !SkipsBurstCheck(target) && IsBursting()) {
+    if (modemDevice && NeedsBurstCheck(target) && IsBursting()) {
         return Text(text::kDeviceBursting);
     }
     KvThrowIfFailed(m_server.CloseComPort(), "CloseComPort");
-    const auto line = BuildDeviceCommandLine(program, target, m_settings);
+    const auto line = BuildDeviceCommandLine(program, addressed, m_settings);
     const auto pid = line ? StartDeviceProcess(*line, m_programFolder) : std::nullopt;
     if (!pid) {
         return Text(text::kCannotStartApplication);

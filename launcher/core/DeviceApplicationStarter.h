@@ -22,6 +22,7 @@ namespace kv::launcher {
 
 struct DeviceCommandLine;
 struct LaunchTarget;
+struct LauncherParameters;
 struct LauncherSettings;
 class StartedProcesses;
 
@@ -42,8 +43,8 @@ std::optional<pid_t> StartDeviceProcess(const DeviceCommandLine& line,
 class DeviceApplicationStarter {
 public:
     DeviceApplicationStarter(IKVHartIO& server, LauncherSettings& settings,
-                             kv::devframework::MuxParameters& bound, StartedProcesses& processes,
-                             std::filesystem::path programFolder);
+                             kv::devframework::MuxParameters& bound, LauncherParameters& own,
+                             StartedProcesses& processes, std::filesystem::path programFolder);
 
     // False offline; else whether a started application still runs.
     bool IsDeviceModuleRunning();
@@ -52,11 +53,16 @@ public:
 
 private:
     bool IsSameDevice(const LaunchTarget& target);
+    // Addresses the device behind the gateway and reads the gateway's own address into
+    // `target` (left zero when the gateway does not answer).
+    void AddressThroughGateway(LaunchTarget& target);
+    bool NeedsBurstCheck(const LaunchTarget& target);
     bool IsBursting();
 
     IKVHartIO& m_server;
     LauncherSettings& m_settings;
     kv::devframework::MuxParameters& m_bound;
+    LauncherParameters& m_own;
     StartedProcesses& m_processes;
     std::filesystem::path m_programFolder;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -90,9 +91,13 @@ protected:
         std::lock_guard lock(m_mutex);
         m_writes.push_back({command, value});
     }
+    // The writes the device took, a write repeated at once counted once: the server sends a
+    // request again when a burst frame hides the reply, and the device takes it again.
     std::vector<std::pair<int, int>> Writes() {
         std::lock_guard lock(m_mutex);
-        return m_writes;
+        std::vector<std::pair<int, int>> writes = m_writes;
+        writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
+        return writes;
     }
     std::optional<std::uint8_t> SimBurstCommand() {
         std::optional<std::uint8_t> command;

@@ -18,6 +18,7 @@
 #include "core/DeviceApplicationStarter.h"
 #include "core/DeviceCommandLine.h"
 #include "core/DeviceListGuards.h"
+#include "core/LauncherParameters.h"
 #include "core/LauncherSettings.h"
 #include "core/LauncherTexts.h"
 #include "core/StartedProcesses.h"
@@ -184,6 +185,7 @@ protected:
     std::filesystem::path m_program;
     LauncherSettings m_settings;
     kv::devframework::MuxParameters m_bound;
+    LauncherParameters m_own;
     StartedProcesses m_processes;
     KvComPtr<test::RecordingHartServer> m_server =
         KvComPtr<test::RecordingHartServer>::Adopt(new test::RecordingHartServer);
@@ -191,7 +193,7 @@ protected:
 
 TEST_F(DeviceApplicationStarterTest, OfflineEntryStartsInProgramFolderAndGuardsWhileRunning) {
     const auto ownFolder = std::filesystem::current_path();
-    DeviceApplicationStarter starter(*m_server, m_settings, m_bound, m_processes,
+    DeviceApplicationStarter starter(*m_server, m_settings, m_bound, m_own, m_processes,
                                      m_program.parent_path());
     LaunchTarget offline = Pallas({90, 0, 0, 0});
     offline.manufacturer = "Brokmar";
@@ -229,7 +231,7 @@ TEST_F(DeviceApplicationStarterTest, OfflineEntryStartsInProgramFolderAndGuardsW
 }
 
 TEST_F(DeviceApplicationStarterTest, UnlistedDeviceAndUnstartableProgramGiveStartFailure) {
-    DeviceApplicationStarter starter(*m_server, m_settings, m_bound, m_processes,
+    DeviceApplicationStarter starter(*m_server, m_settings, m_bound, m_own, m_processes,
                                      m_program.parent_path());
     LaunchTarget unlisted = Pallas({95, 0, 0, 0});
     unlisted.manufacturer = "Brokmar";
@@ -238,6 +240,65 @@ TEST_F(DeviceApplicationStarterTest, UnlistedDeviceAndUnstartableProgramGiveStar
     test::ScratchFolders::Write(m_program.parent_path() / kDevicesIniFile,
                                 "[Brokmar]\nGLMX=" + (m_program.parent_path() / "missing").string());
     EXPECT_EQ(starter.Start(unlisted), std::string(LauncherText(text::kCannotStartApplication)));
+    EXPECT_TRUE(m_processes.Ids().empty());
+}
+
+std::vector<std::string> CallTexts(const test::RecordingHartServer& server) {
+    std::vector<std::string> calls;
+    for (const auto& call : server.Calls()) {
+        calls.push_back(call.Text());
+    }
+    return calls;
+}
+
+TEST_F(DeviceApplicationStarterTest, LineTrafficBeforeTheStartByLineMode) {
+    struct Case {
+        const char* name;
+        LauncherSettings settings;
+        LaunchTarget target;
+        std::vector<std::string> calls;
+    };
+    LaunchTarget jvp = Pallas({0, 0, 0, 4});
+    jvp.deviceType = "JVP";
+    LaunchTarget jvp2 = Pallas({0, 0, 0, 5});
+    jvp2.deviceType = "JVP2";
+    const std::vector<Case> cases = {
+        {"ModemIdentityThenBurstCheck", Modem(), Pallas({0, 0, 0, 2}),
+         {"SetPollingAddress(2)", "Connect()", "HartCmd(0)", "IsBurstMode()", "CloseComPort()"}},
+        {"JvpReadsItsRevisionFirst", Modem(), jvp,
+         {"SetPollingAddress(4)", "Connect()", "HartCmd(0)", "SetPollingAddress(4)", "Connect()",
+          "HartCmd(0)", "IsBurstMode()", "CloseComPort()"}},
+        {"Jvp2HasNoBurstCheck", Modem(), jvp2,
+         {"SetPollingAddress(5)", "Connect()", "HartCmd(0)", "CloseComPort()"}},
+        {"GatewayAddressesTheDeviceBehindIt", Mux(6), Pallas({4, 5, 6, 0}),
+         {"SetMuxAddress(4, 5, 0)", "SetWHCommand(0)", "Connect()", "HartCmd(0)",
+          "SetWHCommand(2)", "SetAdaPassthrough(0)", "SetLongAddress(5)", "SetMuxAddress(4, 5, 6)",
+          "Connect()", "CloseComPort()"}},
+    };
+    test::ScratchFolders::Write(m_program.parent_path() / kDevicesIniFile,
+                                "[Brokmar ]\nPallas=" + m_program.string() + "\nJVP=" +
+                                    m_program.string() + "\nJVP2=" + m_program.string() + "\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->ClearCalls();
+        LauncherSettings settings = c.settings;
+        m_bound.DeviceID = c.target.deviceId;
+        DeviceApplicationStarter starter(*m_server, settings, m_bound, m_own, m_processes,
+                                         m_program.parent_path());
+        ASSERT_EQ(starter.Start(c.target), std::nullopt);
+        EXPECT_EQ(CallTexts(*m_server), c.calls);
+        const int hold = HoldFixture();
+        ASSERT_GE(hold, 0);
+        ReleaseAndAwaitExit(hold, m_processes.Ids().back());
+        std::filesystem::remove(m_program.string() + ".record");
+    }
+}
+
+TEST_F(DeviceApplicationStarterTest, AnotherDeviceOnTheAddressIsNotStarted) {
+    DeviceApplicationStarter starter(*m_server, m_settings, m_bound, m_own, m_processes,
+                                     m_program.parent_path());
+    m_bound.DeviceID = 0x999999;
+    EXPECT_EQ(starter.Start(Pallas({0, 0, 0, 0})), std::string(kDifferentDeviceText));
     EXPECT_TRUE(m_processes.Ids().empty());
 }
 

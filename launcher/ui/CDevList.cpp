@@ -464,7 +464,8 @@ void CDevList::StartDeviceApplication() {
         return;
     }
     const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
-    if (!server) {
+    kv::launcher::LauncherParameters* own = m_mainSheet->Parameters();
+    if (!server || own == nullptr) {
         return;
     }
     kv::launcher::LaunchTarget target;
@@ -474,7 +475,7 @@ void CDevList::StartDeviceApplication() {
     target.deviceId = kv::launcher::DecimalLow32(listed->deviceId).value_or(0);
     target.serverPath = listed->address;
     kv::launcher::DeviceApplicationStarter starter(*server, m_settings,
-                                                   kv::devframework::SharedMuxParameters(),
+                                                   kv::devframework::SharedMuxParameters(), *own,
                                                    m_processes, kv::platform::ProgramFolder());
     if (const std::optional<std::string> refusal = starter.Start(target)) {
         Box(*refusal, MB_OK);
