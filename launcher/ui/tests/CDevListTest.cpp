@@ -142,7 +142,10 @@ TEST_F(CDevListScanTest, ReScanListsTheDevicesOnTheModemLine) {
             });
     });
     Page().ScanDevices();
-    EXPECT_EQ(progressSeen.left(24), QStringLiteral("Now polling address [ 1 "));
+    // The first row is listed while address 0 or, a moment later, address 1 is announced.
+    EXPECT_TRUE(progressSeen == QStringLiteral("Now polling address [ 0 ]") ||
+                progressSeen == QStringLiteral("Now polling address [ 1 ]"))
+        << progressSeen.toStdString();
     EXPECT_TRUE(lampBlinking);
     ASSERT_EQ(Page().Rows().RowCount(), 3 + kOfflineRows);
     for (int i = 0; i < 3; ++i) {
