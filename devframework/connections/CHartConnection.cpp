@@ -1,6 +1,32 @@
 #include "connections/CHartConnection.h"
 
-CHartConnection::CHartConnection() = default;
+#include "helpers/HartNames.h"
+
+namespace {
+
+// The framework's tables take 8-bit identities; a wider id has no entry there.
+std::string FrameworkManufacturerName(std::uint16_t manufacturerId) {
+    return kv::devframework::ManufacturerName(static_cast<std::uint8_t>(manufacturerId & 0xFFu));
+}
+
+std::string FrameworkDeviceTypeName(std::uint16_t manufacturerId, std::uint16_t deviceType) {
+    return kv::devframework::DeviceTypeName(static_cast<std::uint8_t>(manufacturerId & 0xFFu),
+                                            static_cast<std::uint8_t>(deviceType & 0xFFu));
+}
+
+}  // namespace
+
+CHartConnection::CHartConnection()
+    : m_Names{&FrameworkManufacturerName, &FrameworkDeviceTypeName} {}
+
+void CHartConnection::SetNameFunctions(const HartNameFunctions& names) {
+    if (names.manufacturer != nullptr) {
+        m_Names.manufacturer = names.manufacturer;
+    }
+    if (names.deviceType != nullptr) {
+        m_Names.deviceType = names.deviceType;
+    }
+}
 
 CHartConnection::~CHartConnection() {
     // The progress callback goes first, as the owner expects.

@@ -10,9 +10,17 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "connections/CKvDelegateDeviceUpdate.h"
 #include "connections/CKvDelegateString.h"
+
+// The tables a connection names its finds with. The host program chooses them: the launcher
+// shows its own device-list names, the device applications the framework's.
+struct HartNameFunctions {
+    std::string (*manufacturer)(std::uint16_t manufacturerId) = nullptr;
+    std::string (*deviceType)(std::uint16_t manufacturerId, std::uint16_t deviceType) = nullptr;
+};
 
 class CHartConnection {
 public:
@@ -43,6 +51,10 @@ public:
         SetProgressCallback(std::make_unique<CKvDelegateString<Owner>>(owner, member));
     }
 
+    // A function left null keeps the one in use (the framework's until replaced).
+    void SetNameFunctions(const HartNameFunctions& names);
+    const HartNameFunctions& NameFunctions() const { return m_Names; }
+
     int GetStopRequest() const { return m_StopRequest.load(); }
     // 1 once a scan found a device behind the multiplexer; read when the scan has ended.
     int GetDeviceFound() const { return m_DeviceFound.load(); }
@@ -67,4 +79,5 @@ private:
     std::uint32_t m_NodeMask = kAllNodes;
     std::unique_ptr<CKvDelegateStringBase> m_pProgress;
     std::unique_ptr<CKvDelegateDeviceUpdateBase> m_pDeviceFound;
+    HartNameFunctions m_Names;
 };

@@ -5,7 +5,6 @@
 #include "connections/MuxParameters.h"
 #include "connections/MuxServer.h"
 #include "device/CKvHartDeviceException.h"
-#include "helpers/HartNames.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 
 namespace {
@@ -96,8 +95,8 @@ void CMuxConnection::ReportBoundIdentity(int kind, int node, int subNode, int lo
     const auto& p = Params();
     const std::string tag = BoundText(p.Tag);
     const std::string descriptor = BoundText(p.Descriptor);
-    const std::string manufacturer = kv::devframework::ManufacturerName(p.MfgID);
-    const std::string deviceType = kv::devframework::DeviceTypeName(p.MfgID, p.DeviceType);
+    const std::string manufacturer = NameFunctions().manufacturer(p.MfgID);
+    const std::string deviceType = NameFunctions().deviceType(p.MfgID, p.DeviceType);
     ReportFound(kind, node, subNode, loop, pollingAddress, tag.c_str(), descriptor.c_str(),
                 manufacturer.c_str(), deviceType.c_str(), p.DeviceID & kDeviceIdMask);
 }
