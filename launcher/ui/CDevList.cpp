@@ -180,6 +180,12 @@ void CDevList::OnInitDialog() {
             c, new QTableWidgetItem(column.header != nullptr ? Text(column.header) : QString()));
     }
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Wide enough for every column, so the sheet grows to show the device ids.
+    int gridWidth = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < kColumns; ++c) {
+        gridWidth += m_grid->columnWidth(c);
+    }
+    m_grid->setMinimumWidth(gridWidth);
 
     if (m_settings.lineMode == LineMode::Offline) {
         m_settings.useDeviceListFile = false;
