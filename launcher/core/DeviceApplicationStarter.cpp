@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "connections/CHartConnection.h"
 #include "connections/MuxParameters.h"
 #include "core/DeviceCommandLine.h"
 #include "core/DeviceListGuards.h"
@@ -37,6 +38,12 @@ std::string Text(const char* symbol) {
 
 bool IsModemDevice(const LauncherSettings& s, const LaunchTarget& target) {
     return s.lineMode == LineMode::Modem && !s.muxOn && !s.hartServerMode &&
+           target.address.node < kFirstOfflineNode;
+}
+
+// The listed device is checked on a modem or multiplexer line, and behind another HART server.
+bool ChecksIdentity(const LauncherSettings& s, const LaunchTarget& target) {
+    return (s.lineMode == LineMode::Modem || s.lineMode == LineMode::Multiplexer) &&
            target.address.node < kFirstOfflineNode;
 }
 
@@ -80,13 +87,33 @@ bool DeviceApplicationStarter::IsDeviceModuleRunning() {
     return m_settings.lineMode != LineMode::Offline && m_processes.AnyRunning();
 }
 
+bool DeviceApplicationStarter::AddressListedDevice(const LaunchTarget& target) {
+    const RowAddress& a = target.address;
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    if (m_settings.muxOn) {
+        if (m_connection == nullptr) {
+            return false;
+        }
+        KvThrowIfFailed(m_server.Connect(&error, &status), "Connect");
+        m_connection->ConnectDevice(a.node, a.subNode, a.loop, a.pollingAddress, &error, &status);
+    } else if (m_settings.hartServerMode) {
+        KvThrowIfFailed(m_server.ConnectByTag(&error, &status, target.serverPath), "ConnectByTag");
+    } else {
+        m_bound.PollingAddress = static_cast<std::uint8_t>(a.pollingAddress);
+        KvThrowIfFailed(m_server.SetPollingAddress(a.pollingAddress), "SetPollingAddress");
+    }
+    return true;
+}
+
 bool DeviceApplicationStarter::IsSameDevice(const LaunchTarget& target) {
-    CmdCtrlBlock block(1, 1);
-    m_bound.PollingAddress = static_cast<std::uint8_t>(target.address.pollingAddress);
-    KvThrowIfFailed(m_server.SetPollingAddress(target.address.pollingAddress), "SetPollingAddress");
+    if (!AddressListedDevice(target)) {
+        return true;  // nothing to compare with; the application checks the device itself
+    }
     std::int16_t error = 0;
     std::int16_t status = 0;
     KvThrowIfFailed(m_server.Connect(&error, &status), "Connect");
+    CmdCtrlBlock block(1, 1);
     KvThrowIfFailed(m_server.HartCmd(kIdentifyCommand, &block), "HartCmd(0)");
     return (m_bound.DeviceID & kDeviceIdMask) == (target.deviceId & kDeviceIdMask);
 }
@@ -169,12 +196,11 @@ std::optional<std::string> DeviceApplicationStarter::Start(const LaunchTarget& t
         return refusal;
     }
     const bool modemDevice = IsModemDevice(m_settings, target);
-    if (modemDevice && !IsSameDevice(target)) {
-        return std::string(kDifferentDeviceText);
-    }
     LaunchTarget addressed = target;
     if (IsGatewayDevice(m_settings, target)) {
         AddressThroughGateway(addressed);
+    } else if (ChecksIdentity(m_settings, target) && !IsSameDevice(target)) {
+        return std::string(kDifferentDeviceText);
     }
     const std::string program = FindDeviceApplication(m_programFolder / kDevicesIniFile,
                                                       target.manufacturer, target.deviceType);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+class CHartConnection;
 class IKVHartIO;
 
 namespace kv::devframework {
@@ -46,12 +47,17 @@ public:
                              kv::devframework::MuxParameters& bound, LauncherParameters& own,
                              StartedProcesses& processes, std::filesystem::path programFolder);
 
+    // The page's connection object of a multiplexer line (null when it has none yet: a list
+    // read from a file before any scan); it addresses the device behind the multiplexer.
+    void SetConnection(CHartConnection* connection) { m_connection = connection; }
     // False offline; else whether a started application still runs.
     bool IsDeviceModuleRunning();
     // The text to show when the start is refused or fails; nothing when it started.
     std::optional<std::string> Start(const LaunchTarget& target);
 
 private:
+    // Addresses the listed device by the line mode; false when it cannot be addressed.
+    bool AddressListedDevice(const LaunchTarget& target);
     bool IsSameDevice(const LaunchTarget& target);
     // Addresses the device behind the gateway and reads the gateway's own address into
     // `target` (left zero when the gateway does not answer).
@@ -65,6 +71,7 @@ private:
     LauncherParameters& m_own;
     StartedProcesses& m_processes;
     std::filesystem::path m_programFolder;
+    CHartConnection* m_connection = nullptr;
 };
 
 }  // namespace kv::launcher

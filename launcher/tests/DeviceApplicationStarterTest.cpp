@@ -14,6 +14,7 @@
 #include "cmdline/CPrmCommandLineInfo.h"
 #include "cmdline/DeviceCommandLine.h"
 #include "cmdline/LaunchParameters.h"
+#include "connections/CHartConnection.h"
 #include "connections/MuxParameters.h"
 #include "core/DeviceApplicationStarter.h"
 #include "core/DeviceCommandLine.h"
@@ -257,6 +258,7 @@ TEST_F(DeviceApplicationStarterTest, LineTrafficBeforeTheStartByLineMode) {
         LauncherSettings settings;
         LaunchTarget target;
         std::vector<std::string> calls;
+        bool withConnection = false;
     };
     LaunchTarget jvp = Pallas({0, 0, 0, 4});
     jvp.deviceType = "JVP";
@@ -274,7 +276,14 @@ TEST_F(DeviceApplicationStarterTest, LineTrafficBeforeTheStartByLineMode) {
          {"SetMuxAddress(4, 5, 0)", "SetWHCommand(0)", "Connect()", "HartCmd(0)",
           "SetWHCommand(2)", "SetAdaPassthrough(0)", "SetLongAddress(5)", "SetMuxAddress(4, 5, 6)",
           "Connect()", "CloseComPort()"}},
+        {"HartServerSelectsByPath", HartServer(), Pallas({0, 0, 0, 0}),
+         {"ConnectByTag(\"Plant A/Tank 4\")", "Connect()", "HartCmd(0)", "CloseComPort()"}},
+        {"MuxWithoutConnectionObjectCannotCheck", Mux(1), Pallas({1, 2, 3, 0}),
+         {"CloseComPort()"}},
+        {"MuxThroughConnectionObject", Mux(1), Pallas({1, 2, 3, 0}),
+         {"Connect()", "Connect()", "HartCmd(0)", "CloseComPort()"}, true},
     };
+    CHartConnection connection;
     test::ScratchFolders::Write(m_program.parent_path() / kDevicesIniFile,
                                 "[Brokmar ]\nPallas=" + m_program.string() + "\nJVP=" +
                                     m_program.string() + "\nJVP2=" + m_program.string() + "\n");
@@ -285,6 +294,7 @@ TEST_F(DeviceApplicationStarterTest, LineTrafficBeforeTheStartByLineMode) {
         m_bound.DeviceID = c.target.deviceId;
         DeviceApplicationStarter starter(*m_server, settings, m_bound, m_own, m_processes,
                                          m_program.parent_path());
+        starter.SetConnection(c.withConnection ? &connection : nullptr);
         ASSERT_EQ(starter.Start(c.target), std::nullopt);
         EXPECT_EQ(CallTexts(*m_server), c.calls);
         const int hold = HoldFixture();
