@@ -14,6 +14,7 @@
 
 #include "connections/CHartConnection.h"
 #include "connections/CKvDelegateDeviceUpdate.h"
+#include "connections/CMuxConnection.h"
 #include "connections/CreateMuxHandler.h"
 #include "connections/MuxParameters.h"
 #include "core/BoundRowTexts.h"
@@ -22,6 +23,7 @@
 #include "core/DeviceApplicationStarter.h"
 #include "core/DeviceCommandLine.h"
 #include "core/DeviceListFile.h"
+#include "core/LauncherDeviceNames.h"
 #include "core/LauncherSettings.h"
 #include "core/LauncherTexts.h"
 #include "io/ProcessHartIO.h"
@@ -36,6 +38,7 @@
 #include "ui/CDeviceAddress.h"
 #include "ui/CInput.h"
 #include "ui/CMainSheet.h"
+#include "ui/CMuxSetup.h"
 #include "ui/COptions.h"
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
@@ -407,6 +410,9 @@ void CDevList::OnCommand(int command) {
     case kv::launcher::kMuxResetCommand:
         OnMuxReset();
         break;
+    case kv::launcher::kMuxSetupCommand:
+        OnMuxSetup();
+        break;
     case kv::launcher::kBurstModeCommand:
         OnBurstModeControl();
         break;
@@ -456,6 +462,27 @@ void CDevList::OnMuxReset() {
         KvThrowIfFailed(server->HartCmd(kMuxResetCommand, &block), "HartCmd(42)");
     } else {
         Box(std::string(LauncherText(text::kMuxNoAnswer)), MB_OK);
+    }
+}
+
+void CDevList::OnMuxSetup() {
+    if (Refused(GuardedCommand::MuxSetup)) {
+        return;
+    }
+    CDeviceAddress address(1, this);
+    if (kv::ui::RunModal(address) != QDialog::Accepted) {
+        return;
+    }
+    kv::devframework::MuxParameters& bound = kv::devframework::SharedMuxParameters();
+    bound.MuxNode = static_cast<std::uint8_t>(address.Value(CDeviceAddress::Node));
+    auto* mux = dynamic_cast<CMuxConnection*>(m_connection.get());
+    const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+    if (mux == nullptr || !server) {
+        return;
+    }
+    CMuxSetup setup(*mux, *server, bound, m_settings.productTitle, this);
+    if (setup.OnInitDialog()) {
+        kv::ui::RunModal(setup);
     }
 }
 
@@ -567,6 +594,9 @@ void CDevList::OnGridContextMenu(const QPoint& position) {
 
 void CDevList::CreateMuxConnection(int muxType) {
     m_connection = CreateMuxHandler(muxType);
+    // The list shows the launcher's own names, as its list file and "Devices.ini" know them.
+    m_connection->SetNameFunctions(
+        {&kv::launcher::ManufacturerName, &kv::launcher::DeviceTypeName});
     m_connection->SetDeviceFoundCallback(std::make_unique<CKvDelegateDeviceUpdate<CDevList>>(
         this, &CDevList::OnConnectionDeviceFound));
 }

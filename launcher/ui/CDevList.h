@@ -50,6 +50,9 @@ public:
     void OnFindByTag();
     void OnSetOptions();
     void OnMuxReset();
+    // Mux Setup: asks for the node, then runs the Multiplexor Setup on the list's multiplexer
+    // connection (nothing is shown for any other connection).
+    void OnMuxSetup();
     // Select (button 1019, or a double click on the grid): starts the row's device application.
     void StartDeviceApplication();
     void OnBurstModeControl();
