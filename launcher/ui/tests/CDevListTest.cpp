@@ -298,6 +298,30 @@ TEST(CDevListTest, ContextMenuGreysByRowAndLine) {
     EXPECT_FALSE(f.Page().BuildContextMenu());
 }
 
+TEST(CDevListTest, SetOptionsFromTheToolsMenuReopensTheLine) {
+    LauncherUiEnvironment env;
+    PageFixture f(env);
+    const std::size_t callsBefore = env.server->CallTexts().size();
+    env.dialogs.QueueResult(QDialog::Accepted);
+    f.sheet.findChild<QAction*>(QStringLiteral("setOptionsAction"))->trigger();
+    ASSERT_FALSE(env.dialogs.Records().empty());
+    EXPECT_EQ(env.dialogs.Records().back().objectName, QStringLiteral("optionsDialog"));
+    const std::vector<std::string> calls = env.server->CallTexts();
+    const std::vector<std::string> after(calls.begin() + static_cast<std::ptrdiff_t>(callsBefore),
+                                         calls.end());
+    const std::vector<std::string> reopen = {"CloseComPort()", "OpenComPort(1, 1200)",
+                                             "SetOfflineMode(0)"};
+    ASSERT_GE(after.size(), reopen.size());
+    EXPECT_TRUE(std::equal(reopen.rbegin(), reopen.rend(), after.rbegin()));
+
+    env.dialogs.QueueResult(QDialog::Rejected);
+    f.Page().OnCommand(CDevList::kSetOptionsCommand);
+    const std::vector<std::string> cancelled = env.server->CallTexts();
+    EXPECT_EQ(std::count(cancelled.begin() + static_cast<std::ptrdiff_t>(calls.size()),
+                         cancelled.end(), "OpenComPort(1, 1200)"),
+              0);
+}
+
 TEST(CDevListTest, SetOptionsIsRefusedWhileAnApplicationRuns) {
     LauncherUiEnvironment env;
     PageFixture f(env);

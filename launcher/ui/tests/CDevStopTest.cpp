@@ -122,6 +122,7 @@ TEST(CDevStopTest, StopAsksTheConnectionToStopAndTheDialogEndsWithTheScan) {
     };
     bool openAfterStop = false;
     f.Run(QStringLiteral("Scanning node 00"), [&] {
+        test::SaveShot(f.dialog, QStringLiteral("scan-dialog-connection-scan"));
         f.dialog.findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
         // Stop only asks: the dialog ends when the scan does.
         openAfterStop = f.dialog.isVisible();
