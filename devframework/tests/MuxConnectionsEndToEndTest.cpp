@@ -1,6 +1,7 @@
 // The multiplexer connections over the real server, on a pseudo-terminal served by the device
 // simulator's MTL and P+F multiplexer models with instruments behind them: the parameters bound
-// to the server's multiplexer tables, connect, identify, settings and the MTL scan.
+// to the server's multiplexer tables, connect, identify, settings and the scans of the MTL and of
+// the P+F-protocol multiplexers. Each suite shares one line among its tests.
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,14 @@
 namespace kv::devframework::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int kSimPort = 8;
 constexpr int kBaud = 19200;
 constexpr int kMtlType = 0;
 constexpr int kPfType = 2;
+constexpr int kAmsType = 1;
+constexpr int kElconType = 3;
 
 kv::hartsim::DeviceState Instrument(std::uint32_t id, std::uint8_t polling, const char* tag) {
     auto s = kv::hartsim::DefaultDevice(id);
@@ -85,188 +90,6 @@ std::string OpenMuxServer(const std::string& ptyPath, KvComPtr<IKVHartIO>& serve
     }
     return {};
 }
-
-// One multiplexer model on the simulator's line, and the program's server on the line's pty in
-// multiplexer mode with the multiplexer parameters bound.
-class MuxEndToEndTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        SetProcessHartIO(nullptr);
-        m_server.Reset();
-        if (m_serial) {
-            m_serial->Stop();
-        }
-    }
-
-    void StartLine(int muxType) {
-        ASSERT_FALSE(m_folder.Path().empty());
-        std::filesystem::create_directories(m_folder.Path() / "data" / "Windows");
-        std::filesystem::create_directories(m_folder.Path() / "run");
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_EQ(OpenMuxServer(m_serial->Path(), m_server), "");
-        ASSERT_EQ(m_server->SetMuxType(muxType), S_OK);
-        ASSERT_EQ(m_server->SetDeviceType(MuxManufacturerId(muxType), 0, 0, 0), S_OK);
-        SharedMuxParameters() = MuxParameters{};
-        BindMuxParameters(*m_server, SharedMuxParameters());
-        SetProcessHartIO(m_server.Get());
-    }
-
-    static CKvHartDeviceException Scan(CHartConnection& connection) { return ScanEnd(connection); }
-
-    TempFolder m_folder;
-    ScopedEnvironmentVariable m_appData{"ORLENT_COMMON_APPDATA",
-                                        (m_folder.Path() / "data").string()};
-    ScopedEnvironmentVariable m_runtime{"XDG_RUNTIME_DIR", (m_folder.Path() / "run").string()};
-    kv::platform::ScriptedNotifier m_notifier;
-    std::optional<kv::hartsim::MtlMultiplexer> m_mtl;  // declared before the line: outlives it
-    std::optional<kv::hartsim::PfMultiplexer> m_pf;
-    kv::hartsim::LineSimulator m_line;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    KvComPtr<IKVHartIO> m_server;
-    ScanRecorder m_recorder;
-};
-
-constexpr std::uint8_t kMtlNode = 3;
-constexpr std::uint8_t kPfNode = 2;
-
-TEST_F(MuxEndToEndTest, AnMtlScanFindsTheMultiplexerItsSubNodesAndItsInstruments) {
-    m_mtl.emplace();
-    m_mtl->Install(m_line, m_line.AddDevice(kv::hartsim::MtlDevice(kMtlNode)));
-    m_mtl->AddInstrument(0, 1, Instrument(0x101, 0, "ALONE"));
-    m_mtl->AddInstrument(2, 0, Instrument(0x202, 3, "THREE"));
-    m_mtl->AddInstrument(2, 0, Instrument(0x203, 5, "FIVE"));
-    StartLine(kMtlType);
-
-    auto connection = CreateMuxHandler(kMtlType);
-    auto& mtl = dynamic_cast<CMTLMuxConnection&>(*connection);
-    mtl.SetNodeMask(1u << kMtlNode);
-    mtl.SetLoopMask(0b11);  // loops 0 and 1 keep the walk short
-    m_recorder.AttachTo(mtl);
-    const auto end = Scan(mtl);
-    ASSERT_EQ(end.GetErrorCode(), 0) << end.GetErrorMessage();
-
-    const auto& found = m_recorder.found;
-    std::string list;
-    for (const auto& f : found) {
-        list += std::to_string(f.kind) + ":" + std::to_string(f.subNode) + "/" +
-                std::to_string(f.loop) + "/" + std::to_string(f.pollingAddress) + " ";
-    }
-    ASSERT_EQ(found.size(), 6u) << list;
-    EXPECT_EQ(found[0].kind, 1);
-    EXPECT_EQ(found[0].manufacturer, ManufacturerName(64));
-    EXPECT_EQ(found[1].kind, 2);
-    EXPECT_EQ(found[1].subNode, 0);
-    EXPECT_EQ(found[2].kind, 0);
-    EXPECT_EQ(found[2].loop, 1);
-    EXPECT_EQ(found[2].tag, "ALONE   ");  // tags come blank-padded to 8 characters
-    EXPECT_EQ(found[2].deviceId, 0x101u);
-    EXPECT_EQ(found[3].kind, 2);
-    EXPECT_EQ(found[3].subNode, 2);
-    EXPECT_EQ(found[4].tag, "THREE   ");
-    EXPECT_EQ(found[4].pollingAddress, 3);
-    EXPECT_EQ(found[5].tag, "FIVE    ");
-    EXPECT_EQ(found[5].pollingAddress, 5);
-    for (const auto& f : found) {
-        EXPECT_EQ(f.node, kMtlNode);
-    }
-    EXPECT_EQ(mtl.GetDeviceFound(), 1);
-}
-
-TEST_F(MuxEndToEndTest, AnMtlConnectReachesTheInstrumentAndIdentifyReadsTheNode) {
-    m_mtl.emplace();
-    m_mtl->Install(m_line, m_line.AddDevice(kv::hartsim::MtlDevice(kMtlNode)));
-    m_mtl->AddInstrument(1, 4, Instrument(0x404, 2, "FOUR"));
-    StartLine(kMtlType);
-
-    CMTLMuxConnection mtl;
-    std::int16_t error = -1;
-    std::int16_t status = -1;
-    mtl.ConnectDevice(kMtlNode, 1, 4, 2, &error, &status);
-    EXPECT_EQ(error, 0);
-
-    SharedMuxParameters().MuxNode = kMtlNode;
-    mtl.IdentifyMux(&error, &status);
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(SharedMuxParameters().MfgID, 64);
-    EXPECT_EQ(SharedMuxParameters().MuxProtocol, 0);
-
-    mtl.SetRetryCount(4);
-    mtl.ReadMuxParameters();
-    EXPECT_EQ(SharedMuxParameters().RetryCount, 4);
-    EXPECT_EQ(m_mtl->Settings().retryCount, 4);
-}
-
-TEST_F(MuxEndToEndTest, ABusyLoopEndsTheMtlScanWithCode2) {
-    m_mtl.emplace();
-    m_mtl->Install(m_line, m_line.AddDevice(kv::hartsim::MtlDevice(kMtlNode)));
-    m_mtl->AddInstrument(0, 1, Instrument(0x101, 0, "ALONE"));
-    m_mtl->SetLoopBusy(0, 1, true);
-    StartLine(kMtlType);
-    CMTLMuxConnection mtl;
-    mtl.SetNodeMask(1u << kMtlNode);
-    mtl.SetLoopMask(0b11);
-    const auto end = Scan(mtl);
-    EXPECT_EQ(end.GetErrorCode(), 2);
-    EXPECT_EQ(end.GetErrorMessage(), "Node=3 0 1 0");
-}
-
-TEST_F(MuxEndToEndTest, AnMtlInAmsProtocolFailsTheCornerstoneScan) {
-    kv::hartsim::MtlOptions options;
-    options.protocol = kv::hartsim::kMuxProtocolAms;
-    m_mtl.emplace(options);
-    m_mtl->Install(m_line, m_line.AddDevice(kv::hartsim::MtlDevice(kMtlNode)));
-    StartLine(kMtlType);
-    CMTLMuxConnection mtl;
-    mtl.SetNodeMask(1u << kMtlNode);
-    const auto end = Scan(mtl);
-    EXPECT_EQ(end.GetErrorCode(), 5);
-    EXPECT_EQ(end.GetErrorMessage(), "Expected the Cornerstone Protocol.");
-}
-
-TEST_F(MuxEndToEndTest, AP2700GIsIdentifiedAndKeepsTheSettingsWritten) {
-    m_pf.emplace();
-    m_pf->Install(m_line, m_line.AddDevice(kv::hartsim::PfDevice(kPfNode)));
-    StartLine(kPfType);
-
-    CPFMuxConnection pf;
-    SharedMuxParameters().MuxNode = kPfNode;
-    std::int16_t error = -1;
-    std::int16_t status = -1;
-    pf.IdentifyMux(&error, &status);
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(SharedMuxParameters().MfgID, 93);
-    EXPECT_EQ(SharedMuxParameters().DeviceType, 230);
-
-    pf.SetRetryCount(5);
-    pf.SetMasterMode(1);
-    SharedMuxParameters().RetryCount = 0;
-    SharedMuxParameters().MasterMode = 0;
-    pf.ReadMuxParameters();
-    EXPECT_EQ(SharedMuxParameters().RetryCount, 5);
-    EXPECT_EQ(SharedMuxParameters().MasterMode, 1);
-}
-
-TEST_F(MuxEndToEndTest, AnMtlIsNotTakenForAP2700G) {
-    m_mtl.emplace();
-    m_mtl->Install(m_line, m_line.AddDevice(kv::hartsim::MtlDevice(kPfNode)));
-    StartLine(kPfType);
-    CPFMuxConnection pf;
-    SharedMuxParameters().MuxNode = kPfNode;
-    std::int16_t error = -1;
-    std::int16_t status = -1;
-    pf.IdentifyMux(&error, &status);
-    EXPECT_EQ(error, CMuxConnection::kErrWrongDevice);
-}
-
-}  // namespace
-}  // namespace kv::devframework::test
-
-namespace kv::devframework::test {
-namespace {
-
-using namespace std::chrono_literals;
 
 // Real time, except that the one wait of exactly `length` a sleep of the armed thread asks for
 // ends at once and moves the clock on by its length. The other threads (the server's, the
@@ -335,9 +158,246 @@ private:
     std::atomic<int> m_leaps{0};
 };
 
-constexpr int kPfServerType = 2;
-constexpr int kAmsServerType = 1;
-constexpr int kElconServerType = 3;
+// One serial line for a whole suite (opening the server's port takes its time): multiplexer
+// models at their nodes, and the program's server in multiplexer mode on the line's pty.
+struct SharedMuxLine {
+    SharedMuxLine() {
+        std::filesystem::create_directories(folder.Path() / "data" / "Windows");
+        std::filesystem::create_directories(folder.Path() / "run");
+    }
+    ~SharedMuxLine() {
+        SetProcessHartIO(nullptr);
+        server.Reset();
+        if (serial) {
+            serial->Stop();
+        }
+    }
+
+    // A P+F-protocol multiplexer whose own device has this identity.
+    kv::hartsim::PfMultiplexer& AddPf(std::uint8_t node, std::uint8_t manufacturer,
+                                      std::uint8_t deviceType,
+                                      kv::hartsim::PfOptions options = {}) {
+        auto device = kv::hartsim::PfDevice(node);
+        device.manufacturerId = manufacturer;
+        device.deviceType = deviceType;
+        auto& model = *(pf[node] = std::make_unique<kv::hartsim::PfMultiplexer>(options));
+        model.Install(line, line.AddDevice(device));
+        return model;
+    }
+    kv::hartsim::MtlMultiplexer& AddMtl(std::uint8_t node, kv::hartsim::MtlOptions options = {}) {
+        auto& model = *(mtl[node] = std::make_unique<kv::hartsim::MtlMultiplexer>(options));
+        model.Install(line, line.AddDevice(kv::hartsim::MtlDevice(node)));
+        return model;
+    }
+
+    // Starts the simulator on a pty and opens the server on it; empty on success, else what
+    // failed.
+    std::string Open() {
+        // Replies keep a turnaround as on a real line: the server clears its receive buffer
+        // after writing a request, and an instant reply could be cleared with it.
+        kv::hartsim::SerialOptions paced;
+        paced.pace = true;
+        paced.baud = kBaud;
+        paced.turnaround = std::chrono::milliseconds{10};
+        serial = std::make_unique<kv::hartsim::SerialSimulator>(line, paced);
+        serial->Start();
+        std::string failed = OpenMuxServer(serial->Path(), server);
+        if (failed.empty()) {
+            SetProcessHartIO(server.Get());
+        }
+        return failed;
+    }
+
+    TempFolder folder;
+    ScopedEnvironmentVariable appData{"ORLENT_COMMON_APPDATA", (folder.Path() / "data").string()};
+    ScopedEnvironmentVariable runtime{"XDG_RUNTIME_DIR", (folder.Path() / "run").string()};
+    kv::platform::ScriptedNotifier notifier;
+    // The clock the busy waits leap on; installed before the server's threads start.
+    LeapingTimeSource clock{3000ms};
+    kv::platform::ScopedTimeSource clockInForce{clock};
+    // By node; they outlive the line.
+    std::map<std::uint8_t, std::unique_ptr<kv::hartsim::PfMultiplexer>> pf;
+    std::map<std::uint8_t, std::unique_ptr<kv::hartsim::MtlMultiplexer>> mtl;
+    kv::hartsim::LineSimulator line;
+    std::unique_ptr<kv::hartsim::SerialSimulator> serial;
+    KvComPtr<IKVHartIO> server;
+};
+
+// A suite on one shared line that `Layout::Populate` fills; each test starts with the server set
+// for `Layout::kServerType` and fresh bound parameters.
+template <class Layout>
+class SharedLineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_line = std::make_unique<SharedMuxLine>();
+        Layout::Populate(*s_line);
+        s_openError = s_line->Open();
+    }
+    static void TearDownTestSuite() { s_line.reset(); }
+
+    void SetUp() override {
+        ASSERT_EQ(s_openError, "");
+        s_line->clock.Arm(std::this_thread::get_id());
+        // The switches as a newly opened line has them: a P+F connection leaves the
+        // pass-through on for the instrument it reached.
+        ASSERT_EQ(Server().MuxCommand(0), S_OK);
+        ASSERT_EQ(Server().SetPFPassThrough(0), S_OK);
+        UseServerType(Layout::kServerType);
+    }
+    void TearDown() override { s_line->clock.Arm({}); }
+
+    // The server's multiplexer type and table as the launcher sets them for a connection.
+    static void UseServerType(int muxType) {
+        ASSERT_EQ(Server().SetMuxType(muxType), S_OK);
+        ASSERT_EQ(Server().SetDeviceType(MuxManufacturerId(muxType), 0, 0, 0), S_OK);
+        SharedMuxParameters() = MuxParameters{};
+        // The server binds names in the table the device type selected.
+        BindMuxParameters(Server(), SharedMuxParameters());
+    }
+    static IKVHartIO& Server() { return *s_line->server; }
+    static kv::hartsim::PfMultiplexer& Pf(std::uint8_t node) { return *s_line->pf.at(node); }
+    static kv::hartsim::MtlMultiplexer& Mtl(std::uint8_t node) { return *s_line->mtl.at(node); }
+    static LeapingTimeSource& Clock() { return s_line->clock; }
+
+    static inline std::unique_ptr<SharedMuxLine> s_line;
+    static inline std::string s_openError;
+};
+
+constexpr std::uint8_t kMtlNode = 3;
+constexpr std::uint8_t kMtlConnectNode = 12;
+constexpr std::uint8_t kMtlAmsNode = 13;
+constexpr std::uint8_t kPfNode = 2;
+
+// An MTL multiplexer with instruments for the scans, one for the connect, one in the AMS protocol
+// and a P+F multiplexer.
+class MuxEndToEndTest : public SharedLineTest<MuxEndToEndTest> {
+public:
+    static constexpr int kServerType = kMtlType;
+    static void Populate(SharedMuxLine& line) {
+        auto& scanned = line.AddMtl(kMtlNode);
+        scanned.AddInstrument(0, 1, Instrument(0x101, 0, "ALONE"));
+        scanned.AddInstrument(2, 0, Instrument(0x202, 3, "THREE"));
+        scanned.AddInstrument(2, 0, Instrument(0x203, 5, "FIVE"));
+        line.AddMtl(kMtlConnectNode).AddInstrument(1, 4, Instrument(0x404, 2, "FOUR"));
+        kv::hartsim::MtlOptions ams;
+        ams.protocol = kv::hartsim::kMuxProtocolAms;
+        line.AddMtl(kMtlAmsNode, ams);
+        line.AddPf(kPfNode, kv::hartsim::kPfManufacturerId, kv::hartsim::kPfDeviceType);
+    }
+
+protected:
+    void TearDown() override {
+        Mtl(kMtlNode).SetLoopBusy(0, 1, false);
+        SharedLineTest::TearDown();
+    }
+    static CKvHartDeviceException Scan(CHartConnection& connection) { return ScanEnd(connection); }
+
+    ScanRecorder m_recorder;
+};
+
+TEST_F(MuxEndToEndTest, AnMtlScanFindsTheMultiplexerItsSubNodesAndItsInstruments) {
+    auto connection = CreateMuxHandler(kMtlType);
+    auto& mtl = dynamic_cast<CMTLMuxConnection&>(*connection);
+    mtl.SetNodeMask(1u << kMtlNode);
+    mtl.SetLoopMask(0b11);  // loops 0 and 1 keep the walk short
+    m_recorder.AttachTo(mtl);
+    const auto end = Scan(mtl);
+    ASSERT_EQ(end.GetErrorCode(), 0) << end.GetErrorMessage();
+
+    const auto& found = m_recorder.found;
+    std::string list;
+    for (const auto& f : found) {
+        list += std::to_string(f.kind) + ":" + std::to_string(f.subNode) + "/" +
+                std::to_string(f.loop) + "/" + std::to_string(f.pollingAddress) + " ";
+    }
+    ASSERT_EQ(found.size(), 6u) << list;
+    EXPECT_EQ(found[0].kind, 1);
+    EXPECT_EQ(found[0].manufacturer, ManufacturerName(64));
+    EXPECT_EQ(found[1].kind, 2);
+    EXPECT_EQ(found[1].subNode, 0);
+    EXPECT_EQ(found[2].kind, 0);
+    EXPECT_EQ(found[2].loop, 1);
+    EXPECT_EQ(found[2].tag, "ALONE   ");  // tags come blank-padded to 8 characters
+    EXPECT_EQ(found[2].deviceId, 0x101u);
+    EXPECT_EQ(found[3].kind, 2);
+    EXPECT_EQ(found[3].subNode, 2);
+    EXPECT_EQ(found[4].tag, "THREE   ");
+    EXPECT_EQ(found[4].pollingAddress, 3);
+    EXPECT_EQ(found[5].tag, "FIVE    ");
+    EXPECT_EQ(found[5].pollingAddress, 5);
+    for (const auto& f : found) {
+        EXPECT_EQ(f.node, kMtlNode);
+    }
+    EXPECT_EQ(mtl.GetDeviceFound(), 1);
+}
+
+TEST_F(MuxEndToEndTest, AnMtlConnectReachesTheInstrumentAndIdentifyReadsTheNode) {
+    CMTLMuxConnection mtl;
+    std::int16_t error = -1;
+    std::int16_t status = -1;
+    mtl.ConnectDevice(kMtlConnectNode, 1, 4, 2, &error, &status);
+    EXPECT_EQ(error, 0);
+
+    SharedMuxParameters().MuxNode = kMtlConnectNode;
+    mtl.IdentifyMux(&error, &status);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(SharedMuxParameters().MfgID, 64);
+    EXPECT_EQ(SharedMuxParameters().MuxProtocol, 0);
+
+    mtl.SetRetryCount(4);
+    mtl.ReadMuxParameters();
+    EXPECT_EQ(SharedMuxParameters().RetryCount, 4);
+    EXPECT_EQ(Mtl(kMtlConnectNode).Settings().retryCount, 4);
+}
+
+TEST_F(MuxEndToEndTest, ABusyLoopEndsTheMtlScanWithCode2) {
+    Mtl(kMtlNode).SetLoopBusy(0, 1, true);
+    CMTLMuxConnection mtl;
+    mtl.SetNodeMask(1u << kMtlNode);
+    mtl.SetLoopMask(0b11);
+    const auto end = Scan(mtl);
+    EXPECT_EQ(end.GetErrorCode(), 2);
+    EXPECT_EQ(end.GetErrorMessage(), "Node=3 0 1 0");
+}
+
+TEST_F(MuxEndToEndTest, AnMtlInAmsProtocolFailsTheCornerstoneScan) {
+    CMTLMuxConnection mtl;
+    mtl.SetNodeMask(1u << kMtlAmsNode);
+    const auto end = Scan(mtl);
+    EXPECT_EQ(end.GetErrorCode(), 5);
+    EXPECT_EQ(end.GetErrorMessage(), "Expected the Cornerstone Protocol.");
+}
+
+TEST_F(MuxEndToEndTest, AP2700GIsIdentifiedAndKeepsTheSettingsWritten) {
+    UseServerType(kPfType);
+
+    CPFMuxConnection pf;
+    SharedMuxParameters().MuxNode = kPfNode;
+    std::int16_t error = -1;
+    std::int16_t status = -1;
+    pf.IdentifyMux(&error, &status);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(SharedMuxParameters().MfgID, 93);
+    EXPECT_EQ(SharedMuxParameters().DeviceType, 230);
+
+    pf.SetRetryCount(5);
+    pf.SetMasterMode(1);
+    SharedMuxParameters().RetryCount = 0;
+    SharedMuxParameters().MasterMode = 0;
+    pf.ReadMuxParameters();
+    EXPECT_EQ(SharedMuxParameters().RetryCount, 5);
+    EXPECT_EQ(SharedMuxParameters().MasterMode, 1);
+}
+
+TEST_F(MuxEndToEndTest, AnMtlIsNotTakenForAP2700G) {
+    UseServerType(kPfType);
+    CPFMuxConnection pf;
+    SharedMuxParameters().MuxNode = kMtlNode;
+    std::int16_t error = -1;
+    std::int16_t status = -1;
+    pf.IdentifyMux(&error, &status);
+    EXPECT_EQ(error, CMuxConnection::kErrWrongDevice);
+}
 
 // Nodes of the multiplexers that share the P+F line.
 constexpr std::uint8_t kPfMain = 2;
@@ -388,111 +448,35 @@ std::string PaddedTag(const char* tag) {
     return padded;
 }
 
-// One serial line for the whole suite (opening the server's port takes its time), with several
-// multiplexers of the P+F protocol at their nodes and the program's server in multiplexer mode.
-struct SharedPfLine {
-    struct Mux {
-        std::uint8_t node;
-        std::uint8_t manufacturer;
-        std::uint8_t deviceType;
-        kv::hartsim::PfOptions options;
-    };
-
-    SharedPfLine() {
-        std::filesystem::create_directories(folder.Path() / "data" / "Windows");
-        std::filesystem::create_directories(folder.Path() / "run");
+// Several multiplexers of the P+F protocol at their nodes.
+class PfLineTest : public SharedLineTest<PfLineTest> {
+public:
+    static constexpr int kServerType = kPfType;
+    static void Populate(SharedMuxLine& line) {
         kv::hartsim::PfOptions mainOptions;
         mainOptions.addressesPerList = 3;  // the list comes in two pieces
         kv::hartsim::PfOptions shortOptions;
         shortOptions.reportedInstruments = kShortReported;
         kv::hartsim::PfOptions cornerstone;
         cornerstone.protocol = kv::hartsim::kMuxProtocolCornerstone;
-        const Mux muxes[] = {
-            {kPfMain, kv::hartsim::kPfManufacturerId, kv::hartsim::kPfDeviceType, mainOptions},
-            {kPfShort, kv::hartsim::kPfManufacturerId, kv::hartsim::kPfDeviceType, shortOptions},
-            {kAmsNode, 64, 21, {}},
-            {kAmsCornerstoneNode, 64, 21, cornerstone},
-            {kElconNode, 73, 237, {}},
-            {kElconPfNode, 93, 239, {}},
-        };
-        for (const Mux& m : muxes) {
-            auto device = kv::hartsim::PfDevice(m.node);
-            device.manufacturerId = m.manufacturer;
-            device.deviceType = m.deviceType;
-            auto& model =
-                models.emplace(m.node, std::make_unique<kv::hartsim::PfMultiplexer>(m.options))
-                    .first->second;
-            model->Install(line, line.AddDevice(device));
-        }
+        line.AddPf(kPfMain, kv::hartsim::kPfManufacturerId, kv::hartsim::kPfDeviceType,
+                   mainOptions);
+        line.AddPf(kPfShort, kv::hartsim::kPfManufacturerId, kv::hartsim::kPfDeviceType,
+                   shortOptions);
+        line.AddPf(kAmsNode, 64, 21);
+        line.AddPf(kAmsCornerstoneNode, 64, 21, cornerstone);
+        line.AddPf(kElconNode, 73, 237);
+        line.AddPf(kElconPfNode, 93, 239);
         for (const Listed& l : kListed) {
-            models.at(l.node)->AddInstrument(l.channel, ListedInstrument(l));
+            line.pf.at(l.node)->AddInstrument(l.channel, ListedInstrument(l));
         }
-        // Replies keep a turnaround as on a real line: the server clears its receive buffer
-        // after writing a request, and an instant reply could be cleared with it.
-        kv::hartsim::SerialOptions paced;
-        paced.pace = true;
-        paced.baud = kBaud;
-        paced.turnaround = std::chrono::milliseconds{10};
-        serial = std::make_unique<kv::hartsim::SerialSimulator>(line, paced);
-        serial->Start();
-    }
-    ~SharedPfLine() {
-        SetProcessHartIO(nullptr);
-        server.Reset();
-        serial->Stop();
     }
 
-    // Empty on success, else what failed.
-    std::string OpenServer() {
-        std::string failed = OpenMuxServer(serial->Path(), server);
-        if (failed.empty()) {
-            SetProcessHartIO(server.Get());
-        }
-        return failed;
-    }
-
-    TempFolder folder;
-    ScopedEnvironmentVariable appData{"ORLENT_COMMON_APPDATA", (folder.Path() / "data").string()};
-    ScopedEnvironmentVariable runtime{"XDG_RUNTIME_DIR", (folder.Path() / "run").string()};
-    kv::platform::ScriptedNotifier notifier;
-    // The clock the busy waits leap on; installed before the server's threads start.
-    LeapingTimeSource clock{3000ms};
-    kv::platform::ScopedTimeSource clockInForce{clock};
-    std::map<std::uint8_t, std::unique_ptr<kv::hartsim::PfMultiplexer>> models;  // outlive the line
-    kv::hartsim::LineSimulator line;
-    std::unique_ptr<kv::hartsim::SerialSimulator> serial;
-    KvComPtr<IKVHartIO> server;
-};
-
-class PfLineTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_line = std::make_unique<SharedPfLine>();
-        s_openError = s_line->OpenServer();
-    }
-    static void TearDownTestSuite() { s_line.reset(); }
-
-    void SetUp() override {
-        ASSERT_EQ(s_openError, "");
-        s_line->clock.Arm(std::this_thread::get_id());
-        UseServerType(kPfServerType);
-    }
     void TearDown() override {
-        s_line->models.at(kPfMain)->SetBusyAnswers(0);
-        s_line->clock.Arm({});
+        Pf(kPfMain).SetBusyAnswers(0);
+        SharedLineTest::TearDown();
     }
-
-    // The server's multiplexer type and table as the launcher sets them for a connection.
-    static void UseServerType(int muxType) {
-        ASSERT_EQ(Server().SetMuxType(muxType), S_OK);
-        ASSERT_EQ(Server().SetDeviceType(MuxManufacturerId(muxType), 0, 0, 0), S_OK);
-        SharedMuxParameters() = MuxParameters{};
-        // The server binds names in the table the device type selected.
-        BindMuxParameters(Server(), SharedMuxParameters());
-    }
-    static IKVHartIO& Server() { return *s_line->server; }
-    static kv::hartsim::PfMultiplexer& Model(std::uint8_t node) { return *s_line->models.at(node); }
-    static LeapingTimeSource& Clock() { return s_line->clock; }
 
     // The finds of a scan of one node, with how it ended.
     struct ScanResult {
@@ -533,13 +517,7 @@ protected:
                       DeviceTypeName(expected[i].manufacturer, expected[i].deviceType));
         }
     }
-
-    static std::unique_ptr<SharedPfLine> s_line;
-    static std::string s_openError;
 };
-
-std::unique_ptr<SharedPfLine> PfLineTest::s_line;
-std::string PfLineTest::s_openError;
 
 TEST_F(PfLineTest, ConnectDeviceReachesTheChannelsInstrumentByTheLongAddressOfItsStatus) {
     // Channel 3 holds the instrument of manufacturer 101: its whole id (0x65) is in the list
@@ -569,7 +547,7 @@ TEST_F(PfLineTest, ConnectDeviceReachesTheChannelsInstrumentByTheLongAddressOfIt
 }
 
 TEST_F(PfLineTest, AScanListsTheMultiplexerAndEveryInstrumentBehindIt) {
-    auto connection = CreateMuxHandler(kPfServerType);
+    auto connection = CreateMuxHandler(kPfType);
     const auto scan = ScanNode(*connection, kPfMain);
     ASSERT_EQ(scan->end.GetErrorCode(), 0) << scan->end.GetErrorMessage();
     const auto& found = scan->recorder.found;
@@ -618,7 +596,7 @@ TEST_F(PfLineTest, ABusyMultiplexerIsWaitedForAndAskedAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.busyAnswers);
-        Model(kPfMain).SetBusyAnswers(c.busyAnswers);
+        Pf(kPfMain).SetBusyAnswers(c.busyAnswers);
         const int leapsBefore = Clock().Leaps();
         CPFMuxConnection pf;
         const auto scan = ScanNode(pf, kPfMain);
@@ -651,9 +629,9 @@ TEST_F(PfLineTest, TheAmsAndElconVariantsScanTheirMultiplexers) {
         std::uint8_t node;
     };
     const Case cases[] = {
-        {kAmsServerType, kAmsNode},
-        {kElconServerType, kElconNode},
-        {kElconServerType, kElconPfNode},
+        {kAmsType, kAmsNode},
+        {kElconType, kElconNode},
+        {kElconType, kElconPfNode},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
@@ -670,7 +648,7 @@ TEST_F(PfLineTest, TheAmsAndElconVariantsScanTheirMultiplexers) {
 }
 
 TEST_F(PfLineTest, AnMtlInCornerstoneProtocolFailsTheAmsScan) {
-    UseServerType(kAmsServerType);
+    UseServerType(kAmsType);
     CMTLAmsMuxConnection ams;
     const auto scan = ScanNode(ams, kAmsCornerstoneNode);
     EXPECT_EQ(scan->end.GetErrorCode(), CMuxConnection::kWrongProtocol);
@@ -686,10 +664,10 @@ TEST_F(PfLineTest, AMultiplexerOfAnotherFamilyEndsTheScanWithItsIdentity) {
         std::uint8_t manufacturer, deviceType;
     };
     Case cases[] = {
-        {kPfServerType, kAmsNode, std::make_unique<CPFMuxConnection>(), 64, 21},
-        {kPfServerType, kElconPfNode, std::make_unique<CPFMuxConnection>(), 93, 239},
-        {kAmsServerType, kPfMain, std::make_unique<CMTLAmsMuxConnection>(), 93, 230},
-        {kElconServerType, kPfMain, std::make_unique<CElconMuxConnection>(), 93, 230},
+        {kPfType, kAmsNode, std::make_unique<CPFMuxConnection>(), 64, 21},
+        {kPfType, kElconPfNode, std::make_unique<CPFMuxConnection>(), 93, 239},
+        {kAmsType, kPfMain, std::make_unique<CMTLAmsMuxConnection>(), 93, 230},
+        {kElconType, kPfMain, std::make_unique<CElconMuxConnection>(), 93, 230},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.node);
@@ -700,7 +678,7 @@ TEST_F(PfLineTest, AMultiplexerOfAnotherFamilyEndsTheScanWithItsIdentity) {
         EXPECT_EQ(scan->end.GetDeviceTypeFound(), c.deviceType);
         EXPECT_EQ(scan->recorder.found.size(), 0u);
     }
-    UseServerType(kPfServerType);
+    UseServerType(kPfType);
     CPFMuxConnection pf;
     EXPECT_EQ(ScanNode(pf, kAmsNode)->end.GetErrorMessage(),
               "Expected P+F 2700-G MUX, MfgID=93. typeID 230.; found Mfg= 64, Type=21");
