@@ -341,7 +341,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, GatewayRefusalTest,
 
 // Moves the fake clock while the server's IO thread waits for work, so that no time passes
 // inside an exchange; an exchange that stays under way for long (no answer coming) is let
-// through to its own time-out.
+// through to its own time-out. After a step that woke a waiting thread, the next step waits
+// until every woken thread waits again: under load a woken IO thread may take a while to run,
+// and the clock must not race past the simulator's inactivity time meanwhile.
 class IdleClockDriver {
 public:
     IdleClockDriver(kv::platform::FakeTimeSource& clock, const CKVHartIO& server)
@@ -351,7 +353,11 @@ public:
                   const auto now = std::chrono::steady_clock::now();
                   if (server.IsIoIdle()) {
                       busySince = now;
+                      const std::size_t waiting = clock.PendingWaiters();
                       clock.Advance(std::chrono::milliseconds{500});
+                      if (clock.PendingWaiters() < waiting) {
+                          (void)clock.WaitForWaiters(waiting, std::chrono::seconds{2});
+                      }
                   } else if (now - busySince > std::chrono::seconds{2}) {
                       clock.Advance(std::chrono::milliseconds{100});
                   }
