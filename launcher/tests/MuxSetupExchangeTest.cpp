@@ -16,7 +16,9 @@
 #include "connections/CMuxConnection.h"
 #include "connections/CreateMuxHandler.h"
 #include "connections/MuxParameters.h"
+#include "core/HartLine.h"
 #include "core/LauncherDeviceNames.h"
+#include "core/LauncherParameters.h"
 #include "device/CKvHartDeviceException.h"
 #include "helpers/HartNames.h"
 #include "io/ProcessHartIO.h"
@@ -105,9 +107,11 @@ protected:
             std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
         m_serial->Start();
         ASSERT_TRUE(m_folders.MapPort(kPort, m_serial->Path()));
-        m_server = kv::hartio::CreateHartIO();
+        // As the launcher starts it: its own variables and the multiplexer's bound, so no
+        // binding of an earlier test's storage is left in the server's tables.
+        Bound() = kv::devframework::MuxParameters{};
+        m_server = StartHartServer([] { return kv::hartio::CreateHartIO(); }, m_own, Bound());
         ASSERT_TRUE(m_server);
-        ASSERT_EQ(m_server->Initialize(), S_OK);
         ASSERT_EQ(m_server->OpenComPort(kPort, kBaud), S_OK);
         ASSERT_EQ(m_server->SetRetryCount(5), S_OK);
         ASSERT_EQ(m_server->Mux(1), S_OK);
@@ -145,6 +149,7 @@ protected:
     std::optional<kv::hartsim::PfMultiplexer> m_pf;
     kv::hartsim::LineSimulator m_line;
     std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    LauncherParameters m_own;  // bound in the server: outlives it
     KvComPtr<IKVHartIO> m_server;
     Recorder m_recorder;
     std::unique_ptr<CHartConnection> m_connection;
