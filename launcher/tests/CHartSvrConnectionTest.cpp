@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessServerScope.h"
 #include "RecordingHartServer.h"
 #include "connections/COrlentOpcServer.h"
 #include "io/ProcessHartIO.h"
@@ -22,6 +23,7 @@ namespace {
 using kv::hartio::OpcBrowser;
 using kv::hartio::OpcEnumString;
 using kv::hartio::OpcServer;
+using test::ProcessServerScope;
 using test::RecordingHartServer;
 
 // Item id -> short names of its branches; the root is "".
@@ -218,13 +220,6 @@ TEST_F(OpcBrowseTest, AServerThatCannotBeCreatedThrowsItsResult) {
 
 // ---- the HART-server connection
 
-class ProcessServerScope {
-public:
-    explicit ProcessServerScope(IKVHartIO* server) { kv::devframework::SetProcessHartIO(server); }
-    ~ProcessServerScope() { kv::devframework::SetProcessHartIO(nullptr); }
-    ProcessServerScope(const ProcessServerScope&) = delete;
-    ProcessServerScope& operator=(const ProcessServerScope&) = delete;
-};
 
 class ProgressTexts : public CKvDelegateStringBase {
 public:

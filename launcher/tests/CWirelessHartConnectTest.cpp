@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessServerScope.h"
 #include "RecordingHartServer.h"
 #include "ScratchFolders.h"
 #include "connections/CMTLMuxConnection.h"
@@ -28,6 +29,7 @@
 namespace kv::launcher {
 namespace {
 
+using test::ProcessServerScope;
 using test::RecordingHartServer;
 using test::ScratchFolders;
 
@@ -83,14 +85,6 @@ private:
     std::size_t m_stopAfter = 0;
 };
 
-// The process-wide server for one test.
-class ProcessServerScope {
-public:
-    explicit ProcessServerScope(IKVHartIO* server) { kv::devframework::SetProcessHartIO(server); }
-    ~ProcessServerScope() { kv::devframework::SetProcessHartIO(nullptr); }
-    ProcessServerScope(const ProcessServerScope&) = delete;
-    ProcessServerScope& operator=(const ProcessServerScope&) = delete;
-};
 
 kv::hartsim::DeviceState Device(std::uint8_t manufacturer, std::uint8_t type, std::uint32_t id,
                                 const char* tag, const std::string& longTag) {
