@@ -60,7 +60,7 @@ constexpr double kTrademarkLabelSize = 0.8;
 constexpr double kTwipsPerInch = 1440.0;
 constexpr int kFindScrollRows = 10;
 constexpr int kRowPadding = 6;
-constexpr int kMuxResetCommand = 42;
+constexpr int kDeviceResetHartCommand = 42;  // to the multiplexer itself
 constexpr unsigned kResponseCodeShift = 8;
 
 struct Column {
@@ -459,7 +459,7 @@ void CDevList::OnMuxReset() {
     KvThrowIfFailed(server->Connect(&error, &status), "Connect");
     if (error == 0 && (static_cast<std::uint16_t>(status) >> kResponseCodeShift) == 0) {
         CmdCtrlBlock block(1, 0);
-        KvThrowIfFailed(server->HartCmd(kMuxResetCommand, &block), "HartCmd(42)");
+        KvThrowIfFailed(server->HartCmd(kDeviceResetHartCommand, &block), "HartCmd(42)");
     } else {
         Box(std::string(LauncherText(text::kMuxNoAnswer)), MB_OK);
     }

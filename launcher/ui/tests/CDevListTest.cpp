@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/platform/TestClocks.h"
 #include "ui/CDevStop.h"
+#include "ui/CDeviceAddress.h"
 #include "ui/CInput.h"
 #include "ui/CMainSheet.h"
 #include "ui/IndicatorLamp.h"
@@ -320,6 +322,30 @@ TEST(CDevListTest, SetOptionsFromTheToolsMenuReopensTheLine) {
     EXPECT_EQ(std::count(cancelled.begin() + static_cast<std::ptrdiff_t>(calls.size()),
                          cancelled.end(), "OpenComPort(1, 1200)"),
               0);
+}
+
+TEST(CDevListTest, MuxResetAddressesTheChosenNodeAndResetsIt) {
+    LauncherUiEnvironment env;
+    PageFixture f(env);
+    env.settings.lineMode = LineMode::Multiplexer;
+    kv::devframework::MuxParameters& bound = kv::devframework::SharedMuxParameters();
+    bound.SubNode = 2;
+    bound.Loop = 1;
+    const std::size_t callsBefore = env.server->CallTexts().size();
+    env.dialogs.QueueResult(QDialog::Accepted, [](QDialog& dialog) {
+        dynamic_cast<CDeviceAddress&>(dialog).Edit(CDeviceAddress::Node)->setValue(3);
+    });
+    f.Page().OnCommand(CDevList::kMuxResetCommand);
+    const std::vector<std::string> calls = env.server->CallTexts();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(callsBefore),
+                                       calls.end()),
+              (std::vector<std::string>{"SetMuxAddress(3, 2, 1)", "MuxCommand(1)", "Connect()",
+                                        "HartCmd(42)"}));
+    EXPECT_EQ(bound.MuxNode, 3);
+    EXPECT_TRUE(env.notifier.Boxes().empty());
+    bound.SubNode = 0;
+    bound.Loop = 0;
+    bound.MuxNode = 0;
 }
 
 TEST(CDevListTest, SetOptionsIsRefusedWhileAnApplicationRuns) {
