@@ -13,9 +13,12 @@
 #include <array>
 
 #include "connections/CHartConnection.h"
+#include "connections/CHartSvrConnection.h"
+#include "connections/CKvDelegateOpcDeviceUpdate.h"
 #include "connections/CKvDelegateDeviceUpdate.h"
 #include "connections/CMuxConnection.h"
 #include "connections/CreateMuxHandler.h"
+#include "connections/LauncherMuxHandler.h"
 #include "connections/MuxParameters.h"
 #include "core/BoundRowTexts.h"
 #include "core/BurstModeControl.h"
@@ -593,7 +596,17 @@ void CDevList::OnGridContextMenu(const QPoint& position) {
 // ---- connections
 
 void CDevList::CreateMuxConnection(int muxType) {
-    m_connection = CreateMuxHandler(muxType);
+    m_connection.reset();
+    kv::launcher::LauncherParameters* own = m_mainSheet ? m_mainSheet->Parameters() : nullptr;
+    m_connection = own ? kv::launcher::CreateLauncherMuxHandler(muxType, *own, m_settings)
+                       : CreateMuxHandler(muxType);
+    if (muxType == kv::launcher::kWirelessGatewayMuxType) {
+        if (const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO()) {
+            KvThrowIfFailed(server->SetHartIPMode(m_settings.udpAddress,
+                                                  static_cast<std::uint16_t>(m_settings.udpPort)),
+                            "SetHartIPMode");
+        }
+    }
     // The list shows the launcher's own names, as its list file and "Devices.ini" know them.
     m_connection->SetNameFunctions(
         {&kv::launcher::ManufacturerName, &kv::launcher::DeviceTypeName});
@@ -602,9 +615,12 @@ void CDevList::CreateMuxConnection(int muxType) {
 }
 
 void CDevList::CreateHartServerConnection() {
-    // The connection through another HART server comes with that server's transport; until
-    // then such a line has no connection to scan with.
+    // The old connection goes first: its end switches the server's HART-server mode off.
     m_connection.reset();
+    auto connection = std::make_unique<CHartSvrConnection>();
+    connection->SetOpcDeviceFoundCallback(std::make_unique<CKvDelegateOpcDeviceUpdate<CDevList>>(
+        this, &CDevList::OnOpcDeviceFound));
+    m_connection = std::move(connection);
 }
 
 void CDevList::ReleaseConnection() {
@@ -624,5 +640,19 @@ void CDevList::OnConnectionDeviceFound(int kind, int node, int subNode, int loop
          y = std::string(deviceTypeName ? deviceTypeName : ""), deviceId] {
             AddDevice(static_cast<kv::launcher::RowKind>(kind), address, t, d, m, y, deviceId);
         },
+        Qt::QueuedConnection);
+}
+
+void CDevList::OnOpcDeviceFound(const char* serverPath, const char* tag, const char* descriptor,
+                                const char* manufacturerName, const char* deviceTypeName,
+                                const char* deviceIdText) {
+    // On the scan thread: the texts are copied before the call returns. The row's address is
+    // the device's path on the other server.
+    const auto text = [](const char* t) { return std::string(t ? t : ""); };
+    QMetaObject::invokeMethod(
+        this,
+        [this, row = kv::launcher::DeviceRow{text(tag), text(descriptor), text(serverPath),
+                                             text(manufacturerName), text(deviceTypeName),
+                                             text(deviceIdText)}] { AddDeviceRow(row); },
         Qt::QueuedConnection);
 }

@@ -103,6 +103,9 @@ private:
                                  const char* tag, const char* descriptor,
                                  const char* manufacturerName, const char* deviceTypeName,
                                  std::uint32_t deviceId);
+    void OnOpcDeviceFound(const char* serverPath, const char* tag, const char* descriptor,
+                          const char* manufacturerName, const char* deviceTypeName,
+                          const char* deviceIdText);
     bool Refused(kv::launcher::GuardedCommand command);
     int Box(const std::string& text, unsigned type) const;
 

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "connections/CHartConnection.h"
+#include "connections/COpcConnection.h"
 #include "connections/MuxParameters.h"
 #include "core/LauncherSettings.h"
 #include "core/ScanErrorText.h"
@@ -147,7 +148,10 @@ void CDevStop::RunConnectionScan() {
         } catch (const CKvHartDeviceException& e) {
             ShowError(kv::launcher::DeviceExceptionText(e.GetErrorCode(), e.GetErrorMessage()));
         } catch (const KvComError& e) {
-            ShowError(kv::launcher::ServerErrorText(e.Description(), {}));
+            // A HART-server line names the server it could not reach.
+            const auto* opc = dynamic_cast<const COpcConnection*>(m_connection);
+            ShowError(kv::launcher::ServerErrorText(e.Description(),
+                                                    opc ? opc->ProgId() : std::string()));
         }
         m_found = m_connection->GetDeviceFound();
     }
