@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "LauncherUiSupport.h"
+#include "connections/CHartConnection.h"
 #include "connections/MuxParameters.h"
 #include "core/DeviceListGuards.h"
 #include "dialogs/DialogBase.h"
@@ -124,6 +125,20 @@ TEST(CDevListMuxSetupTest, OkOnAnMtlMultiplexerWritesItsSettingsAtTheChosenNode)
                                             "HartCmd(150)", "HartCmd(152)"};
     EXPECT_EQ(settings, expected);
     EXPECT_STREQ(kv::devframework::SharedMuxParameters().Tag.data(), "NODE5");
+}
+
+TEST(CDevListMuxSetupTest, TheListsConnectionsNameWithTheLaunchersTables) {
+    LauncherUiEnvironment env;
+    MuxPage f(env);
+    for (const int type : {0, 1, 2, 3}) {
+        SCOPED_TRACE(type);
+        f.Page().CreateMuxConnection(type);
+        ASSERT_NE(f.Page().Connection(), nullptr);
+        const HartNameFunctions& names = f.Page().Connection()->NameFunctions();
+        EXPECT_EQ(names.manufacturer(224), "Harrowgate");
+        EXPECT_EQ(names.deviceType(101, 205), "Pallas");
+        EXPECT_EQ(names.deviceType(224, 172), "Lancet");
+    }
 }
 
 TEST(CDevListMuxSetupTest, IsRefusedWhileAnApplicationRuns) {
