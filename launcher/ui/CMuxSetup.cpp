@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +16,8 @@
 
 #include "dialogs/DialogBase.h"
 #include "kv/platform/Notifier.h"
+#include "settings/CKvHelp.h"
+#include "ui/ExceptionBoundary.h"
 #include "ui/QtNotifier.h"
 
 namespace {
@@ -157,4 +160,13 @@ void CMuxSetup::accept() {
     }
     kv::launcher::WriteMuxSetup(m_connection, m_server, m_bound, Values());
     QDialog::accept();
+}
+
+bool CMuxSetup::event(QEvent* event) {
+    if (event->type() == QEvent::WhatsThis) {
+        kv::ui::RunGuarded("Multiplexor Setup help",
+                           [] { CKvHelp::Instance()->ShowHelp(kHelpContext); });
+        return true;
+    }
+    return QDialog::event(event);
 }

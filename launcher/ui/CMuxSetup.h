@@ -46,6 +46,10 @@ public:
 public slots:
     void accept() override;
 
+protected:
+    // The help request of the window (the "?" of the title bar) opens the dialog's topic.
+    bool event(QEvent* event) override;
+
 private:
     void Show(const kv::launcher::MuxSetupValues& values);
 

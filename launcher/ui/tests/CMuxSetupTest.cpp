@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -13,6 +15,7 @@
 #include "connections/CMuxConnection.h"
 #include "connections/MuxParameters.h"
 #include "dialogs/DialogBase.h"
+#include "settings/CKvHelp.h"
 
 namespace kv::launcher::test {
 namespace {
@@ -159,6 +162,26 @@ TEST_F(CMuxSetupTest, AFailedIdentificationShowsItsMessageAndEnds) {
         EXPECT_EQ(boxes.back().text == kWrongMuxText, c.wrongMux) << boxes.back().text;
         EXPECT_FALSE(boxes.back().text.empty());
     }
+    EXPECT_TRUE(mux.writes.empty());
+}
+
+TEST_F(CMuxSetupTest, AHelpRequestLooksForTheDialogsTopic) {
+    CMuxSetup dialog(mux, *env.server, Bound(), "Orlent ");
+    ASSERT_TRUE(dialog.OnInitDialog());
+    std::vector<std::string> opened;
+    CKvHelp::Instance()->SetOpenFunction([&opened](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    QEvent request(QEvent::WhatsThis);
+    QCoreApplication::sendEvent(&dialog, &request);
+    CKvHelp::Instance()->SetOpenFunction(kv::devframework::OpenWithDesktop);
+    // The test program has no help folder: the user is told where it was looked for, or the
+    // topic's page is opened where one exists.
+    const auto boxes = env.notifier.Boxes();
+    const bool told = !boxes.empty() &&
+                      boxes.back().text.rfind(CKvHelp::kNotFoundMessage, 0) == 0;
+    EXPECT_TRUE(told || !opened.empty());
     EXPECT_TRUE(mux.writes.empty());
 }
 
