@@ -43,7 +43,6 @@ CHartSvrConnection::~CHartSvrConnection() {
     if (m_hartIO) {
         (void)m_hartIO->SetHARTServerMode(0);
     }
-    SetProgressCallback(nullptr);
 }
 
 void CHartSvrConnection::ConnectByTag(const std::string& serverPath) {
