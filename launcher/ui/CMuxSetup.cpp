@@ -158,7 +158,11 @@ void CMuxSetup::accept() {
             return;
         }
     }
-    kv::launcher::WriteMuxSetup(m_connection, m_server, m_bound, Values());
+    // A failed server call is shown by the boundary; the dialog closes either way, as the
+    // writes before it have reached the multiplexer.
+    kv::ui::RunGuarded("Multiplexor Setup", [this] {
+        kv::launcher::WriteMuxSetup(m_connection, m_server, m_bound, Values());
+    });
     QDialog::accept();
 }
 

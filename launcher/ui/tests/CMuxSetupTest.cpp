@@ -165,6 +165,19 @@ TEST_F(CMuxSetupTest, AFailedIdentificationShowsItsMessageAndEnds) {
     EXPECT_TRUE(mux.writes.empty());
 }
 
+TEST_F(CMuxSetupTest, AFailedServerCallIsShownAndTheDialogCloses) {
+    CMuxSetup dialog(mux, *env.server, Bound(), "Orlent ");
+    ASSERT_TRUE(dialog.OnInitDialog());
+    env.server->QueueResult("MuxCommand", E_FAIL);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(env.notifier.Boxes().size(), 1u);
+    // Nothing after the failed call was sent.
+    EXPECT_TRUE(mux.writes.empty());
+    const std::vector<std::string> calls{"MuxCommand(1)"};
+    EXPECT_EQ(env.server->CallTexts(), calls);
+}
+
 TEST_F(CMuxSetupTest, AHelpRequestLooksForTheDialogsTopic) {
     CMuxSetup dialog(mux, *env.server, Bound(), "Orlent ");
     ASSERT_TRUE(dialog.OnInitDialog());
