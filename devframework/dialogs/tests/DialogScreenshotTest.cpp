@@ -23,25 +23,13 @@
 #include "kv/rc/ProgramTexts.h"
 #include "settings/ApplicationRegistry.h"
 #include "tests/DeviceTestEnvironment.h"
+#include "ui/tests/Screenshots.h"
 
 namespace kv::dialogs::test {
 namespace {
 
-QString ArtifactsDir() {
-    const QString fromEnv = qEnvironmentVariable("KV_TEST_ARTIFACTS");
-    const QString root =
-        fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../artifacts")
-                          : fromEnv;
-    return QDir::cleanPath(root + QStringLiteral("/dialogs"));
-}
-
-QImage Render(QWidget& widget, qreal ratio) {
-    QPixmap pixmap(widget.size() * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(widget.palette().color(QPalette::Window));
-    widget.render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-    return pixmap.toImage();
-}
+using kv::ui::test::ArtifactsDir;
+using kv::ui::test::Render;
 
 struct Shot {
     const char* name;
@@ -174,11 +162,12 @@ TEST_P(DialogScreenshotTest, RendersToPng) {
     EXPECT_TRUE(m_notifier.Boxes().empty()) << "the dialog opened without a complaint";
     CheckLayout(*widget);
 
-    ASSERT_TRUE(QDir().mkpath(ArtifactsDir()));
+    ASSERT_TRUE(QDir().mkpath(ArtifactsDir(QStringLiteral("dialogs"))));
     for (const qreal ratio : {1.0, 2.0}) {
-        const QString file = QStringLiteral("%1/%2@%3x.png")
-                                 .arg(ArtifactsDir(), QString::fromLatin1(shot.name))
-                                 .arg(static_cast<int>(ratio));
+        const QString file =
+            QStringLiteral("%1/%2@%3x.png")
+                .arg(ArtifactsDir(QStringLiteral("dialogs")), QString::fromLatin1(shot.name))
+                .arg(static_cast<int>(ratio));
         EXPECT_TRUE(Render(*widget, ratio).save(file)) << file.toStdString();
     }
 }

@@ -21,29 +21,16 @@
 #include "ui/LinearGauge.h"
 #include "ui/OutputBar.h"
 #include "ui/VerticalScale.h"
+#include "ui/tests/Screenshots.h"
 
 namespace kv::ui {
 namespace {
 
+using kv::ui::test::ArtifactsDir;
+using kv::ui::test::Render;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kHueTolerance = 20;
-
-QString ArtifactsDir() {
-    const QString fromEnv = qEnvironmentVariable("KV_TEST_ARTIFACTS");
-    const QString root =
-        fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../artifacts")
-                          : fromEnv;
-    return QDir::cleanPath(root + QStringLiteral("/widgets"));
-}
-
-// Renders `widget` at `ratio` device pixels per logical pixel, on the window background.
-QImage Render(QWidget& widget, qreal ratio) {
-    QPixmap pixmap(widget.size() * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(widget.palette().color(QPalette::Window));
-    widget.render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-    return pixmap.toImage();
-}
 
 QColor PixelAt(const QImage& image, const QPointF& logical, qreal ratio) {
     return image.pixelColor((logical * ratio).toPoint());
@@ -209,13 +196,14 @@ TEST_P(WidgetScreenshotTest, RendersToPng) {
     widget->show();
     QCoreApplication::processEvents();
 
-    ASSERT_TRUE(QDir().mkpath(ArtifactsDir()));
+    ASSERT_TRUE(QDir().mkpath(ArtifactsDir(QStringLiteral("widgets"))));
     for (const qreal ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
         const QImage image = Render(*widget, ratio);
-        const QString file = QStringLiteral("%1/%2@%3x.png")
-                                 .arg(ArtifactsDir(), QString::fromLatin1(shot.name))
-                                 .arg(static_cast<int>(ratio));
+        const QString file =
+            QStringLiteral("%1/%2@%3x.png")
+                .arg(ArtifactsDir(QStringLiteral("widgets")), QString::fromLatin1(shot.name))
+                .arg(static_cast<int>(ratio));
         EXPECT_TRUE(image.save(file)) << file.toStdString();
         if (shot.check) {
             shot.check(*widget, image, ratio);

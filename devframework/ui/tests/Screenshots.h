@@ -1,0 +1,31 @@
+#pragma once
+// Where the window tests put the pictures they render for people to look at, and the rendering
+// itself: <build>/artifacts/<folder> (or $KV_TEST_ARTIFACTS/<folder>).
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+namespace kv::ui::test {
+
+inline QString ArtifactsDir(const QString& folder) {
+    const QString fromEnv = qEnvironmentVariable("KV_TEST_ARTIFACTS");
+    const QString root =
+        fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../artifacts")
+                          : fromEnv;
+    return QDir::cleanPath(root + QStringLiteral("/") + folder);
+}
+
+// Renders `widget` at `ratio` device pixels per logical pixel, on the window background.
+inline QImage Render(QWidget& widget, qreal ratio) {
+    QPixmap pixmap(widget.size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(widget.palette().color(QPalette::Window));
+    widget.render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pixmap.toImage();
+}
+
+}  // namespace kv::ui::test
