@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,46 +253,84 @@ std::vector<std::string> CallTexts(const test::RecordingHartServer& server) {
     return calls;
 }
 
+// The gateway's own identity as its command 0 leaves it in the bound parameters.
+struct GatewayIdentity {
+    std::uint8_t mfgId = 0;
+    std::uint8_t deviceType = 0;
+    std::uint32_t deviceId = 0;
+};
+
 TEST_F(DeviceApplicationStarterTest, LineTrafficBeforeTheStartByLineMode) {
     struct Case {
         const char* name;
         LauncherSettings settings;
         LaunchTarget target;
         std::vector<std::string> calls;
+        std::vector<std::string> args;  // as the application received them, after the program
         bool withConnection = false;
+        std::optional<GatewayIdentity> answeringGateway{};
     };
     LaunchTarget jvp = Pallas({0, 0, 0, 4});
     jvp.deviceType = "JVP";
     LaunchTarget jvp2 = Pallas({0, 0, 0, 5});
     jvp2.deviceType = "JVP2";
+    // A sub-device row as a gateway scan lists it: the gateway's node, the sub-device's I/O card
+    // and channel, no polling address and no gateway address of its own.
+    LaunchTarget subDevice;
+    subDevice.address = {2, 1, 3, 0};
+    subDevice.manufacturer = "Harrowgate";
+    subDevice.deviceType = "Lancet";
+    subDevice.deviceId = 0x0A0B0C;
+    subDevice.serverPath = "2/1/3/0";
     const std::vector<Case> cases = {
         {"ModemIdentityThenBurstCheck", Modem(), Pallas({0, 0, 0, 2}),
-         {"SetPollingAddress(2)", "Connect()", "HartCmd(0)", "IsBurstMode()", "CloseComPort()"}},
+         {"SetPollingAddress(2)", "Connect()", "HartCmd(0)", "IsBurstMode()", "CloseComPort()"},
+         {"-l7", "-a65CD123456", "-p020201200P"}},
         {"JvpReadsItsRevisionFirst", Modem(), jvp,
          {"SetPollingAddress(4)", "Connect()", "HartCmd(0)", "SetPollingAddress(4)", "Connect()",
-          "HartCmd(0)", "IsBurstMode()", "CloseComPort()"}},
+          "HartCmd(0)", "IsBurstMode()", "CloseComPort()"},
+         {"-l7", "-a65C8123456", "-p040201200P"}},
         {"Jvp2HasNoBurstCheck", Modem(), jvp2,
-         {"SetPollingAddress(5)", "Connect()", "HartCmd(0)", "CloseComPort()"}},
+         {"SetPollingAddress(5)", "Connect()", "HartCmd(0)", "CloseComPort()"},
+         {"-l7", "-a65C9123456", "-p050201200P"}},
         {"GatewayAddressesTheDeviceBehindIt", Mux(6), Pallas({4, 5, 6, 0}),
          {"SetMuxAddress(4, 5, 0)", "SetWHCommand(0)", "Connect()", "HartCmd(0)",
           "SetWHCommand(2)", "SetAdaPassthrough(0)", "SetLongAddress(5)", "SetMuxAddress(4, 5, 6)",
-          "Connect()", "CloseComPort()"}},
+          "Connect()", "CloseComPort()"},
+         {"-l7", "-gA61000002A", "-a65CD123456", "-m04050606", "-u5094", "-w192.168.1.20"}},
+        {"GatewaySubDeviceGetsTheAnsweringGatewaysAddress", Mux(6), subDevice,
+         {"SetMuxAddress(2, 1, 0)", "SetWHCommand(0)", "Connect()", "HartCmd(0)",
+          "SetWHCommand(2)", "SetAdaPassthrough(0)", "SetLongAddress(5)", "SetMuxAddress(2, 1, 3)",
+          "Connect()", "CloseComPort()"},
+         {"-l7", "-gA69A00BEEF", "-aE0AC0A0B0C", "-m02010306", "-u5094", "-w192.168.1.20"},
+         false,
+         GatewayIdentity{0x26, 0x9A, 0x00BEEF}},
         {"HartServerSelectsByPath", HartServer(), Pallas({0, 0, 0, 0}),
-         {"ConnectByTag(\"Plant A/Tank 4\")", "Connect()", "HartCmd(0)", "CloseComPort()"}},
+         {"ConnectByTag(\"Plant A/Tank 4\")", "Connect()", "HartCmd(0)", "CloseComPort()"},
+         {"-l7", "-a65CD123456", "-hPlant A/Tank 4"}},
         {"MuxWithoutConnectionObjectCannotCheck", Mux(1), Pallas({1, 2, 3, 0}),
-         {"CloseComPort()"}},
+         {"CloseComPort()"},
+         {"-l7", "-a65CD123456", "-p000209600P", "-m01020301"}},
         {"MuxThroughConnectionObject", Mux(1), Pallas({1, 2, 3, 0}),
-         {"Connect()", "Connect()", "HartCmd(0)", "CloseComPort()"}, true},
+         {"Connect()", "Connect()", "HartCmd(0)", "CloseComPort()"},
+         {"-l7", "-a65CD123456", "-p000209600P", "-m01020301"}, true},
     };
     CHartConnection connection;
     test::ScratchFolders::Write(m_program.parent_path() / kDevicesIniFile,
                                 "[Brokmar ]\nPallas=" + m_program.string() + "\nJVP=" +
-                                    m_program.string() + "\nJVP2=" + m_program.string() + "\n");
+                                    m_program.string() + "\nJVP2=" + m_program.string() +
+                                    "\n[Harrowgate]\nLancet=" + m_program.string() + "\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_server->ClearCalls();
+        m_server->AnswerCommands(c.answeringGateway.has_value());
         LauncherSettings settings = c.settings;
         m_bound.DeviceID = c.target.deviceId;
+        if (c.answeringGateway) {
+            m_bound.MfgID = c.answeringGateway->mfgId;
+            m_bound.DeviceType = c.answeringGateway->deviceType;
+            m_bound.DeviceID = c.answeringGateway->deviceId;
+        }
         DeviceApplicationStarter starter(*m_server, settings, m_bound, m_own, m_processes,
                                          m_program.parent_path());
         starter.SetConnection(c.withConnection ? &connection : nullptr);
@@ -299,6 +338,11 @@ TEST_F(DeviceApplicationStarterTest, LineTrafficBeforeTheStartByLineMode) {
         EXPECT_EQ(CallTexts(*m_server), c.calls);
         const int hold = HoldFixture();
         ASSERT_GE(hold, 0);
+        std::string expected = m_program.parent_path().string() + "\n" + m_program.string() + "\n";
+        for (const std::string& arg : c.args) {
+            expected += arg + "\n";
+        }
+        EXPECT_EQ(test::ScratchFolders::Read(m_program.string() + ".record"), expected);
         ReleaseAndAwaitExit(hold, m_processes.Ids().back());
         std::filesystem::remove(m_program.string() + ".record");
     }

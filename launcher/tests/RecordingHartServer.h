@@ -1,13 +1,15 @@
 #pragma once
 // A HART I/O server for tests that records every call (name and its number and text arguments)
 // and answers S_OK, or the result queued for a method. Bound parameter addresses are kept, so a
-// test can check what was bound and with which size. One thread.
+// test can check what was bound and with which size. HART commands leave their control block
+// untouched (no answer) unless the test has the device answer them. One thread.
 
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvVariant.h"
 
@@ -51,6 +53,8 @@ public:
     }
     const std::vector<Binding>& Bindings() const { return m_bindings; }
     void ClearCalls() { m_calls.clear(); }
+    // True: every later HartCmd's block reports a plain answer (status 1, response code 0).
+    void AnswerCommands(bool answered) { m_answerCommands = answered; }
 
     using IKVHartIO::SetParamAddress;
     HRESULT SetParamAddress(const std::string& strParamName, void* lAddress,
@@ -161,7 +165,11 @@ public:
         return Record("SetMessageWindow",
                       {Arg(static_cast<long long>(hWnd)), Arg(static_cast<long long>(hWndMain))});
     }
-    HRESULT HartCmd(int nCmd, CmdCtrlBlock* /*cb*/) override {
+    HRESULT HartCmd(int nCmd, CmdCtrlBlock* cb) override {
+        if (m_answerCommands && cb != nullptr) {
+            cb->m_Status = 1;
+            cb->m_RspWord = 0;
+        }
         return Record("HartCmd", {Arg(static_cast<long long>(nCmd))});
     }
     HRESULT HartCmd128(int nCmd, int nParamNumber, CmdCtrlBlock* /*cb*/) override {
@@ -461,6 +469,7 @@ private:
     std::vector<ServerCall> m_calls;
     std::vector<Binding> m_bindings;
     std::map<std::string, std::deque<HRESULT>> m_results;
+    bool m_answerCommands = false;
 };
 
 }  // namespace kv::launcher::test
