@@ -29,6 +29,7 @@
 #include "kv/platform/Notifier.h"
 #include "settings/CKvHelp.h"
 #include "ui/ExceptionBoundary.h"
+#include "ui/FileDialogFilter.h"
 #include "ui/ModalRunner.h"
 #include "ui/QtNotifier.h"
 
@@ -51,18 +52,6 @@ template <class T>
 T* Named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-// A device-list filter of the form "Text|pattern|Text|pattern||" as a file dialog's filter.
-QString FileDialogFilter(std::string_view filter) {
-    const QStringList parts =
-        QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size()))
-            .split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        filters << parts[i];
-    }
-    return filters.join(QStringLiteral(";;"));
 }
 
 }  // namespace
@@ -373,7 +362,7 @@ void COptions::OnNewFile() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("dev"));
     dialog.setNameFilter(
-        FileDialogFilter(kv::launcher::LauncherText(kv::launcher::text::kDeviceListFilter)));
+        kv::ui::FileDialogFilter(kv::launcher::LauncherText(kv::launcher::text::kDeviceListFilter)));
     if (kv::ui::RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         m_filePath->setText(dialog.selectedFiles().front());
     }

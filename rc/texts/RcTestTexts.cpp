@@ -1,3 +1,13 @@
 // The test library's own text, beside the framework texts every library carries.
 
 extern "C" const char sRcTestText[] = "Text from the test library";
+
+// Trend page commands and the detached trend window's button, as the applications' libraries
+// name them.
+extern "C" const char sCL5_76[] = "Refresh";
+extern "C" const char sCL5_77[] = "Stop";
+extern "C" const char sCL5_86[] = "Open Trend Data File...";
+extern "C" const char sCL5_87[] = "Save Trend Data File...";
+extern "C" const char sCL5_28[] = "Detach Trend";
+extern "C" const char sCL5_23[] = "Help";
+extern "C" const char sTREND1[] = "Attach";

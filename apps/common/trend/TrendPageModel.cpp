@@ -1,0 +1,451 @@
+#include "trend/TrendPageModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+#include "kv/platform/Clock.h"
+#include "kv/platform/Notifier.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr float kMsToSeconds = 0.001f;
+// A sample more than this far before the last one means the tick count restarted.
+constexpr float kRestartSlack = 1.0f;
+constexpr float kChartLeftMargin = 45.0f;
+constexpr int kChartTopMargin = 50;
+constexpr float kChartRightShare = 0.7f;
+constexpr float kChartBottomShare = 0.9f;
+constexpr float kLineStepShare = 0.25f;
+constexpr float kMinYSpan = 0.1f;
+constexpr float kEqualRangeStep = 0.01f;
+constexpr float kZoomMinSpan = 0.0001f;
+constexpr int kPenWidth = 2;
+// Points are appended in this channel order; a failed allocation leaves the rest without one.
+constexpr std::array<int, kTrendChannelCount> kAppendOrder{1, 0, 2, 3, 4};
+constexpr const char* kAllocFailed = "Error: Failed to allocate memory for the object.";
+
+bool ValidChannel(int channel) {
+    return channel >= 0 && channel < kTrendChannelCount;
+}
+
+}  // namespace
+
+TrendPageModel::TrendPageModel(TrendSetup setup, std::string caption)
+    : m_setup(std::move(setup)),
+      m_caption(std::move(caption)),
+      m_historyLength(std::max(1, m_setup.options.historyLength)),
+      m_time(static_cast<std::size_t>(m_historyLength)),
+      m_age(static_cast<std::size_t>(m_historyLength)),
+      m_startTick(kv::platform::GetTickCount()),
+      m_yHigh(m_setup.options.rangeMax),
+      m_yLow(m_setup.options.rangeMin),
+      m_scrollLimit(m_timeSpan - static_cast<int>(m_window) + 1) {
+    for (auto& values : m_values) {
+        values.resize(static_cast<std::size_t>(m_historyLength));
+    }
+    ResetRangeFields();
+}
+
+TrendRect TrendPageModel::ChartRectFor(const TrendRect& c) {
+    return {static_cast<int>(static_cast<float>(c.left) + kChartLeftMargin),
+            c.top + kChartTopMargin,
+            static_cast<int>(static_cast<float>(c.left) +
+                             static_cast<float>(c.right - c.left) * kChartRightShare),
+            static_cast<int>(static_cast<float>(c.top) +
+                             static_cast<float>(c.bottom - c.top) * kChartBottomShare)};
+}
+
+void TrendPageModel::Initialize(const TrendRect& client) {
+    const TrendRect rect = ChartRectFor(client);
+    m_chart.SetPlotRect(rect.left, rect.top, rect.right, rect.bottom);
+    m_chart.SetFlags(kPageChartFlags);
+    const bool right = Options().rightAxis != RightAxisMode::Off;
+    m_chart.EnableRightAxis(right);
+    m_chart.SetAxisTitle(CTrendChart::kTimeAxis, Options().timeTitle);
+    m_chart.SetAxisTitle(CTrendChart::kLeftAxis, Options().leftTitle);
+    m_chart.SetAxisTitle(CTrendChart::kRightAxis, right ? Options().rightTitle : std::string{});
+    SetTimeAxis();
+    SetValueRange(m_wanted.min, m_wanted.max);
+    m_scrollLimit = m_timeSpan - static_cast<int>(m_window) + 1;
+    if (m_scrollPos < 0 || m_scrollPos > m_scrollLimit) {
+        m_scrollPos = m_scrollLimit;
+    }
+    UpdateOffset(false);
+    if (!m_keepRecording) {
+        m_recording = true;
+    }
+    for (int ch = 0; ch < kTrendChannelCount; ++ch) {
+        m_on[static_cast<std::size_t>(ch)] = m_setup.channels[static_cast<std::size_t>(ch)].onAtStart;
+    }
+    m_yLow = Options().rangeMin;
+    m_yHigh = Options().rangeMax;
+    m_initialized = true;
+}
+
+void TrendPageModel::Destroy() {
+    m_recording = false;
+    m_initialized = false;
+}
+
+float TrendPageModel::HistoryTime(int index) const {
+    return index >= 0 && index < m_historyLength ? m_time[static_cast<std::size_t>(index)] : 0.0f;
+}
+
+float TrendPageModel::HistoryValue(int channel, int index) const {
+    if (!ValidChannel(channel) || index < 0 || index >= m_historyLength) {
+        return 0.0f;
+    }
+    return m_values[static_cast<std::size_t>(channel)][static_cast<std::size_t>(index)];
+}
+
+float TrendPageModel::HistoryAge(int index) const {
+    return index >= 0 && index < m_historyLength ? m_age[static_cast<std::size_t>(index)] : 0.0f;
+}
+
+const std::vector<CFloatPT>& TrendPageModel::Points(int channel) const {
+    static const std::vector<CFloatPT> kNone;
+    return ValidChannel(channel) ? m_points[static_cast<std::size_t>(channel)] : kNone;
+}
+
+bool TrendPageModel::HasPoints() const {
+    return std::any_of(m_points.begin(), m_points.end(),
+                       [](const auto& points) { return !points.empty(); });
+}
+
+void TrendPageModel::ClearAllPoints() {
+    for (auto& points : m_points) {
+        std::vector<CFloatPT>().swap(points);
+    }
+}
+
+void TrendPageModel::ShiftHistory() {
+    auto shift = [](std::vector<float>& v) { std::move(v.begin() + 1, v.end(), v.begin()); };
+    shift(m_time);
+    shift(m_age);
+    for (auto& values : m_values) {
+        shift(values);
+    }
+    m_newest = m_historyLength - 2;
+}
+
+void TrendPageModel::AddSamples() {
+    if (!m_recording) {
+        return;
+    }
+    if (m_newest >= m_historyLength - 1) {
+        ShiftHistory();
+    }
+    ++m_newest;
+    const std::uint32_t elapsed = kv::platform::GetTickCount() - m_startTick;
+    const float time = static_cast<float>(elapsed) * kMsToSeconds;
+    const auto newest = static_cast<std::size_t>(m_newest);
+    m_time[newest] = time;
+    for (std::size_t i = 0; i < newest; ++i) {
+        m_age[i] = time - m_time[i];
+    }
+    m_age[newest] = 0.0f;
+    if (time < m_lastSampleTime - kRestartSlack) {
+        for (auto& points : m_points) {
+            for (CFloatPT& point : points) {
+                point.x += Options().restartShift;
+            }
+        }
+    }
+    m_lastSampleTime = time;
+    AppendSamplePoints(time);
+    if (m_initialized) {
+        UpdateOffset(true);
+    }
+}
+
+// Reads each channel's value and appends its point, in the append order.
+void TrendPageModel::AppendSamplePoints(float time) {
+    const auto newest = static_cast<std::size_t>(m_newest);
+    for (int ch : kAppendOrder) {
+        const auto c = static_cast<std::size_t>(ch);
+        try {
+            const auto& source = m_setup.channels[c].value;
+            const float value = source ? source() : 0.0f;
+            m_values[c][newest] = value;
+            m_points[c].emplace_back(time, value, 0);
+        } catch (const std::bad_alloc&) {
+            kv::platform::GetNotifier().MessageBox(kAllocFailed, m_caption, MB_OK | MB_ICONERROR);
+            m_recording = false;
+            return;
+        }
+    }
+}
+
+void TrendPageModel::ClearDisplayState() {
+    ClearAllPoints();
+    m_chartCaption.clear();
+    m_lastSampleTime = 0.0f;
+    m_visible.fill(VisibleRange{});
+}
+
+void TrendPageModel::Refresh() {
+    m_newest = -1;
+    m_recording = true;
+    ClearDisplayState();
+    m_yHigh = Options().rangeMax;
+    m_yLow = Options().rangeMin;
+}
+
+bool TrendPageModel::ChannelOn(int channel) const {
+    return ValidChannel(channel) && m_on[static_cast<std::size_t>(channel)];
+}
+
+void TrendPageModel::SetChannelOn(int channel, bool on) {
+    if (ValidChannel(channel)) {
+        m_on[static_cast<std::size_t>(channel)] = on;
+    }
+}
+
+void TrendPageModel::SetTimeAxis() {
+    m_chart.NiceScale(CTrendChart::kTimeAxis, -m_window, 0.0f);
+    const AxisRange nice = m_chart.GetAxisRange(CTrendChart::kTimeAxis);
+    m_chart.SetAxisRange(CTrendChart::kTimeAxis, -m_window, 0.0f, nice.gridStep, nice.labelStep);
+}
+
+void TrendPageModel::ResetRangeFields() {
+    m_wanted = m_right = m_rounded = {Options().rangeMin, Options().rangeMax};
+}
+
+void TrendPageModel::SetValueRange(float low, float high) {
+    if (high <= low) {
+        if (low >= Options().topLow) {
+            low = Options().topLow;
+            high = Options().rangeMax;
+        } else {
+            high = low + kEqualRangeStep;
+        }
+    }
+    const float roundedSpan = m_rounded.max - m_rounded.min;
+    const float ratio = roundedSpan != 0.0f ? (m_right.max - m_right.min) / roundedSpan : 1.0f;
+    m_wanted = {low, high};
+    m_chart.NiceScale(CTrendChart::kLeftAxis, low, high);
+    const AxisRange left = m_chart.GetAxisRange(CTrendChart::kLeftAxis);
+    m_chart.SetAxisRange(CTrendChart::kLeftAxis, left.min, left.max, left.gridStep,
+                         left.labelStep);
+    m_rounded = {left.min, left.max};
+    if (Options().rightAxis != RightAxisMode::Ratio) {
+        return;
+    }
+    m_right = {left.min * ratio, left.max * ratio};
+    m_chart.SetAxisRange(CTrendChart::kRightAxis, m_right.min, m_right.max, left.gridStep,
+                         left.labelStep);
+    m_chart.ScaleRightAxis();
+}
+
+void TrendPageModel::SetYValues(float low, float high) {
+    m_yLow = low;
+    m_yHigh = high;
+}
+
+void TrendPageModel::CommitYHigh(float value) {
+    m_yHigh = value;
+    if (m_yHigh > Options().entryMax || m_yHigh < Options().entryMin) {
+        m_yHigh = Options().highFallback;
+    }
+    if (m_yHigh - m_yLow < kMinYSpan) {
+        m_yLow = m_yHigh - kMinYSpan;
+    }
+    SetValueRange(m_yLow, m_yHigh);
+}
+
+void TrendPageModel::CommitYLow(float value) {
+    m_yLow = value;
+    if (m_yLow < Options().entryMin || m_yLow > Options().entryMax) {
+        m_yLow = Options().lowFallback;
+    }
+    if (m_yHigh - m_yLow < kMinYSpan) {
+        m_yHigh = m_yLow + kMinYSpan;
+    }
+    SetValueRange(m_yLow, m_yHigh);
+}
+
+bool TrendPageModel::ZoomToRows(int top, int bottom) {
+    if (top == bottom) {
+        return false;
+    }
+    const float high = m_chart.PixelToValue(std::min(top, bottom));
+    const float low = m_chart.PixelToValue(std::max(top, bottom));
+    if (std::fabs(high - low) <= kZoomMinSpan) {
+        return false;
+    }
+    SetValueRange(low, high);
+    m_yLow = low;
+    m_yHigh = high;
+    return true;
+}
+
+void TrendPageModel::ResetRanges(bool resetEdits) {
+    if (resetEdits) {
+        m_yHigh = Options().rangeMax;
+        m_yLow = Options().rangeMin;
+    }
+    ResetRangeFields();
+    SetValueRange(Options().rangeMin, Options().rangeMax);
+    m_appliedUnitCode = 0;
+    UpdateUnits();
+}
+
+void TrendPageModel::UpdateUnits() {
+    if (!m_initialized || m_unitCode == m_appliedUnitCode) {
+        return;
+    }
+    m_appliedUnitCode = m_unitCode;
+    m_yHigh = Options().rangeMax;
+    m_yLow = Options().rangeMin;
+    m_right = {Options().rangeMin, Options().rangeMax};
+    SetValueRange(m_wanted.min, m_wanted.max);
+}
+
+int TrendPageModel::LineStep() const {
+    return static_cast<int>(m_window * kLineStepShare);
+}
+
+void TrendPageModel::Scroll(TrendScroll action, int trackPosition) {
+    const int page = static_cast<int>(m_window);
+    int pos = m_scrollPos;
+    switch (action) {
+        case TrendScroll::LineLeft:
+            pos -= LineStep();
+            break;
+        case TrendScroll::LineRight:
+            pos += LineStep();
+            break;
+        case TrendScroll::PageLeft:
+            pos -= page;
+            break;
+        case TrendScroll::PageRight:
+            pos += page;
+            break;
+        case TrendScroll::Thumb:
+            pos = trackPosition;
+            break;
+        case TrendScroll::Home:
+            pos = 0;
+            break;
+        case TrendScroll::End:
+            pos = m_scrollLimit;
+            break;
+    }
+    m_scrollPos = std::clamp(pos, 0, m_scrollLimit);
+    UpdateOffset(false);
+}
+
+void TrendPageModel::ResetScrollRange() {
+    m_scrollLimit = m_timeSpan - static_cast<int>(m_window) + 1;
+    m_scrollPos = m_scrollLimit;
+    UpdateOffset(true);
+    m_yLow = m_wanted.min;
+    m_yHigh = m_wanted.max;
+}
+
+void TrendPageModel::UpdateOffset(bool trim) {
+    const int pos = m_scrollPos < 0 ? m_scrollLimit : m_scrollPos;
+    m_timeOffset = static_cast<float>(m_scrollLimit - pos) - m_lastSampleTime;
+    const float oldest = static_cast<float>(m_scrollLimit) + m_window;
+    for (std::size_t ch = 0; ch < m_points.size(); ++ch) {
+        auto& points = m_points[ch];
+        if (trim) {
+            const auto keep = std::find_if(points.begin(), points.end(), [&](const CFloatPT& p) {
+                return m_lastSampleTime - p.x <= oldest;
+            });
+            points.erase(points.begin(), keep);
+        }
+        VisibleRange range;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const float shown = points[i].x + m_timeOffset;
+            if (range.first < 0 && shown >= -m_window) {
+                range.first = static_cast<int>(i);
+            }
+            if (shown > 0.0f) {
+                range.last = static_cast<int>(i) - 1;
+                break;
+            }
+        }
+        m_visible[ch] = range;
+    }
+}
+
+VisibleRange TrendPageModel::Visible(int channel) const {
+    return ValidChannel(channel) ? m_visible[static_cast<std::size_t>(channel)] : VisibleRange{};
+}
+
+std::string TrendPageModel::AgeText(const std::function<int(const std::string&)>& measure,
+                                    int width) const {
+    const int age = m_scrollLimit - (m_scrollPos < 0 ? m_scrollLimit : m_scrollPos);
+    const int hours = age / 3600;
+    const int minutes = (age / 60) % 60;
+    const int seconds = age % 60;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  hours < 2 ? "( Age:  %d hour, " : "( Age:  %d hours, ", hours);
+    std::string longForm = text;
+    std::snprintf(text, sizeof text, minutes < 2 ? "%d minute and " : "%d minutes and ", minutes);
+    longForm += text;
+    std::snprintf(text, sizeof text,
+                  seconds < 2 ? "%d second ) ->|" : "%d seconds ) ->|", seconds);
+    longForm += text;
+    if (!measure || measure(longForm) <= width) {
+        return longForm;
+    }
+    std::snprintf(text, sizeof text, "(Age: %dh, %dm, %ds)->|", hours, minutes, seconds);
+    return text;
+}
+
+void TrendPageModel::CopyFrom(TrendPageModel& source) {
+    if (source.m_newest < 0) {
+        m_newest = -1;
+        m_startTick = kv::platform::GetTickCount();
+    } else {
+        m_newest = source.m_newest;
+        m_time = source.m_time;
+        m_age = source.m_age;
+        m_values = source.m_values;
+        m_startTick = source.m_startTick;
+    }
+    // The points move whether or not live samples exist: a loaded history has points but no
+    // samples, and it must follow the page too.
+    for (std::size_t ch = 0; ch < m_points.size(); ++ch) {
+        m_points[ch] = std::move(source.m_points[ch]);
+        source.m_points[ch].clear();
+    }
+    m_recording = source.m_recording;
+    m_loaded = source.m_loaded;
+    m_on = source.m_on;
+    m_visible = source.m_visible;
+    m_timeOffset = source.m_timeOffset;
+    m_chartCaption = source.m_chartCaption;
+    m_scrollPos = source.m_scrollPos;
+    m_window = source.m_window;
+    m_timeSpan = source.m_timeSpan;
+    m_lastSampleTime = source.m_lastSampleTime;
+    m_appliedUnitCode = 0;
+    if (Options().resetRangesOnCopy) {
+        ResetRangeFields();
+    }
+}
+
+void TrendPageModel::Paint(TrendPainter& dc) const {
+    m_chart.DrawGrid(dc);
+    const int drawn = std::min(Options().drawnChannels, kTrendChannelCount);
+    for (int ch = 0; ch < drawn; ++ch) {
+        const auto c = static_cast<std::size_t>(ch);
+        if (!m_on[c] || m_points[c].empty()) {
+            continue;
+        }
+        dc.SetPen(m_setup.channels[c].penColor, kPenWidth);
+        m_chart.DrawSeries(dc, m_points[c], m_visible[c].first, m_visible[c].last, m_timeOffset,
+                           m_chartCaption, false);
+    }
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,68 @@
+#pragma once
+// What an application tells the trend classes about its trend: the five channels (caption,
+// check-box id, pen, shown and on at start, where the value comes from) and the points where its
+// trend differs (history length, value range and its limits, right axis, titles, help context).
+// Filled once by the application's main sheet; read on the UI thread.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kv::appkit {
+
+constexpr int kTrendChannelCount = 5;
+
+struct TrendChannel {
+    std::string caption;
+    int controlId = 0;
+    std::uint32_t penColor = 0;  // COLORREF 0x00BBGGRR; the pen is solid, 2 pixels wide
+    bool shown = false;
+    bool onAtStart = false;
+    // The value sampled at each AddSamples; an empty source samples 0.
+    std::function<float()> value;
+};
+
+enum class RightAxisMode {
+    Off,    // no right axis
+    Ratio,  // the right range follows the left range by the ratio of the two at each change
+};
+
+struct TrendOptions {
+    int historyLength = 302;
+    // Start, Refresh and every reset put the value range and the Y edits here.
+    float rangeMin = 0.0f;
+    float rangeMax = 24.0f;
+    // A range whose high is not above its low becomes (topLow, rangeMax) from topLow on.
+    float topLow = 23.99f;
+    // Y entries outside [entryMin, entryMax] fall back to highFallback / lowFallback.
+    float entryMin = -100.0f;
+    float entryMax = 200.0f;
+    float highFallback = 100.0f;
+    float lowFallback = 0.0f;
+    RightAxisMode rightAxis = RightAxisMode::Ratio;
+    std::string timeTitle = "Time (sec.)";
+    std::string leftTitle = "     (mA)";
+    std::string rightTitle = "     (V)";
+    std::string yLowLabel = "Y Low (mA/V)";
+    std::string yHighLabel = "Y High (mA/V)";
+    // Channels drawn, from channel 1 (channel 5 is recorded and filed only).
+    int drawnChannels = 4;
+    // A restarted time base moves the old points this far into the past (the float with the
+    // bits 0xCA1374BC).
+    float restartShift = -2415919.0f;
+    // After CopyFrom the value ranges go back to [rangeMin, rangeMax].
+    bool resetRangesOnCopy = true;
+    int detachedHelpContext = 25;
+};
+
+struct TrendSetup {
+    std::array<TrendChannel, kTrendChannelCount> channels;
+    TrendOptions options;
+    // The product name of the hidden label 1179.
+    std::string productLabel = "Pallas";
+    // The device tag for label 1009.
+    std::function<std::string()> tag;
+};
+
+}  // namespace kv::appkit

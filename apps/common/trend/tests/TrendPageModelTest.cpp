@@ -1,0 +1,341 @@
+#include "trend/TrendPageModel.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <memory>
+
+#include "RecordingPainter.h"
+#include "TrendTestSupport.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+
+namespace kv::appkit {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr TrendRect kClient{0, 0, 750, 420};
+
+class TrendPageModelTest : public ::testing::Test {
+protected:
+    TrendPageModelTest()
+        : scoped(clock),
+          sources(std::make_shared<test::FakeSources>()),
+          page(test::PallasLikeSetup(sources), "Orlent Pallas") {}
+
+    void Sample(std::chrono::milliseconds after) {
+        clock.Advance(after);
+        page.AddSamples();
+    }
+
+    kv::platform::FakeTimeSource clock;
+    kv::platform::ScopedTimeSource scoped;
+    kv::platform::ScriptedNotifier notifier;
+    std::shared_ptr<test::FakeSources> sources;
+    TrendPageModel page;
+};
+
+TEST_F(TrendPageModelTest, NothingIsSampledBeforeRecordingStarts) {
+    Sample(1s);
+    EXPECT_EQ(page.NewestIndex(), -1);
+    EXPECT_FALSE(page.HasPoints());
+}
+
+TEST_F(TrendPageModelTest, HistoryKeeps302SamplesAndPointsUpToTheScrollReach) {
+    page.Initialize(kClient);
+    for (int i = 0; i < 400; ++i) {
+        Sample(30s);
+    }
+    EXPECT_EQ(page.NewestIndex(), 301);
+    EXPECT_FLOAT_EQ(page.HistoryTime(301), 12000.0f);
+    EXPECT_FLOAT_EQ(page.HistoryTime(0), 2970.0f);
+    EXPECT_FLOAT_EQ(page.HistoryAge(0), 12000.0f - 2970.0f);
+    EXPECT_FLOAT_EQ(page.HistoryValue(0, 301), 4.0f);
+    EXPECT_FLOAT_EQ(page.HistoryValue(1, 0), 12.0f);
+    EXPECT_EQ(page.ScrollLimit(), 10501);
+    // Points no older than 10501 + 300 s stay: 1200 s is 10800 s old, 1170 s is 10830 s old.
+    for (int ch = 0; ch < kTrendChannelCount; ++ch) {
+        SCOPED_TRACE(ch);
+        ASSERT_EQ(page.Points(ch).size(), 361u);
+        EXPECT_FLOAT_EQ(page.Points(ch).front().x, 1200.0f);
+        // Times are milliseconds times 0.001 in single precision.
+        EXPECT_EQ(page.Points(ch).back(),
+                  (CFloatPT{12000000.0f * 0.001f, sources->values[static_cast<std::size_t>(ch)], 0}));
+    }
+}
+
+TEST_F(TrendPageModelTest, ARestartedTickMovesOldPointsFarIntoThePast) {
+    page.SetRecording(true);  // no dialog: nothing is trimmed, so the moved point stays visible
+    Sample(10s);
+    // The 32-bit tick wraps: the next sample is 5 s after the start again.
+    Sample(std::chrono::milliseconds{(std::int64_t{1} << 32) - 5000});
+    const float shift = std::bit_cast<float>(std::uint32_t{0xCA1374BC});
+    EXPECT_FLOAT_EQ(shift, -2415919.0f);
+    ASSERT_EQ(page.Points(0).size(), 2u);
+    EXPECT_FLOAT_EQ(page.Points(0)[0].x, 10.0f + shift);
+    EXPECT_FLOAT_EQ(page.Points(0)[1].x, 5.0f);
+    EXPECT_FLOAT_EQ(page.LastSampleTime(), 5.0f);
+}
+
+TEST_F(TrendPageModelTest, ASmallStepBackDoesNotMoveThePoints) {
+    page.SetRecording(true);
+    Sample(10s);
+    Sample(std::chrono::milliseconds{(std::int64_t{1} << 32) - 900});  // 0.9 s earlier
+    EXPECT_FLOAT_EQ(page.Points(0)[0].x, 10.0f);
+}
+
+TEST_F(TrendPageModelTest, ChannelsAreSampledAndAppendedInTheOrder21345) {
+    page.Initialize(kClient);
+    Sample(1s);
+    EXPECT_EQ(sources->reads, (std::vector<int>{2, 1, 3, 4, 5}));
+}
+
+TEST_F(TrendPageModelTest, AFailedAllocationStopsRecordingAndLeavesTheRestWithoutAPoint) {
+    page.Initialize(kClient);
+    sources->throwOn = 3;
+    Sample(1s);
+    EXPECT_EQ(page.Points(1).size(), 1u);
+    EXPECT_EQ(page.Points(0).size(), 1u);
+    EXPECT_TRUE(page.Points(2).empty());
+    EXPECT_TRUE(page.Points(3).empty());
+    EXPECT_TRUE(page.Points(4).empty());
+    EXPECT_FALSE(page.IsRecording());
+    ASSERT_EQ(notifier.Boxes().size(), 1u);
+    EXPECT_EQ(notifier.Boxes()[0].text, "Error: Failed to allocate memory for the object.");
+    EXPECT_EQ(notifier.Boxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(notifier.Boxes()[0].caption, "Orlent Pallas");
+}
+
+TEST_F(TrendPageModelTest, SetValueRangeWidensEmptyRanges) {
+    struct Case {
+        const char* name;
+        float low, high, wantLow, wantHigh;
+    };
+    const std::vector<Case> cases{{"24 and 24", 24.0f, 24.0f, 23.99f, 24.0f},
+                                  {"30 and 2", 30.0f, 2.0f, 23.99f, 24.0f},
+                                  {"3 and 3", 3.0f, 3.0f, 3.0f, 3.01f},
+                                  {"2 to 10", 2.0f, 10.0f, 2.0f, 10.0f}};
+    page.Initialize(kClient);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.SetValueRange(c.low, c.high);
+        EXPECT_FLOAT_EQ(page.WantedRange().min, c.wantLow);
+        EXPECT_FLOAT_EQ(page.WantedRange().max, c.wantHigh);
+        const AxisRange left = page.Chart().GetAxisRange(CTrendChart::kLeftAxis);
+        EXPECT_LE(left.min, c.wantLow + 1e-5f);
+        EXPECT_GE(left.max, c.wantHigh - 1e-5f);
+    }
+}
+
+TEST_F(TrendPageModelTest, RightAxisFollowsTheLeftByTheirRatio) {
+    page.Initialize(kClient);
+    EXPECT_EQ(page.RightRange(), (ValueRange{0.0f, 24.0f}));
+    page.SetValueRange(0.0f, 12.0f);  // ratio 1: the right axis shows the same numbers
+    EXPECT_EQ(page.RightRange(), (ValueRange{0.0f, 12.0f}));
+    const AxisRange left = page.Chart().GetAxisRange(CTrendChart::kLeftAxis);
+    const AxisRange right = page.Chart().GetAxisRange(CTrendChart::kRightAxis);
+    EXPECT_FLOAT_EQ(right.labelStep, left.labelStep);
+}
+
+TEST_F(TrendPageModelTest, YEntriesAreCorrected) {
+    struct Case {
+        const char* name;
+        bool high;  // which entry is committed
+        float before_low, before_high, entry, wantLow, wantHigh;
+    };
+    const std::vector<Case> cases{
+        {"Y High 250", true, 0.0f, 24.0f, 250.0f, 0.0f, 100.0f},
+        {"Y High -150", true, 0.0f, 24.0f, -150.0f, 0.0f, 100.0f},
+        {"Y High 5 with Y Low 5", true, 5.0f, 24.0f, 5.0f, 4.9f, 5.0f},
+        {"Y High 12", true, 0.0f, 24.0f, 12.0f, 0.0f, 12.0f},
+        {"Y Low -150", false, 0.0f, 24.0f, -150.0f, 0.0f, 24.0f},
+        {"Y Low 30", false, 0.0f, 24.0f, 30.0f, 30.0f, 30.1f},
+        {"Y Low 250", false, 0.0f, 24.0f, 250.0f, 0.0f, 24.0f},
+    };
+    page.Initialize(kClient);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.SetYValues(c.before_low, c.before_high);
+        c.high ? page.CommitYHigh(c.entry) : page.CommitYLow(c.entry);
+        EXPECT_FLOAT_EQ(page.YLow(), c.wantLow);
+        EXPECT_FLOAT_EQ(page.YHigh(), c.wantHigh);
+        EXPECT_FLOAT_EQ(page.WantedRange().min, c.wantLow);
+        EXPECT_FLOAT_EQ(page.WantedRange().max, c.wantHigh);
+    }
+}
+
+TEST_F(TrendPageModelTest, AgeTextOfTheShownEnd) {
+    struct Case {
+        const char* name;
+        int age;
+        int width;
+        const char* want;
+    };
+    const std::vector<Case> cases{
+        {"75 s, fits", 75, 1000, "( Age:  0 hour, 1 minute and 15 seconds ) ->|"},
+        {"75 s, too wide", 75, 100, "(Age: 0h, 1m, 15s)->|"},
+        {"1 s", 1, 1000, "( Age:  0 hour, 0 minute and 1 second ) ->|"},
+        {"2 s", 2, 1000, "( Age:  0 hour, 0 minute and 2 seconds ) ->|"},
+        {"3600 s", 3600, 1000, "( Age:  1 hour, 0 minute and 0 second ) ->|"},
+        {"7322 s", 7322, 1000, "( Age:  2 hours, 2 minutes and 2 seconds ) ->|"},
+        {"newest end", 0, 1000, "( Age:  0 hour, 0 minute and 0 second ) ->|"},
+    };
+    page.Initialize(kClient);
+    const auto measure = [](const std::string& text) { return static_cast<int>(text.size()) * 7; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.Scroll(TrendScroll::Thumb, page.ScrollLimit() - c.age);
+        EXPECT_EQ(page.AgeText(measure, c.width), c.want);
+    }
+    page.Scroll(TrendScroll::End);
+    page.Scroll(TrendScroll::LineLeft);
+    EXPECT_EQ(page.AgeText(measure, 1000), "( Age:  0 hour, 1 minute and 15 seconds ) ->|");
+}
+
+TEST_F(TrendPageModelTest, ScrollStepsAreClampedToTheLimit) {
+    struct Case {
+        const char* name;
+        TrendScroll action;
+        int track;
+        int want;
+    };
+    page.Initialize(kClient);
+    EXPECT_EQ(page.ScrollPosition(), 10501);
+    const std::vector<Case> cases{{"line left", TrendScroll::LineLeft, 0, 10426},
+                                  {"page left", TrendScroll::PageLeft, 0, 10126},
+                                  {"line right", TrendScroll::LineRight, 0, 10201},
+                                  {"page right", TrendScroll::PageRight, 0, 10501},
+                                  {"line right at the end", TrendScroll::LineRight, 0, 10501},
+                                  {"thumb", TrendScroll::Thumb, 400, 400},
+                                  {"page left near 0", TrendScroll::PageLeft, 0, 100},
+                                  {"page left at 0", TrendScroll::PageLeft, 0, 0},
+                                  {"thumb beyond", TrendScroll::Thumb, 20000, 10501},
+                                  {"home", TrendScroll::Home, 0, 0},
+                                  {"end", TrendScroll::End, 0, 10501}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.Scroll(c.action, c.track);
+        EXPECT_EQ(page.ScrollPosition(), c.want);
+    }
+    EXPECT_EQ(page.LineStep(), 75);
+}
+
+TEST_F(TrendPageModelTest, ScrollingChoosesTheVisiblePoints) {
+    page.Initialize(kClient);
+    for (int i = 0; i < 10; ++i) {
+        Sample(60s);  // 60 ... 600 s
+    }
+    EXPECT_FLOAT_EQ(page.TimeOffset(), -600.0f);
+    EXPECT_EQ(page.Visible(0), (VisibleRange{4, -1}));  // 300 s is the oldest shown
+    page.Scroll(TrendScroll::LineLeft);
+    EXPECT_FLOAT_EQ(page.TimeOffset(), -525.0f);
+    EXPECT_EQ(page.Visible(0), (VisibleRange{3, 7}));  // 240 ... 480 s
+}
+
+TEST_F(TrendPageModelTest, RightClickResetsAxesAndEditsDoubleClickOnlyTheAxes) {
+    page.Initialize(kClient);
+    for (bool resetEdits : {true, false}) {
+        SCOPED_TRACE(resetEdits ? "right click" : "double click");
+        page.SetValueRange(5.0f, 10.0f);
+        page.SetYValues(5.0f, 10.0f);
+        page.ResetRanges(resetEdits);
+        EXPECT_EQ(page.WantedRange(), (ValueRange{0.0f, 24.0f}));
+        EXPECT_EQ(page.RoundedRange(), (ValueRange{0.0f, 24.0f}));
+        EXPECT_EQ(page.RightRange(), (ValueRange{0.0f, 24.0f}));
+        EXPECT_FLOAT_EQ(page.YLow(), resetEdits ? 0.0f : 5.0f);
+        EXPECT_FLOAT_EQ(page.YHigh(), resetEdits ? 24.0f : 10.0f);
+    }
+}
+
+TEST_F(TrendPageModelTest, ANewPressureUnitResetsTheValueAxes) {
+    page.Initialize(kClient);
+    page.SetYValues(2.0f, 8.0f);
+    page.UpdateUnits();  // same code: nothing changes
+    EXPECT_FLOAT_EQ(page.YHigh(), 8.0f);
+    page.SetPressureUnits(7);
+    page.UpdateUnits();
+    EXPECT_FLOAT_EQ(page.YLow(), 0.0f);
+    EXPECT_FLOAT_EQ(page.YHigh(), 24.0f);
+}
+
+TEST_F(TrendPageModelTest, ARubberBandZoomsToItsRows) {
+    page.Initialize(kClient);
+    const TrendRect rect = page.Chart().GetPlotRect();
+    EXPECT_EQ(rect, (TrendRect{45, 50, 525, 378}));
+    EXPECT_FALSE(page.ZoomToRows(200, 200));
+    ASSERT_TRUE(page.ZoomToRows(300, 100));
+    EXPECT_NEAR(page.YHigh(), (100.0f - 378.0f) / (-328.0f / 24.0f), 1e-3);
+    EXPECT_NEAR(page.YLow(), (300.0f - 378.0f) / (-328.0f / 24.0f), 1e-3);
+    EXPECT_FLOAT_EQ(page.WantedRange().max, page.YHigh());
+    EXPECT_GE(page.Chart().GetAxisRange(CTrendChart::kLeftAxis).max, page.YHigh());
+}
+
+TEST_F(TrendPageModelTest, RefreshAndStop) {
+    page.Initialize(kClient);
+    Sample(1s);
+    page.SetYValues(3.0f, 9.0f);
+    page.Stop();
+    Sample(1s);
+    EXPECT_EQ(page.Points(0).size(), 1u) << "stopped: no sample";
+    page.Refresh();
+    EXPECT_EQ(page.NewestIndex(), -1);
+    EXPECT_FALSE(page.HasPoints());
+    EXPECT_TRUE(page.IsRecording());
+    EXPECT_FLOAT_EQ(page.LastSampleTime(), 0.0f);
+    EXPECT_FLOAT_EQ(page.YLow(), 0.0f);
+    EXPECT_FLOAT_EQ(page.YHigh(), 24.0f);
+}
+
+TEST_F(TrendPageModelTest, CopyFromMovesThePointsAndLeavesTheSourceEmpty) {
+    page.Initialize(kClient);
+    for (int i = 0; i < 5; ++i) {
+        Sample(2s);
+    }
+    page.SetValueRange(2.0f, 6.0f);
+    TrendPageModel other(test::PallasLikeSetup(sources), "Orlent Pallas");
+    other.CopyFrom(page);
+    EXPECT_FALSE(page.HasPoints());
+    EXPECT_EQ(other.Points(0).size(), 5u);
+    EXPECT_EQ(other.NewestIndex(), 4);
+    EXPECT_FLOAT_EQ(other.HistoryTime(4), 10.0f);
+    EXPECT_EQ(other.StartTick(), page.StartTick());
+    EXPECT_TRUE(other.IsRecording());
+    EXPECT_TRUE(other.ChannelOn(0));
+    EXPECT_FALSE(other.ChannelOn(2));
+    EXPECT_FLOAT_EQ(other.LastSampleTime(), 10.0f);
+    EXPECT_EQ(other.WantedRange(), (ValueRange{0.0f, 24.0f}));
+    other.SetRecording(true);
+    clock.Advance(2s);
+    other.AddSamples();
+    EXPECT_FLOAT_EQ(other.Points(0).back().x, 12.0f) << "the copied start tick goes on";
+}
+
+TEST_F(TrendPageModelTest, CopyFromAnEmptyPageRestartsTheTimeBase) {
+    clock.Advance(5s);
+    TrendPageModel other(test::PallasLikeSetup(sources), "Orlent Pallas");
+    clock.Advance(5s);
+    page.CopyFrom(other);
+    EXPECT_EQ(page.NewestIndex(), -1);
+    EXPECT_EQ(page.StartTick(), kv::platform::GetTickCount());
+}
+
+TEST_F(TrendPageModelTest, PaintDrawsTheGridThenTheChannelsThatAreOn) {
+    page.Initialize(kClient);
+    Sample(1s);
+    Sample(1s);
+    test::RecordingPainter dc;
+    page.Paint(dc);
+    std::vector<std::uint32_t> pens;
+    for (const auto& call : dc.Of(test::PaintCall::Kind::Pen)) {
+        if (call.width == 2) {
+            pens.push_back(call.color);
+        }
+    }
+    EXPECT_EQ(pens, (std::vector<std::uint32_t>{0xFF0000, 0x000000}));
+    EXPECT_NE(dc.TextAt("Time (sec.)").x, -1);
+}
+
+}  // namespace
+}  // namespace kv::appkit
