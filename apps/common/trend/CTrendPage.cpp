@@ -48,17 +48,17 @@ constexpr double kScaleLow = -5.0;
 constexpr double kScaleHigh = 160.0;
 
 struct MenuEntry {
-    int id;  // 0: separator
+    int TrendCommandIds::*id;  // null: separator
     const char* symbol;
 };
-constexpr std::array<MenuEntry, 8> kToolsMenu{{{kCmdTrendRefresh, "sCL5_76"},
-                                               {kCmdTrendStop, "sCL5_77"},
-                                               {0, nullptr},
-                                               {kCmdOpenTrendFile, "sCL5_86"},
-                                               {kCmdSaveTrendFile, "sCL5_87"},
-                                               {0, nullptr},
-                                               {kCmdDetachTrend, "sCL5_28"},
-                                               {kCmdTrendHelp, "sCL5_23"}}};
+constexpr std::array<MenuEntry, 8> kToolsMenu{{{&TrendCommandIds::refresh, "sCL5_76"},
+                                               {&TrendCommandIds::stop, "sCL5_77"},
+                                               {nullptr, nullptr},
+                                               {&TrendCommandIds::open, "sCL5_86"},
+                                               {&TrendCommandIds::save, "sCL5_87"},
+                                               {nullptr, nullptr},
+                                               {&TrendCommandIds::detach, "sCL5_28"},
+                                               {&TrendCommandIds::help, "sCL5_23"}}};
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -158,7 +158,14 @@ QWidget* CTrendPage::BuildSidePanel() {
     m_scale = new kv::ui::HorizontalScale(side);
     m_scale->setObjectName(Id("scale", kScaleId));
     m_scale->SetCaption(tr("Position Setpoint"));
-    m_scale->hide();
+    if (m_model.Setup().setpointChanged) {
+        connect(m_scale, &kv::ui::LinearControl::PointerReleased, this,
+                kv::ui::Guarded("setpoint scale", [this](int /*index*/, double value) {
+                    m_model.Setup().setpointChanged(static_cast<float>(value));
+                }));
+    } else {
+        m_scale->hide();
+    }
     column->addWidget(m_scale);
     column->addStretch(1);
     auto* capture = new QPushButton(tr("Capture to Clipboard"), side);
@@ -172,18 +179,19 @@ QWidget* CTrendPage::BuildSidePanel() {
 
 void CTrendPage::FillMenu(QMenu& menu) {
     menu.clear();
+    const TrendCommandIds& ids = m_model.Options().commands;
     for (const MenuEntry& entry : kToolsMenu) {
-        if (entry.id == 0) {
+        if (entry.id == nullptr) {
             menu.addSeparator();
             continue;
         }
+        const int id = ids.*entry.id;
         QAction* action = menu.addAction(Text(entry.symbol));
-        action->setObjectName(Id("command", entry.id));
-        action->setData(entry.id);
-        const int id = entry.id;
+        action->setObjectName(Id("command", id));
+        action->setData(id);
         connect(action, &QAction::triggered, this,
                 kv::ui::Guarded("trend command", [this, id] { RunCommand(id); }));
-        if (id == kCmdDetachTrend) {
+        if (entry.id == &TrendCommandIds::detach) {
             connect(&menu, &QMenu::aboutToShow, action,
                     [action] { action->setEnabled(DetachedTrend() == nullptr); });
             action->setEnabled(DetachedTrend() == nullptr);
@@ -483,36 +491,26 @@ void CTrendPage::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CTrendPage::RunCommand(int id) {
-    switch (id) {
-        case kCmdTrendRefresh:
-            m_model.Refresh();
-            LoadControls();
-            Changed();
-            break;
-        case kCmdTrendStop:
-            m_model.Stop();
-            break;
-        case kCmdOpenTrendFile:
-            OpenTrendFile();
-            break;
-        case kCmdSaveTrendFile:
-            SaveTrendFile();
-            break;
-        case kCmdDetachTrend:
-            if (DetachedTrend() == nullptr) {
-                m_host.DetachTrend();
-            }
-            break;
-        case kCmdTrendHelp:
-            m_host.ShowSheetHelp();
-            break;
-        case kCmdCaptureToClipboard: {
-            QWidget* active = QApplication::activeWindow();
-            kv::ui::CopyWindowToClipboard(active != nullptr ? *active : *window());
-            break;
+    const TrendCommandIds& ids = m_model.Options().commands;
+    if (id == ids.refresh) {
+        m_model.Refresh();
+        LoadControls();
+        Changed();
+    } else if (id == ids.stop) {
+        m_model.Stop();
+    } else if (id == ids.open) {
+        OpenTrendFile();
+    } else if (id == ids.save) {
+        SaveTrendFile();
+    } else if (id == ids.detach) {
+        if (DetachedTrend() == nullptr) {
+            m_host.DetachTrend();
         }
-        default:
-            break;
+    } else if (id == ids.help) {
+        m_host.ShowSheetHelp();
+    } else if (id == kCmdCaptureToClipboard) {
+        QWidget* active = QApplication::activeWindow();
+        kv::ui::CopyWindowToClipboard(active != nullptr ? *active : *window());
     }
 }
 

@@ -32,16 +32,8 @@ namespace kv::appkit {
 
 class TrendHost;
 
-// Command ids of the trend page.
-enum TrendCommand : int {
-    kCmdTrendRefresh = 32786,
-    kCmdTrendStop = 32787,
-    kCmdTrendHelp = 32789,
-    kCmdDetachTrend = 32824,
-    kCmdOpenTrendFile = 32845,
-    kCmdSaveTrendFile = 32846,
-    kCmdCaptureToClipboard = 1178,
-};
+// The Capture to Clipboard button; the menu commands' ids are in TrendOptions::commands.
+constexpr int kCmdCaptureToClipboard = 1178;
 
 class CTrendPage : public kv::ui::PropertyPage {
     Q_OBJECT
@@ -71,7 +63,7 @@ public:
     void UpdateTagLabel();
     void ResetScrollRange();
 
-    // The commands, as the menus and the capture button run them.
+    // The commands, as the menus (ids of TrendOptions::commands) and the capture button run them.
     void RunCommand(int id);
     // The pop-up menu of a right click outside the plot (the Tools commands).
     QMenu* PopupMenu() const { return m_popup; }

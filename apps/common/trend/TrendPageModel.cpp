@@ -25,8 +25,6 @@ constexpr float kMinYSpan = 0.1f;
 constexpr float kEqualRangeStep = 0.01f;
 constexpr float kZoomMinSpan = 0.0001f;
 constexpr int kPenWidth = 2;
-// Points are appended in this channel order; a failed allocation leaves the rest without one.
-constexpr std::array<int, kTrendChannelCount> kAppendOrder{1, 0, 2, 3, 4};
 constexpr const char* kAllocFailed = "Error: Failed to allocate memory for the object.";
 
 bool ValidChannel(int channel) {
@@ -166,8 +164,11 @@ void TrendPageModel::AddSamples() {
 // Reads each channel's value and appends its point, in the append order.
 void TrendPageModel::AppendSamplePoints(float time) {
     const auto newest = static_cast<std::size_t>(m_newest);
-    for (int ch : kAppendOrder) {
-        const auto c = static_cast<std::size_t>(ch);
+    for (int number : Options().appendOrder) {
+        if (!ValidChannel(number - 1)) {
+            continue;
+        }
+        const auto c = static_cast<std::size_t>(number - 1);
         try {
             const auto& source = m_setup.channels[c].value;
             const float value = source ? source() : 0.0f;
@@ -233,10 +234,22 @@ void TrendPageModel::SetValueRange(float low, float high) {
     m_chart.SetAxisRange(CTrendChart::kLeftAxis, left.min, left.max, left.gridStep,
                          left.labelStep);
     m_rounded = {left.min, left.max};
-    if (Options().rightAxis != RightAxisMode::Ratio) {
-        return;
+    switch (Options().rightAxis) {
+        case RightAxisMode::Off:
+            return;
+        case RightAxisMode::Ratio:
+            m_right = {left.min * ratio, left.max * ratio};
+            break;
+        case RightAxisMode::Fixed:
+            m_right = {Options().rightFixed[0], Options().rightFixed[1]};
+            break;
+        case RightAxisMode::Mapped:
+            if (m_setup.rightRangeFor) {
+                const auto mapped = m_setup.rightRangeFor(left.min, left.max);
+                m_right = {mapped[0], mapped[1]};
+            }
+            break;
     }
-    m_right = {left.min * ratio, left.max * ratio};
     m_chart.SetAxisRange(CTrendChart::kRightAxis, m_right.min, m_right.max, left.gridStep,
                          left.labelStep);
     m_chart.ScaleRightAxis();

@@ -26,6 +26,18 @@ struct TrendChannel {
 enum class RightAxisMode {
     Off,    // no right axis
     Ratio,  // the right range follows the left range by the ratio of the two at each change
+    Fixed,  // the right range stays TrendOptions::rightFixed (e.g. 4 to 20 mA)
+    Mapped, // the right range is TrendSetup::rightRangeFor(left range) (e.g. unit ranges)
+};
+
+// The command ids of the trend page's menus (they differ between applications).
+struct TrendCommandIds {
+    int refresh = 32786;
+    int stop = 32787;
+    int help = 32789;
+    int detach = 32824;
+    int open = 32845;
+    int save = 32846;
 };
 
 struct TrendOptions {
@@ -41,6 +53,11 @@ struct TrendOptions {
     float highFallback = 100.0f;
     float lowFallback = 0.0f;
     RightAxisMode rightAxis = RightAxisMode::Ratio;
+    std::array<float, 2> rightFixed{4.0f, 20.0f};
+    // Channels get their points in this order (numbers from 1); a failed allocation leaves the
+    // channels after it without a point.
+    std::array<int, kTrendChannelCount> appendOrder{2, 1, 3, 4, 5};
+    TrendCommandIds commands;
     std::string timeTitle = "Time (sec.)";
     std::string leftTitle = "     (mA)";
     std::string rightTitle = "     (V)";
@@ -63,6 +80,10 @@ struct TrendSetup {
     std::string productLabel = "Pallas";
     // The device tag for label 1009.
     std::function<std::string()> tag;
+    // With RightAxisMode::Mapped: the right axis range for a rounded left range (min, max).
+    std::function<std::array<float, 2>(float, float)> rightRangeFor;
+    // When set, the "Position Setpoint" scale is shown and a released pointer reports its value.
+    std::function<void(float)> setpointChanged;
 };
 
 }  // namespace kv::appkit

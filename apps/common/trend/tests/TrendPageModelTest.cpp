@@ -92,6 +92,19 @@ TEST_F(TrendPageModelTest, ChannelsAreSampledAndAppendedInTheOrder21345) {
     EXPECT_EQ(sources->reads, (std::vector<int>{2, 1, 3, 4, 5}));
 }
 
+TEST_F(TrendPageModelTest, AnApplicationChoosesTheAppendOrder) {
+    TrendSetup setup = test::PallasLikeSetup(sources);
+    setup.options.appendOrder = {1, 2, 3, 4, 5};
+    TrendPageModel other(setup, "Orlent 38900");
+    other.Initialize(kClient);
+    sources->throwOn = 2;
+    clock.Advance(1s);
+    other.AddSamples();
+    EXPECT_EQ(sources->reads, (std::vector<int>{1, 2}));
+    EXPECT_EQ(other.Points(0).size(), 1u);
+    EXPECT_TRUE(other.Points(1).empty());
+}
+
 TEST_F(TrendPageModelTest, AFailedAllocationStopsRecordingAndLeavesTheRestWithoutAPoint) {
     page.Initialize(kClient);
     sources->throwOn = 3;
@@ -137,6 +150,29 @@ TEST_F(TrendPageModelTest, RightAxisFollowsTheLeftByTheirRatio) {
     const AxisRange left = page.Chart().GetAxisRange(CTrendChart::kLeftAxis);
     const AxisRange right = page.Chart().GetAxisRange(CTrendChart::kRightAxis);
     EXPECT_FLOAT_EQ(right.labelStep, left.labelStep);
+}
+
+TEST_F(TrendPageModelTest, RightAxisFixedOrMappedByTheApplication) {
+    struct Case {
+        const char* name;
+        RightAxisMode mode;
+        ValueRange want;
+    };
+    for (const Case& c : {Case{"fixed 4 to 20 mA", RightAxisMode::Fixed, {4.0f, 20.0f}},
+                          Case{"mapped to twice the left", RightAxisMode::Mapped, {4.0f, 20.0f}},
+                          Case{"off", RightAxisMode::Off, {0.0f, 24.0f}}}) {
+        SCOPED_TRACE(c.name);
+        TrendSetup setup = test::PallasLikeSetup(sources);
+        setup.options.rightAxis = c.mode;
+        setup.rightRangeFor = [](float min, float max) {
+            return std::array<float, 2>{min * 2.0f, max * 2.0f};
+        };
+        TrendPageModel other(setup, "Orlent 38900");
+        other.Initialize(kClient);
+        other.SetValueRange(2.0f, 10.0f);
+        EXPECT_EQ(other.RightRange(), c.want);
+        EXPECT_EQ(other.Chart().RightAxisEnabled(), c.mode != RightAxisMode::Off);
+    }
 }
 
 TEST_F(TrendPageModelTest, YEntriesAreCorrected) {

@@ -25,6 +25,7 @@
 #include "trend/CTrendPage.h"
 #include "trend/TrendGlobals.h"
 #include "trend/TrendHost.h"
+#include "ui/LinearControl.h"
 #include "ui/PropertySheet.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -222,7 +223,7 @@ TEST_F(TrendWindowTest, CaptureToClipboardPutsTheWindowThere) {
 
 TEST_F(TrendWindowTest, DetachAndReattachMoveEveryPoint) {
     Feed(40);
-    host.main->RunCommand(kCmdDetachTrend);
+    host.main->RunCommand(TrendCommandIds{}.detach);
     CQ2TrendDetached* window = DetachedTrend();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window, host.detached);
@@ -299,6 +300,31 @@ TEST_F(TrendWindowTest, MinimisingTheDetachedWindowMinimisesTheMainWindow) {
     EXPECT_TRUE(host.sheet.isVisible()) << "restoring does not hide the main window";
 }
 
+TEST(TrendPageHooksTest, AnApplicationsCommandIdsAndSetpointScale) {
+    auto sources = std::make_shared<test::FakeSources>();
+    TrendSetup setup = test::PallasLikeSetup(sources);
+    setup.options.commands.refresh = 32783;
+    setup.options.commands.stop = 32784;
+    std::vector<float> setpoints;
+    setup.setpointChanged = [&setpoints](float value) { setpoints.push_back(value); };
+    FakeHost host(setup);
+    host.sheet.Create();
+    host.sheet.SetActivePage(host.main);
+    host.main->BuildToolsMenu();
+    ASSERT_NE(host.tools.findChild<QAction*>(QStringLiteral("command32784")), nullptr);
+    EXPECT_EQ(host.tools.findChild<QAction*>(QStringLiteral("command32787")), nullptr);
+    host.tools.findChild<QAction*>(QStringLiteral("command32784"))->trigger();
+    EXPECT_FALSE(host.main->Model().IsRecording());
+    host.main->RunCommand(32783);
+    EXPECT_TRUE(host.main->Model().IsRecording());
+
+    auto* scale = host.main->findChild<kv::ui::LinearControl*>(QStringLiteral("scale1014"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(scale->isVisible());
+    emit scale->PointerReleased(0, 42.5);
+    EXPECT_EQ(setpoints, (std::vector<float>{42.5f}));
+}
+
 // Answers the load question and, while it is on screen, tries to re-attach.
 class ReattachingNotifier final : public kv::platform::Notifier {
 public:
@@ -331,7 +357,7 @@ TEST_F(TrendWindowTest, TheLoadQuestionBlocksReattaching) {
     kv::ui::ScriptedModalRunner dialogs;
     const auto choose = [&path](QDialog& d) { static_cast<QFileDialog&>(d).selectFile(path); };
     dialogs.QueueResult(QDialog::Accepted, choose);
-    host.main->RunCommand(kCmdSaveTrendFile);
+    host.main->RunCommand(TrendCommandIds{}.save);
     ASSERT_TRUE(std::filesystem::exists(folder / "saved.tre"));
     EXPECT_EQ(dialogs.Records().at(0).title, QStringLiteral("Save Trend Data File"));
 
@@ -340,7 +366,7 @@ TEST_F(TrendWindowTest, TheLoadQuestionBlocksReattaching) {
     {
         ReattachingNotifier question;
         dialogs.QueueResult(QDialog::Accepted, choose);
-        host.detached->Page().RunCommand(kCmdOpenTrendFile);
+        host.detached->Page().RunCommand(TrendCommandIds{}.open);
         ASSERT_EQ(question.texts.size(), 1u);
         EXPECT_TRUE(question.stillDetached);
         EXPECT_EQ(dialogs.Records().at(1).title, QStringLiteral("Open Trend Data File"));
