@@ -388,10 +388,19 @@ void CTrendPage::UpdateCursorText() {
     m_cursorText->setText(Q(m_model.AgeText(measure, m_scrollBar->width())));
 }
 
+// A refused entry takes the focus back to its field, which makes the other field lose it: the
+// flag keeps that second focus change from reading (and refusing) the entries again.
 bool CTrendPage::ReadYEntries() {
+    if (m_readingEntries) {
+        return false;
+    }
+    m_readingEntries = true;
     float high = 0.0f;
     float low = 0.0f;
-    if (!kv::ui::GetNumberFromEdit(*m_yHigh, high) || !kv::ui::GetNumberFromEdit(*m_yLow, low)) {
+    const bool read =
+        kv::ui::GetNumberFromEdit(*m_yHigh, high) && kv::ui::GetNumberFromEdit(*m_yLow, low);
+    m_readingEntries = false;
+    if (!read) {
         return false;
     }
     m_model.SetYValues(low, high);
@@ -530,6 +539,7 @@ void CTrendPage::OpenTrendFile() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QString::fromLatin1(TrendFile::kExtension));
+    dialog.selectFile(QStringLiteral("*.tre"));
     dialog.setNameFilter(kv::ui::FileDialogFilter(
         (title + QStringLiteral(" Trend Data Files (*.tre) |*.tre|ALL Files|*.*||")).toStdString()));
     if (kv::ui::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

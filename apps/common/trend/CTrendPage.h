@@ -6,7 +6,6 @@
 // owned by its sheet; the host outlives it. UI thread only.
 
 #include <QImage>
-#include <QPointer>
 #include <array>
 #include <memory>
 #include <string>
@@ -39,14 +38,12 @@ class CTrendPage : public kv::ui::PropertyPage {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 138;
     static constexpr int kScrollBarId = 100;
     static constexpr int kTagLabelId = 1009;
     static constexpr int kProductLabelId = 1179;
     static constexpr int kScaleId = 1014;
     static constexpr int kYLowId = 1019;
     static constexpr int kYHighId = 1020;
-    static constexpr int kHelpContext = 0;
 
     CTrendPage(TrendHost& host, TrendSetup setup, QWidget* parent = nullptr);
     ~CTrendPage() override;
@@ -124,6 +121,7 @@ private:
     std::unique_ptr<kv::ui::RepaintThrottle> m_repaint;
     QImage m_image;
     bool m_syncing = false;  // set while the page moves the scroll bar itself
+    bool m_readingEntries = false;  // set while the Y entries are read
 
     QString m_fileTitle;
     QString m_fileName;

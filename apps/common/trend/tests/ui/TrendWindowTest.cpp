@@ -195,6 +195,20 @@ TEST_F(TrendWindowTest, EnterMovesOnAndTheEntryIsCorrected) {
     EXPECT_TRUE(host.sheet.isVisible()) << "Enter did not press OK";
 }
 
+TEST_F(TrendWindowTest, ABadEntryIsRefusedAndTheValuesStay) {
+    CTrendPage& page = *host.main;
+    QLineEdit* yLow = Edit(page, "edit1019");
+    QApplication::setActiveWindow(&host.sheet);
+    yLow->setFocus();
+    ASSERT_TRUE(yLow->hasFocus());
+    yLow->setText(QStringLiteral("abc"));
+    Edit(page, "edit1020")->setFocus();
+    ASSERT_EQ(notifier.Boxes().size(), 1u);
+    EXPECT_EQ(notifier.Boxes()[0].text, "Please enter a number");
+    EXPECT_FLOAT_EQ(page.Model().YLow(), 0.0f);
+    EXPECT_EQ(page.Model().WantedRange(), (ValueRange{0.0f, 24.0f}));
+}
+
 TEST_F(TrendWindowTest, ToolsMenuCarriesTheTrendCommands) {
     host.main->BuildToolsMenu();
     QStringList texts;
