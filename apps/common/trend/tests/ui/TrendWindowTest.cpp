@@ -195,6 +195,18 @@ TEST_F(TrendWindowTest, EnterMovesOnAndTheEntryIsCorrected) {
     EXPECT_TRUE(host.sheet.isVisible()) << "Enter did not press OK";
 }
 
+TEST_F(TrendWindowTest, ARightClickOutsideThePlotOpensTheToolsCommands) {
+    CTrendPage& page = *host.main;
+    page.Model().SetYValues(2.0f, 8.0f);
+    const TrendRect r = page.Model().Chart().GetPlotRect();
+    QTest::mouseClick(&page, Qt::RightButton, {}, QPoint(r.left - 20, r.bottom + 20));
+    QMenu* popup = page.PopupMenu();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->actions().size(), 8);
+    EXPECT_FLOAT_EQ(page.Model().YHigh(), 8.0f) << "nothing is reset outside the plot";
+    popup->hide();
+}
+
 TEST_F(TrendWindowTest, ABadEntryIsRefusedAndTheValuesStay) {
     CTrendPage& page = *host.main;
     QLineEdit* yLow = Edit(page, "edit1019");
