@@ -20,6 +20,20 @@ bool IsSubCmdNumName(const char* name) {
     return std::strcmp(name, "SubCmdNum") == 0 || std::strcmp(name, "SubCmdNumEx") == 0;
 }
 
+// Sets "SubCmdNum" and "SubCmdNumEx" to the sub-command. An expanded command number (command
+// 31's 512 and up) does not fit the one-byte "SubCmdNum": it travels in "SubCmdNumEx" alone, and
+// "SubCmdNum" keeps its value instead of failing the request.
+void SetSubCmdNumbers(CHartCmdMap& map, std::int32_t sub) {
+    const std::string text = std::to_string(sub);
+    for (const char* name : {"SubCmdNum", "SubCmdNumEx"}) {
+        CKvHartVariable* variable = map.GetVariableMap()->FindVariableByName(name, true);
+        if (!variable->IsValueOutOfRange(text.c_str())) {
+            variable->Update(text.c_str());
+            variable->SetInitialized(true);
+        }
+    }
+}
+
 }  // namespace
 
 void CHartDataBuilder::SetNumber(const char* name, std::int32_t value) {
@@ -52,8 +66,7 @@ void CHartDataBuilder::BuildRqstPacketFor(std::int32_t cmd, std::int32_t sub,
             subs->SetRqstPaddingVarFor(sub);
             CHartDataBuilder(subs).BuildRqstPacketFor(sub, subFrame);
             SetNumber("SubCmdPacketLength", subFrame.GetRqstDataCount());
-            SetNumber("SubCmdNum", sub);
-            SetNumber("SubCmdNumEx", sub);
+            SetSubCmdNumbers(*m_map, sub);
             withSub = true;
         }
     }
@@ -66,8 +79,7 @@ void CHartDataBuilder::BuildRqstPacketFor(std::int32_t cmd, std::int32_t sub,
 
 void CHartDataBuilder::BuildNestedRqstPacketFor(std::int32_t sub, CHartDataFrameVariable& frame) {
     m_map->SetRqstPaddingVarFor(sub);
-    SetNumber("SubCmdNum", sub);
-    SetNumber("SubCmdNumEx", sub);
+    SetSubCmdNumbers(*m_map, sub);
     CHartDataFrameVariable subFrame;
     // The second pass carries the length the first one measured, for sub-commands whose own
     // request holds "SubCmdPacketLength".

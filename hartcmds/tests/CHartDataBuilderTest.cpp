@@ -98,6 +98,37 @@ TEST_F(CHartDataBuilderTest, NestedRequestMatchesTheOneStepForm) {
     EXPECT_EQ(Sent(frame), (Bytes{0x05, 0x05, 0x03, 0x12, 0x34, 0x07}));
 }
 
+// Command 31 carries expanded command numbers above 255 in a 16-bit "SubCmdNumEx" while the map's
+// "SubCmdNum" is one byte: the request is built and the reply's echo checked all the same.
+TEST(CHartDataBuilderExpandedTest, AnExpandedSubCommandTravelsInSubCmdNumExAlone) {
+    CHartCmdMap map;
+    CKvHartVariable* one = AddVar(map, "SubCmdNum", H_UCHAR, 1, "9");
+    CKvHartVariable* expanded = AddVar(map, "SubCmdNumEx", H_UINT);
+    AddVar(map, "SubCmdPacketLength", H_UCHAR);
+    AddVar(map, "B", H_UCHAR, 1, "7");
+    CKvHartVariable* r = AddVar(map, "R", H_UCHAR);
+    CHartCmdMap* subs = AddParent(map, 31, {"SubCmdNumEx"}, {"SubCmdNumEx"});
+    subs->AddHartCmdInfo(Record(512, "Expanded", {"B"}, {"R"}), false, false);
+    subs->AddHartCmdInfo(Record(7, "Small", {"B"}, {"R"}), false, false);
+    map.CalculatePacketLengths();
+    CHartDataBuilder builder(&map);
+    CHartDataFrameVariable frame;
+    builder.BuildRqstPacketFor(31, 512, frame);
+    EXPECT_EQ(frame.GetRqstVariant().Array<std::uint8_t>(), (Bytes{0x03, 0x02, 0x00, 0x07}));
+    EXPECT_EQ(one->AsString(nullptr), "9");
+    EXPECT_EQ(expanded->AsString(nullptr), "512");
+    const Bytes reply{0x05, 0x00, 0x40, 0x02, 0x00, 0x2A};
+    builder.UnpackRspPacketFor(31, 512, KvVariant(reply));
+    EXPECT_EQ(r->AsString(nullptr), "42");
+    const Bytes wrongEcho{0x05, 0x00, 0x40, 0x02, 0x01, 0x2A};
+    EXPECT_THROW(builder.UnpackRspPacketFor(31, 512, KvVariant(wrongEcho)), CKvHartException);
+    // A number that fits sets both.
+    CHartDataFrameVariable small;
+    builder.BuildRqstPacketFor(31, 7, small);
+    EXPECT_EQ(one->AsString(nullptr), "7");
+    EXPECT_EQ(small.GetRqstVariant().Array<std::uint8_t>(), (Bytes{0x03, 0x00, 0x07, 0x07}));
+}
+
 TEST_F(CHartDataBuilderTest, NestedReplyReadsParentSkipsAByteThenTheSubCommand) {
     LibraryLog log;
     CHartDataBuilder(subs).UnpackNestedRspPacketFor(5, Reply({0x05, 0xFF, 0x05, 0x2A}));
