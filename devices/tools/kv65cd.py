@@ -459,7 +459,7 @@ def xml():
         if req:
             body += ["      <RequestParams>"] + [f'        <Param Value="{esc(val)}">{esc(n)}</Param>' for n, val in req] + ["      </RequestParams>"]
         if rsp:
-            body += ["      <ResponseParams>"] + [f'        <Param Value="{esc(s)}">{esc(t)}</Param>' for t, s in rsp] + ["      </ResponseParams>"]
+            body += ["      <ResponseParams>"] + [f'        <Param Value="{esc(t)}">{esc(s)}</Param>' for t, s in rsp] + ["      </ResponseParams>"]
         head = f'    <Command Name="{esc(name)}" CmdNum="{num}"'
         out += [head + ("/>" if not body else ">")] + (body + ["    </Command>"] if body else [])
     out += ["  </CannedCommands>", "</HART>", ""]

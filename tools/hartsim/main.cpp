@@ -109,6 +109,9 @@ std::unique_ptr<Gateway> BuildGateway(LineSimulator& line,
         if (description) {
             kv::hartsim::InstallDescription(parent->Channel(place), index, *description);
         }
+        if (sub.model) {
+            kv::hartsim::InstallModel(parent->Channel(place), index, *sub.model);
+        }
         holders.push_back(adapter);
     }
     return gateway;
@@ -122,6 +125,9 @@ std::unique_ptr<Gateway> Configure(LineSimulator& line,
     }
     for (std::size_t i = 0; i < options.devices.size(); ++i) {
         AddDevice(line, options.devices[i], options.descriptionPaths.at(i));
+    }
+    for (const auto& model : options.models) {
+        kv::hartsim::InstallModel(line, line.AddDevice(model.state), model);
     }
     for (const auto& [kind, rate] : options.faultRates) {
         line.SetFaultRate(kind, rate);

@@ -272,8 +272,13 @@ Error SubDevice(Parse& p, std::string_view v) {
     sub.state.pollingAddress = 0;
     sub.state.loopCurrentEnabled = true;
     bool channelGiven = false;
-    auto [rest, error] = SplitOff(v, {"card", "channel", "behind"},
+    std::string model;
+    auto [rest, error] = SplitOff(v, {"card", "channel", "behind", "model"},
                                   [&](std::string_view key, std::string_view value) {
+        if (key == "model") {
+            model = value;
+            return Error();
+        }
         if (key == "card") {
             return SetNumber(sub.card, value, kMaxByte, "card");
         }
@@ -284,7 +289,11 @@ Error SubDevice(Parse& p, std::string_view v) {
         Error e = SetNumber(sub.behind, value, subs.size(), "behind (an earlier sub-device)");
         return e;
     });
-    if (error.empty()) {
+    if (error.empty() && !model.empty()) {
+        sub.model.emplace();
+        error = ParseModel(model + (rest.empty() ? "" : "," + rest), 0, *sub.model);
+        sub.state = sub.model->state;
+    } else if (error.empty()) {
         error = ApplyDeviceSettings(sub.state, rest);
     }
     if (!error.empty()) {
@@ -320,7 +329,18 @@ Error Describe(Parse& p, std::string_view v) {
     return {};
 }
 
-constexpr std::array<Switch, 17> kSwitches{{
+constexpr std::uint8_t kDefaultModelPolling = 15;
+
+Error Model(Parse& p, std::string_view v) {
+    ModelOptions model;
+    if (Error e = ParseModel(v, kDefaultModelPolling, model); !e.empty()) {
+        return "--model " + std::string(v) + ": " + e;
+    }
+    p.options.models.push_back(std::move(model));
+    return {};
+}
+
+constexpr std::array<Switch, 18> kSwitches{{
     {"--devices", Takes::Value, [](Parse& p, std::string_view v) {
          const auto n = ParseNumber(v, kMaxDevices);
          if (!n || *n == 0) {
@@ -336,6 +356,7 @@ constexpr std::array<Switch, 17> kSwitches{{
          return Error();
      }},
     {"--describe", Takes::Value, Describe},
+    {"--model", Takes::Value, Model},
     {"--gateway", Takes::OptionalValue, Gateway},
     {"--subdevice", Takes::Value, SubDevice},
     {"--hartip", Takes::OptionalValue, [](Parse& p, std::string_view v) {
@@ -417,7 +438,11 @@ Error MakeDevices(Parse& p) {
         return "give either --devices or --device, not both";
     }
     if (p.options.gateway || !p.options.muxes.empty()) {
-        return {};
+        return p.options.models.empty() ? Error() : "--model puts instruments on the line: not "
+                                                    "with --gateway or --mux";
+    }
+    if (!p.options.models.empty() && p.deviceSpecs.empty() && p.deviceCount == 0) {
+        return {};  // the models are the line's devices
     }
     const std::size_t count = p.deviceSpecs.empty() ? std::max<std::size_t>(p.deviceCount, 1)
                                                     : p.deviceSpecs.size();
@@ -430,6 +455,22 @@ Error MakeDevices(Parse& p) {
             }
         }
         p.options.devices.push_back(device);
+    }
+    return {};
+}
+
+// A polling address two devices would share (a model after the devices it joins).
+Error CheckAddresses(const SimulatorOptions& o) {
+    std::vector<std::uint8_t> taken;
+    for (const DeviceState& d : o.devices) {
+        taken.push_back(d.pollingAddress);
+    }
+    for (const ModelOptions& m : o.models) {
+        if (std::ranges::find(taken, m.state.pollingAddress) != taken.end()) {
+            return "--model " + m.name + ": polling address " +
+                   std::to_string(m.state.pollingAddress) + " is taken";
+        }
+        taken.push_back(m.state.pollingAddress);
     }
     return {};
 }
@@ -460,6 +501,9 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
     if (Error e = MakeDevices(p); !e.empty()) {
         return {{}, e};
     }
+    if (Error e = CheckAddresses(p.options); !e.empty()) {
+        return {{}, e};
+    }
     return {std::move(p.options), {}};
 }
 
@@ -468,7 +512,8 @@ std::string UsageText() {
            "  --devices N             N default devices at polling addresses 0..N-1\n"
            "  --device KEY=VALUE,...  one device (repeat for more); keys: polling, tag,\n"
            "                          longtag, descriptor, message, mfr, type, id, rev (5-7),\n"
-           "                          devrev, swrev, burst (1,2,3,48), burstms, pv, wp, coldstart\n"
+           "                          devrev, swrev, burst (1,2,3,48), burstms, pv, wp, coldstart\n" +
+           ModelUsageText() +
            "  --port PATH             serve this serial device instead of a new pseudo-terminal\n"
            "  --pace                  real line timing: 1200 baud, 11 bits a character\n"
            "  --preambles N           preambles before each reply (default 5)\n"
@@ -486,7 +531,8 @@ std::string UsageText() {
            "                          delay=MS for its delayed responses, default 500)\n"
            "  --subdevice KEY=VALUE,...  a device behind the gateway (repeat for more): device\n"
            "                          keys, and card, channel (default: the next from 1) and\n"
-           "                          behind=N to sit behind sub-device N, an adapter\n" +
+           "                          behind=N to sit behind sub-device N, an adapter;\n"
+           "                          model=NAME and its keys for a simulated instrument\n" +
            MuxUsageText();
 }
 

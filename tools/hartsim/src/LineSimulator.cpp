@@ -127,6 +127,11 @@ void LineSimulator::SetLogSink(FrameLogSink sink) {
     m_sink = std::move(sink);
 }
 
+void LineSimulator::AddLogMask(SecretRanges mask) {
+    std::lock_guard lock(m_mutex);
+    m_logMasks.push_back(std::move(mask));
+}
+
 void LineSimulator::AddPassOn(PassOn passOn) {
     std::lock_guard lock(m_mutex);
     m_passOns.push_back(std::move(passOn));
@@ -444,7 +449,34 @@ void LineSimulator::Log(LogEntries& log, Direction direction, std::vector<std::u
             }
         }
     }
+    MaskSecrets(bytes);
     log.push_back({kv::platform::Clock().WallNow(), direction, std::move(bytes), std::move(note)});
+}
+
+void LineSimulator::MaskSecrets(std::vector<std::uint8_t>& wire) const {
+    constexpr std::uint8_t kMasked = 0x2A;
+    constexpr std::size_t kReplyStatusBytes = 2;
+    FrameReceiver decoder;
+    for (std::size_t i = 0; i < wire.size() && !m_logMasks.empty(); ++i) {
+        const auto frame = decoder.Push(wire[i]);
+        if (!frame) {
+            continue;
+        }
+        // The frame's data ends one byte (the checksum) before the byte that completed it.
+        const std::size_t skip = frame->frame.type == FrameType::Request ? 0 : kReplyStatusBytes;
+        if (frame->frame.data.size() < skip || i < frame->frame.data.size()) {
+            continue;
+        }
+        const std::size_t dataBegin = i - frame->frame.data.size() + skip;
+        const std::span<const std::uint8_t> data(frame->frame.data);
+        for (const SecretRanges& mask : m_logMasks) {
+            for (const auto& [begin, end] : mask(frame->frame.command, data.subspan(skip))) {
+                for (std::size_t at = dataBegin + begin; at < dataBegin + end && at < i; ++at) {
+                    wire[at] = kMasked;
+                }
+            }
+        }
+    }
 }
 
 void LineSimulator::Deliver(const LogEntries& log) {

@@ -225,6 +225,12 @@ void SimDevice::MarkConfigChanged() {
     ++m_state.configChangeCounter;
 }
 
+void SimDevice::Restart() {
+    for (auto& flags : m_masters) {
+        flags.coldStart = true;
+    }
+}
+
 void SimDevice::ClearConfigChanged(bool primaryMaster) { Flags(primaryMaster).configChanged = false; }
 
 void SimDevice::AcknowledgeAdditionalStatus(bool primaryMaster, TimePoint now) {

@@ -187,6 +187,63 @@ std::vector<CommandLineCase> Cases() {
         {"fault_rate_missing", {"--fault-rate", "busy"}, "KIND=P", nullptr},
         {"fault_rate_above_one", {"--fault-rate", "busy=1.5"}, "KIND=P", nullptr},
         {"seed_not_a_number", {"--seed", "abc"}, "invalid seed", nullptr},
+        {"model_alone_is_the_line", {"--model", "pallas"}, nullptr,
+         [](const SimulatorOptions& o) {
+             EXPECT_TRUE(o.devices.empty());
+             ASSERT_EQ(o.models.size(), 1u);
+             EXPECT_EQ(o.models[0].state.pollingAddress, 15);
+             EXPECT_EQ(o.models[0].state.manufacturerId, 101);
+             EXPECT_EQ(o.models[0].state.deviceType, 205);
+             EXPECT_EQ(o.models[0].state.universalRevision, 7);
+         }},
+        {"model_beside_devices_with_its_keys",
+         {"--devices", "2", "--model", "pallas,polling=5,variant=lancet,busy=4,busycode=34,"
+                                       "eventbusy=2,eventcode=8,events=3,password=SECRET,tag=AD1"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.devices.size(), 2u);
+             ASSERT_EQ(o.models.size(), 1u);
+             const ModelOptions& m = o.models[0];
+             EXPECT_EQ(m.state.pollingAddress, 5);
+             EXPECT_EQ(m.state.manufacturerId, 224);
+             EXPECT_EQ(m.state.deviceType, 172);
+             EXPECT_EQ(m.state.tag, "AD1");
+             EXPECT_EQ(m.pallas.refreshBusyAnswers, 4u);
+             EXPECT_EQ(m.pallas.refreshBusyCode, 34);
+             EXPECT_EQ(m.pallas.eventWriteBusyAnswers, 2u);
+             EXPECT_EQ(m.pallas.eventWriteCode, 8);
+             EXPECT_EQ(m.pallas.events, 3u);
+             EXPECT_EQ(m.pallas.password, "SECRET");
+         }},
+        {"two_models", {"--model", "pallas,polling=15", "--model", "pallas,polling=16,id=7"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.models.size(), 2u);
+             EXPECT_EQ(o.models[1].state.pollingAddress, 16);
+             EXPECT_EQ(o.models[1].state.deviceId, 7u);
+         }},
+        {"model_behind_a_gateway", {"--gateway", "--subdevice", "model=pallas,variant=guarded"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.subDevices.size(), 1u);
+             ASSERT_TRUE(o.subDevices[0].model.has_value());
+             EXPECT_EQ(o.subDevices[0].model->pallas.variant,
+                       PallasOptions::Variant::GuardedFirmware);
+             EXPECT_EQ(o.subDevices[0].state.pollingAddress, 0);
+             EXPECT_EQ(o.subDevices[0].state.deviceType, 205);
+         }},
+        {"model_unknown", {"--model", "kettle"}, "unknown model \"kettle\"", nullptr},
+        {"model_bad_key", {"--model", "pallas,colour=red"}, "--model pallas,colour=red: unknown device setting \"colour\"", nullptr},
+        {"model_bad_variant", {"--model", "pallas,variant=blue"}, "variant must be", nullptr},
+        {"model_bad_busy_code", {"--model", "pallas,busycode=8"}, "busycode must be 32, 33 or 34", nullptr},
+        {"model_too_many_events", {"--model", "pallas,events=13"}, "events", nullptr},
+        {"model_no_events", {"--model", "pallas,events=0"}, "events must be 1 to 12", nullptr},
+        {"model_long_password", {"--model", "pallas,password=ELEVENCHARS"}, "at most 10", nullptr},
+        {"model_address_taken", {"--devices", "2", "--model", "pallas,polling=1"},
+         "--model pallas: polling address 1 is taken", nullptr},
+        {"models_share_an_address", {"--model", "pallas", "--model", "pallas"},
+         "polling address 15 is taken", nullptr},
+        {"model_with_a_gateway", {"--gateway", "--model", "pallas"}, "not with --gateway", nullptr},
     };
 }
 
@@ -210,7 +267,7 @@ TEST(CommandLineUsage, NamesEverySwitch) {
     const std::string usage = UsageText();
     for (const char* name : {"--devices", "--device", "--port", "--pace", "--preambles",
                              "--fault-rate", "--seed", "--log", "--second-master", "--describe",
-                             "--hartip", "--gateway", "--subdevice", "--boot-loader"}) {
+                             "--hartip", "--gateway", "--subdevice", "--boot-loader", "--model"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(usage.find(name), std::string::npos);
     }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "DeviceModels.h"
 #include "kv/hartsim/DeviceState.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/MuxLayout.h"
@@ -28,6 +29,7 @@ struct SubDeviceOptions {
     // 0: on the gateway itself; n: behind sub-device n (1-based), which is then an adapter.
     std::size_t behind = 0;
     std::string descriptionPath;  // empty: none
+    std::optional<ModelOptions> model;  // model=NAME
 };
 
 struct SimulatorOptions {
@@ -35,6 +37,7 @@ struct SimulatorOptions {
     // with it.
     std::vector<DeviceState> devices;
     std::vector<std::string> descriptionPaths;  // one per device; empty: not described
+    std::vector<ModelOptions> models;           // --model: added after the devices
     std::string port;                  // empty: a new pseudo-terminal
     bool pace = false;
     std::size_t preambles = 5;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "kv/hartsim/DeviceCommand.h"
@@ -68,6 +69,12 @@ public:
     // Throws std::invalid_argument as FaultInjector::SetRate does.
     void SetFaultRate(FaultKind kind, double probability);
     void SetLogSink(FrameLogSink sink);
+    // Secrets a device model carries (keys, passwords): for a command and its request or reply
+    // data (after response code and status), the [begin, end) byte ranges the frame log shows
+    // as 0x2A. Called under the line's lock.
+    using SecretRanges = std::function<std::vector<std::pair<std::size_t, std::size_t>>(
+        std::uint8_t command, std::span<const std::uint8_t> data)>;
+    void AddLogMask(SecretRanges mask);
     // A multiplexer that passes long frames on to instruments off this line: asked, under the
     // line's lock, for each valid request that no device of the line is addressed by. It answers
     // with the reply frame from its delimiter on (the line adds its preambles), or with nothing.
@@ -115,6 +122,7 @@ private:
     void Log(LogEntries& log, Direction direction, std::vector<std::uint8_t> bytes,
              std::string note) const;
     void Deliver(const LogEntries& log);
+    void MaskSecrets(std::vector<std::uint8_t>& wire) const;
     void FeedBootLoader(std::span<const std::uint8_t> bytes,
                         std::vector<std::vector<std::uint8_t>>& out, LogEntries& log);
 
@@ -130,6 +138,7 @@ private:
     FrameLogSink m_sink;
     std::shared_ptr<BootLoader> m_bootLoader;
     std::vector<PassOn> m_passOns;
+    std::vector<SecretRanges> m_logMasks;
 };
 
 }  // namespace kv::hartsim

@@ -75,6 +75,8 @@ public:
     std::uint8_t TakeStatusByte(bool primaryMaster, TimePoint now);
 
     void MarkConfigChanged();
+    // A reset or power cycle: every master sees the cold-start bit once more.
+    void Restart();
     void ClearConfigChanged(bool primaryMaster);
     // The master has read the additional status: "more status available" clears until it
     // changes again.

@@ -1,0 +1,116 @@
+#include "DeviceModels.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kv/hartsim/CommandLine.h"
+
+namespace kv::hartsim {
+
+namespace {
+
+using Error = std::string;
+
+constexpr unsigned long kMaxAnswers = 100;
+constexpr unsigned long kMaxJoinMs = 3600000;
+constexpr std::size_t kMaxPasswordChars = 10;
+
+struct Variant {
+    std::string_view name;
+    PallasOptions::Variant variant;
+};
+constexpr std::array<Variant, 5> kVariants{
+    {{"pallas", PallasOptions::Variant::Pallas},
+     {"lancet", PallasOptions::Variant::Lancet},
+     {"wrongid", PallasOptions::Variant::WrongIdentity},
+     {"guarded", PallasOptions::Variant::GuardedFirmware},
+     {"crcerror", PallasOptions::Variant::MemoryChecksumError}}};
+
+Error BusyCode(std::uint8_t& target, std::string_view value, bool warningAllowed) {
+    unsigned long code = 0;
+    if (Error e = SetNumber(code, value, 0xFF, "response code"); !e.empty()) {
+        return e;
+    }
+    if (!(code == 32 || code == 33 || code == 34 || (warningAllowed && code == 8))) {
+        return warningAllowed ? "eventcode must be 8, 32, 33 or 34"
+                              : "busycode must be 32, 33 or 34";
+    }
+    target = static_cast<std::uint8_t>(code);
+    return {};
+}
+
+Error PallasSetting(PallasOptions& o, std::string_view key, std::string_view value) {
+    if (key == "variant") {
+        const auto* it = std::ranges::find(kVariants, value, &Variant::name);
+        if (it == kVariants.end()) {
+            return "variant must be pallas, lancet, wrongid, guarded or crcerror";
+        }
+        o.variant = it->variant;
+        return {};
+    }
+    if (key == "busy") {
+        return SetNumber(o.refreshBusyAnswers, value, kMaxAnswers, "busy (answers, 0-100)");
+    }
+    if (key == "busycode") {
+        return BusyCode(o.refreshBusyCode, value, false);
+    }
+    if (key == "eventbusy") {
+        return SetNumber(o.eventWriteBusyAnswers, value, kMaxAnswers, "eventbusy (answers, 0-100)");
+    }
+    if (key == "eventcode") {
+        return BusyCode(o.eventWriteCode, value, true);
+    }
+    if (key == "events") {
+        Error e = SetNumber(o.events, value, 12, "events (1-12)");
+        return e.empty() && o.events == 0 ? "events must be 1 to 12" : e;
+    }
+    if (key == "password") {
+        if (value.size() > kMaxPasswordChars) {
+            return "password must be at most 10 characters";
+        }
+        o.password = value;
+        return {};
+    }
+    unsigned long ms = 0;
+    Error e = SetNumber(ms, value, kMaxJoinMs, "jointime (ms)");
+    o.joinTime = std::chrono::milliseconds{ms};
+    return e;
+}
+
+}  // namespace
+
+std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions& model) {
+    const std::size_t comma = spec.find(',');
+    model.name = spec.substr(0, comma);
+    const std::string_view settings =
+        comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    if (model.name != "pallas") {
+        return "unknown model \"" + model.name + "\" (models: pallas)";
+    }
+    auto [rest, error] = SplitOff(
+        settings,
+        {"variant", "busy", "busycode", "eventbusy", "eventcode", "events", "password", "jointime"},
+        [&](std::string_view key, std::string_view value) {
+            return PallasSetting(model.pallas, key, value);
+        });
+    if (!error.empty()) {
+        return error;
+    }
+    model.state = PallasDeviceState(model.pallas.variant, polling);
+    return ApplyDeviceSettings(model.state, rest);
+}
+
+void InstallModel(LineSimulator& line, std::size_t index, const ModelOptions& model) {
+    PallasModel::Install(line, index, model.pallas);
+}
+
+std::string ModelUsageText() {
+    return "  --model NAME[,KEY=VALUE,...]  a simulated instrument (repeat for more), with the\n"
+           "                          keys of --device (polling default 15) and its own:\n"
+           "                          pallas: variant (pallas, lancet, wrongid, guarded,\n"
+           "                          crcerror), busy (133 busy answers after 138), busycode\n"
+           "                          (32-34), eventbusy, eventcode (8, 32-34), events (1-12),\n"
+           "                          password (factory reset), jointime (ms)\n";
+}
+
+}  // namespace kv::hartsim

@@ -1,0 +1,29 @@
+#pragma once
+// The simulated instrument families that `hartsim --model NAME[,KEY=VALUE,...]` adds to a line
+// (or `--subdevice model=NAME,...` behind a gateway): parsing their settings and installing them.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "PallasModel.h"
+#include "kv/hartsim/DeviceState.h"
+
+namespace kv::hartsim {
+
+class LineSimulator;
+
+struct ModelOptions {
+    std::string name;  // "pallas"
+    DeviceState state;
+    PallasOptions pallas;
+};
+
+// "NAME,KEY=VALUE,..." with the model's own keys and those of --device; the polling address
+// defaults to `polling`. Returns the error, empty on success.
+std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions& model);
+// Adds the model's commands to device `index` of `line` (which has the model's state).
+void InstallModel(LineSimulator& line, std::size_t index, const ModelOptions& model);
+std::string ModelUsageText();
+
+}  // namespace kv::hartsim
