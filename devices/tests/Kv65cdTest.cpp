@@ -953,6 +953,27 @@ TEST_F(Kv65cdRoundTripTest, TheServersMemoryReadGetsALayoutRecordWhoseCrcChecks)
     EXPECT_EQ(faults[3] & 0x01, 0);
 }
 
+// The adapter behind a line that loses, spoils and refuses replies: the server's retries reach
+// the model's answer, and a write goes through once.
+TEST_F(Kv65cdRoundTripTest, RetriesThroughLostCorruptAndBusyRepliesReachTheModel) {
+    using kv::hartsim::Fault;
+    using kv::hartsim::FaultKind;
+    ASSERT_EQ(m_server->SetRetryCount(4), S_OK);
+    m_line.ScriptFaults(0, {Fault{FaultKind::Busy}, Fault{FaultKind::BadChecksum},
+                            Fault{FaultKind::NoReply}});
+    CmdCtrlBlock block(false, 1, 0);
+    Var("adapter_power")->Update("6");
+    m_device->SendHartCmd(129, &block, -1);
+    EXPECT_EQ(block.m_Status, 1);
+    EXPECT_EQ(Var("HartCmdStatus")->Value(std::uint8_t{}), 0);
+    m_line.ScriptFaults(0, {Fault{FaultKind::CutShort}});
+    Var("adapter_power")->Update("0");
+    m_device->SendHartCmd(128, &block, -1);
+    EXPECT_EQ(block.m_Status, 1);
+    EXPECT_EQ(Var("adapter_power")->AsString(nullptr), "6");
+    EXPECT_EQ(m_model->Value("adapter_power"), (std::vector<std::uint8_t>{6}));
+}
+
 TEST_F(Kv65cdRoundTripTest, AWrongFactoryResetPasswordIsRefusedAndTheRightOneResets) {
     CmdCtrlBlock block(false, 1, 0);
     Var("adapter_power")->Update("2");

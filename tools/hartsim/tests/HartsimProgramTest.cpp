@@ -190,6 +190,45 @@ command 140 reply LEVEL
     EXPECT_EQ(child.Stop(), 0);
 }
 
+TEST_F(HartsimProgramTest, ServesThePallasModelBesideADefaultDevice) {
+    Child child({"--hartip", "0", "--devices", "1", "--model", "pallas,polling=15,busy=1"});
+    auto client = Connect(child);
+    ASSERT_NE(client, nullptr);
+    const Bytes pallas = Hex("A5 CD 00 A1 05");
+    auto reply = Ask(*client, LongRequest(pallas, 128, {}, 0));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(ToHex(reply->data), "04");  // adapter power: direct powered, high power
+    ASSERT_TRUE(Ask(*client, LongRequest(pallas, 138, {}, 0)).has_value());
+    reply = Ask(*client, LongRequest(pallas, 133, {}, 0));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->responseCode, 33);  // refreshing once
+    // The wired positioner behind the adapter, as its gateway part lists it.
+    reply = Ask(*client, LongRequest(pallas, 84, Hex("00 01"), 0));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(ToHex(reply->data).substr(0, 32), "00 01 00 01 00 65 65 CA 00 B2 01");
+    EXPECT_EQ(child.Stop(), 0);
+}
+
+TEST_F(HartsimProgramTest, ListsAPallasBehindAGatewayWithItsExpandedType) {
+    Child child({"--hartip", "0", "--gateway", "delay=0", "--subdevice", "model=pallas"});
+    auto client = Connect(child);
+    ASSERT_NE(client, nullptr);
+    const Bytes gateway = Hex("A0 7F F0 00 01");
+    auto reply = Ask(*client, LongRequest(gateway, 84, Hex("00 01"), 0));
+    ASSERT_TRUE(reply.has_value());
+    // Manufacturer 0x0065 and expanded type 0x65CD name it "Brokmar", "Pallas".
+    EXPECT_EQ(ToHex(reply->data).substr(0, 32), "00 01 00 01 00 65 65 CD 00 A1 05");
+    const Bytes toPallas = Concat(Hex("00 01 05"), Hex("82 A5 CD 00 A1 05 80 00"));
+    reply = Ask(*client, LongRequest(gateway, 77, toPallas, 0));
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->responseCode, 0);
+    const auto atPallas = ParseReply(WithChecksum(Bytes(reply->data.begin() + 2, reply->data.end())));
+    ASSERT_TRUE(atPallas.has_value());
+    EXPECT_EQ(atPallas->command, 128);
+    EXPECT_EQ(ToHex(atPallas->data), "04");
+    EXPECT_EQ(child.Stop(), 0);
+}
+
 // One reply frame from the line, read byte by byte until it is whole.
 std::optional<test::ParsedReply> ReadReply(const test::Client& client) {
     Bytes got;
