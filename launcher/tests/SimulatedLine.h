@@ -4,6 +4,7 @@
 // bindings and opened on it. The devices differ in maker, type, tag and polling address, so a
 // scan that mixes them up shows.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +47,10 @@ public:
     static constexpr int kPort = 7;
     static constexpr int kBaud = 1200;
 
+    // `more` adds devices of its own to the line (a simulated instrument model) before it opens.
     SimulatedLine(const ScratchFolders& folders, const std::vector<SimDevice>& devices,
-                  kv::devframework::MuxParameters& bound) {
+                  kv::devframework::MuxParameters& bound,
+                  const std::function<void(kv::hartsim::LineSimulator&)>& more = {}) {
         for (const SimDevice& d : devices) {
             kv::hartsim::DeviceState state = kv::hartsim::DefaultDevice(m_count++);
             state.coldStart = false;
@@ -58,6 +61,9 @@ public:
             state.tag = d.tag;
             state.descriptor = d.descriptor;
             m_line.AddDevice(state);
+        }
+        if (more) {
+            more(m_line);
         }
         m_serial =
             std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});

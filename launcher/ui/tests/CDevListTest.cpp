@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "LauncherUiSupport.h"
+#include "PallasModel.h"
 #include "SimulatedLine.h"
 #include "connections/MuxParameters.h"
 #include "core/DeviceListFile.h"
@@ -164,6 +165,45 @@ TEST_F(CDevListScanTest, ReScanListsTheDevicesOnTheModemLine) {
     EXPECT_EQ(Page().SelectedRow(), 1);
     EXPECT_TRUE(m_env.notifier.Boxes().empty());
     SaveShot(m_fixture.sheet, QStringLiteral("device-list-after-scan"));
+}
+
+// The demo line of the run command: two default devices and the simulated PALLAS adapter at
+// polling address 15, which the default scan list "0,1,15" finds and names Brokmar / Pallas.
+class CDevListPallasScanTest : public ::testing::Test {
+protected:
+    kv::platform::FastTimeSource m_fast{kClockFactor};
+    kv::platform::ScopedTimeSource m_clock{m_fast};
+    LauncherUiEnvironment m_env;
+    PageFixture m_fixture{m_env};
+    SimulatedLine m_line{m_env.folders,
+                         {{0, 0x60, 0x11, 1, "TAG1", "HARTSIM DEVICE", "", ""},
+                          {1, 0x60, 0x11, 2, "TAG2", "HARTSIM DEVICE", "", ""}},
+                         kv::devframework::SharedMuxParameters(),
+                         [](kv::hartsim::LineSimulator& line) {
+                             const auto state = kv::hartsim::PallasDeviceState(
+                                 kv::hartsim::PallasOptions::Variant::Pallas, 15);
+                             kv::hartsim::PallasModel::Install(line, line.AddDevice(state), {});
+                         }};
+
+    void SetUp() override {
+        ASSERT_TRUE(m_line.Opened());
+        kv::devframework::SetProcessHartIO(m_line.ServerPointer());
+    }
+    void TearDown() override { kv::devframework::SetProcessHartIO(nullptr); }
+};
+
+TEST_F(CDevListPallasScanTest, TheRunCommandsLineListsThePallasAt15AsBrokmarPallas) {
+    m_env.settings.lineMode = LineMode::Modem;
+    CDevList& page = *m_fixture.sheet.DevListPage();
+    m_env.dialogs.QueueResult(QDialog::Rejected, [](QDialog& dialog) { dialog.exec(); });
+    page.ScanDevices();
+    ASSERT_GE(page.Rows().RowCount(), 3);
+    EXPECT_EQ(Trimmed(Cell(page, 3, 1)), "PALLAS1");
+    EXPECT_EQ(ParseRowAddress(Cell(page, 3, 3)).pollingAddress, 15);
+    EXPECT_EQ(Cell(page, 3, 4), "Brokmar ");
+    EXPECT_EQ(Cell(page, 3, 5), "Pallas");
+    EXPECT_EQ(Cell(page, 3, 6), std::to_string(0x00A105));
+    SaveShot(m_fixture.sheet, QStringLiteral("device-list-demo-line-pallas-at-15"));
 }
 
 TEST_F(CDevListScanTest, WithoutMultidropOnlyAddressZeroIsPolled) {
