@@ -1,0 +1,151 @@
+#include "LeverCurve.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace kv::curveforge {
+namespace {
+
+constexpr float kLengthMin = 0.1f;
+constexpr float kLengthMax = 20.0f;
+constexpr float kHorizontalMin = 1.0f;  // percent; 0 is also accepted
+constexpr float kHorizontalMax = 100.0f;
+constexpr double kDegreesPerRadian = 57.30659;
+constexpr double kTruncationBias = 0.002;
+constexpr double kScale = 256.0;
+constexpr double kFailedAngle = -999.0;
+// A point byte above 254 would read as the end mark (255) or, cut to 8 bits, as a free slot.
+constexpr int kMaxPointByte = 254;
+constexpr std::size_t kPoints = 7;
+constexpr std::uint8_t kEndMark = 255;
+
+constexpr const char* kLinkageError = "data error-exceeds constraints of linkage.";
+
+bool OutOfLength(float v) {
+    return v < kLengthMin || v > kLengthMax;
+}
+
+// The first failing range check's message, or null when every length is acceptable.
+const char* RangeError(const LeverInput& in) {
+    if (OutOfLength(in.stroke)) {
+        return "data error-stroke.";
+    }
+    if ((in.horizontal != 0.0f && in.horizontal < kHorizontalMin) ||
+        in.horizontal > kHorizontalMax) {
+        return "data error-horizontal.";
+    }
+    if (in.type == LeverType::Simple) {
+        return OutOfLength(in.lever1) ? "data error-lever." : nullptr;
+    }
+    if (OutOfLength(in.lever1)) {
+        return "data error-lever1.";
+    }
+    if (OutOfLength(in.lever2)) {
+        return "data error-lever2.";
+    }
+    if (in.offset < kLengthMin || in.offset > 2.0f * in.lever1) {
+        return "data error-lever3.";
+    }
+    return nullptr;
+}
+
+// The compound lever's angle at stem position v (fraction of the stroke), with the precision the
+// instruments' own tables were computed in: the intermediate lengths are single precision.
+double LinkageAngle(const LeverInput& in, double v, float t) {
+    const float l2Squared = in.lever2 * in.lever2;
+    const float offsetGap = in.offset - in.lever1;
+    double m = std::sqrt(static_cast<double>(l2Squared - offsetGap * offsetGap));
+    const bool below = in.side == LinkSide::Below;
+    if (below) {
+        m = -m;
+    }
+    const float o = static_cast<float>((v - t) * in.stroke + m);
+    const float dist =
+        static_cast<float>(std::sqrt(static_cast<double>(o * o + in.offset * in.offset)));
+    double alpha = std::acos(static_cast<double>((dist * dist + in.lever1 * in.lever1 - l2Squared) /
+                                                 (2.0f * dist * in.lever1)));
+    if (below) {
+        alpha = -alpha;
+    }
+    if (alpha == 0.0 || std::isnan(alpha)) {
+        return kFailedAngle;
+    }
+    return std::atan(static_cast<double>(o / in.offset)) - alpha;
+}
+
+double SimpleAngle(const LeverInput& in, double v, float t) {
+    return std::atan((v - t) * in.stroke / in.lever1);
+}
+
+std::uint8_t PointByte(double value) {
+    const double truncated = std::trunc(value * kScale + kTruncationBias);
+    return static_cast<std::uint8_t>(std::clamp(truncated, 0.0, double{kMaxPointByte}));
+}
+
+std::string RotationMessage(double degrees) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Rotation Angle is %5.1f.", degrees);
+    return text;
+}
+
+}  // namespace
+
+LeverOutcome CalculateLeverCurve(const LeverInput& in) {
+    LeverOutcome out;
+    if (const char* error = RangeError(in)) {
+        out.messages.emplace_back(error);
+        return out;
+    }
+    const bool compound = in.type == LeverType::Compound;
+    const float t = in.horizontal / 100.0f;
+    bool failed = false;
+    auto angle = [&](double v) {
+        if (!compound) {
+            return SimpleAngle(in, v, t);
+        }
+        const double a = LinkageAngle(in, v, t);
+        if (a == kFailedAngle) {
+            out.messages.emplace_back(kLinkageError);
+            failed = true;
+        }
+        return a;
+    };
+    const double theta0 = angle(0.0);
+    const double theta1 = angle(1.0);
+    if (failed) {
+        return out;
+    }
+    const double rotation = theta1 - theta0;
+    if (rotation == 0.0) {
+        // No rotation leaves nothing to normalise the angles by.
+        out.messages.emplace_back(kLinkageError);
+        return out;
+    }
+    out.messages.push_back(RotationMessage(compound ? std::fabs(rotation * kDegreesPerRadian)
+                                                    : rotation * kDegreesPerRadian));
+    const std::array<double, kPoints> positions{t / 4.0,
+                                                t / 2.0,
+                                                3.0 * t / 4.0,
+                                                t,
+                                                t + (1.0 - t) / 4.0,
+                                                t + (1.0 - t) / 2.0,
+                                                t + 3.0 * (1.0 - t) / 4.0};
+    LeverResult curve{};
+    for (std::size_t i = 0; i < kPoints; ++i) {
+        const double theta = angle(positions[i]);
+        curve[2 * i] = PointByte(positions[i]);
+        curve[2 * i + 1] = PointByte((theta - theta0) / rotation);
+    }
+    // A linkage that cannot be assembled between the ends gives no curve rather than a wrong one.
+    if (failed) {
+        return out;
+    }
+    curve[2 * kPoints] = kEndMark;
+    curve[2 * kPoints + 1] = kEndMark;
+    out.curve = curve;
+    return out;
+}
+
+}  // namespace kv::curveforge
