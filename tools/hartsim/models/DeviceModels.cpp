@@ -64,6 +64,21 @@ Error PallasSetting(PallasOptions& o, std::string_view key, std::string_view val
         Error e = SetNumber(o.events, value, 12, "events (1-12)");
         return e.empty() && o.events == 0 ? "events must be 1 to 12" : e;
     }
+    if (key == "alerts") {
+        // "3:19": raised at power-up
+        while (!value.empty()) {
+            const std::size_t colon = value.find(':');
+            std::size_t alert = 0;
+            if (Error e = SetNumber(alert, value.substr(0, colon), kPallasAlerts - 1,
+                                    "alert (0-19)");
+                !e.empty()) {
+                return e;
+            }
+            o.alerts.push_back(alert);
+            value = colon == std::string_view::npos ? std::string_view{} : value.substr(colon + 1);
+        }
+        return {};
+    }
     if (key == "password") {
         if (value.size() > kMaxPasswordChars) {
             return "password must be at most 10 characters";
@@ -89,7 +104,8 @@ std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions
     }
     auto [rest, error] = SplitOff(
         settings,
-        {"variant", "busy", "busycode", "eventbusy", "eventcode", "events", "password", "jointime"},
+        {"variant", "busy", "busycode", "eventbusy", "eventcode", "events", "password", "jointime",
+         "alerts"},
         [&](std::string_view key, std::string_view value) {
             return PallasSetting(model.pallas, key, value);
         });
@@ -110,7 +126,8 @@ std::string ModelUsageText() {
            "                          pallas: variant (pallas, lancet, wrongid, guarded,\n"
            "                          crcerror), busy (133 busy answers after 138), busycode\n"
            "                          (32-34), eventbusy, eventcode (8, 32-34), events (1-12),\n"
-           "                          password (factory reset), jointime (ms)\n";
+           "                          password (factory reset), jointime (ms), alerts\n"
+           "                          (raised at power-up, e.g. 3:19)\n";
 }
 
 }  // namespace kv::hartsim

@@ -245,12 +245,19 @@ PallasModel::PallasModel(PallasOptions options, TimePoint start)
     if (m_options.events == 0 || m_options.events > kMaxEvents) {
         throw std::invalid_argument("events must be 1 to 12");
     }
+    if (std::ranges::any_of(m_options.alerts, [](std::size_t a) { return a >= kPallasAlerts; })) {
+        throw std::invalid_argument("alerts are numbered 0 to 19");
+    }
     if (m_options.password.size() > kPasswordBytes) {
         throw std::invalid_argument("the password has at most 10 characters");
     }
     SetDefaults();
     BuildMemory();
     StartJoin(start);  // join mode 2: joins on power-up
+    m_batterySince = start;
+    for (const std::size_t alert : m_options.alerts) {
+        RaiseAlert(alert, start);
+    }
 }
 
 PallasModel::~PallasModel() = default;
@@ -535,6 +542,29 @@ void PallasModel::RaiseAlert(std::size_t alert, TimePoint now) {
     a.stop.clear();
 }
 
+void PallasModel::SetAlert(std::size_t alert, bool active, TimePoint now) {
+    const bool isActive = (m_alerts.at(alert).state & kAlertActive) != 0;
+    if (active && !isActive) {
+        RaiseAlert(alert, now);
+    } else if (!active && isActive) {
+        EndAlert(alert, now);
+    }
+}
+
+void PallasModel::CheckConfigurationAlerts(SimDevice& device, TimePoint now) {
+    constexpr std::uint32_t kLastLoopPowered = 3;  // adapter power 0..3: loop powered
+    constexpr std::size_t kPowerMisconfigured = 3;
+    constexpr std::size_t kCutoffTripped = 18;
+    constexpr std::size_t kDirectPowerVoltage = 1;  // SV
+    SetAlert(kPowerMisconfigured,
+             Number("adapter_power") <= kLastLoopPowered && Number("loop_power_mode") == 0, now);
+    const float cutoff = std::bit_cast<float>(Number("loop_switch_cutoff_voltage"));
+    SetAlert(kCutoffTripped,
+             Number("loop_switch_cutoff_en") == 1 &&
+                 cutoff > device.VariableValue(kDirectPowerVoltage, now),
+             now);
+}
+
 void PallasModel::EndAlert(std::size_t alert, TimePoint now) {
     Alert& a = m_alerts.at(alert);
     if ((a.state & kAlertActive) != 0) {
@@ -804,6 +834,16 @@ void PallasModel::AfterWrite(const CommandLayout& layout, std::size_t index, Sim
         case 143:
             s.writeProtected = Number("write_protect_mode") != 0;
             break;
+        case 129:
+        case 147:
+            CheckConfigurationAlerts(device, now);
+            break;
+        case 166:
+            if (Number("battery_counters_reset_control_code") == 1) {
+                m_batteryUsedBase = 0;
+                m_batterySince = now;
+            }
+            break;
         case 149:
             // The radio drops off the network and comes back by itself only in join mode 1.
             m_joinStarted.reset();
@@ -936,7 +976,8 @@ void PallasModel::Prepare(const CommandLayout& layout, std::size_t index, SimDev
             break;
         case 165: {
             // 40 µAh an hour drawn from the cell; counters in µAh.
-            const std::uint32_t used = 1200000 + seconds / 90;
+            const auto since = std::chrono::duration_cast<std::chrono::seconds>(now - m_batterySince);
+            const auto used = static_cast<std::uint32_t>(m_batteryUsedBase + since.count() / 90);
             const std::uint32_t capacity = Number("battery_capacity") * 1000;
             SetNumber("battery_capacity_used", used);
             SetNumber("battery_capacity_remaining", capacity > used ? capacity - used : 0);

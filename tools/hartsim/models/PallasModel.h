@@ -47,6 +47,7 @@ struct PallasOptions {
     std::string password = "PALLAS";            // factory-reset password, at most 10 characters
     std::chrono::milliseconds joinTime{20000};  // join request to operational
     std::chrono::milliseconds procedureTime{8000};  // a positioner procedure runs this long
+    std::vector<std::size_t> alerts;                // raised at power-up (0..19)
 };
 
 constexpr std::size_t kPallasAlerts = 20;
@@ -123,6 +124,10 @@ private:
     void StartJoin(TimePoint now);
     void UpdateJoin(TimePoint now);
     void StartProcedure(Procedure procedure, TimePoint now);
+    // Alerts that follow the configuration: a loop-powered adapter with its loop switched off
+    // (3), a cut-off voltage above the direct power voltage (18).
+    void CheckConfigurationAlerts(SimDevice& device, TimePoint now);
+    void SetAlert(std::size_t alert, bool active, TimePoint now);
     void UpdateProcedure(TimePoint now);
     bool Busy(TimePoint now) const;
     std::uint8_t GlobalAlertStatus() const;
@@ -149,6 +154,8 @@ private:
     std::vector<std::int16_t> m_stepResponse;  // words 193 hands out
     float m_setpoint = 50.0F;                  // the positioner's last setpoint (%)
     bool m_guardOpen = false;
+    std::uint32_t m_batteryUsedBase = 1200000;  // µAh used when m_batterySince began
+    TimePoint m_batterySince{};                 // the used counter's last reset
     // 42 is answered before the adapter resets: the reset (cold start) comes with the next request.
     bool m_resetPending = false;
     std::vector<std::uint8_t> m_memory;

@@ -232,6 +232,12 @@ std::vector<CommandLineCase> Cases() {
              EXPECT_EQ(o.subDevices[0].state.pollingAddress, 0);
              EXPECT_EQ(o.subDevices[0].state.deviceType, 205);
          }},
+        {"model_alerts", {"--model", "pallas,alerts=3:19"}, nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.models.size(), 1u);
+             EXPECT_EQ(o.models[0].pallas.alerts, (std::vector<std::size_t>{3, 19}));
+         }},
+        {"model_alert_out_of_range", {"--model", "pallas,alerts=3:20"}, "alert (0-19)", nullptr},
         {"model_unknown", {"--model", "kettle"}, "unknown model \"kettle\"", nullptr},
         {"model_bad_key", {"--model", "pallas,colour=red"}, "--model pallas,colour=red: unknown device setting \"colour\"", nullptr},
         {"model_bad_variant", {"--model", "pallas,variant=blue"}, "variant must be", nullptr},

@@ -159,6 +159,40 @@ TEST_F(PallasModelTest, AnAlertIsRaisedEndedAndClearedWithItsDetailsAndStatusBit
     EXPECT_EQ(Ask(162, {20, 1}).responseCode, 2);  // no alert 20
 }
 
+TEST_F(PallasModelTest, ConfigurationAlertsFollowThePowerSettings) {
+    PallasOptions options;
+    options.alerts = {19};
+    Start(options);
+    EXPECT_EQ(m_model->AlertState(19), 3);  // raised at power-up
+    // Loop powered (1.5 V) with the loop switched off: misconfigured; the loop on again ends it.
+    ASSERT_EQ(Ask(129, {1}).responseCode, 0);
+    const Bytes loopOff{0, 0, 0, 0xFA, 0, 0, 0, 0x7D, 0, 0, 0x40, 0xD0, 0, 0};  // cut-off 6.5 V
+    ASSERT_EQ(Ask(147, loopOff).responseCode, 0);
+    EXPECT_EQ(m_model->AlertState(3), 3);
+    EXPECT_EQ(m_model->AlertState(18), 0);
+    Bytes loopOn = loopOff;
+    loopOn[0] = 1;
+    loopOn[9] = 1;  // cut-off enabled
+    // A cut-off of 30 V lies above the 24 V direct power: tripped.
+    loopOn[10] = 0x41;
+    loopOn[11] = 0xF0;
+    ASSERT_EQ(Ask(147, loopOn).responseCode, 0);
+    EXPECT_EQ(m_model->AlertState(3), 1);
+    EXPECT_EQ(m_model->AlertState(18), 3);
+}
+
+TEST_F(PallasModelTest, TheBatteryCountersResetOnRequest) {
+    Start();
+    m_clock.Advance(std::chrono::hours{1});
+    const auto used = [this] { return BigEndian(Ask(165).data, 9, 4); };
+    EXPECT_EQ(used(), 1200000u + 40u);
+    // Reset, capacity 19000 mAh, thresholds 7.2 and 6.0 V.
+    ASSERT_EQ(Ask(166, {1, 0, 0, 0x4A, 0x38, 0x40, 0xE6, 0x66, 0x66, 0x40, 0xC0, 0, 0}).responseCode, 0);
+    EXPECT_EQ(used(), 0u);
+    m_clock.Advance(std::chrono::minutes{90});
+    EXPECT_EQ(used(), 60u);
+}
+
 TEST_F(PallasModelTest, SubDeviceRefreshIsBusyAGivenNumberOfTimesThenCounts) {
     PallasOptions options;
     options.refreshBusyAnswers = 3;
