@@ -816,6 +816,10 @@ std::vector<Row> Rows() {
          {},
          {{"DATE_OF_FIRST_UNACK_EVENT_5", std::string("")}}},
         {"canned_pid_slot", -1, -1, "Read PID Slot 0", {}, {{"PIDData P", 120.0}}},
+        {"polling_address", 6, -1, nullptr, {{"PollingAddress", "0"}, {"loop_current_mode", "1"}},
+         {{"PollingAddress", 0.0}, {"loop_current_mode", 1.0}}},
+        {"reset_to_factory", 183, -1, nullptr, {}, {}},
+        {"power_after_factory_reset", 128, -1, nullptr, {}, {{"adapter_power", 4.0}}},
         {"master_reset", 42, -1, nullptr, {}, {}},
     };
 }
