@@ -279,6 +279,21 @@ TEST_F(PallasModelTest, WriteProtectionRefusesWritesAndShowsInBothReads) {
     EXPECT_EQ(Ask(129, {7}).responseCode, 3);  // adapter power 0..6
 }
 
+TEST_F(PallasModelTest, WritesCountAndFlagTheChangeUntil38) {
+    Start();
+    const auto counter = [this] { return BigEndian(Ask(0).data, 14, 2); };
+    const std::uint32_t before = counter();
+    EXPECT_EQ(Ask(38).status & 0x40, 0);
+    ASSERT_EQ(Ask(160, {1}).responseCode, 0);
+    ASSERT_EQ(Expanded(773, {0x10, 0x01}).responseCode, 0);
+    EXPECT_EQ(counter(), before + 2);
+    EXPECT_NE(Ask(159).status & 0x40, 0);
+    EXPECT_EQ(Ask(38).responseCode, 0);
+    EXPECT_EQ(Ask(159).status & 0x40, 0);
+    EXPECT_EQ(Ask(128).data, Bytes{4});  // a read changes nothing
+    EXPECT_EQ(counter(), before + 2);
+}
+
 TEST_F(PallasModelTest, FactoryResetNeedsThePassword) {
     PallasOptions options;
     options.password = "OPEN SESAM";
