@@ -17,13 +17,6 @@ constexpr int kPairs = 10;
 constexpr int kLastCarriedPair = 8;
 constexpr std::uint8_t kMidpoint = 128;
 
-std::string SegmentMessage(float x, const char* reason) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Invalid Segment at X=%5.1f\r\n%s",
-                  static_cast<double>(x * kPercentPerUnit), reason);
-    return text;
-}
-
 std::uint8_t ToByte(float v) {
     if (v >= 255.0f) {
         return 255;
@@ -32,6 +25,27 @@ std::uint8_t ToByte(float v) {
 }
 
 }  // namespace
+
+std::string SegmentText(SegmentIssue issue, float percent) {
+    const char* reason = "Slope changes too much.";
+    switch (issue) {
+        case SegmentIssue::SameX:
+            reason = "Two X values the same.";
+            break;
+        case SegmentIssue::SlopeTooLow:
+            reason = "Slope too low.";
+            break;
+        case SegmentIssue::SlopeTooHigh:
+            reason = "Slope too high.";
+            break;
+        case SegmentIssue::SlopeChanges:
+            break;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "Invalid Segment at X=%5.1f\r\n%s",
+                  static_cast<double>(percent), reason);
+    return text;
+}
 
 CurveColumns::CurveColumns() {
     Clear();
@@ -96,7 +110,7 @@ void CurveColumns::Normalise() {
     }
 }
 
-bool CurveColumns::Validate(const std::function<bool(const std::string&)>& ask) const {
+bool CurveColumns::Validate(const AskIssue& ask) const {
     const auto& c = m_columns;
     // A free slot on the left of a segment is the point 0 / 0, as free slots sit after column 0.
     std::optional<float> reference;
@@ -107,7 +121,7 @@ bool CurveColumns::Validate(const std::function<bool(const std::string&)>& ask) 
         const float dx = c[i].x - c[i - 1].x;
         if (dx == 0.0f) {
             // A vertical step has no slope: report it and keep the reference for the next one.
-            if (!ask(SegmentMessage(c[i].x, "Two X values the same."))) {
+            if (!ask(SegmentIssue::SameX, c[i].x * kPercentPerUnit)) {
                 return false;
             }
             continue;
@@ -115,19 +129,19 @@ bool CurveColumns::Validate(const std::function<bool(const std::string&)>& ask) 
         const float slope = (c[i].y - c[i - 1].y) / dx;
         const float ref = reference.value_or(slope);
         reference = slope;
-        const char* reason = nullptr;
+        std::optional<SegmentIssue> issue;
         if (slope < kSlopeMin) {
-            reason = "Slope too low.";
+            issue = SegmentIssue::SlopeTooLow;
         } else if (slope > kSlopeMax) {
-            reason = "Slope too high.";
+            issue = SegmentIssue::SlopeTooHigh;
         }
-        if (reason != nullptr && !ask(SegmentMessage(c[i].x, reason))) {
+        if (issue && !ask(*issue, c[i].x * kPercentPerUnit)) {
             return false;
         }
         // A level reference segment has no ratio; only a rising one after it counts as a change.
         const bool changes =
             ref == 0.0f ? slope != 0.0f : slope / ref > kRatioMax || slope / ref < kRatioMin;
-        if (changes && !ask(SegmentMessage(c[i].x, "Slope changes too much."))) {
+        if (changes && !ask(SegmentIssue::SlopeChanges, c[i].x * kPercentPerUnit)) {
             return false;
         }
     }

@@ -12,6 +12,12 @@
 
 namespace kv::curveforge {
 
+// A questionable segment found by Validate. The plug-in's texts come from SegmentText; the
+// applications' characterization dialogs take theirs from their text libraries.
+enum class SegmentIssue { SameX, SlopeTooLow, SlopeTooHigh, SlopeChanges };
+// "Invalid Segment at X=%5.1f\r\n" and the issue's reason; `percent` is the segment's right end.
+std::string SegmentText(SegmentIssue issue, float percent);
+
 struct CurveColumn {
     float x = 0.0f;       // input signal, curve scale 0..256
     float y = 0.0f;       // position, curve scale 0..256
@@ -40,9 +46,10 @@ public:
     CurveColumn& operator[](int i) { return m_columns[i]; }
     static bool IsInterior(int i) { return i >= kFirstInterior && i <= kLastInterior; }
 
-    // Asks about each questionable segment: `ask(message)` true goes on, false stops. True when
-    // every message was accepted (or none was needed).
-    bool Validate(const std::function<bool(const std::string&)>& ask) const;
+    // Asks about each questionable segment: `ask(issue, x in percent)` true goes on, false
+    // stops. True when every question was accepted (or none was needed).
+    using AskIssue = std::function<bool(SegmentIssue issue, float percent)>;
+    bool Validate(const AskIssue& ask) const;
     // Writes the points into `list`: used pairs, the end mark, a single midpoint when no point
     // is used, and 255 carried into the following pairs up to pair 8.
     void WriteTo(PointList& list) const;

@@ -145,7 +145,8 @@ CurveEditModel::OkResult CurveEditModel::Accept(const Ask& ask) {
     if (m_readOnly) {
         return OkResult::Unchanged;
     }
-    if (!m_columns.Validate(ask)) {
+    if (!m_columns.Validate(
+            [&](SegmentIssue issue, float percent) { return ask(SegmentText(issue, percent)); })) {
         return OkResult::Stay;
     }
     if (!ask(kSaveQuestion)) {

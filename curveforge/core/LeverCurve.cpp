@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace kv::curveforge {
 namespace {
@@ -21,34 +22,34 @@ constexpr int kMaxPointByte = 254;
 constexpr std::size_t kPoints = 7;
 constexpr std::uint8_t kEndMark = 255;
 
-constexpr const char* kLinkageError = "data error-exceeds constraints of linkage.";
-
-bool OutOfLength(float v) {
-    return v < kLengthMin || v > kLengthMax;
+bool OutOfRange(float v, float max) {
+    return v < kLengthMin || v > max;
 }
 
-// The first failing range check's message, or null when every length is acceptable.
-const char* RangeError(const LeverInput& in) {
-    if (OutOfLength(in.stroke)) {
-        return "data error-stroke.";
+// The first failing range check, or nothing when every length is acceptable.
+std::optional<LeverNoteKind> RangeError(const LeverInput& in) {
+    const bool compound = in.type == LeverType::Compound;
+    const float max = compound ? in.compoundMaxLength : kLengthMax;
+    if (OutOfRange(in.stroke, max)) {
+        return LeverNoteKind::Stroke;
     }
     if ((in.horizontal != 0.0f && in.horizontal < kHorizontalMin) ||
         in.horizontal > kHorizontalMax) {
-        return "data error-horizontal.";
+        return LeverNoteKind::Horizontal;
     }
-    if (in.type == LeverType::Simple) {
-        return OutOfLength(in.lever1) ? "data error-lever." : nullptr;
+    if (!compound) {
+        return OutOfRange(in.lever1, max) ? std::optional(LeverNoteKind::Lever) : std::nullopt;
     }
-    if (OutOfLength(in.lever1)) {
-        return "data error-lever1.";
+    if (OutOfRange(in.lever1, max)) {
+        return LeverNoteKind::Lever1;
     }
-    if (OutOfLength(in.lever2)) {
-        return "data error-lever2.";
+    if (OutOfRange(in.lever2, max)) {
+        return LeverNoteKind::Lever2;
     }
     if (in.offset < kLengthMin || in.offset > 2.0f * in.lever1) {
-        return "data error-lever3.";
+        return LeverNoteKind::Lever3;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // The compound lever's angle at stem position v (fraction of the stroke), with the precision the
@@ -84,18 +85,12 @@ std::uint8_t PointByte(double value) {
     return static_cast<std::uint8_t>(std::clamp(truncated, 0.0, double{kMaxPointByte}));
 }
 
-std::string RotationMessage(double degrees) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Rotation Angle is %5.1f.", degrees);
-    return text;
-}
-
 }  // namespace
 
 LeverOutcome CalculateLeverCurve(const LeverInput& in) {
     LeverOutcome out;
-    if (const char* error = RangeError(in)) {
-        out.messages.emplace_back(error);
+    if (const auto error = RangeError(in)) {
+        out.notes.push_back({*error});
         return out;
     }
     const bool compound = in.type == LeverType::Compound;
@@ -107,7 +102,7 @@ LeverOutcome CalculateLeverCurve(const LeverInput& in) {
         }
         const double a = LinkageAngle(in, v, t);
         if (a == kFailedAngle) {
-            out.messages.emplace_back(kLinkageError);
+            out.notes.push_back({LeverNoteKind::Linkage});
             failed = true;
         }
         return a;
@@ -120,11 +115,12 @@ LeverOutcome CalculateLeverCurve(const LeverInput& in) {
     const double rotation = theta1 - theta0;
     if (rotation == 0.0) {
         // No rotation leaves nothing to normalise the angles by.
-        out.messages.emplace_back(kLinkageError);
+        out.notes.push_back({LeverNoteKind::Linkage});
         return out;
     }
-    out.messages.push_back(RotationMessage(compound ? std::fabs(rotation * kDegreesPerRadian)
-                                                    : rotation * kDegreesPerRadian));
+    out.notes.push_back(
+        LeverNote{LeverNoteKind::Rotation, compound ? std::fabs(rotation * kDegreesPerRadian)
+                                                    : rotation * kDegreesPerRadian});
     const std::array<double, kPoints> positions{t / 4.0,
                                                 t / 2.0,
                                                 3.0 * t / 4.0,
@@ -146,6 +142,30 @@ LeverOutcome CalculateLeverCurve(const LeverInput& in) {
     curve[2 * kPoints + 1] = kEndMark;
     out.curve = curve;
     return out;
+}
+
+std::string LeverText(const LeverNote& note) {
+    switch (note.kind) {
+        case LeverNoteKind::Stroke:
+            return "data error-stroke.";
+        case LeverNoteKind::Horizontal:
+            return "data error-horizontal.";
+        case LeverNoteKind::Lever:
+            return "data error-lever.";
+        case LeverNoteKind::Lever1:
+            return "data error-lever1.";
+        case LeverNoteKind::Lever2:
+            return "data error-lever2.";
+        case LeverNoteKind::Lever3:
+            return "data error-lever3.";
+        case LeverNoteKind::Linkage:
+            return "data error-exceeds constraints of linkage.";
+        case LeverNoteKind::Rotation:
+            break;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "Rotation Angle is %5.1f.", note.degrees);
+    return text;
 }
 
 }  // namespace kv::curveforge

@@ -15,6 +15,16 @@ namespace kv::curveforge {
 enum class LeverType { Simple = 0, Compound = 1 };
 enum class LinkSide { Above = 0, Below = 1 };
 
+// What a calculation has to tell the user, in the order it is shown. The plug-in's texts come
+// from LeverText; the applications' lever dialogs take theirs from their text libraries.
+enum class LeverNoteKind { Stroke, Horizontal, Lever, Lever1, Lever2, Lever3, Linkage, Rotation };
+struct LeverNote {
+    LeverNoteKind kind;
+    double degrees = 0.0;  // Rotation only
+
+    bool operator==(const LeverNote&) const = default;
+};
+
 struct LeverInput {
     LeverType type = LeverType::Simple;
     LinkSide side = LinkSide::Above;
@@ -23,18 +33,23 @@ struct LeverInput {
     float horizontal = 0.0f;  // T, percent of the stroke
     float lever2 = 0.0f;      // L2 (compound only)
     float offset = 0.0f;      // L3 (compound only)
+    // Upper limit of the compound lever's S, L1 and L2 (the simple lever's limit is 20).
+    float compoundMaxLength = 20.0f;
 };
 
 using LeverResult = std::array<std::uint8_t, 16>;
 
 struct LeverOutcome {
     // The messages to show, in order (each with an OK button only).
-    std::vector<std::string> messages;
+    std::vector<LeverNote> notes;
     // The curve when the calculation succeeded.
     std::optional<LeverResult> curve;
 };
 
 // Lengths are taken as typed: the unit (inch or mm) does not enter the calculation.
 LeverOutcome CalculateLeverCurve(const LeverInput& input);
+
+// The plug-in's text of a note ("data error-stroke.", "Rotation Angle is  28.1." ...).
+std::string LeverText(const LeverNote& note);
 
 }  // namespace kv::curveforge

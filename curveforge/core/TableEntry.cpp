@@ -50,8 +50,9 @@ std::optional<float> ReadNumber(std::string_view text) {
     return value;
 }
 
-std::optional<TypedPoint> PointFromRow(float inputPercent, float positionPercent) {
-    if (inputPercent < kEntryMin && positionPercent < kEntryMin) {
+std::optional<TypedPoint> PointFromRow(float inputPercent, float positionPercent,
+                                       bool emptyRowIgnored) {
+    if (emptyRowIgnored && inputPercent < kEntryMin && positionPercent < kEntryMin) {
         return std::nullopt;
     }
     // Scaled in double, so that a whole percentage lands on its exact curve value (25 % is 64).

@@ -178,8 +178,8 @@ void LinearizationDlg::OnCalculate() {
         return;
     }
     const LeverOutcome outcome = CalculateLeverCurve(input);
-    for (const std::string& message : outcome.messages) {
-        Show(message);
+    for (const LeverNote& note : outcome.notes) {
+        Show(LeverText(note));
     }
     if (outcome.curve) {
         m_result = *outcome.curve;

@@ -151,6 +151,27 @@ INSTANTIATE_TEST_SUITE_P(
                     RowCase{"EndColumnNotEditable", kEmpty, 10, 50.0f, 50.0f, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CurveEditModelTable, EmptyRowTakenWhenTheDialogAsksForIt) {
+    const auto point = PointFromRow(0.0f, 0.0f, false);
+    ASSERT_TRUE(point.has_value());
+    EXPECT_EQ(point->x, static_cast<float>(0.1f * 2.56));
+    EXPECT_EQ(point->y, point->x);
+    EXPECT_FALSE(PointFromRow(0.0f, 0.0f).has_value());
+}
+
+TEST(CurveEditModelValidate, IssuesCarryTheSegmentsEndInPercent) {
+    CurveColumns columns;
+    columns.Load(ListOf({26, 1, 255}));
+    std::vector<std::pair<SegmentIssue, float>> issues;
+    EXPECT_FALSE(columns.Validate([&](SegmentIssue issue, float percent) {
+        issues.emplace_back(issue, percent);
+        return issues.size() < 2;
+    }));
+    EXPECT_EQ(issues, (std::vector<std::pair<SegmentIssue, float>>{
+                          {SegmentIssue::SlopeTooLow, 26 * 0.390625f},
+                          {SegmentIssue::SlopeChanges, 100.0f}}));
+}
+
 TEST(CurveEditModelTable, CellsShowPercentWithOneDecimal) {
     EXPECT_EQ(CellText(128.0f), "50.0");
     EXPECT_EQ(CellText(static_cast<float>(0.1f * 2.56)), " 0.1");

@@ -16,6 +16,23 @@ LeverInput Compound(float l2, float l3, LinkSide side = LinkSide::Above, float l
     return LeverInput{LeverType::Compound, side, 2.0f, l1, 50.0f, l2, l3};
 }
 
+// The texts the plug-in shows for an outcome.
+std::vector<std::string> Texts(const LeverOutcome& out) {
+    std::vector<std::string> texts;
+    for (const LeverNote& note : out.notes) {
+        texts.push_back(LeverText(note));
+    }
+    return texts;
+}
+
+// A compound lever with a long stroke, checked against `limit`.
+LeverInput LeverWithLimit(float stroke, float limit) {
+    LeverInput in = Compound(60, 3, LinkSide::Above, 40);
+    in.stroke = stroke;
+    in.compoundMaxLength = limit;
+    return in;
+}
+
 constexpr const char* kLinkage = "data error-exceeds constraints of linkage.";
 
 struct RangeCase {
@@ -30,11 +47,12 @@ TEST_P(LeverRange, RefusesWithTheFirstFailingCheck) {
     const RangeCase& c = GetParam();
     const LeverOutcome out = CalculateLeverCurve(c.input);
     if (c.messages.empty()) {
-        ASSERT_EQ(out.messages.size(), 1u);
-        EXPECT_EQ(out.messages[0].rfind("Rotation Angle is ", 0), 0u) << out.messages[0];
+        ASSERT_EQ(out.notes.size(), 1u);
+        EXPECT_EQ(out.notes[0].kind, LeverNoteKind::Rotation);
+        EXPECT_EQ(LeverText(out.notes[0]).rfind("Rotation Angle is ", 0), 0u);
         EXPECT_TRUE(out.curve.has_value());
     } else {
-        EXPECT_EQ(out.messages, c.messages);
+        EXPECT_EQ(Texts(out), c.messages);
         EXPECT_FALSE(out.curve.has_value());
     }
 }
@@ -60,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"CompoundLever1", Compound(6, 3, LinkSide::Above, 0.05f), {"data error-lever1."}},
         RangeCase{"CompoundLever2", Compound(25, 3), {"data error-lever2."}},
         RangeCase{"LinkShorterThanOffsetGap", Compound(3, 8), {kLinkage, kLinkage}},
+        RangeCase{"CompoundStrokeAboveTwenty", LeverWithLimit(21, 20), {"data error-stroke."}},
+        RangeCase{"CompoundStrokeWithinRaisedLimit", LeverWithLimit(21, 500), {}},
+        RangeCase{
+            "CompoundStrokeAboveRaisedLimit", LeverWithLimit(501, 500), {"data error-stroke."}},
         RangeCase{"LinkShorterThanOffsetGapBelow",
                   Compound(3, 8, LinkSide::Below),
                   {kLinkage, kLinkage}}),
@@ -67,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LeverCurve, SimpleLeverGivesTheKnownCurve) {
     const LeverOutcome out = CalculateLeverCurve(Simple(2, 4, 50));
-    EXPECT_EQ(out.messages, std::vector<std::string>{"Rotation Angle is  28.1."});
+    EXPECT_EQ(Texts(out), std::vector<std::string>{"Rotation Angle is  28.1."});
+    EXPECT_NEAR(out.notes[0].degrees, 28.078, 0.001);
     const LeverResult want{32,  31,  64,  63,  96,  95,  128, 128,
                            160, 160, 192, 192, 224, 224, 255, 255};
     ASSERT_TRUE(out.curve.has_value());
