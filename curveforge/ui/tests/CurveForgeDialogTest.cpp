@@ -1,8 +1,11 @@
 // The editor's dialogs driven as a user would, through the loaded plug-in: typed rows, mouse
 // editing, read-only mode, the lever dialog and the pictures of both dialogs.
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QRadioButton>
 #include <QTest>
 
@@ -155,6 +158,9 @@ TEST_F(CurveForgeDialog, ReadOnlyChangesNothingAndEnterReturnsTheList) {
         EXPECT_EQ(Child<QPushButton>(dialog, "cancelButton")->text(), "Close");
         EXPECT_TRUE(Child<QLineEdit>(dialog, "inputCell5")->isReadOnly());
         Shot(dialog, "characterization-read-only");
+        QGuiApplication::clipboard()->clear();
+        Click(dialog, "captureButton");
+        EXPECT_EQ(QGuiApplication::clipboard()->image().size(), dialog.size());
         Type(dialog, "inputCell9", "10");
         Type(dialog, "positionCell9", "90");
         Leave(dialog, "positionCell9");
