@@ -3,23 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "DeviceTestEnvironment.h"
+#include "SimulatedLineFixture.h"
 #include "device/CHartDevice.h"
 #include "io/CHartIoLink.h"
-#include "io/ProcessHartIO.h"
-#include "kv/hartio/KvHartIO.h"
-#include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialSimulator.h"
-#include "kv/platform/ProfileFile.h"
 
 namespace kv::devframework::test {
 namespace {
-
-constexpr int kSimPort = 7;
 
 // A packed-ASCII text without the blanks that pad it to its field.
 std::string Text(CHartVariableMap* variables, const char* name) {
@@ -27,49 +18,20 @@ std::string Text(CHartVariableMap* variables, const char* name) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
-constexpr int kBaud = 19200;
 
-class HartDeviceEndToEndTest : public ::testing::Test {
+class HartDeviceEndToEndTest : public SimulatedLineTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_folder.Path().empty());
-        std::filesystem::create_directories(m_folder.Path() / "data" / "Windows");
-        std::filesystem::create_directories(m_folder.Path() / "run");
         m_state = kv::hartsim::DefaultDevice(0);
         m_state.coldStart = false;
         m_state.tag = "PT-4711";
         m_state.descriptor = "INLET PRESSURE";
         m_state.date = {13, 12, 126};
         m_line.AddDevice(m_state);
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
-            "Ports", ("COM" + std::to_string(kSimPort)).c_str(), m_serial->Path().c_str(),
-            "KVSettings.ini"));
-        m_server = kv::hartio::CreateHartIO();
-        ASSERT_TRUE(m_server);
-        ASSERT_EQ(m_server->Initialize(), S_OK);
-        ASSERT_EQ(m_server->OpenComPort(kSimPort, kBaud), S_OK);
-        m_scope = std::make_unique<HartServerScope>(m_server.Get());
+        ASSERT_NO_FATAL_FAILURE(StartLine());
     }
 
-    void TearDown() override {
-        m_scope.reset();
-        m_server.Reset();
-        m_serial->Stop();
-    }
-
-    TempFolder m_folder;
-    ScopedEnvironmentVariable m_appData{"ORLENT_COMMON_APPDATA",
-                                        (m_folder.Path() / "data").string()};
-    ScopedEnvironmentVariable m_runtime{"XDG_RUNTIME_DIR", (m_folder.Path() / "run").string()};
-    kv::platform::ScriptedNotifier m_notifier;
     kv::hartsim::DeviceState m_state;
-    kv::hartsim::LineSimulator m_line;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    KvComPtr<IKVHartIO> m_server;
-    std::unique_ptr<HartServerScope> m_scope;
 };
 
 TEST_F(HartDeviceEndToEndTest, ConnectsLoadsTheTestMapAndReadsCommand13) {

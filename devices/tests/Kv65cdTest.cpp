@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -12,25 +13,17 @@
 #include <variant>
 #include <vector>
 
-#include "DeviceTestEnvironment.h"
 #include "PallasMemory.h"
 #include "PallasModel.h"
+#include "SimulatedLineFixture.h"
 #include "device/CHartDevice.h"
 #include "io/CHartIoLink.h"
-#include "io/ProcessHartIO.h"
 #include "kv/hartcmds/commands/CHartCannedCmdMap.h"
 #include "kv/hartcmds/commands/CHartCmdMap.h"
 #include "kv/hartcmds/commands/CHartCmdXmlLoader.h"
-#include "kv/hartio/KvHartIO.h"
-#include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialSimulator.h"
-#include "kv/platform/ProfileFile.h"
 
 namespace kv::devframework::test {
 namespace {
-
-constexpr int kSimPort = 7;
-constexpr int kBaud = 19200;
 
 std::filesystem::path DevicesFolder() {
     return std::filesystem::path(KV_DEVICES_FOLDER);
@@ -824,29 +817,16 @@ std::vector<Row> Rows() {
     };
 }
 
-class Kv65cdRoundTripTest : public ::testing::Test {
+class Kv65cdRoundTripTest : public SimulatedLineTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_folder.Path().empty());
-        std::filesystem::create_directories(m_folder.Path() / "data" / "Windows");
-        std::filesystem::create_directories(m_folder.Path() / "run");
         m_line.AddDevice(
             kv::hartsim::PallasDeviceState(kv::hartsim::PallasOptions::Variant::Pallas, 0));
         // A join that outlasts the test keeps the join state fixed.
         kv::hartsim::PallasOptions options;
         options.joinTime = std::chrono::hours{1};
         m_model = kv::hartsim::PallasModel::Install(m_line, 0, options);
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
-            "Ports", ("COM" + std::to_string(kSimPort)).c_str(), m_serial->Path().c_str(),
-            "KVSettings.ini"));
-        m_server = kv::hartio::CreateHartIO();
-        ASSERT_TRUE(m_server);
-        ASSERT_EQ(m_server->Initialize(), S_OK);
-        ASSERT_EQ(m_server->OpenComPort(kSimPort, kBaud), S_OK);
-        m_scope = std::make_unique<HartServerScope>(m_server.Get());
+        ASSERT_NO_FATAL_FAILURE(StartLine());
         m_device = CHartDevice::GetInstance(true);
         m_device->SetIoLink(new CHartIoLink());
         m_device->SetDefinitionFolder(DevicesFolder().string());
@@ -859,27 +839,11 @@ protected:
         m_device->UpdateIdentityVariables();
     }
 
-    void TearDown() override {
-        CHartDevice::DestroyInstance();
-        m_scope.reset();
-        m_server.Reset();
-        m_serial->Stop();
-    }
-
     CKvHartVariable* Var(const char* name) {
         return m_device->GetCurrentVariableMap()->FindVariableByName(name, true);
     }
 
-    TempFolder m_folder;
-    ScopedEnvironmentVariable m_appData{"ORLENT_COMMON_APPDATA",
-                                        (m_folder.Path() / "data").string()};
-    ScopedEnvironmentVariable m_runtime{"XDG_RUNTIME_DIR", (m_folder.Path() / "run").string()};
-    kv::platform::ScriptedNotifier m_notifier;
-    kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::PallasModel> m_model;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    KvComPtr<IKVHartIO> m_server;
-    std::unique_ptr<HartServerScope> m_scope;
     CHartDevice* m_device = nullptr;
 };
 

@@ -1,0 +1,78 @@
+#pragma once
+// The device object over the real server on a simulated line: the device simulator serves a
+// pseudo-terminal, the test's own KVSettings.ini maps COM port kSimPort to it, and the server
+// is opened there and made the program's server. The whole suite runs on a fast clock, so the
+// server's reply time-outs and retries, the line's timings and the device object's waits take
+// a tenth of their length in real time while keeping their order.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "DeviceTestEnvironment.h"
+#include "device/CHartDevice.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartio/KvHartIO.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialSimulator.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/ProfileFile.h"
+#include "kv/platform/TestClocks.h"
+
+namespace kv::devframework::test {
+
+class SimulatedLineTest : public ::testing::Test {
+protected:
+    static constexpr int kSimPort = 7;
+    static constexpr int kBaud = 19200;
+    // How many times faster than real time the clock runs. A device's slave time-out (about a
+    // second) still leaves 100 ms of real time for a reply to cross the pseudo-terminal, which a
+    // loaded machine under the sanitizers keeps well within.
+    static constexpr double kClockSpeedUp = 10.0;
+
+    // Starts the simulator on the devices added to m_line so far and opens the server on it
+    // (call under ASSERT_NO_FATAL_FAILURE).
+    void StartLine() {
+        ASSERT_FALSE(m_folder.Path().empty());
+        std::filesystem::create_directories(m_folder.Path() / "data" / "Windows");
+        std::filesystem::create_directories(m_folder.Path() / "run");
+        m_serial =
+            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
+        m_serial->Start();
+        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
+            "Ports", ("COM" + std::to_string(kSimPort)).c_str(), m_serial->Path().c_str(),
+            "KVSettings.ini"));
+        m_server = kv::hartio::CreateHartIO();
+        ASSERT_TRUE(m_server);
+        ASSERT_EQ(m_server->Initialize(), S_OK);
+        ASSERT_EQ(m_server->OpenComPort(kSimPort, kBaud), S_OK);
+        m_scope = std::make_unique<HartServerScope>(m_server.Get());
+    }
+
+    // The device object goes before the server it talks through.
+    void TearDown() override {
+        CHartDevice::DestroyInstance();
+        m_scope.reset();
+        m_server.Reset();
+        if (m_serial) {
+            m_serial->Stop();
+        }
+    }
+
+    // First, so that every thread the test starts reads it and it outlives them all.
+    kv::platform::FastTimeSource m_clock{kClockSpeedUp};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    TempFolder m_folder;
+    ScopedEnvironmentVariable m_appData{"ORLENT_COMMON_APPDATA",
+                                        (m_folder.Path() / "data").string()};
+    ScopedEnvironmentVariable m_runtime{"XDG_RUNTIME_DIR", (m_folder.Path() / "run").string()};
+    kv::platform::ScriptedNotifier m_notifier;
+    kv::hartsim::LineSimulator m_line;
+    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    KvComPtr<IKVHartIO> m_server;
+    std::unique_ptr<HartServerScope> m_scope;
+};
+
+}  // namespace kv::devframework::test
