@@ -3,10 +3,11 @@
 // pseudo-terminal, the test's own KVSettings.ini maps COM port kSimPort to it, and the server
 // is opened there and made the program's server. The whole suite runs on a fast clock, so the
 // server's reply time-outs and retries, the line's timings and the device object's waits take
-// a tenth of their length in real time while keeping their order.
+// a fifth of their length in real time while keeping their order.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,9 +29,12 @@ protected:
     static constexpr int kSimPort = 7;
     static constexpr int kBaud = 19200;
     // How many times faster than real time the clock runs. A device's slave time-out (about a
-    // second) still leaves 100 ms of real time for a reply to cross the pseudo-terminal, which a
-    // loaded machine under the sanitizers keeps well within.
-    static constexpr double kClockSpeedUp = 10.0;
+    // second) still leaves 200 ms of real time for a reply to cross the pseudo-terminal: on a
+    // loaded machine under the sanitizers, 100 ms was now and then too short for every try of
+    // one request.
+    static constexpr double kClockSpeedUp = 5.0;
+    // 10 ms of real time between the end of a request and its reply.
+    static constexpr auto kTurnaround = std::chrono::milliseconds{50};
 
     // Starts the simulator on the devices added to m_line so far and opens the server on it
     // (call under ASSERT_NO_FATAL_FAILURE).
@@ -38,8 +42,13 @@ protected:
         ASSERT_FALSE(m_folder.Path().empty());
         std::filesystem::create_directories(m_folder.Path() / "data" / "Windows");
         std::filesystem::create_directories(m_folder.Path() / "run");
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
+        // Replies keep a turnaround as on a real line, on the same clock: the server clears its
+        // receive buffer after writing a request, and an instant reply could be cleared with it.
+        kv::hartsim::SerialOptions paced;
+        paced.pace = true;
+        paced.baud = kBaud;
+        paced.turnaround = kTurnaround;
+        m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line, paced);
         m_serial->Start();
         ASSERT_TRUE(kv::platform::WritePrivateProfileString(
             "Ports", ("COM" + std::to_string(kSimPort)).c_str(), m_serial->Path().c_str(),
