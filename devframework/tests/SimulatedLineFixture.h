@@ -29,9 +29,8 @@ protected:
     static constexpr int kSimPort = 7;
     static constexpr int kBaud = 19200;
     // How many times faster than real time the clock runs. A device's slave time-out (about a
-    // second) still leaves 200 ms of real time for a reply to cross the pseudo-terminal: on a
-    // loaded machine under the sanitizers, 100 ms was now and then too short for every try of
-    // one request.
+    // second) still leaves 200 ms of real time for a reply to cross the pseudo-terminal on a
+    // loaded machine under the sanitizers.
     static constexpr double kClockSpeedUp = 5.0;
     // 10 ms of real time between the end of a request and its reply.
     static constexpr auto kTurnaround = std::chrono::milliseconds{50};
