@@ -15,7 +15,7 @@ struct KindName {
     bool byRate;  // may be given as a rate on the command line
 };
 
-constexpr std::array<KindName, 9> kKindNames{{
+constexpr std::array<KindName, 10> kKindNames{{
     {FaultKind::None, "none", false},
     {FaultKind::NoReply, "noreply", true},
     {FaultKind::BadChecksum, "checksum", true},
@@ -25,6 +25,7 @@ constexpr std::array<KindName, 9> kKindNames{{
     {FaultKind::Delayed, "delayed", true},
     {FaultKind::ResponseCode, "rc", false},
     {FaultKind::WrongCommand, "wrongcmd", true},
+    {FaultKind::WrongAddress, "wrongaddr", true},
 }};
 
 constexpr std::uint8_t kChecksumFlip = 0xFF;
@@ -89,6 +90,12 @@ Fault FaultInjector::Next(std::size_t device) {
 void FaultInjector::ApplyToFrame(const Fault& fault, Frame& reply) {
     if (fault.kind == FaultKind::WrongCommand) {
         reply.command = static_cast<std::uint8_t>(reply.command + 1);
+    }
+    if (fault.kind == FaultKind::WrongAddress) {
+        // As if the next device on the line answered: master and burst bits stay.
+        std::uint8_t& last = reply.longAddress ? reply.address[kLongAddressSize - 1] : reply.address[0];
+        const std::uint8_t mask = reply.longAddress ? 0xFF : kPollingAddressMask;
+        last = static_cast<std::uint8_t>((last & ~mask) | ((last + 1) & mask));
     }
 }
 

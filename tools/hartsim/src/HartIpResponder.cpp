@@ -44,6 +44,10 @@ std::optional<std::vector<std::uint8_t>> HartIpResponder::OnDatagram(
     }
     const TimePoint now = kv::platform::Clock().Now();
     std::unique_lock lock(m_mutex);
+    if (m_ignore > 0) {
+        --m_ignore;
+        return std::nullopt;
+    }
     if (request->header.id == HartIpMessageId::SessionInitiate) {
         return Initiate(from, *request, now);
     }
@@ -80,6 +84,9 @@ HartIpResponder::Reply HartIpResponder::Initiate(const HartIpClient& from,
     if (!KnownMasterType(masterType)) {
         return Respond(request.header, kHipInvalidSelection);
     }
+    if (m_limits.primaryOnly && masterType != kHartIpPrimaryMaster) {
+        return std::nullopt;
+    }
     if (m_sessions.size() >= m_limits.maxSessions) {
         return Respond(request.header, kHipAllSessionsInUse);
     }
@@ -114,6 +121,11 @@ HartIpResponder::Session* HartIpResponder::Active(const HartIpClient& from, Time
 
 bool HartIpResponder::Idle(const Session& session, TimePoint now) const {
     return now - session.lastActivity >= session.inactivity;
+}
+
+void HartIpResponder::IgnoreDatagrams(std::size_t n) {
+    std::lock_guard lock(m_mutex);
+    m_ignore = n;
 }
 
 void HartIpResponder::CloseIdleSessions() {

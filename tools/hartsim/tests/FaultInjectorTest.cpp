@@ -58,6 +58,8 @@ std::vector<FaultCase> FaultCases() {
          WithChecksum(Hex("FF FF FF FF FF 86 A0 11 00 00 01 01 07 08 01 0C 42 48 00 00"))},
         {"wrong_command", {FaultKind::WrongCommand},
          WithChecksum(Hex("FF FF FF FF FF 86 A0 11 00 00 01 02 07 00 00 0C 42 48 00 00"))},
+        {"wrong_address", {FaultKind::WrongAddress},
+         WithChecksum(Hex("FF FF FF FF FF 86 A0 11 00 00 02 01 07 00 00 0C 42 48 00 00"))},
     };
 }
 
@@ -183,7 +185,8 @@ TEST(FaultInjector, RefusesImpossibleRates) {
 TEST(FaultInjector, NamesRoundTrip) {
     for (const FaultKind kind :
          {FaultKind::NoReply, FaultKind::BadChecksum, FaultKind::CutShort, FaultKind::Garbage,
-          FaultKind::Busy, FaultKind::Delayed, FaultKind::WrongCommand}) {
+          FaultKind::Busy, FaultKind::Delayed, FaultKind::WrongCommand,
+          FaultKind::WrongAddress}) {
         SCOPED_TRACE(FaultKindName(kind));
         EXPECT_EQ(FaultKindFromName(FaultKindName(kind)), kind);
     }

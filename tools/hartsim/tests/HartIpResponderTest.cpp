@@ -214,6 +214,30 @@ TEST_F(ResponderTest, IdleSessionsGiveTheirPlacesToNewClients) {
               "01 01 00 00 00 01 00 0D 01 00 00 03 E8");
 }
 
+TEST(ResponderPrimaryOnlyTest, ASecondaryHostGetsNoAnswerAndAPrimaryOneItsSession) {
+    kv::platform::FakeTimeSource clock;
+    kv::platform::ScopedTimeSource scope{clock};
+    LineSimulator line{LineOptions{0, 1}};
+    HartIpSessionLimits limits;
+    limits.primaryOnly = true;
+    HartIpResponder responder{line, limits};
+    EXPECT_FALSE(responder.OnDatagram(kClient, HartIp(0, 1, InitiateBody(kInactivityMs, 0))));
+    EXPECT_FALSE(responder.HasSession(kClient));
+    const auto reply = responder.OnDatagram(kClient, HartIp(0, 1, InitiateBody(kInactivityMs, 1)));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(ToHex(*reply), "01 01 00 00 00 01 00 0D 01 00 01 D4 C0");
+    EXPECT_TRUE(responder.HasSession(kClient));
+}
+
+TEST_F(ResponderTest, IgnoredDatagramsGetNoAnswerAndChangeNothing) {
+    Send(HartIp(0, 1, InitiateBody(kInactivityMs, 0)));
+    m_responder.IgnoreDatagrams(2);
+    EXPECT_EQ(Send(HartIp(2, 2)), "(none)");
+    EXPECT_EQ(Send(HartIp(1, 3)), "(none)");  // not even a close
+    EXPECT_TRUE(m_responder.HasSession(kClient));
+    EXPECT_EQ(Send(HartIp(2, 4)), "01 01 02 00 00 04 00 08");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ResponderStatusTest, ::testing::ValuesIn(StatusCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -28,6 +28,7 @@ enum class FaultKind : std::uint8_t {
     Delayed,       // 33 now, 34 to repeats until the delay has passed, then the answer
     ResponseCode,  // the given response code and status byte
     WrongCommand,  // the reply carries the next command number
+    WrongAddress,  // the reply carries the next address (polling address, or last id byte)
 };
 
 constexpr auto kDefaultResponseDelay = std::chrono::milliseconds{1000};
@@ -43,7 +44,7 @@ struct Fault {
 
 const char* FaultKindName(FaultKind kind);
 // The kind of a command-line name ("noreply", "checksum", "cut", "garbage", "busy", "delayed",
-// "wrongcmd"); nothing for an unknown name or one that needs parameters.
+// "wrongcmd", "wrongaddr"); nothing for an unknown name or one that needs parameters.
 std::optional<FaultKind> FaultKindFromName(std::string_view name);
 
 class FaultInjector {

@@ -36,6 +36,8 @@ struct HartIpSessionLimits {
     // Inactivity times outside this range are set to the nearest end (status 8, a warning).
     std::chrono::milliseconds minInactivity{1000};
     std::chrono::milliseconds maxInactivity{std::chrono::hours{1}};
+    // Like some HART-IP devices: a session initiate of a secondary master gets no answer at all.
+    bool primaryOnly = false;
 };
 
 class HartIpResponder {
@@ -50,6 +52,9 @@ public:
     // Sessions that are open and not yet idle.
     std::size_t SessionCount() const;
     bool HasSession(const HartIpClient& client) const;
+    // The next n datagrams, of any client, go unanswered and change nothing, as if the server
+    // had stopped for a while.
+    void IgnoreDatagrams(std::size_t n);
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -68,8 +73,9 @@ private:
 
     LineSimulator& m_line;
     const HartIpSessionLimits m_limits;
-    mutable std::mutex m_mutex;  // guards m_sessions
+    mutable std::mutex m_mutex;  // guards m_sessions, m_ignore
     std::map<HartIpClient, Session> m_sessions;
+    std::size_t m_ignore = 0;
 };
 
 }  // namespace kv::hartsim

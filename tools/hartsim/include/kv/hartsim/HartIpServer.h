@@ -42,6 +42,8 @@ public:
     // The bound port (valid after Start).
     std::uint16_t Port() const { return m_port; }
     std::size_t SessionCount() const { return m_responder.SessionCount(); }
+    // See HartIpResponder::IgnoreDatagrams.
+    void IgnoreDatagrams(std::size_t n) { m_responder.IgnoreDatagrams(n); }
 
 private:
     void Run(std::stop_token stop);
