@@ -124,6 +124,10 @@ TEST(CHartDataFrameTest, PackedAsciiRoundTrips) {
          4, 3, "?1  "},
         // Counts that are not multiples of four take the bytes their bits fill.
         {"abcde", 5, 4, "ABCDE"},
+        // An over-long UTF-8 form is no character: 'A' written in two bytes travels as '?'.
+        {"\xC1\x81"
+         "b",
+         4, 3, "?B  "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

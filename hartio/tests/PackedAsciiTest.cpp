@@ -55,6 +55,12 @@ TEST(PackedAscii, UnpackingPastThePackedBytesGivesZeroValues) {
     EXPECT_EQ(UnpackAscii(Hex("04"), 2), "A@");
 }
 
+TEST(PackedAsciiTest, ANulByteEndsTheTextAndBlanksFollow) {
+    using namespace std::string_literals;
+    EXPECT_EQ(ToHex(PackAscii("AB\0CD"s, 8)), ToHex(PackAscii("AB", 8)));
+    EXPECT_EQ(UnpackAscii(PackAscii("AB\0CD"s, 8), 8), "AB      ");
+}
+
 struct Latin1Case {
     const char* name;
     std::string utf8;
@@ -72,6 +78,8 @@ const std::vector<Latin1Case> kLatin1 = {
      "a",
      "?a"},
     {"OverlongAscii", "\xC1\x81", "?"},
+    // Three bytes for a character that needs two: no character.
+    {"OverlongLatin1", "\xE0\x82\xA9", "?"},
 };
 
 class Latin1Test : public ::testing::TestWithParam<Latin1Case> {};
