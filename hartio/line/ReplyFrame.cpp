@@ -77,6 +77,7 @@ ReplyFrame::CheckResult ReplyFrame::Check(const CheckSettings& settings) {
     const std::size_t n = Received();
     result.numberBytes = static_cast<std::int16_t>(m_count);
     result.numberBytesSet = true;
+    m_countExtra = settings.form == FrameForm::Opc ? kOpcCountExtra : 0;
     if (n <= kMinFrameBytes) {
         result.error = ReplyError::NoReply;
         return result;
@@ -264,7 +265,8 @@ std::size_t ReplyFrame::CopyCountedReply(std::span<std::uint8_t> out) const {
     if (start >= n) {
         return 0;
     }
-    const std::size_t wanted = std::min<std::size_t>(m_buffer[start] + 1, out.size());
+    const std::size_t wanted =
+        std::min<std::size_t>(m_buffer[start] + 1 + m_countExtra, out.size());
     for (std::size_t i = 0; i < wanted; ++i) {
         out[i] = start + i < n ? m_buffer[start + i] : 0;
     }

@@ -71,7 +71,8 @@ public:
 
     // The count byte three places before the read position and the bytes after it, copied into
     // `out` as far as it reaches, without moving the read position. Right after Check this is
-    // the reply from its byte-count field on. Returns the number of bytes copied.
+    // the reply from its byte-count field on, all of it (in the OPC form two bytes more than the
+    // count says). Returns the number of bytes copied.
     std::size_t CopyCountedReply(std::span<std::uint8_t> out) const;
 
     // Where the Get* family goes on reading: a check of another framing (HART-IP) sets it to the
@@ -101,6 +102,9 @@ private:
     std::array<std::uint8_t, kCapacity> m_buffer{};
     std::int32_t m_count = 0;
     std::size_t m_readPosition = 0;
+    // Bytes the reply carries beyond what its count byte says (the OPC count leaves out the two
+    // status bytes); set by Check.
+    std::size_t m_countExtra = 0;
 };
 
 }  // namespace kv::hartio

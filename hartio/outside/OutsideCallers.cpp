@@ -233,8 +233,7 @@ HRESULT OutsideCallers::HartCmdEx2(const DeviceRecord* record, int nCmd, const K
     constexpr std::size_t kDataStart = 3;
     std::vector<std::uint8_t> counted(ReplyFrame::kCapacity);
     counted.resize(m_server.CopyCountedReply(counted));
-    const std::size_t end =
-        counted.empty() ? 0 : std::min<std::size_t>(counted.size(), 1u + counted[0]);
+    const std::size_t end = counted.size();
     *rspData = KvVariant(
         std::vector<std::uint8_t>(counted.begin() + static_cast<long>(std::min(kDataStart, end)),
                                   counted.begin() + static_cast<long>(end)));
@@ -334,9 +333,11 @@ bool OutsideCallers::WriteAndWaitRaw(std::span<const std::uint8_t> request) {
         // of an earlier request is neither unpacked into nor written.
         s.m_currentBlock = &s.m_internalBlock;
         s.m_internalBlock.m_Status = kStatusPending;
+        s.m_internalBlock.m_RspWord = 0;
         s.m_replyDone.Reset();
         s.m_line.awaiting = 0;
         s.m_line.writing = 0;
+        s.m_line.queuedTick = kv::platform::GetTickCount();
         s.m_line.queued = 1;
     }
     s.m_commandEvent.Set();

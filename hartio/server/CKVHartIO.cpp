@@ -295,6 +295,8 @@ HRESULT CKVHartIO::SetSlaveTimeOut(int slaveTimeOut) {
 
 HRESULT CKVHartIO::SetEventLog(std::int32_t bOn) {
     m_log.SetEnabled(bOn != 0);
+    // An open HART-IP session logs from its next message on.
+    m_hartIp->SetLogSwitch(bOn != 0);
     return S_OK;
 }
 

@@ -378,6 +378,11 @@ private:
                            std::int16_t& nStatus);
     void EndIpExchange(std::int32_t status);
     void CloseHartIpSession();
+    // Where Connect and SetLongAddress store a unique address: the slot the long frames of the
+    // current route carry.
+    kv::hartio::UniqueAddress& LongAddressSlot();
+    // True while a queued request waits for the session to come up again.
+    bool AwaitingHartIpSession();
 
     // Serial link (CKVHartIOLine.cpp).
     bool OtherTransportActive() const;
@@ -395,6 +400,10 @@ private:
     void OnReplyMissed();
     void OnReadFailed();
     void EndAwaitedExchange(std::int32_t status);
+    void EndWithFrameError();
+    // Drops the echo of the request from the receive buffer; false while what came so far may
+    // still be (the start of) the echo.
+    bool DropEcho();
     void LogFrame(std::string_view head, std::span<const std::uint8_t> bytes, bool secret);
 
     // Boot-loader traffic (CKVHartIOFlash.cpp): a request with its tries (the answer's byte

@@ -349,7 +349,7 @@ HRESULT CKVHartIO::SetLongAddress(int nBytes, const std::uint8_t* cLongAddress) 
     if (!cLongAddress) {
         return E_POINTER;
     }
-    std::copy_n(cLongAddress, kUniqueAddressLength, m_address.ChosenAddress().begin());
+    std::copy_n(cLongAddress, kUniqueAddressLength, LongAddressSlot().begin());
     return S_OK;
 }
 

@@ -28,6 +28,14 @@ constexpr std::uint32_t kServerInitWaitMs = 10000;
 constexpr std::uint32_t kDelayedResponsePauseMs = 100;
 constexpr int kUniqueAddressLength = 5;
 
+// A request waits this long for a session that is being opened again (the reply wait of a PDU).
+constexpr std::uint32_t kSessionWaitMs = 5000;
+constexpr char kSessionNotOpenedPrimary[] =
+    "HART IP session could not be opened (master type: primary).\r\n";
+constexpr char kSessionNotOpenedSecondary[] =
+    "HART IP session could not be opened (master type: secondary; a server that accepts only "
+    "primary hosts does not answer a secondary master).\r\n";
+
 constexpr std::int32_t kStatusAnswered = 1;
 constexpr std::int32_t kStatusPending = 0;
 constexpr std::int32_t kStatusNoReply = -3;
@@ -83,6 +91,15 @@ HRESULT CKVHartIO::CloseIPConnection() {
 void CKVHartIO::CloseHartIpSession() {
     m_hartIp->Close();
     m_modes.hartIp = false;
+}
+
+kv::hartio::UniqueAddress& CKVHartIO::LongAddressSlot() {
+    // A HART-IP request of device level 0 goes to the HART-IP device itself, in the gateway's
+    // slot, whether or not the program switched MuxCommand on with SetWHCommand(0).
+    if (m_modes.hartIp && m_address.deviceLevel == 0) {
+        return m_address.muxAddress;
+    }
+    return m_address.ChosenAddress();
 }
 
 bool CKVHartIO::IsHartIpConnected() const {
@@ -164,15 +181,31 @@ bool CKVHartIO::RunCheckCommandIp(std::int16_t& nNumberBytes, std::int16_t& nErr
 }
 
 void CKVHartIO::PrepareHartIpPass() {
+    m_hartIp->SetLogSwitch(m_log.IsEnabled());
     if (m_hartIp->IsConnected()) {
         m_hartIp->KeepAliveIfDue();
         return;
     }
-    m_hartIp->SetLogSwitch(m_log.IsEnabled());
-    (void)m_hartIp->Connect(m_line.queued != 0);
+    m_hartIp->SetPrimaryMaster(m_address.primaryMaster);
+    if (!m_hartIp->Connect(m_line.queued != 0) && m_log.IsEnabled()) {
+        // A server that serves primary hosts only gives a secondary one no answer at all.
+        LogEvent(m_address.primaryMaster ? kSessionNotOpenedPrimary : kSessionNotOpenedSecondary);
+    }
+}
+
+bool CKVHartIO::AwaitingHartIpSession() {
+    if (m_hartIp->IsConnected() || m_line.queued == 0) {
+        return false;
+    }
+    // The IO thread brings the session up again on its next pass: the request waits for it as
+    // long as it would wait for its reply, then fails as an unanswered one.
+    return kv::platform::GetTickCount() - m_line.queuedTick <= kSessionWaitMs;
 }
 
 void CKVHartIO::SendIp() {
+    if (AwaitingHartIpSession()) {
+        return;
+    }
     kv::hartio::ServerExchange exchange(*this);
     if (!exchange.Take()) {
         return;

@@ -11,6 +11,7 @@
 #include "line/CHartMasterTimer.h"
 #include "line/ComPortPath.h"
 #include "line/LineTiming.h"
+#include "line/ReplyMatch.h"
 #include "server/CKVHartIO.h"
 #include "server/FrameDump.h"
 #include "server/PortLock.h"
@@ -38,11 +39,14 @@ constexpr std::uint8_t kDelayedResponseInitiated = 33;
 constexpr std::uint8_t kDelayedResponseRunning = 34;
 // This multiplexer type has its own event for an initiated delayed response.
 constexpr int kMuxTypeOwnDelayedEvent = 5;
+// What IsBurstMode gives for a device seen in burst mode before any of its burst frames.
+constexpr std::uint8_t kBurstCommandUnknown = 1;
 
 constexpr std::int32_t kStatusAnswered = 1;
 constexpr std::int32_t kStatusPending = 0;
 constexpr std::int32_t kStatusChecksum = -1;
 constexpr std::int32_t kStatusNoReply = -3;
+constexpr std::int32_t kStatusFrameError = -4;
 
 constexpr char kReceivedHead[] = "Received cmd=%d  type %d:";
 constexpr char kTimeoutHead[] = "Timeout Received cmd=%d  type %d:";
@@ -202,7 +206,10 @@ void CKVHartIO::WriteFrame() {
         m_replyDone.Set();
         return;
     }
-    port.PurgeReceive();  // the echo of the request
+    // A modem that hears its own transmission hands the request back before the reply. The
+    // receive queue is not purged for it: a device that answers at once has its reply there
+    // already. The read step drops the echo, and only the echo.
+    m_line.echoLength = frame.size();
     ++m_line.framesWritten;
     m_line.firstByteTick = kv::platform::GetTickCount();
     // The reply wait runs before anyone can see the request as awaiting its reply.
@@ -231,7 +238,9 @@ void CKVHartIO::ReadFrame() {
     }
     m_line.receiveFill += static_cast<std::size_t>(got);
     if (!m_link.hartFraming) {
-        TakeFlashReply(now);
+        if (m_line.awaiting == 0 || m_line.receiveFill == 0 || DropEcho()) {
+            TakeFlashReply(now);
+        }
         return;
     }
     const auto timer = MasterTimer();
@@ -244,6 +253,9 @@ void CKVHartIO::ReadFrame() {
     if (m_line.receiveFill == 0 || (got == 0 && room > 0)) {
         return;
     }
+    if (m_line.awaiting != 0 && !DropEcho()) {
+        return;  // what came so far may still be the echo
+    }
     switch (CheckEndOfFrame(now)) {
         case EndOfFrame::Complete:
             OnFrameComplete();
@@ -254,6 +266,28 @@ void CKVHartIO::ReadFrame() {
         case EndOfFrame::NotYet:
             break;
     }
+}
+
+bool CKVHartIO::DropEcho() {
+    if (m_line.echoLength == 0) {
+        return true;
+    }
+    const auto sent = std::span(m_line.transmit).first(m_line.echoLength);
+    const std::size_t compared = std::min(m_line.receiveFill, sent.size());
+    const auto received = m_line.receive.begin();
+    if (!std::equal(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(compared),
+                    received)) {
+        m_line.echoLength = 0;  // no echo: everything received is the device's
+        return true;
+    }
+    if (compared < sent.size()) {
+        return false;
+    }
+    std::copy(received + static_cast<std::ptrdiff_t>(compared),
+              received + static_cast<std::ptrdiff_t>(m_line.receiveFill), received);
+    m_line.receiveFill -= compared;
+    m_line.echoLength = 0;
+    return m_line.receiveFill > 0;
 }
 
 CKVHartIO::EndOfFrame CKVHartIO::CheckEndOfFrame(std::uint32_t now) {
@@ -308,7 +342,15 @@ void CKVHartIO::StoreFrameFacts(const FrameFacts& facts) {
     }
     std::lock_guard guard(m_line.factsMutex);
     m_line.lastFrame = facts;
-    m_line.burstCommand = facts.burst ? facts.command : 0;
+    if (!facts.burst) {
+        m_line.burstCommand = 0;
+    } else if (!facts.reply) {
+        m_line.burstCommand = facts.command;
+    } else if (m_line.burstCommand == 0) {
+        // A reply from a device in burst mode says that it bursts, not what: until one of its
+        // burst frames names the command, it counts as bursting command 1.
+        m_line.burstCommand = kBurstCommandUnknown;
+    }
     if (facts.burstDeviceId) {
         m_line.burstDeviceId = *facts.burstDeviceId;
     }
@@ -342,6 +384,12 @@ void CKVHartIO::OnFrameComplete() {
             LogFrame(Format(kReceivedHead, facts.command, m_line.frameKind), bytes,
                      m_line.transmitSecret);
             RequeueDelayedResponse(facts.firstStatus);
+            return;
+        }
+        if (!kv::hartio::AnswersRequest(std::span(m_line.transmit).first(m_line.transmitLength),
+                                        bytes)) {
+            LogFrame(Format(kReceivedHead, facts.command, FrameKind::kNothing), bytes, false);
+            EndWithFrameError();
             return;
         }
         LogFrame(Format(kReceivedHead, facts.command, FrameKind::kAwaitedReply), bytes,
@@ -418,6 +466,20 @@ void CKVHartIO::FinishAwaitedReply() {
     m_replyDone.Set();
 }
 
+void CKVHartIO::EndWithFrameError() {
+    // A reply for this master that answers another request (another device, another command,
+    // the other frame kind): the try fails as a frame error and is retried as one.
+    m_reply.Clear();
+    m_currentBlock->m_Status = kStatusFrameError;
+    m_line.receiveFill = 0;
+    m_line.frameKind = FrameKind::kNothing;
+    m_line.awaiting = 0;
+    if (const auto timer = MasterTimer()) {
+        timer->OnEvent(E::kReplyReceived);
+    }
+    m_replyDone.Set();
+}
+
 void CKVHartIO::EndAwaitedExchange(std::int32_t status) {
     // A checksum error found during this exchange stays its outcome.
     if (m_currentBlock->m_Status != kStatusChecksum) {
@@ -476,6 +538,9 @@ bool CKVHartIO::ArmListeningRead() {
     }
     m_currentBlock = &m_internalBlock;
     m_internalBlock.m_Status = kStatusPending;
+    // Nothing was written: no echo to drop, and any reply on the line is taken.
+    m_line.echoLength = 0;
+    m_line.transmitLength = 0;
     m_line.readFinished = 0;
     m_line.awaiting = 1;
     return true;

@@ -50,6 +50,8 @@ constexpr std::int32_t kStatusBusy = -1;
 constexpr std::int32_t kStatusNoLock = -2;
 constexpr std::int32_t kStatusNoReply = -3;
 constexpr std::int32_t kStatusFrameError = -4;
+// Every try was answered, with a response code that is neither success nor a warning.
+constexpr std::int16_t kStatusDeviceError = -6;
 
 // The failure box's answers as the callers count them.
 constexpr int kReportNothing = 0;
@@ -137,8 +139,10 @@ void CKVHartIO::SetNextBlock(CmdCtrlBlock* block) {
 
 void CKVHartIO::QueueRequest(CmdCtrlBlock& block) {
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
-    // Whatever the block held belongs to an earlier exchange.
+    // Whatever the block held belongs to an earlier exchange: a try that fails reports its own
+    // (cleared) response word, never the last reply's.
     block.m_Status = kStatusPending;
+    block.m_RspWord = 0;
     const auto frame = m_request.Bytes();
     if (m_request.IsOverflowed() || frame.size() > m_line.transmit.size()) {
         // A frame that lost bytes is never sent.
@@ -152,6 +156,7 @@ void CKVHartIO::QueueRequest(CmdCtrlBlock& block) {
     m_line.awaiting = 0;
     m_line.writing = 0;
     m_replyDone.Reset();
+    m_line.queuedTick = kv::platform::GetTickCount();
     m_line.queued = 1;
     m_commandEvent.Set();
 }
@@ -316,8 +321,10 @@ HRESULT CKVHartIO::Connect(std::int16_t* nError, std::int16_t* nStatus) {
     const Exchange result = RunSendCommand();
     m_link.retryCount = retryCount;
     if (!result.done) {
-        *nError = result.error;
-        *nStatus = kBusyWord;
+        // The address learnt before stays. A device that answered every try with an error
+        // (busy, not implemented) is a failure too: its response word goes with it.
+        *nError = result.error != 0 ? result.error : kStatusDeviceError;
+        *nStatus = result.error != 0 ? kBusyWord : result.status;
         return S_OK;
     }
     // The identity of command 0: expansion code, manufacturer, device type, preambles,
@@ -330,7 +337,7 @@ HRESULT CKVHartIO::Connect(std::int16_t* nError, std::int16_t* nStatus) {
     m_reply.GetBytes(identity);
     const std::int32_t deviceId = m_reply.GetUInt3();
     m_universalRevision = identity[kUniversalRevision];
-    m_address.ChosenAddress() = {
+    LongAddressSlot() = {
         static_cast<std::uint8_t>(identity[kManufacturer] & kManufacturerAddressBits),
         identity[kDeviceType], static_cast<std::uint8_t>(deviceId >> 16),
         static_cast<std::uint8_t>(deviceId >> 8), static_cast<std::uint8_t>(deviceId)};

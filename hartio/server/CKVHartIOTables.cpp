@@ -495,7 +495,8 @@ HRESULT CKVHartIO::IsBurstMode(std::int32_t* bBurstMode) {
     if (!bBurstMode) {
         return E_POINTER;
     }
-    *bBurstMode = LastFrameFacts().burst ? 1 : 0;
+    // The command the device bursts (0: the last frame came from no device in burst mode).
+    *bBurstMode = LastBurstCommand();
     return S_OK;
 }
 

@@ -41,6 +41,8 @@ struct LineState {
     std::atomic<bool> offlineKnown{false};
     // The IO thread waits for work (its command wait or an idle sleep).
     std::atomic<bool> ioIdle{false};
+    // When the request now queued was queued (tick count).
+    std::atomic<std::uint32_t> queuedTick{0};
     // Requests written to the line so far.
     std::atomic<std::uint64_t> framesWritten{0};
 
@@ -55,10 +57,12 @@ struct LineState {
     std::array<std::uint8_t, kBufferSize> receive{};
     std::size_t receiveFill = 0;
     std::uint32_t firstByteTick = 0;
+    // Bytes of the request written last that may still come back as its echo (0: none).
+    std::size_t echoLength = 0;
 
     mutable std::mutex factsMutex;  // guards lastFrame, burstCommand, burstDeviceId
     FrameFacts lastFrame;
-    // The command of the last frame when it was a burst frame, else 0.
+    // The command the device of the last frame bursts: 0 when that frame had no burst bit.
     std::uint8_t burstCommand = 0;
     // The device id of the last frame that carried the burst bit.
     std::uint32_t burstDeviceId = 0;

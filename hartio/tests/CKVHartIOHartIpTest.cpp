@@ -5,9 +5,11 @@
 
 #include <array>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "kv/platform/DebugOutput.h"
 #include "kv/platform/TestClocks.h"
 #include "server/CKVHartIO.h"
+#include "transports/HartIpLog.h"
 
 namespace kv::hartio::test {
 namespace {
@@ -79,7 +82,8 @@ std::string Tag(CKVHartIO& server) {
 // adapter on its card 0, channel 3. Everybody answers at once.
 class HartsimGateway {
 public:
-    HartsimGateway() : m_gateway(Immediate()) {
+    explicit HartsimGateway(kv::hartsim::HartIpSessionLimits limits = {})
+        : m_gateway(Immediate()), m_server(m_line, kv::hartsim::HartIpServerOptions{0, limits, {}}) {
         m_gateway.Install(m_line, m_line.AddDevice(Device(0x60, 0x7F, 1, "GATEWAY")));
         kv::hartsim::Gateway& adapter = m_gateway.AddAdapter(
             {0, kGatewayChannel}, Device(0x60, 0x22, 2, "ADAPTER"), Immediate());
@@ -87,7 +91,10 @@ public:
         m_server.Start();
     }
     std::uint16_t Port() const { return m_server.Port(); }
+    // Faults for the gateway's own answers (see LineSimulator::ScriptFaults).
+    void Script(const std::vector<kv::hartsim::Fault>& faults) { m_line.ScriptFaults(0, faults); }
     std::size_t Sessions() const { return m_server.SessionCount(); }
+    void IgnoreDatagrams(std::size_t n) { m_server.IgnoreDatagrams(n); }
 
 private:
     static kv::hartsim::GatewayOptions Immediate() {
@@ -98,7 +105,7 @@ private:
 
     kv::hartsim::Gateway m_gateway;  // outlives the line
     kv::hartsim::LineSimulator m_line{kv::hartsim::LineOptions{0, 1}};
-    kv::hartsim::HartIpServer m_server{m_line, kv::hartsim::HartIpServerOptions{0, {}, {}}};
+    kv::hartsim::HartIpServer m_server;
 };
 
 class HartIpModeTest : public ::testing::Test {
@@ -124,6 +131,74 @@ TEST_F(HartIpModeTest, SelectingTheModeBringsTheSessionUp) {
     EXPECT_TRUE(m_server->IsHartIpConnected());
     EXPECT_TRUE(m_server->Addressing().mux);
     EXPECT_EQ(m_hartsim.Sessions(), 1u);
+}
+
+// Long frames at device level 0 go to the address Connect learnt or SetLongAddress set, whether
+// or not the program called SetWHCommand(0) first.
+TEST_F(HartIpModeTest, Level0LongFramesUseTheLearntAddressWithoutSetWHCommand) {
+    ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
+    std::int16_t error = -1;
+    std::int16_t status = -1;
+    ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
+    ASSERT_EQ(error, 0);
+    Exchange out = Send(*m_server, 13);
+    ASSERT_EQ(out.error, 0);
+    EXPECT_EQ(Tag(*m_server), "GATEWAY ");
+    const std::uint8_t nobody[5] = {0x20, 0x01, 0x02, 0x03, 0x04};
+    ASSERT_EQ(m_server->SetLongAddress(5, nobody), S_OK);
+    m_server->SetRetryCount(1);
+    EXPECT_NE(Send(*m_server, 13).error, 0);  // nobody has that address: no answer
+    ASSERT_EQ(m_server->SetLongAddress(5, kGatewayAddress), S_OK);
+    out = Send(*m_server, 13);
+    ASSERT_EQ(out.error, 0);
+    EXPECT_EQ(Tag(*m_server), "GATEWAY ");
+}
+
+// The HART-IP device's own error reply (byte count 2) is its response code and status, for raw
+// and table-driven requests alike; the request is tried again as on the serial line.
+TEST_F(HartIpModeTest, ADeviceErrorReplyIsItsResponseCodeNotARefusal) {
+    BindingReset reset;
+    ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
+    ASSERT_EQ(m_server->SetDeviceType(0, 1, 0, 0), S_OK);
+    std::int16_t error = -1;
+    std::int16_t status = -1;
+    ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
+    ASSERT_EQ(error, 0);
+    m_hartsim.Script({kv::hartsim::Fault{kv::hartsim::FaultKind::Busy},
+                      kv::hartsim::Fault{kv::hartsim::FaultKind::Busy},
+                      kv::hartsim::Fault{kv::hartsim::FaultKind::Busy}});
+    const Exchange busy = Send(*m_server, 13);
+    EXPECT_EQ(busy.error, 0);
+    EXPECT_EQ(busy.status & 0xFF00, 0x2000);
+    m_hartsim.Script({kv::hartsim::Fault{kv::hartsim::FaultKind::ResponseCode, 64, 0},
+                      kv::hartsim::Fault{kv::hartsim::FaultKind::ResponseCode, 64, 0},
+                      kv::hartsim::Fault{kv::hartsim::FaultKind::ResponseCode, 64, 0}});
+    CmdCtrlBlock block(1, 0);
+    ASSERT_EQ(m_server->HartCmd(13, &block), S_OK);
+    EXPECT_EQ(block.m_RspWord & 0xFFFF, 0x4000);
+    EXPECT_NE(block.m_Status, -9);  // not the multiplexer's "Command not Implemented"
+}
+
+// The event log switch reaches a session that is already open: its messages go to the HART-IP
+// log file from then on.
+TEST_F(HartIpModeTest, SwitchingTheEventLogOnReachesTheOpenSession) {
+    ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
+    ASSERT_EQ(m_server->SetEventLog(1), S_OK);
+    // Command 0 with a data pattern of this test only, so the line found is this test's.
+    (void)m_server->BuildCommand(0);
+    for (const std::uint8_t b : {0x5A, 0xC3, 0x3C, 0xA5}) {
+        (void)m_server->AddChar(b);
+    }
+    m_server->SetRetryCount(1);
+    std::int16_t numberBytes = 0;
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    (void)m_server->SendCommand(&numberBytes, &error, &status);
+    ASSERT_EQ(m_server->SetEventLog(0), S_OK);
+    std::ifstream in{std::string(HartIpLog::kFileName)};
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(" 02 00 00 04 5A C3 3C A5"), std::string::npos) << text.str();
 }
 
 TEST_F(HartIpModeTest, ConnectAtLevel0IdentifiesTheGatewayAndLongFramesReachIt) {
@@ -343,11 +418,19 @@ INSTANTIATE_TEST_SUITE_P(Codes, GatewayRefusalTest,
 // inside an exchange; an exchange that stays under way for long (no answer coming) is let
 // through to its own time-out. After a step that woke a waiting thread, the next step waits
 // until every woken thread waits again: under load a woken IO thread may take a while to run,
-// and the clock must not race past the simulator's inactivity time meanwhile.
+// and the clock must not race past the simulator's inactivity time meanwhile. With a busy pace,
+// a wait for an answer that does not come runs at most 10 times faster than real time, so that
+// an answer already on its way arrives before the wait's fake deadline.
+struct BusyWaits {
+    std::chrono::milliseconds grace{2000};  // real time before a busy wait is let through
+    std::chrono::milliseconds pace{0};      // real time a 100 ms step of it takes at least
+};
+
 class IdleClockDriver {
 public:
-    IdleClockDriver(kv::platform::FakeTimeSource& clock, const CKVHartIO& server)
-        : m_thread([&clock, &server](std::stop_token stop) {
+    IdleClockDriver(kv::platform::FakeTimeSource& clock, const CKVHartIO& server,
+                    BusyWaits busy = {})
+        : m_thread([&clock, &server, busy](std::stop_token stop) {
               auto busySince = std::chrono::steady_clock::now();
               while (!stop.stop_requested()) {
                   const auto now = std::chrono::steady_clock::now();
@@ -358,8 +441,9 @@ public:
                       if (clock.PendingWaiters() < waiting) {
                           (void)clock.WaitForWaiters(waiting, std::chrono::seconds{2});
                       }
-                  } else if (now - busySince > std::chrono::seconds{2}) {
+                  } else if (now - busySince > busy.grace) {
                       clock.Advance(std::chrono::milliseconds{100});
+                      std::this_thread::sleep_for(busy.pace);
                   }
                   std::this_thread::yield();
               }
@@ -387,6 +471,95 @@ TEST(HartIpKeepAliveTest, TheIoThreadKeepsAQuietSessionOpenPastTheInactivityTime
     EXPECT_TRUE(server->IsHartIpConnected());
     EXPECT_EQ(hartsim.Sessions(), 1u);
     EXPECT_EQ(Send(*server, 0).error, 0);
+}
+
+// The session's master type is the host's: a server that serves primary hosts only opens one
+// for a primary master.
+TEST(HartIpMasterTypeTest, APrimaryHostGetsASessionFromAPrimaryOnlyServer) {
+    kv::hartsim::HartIpSessionLimits limits;
+    limits.primaryOnly = true;
+    HartsimGateway hartsim(limits);
+    KvComPtr<CKVHartIO> server = MakeServer();
+    ASSERT_EQ(server->Initialize(), S_OK);
+    ASSERT_EQ(server->SetMaster(1), S_OK);
+    ASSERT_EQ(server->SetHartIPMode(kLoopback, hartsim.Port()), S_OK);
+    EXPECT_EQ(hartsim.Sessions(), 1u);
+}
+
+TEST(HartIpMasterTypeTest, TheInitiateCarriesTheMasterSetting) {
+    for (const std::int32_t primary : {0, 1}) {
+        SCOPED_TRACE(primary);
+        HartIpPeer peer(Scripted({Datagram{}}));
+        KvComPtr<CKVHartIO> server = MakeServer();
+        ASSERT_EQ(server->Initialize(), S_OK);
+        ASSERT_EQ(server->SetMaster(primary), S_OK);
+        ASSERT_EQ(server->SetHartIPMode(kLoopback, peer.Port()), S_OK);
+        const auto received = peer.Received();
+        ASSERT_FALSE(received.empty());
+        ASSERT_EQ(received[0].size(), 13u);
+        EXPECT_EQ(received[0][8], primary);
+        server.Reset();
+    }
+}
+
+// Session upkeep against a server that stops answering for a few datagrams, on the fake clock.
+class HartIpOutageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_server = MakeServer();
+        ASSERT_EQ(m_server->Initialize(), S_OK);
+        m_driver = std::make_unique<IdleClockDriver>(
+            m_clock, *m_server,
+            BusyWaits{std::chrono::milliseconds{50}, std::chrono::milliseconds{10}});
+        ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
+        ASSERT_EQ(m_hartsim.Sessions(), 1u);
+    }
+    void TearDown() override {
+        m_server.Reset();
+        m_driver.reset();
+    }
+    // Lets fake time pass (the driver moves it while the IO thread waits).
+    void Pass(std::chrono::milliseconds span) {
+        const auto end = m_clock.Now() + span;
+        const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+        while (m_clock.Now() < end && std::chrono::steady_clock::now() < realLimit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds{1});
+        }
+        ASSERT_GE(m_clock.Now(), end);
+    }
+
+    kv::platform::FakeTimeSource m_clock;
+    kv::platform::ScopedTimeSource m_scope{m_clock};
+    HartsimGateway m_hartsim;
+    KvComPtr<CKVHartIO> m_server;
+    std::unique_ptr<IdleClockDriver> m_driver;
+};
+
+TEST_F(HartIpOutageTest, OneLostKeepAliveAnswerIsAskedAgainAndTheSessionKept) {
+    m_hartsim.IgnoreDatagrams(1);
+    Pass(std::chrono::seconds{45});  // past the first keep alive
+    EXPECT_TRUE(m_server->IsHartIpConnected());
+    EXPECT_EQ(m_hartsim.Sessions(), 1u);  // no second session opened
+    EXPECT_EQ(Send(*m_server, 0).error, 0);
+}
+
+TEST_F(HartIpOutageTest, ASessionGivenUpIsClosedBeforeTheNextOneOpens) {
+    m_hartsim.IgnoreDatagrams(2);  // the keep alive and its repeat
+    Pass(std::chrono::seconds{60});  // given up after the repeat, then opened again
+    EXPECT_TRUE(m_server->IsHartIpConnected());
+    EXPECT_EQ(m_hartsim.Sessions(), 1u);  // the abandoned one holds no slot
+    EXPECT_EQ(Send(*m_server, 0).error, 0);
+}
+
+TEST_F(HartIpOutageTest, ARequestWaitsForTheSessionToComeBack) {
+    // The PDU, the keep alive that probes the silence and its repeat go unanswered: the session
+    // is given up during the first try, and the second try waits for the new one.
+    m_server->SetRetryCount(2);
+    m_hartsim.IgnoreDatagrams(3);
+    const Exchange out = Send(*m_server, 0);
+    EXPECT_EQ(out.error, 0);
+    EXPECT_TRUE(m_server->IsHartIpConnected());
+    EXPECT_EQ(m_hartsim.Sessions(), 1u);
 }
 
 // ------------------------------------------------------------------ no server, on the fake clock

@@ -1,8 +1,12 @@
 // The serial link against the device simulator on a pseudo-terminal: port set-up, the IO loop's
 // write and read steps, the frame kinds and burst facts, delayed responses through a gateway.
 
+#include <poll.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -309,6 +313,120 @@ TEST_F(SerialLinkTest, BurstFramesBetweenRequestsAreBurstFactsNotReplies) {
     EXPECT_EQ(second.error, 0);
 }
 
+TEST_F(SerialLinkTest, AChecksumErrorReportsItsOwnClearedWordNotTheLastReplys) {
+    m_line.AddDevice(Device());
+    StartLine();
+    Connect(*m_server);
+    m_line.ScriptFaults(0, {Fault{FaultKind::ResponseCode, 8, 0x40}});
+    const Outcome warned = Send(*m_server, 1);
+    ASSERT_EQ(warned.error, 0);
+    ASSERT_EQ(warned.status, 0x0840);
+    m_line.ScriptFaults(0, std::vector<Fault>(3, Fault{FaultKind::BadChecksum}));
+    const Outcome out = Send(*m_server, 1);
+    EXPECT_EQ(out.error, -1);
+    EXPECT_EQ(out.status, 0);
+}
+
+// A reply for this master that answers another request is a frame error: the try fails and the
+// next try gets the real answer.
+struct ForeignReplyCase {
+    const char* name;
+    std::uint8_t command;
+    Fault fault;
+};
+
+const std::vector<ForeignReplyCase> kForeignReplies = {
+    {"ShortFrameFromAnotherPollingAddress", 0, Fault{FaultKind::WrongAddress}},
+    {"LongFrameFromAnotherDevice", 1, Fault{FaultKind::WrongAddress}},
+    {"ShortFrameForAnotherCommand", 0, Fault{FaultKind::WrongCommand}},
+    {"LongFrameForAnotherCommand", 13, Fault{FaultKind::WrongCommand}},
+};
+
+class ForeignReplyTest : public SimLineTest,
+                         public ::testing::WithParamInterface<ForeignReplyCase> {};
+
+TEST_P(ForeignReplyTest, IsAFrameErrorAndTheNextTryAnswers) {
+    const ForeignReplyCase& c = GetParam();
+    m_line.AddDevice(Device());
+    StartLine();
+    Connect(*m_server);
+    const std::size_t before = Received().size();
+    m_line.ScriptFaults(0, {c.fault});
+    const Outcome out = Send(*m_server, c.command);
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(Received().size() - before, 2u);
+    // With one try only, the foreign reply is the outcome: a frame error with a cleared word.
+    m_server->SetRetryCount(1);
+    m_line.ScriptFaults(0, {c.fault});
+    const Outcome alone = Send(*m_server, c.command);
+    EXPECT_EQ(alone.error, -4);
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.numberBytes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, ForeignReplyTest, ::testing::ValuesIn(kForeignReplies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Holds each write step until the device's reply waits in the receive queue, as with a device
+// that answers with no turnaround at all: the reply is there before the write step ends.
+class ReplyBeforeWriteEnds final : public LineControl {
+public:
+    bool Set(int fd, Line line, bool on) override {
+        if (line == Line::Rts && !on && m_armed) {
+            pollfd in{fd, POLLIN, 0};
+            ::poll(&in, 1, kReplyLimitMs);
+        }
+        return true;
+    }
+    void Arm() { m_armed = true; }
+
+private:
+    static constexpr int kReplyLimitMs = 2000;
+    std::atomic<bool> m_armed{false};
+};
+
+TEST_F(SerialLinkTest, ADeviceAnsweringWithNoTurnaroundLosesNoReply) {
+    constexpr std::size_t kExchanges = 500;
+    m_line.AddDevice(Device());
+    auto control = std::make_shared<ReplyBeforeWriteEnds>();
+    StartLine(false, false);
+    m_server->SetLineControl(control);
+    ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
+    Connect(*m_server);
+    control->Arm();
+    const std::size_t before = Received().size();
+    for (std::size_t i = 0; i < kExchanges; ++i) {
+        ASSERT_EQ(Send(*m_server, 1).error, 0) << "exchange " << i;
+    }
+    // Not one try was repeated.
+    EXPECT_EQ(Received().size() - before, kExchanges);
+}
+
+// IsBurstMode names the command the device bursts, and keeps naming it after a reply of the
+// bursting device (which carries the burst bit but answers another command).
+class BurstCommandTest : public SimLineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BurstCommandTest, IsBurstModeGivesTheBurstCommand) {
+    const auto command = static_cast<std::uint8_t>(GetParam());
+    kv::hartsim::DeviceState bursting = Device();
+    bursting.burstCommand = command;
+    m_line.AddDevice(bursting);
+    StartLine();
+    std::int32_t mode = -1;
+    ASSERT_TRUE(Eventually([&] {
+        m_server->IsBurstMode(&mode);
+        return mode != 0;
+    }));
+    EXPECT_EQ(mode, command);
+    ASSERT_EQ(Send(*m_server, 0).error, 0);
+    m_server->IsBurstMode(&mode);
+    EXPECT_EQ(mode, command);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, BurstCommandTest, ::testing::Values(1, 3, 9, 33),
+                         [](const auto& info) { return "Cmd" + std::to_string(info.param); });
+
 TEST_F(SerialLinkTest, ADelayedResponseIsRequeuedAndTheLaterAnswerTaken) {
     kv::hartsim::Gateway gateway;
     m_line.AddDevice(Device());
@@ -353,8 +471,12 @@ std::vector<std::uint8_t> WithChecksum(std::vector<std::uint8_t> frame) {
     return frame;
 }
 
-// Command 1 answered by a device at polling address 0 to the primary master: PV 12.0 kPa.
+// Command 1 answered to the primary master, as a long frame from the unique address the server
+// holds before any Connect (all zero): PV 12.0 kPa.
 const std::vector<std::uint8_t> kReply1 =
+    WithChecksum(Hex("FF FF FF FF FF 86 80 00 00 00 00 01 07 00 00 0C 41 40 00 00"));
+// The same answer as a short frame from polling address 0.
+const std::vector<std::uint8_t> kShortReply1 =
     WithChecksum(Hex("FF FF FF FF FF 06 80 01 07 00 00 0C 41 40 00 00"));
 
 class RawLineTest : public SimLineTest {
@@ -419,12 +541,44 @@ TEST_F(RawLineTest, AFrameThatStopsHalfWayEndsAtTheResponseTimeOut) {
     EXPECT_EQ(send.get().error, 0);
     std::ifstream log(folder / "KvHartComm.Log");
     const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
-    EXPECT_NE(text.find(":    Timeout Received cmd=0  type 4: FF FF FF FF FF 06 80 01 07 00\r\n\n"),
+    EXPECT_NE(text.find(":    Timeout Received cmd=0  type 4: FF FF FF FF FF 86 80 00 00 00\r\n\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find(":    Received cmd=1  type 0: FF FF FF FF FF 06 80 01 07 00 00 0C 41"),
+    EXPECT_NE(text.find(":    Received cmd=1  type 0: FF FF FF FF FF 86 80 00 00 00 00 01 07 00 00 0C 41"),
               std::string::npos)
         << text;
+}
+
+TEST_F(RawLineTest, TheEchoOfTheRequestIsDroppedAndTheReplyBehindItTaken) {
+    auto send = SendCommand1();
+    const std::vector<std::uint8_t> request = m_raw->ReadRequest();
+    ASSERT_FALSE(request.empty());
+    ASSERT_TRUE(Eventually([this] { return m_server->IsAwaitingReply(); }));
+    // The modem hands back exactly what was written: the request with its own five preambles
+    // (what the test read may start with the wake byte of the port's opening).
+    std::vector<std::uint8_t> echoAndReply(5, 0xFF);
+    const auto delimiter = std::find_if(request.begin(), request.end(),
+                                        [](std::uint8_t b) { return b != 0xFF; });
+    echoAndReply.insert(echoAndReply.end(), delimiter, request.end());
+    echoAndReply.insert(echoAndReply.end(), kReply1.begin(), kReply1.end());
+    m_raw->Write(echoAndReply);
+    const Outcome out = send.get();
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(m_raw->RequestsSeen(), 1u);
+    std::uint8_t units = 0;
+    m_server->GetChar(&units);
+    EXPECT_EQ(units, 0x0C);
+}
+
+TEST_F(RawLineTest, AReplyInTheOtherFrameKindIsAFrameError) {
+    m_server->SetRetryCount(1);
+    auto send = SendCommand1();
+    ASSERT_TRUE(NextRequest());
+    // Command 1 went out as a long frame; the same answer as a short frame from address 0.
+    m_raw->Write(kShortReply1);
+    const Outcome out = send.get();
+    EXPECT_EQ(out.error, -4);
+    EXPECT_EQ(out.numberBytes, 0);
 }
 
 TEST_F(RawLineTest, BytesBeforeADelimiterWithoutTwoPreamblesDiscardTheBuffer) {

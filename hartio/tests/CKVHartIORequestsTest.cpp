@@ -268,6 +268,43 @@ TEST_F(RequestTest, ConnectMakesSixTriesWithoutABox) {
     EXPECT_EQ(retries, 3);
 }
 
+// A Connect whose six tries all fail reports the failure of the last try and keeps the address
+// an earlier Connect learnt: nothing of a refused or missing identity reads as a device.
+struct ConnectFailureCase {
+    const char* name;
+    Fault fault;
+    std::int16_t error;
+    std::int16_t status;
+};
+
+const std::vector<ConnectFailureCase> kConnectFailures = {
+    {"Busy", Fault{FaultKind::Busy}, -6, 0x2000},
+    {"NotImplemented", Fault{FaultKind::ResponseCode, 64, 0x10}, -6, 0x4010},
+    {"Silent", Fault{FaultKind::NoReply}, -3, kBusyWord},
+    {"Checksum", Fault{FaultKind::BadChecksum}, -1, kBusyWord},
+};
+
+class ConnectFailureTest : public RequestTest,
+                           public ::testing::WithParamInterface<ConnectFailureCase> {};
+
+TEST_P(ConnectFailureTest, ReportsTheLastTryAndKeepsTheAddress) {
+    const ConnectFailureCase& c = GetParam();
+    ConnectDevice();
+    const UniqueAddress learnt = m_server->Addressing().deviceAddress;
+    ASSERT_EQ(learnt, (UniqueAddress{0x20, 0x11, 0x00, 0x00, 0x01}));
+    m_line.ScriptFaults(0, Repeat(c.fault, 6));
+    std::int16_t error = -99;
+    std::int16_t status = -99;
+    ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(SentSinceConnect(), 6u);
+    EXPECT_EQ(m_server->Addressing().deviceAddress, learnt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ConnectFailureTest, ::testing::ValuesIn(kConnectFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- cancel and hand-over
 
 TEST_F(RequestTest, CancelDuringARequestEndsItAfterTheRunningTry) {

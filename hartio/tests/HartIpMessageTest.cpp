@@ -14,10 +14,13 @@ namespace {
 using test::Hex;
 using test::ToHex;
 
-TEST(HartIpMessageTest, TheInitiateCarriesMasterType0AndTheInactivityTimeBigEndian) {
-    const auto message = EncodeHartIpRequest(kHartIpInitiate, 1, SessionInitiateBody());
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(ToHex(*message), "01 00 00 00 00 01 00 0D 00 00 01 D4 C0");
+TEST(HartIpMessageTest, TheInitiateCarriesTheMasterTypeAndTheInactivityTimeBigEndian) {
+    const auto secondary = EncodeHartIpRequest(kHartIpInitiate, 1, SessionInitiateBody(false));
+    ASSERT_TRUE(secondary.has_value());
+    EXPECT_EQ(ToHex(*secondary), "01 00 00 00 00 01 00 0D 00 00 01 D4 C0");
+    const auto primary = EncodeHartIpRequest(kHartIpInitiate, 1, SessionInitiateBody(true));
+    ASSERT_TRUE(primary.has_value());
+    EXPECT_EQ(ToHex(*primary), "01 00 00 00 00 01 00 0D 01 00 01 D4 C0");
 }
 
 TEST(HartIpMessageTest, CloseAndKeepAliveAreEightBytesWithTheirIdAndSequence) {

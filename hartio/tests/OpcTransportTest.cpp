@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,57 @@ TEST_F(OpcModeTest, WritesTheBareRequestAndReadsTheReplyFromTheCache) {
     ASSERT_EQ(m_server->GetFloat(&value), S_OK);
     EXPECT_EQ(unit, 0x20);
     EXPECT_FLOAT_EQ(value, 100.0F);
+}
+
+// The raw-packet paths hand over the whole OPC reply: its count byte leaves out the two status
+// bytes, so the reply runs two bytes past what the count says.
+TEST_F(OpcModeTest, RawPacketPathsGiveTheWholeReply) {
+    StartWithDevice();
+    const KvVariant reply = Bytes("01 05 00 40 20 42 C8 00 00");
+    struct Path {
+        const char* name;
+        std::function<KvVariant()> call;
+        const char* expected;
+    };
+    const std::vector<Path> paths = {
+        {"SendCommandPacket",
+         [this] {
+             KvVariant out;
+             std::int16_t error = -99;
+             std::int16_t status = -99;
+             EXPECT_EQ(m_server->SendCommandPacket(1, KvVariant(), &out, &error, &status), S_OK);
+             EXPECT_EQ(error, 0);
+             EXPECT_EQ(status, 0x0040);
+             return out;
+         },
+         "05 00 40 20 42 C8 00 00"},
+        {"SendCommandPacketEx",
+         [this] {
+             KvVariant out;
+             CmdCtrlBlock block(1, 1);
+             EXPECT_EQ(m_server->SendCommandPacketEx(1, KvVariant(), &out, &block), S_OK);
+             EXPECT_EQ(block.m_Status, 1);
+             return out;
+         },
+         "05 00 40 20 42 C8 00 00"},
+        {"HartCmdEx2",
+         [this] {
+             KvVariant out;
+             std::int16_t error = -99;
+             std::int16_t status = -99;
+             EXPECT_EQ(m_server->HartCmdEx2(nullptr, 1, KvVariant(), &out, &error, &status), S_OK);
+             EXPECT_EQ(error, 0);
+             return out;
+         },
+         "20 42 C8 00 00"},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        m_script.readValues.push_back(reply);
+        const KvVariant out = Run(path.call);
+        ASSERT_EQ(out.Type(), VT_ARRAY | VT_UI1);
+        EXPECT_EQ(ToHex(out.Array<std::uint8_t>()), path.expected);
+    }
 }
 
 TEST_F(OpcModeTest, TableDrivenCommandFillsItsVariables) {

@@ -263,12 +263,13 @@ protected:
         return state;
     }
 
-    // Starts the simulator (paced at 1200 baud) and a server with its IO thread, and opens the
-    // port unless told otherwise.
-    void StartLine(bool open = true) {
+    // Starts the simulator (paced at 1200 baud unless told otherwise: unpaced, a device answers
+    // at once, with no turnaround) and a server with its IO thread, and opens the port unless
+    // told otherwise.
+    void StartLine(bool open = true, bool pace = true) {
         m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) { Record(entry); });
         kv::hartsim::SerialOptions options;
-        options.pace = true;
+        options.pace = pace;
         m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line, options);
         m_serial->Start();
         StartServer(

@@ -100,7 +100,8 @@ int CHartIpClient::Fail(Failure failure) {
 }
 
 int CHartIpClient::Connect() {
-    return Session(kv::hartio::kHartIpInitiate, kv::hartio::SessionInitiateBody(), kConnectLabels);
+    return Session(kv::hartio::kHartIpInitiate, kv::hartio::SessionInitiateBody(m_primaryMaster),
+                   kConnectLabels);
 }
 
 int CHartIpClient::KeepAlive() {
@@ -172,8 +173,26 @@ int CHartIpClient::SendAndReceive(std::span<const std::uint8_t> frame,
     return 0;
 }
 
+void CHartIpClient::Abandon() {
+    if (!IsOpen()) {
+        return;
+    }
+    ++m_sequence;
+    (void)Send(kv::hartio::kHartIpClose, {}, kCloseLabels, kNoMask);
+    CloseSocket();
+    m_sequence = 0;
+}
+
 int CHartIpClient::Exchange(std::uint8_t id, std::span<const std::uint8_t> body,
                             const Labels& labels, std::size_t maskFrom) {
+    if (const int sent = Send(id, body, labels, maskFrom); sent != 0) {
+        return sent;
+    }
+    return ReceiveReply(id, m_sequence, labels, maskFrom);
+}
+
+int CHartIpClient::Send(std::uint8_t id, std::span<const std::uint8_t> body, const Labels& labels,
+                        std::size_t maskFrom) {
     m_receiveLength = 0;
     const auto message = kv::hartio::EncodeHartIpRequest(id, m_sequence, body);
     if (!message || message->size() > kMessageCapacity) {
@@ -187,7 +206,7 @@ int CHartIpClient::Exchange(std::uint8_t id, std::span<const std::uint8_t> body,
         LogSocketError(labels, sent);
         return Fail(Failure::SocketError);
     }
-    return ReceiveReply(id, m_sequence, labels, maskFrom);
+    return 0;
 }
 
 int CHartIpClient::ReceiveReply(std::uint8_t id, std::uint16_t sequence, const Labels& labels,

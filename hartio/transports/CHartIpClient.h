@@ -43,7 +43,7 @@ public:
     // Sequence number 1; a socket connected to the dotted IPv4 address and port. 0 on success,
     // -1 for an address that is not dotted IPv4 text, else the system error number.
     int Open(const std::string& address, std::uint16_t port);
-    // Session initiate with the current sequence number. 0 success (or a warning), 1 without
+    // Session initiate with the current sequence number and the master type set. 0 success (or a warning), 1 without
     // socket, -1 on time-out or socket error, else the refusing status.
     int Connect();
     // Keep alive with the next sequence number; results as Connect.
@@ -51,6 +51,10 @@ public:
     // Session close with the next sequence number; the socket is closed whatever the answer.
     // 0 when a reply came, 1 without socket, -1 when none came.
     int Close();
+    // Session close with the next sequence number, without waiting for its answer (the server
+    // may have stopped answering), then the socket is closed: the server frees the session's
+    // slot as soon as the message reaches it.
+    void Abandon();
     // One HART PDU with the next sequence number (1 follows 0xFFFF). 0 with the reply's HART
     // frame in reply; 1 without socket; -1 on time-out, socket error, a reply of the header alone
     // or less, or a failing status. secret masks the frames' data in the log.
@@ -66,6 +70,8 @@ public:
     bool IsOpen() const { return m_socket >= 0; }
     std::uint16_t SequenceNumber() const { return m_sequence; }
     void SetLogSwitch(bool on) { m_log.SetEnabled(on); }
+    // The master type the session initiate asks for (default secondary).
+    void SetPrimaryMaster(bool primary) { m_primaryMaster = primary; }
     Failure LastFailure() const { return m_lastFailure; }
     // The header status of the last reply that came.
     std::uint8_t LastStatus() const { return m_lastStatus; }
@@ -74,6 +80,9 @@ private:
     enum class Readiness { Ready, TimedOut, Error };
 
     int Session(std::uint8_t id, std::span<const std::uint8_t> body, const Labels& labels);
+    // Sends one request. 0 or -1.
+    int Send(std::uint8_t id, std::span<const std::uint8_t> body, const Labels& labels,
+             std::size_t maskFrom);
     // Sends one request and waits for its reply (kept in m_receive, m_receiveLength). 0 or -1.
     int Exchange(std::uint8_t id, std::span<const std::uint8_t> body, const Labels& labels,
                  std::size_t maskFrom);
@@ -92,4 +101,5 @@ private:
     kv::hartio::HartIpLog m_log;
     Failure m_lastFailure = Failure::None;
     std::uint8_t m_lastStatus = 0;
+    bool m_primaryMaster = false;
 };

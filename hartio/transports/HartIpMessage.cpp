@@ -99,8 +99,9 @@ std::optional<HartIpHeader> DecodeHartIpHeader(std::span<const std::uint8_t> dat
     return header;
 }
 
-std::vector<std::uint8_t> SessionInitiateBody() {
-    return {kHartIpMasterType, static_cast<std::uint8_t>(kHartIpInactivityMs >> 24),
+std::vector<std::uint8_t> SessionInitiateBody(bool primaryMaster) {
+    return {primaryMaster ? kHartIpPrimaryMaster : kHartIpSecondaryMaster,
+            static_cast<std::uint8_t>(kHartIpInactivityMs >> 24),
             static_cast<std::uint8_t>(kHartIpInactivityMs >> 16),
             static_cast<std::uint8_t>(kHartIpInactivityMs >> 8),
             static_cast<std::uint8_t>(kHartIpInactivityMs)};

@@ -30,8 +30,10 @@ constexpr std::uint8_t kHartIpPdu = 3;
 
 // The server closes a session after this much silence; sent big-endian in the initiate.
 constexpr std::uint32_t kHartIpInactivityMs = 120000;
-// Master type of the initiate: the client opens its sessions as a secondary master.
-constexpr std::uint8_t kHartIpMasterType = 0;
+// Master type of the initiate: the host's own role (SetMaster). Some servers open sessions for
+// primary hosts only and do not answer a secondary one at all.
+constexpr std::uint8_t kHartIpSecondaryMaster = 0;
+constexpr std::uint8_t kHartIpPrimaryMaster = 1;
 
 struct HartIpHeader {
     std::uint8_t version = kHartIpVersion;
@@ -52,7 +54,7 @@ std::optional<std::vector<std::uint8_t>> EncodeHartIpRequest(std::uint8_t id,
 std::optional<HartIpHeader> DecodeHartIpHeader(std::span<const std::uint8_t> datagram);
 
 // Master type and the inactivity close time.
-std::vector<std::uint8_t> SessionInitiateBody();
+std::vector<std::uint8_t> SessionInitiateBody(bool primaryMaster);
 
 // What the client makes of the status of a reply: the log text (empty when the table has none)
 // and the result, 0 for success and warnings, else the status itself.

@@ -17,6 +17,7 @@ constexpr std::size_t kCardAndChannel = 2;
 constexpr std::uint8_t kDelayedResponseInitiated = 33;
 constexpr std::uint8_t kDelayedResponseRunning = 34;
 
+constexpr std::uint8_t kLevelServer = 0;
 constexpr std::uint8_t kLevelAdapter = 1;
 constexpr std::uint8_t kLevelDevice = 2;
 
@@ -140,6 +141,11 @@ HartIpReplyCheck Checker::Run() {
     }
     result = Answer(outer);
     const std::uint8_t responseCode = ResponseCode(outer);
+    if (m_settings.deviceLevel == kLevelServer) {
+        // The HART-IP device answers for itself: an error reply (response code, no data) is its
+        // response code and status, as a device's on the serial line.
+        return result;
+    }
     if (outer.count == kStatusBytes && responseCode != 0) {
         // The gateway answers for itself: a refusal, or a delayed response to come back for.
         switch (responseCode) {

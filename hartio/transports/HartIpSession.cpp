@@ -11,6 +11,12 @@ bool SessionUp(CHartIpClient& client) {
     return client.Connect() == 0 && client.KeepAlive() == 0;
 }
 
+// Silence (or a socket error) may be one lost datagram; a refusal is an answer.
+bool Unanswered(const CHartIpClient& client) {
+    using Failure = CHartIpClient::Failure;
+    return client.LastFailure() == Failure::TimedOut || client.LastFailure() == Failure::SocketError;
+}
+
 }  // namespace
 
 HartIpSession::HartIpSession() = default;
@@ -34,16 +40,34 @@ bool HartIpSession::Connect(bool requestWaiting) {
     if (!requestWaiting && now < m_nextTry) {
         return false;
     }
-    // A client left from a lost session goes without a close: its server no longer answers it.
-    m_client = std::make_unique<CHartIpClient>();
-    m_client->SetLogSwitch(m_logOn);
-    if (m_client->Open(m_address, m_port) != 0 || !SessionUp(*m_client)) {
+    if (m_abandoned && m_client) {
+        // The session this client gave up may still hold a slot on the server.
+        m_client->SetLogSwitch(m_logOn);
+        m_client->Abandon();
+    }
+    m_abandoned = false;
+    if (!StartClient()) {
         m_nextTry = kv::platform::Clock().Now() + kRetryPeriod;
         return false;
     }
     m_lastTraffic = kv::platform::Clock().Now();
     m_connected = 1;
     return true;
+}
+
+bool HartIpSession::StartClient() {
+    m_client = std::make_unique<CHartIpClient>();
+    m_client->SetLogSwitch(m_logOn);
+    m_client->SetPrimaryMaster(m_primaryMaster);
+    return m_client->Open(m_address, m_port) == 0 && SessionUp(*m_client);
+}
+
+bool HartIpSession::Probe() {
+    m_client->SetLogSwitch(m_logOn);
+    if (m_client->KeepAlive() == 0) {
+        return true;
+    }
+    return Unanswered(*m_client) && m_client->KeepAlive() == 0;
 }
 
 void HartIpSession::KeepAliveIfDue() {
@@ -55,7 +79,7 @@ void HartIpSession::KeepAliveIfDue() {
     if (now - m_lastTraffic < kKeepAlivePeriod) {
         return;
     }
-    if (m_client->KeepAlive() == 0) {
+    if (Probe()) {
         m_lastTraffic = now;
     } else {
         LoseSession();
@@ -69,6 +93,7 @@ HartIpSession::Outcome HartIpSession::Exchange(std::span<const std::uint8_t> fra
     if (m_connected == 0 || !m_client) {
         return Outcome::NoSession;
     }
+    m_client->SetLogSwitch(m_logOn);
     if (m_client->SendAndReceive(frame, reply, secret) == 0) {
         m_lastTraffic = kv::platform::Clock().Now();
         return Outcome::Reply;
@@ -78,7 +103,7 @@ HartIpSession::Outcome HartIpSession::Exchange(std::span<const std::uint8_t> fra
         case Failure::TimedOut:
         case Failure::SocketError:
             // Silence may be a lost device or a lost session: the keep alive tells them apart.
-            if (m_client->KeepAlive() != 0) {
+            if (!Probe()) {
                 LoseSession();
             }
             break;
@@ -102,6 +127,7 @@ int HartIpSession::Reopen() {
         return 0;
     }
     m_client->SetLogSwitch(m_logOn);
+    m_client->SetPrimaryMaster(m_primaryMaster);
     if (m_client->Open(m_address, m_port) != 0 || !SessionUp(*m_client)) {
         return 1;
     }
@@ -114,14 +140,17 @@ void HartIpSession::Close() {
     // Only an open session is worth its close message: without one the server stays silent and
     // the close would only wait out its time-out.
     if (m_client && m_connected != 0) {
+        m_client->SetLogSwitch(m_logOn);
         (void)m_client->Close();
     }
     m_client.reset();
     m_connected = 0;
+    m_abandoned = false;
 }
 
 void HartIpSession::LoseSession() {
     m_connected = 0;
+    m_abandoned = true;
 }
 
 }  // namespace kv::hartio

@@ -36,15 +36,18 @@ public:
     HartIpSession& operator=(const HartIpSession&) = delete;
 
     void SetServer(std::string address, std::uint16_t port);
-    // Copied into each client when it is made.
+    // Reaches the client before its next message, an open session's too.
     void SetLogSwitch(bool on) { m_logOn = on; }
+    // The master type of the next session initiate.
+    void SetPrimaryMaster(bool primary) { m_primaryMaster = primary; }
     const std::atomic<std::int32_t>& ConnectedFlag() const { return m_connected; }
     bool IsConnected() const { return m_connected != 0; }
     bool HasClient() const;
 
-    // IO thread, while not connected: a new client, open, initiate and one keep alive. True when
-    // the session came up. After a failure the next try waits kRetryPeriod unless a request
-    // waits for the session.
+    // IO thread, while not connected: a session given up is closed on the server first (a server
+    // with few session slots is not filled with abandoned ones); then a new client, open,
+    // initiate and one keep alive. True when the session came up. After a failure the next try
+    // waits kRetryPeriod unless a request waits for the session.
     bool Connect(bool requestWaiting);
     // IO thread: a keep alive once the session has been quiet for kKeepAlivePeriod.
     void KeepAliveIfDue();
@@ -62,6 +65,10 @@ public:
 
 private:
     void LoseSession();
+    // A keep alive, asked once more when its answer was lost. True when the session is up.
+    bool Probe();
+    // A new client for the stored server, with the current switches; opened and initiated.
+    bool StartClient();
 
     mutable std::mutex m_mutex;  // guards every member below but the atomics
     std::unique_ptr<CHartIpClient> m_client;
@@ -69,7 +76,9 @@ private:
     std::uint16_t m_port = 0;
     kv::platform::TimePoint m_lastTraffic{};
     kv::platform::TimePoint m_nextTry{};
+    bool m_abandoned = false;  // the client's session was up and has been given up
     std::atomic<bool> m_logOn{false};
+    std::atomic<bool> m_primaryMaster{false};
     std::atomic<std::int32_t> m_connected{0};
 };
 

@@ -186,8 +186,9 @@ bool DeviceApplicationStarter::IsBursting() {
             burst = 0;
         }
     }
+    // The server names the command the device bursts: any of them keeps the line busy.
     m_settings.burstSeen = burst != 0;
-    return burst == 1;
+    return burst != 0;
 }
 
 std::optional<std::string> DeviceApplicationStarter::Start(const LaunchTarget& target) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "ScratchFolders.h"
@@ -138,6 +140,23 @@ TEST_F(BurstModeControlTest, ChoiceStartsAndOffStopsBurstingOnTheDevice) {
     control.Apply(address, kNoBurstChoice);
     EXPECT_EQ(Writes().size(), 3u);
     EXPECT_TRUE(notifier.Boxes().empty());
+}
+
+TEST_F(BurstModeControlTest, ADeviceBurstingCommand3PreselectsCmd3) {
+    kv::platform::ScriptedNotifier notifier;
+    m_line.EditDevice(0, [](SimDevice& d) { d.State().burstCommand = 3; });
+    // The server has seen a burst frame of the device once it names a burst command.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds{20};
+    std::int32_t mode = 0;
+    while (mode == 0 && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(m_server->IsBurstMode(&mode), S_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    }
+    ASSERT_EQ(mode, 3);
+    BurstModeControl control(*m_server, m_settings, m_bound, m_own);
+    const BurstPreselection pre = control.Preselect(RowAddress{0, 0, 0, 0}, kDeviceId);
+    EXPECT_EQ(pre.choice, static_cast<int>(BurstChoice::Cmd3));
+    EXPECT_TRUE(m_settings.burstSeen);
 }
 
 TEST_F(BurstModeControlTest, MultiplexerLineIsRefusedBeforeTheDialog) {

@@ -348,6 +348,44 @@ TEST_F(DeviceApplicationStarterTest, LineTrafficBeforeTheStartByLineMode) {
     }
 }
 
+TEST_F(DeviceApplicationStarterTest, ADeviceBurstingAnyCommandIsNotStarted) {
+    // The server names the command the device bursts; every burst command counts, not just 1.
+    struct Case {
+        const char* name;
+        std::int32_t burstCommand;
+        std::uint32_t burstingId;
+        bool refused;
+    };
+    const LaunchTarget target = Pallas({0, 0, 0, 2});
+    const std::vector<Case> cases = {
+        {"Cmd1", 1, target.deviceId, true},
+        {"Cmd3", 3, target.deviceId, true},
+        {"Cmd33", 33, target.deviceId, true},
+        {"AnotherDeviceBursts", 3, target.deviceId ^ 1, false},
+        {"NoBurst", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->SetBurst(c.burstCommand, c.burstingId);
+        m_bound.DeviceID = target.deviceId;
+        LauncherSettings settings = m_settings;
+        DeviceApplicationStarter starter(*m_server, settings, m_bound, m_own, m_processes,
+                                         m_program.parent_path());
+        const auto refusal = starter.Start(target);
+        if (c.refused) {
+            EXPECT_EQ(refusal, std::string(LauncherText(text::kDeviceBursting)));
+            EXPECT_TRUE(settings.burstSeen);
+            continue;
+        }
+        ASSERT_EQ(refusal, std::nullopt);
+        EXPECT_FALSE(settings.burstSeen);
+        const int hold = HoldFixture();
+        ASSERT_GE(hold, 0);
+        ReleaseAndAwaitExit(hold, m_processes.Ids().back());
+        std::filesystem::remove(m_program.string() + ".record");
+    }
+}
+
 TEST_F(DeviceApplicationStarterTest, AnotherDeviceOnTheAddressIsNotStarted) {
     DeviceApplicationStarter starter(*m_server, m_settings, m_bound, m_own, m_processes,
                                      m_program.parent_path());

@@ -55,6 +55,11 @@ public:
     void ClearCalls() { m_calls.clear(); }
     // True: every later HartCmd's block reports a plain answer (status 1, response code 0).
     void AnswerCommands(bool answered) { m_answerCommands = answered; }
+    // The line showed a device bursting `command` (0: none) with this device id.
+    void SetBurst(std::int32_t command, std::uint32_t deviceId) {
+        m_burstCommand = command;
+        m_burstingDeviceId = deviceId;
+    }
 
     using IKVHartIO::SetParamAddress;
     HRESULT SetParamAddress(const std::string& strParamName, void* lAddress,
@@ -281,7 +286,10 @@ public:
                       std::uint8_t* /*sBuffer*/) override {
         return Record("ReadHartC");
     }
-    HRESULT IsBurstMode(std::int32_t* /*bBurstMode*/) override { return Record("IsBurstMode"); }
+    HRESULT IsBurstMode(std::int32_t* bBurstMode) override {
+        *bBurstMode = m_burstCommand;
+        return Record("IsBurstMode");
+    }
     HRESULT SetOfflineMode(std::int32_t bOffline) override {
         return Record("SetOfflineMode", {Arg(static_cast<long long>(bOffline))});
     }
@@ -293,7 +301,8 @@ public:
         return Record("GetMuxAddress");
     }
     HRESULT OPCRemoveDevice() override { return Record("OPCRemoveDevice"); }
-    HRESULT GetBurstingDeviceID(std::int32_t* /*nDeviceID*/) override {
+    HRESULT GetBurstingDeviceID(std::int32_t* nDeviceID) override {
+        *nDeviceID = static_cast<std::int32_t>(m_burstingDeviceId);
         return Record("GetBurstingDeviceID");
     }
     HRESULT CommandType(int Command, int* /*pType*/) override {
@@ -470,6 +479,8 @@ private:
     std::vector<Binding> m_bindings;
     std::map<std::string, std::deque<HRESULT>> m_results;
     bool m_answerCommands = false;
+    std::int32_t m_burstCommand = 0;
+    std::uint32_t m_burstingDeviceId = 0;
 };
 
 }  // namespace kv::launcher::test
