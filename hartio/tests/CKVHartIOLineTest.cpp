@@ -424,7 +424,7 @@ TEST_P(BurstCommandTest, IsBurstModeGivesTheBurstCommand) {
     EXPECT_EQ(mode, command);
 }
 
-INSTANTIATE_TEST_SUITE_P(Line, BurstCommandTest, ::testing::Values(1, 3, 9, 33),
+INSTANTIATE_TEST_SUITE_P(Line, BurstCommandTest, ::testing::Values(1, 2, 3, 48),
                          [](const auto& info) { return "Cmd" + std::to_string(info.param); });
 
 TEST_F(SerialLinkTest, ADelayedResponseIsRequeuedAndTheLaterAnswerTaken) {
