@@ -1,7 +1,5 @@
 #include "connections/MuxParameters.h"
 
-#include "kv/hartio/IKVHartIO.h"
-#include "kv/platform/KvComError.h"
 
 namespace kv::devframework {
 
@@ -67,9 +65,7 @@ MuxParameterField FindMuxParameter(MuxParameters& params, std::string_view name)
 }
 
 void BindMuxParameters(IKVHartIO& server, MuxParameters& params) {
-    for (const auto& field : MuxParameterFields(params)) {
-        KvThrowIfFailed(server.SetParamAddress(field.name, field.address, field.size));
-    }
+    BindParameters(server, MuxParameterFields(params));
 }
 
 }  // namespace kv::devframework

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "connections/ParameterBinding.h"
+
 class IKVHartIO;
 
 namespace kv::devframework {
@@ -73,11 +75,7 @@ struct MuxParameters {
 };
 
 // One bound member: the server's parameter name, the member's address and its size in bytes.
-struct MuxParameterField {
-    const char* name = nullptr;
-    void* address = nullptr;
-    std::size_t size = 0;
-};
+using MuxParameterField = BoundParameter;
 
 // The process-wide storage (one per program).
 MuxParameters& SharedMuxParameters();

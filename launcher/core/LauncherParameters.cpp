@@ -1,75 +1,17 @@
 #include "core/LauncherParameters.h"
 
-#include <algorithm>
 #include <iterator>
-#include <stdexcept>
-#include <string>
+#include <span>
 
 #include "connections/MuxParameters.h"
-#include "kv/hartio/IKVHartIO.h"
-#include "kv/platform/KvComError.h"
 
 namespace kv::launcher {
 
 namespace {
 
-// The order in which the server gets the names; it is the order the line set-up has always
-// used, so a server log reads the same.
-constexpr std::string_view kBindingOrder[] = {"PollingAddress",
-                                              "Dummy",
-                                              "MfgID",
-                                              "DeviceType",
-                                              "Preambles",
-                                              "CmdRev",
-                                              "TXRev",
-                                              "SWRev",
-                                              "HWRev",
-                                              "Flags",
-                                              "DeviceID",
-                                              "PUnits",
-                                              "PVar",
-                                              "SUnits",
-                                              "SVar",
-                                              "SignalUnits",
-                                              "Sig",
-                                              "SigPercent",
-                                              "Tag",
-                                              "Message",
-                                              "Descriptor",
-                                              "Date",
-                                              "AssyNumber",
-                                              "BurstCmd",
-                                              "BurstMode",
-                                              "MaxDelayedResponses",
-                                              "SubNodesInstalled",
-                                              "LoopsPerSubnode",
-                                              "InstrPerLoop",
-                                              "ScanOption",
-                                              "MasterMode",
-                                              "RetryCount",
-                                              "PreambleCount",
-                                              "ScanOperation",
-                                              "ScanCmd",
-                                              "SearchMethod",
-                                              "ScanAgeTime",
-                                              "EEPROMParam",
-                                              "SubNode",
-                                              "Loop",
-                                              "LoopStatus",
-                                              "NumberInstr",
-                                              "InstrStatus",
-                                              "PollingAddress",
-                                              "DevicePreambles",
-                                              "DataArray",
-                                              "Index",
-                                              "ChannelNum",
-                                              "NumDevInList",
-                                              "NumDevScanned",
-                                              "Spare",
-                                              "BusyRetryCount",
-                                              "MuxProtocol",
-                                              "Packet",
-                                              "cMaxIOCards",
+// The launcher's names after the multiplexer record, in the order the line set-up has always
+// bound them, so a server log reads the same.
+constexpr std::string_view kOwnBindingOrder[] = {"cMaxIOCards",
                                               "cMaxIOChannels",
                                               "cMaxSubDevices",
                                               "MinPreambles",
@@ -134,32 +76,18 @@ std::vector<BoundParameter> OwnFields(LauncherParameters& p) {
 
 std::vector<BoundParameter> LauncherBindings(LauncherParameters& own,
                                              kv::devframework::MuxParameters& shared) {
+    const std::span<const std::string_view> record = kv::devframework::MuxRecordOrder();
+    std::vector<std::string_view> order(record.begin(), record.end());
+    order.insert(order.end(), std::begin(kOwnBindingOrder), std::end(kOwnBindingOrder));
+    const std::vector<BoundParameter> sharedFields =
+        kv::devframework::MuxParameterFields(shared);
     const std::vector<BoundParameter> ownFields = OwnFields(own);
-    std::vector<BoundParameter> bindings;
-    bindings.reserve(std::size(kBindingOrder));
-    for (const std::string_view name : kBindingOrder) {
-        const kv::devframework::MuxParameterField field =
-            kv::devframework::FindMuxParameter(shared, name);
-        if (field.address != nullptr) {
-            bindings.push_back({field.name, field.address, field.size});
-            continue;
-        }
-        const auto it = std::find_if(ownFields.begin(), ownFields.end(),
-                                     [&](const BoundParameter& p) { return name == p.name; });
-        if (it == ownFields.end()) {
-            throw std::logic_error("no launcher variable for parameter " + std::string(name));
-        }
-        bindings.push_back(*it);
-    }
-    return bindings;
+    return kv::devframework::BindingsByName(order, {sharedFields, ownFields});
 }
 
 void BindLauncherParameters(IKVHartIO& server, LauncherParameters& own,
                             kv::devframework::MuxParameters& shared) {
-    for (const BoundParameter& binding : LauncherBindings(own, shared)) {
-        KvThrowIfFailed(server.SetParamAddress(binding.name, binding.address, binding.size),
-                        std::string("binding parameter ") + binding.name);
-    }
+    kv::devframework::BindParameters(server, LauncherBindings(own, shared));
 }
 
 }  // namespace kv::launcher

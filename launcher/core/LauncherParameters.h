@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "connections/ParameterBinding.h"
+
 class IKVHartIO;
 
 namespace kv::devframework {
@@ -62,11 +64,7 @@ struct LauncherParameters {
     std::array<char, kLongTagChars + 1> LongTag{};
 };
 
-struct BoundParameter {
-    const char* name = nullptr;
-    void* address = nullptr;
-    std::size_t size = 0;
-};
+using BoundParameter = kv::devframework::BoundParameter;
 
 // The launcher's bindings in the order the server gets them ("PollingAddress" twice, to the
 // same variable): each name bound to the multiplexer storage when it has the name, else to

@@ -60,6 +60,8 @@ public:
         m_burstCommand = command;
         m_burstingDeviceId = deviceId;
     }
+    // The error that Connect and ConnectByTag report from now on (0 at start).
+    void SetConnectError(std::int16_t error) { m_connectError = error; }
 
     using IKVHartIO::SetParamAddress;
     HRESULT SetParamAddress(const std::string& strParamName, void* lAddress,
@@ -91,7 +93,8 @@ public:
     HRESULT MuxCommand(std::int32_t bCmdToMux) override {
         return Record("MuxCommand", {Arg(static_cast<long long>(bCmdToMux))});
     }
-    HRESULT Connect(std::int16_t* /*nError*/, std::int16_t* /*nStatus*/) override {
+    HRESULT Connect(std::int16_t* nError, std::int16_t* /*nStatus*/) override {
+        ReportConnectError(nError);
         return Record("Connect");
     }
     HRESULT BuildCommand(std::uint8_t cCmd) override {
@@ -395,8 +398,9 @@ public:
     HRESULT SetHARTServerMode(std::int32_t bUsingHARTServer) override {
         return Record("SetHARTServerMode", {Arg(static_cast<long long>(bUsingHARTServer))});
     }
-    HRESULT ConnectByTag(std::int16_t* /*nError*/, std::int16_t* /*nStatus*/,
+    HRESULT ConnectByTag(std::int16_t* nError, std::int16_t* /*nStatus*/,
                          const std::string& deviceOpcTag) override {
+        ReportConnectError(nError);
         return Record("ConnectByTag", {Arg(deviceOpcTag)});
     }
     HRESULT SendCommandPacketEx(int nCmd, const KvVariant& /*reqData*/, KvVariant* /*rspData*/,
@@ -463,6 +467,11 @@ public:
 private:
     static std::string Arg(long long value) { return std::to_string(value); }
     static std::string Arg(const std::string& text) { return "\"" + text + "\""; }
+    void ReportConnectError(std::int16_t* error) const {
+        if (error != nullptr) {
+            *error = m_connectError;
+        }
+    }
 
     HRESULT Record(const std::string& name, std::vector<std::string> args = {}) {
         m_calls.push_back({name, std::move(args)});
@@ -481,6 +490,7 @@ private:
     bool m_answerCommands = false;
     std::int32_t m_burstCommand = 0;
     std::uint32_t m_burstingDeviceId = 0;
+    std::int16_t m_connectError = 0;
 };
 
 }  // namespace kv::launcher::test

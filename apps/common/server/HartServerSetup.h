@@ -1,0 +1,100 @@
+#pragma once
+// Preparing a device application's HART I/O server at start-up: the server's own set-up
+// (event log, plug-in identity, device code, parameter bindings), the line settings, the master
+// role and the transport that the connection state names. Each application passes its
+// differences (device code, bindings, retry counts, failure texts) as ServerOptions, so the
+// sequence itself exists once. Runs on the start-up thread before any other thread uses the
+// server.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "connections/ParameterBinding.h"
+
+class IKVHartIO;
+class CHartConnection;
+
+namespace kv::devframework {
+struct LaunchParameters;
+}
+
+namespace kv::appkit {
+
+// The key the PRM host expects from its plug-ins.
+inline constexpr char kPrmHostKey[] = "QWJ";
+
+// The eight texts the PRM host's plug-in set-up takes, in its order.
+struct PlugInIdentity {
+    std::string user;
+    std::string application;
+    std::string vendor;
+    std::string host;
+    std::string devicePath;
+    std::string key = kPrmHostKey;
+    std::string tag;
+    std::string deviceId;
+};
+
+// What the user reads when a transport cannot be opened.
+struct TransportTexts {
+    std::string opcServer = "Could not open OPC Server";
+    std::string opcDevice = "Could not open JVP2 device";
+    std::string mux = "Could not connect to mux";
+    std::string prmServer = "Could not connect to PRM Server";
+    std::string hartServer = "Could not connect to device through HART server";
+};
+
+struct ServerOptions {
+    std::int32_t eventLogOn = 0;
+    // The server's command tables for the application's devices.
+    int deviceCode = 202;
+    std::uint8_t hwRev = 1;
+    std::uint8_t txRev = 1;
+    std::uint8_t swRev = 1;
+    // Bound after the device code is set, and after a switch to a multiplexer's table.
+    std::vector<kv::devframework::BoundParameter> deviceBindings;
+    std::vector<kv::devframework::BoundParameter> muxBindings;
+    int modemRetries = 6;
+    int muxRetries = 6;
+    int gatewayRetries = 50;
+    int modemBaudRate = 1200;
+    // The settings file holding [HART] DELAY21 and STO.
+    std::string settingsPath;
+    TransportTexts texts;
+    // The multiplexer connection of a type; the framework's CreateMuxHandler when empty.
+    std::function<std::unique_ptr<CHartConnection>(int muxType)> createMuxHandler;
+};
+
+// How the start-up went: `failure` empty when the transport is open (or offline was chosen).
+struct ServerStart {
+    bool offline = false;
+    std::string failure;
+};
+
+inline constexpr int kDefaultSlaveTimeOut = 10000;  // [HART] STO, in the server's 100 us units
+
+// Event log, plug-in identity (when given), Initialize, device code and the device bindings.
+// Throws KvComError for a failed call.
+void InitializeServer(IKVHartIO& server, const ServerOptions& options,
+                      const PlugInIdentity* plugIn);
+
+// HART-IP address (state 100), then the settings file's timings and slave time-out; nothing
+// for the PRM plug-in, whose host owns the line. Throws KvComError for a failed call.
+void ApplyLineSettings(IKVHartIO& server, const kv::devframework::LaunchParameters& launch,
+                       const std::string& settingsPath);
+
+// Opens the transport of launch.connectionState; every state without one works offline.
+// Throws KvComError for a failed server call.
+ServerStart OpenTransport(IKVHartIO& server, const kv::devframework::LaunchParameters& launch,
+                          const ServerOptions& options);
+
+// The whole sequence: InitializeServer, ApplyLineSettings, SetMaster, OpenTransport. A failed
+// server call ends it with the call's text as the failure, so the program can report it and end
+// cleanly instead of dying of an uncaught error.
+ServerStart PrepareHartServer(IKVHartIO& server, const kv::devframework::LaunchParameters& launch,
+                              const ServerOptions& options, const PlugInIdentity* plugIn);
+
+}  // namespace kv::appkit

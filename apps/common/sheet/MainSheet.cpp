@@ -1,0 +1,258 @@
+#include "sheet/MainSheet.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "sheet/SheetPages.h"
+#include "trend/CQ2TrendDetached.h"
+#include "trend/CTrendPage.h"
+#include "trend/TrendGlobals.h"
+#include "ui/ColorRef.h"
+#include "ui/ExceptionBoundary.h"
+#include "ui/IndicatorLamp.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr std::uint32_t kUpdateUnlitColor = 1;
+constexpr std::uint32_t kUpdateLitColor = 0xFFFF;  // yellow
+constexpr int kStatusTextWidth = 240;
+constexpr char kUpdateQuestion[] =
+    "This operation will load configuration data from device to \r\n"
+    "synchronize Orlent and device.\r\n"
+    "\r\nDo you want to continue? \r\n";
+
+QString Text(const char* symbol) {
+    return QString::fromUtf8(kv::rc::ProgramText(symbol).data(),
+                             static_cast<int>(kv::rc::ProgramText(symbol).size()));
+}
+
+// The wait cursor for the life of the object.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+MainSheet::MainSheet(const QString& title, SheetPages& pages, SheetOptions options,
+                     QWidget* parent)
+    : PropertySheet(title, parent),
+      m_pages(pages),
+      m_options(std::move(options)),
+      m_trend(new CTrendPage(*this, m_options.trendSetup)) {
+    setObjectName(QStringLiteral("mainSheet"));
+    SetCurrentTrendPage(m_trend);
+    BuildMenuBar();
+    BuildStatusRow();
+    AddPage(m_pages.OverviewPage());
+}
+
+MainSheet::~MainSheet() {
+    DestroyDetachedTrend();
+    if (m_trend->parent() == nullptr) {
+        delete m_trend;  // never added, or taken off while detached
+    }
+    if (CurrentTrendPage() == m_trend) {
+        SetCurrentTrendPage(nullptr);
+    }
+}
+
+void MainSheet::BuildMenuBar() {
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    m_tools = m_menuBar->addMenu(QStringLiteral("Tools"));
+    m_tools->setObjectName(QStringLiteral("toolsMenu"));
+    connect(m_tools, &QMenu::aboutToShow, this,
+            kv::ui::Guarded("Tools menu", [this] { RebuildToolsMenu(); }));
+    QMenu* help = m_menuBar->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    help->addAction(QStringLiteral("Help"), this, kv::ui::Guarded("Help", [this] { OnHelp(); }));
+    help->addSeparator();
+    m_firmwareInfo = help->addAction(QStringLiteral("Firmware Info"), this,
+                                     kv::ui::Guarded("Firmware Info", [this] {
+                                         if (!m_options.isOffline() && m_options.firmwareInfo) {
+                                             m_options.firmwareInfo();
+                                         }
+                                     }));
+    help->addSeparator();
+    help->addAction(QStringLiteral("About"), this, kv::ui::Guarded("About", [this] {
+                        if (m_options.about) {
+                            m_options.about();
+                        }
+                    }));
+    // Firmware information needs the device: greyed while offline.
+    connect(help, &QMenu::aboutToShow, this,
+            [this] { m_firmwareInfo->setEnabled(!m_options.isOffline()); });
+    layout()->setMenuBar(m_menuBar);
+}
+
+void MainSheet::BuildStatusRow() {
+    m_lamp = new kv::ui::IndicatorLamp(this);
+    m_lamp->setObjectName(QStringLiteral("communicationLamp"));
+    m_lamp->SetCaption(Text("sBASE2"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("statusText"));
+    m_status->setMinimumWidth(kStatusTextWidth);
+    ButtonRow()->insertWidget(0, m_lamp);
+    ButtonRow()->insertWidget(1, m_status);
+    GetButton(Button::Cancel)->setText(Text("sBASE3"));
+    GetButton(Button::Help)->setText(Text("sBASE4"));
+}
+
+void MainSheet::OnInitDialog() {
+    PropertySheet::OnInitDialog();
+    QPushButton* ok = GetButton(Button::Ok);
+    ok->setEnabled(false);
+    ok->hide();
+    GetButton(Button::Apply)->hide();
+    GetButton(Button::Help)->show();
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+}
+
+void MainSheet::AddRemainingPages() {
+    if (m_remainingAdded) {
+        return;
+    }
+    m_remainingAdded = true;
+    AddPage(m_trend);
+    for (kv::ui::PropertyPage* page : m_pages.RemainingPages()) {
+        AddPage(page);
+    }
+}
+
+void MainSheet::RebuildToolsMenu() {
+    m_tools->clear();
+    kv::ui::PropertyPage* active = GetActivePage();
+    if (active == m_trend) {
+        m_trend->BuildToolsMenu();
+    } else {
+        m_pages.BuildToolsMenu(active, *m_tools);
+    }
+}
+
+void MainSheet::OnHelp() {
+    const QWidget* window = QApplication::activeWindow();
+    CQ2TrendDetached* detached = DetachedTrend();
+    kv::ui::PropertyPage* active = GetActivePage();
+    int topic = m_options.trendHelpTopic;
+    if ((detached == nullptr || window != detached) && active != m_trend) {
+        topic = m_pages.HelpTopic(active);
+        if (topic == 0) {
+            topic = m_options.otherHelpTopic;
+        }
+    }
+    ShowHelp(topic);
+}
+
+void MainSheet::ShowHelp(int context) {
+    if (m_options.showHelp) {
+        m_options.showHelp(context);
+    }
+}
+
+void MainSheet::RemoveTrendPage() {
+    RemovePage(m_trend);
+}
+
+void MainSheet::AttachTrendPage() {
+    AddPage(m_trend);
+}
+
+void MainSheet::DetachTrend() {
+    if (DetachTrendPage(*this, QString::fromStdString(m_options.detachedTrendTitle)) != nullptr) {
+        RebuildToolsMenu();
+    }
+}
+
+void MainSheet::RefreshPages() {
+    CQ2TrendDetached* detached = DetachedTrend();
+    (detached != nullptr ? detached->Page() : *m_trend).UpdateTagLabel();
+    m_pages.RefreshPages();
+}
+
+void MainSheet::UpdateConfiguredData() {
+    if (kv::platform::GetNotifier().MessageBox(kUpdateQuestion, m_options.productTitle,
+                                               MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return;
+    }
+    const WaitCursor wait;
+    m_pages.StopRefresh();
+    const QString kept = m_status->text();
+    m_status->setText(QString::fromUtf8(kUpdateText));
+    m_lamp->SetUnlitColor(kv::ui::ColorFromColorRef(kUpdateUnlitColor));
+    m_lamp->SetLitColor(kv::ui::ColorFromColorRef(kUpdateLitColor));
+    // The status row and the refresh come back however the read ends.
+    struct Restore {
+        MainSheet& sheet;
+        QString text;
+        ~Restore() {
+            sheet.m_status->setText(text);
+            sheet.m_lamp->SetLit(false);
+            sheet.m_pages.StartRefresh();
+        }
+    } restore{*this, kept};
+    m_pages.ReadConfiguredData();
+    RefreshPages();
+}
+
+void MainSheet::OnCloseRequest(int code) {
+    if (code == kAbortRequest) {
+        OnAbortRequest();
+        return;
+    }
+    if (code == kConnectFailed) {
+        const WaitCursor wait;
+        DestroyDetachedTrend();
+        EndDialog(0);
+        return;
+    }
+    ExitSheet();
+}
+
+void MainSheet::OnAbortRequest() {
+    if (m_options.isOffline()) {
+        return;
+    }
+    if (kv::platform::GetNotifier().MessageBox(m_options.abortQuestion, m_options.productTitle,
+                                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        m_options.goOffline();
+        setWindowTitle(QString::fromStdString(m_options.offlineTitle()));
+        return;
+    }
+    const WaitCursor wait;
+    kv::platform::GetNotifier().MessageBox(m_options.closingText, m_options.productTitle, MB_OK);
+    DestroyDetachedTrend();
+    EndDialog(0);
+}
+
+void MainSheet::ExitSheet() {
+    const WaitCursor wait;
+    if (CTrendPage* page = CurrentTrendPage()) {
+        page->ClearAllPoints();
+    }
+    DestroyDetachedTrend();
+    EndDialog(0);
+}
+
+void MainSheet::DestroyDetachedTrend() {
+    if (CQ2TrendDetached* window = DetachedTrend()) {
+        SetDetachedTrend(nullptr);
+        SetCurrentTrendPage(m_trend);
+        delete window;
+    }
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,112 @@
+#pragma once
+// The main window of a device application: a property sheet that shows the Overview alone
+// until the Overview has synchronised, then every page; a status row (communication lamp,
+// status text, Exit, Help) instead of the OK/Cancel row; a menu bar whose Tools menu the active
+// page rebuilds; the trend page that can be detached into its own window; the server's abort
+// request (close request 100) and the Overview's failed connect (101). The application passes
+// its pages (SheetPages) and its differences (SheetOptions). UI thread only.
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "trend/TrendHost.h"
+#include "trend/TrendSetup.h"
+#include "ui/PropertySheet.h"
+
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QAction;
+
+namespace kv::ui {
+class IndicatorLamp;
+}
+
+namespace kv::appkit {
+
+class SheetPages;
+
+struct SheetOptions {
+    std::string productTitle;        // caption of the sheet's message boxes
+    std::string detachedTrendTitle;  // "PALLAS Trend"
+    TrendSetup trendSetup;
+    int trendHelpTopic = 27;   // the trend page and the detached window
+    int otherHelpTopic = 19;   // a page without a topic of its own
+    // Close request 100 online: the question, and the box before the program ends on No.
+    std::string abortQuestion;
+    std::string closingText = "Orlent will be closed";
+    // The process-wide offline flag and the switch to offline work (server and flag).
+    std::function<bool()> isOffline;
+    std::function<void()> goOffline;
+    // The title after going offline: "<sheet title> <tag> (Offline)".
+    std::function<std::string()> offlineTitle;
+    std::function<void(int topic)> showHelp;
+    std::function<void()> firmwareInfo;
+    std::function<void()> about;
+    std::function<void()> changeMode;
+};
+
+class MainSheet : public kv::ui::PropertySheet, public TrendHost {
+    Q_OBJECT
+
+public:
+    static constexpr int kAbortRequest = 100;   // the server's Abort in its failure box
+    static constexpr int kConnectFailed = 101;  // the Overview could not connect
+    static constexpr auto kUpdateText = "Synchronizing with device";
+
+    MainSheet(const QString& title, SheetPages& pages, SheetOptions options,
+              QWidget* parent = nullptr);
+    ~MainSheet() override;
+
+    // Adds the trend page and the remaining pages after the Overview (once).
+    void AddRemainingPages();
+    void RefreshPages();
+    void UpdateConfiguredData();
+    // The active page rebuilds the Tools menu.
+    void RebuildToolsMenu();
+
+    QLabel* StatusText() const { return m_status; }
+    kv::ui::IndicatorLamp* Lamp() const { return m_lamp; }
+    QMenuBar* MenuBar() const { return m_menuBar; }
+    QAction* FirmwareInfoAction() const { return m_firmwareInfo; }
+
+    // TrendHost
+    QMenu* ToolsMenu() override { return m_tools; }
+    CTrendPage* MainTrendPage() override { return m_trend; }
+    QWidget* MainWindow() override { return this; }
+    void RemoveTrendPage() override;
+    void AttachTrendPage() override;
+    void DetachTrend() override;
+    void ShowSheetHelp() override { OnHelp(); }
+    void ShowHelp(int context) override;
+    bool StartAbandoned() const override { return false; }
+    std::string ProductTitle() const override { return m_options.productTitle; }
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override { ExitSheet(); }
+    void OnCancel() override { ExitSheet(); }
+    void OnHelp() override;
+    void OnCloseRequest(int code) override;
+
+private:
+    void BuildStatusRow();
+    void BuildMenuBar();
+    void ExitSheet();
+    void DestroyDetachedTrend();
+    void OnAbortRequest();
+
+    SheetPages& m_pages;
+    SheetOptions m_options;
+    CTrendPage* m_trend;
+    bool m_remainingAdded = false;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_tools = nullptr;
+    QAction* m_firmwareInfo = nullptr;
+    kv::ui::IndicatorLamp* m_lamp = nullptr;
+    QLabel* m_status = nullptr;
+};
+
+}  // namespace kv::appkit

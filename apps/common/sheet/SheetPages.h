@@ -1,0 +1,36 @@
+#pragma once
+// What a device application's main sheet needs of the application's pages: the Overview, the
+// pages added after the Overview's first synchronisation, the Tools menu each page builds, the
+// help topic of each page and the steps of Update Configured Data. The application implements
+// it over its pages; tests use a recording fake. UI thread only.
+
+#include <vector>
+
+class QMenu;
+
+namespace kv::ui {
+class PropertyPage;
+}
+
+namespace kv::appkit {
+
+class SheetPages {
+public:
+    virtual ~SheetPages() = default;
+
+    virtual kv::ui::PropertyPage* OverviewPage() = 0;
+    // The pages after the trend page, in tab order (the sheet owns them once added).
+    virtual std::vector<kv::ui::PropertyPage*> RemainingPages() = 0;
+    // Rebuilds `tools` for the active page (the trend page builds its own).
+    virtual void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) = 0;
+    // The help topic of a page that is not the trend page; 0 for an unlisted page.
+    virtual int HelpTopic(kv::ui::PropertyPage* active) = 0;
+    // Update Configured Data: the Overview's refresh stops around a read of the configuration.
+    virtual void StopRefresh() = 0;
+    virtual void ReadConfiguredData() = 0;
+    virtual void StartRefresh() = 0;
+    // The device information of the pages after a data update.
+    virtual void RefreshPages() = 0;
+};
+
+}  // namespace kv::appkit

@@ -1,0 +1,271 @@
+#include "sheet/MainSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Screenshots.h"
+#include "TrendTestSupport.h"
+#include "kv/platform/Notifier.h"
+#include "sheet/SheetPages.h"
+#include "trend/CQ2TrendDetached.h"
+#include "trend/CTrendPage.h"
+#include "trend/TrendGlobals.h"
+#include "ui/IndicatorLamp.h"
+#include "ui/PropertyPage.h"
+
+namespace kv::appkit {
+namespace {
+
+// Pages that record what the sheet asks of them: an Overview and six more, each with a help
+// topic except the last ("Check"-like: unlisted).
+class FakePages final : public SheetPages {
+public:
+    FakePages() {
+        overview = new kv::ui::PropertyPage(QStringLiteral("Overview"));
+        for (const char* name : {"Configure", "Maintenance", "Status", "Communication", "Alerts",
+                                 "Battery"}) {
+            others.push_back(new kv::ui::PropertyPage(QString::fromUtf8(name)));
+        }
+        unlisted = new kv::ui::PropertyPage(QStringLiteral("Check"));
+    }
+
+    kv::ui::PropertyPage* OverviewPage() override { return overview; }
+    std::vector<kv::ui::PropertyPage*> RemainingPages() override { return others; }
+    void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override {
+        toolsFor.push_back(active);
+        tools.addAction(active->windowTitle());
+    }
+    int HelpTopic(kv::ui::PropertyPage* active) override {
+        if (active == overview) {
+            return 22;
+        }
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            if (active == others[i]) {
+                return kTopics[i];
+            }
+        }
+        return 0;
+    }
+    void StopRefresh() override { calls.push_back("StopRefresh"); }
+    void ReadConfiguredData() override {
+        calls.push_back("ReadConfiguredData");
+        statusDuringRead = status->text().toStdString();
+        if (throwOnRead) {
+            throw std::runtime_error("read failed");
+        }
+    }
+    void StartRefresh() override { calls.push_back("StartRefresh"); }
+    void RefreshPages() override { calls.push_back("RefreshPages"); }
+
+    static constexpr int kTopics[] = {7, 20, 24, 6, 2, 4};
+    kv::ui::PropertyPage* overview;
+    std::vector<kv::ui::PropertyPage*> others;
+    kv::ui::PropertyPage* unlisted;
+    std::vector<kv::ui::PropertyPage*> toolsFor;
+    std::vector<std::string> calls;
+    QLabel* status = nullptr;
+    std::string statusDuringRead;
+    bool throwOnRead = false;
+};
+
+class MainSheetTest : public ::testing::Test {
+protected:
+    MainSheetTest() {
+        SheetOptions options;
+        options.productTitle = "Orlent PALLAS";
+        options.detachedTrendTitle = "PALLAS Trend";
+        options.trendSetup = test::PallasLikeSetup(m_sources);
+        options.abortQuestion = "Go offline?";
+        options.isOffline = [this] { return offline; };
+        options.goOffline = [this] {
+            offline = true;
+            ++wentOffline;
+        };
+        options.offlineTitle = [] { return std::string("Orlent PALLAS -  PV-101 (Offline)"); };
+        options.showHelp = [this](int topic) { topics.push_back(topic); };
+        sheet = std::make_unique<MainSheet>(QStringLiteral("Orlent PALLAS - "), pages, options);
+        pages.status = sheet->StatusText();
+        sheet->Create();
+    }
+    ~MainSheetTest() override {
+        sheet.reset();
+        delete pages.unlisted;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::vector<QString> TabTitles() const {
+        std::vector<QString> titles;
+        for (int i = 0; i < sheet->Tabs()->count(); ++i) {
+            titles.push_back(sheet->Tabs()->tabText(i));
+        }
+        return titles;
+    }
+
+    kv::platform::ScriptedNotifier notifier;
+    std::shared_ptr<test::FakeSources> m_sources = std::make_shared<test::FakeSources>();
+    FakePages pages;
+    bool offline = false;
+    int wentOffline = 0;
+    std::vector<int> topics;
+    std::unique_ptr<MainSheet> sheet;
+};
+
+TEST_F(MainSheetTest, TheOverviewIsAloneUntilTheRemainingPagesComeInOrder) {
+    EXPECT_EQ(TabTitles(), (std::vector<QString>{"Overview"}));
+    sheet->AddRemainingPages();
+    sheet->AddRemainingPages();  // once only
+    const std::vector<QString> all{"Overview",      "Trend",  "Configure", "Maintenance",
+                                   "Status", "Communication", "Alerts",    "Battery"};
+    ASSERT_EQ(TabTitles().size(), 8U);
+    EXPECT_EQ(TabTitles()[0], all[0]);
+    for (std::size_t i = 2; i < all.size(); ++i) {
+        EXPECT_EQ(TabTitles()[i], all[i]);
+    }
+    EXPECT_EQ(sheet->GetPage(1), sheet->MainTrendPage());
+}
+
+TEST_F(MainSheetTest, TheStatusRowReplacesOkAndApply) {
+    EXPECT_FALSE(sheet->GetButton(kv::ui::PropertySheet::Button::Ok)->isVisible());
+    EXPECT_FALSE(sheet->GetButton(kv::ui::PropertySheet::Button::Ok)->isEnabled());
+    EXPECT_FALSE(sheet->GetButton(kv::ui::PropertySheet::Button::Apply)->isVisible());
+    EXPECT_TRUE(sheet->GetButton(kv::ui::PropertySheet::Button::Help)->isVisible());
+    EXPECT_TRUE(sheet->Lamp()->isVisible());
+    EXPECT_TRUE(sheet->StatusText()->isVisible());
+}
+
+TEST_F(MainSheetTest, DetachTakesTheTrendOffAndReattachPutsItLast) {
+    sheet->AddRemainingPages();
+    sheet->SetActivePage(2);
+    sheet->DetachTrend();
+    ASSERT_NE(DetachedTrend(), nullptr);
+    EXPECT_EQ(DetachedTrend()->windowTitle(), "PALLAS Trend");
+    EXPECT_EQ(sheet->GetPageCount(), 7);
+    EXPECT_EQ(sheet->GetPageIndex(sheet->MainTrendPage()), -1);
+    EXPECT_EQ(pages.toolsFor.back(), pages.others[0]) << "the active page rebuilt Tools";
+    sheet->DetachTrend();  // a second detach does nothing
+    EXPECT_EQ(sheet->GetPageCount(), 7);
+
+    DetachedTrend()->OnReattach();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(DetachedTrend(), nullptr);
+    EXPECT_EQ(sheet->GetPageCount(), 8);
+    EXPECT_EQ(sheet->GetPage(7), sheet->MainTrendPage());
+}
+
+struct HelpCase {
+    const char* name;
+    int page;  // tab index after AddRemainingPages; -1 the unlisted page
+    int topic;
+};
+
+TEST_F(MainSheetTest, HelpOpensTheTopicOfTheActivePage) {
+    sheet->AddRemainingPages();
+    sheet->AddPage(pages.unlisted);
+    const HelpCase cases[] = {
+        {"Overview", 0, 22}, {"Trend", 1, 27},         {"Configure", 2, 7}, {"Maintenance", 3, 20},
+        {"Status", 4, 24},   {"Communication", 5, 6}, {"Alerts", 6, 2},    {"Battery", 7, 4},
+        {"unlisted", 8, 19},
+    };
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sheet->SetActivePage(c.page));
+        topics.clear();
+        sheet->GetButton(kv::ui::PropertySheet::Button::Help)->click();
+        EXPECT_EQ(topics, (std::vector<int>{c.topic}));
+    }
+}
+
+TEST_F(MainSheetTest, AbortRequestOfflineIsIgnored) {
+    offline = true;
+    sheet->HandleCloseRequest(MainSheet::kAbortRequest);
+    EXPECT_TRUE(notifier.Boxes().empty());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(wentOffline, 0);
+}
+
+TEST_F(MainSheetTest, AbortRequestYesWorksOffline) {
+    notifier.QueueAnswer(IDYES);
+    sheet->HandleCloseRequest(MainSheet::kAbortRequest);
+    ASSERT_EQ(notifier.Boxes().size(), 1U);
+    EXPECT_EQ(notifier.Boxes()[0].text, "Go offline?");
+    EXPECT_EQ(wentOffline, 1);
+    EXPECT_EQ(sheet->windowTitle(), "Orlent PALLAS -  PV-101 (Offline)");
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+TEST_F(MainSheetTest, AbortRequestNoEndsTheProgram) {
+    sheet->AddRemainingPages();
+    sheet->DetachTrend();
+    notifier.QueueAnswer(IDNO);
+    notifier.QueueAnswer(IDOK);
+    sheet->HandleCloseRequest(MainSheet::kAbortRequest);
+    ASSERT_EQ(notifier.Boxes().size(), 2U);
+    EXPECT_EQ(notifier.Boxes()[1].text, "Orlent will be closed");
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(DetachedTrend(), nullptr);
+    EXPECT_EQ(wentOffline, 0);
+}
+
+TEST_F(MainSheetTest, AFailedConnectClosesWithoutAQuestion) {
+    sheet->HandleCloseRequest(MainSheet::kConnectFailed);
+    EXPECT_TRUE(notifier.Boxes().empty());
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(MainSheetTest, FirmwareInfoIsGreyedOffline) {
+    QMenu* help = sheet->FirmwareInfoAction()->associatedObjects().isEmpty()
+                      ? nullptr
+                      : qobject_cast<QMenu*>(sheet->FirmwareInfoAction()->associatedObjects()[0]);
+    ASSERT_NE(help, nullptr);
+    for (const bool off : {true, false}) {
+        offline = off;
+        emit help->aboutToShow();
+        EXPECT_EQ(sheet->FirmwareInfoAction()->isEnabled(), !off);
+    }
+}
+
+TEST_F(MainSheetTest, UpdateConfiguredDataRunsInsideTheLongOperationFrame) {
+    sheet->StatusText()->setText(QStringLiteral("Polling"));
+    notifier.QueueAnswer(IDNO);
+    sheet->UpdateConfiguredData();
+    EXPECT_TRUE(pages.calls.empty());
+
+    notifier.QueueAnswer(IDYES);
+    sheet->UpdateConfiguredData();
+    EXPECT_EQ(pages.calls, (std::vector<std::string>{"StopRefresh", "ReadConfiguredData",
+                                                     "RefreshPages", "StartRefresh"}));
+    EXPECT_EQ(pages.statusDuringRead, "Synchronizing with device");
+    EXPECT_EQ(sheet->StatusText()->text(), "Polling");
+
+    pages.calls.clear();
+    pages.throwOnRead = true;
+    notifier.QueueAnswer(IDYES);
+    EXPECT_THROW(sheet->UpdateConfiguredData(), std::runtime_error);
+    EXPECT_EQ(pages.calls.back(), "StartRefresh") << "a failed read still restarts the refresh";
+    EXPECT_EQ(sheet->StatusText()->text(), "Polling");
+}
+
+TEST_F(MainSheetTest, Screenshot) {
+    sheet->AddRemainingPages();
+    sheet->StatusText()->setText(QStringLiteral("Connected"));
+    sheet->resize(760, 520);
+    QDir().mkpath(kv::ui::test::ArtifactsDir(QStringLiteral("appkit")));
+    EXPECT_TRUE(kv::ui::test::Render(*sheet, 1.0).save(
+        kv::ui::test::ArtifactsDir(QStringLiteral("appkit")) + QStringLiteral("/main_sheet.png")));
+}
+
+}  // namespace
+}  // namespace kv::appkit

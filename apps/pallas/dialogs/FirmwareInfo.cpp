@@ -1,0 +1,59 @@
+#include "dialogs/FirmwareInfo.h"
+
+#include "device/CHartDevice.h"
+#include "kv/hartcmds/variables/CHartVariableMap.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "startup/PallasStartup.h"
+
+namespace kv::pallas {
+
+namespace {
+
+constexpr int kHardwareRevisionShift = 3;  // the low three bits carry the signalling code
+
+CKvHartVariable* Variable(const char* name) {
+    CHartDevice* device = CHartDevice::GetInstance(false);
+    CHartVariableMap* map = device != nullptr ? device->GetCurrentVariableMap() : nullptr;
+    return map != nullptr ? map->FindVariableByName(name, false) : nullptr;
+}
+
+template <class T>
+T Number(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    return variable != nullptr ? variable->Value(T{}) : T{};
+}
+
+std::string Text(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    return variable != nullptr ? variable->AsString(nullptr) : std::string();
+}
+
+}  // namespace
+
+FirmwareInfoFields FirmwareInfoFor(const FirmwareValues& v) {
+    const bool pallas = v.mfgId == kPallasMfgId;
+    return {pallas ? "Quendrabor-Brokmar" : "Harrowgate Corporation",
+            pallas ? "Pallas" : "Lancet",
+            std::to_string(static_cast<int>(v.deviceId)),
+            v.serialNumber,
+            v.macAddress,
+            std::to_string(v.cmdRev),
+            std::to_string(v.txRev),
+            std::to_string(v.hwRev >> kHardwareRevisionShift),
+            std::to_string(v.swRev)};
+}
+
+FirmwareValues ReadFirmwareValues() {
+    FirmwareValues v;
+    v.mfgId = Number<std::uint8_t>("MfgID");
+    v.deviceId = Number<std::uint32_t>("DeviceID");
+    v.serialNumber = Text("device_serial_num");
+    v.macAddress = Text("device_mac_address");
+    v.cmdRev = Number<std::uint8_t>("CmdRev");
+    v.txRev = Number<std::uint8_t>("TxRev");
+    v.hwRev = Number<std::uint8_t>("HWRev");
+    v.swRev = Number<std::uint8_t>("SWRev");
+    return v;
+}
+
+}  // namespace kv::pallas

@@ -1,0 +1,122 @@
+#include "sheet/PallasSheet.h"
+
+#include <QMenu>
+#include <QString>
+
+#include "device/CHartDevice.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartcmds/variables/CHartVariableMap.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/platform/KvComError.h"
+#include "settings/CKvHelp.h"
+#include "settings/AboutBox.h"
+#include "sheet/MainSheet.h"
+#include "startup/PallasGlobals.h"
+#include "startup/PallasStartup.h"
+#include "trend/CTrendPage.h"
+#include "ui/PropertyPage.h"
+
+namespace kv::pallas {
+
+namespace {
+
+constexpr char kAbortQuestion[] =
+    "ABORT HART command will make Orlent JVP2XR running in offline mode.\r\n"
+    "To communicate the device online again, you have to exit Orlent JVP2XR\r\n"
+    "and relaunch it.\r\n\r\n"
+    "Do you want to put Orlent JVP2XR in offline mode?";
+
+CKvHartVariable* DeviceVariable(const char* name) {
+    CHartDevice* device = CHartDevice::GetInstance(false);
+    CHartVariableMap* map = device != nullptr ? device->GetCurrentVariableMap() : nullptr;
+    return map != nullptr ? map->FindVariableByName(name, false) : nullptr;
+}
+
+std::string DeviceText(const char* name) {
+    const CKvHartVariable* variable = DeviceVariable(name);
+    return variable != nullptr ? variable->AsString(nullptr) : std::string();
+}
+
+kv::ui::PropertyPage* Page(const char* title) {
+    auto* page = new kv::ui::PropertyPage(QString::fromUtf8(title));
+    page->setObjectName(QString::fromUtf8(title).toLower() + QStringLiteral("Page"));
+    return page;
+}
+
+}  // namespace
+
+DeviceNames NamesForManufacturer(int mfgId) {
+    const std::string name = mfgId == kPallasMfgId ? "PALLAS" : "LANCET";
+    return {name, "Orlent " + name, name + " Trend"};
+}
+
+int DeviceMfgId() {
+    const CKvHartVariable* variable = DeviceVariable("MfgID");
+    return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;
+}
+
+PallasPages::PallasPages()
+    : m_overview(Page("Overview")),
+      m_configure(Page("Configure")),
+      m_maintenance(Page("Maintenance")),
+      m_status(Page("Status")),
+      m_communication(Page("Communication")),
+      m_alerts(Page("Alerts")),
+      m_battery(Page("Battery")),
+      m_check(Page("Check")) {}
+
+PallasPages::~PallasPages() {
+    for (const QPointer<kv::ui::PropertyPage>& page :
+         {m_overview, m_configure, m_maintenance, m_status, m_communication, m_alerts, m_battery}) {
+        if (page != nullptr && page->parent() == nullptr) {
+            delete page.data();
+        }
+    }
+}
+
+std::vector<kv::ui::PropertyPage*> PallasPages::RemainingPages() {
+    return {m_configure, m_maintenance, m_status, m_communication, m_alerts, m_battery};
+}
+
+void PallasPages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& /*tools*/) {
+    // Each page's own Tools entries come with the page.
+}
+
+int PallasPages::HelpTopic(kv::ui::PropertyPage* active) {
+    const std::pair<kv::ui::PropertyPage*, int> topics[] = {
+        {m_overview, kOverviewHelp},           {m_maintenance, kMaintenanceHelp},
+        {m_status, kStatusHelp},               {m_communication, kCommunicationHelp},
+        {m_alerts, kAlertsHelp},               {m_battery, kBatteryHelp},
+    };
+    for (const auto& [page, topic] : topics) {
+        if (page == active) {
+            return topic;
+        }
+    }
+    return 0;
+}
+
+std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
+    PallasGlobals& g = Pallas();
+    const DeviceNames names = NamesForManufacturer(DeviceMfgId());
+    g.deviceName = names.deviceName;
+    g.titleBase = TitleBase(names.deviceName);
+    g.sheetTitle = g.titleBase + ConnectionText(g.offlineMode != 0 ? kv::devframework::ConnOffline
+                                                                   : g.launch.connectionState);
+    kv::appkit::SheetOptions options;
+    options.productTitle = names.productTitle;
+    options.detachedTrendTitle = names.trendTitle;
+    options.abortQuestion = kAbortQuestion;
+    options.isOffline = [] { return Pallas().offlineMode != 0; };
+    options.goOffline = [] {
+        KvThrowIfFailed(kv::devframework::ProcessHartIO()->SetOfflineMode(1), "SetOfflineMode");
+        Pallas().offlineMode = 1;
+    };
+    options.offlineTitle = [] { return Pallas().sheetTitle + " " + DeviceText("Tag") + " (Offline)"; };
+    options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    options.about = [] { kv::devframework::ShowAboutBox(); };
+    return std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetTitle), pages,
+                                                   std::move(options));
+}
+
+}  // namespace kv::pallas

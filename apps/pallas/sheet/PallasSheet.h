@@ -1,0 +1,73 @@
+#pragma once
+// Orlent Pallas's main sheet: the shared sheet shell over the program's pages, named by the
+// connected device ("MfgID" 101: PALLAS, otherwise LANCET). The pages are filled by their own
+// parts of the program; here they are the tabs with their help topics and Tools menus.
+// UI thread only.
+
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/SheetPages.h"
+#include "ui/PropertyPage.h"
+
+class QString;
+
+namespace kv::appkit {
+class MainSheet;
+}
+
+namespace kv::pallas {
+
+// The names the device gives the program's windows.
+struct DeviceNames {
+    std::string deviceName;    // "PALLAS" or "LANCET"
+    std::string productTitle;  // "Orlent PALLAS"
+    std::string trendTitle;    // "PALLAS Trend"
+};
+DeviceNames NamesForManufacturer(int mfgId);
+// The value of the device variable "MfgID" (0 when there is none).
+int DeviceMfgId();
+
+// Help topics of the pages.
+inline constexpr int kOverviewHelp = 22;
+inline constexpr int kMaintenanceHelp = 20;
+inline constexpr int kStatusHelp = 24;
+inline constexpr int kCommunicationHelp = 6;
+inline constexpr int kAlertsHelp = 2;
+inline constexpr int kBatteryHelp = 4;
+
+class PallasPages : public kv::appkit::SheetPages {
+public:
+    PallasPages();
+    ~PallasPages() override;
+
+    kv::ui::PropertyPage* OverviewPage() override { return m_overview; }
+    std::vector<kv::ui::PropertyPage*> RemainingPages() override;
+    void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
+    int HelpTopic(kv::ui::PropertyPage* active) override;
+    void StopRefresh() override {}
+    void ReadConfiguredData() override {}
+    void StartRefresh() override {}
+    void RefreshPages() override {}
+
+    // Built with the sheet and used by its routines, never a tab.
+    kv::ui::PropertyPage* CheckPage() { return m_check.get(); }
+
+protected:
+    // The sheet owns the pages it holds; these free those it never took.
+    QPointer<kv::ui::PropertyPage> m_overview;
+    QPointer<kv::ui::PropertyPage> m_configure;
+    QPointer<kv::ui::PropertyPage> m_maintenance;
+    QPointer<kv::ui::PropertyPage> m_status;
+    QPointer<kv::ui::PropertyPage> m_communication;
+    QPointer<kv::ui::PropertyPage> m_alerts;
+    QPointer<kv::ui::PropertyPage> m_battery;
+    std::unique_ptr<kv::ui::PropertyPage> m_check;
+};
+
+// The sheet over `pages` with the program's titles and texts; the caller runs it.
+std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages);
+
+}  // namespace kv::pallas

@@ -1,0 +1,45 @@
+#pragma once
+// The program's process-wide state: what the start-up learnt (command line, settings, offline
+// choice, titles) and the variables bound to the HART I/O server. Set by the start-up on the UI
+// thread, then read by the sheet and its pages; the bound variables follow BoundParameterStore's
+// threading contract.
+
+#include <cstdint>
+#include <string>
+
+#include "cmdline/CPrmCommandLineInfo.h"
+#include "cmdline/LaunchParameters.h"
+#include "helpers/BoundDeviceValues.h"
+#include "server/BoundParameterStore.h"
+#include "startup/PallasSettings.h"
+
+namespace kv::pallas {
+
+struct PallasGlobals {
+    PallasGlobals();
+
+    kv::devframework::LaunchParameters launch;
+    kv::devframework::PrmTexts prm;
+    StartupSettings settings;
+    int offlineMode = 0;
+    std::string deviceName;
+    std::string titleBase;
+    std::string sheetTitle;
+    bool startAbandoned = false;
+    // The values the framework's helpers read, and every other bound name.
+    kv::devframework::BoundDeviceValues boundValues;
+    kv::appkit::BoundParameterStore parameters;
+    // The multiplexer record's names that the framework's multiplexer storage lacks.
+    kv::appkit::BoundParameterStore muxRecord;
+};
+
+PallasGlobals& Pallas();
+// Back to the state before the start-up (each start-up begins with it).
+void ResetPallas();
+
+// The caption's connection part for a state: empty for the states without one.
+std::string ConnectionText(std::int32_t connectionState);
+// "Orlent " followed by the device name and " - ".
+std::string TitleBase(const std::string& deviceName);
+
+}  // namespace kv::pallas

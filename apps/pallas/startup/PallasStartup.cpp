@@ -1,0 +1,179 @@
+#include "startup/PallasStartup.h"
+
+#include <memory>
+
+#include "cmdline/DeviceCommandLine.h"
+#include "connections/MuxParameters.h"
+#include "device/CHartDevice.h"
+#include "io/CHartIoLink.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartcmds/support/CKvDbException.h"
+#include "kv/hartio/KvHartIO.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/SingleInstance.h"
+#include "server/DeviceBindings.h"
+#include "settings/FrameworkLog.h"
+#include "settings/ProductSettings.h"
+#include "startup/PallasGlobals.h"
+
+namespace kv::pallas {
+
+namespace {
+
+namespace df = kv::devframework;
+
+constexpr char kCaption[] = "Orlent Pallas";
+constexpr char kAlreadyRunning[] = "Already running";
+constexpr char kWrongDevice[] = "Connected to wrong device!";
+constexpr char kMissingMap[] = "Missing the command file";
+constexpr char kUnknownError[] = "Unknown error!";
+constexpr char kPlugInApplication[] = "Orlent PLUG-IN";
+constexpr char kPlugInVendor[] = "Brokmar Quendrabor";
+
+std::string FailureText(const std::string& message) {
+    return "Failure during Connect:\n" + message;
+}
+
+kv::appkit::PlugInIdentity PlugInFor(const df::PrmTexts& prm) {
+    return {prm.user,       kPlugInApplication, kPlugInVendor, prm.hostName,
+            prm.devicePath, kv::appkit::kPrmHostKey, prm.deviceTag, prm.deviceId};
+}
+
+}  // namespace
+
+PallasStartup::PallasStartup() = default;
+PallasStartup::~PallasStartup() = default;
+
+int PallasStartup::Run(std::span<const std::string> args) {
+    ResetPallas();
+    PallasGlobals& g = Pallas();
+    df::SetSettingsPath(df::DefaultSettingsPath());
+    g.settings = ReadStartupSettings(df::GetSettingsPath());
+    df::ParseDeviceCommandLine(args, g.launch, g.prm);
+
+    // The HART server's own connections may run several programs at once.
+    if (g.launch.connectionState != df::ConnHartServer && g.settings.multipleInstanceAllowed == 0) {
+        m_instance = std::make_unique<kv::platform::SingleInstance>(InstanceName());
+        if (m_instance->AnotherInstanceRuns()) {
+            ShowError(kAlreadyRunning);
+            return 1;
+        }
+    }
+
+    KvComPtr<IKVHartIO> server = CreateServer();
+    if (!server) {
+        ShowError(FailureText("The HART I/O server could not be created."));
+        return 1;
+    }
+    df::HartServerScope scope(server.Get());
+    const bool plugIn = g.launch.connectionState == df::ConnPrmPlugIn;
+    if (plugIn) {
+        // The PRM host keeps the server object after the program ends.
+        server->AddRef();
+    }
+    if (!StartServer(*server)) {
+        return 1;
+    }
+    return RunDeviceAndSheet() ? 0 : 1;
+}
+
+KvComPtr<IKVHartIO> PallasStartup::CreateServer() {
+    return kv::hartio::CreateHartIO();
+}
+
+kv::appkit::ServerOptions PallasStartup::MakeServerOptions() {
+    PallasGlobals& g = Pallas();
+    kv::appkit::ServerOptions options;
+    options.eventLogOn = g.settings.eventLogOn;
+    options.settingsPath = df::GetSettingsPath().string();
+    options.deviceBindings = kv::appkit::Device202Bindings(g.boundValues, g.parameters);
+    const auto shared = df::MuxParameterFields(df::SharedMuxParameters());
+    const auto own = g.muxRecord.Bindings();
+    options.muxBindings = df::BindingsByName(df::MuxRecordOrder(), {shared, own});
+    return options;
+}
+
+bool PallasStartup::IsServedDevice(std::uint8_t mfgId, std::uint8_t deviceType) const {
+    return (mfgId == kPallasMfgId && deviceType == kPallasDeviceType) ||
+           (mfgId == kLancetMfgId && deviceType == kLancetDeviceType);
+}
+
+std::string PallasStartup::InstanceName() const {
+    return "orlent-pallas";
+}
+
+bool PallasStartup::StartServer(IKVHartIO& server) {
+    PallasGlobals& g = Pallas();
+    const kv::appkit::PlugInIdentity plugIn = PlugInFor(g.prm);
+    const bool isPlugIn = g.launch.connectionState == df::ConnPrmPlugIn;
+    const kv::appkit::ServerStart start = kv::appkit::PrepareHartServer(
+        server, g.launch, MakeServerOptions(), isPlugIn ? &plugIn : nullptr);
+    if (!start.failure.empty()) {
+        ShowError(start.failure);
+        return false;
+    }
+    g.offlineMode = start.offline ? 1 : 0;
+    g.sheetTitle = g.titleBase + ConnectionText(start.offline ? df::ConnOffline
+                                                              : g.launch.connectionState);
+    return true;
+}
+
+void PallasStartup::SetUpDevice() {
+    const PallasGlobals& g = Pallas();
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    if (!m_definitionFolder.empty()) {
+        device->SetDefinitionFolder(m_definitionFolder);
+    }
+    device->SetIoLink(new CHartIoLink());
+    if (g.offlineMode != 0) {
+        device->SetOffline(true);
+    } else {
+        std::int16_t error = 0;
+        std::int16_t status = 0;
+        device->Connect(&error, &status, false);
+        // A failed connect leaves no identity, which no served device has.
+        if (error != 0 || !IsServedDevice(device->GetManufacturerId(), device->GetDeviceType())) {
+            throw CKvDbException(kAppErrorCode, "%s", kWrongDevice);
+        }
+    }
+    // Both identities are served by the command map of the program's own device.
+    if (device->LoadCmdMapFor(kPallasMfgId, kPallasDeviceType, 0, true) != 0) {
+        throw CKvDbException(kAppErrorCode, "%s", kMissingMap);
+    }
+    if (g.offlineMode == 0) {
+        device->UpdateIdentityVariables();
+    }
+}
+
+bool PallasStartup::RunDeviceAndSheet() {
+    try {
+        SetUpDevice();
+        RunSheet();
+        return true;
+    } catch (CKvDbException& error) {
+        const std::string text = FailureText(error.GetErrorMessage());
+        df::FrameworkLog(kLogError, "%s", text.c_str());
+        if (!error.IsReported()) {
+            ShowBox(text);
+        }
+        error.SetReported(true);
+    } catch (const std::exception& error) {
+        df::FrameworkLog(kLogError, "%s %s", kUnknownError, error.what());
+        ShowBox(kUnknownError);
+    } catch (...) {
+        df::FrameworkLog(kLogError, "%s", kUnknownError);
+        ShowBox(kUnknownError);
+    }
+    return false;
+}
+
+void PallasStartup::ShowError(const std::string& text) {
+    df::FrameworkLog(kLogError, "%s", text.c_str());
+    ShowBox(text);
+}
+
+void PallasStartup::ShowBox(const std::string& text) {
+    kv::platform::GetNotifier().MessageBox(text, kCaption, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace kv::pallas

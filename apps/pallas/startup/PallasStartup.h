@@ -1,0 +1,68 @@
+#pragma once
+// The start-up of Orlent Pallas, in its fixed order: settings, command line, single instance,
+// the HART I/O server and its transport, the device object (link, connect, identity check,
+// command map), then the main sheet. Every failure is told to the user once and ends the
+// program; there is no retry. The points another program built on this one changes are
+// virtual. UI thread only; one object per program run.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/KvComPtr.h"
+#include "server/HartServerSetup.h"
+
+namespace kv::platform {
+class SingleInstance;
+}
+
+namespace kv::pallas {
+
+// The command map the program loads for every device it serves.
+inline constexpr std::uint8_t kPallasMfgId = 101;
+inline constexpr std::uint8_t kPallasDeviceType = 205;
+inline constexpr std::uint8_t kLancetMfgId = 224;
+inline constexpr std::uint8_t kLancetDeviceType = 172;
+// The code of the start-up's own errors.
+inline constexpr int kAppErrorCode = 10001;
+
+class PallasStartup {
+public:
+    PallasStartup();
+    virtual ~PallasStartup();
+    PallasStartup(const PallasStartup&) = delete;
+    PallasStartup& operator=(const PallasStartup&) = delete;
+
+    // Runs the start-up and, when it succeeds, the sheet. `args` starts with the program's name.
+    // Returns the program's exit code: 0 once the sheet ran, 1 when the start-up ended early.
+    int Run(std::span<const std::string> args);
+
+    // The folder of the definition files; the program's own "Devices" folder when not set.
+    void SetDefinitionFolder(std::string folder) { m_definitionFolder = std::move(folder); }
+
+protected:
+    virtual KvComPtr<IKVHartIO> CreateServer();
+    virtual kv::appkit::ServerOptions MakeServerOptions();
+    virtual bool IsServedDevice(std::uint8_t mfgId, std::uint8_t deviceType) const;
+    // The main sheet, run modally; the device object and the server are ready.
+    virtual void RunSheet() = 0;
+    // The name of the program's single-instance lock.
+    virtual std::string InstanceName() const;
+
+private:
+    bool StartServer(IKVHartIO& server);
+    // The device object; throws CKvDbException with the user's text when it cannot serve.
+    void SetUpDevice();
+    // False when it ended with an error (told to the user).
+    bool RunDeviceAndSheet();
+    void ShowError(const std::string& text);  // logged and shown
+    void ShowBox(const std::string& text);
+
+    std::string m_definitionFolder;
+    // Held for the program's run: tells later instances that this one runs.
+    std::unique_ptr<kv::platform::SingleInstance> m_instance;
+};
+
+}  // namespace kv::pallas

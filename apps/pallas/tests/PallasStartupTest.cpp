@@ -1,0 +1,267 @@
+#include "startup/PallasStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PallasModel.h"
+#include "RecordingHartServer.h"
+#include "ScratchEnvironment.h"
+#include "device/CHartDevice.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialSimulator.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
+#include "kv/platform/SingleInstance.h"
+#include "settings/ProductSettings.h"
+#include "startup/PallasGlobals.h"
+
+namespace kv::pallas {
+namespace {
+
+using kv::launcher::test::RecordingHartServer;
+using Variant = kv::hartsim::PallasOptions::Variant;
+
+constexpr int kSimPort = 7;
+
+// The start-up with a server and a sheet of the test's choice.
+class TestStartup final : public PallasStartup {
+public:
+    std::function<KvComPtr<IKVHartIO>()> create;  // empty: the real server
+    std::function<void()> sheet;
+    int servers = 0;
+    int sheets = 0;
+
+protected:
+    KvComPtr<IKVHartIO> CreateServer() override {
+        ++servers;
+        return create ? create() : PallasStartup::CreateServer();
+    }
+    void RunSheet() override {
+        ++sheets;
+        if (sheet) {
+            sheet();
+        }
+    }
+};
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> args{"orlent-pallas"};
+    std::string word;
+    for (const char c : line + " ") {
+        if (c == ' ') {
+            if (!word.empty()) {
+                args.push_back(word);
+            }
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return args;
+}
+
+class PallasStartupTest : public ::testing::Test {
+protected:
+    PallasStartupTest() {
+        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+        m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
+    }
+
+    void UseRecordingServer() {
+        m_startup.create = [this] { return KvComPtr<IKVHartIO>(m_recording.Get()); };
+    }
+
+    // A simulated device at polling address 0 on a fresh pseudo-terminal mapped to kSimPort.
+    void StartSimulator(Variant variant) {
+        m_line.AddDevice(kv::hartsim::PallasDeviceState(variant, 0));
+        kv::hartsim::PallasOptions options;
+        options.variant = variant;
+        options.joinTime = std::chrono::hours{1};
+        m_model = kv::hartsim::PallasModel::Install(m_line, 0, options);
+        m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line,
+                                                                  kv::hartsim::SerialOptions{});
+        m_serial->Start();
+        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
+            "Ports", ("COM" + std::to_string(kSimPort)).c_str(), m_serial->Path().c_str(),
+            "KVSettings.ini"));
+    }
+
+    int Run(const std::string& commandLine) {
+        const std::vector<std::string> args = Split(commandLine);
+        return m_startup.Run(args);
+    }
+
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : m_notifier.Boxes()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    ~PallasStartupTest() override {
+        if (m_serial) {
+            m_serial->Stop();
+        }
+    }
+
+    kv::hartio::test::ScratchEnvironment m_scratch;
+    kv::platform::ScriptedNotifier m_notifier;
+    KvComPtr<RecordingHartServer> m_recording =
+        KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer());
+    kv::hartsim::LineSimulator m_line;
+    std::shared_ptr<kv::hartsim::PallasModel> m_model;
+    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    TestStartup m_startup;
+};
+
+const std::string kModemLine = "-p000701200P -l9";
+
+TEST_F(PallasStartupTest, WithoutSwitchesItStartsOfflineWithTheMap) {
+    UseRecordingServer();
+    bool mapLoaded = false;
+    m_startup.sheet = [&] {
+        mapLoaded = CHartDevice::GetInstance(false)->GetCurrentCmdMap() != nullptr;
+    };
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(m_startup.sheets, 1);
+    EXPECT_TRUE(mapLoaded);
+    EXPECT_EQ(Pallas().offlineMode, 1);
+    EXPECT_EQ(Pallas().sheetTitle, "Orlent Pallas - Offline  ");
+    EXPECT_EQ(m_recording->CallTexts().back(), "SetOfflineMode(1)");
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(CHartDevice::GetInstance(false), nullptr) << "the exit removes the device object";
+}
+
+struct InstanceCase {
+    const char* name;
+    const char* commandLine;
+    const char* allowed;  // [Multiple Instance] MultipleInstanceAllowed
+    bool refused;
+};
+
+TEST_F(PallasStartupTest, ASecondInstanceIsRefusedUnlessAllowedOrThroughTheHartServer) {
+    UseRecordingServer();
+    const InstanceCase cases[] = {
+        {"modem", "-p000701200P", "0", true},
+        {"offline", "", "0", true},
+        {"allowed", "-p000701200P", "1", false},
+        {"HART server", "-hPlant/Tank", "0", false},
+    };
+    const kv::platform::SingleInstance first("orlent-pallas");
+    ASSERT_TRUE(first.IsFirstInstance());
+    for (const InstanceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
+            "Multiple Instance", "MultipleInstanceAllowed", c.allowed,
+            kv::devframework::DefaultSettingsPath()));
+        const int serversBefore = m_startup.servers;
+        const std::size_t boxesBefore = m_notifier.Boxes().size();
+        const int result = Run(c.commandLine);
+        const auto boxes = BoxTexts();
+        const bool refusedBox = boxes.size() > boxesBefore && boxes[boxesBefore] == "Already running";
+        EXPECT_EQ(refusedBox, c.refused);
+        EXPECT_EQ(m_startup.servers == serversBefore, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(result, 1);
+        }
+    }
+}
+
+TEST_F(PallasStartupTest, AFailedServerCallIsShownAndEndsTheProgram) {
+    UseRecordingServer();
+    m_recording->QueueResult("SetDeviceType", E_FAIL);
+    EXPECT_EQ(Run(kModemLine), 1);
+    ASSERT_EQ(BoxTexts().size(), 1U);
+    EXPECT_NE(BoxTexts()[0].find("SetDeviceType"), std::string::npos) << BoxTexts()[0];
+    EXPECT_EQ(m_startup.sheets, 0);
+}
+
+TEST_F(PallasStartupTest, ATransportFailureShowsItsText) {
+    UseRecordingServer();
+    m_recording->SetConnectError(1);
+    EXPECT_EQ(Run("-hPlant/Tank"), 1);
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Could not connect to device through HART server"}));
+    EXPECT_EQ(m_startup.sheets, 0);
+}
+
+struct DeviceCase {
+    const char* name;
+    Variant variant;
+    std::uint8_t mfgId;      // 0: refused
+    std::uint8_t deviceType;
+    const char* definitions;  // null: the program's own folder
+    const char* failure;      // the box, or null
+};
+
+class PallasStartupDeviceTest : public PallasStartupTest,
+                                public ::testing::WithParamInterface<DeviceCase> {};
+
+// Through the real server and the simulated adapter on a serial line.
+TEST_P(PallasStartupDeviceTest, ConnectsChecksTheIdentityAndLoadsTheMapOfPallas) {
+    const DeviceCase& c = GetParam();
+    StartSimulator(c.variant);
+    if (c.definitions != nullptr) {
+        const std::filesystem::path empty = m_scratch.Root() / c.definitions;
+        std::filesystem::create_directories(empty);
+        m_startup.SetDefinitionFolder(empty.string());
+    }
+    std::uint8_t mfgId = 0;
+    std::uint8_t deviceType = 0;
+    std::uint8_t boundMfgId = 0;
+    std::uint8_t boundDeviceType = 0;
+    m_startup.sheet = [&] {
+        CHartDevice* device = CHartDevice::GetInstance(false);
+        mfgId = device->GetManufacturerId();
+        deviceType = device->GetDeviceType();
+        // A table-driven command 0 fills the bound identity.
+        CmdCtrlBlock block(1, 0);
+        ASSERT_EQ(kv::devframework::ProcessHartIO()->HartCmd(0, &block), S_OK);
+        boundMfgId = Pallas().parameters.Value<std::uint8_t>("MfgID");
+        boundDeviceType = Pallas().parameters.Value<std::uint8_t>("DeviceType");
+    };
+
+    const int result = Run(kModemLine);
+
+    if (c.failure == nullptr) {
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts()[0];
+        EXPECT_EQ(m_startup.sheets, 1);
+        EXPECT_EQ(mfgId, c.mfgId);
+        EXPECT_EQ(deviceType, c.deviceType);
+        EXPECT_EQ(boundMfgId, c.mfgId);
+        EXPECT_EQ(boundDeviceType, c.deviceType);
+        EXPECT_EQ(Pallas().offlineMode, 0);
+        EXPECT_EQ(Pallas().sheetTitle, "Orlent Pallas - ");
+    } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(m_startup.sheets, 0);
+        // The device object may have told about the missing file first.
+        ASSERT_FALSE(BoxTexts().empty());
+        EXPECT_EQ(BoxTexts().back(), c.failure);
+    }
+    EXPECT_EQ(CHartDevice::GetInstance(false), nullptr);
+}
+
+const DeviceCase kDeviceCases[] = {
+    {"Pallas", Variant::Pallas, 101, 205, nullptr, nullptr},
+    {"Lancet", Variant::Lancet, 224, 172, nullptr, nullptr},
+    {"WrongIdentity", Variant::WrongIdentity, 0, 0, nullptr,
+     "Failure during Connect:\nConnected to wrong device!"},
+    {"MissingMap", Variant::Pallas, 0, 0, "empty",
+     "Failure during Connect:\nMissing the command file"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, PallasStartupDeviceTest, ::testing::ValuesIn(kDeviceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::pallas

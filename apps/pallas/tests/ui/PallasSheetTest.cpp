@@ -1,0 +1,107 @@
+#include "sheet/PallasSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cstdint>
+#include <memory>
+
+#include "Screenshots.h"
+#include "device/CHartDevice.h"
+#include "kv/hartcmds/variables/CHartVariableMap.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/platform/Notifier.h"
+#include "sheet/MainSheet.h"
+#include "startup/PallasGlobals.h"
+#include "trend/CQ2TrendDetached.h"
+#include "trend/TrendGlobals.h"
+
+namespace kv::pallas {
+namespace {
+
+struct SheetCase {
+    const char* name;
+    std::uint8_t mfgId;
+    std::int32_t state;
+    int offline;
+    const char* title;
+    const char* trendTitle;
+};
+
+class PallasSheetTest : public ::testing::TestWithParam<SheetCase> {
+protected:
+    void SetUp() override {
+        ResetPallas();
+        CHartDevice* device = CHartDevice::GetInstance(true);
+        device->SetDefinitionFolder(KV_DEVICES_FOLDER);
+        device->SetOffline(true);
+        ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
+        CKvHartVariable* mfgId = device->GetCurrentVariableMap()->FindVariableByName("MfgID", true);
+        const std::uint8_t value = GetParam().mfgId;
+        mfgId->SetValue(&value, 1);
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CHartDevice::DestroyInstance();
+    }
+
+    kv::platform::ScriptedNotifier m_notifier;
+};
+
+TEST_P(PallasSheetTest, TheDeviceNamesTheWindowsAndTheOverviewStandsAlone) {
+    const SheetCase& c = GetParam();
+    Pallas().launch.connectionState = c.state;
+    Pallas().offlineMode = c.offline;
+    PallasPages pages;
+    auto sheet = CreatePallasSheet(pages);
+    sheet->Create();
+    EXPECT_EQ(sheet->windowTitle().toStdString(), c.title);
+    EXPECT_EQ(Pallas().sheetTitle, c.title);
+    EXPECT_EQ(sheet->GetPageCount(), 1);
+    EXPECT_EQ(sheet->GetButton(kv::ui::PropertySheet::Button::Cancel)->text(), "Exit");
+
+    sheet->AddRemainingPages();
+    ASSERT_EQ(sheet->GetPageCount(), 8);
+    EXPECT_EQ(sheet->GetPageIndex(pages.CheckPage()), -1) << "the Check page is never a tab";
+    sheet->StatusText()->setText(c.offline ? QString() : QStringLiteral("Connected"));
+    sheet->resize(820, 560);
+    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("pallas"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(kv::ui::test::Render(*sheet, 1.0)
+                    .save(dir + QStringLiteral("/sheet_") + QString::fromUtf8(c.name) +
+                          QStringLiteral(".png")));
+
+    sheet->DetachTrend();
+    ASSERT_NE(kv::appkit::DetachedTrend(), nullptr);
+    EXPECT_EQ(kv::appkit::DetachedTrend()->windowTitle().toStdString(), c.trendTitle);
+}
+
+const SheetCase kSheetCases[] = {
+    {"online", 101, 0, 0, "Orlent PALLAS - ", "PALLAS Trend"},
+    {"offline", 101, -1, 1, "Orlent PALLAS - Offline  ", "PALLAS Trend"},
+    {"lancet", 224, 0, 0, "Orlent LANCET - ", "LANCET Trend"},
+    {"snapon", 101, 1, 0, "Orlent PALLAS -  AMS Snap-on ", "PALLAS Trend"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, PallasSheetTest, ::testing::ValuesIn(kSheetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PallasNamesTest, EveryOtherManufacturerIsLancet) {
+    struct Case {
+        int mfgId;
+        const char* name;
+    };
+    for (const Case& c : {Case{101, "PALLAS"}, Case{224, "LANCET"}, Case{0, "LANCET"}}) {
+        const DeviceNames names = NamesForManufacturer(c.mfgId);
+        EXPECT_EQ(names.deviceName, c.name);
+        EXPECT_EQ(names.productTitle, std::string("Orlent ") + c.name);
+        EXPECT_EQ(names.trendTitle, std::string(c.name) + " Trend");
+    }
+}
+
+}  // namespace
+}  // namespace kv::pallas
