@@ -12,6 +12,7 @@
 
 #include "Screenshots.h"
 #include "device/CHartDevice.h"
+#include "io/CHartIoLink.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
@@ -38,6 +39,7 @@ protected:
         ResetPallas();
         CHartDevice* device = CHartDevice::GetInstance(true);
         device->SetDefinitionFolder(KV_DEVICES_FOLDER);
+        device->SetIoLink(new CHartIoLink());
         device->SetOffline(true);
         ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
         CKvHartVariable* mfgId = device->GetCurrentVariableMap()->FindVariableByName("MfgID", true);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <memory>
@@ -40,6 +41,17 @@ public:
             others.push_back(new kv::ui::PropertyPage(QString::fromUtf8(name)));
         }
         unlisted = new kv::ui::PropertyPage(QStringLiteral("Check"));
+        created = {overview, unlisted};
+        created.insert(created.end(), others.begin(), others.end());
+    }
+
+    // The sheet owns the pages it took; the others are freed here.
+    ~FakePages() override {
+        for (const auto& page : created) {
+            if (page != nullptr && page->parent() == nullptr) {
+                delete page.data();
+            }
+        }
     }
 
     kv::ui::PropertyPage* OverviewPage() override { return overview; }
@@ -74,6 +86,7 @@ public:
     kv::ui::PropertyPage* overview;
     std::vector<kv::ui::PropertyPage*> others;
     kv::ui::PropertyPage* unlisted;
+    std::vector<QPointer<kv::ui::PropertyPage>> created;
     std::vector<kv::ui::PropertyPage*> toolsFor;
     std::vector<std::string> calls;
     QLabel* status = nullptr;
@@ -102,7 +115,6 @@ protected:
     }
     ~MainSheetTest() override {
         sheet.reset();
-        delete pages.unlisted;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
