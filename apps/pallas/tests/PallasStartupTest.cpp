@@ -16,9 +16,11 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
+#include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
+#include "mode/WriteProtect.h"
 #include "settings/ProductSettings.h"
 #include "startup/PallasGlobals.h"
 
@@ -218,7 +220,12 @@ TEST_P(PallasStartupDeviceTest, ConnectsChecksTheIdentityAndLoadsTheMapOfPallas)
     std::uint8_t deviceType = 0;
     std::uint8_t boundMfgId = 0;
     std::uint8_t boundDeviceType = 0;
+    bool writeProtected = true;
+    bool protectedLater = false;
     m_startup.sheet = [&] {
+        writeProtected = ReadDeviceWriteProtection();
+        m_line.EditDevice(0, [](kv::hartsim::SimDevice& d) { d.State().writeProtected = true; });
+        protectedLater = ReadDeviceWriteProtection();
         CHartDevice* device = CHartDevice::GetInstance(false);
         mfgId = device->GetManufacturerId();
         deviceType = device->GetDeviceType();
@@ -239,6 +246,8 @@ TEST_P(PallasStartupDeviceTest, ConnectsChecksTheIdentityAndLoadsTheMapOfPallas)
         EXPECT_EQ(deviceType, c.deviceType);
         EXPECT_EQ(boundMfgId, c.mfgId);
         EXPECT_EQ(boundDeviceType, c.deviceType);
+        EXPECT_FALSE(writeProtected) << "the simulated adapter starts writable";
+        EXPECT_TRUE(protectedLater);
         EXPECT_EQ(Pallas().offlineMode, 0);
         EXPECT_EQ(Pallas().sheetTitle, "Orlent Pallas - ");
     } else {

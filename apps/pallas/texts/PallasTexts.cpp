@@ -13,3 +13,6 @@ extern "C" const char sCL5_87[] = "Save Trend Data File...";
 extern "C" const char sCL5_28[] = "Detach Trend";
 extern "C" const char sCL5_23[] = "Help";
 extern "C" const char sTREND1[] = "Attach";
+
+// Leaving setup mode with changes on the Configure or Maintenance page.
+extern "C" const char sCL5_42[] = "Write the changes to the device before leaving Setup mode?";

@@ -1,0 +1,87 @@
+#include "mode/SetupModeGuard.h"
+
+#include <string>
+
+#include "kv/hartcmds/support/CKvDbException.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::pallas {
+
+namespace {
+
+constexpr char kCaption[] = "Orlent Pallas";
+
+}  // namespace
+
+SetupModeGuard::SetupModeGuard(ModePages& pages, std::function<bool()> readWriteProtected)
+    : m_pages(pages), m_readWriteProtected(std::move(readWriteProtected)) {}
+
+void SetupModeGuard::ReadWriteProtect() {
+    const bool enable = !m_readWriteProtected();
+    m_pages.EnableConfigure(enable);
+    m_pages.EnableMaintenance(enable);
+    m_pages.EnableCheck(true);
+    m_pages.RefreshMaintenanceInfo();
+    m_pages.RefreshConfigureTab();
+}
+
+int SetupModeGuard::DisablePageControls() {
+    m_pages.EnableConfigure(false);
+    m_pages.EnableMaintenance(false);
+    m_pages.EnableCheck(false);
+    return 1;
+}
+
+int SetupModeGuard::AskToWrite() {
+    if (m_skipSaveQuestion) {
+        m_skipSaveQuestion = false;
+        return IDNO;
+    }
+    const bool configureModified = m_pages.ConfigureModified();
+    if (!configureModified && !m_pages.MaintenanceModified()) {
+        return IDNO;
+    }
+    const int answer = kv::platform::GetNotifier().MessageBox(
+        std::string(kv::rc::ProgramText("sCL5_42")), kCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDNO) {
+        if (configureModified) {
+            try {
+                m_pages.RestoreCurvePoints();
+            } catch (const CKvDbException& error) {
+                // Fewer points than the curve has: the device stays in setup with its changes.
+                kv::platform::GetNotifier().MessageBox(error.GetErrorMessage(), kCaption,
+                                                       MB_OK | MB_ICONERROR);
+                return IDCANCEL;
+            }
+        }
+        m_pages.RefreshConfigureTab();
+        m_pages.RefreshMaintenanceInfo();
+    }
+    return answer;
+}
+
+int SetupModeGuard::LeaveSetupMode() {
+    if (!m_pages.ValidateConfigure()) {
+        return 0;
+    }
+    const int answer = AskToWrite();
+    if (answer == IDCANCEL) {
+        return 0;
+    }
+    if (answer == IDYES) {
+        if (!m_pages.ValidateConfigure()) {
+            return 0;
+        }
+        m_pages.StoreConfigure();
+        m_pages.StoreTuning();
+        if (!m_pages.WriteConfigure() || !m_pages.SendTuning()) {
+            return 0;
+        }
+    }
+    m_pages.UnsetIPIfSet();
+    DisablePageControls();
+    return 1;
+}
+
+}  // namespace kv::pallas
