@@ -18,7 +18,6 @@ constexpr std::uint8_t kMaxPollingAddressRev5 = 15;
 constexpr std::uint8_t kMaxPollingAddress = 63;
 constexpr std::uint8_t kMaxHardwareRevision = 0x1F;
 constexpr std::uint8_t kMaxPhysicalSignaling = 0x07;
-constexpr std::array<std::uint8_t, 4> kBurstableCommands{1, 2, 3, 48};
 constexpr std::size_t kPvIndex = 0;
 
 constexpr float kZeroCurrent = 4.0F;    // mA at 0 % of range

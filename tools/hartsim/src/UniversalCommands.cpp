@@ -329,7 +329,46 @@ CommandResult ReadAdditionalStatus(SimDevice& d, const CommandRequest& r) {
     return {kRcSuccess, std::move(status)};
 }
 
-constexpr std::array<UniversalCommand, 22> kCommands{{
+bool Burstable(std::uint8_t command) {
+    return std::ranges::find(kBurstableCommands, command) != kBurstableCommands.end();
+}
+
+CommandResult WriteBurstModeCommandNumber(SimDevice& d, const CommandRequest& r) {
+    ByteReader in(r.data);
+    const std::uint8_t command = in.U8();
+    if (!Burstable(command)) {
+        return {kRcInvalidSelection, {}};
+    }
+    if (S(d).writeProtected) {
+        return {kRcWriteProtected, {}};
+    }
+    DeviceState& s = d.State();
+    s.burstCommandChoice = command;
+    // A bursting device changes its burst frames at once.
+    if (s.burstCommand) {
+        s.burstCommand = command;
+    }
+    return Written(d, r.data.first(1));
+}
+
+CommandResult BurstModeControl(SimDevice& d, const CommandRequest& r) {
+    constexpr std::uint8_t kBurstOff = 0;
+    constexpr std::uint8_t kBurstOn = 1;
+    ByteReader in(r.data);
+    const std::uint8_t mode = in.U8();
+    if (mode != kBurstOff && mode != kBurstOn) {
+        return {kRcInvalidSelection, {}};
+    }
+    if (S(d).writeProtected) {
+        return {kRcWriteProtected, {}};
+    }
+    DeviceState& s = d.State();
+    s.burstCommand =
+        mode == kBurstOn ? std::optional<std::uint8_t>{s.burstCommandChoice} : std::nullopt;
+    return Written(d, r.data.first(1));
+}
+
+constexpr std::array<UniversalCommand, 24> kCommands{{
     {0, kRev5, ReadUniqueIdentifier, "Read Unique Identifier"},
     {1, kRev5, ReadPrimaryVariable, "Read Primary Variable"},
     {2, kRev5, ReadLoopCurrentAndPercent, "Read Loop Current And Percent Of Range"},
@@ -352,6 +391,8 @@ constexpr std::array<UniversalCommand, 22> kCommands{{
     {22, kRev6, WriteLongTag, "Write Long Tag"},
     {38, kRev5, ResetConfigurationChanged, "Reset Configuration Changed Flag"},
     {48, kRev5, ReadAdditionalStatus, "Read Additional Device Status"},
+    {108, kRev5, WriteBurstModeCommandNumber, "Write Burst Mode Command Number"},
+    {109, kRev5, BurstModeControl, "Burst Mode Control"},
 }};
 
 }  // namespace

@@ -56,6 +56,8 @@ constexpr std::uint8_t kLowestUniversalRevision = 5;
 constexpr std::uint8_t kHighestUniversalRevision = 7;
 constexpr std::uint32_t kMaxDeviceId = 0xFFFFFF;
 constexpr auto kDefaultBurstPeriod = std::chrono::milliseconds{500};
+// The commands a simulated device can burst: they need no request data.
+constexpr std::array<std::uint8_t, 4> kBurstableCommands{1, 2, 3, 48};
 
 struct DeviceState {
     // Identity (command 0). A revision 7 device reports manufacturerId * 256 + deviceType as its
@@ -114,6 +116,7 @@ struct DeviceState {
     bool coldStart = true;  // reported once to each master, as after power-up
 
     std::optional<std::uint8_t> burstCommand;  // 1, 2, 3 or 48 while bursting
+    std::uint8_t burstCommandChoice = 1;       // what command 109 starts bursting (command 108)
     std::chrono::milliseconds burstPeriod = kDefaultBurstPeriod;
 };
 

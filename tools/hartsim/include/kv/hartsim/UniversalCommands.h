@@ -2,7 +2,8 @@
 // The universal commands every simulated device answers, as a table: number, the first universal
 // revision that has it, its handler and a short name for the frame log. Commands 38 and 48 were
 // common practice before revision 6 and nearly every revision 5 device has them, so the table
-// lists them from revision 5.
+// lists them from revision 5; so are the burst-mode commands 108 (which command to burst) and
+// 109 (burst on or off), which every device that bursts answers.
 
 #include <cstdint>
 #include <span>
