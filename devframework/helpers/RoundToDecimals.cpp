@@ -21,10 +21,10 @@ double RoundToDecimals(float value, int decimals) {
         return value;
     }
     const DecimalScale& scale = kScales[decimals];
-    // Rounding the magnitude and restoring the sign rounds negative halves away from zero too;
-    // std::trunc keeps values beyond the integer range defined.
-    const double magnitude = std::trunc(std::fabs(double{value}) * scale.up + 0.5) * scale.back;
-    return std::copysign(magnitude, double{value});
+    // Adding a half and cutting toward zero, for negative values too: -2.345 with 2 decimals
+    // gives -2.34, the way the suite's values have always been shown. std::trunc keeps values
+    // beyond the integer range defined.
+    return std::trunc(double{value} * scale.up + 0.5) * scale.back;
 }
 
 }  // namespace kv::devframework

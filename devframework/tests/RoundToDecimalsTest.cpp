@@ -8,7 +8,7 @@
 namespace kv::devframework {
 namespace {
 
-TEST(RoundToDecimalsTest, RoundsHalvesAwayFromZeroOnBothSides) {
+TEST(RoundToDecimalsTest, AddsAHalfAndCutsTowardZeroOnBothSides) {
     struct Case {
         const char* name;
         float value;
@@ -17,15 +17,16 @@ TEST(RoundToDecimalsTest, RoundsHalvesAwayFromZeroOnBothSides) {
     };
     const Case cases[] = {
         {"positive half up", 2.345f, 2, 2.35},
-        {"negative half away from zero", -2.345f, 2, -2.35},
-        {"negative above half", -2.346f, 2, -2.35},
-        {"negative below half", -2.344f, 2, -2.34},
-        {"negative whole", -0.6f, 0, -1.0},
+        {"negative half toward zero", -2.345f, 2, -2.34},
+        {"negative above half", -2.346f, 2, -2.34},
+        {"negative below half", -2.344f, 2, -2.33},
+        {"negative whole", -0.6f, 0, 0.0},
         {"negative small", -0.4f, 0, 0.0},
+        {"negative past a half", -1.6f, 0, -1.0},
         {"positive whole", 0.6f, 0, 1.0},
         {"one decimal", 1.25f, 1, 1.3},
         {"three decimals", 1.2345f, 3, 1.235},
-        {"negative three decimals", -1.2346f, 3, -1.235},
+        {"negative three decimals", -1.2346f, 3, -1.234},
         {"zero", 0.0f, 2, 0.0},
     };
     for (const Case& c : cases) {
