@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace kv::hartio {
@@ -71,17 +72,33 @@ SerialPort::~SerialPort() {
 
 SerialPort::OpenResult SerialPort::Open(const std::string& path, const PortSettings& settings) {
     Close();
+    m_error.clear();
     m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
+        m_error = path + ": " + std::strerror(errno);
         return OpenResult::NotOpened;
     }
     // Not shared: a second program on the same modem would interleave its frames with ours.
     if (::ioctl(m_fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
+        m_error = path + ": " + std::strerror(errno);
         Close();
+        return OpenResult::NotOpened;
+    }
+    if (!LockLine(path)) {
         return OpenResult::NotOpened;
     }
     m_settings = settings;
     return ApplySettings(settings) ? OpenResult::Opened : OpenResult::SettingsRefused;
+}
+
+bool SerialPort::LockLine(const std::string& path) {
+    // The terminal's exclusive mode does not bind root; the lock binds every program.
+    if (m_lock.Acquire(m_fd, path)) {
+        return true;
+    }
+    m_error = path + " is " + m_lock.Error();
+    Close();
+    return false;
 }
 
 bool SerialPort::ApplySettings(const PortSettings& settings) {
@@ -131,6 +148,7 @@ void SerialPort::Close() {
         // The exclusive mark stays with the terminal while anyone else holds it open (a
         // simulator keeps its pseudo-terminal open): drop it, or nobody could open it again.
         (void)::ioctl(m_fd, TIOCNXCL);
+        m_lock.Release();
         ::close(m_fd);
         m_fd = -1;
     }

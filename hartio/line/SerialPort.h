@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+#include "line/SerialLineLock.h"
+
 namespace kv::hartio {
 
 // Drives one modem line of an open port. A device without modem lines (a pseudo-terminal)
@@ -49,8 +51,12 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens the device exclusively and applies the settings. A port whose settings are refused
-    // stays open (the caller decides); an unsupported baud rate counts as refused.
+    // stays open (the caller decides); an unsupported baud rate counts as refused. The line is
+    // locked for as long as it is open (SerialLineLock); one another program holds is not
+    // opened, and Error() names the holder.
     OpenResult Open(const std::string& path, const PortSettings& settings);
+    // Why the last Open failed ("/dev/ttyS0: Permission denied"); empty after a success.
+    const std::string& Error() const { return m_error; }
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
@@ -65,12 +71,15 @@ public:
     void SetLine(LineControl::Line line, bool on);
 
 private:
+    bool LockLine(const std::string& path);
     bool ApplySettings(const PortSettings& settings);
     bool HasModemLines() const;
     bool WriteAll(std::span<const std::uint8_t> bytes);
 
     std::shared_ptr<LineControl> m_control;
     int m_fd = -1;
+    SerialLineLock m_lock;
+    std::string m_error;
     PortSettings m_settings;
 };
 
