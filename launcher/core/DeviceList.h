@@ -33,6 +33,8 @@ struct RowAddress {
 
 // Rows whose node is at least this are offline entries: no device on the line.
 inline constexpr int kFirstOfflineNode = 90;
+// The descriptor of the row that marks a list whose scan ended on an error.
+inline constexpr const char* kScanIncompleteText = "Scan incomplete";
 inline constexpr const char* kOfflineManufacturer = "Brokmar";
 
 // The address text of a row of `kind` (the kind's fixed layout).

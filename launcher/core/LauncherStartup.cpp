@@ -1,6 +1,8 @@
 #include "core/LauncherStartup.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/LauncherSettings.h"
 #include "core/LauncherTexts.h"
@@ -10,6 +12,7 @@
 #include "kv/platform/SingleInstance.h"
 #include "kv/rc/BuildVersion.h"
 #include "kv/rc/ProgramTexts.h"
+#include "settings/ApplicationRegistry.h"
 
 namespace kv::launcher {
 
@@ -18,6 +21,11 @@ bool PrepareLauncher(LauncherSettings& settings,
     settings.productTitle = kProductTitle;
     settings.aboutText = settings.productTitle + kv::rc::BuildVersion();
     settings.settingsPath = LauncherSettingsPath();
+    // The framework's own boxes (help, device errors, About) carry the launcher's title.
+    kv::devframework::ApplicationInfo application;
+    application.productSection = kProductSection;
+    application.productTitle = settings.productTitle;
+    kv::devframework::RegisterApplication(std::move(application));
 
     const bool secondAllowed = MultipleInstanceAllowed(settings.settingsPath);
     instance = std::make_unique<kv::platform::SingleInstance>(kInstanceName);
@@ -36,7 +44,12 @@ bool PrepareLauncher(LauncherSettings& settings,
         kv::platform::DebugOutput("Orlent: " + error);
     }
     settings.modemBaud = kModemBaud;
-    if (!MigrateOldSettings(settings.settingsPath)) {
+    // Said once, at start: a settings file the launcher cannot read or write would otherwise
+    // lose every change silently.
+    if (const std::optional<std::string> problem = SettingsFileProblem(settings.settingsPath)) {
+        kv::platform::GetNotifier().MessageBox(*problem, settings.productTitle,
+                                               MB_OK | MB_ICONWARNING);
+    } else if (!MigrateOldSettings(settings.settingsPath)) {
         kv::platform::DebugOutput("Orlent: the old settings could not be moved into " +
                                   settings.settingsPath.string());
     }

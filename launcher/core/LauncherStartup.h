@@ -14,6 +14,8 @@ struct LauncherSettings;
 
 inline constexpr const char* kProductTitle = "Orlent ";
 inline constexpr const char* kInstanceName = "Orlent";
+// The launcher's section of the settings file, under which it registers with the framework.
+inline constexpr const char* kProductSection = "ORLENT";
 inline constexpr const char* kAlreadyRunningText = "Already running";
 
 // Fills `settings` for the run. False after the box "Already running" when another instance runs

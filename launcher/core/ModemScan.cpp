@@ -79,14 +79,34 @@ std::vector<int> PollAddressList(bool multidrop, const PollSettings& settings) {
     return list;
 }
 
-ModemScanResult PollHartAddresses(IKVHartIO& server, const std::vector<int>& addresses,
-                                  kv::devframework::MuxParameters& bound, ScanReport& report) {
-    ModemScanResult result;
+namespace {
+
+struct Identity {
+    std::uint8_t manufacturer;
+    std::uint8_t deviceType;
+    std::uint32_t deviceId;
+    bool operator==(const Identity&) const = default;
+};
+
+Identity BoundIdentity(const kv::devframework::MuxParameters& bound) {
+    return {bound.MfgID, bound.DeviceType, bound.DeviceID & kDeviceIdMask};
+}
+
+// "Connect failed (0x80004005)": the server call the error came from and its result.
+std::string Failed(const KvComError& e) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(e.Error()));
+    return e.Description() + " failed (" + code + ")";
+}
+
+// Walks the addresses; fills `result` and throws KvComError (with the call that failed) when a
+// server call fails. `current` follows the address being polled.
+void Walk(IKVHartIO& server, const std::vector<int>& addresses,
+          kv::devframework::MuxParameters& bound, ScanReport& report, const LineCheck& lineCheck,
+          ModemScanResult& result, int& current) {
     CmdCtrlBlock block(1, 0);
-    std::int32_t burst = 0;
-    KvThrowIfFailed(server.IsBurstMode(&burst), "IsBurstMode");
-    result.burstSeen = burst != 0;
     for (const int address : addresses) {
+        current = address;
         char progress[64];
         std::snprintf(progress, sizeof progress, kPollingProgressFormat, address);
         report.SetStatusText(progress);
@@ -98,19 +118,78 @@ ModemScanResult PollHartAddresses(IKVHartIO& server, const std::vector<int>& add
         std::int16_t error = 0;
         std::int16_t status = 0;
         KvThrowIfFailed(server.Connect(&error, &status), "Connect");
+        if (error != 0 && lineCheck) {
+            if (const std::optional<std::string> gone = lineCheck()) {
+                result.failure = "The scan stopped at polling address " + std::to_string(address) +
+                                 ": " + *gone + ".";
+                return;
+            }
+        }
         if (error != 0 || (static_cast<std::uint16_t>(status) >> kResponseCodeShift) != 0) {
             continue;
         }
         KvThrowIfFailed(server.HartCmd(kIdentifyCommand, &block), "HartCmd(0)");
+        const bool identified = block.IsResponseOk();
+        const Identity identity = BoundIdentity(bound);
         kv::platform::Sleep(kPauseAfterIdentify);
         result.found = true;
         KvThrowIfFailed(server.HartCmd(kReadTagCommand, &block), "HartCmd(13)");
+        const bool tagRead = block.IsResponseOk();
+        // The identity again: the tag read between the two belongs to this device only when
+        // both name the same one.
+        KvThrowIfFailed(server.HartCmd(kIdentifyCommand, &block), "HartCmd(0)");
+        if (!identified || !tagRead || !block.IsResponseOk() || BoundIdentity(bound) != identity) {
+            result.unverified.push_back(address);
+            continue;
+        }
         report.AddDevice(RowKind::Device, RowAddress{0, 0, 0, address}, BoundText(bound.Tag),
                          BoundText(bound.Descriptor), ManufacturerName(bound.MfgID),
-                         DeviceTypeName(bound.MfgID, bound.DeviceType),
-                         bound.DeviceID & kDeviceIdMask);
+                         DeviceTypeName(bound.MfgID, bound.DeviceType), identity.deviceId);
+    }
+}
+
+}  // namespace
+
+ModemScanResult PollHartAddresses(IKVHartIO& server, const std::vector<int>& addresses,
+                                  kv::devframework::MuxParameters& bound, ScanReport& report,
+                                  const LineCheck& lineCheck) {
+    ModemScanResult result;
+    std::int32_t burst = 0;
+    try {
+        KvThrowIfFailed(server.IsBurstMode(&burst), "IsBurstMode");
+    } catch (const KvComError& e) {
+        result.failure = "The scan could not start: " + Failed(e) + ".";
+        return result;
+    }
+    result.burstSeen = burst != 0;
+    int current = -1;
+    try {
+        Walk(server, addresses, bound, report, lineCheck, result, current);
+    } catch (const KvComError& e) {
+        result.failure = "The scan stopped at polling address " + std::to_string(current) + ": " +
+                         Failed(e) + ".";
     }
     return result;
+}
+
+std::string ModemScanMessage(const ModemScanResult& result) {
+    std::string text = result.failure;
+    if (!text.empty()) {
+        text += "\nThe device list is incomplete.";
+    }
+    if (!result.unverified.empty()) {
+        std::string addresses;
+        for (const int address : result.unverified) {
+            addresses += (addresses.empty() ? "" : ", ") + std::to_string(address);
+        }
+        text += (text.empty() ? "" : "\n") + std::to_string(result.unverified.size()) +
+                (result.unverified.size() == 1 ? " device" : " devices") +
+                " answered but could not be read reliably and " +
+                (result.unverified.size() == 1 ? "is" : "are") + " not listed (polling address " +
+                addresses + "). Scan again to list " +
+                (result.unverified.size() == 1 ? "it." : "them.");
+    }
+    return text;
 }
 
 }  // namespace kv::launcher

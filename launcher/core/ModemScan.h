@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +51,27 @@ public:
 struct ModemScanResult {
     bool found = false;
     bool burstSeen = false;
+    // Addresses that answered but whose reads failed or changed identity: no row for them.
+    std::vector<int> unverified;
+    // Why the walk ended early (which address, what failed); empty when it went through.
+    std::string failure;
 };
 
+// Whether the line still exists; the reason it is gone otherwise. Asked after an address gave
+// no answer, so a line that vanishes mid-scan ends the walk instead of passing for silence.
+using LineCheck = std::function<std::optional<std::string>()>;
+
 // Polls `addresses` through `server`, whose parameters are bound to `bound`. An address that
-// does not answer, or answers with a nonzero response code, is skipped. Throws KvComError when
-// a server call fails (the walk ends there).
+// does not answer, or answers with a nonzero response code, is skipped. A row is reported only
+// for a device whose commands 0 and 13 both succeeded and whose identity read again after them
+// is the one command 0 gave, so a reply that went astray on a noisy line never names one device
+// at another's address. A failed server call or a lost line ends the walk with `failure` set.
 ModemScanResult PollHartAddresses(IKVHartIO& server, const std::vector<int>& addresses,
-                                  kv::devframework::MuxParameters& bound, ScanReport& report);
+                                  kv::devframework::MuxParameters& bound, ScanReport& report,
+                                  const LineCheck& lineCheck = {});
+
+// The scan's closing message, or "" when there is nothing to tell: the failure and the count of
+// devices left out.
+std::string ModemScanMessage(const ModemScanResult& result);
 
 }  // namespace kv::launcher

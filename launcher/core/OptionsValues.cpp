@@ -1,5 +1,7 @@
 #include "core/OptionsValues.h"
 
+#include <cerrno>
+
 #include "core/DecimalText.h"
 #include "core/LauncherSettings.h"
 #include "core/MuxTypeNames.h"
@@ -45,6 +47,41 @@ void LoadPort(std::uint8_t comPort, OptionsValues& v) {
     v.selectedPortEntry = "COM" + std::to_string(comPort);
 }
 
+// Writes one key; the first failure's error stays in `error` (0 while all went well).
+void Write(const char* section, const char* name, const std::string& value,
+           const std::filesystem::path& file, int& error) {
+    errno = 0;
+    if (!kv::platform::WritePrivateProfileString(section, name, value.c_str(), file) &&
+        error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+}
+
+const char* OnOff(bool on) {
+    return on ? "ON" : "OFF";
+}
+
+void WriteSettings(const OptionsValues& v, const LauncherSettings& s, int& e) {
+    const std::filesystem::path& f = s.settingsPath;
+    // A settings file that cannot be written keeps the old values; the session goes on with the
+    // new ones, as the server already has them, and the caller tells the user.
+    Write(key::kJvp, key::kPort, "COM" + std::to_string(s.comPort), f, e);
+    Write(key::kJvp, key::kFile, s.deviceListFile, f, e);
+    Write(key::kJvp, key::kFileUsed, s.useDeviceListFile ? "TRUE" : "FALSE", f, e);
+    Write(key::kHart, key::kMultidrop, OnOff(s.multidrop), f, e);
+    Write(key::kHart, key::kMaster, s.primaryMaster ? "Primary" : "Secondary", f, e);
+    Write(key::kHart, key::kHartSvr, OnOff(s.hartServerMode), f, e);
+    Write(key::kHart, key::kMultidropOption, std::to_string(static_cast<int>(v.pollingOption)), f,
+          e);
+    Write(key::kHart, key::kMultidropFrom, std::to_string(v.from), f, e);
+    Write(key::kHart, key::kMultidropTo, std::to_string(v.to), f, e);
+    Write(key::kHart, key::kMultidropSpecific, v.specific, f, e);
+    Write(key::kMtl, key::kMux, OnOff(s.muxOn), f, e);
+    Write(key::kMtl, key::kBaud, std::to_string(s.muxBaud), f, e);
+}
+
+}  // namespace
+
 // The mask is written as an unsigned number ("Scan all nodes" is 4294967295), which the
 // integer read of the profile functions would clamp to 2147483647 and so lose node 31: the
 // text is read as a 32-bit number instead (a negative value wraps, so -1 is all nodes too).
@@ -54,36 +91,6 @@ std::uint32_t ReadNodesMask(const std::filesystem::path& file) {
     // Missing or not a number: node 0.
     return DecimalLow32(text).value_or(1);
 }
-
-bool Write(const char* section, const char* name, const std::string& value,
-           const std::filesystem::path& file) {
-    return kv::platform::WritePrivateProfileString(section, name, value.c_str(), file);
-}
-
-const char* OnOff(bool on) {
-    return on ? "ON" : "OFF";
-}
-
-void WriteSettings(const OptionsValues& v, const LauncherSettings& s) {
-    const std::filesystem::path& f = s.settingsPath;
-    // A settings file that cannot be written keeps the old values; the session goes on with the
-    // new ones, as the server already has them.
-    (void)Write(key::kJvp, key::kPort, "COM" + std::to_string(s.comPort), f);
-    (void)Write(key::kJvp, key::kFile, s.deviceListFile, f);
-    (void)Write(key::kJvp, key::kFileUsed, s.useDeviceListFile ? "TRUE" : "FALSE", f);
-    (void)Write(key::kHart, key::kMultidrop, OnOff(s.multidrop), f);
-    (void)Write(key::kHart, key::kMaster, s.primaryMaster ? "Primary" : "Secondary", f);
-    (void)Write(key::kHart, key::kHartSvr, OnOff(s.hartServerMode), f);
-    (void)Write(key::kHart, key::kMultidropOption,
-                std::to_string(static_cast<int>(v.pollingOption)), f);
-    (void)Write(key::kHart, key::kMultidropFrom, std::to_string(v.from), f);
-    (void)Write(key::kHart, key::kMultidropTo, std::to_string(v.to), f);
-    (void)Write(key::kHart, key::kMultidropSpecific, v.specific, f);
-    (void)Write(key::kMtl, key::kMux, OnOff(s.muxOn), f);
-    (void)Write(key::kMtl, key::kBaud, std::to_string(s.muxBaud), f);
-}
-
-}  // namespace
 
 OptionsValues LoadOptions(const LauncherSettings& s, const std::filesystem::path& file) {
     OptionsValues v;
@@ -144,8 +151,11 @@ std::optional<OptionsRefusal> CheckOptions(const OptionsValues& v) {
     if (v.from < 0 || v.from > kMaxPollingAddress) {
         return OptionsRefusal{OptionsRefusal::Field::From, kPollingRangeText};
     }
-    if (v.to < v.from || v.to > kMaxPollingAddress) {
+    if (v.to < 0 || v.to > kMaxPollingAddress) {
         return OptionsRefusal{OptionsRefusal::Field::To, kPollingRangeText};
+    }
+    if (v.to < v.from) {
+        return OptionsRefusal{OptionsRefusal::Field::To, kFromAboveToText};
     }
     if (!SpecificAddressesValid(v.specific)) {
         return OptionsRefusal{OptionsRefusal::Field::Specific, kInvalidSpecificText};
@@ -174,7 +184,7 @@ std::uint32_t NodesMask(const OptionsValues& v) {
     return v.selectedNodes != 0 ? v.selectedNodes : 1;
 }
 
-void ApplyOptions(const OptionsValues& v, LauncherSettings& s, IKVHartIO& server) {
+int ApplyOptions(const OptionsValues& v, LauncherSettings& s, IKVHartIO& server) {
     s.deviceListFile = v.filePath;
     s.useDeviceListFile = v.useFile;
     s.multidrop = v.multidrop;
@@ -206,21 +216,23 @@ void ApplyOptions(const OptionsValues& v, LauncherSettings& s, IKVHartIO& server
     }
     Check(server.Mux(s.muxOn ? 1 : 0), "Mux");
 
-    WriteSettings(v, s);
+    int e = 0;
+    WriteSettings(v, s, e);
     if (s.muxOn) {
         const std::filesystem::path& f = s.settingsPath;
-        (void)Write(key::kMuxSection, key::kNodesSelection, std::to_string(NodesMask(v)), f);
-        (void)Write(key::kMuxSection, key::kMuxType, v.muxTypeName, f);
+        Write(key::kMuxSection, key::kNodesSelection, std::to_string(NodesMask(v)), f, e);
+        Write(key::kMuxSection, key::kMuxType, v.muxTypeName, f, e);
         s.muxType = static_cast<std::uint8_t>(MuxTypeFromName(v.muxTypeName));
         Check(server.SetMuxType(s.muxType), "SetMuxType");
         if (s.muxType == kGatewayMuxType) {
-            (void)Write(key::kUdp, key::kIp, s.udpAddress, f);
-            (void)Write(key::kUdp, key::kUdpPort,
-                        std::to_string(static_cast<std::uint32_t>(s.udpPort)), f);
-            (void)Write(key::kMuxSection, key::kNodesSelection, kGatewayNodesSelection, f);
+            Write(key::kUdp, key::kIp, s.udpAddress, f, e);
+            Write(key::kUdp, key::kUdpPort, std::to_string(static_cast<std::uint32_t>(s.udpPort)),
+                  f, e);
+            Write(key::kMuxSection, key::kNodesSelection, kGatewayNodesSelection, f, e);
         }
     }
     Check(server.SetMaster(s.primaryMaster ? 1 : 0), "SetMaster");
+    return e;
 }
 
 std::vector<std::string> SplitAddressList(std::string_view text, char separator, int& count) {

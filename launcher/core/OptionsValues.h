@@ -25,6 +25,7 @@ inline constexpr const char* kGatewayNodesSelection = "2";
 inline constexpr const char* kInvalidSpecificText = "invalid specific polling addresses";
 inline constexpr const char* kInvalidPortText = "Invalid com port number";
 inline constexpr const char* kPollingRangeText = "Please enter an integer between 0 and 63.";
+inline constexpr const char* kFromAboveToText = "From must not be greater than To.";
 
 enum class PortChoice { Com1 = 0, Com2, Com3, Com4, Other };
 enum class PollingOption { Range = 0, Specific = 1 };
@@ -73,11 +74,18 @@ std::optional<OptionsRefusal> CheckOptions(const OptionsValues& values);
 std::uint8_t ChosenPort(const OptionsValues& values);
 
 // OK after a successful check: the values into `settings`, the multiplexer type and master mode
-// to the server, every setting into the file. Throws KvComError for a failed server call.
-void ApplyOptions(const OptionsValues& values, LauncherSettings& settings, IKVHartIO& server);
+// to the server, every setting into the file. Returns 0, or the error (errno) of the first
+// setting that could not be written: the values are in force all the same. Throws KvComError
+// for a failed server call.
+[[nodiscard]] int ApplyOptions(const OptionsValues& values, LauncherSettings& settings,
+                               IKVHartIO& server);
 
 // The pieces of `text` between `separator`s; no separator gives nothing (count 1).
 std::vector<std::string> SplitAddressList(std::string_view text, char separator, int& count);
+
+// The [Mux] "Nodes Selection" mask of the settings file, all 32 bits kept (node 0 when the key is
+// missing or not a number).
+std::uint32_t ReadNodesMask(const std::filesystem::path& file);
 
 // The "Nodes Selection" mask of the values ("Scan all nodes" sets all 32 bits).
 std::uint32_t NodesMask(const OptionsValues& values);

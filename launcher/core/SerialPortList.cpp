@@ -1,9 +1,12 @@
 #include "core/SerialPortList.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "kv/platform/ProfileFile.h"
 
@@ -23,6 +26,16 @@ std::string SerialPortPath(int port) {
     return kv::platform::GetPrivateProfileString(kPortsSection, "COM" + std::to_string(port),
                                                  "/dev/ttyS" + std::to_string(port - 1),
                                                  kPortMapFile);
+}
+
+std::optional<std::string> SerialPortGone(int port) {
+    const std::string path = SerialPortPath(port);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        return std::nullopt;
+    }
+    const int error = errno;
+    return "COM" + std::to_string(port) + " (" + path + ") is gone: " + std::strerror(error);
 }
 
 bool SerialDeviceOpens(const std::string& path) {

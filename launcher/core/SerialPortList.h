@@ -4,6 +4,7 @@
 // that device can be opened. Any thread.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ inline constexpr int kMaxPortNumber = 255;
 
 // The device path of port `port`.
 std::string SerialPortPath(int port);
+
+// Why the device of port `port` is gone ("COM7 (/dev/pts/3) is gone: No such file or
+// directory"), or nothing while it exists. A device that vanished (a pseudo-terminal whose other
+// side closed, an unplugged adapter) leaves no node behind.
+std::optional<std::string> SerialPortGone(int port);
 
 // Whether a device path can be opened for reading and writing (it is closed again at once).
 bool SerialDeviceOpens(const std::string& path);

@@ -1,7 +1,12 @@
 #include "core/SettingsFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/DecimalText.h"
@@ -62,6 +67,58 @@ int DecimalValue(std::string_view text) {
 
 std::filesystem::path LauncherSettingsPath() {
     return kv::devframework::DefaultSettingsPath();
+}
+
+namespace {
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+// 0 when the file can be read (or does not exist), else the error.
+int ReadError(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    char byte = 0;
+    const int error = ::read(fd, &byte, 1) < 0 ? errno : 0;
+    ::close(fd);
+    return error;
+}
+
+// 0 when the file can be replaced: settings are written to a new file in its folder that is
+// renamed over it, so the folder must take a new file and the name must not be a folder.
+int WriteError(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        return EISDIR;
+    }
+    const std::filesystem::path folder = file.parent_path();
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        return ec.value();
+    }
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::optional<std::string> SettingsFileProblem(const std::filesystem::path& settingsFile) {
+    if (const int error = ReadError(settingsFile); error != 0) {
+        return "The settings file " + settingsFile.string() + " cannot be read: " + Reason(error) +
+               ".\nOrlent starts with the default settings.";
+    }
+    if (const int error = WriteError(settingsFile); error != 0) {
+        return "The settings file " + settingsFile.string() +
+               " cannot be written: " + Reason(error) + ".\nChanged settings will not be kept.";
+    }
+    return std::nullopt;
+}
+
+std::string SettingsNotSavedText(const std::filesystem::path& settingsFile, int error) {
+    return "The options could not be saved to " + settingsFile.string() + ": " + Reason(error) +
+           ".\nThey are in force until Orlent ends.";
 }
 
 bool MigrateOldSettings(const std::filesystem::path& settingsFile) {

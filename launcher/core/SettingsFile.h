@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kv::launcher {
@@ -30,6 +32,13 @@ bool MultipleInstanceAllowed(const std::filesystem::path& settingsFile);
 // The port number of a "Port" text: the decimal value from its fourth character on ("COM12"
 // is 12, "COM" is 0). A value that does not fit a port number (above 255) is 0, no port.
 std::uint8_t ComPortFromText(std::string_view text);
+
+// Why the settings file cannot serve this run, naming the file and the reason: it exists but
+// cannot be read, or it (or its folder) cannot be written. Nothing when it is usable.
+std::optional<std::string> SettingsFileProblem(const std::filesystem::path& settingsFile);
+
+// The message for settings that could not be saved: the file and the system's reason.
+std::string SettingsNotSavedText(const std::filesystem::path& settingsFile, int error);
 
 // Fills the connection fields of `settings` from the file; writes nothing.
 void ReadLauncherSettings(const std::filesystem::path& settingsFile, LauncherSettings& settings);

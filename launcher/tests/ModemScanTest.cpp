@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "ScratchFolders.h"
 #include "SimulatedLine.h"
 #include "connections/MuxParameters.h"
+#include "core/SerialPortList.h"
+#include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 
@@ -73,16 +77,22 @@ public:
                    std::string_view descriptor, std::string_view manufacturer,
                    std::string_view deviceType, std::uint32_t deviceId) override {
         EXPECT_EQ(kind, RowKind::Device);
-        std::lock_guard lock(m_mutex);
-        rows.push_back({address, Trimmed(tag), Trimmed(descriptor), std::string(manufacturer),
-                        std::string(deviceType), deviceId});
-        if (static_cast<int>(rows.size()) >= stopAfterRows) {
-            stop = true;
+        {
+            std::lock_guard lock(m_mutex);
+            rows.push_back({address, Trimmed(tag), Trimmed(descriptor), std::string(manufacturer),
+                            std::string(deviceType), deviceId});
+            if (static_cast<int>(rows.size()) >= stopAfterRows) {
+                stop = true;
+            }
+        }
+        if (afterRow) {
+            afterRow();
         }
     }
     bool StopRequested() const override { return stop.load(); }
 
     int stopAfterRows = 1000;
+    std::function<void()> afterRow;
     std::atomic<bool> stop{false};
     std::vector<std::string> texts;
     std::vector<Row> rows;
@@ -158,6 +168,80 @@ TEST_F(ModemScanTest, NothingOnTheListMeansNothingFound) {
     EXPECT_FALSE(result.found);
     EXPECT_TRUE(m_report.texts.empty());
     EXPECT_TRUE(m_report.rows.empty());
+}
+
+// Every listed row is the device that sits at its address, with its own names and id.
+void ExpectRowsMatchTheirDevices(const std::vector<RecordingReport::Row>& rows) {
+    for (const RecordingReport::Row& row : rows) {
+        const auto device = std::find_if(ThreeDevices().begin(), ThreeDevices().end(),
+                                         [&](const test::SimDevice& d) {
+                                             return d.pollingAddress == row.address.pollingAddress;
+                                         });
+        ASSERT_NE(device, ThreeDevices().end()) << "a row at an empty address";
+        SCOPED_TRACE(device->tag);
+        EXPECT_EQ(row.tag, device->tag);
+        EXPECT_EQ(row.descriptor, device->descriptor);
+        EXPECT_EQ(row.manufacturer, device->manufacturerName);
+        EXPECT_EQ(row.deviceType, device->deviceTypeName);
+        EXPECT_EQ(row.deviceId, device->deviceId);
+    }
+}
+
+TEST_F(ModemScanTest, ADeviceWhoseTagReadFailsIsLeftOutAndCounted) {
+    ASSERT_TRUE(m_line.Opened());
+    // LANCET-2 (device 1) answers Connect and command 0, then is busy for every try of 13.
+    std::vector<kv::hartsim::Fault> faults(2);
+    faults.resize(12, kv::hartsim::Fault{kv::hartsim::FaultKind::Busy});
+    m_line.Line().ScriptFaults(1, faults);
+    const ModemScanResult result =
+        PollHartAddresses(m_line.Server(), {0, 1, 15}, m_bound, m_report);
+    EXPECT_TRUE(result.failure.empty()) << result.failure;
+    EXPECT_EQ(result.unverified, std::vector<int>{1});
+    ASSERT_EQ(m_report.rows.size(), 2u);
+    ExpectRowsMatchTheirDevices(m_report.rows);
+    EXPECT_EQ(ModemScanMessage(result),
+              "1 device answered but could not be read reliably and is not listed (polling "
+              "address 1). Scan again to list it.");
+}
+
+TEST_F(ModemScanTest, OnANoisyLineOnlyVerifiedDevicesAreListed) {
+    ASSERT_TRUE(m_line.Opened());
+    // Seven replies in ten are lost.
+    m_line.Line().SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.7);
+    const std::vector<int> addresses = {0, 1, 15, 0, 1, 15};
+    const ModemScanResult result = PollHartAddresses(m_line.Server(), addresses, m_bound, m_report);
+    EXPECT_TRUE(result.failure.empty()) << result.failure;
+    ExpectRowsMatchTheirDevices(m_report.rows);
+    EXPECT_LE(m_report.rows.size() + result.unverified.size(), addresses.size());
+}
+
+TEST_F(ModemScanTest, ALineThatVanishesEndsTheScanWithWhereAndWhat) {
+    ASSERT_TRUE(m_line.Opened());
+    m_report.afterRow = [this] { m_line.Vanish(); };
+    const ModemScanResult result =
+        PollHartAddresses(m_line.Server(), {0, 1, 15}, m_bound, m_report,
+                          [] { return SerialPortGone(SimulatedLine::kPort); });
+    ASSERT_EQ(m_report.rows.size(), 1u);
+    EXPECT_EQ(m_report.rows[0].tag, "PALLAS-1");
+    // Address 15 is never polled: the walk ends where the line was lost.
+    EXPECT_EQ(m_report.texts.size(), 2u);
+    EXPECT_NE(result.failure.find("The scan stopped at polling address 1: COM7 ("),
+              std::string::npos)
+        << result.failure;
+    EXPECT_NE(result.failure.find(") is gone: "), std::string::npos) << result.failure;
+    EXPECT_NE(ModemScanMessage(result).find("The device list is incomplete."), std::string::npos);
+}
+
+TEST_F(ModemScanTest, ALineGoneBeforeTheScanStopsAtTheFirstAddress) {
+    ASSERT_TRUE(m_line.Opened());
+    m_line.Vanish();
+    const ModemScanResult result =
+        PollHartAddresses(m_line.Server(), {0, 1}, m_bound, m_report,
+                          [] { return SerialPortGone(SimulatedLine::kPort); });
+    EXPECT_TRUE(m_report.rows.empty());
+    EXPECT_FALSE(result.found);
+    EXPECT_NE(result.failure.find("The scan stopped at polling address 0: COM7"), std::string::npos)
+        << result.failure;
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "RecordingHartServer.h"
 #include "ScratchFolders.h"
 #include "core/LauncherSettings.h"
 #include "core/MuxTypeNames.h"
 #include "core/SerialPortList.h"
+#include "core/SettingsFile.h"
 #include "kv/platform/ProfileFile.h"
 
 namespace kv::launcher {
@@ -58,7 +61,7 @@ TEST(OptionsValuesTest, CheckRefusals) {
              v.from = 10;
              v.to = 5;
          },
-         "Please enter an integer between 0 and 63."},
+         "From must not be greater than To."},
         {"to_above_63", [](OptionsValues& v) { v.to = 64; },
          "Please enter an integer between 0 and 63."},
         {"other_port_0",
@@ -174,7 +177,7 @@ TEST(OptionsValuesTest, OkWithTheModemWritesEveryKey) {
     v.useFile = true;
     v.filePath = "/data/list.dev";
     v.baudIndex = 2;
-    ApplyOptions(v, f.settings, *f.server);
+    EXPECT_EQ(ApplyOptions(v, f.settings, *f.server), 0);
     EXPECT_EQ(f.server->CallTexts(), (Texts{"CloseIPConnection()", "Mux(0)", "SetMaster(1)"}));
     EXPECT_EQ(f.settings.comPort, 3);
     EXPECT_EQ(f.settings.modemBaud, 1200);  // the radios count only with a multiplexer
@@ -210,7 +213,7 @@ TEST(OptionsValuesTest, OkWithAMultiplexer) {
     v.muxTypeName = "PF-2700G";
     v.baudIndex = 1;
     v.scanAllNodes = true;
-    ApplyOptions(v, f.settings, *f.server);
+    EXPECT_EQ(ApplyOptions(v, f.settings, *f.server), 0);
     EXPECT_EQ(f.server->CallTexts(),
               (Texts{"SetDeviceType(93, 0, 0, 0)", "Mux(1)", "SetMuxType(2)", "SetMaster(0)"}));
     EXPECT_EQ(f.settings.muxType, 2);
@@ -221,7 +224,7 @@ TEST(OptionsValuesTest, OkWithAMultiplexer) {
 
     v.scanAllNodes = false;
     v.selectedNodes = (1u << 3) | (1u << 31);
-    ApplyOptions(v, f.settings, *f.server);
+    EXPECT_EQ(ApplyOptions(v, f.settings, *f.server), 0);
     EXPECT_EQ(f.Get("Mux", "Nodes Selection"), std::to_string((1u << 3) | (1u << 31)));
 }
 
@@ -233,7 +236,7 @@ TEST(OptionsValuesTest, OkWithTheGateway) {
     v.ipAddress = "127.0.0.1";
     v.udpPort = 20004;
     v.scanAllNodes = true;
-    ApplyOptions(v, f.settings, *f.server);
+    EXPECT_EQ(ApplyOptions(v, f.settings, *f.server), 0);
     EXPECT_EQ(f.server->CallTexts(), (Texts{"SetDeviceType(0, 0, 0, 0)", "Mux(1)", "SetMuxType(6)",
                                             "SetDeviceType(0, 0, 0, 0)", "SetOfflineMode(0)",
                                             "Mux(1)", "SetMuxType(6)", "SetMaster(0)"}));
@@ -243,13 +246,26 @@ TEST(OptionsValuesTest, OkWithTheGateway) {
     EXPECT_EQ(f.Get("Mux", "Nodes Selection"), "2");
 }
 
+TEST(OptionsValuesTest, OkTellsWhenTheSettingsCannotBeSaved) {
+    ApplyFixture f;
+    // A folder where the file should be: nothing can be written there, not even by root.
+    std::filesystem::create_directories(f.settings.settingsPath);
+    OptionsValues v;
+    v.selectedPortEntry = "COM5";
+    EXPECT_EQ(ApplyOptions(v, f.settings, *f.server), EISDIR);
+    EXPECT_EQ(f.settings.comPort, 5) << "the values are in force all the same";
+    EXPECT_EQ(SettingsNotSavedText(f.settings.settingsPath, EISDIR),
+              "The options could not be saved to " + f.settings.settingsPath.string() +
+                  ": Is a directory.\nThey are in force until Orlent ends.");
+}
+
 TEST(OptionsValuesTest, HartServerClearsTheMultiplexer) {
     ApplyFixture f;
     OptionsValues v;
     v.mux = true;
     v.hartServer = true;
     v.muxTypeName = "MTL-AMS";
-    ApplyOptions(v, f.settings, *f.server);
+    EXPECT_EQ(ApplyOptions(v, f.settings, *f.server), 0);
     EXPECT_FALSE(f.settings.muxOn);
     EXPECT_TRUE(f.settings.hartServerMode);
     EXPECT_EQ(f.Get("HART", "HartSvr"), "ON");

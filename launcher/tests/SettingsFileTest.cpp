@@ -8,6 +8,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
+#include "settings/ApplicationRegistry.h"
 
 namespace kv::launcher {
 namespace {
@@ -197,6 +198,42 @@ TEST(SettingsFileTest, SecondInstanceStartsWhenTheLowByteAllowsIt) {
     EXPECT_TRUE(notifier.Boxes().empty());
     EXPECT_EQ(secondSettings.comPort, 4);
     EXPECT_EQ(secondSettings.productTitle, "Orlent ");
+}
+
+TEST(SettingsFileTest, StartRegistersTheTitleForTheFrameworksBoxes) {
+    ScratchFolders folders;
+    kv::platform::ScriptedNotifier notifier;
+    kv::devframework::RegisterApplication({});
+    LauncherSettings settings;
+    std::unique_ptr<kv::platform::SingleInstance> instance;
+    ASSERT_TRUE(PrepareLauncher(settings, instance));
+    EXPECT_EQ(kv::devframework::RegisteredApplication().productTitle, "Orlent ");
+    EXPECT_EQ(kv::devframework::RegisteredApplication().productSection, "ORLENT");
+}
+
+TEST(SettingsFileTest, AnUnusableSettingsFileIsReportedAtStart) {
+    ScratchFolders folders;
+    // A folder in the file's place can be neither read nor replaced, not even by root.
+    std::filesystem::create_directories(folders.Settings());
+    kv::platform::ScriptedNotifier notifier;
+    LauncherSettings settings;
+    std::unique_ptr<kv::platform::SingleInstance> instance;
+    ASSERT_TRUE(PrepareLauncher(settings, instance));
+    ASSERT_EQ(notifier.Boxes().size(), 1u);
+    EXPECT_EQ(notifier.Boxes()[0].text, "The settings file " + folders.Settings().string() +
+                                            " cannot be read: Is a directory.\nOrlent starts "
+                                            "with the default settings.");
+}
+
+TEST(SettingsFileTest, SettingsFileProblems) {
+    ScratchFolders folders;
+    EXPECT_EQ(SettingsFileProblem(folders.Settings()), std::nullopt) << "a missing file is made";
+    ScratchFolders::Write(folders.Settings(), "[JVP]\nPort=COM2\n");
+    EXPECT_EQ(SettingsFileProblem(folders.Settings()), std::nullopt);
+    const std::filesystem::path underAFile = folders.Settings() / "KVSettings.ini";
+    const std::optional<std::string> problem = SettingsFileProblem(underAFile);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find(underAFile.string() + " cannot "), std::string::npos) << *problem;
 }
 
 }  // namespace

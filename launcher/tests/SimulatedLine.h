@@ -82,6 +82,10 @@ public:
     SimulatedLine& operator=(const SimulatedLine&) = delete;
 
     bool Opened() const { return m_opened; }
+    // The simulated line, for fault injection.
+    kv::hartsim::LineSimulator& Line() { return m_line; }
+    // The line goes away as an unplugged modem does: the terminal's other side closes.
+    void Vanish() { m_serial->Stop(); }
     IKVHartIO& Server() { return *m_server.Get(); }
     IKVHartIO* ServerPointer() { return m_server.Get(); }
 

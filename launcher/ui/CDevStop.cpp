@@ -12,7 +12,9 @@
 #include "connections/COpcConnection.h"
 #include "connections/MuxParameters.h"
 #include "core/LauncherSettings.h"
+#include "core/OptionsValues.h"
 #include "core/ScanErrorText.h"
+#include "core/SerialPortList.h"
 #include "core/SettingsKeys.h"
 #include "device/CKvHartDeviceException.h"
 #include "io/ProcessHartIO.h"
@@ -34,7 +36,6 @@ namespace {
 constexpr std::uint32_t kLampUnlit = 1;
 constexpr std::uint32_t kLampYellow = 0xFFFF;
 constexpr auto kLampBlink = std::chrono::milliseconds{500};
-constexpr int kDefaultNodesSelection = 1;
 
 }  // namespace
 
@@ -105,10 +106,7 @@ void CDevStop::StartScan() {
     m_found = 0;
     const bool connectionScan = m_settings.muxOn || m_settings.hartServerMode;
     if (connectionScan && m_connection != nullptr) {
-        const int nodes = kv::platform::GetPrivateProfileInt(
-            kv::launcher::key::kMuxSection, kv::launcher::key::kNodesSelection,
-            kDefaultNodesSelection, m_settings.settingsPath);
-        m_connection->SetNodeMask(static_cast<std::uint32_t>(nodes));
+        m_connection->SetNodeMask(kv::launcher::ReadNodesMask(m_settings.settingsPath));
     }
     try {
         if (connectionScan) {
@@ -116,23 +114,7 @@ void CDevStop::StartScan() {
         } else {
             const std::vector<int> addresses = kv::launcher::PollAddressList(
                 m_settings.multidrop, kv::launcher::ReadPollSettings(m_settings.settingsPath));
-            m_worker = std::jthread([this, addresses] {
-                try {
-                    const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
-                    if (server) {
-                        const kv::launcher::ModemScanResult result = kv::launcher::PollHartAddresses(
-                            *server, addresses, kv::devframework::SharedMuxParameters(), *this);
-                        m_found = result.found ? 1 : 0;
-                        const bool burst = result.burstSeen;
-                        QMetaObject::invokeMethod(
-                            m_owner, [owner = m_owner, burst] { owner->SetBurstSeen(burst); },
-                            Qt::QueuedConnection);
-                    }
-                } catch (const KvComError& e) {
-                    kv::platform::DebugOutput("Orlent: the modem scan ended: " + e.Description());
-                }
-                ScanEnded();
-            });
+            m_worker = std::jthread([this, addresses] { RunModemScan(addresses); });
         }
     } catch (const std::system_error&) {
         ShowError("Could not start IO threads");
@@ -141,13 +123,35 @@ void CDevStop::StartScan() {
     }
 }
 
+void CDevStop::RunModemScan(const std::vector<int>& addresses) {
+    const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+    if (server) {
+        const int port = m_settings.comPort;
+        const kv::launcher::ModemScanResult result = kv::launcher::PollHartAddresses(
+            *server, addresses, kv::devframework::SharedMuxParameters(), *this,
+            [port] { return kv::launcher::SerialPortGone(port); });
+        m_found = result.found ? 1 : 0;
+        m_incomplete = !result.failure.empty();
+        if (const std::string message = kv::launcher::ModemScanMessage(result); !message.empty()) {
+            ShowError(message);
+        }
+        const bool burst = result.burstSeen;
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner, burst] { owner->SetBurstSeen(burst); },
+            Qt::QueuedConnection);
+    }
+    ScanEnded();
+}
+
 void CDevStop::RunConnectionScan() {
     if (m_connection != nullptr) {
         try {
             m_connection->DiscoverDevices();
         } catch (const CKvHartDeviceException& e) {
+            m_incomplete = true;
             ShowError(kv::launcher::DeviceExceptionText(e.GetErrorCode(), e.GetErrorMessage()));
         } catch (const KvComError& e) {
+            m_incomplete = true;
             // A HART-server line names the server it could not reach.
             const auto* opc = dynamic_cast<const COpcConnection*>(m_connection);
             ShowError(kv::launcher::ServerErrorText(e.Description(),

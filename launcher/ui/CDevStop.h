@@ -34,6 +34,9 @@ public:
     void AttachConnection(CHartConnection* connection);
     // 1 when the scan found a device; read once the dialog has ended.
     int Found() const { return m_found.load(); }
+    // True when the scan ended on an error (line lost, failed server call, connection error):
+    // the rows found are not all there are. Read once the dialog has ended.
+    bool Incomplete() const { return m_incomplete.load(); }
     // Any thread: shows the progress line.
     void SetStatusText(const char* text);
 
@@ -49,7 +52,7 @@ protected:
 
 private:
     void StartScan();
-    void RunModemScan();
+    void RunModemScan(const std::vector<int>& addresses);
     void RunConnectionScan();
     void ScanEnded();
     void ShowError(const std::string& text);
@@ -71,6 +74,7 @@ private:
     bool m_started = false;
     // Written by the worker, read by the UI thread after the dialog ended.
     std::atomic<int> m_found{0};
+    std::atomic<bool> m_incomplete{false};
     // Set by the UI thread, read by the worker between addresses.
     std::atomic<bool> m_stop{false};
     std::jthread m_worker;

@@ -24,6 +24,7 @@
 #include "core/LauncherTexts.h"
 #include "core/MuxTypeNames.h"
 #include "core/SerialPortList.h"
+#include "core/SettingsFile.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
@@ -396,7 +397,13 @@ void COptions::accept() {
             Refuse(*refusal);
             return;
         }
-        kv::launcher::ApplyOptions(values, m_settings, m_server);
+        if (const int error = kv::launcher::ApplyOptions(values, m_settings, m_server);
+            error != 0) {
+            kv::platform::GetNotifier().MessageBox(
+                kv::launcher::SettingsNotSavedText(m_settings.settingsPath, error),
+                m_settings.productTitle, MB_OK | MB_ICONWARNING,
+                kv::ui::QtNotifier::WindowToken(this));
+        }
         QDialog::accept();
     });
 }

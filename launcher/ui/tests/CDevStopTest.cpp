@@ -70,14 +70,28 @@ struct StopFixture {
 };
 
 TEST(CDevStopTest, ConnectionScanTakesTheNodeMaskAndTheFoundCount) {
-    LauncherUiEnvironment env;
-    ScratchFolders::Write(env.settings.settingsPath, "[Mux]\nNodes Selection=5\n");
-    StopFixture f(env);
-    f.connection.body = [](ScriptedConnection& c) { c.Found(); };
-    f.Run(QStringLiteral("Scanning node 00"));
-    EXPECT_EQ(f.connection.maskSeen, 5u);
-    EXPECT_EQ(f.dialog.Found(), 1);
-    EXPECT_TRUE(env.notifier.Boxes().empty());
+    const struct {
+        const char* name;
+        const char* selection;
+        std::uint32_t want;
+    } cases[] = {
+        {"nodes 0 and 2", "5", 5u},
+        {"all nodes, 0 to 31", "4294967295", 0xFFFFFFFFu},
+        {"node 31 alone", "2147483648", 0x80000000u},
+        {"nodes 30 and 31", "3221225472", 0xC0000000u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LauncherUiEnvironment env;
+        ScratchFolders::Write(env.settings.settingsPath,
+                              std::string("[Mux]\nNodes Selection=") + c.selection + "\n");
+        StopFixture f(env);
+        f.connection.body = [](ScriptedConnection& connection) { connection.Found(); };
+        f.Run(QStringLiteral("Scanning node 00"));
+        EXPECT_EQ(f.connection.maskSeen, c.want);
+        EXPECT_EQ(f.dialog.Found(), 1);
+        EXPECT_TRUE(env.notifier.Boxes().empty());
+    }
 }
 
 TEST(CDevStopTest, ConnectionScanErrorsAreShown) {
