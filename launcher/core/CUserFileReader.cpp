@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/DecimalText.h"
+#include "core/PasswordHash.h"
 #include "core/UserNameScrambler.h"
 
 namespace {
@@ -67,6 +68,10 @@ bool CUserFileReader::NextRecord() {
 }
 
 std::optional<std::string> CUserFileReader::ReadField() {
+    return ReadField(kMaxFieldLength);
+}
+
+std::optional<std::string> CUserFileReader::ReadField(std::size_t maxLength) {
     std::string field;
     bool tooLong = false;
     while (!AtEnd()) {
@@ -77,7 +82,7 @@ std::optional<std::string> CUserFileReader::ReadField() {
         if (IsLineBreak(c)) {
             continue;
         }
-        if (field.size() == kMaxFieldLength) {
+        if (field.size() == maxLength) {
             tooLong = true;  // read on to the field's end, so the record stays in step
             continue;
         }
@@ -108,7 +113,7 @@ std::optional<std::string> CUserFileReader::ReadUserName() {
 }
 
 std::optional<std::string> CUserFileReader::ReadPasswordHash() {
-    return ReadField();
+    return ReadField(kv::launcher::kMaxStrongHashField);
 }
 
 std::optional<std::uint8_t> CUserFileReader::ReadLevel() {

@@ -24,12 +24,15 @@ public:
     std::optional<std::string> ReadField();
     // The unscrambled user name, or nothing when the field is too long or not hexadecimal.
     std::optional<std::string> ReadUserName();
+    // The password-hash field: a 14-bit hash, or a strong hash of up to kMaxStrongHashField
+    // characters (core/PasswordHash.h).
     std::optional<std::string> ReadPasswordHash();
     // The level field's value as the launcher stores it (its low 8 bits), or nothing when the
     // field is empty, too long or not a decimal number.
     std::optional<std::uint8_t> ReadLevel();
 
 private:
+    std::optional<std::string> ReadField(std::size_t maxLength);
     bool AtEnd() const { return m_pos >= m_text.size(); }
     void SkipLineBreaks();
 

@@ -6,6 +6,7 @@
 
 #include "core/CUserFileReader.h"
 #include "core/DecimalText.h"
+#include "core/PasswordHash.h"
 #include "core/TextHash14.h"
 #include "core/UserNameScrambler.h"
 #include "kv/platform/Paths.h"
@@ -55,19 +56,32 @@ bool UserFileTextIntact(std::string_view text) {
     return check && *check == TextHash14(text.substr(0, mark + 1));
 }
 
+namespace {
+
+// A 14-bit hash field is compared as a signed 16-bit number, as it always was.
+bool WeakPasswordMatches(std::string_view field, std::string_view password) {
+    const std::optional<std::uint16_t> hash = DecimalLow16(field);
+    return hash &&
+           static_cast<std::int16_t>(*hash) == static_cast<std::int16_t>(TextHash14(password));
+}
+
+bool PasswordMatches(std::string_view field, std::string_view password) {
+    return IsStrongPasswordField(field) ? StrongPasswordMatches(field, password)
+                                        : WeakPasswordMatches(field, password);
+}
+
+}  // namespace
+
 std::optional<std::uint8_t> FindUserLevel(std::string_view text, std::string_view userName,
                                           std::string_view password) {
-    // The stored hash is compared as a signed 16-bit number, as it always was.
-    const auto wanted = static_cast<std::int16_t>(TextHash14(password));
     CUserFileReader reader(text);
     while (reader.NextRecord()) {
         const std::optional<std::string> name = reader.ReadUserName();
         if (!name || *name != userName) {
             continue;
         }
-        const std::optional<std::string> hashText = reader.ReadPasswordHash();
-        const std::optional<std::uint16_t> hash = hashText ? DecimalLow16(*hashText) : std::nullopt;
-        if (!hash || static_cast<std::int16_t>(*hash) != wanted) {
+        const std::optional<std::string> hash = reader.ReadPasswordHash();
+        if (!hash || !PasswordMatches(*hash, password)) {
             continue;
         }
         if (const std::optional<std::uint8_t> level = reader.ReadLevel()) {
@@ -100,9 +114,12 @@ UserFileText MakeUserFileText(const std::vector<UserRecord>& users) {
                     "user name \"" + user.name + "\" must have 1 to " +
                         std::to_string(kMaxUserNameBytes) + " characters"};
         }
-        text += HexOf(ScrambleUserName(user.name)) + "," +
-                std::to_string(TextHash14(user.password)) + "," + std::to_string(user.level) +
-                ";\r\n";
+        const std::optional<std::string> hash = StrongPasswordField(user.password);
+        if (!hash) {
+            return {{}, "the password of \"" + user.name + "\" cannot be hashed"};
+        }
+        text += HexOf(ScrambleUserName(user.name)) + "," + *hash + "," +
+                std::to_string(user.level) + ";\r\n";
     }
     text += kEndMark;
     text += std::to_string(TextHash14(text)) + "\r\n";

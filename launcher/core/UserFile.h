@@ -1,8 +1,8 @@
 #pragma once
 // The login user file "jvpxx.001": checking a login against it, and writing one (for the user
-// file tool). The file's format and its weak hash are a fixed contract with the files already
-// in use; it protects nothing by itself, so the file must be protected by file permissions
-// (writable only by the administrator). Any thread, one caller at a time.
+// file tool). The file's format is a fixed contract with the files already in use, and their
+// records with a 14-bit password hash still log in; records written here carry a strong salted
+// hash instead (core/PasswordHash.h). Any thread, one caller at a time.
 
 #include <cstdint>
 #include <filesystem>
@@ -37,7 +37,8 @@ struct LoginOutcome {
 // Whether the text's check value matches: the decimal number after the first '.' equals
 // TextHash14 of the text up to and including that '.'.
 bool UserFileTextIntact(std::string_view text);
-// The level of the first record with exactly this name and the password's hash.
+// The level of the first record with exactly this name whose password hash (14-bit or strong)
+// matches the password.
 std::optional<std::uint8_t> FindUserLevel(std::string_view text, std::string_view userName,
                                           std::string_view password);
 // The file's text (at most kMaxUserFileSize bytes of it), or nothing when it cannot be read.
@@ -52,8 +53,9 @@ struct UserRecord {
     std::uint8_t level = 0;
 };
 
-// The text of a user file holding `users` in order, with its check value; an error text
-// instead when a name is empty or longer than kMaxUserNameBytes.
+// The text of a user file holding `users` in order, each with a strong password hash, and its
+// check value; an error text instead when a name is empty or longer than kMaxUserNameBytes or
+// a password cannot be hashed.
 struct UserFileText {
     std::string text;
     std::string error;

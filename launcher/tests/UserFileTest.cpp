@@ -2,35 +2,59 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "ScratchFolders.h"
 #include "core/CUserFileReader.h"
+#include "core/PasswordHash.h"
 #include "core/TextHash14.h"
 #include "core/UserNameScrambler.h"
 #include "kv/platform/Paths.h"
-#include "kv/platform/Process.h"
+
+extern char** environ;
 
 namespace kv::launcher {
 namespace {
 
 using test::ScratchFolders;
 
-constexpr std::uint32_t kToolTimeoutMs = 20000;
-
-// Runs the user-file tool of this build; its exit code.
-std::uint32_t RunTool(std::vector<std::string> args) {
+// Runs the user-file tool of this build with `input` as its standard input; its exit code.
+std::uint32_t RunTool(std::vector<std::string> args, const std::string& input = {}) {
     args.insert(args.begin(), (kv::platform::ProgramFolder() / "orlent-users").string());
-    kv::platform::Process tool;
-    if (!tool.Start(args)) {
-        ADD_FAILURE() << tool.ErrorText();
+    char inputPath[] = "/tmp/orlent-users-input-XXXXXX";
+    const int inputFd = ::mkstemp(inputPath);
+    if (inputFd < 0 ||
+        ::write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+        ADD_FAILURE() << "cannot write the tool's input";
         return 0xFFFFFFFFu;
     }
-    if (!tool.Wait(kToolTimeoutMs)) {
-        tool.Terminate(1);
-        ADD_FAILURE() << "the tool did not end";
+    ::close(inputFd);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath, O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
     }
-    return tool.ExitCode();
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    // The tool reads its input to the end and stops: it cannot hang on a file.
+    const bool ended = spawned == 0 && ::waitpid(pid, &status, 0) == pid;
+    ::unlink(inputPath);
+    if (!ended || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the tool did not run to its end";
+        return 0xFFFFFFFFu;
+    }
+    return static_cast<std::uint32_t>(WEXITSTATUS(status));
 }
 
 std::string RecordOf(const std::string& name, const std::string& password,
@@ -240,7 +264,7 @@ TEST(UserFileTest, MadeTextRefusesBadNames) {
 
 TEST(UserFileTest, ToolWritesAFileTheLoginAccepts) {
     ScratchFolders folders;
-    ASSERT_EQ(RunTool({"admin:secret:9", "op:pw:1"}), 0u);
+    ASSERT_EQ(RunTool({"admin:9", "op:1"}, "secret\npw\n"), 0u);
     const LoginOutcome admin = CheckLogin(UserFilePath(), "admin", "secret");
     EXPECT_EQ(admin.result, LoginResult::Accepted);
     EXPECT_EQ(admin.level, 9);
@@ -248,19 +272,79 @@ TEST(UserFileTest, ToolWritesAFileTheLoginAccepts) {
     EXPECT_EQ(CheckLogin(UserFilePath(), "op", "PW").result, LoginResult::NoSuchUser);
 }
 
-TEST(UserFileTest, ToolRefusesBadArguments) {
+TEST(UserFileTest, ToolFileIsForItsOwnerOnly) {
     ScratchFolders folders;
-    const std::vector<std::string> bad[] = {{},
-                                            {"admin"},
-                                            {"admin:secret"},
-                                            {"admin:secret:256"},
-                                            {"admin:secret:x"},
-                                            {":secret:1"},
-                                            {"elevenchars:x:1"},
-                                            {"--file"}};
-    for (const auto& args : bad) {
-        SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
-        EXPECT_EQ(RunTool(args), 2u);
+    // A wide umask must not open the file to others either.
+    const mode_t old = ::umask(0);
+    const std::uint32_t exitCode = RunTool({"admin:9"}, "secret\n");
+    ::umask(old);
+    ASSERT_EQ(exitCode, 0u);
+    struct stat info {};
+    ASSERT_EQ(::stat(UserFilePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST(UserFileTest, StrongRecordRefusesAPasswordWithTheSame14BitHash) {
+    // "n69" has the 14-bit hash of "admin": a weak record lets it in.
+    ASSERT_EQ(TextHash14("n69"), TextHash14("admin"));
+    ScratchFolders folders;
+    ASSERT_EQ(RunTool({"admin:9"}, "admin\n"), 0u);
+    const std::string text = ScratchFolders::Read(UserFilePath());
+    EXPECT_EQ(text.find(std::to_string(TextHash14("admin"))), std::string::npos) << text;
+    EXPECT_EQ(CheckLogin(UserFilePath(), "admin", "admin").level, 9);
+    EXPECT_EQ(CheckLogin(UserFilePath(), "admin", "n69").result, LoginResult::NoSuchUser);
+}
+
+TEST(UserFileTest, StrongFieldsAreSaltedAndKeepTheFileFormat) {
+    const std::optional<std::string> first = StrongPasswordField("secret");
+    const std::optional<std::string> second = StrongPasswordField("secret");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second) << "each hash has its own salt";
+    for (const std::string* field : {&*first, &*second}) {
+        EXPECT_TRUE(IsStrongPasswordField(*field));
+        EXPECT_LE(field->size(), kMaxStrongHashField);
+        EXPECT_EQ(field->find_first_of(".,;\r\n"), std::string::npos) << *field;
+        EXPECT_TRUE(StrongPasswordMatches(*field, "secret"));
+        EXPECT_FALSE(StrongPasswordMatches(*field, "Secret"));
+        EXPECT_FALSE(StrongPasswordMatches(*field, std::string("secret\0x", 8)));
+    }
+    EXPECT_FALSE(StrongPasswordMatches(std::to_string(TextHash14("secret")), "secret"));
+}
+
+TEST(UserFileTest, WeakAndStrongRecordsLogInSideBySide) {
+    const UserFileText made = MakeUserFileText({{"tech", "pw", 2}});
+    ASSERT_TRUE(made.error.empty());
+    // Today's weak record first, then the tool's strong one, under one check value.
+    const std::string records =
+        RecordOf("admin", "secret", "9") + "\r\n" + made.text.substr(0, made.text.find('.'));
+    const std::string text = Sealed(records);
+    EXPECT_TRUE(UserFileTextIntact(text));
+    EXPECT_EQ(FindUserLevel(text, "admin", "secret"), 9);
+    EXPECT_EQ(FindUserLevel(text, "tech", "pw"), 2);
+    EXPECT_EQ(FindUserLevel(text, "tech", "secret"), std::nullopt);
+}
+
+TEST(UserFileTest, ToolRefusesBadArgumentsAndMissingPasswords) {
+    ScratchFolders folders;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    } bad[] = {
+        {"no users", {}, "x\n"},
+        {"no level", {"admin"}, "x\n"},
+        {"password in the arguments", {"admin:secret:9"}, "x\n"},
+        {"level too high", {"admin:256"}, "x\n"},
+        {"level not a number", {"admin:x"}, "x\n"},
+        {"empty name", {":1"}, "x\n"},
+        {"name too long", {"elevenchars:1"}, "x\n"},
+        {"file without path", {"--file"}, "x\n"},
+        {"no password", {"admin:9"}, ""},
+        {"a password short", {"admin:9", "op:1"}, "secret\n"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunTool(c.args, c.input), 2u);
     }
     EXPECT_FALSE(std::filesystem::exists(UserFilePath()));
 }
@@ -268,7 +352,7 @@ TEST(UserFileTest, ToolRefusesBadArguments) {
 TEST(UserFileTest, ToolWritesTheGivenFile) {
     ScratchFolders folders;
     const std::filesystem::path file = folders.Root() / "other" / "users.001";
-    ASSERT_EQ(RunTool({"--file", file.string(), "admin:secret:3"}), 0u);
+    ASSERT_EQ(RunTool({"--file", file.string(), "admin:3"}, "secret\r\n"), 0u);
     EXPECT_EQ(CheckLogin(file, "admin", "secret").level, 3);
 }
 

@@ -1,16 +1,24 @@
 // orlent-users: writes the login user file of the launcher.
 //
-//   orlent-users [--file PATH] NAME:PASSWORD:LEVEL ...
+//   orlent-users [--file PATH] NAME:LEVEL ...
 //
 // Each argument is one user; the file holds them in the order given (the first record that
-// matches a login wins). Without --file the file goes to the launcher's place,
-// "<common application data>/Brokmar/Orlent/jvpxx.001". The file is replaced as a whole.
+// matches a login wins). The passwords are asked for on the terminal without echo, or read one
+// line per user, in order, from standard input when it is not a terminal; they are never taken
+// from the arguments, which every user of the machine can see. Without --file the file goes to
+// the launcher's place, "<common application data>/Brokmar/Orlent/jvpxx.001". The file is
+// replaced as a whole and is readable and writable by its owner only.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,11 +33,11 @@ constexpr int kExitFailure = 1;
 constexpr int kMaxLevel = 255;
 
 constexpr const char* kUsage =
-    "usage: orlent-users [--file PATH] NAME:PASSWORD:LEVEL ...\n"
+    "usage: orlent-users [--file PATH] NAME:LEVEL ...\n"
     "  Writes the launcher's login user file (default: the jvpxx.001 of the common\n"
-    "  application data folder). NAME has 1 to 10 characters, LEVEL is 0 to 255.\n"
-    "  The file's hash keeps no secret: protect it by file permissions, so that only\n"
-    "  the administrator can write it.\n";
+    "  application data folder), mode 0600. NAME has 1 to 10 characters, LEVEL is 0 to 255.\n"
+    "  The password of each user is asked for on the terminal, or read one line per user\n"
+    "  from standard input (e.g. printf 'secret\\n' | orlent-users admin:9).\n";
 
 void Print(std::FILE* to, const std::string& text) {
     std::fputs(text.c_str(), to);
@@ -49,22 +57,86 @@ std::optional<int> ParseLevel(std::string_view text) {
     return value <= kMaxLevel ? std::optional<int>(value) : std::nullopt;
 }
 
-// NAME:PASSWORD:LEVEL; the password may itself hold ':' (the level is after the last one).
+// NAME:LEVEL. A second ':' is refused: it is the old NAME:PASSWORD:LEVEL form, and a password
+// must not stand in the arguments.
 std::optional<kv::launcher::UserRecord> ParseUser(std::string_view arg, std::string& error) {
-    const std::size_t first = arg.find(':');
-    const std::size_t last = arg.rfind(':');
-    if (first == std::string_view::npos || first == last) {
-        error = "\"" + std::string(arg) + "\" is not NAME:PASSWORD:LEVEL";
+    const std::size_t colon = arg.find(':');
+    if (colon == std::string_view::npos) {
+        error = "\"" + std::string(arg) + "\" is not NAME:LEVEL";
         return std::nullopt;
     }
-    const std::optional<int> level = ParseLevel(arg.substr(last + 1));
+    if (arg.find(':', colon + 1) != std::string_view::npos) {
+        error = "\"" + std::string(arg.substr(0, colon)) +
+                ":...\" is not NAME:LEVEL (passwords are read from the terminal or standard "
+                "input, never from the arguments)";
+        return std::nullopt;
+    }
+    const std::optional<int> level = ParseLevel(arg.substr(colon + 1));
     if (!level) {
-        error = "the level of \"" + std::string(arg.substr(0, first)) + "\" must be 0 to 255";
+        error = "the level of \"" + std::string(arg.substr(0, colon)) + "\" must be 0 to 255";
         return std::nullopt;
     }
-    return kv::launcher::UserRecord{std::string(arg.substr(0, first)),
-                                    std::string(arg.substr(first + 1, last - first - 1)),
-                                    static_cast<std::uint8_t>(*level)};
+    return kv::launcher::UserRecord{
+        std::string(arg.substr(0, colon)), {}, static_cast<std::uint8_t>(*level)};
+}
+
+// Turns terminal echo off while it lives.
+class NoEcho {
+public:
+    NoEcho() : m_active(::tcgetattr(STDIN_FILENO, &m_saved) == 0) {
+        if (m_active) {
+            termios quiet = m_saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    ~NoEcho() {
+        if (m_active) {
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+        }
+    }
+    NoEcho(const NoEcho&) = delete;
+    NoEcho& operator=(const NoEcho&) = delete;
+
+private:
+    termios m_saved{};
+    bool m_active;
+};
+
+// The next password: asked for on a terminal, else the next line of standard input.
+std::optional<std::string> ReadPassword(const std::string& name) {
+    const bool terminal = ::isatty(STDIN_FILENO) != 0;
+    std::string line;
+    if (terminal) {
+        Print(stderr, "Password for " + name + ": ");
+        NoEcho quiet;
+        std::getline(std::cin, line);
+        Print(stderr, "\n");
+    } else {
+        std::getline(std::cin, line);
+    }
+    if (!std::cin && line.empty()) {
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0;
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
@@ -73,16 +145,23 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text, std::
         std::filesystem::create_directories(path.parent_path(), ec);
     }
     const std::filesystem::path temporary = path.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            error = "cannot write " + temporary.string();
-            return false;
-        }
+    std::filesystem::remove(temporary, ec);
+    // Created 0600 from the start, so no other user can open it at any moment.
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        error = "cannot create " + temporary.string() + ": " + std::strerror(errno);
+        return false;
     }
-    // Readable by every user of the launcher, writable by its owner only.
-    ::chmod(temporary.c_str(), S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    // The umask cannot widen the mode, but a narrower one would make it unreadable: set it.
+    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text);
+    const int writeError = errno;
+    ::close(fd);
+    if (!written) {
+        error = "cannot write " + temporary.string() + ": " + std::strerror(writeError);
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
         error = "cannot replace " + path.string() + ": " + ec.message();
@@ -122,6 +201,14 @@ int main(int argc, char** argv) {
     if (users.empty()) {
         Print(stderr, std::string("orlent-users: no users given\n") + kUsage);
         return kExitUsage;
+    }
+    for (kv::launcher::UserRecord& user : users) {
+        const std::optional<std::string> password = ReadPassword(user.name);
+        if (!password) {
+            Print(stderr, "orlent-users: no password given for \"" + user.name + "\"\n");
+            return kExitUsage;
+        }
+        user.password = *password;
     }
     const kv::launcher::UserFileText made = kv::launcher::MakeUserFileText(users);
     if (!made.error.empty()) {

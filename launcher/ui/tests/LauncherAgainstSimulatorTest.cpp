@@ -50,7 +50,10 @@ std::string StartSimulator(ChildProcess& simulator) {
 
 void WriteDemoUsers() {
     kv::platform::Process tool;
-    ASSERT_TRUE(tool.Start({Binary("orlent-users"), "admin:admin:9"})) << tool.ErrorText();
+    // As the demo run does: the password on the tool's standard input.
+    ASSERT_TRUE(
+        tool.Start({"/bin/sh", "-c", "printf 'admin\\n' | \"$0\" admin:9", Binary("orlent-users")}))
+        << tool.ErrorText();
     ASSERT_TRUE(tool.Wait(kToolWaitMs));
     ASSERT_EQ(tool.ExitCode(), 0u);
 }
