@@ -3,6 +3,8 @@
 # against the simulated HART devices (two devices and a PALLAS adapter at polling address 15 on a
 # pseudo-terminal, mapped to COM1).
 # Log in as user "admin", password "admin". Arguments go to the simulator (see hartsim --help).
+# KV_JOBS limits the build's parallel jobs (default: every core). Without a display the windows
+# are served over VNC (Qt's vnc platform) on port KV_VNC_PORT (default 5900).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -10,7 +12,7 @@ bash "$here/scripts/setup.sh"
 build="${KV_BUILD_DIR:-$here/build-run}"
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${KV_JOBS:-$(nproc)}"
 
 bin="$build/bin"
 if [ ! -x "$bin/orlent" ]; then
@@ -27,7 +29,17 @@ for _ in $(seq 100); do grep -q '^hartsim: listening on ' "$demo/hartsim.out" &&
 pty=$(sed -n 's/^hartsim: listening on //p' "$demo/hartsim.out")
 [ -n "$pty" ] || { cat "$demo/hartsim.out" >&2; exit 1; }
 printf '[Ports]\nCOM1=%s\n' "$pty" > "$demo/data/Windows/KVSettings.ini"
-"$bin/orlent-users" admin:admin:9
+printf 'admin\n' | "$bin/orlent-users" admin:9     # the password goes in on standard input
 echo "run: Orlent on COM1 = the simulator ($pty; frames logged to $demo/hartsim.log)"
 echo "run: log in as user admin, password admin"
-if [ -n "${DISPLAY:-}" ]; then "$bin/orlent"; else xvfb-run -a "$bin/orlent"; fi
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  "$bin/orlent"
+else
+  port="${KV_VNC_PORT:-5900}"
+  echo "run: no display here: Orlent's windows are served over VNC on port $port."
+  echo "run: connect a VNC viewer to localhost:$port on this machine (e.g. vncviewer localhost:$port),"
+  echo "run: or from your own computer through ssh: ssh -L $port:localhost:$port THIS-MACHINE,"
+  echo "run: then vncviewer localhost:$port. The port has no password and answers on every"
+  echo "run: network interface: on a shared network, block it and use the ssh route."
+  QT_QPA_PLATFORM="vnc:size=1280x860:port=$port" "$bin/orlent"
+fi

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdint>
+
 #include <vector>
 
 #include "connections/CKvDelegateString.h"
@@ -10,6 +12,8 @@
 #include "kv/platform/DebugOutput.h"
 #include "kv/platform/DynamicLibrary.h"
 #include "kv/platform/KvComError.h"
+#include "kv/platform/Notifier.h"
+#include "settings/ApplicationRegistry.h"
 
 namespace {
 
@@ -89,7 +93,14 @@ HRESULT COrlentOpcServer::CreateFromProvider(const std::string& progId,
 
 void COrlentOpcServer::Stop() {
     m_browser.Reset();
-    m_server.Reset();
+    if (kv::hartio::OpcServer* server = m_server.Detach()) {
+        // A server that fails to shut down reports a negative count from its final release.
+        if (static_cast<std::int32_t>(server->Release()) < 0) {
+            kv::platform::GetNotifier().MessageBox(
+                kStopServerFailedText, kv::devframework::RegisteredApplication().productTitle,
+                MB_OK);
+        }
+    }
     m_started = false;
 }
 

@@ -23,6 +23,9 @@ class OpcBrowser;
 class OpcServer;
 }  // namespace kv::hartio
 
+// Shown when the OPC server does not shut down (its final release reports a negative count).
+inline constexpr const char* kStopServerFailedText = "Stop Server Failed";
+
 class COrlentOpcServer {
 public:
     // Creates the OPC server of a ProgID into *server (one reference for the caller); a failure

@@ -41,6 +41,12 @@ void SkipPast(std::span<const std::uint8_t> bytes, std::size_t& at, std::uint8_t
     at = found == bytes.end() ? bytes.size() : static_cast<std::size_t>(found - bytes.begin()) + 1;
 }
 
+// The 1-based line of byte `at`, counted by the line feeds before it.
+std::size_t LineOf(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return 1 + static_cast<std::size_t>(
+                   std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), kLf));
+}
+
 bool HeaderIsRight(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kDeviceListHeaderBytes) {
         return false;
@@ -70,17 +76,24 @@ std::vector<std::uint8_t> DeviceListFileBytes(const std::vector<DeviceRow>& rows
     return out;
 }
 
-std::optional<std::vector<DeviceRow>> ParseDeviceListFile(std::span<const std::uint8_t> bytes) {
+std::optional<std::vector<DeviceRow>> ParseDeviceListFile(std::span<const std::uint8_t> bytes,
+                                                          std::size_t* badLine) {
+    std::size_t unused = 0;
+    std::size_t& line = badLine != nullptr ? *badLine : unused;
+    line = 0;
     if (bytes.size() > kMaxDeviceListFileBytes || !HeaderIsRight(bytes)) {
+        line = 1;
         return std::nullopt;
     }
     std::vector<DeviceRow> rows;
     std::size_t at = kDeviceListHeaderBytes;
     while (at < bytes.size()) {
+        const std::size_t recordStart = at;
         DeviceRow row;
         for (std::string* text : {&row.tag, &row.descriptor, &row.address, &row.manufacturer,
                                   &row.deviceType, &row.deviceId}) {
             if (!ReadText(bytes, at, *text)) {
+                line = LineOf(bytes, recordStart);
                 return rows;
             }
         }
@@ -91,7 +104,8 @@ std::optional<std::vector<DeviceRow>> ParseDeviceListFile(std::span<const std::u
     return rows;
 }
 
-ListFileRead ReadDeviceListFile(const std::filesystem::path& path, DeviceList& list) {
+ListFileRead ReadDeviceListFile(const std::filesystem::path& path, DeviceList& list,
+                                std::size_t* badLine) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return ListFileRead::CannotOpen;
@@ -101,7 +115,11 @@ ListFileRead ReadDeviceListFile(const std::filesystem::path& path, DeviceList& l
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const bool readError = file.bad();
     bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-    const std::optional<std::vector<DeviceRow>> rows = ParseDeviceListFile(bytes);
+    std::size_t line = 0;
+    const std::optional<std::vector<DeviceRow>> rows = ParseDeviceListFile(bytes, &line);
+    if (badLine != nullptr) {
+        *badLine = line;
+    }
     if (!rows) {
         return ListFileRead::InvalidFormat;
     }
@@ -109,7 +127,19 @@ ListFileRead ReadDeviceListFile(const std::filesystem::path& path, DeviceList& l
     for (const DeviceRow& row : *rows) {
         list.AddDeviceRow(row);
     }
-    return readError ? ListFileRead::ReadError : ListFileRead::Read;
+    if (readError) {
+        return ListFileRead::ReadError;
+    }
+    return line != 0 ? ListFileRead::Damaged : ListFileRead::Read;
+}
+
+std::string ListFileProblemText(std::string_view lead, const std::filesystem::path& path,
+                                std::size_t badLine) {
+    std::string text(lead);
+    text += "\nThe device list file " + path.string();
+    text += badLine != 0 ? " could not be read at line " + std::to_string(badLine) + "."
+                         : " could not be read.";
+    return text;
 }
 
 bool WriteDeviceListFile(const std::filesystem::path& path, const DeviceList& list) {

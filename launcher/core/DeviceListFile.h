@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/DeviceList.h"
@@ -25,14 +27,25 @@ inline constexpr std::size_t kMaxReadTextChars = 51;
 std::vector<std::uint8_t> DeviceListFileBytes(const std::vector<DeviceRow>& rows);
 
 // The rows of a file's bytes; nothing when the header is missing or wrong or the file is too
-// long. A last record cut short before its sixth text is dropped.
-std::optional<std::vector<DeviceRow>> ParseDeviceListFile(std::span<const std::uint8_t> bytes);
+// long. A last record cut short before its sixth text is left out. `badLine`, when given, gets
+// the line that could not be read (0 when all could): 1 for the header, else the line where the
+// cut record starts. Lines are counted by their line feeds; the header shares line 1 with the
+// first record.
+std::optional<std::vector<DeviceRow>> ParseDeviceListFile(std::span<const std::uint8_t> bytes,
+                                                          std::size_t* badLine = nullptr);
 
-enum class ListFileRead { Read, CannotOpen, InvalidFormat, ReadError };
+// Damaged: the format is right but a record is cut short; the rows before it are read.
+enum class ListFileRead { Read, CannotOpen, InvalidFormat, Damaged, ReadError };
 
-// Reads `path` into `list` (cleared first when the format is right). ReadError keeps the rows of
-// the bytes that could be read.
-ListFileRead ReadDeviceListFile(const std::filesystem::path& path, DeviceList& list);
+// Reads `path` into `list` (cleared first when the format is right). ReadError and Damaged keep
+// the rows of the bytes that could be read. `badLine` as for ParseDeviceListFile.
+ListFileRead ReadDeviceListFile(const std::filesystem::path& path, DeviceList& list,
+                                std::size_t* badLine = nullptr);
+
+// The message for a list file that could not be read in full: `lead` (the format or read-error
+// text), then which file and which line.
+std::string ListFileProblemText(std::string_view lead, const std::filesystem::path& path,
+                                std::size_t badLine);
 // Creates `path` anew; false when it cannot be created or written.
 [[nodiscard]] bool WriteDeviceListFile(const std::filesystem::path& path, const DeviceList& list);
 

@@ -53,7 +53,8 @@ bool DeviceListItemEnabled(int command, const LauncherSettings& settings,
     if (settings.userLevel == 0 && levelLimited) {
         enabled = false;
     }
-    if (command == kBurstModeCommand && selected != nullptr) {
+    // The row can only grey Burst Mode Control further: a level-0 user must not reach it.
+    if (enabled && command == kBurstModeCommand && selected != nullptr) {
         const RowAddress address = ParseRowAddress(selected->address);
         const std::uint32_t id = DecimalLow32(selected->deviceId).value_or(0);
         enabled = !IsRealDevice(address, id) || !IsAdapterType(selected->deviceType);

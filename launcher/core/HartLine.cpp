@@ -9,6 +9,7 @@
 #include "core/MuxTypeNames.h"
 #include "helpers/HartNames.h"
 #include "kv/hartio/IKVHartIO.h"
+#include "kv/hartio/SerialPortProblem.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 
@@ -45,6 +46,11 @@ bool OpenConfiguredPort(IKVHartIO& server, LauncherSettings& settings) {
     return Check(server.OpenComPort(settings.comPort, settings.modemBaud), "OpenComPort") == S_OK;
 }
 
+// The box names the port and why it did not open before it offers the ways on.
+std::string PortFailureText(const LauncherSettings& settings) {
+    return kv::hartio::SerialPortProblem(settings.comPort) + ".\r\n\r\n" + kPortFailureText;
+}
+
 void GoOffline(IKVHartIO& server, LauncherSettings& settings) {
     settings.lineMode = LineMode::Offline;
     Check(server.SetOfflineMode(1), "SetOfflineMode");
@@ -72,8 +78,9 @@ LineOutcome OpenHartLine(IKVHartIO& server, LauncherSettings& settings, std::uin
         OpenConfiguredPort(server, settings) ? LineOutcome::Opened : LineOutcome::Offline;
     while (outcome != LineOutcome::Opened) {
         Check(server.CloseComPort(), "CloseComPort");
-        const int answer = kv::platform::GetNotifier().MessageBox(
-            kPortFailureText, settings.productTitle, MB_YESNOCANCEL | MB_ICONINFORMATION, window);
+        const int answer =
+            kv::platform::GetNotifier().MessageBox(PortFailureText(settings), settings.productTitle,
+                                                   MB_YESNOCANCEL | MB_ICONINFORMATION, window);
         if (answer == IDCANCEL) {
             return LineOutcome::Exit;
         }

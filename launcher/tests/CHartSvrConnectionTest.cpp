@@ -15,6 +15,7 @@
 #include "kv/hartio/OpcProvider.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/KvComError.h"
+#include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 
 namespace kv::launcher {
@@ -87,7 +88,7 @@ private:
     std::string m_position;
 };
 
-class FakeOpcServer final : public KvRefCounted<OpcServer> {
+class FakeOpcServer : public KvRefCounted<OpcServer> {
 public:
     explicit FakeOpcServer(FakeBrowser* browser) : m_browser(browser) {}
     HRESULT AddGroup(const kv::hartio::OpcGroupDefinition&, std::uint32_t*,
@@ -167,6 +168,37 @@ TEST_F(OpcBrowseTest, ReportsEveryBranchWithoutSubBranchesAndSkipsDeviceBranches
                                                           "root/A/Device", "root/A/C",
                                                           "root/A/C/D"}));
     EXPECT_EQ(progIds, std::vector<std::string>{"Some.Server"});
+}
+
+// A server whose final release reports that it did not shut down.
+class StubbornOpcServer final : public FakeOpcServer {
+public:
+    using FakeOpcServer::FakeOpcServer;
+    std::uint32_t Release() override {
+        FakeOpcServer::Release();
+        return 0xFFFFFFFFu;  // -1
+    }
+};
+
+TEST_F(OpcBrowseTest, StopShowsStopServerFailedOnlyWhenTheServerDoesNotShutDown) {
+    for (const bool stubborn : {false, true}) {
+        SCOPED_TRACE(stubborn ? "stubborn server" : "server that shuts down");
+        kv::platform::ScriptedNotifier notifier;
+        COrlentOpcServer server("Some.Server", [&](const std::string&, OpcServer** made) {
+            *made = stubborn ? new StubbornOpcServer(m_browser.Get())
+                             : new FakeOpcServer(m_browser.Get());
+            return S_OK;
+        });
+        ASSERT_EQ(server.Start(), S_OK);
+        server.Stop();
+        EXPECT_FALSE(server.IsStarted());
+        if (stubborn) {
+            ASSERT_EQ(notifier.Boxes().size(), 1u);
+            EXPECT_EQ(notifier.Boxes()[0].text, "Stop Server Failed");
+        } else {
+            EXPECT_TRUE(notifier.Boxes().empty());
+        }
+    }
 }
 
 TEST_F(OpcBrowseTest, StopEndsTheWalkAfterTheCurrentChild) {

@@ -93,12 +93,66 @@ TEST(DeviceListFileTest, WrongFilesAreRefused) {
     }
 }
 
-TEST(DeviceListFileTest, ARecordCutShortIsDropped) {
+TEST(DeviceListFileTest, ARecordCutShortIsLeftOutAndItsLineNamed) {
+    std::size_t badLine = 99;
     const auto parsed = ParseDeviceListFile(
-        ToBytes(Header() + Record("A", "B", "C", "D", "E", "1") + std::string("F\0G\0H", 5)));
+        ToBytes(Header() + Record("A", "B", "C", "D", "E", "1") +
+                Record("K", "L", "M", "N", "O", "2") + std::string("F\0G\0H", 5)),
+        &badLine);
     ASSERT_TRUE(parsed);
-    ASSERT_EQ(parsed->size(), 1u);
+    ASSERT_EQ(parsed->size(), 2u);
     EXPECT_EQ((*parsed)[0].tag, "A");
+    EXPECT_EQ(badLine, 3u);
+}
+
+TEST(DeviceListFileTest, TheLineThatCouldNotBeReadIsNamed) {
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool format;
+        std::size_t rows;
+        std::size_t line;
+    } cases[] = {
+        {"whole file", ToBytes(Header() + Record("A", "B", "C", "D", "E", "1")), true, 1, 0},
+        {"empty file", {}, false, 0, 1},
+        {"wrong header", ToBytes(std::string("Device list 2.0\0", 16)), false, 0, 1},
+        {"first record cut", ToBytes(Header() + std::string("A\0B", 3)), true, 0, 1},
+        {"second record cut",
+         ToBytes(Header() + Record("A", "B", "C", "D", "E", "1") + std::string("F", 1)), true, 1,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t line = 99;
+        const auto parsed = ParseDeviceListFile(c.bytes, &line);
+        ASSERT_EQ(parsed.has_value(), c.format);
+        if (parsed) {
+            EXPECT_EQ(parsed->size(), c.rows);
+        }
+        EXPECT_EQ(line, c.line);
+    }
+}
+
+TEST(DeviceListFileTest, ADamagedFileKeepsItsRowsAndTheMessageNamesFileAndLine) {
+    test::ScratchFolders folders;
+    const auto path = folders.Root() / "cut.dev";
+    test::ScratchFolders::Write(
+        path, Header() + Record("A", "B", "C", "D", "E", "1") + std::string("F\0G", 3));
+    DeviceList list;
+    std::size_t line = 0;
+    EXPECT_EQ(ReadDeviceListFile(path, list, &line), ListFileRead::Damaged);
+    EXPECT_EQ(line, 2u);
+    ASSERT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(list.Row(1)->tag, "A");
+    EXPECT_EQ(ListFileProblemText("Invalid file format!", path, line),
+              "Invalid file format!\nThe device list file " + path.string() +
+                  " could not be read at line 2.");
+
+    const auto empty = folders.Root() / "empty.dev";
+    test::ScratchFolders::Write(empty, "");
+    EXPECT_EQ(ReadDeviceListFile(empty, list, &line), ListFileRead::InvalidFormat);
+    EXPECT_EQ(line, 1u);
+    EXPECT_EQ(list.RowCount(), 1) << "a refused file leaves the list alone";
 }
 
 TEST(DeviceListFileTest, FileRoundTrip) {

@@ -49,7 +49,10 @@ TEST(DeviceListGuardsTest, MenuItemsByLevelLineAndRow) {
     } cases[] = {
         {"options always", kSetOptionsCommand, 0, LineMode::Offline, nullptr, true},
         {"burst at level 0, no row", kBurstModeCommand, 0, LineMode::Modem, nullptr, false},
-        {"burst at level 0, other row", kBurstModeCommand, 0, LineMode::Modem, &other, true},
+        // The level rule holds over the row rule: a level-0 user never reaches commands 108/109.
+        {"burst at level 0, other row", kBurstModeCommand, 0, LineMode::Modem, &other, false},
+        {"burst at level 0, offline entry", kBurstModeCommand, 0, LineMode::Modem, &offline, false},
+        {"burst at level 1, other row", kBurstModeCommand, 1, LineMode::Modem, &other, true},
         {"burst for an adapter", kBurstModeCommand, 9, LineMode::Modem, &pallas, false},
         {"burst for the other adapter", kBurstModeCommand, 9, LineMode::Modem, &lancet, false},
         {"burst for an offline entry", kBurstModeCommand, 9, LineMode::Modem, &offline, true},

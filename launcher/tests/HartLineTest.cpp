@@ -172,6 +172,8 @@ TEST(HartLineTest, PortFailureBoxAndItsAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
+        const std::string missing = (f.folders.Root() / "no-modem").string();
+        ASSERT_TRUE(f.folders.MapPort(1, missing));
         f.server->QueueResult("OpenComPort", S_FALSE);
         f.notifier.QueueAnswer(c.answer);
         int optionsRuns = 0;
@@ -188,7 +190,9 @@ TEST(HartLineTest, PortFailureBoxAndItsAnswers) {
         EXPECT_EQ(f.server->CallTexts(), want);
         const auto boxes = f.notifier.Boxes();
         ASSERT_EQ(boxes.size(), 1 + c.laterBoxes.size());
-        EXPECT_EQ(boxes[0].text, kPortFailureText);
+        // The box names the port, its device and why it did not open.
+        EXPECT_EQ(boxes[0].text,
+                  "COM1 (" + missing + "): No such file or directory.\r\n\r\n" + kPortFailureText);
         EXPECT_EQ(boxes[0].type, MB_YESNOCANCEL | MB_ICONINFORMATION);
         EXPECT_EQ(boxes[0].owner, kWindow);
         for (std::size_t i = 0; i < c.laterBoxes.size(); ++i) {

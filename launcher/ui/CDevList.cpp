@@ -186,12 +186,7 @@ void CDevList::OnInitDialog() {
             c, new QTableWidgetItem(column.header != nullptr ? Text(column.header) : QString()));
     }
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Wide enough for every column, so the sheet grows to show the device ids.
-    int gridWidth = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < kColumns; ++c) {
-        gridWidth += m_grid->columnWidth(c);
-    }
-    m_grid->setMinimumWidth(gridWidth);
+    FitColumns();
 
     if (m_settings.lineMode == LineMode::Offline) {
         m_settings.useDeviceListFile = false;
@@ -260,6 +255,24 @@ void CDevList::AddDeviceRow(DeviceRow row) {
     }
 }
 
+void CDevList::FitColumns() {
+    // The designed widths are the least; a text that needs more widens its column, so no
+    // manufacturer name or tag is cut.
+    // QTableView hides the view's public size hint; the item view's is the same function.
+    const QAbstractItemView& view = *m_grid;
+    int gridWidth = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < kColumns; ++c) {
+        const int wanted =
+            std::max(view.sizeHintForColumn(c), m_grid->horizontalHeader()->sectionSizeHint(c));
+        if (m_grid->columnWidth(c) < wanted) {
+            m_grid->setColumnWidth(c, wanted);
+        }
+        gridWidth += m_grid->columnWidth(c);
+    }
+    // Wide enough for every column, so the sheet grows to show the device ids.
+    m_grid->setMinimumWidth(gridWidth);
+}
+
 void CDevList::ShowRows() {
     const int count = m_rows.RowCount();
     // The grid keeps its first rows even when empty, and grows one row at a time after that.
@@ -275,6 +288,7 @@ void CDevList::ShowRows() {
             m_grid->setItem(r, c, new QTableWidgetItem(t ? QString::fromStdString(*t) : QString()));
         }
     }
+    FitColumns();
 }
 
 const DeviceRow* CDevList::GetDeviceRow(int row) const {
@@ -313,17 +327,22 @@ void CDevList::OnGridSelChange() {
 }
 
 bool CDevList::ReadListFile(const std::string& path) {
-    switch (kv::launcher::ReadDeviceListFile(path, m_rows)) {
-    case kv::launcher::ListFileRead::CannotOpen:
-        return false;
-    case kv::launcher::ListFileRead::InvalidFormat:
-        Box(kv::launcher::kInvalidFileFormatText, MB_OK);
-        break;
-    case kv::launcher::ListFileRead::ReadError:
-        Box(std::string(LauncherText(text::kListFileReadError)), MB_OK);
-        break;
-    case kv::launcher::ListFileRead::Read:
-        break;
+    std::size_t badLine = 0;
+    switch (kv::launcher::ReadDeviceListFile(path, m_rows, &badLine)) {
+        case kv::launcher::ListFileRead::CannotOpen:
+            return false;
+        case kv::launcher::ListFileRead::InvalidFormat:
+        case kv::launcher::ListFileRead::Damaged:
+            Box(kv::launcher::ListFileProblemText(kv::launcher::kInvalidFileFormatText, path,
+                                                  badLine),
+                MB_OK);
+            break;
+        case kv::launcher::ListFileRead::ReadError:
+            Box(kv::launcher::ListFileProblemText(LauncherText(text::kListFileReadError), path, 0),
+                MB_OK);
+            break;
+        case kv::launcher::ListFileRead::Read:
+            break;
     }
     ShowRows();
     return true;
@@ -349,6 +368,7 @@ void CDevList::ScanDevices() {
     ClearGrid();
     WaitCursor wait;
     int found = 0;
+    bool incomplete = false;
     if (m_settings.lineMode != LineMode::Offline) {
         CDevStop dialog(this, m_settings);
         if (m_connection) {
@@ -356,15 +376,21 @@ void CDevList::ScanDevices() {
         }
         kv::ui::RunModal(dialog);
         found = dialog.Found();
+        incomplete = dialog.Incomplete();
     }
     if (found == 0) {
         m_rows.AddDeviceRow({"", std::string(LauncherText(text::kNoDeviceFound)), "", "", "", ""});
+    }
+    // A scan that ended on an error says so in the list itself, not only in its message box.
+    if (incomplete) {
+        m_rows.AddDeviceRow({"", kv::launcher::kScanIncompleteText, "", "", "", ""});
     }
     m_rows.AddOfflineEntries(LauncherText(text::kOfflineDescriptor));
     ShowRows();
     if (found != 0) {
         SelectGridRow(1);
-        if (found == 1 && m_settings.useDeviceListFile) {
+        // An incomplete list is not offered as the line's list file.
+        if (found == 1 && !incomplete && m_settings.useDeviceListFile) {
             OfferToSave();
         }
     } else {

@@ -95,6 +95,7 @@ protected:
 
 private:
     void ShowRows();
+    void FitColumns();
     void EnableToolsMenu(bool enable);
     void OfferToSave();
     void OnGridSelChange();

@@ -67,7 +67,7 @@ CMuxSetup::CMuxSetup(CMuxConnection& connection, IKVHartIO& server,
       m_server(server),
       m_bound(bound),
       m_title(std::move(title)) {
-    setWindowTitle(QStringLiteral("Multiplexor Setup"));
+    setWindowTitle(QStringLiteral("35. Multiplexor Setup"));
     setObjectName(QStringLiteral("CMuxSetup"));
     auto* layout = new QVBoxLayout(this);
 

@@ -1,13 +1,18 @@
 #include "ui/CDevList.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -15,9 +20,12 @@
 
 #include "LauncherUiSupport.h"
 #include "PallasModel.h"
+#include "SimLine.h"
 #include "SimulatedLine.h"
 #include "connections/MuxParameters.h"
 #include "core/DeviceListFile.h"
+#include "core/HartLine.h"
+#include "core/LauncherParameters.h"
 #include "core/LauncherTexts.h"
 #include "io/ProcessHartIO.h"
 #include "kv/platform/TestClocks.h"
@@ -45,6 +53,15 @@ constexpr int kPollMs = 5;
 std::string Cell(const CDevList& page, int row, int column) {
     const QTableWidgetItem* item = page.Grid()->item(row - 1, column);
     return item ? item->text().toStdString() : std::string();
+}
+
+// A picture of a box as the program shows it, for the artifacts.
+void SaveBoxShot(const std::string& text, QMessageBox::StandardButtons buttons,
+                 const QString& name) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Orlent "),
+                    QString::fromStdString(text), buttons);
+    box.adjustSize();
+    SaveShot(box, name);
 }
 
 std::string Trimmed(const std::string& text) {
@@ -167,6 +184,23 @@ TEST_F(CDevListScanTest, ReScanListsTheDevicesOnTheModemLine) {
     SaveShot(m_fixture.sheet, QStringLiteral("device-list-after-scan"));
 }
 
+TEST_F(CDevListScanTest, AScanThatLosesItsLineSaysWhereAndTheListSaysIncomplete) {
+    m_env.settings.lineMode = LineMode::Modem;
+    m_env.settings.comPort = SimulatedLine::kPort;
+    m_line.Vanish();
+    m_env.dialogs.QueueResult(QDialog::Rejected, [](QDialog& dialog) { dialog.exec(); });
+    Page().ScanDevices();
+    ASSERT_EQ(m_env.notifier.Boxes().size(), 1u);
+    const std::string& text = m_env.notifier.Boxes()[0].text;
+    EXPECT_EQ(text.rfind("The scan stopped at polling address 0: COM7 (", 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(".\nThe device list is incomplete.")) << text;
+    ASSERT_EQ(Page().Rows().RowCount(), 2 + kOfflineRows);
+    EXPECT_EQ(Cell(Page(), 1, 2), m_env.Text(text::kNoDeviceFound));
+    EXPECT_EQ(Cell(Page(), 2, 2), kScanIncompleteText);
+    SaveBoxShot(text, QMessageBox::Ok, QStringLiteral("scan-error-box"));
+    SaveShot(m_fixture.sheet, QStringLiteral("scan-error-list"));
+}
+
 // The demo line of the run command: two default devices and the simulated PALLAS adapter at
 // polling address 15, which the default scan list "0,1,15" finds and names Brokmar / Pallas.
 class CDevListPallasScanTest : public ::testing::Test {
@@ -248,6 +282,53 @@ TEST_F(CDevListScanTest, AScanThatFoundDevicesOffersToSaveTheList) {
     ASSERT_EQ(ReadDeviceListFile(path, saved), ListFileRead::Read);
     EXPECT_EQ(saved.RowCount(), 1 + kOfflineRows);
     EXPECT_EQ(Trimmed(saved.Row(1)->tag), "PALLAS-1");
+}
+
+TEST(CDevListTest, GridColumnsFitTheirTexts) {
+    LauncherUiEnvironment env;
+    PageFixture f(env);
+    f.Page().ClearGrid();
+    f.Page().AddDevice(RowKind::Device, {0, 0, 0, 0}, "PALLAS-1", "WIRELESS ADAPTR", "Brokmar ",
+                       "Pallas", 0x0A0B0C);
+    f.Page().AddDevice(RowKind::Device, {0, 0, 0, 1}, "LANCET-2", "OTHER ADAPTER", "Harrowgate",
+                       "Lancet", 77);
+    f.Page().AddDevice(RowKind::Device, {0, 0, 0, 15}, "FT-15", "FLOW TRANSMITTER",
+                       "Rosemont Measurement", "3051 Pressure", 4711);
+    f.sheet.show();
+    QCoreApplication::processEvents();
+    const QTableWidget& grid = *f.Page().Grid();
+    const QAbstractItemView& view = grid;
+    for (int c = 0; c < CDevList::kColumns; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(grid.columnWidth(c), view.sizeHintForColumn(c));
+        EXPECT_GE(grid.columnWidth(c), grid.horizontalHeader()->sectionSizeHint(c));
+    }
+    SaveShot(f.sheet, QStringLiteral("device-grid"));
+}
+
+TEST(CDevListTest, APortAnotherProgramHoldsIsNamedInTheFailureBox) {
+    LauncherUiEnvironment env;
+    kv::hartio::test::RawLine modem;
+    ASSERT_TRUE(env.folders.MapPort(SimulatedLine::kPort, modem.Path()));
+    // Another program holds the line.
+    const int other = ::open(modem.Path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    LauncherParameters own;
+    kv::devframework::MuxParameters bound;
+    KvComPtr<IKVHartIO> server =
+        StartHartServer([] { return kv::hartio::CreateHartIO(); }, own, bound);
+    env.settings.comPort = SimulatedLine::kPort;
+    env.settings.modemBaud = 1200;
+    env.notifier.QueueAnswer(IDCANCEL);
+    EXPECT_EQ(OpenHartLine(*server, env.settings, 0, {}), LineOutcome::Exit);
+    ::close(other);
+    ASSERT_EQ(env.notifier.Boxes().size(), 1u);
+    const std::string& text = env.notifier.Boxes()[0].text;
+    EXPECT_EQ(text.rfind("COM7 (" + modem.Path() + ") is in use by another program.\r\n", 0), 0u)
+        << text;
+    SaveBoxShot(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                QStringLiteral("port-error-box"));
 }
 
 TEST(CDevListTest, FindByTagSelectsTheFirstMatchOrSaysNone) {
