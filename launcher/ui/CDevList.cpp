@@ -378,12 +378,12 @@ void CDevList::ScanDevices() {
         found = dialog.Found();
         incomplete = dialog.Incomplete();
     }
-    if (found == 0) {
-        m_rows.AddDeviceRow({"", std::string(LauncherText(text::kNoDeviceFound)), "", "", "", ""});
-    }
-    // A scan that ended on an error says so in the list itself, not only in its message box.
+    // A scan that ended on an error says so in the list itself, not only in its message box; the
+    // row stands where "no device found" would (the list keeps one row without an address).
     if (incomplete) {
         m_rows.AddDeviceRow({"", kv::launcher::kScanIncompleteText, "", "", "", ""});
+    } else if (found == 0) {
+        m_rows.AddDeviceRow({"", std::string(LauncherText(text::kNoDeviceFound)), "", "", "", ""});
     }
     m_rows.AddOfflineEntries(LauncherText(text::kOfflineDescriptor));
     ShowRows();

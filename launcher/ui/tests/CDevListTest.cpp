@@ -20,7 +20,6 @@
 
 #include "LauncherUiSupport.h"
 #include "PallasModel.h"
-#include "SimLine.h"
 #include "SimulatedLine.h"
 #include "connections/MuxParameters.h"
 #include "core/DeviceListFile.h"
@@ -60,8 +59,11 @@ void SaveBoxShot(const std::string& text, QMessageBox::StandardButtons buttons,
                  const QString& name) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Orlent "),
                     QString::fromStdString(text), buttons);
-    box.adjustSize();
+    // The box lays its text out (and wraps long lines) when it is shown.
+    box.show();
+    QCoreApplication::processEvents();
     SaveShot(box, name);
+    box.hide();
 }
 
 std::string Trimmed(const std::string& text) {
@@ -191,12 +193,11 @@ TEST_F(CDevListScanTest, AScanThatLosesItsLineSaysWhereAndTheListSaysIncomplete)
     m_env.dialogs.QueueResult(QDialog::Rejected, [](QDialog& dialog) { dialog.exec(); });
     Page().ScanDevices();
     ASSERT_EQ(m_env.notifier.Boxes().size(), 1u);
-    const std::string& text = m_env.notifier.Boxes()[0].text;
+    const std::string text = m_env.notifier.Boxes()[0].text;
     EXPECT_EQ(text.rfind("The scan stopped at polling address 0: COM7 (", 0), 0u) << text;
     EXPECT_TRUE(text.ends_with(".\nThe device list is incomplete.")) << text;
-    ASSERT_EQ(Page().Rows().RowCount(), 2 + kOfflineRows);
-    EXPECT_EQ(Cell(Page(), 1, 2), m_env.Text(text::kNoDeviceFound));
-    EXPECT_EQ(Cell(Page(), 2, 2), kScanIncompleteText);
+    ASSERT_EQ(Page().Rows().RowCount(), 1 + kOfflineRows);
+    EXPECT_EQ(Cell(Page(), 1, 2), kScanIncompleteText);
     SaveBoxShot(text, QMessageBox::Ok, QStringLiteral("scan-error-box"));
     SaveShot(m_fixture.sheet, QStringLiteral("scan-error-list"));
 }
@@ -308,7 +309,10 @@ TEST(CDevListTest, GridColumnsFitTheirTexts) {
 
 TEST(CDevListTest, APortAnotherProgramHoldsIsNamedInTheFailureBox) {
     LauncherUiEnvironment env;
-    kv::hartio::test::RawLine modem;
+    // A modem line: the simulator's terminal, with no device on it.
+    kv::hartsim::LineSimulator line;
+    kv::hartsim::SerialSimulator modem(line, kv::hartsim::SerialOptions{});
+    modem.Start();
     ASSERT_TRUE(env.folders.MapPort(SimulatedLine::kPort, modem.Path()));
     // Another program holds the line.
     const int other = ::open(modem.Path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -324,7 +328,7 @@ TEST(CDevListTest, APortAnotherProgramHoldsIsNamedInTheFailureBox) {
     EXPECT_EQ(OpenHartLine(*server, env.settings, 0, {}), LineOutcome::Exit);
     ::close(other);
     ASSERT_EQ(env.notifier.Boxes().size(), 1u);
-    const std::string& text = env.notifier.Boxes()[0].text;
+    const std::string text = env.notifier.Boxes()[0].text;
     EXPECT_EQ(text.rfind("COM7 (" + modem.Path() + ") is in use by another program.\r\n", 0), 0u)
         << text;
     SaveBoxShot(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
@@ -383,7 +387,10 @@ TEST(CDevListTest, ABrokenListFileIsReported) {
     CMainSheet sheet(env.settings, env.Factory());
     sheet.Create();
     ASSERT_EQ(env.notifier.Boxes().size(), 1u);
-    EXPECT_EQ(env.notifier.Boxes()[0].text, kInvalidFileFormatText);
+    // The box names the file and the line it could not read.
+    EXPECT_EQ(env.notifier.Boxes()[0].text,
+              std::string(kInvalidFileFormatText) + "\nThe device list file " + path.string() +
+                  " could not be read at line 1.");
 }
 
 TEST(CDevListTest, ContextMenuGreysByRowAndLine) {

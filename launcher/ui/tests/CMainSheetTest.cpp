@@ -260,7 +260,7 @@ TEST(CMainSheetTest, CancelInThePortFailureBoxEndsTheProgram) {
     EXPECT_TRUE(sheet.EndRequested());
     EXPECT_FALSE(sheet.Initialised());
     ASSERT_EQ(env.notifier.Boxes().size(), 1u);
-    const std::string& text = env.notifier.Boxes()[0].text;
+    const std::string text = env.notifier.Boxes()[0].text;
     EXPECT_EQ(text.rfind("COM", 0), 0u) << text;
     EXPECT_TRUE(text.ends_with(kPortFailureText)) << text;
     EXPECT_EQ(env.server->CallTexts().back(), "CloseComPort()");  // nothing after the choice

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,7 +51,7 @@ TEST(HelpPagesTest, EveryContextOfTheLauncherOpensItsOwnPage) {
 
 TEST(HelpPagesTest, EveryLinkOfThePagesLeadsToAPage) {
     const std::filesystem::path folder = CKvHelp::DefaultHelpFolder();
-    const std::regex link(R"re(href="([^"]+)")re");
+    const std::string link = "href=\"";
     int pages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         SCOPED_TRACE(entry.path().filename().string());
@@ -60,9 +59,11 @@ TEST(HelpPagesTest, EveryLinkOfThePagesLeadsToAPage) {
         std::ifstream in(entry.path());
         const std::string text{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), link);
-             it != std::sregex_iterator(); ++it) {
-            EXPECT_TRUE(std::filesystem::is_regular_file(folder / (*it)[1].str())) << (*it)[1];
+        for (std::size_t at = text.find(link); at != std::string::npos;
+             at = text.find(link, at + 1)) {
+            const std::size_t start = at + link.size();
+            const std::string target = text.substr(start, text.find('"', start) - start);
+            EXPECT_TRUE(std::filesystem::is_regular_file(folder / target)) << target;
         }
     }
     EXPECT_GT(pages, 0) << "no pages in " << folder;
