@@ -1,0 +1,44 @@
+#pragma once
+// The Change Mode dialog: "Choose Mode" with Normal, Manual and Setup, enabled and selected as
+// ModeChoices says; OK gives the chosen device mode, Cancel kNoMode. F1 opens the application's
+// topic when it has one (helpTopic 0: none). UI thread only.
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+#include "dialogs/ChangeModeModel.h"
+
+class QRadioButton;
+
+namespace kv::appkit {
+
+struct ChangeModeOptions {
+    int helpTopic = 0;
+    std::function<void(int topic)> showHelp;
+};
+
+class CChangeModeDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    CChangeModeDlg(const ModeChoices& choices, ChangeModeOptions options,
+                   QWidget* parent = nullptr);
+
+    // The device mode of the choice after OK; kNoMode after Cancel or without a choice.
+    int ChosenMode() const { return m_chosenMode; }
+    QRadioButton* Radio(int index) const { return m_radios.at(static_cast<std::size_t>(index)); }
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::array<QRadioButton*, 3> m_radios{};
+    ChangeModeOptions m_options;
+    int m_chosenMode = kNoMode;
+};
+
+}  // namespace kv::appkit

@@ -1,0 +1,49 @@
+#include "dialogs/CChangeModeDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRadioButton>
+#include <QTest>
+#include <vector>
+
+#include "Screenshots.h"
+
+namespace kv::appkit {
+namespace {
+
+TEST(ChangeModeDialogTest, ShowsTheChoicesAndGivesTheChosenMode) {
+    const ModeChoices choices = InitialModeChoices(0, kModeNormal, 1);
+    CChangeModeDlg dialog(choices, {});
+    EXPECT_TRUE(dialog.Radio(0)->isChecked());
+    EXPECT_TRUE(dialog.Radio(1)->isEnabled());
+    EXPECT_FALSE(dialog.Radio(2)->isEnabled()) << "level 1 may not choose Setup";
+    dialog.Radio(1)->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(dialog.ChosenMode(), kModeManual);
+
+    dialog.reject();
+    EXPECT_EQ(dialog.ChosenMode(), kNoMode);
+
+    dialog.resize(220, 170);
+    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("appkit"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(dir + QStringLiteral("/change_mode.png")));
+}
+
+TEST(ChangeModeDialogTest, NothingChosenIsNoModeAndF1OpensTheTopicWhenThereIsOne) {
+    std::vector<int> topics;
+    CChangeModeDlg locked(InitialModeChoices(kModeStateChanging, kModeNormal, 9),
+                          {43, [&](int topic) { topics.push_back(topic); }});
+    locked.accept();
+    EXPECT_EQ(locked.ChosenMode(), kNoMode);
+    QTest::keyClick(&locked, Qt::Key_F1);
+    EXPECT_EQ(topics, (std::vector<int>{43}));
+
+    CChangeModeDlg silent(InitialModeChoices(0, kModeNormal, 9), {});
+    QTest::keyClick(&silent, Qt::Key_F1);
+    EXPECT_EQ(topics.size(), 1U);
+}
+
+}  // namespace
+}  // namespace kv::appkit
