@@ -383,6 +383,10 @@ private:
     kv::hartio::UniqueAddress& LongAddressSlot();
     // True while a queued request waits for the session to come up again.
     bool AwaitingHartIpSession();
+    // HART-IP mode with no session, the last try to open one having failed; the user's text for
+    // it names the master setting in force and suggests the other.
+    bool HartIpSessionNotOpened() const;
+    std::string HartIpSessionNotOpenedText() const;
 
     // Serial link (CKVHartIOLine.cpp).
     bool OtherTransportActive() const;

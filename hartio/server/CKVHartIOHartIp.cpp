@@ -30,11 +30,14 @@ constexpr int kUniqueAddressLength = 5;
 
 // A request waits this long for a session that is being opened again (the reply wait of a PDU).
 constexpr std::uint32_t kSessionWaitMs = 5000;
+// Some HART-IP devices serve primary hosts only and give any other no answer at all, so the
+// master setting in force is the first thing to change when a session does not open.
 constexpr char kSessionNotOpenedPrimary[] =
-    "HART IP session could not be opened (master type: primary).\r\n";
+    "HART IP session could not be opened (master setting: primary). Try the secondary master "
+    "setting.";
 constexpr char kSessionNotOpenedSecondary[] =
-    "HART IP session could not be opened (master type: secondary; a server that accepts only "
-    "primary hosts does not answer a secondary master).\r\n";
+    "HART IP session could not be opened (master setting: secondary). Some HART-IP devices accept "
+    "only primary hosts and do not answer a secondary master: try the primary master setting.";
 
 constexpr std::int32_t kStatusAnswered = 1;
 constexpr std::int32_t kStatusPending = 0;
@@ -188,9 +191,16 @@ void CKVHartIO::PrepareHartIpPass() {
     }
     m_hartIp->SetPrimaryMaster(m_address.primaryMaster);
     if (!m_hartIp->Connect(m_line.queued != 0) && m_log.IsEnabled()) {
-        // A server that serves primary hosts only gives a secondary one no answer at all.
-        LogEvent(m_address.primaryMaster ? kSessionNotOpenedPrimary : kSessionNotOpenedSecondary);
+        LogEvent(HartIpSessionNotOpenedText() + "\r\n");
     }
+}
+
+std::string CKVHartIO::HartIpSessionNotOpenedText() const {
+    return m_address.primaryMaster ? kSessionNotOpenedPrimary : kSessionNotOpenedSecondary;
+}
+
+bool CKVHartIO::HartIpSessionNotOpened() const {
+    return m_modes.hartIp && !m_hartIp->IsConnected() && m_hartIp->OpenFailed();
 }
 
 bool CKVHartIO::AwaitingHartIpSession() {

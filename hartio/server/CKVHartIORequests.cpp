@@ -280,7 +280,12 @@ int CKVHartIO::ReportCommandError(int command, int show, int error, int status) 
         return kReportNothing;
     }
     std::string text;
-    if (error < 0) {
+    if (error == kStatusNoReply && HartIpSessionNotOpened()) {
+        // Unanswered because no session could be opened: the box says so rather than blaming
+        // the device.
+        text = Format("HART Command %d Failed (%d): ", command, error) +
+               HartIpSessionNotOpenedText();
+    } else if (error < 0) {
         text = Format("HART Command %d Failed (%d): %s ", command, error,
                       kv::hartio::HartCommStatusText(error, status, command).c_str());
     } else if (kv::hartio::ResponseCodeOf(status) == 0) {

@@ -18,11 +18,14 @@
 #include "CaseNames.h"
 #include "HartIpPeer.h"
 #include "HexBytes.h"
+#include "ShortCommand15.h"
 #include "ServerFixture.h"
 #include "kv/hartsim/Gateway.h"
 #include "kv/hartsim/HartIpServer.h"
 #include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SimDevice.h"
 #include "kv/platform/DebugOutput.h"
+#include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "server/CKVHartIO.h"
 #include "transports/HartIpLog.h"
@@ -84,7 +87,8 @@ class HartsimGateway {
 public:
     explicit HartsimGateway(kv::hartsim::HartIpSessionLimits limits = {})
         : m_gateway(Immediate()), m_server(m_line, kv::hartsim::HartIpServerOptions{0, limits, {}}) {
-        m_gateway.Install(m_line, m_line.AddDevice(Device(0x60, 0x7F, 1, "GATEWAY")));
+        m_gatewayIndex = m_line.AddDevice(Device(0x60, 0x7F, 1, "GATEWAY"));
+        m_gateway.Install(m_line, m_gatewayIndex);
         kv::hartsim::Gateway& adapter = m_gateway.AddAdapter(
             {0, kGatewayChannel}, Device(0x60, 0x22, 2, "ADAPTER"), Immediate());
         adapter.AddSubDevice({0, kAdapterChannel}, Device(0x26, 0x33, 0x42, "VALVE"));
@@ -95,6 +99,9 @@ public:
     void Script(const std::vector<kv::hartsim::Fault>& faults) { m_line.ScriptFaults(0, faults); }
     std::size_t Sessions() const { return m_server.SessionCount(); }
     void IgnoreDatagrams(std::size_t n) { m_server.IgnoreDatagrams(n); }
+    void EditGateway(const std::function<void(kv::hartsim::SimDevice&)>& edit) {
+        m_line.EditDevice(m_gatewayIndex, edit);
+    }
 
 private:
     static kv::hartsim::GatewayOptions Immediate() {
@@ -104,6 +111,7 @@ private:
     }
 
     kv::hartsim::Gateway m_gateway;  // outlives the line
+    std::size_t m_gatewayIndex = 0;
     kv::hartsim::LineSimulator m_line{kv::hartsim::LineOptions{0, 1}};
     kv::hartsim::HartIpServer m_server;
 };
@@ -264,6 +272,29 @@ TEST_F(HartIpModeTest, ATableDrivenCommandFillsTheVariablesFromTheDeviceBehindTh
     EXPECT_EQ(block.m_Status, 1);
     EXPECT_EQ(block.m_RspWord & 0xFFFF, 0);
     EXPECT_EQ(std::string(tag.data()), "VALVE   ");
+}
+
+// As on the serial line: a reply shorter than the command's table row stores what it carries,
+// leaves the rest and counts as answered (1). The gateway answers command 15 as a revision 5
+// device, without the PV's analog channel that the revision 6 and 7 table expects.
+TEST_F(HartIpModeTest, ATableDrivenReplyShorterThanTheTableRowIsAnsweredAndLeavesTheRest) {
+    BindingReset reset;
+    StartGatewaySession();
+    ASSERT_EQ(m_server->SetWHCommand(0), S_OK);
+    std::int16_t error = -1;
+    std::int16_t status = -1;
+    ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(m_server->SetDeviceType(202, 1, 0, 0), S_OK);
+    m_hartsim.EditGateway([](kv::hartsim::SimDevice& d) {
+        d.State().universalRevision = 5;
+        d.State().writeProtected = true;
+    });
+    ShortCommand15 values;
+    values.Bind(*m_server);
+    CmdCtrlBlock block(1, 0);
+    ASSERT_EQ(m_server->HartCmd(15, &block), S_OK);
+    values.ExpectAnswered(block);
 }
 
 TEST_F(HartIpModeTest, CloseEndsTheSessionAndTheMode) {
@@ -606,6 +637,78 @@ TEST(HartIpNoSessionTest, RequestsFailAtOnceWithTheTextWhenNoSessionComesUp) {
                      [](const std::string& l) { return l.starts_with("Timeout server init"); }),
         lines.end());
 }
+
+// A session that cannot be opened reaches the user through the failure box of the request that
+// found no session, once per failed request: the text says the session could not be opened,
+// names the master setting in force and suggests the other.
+constexpr std::uintptr_t kMessageWindow = 5;
+constexpr std::uintptr_t kMainWindow = 9;
+constexpr char kSecondaryNotOpened[] =
+    "HART Command 0 Failed (-3): HART IP session could not be opened (master setting: "
+    "secondary). Some HART-IP devices accept only primary hosts and do not answer a secondary "
+    "master: try the primary master setting.";
+constexpr char kPrimaryNotOpened[] =
+    "HART Command 0 Failed (-3): HART IP session could not be opened (master setting: primary). "
+    "Try the secondary master setting.";
+
+struct NotOpenedCase {
+    const char* name;
+    std::int32_t primary;
+    bool serverUp;  // hartsim's primary-only server, else a port nobody serves
+    const char* text;
+};
+
+class HartIpSessionNotOpenedTest : public ::testing::TestWithParam<NotOpenedCase> {};
+
+TEST_P(HartIpSessionNotOpenedTest, TheFailureBoxSaysSoAndNamesTheMasterSetting) {
+    const NotOpenedCase& c = GetParam();
+    kv::platform::FakeTimeSource clock;
+    kv::platform::ScopedTimeSource scope(clock);
+    kv::hartsim::HartIpSessionLimits limits;
+    limits.primaryOnly = true;
+    HartsimGateway hartsim(limits);
+    kv::platform::ScriptedNotifier notifier;
+    notifier.QueueAnswer(IDIGNORE);
+    notifier.QueueAnswer(IDIGNORE);
+    KvComPtr<CKVHartIO> server = MakeServer();
+    ASSERT_EQ(server->Initialize(), S_OK);
+    auto driver = std::make_unique<IdleClockDriver>(
+        clock, *server, BusyWaits{std::chrono::milliseconds{50}, std::chrono::milliseconds{10}});
+    ASSERT_EQ(server->SetMaster(c.primary), S_OK);
+    EXPECT_EQ(server->SetHartIPMode(kLoopback, c.serverUp ? hartsim.Port() : ClosedPort()),
+              S_FALSE);
+    server->SetMessageWindow(kMessageWindow, kMainWindow);
+    EXPECT_EQ(Send(*server, 0).error, -3);
+    auto boxes = notifier.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_ABORTRETRYIGNORE);
+    EXPECT_EQ(boxes[0].owner, kMessageWindow);
+    // The next failed request has its own box, with the same text.
+    EXPECT_EQ(Send(*server, 0).error, -3);
+    boxes = notifier.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, c.text);
+    if (c.serverUp) {
+        // The suggested setting opens the session: the request succeeds and shows nothing.
+        ASSERT_EQ(server->SetMaster(1), S_OK);
+        EXPECT_EQ(Send(*server, 0).error, 0);
+        EXPECT_TRUE(server->IsHartIpConnected());
+        EXPECT_EQ(hartsim.Sessions(), 1u);
+        EXPECT_EQ(notifier.Boxes().size(), 2u);
+    }
+    EXPECT_EQ(notifier.Unexpected(), 0);
+    // The driver stops before the server goes: it reads the server's state.
+    driver.reset();
+    server.Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masters, HartIpSessionNotOpenedTest,
+    ::testing::Values(NotOpenedCase{"SecondaryAtAPrimaryOnlyServer", 0, true, kSecondaryNotOpened},
+                      NotOpenedCase{"PrimaryWithNoServer", 1, false, kPrimaryNotOpened}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kv::hartio::test

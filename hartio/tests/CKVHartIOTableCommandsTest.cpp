@@ -9,7 +9,9 @@
 
 #include "BindingReset.h"
 #include "HexBytes.h"
+#include "ShortCommand15.h"
 #include "SimLine.h"
+#include "kv/hartsim/SimDevice.h"
 #include "tables/DeviceTables.h"
 
 namespace kv::hartio::test {
@@ -162,6 +164,26 @@ TEST_F(TableCommandsTest, Revision6ConnectSelectsTheHart6Table) {
     int type = 0;
     ASSERT_EQ(m_server->CommandType(6, &type), S_OK);
     EXPECT_EQ(type, 1);
+}
+
+// A reply shorter than the command's table row is no failure: the values it carries are stored,
+// the ones it leaves out keep their value, and the command counts as answered (1). A revision 6
+// table expects command 15 to end with the PV's analog channel, which a revision 5 device does
+// not send. The same holds over HART-IP (CKVHartIOHartIpTest).
+TEST_F(TableCommandsTest, AReplyShorterThanTheTableRowIsAnsweredAndLeavesTheRest) {
+    kv::hartsim::DeviceState device = Device();
+    device.universalRevision = 6;
+    device.writeProtected = true;
+    m_line.AddDevice(device);
+    StartConnected();
+    ASSERT_EQ(m_server->SetDeviceType(202, 1, 0, 0), S_OK);
+    ASSERT_EQ(TableName(m_server->Tables().Selection().command), "G6");
+    m_line.EditDevice(0, [](kv::hartsim::SimDevice& d) { d.State().universalRevision = 5; });
+    ShortCommand15 values;
+    values.Bind(*m_server);
+    CmdCtrlBlock block = WaitingBlock();
+    ASSERT_EQ(m_server->HartCmd(15, &block), S_OK);
+    values.ExpectAnswered(block);
 }
 
 TEST_F(TableCommandsTest, BlockReadSendsTheParameterAndItsByteCount) {

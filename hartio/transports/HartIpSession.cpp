@@ -48,9 +48,11 @@ bool HartIpSession::Connect(bool requestWaiting) {
     m_abandoned = false;
     if (!StartClient()) {
         m_nextTry = kv::platform::Clock().Now() + kRetryPeriod;
+        m_openFailed = true;
         return false;
     }
     m_lastTraffic = kv::platform::Clock().Now();
+    m_openFailed = false;
     m_connected = 1;
     return true;
 }
@@ -145,6 +147,7 @@ void HartIpSession::Close() {
     }
     m_client.reset();
     m_connected = 0;
+    m_openFailed = false;
     m_abandoned = false;
 }
 

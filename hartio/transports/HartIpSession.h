@@ -42,6 +42,8 @@ public:
     void SetPrimaryMaster(bool primary) { m_primaryMaster = primary; }
     const std::atomic<std::int32_t>& ConnectedFlag() const { return m_connected; }
     bool IsConnected() const { return m_connected != 0; }
+    // True from a try to open a session that failed until one opens or the session is closed.
+    bool OpenFailed() const { return m_openFailed; }
     bool HasClient() const;
 
     // IO thread, while not connected: a session given up is closed on the server first (a server
@@ -80,6 +82,7 @@ private:
     std::atomic<bool> m_logOn{false};
     std::atomic<bool> m_primaryMaster{false};
     std::atomic<std::int32_t> m_connected{0};
+    std::atomic<bool> m_openFailed{false};
 };
 
 }  // namespace kv::hartio
