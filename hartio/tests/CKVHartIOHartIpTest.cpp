@@ -128,6 +128,15 @@ protected:
         ASSERT_EQ(m_server->SetWHGatewayAddress(0, kGatewayChannel, kGatewayAddress), S_OK);
         ASSERT_EQ(m_server->SetWHAdpterAddress(0, kAdapterChannel, kAdapterAddress), S_OK);
     }
+    // The session, then Connect at device level 0: the gateway itself is identified.
+    void ConnectToTheGateway() {
+        StartGatewaySession();
+        ASSERT_EQ(m_server->SetWHCommand(0), S_OK);
+        std::int16_t error = -1;
+        std::int16_t status = -1;
+        ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
+        ASSERT_EQ(error, 0);
+    }
 
     HartsimGateway m_hartsim;
     KvComPtr<CKVHartIO> m_server;
@@ -210,12 +219,7 @@ TEST_F(HartIpModeTest, SwitchingTheEventLogOnReachesTheOpenSession) {
 }
 
 TEST_F(HartIpModeTest, ConnectAtLevel0IdentifiesTheGatewayAndLongFramesReachIt) {
-    StartGatewaySession();
-    ASSERT_EQ(m_server->SetWHCommand(0), S_OK);
-    std::int16_t error = -1;
-    std::int16_t status = -1;
-    ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
-    ASSERT_EQ(error, 0);
+    ConnectToTheGateway();
     EXPECT_EQ(m_server->Addressing().muxAddress[1], 0x7F);
     const Exchange out = Send(*m_server, 13);
     ASSERT_EQ(out.error, 0);
@@ -279,12 +283,7 @@ TEST_F(HartIpModeTest, ATableDrivenCommandFillsTheVariablesFromTheDeviceBehindTh
 // device, without the PV's analog channel that the revision 6 and 7 table expects.
 TEST_F(HartIpModeTest, ATableDrivenReplyShorterThanTheTableRowIsAnsweredAndLeavesTheRest) {
     BindingReset reset;
-    StartGatewaySession();
-    ASSERT_EQ(m_server->SetWHCommand(0), S_OK);
-    std::int16_t error = -1;
-    std::int16_t status = -1;
-    ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
-    ASSERT_EQ(error, 0);
+    ConnectToTheGateway();
     ASSERT_EQ(m_server->SetDeviceType(202, 1, 0, 0), S_OK);
     m_hartsim.EditGateway([](kv::hartsim::SimDevice& d) {
         d.State().universalRevision = 5;
