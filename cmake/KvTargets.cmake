@@ -21,6 +21,25 @@ if(KV_TSAN)
   target_link_options(kv_options INTERFACE -fsanitize=thread)
 endif()
 
+# Build speed (a clean build has to fit a 2-core machine with an empty compiler cache):
+# - Line tables only in the sanitizer builds: enough for the sanitizers' stack traces and for
+#   ctest failure output, and far cheaper to generate and link than full debug information
+#   (about a quarter less compile time per file). -DKV_FULL_DEBUG_INFO=ON brings the full debug
+#   information back (e.g. to step in gdb).
+# - A fast linker (mold, else lld) instead of ld.bfd; scripts/setup.sh installs mold.
+option(KV_FULL_DEBUG_INFO "Full debug information in the sanitizer builds" OFF)
+if((KV_SANITIZE OR KV_TSAN) AND NOT KV_FULL_DEBUG_INFO)
+  target_compile_options(kv_options INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+endif()
+include(CheckLinkerFlag)
+foreach(linker mold lld)
+  check_linker_flag(CXX -fuse-ld=${linker} KV_HAS_LD_${linker})
+  if(KV_HAS_LD_${linker})
+    add_link_options(-fuse-ld=${linker})
+    break()
+  endif()
+endforeach()
+
 # kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
 # One GoogleTest binary per component, run by ctest as KV_TEST_SHARDS shards (GoogleTest's own
 # sharding): starting a sanitized process costs far more than most cases, so a process per case
