@@ -4,7 +4,7 @@
 # pseudo-terminal, mapped to COM1).
 # Log in as user "admin", password "admin". Arguments go to the simulator (see hartsim --help).
 # KV_JOBS limits the build's parallel jobs (default: every core). Without a display the windows
-# are served over VNC (Qt's vnc platform) on port KV_VNC_PORT (default 5900).
+# are shown on a virtual display served over VNC on localhost, port KV_VNC_PORT (default 5900).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -35,11 +35,20 @@ echo "run: log in as user admin, password admin"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$bin/orlent"
 else
+  # No display: the windows go to a virtual X display, served by VNC on this machine's loopback
+  # address only (no password, so it must not answer on the network).
   port="${KV_VNC_PORT:-5900}"
-  echo "run: no display here: Orlent's windows are served over VNC on port $port."
-  echo "run: connect a VNC viewer to localhost:$port on this machine (e.g. vncviewer localhost:$port),"
-  echo "run: or from your own computer through ssh: ssh -L $port:localhost:$port THIS-MACHINE,"
-  echo "run: then vncviewer localhost:$port. The port has no password and answers on every"
-  echo "run: network interface: on a shared network, block it and use the ssh route."
-  QT_QPA_PLATFORM="vnc:size=1280x860:port=$port" "$bin/orlent"
+  disp=":$(( 90 + RANDOM % 100 ))"
+  Xvfb "$disp" -screen 0 1280x860x24 -nolisten tcp > "$demo/xvfb.out" 2>&1 &
+  xvfb=$!
+  trap 'kill "$sim" "$xvfb" ${vnc:-} 2>/dev/null' EXIT INT TERM
+  for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X${disp#:}" ] && break; sleep 0.1; done
+  x11vnc -display "$disp" -localhost -rfbport "$port" -forever -shared -nopw -quiet \
+    > "$demo/x11vnc.out" 2>&1 &
+  vnc=$!
+  echo "run: no display here: Orlent's windows are served over VNC on localhost:$port only."
+  echo "run: connect a VNC viewer on this machine (e.g. vncviewer localhost:$port), or from your"
+  echo "run: own computer through ssh: ssh -L $port:localhost:$port THIS-MACHINE, then"
+  echo "run: vncviewer localhost:$port."
+  DISPLAY="$disp" "$bin/orlent"
 fi
