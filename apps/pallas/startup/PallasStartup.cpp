@@ -5,6 +5,7 @@
 #include "cmdline/DeviceCommandLine.h"
 #include "connections/MuxParameters.h"
 #include "device/CHartDevice.h"
+#include "hart/HartLock.h"
 #include "io/CHartIoLink.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvDbException.h"
@@ -46,6 +47,7 @@ PallasStartup::~PallasStartup() = default;
 
 int PallasStartup::Run(std::span<const std::string> args) {
     ResetPallas();
+    InstallApplicationLock();
     PallasGlobals& g = Pallas();
     df::SetSettingsPath(df::DefaultSettingsPath());
     g.settings = ReadStartupSettings(df::GetSettingsPath());
@@ -96,6 +98,10 @@ kv::appkit::ServerOptions PallasStartup::MakeServerOptions() {
 bool PallasStartup::IsServedDevice(std::uint8_t mfgId, std::uint8_t deviceType) const {
     return (mfgId == kPallasMfgId && deviceType == kPallasDeviceType) ||
            (mfgId == kLancetMfgId && deviceType == kLancetDeviceType);
+}
+
+void PallasStartup::InstallApplicationLock() {
+    kv::appkit::InstallHartLock();
 }
 
 std::string PallasStartup::InstanceName() const {

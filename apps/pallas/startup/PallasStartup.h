@@ -50,6 +50,9 @@ protected:
     virtual void RunSheet() = 0;
     // The name of the program's single-instance lock.
     virtual std::string InstanceName() const;
+    // Installs the HART lock the program's pages hold around their command sequences; a program
+    // whose pages run without one overrides it with nothing.
+    virtual void InstallApplicationLock();
 
 private:
     bool StartServer(IKVHartIO& server);

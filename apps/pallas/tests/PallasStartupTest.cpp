@@ -12,6 +12,7 @@
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
 #include "device/CHartDevice.h"
+#include "hart/HartLock.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartsim/LineSimulator.h"
@@ -139,6 +140,7 @@ TEST_F(PallasStartupTest, WithoutSwitchesItStartsOfflineWithTheMap) {
     EXPECT_EQ(Pallas().sheetTitle, "Orlent Pallas - Offline  ");
     EXPECT_EQ(m_recording->CallTexts().back(), "SetOfflineMode(1)");
     EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_NE(kv::appkit::g_hartLock, nullptr) << "the pages' HART lock is installed";
     EXPECT_EQ(CHartDevice::GetInstance(false), nullptr) << "the exit removes the device object";
 }
 
