@@ -57,6 +57,7 @@ MainSheet::MainSheet(const QString& title, SheetPages& pages, SheetOptions optio
     SetCurrentTrendPage(m_trend);
     BuildMenuBar();
     BuildStatusRow();
+    m_pages.AttachSheet(*this);
     AddPage(m_pages.OverviewPage());
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "sheet/SheetHost.h"
 #include "trend/TrendHost.h"
 #include "trend/TrendSetup.h"
 #include "ui/PropertySheet.h"
@@ -48,7 +49,7 @@ struct SheetOptions {
     std::function<void()> changeMode;
 };
 
-class MainSheet : public kv::ui::PropertySheet, public TrendHost {
+class MainSheet : public kv::ui::PropertySheet, public TrendHost, public SheetHost {
     Q_OBJECT
 
 public:
@@ -60,15 +61,16 @@ public:
               QWidget* parent = nullptr);
     ~MainSheet() override;
 
-    // Adds the trend page and the remaining pages after the Overview (once).
-    void AddRemainingPages();
-    void RefreshPages();
+    // SheetHost
+    void AddRemainingPages() override;
+    void RefreshPages() override;
+    QLabel* StatusText() const override { return m_status; }
+    kv::ui::IndicatorLamp* Lamp() const override { return m_lamp; }
+
     void UpdateConfiguredData();
     // The active page rebuilds the Tools menu.
     void RebuildToolsMenu();
 
-    QLabel* StatusText() const { return m_status; }
-    kv::ui::IndicatorLamp* Lamp() const { return m_lamp; }
     QMenuBar* MenuBar() const { return m_menuBar; }
     QAction* FirmwareInfoAction() const { return m_firmwareInfo; }
 

@@ -14,10 +14,15 @@ class PropertyPage;
 
 namespace kv::appkit {
 
+class SheetHost;
+
 class SheetPages {
 public:
     virtual ~SheetPages() = default;
 
+    // The sheet hands itself over when it is built, before it adds the Overview; the pages keep
+    // it for their calls into the sheet while it lives.
+    virtual void AttachSheet(SheetHost& /*sheet*/) {}
     virtual kv::ui::PropertyPage* OverviewPage() = 0;
     // The pages after the trend page, in tab order (the sheet owns them once added).
     virtual std::vector<kv::ui::PropertyPage*> RemainingPages() = 0;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "device/CHartDevice.h"
+#include "dialogs/CFirmwareInfoDlg.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
@@ -114,6 +115,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
     };
     options.offlineTitle = [] { return Pallas().sheetTitle + " " + DeviceText("Tag") + " (Offline)"; };
     options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    options.firmwareInfo = [] { ShowFirmwareInfo(); };
     options.about = [] { kv::devframework::ShowAboutBox(); };
     return std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetTitle), pages,
                                                    std::move(options));

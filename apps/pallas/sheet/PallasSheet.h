@@ -43,6 +43,7 @@ public:
     PallasPages();
     ~PallasPages() override;
 
+    void AttachSheet(kv::appkit::SheetHost& sheet) override { m_sheet = &sheet; }
     kv::ui::PropertyPage* OverviewPage() override { return m_overview; }
     std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
@@ -54,8 +55,12 @@ public:
 
     // Built with the sheet and used by its routines, never a tab.
     kv::ui::PropertyPage* CheckPage() { return m_check.get(); }
+    // The sheet the pages call into (the Overview adds the other pages through it); null until
+    // the sheet is built.
+    kv::appkit::SheetHost* Sheet() const { return m_sheet; }
 
 protected:
+    kv::appkit::SheetHost* m_sheet = nullptr;
     // The sheet owns the pages it holds; these free those it never took.
     QPointer<kv::ui::PropertyPage> m_overview;
     QPointer<kv::ui::PropertyPage> m_configure;

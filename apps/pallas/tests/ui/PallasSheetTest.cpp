@@ -10,11 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "PallasUiSupport.h"
 #include "Screenshots.h"
 #include "device/CHartDevice.h"
-#include "io/CHartIoLink.h"
-#include "kv/hartcmds/variables/CHartVariableMap.h"
-#include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
@@ -37,14 +35,8 @@ class PallasSheetTest : public ::testing::TestWithParam<SheetCase> {
 protected:
     void SetUp() override {
         ResetPallas();
-        CHartDevice* device = CHartDevice::GetInstance(true);
-        device->SetDefinitionFolder(KV_DEVICES_FOLDER);
-        device->SetIoLink(new CHartIoLink());
-        device->SetOffline(true);
-        ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
-        CKvHartVariable* mfgId = device->GetCurrentVariableMap()->FindVariableByName("MfgID", true);
-        const std::uint8_t value = GetParam().mfgId;
-        mfgId->SetValue(&value, 1);
+        test::LoadOfflinePallasDevice();
+        test::SetDeviceByte("MfgID", GetParam().mfgId);
     }
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -64,9 +56,10 @@ TEST_P(PallasSheetTest, TheDeviceNamesTheWindowsAndTheOverviewStandsAlone) {
     EXPECT_EQ(sheet->windowTitle().toStdString(), c.title);
     EXPECT_EQ(Pallas().sheetTitle, c.title);
     EXPECT_EQ(sheet->GetPageCount(), 1);
+    EXPECT_EQ(pages.Sheet(), sheet.get()) << "the pages reach the sheet that holds them";
     EXPECT_EQ(sheet->GetButton(kv::ui::PropertySheet::Button::Cancel)->text(), "Exit");
 
-    sheet->AddRemainingPages();
+    pages.Sheet()->AddRemainingPages();  // as the Overview does after its synchronisation
     ASSERT_EQ(sheet->GetPageCount(), 8);
     EXPECT_EQ(sheet->GetPageIndex(pages.CheckPage()), -1) << "the Check page is never a tab";
     sheet->StatusText()->setText(c.offline ? QString() : QStringLiteral("Connected"));

@@ -54,6 +54,7 @@ public:
         }
     }
 
+    void AttachSheet(SheetHost& sheet) override { host = &sheet; }
     kv::ui::PropertyPage* OverviewPage() override { return overview; }
     std::vector<kv::ui::PropertyPage*> RemainingPages() override { return others; }
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override {
@@ -90,6 +91,7 @@ public:
     std::vector<kv::ui::PropertyPage*> toolsFor;
     std::vector<std::string> calls;
     QLabel* status = nullptr;
+    SheetHost* host = nullptr;
     std::string statusDuringRead;
     bool throwOnRead = false;
 };
@@ -147,6 +149,14 @@ TEST_F(MainSheetTest, TheOverviewIsAloneUntilTheRemainingPagesComeInOrder) {
         EXPECT_EQ(TabTitles()[i], all[i]);
     }
     EXPECT_EQ(sheet->GetPage(1), sheet->MainTrendPage());
+}
+
+TEST_F(MainSheetTest, ThePagesAddTheRestThroughTheSheetTheyWereHanded) {
+    ASSERT_EQ(pages.host, sheet.get());
+    EXPECT_EQ(pages.host->StatusText(), sheet->StatusText());
+    EXPECT_EQ(pages.host->Lamp(), sheet->Lamp());
+    pages.host->AddRemainingPages();
+    EXPECT_EQ(sheet->GetPageCount(), 8);
 }
 
 TEST_F(MainSheetTest, TheStatusRowReplacesOkAndApply) {
@@ -235,6 +245,17 @@ TEST_F(MainSheetTest, AFailedConnectClosesWithoutAQuestion) {
     sheet->HandleCloseRequest(MainSheet::kConnectFailed);
     EXPECT_TRUE(notifier.Boxes().empty());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(MainSheetTest, AnyOtherCloseRequestRunsTheExitRoutine) {
+    sheet->AddRemainingPages();
+    sheet->DetachTrend();
+    ASSERT_NE(DetachedTrend(), nullptr);
+    sheet->HandleCloseRequest(7);
+    EXPECT_TRUE(notifier.Boxes().empty());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(DetachedTrend(), nullptr);
+    EXPECT_EQ(wentOffline, 0);
 }
 
 TEST_F(MainSheetTest, FirmwareInfoIsGreyedOffline) {
