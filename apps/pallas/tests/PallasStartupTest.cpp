@@ -197,6 +197,35 @@ TEST_F(PallasStartupTest, ATransportFailureShowsItsText) {
     EXPECT_EQ(m_startup.sheets, 0);
 }
 
+TEST_F(PallasStartupTest, TheExitReleasesTheServerUnlessThePrmHostKeepsIt) {
+    UseRecordingServer();
+    const auto refs = [this] {
+        const std::uint32_t count = m_recording->AddRef();
+        m_recording->Release();
+        return count - 1;
+    };
+    struct Case {
+        const char* name;
+        const char* commandLine;
+        std::uint32_t kept;
+    };
+    const Case cases[] = {
+        {"modem", kModemLine.c_str(), 0},
+        {"offline", "", 0},
+        {"PRM plug-in", "/CT x /SV h /DI 65CD000001 /DP d", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t before = refs();
+        Run(c.commandLine);
+        EXPECT_EQ(kv::devframework::ProcessHartIO().Get(), nullptr) << "the program lets go of it";
+        EXPECT_EQ(refs(), before + c.kept);
+        for (std::uint32_t i = 0; i < c.kept; ++i) {
+            m_recording->Release();  // what the PRM host does when it is done with it
+        }
+    }
+}
+
 struct DeviceCase {
     const char* name;
     Variant variant;

@@ -11,8 +11,10 @@
 #include <memory>
 
 #include "PallasUiSupport.h"
+#include "RecordingHartServer.h"
 #include "Screenshots.h"
 #include "device/CHartDevice.h"
+#include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
@@ -84,6 +86,39 @@ const SheetCase kSheetCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Devices, PallasSheetTest, ::testing::ValuesIn(kSheetCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The server's Abort online, answered Yes: the server and the program go offline for good and the
+// title names the device's tag.
+TEST(PallasSheetAbortTest, YesWorksOfflineUnderTheTitleWithTheTag) {
+    kv::platform::ScriptedNotifier notifier;
+    ResetPallas();
+    test::LoadOfflinePallasDevice();
+    test::SetDeviceByte("MfgID", 101);
+    test::SetDeviceText("Tag", "PV-101");
+    auto server = KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
+        new kv::launcher::test::RecordingHartServer());
+    kv::devframework::SetProcessHartIO(server.Get());
+    Pallas().launch.connectionState = 0;
+    {
+        PallasPages pages;
+        auto sheet = CreatePallasSheet(pages);
+        sheet->Create();
+        notifier.QueueAnswer(IDYES);
+        sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
+        EXPECT_EQ(server->CallTexts(), (std::vector<std::string>{"SetOfflineMode(1)"}));
+        EXPECT_EQ(Pallas().offlineMode, 1);
+        EXPECT_EQ(sheet->windowTitle().toStdString(), "Orlent PALLAS -  PV-101 (Offline)");
+        EXPECT_TRUE(sheet->isVisible());
+
+        // Offline, a second Abort changes nothing.
+        sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
+        EXPECT_EQ(notifier.Boxes().size(), 1U);
+        EXPECT_EQ(server->CallTexts().size(), 1U);
+    }
+    kv::devframework::SetProcessHartIO(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CHartDevice::DestroyInstance();
+}
 
 TEST(PallasNamesTest, EveryOtherManufacturerIsLancet) {
     struct Case {
