@@ -6,10 +6,7 @@ keeping its variables and commands here, once, keeps the file and its documentat
 Run it after a change: python3 devices/tools/kv65cd.py (from the repository root).
 """
 
-import pathlib
-import re
-
-ROOT = pathlib.Path(__file__).resolve().parents[1]
+from kvmap import A, B, C, DATE, F, I8, I16, L, Map, R, U8, U16, U24, U32, W, Wr
 
 BURSTS = 3      # burst messages 0..2
 EVENTS = 12     # events 0..11
@@ -18,30 +15,9 @@ ALERTS = 20     # alerts 0..19
 LUT_BLOCKS = 8  # LUT commands 1..8, four rows each
 LUT_ROWS = 4
 
-# Wire types: (DataType, bytes, README text). Texts: A = packed ASCII, L = Latin-1 bytes.
-def U8(): return ("H_UCHAR", 1, "U8")
-def I8(): return ("H_CHAR", 1, "I8")
-def U16(): return ("H_UINT", 2, "U16")
-def I16(): return ("H_INT", 2, "I16")
-def U24(): return ("H_UINT3", 3, "U24")
-def U32(): return ("H_UINT4", 4, "U32")
-def F(): return ("H_FLOAT", 4, "F32")
-def A(n): return (f"H_ASCII+{n}", n * 3 // 4, f"packed {n}")
-def L(n): return (f"H_ASCII+{n}", n, f"text {n}")
-def B(n): return (f"H_ARRAY+{n}", n, f"bytes {n}")
-def W(n): return (f"H_INTARR+{n}", 2 * n, f"I16 x{n}")
-DATE = B(3)
-
-VARS = {}
-
-def var(name, t):
-    if name in VARS and VARS[name] != t:
-        raise SystemExit(f"{name} typed twice")
-    VARS[name] = t
-    return name
-
-def v(*pairs):
-    return [var(n, t) for n, t in pairs]
+MAP = Map({31: "SubCmdNumEx", 119: "SubCmdNum"},
+          {31: ("Expanded Command", R), 119: ("Acknowledge Event Notification", C)})
+var, v, cmd, canned, VARS = MAP.var, MAP.v, MAP.cmd, MAP.can, MAP.vars
 
 # ---- identity and universal commands ------------------------------------------------------
 IDENT = v(("ExpansionCode", U8()), ("MfgID", U8()), ("DeviceType", U8()), ("Preambles", U8()),
@@ -58,19 +34,6 @@ STATUS48 = v(("device_specific_status", B(6)), ("extended_device_status", U8()),
              ("standardized_status_1", U8()), ("analog_channel_saturated", U8()),
              ("standardized_status_2", U8()), ("standardized_status_3", U8()),
              ("analog_channel_fixed", U8()), ("device_specific_status_14", B(10)))
-
-R, Wr, C = "R", "W", "C"
-FLAGS = {R: "HC_READ_COMMAND", Wr: "HC_WRITE_COMMAND|HC_CONFIG_CHANGED", C: "HC_COMMAND_COMMAND"}
-
-CMDS = []  # (number, sub or None, name, kind, request, response, meaning note)
-
-def cmd(num, name, kind, req=(), rsp=(), note="", sub=None):
-    if isinstance(rsp, str):  # a write's note follows its request
-        rsp, note = (), rsp
-    req, rsp = list(req), list(rsp)
-    if kind == Wr and not rsp:
-        rsp = list(req)
-    CMDS.append((num, sub, name, kind, req, rsp, note))
 
 cmd(0, "Read Unique Identifier", R, rsp=IDENT)
 cmd(1, "Read Primary Variable", R, rsp=["pv_Units", "PV"])
@@ -322,11 +285,6 @@ for s in range(8):
         ("NOLIN1", U8()))])
 
 # ---- canned commands -------------------------------------------------------------------------
-CANNED = []  # (name, number, sub, [(request var, value)], [(target, source)])
-
-def canned(name, num, req=(), rsp=(), sub=None):
-    CANNED.append((name, num, sub, list(req), list(rsp)))
-
 for i in range(ALERTS):
     canned(f"zRead_Alert_Details_{i}", 162, [("alert_index", str(i)), ("alert_reserved", "1")],
            [(f"alert_{f}_{i}", f"alert_{f}") for f in ("start_date", "start_time", "stop_date", "stop_time")])
@@ -392,114 +350,13 @@ for e in range(EVENTS):
     canned(f"zWrite Event Notification Control_{e}", 118, [n, ("event_control_code", f"event_control_code_{e}")])
 canned("Read PID Slot 0", 173, [("PIDData Selector", "0")])
 
-# ---- checks ------------------------------------------------------------------------------------
-for num, sub, name, kind, req, rsp, _ in CMDS:
-    for n in req + rsp:
-        assert n in VARS, (num, sub, n)
-    size = sum(VARS[n][1] for n in rsp) + (2 if num == 31 else 1 if num == 119 else 0)
-    assert size <= 253, (num, sub, size)
-for name, num, sub, req, rsp in CANNED:
-    for n, val in req:
-        assert n in VARS, (num, sub, n)
-    for t, s in rsp:
-        assert t in VARS and s in VARS, (t, s)
-
-# ---- XML ---------------------------------------------------------------------------------------
-def esc(s):
-    return s.replace("&", "&amp;").replace('"', "&quot;").replace("<", "&lt;")
-
-UNIVERSAL_NAMES = set(re.findall(r'Variable Name="([^"]+)"', (ROOT / "KvUniversal.xml").read_text()))
-
-def params(tag, names, indent):
-    if not names:
-        return []
-    out = [f"{indent}<{tag}>"]
-    out += [f"{indent}  <Param>{esc(n)}</Param>" for n in names]
-    out.append(f"{indent}</{tag}>")
-    return out
-
-def command_xml(num, name, kind, req, rsp, indent, parent_field=None):
-    flags = FLAGS[kind]
-    head = f'{indent}<Command Name="{esc(name)}" CmdNum="{num}" CmdFlags="{flags}" AllowedModes="HC_ALLOWED_MODE_ALL"'
-    body = params("RequestParams", req, indent + "  ") + params("ResponseParams", rsp, indent + "  ")
-    return [head + ("/>" if not body else ">")] + (body + [f"{indent}</Command>"] if body else [])
-
-def xml():
-    out = ['<?xml version="1.0" encoding="UTF-8"?>',
-           "<!-- The WirelessHART adapter (manufacturer 0x65, device type 0xCD; also the LANCET, 0xE0/0xAC)",
-           "     with the positioner commands of the code its program carries. Written by",
-           "     devices/tools/kv65cd.py; devices/README.md has one table per command. -->",
-           '<HART Title="PALLAS WirelessHART adapter" Version="1.0">',
-           "  <Include>", "    <FileName>KvUniversal.xml</FileName>", "  </Include>", "", "  <Variables>"]
-    for n, (dt, _, _) in VARS.items():
-        if n in UNIVERSAL_NAMES and n not in ("SubCmdNum",):
-            continue
-        extra = ' NoCompressAscii="1"' if dt.startswith("H_ASCII") and VARS[n][2].startswith("text") else ""
-        out.append(f'    <Variable Name="{esc(n)}" DataType="{dt}"{extra}/>')
-    out += ["  </Variables>", "", "  <Commands>"]
-    done = set()
-    for num, sub, name, kind, req, rsp, _ in CMDS:
-        if sub is None:
-            out += command_xml(num, name, kind, req, rsp, "    ")
-        elif num not in done:
-            done.add(num)
-            field = "SubCmdNumEx" if num == 31 else "SubCmdNum"
-            title = "Expanded Command" if num == 31 else "Acknowledge Event Notification"
-            kind0 = R if num == 31 else C
-            out.append(f'    <Command Name="{title}" CmdNum="{num}" CmdFlags="{FLAGS[kind0]}" AllowedModes="HC_ALLOWED_MODE_ALL">')
-            out += params("RequestParams", [field], "      ") + params("ResponseParams", [field], "      ")
-            out.append("      <SubCommands>")
-            for num2, sub2, name2, kind2, req2, rsp2, _ in CMDS:
-                if num2 == num and sub2 is not None:
-                    out += command_xml(sub2, name2, kind2, req2, rsp2, "        ")
-            out += ["      </SubCommands>", "    </Command>"]
-    out += ["  </Commands>", "", "  <CannedCommands>"]
-    for name, num, sub, req, rsp in CANNED:
-        body = []
-        if req:
-            body += ["      <RequestParams>"] + [f'        <Param Value="{esc(val)}">{esc(n)}</Param>' for n, val in req] + ["      </RequestParams>"]
-        if rsp:
-            body += ["      <ResponseParams>"] + [f'        <Param Value="{esc(t)}">{esc(s)}</Param>' for t, s in rsp] + ["      </ResponseParams>"]
-        head = f'    <Command Name="{esc(name)}" CmdNum="{num}"'
-        out += [head + ("/>" if not body else ">")] + (body + ["    </Command>"] if body else [])
-    out += ["  </CannedCommands>", "</HART>", ""]
-    return "\n".join(out)
-
-# ---- README tables -------------------------------------------------------------------------------
-def fields(names):
-    if not names:
-        return "-"
-    return ", ".join(f"{n} ({VARS[n][2]})" for n in names)
-
-def readme_tables():
-    out = ["| cmd | sub | name | kind | request | reply | note |", "|---|---|---|---|---|---|---|"]
-    for num, sub, name, kind, req, rsp, note in CMDS:
-        lead = ["SubCmdNumEx"] if num == 31 else ["SubCmdNum"] if num == 119 else []
-        out.append(f"| {num} | {'' if sub is None else sub} | {name} | {kind} | {fields(lead + req)} | "
-                   f"{fields(lead + rsp)} | {note} |")
-    out += ["", "Canned commands (`%d` = the index in the name; request values are fixed texts or the",
-            "variable whose value is copied; after the exchange each target takes its source's value):", "",
-            "| name | cmd | request values | copied after |", "|---|---|---|---|"]
-    seen = set()
-    for name, num, sub, req, rsp in CANNED:
-        pattern = re.sub(r"\d+$", "%d", name)
-        if pattern in seen:
-            continue
-        seen.add(pattern)
-        rq = ", ".join(f"{n} = {val}" for n, val in req) or "-"
-        rp = ", ".join(f"{t} <- {s}" for t, s in rsp) or "-"
-        out.append(f"| {pattern} | {num} | {rq} | {rp} |")
-    return "\n".join(out)
-
 def main():
-    (ROOT / "Kv65cd.xml").write_text(xml())
-    readme = ROOT / "README.md"
-    text = readme.read_text()
-    begin, end = "<!-- kv65cd tables -->", "<!-- end of kv65cd tables -->"
-    head, rest = text.split(begin)
-    _, tail = rest.split(end)
-    readme.write_text(head + begin + "\n" + readme_tables() + "\n" + end + tail)
-    print(f"{len(VARS)} variables, {len(CMDS)} command definitions, {len(CANNED)} canned commands")
+    MAP.write("Kv65cd", [
+        "<!-- The WirelessHART adapter (manufacturer 0x65, device type 0xCD; also the LANCET, 0xE0/0xAC)",
+        "     with the positioner commands of the code its program carries. Written by",
+        "     devices/tools/kv65cd.py; devices/README.md has one table per command. -->"],
+        "PALLAS WirelessHART adapter", keep=("SubCmdNum",))
+
 
 if __name__ == "__main__":
     main()
