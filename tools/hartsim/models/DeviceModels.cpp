@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Jvp2XrSettings.h"
 #include "kv/hartsim/CommandLine.h"
 
 namespace kv::hartsim {
@@ -99,8 +100,19 @@ std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions
     model.name = spec.substr(0, comma);
     const std::string_view settings =
         comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    if (model.name == "jvp2xr") {
+        auto [rest, error] = SplitJvp2XrSettings(settings, model.jvp2xr);
+        if (error.empty()) {
+            error = Jvp2XrCheck(model.jvp2xr);
+        }
+        if (!error.empty()) {
+            return error;
+        }
+        model.state = Jvp2XrDeviceState(model.jvp2xr, polling);
+        return ApplyDeviceSettings(model.state, rest);
+    }
     if (model.name != "pallas") {
-        return "unknown model \"" + model.name + "\" (models: pallas)";
+        return "unknown model \"" + model.name + "\" (models: pallas, jvp2xr)";
     }
     auto [rest, error] = SplitOff(
         settings,
@@ -117,17 +129,25 @@ std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions
 }
 
 void InstallModel(LineSimulator& line, std::size_t index, const ModelOptions& model) {
+    if (model.name == "jvp2xr") {
+        // The device's own settings (write protection) may have been changed by --device keys.
+        Jvp2XrOptions options = model.jvp2xr;
+        options.writeProtected = model.state.writeProtected;
+        Jvp2XrModel::Install(line, index, options);
+        return;
+    }
     PallasModel::Install(line, index, model.pallas);
 }
 
 std::string ModelUsageText() {
-    return "  --model NAME[,KEY=VALUE,...]  a simulated instrument (repeat for more), with the\n"
+    return std::string("  --model NAME[,KEY=VALUE,...]  a simulated instrument (repeat for more), with the\n"
            "                          keys of --device (polling default 15) and its own:\n"
            "                          pallas: variant (pallas, lancet, wrongid, guarded,\n"
            "                          crcerror), busy (133 busy answers after 138), busycode\n"
            "                          (32-34), eventbusy, eventcode (8, 32-34), events (1-12),\n"
            "                          password (factory reset), jointime (ms), alerts\n"
-           "                          (raised at power-up, e.g. 3:19)\n";
+           "                          (raised at power-up, e.g. 3:19)\n") +
+           Jvp2XrUsageText();
 }
 
 }  // namespace kv::hartsim

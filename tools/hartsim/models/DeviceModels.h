@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Jvp2XrModel.h"
 #include "PallasModel.h"
 #include "kv/hartsim/DeviceState.h"
 
@@ -14,9 +15,10 @@ namespace kv::hartsim {
 class LineSimulator;
 
 struct ModelOptions {
-    std::string name;  // "pallas"
+    std::string name;  // "pallas", "jvp2xr"
     DeviceState state;
     PallasOptions pallas;
+    Jvp2XrOptions jvp2xr;
 };
 
 // "NAME,KEY=VALUE,..." with the model's own keys and those of --device; the polling address

@@ -65,19 +65,23 @@ std::uint16_t Crc16Ccitt(std::span<const std::uint8_t> bytes) {
     return crc;
 }
 
-std::vector<std::uint8_t> BuildPallasMemory(bool corrupt) {
+std::vector<std::uint8_t> BuildKvMemory(std::span<const std::uint8_t> config, bool corrupt) {
     std::vector<std::uint8_t> memory(kMemoryBytes, 0);
     // Layout record: version, record count, address of the configuration record.
     const std::array<std::uint8_t, 4> layout{kLayoutVersion, 2, 0, kConfigAddress};
     PutRecord(memory, 0, {'K', 'V'}, layout);
-    // Configuration record: tag, polling address, adapter power, join mode.
-    const std::array<std::uint8_t, 11> config{'P', 'A', 'L', 'L', 'A', 'S', '1', ' ', 15, 4, 2};
     PutRecord(memory, kConfigAddress, {'C', 'F'}, config);
     if (corrupt) {
         memory[kConfigAddress + kRecordHeader] ^= 0x20;
     }
     std::copy_n(memory.begin(), kPallasMirrorAddress, memory.begin() + kPallasMirrorAddress);
     return memory;
+}
+
+std::vector<std::uint8_t> BuildPallasMemory(bool corrupt) {
+    // Configuration record: tag, polling address, adapter power, join mode.
+    const std::array<std::uint8_t, 11> config{'P', 'A', 'L', 'L', 'A', 'S', '1', ' ', 15, 4, 2};
+    return BuildKvMemory(config, corrupt);
 }
 
 bool PallasMemoryChecks(std::span<const std::uint8_t> memory) {

@@ -19,7 +19,11 @@ constexpr std::size_t kPallasMirrorAddress = 4096;
 constexpr std::size_t kPallasReadBytes = 22;  // memory bytes in one 129 reply
 
 std::uint16_t Crc16Ccitt(std::span<const std::uint8_t> bytes);
-// The image; `corrupt` spoils one byte of the configuration record (its CRC then fails).
+// An image of the "KV" family: the layout record, a configuration record "CF" holding `config`,
+// the lower half mirrored in the upper; `corrupt` spoils one byte of the configuration record
+// (its CRC then fails).
+std::vector<std::uint8_t> BuildKvMemory(std::span<const std::uint8_t> config, bool corrupt);
+// The adapter's image.
 std::vector<std::uint8_t> BuildPallasMemory(bool corrupt);
 // Whether every record in the lower half checks.
 bool PallasMemoryChecks(std::span<const std::uint8_t> memory);

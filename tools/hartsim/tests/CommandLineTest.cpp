@@ -245,6 +245,42 @@ std::vector<CommandLineCase> Cases() {
         {"model_too_many_events", {"--model", "pallas,events=13"}, "events", nullptr},
         {"model_no_events", {"--model", "pallas,events=0"}, "events must be 1 to 12", nullptr},
         {"model_long_password", {"--model", "pallas,password=ELEVENCHARS"}, "at most 10", nullptr},
+        {"jvp2xr_keys",
+         {"--model", "jvp2xr,polling=3,firmware=3.1.5,revision=5,variant=single,writeprotect=1,"
+                     "autotune=fail,faults=000400000000,signal=8000"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.models.size(), 1u);
+             const ModelOptions& m = o.models[0];
+             EXPECT_EQ(m.state.pollingAddress, 3);
+             EXPECT_EQ(m.state.manufacturerId, 101);
+             EXPECT_EQ(m.state.deviceType, 202);
+             EXPECT_EQ(m.state.universalRevision, 5);
+             EXPECT_EQ(m.state.hardwareRevision, 3);
+             EXPECT_EQ(m.state.deviceRevision, 1);
+             EXPECT_EQ(m.state.softwareRevision, 5);
+             EXPECT_TRUE(m.state.writeProtected);
+             EXPECT_EQ(m.jvp2xr.optionConfig[1] & 0x02, 0x02);
+             EXPECT_EQ(m.jvp2xr.autoTune, Jvp2XrOptions::AutoTune::Fail);
+             EXPECT_EQ(m.jvp2xr.faults[1], 0x04);
+             EXPECT_FLOAT_EQ(m.jvp2xr.signalMa, 8.0F);
+         }},
+        {"jvp2xr_firmware_4_is_hart_6", {"--model", "jvp2xr,revision=5,firmware=40101,variant=206"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.models.size(), 1u);
+             EXPECT_EQ(o.models[0].state.universalRevision, 6);
+             EXPECT_EQ(o.models[0].state.deviceType, 206);
+             EXPECT_EQ(o.models[0].state.hardwareRevision, 4);
+         }},
+        {"jvp2xr_firmware_4_at_revision_5", {"--model", "jvp2xr,firmware=40101,revision=5"},
+         "firmware 4.x.x needs revision 6", nullptr},
+        {"jvp2xr_bad_firmware", {"--model", "jvp2xr,firmware=3.x"}, "firmware must be", nullptr},
+        {"jvp2xr_bad_variant", {"--model", "jvp2xr,variant=triple"}, "variant must be", nullptr},
+        {"jvp2xr_bad_options", {"--model", "jvp2xr,options=57"}, "options must be 32 hex digits",
+         nullptr},
+        {"jvp2xr_bad_key", {"--model", "jvp2xr,colour=red"},
+         "--model jvp2xr,colour=red: unknown device setting \"colour\"", nullptr},
         {"model_address_taken", {"--devices", "2", "--model", "pallas,polling=1"},
          "--model pallas: polling address 1 is taken", nullptr},
         {"models_share_an_address", {"--model", "pallas", "--model", "pallas"},
@@ -268,6 +304,16 @@ TEST_P(CommandLineTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineUsage, NamesTheJvp2XrKeys) {
+    const std::string usage = UsageText();
+    for (const char* key : {"jvp2xr", "firmware", "revision", "variant", "options",
+                            "writeprotect", "guarded", "crcerror", "failure", "zerofail", "faults",
+                            "autotune", "signal"}) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(usage.find(key), std::string::npos);
+    }
+}
 
 TEST(CommandLineUsage, NamesEverySwitch) {
     const std::string usage = UsageText();

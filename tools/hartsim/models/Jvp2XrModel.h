@@ -1,0 +1,113 @@
+#pragma once
+// The simulated JVP II XR positioner: a table-driven instrument (TableDevice with the rows of
+// Jvp2XrRows) with the behaviour its program needs to see: modes with a settling time and a
+// bumpless transfer, a position that follows its set point with a lag, write protection, status
+// and history bytes, procedures that run on the platform clock and leave recordings, a memory
+// of CRC-protected records, and the identity switch of command 223. Its defaults, timings and
+// curves are written down in Jvp2Xr.md beside it.
+//
+// Installed on a device of a line, the model is shared by that device's handlers and lives as
+// long as they do. Not thread-safe: the owning line serialises every call.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "TableDevice.h"
+#include "kv/hartsim/DeviceState.h"
+
+namespace kv::hartsim {
+
+class LineSimulator;
+class SimDevice;
+
+struct Jvp2XrOptions {
+    enum class AutoTune { Succeed, Fail, ResultCode };
+    std::uint8_t deviceType = 202;          // 202 or 206
+    std::uint8_t universalRevision = 6;     // 5 or 6
+    std::array<std::uint8_t, 3> firmware{3, 3, 0};  // hardware, transmitter, software revision
+    // Three pressure sensors, range commands, diagnostics level 2, two actuator sensors.
+    std::array<std::uint8_t, 16> optionConfig{0x57};
+    bool writeProtected = false;
+    bool guardedMemory = false;
+    bool memoryChecksumError = false;
+    bool deviceFailure = false;
+    bool zeroFailsWithAir = false;  // a pressure zero (185) fails while air is on
+    AutoTune autoTune = AutoTune::Succeed;
+    std::uint8_t autoTuneCode = 0;  // result code in Beta for AutoTune::ResultCode
+    std::array<std::uint8_t, 6> faults{};  // FaultCode1..6 at power-up
+    float signalMa = 12.0F;                // the loop signal
+    std::uint8_t mode = 3;                 // at power-up: 0 setup, 1 manual, 3 normal
+};
+
+// The device state of a JVP II XR at polling address `polling`.
+DeviceState Jvp2XrDeviceState(const Jvp2XrOptions& options, std::uint8_t polling);
+
+class Jvp2XrModel final : public table::TableBehaviour {
+public:
+    Jvp2XrModel(Jvp2XrOptions options, TimePoint start);
+
+    static std::shared_ptr<Jvp2XrModel> Install(LineSimulator& line, std::size_t index,
+                                                Jvp2XrOptions options);
+
+    CommandResult Execute(SimDevice& device, const CommandRequest& request);
+
+    const table::TableDevice& Table() const { return m_table; }
+    table::TableDevice& Table() { return m_table; }
+    std::uint8_t Mode() const { return m_mode; }
+    float Position() const { return m_position; }
+    const std::vector<std::uint8_t>& Memory() const { return m_memory; }
+
+    std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
+                                       SimDevice& device, TimePoint now) override;
+    std::optional<std::uint8_t> Act(const table::Row& row, SimDevice& device,
+                                    TimePoint now) override;
+    void Prepare(const table::Row& row, SimDevice& device, TimePoint now) override;
+
+private:
+    enum class Procedure : std::uint8_t { None, Transfer, FindStops, AutoTune, Calibrate, Diag };
+
+    void SetDefaults();
+    void Advance(SimDevice& device, TimePoint now);
+    float Target() const;
+    float SignalPercent() const;
+    void StartProcedure(Procedure procedure, std::chrono::milliseconds length, TimePoint now);
+    void FinishProcedure(SimDevice& device);
+    std::uint8_t PercentComplete(TimePoint now) const;
+    void RaiseFault(std::size_t byte, std::uint8_t mask);
+    void Record(std::uint8_t test);
+    std::optional<std::uint8_t> SetMode(std::uint8_t mode, TimePoint now);
+    std::optional<std::uint8_t> MemoryRead();
+    std::optional<std::uint8_t> MemoryWrite();
+    void Blocks193();
+    void Buffer176();
+    void FillLive(TimePoint now);
+    std::uint8_t SubMode() const;
+
+    Jvp2XrOptions m_options;
+    table::TableDevice m_table;
+    std::uint8_t m_mode = 3;  // 0 setup, 1 manual, 3 normal
+    std::optional<std::uint8_t> m_pendingMode;
+    TimePoint m_modeDue{};
+    float m_position = 50.0F;   // %
+    float m_setpoint = 50.0F;   // manual set point (%)
+    std::optional<float> m_ipOutput;  // 160: I/P drive instead of a set point
+    TimePoint m_lastStep{};
+    Procedure m_procedure = Procedure::None;
+    TimePoint m_procedureStart{};
+    TimePoint m_procedureEnd{};
+    std::uint8_t m_diagTest = 0;
+    std::vector<std::int16_t> m_recording;  // words the last test left
+    std::size_t m_blockRead = 0;            // words 193 has handed out
+    std::vector<std::uint8_t> m_memory;
+    bool m_guardOpen = false;
+    // 223 answers first; the new identity holds from the next request on.
+    std::optional<std::uint8_t> m_pendingHartRevision;
+    bool m_resetPending = false;  // 42: the cold start comes with the next request
+};
+
+}  // namespace kv::hartsim

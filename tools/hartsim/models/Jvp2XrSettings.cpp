@@ -1,0 +1,181 @@
+#include "Jvp2XrSettings.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kv/hartsim/CommandLine.h"
+
+namespace kv::hartsim {
+
+namespace {
+
+using Error = std::string;
+
+// OptionConfig byte 0: bits 0-2 the pressure sensors, bit 4 range commands, bits 5-7 the
+// diagnostics level; byte 1 bit 1: a single actuator pressure sensor.
+constexpr std::uint8_t kSensorBits = 0x07;
+constexpr std::uint8_t kRangeBit = 0x10;
+constexpr std::uint8_t kLevelShift = 5;
+constexpr std::uint8_t kLevelBits = 0xE0;
+constexpr std::uint8_t kSingleSensorBit = 0x02;
+constexpr std::uint8_t kDefaultLevel = 2;
+constexpr std::uint8_t kMaxHardware = 31;  // five bits of HWRev
+
+Error Flag(bool& target, std::string_view value, std::string_view what) {
+    if (value != "0" && value != "1") {
+        return std::string(what) + " must be 0 or 1";
+    }
+    target = value == "1";
+    return {};
+}
+
+// "H.T.S" or the firmware number H*10000 + T*100 + S.
+Error Firmware(Jvp2XrOptions& o, std::string_view value) {
+    std::array<unsigned long, 3> parts{};
+    const std::size_t dot1 = value.find('.');
+    if (dot1 == std::string_view::npos) {
+        const auto n = ParseNumber(value, 319999);
+        if (!n) {
+            return "firmware must be H.T.S or a number such as 30105";
+        }
+        parts = {*n / 10000, *n / 100 % 100, *n % 100};
+    } else {
+        const std::size_t dot2 = value.find('.', dot1 + 1);
+        const auto h = ParseNumber(value.substr(0, dot1), kMaxHardware);
+        const auto t = ParseNumber(value.substr(dot1 + 1, dot2 - dot1 - 1), 0xFF);
+        const auto s = dot2 == std::string_view::npos ? std::nullopt
+                                                      : ParseNumber(value.substr(dot2 + 1), 0xFF);
+        if (!h || !t || !s) {
+            return "firmware must be H.T.S (H 0-31) or a number such as 30105";
+        }
+        parts = {*h, *t, *s};
+    }
+    if (parts[0] > kMaxHardware || parts[1] > 99 || parts[2] > 99) {
+        return "firmware out of range";
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        o.firmware[i] = static_cast<std::uint8_t>(parts[i]);
+    }
+    if (parts[0] >= 4) {
+        o.universalRevision = 6;  // the 4.x firmware exists only as a HART 6 device
+    }
+    return {};
+}
+
+Error Variant(Jvp2XrOptions& o, std::string_view value) {
+    std::uint8_t& b0 = o.optionConfig[0];
+    std::uint8_t& b1 = o.optionConfig[1];
+    if (value == "nopressure") {
+        b0 = static_cast<std::uint8_t>(b0 & ~kSensorBits);
+    } else if (value == "single") {
+        b1 |= kSingleSensorBit;
+    } else if (value == "double") {
+        b1 = static_cast<std::uint8_t>(b1 & ~kSingleSensorBit);
+    } else if (value == "diag1") {
+        b0 = static_cast<std::uint8_t>((b0 & ~kLevelBits) | 1U << kLevelShift);
+    } else if (value == "206") {
+        o.deviceType = 206;
+    } else {
+        return "variant must be nopressure, single, double, diag1 or 206";
+    }
+    return {};
+}
+
+Error HexBytes(std::span<std::uint8_t> target, std::string_view value, const char* what) {
+    if (value.size() != target.size() * 2) {
+        return std::string(what) + " must be " + std::to_string(target.size() * 2) +
+               " hex digits";
+    }
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        const auto n = ParseNumber("0x" + std::string(value.substr(2 * i, 2)), 0xFF);
+        if (!n) {
+            return std::string("invalid ") + what + " \"" + std::string(value) + "\"";
+        }
+        target[i] = static_cast<std::uint8_t>(*n);
+    }
+    return {};
+}
+
+Error AutoTune(Jvp2XrOptions& o, std::string_view value) {
+    if (value == "ok") {
+        o.autoTune = Jvp2XrOptions::AutoTune::Succeed;
+        return {};
+    }
+    if (value == "fail") {
+        o.autoTune = Jvp2XrOptions::AutoTune::Fail;
+        return {};
+    }
+    o.autoTune = Jvp2XrOptions::AutoTune::ResultCode;
+    return SetNumber(o.autoTuneCode, value, 0xFF, "autotune (ok, fail or a result code)");
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> SplitJvp2XrSettings(std::string_view settings,
+                                                        Jvp2XrOptions& options) {
+    return SplitOff(settings,
+                    {"firmware", "revision", "variant", "options", "writeprotect", "guarded",
+                     "crcerror", "failure", "faults", "autotune", "zerofail", "signal"},
+                    [&](std::string_view key, std::string_view value) {
+                        return Jvp2XrSetting(options, key, value);
+                    });
+}
+
+Error Jvp2XrSetting(Jvp2XrOptions& o, std::string_view key, std::string_view value) {
+    if (key == "firmware") {
+        return Firmware(o, value);
+    }
+    if (key == "revision") {
+        if (value != "5" && value != "6") {
+            return "revision must be 5 or 6";
+        }
+        o.universalRevision = static_cast<std::uint8_t>(value[0] - '0');
+        return {};
+    }
+    if (key == "variant") {
+        return Variant(o, value);
+    }
+    if (key == "options") {
+        return HexBytes(o.optionConfig, value, "options");
+    }
+    if (key == "faults") {
+        return HexBytes(o.faults, value, "faults");
+    }
+    constexpr std::array<std::pair<std::string_view, bool Jvp2XrOptions::*>, 5> kFlags{
+        {{"writeprotect", &Jvp2XrOptions::writeProtected},
+         {"guarded", &Jvp2XrOptions::guardedMemory},
+         {"crcerror", &Jvp2XrOptions::memoryChecksumError},
+         {"failure", &Jvp2XrOptions::deviceFailure},
+         {"zerofail", &Jvp2XrOptions::zeroFailsWithAir}}};
+    for (const auto& [name, member] : kFlags) {
+        if (key == name) {
+            return Flag(o.*member, value, name);
+        }
+    }
+    if (key == "autotune") {
+        return AutoTune(o, value);
+    }
+    unsigned long microamps = 0;
+    Error e = SetNumber(microamps, value, 24000, "signal (0-24000, in 0.001 mA)");
+    o.signalMa = static_cast<float>(microamps) / 1000.0F;
+    return e;
+}
+
+Error Jvp2XrCheck(const Jvp2XrOptions& o) {
+    if (o.firmware[0] >= 4 && o.universalRevision < 6) {
+        return "firmware 4.x.x needs revision 6";
+    }
+    return {};
+}
+
+std::string Jvp2XrUsageText() {
+    return "                          jvp2xr: firmware (H.T.S or e.g. 30105; 4.x.x is revision\n"
+           "                          6), revision (5, 6), variant (nopressure, single, double,\n"
+           "                          diag1, 206), options (32 hex digits: the 16 OptionConfig\n"
+           "                          bytes), writeprotect, guarded, crcerror, failure,\n"
+           "                          zerofail (0/1), faults (12 hex digits), autotune (ok,\n"
+           "                          fail or a result code), signal (loop current in\n"
+           "                          0.001 mA, 12000 = 12 mA)\n";
+}
+
+}  // namespace kv::hartsim
