@@ -26,6 +26,10 @@ namespace {
 constexpr std::uint32_t kUpdateUnlitColor = 1;
 constexpr std::uint32_t kUpdateLitColor = 0xFFFF;  // yellow
 constexpr int kStatusTextWidth = 240;
+// The page area keeps the pages' design size, so that the sheet opens at a usable size even
+// while its only page (the Overview before its synchronisation) has little to show.
+constexpr int kPageAreaWidth = 640;
+constexpr int kPageAreaHeight = 400;
 constexpr char kUpdateQuestion[] =
     "This operation will load configuration data from device to \r\n"
     "synchronize Orlent and device.\r\n"
@@ -54,6 +58,7 @@ MainSheet::MainSheet(const QString& title, SheetPages& pages, SheetOptions optio
       m_options(std::move(options)),
       m_trend(new CTrendPage(*this, m_options.trendSetup)) {
     setObjectName(QStringLiteral("mainSheet"));
+    Tabs()->setMinimumSize(kPageAreaWidth, kPageAreaHeight);
     SetCurrentTrendPage(m_trend);
     BuildMenuBar();
     BuildStatusRow();

@@ -159,6 +159,12 @@ TEST_F(MainSheetTest, ThePagesAddTheRestThroughTheSheetTheyWereHanded) {
     EXPECT_EQ(sheet->GetPageCount(), 8);
 }
 
+TEST_F(MainSheetTest, OpensAtThePagesSizeWhileTheOverviewIsAlone) {
+    sheet->adjustSize();
+    EXPECT_GE(sheet->Tabs()->width(), 640);
+    EXPECT_GE(sheet->Tabs()->height(), 400);
+}
+
 TEST_F(MainSheetTest, TheStatusRowReplacesOkAndApply) {
     EXPECT_FALSE(sheet->GetButton(kv::ui::PropertySheet::Button::Ok)->isVisible());
     EXPECT_FALSE(sheet->GetButton(kv::ui::PropertySheet::Button::Ok)->isEnabled());
