@@ -11,3 +11,9 @@ extern "C" const char sCL5_87[] = "Save Trend Data File...";
 extern "C" const char sCL5_28[] = "Detach Trend";
 extern "C" const char sCL5_23[] = "Help";
 extern "C" const char sTREND1[] = "Attach";
+
+// Report messages: no template, program missing, program not runnable, file failure with cause.
+extern "C" const char sRP1_1[] = "test: no report template";
+extern "C" const char sRP1_2[] = "test: report program not found";
+extern "C" const char sRP1_3[] = "test: report program not runnable";
+extern "C" const char sAP5[] = "test: file failure %d";

@@ -16,3 +16,13 @@ extern "C" const char sTREND1[] = "Attach";
 
 // Leaving setup mode with changes on the Configure or Maintenance page.
 extern "C" const char sCL5_42[] = "Write the changes to the device before leaving Setup mode?";
+
+// Reports: the template cannot be read, the report program cannot be started (missing; not
+// runnable), and a file that cannot be opened or created (with its cause number).
+extern "C" const char sRP1_1[] =
+    "The report template could not be opened. Choose a template in Report Setup.";
+extern "C" const char sRP1_2[] =
+    "The report program was not found. Choose the program in Report Setup.";
+extern "C" const char sRP1_3[] =
+    "The report program could not be started: it is not a program this system can run.";
+extern "C" const char sAP5[] = "The file could not be opened or created (cause %d).";

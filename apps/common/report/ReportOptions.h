@@ -1,0 +1,64 @@
+#pragma once
+// What differs between the applications' builds of the report engine (CRtfReport): settings
+// section and keys, the keyword grammar and provider, the device reads before the copy and the
+// lock around them, the interactive report's output file, whether the automatic report looks at
+// the word processor's start, and the seams tests replace (starter, file dialog, clock).
+
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "report/FileChoice.h"
+#include "report/ProgramStarter.h"
+#include "report/TemplateCopy.h"
+
+namespace kv::appkit {
+
+// One HART command the report reads before the copy.
+struct ReportCommand {
+    int number = 0;
+    bool gated = false;        // sent only when the command gate allows it
+    bool postProcess = false;  // the framework's fix-up of the command runs after it
+};
+
+enum class InteractiveOutput {
+    AskWithSavedPath,           // Yes/No question; Yes: save dialog; No: the remembered path
+    FixedTemporaryName,         // reportName in the temporary folder, no question
+    TemporaryWithTemplateType,  // "Temp" + the template's extension in the temporary folder
+};
+
+struct ReportOptions {
+    std::string section;  // product section of the settings file
+    std::string templateKey = "Report";
+    std::string programKey = "Program";
+    std::string savedPathKey = "SavedReportPath";
+    std::string productTitle;  // caption of every box
+    // The default (AskWithSavedPath) or fixed (FixedTemporaryName) report in the temporary folder.
+    std::string reportName = "temp.rtf";
+    std::string saveFilter =
+        "Rich Text Format Files (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+    InteractiveOutput interactiveOutput = InteractiveOutput::AskWithSavedPath;
+    // The automatic report fails (0) when the word processor does not start.
+    bool autoReportExaminesStart = false;
+
+    KeywordGrammar grammar;
+    KeywordProvider keywords;
+
+    std::vector<ReportCommand> commands;
+    // Held around the commands; null for an application without a HART lock.
+    std::recursive_mutex* hartLock = nullptr;
+    std::function<bool()> offline;                    // nothing is sent while it says so
+    std::function<bool(int command)> commandAllowed;  // the gate of gated commands
+
+    ProgramStarter start = SpawnProgram;
+    // Opens the report with the desktop when no program is set; false when it cannot.
+    std::function<bool(const std::string& path)> openWithDesktop;
+    FileChooser chooseFile;                   // the interactive report's save dialog
+    std::function<std::tm()> localTime;       // now, for the automatic report's name
+    std::function<std::string()> deviceTag;   // the device tag as text
+    std::function<void(bool busy)> showBusy;  // the wait cursor
+};
+
+}  // namespace kv::appkit

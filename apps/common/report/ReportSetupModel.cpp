@@ -1,0 +1,92 @@
+#include "report/ReportSetupModel.h"
+
+#include <optional>
+
+#include "kv/platform/ProfileFile.h"
+#include "report/FindWordProcessor.h"
+#include "settings/FrameworkLog.h"
+#include "settings/ProductSettings.h"
+
+namespace kv::appkit {
+
+namespace {
+
+namespace df = kv::devframework;
+
+std::string ReadSetting(const std::string& section, const std::string& key) {
+    return kv::platform::GetPrivateProfileString(section, key, "", df::GetSettingsPath());
+}
+
+bool WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
+    return kv::platform::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(),
+                                                   df::GetSettingsPath());
+}
+
+// An open dialog offering "*.<extension>" files in `folder`.
+std::optional<std::string> AskForFile(const FileChooser& choose, const std::string& folder,
+                                      const std::string& extension, const std::string& filter) {
+    FileChoice choice;
+    choice.folder = folder;
+    choice.fileName = "*." + extension;
+    choice.defaultExtension = extension;
+    choice.filter = filter;
+    choice.promptOverwrite = true;
+    return choose(choice);
+}
+
+}  // namespace
+
+ReportSetupOptions DefaultReportSetupOptions(std::string section) {
+    ReportSetupOptions options;
+    options.section = std::move(section);
+    options.templateFolder = [] { return df::GetProductFolder(df::kReportTemplateKey); };
+    options.rememberTemplate = [](const std::string& path) {
+        return df::WriteProductSetting(df::kReportTemplateKey, path);
+    };
+    options.findProgram = [](std::string_view programFile) {
+        return FindWordProcessor(programFile);
+    };
+    return options;
+}
+
+ReportSetupModel::ReportSetupModel(ReportSetupOptions options) : m_options(std::move(options)) {}
+
+void ReportSetupModel::Load() {
+    m_templatePath = ReadSetting(m_options.section, m_options.templateKey);
+    m_programPath = ReadSetting(m_options.section, m_options.programKey);
+}
+
+bool ReportSetupModel::Accept() {
+    return WriteSetting(m_options.section, m_options.programKey, m_programPath) &&
+           WriteSetting(m_options.section, m_options.templateKey, m_templatePath);
+}
+
+bool ReportSetupModel::BrowseTemplate(const FileChooser& choose) {
+    const std::string folder =
+        m_options.templateFolder ? m_options.templateFolder() : std::string();
+    const auto chosen = AskForFile(choose, folder, "rtf", m_options.templateFilter);
+    if (!chosen) {
+        return false;
+    }
+    m_templatePath = *chosen;
+    // The folder is a convenience for the next browse; the choice stands without it.
+    if (m_options.rememberTemplate && !m_options.rememberTemplate(*chosen)) {
+        df::FrameworkLog(kLogError, "Could not remember the report template folder of %s",
+                         chosen->c_str());
+    }
+    return true;
+}
+
+bool ReportSetupModel::BrowseProgram(const FileChooser& choose) {
+    const auto chosen = AskForFile(choose, {}, "exe", m_options.programFilter);
+    if (chosen) {
+        m_programPath = *chosen;
+    }
+    return chosen.has_value();
+}
+
+void ReportSetupModel::AutoFind(std::string_view programFile) {
+    m_programPath = m_options.findProgram ? m_options.findProgram(programFile) : std::string();
+}
+
+}  // namespace kv::appkit

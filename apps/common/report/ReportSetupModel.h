@@ -1,0 +1,66 @@
+#pragma once
+// The Report Setup dialog's logic: the report template and the program that opens reports, read
+// from and written to the product section of the settings file, chosen by browsing or found with
+// the application's word-processor lookup. What differs between the applications (section, keys,
+// the remembered template folder, filters, the lookup) comes in ReportSetupOptions. UI thread.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "report/FileChoice.h"
+
+namespace kv::appkit {
+
+struct ReportSetupOptions {
+    std::string section;       // product section of the settings file
+    std::string productTitle;  // caption of the dialog's boxes
+    std::string templateKey = "Report";
+    std::string programKey = "Program";
+    std::string templateFilter =
+        "Rich Text Format Files (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+    std::string programFilter = "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||";
+    // The folder the template browse starts in, and where it remembers the template chosen.
+    std::function<std::string()> templateFolder;
+    std::function<bool(const std::string& path)> rememberTemplate;
+    // The program path registered for a program file name ("winword.exe"), empty when none.
+    std::function<std::string(std::string_view programFile)> findProgram;
+    // Dialog template and help topic of the application (0: no help).
+    int dialogId = 170;
+    int helpTopic = 0;
+};
+
+// The options of an application whose product section is the registered one: the template folder
+// under TEMPLATE2A, the word processor from [App Paths].
+ReportSetupOptions DefaultReportSetupOptions(std::string section);
+
+class ReportSetupModel {
+public:
+    explicit ReportSetupModel(ReportSetupOptions options);
+
+    // Reads both paths from the settings (empty when missing).
+    void Load();
+    // Writes the program, then the template. False (nothing more written) when a write fails.
+    [[nodiscard]] bool Accept();
+
+    const std::string& TemplatePath() const { return m_templatePath; }
+    const std::string& ProgramPath() const { return m_programPath; }
+    void SetTemplatePath(std::string path) { m_templatePath = std::move(path); }
+    void SetProgramPath(std::string path) { m_programPath = std::move(path); }
+
+    // A chosen template becomes the template path and is remembered for the next browse; the
+    // template setting itself is written only by Accept. False when nothing was chosen.
+    bool BrowseTemplate(const FileChooser& choose);
+    bool BrowseProgram(const FileChooser& choose);
+    // The program path becomes the registered path of `programFile`, possibly empty.
+    void AutoFind(std::string_view programFile);
+
+    const ReportSetupOptions& Options() const { return m_options; }
+
+private:
+    ReportSetupOptions m_options;
+    std::string m_templatePath;
+    std::string m_programPath;
+};
+
+}  // namespace kv::appkit

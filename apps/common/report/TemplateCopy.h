@@ -1,0 +1,42 @@
+#pragma once
+// The keyword expansion of report templates: "$$" followed by a name, optionally with a decimal
+// index in square brackets, becomes the text the keyword provider gives; every other byte is
+// copied unchanged. Pure functions, safe from any thread.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kv::appkit {
+
+// What the first bytes of a template say it is; the keyword provider picks its line breaks by it.
+enum class TemplateKind { Text, Rtf, Html };
+
+// Which characters make a keyword name and how long name and index may be. A name ends at the
+// first character that is not a name character or after maxNameLength characters (the rest is
+// copied as text). An index is the text between "[" directly after the name and the next "]";
+// without a "]" within maxIndexLength characters (or before the end of the template) there is
+// no index, and the "[" and what follows are copied as text.
+struct KeywordGrammar {
+    bool underscoreInName = true;
+    std::size_t maxNameLength = 63;
+    std::size_t maxIndexLength = 64;
+};
+
+// The index a keyword without brackets passes on.
+constexpr int kNoKeywordIndex = -1;
+
+// The text of one keyword: (name, index or kNoKeywordIndex, template kind). An empty name stands
+// for "$$" followed by a character that cannot start a name.
+using KeywordProvider =
+    std::function<std::string(const std::string& name, int index, TemplateKind kind)>;
+
+// RTF: "{\rtf" at the start; HTML: "<" and the letters h, t, m in either case; else text.
+TemplateKind DetectTemplateKind(std::string_view templateText);
+
+// The report made from the whole template text.
+std::string ExpandTemplate(std::string_view templateText, const KeywordGrammar& grammar,
+                           const KeywordProvider& keywords);
+
+}  // namespace kv::appkit

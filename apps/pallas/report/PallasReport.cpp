@@ -1,0 +1,106 @@
+#include "report/PallasReport.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QWidget>
+
+#include "device/CHartDevice.h"
+#include "helpers/CommandRules.h"
+#include "kv/hartcmds/variables/CHartVariableMap.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "report/CReportSetupDlg.h"
+#include "report/CRtfReport.h"
+#include "report/PallasKeywords.h"
+#include "settings/DesktopOpen.h"
+#include "sheet/PallasSheet.h"
+#include "startup/PallasGlobals.h"
+#include "ui/ModalRunner.h"
+#include "ui/QtNotifier.h"
+
+namespace kv::pallas {
+
+namespace {
+
+namespace appkit = kv::appkit;
+
+// What the report reads before the copy: the device's configuration (200, with its fix-up), the
+// gated identity reads, the adapter's settings.
+const std::vector<appkit::ReportCommand> kPallasReportCommands = {
+    {200, false, true},  {139, true, false}, {2, true, false},
+    {141, false, false}, {137, true, false}, {142, true, false},
+};
+
+const CKvHartVariable* Variable(const char* name) {
+    CHartDevice* device = CHartDevice::GetInstance(false);
+    CHartVariableMap* variables = device != nullptr ? device->GetCurrentVariableMap() : nullptr;
+    return variables != nullptr ? variables->FindVariableByName(name, false) : nullptr;
+}
+
+std::string DeviceTag() {
+    const CKvHartVariable* tag = Variable("Tag");
+    return tag != nullptr ? tag->AsString(nullptr) : std::string();
+}
+
+// The gate looks at the first option byte the device reported.
+bool CommandAllowed(int command) {
+    const CKvHartVariable* options = Variable("OptionConfig");
+    const std::uint8_t first = options != nullptr ? static_cast<std::uint8_t>(*options) : 0;
+    return kv::devframework::IsCommandAllowed(command, first);
+}
+
+void ShowBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+std::uintptr_t OwnerOf(QWidget* parent) {
+    return kv::ui::QtNotifier::WindowToken(parent);
+}
+
+}  // namespace
+
+appkit::ReportOptions PallasReportOptions(QWidget* parent, std::recursive_mutex* hartLock) {
+    appkit::ReportOptions options;
+    options.section = kPallasSection;
+    options.productTitle = NamesForManufacturer(DeviceMfgId()).productTitle;
+    options.keywords = [](const std::string& name, int index, appkit::TemplateKind) {
+        return PallasKeywordText(name, index);
+    };
+    options.commands = kPallasReportCommands;
+    options.hartLock = hartLock;
+    options.offline = [] { return Pallas().offlineMode != 0; };
+    options.commandAllowed = CommandAllowed;
+    options.openWithDesktop = kv::devframework::OpenWithDesktop;
+    options.chooseFile = appkit::QtFileChooser(parent);
+    options.deviceTag = DeviceTag;
+    options.showBusy = ShowBusy;
+    return options;
+}
+
+appkit::ReportSetupOptions PallasReportSetupOptions() {
+    appkit::ReportSetupOptions options = appkit::DefaultReportSetupOptions(kPallasSection);
+    options.productTitle = NamesForManufacturer(DeviceMfgId()).productTitle;
+    return options;
+}
+
+void RunPallasReport(QWidget* parent, std::recursive_mutex* hartLock) {
+    appkit::CRtfReport report(PallasReportOptions(parent, hartLock));
+    report.CreateReport(OwnerOf(parent));
+}
+
+int RunPallasAutoReport(QWidget* parent, std::recursive_mutex* hartLock, std::string& outputPath) {
+    appkit::CRtfReport report(PallasReportOptions(parent, hartLock));
+    const int written = report.CreateAutoReport(OwnerOf(parent));
+    outputPath = report.OutputPath();
+    return written;
+}
+
+void RunPallasReportSetup(QWidget* parent) {
+    appkit::CReportSetupDlg dialog(PallasReportSetupOptions(), parent);
+    kv::ui::RunModal(dialog);
+}
+
+}  // namespace kv::pallas

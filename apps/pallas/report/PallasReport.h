@@ -1,0 +1,30 @@
+#pragma once
+// The report commands of Orlent Pallas: the Overview page's "Report" and "Report Setup" and the
+// set-up wizard's automatic report, built on the shared report engine with the program's section
+// [PALLAS], its keywords, its device reads under the HART lock and its texts. UI thread only.
+
+#include <mutex>
+#include <string>
+
+#include "report/ReportOptions.h"
+#include "report/ReportSetupModel.h"
+
+class QWidget;
+
+namespace kv::pallas {
+
+constexpr const char* kPallasSection = "PALLAS";
+
+// The engine's options for this program; `parent` owns the save dialog. `hartLock` is the
+// program's HART lock, held around the device reads (null: none).
+kv::appkit::ReportOptions PallasReportOptions(QWidget* parent, std::recursive_mutex* hartLock);
+kv::appkit::ReportSetupOptions PallasReportSetupOptions();
+
+// The Overview page's "Report".
+void RunPallasReport(QWidget* parent, std::recursive_mutex* hartLock);
+// The wizard's automatic report: 1 when written (its path, in quotes, in `outputPath`), else 0.
+int RunPallasAutoReport(QWidget* parent, std::recursive_mutex* hartLock, std::string& outputPath);
+// The Overview page's "Report Setup".
+void RunPallasReportSetup(QWidget* parent);
+
+}  // namespace kv::pallas
