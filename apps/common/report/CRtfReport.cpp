@@ -191,10 +191,7 @@ void CRtfReport::ReadReportData() {
     if (device == nullptr) {
         return;
     }
-    std::unique_lock<std::recursive_mutex> lock;
-    if (m_options.hartLock != nullptr) {
-        lock = std::unique_lock(*m_options.hartLock);
-    }
+    const HartLockGuard lock(m_options.hartLock);
     // Failed commands are shown by the device object; the report uses what the variables hold.
     CmdCtrlBlock block(1, 1);
     for (const ReportCommand& command : m_options.commands) {

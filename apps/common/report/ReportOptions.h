@@ -6,10 +6,10 @@
 
 #include <ctime>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "hart/HartLock.h"
 #include "report/FileChoice.h"
 #include "report/ProgramStarter.h"
 #include "report/TemplateCopy.h"
@@ -48,7 +48,7 @@ struct ReportOptions {
 
     std::vector<ReportCommand> commands;
     // Held around the commands; null for an application without a HART lock.
-    std::recursive_mutex* hartLock = nullptr;
+    HartMutex* hartLock = nullptr;
     std::function<bool()> offline;                    // nothing is sent while it says so
     std::function<bool(int command)> commandAllowed;  // the gate of gated commands
 

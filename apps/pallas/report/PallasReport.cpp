@@ -62,7 +62,7 @@ std::uintptr_t OwnerOf(QWidget* parent) {
 
 }  // namespace
 
-appkit::ReportOptions PallasReportOptions(QWidget* parent, std::recursive_mutex* hartLock) {
+appkit::ReportOptions PallasReportOptions(QWidget* parent) {
     appkit::ReportOptions options;
     options.section = kPallasSection;
     options.productTitle = NamesForManufacturer(DeviceMfgId()).productTitle;
@@ -70,7 +70,7 @@ appkit::ReportOptions PallasReportOptions(QWidget* parent, std::recursive_mutex*
         return PallasKeywordText(name, index);
     };
     options.commands = kPallasReportCommands;
-    options.hartLock = hartLock;
+    options.hartLock = appkit::g_hartLock;
     options.offline = [] { return Pallas().offlineMode != 0; };
     options.commandAllowed = CommandAllowed;
     options.openWithDesktop = kv::devframework::OpenWithDesktop;
@@ -86,13 +86,13 @@ appkit::ReportSetupOptions PallasReportSetupOptions() {
     return options;
 }
 
-void RunPallasReport(QWidget* parent, std::recursive_mutex* hartLock) {
-    appkit::CRtfReport report(PallasReportOptions(parent, hartLock));
+void RunPallasReport(QWidget* parent) {
+    appkit::CRtfReport report(PallasReportOptions(parent));
     report.CreateReport(OwnerOf(parent));
 }
 
-int RunPallasAutoReport(QWidget* parent, std::recursive_mutex* hartLock, std::string& outputPath) {
-    appkit::CRtfReport report(PallasReportOptions(parent, hartLock));
+int RunPallasAutoReport(QWidget* parent, std::string& outputPath) {
+    appkit::CRtfReport report(PallasReportOptions(parent));
     const int written = report.CreateAutoReport(OwnerOf(parent));
     outputPath = report.OutputPath();
     return written;

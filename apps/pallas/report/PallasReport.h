@@ -3,7 +3,6 @@
 // set-up wizard's automatic report, built on the shared report engine with the program's section
 // [PALLAS], its keywords, its device reads under the HART lock and its texts. UI thread only.
 
-#include <mutex>
 #include <string>
 
 #include "report/ReportOptions.h"
@@ -15,15 +14,15 @@ namespace kv::pallas {
 
 constexpr const char* kPallasSection = "PALLAS";
 
-// The engine's options for this program; `parent` owns the save dialog. `hartLock` is the
-// program's HART lock, held around the device reads (null: none).
-kv::appkit::ReportOptions PallasReportOptions(QWidget* parent, std::recursive_mutex* hartLock);
+// The engine's options for this program; `parent` owns the save dialog. The device reads hold
+// the program's HART lock (g_hartLock).
+kv::appkit::ReportOptions PallasReportOptions(QWidget* parent);
 kv::appkit::ReportSetupOptions PallasReportSetupOptions();
 
 // The Overview page's "Report".
-void RunPallasReport(QWidget* parent, std::recursive_mutex* hartLock);
+void RunPallasReport(QWidget* parent);
 // The wizard's automatic report: 1 when written (its path, in quotes, in `outputPath`), else 0.
-int RunPallasAutoReport(QWidget* parent, std::recursive_mutex* hartLock, std::string& outputPath);
+int RunPallasAutoReport(QWidget* parent, std::string& outputPath);
 // The Overview page's "Report Setup".
 void RunPallasReportSetup(QWidget* parent);
 

@@ -15,6 +15,7 @@
 #include "PallasModel.h"
 #include "SimulatedLineFixture.h"
 #include "device/CHartDevice.h"
+#include "hart/HartLock.h"
 #include "io/CHartIoLink.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
@@ -89,7 +90,7 @@ protected:
     }
 
     std::shared_ptr<kv::hartsim::PallasModel> m_model;
-    std::recursive_mutex m_hartLock;
+    kv::appkit::HartMutex& m_hartLock = *kv::appkit::InstallHartLock();
     std::mutex m_receivedMutex;  // guards m_received
     std::vector<Received> m_received;
 };
@@ -114,7 +115,7 @@ TEST_F(PallasReportWireTest, ReadsTheSixCommandsInOrderUnderTheLock) {
             std::lock_guard guard(m_receivedMutex);
             m_received.clear();
         }
-        kv::appkit::ReportOptions options = PallasReportOptions(nullptr, &m_hartLock);
+        kv::appkit::ReportOptions options = PallasReportOptions(nullptr);
         const int refused = c.refused;
         const auto gate = options.commandAllowed;
         options.commandAllowed = [gate, refused](int command) {
@@ -132,7 +133,7 @@ TEST_F(PallasReportWireTest, ReadsTheSixCommandsInOrderUnderTheLock) {
 }
 
 TEST_F(PallasReportWireTest, ARefusedFactoryResetIsShownAndTheReportGoesOn) {
-    kv::appkit::CRtfReport report(PallasReportOptions(nullptr, &m_hartLock));
+    kv::appkit::CRtfReport report(PallasReportOptions(nullptr));
     report.ReadReportData();
     const auto boxes = m_notifier.Boxes();
     ASSERT_EQ(boxes.size(), 1U);
@@ -151,7 +152,7 @@ TEST_F(PallasReportWireTest, TheAutomaticReportReadsTheDeviceAndFillsTheTemplate
     ASSERT_TRUE(kv::platform::WritePrivateProfileString(
         kPallasSection, "Report", templatePath.c_str(), kv::devframework::DefaultSettingsPath()));
 
-    kv::appkit::ReportOptions options = PallasReportOptions(nullptr, &m_hartLock);
+    kv::appkit::ReportOptions options = PallasReportOptions(nullptr);
     std::vector<std::vector<std::string>> started;
     options.showBusy = {};
     options.openWithDesktop = [&started](const std::string& path) {
