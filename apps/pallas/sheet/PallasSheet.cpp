@@ -11,6 +11,7 @@
 #include "kv/platform/KvComError.h"
 #include "settings/CKvHelp.h"
 #include "settings/AboutBox.h"
+#include "settings/ApplicationRegistry.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
@@ -104,6 +105,10 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
     g.titleBase = TitleBase(names.deviceName);
     g.sheetTitle = g.titleBase + ConnectionText(g.offlineMode != 0 ? kv::devframework::ConnOffline
                                                                    : g.launch.connectionState);
+    // The device's name captions the program's message boxes from here on.
+    kv::devframework::ApplicationInfo application = kv::devframework::RegisteredApplication();
+    application.productTitle = names.productTitle;
+    kv::devframework::RegisterApplication(application);
     kv::appkit::SheetOptions options;
     options.productTitle = names.productTitle;
     options.detachedTrendTitle = names.trendTitle;
@@ -112,6 +117,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
     options.goOffline = [] {
         KvThrowIfFailed(kv::devframework::ProcessHartIO()->SetOfflineMode(1), "SetOfflineMode");
         Pallas().offlineMode = 1;
+        Pallas().frameworkGlobals.Offline = 1;
     };
     options.offlineTitle = [] { return Pallas().sheetTitle + " " + DeviceText("Tag") + " (Offline)"; };
     options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };

@@ -9,6 +9,7 @@
 
 #include "cmdline/CPrmCommandLineInfo.h"
 #include "cmdline/LaunchParameters.h"
+#include "helpers/ApplicationGlobals.h"
 #include "helpers/BoundDeviceValues.h"
 #include "server/BoundParameterStore.h"
 #include "startup/PallasSettings.h"
@@ -26,6 +27,8 @@ struct PallasGlobals {
     std::string titleBase;
     std::string sheetTitle;
     bool startAbandoned = false;
+    // The connection as the framework's helpers read it (registered with the application).
+    kv::devframework::ApplicationGlobals frameworkGlobals;
     // The values the framework's helpers read, and every other bound name.
     kv::devframework::BoundDeviceValues boundValues;
     kv::appkit::BoundParameterStore parameters;

@@ -9,10 +9,12 @@
 #include "io/CHartIoLink.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvDbException.h"
+#include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartio/KvHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/SingleInstance.h"
 #include "server/DeviceBindings.h"
+#include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
 #include "startup/PallasGlobals.h"
@@ -49,6 +51,10 @@ int PallasStartup::Run(std::span<const std::string> args) {
     ResetPallas();
     InstallApplicationLock();
     PallasGlobals& g = Pallas();
+    // The framework's settings, boxes, help and log work for this program from here on; the
+    // sheet names the device in the title once it is known.
+    df::RegisterApplication(
+        {ProductSection(), kCaption, &g.frameworkGlobals, &g.boundValues, CKvLogging::Instance()});
     df::SetSettingsPath(df::DefaultSettingsPath());
     g.settings = ReadStartupSettings(df::GetSettingsPath());
     df::ParseDeviceCommandLine(args, g.launch, g.prm);
@@ -104,6 +110,10 @@ void PallasStartup::InstallApplicationLock() {
     kv::appkit::InstallHartLock();
 }
 
+std::string PallasStartup::ProductSection() const {
+    return "PALLAS";
+}
+
 std::string PallasStartup::InstanceName() const {
     return "orlent-pallas";
 }
@@ -119,6 +129,9 @@ bool PallasStartup::StartServer(IKVHartIO& server) {
         return false;
     }
     g.offlineMode = start.offline ? 1 : 0;
+    g.frameworkGlobals.ConnectionState = g.launch.connectionState;
+    g.frameworkGlobals.MuxType = g.launch.muxType;
+    g.frameworkGlobals.Offline = g.offlineMode;
     g.sheetTitle = g.titleBase + ConnectionText(start.offline ? df::ConnOffline
                                                               : g.launch.connectionState);
     return true;

@@ -53,6 +53,8 @@ protected:
     // Installs the HART lock the program's pages hold around their command sequences; a program
     // whose pages run without one overrides it with nothing.
     virtual void InstallApplicationLock();
+    // The program's section of the settings file and folder of its data ("PALLAS").
+    virtual std::string ProductSection() const;
 
 private:
     bool StartServer(IKVHartIO& server);

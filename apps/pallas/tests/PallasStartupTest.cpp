@@ -22,6 +22,7 @@
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
 #include "mode/WriteProtect.h"
+#include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
 #include "startup/PallasGlobals.h"
 
@@ -141,6 +142,17 @@ TEST_F(PallasStartupTest, WithoutSwitchesItStartsOfflineWithTheMap) {
     EXPECT_EQ(m_recording->CallTexts().back(), "SetOfflineMode(1)");
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_NE(kv::appkit::g_hartLock, nullptr) << "the pages' HART lock is installed";
+    const kv::devframework::ApplicationInfo& application =
+        kv::devframework::RegisteredApplication();
+    EXPECT_EQ(application.productSection, "PALLAS");
+    EXPECT_EQ(application.productTitle, "Orlent Pallas");
+    EXPECT_EQ(application.boundValues, &Pallas().boundValues);
+    EXPECT_EQ(application.globals, &Pallas().frameworkGlobals);
+    EXPECT_NE(application.log, nullptr);
+    EXPECT_EQ(Pallas().frameworkGlobals.Offline, 1);
+    const std::filesystem::path dataFolder = kv::devframework::GetProductFolder("DUMP2XR");
+    EXPECT_EQ(dataFolder.filename(), "data");
+    EXPECT_EQ(dataFolder.parent_path().filename(), "PALLAS");
     EXPECT_EQ(CHartDevice::GetInstance(false), nullptr) << "the exit removes the device object";
 }
 

@@ -15,6 +15,7 @@
 #include "Screenshots.h"
 #include "device/CHartDevice.h"
 #include "io/ProcessHartIO.h"
+#include "settings/ApplicationRegistry.h"
 #include "kv/platform/Notifier.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
@@ -57,6 +58,9 @@ TEST_P(PallasSheetTest, TheDeviceNamesTheWindowsAndTheOverviewStandsAlone) {
     sheet->Create();
     EXPECT_EQ(sheet->windowTitle().toStdString(), c.title);
     EXPECT_EQ(Pallas().sheetTitle, c.title);
+    EXPECT_EQ(kv::devframework::RegisteredApplication().productTitle,
+              NamesForManufacturer(c.mfgId).productTitle)
+        << "the device's name captions the program's boxes";
     EXPECT_EQ(sheet->GetPageCount(), 1);
     EXPECT_EQ(pages.Sheet(), sheet.get()) << "the pages reach the sheet that holds them";
     EXPECT_EQ(sheet->GetButton(kv::ui::PropertySheet::Button::Cancel)->text(), "Exit");
@@ -107,6 +111,7 @@ TEST(PallasSheetAbortTest, YesWorksOfflineUnderTheTitleWithTheTag) {
         sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
         EXPECT_EQ(server->CallTexts(), (std::vector<std::string>{"SetOfflineMode(1)"}));
         EXPECT_EQ(Pallas().offlineMode, 1);
+        EXPECT_EQ(Pallas().frameworkGlobals.Offline, 1);
         EXPECT_EQ(sheet->windowTitle().toStdString(), "Orlent PALLAS -  PV-101 (Offline)");
         EXPECT_TRUE(sheet->isVisible());
 
