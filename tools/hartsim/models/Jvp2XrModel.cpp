@@ -34,7 +34,7 @@ constexpr std::uint8_t kSubFailsafe = 0x02;
 constexpr std::uint8_t kSubFailure = 0x0E;  // bits 1, 2 and 3 together
 constexpr std::uint8_t kSubMarginalPower = 0x80;
 
-constexpr std::uint8_t kBumplessFlag = 0x40;  // ConfigFlags1 bit 6
+constexpr std::uint8_t kBumplessFlag = 0x40;    // ConfigFlags1 bit 6
 constexpr std::uint8_t kAutoTuneFailed = 0x04;  // FaultCode2 bit 2
 constexpr std::uint8_t kChecksumFault = 0x01;   // FaultCode4 bit 0
 constexpr std::uint8_t kBufferClear = 128;
@@ -69,7 +69,9 @@ constexpr std::uint16_t kStepRecordingMs = 6000;
 constexpr std::array<std::uint8_t, 15> kSetupCommands{35,  134, 165, 167, 172, 173, 175, 178,
                                                       179, 180, 181, 183, 185, 189, 235};
 
-std::uint8_t Firmware(const Jvp2XrOptions& o, std::size_t i) { return o.firmware.at(i); }
+std::uint8_t Firmware(const Jvp2XrOptions& o, std::size_t i) {
+    return o.firmware.at(i);
+}
 
 }  // namespace
 
@@ -92,7 +94,8 @@ DeviceState Jvp2XrDeviceState(const Jvp2XrOptions& options, std::uint8_t polling
 }
 
 Jvp2XrModel::Jvp2XrModel(Jvp2XrOptions options, TimePoint start)
-    : m_options(options), m_table(jvp2xr::Rows(), jvp2xr::Types()),
+    : m_options(options),
+      m_table(jvp2xr::Rows(), jvp2xr::Types()),
       m_mode(options.mode),
       m_lastStep(start) {
     SetDefaults();
@@ -141,9 +144,14 @@ void Jvp2XrModel::SetDefaults() {
     t.SetFloat("HighSignal", kMinSignalMa + kSpanSignalMa);
     t.SetFloat("OpenStopPercentage", 100.0F);
     t.SetFloat("ClosedStopPercentage", 0.0F);
-    const std::array<std::pair<const char*, std::uint16_t>, 8> pid{
-        {{"P", 3000}, {"I", 600}, {"D", 0}, {"PAdj", 2000}, {"Beta", 0}, {"Damping", 0},
-         {"PosComp", 20}, {"DeadZone", 10}}};
+    const std::array<std::pair<const char*, std::uint16_t>, 8> pid{{{"P", 3000},
+                                                                    {"I", 600},
+                                                                    {"D", 0},
+                                                                    {"PAdj", 2000},
+                                                                    {"Beta", 0},
+                                                                    {"Damping", 0},
+                                                                    {"PosComp", 20},
+                                                                    {"DeadZone", 10}}};
     for (const auto& [name, value] : pid) {
         t.SetNumber(name, value);
     }
@@ -207,8 +215,7 @@ std::optional<std::uint8_t> Jvp2XrModel::Refuse(const Row& row, const table::Val
     if (row.write && device.State().writeProtected) {
         return kRcWriteProtected;
     }
-    if (std::ranges::find(kSetupCommands, row.number) != kSetupCommands.end() &&
-        m_mode != kSetup) {
+    if (std::ranges::find(kSetupCommands, row.number) != kSetupCommands.end() && m_mode != kSetup) {
         return kRcModeRefused;
     }
     if (row.number == 135) {
@@ -242,7 +249,8 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
         case 178:
         case 179:
             if (row.number == 140) {
-                for (const char* name : {"Travel", "TimeClosed", "TimeOpen", "TimeNear", "Cycles"}) {
+                for (const char* name :
+                     {"Travel", "TimeClosed", "TimeOpen", "TimeNear", "Cycles"}) {
                     t.SetNumber(name, 0);
                 }
             }
@@ -301,8 +309,7 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
             device.MarkConfigChanged();
             return std::nullopt;
         case 185:
-            if (m_options.zeroFailsWithAir && t.Number("Sensor") != 0 &&
-                t.Number("Type") == 0) {
+            if (m_options.zeroFailsWithAir && t.Number("Sensor") != 0 && t.Number("Type") == 0) {
                 return kRcInvalidSelection;
             }
             StartProcedure(Procedure::Calibrate, kCalibrateTime, now);
@@ -380,7 +387,8 @@ void Jvp2XrModel::Advance(SimDevice& device, TimePoint now) {
     const double dt = std::chrono::duration<double>(now - m_lastStep).count();
     if (dt > 0) {
         const float target = Target();
-        m_position += static_cast<float>((target - m_position) * (1.0 - std::exp(-dt / kLagSeconds)));
+        m_position +=
+            static_cast<float>((target - m_position) * (1.0 - std::exp(-dt / kLagSeconds)));
         m_lastStep = now;
     }
 }
@@ -565,10 +573,9 @@ void Jvp2XrModel::Buffer176() {
 // ---- memory ------------------------------------------------------------------------------------
 
 std::optional<std::uint8_t> Jvp2XrModel::MemoryRead() {
-    const auto reply =
-        PallasMemoryRead(m_memory, static_cast<std::uint16_t>(m_table.Number("Address")),
-                         static_cast<std::uint8_t>(m_table.Number("Type")),
-                         m_options.guardedMemory);
+    const auto reply = PallasMemoryRead(
+        m_memory, static_cast<std::uint16_t>(m_table.Number("Address")),
+        static_cast<std::uint8_t>(m_table.Number("Type")), m_options.guardedMemory);
     if (!reply) {
         return kRcInvalidSelection;
     }
@@ -586,8 +593,7 @@ std::optional<std::uint8_t> Jvp2XrModel::MemoryWrite() {
     }
     const auto bytes = std::span(data).first(count);
     if (type == kPallasMemoryGuardType) {
-        const bool match = count == kPallasGuard.size() &&
-                           std::ranges::equal(bytes, kPallasGuard);
+        const bool match = count == kPallasGuard.size() && std::ranges::equal(bytes, kPallasGuard);
         m_guardOpen = m_guardOpen || match;
         return match ? std::nullopt : std::optional<std::uint8_t>(kRcModeRefused);
     }

@@ -27,8 +27,8 @@ class SimDevice;
 
 struct Jvp2XrOptions {
     enum class AutoTune { Succeed, Fail, ResultCode };
-    std::uint8_t deviceType = 202;          // 202 or 206
-    std::uint8_t universalRevision = 6;     // 5 or 6
+    std::uint8_t deviceType = 202;                  // 202 or 206
+    std::uint8_t universalRevision = 6;             // 5 or 6
     std::array<std::uint8_t, 3> firmware{3, 3, 0};  // hardware, transmitter, software revision
     // Three pressure sensors, range commands, diagnostics level 2, two actuator sensors.
     std::array<std::uint8_t, 16> optionConfig{0x57};
@@ -38,7 +38,7 @@ struct Jvp2XrOptions {
     bool deviceFailure = false;
     bool zeroFailsWithAir = false;  // a pressure zero (185) fails while air is on
     AutoTune autoTune = AutoTune::Succeed;
-    std::uint8_t autoTuneCode = 0;  // result code in Beta for AutoTune::ResultCode
+    std::uint8_t autoTuneCode = 0;         // result code in Beta for AutoTune::ResultCode
     std::array<std::uint8_t, 6> faults{};  // FaultCode1..6 at power-up
     float signalMa = 12.0F;                // the loop signal
     std::uint8_t mode = 3;                 // at power-up: 0 setup, 1 manual, 3 normal
@@ -93,8 +93,8 @@ private:
     std::uint8_t m_mode = 3;  // 0 setup, 1 manual, 3 normal
     std::optional<std::uint8_t> m_pendingMode;
     TimePoint m_modeDue{};
-    float m_position = 50.0F;   // %
-    float m_setpoint = 50.0F;   // manual set point (%)
+    float m_position = 50.0F;         // %
+    float m_setpoint = 50.0F;         // manual set point (%)
     std::optional<float> m_ipOutput;  // 160: I/P drive instead of a set point
     TimePoint m_lastStep{};
     Procedure m_procedure = Procedure::None;

@@ -17,6 +17,8 @@ constexpr bool kOwn = false;
 constexpr bool kWrite = true;
 constexpr bool kRead = false;
 
+// The lists are laid out as tables; the formatter would put one field on a line.
+// clang-format off
 // Type codes: 1/9 8-bit, 2/10 16-bit, 3/11 24-bit, 4 float, 5/13 32-bit (9..13 unsigned),
 // 100+n bytes, 150+n words, 200+n packed characters; 103 a date (3 bytes).
 constexpr auto kTypes = std::to_array<ParamType>({
@@ -195,6 +197,8 @@ constexpr auto kRows = std::to_array<Row>({
     {253, kBoth, kOwn, kRead, {}, {}},
 });
 
+// clang-format on
+
 #undef KV_IDENTITY
 #undef KV_SWITCHES
 #undef KV_CONFIG
@@ -204,7 +208,11 @@ constexpr auto kRows = std::to_array<Row>({
 
 }  // namespace
 
-std::span<const table::Row> Rows() { return kRows; }
-std::span<const table::ParamType> Types() { return kTypes; }
+std::span<const table::Row> Rows() {
+    return kRows;
+}
+std::span<const table::ParamType> Types() {
+    return kTypes;
+}
 
 }  // namespace kv::hartsim::jvp2xr

@@ -83,8 +83,7 @@ Error Variant(Jvp2XrOptions& o, std::string_view value) {
 
 Error HexBytes(std::span<std::uint8_t> target, std::string_view value, const char* what) {
     if (value.size() != target.size() * 2) {
-        return std::string(what) + " must be " + std::to_string(target.size() * 2) +
-               " hex digits";
+        return std::string(what) + " must be " + std::to_string(target.size() * 2) + " hex digits";
     }
     for (std::size_t i = 0; i < target.size(); ++i) {
         const auto n = ParseNumber("0x" + std::string(value.substr(2 * i, 2)), 0xFF);

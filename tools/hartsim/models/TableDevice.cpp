@@ -85,7 +85,9 @@ std::uint8_t TableDevice::TypeOf(std::string_view name) const {
     return it == m_types.end() ? 0 : it->code;
 }
 
-std::size_t TableDevice::SizeOf(std::string_view name) const { return WireSize(TypeOf(name)); }
+std::size_t TableDevice::SizeOf(std::string_view name) const {
+    return WireSize(TypeOf(name));
+}
 
 Values TableDevice::Unpack(std::span<const std::string_view> names,
                            std::span<const std::uint8_t> data, bool strict) const {
@@ -171,9 +173,13 @@ std::uint32_t TableDevice::Number(std::string_view name) const {
     return value;
 }
 
-float TableDevice::Float(std::string_view name) const { return std::bit_cast<float>(Number(name)); }
+float TableDevice::Float(std::string_view name) const {
+    return std::bit_cast<float>(Number(name));
+}
 
-std::string TableDevice::Text(std::string_view name) const { return UnpackAscii(Bytes(name)); }
+std::string TableDevice::Text(std::string_view name) const {
+    return UnpackAscii(Bytes(name));
+}
 
 void TableDevice::SetBytes(std::string_view name, std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> value(SizeOf(name), 0);

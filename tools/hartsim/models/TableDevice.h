@@ -35,9 +35,9 @@ constexpr std::size_t kMaxRowParams = 14;
 
 struct Row {
     std::uint8_t number = 0;
-    std::uint8_t sets = 0;    // RowSet bits
-    bool universal = false;   // answered by the simulator's universal command of that number
-    bool write = false;       // changes the device: refused under write protection
+    std::uint8_t sets = 0;   // RowSet bits
+    bool universal = false;  // answered by the simulator's universal command of that number
+    bool write = false;      // changes the device: refused under write protection
     std::array<std::string_view, kMaxRowParams> request{};  // in order; unused slots empty
     std::array<std::string_view, kMaxRowParams> reply{};
 };

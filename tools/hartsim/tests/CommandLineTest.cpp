@@ -273,6 +273,15 @@ std::vector<CommandLineCase> Cases() {
              EXPECT_EQ(o.models[0].state.deviceType, 206);
              EXPECT_EQ(o.models[0].state.hardwareRevision, 4);
          }},
+        {"jvp2xr_behind_a_gateway", {"--gateway", "--subdevice", "model=jvp2xr,revision=5"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.subDevices.size(), 1u);
+             ASSERT_TRUE(o.subDevices[0].model.has_value());
+             EXPECT_EQ(o.subDevices[0].model->name, "jvp2xr");
+             EXPECT_EQ(o.subDevices[0].state.deviceType, 202);
+             EXPECT_EQ(o.subDevices[0].state.universalRevision, 5);
+         }},
         {"jvp2xr_firmware_4_at_revision_5", {"--model", "jvp2xr,firmware=40101,revision=5"},
          "firmware 4.x.x needs revision 6", nullptr},
         {"jvp2xr_bad_firmware", {"--model", "jvp2xr,firmware=3.x"}, "firmware must be", nullptr},

@@ -39,7 +39,9 @@ std::uint32_t Word(const Bytes& b, std::size_t at, std::size_t n) {
     }
     return v;
 }
-float FloatAt(const Bytes& b, std::size_t at) { return std::bit_cast<float>(Word(b, at, 4)); }
+float FloatAt(const Bytes& b, std::size_t at) {
+    return std::bit_cast<float>(Word(b, at, 4));
+}
 Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& p : parts) {
@@ -81,8 +83,8 @@ protected:
     }
     // 165 with ConfigFlags1 and the rest at plain values.
     Bytes Config(std::uint8_t flags1) {
-        return Join({{flags1, 0, 0, 0}, FloatBytes(1), FloatBytes(0), FloatBytes(100),
-                     {10, 0, 6, 0}});
+        return Join(
+            {{flags1, 0, 0, 0}, FloatBytes(1), FloatBytes(0), FloatBytes(100), {10, 0, 6, 0}});
     }
     bool Busy() { return Ask(251).data.at(0) != 0; }
 
@@ -170,9 +172,9 @@ TEST_P(Jvp2XrAutoTuneTest, TheOutcomeShowsInThePidOrTheFaultBytes) {
     const AutoTuneCase& c = GetParam();
     Start({.autoTune = c.outcome, .autoTuneCode = 7, .mode = 0});
     const Bytes pidBefore = Ask(216).data;
-    ASSERT_EQ(Ask(189, Join({FloatBytes(30), {2, 1, 0, 0}, FloatBytes(0), FloatBytes(0)}))
-                  .responseCode,
-              0);
+    ASSERT_EQ(
+        Ask(189, Join({FloatBytes(30), {2, 1, 0, 0}, FloatBytes(0), FloatBytes(0)})).responseCode,
+        0);
     m_clock.Advance(21s);
     ASSERT_FALSE(Busy());
     const Bytes pid = Ask(216).data;
@@ -181,19 +183,17 @@ TEST_P(Jvp2XrAutoTuneTest, TheOutcomeShowsInThePidOrTheFaultBytes) {
     EXPECT_EQ((Ask(136).data.at(1) & 0x04) != 0, c.faultBit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, Jvp2XrAutoTuneTest,
-                         ::testing::Values(
-                             AutoTuneCase{"Succeeds", Jvp2XrOptions::AutoTune::Succeed, true,
-                                          false, 0},
-                             AutoTuneCase{"Fails", Jvp2XrOptions::AutoTune::Fail, false, true, 0},
-                             AutoTuneCase{"ResultCode", Jvp2XrOptions::AutoTune::ResultCode, true,
-                                          false, 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, Jvp2XrAutoTuneTest,
+    ::testing::Values(AutoTuneCase{"Succeeds", Jvp2XrOptions::AutoTune::Succeed, true, false, 0},
+                      AutoTuneCase{"Fails", Jvp2XrOptions::AutoTune::Fail, false, true, 0},
+                      AutoTuneCase{"ResultCode", Jvp2XrOptions::AutoTune::ResultCode, true, false,
+                                   7}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2XrModelTest, AStepTestReadsBackAlikeThrough193AndThroughTheBuffer) {
     Start({.mode = 1});
-    ASSERT_EQ(Ask(190, Join({{2, 10}, FloatBytes(20), FloatBytes(80), {0, 0, 0},
-                             FloatBytes(0)}))
+    ASSERT_EQ(Ask(190, Join({{2, 10}, FloatBytes(20), FloatBytes(80), {0, 0, 0}, FloatBytes(0)}))
                   .responseCode,
               0);
     EXPECT_TRUE(Busy());
@@ -239,8 +239,7 @@ TEST_F(Jvp2XrModelTest, AStepTestReadsBackAlikeThrough193AndThroughTheBuffer) {
 
 TEST_F(Jvp2XrModelTest, ASignatureRecordsPositionAndPressurePairs) {
     Start({.mode = 1});
-    ASSERT_EQ(Ask(190, Join({{1, 10}, FloatBytes(0), FloatBytes(100), {0, 0, 0},
-                             FloatBytes(0)}))
+    ASSERT_EQ(Ask(190, Join({{1, 10}, FloatBytes(0), FloatBytes(100), {0, 0, 0}, FloatBytes(0)}))
                   .responseCode,
               0);
     m_clock.Advance(16s);
@@ -307,12 +306,11 @@ TEST_P(Jvp2XrIdentityTest, Command223SwitchesTheIdentityAfterItsReply) {
     EXPECT_EQ(Ask(20).responseCode, c.wantRevision >= 6 ? 0 : kRcNotImplemented);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, Jvp2XrIdentityTest,
-    ::testing::Values(IdentityCase{"Hart6ToHart5", 6, 202, 1, 202, 5},
-                      IdentityCase{"Hart5ToHart6", 5, 202, 0, 206, 6},
-                      IdentityCase{"Hart6Stays", 6, 202, 0, 202, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Switches, Jvp2XrIdentityTest,
+                         ::testing::Values(IdentityCase{"Hart6ToHart5", 6, 202, 1, 202, 5},
+                                           IdentityCase{"Hart5ToHart6", 5, 202, 0, 206, 6},
+                                           IdentityCase{"Hart6Stays", 6, 202, 0, 202, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2XrModelTest, Command6MovesTheDevice) {
     Start();
@@ -347,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"UnknownCommand", 6, 250, {}, kRcNotImplemented},
                       RefusalCase{"LongTagAtRevision5", 5, 20, {}, kRcNotImplemented},
                       RefusalCase{"RangeWriteAtRevision5", 5, 235, {}, kRcNotImplemented},
-                      RefusalCase{"MemoryOutsideTheImage", 6, 129, {0x1F, 0xFF, 130},
-                                  kRcInvalidSelection}),
+                      RefusalCase{
+                          "MemoryOutsideTheImage", 6, 129, {0x1F, 0xFF, 130}, kRcInvalidSelection}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MemoryCase {

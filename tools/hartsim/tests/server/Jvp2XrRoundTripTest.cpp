@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <map>
@@ -16,6 +18,7 @@
 #include "BindingReset.h"
 #include "Jvp2XrModel.h"
 #include "Jvp2XrRows.h"
+#include "PallasMemory.h"
 #include "SimLine.h"
 #include "kv/hartsim/PackedAscii.h"
 #include "kv/hartsim/SimDevice.h"
@@ -186,13 +189,16 @@ std::vector<RoundTripCase> AllRows() {
     return cases;
 }
 
-class Jvp2XrRoundTripTest : public SimLineTest,
-                            public ::testing::WithParamInterface<RoundTripCase> {
+class Jvp2XrServerFixture : public SimLineTest {
 protected:
     void StartModel(std::uint8_t revision) {
         kv::hartsim::Jvp2XrOptions options;
         options.universalRevision = revision;
         options.mode = 0;  // setup: configuration writes are allowed
+        StartWith(options);
+    }
+
+    void StartWith(const kv::hartsim::Jvp2XrOptions& options) {
         kv::hartsim::DeviceState state = kv::hartsim::Jvp2XrDeviceState(options, 0);
         state.coldStart = false;
         const std::size_t index = m_line.AddDevice(state);
@@ -220,6 +226,9 @@ protected:
     std::shared_ptr<kv::hartsim::Jvp2XrModel> m_model;
     std::map<std::string, std::vector<std::uint8_t>> m_bound;
 };
+
+class Jvp2XrRoundTripTest : public Jvp2XrServerFixture,
+                            public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(Jvp2XrRoundTripTest, ValuesArriveAsTheyLeft) {
     const RoundTripCase c = GetParam();
@@ -287,12 +296,126 @@ TEST_P(Jvp2XrRoundTripTest, ValuesArriveAsTheyLeft) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, Jvp2XrRoundTripTest, ::testing::ValuesIn(AllRows()),
-    [](const ::testing::TestParamInfo<RoundTripCase>& info) {
-        return "Command" + std::to_string(info.param.command) + "G" +
-               std::to_string(info.param.revision);
-    });
+struct MemoryViaServerCase {
+    const char* name;
+    bool guarded;
+    bool crcError;
+};
+
+class Jvp2XrMemoryViaServerTest : public Jvp2XrServerFixture,
+                                  public ::testing::WithParamInterface<MemoryViaServerCase> {};
+
+// The layout record and the configuration record after it, read as the programs' backup does:
+// 129 windows of 22 bytes bound under the table names; their CRCs check unless the device
+// reports a checksum error, which then also shows in FaultCode4 bit 0.
+TEST_P(Jvp2XrMemoryViaServerTest, TheRecordsReadThroughTheServerAndTheirCrcsCheck) {
+    const MemoryViaServerCase& c = GetParam();
+    kv::hartsim::Jvp2XrOptions options;
+    options.guardedMemory = c.guarded;
+    options.memoryChecksumError = c.crcError;
+    StartWith(options);
+    std::uint16_t address = 0;
+    std::uint8_t type = 130;
+    std::array<std::uint8_t, 24> data{};
+    std::uint8_t fault4 = 0;
+    ASSERT_EQ(m_server->SetParamAddress("Address", &address, sizeof address), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("Type", &type, sizeof type), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("Data24", data.data(), data.size()), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("FaultCode4", &fault4, sizeof fault4), S_OK);
+    std::vector<std::uint8_t> image;
+    for (address = 0; address < 66; address += 22) {
+        CmdCtrlBlock block(1, 0);
+        ASSERT_EQ(m_server->HartCmd(129, &block), S_OK);
+        ASSERT_EQ(block.m_Status, 1);
+        EXPECT_EQ(data[0] << 8 | data[1], address);
+        image.insert(image.end(), data.begin() + 2, data.end());
+    }
+    ASSERT_GE(image.size(), 8u);
+    EXPECT_EQ(image[0], 'K');
+    EXPECT_EQ(image[1], 'V');
+    const std::size_t length = image[2] << 8 | image[3];
+    const std::uint16_t crc = kv::hartsim::Crc16Ccitt(std::span(image).first(4 + length));
+    EXPECT_EQ(image[4 + length] << 8 | image[5 + length], crc);  // the layout record checks
+    image.resize(8192, 0);
+    EXPECT_EQ(kv::hartsim::PallasMemoryChecks(image), !c.crcError);
+    type = 131;
+    address = 0;
+    CmdCtrlBlock identity(1, 0);
+    ASSERT_EQ(m_server->HartCmd(129, &identity), S_OK);
+    EXPECT_EQ(data[0] << 8 | data[1], c.guarded ? 0xBEEB : 0x0001);
+    CmdCtrlBlock status(1, 0);
+    ASSERT_EQ(m_server->HartCmd(136, &status), S_OK);
+    EXPECT_EQ((fault4 & 0x01) != 0, c.crcError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, Jvp2XrMemoryViaServerTest,
+                         ::testing::Values(MemoryViaServerCase{"Sound", false, false},
+                                           MemoryViaServerCase{"Guarded", true, false},
+                                           MemoryViaServerCase{"ChecksumError", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Jvp2XrServerFaultsTest : public Jvp2XrServerFixture {};
+
+// A lost request and a reply cut short are tried again by the server: the autotune runs, 251
+// reports it busy through the server, and after its time the new PID values read back.
+TEST_F(Jvp2XrServerFaultsTest, AutotuneStartsThroughLostAndCutRepliesAndFinishes) {
+    kv::hartsim::Jvp2XrOptions options;
+    options.mode = 0;
+    StartWith(options);
+    float supply = 30.0F;
+    std::uint8_t busy = 0;
+    std::uint8_t percent = 0;
+    std::int16_t p = 0;
+    std::uint8_t aggressiveness = 2;
+    std::uint8_t tune1 = 0;
+    std::int16_t tune2 = 0;
+    float tune3 = 0.0F;
+    float tune4 = 0.0F;
+    ASSERT_EQ(m_server->SetParamAddress("SupplyPres", &supply, sizeof supply), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("Aggressiveness", &aggressiveness, 1), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("TuneParameter1", &tune1, 1), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("TuneParameter2", &tune2, sizeof tune2), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("TuneParameter3", &tune3, sizeof tune3), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("TuneParameter4", &tune4, sizeof tune4), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("BusyFlag", &busy, sizeof busy), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("PercentComplete", &percent, sizeof percent), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("P", &p, sizeof p), S_OK);
+    CmdCtrlBlock before(1, 0);
+    ASSERT_EQ(m_server->HartCmd(216, &before), S_OK);
+    const std::int16_t oldP = p;
+
+    ASSERT_EQ(m_server->SetRetryCount(3), S_OK);  // as the program sets it at start-up
+    m_line.ScriptFaults(0, {kv::hartsim::Fault{kv::hartsim::FaultKind::NoReply},
+                            kv::hartsim::Fault{kv::hartsim::FaultKind::CutShort}});
+    CmdCtrlBlock tune(1, 0);
+    ASSERT_EQ(m_server->HartCmd(189, &tune), S_OK);
+    ASSERT_EQ(tune.m_Status, 1);
+    std::size_t tries = 0;
+    for (const auto& frame : Received()) {
+        const auto at = std::ranges::find_if(frame, [](std::uint8_t b) { return b != 0xFF; });
+        const std::size_t delimiter = static_cast<std::size_t>(at - frame.begin());
+        tries += delimiter + 6 < frame.size() && frame[delimiter + 6] == 189 ? 1 : 0;
+    }
+    EXPECT_GE(tries, 2u);  // the cut reply's request and the one answered in full
+    CmdCtrlBlock running(1, 0);
+    ASSERT_EQ(m_server->HartCmd(251, &running), S_OK);
+    EXPECT_EQ(busy, 1);
+    EXPECT_LT(percent, 100);
+
+    m_clock.Advance(std::chrono::seconds{25});
+    CmdCtrlBlock done(1, 0);
+    ASSERT_EQ(m_server->HartCmd(251, &done), S_OK);
+    EXPECT_EQ(busy, 0);
+    CmdCtrlBlock after(1, 0);
+    ASSERT_EQ(m_server->HartCmd(216, &after), S_OK);
+    EXPECT_NE(p, oldP);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Jvp2XrRoundTripTest, ::testing::ValuesIn(AllRows()),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                             return "Command" + std::to_string(info.param.command) + "G" +
+                                    std::to_string(info.param.revision);
+                         });
 
 }  // namespace jvp2xr_round_trip
 }  // namespace kv::hartio::test
