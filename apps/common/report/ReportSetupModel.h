@@ -25,8 +25,7 @@ struct ReportSetupOptions {
     std::function<bool(const std::string& path)> rememberTemplate;
     // The program path registered for a program file name ("winword.exe"), empty when none.
     std::function<std::string(std::string_view programFile)> findProgram;
-    // Dialog template and help topic of the application (0: no help).
-    int dialogId = 170;
+    // The application's help topic of the dialog (0: no help).
     int helpTopic = 0;
 };
 

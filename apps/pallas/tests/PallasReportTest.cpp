@@ -19,6 +19,7 @@
 #include "io/CHartIoLink.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
@@ -140,6 +141,23 @@ TEST_F(PallasReportWireTest, ARefusedFactoryResetIsShownAndTheReportGoesOn) {
     EXPECT_NE(boxes[0].text.find("141"), std::string::npos) << boxes[0].text;
     ASSERT_EQ(ReceivedCommands().size(), 6U);
     EXPECT_EQ(ReceivedCommands().back().command, 142);
+}
+
+TEST_F(PallasReportWireTest, ALostReplyIsShownAndTheReportGoesOn) {
+    // The server tries a request three times; all three go unanswered.
+    const kv::hartsim::Fault lost{kv::hartsim::FaultKind::NoReply};
+    m_line.ScriptFaults(0, {lost, lost, lost});
+    kv::appkit::CRtfReport report(PallasReportOptions(nullptr));
+    report.ReadReportData();
+    const auto boxes = m_notifier.Boxes();
+    ASSERT_EQ(boxes.size(), 2U);
+    EXPECT_NE(boxes[0].text.find("200"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find("141"), std::string::npos) << boxes[1].text;
+    std::vector<int> commands;
+    for (const Received& received : ReceivedCommands()) {
+        commands.push_back(received.command);
+    }
+    EXPECT_EQ(commands, (std::vector<int>{200, 139, 2, 141, 137, 142}));
 }
 
 TEST_F(PallasReportWireTest, TheAutomaticReportReadsTheDeviceAndFillsTheTemplate) {
