@@ -17,3 +17,8 @@ extern "C" const char sRP1_1[] = "test: no report template";
 extern "C" const char sRP1_2[] = "test: report program not found";
 extern "C" const char sRP1_3[] = "test: report program not runnable";
 extern "C" const char sAP5[] = "test: file failure %d";
+
+// Diagnostic data files: another generation, another device, the file dialog's filter.
+extern "C" const char sAP6[] = "test: not a data file of this program";
+extern "C" const char sAP8[] = "test: another device";
+extern "C" const char sDG32[] = "test: Data|*.dgn||";

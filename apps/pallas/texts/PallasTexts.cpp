@@ -26,3 +26,10 @@ extern "C" const char sRP1_2[] =
 extern "C" const char sRP1_3[] =
     "The report program could not be started: it is not a program this system can run.";
 extern "C" const char sAP5[] = "The file could not be opened or created (cause %d).";
+// Diagnostic data files (a file that cannot be opened is sAP5 above): a file of another
+// generation or without the data marker, a file of another device, and the file dialog's filter.
+extern "C" const char sAP6[] =
+    "This is not a diagnostic data file of this program; the data cannot be added to it.";
+extern "C" const char sAP8[] =
+    "This diagnostic data file belongs to another device; the data cannot be added to it.";
+extern "C" const char sDG32[] = "Diagnostic Data Files (*.dgn)|*.dgn|All Files (*.*)|*.*||";

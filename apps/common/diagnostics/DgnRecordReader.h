@@ -1,0 +1,48 @@
+#pragma once
+// Reads the records of a diagnostic data file: after the header, a line whose first character
+// is "S" is a record header, taken apart by the columns of its file kind, and the four lines
+// after it are its values. Pure parsing of bounded text; a record cut short by the end of the
+// file is left out.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics/DiagCurveSet.h"
+#include "diagnostics/DiagnosticsState.h"
+
+namespace kv::appkit {
+
+class DgnFile;
+
+struct DgnRecord {
+    std::string recordText;  // characters 0-24 (0-26 in older files)
+    std::string recordKind;  // characters 0-6, blanks at the end removed
+    DiagDataKind dataKind = DiagDataKind::None;
+    int firmwareVersion = 0;
+    int speed = -1;         // the integer part of the speed field
+    float speedValue = -1;  // the speed field as a number
+    float supplyPressure = 0.0F;
+    int pressureUnits = 0;
+    int doubleActing = 0;
+    float start = 0.0F;  // step and extended signature records
+    float end = 0.0F;
+    std::array<float, 5> signatureValues{};  // standard signature records
+    DiagCurveSet curves;                     // the four value lines, in file order
+};
+
+// The data kind of a record kind text ("SIG-C   " ... "SIG-EXT "); None for another text.
+DiagDataKind DgnDataKindOf(std::string_view kindText);
+
+// The records in `text` (the file from anywhere before its first record).
+std::vector<DgnRecord> ParseDgnRecords(std::string_view text, DgnFileKind fileKind);
+
+// Largest file the reader takes in.
+constexpr std::size_t kMaxDgnFileSize = std::size_t{64} << 20;
+
+// Reads the rest of an open file; none (errno set) when it cannot be read or is too large.
+std::optional<std::vector<DgnRecord>> ReadDgnRecords(DgnFile& file, DgnFileKind fileKind);
+
+}  // namespace kv::appkit

@@ -1,0 +1,385 @@
+#include "diagnostics/DiagnosticDataFile.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "diagnostics/DgnFile.h"
+#include "diagnostics/DiagSettings.h"
+#include "diagnostics/DiagText.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::appkit {
+
+namespace {
+
+using diag_text::Format;
+using diag_text::TrimRight;
+
+constexpr std::size_t kFieldWidth = 10;
+// The last field of a record header ends with CR LF in its characters 9 and 10.
+constexpr std::size_t kLastFieldValueWidth = kFieldWidth - 2;
+constexpr std::size_t kKindTextWidth = 8;
+constexpr std::size_t kTagWidth = 8;
+constexpr std::size_t kDeviceNumberWidth = 8;
+constexpr std::size_t kDefaultNameTagLength = 15;
+constexpr std::size_t kSpeedUnitColumn = 7;  // "%/s" in characters 8 to 10 of the speed field
+constexpr const char* kSpeedUnit = "%/s";
+constexpr std::size_t kTagColumn = 16;
+constexpr std::size_t kMarkerColumn = 8;
+constexpr std::string_view kMarker = "JVP DAT";
+constexpr std::size_t kKindCharacters = 7;
+constexpr std::uint8_t kSingleActingBit = 0x02;
+constexpr float kSpeedStepSignature = 0.25F;
+constexpr float kSpeedStepExtended = 0.125F;
+constexpr int kYearBase = 1900;
+
+struct KindTag {
+    std::string_view text;
+    DgnFileKind kind;
+};
+constexpr std::array kFileKinds{
+    KindTag{"JVP2.1 ", DgnFileKind::Jvp21}, KindTag{"JVP2A.0", DgnFileKind::Jvp2A0},
+    KindTag{"JVP2.0 ", DgnFileKind::Jvp20}, KindTag{"JVP1.0 ", DgnFileKind::Jvp10}};
+
+std::string Cut(std::string text, std::size_t width) {
+    if (text.size() > width) {
+        text.resize(width);
+    }
+    return text;
+}
+
+std::string Text(const char* symbol) {
+    const std::string_view text = kv::rc::ProgramText(symbol);
+    return text.empty() ? std::string(symbol) : std::string(text);
+}
+
+// The open-failure message with its cause; the text carries at most one "%d".
+std::string OpenFailureText(int cause) {
+    std::string text = Text("sAP5");
+    const std::size_t at = text.find("%d");
+    if (at != std::string::npos) {
+        text.replace(at, 2, std::to_string(cause));
+    }
+    return text;
+}
+
+void Tell(const std::string& text) {
+    kv::platform::GetNotifier().MessageBox(text, Diagnostics().context.appTitle, MB_OK);
+}
+
+// A field: the value cut and padded with blanks to 10 characters; the last field of the line
+// keeps 8 and ends with CR LF.
+std::string Field(const std::string& value, bool last = false) {
+    std::array<char, kFieldWidth> field{};
+    const std::size_t width = last ? kLastFieldValueWidth : kFieldWidth;
+    std::memcpy(field.data(), value.data(), std::min(value.size(), width));
+    NulsToBlanks(field.data(), width);
+    if (last) {
+        field[kFieldWidth - 2] = '\r';
+        field[kFieldWidth - 1] = '\n';
+    }
+    return std::string(field.data(), field.size());
+}
+
+std::string SpeedField(float speed, bool withUnit) {
+    std::string value = Format("%3.3f", static_cast<double>(speed));
+    if (!withUnit) {
+        return Field(value);
+    }
+    value = Cut(value, kSpeedUnitColumn);
+    value.resize(kSpeedUnitColumn, ' ');
+    return Field(value + kSpeedUnit);
+}
+
+std::string TimeText(const std::tm& at) {
+    return Format("%2d/%2d/%4d %2d:%2d", at.tm_mon + 1, at.tm_mday, at.tm_year + kYearBase,
+                  at.tm_hour, at.tm_min);
+}
+
+std::string KindFields(const DgnRecordValues& r) {
+    const auto f2 = [](float value) { return Format("%4.2f", static_cast<double>(value)); };
+    switch (r.dataKind) {
+    case DiagDataKind::StandardSignature:
+        return Field("") + Field("") + Field("") + Field("") + Field("", true);
+    case DiagDataKind::StepTest:
+        return Field(f2(r.step.startPosition)) + Field(f2(r.step.endPosition)) +
+               Field(f2(r.step.time)) + Field(Format("%4d", r.step.sampleRate)) +
+               Field(f2(r.step.stepSize), true);
+    case DiagDataKind::RampTest:
+        return Field(f2(r.ramp.startSignal)) + Field(f2(r.ramp.endSignal)) +
+               Field(Format("%4.0f", static_cast<double>(r.ramp.rampLength)), true);
+    case DiagDataKind::ExtendedSignature:
+        return Field(f2(r.extStartPosition)) + Field(f2(r.extStopPosition), true);
+    default:
+        return {};
+    }
+}
+
+std::string KindText(std::string_view kindText) {
+    std::string text = Cut(std::string(kindText), kKindTextWidth);
+    text.resize(kKindTextWidth, ' ');
+    return text;
+}
+
+// Opens `path` read-write for the caller alone; creates it when `create`. -1 with errno set.
+int OpenLocked(const std::string& path, bool create) {
+    // O_NONBLOCK: a FIFO planted under the chosen name must not hang the dialog; it is refused
+    // below with every other file that is not a regular file.
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT && create) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    0666);
+        if (fd < 0 && errno == EEXIST) {  // made by someone else in between: open that one
+            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        }
+    }
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    int cause = 0;
+    if (::fstat(fd, &info) != 0) {
+        cause = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        cause = EINVAL;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        cause = errno;  // another open holds it: shared with nobody
+    } else if (::fcntl(fd, F_SETFL, 0) != 0) {
+        cause = errno;
+    }
+    if (cause != 0) {
+        ::close(fd);
+        errno = cause;
+        return -1;
+    }
+    return fd;
+}
+
+// Reads what there is of the first 44 characters.
+std::string ReadHeaderStart(int fd) {
+    std::string header(kDgnHeaderCheckLength, '\0');
+    std::size_t got = 0;
+    while (got < header.size()) {
+        const ssize_t n = ::pread(fd, header.data() + got, header.size() - got,
+                                  static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    header.resize(got);
+    return header;
+}
+
+std::string TagOf(std::string_view header) {
+    if (header.size() <= kTagColumn) {
+        return {};
+    }
+    return TrimRight(header.substr(kTagColumn, kTagWidth));
+}
+
+// 1 when the caller may append to this existing file; else tells the user why not.
+int CheckAppend(std::string_view header, DgnFileKind kind, std::string_view deviceTag,
+                const DgnFileGeneration& generation) {
+    const bool marker = header.size() >= kMarkerColumn + kMarker.size() &&
+                        header.substr(kMarkerColumn, kMarker.size()) == kMarker;
+    if (kind != generation.writableKind || !marker) {
+        Tell(Text("sAP6"));
+        return 0;
+    }
+    if (TagOf(header) != TrimRight(deviceTag)) {
+        Tell(Text("sAP8"));
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+DgnFileGeneration DgnGenerationJvp20() {
+    return {"JVP2.0  ", DgnFileKind::Jvp20, "DGN2", false, DgnRecordLine::Dated};
+}
+
+DgnFileGeneration DgnGenerationJvp10() {
+    return {"JVP1.0  ", DgnFileKind::Jvp10, "DGN1", false, DgnRecordLine::Dated};
+}
+
+DgnFileKind DgnFileKindOf(std::string_view header) {
+    for (const KindTag& entry : kFileKinds) {
+        if (header.substr(0, kKindCharacters) == entry.text) {
+            return entry.kind;
+        }
+    }
+    return DgnFileKind::Other;
+}
+
+std::string FormatDgnHeader(std::string_view deviceTag, long deviceNumber, const std::tm& at,
+                            const DgnFileGeneration& generation) {
+    std::string version = Cut(generation.versionTag, kKindTextWidth);
+    version.resize(kKindTextWidth, ' ');
+    const std::string tag = Format("%8s", Cut(std::string(deviceTag), kTagWidth).c_str());
+    const std::string number = Cut(Format("%8ld", deviceNumber), kDeviceNumberWidth);
+    return version + "JVP DATA" + tag + number + TimeText(at) + "\r\n";
+}
+
+std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber) {
+    std::string name = Cut(std::string(deviceTag), kDefaultNameTagLength);
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        // The characters a file name cannot hold, and control characters besides.
+        if (std::strchr("\\|/:*?\"<>", c) != nullptr || byte < 0x20 || byte == 0x7F) {
+            c = '_';
+        }
+    }
+    return name + Format("%8ld", deviceNumber);
+}
+
+int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, std::string& path,
+                           std::string& fileTag, std::string_view deviceTag, long deviceNumber,
+                           const DgnFileGeneration& generation) {
+    DgnDialogRequest request;
+    request.save = save;
+    request.folder = kv::devframework::GetProductFolder(generation.folderKey);
+    if (save && generation.defaultSaveName) {
+        request.defaultName = DefaultDgnFileName(deviceTag, deviceNumber);
+    }
+    request.filter = Text("sDG32");
+    request.defaultExtension = kDgnExtension;
+    const std::optional<std::string> chosen = chooser.Choose(request);
+    if (!chosen || chosen->empty()) {
+        return 0;
+    }
+    path = *chosen;
+    // Only the next dialog's starting folder depends on it; the file itself is still usable.
+    [[maybe_unused]] const bool remembered =
+        kv::devframework::WriteProductSetting(generation.folderKey, path);
+    const std::size_t slash = path.rfind('/');
+    Diagnostics().context.lastDataFolder = slash == std::string::npos ? path : path.substr(0, slash);
+
+    const int fd = OpenLocked(path, save);
+    if (fd < 0) {
+        Tell(OpenFailureText(errno));
+        return 0;
+    }
+    DgnFile opened;
+    opened.Adopt(fd);
+    const std::string header = ReadHeaderStart(fd);
+    if (header.empty()) {
+        const std::string newHeader =
+            FormatDgnHeader(deviceTag, deviceNumber, LocalTimeNow(), generation);
+        if (!opened.Append(newHeader)) {
+            Tell(OpenFailureText(errno));
+            return 0;
+        }
+        Diagnostics().dgnFileKind = DgnFileKindOf(newHeader);
+        file = std::move(opened);
+        return 1;
+    }
+    const DgnFileKind kind = DgnFileKindOf(header);
+    Diagnostics().dgnFileKind = kind;
+    fileTag = TagOf(header);
+    if (save && CheckAppend(header, kind, deviceTag, generation) == 0) {
+        return 0;
+    }
+    if (!opened.Seek(static_cast<long>(header.size()))) {
+        Tell(OpenFailureText(errno));
+        return 0;
+    }
+    file = std::move(opened);
+    return 1;
+}
+
+float DgnRecordSpeed(DiagDataKind kind, float speedLevel, int firmwareVersion) {
+    switch (kind) {
+    case DiagDataKind::StandardSignature:
+        return speedLevel * kSpeedStepSignature;
+    case DiagDataKind::ExtendedSignature:
+        return speedLevel * (firmwareVersion < kExtSignatureFirmware ? kSpeedStepSignature
+                                                                     : kSpeedStepExtended);
+    default:
+        return 0.0F;
+    }
+}
+
+std::string FormatRecordHeader(const DgnRecordValues& record, const std::tm& at,
+                               const DgnFileGeneration& generation) {
+    const std::string kindFields = KindFields(record);
+    if (kindFields.empty()) {
+        return {};
+    }
+    if (generation.recordLine == DgnRecordLine::Dated) {
+        return KindText(record.kindText) +
+               Format("%2d ", static_cast<int>(static_cast<std::int16_t>(record.speed))) +
+               TimeText(at) + "\r\n";
+    }
+    const DiagnosticsContext& context = Diagnostics().context;
+    const bool extended = record.dataKind == DiagDataKind::ExtendedSignature;
+    const bool speedUnit = extended && context.firmwareVersion >= kExtSignatureFirmware &&
+                           DiagSettings(context.settingsPath).Param3() == 1;
+    const int doubleActing = (record.optionConfig1 & kSingleActingBit) == 0 ? 1 : 0;
+    return KindText(record.kindText) + " " + TimeText(at) +
+           Field(Format(" %5d", context.firmwareVersion)) + SpeedField(record.speed, speedUnit) +
+           Field(Format("%3.2f", static_cast<double>(record.supplyPressure))) +
+           Field(Format("%2d", record.pressureUnits)) + Field(Format("%1d", doubleActing)) +
+           kindFields;
+}
+
+bool WriteRecordHeader(DgnFile& file, const DgnRecordValues& record, const std::tm& at,
+                       const DgnFileGeneration& generation) {
+    const std::string line = FormatRecordHeader(record, at, generation);
+    return !line.empty() && file.Append(line);
+}
+
+std::string FormatCurveColumns(const DiagCurveSet& curves) {
+    std::string text;
+    const auto line = [&text](const std::vector<float>& values, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            text += Format("%8.2f\t", static_cast<double>(values[i]));
+        }
+        text += "\r\n";
+    };
+    const std::size_t first = std::min(curves.A1.size(), curves.A2.size());
+    const std::size_t second = std::min(curves.A3.size(), curves.A4.size());
+    line(curves.A1, first);
+    line(curves.A2, first);
+    line(curves.A3, second);
+    line(curves.A4, second);
+    return text;
+}
+
+bool WriteCurveColumns(DgnFile& file, const DiagCurveSet& curves) {
+    return file.Append(FormatCurveColumns(curves));
+}
+
+bool WriteCurveColumns(DgnFile& file) {
+    return WriteCurveColumns(file, Diagnostics().diagSaveCurves);
+}
+
+std::size_t NulsToBlanks(char* buffer, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (buffer[i] == '\0') {
+            buffer[i] = ' ';
+        }
+    }
+    return length;
+}
+
+std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace kv::appkit
