@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/ModalRunner.h"
+
 namespace kv::appkit {
 
 namespace {
@@ -64,6 +66,11 @@ void CChangeModeDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+int ChooseMode(const ModeChoices& choices, ChangeModeOptions options, QWidget* parent) {
+    CChangeModeDlg dialog(choices, std::move(options), parent);
+    return kv::ui::RunModal(dialog) == QDialog::Accepted ? dialog.ChosenMode() : kNoMode;
 }
 
 }  // namespace kv::appkit

@@ -41,4 +41,7 @@ private:
     int m_chosenMode = kNoMode;
 };
 
+// Runs the dialog modally over `parent`; the chosen mode, kNoMode when cancelled.
+int ChooseMode(const ModeChoices& choices, ChangeModeOptions options, QWidget* parent);
+
 }  // namespace kv::appkit

@@ -1,9 +1,8 @@
 #include "dialogs/FirmwareInfo.h"
 
-#include "device/CHartDevice.h"
-#include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "startup/PallasStartup.h"
+#include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
 
@@ -12,9 +11,7 @@ namespace {
 constexpr int kHardwareRevisionShift = 3;  // the low three bits carry the signalling code
 
 CKvHartVariable* Variable(const char* name) {
-    CHartDevice* device = CHartDevice::GetInstance(false);
-    CHartVariableMap* map = device != nullptr ? device->GetCurrentVariableMap() : nullptr;
-    return map != nullptr ? map->FindVariableByName(name, false) : nullptr;
+    return kv::devframework::FindDeviceVariable(name, false);
 }
 
 template <class T>

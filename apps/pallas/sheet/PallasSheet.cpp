@@ -3,10 +3,8 @@
 #include <QMenu>
 #include <QString>
 
-#include "device/CHartDevice.h"
 #include "dialogs/CFirmwareInfoDlg.h"
 #include "io/ProcessHartIO.h"
-#include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvComError.h"
 #include "settings/CKvHelp.h"
@@ -16,6 +14,7 @@
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
 #include "trend/CTrendPage.h"
+#include "workers/HartCmdPasses.h"
 #include "ui/PropertyPage.h"
 
 namespace kv::pallas {
@@ -29,9 +28,7 @@ constexpr char kAbortQuestion[] =
     "Do you want to put Orlent JVP2XR in offline mode?";
 
 CKvHartVariable* DeviceVariable(const char* name) {
-    CHartDevice* device = CHartDevice::GetInstance(false);
-    CHartVariableMap* map = device != nullptr ? device->GetCurrentVariableMap() : nullptr;
-    return map != nullptr ? map->FindVariableByName(name, false) : nullptr;
+    return kv::devframework::FindDeviceVariable(name, false);
 }
 
 std::string DeviceText(const char* name) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Screenshots.h"
+#include "ui/ScriptedModalRunner.h"
 
 namespace kv::appkit {
 namespace {
@@ -43,6 +44,21 @@ TEST(ChangeModeDialogTest, NothingChosenIsNoModeAndF1OpensTheTopicWhenThereIsOne
     CChangeModeDlg silent(InitialModeChoices(0, kModeNormal, 9), {});
     QTest::keyClick(&silent, Qt::Key_F1);
     EXPECT_EQ(topics.size(), 1U);
+}
+
+TEST(ChangeModeDialogTest, ChooseModeGivesTheModeOfOkAndNoModeOfCancel) {
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(QDialog::Accepted, [](QDialog& shown) {
+        auto& dialog = static_cast<CChangeModeDlg&>(shown);
+        dialog.Radio(2)->setChecked(true);
+        dialog.accept();
+    });
+    EXPECT_EQ(ChooseMode(InitialModeChoices(0, kModeNormal, 9), {}, nullptr), kModeSetup);
+
+    runner.QueueResult(QDialog::Rejected, [](QDialog& shown) { shown.reject(); });
+    EXPECT_EQ(ChooseMode(InitialModeChoices(0, kModeNormal, 9), {}, nullptr), kNoMode);
+    ASSERT_EQ(runner.Records().size(), 2U);
+    EXPECT_EQ(runner.Records()[0].title, "Change Mode");
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "mode/ModeChange.h"
+
+#include <cstdint>
+
+#include "dialogs/CChangeModeDlg.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/platform/Notifier.h"
+#include "mode/SetupModeGuard.h"
+#include "settings/ApplicationRegistry.h"
+#include "startup/PallasGlobals.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::pallas {
+
+namespace ak = kv::appkit;
+
+namespace {
+
+// "Device Mode" of the device object; no mode when there is no such variable.
+int DeviceModeVariable() {
+    const CKvHartVariable* mode = kv::devframework::FindDeviceVariable("Device Mode", false);
+    return mode != nullptr ? mode->Value(std::uint8_t{}) : ak::kNoMode;
+}
+
+}  // namespace
+
+void ChangeMode(ModeRoutines& routines, SetupModeGuard& guard, const ModeChangeHooks& hooks) {
+    if (routines.ModeState() == ak::kModeStateBumpless) {
+        kv::platform::GetNotifier().MessageBox(
+            kBumplessRefusal, kv::devframework::RegisteredApplication().productTitle, MB_OK);
+        return;
+    }
+    const int chosen = hooks.chooseMode(
+        ak::InitialModeChoices(routines.ModeState(), hooks.deviceMode(), hooks.userLevel));
+    const int current = hooks.deviceMode();
+    switch (chosen) {
+        case ak::kModeManual:
+            if (current != ak::kModeManual || routines.ModeState() == ak::kModeStateBumpless) {
+                routines.GoManual();
+            }
+            break;
+        case ak::kModeNormal: {
+            if (current == ak::kModeNormal) {
+                break;
+            }
+            const bool fromSetup = current == ak::kModeSetup;
+            if (fromSetup && guard.LeaveSetupMode() != 1) {
+                break;
+            }
+            routines.OnGoNormal();
+            // Still in setup: the change did not take, so the setup controls come back.
+            if (fromSetup && hooks.deviceMode() == ak::kModeSetup &&
+                routines.ModeState() != ak::kModeStateBumpless) {
+                guard.ReadWriteProtect();
+            }
+            break;
+        }
+        case ak::kModeSetup:
+            if (current != ak::kModeSetup) {
+                routines.OnGoSetup();
+            }
+            break;
+        default:  // cancelled or nothing chosen
+            break;
+    }
+}
+
+ModeChangeHooks PallasModeChangeHooks(QWidget* parent) {
+    ModeChangeHooks hooks;
+    hooks.chooseMode = [parent](const ak::ModeChoices& choices) {
+        return ak::ChooseMode(choices, {}, parent);
+    };
+    hooks.deviceMode = &DeviceModeVariable;
+    hooks.userLevel = Pallas().launch.userLevel;
+    return hooks;
+}
+
+}  // namespace kv::pallas
