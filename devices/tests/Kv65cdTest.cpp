@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "MapRoundTrip.h"
 #include "PallasMemory.h"
 #include "PallasModel.h"
 #include "SimulatedLineFixture.h"
@@ -188,16 +189,9 @@ class Kv65cdLoadTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Kv65cdLoadTest, LoadsWithEveryNameCommandAndCannedCommand) {
     CHartCmdMap map;
-    CHartCmdXmlLoader loader(&map);
-    ASSERT_NO_THROW(
-        loader.LoadXmlFile((DevicesFolder() / (std::string("Kv65cd") + GetParam())).string()));
-    map.ResolveLoadedDefinitions(false, false);
-    for (const std::string& name : InventoryNames()) {
-        EXPECT_NE(map.GetVariableMap()->FindVariableByName(name.c_str(), false), nullptr) << name;
-    }
-    for (const std::string& name : InventoryCanned()) {
-        EXPECT_NE(map.GetCannedCmdMap()->GetCannedCmdNamed(name), nullptr) << name;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectMapLoadsWith(map, (DevicesFolder() / (std::string("Kv65cd") + GetParam())).string(),
+                           InventoryNames(), InventoryCanned()));
     for (const int cmd :
          {0,   1,   2,   3,   6,   7,   11,  12,  13,  15,  16,  17,  18,  19,  20,  22,  31,  34,
           35,  38,  41,  42,  44,  47,  48,  53,  74,  87,  88,  95,  101, 104, 105, 119, 128, 129,
@@ -220,21 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, Kv65cdLoadTest, ::testing::Values(".xml", ".kvx"
 
 // ---- the round trip ------------------------------------------------------------------------
 
-using Expected = std::variant<double, std::string>;
-
-struct Row {
-    const char* name;
-    int cmd;                                               // -1: a canned command
-    int sub;                                               // -1: none
-    const char* canned;                                    // the canned command's name
-    std::vector<std::pair<const char*, const char*>> set;  // request values set before
-    std::vector<std::pair<const char*, Expected>> want;    // unpacked values after
-};
-
-std::string Trimmed(std::string text) {
-    text.erase(text.find_last_not_of(" \0") + 1);
-    return text;
-}
+using Row = MapRow;
 
 // In table order: reads of the model's values, writes, then the reads that show them.
 std::vector<Row> Rows() {
@@ -809,7 +789,11 @@ std::vector<Row> Rows() {
          {},
          {{"DATE_OF_FIRST_UNACK_EVENT_5", std::string("")}}},
         {"canned_pid_slot", -1, -1, "Read PID Slot 0", {}, {{"PIDData P", 120.0}}},
-        {"polling_address", 6, -1, nullptr, {{"PollingAddress", "0"}, {"loop_current_mode", "1"}},
+        {"polling_address",
+         6,
+         -1,
+         nullptr,
+         {{"PollingAddress", "0"}, {"loop_current_mode", "1"}},
          {{"PollingAddress", 0.0}, {"loop_current_mode", 1.0}}},
         {"reset_to_factory", 183, -1, nullptr, {}, {}},
         {"power_after_factory_reset", 128, -1, nullptr, {}, {{"adapter_power", 4.0}}},
@@ -827,16 +811,8 @@ protected:
         options.joinTime = std::chrono::hours{1};
         m_model = kv::hartsim::PallasModel::Install(m_line, 0, options);
         ASSERT_NO_FATAL_FAILURE(StartLine());
-        m_device = CHartDevice::GetInstance(true);
-        m_device->SetIoLink(new CHartIoLink());
-        m_device->SetDefinitionFolder(DevicesFolder().string());
-        std::int16_t error = -1;
-        std::int16_t status = -1;
-        ASSERT_EQ(m_device->Connect(&error, &status, true), S_OK);
-        ASSERT_EQ(error, 0);
-        ASSERT_EQ(m_device->LoadCmdMapFor(101, 205, 0, true), 0)
-            << (m_notifier.Boxes().empty() ? "" : m_notifier.Boxes()[0].text);
-        m_device->UpdateIdentityVariables();
+        ASSERT_NO_FATAL_FAILURE(
+            ConnectWithMap(m_device, DevicesFolder().string(), 101, 205, m_notifier.Boxes()));
     }
 
     CKvHartVariable* Var(const char* name) {
@@ -852,39 +828,7 @@ TEST_F(Kv65cdRoundTripTest, EveryCommandBuildsAndUnpacksTheModelsValues) {
     const std::uint8_t mask[25] = {0x10, 0xFF, 0x03};
     Var("event_mask_5")->SetValue(mask, 25);
     Var("event_mask_5")->SetInitialized(true);
-    for (const Row& row : Rows()) {
-        SCOPED_TRACE(row.name);
-        for (const auto& [name, value] : row.set) {
-            Var(name)->Update(value);  // true only when the value changed
-            Var(name)->SetInitialized(true);
-        }
-        // A read must bring its values: clobber them first.
-        if (row.set.empty()) {
-            for (const auto& [name, value] : row.want) {
-                if (const double* number = std::get_if<double>(&value)) {
-                    Var(name)->Update(std::to_string(*number == 0.0 ? 1 : 0).c_str());
-                } else {
-                    Var(name)->Update("?");
-                }
-            }
-        }
-        CmdCtrlBlock block(false, 1, 0);
-        if (row.canned != nullptr) {
-            m_device->SendCannedCmd(row.canned, &block);
-        } else {
-            m_device->SendHartCmd(row.cmd, &block, row.sub);
-        }
-        EXPECT_EQ(block.m_Status, 1);
-        EXPECT_EQ(Var("HartCmdStatus")->Value(std::uint8_t{}), 0);
-        for (const auto& [name, value] : row.want) {
-            const std::string text = Var(name)->AsString(nullptr);
-            if (const double* number = std::get_if<double>(&value)) {
-                EXPECT_NEAR(std::stod(text), *number, 1e-3 * (1.0 + std::fabs(*number))) << name;
-            } else {
-                EXPECT_EQ(Trimmed(text), std::get<std::string>(value)) << name;
-            }
-        }
-    }
+    RunMapRows(*m_device, Rows());
     EXPECT_TRUE(m_notifier.Boxes().empty())
         << (m_notifier.Boxes().empty() ? "" : m_notifier.Boxes()[0].text);
 }
@@ -927,8 +871,8 @@ TEST_F(Kv65cdRoundTripTest, RetriesThroughLostCorruptAndBusyRepliesReachTheModel
     using kv::hartsim::Fault;
     using kv::hartsim::FaultKind;
     ASSERT_EQ(m_server->SetRetryCount(4), S_OK);
-    m_line.ScriptFaults(0, {Fault{FaultKind::Busy}, Fault{FaultKind::BadChecksum},
-                            Fault{FaultKind::NoReply}});
+    m_line.ScriptFaults(
+        0, {Fault{FaultKind::Busy}, Fault{FaultKind::BadChecksum}, Fault{FaultKind::NoReply}});
     CmdCtrlBlock block(false, 1, 0);
     Var("adapter_power")->Update("6");
     m_device->SendHartCmd(129, &block, -1);

@@ -111,8 +111,16 @@ std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions
         model.state = Jvp2XrDeviceState(model.jvp2xr, polling);
         return ApplyDeviceSettings(model.state, rest);
     }
+    if (model.name == "level38900") {
+        auto [rest, error] = TakeLevel38900Settings(settings, model.level38900);
+        if (!error.empty()) {
+            return error;
+        }
+        model.state = Level38900DeviceState(model.level38900, polling);
+        return ApplyDeviceSettings(model.state, rest);
+    }
     if (model.name != "pallas") {
-        return "unknown model \"" + model.name + "\" (models: pallas, jvp2xr)";
+        return "unknown model \"" + model.name + "\" (models: pallas, jvp2xr, level38900)";
     }
     auto [rest, error] = SplitOff(
         settings,
@@ -136,6 +144,10 @@ void InstallModel(LineSimulator& line, std::size_t index, const ModelOptions& mo
         Jvp2XrModel::Install(line, index, options);
         return;
     }
+    if (model.name == "level38900") {
+        Level38900Model::Install(line, index, model.level38900);
+        return;
+    }
     PallasModel::Install(line, index, model.pallas);
 }
 
@@ -147,7 +159,7 @@ std::string ModelUsageText() {
            "                          (32-34), eventbusy, eventcode (8, 32-34), events (1-12),\n"
            "                          password (factory reset), jointime (ms), alerts\n"
            "                          (raised at power-up, e.g. 3:19)\n") +
-           Jvp2XrUsageText();
+           Jvp2XrUsageText() + Level38900UsageText();
 }
 
 }  // namespace kv::hartsim
