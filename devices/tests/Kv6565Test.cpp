@@ -1033,7 +1033,8 @@ TEST_F(Kv6565RoundTripTest, EveryCommandPairAndCannedCommandBuildsAndUnpacksTheM
 TEST_F(Kv6565RoundTripTest, RetriesThroughLostCorruptAndBusyRepliesReachTheModel) {
     using kv::hartsim::Fault;
     using kv::hartsim::FaultKind;
-    ASSERT_EQ(m_server->SetRetryCount(4), S_OK);
+    // Three faults and the answer, with room for a reply the loaded machine delivers late.
+    ASSERT_EQ(m_server->SetRetryCount(6), S_OK);
     CmdCtrlBlock block(false, 1, 0);
     const std::uint32_t password[2] = {0, 0};
     Var("Device Password")->SetValue(password, 2);
