@@ -34,7 +34,6 @@ constexpr std::size_t kSpeedUnitColumn = 7;  // "%/s" in characters 8 to 10 of t
 constexpr const char* kSpeedUnit = "%/s";
 constexpr std::size_t kTagColumn = 16;
 constexpr std::size_t kMarkerColumn = 8;
-constexpr std::string_view kMarker = "JVP DAT";
 constexpr std::size_t kKindCharacters = 7;
 constexpr std::uint8_t kSingleActingBit = 0x02;
 constexpr float kSpeedStepSignature = 0.25F;
@@ -56,14 +55,17 @@ std::string Cut(std::string text, std::size_t width) {
     return text;
 }
 
-std::string Text(const char* symbol) {
-    const std::string_view text = kv::rc::ProgramText(symbol);
-    return text.empty() ? std::string(symbol) : std::string(text);
+std::string Text(const char* message, const DgnMessages& messages) {
+    if (!messages.fromTextLibrary) {
+        return message;
+    }
+    const std::string_view text = kv::rc::ProgramText(message);
+    return text.empty() ? std::string(message) : std::string(text);
 }
 
 // The open-failure message with its cause; the text carries at most one "%d".
-std::string OpenFailureText(int cause) {
-    std::string text = Text("sAP5");
+std::string OpenFailureText(int cause, const DgnMessages& messages) {
+    std::string text = Text(messages.openFailure, messages);
     const std::size_t at = text.find("%d");
     if (at != std::string::npos) {
         text.replace(at, 2, std::to_string(cause));
@@ -182,24 +184,35 @@ std::string ReadHeaderStart(int fd) {
     return header;
 }
 
-std::string TagOf(std::string_view header) {
+std::string TagOf(std::string_view header, const DgnFileGeneration& generation) {
     if (header.size() <= kTagColumn) {
         return {};
     }
-    return TrimRight(header.substr(kTagColumn, kTagWidth));
+    std::string tag = TrimRight(header.substr(kTagColumn, kTagWidth));
+    if (generation.trimLeadingTagBlanks) {
+        tag.erase(0, tag.find_first_not_of(' ') == std::string::npos ? tag.size()
+                                                                      : tag.find_first_not_of(' '));
+    }
+    return tag;
+}
+
+bool StartsWithPrefix(std::string_view text, std::size_t column, std::string_view expected,
+                      std::size_t length) {
+    const std::string_view wanted = expected.substr(0, length);
+    return text.size() >= column + wanted.size() && text.substr(column, wanted.size()) == wanted;
 }
 
 // 1 when the caller may append to this existing file; else tells the user why not.
-int CheckAppend(std::string_view header, DgnFileKind kind, std::string_view deviceTag,
+int CheckAppend(std::string_view header, std::string_view deviceTag,
                 const DgnFileGeneration& generation) {
-    const bool marker = header.size() >= kMarkerColumn + kMarker.size() &&
-                        header.substr(kMarkerColumn, kMarker.size()) == kMarker;
-    if (kind != generation.writableKind || !marker) {
-        Tell(Text("sAP6"));
+    // The kind is told by the first seven characters, the data marker by seven as well.
+    if (!StartsWithPrefix(header, 0, generation.versionTag, kKindCharacters) ||
+        !StartsWithPrefix(header, kMarkerColumn, generation.dataMarker, kKindCharacters)) {
+        Tell(Text(generation.messages.wrongKind, generation.messages));
         return 0;
     }
-    if (TagOf(header) != TrimRight(deviceTag)) {
-        Tell(Text("sAP8"));
+    if (TagOf(header, generation) != TrimRight(deviceTag)) {
+        Tell(Text(generation.messages.otherDevice, generation.messages));
         return 0;
     }
     return 1;
@@ -208,11 +221,34 @@ int CheckAppend(std::string_view header, DgnFileKind kind, std::string_view devi
 }  // namespace
 
 DgnFileGeneration DgnGenerationJvp20() {
-    return {"JVP2.0  ", DgnFileKind::Jvp20, "DGN2", false, DgnRecordLine::Dated};
+    DgnFileGeneration generation;
+    generation.versionTag = "JVP2.0  ";
+    generation.folderKey = "DGN2";
+    generation.defaultSaveName = false;
+    generation.recordLine = DgnRecordLine::Dated;
+    return generation;
 }
 
 DgnFileGeneration DgnGenerationJvp10() {
-    return {"JVP1.0  ", DgnFileKind::Jvp10, "DGN1", false, DgnRecordLine::Dated};
+    DgnFileGeneration generation = DgnGenerationJvp20();
+    generation.versionTag = "JVP1.0  ";
+    generation.folderKey = "DGN1";
+    return generation;
+}
+
+DgnFileGeneration DgnGenerationWlq10() {
+    DgnFileGeneration generation;
+    generation.versionTag = "WLQ1.0  ";
+    generation.dataMarker = "WLQ DATA";
+    generation.deviceNumberFormat = "%07ld";
+    generation.folderKey = "DGN_38900";
+    generation.defaultSaveName = false;
+    generation.trimLeadingTagBlanks = true;
+    generation.recordLine = DgnRecordLine::DatedKindOnly;
+    generation.messages = {"Couldn't open file - %d", "Wrong File Type",
+                           "File contains data from different\r\ntag number.  Choose another file.",
+                           false};
+    return generation;
 }
 
 DgnFileKind DgnFileKindOf(std::string_view header) {
@@ -229,12 +265,18 @@ std::string FormatDgnHeader(std::string_view deviceTag, long deviceNumber, const
     std::string version = Cut(generation.versionTag, kKindTextWidth);
     version.resize(kKindTextWidth, ' ');
     const std::string tag = Format("%8s", Cut(std::string(deviceTag), kTagWidth).c_str());
-    const std::string number = Cut(Format("%8ld", deviceNumber), kDeviceNumberWidth);
-    return version + "JVP DATA" + tag + number + TimeText(at) + "\r\n";
+    std::string marker = Cut(generation.dataMarker, kKindTextWidth);
+    marker.resize(kKindTextWidth, ' ');
+    const std::string number = Format(
+        "%8s", Cut(Format(generation.deviceNumberFormat, deviceNumber), kDeviceNumberWidth).c_str());
+    return version + marker + tag + number + TimeText(at) + "\r\n";
 }
 
-std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber) {
-    std::string name = Cut(std::string(deviceTag), kDefaultNameTagLength);
+std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber,
+                               const DgnFileGeneration& generation) {
+    std::string name = Cut(generation.trimDefaultNameTag ? TrimRight(deviceTag)
+                                                         : std::string(deviceTag),
+                           kDefaultNameTagLength);
     for (char& c : name) {
         const auto byte = static_cast<unsigned char>(c);
         // The characters a file name cannot hold, and control characters besides.
@@ -252,9 +294,9 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
     request.save = save;
     request.folder = kv::devframework::GetProductFolder(generation.folderKey);
     if (save && generation.defaultSaveName) {
-        request.defaultName = DefaultDgnFileName(deviceTag, deviceNumber);
+        request.defaultName = DefaultDgnFileName(deviceTag, deviceNumber, generation);
     }
-    request.filter = Text("sDG32");
+    request.filter = Text("sDG32", DgnMessages{});
     request.defaultExtension = kDgnExtension;
     const std::optional<std::string> chosen = chooser.Choose(request);
     if (!chosen || chosen->empty()) {
@@ -269,7 +311,7 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
 
     const int fd = OpenLocked(path, save);
     if (fd < 0) {
-        Tell(OpenFailureText(errno));
+        Tell(OpenFailureText(errno, generation.messages));
         return 0;
     }
     DgnFile opened;
@@ -279,21 +321,20 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
         const std::string newHeader =
             FormatDgnHeader(deviceTag, deviceNumber, LocalTimeNow(), generation);
         if (!opened.Append(newHeader)) {
-            Tell(OpenFailureText(errno));
+            Tell(OpenFailureText(errno, generation.messages));
             return 0;
         }
         Diagnostics().dgnFileKind = DgnFileKindOf(newHeader);
         file = std::move(opened);
         return 1;
     }
-    const DgnFileKind kind = DgnFileKindOf(header);
-    Diagnostics().dgnFileKind = kind;
-    fileTag = TagOf(header);
-    if (save && CheckAppend(header, kind, deviceTag, generation) == 0) {
+    Diagnostics().dgnFileKind = DgnFileKindOf(header);
+    fileTag = TagOf(header, generation);
+    if (save && CheckAppend(header, deviceTag, generation) == 0) {
         return 0;
     }
     if (!opened.Seek(static_cast<long>(header.size()))) {
-        Tell(OpenFailureText(errno));
+        Tell(OpenFailureText(errno, generation.messages));
         return 0;
     }
     file = std::move(opened);
@@ -314,14 +355,17 @@ float DgnRecordSpeed(DiagDataKind kind, float speedLevel, int firmwareVersion) {
 
 std::string FormatRecordHeader(const DgnRecordValues& record, const std::tm& at,
                                const DgnFileGeneration& generation) {
-    const std::string kindFields = KindFields(record);
-    if (kindFields.empty()) {
-        return {};
-    }
     if (generation.recordLine == DgnRecordLine::Dated) {
         return KindText(record.kindText) +
                Format("%2d ", static_cast<int>(static_cast<std::int16_t>(record.speed))) +
                TimeText(at) + "\r\n";
+    }
+    if (generation.recordLine == DgnRecordLine::DatedKindOnly) {
+        return KindText(record.kindText) + " " + TimeText(at) + "\r\n";
+    }
+    const std::string kindFields = KindFields(record);
+    if (kindFields.empty()) {
+        return {};
     }
     const DiagnosticsContext& context = Diagnostics().context;
     const bool extended = record.dataKind == DiagDataKind::ExtendedSignature;

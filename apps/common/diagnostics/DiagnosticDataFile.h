@@ -29,20 +29,34 @@ constexpr const char* kDgnExtension = "dgn";
 enum class DgnRecordLine {
     FixedFields,  // kind, date and time, then 10-character fields
     Dated,        // the older files: kind, speed and date and time only
+    DatedKindOnly,  // kind, a blank, date and time
+};
+
+// The messages of opening a file: text-library symbols, or the texts themselves.
+struct DgnMessages {
+    const char* openFailure = "sAP5";  // carries the cause number ("%d")
+    const char* wrongKind = "sAP6";
+    const char* otherDevice = "sAP8";
+    bool fromTextLibrary = true;
 };
 
 // What differs between the programs that write diagnostic data files; the default is this
 // file generation ("JVP2.1").
 struct DgnFileGeneration {
-    const char* versionTag = "JVP2.1  ";          // characters 0-7 of the header
-    DgnFileKind writableKind = DgnFileKind::Jvp21;  // the kind a save may append to
+    const char* versionTag = "JVP2.1  ";  // characters 0-7; a save appends only to this kind
+    const char* dataMarker = "JVP DATA";  // characters 8-15; a save checks the first seven
+    const char* deviceNumberFormat = "%8ld";
     const char* folderKey = kv::devframework::kDiagnosticDataKey;  // remembers the last file
-    bool defaultSaveName = true;                  // a save dialog proposes a name
+    bool defaultSaveName = true;       // a save dialog proposes a name
+    bool trimDefaultNameTag = false;   // the proposed name drops the tag's trailing blanks
+    bool trimLeadingTagBlanks = false; // a header tag is compared without its leading blanks
     DgnRecordLine recordLine = DgnRecordLine::FixedFields;
+    DgnMessages messages;
 };
-// The older generations: "JVP2.0" and "JVP1.0" files.
+// The older generations: "JVP2.0" and "JVP1.0" files, and the transmitter's "WLQ1.0" files.
 DgnFileGeneration DgnGenerationJvp20();
 DgnFileGeneration DgnGenerationJvp10();
+DgnFileGeneration DgnGenerationWlq10();
 
 // What the file dialog is asked.
 struct DgnDialogRequest {
@@ -71,7 +85,8 @@ std::string FormatDgnHeader(std::string_view deviceTag, long deviceNumber, const
 
 // The save dialog's default name: the tag's characters that cannot be in a file name become
 // "_", at most 15 of them, then the device number right-aligned in 8 characters.
-std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber);
+std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber,
+                               const DgnFileGeneration& generation = {});
 
 // Lets the user choose a file and opens it. `save`: a save dialog, and the file must be one of
 // this device that the generation may append to (or empty or new, which gets a header);

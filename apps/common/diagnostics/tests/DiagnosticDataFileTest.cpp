@@ -265,6 +265,75 @@ TEST_F(DiagnosticDataFileTest, OpenFailures) {
     ::close(probe);
 }
 
+TEST_F(DiagnosticDataFileTest, OtherGenerationsWriteTheirOwnFiles) {
+    struct Case {
+        const char* name;
+        DgnFileGeneration generation;
+        const char* header;          // the start of a new file's header
+        const char* foreignHeader;   // an existing file it refuses to append to
+        const char* wrongKind;       // the message then
+        const char* otherDevice;     // the message for a file of another tag
+        const char* recordLine;      // its record line for a STEP record written at 14:05
+    };
+    const Case cases[] = {
+        {"JVP2.0", DgnGenerationJvp20(), "JVP2.0  JVP DATAVALVE-01       5",
+         "JVP2.1  JVP DATAVALVE-01       5 3/ 4/2026  9: 7\r\n",
+         "test: not a data file of this program", "test: another device",
+         "STEP     0  3/ 3/2010 14: 5\r\n"},
+        {"JVP1.0", DgnGenerationJvp10(), "JVP1.0  JVP DATAVALVE-01       5",
+         "JVP2.0  JVP DATAVALVE-01       5 3/ 4/2026  9: 7\r\n",
+         "test: not a data file of this program", "test: another device",
+         "STEP     0  3/ 3/2010 14: 5\r\n"},
+        {"WLQ1.0", DgnGenerationWlq10(), "WLQ1.0  WLQ DATAVALVE-01 0000005",
+         "JVP2.1  JVP DATAVALVE-01       5 3/ 4/2026  9: 7\r\n", "Wrong File Type",
+         "File contains data from different\r\ntag number.  Choose another file.",
+         "STEP      3/ 3/2010 14: 5\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = File("generation.dgn");
+        fs::remove(path);
+        ASSERT_EQ(Open(path, true, "VALVE-01", c.generation), 1);
+        m_file.Close();
+        const std::string header = diag_test::DiagScratch::ReadFile(path);
+        EXPECT_EQ(header.size(), kDgnHeaderLength);
+        EXPECT_EQ(header.substr(0, 32), c.header);
+        EXPECT_EQ(m_chooser.Requests().back().defaultName, "") << "no proposed name";
+        EXPECT_EQ(kv::devframework::GetProductFolder(c.generation.folderKey),
+                  m_scratch.Folder().string());
+
+        ASSERT_EQ(Open(path, true, "VALVE-01", c.generation), 1) << "appends to its own kind";
+        ASSERT_TRUE(WriteRecordHeader(m_file, StepRecord(), At(2010, 3, 3, 14, 5), c.generation));
+        m_file.Close();
+        EXPECT_EQ(diag_test::DiagScratch::ReadFile(path).substr(kDgnHeaderLength), c.recordLine);
+
+        const std::size_t boxes = BoxTexts().size();
+        EXPECT_EQ(Open(path, true, "OTHER", c.generation), 0);
+        diag_test::DiagScratch::WriteFile(path, c.foreignHeader);
+        EXPECT_EQ(Open(path, true, "VALVE-01", c.generation), 0);
+        const auto texts = BoxTexts();
+        ASSERT_EQ(texts.size(), boxes + 2);
+        EXPECT_EQ(texts[boxes], c.otherDevice);
+        EXPECT_EQ(texts[boxes + 1], c.wrongKind);
+    }
+    // The transmitter's files name a failure with their own text.
+    EXPECT_EQ(Open(File("none.dgn"), false, "VALVE-01", DgnGenerationWlq10()), 0);
+    EXPECT_EQ(BoxTexts().back(), "Couldn't open file - 2");
+    // A tag written shorter than its field compares without the blanks before it.
+    diag_test::DiagScratch::WriteFile(File("short.dgn"),
+                                      FormatDgnHeader("TAG", 5, At(2026, 3, 4, 9, 7),
+                                                      DgnGenerationWlq10()));
+    EXPECT_EQ(Open(File("short.dgn"), true, "TAG", DgnGenerationWlq10()), 1);
+    EXPECT_EQ(m_fileTag, "TAG");
+}
+
+TEST_F(DiagnosticDataFileTest, TrimmedTagInTheProposedName) {
+    DgnFileGeneration trimmed;
+    trimmed.trimDefaultNameTag = true;
+    EXPECT_EQ(DefaultDgnFileName("A/B     ", 5, trimmed), "A_B       5");
+    EXPECT_EQ(DefaultDgnFileName("A/B     ", 5), "A_B            5");
+}
+
 TEST_F(DiagnosticDataFileTest, AnEmptyExistingFileGetsAHeaderInEitherMode) {
     const fs::path path = File("empty.dgn");
     diag_test::DiagScratch::WriteFile(path, "");
