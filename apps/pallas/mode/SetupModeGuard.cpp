@@ -5,12 +5,16 @@
 #include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "settings/ApplicationRegistry.h"
 
 namespace kv::pallas {
 
 namespace {
 
-constexpr char kCaption[] = "Orlent Pallas";
+// The program's name, by its device once the sheet has named it.
+const std::string& Caption() {
+    return kv::devframework::RegisteredApplication().productTitle;
+}
 
 }  // namespace
 
@@ -43,14 +47,14 @@ int SetupModeGuard::AskToWrite() {
         return IDNO;
     }
     const int answer = kv::platform::GetNotifier().MessageBox(
-        std::string(kv::rc::ProgramText("sCL5_42")), kCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        std::string(kv::rc::ProgramText("sCL5_42")), Caption(), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDNO) {
         if (configureModified) {
             try {
                 m_pages.RestoreCurvePoints();
             } catch (const CKvDbException& error) {
                 // Fewer points than the curve has: the device stays in setup with its changes.
-                kv::platform::GetNotifier().MessageBox(error.GetErrorMessage(), kCaption,
+                kv::platform::GetNotifier().MessageBox(error.GetErrorMessage(), Caption(),
                                                        MB_OK | MB_ICONERROR);
                 return IDCANCEL;
             }

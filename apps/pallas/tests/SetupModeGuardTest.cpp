@@ -7,6 +7,7 @@
 
 #include "ModeTestSupport.h"
 #include "kv/platform/Notifier.h"
+#include "settings/ApplicationRegistry.h"
 
 namespace kv::pallas {
 namespace {
@@ -34,6 +35,7 @@ struct LeaveCase {
 };
 
 TEST(SetupModeGuardTest, LeaveSetupModeAsksWritesOrDiscards) {
+    kv::devframework::RegisterApplication({"PALLAS", "Orlent LANCET", nullptr, nullptr, nullptr});
     const LeaveCase cases[] = {
         {"nothing changed", false, false, false, 0, false, 1,
          Join({"ValidateConfigure"}, kDisable), 0},
@@ -80,7 +82,11 @@ TEST(SetupModeGuardTest, LeaveSetupModeAsksWritesOrDiscards) {
         if (c.shortCurve) {
             EXPECT_EQ(notifier.Boxes().back().text, "Too few curve points");
         }
+        for (const auto& box : notifier.Boxes()) {
+            EXPECT_EQ(box.caption, "Orlent LANCET") << "the boxes carry the program's name";
+        }
     }
+    kv::devframework::RegisterApplication({});
 }
 
 TEST(SetupModeGuardTest, TheSkipFlagServesOneQuestionOnly) {

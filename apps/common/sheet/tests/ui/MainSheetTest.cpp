@@ -76,6 +76,8 @@ public:
     void ReadConfiguredData() override {
         calls.push_back("ReadConfiguredData");
         statusDuringRead = status->text().toStdString();
+        litColorDuringRead = host->Lamp()->LitColor();
+        unlitColorDuringRead = host->Lamp()->UnlitColor();
         if (throwOnRead) {
             throw std::runtime_error("read failed");
         }
@@ -93,6 +95,8 @@ public:
     QLabel* status = nullptr;
     SheetHost* host = nullptr;
     std::string statusDuringRead;
+    QColor litColorDuringRead;
+    QColor unlitColorDuringRead;
     bool throwOnRead = false;
 };
 
@@ -287,7 +291,10 @@ TEST_F(MainSheetTest, UpdateConfiguredDataRunsInsideTheLongOperationFrame) {
     EXPECT_EQ(pages.calls, (std::vector<std::string>{"StopRefresh", "ReadConfiguredData",
                                                      "RefreshPages", "StartRefresh"}));
     EXPECT_EQ(pages.statusDuringRead, "Synchronizing with device");
+    EXPECT_EQ(pages.litColorDuringRead, QColor(255, 255, 0)) << "the lamp lights yellow";
+    EXPECT_EQ(pages.unlitColorDuringRead, QColor(1, 0, 0));
     EXPECT_EQ(sheet->StatusText()->text(), "Polling");
+    EXPECT_FALSE(sheet->Lamp()->IsLit());
 
     pages.calls.clear();
     pages.throwOnRead = true;
