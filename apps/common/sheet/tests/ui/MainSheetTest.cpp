@@ -220,6 +220,23 @@ TEST_F(MainSheetTest, HelpOpensTheTopicOfTheActivePage) {
     }
 }
 
+TEST_F(MainSheetTest, HelpFromTheDetachedTrendWindowOpensTheTrendTopic) {
+    sheet->AddRemainingPages();
+    sheet->SetActivePage(2);
+    sheet->DetachTrend();
+    ASSERT_NE(DetachedTrend(), nullptr);
+    DetachedTrend()->show();
+    QApplication::setActiveWindow(DetachedTrend());
+    topics.clear();
+    sheet->GetButton(kv::ui::PropertySheet::Button::Help)->click();
+    EXPECT_EQ(topics, (std::vector<int>{27}));
+
+    QApplication::setActiveWindow(sheet.get());
+    topics.clear();
+    sheet->GetButton(kv::ui::PropertySheet::Button::Help)->click();
+    EXPECT_EQ(topics, (std::vector<int>{7})) << "the sheet's active page again";
+}
+
 TEST_F(MainSheetTest, AbortRequestOfflineIsIgnored) {
     offline = true;
     sheet->HandleCloseRequest(MainSheet::kAbortRequest);
