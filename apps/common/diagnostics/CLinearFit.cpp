@@ -66,8 +66,8 @@ double CLinearFit::Correlation() const {
     if (!HasPoints()) {
         return 0.0;
     }
-    const double root = std::sqrt((m_n * m_sumXX - m_sumX * m_sumX) *
-                                  (m_n * m_sumYY - m_sumY * m_sumY));
+    const double root =
+        std::sqrt((m_n * m_sumXX - m_sumX * m_sumX) * (m_n * m_sumYY - m_sumY * m_sumY));
     return root == 0.0 ? 0.0 : (m_n * m_sumXY - m_sumX * m_sumY) / root;
 }
 

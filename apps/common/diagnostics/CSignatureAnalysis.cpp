@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "diagnostics/CLinearFit.h"
-#include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/DiagText.h"
+#include "diagnostics/DiagnosticsState.h"
 
 namespace kv::appkit {
 
@@ -45,7 +45,8 @@ Extremes ExtremesOf(const std::vector<double>& values) {
     }
     result.maximum = static_cast<float>(maximum);
     result.minimum = static_cast<float>(minimum);
-    result.average = static_cast<float>(static_cast<double>(sum) / static_cast<double>(values.size()));
+    result.average =
+        static_cast<float>(static_cast<double>(sum) / static_cast<double>(values.size()));
     return result;
 }
 
@@ -78,16 +79,16 @@ int CSignatureAnalysis::Analyze(std::vector<float>& output, float low, float hig
         output.clear();
     }
     switch (static_cast<DiagDataKind>(m_kind)) {
-    case DiagDataKind::StandardSignature:
-        return AnalyzeSignature(output, low, high);
-    case DiagDataKind::StepTest:
-        return AnalyzeStepResponse(output);
-    case DiagDataKind::RampTest:
-        return AnalyzeRamp(output);
-    case DiagDataKind::ExtendedSignature:
-        return AnalyzeExtendedSignature(output, low, high);
-    default:
-        return kNotAnalysed;
+        case DiagDataKind::StandardSignature:
+            return AnalyzeSignature(output, low, high);
+        case DiagDataKind::StepTest:
+            return AnalyzeStepResponse(output);
+        case DiagDataKind::RampTest:
+            return AnalyzeRamp(output);
+        case DiagDataKind::ExtendedSignature:
+            return AnalyzeExtendedSignature(output, low, high);
+        default:
+            return kNotAnalysed;
     }
 }
 
@@ -103,7 +104,8 @@ int CSignatureAnalysis::AnalyzeStepResponse(std::vector<float>& output) {
     }
     const std::size_t n = positions.size();
     const std::size_t perStep = n * kCommandPointsPerStep / command.size();
-    for (std::size_t k = 0; k * perStep < n && kCommandPointsPerStep * k + kAfterStepPoint < command.size(); ++k) {
+    for (std::size_t k = 0;
+         k * perStep < n && kCommandPointsPerStep * k + kAfterStepPoint < command.size(); ++k) {
         const float before = command[kCommandPointsPerStep * k];
         const float after = command[kCommandPointsPerStep * k + kAfterStepPoint];
         const float commanded = commandTimes[kCommandPointsPerStep * k + kAfterStepPoint];
@@ -111,7 +113,8 @@ int CSignatureAnalysis::AnalyzeStepResponse(std::vector<float>& output) {
         double threshold = before + span * kT86Fraction;
         if (m_options.floatStepThreshold) {
             span = static_cast<float>(span);
-            threshold = static_cast<float>(before + static_cast<float>(span) * static_cast<float>(kT86Fraction));
+            threshold = static_cast<float>(before + static_cast<float>(span) *
+                                                        static_cast<float>(kT86Fraction));
         }
         const bool rising = before < after;
         float peak = positions[k * perStep];
@@ -128,9 +131,9 @@ int CSignatureAnalysis::AnalyzeStepResponse(std::vector<float>& output) {
         // A step without span has no overshoot; the division would give inf or NaN.
         const float overshoot =
             span == 0.0 ? 0.0F : static_cast<float>((peak - before) * 100.0 / span - 100.0);
-        m_resultText += Format(m_options.stepFormat, static_cast<double>(before),
-                               static_cast<double>(after), static_cast<double>(t86),
-                               static_cast<double>(overshoot));
+        m_resultText +=
+            Format(m_options.stepFormat, static_cast<double>(before), static_cast<double>(after),
+                   static_cast<double>(t86), static_cast<double>(overshoot));
         output.insert(output.end(), {before, after, t86, overshoot});
     }
     return kDone;
@@ -158,13 +161,14 @@ int CSignatureAnalysis::AnalyzeRamp(std::vector<float>& output) {
     Extremes linearity;
     ComputeLinearity(rising, linearity.maximum, linearity.minimum, linearity.average);
     m_resultText += Format(
-        "Hystersis & Deadband: \r\n\tMax = %.2f %% \r\n\tMin = %.2f %% \r\n\tAverage = %.2f %% \r\n",
+        "Hystersis & Deadband: \r\n\tMax = %.2f %% \r\n\tMin = %.2f %% \r\n\tAverage = %.2f %% "
+        "\r\n",
         static_cast<double>(hysteresis.maximum), static_cast<double>(hysteresis.minimum),
         static_cast<double>(hysteresis.average));
-    m_resultText += Format(
-        "Linearity: \r\n\tMax = %.2f %% \r\n\tMin = %.2f %% \r\n\tAverage = %.2f %% \r\n",
-        static_cast<double>(linearity.maximum), static_cast<double>(linearity.minimum),
-        static_cast<double>(linearity.average));
+    m_resultText +=
+        Format("Linearity: \r\n\tMax = %.2f %% \r\n\tMin = %.2f %% \r\n\tAverage = %.2f %% \r\n",
+               static_cast<double>(linearity.maximum), static_cast<double>(linearity.minimum),
+               static_cast<double>(linearity.average));
     output.insert(output.end(), {hysteresis.maximum, hysteresis.minimum, hysteresis.average,
                                  linearity.maximum, linearity.minimum, linearity.average});
     return kDone;

@@ -17,7 +17,8 @@ class CLinearFit;
 // Where the later graphs' analyses differ; the defaults are this graph's.
 struct AnalysisOptions {
     // Result text of one step; the later graphs write "%-7.3f" figures.
-    const char* stepFormat = "Step %0.1f to %0.1f\r\nT86 = %0.1f sec.\r\nOvershoot = %0.1f %%\r\n\r\n";
+    const char* stepFormat =
+        "Step %0.1f to %0.1f\r\nT86 = %0.1f sec.\r\nOvershoot = %0.1f %%\r\n\r\n";
     // The step's span and threshold rounded to floats before they are compared and used.
     bool floatStepThreshold = false;
     // The hysteresis sum kept in a float.

@@ -19,8 +19,8 @@ struct Curve {
 };
 
 Curve MakeCurve(std::vector<float>& values, std::vector<float>& positions, int count) {
-    const std::size_t n = std::min({values.size(), positions.size(),
-                                    static_cast<std::size_t>(std::max(count, 0))});
+    const std::size_t n =
+        std::min({values.size(), positions.size(), static_cast<std::size_t>(std::max(count, 0))});
     return {std::span(values).first(n), std::span(positions).first(n)};
 }
 

@@ -18,9 +18,9 @@ struct PressureFactor {
 };
 
 constexpr std::array kPressureFactors{
-    PressureFactor{kUnitsPsi, kUnitsBar, 0.06895},      PressureFactor{kUnitsPsi, kUnitsKpa, 6.895},
-    PressureFactor{kUnitsBar, kUnitsPsi, 14.503263},    PressureFactor{kUnitsBar, kUnitsKpa, 100.0},
-    PressureFactor{kUnitsKpa, kUnitsPsi, 0.14503263},   PressureFactor{kUnitsKpa, kUnitsBar, 0.01},
+    PressureFactor{kUnitsPsi, kUnitsBar, 0.06895},    PressureFactor{kUnitsPsi, kUnitsKpa, 6.895},
+    PressureFactor{kUnitsBar, kUnitsPsi, 14.503263},  PressureFactor{kUnitsBar, kUnitsKpa, 100.0},
+    PressureFactor{kUnitsKpa, kUnitsPsi, 0.14503263}, PressureFactor{kUnitsKpa, kUnitsBar, 0.01},
 };
 
 // The factor of a pair, 1 for equal codes; none for a pair outside the table.
@@ -105,7 +105,7 @@ enum class Stroke { First, Second };
 bool IsLoopTurn(const std::vector<float>& x, const std::vector<float>& y, std::size_t i,
                 bool rising, Stroke stroke, const CurveOptions& options) {
     const float e = kFlatStep * options.loopStepScale;
-    const float step = x[i - 1] - x[i];       // pressure change into point i, reversed
+    const float step = x[i - 1] - x[i];        // pressure change into point i, reversed
     const float before = x[i - 2] - x[i - 1];  // the same one point earlier
     bool pressure = false;
     if (stroke == Stroke::First) {
@@ -119,8 +119,8 @@ bool IsLoopTurn(const std::vector<float>& x, const std::vector<float>& y, std::s
     return pressure && (rising ? travel > e : travel < -e);
 }
 
-void CropLoopStart(std::vector<float>& x, std::vector<float>& y, std::size_t limit,
-                   Stroke stroke, const CurveOptions& options) {
+void CropLoopStart(std::vector<float>& x, std::vector<float>& y, std::size_t limit, Stroke stroke,
+                   const CurveOptions& options) {
     const std::size_t n = CommonLength(x, y);
     if (n < 3) {
         return;  // the scan stops above index 1, so shorter curves have no turn
@@ -145,8 +145,8 @@ float ConvertPressure(float value, int fromUnits, int toUnits, const CurveOption
     return factor ? Scale(value, *factor, options) : 0.0F;
 }
 
-void ConvertPressureArrays(std::vector<float>& a, std::vector<float>& b, int fromUnits,
-                           int toUnits, const CurveOptions& options) {
+void ConvertPressureArrays(std::vector<float>& a, std::vector<float>& b, int fromUnits, int toUnits,
+                           const CurveOptions& options) {
     const std::optional<double> factor = PressureFactorOf(fromUnits, toUnits);
     if (!factor) {
         return;
@@ -236,9 +236,8 @@ void MovingAverage(std::vector<float>& values, int window, int span) {
     }
 }
 
-void ProcessSignature(const CurvePair& in1, CurvePair& out1, const CurvePair& in2,
-                      CurvePair& out2, int firmwareVersion, float low, float high,
-                      const DiagSettings& settings) {
+void ProcessSignature(const CurvePair& in1, CurvePair& out1, const CurvePair& in2, CurvePair& out2,
+                      int firmwareVersion, float low, float high, const DiagSettings& settings) {
     const CurvePair first = in1;
     const CurvePair second = in2;
     if (firmwareVersion < kExtSignatureFirmware) {
@@ -253,9 +252,8 @@ void ProcessSignature(const CurvePair& in1, CurvePair& out1, const CurvePair& in
     AppendInRange(second, out2, low, high, band);
 }
 
-void ProcessSignature2(const CurvePair& in1, CurvePair& out1, const CurvePair& in2,
-                       CurvePair& out2, int firmwareVersion, float low, float high,
-                       const DiagSettings& settings) {
+void ProcessSignature2(const CurvePair& in1, CurvePair& out1, const CurvePair& in2, CurvePair& out2,
+                       int firmwareVersion, float low, float high, const DiagSettings& settings) {
     const CurvePair first = in1;
     const CurvePair second = in2;
     out1 = {};
@@ -285,8 +283,8 @@ void CropExtLoop(DiagCurveSet& curves, int firmwareVersion, float low, float hig
     }
     CurvePair scan1;
     CurvePair scan2;
-    ProcessSignature2({curves.A1, curves.A2}, scan1, {curves.A3, curves.A4}, scan2,
-                      firmwareVersion, low, high, settings);
+    ProcessSignature2({curves.A1, curves.A2}, scan1, {curves.A3, curves.A4}, scan2, firmwareVersion,
+                      low, high, settings);
     CropLoopStart1(curves.A1, curves.A2, scan1.x.size(), options);
     CropLoopStart2(curves.A3, curves.A4, scan2.x.size(), options);
 }
@@ -322,8 +320,8 @@ bool IsSpringRangeNotAvailable(std::span<const float> result, float supplyPressu
     const float high = result[0];
     const float low = result[1];
     constexpr float kSupplyKnown = 0.01F;
-    return std::fabs(high - low) < minRange || (supplyPressure > kSupplyKnown && high > supplyPressure) ||
-           low < 0.0F;
+    return std::fabs(high - low) < minRange ||
+           (supplyPressure > kSupplyKnown && high > supplyPressure) || low < 0.0F;
 }
 
 }  // namespace kv::appkit

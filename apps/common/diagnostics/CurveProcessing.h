@@ -61,8 +61,8 @@ struct SlotRecordInfo {
 // The value converted between psi, bar and kPa; 0 for any other pair of codes.
 float ConvertPressure(float value, int fromUnits, int toUnits, const CurveOptions& options = {});
 // Converts both arrays in place; any pair outside the table changes nothing.
-void ConvertPressureArrays(std::vector<float>& a, std::vector<float>& b, int fromUnits,
-                           int toUnits, const CurveOptions& options = {});
+void ConvertPressureArrays(std::vector<float>& a, std::vector<float>& b, int fromUnits, int toUnits,
+                           const CurveOptions& options = {});
 
 CurveBounds CurveExtent(const DiagCurveSet& curves);
 
@@ -82,14 +82,12 @@ void MovingAverage(std::vector<float>& values, int window, int span);
 
 // The points of both curves that lie inside the travel range less the threshold band.
 // Firmware below 30105: the outputs are copies of the inputs.
-void ProcessSignature(const CurvePair& in1, CurvePair& out1, const CurvePair& in2,
-                      CurvePair& out2, int firmwareVersion, float low, float high,
-                      const DiagSettings& settings);
+void ProcessSignature(const CurvePair& in1, CurvePair& out1, const CurvePair& in2, CurvePair& out2,
+                      int firmwareVersion, float low, float high, const DiagSettings& settings);
 // The loop-end scan: per curve, the points from the last one inside the band at the curve's
 // starting end down to the first. Firmware below 30105: the outputs stay empty.
-void ProcessSignature2(const CurvePair& in1, CurvePair& out1, const CurvePair& in2,
-                       CurvePair& out2, int firmwareVersion, float low, float high,
-                       const DiagSettings& settings);
+void ProcessSignature2(const CurvePair& in1, CurvePair& out1, const CurvePair& in2, CurvePair& out2,
+                       int firmwareVersion, float low, float high, const DiagSettings& settings);
 
 // Drop the points before the loop turn of the first and of the second curve; a turn is taken
 // only at an index below `limit`, never at 0 or 1.

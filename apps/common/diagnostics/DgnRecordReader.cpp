@@ -49,8 +49,9 @@ std::string Slice(std::string_view line, Columns columns) {
     if (columns.first >= line.size()) {
         return {};
     }
-    const std::size_t count =
-        columns.last == std::string_view::npos ? std::string_view::npos : columns.last - columns.first + 1;
+    const std::size_t count = columns.last == std::string_view::npos
+                                  ? std::string_view::npos
+                                  : columns.last - columns.first + 1;
     return std::string(line.substr(columns.first, count));
 }
 
@@ -118,7 +119,8 @@ std::vector<float> ParseValues(std::string_view line) {
 }
 
 std::vector<float>& ValueList(DiagCurveSet& curves, std::size_t index) {
-    std::array<std::vector<float>*, kValueLines> lists{&curves.A1, &curves.A2, &curves.A3, &curves.A4};
+    std::array<std::vector<float>*, kValueLines> lists{&curves.A1, &curves.A2, &curves.A3,
+                                                       &curves.A4};
     return *lists[index];
 }
 

@@ -17,8 +17,7 @@ constexpr std::uint32_t kValueBufferSize = 16;
 std::string ReadValue(const char* key, const char* defaultValue,
                       const std::filesystem::path& file) {
     char buffer[kValueBufferSize] = {};
-    kv::platform::GetPrivateProfileString(kSection, key, defaultValue, buffer, sizeof buffer,
-                                          file);
+    kv::platform::GetPrivateProfileString(kSection, key, defaultValue, buffer, sizeof buffer, file);
     return buffer;
 }
 

@@ -22,7 +22,8 @@ std::string Format(const char* format, Args... args) {
 
 inline std::string TrimRight(std::string_view text) {
     const std::size_t end = text.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+    return std::string(end == std::string_view::npos ? std::string_view{}
+                                                     : text.substr(0, end + 1));
 }
 
 }  // namespace kv::appkit::diag_text

@@ -109,19 +109,19 @@ std::string TimeText(const std::tm& at) {
 std::string KindFields(const DgnRecordValues& r) {
     const auto f2 = [](float value) { return Format("%4.2f", static_cast<double>(value)); };
     switch (r.dataKind) {
-    case DiagDataKind::StandardSignature:
-        return Field("") + Field("") + Field("") + Field("") + Field("", true);
-    case DiagDataKind::StepTest:
-        return Field(f2(r.step.startPosition)) + Field(f2(r.step.endPosition)) +
-               Field(f2(r.step.time)) + Field(Format("%4d", r.step.sampleRate)) +
-               Field(f2(r.step.stepSize), true);
-    case DiagDataKind::RampTest:
-        return Field(f2(r.ramp.startSignal)) + Field(f2(r.ramp.endSignal)) +
-               Field(Format("%4.0f", static_cast<double>(r.ramp.rampLength)), true);
-    case DiagDataKind::ExtendedSignature:
-        return Field(f2(r.extStartPosition)) + Field(f2(r.extStopPosition), true);
-    default:
-        return {};
+        case DiagDataKind::StandardSignature:
+            return Field("") + Field("") + Field("") + Field("") + Field("", true);
+        case DiagDataKind::StepTest:
+            return Field(f2(r.step.startPosition)) + Field(f2(r.step.endPosition)) +
+                   Field(f2(r.step.time)) + Field(Format("%4d", r.step.sampleRate)) +
+                   Field(f2(r.step.stepSize), true);
+        case DiagDataKind::RampTest:
+            return Field(f2(r.ramp.startSignal)) + Field(f2(r.ramp.endSignal)) +
+                   Field(Format("%4.0f", static_cast<double>(r.ramp.rampLength)), true);
+        case DiagDataKind::ExtendedSignature:
+            return Field(f2(r.extStartPosition)) + Field(f2(r.extStopPosition), true);
+        default:
+            return {};
     }
 }
 
@@ -170,8 +170,8 @@ std::string ReadHeaderStart(int fd) {
     std::string header(kDgnHeaderCheckLength, '\0');
     std::size_t got = 0;
     while (got < header.size()) {
-        const ssize_t n = ::pread(fd, header.data() + got, header.size() - got,
-                                  static_cast<off_t>(got));
+        const ssize_t n =
+            ::pread(fd, header.data() + got, header.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -191,7 +191,7 @@ std::string TagOf(std::string_view header, const DgnFileGeneration& generation) 
     std::string tag = TrimRight(header.substr(kTagColumn, kTagWidth));
     if (generation.trimLeadingTagBlanks) {
         tag.erase(0, tag.find_first_not_of(' ') == std::string::npos ? tag.size()
-                                                                      : tag.find_first_not_of(' '));
+                                                                     : tag.find_first_not_of(' '));
     }
     return tag;
 }
@@ -268,15 +268,16 @@ std::string FormatDgnHeader(std::string_view deviceTag, long deviceNumber, const
     std::string marker = Cut(generation.dataMarker, kKindTextWidth);
     marker.resize(kKindTextWidth, ' ');
     const std::string number = Format(
-        "%8s", Cut(Format(generation.deviceNumberFormat, deviceNumber), kDeviceNumberWidth).c_str());
+        "%8s",
+        Cut(Format(generation.deviceNumberFormat, deviceNumber), kDeviceNumberWidth).c_str());
     return version + marker + tag + number + TimeText(at) + "\r\n";
 }
 
 std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber,
                                const DgnFileGeneration& generation) {
-    std::string name = Cut(generation.trimDefaultNameTag ? TrimRight(deviceTag)
-                                                         : std::string(deviceTag),
-                           kDefaultNameTagLength);
+    std::string name =
+        Cut(generation.trimDefaultNameTag ? TrimRight(deviceTag) : std::string(deviceTag),
+            kDefaultNameTagLength);
     for (char& c : name) {
         const auto byte = static_cast<unsigned char>(c);
         // The characters a file name cannot hold, and control characters besides.
@@ -307,7 +308,8 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
     [[maybe_unused]] const bool remembered =
         kv::devframework::WriteProductSetting(generation.folderKey, path);
     const std::size_t slash = path.rfind('/');
-    Diagnostics().context.lastDataFolder = slash == std::string::npos ? path : path.substr(0, slash);
+    Diagnostics().context.lastDataFolder =
+        slash == std::string::npos ? path : path.substr(0, slash);
 
     const int fd = OpenLocked(path, save);
     if (fd < 0) {
@@ -343,13 +345,13 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
 
 float DgnRecordSpeed(DiagDataKind kind, float speedLevel, int firmwareVersion) {
     switch (kind) {
-    case DiagDataKind::StandardSignature:
-        return speedLevel * kSpeedStepSignature;
-    case DiagDataKind::ExtendedSignature:
-        return speedLevel * (firmwareVersion < kExtSignatureFirmware ? kSpeedStepSignature
-                                                                     : kSpeedStepExtended);
-    default:
-        return 0.0F;
+        case DiagDataKind::StandardSignature:
+            return speedLevel * kSpeedStepSignature;
+        case DiagDataKind::ExtendedSignature:
+            return speedLevel * (firmwareVersion < kExtSignatureFirmware ? kSpeedStepSignature
+                                                                         : kSpeedStepExtended);
+        default:
+            return 0.0F;
     }
 }
 

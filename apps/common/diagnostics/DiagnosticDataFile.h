@@ -27,8 +27,8 @@ constexpr const char* kDgnExtension = "dgn";
 
 // How a record header line is laid out.
 enum class DgnRecordLine {
-    FixedFields,  // kind, date and time, then 10-character fields
-    Dated,        // the older files: kind, speed and date and time only
+    FixedFields,    // kind, date and time, then 10-character fields
+    Dated,          // the older files: kind, speed and date and time only
     DatedKindOnly,  // kind, a blank, date and time
 };
 
@@ -47,9 +47,9 @@ struct DgnFileGeneration {
     const char* dataMarker = "JVP DATA";  // characters 8-15; a save checks the first seven
     const char* deviceNumberFormat = "%8ld";
     const char* folderKey = kv::devframework::kDiagnosticDataKey;  // remembers the last file
-    bool defaultSaveName = true;       // a save dialog proposes a name
-    bool trimDefaultNameTag = false;   // the proposed name drops the tag's trailing blanks
-    bool trimLeadingTagBlanks = false; // a header tag is compared without its leading blanks
+    bool defaultSaveName = true;                                   // a save dialog proposes a name
+    bool trimDefaultNameTag = false;    // the proposed name drops the tag's trailing blanks
+    bool trimLeadingTagBlanks = false;  // a header tag is compared without its leading blanks
     DgnRecordLine recordLine = DgnRecordLine::FixedFields;
     DgnMessages messages;
 };

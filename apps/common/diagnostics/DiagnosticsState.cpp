@@ -12,12 +12,12 @@ DiagnosticsState& Diagnostics() {
 
 const DiagCurveSet& SlotCurves(int slot) {
     switch (slot) {
-    case 1:
-        return g_diagnostics.diagSaveCurves;
-    case 2:
-        return g_diagnostics.diagCompareCurves;
-    default:
-        return g_diagnostics.diagCurves;
+        case 1:
+            return g_diagnostics.diagSaveCurves;
+        case 2:
+            return g_diagnostics.diagCompareCurves;
+        default:
+            return g_diagnostics.diagCurves;
     }
 }
 

@@ -27,13 +27,13 @@ struct OfflineSignature {
 struct DiagnosticsContext {
     bool offline = false;
     int userLevel = 0;
-    int firmwareVersion = 0;               // HWRev x 10000 + TxRev x 100 + SWRev
-    std::filesystem::path settingsPath;    // KVSettings.ini, its [JVP2XR] section
-    std::string lastDataFolder;            // folder of the data file chosen last
-    std::string appTitle;                  // caption of the diagnostics' message boxes
-    float springRangeScale = 0.0F;         // pressure = count x scale + offset
+    int firmwareVersion = 0;             // HWRev x 10000 + TxRev x 100 + SWRev
+    std::filesystem::path settingsPath;  // KVSettings.ini, its [JVP2XR] section
+    std::string lastDataFolder;          // folder of the data file chosen last
+    std::string appTitle;                // caption of the diagnostics' message boxes
+    float springRangeScale = 0.0F;       // pressure = count x scale + offset
     float springRangeOffset = 0.0F;
-    SignatureBytes signatureIn{};          // the bound "SignatureIn" buffer
+    SignatureBytes signatureIn{};  // the bound "SignatureIn" buffer
     OfflineSignature offlineSignature;
     OfflineSignature offlineBaselineSignature;
 };

@@ -94,7 +94,8 @@ protected:
     }
 
     // Saves one record of `values` with `curves` into `path` (created when missing).
-    void SaveRecord(const fs::path& path, const DgnRecordValues& values, const DiagCurveSet& curves) {
+    void SaveRecord(const fs::path& path, const DgnRecordValues& values,
+                    const DiagCurveSet& curves) {
         ASSERT_EQ(Open(path, true), 1);
         ASSERT_TRUE(WriteRecordHeader(m_file, values, At(2026, 3, 4, 9, 7)));
         Diagnostics().diagSaveCurves = curves;
@@ -252,9 +253,9 @@ TEST_F(DiagnosticDataFileTest, OpenFailures) {
 
     // The open-failure text with the cause of each failure.
     const auto failure = [](int cause) { return "test: file failure " + std::to_string(cause); };
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{failure(ENOENT), failure(EWOULDBLOCK),
-                                                    failure(EWOULDBLOCK), failure(EINVAL),
-                                                    failure(EISDIR)}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{failure(ENOENT), failure(EWOULDBLOCK), failure(EWOULDBLOCK),
+                                        failure(EINVAL), failure(EISDIR)}));
 
     // An open file holds the lock until it is closed.
     ASSERT_EQ(Open(held, false), 1);
@@ -269,11 +270,11 @@ TEST_F(DiagnosticDataFileTest, OtherGenerationsWriteTheirOwnFiles) {
     struct Case {
         const char* name;
         DgnFileGeneration generation;
-        const char* header;          // the start of a new file's header
-        const char* foreignHeader;   // an existing file it refuses to append to
-        const char* wrongKind;       // the message then
-        const char* otherDevice;     // the message for a file of another tag
-        const char* recordLine;      // its record line for a STEP record written at 14:05
+        const char* header;         // the start of a new file's header
+        const char* foreignHeader;  // an existing file it refuses to append to
+        const char* wrongKind;      // the message then
+        const char* otherDevice;    // the message for a file of another tag
+        const char* recordLine;     // its record line for a STEP record written at 14:05
     };
     const Case cases[] = {
         {"JVP2.0", DgnGenerationJvp20(), "JVP2.0  JVP DATAVALVE-01       5",
@@ -320,9 +321,8 @@ TEST_F(DiagnosticDataFileTest, OtherGenerationsWriteTheirOwnFiles) {
     EXPECT_EQ(Open(File("none.dgn"), false, "VALVE-01", DgnGenerationWlq10()), 0);
     EXPECT_EQ(BoxTexts().back(), "Couldn't open file - 2");
     // A tag written shorter than its field compares without the blanks before it.
-    diag_test::DiagScratch::WriteFile(File("short.dgn"),
-                                      FormatDgnHeader("TAG", 5, At(2026, 3, 4, 9, 7),
-                                                      DgnGenerationWlq10()));
+    diag_test::DiagScratch::WriteFile(
+        File("short.dgn"), FormatDgnHeader("TAG", 5, At(2026, 3, 4, 9, 7), DgnGenerationWlq10()));
     EXPECT_EQ(Open(File("short.dgn"), true, "TAG", DgnGenerationWlq10()), 1);
     EXPECT_EQ(m_fileTag, "TAG");
 }

@@ -68,10 +68,10 @@ TEST_F(SignatureAnalysisTest, StepResponseT86AndOvershoot) {
     Values falling{80, 60, 40, 27, 17, 19, 20};
     // Figures: before, after, T86, overshoot.
     ExpectFigures(2, {
-        {"rising with overshoot", OneStep(20, 80, rising), {20, 80, 1.3F, 5}},
-        {"falling", OneStep(80, 20, falling), {80, 20, 0.3F, 5}},
-        {"never crossing", OneStep(20, 80, {20, 50, 70, 71}), {20, 80, 99, -15}},
-    });
+                         {"rising with overshoot", OneStep(20, 80, rising), {20, 80, 1.3F, 5}},
+                         {"falling", OneStep(80, 20, falling), {80, 20, 0.3F, 5}},
+                         {"never crossing", OneStep(20, 80, {20, 50, 70, 71}), {20, 80, 99, -15}},
+                     });
     Values output;
     ASSERT_EQ(Run(2, OneStep(20, 80, rising), output), 0);
     EXPECT_EQ(m_text, "Step 20.0 to 80.0\r\nT86 = 1.3 sec.\r\nOvershoot = 5.0 %\r\n\r\n");
@@ -141,10 +141,10 @@ TEST_F(SignatureAnalysisTest, RampHysteresisAndLinearity) {
     const Values bent{0, 20, 30, 40, 50, 60, 70, 80, 100};
     const Values shiftedBack{102, 89.5F, 77, 64.5F, 52, 39.5F, 27, 14.5F, 2};
     ExpectFigures(3, {
-        {"identical, straight", Ramp(straight, straightBack), {0, 0, 0, 0, 0, 0}},
-        {"back 2 higher", Ramp(straight, shiftedBack), {2, 2, 2, 0, 0, 0}},
-        {"equal ends", Ramp({5, 6, 5}, {5, 6, 5}), {0, 0, 0, 0, 0, 0}},
-    });
+                         {"identical, straight", Ramp(straight, straightBack), {0, 0, 0, 0, 0, 0}},
+                         {"back 2 higher", Ramp(straight, shiftedBack), {2, 2, 2, 0, 0, 0}},
+                         {"equal ends", Ramp({5, 6, 5}, {5, 6, 5}), {0, 0, 0, 0, 0, 0}},
+                     });
     Values output;
     ASSERT_EQ(Run(3, Ramp(bent, Values(bent.rbegin(), bent.rend())), output), 0);
     EXPECT_GT(output[3], 0.0F) << "a bent ramp is not linear";
@@ -152,9 +152,10 @@ TEST_F(SignatureAnalysisTest, RampHysteresisAndLinearity) {
 
     // Equal ends: the linearity is exactly 0, so the text is fixed to the byte.
     ASSERT_EQ(Run(3, Ramp({5, 6, 5}, {7, 8, 7}), output), 0);
-    EXPECT_EQ(m_text,
-              "Hystersis & Deadband: \r\n\tMax = 2.00 % \r\n\tMin = 2.00 % \r\n\tAverage = 2.00 % \r\n"
-              "Linearity: \r\n\tMax = 0.00 % \r\n\tMin = 0.00 % \r\n\tAverage = 0.00 % \r\n");
+    EXPECT_EQ(
+        m_text,
+        "Hystersis & Deadband: \r\n\tMax = 2.00 % \r\n\tMin = 2.00 % \r\n\tAverage = 2.00 % \r\n"
+        "Linearity: \r\n\tMax = 0.00 % \r\n\tMin = 0.00 % \r\n\tAverage = 0.00 % \r\n");
 
     // Falling input: the first ramp from 20 mA down, the ramp back from 4 mA up (stored in
     // reverse order, so its inputs run 4..20 mA).
