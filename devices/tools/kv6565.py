@@ -372,6 +372,41 @@ EXTRA["Damping"] = {"Units": "s", "Printf": "%.1f"}
 EXTRA["Service Interval"] = {"Units": "s"}
 EXTRA["Time Since Service"] = {"Units": "s"}
 EXTRA["Fault Number"] = {"Range": ("1", "64")}
+# What the controller, data base and calibration pages show and check (their UI limits).
+for name, extra in {
+    "P Count": {"DisplayName": "Controller Period", "Range": ("1", "170")},
+    "Initial SP": {"DisplayName": "Initial Setpoint", "Printf": "%.2f"},
+    "Lower SP": {"DisplayName": "Lower Setpoint", "Printf": "%.2f"},
+    "Upper SP": {"DisplayName": "Upper Setpoint", "Printf": "%.2f"},
+    "P": {"DisplayName": "Gain x 100", "Range": ("0", "5000")},
+    "I": {"DisplayName": "Reset (0.1 s)", "Range": ("0", "1000")},
+    "D": {"DisplayName": "Rate", "Units": "ms", "Range": ("0", "5000")},
+    "Kd": {"DisplayName": "Kd", "Range": ("0", "100")},
+    "Beta": {"DisplayName": "Beta", "Range": ("-9", "9")},
+    "Lower SP Limit": {"DisplayName": "Lower Setpoint Limit", "Printf": "%.2f"},
+    "Upper SP Limit": {"DisplayName": "Upper Setpoint Limit", "Printf": "%.2f"},
+    "Lower Alarm": {"DisplayName": "Lower Controller Alarm", "Printf": "%.2f"},
+    "Upper Alarm": {"DisplayName": "Upper Controller Alarm", "Printf": "%.2f"},
+    "Reset Bias": {"DisplayName": "Reset Bias", "Range": ("0", "16384")},
+    "Dead Band": {"DisplayName": "Dead Band", "Range": ("0", "3277")},
+    "Ratio Gain": {"Printf": "%.4f"},
+    "Ratio Bias": {"Printf": "%.4f"},
+    "Disp Vol": {"DisplayName": "Displacer Volume", "Printf": "%.2f", "Range": ("0", "2441")},
+    "Disp Weight": {"DisplayName": "Displacer Weight", "Printf": "%.2f", "Range": ("0", "100000")},
+    "Disp Height": {"DisplayName": "Displacer Height", "Printf": "%.2f", "Range": ("0", "100000")},
+    "Disp Diameter": {"DisplayName": "Displacer Diameter", "Printf": "%.2f", "Range": ("0", "500")},
+    "Cal Value": {"DisplayName": "Measured Current", "Units": "mA", "Printf": "%.3f",
+                  "Range": ("3.5", "22")},
+    "Coupling Value": {"DisplayName": "Coupling", "Units": "%", "Printf": "%.2f"},
+    "Percent Complete": {"DisplayName": "Percent Complete", "Units": "%"},
+    "CalibURV": {"DisplayName": "Calibrated URV"},
+    "CalibLRV": {"DisplayName": "Calibrated LRV"},
+    "SGmeterURV": {"DisplayName": "SG Meter URV"},
+    "SGmeterLRV": {"DisplayName": "SG Meter LRV"},
+    "Alarm Threshold": {"Printf": "%.2f"},
+    "Alarm Time": {"Units": "s", "Printf": "%.0f", "Range": ("1", "600")},
+}.items():
+    EXTRA.setdefault(name, {}).update(extra)
 
 # ---- canned commands and the sequence ----------------------------------------------------------
 CANNED = []  # (name, number, sub, [(request var, value)], [(target, source)])

@@ -57,6 +57,8 @@ constexpr float kSweepLow = 3.6F;
 constexpr float kSweepHigh = 20.0F;
 constexpr float kMaxSweepStep = 30.0F;
 
+constexpr double kSensorEmptyRaw = 120000.0;
+constexpr double kSensorFullRaw = 1320000.0;
 constexpr std::int32_t kMeterZeroRaw = 180000;
 constexpr std::int32_t kMeterSpanRaw = 980000;
 constexpr std::uint32_t kMaxServiceSeconds = 24855U * 86400U;
@@ -480,9 +482,9 @@ float Level38900Model::LevelPercent() const {
 }
 
 std::int32_t Level38900Model::RawCount(float levelPercent) const {
-    const double lrv = Signed32("CalibLRV");
-    const double urv = Signed32("CalibURV");
-    return static_cast<std::int32_t>(std::lround(lrv + (urv - lrv) * levelPercent / 100.0));
+    // The sensor's own counts: they do not depend on the calibration.
+    return static_cast<std::int32_t>(
+        std::lround(kSensorEmptyRaw + (kSensorFullRaw - kSensorEmptyRaw) * levelPercent / 100.0));
 }
 
 float Level38900Model::OutputCurrent() const {
@@ -994,13 +996,20 @@ std::uint8_t Level38900Model::Act(SimDevice& device, const Layout& layout,
             return kRcSuccess;
         case 36:
         case 37: {
+            // SPAN moves the upper point to the present level; ZERO moves the lower point there
+            // and keeps the span, as HART's 36 and 37 do.
             const std::int32_t raw = RawCount(m_levelPercent);
-            const std::int32_t other = Signed32(layout.command == 36 ? "CalibLRV" : "CalibURV");
-            if (std::abs(static_cast<double>(raw) - other) < kMinRawRange) {
-                return kRcProcessTooHigh;
+            const std::int32_t lower = Signed32("CalibLRV");
+            const std::int32_t span = Signed32("CalibURV") - lower;
+            if (layout.command == 36) {
+                if (std::abs(static_cast<double>(raw) - lower) < kMinRawRange) {
+                    return kRcProcessTooHigh;
+                }
+                SetNumber("CalibURV", static_cast<std::uint32_t>(raw), 4);
+            } else {
+                SetNumber("CalibLRV", static_cast<std::uint32_t>(raw), 4);
+                SetNumber("CalibURV", static_cast<std::uint32_t>(raw + span), 4);
             }
-            SetNumber(layout.command == 36 ? "CalibURV" : "CalibLRV",
-                      static_cast<std::uint32_t>(raw), 4);
             SetNumber("RecalcURV", Number("CalibURV"), 4);
             SetNumber("RecalcLRV", Number("CalibLRV"), 4);
             SetFloat("ZeroShift", 0.0F);

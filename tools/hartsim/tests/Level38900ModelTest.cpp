@@ -497,6 +497,55 @@ TEST_F(Level38900ModelTest, DiagnosticCountersGrowAndReset) {
     EXPECT_EQ(Sub(161, 11, U32(86400U * 24856)).responseCode, 3);
 }
 
+TEST_F(Level38900ModelTest, RawValuesUseTheCheckPagesScalesAndTrimsMoveTheUserRange) {
+    Level38900Options options;
+    options.secondOutput = true;
+    Start(options);
+    ASSERT_EQ(Mode(0), 0);
+    const float signal = FloatAt(Ask(2).data, 0);
+    Bytes raw = Ask(221).data;
+    ASSERT_EQ(raw.size(), 52u);
+    EXPECT_NEAR(Int32At(raw, 0) / 256.0, 31.5, 2.0);        // TMP100 Main: degC x 256
+    EXPECT_NEAR(Int32At(raw, 24) / 1000.0, signal, 0.002);  // Loop Current TC: 0.001 mA
+    EXPECT_EQ(Int32At(raw, 28), 2400);                      // V Loop TC: 0.01 V
+    EXPECT_NEAR(Int32At(raw, 48) / 1000.0, signal, 0.002);  // AOpreTC[1]: the primary
+    // The secondary's fixed current shows in AOpreTC[0].
+    ASSERT_EQ(Ask(243, F32(8.0F)).responseCode, 0);
+    EXPECT_EQ(Int32At(Ask(221).data, 44), 8000);
+    ASSERT_EQ(Ask(243, F32(0.0F)).responseCode, 0);
+    // A 4 mA trim moves the user range away from the device range; 230 with 229 resets it.
+    const auto ranges = [&] { return Sub(229, 230, {1}).data; };
+    Bytes r = ranges();
+    ASSERT_EQ(r.size(), 9u);
+    EXPECT_EQ(Bytes(r.begin() + 1, r.begin() + 5), Bytes(r.begin() + 5, r.end()));
+    EXPECT_EQ(Ask(45, F32(9.0F)).responseCode, 3);
+    ASSERT_EQ(Ask(45, F32(4.02F)).responseCode, 0);
+    r = ranges();
+    EXPECT_EQ(Int16At(r, 5) - Int16At(r, 1), -13);  // 0.02 mA at 630 counts per mA
+    ASSERT_EQ(Ask(230, {229}).responseCode, 0);
+    r = ranges();
+    EXPECT_EQ(Bytes(r.begin() + 1, r.begin() + 5), Bytes(r.begin() + 5, r.end()));
+    EXPECT_EQ(Ask(226, Cat({{2}, F32(4.0F)})).responseCode, 2);
+    EXPECT_EQ(Ask(230, {231}).responseCode, 2);
+}
+
+TEST_F(Level38900ModelTest, ZeroKeepsTheSpanAndASpanAtTheZeroLevelIsRefused) {
+    Start();
+    ASSERT_EQ(Mode(0), 0);
+    ASSERT_EQ(Ask(37).responseCode, 0);  // ZERO at the present level (half full)
+    const Bytes afterZero = Ask(152).data;
+    EXPECT_EQ(Int32At(afterZero, 4), 720000);
+    EXPECT_EQ(Int32At(afterZero, 0) - Int32At(afterZero, 4), 1200000);
+    // SPAN at the same level would leave no span at all.
+    EXPECT_EQ(Ask(36).responseCode, 9);
+    EXPECT_EQ(Ask(152).data, afterZero);
+    m_clock.Advance(30s);  // the level rises a quarter cycle
+    EXPECT_EQ(Ask(36).responseCode, 0);
+    const Bytes afterSpan = Ask(152).data;
+    EXPECT_GT(Int32At(afterSpan, 0), 720000 + 5600);
+    EXPECT_LT(Int32At(afterSpan, 0), Int32At(afterZero, 0));
+}
+
 struct Level38900CommandLineCase {
     const char* name;
     const char* spec;
