@@ -15,12 +15,14 @@
 #include "hart/HartLock.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
+#include "kv/platform/TestClocks.h"
 #include "mode/WriteProtect.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
@@ -33,6 +35,9 @@ using kv::launcher::test::RecordingHartServer;
 using Variant = kv::hartsim::PallasOptions::Variant;
 
 constexpr int kSimPort = 7;
+// How much faster than real time the clock runs against the simulator: a slave time-out (one
+// second) still leaves 200 ms of real time for a reply on a loaded machine.
+constexpr double kClockSpeedUp = 5.0;
 
 // The start-up with a server and a sheet of the test's choice.
 class TestStartup final : public PallasStartup {
@@ -245,6 +250,8 @@ struct DeviceCase {
     std::uint8_t deviceType;
     const char* definitions;  // null: the program's own folder
     const char* failure;      // the box, or null
+    std::vector<kv::hartsim::Fault> faults = {};  // the device's next replies
+    bool lineGone = false;                        // no request reaches the device
 };
 
 class PallasStartupDeviceTest : public PallasStartupTest,
@@ -254,6 +261,15 @@ class PallasStartupDeviceTest : public PallasStartupTest,
 TEST_P(PallasStartupDeviceTest, ConnectsChecksTheIdentityAndLoadsTheMapOfPallas) {
     const DeviceCase& c = GetParam();
     StartSimulator(c.variant);
+    // The server's waits (turnarounds, the slave time-out of its retries) run on a fast clock.
+    kv::platform::FastTimeSource fastClock(kClockSpeedUp);
+    const kv::platform::ScopedTimeSource clockInForce(fastClock);
+    if (!c.faults.empty()) {
+        m_line.ScriptFaults(0, c.faults);
+    }
+    if (c.lineGone) {
+        m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+    }
     if (c.definitions != nullptr) {
         const std::filesystem::path empty = m_scratch.Root() / c.definitions;
         std::filesystem::create_directories(empty);
@@ -310,6 +326,17 @@ const DeviceCase kDeviceCases[] = {
      "Failure during Connect:\nConnected to wrong device!"},
     {"MissingMap", Variant::Pallas, 0, 0, "empty",
      "Failure during Connect:\nMissing the command file"},
+    // The connect's retries ride out single faults of the line.
+    {"LostReply", Variant::Pallas, 101, 205, nullptr, nullptr,
+     {{kv::hartsim::FaultKind::NoReply}}},
+    {"Busy", Variant::Pallas, 101, 205, nullptr, nullptr, {{kv::hartsim::FaultKind::Busy}}},
+    {"WrongAddress", Variant::Lancet, 224, 172, nullptr, nullptr,
+     {{kv::hartsim::FaultKind::WrongAddress}}},
+    {"BadChecksum", Variant::Pallas, 101, 205, nullptr, nullptr,
+     {{kv::hartsim::FaultKind::BadChecksum}}},
+    // A line without an answer leaves no identity.
+    {"LineGone", Variant::Pallas, 0, 0, nullptr,
+     "Failure during Connect:\nConnected to wrong device!", {}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Devices, PallasStartupDeviceTest, ::testing::ValuesIn(kDeviceCases),
