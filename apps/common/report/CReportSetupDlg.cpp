@@ -12,6 +12,7 @@
 
 #include "kv/platform/Notifier.h"
 #include "settings/ProductSettings.h"
+#include "ui/ExceptionBoundary.h"
 
 namespace kv::appkit {
 
@@ -81,10 +82,16 @@ void CReportSetupDlg::BuildLayout() {
     layout->addWidget(autoFind);
     layout->addWidget(buttons);
 
-    connect(browseTemplate, &QPushButton::clicked, this, &CReportSetupDlg::OnBrowseTemplate);
-    connect(browseProgram, &QPushButton::clicked, this, &CReportSetupDlg::OnBrowseProgram);
-    connect(word, &QPushButton::clicked, this, [this] { OnAutoFind(kWordFile); });
-    connect(wordPad, &QPushButton::clicked, this, [this] { OnAutoFind(kWordPadFile); });
+    // The settings file and the file dialogs can fail; a failure is reported, not fatal.
+    using kv::ui::Guarded;
+    connect(browseTemplate, &QPushButton::clicked, this,
+            Guarded("Report Setup: Browse", [this] { OnBrowseTemplate(); }));
+    connect(browseProgram, &QPushButton::clicked, this,
+            Guarded("Report Setup: Browse", [this] { OnBrowseProgram(); }));
+    connect(word, &QPushButton::clicked, this,
+            Guarded("Report Setup: MS Word", [this] { OnAutoFind(kWordFile); }));
+    connect(wordPad, &QPushButton::clicked, this,
+            Guarded("Report Setup: Word Pad", [this] { OnAutoFind(kWordPadFile); }));
     connect(buttons, &QDialogButtonBox::accepted, this, &CReportSetupDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CReportSetupDlg::reject);
 }

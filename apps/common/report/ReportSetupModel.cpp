@@ -4,6 +4,7 @@
 
 #include "kv/platform/ProfileFile.h"
 #include "report/FindWordProcessor.h"
+#include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
 
@@ -39,6 +40,7 @@ std::optional<std::string> AskForFile(const FileChooser& choose, const std::stri
 ReportSetupOptions DefaultReportSetupOptions(std::string section) {
     ReportSetupOptions options;
     options.section = std::move(section);
+    options.productTitle = df::RegisteredApplication().productTitle;
     options.templateFolder = [] { return df::GetProductFolder(df::kReportTemplateKey); };
     options.rememberTemplate = [](const std::string& path) {
         return df::WriteProductSetting(df::kReportTemplateKey, path);

@@ -29,8 +29,8 @@ struct ReportSetupOptions {
     int helpTopic = 0;
 };
 
-// The options of an application whose product section is the registered one: the template folder
-// under TEMPLATE2A, the word processor from [App Paths].
+// The options of an application whose product section is the registered one: its title, the
+// template folder under TEMPLATE2A, the word processor from [App Paths].
 ReportSetupOptions DefaultReportSetupOptions(std::string section);
 
 class ReportSetupModel {

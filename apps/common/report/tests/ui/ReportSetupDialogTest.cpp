@@ -51,6 +51,19 @@ TEST_F(ReportSetupDialogTest, ShowsTheSettingsAndOkWritesTheFields) {
     EXPECT_EQ(Setting("Program"), "/usr/bin/new-writer");
 }
 
+TEST_F(ReportSetupDialogTest, OkThatCannotSaveSaysWhereAndStaysOpen) {
+    CReportSetupDlg dialog(DefaultReportSetupOptions(reporttest::kSection), nullptr, Answer({}));
+    dialog.ProgramEdit()->setText(QStringLiteral("two\nlines"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    const auto boxes = m_notifier.Boxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text, "The report settings could not be saved in " +
+                                 kv::devframework::GetSettingsPath().string());
+    EXPECT_EQ(boxes[0].caption, reporttest::kTitle);
+    EXPECT_EQ(Setting("Program"), "/usr/bin/old-writer");
+}
+
 TEST_F(ReportSetupDialogTest, CancelWritesNothingButTheBrowsedFolderStays) {
     const std::string chosen = (m_scratch.Root() / "forms" / "new.rtf").string();
     CReportSetupDlg dialog(DefaultReportSetupOptions(reporttest::kSection), nullptr,
