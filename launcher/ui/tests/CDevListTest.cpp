@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "Jvp2XrModel.h"
 #include "LauncherUiSupport.h"
 #include "PallasModel.h"
 #include "SimulatedLine.h"
@@ -27,6 +28,7 @@
 #include "core/LauncherParameters.h"
 #include "core/LauncherTexts.h"
 #include "io/ProcessHartIO.h"
+#include "kv/platform/ProfileFile.h"
 #include "kv/platform/TestClocks.h"
 #include "ui/CDevStop.h"
 #include "ui/CDeviceAddress.h"
@@ -239,6 +241,46 @@ TEST_F(CDevListPallasScanTest, TheRunCommandsLineListsThePallasAt15AsBrokmarPall
     EXPECT_EQ(Cell(page, 3, 5), "Pallas");
     EXPECT_EQ(Cell(page, 3, 6), std::to_string(0x00A105));
     SaveShot(m_fixture.sheet, QStringLiteral("device-list-demo-line-pallas-at-15"));
+}
+
+// The run command's JVP II XR at polling address 3, found through the demo's scan list and named
+// Brokmar / JVP2 XR.
+class CDevListJvp2XrScanTest : public ::testing::Test {
+protected:
+    kv::platform::FastTimeSource m_fast{kClockFactor};
+    kv::platform::ScopedTimeSource m_clock{m_fast};
+    LauncherUiEnvironment m_env;
+    PageFixture m_fixture{m_env};
+    SimulatedLine m_line{m_env.folders,
+                         {{0, 0x60, 0x11, 1, "TAG1", "HARTSIM DEVICE", "", ""}},
+                         kv::devframework::SharedMuxParameters(),
+                         [](kv::hartsim::LineSimulator& line) {
+                             const kv::hartsim::Jvp2XrOptions options;
+                             const auto state = kv::hartsim::Jvp2XrDeviceState(options, 3);
+                             kv::hartsim::Jvp2XrModel::Install(line, line.AddDevice(state),
+                                                               options);
+                         }};
+
+    void SetUp() override {
+        ASSERT_TRUE(m_line.Opened());
+        kv::devframework::SetProcessHartIO(m_line.ServerPointer());
+    }
+    void TearDown() override { kv::devframework::SetProcessHartIO(nullptr); }
+};
+
+TEST_F(CDevListJvp2XrScanTest, TheRunCommandsLineListsTheJvp2XrAt3AsBrokmarJvp2Xr) {
+    m_env.settings.lineMode = LineMode::Modem;
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString("HART", "MultidropSpecific", "0,1,2,3,15",
+                                                        m_env.settings.settingsPath));
+    CDevList& page = *m_fixture.sheet.DevListPage();
+    m_env.dialogs.QueueResult(QDialog::Rejected, [](QDialog& dialog) { dialog.exec(); });
+    page.ScanDevices();
+    ASSERT_GE(page.Rows().RowCount(), 2);
+    EXPECT_EQ(Trimmed(Cell(page, 2, 1)), "JVP2XR");
+    EXPECT_EQ(ParseRowAddress(Cell(page, 2, 3)).pollingAddress, 3);
+    EXPECT_EQ(Cell(page, 2, 4), "Brokmar ");
+    EXPECT_EQ(Cell(page, 2, 5), "JVP2 XR");
+    SaveShot(m_fixture.sheet, QStringLiteral("device-list-demo-line-jvp2xr-at-3"));
 }
 
 TEST_F(CDevListScanTest, WithoutMultidropOnlyAddressZeroIsPolled) {
