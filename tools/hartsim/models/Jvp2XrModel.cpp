@@ -35,6 +35,10 @@ constexpr std::uint8_t kSubFailure = 0x0E;  // bits 1, 2 and 3 together
 constexpr std::uint8_t kSubMarginalPower = 0x80;
 
 constexpr std::uint8_t kBumplessFlag = 0x40;    // ConfigFlags1 bit 6
+constexpr std::uint8_t kAirToOpen = 0x02;       // ConfigFlags1 bit 1
+constexpr std::uint8_t kLowLimitOn = 0x04;      // ConfigFlags2 bit 2
+constexpr std::uint8_t kHighLimitOn = 0x08;     // ConfigFlags2 bit 3
+constexpr std::uint8_t kTightShutoffOn = 0x80;  // ConfigFlags2 bit 7
 constexpr std::uint8_t kAutoTuneFailed = 0x04;  // FaultCode2 bit 2
 constexpr std::uint8_t kChecksumFault = 0x01;   // FaultCode4 bit 0
 constexpr std::uint8_t kBufferClear = 128;
@@ -134,7 +138,8 @@ void Jvp2XrModel::SetDefaults() {
     t.SetNumber("PresUnits3", kUnitPsi);
     t.SetNumber("TVUnits", kUnitPsi);
     t.SetNumber("QVUnits", kUnitPsi);
-    t.SetNumber("ConfigFlags1", 0);
+    t.SetNumber("ConfigFlags1", kAirToOpen);
+    t.SetNumber("ConfigFlags2", 0);
     t.SetFloat("TightShutoff", 1.0F);
     t.SetFloat("LowPositionLimit", 0.0F);
     t.SetFloat("HighPositionLimit", 100.0F);
@@ -371,9 +376,28 @@ float Jvp2XrModel::Target() const {
         return *m_ipOutput > kIpNeutral ? 100.0F : *m_ipOutput < kIpNeutral ? 0.0F : m_position;
     }
     if (m_mode == kNormal && m_procedure != Procedure::Transfer) {
-        return std::clamp(SignalPercent(), 0.0F, 100.0F);
+        return FollowSignal();
     }
     return std::clamp(m_setpoint, 0.0F, 100.0F);
+}
+
+float Jvp2XrModel::FollowSignal() const {
+    const table::TableDevice& t = m_table;
+    float percent = SignalPercent();
+    if ((t.Number("ConfigFlags1") & kAirToOpen) == 0) {
+        percent = 100.0F - percent;  // air to close: a rising signal closes the valve
+    }
+    const auto flags2 = t.Number("ConfigFlags2");
+    if ((flags2 & kTightShutoffOn) != 0 && percent < t.Float("TightShutoff")) {
+        return 0.0F;
+    }
+    if ((flags2 & kLowLimitOn) != 0) {
+        percent = std::max(percent, t.Float("LowPositionLimit"));
+    }
+    if ((flags2 & kHighLimitOn) != 0) {
+        percent = std::min(percent, t.Float("HighPositionLimit"));
+    }
+    return std::clamp(percent, 0.0F, 100.0F);
 }
 
 void Jvp2XrModel::Advance(SimDevice& device, TimePoint now) {

@@ -74,6 +74,8 @@ private:
     void SetDefaults();
     void Advance(SimDevice& device, TimePoint now);
     float Target() const;
+    // Normal mode: the signal through air action, tight shutoff and the position limits.
+    float FollowSignal() const;
     float SignalPercent() const;
     void StartProcedure(Procedure procedure, std::chrono::milliseconds length, TimePoint now);
     void FinishProcedure(SimDevice& device);

@@ -140,11 +140,35 @@ TEST_F(Jvp2XrModelTest, ASetpointMovesThePositionWithALag) {
     EXPECT_EQ(Ask(155, {9, 0, 0, 0, 0}).responseCode, kRcInvalidSelection);
 }
 
-TEST_F(Jvp2XrModelTest, InNormalModeThePositionFollowsTheLoopSignal) {
-    Start({.signalMa = 16.0F});
+struct FollowCase {
+    const char* name;
+    std::uint8_t flags1;
+    std::uint8_t flags2;
+    float signalMa;
+    float position;
+};
+
+class Jvp2XrFollowTest : public Jvp2XrModelTest,
+                         public ::testing::WithParamInterface<FollowCase> {};
+
+// Configured in setup mode (tight shutoff at 1 %), then normal mode with the given loop signal.
+TEST_P(Jvp2XrFollowTest, InNormalModeThePositionFollowsTheLoopSignal) {
+    const FollowCase& c = GetParam();
+    Start({.signalMa = c.signalMa, .mode = 0});
+    Bytes config = Config(c.flags1);
+    config[1] = c.flags2;
+    ASSERT_EQ(Ask(165, config).responseCode, 0);
+    SetMode(3);
     m_clock.Advance(5s);
-    EXPECT_NEAR(Position(), 75.0F, 0.1F);
+    EXPECT_NEAR(Position(), c.position, 0.1F);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, Jvp2XrFollowTest,
+                         ::testing::Values(FollowCase{"AirToOpen", 0x02, 0, 16.0F, 75.0F},
+                                           FollowCase{"AirToClose", 0x00, 0, 16.0F, 25.0F},
+                                           FollowCase{"TightShutoff", 0x02, 0x80, 4.1F, 0.0F},
+                                           FollowCase{"NoTightShutoff", 0x02, 0, 4.1F, 0.625F}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2XrModelTest, FindStopsRunsOnTheClockAndStoresNewStops) {
     Start({.mode = 0});
