@@ -543,6 +543,9 @@ void Level38900Model::Advance(SimDevice& device, TimePoint now) {
             m_levelPercent =
                 static_cast<float>(50.0 + 48.0 * std::sin(2.0 * std::numbers::pi * t / 120.0));
         }
+        UpdateLevelAlarms(
+            now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(step * static_cast<double>(steps - i))));
         const std::size_t band =
             std::min<std::size_t>(9, static_cast<std::size_t>(m_levelPercent / 10.0F));
         m_bandSeconds[band] += step;
@@ -562,6 +565,45 @@ void Level38900Model::Advance(SimDevice& device, TimePoint now) {
     UpdateLiveValues(device);
 }
 
+void Level38900Model::SetFaultBit(std::size_t fault, bool active) {
+    if (active) {
+        RaiseFault(fault);
+        return;
+    }
+    const std::size_t bit = fault - 1;
+    m_current[bit / 8] &= static_cast<std::uint8_t>(~(1U << (bit % 8)));
+}
+
+void Level38900Model::UpdateLevelAlarms(TimePoint at) {
+    constexpr std::size_t kFirstAlarmFault = 7;  // Low Alarm #1, #2, High Alarm #1, #2
+    const float position = m_lower + m_span * m_levelPercent / 100.0F;
+    const float hysteresis = FloatValue("Alarm Hysteresis") / 100.0F * std::fabs(m_span);
+    for (std::size_t i = 0; i < m_alarmSince.size(); ++i) {
+        const std::string n = std::to_string(i);
+        const float threshold = FloatValue("Alarm Threshold#" + n);
+        const bool low = i < 2;
+        const bool beyond = low ? position < threshold : position > threshold;
+        const bool back =
+            low ? position > threshold + hysteresis : position < threshold - hysteresis;
+        const std::size_t fault = kFirstAlarmFault + i;
+        if (Number("Alarm Enabled#" + n) == 0 || back) {
+            m_alarmSince[i].reset();
+            SetFaultBit(fault, false);
+            continue;
+        }
+        if (!beyond) {
+            continue;  // inside the hysteresis: as it was
+        }
+        if (!m_alarmSince[i]) {
+            m_alarmSince[i] = at;
+        }
+        const auto delay = std::chrono::duration<double>(FloatValue("Alarm Time#" + n));
+        if (at - *m_alarmSince[i] >= delay) {
+            SetFaultBit(fault, true);
+        }
+    }
+}
+
 void Level38900Model::UpdateLiveValues(SimDevice& device) {
     DeviceState& s = device.State();
     const double t = std::chrono::duration<double>(m_last - m_start).count();
@@ -569,6 +611,7 @@ void Level38900Model::UpdateLiveValues(SimDevice& device) {
     m_span = span;
     SetNumber("Position Units", s.rangeUnits, 1);
     SetNumber("DeviceID", s.deviceId, 3);
+    m_lower = s.lowerRangeValue;
     SetFloat("Position", s.lowerRangeValue + span * m_levelPercent / 100.0F);
     const float current = OutputCurrent();
     SetFloat("Signal", current);

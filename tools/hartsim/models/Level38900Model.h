@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -122,6 +123,9 @@ private:
     void StepController(double seconds);
     void FinishProcedure();
     void UpdateLiveValues(SimDevice& device);
+    // Faults 7 to 10 follow the level against the enabled alarms, after their alarm time.
+    void UpdateLevelAlarms(TimePoint at);
+    void SetFaultBit(std::size_t fault, bool active);
     float LevelPercent() const;
     float OutputCurrent() const;
     std::int32_t RawCount(float levelPercent) const;
@@ -163,6 +167,8 @@ private:
     std::uint32_t m_fillings = 0;
     bool m_wasLow = false;
     float m_span = 14.0F;  // PV URV - LRV, for the alarm hysteresis
+    float m_lower = 0.0F;  // PV LRV
+    std::array<std::optional<TimePoint>, 4> m_alarmSince{};  // the level beyond the threshold
 };
 
 }  // namespace kv::hartsim

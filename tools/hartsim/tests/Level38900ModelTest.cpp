@@ -546,6 +546,22 @@ TEST_F(Level38900ModelTest, ZeroKeepsTheSpanAndASpanAtTheZeroLevelIsRefused) {
     EXPECT_LT(Int32At(afterSpan, 0), Int32At(afterZero, 0));
 }
 
+TEST_F(Level38900ModelTest, LevelAlarmsRaiseTheirFaultsAfterTheAlarmTimeAndClearBelowIt) {
+    Start();  // High 1 at 13 in and Low 1 at 1 in enabled, 5 s each; the tank fills over 30 s
+    m_clock.Advance(26s);  // above 13 in from about 22 s: not yet for 5 s
+    EXPECT_FALSE(Bit(Faults(), 9));
+    m_clock.Advance(4s);
+    Bytes f = Faults();
+    EXPECT_TRUE(Bit(f, 9));
+    EXPECT_FALSE(Bit(f, 10));  // High 2 is disabled
+    m_clock.Advance(26s);      // half full again
+    f = Faults();
+    EXPECT_FALSE(Bit(f, 9));
+    EXPECT_TRUE(Bit(Bytes(f.begin() + 16, f.end()), 9));  // the history keeps it
+    m_clock.Advance(35s);                                 // nearly empty for more than 5 s
+    EXPECT_TRUE(Bit(Faults(), 7));
+}
+
 struct Level38900CommandLineCase {
     const char* name;
     const char* spec;
