@@ -24,10 +24,13 @@ namespace {
 namespace appkit = kv::appkit;
 
 // What the report reads before the copy: the device's configuration (200, with its fix-up), the
-// gated identity reads, the adapter's settings.
+// gated identity reads, the adapter's settings. The positioners' report also reads their raw
+// values with 141; on the adapter 141 is the factory reset (its only request field is the user
+// password), so a report must never send it: an adapter without a password set, or a password
+// still held from an earlier dialog, would lose its whole configuration to a report.
 const std::vector<appkit::ReportCommand> kPallasReportCommands = {
-    {200, false, true},  {139, true, false}, {2, true, false},
-    {141, false, false}, {137, true, false}, {142, true, false},
+    {200, false, true}, {139, true, false}, {2, true, false},
+    {137, true, false}, {142, true, false},
 };
 
 const CKvHartVariable* Variable(const char* name) {

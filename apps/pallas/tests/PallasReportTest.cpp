@@ -96,7 +96,7 @@ protected:
     std::vector<Received> m_received;
 };
 
-TEST_F(PallasReportWireTest, ReadsTheSixCommandsInOrderUnderTheLock) {
+TEST_F(PallasReportWireTest, ReadsTheFiveCommandsInOrderUnderTheLock) {
     struct WireCase {
         const char* name;
         int refused;  // the gate refuses this command (0: none)
@@ -104,10 +104,10 @@ TEST_F(PallasReportWireTest, ReadsTheSixCommandsInOrderUnderTheLock) {
         std::vector<int> want;
     };
     const WireCase cases[] = {
-        {"allAllowed", 0, false, {200, 139, 2, 141, 137, 142}},
-        {"139Refused", 139, false, {200, 2, 141, 137, 142}},
-        {"142Refused", 142, false, {200, 139, 2, 141, 137}},
-        {"141IsNeverGated", 141, false, {200, 139, 2, 141, 137, 142}},
+        {"allAllowed", 0, false, {200, 139, 2, 137, 142}},
+        {"139Refused", 139, false, {200, 2, 137, 142}},
+        {"142Refused", 142, false, {200, 139, 2, 137}},
+        {"200IsNeverGated", 200, false, {200, 139, 2, 137, 142}},
         {"offline", 0, true, {}},
     };
     for (const WireCase& c : cases) {
@@ -133,14 +133,18 @@ TEST_F(PallasReportWireTest, ReadsTheSixCommandsInOrderUnderTheLock) {
     }
 }
 
-TEST_F(PallasReportWireTest, ARefusedFactoryResetIsShownAndTheReportGoesOn) {
+// On the adapter 141 is the factory reset: a report never sends it, and reading a healthy
+// device shows no box.
+TEST_F(PallasReportWireTest, TheReportNeverSendsTheFactoryResetAndShowsNoBox) {
     kv::appkit::CRtfReport report(PallasReportOptions(nullptr));
     report.ReadReportData();
-    const auto boxes = m_notifier.Boxes();
-    ASSERT_EQ(boxes.size(), 1U);
-    EXPECT_NE(boxes[0].text.find("141"), std::string::npos) << boxes[0].text;
-    ASSERT_EQ(ReceivedCommands().size(), 6U);
-    EXPECT_EQ(ReceivedCommands().back().command, 142);
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+    const auto received = ReceivedCommands();
+    ASSERT_EQ(received.size(), 5U);
+    for (const Received& command : received) {
+        EXPECT_NE(command.command, 141);
+    }
+    EXPECT_EQ(received.back().command, 142);
 }
 
 TEST_F(PallasReportWireTest, ALostReplyIsShownAndTheReportGoesOn) {
@@ -150,14 +154,13 @@ TEST_F(PallasReportWireTest, ALostReplyIsShownAndTheReportGoesOn) {
     kv::appkit::CRtfReport report(PallasReportOptions(nullptr));
     report.ReadReportData();
     const auto boxes = m_notifier.Boxes();
-    ASSERT_EQ(boxes.size(), 2U);
+    ASSERT_EQ(boxes.size(), 1U);
     EXPECT_NE(boxes[0].text.find("200"), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[1].text.find("141"), std::string::npos) << boxes[1].text;
     std::vector<int> commands;
     for (const Received& received : ReceivedCommands()) {
         commands.push_back(received.command);
     }
-    EXPECT_EQ(commands, (std::vector<int>{200, 139, 2, 141, 137, 142}));
+    EXPECT_EQ(commands, (std::vector<int>{200, 139, 2, 137, 142}));
 }
 
 TEST_F(PallasReportWireTest, TheAutomaticReportReadsTheDeviceAndFillsTheTemplate) {
@@ -190,7 +193,7 @@ TEST_F(PallasReportWireTest, TheAutomaticReportReadsTheDeviceAndFillsTheTemplate
     std::ifstream in(output, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "{\\rtf1 Pallas 101/205 ?????}");
-    EXPECT_EQ(ReceivedCommands().size(), 6U);
+    EXPECT_EQ(ReceivedCommands().size(), 5U);
 }
 
 // The keywords read the adapter's variables as the definition file declares them.
