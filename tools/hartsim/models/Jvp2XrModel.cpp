@@ -56,6 +56,10 @@ constexpr auto kAutoTuneTime = milliseconds{20000};
 constexpr auto kCalibrateTime = milliseconds{3000};
 constexpr auto kDiagTime = milliseconds{15000};
 constexpr double kLagSeconds = 0.5;
+constexpr float kCycleDeadBand = 0.05F;  // % per step
+constexpr float kClosedPercent = 1.0F;
+constexpr float kOpenPercent = 99.0F;
+constexpr std::size_t kCurves = 3;  // 192/184: 0 factory, 1 baseline, 2 current
 constexpr float kMinSignalMa = 4.0F;
 constexpr float kSpanSignalMa = 16.0F;
 constexpr float kIpNeutral = 2048.0F;  // I/P drive counts that hold the valve still
@@ -254,10 +258,7 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
         case 178:
         case 179:
             if (row.number == 140) {
-                for (const char* name :
-                     {"Travel", "TimeClosed", "TimeOpen", "TimeNear", "Cycles"}) {
-                    t.SetNumber(name, 0);
-                }
+                m_counters = {};
             }
             device.MarkConfigChanged();
             return std::nullopt;
@@ -306,6 +307,8 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
         case 160:
             m_ipOutput = static_cast<float>(t.Number("IPOut"));
             return std::nullopt;
+        case 184:
+            return SaveSignature();
         case 180:
             StartProcedure(Procedure::FindStops, kFindStopsTime, now);
             return std::nullopt;
@@ -351,7 +354,15 @@ void Jvp2XrModel::Prepare(const Row& row, SimDevice& device, TimePoint now) {
     const bool busy = m_procedure != Procedure::None;
     t.SetNumber("BusyFlag", busy ? 1 : 0);
     t.SetNumber("PercentComplete", PercentComplete(now));
-    if (row.number == 193) {
+    if (row.number == 192) {
+        const auto curve = std::min<std::size_t>(t.Number("Curve"), kCurves - 1);
+        t.SetBytes("SignatureIn", m_signatures.at(curve));
+        t.SetNumber("LowerSpringRangeScaled",
+                    static_cast<std::uint32_t>(t.Float("LowerSpringRange") * 100.0F));
+        t.SetNumber("UpperSpringRangeScaled",
+                    static_cast<std::uint32_t>(t.Float("UpperSpringRange") * 100.0F));
+        t.SetNumber("Speed", 10);
+    } else if (row.number == 193) {
         Blocks193();
     } else if (row.number == 176) {
         Buffer176();
@@ -411,9 +422,29 @@ void Jvp2XrModel::Advance(SimDevice& device, TimePoint now) {
     const double dt = std::chrono::duration<double>(now - m_lastStep).count();
     if (dt > 0) {
         const float target = Target();
-        m_position +=
+        const float step =
             static_cast<float>((target - m_position) * (1.0 - std::exp(-dt / kLagSeconds)));
+        m_position += step;
         m_lastStep = now;
+        Count(step, dt);
+    }
+}
+
+void Jvp2XrModel::Count(float step, double seconds) {
+    Counters& c = m_counters;
+    c.travel += std::fabs(step);
+    // A cycle is a reversal of a movement larger than the dead band.
+    const int direction = step > kCycleDeadBand ? 1 : step < -kCycleDeadBand ? -1 : 0;
+    if (direction != 0) {
+        c.cycles += c.direction != 0 && direction != c.direction ? 1 : 0;
+        c.direction = direction;
+    }
+    if (m_position < kClosedPercent) {
+        c.closed += seconds;
+    } else if (m_position > kOpenPercent) {
+        c.open += seconds;
+    } else if (m_position < m_table.Float("NearPosition")) {
+        c.nearClosed += seconds;
     }
 }
 
@@ -440,6 +471,12 @@ void Jvp2XrModel::FillLive(TimePoint) {
     t.SetNumber("RawPressure", static_cast<std::uint32_t>(actuator * 50.0F));
     t.SetNumber("IPOutput", static_cast<std::uint32_t>(m_ipOutput.value_or(kIpNeutral)));
     t.SetNumber("IPCurrent", 2200);
+    const Counters& c = m_counters;
+    t.SetNumber("Travel", static_cast<std::uint32_t>(c.travel));
+    t.SetNumber("Cycles", c.cycles);
+    t.SetNumber("TimeClosed", static_cast<std::uint32_t>(c.closed));
+    t.SetNumber("TimeOpen", static_cast<std::uint32_t>(c.open));
+    t.SetNumber("TimeNear", static_cast<std::uint32_t>(c.nearClosed));
 }
 
 std::uint8_t Jvp2XrModel::SubMode() const {
@@ -592,6 +629,34 @@ void Jvp2XrModel::Buffer176() {
     }
     t.SetNumber("BuffReadLength", static_cast<std::uint32_t>(count));
     t.SetBytes("BuffData", words);
+}
+
+// The signature summary: nine words, the actuator pressure (0.01 units) at 0, 12.5 .. 100 % of
+// the last recorded signature, or of the spring range and friction when none was recorded.
+std::optional<std::uint8_t> Jvp2XrModel::SaveSignature() {
+    const auto curve = m_table.Number("Curve");
+    if (curve >= kCurves) {
+        return kRcInvalidSelection;
+    }
+    std::vector<std::uint8_t> summary;
+    const bool recorded = m_recording.size() > 2 && m_diagTest != kDiagStep;
+    const std::size_t pairs = recorded ? (m_recording.size() - 2) / 2 : 0;
+    for (std::size_t i = 0; i < 9; ++i) {
+        std::uint16_t word = 0;
+        if (pairs > 0) {
+            word = static_cast<std::uint16_t>(m_recording[2 + 2 * (i * (pairs - 1) / 8) + 1]);
+        } else {
+            const float lower = m_table.Float("LowerSpringRange");
+            const float span = m_table.Float("UpperSpringRange") - lower;
+            word = static_cast<std::uint16_t>(
+                (lower + span * static_cast<float>(i) / 8.0F + m_table.Float("Friction") / 10.0F) *
+                100.0F);
+        }
+        summary.push_back(static_cast<std::uint8_t>(word >> 8));
+        summary.push_back(static_cast<std::uint8_t>(word));
+    }
+    m_signatures.at(curve) = summary;
+    return std::nullopt;
 }
 
 // ---- memory ------------------------------------------------------------------------------------

@@ -85,6 +85,8 @@ private:
     std::optional<std::uint8_t> SetMode(std::uint8_t mode, TimePoint now);
     std::optional<std::uint8_t> MemoryRead();
     std::optional<std::uint8_t> MemoryWrite();
+    void Count(float step, double seconds);
+    std::optional<std::uint8_t> SaveSignature();
     void Blocks193();
     void Buffer176();
     void FillLive(TimePoint now);
@@ -105,6 +107,18 @@ private:
     std::uint8_t m_diagTest = 0;
     std::vector<std::int16_t> m_recording;  // words the last test left
     std::size_t m_blockRead = 0;            // words 193 has handed out
+    // Continuous diagnostics (139), reset by 140.
+    struct Counters {
+        double travel = 0.0;  // %
+        std::uint32_t cycles = 0;
+        int direction = 0;
+        double closed = 0.0;      // seconds below 1 %
+        double open = 0.0;        // seconds above 99 %
+        double nearClosed = 0.0;  // seconds below NearPosition, not closed
+    };
+    Counters m_counters;
+    // Saved signatures (184), read by 192: factory, baseline, current.
+    std::array<std::vector<std::uint8_t>, 3> m_signatures{};
     std::vector<std::uint8_t> m_memory;
     bool m_guardOpen = false;
     // 223 answers first; the new identity holds from the next request on.

@@ -277,6 +277,40 @@ TEST_F(Jvp2XrModelTest, ASignatureRecordsPositionAndPressurePairs) {
     EXPECT_GT(Word(first.data, 10, 2), Word(first.data, 6, 2));
 }
 
+TEST_F(Jvp2XrModelTest, ASavedSignatureReadsBackByItsCurve) {
+    Start({.mode = 1});
+    ASSERT_EQ(Ask(190, Join({{1, 10}, FloatBytes(0), FloatBytes(100), {0, 0, 0}, FloatBytes(0)}))
+                  .responseCode,
+              0);
+    m_clock.Advance(16s);
+    ASSERT_EQ(Ask(184, {2}).responseCode, 0);
+    const Bytes current = Ask(192, {2}).data;
+    ASSERT_EQ(current.size(), 23u);  // SignatureIn, two spring ranges, speed
+    for (std::size_t i = 1; i < 9; ++i) {
+        EXPECT_GT(Word(current, 2 * i, 2), Word(current, 2 * (i - 1), 2));  // pressure rises
+    }
+    EXPECT_EQ(Word(current, 18, 2), 600u);  // lower spring range 6.00
+    EXPECT_EQ(Ask(192, {0}).data, Join({Bytes(18, 0), {0x02, 0x58, 0x07, 0x08, 10}}));
+    EXPECT_EQ(Ask(184, {3}).responseCode, kRcInvalidSelection);
+}
+
+TEST_F(Jvp2XrModelTest, ContinuousDiagnosticsCountUntil140) {
+    Start({.mode = 1});
+    ASSERT_EQ(Ask(155, Join({{1}, FloatBytes(100.0F)})).responseCode, 0);
+    m_clock.Advance(10s);
+    Ask(1);
+    ASSERT_EQ(Ask(155, Join({{1}, FloatBytes(0.0F)})).responseCode, 0);
+    m_clock.Advance(10s);
+    const Bytes counters = Ask(139).data;
+    ASSERT_EQ(counters.size(), 20u);  // Travel, TimeClosed, TimeOpen, TimeNear, Cycles
+    EXPECT_NEAR(Word(counters, 0, 4), 150u, 1u);
+    EXPECT_GT(Word(counters, 4, 4), 5u);
+    EXPECT_GT(Word(counters, 8, 4), 5u);
+    EXPECT_EQ(Word(counters, 16, 4), 1u);
+    ASSERT_EQ(Ask(140).responseCode, 0);
+    EXPECT_EQ(Ask(139).data, Bytes(20, 0));
+}
+
 TEST_F(Jvp2XrModelTest, ClearFaultsClearsCurrentOrAllBytes) {
     Start({.faults = {0x10, 0x20, 0, 0, 0, 0x01}});
     const Bytes all = Ask(136).data;
