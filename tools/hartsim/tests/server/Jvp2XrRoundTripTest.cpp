@@ -51,7 +51,9 @@ const std::map<std::pair<int, std::string>, Wire>& Overrides() {
         {{155, "Type"}, {1}},
         {{176, "BufferID"}, {0}},
         {{176, "BuffReadTag"}, {1}},
+        {{184, "Curve"}, {2}},
         {{190, "DiagTest"}, {2}},
+        {{192, "Curve"}, {1}},
         {{108, "BurstCmd"}, {1}},
         {{109, "BurstMode"}, {0}},
     };
