@@ -991,8 +991,8 @@ protected:
         m_line.AddDevice(kv::hartsim::Level38900DeviceState(m_options, 0));
         m_model = kv::hartsim::Level38900Model::Install(m_line, 0, m_options);
         ASSERT_NO_FATAL_FAILURE(StartLine());
-        ASSERT_NO_FATAL_FAILURE(
-            ConnectWithMap(m_device, Kv6565Folder().string(), 101, 101, m_notifier.Boxes()));
+        ASSERT_NO_FATAL_FAILURE(ConnectWithMap(*m_server, m_device, Kv6565Folder().string(), 101,
+                                               101, m_notifier.Boxes()));
     }
 
     CKvHartVariable* Var(const char* name) {

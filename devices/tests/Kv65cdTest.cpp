@@ -811,8 +811,8 @@ protected:
         options.joinTime = std::chrono::hours{1};
         m_model = kv::hartsim::PallasModel::Install(m_line, 0, options);
         ASSERT_NO_FATAL_FAILURE(StartLine());
-        ASSERT_NO_FATAL_FAILURE(
-            ConnectWithMap(m_device, DevicesFolder().string(), 101, 205, m_notifier.Boxes()));
+        ASSERT_NO_FATAL_FAILURE(ConnectWithMap(*m_server, m_device, DevicesFolder().string(), 101,
+                                               205, m_notifier.Boxes()));
     }
 
     CKvHartVariable* Var(const char* name) {

@@ -21,6 +21,7 @@
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartio/IKVHartIO.h"
 
 namespace kv::devframework::test {
 
@@ -53,10 +54,14 @@ inline void ExpectMapLoadsWith(CHartCmdMap& map, const std::string& path,
 
 // Connects the device object to the instrument at polling address 0 of the line the server
 // holds open and loads the map of (manufacturer, device type) from folder; `boxes` describes
-// what the program said when the load fails.
+// what the program said when the load fails. A loaded machine may deliver a reply late on the
+// fast clock: a second of slave time-out (100 us units) and retries keep the tables about
+// layouts, not about scheduling.
 template <typename Boxes>
-void ConnectWithMap(CHartDevice*& device, const std::string& folder, int manufacturer, int type,
-                    const Boxes& boxes) {
+void ConnectWithMap(IKVHartIO& server, CHartDevice*& device, const std::string& folder,
+                    int manufacturer, int type, const Boxes& boxes) {
+    ASSERT_EQ(server.SetSlaveTimeOut(10000), S_OK);
+    ASSERT_EQ(server.SetRetryCount(3), S_OK);
     device = CHartDevice::GetInstance(true);
     device->SetIoLink(new CHartIoLink());
     device->SetDefinitionFolder(folder);
@@ -103,7 +108,10 @@ inline void RunMapRows(CHartDevice& device, const std::vector<MapRow>& rows) {
             for (const auto& [name, value] : row.want) {
                 const std::string text = var(name)->AsString(nullptr);
                 if (const double* number = std::get_if<double>(&value)) {
-                    ASSERT_FALSE(text.empty()) << name << " was not unpacked";
+                    if (text.empty()) {
+                        ADD_FAILURE() << name << " was not unpacked";
+                        continue;
+                    }
                     EXPECT_NEAR(std::stod(text), *number, 1e-3 * (1.0 + std::fabs(*number)))
                         << name;
                 } else {
