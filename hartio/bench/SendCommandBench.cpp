@@ -1,52 +1,102 @@
-// Host overhead of one SendCommand exchange against the device simulator on a pseudo-terminal.
+// Host overhead of the HART I/O server against the device simulator.
 //
-// The server runs with the multiplexer variant of the master timer, which frees the line as
-// soon as a reply has come: the direct variant's bus-arbitration pauses (95 ms after a reply,
-// 2 x RT1 when the line was given up) are HART timing, not host work, and would hide it.
+// The serial benchmarks run the server with the multiplexer variant of the master timer, which
+// frees the line as soon as a reply has come: the direct variant's bus-arbitration pauses (95 ms
+// after a reply, 2 x RT1 when the line was given up) are HART timing, not host work, and would
+// hide it.
 //
 // SendCommandPaced: the simulator sends its reply at 1200 baud after its turnaround. The
 // reported overhead_ms is the measured round trip less that paced time (the request crosses the
-// pseudo-terminal unpaced): what the IO loop, its 20 ms command wait and the hand-over add.
+// pseudo-terminal unpaced), and line_ratio the round trip over the paced time: what the IO
+// loop's wait and the hand-over add to what the line imposes.
 // SendCommandUnpaced: the reply goes out at once; CPU time per exchange is that of the whole
 // process (server and simulator threads).
+// IdleServerWakeUps: an open server with nothing to do; wake-ups per second of the threads the
+// server started (their voluntary context switches), for the multiplexer (arg 1) and the direct
+// (arg 0) variant of the master timer.
+// HartIpServerVsPlainClient: command 0 over HART-IP to the simulator on loopback, alternately
+// through the server and through a plain client on the caller's thread; both rates and their
+// ratio.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/types.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kv/hartio/KvHartIO.h"
+#include "kv/hartsim/HartIpServer.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "server/CKVHartIO.h"
+#include "transports/CHartIpClient.h"
 #include "tests/ScratchEnvironment.h"
 
 namespace {
 
 constexpr int kPort = 7;
 constexpr int kBaud = 1200;
+constexpr char kLoopback[] = "127.0.0.1";
+
+// Voluntary context switches of each thread of this process: one per time a thread blocked,
+// so their growth over a quiet stretch counts its wake-ups.
+std::map<pid_t, std::uint64_t> ThreadSwitches() {
+    std::map<pid_t, std::uint64_t> switches;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        std::string key;
+        while (status >> key) {
+            if (key == "voluntary_ctxt_switches:") {
+                std::uint64_t count = 0;
+                status >> count;
+                switches[static_cast<pid_t>(std::stol(task.path().filename()))] = count;
+                break;
+            }
+        }
+    }
+    return switches;
+}
+
+KvComPtr<CKVHartIO> MakeBenchServer() {
+    IKVHartIO* raw = nullptr;
+    if (FAILED(KvCreateHartIO(&raw))) {
+        throw std::runtime_error("cannot create the server");
+    }
+    KvComPtr<CKVHartIO> server = KvComPtr<CKVHartIO>::Adopt(static_cast<CKVHartIO*>(raw));
+    server->Initialize();
+    return server;
+}
+
+kv::hartsim::DeviceState WarmDevice() {
+    kv::hartsim::DeviceState device = kv::hartsim::DefaultDevice(0);
+    device.coldStart = false;
+    return device;
+}
 
 // One server on one simulated line, set up once per benchmark run.
 class Rig {
 public:
-    explicit Rig(bool paced) : m_serial(m_line, Options(paced)) {
-        kv::hartsim::DeviceState device = kv::hartsim::DefaultDevice(0);
-        device.coldStart = false;
-        m_line.AddDevice(device);
+    explicit Rig(bool paced, bool mux = true) : m_serial(m_line, Options(paced)) {
+        m_line.AddDevice(WarmDevice());
         m_serial.Start();
         if (!m_env.MapPort(kPort, m_serial.Path())) {
             throw std::runtime_error("cannot map the port");
         }
-        IKVHartIO* raw = nullptr;
-        if (FAILED(KvCreateHartIO(&raw))) {
-            throw std::runtime_error("cannot create the server");
-        }
-        m_server = KvComPtr<CKVHartIO>::Adopt(static_cast<CKVHartIO*>(raw));
-        m_server->Initialize();
+        m_simulatorThreads = ThreadSwitches();
+        m_server = MakeBenchServer();
         // Command 0 to node 0 as the multiplexer itself: short frames, no bus pauses.
-        m_server->Mux(1);
-        m_server->MuxCommand(1);
+        m_server->Mux(mux ? 1 : 0);
+        m_server->MuxCommand(mux ? 1 : 0);
         if (m_server->OpenComPort(kPort, kBaud) != S_OK) {
             throw std::runtime_error("cannot open the port");
         }
@@ -71,6 +121,16 @@ public:
         const auto characters = static_cast<long>(m_server->Reply().Count());
         return kv::hartsim::kDefaultTurnaround + m_serial.CharacterTime() * characters;
     }
+    // The voluntary context switches of the threads that came with the server, in total.
+    std::uint64_t ServerSwitches() const {
+        std::uint64_t total = 0;
+        for (const auto& [thread, count] : ThreadSwitches()) {
+            if (!m_simulatorThreads.contains(thread) && thread != ::gettid()) {
+                total += count;
+            }
+        }
+        return total;
+    }
 
 private:
     static kv::hartsim::SerialOptions Options(bool paced) {
@@ -83,6 +143,7 @@ private:
     kv::hartio::test::ScratchEnvironment m_env;
     kv::hartsim::LineSimulator m_line;
     kv::hartsim::SerialSimulator m_serial;
+    std::map<pid_t, std::uint64_t> m_simulatorThreads;  // the process's threads before the server
     KvComPtr<CKVHartIO> m_server;
 };
 
@@ -106,6 +167,7 @@ void SendCommandPaced(benchmark::State& state) {
         state.counters["round_trip_ms"] = roundTrips.count() / n;
         state.counters["paced_ms"] = paced.count() / n;
         state.counters["overhead_ms"] = (roundTrips - paced).count() / n;
+        state.counters["line_ratio"] = roundTrips.count() / paced.count();
     }
 }
 BENCHMARK(SendCommandPaced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -123,6 +185,110 @@ BENCHMARK(SendCommandUnpaced)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// Each iteration watches the open, unused server for one second of real time.
+void IdleServerWakeUps(benchmark::State& state) {
+    Rig rig(false, state.range(0) != 0);
+    // The first exchange sets the line up; then the server is left alone.
+    if (!rig.Exchange()) {
+        state.SkipWithError("the exchange failed");
+        return;
+    }
+    constexpr auto kWatch = std::chrono::seconds{1};
+    std::this_thread::sleep_for(kWatch);
+    std::uint64_t wakeUps = 0;
+    std::int64_t seconds = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = rig.ServerSwitches();
+        std::this_thread::sleep_for(kWatch);
+        wakeUps += rig.ServerSwitches() - before;
+        ++seconds;
+    }
+    state.counters["wakeups_per_s"] =
+        static_cast<double>(wakeUps) / static_cast<double>(std::max<std::int64_t>(seconds, 1));
+}
+BENCHMARK(IdleServerWakeUps)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A HART-IP device on loopback, a server in HART-IP mode at device level 0 and a plain client,
+// each with its own session.
+class HartIpRig {
+public:
+    HartIpRig() : m_hartIp(m_line, kv::hartsim::HartIpServerOptions{0, {}, {}}) {
+        m_line.AddDevice(WarmDevice());
+        m_hartIp.Start();
+        m_server = MakeBenchServer();
+        if (m_server->SetHartIPMode(kLoopback, m_hartIp.Port()) != S_OK ||
+            m_server->SetWHCommand(0) != S_OK) {
+            throw std::runtime_error("no HART-IP session through the server");
+        }
+        if (m_client.Open(kLoopback, m_hartIp.Port()) != 0 || m_client.Connect() != 0) {
+            throw std::runtime_error("no HART-IP session for the plain client");
+        }
+    }
+    ~HartIpRig() {
+        m_server.Reset();
+        (void)m_client.Close();
+        m_hartIp.Stop();
+    }
+    HartIpRig(const HartIpRig&) = delete;
+    HartIpRig& operator=(const HartIpRig&) = delete;
+
+    bool ThroughServer() {
+        std::int16_t bytes = 0;
+        std::int16_t error = 0;
+        std::int16_t status = 0;
+        m_server->BuildCommand(0);
+        return m_server->SendCommand(&bytes, &error, &status) == S_OK && error == 0;
+    }
+    bool ThroughPlainClient() {
+        // Command 0 to polling address 0 as the primary master, without preambles.
+        static constexpr std::uint8_t kCommand0[] = {0x02, 0x80, 0x00, 0x00, 0x82};
+        return m_client.SendAndReceive(kCommand0, m_reply) == 0 && !m_reply.empty();
+    }
+
+private:
+    kv::hartsim::LineSimulator m_line{kv::hartsim::LineOptions{0, 1}};
+    kv::hartsim::HartIpServer m_hartIp;
+    KvComPtr<CKVHartIO> m_server;
+    CHartIpClient m_client;
+    std::vector<std::uint8_t> m_reply;
+};
+
+// Alternating batches, so that both paths see the same machine load.
+void HartIpServerVsPlainClient(benchmark::State& state) {
+    HartIpRig rig;
+    constexpr int kBatch = 100;
+    using Seconds = std::chrono::duration<double>;
+    Seconds server{0};
+    Seconds plain{0};
+    std::int64_t batches = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            if (!rig.ThroughServer()) {
+                state.SkipWithError("an exchange through the server failed");
+                return;
+            }
+        }
+        server += std::chrono::steady_clock::now() - start;
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            if (!rig.ThroughPlainClient()) {
+                state.SkipWithError("an exchange of the plain client failed");
+                return;
+            }
+        }
+        plain += std::chrono::steady_clock::now() - start;
+        ++batches;
+    }
+    if (batches > 0) {
+        const double exchanges = static_cast<double>(batches) * kBatch;
+        state.counters["server_per_s"] = exchanges / server.count();
+        state.counters["plain_per_s"] = exchanges / plain.count();
+        state.counters["server_over_plain"] = plain.count() / server.count();
+    }
+}
+BENCHMARK(HartIpServerVsPlainClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
