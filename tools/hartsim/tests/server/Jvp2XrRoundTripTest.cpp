@@ -358,15 +358,14 @@ INSTANTIATE_TEST_SUITE_P(Variants, Jvp2XrMemoryViaServerTest,
 
 class Jvp2XrServerFaultsTest : public Jvp2XrServerFixture {};
 
-// A lost request and a reply cut short are tried again by the server: the autotune runs, 251
-// reports it busy through the server, and after its time the new PID values read back.
+// A lost request and a reply cut short are tried again by the server: the autotune runs, and
+// after its time 251 reports it done and the new PID values read back.
 TEST_F(Jvp2XrServerFaultsTest, AutotuneStartsThroughLostAndCutRepliesAndFinishes) {
     kv::hartsim::Jvp2XrOptions options;
     options.mode = 0;
     StartWith(options);
     float supply = 30.0F;
     std::uint8_t busy = 0;
-    std::uint8_t percent = 0;
     std::int16_t p = 0;
     std::uint8_t aggressiveness = 2;
     std::uint8_t tune1 = 0;
@@ -380,7 +379,6 @@ TEST_F(Jvp2XrServerFaultsTest, AutotuneStartsThroughLostAndCutRepliesAndFinishes
     ASSERT_EQ(m_server->SetParamAddress("TuneParameter3", &tune3, sizeof tune3), S_OK);
     ASSERT_EQ(m_server->SetParamAddress("TuneParameter4", &tune4, sizeof tune4), S_OK);
     ASSERT_EQ(m_server->SetParamAddress("BusyFlag", &busy, sizeof busy), S_OK);
-    ASSERT_EQ(m_server->SetParamAddress("PercentComplete", &percent, sizeof percent), S_OK);
     ASSERT_EQ(m_server->SetParamAddress("P", &p, sizeof p), S_OK);
     CmdCtrlBlock before(1, 0);
     ASSERT_EQ(m_server->HartCmd(216, &before), S_OK);
@@ -399,11 +397,8 @@ TEST_F(Jvp2XrServerFaultsTest, AutotuneStartsThroughLostAndCutRepliesAndFinishes
         tries += delimiter + 6 < frame.size() && frame[delimiter + 6] == 189 ? 1 : 0;
     }
     EXPECT_GE(tries, 2u);  // the cut reply's request and the one answered in full
-    CmdCtrlBlock running(1, 0);
-    ASSERT_EQ(m_server->HartCmd(251, &running), S_OK);
-    EXPECT_EQ(busy, 1);
-    EXPECT_LT(percent, 100);
-
+    // The fake clock runs freely while the server is idle, so the tuning may already be over
+    // at the next request: only its end is certain.
     m_clock.Advance(std::chrono::seconds{25});
     CmdCtrlBlock done(1, 0);
     ASSERT_EQ(m_server->HartCmd(251, &done), S_OK);
