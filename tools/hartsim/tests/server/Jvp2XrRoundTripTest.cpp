@@ -213,6 +213,9 @@ protected:
         ASSERT_EQ(m_server->SetDeviceType(202, options.firmware[0], options.firmware[1],
                                           options.firmware[2]),
                   S_OK);
+        // As the program sets it at start-up: a reply a loaded machine hands over late is tried
+        // again rather than failing the exchange.
+        ASSERT_EQ(m_server->SetRetryCount(3), S_OK);
     }
 
     // The model's values of the last exchange, read while the line holds still.
@@ -384,7 +387,6 @@ TEST_F(Jvp2XrServerFaultsTest, AutotuneStartsThroughLostAndCutRepliesAndFinishes
     ASSERT_EQ(m_server->HartCmd(216, &before), S_OK);
     const std::int16_t oldP = p;
 
-    ASSERT_EQ(m_server->SetRetryCount(3), S_OK);  // as the program sets it at start-up
     m_line.ScriptFaults(0, {kv::hartsim::Fault{kv::hartsim::FaultKind::NoReply},
                             kv::hartsim::Fault{kv::hartsim::FaultKind::CutShort}});
     CmdCtrlBlock tune(1, 0);
