@@ -7,15 +7,16 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvComError.h"
-#include "settings/CKvHelp.h"
+#include "overview/OverviewPage.h"
 #include "settings/AboutBox.h"
 #include "settings/ApplicationRegistry.h"
+#include "settings/CKvHelp.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
 #include "trend/CTrendPage.h"
-#include "workers/HartCmdPasses.h"
 #include "ui/PropertyPage.h"
+#include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
 
@@ -55,7 +56,7 @@ int DeviceMfgId() {
 }
 
 PallasPages::PallasPages()
-    : m_overview(Page("Overview")),
+    : m_overview(new kv::pallas::OverviewPage([this] { return m_sheet; }, [] {})),
       m_configure(Page("Configure")),
       m_maintenance(Page("Maintenance")),
       m_status(Page("Status")),
@@ -73,6 +74,22 @@ PallasPages::~PallasPages() {
     }
 }
 
+kv::pallas::OverviewPage* PallasPages::Overview() const {
+    return qobject_cast<kv::pallas::OverviewPage*>(m_overview.data());
+}
+
+void PallasPages::StopRefresh() {
+    if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
+        overview->StopRefreshTimer();
+    }
+}
+
+void PallasPages::StartRefresh() {
+    if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
+        overview->StartRefreshTimer();
+    }
+}
+
 std::vector<kv::ui::PropertyPage*> PallasPages::RemainingPages() {
     return {m_configure, m_maintenance, m_status, m_communication, m_alerts, m_battery};
 }
@@ -83,9 +100,9 @@ void PallasPages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& /*tool
 
 int PallasPages::HelpTopic(kv::ui::PropertyPage* active) {
     const std::pair<kv::ui::PropertyPage*, int> topics[] = {
-        {m_overview, kOverviewHelp},           {m_maintenance, kMaintenanceHelp},
-        {m_status, kStatusHelp},               {m_communication, kCommunicationHelp},
-        {m_alerts, kAlertsHelp},               {m_battery, kBatteryHelp},
+        {m_overview, kOverviewHelp}, {m_maintenance, kMaintenanceHelp},
+        {m_status, kStatusHelp},     {m_communication, kCommunicationHelp},
+        {m_alerts, kAlertsHelp},     {m_battery, kBatteryHelp},
     };
     for (const auto& [page, topic] : topics) {
         if (page == active) {
@@ -116,7 +133,9 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
         Pallas().offlineMode = 1;
         Pallas().frameworkGlobals.Offline = 1;
     };
-    options.offlineTitle = [] { return Pallas().sheetTitle + " " + DeviceText("Tag") + " (Offline)"; };
+    options.offlineTitle = [] {
+        return Pallas().sheetTitle + " " + DeviceText("Tag") + " (Offline)";
+    };
     options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
     options.firmwareInfo = [] { ShowFirmwareInfo(); };
     options.about = [] { kv::devframework::ShowAboutBox(); };

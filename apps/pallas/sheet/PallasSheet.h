@@ -20,6 +20,8 @@ class MainSheet;
 
 namespace kv::pallas {
 
+class OverviewPage;
+
 // The names the device gives the program's windows.
 struct DeviceNames {
     std::string deviceName;    // "PALLAS" or "LANCET"
@@ -48,9 +50,9 @@ public:
     std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
     int HelpTopic(kv::ui::PropertyPage* active) override;
-    void StopRefresh() override {}
+    void StopRefresh() override;
     void ReadConfiguredData() override {}
-    void StartRefresh() override {}
+    void StartRefresh() override;
     void RefreshPages() override {}
 
     // Built with the sheet and used by its routines, never a tab.
@@ -58,6 +60,8 @@ public:
     // The sheet the pages call into (the Overview adds the other pages through it); null until
     // the sheet is built.
     kv::appkit::SheetHost* Sheet() const { return m_sheet; }
+    // The Overview while the sheet holds it (null once it is gone).
+    kv::pallas::OverviewPage* Overview() const;
 
 protected:
     kv::appkit::SheetHost* m_sheet = nullptr;

@@ -27,6 +27,8 @@ struct PallasGlobals {
     std::string titleBase;
     std::string sheetTitle;
     bool startAbandoned = false;
+    // "HWRev" x 10000 + "TxRev" x 100 + "SWRev", low 16 bits (set by the Overview).
+    std::uint16_t deviceRevisionCode = 0;
     // The connection as the framework's helpers read it (registered with the application).
     kv::devframework::ApplicationGlobals frameworkGlobals;
     // The values the framework's helpers read, and every other bound name.

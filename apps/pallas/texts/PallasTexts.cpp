@@ -33,3 +33,8 @@ extern "C" const char sAP6[] =
 extern "C" const char sAP8[] =
     "This diagnostic data file belongs to another device; the data cannot be added to it.";
 extern "C" const char sDG32[] = "Diagnostic Data Files (*.dgn)|*.dgn|All Files (*.*)|*.*||";
+
+// The Overview's synchronisation: a device this program does not serve, and more status waiting.
+extern "C" const char sHC401[] =
+    "The connected device is not a PALLAS or LANCET adapter. The program ends.";
+extern "C" const char sQ2MON4[] = "More status available: see the Status page.";

@@ -1,0 +1,87 @@
+#pragma once
+// The Overview page: the device's identity, live values and two status cells, over the
+// OverviewModel that synchronises with the device and polls it. Its first initialisation
+// queues the synchronisation; timer ticks run the refresh cycle. UI thread only.
+
+#include <functional>
+#include <memory>
+
+#include "overview/OverviewModel.h"
+#include "ui/PropertyPage.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kv::appkit {
+class SheetHost;
+}
+
+namespace kv::pallas {
+
+// A label that paints its background as a vertical gradient from white to its colour, with the
+// text centred in black.
+class StatusCellLabel;
+
+class OverviewPage final : public kv::ui::PropertyPage, private OverviewView {
+    Q_OBJECT
+
+public:
+    // `sheet` gives the sheet the page calls into once it is attached (null until then);
+    // `readConfiguration` is the Configure page's read of the device's configuration.
+    OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
+                 std::function<void()> readConfiguration);
+    ~OverviewPage() override;
+
+    OverviewModel& Model() { return *m_model; }
+    void StopRefreshTimer();
+    void StartRefreshTimer();
+    void ShowDeviceInfo() override;
+
+protected:
+    void OnInitDialog() override;
+    void OnSetActive() override;
+    void OnTimer(int id) override;
+    void OnDestroy() override;
+
+private:
+    void Synchronize();
+    // OverviewView
+    void SetLamp(bool lit) override;
+    void SetLampColours(std::uint32_t unlit, std::uint32_t lit) override;
+    void SetLampUnlitColour(std::uint32_t unlit) override;
+    void SetStatusText(const std::string& text) override;
+    void Pump() override;
+    void ShowStatusCells(const StatusCell& device, const StatusCell& wireless) override;
+    void ShowLiveValues(const LiveValues& values) override;
+    void AddTrendSamples() override;
+    void EnableSetupWizard(bool enable) override;
+    void ReadConfiguration() override;
+    void AddRemainingPages() override;
+    void EndSheet() override;
+    void SetRefreshTimer(bool running) override;
+
+    std::function<kv::appkit::SheetHost*()> m_sheet;
+    std::function<void()> m_readConfiguration;
+    std::unique_ptr<OverviewModel> m_model;
+    bool m_initialised = false;
+    QLineEdit* m_tag;
+    QLineEdit* m_longTag;
+    QLineEdit* m_descriptor;
+    QLineEdit* m_message;
+    QLineEdit* m_date;
+    QLineEdit* m_assembly;
+    QLineEdit* m_signal;
+    QLineEdit* m_pv;
+    QLineEdit* m_sv;
+    QLineEdit* m_tv;
+    QLabel* m_pvLabel;
+    QLabel* m_temperatureLabel;
+    QLabel* m_statusText;
+    QLabel* m_moreStatus;
+    StatusCellLabel* m_deviceCell;
+    StatusCellLabel* m_wirelessCell;
+    QPushButton* m_setupWizard;
+};
+
+}  // namespace kv::pallas

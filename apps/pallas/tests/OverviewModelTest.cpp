@@ -1,0 +1,371 @@
+#include "overview/OverviewModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "PallasModel.h"
+#include "SimulatedLineFixture.h"
+#include "device/CHartDevice.h"
+#include "hart/HartLock.h"
+#include "io/CHartIoLink.h"
+#include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "kv/hartsim/FrameLog.h"
+#include "kv/rc/ProgramTexts.h"
+#include "settings/ApplicationRegistry.h"
+#include "startup/PallasGlobals.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::pallas {
+namespace overview_model_test {
+
+using kv::devframework::test::SimulatedLineTest;
+using Variant = kv::hartsim::PallasOptions::Variant;
+
+// A request on the wire: command number, and the extended command number of a 31 (else -1).
+// A short frame is a request by polling address (the connect's command 0).
+struct WireRequest {
+    int command;
+    int subCommand;
+    bool shortFrame = false;
+    friend bool operator==(const WireRequest&, const WireRequest&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const WireRequest& r) {
+    return out << r.command << "/" << r.subCommand << (r.shortFrame ? "s" : "");
+}
+
+constexpr std::uint8_t kPreamble = 0xFF;
+constexpr std::uint8_t kLongFrameBit = 0x80;
+constexpr std::uint8_t kExpansionMask = 0x60;
+constexpr int kExpansionShift = 5;
+constexpr std::size_t kLongAddressBytes = 5;
+constexpr int kExtendedCommand = 31;
+
+// Decodes a request frame (preambles included) into its command and extended command.
+WireRequest DecodeRequest(const std::vector<std::uint8_t>& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] == kPreamble) {
+        ++at;
+    }
+    if (at >= bytes.size()) {
+        return {-1, -1};
+    }
+    const std::uint8_t delimiter = bytes[at];
+    const bool shortFrame = (delimiter & kLongFrameBit) == 0;
+    at += 1 + (shortFrame ? 1 : kLongAddressBytes) +
+          ((delimiter & kExpansionMask) >> kExpansionShift);
+    if (at + 1 >= bytes.size()) {
+        return {-1, -1};
+    }
+    const int command = bytes[at];
+    const std::size_t count = bytes[at + 1];
+    int sub = -1;
+    if (command == kExtendedCommand && count >= 2 && at + 3 < bytes.size()) {
+        sub = (bytes[at + 2] << 8) | bytes[at + 3];
+    }
+    return {command, sub, shortFrame};
+}
+
+// Records every call of the model into the page as a short text.
+class RecordingOverviewView final : public OverviewView {
+public:
+    void SetLamp(bool lit) override { lamp = lit; }
+    void SetLampColours(std::uint32_t unlit, std::uint32_t lit) override {
+        unlitColour = unlit;
+        litColour = lit;
+    }
+    void SetLampUnlitColour(std::uint32_t unlit) override { unlitColour = unlit; }
+    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+    void Pump() override {}
+    void ShowDeviceInfo() override { calls.push_back("ShowDeviceInfo"); }
+    void ShowStatusCells(const StatusCell& d, const StatusCell& w) override {
+        deviceCell = d;
+        wirelessCell = w;
+    }
+    void ShowLiveValues(const LiveValues& values) override { live.push_back(values); }
+    void AddTrendSamples() override { ++trendSamples; }
+    void EnableSetupWizard(bool enable) override {
+        calls.push_back(enable ? "EnableSetupWizard(1)" : "EnableSetupWizard(0)");
+    }
+    void ReadConfiguration() override { calls.push_back("ReadConfiguration"); }
+    void AddRemainingPages() override { calls.push_back("AddRemainingPages"); }
+    void EndSheet() override { calls.push_back("EndSheet"); }
+    void SetRefreshTimer(bool running) override { refreshTimer = running; }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> statusTexts;
+    std::vector<LiveValues> live;
+    StatusCell deviceCell;
+    StatusCell wirelessCell;
+    int trendSamples = 0;
+    bool lamp = false;
+    bool refreshTimer = false;
+    std::uint32_t unlitColour = 0;
+    std::uint32_t litColour = 0;
+};
+
+class OverviewModelTest : public SimulatedLineTest {
+protected:
+    // The adapter of `variant` at polling address 0, the device object set up as the start-up
+    // leaves it (connected unless offline, the map of 101/205 loaded).
+    void StartDevice(Variant variant, bool offline) {
+        std::string error;
+        if (kv::rc::ProgramTexts() == nullptr) {
+            ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
+        }
+        ResetPallas();
+        kv::appkit::InstallHartLock();
+        PallasGlobals& g = Pallas();
+        // The command rules after command 0 write the program's registered values.
+        kv::devframework::RegisterApplication({"PALLAS", "Orlent PALLAS", &g.frameworkGlobals,
+                                               &g.boundValues, CKvLogging::Instance()});
+        Pallas().launch.connectionState = kv::devframework::ConnModem;
+        Pallas().launch.userLevel = 9;
+        Pallas().offlineMode = offline ? 1 : 0;
+        m_line.AddDevice(kv::hartsim::PallasDeviceState(variant, 0));
+        kv::hartsim::PallasOptions options;
+        options.variant = variant;
+        options.joinTime = std::chrono::milliseconds{1};
+        m_model = kv::hartsim::PallasModel::Install(m_line, 0, options);
+        ASSERT_NO_FATAL_FAILURE(StartLine());
+        CHartDevice* device = CHartDevice::GetInstance(true);
+        device->SetDefinitionFolder(KV_DEVICES_FOLDER);
+        device->SetIoLink(new CHartIoLink());
+        if (offline) {
+            device->SetOffline(true);
+        } else {
+            std::int16_t err = -1;
+            std::int16_t status = -1;
+            device->Connect(&err, &status, false);
+        }
+        ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
+        if (offline) {
+            // Offline the identity is what the device data file left in the variables.
+            SetIdentity(101, 205);
+        }
+        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
+            if (entry.direction == kv::hartsim::Direction::Received) {
+                std::lock_guard guard(m_wireMutex);
+                m_wire.push_back(DecodeRequest(entry.bytes));
+            }
+        });
+    }
+
+    static void SetIdentity(std::uint8_t mfgId, std::uint8_t deviceType) {
+        kv::devframework::FindDeviceVariable("MfgID", true)->SetValue(&mfgId, 1);
+        kv::devframework::FindDeviceVariable("DeviceType", true)->SetValue(&deviceType, 1);
+    }
+
+    // The requests in order; a repeated request (the server's retry) counts once.
+    std::vector<WireRequest> Wire() {
+        std::lock_guard guard(m_wireMutex);
+        std::vector<WireRequest> requests;
+        for (const WireRequest& r : m_wire) {
+            if (requests.empty() || !(requests.back() == r)) {
+                requests.push_back(r);
+            }
+        }
+        return requests;
+    }
+    // How many requests of command 0 by polling address went out, retries included.
+    std::size_t ShortZeros() {
+        std::lock_guard guard(m_wireMutex);
+        return static_cast<std::size_t>(
+            std::count(m_wire.begin(), m_wire.end(), WireRequest{0, -1, true}));
+    }
+    void ClearWire() {
+        std::lock_guard guard(m_wireMutex);
+        m_wire.clear();
+    }
+
+    std::shared_ptr<kv::hartsim::PallasModel> m_model;
+    RecordingOverviewView m_view;
+    std::mutex m_wireMutex;  // guards m_wire (the line's thread writes it)
+    std::vector<WireRequest> m_wire;
+};
+
+const std::vector<WireRequest> kSyncWire = {
+    {0, -1, true}, {13, -1},  {20, -1},  {12, -1}, {16, -1},  {15, -1},  {170, -1},
+    {163, -1},     {31, 779}, {174, -1}, {95, -1}, {150, -1}, {165, -1},
+};
+
+struct SyncCase {
+    const char* name;
+    Variant variant;
+    int mfgId;
+};
+
+class OverviewSyncTest : public OverviewModelTest,
+                         public ::testing::WithParamInterface<SyncCase> {};
+
+TEST_P(OverviewSyncTest, SendsTheReadsInOrderThenAddsThePages) {
+    const SyncCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartDevice(c.variant, false));
+    OverviewModel model(m_view);
+
+    EXPECT_EQ(model.Synchronize(), 0);
+
+    // The connect's command 0 and the device object's own are the same request on the wire.
+    EXPECT_EQ(Wire(), kSyncWire);
+    EXPECT_GE(ShortZeros(), 2U);
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+    EXPECT_EQ(m_view.calls, (std::vector<std::string>{"ShowDeviceInfo", "ReadConfiguration",
+                                                      "ShowDeviceInfo", "AddRemainingPages"}));
+    EXPECT_TRUE(m_view.refreshTimer) << "timer 1 polls from now on";
+    ASSERT_FALSE(m_view.statusTexts.empty());
+    EXPECT_EQ(m_view.statusTexts.front(), "Synchronizing with device");
+    EXPECT_EQ(m_view.litColour, kOverviewYellow);
+    EXPECT_EQ(m_view.deviceCell.text.empty(), false);
+    EXPECT_EQ(kv::devframework::FindDeviceVariable("MfgID", true)->Value(std::uint8_t{}), c.mfgId);
+    EXPECT_EQ(Pallas().startAbandoned, false);
+}
+
+const SyncCase kSyncCases[] = {
+    {"Pallas", Variant::Pallas, 101},
+    {"Lancet", Variant::Lancet, 224},
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, OverviewSyncTest, ::testing::ValuesIn(kSyncCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OverviewModelTest, AWrongIdentityEndsTheStartWithItsText) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::WrongIdentity, false));
+    OverviewModel model(m_view);
+
+    EXPECT_EQ(model.Synchronize(), 1);
+
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sHC401")));
+    EXPECT_TRUE(Pallas().startAbandoned);
+    EXPECT_EQ(m_view.calls, std::vector<std::string>{"EndSheet"});
+    EXPECT_EQ(Wire(), (std::vector<WireRequest>{{0, -1, true}})) << "no reads after it";
+    EXPECT_GE(ShortZeros(), 2U);
+    EXPECT_FALSE(m_view.refreshTimer);
+}
+
+TEST_F(OverviewModelTest, OfflineNothingGoesOnTheLineAndTheConfigurationIsNotRead) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, true));
+    OverviewModel model(m_view);
+
+    EXPECT_EQ(model.Synchronize(), 0);
+
+    EXPECT_TRUE(Wire().empty());
+    EXPECT_EQ(m_view.calls,
+              (std::vector<std::string>{"ShowDeviceInfo", "ShowDeviceInfo", "AddRemainingPages"}));
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+TEST_F(OverviewModelTest, ALowUserLevelGreysTheSetupWizard) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, true));
+    Pallas().launch.userLevel = 1;
+    OverviewModel model(m_view);
+
+    EXPECT_EQ(model.Synchronize(), 0);
+
+    EXPECT_EQ(m_view.calls,
+              (std::vector<std::string>{"ShowDeviceInfo", "ShowDeviceInfo", "EnableSetupWizard(0)",
+                                        "AddRemainingPages"}));
+}
+
+TEST_F(OverviewModelTest, TheRefreshPollsLiveValuesAndTheSlowReadEveryTenthTick) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    OverviewModel model(m_view);
+    ASSERT_EQ(model.Synchronize(), 0);
+    ClearWire();
+
+    for (int tick = 0; tick < 11; ++tick) {
+        model.OnRefreshTick();
+    }
+
+    std::vector<WireRequest> want;
+    for (int tick = 0; tick < 11; ++tick) {
+        want.push_back({3, -1});
+        want.push_back({161, -1});
+        if (tick % 10 == 0) {
+            want.push_back({31, 769});
+        }
+    }
+    EXPECT_EQ(Wire(), want);
+    ASSERT_EQ(m_view.live.size(), 11U);
+    EXPECT_EQ(m_view.trendSamples, 11);
+    EXPECT_NE(m_view.live.back().pvLabel, "");
+    EXPECT_EQ(m_view.live.back().temperatureLabel.rfind("Electronics Temperature (", 0), 0U);
+    EXPECT_TRUE(m_view.refreshTimer);
+    EXPECT_EQ(model.FailureCount(), 0);
+}
+
+TEST_F(OverviewModelTest, ALostLineShowsDisconnectedOnTheFourthFailingTick) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    OverviewModel model(m_view);
+    ASSERT_EQ(model.Synchronize(), 0);
+    ASSERT_EQ(model.Threshold(), 3);
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+
+    for (int tick = 1; tick <= 4; ++tick) {
+        SCOPED_TRACE(tick);
+        m_view.statusTexts.clear();
+        model.OnRefreshTick();
+        EXPECT_EQ(model.FailureCount(), tick);
+        const bool disconnected =
+            !m_view.statusTexts.empty() && m_view.statusTexts.back() == "Disconnected";
+        EXPECT_EQ(disconnected, tick == 4);
+        EXPECT_TRUE(m_view.refreshTimer) << "polling goes on";
+    }
+    EXPECT_EQ(m_view.unlitColour, kOverviewRed);
+    EXPECT_FALSE(m_view.lamp);
+
+    // The first good tick shows the join state again and clears the count.
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+    model.OnRefreshTick();
+    EXPECT_EQ(model.FailureCount(), 0);
+    ASSERT_FALSE(m_view.statusTexts.empty());
+    EXPECT_NE(m_view.statusTexts.back(), "Disconnected");
+}
+
+struct JoinCase {
+    const char* name;
+    int mode;
+    int join;
+    StatusCell want;
+};
+
+class OverviewJoinRuleTest : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(OverviewJoinRuleTest, GivesTheWirelessCell) {
+    const JoinCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(JoinStateCell(c.mode, c.join), c.want);
+    EXPECT_EQ(JoinedNetwork(c.mode, c.join), c.want.text == "Operational");
+}
+
+const JoinCase kJoinCases[] = {
+    {"IdleAnyJoin", 0, 0xFFFF, {"Idle", kOverviewAmber}},
+    {"IdleMode6", 6, 0x440, {"Idle", kOverviewAmber}},
+    {"Searching", 4, 10, {"Searching", kOverviewAmber}},
+    {"JoinFailed", 4, 0x440, {"Join Failed", kOverviewRed}},
+    {"Joining", 4, 0x100, {"Joining", kOverviewAmber}},
+    {"Operational", 4, 0x400, {"Operational", kOverviewGreen}},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, OverviewJoinRuleTest, ::testing::ValuesIn(kJoinCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OverviewThresholdTest, DependsOnTheConnection) {
+    EXPECT_EQ(FailureThreshold(kv::devframework::ConnAmsSnapOn), 7);
+    EXPECT_EQ(FailureThreshold(kv::devframework::ConnMux), 5);
+    EXPECT_EQ(FailureThreshold(kv::devframework::ConnModem), 3);
+    EXPECT_EQ(FailureThreshold(kv::devframework::ConnWirelessGateway), 3);
+    EXPECT_EQ(DeviceStatusCell(0), (StatusCell{"Good", kOverviewGreen}));
+    EXPECT_EQ(DeviceStatusCell(1), (StatusCell{"Alerts", kOverviewRed}));
+}
+
+}  // namespace overview_model_test
+}  // namespace kv::pallas
