@@ -30,7 +30,10 @@ namespace kv::pallas {
 
 namespace {
 
-constexpr int kCellMargin = 4;  // the text keeps this far from the cell's left and right edges
+constexpr int kCellMargin = 4;
+constexpr int kBumplessTimer = 3;
+constexpr int kBumplessPeriodMs =
+    9000;  // the text keeps this far from the cell's left and right edges
 
 QColor Colour(std::uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
@@ -106,6 +109,7 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
       m_wirelessCell(new StatusCellLabel()),
       m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))) {
     setObjectName(QStringLiteral("overviewPage"));
+    m_modes = std::make_unique<OverviewModes>(m_modeDevice, ModeRoutineHooks());
     m_deviceCell->setObjectName(QStringLiteral("deviceStatusCell"));
     m_wirelessCell->setObjectName(QStringLiteral("wirelessStatusCell"));
     auto* identity = new QFormLayout();
@@ -136,6 +140,23 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
 }
 
 OverviewPage::~OverviewPage() = default;
+
+ModeHooks OverviewPage::ModeRoutineHooks() {
+    ModeHooks hooks;
+    hooks.offline = [] { return Pallas().offlineMode != 0; };
+    // The bumpless transfer refreshes on timer 3; each tick re-arms timer 1 as usual.
+    hooks.startBumplessRefresh = [this] {
+        StopRefreshTimer();
+        SetTimer(kBumplessTimer, std::chrono::milliseconds{kBumplessPeriodMs});
+    };
+    hooks.startRefresh = [this] { StartRefreshTimer(); };
+    hooks.updateTrendUnits = [] {
+        if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
+            trend->UpdateTagAndUnits();
+        }
+    };
+    return hooks;
+}
 
 void OverviewPage::OnInitDialog() {
     m_initialised = true;

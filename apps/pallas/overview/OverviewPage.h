@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "overview/OverviewModel.h"
+#include "overview/OverviewModes.h"
 #include "ui/PropertyPage.h"
 
 class QLabel;
@@ -34,6 +35,8 @@ public:
     ~OverviewPage() override;
 
     OverviewModel& Model() { return *m_model; }
+    // The mode routines the sheet's mode change and the set-up runner call.
+    OverviewModes& Modes() { return *m_modes; }
     void StopRefreshTimer();
     void StartRefreshTimer();
     void ShowDeviceInfo() override;
@@ -46,6 +49,7 @@ protected:
 
 private:
     void Synchronize();
+    ModeHooks ModeRoutineHooks();
     // OverviewView
     void SetLamp(bool lit) override;
     void SetLampColours(std::uint32_t unlit, std::uint32_t lit) override;
@@ -64,6 +68,8 @@ private:
     std::function<kv::appkit::SheetHost*()> m_sheet;
     std::function<void()> m_readConfiguration;
     std::unique_ptr<OverviewModel> m_model;
+    DeviceObjectModes m_modeDevice;
+    std::unique_ptr<OverviewModes> m_modes;
     bool m_initialised = false;
     QLineEdit* m_tag;
     QLineEdit* m_longTag;

@@ -38,3 +38,17 @@ extern "C" const char sDG32[] = "Diagnostic Data Files (*.dgn)|*.dgn|All Files (
 extern "C" const char sHC401[] =
     "The connected device is not a PALLAS or LANCET adapter. The program ends.";
 extern "C" const char sQ2MON4[] = "More status available: see the Status page.";
+
+// The Overview's mode changes: a mode not reached after its polls, leaving normal mode, and the
+// bumpless transfer's warnings.
+extern "C" const char sCL5_36[] = "The device did not change to Normal mode.";
+extern "C" const char sCL5_39[] = "The device did not change to Setup mode.";
+extern "C" const char sCL5_40[] = "The device did not change to Manual mode.";
+extern "C" const char sNOR1[] =
+    "The valve will stop following the input signal. Make sure the process is safe, then press OK.";
+extern "C" const char sWARNING1[] =
+    "The position rate limit is active: the valve moves to the set point at the limited rate.";
+extern "C" const char sWARNING2[] =
+    "The position rate limit is active and slower than the bumpless speed: the transfer takes longer.";
+extern "C" const char sQ2MON7[] =
+    "Bumpless transfer is running. Use Cancel Transfer in the pop-up menu to end it.";
