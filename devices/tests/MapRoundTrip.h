@@ -74,6 +74,30 @@ void ConnectWithMap(IKVHartIO& server, CHartDevice*& device, const std::string& 
     device->UpdateIdentityVariables();
 }
 
+// A variable by name, or one element of an array as "name#index" (index -1: the whole value).
+inline std::pair<CKvHartVariable*, int> FindMapVariable(CHartDevice& device,
+                                                        const std::string& name) {
+    const std::size_t hash = name.find('#');
+    CKvHartVariable* variable = device.GetCurrentVariableMap()->FindVariableByName(
+        name.substr(0, hash).c_str(), true);
+    return {variable, hash == std::string::npos ? -1 : std::stoi(name.substr(hash + 1))};
+}
+
+inline std::string MapValueText(CHartDevice& device, const std::string& name) {
+    const auto [variable, index] = FindMapVariable(device, name);
+    return index < 0 ? variable->AsString(nullptr) : variable->AsStringAt(index, nullptr);
+}
+
+inline void SetMapValue(CHartDevice& device, const std::string& name, const char* text) {
+    const auto [variable, index] = FindMapVariable(device, name);
+    if (index < 0) {
+        variable->Update(text);  // true only when the value changed
+    } else {
+        variable->UpdateAt(index, text);
+    }
+    variable->SetInitialized(true);
+}
+
 inline std::string MapTrimmed(std::string text) {
     text.erase(text.find_last_not_of(" \0") + 1);
     return text;
@@ -89,12 +113,11 @@ inline void RunMapRows(CHartDevice& device, const std::vector<MapRow>& rows) {
         SCOPED_TRACE(row.name);
         try {
             for (const auto& [name, value] : row.set) {
-                var(name)->Update(value);  // true only when the value changed
-                var(name)->SetInitialized(true);
+                SetMapValue(device, name, value);
             }
             if (row.set.empty()) {
                 for (const auto& [name, value] : row.want) {
-                    var(name)->SetInitialized(false);
+                    FindMapVariable(device, name).first->SetInitialized(false);
                 }
             }
             CmdCtrlBlock block(false, 1, 0);
@@ -106,7 +129,7 @@ inline void RunMapRows(CHartDevice& device, const std::vector<MapRow>& rows) {
             EXPECT_EQ(block.m_Status, 1);
             EXPECT_EQ(var("HartCmdStatus")->Value(std::uint8_t{}), 0);
             for (const auto& [name, value] : row.want) {
-                const std::string text = var(name)->AsString(nullptr);
+                const std::string text = MapValueText(device, name);
                 if (const double* number = std::get_if<double>(&value)) {
                     if (text.empty()) {
                         ADD_FAILURE() << name << " was not unpacked";

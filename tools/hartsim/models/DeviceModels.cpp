@@ -119,8 +119,12 @@ std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions
         model.state = Level38900DeviceState(model.level38900, polling);
         return ApplyDeviceSettings(model.state, rest);
     }
+    if (model.name == "jvp4000") {
+        return ParseJvp4000(settings, polling, model.state, model.jvp4000);
+    }
     if (model.name != "pallas") {
-        return "unknown model \"" + model.name + "\" (models: pallas, jvp2xr, level38900)";
+        return "unknown model \"" + model.name +
+               "\" (models: pallas, jvp2xr, level38900, jvp4000)";
     }
     auto [rest, error] = SplitOff(
         settings,
@@ -137,6 +141,10 @@ std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions
 }
 
 void InstallModel(LineSimulator& line, std::size_t index, const ModelOptions& model) {
+    if (model.name == "jvp4000") {
+        Jvp4000Model::Install(line, index, model.jvp4000);
+        return;
+    }
     if (model.name == "jvp2xr") {
         // The device's own settings (write protection) may have been changed by --device keys.
         Jvp2XrOptions options = model.jvp2xr;
@@ -159,7 +167,7 @@ std::string ModelUsageText() {
            "                          (32-34), eventbusy, eventcode (8, 32-34), events (1-12),\n"
            "                          password (factory reset), jointime (ms), alerts\n"
            "                          (raised at power-up, e.g. 3:19)\n") +
-           Jvp2XrUsageText() + Level38900UsageText();
+           Jvp2XrUsageText() + Level38900UsageText() + std::string(Jvp4000Usage());
 }
 
 }  // namespace kv::hartsim

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Jvp2XrModel.h"
+#include "Jvp4000Model.h"
 #include "Level38900Model.h"
 #include "PallasModel.h"
 #include "kv/hartsim/DeviceState.h"
@@ -16,11 +17,12 @@ namespace kv::hartsim {
 class LineSimulator;
 
 struct ModelOptions {
-    std::string name;  // "pallas", "jvp2xr", "level38900"
+    std::string name;  // "pallas", "jvp2xr", "level38900", "jvp4000"
     DeviceState state;
     PallasOptions pallas;
     Jvp2XrOptions jvp2xr;
     Level38900Options level38900;
+    Jvp4000Options jvp4000;
 };
 
 // "NAME,KEY=VALUE,..." with the model's own keys and those of --device; the polling address

@@ -295,6 +295,60 @@ std::vector<CommandLineCase> Cases() {
         {"models_share_an_address", {"--model", "pallas", "--model", "pallas"},
          "polling address 15 is taken", nullptr},
         {"model_with_a_gateway", {"--gateway", "--model", "pallas"}, "not with --gateway", nullptr},
+        // jvp4000
+        {"jvp4000_at_address_1", {"--devices", "1", "--model", "jvp4000,polling=1"}, nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.models.size(), 1u);
+             const ModelOptions& m = o.models[0];
+             EXPECT_EQ(m.name, "jvp4000");
+             EXPECT_EQ(m.state.pollingAddress, 1);
+             EXPECT_EQ(m.state.manufacturerId, 101);
+             EXPECT_EQ(m.state.deviceType, 204);
+             EXPECT_EQ(m.state.universalRevision, 5);
+             EXPECT_EQ(m.state.hardwareRevision << 3 | m.state.physicalSignaling, 3);
+         }},
+        {"jvp4000_keys",
+         {"--model", "jvp4000,hwrev=0x0B,devrev=2,swrev=4,type=205,wp=1,options=7:32,submode=2,"
+                     "marginal=1,modedelay=3,refusemode=1,airaction=0,findstops=fail,"
+                     "signature=fail,autotune=55,faults=2:33,signal=8.5,proctime=2000"},
+         nullptr,
+         [](const SimulatorOptions& o) {
+             ASSERT_EQ(o.models.size(), 1u);
+             const ModelOptions& m = o.models[0];
+             const Jvp4000Options& j = m.jvp4000;
+             EXPECT_EQ(m.state.hardwareRevision, 1);
+             EXPECT_EQ(m.state.physicalSignaling, 3);
+             EXPECT_EQ(m.state.deviceRevision, 2);
+             EXPECT_EQ(m.state.softwareRevision, 4);
+             EXPECT_EQ(m.state.deviceType, 205);
+             EXPECT_TRUE(m.state.writeProtected);
+             EXPECT_EQ(j.optionConfig[0], 7);
+             EXPECT_EQ(j.optionConfig[1], 32);
+             EXPECT_EQ(j.optionConfig[2], 0);
+             EXPECT_EQ(j.submode, 0x82);
+             EXPECT_EQ(j.modeDelayReads, 3u);
+             EXPECT_TRUE(j.refuseModeChange);
+             EXPECT_FALSE(j.airToOpen);
+             EXPECT_EQ(j.findStops, Jvp4000Options::Outcome::Fail);
+             EXPECT_EQ(j.signature, Jvp4000Options::Outcome::Fail);
+             EXPECT_EQ(j.autoTune, Jvp4000Options::Outcome::Good);
+             EXPECT_EQ(j.autoTuneCode, 55);
+             EXPECT_EQ(j.faults, (std::vector<std::size_t>{2, 33}));
+             EXPECT_FLOAT_EQ(j.signal, 8.5F);
+             EXPECT_EQ(j.procedureTime, 2000ms);
+         }},
+        {"jvp4000_bad_key", {"--model", "jvp4000,colour=red"},
+         "--model jvp4000,colour=red: unknown device setting \"colour\"", nullptr},
+        {"jvp4000_bad_outcome", {"--model", "jvp4000,findstops=maybe"},
+         "findstops must be good or fail", nullptr},
+        {"jvp4000_low_tune_code", {"--model", "jvp4000,autotune=9"}, "code must be 10 to 255",
+         nullptr},
+        {"jvp4000_fault_bit_48", {"--model", "jvp4000,faults=1:48"}, "fault bit (0-47)", nullptr},
+        {"jvp4000_17_option_bytes", {"--model", "jvp4000,options=1:2:3:4:5:6:7:8:9:10:11:12:13:14:15:16:17"},
+         "too many values for options", nullptr},
+        {"jvp4000_signal_not_a_current", {"--model", "jvp4000,signal=high"},
+         "signal must be a current", nullptr},
+        {"jvp4000_hwrev_above_byte", {"--model", "jvp4000,hwrev=256"}, "invalid hwrev", nullptr},
     };
 }
 
@@ -328,7 +382,9 @@ TEST(CommandLineUsage, NamesEverySwitch) {
     const std::string usage = UsageText();
     for (const char* name : {"--devices", "--device", "--port", "--pace", "--preambles",
                              "--fault-rate", "--seed", "--log", "--second-master", "--describe",
-                             "--hartip", "--gateway", "--subdevice", "--boot-loader", "--model"}) {
+                             "--hartip", "--gateway", "--subdevice", "--boot-loader", "--model",
+                             "jvp4000", "hwrev", "modedelay", "refusemode", "autotune",
+                             "findstops", "proctime"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(usage.find(name), std::string::npos);
     }
