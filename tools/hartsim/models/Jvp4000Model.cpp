@@ -378,6 +378,10 @@ std::shared_ptr<Jvp4000Model> Jvp4000Model::Install(LineSimulator& line, std::si
 }
 
 CommandResult Jvp4000Model::Execute(SimDevice& device, const CommandRequest& request) {
+    if (m_resetPending) {
+        m_resetPending = false;
+        device.Restart();
+    }
     Advance(request.now);
     CommandResult result = Dispatch(device, request);
     SyncStatus(device);
@@ -417,7 +421,7 @@ CommandResult Jvp4000Model::Dispatch(SimDevice& device, const CommandRequest& re
         case 3:
             return DynamicVariables(request.command);
         case 42:
-            return Reset(device, request);
+            return Reset();
         case 129:
             return FirmwareData(data);
         case 134:
@@ -568,7 +572,10 @@ float Jvp4000Model::Target() const {
     if (m_ipOutput != 0) {
         return static_cast<float>(m_ipOutput - kLowestIp) / (kHighestIp - kLowestIp) * kFull;
     }
-    float setpoint = m_mode == kModeNormal ? SignalSetpoint() : m_manualSetpoint;
+    return Limited(m_mode == kModeNormal ? SignalSetpoint() : m_manualSetpoint);
+}
+
+float Jvp4000Model::Limited(float setpoint) const {
     const Limits& limits = m_settings.limits;
     // Tight shutoff seats the valve below its threshold, whatever the lower limit says.
     if (limits.tightShutoffEnabled == 1 && setpoint <= limits.tightShutoff) {
@@ -825,13 +832,14 @@ CommandResult Jvp4000Model::ClearStatus(std::span<const std::uint8_t> data) {
     return out.Done();
 }
 
-CommandResult Jvp4000Model::Reset(SimDevice& device, const CommandRequest&) {
+// 42 is answered before the device resets: the cold start shows from the next reply on.
+CommandResult Jvp4000Model::Reset() {
     m_procedure = Procedure::None;
     m_transfer = false;
     m_ipOutput = 0;
     m_modeReadsLeft = 0;
     SetFault(kFaultReset, true);
-    device.Restart();
+    m_resetPending = true;
     return {};
 }
 
@@ -1167,10 +1175,14 @@ void Jvp4000Model::Advance(TimePoint now) {
     if (m_procedure != Procedure::None) {
         const TimePoint end = m_procedureStart + m_options.procedureTime;
         if (now >= end) {
-            Advance(end);
+            Integrate(end);
             Finish();
         }
     }
+    Integrate(now);
+}
+
+void Jvp4000Model::Integrate(TimePoint now) {
     if (now <= m_last) {
         return;
     }
@@ -1189,8 +1201,9 @@ void Jvp4000Model::Advance(TimePoint now) {
 void Jvp4000Model::Step(float dt) {
     const float before = m_position;
     if (m_transfer) {
+        // The transfer heads for where Normal will put the valve.
         const Transfer& t = m_settings.transfer;
-        const float target = Target();
+        const float target = Limited(SignalSetpoint());
         const bool opening = target > m_position;
         float speed = kFull / t.bumplessSpeed;
         if (opening ? t.rateUpperEnabled != 0 : t.rateLowerEnabled != 0) {

@@ -170,7 +170,7 @@ private:
     CommandResult Dispatch(SimDevice& device, const CommandRequest& request);
     std::uint8_t Gate(const SimDevice& device, std::uint8_t command) const;
     CommandResult DynamicVariables(std::uint8_t command) const;
-    CommandResult Reset(SimDevice& device, const CommandRequest& request);
+    CommandResult Reset();
     CommandResult FirmwareData(std::span<const std::uint8_t> data) const;
     CommandResult WriteMode(std::span<const std::uint8_t> data);
     CommandResult ReadMode();
@@ -197,6 +197,7 @@ private:
     CommandResult Pressures() const;
 
     void Advance(TimePoint now);
+    void Integrate(TimePoint now);
     void Step(float seconds);
     void CountTravel(float before, float seconds);
     void Finish();
@@ -205,6 +206,7 @@ private:
     void SetFault(std::size_t bit, bool on);
     void SyncStatus(SimDevice& device) const;
     float Target() const;
+    float Limited(float setpoint) const;
     float SignalSetpoint() const;
     float CalibratedSignal() const;
     std::uint16_t RawPosition() const;
@@ -224,6 +226,7 @@ private:
     std::size_t m_modeReadsLeft = 0;   // 249 reads before the new mode shows
     std::uint8_t m_submode;
     bool m_transfer = false;           // the bumpless transfer to Normal runs
+    bool m_resetPending = false;       // 42 answered, the reset comes with the next request
     Procedure m_procedure = Procedure::None;
     TimePoint m_procedureStart{};
     std::uint16_t m_ipOutput = 0;      // 0: the controller drives the I/P
