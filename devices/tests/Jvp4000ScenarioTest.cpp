@@ -45,7 +45,8 @@ protected:
         m_model = kv::hartsim::Jvp4000Model::Install(m_line, 0, std::move(options));
         ASSERT_NO_FATAL_FAILURE(StartLine());
         ASSERT_NO_FATAL_FAILURE(
-            ConnectWithMap(m_device, KV_DEVICES_FOLDER, 101, 204, m_notifier.Boxes()));
+            ConnectWithMap(*m_server, m_device, KV_DEVICES_FOLDER, 101, 204,
+                           m_notifier.Boxes()));
     }
 
     // Sends a command with the values given and returns its response code (-1: no reply).
@@ -207,6 +208,11 @@ TEST_F(Jvp4000ScenarioTest, WritesWaitForTheProcedureOrItsStop) {
     ASSERT_NO_FATAL_FAILURE(Start(options));
     ASSERT_NO_FATAL_FAILURE(ToSetup());
     ASSERT_EQ(Send(180), 0);
+    EXPECT_EQ(Send(180), 0);  // a repeated start (a lost reply) is answered again
+    EXPECT_EQ(Send(189, -1,
+                   {{"Default Supply Pressure", "42"}, {"Tune Aggressiveness", "0"},
+                    {"Tune Flags", "0"}}),
+              32);
     EXPECT_EQ(Send(155, -1, {{"Setpoint Type", "1"}, {"Setpoint Value", "30"}}), 32);
     EXPECT_EQ(Send(154), 0);  // reads go on
     ASSERT_EQ(Send(253), 0);

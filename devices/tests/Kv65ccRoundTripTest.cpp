@@ -241,7 +241,8 @@ protected:
         m_model = kv::hartsim::Jvp4000Model::Install(m_line, 0, {});
         ASSERT_NO_FATAL_FAILURE(StartLine());
         ASSERT_NO_FATAL_FAILURE(
-            ConnectWithMap(m_device, KV_DEVICES_FOLDER, 101, 204, m_notifier.Boxes()));
+            ConnectWithMap(*m_server, m_device, KV_DEVICES_FOLDER, 101, 204,
+                           m_notifier.Boxes()));
     }
 
     std::shared_ptr<kv::hartsim::Jvp4000Model> m_model;

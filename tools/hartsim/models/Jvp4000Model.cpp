@@ -411,6 +411,10 @@ std::uint8_t Jvp4000Model::Gate(const SimDevice& device, std::uint8_t command) c
 }
 
 CommandResult Jvp4000Model::Dispatch(SimDevice& device, const CommandRequest& request) {
+    if (m_procedure != Procedure::None && request.command == m_startCommand) {
+        // A master repeats a start whose reply it lost: the running procedure answers again.
+        return m_startReply;
+    }
     if (const std::uint8_t rc = Gate(device, request.command); rc != kRcSuccess) {
         return {rc, {}};
     }
@@ -477,7 +481,7 @@ CommandResult Jvp4000Model::Dispatch(SimDevice& device, const CommandRequest& re
             return SetStop(data);
         case 180:
             Start(Procedure::FindStops, request.now);
-            return {};
+            return Started(request.command, {});
         case 181:
             return WriteBlock(data, m_settings.signal, CheckSignalRange);
         case 183:
@@ -488,9 +492,9 @@ CommandResult Jvp4000Model::Dispatch(SimDevice& device, const CommandRequest& re
         case 185:
             return Calibrate(data);
         case 189:
-            return StartAutoTune(data, request.now);
+            return Started(request.command, StartAutoTune(data, request.now));
         case 190:
-            return StartSignature(data, request.now);
+            return Started(request.command, StartSignature(data, request.now));
         case 191:
             return {};
         case 192:
@@ -967,6 +971,14 @@ CommandResult Jvp4000Model::PidSlot(std::uint8_t command, std::span<const std::u
 }
 
 // ---- procedures ---------------------------------------------------------------------------------
+
+CommandResult Jvp4000Model::Started(std::uint8_t command, CommandResult result) {
+    if (result.responseCode == kRcSuccess) {
+        m_startCommand = command;
+        m_startReply = result;
+    }
+    return result;
+}
 
 void Jvp4000Model::Start(Procedure procedure, TimePoint now) {
     m_procedure = procedure;

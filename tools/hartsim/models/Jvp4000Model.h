@@ -202,6 +202,7 @@ private:
     void CountTravel(float before, float seconds);
     void Finish();
     void Start(Procedure procedure, TimePoint now);
+    CommandResult Started(std::uint8_t command, CommandResult result);
     void RecordStep();
     void SetFault(std::size_t bit, bool on);
     void SyncStatus(SimDevice& device) const;
@@ -229,6 +230,8 @@ private:
     bool m_resetPending = false;       // 42 answered, the reset comes with the next request
     Procedure m_procedure = Procedure::None;
     TimePoint m_procedureStart{};
+    std::uint8_t m_startCommand = 0;  // the command that started the running procedure
+    CommandResult m_startReply;       // and its reply, given again to a repeat
     std::uint16_t m_ipOutput = 0;      // 0: the controller drives the I/P
     std::uint16_t m_lowerStop = 2000;  // raw position counts
     std::uint16_t m_upperStop = 30000;
