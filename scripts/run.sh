@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the suite (optimised, no tests) and opens the Orlent launcher
-# against the simulated HART devices (two devices, a PALLAS adapter at polling address 15, a
-# JVP II XR positioner at 3 and a 38900 level transmitter with its controller at 2 on a
-# pseudo-terminal, mapped to COM1).
+# against the simulated HART devices (a default device at 0, a JVp4000 positioner at 1 where the
+# launcher's default scan list "0,1,15" finds it, a PALLAS adapter at polling address 15, a JVP II
+# XR positioner at 3 and a 38900 level transmitter with its controller at 2 on a pseudo-terminal,
+# mapped to COM1).
 # Log in as user "admin", password "admin". Arguments go to the simulator (see hartsim --help).
 # KV_JOBS limits the build's parallel jobs (default: every core). Without a display the windows
 # are shown on a virtual display served over VNC on localhost, port KV_VNC_PORT (default 5900).
@@ -23,8 +24,8 @@ fi
 demo="$build/demo"                      # the demo's own settings, port map and user file
 export ORLENT_COMMON_APPDATA="$demo/data"
 mkdir -p "$demo/data/Windows"
-"$bin/hartsim" --devices 2 --model pallas,polling=15 --model jvp2xr,polling=3 \
-  --model level38900,polling=2,controller=1 --log "$demo/hartsim.log" "$@" > "$demo/hartsim.out" 2>&1 &
+"$bin/hartsim" --devices 1 --model jvp4000,polling=1 --model pallas,polling=15 \
+  --model jvp2xr,polling=3 --model level38900,polling=2,controller=1 --log "$demo/hartsim.log" "$@" > "$demo/hartsim.out" 2>&1 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null' EXIT INT TERM
 for _ in $(seq 100); do grep -q '^hartsim: listening on ' "$demo/hartsim.out" && break; sleep 0.1; done
