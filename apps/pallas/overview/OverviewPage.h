@@ -24,7 +24,7 @@ namespace kv::pallas {
 // text centred in black.
 class StatusCellLabel;
 
-class OverviewPage final : public kv::ui::PropertyPage, private OverviewView {
+class OverviewPage final : public kv::ui::PropertyPage, public OverviewView {
     Q_OBJECT
 
 public:

@@ -369,3 +369,57 @@ TEST(OverviewThresholdTest, DependsOnTheConnection) {
 
 }  // namespace overview_model_test
 }  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace overview_model_test {
+
+// The refresh cycle against a scripted server: every command of a tick ends with one status.
+class OverviewRefreshStatusTest : public kv::devframework::test::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        ResetPallas();
+        Pallas().launch.connectionState = kv::devframework::ConnModem;
+        CHartDevice* device = CHartDevice::GetInstance(true);
+        device->SetDefinitionFolder(KV_DEVICES_FOLDER);
+        device->SetIoLink(new CHartIoLink());
+        ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
+    }
+    // One tick whose commands all end with `status`.
+    void Tick(OverviewModel& model, int status) {
+        for (int command = 0; command < 3; ++command) {
+            kv::devframework::test::PacketReply reply;
+            reply.status = status;
+            m_server->replies.push_back(reply);
+        }
+        model.OnRefreshTick();
+        m_server->replies.clear();
+    }
+
+    RecordingOverviewView m_view;
+};
+
+TEST_F(OverviewRefreshStatusTest, BusyStatusesLeaveTheFailureCountAlone) {
+    OverviewModel model(m_view);
+    constexpr int kTimedOut = -3;
+    Tick(model, kTimedOut);
+    Tick(model, kTimedOut);
+    ASSERT_EQ(model.FailureCount(), 2);
+    for (const int neutral : {0, -2, 0, -2, 0}) {
+        SCOPED_TRACE(neutral);
+        m_view.statusTexts.clear();
+        Tick(model, neutral);
+        EXPECT_EQ(model.FailureCount(), 2);
+        ASSERT_FALSE(m_view.statusTexts.empty());
+        EXPECT_EQ(m_view.statusTexts.back(), "Active search");
+    }
+    Tick(model, kTimedOut);
+    EXPECT_EQ(model.FailureCount(), 3);
+    EXPECT_NE(m_view.statusTexts.back(), "Disconnected") << "3 is the threshold, not above it";
+    Tick(model, kTimedOut);
+    EXPECT_EQ(m_view.statusTexts.back(), "Disconnected");
+    EXPECT_TRUE(m_view.live.empty()) << "no good poll, no live values";
+}
+
+}  // namespace overview_model_test
+}  // namespace kv::pallas

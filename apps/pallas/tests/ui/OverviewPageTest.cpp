@@ -1,0 +1,75 @@
+#include "overview/OverviewPage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <string>
+
+#include "PallasUiSupport.h"
+#include "Screenshots.h"
+#include "startup/PallasGlobals.h"
+
+namespace kv::pallas {
+namespace overview_page_test {
+
+struct CellsCase {
+    const char* name;
+    StatusCell device;
+    StatusCell wireless;
+};
+
+class OverviewPageTest : public ::testing::TestWithParam<CellsCase> {
+protected:
+    void SetUp() override {
+        ResetPallas();
+        test::LoadOfflinePallasDevice();
+    }
+    void TearDown() override { CHartDevice::DestroyInstance(); }
+};
+
+// The status cells and live values as a poll leaves them; the screenshots are looked at.
+TEST_P(OverviewPageTest, ShowsTheStatusCellsAndLiveValues) {
+    const CellsCase& c = GetParam();
+    OverviewPage page([] { return nullptr; }, [] {});
+    OverviewView& view = page;
+    view.ShowStatusCells(c.device, c.wireless);
+    LiveValues live;
+    live.signal = "12.00";
+    live.pv = "48.75";
+    live.sv = "0.00";
+    live.tv = "23.10";
+    live.pvLabel = "PV (%)";
+    live.temperatureLabel = "Electronics Temperature (degC)";
+    view.ShowLiveValues(live);
+
+    const auto* device = page.findChild<QLabel*>(QStringLiteral("deviceStatusCell"));
+    const auto* wireless = page.findChild<QLabel*>(QStringLiteral("wirelessStatusCell"));
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(wireless, nullptr);
+    EXPECT_EQ(device->text().toStdString(), c.device.text);
+    EXPECT_EQ(wireless->text().toStdString(), c.wireless.text);
+    bool pvShown = false;
+    for (const QLineEdit* edit : page.findChildren<QLineEdit*>()) {
+        pvShown = pvShown || edit->text() == QStringLiteral("48.75");
+    }
+    EXPECT_TRUE(pvShown);
+
+    page.resize(520, 420);
+    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("pallas"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(kv::ui::test::Render(page, 1.0).save(
+        dir + QStringLiteral("/overview_") + QString::fromUtf8(c.name) + QStringLiteral(".png")));
+}
+
+const CellsCase kCellsCases[] = {
+    {"GoodOperational", DeviceStatusCell(0), JoinStateCell(4, 0x400)},
+    {"AlertsJoinFailed", DeviceStatusCell(1), JoinStateCell(4, 0x440)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cells, OverviewPageTest, ::testing::ValuesIn(kCellsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace overview_page_test
+}  // namespace kv::pallas
