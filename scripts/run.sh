@@ -33,16 +33,16 @@ pty=$(sed -n 's/^hartsim: listening on //p' "$demo/hartsim.out")
 [ -n "$pty" ] || { cat "$demo/hartsim.out" >&2; exit 1; }
 printf '[Ports]\nCOM1=%s\n' "$pty" > "$demo/data/Windows/KVSettings.ini"
 printf 'admin\n' | "$bin/orlent-users" admin:9     # the password goes in on standard input
-# The launcher's scan list: one polling address per simulated family (the default "0,1,15"
-# misses the 38900 at 2).
+# The launcher's scan list: one polling address per simulated device (the default "0,1,15"
+# misses the 38900 at 2 and the JVP II XR at 3).
 ini="$demo/data/Brokmar/Orlent/KVSettings.ini"
 mkdir -p "$(dirname "$ini")" && touch "$ini"
 if grep -qi '^MultidropSpecific=' "$ini"; then
-  sed -i 's/^MultidropSpecific=.*/MultidropSpecific=0,1,2,15/I' "$ini"
+  sed -i 's/^MultidropSpecific=.*/MultidropSpecific=0,1,2,3,15/I' "$ini"
 elif grep -qi '^\[HART\]' "$ini"; then
-  sed -i '/^\[HART\]/I a MultidropSpecific=0,1,2,15' "$ini"
+  sed -i '/^\[HART\]/I a MultidropSpecific=0,1,2,3,15' "$ini"
 else
-  printf '[HART]\nMultidropSpecific=0,1,2,15\n' >> "$ini"
+  printf '[HART]\nMultidropSpecific=0,1,2,3,15\n' >> "$ini"
 fi
 echo "run: Orlent on COM1 = the simulator ($pty; frames logged to $demo/hartsim.log)"
 echo "run: log in as user admin, password admin"
