@@ -1,10 +1,12 @@
 #include "overview/OverviewPage.h"
 
+#include <QContextMenuEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPushButton>
@@ -17,7 +19,11 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "overview/OverviewMenu.h"
+#include "report/PallasReport.h"
 #include "settings/ApplicationRegistry.h"
+#include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
 #include "startup/PallasGlobals.h"
 #include "trend/CTrendPage.h"
@@ -190,6 +196,55 @@ void OverviewPage::OnTimer(int /*id*/) {
         // The poll's failures are counted from its block; a thrown one only re-arms the timer.
         StartRefreshTimer();
     }
+}
+
+void OverviewPage::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    BuildOverviewToolsMenu(menu, false, [this](int id) { OnCommand(id); });
+    menu.exec(event->globalPos());
+}
+
+void OverviewPage::OnCommand(int id) {
+    auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
+    switch (id) {
+        case kCmdReportSetup:
+            RunPallasReportSetup(this);
+            break;
+        case kCmdReport:
+            RunPallasReport(this);
+            break;
+        case kCmdSaveData:
+            SaveDeviceData();
+            break;
+        case kCmdDetachTrend:
+            if (sheet != nullptr) {
+                sheet->DetachTrend();
+            }
+            break;
+        case kCmdHelp:
+            if (sheet != nullptr) {
+                sheet->ShowSheetHelp();
+            }
+            break;
+        case kCmdUpdateConfigured:
+            if (sheet != nullptr) {
+                sheet->UpdateConfiguredData();
+            }
+            break;
+        default:
+            // Reset and Restore run the Maintenance page's and the data files' routines, which
+            // connect here when they are built.
+            break;
+    }
+}
+
+// The notice before the save; the save itself is the device data files' routine.
+void OverviewPage::SaveDeviceData() {
+    const bool pallas = Pallas().deviceName != "LANCET";
+    const std::string text = pallas ? std::string(kv::rc::ProgramText("sAP1"))
+                                    : "Saving LANCET memory to a file will take about 20 Seconds.";
+    kv::platform::GetNotifier().MessageBox(
+        text, kv::devframework::RegisteredApplication().productTitle, MB_OKCANCEL);
 }
 
 void OverviewPage::OnDestroy() {

@@ -40,15 +40,19 @@ public:
     void StopRefreshTimer();
     void StartRefreshTimer();
     void ShowDeviceInfo() override;
+    // Runs a command of the context or Tools menu (OverviewMenu's ids).
+    void OnCommand(int id);
 
 protected:
     void OnInitDialog() override;
     void OnSetActive() override;
     void OnTimer(int id) override;
     void OnDestroy() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Synchronize();
+    void SaveDeviceData();
     ModeHooks ModeRoutineHooks();
     // OverviewView
     void SetLamp(bool lit) override;

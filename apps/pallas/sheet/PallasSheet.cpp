@@ -7,6 +7,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvComError.h"
+#include "overview/OverviewMenu.h"
 #include "overview/OverviewPage.h"
 #include "settings/AboutBox.h"
 #include "settings/ApplicationRegistry.h"
@@ -94,8 +95,12 @@ std::vector<kv::ui::PropertyPage*> PallasPages::RemainingPages() {
     return {m_configure, m_maintenance, m_status, m_communication, m_alerts, m_battery};
 }
 
-void PallasPages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& /*tools*/) {
-    // Each page's own Tools entries come with the page.
+void PallasPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
+    // The other pages' Tools entries come with those pages.
+    if (kv::pallas::OverviewPage* overview = Overview();
+        overview != nullptr && active == overview) {
+        BuildOverviewToolsMenu(tools, true, [overview](int id) { overview->OnCommand(id); });
+    }
 }
 
 int PallasPages::HelpTopic(kv::ui::PropertyPage* active) {

@@ -52,3 +52,13 @@ extern "C" const char sWARNING2[] =
     "The position rate limit is active and slower than the bumpless speed: the transfer takes longer.";
 extern "C" const char sQ2MON7[] =
     "Bumpless transfer is running. Use Cancel Transfer in the pop-up menu to end it.";
+
+// The Overview's context menu and its Tools menu, and the save command's notice.
+extern "C" const char sCL5_33[] = "Reset...";
+extern "C" const char sCL5_34[] = "Report Setup...";
+extern "C" const char sCL5_35[] = "Report...";
+extern "C" const char sCL5_27[] = "Save PALLAS Data...";
+extern "C" const char sCL5_27b[] = "Restore PALLAS Data...";
+extern "C" const char sMenu_1[] = "Update Configured Data";
+extern "C" const char sAP1[] = "Saving PALLAS memory to a file will take about 20 Seconds.";
+extern "C" const char sAP1a[] = "The device data were saved.";

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <string>
+#include <vector>
 
 #include "PallasUiSupport.h"
 #include "Screenshots.h"
+#include "kv/rc/ProgramTexts.h"
+#include "overview/OverviewMenu.h"
 #include "startup/PallasGlobals.h"
 
 namespace kv::pallas {
@@ -70,6 +74,57 @@ const CellsCase kCellsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cells, OverviewPageTest, ::testing::ValuesIn(kCellsCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace overview_page_test
+}  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace overview_page_test {
+
+std::vector<std::string> MenuTexts(const QMenu& menu) {
+    std::vector<std::string> texts;
+    for (const QAction* action : menu.actions()) {
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    }
+    return texts;
+}
+
+TEST(OverviewMenuTest, TheContextMenuAndTheToolsMenuCarryThePagesCommands) {
+    std::string error;
+    if (kv::rc::ProgramTexts() == nullptr) {
+        ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
+    }
+    std::vector<int> run;
+    QMenu context;
+    BuildOverviewToolsMenu(context, false, [&run](int id) { run.push_back(id); });
+    EXPECT_EQ(MenuTexts(context),
+              (std::vector<std::string>{"Reset...", "-", "Report Setup...", "Report...", "-",
+                                        "Save PALLAS Data...", "Restore PALLAS Data...", "-",
+                                        "Detach Trend", "Help"}));
+    QMenu tools;
+    tools.addAction(QStringLiteral("left over"));
+    BuildOverviewToolsMenu(tools, true, [&run](int id) { run.push_back(id); });
+    const std::vector<std::string> toolTexts = MenuTexts(tools);
+    ASSERT_EQ(toolTexts.size(), 12U);
+    EXPECT_EQ(toolTexts[0], "Reset...") << "the menu is emptied first";
+    EXPECT_EQ(toolTexts[8], "Update Configured Data");
+    EXPECT_EQ(toolTexts[9], "-");
+    for (QAction* action : tools.actions()) {
+        if (action->text() == QStringLiteral("Report...")) {
+            action->trigger();
+        }
+        if (action->text() == QStringLiteral("Detach Trend")) {
+            EXPECT_TRUE(action->isEnabled()) << "no detached trend window";
+        }
+    }
+    EXPECT_EQ(run, std::vector<int>{kCmdReport});
+
+    context.resize(context.sizeHint());
+    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("pallas"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(
+        kv::ui::test::Render(context, 1.0).save(dir + QStringLiteral("/overview_menu.png")));
+}
 
 }  // namespace overview_page_test
 }  // namespace kv::pallas
