@@ -1,0 +1,53 @@
+#pragma once
+// The core of the device applications' HART command console: a line of the console's list
+// names a command ("013 Read Tag & Descriptor") and, for an extended command, its sub-command
+// ("031, 774 Read Network ID"); the host asks for request values, the command goes out under
+// the HART lock, a failure is reported once, and the host formats the answer from the device
+// variables. Hosts differ in their hooks only. UI thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hart/HartLock.h"
+
+class CmdCtrlBlock;
+
+namespace kv::appkit {
+
+struct ConsoleLine {
+    int command = 0;
+    int subCommand = -1;  // -1: none
+    friend bool operator==(const ConsoleLine&, const ConsoleLine&) = default;
+};
+
+// The command of a line: its leading decimal number, and "n,m" (blanks allowed after the comma)
+// gives the sub-command m. A line without a leading number (a separator) names none.
+std::optional<ConsoleLine> ParseConsoleLine(std::string_view line);
+
+inline constexpr int kConsoleRefused = -9;  // the request hook: not supported in this mode
+inline constexpr int kConsoleSend = 1;      // the request hook: send
+
+inline constexpr char kConsoleNotSupported[] = "Not Supported";
+inline constexpr char kConsoleFailed[] = "Failed";
+
+struct HartConsoleOptions {
+    HartMutex* lock = nullptr;
+    std::string caption;  // of the failure box
+    // Asks for and stores the request values; kConsoleRefused, kConsoleSend or another value
+    // (nothing is sent). May change the block's flags. Absent: send.
+    std::function<int(const ConsoleLine&, CmdCtrlBlock&)> requestValues;
+    // Sends through the device object; may throw the device object's exception.
+    std::function<void(const ConsoleLine&, CmdCtrlBlock&)> send;
+    // After an answered request (status 1): the command rules and the host's own work.
+    std::function<void(const ConsoleLine&)> afterAnswer;
+    // The response text of an answered request.
+    std::function<std::string(const ConsoleLine&, const CmdCtrlBlock&)> formatResponse;
+};
+
+// Runs the line; the text for the response box, or nothing when the box stays as it is (no
+// line, or the request hook stopped it).
+std::optional<std::string> RunConsoleLine(std::string_view line, const HartConsoleOptions& options);
+
+}  // namespace kv::appkit
