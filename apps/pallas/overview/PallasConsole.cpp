@@ -1,0 +1,242 @@
+#include "overview/PallasConsole.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "console/HartConsole.h"
+#include "helpers/HartDate.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "report/UnitCodeTable.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::pallas {
+
+namespace {
+
+enum class Kind { Int, Long, Float2, Text, Unit, Hex, HwRev, Date };
+
+struct Field {
+    const char* label;
+    const char* variable;
+    Kind kind;
+};
+
+struct Response {
+    int command;
+    int subCommand;  // -1: any
+    std::vector<Field> fields;
+};
+
+constexpr int kHwRevShift = 3;  // the low three bits carry the signalling code
+
+CKvHartVariable* Variable(const char* name) {
+    return kv::devframework::FindDeviceVariable(name, false);
+}
+
+double Number(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    return variable != nullptr ? static_cast<float>(*variable) : 0.0;
+}
+
+// Whole numbers keep all their digits (a float would round a 32-bit count).
+long Whole(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    return variable != nullptr ? static_cast<long>(static_cast<std::uint32_t>(*variable)) : 0;
+}
+
+std::string DateText(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    std::array<std::uint8_t, 3> date{};
+    if (variable != nullptr) {
+        variable->GetValueAt(date.data(), 0, 3);
+    }
+    return kv::devframework::FormatHartDate(date[0], date[1], date[2]);
+}
+
+std::string UnitText(const char* name) {
+    const auto code = static_cast<std::uint8_t>(Number(name));
+    const char* unit = UnitNameOf(code);
+    return unit != nullptr ? unit : std::to_string(code);
+}
+
+std::string Value(const Field& field) {
+    char text[64];
+    switch (field.kind) {
+        case Kind::Int:
+        case Kind::Long:
+            return std::to_string(Whole(field.variable));
+        case Kind::Float2:
+            std::snprintf(text, sizeof text, "%.02f", Number(field.variable));
+            return text;
+        case Kind::Hex:
+            std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(Whole(field.variable)));
+            return text;
+        case Kind::HwRev:
+            return std::to_string(Whole(field.variable) >> kHwRevShift);
+        case Kind::Unit:
+            return UnitText(field.variable);
+        case Kind::Date:
+            return DateText(field.variable);
+        case Kind::Text: {
+            const CKvHartVariable* variable = Variable(field.variable);
+            return variable != nullptr ? variable->AsString(nullptr) : std::string();
+        }
+    }
+    return {};
+}
+
+const std::vector<Response>& Responses() {
+    static const std::vector<Response> responses = {
+        {0,
+         -1,
+         {{"Mfg ID", "MfgID", Kind::Int},
+          {"Mfg Device Type", "DeviceType", Kind::Int},
+          {"Number Preambles", "Preambles", Kind::Int},
+          {"Universal Command Revision", "CmdRev", Kind::Int},
+          {"Hardware Revision", "HWRev", Kind::HwRev},
+          {"Transmit Command Revision", "TxRev", Kind::Int},
+          {"Software Revision", "SWRev", Kind::Int},
+          {"Device Function Flag", "Flags", Kind::Hex},
+          {"Device ID", "DeviceID", Kind::Long},
+          {"NumOfPreambles", "NumOfPreambles", Kind::Int},
+          {"NumOfDeviceVariables", "NumOfDeviceVariables", Kind::Int},
+          {"config_change_count", "config_change_count", Kind::Int}}},
+        {1,
+         -1,
+         {{"Loop Current Unit", "pv_Units", Kind::Unit},
+          {"Loop Current Reading", "PV", Kind::Float2}}},
+        {3,
+         -1,
+         {{"Signal", "Signal", Kind::Float2},
+          {"Loop Current Unit", "pv_Units", Kind::Unit},
+          {"Loop Current Reading", "PV", Kind::Float2},
+          {"Direct Power Voltage Unit", "SV Units", Kind::Unit},
+          {"Direct Power Voltage Input", "SV", Kind::Float2},
+          {"Electronics Temperature Unit", "TV Units", Kind::Unit},
+          {"Electronics Temperature", "TV", Kind::Float2},
+          {"Internal Storage Voltage Unit", "QV Units", Kind::Unit},
+          {"Internal Storage Voltage", "QV", Kind::Float2}}},
+        {7,
+         -1,
+         {{"Polling Address", "PollingAddress", Kind::Int},
+          {"loop_current_mode", "loop_current_mode", Kind::Int}}},
+        {20, -1, {{"Long Tag", "longTag", Kind::Text}}},
+        {31,
+         772,
+         {{"join_mode", "join_mode", Kind::Int}, {"join_shed_time", "join_shed_time", Kind::Long}}},
+        {31, 774, {{"network_id", "network_id", Kind::Long}}},
+        {31, 798, {{"radio_power_output1", "radio_power_output1", Kind::Int}}},
+        {31,
+         769,
+         {{"wireless_mode", "wireless_mode", Kind::Int},
+          {"join_status", "join_status", Kind::Int}}},
+        {74,
+         -1,
+         {{"max_num_of_io_card", "max_num_of_io_card", Kind::Int},
+          {"max_num_of_channels_per_io", "max_num_of_channels_per_io", Kind::Int},
+          {"max_num_of_sub-devs_per_channel", "max_num_of_sub-devs_per_channel", Kind::Int},
+          {"detected_dev_num", "detected_dev_num", Kind::Int},
+          {"max_num_of_delayed", "max_num_of_delayed", Kind::Int},
+          {"master_mode", "master_mode", Kind::Int},
+          {"retry_count", "retry_count", Kind::Int}}},
+        {128, -1, {{"adapter_power", "adapter_power", Kind::Int}}},
+        {134,
+         -1,
+         {{"scan_on_power_up_enable_code", "scan_on_power_up_enable_code", Kind::Int},
+          {"start_poll_address", "start_poll_address", Kind::Int},
+          {"End_poll_address", "End_poll_address", Kind::Int},
+          {"sub_dev_time_sync_enable_code", "sub_dev_time_sync_enable_code", Kind::Int}}},
+        {142, -1, {{"write_protect_mode", "write_protect_mode", Kind::Int}}},
+        {144,
+         -1,
+         {{"auto_burst_mode", "auto_burst_mode", Kind::Int},
+          {"auto_burst_type", "auto_burst_type", Kind::Int}}},
+        {146,
+         -1,
+         {{"loop_power_mode", "loop_power_mode", Kind::Int},
+          {"loop_turn_on_time_setting", "loop_turn_on_time_setting", Kind::Long},
+          {"loop_idle_time_setting", "loop_idle_time_setting", Kind::Long},
+          {"loop_turn_on_time", "loop_turn_on_time", Kind::Long},
+          {"loop_idle_time", "loop_idle_time", Kind::Long},
+          {"loop_switch_cutoff_en", "loop_switch_cutoff_en", Kind::Int},
+          {"loop_switch_cutoff_voltage", "loop_switch_cutoff_voltage", Kind::Float2}}},
+        {159, -1, {{"dust_otap_setting", "dust_otap_setting", Kind::Int}}},
+        {48,
+         -1,
+         {{"device_specific_status", "device_specific_status", Kind::Long},
+          {"extended_device_status", "extended_device_status", Kind::Int},
+          {"device_operate_mode", "device_operate_mode", Kind::Int},
+          {"standardized_status_0", "standardized_status_0", Kind::Int},
+          {"standardized_status_1", "standardized_status_1", Kind::Int},
+          {"analog_channel_saturated", "analog_channel_saturated", Kind::Int},
+          {"standardized_status_2", "standardized_status_2", Kind::Int},
+          {"standardized_status_3", "standardized_status_3", Kind::Int}}},
+        {165,
+         -1,
+         {{"dev_power_status", "dev_power_status", Kind::Int},
+          {"battery_life_remaining", "battery_life_remaining", Kind::Int},
+          {"battery_discharge_rate", "battery_discharge_rate", Kind::Long},
+          {"battery_capacity_used", "battery_capacity_used", Kind::Long},
+          {"battery_capacity_remaining", "battery_capacity_remaining", Kind::Long},
+          {"battery_capacity", "battery_capacity", Kind::Long},
+          {"battery_low_voltage_threshold", "battery_low_voltage_threshold", Kind::Float2},
+          {"battery_Critical_voltage_threshold", "battery_Critical_voltage_threshold",
+           Kind::Float2},
+          {"Battery Last Changed Date (dd/mm/yyyy)", "battery_last_changed_date", Kind::Date}}},
+    };
+    return responses;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PallasConsoleLines() {
+    static const std::vector<std::string> lines = {"000 Read Identifier",
+                                                   "001 Read Primary Variable",
+                                                   "002 Read Current",
+                                                   "003 Read Dynamic Variables",
+                                                   "011 Read ID from Tag",
+                                                   "012 Read Message",
+                                                   "013 Read Tag & Descriptor",
+                                                   "016 Read Assembly Number",
+                                                   "017 Write Message",
+                                                   "018 Write Tag & Descriptor",
+                                                   "019 Write Final Assembly",
+                                                   "020 Read Long Tag",
+                                                   "038 Reset Configuration Changed Flag",
+                                                   "--------",
+                                                   "007 Read Loop Configuration",
+                                                   "031, 772 Read Join Mode Configuration",
+                                                   "031, 774 Read Network ID ",
+                                                   "031, 798 Read Radio Output Power1 ",
+                                                   "074 Read IO System Capabilities",
+                                                   "128 Read Device Power Mode ",
+                                                   "134 Read Sub Device Scan At Power-Up Enable",
+                                                   "142 Read Write Protect Mode",
+                                                   "144 Read Automatic Burst Mode Setting",
+                                                   "146 Read Loop Switch Parameters",
+                                                   "159 Read Radio OTAP Enable Setting",
+                                                   "--------",
+                                                   "031, 769 Read Join Status ",
+                                                   "048 Read Device Variables With Status ",
+                                                   "161 Read Alert Status ",
+                                                   "165 Read Battery Status"};
+    return lines;
+}
+
+std::string PallasConsoleResponse(const kv::appkit::ConsoleLine& line) {
+    for (const Response& response : Responses()) {
+        if (response.command != line.command ||
+            (response.subCommand != -1 && response.subCommand != line.subCommand)) {
+            continue;
+        }
+        std::string text;
+        for (const Field& field : response.fields) {
+            text += std::string(field.label) + "=" + Value(field) + "\r\n";
+        }
+        return text;
+    }
+    return {};
+}
+
+}  // namespace kv::pallas
