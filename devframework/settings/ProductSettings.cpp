@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "kv/platform/Paths.h"
 #include "kv/platform/ProfileFile.h"
@@ -18,8 +19,10 @@ constexpr const char* kSettingsFileName = "KVSettings.ini";
 constexpr const char* kReportFolder = "Report";
 constexpr const char* kDataFolder = "data";
 
-std::mutex g_settingsPathMutex;  // guards g_settingsPath
+std::mutex g_settingsPathMutex;  // guards g_settingsPath, g_productFolder, g_dataFolderName
 std::filesystem::path g_settingsPath;
+std::string g_productFolder;
+std::string g_dataFolderName;
 
 const std::string& ProductSection() {
     const std::string& section = RegisteredApplication().productSection;
@@ -31,8 +34,15 @@ const std::string& ProductSection() {
 
 // With the closing separator, so that the cut below gives the folder itself.
 std::string DefaultProductFolder(std::string_view key, const std::string& section) {
-    const char* leaf = key == kReportTemplateKey ? kReportFolder : kDataFolder;
-    return (kv::platform::CommonAppDataFolder() / kVendorFolder / kSuiteFolder / section / leaf)
+    std::string product;
+    std::string dataLeaf;
+    {
+        std::lock_guard guard(g_settingsPathMutex);
+        product = g_productFolder.empty() ? section : g_productFolder;
+        dataLeaf = g_dataFolderName.empty() ? std::string(kDataFolder) : g_dataFolderName;
+    }
+    const std::string leaf = key == kReportTemplateKey ? std::string(kReportFolder) : dataLeaf;
+    return (kv::platform::CommonAppDataFolder() / kVendorFolder / kSuiteFolder / product / leaf)
                .string() +
            '/';
 }
@@ -46,6 +56,12 @@ std::filesystem::path DefaultSettingsPath() {
 void SetSettingsPath(const std::filesystem::path& path) {
     std::lock_guard guard(g_settingsPathMutex);
     g_settingsPath = path;
+}
+
+void SetProductFolders(std::string productFolder, std::string dataFolderName) {
+    std::lock_guard guard(g_settingsPathMutex);
+    g_productFolder = std::move(productFolder);
+    g_dataFolderName = std::move(dataFolderName);
 }
 
 std::filesystem::path GetSettingsPath() {

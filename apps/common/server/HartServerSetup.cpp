@@ -32,7 +32,9 @@ ServerStart Failed(const std::string& text) {
 ServerStart OpenModem(IKVHartIO& s, const LaunchParameters& p, const ServerOptions& o) {
     // The port's result is left alone: the server opens the port again on its next send.
     s.OpenComPort(p.comPort, o.modemBaudRate);
-    Check(s.SetRetryCount(o.modemRetries), "SetRetryCount");
+    if (o.modemRetries != 0) {
+        Check(s.SetRetryCount(o.modemRetries), "SetRetryCount");
+    }
     Check(s.SetPollingAddress(p.pollingAddress), "SetPollingAddress");
     return {};
 }
@@ -70,6 +72,9 @@ ServerStart OpenMux(IKVHartIO& s, const LaunchParameters& p, const ServerOptions
 }
 
 ServerStart OpenPlugIn(IKVHartIO& s, const LaunchParameters& p, const ServerOptions& o) {
+    if (o.prmRetries != 0) {
+        Check(s.SetRetryCount(o.prmRetries), "SetRetryCount");
+    }
     Check(s.SetLongAddress(kLongAddressBytes, p.deviceAddress.data()), "SetLongAddress");
     return s.SetPlugInMode() != S_OK ? Failed(o.texts.prmServer) : ServerStart{};
 }
@@ -122,8 +127,19 @@ void InitializeServer(IKVHartIO& server, const ServerOptions& options,
     kv::devframework::BindParameters(server, options.deviceBindings);
 }
 
+int LimitSlaveTimeOut(int slaveTimeOut, const ServerOptions& options) {
+    if (options.maxSlaveTimeOut != 0 && slaveTimeOut > options.maxSlaveTimeOut) {
+        return options.maxSlaveTimeOut;
+    }
+    if (options.minSlaveTimeOut != 0 && slaveTimeOut < options.minSlaveTimeOut) {
+        return options.minSlaveTimeOut;
+    }
+    return slaveTimeOut;
+}
+
 void ApplyLineSettings(IKVHartIO& server, const LaunchParameters& launch,
-                       const std::string& settingsPath) {
+                       const ServerOptions& options) {
+    const std::string& settingsPath = options.settingsPath;
     if (launch.connectionState == kv::devframework::ConnPrmPlugIn) {
         return;
     }
@@ -136,7 +152,7 @@ void ApplyLineSettings(IKVHartIO& server, const LaunchParameters& launch,
     timings.ApplyHartTimings(false);
     const int slaveTimeOut =
         kv::platform::GetPrivateProfileInt("HART", "STO", kDefaultSlaveTimeOut, settingsPath);
-    Check(server.SetSlaveTimeOut(slaveTimeOut), "SetSlaveTimeOut");
+    Check(server.SetSlaveTimeOut(LimitSlaveTimeOut(slaveTimeOut, options)), "SetSlaveTimeOut");
 }
 
 ServerStart OpenTransport(IKVHartIO& server, const LaunchParameters& launch,
@@ -165,7 +181,7 @@ ServerStart PrepareHartServer(IKVHartIO& server, const LaunchParameters& launch,
                               const ServerOptions& options, const PlugInIdentity* plugIn) {
     try {
         InitializeServer(server, options, plugIn);
-        ApplyLineSettings(server, launch, options.settingsPath);
+        ApplyLineSettings(server, launch, options);
         Check(server.SetMaster(launch.primaryMaster), "SetMaster");
         return OpenTransport(server, launch, options);
     } catch (const KvComError& error) {

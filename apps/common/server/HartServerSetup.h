@@ -57,12 +57,17 @@ struct ServerOptions {
     // Bound after the device code is set, and after a switch to a multiplexer's table.
     std::vector<kv::devframework::BoundParameter> deviceBindings;
     std::vector<kv::devframework::BoundParameter> muxBindings;
+    // 0: the call is left out and the server keeps its own count.
     int modemRetries = 6;
+    int prmRetries = 0;
     int muxRetries = 6;
     int gatewayRetries = 50;
     int modemBaudRate = 1200;
     // The settings file holding [HART] DELAY21 and STO.
     std::string settingsPath;
+    // Limits put on [HART] STO before it reaches the server; 0: that side has none.
+    int minSlaveTimeOut = 0;
+    int maxSlaveTimeOut = 0;
     TransportTexts texts;
     // The multiplexer connection of a type; the framework's CreateMuxHandler when empty.
     std::function<std::unique_ptr<CHartConnection>(int muxType)> createMuxHandler;
@@ -81,10 +86,14 @@ inline constexpr int kDefaultSlaveTimeOut = 10000;  // [HART] STO, in the server
 void InitializeServer(IKVHartIO& server, const ServerOptions& options,
                       const PlugInIdentity* plugIn);
 
-// HART-IP address (state 100), then the settings file's timings and slave time-out; nothing
-// for the PRM plug-in, whose host owns the line. Throws KvComError for a failed call.
+// HART-IP address (state 100), then the settings file's timings and slave time-out (within the
+// options' limits); nothing for the PRM plug-in, whose host owns the line. Throws KvComError for
+// a failed call.
 void ApplyLineSettings(IKVHartIO& server, const kv::devframework::LaunchParameters& launch,
-                       const std::string& settingsPath);
+                       const ServerOptions& options);
+
+// [HART] STO within the options' limits.
+int LimitSlaveTimeOut(int slaveTimeOut, const ServerOptions& options);
 
 // Opens the transport of launch.connectionState; every state without one works offline.
 // Throws KvComError for a failed server call.

@@ -245,6 +245,9 @@ void MainSheet::OnAbortRequest() {
 }
 
 void MainSheet::ExitSheet() {
+    if (m_options.confirmExit && !m_options.confirmExit()) {
+        return;
+    }
     const WaitCursor wait;
     if (CTrendPage* page = CurrentTrendPage()) {
         page->ClearAllPoints();

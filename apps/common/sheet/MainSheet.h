@@ -47,6 +47,8 @@ struct SheetOptions {
     std::function<void()> firmwareInfo;
     std::function<void()> about;
     std::function<void()> changeMode;
+    // Asked before the sheet closes on Exit; false keeps it open. Empty: no question.
+    std::function<bool()> confirmExit;
 };
 
 class MainSheet : public kv::ui::PropertySheet, public TrendHost, public SheetHost {

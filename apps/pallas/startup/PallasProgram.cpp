@@ -7,17 +7,21 @@
 
 namespace kv::pallas {
 
-void PallasProgram::RunSheet() {
-    PallasPages pages;
-    const std::unique_ptr<kv::appkit::MainSheet> sheet = CreatePallasSheet(pages);
+void RunMainSheet(kv::appkit::MainSheet& sheet) {
     auto* notifier = dynamic_cast<kv::ui::QtNotifier*>(&kv::platform::GetNotifier());
     if (notifier != nullptr) {
-        notifier->SetMainWindow(sheet.get());
+        notifier->SetMainWindow(&sheet);
     }
-    sheet->DoModal();
+    sheet.DoModal();
     if (notifier != nullptr) {
         notifier->SetMainWindow(nullptr);
     }
+}
+
+void PallasProgram::RunSheet() {
+    PallasPages pages;
+    const std::unique_ptr<kv::appkit::MainSheet> sheet = CreatePallasSheet(pages);
+    RunMainSheet(*sheet);
 }
 
 }  // namespace kv::pallas

@@ -31,11 +31,15 @@ int ReadSwitch(const char* section, const char* key, const std::filesystem::path
 
 }  // namespace
 
-StartupSettings ReadStartupSettings(const std::filesystem::path& settingsFile) {
+StartupSettings ReadStartupSettings(const std::filesystem::path& settingsFile,
+                                    bool withLiveTuning) {
     StartupSettings settings;
     settings.multipleInstanceAllowed =
         ReadSwitch("Multiple Instance", "MultipleInstanceAllowed", settingsFile);
     settings.eventLogOn = ReadSwitch("Event Log", "CreateEventLog", settingsFile);
+    if (!withLiveTuning) {
+        return settings;
+    }
     settings.liveTuningOn = ReadKey("JVP2XR", "Live Tuning", "OFF", settingsFile) == "ON";
     settings.liveTuningMaxChange =
         std::atoi(ReadKey("JVP2XR", "Max Change", "20", settingsFile).c_str());

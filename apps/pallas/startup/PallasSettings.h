@@ -16,6 +16,8 @@ struct StartupSettings {
     int liveTuningMaxChange = kDefaultMaxChange;
 };
 
-StartupSettings ReadStartupSettings(const std::filesystem::path& settingsFile);
+// `withLiveTuning` false: the [JVP2XR] keys are not read and keep their defaults.
+StartupSettings ReadStartupSettings(const std::filesystem::path& settingsFile,
+                                    bool withLiveTuning = true);
 
 }  // namespace kv::pallas

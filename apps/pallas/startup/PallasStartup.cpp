@@ -51,19 +51,24 @@ int PallasStartup::Run(std::span<const std::string> args) {
     ResetPallas();
     InstallApplicationLock();
     PallasGlobals& g = Pallas();
+    g.deviceName = DeviceName();
+    g.titleBase = TitleBase(g.deviceName);
     // The framework's settings, boxes, help and log work for this program from here on; the
     // sheet names the device in the title once it is known.
-    df::RegisterApplication(
-        {ProductSection(), kCaption, &g.frameworkGlobals, &g.boundValues, CKvLogging::Instance()});
+    df::RegisterApplication({ProductSection(), ProductTitle(), &g.frameworkGlobals, &g.boundValues,
+                             CKvLogging::Instance()});
+    df::SetProductFolders(ProductFolder(), DataFolderName());
     df::SetSettingsPath(df::DefaultSettingsPath());
-    g.settings = ReadStartupSettings(df::GetSettingsPath());
+    g.settings = ReadSettings();
     df::ParseDeviceCommandLine(args, g.launch, g.prm);
 
     // The HART server's own connections may run several programs at once.
     if (g.launch.connectionState != df::ConnHartServer && g.settings.multipleInstanceAllowed == 0) {
+        m_instance.reset();  // a run before this one on the same object let go of its lock
         m_instance = std::make_unique<kv::platform::SingleInstance>(InstanceName());
         if (m_instance->AnotherInstanceRuns()) {
             ShowError(kAlreadyRunning);
+            LeaveProgram(nullptr);
             return 1;
         }
     }
@@ -71,13 +76,22 @@ int PallasStartup::Run(std::span<const std::string> args) {
     KvComPtr<IKVHartIO> server = CreateServer();
     if (!server) {
         ShowError(FailureText("The HART I/O server could not be created."));
+        LeaveProgram(nullptr);
         return 1;
     }
+    const int result = RunWithServer(server);
+    LeaveProgram(server.Get());
+    return result;
+}
+
+int PallasStartup::RunWithServer(const KvComPtr<IKVHartIO>& server) {
     df::HartServerScope scope(server.Get());
-    const bool plugIn = g.launch.connectionState == df::ConnPrmPlugIn;
-    if (plugIn) {
+    if (Pallas().launch.connectionState == df::ConnPrmPlugIn) {
         // The PRM host keeps the server object after the program ends.
         server->AddRef();
+    }
+    if (DeviceBeforeTransport()) {
+        CreateDeviceObject();
     }
     if (!StartServer(*server)) {
         return 1;
@@ -114,6 +128,20 @@ std::string PallasStartup::ProductSection() const {
     return "PALLAS";
 }
 
+std::string PallasStartup::ProductTitle() const {
+    return kCaption;
+}
+
+std::string PallasStartup::DeviceName() const {
+    return "Pallas";
+}
+
+StartupSettings PallasStartup::ReadSettings() const {
+    return ReadStartupSettings(df::GetSettingsPath());
+}
+
+void PallasStartup::LeaveProgram(IKVHartIO* /*server*/) {}
+
 std::string PallasStartup::InstanceName() const {
     return "orlent-pallas";
 }
@@ -137,13 +165,23 @@ bool PallasStartup::StartServer(IKVHartIO& server) {
     return true;
 }
 
-void PallasStartup::SetUpDevice() {
-    const PallasGlobals& g = Pallas();
+void PallasStartup::CreateDeviceObject() {
     CHartDevice* device = CHartDevice::GetInstance(true);
     if (!m_definitionFolder.empty()) {
         device->SetDefinitionFolder(m_definitionFolder);
     }
+    if (DeviceBeforeTransport()) {
+        device->SetShowErrors(false);
+    }
     device->SetIoLink(new CHartIoLink());
+}
+
+void PallasStartup::SetUpDevice() {
+    const PallasGlobals& g = Pallas();
+    if (!DeviceBeforeTransport()) {
+        CreateDeviceObject();
+    }
+    CHartDevice* device = CHartDevice::GetInstance(false);
     if (g.offlineMode != 0) {
         device->SetOffline(true);
     } else {
@@ -156,7 +194,7 @@ void PallasStartup::SetUpDevice() {
         }
     }
     // Both identities are served by the command map of the program's own device.
-    if (device->LoadCmdMapFor(kPallasMfgId, kPallasDeviceType, 0, true) != 0) {
+    if (device->LoadCmdMapFor(MapMfgId(), MapDeviceType(), 0, true) != 0) {
         throw CKvDbException(kAppErrorCode, "%s", kMissingMap);
     }
     if (g.offlineMode == 0) {
@@ -192,7 +230,7 @@ void PallasStartup::ShowError(const std::string& text) {
 }
 
 void PallasStartup::ShowBox(const std::string& text) {
-    kv::platform::GetNotifier().MessageBox(text, kCaption, MB_OK | MB_ICONERROR);
+    kv::platform::GetNotifier().MessageBox(text, ProductTitle(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace kv::pallas

@@ -13,6 +13,7 @@
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComPtr.h"
 #include "server/HartServerSetup.h"
+#include "startup/PallasSettings.h"
 
 namespace kv::platform {
 class SingleInstance;
@@ -55,9 +56,25 @@ protected:
     virtual void InstallApplicationLock();
     // The program's section of the settings file and folder of its data ("PALLAS").
     virtual std::string ProductSection() const;
+    // The program's title (message boxes, the framework's registration) and device name.
+    virtual std::string ProductTitle() const;
+    virtual std::string DeviceName() const;
+    // The product's folder and its data folder's name; empty: the section and "data".
+    virtual std::string ProductFolder() const { return {}; }
+    virtual std::string DataFolderName() const { return {}; }
+    virtual StartupSettings ReadSettings() const;
+    // The identity whose command map the program loads.
+    virtual std::uint8_t MapMfgId() const { return kPallasMfgId; }
+    virtual std::uint8_t MapDeviceType() const { return kPallasDeviceType; }
+    // True: the device object and its link exist (errors not shown) before the transport opens.
+    virtual bool DeviceBeforeTransport() const { return false; }
+    // The program's last work before it ends; `server` is null when none was created.
+    virtual void LeaveProgram(IKVHartIO* server);
 
 private:
+    int RunWithServer(const KvComPtr<IKVHartIO>& server);
     bool StartServer(IKVHartIO& server);
+    void CreateDeviceObject();
     // The device object; throws CKvDbException with the user's text when it cannot serve.
     void SetUpDevice();
     // False when it ended with an error (told to the user).

@@ -1,0 +1,17 @@
+#include "startup/JvpProgram.h"
+
+#include <memory>
+
+#include "sheet/JvpSheet.h"
+#include "sheet/MainSheet.h"
+#include "startup/PallasProgram.h"
+
+namespace kv::jvp4000 {
+
+void JvpProgram::RunSheet() {
+    JvpPages pages;
+    const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvpSheet(pages);
+    kv::pallas::RunMainSheet(*sheet);
+}
+
+}  // namespace kv::jvp4000
