@@ -1,0 +1,173 @@
+#include "startup/JvpStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Jvp4000Model.h"
+#include "PallasModel.h"
+#include "ScratchEnvironment.h"
+#include "device/CHartDevice.h"
+#include "dialogs/JvpFirmwareInfo.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialSimulator.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
+#include "kv/platform/TestClocks.h"
+#include "settings/ProductSettings.h"
+#include "startup/PallasGlobals.h"
+
+namespace kv::jvp4000::jvp_startup_sim_test {
+namespace {
+
+constexpr int kJvpSimPort = 7;
+// The server's waits run this much faster than real time: a slave time-out of one second still
+// leaves 200 ms of real time for a reply on a loaded machine; the exit's six seconds take 1.2 s.
+constexpr double kJvpSpeedUp = 5.0;
+constexpr std::uint8_t kJvpHardwareByte = 0x48;  // revision 9
+
+enum class SimDevice { Jvp4000, Pallas };
+
+// The program's start-up (real server) with a sheet that reads what the test needs.
+class SimJvpStartup final : public JvpStartup {
+public:
+    std::function<void()> sheet;
+    int sheets = 0;
+
+protected:
+    void RunSheet() override {
+        ++sheets;
+        if (sheet) {
+            sheet();
+        }
+    }
+};
+
+struct JvpSimCase {
+    const char* name;
+    SimDevice device;
+    const char* definitions;  // null: the program's own folder
+    const char* failure;      // the last box, or null
+    std::vector<kv::hartsim::Fault> faults = {};
+};
+
+class JvpStartupSimTest : public ::testing::TestWithParam<JvpSimCase> {
+protected:
+    JvpStartupSimTest() {
+        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+        m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
+    }
+    ~JvpStartupSimTest() override {
+        if (m_serial) {
+            m_serial->Stop();
+        }
+    }
+
+    void StartLine(SimDevice device) {
+        if (device == SimDevice::Jvp4000) {
+            m_line.AddDevice(kv::hartsim::Jvp4000DeviceState(0, kJvpHardwareByte));
+            m_jvp = kv::hartsim::Jvp4000Model::Install(m_line, 0, {});
+        } else {
+            using Variant = kv::hartsim::PallasOptions::Variant;
+            m_line.AddDevice(kv::hartsim::PallasDeviceState(Variant::Pallas, 0));
+            kv::hartsim::PallasOptions options;
+            options.joinTime = std::chrono::hours{1};
+            m_pallas = kv::hartsim::PallasModel::Install(m_line, 0, options);
+        }
+        m_serial =
+            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
+        m_serial->Start();
+        ASSERT_TRUE(m_scratch.MapPort(kJvpSimPort, m_serial->Path()));
+    }
+
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : m_notifier.Boxes()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    kv::hartio::test::ScratchEnvironment m_scratch;
+    kv::platform::FastTimeSource m_clock{kJvpSpeedUp};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    kv::platform::ScriptedNotifier m_notifier;
+    kv::hartsim::LineSimulator m_line;
+    std::shared_ptr<kv::hartsim::Jvp4000Model> m_jvp;
+    std::shared_ptr<kv::hartsim::PallasModel> m_pallas;
+    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    SimJvpStartup m_startup;
+};
+
+// From the launcher's command line through the real server to the simulated positioner.
+TEST_P(JvpStartupSimTest, ConnectsChecksTheIdentityLoadsTheMapAndReadsTheFirmware) {
+    const JvpSimCase& c = GetParam();
+    StartLine(c.device);
+    if (!c.faults.empty()) {
+        m_line.ScriptFaults(0, c.faults);
+    }
+    if (c.definitions != nullptr) {
+        const std::filesystem::path empty = m_scratch.Root() / c.definitions;
+        std::filesystem::create_directories(empty);
+        m_startup.SetDefinitionFolder(empty.string());
+    }
+    std::uint8_t mfgId = 0;
+    std::uint8_t deviceType = 0;
+    JvpFirmwareFields firmware;
+    m_startup.sheet = [&] {
+        CHartDevice* device = CHartDevice::GetInstance(false);
+        mfgId = device->GetManufacturerId();
+        deviceType = device->GetDeviceType();
+        firmware = ReadJvpFirmwareInfo();
+    };
+
+    const int result = m_startup.Run(std::vector<std::string>{"orlent-jvp4000", "-p000701200P"});
+
+    if (c.failure == nullptr) {
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts()[0];
+        EXPECT_EQ(m_startup.sheets, 1);
+        EXPECT_EQ(mfgId, 101);
+        EXPECT_EQ(deviceType, 204);
+        EXPECT_EQ(kv::pallas::Pallas().sheetTitle, "Orlent JVp4000 - ");
+        EXPECT_EQ(kv::pallas::Pallas().offlineMode, 0);
+        EXPECT_FALSE(firmware.deviceId.empty());
+        EXPECT_EQ(firmware.version.substr(0, 2), "9.");
+        EXPECT_EQ(firmware.checksum, "48879");
+        EXPECT_EQ(firmware.buildDate, "261130");
+        EXPECT_EQ(firmware.nvmVersion, "NV 1234");
+    } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(m_startup.sheets, 0);
+        ASSERT_FALSE(BoxTexts().empty());
+        EXPECT_EQ(BoxTexts().back(), c.failure);
+    }
+    EXPECT_EQ(CHartDevice::GetInstance(false), nullptr);
+}
+
+const JvpSimCase kJvpSimCases[] = {
+    {"Jvp4000", SimDevice::Jvp4000, nullptr, nullptr},
+    {"WrongDevice", SimDevice::Pallas, nullptr,
+     "Failure during Connect:\nConnected to wrong device!"},
+    {"MissingMap", SimDevice::Jvp4000, "empty",
+     "Failure during Connect:\nMissing the command file"},
+    // The connect's retries ride out single faults of the line.
+    {"LostReply", SimDevice::Jvp4000, nullptr, nullptr, {{kv::hartsim::FaultKind::NoReply}}},
+    {"Busy", SimDevice::Jvp4000, nullptr, nullptr, {{kv::hartsim::FaultKind::Busy}}},
+    {"WrongAddress",
+     SimDevice::Jvp4000,
+     nullptr,
+     nullptr,
+     {{kv::hartsim::FaultKind::WrongAddress}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, JvpStartupSimTest, ::testing::ValuesIn(kJvpSimCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::jvp4000::jvp_startup_sim_test
