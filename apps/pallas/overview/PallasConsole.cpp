@@ -1,13 +1,22 @@
 #include "overview/PallasConsole.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
 #include "console/HartConsole.h"
+#include "helpers/CommandRules.h"
 #include "helpers/HartDate.h"
+#include "helpers/PaddedText.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
 #include "report/UnitCodeTable.h"
+#include "settings/ApplicationRegistry.h"
+#include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -237,6 +246,137 @@ std::string PallasConsoleResponse(const kv::appkit::ConsoleLine& line) {
         return text;
     }
     return {};
+}
+
+namespace {
+
+constexpr int kDoNotSend = 2;  // the dialogs' Cancel
+constexpr int kMinWriteLevel = 2;
+constexpr int kTagLength = 8;
+constexpr int kDescriptorLength = 16;
+constexpr int kMessageLength = 32;
+
+void Box(const std::string& text) {
+    kv::platform::GetNotifier().MessageBox(
+        text, kv::devframework::RegisteredApplication().productTitle, MB_OK);
+}
+
+bool WriteProtected() {
+    return Whole("Write Protect Code") != 0;
+}
+
+// Upper-cased and laid into a blank-filled field of `length` characters.
+std::string Padded(std::string text, int length) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::string field(static_cast<std::size_t>(length), ' ');
+    kv::devframework::CopyPaddedText(text, field);
+    return field;
+}
+
+void Store(const char* name, const std::string& text) {
+    if (CKvHartVariable* variable = Variable(name); variable != nullptr) {
+        variable->UpdateAt(0, text.c_str());
+        variable->SetInitialized(true);
+    }
+}
+
+bool LevelTooLow() {
+    if (Pallas().launch.userLevel < kMinWriteLevel) {
+        Box(std::string(kv::rc::ProgramText("sGen1")));
+        return true;
+    }
+    return false;
+}
+
+int AskTag(CmdCtrlBlock& block, const ConsolePrompts& prompts) {
+    const auto tag = prompts.text(std::string(kv::rc::ProgramText("sHC7")), kTagLength);
+    if (!tag) {
+        return kDoNotSend;
+    }
+    Store("Tag", Padded(*tag, kTagLength));
+    block.m_ShowErrors = 0;
+    return kv::appkit::kConsoleSend;
+}
+
+int AskMessage(const ConsolePrompts& prompts) {
+    const auto message = prompts.text(std::string(kv::rc::ProgramText("sHC6a")), kMessageLength);
+    if (!message) {
+        return kDoNotSend;
+    }
+    Store("Message", Padded(*message, kMessageLength));
+    return kv::appkit::kConsoleSend;
+}
+
+int AskTagData(const ConsolePrompts& prompts) {
+    std::string tag = Value({"", "Tag", Kind::Text});
+    std::string descriptor = Value({"", "Descriptor", Kind::Text});
+    CKvHartVariable* date = Variable("Date");
+    std::array<std::uint8_t, 3> bytes{};
+    if (date != nullptr) {
+        date->GetValueAt(bytes.data(), 0, 3);
+    }
+    int dmy[3] = {bytes[0], bytes[1], bytes[2]};
+    if (!prompts.tagData(tag, descriptor, dmy)) {
+        return kDoNotSend;
+    }
+    Store("Tag", Padded(tag, kTagLength));
+    Store("Descriptor", Padded(descriptor, kDescriptorLength));
+    if (date != nullptr) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>(dmy[i]);
+        }
+        date->SetValueAt(bytes.data(), 0, 3);
+        date->SetInitialized(true);
+    }
+    return kv::appkit::kConsoleSend;
+}
+
+int AskAssembly(const ConsolePrompts& prompts) {
+    const auto number = prompts.number(std::string(kv::rc::ProgramText("sHC11a")));
+    if (!number) {
+        return kDoNotSend;
+    }
+    if (*number < 0 || *number > kMaxAssemblyNumber) {
+        Box(std::string(kv::rc::ProgramText("sCF3_19")));
+        return kDoNotSend;
+    }
+    Store("AssyNumber", std::to_string(*number));
+    return kv::appkit::kConsoleSend;
+}
+
+}  // namespace
+
+int PallasConsoleRequest(const kv::appkit::ConsoleLine& line, CmdCtrlBlock& block,
+                         const ConsolePrompts& prompts) {
+    if (!kv::devframework::IsCommandAllowed(line.command,
+                                            static_cast<std::uint8_t>(Whole("OptionConfig")))) {
+        return kv::appkit::kConsoleRefused;
+    }
+    const int command = line.command;
+    const bool writes =
+        command == 11 || command == 17 || command == 18 || command == 19 || command == 38;
+    if (!writes) {
+        return kv::appkit::kConsoleSend;
+    }
+    // Command 11 only reads, but the device takes its tag as a request like a write.
+    if (WriteProtected()) {
+        Box(kWriteProtectedText);
+        return kDoNotSend;
+    }
+    if (command == 11) {
+        return AskTag(block, prompts);
+    }
+    if (command == 38) {
+        return kv::appkit::kConsoleSend;
+    }
+    if (LevelTooLow()) {
+        return kDoNotSend;
+    }
+    if (command == 17) {
+        return AskMessage(prompts);
+    }
+    return command == 18 ? AskTagData(prompts) : AskAssembly(prompts);
 }
 
 }  // namespace kv::pallas

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "console/HartConsole.h"
 #include "device/CHartDevice.h"
 #include "io/CHartIoLink.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "report/UnitCodeTable.h"
+#include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -105,6 +109,73 @@ TEST_F(PallasConsoleTest, IoCapabilitiesAndBatteryWithItsDate) {
 TEST_F(PallasConsoleTest, WritesAndOtherSubCommandsHaveNoText) {
     EXPECT_EQ(Response("017 Write Message"), "");
     EXPECT_EQ(PallasConsoleResponse({31, 100}), "");
+}
+
+struct RequestCase {
+    const char* name;
+    const char* line;
+    int userLevel;
+    bool writeProtected;
+    std::optional<long long> number;  // the number dialog's answer
+    int want;
+    const char* box;  // a text symbol, or the literal text for the write-protect box; null: none
+};
+
+class PallasConsoleRequestTest : public PallasConsoleTest,
+                                 public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(PallasConsoleRequestTest, ChecksLevelProtectionAndRange) {
+    const RequestCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    kv::platform::ScriptedNotifier notifier;
+    ResetPallas();
+    Pallas().launch.userLevel = static_cast<std::int16_t>(c.userLevel);
+    const std::uint8_t code = c.writeProtected ? 1 : 0;
+    kv::devframework::FindDeviceVariable("Write Protect Code", true)->SetValue(&code, 1);
+    ConsolePrompts prompts;
+    prompts.number = [&c](const std::string&) { return c.number; };
+    prompts.text = [](const std::string&, int) { return std::optional<std::string>("hello"); };
+    CmdCtrlBlock block(true, 1, 1);
+
+    EXPECT_EQ(PallasConsoleRequest(*kv::appkit::ParseConsoleLine(c.line), block, prompts), c.want);
+
+    if (c.box == nullptr) {
+        EXPECT_TRUE(notifier.Boxes().empty());
+    } else {
+        ASSERT_EQ(notifier.Boxes().size(), 1U);
+        const std::string_view text = kv::rc::ProgramText(c.box);
+        EXPECT_EQ(notifier.Boxes()[0].text, text.empty() ? std::string(c.box) : std::string(text));
+    }
+}
+
+const RequestCase kRequestCases[] = {
+    {"ReadsSend", "000 Read Identifier", 0, true, std::nullopt, 1, nullptr},
+    {"MessageAtLevelOne", "017 Write Message", 1, false, std::nullopt, 2, "sGen1"},
+    {"MessageAtLevelTwo", "017 Write Message", 2, false, std::nullopt, 1, nullptr},
+    {"TagDataProtected", "018 Write Tag & Descriptor", 9, true, std::nullopt, 2,
+     "Device in Write Protect mode."},
+    {"ReadIdFromTagProtected", "011 Read ID from Tag", 9, true, std::nullopt, 2,
+     "Device in Write Protect mode."},
+    {"AssemblyTooLarge", "019 Write Final Assembly", 9, false, 16777216, 2, "sCF3_19"},
+    {"AssemblyLargest", "019 Write Final Assembly", 9, false, 16777215, 1, nullptr},
+    {"AssemblyCancelled", "019 Write Final Assembly", 9, false, std::nullopt, 2, nullptr},
+    {"ResetFlagProtected", "038 Reset Configuration Changed Flag", 9, true, std::nullopt, 2,
+     "Device in Write Protect mode."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, PallasConsoleRequestTest, ::testing::ValuesIn(kRequestCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PallasConsoleTest, ReadIdFromTagStoresThePaddedUpperCaseTagAndSendsQuietly) {
+    kv::platform::ScriptedNotifier notifier;
+    ResetPallas();
+    ConsolePrompts prompts;
+    prompts.text = [](const std::string&, int) { return std::optional<std::string>("pv-101"); };
+    CmdCtrlBlock block(true, 1, 1);
+    EXPECT_EQ(PallasConsoleRequest({11, -1}, block, prompts), 1);
+    EXPECT_EQ(block.m_ShowErrors, 0);
+    EXPECT_EQ(kv::devframework::FindDeviceVariable("Tag", true)->AsString(nullptr).substr(0, 6),
+              "PV-101");
 }
 
 }  // namespace pallas_console_test

@@ -62,3 +62,11 @@ extern "C" const char sCL5_27b[] = "Restore PALLAS Data...";
 extern "C" const char sMenu_1[] = "Update Configured Data";
 extern "C" const char sAP1[] = "Saving PALLAS memory to a file will take about 20 Seconds.";
 extern "C" const char sAP1a[] = "The device data were saved.";
+
+// The HART command console: a user level too low to write, the input prompts, an assembly
+// number out of range, and the texts of the commands answered through resource formats.
+extern "C" const char sGen1[] = "Your user level does not allow this command.";
+extern "C" const char sHC7[] = "Tag to look for";
+extern "C" const char sHC6a[] = "Message (up to 32 characters)";
+extern "C" const char sHC11a[] = "Final assembly number";
+extern "C" const char sCF3_19[] = "The assembly number must be between 0 and 16777215.";
