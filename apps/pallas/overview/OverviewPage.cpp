@@ -1,26 +1,36 @@
 #include "overview/OverviewPage.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <chrono>
 #include <exception>
 
+#include "console/HartConsole.h"
+#include "device/CHartDevice.h"
+#include "dialogs/CInputTagDataDlg.h"
+#include "dialogs/CInputValueDlg.h"
 #include "hart/HartLock.h"
+#include "helpers/CommandRules.h"
 #include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "overview/OverviewMenu.h"
+#include "overview/PallasConsole.h"
 #include "report/PallasReport.h"
 #include "settings/ApplicationRegistry.h"
 #include "sheet/MainSheet.h"
@@ -113,7 +123,17 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
       m_moreStatus(new QLabel()),
       m_deviceCell(new StatusCellLabel()),
       m_wirelessCell(new StatusCellLabel()),
-      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))) {
+      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
+      m_consoleLines(new QComboBox()),
+      m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
+      m_response(new QPlainTextEdit()) {
+    m_consoleLines->setObjectName(QStringLiteral("consoleLines"));
+    m_response->setObjectName(QStringLiteral("consoleResponse"));
+    m_response->setReadOnly(true);
+    for (const std::string& line : PallasConsoleLines()) {
+        m_consoleLines->addItem(QString::fromStdString(line));
+    }
+    connect(m_sendCmd, &QPushButton::clicked, this, [this] { OnSendCmd(); });
     setObjectName(QStringLiteral("overviewPage"));
     m_modes = std::make_unique<OverviewModes>(m_modeDevice, ModeRoutineHooks());
     m_deviceCell->setObjectName(QStringLiteral("deviceStatusCell"));
@@ -141,6 +161,11 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     layout->addLayout(cells);
     layout->addWidget(m_statusText);
     layout->addWidget(m_moreStatus);
+    auto* console = new QHBoxLayout();
+    console->addWidget(m_consoleLines, 1);
+    console->addWidget(m_sendCmd);
+    layout->addLayout(console);
+    layout->addWidget(m_response);
     layout->addWidget(m_setupWizard, 0, Qt::AlignLeft);
     layout->addStretch();
 }
@@ -245,6 +270,82 @@ void OverviewPage::SaveDeviceData() {
                                     : "Saving LANCET memory to a file will take about 20 Seconds.";
     kv::platform::GetNotifier().MessageBox(
         text, kv::devframework::RegisteredApplication().productTitle, MB_OKCANCEL);
+}
+
+namespace {
+
+ConsolePrompts DialogPrompts(QWidget* parent) {
+    ConsolePrompts prompts;
+    prompts.text = [parent](const std::string& caption, int /*maxLength*/) {
+        CInputValueDlg dialog(parent);
+        dialog.m_Prompt = caption;
+        dialog.SetTextMode(true);
+        return dialog.DoModal() == IDOK ? std::optional<std::string>(dialog.m_Text) : std::nullopt;
+    };
+    prompts.number = [parent](const std::string& caption) {
+        CInputValueDlg dialog(parent);
+        dialog.m_Prompt = caption;
+        dialog.m_ValueType = CInputValueDlg::kIntegerType;
+        return dialog.DoModal() == IDOK ? std::optional<long long>(dialog.m_IntValue)
+                                        : std::nullopt;
+    };
+    prompts.tagData = [parent](std::string& tag, std::string& descriptor, int date[3]) {
+        CInputTagDataDlg dialog(parent);
+        dialog.m_Tag = tag;
+        dialog.m_Descriptor = descriptor;
+        dialog.m_Day = static_cast<std::uint8_t>(date[0]);
+        dialog.m_Month = static_cast<std::uint8_t>(date[1]);
+        dialog.m_Year = static_cast<std::uint8_t>(date[2]);
+        if (dialog.DoModal() != IDOK) {
+            return false;
+        }
+        tag = dialog.m_Tag;
+        descriptor = dialog.m_Descriptor;
+        date[0] = dialog.m_Day;
+        date[1] = dialog.m_Month;
+        date[2] = dialog.m_Year;
+        return true;
+    };
+    return prompts;
+}
+
+bool RefreshesPages(int command) {
+    return command == 17 || command == 18 || command == 19;
+}
+
+}  // namespace
+
+void OverviewPage::OnSendCmd() {
+    const ConsolePrompts prompts = DialogPrompts(this);
+    kv::appkit::HartConsoleOptions options;
+    options.lock = kv::appkit::g_hartLock;
+    options.caption = kv::devframework::RegisteredApplication().productTitle;
+    options.requestValues = [&prompts](const kv::appkit::ConsoleLine& line, CmdCtrlBlock& block) {
+        return PallasConsoleRequest(line, block, prompts);
+    };
+    options.send = [](const kv::appkit::ConsoleLine& line, CmdCtrlBlock& block) {
+        CHartDevice::GetInstance(true)->SendHartCmd(line.command, &block, line.subCommand);
+    };
+    options.afterAnswer = [this](const kv::appkit::ConsoleLine& line) {
+        kv::devframework::PostProcessCommandData(line.command);
+        if (kv::appkit::SheetHost* sheet = m_sheet();
+            sheet != nullptr && RefreshesPages(line.command)) {
+            sheet->RefreshPages();
+        }
+    };
+    options.formatResponse = [](const kv::appkit::ConsoleLine& line, const CmdCtrlBlock&) {
+        return PallasConsoleResponse(line);
+    };
+    try {
+        const auto text =
+            kv::appkit::RunConsoleLine(m_consoleLines->currentText().toStdString(), options);
+        if (text) {
+            m_response->setPlainText(QString::fromStdString(*text));
+        }
+    } catch (const std::exception& error) {
+        kv::platform::GetNotifier().MessageBox(
+            error.what(), kv::devframework::RegisteredApplication().productTitle, MB_OK);
+    }
 }
 
 void OverviewPage::OnDestroy() {

@@ -10,7 +10,9 @@
 #include "overview/OverviewModes.h"
 #include "ui/PropertyPage.h"
 
+class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -42,6 +44,8 @@ public:
     void ShowDeviceInfo() override;
     // Runs a command of the context or Tools menu (OverviewMenu's ids).
     void OnCommand(int id);
+    // "Send Cmd": the console's selected line.
+    void OnSendCmd();
 
 protected:
     void OnInitDialog() override;
@@ -92,6 +96,9 @@ private:
     StatusCellLabel* m_deviceCell;
     StatusCellLabel* m_wirelessCell;
     QPushButton* m_setupWizard;
+    QComboBox* m_consoleLines;
+    QPushButton* m_sendCmd;
+    QPlainTextEdit* m_response;
 };
 
 }  // namespace kv::pallas

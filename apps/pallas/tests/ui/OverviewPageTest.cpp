@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <string>
 #include <vector>
 
 #include "PallasUiSupport.h"
 #include "Screenshots.h"
+#include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "overview/OverviewMenu.h"
+#include "settings/ApplicationRegistry.h"
 #include "startup/PallasGlobals.h"
 
 namespace kv::pallas {
@@ -124,6 +129,43 @@ TEST(OverviewMenuTest, TheContextMenuAndTheToolsMenuCarryThePagesCommands) {
     QDir().mkpath(dir);
     EXPECT_TRUE(
         kv::ui::test::Render(context, 1.0).save(dir + QStringLiteral("/overview_menu.png")));
+}
+
+}  // namespace overview_page_test
+}  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace overview_page_test {
+
+// "Send Cmd" on the offline device: the answer's text in the response box.
+TEST_F(OverviewPageTest, TheConsoleShowsTheAnswerOfTheSelectedLine) {
+    std::string error;
+    if (kv::rc::ProgramTexts() == nullptr) {
+        ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
+    }
+    kv::platform::ScriptedNotifier notifier;
+    Pallas().offlineMode = 1;
+    Pallas().launch.userLevel = 9;
+    PallasGlobals& g = Pallas();
+    // The command rules after an answer write the program's registered values.
+    kv::devframework::RegisterApplication(
+        {"PALLAS", "Orlent PALLAS", &g.frameworkGlobals, &g.boundValues, CKvLogging::Instance()});
+    OverviewPage page([] { return nullptr; }, [] {});
+    auto* lines = page.findChild<QComboBox*>(QStringLiteral("consoleLines"));
+    auto* response = page.findChild<QPlainTextEdit*>(QStringLiteral("consoleResponse"));
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(response, nullptr);
+    lines->setCurrentText(QStringLiteral("074 Read IO System Capabilities"));
+    page.OnSendCmd();
+    EXPECT_TRUE(response->toPlainText().startsWith(QStringLiteral("max_num_of_io_card=")))
+        << response->toPlainText().toStdString();
+    EXPECT_TRUE(notifier.Boxes().empty()) << notifier.Boxes()[0].text;
+
+    page.resize(520, 560);
+    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("pallas"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(
+        kv::ui::test::Render(page, 1.0).save(dir + QStringLiteral("/overview_console.png")));
 }
 
 }  // namespace overview_page_test
