@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "console/HartConsole.h"
 #include "helpers/CommandRules.h"
@@ -233,7 +234,54 @@ const std::vector<std::string>& PallasConsoleLines() {
     return lines;
 }
 
+namespace {
+
+// The texts whose wording comes from the program's text library: each "%s" takes the next
+// value, "%%" is a percent sign; nothing else is interpreted, so a text with other fields
+// cannot read past the values.
+std::string LibraryText(const char* symbol, const std::string& a, const std::string& b = {},
+                        const std::string& c = {}) {
+    const std::string_view format = kv::rc::ProgramText(symbol);
+    const std::string* values[] = {&a, &b, &c};
+    std::size_t next = 0;
+    std::string text;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            text += '%';
+            ++i;
+        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            text += next < std::size(values) ? *values[next++] : std::string();
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> LibraryResponse(int command) {
+    switch (command) {
+        case 2:
+            return LibraryText("sHC3", Value({"", "Signal", Kind::Float2}),
+                               Value({"", "Signal Percent", Kind::Float2}));
+        case 12:
+            return LibraryText("sHC6", Value({"", "Message", Kind::Text}));
+        case 13:
+            return LibraryText("sHC10", Value({"", "Tag", Kind::Text}),
+                               Value({"", "Descriptor", Kind::Text}), DateText("Date"));
+        case 16:
+            return LibraryText("sHC11", std::to_string(Whole("AssyNumber")));
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::string PallasConsoleResponse(const kv::appkit::ConsoleLine& line) {
+    if (std::optional<std::string> text = LibraryResponse(line.command)) {
+        return *text;
+    }
     for (const Response& response : Responses()) {
         if (response.command != line.command ||
             (response.subCommand != -1 && response.subCommand != line.subCommand)) {

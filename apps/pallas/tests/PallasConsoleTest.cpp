@@ -180,3 +180,37 @@ TEST_F(PallasConsoleTest, ReadIdFromTagStoresThePaddedUpperCaseTagAndSendsQuietl
 
 }  // namespace pallas_console_test
 }  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace pallas_console_test {
+
+TEST_F(PallasConsoleTest, TagAndDescriptorShowTheDateThroughTheProgramsDateFormat) {
+    Set("Tag", "PV-101");
+    Set("Descriptor", "INLET VALVE");
+    const std::uint8_t dmy[3] = {5, 1, 109};
+    kv::devframework::FindDeviceVariable("Date", true)->SetValueAt(dmy, 0, 3);
+    const std::string text = Response("013 Read Tag & Descriptor");
+    EXPECT_NE(text.find("PV-101"), std::string::npos) << text;
+    EXPECT_NE(text.find("INLET VALVE"), std::string::npos) << text;
+    EXPECT_NE(text.find("05 JAN 2009"), std::string::npos) << text;
+    Set("AssyNumber", "16777215");
+    EXPECT_NE(Response("016 Read Assembly Number").find("16777215"), std::string::npos);
+}
+
+}  // namespace pallas_console_test
+}  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace pallas_console_test {
+
+TEST_F(PallasConsoleTest, CurrentShowsSignalAndPercentThroughTheLibraryText) {
+    Set("Signal", "12");
+    Set("Signal Percent", "50");
+    const std::string text = Response("002 Read Current");
+    EXPECT_NE(text.find("12.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("50.00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("%%"), std::string::npos) << text;
+}
+
+}  // namespace pallas_console_test
+}  // namespace kv::pallas

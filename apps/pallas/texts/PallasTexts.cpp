@@ -70,3 +70,8 @@ extern "C" const char sHC7[] = "Tag to look for";
 extern "C" const char sHC6a[] = "Message (up to 32 characters)";
 extern "C" const char sHC11a[] = "Final assembly number";
 extern "C" const char sCF3_19[] = "The assembly number must be between 0 and 16777215.";
+// Every value is handed over as text (%s).
+extern "C" const char sHC3[] = "Loop Current=%s mA\r\nPercent of Range=%s %%\r\n";
+extern "C" const char sHC6[] = "Message=%s\r\n";
+extern "C" const char sHC10[] = "Tag=%s\r\nDescriptor=%s\r\nDate=%s\r\n";
+extern "C" const char sHC11[] = "Final Assembly Number=%s\r\n";
