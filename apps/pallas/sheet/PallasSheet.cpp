@@ -91,6 +91,12 @@ void PallasPages::StartRefresh() {
     }
 }
 
+void PallasPages::RefreshPages() {
+    if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
+        overview->ShowDeviceInfo();
+    }
+}
+
 std::vector<kv::ui::PropertyPage*> PallasPages::RemainingPages() {
     return {m_configure, m_maintenance, m_status, m_communication, m_alerts, m_battery};
 }

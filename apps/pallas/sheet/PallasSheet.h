@@ -53,7 +53,7 @@ public:
     void StopRefresh() override;
     void ReadConfiguredData() override {}
     void StartRefresh() override;
-    void RefreshPages() override {}
+    void RefreshPages() override;
 
     // Built with the sheet and used by its routines, never a tab.
     kv::ui::PropertyPage* CheckPage() { return m_check.get(); }
