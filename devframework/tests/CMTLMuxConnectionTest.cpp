@@ -18,7 +18,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr std::int16_t kTimeout = -3;
+constexpr std::int16_t kMtlTimeout = -3;
 
 // An MTL multiplexer at one node with instruments behind it, answering through the recording
 // server as the server's table-driven commands would fill the bound parameters.
@@ -54,10 +54,10 @@ struct MtlModel {
         s.onConnect = [this, &s]() -> RecordingMuxServer::ConnectResult {
             if (s.muxCommand) {
                 return s.node == node ? RecordingMuxServer::ConnectResult{0, 0}
-                                      : RecordingMuxServer::ConnectResult{kTimeout, 0};
+                                      : RecordingMuxServer::ConnectResult{kMtlTimeout, 0};
             }
             if (instrumentConnectError != 0 || !At(s)) {
-                return {instrumentConnectError != 0 ? instrumentConnectError : kTimeout, 0};
+                return {instrumentConnectError != 0 ? instrumentConnectError : kMtlTimeout, 0};
             }
             return {0, 0};
         };
@@ -79,7 +79,7 @@ struct MtlModel {
             if (!s.muxCommand) {
                 const auto* i = At(s);
                 if (!i) {
-                    block.m_Status = kTimeout;
+                    block.m_Status = kMtlTimeout;
                     return;
                 }
                 tag = i->tag;
@@ -133,13 +133,13 @@ TEST_F(CMTLMuxConnectionTest, ConnectDeviceReachesTheMultiplexerThenTheInstrumen
 }
 
 TEST_F(CMTLMuxConnectionTest, ConnectDeviceToASilentNodeReturnsItsErrorAndSendsNothingFurther) {
-    Server().connectResults = {{kTimeout, static_cast<std::int16_t>(0x8000)}};
+    Server().connectResults = {{kMtlTimeout, static_cast<std::int16_t>(0x8000)}};
     std::int16_t error = 0;
     std::int16_t status = 0;
     m_mux.ConnectDevice(3, 4, 5, 6, &error, &status);
     EXPECT_EQ(Server().calls,
               (Calls{"MuxCommand(1)", "SetMuxAddress(3,4,5)", "Connect", "MuxCommand(0)"}));
-    EXPECT_EQ(error, kTimeout);
+    EXPECT_EQ(error, kMtlTimeout);
     EXPECT_EQ(status, static_cast<std::int16_t>(0x8000));
     EXPECT_EQ(Server().muxCommand, 0);  // the command target is on the device side
 }
@@ -166,7 +166,7 @@ TEST_F(CMTLMuxConnectionTest, IdentifyMuxChecksTheProtocol) {
          with({"HartCmd(0)", "HartCmd(13)", "HartCmd(246)", "MuxCommand(0)"})},
         {"AMS protocol", 1, 1, 0, -10,
          with({"HartCmd(0)", "HartCmd(13)", "HartCmd(246)", "MuxCommand(0)"})},
-        {"no answer", 1, 0, kTimeout, kTimeout, with({"MuxCommand(0)"})},
+        {"no answer", 1, 0, kMtlTimeout, kMtlTimeout, with({"MuxCommand(0)"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

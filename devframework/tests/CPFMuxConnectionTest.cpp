@@ -29,7 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Calls = std::vector<std::string>;
 using LongAddress = CPFMuxConnection::LongAddress;
 
-constexpr std::int16_t kTimeout = -3;
+constexpr std::int16_t kPfTimeout = -3;
 constexpr std::int16_t kMuxBusy = -8;
 
 // The long address of instrument n: manufacturer 37 (with the top bit set, as on the wire),
@@ -65,7 +65,7 @@ struct PfModel {
         s.onConnect = [this, &s]() -> RecordingMuxServer::ConnectResult {
             if (s.muxCommand) {
                 return s.node == node ? RecordingMuxServer::ConnectResult{0, 0}
-                                      : RecordingMuxServer::ConnectResult{kTimeout, 0};
+                                      : RecordingMuxServer::ConnectResult{kPfTimeout, 0};
             }
             return {instrumentConnectError, 0};
         };
@@ -139,7 +139,7 @@ TEST_F(CPFMuxConnectionTest, ConnectDeviceTakesTheLongAddressFromAUsableChannelR
     const Case cases[] = {
         {"answered", 1, 0, 9, 0, 0},
         {"answered with a warning", 1, 8, 12, 0, 0},
-        {"the earlier connect failed", 1, 0, 9, kTimeout, 0},
+        {"the earlier connect failed", 1, 0, 9, kPfTimeout, 0},
         {"an error response code", 1, 64, 9, 0, -4},
         {"a reply too short for the address", 1, 0, 8, 0, -4},
         {"no answer", -3, 0, 9, 0, -3},
@@ -185,7 +185,7 @@ TEST_F(CPFMuxConnectionTest, IdentifyMuxChecksTheIdentity) {
     const Case cases[] = {
         {"P+F 2700-G", 93, 230, 0, 0, {"HartCmd(0)", "HartCmd(13)", "HartCmd(48)"}},
         {"another multiplexer", 64, 21, 0, -11, {"HartCmd(0)", "HartCmd(13)"}},
-        {"no answer", 93, 230, kTimeout, kTimeout, {}},
+        {"no answer", 93, 230, kPfTimeout, kPfTimeout, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -589,7 +589,7 @@ TEST_F(PfScanTest, AFailingDeviceListIsAskedABoundedNumberOfTimesAndNeverReparse
     // "Packet" holds an older reply with two addresses; every list request now fails.
     const Bytes stale{14, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
     std::copy(stale.begin(), stale.end(), Params().Packet.begin());
-    Server().onHartCmd[130] = [](CmdCtrlBlock& block) { block.m_Status = kTimeout; };
+    Server().onHartCmd[130] = [](CmdCtrlBlock& block) { block.m_Status = kPfTimeout; };
     m_mux->DiscoverDevices();
     EXPECT_EQ(Server().CallsStartingWith("HartCmd(130)").size(), 4u);  // the first and 3 more
     EXPECT_TRUE(Server().packetRequests.empty());

@@ -45,8 +45,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kSimPort = 8;
-constexpr int kBaud = 19200;
+constexpr int kMuxSimPort = 8;
+constexpr int kMuxBaud = 19200;
 constexpr int kMtlType = 0;
 constexpr int kPfType = 2;
 constexpr int kAmsType = 1;
@@ -76,7 +76,7 @@ CKvHartDeviceException ScanEnd(CHartConnection& connection) {
 // multiplexer line (five tries a request). Empty on success, else what failed.
 std::string OpenMuxServer(const std::string& ptyPath, KvComPtr<IKVHartIO>& server) {
     if (!kv::platform::WritePrivateProfileString("Ports",
-                                                 ("COM" + std::to_string(kSimPort)).c_str(),
+                                                 ("COM" + std::to_string(kMuxSimPort)).c_str(),
                                                  ptyPath.c_str(), "KVSettings.ini")) {
         return "the port setting";
     }
@@ -84,7 +84,7 @@ std::string OpenMuxServer(const std::string& ptyPath, KvComPtr<IKVHartIO>& serve
     if (!server || server->Initialize() != S_OK) {
         return "the server";
     }
-    if (server->OpenComPort(kSimPort, kBaud) != S_OK || server->SetRetryCount(5) != S_OK ||
+    if (server->OpenComPort(kMuxSimPort, kMuxBaud) != S_OK || server->SetRetryCount(5) != S_OK ||
         server->Mux(1) != S_OK) {
         return "the port";
     }
@@ -197,7 +197,7 @@ struct SharedMuxLine {
         // after writing a request, and an instant reply could be cleared with it.
         kv::hartsim::SerialOptions paced;
         paced.pace = true;
-        paced.baud = kBaud;
+        paced.baud = kMuxBaud;
         paced.turnaround = std::chrono::milliseconds{10};
         serial = std::make_unique<kv::hartsim::SerialSimulator>(line, paced);
         serial->Start();

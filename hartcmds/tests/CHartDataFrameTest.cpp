@@ -10,23 +10,18 @@
 #include "kv/hartcmds/commands/CHartDataFrameVariable.h"
 #include "kv/hartcmds/commands/CHartDataFrameVariableDTM.h"
 #include "kv/hartcmds/support/CKvHartRspOvrException.h"
+#include "ReplyArray.h"
 #include "kv/platform/KvVariant.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using kv::hartcmds::test::Reply;
 
 // The finalised request array, count byte first.
 Bytes Finalised(CHartDataFrameEx& frame) {
     frame.CreateSafeReqDataArray();
     return frame.GetRqstVariant().Array<std::uint8_t>();
-}
-
-// A reply array as the server returns it: byte count, response code, device status, data.
-KvVariant Reply(const Bytes& data) {
-    Bytes reply{static_cast<std::uint8_t>(data.size() + 2), 0x00, 0x40};
-    reply.insert(reply.end(), data.begin(), data.end());
-    return KvVariant(reply);
 }
 
 TEST(CHartDataFrameTest, AppendersWriteHighByteFirst) {

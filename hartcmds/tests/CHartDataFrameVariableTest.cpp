@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LibraryLog.h"
+#include "ReplyArray.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/support/CKvHartRspOvrException.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
@@ -18,17 +19,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using kv::hartcmds::test::LibraryLog;
+using kv::hartcmds::test::Reply;
 
 Bytes Request(CHartDataFrameVariable& frame) {
     frame.CreateSafeReqDataArray();
     const auto& all = frame.GetRqstVariant().Array<std::uint8_t>();
     return Bytes(all.begin() + 1, all.end());  // without the count byte
-}
-
-KvVariant Reply(const Bytes& data) {
-    Bytes reply{static_cast<std::uint8_t>(data.size() + 2), 0x00, 0x40};
-    reply.insert(reply.end(), data.begin(), data.end());
-    return KvVariant(reply);
 }
 
 std::unique_ptr<CKvHartVariable> Variable(const char* name, std::int32_t type, std::int32_t count,

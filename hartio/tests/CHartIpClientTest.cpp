@@ -24,9 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kLoopback[] = "127.0.0.1";
 // Command 0 to polling address 0 as a secondary master, without preambles.
-const Datagram kCommand0 = Hex("02 00 00 00 02");
 
 // A peer that answers every request with success, echoing the initiate's body and giving PDUs
 // the frame `pdu`.

@@ -33,7 +33,6 @@
 namespace kv::hartio::test {
 namespace {
 
-constexpr char kLoopback[] = "127.0.0.1";
 const std::uint8_t kGatewayAddress[5] = {0x20, 0x7F, 0x00, 0x00, 0x01};
 const std::uint8_t kAdapterAddress[5] = {0x20, 0x22, 0x00, 0x00, 0x02};
 const std::uint8_t kDeviceAddress[5] = {0x26, 0x33, 0x00, 0x00, 0x42};
@@ -57,7 +56,7 @@ struct Exchange {
     std::int16_t status = 0;
 };
 
-Exchange Send(CKVHartIO& server, std::uint8_t command) {
+Exchange SendUnchecked(CKVHartIO& server, std::uint8_t command) {
     Exchange out;
     (void)server.BuildCommand(command);
     (void)server.SendCommand(&out.numberBytes, &out.error, &out.status);
@@ -221,7 +220,7 @@ TEST_F(HartIpModeTest, SwitchingTheEventLogOnReachesTheOpenSession) {
 TEST_F(HartIpModeTest, ConnectAtLevel0IdentifiesTheGatewayAndLongFramesReachIt) {
     ConnectToTheGateway();
     EXPECT_EQ(m_server->Addressing().muxAddress[1], 0x7F);
-    const Exchange out = Send(*m_server, 13);
+    const Exchange out = SendUnchecked(*m_server, 13);
     ASSERT_EQ(out.error, 0);
     EXPECT_EQ(Tag(*m_server), "GATEWAY ");
 }
@@ -250,7 +249,7 @@ TEST_P(HartIpLevelTest, TheRequestReachesTheSubDeviceOfTheLevel) {
     ASSERT_EQ(m_server->SetWHCommand(c.level), S_OK);
     ASSERT_FALSE(m_server->Addressing().muxCommand);
     ASSERT_EQ(m_server->SetLongAddress(5, kDeviceAddress), S_OK);
-    const Exchange out = Send(*m_server, c.command);
+    const Exchange out = SendUnchecked(*m_server, c.command);
     ASSERT_EQ(out.error, 0);
     EXPECT_EQ(out.status, 0);
     if (c.tag) {
@@ -401,7 +400,7 @@ protected:
 
 TEST_F(ScriptedHartIpTest, DelayedResponsesResendTheIdenticalPdu) {
     Start({GatewayAnswer(33), GatewayAnswer(34), PassedBackReply()});
-    const Exchange out = Send(*m_server, 13);
+    const Exchange out = SendUnchecked(*m_server, 13);
     ASSERT_EQ(out.error, 0);
     EXPECT_EQ(out.status, 0);
     const auto pdus = Pdus();
@@ -415,7 +414,7 @@ TEST_F(ScriptedHartIpTest, DelayedResponsesResendTheIdenticalPdu) {
 
 TEST_F(ScriptedHartIpTest, AReplyOfTheHeaderAloneFailsTheRequestWithMinus3) {
     Start({Datagram{}});
-    const Exchange out = Send(*m_server, 13);
+    const Exchange out = SendUnchecked(*m_server, 13);
     EXPECT_EQ(out.error, -3);
     EXPECT_EQ(Pdus().size(), 3u);  // every try of the retry count
     EXPECT_TRUE(m_server->IsHartIpConnected());
@@ -433,7 +432,7 @@ class GatewayRefusalTest : public ScriptedHartIpTest,
 TEST_P(GatewayRefusalTest, MapsToItsError) {
     const RefusalCase& c = GetParam();
     Start({GatewayAnswer(c.rc)});
-    EXPECT_EQ(Send(*m_server, 13).error, c.error);
+    EXPECT_EQ(SendUnchecked(*m_server, 13).error, c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, GatewayRefusalTest,
@@ -500,7 +499,7 @@ TEST(HartIpKeepAliveTest, TheIoThreadKeepsAQuietSessionOpenPastTheInactivityTime
     ASSERT_GE(clock.Now(), end);
     EXPECT_TRUE(server->IsHartIpConnected());
     EXPECT_EQ(hartsim.Sessions(), 1u);
-    EXPECT_EQ(Send(*server, 0).error, 0);
+    EXPECT_EQ(SendUnchecked(*server, 0).error, 0);
 }
 
 // The session's master type is the host's: a server that serves primary hosts only opens one
@@ -624,7 +623,7 @@ TEST(HartIpNoSessionTest, RequestsFailAtOnceWithTheTextWhenNoSessionComesUp) {
         ASSERT_EQ(server->Initialize(), S_OK);
         EXPECT_EQ(server->SetHartIPMode(kLoopback, ClosedPort()), S_FALSE);
         EXPECT_TRUE(server->IsHartIpMode());
-        const Exchange out = Send(*server, 0);
+        const Exchange out = SendUnchecked(*server, 0);
         EXPECT_EQ(out.error, -3);
     }
     kv::platform::SetDebugSink(previous);

@@ -32,12 +32,6 @@ using kv::hartsim::Fault;
 using kv::hartsim::FaultKind;
 using std::chrono::milliseconds;
 
-struct Outcome {
-    std::int16_t numberBytes = -99;
-    std::int16_t error = -99;
-    std::int16_t status = -99;
-};
-
 // Commands other than 0 go to the long address that Connect learns.
 void Connect(CKVHartIO& server) {
     std::int16_t error = -99;
@@ -58,13 +52,6 @@ std::string FromDelimiter(const std::vector<std::uint8_t>& frame,
         *preambles = i;
     }
     return ToHex(std::span(frame).subspan(i));
-}
-
-Outcome Send(CKVHartIO& server, std::uint8_t command) {
-    Outcome out;
-    server.BuildCommand(command);
-    EXPECT_EQ(server.SendCommand(&out.numberBytes, &out.error, &out.status), S_OK);
-    return out;
 }
 
 // ---------------------------------------------------------------- response time-out
@@ -115,7 +102,7 @@ TEST_F(SerialLinkTest, AReadSizeBeyondTheBufferKeepsItsValueForTheTimeOut) {
     ASSERT_EQ(m_server->SetReadSize(1000), S_OK);
     ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
     EXPECT_EQ(m_server->Link().responseTimeOutMs, 9171u);
-    const Outcome out = Send(*m_server, 0);
+    const RequestOutcome out = SendRequest(*m_server, 0);
     EXPECT_EQ(out.error, 0);
     EXPECT_EQ(out.status, 0);
 }
@@ -189,7 +176,7 @@ TEST_P(ModemLineTest, RtsAndDtrFollowTheLineKind) {
     ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
     EXPECT_EQ(control->Calls(), c.atOpen);
     control->Clear();
-    (void)Send(*m_server, 0);
+    (void)SendRequest(*m_server, 0);
     EXPECT_EQ(control->Calls(), c.perSend);
 }
 
@@ -220,7 +207,7 @@ TEST(SerialPortTest, AnUnknownBaudRateIsRefusedAndLeavesThePortOpen) {
 TEST_F(SerialLinkTest, Command0IsAnsweredAndItsFieldsRead) {
     m_line.AddDevice(Device());
     StartLine();
-    const Outcome out = Send(*m_server, 0);
+    const RequestOutcome out = SendRequest(*m_server, 0);
     EXPECT_EQ(out.error, 0);
     EXPECT_EQ(out.status, 0);
     EXPECT_GT(out.numberBytes, 12);
@@ -248,7 +235,7 @@ TEST_F(SerialLinkTest, AReplyWithABadChecksumKeepsStatusMinus1ThroughTheTimeOut)
     Connect(*m_server);
     m_line.ScriptFaults(0, {Fault{FaultKind::BadChecksum}, Fault{FaultKind::BadChecksum},
                             Fault{FaultKind::BadChecksum}});
-    const Outcome out = Send(*m_server, 1);
+    const RequestOutcome out = SendRequest(*m_server, 1);
     EXPECT_EQ(out.error, -1);
     EXPECT_EQ(out.numberBytes, 0);
     EXPECT_EQ(m_server->InternalBlock().m_Status, -1);
@@ -262,7 +249,7 @@ TEST_F(SerialLinkTest, ADeviceThatStaysSilentTimesOutWithMinus3) {
     m_line.ScriptFaults(
         0, {Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}});
     const auto start = m_clock.Now();
-    const Outcome out = Send(*m_server, 1);
+    const RequestOutcome out = SendRequest(*m_server, 1);
     EXPECT_EQ(out.error, -3);
     EXPECT_EQ(Received().size(), 4u);
     // Each try ends at the master timer's slave time-out (997.5 ms after the write).
@@ -274,7 +261,7 @@ TEST_F(SerialLinkTest, GarbageBeforeThePreamblesIsSkipped) {
     StartLine();
     Connect(*m_server);
     m_line.ScriptFaults(0, {Fault{FaultKind::Garbage}});
-    const Outcome out = Send(*m_server, 1);
+    const RequestOutcome out = SendRequest(*m_server, 1);
     EXPECT_EQ(out.error, 0);
     EXPECT_EQ(Received().size(), 2u);
 }
@@ -283,7 +270,7 @@ TEST_F(SerialLinkTest, AClosedPortIsReopenedByTheNextSend) {
     m_line.AddDevice(Device());
     StartLine();
     ASSERT_EQ(m_server->CloseComPort(), S_OK);
-    const Outcome out = Send(*m_server, 0);
+    const RequestOutcome out = SendRequest(*m_server, 0);
     EXPECT_EQ(out.error, 0);
     EXPECT_TRUE(m_server->IsPortOpen());
 }
@@ -294,7 +281,7 @@ TEST_F(SerialLinkTest, BurstFramesBetweenRequestsAreBurstFactsNotReplies) {
     bursting.deviceId = 0x0A0B0C;
     m_line.AddDevice(bursting);
     StartLine();
-    const Outcome first = Send(*m_server, 0);
+    const RequestOutcome first = SendRequest(*m_server, 0);
     ASSERT_EQ(first.error, 0);
     const std::int32_t replyBytes = m_server->Reply().Count();
     ASSERT_TRUE(Eventually([&] {
@@ -309,7 +296,7 @@ TEST_F(SerialLinkTest, BurstFramesBetweenRequestsAreBurstFactsNotReplies) {
     EXPECT_EQ(expansion, 254);
     // And the bursting device still answers requests in between.
     Connect(*m_server);
-    const Outcome second = Send(*m_server, 13);
+    const RequestOutcome second = SendRequest(*m_server, 13);
     EXPECT_EQ(second.error, 0);
 }
 
@@ -440,7 +427,7 @@ TEST_F(SerialLinkTest, ADelayedResponseIsRequeuedAndTheLaterAnswerTaken) {
     m_server->SetWHGatewayAddress(0, 1, gatewayAddress);
     m_server->Mux(1);
     m_server->MuxCommand(0);
-    const Outcome out = Send(*m_server, 0);
+    const RequestOutcome out = SendRequest(*m_server, 0);
     ASSERT_EQ(out.error, 0);
     EXPECT_EQ(out.status, 0);
     std::uint8_t expansion = 0;
@@ -485,8 +472,8 @@ protected:
         StartRawLine();
         m_server->SetMaster(1);
     }
-    std::future<Outcome> SendCommand1() {
-        return std::async(std::launch::async, [this] { return Send(*m_server, 1); });
+    std::future<RequestOutcome> SendCommand1() {
+        return std::async(std::launch::async, [this] { return SendRequest(*m_server, 1); });
     }
     // Reads the next request and returns once the server waits for its reply: a device
     // answers after its turnaround, never before the server has purged its own echo.
@@ -508,7 +495,7 @@ TEST_F(RawLineTest, AnotherMastersRequestIsNotTakenAsTheReply) {
     EXPECT_FALSE(seen.masterBit);
     ASSERT_TRUE(NextRequest()) << "no second try";
     m_raw->Write(kReply1);
-    const Outcome out = send.get();
+    const RequestOutcome out = send.get();
     EXPECT_EQ(out.error, 0);
     std::uint8_t units = 0;
     float pv = 0;
@@ -591,7 +578,7 @@ TEST_F(RawLineTest, BytesBeforeADelimiterWithoutTwoPreamblesDiscardTheBuffer) {
     m_raw->Write(noisy);
     ASSERT_TRUE(NextRequest()) << "no second try";
     m_raw->Write(kReply1);
-    const Outcome out = send.get();
+    const RequestOutcome out = send.get();
     EXPECT_EQ(out.error, 0);
     std::uint8_t units = 0;
     m_server->GetChar(&units);

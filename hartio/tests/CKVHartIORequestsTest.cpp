@@ -37,19 +37,6 @@ constexpr std::uintptr_t kMainWindow = 9;
 constexpr std::int16_t kBusyWord = static_cast<std::int16_t>(0x8000);
 constexpr std::int32_t kServerBusyWord = static_cast<std::int32_t>(0xFFFF8000u);
 
-struct Outcome {
-    std::int16_t numberBytes = -99;
-    std::int16_t error = -99;
-    std::int16_t status = -99;
-};
-
-Outcome Send(CKVHartIO& server, std::uint8_t command) {
-    Outcome out;
-    server.BuildCommand(command);
-    EXPECT_EQ(server.SendCommand(&out.numberBytes, &out.error, &out.status), S_OK);
-    return out;
-}
-
 std::vector<Fault> Repeat(Fault fault, std::size_t n) {
     return std::vector<Fault>(n, fault);
 }
@@ -102,7 +89,7 @@ TEST_P(SuccessSetTest, OnlyCodesOutsideTheSetAreAskedAgain) {
     const CodeCase& c = GetParam();
     ConnectDevice();
     m_line.ScriptFaults(0, Repeat(Fault{FaultKind::ResponseCode, c.responseCode, 0}, 3));
-    const Outcome out = Send(*m_server, 1);
+    const RequestOutcome out = SendRequest(*m_server, 1);
     EXPECT_EQ(SentSinceConnect(), c.tries);
     EXPECT_EQ(out.error, 0);
     EXPECT_EQ((out.status >> 8) & 0xFF, c.responseCode);
@@ -124,7 +111,7 @@ TEST_F(RequestTest, ABusyDeviceIsAskedAgainThenReportedInTheBox) {
     ConnectDevice();
     m_server->SetMessageWindow(kMessageWindow, kMainWindow);
     m_line.ScriptFaults(0, Repeat(Fault{FaultKind::Busy}, 3));
-    const Outcome out = Send(*m_server, 3);
+    const RequestOutcome out = SendRequest(*m_server, 3);
     EXPECT_EQ(SentSinceConnect(), 3u);
     EXPECT_EQ(out.status, 0x2000);
     const auto boxes = notifier.Boxes();
@@ -143,14 +130,14 @@ TEST_F(RequestTest, AbortClosesTheProgramAndLeavesOneTryWithoutBoxes) {
     ConnectDevice();
     m_server->SetMessageWindow(kMessageWindow, kMainWindow);
     m_line.ScriptFaults(0, Repeat(Fault{FaultKind::Busy}, 4));
-    (void)Send(*m_server, 3);
+    (void)SendRequest(*m_server, 3);
     EXPECT_EQ(notifier.CloseRequests(), std::vector<int>{100});
     int retries = 0;
     m_server->GetRetryCount(&retries);
     EXPECT_EQ(retries, 1);
     EXPECT_EQ(m_server->MessageWindow(), 0u);
     // The next failure makes one try and shows nothing.
-    (void)Send(*m_server, 3);
+    (void)SendRequest(*m_server, 3);
     EXPECT_EQ(SentSinceConnect(), 4u);
     EXPECT_EQ(notifier.Boxes().size(), 1u);
     EXPECT_EQ(notifier.Unexpected(), 0);
@@ -203,10 +190,10 @@ TEST_F(RequestTest, WhileABoxIsOnScreenTheNextRequestFailsAtOnce) {
     ConnectDevice();
     m_server->SetMessageWindow(kMessageWindow, 0);
     m_line.ScriptFaults(0, Repeat(Fault{FaultKind::Busy}, 3));
-    auto first = std::async(std::launch::async, [this] { return Send(*m_server, 3); });
+    auto first = std::async(std::launch::async, [this] { return SendRequest(*m_server, 3); });
     ASSERT_TRUE(notifier.WaitShown());
     EXPECT_TRUE(m_server->IsPausedOnError());
-    const Outcome second = Send(*m_server, 1);
+    const RequestOutcome second = SendRequest(*m_server, 1);
     EXPECT_EQ(second.error, -1);
     EXPECT_EQ(second.status, kBusyWord);
     EXPECT_EQ(second.numberBytes, 0);
@@ -224,7 +211,7 @@ TEST_F(RequestTest, AFailedHandOverShowsNoBox) {
     ASSERT_EQ(m_server->CloseComPort(), S_OK);
     ASSERT_TRUE(m_env.MapPort(kSimPort, (m_env.Root() / "unplugged").string()));
     const auto start = m_clock.Now();
-    const Outcome out = Send(*m_server, 0);
+    const RequestOutcome out = SendRequest(*m_server, 0);
     EXPECT_EQ(out.error, -3);
     EXPECT_EQ(out.numberBytes, 0);
     // No 20 s reply wait per try: nothing was queued. (The clock runs on while the test
@@ -247,7 +234,7 @@ TEST_F(RequestTest, ConnectStoresTheUniqueAddressAndTheRevision) {
     EXPECT_EQ(m_server->UniversalRevision(), 7);
     EXPECT_EQ(m_server->Addressing().deviceAddress, (UniqueAddress{0x20, 0x11, 0x00, 0x00, 0x01}));
     // Long frames now reach the device.
-    EXPECT_EQ(Send(*m_server, 1).error, 0);
+    EXPECT_EQ(SendRequest(*m_server, 1).error, 0);
 }
 
 TEST_F(RequestTest, ConnectMakesSixTriesWithoutABox) {
@@ -312,7 +299,7 @@ TEST_F(RequestTest, CancelDuringARequestEndsItAfterTheRunningTry) {
     // A long reply wait keeps the first try running while the test cancels.
     m_server->SetSlaveTimeOut(50000);
     m_line.ScriptFaults(0, Repeat(Fault{FaultKind::NoReply}, 3));
-    auto send = std::async(std::launch::async, [this] { return Send(*m_server, 1); });
+    auto send = std::async(std::launch::async, [this] { return SendRequest(*m_server, 1); });
     ASSERT_TRUE(Eventually([&] { return SentSinceConnect() == 1; }));
     EXPECT_EQ(m_server->CancelCurrentCommand(), S_OK);
     EXPECT_EQ(send.get().error, -3);
@@ -323,7 +310,7 @@ TEST_F(RequestTest, CancelWithNothingRunningLeavesTheNextRequestOneTry) {
     ConnectDevice();
     m_line.ScriptFaults(0, Repeat(Fault{FaultKind::NoReply}, 3));
     m_server->CancelCurrentCommand();
-    EXPECT_EQ(Send(*m_server, 1).error, -3);
+    EXPECT_EQ(SendRequest(*m_server, 1).error, -3);
     EXPECT_EQ(SentSinceConnect(), 1u);
     // Consumed: the one after has its tries again; the raw paths' count says 0 when cancelled.
     EXPECT_EQ(m_server->GetTryCount(0), 3);
@@ -340,9 +327,9 @@ TEST_F(RequestTest, ASecondThreadIsTurnedAwayWhileARequestWaits) {
     ConnectDevice();
     m_server->SetSlaveTimeOut(50000);
     m_line.ScriptFaults(0, {Fault{FaultKind::NoReply}});
-    auto first = std::async(std::launch::async, [this] { return Send(*m_server, 1); });
+    auto first = std::async(std::launch::async, [this] { return SendRequest(*m_server, 1); });
     ASSERT_TRUE(Eventually([&] { return SentSinceConnect() == 1; }));
-    const Outcome second = Send(*m_server, 0);
+    const RequestOutcome second = SendRequest(*m_server, 0);
     EXPECT_EQ(second.error, -1);
     EXPECT_EQ(second.status, kBusyWord);
     EXPECT_EQ(first.get().error, 0);  // its second try is answered
@@ -356,7 +343,7 @@ TEST_F(RequestTest, AnExchangeTheIoThreadNeverEndsTimesOutAndIsNotSentLater) {
     // A parked IO loop (as during a mode switch) never takes the request.
     ASSERT_TRUE(m_server->PauseIoThread());
     const auto start = m_clock.Now();
-    const Outcome out = Send(*m_server, 1);
+    const RequestOutcome out = SendRequest(*m_server, 1);
     EXPECT_EQ(out.error, -3);
     EXPECT_GE(m_clock.Now() - start, milliseconds{20000});
     EXPECT_FALSE(m_server->IsAwaitingReply());
@@ -365,7 +352,7 @@ TEST_F(RequestTest, AnExchangeTheIoThreadNeverEndsTimesOutAndIsNotSentLater) {
     const auto resumed = m_clock.Now();
     ASSERT_TRUE(Eventually([&] { return m_clock.Now() - resumed > milliseconds{3000}; }));
     EXPECT_EQ(SentSinceConnect(), 0u);
-    EXPECT_EQ(Send(*m_server, 1).error, 0);
+    EXPECT_EQ(SendRequest(*m_server, 1).error, 0);
 }
 
 TEST_F(RequestTest, YieldLetsTheCallerPumpEventsWhileItWaits) {
@@ -373,7 +360,7 @@ TEST_F(RequestTest, YieldLetsTheCallerPumpEventsWhileItWaits) {
     m_server->YieldControlOK(1);
     // A listening read is under way: the request waits for it to end.
     ASSERT_TRUE(m_server->ArmListeningRead());
-    EXPECT_EQ(Send(*m_server, 0).error, 0);
+    EXPECT_EQ(SendRequest(*m_server, 0).error, 0);
     EXPECT_GT(notifier.Pumps(), 0);
 }
 
@@ -382,24 +369,24 @@ TEST_F(RequestTest, YieldLetsTheCallerPumpEventsWhileItWaits) {
 TEST_F(RequestTest, OnTheSerialLineFailuresAreRecordedButNeverCutTheTries) {
     ConnectDevice();
     m_line.ScriptFaults(0, Repeat(Fault{FaultKind::NoReply}, 6));
-    EXPECT_EQ(Send(*m_server, 1).error, -3);
+    EXPECT_EQ(SendRequest(*m_server, 1).error, -3);
     EXPECT_TRUE(m_server->OfflineMgr().HasEntry(0));
     EXPECT_EQ(m_server->OfflineMgr().GetState(0), COfflineMgr::kRecent);
-    EXPECT_EQ(Send(*m_server, 1).error, -3);
+    EXPECT_EQ(SendRequest(*m_server, 1).error, -3);
     EXPECT_EQ(SentSinceConnect(), 6u);
     // The device answers again: its record goes.
-    EXPECT_EQ(Send(*m_server, 1).error, 0);
+    EXPECT_EQ(SendRequest(*m_server, 1).error, 0);
     EXPECT_FALSE(m_server->OfflineMgr().HasEntry(0));
 }
 
 TEST_F(RequestTest, OverrideReachesTheEntriesAndAFailureClearsIt) {
     ConnectDevice();
     m_line.ScriptFaults(0, Repeat(Fault{FaultKind::NoReply}, 6));
-    (void)Send(*m_server, 1);
+    (void)SendRequest(*m_server, 1);
     ASSERT_TRUE(m_server->OfflineMgr().Find(0));
     EXPECT_EQ(m_server->SetOfflineMgrOverride(7), S_OK);
     EXPECT_EQ(m_server->OfflineMgr().Find(0)->override, 1);
-    (void)Send(*m_server, 1);
+    (void)SendRequest(*m_server, 1);
     EXPECT_EQ(m_server->OfflineMgr().Find(0)->override, 0);
     EXPECT_EQ(m_server->SetOfflineMgrOverride(1), S_OK);
     EXPECT_EQ(m_server->SetOfflineMgrOverride(0), S_OK);
@@ -567,7 +554,7 @@ protected:
 
 TEST_F(LogTextTest, FramesAreDumpedWhenTheEventLogIsOn) {
     m_server->SetEventLog(1);
-    ASSERT_EQ(Send(*m_server, 0).error, 0);
+    ASSERT_EQ(SendRequest(*m_server, 0).error, 0);
     const std::string text = ReadLog(m_folder);
     EXPECT_NE(text.find(":    Write: FF FF FF FF FF 02 00 00 00 02 FF\r\n\n"), std::string::npos)
         << text;
@@ -596,7 +583,7 @@ TEST_F(LogTextTest, NoFrameDumpWithTheEventLogOff) {
         std::lock_guard guard(debugMutex);
         debug.emplace_back(text);
     });
-    ASSERT_EQ(Send(*m_server, 0).error, 0);
+    ASSERT_EQ(SendRequest(*m_server, 0).error, 0);
     kv::platform::SetDebugSink(previous);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "KvHartComm.Log"));
     std::lock_guard guard(debugMutex);

@@ -2,6 +2,7 @@
 // Table rows print as their name, so that test names and failure messages name the case.
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace kv::hartio::test {
@@ -13,5 +14,8 @@ requires requires(const Case& c) {
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
+
+// Names each instance of a parameterised test after its row.
+inline constexpr auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 }  // namespace kv::hartio::test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ClockHelpers.h"
+#include "LogCapture.h"
 #include "ServerFixture.h"
 #include "fakeopc/FakeHartServerScript.h"
 #include "fakeopc/FakeOpcScript.h"
@@ -39,35 +40,6 @@ inline std::size_t CountStarting(const std::vector<std::string>& calls, std::str
     return static_cast<std::size_t>(std::count_if(
         calls.begin(), calls.end(), [head](const std::string& c) { return c.starts_with(head); }));
 }
-
-// Collects the event-log and debug lines for the fixture's lifetime.
-class LogCapture {
-public:
-    LogCapture()
-        : m_previous(kv::platform::SetDebugSink([this](std::string_view text) {
-              std::lock_guard guard(m_mutex);
-              m_lines.emplace_back(text);
-          })) {}
-    ~LogCapture() { kv::platform::SetDebugSink(m_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> Lines() const {
-        std::lock_guard guard(m_mutex);
-        return m_lines;
-    }
-    // True when a line starts with `head`.
-    bool Has(std::string_view head) const {
-        const auto lines = Lines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [head](const std::string& line) { return line.starts_with(head); });
-    }
-
-private:
-    kv::platform::DebugSink m_previous;
-    mutable std::mutex m_mutex;  // guards m_lines
-    std::vector<std::string> m_lines;
-};
 
 class FakeClockServerTest : public ::testing::Test {
 protected:

@@ -21,12 +21,18 @@
 #include <thread>
 #include <vector>
 
+#include "LogCapture.h"
 #include "kv/platform/DebugOutput.h"
 #include "kv/platform/TestClocks.h"
 
 namespace kv::hartio::test {
 
 using Datagram = std::vector<std::uint8_t>;
+
+inline constexpr char kLoopback[] = "127.0.0.1";
+// Command 0 to polling address 0 as a HART-IP body: delimiter, address, command, byte count
+// and check byte.
+inline const Datagram kCommand0{0x02, 0x00, 0x00, 0x00, 0x02};
 
 // The answer a HART-IP server gives to a request: the request's header as a response with the
 // given status, then the body (byte count written for header and body).
@@ -121,43 +127,6 @@ private:
     std::jthread m_thread;  // last: stopped before the socket closes
 };
 
-// Every line of the client's log, as the debug output receives it.
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = kv::platform::SetDebugSink([this](std::string_view text) {
-            std::lock_guard guard(m_mutex);
-            m_lines.emplace_back(text);
-        });
-    }
-    ~LogCapture() { kv::platform::SetDebugSink(m_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool Has(const std::string& line) const {
-        std::lock_guard guard(m_mutex);
-        for (const auto& l : m_lines) {
-            if (l == line) {
-                return true;
-            }
-        }
-        return false;
-    }
-    bool HasStart(std::string_view head) const {
-        std::lock_guard guard(m_mutex);
-        for (const auto& l : m_lines) {
-            if (l.starts_with(head)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    kv::platform::DebugSink m_previous;
-    mutable std::mutex m_mutex;  // guards m_lines
-    std::vector<std::string> m_lines;
-};
 
 // Moves the clock on in steps for as long as the future's thread waits for a reply that never
 // comes (a socket wait ends by the clock, but starts in real time): bounded by real time, and

@@ -35,7 +35,7 @@ struct ReplyCase {
 };
 
 // Gateway 20 7F 00 00 01 answers command 77 for card 0, channel 1 to a secondary master.
-const std::vector<ReplyCase> kCases{
+const std::vector<ReplyCase> kReplyCases{
     {"FourBytesAreNoReply", Hex("06 00 00 02"), 0, true, ReplyError::NoReply, 0, false, -1},
     {"NoDelimiterIsAFrameError", Hex("FF FF 02 00 00 00 00"), 0, true, ReplyError::Frame, 0, false,
      -1},
@@ -106,7 +106,7 @@ TEST_P(HartIpReplyCheckTest, ChecksTheFramesOfTheLevel) {
     EXPECT_EQ(result.readPosition ? static_cast<int>(*result.readPosition) : -1, c.readPosition);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HartIpReplyCheckTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, HartIpReplyCheckTest, ::testing::ValuesIn(kReplyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HartIpReplyCheckLogTest, ShortDataAndAMissingInnerFrameAreLogged) {

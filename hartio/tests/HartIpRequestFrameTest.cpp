@@ -33,7 +33,7 @@ void Route(LineAddressing& a) {
     a.muxNode = 4;
 }
 
-const std::vector<ComposeCase> kCases{
+const std::vector<ComposeCase> kComposeCases{
     {"Level0Command0IsAShortFrameToTheNode", [](LineAddressing& a) { Route(a); }, "00 00",
      "02 04 00 00"},
     {"Level0Command0AsPrimary",
@@ -120,7 +120,7 @@ TEST_P(ComposeHartIpTest, BuildsTheFrameOfTheRoute) {
     EXPECT_EQ(ToHex(*frame), ToHex(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, ComposeHartIpTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Routes, ComposeHartIpTest, ::testing::ValuesIn(kComposeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComposeHartIpTest, AWrapperWhoseCountWouldPassOneByteIsRefused) {

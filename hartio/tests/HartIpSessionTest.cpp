@@ -19,8 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 using Outcome = HartIpSession::Outcome;
 
-constexpr char kLoopback[] = "127.0.0.1";
-const Datagram kCommand0 = Hex("02 00 00 00 02");
 // Command 13 to a long address no device on the line has.
 const Datagram kToNobody = Hex("82 20 11 00 00 63 0D 00 FF");
 

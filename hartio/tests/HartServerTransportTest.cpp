@@ -22,7 +22,6 @@
 namespace kv::hartio::test {
 namespace {
 
-const auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 using std::chrono::milliseconds;
 

@@ -24,7 +24,6 @@
 namespace kv::hartio::test {
 namespace {
 
-const auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 using std::chrono::milliseconds;
 
@@ -106,9 +105,9 @@ TEST_P(OpcStartTest, CreatesTheOneServerWithItsInactiveGroup) {
     std::int32_t initialized = 0;
     ASSERT_EQ(m_server->OPCServerInitialized(&initialized), S_OK);
     EXPECT_EQ(initialized, 1);
-    EXPECT_TRUE(m_log.Has("Wait for server init "));
-    EXPECT_TRUE(m_log.Has("Calling ThreadSetOPCMode succeeded.\r\n"));
-    EXPECT_TRUE(m_log.Has("Found for server init "));
+    EXPECT_TRUE(m_log.HasStart("Wait for server init "));
+    EXPECT_TRUE(m_log.HasStart("Calling ThreadSetOPCMode succeeded.\r\n"));
+    EXPECT_TRUE(m_log.HasStart("Found for server init "));
     EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -180,8 +179,8 @@ TEST_P(OpcStartFailureTest, ReportsOnceAndTimesOutAfter10s) {
     const auto start = m_clock.Now();
     ASSERT_EQ(SetOpcMode("PLANT-7"), S_FALSE);
     EXPECT_GE(m_clock.Now() - start, milliseconds{10000});
-    EXPECT_TRUE(m_log.Has(c.logLine));
-    EXPECT_TRUE(m_log.Has("Timeout server init "));
+    EXPECT_TRUE(m_log.HasStart(c.logLine));
+    EXPECT_TRUE(m_log.HasStart("Timeout server init "));
     EXPECT_EQ(BoxTexts(), c.boxes);
     for (const auto& box : m_notifier.Boxes()) {
         EXPECT_EQ(box.caption, "Error");
@@ -208,9 +207,9 @@ TEST_F(OpcModeTest, SelectsTheDeviceItem) {
     std::int32_t initialized = 0;
     ASSERT_EQ(m_server->OPCDeviceInitialized(&initialized), S_OK);
     EXPECT_EQ(initialized, 1);
-    EXPECT_TRUE(m_log.Has("Wait for device init "));
-    EXPECT_TRUE(m_log.Has("calling ThreadOPCSetDevice  Succeeded\r\n"));
-    EXPECT_TRUE(m_log.Has("found device init "));
+    EXPECT_TRUE(m_log.HasStart("Wait for device init "));
+    EXPECT_TRUE(m_log.HasStart("calling ThreadOPCSetDevice  Succeeded\r\n"));
+    EXPECT_TRUE(m_log.HasStart("found device init "));
 }
 
 TEST_F(OpcModeTest, SelectingAgainRemovesTheOldItem) {
@@ -222,7 +221,7 @@ TEST_F(OpcModeTest, SelectingAgainRemovesTheOldItem) {
     m_server->SetMessageWindow(kWindow, 0);
     ASSERT_EQ(SetDevice("Plant.Loop2.FT202"), S_OK);
     EXPECT_EQ(Count("RemoveItems 500"), 1u);
-    EXPECT_TRUE(m_log.Has("OPC removeItems Failed. Err =  80004005\r\n"));
+    EXPECT_TRUE(m_log.HasStart("OPC removeItems Failed. Err =  80004005\r\n"));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failed to remove item "});
     EXPECT_EQ(m_server->Opc().DeviceKey(), kFirstItemHandle + 1);
 }
@@ -256,8 +255,8 @@ TEST_P(OpcDeviceFailureTest, LeavesTheDeviceClosed) {
     }
     m_server->SetMessageWindow(kWindow, 0);
     ASSERT_EQ(SetDevice(), S_FALSE);
-    EXPECT_TRUE(m_log.Has(c.logLine));
-    EXPECT_TRUE(m_log.Has("timeout device init "));
+    EXPECT_TRUE(m_log.HasStart(c.logLine));
+    EXPECT_TRUE(m_log.HasStart("timeout device init "));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
     std::int32_t initialized = -1;
     ASSERT_EQ(m_server->OPCDeviceInitialized(&initialized), S_OK);
@@ -274,7 +273,7 @@ TEST_F(OpcModeTest, NoDeviceAfterRemoveUntilTheServerStartsAgain) {
     EXPECT_EQ(initialized, 0);
     m_server->SetMessageWindow(kWindow, 0);
     ASSERT_EQ(SetDevice(), S_FALSE);
-    EXPECT_TRUE(m_log.Has("OPC AddItems Failed. Err =  80004003\r\n"));
+    EXPECT_TRUE(m_log.HasStart("OPC AddItems Failed. Err =  80004003\r\n"));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not open device"});
     EXPECT_EQ(Count("AddItems"), 1u);
     m_server->SetMessageWindow(0, 0);
@@ -481,7 +480,7 @@ TEST_P(OpcExchangeFailureTest, EndsTheRequestWithItsStatus) {
     m_server->SetMessageWindow(kWindow, 0);
     m_notifier.QueueAnswer(IDIGNORE);  // the command-failure box after the OPC boxes
     EXPECT_EQ(Send(3).error, c.error);
-    EXPECT_TRUE(m_log.Has(c.logLine));
+    EXPECT_TRUE(m_log.HasStart(c.logLine));
     auto boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), c.opcBoxes.size() + 1);
     boxes.pop_back();
@@ -519,9 +518,9 @@ TEST_P(OpcDumpTest, FramesAreLoggedWhenTheEventLogIsOn) {
     ASSERT_EQ(Send(3, {0x05}).error, 0);
     m_server->SetEventLog(0);
     std::filesystem::remove_all(folder);
-    EXPECT_TRUE(m_log.Has(c.written));
-    EXPECT_TRUE(m_log.Has(c.read));
-    EXPECT_TRUE(m_log.Has("WriteHartOPC succeeded\r\n"));
+    EXPECT_TRUE(m_log.HasStart(c.written));
+    EXPECT_TRUE(m_log.HasStart(c.read));
+    EXPECT_TRUE(m_log.HasStart("WriteHartOPC succeeded\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Opc, OpcDumpTest, ::testing::ValuesIn(kDumps), CaseName);

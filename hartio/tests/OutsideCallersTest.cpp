@@ -34,7 +34,7 @@ namespace {
 constexpr std::int16_t kBusyWord = static_cast<std::int16_t>(0x8000);
 constexpr std::int32_t kServerBusyWord = static_cast<std::int32_t>(0xFFFF8000u);
 // Command 0 to polling address 0 as a secondary master: short frame, zero bytes included.
-const char kCommand0[] = "FF FF FF FF FF 02 00 00 00 02";
+const char kCommand0Frame[] = "FF FF FF FF FF 02 00 00 00 02";
 
 struct RoleCase {
     const char* name;
@@ -270,7 +270,7 @@ TEST_F(OutsideSimTest, ALocalClientGetsTheDevicesReplyToItsRawRequest) {
     ASSERT_EQ(m_server->SetClientSrvType(2, ""), S_OK);
     SocketClient client;
     ASSERT_TRUE(client.Connected());
-    ASSERT_TRUE(client.Send(Hex(kCommand0)));
+    ASSERT_TRUE(client.Send(Hex(kCommand0Frame)));
     const std::vector<std::uint8_t> reply = client.Receive();
     // The request went to the line unchanged, its zero bytes included.
     const auto received = Received();
@@ -322,7 +322,7 @@ TEST_F(OutsideSimTest, TheSeventeenthClientIsTurnedAwayAndTheOthersAreServed) {
     SocketClient extra;
     ASSERT_TRUE(extra.Connected());  // the kernel queues it; the server then closes it
     EXPECT_TRUE(extra.ClosedWithoutReply());
-    ASSERT_TRUE(clients.front()->Send(Hex(kCommand0)));
+    ASSERT_TRUE(clients.front()->Send(Hex(kCommand0Frame)));
     EXPECT_FALSE(clients.front()->Receive().empty());
     EXPECT_EQ(Received().size(), 1u);
 }

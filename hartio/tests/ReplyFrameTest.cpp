@@ -367,7 +367,7 @@ TEST(ReplyFrameCheck, TimedOutReplyIsNoReply) {
     EXPECT_EQ(result.numberBytes, -1);
 }
 
-struct ReadCase {
+struct FrameReadCase {
     const char* name;
     const char* bytes;
     std::function<std::int64_t(ReplyFrame&)> read;
@@ -375,7 +375,7 @@ struct ReadCase {
     std::size_t positionAfter;
 };
 
-const std::vector<ReadCase> kReads = {
+const std::vector<FrameReadCase> kReads = {
     {"Int3SignExtends", "FF FF FE", [](ReplyFrame& r) { return r.GetInt3(); }, -2, 3},
     {"UInt3ZeroExtends", "FF FF FE", [](ReplyFrame& r) { return r.GetUInt3(); }, 16777214, 3},
     {"Int3Positive", "7F FF FE", [](ReplyFrame& r) { return r.GetInt3(); }, 0x7FFFFE, 3},
@@ -392,10 +392,10 @@ const std::vector<ReadCase> kReads = {
     {"EmptyReply", "", [](ReplyFrame& r) { return r.GetInt2(); }, 0, 0},
 };
 
-class ReadTest : public ::testing::TestWithParam<ReadCase> {};
+class ReadTest : public ::testing::TestWithParam<FrameReadCase> {};
 
 TEST_P(ReadTest, ReadsBigEndianWithinTheReply) {
-    const ReadCase& c = GetParam();
+    const FrameReadCase& c = GetParam();
     ReplyFrame reply;
     reply.Assign(Hex(c.bytes));
     EXPECT_EQ(c.read(reply), c.value);
@@ -438,13 +438,13 @@ TEST(ReplyFrameReads, CopyCountedReplyBeforeAnyStatusCopiesNothing) {
     EXPECT_EQ(reply.CopyCountedReply(out), 0u);
 }
 
-struct ServerReadCase {
+struct ServerFrameReadCase {
     const char* name;
     std::function<HRESULT(IKVHartIO&)> call;
     HRESULT expected;
 };
 
-const std::vector<ServerReadCase> kServerReads = {
+const std::vector<ServerFrameReadCase> kServerReads = {
     {"NullOut", [](IKVHartIO& s) { return s.GetInt2(nullptr); }, E_POINTER},
     {"NegativeArray",
      [](IKVHartIO& s) {
@@ -478,7 +478,7 @@ const std::vector<ServerReadCase> kServerReads = {
      E_POINTER},
 };
 
-class ServerReadTest : public ::testing::TestWithParam<ServerReadCase> {};
+class ServerReadTest : public ::testing::TestWithParam<ServerFrameReadCase> {};
 
 TEST_P(ServerReadTest, RefusesBadArguments) {
     auto server = MakeServer();

@@ -330,4 +330,19 @@ protected:
     std::vector<std::vector<std::uint8_t>> m_requests;
 };
 
+// What a request returned: the reply's byte count, the error word and the status word.
+struct RequestOutcome {
+    std::int16_t numberBytes = -99;
+    std::int16_t error = -99;
+    std::int16_t status = -99;
+};
+
+// Builds `command` and sends it, expecting the call itself to succeed.
+inline RequestOutcome SendRequest(CKVHartIO& server, std::uint8_t command) {
+    RequestOutcome out;
+    server.BuildCommand(command);
+    EXPECT_EQ(server.SendCommand(&out.numberBytes, &out.error, &out.status), S_OK);
+    return out;
+}
+
 }  // namespace kv::hartio::test

@@ -19,9 +19,7 @@ using test::RecordingHartServer;
 using test::ScratchFolders;
 using Texts = std::vector<std::string>;
 
-std::string Key(const char* section, const char* key, const std::filesystem::path& file) {
-    return kv::platform::GetPrivateProfileString(section, key, "<missing>", file);
-}
+using test::Key;
 
 TEST(OptionsValuesTest, SpecificAddressLists) {
     struct Case {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ScratchEnvironment.h"
+#include "kv/platform/ProfileFile.h"
 
 namespace kv::launcher::test {
 
@@ -30,5 +31,10 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 };
+
+// A key's value in an INI file, "<missing>" when the file has none.
+inline std::string Key(const char* section, const char* key, const std::filesystem::path& file) {
+    return kv::platform::GetPrivateProfileString(section, key, "<missing>", file);
+}
 
 }  // namespace kv::launcher::test

@@ -16,9 +16,7 @@ namespace {
 using kv::platform::GetPrivateProfileString;
 using test::ScratchFolders;
 
-std::string Key(const char* section, const char* key, const std::filesystem::path& file) {
-    return GetPrivateProfileString(section, key, "<missing>", file);
-}
+using test::Key;
 
 TEST(SettingsFileTest, PathIsBelowTheCommonDataFolder) {
     ScratchFolders folders;

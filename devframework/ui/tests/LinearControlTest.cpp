@@ -17,7 +17,7 @@
 namespace kv::ui {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kControlNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Counts the paints a widget receives.
 class PaintCounter : public QObject {
@@ -118,12 +118,12 @@ TEST(LinearControlTest, BadInputIsRefusedAndLeavesTheControlAsItWas) {
     gauge.SetPointer(1, 40);
     gauge.SetMarker(0, true, 95, Qt::red);
 
-    gauge.SetRange(kNaN, 10);
+    gauge.SetRange(kControlNaN, 10);
     gauge.SetPointer(2, 10);
     gauge.SetPointer(-1, 10);
-    gauge.SetPointer(1, kNaN);
+    gauge.SetPointer(1, kControlNaN);
     gauge.SetMarker(LinearControl::kMaxMarkers, true, 5, Qt::blue);
-    gauge.SetMarker(1, true, kNaN, Qt::blue);
+    gauge.SetMarker(1, true, kControlNaN, Qt::blue);
     gauge.SetBand(LinearControl::kMaxBands, {10, 20, Qt::red});
 
     EXPECT_EQ(gauge.Range().High(), 100);
@@ -153,7 +153,7 @@ TEST(LinearControlTest, ValueText) {
     const Case cases[] = {
         {"with units", 12.5, 2, "mA", "12.50 mA"},
         {"no decimals", 63.7, 0, "", "64"},
-        {"no value", kNaN, 2, "mA", "--- mA"},
+        {"no value", kControlNaN, 2, "mA", "--- mA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,7 +29,7 @@ namespace {
 using kv::ui::test::ArtifactsDir;
 using kv::ui::test::Render;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 constexpr int kHueTolerance = 20;
 
 QColor PixelAt(const QImage& image, const QPointF& logical, qreal ratio) {
@@ -177,7 +177,7 @@ const std::vector<Shot>& Shots() {
         {"hscale_adjustable", {360, 0}, [] { return PositionScale(true); }, CheckFill},
         {"vscale_level", {0, 280}, LevelScale, CheckFill},
         {"outputbar_value", {360, 0}, [] { return Output(12.5, true); }, CheckFill},
-        {"outputbar_novalue", {360, 0}, [] { return Output(kNaN, true); }, CheckFill},
+        {"outputbar_novalue", {360, 0}, [] { return Output(kNoValue, true); }, CheckFill},
         {"outputbar_disabled", {360, 0}, [] { return Output(12.5, false); }, CheckFill},
         {"gauge_level", {0, 320}, LevelGauge, CheckFill},
         {"gauge_output", {0, 260}, OutputGauge, CheckFill},

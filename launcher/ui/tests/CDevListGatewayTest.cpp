@@ -60,10 +60,7 @@ private:
     kv::hartsim::HartIpServer m_server{m_line, kv::hartsim::HartIpServerOptions{0, {}, {}}};
 };
 
-std::string Cell(const CDevList& page, int row, int column) {
-    const QTableWidgetItem* item = page.Grid()->item(row - 1, column);
-    return item ? item->text().toStdString() : std::string();
-}
+using test::Cell;
 
 TEST(CDevListGatewayTest, AGatewayScanListsTheSubDevicesAndCountsThemAsFound) {
     LauncherUiEnvironment env;

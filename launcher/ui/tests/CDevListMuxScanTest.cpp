@@ -36,7 +36,7 @@ constexpr int kBaud = 19200;
 constexpr int kMtlType = 0;
 constexpr int kPfType = 2;
 constexpr std::uint8_t kNode = 3;
-constexpr int kOfflineRows = 7;
+using test::kOfflineRows;
 
 struct Instrument {
     std::uint8_t loop;
@@ -66,10 +66,7 @@ kv::hartsim::DeviceState State(const Instrument& i) {
     return s;
 }
 
-std::string Cell(const CDevList& page, int row, int column) {
-    const QTableWidgetItem* item = page.Grid()->item(row - 1, column);
-    return item ? item->text().toStdString() : std::string();
-}
+using test::Cell;
 
 class CDevListMuxScanTest : public ::testing::TestWithParam<int> {
 protected:

@@ -28,7 +28,7 @@ namespace {
 using test::LauncherUiEnvironment;
 using test::ScratchFolders;
 
-constexpr int kNode = 5;
+constexpr int kSetupNode = 5;
 
 struct MuxPage {
     explicit MuxPage(LauncherUiEnvironment& env)
@@ -50,7 +50,7 @@ struct MuxPage {
 
 void ChooseNode(LauncherUiEnvironment& env) {
     env.dialogs.QueueResult(QDialog::Accepted, [](QDialog& dialog) {
-        dynamic_cast<CDeviceAddress&>(dialog).Edit(CDeviceAddress::Node)->setValue(kNode);
+        dynamic_cast<CDeviceAddress&>(dialog).Edit(CDeviceAddress::Node)->setValue(kSetupNode);
     });
 }
 
@@ -70,7 +70,7 @@ TEST(CDevListMuxSetupTest, WithoutAMultiplexerConnectionOnlyTheNodeIsTaken) {
     const std::size_t dialogsBefore = env.dialogs.Records().size();
     ChooseNode(env);
     f.Page().OnCommand(CDevList::kMuxSetupCommand);
-    EXPECT_EQ(kv::devframework::SharedMuxParameters().MuxNode, kNode);
+    EXPECT_EQ(kv::devframework::SharedMuxParameters().MuxNode, kSetupNode);
     EXPECT_EQ(env.dialogs.Records().size(), dialogsBefore + 1);  // the node dialog alone
     EXPECT_TRUE(env.notifier.Boxes().empty());
 }

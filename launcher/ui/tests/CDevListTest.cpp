@@ -45,16 +45,13 @@ using test::ScratchFolders;
 using test::SimulatedLine;
 using test::ThreeDevices;
 
-constexpr int kOfflineRows = 7;
+using test::kOfflineRows;
 // The scan's pause and the server's waits run on a faster clock (the simulator answers in real
 // time, well inside the shortened waits).
 constexpr double kClockFactor = 2.0;
-constexpr int kPollMs = 5;
+using test::kPollMs;
 
-std::string Cell(const CDevList& page, int row, int column) {
-    const QTableWidgetItem* item = page.Grid()->item(row - 1, column);
-    return item ? item->text().toStdString() : std::string();
-}
+using test::Cell;
 
 // A picture of a box as the program shows it, for the artifacts.
 void SaveBoxShot(const std::string& text, QMessageBox::StandardButtons buttons,

@@ -21,7 +21,7 @@ namespace {
 using test::LauncherUiEnvironment;
 using test::ScratchFolders;
 
-constexpr int kPollMs = 5;
+using test::kPollMs;
 
 // A connection whose scan is a script: report progress, then run `body` on the scan thread.
 class ScriptedConnection : public CHartConnection {

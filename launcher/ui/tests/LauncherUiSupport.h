@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QTableWidget>
 #include <QWidget>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "ui/CDevList.h"
 #include "ui/ScriptedModalRunner.h"
 
 namespace kv::launcher::test {
@@ -70,5 +72,16 @@ public:
     bool textsLoaded = false;
     std::string loadError;
 };
+
+// The fixed offline entries every device list ends with.
+constexpr int kOfflineRows = 7;
+// How often the tests let the event loop run while they wait for a window.
+constexpr int kPollMs = 5;
+
+// The text of a device-list cell; rows count from 1 as the page numbers them.
+inline std::string Cell(const CDevList& page, int row, int column) {
+    const QTableWidgetItem* item = page.Grid()->item(row - 1, column);
+    return item ? item->text().toStdString() : std::string();
+}
 
 }  // namespace kv::launcher::test

@@ -18,7 +18,7 @@ struct CommandLineCase {
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<CommandLineCase> Cases() {
+std::vector<CommandLineCase> CommandLineCases() {
     return {
         {"defaults", {}, nullptr,
          [](const SimulatorOptions& o) {
@@ -365,7 +365,7 @@ TEST_P(CommandLineTest, Parses) {
     c.check(result.options);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(CommandLineCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineUsage, NamesTheJvp2XrKeys) {

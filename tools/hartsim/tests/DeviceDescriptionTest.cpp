@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kPositioner = R"(# a positioner
+constexpr const char* kPositionerText = R"(# a positioner
 device mfr=0x60,type=0x31,id=0x000101,tag=FV101
 device "descriptor=PLUG VALVE"   # a second device line adds to the first
 
@@ -26,7 +26,7 @@ command 132 request MODE NOTE reply MODE config
 )";
 
 TEST(DeviceDescription, ReadsIdentityValuesVariablesAndCommands) {
-    const DeviceDescription d = ParseDescription(kPositioner);
+    const DeviceDescription d = ParseDescription(kPositionerText);
     EXPECT_EQ(d.deviceSettings, "mfr=0x60,type=0x31,id=0x000101,tag=FV101,descriptor=PLUG VALVE");
     ASSERT_EQ(d.values.size(), 6u);
     const ValueDescription& setpoint = d.values[0];

@@ -31,7 +31,7 @@ struct ReceiveCase {
 
 void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<ReceiveCase> Cases() {
+std::vector<ReceiveCase> ReceiveCases() {
     return {
         {"short_request_five_preambles", Hex("FF FF FF FF FF 02 80 00 00 82"),
          {{FrameType::Request, false, "80", 0, "", 5, true}}},
@@ -101,7 +101,7 @@ TEST_P(ReceiveTest, FindsTheFrames) {
     EXPECT_TRUE(receiver.Idle());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReceiveTest, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, ReceiveTest, ::testing::ValuesIn(ReceiveCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameReceiver, KeepsTheRawFrameForTheLog) {

@@ -20,10 +20,9 @@ using test::WithChecksum;
 
 constexpr HartIpClient kClient{0x7F000001, 40000};
 constexpr HartIpClient kOtherClient{0x7F000001, 40001};
-constexpr std::uint32_t kInactivityMs = 120000;
+using test::kCommand0;
+using test::kInactivityMs;
 
-// Command 0 at polling address 0, as a PDU carries it: no preambles.
-const Bytes kCommand0 = Hex("02 80 00 00 82");
 // Device 0's answer to it (cold start already reported), checksum last.
 const Bytes kCommand0Reply = WithChecksum(
     Hex("06 80 00 18 00 00 FE 60 11 05 07 01 01 08 00 00 00 01 00 04 00 00 00 00 60 00 60 01"));

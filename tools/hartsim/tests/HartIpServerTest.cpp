@@ -25,8 +25,8 @@ using test::ToHex;
 using test::UdpClient;
 using test::WithChecksum;
 
-constexpr std::uint32_t kInactivityMs = 120000;
-const Bytes kCommand0 = Hex("02 80 00 00 82");
+using test::kCommand0;
+using test::kInactivityMs;
 
 DeviceState Quiet(DeviceState s) {
     s.coldStart = false;

@@ -20,6 +20,11 @@ constexpr std::uint8_t kIdClose = 1;
 constexpr std::uint8_t kIdKeepAlive = 2;
 constexpr std::uint8_t kIdPdu = 3;
 
+// The session inactivity time the tests open sessions with.
+constexpr std::uint32_t kInactivityMs = 120000;
+// Command 0 at polling address 0, as a PDU carries it: no preambles.
+inline const Bytes kCommand0{0x02, 0x80, 0x00, 0x00, 0x82};
+
 inline Bytes HartIp(std::uint8_t id, std::uint16_t sequence, const Bytes& body = {},
                     std::uint8_t type = 0, std::uint8_t version = 1) {
     const std::size_t count = 8 + body.size();
