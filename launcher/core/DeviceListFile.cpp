@@ -60,9 +60,10 @@ bool HeaderIsRight(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::vector<std::uint8_t> DeviceListFileBytes(const std::vector<DeviceRow>& rows) {
-    std::vector<std::uint8_t> out(kDeviceListHeader,
-                                  kDeviceListHeader + std::strlen(kDeviceListHeader));
-    out.resize(kDeviceListHeaderBytes, 0);
+    // The header text, zero-padded to its fixed size.
+    static_assert(std::char_traits<char>::length(kDeviceListHeader) < kDeviceListHeaderBytes);
+    std::vector<std::uint8_t> out(kDeviceListHeaderBytes, 0);
+    std::copy_n(kDeviceListHeader, std::strlen(kDeviceListHeader), out.begin());
     for (const DeviceRow& row : rows) {
         AppendText(out, row.tag, kShortTextChars);
         AppendText(out, row.descriptor, kDescriptorChars);
