@@ -22,11 +22,18 @@ if(KV_TSAN)
 endif()
 
 # Build speed (a clean build has to fit a 2-core machine with an empty compiler cache):
+# - Unity builds of the test binaries: each compiles its sources in batches of KV_UNITY_BATCH
+#   files, so the headers and the templates they share (GoogleTest, Qt, the standard library)
+#   are parsed and generated once per batch instead of once per file. The test sources of one
+#   binary therefore must not define the same name at file scope (also not in an anonymous
+#   namespace or as static), and their headers need #pragma once.
 # - Line tables only in the sanitizer builds: enough for the sanitizers' stack traces and for
 #   ctest failure output, and far cheaper to generate and link than full debug information
 #   (about a quarter less compile time per file). -DKV_FULL_DEBUG_INFO=ON brings the full debug
 #   information back (e.g. to step in gdb).
 # - A fast linker (mold, else lld) instead of ld.bfd; scripts/setup.sh installs mold.
+option(KV_UNITY_BUILD "Compile each test binary's sources in batches (unity build)" ON)
+set(KV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 option(KV_FULL_DEBUG_INFO "Full debug information in the sanitizer builds" OFF)
 if((KV_SANITIZE OR KV_TSAN) AND NOT KV_FULL_DEBUG_INFO)
   target_compile_options(kv_options INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
@@ -39,6 +46,18 @@ foreach(linker mold lld)
     break()
   endif()
 endforeach()
+
+# GCC 12's optimiser inlines std::string and std::vector growth (operator+ on a literal, resize,
+# insert) into paths it cannot prove dead and then warns about the memcpy/memset it sees there:
+# -Wrestrict with sizes near 2^63, -Warray-bounds and -Wstringop-overflow into "a region of size
+# 0". These are known false positives of that release's libstdc++ and middle end, and only the
+# optimised (Release) build of the run command reaches them. The test build keeps all three
+# warnings as errors, so real overruns are still caught there (and by AddressSanitizer).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options($<$<CONFIG:Release>:-Wno-restrict> $<$<CONFIG:Release>:-Wno-array-bounds>
+                      $<$<CONFIG:Release>:-Wno-stringop-overflow>)
+endif()
 
 # kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
 # One GoogleTest binary per component, run by ctest as KV_TEST_SHARDS shards (GoogleTest's own
@@ -54,6 +73,16 @@ function(kv_add_gtest target)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
+  if(KV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+  endif()
+  # The sanitizer builds compile test code at -O1 (the sanitizers' usual level): code
+  # generation is most of a test batch's cost, and -O1 takes about 40 % off it, while the
+  # suite's run time is spent waiting on the (fake) clock, not computing.
+  if(KV_SANITIZE OR KV_TSAN)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  endif()
   if(ARG_OWN_MAIN)
     set(gtest_lib GTest::gtest)
   else()
