@@ -157,15 +157,15 @@ TEST_F(HartIpModeTest, Level0LongFramesUseTheLearntAddressWithoutSetWHCommand) {
     std::int16_t status = -1;
     ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
     ASSERT_EQ(error, 0);
-    Exchange out = Send(*m_server, 13);
+    Exchange out = SendUnchecked(*m_server, 13);
     ASSERT_EQ(out.error, 0);
     EXPECT_EQ(Tag(*m_server), "GATEWAY ");
     const std::uint8_t nobody[5] = {0x20, 0x01, 0x02, 0x03, 0x04};
     ASSERT_EQ(m_server->SetLongAddress(5, nobody), S_OK);
     m_server->SetRetryCount(1);
-    EXPECT_NE(Send(*m_server, 13).error, 0);  // nobody has that address: no answer
+    EXPECT_NE(SendUnchecked(*m_server, 13).error, 0);  // nobody has that address: no answer
     ASSERT_EQ(m_server->SetLongAddress(5, kGatewayAddress), S_OK);
-    out = Send(*m_server, 13);
+    out = SendUnchecked(*m_server, 13);
     ASSERT_EQ(out.error, 0);
     EXPECT_EQ(Tag(*m_server), "GATEWAY ");
 }
@@ -183,7 +183,7 @@ TEST_F(HartIpModeTest, ADeviceErrorReplyIsItsResponseCodeNotARefusal) {
     m_hartsim.Script({kv::hartsim::Fault{kv::hartsim::FaultKind::Busy},
                       kv::hartsim::Fault{kv::hartsim::FaultKind::Busy},
                       kv::hartsim::Fault{kv::hartsim::FaultKind::Busy}});
-    const Exchange busy = Send(*m_server, 13);
+    const Exchange busy = SendUnchecked(*m_server, 13);
     EXPECT_EQ(busy.error, 0);
     EXPECT_EQ(busy.status & 0xFF00, 0x2000);
     m_hartsim.Script({kv::hartsim::Fault{kv::hartsim::FaultKind::ResponseCode, 64, 0},
@@ -569,7 +569,7 @@ TEST_F(HartIpOutageTest, OneLostKeepAliveAnswerIsAskedAgainAndTheSessionKept) {
     Pass(std::chrono::seconds{45});  // past the first keep alive
     EXPECT_TRUE(m_server->IsHartIpConnected());
     EXPECT_EQ(m_hartsim.Sessions(), 1u);  // no second session opened
-    EXPECT_EQ(Send(*m_server, 0).error, 0);
+    EXPECT_EQ(SendUnchecked(*m_server, 0).error, 0);
 }
 
 TEST_F(HartIpOutageTest, ASessionGivenUpIsClosedBeforeTheNextOneOpens) {
@@ -577,7 +577,7 @@ TEST_F(HartIpOutageTest, ASessionGivenUpIsClosedBeforeTheNextOneOpens) {
     Pass(std::chrono::seconds{60});  // given up after the repeat, then opened again
     EXPECT_TRUE(m_server->IsHartIpConnected());
     EXPECT_EQ(m_hartsim.Sessions(), 1u);  // the abandoned one holds no slot
-    EXPECT_EQ(Send(*m_server, 0).error, 0);
+    EXPECT_EQ(SendUnchecked(*m_server, 0).error, 0);
 }
 
 TEST_F(HartIpOutageTest, ARequestWaitsForTheSessionToComeBack) {
@@ -585,7 +585,7 @@ TEST_F(HartIpOutageTest, ARequestWaitsForTheSessionToComeBack) {
     // is given up during the first try, and the second try waits for the new one.
     m_server->SetRetryCount(2);
     m_hartsim.IgnoreDatagrams(3);
-    const Exchange out = Send(*m_server, 0);
+    const Exchange out = SendUnchecked(*m_server, 0);
     EXPECT_EQ(out.error, 0);
     EXPECT_TRUE(m_server->IsHartIpConnected());
     EXPECT_EQ(m_hartsim.Sessions(), 1u);
@@ -676,7 +676,7 @@ TEST_P(HartIpSessionNotOpenedTest, TheFailureBoxSaysSoAndNamesTheMasterSetting) 
     EXPECT_EQ(server->SetHartIPMode(kLoopback, c.serverUp ? hartsim.Port() : ClosedPort()),
               S_FALSE);
     server->SetMessageWindow(kMessageWindow, kMainWindow);
-    EXPECT_EQ(Send(*server, 0).error, -3);
+    EXPECT_EQ(SendUnchecked(*server, 0).error, -3);
     auto boxes = notifier.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
@@ -684,14 +684,14 @@ TEST_P(HartIpSessionNotOpenedTest, TheFailureBoxSaysSoAndNamesTheMasterSetting) 
     EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_ABORTRETRYIGNORE);
     EXPECT_EQ(boxes[0].owner, kMessageWindow);
     // The next failed request has its own box, with the same text.
-    EXPECT_EQ(Send(*server, 0).error, -3);
+    EXPECT_EQ(SendUnchecked(*server, 0).error, -3);
     boxes = notifier.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, c.text);
     if (c.serverUp) {
         // The suggested setting opens the session: the request succeeds and shows nothing.
         ASSERT_EQ(server->SetMaster(1), S_OK);
-        EXPECT_EQ(Send(*server, 0).error, 0);
+        EXPECT_EQ(SendUnchecked(*server, 0).error, 0);
         EXPECT_TRUE(server->IsHartIpConnected());
         EXPECT_EQ(hartsim.Sessions(), 1u);
         EXPECT_EQ(notifier.Boxes().size(), 2u);

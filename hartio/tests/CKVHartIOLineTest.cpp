@@ -305,11 +305,11 @@ TEST_F(SerialLinkTest, AChecksumErrorReportsItsOwnClearedWordNotTheLastReplys) {
     StartLine();
     Connect(*m_server);
     m_line.ScriptFaults(0, {Fault{FaultKind::ResponseCode, 8, 0x40}});
-    const Outcome warned = Send(*m_server, 1);
+    const RequestOutcome warned = SendRequest(*m_server, 1);
     ASSERT_EQ(warned.error, 0);
     ASSERT_EQ(warned.status, 0x0840);
     m_line.ScriptFaults(0, std::vector<Fault>(3, Fault{FaultKind::BadChecksum}));
-    const Outcome out = Send(*m_server, 1);
+    const RequestOutcome out = SendRequest(*m_server, 1);
     EXPECT_EQ(out.error, -1);
     EXPECT_EQ(out.status, 0);
 }
@@ -339,14 +339,14 @@ TEST_P(ForeignReplyTest, IsAFrameErrorAndTheNextTryAnswers) {
     Connect(*m_server);
     const std::size_t before = Received().size();
     m_line.ScriptFaults(0, {c.fault});
-    const Outcome out = Send(*m_server, c.command);
+    const RequestOutcome out = SendRequest(*m_server, c.command);
     EXPECT_EQ(out.error, 0);
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(Received().size() - before, 2u);
     // With one try only, the foreign reply is the outcome: a frame error with a cleared word.
     m_server->SetRetryCount(1);
     m_line.ScriptFaults(0, {c.fault});
-    const Outcome alone = Send(*m_server, c.command);
+    const RequestOutcome alone = SendRequest(*m_server, c.command);
     EXPECT_EQ(alone.error, -4);
     EXPECT_EQ(alone.status, 0);
     EXPECT_EQ(alone.numberBytes, 0);
@@ -384,7 +384,7 @@ TEST_F(SerialLinkTest, ADeviceAnsweringWithNoTurnaroundLosesNoReply) {
     control->Arm();
     const std::size_t before = Received().size();
     for (std::size_t i = 0; i < kExchanges; ++i) {
-        ASSERT_EQ(Send(*m_server, 1).error, 0) << "exchange " << i;
+        ASSERT_EQ(SendRequest(*m_server, 1).error, 0) << "exchange " << i;
     }
     // Not one try was repeated.
     EXPECT_EQ(Received().size() - before, kExchanges);
@@ -406,7 +406,7 @@ TEST_P(BurstCommandTest, IsBurstModeGivesTheBurstCommand) {
         return mode != 0;
     }));
     EXPECT_EQ(mode, command);
-    ASSERT_EQ(Send(*m_server, 0).error, 0);
+    ASSERT_EQ(SendRequest(*m_server, 0).error, 0);
     m_server->IsBurstMode(&mode);
     EXPECT_EQ(mode, command);
 }
@@ -549,7 +549,7 @@ TEST_F(RawLineTest, TheEchoOfTheRequestIsDroppedAndTheReplyBehindItTaken) {
     echoAndReply.insert(echoAndReply.end(), delimiter, request.end());
     echoAndReply.insert(echoAndReply.end(), kReply1.begin(), kReply1.end());
     m_raw->Write(echoAndReply);
-    const Outcome out = send.get();
+    const RequestOutcome out = send.get();
     EXPECT_EQ(out.error, 0);
     EXPECT_EQ(m_raw->RequestsSeen(), 1u);
     std::uint8_t units = 0;
@@ -563,7 +563,7 @@ TEST_F(RawLineTest, AReplyInTheOtherFrameKindIsAFrameError) {
     ASSERT_TRUE(NextRequest());
     // Command 1 went out as a long frame; the same answer as a short frame from address 0.
     m_raw->Write(kShortReply1);
-    const Outcome out = send.get();
+    const RequestOutcome out = send.get();
     EXPECT_EQ(out.error, -4);
     EXPECT_EQ(out.numberBytes, 0);
 }
