@@ -8,9 +8,6 @@
 namespace kv::curveforge::test {
 namespace {
 
-constexpr Bytes kCurve{64,  32,  128, 96,  192, 200, 255, 255, 255, 255,
-                       255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-
 class CurveForgeAbi : public CurveForgeHost {
 protected:
     // Shows the editor read-only, leaves it with OK and returns its points (empty when it gave

@@ -15,8 +15,6 @@
 namespace kv::curveforge::test {
 namespace {
 
-constexpr Bytes kCurve{64,  32,  128, 96,  192, 200, 255, 255, 255, 255,
-                       255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 constexpr const char* kLinkage = "data error-exceeds constraints of linkage.";
 
 class CurveForgeDialog : public CurveForgeHost {

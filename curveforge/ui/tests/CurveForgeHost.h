@@ -22,6 +22,10 @@ namespace kv::curveforge::test {
 
 using Bytes = std::array<unsigned char, 20>;
 
+// The curve the editor tests hand to the plug-in, as x, y byte pairs.
+inline constexpr Bytes kCurve{64,  32,  128, 96,  192, 200, 255, 255, 255, 255,
+                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+
 struct EditorDeleter {
     void operator()(CCurveEditObj* editor) const { delete editor; }
 };
