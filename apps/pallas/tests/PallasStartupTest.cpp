@@ -119,6 +119,11 @@ protected:
         if (m_serial) {
             m_serial->Stop();
         }
+        // The start-up registers the program with the framework (its globals, log, title and
+        // the settings file of this test's scratch folder); the binary's other tests start
+        // from none of them.
+        kv::devframework::RegisterApplication({});
+        kv::devframework::SetSettingsPath({});
     }
 
     kv::hartio::test::ScratchEnvironment m_scratch;
