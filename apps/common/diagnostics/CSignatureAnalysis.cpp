@@ -6,13 +6,14 @@
 
 #include "diagnostics/CLinearFit.h"
 #include "diagnostics/DiagText.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 #include "diagnostics/DiagnosticsState.h"
 
 namespace kv::appkit {
 
 namespace {
 
-using diag_text::Format;
+using kv::hartcmds::StringPrintf;
 
 constexpr std::size_t kCommandPointsPerStep = 4;
 constexpr std::size_t kAfterStepPoint = 2;  // A4[4k + 2]: level after, A3[4k + 2]: command time
@@ -132,7 +133,7 @@ int CSignatureAnalysis::AnalyzeStepResponse(std::vector<float>& output) {
         const float overshoot =
             span == 0.0 ? 0.0F : static_cast<float>((peak - before) * 100.0 / span - 100.0);
         m_resultText +=
-            Format(m_options.stepFormat, static_cast<double>(before), static_cast<double>(after),
+            StringPrintf(m_options.stepFormat, static_cast<double>(before), static_cast<double>(after),
                    static_cast<double>(t86), static_cast<double>(overshoot));
         output.insert(output.end(), {before, after, t86, overshoot});
     }
@@ -160,13 +161,13 @@ int CSignatureAnalysis::AnalyzeRamp(std::vector<float>& output) {
                                                              : ExtremesOf<double>(differences);
     Extremes linearity;
     ComputeLinearity(rising, linearity.maximum, linearity.minimum, linearity.average);
-    m_resultText += Format(
+    m_resultText += StringPrintf(
         "Hystersis & Deadband: \r\n\tMax = %.2f %% \r\n\tMin = %.2f %% \r\n\tAverage = %.2f %% "
         "\r\n",
         static_cast<double>(hysteresis.maximum), static_cast<double>(hysteresis.minimum),
         static_cast<double>(hysteresis.average));
     m_resultText +=
-        Format("Linearity: \r\n\tMax = %.2f %% \r\n\tMin = %.2f %% \r\n\tAverage = %.2f %% \r\n",
+        StringPrintf("Linearity: \r\n\tMax = %.2f %% \r\n\tMin = %.2f %% \r\n\tAverage = %.2f %% \r\n",
                static_cast<double>(linearity.maximum), static_cast<double>(linearity.minimum),
                static_cast<double>(linearity.average));
     output.insert(output.end(), {hysteresis.maximum, hysteresis.minimum, hysteresis.average,

@@ -13,6 +13,7 @@
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DiagSettings.h"
 #include "diagnostics/DiagText.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 
@@ -20,7 +21,7 @@ namespace kv::appkit {
 
 namespace {
 
-using diag_text::Format;
+using kv::hartcmds::StringPrintf;
 using diag_text::TrimRight;
 
 constexpr std::size_t kFieldWidth = 10;
@@ -92,7 +93,7 @@ std::string Field(const std::string& value, bool last = false) {
 }
 
 std::string SpeedField(float speed, bool withUnit) {
-    std::string value = Format("%3.3f", static_cast<double>(speed));
+    std::string value = StringPrintf("%3.3f", static_cast<double>(speed));
     if (!withUnit) {
         return Field(value);
     }
@@ -102,22 +103,22 @@ std::string SpeedField(float speed, bool withUnit) {
 }
 
 std::string TimeText(const std::tm& at) {
-    return Format("%2d/%2d/%4d %2d:%2d", at.tm_mon + 1, at.tm_mday, at.tm_year + kYearBase,
+    return StringPrintf("%2d/%2d/%4d %2d:%2d", at.tm_mon + 1, at.tm_mday, at.tm_year + kYearBase,
                   at.tm_hour, at.tm_min);
 }
 
 std::string KindFields(const DgnRecordValues& r) {
-    const auto f2 = [](float value) { return Format("%4.2f", static_cast<double>(value)); };
+    const auto f2 = [](float value) { return StringPrintf("%4.2f", static_cast<double>(value)); };
     switch (r.dataKind) {
         case DiagDataKind::StandardSignature:
             return Field("") + Field("") + Field("") + Field("") + Field("", true);
         case DiagDataKind::StepTest:
             return Field(f2(r.step.startPosition)) + Field(f2(r.step.endPosition)) +
-                   Field(f2(r.step.time)) + Field(Format("%4d", r.step.sampleRate)) +
+                   Field(f2(r.step.time)) + Field(StringPrintf("%4d", r.step.sampleRate)) +
                    Field(f2(r.step.stepSize), true);
         case DiagDataKind::RampTest:
             return Field(f2(r.ramp.startSignal)) + Field(f2(r.ramp.endSignal)) +
-                   Field(Format("%4.0f", static_cast<double>(r.ramp.rampLength)), true);
+                   Field(StringPrintf("%4.0f", static_cast<double>(r.ramp.rampLength)), true);
         case DiagDataKind::ExtendedSignature:
             return Field(f2(r.extStartPosition)) + Field(f2(r.extStopPosition), true);
         default:
@@ -264,12 +265,12 @@ std::string FormatDgnHeader(std::string_view deviceTag, long deviceNumber, const
                             const DgnFileGeneration& generation) {
     std::string version = Cut(generation.versionTag, kKindTextWidth);
     version.resize(kKindTextWidth, ' ');
-    const std::string tag = Format("%8s", Cut(std::string(deviceTag), kTagWidth).c_str());
+    const std::string tag = StringPrintf("%8s", Cut(std::string(deviceTag), kTagWidth).c_str());
     std::string marker = Cut(generation.dataMarker, kKindTextWidth);
     marker.resize(kKindTextWidth, ' ');
-    const std::string number = Format(
+    const std::string number = StringPrintf(
         "%8s",
-        Cut(Format(generation.deviceNumberFormat, deviceNumber), kDeviceNumberWidth).c_str());
+        Cut(StringPrintf(generation.deviceNumberFormat, deviceNumber), kDeviceNumberWidth).c_str());
     return version + marker + tag + number + TimeText(at) + "\r\n";
 }
 
@@ -285,7 +286,7 @@ std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber,
             c = '_';
         }
     }
-    return name + Format("%8ld", deviceNumber);
+    return name + StringPrintf("%8ld", deviceNumber);
 }
 
 int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, std::string& path,
@@ -359,7 +360,7 @@ std::string FormatRecordHeader(const DgnRecordValues& record, const std::tm& at,
                                const DgnFileGeneration& generation) {
     if (generation.recordLine == DgnRecordLine::Dated) {
         return KindText(record.kindText) +
-               Format("%2d ", static_cast<int>(static_cast<std::int16_t>(record.speed))) +
+               StringPrintf("%2d ", static_cast<int>(static_cast<std::int16_t>(record.speed))) +
                TimeText(at) + "\r\n";
     }
     if (generation.recordLine == DgnRecordLine::DatedKindOnly) {
@@ -375,9 +376,9 @@ std::string FormatRecordHeader(const DgnRecordValues& record, const std::tm& at,
                            DiagSettings(context.settingsPath).Param3() == 1;
     const int doubleActing = (record.optionConfig1 & kSingleActingBit) == 0 ? 1 : 0;
     return KindText(record.kindText) + " " + TimeText(at) +
-           Field(Format(" %5d", context.firmwareVersion)) + SpeedField(record.speed, speedUnit) +
-           Field(Format("%3.2f", static_cast<double>(record.supplyPressure))) +
-           Field(Format("%2d", record.pressureUnits)) + Field(Format("%1d", doubleActing)) +
+           Field(StringPrintf(" %5d", context.firmwareVersion)) + SpeedField(record.speed, speedUnit) +
+           Field(StringPrintf("%3.2f", static_cast<double>(record.supplyPressure))) +
+           Field(StringPrintf("%2d", record.pressureUnits)) + Field(StringPrintf("%1d", doubleActing)) +
            kindFields;
 }
 
@@ -391,7 +392,7 @@ std::string FormatCurveColumns(const DiagCurveSet& curves) {
     std::string text;
     const auto line = [&text](const std::vector<float>& values, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            text += Format("%8.2f\t", static_cast<double>(values[i]));
+            text += StringPrintf("%8.2f\t", static_cast<double>(values[i]));
         }
         text += "\r\n";
     };

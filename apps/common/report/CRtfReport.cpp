@@ -207,9 +207,7 @@ void CRtfReport::ReadReportData() {
 }
 
 std::string CRtfReport::SubstituteKeywords(const std::string& name, int index) {
-    m_keyword = name;
-    m_replacement = m_options.keywords ? m_options.keywords(name, index, m_kind) : std::string();
-    return m_replacement;
+    return m_options.keywords ? m_options.keywords(name, index, m_kind) : std::string();
 }
 
 StartOutcome CRtfReport::StartWordProcessor() {

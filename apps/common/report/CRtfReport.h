@@ -59,8 +59,6 @@ private:
     std::string m_templatePath;
     std::string m_outputPath;
     TemplateKind m_kind = TemplateKind::Text;
-    std::string m_replacement;
-    std::string m_keyword;
     std::uintptr_t m_owner = 0;
 };
 

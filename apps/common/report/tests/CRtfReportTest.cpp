@@ -208,6 +208,8 @@ TEST_F(CRtfReportTest, TheAutomaticReportIsNamedAfterTheTagAndTheTime) {
     const auto output = m_temp / "PV120240305090703.rtf";
     for (const AutoCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case must write the report itself: nothing left from the case before.
+        std::filesystem::remove(output);
         kv::platform::ScriptedNotifier notifier;
         m_startOutcome = c.outcome;
         ReportOptions options = Options();
