@@ -29,6 +29,7 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/MaintenancePage.h"
 #include "overview/OverviewMenu.h"
 #include "overview/PallasConsole.h"
 #include "report/PallasReport.h"
@@ -256,9 +257,11 @@ void OverviewPage::OnCommand(int id) {
                 sheet->UpdateConfiguredData();
             }
             break;
+        case kCmdReset:
+            RunMaintenanceProcedure(Procedure::MasterReset, this, nullptr);
+            break;
         default:
-            // Reset and Restore run the Maintenance page's and the data files' routines, which
-            // connect here when they are built.
+            // Restore runs the data files' routine, which connects here when it is built.
             break;
     }
 }

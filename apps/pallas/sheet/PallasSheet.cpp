@@ -7,6 +7,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvComError.h"
+#include "maintenance/MaintenancePage.h"
 #include "overview/OverviewMenu.h"
 #include "overview/OverviewPage.h"
 #include "settings/AboutBox.h"
@@ -59,7 +60,7 @@ int DeviceMfgId() {
 PallasPages::PallasPages()
     : m_overview(new kv::pallas::OverviewPage([this] { return m_sheet; }, [] {})),
       m_configure(Page("Configure")),
-      m_maintenance(Page("Maintenance")),
+      m_maintenance(new kv::pallas::MaintenancePage),
       m_status(Page("Status")),
       m_communication(Page("Communication")),
       m_alerts(Page("Alerts")),
@@ -106,7 +107,14 @@ void PallasPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
     if (kv::pallas::OverviewPage* overview = Overview();
         overview != nullptr && active == overview) {
         BuildOverviewToolsMenu(tools, true, [overview](int id) { overview->OnCommand(id); });
+    } else if (MaintenancePage* maintenance = Maintenance();
+               maintenance != nullptr && active == maintenance) {
+        maintenance->BuildToolsMenu(tools);
     }
+}
+
+MaintenancePage* PallasPages::Maintenance() const {
+    return qobject_cast<MaintenancePage*>(m_maintenance.data());
 }
 
 int PallasPages::HelpTopic(kv::ui::PropertyPage* active) {

@@ -20,6 +20,7 @@ class MainSheet;
 
 namespace kv::pallas {
 
+class MaintenancePage;
 class OverviewPage;
 
 // The names the device gives the program's windows.
@@ -62,6 +63,7 @@ public:
     kv::appkit::SheetHost* Sheet() const { return m_sheet; }
     // The Overview while the sheet holds it (null once it is gone).
     kv::pallas::OverviewPage* Overview() const;
+    MaintenancePage* Maintenance() const;
 
 protected:
     kv::appkit::SheetHost* m_sheet = nullptr;

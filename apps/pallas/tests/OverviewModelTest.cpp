@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PallasModel.h"
+#include "PallasWire.h"
 #include "SimulatedLineFixture.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
@@ -29,50 +30,8 @@ namespace overview_model_test {
 using kv::devframework::test::SimulatedLineTest;
 using Variant = kv::hartsim::PallasOptions::Variant;
 
-// A request on the wire: command number, and the extended command number of a 31 (else -1).
-// A short frame is a request by polling address (the connect's command 0).
-struct WireRequest {
-    int command;
-    int subCommand;
-    bool shortFrame = false;
-    friend bool operator==(const WireRequest&, const WireRequest&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const WireRequest& r) {
-    return out << r.command << "/" << r.subCommand << (r.shortFrame ? "s" : "");
-}
-
-constexpr std::uint8_t kPreamble = 0xFF;
-constexpr std::uint8_t kLongFrameBit = 0x80;
-constexpr std::uint8_t kExpansionMask = 0x60;
-constexpr int kExpansionShift = 5;
-constexpr std::size_t kLongAddressBytes = 5;
-constexpr int kExtendedCommand = 31;
-
-// Decodes a request frame (preambles included) into its command and extended command.
-WireRequest DecodeRequest(const std::vector<std::uint8_t>& bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size() && bytes[at] == kPreamble) {
-        ++at;
-    }
-    if (at >= bytes.size()) {
-        return {-1, -1};
-    }
-    const std::uint8_t delimiter = bytes[at];
-    const bool shortFrame = (delimiter & kLongFrameBit) == 0;
-    at += 1 + (shortFrame ? 1 : kLongAddressBytes) +
-          ((delimiter & kExpansionMask) >> kExpansionShift);
-    if (at + 1 >= bytes.size()) {
-        return {-1, -1};
-    }
-    const int command = bytes[at];
-    const std::size_t count = bytes[at + 1];
-    int sub = -1;
-    if (command == kExtendedCommand && count >= 2 && at + 3 < bytes.size()) {
-        sub = (bytes[at + 2] << 8) | bytes[at + 3];
-    }
-    return {command, sub, shortFrame};
-}
+using test::DecodeRequest;
+using test::WireRequest;
 
 // Records every call of the model into the page as a short text.
 class RecordingOverviewView final : public OverviewView {

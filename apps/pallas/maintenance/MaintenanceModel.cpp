@@ -1,0 +1,98 @@
+#include "maintenance/MaintenanceModel.h"
+
+#include <cstdint>
+
+#include "device/CHartDevice.h"
+#include "hart/HartLock.h"
+#include "helpers/UnitsCode.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "settings/ApplicationRegistry.h"
+#include "startup/PallasGlobals.h"
+#include "trend/TrendGlobals.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::pallas {
+
+namespace {
+
+constexpr int kResetToFactoryCommand = 183;
+constexpr int kResetLevel = 3;
+constexpr int kControlsLevel = 2;
+
+const CKvHartVariable* Variable(const char* name) {
+    return kv::devframework::FindDeviceVariable(name, false);
+}
+
+std::string Text(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    return variable != nullptr ? variable->AsString(nullptr) : std::string();
+}
+
+std::string ProgramString(const char* symbol) {
+    return std::string(kv::rc::ProgramText(symbol));
+}
+
+}  // namespace
+
+std::vector<PageMenuItem> MaintenanceMenuItems(bool tools, const MaintenanceMenuState& state) {
+    std::vector<PageMenuItem> items{
+        {kCmdResetToFactory, "sCL5_22", !state.controlsEnabled || state.userLevel < kResetLevel},
+        {kPageMenuSeparator, nullptr},
+    };
+    if (tools) {
+        items.push_back({kCmdMaintenanceUpdateConfigured, "sMenu_1",
+                         !state.controlsEnabled && state.wirelessMode == 0});
+        items.push_back({kPageMenuSeparator, nullptr});
+    }
+    items.push_back({kCmdMaintenanceDetachTrend, "sCL5_28", state.trendDetached});
+    items.push_back({kCmdMaintenanceHelp, "sCL5_23"});
+    return items;
+}
+
+MaintenanceMenuState CurrentMaintenanceMenuState(bool controlsEnabled) {
+    const CKvHartVariable* mode = Variable("wireless_mode");
+    return {controlsEnabled, Pallas().launch.userLevel,
+            mode != nullptr ? mode->Value(std::uint8_t{}) : 0,
+            kv::appkit::DetachedTrend() != nullptr};
+}
+
+bool MaintenanceControlsEnabled(bool on, int userLevel) {
+    return on && userLevel >= kControlsLevel;
+}
+
+void ResetToFactory() {
+    const std::string& caption = kv::devframework::RegisteredApplication().productTitle;
+    kv::platform::Notifier& notifier = kv::platform::GetNotifier();
+    if (notifier.MessageBox(ProgramString("sCL5_81"), caption, MB_OKCANCEL) == IDCANCEL) {
+        return;
+    }
+    {
+        const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+        CmdCtrlBlock block(false, 1, 1);
+        CHartDevice::GetInstance(true)->SendHartCmd(kResetToFactoryCommand, &block);
+    }
+    notifier.MessageBox(ProgramString("sCL5_82"), caption, MB_OK);
+}
+
+MaintenanceInfo ReadMaintenanceInfo() {
+    const CKvHartVariable* assembly = Variable("AssyNumber");
+    return {Text("Tag"), Text("Descriptor"), Text("Message"), Text("Date"),
+            assembly != nullptr ? assembly->AsString("%u") : std::string()};
+}
+
+std::string SignalText() {
+    const CKvHartVariable* signal = Variable("Signal");
+    return kv::hartcmds::StringPrintf("%6.2f", signal != nullptr ? static_cast<double>(static_cast<float>(*signal))
+                                                   : 0.0);
+}
+
+std::string PressureUnitsText() {
+    const CKvHartVariable* units = Variable("Pressure Units");
+    return kv::devframework::FormatUnitsCode(units != nullptr ? units->Value(std::uint8_t{}) : 0);
+}
+
+}  // namespace kv::pallas

@@ -1,0 +1,56 @@
+#pragma once
+// For the tests that watch the adapter's line: a received request as its command number and,
+// for command 31, its extended command number, decoded from the simulator's frame log.
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace kv::pallas::test {
+
+// A request on the wire: command number, and the extended command number of a 31 (else -1).
+// A short frame is a request by polling address (the connect's command 0).
+struct WireRequest {
+    int command;
+    int subCommand;
+    bool shortFrame = false;
+    friend bool operator==(const WireRequest&, const WireRequest&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const WireRequest& r) {
+    return out << r.command << "/" << r.subCommand << (r.shortFrame ? "s" : "");
+}
+
+// Decodes a request frame (preambles included) into its command and extended command.
+inline WireRequest DecodeRequest(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::uint8_t kPreamble = 0xFF;
+    constexpr std::uint8_t kLongFrameBit = 0x80;
+    constexpr std::uint8_t kExpansionMask = 0x60;
+    constexpr int kExpansionShift = 5;
+    constexpr std::size_t kLongAddressBytes = 5;
+    constexpr int kExtendedCommand = 31;
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] == kPreamble) {
+        ++at;
+    }
+    if (at >= bytes.size()) {
+        return {-1, -1};
+    }
+    const std::uint8_t delimiter = bytes[at];
+    const bool shortFrame = (delimiter & kLongFrameBit) == 0;
+    at += 1 + (shortFrame ? 1 : kLongAddressBytes) +
+          ((delimiter & kExpansionMask) >> kExpansionShift);
+    if (at + 1 >= bytes.size()) {
+        return {-1, -1};
+    }
+    const int command = bytes[at];
+    const std::size_t count = bytes[at + 1];
+    int sub = -1;
+    if (command == kExtendedCommand && count >= 2 && at + 3 < bytes.size()) {
+        sub = (bytes[at + 2] << 8) | bytes[at + 3];
+    }
+    return {command, sub, shortFrame};
+}
+
+}  // namespace kv::pallas::test
