@@ -214,6 +214,12 @@ void MainSheet::UpdateConfiguredData() {
     RefreshPages();
 }
 
+void MainSheet::ChangeMode() {
+    if (m_options.changeMode) {
+        m_options.changeMode();
+    }
+}
+
 void MainSheet::OnCloseRequest(int code) {
     if (code == kAbortRequest) {
         OnAbortRequest();

@@ -70,6 +70,8 @@ public:
     kv::ui::IndicatorLamp* Lamp() const override { return m_lamp; }
 
     void UpdateConfiguredData();
+    // The sheet's Change Mode command: the application's mode change (nothing without one).
+    void ChangeMode();
     // The active page rebuilds the Tools menu.
     void RebuildToolsMenu();
 

@@ -7,13 +7,16 @@
 #include "hart/HartStatusText.h"
 #include "helpers/CommandRules.h"
 #include "io/ProcessHartIO.h"
+#include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "overview/BurstTable.h"
 #include "report/UnitCodeTable.h"
 #include "settings/ApplicationRegistry.h"
+#include "settings/FrameworkLog.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
 #include "workers/HartCmdPasses.h"
@@ -25,6 +28,7 @@ namespace {
 namespace df = kv::devframework;
 
 constexpr char kConnectFailed[] = "Could not connect to JVP2XR";
+constexpr char kSyncFailed[] = "Failure during Connect:\n";
 constexpr char kSynchronizing[] = "Synchronizing with device";
 constexpr char kDisconnected[] = "Disconnected";
 constexpr char kJoinNetwork[] = "Join Network";
@@ -187,6 +191,7 @@ int OverviewModel::Synchronize() {
     KvThrowIfFailed(df::ProcessHartIO()->SetDeviceType(kPallasDeviceType, hw, tx, sw),
                     "SetDeviceType");
     ReadIdentityAndStatus();
+    ResetBurstTable(Byte("number_of_burst_message_supported"));
     if (g.offlineMode == 0) {
         m_view.ReadConfiguration();
     }
@@ -200,6 +205,29 @@ int OverviewModel::Synchronize() {
     m_view.AddRemainingPages();
     m_view.SetRefreshTimer(true);
     return 0;
+}
+
+int OverviewModel::SynchronizeOrClose() {
+    std::string failure;
+    bool reported = false;
+    try {
+        return Synchronize();
+    } catch (CKvDbException& error) {
+        failure = error.GetErrorMessage();
+        reported = error.IsReported();
+        error.SetReported(true);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    const std::string text = kSyncFailed + failure;
+    df::FrameworkLog(kLogError, "%s", text.c_str());
+    if (!reported) {
+        kv::platform::GetNotifier().MessageBox(text, df::RegisteredApplication().productTitle,
+                                               MB_OK | MB_ICONERROR);
+    }
+    m_view.SetRefreshTimer(false);
+    kv::platform::GetNotifier().RequestClose(kConnectFailedClose);
+    return 1;
 }
 
 bool OverviewModel::ConnectDevice() {

@@ -75,6 +75,11 @@ public:
     // Brings the device on line; 0 when the page now polls, 1 when the start ended (the
     // connection failed or the device is not one this program serves).
     int Synchronize();
+    // Synchronize for the page's queued call: a failure that ends it early (a server call
+    // refused, a request's exception) is logged and told once as "Failure during Connect:",
+    // and the program closes as after a failed connect, instead of leaving a sheet that never
+    // polls. Returns what Synchronize returns, 1 after such a failure.
+    int SynchronizeOrClose();
     // One tick of any timer: polls and shows what it found; timer 1 is armed again.
     void OnRefreshTick();
 

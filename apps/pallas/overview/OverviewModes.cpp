@@ -39,6 +39,14 @@ constexpr int kModeTransfer = 55;
 constexpr int kBumplessMode = 56;
 constexpr auto kManualSettle = std::chrono::milliseconds{3000};
 constexpr auto kTransferSettle = std::chrono::milliseconds{1000};
+// The positioner needs this long to start towards its fail position before the read-back.
+constexpr auto kFailPositionSettle = std::chrono::milliseconds{500};
+// "Setpoint Type" of command 155.
+constexpr int kSetpointClosed = 2;
+constexpr int kSetpointOpen = 3;
+constexpr int kSetpointFail = 4;
+constexpr double kFullyOpen = 100.0;
+constexpr double kFullyClosed = 0.0;
 constexpr char kDeviceMode[] = "Device Mode";
 constexpr char kLimitsCanned[] = "Read Position Control Limits";
 
@@ -301,6 +309,35 @@ void OverviewModes::OnCancelTransfer() {
             Record(kModeSetup);
         }
     }
+}
+
+void OverviewModes::WriteSetpoint(int type, double value, bool offlineFollows) {
+    m_device.Set("Setpoint Type", type);
+    m_device.Set("Setpoint Value", value);
+    m_device.Send(kWriteSetpoint, kNoSub);
+    if (offlineFollows && Offline()) {
+        // Offline nothing moves the valve, so the read-outs show the commanded position.
+        for (const char* name : {"Position", "Manual Setpoint", "Setpoint Value"}) {
+            m_device.Set(name, value);
+        }
+    }
+    if (type == kSetpointFail) {
+        m_device.Pause(kFailPositionSettle);
+    }
+    m_device.Send(kReadSetpoint, kNoSub);
+    m_device.PostProcess(kReadSetpoint);
+}
+
+void OverviewModes::OnFullOpen() {
+    WriteSetpoint(kSetpointOpen, kFullyOpen, true);
+}
+
+void OverviewModes::OnFullClosed() {
+    WriteSetpoint(kSetpointClosed, kFullyClosed, true);
+}
+
+void OverviewModes::OnSetToFailPosition() {
+    WriteSetpoint(kSetpointFail, kFullyClosed, false);
 }
 
 }  // namespace kv::pallas

@@ -71,6 +71,10 @@ public:
     int EnsureNormalMode();
     int EnsureSetupMode();
     void OnCancelTransfer();
+    // The positioner's set point: fully open, fully closed, or its fail position.
+    void OnFullOpen();
+    void OnFullClosed();
+    void OnSetToFailPosition();
     // The marginal-power flag: bit 7 of "Device Submode" after the last 249.
     bool MarginalPower() const { return m_marginalPower; }
 
@@ -85,6 +89,8 @@ private:
     bool Confirm(const char* text);
     void Warn(const std::string& text);
     void RefreshAfterMode();
+    // Writes the set point with 155 and reads it back with 154.
+    void WriteSetpoint(int type, double value, bool offlineFollows);
 
     ModeDevice& m_device;
     ModeHooks m_hooks;

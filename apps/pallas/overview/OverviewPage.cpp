@@ -19,10 +19,14 @@
 
 #include "console/HartConsole.h"
 #include "device/CHartDevice.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CDebugDlg.h"
+#include "dialogs/CDevicePictureDlg.h"
 #include "dialogs/CInputTagDataDlg.h"
 #include "dialogs/CInputValueDlg.h"
 #include "hart/HartLock.h"
 #include "helpers/CommandRules.h"
+#include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -30,27 +34,30 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/MaintenancePage.h"
+#include "overview/BurstTable.h"
 #include "overview/OverviewMenu.h"
 #include "overview/PallasConsole.h"
 #include "report/PallasReport.h"
+#include "settings/AboutBox.h"
 #include "settings/ApplicationRegistry.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
 #include "startup/PallasGlobals.h"
 #include "trend/CTrendPage.h"
 #include "trend/TrendGlobals.h"
+#include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/PropertySheet.h"
+#include "ui/QtNotifier.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
 
 namespace {
 
-constexpr int kCellMargin = 4;
+constexpr int kCellMargin = 4;  // the text keeps this far from the cell's left and right edges
 constexpr int kBumplessTimer = 3;
-constexpr int kBumplessPeriodMs =
-    9000;  // the text keeps this far from the cell's left and right edges
+constexpr auto kBumplessPeriod = std::chrono::milliseconds{9000};
 
 QColor Colour(std::uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
@@ -125,6 +132,7 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
       m_deviceCell(new StatusCellLabel()),
       m_wirelessCell(new StatusCellLabel()),
       m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
+      m_debug(new QPushButton(QStringLiteral("Debug"))),
       m_consoleLines(new QComboBox()),
       m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
       m_response(new QPlainTextEdit()) {
@@ -135,6 +143,8 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
         m_consoleLines->addItem(QString::fromStdString(line));
     }
     connect(m_sendCmd, &QPushButton::clicked, this, [this] { OnSendCmd(); });
+    m_debug->setObjectName(QStringLiteral("debugButton"));
+    connect(m_debug, &QPushButton::clicked, this, [this] { OnCommand(kCmdDebug); });
     setObjectName(QStringLiteral("overviewPage"));
     m_modes = std::make_unique<OverviewModes>(m_modeDevice, ModeRoutineHooks());
     m_deviceCell->setObjectName(QStringLiteral("deviceStatusCell"));
@@ -167,7 +177,11 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     console->addWidget(m_sendCmd);
     layout->addLayout(console);
     layout->addWidget(m_response);
-    layout->addWidget(m_setupWizard, 0, Qt::AlignLeft);
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(m_setupWizard);
+    buttons->addWidget(m_debug);
+    buttons->addStretch();
+    layout->addLayout(buttons);
     layout->addStretch();
 }
 
@@ -179,9 +193,19 @@ ModeHooks OverviewPage::ModeRoutineHooks() {
     // The bumpless transfer refreshes on timer 3; each tick re-arms timer 1 as usual.
     hooks.startBumplessRefresh = [this] {
         StopRefreshTimer();
-        SetTimer(kBumplessTimer, std::chrono::milliseconds{kBumplessPeriodMs});
+        SetTimer(kBumplessTimer, kBumplessPeriod);
     };
     hooks.startRefresh = [this] { StartRefreshTimer(); };
+    // The sheet's guards answer once they are set; until then nothing is pending.
+    hooks.leaveSetupMode = [this] { return m_leaveSetupMode ? m_leaveSetupMode() : 1; };
+    hooks.disablePageControls = [this] {
+        return m_disablePageControls ? m_disablePageControls() : 1;
+    };
+    hooks.readWriteProtect = [this] {
+        if (m_readWriteProtect) {
+            m_readWriteProtect();
+        }
+    };
     hooks.updateTrendUnits = [] {
         if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
             trend->UpdateTagAndUnits();
@@ -190,25 +214,46 @@ ModeHooks OverviewPage::ModeRoutineHooks() {
     return hooks;
 }
 
+void OverviewPage::SetSheetModeRoutines(std::function<int()> leaveSetupMode,
+                                        std::function<int()> disablePageControls,
+                                        std::function<void()> readWriteProtect) {
+    m_leaveSetupMode = std::move(leaveSetupMode);
+    m_disablePageControls = std::move(disablePageControls);
+    m_readWriteProtect = std::move(readWriteProtect);
+}
+
 void OverviewPage::OnInitDialog() {
+    // The device's picture shows while the page initialises, before the synchronisation.
+    CDevicePictureDlg picture(this);
+    picture.setWindowTitle(
+        QString::fromStdString(CDevicePictureDlg::TitleFor(Pallas().launch.deviceAddress[0])));
+    picture.show();
+    Pump();
     m_initialised = true;
+    m_debug->hide();
+    // The server's boxes are owned by the sheet, and its Abort goes there.
+    if (IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
+        server != nullptr && GetSheet() != nullptr) {
+        const std::uintptr_t sheet = kv::ui::QtNotifier::WindowToken(GetSheet());
+        KvThrowIfFailed(server->SetMessageWindow(sheet, sheet), "SetMessageWindow");
+    }
+    picture.hide();
     QMetaObject::invokeMethod(
         this, [this] { Synchronize(); }, Qt::QueuedConnection);
 }
 
-void OverviewPage::Synchronize() {
-    // An exception must not leave the queued call: it is told to the user and ends the start.
-    std::string failure;
-    try {
-        m_model->Synchronize();
-        return;
-    } catch (const CKvDbException& error) {
-        failure = error.GetErrorMessage();
-    } catch (const std::exception& error) {
-        failure = error.what();
+bool OverviewPage::OnSysCommand(int command) {
+    constexpr int kSysCommandMask = 0xFFF0;
+    if ((command & kSysCommandMask) != kSysCmdAbout) {
+        return false;
     }
-    kv::platform::GetNotifier().MessageBox(
-        failure, kv::devframework::RegisteredApplication().productTitle, MB_OK | MB_ICONERROR);
+    kv::appkit::CAboutDlg about(kv::devframework::RegisteredApplication().productTitle, this);
+    about.DoModal();
+    return true;
+}
+
+void OverviewPage::Synchronize() {
+    m_model->SynchronizeOrClose();
 }
 
 void OverviewPage::OnSetActive() {
@@ -231,6 +276,11 @@ void OverviewPage::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void OverviewPage::OnCommand(int id) {
+    // Menus and buttons call in here: an exception is reported, never let out of the handler.
+    kv::ui::RunGuarded("Overview command", [this, id] { RunCommand(id); });
+}
+
+void OverviewPage::RunCommand(int id) {
     auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
     switch (id) {
         case kCmdReportSetup:
@@ -260,8 +310,35 @@ void OverviewPage::OnCommand(int id) {
         case kCmdReset:
             RunMaintenanceProcedure(Procedure::MasterReset, this, nullptr);
             break;
+        case kCmdGoNormal:
+            m_modes->OnGoNormal();
+            break;
+        case kCmdGoSetup:
+            m_modes->OnGoSetup();
+            break;
+        case kCmdCancelTransfer:
+            m_modes->OnCancelTransfer();
+            break;
+        case kCmdFullOpen:
+            m_modes->OnFullOpen();
+            break;
+        case kCmdFullClosed:
+            m_modes->OnFullClosed();
+            break;
+        case kCmdSetToFailPosition:
+            m_modes->OnSetToFailPosition();
+            break;
+        case kCmdAbout:
+            kv::devframework::ShowAboutBox();
+            break;
+        case kCmdDebug: {
+            CDebugDlg debug(this);
+            debug.DoModal();
+            break;
+        }
         default:
-            // Restore runs the data files' routine, which connects here when it is built.
+            // Restore and the memory backup run the device data files' routines, which connect
+            // here when they are built.
             break;
     }
 }
@@ -312,33 +389,15 @@ ConsolePrompts DialogPrompts(QWidget* parent) {
     return prompts;
 }
 
-bool RefreshesPages(int command) {
-    return command == 17 || command == 18 || command == 19;
-}
-
 }  // namespace
 
 void OverviewPage::OnSendCmd() {
-    const ConsolePrompts prompts = DialogPrompts(this);
-    kv::appkit::HartConsoleOptions options;
-    options.lock = kv::appkit::g_hartLock;
-    options.caption = kv::devframework::RegisteredApplication().productTitle;
-    options.requestValues = [&prompts](const kv::appkit::ConsoleLine& line, CmdCtrlBlock& block) {
-        return PallasConsoleRequest(line, block, prompts);
-    };
-    options.send = [](const kv::appkit::ConsoleLine& line, CmdCtrlBlock& block) {
-        CHartDevice::GetInstance(true)->SendHartCmd(line.command, &block, line.subCommand);
-    };
-    options.afterAnswer = [this](const kv::appkit::ConsoleLine& line) {
-        kv::devframework::PostProcessCommandData(line.command);
-        if (kv::appkit::SheetHost* sheet = m_sheet();
-            sheet != nullptr && RefreshesPages(line.command)) {
-            sheet->RefreshPages();
-        }
-    };
-    options.formatResponse = [](const kv::appkit::ConsoleLine& line, const CmdCtrlBlock&) {
-        return PallasConsoleResponse(line);
-    };
+    const kv::appkit::HartConsoleOptions options =
+        PallasConsoleOptions(DialogPrompts(this), [this] {
+            if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
+                sheet->RefreshPages();
+            }
+        });
     try {
         const auto text =
             kv::appkit::RunConsoleLine(m_consoleLines->currentText().toStdString(), options);
@@ -353,6 +412,7 @@ void OverviewPage::OnSendCmd() {
 
 void OverviewPage::OnDestroy() {
     StopRefreshTimer();
+    ResetBurstTable(0);
 }
 
 void OverviewPage::StopRefreshTimer() {

@@ -30,6 +30,19 @@ class OverviewPage final : public kv::ui::PropertyPage, public OverviewView {
     Q_OBJECT
 
 public:
+    // Commands no menu of the program sends; the page answers them when they come.
+    static constexpr int kCmdGoNormal = 32771;
+    static constexpr int kCmdGoSetup = 32784;
+    static constexpr int kCmdCancelTransfer = 32822;
+    static constexpr int kCmdFullOpen = 32776;
+    static constexpr int kCmdFullClosed = 32777;
+    static constexpr int kCmdSetToFailPosition = 32831;
+    static constexpr int kCmdAbout = 32830;
+    static constexpr int kCmdBackupNvm = 32840;
+    static constexpr int kCmdDebug = 1221;  // the hidden "Debug" button
+    // The page's own About item (its system menu's command 16).
+    static constexpr int kSysCmdAbout = 16;
+
     // `sheet` gives the sheet the page calls into once it is attached (null until then);
     // `readConfiguration` is the Configure page's read of the device's configuration.
     OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
@@ -46,6 +59,14 @@ public:
     void OnCommand(int id);
     // "Send Cmd": the console's selected line.
     void OnSendCmd();
+    // A system command: the About dialog for kSysCmdAbout (low four bits masked off); false
+    // for every other command, which the window handles as usual.
+    bool OnSysCommand(int command);
+    // The sheet's setup-mode guards that the mode routines call; without them nothing is
+    // pending on leaving setup mode and there are no page controls to switch.
+    void SetSheetModeRoutines(std::function<int()> leaveSetupMode,
+                              std::function<int()> disablePageControls,
+                              std::function<void()> readWriteProtect);
 
 protected:
     void OnInitDialog() override;
@@ -57,6 +78,7 @@ protected:
 private:
     void Synchronize();
     void SaveDeviceData();
+    void RunCommand(int id);
     ModeHooks ModeRoutineHooks();
     // OverviewView
     void SetLamp(bool lit) override;
@@ -96,6 +118,11 @@ private:
     StatusCellLabel* m_deviceCell;
     StatusCellLabel* m_wirelessCell;
     QPushButton* m_setupWizard;
+    QPushButton* m_debug;
+    // The sheet's routines the mode routines call (empty until the sheet sets them).
+    std::function<int()> m_leaveSetupMode;
+    std::function<int()> m_disablePageControls;
+    std::function<void()> m_readWriteProtect;
     QComboBox* m_consoleLines;
     QPushButton* m_sendCmd;
     QPlainTextEdit* m_response;

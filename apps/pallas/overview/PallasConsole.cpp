@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "console/HartConsole.h"
+#include "device/CHartDevice.h"
+#include "hart/HartLock.h"
 #include "helpers/CommandRules.h"
 #include "helpers/HartDate.h"
 #include "helpers/PaddedText.h"
@@ -182,6 +184,17 @@ const std::vector<Response>& Responses() {
           {"analog_channel_saturated", "analog_channel_saturated", Kind::Int},
           {"standardized_status_2", "standardized_status_2", Kind::Int},
           {"standardized_status_3", "standardized_status_3", Kind::Int}}},
+        {161,
+         -1,
+         {{"global_alert_status", "global_alert_status", Kind::Int},
+          {"alert_index0", "alert_index0", Kind::Int},
+          {"alert_status0", "alert_status0", Kind::Int},
+          {"alert_index1", "alert_index1", Kind::Int},
+          {"alert_status1", "alert_status1", Kind::Int},
+          {"alert_index2", "alert_index2", Kind::Int},
+          {"alert_status2", "alert_status2", Kind::Int},
+          {"alert_index3", "alert_index3", Kind::Int},
+          {"alert_status3", "alert_status3", Kind::Int}}},
         {165,
          -1,
          {{"dev_power_status", "dev_power_status", Kind::Int},
@@ -239,10 +252,8 @@ namespace {
 // The texts whose wording comes from the program's text library: each "%s" takes the next
 // value, "%%" is a percent sign; nothing else is interpreted, so a text with other fields
 // cannot read past the values.
-std::string LibraryText(const char* symbol, const std::string& a, const std::string& b = {},
-                        const std::string& c = {}) {
+std::string LibraryText(const char* symbol, const std::vector<std::string>& values) {
     const std::string_view format = kv::rc::ProgramText(symbol);
-    const std::string* values[] = {&a, &b, &c};
     std::size_t next = 0;
     std::string text;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -250,7 +261,7 @@ std::string LibraryText(const char* symbol, const std::string& a, const std::str
             text += '%';
             ++i;
         } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            text += next < std::size(values) ? *values[next++] : std::string();
+            text += next < values.size() ? values[next++] : std::string();
             ++i;
         } else {
             text += format[i];
@@ -259,18 +270,40 @@ std::string LibraryText(const char* symbol, const std::string& a, const std::str
     return text;
 }
 
-std::optional<std::string> LibraryResponse(int command) {
+constexpr int kReadIdentifier = 0;
+constexpr std::size_t kIdentityByTagValues = 9;  // up to the device id
+
+// The identity that command 11 found: the first values of the identifier's answer.
+std::string IdentityByTag(int responseCode) {
+    if (responseCode != 0) {
+        return std::string(kv::rc::ProgramText("sHC500"));
+    }
+    std::vector<std::string> values;
+    for (const Response& response : Responses()) {
+        if (response.command != kReadIdentifier) {
+            continue;
+        }
+        for (std::size_t i = 0; i < kIdentityByTagValues && i < response.fields.size(); ++i) {
+            values.push_back(Value(response.fields[i]));
+        }
+    }
+    return LibraryText("sHC1", values);
+}
+
+std::optional<std::string> LibraryResponse(int command, int responseCode) {
     switch (command) {
+        case 11:
+            return IdentityByTag(responseCode);
         case 2:
-            return LibraryText("sHC3", Value({"", "Signal", Kind::Float2}),
-                               Value({"", "Signal Percent", Kind::Float2}));
+            return LibraryText("sHC3", {Value({"", "Signal", Kind::Float2}),
+                                        Value({"", "Signal Percent", Kind::Float2})});
         case 12:
-            return LibraryText("sHC6", Value({"", "Message", Kind::Text}));
+            return LibraryText("sHC6", {Value({"", "Message", Kind::Text})});
         case 13:
-            return LibraryText("sHC10", Value({"", "Tag", Kind::Text}),
-                               Value({"", "Descriptor", Kind::Text}), DateText("Date"));
+            return LibraryText("sHC10", {Value({"", "Tag", Kind::Text}),
+                                         Value({"", "Descriptor", Kind::Text}), DateText("Date")});
         case 16:
-            return LibraryText("sHC11", std::to_string(Whole("AssyNumber")));
+            return LibraryText("sHC11", {std::to_string(Whole("AssyNumber"))});
         default:
             return std::nullopt;
     }
@@ -278,8 +311,10 @@ std::optional<std::string> LibraryResponse(int command) {
 
 }  // namespace
 
-std::string PallasConsoleResponse(const kv::appkit::ConsoleLine& line) {
-    if (std::optional<std::string> text = LibraryResponse(line.command)) {
+std::string PallasConsoleResponse(const kv::appkit::ConsoleLine& line, const CmdCtrlBlock& block) {
+    // The response code is the high byte of the response word.
+    const int responseCode = (block.m_RspWord >> 8) & 0xFF;
+    if (std::optional<std::string> text = LibraryResponse(line.command, responseCode)) {
         return *text;
     }
     for (const Response& response : Responses()) {
@@ -425,6 +460,37 @@ int PallasConsoleRequest(const kv::appkit::ConsoleLine& line, CmdCtrlBlock& bloc
         return AskMessage(prompts);
     }
     return command == 18 ? AskTagData(prompts) : AskAssembly(prompts);
+}
+
+namespace {
+
+bool RefreshesPages(int command) {
+    return command == 17 || command == 18 || command == 19;
+}
+
+}  // namespace
+
+kv::appkit::HartConsoleOptions PallasConsoleOptions(ConsolePrompts prompts,
+                                                    std::function<void()> refreshPages) {
+    kv::appkit::HartConsoleOptions options;
+    options.lock = kv::appkit::g_hartLock;
+    options.caption = kv::devframework::RegisteredApplication().productTitle;
+    options.requestValues = [prompts = std::move(prompts)](const kv::appkit::ConsoleLine& line,
+                                                           CmdCtrlBlock& block) {
+        return PallasConsoleRequest(line, block, prompts);
+    };
+    options.send = [](const kv::appkit::ConsoleLine& line, CmdCtrlBlock& block) {
+        CHartDevice::GetInstance(true)->SendHartCmd(line.command, &block, line.subCommand);
+    };
+    options.afterAnswer = [refreshPages =
+                               std::move(refreshPages)](const kv::appkit::ConsoleLine& line) {
+        kv::devframework::PostProcessCommandData(line.command);
+        if (refreshPages && RefreshesPages(line.command)) {
+            refreshPages();
+        }
+    };
+    options.formatResponse = &PallasConsoleResponse;
+    return options;
 }
 
 }  // namespace kv::pallas

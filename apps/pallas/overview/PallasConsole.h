@@ -11,7 +11,8 @@ class CmdCtrlBlock;
 
 namespace kv::appkit {
 struct ConsoleLine;
-}
+struct HartConsoleOptions;
+}  // namespace kv::appkit
 
 namespace kv::pallas {
 
@@ -19,8 +20,8 @@ namespace kv::pallas {
 const std::vector<std::string>& PallasConsoleLines();
 
 // The response text of an answered command from the current variables; empty for the write
-// commands and for a command-31 line of another sub-command.
-std::string PallasConsoleResponse(const kv::appkit::ConsoleLine& line);
+// commands and for a command-31 line of another sub-command. `block` is the answered request's.
+std::string PallasConsoleResponse(const kv::appkit::ConsoleLine& line, const CmdCtrlBlock& block);
 
 // The console's input dialogs; an empty answer is Cancel.
 struct ConsolePrompts {
@@ -39,5 +40,11 @@ inline constexpr long long kMaxAssemblyNumber = 16777215;
 // an assembly number out of range).
 int PallasConsoleRequest(const kv::appkit::ConsoleLine& line, CmdCtrlBlock& block,
                          const ConsolePrompts& prompts);
+
+// The console's run over the device object: the request values through `prompts`, the send
+// under the program's HART lock, the command rules after an answer and the response texts;
+// `refreshPages` runs after a write of the message, tag data or assembly number.
+kv::appkit::HartConsoleOptions PallasConsoleOptions(ConsolePrompts prompts,
+                                                    std::function<void()> refreshPages);
 
 }  // namespace kv::pallas

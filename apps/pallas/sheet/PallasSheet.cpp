@@ -8,6 +8,8 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvComError.h"
 #include "maintenance/MaintenancePage.h"
+#include "mode/ModeChange.h"
+#include "mode/WriteProtect.h"
 #include "overview/OverviewMenu.h"
 #include "overview/OverviewPage.h"
 #include "settings/AboutBox.h"
@@ -65,7 +67,12 @@ PallasPages::PallasPages()
       m_communication(Page("Communication")),
       m_alerts(Page("Alerts")),
       m_battery(Page("Battery")),
-      m_check(Page("Check")) {}
+      m_check(Page("Check")),
+      m_modeGuard(m_modePages, &ReadDeviceWriteProtection) {
+    Overview()->SetSheetModeRoutines([this] { return m_modeGuard.LeaveSetupMode(); },
+                                     [this] { return m_modeGuard.DisablePageControls(); },
+                                     [this] { m_modeGuard.ReadWriteProtect(); });
+}
 
 PallasPages::~PallasPages() {
     for (const QPointer<kv::ui::PropertyPage>& page :
@@ -78,6 +85,12 @@ PallasPages::~PallasPages() {
 
 kv::pallas::OverviewPage* PallasPages::Overview() const {
     return qobject_cast<kv::pallas::OverviewPage*>(m_overview.data());
+}
+
+void PallasPages::ChangeMode() {
+    if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
+        kv::pallas::ChangeMode(overview->Modes(), m_modeGuard, PallasModeChangeHooks(overview));
+    }
 }
 
 void PallasPages::StopRefresh() {
@@ -158,6 +171,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
     options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
     options.firmwareInfo = [] { ShowFirmwareInfo(); };
     options.about = [] { kv::devframework::ShowAboutBox(); };
+    options.changeMode = [&pages] { pages.ChangeMode(); };
     return std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetTitle), pages,
                                                    std::move(options));
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "mode/SetupModeGuard.h"
+#include "sheet/PallasModePages.h"
 #include "sheet/SheetPages.h"
 #include "ui/PropertyPage.h"
 
@@ -64,6 +66,9 @@ public:
     // The Overview while the sheet holds it (null once it is gone).
     kv::pallas::OverviewPage* Overview() const;
     MaintenancePage* Maintenance() const;
+    // The sheet's mode change: the Change Mode dialog, then the Overview's mode routine.
+    void ChangeMode();
+    SetupModeGuard& ModeGuard() { return m_modeGuard; }
 
 protected:
     kv::appkit::SheetHost* m_sheet = nullptr;
@@ -76,6 +81,8 @@ protected:
     QPointer<kv::ui::PropertyPage> m_alerts;
     QPointer<kv::ui::PropertyPage> m_battery;
     std::unique_ptr<kv::ui::PropertyPage> m_check;
+    PallasModePages m_modePages;
+    SetupModeGuard m_modeGuard;
 };
 
 // The sheet over `pages` with the program's titles and texts; the caller runs it.

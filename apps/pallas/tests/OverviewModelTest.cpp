@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "PallasModel.h"
 #include "PallasWire.h"
 #include "SimulatedLineFixture.h"
+#include "StubHartIO.h"
+#include "console/HartConsole.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "io/CHartIoLink.h"
@@ -20,6 +24,9 @@
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/rc/ProgramTexts.h"
+#include "overview/BurstTable.h"
+#include "overview/OverviewModes.h"
+#include "overview/PallasConsole.h"
 #include "settings/ApplicationRegistry.h"
 #include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
@@ -31,6 +38,7 @@ using kv::devframework::test::SimulatedLineTest;
 using Variant = kv::hartsim::PallasOptions::Variant;
 
 using test::DecodeRequest;
+using test::RequestData;
 using test::WireRequest;
 
 // Records every call of the model into the page as a short text.
@@ -75,7 +83,7 @@ class OverviewModelTest : public SimulatedLineTest {
 protected:
     // The adapter of `variant` at polling address 0, the device object set up as the start-up
     // leaves it (connected unless offline, the map of 101/205 loaded).
-    void StartDevice(Variant variant, bool offline) {
+    void StartDevice(Variant variant, bool offline, bool restoredIdentity = true) {
         std::string error;
         if (kv::rc::ProgramTexts() == nullptr) {
             ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
@@ -106,7 +114,7 @@ protected:
             device->Connect(&err, &status, false);
         }
         ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
-        if (offline) {
+        if (offline && restoredIdentity) {
             // Offline the identity is what the device data file left in the variables.
             SetIdentity(101, 205);
         }
@@ -114,6 +122,7 @@ protected:
             if (entry.direction == kv::hartsim::Direction::Received) {
                 std::lock_guard guard(m_wireMutex);
                 m_wire.push_back(DecodeRequest(entry.bytes));
+                m_frames.push_back(entry.bytes);
             }
         });
     }
@@ -143,12 +152,24 @@ protected:
     void ClearWire() {
         std::lock_guard guard(m_wireMutex);
         m_wire.clear();
+        m_frames.clear();
+    }
+    // The data of the last request of `command` on the wire (empty when none went out).
+    std::vector<std::uint8_t> LastRequestData(int command) {
+        std::lock_guard guard(m_wireMutex);
+        for (auto frame = m_frames.rbegin(); frame != m_frames.rend(); ++frame) {
+            if (DecodeRequest(*frame).command == command) {
+                return RequestData(*frame);
+            }
+        }
+        return {};
     }
 
     std::shared_ptr<kv::hartsim::PallasModel> m_model;
     RecordingOverviewView m_view;
-    std::mutex m_wireMutex;  // guards m_wire (the line's thread writes it)
+    std::mutex m_wireMutex;  // guards m_wire and m_frames (the line's thread writes them)
     std::vector<WireRequest> m_wire;
+    std::vector<std::vector<std::uint8_t>> m_frames;
 };
 
 const std::vector<WireRequest> kSyncWire = {
@@ -378,6 +399,257 @@ TEST_F(OverviewRefreshStatusTest, BusyStatusesLeaveTheFailureCountAlone) {
     Tick(model, kTimedOut);
     EXPECT_EQ(m_view.statusTexts.back(), "Disconnected");
     EXPECT_TRUE(m_view.live.empty()) << "no good poll, no live values";
+}
+
+}  // namespace overview_model_test
+}  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace overview_model_test {
+
+struct SetpointWireCase {
+    const char* name;
+    void (OverviewModes::*command)();
+    std::uint8_t type;
+    float value;
+};
+
+class OverviewSetpointWireTest : public OverviewModelTest,
+                                 public ::testing::WithParamInterface<SetpointWireCase> {};
+
+// The positioner commands through the real server: the set point goes out with 155 and is read
+// back with 154.
+TEST_P(OverviewSetpointWireTest, WritesTheSetpointAndReadsItBack) {
+    const SetpointWireCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    ClearWire();
+    DeviceObjectModes device;
+    OverviewModes modes(device, ModeHooks{});
+
+    (modes.*c.command)();
+
+    EXPECT_EQ(Wire(), (std::vector<WireRequest>{{155, -1}, {154, -1}}));
+    const std::vector<std::uint8_t> data = LastRequestData(155);
+    ASSERT_GE(data.size(), 5U);
+    EXPECT_EQ(data[0], c.type);
+    const std::uint32_t bits = (std::uint32_t{data[1]} << 24) | (std::uint32_t{data[2]} << 16) |
+                               (std::uint32_t{data[3]} << 8) | data[4];
+    EXPECT_EQ(std::bit_cast<float>(bits), c.value);
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+const SetpointWireCase kSetpointWireCases[] = {
+    {"FullOpen", &OverviewModes::OnFullOpen, 3, 100.0F},
+    {"FullClosed", &OverviewModes::OnFullClosed, 2, 0.0F},
+    {"FailPosition", &OverviewModes::OnSetToFailPosition, 4, 0.0F},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, OverviewSetpointWireTest,
+                         ::testing::ValuesIn(kSetpointWireCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace overview_model_test
+}  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace overview_model_test {
+
+struct SyncFailureCase {
+    const char* name;
+    HRESULT connectResult;
+    std::int16_t connectError;
+    const char* boxStart;
+};
+
+// A server that takes the polling address and answers the connect as the case says.
+class ConnectOnlyHartIO final : public kv::devframework::test::StubHartIO {
+public:
+    HRESULT SetPollingAddress(int polling) override {
+        pollings.push_back(polling);
+        return S_OK;
+    }
+    HRESULT Connect(std::int16_t* error, std::int16_t* status) override {
+        ++connects;
+        *error = connectError;
+        *status = 0;
+        return connectResult;
+    }
+
+    HRESULT connectResult = S_OK;
+    std::int16_t connectError = 0;
+    int connects = 0;
+    std::vector<int> pollings;
+};
+
+class OverviewSyncFailureTest : public kv::devframework::test::DeviceTest,
+                                public ::testing::WithParamInterface<SyncFailureCase> {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        ResetPallas();
+        Pallas().launch.connectionState = kv::devframework::ConnModem;
+        Pallas().launch.pollingAddress = 15;
+        m_connectOnly->connectResult = GetParam().connectResult;
+        m_connectOnly->connectError = GetParam().connectError;
+        kv::devframework::SetProcessHartIO(m_connectOnly.Get());
+    }
+
+    KvComPtr<ConnectOnlyHartIO> m_connectOnly =
+        KvComPtr<ConnectOnlyHartIO>::Adopt(new ConnectOnlyHartIO());
+    RecordingOverviewView m_view;
+    kv::platform::ScriptedNotifier m_boxes;
+};
+
+// A synchronisation that cannot go on tells why once and closes the program without a
+// question (close request 101); the sheet gets no pages and nothing polls.
+TEST_P(OverviewSyncFailureTest, ToldOnceThenTheProgramCloses) {
+    const SyncFailureCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    OverviewModel model(m_view);
+
+    EXPECT_EQ(model.SynchronizeOrClose(), 1);
+
+    const auto boxes = m_boxes.Boxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].text.rfind(c.boxStart, 0), 0U) << boxes[0].text;
+    EXPECT_EQ(m_boxes.CloseRequests(), std::vector<int>{101});
+    EXPECT_TRUE(m_view.calls.empty());
+    EXPECT_FALSE(m_view.refreshTimer);
+    EXPECT_EQ(m_connectOnly->pollings, std::vector<int>{15});
+    EXPECT_EQ(m_connectOnly->connects, 1);
+    EXPECT_TRUE(m_server->packets.empty()) << "no request after the failed connect";
+}
+
+const SyncFailureCase kSyncFailureCases[] = {
+    {"ConnectReportsAnError", S_OK, 1, "Could not connect to JVP2XR"},
+    {"ServerRefusesTheConnect", E_FAIL, 0, "Failure during Connect:\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, OverviewSyncFailureTest, ::testing::ValuesIn(kSyncFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace overview_model_test
+}  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace overview_model_test {
+
+struct OfflineIdentityCase {
+    const char* name;
+    bool restored;  // the device data file set the identity
+    std::uint8_t mfgId;
+    std::uint8_t deviceType;
+    int result;
+};
+
+class OverviewOfflineIdentityTest : public OverviewModelTest,
+                                    public ::testing::WithParamInterface<OfflineIdentityCase> {};
+
+// Offline the identity check reads what the device data file restored; variables that no file
+// filled are no device this program serves.
+TEST_P(OverviewOfflineIdentityTest, ChecksTheRestoredIdentity) {
+    const OfflineIdentityCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, true, false));
+    if (c.restored) {
+        SetIdentity(c.mfgId, c.deviceType);
+    }
+    OverviewModel model(m_view);
+
+    EXPECT_EQ(model.Synchronize(), c.result);
+
+    EXPECT_TRUE(Wire().empty());
+    EXPECT_EQ(Pallas().startAbandoned, c.result != 0);
+    if (c.result != 0) {
+        ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+        EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sHC401")));
+        EXPECT_EQ(m_view.calls, std::vector<std::string>{"EndSheet"});
+    } else {
+        EXPECT_TRUE(m_notifier.Boxes().empty());
+        EXPECT_EQ(m_view.calls.back(), "AddRemainingPages");
+    }
+}
+
+const OfflineIdentityCase kOfflineIdentityCases[] = {
+    {"RestoredPallas", true, 101, 205, 0},
+    {"RestoredLancet", true, 224, 172, 0},
+    {"RestoredOtherDevice", true, 101, 204, 1},
+    {"NothingRestored", false, 0, 0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Identities, OverviewOfflineIdentityTest,
+                         ::testing::ValuesIn(kOfflineIdentityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class OverviewBurstTableTest : public OverviewModelTest,
+                               public ::testing::WithParamInterface<std::uint8_t> {};
+
+// The burst table holds one zero-filled record per message the device reports; a record past
+// its end is not handed out.
+TEST_P(OverviewBurstTableTest, IsSizedByTheDevicesMessageCount) {
+    const std::uint8_t count = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, true));
+    kv::devframework::FindDeviceVariable("number_of_burst_message_supported", true)
+        ->SetValue(&count, 1);
+    ResetBurstTable(7);
+    BurstTable()[0].burstCommand = 48;  // left over from an earlier run
+    OverviewModel model(m_view);
+
+    ASSERT_EQ(model.Synchronize(), 0);
+
+    ASSERT_EQ(BurstTable().size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const BurstMessageSettings* record = BurstRecord(i);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->burstCommand, 0);
+        EXPECT_EQ(record->messageNumber, 0);
+        EXPECT_EQ(record->lastBurstDate[0], '\0');
+    }
+    EXPECT_EQ(BurstRecord(count), nullptr);
+    ResetBurstTable(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, OverviewBurstTableTest, ::testing::Values(0, 3));
+
+}  // namespace overview_model_test
+}  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace overview_model_test {
+
+// The console through the real server: the alert read and Read ID from Tag with the device's
+// own tag answer from the device; a tag no device carries gets no answer.
+TEST_F(OverviewModelTest, TheConsoleReadsAlertsAndFindsTheDeviceByItsTag) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    std::string tagAnswer;
+    ConsolePrompts prompts;
+    prompts.text = [&tagAnswer](const std::string&, int) {
+        return std::optional<std::string>(tagAnswer);
+    };
+    int refreshes = 0;
+    const kv::appkit::HartConsoleOptions options =
+        PallasConsoleOptions(prompts, [&refreshes] { ++refreshes; });
+
+    const auto alerts = kv::appkit::RunConsoleLine("161 Read Alert Status ", options);
+    ASSERT_TRUE(alerts.has_value());
+    EXPECT_EQ(alerts->rfind("global_alert_status=", 0), 0U) << *alerts;
+    EXPECT_NE(alerts->find("alert_status3="), std::string::npos) << *alerts;
+
+    ASSERT_TRUE(kv::appkit::RunConsoleLine("013 Read Tag & Descriptor", options).has_value());
+    tagAnswer = kv::devframework::FindDeviceVariable("Tag", true)->AsString(nullptr);
+    tagAnswer.erase(tagAnswer.find_last_not_of(' ') + 1);
+    ASSERT_FALSE(tagAnswer.empty());
+    ClearWire();
+    const auto found = kv::appkit::RunConsoleLine("011 Read ID from Tag", options);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->rfind("Mfg ID=101\r\nMfg Device Type=205\r\n", 0), 0U) << *found;
+    ASSERT_FALSE(Wire().empty());
+    EXPECT_EQ(Wire().front().command, 11);
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+    EXPECT_EQ(refreshes, 0) << "reads refresh no pages";
+
+    tagAnswer = "NOSUCHTG";
+    EXPECT_EQ(kv::appkit::RunConsoleLine("011 Read ID from Tag", options), "Failed");
 }
 
 }  // namespace overview_model_test

@@ -166,5 +166,49 @@ const TransferCase kTransferCases[] = {
 INSTANTIATE_TEST_SUITE_P(Modes, OverviewCancelTransferTest, ::testing::ValuesIn(kTransferCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct SetpointCase {
+    const char* name;
+    void (OverviewModes::*command)();
+    bool offline;
+    double type;
+    double value;
+    std::vector<long long> pauses;
+    double positionAfter;  // "Position" afterwards (starts at 42)
+};
+
+class OverviewSetpointTest : public OverviewModesTest,
+                             public ::testing::WithParamInterface<SetpointCase> {};
+
+TEST_P(OverviewSetpointTest, WritesTheSetpointThenReadsItBack) {
+    const SetpointCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    m_hooks.offline = [&c] { return c.offline; };
+    m_device.values["Position"] = 42;
+    m_device.values["Manual Setpoint"] = 42;
+    OverviewModes modes(m_device, m_hooks);
+
+    (modes.*c.command)();
+
+    EXPECT_EQ(m_device.sent, (std::vector<std::string>{"155", "154", "post 154"}));
+    EXPECT_EQ(m_device.values["Setpoint Type"], c.type);
+    EXPECT_EQ(m_device.values["Setpoint Value"], c.value);
+    EXPECT_EQ(m_device.pauses, c.pauses);
+    EXPECT_EQ(m_device.values["Position"], c.positionAfter);
+    EXPECT_EQ(m_device.values["Manual Setpoint"], c.offline ? c.value : 42);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(modes.ModeState(), kModeNone) << "no mode change";
+}
+
+const SetpointCase kSetpointCases[] = {
+    {"FullOpen", &OverviewModes::OnFullOpen, false, 3, 100, {}, 42},
+    {"FullOpenOffline", &OverviewModes::OnFullOpen, true, 3, 100, {}, 100},
+    {"FullClosed", &OverviewModes::OnFullClosed, false, 2, 0, {}, 42},
+    {"FullClosedOffline", &OverviewModes::OnFullClosed, true, 2, 0, {}, 0},
+    {"FailPosition", &OverviewModes::OnSetToFailPosition, false, 4, 0, {500}, 42},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, OverviewSetpointTest, ::testing::ValuesIn(kSetpointCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace overview_modes_test
 }  // namespace kv::pallas

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(variable->UpdateAt(0, text)) << name;
     }
     static std::string Response(const char* line) {
-        return PallasConsoleResponse(*kv::appkit::ParseConsoleLine(line));
+        return PallasConsoleResponse(*kv::appkit::ParseConsoleLine(line), CmdCtrlBlock(true, 1, 1));
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(PallasConsoleTest, IoCapabilitiesAndBatteryWithItsDate) {
 
 TEST_F(PallasConsoleTest, WritesAndOtherSubCommandsHaveNoText) {
     EXPECT_EQ(Response("017 Write Message"), "");
-    EXPECT_EQ(PallasConsoleResponse({31, 100}), "");
+    EXPECT_EQ(PallasConsoleResponse({31, 100}, CmdCtrlBlock(true, 1, 1)), "");
 }
 
 struct RequestCase {
@@ -211,6 +211,57 @@ TEST_F(PallasConsoleTest, CurrentShowsSignalAndPercentThroughTheLibraryText) {
     EXPECT_NE(text.find("50.00"), std::string::npos) << text;
     EXPECT_EQ(text.find("%%"), std::string::npos) << text;
 }
+
+}  // namespace pallas_console_test
+}  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace pallas_console_test {
+
+TEST_F(PallasConsoleTest, AlertStatusShowsTheFirstFourAlerts) {
+    Set("global_alert_status", "1");
+    Set("alert_index1", "18");
+    Set("alert_status1", "3");
+    EXPECT_EQ(Response("161 Read Alert Status "),
+              "global_alert_status=1\r\nalert_index0=0\r\nalert_status0=0\r\nalert_index1=18\r\n"
+              "alert_status1=3\r\nalert_index2=0\r\nalert_status2=0\r\nalert_index3=0\r\n"
+              "alert_status3=0\r\n");
+}
+
+struct ReadIdCase {
+    const char* name;
+    std::int32_t rspWord;
+    const char* want;
+};
+
+class PallasConsoleReadIdTest : public PallasConsoleTest,
+                                public ::testing::WithParamInterface<ReadIdCase> {};
+
+TEST_P(PallasConsoleReadIdTest, ShowsTheIdentityOrTheRefusal) {
+    const ReadIdCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    Set("MfgID", "224");
+    Set("DeviceType", "172");
+    Set("HWRev", "17");  // 2 << 3 | 1
+    const std::uint8_t flags = 0x0C;
+    kv::devframework::FindDeviceVariable("Flags", true)->SetValue(&flags, 1);
+    Set("DeviceID", "654321");
+    CmdCtrlBlock block(true, 1, 1);
+    block.m_Status = 1;
+    block.m_RspWord = c.rspWord;
+    EXPECT_EQ(PallasConsoleResponse({11, -1}, block), c.want);
+}
+
+const ReadIdCase kReadIdCases[] = {
+    {"Answered", 0x0040,
+     "Mfg ID=224\r\nMfg Device Type=172\r\nNumber Preambles=0\r\nUniversal Command Revision=0\r\n"
+     "Hardware Revision=2\r\nTransmit Command Revision=0\r\nSoftware Revision=0\r\n"
+     "Device Function Flag=C\r\nDevice ID=654321\r\n"},
+    {"ResponseCode", 0x0900, "The device refused the request (response code not 0).\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, PallasConsoleReadIdTest, ::testing::ValuesIn(kReadIdCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace pallas_console_test
 }  // namespace kv::pallas

@@ -22,26 +22,39 @@ inline std::ostream& operator<<(std::ostream& out, const WireRequest& r) {
     return out << r.command << "/" << r.subCommand << (r.shortFrame ? "s" : "");
 }
 
-// Decodes a request frame (preambles included) into its command and extended command.
-inline WireRequest DecodeRequest(const std::vector<std::uint8_t>& bytes) {
+// Where the command byte of a request frame (preambles included) sits, and whether the frame
+// addresses by polling address; the command offset is the frame's size when the frame is too
+// short to hold a command and its byte count.
+struct RequestLayout {
+    std::size_t command;
+    bool shortFrame;
+};
+
+inline RequestLayout LayOutRequest(const std::vector<std::uint8_t>& bytes) {
     constexpr std::uint8_t kPreamble = 0xFF;
     constexpr std::uint8_t kLongFrameBit = 0x80;
     constexpr std::uint8_t kExpansionMask = 0x60;
     constexpr int kExpansionShift = 5;
     constexpr std::size_t kLongAddressBytes = 5;
-    constexpr int kExtendedCommand = 31;
     std::size_t at = 0;
     while (at < bytes.size() && bytes[at] == kPreamble) {
         ++at;
     }
     if (at >= bytes.size()) {
-        return {-1, -1};
+        return {bytes.size(), false};
     }
     const std::uint8_t delimiter = bytes[at];
     const bool shortFrame = (delimiter & kLongFrameBit) == 0;
     at += 1 + (shortFrame ? 1 : kLongAddressBytes) +
           ((delimiter & kExpansionMask) >> kExpansionShift);
-    if (at + 1 >= bytes.size()) {
+    return {at + 1 < bytes.size() ? at : bytes.size(), shortFrame};
+}
+
+// Decodes a request frame (preambles included) into its command and extended command.
+inline WireRequest DecodeRequest(const std::vector<std::uint8_t>& bytes) {
+    constexpr int kExtendedCommand = 31;
+    const auto [at, shortFrame] = LayOutRequest(bytes);
+    if (at >= bytes.size()) {
         return {-1, -1};
     }
     const int command = bytes[at];
@@ -51,6 +64,16 @@ inline WireRequest DecodeRequest(const std::vector<std::uint8_t>& bytes) {
         sub = (bytes[at + 2] << 8) | bytes[at + 3];
     }
     return {command, sub, shortFrame};
+}
+
+// The data bytes of a request frame (without the checksum); empty for a frame cut short.
+inline std::vector<std::uint8_t> RequestData(const std::vector<std::uint8_t>& bytes) {
+    const std::size_t at = LayOutRequest(bytes).command;
+    if (at >= bytes.size() || at + 2 + bytes[at + 1] > bytes.size()) {
+        return {};
+    }
+    const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(at + 2);
+    return {first, first + bytes[at + 1]};
 }
 
 }  // namespace kv::pallas::test

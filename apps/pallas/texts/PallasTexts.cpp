@@ -75,3 +75,9 @@ extern "C" const char sHC3[] = "Loop Current=%s mA\r\nPercent of Range=%s %%\r\n
 extern "C" const char sHC6[] = "Message=%s\r\n";
 extern "C" const char sHC10[] = "Tag=%s\r\nDescriptor=%s\r\nDate=%s\r\n";
 extern "C" const char sHC11[] = "Final Assembly Number=%s\r\n";
+// Read ID from Tag: the identity of the device that carries the tag, and a refused request.
+extern "C" const char sHC1[] =
+    "Mfg ID=%s\r\nMfg Device Type=%s\r\nNumber Preambles=%s\r\nUniversal Command Revision=%s\r\n"
+    "Hardware Revision=%s\r\nTransmit Command Revision=%s\r\nSoftware Revision=%s\r\n"
+    "Device Function Flag=%s\r\nDevice ID=%s\r\n";
+extern "C" const char sHC500[] = "The device refused the request (response code not 0).\r\n";

@@ -21,6 +21,7 @@
 #include "startup/PallasGlobals.h"
 #include "trend/CQ2TrendDetached.h"
 #include "trend/TrendGlobals.h"
+#include "ui/QtNotifier.h"
 
 namespace kv::pallas {
 namespace {
@@ -107,9 +108,15 @@ TEST(PallasSheetAbortTest, YesWorksOfflineUnderTheTitleWithTheTag) {
         PallasPages pages;
         auto sheet = CreatePallasSheet(pages);
         sheet->Create();
+        // The Overview makes the sheet the owner of the server's boxes and the receiver of its
+        // Abort.
+        const std::string token = std::to_string(kv::ui::QtNotifier::WindowToken(sheet.get()));
+        const std::string messageWindow = "SetMessageWindow(" + token + ", " + token + ")";
+        EXPECT_EQ(server->CallTexts(), std::vector<std::string>{messageWindow});
         notifier.QueueAnswer(IDYES);
         sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
-        EXPECT_EQ(server->CallTexts(), (std::vector<std::string>{"SetOfflineMode(1)"}));
+        EXPECT_EQ(server->CallTexts(),
+                  (std::vector<std::string>{messageWindow, "SetOfflineMode(1)"}));
         EXPECT_EQ(Pallas().offlineMode, 1);
         EXPECT_EQ(Pallas().frameworkGlobals.Offline, 1);
         EXPECT_EQ(sheet->windowTitle().toStdString(), "Orlent PALLAS -  PV-101 (Offline)");
@@ -118,7 +125,7 @@ TEST(PallasSheetAbortTest, YesWorksOfflineUnderTheTitleWithTheTag) {
         // Offline, a second Abort changes nothing.
         sheet->HandleCloseRequest(kv::appkit::MainSheet::kAbortRequest);
         EXPECT_EQ(notifier.Boxes().size(), 1U);
-        EXPECT_EQ(server->CallTexts().size(), 1U);
+        EXPECT_EQ(server->CallTexts().size(), 2U);
     }
     kv::devframework::SetProcessHartIO(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <string>
+
+#include "PallasUiSupport.h"
+#include "dialogs/CChangeModeDlg.h"
+#include "dialogs/CDevicePictureDlg.h"
+#include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "overview/OverviewPage.h"
+#include "settings/ApplicationRegistry.h"
+#include "sheet/MainSheet.h"
+#include "sheet/PallasSheet.h"
+#include "startup/PallasGlobals.h"
+#include "ui/ScriptedModalRunner.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::pallas {
+namespace overview_commands_test {
+
+class OverviewCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPallas();
+        Pallas().launch.userLevel = 9;
+        Pallas().offlineMode = 1;
+        // The command rules after an answer write the program's registered values.
+        PallasGlobals& g = Pallas();
+        kv::devframework::RegisterApplication({"PALLAS", "Orlent PALLAS", &g.frameworkGlobals,
+                                               &g.boundValues, CKvLogging::Instance()});
+        test::LoadOfflinePallasDevice();
+        test::SetDeviceByte("MfgID", 101);
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CHartDevice::DestroyInstance();
+        kv::devframework::RegisterApplication({});
+    }
+    static double DeviceValue(const char* name) {
+        return static_cast<float>(*kv::devframework::FindDeviceVariable(name, true));
+    }
+
+    kv::platform::ScriptedNotifier m_notifier;
+    kv::ui::ScriptedModalRunner m_runner;
+};
+
+// The sheet's Change Mode runs the dialog, then the Overview's routine: leaving normal mode for
+// setup asks the Overview's question first.
+TEST_F(OverviewCommandsTest, ChangeModeReachesTheOverviewsRoutine) {
+    test::SetDeviceByte("Device Mode", 3);
+    PallasPages pages;
+    auto sheet = CreatePallasSheet(pages);
+    m_runner.QueueResult(QDialog::Accepted, [](QDialog& shown) {
+        auto& dialog = static_cast<kv::appkit::CChangeModeDlg&>(shown);
+        dialog.Radio(2)->setChecked(true);
+        dialog.accept();
+    });
+    m_notifier.QueueAnswer(IDCANCEL);
+
+    sheet->ChangeMode();
+
+    ASSERT_EQ(m_runner.Records().size(), 1U);
+    EXPECT_EQ(m_runner.Records()[0].objectName, "changeModeDialog");
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sNOR1")));
+    EXPECT_EQ(DeviceValue("Device Mode"), 3) << "cancelled: the mode stays";
+}
+
+// The commands no menu sends still reach the page: the positioner commands move the offline
+// device's read-outs, About and Debug open their dialogs over the page.
+TEST_F(OverviewCommandsTest, ThePagesCommandsRunTheirRoutinesAndDialogs) {
+    OverviewPage page([] { return nullptr; }, [] {});
+    page.setObjectName(QStringLiteral("overviewPage"));
+
+    page.OnCommand(OverviewPage::kCmdFullOpen);
+    EXPECT_EQ(DeviceValue("Position"), 100.0);
+    EXPECT_EQ(DeviceValue("Setpoint Type"), 3);
+    page.OnCommand(OverviewPage::kCmdFullClosed);
+    EXPECT_EQ(DeviceValue("Position"), 0.0);
+    EXPECT_EQ(DeviceValue("Setpoint Type"), 2);
+
+    m_runner.QueueResult(QDialog::Accepted);
+    EXPECT_TRUE(page.OnSysCommand(OverviewPage::kSysCmdAbout | 0x3));
+    m_runner.QueueResult(QDialog::Rejected);
+    page.OnCommand(OverviewPage::kCmdDebug);
+    constexpr int kScClose = 0xF060;
+    EXPECT_FALSE(page.OnSysCommand(kScClose)) << "other system commands pass on";
+
+    ASSERT_EQ(m_runner.Records().size(), 2U);
+    EXPECT_EQ(m_runner.Records()[0].objectName, "aboutDialog");
+    EXPECT_EQ(m_runner.Records()[0].parentWindow, "overviewPage");
+    EXPECT_EQ(m_runner.Records()[1].objectName, "debugDialog");
+    EXPECT_EQ(m_runner.Unexpected(), 0);
+    for (const auto& box : m_notifier.Boxes()) {
+        ADD_FAILURE() << "unexpected box: " << box.text;
+    }
+}
+
+TEST(OverviewPictureTest, TheTitleNamesTheMaker) {
+    EXPECT_EQ(CDevicePictureDlg::TitleFor(101), "Orlent PALLAS");
+    EXPECT_EQ(CDevicePictureDlg::TitleFor(224), "Orlent LANCET");
+    EXPECT_EQ(CDevicePictureDlg::TitleFor(0), "Orlent LANCET");
+}
+
+}  // namespace overview_commands_test
+}  // namespace kv::pallas
