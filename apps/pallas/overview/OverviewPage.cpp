@@ -126,7 +126,7 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
       m_sv(ReadOut()),
       m_tv(ReadOut()),
       m_pvLabel(new QLabel(QStringLiteral("PV (mA)"))),
-      m_temperatureLabel(new QLabel(QStringLiteral("Electronics Temperature"))),
+      m_temperatureLabel(new QLabel(QStringLiteral("Electronics Temperature (degC)"))),
       m_statusText(new QLabel()),
       m_moreStatus(new QLabel()),
       m_deviceCell(new StatusCellLabel()),
@@ -157,18 +157,21 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     identity->addRow(QStringLiteral("Date"), m_date);
     identity->addRow(QStringLiteral("Assembly Number"), m_assembly);
     auto* live = new QFormLayout();
-    live->addRow(QStringLiteral("Signal (mA)"), m_signal);
+    live->addRow(QStringLiteral("PV Loop Current (mA)"), m_signal);
     live->addRow(m_pvLabel, m_pv);
-    live->addRow(QStringLiteral("SV"), m_sv);
+    live->addRow(QStringLiteral("Direct Power Voltage (V)"), m_sv);
     live->addRow(m_temperatureLabel, m_tv);
     auto* cells = new QGridLayout();
     cells->addWidget(new QLabel(QStringLiteral("Device Status")), 0, 0);
     cells->addWidget(new QLabel(QStringLiteral("Wireless Status")), 0, 1);
     cells->addWidget(m_deviceCell, 1, 0);
     cells->addWidget(m_wirelessCell, 1, 1);
+    // The identity on the left, the live values on the right, as the page's design has them.
+    auto* readOuts = new QHBoxLayout();
+    readOuts->addLayout(identity, 1);
+    readOuts->addLayout(live, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(identity);
-    layout->addLayout(live);
+    layout->addLayout(readOuts);
     layout->addLayout(cells);
     layout->addWidget(m_statusText);
     layout->addWidget(m_moreStatus);
