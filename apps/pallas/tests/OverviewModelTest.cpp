@@ -650,6 +650,26 @@ TEST_F(OverviewModelTest, TheConsoleReadsAlertsAndFindsTheDeviceByItsTag) {
 
     tagAnswer = "NOSUCHTG";
     EXPECT_EQ(kv::appkit::RunConsoleLine("011 Read ID from Tag", options), "Failed");
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U) << "the failure is told once";
+    EXPECT_EQ(m_notifier.Boxes()[0].text.rfind("Failure during Connect:\n", 0), 0U)
+        << m_notifier.Boxes()[0].text;
+}
+
+// With every reply lost the positioner command still tries both commands and ends quietly:
+// after the synchronisation the device object's own error boxes are off.
+TEST_F(OverviewModelTest, APositionerCommandOnALostLineEndsQuietly) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    CHartDevice::GetInstance(true)->SetShowErrors(false);
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+    ClearWire();
+    DeviceObjectModes device;
+    OverviewModes modes(device, ModeHooks{});
+
+    modes.OnFullClosed();
+
+    EXPECT_EQ(Wire(), (std::vector<WireRequest>{{155, -1}, {154, -1}}));
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+    EXPECT_EQ(modes.ModeState(), kModeNone);
 }
 
 }  // namespace overview_model_test
