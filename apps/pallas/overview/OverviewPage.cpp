@@ -56,6 +56,7 @@ namespace kv::pallas {
 namespace {
 
 constexpr int kCellMargin = 4;  // the text keeps this far from the cell's left and right edges
+constexpr int kStatusLines = 4;  // the status text's height in lines
 constexpr int kBumplessTimer = 3;
 constexpr auto kBumplessPeriod = std::chrono::milliseconds{9000};
 
@@ -127,8 +128,8 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
       m_tv(ReadOut()),
       m_pvLabel(new QLabel(QStringLiteral("PV (mA)"))),
       m_temperatureLabel(new QLabel(QStringLiteral("Electronics Temperature (degC)"))),
-      m_statusText(new QLabel()),
-      m_moreStatus(new QLabel()),
+      m_statusText(new QPlainTextEdit()),
+      m_moreStatus(new kv::ui::IndicatorLamp()),
       m_deviceCell(new StatusCellLabel()),
       m_wirelessCell(new StatusCellLabel()),
       m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
@@ -173,8 +174,16 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(readOuts);
     layout->addLayout(cells);
-    layout->addWidget(m_statusText);
-    layout->addWidget(m_moreStatus);
+    // The device status text, and beside it the lamp that is lit while more status waits.
+    m_statusText->setObjectName(QStringLiteral("deviceStatusText"));
+    m_statusText->setReadOnly(true);
+    m_statusText->setMaximumHeight(m_statusText->fontMetrics().height() * kStatusLines);
+    m_moreStatus->setObjectName(QStringLiteral("moreStatusLamp"));
+    auto* status = new QHBoxLayout();
+    status->addWidget(new QLabel(QStringLiteral("Status")), 0, Qt::AlignTop);
+    status->addWidget(m_statusText, 1);
+    status->addWidget(m_moreStatus, 0, Qt::AlignTop);
+    layout->addLayout(status);
     auto* console = new QHBoxLayout();
     console->addWidget(m_consoleLines, 1);
     console->addWidget(m_sendCmd);
@@ -493,8 +502,8 @@ void OverviewPage::ShowLiveValues(const LiveValues& values) {
     m_tv->setText(QString::fromStdString(values.tv));
     m_pvLabel->setText(QString::fromStdString(values.pvLabel));
     m_temperatureLabel->setText(QString::fromStdString(values.temperatureLabel));
-    m_statusText->setText(QString::fromStdString(values.statusText));
-    m_moreStatus->setText(values.moreStatus ? QStringLiteral("More status available") : QString());
+    m_statusText->setPlainText(QString::fromStdString(values.statusText));
+    m_moreStatus->SetLit(values.moreStatus);
 }
 
 void OverviewPage::AddTrendSamples() {

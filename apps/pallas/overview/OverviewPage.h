@@ -20,6 +20,10 @@ namespace kv::appkit {
 class SheetHost;
 }
 
+namespace kv::ui {
+class IndicatorLamp;
+}
+
 namespace kv::pallas {
 
 // A label that paints its background as a vertical gradient from white to its colour, with the
@@ -113,8 +117,8 @@ private:
     QLineEdit* m_tv;
     QLabel* m_pvLabel;
     QLabel* m_temperatureLabel;
-    QLabel* m_statusText;
-    QLabel* m_moreStatus;
+    QPlainTextEdit* m_statusText;
+    kv::ui::IndicatorLamp* m_moreStatus;
     StatusCellLabel* m_deviceCell;
     StatusCellLabel* m_wirelessCell;
     QPushButton* m_setupWizard;
