@@ -6,18 +6,10 @@
 
 namespace kv::pallas {
 
-namespace {
-
-// The placeholder's size: the picture's own size on the dialog (74 x 70 dialog units).
-constexpr int kPlaceWidth = 111;
-constexpr int kPlaceHeight = 114;
-
-}  // namespace
-
 CDevicePictureDlg::CDevicePictureDlg(QWidget* parent)
     : DialogBase(parent, Frame::WithSystemMenu), m_place(new QWidget(this)) {
     setObjectName(QStringLiteral("devicePictureDialog"));
-    Named(m_place, kPicturePlace)->setFixedSize(kPlaceWidth, kPlaceHeight);
+    Named(m_place, kPicturePlace)->setFixedSize(kPictureWidth, kPictureHeight);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_place);
 }
@@ -28,7 +20,7 @@ std::string CDevicePictureDlg::TitleFor(std::uint8_t manufacturerId) {
 
 void CDevicePictureDlg::OnInitDialog() {
     // A program without the picture shows the window without it (the window logs the miss).
-    m_picture.ShowBitmap(this, kPictureBitmap, m_place->x(), m_place->y());
+    m_picture.ShowBitmap(m_place, kPictureBitmap, 0, 0);
 }
 
 }  // namespace kv::pallas

@@ -18,6 +18,9 @@ public:
     static constexpr int IDD = 151;
     static constexpr int kPicturePlace = 1497;
     static constexpr int kPictureBitmap = 241;
+    // The picture's own size; its placeholders take it.
+    static constexpr int kPictureWidth = 96;
+    static constexpr int kPictureHeight = 112;
 
     explicit CDevicePictureDlg(QWidget* parent);
 

@@ -55,8 +55,10 @@ namespace kv::pallas {
 
 namespace {
 
-constexpr int kCellMargin = 4;  // the text keeps this far from the cell's left and right edges
+constexpr int kCellMargin = 4;   // the text keeps this far from the cell's left and right edges
 constexpr int kStatusLines = 4;  // the status text's height in lines
+constexpr double kDeviceNameScale = 1.5;
+
 constexpr int kBumplessTimer = 3;
 constexpr auto kBumplessPeriod = std::chrono::milliseconds{9000};
 
@@ -132,6 +134,8 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
       m_moreStatus(new kv::ui::IndicatorLamp()),
       m_deviceCell(new StatusCellLabel()),
       m_wirelessCell(new StatusCellLabel()),
+      m_deviceName(new QLabel()),
+      m_picturePlace(new QWidget()),
       m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
       m_debug(new QPushButton(QStringLiteral("Debug"))),
       m_consoleLines(new QComboBox()),
@@ -167,10 +171,27 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     cells->addWidget(new QLabel(QStringLiteral("Wireless Status")), 0, 1);
     cells->addWidget(m_deviceCell, 1, 0);
     cells->addWidget(m_wirelessCell, 1, 1);
+    // The device's name and picture under the live values.
+    m_deviceName->setObjectName(QStringLiteral("deviceNameLabel"));
+    QFont nameFont = m_deviceName->font();
+    nameFont.setPointSizeF(nameFont.pointSizeF() * kDeviceNameScale);
+    nameFont.setBold(true);
+    m_deviceName->setFont(nameFont);
+    m_deviceName->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255)"));
+    m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
+    m_picturePlace->setFixedSize(CDevicePictureDlg::kPictureWidth,
+                                 CDevicePictureDlg::kPictureHeight);
+    auto* device = new QHBoxLayout();
+    device->addWidget(m_deviceName, 1, Qt::AlignVCenter);
+    device->addWidget(m_picturePlace);
+    auto* right = new QVBoxLayout();
+    right->addLayout(live);
+    right->addLayout(device);
+    right->addStretch();
     // The identity on the left, the live values on the right, as the page's design has them.
     auto* readOuts = new QHBoxLayout();
     readOuts->addLayout(identity, 1);
-    readOuts->addLayout(live, 1);
+    readOuts->addLayout(right, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(readOuts);
     layout->addLayout(cells);
@@ -241,6 +262,8 @@ void OverviewPage::OnInitDialog() {
         QString::fromStdString(CDevicePictureDlg::TitleFor(Pallas().launch.deviceAddress[0])));
     picture.show();
     Pump();
+    m_picture.ShowBitmap(m_picturePlace, CDevicePictureDlg::kPictureBitmap, 0, 0);
+    m_deviceName->setText(QString::fromStdString(Pallas().deviceName));
     m_initialised = true;
     m_debug->hide();
     // The server's boxes are owned by the sheet, and its Abort goes there.
@@ -451,6 +474,7 @@ void OverviewPage::ShowDeviceInfo() {
     m_message->setText(QString::fromStdString(DeviceText("Message")));
     m_assembly->setText(QString::number(DeviceNumber("AssyNumber")));
     const PallasGlobals& g = Pallas();
+    m_deviceName->setText(QString::fromStdString(g.deviceName));
     std::string title = g.sheetTitle + tag;
     if (g.offlineMode != 0 && g.sheetTitle.find(" - Offline ") == std::string::npos) {
         title = g.sheetTitle + " " + tag + " (Offline)";

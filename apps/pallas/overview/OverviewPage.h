@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "dialogs/CBitmapWnd.h"
 #include "overview/OverviewModel.h"
 #include "overview/OverviewModes.h"
 #include "ui/PropertyPage.h"
@@ -121,6 +122,9 @@ private:
     kv::ui::IndicatorLamp* m_moreStatus;
     StatusCellLabel* m_deviceCell;
     StatusCellLabel* m_wirelessCell;
+    QLabel* m_deviceName;
+    QWidget* m_picturePlace;
+    CBitmapWnd m_picture;
     QPushButton* m_setupWizard;
     QPushButton* m_debug;
     // The sheet's routines the mode routines call (empty until the sheet sets them).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <string>
@@ -101,10 +102,36 @@ TEST_F(OverviewCommandsTest, ThePagesCommandsRunTheirRoutinesAndDialogs) {
     }
 }
 
-TEST(OverviewPictureTest, TheTitleNamesTheMaker) {
+TEST(OverviewPictureTest, TheWindowShowsThePictureTitledByTheMaker) {
     EXPECT_EQ(CDevicePictureDlg::TitleFor(101), "Orlent PALLAS");
     EXPECT_EQ(CDevicePictureDlg::TitleFor(224), "Orlent LANCET");
     EXPECT_EQ(CDevicePictureDlg::TitleFor(0), "Orlent LANCET");
+    CDevicePictureDlg dialog(nullptr);
+    dialog.show();
+    EXPECT_EQ(dialog.Picture().Bitmap().size(), QSize(CDevicePictureDlg::kPictureWidth,
+                                                      CDevicePictureDlg::kPictureHeight));
+    EXPECT_TRUE(dialog.Picture().isVisible());
+}
+
+// Once the sheet shows the Overview, the page shows the device's name and picture and hides the
+// Debug button.
+TEST_F(OverviewCommandsTest, TheFirstShowNamesTheDeviceAndHidesDebug) {
+    PallasPages pages;
+    auto sheet = CreatePallasSheet(pages);
+    sheet->Create();
+    OverviewPage* overview = pages.Overview();
+    ASSERT_NE(overview, nullptr);
+    const auto* name = overview->findChild<QLabel*>(QStringLiteral("deviceNameLabel"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("PALLAS"));
+    const auto* debug = overview->findChild<QPushButton*>(QStringLiteral("debugButton"));
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->isHidden());
+    const auto* picture = overview->findChild<CBitmapWnd*>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->Bitmap().isNull());
+    EXPECT_EQ(overview->findChildren<CDevicePictureDlg*>().size(), 0)
+        << "the picture window is gone once the page has initialised";
 }
 
 }  // namespace overview_commands_test
