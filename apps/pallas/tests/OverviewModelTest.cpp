@@ -13,12 +13,14 @@
 
 #include "PallasModel.h"
 #include "PallasWire.h"
+#include "RecordingHartServer.h"
 #include "SimulatedLineFixture.h"
 #include "StubHartIO.h"
 #include "console/HartConsole.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "io/CHartIoLink.h"
+#include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartsim/FaultInjector.h"
@@ -671,6 +673,96 @@ TEST_F(OverviewModelTest, APositionerCommandOnALostLineEndsQuietly) {
     EXPECT_TRUE(m_notifier.Boxes().empty());
     EXPECT_EQ(modes.ModeState(), kModeNone);
 }
+
+}  // namespace overview_model_test
+}  // namespace kv::pallas
+
+namespace kv::pallas {
+namespace overview_model_test {
+
+struct DeviceTypeCase {
+    const char* name;
+    std::uint8_t mfgId;
+    std::uint8_t deviceType;
+    HRESULT result;  // of SetDeviceType
+    int want;
+};
+
+// The synchronisation offline, over a server that records its calls: both served identities
+// give the server the command map of device type 205 with the device's revisions; a server that
+// refuses it ends the start as a failed connect does.
+class OverviewDeviceTypeTest : public ::testing::TestWithParam<DeviceTypeCase> {
+protected:
+    void SetUp() override {
+        std::string error;
+        if (kv::rc::ProgramTexts() == nullptr) {
+            ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
+        }
+        ResetPallas();
+        kv::appkit::InstallHartLock();
+        PallasGlobals& g = Pallas();
+        kv::devframework::RegisterApplication({"PALLAS", "Orlent PALLAS", &g.frameworkGlobals,
+                                               &g.boundValues, CKvLogging::Instance()});
+        g.launch.userLevel = 9;
+        g.offlineMode = 1;
+        CHartDevice* device = CHartDevice::GetInstance(true);
+        device->SetDefinitionFolder(KV_DEVICES_FOLDER);
+        device->SetIoLink(new CHartIoLink());
+        device->SetOffline(true);
+        ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
+        const std::pair<const char*, std::uint8_t> identity[] = {
+            {"MfgID", GetParam().mfgId},
+            {"DeviceType", GetParam().deviceType},
+            {"HWRev", 41},
+            {"TxRev", 7},
+            {"SWRev", 3}};
+        for (const auto& [name, value] : identity) {
+            kv::devframework::FindDeviceVariable(name, true)->SetValue(&value, 1);
+        }
+        kv::devframework::SetProcessHartIO(m_server.Get());
+    }
+    void TearDown() override {
+        kv::devframework::SetProcessHartIO(nullptr);
+        CHartDevice::DestroyInstance();
+        kv::devframework::RegisterApplication({});
+    }
+
+    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
+        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
+            new kv::launcher::test::RecordingHartServer());
+    kv::platform::ScriptedNotifier m_notifier;
+    RecordingOverviewView m_view;
+};
+
+TEST_P(OverviewDeviceTypeTest, GivesTheServerTheProgramsDeviceType) {
+    const DeviceTypeCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    m_server->QueueResult("SetDeviceType", c.result);
+    OverviewModel model(m_view);
+
+    EXPECT_EQ(model.SynchronizeOrClose(), c.want);
+
+    EXPECT_EQ(m_server->CallTexts(), std::vector<std::string>{"SetDeviceType(205, 41, 7, 3)"});
+    EXPECT_EQ(Pallas().deviceRevisionCode, (41 * 10000 + 7 * 100 + 3) & 0xFFFF) << "low 16 bits";
+    if (c.want == 0) {
+        EXPECT_TRUE(m_notifier.Boxes().empty());
+        EXPECT_EQ(m_view.calls.back(), "AddRemainingPages");
+    } else {
+        ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+        EXPECT_EQ(m_notifier.Boxes()[0].text.rfind("Failure during Connect:\n", 0), 0U);
+        EXPECT_EQ(m_notifier.CloseRequests(), std::vector<int>{101});
+        EXPECT_TRUE(m_view.calls.empty());
+    }
+}
+
+const DeviceTypeCase kDeviceTypeCases[] = {
+    {"Pallas", 101, 205, S_OK, 0},
+    {"Lancet", 224, 172, S_OK, 0},
+    {"Refused", 101, 205, E_FAIL, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Identities, OverviewDeviceTypeTest, ::testing::ValuesIn(kDeviceTypeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace overview_model_test
 }  // namespace kv::pallas
