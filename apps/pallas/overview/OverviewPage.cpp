@@ -40,6 +40,7 @@
 #include "report/PallasReport.h"
 #include "settings/AboutBox.h"
 #include "settings/ApplicationRegistry.h"
+#include "settings/FrameworkLog.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
 #include "startup/PallasGlobals.h"
@@ -298,8 +299,10 @@ void OverviewPage::OnSetActive() {
 void OverviewPage::OnTimer(int /*id*/) {
     try {
         m_model->OnRefreshTick();
-    } catch (const std::exception&) {
-        // The poll's failures are counted from its block; a thrown one only re-arms the timer.
+    } catch (const std::exception& error) {
+        // The poll's failures are counted from its block. A thrown one goes to the log, not to
+        // a box that every tick would raise again, and polling goes on.
+        kv::devframework::FrameworkLog(kLogError, "Overview refresh: %s", error.what());
         StartRefreshTimer();
     }
 }
