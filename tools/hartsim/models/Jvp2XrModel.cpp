@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "Jvp2XrRecordings.h"
 #include "Jvp2XrRows.h"
+#include "Jvp4000Curves.h"
 #include "PallasMemory.h"
 #include "PallasModel.h"
 #include "kv/hartsim/LineSimulator.h"
@@ -24,7 +26,8 @@ constexpr std::uint8_t kTypeHart5 = 206;
 constexpr std::uint8_t kUnitPercentCode = 57;
 constexpr std::uint8_t kUnitPsi = 6;
 
-constexpr std::uint8_t kRcModeRefused = 16;  // not in the mode the command needs
+constexpr std::uint8_t kRcModeRefused = 16;    // not in the mode the command needs
+constexpr std::uint8_t kRcAppliedTooHigh = 9;  // a zero with pressure on the sensors
 
 enum Mode : std::uint8_t { kSetup = 0, kManual = 1, kNormal = 3 };
 
@@ -47,7 +50,17 @@ constexpr std::uint8_t kSetpointTypePercent = 1;
 constexpr std::uint8_t kSetpointTypeClosed = 2;
 constexpr std::uint8_t kSetpointTypeOpen = 3;
 constexpr std::uint8_t kSetpointTypeFail = 4;
-constexpr std::uint8_t kDiagStep = 2;
+// DiagTest of 190.
+constexpr std::uint8_t kDiagStandard = 1;
+constexpr std::uint8_t kDiagExtended = 2;
+constexpr std::uint8_t kDiagStep = 3;
+constexpr std::uint8_t kDiagJmz = 5;
+constexpr std::uint8_t kCharacterizationShift = 4;  // ConfigFlags2 bits 4-6
+constexpr std::uint8_t kCharacterizationBits = 0x07;
+constexpr std::uint8_t kCustomCode = 4;
+constexpr std::size_t kCustomPairs = 10;
+constexpr std::uint8_t kPressureSensor = 0;  // 185 Sensor 0: the input signal
+constexpr std::uint8_t kZeroPoint = 0;
 
 constexpr auto kModeSettling = milliseconds{1500};
 constexpr auto kTransferTime = milliseconds{5000};
@@ -64,14 +77,21 @@ constexpr float kMinSignalMa = 4.0F;
 constexpr float kSpanSignalMa = 16.0F;
 constexpr float kIpNeutral = 2048.0F;  // I/P drive counts that hold the valve still
 
-constexpr std::size_t kBlockWords = 11;   // 193
-constexpr std::size_t kBufferWords = 16;  // 176
-constexpr std::size_t kStepSamples = 120;
-constexpr std::size_t kSignaturePairs = 100;
-constexpr double kRawPerPercent = 163.84;  // signature position word per %
-constexpr std::int16_t kStepRawLow = 1000;
-constexpr std::int16_t kStepRawHigh = 3000;
-constexpr std::uint16_t kStepRecordingMs = 6000;
+constexpr std::size_t kBlockWords = 11;      // 193
+constexpr std::size_t kBufferWords = 16;     // 176
+constexpr unsigned kDefaultSampleRate = 10;  // samples/s when 190 gives none
+constexpr float kSpeedCodeCoarse = 4.0F;     // 190 Speed: code per %/s
+constexpr float kSpeedCodeFine = 8.0F;       // ... when Param3 asks for the fine scale
+constexpr auto kDiagTail = milliseconds{1000};
+constexpr std::uint16_t kResponseOpenTenths = 12;  // 191: stroke times in 0.1 s
+constexpr std::uint16_t kResponseClosedTenths = 11;
+// The check step that ends a successful tuning: 40 % to 45 % in 6 s.
+constexpr float kTuneStepStart = 40.0F;
+constexpr float kTuneStepEnd = 45.0F;
+constexpr unsigned kTuneStepSeconds = 6;
+// The memory layout each firmware keeps (by firmware number, from that number on).
+constexpr std::array<std::pair<unsigned, std::uint8_t>, 6> kLayoutByFirmware{
+    {{0, 3}, {30104, 4}, {30105, 5}, {30202, 6}, {30300, 7}, {40000, 9}}};
 
 // The commands that need setup mode: configuration and calibration.
 constexpr std::array<std::uint8_t, 15> kSetupCommands{35,  134, 165, 167, 172, 173, 175, 178,
@@ -79,6 +99,18 @@ constexpr std::array<std::uint8_t, 15> kSetupCommands{35,  134, 165, 167, 172, 1
 
 std::uint8_t Firmware(const Jvp2XrOptions& o, std::size_t i) {
     return o.firmware.at(i);
+}
+
+kvmemory::Layout MemoryLayout(const Jvp2XrOptions& o) {
+    if (o.memoryLayout) {
+        return *o.memoryLayout;
+    }
+    const unsigned number = o.firmware[0] * 10000U + o.firmware[1] * 100U + o.firmware[2];
+    kvmemory::Layout layout{kvmemory::Family::Kv, 3};
+    for (const auto& [from, version] : kLayoutByFirmware) {
+        layout.version = number >= from ? version : layout.version;
+    }
+    return layout;
 }
 
 }  // namespace
@@ -107,8 +139,9 @@ Jvp2XrModel::Jvp2XrModel(Jvp2XrOptions options, TimePoint start)
       m_mode(options.mode),
       m_lastStep(start) {
     SetDefaults();
-    const std::array<std::uint8_t, 8> config{'J', 'V', 'P', '2', 'X', 'R', ' ', ' '};
-    m_memory = BuildKvMemory(config, m_options.memoryChecksumError);
+    const std::array<std::uint8_t, 8> identity{'J', 'V', 'P', '2', 'X', 'R', ' ', ' '};
+    m_memory =
+        kvmemory::BuildImage(MemoryLayout(m_options), identity, m_options.memoryChecksumError);
     if (m_options.memoryChecksumError) {
         RaiseFault(3, kChecksumFault);
     }
@@ -118,6 +151,11 @@ std::shared_ptr<Jvp2XrModel> Jvp2XrModel::Install(LineSimulator& line, std::size
                                                   Jvp2XrOptions options) {
     auto model = std::make_shared<Jvp2XrModel>(options, kv::platform::Clock().Now());
     line.EditDevice(index, [&model](SimDevice& device) {
+        // A device told to burst at power-up (--device key burst) says so in 105.
+        if (const auto burst = device.State().burstCommand) {
+            model->m_table.SetNumber("BurstMode", 1);
+            model->m_table.SetNumber("BurstCmd", *burst);
+        }
         // Every row of either set passes the model: it answers 64 for a row the device's
         // current set lacks, and the identity switch of 223 may change the set.
         for (const Row& row : model->m_table.Rows()) {
@@ -174,13 +212,14 @@ void Jvp2XrModel::SetDefaults() {
     t.SetNumber("Temp", 2500);
     t.SetNumber("LowTemp", 1800);
     t.SetNumber("HighTemp", 3200);
-    t.SetFloat("Friction", 18.5F);
+    t.SetFloat("Friction", 1.5F);
     t.SetFloat("LowerSpringRange", 6.0F);
     t.SetFloat("UpperSpringRange", 18.0F);
     t.SetFloat("SupplyPresF", 30.0F);
-    t.SetNumber("ResponseOpen", 1200);
-    t.SetNumber("ResponseClosed", 1100);
+    t.SetNumber("ResponseOpen", kResponseOpenTenths);
+    t.SetNumber("ResponseClosed", kResponseClosedTenths);
     t.SetNumber("PVChannel", 0);
+    t.SetNumber("BurstCmd", 1);
     static const std::array<const char*, 6> kFaultNames{"FaultCode1", "FaultCode2", "FaultCode3",
                                                         "FaultCode4", "FaultCode5", "FaultCode6"};
     for (std::size_t i = 0; i < kFaultNames.size(); ++i) {
@@ -236,6 +275,27 @@ std::optional<std::uint8_t> Jvp2XrModel::Refuse(const Row& row, const table::Val
     if (row.number == 155 && request.at("Type").front() > kSetpointTypeFail) {
         return kRcInvalidSelection;
     }
+    if (row.number == 185 && m_options.zeroFailsWithAir &&
+        request.at("Sensor").front() != kPressureSensor &&
+        request.at("Type").front() == kZeroPoint) {
+        // Air on the sensors: the zero is refused at once and nothing is calibrated.
+        return kRcAppliedTooHigh;
+    }
+    if (row.number == 190) {
+        const std::uint8_t test = request.at("DiagTest").front();
+        if (test != kDiagStandard && test != kDiagExtended && test != kDiagStep &&
+            test != kDiagJmz) {
+            return kRcInvalidSelection;
+        }
+    }
+    if (m_options.bursting && row.number == 108 &&
+        std::ranges::find(kBurstableCommands, request.at("BurstCmd").front()) ==
+            kBurstableCommands.end()) {
+        return kRcInvalidSelection;
+    }
+    if (m_options.bursting && row.number == 109 && request.at("BurstMode").front() > 1) {
+        return kRcInvalidSelection;
+    }
     return std::nullopt;
 }
 
@@ -252,8 +312,6 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
         case 181:
         case 134:
         case 107:
-        case 108:
-        case 109:
         case 140:
         case 178:
         case 179:
@@ -265,6 +323,9 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
         case 42:
             m_resetPending = true;
             return std::nullopt;
+        case 108:
+        case 109:
+            return Burst(row, device);
         case 129:
             return MemoryRead();
         case 130:
@@ -317,9 +378,6 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
             device.MarkConfigChanged();
             return std::nullopt;
         case 185:
-            if (m_options.zeroFailsWithAir && t.Number("Sensor") != 0 && t.Number("Type") == 0) {
-                return kRcInvalidSelection;
-            }
             StartProcedure(Procedure::Calibrate, kCalibrateTime, now);
             return std::nullopt;
         case 189:
@@ -327,7 +385,7 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
             return std::nullopt;
         case 190:
             m_diagTest = static_cast<std::uint8_t>(t.Number("DiagTest"));
-            StartProcedure(Procedure::Diag, kDiagTime, now);
+            StartProcedure(Procedure::Diag, DiagLength(), now);
             return std::nullopt;
         case 223:
             m_pendingHartRevision = static_cast<std::uint8_t>(t.Number("HARTRevision"));
@@ -355,13 +413,12 @@ void Jvp2XrModel::Prepare(const Row& row, SimDevice& device, TimePoint now) {
     t.SetNumber("BusyFlag", busy ? 1 : 0);
     t.SetNumber("PercentComplete", PercentComplete(now));
     if (row.number == 192) {
-        const auto curve = std::min<std::size_t>(t.Number("Curve"), kCurves - 1);
-        t.SetBytes("SignatureIn", m_signatures.at(curve));
-        t.SetNumber("LowerSpringRangeScaled",
-                    static_cast<std::uint32_t>(t.Float("LowerSpringRange") * 100.0F));
-        t.SetNumber("UpperSpringRangeScaled",
-                    static_cast<std::uint32_t>(t.Float("UpperSpringRange") * 100.0F));
-        t.SetNumber("Speed", 10);
+        // A curve never taken reads zeros.
+        const Signature& s = m_signatures.at(std::min<std::size_t>(t.Number("Curve"), kCurves - 1));
+        t.SetBytes("SignatureIn", s.bytes);
+        t.SetNumber("LowerSpringRangeScaled", s.lowerScaled);
+        t.SetNumber("UpperSpringRangeScaled", s.upperScaled);
+        t.SetNumber("Speed", s.speed);
     } else if (row.number == 193) {
         Blocks193();
     } else if (row.number == 176) {
@@ -399,6 +456,22 @@ float Jvp2XrModel::FollowSignal() const {
         percent = 100.0F - percent;  // air to close: a rising signal closes the valve
     }
     const auto flags2 = t.Number("ConfigFlags2");
+    // The characterization turns the signal into the valve's set point; a signal outside its
+    // range passes unchanged (the valve stops at its end anyway).
+    const auto code =
+        static_cast<std::int8_t>(flags2 >> kCharacterizationShift & kCharacterizationBits);
+    if (percent > 0.0F && percent < 100.0F) {
+        jvp4000::CurvePoints xs{};
+        jvp4000::CurvePoints ys{};
+        const auto custom = t.Bytes("Custom");
+        for (std::size_t i = 0; i < kCustomPairs; ++i) {
+            xs.at(i) = custom.at(2 * i);
+            ys.at(i) = custom.at(2 * i + 1);
+        }
+        percent = code == kCustomCode && std::ranges::find(xs, 255) == xs.end()
+                      ? percent  // a custom curve without its end point is not used
+                      : jvp4000::Characterize(code, percent, xs, ys);
+    }
     if ((flags2 & kTightShutoffOn) != 0 && percent < t.Float("TightShutoff")) {
         return 0.0F;
     }
@@ -558,6 +631,10 @@ void Jvp2XrModel::FinishProcedure(SimDevice& device) {
                 t.SetNumber("I", 550);
                 t.SetNumber("PAdj", 2100);
                 t.SetNumber("Beta", 0);
+                // The tuning ends with a check step the program reads back.
+                m_recording = jvp2xr::StepRecording(ValveNow(), kTuneStepStart, kTuneStepEnd,
+                                                    kTuneStepSeconds, kDefaultSampleRate);
+                m_blockRead = 0;
                 device.MarkConfigChanged();
             }
             break;
@@ -571,30 +648,62 @@ void Jvp2XrModel::FinishProcedure(SimDevice& device) {
     m_procedure = Procedure::None;
 }
 
+jvp2xr::Valve Jvp2XrModel::ValveNow() const {
+    return {m_table.Float("LowerSpringRange"), m_table.Float("UpperSpringRange"),
+            m_table.Float("Friction"), kLagSeconds};
+}
+
+std::chrono::milliseconds Jvp2XrModel::DiagLength() const {
+    if (m_diagTest == kDiagStep) {
+        // Speed carries the step's duration in seconds.
+        return std::chrono::seconds{std::max<std::uint32_t>(m_table.Number("Speed"), 1)} +
+               kDiagTail;
+    }
+    return kDiagTime;
+}
+
+// The recording a test leaves, by DiagTest: the step layout for a step, (position, pressure)
+// pairs for the signatures and the JMZ test. The standard signature also becomes the current
+// valve signature with its response times and friction.
 void Jvp2XrModel::Record(std::uint8_t test) {
-    m_recording.clear();
+    const table::TableDevice& t = m_table;
+    const jvp2xr::Valve valve = ValveNow();
+    const float start = t.Float("StartPos");
+    const float end = t.Float("EndPos");
+    const std::uint32_t rate = t.Number("Param") == 0 ? kDefaultSampleRate : t.Number("Param");
+    const float speedCode = t.Float("Param3") >= 1.0F ? kSpeedCodeFine : kSpeedCodeCoarse;
+    const float speed = static_cast<float>(t.Number("Speed")) / speedCode;
     m_blockRead = 0;
-    if (test == kDiagStep) {
-        // Raw start and end, recording time (ms), sample count, then a first-order response.
-        m_recording = {kStepRawLow, kStepRawHigh, static_cast<std::int16_t>(kStepRecordingMs),
-                       static_cast<std::int16_t>(kStepSamples)};
-        const double dt = kStepRecordingMs / 1000.0 / kStepSamples;
-        for (std::size_t s = 0; s < kStepSamples; ++s) {
-            const double f = 1.0 - std::exp(-static_cast<double>(s) * dt / 0.8);
-            m_recording.push_back(
-                static_cast<std::int16_t>(kStepRawLow + (kStepRawHigh - kStepRawLow) * f));
-        }
-        return;
+    switch (test) {
+        case kDiagStep:
+            m_recording = jvp2xr::StepRecording(valve, start, end, t.Number("Speed"), rate);
+            break;
+        case kDiagExtended:
+            // Segment 1 brings the valve to the start, 2 strokes to the end, 3 back.
+            m_recording = t.Number("Param2") == 1
+                              ? jvp2xr::SweepRecording(valve, test, m_position, start, speed, rate)
+                          : t.Number("Param2") == 2
+                              ? jvp2xr::SweepRecording(valve, test, start, end, speed, rate)
+                              : jvp2xr::SweepRecording(valve, test, end, start, speed, rate);
+            break;
+        case kDiagJmz:
+            m_recording = jvp2xr::JmzRecording(valve, start, end, static_cast<float>(rate));
+            break;
+        default:
+            m_recording =
+                jvp2xr::SweepRecording(valve, test, 0.0F, 100.0F, speed, kDefaultSampleRate);
+            TakeSignature(valve);
+            break;
     }
-    // Signatures: two header words, then (position, pressure) pairs: the valve strokes open
-    // while the actuator pressure rises over the spring range plus friction.
-    m_recording = {static_cast<std::int16_t>(kSignaturePairs), static_cast<std::int16_t>(test)};
-    for (std::size_t i = 0; i < kSignaturePairs; ++i) {
-        const double percent = 100.0 * static_cast<double>(i) / (kSignaturePairs - 1);
-        const double pressure = 6.0 + percent * 0.12 + 1.5;
-        m_recording.push_back(static_cast<std::int16_t>(percent * kRawPerPercent));
-        m_recording.push_back(static_cast<std::int16_t>(pressure * 100.0));
-    }
+}
+
+void Jvp2XrModel::TakeSignature(const jvp2xr::Valve& valve) {
+    const auto signature = jvp2xr::StandardSignature(valve);
+    Signature& current = m_signatures.front();
+    current.bytes.assign(signature.begin(), signature.end());
+    current.lowerScaled = static_cast<std::uint16_t>(valve.lowerSpring * jvp2xr::kCountsPerPsi);
+    current.upperScaled = static_cast<std::uint16_t>(valve.upperSpring * jvp2xr::kCountsPerPsi);
+    current.speed = static_cast<std::uint8_t>(m_table.Number("Speed"));
 }
 
 void Jvp2XrModel::Blocks193() {
@@ -606,7 +715,9 @@ void Jvp2XrModel::Blocks193() {
         words.push_back(static_cast<std::uint8_t>(w >> 8));
         words.push_back(static_cast<std::uint8_t>(w));
     }
-    m_blockRead += count;
+    // The block after the last one reads 0 words and starts the recording over, so that a
+    // second reader (the JMZ test reads it twice) gets it whole.
+    m_blockRead = count == 0 && m_procedure != Procedure::Diag ? 0 : m_blockRead + count;
     m_table.SetNumber("Samples", static_cast<std::uint32_t>(count));
     m_table.SetBytes("Data11", words);
 }
@@ -631,31 +742,30 @@ void Jvp2XrModel::Buffer176() {
     t.SetBytes("BuffData", words);
 }
 
-// The signature summary: nine words, the actuator pressure (0.01 units) at 0, 12.5 .. 100 % of
-// the last recorded signature, or of the spring range and friction when none was recorded.
+// 184 keeps the current signature as the saved (1) or the baseline (2) one.
 std::optional<std::uint8_t> Jvp2XrModel::SaveSignature() {
     const auto curve = m_table.Number("Curve");
     if (curve >= kCurves) {
         return kRcInvalidSelection;
     }
-    std::vector<std::uint8_t> summary;
-    const bool recorded = m_recording.size() > 2 && m_diagTest != kDiagStep;
-    const std::size_t pairs = recorded ? (m_recording.size() - 2) / 2 : 0;
-    for (std::size_t i = 0; i < 9; ++i) {
-        std::uint16_t word = 0;
-        if (pairs > 0) {
-            word = static_cast<std::uint16_t>(m_recording[2 + 2 * (i * (pairs - 1) / 8) + 1]);
-        } else {
-            const float lower = m_table.Float("LowerSpringRange");
-            const float span = m_table.Float("UpperSpringRange") - lower;
-            word = static_cast<std::uint16_t>(
-                (lower + span * static_cast<float>(i) / 8.0F + m_table.Float("Friction") / 10.0F) *
-                100.0F);
-        }
-        summary.push_back(static_cast<std::uint8_t>(word >> 8));
-        summary.push_back(static_cast<std::uint8_t>(word));
+    m_signatures.at(curve) = m_signatures.front();
+    return std::nullopt;
+}
+
+// 108 and 109 store their values; with the bursting key they also start, change and stop the
+// burst frames of the line.
+std::optional<std::uint8_t> Jvp2XrModel::Burst(const Row& row, SimDevice& device) {
+    device.MarkConfigChanged();
+    if (!m_options.bursting) {
+        return std::nullopt;
     }
-    m_signatures.at(curve) = summary;
+    DeviceState& s = device.State();
+    const auto command = static_cast<std::uint8_t>(m_table.Number("BurstCmd"));
+    if (row.number == 109) {
+        s.burstCommand = m_table.Number("BurstMode") == 1 ? std::optional(command) : std::nullopt;
+    } else if (s.burstCommand) {
+        s.burstCommand = command;
+    }
     return std::nullopt;
 }
 

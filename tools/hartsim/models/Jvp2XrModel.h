@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "Jvp2XrRecordings.h"
+#include "KvMemoryLayout.h"
 #include "TableDevice.h"
 #include "kv/hartsim/DeviceState.h"
 
@@ -37,6 +39,9 @@ struct Jvp2XrOptions {
     bool memoryChecksumError = false;
     bool deviceFailure = false;
     bool zeroFailsWithAir = false;  // a pressure zero (185) fails while air is on
+    bool bursting = false;          // 109 starts and stops real burst frames (else only stored)
+    // The memory's layout family and version; by default the one of the firmware.
+    std::optional<kvmemory::Layout> memoryLayout = std::nullopt;
     AutoTune autoTune = AutoTune::Succeed;
     std::uint8_t autoTuneCode = 0;         // result code in Beta for AutoTune::ResultCode
     std::array<std::uint8_t, 6> faults{};  // FaultCode1..6 at power-up
@@ -82,6 +87,10 @@ private:
     std::uint8_t PercentComplete(TimePoint now) const;
     void RaiseFault(std::size_t byte, std::uint8_t mask);
     void Record(std::uint8_t test);
+    std::chrono::milliseconds DiagLength() const;
+    jvp2xr::Valve ValveNow() const;
+    void TakeSignature(const jvp2xr::Valve& valve);
+    std::optional<std::uint8_t> Burst(const table::Row& row, SimDevice& device);
     std::optional<std::uint8_t> SetMode(std::uint8_t mode, TimePoint now);
     std::optional<std::uint8_t> MemoryRead();
     std::optional<std::uint8_t> MemoryWrite();
@@ -117,8 +126,15 @@ private:
         double nearClosed = 0.0;  // seconds below NearPosition, not closed
     };
     Counters m_counters;
-    // Saved signatures (184), read by 192: factory, baseline, current.
-    std::array<std::vector<std::uint8_t>, 3> m_signatures{};
+    // Valve signatures, read by 192: 0 the current one (the standard signature leaves it), 1
+    // the saved and 2 the baseline one (184 copies the current one there).
+    struct Signature {
+        std::vector<std::uint8_t> bytes;  // SignatureIn; empty: none
+        std::uint16_t lowerScaled = 0;    // spring range in pressure counts
+        std::uint16_t upperScaled = 0;
+        std::uint8_t speed = 0;  // the speed code it was taken at
+    };
+    std::array<Signature, 3> m_signatures{};
     std::vector<std::uint8_t> m_memory;
     bool m_guardOpen = false;
     // 223 answers first; the new identity holds from the next request on.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "KvMemoryLayout.h"
 #include "kv/hartsim/CommandLine.h"
 
 namespace kv::hartsim {
@@ -114,7 +115,8 @@ std::pair<std::string, std::string> SplitJvp2XrSettings(std::string_view setting
                                                         Jvp2XrOptions& options) {
     return SplitOff(settings,
                     {"firmware", "revision", "variant", "options", "writeprotect", "guarded",
-                     "crcerror", "failure", "faults", "autotune", "zerofail", "signal"},
+                     "crcerror", "failure", "faults", "autotune", "zerofail", "signal", "bursting",
+                     "memory"},
                     [&](std::string_view key, std::string_view value) {
                         return Jvp2XrSetting(options, key, value);
                     });
@@ -140,12 +142,17 @@ Error Jvp2XrSetting(Jvp2XrOptions& o, std::string_view key, std::string_view val
     if (key == "faults") {
         return HexBytes(o.faults, value, "faults");
     }
-    constexpr std::array<std::pair<std::string_view, bool Jvp2XrOptions::*>, 5> kFlags{
+    if (key == "memory") {
+        o.memoryLayout = kvmemory::ParseLayout(value);
+        return o.memoryLayout ? Error() : "memory must be KV2 to KV9 or JM0 to JM8";
+    }
+    constexpr std::array<std::pair<std::string_view, bool Jvp2XrOptions::*>, 6> kFlags{
         {{"writeprotect", &Jvp2XrOptions::writeProtected},
          {"guarded", &Jvp2XrOptions::guardedMemory},
          {"crcerror", &Jvp2XrOptions::memoryChecksumError},
          {"failure", &Jvp2XrOptions::deviceFailure},
-         {"zerofail", &Jvp2XrOptions::zeroFailsWithAir}}};
+         {"zerofail", &Jvp2XrOptions::zeroFailsWithAir},
+         {"bursting", &Jvp2XrOptions::bursting}}};
     for (const auto& [name, member] : kFlags) {
         if (key == name) {
             return Flag(o.*member, value, name);
@@ -172,7 +179,9 @@ std::string Jvp2XrUsageText() {
            "                          6), revision (5, 6), variant (nopressure, single, double,\n"
            "                          diag1, 206), options (32 hex digits: the 16 OptionConfig\n"
            "                          bytes), writeprotect, guarded, crcerror, failure,\n"
-           "                          zerofail (0/1), faults (12 hex digits), autotune (ok,\n"
+           "                          zerofail, bursting (0/1: 109 starts real bursts), memory\n"
+           "                          (layout KV2-KV9, JM0-JM8; default by firmware), faults\n"
+           "                          (12 hex digits), autotune (ok,\n"
            "                          fail or a result code), signal (loop current in\n"
            "                          0.001 mA, 12000 = 12 mA)\n";
 }

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <memory>
 
-#include "PallasMemory.h"
+#include "Jvp2XrRecordings.h"
+#include "KvMemoryLayout.h"
 #include "TestBytes.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
@@ -146,6 +149,7 @@ struct FollowCase {
     std::uint8_t flags2;
     float signalMa;
     float position;
+    Bytes custom = {};  // 172 before 165 when given
 };
 
 class Jvp2XrFollowTest : public Jvp2XrModelTest,
@@ -155,6 +159,9 @@ class Jvp2XrFollowTest : public Jvp2XrModelTest,
 TEST_P(Jvp2XrFollowTest, InNormalModeThePositionFollowsTheLoopSignal) {
     const FollowCase& c = GetParam();
     Start({.signalMa = c.signalMa, .mode = 0});
+    if (!c.custom.empty()) {
+        ASSERT_EQ(Ask(172, c.custom).responseCode, 0);
+    }
     Bytes config = Config(c.flags1);
     config[1] = c.flags2;
     ASSERT_EQ(Ask(165, config).responseCode, 0);
@@ -167,7 +174,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, Jvp2XrFollowTest,
                          ::testing::Values(FollowCase{"AirToOpen", 0x02, 0, 16.0F, 75.0F},
                                            FollowCase{"AirToClose", 0x00, 0, 16.0F, 25.0F},
                                            FollowCase{"TightShutoff", 0x02, 0x80, 4.1F, 0.0F},
-                                           FollowCase{"NoTightShutoff", 0x02, 0, 4.1F, 0.625F}),
+                                           FollowCase{"NoTightShutoff", 0x02, 0, 4.1F, 0.625F},
+                                           // Characterizations (ConfigFlags2 bits 4-6) at a
+                                           // signal of 75 %.
+                                           FollowCase{"EqualPercent30", 0x02, 0x10, 16.0F, 40.76F},
+                                           FollowCase{"QuickOpen", 0x02, 0x30, 16.0F, 96.61F},
+                                           FollowCase{"Parabolic", 0x02, 0x50, 16.0F, 56.25F},
+                                           FollowCase{"EqualPercentAirToClose", 0x00, 0x10, 8.0F,
+                                                      40.76F},
+                                           FollowCase{"Custom", 0x02, 0x40, 16.0F, 62.40F,
+                                                      Join({{0, 0, 128, 64}, Bytes(16, 255)})},
+                                           FollowCase{"CustomWithoutEndPoint", 0x02, 0x40, 16.0F,
+                                                      75.0F, Join({{0, 0, 128, 64}, Bytes(16, 0)})},
+                                           FollowCase{"UnknownCodeIsLinear", 0x02, 0x70, 16.0F,
+                                                      75.0F}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2XrModelTest, FindStopsRunsOnTheClockAndStoresNewStops) {
@@ -215,34 +235,57 @@ INSTANTIATE_TEST_SUITE_P(
                                    7}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Jvp2XrModelTest, AStepTestReadsBackAlikeThrough193AndThroughTheBuffer) {
-    Start({.mode = 1});
-    ASSERT_EQ(Ask(190, Join({{2, 10}, FloatBytes(20), FloatBytes(80), {0, 0, 0}, FloatBytes(0)}))
-                  .responseCode,
-              0);
-    EXPECT_TRUE(Busy());
-    EXPECT_EQ(Ask(193).data.at(0), 0);  // nothing while it runs
-    m_clock.Advance(16s);
-    ASSERT_FALSE(Busy());
-    std::vector<std::int16_t> blocks;
-    for (int read = 0; read < 50; ++read) {
-        const ParsedReply r = Ask(193);
-        ASSERT_EQ(r.data.size(), 24u);
-        const std::size_t count = r.data[0];
+// 190: DiagTest, Speed, StartPos, EndPos, Param, Param2, Param3.
+Bytes RunDiag(std::uint8_t test, std::uint8_t speed, float start, float end, std::uint16_t param,
+              std::uint8_t param2 = 0) {
+    return Join({{test, speed},
+                 FloatBytes(start),
+                 FloatBytes(end),
+                 {static_cast<std::uint8_t>(param >> 8), static_cast<std::uint8_t>(param), param2},
+                 FloatBytes(0)});
+}
+
+// The recording through 193 blocks until a block of no words.
+std::vector<std::int16_t> ReadBlocks(const std::function<ParsedReply()>& ask) {
+    std::vector<std::int16_t> words;
+    for (int read = 0; read < 200; ++read) {
+        const ParsedReply r = ask();
+        EXPECT_EQ(r.data.size(), 24u);
+        const std::size_t count = r.data.at(0);
         if (count == 0) {
             break;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            blocks.push_back(static_cast<std::int16_t>(Word(r.data, 2 + 2 * i, 2)));
+            words.push_back(static_cast<std::int16_t>(Word(r.data, 2 + 2 * i, 2)));
         }
     }
-    ASSERT_GT(blocks.size(), 4u);
-    EXPECT_EQ(static_cast<std::size_t>(blocks[3]), blocks.size() - 4);  // the sample count
-    EXPECT_EQ(blocks[4], blocks[0]);                                    // starts at the start
-    EXPECT_NEAR(blocks.back(), blocks[1], 20);                          // settles at the end
+    return words;
+}
+
+TEST_F(Jvp2XrModelTest, AStepTestReadsBackAlikeThrough193AndThroughTheBuffer) {
+    Start({.mode = 1});
+    // 20 % to 80 % in 6 s at 10 samples a second.
+    ASSERT_EQ(Ask(190, RunDiag(3, 6, 20, 80, 10)).responseCode, 0);
+    EXPECT_TRUE(Busy());
+    EXPECT_EQ(Ask(193).data.at(0), 0);  // nothing while it runs
+    m_clock.Advance(8s);
+    ASSERT_FALSE(Busy());
+    const auto blocks = ReadBlocks([this] { return Ask(193); });
+    ASSERT_EQ(blocks.size(), 64u);
+    EXPECT_NEAR(blocks[0], 20 * 163.84, 1);  // raw start and end
+    EXPECT_NEAR(blocks[1], 80 * 163.84, 1);
+    EXPECT_EQ(blocks[2], 6);   // recording time (s)
+    EXPECT_EQ(blocks[3], 60);  // samples
+    for (std::size_t i = 4; i < 13; ++i) {
+        EXPECT_EQ(blocks[i], blocks[0]) << "before the step, sample " << i - 4;
+    }
+    EXPECT_GT(blocks[14], blocks[13]);
+    EXPECT_NEAR(blocks.back(), blocks[1], 20);  // settles at the end
     for (std::size_t i = 5; i < blocks.size(); ++i) {
         EXPECT_GE(blocks[i], blocks[i - 1]);
     }
+    // After the block of no words the recording reads again from its start.
+    EXPECT_EQ(ReadBlocks([this] { return Ask(193); }), blocks);
     std::vector<std::int16_t> buffer;
     for (std::uint8_t tag = 1; tag < 50; ++tag) {
         const ParsedReply r = Ask(176, {0, tag});
@@ -261,36 +304,123 @@ TEST_F(Jvp2XrModelTest, AStepTestReadsBackAlikeThrough193AndThroughTheBuffer) {
     EXPECT_EQ(Ask(176, {0, 1}).data.at(1), 0);
 }
 
-TEST_F(Jvp2XrModelTest, ASignatureRecordsPositionAndPressurePairs) {
+struct RecordingCase {
+    const char* name;
+    Bytes request;     // 190
+    std::int16_t firstPosition;  // % of the first pair
+    std::int16_t lastPosition;   // % of the last pair
+    bool outAndBack;   // the position turns round half way
+};
+
+class Jvp2XrRecordingTest : public Jvp2XrModelTest,
+                            public ::testing::WithParamInterface<RecordingCase> {};
+
+// Signatures and the JMZ test record (position, pressure) pairs after two header words: the
+// pair count and the test.
+TEST_P(Jvp2XrRecordingTest, PairsFollowTheTestsPath) {
+    const RecordingCase& c = GetParam();
     Start({.mode = 1});
-    ASSERT_EQ(Ask(190, Join({{1, 10}, FloatBytes(0), FloatBytes(100), {0, 0, 0}, FloatBytes(0)}))
-                  .responseCode,
-              0);
+    ASSERT_EQ(Ask(190, c.request).responseCode, 0);
     m_clock.Advance(16s);
-    const ParsedReply first = Ask(193);
-    ASSERT_EQ(first.data.at(0), 11);
-    const std::size_t pairs = Word(first.data, 2, 2);
-    EXPECT_GT(pairs, 10u);
-    // Pairs after the two header words: position rises from 0 %, pressure above zero.
-    EXPECT_EQ(Word(first.data, 6, 2), 0u);
-    EXPECT_GT(Word(first.data, 8, 2), 0u);
-    EXPECT_GT(Word(first.data, 10, 2), Word(first.data, 6, 2));
+    ASSERT_FALSE(Busy());
+    const auto words = ReadBlocks([this] { return Ask(193); });
+    ASSERT_GT(words.size(), 6u);
+    EXPECT_EQ(words[1], c.request[0]);
+    ASSERT_EQ(static_cast<std::size_t>(words[0]), (words.size() - 2) / 2);
+    const auto percent = [&](std::size_t pair) {
+        return static_cast<int>(std::lround(words.at(2 + 2 * pair) / jvp2xr::kRawPerPercent));
+    };
+    const std::size_t pairs = static_cast<std::size_t>(words[0]);
+    EXPECT_EQ(percent(0), c.firstPosition);
+    EXPECT_EQ(percent(pairs - 1), c.lastPosition);
+    int turns = 0;
+    int direction = 0;
+    for (std::size_t i = 1; i < pairs; ++i) {
+        const int step = words[2 + 2 * i] - words[2 * i];
+        const int now = step > 0 ? 1 : step < 0 ? -1 : 0;
+        turns += now != 0 && direction != 0 && now != direction ? 1 : 0;
+        direction = now != 0 ? now : direction;
+    }
+    EXPECT_EQ(turns, c.outAndBack ? 1 : 0);
+    for (std::size_t i = 0; i < pairs; ++i) {
+        EXPECT_GT(words[3 + 2 * i], 0) << "pressure of pair " << i;
+    }
 }
 
-TEST_F(Jvp2XrModelTest, ASavedSignatureReadsBackByItsCurve) {
+INSTANTIATE_TEST_SUITE_P(
+    Tests, Jvp2XrRecordingTest,
+    ::testing::Values(RecordingCase{"StandardSignature", RunDiag(1, 40, 0, 0, 0), 0, 100, false},
+                      RecordingCase{"ExtendedSegmentOut", RunDiag(2, 80, 20, 80, 10, 2), 20, 80,
+                                    false},
+                      RecordingCase{"ExtendedSegmentBack", RunDiag(2, 80, 20, 80, 10, 3), 80, 20,
+                                    false},
+                      RecordingCase{"Jmz", RunDiag(5, 0, 30, 70, 10), 30, 30, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Jvp2XrModelTest, TheExtendedSignatureOpensAboveTheClosingPressure) {
     Start({.mode = 1});
-    ASSERT_EQ(Ask(190, Join({{1, 10}, FloatBytes(0), FloatBytes(100), {0, 0, 0}, FloatBytes(0)}))
-                  .responseCode,
-              0);
+    std::array<std::vector<std::int16_t>, 2> sweeps;
+    for (std::uint8_t segment = 2; segment <= 3; ++segment) {
+        ASSERT_EQ(Ask(190, RunDiag(2, 80, 20, 80, 10, segment)).responseCode, 0);
+        m_clock.Advance(16s);
+        sweeps.at(segment - 2) = ReadBlocks([this] { return Ask(193); });
+    }
+    // The same position half way, reached opening and closing: friction between them.
+    const auto& out = sweeps[0];
+    const auto& back = sweeps[1];
+    ASSERT_EQ(out.size(), back.size());
+    ASSERT_GT(out.size(), 6u);
+    const auto pairs = static_cast<std::size_t>(out[0]);
+    const std::size_t opening = 2 + 2 * (pairs / 2);
+    const std::size_t closing = 2 + 2 * (pairs - 1 - pairs / 2);
+    ASSERT_EQ(out.at(opening), back.at(closing));
+    EXPECT_NEAR(out.at(opening + 1) - back.at(closing + 1), 1.5 * jvp2xr::kCountsPerPsi, 1);
+}
+
+TEST_F(Jvp2XrModelTest, TheJmzRecordingReadsTwice) {
+    Start({.mode = 1});
+    ASSERT_EQ(Ask(190, RunDiag(5, 0, 30, 70, 10)).responseCode, 0);
     m_clock.Advance(16s);
-    ASSERT_EQ(Ask(184, {2}).responseCode, 0);
-    const Bytes current = Ask(192, {2}).data;
+    const auto first = ReadBlocks([this] { return Ask(193); });
+    ASSERT_GT(first.size(), 2u);
+    EXPECT_EQ(ReadBlocks([this] { return Ask(193); }), first);
+}
+
+TEST_F(Jvp2XrModelTest, ADiagTestOtherThan1235IsRefused) {
+    Start({.mode = 1});
+    for (const std::uint8_t test : {0, 4, 6}) {
+        EXPECT_EQ(Ask(190, RunDiag(test, 10, 0, 100, 10)).responseCode, kRcInvalidSelection)
+            << int{test};
+        EXPECT_FALSE(Busy());
+    }
+}
+
+TEST_F(Jvp2XrModelTest, TheStandardSignatureIsTheCurrentCurveAnd184KeepsIt) {
+    Start({.mode = 1});
+    // Nothing taken yet: every curve reads zeros.
+    for (std::uint8_t curve = 0; curve < 3; ++curve) {
+        EXPECT_EQ(Ask(192, {curve}).data, Bytes(23, 0)) << int{curve};
+    }
+    ASSERT_EQ(Ask(190, RunDiag(1, 12, 0, 0, 0)).responseCode, 0);
+    m_clock.Advance(16s);
+    const Bytes current = Ask(192, {0}).data;
     ASSERT_EQ(current.size(), 23u);  // SignatureIn, two spring ranges, speed
     for (std::size_t i = 1; i < 9; ++i) {
-        EXPECT_GT(Word(current, 2 * i, 2), Word(current, 2 * (i - 1), 2));  // pressure rises
+        EXPECT_GT(current[i], current[i - 1]) << "opening pressure rises, point " << i;
+        EXPECT_GT(current[9 + i], current[9 + i - 1]) << "closing pressure rises, point " << i;
     }
-    EXPECT_EQ(Word(current, 18, 2), 600u);  // lower spring range 6.00
-    EXPECT_EQ(Ask(192, {0}).data, Join({Bytes(18, 0), {0x02, 0x58, 0x07, 0x08, 10}}));
+    for (std::size_t i = 0; i < 9; ++i) {
+        // 1.5 psi of friction over a 12 psi spring range: 32 256ths between the directions.
+        EXPECT_NEAR(current[i] - current[9 + i], 32, 1) << "point " << i;
+    }
+    EXPECT_NEAR(current[0], (1.2 + 0.75) / 12 * 256, 1);  // 10 %: 1.2 psi up the spring range
+    EXPECT_EQ(Word(current, 18, 2), 1500u);  // 6 psi in counts of 0.004 psi
+    EXPECT_EQ(Word(current, 20, 2), 4500u);
+    EXPECT_EQ(current[22], 12);  // the speed code it was taken at
+    EXPECT_EQ(Ask(192, {1}).data, Bytes(23, 0));
+    ASSERT_EQ(Ask(184, {1}).responseCode, 0);
+    EXPECT_EQ(Ask(192, {1}).data, current);
+    EXPECT_EQ(Ask(192, {2}).data, Bytes(23, 0));
     EXPECT_EQ(Ask(184, {3}).responseCode, kRcInvalidSelection);
 }
 
@@ -409,35 +539,87 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct MemoryCase {
     const char* name;
-    bool crcError;
+    Jvp2XrOptions options;
+    std::array<std::uint8_t, 4> layoutRecord;  // version and tag, little-endian
     bool checks;
 };
 
 class Jvp2XrMemoryTest : public Jvp2XrModelTest,
                          public ::testing::WithParamInterface<MemoryCase> {};
 
-TEST_P(Jvp2XrMemoryTest, TheRecordsReadBackAndAChecksumErrorShowsInTheFaults) {
+// The whole memory read through 129: the layout record names the firmware's layout (or the
+// one asked for), and every record of that layout and its mirror check, unless the device
+// reports a checksum error, which also shows in FaultCode4 bit 0.
+TEST_P(Jvp2XrMemoryTest, TheRecordsOfTheLayoutReadBackAndCheck) {
     const MemoryCase& c = GetParam();
-    Start({.memoryChecksumError = c.crcError});
+    Start(c.options);
     Bytes image;
-    for (std::uint16_t address = 0; address < 64; address += 22) {
+    for (std::uint16_t address = 0; address + 22 <= 8192; address += 22) {
         const ParsedReply r = Ask(129, {static_cast<std::uint8_t>(address >> 8),
                                         static_cast<std::uint8_t>(address), 130});
         ASSERT_EQ(r.responseCode, 0);
         ASSERT_EQ(r.data.size(), 24u);
-        EXPECT_EQ(Word(r.data, 0, 2), address);
+        ASSERT_EQ(Word(r.data, 0, 2), address);
         image.insert(image.end(), r.data.begin() + 2, r.data.end());
     }
-    EXPECT_EQ(image[0], 'K');
-    EXPECT_EQ(image[1], 'V');
     image.resize(8192, 0);
-    EXPECT_EQ(PallasMemoryChecks(image), c.checks);
-    EXPECT_EQ((Ask(136).data.at(3) & 0x01) != 0, c.crcError);
+    EXPECT_EQ(Bytes(image.begin(), image.begin() + 4),
+              Bytes(c.layoutRecord.begin(), c.layoutRecord.end()));
+    EXPECT_TRUE(kvmemory::RecordChecks(image, {0, 6}));
+    EXPECT_EQ(kvmemory::ImageChecks(image), c.checks);
+    EXPECT_EQ((Ask(136).data.at(3) & 0x01) != 0, !c.checks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, Jvp2XrMemoryTest,
-                         ::testing::Values(MemoryCase{"Sound", false, true},
-                                           MemoryCase{"ChecksumError", true, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Variants, Jvp2XrMemoryTest,
+    ::testing::Values(
+        MemoryCase{"Sound", {}, {7, 0, 'V', 'K'}, true},
+        MemoryCase{"ChecksumError", {.memoryChecksumError = true}, {7, 0, 'V', 'K'}, false},
+        MemoryCase{"Firmware30103", {.firmware = {3, 1, 3}}, {3, 0, 'V', 'K'}, true},
+        MemoryCase{"Firmware30105", {.firmware = {3, 1, 5}}, {5, 0, 'V', 'K'}, true},
+        MemoryCase{"Firmware30203", {.firmware = {3, 2, 3}}, {6, 0, 'V', 'K'}, true},
+        MemoryCase{"Firmware40101", {.firmware = {4, 1, 1}}, {9, 0, 'V', 'K'}, true},
+        MemoryCase{"LayoutJm4",
+                   {.memoryLayout = kvmemory::Layout{kvmemory::Family::Jm, 4}},
+                   {4, 0, 'M', 'J'},
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BurstCase {
+    const char* name;
+    bool bursting;
+    bool burstsAfter109;
+};
+
+class Jvp2XrBurstTest : public Jvp2XrModelTest, public ::testing::WithParamInterface<BurstCase> {};
+
+// 108/109 always store what 105 reads back; only the bursting key makes the line carry bursts.
+TEST_P(Jvp2XrBurstTest, Command109StartsBurstsOnlyWithTheKey) {
+    const BurstCase& c = GetParam();
+    Start({.bursting = c.bursting});
+    EXPECT_TRUE(m_line.Tick().empty());
+    ASSERT_EQ(Ask(108, {3}).responseCode, 0);
+    ASSERT_EQ(Ask(109, {1}).responseCode, 0);
+    const Bytes config = Ask(105).data;
+    ASSERT_EQ(config.size(), 6u);
+    EXPECT_EQ(config[0], 1);  // BurstMode
+    EXPECT_EQ(config[1], 3);  // BurstCmd
+    m_clock.Advance(1s);
+    const auto burst = ParseReply(m_line.Tick());
+    ASSERT_EQ(burst.has_value(), c.burstsAfter109);
+    if (burst) {
+        EXPECT_EQ(burst->command, 3);
+        EXPECT_NEAR(FloatAt(burst->data, 5), Position(), 0.5F);  // the position, as 3 reads it
+    }
+    ASSERT_EQ(Ask(109, {0}).responseCode, 0);
+    m_clock.Advance(1s);
+    EXPECT_TRUE(m_line.Tick().empty());
+    EXPECT_EQ(Ask(108, {9}).responseCode, c.bursting ? kRcInvalidSelection : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Jvp2XrBurstTest,
+                         ::testing::Values(BurstCase{"StoredOnly", false, false},
+                                           BurstCase{"Bursting", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2XrModelTest, GuardedMemoryTakesWritesOnlyAfterTheGuard) {

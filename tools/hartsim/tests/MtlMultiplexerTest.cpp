@@ -13,7 +13,7 @@
 #include "kv/hartsim/PackedAscii.h"
 
 namespace kv::hartsim {
-namespace {
+namespace mtl_multiplexer_test {
 
 using test::Bytes;
 using test::Concat;
@@ -320,5 +320,5 @@ TEST_F(MtlMultiplexerTest, RefusesASecondInstrumentAtTheSamePollingAddressOfALoo
     EXPECT_NO_THROW(m_mux->AddInstrument(0, 1, Instrument(2, 2)));
 }
 
-}  // namespace
+}  // namespace mtl_multiplexer_test
 }  // namespace kv::hartsim

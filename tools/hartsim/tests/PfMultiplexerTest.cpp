@@ -12,7 +12,7 @@
 #include "kv/hartsim/LineSimulator.h"
 
 namespace kv::hartsim {
-namespace {
+namespace pf_multiplexer_test {
 
 using test::Bytes;
 using test::Concat;
@@ -359,5 +359,5 @@ TEST(PfOptionsTest, RefusesAListReplyWithoutRoomOrBeyondAFrame) {
     }
 }
 
-}  // namespace
+}  // namespace pf_multiplexer_test
 }  // namespace kv::hartsim

@@ -18,7 +18,7 @@
 #include "BindingReset.h"
 #include "Jvp2XrModel.h"
 #include "Jvp2XrRows.h"
-#include "PallasMemory.h"
+#include "KvMemoryLayout.h"
 #include "SimLine.h"
 #include "kv/hartsim/PackedAscii.h"
 #include "kv/hartsim/SimDevice.h"
@@ -310,9 +310,10 @@ struct MemoryViaServerCase {
 class Jvp2XrMemoryViaServerTest : public Jvp2XrServerFixture,
                                   public ::testing::WithParamInterface<MemoryViaServerCase> {};
 
-// The layout record and the configuration record after it, read as the programs' backup does:
-// 129 windows of 22 bytes bound under the table names; their CRCs check unless the device
-// reports a checksum error, which then also shows in FaultCode4 bit 0.
+// The first records of the layout (the layout record, records 1 and 2 and their mirrors), read as
+// the programs' backup does: 129 windows of 22 bytes bound under the table names. Their CRCs
+// check unless the device reports a checksum error (record 2 is spoiled), which then also shows
+// in FaultCode4 bit 0.
 TEST_P(Jvp2XrMemoryViaServerTest, TheRecordsReadThroughTheServerAndTheirCrcsCheck) {
     const MemoryViaServerCase& c = GetParam();
     kv::hartsim::Jvp2XrOptions options;
@@ -335,14 +336,21 @@ TEST_P(Jvp2XrMemoryViaServerTest, TheRecordsReadThroughTheServerAndTheirCrcsChec
         EXPECT_EQ(data[0] << 8 | data[1], address);
         image.insert(image.end(), data.begin() + 2, data.end());
     }
-    ASSERT_GE(image.size(), 8u);
-    EXPECT_EQ(image[0], 'K');
-    EXPECT_EQ(image[1], 'V');
-    const std::size_t length = image[2] << 8 | image[3];
-    const std::uint16_t crc = kv::hartsim::Crc16Ccitt(std::span(image).first(4 + length));
-    EXPECT_EQ(image[4 + length] << 8 | image[5 + length], crc);  // the layout record checks
-    image.resize(8192, 0);
-    EXPECT_EQ(kv::hartsim::PallasMemoryChecks(image), !c.crcError);
+    // Version 7 of the "KV" family (firmware 3.3.0): 07 00 56 4B, then the CRC little-endian.
+    ASSERT_GE(image.size(), 66u);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.begin(), image.begin() + 4),
+              (std::vector<std::uint8_t>{7, 0, 'V', 'K'}));
+    const auto records = kv::hartsim::kvmemory::Records({kv::hartsim::kvmemory::Family::Kv, 7});
+    ASSERT_TRUE(records.has_value());
+    for (std::size_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE("record " + std::to_string(n));
+        const auto r = records->at(n);
+        ASSERT_LE(r.offset + 2 * r.length, image.size());
+        const bool sound = n != 2 || !c.crcError;
+        EXPECT_EQ(kv::hartsim::kvmemory::RecordChecks(image, r), sound);
+        EXPECT_EQ(kv::hartsim::kvmemory::RecordChecks(image, {r.offset + r.length, r.length}),
+                  sound);
+    }
     type = 131;
     address = 0;
     CmdCtrlBlock identity(1, 0);
