@@ -170,25 +170,24 @@ TEST_P(Jvp2XrFollowTest, InNormalModeThePositionFollowsTheLoopSignal) {
     EXPECT_NEAR(Position(), c.position, 0.1F);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Jvp2XrFollowTest,
-                         ::testing::Values(FollowCase{"AirToOpen", 0x02, 0, 16.0F, 75.0F},
-                                           FollowCase{"AirToClose", 0x00, 0, 16.0F, 25.0F},
-                                           FollowCase{"TightShutoff", 0x02, 0x80, 4.1F, 0.0F},
-                                           FollowCase{"NoTightShutoff", 0x02, 0, 4.1F, 0.625F},
-                                           // Characterizations (ConfigFlags2 bits 4-6) at a
-                                           // signal of 75 %.
-                                           FollowCase{"EqualPercent30", 0x02, 0x10, 16.0F, 40.76F},
-                                           FollowCase{"QuickOpen", 0x02, 0x30, 16.0F, 96.61F},
-                                           FollowCase{"Parabolic", 0x02, 0x50, 16.0F, 56.25F},
-                                           FollowCase{"EqualPercentAirToClose", 0x00, 0x10, 8.0F,
-                                                      40.76F},
-                                           FollowCase{"Custom", 0x02, 0x40, 16.0F, 62.40F,
-                                                      Join({{0, 0, 128, 64}, Bytes(16, 255)})},
-                                           FollowCase{"CustomWithoutEndPoint", 0x02, 0x40, 16.0F,
-                                                      75.0F, Join({{0, 0, 128, 64}, Bytes(16, 0)})},
-                                           FollowCase{"UnknownCodeIsLinear", 0x02, 0x70, 16.0F,
-                                                      75.0F}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Jvp2XrFollowTest,
+    ::testing::Values(FollowCase{"AirToOpen", 0x02, 0, 16.0F, 75.0F},
+                      FollowCase{"AirToClose", 0x00, 0, 16.0F, 25.0F},
+                      FollowCase{"TightShutoff", 0x02, 0x80, 4.1F, 0.0F},
+                      FollowCase{"NoTightShutoff", 0x02, 0, 4.1F, 0.625F},
+                      // Characterizations (ConfigFlags2 bits 4-6) at a
+                      // signal of 75 %.
+                      FollowCase{"EqualPercent30", 0x02, 0x10, 16.0F, 40.76F},
+                      FollowCase{"QuickOpen", 0x02, 0x30, 16.0F, 96.61F},
+                      FollowCase{"Parabolic", 0x02, 0x50, 16.0F, 56.25F},
+                      FollowCase{"EqualPercentAirToClose", 0x00, 0x10, 8.0F, 40.76F},
+                      FollowCase{"Custom", 0x02, 0x40, 16.0F, 62.40F,
+                                 Join({{0, 0, 128, 64}, Bytes(16, 255)})},
+                      FollowCase{"CustomWithoutEndPoint", 0x02, 0x40, 16.0F, 75.0F,
+                                 Join({{0, 0, 128, 64}, Bytes(16, 0)})},
+                      FollowCase{"UnknownCodeIsLinear", 0x02, 0x70, 16.0F, 75.0F}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2XrModelTest, FindStopsRunsOnTheClockAndStoresNewStops) {
     Start({.mode = 0});
@@ -306,10 +305,10 @@ TEST_F(Jvp2XrModelTest, AStepTestReadsBackAlikeThrough193AndThroughTheBuffer) {
 
 struct RecordingCase {
     const char* name;
-    Bytes request;     // 190
+    Bytes request;               // 190
     std::int16_t firstPosition;  // % of the first pair
     std::int16_t lastPosition;   // % of the last pair
-    bool outAndBack;   // the position turns round half way
+    bool outAndBack;             // the position turns round half way
 };
 
 class Jvp2XrRecordingTest : public Jvp2XrModelTest,
@@ -349,12 +348,11 @@ TEST_P(Jvp2XrRecordingTest, PairsFollowTheTestsPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tests, Jvp2XrRecordingTest,
-    ::testing::Values(RecordingCase{"StandardSignature", RunDiag(1, 40, 0, 0, 0), 0, 100, false},
-                      RecordingCase{"ExtendedSegmentOut", RunDiag(2, 80, 20, 80, 10, 2), 20, 80,
-                                    false},
-                      RecordingCase{"ExtendedSegmentBack", RunDiag(2, 80, 20, 80, 10, 3), 80, 20,
-                                    false},
-                      RecordingCase{"Jmz", RunDiag(5, 0, 30, 70, 10), 30, 30, true}),
+    ::testing::Values(
+        RecordingCase{"StandardSignature", RunDiag(1, 40, 0, 0, 0), 0, 100, false},
+        RecordingCase{"ExtendedSegmentOut", RunDiag(2, 80, 20, 80, 10, 2), 20, 80, false},
+        RecordingCase{"ExtendedSegmentBack", RunDiag(2, 80, 20, 80, 10, 3), 80, 20, false},
+        RecordingCase{"Jmz", RunDiag(5, 0, 30, 70, 10), 30, 30, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2XrModelTest, TheExtendedSignatureOpensAboveTheClosingPressure) {
@@ -414,7 +412,7 @@ TEST_F(Jvp2XrModelTest, TheStandardSignatureIsTheCurrentCurveAnd184KeepsIt) {
         EXPECT_NEAR(current[i] - current[9 + i], 32, 1) << "point " << i;
     }
     EXPECT_NEAR(current[0], (1.2 + 0.75) / 12 * 256, 1);  // 10 %: 1.2 psi up the spring range
-    EXPECT_EQ(Word(current, 18, 2), 1500u);  // 6 psi in counts of 0.004 psi
+    EXPECT_EQ(Word(current, 18, 2), 1500u);               // 6 psi in counts of 0.004 psi
     EXPECT_EQ(Word(current, 20, 2), 4500u);
     EXPECT_EQ(current[22], 12);  // the speed code it was taken at
     EXPECT_EQ(Ask(192, {1}).data, Bytes(23, 0));
@@ -572,17 +570,17 @@ TEST_P(Jvp2XrMemoryTest, TheRecordsOfTheLayoutReadBackAndCheck) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, Jvp2XrMemoryTest,
-    ::testing::Values(
-        MemoryCase{"Sound", {}, {7, 0, 'V', 'K'}, true},
-        MemoryCase{"ChecksumError", {.memoryChecksumError = true}, {7, 0, 'V', 'K'}, false},
-        MemoryCase{"Firmware30103", {.firmware = {3, 1, 3}}, {3, 0, 'V', 'K'}, true},
-        MemoryCase{"Firmware30105", {.firmware = {3, 1, 5}}, {5, 0, 'V', 'K'}, true},
-        MemoryCase{"Firmware30203", {.firmware = {3, 2, 3}}, {6, 0, 'V', 'K'}, true},
-        MemoryCase{"Firmware40101", {.firmware = {4, 1, 1}}, {9, 0, 'V', 'K'}, true},
-        MemoryCase{"LayoutJm4",
-                   {.memoryLayout = kvmemory::Layout{kvmemory::Family::Jm, 4}},
-                   {4, 0, 'M', 'J'},
-                   true}),
+    ::testing::Values(MemoryCase{"Sound", {}, {7, 0, 'V', 'K'}, true},
+                      MemoryCase{
+                          "ChecksumError", {.memoryChecksumError = true}, {7, 0, 'V', 'K'}, false},
+                      MemoryCase{"Firmware30103", {.firmware = {3, 1, 3}}, {3, 0, 'V', 'K'}, true},
+                      MemoryCase{"Firmware30105", {.firmware = {3, 1, 5}}, {5, 0, 'V', 'K'}, true},
+                      MemoryCase{"Firmware30203", {.firmware = {3, 2, 3}}, {6, 0, 'V', 'K'}, true},
+                      MemoryCase{"Firmware40101", {.firmware = {4, 1, 1}}, {9, 0, 'V', 'K'}, true},
+                      MemoryCase{"LayoutJm4",
+                                 {.memoryLayout = kvmemory::Layout{kvmemory::Family::Jm, 4}},
+                                 {4, 0, 'M', 'J'},
+                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BurstCase {

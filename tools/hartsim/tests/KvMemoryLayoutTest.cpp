@@ -77,10 +77,10 @@ struct LayoutNameCase {
 };
 
 TEST(KvMemoryLayoutNames, OnlyTheDirectorysLayoutsAreNamed) {
-    for (const LayoutNameCase c : {LayoutNameCase{"kv3", true}, LayoutNameCase{"Jm0", true},
-                                   LayoutNameCase{"KV1", false}, LayoutNameCase{"JM9", false},
-                                   LayoutNameCase{"KX3", false}, LayoutNameCase{"KV", false},
-                                   LayoutNameCase{"KV10", false}, LayoutNameCase{"", false}}) {
+    for (const LayoutNameCase c :
+         {LayoutNameCase{"kv3", true}, LayoutNameCase{"Jm0", true}, LayoutNameCase{"KV1", false},
+          LayoutNameCase{"JM9", false}, LayoutNameCase{"KX3", false}, LayoutNameCase{"KV", false},
+          LayoutNameCase{"KV10", false}, LayoutNameCase{"", false}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(kvmemory::ParseLayout(c.text).has_value(), c.known);
     }

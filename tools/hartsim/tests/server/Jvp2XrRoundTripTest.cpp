@@ -15,16 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "BindingReset.h"
 #include "Jvp2XrModel.h"
 #include "Jvp2XrRows.h"
+#include "Jvp2XrServerFixture.h"
 #include "KvMemoryLayout.h"
-#include "SimLine.h"
 #include "kv/hartsim/PackedAscii.h"
 #include "kv/hartsim/SimDevice.h"
 
 namespace kv::hartio::test {
 namespace jvp2xr_round_trip {
+
+using jvp2xr_server::Jvp2XrServerFixture;
 
 using Wire = std::vector<std::uint8_t>;
 
@@ -190,47 +191,6 @@ std::vector<RoundTripCase> AllRows() {
     }
     return cases;
 }
-
-class Jvp2XrServerFixture : public SimLineTest {
-protected:
-    void StartModel(std::uint8_t revision) {
-        kv::hartsim::Jvp2XrOptions options;
-        options.universalRevision = revision;
-        options.mode = 0;  // setup: configuration writes are allowed
-        StartWith(options);
-    }
-
-    void StartWith(const kv::hartsim::Jvp2XrOptions& options) {
-        kv::hartsim::DeviceState state = kv::hartsim::Jvp2XrDeviceState(options, 0);
-        state.coldStart = false;
-        const std::size_t index = m_line.AddDevice(state);
-        m_model = kv::hartsim::Jvp2XrModel::Install(m_line, index, options);
-        StartLine();
-        std::int16_t error = -9;
-        std::int16_t status = 0;
-        ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
-        ASSERT_EQ(error, 0);
-        ASSERT_EQ(m_server->SetDeviceType(202, options.firmware[0], options.firmware[1],
-                                          options.firmware[2]),
-                  S_OK);
-        // As the program sets it at start-up: a reply a loaded machine hands over late is tried
-        // again rather than failing the exchange.
-        ASSERT_EQ(m_server->SetRetryCount(3), S_OK);
-    }
-
-    // The model's values of the last exchange, read while the line holds still.
-    std::pair<kv::hartsim::table::Values, kv::hartsim::table::Values> LastExchange() {
-        std::pair<kv::hartsim::table::Values, kv::hartsim::table::Values> seen;
-        m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) {
-            seen = {m_model->Table().LastRequest(), m_model->Table().LastReply()};
-        });
-        return seen;
-    }
-
-    BindingReset m_reset;
-    std::shared_ptr<kv::hartsim::Jvp2XrModel> m_model;
-    std::map<std::string, std::vector<std::uint8_t>> m_bound;
-};
 
 class Jvp2XrRoundTripTest : public Jvp2XrServerFixture,
                             public ::testing::WithParamInterface<RoundTripCase> {};
