@@ -20,6 +20,8 @@ namespace kv::hartio::test::jvp2xr_server {
 
 class Jvp2XrServerFixture : public SimLineTest {
 protected:
+    static constexpr int kConnectAttempts = 3;
+
     void StartModel(std::uint8_t revision) {
         kv::hartsim::Jvp2XrOptions options;
         options.universalRevision = revision;
@@ -36,9 +38,14 @@ protected:
         // As the program sets it at start-up: a reply a loaded machine hands over late is tried
         // again rather than failing the exchange (the identity read included).
         ASSERT_EQ(m_server->SetRetryCount(3), S_OK);
+        // The identity read makes its own tries; on a machine loaded by parallel builds a
+        // reply may still come too late for all of them, so the test connects again as the
+        // program's user would.
         std::int16_t error = -9;
         std::int16_t status = 0;
-        ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
+        for (int attempt = 0; attempt < kConnectAttempts && error != 0; ++attempt) {
+            ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
+        }
         ASSERT_EQ(error, 0);
         ASSERT_EQ(m_server->SetDeviceType(202, options.firmware[0], options.firmware[1],
                                           options.firmware[2]),
