@@ -10,6 +10,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/DeviceValues.h"
 #include "settings/ApplicationRegistry.h"
 #include "startup/PallasGlobals.h"
 #include "trend/TrendGlobals.h"
@@ -22,15 +23,6 @@ namespace {
 constexpr int kResetToFactoryCommand = 183;
 constexpr int kResetLevel = 3;
 constexpr int kControlsLevel = 2;
-
-const CKvHartVariable* Variable(const char* name) {
-    return kv::devframework::FindDeviceVariable(name, false);
-}
-
-std::string Text(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
-    return variable != nullptr ? variable->AsString(nullptr) : std::string();
-}
 
 std::string ProgramString(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
@@ -54,9 +46,7 @@ std::vector<PageMenuItem> MaintenanceMenuItems(bool tools, const MaintenanceMenu
 }
 
 MaintenanceMenuState CurrentMaintenanceMenuState(bool controlsEnabled) {
-    const CKvHartVariable* mode = Variable("wireless_mode");
-    return {controlsEnabled, Pallas().launch.userLevel,
-            mode != nullptr ? mode->Value(std::uint8_t{}) : 0,
+    return {controlsEnabled, Pallas().launch.userLevel, DeviceByte("wireless_mode"),
             kv::appkit::DetachedTrend() != nullptr};
 }
 
@@ -79,20 +69,16 @@ void ResetToFactory() {
 }
 
 MaintenanceInfo ReadMaintenanceInfo() {
-    const CKvHartVariable* assembly = Variable("AssyNumber");
-    return {Text("Tag"), Text("Descriptor"), Text("Message"), Text("Date"),
-            assembly != nullptr ? assembly->AsString("%u") : std::string()};
+    return {DeviceText("Tag"), DeviceText("Descriptor"), DeviceText("Message"), DeviceText("Date"),
+            DeviceText("AssyNumber", "%u")};
 }
 
 std::string SignalText() {
-    const CKvHartVariable* signal = Variable("Signal");
-    return kv::hartcmds::StringPrintf("%6.2f", signal != nullptr ? static_cast<double>(static_cast<float>(*signal))
-                                                   : 0.0);
+    return kv::hartcmds::StringPrintf("%6.2f", DeviceNumber("Signal"));
 }
 
 std::string PressureUnitsText() {
-    const CKvHartVariable* units = Variable("Pressure Units");
-    return kv::devframework::FormatUnitsCode(units != nullptr ? units->Value(std::uint8_t{}) : 0);
+    return kv::devframework::FormatUnitsCode(DeviceByte("Pressure Units"));
 }
 
 }  // namespace kv::pallas

@@ -11,7 +11,6 @@
 #include "dialogs/DialogBase.h"
 #include "maintenance/CProcedureStepDlg.h"
 #include "maintenance/MaintenanceModel.h"
-#include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
 #include "ui/ExceptionBoundary.h"
 
@@ -108,12 +107,7 @@ void MaintenancePage::ReadInfoFields() {
     if (!HasWindow()) {
         return;
     }
-    const MaintenanceInfo info = ReadMaintenanceInfo();
-    const std::array<const std::string*, 5> texts{&info.tag, &info.descriptor, &info.message,
-                                                  &info.date, &info.assembly};
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        m_info[i]->setText(QString::fromStdString(*texts[i]));
-    }
+    ShowInfoFields(m_info);
 }
 
 void MaintenancePage::ShowSignal() {
@@ -168,25 +162,18 @@ void MaintenancePage::contextMenuEvent(QContextMenuEvent* event) {
 
 void MaintenancePage::OnCommand(int id) {
     kv::ui::RunGuarded("Maintenance command", [this, id] {
-        auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
         switch (id) {
             case kCmdResetToFactory:
                 ResetToFactory();
                 break;
             case kCmdMaintenanceUpdateConfigured:
-                if (sheet != nullptr) {
-                    sheet->UpdateConfiguredData();
-                }
+                ForwardToSheet(*this, SheetCommand::UpdateConfiguredData);
                 break;
             case kCmdMaintenanceDetachTrend:
-                if (sheet != nullptr) {
-                    sheet->DetachTrend();
-                }
+                ForwardToSheet(*this, SheetCommand::DetachTrend);
                 break;
             case kCmdMaintenanceHelp:
-                if (sheet != nullptr) {
-                    sheet->ShowSheetHelp();
-                }
+                ForwardToSheet(*this, SheetCommand::Help);
                 break;
             default:
                 break;

@@ -1,12 +1,16 @@
 #include "maintenance/PageMenu.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QString>
 #include <ostream>
 #include <string_view>
 
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/MaintenanceModel.h"
+#include "sheet/MainSheet.h"
+#include "ui/PropertyPage.h"
 
 namespace kv::pallas {
 
@@ -36,6 +40,33 @@ void FillPageMenu(QMenu& menu, const std::vector<PageMenuItem>& items,
         action->setEnabled(!item.greyed);
         const int id = item.id;
         QObject::connect(action, &QAction::triggered, &menu, [run, id] { run(id); });
+    }
+}
+
+void ForwardToSheet(kv::ui::PropertyPage& page, SheetCommand command) {
+    auto* sheet = qobject_cast<kv::appkit::MainSheet*>(page.GetSheet());
+    if (sheet == nullptr) {
+        return;
+    }
+    switch (command) {
+        case SheetCommand::DetachTrend:
+            sheet->DetachTrend();
+            break;
+        case SheetCommand::Help:
+            sheet->ShowSheetHelp();
+            break;
+        case SheetCommand::UpdateConfiguredData:
+            sheet->UpdateConfiguredData();
+            break;
+    }
+}
+
+void ShowInfoFields(const std::array<QLineEdit*, 5>& fields) {
+    const MaintenanceInfo info = ReadMaintenanceInfo();
+    const std::array<const std::string*, 5> texts{&info.tag, &info.descriptor, &info.message,
+                                                  &info.date, &info.assembly};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        fields[i]->setText(QString::fromStdString(*texts[i]));
     }
 }
 

@@ -1,13 +1,19 @@
 #pragma once
-// The Tools and context menus of the Maintenance and Check pages as data: each item with its
+// What the Maintenance and Check pages share: their Tools and context menus as data: each item with its
 // command id, the symbol of its text in the program's text library and whether it is greyed.
 // One function turns a list into a menu. UI thread only (the menu); the lists are pure.
 
+#include <array>
 #include <functional>
 #include <iosfwd>
 #include <vector>
 
+class QLineEdit;
 class QMenu;
+
+namespace kv::ui {
+class PropertyPage;
+}
 
 namespace kv::pallas {
 
@@ -21,6 +27,13 @@ struct PageMenuItem {
 // Items are equal when their ids, texts and greying are.
 bool operator==(const PageMenuItem& a, const PageMenuItem& b);
 std::ostream& operator<<(std::ostream& out, const PageMenuItem& item);
+
+// The commands both pages hand to their sheet; nothing when the page is on no main sheet.
+enum class SheetCommand { DetachTrend, Help, UpdateConfiguredData };
+void ForwardToSheet(kv::ui::PropertyPage& page, SheetCommand command);
+
+// Tag, Descriptor, Message, Date and Assembly Number into the pages' information fields.
+void ShowInfoFields(const std::array<QLineEdit*, 5>& fields);
 
 // Empties `menu` and fills it with `items`; a chosen item calls `run` with its id.
 void FillPageMenu(QMenu& menu, const std::vector<PageMenuItem>& items,

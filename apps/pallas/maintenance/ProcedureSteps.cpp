@@ -11,7 +11,7 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
-#include "workers/HartCmdPasses.h"
+#include "maintenance/DeviceValues.h"
 
 namespace kv::pallas {
 
@@ -87,28 +87,10 @@ struct StepRequest {
     }
 };
 
-CKvHartVariable* Variable(const char* name) {
-    return kv::devframework::FindDeviceVariable(name, false);
-}
-
-template <class T>
-void SetVariable(const char* name, T value) {
-    if (CKvHartVariable* variable = Variable(name); variable != nullptr) {
-        variable->SetValue(value);
-        variable->SetInitialized(true);
-    }
-}
-
-template <class T>
-T ReadVariable(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
-    return variable != nullptr ? variable->Value(T{}) : T{};
-}
-
 void StorePassword(const std::string& text) {
     std::array<std::uint8_t, kPasswordChars> buffer{};
     std::copy_n(text.begin(), std::min(text.size(), buffer.size()), buffer.begin());
-    if (CKvHartVariable* variable = Variable("user_password"); variable != nullptr) {
+    if (CKvHartVariable* variable = DeviceValue("user_password"); variable != nullptr) {
         variable->SetValue(buffer.data(), static_cast<std::int32_t>(buffer.size()));
         variable->SetInitialized(true);
     }
@@ -227,14 +209,14 @@ int FactoryResetStep(ProcedureStepArgs_t* args) {
 
 int DisconnectStep(ProcedureStepArgs_t* args) {
     std::string& clueAfter = g_disconnectSteps[2].clueAfter;
-    SetVariable("join_mode", static_cast<std::uint8_t>(args->comboSelection));
-    SetVariable("join_shed_time", kOneHourShed);
+    SetDeviceNumber("join_mode", args->comboSelection);
+    SetDeviceNumber("join_shed_time", kOneHourShed);
     const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
     StepRequest request;
     if (!request.Send(kExpanded, kForceJoinMode)) {
         return request.Fail(clueAfter);
     }
-    SetVariable("radio_reset_control_code", std::uint8_t{1});
+    SetDeviceNumber("radio_reset_control_code", 1);
     if (!request.Send(kRadioReset)) {
         return request.Fail(clueAfter);
     }
@@ -249,7 +231,7 @@ int AdvertiseStep(ProcedureStepArgs_t* /*args*/) {
     if (!request.Send(kExpanded, kJoinStatus)) {
         return request.Fail(clueAfter);
     }
-    if (ReadVariable<std::uint8_t>("wireless_mode") != kOperational) {
+    if (DeviceByte("wireless_mode") != kOperational) {
         clueAfter = kNotOnNetwork;
         return kNotConnected;
     }
@@ -263,8 +245,8 @@ int AdvertiseStep(ProcedureStepArgs_t* /*args*/) {
         return request.Fail(clueAfter);
     }
     clueAfter = kv::hartcmds::StringPrintf(kAdvertising,
-                             ReadVariable<std::uint32_t>("advertising_period") * kSecondsPerCount,
-                             static_cast<int>(ReadVariable<std::uint8_t>("number_of_neighbors")));
+                             DeviceNumber("advertising_period") * kSecondsPerCount,
+                             static_cast<int>(DeviceByte("number_of_neighbors")));
     return kStepDone;
 }
 

@@ -3,6 +3,8 @@
 // page answers here once the program holds it; a page the program does not hold yet has no
 // pending changes, nothing to validate or write, and no controls to switch. UI thread only.
 
+#include <functional>
+
 #include "mode/SetupModeGuard.h"
 
 namespace kv::pallas {
@@ -19,10 +21,24 @@ public:
     bool MaintenanceModified() override { return false; }
     void StoreTuning() override {}
     bool SendTuning() override { return true; }
-    void RefreshMaintenanceInfo() override {}
-    void EnableMaintenance(bool /*enable*/) override {}
-    void UnsetIPIfSet() override {}
-    void EnableCheck(bool /*enable*/) override {}
+    void RefreshMaintenanceInfo() override { Call(refreshMaintenanceInfo); }
+    void EnableMaintenance(bool enable) override { Call(enableMaintenance, enable); }
+    void UnsetIPIfSet() override { Call(unsetIP); }
+    void EnableCheck(bool enable) override { Call(enableCheck, enable); }
+
+    // The routines of the pages the program holds (unset: the page answers as absent).
+    std::function<void()> refreshMaintenanceInfo;
+    std::function<void(bool)> enableMaintenance;
+    std::function<void()> unsetIP;
+    std::function<void(bool)> enableCheck;
+
+private:
+    template <class F, class... Args>
+    static void Call(const F& routine, Args... args) {
+        if (routine) {
+            routine(args...);
+        }
+    }
 };
 
 }  // namespace kv::pallas

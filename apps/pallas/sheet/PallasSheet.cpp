@@ -7,6 +7,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvComError.h"
+#include "maintenance/CheckPage.h"
 #include "maintenance/MaintenancePage.h"
 #include "mode/ModeChange.h"
 #include "mode/WriteProtect.h"
@@ -67,8 +68,21 @@ PallasPages::PallasPages()
       m_communication(Page("Communication")),
       m_alerts(Page("Alerts")),
       m_battery(Page("Battery")),
-      m_check(Page("Check")),
+      m_check(new kv::pallas::CheckPage),
       m_modeGuard(m_modePages, &ReadDeviceWriteProtection) {
+    // The sheet may have deleted the Maintenance page already (its window went with it).
+    m_modePages.refreshMaintenanceInfo = [this] {
+        if (MaintenancePage* page = Maintenance(); page != nullptr) {
+            page->RefreshInfoFields();
+        }
+    };
+    m_modePages.enableMaintenance = [this](bool on) {
+        if (MaintenancePage* page = Maintenance(); page != nullptr) {
+            page->EnableControls(on);
+        }
+    };
+    m_modePages.unsetIP = [this] { Check()->UnsetIPIfSet(); };
+    m_modePages.enableCheck = [this](bool on) { Check()->EnableControls(on); };
     Overview()->SetSheetModeRoutines([this] { return m_modeGuard.LeaveSetupMode(); },
                                      [this] { return m_modeGuard.DisablePageControls(); },
                                      [this] { m_modeGuard.ReadWriteProtect(); });
@@ -124,6 +138,10 @@ void PallasPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
                maintenance != nullptr && active == maintenance) {
         maintenance->BuildToolsMenu(tools);
     }
+}
+
+kv::pallas::CheckPage* PallasPages::Check() const {
+    return static_cast<kv::pallas::CheckPage*>(m_check.get());
 }
 
 MaintenancePage* PallasPages::Maintenance() const {

@@ -22,6 +22,7 @@ class MainSheet;
 
 namespace kv::pallas {
 
+class CheckPage;
 class MaintenancePage;
 class OverviewPage;
 
@@ -60,6 +61,7 @@ public:
 
     // Built with the sheet and used by its routines, never a tab.
     kv::ui::PropertyPage* CheckPage() { return m_check.get(); }
+    kv::pallas::CheckPage* Check() const;
     // The sheet the pages call into (the Overview adds the other pages through it); null until
     // the sheet is built.
     kv::appkit::SheetHost* Sheet() const { return m_sheet; }

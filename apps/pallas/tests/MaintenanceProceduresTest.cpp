@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -11,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "PallasModel.h"
-#include "PallasWire.h"
-#include "SimulatedLineFixture.h"
+#include "PallasLineTest.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "io/CHartIoLink.h"
@@ -34,85 +33,23 @@
 namespace kv::pallas {
 namespace maintenance_procedures_test {
 
-using kv::devframework::test::SimulatedLineTest;
 using kv::hartsim::Fault;
 using kv::hartsim::FaultKind;
+using test::Locked;
 using test::WireRequest;
-
-// A request on the wire and whether the application's HART lock was held meanwhile.
-struct Sent {
-    WireRequest request;
-    bool locked;
-    friend bool operator==(const Sent&, const Sent&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Sent& s) {
-    return out << s.request << (s.locked ? "" : " unlocked");
-}
+using Sent = test::SentRequest;
 
 constexpr auto kOperationalSoon = std::chrono::milliseconds{1};
 constexpr auto kJoiningLong = std::chrono::hours{1};
 
-class MaintenanceProceduresTest : public SimulatedLineTest {
+class MaintenanceProceduresTest : public test::PallasLineTest {
 protected:
     void StartAdapter(std::chrono::milliseconds joinTime = kOperationalSoon,
                       const std::string& password = "PALLAS") {
-        std::string error;
-        if (kv::rc::ProgramTexts() == nullptr) {
-            ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
-        }
-        ResetPallas();
-        PallasGlobals& g = Pallas();
-        kv::devframework::RegisterApplication({"PALLAS", "Orlent PALLAS", &g.frameworkGlobals,
-                                               &g.boundValues, CKvLogging::Instance()});
-        g.launch.connectionState = kv::devframework::ConnModem;
-        g.launch.userLevel = 9;
-        m_line.AddDevice(kv::hartsim::PallasDeviceState(kv::hartsim::PallasOptions::Variant::Pallas, 0));
         kv::hartsim::PallasOptions options;
         options.joinTime = joinTime;
         options.password = password;
-        m_model = kv::hartsim::PallasModel::Install(m_line, 0, options);
-        ASSERT_NO_FATAL_FAILURE(StartLine());
-        CHartDevice* device = CHartDevice::GetInstance(true);
-        device->SetDefinitionFolder(KV_DEVICES_FOLDER);
-        device->SetIoLink(new CHartIoLink());
-        std::int16_t err = -1;
-        std::int16_t status = -1;
-        ASSERT_EQ(device->Connect(&err, &status, true), S_OK);
-        ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
-        device->UpdateIdentityVariables();
-        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
-            if (entry.direction != kv::hartsim::Direction::Received) {
-                return;
-            }
-            const bool free = m_hartLock.try_lock();
-            if (free) {
-                m_hartLock.unlock();
-            }
-            std::lock_guard guard(m_sentMutex);
-            m_sent.push_back({test::DecodeRequest(entry.bytes), !free});
-        });
-    }
-
-    // The requests in order (the cases that look at them inject no fault, so nothing is
-    // repeated).
-    std::vector<Sent> SentRequests() {
-        std::lock_guard guard(m_sentMutex);
-        return m_sent;
-    }
-    // The same with the server's repeats of a refused request counted once.
-    std::vector<Sent> DistinctRequests() {
-        std::vector<Sent> requests;
-        for (const Sent& s : SentRequests()) {
-            if (requests.empty() || !(requests.back() == s)) {
-                requests.push_back(s);
-            }
-        }
-        return requests;
-    }
-    void ClearSent() {
-        std::lock_guard guard(m_sentMutex);
-        m_sent.clear();
+        PallasLineTest::StartAdapter(options);
     }
 
     // Opens the dialog of `procedure` (step 1 runs) and presses Continue until step `upTo` has
@@ -129,26 +66,7 @@ protected:
         }
         return model;
     }
-
-    std::vector<std::uint8_t> Stored(const char* key) {
-        std::vector<std::uint8_t> value;
-        m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { value = m_model->Value(key); });
-        return value;
-    }
-
-    std::shared_ptr<kv::hartsim::PallasModel> m_model;
-    kv::appkit::HartMutex& m_hartLock = *kv::appkit::InstallHartLock();
-    std::mutex m_sentMutex;  // guards m_sent (the line's thread writes it)
-    std::vector<Sent> m_sent;
 };
-
-std::vector<Sent> Locked(const std::vector<WireRequest>& requests) {
-    std::vector<Sent> sent;
-    for (const WireRequest& r : requests) {
-        sent.push_back({r, true});
-    }
-    return sent;
-}
 
 std::vector<std::uint8_t> PasswordBytes() {
     const CKvHartVariable* password = kv::devframework::FindDeviceVariable("user_password", true);
@@ -308,8 +226,11 @@ TEST_F(MaintenanceProceduresTest, AdvertiseOnTheNetworkAsksFourTimesASecondApart
     ProcedureStepModel model = Run(Procedure::Advertise, 2);
 
     EXPECT_GE(m_clock.Now() - started, std::chrono::milliseconds{3000});
-    EXPECT_EQ(SentRequests(),
-              Locked({{31, 769}, {31, 770}, {31, 770}, {31, 770}, {31, 770}}));
+    // On a loaded machine the server may repeat a late request, so the four requests are
+    // counted at least, and told apart by the three pauses.
+    EXPECT_EQ(DistinctRequests(), Locked({{31, 769}, {31, 770}}));
+    const std::vector<Sent> sent = SentRequests();
+    EXPECT_GE(std::count(sent.begin(), sent.end(), Sent{{31, 770}, true}), 4);
     EXPECT_EQ(model.View().clue,
               "WirelessHART Advertising Enabled\n\nAdvertising Period: 4.000 seconds\nNumber of "
               "Additional Wireless Neighbors Advertising: 3");

@@ -1,0 +1,35 @@
+#include "maintenance/DeviceValues.h"
+
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::pallas {
+
+CKvHartVariable* DeviceValue(const char* name) {
+    return kv::devframework::FindDeviceVariable(name, false);
+}
+
+double DeviceNumber(const char* name) {
+    const CKvHartVariable* variable = DeviceValue(name);
+    return variable != nullptr ? static_cast<double>(static_cast<float>(*variable)) : 0.0;
+}
+
+std::uint8_t DeviceByte(const char* name) {
+    const CKvHartVariable* variable = DeviceValue(name);
+    return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;
+}
+
+std::string DeviceText(const char* name, const char* format) {
+    const CKvHartVariable* variable = DeviceValue(name);
+    return variable != nullptr ? variable->AsString(format) : std::string();
+}
+
+void SetDeviceNumber(const char* name, double value) {
+    if (CKvHartVariable* variable = DeviceValue(name); variable != nullptr) {
+        variable->UpdateAt(0, kv::hartcmds::StringPrintf("%.9g", value).c_str());
+        variable->SetInitialized(true);
+    }
+}
+
+}  // namespace kv::pallas
