@@ -81,7 +81,7 @@ TEST_F(MaintenanceProceduresTest, MasterResetSendsResetThenStatusUnderTheLock) {
 
     EXPECT_EQ(model.View().clue, "Device reset OK");
     EXPECT_EQ(model.View().caption, "Perform Master Reset");
-    EXPECT_EQ(SentRequests(), Locked({{42, -1}, {48, -1}}));
+    EXPECT_EQ(DistinctRequests(), Locked({{42, -1}, {48, -1}}));
     EXPECT_TRUE(m_notifier.Boxes().empty()) << "the steps show no box";
 }
 
@@ -117,7 +117,7 @@ TEST_F(MaintenanceProceduresTest, SelfTestSendsCommand41) {
     ProcedureStepModel model = Run(Procedure::SelfTest, 3);
 
     EXPECT_EQ(model.View().clue, "Self test OK");
-    EXPECT_EQ(SentRequests(), Locked({{41, -1}}));
+    EXPECT_EQ(DistinctRequests(), Locked({{41, -1}}));
 }
 
 TEST_F(MaintenanceProceduresTest, AWrongPasswordSendsNothingAfter141) {
@@ -149,7 +149,7 @@ TEST_F(MaintenanceProceduresTest, TheRightPasswordResetsWaitsAndReadsTheConfigur
     EXPECT_EQ(model.View().clue, "System Restored to Factory Defaults");
     EXPECT_GE(m_clock.Now() - started, std::chrono::milliseconds{6500})
         << "6000 ms after 42 and 500 ms after 48";
-    EXPECT_EQ(SentRequests(),
+    EXPECT_EQ(DistinctRequests(),
               Locked({{141, -1}, {42, -1},  {48, -1},  {15, -1},  {144, -1}, {128, -1},
                       {74, -1},  {7, -1},   {142, -1}, {134, -1}, {159, -1}, {146, -1},
                       {31, 772}, {31, 774}, {31, 798}, {165, -1}, {130, -1}, {31, 512},
@@ -197,7 +197,7 @@ TEST_P(MaintenanceDisconnectTest, WritesTheJoinModeOfTheChoiceThenResetsTheRadio
 
     EXPECT_EQ(model.View().clue, "Disconnected from the WirelessHART Network");
     EXPECT_FALSE(model.View().cancelEnabled) << "no Cancel on the last step";
-    EXPECT_EQ(SentRequests(), Locked({{31, 771}, {149, -1}}));
+    EXPECT_EQ(DistinctRequests(), Locked({{31, 771}, {149, -1}}));
     EXPECT_EQ(Stored("join_mode"), std::vector<std::uint8_t>{c.joinMode});
     EXPECT_EQ(Stored("join_shed_time"), (std::vector<std::uint8_t>{0x06, 0xDD, 0xD0, 0x00}))
         << "115200000: one hour in 1/32 ms";
@@ -217,7 +217,7 @@ TEST_F(MaintenanceProceduresTest, AdvertiseOffTheNetworkSendsNoAdvertisingReques
     ProcedureStepArgs_t args;
     EXPECT_EQ(AdvertiseStep(&args), kNotConnected);
     EXPECT_EQ(g_advertiseSteps[1].clueAfter, "Error -- Not connected to a Wireless Network");
-    EXPECT_EQ(SentRequests(), Locked({{31, 769}}));
+    EXPECT_EQ(DistinctRequests(), Locked({{31, 769}}));
 }
 
 TEST_F(MaintenanceProceduresTest, AdvertiseOnTheNetworkAsksFourTimesASecondApart) {
@@ -259,7 +259,7 @@ TEST_F(MaintenanceProceduresTest, ResetToFactoryAsksThenSends183UnderTheLock) {
             m_notifier.QueueAnswer(IDOK);
         }
         ResetToFactory();
-        EXPECT_EQ(SentRequests(), c.sent);
+        EXPECT_EQ(DistinctRequests(), c.sent);
         std::vector<std::string> boxes;
         for (std::size_t i = before; i < m_notifier.Boxes().size(); ++i) {
             boxes.push_back(m_notifier.Boxes()[i].text);

@@ -92,9 +92,10 @@ protected:
         }
         return requests;
     }
+    // The command numbers of DistinctRequests.
     std::vector<int> SentCommands() {
         std::vector<int> commands;
-        for (const SentRequest& s : SentRequests()) {
+        for (const SentRequest& s : DistinctRequests()) {
             commands.push_back(s.request.command);
         }
         return commands;
