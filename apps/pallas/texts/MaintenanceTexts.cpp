@@ -16,3 +16,17 @@ extern "C" const char sCL5_16[] = "Full Closed";
 extern "C" const char sCL5_78[] = "The I/P value must be between 500 and 65000.";
 extern "C" const char sCMON1b[] =
     "The valve will move. Make sure the process is safe, then press OK.";
+
+// The positioner procedures: a small integral term before auto tune, the supply-pressure prompt,
+// a setpoint out of range, the question before the signal calibration, a calibration done, the
+// signal and raw-signal windows.
+extern "C" const char sCL2_19[] =
+    "The integral term I is very small; the tuning may take long. Continue?";
+extern "C" const char sCL5_79[] = "Supply pressure";
+extern "C" const char sQ2MON8[] = "The setpoint must be between -5 and 160 %.";
+extern "C" const char sCL5_85[] =
+    "The input signal will be calibrated. Apply the signal to the device, then press OK.";
+extern "C" const char sCL5_84[] = "The calibration is done.";
+extern "C" const char sSIG6[] = "The low signal value must be between 3.5 and 8 mA.";
+extern "C" const char sSIG10[] = "The high signal value must be between 16 and 21 mA.";
+extern "C" const char sSIG8[] = "The raw signal is out of range: check the applied signal.";

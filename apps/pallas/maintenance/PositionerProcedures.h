@@ -1,0 +1,128 @@
+#pragma once
+// The positioner procedures of the Maintenance page family without widgets: full open and
+// closed, find stops (automatic and by hand), automatic PID tuning, the manual setpoint, the
+// open stop adjustment, the tuning values' store, compare and write, and the sensor
+// calibrations (pressure zero, signal low and high). Orlent Pallas hides their controls; the
+// positioner programs show them and change what PositionerOptions names. The device, the
+// questions and the dialogs are reached through PositionerDevice and PositionerHooks, so every
+// rule is tested on a recording device. UI thread only; waits run on the platform clock.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "overview/OverviewModes.h"
+
+namespace kv::pallas {
+
+// The device as the procedures use it: the mode routines' device and one element of an array.
+class PositionerDevice : public ModeDevice {
+public:
+    // Element `index` of the variable; none when the variable has fewer elements.
+    virtual std::optional<double> GetAt(const char* name, int index) = 0;
+    // Sends without an error box; returns the block's status.
+    virtual int SendQuiet(int command, int subCommand) = 0;
+    // Sets "TuneParameter1" to "TuneParameter4" (bound server parameters) to zero.
+    virtual void ClearTuneParameters() = 0;
+};
+
+// The device object of the program through PositionerDevice.
+class DeviceObjectPositioner final : public PositionerDevice {
+public:
+    int Send(int command, int subCommand) override;
+    void SendCanned(const char* name) override;
+    double Get(const char* name) override;
+    void Set(const char* name, double value) override;
+    void PostProcess(int command) override;
+    void Pause(std::chrono::milliseconds pause) override;
+    std::optional<double> GetAt(const char* name, int index) override;
+    int SendQuiet(int command, int subCommand) override;
+    void ClearTuneParameters() override;
+};
+
+// What differs between the programs that show these procedures.
+struct PositionerOptions {
+    std::string settingsSection = "PALLAS";  // of "AutoTuneFlag"
+    bool lockFullStroke = true;               // full open and closed under the HART lock
+};
+
+// The page's side: questions, entry dialogs and the set-up runner.
+struct PositionerHooks {
+    // A box with the product title; returns the answer.
+    std::function<int(const std::string& text, unsigned type)> ask;
+    // The Input Value dialog: none on Cancel.
+    std::function<std::optional<double>(const std::string& prompt, double value, bool integer,
+                                        bool readOnly)>
+        inputValue;
+    // The Setup Progress runner with one task; returns its result (IDOK, IDCANCEL or 3).
+    std::function<int(int task, const std::string& caption, const std::string& done,
+                      const std::string& failed, double supplyPressure)>
+        runTask;
+    std::function<void(bool running)> setTimer3;
+    // The Manual Find Stops prompt dialog: true for OK.
+    std::function<bool(const std::string& text)> prompt;
+};
+
+// The page's tuning values.
+struct TuningValues {
+    int p = 0, i = 0, d = 0, padj = 0;
+    double deadZone = 0.0;  // percent
+    int beta = 0, strokeTime = 0, boost = 0, positionCompensation = 0;
+    int direction = -1;  // -1 none, 0 both, 1 open, 2 closed
+    int lastStoredDirection = -1;
+    friend bool operator==(const TuningValues&, const TuningValues&) = default;
+};
+
+inline constexpr int kFindStopsTask = 4;
+inline constexpr int kAutoTuneTask = 5;
+inline constexpr int kCancelCurrentTask = 3;
+inline constexpr double kDeadZoneToDevice = 163.84;
+inline constexpr double kDeadZoneFromDevice = 25.0 / 4096.0;
+
+class PositionerProcedures {
+public:
+    PositionerProcedures(PositionerDevice& device, PositionerHooks hooks,
+                         PositionerOptions options = {});
+
+    void FullOpen();
+    void FullClosed();
+    // The open stop adjustment's text after the procedure ("%0.1f"), none when it ended early.
+    std::optional<std::string> FindStops(bool marginalPower);
+    std::optional<std::string> ManualFindStops(bool marginalPower);
+    // The tuning values after a finished tuning; none when it ended early or was cancelled.
+    std::optional<TuningValues> AutoTune(const TuningValues& page);
+    void SetMidScale();
+    void OpenStopAdjustment(const std::string& text);
+
+    void StoreTuningVariables(TuningValues& values);
+    bool IsModified(const TuningValues& values);
+    void SendCmd173();
+
+    // Pressure zero calibration; true when command 185 succeeded.
+    bool CalibratePressureZero();
+    // Signal calibration of the entered value: `high` for the 20 mA end.
+    bool CalibrateSignal(double value, bool high);
+
+    // The clamp of the aggressiveness entry.
+    static int ClampAggressiveness(int value);
+    // The supply pressure range by "Pressure Units" code.
+    struct PressureRange {
+        double low, high;
+        const char* format;
+    };
+    static PressureRange SupplyPressureRange(int unitsCode);
+
+private:
+    std::string UnitsName();
+    std::string Text(const char* symbol);
+    void Message(const std::string& text);
+    bool StopsFailed();
+    void FullStroke(int type, double value);
+
+    PositionerDevice& m_device;
+    PositionerHooks m_hooks;
+    PositionerOptions m_options;
+};
+
+}  // namespace kv::pallas

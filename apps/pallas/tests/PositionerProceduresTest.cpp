@@ -1,0 +1,267 @@
+// The positioner procedures on a recording device: the entry ranges of the manual setpoint, the
+// open stop adjustment, the aggressiveness, the supply pressure by unit and the signal
+// calibration; the pressure-zero failure text; manual find stops' failure bit; the tuning
+// values' store and compare.
+
+#include "maintenance/PositionerProcedures.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hart/HartLock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::pallas {
+namespace positioner_procedures_test {
+
+class RecordingPositioner final : public PositionerDevice {
+public:
+    int Send(int command, int subCommand) override {
+        sent.push_back(subCommand < 0 ? std::to_string(command)
+                                      : std::to_string(command) + "/" + std::to_string(subCommand));
+        return status;
+    }
+    void SendCanned(const char* name) override { sent.push_back(name); }
+    double Get(const char* name) override { return values[name]; }
+    void Set(const char* name, double value) override {
+        values[name] = value;
+        writes.push_back(name);
+    }
+    void PostProcess(int /*command*/) override {}
+    void Pause(std::chrono::milliseconds pause) override { pauses.push_back(pause); }
+    std::optional<double> GetAt(const char* name, int index) override {
+        const auto& list = arrays[name];
+        if (index >= static_cast<int>(list.size())) {
+            return std::nullopt;
+        }
+        return list[static_cast<std::size_t>(index)];
+    }
+    int SendQuiet(int command, int subCommand) override {
+        Send(command, subCommand);
+        return quietStatus;
+    }
+    void ClearTuneParameters() override { sent.push_back("clear"); }
+
+    int status = 1;
+    int quietStatus = 1;
+    std::map<std::string, double> values;
+    std::map<std::string, std::vector<double>> arrays{{"OptionConfig", {0, 0}},
+                                                      {"CurrentStatus", {0, 0}}};
+    std::vector<std::string> sent;
+    std::vector<std::string> writes;
+    std::vector<std::chrono::milliseconds> pauses;
+};
+
+class PositionerProceduresTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        if (kv::rc::ProgramTexts() == nullptr) {
+            ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
+        }
+        m_hooks.ask = [this](const std::string& text, unsigned) {
+            boxes.push_back(text);
+            if (answers.empty()) {
+                return IDOK;
+            }
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+        m_hooks.inputValue = [this](const std::string& prompt, double, bool, bool) {
+            prompts.push_back(prompt);
+            std::optional<double> value;
+            if (!entries.empty()) {
+                value = entries.front();
+                entries.pop_front();
+            }
+            return value;
+        };
+        m_hooks.runTask = [this](int task, const std::string&, const std::string&,
+                                 const std::string&, double) {
+            tasks.push_back(task);
+            return taskResult;
+        };
+        m_hooks.setTimer3 = [](bool) {};
+        m_hooks.prompt = [this](const std::string& text) {
+            boxes.push_back(text);
+            return true;
+        };
+    }
+
+    PositionerProcedures Procedures() { return PositionerProcedures(m_device, m_hooks); }
+
+    RecordingPositioner m_device;
+    PositionerHooks m_hooks;
+    std::vector<std::string> boxes;
+    std::deque<int> answers;
+    std::deque<double> entries;
+    std::vector<std::string> prompts;
+    std::vector<int> tasks;
+    int taskResult = IDOK;
+};
+
+TEST_F(PositionerProceduresTest, EntryRanges) {
+    struct RangeCase {
+        const char* name;
+        std::function<void(PositionerProcedures&, RecordingPositioner&)> run;
+        bool sent;
+    };
+    const auto midScale = [this](double value) {
+        return [this, value](PositionerProcedures& p, RecordingPositioner&) {
+            entries.push_back(value);
+            p.SetMidScale();
+        };
+    };
+    const auto openStop = [](const char* text) {
+        return [text](PositionerProcedures& p, RecordingPositioner&) {
+            p.OpenStopAdjustment(text);
+        };
+    };
+    const auto signal = [](double value, bool high, int raw) {
+        return [value, high, raw](PositionerProcedures& p, RecordingPositioner& d) {
+            d.values["Raw Signal"] = raw;
+            p.CalibrateSignal(value, high);
+        };
+    };
+    const RangeCase cases[] = {
+        {"openStop60", openStop("60"), true},
+        {"openStop100", openStop("100"), true},
+        {"openStopEmpty", openStop(""), false},
+        {"openStop59.9", openStop("59.9"), false},
+        {"setpointMinus5", midScale(-5), true},
+        {"setpoint160", midScale(160), true},
+        {"setpointMinus5.01", midScale(-5.01), false},
+        {"signalLow3.5", signal(3.5, false, 4000), true},
+        {"signalLow8", signal(8, false, 8000), true},
+        {"signalHigh16", signal(16, true, 16000), true},
+        {"signalHigh21", signal(21, true, 20000), true},
+        {"signalLow3.49", signal(3.49, false, 4000), false},
+        {"signalHigh21.01", signal(21.01, true, 20000), false},
+        {"rawLow2999", signal(4, false, 2999), false},
+        {"rawLow8501", signal(4, false, 8501), false},
+        {"rawHigh15499", signal(20, true, 15499), false},
+        {"rawHigh21501", signal(20, true, 21501), false},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device.sent.clear();
+        PositionerProcedures procedures = Procedures();
+        c.run(procedures, m_device);
+        const bool wrote = std::find_if(m_device.sent.begin(), m_device.sent.end(),
+                                        [](const std::string& s) {
+                                            return s == "155" || s == "167/0" || s == "185";
+                                        }) != m_device.sent.end();
+        EXPECT_EQ(wrote, c.sent);
+    }
+}
+
+TEST_F(PositionerProceduresTest, AggressivenessIsClamped) {
+    for (const auto& [entry, stored] : {std::pair{12, 9}, {-12, -9}, {5, 5}, {9, 9}, {-9, -9}}) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(PositionerProcedures::ClampAggressiveness(entry), stored);
+    }
+}
+
+TEST_F(PositionerProceduresTest, SupplyPressureRangeByUnit) {
+    struct UnitCase {
+        int code;
+        double low, high;
+        double accepted, refused;
+    };
+    for (const UnitCase& c : {UnitCase{7, 1.379, 8.274, 1.379, 8.275},
+                              UnitCase{12, 137.9, 827.4, 827.4, 137.8},
+                              UnitCase{6, 20, 120, 20, 19.9}}) {
+        SCOPED_TRACE(c.code);
+        const auto range = PositionerProcedures::SupplyPressureRange(c.code);
+        EXPECT_DOUBLE_EQ(range.low, c.low);
+        EXPECT_DOUBLE_EQ(range.high, c.high);
+        for (const auto& [value, tuned] : {std::pair{c.accepted, true}, {c.refused, false}}) {
+            m_device.values = {{"Pressure Units", c.code}, {"PIDData I", 20}};
+            m_device.sent.clear();
+            tasks.clear();
+            entries = {value, 12};
+            Procedures().AutoTune({});
+            EXPECT_EQ(tasks.empty(), !tuned) << value;
+            if (tuned) {
+                EXPECT_EQ(m_device.values["Tune Aggressiveness"], 9);
+                EXPECT_EQ(m_device.values["Supply Pressure"], value);
+            }
+        }
+    }
+}
+
+TEST_F(PositionerProceduresTest, ATunedBetaOf10BringsTheOldBetaAndStrokeTimeBack) {
+    m_device.values = {{"PIDData BETA", 10}, {"PIDData I", 20}};
+    entries = {50, 0};
+    TuningValues page;
+    page.beta = 3;
+    page.strokeTime = 7;
+    const std::optional<TuningValues> tuned = Procedures().AutoTune(page);
+    ASSERT_TRUE(tuned);
+    EXPECT_EQ(tuned->beta, 3);
+    EXPECT_EQ(tuned->strokeTime, 7);
+    EXPECT_EQ(m_device.sent.back(), "173");
+}
+
+TEST_F(PositionerProceduresTest, PressureZeroFailureListsOnlyReadingsOutsideTheLimit) {
+    m_device.quietStatus = -3;
+    m_device.values = {{"Pressure Units", 6},
+                       {"Actuator Pressure 1", 3.5},
+                       {"Actuator Pressure 2", 1.0},
+                       {"Supply Pressure", -4.25},
+                       {"IP Pressure", 0.0}};
+    answers = {IDYES, IDOK};
+    EXPECT_FALSE(Procedures().CalibratePressureZero());
+    ASSERT_EQ(boxes.size(), 2U);
+    EXPECT_EQ(boxes[1],
+              "Calibration failed. \r\n\r\nA pressure sensor may not be in proper range (-3 psi to "
+              "+3 psi).\r\nPlease check and try again.\r\n\r\nActuator Pressure 1 = "
+              "3.500\r\nSupply Pressure = -4.250\r\n");
+    EXPECT_EQ(m_device.values["Calibration Value"], 0.0);
+}
+
+TEST_F(PositionerProceduresTest, ManualFindStopsEndsOnTheFailureBit) {
+    m_device.arrays["CurrentStatus"] = {0, 0x02};
+    EXPECT_FALSE(Procedures().ManualFindStops(false));
+    EXPECT_EQ(boxes.back(), "Manual Find Stops Failed");
+    EXPECT_EQ(m_device.sent, (std::vector<std::string>{"155", "179", "136"}));
+}
+
+TEST_F(PositionerProceduresTest, MarginalPowerRefusesFindStops) {
+    EXPECT_FALSE(Procedures().FindStops(true));
+    EXPECT_FALSE(Procedures().ManualFindStops(true));
+    EXPECT_EQ(boxes, (std::vector<std::string>(
+                         2, "Perform Find Stops is  not allowed when device is in marginal power")));
+    EXPECT_TRUE(m_device.sent.empty());
+}
+
+TEST_F(PositionerProceduresTest, StoreTuningEncodesDeadZoneAndStrokeTimeDirection) {
+    struct StoreCase {
+        int strokeTime;
+        int direction;
+        double damping;
+    };
+    for (const StoreCase& c : {StoreCase{5, 0, 5}, StoreCase{5, 1, -5}, StoreCase{5, 2, -1005},
+                               StoreCase{0, 2, 0}}) {
+        SCOPED_TRACE(c.direction);
+        TuningValues values;
+        values.deadZone = 0.5;
+        values.strokeTime = c.strokeTime;
+        values.direction = c.direction;
+        PositionerProcedures procedures = Procedures();
+        procedures.StoreTuningVariables(values);
+        EXPECT_EQ(m_device.values["Damping"], c.damping);
+        EXPECT_EQ(m_device.values["PIDData DEADZONE"], 81) << "0.5 % x 163.84, truncated";
+        EXPECT_EQ(values.lastStoredDirection, c.strokeTime == 0 ? 0 : c.direction);
+    }
+}
+
+}  // namespace positioner_procedures_test
+}  // namespace kv::pallas
