@@ -437,6 +437,14 @@ bool PositionerProcedures::CalibratePressureZero() {
     return false;
 }
 
+bool PositionerProcedures::OnCalibSignal() {
+    if (m_hooks.ask(Text("sCL5_85"), MB_OKCANCEL) == IDCANCEL) {
+        return false;
+    }
+    const std::optional<PositionerHooks::SignalEntry> entry = m_hooks.signalEntry();
+    return entry && CalibrateSignal(entry->value, entry->high);
+}
+
 bool PositionerProcedures::CalibrateSignal(double value, bool high) {
     struct Window {
         double low, high;

@@ -62,6 +62,13 @@ struct PositionerHooks {
     std::function<void(bool running)> setTimer3;
     // The Manual Find Stops prompt dialog: true for OK.
     std::function<bool(const std::string& text)> prompt;
+    // The Sensor Calibration dialog ("Signal Value", "mA"): the value and whether the user chose
+    // the high end; none on Cancel.
+    struct SignalEntry {
+        double value;
+        bool high;
+    };
+    std::function<std::optional<SignalEntry>()> signalEntry;
 };
 
 // The page's tuning values.
@@ -101,6 +108,8 @@ public:
 
     // Pressure zero calibration; true when command 185 succeeded.
     bool CalibratePressureZero();
+    // Signal calibration: asks first, then the Sensor Calibration dialog and the chosen end.
+    bool OnCalibSignal();
     // Signal calibration of the entered value: `high` for the 20 mA end.
     bool CalibrateSignal(double value, bool high);
 

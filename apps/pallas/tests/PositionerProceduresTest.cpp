@@ -162,6 +162,30 @@ TEST_F(PositionerProceduresTest, EntryRanges) {
     }
 }
 
+TEST_F(PositionerProceduresTest, SignalCalibrationAsksThenCalibratesTheChosenEnd) {
+    struct ChoiceCase {
+        const char* name;
+        int answer;
+        std::optional<PositionerHooks::SignalEntry> entry;
+        double type;  // "Calibration Type" written, -1 none
+    };
+    const ChoiceCase cases[] = {
+        {"cancelledQuestion", IDCANCEL, PositionerHooks::SignalEntry{4, false}, -1},
+        {"cancelledDialog", IDOK, std::nullopt, -1},
+        {"low", IDOK, PositionerHooks::SignalEntry{4, false}, 0},
+        {"high", IDOK, PositionerHooks::SignalEntry{20, true}, 1},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device.values = {{"Raw Signal", c.entry && c.entry->high ? 20000 : 4000},
+                           {"Calibration Type", -1}};
+        answers = {c.answer};
+        m_hooks.signalEntry = [&c] { return c.entry; };
+        Procedures().OnCalibSignal();
+        EXPECT_EQ(m_device.values["Calibration Type"], c.type);
+    }
+}
+
 TEST_F(PositionerProceduresTest, AggressivenessIsClamped) {
     for (const auto& [entry, stored] : {std::pair{12, 9}, {-12, -9}, {5, 5}, {9, 9}, {-9, -9}}) {
         SCOPED_TRACE(entry);
