@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "StepRecording.h"
+
 namespace kv::hartsim::jvp2xr {
 
 namespace {
 
-constexpr std::size_t kLeadSamples = 9;  // samples before the step: the program draws it there
 constexpr std::size_t kMaxSamples = 400;
 constexpr std::size_t kMaxPairs = 500;
 constexpr float kMinSpeed = 0.25F;  // %/s
@@ -42,15 +43,11 @@ Words StepRecording(const Valve& valve, float start, float end, unsigned seconds
                     unsigned samplesPerSecond) {
     const std::size_t count =
         std::clamp<std::size_t>(std::size_t{seconds} * samplesPerSecond, 1, kMaxSamples);
-    const double dt = static_cast<double>(seconds) / static_cast<double>(count);
-    Words words{Raw(start), Raw(end), static_cast<std::int16_t>(seconds),
-                static_cast<std::int16_t>(count)};
-    for (std::size_t s = 0; s < count; ++s) {
-        const double t = s < kLeadSamples ? 0.0 : static_cast<double>(s - kLeadSamples) * dt;
-        const double f = 1.0 - std::exp(-t / valve.lagSeconds);
-        words.push_back(Raw(start + (end - start) * f));
-    }
-    return words;
+    const auto raw = [](float percent) {
+        return std::clamp(static_cast<double>(percent), 0.0, kFullPercent) * kRawPerPercent;
+    };
+    const auto words = RecordStep({raw(start), raw(end), seconds, count, valve.lagSeconds});
+    return {words.begin(), words.end()};
 }
 
 Words SweepRecording(const Valve& valve, std::uint8_t test, float from, float to, float speed,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "StepRecording.h"
 #include "kv/hartsim/ByteReader.h"
 #include "kv/hartsim/ByteWriter.h"
 #include "kv/hartsim/LineSimulator.h"
@@ -84,7 +85,6 @@ constexpr std::uint16_t kShortestStroke = 5000;  // counts between stops set by 
 constexpr float kTuneFirst = 40.0F;
 constexpr float kTuneLast = 45.0F;
 constexpr std::size_t kTuneSamples = 120;
-constexpr std::size_t kTuneStepSample = 9;     // the step starts at this sample
 constexpr std::uint16_t kTuneSeconds = 6;      // the recording time (header word 2)
 constexpr float kTuneLagSeconds = 0.3F;
 constexpr std::size_t kRecordWords = 30;       // words of one 193 reply
@@ -1114,17 +1114,9 @@ CommandResult Jvp4000Model::RecordedData() {
 // (first and last raw position, recording time in s, sample count), then the samples.
 void Jvp4000Model::RecordStep() {
     const float span = static_cast<float>(m_upperStop - m_lowerStop);
-    const float first = m_lowerStop + kTuneFirst / kFull * span;
-    const float last = m_lowerStop + kTuneLast / kFull * span;
-    const float period = static_cast<float>(kTuneSeconds) / kTuneSamples;
-    m_record = {static_cast<std::uint16_t>(std::lround(first)),
-                static_cast<std::uint16_t>(std::lround(last)), kTuneSeconds,
-                static_cast<std::uint16_t>(kTuneSamples)};
-    for (std::size_t k = 0; k < kTuneSamples; ++k) {
-        const float t = k < kTuneStepSample ? 0.0F : (k - kTuneStepSample) * period;
-        const float raw = first + (last - first) * (1.0F - std::exp(-t / kTuneLagSeconds));
-        m_record.push_back(static_cast<std::uint16_t>(std::lround(raw)));
-    }
+    m_record = kv::hartsim::RecordStep({m_lowerStop + kTuneFirst / kFull * span,
+                                        m_lowerStop + kTuneLast / kFull * span, kTuneSeconds,
+                                        kTuneSamples, kTuneLagSeconds});
     m_recordRead = 0;
 }
 

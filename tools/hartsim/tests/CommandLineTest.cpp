@@ -247,7 +247,7 @@ std::vector<CommandLineCase> CommandLineCases() {
         {"model_long_password", {"--model", "pallas,password=ELEVENCHARS"}, "at most 10", nullptr},
         {"jvp2xr_keys",
          {"--model", "jvp2xr,polling=3,firmware=3.1.5,revision=5,variant=single,writeprotect=1,"
-                     "autotune=fail,faults=000400000000,signal=8000"},
+                     "autotune=fail,faults=000400000000,signal=8000,bursting=1,memory=jm4"},
          nullptr,
          [](const SimulatorOptions& o) {
              ASSERT_EQ(o.models.size(), 1u);
@@ -264,6 +264,10 @@ std::vector<CommandLineCase> CommandLineCases() {
              EXPECT_EQ(m.jvp2xr.autoTune, Jvp2XrOptions::AutoTune::Fail);
              EXPECT_EQ(m.jvp2xr.faults[1], 0x04);
              EXPECT_FLOAT_EQ(m.jvp2xr.signalMa, 8.0F);
+             EXPECT_TRUE(m.jvp2xr.bursting);
+             ASSERT_TRUE(m.jvp2xr.memoryLayout.has_value());
+             EXPECT_EQ(m.jvp2xr.memoryLayout->family, kvmemory::Family::Jm);
+             EXPECT_EQ(m.jvp2xr.memoryLayout->version, 4);
          }},
         {"jvp2xr_firmware_4_is_hart_6", {"--model", "jvp2xr,revision=5,firmware=40101,variant=206"},
          nullptr,
@@ -287,6 +291,10 @@ std::vector<CommandLineCase> CommandLineCases() {
         {"jvp2xr_bad_firmware", {"--model", "jvp2xr,firmware=3.x"}, "firmware must be", nullptr},
         {"jvp2xr_bad_variant", {"--model", "jvp2xr,variant=triple"}, "variant must be", nullptr},
         {"jvp2xr_bad_options", {"--model", "jvp2xr,options=57"}, "options must be 32 hex digits",
+         nullptr},
+        {"jvp2xr_bad_memory", {"--model", "jvp2xr,memory=KV1"},
+         "memory must be KV2 to KV9 or JM0 to JM8", nullptr},
+        {"jvp2xr_bad_bursting", {"--model", "jvp2xr,bursting=yes"}, "bursting must be 0 or 1",
          nullptr},
         {"jvp2xr_bad_key", {"--model", "jvp2xr,colour=red"},
          "--model jvp2xr,colour=red: unknown device setting \"colour\"", nullptr},
@@ -372,7 +380,7 @@ TEST(CommandLineUsage, NamesTheJvp2XrKeys) {
     const std::string usage = UsageText();
     for (const char* key : {"jvp2xr", "firmware", "revision", "variant", "options",
                             "writeprotect", "guarded", "crcerror", "failure", "zerofail", "faults",
-                            "autotune", "signal"}) {
+                            "autotune", "signal", "bursting", "memory"}) {
         SCOPED_TRACE(key);
         EXPECT_NE(usage.find(key), std::string::npos);
     }
