@@ -229,10 +229,6 @@ void Jvp2XrModel::SetDefaults() {
 }
 
 CommandResult Jvp2XrModel::Execute(SimDevice& device, const CommandRequest& request) {
-    if (m_resetPending) {
-        m_resetPending = false;
-        device.Restart();
-    }
     if (m_pendingHartRevision) {
         // HART 6 device told to be HART 5: 202 at revision 5; HART 5 told to be 6: 206 at 6.
         DeviceState& s = device.State();
@@ -321,7 +317,7 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
             device.MarkConfigChanged();
             return std::nullopt;
         case 42:
-            m_resetPending = true;
+            m_table.RestartAfterReply();
             return std::nullopt;
         case 108:
         case 109:

@@ -139,7 +139,6 @@ private:
     bool m_guardOpen = false;
     // 223 answers first; the new identity holds from the next request on.
     std::optional<std::uint8_t> m_pendingHartRevision;
-    bool m_resetPending = false;  // 42: the cold start comes with the next request
 };
 
 }  // namespace kv::hartsim

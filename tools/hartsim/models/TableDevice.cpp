@@ -121,6 +121,10 @@ std::vector<std::uint8_t> TableDevice::Pack(const Row& row) const {
 
 CommandResult TableDevice::Execute(SimDevice& device, const CommandRequest& request, RowSet set,
                                    TableBehaviour& behaviour) {
+    if (m_restartPending) {
+        m_restartPending = false;
+        device.Restart();
+    }
     const Row* row = Find(request.command, set);
     if (row == nullptr) {
         return {kRcNotImplemented, {}};

@@ -82,9 +82,14 @@ public:
     std::uint8_t TypeOf(std::string_view name) const;
 
     // Runs one request: response code 64 without a row, 5 when too short, else what the
-    // behaviour decides; universal rows go to the simulator's universal handler.
+    // behaviour decides; universal rows go to the simulator's universal handler. A restart
+    // asked for by RestartAfterReply comes first.
     CommandResult Execute(SimDevice& device, const CommandRequest& request, RowSet set,
                           TableBehaviour& behaviour);
+
+    // A reset command (42) answers first; the device restarts (cold start) with the next
+    // request, so that the reply that confirms it still goes out.
+    void RestartAfterReply() { m_restartPending = true; }
 
     // Values by name (wire form, sized by the type): stored values of the device.
     const Values& Stored() const { return m_values; }
@@ -112,6 +117,7 @@ private:
     Values m_values;
     Values m_lastRequest;
     Values m_lastReply;
+    bool m_restartPending = false;
 };
 
 }  // namespace table

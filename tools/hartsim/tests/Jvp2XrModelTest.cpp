@@ -498,6 +498,15 @@ INSTANTIATE_TEST_SUITE_P(Switches, Jvp2XrIdentityTest,
                                            IdentityCase{"Hart6Stays", 6, 202, 0, 202, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Jvp2XrModelTest, Command42AnswersBeforeTheColdStart) {
+    Start();
+    constexpr std::uint8_t kColdStart = 0x20;
+    const ParsedReply reset = Ask(42);
+    ASSERT_EQ(reset.responseCode, 0);
+    EXPECT_EQ(reset.status & kColdStart, 0);
+    EXPECT_EQ(Ask(249).status & kColdStart, kColdStart);
+}
+
 TEST_F(Jvp2XrModelTest, Command6MovesTheDevice) {
     Start();
     ASSERT_EQ(Ask(6, {7, 1}).responseCode, 0);
