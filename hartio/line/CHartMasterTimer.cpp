@@ -1,6 +1,6 @@
 #include "line/CHartMasterTimer.h"
 
-#include <thread>
+#include <utility>
 
 #include "kv/platform/Event.h"
 
@@ -39,8 +39,6 @@ CHartMasterTimer::CHartMasterTimer(Variant variant, Units variantDelay) : m_vari
 int CHartMasterTimer::OnEvent(int event) {
     std::lock_guard guard(m_mutex);
     Apply(event);
-    // Gives the timer thread or the IO thread that the transition may have woken its turn.
-    std::this_thread::yield();
     return m_state;
 }
 
@@ -50,7 +48,12 @@ void CHartMasterTimer::OnExpiry(std::uint64_t armGeneration) {
     if (armGeneration != m_armGeneration) {
         return;
     }
+    const bool replyWait = m_state == S::kTransmitting;
     Apply(E::kExpired);
+    // The IO loop learns that its reply will not come from the state it finds now.
+    if (replyWait && m_ioWake) {
+        m_ioWake();
+    }
 }
 
 void CHartMasterTimer::Apply(int event) {
@@ -319,11 +322,19 @@ void CHartMasterTimer::Wake() {
     if (m_wake) {
         m_wake->Set();
     }
+    if (m_ioWake) {
+        m_ioWake();
+    }
 }
 
 void CHartMasterTimer::SetWakeEvent(kv::platform::Event* wake) {
     std::lock_guard guard(m_mutex);
     m_wake = wake;
+}
+
+void CHartMasterTimer::SetIoWake(std::function<void()> wake) {
+    std::lock_guard guard(m_mutex);
+    m_ioWake = std::move(wake);
 }
 
 void CHartMasterTimer::SetPrimary(bool primary) {

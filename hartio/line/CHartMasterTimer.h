@@ -7,6 +7,7 @@
 // spaced. Thread-safe: each event is applied atomically under the timer's own mutex.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "kv/platform/Clock.h"
@@ -82,6 +83,10 @@ public:
     // The event the timer signals when it frees the line (the server's command event); may be
     // null. Not owned.
     void SetWakeEvent(kv::platform::Event* wake);
+    // The server's IO loop: called, under the timer's mutex, wherever the wake event is set and
+    // also when a reply wait runs out (an expiry while transmitting), so the loop sleeps until
+    // the timer has something for it. It must not call back into the timer. Empty: none.
+    void SetIoWake(std::function<void()> wake);
     void SetPrimary(bool primary);
     void SetBurst(bool burst);
     void SetSlaveTimeOut(Units slaveTimeOut);
@@ -120,6 +125,7 @@ private:
     Units m_slaveTimeOut = kDefaultSlaveTimeOut;
     Units m_fdmRsp21Delay = kDefaultFdmRsp21Delay;
     kv::platform::Event* m_wake = nullptr;
+    std::function<void()> m_ioWake;
     std::uint64_t m_armCount = 0;
     Units m_lastArm{0};
     std::uint64_t m_armGeneration = 0;

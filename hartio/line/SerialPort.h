@@ -59,6 +59,8 @@ public:
     const std::string& Error() const { return m_error; }
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // The open port's descriptor, for a wait on it (-1 when closed); reads go through Read.
+    int Descriptor() const { return m_fd; }
 
     // What has arrived, at most out.size() bytes; 0 when nothing has, -1 when the read failed.
     std::ptrdiff_t Read(std::span<std::uint8_t> out);

@@ -340,7 +340,7 @@ bool OutsideCallers::WriteAndWaitRaw(std::span<const std::uint8_t> request) {
         s.m_line.queuedTick = kv::platform::GetTickCount();
         s.m_line.queued = 1;
     }
-    s.m_commandEvent.Set();
+    s.m_ioWait.Wake();
     if (!WaitForRawEnd(limit)) {
         s.LogEvent("WriteAndWait Write Timeout\r\n");
         // Nothing of this request may reach the line after its caller gave up.

@@ -1,9 +1,12 @@
 #include "server/CKVHartIO.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <exception>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "kv/platform/DebugOutput.h"
 #include "kv/platform/Notifier.h"
@@ -20,10 +23,12 @@ namespace {
 
 using kv::platform::Units100us;
 
-// The IO loop waits this long for a request before it looks at the line again.
-constexpr std::uint32_t kCommandWaitMs = 20;
-// A parked loop looks for the end of the pause this often.
-constexpr std::uint32_t kPausedSleepMs = 100;
+// The OPC, PRM and HART-server transports work through outside libraries with no descriptor to
+// wait on: the loop looks at them (and at a line pass with no port to watch) this often.
+constexpr std::uint32_t kOutsideTransportPassMs = 20;
+// A descriptor that reported a hang-up or an error is looked at again after this pause (a
+// hung-up port stays "ready" for poll and would otherwise keep the loop spinning).
+constexpr std::uint32_t kFailedDescriptorPauseMs = 20;
 // The switcher's poll of the loop's acknowledgement.
 constexpr std::uint32_t kPausePollMs = 50;
 // A new object keeps the first spaced operation of the process this far off.
@@ -52,7 +57,7 @@ CKVHartIO::CKVHartIO() : m_exit([](int code) { std::_Exit(code); }) {
 CKVHartIO::~CKVHartIO() {
     // The final release stopped the thread already; an object destroyed otherwise waits here.
     m_ioThread.request_stop();
-    m_commandEvent.Set();
+    m_ioWait.Wake();
     if (m_ioThread.joinable()) {
         m_ioThread.join();
     }
@@ -112,6 +117,7 @@ void CKVHartIO::IoThread(std::stop_token stop) {
         kv::platform::DebugOutput("KvHartComm: IO thread ended by an unknown exception");
     }
     m_ioRunning = 0;
+    EndPortPoll();
     ShutDownTransports();
     m_ioEnded.Set();
 }
@@ -119,9 +125,10 @@ void CKVHartIO::IoThread(std::stop_token stop) {
 void CKVHartIO::IoLoop(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
         if (m_pauseRequest != 0) {
-            // Parked for a mode switch: no line work until the request is withdrawn.
+            // Parked for a mode switch: no line work until the request is withdrawn (which
+            // wakes the loop).
             m_pauseAck = 1;
-            IdleSleep(kPausedSleepMs);
+            IdleSleep();
             continue;
         }
         m_pauseAck = 0;
@@ -140,9 +147,7 @@ void CKVHartIO::IoLoop(const std::stop_token& stop) {
         if (m_modes.prm) {
             m_prm->PreparePass();
         }
-        m_line.ioIdle = true;
-        (void)m_commandEvent.Wait(kCommandWaitMs);
-        m_line.ioIdle = false;
+        WaitForLineWork();
         if (stop.stop_requested()) {
             break;
         }
@@ -168,12 +173,55 @@ void CKVHartIO::ShutDownTransports() {
     m_hartServer->CleanUpHARTServer();
 }
 
-void CKVHartIO::IdleSleep(std::uint32_t ms) {
-    // A rest the stop request cuts short (it signals the command event); a request queued
-    // meanwhile waits at most for the loop's next command wait.
+void CKVHartIO::IdleSleep() {
+    // Whatever ends the rest wakes the loop: a stop, a pause or its end, an opened port, a
+    // request, the end of a failure box.
     m_line.ioIdle = true;
-    (void)m_commandEvent.Wait(ms);
+    if (m_ioWait.Wait({}, kv::platform::TimePoint::max()).woken) {
+        m_passDue = true;
+    }
     m_line.ioIdle = false;
+}
+
+void CKVHartIO::WaitForLineWork() {
+    std::array<int, 1> descriptors{-1};
+    kv::platform::TimePoint deadline = kv::platform::TimePoint::max();
+    if (m_modes.hartIp) {
+        descriptors[0] = m_hartIp->Descriptor();
+        deadline = HartIpDeadline();
+    } else if (m_modes.opc || m_modes.hartServer || m_modes.prm) {
+        deadline = kv::platform::DeadlineAfter(kOutsideTransportPassMs);
+    } else {
+        descriptors[0] = LineDescriptor();
+        // A pass let through with no port to watch (closed meanwhile) looks again like the
+        // transports that have no descriptor.
+        deadline = descriptors[0] < 0 ? kv::platform::DeadlineAfter(kOutsideTransportPassMs)
+                                      : LineDeadline();
+    }
+    if (m_descriptorFailed) {
+        descriptors[0] = -1;
+        deadline = std::min(deadline, kv::platform::DeadlineAfter(kFailedDescriptorPauseMs));
+    }
+    if (std::exchange(m_passDue, false)) {
+        deadline = kv::platform::Clock().Now();
+    }
+    m_line.ioIdle = true;
+    const kv::hartio::IoWait::Result woke = m_ioWait.Wait(descriptors, deadline);
+    m_line.ioIdle = false;
+    EndPortPoll();
+    m_descriptorFailed = woke.failed != 0;
+    if (m_modes.hartIp && woke.readable != 0 && m_line.queued == 0) {
+        // No request is under way: a datagram now is a late answer to an earlier one.
+        m_hartIp->DropStray();
+    }
+}
+
+void CKVHartIO::WakeForMasterTimer() {
+    // An idle line needs nothing from the timer; a request being written counts as under way,
+    // so that the end of its reply wait is not missed before it is marked as awaiting.
+    if (m_line.queued != 0 || m_line.writing != 0 || m_line.awaiting != 0) {
+        m_ioWait.Wake();
+    }
 }
 
 bool CKVHartIO::StopIoThread() {
@@ -181,7 +229,7 @@ bool CKVHartIO::StopIoThread() {
         return true;
     }
     m_ioThread.request_stop();
-    m_commandEvent.Set();
+    m_ioWait.Wake();
     if (!m_ioEnded.Wait(kStopLimitMs)) {
         return false;
     }
@@ -203,8 +251,8 @@ bool CKVHartIO::WaitWhileEqual(const std::atomic<std::int32_t>& flag, std::int32
 
 bool CKVHartIO::PauseIoThread() {
     m_pauseRequest = 1;
-    // Parks the loop now rather than after its command wait.
-    m_commandEvent.Set();
+    // Parks the loop now rather than after its wait.
+    m_ioWait.Wake();
     if (!WaitWhileEqual(m_pauseAck, 0, kPauseLimitMs)) {
         m_pauseRequest = 0;
         return false;
@@ -214,6 +262,7 @@ bool CKVHartIO::PauseIoThread() {
 
 bool CKVHartIO::ResumeIoThread(std::uint32_t limitMs) {
     m_pauseRequest = 0;
+    m_ioWait.Wake();
     return WaitWhileEqual(m_pauseAck, 1, limitMs);
 }
 
@@ -227,7 +276,7 @@ void CKVHartIO::EnsureMasterTimer() {
                                                              m_link.fdmRsp21Delay)
                         : std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Direct,
                                                              m_link.slaveTimeOut);
-    m_masterTimer->SetWakeEvent(&m_commandEvent);
+    m_masterTimer->SetIoWake([this] { WakeForMasterTimer(); });
     m_masterTimer->SetPrimary(m_address.primaryMaster);
 }
 
@@ -314,6 +363,10 @@ extern "C" HRESULT KvCreateHartIO(IKVHartIO** out) {
         *out = new CKVHartIO();
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
+    } catch (const std::system_error& e) {
+        // No eventfd for the IO thread's wake-up: the object cannot work.
+        kv::platform::DebugOutput(std::string("KvHartComm: server not made: ") + e.what());
+        return E_FAIL;
     }
     return S_OK;
 }

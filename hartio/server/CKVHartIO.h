@@ -5,10 +5,13 @@
 // IO loop, the request path, the transports) and for tests.
 //
 // Threads: the program's threads call the interface; the IO thread (started by Initialize) is
-// the only one that touches the line; the master timer runs its own timer thread. The flags
+// the only one that touches the line; the master timer runs its own timer thread. The IO thread
+// sleeps in one poll until there is work: the port or HART-IP socket readable, a wake-up (a
+// request, the master timer, a stop or pause), or the next deadline of what it serves. The flags
 // shared with the IO thread are atomics; settings are changed by callers between requests.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +32,7 @@
 #include "line/RequestFrame.h"
 #include "server/COfflineMgr.h"
 #include "server/EventLog.h"
+#include "server/IoWait.h"
 #include "server/LineState.h"
 #include "server/LinkSettings.h"
 #include "server/RequestState.h"
@@ -358,8 +362,12 @@ private:
     // What the final release does itself when the IO thread cannot be stopped: the same
     // clean-up and closing the port.
     void AbandonTransports();
-    // An idle pass of the IO loop: sleeps, marked as waiting for work.
-    void IdleSleep(std::uint32_t ms);
+    // An idle pass of the IO loop: sleeps until woken, marked as waiting for work.
+    void IdleSleep();
+    // The IO loop's wait for line work: the descriptor and the deadline of the transport in use.
+    void WaitForLineWork();
+    // Wakes the IO loop for the master timer when it has a request to send or a reply to await.
+    void WakeForMasterTimer();
 
     // HART-IP (CKVHartIOHartIp.cpp): the frame methods hand over to these in HART-IP mode; the
     // IO loop opens and keeps the session before its command wait and sends the request instead
@@ -369,6 +377,9 @@ private:
     HRESULT CheckCommandIp(std::int16_t* nNumberBytes, std::int16_t* nError,
                            std::int16_t* nStatus);
     void PrepareHartIpPass();
+    // The IO loop's deadline in HART-IP mode: session upkeep, or a queued request giving up on
+    // the session.
+    kv::platform::TimePoint HartIpDeadline() const;
     void SendIp();
     void ExchangeIp(std::span<const std::uint8_t> bare, bool secret);
     void FinishIpReply(std::span<const std::uint8_t> payload, bool secret);
@@ -390,6 +401,14 @@ private:
 
     // Serial link (CKVHartIOLine.cpp).
     bool OtherTransportActive() const;
+    // The descriptor of the open port the IO loop serves (-1: none), and when the read step
+    // must look at a boot-loader answer under way without new bytes (its response time-out).
+    int LineDescriptor();
+    kv::platform::TimePoint LineDeadline() const;
+    // Closing the port waits until the IO thread no longer polls its descriptor: a poll holds
+    // the open file, and with it the line's lock, past the close.
+    void ReleasePolledPort(int fd);
+    void EndPortPoll();
     kv::hartio::RtsMode RtsModeNow() const;
     void ClosePort();
     void WriteFrame();
@@ -482,7 +501,18 @@ private:
     kv::hartio::LineState m_line;              // its guards are named inside
     kv::hartio::RequestState m_requests;
     COfflineMgr m_offlineMgr;
-    kv::platform::Event m_commandEvent{kv::platform::Event::Kind::AutoReset};
+    kv::hartio::IoWait m_ioWait;
+    // The IO thread's own: its descriptor reported a hang-up or an error in the last wait, so the
+    // next wait looks at it again after a pause instead of at once.
+    bool m_descriptorFailed = false;
+    // The IO thread's own: a rest ended by a wake-up used it up, so the next wait for line work
+    // only looks at what is ready (the wake-up may have been a request).
+    bool m_passDue = false;
+    std::mutex m_pollMutex;  // guards m_polledPort's clearing for m_pollEnded
+    std::condition_variable m_pollEnded;
+    // The port descriptor the IO thread is about to poll or polls (-1: none); set under the port
+    // mutex.
+    std::atomic<int> m_polledPort{-1};
     kv::platform::Event m_replyDone{kv::platform::Event::Kind::ManualReset};
     kv::platform::Event m_ioEnded{kv::platform::Event::Kind::ManualReset};
 

@@ -195,6 +195,18 @@ void CKVHartIO::PrepareHartIpPass() {
     }
 }
 
+kv::platform::TimePoint CKVHartIO::HartIpDeadline() const {
+    kv::platform::TimePoint deadline = m_hartIp->NextDue();
+    if (!m_hartIp->IsConnected() && m_line.queued != 0) {
+        // A queued request gives up on the session once it has waited kSessionWaitMs.
+        const std::uint32_t waited = kv::platform::GetTickCount() - m_line.queuedTick;
+        const std::uint32_t limit = kSessionWaitMs + 1;
+        deadline = std::min(deadline, kv::platform::DeadlineAfter(waited >= limit ? 0u
+                                                                                    : limit - waited));
+    }
+    return deadline;
+}
+
 std::string CKVHartIO::HartIpSessionNotOpenedText() const {
     return m_address.primaryMaster ? kSessionNotOpenedPrimary : kSessionNotOpenedSecondary;
 }

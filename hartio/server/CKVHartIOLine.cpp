@@ -1,7 +1,8 @@
 // The serial link of the server object: opening and closing the port, and the IO thread's work
-// on it. Each pass of the IO loop runs the write step (when a request is queued and the master
-// timer grants the line) and the read step (collect bytes, test for a complete frame, hand the
-// awaited reply to the waiting caller, record everything else the line carries).
+// on it. The IO loop sleeps until the port has bytes, a request or the master timer wakes it,
+// then runs the write step (when a request is queued and the master timer grants the line) and
+// the read step (collect bytes, test for a complete frame, hand the awaited reply to the waiting
+// caller, record everything else the line carries).
 
 #include <algorithm>
 #include <cstdio>
@@ -27,8 +28,6 @@ using kv::hartio::PortLock;
 using kv::hartio::SerialPort;
 using E = MasterTimerEvent;
 
-// The IO loop rests this long while there is nothing to serve or a failure box is up.
-constexpr std::uint32_t kIdleSleepMs = 100;
 // A modem needs this long after the port opens before it carries a frame.
 constexpr std::uint32_t kModemSettleMs = 1500;
 // Written once after opening: wakes a modem that waits for its first character.
@@ -82,8 +81,27 @@ bool CKVHartIO::OtherTransportActive() const {
 void CKVHartIO::ClosePort() {
     m_line.portOpen = false;
     if (m_line.port) {
+        ReleasePolledPort(m_line.port->Descriptor());
         m_line.port->Close();
     }
+}
+
+void CKVHartIO::ReleasePolledPort(int fd) {
+    if (fd < 0 || m_polledPort != fd) {
+        return;
+    }
+    // The IO thread clears the mark as soon as its wait ends, taking no lock on the way.
+    m_ioWait.Wake();
+    std::unique_lock lock(m_pollMutex);
+    m_pollEnded.wait(lock, [&] { return m_polledPort != fd; });
+}
+
+void CKVHartIO::EndPortPoll() {
+    {
+        std::lock_guard guard(m_pollMutex);
+        m_polledPort = -1;
+    }
+    m_pollEnded.notify_all();
 }
 
 SerialPort& CKVHartIO::LinePort() {
@@ -121,14 +139,16 @@ HRESULT CKVHartIO::OpenComPort(std::int32_t nComPort, std::int32_t nBaudRate) {
     // The UART FIFO trigger level of the original has no termios counterpart; the driver's
     // default serves, as a driver that refuses the setting did there.
     if (auto timer = MasterTimer()) {
-        // A timer swapped in by Mux waits for the wake-up event and the master role from here.
-        timer->SetWakeEvent(&m_commandEvent);
+        // A timer swapped in by Mux wakes the IO loop and times as our master role from here.
+        timer->SetIoWake([this] { WakeForMasterTimer(); });
         timer->SetPrimary(m_address.primaryMaster);
     } else {
         EnsureMasterTimer();
         kv::platform::Sleep(kModemSettleMs);
     }
     m_line.portOpen = true;
+    // The loop rests while no port is open: it serves this one from now on.
+    m_ioWait.Wake();
     return S_OK;
 }
 
@@ -147,15 +167,36 @@ void CKVHartIO::AbandonTransports() {
 }
 
 bool CKVHartIO::PrepareLinePass() {
+    // While a failure box is up or nothing is open the loop rests until woken.
     if (m_requests.pauseOnError != 0) {
-        IdleSleep(kIdleSleepMs);
+        IdleSleep();
         return false;
     }
     if (!m_line.portOpen && !OtherTransportActive()) {
-        IdleSleep(kIdleSleepMs);
+        IdleSleep();
         return false;
     }
     return true;
+}
+
+int CKVHartIO::LineDescriptor() {
+    PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+    if (!lock.Held() || !m_line.portOpen || !m_line.port) {
+        return -1;
+    }
+    m_polledPort = m_line.port->Descriptor();
+    return m_polledPort;
+}
+
+kv::platform::TimePoint CKVHartIO::LineDeadline() const {
+    // A HART frame is ended by new bytes or, when awaited, by the master timer's reply wait
+    // (which wakes the loop); only a boot-loader answer under way has a time-out of its own.
+    if (m_link.hartFraming || m_line.awaiting == 0 || m_line.receiveFill == 0) {
+        return kv::platform::TimePoint::max();
+    }
+    const std::uint32_t elapsed = kv::platform::GetTickCount() - m_line.firstByteTick;
+    const std::uint32_t limit = m_link.responseTimeOutMs + 1;
+    return kv::platform::DeadlineAfter(elapsed >= limit ? 0u : limit - elapsed);
 }
 
 void CKVHartIO::RunLineSteps() {
@@ -543,5 +584,6 @@ bool CKVHartIO::ArmListeningRead() {
     m_line.transmitLength = 0;
     m_line.readFinished = 0;
     m_line.awaiting = 1;
+    m_ioWait.Wake();
     return true;
 }

@@ -158,7 +158,7 @@ void CKVHartIO::QueueRequest(CmdCtrlBlock& block) {
     m_replyDone.Reset();
     m_line.queuedTick = kv::platform::GetTickCount();
     m_line.queued = 1;
-    m_commandEvent.Set();
+    m_ioWait.Wake();
 }
 
 bool CKVHartIO::WriteAndWait(bool useNextBlock) {
@@ -299,6 +299,7 @@ int CKVHartIO::ReportCommandError(int command, int show, int error, int status) 
     const int answer = kv::platform::GetNotifier().MessageBox(text, kErrorCaption,
                                                               MB_ABORTRETRYIGNORE, m_messageWindow);
     m_requests.pauseOnError = 0;
+    m_ioWait.Wake();
     if (answer == IDABORT) {
         if (m_mainWindow != 0) {
             kv::platform::GetNotifier().RequestClose(kAbortCloseCode, m_mainWindow);

@@ -4,6 +4,7 @@
 
 #include "CaseNames.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -350,6 +351,37 @@ TEST_F(MasterTimerTiming, MultiplexerDelayedResponseReopensTheLineAfterTheFdmDel
     AdvanceTo(microseconds{313500 + 250000});
     EXPECT_EQ(timer.Inspect().state, 1);
     EXPECT_TRUE(m_wake.IsSet());
+}
+
+// The IO loop sleeps until the timer has something for it: the line offered to a queued request,
+// and the end of a reply wait (which frees no line in the multiplexer variant's state table).
+TEST_F(MasterTimerTiming, TheIoLoopIsWokenWhenTheLineIsOfferedAndWhenAReplyWaitRunsOut) {
+    struct Case {
+        const char* name;
+        Variant variant;
+        microseconds replyWait;
+    };
+    for (const Case& c : {Case{"direct", D, microseconds{997500}},
+                          Case{"multiplexer", M, microseconds{313500}}}) {
+        SCOPED_TRACE(c.name);
+        const auto start = m_clock.Now();
+        CHartMasterTimer timer(c.variant, c.variant == D ? CHartMasterTimer::kDefaultSlaveTimeOut
+                                                         : CHartMasterTimer::kDefaultFdmRsp21Delay);
+        std::atomic<int> wakes{0};
+        timer.SetIoWake([&wakes] { ++wakes; });
+        ASSERT_TRUE(WaitForPending(m_clock, 1));
+        m_clock.AdvanceTo(start + microseconds{313500});
+        EXPECT_EQ(wakes.load(), 1);
+        ASSERT_EQ(timer.OnEvent(11), 2);
+        ASSERT_TRUE(WaitForPending(m_clock, 0));
+        ASSERT_EQ(timer.OnEvent(12), 2);
+        ASSERT_TRUE(WaitForPending(m_clock, 1));
+        m_clock.AdvanceTo(start + microseconds{313500} + c.replyWait - microseconds{100});
+        EXPECT_EQ(wakes.load(), 1);
+        m_clock.AdvanceTo(start + microseconds{313500} + c.replyWait);
+        EXPECT_NE(timer.Inspect().state, 2);
+        EXPECT_EQ(wakes.load(), 2);
+    }
 }
 
 TEST_F(MasterTimerTiming, MultiplexerReplyWaitEndsAfter313_5ms) {

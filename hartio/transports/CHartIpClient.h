@@ -68,6 +68,10 @@ public:
     }
 
     bool IsOpen() const { return m_socket >= 0; }
+    // The socket, for a wait on it (-1 when closed).
+    int Descriptor() const { return m_socket; }
+    // Drops every datagram that has come (stray or late answers); each send does this first.
+    void Drain();
     std::uint16_t SequenceNumber() const { return m_sequence; }
     void SetLogSwitch(bool on) { m_log.SetEnabled(on); }
     // The master type the session initiate asks for (default secondary).
@@ -89,7 +93,6 @@ private:
     int ReceiveReply(std::uint8_t id, std::uint16_t sequence, const Labels& labels,
                      std::size_t maskFrom);
     Readiness WaitReadable(kv::platform::TimePoint deadline) const;
-    void Drain();
     void CloseSocket();
     int Fail(Failure failure);
     void LogSocketError(const Labels& labels, long result) const;

@@ -151,6 +151,26 @@ void HartIpSession::Close() {
     m_abandoned = false;
 }
 
+int HartIpSession::Descriptor() const {
+    std::lock_guard guard(m_mutex);
+    return m_client ? m_client->Descriptor() : -1;
+}
+
+kv::platform::TimePoint HartIpSession::NextDue() const {
+    std::lock_guard guard(m_mutex);
+    if (m_connected != 0 && m_client) {
+        return m_lastTraffic + kKeepAlivePeriod;
+    }
+    return m_nextTry;
+}
+
+void HartIpSession::DropStray() {
+    std::lock_guard guard(m_mutex);
+    if (m_client) {
+        m_client->Drain();
+    }
+}
+
 void HartIpSession::LoseSession() {
     m_connected = 0;
     m_abandoned = true;

@@ -65,6 +65,13 @@ public:
     // Session close (when one is open) and release of the client; not connected afterwards.
     void Close();
 
+    // IO thread, for its wait: the client's socket (-1: none), and when the session has work
+    // next (the keep alive of an open session, the next try to open one).
+    int Descriptor() const;
+    kv::platform::TimePoint NextDue() const;
+    // IO thread: drops the datagrams that came while no request was under way.
+    void DropStray();
+
 private:
     void LoseSession();
     // A keep alive, asked once more when its answer was lost. True when the session is up.

@@ -153,4 +153,11 @@ WaitEnd FastTimeSource::WaitUntil(std::unique_lock<std::mutex>& lock, std::condi
     return cv.wait_until(lock, m_realStart + scaled, pred) ? WaitEnd::Signaled : WaitEnd::TimedOut;
 }
 
+Duration FastTimeSource::RealTimeUntil(TimePoint deadline) const {
+    if (deadline == TimePoint::max()) {
+        return Duration::max();
+    }
+    return std::chrono::duration_cast<Duration>((deadline - Now()) / m_factor);
+}
+
 }  // namespace kv::platform

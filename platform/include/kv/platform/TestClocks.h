@@ -61,6 +61,8 @@ public:
     WaitEnd WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                       TimePoint deadline, const std::function<bool()>& pred,
                       bool hold = false) override;
+    // The real time that passes until this clock reaches `deadline`.
+    Duration RealTimeUntil(TimePoint deadline) const;
 
 private:
     double m_factor;

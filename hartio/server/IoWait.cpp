@@ -1,0 +1,151 @@
+#include "server/IoWait.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <system_error>
+
+#include "kv/platform/RealTime.h"
+
+namespace kv::hartio {
+
+namespace {
+
+using kv::platform::Duration;
+using kv::platform::TimePoint;
+
+// On a fake clock the wait is a waiter of the clock at least this often in fake time: the clock
+// then moves on only after this thread has looked at its descriptors, so bytes that came in real
+// time are seen before fake time passes them by (the clock would otherwise let a reply wait run
+// out while the reply sits unread).
+constexpr auto kTestClockSlice = std::chrono::milliseconds{20};
+
+timespec ToTimespec(Duration d) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(d - seconds);
+    return timespec{static_cast<std::time_t>(seconds.count()),
+                    static_cast<long>(nanoseconds.count())};
+}
+
+}  // namespace
+
+struct IoWait::PollSet {
+    std::array<pollfd, kMaxDescriptors + 1> entries{};
+    nfds_t count = 0;
+};
+
+IoWait::IoWait() : m_eventFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (m_eventFd < 0) {
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+}
+
+IoWait::~IoWait() {
+    ::close(m_eventFd);
+}
+
+void IoWait::Wake() {
+    const std::uint64_t one = 1;
+    if (::write(m_eventFd, &one, sizeof one) < 0) {
+        // Only a count at its maximum refuses: the descriptor is readable already.
+    }
+    { std::lock_guard guard(m_mutex); }
+    m_cv.notify_all();
+}
+
+int IoWait::PollOnce(PollSet& set, const Duration* timeout) const {
+    if (!timeout) {
+        return ::ppoll(set.entries.data(), set.count, nullptr, nullptr);
+    }
+    const timespec ts = ToTimespec(std::max(*timeout, Duration::zero()));
+    return ::ppoll(set.entries.data(), set.count, &ts, nullptr);
+}
+
+int IoWait::WaitOnTestClock(PollSet& set, TimePoint deadline) {
+    // The predicate polls without blocking; the fake clock looks at it every few milliseconds of
+    // real time, and at once when Wake notifies.
+    int ready = 0;
+    const Duration now{0};
+    const auto look = [&] {
+        ready = PollOnce(set, &now);
+        return ready != 0;
+    };
+    auto& clock = kv::platform::Clock();
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const TimePoint sliceStart = clock.Now();
+        const bool last = deadline - sliceStart <= kTestClockSlice;
+        const TimePoint end = last ? deadline : sliceStart + kTestClockSlice;
+        // Holding the clock at the end of a slice, so that it does not move on before the next
+        // look; the next wait lets go of it.
+        const auto how = clock.WaitUntil(lock, m_cv, end, look, /*hold=*/true);
+        if (how == kv::platform::WaitEnd::Signaled || last) {
+            clock.ReleaseHold();
+            return how == kv::platform::WaitEnd::Signaled ? ready : 0;
+        }
+    }
+}
+
+IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline) {
+    PollSet set;
+    set.entries[0] = pollfd{m_eventFd, POLLIN, 0};
+    set.count = 1;
+    for (std::size_t i = 0; i < fds.size() && i < kMaxDescriptors; ++i) {
+        // poll skips negative descriptors, so the indices stay those of `fds`.
+        set.entries[set.count++] = pollfd{fds[i], POLLIN, 0};
+    }
+    auto& clock = kv::platform::Clock();
+    for (;;) {
+        int ready = 0;
+        if (const auto left = kv::platform::RealTimeUntil(deadline)) {
+            const bool forever = *left == Duration::max();
+            ready = PollOnce(set, forever ? nullptr : &*left);
+            // The kernel may end its time-out a little before the time source's deadline.
+            if (ready == 0 && clock.Now() < deadline) {
+                continue;
+            }
+        } else {
+            ready = WaitOnTestClock(set, deadline);
+        }
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "IO wait");
+        }
+        return Collect(set, ready);
+    }
+}
+
+IoWait::Result IoWait::Collect(const PollSet& set, int ready) {
+    Result result;
+    if (ready == 0) {
+        result.timedOut = true;
+        return result;
+    }
+    if ((set.entries[0].revents & POLLIN) != 0) {
+        std::uint64_t count = 0;
+        if (::read(m_eventFd, &count, sizeof count) == sizeof count) {
+            result.woken = true;
+        }
+    }
+    for (nfds_t i = 1; i < set.count; ++i) {
+        const short events = set.entries[i].revents;
+        const std::uint32_t bit = 1u << (i - 1);
+        if ((events & POLLIN) != 0) {
+            result.readable |= bit;
+        }
+        if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            result.failed |= bit;
+        }
+    }
+    return result;
+}
+
+}  // namespace kv::hartio

@@ -1,0 +1,56 @@
+#pragma once
+// What the server's IO thread sleeps on: its descriptors becoming readable, a wake-up from
+// another thread and a deadline on the platform time source, all in one poll. A wake-up is the
+// count of an eventfd: one that comes while nobody waits is kept and ends the next wait at once,
+// so a request posted between the IO thread's last look and its wait is never lost.
+//
+// Wake may be called from any thread; Wait by one thread at a time (the IO thread).
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "kv/platform/Clock.h"
+
+namespace kv::hartio {
+
+class IoWait {
+public:
+    // At most this many descriptors besides the wake-up's own.
+    static constexpr std::size_t kMaxDescriptors = 3;
+
+    // What ended a wait; more than one may hold.
+    struct Result {
+        bool woken = false;     // Wake was called (and the wake-up is used up)
+        bool timedOut = false;  // the deadline came first
+        std::uint32_t readable = 0;  // bit i: fds[i] has data
+        std::uint32_t failed = 0;    // bit i: fds[i] reported a hang-up or an error
+    };
+
+    // Throws std::system_error when the system gives no eventfd.
+    IoWait();
+    ~IoWait();
+    IoWait(const IoWait&) = delete;
+    IoWait& operator=(const IoWait&) = delete;
+
+    void Wake();
+    // Waits until one of `fds` (negative entries are skipped) is readable or failed, Wake is
+    // called, or `deadline` passes (TimePoint::max(): no deadline). A deadline already passed
+    // still reports what is ready now, without blocking.
+    Result Wait(std::span<const int> fds, kv::platform::TimePoint deadline);
+
+private:
+    struct PollSet;
+    int PollOnce(PollSet& set, const kv::platform::Duration* timeout) const;
+    int WaitOnTestClock(PollSet& set, kv::platform::TimePoint deadline);
+    Result Collect(const PollSet& set, int ready);
+
+    int m_eventFd = -1;
+    // A clock that does not follow real time waits on this pair; Wake notifies it after the
+    // eventfd's count went up, so that wait never misses the wake-up.
+    std::mutex m_mutex;  // guards nothing but the pairing of that wait with Wake
+    std::condition_variable m_cv;
+};
+
+}  // namespace kv::hartio

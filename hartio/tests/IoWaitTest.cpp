@@ -1,0 +1,146 @@
+#include "server/IoWait.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "kv/platform/TestClocks.h"
+
+namespace kv::hartio::io_wait_test {
+
+using kv::platform::TimePoint;
+using std::chrono::milliseconds;
+
+// A pipe whose read end the wait watches; closing the write end hangs it up.
+class TestPipe {
+public:
+    TestPipe() {
+        if (::pipe2(m_fds.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe";
+        }
+    }
+    ~TestPipe() {
+        for (int fd : m_fds) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    TestPipe(const TestPipe&) = delete;
+    TestPipe& operator=(const TestPipe&) = delete;
+
+    int ReadEnd() const { return m_fds[0]; }
+    void Put() const {
+        const char byte = 'x';
+        ASSERT_EQ(::write(m_fds[1], &byte, 1), 1);
+    }
+    void HangUp() {
+        ::close(m_fds[1]);
+        m_fds[1] = -1;
+    }
+
+private:
+    std::array<int, 2> m_fds{-1, -1};
+};
+
+TEST(IoWaitTest, AWakeBeforeTheWaitEndsItAtOnceAndIsUsedUp) {
+    IoWait wait;
+    wait.Wake();
+    wait.Wake();
+    const IoWait::Result first = wait.Wait({}, TimePoint::max());
+    EXPECT_TRUE(first.woken);
+    EXPECT_FALSE(first.timedOut);
+    // Both wake-ups were one: the next wait finds none.
+    const IoWait::Result second = wait.Wait({}, kv::platform::Clock().Now());
+    EXPECT_FALSE(second.woken);
+    EXPECT_TRUE(second.timedOut);
+}
+
+TEST(IoWaitTest, AWakeFromAnotherThreadEndsAWaitWithoutDeadline) {
+    IoWait wait;
+    auto waiter = std::async(std::launch::async, [&] { return wait.Wait({}, TimePoint::max()); });
+    wait.Wake();
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds{10}), std::future_status::ready);
+    EXPECT_TRUE(waiter.get().woken);
+}
+
+TEST(IoWaitTest, DescriptorsReportTheirOwnBitsAndNegativeOnesAreSkipped) {
+    IoWait wait;
+    TestPipe quiet;
+    TestPipe ready;
+    TestPipe gone;
+    ready.Put();
+    gone.HangUp();
+    const std::array<int, 3> fds{quiet.ReadEnd(), -1, ready.ReadEnd()};
+    const IoWait::Result result = wait.Wait(fds, TimePoint::max());
+    EXPECT_EQ(result.readable, 0b100u);
+    EXPECT_EQ(result.failed, 0u);
+    EXPECT_FALSE(result.woken);
+    const std::array<int, 2> hungUp{quiet.ReadEnd(), gone.ReadEnd()};
+    EXPECT_EQ(wait.Wait(hungUp, TimePoint::max()).failed, 0b10u);
+}
+
+TEST(IoWaitTest, ThePlatformDeadlineEndsAQuietWait) {
+    IoWait wait;
+    TestPipe quiet;
+    const std::array<int, 1> fds{quiet.ReadEnd()};
+    const TimePoint deadline = kv::platform::DeadlineAfter(milliseconds{2});
+    const IoWait::Result result = wait.Wait(fds, deadline);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_GE(kv::platform::Clock().Now(), deadline);
+}
+
+class IoWaitFakeClockTest : public ::testing::Test {
+protected:
+    kv::platform::FakeTimeSource m_clock;
+    kv::platform::ScopedTimeSource m_scoped{m_clock};
+    IoWait m_wait;
+    TestPipe m_pipe;
+};
+
+TEST_F(IoWaitFakeClockTest, TheDeadlineComesWhenTheFakeClockReachesIt) {
+    const TimePoint deadline = m_clock.Now() + milliseconds{20};
+    const std::array<int, 1> fds{m_pipe.ReadEnd()};
+    auto waiter = std::async(std::launch::async, [&] { return m_wait.Wait(fds, deadline); });
+    ASSERT_TRUE(m_clock.WaitForWaiters(1));
+    m_clock.Advance(milliseconds{19});
+    EXPECT_EQ(waiter.wait_for(milliseconds{0}), std::future_status::timeout);
+    m_clock.Advance(milliseconds{1});
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds{10}), std::future_status::ready);
+    EXPECT_TRUE(waiter.get().timedOut);
+}
+
+TEST_F(IoWaitFakeClockTest, APassedDeadlineDoesNotBlockAndStillReportsWhatIsReady) {
+    m_pipe.Put();
+    const std::array<int, 1> fds{m_pipe.ReadEnd()};
+    const IoWait::Result ready = m_wait.Wait(fds, m_clock.Now() - milliseconds{1});
+    EXPECT_EQ(ready.readable, 1u);
+    EXPECT_FALSE(ready.timedOut);
+    EXPECT_TRUE(m_wait.Wait({}, m_clock.Now()).timedOut);
+}
+
+TEST_F(IoWaitFakeClockTest, BytesAndWakesEndTheWaitWithoutTheClockMoving) {
+    const std::array<int, 1> fds{m_pipe.ReadEnd()};
+    for (const TimePoint deadline : {TimePoint::max(), m_clock.Now() + std::chrono::hours{1}}) {
+        SCOPED_TRACE(deadline == TimePoint::max() ? "no deadline" : "a deadline");
+        auto bytes = std::async(std::launch::async, [&] { return m_wait.Wait(fds, deadline); });
+        m_pipe.Put();
+        ASSERT_EQ(bytes.wait_for(std::chrono::seconds{10}), std::future_status::ready);
+        EXPECT_EQ(bytes.get().readable, 1u);
+        char byte = 0;
+        ASSERT_EQ(::read(m_pipe.ReadEnd(), &byte, 1), 1);
+
+        auto woken = std::async(std::launch::async, [&] { return m_wait.Wait(fds, deadline); });
+        m_wait.Wake();
+        ASSERT_EQ(woken.wait_for(std::chrono::seconds{10}), std::future_status::ready);
+        EXPECT_TRUE(woken.get().woken);
+    }
+}
+
+}  // namespace kv::hartio::io_wait_test

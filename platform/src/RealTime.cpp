@@ -1,0 +1,22 @@
+#include "kv/platform/RealTime.h"
+
+#include "kv/platform/TestClocks.h"
+
+namespace kv::platform {
+
+std::optional<Duration> RealTimeUntil(TimePoint deadline) {
+    const TimeSource& clock = Clock();
+    if (dynamic_cast<const FakeTimeSource*>(&clock) != nullptr) {
+        return std::nullopt;
+    }
+    if (deadline == TimePoint::max()) {
+        return Duration::max();
+    }
+    if (const auto* fast = dynamic_cast<const FastTimeSource*>(&clock)) {
+        return fast->RealTimeUntil(deadline);
+    }
+    // The system clock, and any other source that runs with real time.
+    return deadline - clock.Now();
+}
+
+}  // namespace kv::platform
