@@ -28,6 +28,8 @@ using kv::hartio::PortLock;
 using kv::hartio::SerialPort;
 using E = MasterTimerEvent;
 
+// A listening read (ReadHartC) takes what the line carries for this long before it ends.
+constexpr std::uint32_t kListeningReadMs = 20;
 // A modem needs this long after the port opens before it carries a frame.
 constexpr std::uint32_t kModemSettleMs = 1500;
 // Written once after opening: wakes a modem that waits for its first character.
@@ -190,7 +192,15 @@ int CKVHartIO::LineDescriptor() {
 
 kv::platform::TimePoint CKVHartIO::LineDeadline() const {
     // A HART frame is ended by new bytes or, when awaited, by the master timer's reply wait
-    // (which wakes the loop); only a boot-loader answer under way has a time-out of its own.
+    // (which wakes the loop); a listening read ends after its own time; only a boot-loader
+    // answer under way has a time-out of its own.
+    // (Within that time of a request's queueing this costs the request one spare look.)
+    if (m_link.hartFraming && m_line.awaiting != 0) {
+        const std::uint32_t open = kv::platform::GetTickCount() - m_line.queuedTick;
+        if (open <= kListeningReadMs) {
+            return kv::platform::DeadlineAfter(kListeningReadMs + 1 - open);
+        }
+    }
     if (m_link.hartFraming || m_line.awaiting == 0 || m_line.receiveFill == 0) {
         return kv::platform::TimePoint::max();
     }
@@ -285,8 +295,11 @@ void CKVHartIO::ReadFrame() {
         return;
     }
     const auto timer = MasterTimer();
+    // A listening read wrote nothing, so the master timer never waits for its reply.
+    const bool listening =
+        m_line.transmitLength == 0 && now - m_line.queuedTick <= kListeningReadMs;
     if (m_line.awaiting != 0 && timer &&
-        timer->Inspect().state != MasterTimerState::kTransmitting) {
+        timer->Inspect().state != MasterTimerState::kTransmitting && !listening) {
         OnReplyMissed();
         return;
     }
@@ -583,6 +596,7 @@ bool CKVHartIO::ArmListeningRead() {
     m_line.echoLength = 0;
     m_line.transmitLength = 0;
     m_line.readFinished = 0;
+    m_line.queuedTick = kv::platform::GetTickCount();
     m_line.awaiting = 1;
     m_ioWait.Wake();
     return true;
