@@ -176,11 +176,9 @@ void CKVHartIO::ShutDownTransports() {
 void CKVHartIO::IdleSleep() {
     // Whatever ends the rest wakes the loop: a stop, a pause or its end, an opened port, a
     // request, the end of a failure box.
-    m_line.ioIdle = true;
     if (m_ioWait.Wait({}, kv::platform::TimePoint::max()).woken) {
         m_passDue = true;
     }
-    m_line.ioIdle = false;
 }
 
 void CKVHartIO::WaitForLineWork() {
@@ -205,9 +203,7 @@ void CKVHartIO::WaitForLineWork() {
     if (std::exchange(m_passDue, false)) {
         deadline = kv::platform::Clock().Now();
     }
-    m_line.ioIdle = true;
     const kv::hartio::IoWait::Result woke = m_ioWait.Wait(descriptors, deadline);
-    m_line.ioIdle = false;
     EndPortPoll();
     m_descriptorFailed = woke.failed != 0;
     if (m_modes.hartIp && woke.readable != 0 && m_line.queued == 0) {

@@ -296,7 +296,7 @@ public:
     std::uint64_t FramesWritten() const { return m_line.framesWritten; }
     bool IsReadFinished() const { return m_line.readFinished != 0; }
     // True while the IO thread waits for work rather than working the line.
-    bool IsIoIdle() const { return m_line.ioIdle; }
+    bool IsIoIdle() const { return m_ioWait.Waiting(); }
     int LastFrameKind() const { return m_line.frameKind; }
     // Facts of the last complete frame; the command of the last burst frame (0 when the last
     // frame was not one) and the device id of the last bursting device.

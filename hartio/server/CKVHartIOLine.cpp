@@ -182,7 +182,11 @@ bool CKVHartIO::PrepareLinePass() {
 }
 
 int CKVHartIO::LineDescriptor() {
-    PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+    // No wait for the mutex: whoever holds it (a request being queued, a port being opened,
+    // which may sleep on the clock meanwhile) wakes the loop or is done within the short pass
+    // the loop then takes instead. Waiting here would keep the loop from its poll, and a test
+    // clock that moves only while the loop polls from moving at all.
+    PortLock lock(m_portMutex, 0);
     if (!lock.Held() || !m_line.portOpen || !m_line.port) {
         return -1;
     }

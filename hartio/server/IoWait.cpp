@@ -55,7 +55,12 @@ void IoWait::Wake() {
     if (::write(m_eventFd, &one, sizeof one) < 0) {
         // Only a count at its maximum refuses: the descriptor is readable already.
     }
-    { std::lock_guard guard(m_mutex); }
+    {
+        // The waiting thread has work from now on, even before it has looked. Under the mutex:
+        // a look on a test clock that found nothing just before cannot mark it waiting again.
+        std::lock_guard guard(m_mutex);
+        m_waiting = false;
+    }
     m_cv.notify_all();
 }
 
@@ -70,10 +75,13 @@ int IoWait::PollOnce(PollSet& set, const Duration* timeout) const {
 int IoWait::WaitOnTestClock(PollSet& set, TimePoint deadline) {
     // The predicate polls without blocking; the fake clock looks at it every few milliseconds of
     // real time, and at once when Wake notifies.
+    // The look also says whether this thread sleeps: it runs while the thread is still a waiter
+    // (or holds the clock), so Waiting() is false before the clock may move on without it.
     int ready = 0;
     const Duration now{0};
     const auto look = [&] {
         ready = PollOnce(set, &now);
+        m_waiting = ready == 0;
         return ready != 0;
     };
     auto& clock = kv::platform::Clock();
@@ -86,6 +94,7 @@ int IoWait::WaitOnTestClock(PollSet& set, TimePoint deadline) {
         // look; the next wait lets go of it.
         const auto how = clock.WaitUntil(lock, m_cv, end, look, /*hold=*/true);
         if (how == kv::platform::WaitEnd::Signaled || last) {
+            m_waiting = false;
             clock.ReleaseHold();
             return how == kv::platform::WaitEnd::Signaled ? ready : 0;
         }
@@ -105,7 +114,9 @@ IoWait::Result IoWait::Wait(std::span<const int> fds, TimePoint deadline) {
         int ready = 0;
         if (const auto left = kv::platform::RealTimeUntil(deadline)) {
             const bool forever = *left == Duration::max();
+            m_waiting = true;
             ready = PollOnce(set, forever ? nullptr : &*left);
+            m_waiting = false;
             // The kernel may end its time-out a little before the time source's deadline.
             if (ready == 0 && clock.Now() < deadline) {
                 continue;

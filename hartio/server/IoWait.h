@@ -6,6 +6,7 @@
 //
 // Wake may be called from any thread; Wait by one thread at a time (the IO thread).
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -22,8 +23,8 @@ public:
 
     // What ended a wait; more than one may hold.
     struct Result {
-        bool woken = false;     // Wake was called (and the wake-up is used up)
-        bool timedOut = false;  // the deadline came first
+        bool woken = false;          // Wake was called (and the wake-up is used up)
+        bool timedOut = false;       // the deadline came first
         std::uint32_t readable = 0;  // bit i: fds[i] has data
         std::uint32_t failed = 0;    // bit i: fds[i] reported a hang-up or an error
     };
@@ -39,6 +40,11 @@ public:
     // called, or `deadline` passes (TimePoint::max(): no deadline). A deadline already passed
     // still reports what is ready now, without blocking.
     Result Wait(std::span<const int> fds, kv::platform::TimePoint deadline);
+    // True while Wait sleeps with nothing ready. On a fake clock it turns false while the
+    // waiting thread still keeps the clock from moving on (a waiter or a holder of it), so a
+    // test that moves the clock only while this holds never moves it past work the thread has
+    // been woken for but not yet taken up.
+    bool Waiting() const { return m_waiting; }
 
 private:
     struct PollSet;
@@ -47,9 +53,10 @@ private:
     Result Collect(const PollSet& set, int ready);
 
     int m_eventFd = -1;
+    std::atomic<bool> m_waiting{false};
     // A clock that does not follow real time waits on this pair; Wake notifies it after the
     // eventfd's count went up, so that wait never misses the wake-up.
-    std::mutex m_mutex;  // guards nothing but the pairing of that wait with Wake
+    std::mutex m_mutex;  // pairs that wait with Wake; guards m_waiting's changes on that path
     std::condition_variable m_cv;
 };
 

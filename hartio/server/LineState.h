@@ -39,8 +39,6 @@ struct LineState {
     std::atomic<bool> portOpen{false};
     // The device had an offline entry when the request started: a good reply forgets it.
     std::atomic<bool> offlineKnown{false};
-    // The IO thread waits for work (its command wait or an idle sleep).
-    std::atomic<bool> ioIdle{false};
     // When the request now queued was queued (tick count).
     std::atomic<std::uint32_t> queuedTick{0};
     // Requests written to the line so far.

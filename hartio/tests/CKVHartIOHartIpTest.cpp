@@ -459,27 +459,55 @@ class IdleClockDriver {
 public:
     IdleClockDriver(kv::platform::FakeTimeSource& clock, const CKVHartIO& server,
                     BusyWaits busy = {})
-        : m_thread([&clock, &server, busy](std::stop_token stop) {
-              auto busySince = std::chrono::steady_clock::now();
-              while (!stop.stop_requested()) {
-                  const auto now = std::chrono::steady_clock::now();
-                  if (server.IsIoIdle()) {
-                      busySince = now;
-                      const std::size_t waiting = clock.PendingWaiters();
-                      clock.Advance(std::chrono::milliseconds{500});
-                      if (clock.PendingWaiters() < waiting) {
-                          (void)clock.WaitForWaiters(waiting, std::chrono::seconds{2});
-                      }
-                  } else if (now - busySince > busy.grace) {
-                      clock.Advance(std::chrono::milliseconds{100});
-                      std::this_thread::sleep_for(busy.pace);
-                  }
-                  std::this_thread::yield();
-              }
-          }) {}
+        : m_server(&server),
+          m_thread([this, &clock, busy](std::stop_token stop) { Run(clock, busy, stop); }) {}
+    IdleClockDriver(const IdleClockDriver&) = delete;
+    IdleClockDriver& operator=(const IdleClockDriver&) = delete;
+
+    // From here on the clock runs freely and the server is never looked at again (it may go;
+    // its release may need time to pass, e.g. for a session close that gets no answer).
+    void DropServer() {
+        std::lock_guard guard(m_serverMutex);
+        m_server = nullptr;
+    }
 
 private:
-    std::jthread m_thread;
+    enum class Look { Idle, Busy, Gone };
+
+    Look LookAtServer() {
+        std::lock_guard guard(m_serverMutex);
+        if (!m_server) {
+            return Look::Gone;
+        }
+        return m_server->IsIoIdle() ? Look::Idle : Look::Busy;
+    }
+
+    void Run(kv::platform::FakeTimeSource& clock, BusyWaits busy, const std::stop_token& stop) {
+        auto busySince = std::chrono::steady_clock::now();
+        while (!stop.stop_requested()) {
+            const auto now = std::chrono::steady_clock::now();
+            const Look look = LookAtServer();
+            if (look == Look::Gone) {
+                clock.Advance(std::chrono::milliseconds{100});
+                std::this_thread::sleep_for(std::chrono::milliseconds{1});
+            } else if (look == Look::Idle) {
+                busySince = now;
+                const std::size_t waiting = clock.PendingWaiters();
+                clock.Advance(std::chrono::milliseconds{500});
+                if (clock.PendingWaiters() < waiting) {
+                    (void)clock.WaitForWaiters(waiting, std::chrono::seconds{2});
+                }
+            } else if (now - busySince > busy.grace) {
+                clock.Advance(std::chrono::milliseconds{100});
+                std::this_thread::sleep_for(busy.pace);
+            }
+            std::this_thread::yield();
+        }
+    }
+
+    std::mutex m_serverMutex;  // guards m_server
+    const CKVHartIO* m_server;
+    std::jthread m_thread;  // last: stopped before the members it uses go
 };
 
 TEST(HartIpKeepAliveTest, TheIoThreadKeepsAQuietSessionOpenPastTheInactivityTime) {
@@ -544,6 +572,11 @@ protected:
         ASSERT_EQ(m_hartsim.Sessions(), 1u);
     }
     void TearDown() override {
+        // The driver lets go of the server before the server goes, and keeps the clock moving
+        // for the release (a session close waits for its answer on that clock).
+        if (m_driver) {
+            m_driver->DropServer();
+        }
         m_server.Reset();
         m_driver.reset();
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "kv/platform/TestClocks.h"
@@ -94,6 +95,39 @@ TEST(IoWaitTest, ThePlatformDeadlineEndsAQuietWait) {
     const IoWait::Result result = wait.Wait(fds, deadline);
     EXPECT_TRUE(result.timedOut);
     EXPECT_GE(kv::platform::Clock().Now(), deadline);
+}
+
+// A test clock driver moves time only while the IO thread sleeps: a wake-up must end that state
+// at once, not only once the thread has looked (which can take long on a loaded machine).
+TEST(IoWaitTest, WaitingHoldsWhileAWaitSleepsAndAWakeEndsItAtOnce) {
+    for (const bool fake : {false, true}) {
+        SCOPED_TRACE(fake ? "fake clock" : "system clock");
+        kv::platform::FakeTimeSource clock;
+        std::optional<kv::platform::ScopedTimeSource> scoped;
+        if (fake) {
+            scoped.emplace(clock);
+        }
+        IoWait wait;
+        EXPECT_FALSE(wait.Waiting());
+        auto waiter =
+            std::async(std::launch::async, [&] { return wait.Wait({}, TimePoint::max()); });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds{10};
+        while (!wait.Waiting() && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(wait.Waiting());
+        wait.Wake();
+        EXPECT_FALSE(wait.Waiting());
+        ASSERT_EQ(waiter.wait_for(std::chrono::seconds{10}), std::future_status::ready);
+        EXPECT_TRUE(waiter.get().woken);
+        EXPECT_FALSE(wait.Waiting());
+        // A wait that finds work ready does not sleep at all.
+        TestPipe ready;
+        ready.Put();
+        const std::array<int, 1> fds{ready.ReadEnd()};
+        EXPECT_EQ(wait.Wait(fds, TimePoint::max()).readable, 1u);
+        EXPECT_FALSE(wait.Waiting());
+    }
 }
 
 class IoWaitFakeClockTest : public ::testing::Test {
