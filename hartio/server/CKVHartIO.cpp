@@ -267,13 +267,19 @@ void CKVHartIO::EnsureMasterTimer() {
     if (m_masterTimer) {
         return;
     }
-    m_masterTimer = m_address.mux
-                        ? std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Multiplexer,
-                                                             m_link.fdmRsp21Delay)
-                        : std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Direct,
-                                                             m_link.slaveTimeOut);
-    m_masterTimer->SetIoWake([this] { WakeForMasterTimer(); });
+    m_masterTimer = NewMasterTimer(m_address.mux);
     m_masterTimer->SetPrimary(m_address.primaryMaster);
+}
+
+std::shared_ptr<CHartMasterTimer> CKVHartIO::NewMasterTimer(bool muxOn) {
+    auto timer = muxOn ? std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Multiplexer,
+                                                            m_link.fdmRsp21Delay)
+                       : std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Direct,
+                                                            m_link.slaveTimeOut);
+    // Every timer that serves the line wakes the IO loop when it frees the line or ends a reply
+    // wait: the loop sleeps until then, even for a timer swapped in under an open port.
+    timer->SetIoWake([this] { WakeForMasterTimer(); });
+    return timer;
 }
 
 void CKVHartIO::DeleteMasterTimer() {
@@ -298,11 +304,8 @@ void CKVHartIO::ReplaceMasterTimerForMux(bool muxOn) {
             return;
         }
         old = std::move(m_masterTimer);
-        // The new timer has primary timing and no wake-up event until the port is set up again.
-        m_masterTimer = muxOn ? std::make_shared<CHartMasterTimer>(
-                                    CHartMasterTimer::Variant::Multiplexer, m_link.fdmRsp21Delay)
-                              : std::make_shared<CHartMasterTimer>(
-                                    CHartMasterTimer::Variant::Direct, m_link.slaveTimeOut);
+        // The new timer has primary timing until the port is set up again.
+        m_masterTimer = NewMasterTimer(muxOn);
     }
 }
 

@@ -466,6 +466,8 @@ private:
     kv::hartio::FrameForm CurrentForm() const;
     kv::hartio::ReplyFrame::CheckSettings CheckSettingsNow();
     void ReplaceMasterTimerForMux(bool muxOn);
+    // A master timer of the variant for the line, waking the IO loop.
+    std::shared_ptr<CHartMasterTimer> NewMasterTimer(bool muxOn);
     static bool WaitWhileEqual(const std::atomic<std::int32_t>& flag, std::int32_t value,
                                std::uint32_t limitMs);
 

@@ -445,7 +445,9 @@ TEST_P(StuckReleaseTest, EndsTheProcessWithCode1After8000ms) {
     });
     auto entered = server->entered.get_future();
     server->Initialize();
-    // The loop reaches its line steps after its first command wait.
+    // The loop reaches its line steps after its first command wait; the clock moves once the
+    // new thread waits (on a loaded machine it may start later than the clock's steps).
+    ASSERT_TRUE(m_clock.WaitForWaiters(1));
     ASSERT_TRUE(AdvanceUntilReady(m_clock, entered, milliseconds{5}, milliseconds{100}));
 
     StuckServer* raw = server.Detach();
