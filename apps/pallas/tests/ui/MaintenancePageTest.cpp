@@ -24,6 +24,8 @@
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/CProcedureStepDlg.h"
 #include "maintenance/MaintenanceModel.h"
+#include "overview/OverviewMenu.h"
+#include "overview/OverviewPage.h"
 #include "startup/PallasGlobals.h"
 #include "ui/PropertySheet.h"
 #include "ui/ScriptedModalRunner.h"
@@ -116,6 +118,18 @@ TEST_F(MaintenancePageTest, TheToolsMenuFollowsTheControlsFlag) {
         EXPECT_EQ(reset->text().toStdString(), std::string(kv::rc::ProgramText("sCL5_22")));
         EXPECT_EQ(reset->isEnabled(), on);
     }
+}
+
+// The Overview's Reset runs Master Reset in the step dialog.
+TEST_F(MaintenancePageTest, TheOverviewsResetRunsMasterReset) {
+    OverviewPage overview([] { return nullptr; }, [] {});
+    std::string caption;
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(IDCANCEL, [&](QDialog& dialog) { caption = dialog.windowTitle().toStdString(); });
+    overview.OnCommand(kCmdReset);
+    ASSERT_EQ(runner.Records().size(), 1U);
+    EXPECT_EQ(runner.Records()[0].objectName, QStringLiteral("procedureStepDialog"));
+    EXPECT_EQ(caption, "Perform Master Reset");
 }
 
 struct DialogCase {
