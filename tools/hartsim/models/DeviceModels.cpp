@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Jvp2Settings.h"
 #include "Jvp2XrSettings.h"
 #include "kv/hartsim/CommandLine.h"
 
@@ -119,12 +120,20 @@ std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions
         model.state = Level38900DeviceState(model.level38900, polling);
         return ApplyDeviceSettings(model.state, rest);
     }
+    if (model.name == "jvp2") {
+        auto [rest, error] = SplitJvp2Settings(settings, model.jvp2);
+        if (!error.empty()) {
+            return error;
+        }
+        model.state = Jvp2DeviceState(model.jvp2, polling);
+        return ApplyDeviceSettings(model.state, rest);
+    }
     if (model.name == "jvp4000") {
         return ParseJvp4000(settings, polling, model.state, model.jvp4000);
     }
     if (model.name != "pallas") {
         return "unknown model \"" + model.name +
-               "\" (models: pallas, jvp2xr, level38900, jvp4000)";
+               "\" (models: pallas, jvp2xr, level38900, jvp4000, jvp2)";
     }
     auto [rest, error] = SplitOff(
         settings,
@@ -152,6 +161,12 @@ void InstallModel(LineSimulator& line, std::size_t index, const ModelOptions& mo
         Jvp2XrModel::Install(line, index, options);
         return;
     }
+    if (model.name == "jvp2") {
+        Jvp2Options options = model.jvp2;
+        options.writeProtected = model.state.writeProtected;
+        Jvp2Model::Install(line, index, options);
+        return;
+    }
     if (model.name == "level38900") {
         Level38900Model::Install(line, index, model.level38900);
         return;
@@ -167,7 +182,7 @@ std::string ModelUsageText() {
            "                          (32-34), eventbusy, eventcode (8, 32-34), events (1-12),\n"
            "                          password (factory reset), jointime (ms), alerts\n"
            "                          (raised at power-up, e.g. 3:19)\n") +
-           Jvp2XrUsageText() + Level38900UsageText() + std::string(Jvp4000Usage());
+           Jvp2XrUsageText() + Jvp2UsageText() + Level38900UsageText() + std::string(Jvp4000Usage());
 }
 
 }  // namespace kv::hartsim

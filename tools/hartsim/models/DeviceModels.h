@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Jvp2Model.h"
 #include "Jvp2XrModel.h"
 #include "Jvp4000Model.h"
 #include "Level38900Model.h"
@@ -17,12 +18,13 @@ namespace kv::hartsim {
 class LineSimulator;
 
 struct ModelOptions {
-    std::string name;  // "pallas", "jvp2xr", "level38900", "jvp4000"
+    std::string name;  // "pallas", "jvp2xr", "level38900", "jvp4000", "jvp2"
     DeviceState state;
     PallasOptions pallas;
     Jvp2XrOptions jvp2xr;
     Level38900Options level38900;
     Jvp4000Options jvp4000;
+    Jvp2Options jvp2;
 };
 
 // "NAME,KEY=VALUE,..." with the model's own keys and those of --device; the polling address

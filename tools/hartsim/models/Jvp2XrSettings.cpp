@@ -4,6 +4,7 @@
 #include <array>
 
 #include "KvMemoryLayout.h"
+#include "ModelKeys.h"
 #include "kv/hartsim/CommandLine.h"
 
 namespace kv::hartsim {
@@ -20,7 +21,6 @@ constexpr std::uint8_t kLevelShift = 5;
 constexpr std::uint8_t kLevelBits = 0xE0;
 constexpr std::uint8_t kSingleSensorBit = 0x02;
 constexpr std::uint8_t kDefaultLevel = 2;
-constexpr std::uint8_t kMaxHardware = 31;  // five bits of HWRev
 
 Error Flag(bool& target, std::string_view value, std::string_view what) {
     if (value != "0" && value != "1") {
@@ -32,32 +32,10 @@ Error Flag(bool& target, std::string_view value, std::string_view what) {
 
 // "H.T.S" or the firmware number H*10000 + T*100 + S.
 Error Firmware(Jvp2XrOptions& o, std::string_view value) {
-    std::array<unsigned long, 3> parts{};
-    const std::size_t dot1 = value.find('.');
-    if (dot1 == std::string_view::npos) {
-        const auto n = ParseNumber(value, 319999);
-        if (!n) {
-            return "firmware must be H.T.S or a number such as 30105";
-        }
-        parts = {*n / 10000, *n / 100 % 100, *n % 100};
-    } else {
-        const std::size_t dot2 = value.find('.', dot1 + 1);
-        const auto h = ParseNumber(value.substr(0, dot1), kMaxHardware);
-        const auto t = ParseNumber(value.substr(dot1 + 1, dot2 - dot1 - 1), 0xFF);
-        const auto s = dot2 == std::string_view::npos ? std::nullopt
-                                                      : ParseNumber(value.substr(dot2 + 1), 0xFF);
-        if (!h || !t || !s) {
-            return "firmware must be H.T.S (H 0-31) or a number such as 30105";
-        }
-        parts = {*h, *t, *s};
+    if (Error e = ParseFirmware(value, "30105", o.firmware); !e.empty()) {
+        return e;
     }
-    if (parts[0] > kMaxHardware || parts[1] > 99 || parts[2] > 99) {
-        return "firmware out of range";
-    }
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        o.firmware[i] = static_cast<std::uint8_t>(parts[i]);
-    }
-    if (parts[0] >= 4) {
+    if (o.firmware[0] >= 4) {
         o.universalRevision = 6;  // the 4.x firmware exists only as a HART 6 device
     }
     return {};
@@ -78,20 +56,6 @@ Error Variant(Jvp2XrOptions& o, std::string_view value) {
         o.deviceType = 206;
     } else {
         return "variant must be nopressure, single, double, diag1 or 206";
-    }
-    return {};
-}
-
-Error HexBytes(std::span<std::uint8_t> target, std::string_view value, const char* what) {
-    if (value.size() != target.size() * 2) {
-        return std::string(what) + " must be " + std::to_string(target.size() * 2) + " hex digits";
-    }
-    for (std::size_t i = 0; i < target.size(); ++i) {
-        const auto n = ParseNumber("0x" + std::string(value.substr(2 * i, 2)), 0xFF);
-        if (!n) {
-            return std::string("invalid ") + what + " \"" + std::string(value) + "\"";
-        }
-        target[i] = static_cast<std::uint8_t>(*n);
     }
     return {};
 }
@@ -137,10 +101,10 @@ Error Jvp2XrSetting(Jvp2XrOptions& o, std::string_view key, std::string_view val
         return Variant(o, value);
     }
     if (key == "options") {
-        return HexBytes(o.optionConfig, value, "options");
+        return ParseHexBytes(o.optionConfig, value, "options");
     }
     if (key == "faults") {
-        return HexBytes(o.faults, value, "faults");
+        return ParseHexBytes(o.faults, value, "faults");
     }
     if (key == "memory") {
         o.memoryLayout = kvmemory::ParseLayout(value);

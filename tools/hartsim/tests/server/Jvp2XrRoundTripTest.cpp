@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +16,7 @@
 #include "Jvp2XrModel.h"
 #include "Jvp2XrRows.h"
 #include "Jvp2XrServerFixture.h"
+#include "TableWire.h"
 #include "KvMemoryLayout.h"
 #include "kv/hartsim/PackedAscii.h"
 #include "kv/hartsim/SimDevice.h"
@@ -27,7 +26,8 @@ namespace jvp2xr_round_trip {
 
 using jvp2xr_server::Jvp2XrServerFixture;
 
-using Wire = std::vector<std::uint8_t>;
+using table_wire::ExpectRowRoundTrip;
+using table_wire::Wire;
 
 struct RoundTripCase {
     std::uint8_t command;
@@ -36,8 +36,8 @@ struct RoundTripCase {
 
 // Request values that must be particular for the command to be carried out (the rest are
 // patterns): the device's own tag, a memory window that exists, a revision that keeps the set.
-const std::map<std::pair<int, std::string>, Wire>& Overrides() {
-    static const std::map<std::pair<int, std::string>, Wire> kOverrides{
+const table_wire::Overrides& Overrides() {
+    static const table_wire::Overrides kOverrides{
         {{6, "PollingAddress"}, {0}},
         {{6, "LoopCurrentMode"}, {1}},
         {{11, "Tag"}, kv::hartsim::PackAscii("JVP2XR", 8)},
@@ -59,124 +59,6 @@ const std::map<std::pair<int, std::string>, Wire>& Overrides() {
         {{109, "BurstMode"}, {0}},
     };
     return kOverrides;
-}
-
-// A pattern value of a parameter in wire form: packable letters for texts, plain floats for
-// floats, distinct bytes otherwise.
-Wire Pattern(const std::string& name, std::uint8_t code, std::size_t size) {
-    const std::size_t seed = std::hash<std::string>{}(name);
-    if (code >= 200) {
-        std::string text;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(code - 200); ++i) {
-            text += static_cast<char>('A' + (seed + i) % 26);
-        }
-        return kv::hartsim::PackAscii(text, text.size());
-    }
-    if (code == 4) {
-        const auto bits = std::bit_cast<std::uint32_t>(12.5F + static_cast<float>(seed % 100));
-        return {static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
-                static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
-    }
-    Wire wire(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        wire[i] = static_cast<std::uint8_t>(seed + 7 * i + 1);
-    }
-    return wire;
-}
-
-// The program's variable for a parameter of type `code` (its memory as the server sees it).
-std::size_t BoundSize(std::uint8_t code, std::size_t wireSize) {
-    if (code >= 200) {
-        return code - 200 + 1;
-    }
-    if (code >= 150) {
-        return wireSize;
-    }
-    if (code >= 100) {
-        return wireSize;
-    }
-    switch (code & 7) {
-        case 1:
-            return 1;
-        case 2:
-            return 2;
-        default:
-            return 4;
-    }
-}
-
-std::uint32_t BigEndian(const Wire& wire) {
-    std::uint32_t v = 0;
-    for (const std::uint8_t b : wire) {
-        v = v << 8 | b;
-    }
-    return v;
-}
-
-Wire ToBig(std::uint32_t v, std::size_t size) {
-    Wire wire(size);
-    for (std::size_t i = size; i-- > 0;) {
-        wire[i] = static_cast<std::uint8_t>(v);
-        v >>= 8;
-    }
-    return wire;
-}
-
-// Wire form -> the program's variable.
-std::vector<std::uint8_t> ToBound(std::uint8_t code, const Wire& wire) {
-    std::vector<std::uint8_t> bound(BoundSize(code, wire.size()), 0);
-    if (code >= 200) {
-        const std::string text = kv::hartsim::UnpackAscii(wire);
-        std::memcpy(bound.data(), text.data(), text.size());
-    } else if (code >= 150) {
-        for (std::size_t i = 0; i + 1 < wire.size(); i += 2) {
-            const auto w = static_cast<std::uint16_t>(wire[i] << 8 | wire[i + 1]);
-            std::memcpy(bound.data() + i, &w, 2);
-        }
-    } else if (code >= 100) {
-        bound = wire;
-    } else if (bound.size() == 1) {
-        bound[0] = wire.at(0);
-    } else if (bound.size() == 2) {
-        const auto w = static_cast<std::uint16_t>(BigEndian(wire));
-        std::memcpy(bound.data(), &w, 2);
-    } else {
-        const std::uint32_t v = BigEndian(wire);
-        std::memcpy(bound.data(), &v, 4);
-    }
-    return bound;
-}
-
-// The program's variable -> wire form of `size` bytes.
-Wire ToWire(std::uint8_t code, const std::vector<std::uint8_t>& bound, std::size_t size) {
-    if (code >= 200) {
-        const std::string text(reinterpret_cast<const char*>(bound.data()));
-        return kv::hartsim::PackAscii(text, code - 200);
-    }
-    if (code >= 150) {
-        Wire wire;
-        for (std::size_t i = 0; i + 1 < bound.size(); i += 2) {
-            std::uint16_t w = 0;
-            std::memcpy(&w, bound.data() + i, 2);
-            wire.push_back(static_cast<std::uint8_t>(w >> 8));
-            wire.push_back(static_cast<std::uint8_t>(w));
-        }
-        return wire;
-    }
-    if (code >= 100) {
-        return bound;
-    }
-    if (bound.size() == 1) {
-        return {bound[0]};
-    }
-    if (bound.size() == 2) {
-        std::uint16_t w = 0;
-        std::memcpy(&w, bound.data(), 2);
-        return ToBig(w, size);
-    }
-    std::uint32_t v = 0;
-    std::memcpy(&v, bound.data(), 4);
-    return ToBig(v, size);
 }
 
 std::vector<RoundTripCase> AllRows() {
@@ -201,64 +83,12 @@ TEST_P(Jvp2XrRoundTripTest, ValuesArriveAsTheyLeft) {
     const auto set = c.revision >= 6 ? kv::hartsim::table::kSetG6 : kv::hartsim::table::kSetG5;
     const kv::hartsim::table::Row* row = m_model->Table().Find(c.command, set);
     ASSERT_NE(row, nullptr);
-    const auto& table = m_model->Table();
-
-    std::map<std::string, Wire> sent;
-    for (const std::string_view n : row->request) {
-        if (n.empty()) {
-            break;
-        }
-        const std::string name(n);
-        const std::uint8_t code = table.TypeOf(name);
-        const std::size_t size = table.Bytes(name).size();
-        const auto it = Overrides().find({c.command, name});
-        sent[name] = it != Overrides().end() ? it->second : Pattern(name, code, size);
-        m_bound[name] = ToBound(code, sent[name]);
-    }
-    // Stored reply values get patterns too, so that a reply the server reads short or shifted
-    // cannot pass as zeros meeting zeros.
-    std::map<std::string, Wire> stored;
-    for (const std::string_view n : row->reply) {
-        if (n.empty()) {
-            break;
-        }
-        const std::string name(n);
-        const std::uint8_t code = table.TypeOf(name);
-        if (!m_bound.contains(name)) {
-            m_bound[name].assign(BoundSize(code, table.Bytes(name).size()), 0);
-            stored[name] = Pattern(name + "#reply", code, table.Bytes(name).size());
-        }
-    }
-    m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) {
-        for (const auto& [name, wire] : stored) {
-            m_model->Table().SetBytes(name, wire);
-        }
-    });
-    for (auto& [name, bytes] : m_bound) {
-        ASSERT_EQ(m_server->SetParamAddress(name, bytes.data(), bytes.size()), S_OK) << name;
-    }
-
-    CmdCtrlBlock block(1, 0);
-    ASSERT_EQ(m_server->HartCmd(c.command, &block), S_OK);
-    ASSERT_EQ(block.m_Status, 1);
-    ASSERT_EQ((block.m_RspWord >> 8) & 0xFF, 0) << "response code";
-
-    const auto [request, reply] = LastExchange();
-    for (const auto& [name, wire] : sent) {
-        SCOPED_TRACE("request " + name);
-        ASSERT_TRUE(request.contains(name));
-        EXPECT_EQ(request.at(name), wire);
-    }
-    for (const std::string_view n : row->reply) {
-        if (n.empty()) {
-            break;
-        }
-        const std::string name(n);
-        SCOPED_TRACE("reply " + name);
-        ASSERT_TRUE(reply.contains(name));
-        const std::uint8_t code = table.TypeOf(name);
-        EXPECT_EQ(ToWire(code, m_bound[name], reply.at(name).size()), reply.at(name));
-    }
+    ExpectRowRoundTrip(
+        *m_server,
+        [&](const auto& fn) {
+            m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { fn(m_model->Table()); });
+        },
+        *row, Overrides(), m_bound);
 }
 
 struct MemoryViaServerCase {

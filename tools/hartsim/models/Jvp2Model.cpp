@@ -1,0 +1,696 @@
+#include "Jvp2Model.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "Jvp2Rows.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SimDevice.h"
+#include "kv/platform/Clock.h"
+
+namespace kv::hartsim {
+
+namespace {
+
+using std::chrono::milliseconds;
+using table::Row;
+
+constexpr std::uint8_t kManufacturer = 101;
+constexpr std::uint8_t kDeviceType = 201;
+constexpr std::uint8_t kUniversalRevision = 5;
+constexpr std::uint32_t kDeviceId = 0x00C901;
+constexpr std::uint8_t kUnitPsi = 6;
+constexpr std::uint8_t kUnitMilliamps = 39;
+
+constexpr std::uint8_t kRcModeRefused = 16;  // not in the mode the command needs
+constexpr std::uint8_t kRcCalibration = kRcParameterTooLarge;
+
+constexpr std::uint32_t kFirmwareK1 = 10201;  // 184, 187, 188, 192, 200, 201, new 190/191
+constexpr std::uint32_t kFirmwareK4 = 10204;  // 202-207 and the late block parameters
+constexpr std::uint32_t kFirmwareBetaCode = 10202;  // autotune result in Beta from here on
+
+constexpr std::uint8_t kPressureSensors = 0x03;  // OptionConfig bits 0-1
+constexpr std::uint8_t kSecondSensor = 0x02;
+constexpr std::uint8_t kAirToOpen = 0x02;    // ConfigFlags1 bit 1
+constexpr std::uint8_t kBumpless = 0x40;     // ConfigFlags1 bit 6
+constexpr std::uint8_t kFindStopsFailed = 0x01;  // FaultCode4
+constexpr std::uint8_t kSignatureFailed = 0x08;  // FaultCode4
+constexpr std::uint16_t kAutoTuneFailCode = 12;
+
+constexpr auto kModeSettling = milliseconds{1000};
+constexpr auto kTransferTime = milliseconds{5000};
+constexpr auto kFindStopsTime = milliseconds{12000};
+constexpr auto kAutoTuneTime = milliseconds{20000};
+constexpr auto kCalibrateTime = milliseconds{2000};
+constexpr auto kSignatureTime = milliseconds{15000};
+constexpr auto kExtendedTime = milliseconds{10000};
+constexpr double kLagSeconds = 0.5;
+constexpr float kCycleDeadBand = 0.05F;
+constexpr float kMinSignalMa = 4.0F;
+constexpr float kSpanSignalMa = 16.0F;
+constexpr float kIpNeutral = 2048.0F;  // I/P counts that hold the valve still
+constexpr float kIpGain = 0.05F;       // % per count away from neutral
+
+// Memory: recordings at 0x3400 in blocks of 24 bytes, the pressure floats at 0x3B0C, and the
+// areas the backup lists, 0x0C80 to 0x1000, filled with a pattern.
+constexpr std::size_t kMemorySize = 0x10000;
+constexpr std::size_t kRecordingBase = 0x3400;
+constexpr std::size_t kBlockBytes = 24;
+constexpr std::size_t kJmzReturnBlock = 34;
+constexpr std::size_t kPressureFloats = 0x3B0C;
+constexpr std::size_t kPatternStart = 0x0C80;
+constexpr std::size_t kPatternEnd = 0x1000;
+constexpr std::size_t kSignaturePoints = 100;
+constexpr float kSignatureScale = 0.004F;  // psi per pressure count
+constexpr double kPercentPerCount = 0.006103515625;  // 100 % = 16384 counts
+constexpr std::int32_t kRawStopLow = 800;
+constexpr std::int32_t kRawPerPercent = 30;
+
+// Setup mode is needed by configuration and calibration.
+constexpr auto kSetupCommands = std::to_array<std::uint8_t>(
+    {134, 165, 167, 172, 173, 175, 178, 179, 180, 181, 183, 185, 186, 187, 188, 189, 203});
+// The set points of manual and setup mode: refused while operating.
+constexpr auto kManualCommands = std::to_array<std::uint8_t>({155, 156, 157, 158, 159, 160});
+constexpr auto kCalibrationCommands = std::to_array<std::uint8_t>({185, 186, 187, 188});
+
+// The block parameter `number` as firmware `firmware` has it, or null.
+const jvp2::BlockParam* BlockParamFor(std::uint8_t number, std::uint32_t firmware) {
+    const jvp2::BlockParam* param = jvp2::FindBlockParam(number);
+    return param == nullptr || (param->late && firmware < kFirmwareK4) ? nullptr : param;
+}
+
+bool In(std::span<const std::uint8_t> list, std::uint8_t number) {
+    return std::ranges::find(list, number) != list.end();
+}
+
+std::uint16_t RawPosition(float percent) {
+    return static_cast<std::uint16_t>(kRawStopLow + static_cast<std::int32_t>(
+                                                        std::lround(percent * kRawPerPercent)));
+}
+
+// Spring range plus friction while opening, minus it while closing (psi).
+float SignaturePressure(float percent, bool opening) {
+    constexpr float kLower = 6.0F;
+    constexpr float kUpper = 18.0F;
+    constexpr float kFriction = 1.5F;
+    return kLower + (kUpper - kLower) * percent / 100.0F + (opening ? kFriction : -kFriction);
+}
+
+}  // namespace
+
+std::uint32_t Jvp2FirmwareNumber(const Jvp2Options& o) {
+    return o.firmware[0] * 10000U + o.firmware[1] * 100U + o.firmware[2];
+}
+
+DeviceState Jvp2DeviceState(const Jvp2Options& options, std::uint8_t polling) {
+    DeviceState s = DefaultDevice(0);
+    s.manufacturerId = kManufacturer;
+    s.deviceType = kDeviceType;
+    s.universalRevision = kUniversalRevision;
+    s.hardwareRevision = options.firmware[0];
+    s.deviceRevision = options.firmware[1];
+    s.softwareRevision = options.firmware[2];
+    s.deviceId = kDeviceId;
+    s.pollingAddress = polling;
+    s.tag = "JVP2";
+    s.descriptor = "SIM POSITIONER";
+    s.message = "JVP2 SIMULATED";
+    s.writeProtected = options.writeProtected;
+    return s;
+}
+
+Jvp2Model::Jvp2Model(Jvp2Options options, TimePoint start)
+    : m_options(options),
+      m_table(jvp2::Rows(), jvp2::Types()),
+      m_mode(options.deviceFailure ? std::uint8_t{kFailure} : options.mode),
+      m_lastStep(start),
+      m_memory(kMemorySize, 0) {
+    for (std::size_t a = kPatternStart; a < kPatternEnd; ++a) {
+        m_memory[a] = static_cast<std::uint8_t>(a ^ a >> 8);  // low byte over high byte
+    }
+    SetDefaults();
+    for (std::size_t i = 0; i < m_options.faults.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        m_table.SetNumber("FaultCode" + n, m_options.faults[i]);
+        m_table.SetNumber("FaultHistory" + n, m_options.faults[i]);
+    }
+}
+
+std::shared_ptr<Jvp2Model> Jvp2Model::Install(LineSimulator& line, std::size_t index,
+                                              Jvp2Options options) {
+    auto model = std::make_shared<Jvp2Model>(options, kv::platform::Clock().Now());
+    line.EditDevice(index, [&model](SimDevice& device) {
+        // Every row passes the model: a row that the firmware's set lacks is answered with 64.
+        for (const Row& row : model->m_table.Rows()) {
+            device.SetCommand(row.number, [model](SimDevice& d, const CommandRequest& r) {
+                return model->Execute(d, r);
+            });
+        }
+    });
+    return model;
+}
+
+table::RowSet Jvp2Model::Set() const {
+    const std::uint32_t firmware = Jvp2FirmwareNumber(m_options);
+    return firmware < kFirmwareK1   ? table::kSetK0
+           : firmware < kFirmwareK4 ? table::kSetK1
+                                    : table::kSetK4;
+}
+
+void Jvp2Model::SetDefaults() {
+    table::TableDevice& t = m_table;
+    t.SetNumber("PosUnits", kUnitPercent);
+    t.SetNumber("Units", kUnitPercent);
+    t.SetNumber("TUnits", kUnitPercent);
+    t.SetNumber("SignalUnits", kUnitMilliamps);
+    t.SetNumber("TSerial", 0x012345);
+    t.SetFloat("TULim", 100.0F);
+    t.SetFloat("TLLim", 0.0F);
+    t.SetFloat("TSpan", 10.0F);
+    t.SetFloat("URV", 100.0F);
+    t.SetFloat("LRV", 0.0F);
+    t.SetNumber("PrivLabel", kManufacturer);
+    t.SetNumber("PresUnits", kUnitPsi);
+    t.SetNumber("PresUnits3", kUnitPsi);
+    t.SetNumber("ConfigFlags1", kAirToOpen);
+    for (const char* name : {"ConfigFlags2", "ConfigFlags3", "ConfigFlags4", "Language"}) {
+        t.SetNumber(name, 0);
+    }
+    t.SetFloat("TightShutoff", 1.0F);
+    t.SetFloat("LowPositionLimit", 0.0F);
+    t.SetFloat("HighPositionLimit", 100.0F);
+    t.SetNumber("BumplessSpeed", 10);
+    t.SetFloat("LowSignal", kMinSignalMa);
+    t.SetFloat("HighSignal", kMinSignalMa + kSpanSignalMa);
+    t.SetFloat("OpenStopPercentage", 100.0F);
+    const std::array<std::pair<const char*, std::uint16_t>, 8> pid{{{"P", 2500},
+                                                                    {"I", 700},
+                                                                    {"D", 0},
+                                                                    {"PAdj", 1500},
+                                                                    {"Beta", 0},
+                                                                    {"Damping", 0},
+                                                                    {"PosComp", 15},
+                                                                    {"DeadZone", 8}}};
+    for (const auto& [name, value] : pid) {
+        t.SetNumber(name, value);
+    }
+    t.SetFloat("PositionErrorBand", 5.0F);
+    t.SetNumber("PositionTime1", 720);
+    t.SetNumber("PositionTime2", 1440);
+    t.SetFloat("NearPosition", 1.0F);
+    t.SetNumber("LowPosStop", RawPosition(0.0F));
+    t.SetNumber("HighPosStop", RawPosition(100.0F));
+    t.SetFloat("LowTemp", 18.0F);
+    t.SetFloat("HighTemp", 32.0F);
+    t.SetFloat("Temp", 25.0F);
+    t.SetFloat("LowCalSignal", kMinSignalMa);
+    t.SetFloat("HighCalSignal", kMinSignalMa + kSpanSignalMa);
+    t.SetFloat("PresSlope", 0.0041F);
+    t.SetFloat("PresOffset", -0.05F);
+    t.SetNumber("OptionConfig", m_options.optionConfig);
+    for (std::size_t i = 0; i < m_options.optionConfigEx.size(); ++i) {
+        t.SetNumber("OptionConfigEx" + std::to_string(i), m_options.optionConfigEx[i]);
+    }
+    t.SetNumber("ResponseOpen", 0);
+    t.SetNumber("ResponseClosed", 0);
+    t.SetNumber("Checksum", 0x5A3C);
+}
+
+CommandResult Jvp2Model::Execute(SimDevice& device, const CommandRequest& request) {
+    if (m_resetPending) {
+        m_resetPending = false;
+        device.Restart();
+    }
+    Advance(request.now);
+    if ((request.command == 128 || request.command == 129) && !request.data.empty()) {
+        return ExecuteBlock(device, request);
+    }
+    return m_table.Execute(device, request, Set(), *this);
+}
+
+// The block commands carry their parameter's values, of the parameter's size; the row's Data22
+// is the view of a 22-byte window the table has of them. A write is taken whole once all its
+// values are there; a read answers all of them, filled up to the window.
+CommandResult Jvp2Model::ExecuteBlock(SimDevice& device, const CommandRequest& request) {
+    const jvp2::BlockParam* param = BlockParamFor(request.data[0], Jvp2FirmwareNumber(m_options));
+    if (param == nullptr) {
+        return {kRcInvalidSelection, {}};
+    }
+    const std::size_t window = m_table.Bytes("Data22").size();
+    std::vector<std::uint8_t> data(request.data.begin(), request.data.end());
+    if (request.command == 129) {
+        std::size_t size = 0;
+        for (const std::string_view name : param->values) {
+            size += name.empty() ? 0 : m_table.Bytes(name).size();
+        }
+        if (data.size() < 1 + size) {
+            return {kRcTooFewDataBytes, {}};
+        }
+        m_blockData.assign(data.begin() + 1, data.begin() + 1 + static_cast<std::ptrdiff_t>(size));
+        data.resize(1 + window, 0);
+    }
+    CommandRequest shaped = request;
+    shaped.data = data;
+    CommandResult result = m_table.Execute(device, shaped, Set(), *this);
+    if (request.command == 128 && result.responseCode == kRcSuccess) {
+        result.data = m_blockData;
+        result.data.resize(std::max(window, m_blockData.size()), 0);
+    }
+    return result;
+}
+
+// ---- behaviour hooks ---------------------------------------------------------------------------
+
+std::optional<std::uint8_t> Jvp2Model::Refuse(const Row& row, const table::Values& request,
+                                              SimDevice& device, TimePoint) {
+    if (row.universal) {
+        return std::nullopt;  // the universal handlers check write protection themselves
+    }
+    if (row.write && device.State().writeProtected) {
+        return kRcWriteProtected;
+    }
+    if (m_mode == kFailure && (row.write || In(kManualCommands, row.number) ||
+                               row.number == 135 || row.number == 150 || row.number == 153)) {
+        return kRcModeRefused;
+    }
+    if (In(kSetupCommands, row.number) && m_mode != kSetup) {
+        return kRcModeRefused;
+    }
+    if (In(kManualCommands, row.number) && m_mode == kOperating) {
+        return kRcModeRefused;
+    }
+    if (In(kCalibrationCommands, row.number) && m_options.calibrationRefused) {
+        return kRcCalibration;
+    }
+    if (row.number == 195) {
+        const std::uint8_t type = request.at("Type").front();
+        if (type != 1 && type != 2 && type != 4) {
+            return kRcInvalidSelection;
+        }
+    }
+    if ((row.number == 184 || row.number == 192) && request.at("Curve").front() > 2) {
+        return kRcInvalidSelection;
+    }
+    if (row.number == 248 && request.at("ByteCount").front() > m_table.Bytes("Data21").size()) {
+        return kRcParameterTooLarge;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, TimePoint now) {
+    table::TableDevice& t = m_table;
+    if (row.write) {
+        device.MarkConfigChanged();
+    }
+    switch (row.number) {
+        case 42:
+            m_resetPending = true;
+            break;
+        case 129:
+            UnpackBlock();
+            break;
+        case 135:
+            ChangeMode(kManual, now);
+            break;
+        case 150:
+            ChangeMode(kSetup, now);
+            break;
+        case 153:
+            ChangeMode(kOperating, now);
+            break;
+        case 138:
+            for (int i = 1; i <= 4; ++i) {
+                t.SetNumber("FaultCode" + std::to_string(i), 0);
+                t.SetNumber("FaultHistory" + std::to_string(i), 0);
+            }
+            break;
+        case 140:
+            m_travel = 0.0;
+            m_cycles = 0;
+            break;
+        case 155:
+            m_ipOutput.reset();
+            m_setpoint = SignalToPercent(t.Float("ManualSig"));
+            break;
+        case 156:
+            m_ipOutput.reset();
+            m_setpoint = std::clamp(t.Float("ManualPos"), 0.0F, 100.0F);
+            break;
+        case 157:
+        case 158:
+        case 159:
+            // Air to open fails closed, air to close fails open.
+            m_ipOutput.reset();
+            m_setpoint = row.number == 158 ? 100.0F
+                         : row.number == 157
+                             ? 0.0F
+                             : ((t.Number("ConfigFlags1") & kAirToOpen) != 0 ? 0.0F : 100.0F);
+            break;
+        case 160:
+            m_ipOutput = static_cast<float>(t.Number("IPOut"));
+            break;
+        case 180:
+            Start(Procedure::FindStops, kFindStopsTime, now);
+            break;
+        case 183:
+            SetDefaults();
+            break;
+        case 184:
+            m_signatures.at(t.Number("Curve")) = m_signatures[2];
+            break;
+        case 185:
+        case 186:
+        case 187:
+        case 188:
+            Start(Procedure::Calibrate, kCalibrateTime, now);
+            break;
+        case 189:
+            Start(Procedure::AutoTune, kAutoTuneTime, now);
+            break;
+        case 190:
+            Start(Procedure::Signature, kSignatureTime, now);
+            break;
+        case 195: {
+            const std::uint32_t type = t.Number("Type");
+            if (type == 1) {
+                const auto seconds = std::max<std::uint32_t>(1, t.Number("Param"));
+                Start(Procedure::Step, milliseconds{seconds * 1000}, now);
+            } else {
+                Start(type == 2 ? Procedure::ExtendedSignature : Procedure::Jmz, kExtendedTime,
+                      now);
+            }
+            break;
+        }
+        case 248: {
+            const auto data = t.Bytes("Data21");
+            const auto address = t.Number("Address");
+            for (std::size_t i = 0; i < t.Number("ByteCount"); ++i) {
+                m_memory[(address + i) % kMemorySize] = data[i];
+            }
+            break;
+        }
+        case 251:
+            if (m_procedure != Procedure::None) {
+                return kRcBusy;
+            }
+            break;
+        case 253:
+            m_procedure = Procedure::None;  // a transfer broken off stays in manual
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+void Jvp2Model::Prepare(const Row& row, SimDevice& device, TimePoint) {
+    FillLive();
+    table::TableDevice& t = m_table;
+    t.SetNumber("WriteProtect", device.State().writeProtected ? 1 : 0);
+    t.SetNumber("Mode", m_mode);
+    t.SetNumber("DevMode", m_mode);
+    t.SetFloat("ManualPos", m_setpoint);
+    switch (row.number) {
+        case 128:
+            PackBlock();
+            break;
+        case 192:
+            t.SetBytes("SignatureIn", m_signatures.at(t.Number("Curve")));
+            t.SetNumber("LowerSpringRangeScaled", 600);
+            t.SetNumber("UpperSpringRangeScaled", 1800);
+            t.SetNumber("Speed", 3);
+            break;
+        case 252: {
+            std::vector<std::uint8_t> block(kBlockBytes);
+            const auto address = t.Number("Address");
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                block[i] = m_memory[(address + i) % kMemorySize];
+            }
+            t.SetBytes("Data24", block);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- position and modes ------------------------------------------------------------------------
+
+float Jvp2Model::SignalToPercent(float milliamps) const {
+    const float low = m_table.Float("LowSignal");
+    const float span = m_table.Float("HighSignal") - low;
+    float percent = span > 0.0F ? (milliamps - low) / span * 100.0F : 0.0F;
+    if ((m_table.Number("ConfigFlags1") & kAirToOpen) == 0) {
+        percent = 100.0F - percent;
+    }
+    return std::clamp(percent, 0.0F, 100.0F);
+}
+
+float Jvp2Model::Target() const {
+    if (m_ipOutput) {
+        // The I/P drive moves the valve away from where it stood, by the distance from neutral.
+        return std::clamp(m_setpoint + (*m_ipOutput - kIpNeutral) * kIpGain, 0.0F, 100.0F);
+    }
+    if (m_mode == kOperating && m_procedure != Procedure::Transfer) {
+        const float percent = SignalToPercent(m_options.signalMa);
+        return percent < m_table.Float("TightShutoff") ? 0.0F : percent;
+    }
+    return m_setpoint;
+}
+
+void Jvp2Model::Advance(TimePoint now) {
+    if (m_pendingMode && now >= m_modeDue) {
+        m_mode = *m_pendingMode;
+        m_pendingMode.reset();
+    }
+    if (m_procedure != Procedure::None && now >= m_procedureEnd) {
+        Finish();
+    }
+    const double dt = std::chrono::duration<double>(now - m_lastStep).count();
+    if (dt <= 0) {
+        return;
+    }
+    const float step =
+        static_cast<float>((Target() - m_position) * (1.0 - std::exp(-dt / kLagSeconds)));
+    m_position += step;
+    m_lastStep = now;
+    m_travel += std::fabs(step);
+    const int direction = step > kCycleDeadBand ? 1 : step < -kCycleDeadBand ? -1 : 0;
+    if (direction != 0 && m_direction != 0 && direction != m_direction) {
+        ++m_cycles;
+    }
+    m_direction = direction != 0 ? direction : m_direction;
+}
+
+void Jvp2Model::ChangeMode(std::uint8_t mode, TimePoint now) {
+    m_ipOutput.reset();
+    if (mode != kOperating) {
+        m_setpoint = m_position;  // manual and setup hold the valve where it is
+    } else if (m_mode == kManual && (m_table.Number("ConfigFlags1") & kBumpless) != 0) {
+        // Bumpless: the valve holds its set point for the transfer time (251 busy), then
+        // follows the signal; 253 ends the transfer in manual.
+        Start(Procedure::Transfer, kTransferTime, now);
+        return;
+    }
+    m_pendingMode = mode;
+    m_modeDue = now + kModeSettling;
+}
+
+void Jvp2Model::FillLive() {
+    table::TableDevice& t = m_table;
+    const bool sensor = (m_options.optionConfig & kPressureSensors) != 0;
+    constexpr float kSupply = 30.0F;
+    const float actuator = sensor ? kSupply * m_position / 100.0F : 0.0F;
+    t.SetFloat("Pos", m_position);
+    t.SetFloat("Sig", m_options.signalMa);
+    t.SetFloat("SigPercent", (m_options.signalMa - kMinSignalMa) / kSpanSignalMa * 100.0F);
+    t.SetFloat("Pres", actuator);
+    t.SetFloat("Pres2",
+               sensor && (m_options.optionConfig & kSecondSensor) != 0 ? kSupply : 0.0F);
+    t.SetFloat("Pres3", 0.0F);
+    t.SetFloat("Pres4", 0.0F);
+    t.SetNumber("RawSignal", static_cast<std::uint32_t>(std::lround(m_options.signalMa * 200)));
+    t.SetNumber("RawPosition", RawPosition(m_position));
+    t.SetNumber("StdPos", RawPosition(m_position));
+    t.SetNumber("IPOutput", static_cast<std::uint32_t>(m_ipOutput.value_or(kIpNeutral)));
+    t.SetNumber("bManual", m_mode == kManual ? 1 : 0);
+    t.SetNumber("Travel", static_cast<std::uint32_t>(m_travel));
+    t.SetNumber("Cycles", m_cycles);
+    // The calibration floats live in memory too, where the older firmware's program reads them.
+    for (const auto& [name, offset] : {std::pair{"PresSlope", 0U}, std::pair{"PresOffset", 4U}}) {
+        const auto bytes = t.Bytes(name);
+        std::ranges::copy(bytes, m_memory.begin() + kPressureFloats + offset);
+    }
+}
+
+// ---- procedures --------------------------------------------------------------------------------
+
+void Jvp2Model::Start(Procedure procedure, milliseconds length, TimePoint now) {
+    m_procedure = procedure;
+    m_procedureEnd = now + length;
+}
+
+void Jvp2Model::RaiseFault(std::size_t byte, std::uint8_t mask) {
+    const std::string n = std::to_string(byte + 1);
+    m_table.SetNumber("FaultCode" + n, m_table.Number("FaultCode" + n) | mask);
+    m_table.SetNumber("FaultHistory" + n, m_table.Number("FaultHistory" + n) | mask);
+}
+
+void Jvp2Model::Finish() {
+    table::TableDevice& t = m_table;
+    const Procedure done = m_procedure;
+    m_procedure = Procedure::None;
+    switch (done) {
+        case Procedure::Transfer:
+            m_mode = kOperating;
+            break;
+        case Procedure::FindStops:
+            if (m_options.findStopsFails) {
+                RaiseFault(3, kFindStopsFailed);
+            } else {
+                t.SetNumber("LowPosStop", RawPosition(0.0F) + 5);
+                t.SetNumber("HighPosStop", RawPosition(100.0F) - 5);
+            }
+            break;
+        case Procedure::AutoTune: {
+            // The result code: Damping before firmware 1.2.2, Beta from it on.
+            const char* code =
+                Jvp2FirmwareNumber(m_options) < kFirmwareBetaCode ? "Damping" : "Beta";
+            if (m_options.autoTuneFails) {
+                t.SetNumber(code, kAutoTuneFailCode);
+            } else {
+                t.SetNumber("P", 3100);
+                t.SetNumber("I", 640);
+                t.SetNumber("PAdj", 1800);
+                t.SetNumber(code, 0);
+            }
+            break;
+        }
+        case Procedure::Signature: {
+            t.SetNumber("ResponseOpen", 12);  // 0.1 s
+            t.SetNumber("ResponseClosed", 11);
+            t.SetFloat("Friction", 1.5F);
+            t.SetFloat("LowerSpringRange", 6.0F);
+            t.SetFloat("UpperSpringRange", 18.0F);
+            t.SetFloat("LowPressureActual", 7.5F);
+            t.SetFloat("HighPressureActual", 19.5F);
+            // Nine pressures at 0, 12.5 .. 100 %, in 0.01 psi.
+            std::vector<std::uint8_t> words;
+            for (int i = 0; i < 9; ++i) {
+                const auto w = static_cast<std::uint16_t>(
+                    std::lround(SignaturePressure(12.5F * static_cast<float>(i), true) * 100.0F));
+                words.push_back(static_cast<std::uint8_t>(w >> 8));
+                words.push_back(static_cast<std::uint8_t>(w));
+            }
+            m_signatures[2] = words;
+            break;
+        }
+        case Procedure::Step:
+            RecordStep();
+            break;
+        case Procedure::ExtendedSignature:
+        case Procedure::Jmz:
+            if (m_options.signatureFails) {
+                RaiseFault(3, kSignatureFailed);
+            } else {
+                RecordSignature(done == Procedure::Jmz);
+            }
+            break;
+        case Procedure::Calibrate:
+        case Procedure::None:
+            break;
+    }
+}
+
+void Jvp2Model::StoreWords(std::size_t offset, const std::vector<std::uint16_t>& words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        m_memory[offset + 2 * i] = static_cast<std::uint8_t>(words[i] >> 8);
+        m_memory[offset + 2 * i + 1] = static_cast<std::uint8_t>(words[i]);
+    }
+}
+
+// Word 0 the raw position at the step start, word 1 at its end, then the samples of a
+// first-order response (time constant 0.8 s) at the program's sampling for the duration.
+void Jvp2Model::RecordStep() {
+    const float start = m_table.Float("StartPos");
+    const float end = m_table.Float("EndPos");
+    const double seconds = std::max<std::uint32_t>(1, m_table.Number("Param"));
+    const auto [dt, samples] = seconds >= 36   ? std::pair{0.5, 2 * seconds}
+                               : seconds >= 15 ? std::pair{0.25, 4 * seconds}
+                               : seconds >= 8  ? std::pair{0.1, 10 * seconds}
+                                               : std::pair{0.05, 20 * seconds};
+    std::vector<std::uint16_t> words{RawPosition(start), RawPosition(end)};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(samples); ++k) {
+        const double f = 1.0 - std::exp(-static_cast<double>(k) * dt / 0.8);
+        words.push_back(RawPosition(static_cast<float>(start + (end - start) * f)));
+    }
+    StoreWords(kRecordingBase, words);
+    m_setpoint = end;
+}
+
+// The header: two unused words, the pressure scale and offset (floats), the direction flag and
+// the point count; then (x, y) pairs: x the position in 16384ths (flag 1: rising), y the
+// pressure in counts of the scale. The JMZ test adds the run back from block 34 on.
+void Jvp2Model::RecordSignature(bool jmz) {
+    const float start = m_table.Float("StartPos");
+    const float end = m_table.Float("EndPos");
+    const auto scale = std::bit_cast<std::uint32_t>(kSignatureScale);
+    std::vector<std::uint16_t> words{0,
+                                     0,
+                                     static_cast<std::uint16_t>(scale >> 16),
+                                     static_cast<std::uint16_t>(scale),
+                                     0,
+                                     0,
+                                     1,
+                                     static_cast<std::uint16_t>(kSignaturePoints)};
+    const auto points = [&](float from, float to) {
+        std::vector<std::uint16_t> pairs;
+        for (std::size_t i = 0; i < kSignaturePoints; ++i) {
+            const float percent =
+                from + (to - from) * static_cast<float>(i) / (kSignaturePoints - 1);
+            pairs.push_back(static_cast<std::uint16_t>(std::lround(percent / kPercentPerCount)));
+            pairs.push_back(static_cast<std::uint16_t>(
+                std::lround(SignaturePressure(percent, to > from) / kSignatureScale)));
+        }
+        return pairs;
+    };
+    const auto forward = points(start, end);
+    words.insert(words.end(), forward.begin(), forward.end());
+    StoreWords(kRecordingBase, words);
+    if (jmz) {
+        StoreWords(kRecordingBase + kJmzReturnBlock * kBlockBytes, points(end, start));
+    }
+    m_setpoint = end;
+}
+
+// ---- block parameters --------------------------------------------------------------------------
+
+void Jvp2Model::PackBlock() {
+    const jvp2::BlockParam* param =
+        jvp2::FindBlockParam(static_cast<std::uint8_t>(m_table.Number("ParamNumber")));
+    m_blockData.clear();
+    for (const std::string_view name : param->values) {
+        if (!name.empty()) {
+            const auto bytes = m_table.Bytes(name);
+            m_blockData.insert(m_blockData.end(), bytes.begin(), bytes.end());
+        }
+    }
+    m_table.SetBytes("Data22", m_blockData);
+}
+
+void Jvp2Model::UnpackBlock() {
+    const jvp2::BlockParam* param =
+        jvp2::FindBlockParam(static_cast<std::uint8_t>(m_table.Number("ParamNumber")));
+    std::span<const std::uint8_t> data = m_blockData;
+    for (const std::string_view name : param->values) {
+        if (!name.empty()) {
+            const std::size_t size = m_table.Bytes(name).size();
+            m_table.SetBytes(name, data.first(size));
+            data = data.subspan(size);
+        }
+    }
+}
+
+}  // namespace kv::hartsim

@@ -1,0 +1,125 @@
+#pragma once
+// The simulated JVP2 positioner (device type 201): a table-driven instrument (TableDevice with
+// the rows of Jvp2Rows) with the behaviour its program needs to see: operating, manual and setup
+// modes with a settling time and a bumpless transfer, a position that follows its set point with
+// a lag, configuration pairs and block parameters, status and history bytes, procedures on the
+// platform clock that leave their recordings in a 64 KiB memory read through 252, and the
+// pressure calibration floats in that memory. Its defaults, timings and curves are written down
+// in Jvp2.md beside it.
+//
+// Installed on a device of a line, the model is shared by that device's handlers and lives as
+// long as they do. Not thread-safe: the owning line serialises every call.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "TableDevice.h"
+#include "kv/hartsim/DeviceState.h"
+
+namespace kv::hartsim {
+
+class LineSimulator;
+class SimDevice;
+
+struct Jvp2Options {
+    std::array<std::uint8_t, 3> firmware{1, 2, 4};  // hardware, transmitter, software revision
+    // Bits 0-1 the pressure sensors, bit 6 the model variant, bit 7 no diagnostics.
+    std::uint8_t optionConfig = 0x01;
+    std::array<std::uint8_t, 4> optionConfigEx{};
+    bool writeProtected = false;
+    bool deviceFailure = false;  // failure mode (8) from power-up
+    bool findStopsFails = false;
+    bool autoTuneFails = false;
+    bool signatureFails = false;    // 195 extended signature and JMZ test
+    bool calibrationRefused = false;  // 185-188 refuse their value
+    std::array<std::uint8_t, 4> faults{};  // FaultCode1..4 at power-up (histories start equal)
+    float signalMa = 12.0F;               // the loop signal
+    std::uint8_t mode = 3;                // at power-up: 3 operating, 4 manual, 5 setup
+};
+
+// The firmware number H*10000 + T*100 + S the program compares.
+std::uint32_t Jvp2FirmwareNumber(const Jvp2Options& options);
+// The device state of a JVP2 at polling address `polling`.
+DeviceState Jvp2DeviceState(const Jvp2Options& options, std::uint8_t polling);
+
+class Jvp2Model final : public table::TableBehaviour {
+public:
+    // The modes as 249 reports them.
+    enum Mode : std::uint8_t { kOperating = 3, kManual = 4, kSetup = 5, kFailure = 8 };
+
+    Jvp2Model(Jvp2Options options, TimePoint start);
+
+    static std::shared_ptr<Jvp2Model> Install(LineSimulator& line, std::size_t index,
+                                              Jvp2Options options);
+
+    CommandResult Execute(SimDevice& device, const CommandRequest& request);
+
+    const table::TableDevice& Table() const { return m_table; }
+    table::TableDevice& Table() { return m_table; }
+    std::uint8_t CurrentMode() const { return m_mode; }
+    float Position() const { return m_position; }
+    const std::vector<std::uint8_t>& Memory() const { return m_memory; }
+    table::RowSet Set() const;
+
+    std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
+                                       SimDevice& device, TimePoint now) override;
+    std::optional<std::uint8_t> Act(const table::Row& row, SimDevice& device,
+                                    TimePoint now) override;
+    void Prepare(const table::Row& row, SimDevice& device, TimePoint now) override;
+
+private:
+    enum class Procedure : std::uint8_t {
+        None,
+        Transfer,
+        FindStops,
+        AutoTune,
+        Calibrate,
+        Signature,
+        Step,
+        ExtendedSignature,
+        Jmz
+    };
+
+    CommandResult ExecuteBlock(SimDevice& device, const CommandRequest& request);
+    void SetDefaults();
+    void Advance(TimePoint now);
+    float Target() const;
+    float SignalToPercent(float milliamps) const;
+    void ChangeMode(std::uint8_t mode, TimePoint now);
+    void Start(Procedure procedure, std::chrono::milliseconds length, TimePoint now);
+    void Finish();
+    void RaiseFault(std::size_t byte, std::uint8_t mask);
+    void RecordStep();
+    void RecordSignature(bool jmz);
+    void StoreWords(std::size_t offset, const std::vector<std::uint16_t>& words);
+    void PackBlock();
+    void UnpackBlock();
+    void FillLive();
+
+    Jvp2Options m_options;
+    table::TableDevice m_table;
+    std::uint8_t m_mode = kOperating;
+    std::optional<std::uint8_t> m_pendingMode;
+    TimePoint m_modeDue{};
+    float m_position = 50.0F;         // %
+    float m_setpoint = 50.0F;         // the manual set point (%)
+    std::optional<float> m_ipOutput;  // 160: the I/P drive instead of a set point
+    TimePoint m_lastStep{};
+    Procedure m_procedure = Procedure::None;
+    TimePoint m_procedureEnd{};
+    double m_travel = 0.0;  // % moved, for 139
+    std::uint32_t m_cycles = 0;
+    int m_direction = 0;
+    // The signatures 192 reads: 0 factory, 1 saved (184), 2 the last standard signature.
+    std::array<std::vector<std::uint8_t>, 3> m_signatures{};
+    std::vector<std::uint8_t> m_memory;
+    std::vector<std::uint8_t> m_blockData;  // the values of the block parameter of 128/129
+    bool m_resetPending = false;  // 42: the cold start comes with the next request
+};
+
+}  // namespace kv::hartsim
