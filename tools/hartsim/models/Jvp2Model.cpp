@@ -219,10 +219,6 @@ void Jvp2Model::SetDefaults() {
 }
 
 CommandResult Jvp2Model::Execute(SimDevice& device, const CommandRequest& request) {
-    if (m_resetPending) {
-        m_resetPending = false;
-        device.Restart();
-    }
     Advance(request.now);
     if ((request.command == 128 || request.command == 129) && !request.data.empty()) {
         return ExecuteBlock(device, request);
@@ -306,7 +302,7 @@ std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, Ti
     }
     switch (row.number) {
         case 42:
-            m_resetPending = true;
+            m_table.RestartAfterReply();
             break;
         case 129:
             UnpackBlock();

@@ -119,7 +119,6 @@ private:
     std::array<std::vector<std::uint8_t>, 3> m_signatures{};
     std::vector<std::uint8_t> m_memory;
     std::vector<std::uint8_t> m_blockData;  // the values of the block parameter of 128/129
-    bool m_resetPending = false;  // 42: the cold start comes with the next request
 };
 
 }  // namespace kv::hartsim

@@ -395,6 +395,15 @@ TEST_F(Jvp2ModelTest, StatusBytesAndTheirClearing) {
     EXPECT_EQ(Ask(136).data, Bytes(8, 0));
 }
 
+TEST_F(Jvp2ModelTest, Command42AnswersBeforeTheColdStart) {
+    Start({.mode = Jvp2Model::kSetup});
+    constexpr std::uint8_t kColdStart = 0x20;
+    const ParsedReply reset = Ask(42);
+    ASSERT_EQ(reset.responseCode, 0);
+    EXPECT_EQ(reset.status & kColdStart, 0);
+    EXPECT_EQ(Ask(249).status & kColdStart, kColdStart);
+}
+
 TEST_F(Jvp2ModelTest, Command6MovesTheDevice) {
     Start();
     ASSERT_EQ(ParseReply(m_line->Feed(test::ShortRequest(kPolling, 0)))->responseCode, 0);
