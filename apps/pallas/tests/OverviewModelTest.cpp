@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "PallasLineFixture.h"
 #include "PallasModel.h"
-#include "PallasWire.h"
 #include "RecordingHartServer.h"
-#include "SimulatedLineFixture.h"
 #include "StubHartIO.h"
 #include "console/HartConsole.h"
 #include "device/CHartDevice.h"
@@ -36,12 +35,8 @@
 namespace kv::pallas {
 namespace overview_model_test {
 
-using kv::devframework::test::SimulatedLineTest;
-using Variant = kv::hartsim::PallasOptions::Variant;
-
-using test::DecodeRequest;
-using test::RequestData;
 using test::WireRequest;
+using Variant = test::PallasVariant;
 
 // Records every call of the model into the page as a short text.
 class RecordingOverviewView final : public OverviewView {
@@ -81,97 +76,9 @@ public:
     std::uint32_t litColour = 0;
 };
 
-class OverviewModelTest : public SimulatedLineTest {
+class OverviewModelTest : public test::PallasLineTest {
 protected:
-    // The adapter of `variant` at polling address 0, the device object set up as the start-up
-    // leaves it (connected unless offline, the map of 101/205 loaded).
-    void StartDevice(Variant variant, bool offline, bool restoredIdentity = true) {
-        std::string error;
-        if (kv::rc::ProgramTexts() == nullptr) {
-            ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
-        }
-        ResetPallas();
-        kv::appkit::InstallHartLock();
-        PallasGlobals& g = Pallas();
-        // The command rules after command 0 write the program's registered values.
-        kv::devframework::RegisterApplication({"PALLAS", "Orlent PALLAS", &g.frameworkGlobals,
-                                               &g.boundValues, CKvLogging::Instance()});
-        Pallas().launch.connectionState = kv::devframework::ConnModem;
-        Pallas().launch.userLevel = 9;
-        Pallas().offlineMode = offline ? 1 : 0;
-        m_line.AddDevice(kv::hartsim::PallasDeviceState(variant, 0));
-        kv::hartsim::PallasOptions options;
-        options.variant = variant;
-        options.joinTime = std::chrono::milliseconds{1};
-        m_model = kv::hartsim::PallasModel::Install(m_line, 0, options);
-        ASSERT_NO_FATAL_FAILURE(StartLine());
-        CHartDevice* device = CHartDevice::GetInstance(true);
-        device->SetDefinitionFolder(KV_DEVICES_FOLDER);
-        device->SetIoLink(new CHartIoLink());
-        if (offline) {
-            device->SetOffline(true);
-        } else {
-            std::int16_t err = -1;
-            std::int16_t status = -1;
-            device->Connect(&err, &status, false);
-        }
-        ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
-        if (offline && restoredIdentity) {
-            // Offline the identity is what the device data file left in the variables.
-            SetIdentity(101, 205);
-        }
-        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
-            if (entry.direction == kv::hartsim::Direction::Received) {
-                std::lock_guard guard(m_wireMutex);
-                m_wire.push_back(DecodeRequest(entry.bytes));
-                m_frames.push_back(entry.bytes);
-            }
-        });
-    }
-
-    static void SetIdentity(std::uint8_t mfgId, std::uint8_t deviceType) {
-        kv::devframework::FindDeviceVariable("MfgID", true)->SetValue(&mfgId, 1);
-        kv::devframework::FindDeviceVariable("DeviceType", true)->SetValue(&deviceType, 1);
-    }
-
-    // The requests in order; a repeated request (the server's retry) counts once.
-    std::vector<WireRequest> Wire() {
-        std::lock_guard guard(m_wireMutex);
-        std::vector<WireRequest> requests;
-        for (const WireRequest& r : m_wire) {
-            if (requests.empty() || !(requests.back() == r)) {
-                requests.push_back(r);
-            }
-        }
-        return requests;
-    }
-    // How many requests of command 0 by polling address went out, retries included.
-    std::size_t ShortZeros() {
-        std::lock_guard guard(m_wireMutex);
-        return static_cast<std::size_t>(
-            std::count(m_wire.begin(), m_wire.end(), WireRequest{0, -1, true}));
-    }
-    void ClearWire() {
-        std::lock_guard guard(m_wireMutex);
-        m_wire.clear();
-        m_frames.clear();
-    }
-    // The data of the last request of `command` on the wire (empty when none went out).
-    std::vector<std::uint8_t> LastRequestData(int command) {
-        std::lock_guard guard(m_wireMutex);
-        for (auto frame = m_frames.rbegin(); frame != m_frames.rend(); ++frame) {
-            if (DecodeRequest(*frame).command == command) {
-                return RequestData(*frame);
-            }
-        }
-        return {};
-    }
-
-    std::shared_ptr<kv::hartsim::PallasModel> m_model;
     RecordingOverviewView m_view;
-    std::mutex m_wireMutex;  // guards m_wire and m_frames (the line's thread writes them)
-    std::vector<WireRequest> m_wire;
-    std::vector<std::vector<std::uint8_t>> m_frames;
 };
 
 const std::vector<WireRequest> kSyncWire = {
