@@ -19,6 +19,7 @@
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
+#include "status/CQ2Faults.h"
 #include "trend/CTrendPage.h"
 #include "ui/PropertyPage.h"
 #include "workers/HartCmdPasses.h"
@@ -64,7 +65,7 @@ PallasPages::PallasPages()
     : m_overview(new kv::pallas::OverviewPage([this] { return m_sheet; }, [] {})),
       m_configure(Page("Configure")),
       m_maintenance(new kv::pallas::MaintenancePage),
-      m_status(Page("Status")),
+      m_status(new CQ2Faults([] { return Pallas().dataFileDeviceStatus; })),
       m_communication(Page("Communication")),
       m_alerts(Page("Alerts")),
       m_battery(Page("Battery")),
@@ -137,6 +138,8 @@ void PallasPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
     } else if (MaintenancePage* maintenance = Maintenance();
                maintenance != nullptr && active == maintenance) {
         maintenance->BuildToolsMenu(tools);
+    } else if (auto* status = qobject_cast<CQ2Faults*>(active); status != nullptr) {
+        status->BuildToolsMenu(tools);
     }
 }
 

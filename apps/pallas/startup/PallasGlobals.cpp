@@ -29,6 +29,7 @@ void ResetPallas() {
     g.titleBase = TitleBase(kStartDeviceName);
     g.sheetTitle.clear();
     g.startAbandoned = false;
+    g.dataFileDeviceStatus = 0;
     g.frameworkGlobals = {};
     g.boundValues = {};
     g.parameters.Clear();

@@ -29,6 +29,9 @@ struct PallasGlobals {
     bool startAbandoned = false;
     // "HWRev" x 10000 + "TxRev" x 100 + "SWRev", low 16 bits (set by the Overview).
     std::uint16_t deviceRevisionCode = 0;
+    // The device status byte of the last device data file loaded (the offline start and
+    // "Restore PALLAS Data" load one); the Status page shows it while offline.
+    std::uint8_t dataFileDeviceStatus = 0;
     // The connection as the framework's helpers read it (registered with the application).
     kv::devframework::ApplicationGlobals frameworkGlobals;
     // The values the framework's helpers read, and every other bound name.

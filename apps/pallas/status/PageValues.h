@@ -1,0 +1,33 @@
+#pragma once
+// Reads and request values of the device variables as the Status, Alerts, Battery and
+// Communication pages use them. A name the current map lacks reads as 0 or empty and is not
+// stored, so a refresh completes with what the map holds. UI thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CmdCtrlBlock;
+
+namespace kv::pallas {
+
+// The first value byte.
+std::uint8_t PageByte(const char* name);
+// Element `index` of an array variable; 0 past the elements the variable holds.
+std::uint8_t PageByteAt(const char* name, int index);
+// The value as a number, truncated to an integer.
+std::int64_t PageInteger(const char* name);
+// The value as text in the variable's own format.
+std::string PageText(const char* name);
+// Stores a one-byte request value and marks it to go with the next request.
+void SetPageRequest(const char* name, std::uint8_t value);
+
+// The error box of a failed write or read sequence: the block's status text, MB_ICONERROR.
+void ShowCommandFailure(const CmdCtrlBlock& block);
+
+// Runs the commands that `sends` sends with a block that throws (waits, shows no errors of its
+// own), under the HART lock. A failed command ends them; the lock is released before its error
+// box.
+void SendShowingFailure(const std::function<void(CmdCtrlBlock& block)>& sends);
+
+}  // namespace kv::pallas
