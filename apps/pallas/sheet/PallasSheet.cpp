@@ -19,7 +19,11 @@
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
+#include "status/CQ2Alerts.h"
+#include "status/CQ2BatteryInfo.h"
+#include "status/CQ2Communication.h"
 #include "status/CQ2Faults.h"
+#include "status/StatusPageMenu.h"
 #include "trend/CTrendPage.h"
 #include "ui/PropertyPage.h"
 #include "workers/HartCmdPasses.h"
@@ -66,9 +70,9 @@ PallasPages::PallasPages()
       m_configure(Page("Configure")),
       m_maintenance(new kv::pallas::MaintenancePage),
       m_status(new CQ2Faults([] { return Pallas().dataFileDeviceStatus; })),
-      m_communication(Page("Communication")),
-      m_alerts(Page("Alerts")),
-      m_battery(Page("Battery")),
+      m_communication(new CQ2Communication),
+      m_alerts(new CQ2Alerts),
+      m_battery(new CQ2BatteryInfo),
       m_check(new kv::pallas::CheckPage),
       m_modeGuard(m_modePages, &ReadDeviceWriteProtection) {
     // The sheet may have deleted the Maintenance page already (its window went with it).
@@ -120,6 +124,13 @@ void PallasPages::StartRefresh() {
     }
 }
 
+void PallasPages::ReadConfiguredData() {
+    if (auto* battery = qobject_cast<CQ2BatteryInfo*>(m_battery.data());
+        battery != nullptr && battery->HasWindow()) {
+        battery->ReadBatteryInfo();
+    }
+}
+
 void PallasPages::RefreshPages() {
     if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
         overview->ShowDeviceInfo();
@@ -140,6 +151,9 @@ void PallasPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
         maintenance->BuildToolsMenu(tools);
     } else if (auto* status = qobject_cast<CQ2Faults*>(active); status != nullptr) {
         status->BuildToolsMenu(tools);
+    } else if (active != nullptr &&
+               (active == m_alerts || active == m_battery || active == m_communication)) {
+        BuildStatusPageToolsMenu(tools, *active);
     }
 }
 

@@ -55,7 +55,7 @@ public:
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
     int HelpTopic(kv::ui::PropertyPage* active) override;
     void StopRefresh() override;
-    void ReadConfiguredData() override {}
+    void ReadConfiguredData() override;
     void StartRefresh() override;
     void RefreshPages() override;
 
