@@ -117,16 +117,18 @@ protected:
         return {};
     }
 
-    // The first data byte of each request of `command`, in order (a retry counts again; -1 for
-    // a request without data).
+    // The first data byte of each request of `command`, in order (-1 for a request without
+    // data); a repeated frame (the server's retry) counts once.
     std::vector<int> FirstBytesOf(int command) {
         std::lock_guard guard(m_wireMutex);
         std::vector<int> bytes;
-        for (const std::vector<std::uint8_t>& frame : m_frames) {
-            if (DecodeRequest(frame).command == command) {
-                const std::vector<std::uint8_t> data = RequestData(frame);
-                bytes.push_back(data.empty() ? -1 : data.front());
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            const std::vector<std::uint8_t>& frame = m_frames[i];
+            if (DecodeRequest(frame).command != command || (i > 0 && m_frames[i - 1] == frame)) {
+                continue;
             }
+            const std::vector<std::uint8_t> data = RequestData(frame);
+            bytes.push_back(data.empty() ? -1 : data.front());
         }
         return bytes;
     }
