@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <chrono>
 
 #include "status/StatusPageMenu.h"
@@ -18,24 +19,20 @@ namespace kv::pallas {
 
 namespace {
 
-// The boxes the fields sit in: first field and count, in the order of CommunicationFields(), and
-// the column of the page (the wireless status, then the statistics); the join status lamps close
-// the first column.
-struct FieldGroup {
-    const char* title;
-    int first;
-    int count;
-    int column;
-};
-constexpr FieldGroup kFieldGroups[] = {
+// The boxes the fields sit in, in the order of CommunicationFields(), and the page's column for
+// each; the join status lamps open the middle column.
+constexpr CQ2Communication::FieldGroup kFieldGroups[] = {
     {"Join Details", 0, 7, 0},
     {"Burst Service Status", 7, 2, 0},
-    {"Wireless Statistics", 9, 6, 1},
+    {"Wireless Statistics", 9, 6, 2},
     {"Wired Slave Statistics", 15, 3, 1},
     {"Wired Master Statistics", 18, 9, 2},
 };
 constexpr int kPageColumns = 3;
-constexpr int kJoinStatusColumn = 0;
+constexpr int kJoinStatusColumn = 1;
+constexpr int kLongestJoinMode = 2;
+constexpr int kEditMargin = 16;
+constexpr int kNumberWidth = 96;
 constexpr std::uint32_t kLampUnlit = 0xC0C0C0;
 
 QColor Colour(std::uint32_t rgb) {
@@ -50,47 +47,61 @@ CQ2Communication::CQ2Communication()
     m_joinList->setObjectName(QStringLiteral("joinStatusList"));
     m_joinList->hide();
     std::array<QVBoxLayout*, kPageColumns> columns{};
-    auto* boxes = new QHBoxLayout;
+    auto* boxes = new QHBoxLayout(this);
     for (QVBoxLayout*& column : columns) {
         column = new QVBoxLayout;
-        boxes->addLayout(column, 1);
+        boxes->addLayout(column);
     }
+    columns[kJoinStatusColumn]->addWidget(JoinStatusBox());
     for (const FieldGroup& group : kFieldGroups) {
-        auto* box = new QGroupBox(QString::fromUtf8(group.title), this);
-        auto* form = new QFormLayout(box);
-        for (int f = group.first; f < group.first + group.count; ++f) {
-            auto* edit = new QLineEdit(this);
-            edit->setReadOnly(true);
-            edit->setObjectName(QStringLiteral("communicationField%1").arg(f));
-            m_fields[static_cast<std::size_t>(f)] = edit;
-            form->addRow(
-                QString::fromUtf8(CommunicationFields()[static_cast<std::size_t>(f)].label), edit);
-        }
-        columns[static_cast<std::size_t>(group.column)]->addWidget(box);
+        columns[static_cast<std::size_t>(group.column)]->addWidget(FieldBox(group));
     }
-    auto* joinBox = new QGroupBox(QStringLiteral("Join Status"), this);
-    auto* joinLayout = new QGridLayout(joinBox);
+    for (QVBoxLayout* column : columns) {
+        column->addStretch();
+    }
+    columns[0]->addWidget(m_joinList);
+}
+
+QGroupBox* CQ2Communication::FieldBox(const FieldGroup& group) {
+    auto* box = new QGroupBox(QString::fromUtf8(group.title), this);
+    auto* form = new QFormLayout(box);
+    for (int f = group.first; f < group.first + group.count; ++f) {
+        const CommunicationField& field = CommunicationFields()[static_cast<std::size_t>(f)];
+        auto* edit = new QLineEdit(this);
+        edit->setReadOnly(true);
+        edit->setObjectName(QStringLiteral("communicationField%1").arg(f));
+        const bool text = field.kind == CommunicationKind::WirelessMode ||
+                          field.kind == CommunicationKind::JoinMode;
+        // The mode texts are read whole; the numbers need little room.
+        if (text) {
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(
+                                      QString::fromUtf8(JoinModeText(kLongestJoinMode).c_str())) +
+                                  kEditMargin);
+        } else {
+            edit->setMaximumWidth(kNumberWidth);
+        }
+        m_fields[static_cast<std::size_t>(f)] = edit;
+        form->addRow(QString::fromUtf8(field.label), edit);
+    }
+    return box;
+}
+
+QGroupBox* CQ2Communication::JoinStatusBox() {
+    auto* box = new QGroupBox(QStringLiteral("Join Status"), this);
+    auto* grid = new QGridLayout(box);
     for (std::size_t k = 0; k < m_lamps.size(); ++k) {
         const JoinLamp& spec = JoinLamps()[k];
         auto* lamp = new kv::ui::IndicatorLamp(this);
         lamp->setObjectName(QStringLiteral("joinLamp%1").arg(spec.bit));
         lamp->SetUnlitColor(Colour(kLampUnlit));
         m_lamps[k] = lamp;
-        const int row = static_cast<int>(k);
-        joinLayout->addWidget(lamp, row, 0);
-        joinLayout->addWidget(new QLabel(QString::fromUtf8(spec.label), this), row, 1);
+        grid->addWidget(lamp, static_cast<int>(k), 0);
+        grid->addWidget(new QLabel(QString::fromUtf8(spec.label), this), static_cast<int>(k), 1);
         auto* item = new QListWidgetItem(QString::fromUtf8(spec.label), m_joinList);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
-    columns[kJoinStatusColumn]->addWidget(joinBox);
-    for (QVBoxLayout* column : columns) {
-        column->addStretch();
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(boxes);
-    layout->addWidget(m_joinList);
-    layout->addStretch();
+    return box;
 }
 
 CQ2Communication::~CQ2Communication() = default;

@@ -9,6 +9,7 @@
 #include "status/CommunicationModel.h"
 #include "ui/PropertyPage.h"
 
+class QGroupBox;
 class QLineEdit;
 class QListWidget;
 
@@ -26,6 +27,14 @@ class CQ2Communication final : public kv::ui::PropertyPage, public Communication
     Q_OBJECT
 
 public:
+    // A box of fields: its title, its first field and count, the page's column it sits in.
+    struct FieldGroup {
+        const char* title;
+        int first;
+        int count;
+        int column;
+    };
+
     CQ2Communication();
     ~CQ2Communication() override;
 
@@ -39,6 +48,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    QGroupBox* FieldBox(const FieldGroup& group);
+    QGroupBox* JoinStatusBox();
     // CommunicationView
     void ShowValues(const CommunicationValues& values) override;
     void SetReadTimer(bool running) override;
