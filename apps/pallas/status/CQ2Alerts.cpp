@@ -112,15 +112,27 @@ void CQ2Alerts::SetupAlertList() {
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setShowGrid(true);
     m_list->verticalHeader()->hide();
-    const int ninth = std::max(m_list->viewport()->width(), 720) / kNinths;
     for (int c = 0; c < kColumns; ++c) {
         auto* header = new QTableWidgetItem(QString::fromUtf8(kColumnSpecs[c].title));
         header->setTextAlignment(kColumnSpecs[c].alignment);
         m_list->setHorizontalHeaderItem(c, header);
-        const int width = c == kSpareColumn ? ninth / 2 : ninth * kColumnSpecs[c].widthNinths;
-        m_list->setColumnWidth(c, width);
     }
     m_list->horizontalHeader()->setStretchLastSection(true);
+    SizeColumns();
+}
+
+void CQ2Alerts::SizeColumns() {
+    const int ninth = m_list->viewport()->width() / kNinths;
+    for (int c = 0; c < kColumns; ++c) {
+        m_list->setColumnWidth(c,
+                               c == kSpareColumn ? ninth / 2 : ninth * kColumnSpecs[c].widthNinths);
+    }
+}
+
+void CQ2Alerts::showEvent(QShowEvent* event) {
+    kv::ui::PropertyPage::showEvent(event);
+    // The columns share the grid's width, which is known once the page is laid out.
+    SizeColumns();
 }
 
 void CQ2Alerts::OnInitDialog() {

@@ -43,9 +43,11 @@ protected:
     void OnDestroy() override;
     void OnTimer(int id) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void SetupAlertList();
+    void SizeColumns();
     void StartTimers();
     void OnDeselectAll();
     void OnSelectAll();

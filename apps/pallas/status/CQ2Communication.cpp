@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <array>
 #include <chrono>
@@ -46,8 +47,18 @@ CQ2Communication::CQ2Communication()
     setObjectName(QStringLiteral("communicationPage"));
     m_joinList->setObjectName(QStringLiteral("joinStatusList"));
     m_joinList->hide();
+    // The fields keep their sizes; a sheet smaller than the page scrolls it instead of
+    // squeezing them.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
     std::array<QVBoxLayout*, kPageColumns> columns{};
-    auto* boxes = new QHBoxLayout(this);
+    auto* boxes = new QHBoxLayout(content);
     for (QVBoxLayout*& column : columns) {
         column = new QVBoxLayout;
         boxes->addLayout(column);
