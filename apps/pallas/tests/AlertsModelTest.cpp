@@ -29,7 +29,7 @@ public:
     std::vector<bool> timers;
 };
 
-class AlertsModelTest : public test::PallasLineTest {
+class AlertsModelTest : public test::AdapterLineTest {
 protected:
     static void SetByte(const std::string& name, std::uint8_t value) {
         kv::devframework::FindDeviceVariable(name.c_str(), true)->SetValue(&value, 1);

@@ -12,7 +12,7 @@
 namespace kv::pallas {
 namespace battery_model_test {
 
-class BatteryModelTest : public test::PallasLineTest {
+class BatteryModelTest : public test::AdapterLineTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));

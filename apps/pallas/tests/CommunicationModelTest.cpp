@@ -66,7 +66,7 @@ public:
     std::vector<bool> timers;
 };
 
-class CommunicationModelTest : public test::PallasLineTest {
+class CommunicationModelTest : public test::AdapterLineTest {
 protected:
     std::string Field(const char* label) const {
         for (std::size_t f = 0; f < CommunicationFields().size(); ++f) {

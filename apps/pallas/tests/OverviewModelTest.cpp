@@ -76,7 +76,7 @@ public:
     std::uint32_t litColour = 0;
 };
 
-class OverviewModelTest : public test::PallasLineTest {
+class OverviewModelTest : public test::AdapterLineTest {
 protected:
     RecordingOverviewView m_view;
 };

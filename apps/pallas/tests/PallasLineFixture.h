@@ -1,7 +1,8 @@
 #pragma once
 // For the tests of the Overview and the status pages: the adapter model at polling address 0 on a
 // simulated line behind the real server, the device object set up as the start-up leaves it, and
-// the requests that reached the line.
+// the requests that reached the line, online or offline. (The Maintenance and Check tests use
+// PallasLineTest.h, which also records whether the HART lock was held during each request.)
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ namespace kv::pallas::test {
 
 using PallasVariant = kv::hartsim::PallasOptions::Variant;
 
-class PallasLineTest : public kv::devframework::test::SimulatedLineTest {
+class AdapterLineTest : public kv::devframework::test::SimulatedLineTest {
 protected:
     // The adapter of `variant` at polling address 0, the device object set up as the start-up
     // leaves it (connected unless offline, the map of 101/205 loaded).

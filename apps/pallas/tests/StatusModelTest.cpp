@@ -102,7 +102,7 @@ public:
     std::vector<int> counts;
 };
 
-class StatusModelTest : public test::PallasLineTest {
+class StatusModelTest : public test::AdapterLineTest {
 protected:
     static void Send(int command) {
         CmdCtrlBlock block(false, 1, 0);
