@@ -192,15 +192,16 @@ TEST_F(AlertsModelTest, ClearSends157ForEachTickedRowFromTheLast) {
     EXPECT_EQ(m_alerts.Rows().size(), 1U) << "the device cleared them";
 }
 
-TEST_F(AlertsModelTest, AClearThatGetsNoAnswerStillRemovesTheRow) {
+TEST_F(AlertsModelTest, AClearTheDeviceRefusesStillRemovesTheRow) {
     m_options.alerts = {6};
     ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
     m_alerts.ReadCycle();
     m_alerts.TickAll(true);
-    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+    // Busy: the device answers without clearing (a lost request could still reach it late).
+    m_line.SetFaultRate(kv::hartsim::FaultKind::Busy, 1.0);
     m_notifier.QueueAnswer(IDYES);
     m_alerts.ClearAlerts();
-    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+    m_line.SetFaultRate(kv::hartsim::FaultKind::Busy, 0.0);
     EXPECT_TRUE(m_alerts.Rows().empty());
     m_alerts.ReadCycle();
     ASSERT_EQ(m_alerts.Rows().size(), 1U) << "the next cycle lists it again";
