@@ -32,7 +32,7 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Paths.h"
 
-namespace {
+namespace hart_cmd_xml_loader_test {
 
 using kv::hartcmds::test::DefinitionFiles;
 using kv::hartcmds::test::LibraryLog;
@@ -1007,4 +1007,4 @@ TEST(CHartCmdXmlLoaderTest, DefaultConfigFolderIsDevicesBesideTheProgram) {
               (kv::platform::ProgramFolder() / "Devices").string());
 }
 
-}  // namespace
+}  // namespace hart_cmd_xml_loader_test

@@ -14,7 +14,7 @@
 #include "kv/hartcmds/variables/ClonedVariableDef.h"
 #include "kv/hartcmds/variables/UpdateVariableDef.h"
 
-namespace {
+namespace hart_variable_map_test {
 
 using kv::hartcmds::ClonedVariableDef;
 using kv::hartcmds::UpdateVariableDef;
@@ -455,4 +455,4 @@ TEST(CHartVariableMapTest, TheMapEndsItsVariablesAndDefinitions) {
     EXPECT_TRUE(definitionGone);
 }
 
-}  // namespace
+}  // namespace hart_variable_map_test

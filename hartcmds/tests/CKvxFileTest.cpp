@@ -18,7 +18,7 @@
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 
-namespace {
+namespace kvx_file_test {
 
 using kv::hartcmds::test::DefinitionFiles;
 using kv::hartcmds::test::LibraryLog;
@@ -262,4 +262,4 @@ TEST(CKvxFileTest, WriterRefusesWhatIsNoDefinition) {
     EXPECT_NE(error.find("cannot read"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace kvx_file_test

@@ -16,7 +16,7 @@
 #include "kv/hartcmds/values/CUnsigned.h"
 #include "kv/platform/KvVariant.h"
 
-namespace {
+namespace tvar_value_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -623,4 +623,4 @@ TEST(CTVarValueTest, OperationsWaitForTheClassWideLock) {
     EXPECT_EQ(value->AsString(nullptr), "2");
 }
 
-}  // namespace
+}  // namespace tvar_value_test

@@ -12,7 +12,7 @@
 #include "line/RequestFrame.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace boot_loader_frame_test {
 
 using kv::hartio::test::PrintTo;
 
@@ -107,5 +107,5 @@ TEST(BootLoaderFrameSumTest, TheRequestFrameSendsItAsItIs) {
     EXPECT_TRUE(request.IsOverflowed());
 }
 
-}  // namespace
+}  // namespace boot_loader_frame_test
 }  // namespace kv::hartio::test

@@ -9,7 +9,7 @@
 #include "HexBytes.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace boot_loader_reply_test {
 
 using kv::hartio::test::PrintTo;
 
@@ -93,5 +93,5 @@ TEST(BootLoaderAnswerTest, AnswerBytesByLetter) {
     }
 }
 
-}  // namespace
+}  // namespace boot_loader_reply_test
 }  // namespace kv::hartio::test

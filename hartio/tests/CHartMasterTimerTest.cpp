@@ -14,7 +14,7 @@
 #include "kv/platform/TestClocks.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace hart_master_timer_test {
 
 using kv::hartio::test::PrintTo;
 
@@ -398,5 +398,5 @@ TEST_F(MasterTimerTiming, MultiplexerReplyWaitEndsAfter313_5ms) {
     EXPECT_EQ(timer.Inspect().state, 1);
 }
 
-}  // namespace
+}  // namespace hart_master_timer_test
 }  // namespace kv::hartio::test

@@ -27,7 +27,7 @@
 #include "line/SerialPort.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace kv_hart_io_flash_test {
 
 using kv::hartio::test::PrintTo;
 
@@ -520,5 +520,5 @@ TEST_F(IspPortTest, APortThatCannotBeOpenedFails) {
     EXPECT_TRUE(control->Calls().empty());
 }
 
-}  // namespace
+}  // namespace kv_hart_io_flash_test
 }  // namespace kv::hartio::test

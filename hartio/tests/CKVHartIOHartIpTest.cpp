@@ -31,7 +31,7 @@
 #include "transports/HartIpLog.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace kv_hart_io_hart_ip_test {
 
 const std::uint8_t kGatewayAddress[5] = {0x20, 0x7F, 0x00, 0x00, 0x01};
 const std::uint8_t kAdapterAddress[5] = {0x20, 0x22, 0x00, 0x00, 0x02};
@@ -741,5 +741,5 @@ INSTANTIATE_TEST_SUITE_P(
                       NotOpenedCase{"PrimaryWithNoServer", 1, false, kPrimaryNotOpened}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace kv_hart_io_hart_ip_test
 }  // namespace kv::hartio::test

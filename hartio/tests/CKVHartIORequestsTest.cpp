@@ -26,7 +26,7 @@
 #include "server/EventLog.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace kv_hart_io_requests_test {
 
 using kv::hartsim::Fault;
 using kv::hartsim::FaultKind;
@@ -607,5 +607,5 @@ TEST_F(LogTextTest, SecretRequestsAreDumpedWithTheirDataMasked) {
     EXPECT_EQ(SetRequestsSecret(nullptr, true), E_POINTER);
 }
 
-}  // namespace
+}  // namespace kv_hart_io_requests_test
 }  // namespace kv::hartio::test

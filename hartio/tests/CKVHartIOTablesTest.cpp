@@ -19,7 +19,7 @@
 #include "tables/DeviceTables.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace kv_hart_io_tables_test {
 
 constexpr int kBlockRead = 0x100 | 128;
 constexpr std::uintptr_t kWindow = 0x51;
@@ -461,5 +461,5 @@ TEST_F(ServerTablesTest, NoBurstSeenYet) {
     EXPECT_EQ(id, 0);
 }
 
-}  // namespace
+}  // namespace kv_hart_io_tables_test
 }  // namespace kv::hartio::test

@@ -13,7 +13,7 @@
 #include "kv/platform/TestClocks.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace kv_thread_test {
 
 using kv::hartio::test::PrintTo;
 
@@ -147,5 +147,5 @@ TEST_F(KvThreadTest, KeepsJobDataAndPriority) {
     EXPECT_TRUE(thread.Stop(0, true));  // never started: nothing to stop
 }
 
-}  // namespace
+}  // namespace kv_thread_test
 }  // namespace kv::hartio::test

@@ -12,7 +12,7 @@
 #include "tables/TableEntry.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace command_table_index_test {
 
 struct ParseCase {
     const char* name;
@@ -127,5 +127,5 @@ TEST_P(TableVersionTest, MarkersHideTheEntriesOfLaterFirmware) {
 INSTANTIATE_TEST_SUITE_P(KVersions, TableVersionTest, ::testing::ValuesIn(kVersionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace command_table_index_test
 }  // namespace kv::hartio::test

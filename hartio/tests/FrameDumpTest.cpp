@@ -8,7 +8,7 @@
 #include "HexBytes.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace frame_dump_test {
 
 struct DumpCase {
     const char* name;
@@ -58,5 +58,5 @@ TEST_P(UnframedDumpTest, MasksEverythingAfterTheByteCount) {
 INSTANTIATE_TEST_SUITE_P(Log, UnframedDumpTest, ::testing::ValuesIn(kUnframedDumps),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace frame_dump_test
 }  // namespace kv::hartio::test

@@ -9,7 +9,7 @@
 #include "line/CHartMasterTimer.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace frame_test_test {
 
 using Verdict = FrameTestResult::Verdict;
 using E = MasterTimerEvent;
@@ -139,5 +139,5 @@ TEST(FrameTest, AReplyArrivingInPiecesCompletesWithItsChecksumByte) {
     EXPECT_EQ(TestFrame(whole, FrameTestSettings{}).verdict, Verdict::Complete);
 }
 
-}  // namespace
+}  // namespace frame_test_test
 }  // namespace kv::hartio::test

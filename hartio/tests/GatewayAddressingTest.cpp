@@ -12,7 +12,7 @@
 #include "kv/hartsim/Gateway.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace gateway_addressing_test {
 
 using kv::hartio::test::PrintTo;
 
@@ -87,5 +87,5 @@ TEST_P(SerialGatewayTest, TheDeviceLevelChoosesTheRoute) {
 INSTANTIATE_TEST_SUITE_P(Routes, SerialGatewayTest, ::testing::ValuesIn(kRoutes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace gateway_addressing_test
 }  // namespace kv::hartio::test

@@ -14,7 +14,7 @@
 #include "kv/platform/TestClocks.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace hart_ip_session_test {
 
 using namespace std::chrono_literals;
 using Outcome = HartIpSession::Outcome;
@@ -169,5 +169,5 @@ TEST_F(HartIpSessionTest, ReopenNeedsAClientAndLeavesAnOpenOneAlone) {
     EXPECT_EQ(m_session.Reopen(), 1);
 }
 
-}  // namespace
+}  // namespace hart_ip_session_test
 }  // namespace kv::hartio::test

@@ -22,7 +22,7 @@
 #include "server/CKVHartIO.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace opc_transport_test {
 
 
 using std::chrono::milliseconds;
@@ -632,5 +632,5 @@ TEST_F(OpcBrowseWaitTest, UnservedRequestTimesOutAfter2000ms) {
     EXPECT_EQ(waited, milliseconds{kOpcBrowseWaitMs});
 }
 
-}  // namespace
+}  // namespace opc_transport_test
 }  // namespace kv::hartio::test

@@ -29,7 +29,7 @@
 #include "outside/OutsideCallers.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace outside_callers_test {
 
 constexpr std::int16_t kBusyWord = static_cast<std::int16_t>(0x8000);
 constexpr std::int32_t kServerBusyWord = static_cast<std::int32_t>(0xFFFF8000u);
@@ -345,5 +345,5 @@ TEST_F(OutsideSimTest, AnOversizeSocketRequestIsRefusedUnsent) {
     EXPECT_TRUE(Received().empty());
 }
 
-}  // namespace
+}  // namespace outside_callers_test
 }  // namespace kv::hartio::test

@@ -10,7 +10,7 @@
 #include "HexBytes.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace packed_ascii_test {
 
 using kv::hartio::test::PrintTo;
 
@@ -91,5 +91,5 @@ TEST_P(Latin1Test, ConvertsAtTheDeviceBoundary) {
 INSTANTIATE_TEST_SUITE_P(Texts, Latin1Test, ::testing::ValuesIn(kLatin1),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace packed_ascii_test
 }  // namespace kv::hartio::test

@@ -8,7 +8,7 @@
 #include "BindingReset.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace param_address_table_test {
 
 const std::vector<ParamAddressEntry> kEntries = {
     {"Mode", 9}, {"Tag", 208}, {"mode", 1}, {"Mode", 2}, {"Packet", 17}};
@@ -68,5 +68,5 @@ TEST(ParamAddressTable, ProcessTablesAreSharedAndKeepTheirBindings) {
     EXPECT_EQ(ParamAddressTable::Process(AddressTableId::G5).FindExact("Mode")->address, nullptr);
 }
 
-}  // namespace
+}  // namespace param_address_table_test
 }  // namespace kv::hartio::test

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace kv::hartio::test {
-namespace {
+namespace param_type_test {
 
 struct TypeCase {
     int code;
@@ -60,5 +60,5 @@ TEST(ParamType, EveryCodeKindAndSizes) {
     }
 }
 
-}  // namespace
+}  // namespace param_type_test
 }  // namespace kv::hartio::test

@@ -13,7 +13,7 @@
 #include "tables/ParamAddressTable.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace param_variant_test {
 
 const std::vector<ParamAddressEntry> kEntries = {
     {"Mode", 9},          {"Index", 2},   {"Address", 10},  {"TSerial", 3},
@@ -202,5 +202,5 @@ TEST(ParamVariant, SizedBindingBoundsTheText) {
     EXPECT_EQ(tag[8], '\0');
 }
 
-}  // namespace
+}  // namespace param_variant_test
 }  // namespace kv::hartio::test

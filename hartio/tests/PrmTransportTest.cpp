@@ -20,7 +20,7 @@
 #include "server/CKVHartIO.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace prm_transport_test {
 
 constexpr std::int32_t kDeviceId = 0x123456;
 constexpr char kDevicePath[] = "plant/area1/FV101";
@@ -372,5 +372,5 @@ TEST_F(PrmTransportTest, BackToTheSerialLinkBuildsSerialFramesAgain) {
     EXPECT_EQ(m_server->Request().Bytes()[0], 0xFF);
 }
 
-}  // namespace
+}  // namespace prm_transport_test
 }  // namespace kv::hartio::test

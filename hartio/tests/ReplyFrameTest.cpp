@@ -14,7 +14,7 @@
 #include "kv/platform/KvVariant.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace reply_frame_test {
 
 using kv::hartio::test::PrintTo;
 
@@ -536,5 +536,5 @@ TEST(ServerReads, CheckCommandLogsOnlyWithTheEventLogOn) {
     EXPECT_EQ(seen, (std::vector<std::string>{"CheckCommand less data received.\r\n"}));
 }
 
-}  // namespace
+}  // namespace reply_frame_test
 }  // namespace kv::hartio::test

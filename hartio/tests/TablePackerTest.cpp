@@ -20,7 +20,7 @@
 #include "tables/ReplyReader.h"
 
 namespace kv::hartio::test {
-namespace {
+namespace table_packer_test {
 
 constexpr int kBlockFlag = 0x100;
 constexpr int kAllVersions = 99999;
@@ -401,5 +401,5 @@ TEST(TablePacker, ShortReplyIsLogged) {
                                                "UnpackData: short reply to cmd 3\r\n"}));
 }
 
-}  // namespace
+}  // namespace table_packer_test
 }  // namespace kv::hartio::test

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace kv::hartio::test {
-namespace {
+namespace table_selection_test {
 
 using C = CommandTableId;
 using P = ParameterTableId;
@@ -47,5 +47,5 @@ TEST(TableSelection, ByDeviceTypeAndRevision) {
     }
 }
 
-}  // namespace
+}  // namespace table_selection_test
 }  // namespace kv::hartio::test

@@ -12,7 +12,7 @@
 #include "kv/platform/TestClocks.h"
 
 namespace kv::hartsim {
-namespace {
+namespace described_device_test {
 
 using namespace std::chrono_literals;
 using test::Bytes;
@@ -221,5 +221,5 @@ TEST_F(DescribedDeviceTest, TakesItsIdentityFromTheDescription) {
     EXPECT_EQ(Ask(0).responseCode, kRcSuccess);
 }
 
-}  // namespace
+}  // namespace described_device_test
 }  // namespace kv::hartsim
