@@ -7,6 +7,7 @@
 
 #include "helpers/ApplicationGlobals.h"
 #include "helpers/BoundDeviceValues.h"
+#include "helpers/HardwareRevision.h"
 #include "settings/ApplicationRegistry.h"
 
 namespace kv::devframework {
@@ -24,11 +25,6 @@ constexpr int kCmdSendingDeadZone = 173;
 constexpr int kCmdWithCustomCurve = 211;
 constexpr int kCmdWithDeadZoneAndDamping = 216;
 
-// The hardware revision sits in the top bits of HWRev; the multiplexer types that pass the
-// byte through their own framing (3 and 5) leave it two bits higher up.
-constexpr int kHardwareRevisionShift = 3;
-constexpr int kHardwareRevisionShiftBehindMux = 6;
-constexpr int kMuxTypesWithWideShift[] = {3, 5};
 constexpr std::uint32_t kLow24Bits = 0x00FFFFFF;
 
 // The dead zone travels in steps of 1/163.84 percent (16384 steps = 100 %).
@@ -47,10 +43,8 @@ bool Contains(const Range& range, T value) {
 }
 
 void FixIdentity(BoundDeviceValues& values, const ApplicationGlobals& globals) {
-    const bool wideShift = globals.ConnectionState == ApplicationGlobals::kMultiplexerConnection &&
-                           Contains(kMuxTypesWithWideShift, globals.MuxType);
     values.HWRev = static_cast<std::uint8_t>(
-        values.HWRev >> (wideShift ? kHardwareRevisionShiftBehindMux : kHardwareRevisionShift));
+        DisplayedHardwareRevision(values.HWRev, globals.ConnectionState, globals.MuxType));
     values.DeviceID &= kLow24Bits;
 }
 

@@ -51,8 +51,7 @@ public:
 
 }  // namespace
 
-MainSheet::MainSheet(const QString& title, SheetPages& pages, SheetOptions options,
-                     QWidget* parent)
+MainSheet::MainSheet(const QString& title, SheetPages& pages, SheetOptions options, QWidget* parent)
     : PropertySheet(title, parent),
       m_pages(pages),
       m_options(std::move(options)),
@@ -106,14 +105,21 @@ void MainSheet::BuildMenuBar() {
 }
 
 void MainSheet::BuildStatusRow() {
+    m_modeButton = new QPushButton(Text("sBASE1"), this);
+    m_modeButton->setObjectName(QStringLiteral("modeButton"));
+    m_modeButton->setAutoDefault(false);
+    m_modeButton->setVisible(static_cast<bool>(m_options.changeMode));
+    connect(m_modeButton, &QPushButton::clicked, this,
+            kv::ui::Guarded("Change Mode", [this] { ChangeMode(); }));
+    ButtonRow()->insertWidget(0, m_modeButton);
     m_lamp = new kv::ui::IndicatorLamp(this);
     m_lamp->setObjectName(QStringLiteral("communicationLamp"));
     m_lamp->SetCaption(Text("sBASE2"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("statusText"));
     m_status->setMinimumWidth(kStatusTextWidth);
-    ButtonRow()->insertWidget(0, m_lamp);
-    ButtonRow()->insertWidget(1, m_status);
+    ButtonRow()->insertWidget(1, m_lamp);
+    ButtonRow()->insertWidget(2, m_status);
     GetButton(Button::Cancel)->setText(Text("sBASE3"));
     GetButton(Button::Help)->setText(Text("sBASE4"));
 }
@@ -212,6 +218,7 @@ void MainSheet::UpdateConfiguredData() {
     } restore{*this, kept};
     m_pages.ReadConfiguredData();
     RefreshPages();
+    m_pages.AfterConfiguredData();
 }
 
 void MainSheet::ChangeMode() {

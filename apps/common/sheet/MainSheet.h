@@ -1,10 +1,11 @@
 #pragma once
 // The main window of a device application: a property sheet that shows the Overview alone
 // until the Overview has synchronised, then every page; a status row (communication lamp,
-// status text, Exit, Help) instead of the OK/Cancel row; a menu bar whose Tools menu the active
-// page rebuilds; the trend page that can be detached into its own window; the server's abort
-// request (close request 100) and the Overview's failed connect (101). The application passes
-// its pages (SheetPages) and its differences (SheetOptions). UI thread only.
+// status text, Exit, Help) instead of the OK/Cancel row, led by the device-mode button when the
+// application has a mode change; a menu bar whose Tools menu the active page rebuilds; the trend
+// page that can be detached into its own window; the server's abort request (close request 100)
+// and the Overview's failed connect (101). The application passes its pages (SheetPages) and its
+// differences (SheetOptions). UI thread only.
 
 #include <QPointer>
 #include <functional>
@@ -20,6 +21,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QAction;
+class QPushButton;
 
 namespace kv::ui {
 class IndicatorLamp;
@@ -33,8 +35,8 @@ struct SheetOptions {
     std::string productTitle;        // caption of the sheet's message boxes
     std::string detachedTrendTitle;  // "PALLAS Trend"
     TrendSetup trendSetup;
-    int trendHelpTopic = 27;   // the trend page and the detached window
-    int otherHelpTopic = 19;   // a page without a topic of its own
+    int trendHelpTopic = 27;  // the trend page and the detached window
+    int otherHelpTopic = 19;  // a page without a topic of its own
     // Close request 100 online: the question, and the box before the program ends on No.
     std::string abortQuestion;
     std::string closingText = "Orlent will be closed";
@@ -46,6 +48,8 @@ struct SheetOptions {
     std::function<void(int topic)> showHelp;
     std::function<void()> firmwareInfo;
     std::function<void()> about;
+    // The mode button (sBASE1) at the row's left: the program's Change Mode command. A sheet
+    // without it shows no mode button.
     std::function<void()> changeMode;
     // Asked before the sheet closes on Exit; false keeps it open. Empty: no question.
     std::function<bool()> confirmExit;
@@ -69,7 +73,7 @@ public:
     QLabel* StatusText() const override { return m_status; }
     kv::ui::IndicatorLamp* Lamp() const override { return m_lamp; }
 
-    void UpdateConfiguredData();
+    void UpdateConfiguredData() override;
     // The sheet's Change Mode command: the application's mode change (nothing without one).
     void ChangeMode();
     // The active page rebuilds the Tools menu.
@@ -77,6 +81,7 @@ public:
 
     QMenuBar* MenuBar() const { return m_menuBar; }
     QAction* FirmwareInfoAction() const { return m_firmwareInfo; }
+    QPushButton* ModeButton() const { return m_modeButton; }
 
     // TrendHost
     QMenu* ToolsMenu() override { return m_tools; }
@@ -111,6 +116,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_tools = nullptr;
     QAction* m_firmwareInfo = nullptr;
+    QPushButton* m_modeButton = nullptr;
     kv::ui::IndicatorLamp* m_lamp = nullptr;
     QLabel* m_status = nullptr;
 };

@@ -21,6 +21,8 @@ public:
     virtual void AddRemainingPages() = 0;
     // The device information of the trend label and of the pages after a data update.
     virtual void RefreshPages() = 0;
+    // Asks, then reads the device's configuration into the pages (Tools menu).
+    virtual void UpdateConfiguredData() = 0;
     // The status row's text and communication lamp.
     virtual QLabel* StatusText() const = 0;
     virtual kv::ui::IndicatorLamp* Lamp() const = 0;

@@ -34,6 +34,8 @@ public:
     virtual void StopRefresh() = 0;
     virtual void ReadConfiguredData() = 0;
     virtual void StartRefresh() = 0;
+    // After the read and the pages' refresh: the pages put the data read into their fields.
+    virtual void AfterConfiguredData() {}
     // The device information of the pages after a data update.
     virtual void RefreshPages() = 0;
 };

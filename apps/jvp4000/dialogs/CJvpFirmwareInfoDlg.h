@@ -1,17 +1,14 @@
 #pragma once
-// The positioner's Firmware Information dialog: device id, version, build date, checksum and NVM
-// version in read-only fields, filled when it opens (ReadJvpFirmwareInfo). UI thread only.
+// The positioner's Firmware Information dialog (the shared dialog shell with its own rows): device
+// id, version, build date, checksum and NVM version in read-only fields, filled when it opens
+// (ReadJvpFirmwareInfo). UI thread only.
 
-#include <optional>
-
-#include "dialogs/DialogBase.h"
+#include "dialogs/FirmwareInfoDialog.h"
 #include "dialogs/JvpFirmwareInfo.h"
-
-class QLineEdit;
 
 namespace kv::jvp4000 {
 
-class CJvpFirmwareInfoDlg : public kv::dialogs::DialogBase {
+class CJvpFirmwareInfoDlg : public kv::pallas::FirmwareInfoDialog {
     Q_OBJECT
 
 public:
@@ -22,8 +19,6 @@ public:
     static constexpr int kNvmVersion = 1276;
 
     explicit CJvpFirmwareInfoDlg(QWidget* parent = nullptr);
-
-    QLineEdit* Field(int id) const;
 
 protected:
     void OnInitDialog() override;

@@ -1,6 +1,7 @@
 #include "dialogs/JvpDialogHelp.h"
 
 #include "settings/CKvHelp.h"
+#include "startup/JvpStartup.h"
 
 namespace kv::jvp4000 {
 
@@ -9,6 +10,10 @@ kv::appkit::ChangeModeOptions JvpChangeModeOptions() {
     options.helpTopic = kChangeModeHelp;
     options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
     return options;
+}
+
+kv::appkit::DevicePictureOptions JvpDevicePictureOptions() {
+    return {kJvpTitle, kJvpPictureBitmap};
 }
 
 }  // namespace kv::jvp4000

@@ -1,8 +1,9 @@
 #pragma once
-// The help topics the program's dialogs open on F1, and the Change Mode options that carry
-// its topic. UI thread only.
+// The program's data for the shared dialogs: the help topics they open on F1, the Change Mode
+// options that carry its topic, and the Device Picture's caption and bitmap. UI thread only.
 
 #include "dialogs/CChangeModeDlg.h"
+#include "dialogs/CDevicePictureDlg.h"
 
 namespace kv::jvp4000 {
 
@@ -14,5 +15,9 @@ inline constexpr int kSetupProgressHelp = 43;
 
 // Change Mode with the program's topic, opened in the program's help pages.
 kv::appkit::ChangeModeOptions JvpChangeModeOptions();
+
+// The positioner's picture (bitmap 134) under the program's name.
+inline constexpr int kJvpPictureBitmap = 134;
+kv::appkit::DevicePictureOptions JvpDevicePictureOptions();
 
 }  // namespace kv::jvp4000

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "device/CHartDevice.h"
-#include "helpers/JvpHelpers.h"
+#include "helpers/HardwareRevision.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -23,18 +23,16 @@ constexpr int kFirmwareDataSubCmd = 131;
 constexpr int kNvmSubCmd = 126;
 constexpr std::size_t kBuildDateChars = 6;
 
-CKvHartVariable* FirmwareVariable(const char* name) {
-    return kv::devframework::FindDeviceVariable(name, false);
-}
+using kv::devframework::FindDeviceVariable;
 
 std::uint8_t FirstByte(const char* name, bool& found) {
-    const CKvHartVariable* variable = FirmwareVariable(name);
+    const CKvHartVariable* variable = FindDeviceVariable(name, false);
     found = found && variable != nullptr;
     return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;
 }
 
 void FillIdentity(JvpFirmwareFields& fields) {
-    if (const CKvHartVariable* id = FirmwareVariable("DeviceID")) {
+    if (const CKvHartVariable* id = FindDeviceVariable("DeviceID", false)) {
         fields.deviceId = std::to_string(static_cast<std::uint32_t>(*id));
     }
     bool found = true;
@@ -43,14 +41,14 @@ void FillIdentity(JvpFirmwareFields& fields) {
     const std::uint8_t swRev = FirstByte("SWRev", found);
     if (found) {
         const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
-        fields.version = std::to_string(DisplayedHardwareRevision(hwRev, g.launch.connectionState,
-                                                                  g.launch.muxType)) +
+        fields.version = std::to_string(kv::devframework::DisplayedHardwareRevision(
+                             hwRev, g.launch.connectionState, g.launch.muxType)) +
                          "." + std::to_string(txRev) + "." + std::to_string(swRev);
     }
 }
 
 void FillFirmwareData(JvpFirmwareFields& fields) {
-    if (const CKvHartVariable* crc = FirmwareVariable("Firmware CRC")) {
+    if (const CKvHartVariable* crc = FindDeviceVariable("Firmware CRC", false)) {
         // A value no int holds (NaN, infinite, out of range) would be undefined to convert.
         const float value = static_cast<float>(*crc);
         if (std::isfinite(value) && value > static_cast<float>(INT_MIN) &&
@@ -58,7 +56,7 @@ void FillFirmwareData(JvpFirmwareFields& fields) {
             fields.checksum = std::to_string(static_cast<int>(value));
         }
     }
-    if (const CKvHartVariable* date = FirmwareVariable("BuildDate")) {
+    if (const CKvHartVariable* date = FindDeviceVariable("BuildDate", false)) {
         std::vector<char> bytes(static_cast<std::size_t>(date->MaxCount()) + 1, '\0');
         date->GetValue(bytes.data(), static_cast<std::int32_t>(bytes.size() - 1));
         fields.buildDate = BuildDateText(bytes);
@@ -66,7 +64,7 @@ void FillFirmwareData(JvpFirmwareFields& fields) {
 }
 
 void FillNvmVersion(JvpFirmwareFields& fields) {
-    if (const CKvHartVariable* signature = FirmwareVariable("NVMEM Signature")) {
+    if (const CKvHartVariable* signature = FindDeviceVariable("NVMEM Signature", false)) {
         std::array<std::uint8_t, 4> bytes{};
         signature->GetValue(bytes.data(), static_cast<std::int32_t>(bytes.size()));
         fields.nvmVersion = NvmVersionText(bytes);
@@ -103,7 +101,7 @@ JvpFirmwareFields ReadJvpFirmwareInfo(const FirmwareSend& send) {
     try {
         request(kFirmwareCmd, block, kFirmwareDataSubCmd);
         FillFirmwareData(fields);
-        if (CKvHartVariable* volume = FirmwareVariable("NVMEM Volume Id")) {
+        if (CKvHartVariable* volume = FindDeviceVariable("NVMEM Volume Id", false)) {
             // The volume is the request value of the next command.
             volume->SetValue(std::uint8_t{0});
             volume->SetInitialized(true);

@@ -1,21 +1,24 @@
 #include "sheet/JvpSheet.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QString>
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "dialogs/CChangeModeDlg.h"
 #include "dialogs/CJvpFirmwareInfoDlg.h"
-#include "io/ProcessHartIO.h"
+#include "dialogs/JvpDialogHelp.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
-#include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
-#include "settings/AboutBox.h"
-#include "settings/CKvHelp.h"
+#include "mode/WriteProtect.h"
 #include "sheet/MainSheet.h"
+#include "sheet/PallasSheet.h"
 #include "startup/JvpStartup.h"
 #include "startup/PallasGlobals.h"
+#include "ui/ExceptionBoundary.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000 {
@@ -36,16 +39,7 @@ constexpr char kFailureQuestion[] =
     "The JVP is in Failure mode. The JVPA will not respond\r\nto the input signal.  Do you "
     "still want to exit?";
 
-constexpr char kJvpAbortQuestion[] =
-    "ABORT HART command will make Orlent JVP2XR running in offline mode.\r\n"
-    "To communicate the device online again, you have to exit Orlent JVP2XR\r\n"
-    "and relaunch it.\r\n\r\n"
-    "Do you want to put Orlent JVP2XR in offline mode?";
-
-std::string JvpDeviceText(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? variable->AsString(nullptr) : std::string();
-}
+using kv::devframework::FindDeviceVariable;
 
 kv::ui::PropertyPage* JvpPage(const char* title) {
     auto* page = new kv::ui::PropertyPage(QString::fromUtf8(title));
@@ -53,15 +47,11 @@ kv::ui::PropertyPage* JvpPage(const char* title) {
     return page;
 }
 
-int DeviceByte(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? variable->Value(std::uint8_t{}) : -1;
-}
-
 // Asks the exit question of the device's mode; true when the sheet may close.
 bool ConfirmJvpExit() {
-    const std::string question =
-        ExitQuestion(DeviceByte("Device Mode"), DeviceByte("Device Submode"));
+    const CKvHartVariable* submode = FindDeviceVariable("Device Submode", false);
+    const std::string question = ExitQuestion(
+        kv::pallas::DeviceModeVariable(), submode != nullptr ? submode->Value(std::uint8_t{}) : -1);
     return question.empty() ||
            kv::platform::GetNotifier().MessageBox(question, kJvpTitle, MB_OKCANCEL) == IDOK;
 }
@@ -108,8 +98,37 @@ std::vector<kv::ui::PropertyPage*> JvpPages::RemainingPages() {
     return {m_configure, m_calibrate, m_status, m_check};
 }
 
-void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& /*tools*/) {
-    // Each page's own Tools entries come with the page.
+void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& tools) {
+    // Each page's own Tools entries come with the page; Update Configured Data is always there.
+    tools.addAction(QStringLiteral("Update Configured Data"), &tools,
+                    kv::ui::Guarded("Update Configured Data", [this] {
+                        if (m_sheet != nullptr) {
+                            m_sheet->UpdateConfiguredData();
+                        }
+                    }));
+}
+
+void JvpPages::ReadConfiguredData() {
+    if (m_routines != nullptr) {
+        m_routines->ReadConfiguredData();
+    }
+}
+
+void JvpPages::AfterConfiguredData() {
+    if (m_routines != nullptr) {
+        m_routines->AfterConfiguredData();
+    }
+}
+
+kv::pallas::ModeChangeHooks JvpPages::ModeHooks() {
+    kv::pallas::ModeChangeHooks hooks;
+    hooks.chooseMode = [](const kv::appkit::ModeChoices& choices) {
+        return kv::appkit::ChooseMode(choices, JvpChangeModeOptions(),
+                                      QApplication::activeWindow());
+    };
+    hooks.deviceMode = &kv::pallas::DeviceModeVariable;
+    hooks.userLevel = kv::pallas::Pallas().launch.userLevel;
+    return hooks;
 }
 
 int JvpPages::HelpTopic(kv::ui::PropertyPage* active) {
@@ -128,26 +147,27 @@ int JvpPages::HelpTopic(kv::ui::PropertyPage* active) {
 std::unique_ptr<kv::appkit::MainSheet> CreateJvpSheet(JvpPages& pages,
                                                       std::function<void(int topic)> showHelp) {
     kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
-    kv::appkit::SheetOptions options;
+    if (g.offlineMode != 0 &&
+        !LoadOfflineStartFile([&pages] { return pages.LoadStartDataFile(); })) {
+        g.startAbandoned = true;
+        return nullptr;
+    }
+    kv::appkit::SheetOptions options = kv::pallas::CommonSheetOptions();
     options.productTitle = kJvpTitle;
     options.detachedTrendTitle = "JVp4000 Trend";
     options.trendHelpTopic = kTrendHelp;
     options.otherHelpTopic = kOtherPageHelp;
     options.confirmExit = ConfirmJvpExit;
-    options.abortQuestion = kJvpAbortQuestion;
-    options.offlineTitle = [] {
-        return kv::pallas::Pallas().sheetTitle + " " + JvpDeviceText("Tag") + " (Offline)";
-    };
-    options.isOffline = [] { return kv::pallas::Pallas().offlineMode != 0; };
-    options.goOffline = [] {
-        KvThrowIfFailed(kv::devframework::ProcessHartIO()->SetOfflineMode(1), "SetOfflineMode");
-        kv::pallas::Pallas().offlineMode = 1;
-        kv::pallas::Pallas().frameworkGlobals.Offline = 1;
-    };
-    options.showHelp =
-        showHelp ? std::move(showHelp) : [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
-    options.about = [] { kv::devframework::ShowAboutBox(); };
+    if (showHelp) {
+        options.showHelp = std::move(showHelp);
+    }
     options.firmwareInfo = [] { ShowJvpFirmwareInfo(); };
+    if (pages.MonitorModes() != nullptr && pages.EditPages() != nullptr) {
+        pages.SetRoutines(std::make_unique<JvpSheetRoutines>(
+            *pages.MonitorModes(), *pages.EditPages(), pages.ModeHooks(),
+            [] { (void)kv::pallas::ReadDeviceWriteProtection(); }));
+        options.changeMode = [&pages] { pages.Routines()->OnChangeMode(); };
+    }
     return std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetTitle), pages,
                                                    std::move(options));
 }

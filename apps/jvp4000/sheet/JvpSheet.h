@@ -1,14 +1,20 @@
 #pragma once
 // Orlent JVp4000's main sheet: the shared sheet shell over the positioner's pages (Monitor alone,
-// then Trend, Configure, Calibrate, Status and Check). The pages are filled by their own parts of
-// the program; here they are the tabs with their help topics. UI thread only.
+// then Trend, Configure, Calibrate, Status and Check) with the mode button, Update Configured
+// Data and the offline start's data file. The pages are filled by their own parts of the
+// program, which also provide the Monitor's mode routines, the editing pages and the data-file
+// loader (tests fake them); here they are the tabs with their help topics. UI thread only.
 
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "mode/ModeChange.h"
+#include "sheet/JvpSheetRoutines.h"
 #include "sheet/SheetPages.h"
 #include "ui/PropertyPage.h"
 
@@ -47,15 +53,34 @@ public:
     std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
     int HelpTopic(kv::ui::PropertyPage* active) override;
+    // The Monitor polls on: Update Configured Data does not stop it.
     void StopRefresh() override {}
-    void ReadConfiguredData() override {}
+    void ReadConfiguredData() override;
+    void AfterConfiguredData() override;
     void StartRefresh() override {}
     void RefreshPages() override {}
 
+    // What the program's pages provide: the Monitor's mode routines, the editing pages and the
+    // offline start's data file (true loaded, false failed or cancelled). None while the
+    // program has no such page: the sheet then shows no mode button and an offline start
+    // opens without data.
+    virtual kv::pallas::ModeRoutines* MonitorModes() { return nullptr; }
+    virtual JvpEditPages* EditPages() { return nullptr; }
+    virtual std::optional<bool> LoadStartDataFile() { return std::nullopt; }
+    // The Change Mode dialog (with the program's help topic) and "Device Mode".
+    virtual kv::pallas::ModeChangeHooks ModeHooks();
+
     kv::appkit::SheetHost* Sheet() const { return m_sheet; }
+    // The sheet's routines (mode change, save questions, editing controls); null until
+    // CreateJvpSheet built them over the Monitor's routines and the editing pages.
+    JvpSheetRoutines* Routines() const { return m_routines.get(); }
+    void SetRoutines(std::unique_ptr<JvpSheetRoutines> routines) {
+        m_routines = std::move(routines);
+    }
 
 private:
     kv::appkit::SheetHost* m_sheet = nullptr;
+    std::unique_ptr<JvpSheetRoutines> m_routines;
     // The sheet owns the pages it holds; these free those it never took.
     QPointer<kv::ui::PropertyPage> m_monitor;
     QPointer<kv::ui::PropertyPage> m_configure;
@@ -65,7 +90,9 @@ private:
 };
 
 // The sheet over `pages` with the program's title and texts; the caller runs it. Help topics go
-// to `showHelp`, to the program's help pages when it is empty.
+// to `showHelp`, to the program's help pages when it is empty. In an offline start the pages
+// load the start's data file first; null when that failed (the start is abandoned and the sheet
+// never runs).
 std::unique_ptr<kv::appkit::MainSheet> CreateJvpSheet(JvpPages& pages,
                                                       std::function<void(int topic)> showHelp = {});
 

@@ -11,7 +11,9 @@ namespace kv::jvp4000 {
 void JvpProgram::RunSheet() {
     JvpPages pages;
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvpSheet(pages);
-    kv::pallas::RunMainSheet(*sheet);
+    if (sheet != nullptr) {
+        kv::pallas::RunMainSheet(*sheet);
+    }
 }
 
 }  // namespace kv::jvp4000

@@ -5,35 +5,8 @@
 #include <array>
 #include <string>
 
-#include "cmdline/LaunchParameters.h"
-
 namespace kv::jvp4000::jvp_helpers_test {
 namespace {
-
-namespace df = kv::devframework;
-
-struct RevisionCase {
-    const char* name;
-    std::uint8_t hwRev;
-    std::int32_t connectionState;
-    int muxType;
-    int shown;
-};
-
-TEST(JvpHelpersTest, TheHardwareRevisionIsShownAsTheConnectionReportsIt) {
-    const RevisionCase cases[] = {
-        {"modem", 0x48, df::ConnModem, 0, 9},
-        {"multiplexer type 5", 0x48, df::ConnMux, 5, 1},
-        {"multiplexer type 3", 0xC8, df::ConnMux, 3, 3},
-        {"multiplexer type 1", 0x48, df::ConnMux, 1, 9},
-        {"type 5 without a multiplexer", 0x48, df::ConnHartServer, 5, 9},
-        {"highest byte", 0xFF, df::ConnModem, 0, 31},
-    };
-    for (const RevisionCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(DisplayedHardwareRevision(c.hwRev, c.connectionState, c.muxType), c.shown);
-    }
-}
 
 struct PaddedCase {
     const char* text;

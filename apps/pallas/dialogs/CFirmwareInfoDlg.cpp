@@ -1,33 +1,19 @@
 #include "dialogs/CFirmwareInfoDlg.h"
 
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <string>
-
-#include "dialogs/DialogLayout.h"
-
 namespace kv::pallas {
 
 namespace {
 
-struct FieldRow {
-    int id;
-    const char* label;
-    std::string FirmwareInfoFields::*value;
-};
-
-constexpr FieldRow kRows[] = {
-    {CFirmwareInfoDlg::kManufacturer, "Manufacturer", &FirmwareInfoFields::manufacturer},
-    {CFirmwareInfoDlg::kModel, "Model", &FirmwareInfoFields::model},
-    {CFirmwareInfoDlg::kDeviceId, "Device ID", &FirmwareInfoFields::deviceId},
-    {CFirmwareInfoDlg::kSerialNumber, "Device Serial Number", &FirmwareInfoFields::serialNumber},
-    {CFirmwareInfoDlg::kMacAddress, "MAC Address", &FirmwareInfoFields::macAddress},
-    {CFirmwareInfoDlg::kCmdRev, "Univ Cmd Rev", &FirmwareInfoFields::cmdRev},
-    {CFirmwareInfoDlg::kTxRev, "Trans Cmd Rev", &FirmwareInfoFields::txRev},
-    {CFirmwareInfoDlg::kHwRev, "Hardware Rev", &FirmwareInfoFields::hwRev},
-    {CFirmwareInfoDlg::kSwRev, "Software Rev", &FirmwareInfoFields::swRev},
+constexpr FirmwareFieldRow kRows[] = {
+    {CFirmwareInfoDlg::kManufacturer, "Manufacturer"},
+    {CFirmwareInfoDlg::kModel, "Model"},
+    {CFirmwareInfoDlg::kDeviceId, "Device ID"},
+    {CFirmwareInfoDlg::kSerialNumber, "Device Serial Number"},
+    {CFirmwareInfoDlg::kMacAddress, "MAC Address"},
+    {CFirmwareInfoDlg::kCmdRev, "Univ Cmd Rev"},
+    {CFirmwareInfoDlg::kTxRev, "Trans Cmd Rev"},
+    {CFirmwareInfoDlg::kHwRev, "Hardware Rev"},
+    {CFirmwareInfoDlg::kSwRev, "Software Rev"},
 };
 
 constexpr int kFieldWidth = 220;
@@ -35,38 +21,17 @@ constexpr int kFieldWidth = 220;
 }  // namespace
 
 CFirmwareInfoDlg::CFirmwareInfoDlg(QWidget* parent)
-    : DialogBase(parent, Frame::WithSystemMenu) {
-    setObjectName(QStringLiteral("firmwareInfoDialog"));
-    setWindowTitle(QStringLiteral("Firmware Information"));
-    auto* form = new QFormLayout;
-    for (const FieldRow& row : kRows) {
-        auto* field = Named(new QLineEdit(this), row.id);
-        field->setReadOnly(true);
-        field->setMinimumWidth(kFieldWidth);
-        form->addRow(QString::fromUtf8(row.label), field);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(kv::dialogs::ButtonRow({MakeButton(IDOK, QStringLiteral("OK"), true)}));
-}
+    : FirmwareInfoDialog(kRows, kFieldWidth, parent) {}
 
 CFirmwareInfoDlg::CFirmwareInfoDlg(const FirmwareValues& values, QWidget* parent)
     : CFirmwareInfoDlg(parent) {
     m_values = values;
 }
 
-QLineEdit* CFirmwareInfoDlg::Field(int id) const {
-    return findChild<QLineEdit*>(kv::dialogs::ControlName(id));
-}
-
 void CFirmwareInfoDlg::OnInitDialog() {
-    Show(FirmwareInfoFor(m_values ? *m_values : ReadFirmwareValues()));
-}
-
-void CFirmwareInfoDlg::Show(const FirmwareInfoFields& fields) {
-    for (const FieldRow& row : kRows) {
-        Field(row.id)->setText(QString::fromStdString(fields.*row.value));
-    }
+    const FirmwareInfoFields f = FirmwareInfoFor(m_values ? *m_values : ReadFirmwareValues());
+    ShowTexts({f.manufacturer, f.model, f.deviceId, f.serialNumber, f.macAddress, f.cmdRev, f.txRev,
+               f.hwRev, f.swRev});
 }
 
 void ShowFirmwareInfo() {

@@ -4,14 +4,12 @@
 
 #include <optional>
 
-#include "dialogs/DialogBase.h"
 #include "dialogs/FirmwareInfo.h"
-
-class QLineEdit;
+#include "dialogs/FirmwareInfoDialog.h"
 
 namespace kv::pallas {
 
-class CFirmwareInfoDlg : public kv::dialogs::DialogBase {
+class CFirmwareInfoDlg : public FirmwareInfoDialog {
     Q_OBJECT
 
 public:
@@ -30,14 +28,10 @@ public:
     explicit CFirmwareInfoDlg(QWidget* parent = nullptr);
     CFirmwareInfoDlg(const FirmwareValues& values, QWidget* parent);
 
-    QLineEdit* Field(int id) const;
-
 protected:
     void OnInitDialog() override;
 
 private:
-    void Show(const FirmwareInfoFields& fields);
-
     std::optional<FirmwareValues> m_values;
 };
 

@@ -1,5 +1,6 @@
 #include "dialogs/FirmwareInfo.h"
 
+#include "helpers/HardwareRevision.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "startup/PallasStartup.h"
 #include "workers/HartCmdPasses.h"
@@ -7,8 +8,6 @@
 namespace kv::pallas {
 
 namespace {
-
-constexpr int kHardwareRevisionShift = 3;  // the low three bits carry the signalling code
 
 CKvHartVariable* Variable(const char* name) {
     return kv::devframework::FindDeviceVariable(name, false);
@@ -36,7 +35,7 @@ FirmwareInfoFields FirmwareInfoFor(const FirmwareValues& v) {
             v.macAddress,
             std::to_string(v.cmdRev),
             std::to_string(v.txRev),
-            std::to_string(v.hwRev >> kHardwareRevisionShift),
+            std::to_string(kv::devframework::DisplayedHardwareRevision(v.hwRev)),
             std::to_string(v.swRev)};
 }
 

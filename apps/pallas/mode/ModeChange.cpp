@@ -14,16 +14,6 @@ namespace kv::pallas {
 
 namespace ak = kv::appkit;
 
-namespace {
-
-// "Device Mode" of the device object; no mode when there is no such variable.
-int DeviceModeVariable() {
-    const CKvHartVariable* mode = kv::devframework::FindDeviceVariable("Device Mode", false);
-    return mode != nullptr ? mode->Value(std::uint8_t{}) : ak::kNoMode;
-}
-
-}  // namespace
-
 void ChangeMode(ModeRoutines& routines, SetupModeGuard& guard, const ModeChangeHooks& hooks) {
     if (routines.ModeState() == ak::kModeStateBumpless) {
         kv::platform::GetNotifier().MessageBox(
@@ -56,13 +46,18 @@ void ChangeMode(ModeRoutines& routines, SetupModeGuard& guard, const ModeChangeH
             break;
         }
         case ak::kModeSetup:
-            if (current != ak::kModeSetup) {
+            if (current != ak::kModeSetup || hooks.repeatSetup) {
                 routines.OnGoSetup();
             }
             break;
         default:  // cancelled or nothing chosen
             break;
     }
+}
+
+int DeviceModeVariable() {
+    const CKvHartVariable* mode = kv::devframework::FindDeviceVariable("Device Mode", false);
+    return mode != nullptr ? mode->Value(std::uint8_t{}) : ak::kNoMode;
 }
 
 ModeChangeHooks PallasModeChangeHooks(QWidget* parent) {

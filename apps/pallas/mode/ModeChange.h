@@ -32,6 +32,9 @@ struct ModeChangeHooks {
     // The device's "Device Mode" now.
     std::function<int()> deviceMode;
     int userLevel = 0;
+    // Setup chosen while the device is in setup runs the setup routine again (Orlent JVp4000);
+    // Orlent Pallas leaves it.
+    bool repeatSetup = false;
 };
 
 inline constexpr char kBumplessRefusal[] =
@@ -39,6 +42,9 @@ inline constexpr char kBumplessRefusal[] =
     "To cancel Transfer mode, please use [Cancel Transfer] in popup menu.";
 
 void ChangeMode(ModeRoutines& routines, SetupModeGuard& guard, const ModeChangeHooks& hooks);
+
+// "Device Mode" of the device object; kv::appkit::kNoMode when the map has no such variable.
+int DeviceModeVariable();
 
 // The program's hooks: the Change Mode dialog over `parent` (F1 answered without help), the
 // device object's "Device Mode" and the user level of the command line.

@@ -37,7 +37,11 @@ int SetupModeGuard::DisablePageControls() {
     return 1;
 }
 
-int SetupModeGuard::AskToWrite() {
+bool SetupModeGuard::ValidatePages() {
+    return m_pages.ValidateConfigure() && m_pages.ValidateMaintenance();
+}
+
+int SetupModeGuard::AskToWrite(const std::string& question, bool restoreCurve) {
     if (m_skipSaveQuestion) {
         m_skipSaveQuestion = false;
         return IDNO;
@@ -46,10 +50,10 @@ int SetupModeGuard::AskToWrite() {
     if (!configureModified && !m_pages.MaintenanceModified()) {
         return IDNO;
     }
-    const int answer = kv::platform::GetNotifier().MessageBox(
-        std::string(kv::rc::ProgramText("sCL5_42")), Caption(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = kv::platform::GetNotifier().MessageBox(question, Caption(),
+                                                              MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDNO) {
-        if (configureModified) {
+        if (restoreCurve && configureModified) {
             try {
                 m_pages.RestoreCurvePoints();
             } catch (const CKvDbException& error) {
@@ -65,27 +69,34 @@ int SetupModeGuard::AskToWrite() {
     return answer;
 }
 
+bool SetupModeGuard::WriteChanges() {
+    if (!ValidatePages()) {
+        return false;
+    }
+    m_pages.StoreConfigure();
+    m_pages.StoreTuning();
+    return m_pages.WriteConfigure() && m_pages.SendTuning();
+}
+
 int SetupModeGuard::LeaveSetupMode() {
-    if (!m_pages.ValidateConfigure()) {
+    if (!ValidatePages()) {
         return 0;
     }
-    const int answer = AskToWrite();
-    if (answer == IDCANCEL) {
+    const int answer = AskToWrite(std::string(kv::rc::ProgramText("sCL5_42")), true);
+    if (answer == IDCANCEL || (answer == IDYES && !WriteChanges())) {
         return 0;
-    }
-    if (answer == IDYES) {
-        if (!m_pages.ValidateConfigure()) {
-            return 0;
-        }
-        m_pages.StoreConfigure();
-        m_pages.StoreTuning();
-        if (!m_pages.WriteConfigure() || !m_pages.SendTuning()) {
-            return 0;
-        }
     }
     m_pages.UnsetIPIfSet();
     DisablePageControls();
     return 1;
+}
+
+int SetupModeGuard::ConfirmSaveChanges(const std::string& question) {
+    if (!ValidatePages()) {
+        return 0;
+    }
+    const int answer = AskToWrite(question, false);
+    return answer == IDCANCEL || (answer == IDYES && !WriteChanges()) ? 0 : 1;
 }
 
 }  // namespace kv::pallas

@@ -6,6 +6,7 @@
 // fakes; the pages' own issues fill them. UI thread only.
 
 #include <functional>
+#include <string>
 
 namespace kv::pallas {
 
@@ -22,7 +23,9 @@ public:
     virtual void StoreConfigure() = 0;
     virtual bool WriteConfigure() = 0;
     virtual void EnableConfigure(bool enable) = 0;
-    // Maintenance
+    // Maintenance (Orlent JVp4000: its Calibrate page)
+    // The entry check of Orlent Pallas's Maintenance page always passes.
+    virtual bool ValidateMaintenance() { return true; }
     virtual bool MaintenanceModified() = 0;
     virtual void StoreTuning() = 0;
     virtual bool SendTuning() = 0;
@@ -42,13 +45,21 @@ public:
     // 1 when the device may leave setup mode (changes written or discarded), 0 otherwise.
     int LeaveSetupMode();
     int DisablePageControls();
+    // Before a device data file is saved: `question` when a page holds changes; Yes writes them,
+    // No reloads the pages. 1 to go on, 0 on Cancel or a failed check or write. The controls
+    // stay as they are.
+    int ConfirmSaveChanges(const std::string& question);
 
     // Set by the set-up runner: the next LeaveSetupMode skips its question and discards.
     void SkipNextSaveQuestion() { m_skipSaveQuestion = true; }
 
 private:
-    // IDYES, IDNO or IDCANCEL; IDCANCEL also when the points could not be put back.
-    int AskToWrite();
+    bool ValidatePages();
+    // IDYES, IDNO or IDCANCEL; IDCANCEL also when the points could not be put back. On No the
+    // pages reload their fields, the curve put back first when `restoreCurve`.
+    int AskToWrite(const std::string& question, bool restoreCurve);
+    // Validates, stores and writes both pages; false when any step fails.
+    bool WriteChanges();
 
     ModePages& m_pages;
     std::function<bool()> m_readWriteProtected;

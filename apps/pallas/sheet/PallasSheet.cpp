@@ -179,20 +179,8 @@ int PallasPages::HelpTopic(kv::ui::PropertyPage* active) {
     return 0;
 }
 
-std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
-    PallasGlobals& g = Pallas();
-    const DeviceNames names = NamesForManufacturer(DeviceMfgId());
-    g.deviceName = names.deviceName;
-    g.titleBase = TitleBase(names.deviceName);
-    g.sheetTitle = g.titleBase + ConnectionText(g.offlineMode != 0 ? kv::devframework::ConnOffline
-                                                                   : g.launch.connectionState);
-    // The device's name captions the program's message boxes from here on.
-    kv::devframework::ApplicationInfo application = kv::devframework::RegisteredApplication();
-    application.productTitle = names.productTitle;
-    kv::devframework::RegisterApplication(application);
+kv::appkit::SheetOptions CommonSheetOptions() {
     kv::appkit::SheetOptions options;
-    options.productTitle = names.productTitle;
-    options.detachedTrendTitle = names.trendTitle;
     options.abortQuestion = kAbortQuestion;
     options.isOffline = [] { return Pallas().offlineMode != 0; };
     options.goOffline = [] {
@@ -206,6 +194,23 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
     options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
     options.firmwareInfo = [] { ShowFirmwareInfo(); };
     options.about = [] { kv::devframework::ShowAboutBox(); };
+    return options;
+}
+
+std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
+    PallasGlobals& g = Pallas();
+    const DeviceNames names = NamesForManufacturer(DeviceMfgId());
+    g.deviceName = names.deviceName;
+    g.titleBase = TitleBase(names.deviceName);
+    g.sheetTitle = g.titleBase + ConnectionText(g.offlineMode != 0 ? kv::devframework::ConnOffline
+                                                                   : g.launch.connectionState);
+    // The device's name captions the program's message boxes from here on.
+    kv::devframework::ApplicationInfo application = kv::devframework::RegisteredApplication();
+    application.productTitle = names.productTitle;
+    kv::devframework::RegisterApplication(application);
+    kv::appkit::SheetOptions options = CommonSheetOptions();
+    options.productTitle = names.productTitle;
+    options.detachedTrendTitle = names.trendTitle;
     options.changeMode = [&pages] { pages.ChangeMode(); };
     return std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetTitle), pages,
                                                    std::move(options));

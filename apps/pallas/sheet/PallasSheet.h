@@ -18,7 +18,8 @@ class QString;
 
 namespace kv::appkit {
 class MainSheet;
-}
+struct SheetOptions;
+}  // namespace kv::appkit
 
 namespace kv::pallas {
 
@@ -86,6 +87,10 @@ protected:
     PallasModePages m_modePages;
     SetupModeGuard m_modeGuard;
 };
+
+// The sheet options the programs built on this one share: the offline switch of the server's
+// abort request with its question and title, help, About and Firmware Information.
+kv::appkit::SheetOptions CommonSheetOptions();
 
 // The sheet over `pages` with the program's titles and texts; the caller runs it.
 std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages);

@@ -14,24 +14,7 @@ namespace {
 
 namespace ak = kv::appkit;
 
-// The Overview's mode routines: each records its call and leaves the device in `after`.
-class FakeRoutines final : public ModeRoutines {
-public:
-    int ModeState() override { return modeState; }
-    void GoManual() override { Run("GoManual"); }
-    void OnGoNormal() override { Run("OnGoNormal"); }
-    void OnGoSetup() override { Run("OnGoSetup"); }
-
-    void Run(const char* name) {
-        calls.push_back(name);
-        deviceMode = after;
-    }
-
-    int modeState = 0;
-    int deviceMode = ak::kModeNormal;
-    int after = ak::kModeNormal;
-    std::vector<std::string> calls;
-};
+using FakeRoutines = test::FakeModeRoutines;
 
 struct Case {
     const char* name;
@@ -69,16 +52,56 @@ TEST(ModeChangeTest, TheChosenModeGoesToItsRoutineUnlessTheDeviceIsInIt) {
         {"setup", 0, kModeManual, kModeSetup, kModeSetup, false, 0, {"OnGoSetup"}, {}, true},
         {"setup already", 0, kModeSetup, kModeSetup, kModeSetup, false, 0, {}, {}, true},
         {"normal already", 0, kModeNormal, kModeNormal, kModeNormal, false, 0, {}, {}, true},
-        {"normal from manual", 0, kModeManual, kModeNormal, kModeNormal, false, 0,
-         {"OnGoNormal"}, {}, true},
-        {"normal from setup", 0, kModeSetup, kModeNormal, kModeNormal, false, 0, {"OnGoNormal"},
-         kLeaveSetup, true},
-        {"normal from setup that did not take", 0, kModeSetup, kModeNormal, kModeSetup, false, 0,
-         {"OnGoNormal"}, Both(kLeaveSetup, kSetupAgain), true},
-        {"normal from setup, save cancelled", 0, kModeSetup, kModeNormal, kModeNormal, true,
-         IDCANCEL, {}, {"ValidateConfigure"}, true},
-        {"bumpless transfer refuses", ak::kModeStateBumpless, kModeManual, kModeNormal,
-         kModeNormal, false, 0, {}, {}, false},
+        {"normal from manual",
+         0,
+         kModeManual,
+         kModeNormal,
+         kModeNormal,
+         false,
+         0,
+         {"OnGoNormal"},
+         {},
+         true},
+        {"normal from setup",
+         0,
+         kModeSetup,
+         kModeNormal,
+         kModeNormal,
+         false,
+         0,
+         {"OnGoNormal"},
+         kLeaveSetup,
+         true},
+        {"normal from setup that did not take",
+         0,
+         kModeSetup,
+         kModeNormal,
+         kModeSetup,
+         false,
+         0,
+         {"OnGoNormal"},
+         Both(kLeaveSetup, kSetupAgain),
+         true},
+        {"normal from setup, save cancelled",
+         0,
+         kModeSetup,
+         kModeNormal,
+         kModeNormal,
+         true,
+         IDCANCEL,
+         {},
+         {"ValidateConfigure"},
+         true},
+        {"bumpless transfer refuses",
+         ak::kModeStateBumpless,
+         kModeManual,
+         kModeNormal,
+         kModeNormal,
+         false,
+         0,
+         {},
+         {},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "mode/ModeChange.h"
 #include "sheet/MainSheet.h"
 #include "startup/JvpStartup.h"
 #include "startup/PallasGlobals.h"
@@ -35,6 +39,34 @@ namespace {
 using kv::pallas::Pallas;
 
 using test::SetJvpByte;
+
+// The program's page set with the fakes behind it; the Change Mode dialog is scripted.
+class JvpSheetTestPages final : public JvpPages {
+public:
+    kv::pallas::ModeRoutines* MonitorModes() override { return &monitor; }
+    JvpEditPages* EditPages() override { return &edit; }
+    std::optional<bool> LoadStartDataFile() override {
+        ++loads;
+        return loadResult;
+    }
+    kv::pallas::ModeChangeHooks ModeHooks() override {
+        kv::pallas::ModeChangeHooks hooks;
+        hooks.chooseMode = [this](const kv::appkit::ModeChoices&) {
+            ++dialogs;
+            return chosen;
+        };
+        hooks.deviceMode = [this] { return monitor.deviceMode; };
+        hooks.userLevel = 9;
+        return hooks;
+    }
+
+    test::FakeMonitorModes monitor;
+    test::FakeJvpEditPages edit;
+    std::optional<bool> loadResult = true;
+    int loads = 0;
+    int dialogs = 0;
+    int chosen = -1;
+};
 
 // An offline device object with the positioner's command map, and the recording server.
 class JvpSheetTest : public ::testing::Test {
@@ -59,7 +91,7 @@ protected:
 };
 
 TEST_F(JvpSheetTest, TheMonitorStandsAloneThenTheOtherPagesFollowInOrder) {
-    JvpPages pages;
+    JvpSheetTestPages pages;
     auto sheet = CreateJvpSheet(pages);
     sheet->Create();
     EXPECT_EQ(sheet->windowTitle().toStdString(), "Orlent JVp4000 - ");
@@ -227,6 +259,111 @@ TEST_F(JvpSheetTest, TheServersAbortWorksOfflineOrClosesAndAFailedConnectCloses)
         EXPECT_TRUE(notifier.Boxes().empty()) << "no question";
         EXPECT_FALSE(sheet->isVisible());
     }
+}
+
+TEST_F(JvpSheetTest, TheModeButtonNeedsTheMonitorsRoutines) {
+    JvpPages plain;
+    auto without = CreateJvpSheet(plain);
+    without->Create();
+    EXPECT_FALSE(without->ModeButton()->isVisible()) << "no Monitor routines, no button";
+    EXPECT_EQ(plain.Routines(), nullptr);
+}
+
+TEST_F(JvpSheetTest, TheModeButtonDuringATransferExplainsAndOpensNoDialog) {
+    JvpSheetTestPages pages;
+    auto sheet = CreateJvpSheet(pages);
+    sheet->Create();
+    ASSERT_TRUE(sheet->ModeButton()->isVisible());
+    EXPECT_EQ(sheet->ModeButton()->text().toStdString(), kv::rc::ProgramText("sBASE1"));
+    ASSERT_NE(pages.Routines(), nullptr);
+
+    pages.monitor.modeState = kv::appkit::kModeStateBumpless;
+    m_notifier.QueueAnswer(IDOK);
+    sheet->ModeButton()->click();
+    EXPECT_EQ(pages.dialogs, 0);
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    EXPECT_EQ(m_notifier.Boxes()[0].text, kv::pallas::kBumplessRefusal);
+    EXPECT_TRUE(pages.monitor.calls.empty());
+
+    pages.monitor.modeState = 0;
+    pages.monitor.deviceMode = kv::appkit::kModeNormal;
+    pages.monitor.after = kv::appkit::kModeManual;
+    pages.chosen = kv::appkit::kModeManual;
+    sheet->ModeButton()->click();
+    EXPECT_EQ(pages.dialogs, 1);
+    EXPECT_EQ(pages.monitor.calls, (std::vector<std::string>{"GoManual"}));
+    EXPECT_EQ(m_notifier.Unexpected(), 0);
+}
+
+TEST_F(JvpSheetTest, NormalFromSetupWithUnchangedPagesWritesNothing) {
+    JvpSheetTestPages pages;
+    auto sheet = CreateJvpSheet(pages);
+    sheet->Create();
+    pages.monitor.deviceMode = kv::appkit::kModeSetup;
+    pages.chosen = kv::appkit::kModeNormal;
+    sheet->ModeButton()->click();
+    EXPECT_TRUE(m_notifier.Boxes().empty()) << "no save question";
+    EXPECT_EQ(pages.monitor.calls, (std::vector<std::string>{"OnGoNormal"}));
+    for (const std::string& call : pages.edit.calls) {
+        EXPECT_EQ(call.find("Write"), std::string::npos) << call;
+        EXPECT_EQ(call.find("Send"), std::string::npos) << call;
+    }
+    EXPECT_TRUE(m_server->CallTexts().empty()) << "nothing reached the server";
+}
+
+TEST_F(JvpSheetTest, UpdateConfiguredDataIsInTheToolsMenuOfEveryPage) {
+    JvpSheetTestPages pages;
+    auto sheet = CreateJvpSheet(pages);
+    sheet->Create();
+    pages.Sheet()->AddRemainingPages();
+    for (const int page : {0, 2, 3, 4, 5}) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(sheet->SetActivePage(page));
+        sheet->RebuildToolsMenu();
+        const QList<QAction*> actions = sheet->ToolsMenu()->actions();
+        ASSERT_FALSE(actions.isEmpty());
+        EXPECT_EQ(actions.back()->text(), "Update Configured Data");
+    }
+    pages.monitor.deviceMode = kv::appkit::kModeSetup;
+    m_notifier.QueueAnswer(IDYES);
+    sheet->ToolsMenu()->actions().back()->trigger();
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    EXPECT_EQ(pages.edit.calls,
+              (std::vector<std::string>{"ReadAllConfigure", "RefreshMaintenanceInfo",
+                                        "RefreshConfigureTab", "EnableMaintenance(1)",
+                                        "FocusConfigure"}));
+}
+
+struct JvpOfflineStartCase {
+    const char* name;
+    std::optional<bool> loaded;
+    bool runs;
+    int modeAfter;
+};
+
+TEST_F(JvpSheetTest, AnOfflineStartRunsTheSheetOnlyWhenItsDataFileLoaded) {
+    const JvpOfflineStartCase cases[] = {
+        {"loaded", true, true, kv::appkit::kModeManual},
+        {"not loaded", false, false, 3},
+        {"no loader", std::nullopt, true, 3},
+    };
+    for (const JvpOfflineStartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetJvpByte("Device Mode", 3);
+        Pallas().offlineMode = 1;
+        Pallas().startAbandoned = false;
+        JvpSheetTestPages pages;
+        pages.loadResult = c.loaded;
+        auto sheet = CreateJvpSheet(pages);
+        EXPECT_EQ(pages.loads, 1);
+        EXPECT_EQ(sheet != nullptr, c.runs);
+        EXPECT_EQ(Pallas().startAbandoned, !c.runs);
+        EXPECT_EQ(kv::pallas::DeviceModeVariable(), c.modeAfter);
+    }
+    Pallas().offlineMode = 0;
+    JvpSheetTestPages online;
+    EXPECT_NE(CreateJvpSheet(online), nullptr);
+    EXPECT_EQ(online.loads, 0) << "online there is no start file";
 }
 
 }  // namespace

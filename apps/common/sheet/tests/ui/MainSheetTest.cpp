@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 #include "Screenshots.h"
 #include "TrendTestSupport.h"
 #include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
 #include "sheet/SheetPages.h"
 #include "trend/CQ2TrendDetached.h"
 #include "trend/CTrendPage.h"
@@ -36,8 +38,8 @@ class FakePages final : public SheetPages {
 public:
     FakePages() {
         overview = new kv::ui::PropertyPage(QStringLiteral("Overview"));
-        for (const char* name : {"Configure", "Maintenance", "Status", "Communication", "Alerts",
-                                 "Battery"}) {
+        for (const char* name :
+             {"Configure", "Maintenance", "Status", "Communication", "Alerts", "Battery"}) {
             others.push_back(new kv::ui::PropertyPage(QString::fromUtf8(name)));
         }
         unlisted = new kv::ui::PropertyPage(QStringLiteral("Check"));
@@ -84,6 +86,7 @@ public:
     }
     void StartRefresh() override { calls.push_back("StartRefresh"); }
     void RefreshPages() override { calls.push_back("RefreshPages"); }
+    void AfterConfiguredData() override { calls.push_back("AfterConfiguredData"); }
 
     static constexpr int kTopics[] = {7, 20, 24, 6, 2, 4};
     kv::ui::PropertyPage* overview;
@@ -145,8 +148,8 @@ TEST_F(MainSheetTest, TheOverviewIsAloneUntilTheRemainingPagesComeInOrder) {
     EXPECT_EQ(TabTitles(), (std::vector<QString>{"Overview"}));
     sheet->AddRemainingPages();
     sheet->AddRemainingPages();  // once only
-    const std::vector<QString> all{"Overview",      "Trend",  "Configure", "Maintenance",
-                                   "Status", "Communication", "Alerts",    "Battery"};
+    const std::vector<QString> all{"Overview", "Trend",         "Configure", "Maintenance",
+                                   "Status",   "Communication", "Alerts",    "Battery"};
     ASSERT_EQ(TabTitles().size(), 8U);
     EXPECT_EQ(TabTitles()[0], all[0]);
     for (std::size_t i = 2; i < all.size(); ++i) {
@@ -178,6 +181,40 @@ TEST_F(MainSheetTest, TheStatusRowReplacesOkAndApply) {
     EXPECT_TRUE(sheet->StatusText()->isVisible());
 }
 
+TEST_F(MainSheetTest, ASheetWithoutModeChangeShowsNoModeButton) {
+    EXPECT_FALSE(sheet->ModeButton()->isVisible());
+}
+
+TEST(MainSheetModeButton, RunsTheProgramsModeChangeAndReportsItsFailure) {
+    kv::platform::ScriptedNotifier notifier;
+    FakePages pages;
+    int changes = 0;
+    bool fail = false;
+    SheetOptions options;
+    options.isOffline = [] { return false; };
+    options.changeMode = [&] {
+        ++changes;
+        if (fail) {
+            throw std::runtime_error("mode change failed");
+        }
+    };
+    MainSheet sheet(QStringLiteral("Orlent JVp4000 - "), pages, options);
+    sheet.Create();
+    ASSERT_TRUE(sheet.ModeButton()->isVisible());
+    EXPECT_EQ(sheet.ButtonRow()->indexOf(sheet.ModeButton()), 0) << "the row's first control";
+    EXPECT_EQ(sheet.ModeButton()->text().toStdString(), kv::rc::ProgramText("sBASE1"));
+    sheet.ModeButton()->click();
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(notifier.Boxes().empty());
+
+    fail = true;
+    sheet.ModeButton()->click();
+    EXPECT_EQ(changes, 2);
+    ASSERT_EQ(notifier.Boxes().size(), 1U) << "the failure is shown, the sheet stays";
+    EXPECT_NE(notifier.Boxes()[0].text.find("mode change failed"), std::string::npos);
+    EXPECT_TRUE(sheet.isVisible());
+}
+
 TEST_F(MainSheetTest, DetachTakesTheTrendOffAndReattachPutsItLast) {
     sheet->AddRemainingPages();
     sheet->SetActivePage(2);
@@ -207,9 +244,9 @@ TEST_F(MainSheetTest, HelpOpensTheTopicOfTheActivePage) {
     sheet->AddRemainingPages();
     sheet->AddPage(pages.unlisted);
     const HelpCase cases[] = {
-        {"Overview", 0, 22}, {"Trend", 1, 27},         {"Configure", 2, 7}, {"Maintenance", 3, 20},
-        {"Status", 4, 24},   {"Communication", 5, 6}, {"Alerts", 6, 2},    {"Battery", 7, 4},
-        {"unlisted", 8, 19},
+        {"Overview", 0, 22},    {"Trend", 1, 27},  {"Configure", 2, 7},
+        {"Maintenance", 3, 20}, {"Status", 4, 24}, {"Communication", 5, 6},
+        {"Alerts", 6, 2},       {"Battery", 7, 4}, {"unlisted", 8, 19},
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,8 +342,9 @@ TEST_F(MainSheetTest, UpdateConfiguredDataRunsInsideTheLongOperationFrame) {
 
     notifier.QueueAnswer(IDYES);
     sheet->UpdateConfiguredData();
-    EXPECT_EQ(pages.calls, (std::vector<std::string>{"StopRefresh", "ReadConfiguredData",
-                                                     "RefreshPages", "StartRefresh"}));
+    EXPECT_EQ(pages.calls,
+              (std::vector<std::string>{"StopRefresh", "ReadConfiguredData", "RefreshPages",
+                                        "AfterConfiguredData", "StartRefresh"}));
     EXPECT_EQ(pages.statusDuringRead, "Synchronizing with device");
     EXPECT_EQ(pages.litColorDuringRead, QColor(255, 255, 0)) << "the lamp lights yellow";
     EXPECT_EQ(pages.unlitColorDuringRead, QColor(1, 0, 0));
@@ -326,8 +364,9 @@ TEST_F(MainSheetTest, Screenshot) {
     sheet->StatusText()->setText(QStringLiteral("Connected"));
     sheet->resize(760, 520);
     QDir().mkpath(kv::ui::test::ArtifactsDir(QStringLiteral("appkit")));
-    EXPECT_TRUE(kv::ui::test::Render(*sheet, 1.0).save(
-        kv::ui::test::ArtifactsDir(QStringLiteral("appkit")) + QStringLiteral("/main_sheet.png")));
+    EXPECT_TRUE(kv::ui::test::Render(*sheet, 1.0)
+                    .save(kv::ui::test::ArtifactsDir(QStringLiteral("appkit")) +
+                          QStringLiteral("/main_sheet.png")));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "dialogs/CDevicePictureDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+
+#include "Screenshots.h"
+#include "dialogs/JvpDialogHelp.h"
+
+namespace kv::jvp4000::jvp_device_picture_test {
+namespace {
+
+TEST(JvpDevicePictureTest, ThePositionersPictureSitsAtThePlaceholdersCornerAtItsOwnSize) {
+    kv::appkit::CDevicePictureDlg dialog(JvpDevicePictureOptions());
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Orlent JVp4000");
+    const CBitmapWnd& picture = dialog.BitmapWindow();
+    ASSERT_FALSE(picture.Bitmap().isNull()) << "bitmap 134 is a resource of the program";
+    QImage own(QStringLiteral(":/bitmaps/134.png"));
+    ASSERT_FALSE(own.isNull());
+    EXPECT_EQ(picture.size(), own.size()) << "never scaled";
+    EXPECT_TRUE(picture.isVisible());
+    EXPECT_EQ(picture.parentWidget(), &dialog);
+    EXPECT_EQ(picture.pos(), dialog.Placeholder()->mapTo(&dialog, QPoint(0, 0)));
+    EXPECT_EQ(dialog.Placeholder()->objectName(), "idc1355");
+    EXPECT_GE(dialog.Placeholder()->width(), own.width()) << "the count below stays clear";
+
+    dialog.ShowRemaining(3);
+    EXPECT_EQ(dialog.RemainingText()->text(), "3 operations remaining");
+    dialog.adjustSize();  // as the pending layout request would
+    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp4000"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(
+        kv::ui::test::Render(dialog, 1.0).save(dir + QStringLiteral("/device_picture.png")));
+}
+
+TEST(JvpDevicePictureTest, APictureLargerThanThePlaceholderKeepsItsCorner) {
+    kv::appkit::CDevicePictureDlg dialog(JvpDevicePictureOptions());
+    const QSize placeholder = dialog.Placeholder()->size();
+    dialog.show();
+    const QImage own(QStringLiteral(":/bitmaps/134.png"));
+    ASSERT_TRUE(own.width() > placeholder.width() || own.height() > placeholder.height())
+        << "the positioner's picture is larger than its 85 x 65 placeholder";
+    EXPECT_EQ(dialog.BitmapWindow().pos(), dialog.Placeholder()->mapTo(&dialog, QPoint(0, 0)));
+    EXPECT_EQ(dialog.BitmapWindow().size(), own.size());
+}
+
+TEST(JvpDevicePictureTest, AMissingPictureLeavesTheDialogWithoutOne) {
+    kv::appkit::CDevicePictureDlg dialog({"Orlent JVp4000", 987654});
+    dialog.show();
+    EXPECT_TRUE(dialog.BitmapWindow().Bitmap().isNull());
+    EXPECT_FALSE(dialog.BitmapWindow().isVisible());
+}
+
+}  // namespace
+}  // namespace kv::jvp4000::jvp_device_picture_test
