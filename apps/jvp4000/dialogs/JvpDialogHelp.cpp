@@ -12,8 +12,10 @@ kv::appkit::ChangeModeOptions JvpChangeModeOptions() {
     return options;
 }
 
-kv::appkit::DevicePictureOptions JvpDevicePictureOptions() {
-    return {kJvpTitle, kJvpPictureBitmap};
+kv::pallas::CDevicePictureDlg::PictureOptions JvpDevicePictureOptions() {
+    // The placeholder's 85 x 65 dialog units at an 8-point font (1.6 pixels per unit across,
+    // 1.625 down).
+    return {kJvpTitle, kJvpPictureBitmap, kJvpPicturePlace, QSize(136, 106)};
 }
 
 }  // namespace kv::jvp4000

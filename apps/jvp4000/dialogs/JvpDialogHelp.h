@@ -16,8 +16,9 @@ inline constexpr int kSetupProgressHelp = 43;
 // Change Mode with the program's topic, opened in the program's help pages.
 kv::appkit::ChangeModeOptions JvpChangeModeOptions();
 
-// The positioner's picture (bitmap 134) under the program's name.
+// The positioner's picture (bitmap 134) at control 1355 under the program's name.
 inline constexpr int kJvpPictureBitmap = 134;
-kv::appkit::DevicePictureOptions JvpDevicePictureOptions();
+inline constexpr int kJvpPicturePlace = 1355;
+kv::pallas::CDevicePictureDlg::PictureOptions JvpDevicePictureOptions();
 
 }  // namespace kv::jvp4000
