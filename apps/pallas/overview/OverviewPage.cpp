@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "console/HartConsole.h"
+#include "datafile/PallasDataFileUi.h"
 #include "device/CHartDevice.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDebugDlg.h"
@@ -374,20 +375,17 @@ void OverviewPage::RunCommand(int id) {
             debug.DoModal();
             break;
         }
+        case kCmdRestoreData:
+        case kCmdBackupNvm:
+            RunDataFileCommand(id, *this, m_sheet());
+            break;
         default:
-            // Restore and the memory backup run the device data files' routines, which connect
-            // here when they are built.
             break;
     }
 }
 
-// The notice before the save; the save itself is the device data files' routine.
 void OverviewPage::SaveDeviceData() {
-    const bool pallas = Pallas().deviceName != "LANCET";
-    const std::string text = pallas ? std::string(kv::rc::ProgramText("sAP1"))
-                                    : "Saving LANCET memory to a file will take about 20 Seconds.";
-    kv::platform::GetNotifier().MessageBox(
-        text, kv::devframework::RegisteredApplication().productTitle, MB_OKCANCEL);
+    RunDataFileCommand(kCmdSaveData, *this, m_sheet());
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #include "startup/PallasProgram.h"
 
+#include "datafile/PallasDataFileUi.h"
 #include "kv/platform/Notifier.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasSheet.h"
+#include "startup/PallasGlobals.h"
 #include "ui/QtNotifier.h"
 
 namespace kv::pallas {
@@ -19,6 +21,12 @@ void RunMainSheet(kv::appkit::MainSheet& sheet) {
 }
 
 void PallasProgram::RunSheet() {
+    // Offline the device variables come from a device data file, before the sheet is named by
+    // them; nothing loaded abandons the start.
+    if (Pallas().offlineMode != 0 && !LoadOfflineStartFile()) {
+        Pallas().startAbandoned = true;
+        return;
+    }
     PallasPages pages;
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreatePallasSheet(pages);
     RunMainSheet(*sheet);

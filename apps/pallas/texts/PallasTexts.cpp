@@ -62,6 +62,11 @@ extern "C" const char sCL5_27b[] = "Restore PALLAS Data...";
 extern "C" const char sMenu_1[] = "Update Configured Data";
 extern "C" const char sAP1[] = "Saving PALLAS memory to a file will take about 20 Seconds.";
 extern "C" const char sAP1a[] = "The device data were saved.";
+// Device data files: a file saved from another revision of the adapter, and the restore's note.
+extern "C" const char sAP10[] =
+    "The file was saved from a device of another hardware or transmitter revision. Its data are "
+    "loaded all the same; check them before writing them to the device.";
+extern "C" const char sAP2[] = "Restoring PALLAS memory from a file will take about 20 Seconds.";
 
 // The HART command console: a user level too low to write, the input prompts, an assembly
 // number out of range, and the texts of the commands answered through resource formats.

@@ -78,12 +78,6 @@ std::vector<std::uint8_t> BuildKvMemory(std::span<const std::uint8_t> config, bo
     return memory;
 }
 
-std::vector<std::uint8_t> BuildPallasMemory(bool corrupt) {
-    // Configuration record: tag, polling address, adapter power, join mode.
-    const std::array<std::uint8_t, 11> config{'P', 'A', 'L', 'L', 'A', 'S', '1', ' ', 15, 4, 2};
-    return BuildKvMemory(config, corrupt);
-}
-
 bool PallasMemoryChecks(std::span<const std::uint8_t> memory) {
     return CheckRecord(memory, 0).has_value() && CheckRecord(memory, kConfigAddress).has_value();
 }

@@ -23,8 +23,6 @@ std::uint16_t Crc16Ccitt(std::span<const std::uint8_t> bytes);
 // the lower half mirrored in the upper; `corrupt` spoils one byte of the configuration record
 // (its CRC then fails).
 std::vector<std::uint8_t> BuildKvMemory(std::span<const std::uint8_t> config, bool corrupt);
-// The adapter's image.
-std::vector<std::uint8_t> BuildPallasMemory(bool corrupt);
 // Whether every record in the lower half checks.
 bool PallasMemoryChecks(std::span<const std::uint8_t> memory);
 // The 129 reply for Address and Type: nothing for a type or address the adapter refuses.

@@ -441,7 +441,7 @@ void PallasModel::SetDefaults() {
 
 void PallasModel::BuildMemory() {
     const bool corrupt = m_options.variant == PallasOptions::Variant::MemoryChecksumError;
-    m_memory = BuildPallasMemory(corrupt);
+    m_memory = kvmemory::BuildImage(m_options.memoryLayout, {}, corrupt);
 }
 
 // ---- time-driven state --------------------------------------------------------------------------
@@ -935,7 +935,7 @@ void PallasModel::Prepare(const CommandLayout& layout, std::size_t index, SimDev
             auto& current = m_values["CurrentStatus"];
             current.assign(6, 0);
             current[kResultByte] = m_resultBits;
-            if (!PallasMemoryChecks(m_memory)) {
+            if (!kvmemory::ImageChecks(m_memory)) {
                 current[kChecksumByte] |= kChecksumError;
             }
             m_values["HistoryStatus"] = current;
@@ -1055,6 +1055,10 @@ CommandResult PallasModel::MemoryRead(std::span<const std::uint8_t> data) const 
     const std::uint16_t address = in.U16();
     const std::uint8_t type = in.U8();
     const bool guarded = m_options.variant == PallasOptions::Variant::GuardedFirmware;
+    // Guarded firmware shows its memory only after the guard value.
+    if (guarded && type == kPallasMemoryDataType && !m_guardOpen) {
+        return {kRcAccessRestricted, {}};
+    }
     const auto reply = PallasMemoryRead(m_memory, address, type, guarded);
     if (!reply) {
         return {kRcInvalidSelection, {}};

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "kv/hartsim/DeviceCommand.h"
+#include "KvMemoryLayout.h"
 #include "kv/hartsim/DeviceState.h"
 
 namespace kv::hartsim {
@@ -48,6 +49,8 @@ struct PallasOptions {
     std::chrono::milliseconds joinTime{20000};  // join request to operational
     std::chrono::milliseconds procedureTime{8000};  // a positioner procedure runs this long
     std::vector<std::size_t> alerts;                // raised at power-up (0..19)
+    // The memory's record layout.
+    kvmemory::Layout memoryLayout{kvmemory::Family::Kv, 7};
 };
 
 constexpr std::size_t kPallasAlerts = 20;

@@ -380,19 +380,24 @@ TEST_P(PallasMemoryTest, TheLayoutRecordReadsBackAndItsChecksumShowsIn136) {
     PallasOptions options;
     options.variant = c.variant;
     Start(options);
+    if (c.variant == PallasOptions::Variant::GuardedFirmware) {
+        EXPECT_EQ(Ask(129, {0, 0, kPallasMemoryDataType}).responseCode, 16) << "before the guard";
+        Bytes guard{0, 0, kPallasMemoryGuardType, 8};
+        guard.insert(guard.end(), kPallasGuard.begin(), kPallasGuard.end());
+        ASSERT_EQ(Ask(130, guard).responseCode, 0);
+    }
     const ParsedReply read = Ask(129, {0, 0, kPallasMemoryDataType});
     ASSERT_EQ(read.responseCode, 0);
     ASSERT_EQ(read.data.size(), 24u);
     EXPECT_EQ(read.data[0], 0);  // the address
     EXPECT_EQ(read.data[1], 0);
-    EXPECT_EQ(read.data[2], 'K');
-    EXPECT_EQ(read.data[3], 'V');
-    const std::size_t length = BigEndian(read.data, 4, 2);
-    const Bytes record(read.data.begin() + 2, read.data.begin() + 6 + static_cast<long>(length));
-    EXPECT_EQ(Crc16Ccitt(record), BigEndian(read.data, 6 + length, 2));
-    const auto mirror = Ask(129, {0x10, 0x00, kPallasMemoryDataType});
-    EXPECT_EQ(Bytes(mirror.data.begin() + 2, mirror.data.end()),
-              Bytes(read.data.begin() + 2, read.data.end()));
+    // Layout record: version 7 and "KV" (first letter high), little-endian, then its CRC.
+    EXPECT_EQ(Bytes(read.data.begin() + 2, read.data.begin() + 6), (Bytes{7, 0, 'V', 'K'}));
+    const Bytes record(read.data.begin() + 2, read.data.begin() + 6);
+    EXPECT_EQ(Crc16Ccitt(record), read.data[6] | read.data[7] << 8);
+    EXPECT_EQ(Bytes(read.data.begin() + 8, read.data.begin() + 14),
+              Bytes(read.data.begin() + 2, read.data.begin() + 8))
+        << "the mirror follows the record";
     EXPECT_EQ((Ask(136).data.at(3) & 0x01) != 0, !c.checks);
     const ParsedReply identity = Ask(129, {0, 0, kPallasMemoryIdentityType});
     EXPECT_EQ(BigEndian(identity.data, 0, 2), c.identityTag);

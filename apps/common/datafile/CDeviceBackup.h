@@ -1,0 +1,74 @@
+#pragma once
+// The device data file: a [TYPE] header (WriteDumpHeader), a "[DATA]" line, then one
+// "name = value" line per initialised variable of the current variable map, in byte order of the
+// names, lines ended by CR LF. The same file is an INI file, so [DATA] keys such as
+// "DeviceType" read back through the profile functions.
+//
+// The reader takes the newer form and the bare body of the older one (no header, no marker): a
+// leading section other than [DATA] is passed over up to its "[DATA]" line; a "[DATA]" line
+// after variable lines ends the load (a profile write appended that section to an older file).
+// A line splits at its first '=' only, so values may hold '='. Lines longer than
+// kMaxDataFileLine are logged and skipped; the load goes on.
+//
+// Not thread-safe: one load or save at a time, on the thread that owns the variable map.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CHartVariableMap;
+
+namespace kv::appkit {
+
+inline constexpr std::size_t kMaxDataFileLine = 1022;
+inline constexpr int kDataFileOpenError = 10023;
+inline constexpr char kDataSection[] = "[DATA]";
+
+struct DeviceBackupOptions {
+    // Variables the writer never writes: secrets by default; a program adds its own (a build
+    // date that must not travel to another device).
+    std::vector<std::string> leaveOut = DefaultLeaveOut();
+    // [DATA] keys a program writes beside the variables (no variable carries their name); the
+    // reader passes over them.
+    std::vector<std::string> passOver;
+    // False: the writer starts the body without the "[DATA]" line (a file of the older form).
+    bool dataMarker = true;
+
+    static std::vector<std::string> DefaultLeaveOut();
+};
+
+// What a load found besides the variables it set.
+struct DataFileLoad {
+    std::size_t applied = 0;                // variable lines given to their variables
+    std::vector<std::size_t> longLines;     // 1-based numbers of lines skipped as too long
+    bool endedAtDataSection = false;        // a "[DATA]" line after the variables ended it
+};
+
+class CDeviceBackup {
+public:
+    // `map` must outlive the object.
+    explicit CDeviceBackup(CHartVariableMap& map, DeviceBackupOptions options = {});
+
+    // Writes the file, keeping a [TYPE] section the file already starts with. An unopenable
+    // path raises CKvHartException 10023 "Could not open the file %s for output". Other errors
+    // reach the caller only with `rethrow`.
+    void SaveToFile(const std::string& path, bool rethrow);
+    // Sets the variables from the file's lines in order. A name that is no variable raises
+    // CKvHartException 10003 (the lines before it stay applied); an unopenable path raises 10023
+    // "Could not open the file %s for input". Errors reach the caller only with `rethrow`.
+    DataFileLoad LoadFromFile(const std::string& path, bool rethrow);
+
+    // The body lines the writer would write, without line ends.
+    std::vector<std::string> BodyLines();
+
+private:
+    void Save(const std::string& path);
+    DataFileLoad Load(const std::string& path);
+    bool ApplyLine(const std::string& line);
+    bool LeftOut(const std::string& name) const;
+
+    CHartVariableMap& m_map;
+    DeviceBackupOptions m_options;
+};
+
+}  // namespace kv::appkit

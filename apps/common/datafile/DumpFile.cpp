@@ -1,0 +1,92 @@
+#include "datafile/DumpFile.h"
+
+#include <cstdio>
+
+#include "datafile/CDeviceBackup.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/platform/ProfileFile.h"
+#include "settings/ProductSettings.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr int kJvp10DeviceType = 200;
+constexpr int kJvp20DeviceType = 201;
+constexpr int kJvp2A0DeviceType = 202;
+constexpr char kHeaderSection[] = "TYPE";
+constexpr char kDataSectionName[] = "DATA";
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void WriteKey(const char* key, const std::string& value, const std::string& path) {
+    if (!kv::platform::WritePrivateProfileString(kHeaderSection, key, value.c_str(), path)) {
+        CKvHartException error(kDataFileOpenError);
+        error.Format("Could not open the file %s for output", path.c_str());
+        throw error;
+    }
+}
+
+}  // namespace
+
+int DataFileKind(int deviceType) {
+    switch (deviceType) {
+        case kJvp10DeviceType:
+            return 1;
+        case kJvp20DeviceType:
+            return 2;
+        case kJvp2A0DeviceType:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+std::string ChooseDumpFile(bool open, const FileChooser& chooser) {
+    FileChoice choice;
+    choice.mode = open ? FileChoice::Mode::Open : FileChoice::Mode::Save;
+    choice.folder = kv::devframework::GetProductFolder(kv::devframework::kDeviceDataKey);
+    choice.defaultExtension = kDumpDefaultExtension;
+    choice.filter = open ? kDumpOpenFilter : kDumpSaveFilter;
+    choice.promptOverwrite = true;
+    const std::optional<std::string> path = chooser(choice);
+    if (!path || path->empty()) {
+        return {};
+    }
+    // A settings file that cannot be written only loses the remembered folder.
+    (void)kv::devframework::WriteProductSetting(kv::devframework::kDeviceDataKey, *path);
+    DiagnosticsState& diagnostics = Diagnostics();
+    diagnostics.context.lastDataFolder = FolderOf(*path);
+    const int deviceType =
+        kv::platform::GetPrivateProfileInt(kDataSectionName, "DeviceType", 0, *path);
+    diagnostics.dgnFileKind = static_cast<DgnFileKind>(DataFileKind(deviceType));
+    return *path;
+}
+
+std::string DumpTimeText(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year + 1900, local.tm_hour, local.tm_min);
+    return text;
+}
+
+std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser) {
+    const std::string path = ChooseDumpFile(false, chooser);
+    if (path.empty()) {
+        return {};
+    }
+    WriteKey("Device", header.device, path);
+    WriteKey("TXRev", std::to_string(header.txRev), path);
+    WriteKey("HWRev", std::to_string(header.hwRev), path);
+    WriteKey("SWRev", std::to_string(header.swRev), path);
+    WriteKey("Time", DumpTimeText(std::time(nullptr)), path);
+    return path;
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,39 @@
+#pragma once
+// Choosing a device data file and writing its [TYPE] header. The file dialogs start in the
+// folder remembered under the product key "DUMP2XR", which a choice updates; a chosen file's
+// [DATA] "DeviceType" sets the diagnostics' data-file kind and its folder becomes the current
+// data folder. UI thread only.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "report/FileChoice.h"
+
+namespace kv::appkit {
+
+inline constexpr char kDumpOpenFilter[] = "JVP2XR Dump Files | *.dp1; *.dp2|All Files |*.*||";
+inline constexpr char kDumpSaveFilter[] = "JVP2XR Dump Files | *.dp2|All Files |*.*||";
+inline constexpr char kDumpDefaultExtension[] = "dmp";
+
+// The data-file kind of a [DATA] "DeviceType": 200 gives 1, 201 gives 2, 202 gives 3, else 0.
+int DataFileKind(int deviceType);
+
+// The chosen full path, empty when cancelled.
+std::string ChooseDumpFile(bool open, const FileChooser& chooser);
+
+struct DumpHeader {
+    std::string device;  // "TMR1.0"
+    int txRev = 0;
+    int hwRev = 0;
+    int swRev = 0;
+};
+
+// "%02d%02d%04d%02d%02d": month, day, year, hour, minute of `when` (local time).
+std::string DumpTimeText(std::time_t when);
+
+// Lets the user choose the file to save and writes its [TYPE] section; the path, or empty when
+// the dialog was cancelled. A header that cannot be written raises CKvHartException 10023.
+std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser);
+
+}  // namespace kv::appkit

@@ -1,0 +1,102 @@
+#include "datafile/DumpFile.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/tests/DiagTestSupport.h"
+#include "kv/platform/ProfileFile.h"
+#include "settings/ProductSettings.h"
+
+namespace kv::appkit {
+namespace dump_file_test {
+
+using diag_test::DiagScratch;
+
+TEST(DumpFileKindTest, DeviceTypesGiveTheirKinds) {
+    const std::pair<int, int> cases[] = {{200, 1}, {201, 2}, {202, 3}, {205, 0}, {0, 0}, {-1, 0}};
+    for (const auto& [deviceType, kind] : cases) {
+        EXPECT_EQ(DataFileKind(deviceType), kind) << deviceType;
+    }
+}
+
+TEST(DumpFileTimeTest, MonthDayYearHourMinute) {
+    std::tm when{};
+    when.tm_year = 2009 - 1900;
+    when.tm_mon = 0;
+    when.tm_mday = 5;
+    when.tm_hour = 7;
+    when.tm_min = 3;
+    when.tm_isdst = -1;
+    EXPECT_EQ(DumpTimeText(std::mktime(&when)), "010520090703");
+}
+
+class DumpFileTest : public ::testing::Test {
+protected:
+    // A chooser that records what it was asked and answers from the queue (nothing: cancel).
+    FileChooser Chooser() {
+        return [this](const FileChoice& choice) -> std::optional<std::string> {
+            m_asked.push_back(choice);
+            if (m_answers.empty()) {
+                return std::nullopt;
+            }
+            std::string answer = m_answers.front();
+            m_answers.erase(m_answers.begin());
+            return answer;
+        };
+    }
+    std::string PathOf(const char* name) const { return (m_scratch.Folder() / name).string(); }
+
+    DiagScratch m_scratch;
+    std::vector<FileChoice> m_asked;
+    std::vector<std::string> m_answers;
+};
+
+TEST_F(DumpFileTest, OpenStartsInTheDataFolderAndAChoiceSetsFolderKindAndTheRememberedPath) {
+    const std::string path = PathOf("device.dp2");
+    DiagScratch::WriteFile(path, "[TYPE]\r\nDevice=TMR1.0\r\n[DATA]\r\nDeviceType = 201\r\n");
+    m_answers = {path};
+
+    EXPECT_EQ(ChooseDumpFile(true, Chooser()), path);
+
+    ASSERT_EQ(m_asked.size(), 1U);
+    EXPECT_EQ(m_asked[0].mode, FileChoice::Mode::Open);
+    EXPECT_EQ(m_asked[0].filter, kDumpOpenFilter);
+    EXPECT_EQ(m_asked[0].defaultExtension, "dmp");
+    EXPECT_EQ(m_asked[0].folder,
+              kv::devframework::GetProductFolder(kv::devframework::kDiagnosticDataKey))
+        << "nothing remembered yet: the product's data folder";
+    EXPECT_EQ(Diagnostics().dgnFileKind, DgnFileKind::Jvp20);
+    EXPECT_EQ(Diagnostics().context.lastDataFolder, m_scratch.Folder().string());
+    EXPECT_EQ(kv::devframework::GetProductFolder(kv::devframework::kDeviceDataKey),
+              m_scratch.Folder().string());
+
+    // Cancelled: nothing changes.
+    Diagnostics().dgnFileKind = DgnFileKind::Jvp21;
+    EXPECT_EQ(ChooseDumpFile(false, Chooser()), "");
+    ASSERT_EQ(m_asked.size(), 2U);
+    EXPECT_EQ(m_asked[1].mode, FileChoice::Mode::Save);
+    EXPECT_EQ(m_asked[1].filter, kDumpSaveFilter);
+    EXPECT_TRUE(m_asked[1].promptOverwrite);
+    EXPECT_EQ(m_asked[1].folder, m_scratch.Folder().string());
+    EXPECT_EQ(Diagnostics().dgnFileKind, DgnFileKind::Jvp21);
+}
+
+TEST_F(DumpFileTest, TheHeaderGoesIntoItsSectionOfTheChosenFile) {
+    const std::string path = PathOf("saved.dp2");
+    m_answers = {path};
+
+    EXPECT_EQ(WriteDumpHeader({"TMR1.0", 3, 41, 7}, Chooser()), path);
+
+    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
+             {"Device", "TMR1.0"}, {"TXRev", "3"}, {"HWRev", "41"}, {"SWRev", "7"}}) {
+        EXPECT_EQ(kv::platform::GetPrivateProfileString("TYPE", key, "", path), value) << key;
+    }
+    EXPECT_EQ(kv::platform::GetPrivateProfileString("TYPE", "Time", "", path).size(), 12U);
+    EXPECT_EQ(WriteDumpHeader({"TMR1.0", 3, 41, 7}, Chooser()), "") << "cancelled";
+}
+
+}  // namespace dump_file_test
+}  // namespace kv::appkit

@@ -1,0 +1,39 @@
+#pragma once
+// The memory backup's progress dialog: a progress bar and the chosen path under a caption that
+// counts the percentage, over NvmProgressModel. DoModal asks for the file first (Cancel ends
+// with IDCANCEL), then runs the dialog; its first timer tick runs the whole backup on the UI
+// thread and ends the dialog with IDOK. UI thread only.
+
+#include <QDialog>
+
+#include "nvm/NvmProgressModel.h"
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace kv::appkit {
+
+class CNvmProgressDlg final : public QDialog {
+    Q_OBJECT
+
+public:
+    // `model` must outlive the dialog.
+    CNvmProgressDlg(NvmProgressModel& model, QWidget* parent = nullptr);
+
+    // IDOK after the backup ran (whatever its result), IDCANCEL when no file was chosen.
+    int DoModal();
+    // The first tick of timer 1: the backup, then the dialog ends.
+    void OnTimer();
+    // Shows the model's caption and percentage at once.
+    void ShowProgress();
+
+private:
+    NvmProgressModel& m_model;
+    QProgressBar* m_bar;
+    QLabel* m_path;
+    QTimer* m_timer;
+    bool m_ran = false;  // the backup ran in this run of the dialog
+};
+
+}  // namespace kv::appkit

@@ -1,0 +1,48 @@
+#include "nvm/NvmProgressModel.h"
+
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/platform/Notifier.h"
+
+namespace kv::appkit {
+
+NvmProgressModel::NvmProgressModel(FileChooser chooser, Backup backup, std::string caption,
+                                   FileOptions file)
+    : m_chooser(std::move(chooser)),
+      m_backup(std::move(backup)),
+      m_boxCaption(std::move(caption)),
+      m_file(std::move(file)) {}
+
+bool NvmProgressModel::ChooseFile() {
+    FileChoice choice;
+    choice.mode = FileChoice::Mode::Save;
+    choice.folder = m_file.folder;
+    choice.fileName = m_file.fileName;
+    choice.defaultExtension = "nvm";
+    choice.filter = kNvmFileFilter;
+    choice.promptOverwrite = true;
+    const std::optional<std::string> path = m_chooser(choice);
+    if (!path || path->empty()) {
+        return false;
+    }
+    m_path = *path;
+    SetPercent(0);
+    return true;
+}
+
+void NvmProgressModel::SetPercent(int percent) {
+    m_percent = percent;
+    m_caption = kv::hartcmds::StringPrintf("Backing up NVM ... %d%% completed", percent);
+}
+
+int NvmProgressModel::RunBackup(const std::function<void()>& repaint) {
+    const int result = m_backup(m_path, [this, &repaint](int percent) {
+        SetPercent(percent);
+        repaint();
+    });
+    const std::string text = result != kNvmSaved ? std::string(kNvmFailedText)
+                                                 : kNvmSavedText + m_path;
+    kv::platform::GetNotifier().MessageBox(text, m_boxCaption, MB_OK);
+    return result;
+}
+
+}  // namespace kv::appkit

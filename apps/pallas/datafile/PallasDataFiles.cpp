@@ -1,0 +1,339 @@
+#include "datafile/PallasDataFiles.h"
+
+#include <array>
+#include <cstdio>
+
+#include "datafile/CDeviceBackup.h"
+#include "datafile/DumpFile.h"
+#include "device/CHartDevice.h"
+#include "hart/HartLock.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
+#include "kv/rc/ProgramTexts.h"
+#include "settings/ApplicationRegistry.h"
+#include "settings/FrameworkLog.h"
+#include "sheet/PallasSheet.h"
+#include "startup/PallasGlobals.h"
+#include "startup/PallasStartup.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::pallas {
+
+namespace {
+
+namespace df = kv::devframework;
+using kv::hartcmds::StringPrintf;
+
+constexpr int kGatewayRetries = 50;
+constexpr int kLineRetries = 6;
+constexpr int kReadDeviceStatus = 48;
+constexpr int kWriteProtectCommand = 143;
+constexpr int kExtendedCommand = 31;
+constexpr int kLutTables = 8;
+constexpr std::uint8_t kDeviceVariableTv = 2;
+constexpr int kResponseCodeShift = 8;
+
+std::uint8_t FirstByte(const char* name) {
+    const CKvHartVariable* variable = df::FindDeviceVariable(name, true);
+    return variable->Value(std::uint8_t{});
+}
+
+std::string Caption() {
+    return df::RegisteredApplication().productTitle;
+}
+
+int Box(const std::string& text, unsigned type) {
+    return kv::platform::GetNotifier().MessageBox(text, Caption(), type);
+}
+
+// Logs the failure with its text and shows it unless it was shown already.
+void ReportFailure(const char* format, CKvDbException& error) {
+    const std::string text = StringPrintf(format, error.GetErrorMessage().c_str());
+    df::FrameworkLog(kLogError, "%s", text.c_str());
+    if (!error.IsReported()) {
+        Box(text, MB_OK | MB_ICONERROR);
+    }
+    error.SetReported(true);
+}
+
+CHartVariableMap& VariableMap() {
+    return *CHartDevice::GetInstance(true)->GetCurrentVariableMap();
+}
+
+void Wait(const DataFileHooks& hooks, std::chrono::milliseconds time) {
+    hooks.wait ? hooks.wait(time) : kv::platform::Sleep(time);
+}
+
+void SetRetryCount(const DataFileHooks& hooks, int count) {
+    if (hooks.setRetryCount) {
+        hooks.setRetryCount(count);
+    } else if (const KvComPtr<IKVHartIO> server = df::ProcessHartIO(); server) {
+        (void)server->SetRetryCount(count);
+    }
+}
+
+// Puts back the start-up's tries per command however the event writes end.
+class RetryCountScope {
+public:
+    explicit RetryCountScope(const DataFileHooks& hooks) : m_hooks(hooks) {}
+    ~RetryCountScope() { SetRetryCount(m_hooks, StartupRetryCount()); }
+    RetryCountScope(const RetryCountScope&) = delete;
+    RetryCountScope& operator=(const RetryCountScope&) = delete;
+
+private:
+    const DataFileHooks& m_hooks;
+};
+
+// The restore's sequence: each command with the lamp switched and the window served between.
+class RestoreSequence {
+public:
+    explicit RestoreSequence(const DataFileHooks& hooks)
+        : m_hooks(hooks), m_device(*CHartDevice::GetInstance(true)) {}
+
+    void Send(int command, int subCommand = -1) {
+        m_current = command;
+        m_device.SendHartCmd(command, &m_block, subCommand);
+        Between();
+    }
+    void Canned(const std::string& name) {
+        m_current = -1;
+        m_device.SendCannedCmd(name.c_str(), &m_block);
+        Between();
+    }
+    void Between() {
+        m_lit = !m_lit;
+        m_hooks.lamp(m_lit);
+        m_hooks.pump();
+    }
+    void EventWrites();
+    const CmdCtrlBlock& Block() const { return m_block; }
+    // The command whose send failed, or -1 for a canned command (its block names it).
+    int Current() const { return m_current; }
+
+private:
+    void RetriedCanned(const std::string& name);
+
+    const DataFileHooks& m_hooks;
+    CHartDevice& m_device;
+    CmdCtrlBlock m_block{true, 1, 0};
+    bool m_lit = true;
+    int m_current = -1;
+};
+
+bool RetriedCode(int rspWord) {
+    const int code = (rspWord >> kResponseCodeShift) & 0xFF;
+    return code == 8 || code == 32 || code == 33 || code == 34;
+}
+
+// One event write: an exception or a busy or warning answer counts as a failed attempt; the
+// write is repeated after each wait while the adapter answers busy, up to the failure limit.
+void RestoreSequence::RetriedCanned(const std::string& name) {
+    int failures = 0;
+    while (true) {
+        try {
+            m_device.SendCannedCmd(name.c_str(), &m_block);
+            if (m_block.m_Status == 1 && RetriedCode(m_block.m_RspWord)) {
+                ++failures;
+            }
+        } catch (const CKvHartException&) {
+            ++failures;
+        }
+        Wait(m_hooks, kEventWriteWait);
+        Between();
+        if (failures >= kEventWriteFailures) {
+            Box(name, MB_OK);
+            return;
+        }
+        if (m_block.m_Status != 1 || !RetriedCode(m_block.m_RspWord)) {
+            return;
+        }
+    }
+}
+
+void RestoreSequence::EventWrites() {
+    const RetryCountScope retries(m_hooks);
+    const int events = FirstByte("number_of_event_message_supported");
+    static constexpr std::array<const char*, 4> kEventWrites = {
+        "Write sub_device to Burst message Map_%d", "zWrite Event Notification Timing_%d",
+        "zWrite Event Notification Bit Mask_%d", "zWrite Event Notification Control_%d"};
+    for (int event = 0; event < events; ++event) {
+        SetRetryCount(m_hooks, 1);
+        for (const char* format : kEventWrites) {
+            RetriedCanned(StringPrintf(format, event));
+        }
+    }
+}
+
+void SetAndMark(const char* name, std::uint8_t value) {
+    CKvHartVariable* variable = df::FindDeviceVariable(name, true);
+    variable->SetValue(&value, 1);
+    variable->SetInitialized(true);
+}
+
+void RunRestore(RestoreSequence& sequence, const DataFileHooks& hooks) {
+    const std::uint8_t writeProtect = FirstByte("write_protect_mode");
+    if (writeProtect == 0) {
+        sequence.Send(kWriteProtectCommand);
+    }
+    df::FindDeviceVariable("longTag", true)->SetActualCount(kRestoreLongTagCount);
+    for (const int command : {22, 18, 17, 19}) {
+        sequence.Send(command);
+    }
+    sequence.Send(kExtendedCommand, 513);
+    SetAndMark("dev_var_code", kDeviceVariableTv);
+    SetAndMark("dev_var_units_code", FirstByte("TV Units"));
+    sequence.Send(53);
+    sequence.Send(129);
+    sequence.Send(147);
+    for (const int sub : {773, 771, 797}) {
+        sequence.Send(kExtendedCommand, sub);
+    }
+    for (const int command : {160, 6, 87, 88, 135, 34, 35, 44, 47, 171}) {
+        sequence.Send(command);
+    }
+    for (int table = 1; table <= kLutTables; ++table) {
+        sequence.Canned(StringPrintf("zWrite Primary variable LUT Values_%d", table));
+    }
+    sequence.Send(145);
+    if (hooks.writeBurstSettings) {
+        hooks.writeBurstSettings();
+        sequence.Between();
+    }
+    sequence.EventWrites();
+    // A protected configuration is protected after everything else was written: the adapter
+    // refuses every write but 143 while it is protected.
+    if (writeProtect == 1) {
+        sequence.Send(kWriteProtectCommand);
+    }
+}
+
+// "CMD%d: %s" with the block's outcome. A request that failed before it went out (a value the
+// file did not bring) leaves the block with the command before it: the text then names the
+// failed command and the reason instead of an earlier command's outcome.
+std::string RestoreFailureText(const RestoreSequence& sequence, const CKvHartException& error) {
+    const CmdCtrlBlock& block = sequence.Block();
+    if (sequence.Current() >= 0 && sequence.Current() != block.m_Cmd) {
+        return StringPrintf("CMD%d: %s", sequence.Current(), error.GetErrorMessage().c_str());
+    }
+    return StringPrintf("CMD%d: %s", block.m_Cmd,
+                        CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd));
+}
+
+std::string StartFile(bool useStartFile) {
+    const df::LaunchParameters& launch = Pallas().launch;
+    return useStartFile ? launch.offlineFileName : std::string();
+}
+
+}  // namespace
+
+int StartupRetryCount() {
+    return Pallas().launch.connectionState == df::ConnWirelessGateway ? kGatewayRetries
+                                                                       : kLineRetries;
+}
+
+int SavePallasData(const DataFileHooks& hooks) {
+    try {
+        kv::appkit::DumpHeader header;
+        header.device = kPallasDumpDevice;
+        header.swRev = FirstByte("SWRev");
+        header.hwRev = FirstByte("HWRev");
+        header.txRev = FirstByte("TxRev");
+        const std::string path = kv::appkit::WriteDumpHeader(header, hooks.chooser);
+        if (path.empty()) {
+            return 0;
+        }
+        kv::appkit::CDeviceBackup backup(VariableMap());
+        {
+            const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+            CmdCtrlBlock block(false, 1, 0);
+            CHartDevice::GetInstance(true)->SendHartCmd(kReadDeviceStatus, &block);
+        }
+        backup.SaveToFile(path, true);
+        return 1;
+    } catch (CKvDbException& error) {
+        ReportFailure(kSaveFailure, error);
+    }
+    return 0;
+}
+
+void OnSavePallasData(const DataFileHooks& hooks) {
+    const bool pallas = DeviceMfgId() == kPallasMfgId;
+    const std::string notice = pallas ? std::string(kv::rc::ProgramText("sAP1"))
+                                      : "Saving LANCET memory to a file will take about 20 Seconds.";
+    if (Box(notice, MB_OKCANCEL) == IDCANCEL) {
+        return;
+    }
+    if (SavePallasData(hooks) != 0) {
+        kv::platform::GetNotifier().MessageBox(std::string(kv::rc::ProgramText("sAP1a")),
+                                               pallas ? "Orlent PALLAS" : "Orlent LANCET", MB_OK);
+    }
+}
+
+int LoadPallasData(bool useStartFile, const DataFileHooks& hooks) {
+    try {
+        std::string path = StartFile(useStartFile);
+        if (path.empty()) {
+            path = kv::appkit::ChooseDumpFile(true, hooks.chooser);
+        }
+        if (path.empty()) {
+            return 0;
+        }
+        if (Pallas().offlineMode == 0) {
+            const int hwRev = kv::platform::GetPrivateProfileInt("TYPE", "HWRev", 0, path);
+            const int txRev = kv::platform::GetPrivateProfileInt("TYPE", "TXRev", 0, path);
+            if (hwRev != FirstByte("HWRev") || txRev != FirstByte("TxRev")) {
+                Box(std::string(kv::rc::ProgramText("sAP10")), MB_OK);
+            }
+        }
+        kv::appkit::CDeviceBackup backup(VariableMap());
+        backup.LoadFromFile(path, true);
+        Pallas().dataFileDeviceStatus = FirstByte("DeviceStatus");
+        return 1;
+    } catch (CKvDbException& error) {
+        ReportFailure(kLoadFailure, error);
+    }
+    return 0;
+}
+
+void RestorePallasData(const DataFileHooks& hooks) {
+    RestoreSequence sequence(hooks);
+    const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+    try {
+        RunRestore(sequence, hooks);
+    } catch (CKvHartException& error) {
+        df::FrameworkLog(kLogError, "Restore: %s", error.GetErrorMessage().c_str());
+        Box(RestoreFailureText(sequence, error), MB_OK | MB_ICONERROR);
+        error.SetReported(true);
+    }
+}
+
+void OnRestorePallasData(const DataFileHooks& hooks) {
+    if (Box(kRestoreQuestion, MB_YESNO) != IDYES) {
+        return;
+    }
+    const std::string note = DeviceMfgId() == kPallasMfgId
+                                 ? std::string(kv::rc::ProgramText("sAP2"))
+                                 : std::string(kLancetRestoreNote);
+    if (Box(note, MB_OKCANCEL) == IDCANCEL || LoadPallasData(false, hooks) == 0) {
+        return;
+    }
+    hooks.stopRefresh();
+    const std::string caption = hooks.statusText();
+    hooks.setStatusText(kSyncStatusText);
+    hooks.busyLamp(true);
+    if (Pallas().offlineMode == 0) {
+        RestorePallasData(hooks);
+    }
+    hooks.refreshPages();
+    hooks.setStatusText(caption);
+    hooks.busyLamp(false);
+    hooks.startRefresh();
+}
+
+}  // namespace kv::pallas
