@@ -190,11 +190,12 @@ void CKVHartIO::WaitForLineWork() {
     } else if (m_modes.opc || m_modes.hartServer || m_modes.prm) {
         deadline = kv::platform::DeadlineAfter(kOutsideTransportPassMs);
     } else {
-        descriptors[0] = LineDescriptor();
+        descriptors[0] = LineDescriptor(deadline);
         // A pass let through with no port to watch (closed meanwhile) looks again like the
         // transports that have no descriptor.
-        deadline = descriptors[0] < 0 ? kv::platform::DeadlineAfter(kOutsideTransportPassMs)
-                                      : LineDeadline();
+        if (descriptors[0] < 0) {
+            deadline = kv::platform::DeadlineAfter(kOutsideTransportPassMs);
+        }
     }
     if (m_descriptorFailed) {
         descriptors[0] = -1;

@@ -401,10 +401,11 @@ private:
 
     // Serial link (CKVHartIOLine.cpp).
     bool OtherTransportActive() const;
-    // The descriptor of the open port the IO loop serves (-1: none), and when the read step
-    // must look at a boot-loader answer under way without new bytes (its response time-out).
-    int LineDescriptor();
-    kv::platform::TimePoint LineDeadline() const;
+    // The descriptor of the open port the IO loop serves (-1: none, `deadline` untouched), and
+    // in `deadline` when the read step must look at the line without new bytes (a listening
+    // read's end, a boot-loader answer's response time-out).
+    int LineDescriptor(kv::platform::TimePoint& deadline);
+    kv::platform::TimePoint LineDeadline() const;  // port mutex held
     // Closing the port waits until the IO thread no longer polls its descriptor: a poll holds
     // the open file, and with it the line's lock, past the close.
     void ReleasePolledPort(int fd);

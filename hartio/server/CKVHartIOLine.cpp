@@ -181,7 +181,7 @@ bool CKVHartIO::PrepareLinePass() {
     return true;
 }
 
-int CKVHartIO::LineDescriptor() {
+int CKVHartIO::LineDescriptor(kv::platform::TimePoint& deadline) {
     // No wait for the mutex: whoever holds it (a request being queued, a port being opened,
     // which may sleep on the clock meanwhile) wakes the loop or is done within the short pass
     // the loop then takes instead. Waiting here would keep the loop from its poll, and a test
@@ -191,6 +191,8 @@ int CKVHartIO::LineDescriptor() {
         return -1;
     }
     m_polledPort = m_line.port->Descriptor();
+    // Under the mutex: callers change the framing and the response time-out under it.
+    deadline = LineDeadline();
     return m_polledPort;
 }
 
