@@ -216,6 +216,12 @@ kv::platform::TimePoint CKVHartIO::LineDeadline() const {
 }
 
 void CKVHartIO::RunLineSteps() {
+    // Both steps do nothing without an open port. Looked at before the mutex: a caller that
+    // closed the port (which wakes the loop) may be opening it again under the mutex, sleeping
+    // out the modem's settle time meanwhile.
+    if (!m_line.portOpen) {
+        return;
+    }
     {
         PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
         if (lock.Held() && m_line.awaiting == 0 && m_line.queued != 0) {
