@@ -9,10 +9,12 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "KvMemoryLayout.h"
 #include "MapRoundTrip.h"
 #include "PallasMemory.h"
 #include "PallasModel.h"
@@ -846,13 +848,15 @@ TEST_F(Kv65cdRoundTripTest, TheServersMemoryReadGetsALayoutRecordWhoseCrcChecks)
     ASSERT_EQ(block.m_Status, 1);
     EXPECT_EQ(data[0], 0);  // the address
     EXPECT_EQ(data[1], 0);
-    EXPECT_EQ(data[2], 'K');
-    EXPECT_EQ(data[3], 'V');
-    const std::size_t length = data[4] << 8 | data[5];
-    ASSERT_LE(6 + length + 2, sizeof data);
-    const std::uint16_t crc =
-        kv::hartsim::Crc16Ccitt(std::span<const std::uint8_t>(data + 2, 4 + length));
-    EXPECT_EQ(crc, data[6 + length] << 8 | data[7 + length]);
+    // The layout record: the version and the family tag "KV" (each a 16-bit little-endian
+    // value), then the CRC of both.
+    namespace mem = kv::hartsim::kvmemory;
+    const auto memory = std::span<const std::uint8_t>(data + 2, sizeof data - 2);
+    EXPECT_EQ(memory[2], 'V');
+    EXPECT_EQ(memory[3], 'K');
+    const auto records = mem::Records({mem::Family::Kv, memory[0]});
+    ASSERT_TRUE(records) << "no layout KV" << int{memory[0]};
+    EXPECT_TRUE(mem::RecordChecks(memory, records->front()));
     // The status the table reads holds no checksum error.
     std::uint8_t faults[12] = {};
     const char* names[] = {"FaultCode1", "FaultCode2", "FaultCode3",
