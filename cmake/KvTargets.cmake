@@ -1,6 +1,10 @@
 # Shared build settings and helpers for every component.
 
 add_library(kv_options INTERFACE)
+# The sanitizer builds compile at -O1, the sanitizers' usual level (see "Build speed" below).
+if(KV_SANITIZE OR KV_TSAN)
+  target_compile_options(kv_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-O1>)
+endif()
 target_compile_options(kv_options INTERFACE -Wall -Wextra)
 if(KV_WERROR)
   target_compile_options(kv_options INTERFACE -Werror)
@@ -27,6 +31,10 @@ endif()
 #   are parsed and generated once per batch instead of once per file. The test sources of one
 #   binary therefore must not define the same name at file scope (also not in an anonymous
 #   namespace or as static), and their headers need #pragma once.
+# - -O1 in the sanitizer builds, for the libraries and the test code alike: code generation is
+#   most of a unit's cost, and -O1 takes about 40 % off it in a test batch and about 20 % in a
+#   library, while the suite's run time is spent waiting on the (fake) clock, not computing.
+#   The optimised build of the programs keeps -O2.
 # - Line tables only in the sanitizer builds: enough for the sanitizers' stack traces and for
 #   ctest failure output, and far cheaper to generate and link than full debug information
 #   (about a quarter less compile time per file). -DKV_FULL_DEBUG_INFO=ON brings the full debug
@@ -77,9 +85,8 @@ function(kv_add_gtest target)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
   endif()
-  # The sanitizer builds compile test code at -O1 (the sanitizers' usual level): code
-  # generation is most of a test batch's cost, and -O1 takes about 40 % off it, while the
-  # suite's run time is spent waiting on the (fake) clock, not computing.
+  # -O1 comes from kv_options as well; set here first, it stays ahead of the test libraries'
+  # definitions on the command line, so test objects keep their compiler-cache entries.
   if(KV_SANITIZE OR KV_TSAN)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   endif()
