@@ -11,7 +11,8 @@ if(KV_WERROR)
 endif()
 if(KV_SANITIZE)
   target_compile_options(kv_options INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    $<$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>:-fno-sanitize=vptr>)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
 endif()
 # ThreadSanitizer cannot share a build with AddressSanitizer: the test command builds the
@@ -35,6 +36,10 @@ endif()
 #   most of a unit's cost, and -O1 takes about 40 % off it in a test batch and about 20 % in a
 #   library, while the suite's run time is spent waiting on the (fake) clock, not computing.
 #   The optimised build of the programs keeps -O2.
+# - No dynamic-type (vptr) checks in the test code of the sanitizer build: they instrument
+#   every member access and call and make up half of a test unit's compile time. The libraries
+#   keep them, so a wrong downcast or a call on a dead object inside the product is still
+#   reported when a test drives it; AddressSanitizer covers freed memory everywhere.
 # - Line tables only in the sanitizer builds: enough for the sanitizers' stack traces and for
 #   ctest failure output, and far cheaper to generate and link than full debug information
 #   (about a quarter less compile time per file). -DKV_FULL_DEBUG_INFO=ON brings the full debug
@@ -81,6 +86,7 @@ function(kv_add_gtest target)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES KV_TEST_CODE ON)
   if(KV_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "kv/platform/Clock.h"
@@ -200,6 +201,23 @@ bool Process::Terminate(std::uint32_t exitCode) {
     }
     m_terminated = true;
     m_terminateCode = exitCode;
+    return true;
+}
+
+bool StartDetached(const std::vector<std::string>& argv, std::string* error) {
+    // Children that may still run; each is reaped by a later call once it has ended.
+    static std::mutex detachedMutex;
+    static std::vector<Process> detached;
+    Process child;
+    if (!child.Start(argv)) {
+        if (error != nullptr) {
+            *error = child.ErrorText();
+        }
+        return false;
+    }
+    std::lock_guard guard(detachedMutex);
+    std::erase_if(detached, [](Process& started) { return !started.IsStillActive(); });
+    detached.push_back(std::move(child));
     return true;
 }
 

@@ -184,6 +184,21 @@ TEST_F(ProcessTest, MovedObjectOwnsTheChild) {
     EXPECT_EQ(second.ExitCode(), 5u);
 }
 
+TEST_F(ProcessTest, DetachedChildIsReapedByALaterStart) {
+    std::string error;
+    ASSERT_TRUE(kv::platform::StartDetached({ChildProgram(), "exit", "3"}, &error)) << error;
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);  // ended, not yet reaped
+    const pid_t first = info.si_pid;
+    ASSERT_TRUE(kv::platform::StartDetached({"true"}, &error)) << error;
+    errno = 0;
+    EXPECT_EQ(::waitid(P_PID, static_cast<id_t>(first), &info, WEXITED | WNOHANG | WNOWAIT), -1);
+    EXPECT_EQ(errno, ECHILD) << "the ended child was left a zombie";
+
+    EXPECT_FALSE(kv::platform::StartDetached({"/nonexistent/program"}, &error));
+    EXPECT_NE(error.find("/nonexistent/program"), std::string::npos) << error;
+}
+
 struct SplitCase {
     const char* name;
     const char* line;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 
 #include "kv/platform/Process.h"
@@ -11,10 +10,6 @@
 namespace kv::appkit {
 
 namespace {
-
-std::mutex g_startedMutex;  // guards g_started
-// Programs that may still run; kept so that each is reaped once it ends.
-std::vector<kv::platform::Process> g_started;
 
 bool Exists(const std::filesystem::path& path) {
     std::error_code ignored;  // an unreadable folder counts as not there
@@ -46,15 +41,11 @@ StartOutcome SpawnProgram(const std::vector<std::string>& argv) {
     if (argv.empty() || argv.front().empty()) {
         return StartOutcome::NotFound;
     }
-    kv::platform::Process process;
-    if (!process.Start(argv)) {
-        kv::devframework::FrameworkLog(kLogError, "%s", process.ErrorText().c_str());
+    std::string error;
+    if (!kv::platform::StartDetached(argv, &error)) {
+        kv::devframework::FrameworkLog(kLogError, "%s", error.c_str());
         return ClassifyFailure(argv.front());
     }
-    std::lock_guard guard(g_startedMutex);
-    std::erase_if(g_started,
-                  [](kv::platform::Process& started) { return !started.IsStillActive(); });
-    g_started.push_back(std::move(process));
     return StartOutcome::Started;
 }
 

@@ -65,6 +65,12 @@ private:
     std::string m_error;
 };
 
+// Starts argv like Process::Start and lets the child run on without waiting for it (an opener, a
+// word processor with a report). The child is kept in a list so a later call reaps it once it
+// has ended instead of leaving a zombie. False, with the reason in *error when given, when it
+// cannot be started. Safe from any thread.
+[[nodiscard]] bool StartDetached(const std::vector<std::string>& argv, std::string* error = nullptr);
+
 // Splits a command line into arguments by the Windows rules, as a Windows program's start-up
 // code does: blanks and tabs separate arguments outside quotes; a '"' starts or ends a quoted
 // part and is dropped; inside a quoted part '""' stands for one '"'; 2n backslashes before a
