@@ -39,7 +39,8 @@ ReportOutputFile::~ReportOutputFile() {
 ReportOutputFile::ReportOutputFile(ReportOutputFile&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_path(std::move(other.m_path)),
-      m_error(std::move(other.m_error)) {}
+      m_error(std::move(other.m_error)),
+      m_errorCode(other.m_errorCode) {}
 
 ReportOutputFile& ReportOutputFile::operator=(ReportOutputFile&& other) noexcept {
     if (this != &other) {
@@ -49,12 +50,14 @@ ReportOutputFile& ReportOutputFile::operator=(ReportOutputFile&& other) noexcept
         m_fd = std::exchange(other.m_fd, -1);
         m_path = std::move(other.m_path);
         m_error = std::move(other.m_error);
+        m_errorCode = other.m_errorCode;
     }
     return *this;
 }
 
 bool ReportOutputFile::Fail(const std::string& what, int error) {
     m_error = what + " " + m_path.string() + ": " + std::strerror(error);
+    m_errorCode = error;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -68,6 +71,7 @@ bool ReportOutputFile::Create(const std::filesystem::path& path) {
     }
     m_path = path;
     m_error.clear();
+    m_errorCode = 0;
     if (!IsInTemporaryFolder(path)) {
         m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
         return m_fd >= 0 || Fail("cannot create", errno);

@@ -28,6 +28,8 @@ public:
     [[nodiscard]] bool Close();
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& ErrorText() const { return m_error; }
+    // The system error number of the last failure (0 after success).
+    int ErrorCode() const { return m_errorCode; }
 
 private:
     bool Fail(const std::string& what, int error);
@@ -35,6 +37,7 @@ private:
     int m_fd = -1;
     std::filesystem::path m_path;
     std::string m_error;
+    int m_errorCode = 0;
 };
 
 // True when `path` names a file directly in the shared temporary folder.

@@ -1,0 +1,88 @@
+#pragma once
+// The Diagnostic Graph dialog (dialog 149, "Diagnostic Graph"): the graph widget beside the
+// slot legends, the view window edits and the commands (Select Curve, Show Data Points,
+// Show Diagnostic Info, Capture to Clipboard, Export to Excel, Close). Its decisions live in
+// DiagGraphModel; the opener sets the current result's slot through Model() before Open().
+// F1 opens no help here. UI thread only.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "dialogs/DialogBase.h"
+#include "settings/DesktopOpen.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kv::ui {
+class LabelControl;
+}
+
+namespace kv::appkit {
+
+class DiagDevice;
+class DiagGraphDialogs;
+class DiagGraphModel;
+class DiagGraphWidget;
+
+// What differs between the programs that open the graph.
+struct DiagGraphOptions {
+    // The export file ("temp.csv" in the program folder by default).
+    std::function<std::filesystem::path()> exportPath;
+    kv::devframework::OpenFunction open = kv::devframework::OpenWithDesktop;
+};
+
+class CDiagGraphDlg : public kv::dialogs::DialogBase {
+    Q_OBJECT
+
+public:
+    static constexpr int kDialogId = 149;
+
+    CDiagGraphDlg(QWidget* parent, DiagDevice& device, DiagGraphDialogs& dialogs,
+                  DiagGraphOptions options = {});
+    ~CDiagGraphDlg() override;
+
+    DiagGraphModel& Model() { return *m_model; }
+    DiagGraphWidget& Graph() { return *m_graph; }
+
+    // Initialises the graph from the slots and runs the dialog modally. When the initialisation
+    // fails (a device value too short) the error is shown once and the dialog does not open:
+    // IDCANCEL.
+    int Open();
+    // The initialisation alone (the window tests show the dialog without running it).
+    bool Initialise();
+
+    void OnSelectCurve(int slot);
+    void OnKillFocusRange();
+    void OnShowDataPoints();
+    void OnShowDiagnosticInfo();
+    void OnExportToExcel();
+
+protected:
+    void OnInitDialog() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* BuildSide();
+    QWidget* BuildLegend();
+    QWidget* BuildWindowEdits();
+    void ShowWindow();
+    void ShowSlotLabels();
+    void ShowInfoButton();
+
+    DiagGraphOptions m_options;
+    DiagGraphWidget* m_graph = nullptr;
+    std::unique_ptr<DiagGraphModel> m_model;
+    kv::ui::LabelControl* m_tagLabel = nullptr;
+    std::array<kv::ui::LabelControl*, 2> m_slotLabels{};
+    std::array<QLineEdit*, 4> m_windowEdits{};  // X Low, X High, Y Low, Y High
+    QCheckBox* m_showPoints = nullptr;
+    QPushButton* m_infoButton = nullptr;
+    QLabel* m_infoText = nullptr;
+};
+
+}  // namespace kv::appkit

@@ -1,0 +1,396 @@
+#include "diagnostics/DiagGraphModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "diagnostics/CSignatureAnalysis.h"
+#include "diagnostics/CurveProcessing.h"
+#include "diagnostics/DiagDevice.h"
+#include "diagnostics/DiagSettings.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "helpers/UnitsCode.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr int kStandard = static_cast<int>(DiagDataKind::StandardSignature);
+constexpr int kStep = static_cast<int>(DiagDataKind::StepTest);
+constexpr int kRamp = static_cast<int>(DiagDataKind::RampTest);
+constexpr int kExtended = static_cast<int>(DiagDataKind::ExtendedSignature);
+
+// Bit of "OptionConfig" element 1 that marks a single-acting actuator.
+constexpr std::uint8_t kSingleActingBit = 0x02;
+// Range ends closer to 0 than this count as not set.
+constexpr float kRangeUnset = 0.001F;
+constexpr GraphWindow kFullScale{0.0F, 100.0F, 0.0F, 100.0F};
+
+bool IsSignatureKind(int kind) { return kind == kStandard || kind == kExtended; }
+
+std::string Text(const char* name) { return std::string(kv::rc::ProgramText(name)); }
+
+std::string PressureTitle(std::uint8_t units) {
+    return Text("sGDG16") + " - " + kv::devframework::FormatUnitsCode(units);
+}
+
+DiagCurveSet& Store(int slot) {
+    DiagnosticsState& state = Diagnostics();
+    return slot == 0 ? state.diagCurves : slot == 1 ? state.diagSaveCurves : state.diagCompareCurves;
+}
+
+void CutToCommonLength(std::vector<float>& x, std::vector<float>& y) {
+    const std::size_t n = std::min(x.size(), y.size());
+    x.resize(n);
+    y.resize(n);
+}
+
+DiagSettings Settings() { return DiagSettings(Diagnostics().context.settingsPath); }
+
+}  // namespace
+
+SlotColours SlotCurveColours(int slot, bool stepData) {
+    static constexpr std::array<SlotColours, DiagGraphModel::kSlots> kColours{{
+        {{255, 0, 0}, {192, 0, 0}},
+        {{0, 0, 255}, {0, 0, 160}},
+        {{0, 0, 0}, {160, 160, 160}},
+    }};
+    constexpr GraphColour kStepSecond{128, 128, 255};
+    SlotColours colours = kColours.at(static_cast<std::size_t>(slot));
+    if (stepData) {
+        colours.second = kStepSecond;
+    }
+    return colours;
+}
+
+DiagGraphModel::DiagGraphModel(DiagDevice& device, DiagGraphSurface& surface,
+                               DiagGraphDialogs& dialogs)
+    : m_device(device), m_surface(surface), m_dialogs(dialogs) {
+    const std::vector<std::uint8_t> units = m_device.Bytes("Pressure Units");
+    m_pressureUnitCode = units.empty() ? 0 : units[0];
+}
+
+void DiagGraphModel::SetAxisTitles(std::string x, std::string y) {
+    m_xTitle = std::move(x);
+    m_yTitle = std::move(y);
+}
+
+std::uint8_t DiagGraphModel::CurrentPressureUnits() {
+    const std::vector<std::uint8_t> units = m_device.Bytes("Pressure Units");
+    return units.empty() ? 0 : units[0];
+}
+
+void DiagGraphModel::SetSignatureTitles() {
+    const std::uint8_t units = CurrentPressureUnits();
+    m_unitText = kv::devframework::FormatUnitsCode(units);
+    m_surface.SetAxisTitles(Text("sGDG16") + " - " + m_unitText, Text("sDG16"));
+}
+
+void DiagGraphModel::Initialise() {
+    m_deviceTag = m_device.Text("Tag");
+    if (IsSignatureKind(m_slots[0].kind)) {
+        SetSignatureTitles();
+    } else {
+        m_surface.SetAxisTitles(m_xTitle, m_yTitle);
+    }
+    m_surface.SetScale(kFullScale);
+    DiagnosticsState& state = Diagnostics();
+    const CurveBounds extent = CurveExtent(state.diagCurves);
+    if (extent.minX != extent.maxX && m_showCurrent) {
+        PrepareCurrent(state.plotCurves[0]);
+    } else {
+        ClearSlot(0);
+    }
+    ClearSlot(1);
+    ClearSlot(2);
+    m_window = m_surface.Window();
+    m_infoShown = m_slots[0].kind != 0 || m_slots[2].kind != 0 ||
+                  std::any_of(m_slots.begin(), m_slots.end(), [](const DiagGraphSlot& slot) {
+                      return slot.isSignature || slot.isExtended;
+                  });
+    SetSlotColours(0, m_slots[0].kind == kStep);
+    SetSlotColours(1, false);
+    SetSlotColours(2, false);
+    SetShowPoints(m_showPoints);
+    m_slots[0].title = "Current";
+    for (int k = 0; k < kSlots; ++k) {
+        if (k > 0) {
+            m_slots[static_cast<std::size_t>(k)].title.clear();
+        }
+        m_slots[static_cast<std::size_t>(k)].caption.clear();
+    }
+    state.diagSaveCurves = {};
+    state.diagCompareCurves = {};
+}
+
+void DiagGraphModel::PrepareCurrent(DiagCurveSet& plot) {
+    DiagnosticsState& state = Diagnostics();
+    DiagGraphSlot& slot = m_slots[0];
+    plot = state.diagCurves;
+    slot.supplyPressure = static_cast<float>(m_device.Number("Supply Pressure"));
+    slot.pressureUnit = m_pressureUnitCode;
+    const std::uint8_t units = CurrentPressureUnits();
+    const bool convertible =
+        !state.context.offline || static_cast<int>(state.dgnFileKind) >= 4;
+    if (convertible && IsSignatureKind(slot.kind)) {
+        ConvertPressureArrays(plot.A1, plot.A3, slot.pressureUnit, units);
+    }
+    if (slot.kind == kExtended) {
+        ReadExtendedCurrent();
+    }
+    DrawPrepared(0, plot, state.diagCurves);
+}
+
+void DiagGraphModel::DrawPrepared(int slot, DiagCurveSet& plot, const DiagCurveSet& store) {
+    const DiagGraphSlot& s = Slot(slot);
+    if (s.kind == kExtended) {
+        SmoothExtendedSignature(plot, {s.firmwareVersion, s.rangeLow, s.rangeHigh}, Settings());
+        DrawSlot(slot, plot);
+    } else if (s.kind == kStandard) {
+        DrawSlot(slot, plot);
+    } else {
+        DrawSlot(slot, store);
+    }
+}
+
+void DiagGraphModel::ReadExtendedCurrent() {
+    DiagGraphSlot& slot = m_slots[0];
+    if (!Diagnostics().context.offline) {
+        slot.firmwareVersion = Diagnostics().context.firmwareVersion;
+        slot.doubleActing = (DiagByte(m_device, "OptionConfig", 1) & kSingleActingBit) == 0;
+    }
+    const auto start = static_cast<float>(m_device.Number("EXT Start Position"));
+    const auto stop = static_cast<float>(m_device.Number("EXT Stop Position"));
+    if (std::fabs(start) > kRangeUnset && std::fabs(stop) > kRangeUnset) {
+        slot.rangeLow = std::min(start, stop);
+        slot.rangeHigh = std::max(start, stop);
+    }
+}
+
+void DiagGraphModel::DrawSlot(int slot, const DiagCurveSet& curves) {
+    m_surface.SetCurve(2 * slot, curves.A1, curves.A2);
+    m_surface.SetCurve(2 * slot + 1, curves.A3, curves.A4);
+}
+
+void DiagGraphModel::ClearSlot(int slot) { DrawSlot(slot, DiagCurveSet{}); }
+
+void DiagGraphModel::SetSlotColours(int slot, bool stepData) {
+    const SlotColours colours = SlotCurveColours(slot, stepData);
+    m_surface.SetCurveColour(2 * slot, colours.first);
+    m_surface.SetCurveColour(2 * slot + 1, colours.second);
+}
+
+bool DiagGraphModel::SelectCurve(int slot) {
+    const std::optional<ChosenCurves> chosen = m_dialogs.ChooseCurve(m_onlySignatures);
+    if (!chosen) {
+        return false;
+    }
+    ApplyChosen(slot, *chosen);
+    return true;
+}
+
+void DiagGraphModel::ApplyChosen(int slot, const ChosenCurves& chosen) {
+    DiagGraphSlot& s = Slot(slot);
+    s.title = chosen.title;
+    s.caption = chosen.caption;
+    m_labels.at(static_cast<std::size_t>(slot)).clear();
+    s.lowerSpring = chosen.lowerSpring;
+    s.upperSpring = chosen.upperSpring;
+    s.firmwareVersion = chosen.firmwareVersion;
+    s.supplyPressure = chosen.supplyPressure;
+    s.pressureUnit = chosen.pressureUnit;
+    s.doubleActing = chosen.doubleActing;
+    s.rangeLow = std::min(chosen.startPosition, chosen.endPosition);
+    s.rangeHigh = std::max(chosen.startPosition, chosen.endPosition);
+    DiagCurveSet& store = Store(slot);
+    store = chosen.curves;
+    DiagCurveSet& plot = Diagnostics().plotCurves.at(static_cast<std::size_t>(slot));
+    plot = store;
+    CutToCommonLength(plot.A1, plot.A2);
+    CutToCommonLength(plot.A3, plot.A4);
+    if (chosen.none) {
+        ClearSlot(slot);
+        s.isSignature = false;
+        s.isExtended = false;
+        s.kind = 0;
+    } else {
+        ApplyChosenKind(slot, chosen);
+        PlotSlot(slot, chosen, store);
+    }
+    SetSlotColours(slot, s.kind == kStep);
+    m_window = m_surface.Window();
+    m_surface.Redraw();
+    DiagnosticsState& state = Diagnostics();
+    m_infoShown = !state.diagCurves.A1.empty() || !state.diagSaveCurves.A1.empty() ||
+                  !state.diagCompareCurves.A1.empty();
+    m_labels.at(static_cast<std::size_t>(slot)) = s.caption;
+}
+
+void DiagGraphModel::ApplyChosenKind(int slot, const ChosenCurves& chosen) {
+    DiagGraphSlot& s = Slot(slot);
+    s.speedLevel = chosen.speedLevel;
+    s.speedValue = chosen.speedValue;
+    if (chosen.kind == "SIG-C" || chosen.kind == "SIG-S" || chosen.kind == "SIG-F") {
+        s.isSignature = true;
+        s.isExtended = false;
+        s.kind = kStandard;
+        s.tag = chosen.tag;
+        s.date = chosen.date;
+        s.responseOpen = chosen.responseOpen;
+        s.responseClosed = chosen.responseClosed;
+        s.friction = chosen.friction;
+        s.lowerSpring = chosen.lowerSpring;
+        s.upperSpring = chosen.upperSpring;
+        return;
+    }
+    s.isSignature = false;
+    s.isExtended = chosen.kind == "SIG-EXT";
+    if (s.isExtended) {
+        s.kind = kExtended;
+    } else if (chosen.kind == "SIG-POS") {
+        s.kind = kRamp;
+    } else if (chosen.kind == "STEP") {
+        s.kind = kStep;
+    }
+}
+
+void DiagGraphModel::PlotSlot(int slot, const ChosenCurves& chosen, const DiagCurveSet& store) {
+    DiagGraphSlot& s = Slot(slot);
+    DiagCurveSet& plot = Diagnostics().plotCurves.at(static_cast<std::size_t>(slot));
+    const std::uint8_t units = CurrentPressureUnits();
+    if (static_cast<int>(Diagnostics().dgnFileKind) >= 4 && IsSignatureKind(s.kind)) {
+        ConvertPressureArrays(plot.A1, plot.A3, s.pressureUnit, units);
+    }
+    if (s.kind == kExtended) {
+        s.tag = chosen.tag;
+        s.date = chosen.date;
+    }
+    DrawPrepared(slot, plot, store);
+    if (chosen.kind == "SIG-C" || chosen.kind == "SIG-S" || chosen.kind == "SIG-F" ||
+        chosen.kind == "SIG-EXT") {
+        m_surface.SetAxisTitles(PressureTitle(units), Text("sDG16"));
+    } else if (chosen.kind == "SIG-POS") {
+        m_surface.SetAxisTitles(Text("sDG20"), Text("sDG19"));
+    } else if (chosen.kind == "STEP") {
+        m_surface.SetAxisTitles(Text("sDG17"), Text("sDG16"));
+    }
+}
+
+const std::string& DiagGraphModel::SlotLabel(int slot) const {
+    return m_labels.at(static_cast<std::size_t>(slot));
+}
+
+void DiagGraphModel::SetWindow(const GraphWindow& window) {
+    m_window = window;
+    m_surface.SetWindow(window);
+}
+
+void DiagGraphModel::SetShowPoints(bool shown) {
+    m_showPoints = shown;
+    for (int curve = 0; curve < kGraphCurves; ++curve) {
+        m_surface.SetPointMarkers(curve, shown);
+    }
+    m_surface.Redraw();
+}
+
+void DiagGraphModel::ShowDiagnosticInfo() {
+    if (std::any_of(m_slots.begin(), m_slots.end(),
+                    [](const DiagGraphSlot& slot) { return slot.isSignature; })) {
+        m_dialogs.ShowInfo(m_unitText, InfoColumns());
+        return;
+    }
+    m_dialogs.ShowResult(AnalyzeCurves());
+}
+
+DiagInfoColumns DiagGraphModel::InfoColumns() {
+    DiagInfoColumns columns;
+    const DiagGraphSlot& current = m_slots[0];
+    if (!Diagnostics().diagCurves.A1.empty() && current.isSignature) {
+        columns[0] = DiagInfoColumn{current.speedValue,  current.responseOpen,
+                                    current.responseClosed, current.friction,
+                                    current.lowerSpring, current.upperSpring,
+                                    current.supplyPressure};
+    }
+    const int units = CurrentPressureUnits();
+    for (int k = 1; k < kSlots; ++k) {
+        DiagGraphSlot& s = Slot(k);
+        const DiagCurveSet& store = Store(k);
+        if (store.A1.empty() || !s.isSignature) {
+            continue;
+        }
+        if (!(s.friction > 0.0F)) {
+            EstimateFrictionAndSpringRange(store.A1, store.A3, s.friction, s.lowerSpring,
+                                           s.upperSpring);
+        }
+        columns.at(static_cast<std::size_t>(k)) = DiagInfoColumn{
+            s.speedValue,
+            s.responseOpen,
+            s.responseClosed,
+            ConvertPressure(s.friction, s.pressureUnit, units),
+            ConvertPressure(s.lowerSpring, s.pressureUnit, units),
+            ConvertPressure(s.upperSpring, s.pressureUnit, units),
+            s.supplyPressure};
+    }
+    return columns;
+}
+
+DiagAnalysis DiagGraphModel::AnalyzeCurves() {
+    DiagAnalysis analysis;
+    for (int k = 0; k < kSlots; ++k) {
+        DiagGraphSlot& s = Slot(k);
+        const DiagCurveSet& store = Store(k);
+        if (store.A1.empty()) {
+            continue;
+        }
+        CSignatureAnalysis signature(s.kind);
+        if (k > 0) {
+            signature.SetCurves(store);
+        }
+        if (s.kind == kExtended) {
+            if (std::fabs(s.rangeLow) < kRangeUnset && std::fabs(s.rangeHigh) < kRangeUnset) {
+                s.rangeLow = store.A2.empty() ? 0.0F : store.A2[0];
+                s.rangeHigh = store.A4.empty() ? 0.0F : store.A4[0];
+            }
+            const DiagCurveSet& plot = Diagnostics().plotCurves.at(static_cast<std::size_t>(k));
+            CurvePair first;
+            CurvePair second;
+            ProcessSignature({plot.A1, plot.A2}, first, {plot.A3, plot.A4}, second,
+                             s.firmwareVersion, s.rangeLow, s.rangeHigh, Settings());
+            signature.SetCurves({first.x, first.y, second.x, second.y});
+            signature.SetRange(s.rangeLow, s.rangeHigh);
+        }
+        (void)signature.Analyze(analysis.results.at(static_cast<std::size_t>(k)), s.rangeLow,
+                                s.rangeHigh);
+    }
+    const auto firstKind = std::find_if(m_slots.begin(), m_slots.end(),
+                                        [](const DiagGraphSlot& slot) { return slot.kind != 0; });
+    analysis.kind = firstKind == m_slots.end() ? -1 : firstKind->kind;
+    if (m_unitText.empty()) {
+        m_unitText = "psi";
+    }
+    for (int k = 0; k < kSlots; ++k) {
+        analysis.columns.at(static_cast<std::size_t>(k)) = ResultColumn(k);
+    }
+    return analysis;
+}
+
+DiagResultColumn DiagGraphModel::ResultColumn(int slot) const {
+    const DiagGraphSlot& s = Slot(slot);
+    DiagResultColumn column;
+    if (!IsSignatureKind(s.kind)) {
+        return column;
+    }
+    column.present = true;
+    column.tag = slot == 0 ? m_deviceTag : s.tag;
+    column.date = slot == 0 ? m_currentDate : s.date;
+    column.unitText = m_unitText;
+    column.hasRecordValues = slot == 0 || static_cast<int>(Diagnostics().dgnFileKind) > 3;
+    if (column.hasRecordValues) {
+        column.supplyPressure = s.supplyPressure;
+        column.pressureUnit = s.pressureUnit;
+        column.doubleActing = s.doubleActing;
+    }
+    return column;
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,198 @@
+#pragma once
+// The Diagnostic Graph's decisions without widgets: three slots (the current result and two
+// comparison record sets), their stores and display copies in the diagnostics state, what each
+// slot draws on the graph, the axis titles and colours, the view window, and the data the
+// information, result and export views take from the slots. Drives a DiagGraphSurface; the
+// dialogs it opens (signature chooser, information and result dialogs) come through
+// DiagGraphDialogs. UI thread only.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/DiagCurveSet.h"
+#include "diagnostics/DiagGraphSurface.h"
+
+namespace kv::appkit {
+
+class DiagDevice;
+
+// What the graph knows of the record set in one slot.
+struct DiagGraphSlot {
+    int kind = 0;  // DiagDataKind number; 0 empty
+    bool isSignature = false;
+    bool isExtended = false;
+    int speedLevel = 0;
+    float speedValue = 0.0F;
+    int firmwareVersion = 0;
+    float supplyPressure = 0.0F;
+    int pressureUnit = 0;
+    bool doubleActing = false;
+    float rangeLow = 0.0F;
+    float rangeHigh = 0.0F;
+    float responseOpen = 0.0F;
+    float responseClosed = 0.0F;
+    float friction = 0.0F;
+    float lowerSpring = 0.0F;
+    float upperSpring = 0.0F;
+    std::string title;
+    std::string caption;
+    std::string tag;
+    std::string date;
+};
+
+// The record set the signature chooser hands back for a comparison slot.
+struct ChosenCurves {
+    bool none = false;  // the source "none": the slot is emptied
+    std::string kind;   // record kind text without padding: "SIG-C", "STEP", "SIG-EXT", ...
+    std::string title;
+    std::string caption;
+    std::string tag;
+    std::string date;
+    DiagCurveSet curves;
+    int speedLevel = 0;
+    float speedValue = 0.0F;
+    int firmwareVersion = 0;
+    float supplyPressure = 0.0F;
+    int pressureUnit = 0;
+    bool doubleActing = false;
+    float startPosition = 0.0F;
+    float endPosition = 0.0F;
+    float responseOpen = 0.0F;
+    float responseClosed = 0.0F;
+    float friction = 0.0F;
+    float lowerSpring = 0.0F;
+    float upperSpring = 0.0F;
+};
+
+// One column of the Diagnostics Result dialog beside the analysis results.
+struct DiagResultColumn {
+    bool present = false;
+    std::string tag;
+    std::string date;
+    std::string unitText;
+    bool hasRecordValues = false;  // the supply, units and double-acting values below apply
+    float supplyPressure = 0.0F;
+    int pressureUnit = 0;
+    bool doubleActing = false;
+};
+
+// What AnalyzeCurves gives the Diagnostics Result dialog.
+struct DiagAnalysis {
+    int kind = -1;  // the first nonzero slot kind; -1 when every slot is empty
+    std::array<std::vector<float>, 3> results;
+    std::array<DiagResultColumn, 3> columns;
+};
+
+// One signature column of the Diagnostic Information dialog.
+struct DiagInfoColumn {
+    float speed = 0.0F;
+    float responseOpen = 0.0F;
+    float responseClosed = 0.0F;
+    float friction = 0.0F;
+    float lowerSpring = 0.0F;
+    float upperSpring = 0.0F;
+    float supplyPressure = 0.0F;
+};
+using DiagInfoColumns = std::array<std::optional<DiagInfoColumn>, 3>;
+
+// The dialogs the graph opens.
+class DiagGraphDialogs {
+public:
+    virtual ~DiagGraphDialogs() = default;
+    // The signature chooser, modal; nothing when cancelled.
+    virtual std::optional<ChosenCurves> ChooseCurve(bool onlySignatures) = 0;
+    virtual void ShowInfo(const std::string& unitText, const DiagInfoColumns& columns) = 0;
+    virtual void ShowResult(const DiagAnalysis& analysis) = 0;
+    // The two dialogs' tables as CSV text, for the export; the dialogs are never shown.
+    virtual std::string InfoCsv(const std::string& unitText, const DiagInfoColumns& columns) = 0;
+    virtual std::string ResultCsv(const DiagAnalysis& analysis) = 0;
+};
+
+// The graph's colours of a slot's two curves.
+struct SlotColours {
+    GraphColour first;
+    GraphColour second;
+};
+SlotColours SlotCurveColours(int slot, bool stepData);
+
+class DiagGraphModel {
+public:
+    static constexpr int kSlots = 3;
+
+    DiagGraphModel(DiagDevice& device, DiagGraphSurface& surface, DiagGraphDialogs& dialogs);
+
+    // Set by the opener before Initialise.
+    DiagGraphSlot& Slot(int slot) { return m_slots.at(static_cast<std::size_t>(slot)); }
+    const DiagGraphSlot& Slot(int slot) const { return m_slots.at(static_cast<std::size_t>(slot)); }
+    void SetCurrentDate(std::string date) { m_currentDate = std::move(date); }
+    void SetPressureUnitCode(int code) { m_pressureUnitCode = code; }
+    void SetShowCurrent(bool show) { m_showCurrent = show; }
+    void SetOnlySignatures(bool only) { m_onlySignatures = only; }
+    void SetAxisTitles(std::string x, std::string y);
+    void SetUnitText(std::string text) { m_unitText = std::move(text); }
+
+    // Draws the current result and empties the comparison slots. An online extended signature
+    // whose "OptionConfig" has fewer than two elements raises CKvHartRspOvrException.
+    void Initialise();
+    // "Select Curve" of slot 1 or 2; false when the chooser was cancelled (nothing changes).
+    bool SelectCurve(int slot);
+    // The chooser's answer applied to slot 1 or 2.
+    void ApplyChosen(int slot, const ChosenCurves& chosen);
+
+    // The view edits were left: the graph shows the window.
+    void SetWindow(const GraphWindow& window);
+    // The graph reports the window it now shows.
+    void OnViewChanged(const GraphWindow& window) { m_window = window; }
+    const GraphWindow& Window() const { return m_window; }
+    void SetShowPoints(bool shown);
+    bool ShowPoints() const { return m_showPoints; }
+
+    bool InfoShown() const { return m_infoShown; }
+    // The caption label of slot 1 or 2.
+    const std::string& SlotLabel(int slot) const;
+    const std::string& DeviceTag() const { return m_deviceTag; }
+    const std::string& UnitText() const { return m_unitText; }
+
+    // "Show Diagnostic Info": the information dialog when a slot holds a standard signature,
+    // else the analysis in the result dialog.
+    void ShowDiagnosticInfo();
+    DiagInfoColumns InfoColumns();
+    DiagAnalysis AnalyzeCurves();
+    DiagGraphDialogs& Dialogs() { return m_dialogs; }
+
+private:
+    std::uint8_t CurrentPressureUnits();
+    void PrepareCurrent(DiagCurveSet& plot);
+    void ReadExtendedCurrent();
+    void ApplyChosenKind(int slot, const ChosenCurves& chosen);
+    void PlotSlot(int slot, const ChosenCurves& chosen, const DiagCurveSet& store);
+    // Extended signatures are smoothed in the display copy and drawn from it, standard ones
+    // drawn from it as they are, other kinds from the store.
+    void DrawPrepared(int slot, DiagCurveSet& plot, const DiagCurveSet& store);
+    void DrawSlot(int slot, const DiagCurveSet& curves);
+    void ClearSlot(int slot);
+    void SetSlotColours(int slot, bool stepData);
+    void SetSignatureTitles();
+    DiagResultColumn ResultColumn(int slot) const;
+
+    DiagDevice& m_device;
+    DiagGraphSurface& m_surface;
+    DiagGraphDialogs& m_dialogs;
+    std::array<DiagGraphSlot, kSlots> m_slots;
+    std::array<std::string, kSlots> m_labels;
+    std::string m_currentDate;
+    std::string m_xTitle;
+    std::string m_yTitle;
+    std::string m_unitText;
+    std::string m_deviceTag;
+    int m_pressureUnitCode = 0;
+    bool m_showCurrent = true;
+    bool m_onlySignatures = false;
+    bool m_showPoints = false;
+    bool m_infoShown = false;
+    GraphWindow m_window;
+};
+
+}  // namespace kv::appkit
