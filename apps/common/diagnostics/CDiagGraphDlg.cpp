@@ -34,6 +34,7 @@ constexpr int kCapture = 1178;
 constexpr int kExport = 1260;
 constexpr int kCurrentLegend = 1161;
 constexpr int kLegendSwatch = 14;
+constexpr int kSideWidth = 250;  // the slot captions and the info line read whole
 
 QString Number(float value) { return QString::number(static_cast<double>(value), 'g', 6); }
 
@@ -62,6 +63,7 @@ CDiagGraphDlg::~CDiagGraphDlg() = default;
 
 QWidget* CDiagGraphDlg::BuildSide() {
     auto* side = new QWidget(this);
+    side->setMinimumWidth(kSideWidth);
     auto* column = new QVBoxLayout(side);
     m_tagLabel = Named(new kv::ui::LabelControl(side), kTagLabel);
     m_tagLabel->SetColor(QColor(0, 0, 255));
@@ -132,7 +134,7 @@ QWidget* CDiagGraphDlg::BuildWindowEdits() {
     grid->setContentsMargins(0, 0, 0, 0);
     for (std::size_t i = 0; i < m_windowEdits.size(); ++i) {
         m_windowEdits[i] = Named(new QLineEdit(box), kWindowEditIds[i]);
-        m_windowEdits[i]->setMaximumWidth(70);
+        m_windowEdits[i]->setMinimumWidth(60);
         connect(m_windowEdits[i], &QLineEdit::editingFinished, this,
                 kv::ui::Guarded("view window", [this] { OnKillFocusRange(); }));
         const int row = static_cast<int>(i / 2);

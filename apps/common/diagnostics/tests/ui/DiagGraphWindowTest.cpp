@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "DiagGraphTestSupport.h"
+#include "DiagTestSupport.h"
+#include "Screenshots.h"
+#include "diagnostics/CDiagGraphDlg.h"
+#include "diagnostics/DiagGraphModel.h"
+#include "diagnostics/DiagGraphWidget.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "ui/LabelControl.h"
+#include "ui/ScriptedModalRunner.h"
+
+namespace kv::appkit::diag_graph_window_test {
+
+using diag_test::FakeDiagDevice;
+using diag_test::FakeGraphDialogs;
+using diag_test::Ramp;
+
+QString ShotPath(const char* name) {
+    const QString dir = QStringLiteral("/work/measure/shots");
+    QDir().mkpath(dir);
+    return dir + "/i47b-" + name + ".png";
+}
+
+// A signature half: pressures rising with travel, offset between the two halves.
+DiagCurveSet SignatureCurves(float lower, float friction) {
+    return {Ramp(9, lower, 1.6F), Ramp(9, 10, 10), Ramp(9, lower + friction, 1.6F),
+            Ramp(9, 10, 10)};
+}
+
+ChosenCurves Chosen(const char* kind, const char* title, const char* caption, DiagCurveSet curves) {
+    ChosenCurves chosen;
+    chosen.kind = kind;
+    chosen.title = title;
+    chosen.caption = caption;
+    chosen.curves = std::move(curves);
+    chosen.pressureUnit = 6;
+    return chosen;
+}
+
+class DiagGraphWindowTest : public ::testing::Test {
+protected:
+    DiagGraphWindowTest() {
+        device.bytes["Pressure Units"] = {6};
+        device.numbers["Supply Pressure"] = 35;
+        device.texts["Tag"] = "VALVE-07";
+    }
+    diag_test::DiagScratch scratch;
+    kv::platform::ScriptedNotifier notifier;
+    FakeDiagDevice device;
+    FakeGraphDialogs dialogs;
+};
+
+TEST_F(DiagGraphWindowTest, ThreeSlotsAreDrawnAndLabelled) {
+    Diagnostics().diagCurves = SignatureCurves(6, 2);
+    std::vector<std::string> opened;
+    CDiagGraphDlg dialog(nullptr, device, dialogs,
+                         {[&] { return scratch.Folder() / "temp.csv"; },
+                          [&](const std::string& path) {
+                              opened.push_back(path);
+                              return true;
+                          }});
+    dialog.Model().Slot(0).kind = 1;
+    dialog.Model().Slot(0).isSignature = true;
+    ASSERT_TRUE(dialog.Initialise());
+    dialogs.choices.push_back(Chosen("SIG-S", "Saved", "VALVE-07 - 05/01/2026", SignatureCurves(7, 3)));
+    dialogs.choices.push_back(
+        Chosen("SIG-F", "Baseline", "VALVE-07 - 01/01/2025", SignatureCurves(5, 1.5F)));
+    dialog.show();
+    dialog.findChild<QPushButton*>(kv::dialogs::ControlName(1162))->click();
+    dialog.findChild<QPushButton*>(kv::dialogs::ControlName(1163))->click();
+
+    EXPECT_EQ(dialog.Graph().size(), QSize(DiagGraphWidget::kWidth, DiagGraphWidget::kHeight));
+    for (int curve = 0; curve < kGraphCurves; ++curve) {
+        EXPECT_EQ(dialog.Graph().CurvePointCount(curve), 9) << curve;
+    }
+    EXPECT_EQ(dialog.findChild<kv::ui::LabelControl*>(kv::dialogs::ControlName(1010))->Caption(),
+              "VALVE-07 - 05/01/2026");
+    EXPECT_EQ(dialog.findChild<QLabel*>(kv::dialogs::ControlName(1262))->text(),
+              "Show Diagnostic Info");
+    EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(ShotPath("graph")));
+
+    dialog.findChild<QPushButton*>(kv::dialogs::ControlName(1260))->click();
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_NE(diag_test::DiagScratch::ReadFile(opened[0]).find("Current,,,,Saved,,,,Baseline"),
+              std::string::npos);
+}
+
+TEST_F(DiagGraphWindowTest, ViewEditsMoveTheGraphAndBadNumbersAreRefused) {
+    CDiagGraphDlg dialog(nullptr, device, dialogs);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    auto* xHigh = dialog.findChild<QLineEdit*>(kv::dialogs::ControlName(1022));
+    ASSERT_NE(xHigh, nullptr);
+    EXPECT_EQ(xHigh->text(), "100");
+    xHigh->setText("50");
+    dialog.OnKillFocusRange();
+    EXPECT_EQ(dialog.Graph().Window(), (GraphWindow{0, 50, 0, 100}));
+    xHigh->setText("fifty");
+    dialog.OnKillFocusRange();
+    EXPECT_EQ(dialog.Graph().Window(), (GraphWindow{0, 50, 0, 100}));
+    EXPECT_EQ(notifier.Boxes().size(), 1U);
+}
+
+TEST_F(DiagGraphWindowTest, ShortOptionConfigShowsTheErrorAndNoDialog) {
+    Diagnostics().diagCurves = SignatureCurves(6, 2);
+    device.bytes["OptionConfig"] = {3};
+    kv::ui::ScriptedModalRunner runner;
+    CDiagGraphDlg dialog(nullptr, device, dialogs);
+    dialog.Model().Slot(0).kind = 6;
+    EXPECT_EQ(dialog.Open(), IDCANCEL);
+    EXPECT_TRUE(runner.Records().empty());
+    EXPECT_EQ(notifier.Boxes().size(), 1U);
+}
+
+}  // namespace kv::appkit::diag_graph_window_test
