@@ -215,9 +215,6 @@ bool DiagnosticsPageModel::DeviceAllowsTest() {
 }
 
 void DiagnosticsPageModel::RunSignature() {
-    if (!DeviceAllowsTest()) {
-        return;
-    }
     const bool option = (DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) != 0;
     if (Online()) {
         if (option) {
