@@ -12,6 +12,7 @@
 #include "diagnostics/CurveExport.h"
 #include "diagnostics/DiagGraphModel.h"
 #include "diagnostics/DiagGraphWidget.h"
+#include "diagnostics/DiagnosticsPageModel.h"
 #include "ui/ClipboardCapture.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/LabelControl.h"
@@ -220,6 +221,27 @@ void CDiagGraphDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     DialogBase::keyPressEvent(event);
+}
+
+int OpenDiagGraph(QWidget* parent, DiagDevice& device, DiagGraphDialogs& dialogs,
+                  const DiagGraphRequest& request, DiagGraphOptions options) {
+    CDiagGraphDlg dialog(parent, device, dialogs, std::move(options));
+    DiagGraphModel& model = dialog.Model();
+    model.SetCurrentDate(request.date);
+    model.SetPressureUnitCode(request.pressureUnitsCode);
+    model.SetShowCurrent(request.showCurrent);
+    model.SetAxisTitles(request.xTitle, request.yTitle);
+    model.SetUnitText(request.unitText);
+    DiagGraphSlot& current = model.Slot(0);
+    current.kind = request.kind;
+    current.isSignature = request.kind == static_cast<int>(DiagDataKind::StandardSignature);
+    current.isExtended = request.kind == static_cast<int>(DiagDataKind::ExtendedSignature);
+    current.doubleActing = request.doubleActing;
+    current.speedLevel = request.speedLevel;
+    current.speedValue = request.speedValue;
+    current.rangeLow = request.rangeLow;
+    current.rangeHigh = request.rangeHigh;
+    return dialog.Open();
 }
 
 }  // namespace kv::appkit

@@ -28,6 +28,7 @@ class DiagDevice;
 class DiagGraphDialogs;
 class DiagGraphModel;
 class DiagGraphWidget;
+struct DiagGraphRequest;
 
 // What differs between the programs that open the graph.
 struct DiagGraphOptions {
@@ -84,5 +85,10 @@ private:
     QPushButton* m_infoButton = nullptr;
     QLabel* m_infoText = nullptr;
 };
+
+// Opens the graph modally for what the Diagnostics page asks: the current result's kind, date,
+// units, titles and the record values it knows. IDCANCEL when the graph could not open.
+int OpenDiagGraph(QWidget* parent, DiagDevice& device, DiagGraphDialogs& dialogs,
+                  const DiagGraphRequest& request, DiagGraphOptions options = {});
 
 }  // namespace kv::appkit

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractAxis>
+#include <QChart>
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +15,7 @@
 #include "diagnostics/CDiagGraphDlg.h"
 #include "diagnostics/DiagGraphModel.h"
 #include "diagnostics/DiagGraphWidget.h"
+#include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "ui/LabelControl.h"
 #include "ui/ScriptedModalRunner.h"
@@ -116,6 +121,33 @@ TEST_F(DiagGraphWindowTest, ShortOptionConfigShowsTheErrorAndNoDialog) {
     EXPECT_EQ(dialog.Open(), IDCANCEL);
     EXPECT_TRUE(runner.Records().empty());
     EXPECT_EQ(notifier.Boxes().size(), 1U);
+}
+
+TEST_F(DiagGraphWindowTest, ThePagesRequestSetsTheCurrentSlot) {
+    Diagnostics().diagCurves = {Ramp(5, 0, 1), Ramp(5, 40, 5), Ramp(5, 0, 1), Ramp(5, 60, -5)};
+    DiagGraphRequest request;
+    request.kind = 2;
+    request.date = " 5/ 3/2026  9: 5";
+    request.xTitle = "time";
+    request.yTitle = "position";
+    kv::ui::ScriptedModalRunner runner;
+    int points = -1;
+    QString xTitle;
+    bool helpIgnored = false;
+    runner.QueueResult(IDOK, [&](QDialog& shown) {
+        auto& dialog = static_cast<CDiagGraphDlg&>(shown);
+        points = dialog.Graph().CurvePointCount(0);
+        xTitle = dialog.Graph().chart()->axes(Qt::Horizontal).at(0)->titleText();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &f1);
+        // Taken by the graph, so no window behind it opens its help.
+        helpIgnored = f1.isAccepted();
+    });
+    EXPECT_EQ(OpenDiagGraph(nullptr, device, dialogs, request), IDOK);
+    EXPECT_EQ(points, 5);
+    EXPECT_EQ(xTitle, "time");
+    EXPECT_TRUE(helpIgnored);
+    EXPECT_TRUE(notifier.Boxes().empty());
 }
 
 }  // namespace kv::appkit::diag_graph_window_test
