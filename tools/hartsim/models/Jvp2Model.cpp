@@ -27,14 +27,14 @@ constexpr std::uint8_t kUnitMilliamps = 39;
 constexpr std::uint8_t kRcModeRefused = 16;  // not in the mode the command needs
 constexpr std::uint8_t kRcCalibration = kRcParameterTooLarge;
 
-constexpr std::uint32_t kFirmwareK1 = 10201;  // 184, 187, 188, 192, 200, 201, new 190/191
-constexpr std::uint32_t kFirmwareK4 = 10204;  // 202-207 and the late block parameters
+constexpr std::uint32_t kFirmwareK1 = 10201;        // 184, 187, 188, 192, 200, 201, new 190/191
+constexpr std::uint32_t kFirmwareK4 = 10204;        // 202-207 and the late block parameters
 constexpr std::uint32_t kFirmwareBetaCode = 10202;  // autotune result in Beta from here on
 
 constexpr std::uint8_t kPressureSensors = 0x03;  // OptionConfig bits 0-1
 constexpr std::uint8_t kSecondSensor = 0x02;
-constexpr std::uint8_t kAirToOpen = 0x02;    // ConfigFlags1 bit 1
-constexpr std::uint8_t kBumpless = 0x40;     // ConfigFlags1 bit 6
+constexpr std::uint8_t kAirToOpen = 0x02;  // ConfigFlags1 bit 1
+constexpr std::uint8_t kBumpless = 0x40;   // ConfigFlags1 bit 6
 constexpr std::uint8_t kFindStopsFailed = 0x01;  // FaultCode4
 constexpr std::uint8_t kSignatureFailed = 0x08;  // FaultCode4
 constexpr std::uint16_t kAutoTuneFailCode = 12;
@@ -63,7 +63,7 @@ constexpr std::size_t kPressureFloats = 0x3B0C;
 constexpr std::size_t kPatternStart = 0x0C80;
 constexpr std::size_t kPatternEnd = 0x1000;
 constexpr std::size_t kSignaturePoints = 100;
-constexpr float kSignatureScale = 0.004F;  // psi per pressure count
+constexpr float kSignatureScale = 0.004F;            // psi per pressure count
 constexpr double kPercentPerCount = 0.006103515625;  // 100 % = 16384 counts
 constexpr std::int32_t kRawStopLow = 800;
 constexpr std::int32_t kRawPerPercent = 30;
@@ -86,8 +86,8 @@ bool In(std::span<const std::uint8_t> list, std::uint8_t number) {
 }
 
 std::uint16_t RawPosition(float percent) {
-    return static_cast<std::uint16_t>(kRawStopLow + static_cast<std::int32_t>(
-                                                        std::lround(percent * kRawPerPercent)));
+    return static_cast<std::uint16_t>(
+        kRawStopLow + static_cast<std::int32_t>(std::lround(percent * kRawPerPercent)));
 }
 
 // Spring range plus friction while opening, minus it while closing (psi).
@@ -125,7 +125,7 @@ Jvp2Model::Jvp2Model(Jvp2Options options, TimePoint start)
     : m_options(options),
       m_table(jvp2::Rows(), jvp2::Types()),
       m_mode(options.deviceFailure ? std::uint8_t{kFailure} : options.mode),
-      m_lastStep(start),
+      m_valve(start),
       m_memory(kMemorySize, 0) {
     for (std::size_t a = kPatternStart; a < kPatternEnd; ++a) {
         m_memory[a] = static_cast<std::uint8_t>(a ^ a >> 8);  // low byte over high byte
@@ -143,11 +143,9 @@ std::shared_ptr<Jvp2Model> Jvp2Model::Install(LineSimulator& line, std::size_t i
     auto model = std::make_shared<Jvp2Model>(options, kv::platform::Clock().Now());
     line.EditDevice(index, [&model](SimDevice& device) {
         // Every row passes the model: a row that the firmware's set lacks is answered with 64.
-        for (const Row& row : model->m_table.Rows()) {
-            device.SetCommand(row.number, [model](SimDevice& d, const CommandRequest& r) {
-                return model->Execute(d, r);
-            });
-        }
+        model->m_table.Route(device, [model](SimDevice& d, const CommandRequest& r) {
+            return model->Execute(d, r);
+        });
     });
     return model;
 }
@@ -267,8 +265,8 @@ std::optional<std::uint8_t> Jvp2Model::Refuse(const Row& row, const table::Value
     if (row.write && device.State().writeProtected) {
         return kRcWriteProtected;
     }
-    if (m_mode == kFailure && (row.write || In(kManualCommands, row.number) ||
-                               row.number == 135 || row.number == 150 || row.number == 153)) {
+    if (m_mode == kFailure && (row.write || In(kManualCommands, row.number) || row.number == 135 ||
+                               row.number == 150 || row.number == 153)) {
         return kRcModeRefused;
     }
     if (In(kSetupCommands, row.number) && m_mode != kSetup) {
@@ -327,25 +325,25 @@ std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, Ti
             m_cycles = 0;
             break;
         case 155:
-            m_ipOutput.reset();
-            m_setpoint = SignalToPercent(t.Float("ManualSig"));
+            m_valve.ipOutput.reset();
+            m_valve.setpoint = SignalToPercent(t.Float("ManualSig"));
             break;
         case 156:
-            m_ipOutput.reset();
-            m_setpoint = std::clamp(t.Float("ManualPos"), 0.0F, 100.0F);
+            m_valve.ipOutput.reset();
+            m_valve.setpoint = std::clamp(t.Float("ManualPos"), 0.0F, 100.0F);
             break;
         case 157:
         case 158:
         case 159:
             // Air to open fails closed, air to close fails open.
-            m_ipOutput.reset();
-            m_setpoint = row.number == 158 ? 100.0F
-                         : row.number == 157
-                             ? 0.0F
-                             : ((t.Number("ConfigFlags1") & kAirToOpen) != 0 ? 0.0F : 100.0F);
+            m_valve.ipOutput.reset();
+            m_valve.setpoint = row.number == 158 ? 100.0F
+                               : row.number == 157
+                                   ? 0.0F
+                                   : ((t.Number("ConfigFlags1") & kAirToOpen) != 0 ? 0.0F : 100.0F);
             break;
         case 160:
-            m_ipOutput = static_cast<float>(t.Number("IPOut"));
+            m_valve.ipOutput = static_cast<float>(t.Number("IPOut"));
             break;
         case 180:
             Start(Procedure::FindStops, kFindStopsTime, now);
@@ -407,7 +405,7 @@ void Jvp2Model::Prepare(const Row& row, SimDevice& device, TimePoint) {
     t.SetNumber("WriteProtect", device.State().writeProtected ? 1 : 0);
     t.SetNumber("Mode", m_mode);
     t.SetNumber("DevMode", m_mode);
-    t.SetFloat("ManualPos", m_setpoint);
+    t.SetFloat("ManualPos", m_valve.setpoint);
     switch (row.number) {
         case 128:
             PackBlock();
@@ -445,33 +443,34 @@ float Jvp2Model::SignalToPercent(float milliamps) const {
 }
 
 float Jvp2Model::Target() const {
-    if (m_ipOutput) {
+    if (m_valve.ipOutput) {
         // The I/P drive moves the valve away from where it stood, by the distance from neutral.
-        return std::clamp(m_setpoint + (*m_ipOutput - kIpNeutral) * kIpGain, 0.0F, 100.0F);
+        return std::clamp(m_valve.setpoint + (*m_valve.ipOutput - kIpNeutral) * kIpGain, 0.0F,
+                          100.0F);
     }
     if (m_mode == kOperating && m_procedure != Procedure::Transfer) {
         const float percent = SignalToPercent(m_options.signalMa);
         return percent < m_table.Float("TightShutoff") ? 0.0F : percent;
     }
-    return m_setpoint;
+    return m_valve.setpoint;
 }
 
 void Jvp2Model::Advance(TimePoint now) {
-    if (m_pendingMode && now >= m_modeDue) {
-        m_mode = *m_pendingMode;
-        m_pendingMode.reset();
+    if (m_valve.pendingMode && now >= m_valve.modeDue) {
+        m_mode = *m_valve.pendingMode;
+        m_valve.pendingMode.reset();
     }
-    if (m_procedure != Procedure::None && now >= m_procedureEnd) {
+    if (m_procedure != Procedure::None && now >= m_valve.procedureEnd) {
         Finish();
     }
-    const double dt = std::chrono::duration<double>(now - m_lastStep).count();
+    const double dt = std::chrono::duration<double>(now - m_valve.lastStep).count();
     if (dt <= 0) {
         return;
     }
     const float step =
-        static_cast<float>((Target() - m_position) * (1.0 - std::exp(-dt / kLagSeconds)));
-    m_position += step;
-    m_lastStep = now;
+        static_cast<float>((Target() - m_valve.position) * (1.0 - std::exp(-dt / kLagSeconds)));
+    m_valve.position += step;
+    m_valve.lastStep = now;
     m_travel += std::fabs(step);
     const int direction = step > kCycleDeadBand ? 1 : step < -kCycleDeadBand ? -1 : 0;
     if (direction != 0 && m_direction != 0 && direction != m_direction) {
@@ -481,36 +480,35 @@ void Jvp2Model::Advance(TimePoint now) {
 }
 
 void Jvp2Model::ChangeMode(std::uint8_t mode, TimePoint now) {
-    m_ipOutput.reset();
+    m_valve.ipOutput.reset();
     if (mode != kOperating) {
-        m_setpoint = m_position;  // manual and setup hold the valve where it is
+        m_valve.setpoint = m_valve.position;  // manual and setup hold the valve where it is
     } else if (m_mode == kManual && (m_table.Number("ConfigFlags1") & kBumpless) != 0) {
         // Bumpless: the valve holds its set point for the transfer time (251 busy), then
         // follows the signal; 253 ends the transfer in manual.
         Start(Procedure::Transfer, kTransferTime, now);
         return;
     }
-    m_pendingMode = mode;
-    m_modeDue = now + kModeSettling;
+    m_valve.pendingMode = mode;
+    m_valve.modeDue = now + kModeSettling;
 }
 
 void Jvp2Model::FillLive() {
     table::TableDevice& t = m_table;
     const bool sensor = (m_options.optionConfig & kPressureSensors) != 0;
     constexpr float kSupply = 30.0F;
-    const float actuator = sensor ? kSupply * m_position / 100.0F : 0.0F;
-    t.SetFloat("Pos", m_position);
+    const float actuator = sensor ? kSupply * m_valve.position / 100.0F : 0.0F;
+    t.SetFloat("Pos", m_valve.position);
     t.SetFloat("Sig", m_options.signalMa);
     t.SetFloat("SigPercent", (m_options.signalMa - kMinSignalMa) / kSpanSignalMa * 100.0F);
     t.SetFloat("Pres", actuator);
-    t.SetFloat("Pres2",
-               sensor && (m_options.optionConfig & kSecondSensor) != 0 ? kSupply : 0.0F);
+    t.SetFloat("Pres2", sensor && (m_options.optionConfig & kSecondSensor) != 0 ? kSupply : 0.0F);
     t.SetFloat("Pres3", 0.0F);
     t.SetFloat("Pres4", 0.0F);
     t.SetNumber("RawSignal", static_cast<std::uint32_t>(std::lround(m_options.signalMa * 200)));
-    t.SetNumber("RawPosition", RawPosition(m_position));
-    t.SetNumber("StdPos", RawPosition(m_position));
-    t.SetNumber("IPOutput", static_cast<std::uint32_t>(m_ipOutput.value_or(kIpNeutral)));
+    t.SetNumber("RawPosition", RawPosition(m_valve.position));
+    t.SetNumber("StdPos", RawPosition(m_valve.position));
+    t.SetNumber("IPOutput", static_cast<std::uint32_t>(m_valve.ipOutput.value_or(kIpNeutral)));
     t.SetNumber("bManual", m_mode == kManual ? 1 : 0);
     t.SetNumber("Travel", static_cast<std::uint32_t>(m_travel));
     t.SetNumber("Cycles", m_cycles);
@@ -525,13 +523,7 @@ void Jvp2Model::FillLive() {
 
 void Jvp2Model::Start(Procedure procedure, milliseconds length, TimePoint now) {
     m_procedure = procedure;
-    m_procedureEnd = now + length;
-}
-
-void Jvp2Model::RaiseFault(std::size_t byte, std::uint8_t mask) {
-    const std::string n = std::to_string(byte + 1);
-    m_table.SetNumber("FaultCode" + n, m_table.Number("FaultCode" + n) | mask);
-    m_table.SetNumber("FaultHistory" + n, m_table.Number("FaultHistory" + n) | mask);
+    m_valve.procedureEnd = now + length;
 }
 
 void Jvp2Model::Finish() {
@@ -544,7 +536,7 @@ void Jvp2Model::Finish() {
             break;
         case Procedure::FindStops:
             if (m_options.findStopsFails) {
-                RaiseFault(3, kFindStopsFailed);
+                m_table.RaiseFault(3, kFindStopsFailed);
             } else {
                 t.SetNumber("LowPosStop", RawPosition(0.0F) + 5);
                 t.SetNumber("HighPosStop", RawPosition(100.0F) - 5);
@@ -589,7 +581,7 @@ void Jvp2Model::Finish() {
         case Procedure::ExtendedSignature:
         case Procedure::Jmz:
             if (m_options.signatureFails) {
-                RaiseFault(3, kSignatureFailed);
+                m_table.RaiseFault(3, kSignatureFailed);
             } else {
                 RecordSignature(done == Procedure::Jmz);
             }
@@ -623,7 +615,7 @@ void Jvp2Model::RecordStep() {
         words.push_back(RawPosition(static_cast<float>(start + (end - start) * f)));
     }
     StoreWords(kRecordingBase, words);
-    m_setpoint = end;
+    m_valve.setpoint = end;
 }
 
 // The header: two unused words, the pressure scale and offset (floats), the direction flag and
@@ -633,14 +625,9 @@ void Jvp2Model::RecordSignature(bool jmz) {
     const float start = m_table.Float("StartPos");
     const float end = m_table.Float("EndPos");
     const auto scale = std::bit_cast<std::uint32_t>(kSignatureScale);
-    std::vector<std::uint16_t> words{0,
-                                     0,
-                                     static_cast<std::uint16_t>(scale >> 16),
-                                     static_cast<std::uint16_t>(scale),
-                                     0,
-                                     0,
-                                     1,
-                                     static_cast<std::uint16_t>(kSignaturePoints)};
+    std::vector<std::uint16_t> words{
+        0, 0, static_cast<std::uint16_t>(scale >> 16),     static_cast<std::uint16_t>(scale), 0,
+        0, 1, static_cast<std::uint16_t>(kSignaturePoints)};
     const auto points = [&](float from, float to) {
         std::vector<std::uint16_t> pairs;
         for (std::size_t i = 0; i < kSignaturePoints; ++i) {
@@ -658,7 +645,7 @@ void Jvp2Model::RecordSignature(bool jmz) {
     if (jmz) {
         StoreWords(kRecordingBase + kJmzReturnBlock * kBlockBytes, points(end, start));
     }
-    m_setpoint = end;
+    m_valve.setpoint = end;
 }
 
 // ---- block parameters --------------------------------------------------------------------------

@@ -35,11 +35,11 @@ struct Jvp2Options {
     bool deviceFailure = false;  // failure mode (8) from power-up
     bool findStopsFails = false;
     bool autoTuneFails = false;
-    bool signatureFails = false;    // 195 extended signature and JMZ test
-    bool calibrationRefused = false;  // 185-188 refuse their value
+    bool signatureFails = false;           // 195 extended signature and JMZ test
+    bool calibrationRefused = false;       // 185-188 refuse their value
     std::array<std::uint8_t, 4> faults{};  // FaultCode1..4 at power-up (histories start equal)
-    float signalMa = 12.0F;               // the loop signal
-    std::uint8_t mode = 3;                // at power-up: 3 operating, 4 manual, 5 setup
+    float signalMa = 12.0F;                // the loop signal
+    std::uint8_t mode = 3;                 // at power-up: 3 operating, 4 manual, 5 setup
 };
 
 // The firmware number H*10000 + T*100 + S the program compares.
@@ -62,7 +62,7 @@ public:
     const table::TableDevice& Table() const { return m_table; }
     table::TableDevice& Table() { return m_table; }
     std::uint8_t CurrentMode() const { return m_mode; }
-    float Position() const { return m_position; }
+    float Position() const { return m_valve.position; }
     const std::vector<std::uint8_t>& Memory() const { return m_memory; }
     table::RowSet Set() const;
 
@@ -93,7 +93,6 @@ private:
     void ChangeMode(std::uint8_t mode, TimePoint now);
     void Start(Procedure procedure, std::chrono::milliseconds length, TimePoint now);
     void Finish();
-    void RaiseFault(std::size_t byte, std::uint8_t mask);
     void RecordStep();
     void RecordSignature(bool jmz);
     void StoreWords(std::size_t offset, const std::vector<std::uint16_t>& words);
@@ -104,14 +103,8 @@ private:
     Jvp2Options m_options;
     table::TableDevice m_table;
     std::uint8_t m_mode = kOperating;
-    std::optional<std::uint8_t> m_pendingMode;
-    TimePoint m_modeDue{};
-    float m_position = 50.0F;         // %
-    float m_setpoint = 50.0F;         // the manual set point (%)
-    std::optional<float> m_ipOutput;  // 160: the I/P drive instead of a set point
-    TimePoint m_lastStep{};
+    table::ValveState m_valve;
     Procedure m_procedure = Procedure::None;
-    TimePoint m_procedureEnd{};
     double m_travel = 0.0;  // % moved, for 139
     std::uint32_t m_cycles = 0;
     int m_direction = 0;

@@ -137,13 +137,13 @@ Jvp2XrModel::Jvp2XrModel(Jvp2XrOptions options, TimePoint start)
     : m_options(options),
       m_table(jvp2xr::Rows(), jvp2xr::Types()),
       m_mode(options.mode),
-      m_lastStep(start) {
+      m_valve(start) {
     SetDefaults();
     const std::array<std::uint8_t, 8> identity{'J', 'V', 'P', '2', 'X', 'R', ' ', ' '};
     m_memory =
         kvmemory::BuildImage(MemoryLayout(m_options), identity, m_options.memoryChecksumError);
     if (m_options.memoryChecksumError) {
-        RaiseFault(3, kChecksumFault);
+        m_table.RaiseFault(3, kChecksumFault);
     }
 }
 
@@ -158,11 +158,9 @@ std::shared_ptr<Jvp2XrModel> Jvp2XrModel::Install(LineSimulator& line, std::size
         }
         // Every row of either set passes the model: it answers 64 for a row the device's
         // current set lacks, and the identity switch of 223 may change the set.
-        for (const Row& row : model->m_table.Rows()) {
-            device.SetCommand(row.number, [model](SimDevice& d, const CommandRequest& r) {
-                return model->Execute(d, r);
-            });
-        }
+        model->m_table.Route(device, [model](SimDevice& d, const CommandRequest& r) {
+            return model->Execute(d, r);
+        });
     });
     return model;
 }
@@ -340,21 +338,21 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
             return std::nullopt;
         }
         case 155: {
-            m_ipOutput.reset();
+            m_valve.ipOutput.reset();
             const float value = t.Float("Setpoint");
             switch (t.Number("Type")) {
                 case kSetpointTypeMa:
-                    m_setpoint = (value - kMinSignalMa) / kSpanSignalMa * 100.0F;
+                    m_valve.setpoint = (value - kMinSignalMa) / kSpanSignalMa * 100.0F;
                     break;
                 case kSetpointTypePercent:
-                    m_setpoint = value;
+                    m_valve.setpoint = value;
                     break;
                 case kSetpointTypeClosed:
                 case kSetpointTypeFail:
-                    m_setpoint = 0.0F;
+                    m_valve.setpoint = 0.0F;
                     break;
                 case kSetpointTypeOpen:
-                    m_setpoint = 100.0F;
+                    m_valve.setpoint = 100.0F;
                     break;
                 default:
                     break;
@@ -362,7 +360,7 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
             return std::nullopt;
         }
         case 160:
-            m_ipOutput = static_cast<float>(t.Number("IPOut"));
+            m_valve.ipOutput = static_cast<float>(t.Number("IPOut"));
             return std::nullopt;
         case 184:
             return SaveSignature();
@@ -435,14 +433,16 @@ float Jvp2XrModel::SignalPercent() const {
 }
 
 float Jvp2XrModel::Target() const {
-    if (m_ipOutput) {
+    if (m_valve.ipOutput) {
         // The I/P drive moves the valve towards an end; neutral holds it.
-        return *m_ipOutput > kIpNeutral ? 100.0F : *m_ipOutput < kIpNeutral ? 0.0F : m_position;
+        return *m_valve.ipOutput > kIpNeutral   ? 100.0F
+               : *m_valve.ipOutput < kIpNeutral ? 0.0F
+                                                : m_valve.position;
     }
     if (m_mode == kNormal && m_procedure != Procedure::Transfer) {
         return FollowSignal();
     }
-    return std::clamp(m_setpoint, 0.0F, 100.0F);
+    return std::clamp(m_valve.setpoint, 0.0F, 100.0F);
 }
 
 float Jvp2XrModel::FollowSignal() const {
@@ -481,20 +481,20 @@ float Jvp2XrModel::FollowSignal() const {
 }
 
 void Jvp2XrModel::Advance(SimDevice& device, TimePoint now) {
-    if (m_pendingMode && now >= m_modeDue) {
-        m_mode = *m_pendingMode;
-        m_pendingMode.reset();
+    if (m_valve.pendingMode && now >= m_valve.modeDue) {
+        m_mode = *m_valve.pendingMode;
+        m_valve.pendingMode.reset();
     }
-    if (m_procedure != Procedure::None && now >= m_procedureEnd) {
+    if (m_procedure != Procedure::None && now >= m_valve.procedureEnd) {
         FinishProcedure(device);
     }
-    const double dt = std::chrono::duration<double>(now - m_lastStep).count();
+    const double dt = std::chrono::duration<double>(now - m_valve.lastStep).count();
     if (dt > 0) {
         const float target = Target();
         const float step =
-            static_cast<float>((target - m_position) * (1.0 - std::exp(-dt / kLagSeconds)));
-        m_position += step;
-        m_lastStep = now;
+            static_cast<float>((target - m_valve.position) * (1.0 - std::exp(-dt / kLagSeconds)));
+        m_valve.position += step;
+        m_valve.lastStep = now;
         Count(step, dt);
     }
 }
@@ -508,11 +508,11 @@ void Jvp2XrModel::Count(float step, double seconds) {
         c.cycles += c.direction != 0 && direction != c.direction ? 1 : 0;
         c.direction = direction;
     }
-    if (m_position < kClosedPercent) {
+    if (m_valve.position < kClosedPercent) {
         c.closed += seconds;
-    } else if (m_position > kOpenPercent) {
+    } else if (m_valve.position > kOpenPercent) {
         c.open += seconds;
-    } else if (m_position < m_table.Float("NearPosition")) {
+    } else if (m_valve.position < m_table.Float("NearPosition")) {
         c.nearClosed += seconds;
     }
 }
@@ -521,8 +521,8 @@ void Jvp2XrModel::FillLive(TimePoint) {
     table::TableDevice& t = m_table;
     const float signalPercent = SignalPercent();
     const float supply = t.Float("SupplyPresF");
-    const float actuator = supply * m_position / 100.0F;
-    t.SetFloat("Pos", m_position);
+    const float actuator = supply * m_valve.position / 100.0F;
+    t.SetFloat("Pos", m_valve.position);
     t.SetFloat("Sig", m_options.signalMa);
     t.SetFloat("SigPercent", signalPercent);
     t.SetFloat("Pres", actuator);
@@ -536,9 +536,9 @@ void Jvp2XrModel::FillLive(TimePoint) {
     t.SetFloat("SigSetpoint", signalPercent);
     t.SetNumber("ControlMode", m_mode);
     t.SetNumber("RawSignal", static_cast<std::uint32_t>(m_options.signalMa * 200.0F));
-    t.SetNumber("RawPosition", static_cast<std::uint32_t>(800.0F + m_position * 30.0F));
+    t.SetNumber("RawPosition", static_cast<std::uint32_t>(800.0F + m_valve.position * 30.0F));
     t.SetNumber("RawPressure", static_cast<std::uint32_t>(actuator * 50.0F));
-    t.SetNumber("IPOutput", static_cast<std::uint32_t>(m_ipOutput.value_or(kIpNeutral)));
+    t.SetNumber("IPOutput", static_cast<std::uint32_t>(m_valve.ipOutput.value_or(kIpNeutral)));
     t.SetNumber("IPCurrent", 2200);
     const Counters& c = m_counters;
     t.SetNumber("Travel", static_cast<std::uint32_t>(c.travel));
@@ -572,15 +572,15 @@ std::optional<std::uint8_t> Jvp2XrModel::SetMode(std::uint8_t mode, TimePoint no
         (m_table.Number("ConfigFlags1") & kBumplessFlag) != 0) {
         // Bumpless: the valve holds its manual set point for the transfer time, then follows
         // the signal; 253 ends the transfer in manual.
-        m_setpoint = m_position;
+        m_valve.setpoint = m_valve.position;
         StartProcedure(Procedure::Transfer, kTransferTime, now);
         return std::nullopt;
     }
     if (mode != kNormal) {
-        m_setpoint = m_position;
+        m_valve.setpoint = m_valve.position;
     }
-    m_pendingMode = mode;
-    m_modeDue = now + kModeSettling;
+    m_valve.pendingMode = mode;
+    m_valve.modeDue = now + kModeSettling;
     return std::nullopt;
 }
 
@@ -588,22 +588,16 @@ void Jvp2XrModel::StartProcedure(Procedure procedure, std::chrono::milliseconds 
                                  TimePoint now) {
     m_procedure = procedure;
     m_procedureStart = now;
-    m_procedureEnd = now + length;
+    m_valve.procedureEnd = now + length;
 }
 
 std::uint8_t Jvp2XrModel::PercentComplete(TimePoint now) const {
     if (m_procedure == Procedure::None) {
         return 100;
     }
-    const auto total = m_procedureEnd - m_procedureStart;
+    const auto total = m_valve.procedureEnd - m_procedureStart;
     const auto done = std::min(now - m_procedureStart, total);
     return static_cast<std::uint8_t>(100 * done / total);
-}
-
-void Jvp2XrModel::RaiseFault(std::size_t byte, std::uint8_t mask) {
-    const std::string n = std::to_string(byte + 1);
-    m_table.SetNumber("FaultCode" + n, m_table.Number("FaultCode" + n) | mask);
-    m_table.SetNumber("FaultHistory" + n, m_table.Number("FaultHistory" + n) | mask);
 }
 
 void Jvp2XrModel::FinishProcedure(SimDevice& device) {
@@ -619,7 +613,7 @@ void Jvp2XrModel::FinishProcedure(SimDevice& device) {
             break;
         case Procedure::AutoTune:
             if (m_options.autoTune == Jvp2XrOptions::AutoTune::Fail) {
-                RaiseFault(1, kAutoTuneFailed);
+                m_table.RaiseFault(1, kAutoTuneFailed);
             } else if (m_options.autoTune == Jvp2XrOptions::AutoTune::ResultCode) {
                 t.SetNumber("Beta", m_options.autoTuneCode);
             } else {
@@ -676,11 +670,12 @@ void Jvp2XrModel::Record(std::uint8_t test) {
             break;
         case kDiagExtended:
             // Segment 1 brings the valve to the start, 2 strokes to the end, 3 back.
-            m_recording = t.Number("Param2") == 1
-                              ? jvp2xr::SweepRecording(valve, test, m_position, start, speed, rate)
-                          : t.Number("Param2") == 2
-                              ? jvp2xr::SweepRecording(valve, test, start, end, speed, rate)
-                              : jvp2xr::SweepRecording(valve, test, end, start, speed, rate);
+            m_recording =
+                t.Number("Param2") == 1
+                    ? jvp2xr::SweepRecording(valve, test, m_valve.position, start, speed, rate)
+                : t.Number("Param2") == 2
+                    ? jvp2xr::SweepRecording(valve, test, start, end, speed, rate)
+                    : jvp2xr::SweepRecording(valve, test, end, start, speed, rate);
             break;
         case kDiagJmz:
             m_recording = jvp2xr::JmzRecording(valve, start, end, static_cast<float>(rate));

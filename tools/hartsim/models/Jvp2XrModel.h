@@ -64,7 +64,7 @@ public:
     const table::TableDevice& Table() const { return m_table; }
     table::TableDevice& Table() { return m_table; }
     std::uint8_t Mode() const { return m_mode; }
-    float Position() const { return m_position; }
+    float Position() const { return m_valve.position; }
     const std::vector<std::uint8_t>& Memory() const { return m_memory; }
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
@@ -85,7 +85,6 @@ private:
     void StartProcedure(Procedure procedure, std::chrono::milliseconds length, TimePoint now);
     void FinishProcedure(SimDevice& device);
     std::uint8_t PercentComplete(TimePoint now) const;
-    void RaiseFault(std::size_t byte, std::uint8_t mask);
     void Record(std::uint8_t test);
     std::chrono::milliseconds DiagLength() const;
     jvp2xr::Valve ValveNow() const;
@@ -104,15 +103,9 @@ private:
     Jvp2XrOptions m_options;
     table::TableDevice m_table;
     std::uint8_t m_mode = 3;  // 0 setup, 1 manual, 3 normal
-    std::optional<std::uint8_t> m_pendingMode;
-    TimePoint m_modeDue{};
-    float m_position = 50.0F;         // %
-    float m_setpoint = 50.0F;         // manual set point (%)
-    std::optional<float> m_ipOutput;  // 160: I/P drive instead of a set point
-    TimePoint m_lastStep{};
+    table::ValveState m_valve;
     Procedure m_procedure = Procedure::None;
     TimePoint m_procedureStart{};
-    TimePoint m_procedureEnd{};
     std::uint8_t m_diagTest = 0;
     std::vector<std::int16_t> m_recording;  // words the last test left
     std::size_t m_blockRead = 0;            // words 193 has handed out

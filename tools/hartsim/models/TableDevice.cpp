@@ -161,6 +161,18 @@ CommandResult TableDevice::Execute(SimDevice& device, const CommandRequest& requ
     return result;
 }
 
+void TableDevice::Route(SimDevice& device, const CommandHandler& handler) const {
+    for (const Row& row : m_rows) {
+        device.SetCommand(row.number, handler);
+    }
+}
+
+void TableDevice::RaiseFault(std::size_t byte, std::uint8_t mask) {
+    const std::string n = std::to_string(byte + 1);
+    SetNumber("FaultCode" + n, Number("FaultCode" + n) | mask);
+    SetNumber("FaultHistory" + n, Number("FaultHistory" + n) | mask);
+}
+
 std::vector<std::uint8_t> TableDevice::Bytes(std::string_view name) const {
     std::vector<std::uint8_t> bytes(SizeOf(name), 0);
     if (const auto it = m_values.find(name); it != m_values.end()) {

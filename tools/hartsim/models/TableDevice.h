@@ -95,6 +95,13 @@ public:
     CommandResult Execute(SimDevice& device, const CommandRequest& request, RowSet set,
                           TableBehaviour& behaviour);
 
+    // Sends every command number of the rows on `device` to `handler`: a row that the device's
+    // current set lacks still reaches the model, which answers it with 64.
+    void Route(SimDevice& device, const CommandHandler& handler) const;
+
+    // Sets `mask` in FaultCode<byte + 1> and in its history byte FaultHistory<byte + 1>.
+    void RaiseFault(std::size_t byte, std::uint8_t mask);
+
     // A reset command (42) answers first; the device restarts (cold start) with the next
     // request, so that the reply that confirms it still goes out.
     void RestartAfterReply() { m_restartPending = true; }
@@ -126,6 +133,20 @@ private:
     Values m_lastRequest;
     Values m_lastReply;
     bool m_restartPending = false;
+};
+
+// What a simulated positioner's valve does between requests: the mode it settles into and when,
+// where the valve stands and where it is sent, and when the running procedure ends.
+struct ValveState {
+    using TimePoint = std::chrono::steady_clock::time_point;
+    explicit ValveState(TimePoint start) : lastStep(start) {}
+    std::optional<std::uint8_t> pendingMode;
+    TimePoint modeDue{};
+    float position = 50.0F;         // %
+    float setpoint = 50.0F;         // the manual set point (%)
+    std::optional<float> ipOutput;  // 160: the I/P drive instead of a set point
+    TimePoint lastStep{};
+    TimePoint procedureEnd{};
 };
 
 }  // namespace table
