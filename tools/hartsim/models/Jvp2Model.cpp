@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Jvp2Rows.h"
+#include "Jvp4000Curves.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Clock.h"
@@ -35,6 +36,10 @@ constexpr std::uint8_t kPressureSensors = 0x03;  // OptionConfig bits 0-1
 constexpr std::uint8_t kSecondSensor = 0x02;
 constexpr std::uint8_t kAirToOpen = 0x02;  // ConfigFlags1 bit 1
 constexpr std::uint8_t kBumpless = 0x40;   // ConfigFlags1 bit 6
+constexpr unsigned kCurveShift = 4;        // ConfigFlags2 bits 4-6: the characterization
+constexpr std::uint8_t kCurveMask = 0x07;
+constexpr std::uint8_t kSwitchFunction = 0x7F;  // Switch<n>Type: the function, bit 7 normally open
+constexpr std::uint8_t kSwitchNormallyOpen = 0x80;
 constexpr std::uint8_t kFindStopsFailed = 0x01;  // FaultCode4
 constexpr std::uint8_t kSignatureFailed = 0x08;  // FaultCode4
 constexpr std::uint16_t kAutoTuneFailCode = 12;
@@ -67,6 +72,16 @@ constexpr float kSignatureScale = 0.004F;            // psi per pressure count
 constexpr double kPercentPerCount = 0.006103515625;  // 100 % = 16384 counts
 constexpr std::int32_t kRawStopLow = 800;
 constexpr std::int32_t kRawPerPercent = 30;
+
+// The output switch functions (Switch<n>Type bits 0-6); 0 and 2 never act on the contact.
+enum SwitchFunction : std::uint8_t {
+    kSwitchFailsafe = 1,
+    kSwitchPositionError = 3,
+    kSwitchTightShutoff = 4,
+    kSwitchLowLimit = 5,
+    kSwitchHighLimit = 6,
+    kSwitchManual = 7
+};
 
 // Setup mode is needed by configuration and calibration.
 constexpr auto kSetupCommands = std::to_array<std::uint8_t>(
@@ -326,7 +341,7 @@ std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, Ti
             break;
         case 155:
             m_valve.ipOutput.reset();
-            m_valve.setpoint = SignalToPercent(t.Float("ManualSig"));
+            m_valve.setpoint = SignalSetpoint(t.Float("ManualSig"));
             break;
         case 156:
             m_valve.ipOutput.reset();
@@ -442,6 +457,58 @@ float Jvp2Model::SignalToPercent(float milliamps) const {
     return std::clamp(percent, 0.0F, 100.0F);
 }
 
+// The valve set point of a loop signal: its percent of the signal range, reversed when air to
+// close, through the curve ConfigFlags2 selects (the Jvp4000's curves: 0 linear, 1 and 2 equal
+// percentage 1:30 and 1:50, 3 quick opening, 4 the Custom points, 5 the modified parabola).
+float Jvp2Model::SignalSetpoint(float milliamps) const {
+    const auto code =
+        static_cast<std::int8_t>(m_table.Number("ConfigFlags2") >> kCurveShift & kCurveMask);
+    // Custom holds ten (input, position) byte pairs, up to the first input of 255.
+    const auto custom = m_table.Bytes("Custom");
+    jvp4000::CurvePoints xs{};
+    jvp4000::CurvePoints ys{};
+    for (std::size_t i = 0; i < jvp4000::kCustomPoints; ++i) {
+        xs[i] = custom[2 * i];
+        ys[i] = custom[2 * i + 1];
+    }
+    return jvp4000::Characterize(code, SignalToPercent(milliamps), xs, ys);
+}
+
+bool Jvp2Model::TightShutoffActive() const {
+    return m_mode == kOperating && m_procedure != Procedure::Transfer &&
+           SignalSetpoint(m_options.signalMa) < m_table.Float("TightShutoff");
+}
+
+// A switch's state as 137 reads it: 1 while its contact is closed. A normally closed switch
+// opens while its function acts, a normally open one closes.
+std::uint8_t Jvp2Model::SwitchState(std::uint8_t type, float value) const {
+    bool acting = false;
+    switch (type & kSwitchFunction) {
+        case kSwitchFailsafe:
+            acting = m_mode == kFailure;
+            break;
+        case kSwitchPositionError:
+            acting = std::fabs(Target() - m_valve.position) > m_table.Float("PositionErrorBand");
+            break;
+        case kSwitchTightShutoff:
+            acting = TightShutoffActive();
+            break;
+        case kSwitchLowLimit:
+            acting = m_valve.position <= value;
+            break;
+        case kSwitchHighLimit:
+            acting = m_valve.position >= value;
+            break;
+        case kSwitchManual:
+            acting = m_mode == kManual;
+            break;
+        default:
+            break;
+    }
+    const bool normallyOpen = (type & kSwitchNormallyOpen) != 0;
+    return acting != normallyOpen ? 0 : 1;
+}
+
 float Jvp2Model::Target() const {
     if (m_valve.ipOutput) {
         // The I/P drive moves the valve away from where it stood, by the distance from neutral.
@@ -449,8 +516,7 @@ float Jvp2Model::Target() const {
                           100.0F);
     }
     if (m_mode == kOperating && m_procedure != Procedure::Transfer) {
-        const float percent = SignalToPercent(m_options.signalMa);
-        return percent < m_table.Float("TightShutoff") ? 0.0F : percent;
+        return TightShutoffActive() ? 0.0F : SignalSetpoint(m_options.signalMa);
     }
     return m_valve.setpoint;
 }
@@ -512,6 +578,11 @@ void Jvp2Model::FillLive() {
     t.SetNumber("bManual", m_mode == kManual ? 1 : 0);
     t.SetNumber("Travel", static_cast<std::uint32_t>(m_travel));
     t.SetNumber("Cycles", m_cycles);
+    for (const char* n : {"1", "2"}) {
+        const std::string name = std::string("Switch") + n;
+        t.SetNumber(name, SwitchState(static_cast<std::uint8_t>(t.Number(name + "Type")),
+                                      t.Float(name + "Value")));
+    }
     // The calibration floats live in memory too, where the older firmware's program reads them.
     for (const auto& [name, offset] : {std::pair{"PresSlope", 0U}, std::pair{"PresOffset", 4U}}) {
         const auto bytes = t.Bytes(name);

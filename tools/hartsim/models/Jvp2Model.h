@@ -90,6 +90,9 @@ private:
     void Advance(TimePoint now);
     float Target() const;
     float SignalToPercent(float milliamps) const;
+    float SignalSetpoint(float milliamps) const;
+    bool TightShutoffActive() const;
+    std::uint8_t SwitchState(std::uint8_t type, float value) const;
     void ChangeMode(std::uint8_t mode, TimePoint now);
     void Start(Procedure procedure, std::chrono::milliseconds length, TimePoint now);
     void Finish();

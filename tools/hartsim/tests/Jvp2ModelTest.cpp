@@ -70,10 +70,10 @@ protected:
         EXPECT_EQ(r.responseCode, 0);
         return r.data;
     }
-    static Bytes Config(std::uint8_t flags1) {
+    static Bytes Config(std::uint8_t flags1, std::uint8_t flags2 = 0) {
         return ByteWriter()
             .U8(flags1)
-            .U8(0)
+            .U8(flags2)
             .U8(0)
             .U8(0)
             .Float(1.0F)
@@ -221,6 +221,89 @@ TEST_F(Jvp2ModelTest, ASetPointIsReachedWithAFirstOrderLag) {
         m_clock.Advance(10s);
         EXPECT_NEAR(Position(), percent, 0.1F) << command;
     }
+}
+
+struct Jvp2CurveCase {
+    const char* name;
+    std::uint8_t code;  // ConfigFlags2 bits 4-6
+    float signalMa;
+    float percent;
+};
+
+class Jvp2CurveTest : public Jvp2ModelTest, public ::testing::WithParamInterface<Jvp2CurveCase> {};
+
+// In operating mode the loop signal goes through the characterization ConfigFlags2 selects; the
+// custom curve is the Custom pairs (20 %, 40 %) and then (100 %, 100 %).
+TEST_P(Jvp2CurveTest, TheSignalIsCharacterized) {
+    const Jvp2CurveCase& c = GetParam();
+    Start({.signalMa = c.signalMa, .mode = Jvp2Model::kSetup});
+    ASSERT_EQ(Code(165, Config(0x02, static_cast<std::uint8_t>(c.code << 4))), 0);
+    Bytes custom(20, 255);
+    custom[0] = 51;
+    custom[1] = 102;
+    ASSERT_EQ(Code(172, custom), 0);
+    Enter(153, Jvp2Model::kOperating);
+    m_clock.Advance(10s);
+    EXPECT_NEAR(Position(), c.percent, 0.05F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, Jvp2CurveTest,
+                         ::testing::Values(Jvp2CurveCase{"Linear", 0, 12.0F, 50.0F},
+                                           Jvp2CurveCase{"EqualPercentage30", 1, 12.0F, 15.44F},
+                                           Jvp2CurveCase{"EqualPercentage50", 2, 12.0F, 12.39F},
+                                           Jvp2CurveCase{"QuickOpening", 3, 12.0F, 87.61F},
+                                           Jvp2CurveCase{"Custom", 4, 12.0F, 62.5F},
+                                           Jvp2CurveCase{"CustomFirstPoint", 4, 7.2F, 40.0F},
+                                           Jvp2CurveCase{"Parabolic", 5, 12.0F, 25.0F},
+                                           Jvp2CurveCase{"UnknownCodeIsLinear", 6, 12.0F, 50.0F},
+                                           Jvp2CurveCase{"EndsStayPut", 1, 20.0F, 100.0F}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Jvp2SwitchCase {
+    const char* name;
+    std::uint8_t type;  // function, bit 7 normally open
+    float value;
+    float position;
+    std::uint8_t state;  // 1: the contact is closed
+};
+
+class Jvp2SwitchTest : public Jvp2ModelTest,
+                       public ::testing::WithParamInterface<Jvp2SwitchCase> {};
+
+// 134 sets the output switches; 137 reads their contacts as the position and mode make them.
+TEST_P(Jvp2SwitchTest, TheContactFollowsThePosition) {
+    const Jvp2SwitchCase& c = GetParam();
+    Start({.mode = Jvp2Model::kSetup});
+    const Bytes config = ByteWriter().U8(c.type).Float(c.value).U8(0).Float(0.0F).Take();
+    ASSERT_EQ(Code(134, config), 0);
+    ASSERT_EQ(Code(156, ByteWriter().Float(c.position).Take()), 0);
+    m_clock.Advance(10s);
+    const Bytes reply = Ask(137).data;
+    ASSERT_EQ(reply.size(), 12u);
+    EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 10), config);
+    EXPECT_EQ(reply[10], c.state);
+    EXPECT_EQ(reply[11], 1);  // function 0 never acts: normally closed stays closed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, Jvp2SwitchTest,
+    ::testing::Values(Jvp2SwitchCase{"LowLimitBelowOpens", 5, 30.0F, 20.0F, 0},
+                      Jvp2SwitchCase{"LowLimitAboveStaysClosed", 5, 30.0F, 50.0F, 1},
+                      Jvp2SwitchCase{"HighLimitAboveOpens", 6, 40.0F, 50.0F, 0},
+                      Jvp2SwitchCase{"HighLimitNormallyOpenCloses", 0x86, 40.0F, 50.0F, 1},
+                      Jvp2SwitchCase{"HighLimitNormallyOpenBelow", 0x86, 40.0F, 20.0F, 0},
+                      Jvp2SwitchCase{"ManualOutsideManual", 7, 0.0F, 50.0F, 1},
+                      Jvp2SwitchCase{"NormalPositionNormallyOpen", 0x80, 0.0F, 50.0F, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Jvp2ModelTest, TheManualSwitchActsInManualMode) {
+    Start({.mode = Jvp2Model::kSetup});
+    ASSERT_EQ(Code(134, ByteWriter().U8(7).Float(0.0F).U8(0x87).Float(0.0F).Take()), 0);
+    Enter(135, Jvp2Model::kManual);
+    const Bytes reply = Ask(137).data;
+    ASSERT_EQ(reply.size(), 12u);
+    EXPECT_EQ(reply[10], 0);  // normally closed: opened
+    EXPECT_EQ(reply[11], 1);  // normally open: closed
 }
 
 TEST_F(Jvp2ModelTest, ThePressureReadsOnlyWithASensor) {
