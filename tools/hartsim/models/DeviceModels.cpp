@@ -5,6 +5,7 @@
 
 #include "Jvp2Settings.h"
 #include "Jvp2XrSettings.h"
+#include "JvpSettings.h"
 #include "kv/hartsim/CommandLine.h"
 
 namespace kv::hartsim {
@@ -128,12 +129,20 @@ std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions
         model.state = Jvp2DeviceState(model.jvp2, polling);
         return ApplyDeviceSettings(model.state, rest);
     }
+    if (model.name == "jvp") {
+        auto [rest, error] = SplitJvpSettings(settings, model.jvp);
+        if (!error.empty()) {
+            return error;
+        }
+        model.state = JvpDeviceState(model.jvp, polling);
+        return ApplyDeviceSettings(model.state, rest);
+    }
     if (model.name == "jvp4000") {
         return ParseJvp4000(settings, polling, model.state, model.jvp4000);
     }
     if (model.name != "pallas") {
         return "unknown model \"" + model.name +
-               "\" (models: pallas, jvp2xr, level38900, jvp4000, jvp2)";
+               "\" (models: pallas, jvp2xr, level38900, jvp4000, jvp2, jvp)";
     }
     auto [rest, error] = SplitOff(
         settings,
@@ -167,6 +176,12 @@ void InstallModel(LineSimulator& line, std::size_t index, const ModelOptions& mo
         Jvp2Model::Install(line, index, options);
         return;
     }
+    if (model.name == "jvp") {
+        JvpOptions options = model.jvp;
+        options.writeProtected = model.state.writeProtected;
+        JvpModel::Install(line, index, options);
+        return;
+    }
     if (model.name == "level38900") {
         Level38900Model::Install(line, index, model.level38900);
         return;
@@ -182,7 +197,7 @@ std::string ModelUsageText() {
            "                          (32-34), eventbusy, eventcode (8, 32-34), events (1-12),\n"
            "                          password (factory reset), jointime (ms), alerts\n"
            "                          (raised at power-up, e.g. 3:19)\n") +
-           Jvp2XrUsageText() + Jvp2UsageText() + Level38900UsageText() + std::string(Jvp4000Usage());
+           Jvp2XrUsageText() + Jvp2UsageText() + JvpUsageText() + Level38900UsageText() + std::string(Jvp4000Usage());
 }
 
 }  // namespace kv::hartsim

@@ -9,6 +9,7 @@
 #include "Jvp2Model.h"
 #include "Jvp2XrModel.h"
 #include "Jvp4000Model.h"
+#include "JvpModel.h"
 #include "Level38900Model.h"
 #include "PallasModel.h"
 #include "kv/hartsim/DeviceState.h"
@@ -18,13 +19,14 @@ namespace kv::hartsim {
 class LineSimulator;
 
 struct ModelOptions {
-    std::string name;  // "pallas", "jvp2xr", "level38900", "jvp4000", "jvp2"
+    std::string name;  // "pallas", "jvp2xr", "level38900", "jvp4000", "jvp2", "jvp"
     DeviceState state;
     PallasOptions pallas;
     Jvp2XrOptions jvp2xr;
     Level38900Options level38900;
     Jvp4000Options jvp4000;
     Jvp2Options jvp2;
+    JvpOptions jvp;
 };
 
 // "NAME,KEY=VALUE,..." with the model's own keys and those of --device; the polling address

@@ -7,6 +7,7 @@
 
 #include "Jvp2Rows.h"
 #include "Jvp4000Curves.h"
+#include "ValveMotion.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Clock.h"
@@ -55,8 +56,6 @@ constexpr double kLagSeconds = 0.5;
 constexpr float kCycleDeadBand = 0.05F;
 constexpr float kMinSignalMa = 4.0F;
 constexpr float kSpanSignalMa = 16.0F;
-constexpr float kIpNeutral = 2048.0F;  // I/P counts that hold the valve still
-constexpr float kIpGain = 0.05F;       // % per count away from neutral
 
 // Memory: recordings at 0x3400 in blocks of 24 bytes, the pressure floats at 0x3B0C, and the
 // areas the backup lists, 0x0C80 to 0x1000, filled with a pattern.
@@ -70,8 +69,6 @@ constexpr std::size_t kPatternEnd = 0x1000;
 constexpr std::size_t kSignaturePoints = 100;
 constexpr float kSignatureScale = 0.004F;            // psi per pressure count
 constexpr double kPercentPerCount = 0.006103515625;  // 100 % = 16384 counts
-constexpr std::int32_t kRawStopLow = 800;
-constexpr std::int32_t kRawPerPercent = 30;
 
 // The output switch functions (Switch<n>Type bits 0-6); 0 and 2 never act on the contact.
 enum SwitchFunction : std::uint8_t {
@@ -98,19 +95,6 @@ const jvp2::BlockParam* BlockParamFor(std::uint8_t number, std::uint32_t firmwar
 
 bool In(std::span<const std::uint8_t> list, std::uint8_t number) {
     return std::ranges::find(list, number) != list.end();
-}
-
-std::uint16_t RawPosition(float percent) {
-    return static_cast<std::uint16_t>(
-        kRawStopLow + static_cast<std::int32_t>(std::lround(percent * kRawPerPercent)));
-}
-
-// Spring range plus friction while opening, minus it while closing (psi).
-float SignaturePressure(float percent, bool opening) {
-    constexpr float kLower = 6.0F;
-    constexpr float kUpper = 18.0F;
-    constexpr float kFriction = 1.5F;
-    return kLower + (kUpper - kLower) * percent / 100.0F + (opening ? kFriction : -kFriction);
 }
 
 }  // namespace
@@ -213,8 +197,8 @@ void Jvp2Model::SetDefaults() {
     t.SetNumber("PositionTime1", 720);
     t.SetNumber("PositionTime2", 1440);
     t.SetFloat("NearPosition", 1.0F);
-    t.SetNumber("LowPosStop", RawPosition(0.0F));
-    t.SetNumber("HighPosStop", RawPosition(100.0F));
+    t.SetNumber("LowPosStop", table::RawPosition(0.0F));
+    t.SetNumber("HighPosStop", table::RawPosition(100.0F));
     t.SetFloat("LowTemp", 18.0F);
     t.SetFloat("HighTemp", 32.0F);
     t.SetFloat("Temp", 25.0F);
@@ -340,25 +324,14 @@ std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, Ti
             m_cycles = 0;
             break;
         case 155:
-            m_valve.ipOutput.reset();
-            m_valve.setpoint = SignalSetpoint(t.Float("ManualSig"));
-            break;
         case 156:
-            m_valve.ipOutput.reset();
-            m_valve.setpoint = std::clamp(t.Float("ManualPos"), 0.0F, 100.0F);
-            break;
         case 157:
         case 158:
         case 159:
-            // Air to open fails closed, air to close fails open.
-            m_valve.ipOutput.reset();
-            m_valve.setpoint = row.number == 158 ? 100.0F
-                               : row.number == 157
-                                   ? 0.0F
-                                   : ((t.Number("ConfigFlags1") & kAirToOpen) != 0 ? 0.0F : 100.0F);
-            break;
         case 160:
-            m_valve.ipOutput = static_cast<float>(t.Number("IPOut"));
+            // Air to open fails closed, air to close fails open.
+            table::ApplySetPoint(m_valve, row.number, t, SignalSetpoint(t.Float("ManualSig")),
+                                 (t.Number("ConfigFlags1") & kAirToOpen) != 0 ? 0.0F : 100.0F);
             break;
         case 180:
             Start(Procedure::FindStops, kFindStopsTime, now);
@@ -510,33 +483,18 @@ std::uint8_t Jvp2Model::SwitchState(std::uint8_t type, float value) const {
 }
 
 float Jvp2Model::Target() const {
-    if (m_valve.ipOutput) {
-        // The I/P drive moves the valve away from where it stood, by the distance from neutral.
-        return std::clamp(m_valve.setpoint + (*m_valve.ipOutput - kIpNeutral) * kIpGain, 0.0F,
-                          100.0F);
-    }
-    if (m_mode == kOperating && m_procedure != Procedure::Transfer) {
+    if (!m_valve.ipOutput && m_mode == kOperating && m_procedure != Procedure::Transfer) {
         return TightShutoffActive() ? 0.0F : SignalSetpoint(m_options.signalMa);
     }
-    return m_valve.setpoint;
+    return table::DrivenSetpoint(m_valve);
 }
 
 void Jvp2Model::Advance(TimePoint now) {
-    if (m_valve.pendingMode && now >= m_valve.modeDue) {
-        m_mode = *m_valve.pendingMode;
-        m_valve.pendingMode.reset();
-    }
+    table::SettleMode(m_valve, m_mode, now);
     if (m_procedure != Procedure::None && now >= m_valve.procedureEnd) {
         Finish();
     }
-    const double dt = std::chrono::duration<double>(now - m_valve.lastStep).count();
-    if (dt <= 0) {
-        return;
-    }
-    const float step =
-        static_cast<float>((Target() - m_valve.position) * (1.0 - std::exp(-dt / kLagSeconds)));
-    m_valve.position += step;
-    m_valve.lastStep = now;
+    const float step = table::Lag(m_valve, Target(), now, kLagSeconds);
     m_travel += std::fabs(step);
     const int direction = step > kCycleDeadBand ? 1 : step < -kCycleDeadBand ? -1 : 0;
     if (direction != 0 && m_direction != 0 && direction != m_direction) {
@@ -572,9 +530,9 @@ void Jvp2Model::FillLive() {
     t.SetFloat("Pres3", 0.0F);
     t.SetFloat("Pres4", 0.0F);
     t.SetNumber("RawSignal", static_cast<std::uint32_t>(std::lround(m_options.signalMa * 200)));
-    t.SetNumber("RawPosition", RawPosition(m_valve.position));
-    t.SetNumber("StdPos", RawPosition(m_valve.position));
-    t.SetNumber("IPOutput", static_cast<std::uint32_t>(m_valve.ipOutput.value_or(kIpNeutral)));
+    t.SetNumber("RawPosition", table::RawPosition(m_valve.position));
+    t.SetNumber("StdPos", table::RawPosition(m_valve.position));
+    t.SetNumber("IPOutput", table::IpOutput(m_valve));
     t.SetNumber("bManual", m_mode == kManual ? 1 : 0);
     t.SetNumber("Travel", static_cast<std::uint32_t>(m_travel));
     t.SetNumber("Cycles", m_cycles);
@@ -609,8 +567,8 @@ void Jvp2Model::Finish() {
             if (m_options.findStopsFails) {
                 m_table.RaiseFault(3, kFindStopsFailed);
             } else {
-                t.SetNumber("LowPosStop", RawPosition(0.0F) + 5);
-                t.SetNumber("HighPosStop", RawPosition(100.0F) - 5);
+                t.SetNumber("LowPosStop", table::RawPosition(0.0F) + 5);
+                t.SetNumber("HighPosStop", table::RawPosition(100.0F) - 5);
             }
             break;
         case Procedure::AutoTune: {
@@ -638,8 +596,8 @@ void Jvp2Model::Finish() {
             // Nine pressures at 0, 12.5 .. 100 %, in 0.01 psi.
             std::vector<std::uint8_t> words;
             for (int i = 0; i < 9; ++i) {
-                const auto w = static_cast<std::uint16_t>(
-                    std::lround(SignaturePressure(12.5F * static_cast<float>(i), true) * 100.0F));
+                const auto w = static_cast<std::uint16_t>(std::lround(
+                    table::SignaturePressure(12.5F * static_cast<float>(i), true) * 100.0F));
                 words.push_back(static_cast<std::uint8_t>(w >> 8));
                 words.push_back(static_cast<std::uint8_t>(w));
             }
@@ -663,13 +621,6 @@ void Jvp2Model::Finish() {
     }
 }
 
-void Jvp2Model::StoreWords(std::size_t offset, const std::vector<std::uint16_t>& words) {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        m_memory[offset + 2 * i] = static_cast<std::uint8_t>(words[i] >> 8);
-        m_memory[offset + 2 * i + 1] = static_cast<std::uint8_t>(words[i]);
-    }
-}
-
 // Word 0 the raw position at the step start, word 1 at its end, then the samples of a
 // first-order response (time constant 0.8 s) at the program's sampling for the duration.
 void Jvp2Model::RecordStep() {
@@ -680,12 +631,12 @@ void Jvp2Model::RecordStep() {
                                : seconds >= 15 ? std::pair{0.25, 4 * seconds}
                                : seconds >= 8  ? std::pair{0.1, 10 * seconds}
                                                : std::pair{0.05, 20 * seconds};
-    std::vector<std::uint16_t> words{RawPosition(start), RawPosition(end)};
+    std::vector<std::uint16_t> words{table::RawPosition(start), table::RawPosition(end)};
     for (std::size_t k = 0; k < static_cast<std::size_t>(samples); ++k) {
         const double f = 1.0 - std::exp(-static_cast<double>(k) * dt / 0.8);
-        words.push_back(RawPosition(static_cast<float>(start + (end - start) * f)));
+        words.push_back(table::RawPosition(static_cast<float>(start + (end - start) * f)));
     }
-    StoreWords(kRecordingBase, words);
+    table::StoreWords(m_memory, kRecordingBase, words);
     m_valve.setpoint = end;
 }
 
@@ -706,15 +657,16 @@ void Jvp2Model::RecordSignature(bool jmz) {
                 from + (to - from) * static_cast<float>(i) / (kSignaturePoints - 1);
             pairs.push_back(static_cast<std::uint16_t>(std::lround(percent / kPercentPerCount)));
             pairs.push_back(static_cast<std::uint16_t>(
-                std::lround(SignaturePressure(percent, to > from) / kSignatureScale)));
+                std::lround(table::SignaturePressure(percent, to > from) / kSignatureScale)));
         }
         return pairs;
     };
     const auto forward = points(start, end);
     words.insert(words.end(), forward.begin(), forward.end());
-    StoreWords(kRecordingBase, words);
+    table::StoreWords(m_memory, kRecordingBase, words);
     if (jmz) {
-        StoreWords(kRecordingBase + kJmzReturnBlock * kBlockBytes, points(end, start));
+        table::StoreWords(m_memory, kRecordingBase + kJmzReturnBlock * kBlockBytes,
+                          points(end, start));
     }
     m_valve.setpoint = end;
 }

@@ -98,7 +98,6 @@ private:
     void Finish();
     void RecordStep();
     void RecordSignature(bool jmz);
-    void StoreWords(std::size_t offset, const std::vector<std::uint16_t>& words);
     void PackBlock();
     void UnpackBlock();
     void FillLive();

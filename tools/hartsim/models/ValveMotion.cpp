@@ -1,0 +1,96 @@
+#include "ValveMotion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::hartsim::table {
+
+namespace {
+
+constexpr float kIpNeutral = 2048.0F;  // I/P counts that hold the valve still
+constexpr float kIpGain = 0.05F;       // % per count away from neutral
+constexpr std::int32_t kRawStopLow = 800;
+constexpr std::int32_t kRawPerPercent = 30;
+
+}  // namespace
+
+void SettleMode(ValveState& valve, std::uint8_t& mode, ValveState::TimePoint now) {
+    if (valve.pendingMode && now >= valve.modeDue) {
+        mode = *valve.pendingMode;
+        valve.pendingMode.reset();
+    }
+}
+
+float Lag(ValveState& valve, float target, ValveState::TimePoint now, double lagSeconds) {
+    const double dt = std::chrono::duration<double>(now - valve.lastStep).count();
+    if (dt <= 0) {
+        return 0.0F;
+    }
+    valve.lastStep = now;
+    const auto step =
+        static_cast<float>((target - valve.position) * (1.0 - std::exp(-dt / lagSeconds)));
+    valve.position += step;
+    return step;
+}
+
+bool ApplySetPoint(ValveState& valve, std::uint8_t command, const TableDevice& table,
+                   float signalSetpoint, float failPosition) {
+    switch (command) {
+        case 155:
+            valve.setpoint = signalSetpoint;
+            break;
+        case 156:
+            valve.setpoint = std::clamp(table.Float("ManualPos"), 0.0F, 100.0F);
+            break;
+        case 157:
+            valve.setpoint = 0.0F;
+            break;
+        case 158:
+            valve.setpoint = 100.0F;
+            break;
+        case 159:
+            valve.setpoint = failPosition;
+            break;
+        case 160:
+            valve.ipOutput = static_cast<float>(table.Number("IPOut"));
+            return true;
+        default:
+            return false;
+    }
+    valve.ipOutput.reset();
+    return true;
+}
+
+float DrivenSetpoint(const ValveState& valve) {
+    if (!valve.ipOutput) {
+        return valve.setpoint;
+    }
+    // The I/P drive moves the valve away from where it stood, by the distance from neutral.
+    return std::clamp(valve.setpoint + (*valve.ipOutput - kIpNeutral) * kIpGain, 0.0F, 100.0F);
+}
+
+std::uint32_t IpOutput(const ValveState& valve) {
+    return static_cast<std::uint32_t>(valve.ipOutput.value_or(kIpNeutral));
+}
+
+std::uint16_t RawPosition(float percent) {
+    return static_cast<std::uint16_t>(
+        kRawStopLow + static_cast<std::int32_t>(std::lround(percent * kRawPerPercent)));
+}
+
+float SignaturePressure(float percent, bool opening) {
+    constexpr float kLower = 6.0F;
+    constexpr float kUpper = 18.0F;
+    constexpr float kFriction = 1.5F;
+    return kLower + (kUpper - kLower) * percent / 100.0F + (opening ? kFriction : -kFriction);
+}
+
+void StoreWords(std::vector<std::uint8_t>& memory, std::size_t offset,
+                const std::vector<std::uint16_t>& words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        memory[(offset + 2 * i) % memory.size()] = static_cast<std::uint8_t>(words[i] >> 8);
+        memory[(offset + 2 * i + 1) % memory.size()] = static_cast<std::uint8_t>(words[i]);
+    }
+}
+
+}  // namespace kv::hartsim::table

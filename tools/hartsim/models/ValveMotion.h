@@ -1,0 +1,36 @@
+#pragma once
+// What the simulated table-driven positioners (JVP2, JVP) do alike between and on requests: a
+// mode change that holds after a settling time, the valve's first-order lag toward its target,
+// the set points of the manual commands 155-160, the I/P drive, the raw position counts, the
+// spring-and-friction pressure of their signatures and the big-endian words of their
+// recordings. The models' own Jvp2.md and Jvp.md give the values.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "TableDevice.h"
+
+namespace kv::hartsim::table {
+
+// Takes the pending mode into `mode` once its settling time is over.
+void SettleMode(ValveState& valve, std::uint8_t& mode, ValveState::TimePoint now);
+// Moves the valve toward `target` for the time since the last step (time constant
+// `lagSeconds`); returns the change in % (0 when no time passed).
+float Lag(ValveState& valve, float target, ValveState::TimePoint now, double lagSeconds);
+// The manual and I/P set points: 155 (the given signal set point), 156 ManualPos, 157 closed,
+// 158 open, 159 `failPosition`, 160 IPOut. Returns false for any other command.
+bool ApplySetPoint(ValveState& valve, std::uint8_t command, const TableDevice& table,
+                   float signalSetpoint, float failPosition);
+// The set point, moved by the I/P drive when 160 holds it.
+float DrivenSetpoint(const ValveState& valve);
+std::uint32_t IpOutput(const ValveState& valve);
+// 800 counts at 0 %, 30 a %.
+std::uint16_t RawPosition(float percent);
+// Spring range 6..18 psi plus 1.5 psi friction while opening, minus it while closing.
+float SignaturePressure(float percent, bool opening);
+// Stores `words` big-endian into `memory` from `offset` on (wrapping at its end).
+void StoreWords(std::vector<std::uint8_t>& memory, std::size_t offset,
+                const std::vector<std::uint16_t>& words);
+
+}  // namespace kv::hartsim::table
