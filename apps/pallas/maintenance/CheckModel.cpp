@@ -11,6 +11,7 @@
 #include "settings/ApplicationRegistry.h"
 #include "helpers/CommandRules.h"
 #include "maintenance/DeviceValues.h"
+#include "overview/SetpointWrite.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -19,15 +20,9 @@ namespace {
 
 constexpr int kReadRaw = 141;
 constexpr int kWriteIP = 160;
-constexpr int kReadSetpoint = 154;
-constexpr int kWriteSetpoint = 155;
 constexpr int kServerBusy = -2;
 constexpr int kSetIPLevel = 4;
 constexpr int kFullStrokeLevel = 1;
-constexpr int kSetpointOpen = 3;
-constexpr int kSetpointClosed = 2;
-constexpr double kOpen = 100.0;
-constexpr double kClosed = 0.0;
 constexpr double kTemperatureScale = 0.01;
 constexpr unsigned kSecondsPerHour = 3600;
 constexpr std::uint8_t kPressureSensors = 0x03;
@@ -79,7 +74,8 @@ std::vector<PageMenuItem> CheckMenuItems(const CheckMenuState& state) {
 }
 
 // The timer's request neither waits for a busy server nor shows a box nor throws.
-CheckModel::CheckModel() : m_tickBlock(false, 0, 0) {}
+CheckModel::CheckModel(ModeDevice* device)
+    : m_device(device != nullptr ? *device : m_programDevice), m_tickBlock(false, 0, 0) {}
 
 CheckReadings CheckModel::Read(bool resetPressure) const {
     if (resetPressure && !HasPressureSensors()) {
@@ -137,20 +133,12 @@ void CheckModel::UnSetIP() {
     m_ipSet = false;
 }
 
-void CheckModel::SendSetpoint(int type, double value) {
-    SetDeviceNumber("Setpoint Type", type);
-    SetDeviceNumber("Setpoint Value", value);
-    SendShown(kWriteSetpoint);
-    SendShown(kReadSetpoint);
-    kv::devframework::PostProcessCommandData(kReadSetpoint);
-}
-
 void CheckModel::FullOpen() {
-    SendSetpoint(kSetpointOpen, kOpen);
+    WriteSetpoint(m_device, {kSetpointOpen, kSetpointFullyOpen, {}, false});
 }
 
 void CheckModel::FullClosed() {
-    SendSetpoint(kSetpointClosed, kClosed);
+    WriteSetpoint(m_device, {kSetpointClosed, kSetpointFullyClosed, {}, false});
 }
 
 }  // namespace kv::pallas

@@ -10,6 +10,7 @@
 
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "maintenance/PageMenu.h"
+#include "overview/OverviewModes.h"
 
 namespace kv::pallas {
 
@@ -43,7 +44,11 @@ std::vector<PageMenuItem> CheckMenuItems(const CheckMenuState& state);
 
 class CheckModel {
 public:
-    CheckModel();
+    // `device` replaces the program's device object (without the HART lock) for Full Open and
+    // Full Closed.
+    explicit CheckModel(ModeDevice* device = nullptr);
+    CheckModel(const CheckModel&) = delete;
+    CheckModel& operator=(const CheckModel&) = delete;
 
     // The readings from the variables; `resetPressure` zeroes "Pressure" first when the device
     // has no pressure sensors (element 0 of "OptionConfig" without bit 0x01 or 0x02).
@@ -61,8 +66,8 @@ public:
     void FullClosed();
 
 private:
-    void SendSetpoint(int type, double value);
-
+    DeviceObjectModes m_programDevice{DeviceObjectModes::Locking::None};
+    ModeDevice& m_device;
     CmdCtrlBlock m_tickBlock;
     bool m_ipSet = false;
 };

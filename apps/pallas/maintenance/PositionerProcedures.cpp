@@ -17,6 +17,7 @@
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
+#include "overview/SetpointWrite.h"
 #include "settings/ProductSettings.h"
 #include "startup/PallasGlobals.h"
 
@@ -29,7 +30,6 @@ using kv::hartcmds::StringPrintf;
 constexpr int kNoSub = -1;
 constexpr int kAnswered = 1;
 constexpr int kReadStatus = 136;
-constexpr int kReadSetpoint = 154;
 constexpr int kWriteSetpoint = 155;
 constexpr int kWriteOpenStop = 167;
 constexpr int kReadOpenStop = 169;
@@ -41,9 +41,6 @@ constexpr int kCalibrate = 185;
 constexpr int kReadPressures = 201;
 constexpr int kReadPid = 216;
 constexpr int kReadRaw = 141;
-constexpr int kSetpointManual = 1;
-constexpr int kSetpointClosed = 2;
-constexpr int kSetpointOpen = 3;
 constexpr int kStopsFailedBit = 0x02;
 constexpr int kReadOnlyTuneFlag = 0x02;
 constexpr int kTuneFlagsMask = 3;
@@ -160,22 +157,17 @@ PositionerProcedures::PressureRange PositionerProcedures::SupplyPressureRange(in
 }
 
 void PositionerProcedures::FullStroke(int type, double value) {
-    m_device.Set("Setpoint Type", type);
-    m_device.Set("Setpoint Value", value);
     const kv::appkit::HartLockGuard lock(m_options.lockFullStroke ? kv::appkit::g_hartLock
                                                                   : nullptr);
-    m_device.Send(kWriteSetpoint, kNoSub);
-    m_device.Pause(kStrokeSettle);
-    m_device.Send(kReadSetpoint, kNoSub);
-    m_device.PostProcess(kReadSetpoint);
+    WriteSetpoint(m_device, {type, value, kStrokeSettle, false});
 }
 
 void PositionerProcedures::FullOpen() {
-    FullStroke(kSetpointOpen, 100.0);
+    FullStroke(kSetpointOpen, kSetpointFullyOpen);
 }
 
 void PositionerProcedures::FullClosed() {
-    FullStroke(kSetpointClosed, 0.0);
+    FullStroke(kSetpointClosed, kSetpointFullyClosed);
 }
 
 std::optional<std::string> PositionerProcedures::FindStops(bool marginalPower) {

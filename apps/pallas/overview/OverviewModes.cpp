@@ -11,6 +11,7 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "overview/SetpointWrite.h"
 #include "settings/ApplicationRegistry.h"
 #include "workers/HartCmdPasses.h"
 
@@ -41,12 +42,6 @@ constexpr auto kManualSettle = std::chrono::milliseconds{3000};
 constexpr auto kTransferSettle = std::chrono::milliseconds{1000};
 // The positioner needs this long to start towards its fail position before the read-back.
 constexpr auto kFailPositionSettle = std::chrono::milliseconds{500};
-// "Setpoint Type" of command 155.
-constexpr int kSetpointClosed = 2;
-constexpr int kSetpointOpen = 3;
-constexpr int kSetpointFail = 4;
-constexpr double kFullyOpen = 100.0;
-constexpr double kFullyClosed = 0.0;
 constexpr char kDeviceMode[] = "Device Mode";
 constexpr char kLimitsCanned[] = "Read Position Control Limits";
 
@@ -61,7 +56,8 @@ std::string Text(const char* symbol) {
 }  // namespace
 
 int DeviceObjectModes::Send(int command, int subCommand) {
-    const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+    const kv::appkit::HartLockGuard lock(
+        m_locking == Locking::EachCommand ? kv::appkit::g_hartLock : nullptr);
     CmdCtrlBlock block(false, 1, 1);
     CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
     return block.m_Status;
@@ -150,7 +146,7 @@ void OverviewModes::OnGoNormal() {
     if (static_cast<int>(m_device.Get(kDeviceMode)) == kModeNormal) {
         return;
     }
-    m_device.Set("Setpoint Type", 1);
+    m_device.Set("Setpoint Type", kSetpointManual);
     m_device.Set("Setpoint Value", m_device.Get("Position"));
     m_device.Set("Manual Setpoint", m_device.Get("Setpoint Value"));
     m_device.Send(kWriteSetpoint, kNoSub);
@@ -311,33 +307,16 @@ void OverviewModes::OnCancelTransfer() {
     }
 }
 
-void OverviewModes::WriteSetpoint(int type, double value, bool offlineFollows) {
-    m_device.Set("Setpoint Type", type);
-    m_device.Set("Setpoint Value", value);
-    m_device.Send(kWriteSetpoint, kNoSub);
-    if (offlineFollows && Offline()) {
-        // Offline nothing moves the valve, so the read-outs show the commanded position.
-        for (const char* name : {"Position", "Manual Setpoint", "Setpoint Value"}) {
-            m_device.Set(name, value);
-        }
-    }
-    if (type == kSetpointFail) {
-        m_device.Pause(kFailPositionSettle);
-    }
-    m_device.Send(kReadSetpoint, kNoSub);
-    m_device.PostProcess(kReadSetpoint);
-}
-
 void OverviewModes::OnFullOpen() {
-    WriteSetpoint(kSetpointOpen, kFullyOpen, true);
+    WriteSetpoint(m_device, {kSetpointOpen, kSetpointFullyOpen, {}, Offline()});
 }
 
 void OverviewModes::OnFullClosed() {
-    WriteSetpoint(kSetpointClosed, kFullyClosed, true);
+    WriteSetpoint(m_device, {kSetpointClosed, kSetpointFullyClosed, {}, Offline()});
 }
 
 void OverviewModes::OnSetToFailPosition() {
-    WriteSetpoint(kSetpointFail, kFullyClosed, false);
+    WriteSetpoint(m_device, {kSetpointFail, kSetpointFullyClosed, kFailPositionSettle, false});
 }
 
 }  // namespace kv::pallas

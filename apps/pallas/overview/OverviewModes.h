@@ -37,12 +37,19 @@ public:
 // The device object of the program through ModeDevice.
 class DeviceObjectModes final : public ModeDevice {
 public:
+    // Whether each command holds the application's HART lock (the Check page's do not).
+    enum class Locking { EachCommand, None };
+    explicit DeviceObjectModes(Locking locking = Locking::EachCommand) : m_locking(locking) {}
+
     int Send(int command, int subCommand) override;
     void SendCanned(const char* name) override;
     double Get(const char* name) override;
     void Set(const char* name, double value) override;
     void PostProcess(int command) override;
     void Pause(std::chrono::milliseconds pause) override;
+
+private:
+    Locking m_locking;
 };
 
 // What the routines ask of the page and the sheet.
@@ -89,8 +96,6 @@ private:
     bool Confirm(const char* text);
     void Warn(const std::string& text);
     void RefreshAfterMode();
-    // Writes the set point with 155 and reads it back with 154.
-    void WriteSetpoint(int type, double value, bool offlineFollows);
 
     ModeDevice& m_device;
     ModeHooks m_hooks;
