@@ -29,7 +29,7 @@ public:
     std::vector<bool> timers;
 };
 
-class AlertsModelTest : public test::AdapterLineTest {
+class AlertsModelTest : public test::PallasLineTest {
 protected:
     static void SetByte(const std::string& name, std::uint8_t value) {
         kv::devframework::FindDeviceVariable(name.c_str(), true)->SetValue(&value, 1);
@@ -39,7 +39,7 @@ protected:
     }
     // Offline the reads change no variable, so the test's states are what the cycle decodes.
     void StartOffline(std::uint8_t mfgId) {
-        ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, true));
+        ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, true));
         SetIdentity(mfgId, 205);
         for (int i = 0; i < kAlertCount; ++i) {
             SetByte("alert_status" + std::to_string(i), 0);
@@ -144,7 +144,7 @@ TEST_F(AlertsModelTest, AnAlertThatEndsKeepsItsRowAndTickTurnsWhiteAndGainsItsSt
 
 TEST_F(AlertsModelTest, TheReadCycleListsTheDevicesAlertsWithTheirTimes) {
     m_options.alerts = {2, 5, 15};
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     m_alerts.ReadCycle();
     EXPECT_EQ(Wire(), (std::vector<test::WireRequest>{{161, -1}, {162, -1}}));
     EXPECT_EQ(FirstBytesOf(162), (std::vector<int>{2, 5, 15})) << "one detail read per alert";
@@ -159,7 +159,7 @@ TEST_F(AlertsModelTest, TheReadCycleListsTheDevicesAlertsWithTheirTimes) {
 
 TEST_F(AlertsModelTest, ClearWithNothingTickedSendsNothing) {
     m_options.alerts = {2};
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     m_alerts.ReadCycle();
     ClearWire();
     m_alerts.ClearAlerts();
@@ -171,7 +171,7 @@ TEST_F(AlertsModelTest, ClearWithNothingTickedSendsNothing) {
 
 TEST_F(AlertsModelTest, ClearSends157ForEachTickedRowFromTheLast) {
     m_options.alerts = {4, 5, 9};
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     m_alerts.ReadCycle();
     ASSERT_EQ(m_alerts.Rows().size(), 3U);
     m_alerts.SetTicked(0, true);
@@ -194,7 +194,7 @@ TEST_F(AlertsModelTest, ClearSends157ForEachTickedRowFromTheLast) {
 
 TEST_F(AlertsModelTest, AClearTheDeviceRefusesStillRemovesTheRow) {
     m_options.alerts = {6};
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     m_alerts.ReadCycle();
     m_alerts.TickAll(true);
     // Busy: the device answers without clearing (a lost request could still reach it late).

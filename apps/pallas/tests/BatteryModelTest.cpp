@@ -12,10 +12,10 @@
 namespace kv::pallas {
 namespace battery_model_test {
 
-class BatteryModelTest : public test::AdapterLineTest {
+class BatteryModelTest : public test::PallasLineTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+        ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
         ReadBattery();
         m_fields = m_battery.Refresh();
         ClearWire();
@@ -32,20 +32,6 @@ protected:
         entries.criticalVoltage = "6.00";
         entries.changedDate = date;
         return entries;
-    }
-    std::vector<int> Commands() {
-        std::vector<int> commands;
-        for (const test::WireRequest& r : Wire()) {
-            commands.push_back(r.command);
-        }
-        return commands;
-    }
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : m_notifier.Boxes()) {
-            texts.push_back(box.text);
-        }
-        return texts;
     }
 
     BatteryModel m_battery;
@@ -70,7 +56,7 @@ TEST_P(BatteryDateTest, ApplyTakesOnlyTheTwoDateForms) {
         return;
     }
     EXPECT_TRUE(m_notifier.Boxes().empty());
-    EXPECT_EQ(Commands(), (std::vector<int>{166, 167, 165}));
+    EXPECT_EQ(SentCommands(), (std::vector<int>{166, 167, 165}));
     EXPECT_EQ(m_model->Value("battery_last_changed_date"), c.stored);
     EXPECT_EQ(m_model->Value("battery_capacity").size(), 4U);
 }
@@ -92,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, BatteryDateTest, ::testing::ValuesIn(kDateCases)
 
 TEST_F(BatteryModelTest, AnUnchangedDateSendsNo167) {
     ASSERT_TRUE(m_battery.Apply(Entries(m_fields.lastChanged)));
-    EXPECT_EQ(Commands(), (std::vector<int>{166, 165}));
+    EXPECT_EQ(SentCommands(), (std::vector<int>{166, 165}));
     EXPECT_TRUE(m_notifier.Boxes().empty());
     const BatteryFields shown = m_battery.Refresh();
     EXPECT_EQ(shown.capacity, "2500");
@@ -146,7 +132,7 @@ TEST_F(BatteryModelTest, AFailedWriteEndsTheSequenceWithOneBox) {
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
     EXPECT_TRUE(m_battery.Apply(Entries("05/03/2010")));
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
-    EXPECT_EQ(Commands(), std::vector<int>{166}) << "the commands after it are not sent";
+    EXPECT_EQ(SentCommands(), std::vector<int>{166}) << "the commands after it are not sent";
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
     EXPECT_EQ(m_notifier.Boxes()[0].type, MB_OK | MB_ICONERROR);
     EXPECT_EQ(m_notifier.Boxes()[0].text, "Timeout");
@@ -154,7 +140,7 @@ TEST_F(BatteryModelTest, AFailedWriteEndsTheSequenceWithOneBox) {
 
 TEST_F(BatteryModelTest, ReadBatteryInfoShowsTheDevicesBatteryStatus) {
     m_battery.ReadBatteryInfo();
-    EXPECT_EQ(Commands(), std::vector<int>{165});
+    EXPECT_EQ(SentCommands(), std::vector<int>{165});
     const BatteryFields fields = m_battery.Refresh();
     EXPECT_EQ(fields.powerStatus, "Nominal");
     EXPECT_EQ(fields.consumptionRate, "0.96");

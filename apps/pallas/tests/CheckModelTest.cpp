@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "PallasLineTest.h"
+#include "PallasLineFixture.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "io/CHartIoLink.h"
@@ -48,7 +48,10 @@ class CheckModelTest : public test::PallasLineTest {
 protected:
     void SetUp() override {
         m_link = new BusyFirstLink;
-        ASSERT_NO_FATAL_FAILURE(StartAdapter({}, m_link));
+        test::PallasLineSetup setup;
+        setup.mustConnect = true;
+        setup.link = m_link;
+        ASSERT_NO_FATAL_FAILURE(Start(setup));
     }
 
     BusyFirstLink* m_link = nullptr;  // owned by the device object
@@ -114,7 +117,7 @@ TEST_F(CheckModelTest, ARefused160LeavesTheIPUnsetAndUnSetSendsZero) {
 
     m_notifier.QueueAnswer(IDOK);
     ASSERT_TRUE(model.SetIP("1200"));
-    ClearSent();
+    ClearWire();
     model.UnSetIP();
     EXPECT_FALSE(model.IPSet());
     EXPECT_EQ(SentCommands(), std::vector<int>{160});
@@ -166,7 +169,7 @@ TEST_F(CheckModelTest, FullOpenAndFullClosedWriteTheSetpointThenReadItBack) {
     for (const StrokeCase& c : cases) {
         SCOPED_TRACE(c.name);
         CheckModel model;
-        ClearSent();
+        ClearWire();
         (model.*c.stroke)();
         EXPECT_EQ(SentCommands(), (std::vector<int>{155, 154}));
         EXPECT_EQ(DeviceNumber("Setpoint Type"), c.type);

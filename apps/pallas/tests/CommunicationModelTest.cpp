@@ -66,7 +66,7 @@ public:
     std::vector<bool> timers;
 };
 
-class CommunicationModelTest : public test::AdapterLineTest {
+class CommunicationModelTest : public test::PallasLineTest {
 protected:
     std::string Field(const char* label) const {
         for (std::size_t f = 0; f < CommunicationFields().size(); ++f) {
@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(CommunicationModelTest, TheReadCycleShowsTheDevicesValues) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     ClearWire();
     m_communication.ReadCycle();
     EXPECT_EQ(Wire(), (std::vector<test::WireRequest>{{31, 779}, {174, -1}, {95, -1}, {150, -1}}));
@@ -99,7 +99,7 @@ TEST_F(CommunicationModelTest, TheReadCycleShowsTheDevicesValues) {
 }
 
 TEST_F(CommunicationModelTest, AFailingDeviceShowsOneBoxPerCycle) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
     ClearWire();
     m_communication.ReadCycle();
@@ -114,7 +114,7 @@ TEST_F(CommunicationModelTest, AFailingDeviceShowsOneBoxPerCycle) {
 }
 
 TEST_F(CommunicationModelTest, ABusyDeviceEndsTheCycleWithItsStatusText) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     m_line.SetFaultRate(kv::hartsim::FaultKind::Busy, 1.0);
     m_communication.ReadCycle();
     m_line.SetFaultRate(kv::hartsim::FaultKind::Busy, 0.0);

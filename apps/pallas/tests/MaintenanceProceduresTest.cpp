@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "PallasLineTest.h"
+#include "PallasLineFixture.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "io/CHartIoLink.h"
@@ -46,10 +46,11 @@ class MaintenanceProceduresTest : public test::PallasLineTest {
 protected:
     void StartAdapter(std::chrono::milliseconds joinTime = kOperationalSoon,
                       const std::string& password = "PALLAS") {
-        kv::hartsim::PallasOptions options;
-        options.joinTime = joinTime;
-        options.password = password;
-        PallasLineTest::StartAdapter(options);
+        test::PallasLineSetup setup;
+        setup.joinTime = joinTime;
+        setup.model.password = password;
+        setup.mustConnect = true;
+        Start(setup);
     }
 
     // Opens the dialog of `procedure` (step 1 runs) and presses Continue until step `upTo` has
@@ -252,7 +253,7 @@ TEST_F(MaintenanceProceduresTest, ResetToFactoryAsksThenSends183UnderTheLock) {
     ASSERT_NO_FATAL_FAILURE(StartAdapter());
     for (const ResetCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearSent();
+        ClearWire();
         const std::size_t before = m_notifier.Boxes().size();
         m_notifier.QueueAnswer(c.answer);
         if (c.answer == IDOK) {

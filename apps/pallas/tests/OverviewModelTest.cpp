@@ -76,7 +76,7 @@ public:
     std::uint32_t litColour = 0;
 };
 
-class OverviewModelTest : public test::AdapterLineTest {
+class OverviewModelTest : public test::PallasLineTest {
 protected:
     RecordingOverviewView m_view;
 };
@@ -97,7 +97,7 @@ class OverviewSyncTest : public OverviewModelTest,
 
 TEST_P(OverviewSyncTest, SendsTheReadsInOrderThenAddsThePages) {
     const SyncCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartDevice(c.variant, false));
+    ASSERT_NO_FATAL_FAILURE(Start(c.variant, false));
     OverviewModel model(m_view);
 
     EXPECT_EQ(model.Synchronize(), 0);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, OverviewSyncTest, ::testing::ValuesIn(kSyncCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OverviewModelTest, AWrongIdentityEndsTheStartWithItsText) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::WrongIdentity, false));
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::WrongIdentity, false));
     OverviewModel model(m_view);
 
     EXPECT_EQ(model.Synchronize(), 1);
@@ -141,7 +141,7 @@ TEST_F(OverviewModelTest, AWrongIdentityEndsTheStartWithItsText) {
 }
 
 TEST_F(OverviewModelTest, OfflineNothingGoesOnTheLineAndTheConfigurationIsNotRead) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, true));
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, true));
     OverviewModel model(m_view);
 
     EXPECT_EQ(model.Synchronize(), 0);
@@ -153,7 +153,7 @@ TEST_F(OverviewModelTest, OfflineNothingGoesOnTheLineAndTheConfigurationIsNotRea
 }
 
 TEST_F(OverviewModelTest, ALowUserLevelGreysTheSetupWizard) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, true));
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, true));
     Pallas().launch.userLevel = 1;
     OverviewModel model(m_view);
 
@@ -165,7 +165,7 @@ TEST_F(OverviewModelTest, ALowUserLevelGreysTheSetupWizard) {
 }
 
 TEST_F(OverviewModelTest, TheRefreshPollsLiveValuesAndTheSlowReadEveryTenthTick) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, false));
     OverviewModel model(m_view);
     ASSERT_EQ(model.Synchronize(), 0);
     ClearWire();
@@ -192,7 +192,7 @@ TEST_F(OverviewModelTest, TheRefreshPollsLiveValuesAndTheSlowReadEveryTenthTick)
 }
 
 TEST_F(OverviewModelTest, ALostLineShowsDisconnectedOnTheFourthFailingTick) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, false));
     OverviewModel model(m_view);
     ASSERT_EQ(model.Synchronize(), 0);
     ASSERT_EQ(model.Threshold(), 3);
@@ -330,7 +330,7 @@ class OverviewSetpointWireTest : public OverviewModelTest,
 // back with 154.
 TEST_P(OverviewSetpointWireTest, WritesTheSetpointAndReadsItBack) {
     const SetpointWireCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, false));
     ClearWire();
     DeviceObjectModes device;
     OverviewModes modes(device, ModeHooks{});
@@ -459,7 +459,9 @@ class OverviewOfflineIdentityTest : public OverviewModelTest,
 TEST_P(OverviewOfflineIdentityTest, ChecksTheRestoredIdentity) {
     const OfflineIdentityCase& c = GetParam();
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, true, false));
+    test::PallasLineSetup setup;
+    setup.offline = true;
+    ASSERT_NO_FATAL_FAILURE(Start(setup));
     if (c.restored) {
         SetIdentity(c.mfgId, c.deviceType);
     }
@@ -497,7 +499,7 @@ class OverviewBurstTableTest : public OverviewModelTest,
 // its end is not handed out.
 TEST_P(OverviewBurstTableTest, IsSizedByTheDevicesMessageCount) {
     const std::uint8_t count = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, true));
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, true));
     kv::devframework::FindDeviceVariable("number_of_burst_message_supported", true)
         ->SetValue(&count, 1);
     ResetBurstTable(7);
@@ -529,7 +531,7 @@ namespace overview_model_test {
 // The console through the real server: the alert read and Read ID from Tag with the device's
 // own tag answer from the device; a tag no device carries gets no answer.
 TEST_F(OverviewModelTest, TheConsoleReadsAlertsAndFindsTheDeviceByItsTag) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, false));
     std::string tagAnswer;
     ConsolePrompts prompts;
     prompts.text = [&tagAnswer](const std::string&, int) {
@@ -567,7 +569,7 @@ TEST_F(OverviewModelTest, TheConsoleReadsAlertsAndFindsTheDeviceByItsTag) {
 // With every reply lost the positioner command still tries both commands and ends quietly:
 // after the synchronisation the device object's own error boxes are off.
 TEST_F(OverviewModelTest, APositionerCommandOnALostLineEndsQuietly) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(Variant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, false));
     CHartDevice::GetInstance(true)->SetShowErrors(false);
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
     ClearWire();

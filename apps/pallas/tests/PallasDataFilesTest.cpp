@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PallasAdapterLine.h"
+#include "PallasLineFixture.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
@@ -28,7 +28,7 @@ void WriteWhole(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-class PallasDataFilesTest : public test::PallasAdapterLine {
+class PallasDataFilesTest : public test::PallasLineTest {
 protected:
     // Hooks whose file dialogs answer `path` (empty: cancel) and whose waits and retry counts
     // are recorded instead of slept and sent.
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(PallasDataFilesTest, SaveThenLoadGivesTheSameVariables) {
-    ASSERT_NO_FATAL_FAILURE(StartAdapter({}));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}));
     ASSERT_TRUE(CHartDevice::GetInstance(true)->SendHartCmd(13));
     const std::string tag = VariableText("Tag");
     ASSERT_FALSE(tag.empty());
@@ -78,7 +78,7 @@ TEST_F(PallasDataFilesTest, SaveThenLoadGivesTheSameVariables) {
 
     EXPECT_EQ(SavePallasData(Hooks(path)), 1);
 
-    EXPECT_EQ(Wire(), (std::vector<WireRequest>{{48, -1}}));
+    EXPECT_EQ(WireByData(), (std::vector<WireRequest>{{48, -1}}));
     const std::string text = ReadWhole(path);
     EXPECT_EQ(text.rfind("[TYPE]\r\nDevice=TMR1.0\r\n", 0), 0U) << text;
     EXPECT_NE(text.find("\r\n[DATA]\r\n"), std::string::npos);
@@ -113,7 +113,7 @@ class PallasRevisionTest : public PallasDataFilesTest,
 
 TEST_P(PallasRevisionTest, WarnsOnlyWhenARevisionDiffers) {
     const RevisionCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartAdapter({}, c.offline));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}, c.offline));
     const int hw = kv::devframework::FindDeviceVariable("HWRev", true)->Value(std::uint8_t{});
     const int tx = kv::devframework::FindDeviceVariable("TxRev", true)->Value(std::uint8_t{});
     const std::string path = PathOf("revisions.dp2");
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Revisions, PallasRevisionTest, ::testing::ValuesIn(kRev
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PallasDataFilesTest, FailuresAreToldWithTheirTextsAndCancelDoesNothing) {
-    ASSERT_NO_FATAL_FAILURE(StartAdapter({}, true));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}, true));
     const std::string bad = PathOf("bad.dp2");
     WriteWhole(bad, "[DATA]\r\nTag = BEFORE\r\nNoSuchVariable = 1\r\n");
 
@@ -160,7 +160,7 @@ TEST_F(PallasDataFilesTest, FailuresAreToldWithTheirTextsAndCancelDoesNothing) {
 }
 
 TEST_F(PallasDataFilesTest, TheOfflineStartLoadsTheFileOfTheCommandLineWithoutADialog) {
-    ASSERT_NO_FATAL_FAILURE(StartAdapter({}, true));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}, true));
     const std::string path = PathOf("start.dp2");
     WriteWhole(path, "MfgID = 224\r\nDeviceStatus = 9\r\n");
     Pallas().launch.offlineFileName = path;
@@ -206,7 +206,7 @@ TEST_P(PallasRestoreTest, SendsThePartsInOrderWithWriteProtectionFirstOrLast) {
     const bool writeProtected = GetParam();
     kv::hartsim::PallasOptions options;
     options.events = 2;
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(options));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     LoadRestoreTexts();
     SetVariable("write_protect_mode", writeProtected ? "1" : "0");
     SetVariable("number_of_event_message_supported", "2");
@@ -224,8 +224,8 @@ TEST_P(PallasRestoreTest, SendsThePartsInOrderWithWriteProtectionFirstOrLast) {
     if (writeProtected) {
         want.push_back({143, -1});
     }
-    // The LUT writes differ only in their data: Wire() keeps all eight.
-    EXPECT_EQ(Wire(), want);
+    // The LUT writes differ only in their data: WireByData() keeps all eight.
+    EXPECT_EQ(WireByData(), want);
     EXPECT_EQ(m_burstWrites, 1);
     EXPECT_EQ(m_waits, std::vector<std::chrono::milliseconds>(8, kEventWriteWait));
     EXPECT_EQ(m_retryCounts, (std::vector<int>{1, 1, 6})) << "the start-up's count at the end";
@@ -255,7 +255,7 @@ TEST_P(PallasEventRetryTest, RepeatsBusyWritesUpToTwelveFailures) {
     options.events = 1;
     options.eventWriteBusyAnswers = c.busyAnswers;
     options.eventWriteCode = c.code;
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(options));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     LoadRestoreTexts();
     SetVariable("number_of_event_message_supported", "1");
     ClearWire();
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, PallasEventRetryTest, ::testing::ValuesIn(kEvent
 TEST_F(PallasDataFilesTest, AFailedCommandEndsTheRestoreWithItsNumberAndText) {
     kv::hartsim::PallasOptions options;
     options.events = 1;
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(options));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     LoadRestoreTexts();
     SetVariable("write_protect_mode", "0");
     m_line.SetFaultRate(kv::hartsim::FaultKind::Busy, 1.0);
@@ -294,7 +294,7 @@ TEST_F(PallasDataFilesTest, AFailedCommandEndsTheRestoreWithItsNumberAndText) {
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
     EXPECT_EQ(m_notifier.Boxes()[0].text,
               std::string("CMD143: ") + CmdCtrlBlock::GetStatusText(1, 32 << 8, 143));
-    const std::vector<WireRequest> wire = Wire();
+    const std::vector<WireRequest> wire = WireByData();
     ASSERT_FALSE(wire.empty());
     EXPECT_EQ(std::ranges::count(wire, WireRequest{143, -1}), std::ssize(wire))
         << "its tries, nothing after it";
@@ -306,7 +306,7 @@ TEST_F(PallasDataFilesTest, AFailedCommandEndsTheRestoreWithItsNumberAndText) {
 TEST_F(PallasDataFilesTest, ARequestThatCannotBeBuiltIsNamedWithItsReason) {
     kv::hartsim::PallasOptions options;
     options.events = 1;
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(options));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     SetVariable("longTag", "PALLAS LONG TAG");
     SetVariable("write_protect_mode", "1");
     ClearWire();
@@ -317,13 +317,13 @@ TEST_F(PallasDataFilesTest, ARequestThatCannotBeBuiltIsNamedWithItsReason) {
     const std::string text = m_notifier.Boxes()[0].text;
     EXPECT_EQ(text.rfind("CMD18: ", 0), 0U) << text;
     EXPECT_NE(text.find("Date"), std::string::npos) << text;
-    EXPECT_EQ(Wire(), (std::vector<WireRequest>{{22, -1}}));
+    EXPECT_EQ(WireByData(), (std::vector<WireRequest>{{22, -1}}));
 }
 
 TEST_F(PallasDataFilesTest, TheRestoreCommandAsksTwiceAndRunsInsideTheLongOperationFrame) {
     kv::hartsim::PallasOptions options;
     options.events = 1;
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(options));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     const std::string path = PathOf("restore.dp2");
     const auto revision = [](const char* name) {
         return std::to_string(
@@ -356,7 +356,7 @@ TEST_F(PallasDataFilesTest, TheRestoreCommandAsksTwiceAndRunsInsideTheLongOperat
         if (c.boxes > 1) {
             EXPECT_EQ(notifier.Boxes()[1].text, std::string(kv::rc::ProgramText("sAP2")));
         }
-        EXPECT_EQ(!Wire().empty(), c.ran);
+        EXPECT_EQ(!WireByData().empty(), c.ran);
         const std::vector<std::string> frame = {"stop", "busy", "refresh", "idle", "start"};
         EXPECT_EQ(m_frame, c.ran ? frame : std::vector<std::string>{});
     }

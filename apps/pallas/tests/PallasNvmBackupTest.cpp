@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PallasAdapterLine.h"
+#include "PallasLineFixture.h"
 #include "PallasMemory.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Notifier.h"
@@ -31,7 +31,7 @@ Bytes ReadBytes(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class PallasNvmBackupTest : public test::PallasAdapterLine {
+class PallasNvmBackupTest : public test::PallasLineTest {
 protected:
     // The dialog as it runs: the file dialog answers `path` (empty: cancel), then the backup.
     NvmBackupHooks Hooks(const std::string& path) {
@@ -52,7 +52,7 @@ protected:
         return hooks;
     }
     std::size_t Count(int command) {
-        const std::vector<WireRequest> wire = Wire();
+        const std::vector<WireRequest> wire = WireByData();
         return static_cast<std::size_t>(std::ranges::count(wire, WireRequest{command, -1}));
     }
     std::uint8_t DeviceRevision() {
@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(PallasNvmBackupTest, ByLayoutTheFileHoldsTheHeaderAndTheMemory) {
-    ASSERT_NO_FATAL_FAILURE(StartAdapter({}));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}));
     const std::uint8_t revision = DeviceRevision();
     const std::string path = PathOf("adapter.nvm");
     ClearWire();
@@ -101,7 +101,7 @@ TEST_F(PallasNvmBackupTest, ThirtyByteRecordsTakeTwoReadsForTheRecordAndTwoForIt
     ASSERT_EQ(last.length, 30U);
     kv::hartsim::PallasOptions options;
     options.memoryLayout = {kv::hartsim::kvmemory::Family::Jm, 8};
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(options));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     ClearWire();
 
     OnBackupNvm(Hooks(PathOf("jm.nvm")));
@@ -109,15 +109,13 @@ TEST_F(PallasNvmBackupTest, ThirtyByteRecordsTakeTwoReadsForTheRecordAndTwoForIt
     EXPECT_EQ(ReadBytes(PathOf("jm.nvm")).size(), kv::appkit::kNvmFileBytes);
     // The memory reads by address (a repeated frame in a row, the server's retry, counts once).
     std::vector<std::size_t> addresses;
-    {
-        std::lock_guard guard(m_wireMutex);
-        for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            const Bytes data = test::RequestData(m_frames[i]);
-            const bool repeat = i > 0 && m_frames[i] == m_frames[i - 1];
-            if (!repeat && test::DecodeRequest(m_frames[i]).command == kMemoryRead &&
-                data.size() == 3 && data[2] == 130) {
-                addresses.push_back(static_cast<std::size_t>(data[0] << 8 | data[1]));
-            }
+    const std::vector<Bytes> frames = Frames();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Bytes data = test::RequestData(frames[i]);
+        const bool repeat = i > 0 && frames[i] == frames[i - 1];
+        if (!repeat && test::DecodeRequest(frames[i]).command == kMemoryRead && data.size() == 3 &&
+            data[2] == 130) {
+            addresses.push_back(static_cast<std::size_t>(data[0] << 8 | data[1]));
         }
     }
     const auto in = [&addresses](std::size_t from, std::size_t to) {
@@ -128,7 +126,7 @@ TEST_F(PallasNvmBackupTest, ThirtyByteRecordsTakeTwoReadsForTheRecordAndTwoForIt
 }
 
 TEST_F(PallasNvmBackupTest, WholeMemoryReadsEveryByteThroughTheServer) {
-    ASSERT_NO_FATAL_FAILURE(StartAdapter({}));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}));
     kv::appkit::ServerNvmLink link(*m_server.Get(), Pallas().parameters);
     kv::appkit::NvmBackupOptions options;
     options.wholeMemory = true;
@@ -162,7 +160,7 @@ TEST_P(PallasGuardTest, AsksGuardsAndResetsOnlyAMarkedDevice) {
     const GuardCase& c = GetParam();
     kv::hartsim::PallasOptions options;
     options.variant = c.variant;
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(options));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     for (const int answer : c.answers) {
         m_notifier.QueueAnswer(answer);
     }
@@ -181,7 +179,7 @@ TEST_P(PallasGuardTest, AsksGuardsAndResetsOnlyAMarkedDevice) {
         EXPECT_EQ(Count(kMemoryRead), 1U) << "only the marker's identity read";
     }
     if (c.resets > 0) {
-        EXPECT_EQ(Wire().back(), (WireRequest{42, -1})) << "the reset comes last";
+        EXPECT_EQ(WireByData().back(), (WireRequest{42, -1})) << "the reset comes last";
     }
 }
 
@@ -199,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Markers, PallasGuardTest, ::testing::ValuesIn(kGuardCas
 TEST_F(PallasNvmBackupTest, AChecksumErrorIsAskedAndTheCorruptRecordFailsTheBackup) {
     kv::hartsim::PallasOptions options;
     options.variant = Variant::MemoryChecksumError;
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(options));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     m_notifier.QueueAnswer(IDYES);
     const std::string path = PathOf("corrupt.nvm");
 
@@ -214,7 +212,7 @@ TEST_F(PallasNvmBackupTest, AChecksumErrorIsAskedAndTheCorruptRecordFailsTheBack
 TEST_F(PallasNvmBackupTest, AnUnreadableIdentityFailsBeforeAnyGuardOrReset) {
     kv::hartsim::PallasOptions options;
     options.variant = Variant::GuardedFirmware;
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(options));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram(options));
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
     const std::string path = PathOf("silent.nvm");
 
@@ -230,7 +228,7 @@ TEST_F(PallasNvmBackupTest, AnUnreadableIdentityFailsBeforeAnyGuardOrReset) {
 // The bound revision byte while the backup runs (the header stores it shifted right by 3),
 // and the device's own byte put back afterwards.
 TEST_F(PallasNvmBackupTest, BehindAShiftingMultiplexerTheRevisionIsShiftedTwice) {
-    ASSERT_NO_FATAL_FAILURE(StartAdapter({}));
+    ASSERT_NO_FATAL_FAILURE(StartAsProgram({}));
     const std::uint8_t revision = 0x03;
     kv::devframework::FindDeviceVariable("HWRev", true)->SetValue(&revision, 1);
     const struct {

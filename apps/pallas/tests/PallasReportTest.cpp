@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "PallasModel.h"
-#include "SimulatedLineFixture.h"
+#include "PallasLineFixture.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "io/CHartIoLink.h"
@@ -32,8 +31,6 @@
 namespace kv::pallas {
 namespace pallasreporttest {
 
-using kv::devframework::test::SimulatedLineTest;
-
 // A command the device received, and whether the report's lock was held meanwhile.
 struct Received {
     int command;
@@ -41,59 +38,23 @@ struct Received {
     friend bool operator==(const Received&, const Received&) = default;
 };
 
-// The command number of a received frame's decoding ("... cmd=200 ...").
-int CommandOf(const std::string& note) {
-    const auto mark = note.find("cmd=");
-    return mark == std::string::npos ? -1 : std::stoi(note.substr(mark + 4));
-}
-
-class PallasReportWireTest : public SimulatedLineTest {
+class PallasReportWireTest : public test::PallasLineTest {
 protected:
     void SetUp() override {
-        ResetPallas();
-        m_line.AddDevice(
-            kv::hartsim::PallasDeviceState(kv::hartsim::PallasOptions::Variant::Pallas, 0));
-        m_model = kv::hartsim::PallasModel::Install(m_line, 0, {});
-        ASSERT_NO_FATAL_FAILURE(StartLine());
-        CHartDevice* device = CHartDevice::GetInstance(true);
-        device->SetDefinitionFolder(KV_DEVICES_FOLDER);
-        device->SetIoLink(new CHartIoLink());
-        std::int16_t error = -1;
-        std::int16_t status = -1;
-        ASSERT_EQ(device->Connect(&error, &status, true), S_OK);
-        ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
-        device->UpdateIdentityVariables();
-        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
-            if (entry.direction != kv::hartsim::Direction::Received) {
-                return;
-            }
-            // The line's own thread: the lock is free only when the report does not hold it.
-            const bool free = m_hartLock.try_lock();
-            if (free) {
-                m_hartLock.unlock();
-            }
-            std::lock_guard guard(m_receivedMutex);
-            m_received.push_back({CommandOf(entry.note), !free});
-        });
+        test::PallasLineSetup setup;
+        setup.mustConnect = true;
+        ASSERT_NO_FATAL_FAILURE(Start(setup));
     }
 
     // The commands in order; the server repeats a refused request (its retries), which counts
     // as one command here.
     std::vector<Received> ReceivedCommands() {
-        std::lock_guard guard(m_receivedMutex);
         std::vector<Received> commands;
-        for (const Received& received : m_received) {
-            if (commands.empty() || !(commands.back() == received)) {
-                commands.push_back(received);
-            }
+        for (const test::SentRequest& s : DistinctRequests()) {
+            commands.push_back({s.request.command, s.locked});
         }
         return commands;
     }
-
-    std::shared_ptr<kv::hartsim::PallasModel> m_model;
-    kv::appkit::HartMutex& m_hartLock = *kv::appkit::InstallHartLock();
-    std::mutex m_receivedMutex;  // guards m_received
-    std::vector<Received> m_received;
 };
 
 TEST_F(PallasReportWireTest, ReadsTheFiveCommandsInOrderUnderTheLock) {
@@ -112,10 +73,7 @@ TEST_F(PallasReportWireTest, ReadsTheFiveCommandsInOrderUnderTheLock) {
     };
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            std::lock_guard guard(m_receivedMutex);
-            m_received.clear();
-        }
+        ClearWire();
         kv::appkit::ReportOptions options = PallasReportOptions(nullptr);
         const int refused = c.refused;
         const auto gate = options.commandAllowed;

@@ -102,7 +102,7 @@ public:
     std::vector<int> counts;
 };
 
-class StatusModelTest : public test::AdapterLineTest {
+class StatusModelTest : public test::PallasLineTest {
 protected:
     static void Send(int command) {
         CmdCtrlBlock block(false, 1, 0);
@@ -129,7 +129,7 @@ protected:
 
 TEST_F(StatusModelTest, ShowsTheDevicesStatusBitsAndTheChangeCounter) {
     m_options.alerts = {5, 15};  // stack overflow (bit 40), failed to join (bit 48)
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     ASSERT_NO_FATAL_FAILURE(ClearAlert(0));  // a write: the configuration changed
     ASSERT_NO_FATAL_FAILURE(Send(42));       // the adapter resets: the next reply has a cold start
     ClearWire();
@@ -147,7 +147,7 @@ TEST_F(StatusModelTest, ShowsTheDevicesStatusBitsAndTheChangeCounter) {
 }
 
 TEST_F(StatusModelTest, TheSameImageChangesNoLampButANewCounterShows) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     ASSERT_NO_FATAL_FAILURE(ClearAlert(0));
     m_status.Refresh();
     ASSERT_EQ(m_view.layouts.size(), 1U);
@@ -165,7 +165,7 @@ TEST_F(StatusModelTest, TheSameImageChangesNoLampButANewCounterShows) {
 }
 
 TEST_F(StatusModelTest, OfflineSendsNo48AndTakesTheDataFilesStatus) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, true));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, true));
     m_fileStatus = 0x41;  // configuration changed, primary variable out of limits
     // A device-specific status of one element: the missing byte counts as 0.
     CKvHartVariable* specific =
@@ -183,7 +183,7 @@ TEST_F(StatusModelTest, OfflineSendsNo48AndTakesTheDataFilesStatus) {
 }
 
 TEST_F(StatusModelTest, ALostReplyLeavesTheRefreshToComplete) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_NO_FATAL_FAILURE(Start(test::PallasVariant::Pallas, false));
     m_status.Refresh();
     const StatusImage before = m_status.Shown();
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
