@@ -155,6 +155,31 @@ TEST_F(CurveExportTest, SignatureSlotsExportTheInformationTable) {
     EXPECT_GT(columns[1]->friction, 0.0F);
 }
 
+TEST_F(CurveExportTest, CurrentExtendedSignatureExportsItsHysteresis) {
+    scratch.SetDiag("Smooth", "0");
+    Diagnostics().context.offline = true;  // no device values for the extended signature
+    // The closing half runs downwards, as measured.
+    Diagnostics().diagCurves = {Ramp(11, 10, 1), Ramp(11, 0, 10), Ramp(11, 24, -1),
+                                Ramp(11, 100, -10)};
+    model.Slot(0).kind = 6;
+    model.Slot(0).isExtended = true;
+    model.Slot(0).speedValue = 0.5F;
+    model.Initialise();
+    model.ApplyChosen(1, Record("SIG-C", "c1",
+                                {Ramp(9, 10, 1), Ramp(9, 10, 10), Ramp(9, 12, 1), Ramp(9, 10, 10)}));
+    const DiagCurveSet before = Diagnostics().diagCurves;
+    (void)CurveExportText(model);
+    ASSERT_EQ(dialogs.infoExported.size(), 1U);
+    const DiagInfoColumns& columns = dialogs.infoExported[0];
+    ASSERT_TRUE(columns[0].has_value());
+    EXPECT_EQ(columns[0]->speed, 0.5F);
+    EXPECT_EQ(columns[0]->responseOpen, -1.0F);
+    EXPECT_EQ(columns[0]->responseClosed, -1.0F);
+    EXPECT_NEAR(columns[0]->friction, 2.0F, 0.01F);  // half the 4-unit gap between the halves
+    // The export works on copies: the current result keeps its order.
+    EXPECT_EQ(Diagnostics().diagCurves, before);
+}
+
 TEST_F(CurveExportTest, ExportWritesTheFileAndOpensIt) {
     OpenWithStep(3);
     const std::filesystem::path path = scratch.Folder() / "temp.csv";

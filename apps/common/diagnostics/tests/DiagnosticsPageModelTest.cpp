@@ -400,6 +400,37 @@ TEST_F(DiagnosticsPageModelTest, SaveDiagnosticDataWritesTheRecordsOfTheKind) {
     EXPECT_EQ(diag_test::DiagScratch::ReadFile(path).size(), before);
 }
 
+TEST_F(DiagnosticsPageModelTest, StepAndRampDataAreSavedAsTheirRecordKind) {
+    struct Case {
+        const char* name;
+        DiagTestChoice choice;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"step test", DiagTestChoice::StepTest, "\r\nSTEP    "},
+        {"ramp test", DiagTestChoice::RampTest, "\r\nSIG-POS "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (scratch.Folder() / (std::string(c.name) + ".dgn")).string();
+        dialogs.chooser.path = path;
+        notifier.QueueAnswer(IDOK);
+        model.ChooseTest(c.choice);
+        model.SetEntry(DiagEntry::StepSize, 20);
+        model.OnPerformSignature();
+        model.OnSaveDiagnosticData();
+        const std::string text = diag_test::DiagScratch::ReadFile(path);
+        EXPECT_NE(text.find(c.record), std::string::npos) << text;
+        EXPECT_NE(text.find(FormatCurveColumns(runner.measured)), std::string::npos);
+    }
+    // Nothing measured: the file is opened (and given its header) but no record is appended.
+    const std::string empty = (scratch.Folder() / "none.dgn").string();
+    dialogs.chooser.path = empty;
+    DiagnosticsPageModel fresh(device, runner, dialogs);
+    fresh.OnSaveDiagnosticData();
+    EXPECT_EQ(diag_test::DiagScratch::ReadFile(empty).size(), kDgnHeaderLength);
+}
+
 TEST_F(DiagnosticsPageModelTest, ContextMenuGreying) {
     struct Case {
         const char* name;
