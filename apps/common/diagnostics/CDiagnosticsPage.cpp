@@ -253,7 +253,14 @@ void CDiagnosticsPage::OnChooseTest(DiagTestChoice choice, QRadioButton* clicked
         SelectChoiceButton();
         return;
     }
-    m_model->ChooseTest(choice);
+    try {
+        m_model->ChooseTest(choice);
+    } catch (...) {
+        // The choice did not happen: the buttons show the test chosen before.
+        clicked->setChecked(false);
+        SelectChoiceButton();
+        throw;
+    }
     ShowModel();
 }
 

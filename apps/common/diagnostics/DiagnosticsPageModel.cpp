@@ -106,13 +106,17 @@ void DiagnosticsPageModel::ChooseTest(DiagTestChoice choice) {
         float first, second, third, stepSize;
         std::optional<float> sampleRate;
     };
+    // Read before anything changes: a value too short ends the choice with nothing changed.
+    const bool response =
+        choice == DiagTestChoice::ResponseTest || choice == DiagTestChoice::StandardSignature;
+    const bool option =
+        response && (DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) != 0;
     Defaults defaults{};
     m_labels.fill({});
     m_directionShown = false;
     switch (choice) {
     case DiagTestChoice::ResponseTest:
     case DiagTestChoice::StandardSignature: {
-        const bool option = (DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) != 0;
         choice = option ? DiagTestChoice::StandardSignature : DiagTestChoice::ResponseTest;
         defaults = {4, 0, 0, 0, std::nullopt};
         if (option) {

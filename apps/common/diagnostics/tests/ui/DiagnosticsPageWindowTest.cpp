@@ -101,6 +101,20 @@ TEST_F(DiagnosticsPageWindowTest, ChoosingTestsShowsTheirEntriesAndAStepTestRuns
     EXPECT_TRUE(kv::ui::test::Render(page, 1.0).save("/work/measure/shots/i47b-page.png"));
 }
 
+TEST_F(DiagnosticsPageWindowTest, AShortDeviceValueEndsTheHandlerOnceAndChangesNothing) {
+    page.show();
+    page.OnSetActive();
+    Control<QRadioButton>(1041)->click();
+    device.bytes["OptionConfig"] = {};
+    Control<QRadioButton>(1030)->click();
+    EXPECT_EQ(notifier.Boxes().size(), 1U);
+    EXPECT_TRUE(Control<QRadioButton>(1041)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(1030)->isChecked());
+    EXPECT_EQ(page.Model().Choice(), DiagTestChoice::StepTest);
+    EXPECT_EQ(page.Model().Label(DiagEntry::First), "test: start");
+    EXPECT_TRUE(Control<QLineEdit>(1045)->isVisible());
+}
+
 TEST_F(DiagnosticsPageWindowTest, ContextMenuFollowsTheModel) {
     Diagnostics().context.userLevel = 3;
     page.OnSetActive();
