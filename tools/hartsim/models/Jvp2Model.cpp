@@ -21,7 +21,6 @@ using table::Row;
 
 constexpr std::uint8_t kManufacturer = 101;
 constexpr std::uint8_t kDeviceType = 201;
-constexpr std::uint8_t kUniversalRevision = 5;
 constexpr std::uint32_t kDeviceId = 0x00C901;
 constexpr std::uint8_t kUnitPsi = 6;
 constexpr std::uint8_t kUnitMilliamps = 39;
@@ -104,20 +103,8 @@ std::uint32_t Jvp2FirmwareNumber(const Jvp2Options& o) {
 }
 
 DeviceState Jvp2DeviceState(const Jvp2Options& options, std::uint8_t polling) {
-    DeviceState s = DefaultDevice(0);
-    s.manufacturerId = kManufacturer;
-    s.deviceType = kDeviceType;
-    s.universalRevision = kUniversalRevision;
-    s.hardwareRevision = options.firmware[0];
-    s.deviceRevision = options.firmware[1];
-    s.softwareRevision = options.firmware[2];
-    s.deviceId = kDeviceId;
-    s.pollingAddress = polling;
-    s.tag = "JVP2";
-    s.descriptor = "SIM POSITIONER";
-    s.message = "JVP2 SIMULATED";
-    s.writeProtected = options.writeProtected;
-    return s;
+    return table::PositionerState({kDeviceType, kDeviceId, "JVP2", "JVP2 SIMULATED"}, options.firmware,
+                                  options.writeProtected, polling);
 }
 
 Jvp2Model::Jvp2Model(Jvp2Options options, TimePoint start)

@@ -21,7 +21,6 @@ using table::Row;
 
 constexpr std::uint8_t kManufacturer = 101;
 constexpr std::uint8_t kDeviceType = 200;
-constexpr std::uint8_t kUniversalRevision = 5;
 constexpr std::uint32_t kDeviceId = 0x00C801;
 constexpr std::uint8_t kUnitPsi = 6;
 constexpr std::uint8_t kUnitBar = 7;
@@ -207,20 +206,8 @@ void PutWord(std::vector<std::uint16_t>& words, float value) {
 }  // namespace
 
 DeviceState JvpDeviceState(const JvpOptions& options, std::uint8_t polling) {
-    DeviceState s = DefaultDevice(0);
-    s.manufacturerId = kManufacturer;
-    s.deviceType = kDeviceType;
-    s.universalRevision = kUniversalRevision;
-    s.hardwareRevision = options.firmware[0];
-    s.deviceRevision = options.firmware[1];
-    s.softwareRevision = options.firmware[2];
-    s.deviceId = kDeviceId;
-    s.pollingAddress = polling;
-    s.tag = "JVP";
-    s.descriptor = "SIM POSITIONER";
-    s.message = "JVP SIMULATED";
-    s.writeProtected = options.writeProtected;
-    return s;
+    return table::PositionerState({kDeviceType, kDeviceId, "JVP", "JVP SIMULATED"},
+                                  options.firmware, options.writeProtected, polling);
 }
 
 JvpModel::JvpModel(JvpOptions options, TimePoint start)

@@ -11,6 +11,8 @@ constexpr float kIpNeutral = 2048.0F;  // I/P counts that hold the valve still
 constexpr float kIpGain = 0.05F;       // % per count away from neutral
 constexpr std::int32_t kRawStopLow = 800;
 constexpr std::int32_t kRawPerPercent = 30;
+constexpr std::uint8_t kManufacturer = 101;
+constexpr std::uint8_t kUniversalRevision = 5;
 
 }  // namespace
 
@@ -91,6 +93,25 @@ void StoreWords(std::vector<std::uint8_t>& memory, std::size_t offset,
         memory[(offset + 2 * i) % memory.size()] = static_cast<std::uint8_t>(words[i] >> 8);
         memory[(offset + 2 * i + 1) % memory.size()] = static_cast<std::uint8_t>(words[i]);
     }
+}
+
+DeviceState PositionerState(const PositionerIdentity& identity,
+                            const std::array<std::uint8_t, 3>& firmware, bool writeProtected,
+                            std::uint8_t polling) {
+    DeviceState s = DefaultDevice(0);
+    s.manufacturerId = kManufacturer;
+    s.deviceType = identity.deviceType;
+    s.universalRevision = kUniversalRevision;
+    s.hardwareRevision = firmware[0];
+    s.deviceRevision = firmware[1];
+    s.softwareRevision = firmware[2];
+    s.deviceId = identity.deviceId;
+    s.pollingAddress = polling;
+    s.tag = identity.tag;
+    s.descriptor = "SIM POSITIONER";
+    s.message = identity.message;
+    s.writeProtected = writeProtected;
+    return s;
 }
 
 }  // namespace kv::hartsim::table

@@ -2,14 +2,16 @@
 // What the simulated table-driven positioners (JVP2, JVP) do alike between and on requests: a
 // mode change that holds after a settling time, the valve's first-order lag toward its target,
 // the set points of the manual commands 155-160, the I/P drive, the raw position counts, the
-// spring-and-friction pressure of their signatures and the big-endian words of their
-// recordings. The models' own Jvp2.md and Jvp.md give the values.
+// spring-and-friction pressure of their signatures, the big-endian words of their recordings
+// and their identity. The models' own Jvp2.md and Jvp.md give the values.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "TableDevice.h"
+#include "kv/hartsim/DeviceState.h"
 
 namespace kv::hartsim::table {
 
@@ -32,5 +34,17 @@ float SignaturePressure(float percent, bool opening);
 // Stores `words` big-endian into `memory` from `offset` on (wrapping at its end).
 void StoreWords(std::vector<std::uint8_t>& memory, std::size_t offset,
                 const std::vector<std::uint16_t>& words);
+
+// A positioner of manufacturer 101 at universal revision 5, descriptor "SIM POSITIONER", with
+// its firmware as hardware (bits 3..7 of HWRev), transmitter and software revision.
+struct PositionerIdentity {
+    std::uint8_t deviceType = 0;
+    std::uint32_t deviceId = 0;
+    const char* tag = "";
+    const char* message = "";
+};
+DeviceState PositionerState(const PositionerIdentity& identity,
+                            const std::array<std::uint8_t, 3>& firmware, bool writeProtected,
+                            std::uint8_t polling);
 
 }  // namespace kv::hartsim::table

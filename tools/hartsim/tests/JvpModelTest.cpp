@@ -212,6 +212,28 @@ TEST_F(JvpModelTest, ASetPointIsReachedWithAFirstOrderLag) {
     EXPECT_EQ(raw[8] << 8 | raw[9], 800 + 30 * 50);
 }
 
+// 137 shows the limit switches, 139 counts travel, time at the stops and reversals; 140 resets.
+TEST_F(JvpModelTest, LimitSwitchesAndContinuousDiagnostics) {
+    Start({.mode = JvpModel::kManual});
+    ASSERT_EQ(Code(158), 0);
+    m_clock.Advance(10s);
+    EXPECT_EQ(Ask(137).data, Bytes{0x02});  // open
+    ASSERT_EQ(Code(157), 0);
+    m_clock.Advance(10s);
+    EXPECT_EQ(Ask(137).data, Bytes{0x01});  // closed
+    const Bytes counters = Ask(139).data;
+    ASSERT_EQ(counters.size(), 15u);
+    ByteReader in(counters);
+    const auto u24 = [&] { return in.U8() << 16 | in.U8() << 8 | in.U8(); };
+    EXPECT_NEAR(u24(), 150, 1);  // travel: 50 % up, 100 % down
+    EXPECT_GE(u24(), 5);         // seconds closed
+    EXPECT_GE(u24(), 5);         // seconds open
+    u24();                       // seconds near closed
+    EXPECT_EQ(u24(), 1);         // one reversal
+    ASSERT_EQ(Code(140), 0);
+    EXPECT_EQ(Ask(139).data, Bytes(15, 0));
+}
+
 struct JvpCurveCase {
     const char* name;
     std::uint8_t flags1;
