@@ -55,7 +55,7 @@ constexpr std::array<Field, 5> kIdentity{{
     {1010, "Descriptor", "Descriptor"},
     {1077, "Message", "Message"},
     {1011, "Date", "Date"},
-    {1107, "Assembly Number", "Final Assembly Number"},
+    {1107, "Assembly Number", "AssyNumber"},
 }};
 constexpr std::array<Field, 5> kCounters{{
     {1012, "Strokes", nullptr},

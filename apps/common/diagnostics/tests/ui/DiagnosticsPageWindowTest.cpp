@@ -37,7 +37,7 @@ protected:
         device.texts["Descriptor"] = "FEED PUMP BYPASS";
         device.texts["Message"] = "CHECKED MAY 2026";
         device.texts["Date"] = "03/05/2026";
-        device.texts["Final Assembly Number"] = "4711";
+        device.texts["AssyNumber"] = "4711";
         // One step from 40 % to 60 %, commanded at 1 s.
         runner.measured = {diag_test::Ramp(12, 0, 1),
                            {40, 40, 48, 55, 59, 61, 60.5F, 60, 60, 60, 60, 60},
@@ -63,6 +63,7 @@ TEST_F(DiagnosticsPageWindowTest, ChoosingTestsShowsTheirEntriesAndAStepTestRuns
     page.show();
     page.OnSetActive();
     EXPECT_EQ(EntryText(1009), "VALVE-07");
+    EXPECT_EQ(EntryText(1107), "4711");
     Control<QRadioButton>(1041)->click();
     EXPECT_EQ(EntryText(1031), "40");
     EXPECT_EQ(EntryText(1032), "60");
