@@ -130,6 +130,32 @@ INSTANTIATE_TEST_SUITE_P(Option, JvpControllerEnableTest, ::testing::Bool(), [](
     return std::string(info.param ? "WithController" : "Without");
 });
 
+// The program's runner probes a running procedure with the manual-mode command: through the
+// server the busy answer arrives as bit 13 (0x2000) of the response word, and once the
+// procedure is over the same probe is answered normally.
+TEST_F(JvpServerFixture, TheRunnersProbeSeesBusyUntilTheProcedureEnds) {
+    kv::hartsim::JvpOptions options;
+    options.mode = kv::hartsim::JvpModel::kCalibrate;
+    StartWith(options);
+    float openStop = 100.0F;
+    std::int16_t range = 0;
+    float actual = 0.0F;
+    ASSERT_EQ(m_server->SetParamAddress("OpenStopPercentage", &openStop, 4), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("Range", &range, 2), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("ActualPosition", &actual, 4), S_OK);
+    CmdCtrlBlock start(1, 0);
+    ASSERT_EQ(m_server->HartCmd(180, &start), S_OK);
+    ASSERT_EQ((start.m_RspWord >> 8) & 0xFF, 0);
+    CmdCtrlBlock busy(1, 0);
+    ASSERT_EQ(m_server->HartCmd(135, &busy), S_OK);
+    EXPECT_NE(busy.m_RspWord & 0x2000, 0);
+    m_clock.Advance(std::chrono::seconds{13});
+    CmdCtrlBlock done(1, 0);
+    ASSERT_EQ(m_server->HartCmd(135, &done), S_OK);
+    EXPECT_EQ(done.m_Status, 1);
+    EXPECT_EQ((done.m_RspWord >> 8) & 0xFF, 0);
+}
+
 struct JvpRefusalCase {
     const char* name;
     std::uint8_t mode;  // at power-up
