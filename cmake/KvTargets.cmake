@@ -27,11 +27,13 @@ if(KV_TSAN)
 endif()
 
 # Build speed (a clean build has to fit a 2-core machine with an empty compiler cache):
-# - Unity builds of the test binaries: each compiles its sources in batches of KV_UNITY_BATCH
-#   files, so the headers and the templates they share (GoogleTest, Qt, the standard library)
-#   are parsed and generated once per batch instead of once per file. The test sources of one
-#   binary therefore must not define the same name at file scope (also not in an anonymous
-#   namespace or as static), and their headers need #pragma once.
+# - Unity builds of the test binaries and of the libraries that opt in (kv_unity_sources): each
+#   compiles its sources in batches of KV_UNITY_BATCH files, so the headers and the templates
+#   they share (GoogleTest, Qt, the standard library) are parsed and generated once per batch
+#   instead of once per file; with the sanitizers, a library's batch costs less than half of its
+#   files compiled one by one. The sources of one such target therefore must not define the same
+#   name at file scope (also not in an anonymous namespace or as static), and their headers need
+#   #pragma once.
 # - -O1 in the sanitizer builds, for the libraries and the test code alike: code generation is
 #   most of a unit's cost, and -O1 takes about 40 % off it in a test batch and about 20 % in a
 #   library, while the suite's run time is spent waiting on the (fake) clock, not computing.
@@ -72,6 +74,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
                       $<$<CONFIG:Release>:-Wno-stringop-overflow>)
 endif()
 
+# kv_unity_sources(<target>): compiles the target's sources in unity batches when KV_UNITY_BUILD
+# is on, as every test binary does. The sources of such a target keep their file-local names
+# (also those in anonymous namespaces) unique within the target: a namespace named after the
+# file, or one shared definition in a header where two files need the same constant.
+function(kv_unity_sources target)
+  if(KV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+  endif()
+endfunction()
+
 # kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
 # One GoogleTest binary per component, run by ctest as KV_TEST_SHARDS shards (GoogleTest's own
 # sharding): starting a sanitized process costs far more than most cases, so a process per case
@@ -87,10 +100,7 @@ function(kv_add_gtest target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES KV_TEST_CODE ON)
-  if(KV_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
-  endif()
+  kv_unity_sources(${target})
   # -O1 comes from kv_options as well; set here first, it stays ahead of the test libraries'
   # definitions on the command line, so test objects keep their compiler-cache entries.
   if(KV_SANITIZE OR KV_TSAN)

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "PointList.h"
+
 namespace kv::curveforge {
 namespace {
 
@@ -20,7 +22,6 @@ constexpr double kFailedAngle = -999.0;
 // A point byte above 254 would read as the end mark (255) or, cut to 8 bits, as a free slot.
 constexpr int kMaxPointByte = 254;
 constexpr std::size_t kPoints = 7;
-constexpr std::uint8_t kEndMark = 255;
 
 bool OutOfRange(float v, float max) {
     return v < kLengthMin || v > max;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kCmdProtocol = 246;
+constexpr int kAmsCmdProtocol = 246;
 constexpr const char* kExpectedAms = "Expected the AMS Protocol.";
 
 }  // namespace
@@ -30,7 +30,7 @@ bool CMTLAmsMuxConnection::SupportsMultidrop() {
 void CMTLAmsMuxConnection::CheckProtocol() {
     const auto server = Server();
     CmdCtrlBlock block(1, 0);
-    server.HartCmd(kCmdProtocol, block);
+    server.HartCmd(kAmsCmdProtocol, block);
     if (block.m_Status == kStatusAnswered && Params().MuxProtocol != kAmsProtocol) {
         server.MuxCommand(false);
         server.SetPFPassThrough(true);

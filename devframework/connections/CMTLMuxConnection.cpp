@@ -11,6 +11,8 @@
 
 namespace {
 
+using kv::devframework::IsSelected;
+
 using kv::devframework::MuxParameters;
 using kv::devframework::MuxServer;
 using kv::devframework::ScanProgress;
@@ -44,10 +46,6 @@ constexpr std::int32_t kRspBusyBit = 0x2000;
 constexpr const char* kExpectedMtl =
     "Expected MTL MUX, MfgID=64. typeID 21.; found Mfg= %d, Type=%d";
 constexpr const char* kExpectedCornerstone = "Expected the Cornerstone Protocol.";
-
-bool IsSelected(std::uint32_t mask, int bit) {
-    return (mask >> bit) & 1u;
-}
 
 // "Expected MTL MUX..." with the identity found.
 std::string WrongMuxText(std::uint8_t manufacturerId, std::uint8_t deviceType) {

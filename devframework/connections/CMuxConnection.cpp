@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint32_t kDeviceIdMask = 0x00FFFFFFu;
+using kv::devframework::kDeviceIdMask;
 
 // Scanning off leaves command 1 as the multiplexer's scan command.
 constexpr std::uint8_t kScanOff = 0;

@@ -17,30 +17,33 @@
 
 namespace {
 
+using kv::devframework::IsSelected;
+using kv::devframework::kDeviceIdMask;
+
 using kv::devframework::MuxParameters;
 using kv::devframework::MuxServer;
 using kv::devframework::ScanProgress;
 
-constexpr int kNodes = 32;
+constexpr int kPfNodes = 32;
 
 constexpr std::uint8_t kPFManufacturerId = 93;
 constexpr std::uint8_t kPF2700GType = 230;
 
 // The multiplexer's commands (server table for device code 93; 131 is sent as a packet).
-constexpr int kCmdIdentity = 0;
-constexpr int kCmdTagDescriptor = 13;
-constexpr int kCmdAdditionalStatus = 48;
-constexpr int kCmdWritePreambleCount = 59;
-constexpr int kCmdFlushBuffers = 106;
-constexpr int kCmdGatewayParameters = 128;
-constexpr int kCmdChannelStatus = 129;
-constexpr int kCmdDeviceList = 130;
-constexpr int kCmdInstrumentData = 131;
-constexpr int kCmdWriteRetryCount = 145;
-constexpr int kCmdWriteScanCommand = 147;
-constexpr int kCmdWriteScanOperation = 149;
-constexpr int kCmdWriteMasterMode = 151;
-constexpr int kCmdWriteSearchMethod = 153;
+constexpr int kPfCmdIdentity = 0;
+constexpr int kPfCmdTagDescriptor = 13;
+constexpr int kPfCmdAdditionalStatus = 48;
+constexpr int kPfCmdWritePreambleCount = 59;
+constexpr int kPfCmdFlushBuffers = 106;
+constexpr int kPfCmdGatewayParameters = 128;
+constexpr int kPfCmdChannelStatus = 129;
+constexpr int kPfCmdDeviceList = 130;
+constexpr int kPfCmdInstrumentData = 131;
+constexpr int kPfCmdWriteRetryCount = 145;
+constexpr int kPfCmdWriteScanCommand = 147;
+constexpr int kPfCmdWriteScanOperation = 149;
+constexpr int kPfCmdWriteMasterMode = 151;
+constexpr int kPfCmdWriteSearchMethod = 153;
 
 // Reply layouts: a HART byte count counts the two status bytes; data byte i of a counted
 // buffer ("Packet") sits after the count byte and the two status bytes.
@@ -63,14 +66,9 @@ constexpr auto kBusyWait = std::chrono::milliseconds{3000};
 constexpr const char* kBusyText = "  Mux Is Busy";
 
 constexpr std::uint8_t kManufacturerIdBits = 0x7F;
-constexpr std::uint32_t kDeviceIdMask = 0x00FFFFFFu;
 
 constexpr const char* kPreambleSection = "PFMux";
 constexpr const char* kPreambleKey = "NumResponsePreambles";
-
-bool IsSelected(std::uint32_t mask, int bit) {
-    return (mask >> bit) & 1u;
-}
 
 // Data bytes of the reply in "Packet" (0 when the count does not even cover the status bytes).
 std::size_t PacketDataCount(const MuxParameters& p) {
@@ -102,11 +100,11 @@ void CPFMuxConnection::ConnectDevice(int node, int subNode, int loop, int, std::
     server.SetMuxAddress(node, subNode, loop);
     server.MuxCommand(true);
     server.SetPFPassThrough(false);
-    server.HartCmd(kCmdFlushBuffers, block);
+    server.HartCmd(kPfCmdFlushBuffers, block);
     server.Connect(error, status);
-    server.HartCmd(kCmdIdentity, block);
+    server.HartCmd(kPfCmdIdentity, block);
     p.ChannelNum = static_cast<std::uint8_t>(loop);
-    server.HartCmd(kCmdChannelStatus, block);
+    server.HartCmd(kPfCmdChannelStatus, block);
     // Only a usable reply that carries the address names the instrument: anything else would
     // leave the server talking to whatever an older reply in "Packet" named.
     const bool usable = block.IsResponseOk() && PacketDataCount(p) >= kChannelReplyMinData;
@@ -132,14 +130,14 @@ void CPFMuxConnection::IdentifyMux(std::int16_t* error, std::int16_t* status) {
     server.MuxCommand(true);
     server.SetPFPassThrough(false);
     server.SetMuxAddress(p.MuxNode, p.SubNode, p.Loop);
-    server.HartCmd(kCmdFlushBuffers, block);
+    server.HartCmd(kPfCmdFlushBuffers, block);
     server.Connect(error, status);
     if (*error == 0) {
-        server.HartCmd(kCmdIdentity, block);
+        server.HartCmd(kPfCmdIdentity, block);
         block.m_ShowErrors = 1;
-        server.HartCmd(kCmdTagDescriptor, block);
+        server.HartCmd(kPfCmdTagDescriptor, block);
         if (IsExpectedMux(p.MfgID, p.DeviceType)) {
-            server.HartCmd(kCmdAdditionalStatus, block);
+            server.HartCmd(kPfCmdAdditionalStatus, block);
         } else {
             *error = kErrWrongDevice;
         }
@@ -153,26 +151,26 @@ void CPFMuxConnection::ReadMuxParameters() {
     CmdCtrlBlock block(1, 1);
     server.MuxCommand(true);
     server.SetPFPassThrough(false);
-    server.HartCmd(kCmdGatewayParameters, block);
+    server.HartCmd(kPfCmdGatewayParameters, block);
     server.MuxCommand(false);
     server.SetPFPassThrough(true);
 }
 
 void CPFMuxConnection::SetSearchMethod(std::uint8_t method) {
-    SendByteSetting(&MuxParameters::SearchMethod, method, kCmdWriteSearchMethod);
+    SendByteSetting(&MuxParameters::SearchMethod, method, kPfCmdWriteSearchMethod);
 }
 
 void CPFMuxConnection::SetScanOption(std::uint8_t option) {
-    SendScanOption(option, kCmdWriteScanOperation, kCmdWriteScanCommand);
+    SendScanOption(option, kPfCmdWriteScanOperation, kPfCmdWriteScanCommand);
 }
 
 void CPFMuxConnection::SetRetryCount(std::uint8_t count) {
     // The command sends the current "BusyRetryCount" with it.
-    SendByteSetting(&MuxParameters::RetryCount, count, kCmdWriteRetryCount);
+    SendByteSetting(&MuxParameters::RetryCount, count, kPfCmdWriteRetryCount);
 }
 
 void CPFMuxConnection::SetMasterMode(std::uint8_t mode) {
-    SendByteSetting(&MuxParameters::MasterMode, mode, kCmdWriteMasterMode);
+    SendByteSetting(&MuxParameters::MasterMode, mode, kPfCmdWriteMasterMode);
 }
 
 bool CPFMuxConnection::SupportsScanAgeTime() {
@@ -186,7 +184,7 @@ void CPFMuxConnection::ReadPreambleSetting() {
 }
 
 void CPFMuxConnection::SetPreambleCount(std::uint8_t count) {
-    SendByteSetting(&MuxParameters::PreambleCount, count, kCmdWritePreambleCount);
+    SendByteSetting(&MuxParameters::PreambleCount, count, kPfCmdWritePreambleCount);
     const std::string value = std::to_string(static_cast<unsigned>(count));
     // A settings file that cannot be written leaves only the multiplexer's own value.
     (void)kv::platform::WritePrivateProfileString(kPreambleSection, kPreambleKey, value.c_str(),
@@ -259,7 +257,7 @@ void CPFMuxConnection::DiscoverDevices() {
     const auto server = Server();
     CmdCtrlBlock block(1, 0);
     ScanProgress progress(Progress());
-    for (int node = 0; node < kNodes; ++node) {
+    for (int node = 0; node < kPfNodes; ++node) {
         if (IsSelected(GetNodeMask(), node) && !ScanNode(server, block, progress, node)) {
             break;
         }
@@ -284,17 +282,17 @@ bool CPFMuxConnection::ScanNode(const MuxServer& server, CmdCtrlBlock& block,
     if (error != 0) {
         return true;  // no multiplexer at this node
     }
-    server.HartCmd(kCmdIdentity, block);
+    server.HartCmd(kPfCmdIdentity, block);
     if (!IsExpectedMux(p.MfgID, p.DeviceType)) {
         server.MuxCommand(false);
         server.SetPFPassThrough(true);
         ThrowWrongIdentity(kWrongMux, WrongMuxText(p.MfgID, p.DeviceType));
     }
     CheckProtocol();
-    server.HartCmd(kCmdFlushBuffers, block);
-    server.HartCmd(kCmdTagDescriptor, block);
+    server.HartCmd(kPfCmdFlushBuffers, block);
+    server.HartCmd(kPfCmdTagDescriptor, block);
     ReportBoundIdentity(1, node, 0, 0, 0);
-    server.HartCmd(kCmdGatewayParameters, block);
+    server.HartCmd(kPfCmdGatewayParameters, block);
     p.Index = 0;
     if (p.NumDevInList == 0) {
         return true;
@@ -317,7 +315,7 @@ void CPFMuxConnection::ReadDeviceList(const MuxServer& server, CmdCtrlBlock& blo
     int read = 0;
     int failures = 0;
     while (read < wanted && !IsStopRequested()) {
-        server.HartCmd(kCmdDeviceList, block);
+        server.HartCmd(kPfCmdDeviceList, block);
         if (!block.IsResponseOk()) {
             // "Packet" still holds the previous reply: it is never read twice.
             if (++failures > kDeviceListRetries) {
@@ -363,7 +361,7 @@ KvVariant CPFMuxConnection::SendInstrumentRequest(const MuxServer& server, ScanP
         KvVariant reply;
         std::int16_t error = 0;
         std::int16_t status = 0;
-        server.SendCommandPacket(kCmdInstrumentData, request, &reply, &error, &status);
+        server.SendCommandPacket(kPfCmdInstrumentData, request, &reply, &error, &status);
         if (error != kErrMuxBusy) {
             return reply;
         }
@@ -389,7 +387,7 @@ void CPFMuxConnection::VisitInstruments(const MuxServer& server, CmdCtrlBlock& b
         std::int16_t error = 0;
         std::int16_t status = 0;
         server.Connect(&error, &status);
-        server.HartCmd(kCmdTagDescriptor, block);
+        server.HartCmd(kPfCmdTagDescriptor, block);
         if (block.m_Status != kStatusAnswered) {
             server.MuxCommand(false);
             server.SetPFPassThrough(false);

@@ -9,9 +9,11 @@
 // sends the command and by that thread's connection; one thread at a time uses them (a scan
 // runs on the launcher's scan thread, a device application's connect on its start-up thread).
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,23 @@
 class IKVHartIO;
 
 namespace kv::devframework {
+
+// The universal commands a connection sends to identify an instrument behind it.
+inline constexpr int kIdentifyCommand = 0;
+inline constexpr int kReadTagCommand = 13;
+// A bound "DeviceID" carries the 24-bit device id in its low bits.
+inline constexpr std::uint32_t kDeviceIdMask = 0x00FFFFFFu;
+
+// The characters of a bound text up to its NUL (all of them when none closes it).
+template <std::size_t N>
+std::string BoundText(const std::array<char, N>& text) {
+    return std::string(text.begin(), std::find(text.begin(), text.end(), '\0'));
+}
+
+// Bit `bit` of a selection mask (scan options, installed sub-nodes).
+inline bool IsSelected(std::uint32_t mask, int bit) {
+    return ((mask >> bit) & 1u) != 0;
+}
 
 struct MuxParameters {
     // Capacity of "Packet": its count byte and up to 255 reply bytes. The server copies up to

@@ -17,13 +17,14 @@
 
 namespace {
 
+using kv::dialogs::kDialogMargin;
+
 constexpr const char* kDateVariable = "Date";
 // A date is typed with two-digit day and month ("05/01/2009") or with a month name
 // ("05 JAN 2009", "05 JUNE 2009"); "5/1/2009" is refused before it is read.
 constexpr int kMinDateChars = 10;
 constexpr int kMaxDateChars = 11;
-constexpr int kEditMinWidth = 150;
-constexpr int kMargin = 16;
+constexpr int kTagEditMinWidth = 150;
 
 enum DateByte { kDayByte = 0, kMonthByte = 1, kYearByte = 2 };
 
@@ -47,12 +48,12 @@ CInputTagDataDlg::CInputTagDataDlg(QWidget* parent)
     form->addRow(tr("Tag"), m_tagEdit);
     form->addRow(tr("Descriptor"), m_descriptorEdit);
     form->addRow(tr("Date"), m_dateEdit);
-    m_tagEdit->setMinimumWidth(kEditMinWidth);
+    m_tagEdit->setMinimumWidth(kTagEditMinWidth);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
     column->addLayout(form);
-    column->addSpacing(kMargin / 2);
+    column->addSpacing(kDialogMargin / 2);
     column->addLayout(kv::dialogs::ButtonRow(
         {MakeButton(IDOK, tr("OK"), true), MakeButton(IDCANCEL, tr("Cancel"), false)}));
     column->setSizeConstraint(QLayout::SetMinimumSize);

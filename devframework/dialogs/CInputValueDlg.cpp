@@ -13,11 +13,12 @@
 
 namespace {
 
+using kv::dialogs::kDialogMargin;
+
 // The framework's float formatting: six significant digits, "%g" style, C locale.
 constexpr int kFloatDigits = 6;
-constexpr int kEditMinWidth = 180;
+constexpr int kValueEditMinWidth = 180;
 constexpr int kEditFrameChars = 4;  // frame and margins of the field, in characters
-constexpr int kMargin = 16;
 
 }  // namespace
 
@@ -29,13 +30,13 @@ CInputValueDlg::CInputValueDlg(QWidget* parent)
     setObjectName(QStringLiteral("inputValueDialog"));
     setWindowTitle(tr("Input Value"));
     QPushButton* cancel = MakeButton(IDCANCEL, tr("Cancel"), false);
-    m_valueEdit->setMinimumWidth(kEditMinWidth);
+    m_valueEdit->setMinimumWidth(kValueEditMinWidth);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
     column->addWidget(m_promptLabel);
     column->addWidget(m_valueEdit);
-    column->addSpacing(kMargin / 2);
+    column->addSpacing(kDialogMargin / 2);
     column->addLayout(kv::dialogs::ButtonRow({m_okButton, cancel}));
     column->setSizeConstraint(QLayout::SetMinimumSize);
     // "OK" comes first in the tab order, so it has the focus when the dialog opens.

@@ -13,7 +13,6 @@ namespace {
 // A message area of about 130 by 35 dialog units: room for three lines of a short message.
 constexpr int kMessageMinWidth = 220;
 constexpr int kMessageMinHeight = 48;
-constexpr int kMargin = 16;
 constexpr int kSpacing = 12;
 
 }  // namespace
@@ -34,7 +33,7 @@ void LayOutMessageDialog(QDialog& dialog, QLabel& message,
     message.setMinimumSize(kMessageMinWidth, kMessageMinHeight);
     message.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* column = new QVBoxLayout(&dialog);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
     column->setSpacing(kSpacing);
     column->addWidget(&message, 1);
     if (extra != nullptr) {

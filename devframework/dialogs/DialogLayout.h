@@ -12,6 +12,9 @@ class QWidget;
 
 namespace kv::dialogs {
 
+// The space around a dialog's contents.
+inline constexpr int kDialogMargin = 16;
+
 // The buttons, centred in a row.
 QLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 // A word-wrapped message over `extra` (may be null) and the buttons.

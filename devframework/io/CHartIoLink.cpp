@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "connections/MuxParameters.h"
 #include "device/CHartDevice.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/commands/CHartDataBuilder.h"
@@ -14,9 +15,8 @@
 namespace {
 
 using kv::devframework::FrameworkLog;
-
 // The server's identity reader sign-extends the 24-bit device id; the id itself is unsigned.
-constexpr std::uint32_t kDeviceIdMask = 0x00FFFFFF;
+using kv::devframework::kDeviceIdMask;
 
 // The server, or KvComError(E_POINTER) when the program has none.
 KvComPtr<IKVHartIO> Server() {

@@ -27,7 +27,7 @@ constexpr double kMinThinTrack = 4.0;
 constexpr double kMinWideTrack = 12.0;
 constexpr double kGap = 2.0;
 constexpr int kMaxMajorTicks = 10;
-constexpr int kMaxDecimals = 6;
+constexpr int kMaxScaleDecimals = 6;
 constexpr int kBandAlpha = 150;
 const QString kNoValueText = QStringLiteral("---");
 
@@ -172,7 +172,7 @@ void LinearControl::SetUnits(const QString& units) {
 }
 
 void LinearControl::SetDecimals(int decimals) {
-    m_decimals = std::clamp(decimals, 0, kMaxDecimals);
+    m_decimals = std::clamp(decimals, 0, kMaxScaleDecimals);
     update();
 }
 

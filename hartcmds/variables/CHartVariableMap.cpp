@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "definitions/DefinitionErrors.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartcmds/support/CKvXmlException.h"
@@ -13,14 +14,6 @@
 #include "kv/hartcmds/variables/UpdateVariableDef.h"
 
 using kv::hartcmds::RaiseLogged;
-
-namespace {
-
-CKvLogging& Log() {
-    return *CKvLogging::Instance(true);
-}
-
-}  // namespace
 
 CHartVariableMap::CHartVariableMap() = default;
 
@@ -44,7 +37,8 @@ void CHartVariableMap::AddVariable(std::unique_ptr<CKvHartVariable> variable,
     // One walk of the tree: the place found is where a new name goes.
     auto found = m_variables.lower_bound(name);
     if (found == m_variables.end() || found->first != name) {
-        Log().Log(kLogInfo, "Adding definition for variable \"%s\"", name.c_str());
+        kv::hartcmds::DefinitionLog().Log(kLogInfo, "Adding definition for variable \"%s\"",
+                                          name.c_str());
         m_variables.emplace_hint(found, std::move(name), std::move(variable));
         return;
     }
@@ -54,10 +48,11 @@ void CHartVariableMap::AddVariable(std::unique_ptr<CKvHartVariable> variable,
         error.Format("Duplicate variable name \"%s\"", name.c_str());
         RaiseLogged(error);
     }
-    Log().Log(kLogWarn,
-              "Found definition of variable \"%s\" already exists; deleting it before adding "
-              "the new definition",
-              name.c_str());
+    kv::hartcmds::DefinitionLog().Log(
+        kLogWarn,
+        "Found definition of variable \"%s\" already exists; deleting it before adding "
+        "the new definition",
+        name.c_str());
     m_replaced.push_back(std::move(found->second));
     found->second = std::move(variable);
     ResolveStructsHolding(m_replaced.back().get());
@@ -79,9 +74,10 @@ CKvHartVariable* CHartVariableMap::FindVariableByName(const char* name, bool mis
     if (found != m_variables.end()) {
         return found->second.get();
     }
-    Log().Log(kLogInfo,
-              "Could not find variable \"%s\".  Note, could be normal if it is actually a struct",
-              key.c_str());
+    kv::hartcmds::DefinitionLog().Log(
+        kLogInfo,
+        "Could not find variable \"%s\".  Note, could be normal if it is actually a struct",
+        key.c_str());
     if (missingIsError) {
         CKvHartException error(10003);
         error.Format("Could not find variable \"%s\"", key.c_str());
@@ -216,10 +212,11 @@ void CHartVariableMap::ResolveCloned(ClonedDefs& definitions, bool duplicateIsEr
                 throw;
             }
             if (delayed) {
-                Log().Log(kLogError, "Resolve Cloned Delayed Error: %s",
-                          error.GetErrorMessage().c_str());
+                kv::hartcmds::DefinitionLog().Log(kLogError, "Resolve Cloned Delayed Error: %s",
+                                                  error.GetErrorMessage().c_str());
             } else {
-                Log().Log(kLogError, "Resolve Cloned Error: %s", error.GetErrorMessage().c_str());
+                kv::hartcmds::DefinitionLog().Log(kLogError, "Resolve Cloned Error: %s",
+                                                  error.GetErrorMessage().c_str());
             }
         }
     }
@@ -240,7 +237,8 @@ void CHartVariableMap::ResolveUpdates(UpdateDefs& definitions, bool strict, bool
                 throw;
             }
             // The update passes report under the cloned pass's words, as they always have.
-            Log().Log(kLogError, "Resolve Cloned Error: %s", error.GetErrorMessage().c_str());
+            kv::hartcmds::DefinitionLog().Log(kLogError, "Resolve Cloned Error: %s",
+                                              error.GetErrorMessage().c_str());
         }
     }
     definitions.clear();

@@ -1,5 +1,6 @@
 #include "kv/hartcmds/variables/CKvHartIndexedArrayVariable.h"
 
+#include "definitions/DefinitionErrors.h"
 #include "kv/hartcmds/support/CKvHartRspOvrException.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "variables/ElementCopy.h"
@@ -8,10 +9,6 @@
 namespace {
 
 constexpr const char* kVarArrayIndex = "VarArrayIndex";
-
-CKvLogging& Log() {
-    return *CKvLogging::Instance(true);
-}
 
 // k must name an element of member.
 void CheckElement(const CKvVariable& member, std::int32_t k) {
@@ -38,7 +35,8 @@ void CKvHartIndexedArrayVariable::GetValue(CKvVariable* target) {
     if (target == nullptr) {
         return;
     }
-    Log().Log(kLogInfo3, "CKvHartIndexedArrayVariable::GetValue('%s')", target->Name());
+    kv::hartcmds::DefinitionLog().Log(kLogInfo3, "CKvHartIndexedArrayVariable::GetValue('%s')",
+                                      target->Name());
     const auto members = Members();
     for (std::size_t i = 0; i < members.size(); ++i) {
         const std::int32_t k = ArrayIndex();
@@ -51,7 +49,8 @@ void CKvHartIndexedArrayVariable::GetValue(CKvVariable* target) {
         target->SetActualCount(index + 1);
     }
     target->SetInitialized(true);
-    Log().Log(kLogInfo3, "%s = %s", target->Name(), target->AsString(nullptr).c_str());
+    kv::hartcmds::DefinitionLog().Log(kLogInfo3, "%s = %s", target->Name(),
+                                      target->AsString(nullptr).c_str());
 }
 
 void CKvHartIndexedArrayVariable::SetValue(const CKvVariable* source) {

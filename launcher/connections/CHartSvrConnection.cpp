@@ -14,20 +14,17 @@
 
 namespace {
 
-constexpr int kIdentifyCommand = 0;
-constexpr int kReadTagCommand = 13;
+using kv::devframework::BoundText;
+using kv::devframework::kDeviceIdMask;
+using kv::devframework::kIdentifyCommand;
+using kv::devframework::kReadTagCommand;
+
 constexpr int kTries = 2;
 constexpr std::int32_t kStatusAnswered = 1;
 // The forwarding server lost its COM connection to the other HART server.
 constexpr std::int32_t kStatusServerComError = -13;
-constexpr std::uint32_t kDeviceIdMask = 0x00FFFFFFu;
 // Long enough for the user to read which path failed.
 constexpr auto kFailureShownFor = std::chrono::milliseconds{1500};
-
-template <std::size_t N>
-std::string BoundText(const std::array<char, N>& text) {
-    return std::string(text.data(), strnlen(text.data(), N));
-}
 
 }  // namespace
 

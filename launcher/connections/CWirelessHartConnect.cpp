@@ -13,9 +13,12 @@
 
 namespace {
 
+using kv::devframework::BoundText;
+using kv::devframework::kDeviceIdMask;
+using kv::devframework::kIdentifyCommand;
+using kv::devframework::kReadTagCommand;
+
 constexpr int kNodes = 32;
-constexpr int kIdentifyCommand = 0;
-constexpr int kReadTagCommand = 13;
 constexpr int kFlushCommand = 106;
 constexpr int kCapabilitiesCommand = 74;
 constexpr int kSubDeviceCommand = 84;
@@ -24,7 +27,6 @@ constexpr int kRowNode = 1;
 // The gateway's own requests go unwrapped; after the scan, requests reach the sub-device level.
 constexpr std::uint8_t kGatewayLevel = 0;
 constexpr std::uint8_t kSubDeviceLevel = 2;
-constexpr std::uint32_t kDeviceIdMask = 0x00FFFFFFu;
 constexpr std::uint8_t kLowByte = 0xFF;
 
 // The other maker's adapter reports its extended ids, which the 8-bit tables cannot name.
@@ -32,11 +34,6 @@ constexpr std::uint16_t kHarrowgateId = 0x6019;
 constexpr std::uint16_t kLancetType = 0xE0AC;
 constexpr char kHarrowgateName[] = "Harrowgate";
 constexpr char kLancetName[] = "Lancet";
-
-template <std::size_t N>
-std::string BoundText(const std::array<char, N>& text) {
-    return std::string(text.data(), strnlen(text.data(), N));
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "connections/MuxParameters.h"
 #include "core/DeviceList.h"
+#include "core/HartLine.h"
 #include "core/LauncherParameters.h"
 #include "core/LauncherSettings.h"
 #include "core/LauncherTexts.h"
@@ -15,14 +16,14 @@
 namespace kv::launcher {
 namespace {
 
+using kv::devframework::kDeviceIdMask;
+using kv::devframework::kIdentifyCommand;
+
 // Burst command numbers by choice; the Off choice names command 1, as the device keeps one.
 constexpr int kBurstCommands[] = {1, 1, 2, 3, 9, 33};
-constexpr int kIdentifyCommand = 0;
 constexpr int kMuxIdentifyCommand = 106;
 constexpr int kWriteBurstCommand = 108;
 constexpr int kWriteBurstMode = 109;
-constexpr unsigned kResponseCodeShift = 8;
-constexpr std::uint32_t kDeviceIdMask = 0xFFFFFF;
 
 void Tell(const char* symbol) {
     kv::platform::GetNotifier().MessageBox(std::string(LauncherText(symbol)), "",
@@ -56,7 +57,7 @@ void BurstModeControl::ConnectAndIdentify() {
     std::int16_t error = 0;
     std::int16_t status = 0;
     KvThrowIfFailed(m_server.Connect(&error, &status), "Connect");
-    if (error != 0 || (static_cast<std::uint16_t>(status) >> kResponseCodeShift) != 0) {
+    if (error != 0 || ConnectResponseCode(status) != 0) {
         Tell(text::kDeviceStatusError);
     }
     CmdCtrlBlock block(1, 1);

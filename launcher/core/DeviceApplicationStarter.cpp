@@ -10,21 +10,22 @@
 #include "core/LauncherParameters.h"
 #include "core/LauncherSettings.h"
 #include "core/LauncherTexts.h"
+#include "core/MuxTypeNames.h"
 #include "core/StartedProcesses.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
-#include "kv/platform/ProfileFile.h"
 #include "kv/platform/Process.h"
+#include "kv/platform/ProfileFile.h"
 
 namespace kv::launcher {
 namespace {
 
+using kv::devframework::kDeviceIdMask;
+using kv::devframework::kIdentifyCommand;
+
 constexpr std::size_t kMaxProgramChars = 127;
-constexpr std::uint32_t kDeviceIdMask = 0xFFFFFF;
-constexpr int kIdentifyCommand = 0;
 constexpr const char* kMakerManufacturer = "Brokmar ";
-constexpr std::uint8_t kGatewayMuxType = 6;
 constexpr std::uint8_t kGatewayLevel = 0;
 constexpr std::uint8_t kDeviceBehindGatewayLevel = 2;
 constexpr std::uint8_t kGatewayIdMask = 0x3F;

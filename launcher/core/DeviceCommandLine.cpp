@@ -7,6 +7,7 @@
 #include "core/DecimalText.h"
 #include "core/LauncherDeviceNames.h"
 #include "core/LauncherSettings.h"
+#include "core/MuxTypeNames.h"
 
 namespace kv::launcher {
 namespace {
@@ -17,7 +18,6 @@ constexpr std::pair<std::string_view, std::uint8_t> kDeviceCodes[] = {
     {"Pallas", 205},  {"LANCET", 172}, {"Lancet", 172},
 };
 
-constexpr std::uint8_t kGatewayMuxType = 6;
 constexpr int kOfflineComPort = 0;
 constexpr unsigned kByteMask = 0xFF;
 

@@ -5,12 +5,14 @@
 #include <cctype>
 #include <cstdio>
 
+#include "connections/MuxParameters.h"
 #include "core/DecimalText.h"
 
 namespace kv::launcher {
 namespace {
 
-constexpr std::uint32_t kDeviceIdMask = 0xFFFFFF;
+using kv::devframework::kDeviceIdMask;
+
 constexpr int kLastRealNode = 31;
 
 struct OfflineEntry {

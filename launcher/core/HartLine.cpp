@@ -17,16 +17,12 @@ namespace kv::launcher {
 
 namespace {
 
-HRESULT Check(HRESULT hr, const char* call) {
-    return KvThrowIfFailed(hr, call);
-}
-
 // Selects the multiplexer's command table on the server.
 void SelectMux(IKVHartIO& server, const LauncherSettings& settings, int muxType) {
-    Check(server.Mux(settings.muxOn ? 1 : 0), "Mux");
-    Check(server.SetMuxType(muxType), "SetMuxType");
-    Check(server.SetDeviceType(kv::devframework::MuxManufacturerId(muxType), 0, 0, 0),
-          "SetDeviceType");
+    KvThrowIfFailed(server.Mux(settings.muxOn ? 1 : 0), "Mux");
+    KvThrowIfFailed(server.SetMuxType(muxType), "SetMuxType");
+    KvThrowIfFailed(server.SetDeviceType(kv::devframework::MuxManufacturerId(muxType), 0, 0, 0),
+                    "SetDeviceType");
 }
 
 // Opens the port the settings name; true when it opened.
@@ -34,7 +30,7 @@ bool OpenConfiguredPort(IKVHartIO& server, LauncherSettings& settings) {
     if (settings.muxOn) {
         settings.lineMode = LineMode::Multiplexer;
         const HRESULT opened =
-            Check(server.OpenComPort(settings.comPort, settings.muxBaud), "OpenComPort");
+            KvThrowIfFailed(server.OpenComPort(settings.comPort, settings.muxBaud), "OpenComPort");
         // The table must follow the multiplexer even when the port stays shut.
         SelectMux(server, settings, settings.muxType);
         return opened == S_OK;
@@ -43,7 +39,8 @@ bool OpenConfiguredPort(IKVHartIO& server, LauncherSettings& settings) {
         return true;  // the HART server connection is made by the first scan
     }
     settings.lineMode = LineMode::Modem;
-    return Check(server.OpenComPort(settings.comPort, settings.modemBaud), "OpenComPort") == S_OK;
+    return KvThrowIfFailed(server.OpenComPort(settings.comPort, settings.modemBaud),
+                           "OpenComPort") == S_OK;
 }
 
 // The box names the port and why it did not open before it offers the ways on.
@@ -53,7 +50,7 @@ std::string PortFailureText(const LauncherSettings& settings) {
 
 void GoOffline(IKVHartIO& server, LauncherSettings& settings) {
     settings.lineMode = LineMode::Offline;
-    Check(server.SetOfflineMode(1), "SetOfflineMode");
+    KvThrowIfFailed(server.SetOfflineMode(1), "SetOfflineMode");
 }
 
 }  // namespace
@@ -64,20 +61,20 @@ KvComPtr<IKVHartIO> StartHartServer(const HartServerFactory& factory, LauncherPa
     if (!server) {
         throw KvComError(E_POINTER, "the HART I/O server object could not be created");
     }
-    Check(server->Initialize(), "Initialize");
-    Check(server->SetDeviceType(0, 0, 0, 0), "SetDeviceType");
+    KvThrowIfFailed(server->Initialize(), "Initialize");
+    KvThrowIfFailed(server->SetDeviceType(0, 0, 0, 0), "SetDeviceType");
     BindLauncherParameters(*server, own, shared);
     return server;
 }
 
 LineOutcome OpenHartLine(IKVHartIO& server, LauncherSettings& settings, std::uintptr_t window,
                          const RunOptionsDialog& runOptions) {
-    Check(server.SetMessageWindow(window, window), "SetMessageWindow");
-    Check(server.SetRetryCount(kLineRetryCount), "SetRetryCount");
+    KvThrowIfFailed(server.SetMessageWindow(window, window), "SetMessageWindow");
+    KvThrowIfFailed(server.SetRetryCount(kLineRetryCount), "SetRetryCount");
     LineOutcome outcome =
         OpenConfiguredPort(server, settings) ? LineOutcome::Opened : LineOutcome::Offline;
     while (outcome != LineOutcome::Opened) {
-        Check(server.CloseComPort(), "CloseComPort");
+        KvThrowIfFailed(server.CloseComPort(), "CloseComPort");
         const int answer =
             kv::platform::GetNotifier().MessageBox(PortFailureText(settings), settings.productTitle,
                                                    MB_YESNOCANCEL | MB_ICONINFORMATION, window);
@@ -97,7 +94,7 @@ LineOutcome OpenHartLine(IKVHartIO& server, LauncherSettings& settings, std::uin
         outcome =
             ReapplyHartLine(server, settings, nullptr) ? LineOutcome::Opened : LineOutcome::Offline;
     }
-    Check(server.SetMaster(settings.primaryMaster ? 1 : 0), "SetMaster");
+    KvThrowIfFailed(server.SetMaster(settings.primaryMaster ? 1 : 0), "SetMaster");
     return outcome;
 }
 
@@ -109,14 +106,14 @@ bool ReapplyHartLine(IKVHartIO& server, LauncherSettings& settings, LineConnecti
             // The gateway is reached over HART-IP, set by the first scan's connection.
             SelectMux(server, settings, kGatewayMuxType);
         } else {
-            Check(server.CloseComPort(), "CloseComPort");
-            opened = Check(server.OpenComPort(settings.comPort, settings.muxBaud), "OpenComPort") ==
-                     S_OK;
+            KvThrowIfFailed(server.CloseComPort(), "CloseComPort");
+            opened = KvThrowIfFailed(server.OpenComPort(settings.comPort, settings.muxBaud),
+                                     "OpenComPort") == S_OK;
             if (connections != nullptr) {
                 connections->CreateMuxConnection(settings.muxType);
             }
         }
-        Check(server.SetOfflineMode(0), "SetOfflineMode");
+        KvThrowIfFailed(server.SetOfflineMode(0), "SetOfflineMode");
     } else if (settings.hartServerMode) {
         if (connections != nullptr) {
             connections->CreateHartServerConnection();
@@ -126,10 +123,10 @@ bool ReapplyHartLine(IKVHartIO& server, LauncherSettings& settings, LineConnecti
             connections->ReleaseConnection();
         }
         settings.lineMode = LineMode::Modem;
-        Check(server.CloseComPort(), "CloseComPort");
-        opened =
-            Check(server.OpenComPort(settings.comPort, settings.modemBaud), "OpenComPort") == S_OK;
-        Check(server.SetOfflineMode(0), "SetOfflineMode");
+        KvThrowIfFailed(server.CloseComPort(), "CloseComPort");
+        opened = KvThrowIfFailed(server.OpenComPort(settings.comPort, settings.modemBaud),
+                                 "OpenComPort") == S_OK;
+        KvThrowIfFailed(server.SetOfflineMode(0), "SetOfflineMode");
     }
     return opened;
 }

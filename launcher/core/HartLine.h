@@ -27,6 +27,12 @@ using HartServerFactory = std::function<KvComPtr<IKVHartIO>()>;
 using RunOptionsDialog = std::function<bool()>;
 
 inline constexpr int kLineRetryCount = 5;
+
+// The response code IKVHartIO::Connect leaves in the high byte of its status.
+inline int ConnectResponseCode(std::int16_t status) {
+    return static_cast<std::uint16_t>(status) >> 8;
+}
+
 inline constexpr const char* kPortFailureText =
     "Orlent could not open com port. You can change the com port setting\r\n"
     "or run Orlent in offline mode.\r\n\r\n"

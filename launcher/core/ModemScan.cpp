@@ -7,6 +7,7 @@
 
 #include "connections/MuxParameters.h"
 #include "core/DecimalText.h"
+#include "core/HartLine.h"
 #include "core/LauncherDeviceNames.h"
 #include "core/OptionsValues.h"
 #include "core/SettingsKeys.h"
@@ -19,18 +20,14 @@
 namespace kv::launcher {
 namespace {
 
+using kv::devframework::BoundText;
+using kv::devframework::kDeviceIdMask;
+using kv::devframework::kIdentifyCommand;
+using kv::devframework::kReadTagCommand;
+
 // The device needs a moment after command 0 before it answers command 13 reliably.
 constexpr auto kPauseAfterIdentify = std::chrono::milliseconds{500};
 constexpr std::size_t kSpecificChars = 1023;
-constexpr int kIdentifyCommand = 0;
-constexpr int kReadTagCommand = 13;
-constexpr unsigned kResponseCodeShift = 8;
-constexpr std::uint32_t kDeviceIdMask = 0xFFFFFF;
-
-template <std::size_t N>
-std::string_view BoundText(const std::array<char, N>& text) {
-    return {text.data(), strnlen(text.data(), text.size())};
-}
 
 void AppendOnce(std::vector<int>& list, int address) {
     if (std::find(list.begin(), list.end(), address) == list.end()) {
@@ -125,7 +122,7 @@ void Walk(IKVHartIO& server, const std::vector<int>& addresses,
                 return;
             }
         }
-        if (error != 0 || (static_cast<std::uint16_t>(status) >> kResponseCodeShift) != 0) {
+        if (error != 0 || ConnectResponseCode(status) != 0) {
             continue;
         }
         KvThrowIfFailed(server.HartCmd(kIdentifyCommand, &block), "HartCmd(0)");

@@ -15,13 +15,9 @@
 namespace kv::launcher {
 namespace {
 
-constexpr int kWriteTagCommand = 18;
+using kv::devframework::BoundText;
 
-template <std::size_t N>
-std::string BoundText(const std::array<char, N>& field) {
-    const auto end = std::find(field.begin(), field.end(), '\0');
-    return std::string(field.begin(), end);
-}
+constexpr int kWriteTagCommand = 18;
 
 // Copies at most N - 1 characters and always closes the text, so a long entry never reaches
 // the neighbouring parameters.

@@ -21,10 +21,6 @@ using kv::platform::GetPrivateProfileInt;
 constexpr std::uint32_t kSpecificBufferSize = 1024;
 constexpr int kStandardPorts = 4;  // the radios "Com1".."Com4"
 
-void Check(HRESULT hr, const char* call) {
-    KvThrowIfFailed(hr, call);
-}
-
 int BaudIndexOf(std::int32_t baud) {
     for (int i = 0; i < static_cast<int>(std::size(kMuxBauds)); ++i) {
         if (kMuxBauds[i] == baud) {
@@ -200,21 +196,22 @@ int ApplyOptions(const OptionsValues& v, LauncherSettings& s, IKVHartIO& server)
     // The dialog's multiplexer box decides here, even when the HART server box cleared muxOn.
     if (v.mux) {
         s.muxType = static_cast<std::uint8_t>(MuxTypeFromName(v.muxTypeName));
-        Check(server.SetDeviceType(kv::devframework::MuxManufacturerId(s.muxType), 0, 0, 0),
-              "SetDeviceType");
+        KvThrowIfFailed(
+            server.SetDeviceType(kv::devframework::MuxManufacturerId(s.muxType), 0, 0, 0),
+            "SetDeviceType");
         if (s.muxType == kGatewayMuxType) {
             s.lineMode = LineMode::Multiplexer;
-            Check(server.Mux(s.muxOn ? 1 : 0), "Mux");
-            Check(server.SetMuxType(kGatewayMuxType), "SetMuxType");
-            Check(
+            KvThrowIfFailed(server.Mux(s.muxOn ? 1 : 0), "Mux");
+            KvThrowIfFailed(server.SetMuxType(kGatewayMuxType), "SetMuxType");
+            KvThrowIfFailed(
                 server.SetDeviceType(kv::devframework::MuxManufacturerId(kGatewayMuxType), 0, 0, 0),
                 "SetDeviceType");
-            Check(server.SetOfflineMode(0), "SetOfflineMode");
+            KvThrowIfFailed(server.SetOfflineMode(0), "SetOfflineMode");
         }
     } else {
-        Check(server.CloseIPConnection(), "CloseIPConnection");
+        KvThrowIfFailed(server.CloseIPConnection(), "CloseIPConnection");
     }
-    Check(server.Mux(s.muxOn ? 1 : 0), "Mux");
+    KvThrowIfFailed(server.Mux(s.muxOn ? 1 : 0), "Mux");
 
     int e = 0;
     WriteSettings(v, s, e);
@@ -223,7 +220,7 @@ int ApplyOptions(const OptionsValues& v, LauncherSettings& s, IKVHartIO& server)
         Write(key::kMuxSection, key::kNodesSelection, std::to_string(NodesMask(v)), f, e);
         Write(key::kMuxSection, key::kMuxType, v.muxTypeName, f, e);
         s.muxType = static_cast<std::uint8_t>(MuxTypeFromName(v.muxTypeName));
-        Check(server.SetMuxType(s.muxType), "SetMuxType");
+        KvThrowIfFailed(server.SetMuxType(s.muxType), "SetMuxType");
         if (s.muxType == kGatewayMuxType) {
             Write(key::kUdp, key::kIp, s.udpAddress, f, e);
             Write(key::kUdp, key::kUdpPort, std::to_string(static_cast<std::uint32_t>(s.udpPort)),
@@ -231,7 +228,7 @@ int ApplyOptions(const OptionsValues& v, LauncherSettings& s, IKVHartIO& server)
             Write(key::kMuxSection, key::kNodesSelection, kGatewayNodesSelection, f, e);
         }
     }
-    Check(server.SetMaster(s.primaryMaster ? 1 : 0), "SetMaster");
+    KvThrowIfFailed(server.SetMaster(s.primaryMaster ? 1 : 0), "SetMaster");
     return e;
 }
 

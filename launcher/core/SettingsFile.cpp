@@ -12,6 +12,7 @@
 #include "core/DecimalText.h"
 #include "core/LauncherSettings.h"
 #include "core/MuxTypeNames.h"
+#include "core/SerialPortList.h"
 #include "core/SettingsKeys.h"
 #include "kv/platform/ProfileFile.h"
 #include "settings/ProductSettings.h"
@@ -31,7 +32,6 @@ constexpr const char* kMissingMark = "empty";
 constexpr const char* kMultipleInstanceSection = "Multiple Instance";
 constexpr const char* kMultipleInstanceKey = "MultipleInstanceAllowed";
 constexpr std::size_t kPortNumberOffset = 3;  // the number follows "COM"
-constexpr int kMaxPortNumber = 255;
 constexpr unsigned kLowByteMask = 0xFF;
 
 struct MigratedKey {

@@ -14,8 +14,8 @@
 
 #include "connections/CHartConnection.h"
 #include "connections/CHartSvrConnection.h"
-#include "connections/CKvDelegateOpcDeviceUpdate.h"
 #include "connections/CKvDelegateDeviceUpdate.h"
+#include "connections/CKvDelegateOpcDeviceUpdate.h"
 #include "connections/CMuxConnection.h"
 #include "connections/CreateMuxHandler.h"
 #include "connections/LauncherMuxHandler.h"
@@ -26,6 +26,7 @@
 #include "core/DeviceApplicationStarter.h"
 #include "core/DeviceCommandLine.h"
 #include "core/DeviceListFile.h"
+#include "core/HartLine.h"
 #include "core/LauncherDeviceNames.h"
 #include "core/LauncherSettings.h"
 #include "core/LauncherTexts.h"
@@ -46,6 +47,7 @@
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/LabelControl.h"
+#include "ui/LauncherLook.h"
 #include "ui/ModalRunner.h"
 #include "ui/QtNotifier.h"
 
@@ -57,14 +59,15 @@ namespace text = kv::launcher::text;
 
 namespace {
 
-constexpr std::uint32_t kProductBlue = 0xC00000;  // RGB(0, 0, 192) as a colour reference
-constexpr double kProductLabelSize = 2.0;
-constexpr double kTrademarkLabelSize = 0.8;
+using kv::launcher::kProductBlue;
+using kv::launcher::kProductLabelSize;
+using kv::launcher::kTrademarkLabelSize;
+using kv::launcher::LauncherQText;
+
 constexpr double kTwipsPerInch = 1440.0;
 constexpr int kFindScrollRows = 10;
 constexpr int kRowPadding = 6;
 constexpr int kDeviceResetHartCommand = 42;  // to the multiplexer itself
-constexpr unsigned kResponseCodeShift = 8;
 
 struct Column {
     int twips;
@@ -82,12 +85,12 @@ constexpr std::array<Column, CDevList::kColumns> kGridColumns = {{
     {200, nullptr},
 }};
 
-struct MenuItem {
+struct ContextMenuItem {
     int command;  // 0: separator
     const char* textSymbol;
 };
 
-constexpr MenuItem kContextItems[] = {
+constexpr ContextMenuItem kContextItems[] = {
     {kv::launcher::kSetOptionsCommand, text::kSetOptionsItem},
     {0, nullptr},
     {kv::launcher::kMuxSetupCommand, text::kMuxSetupItem},
@@ -95,11 +98,6 @@ constexpr MenuItem kContextItems[] = {
     {0, nullptr},
     {kv::launcher::kBurstModeCommand, text::kBurstModeItem},
 };
-
-QString Text(const char* symbol) {
-    return QString::fromUtf8(LauncherText(symbol).data(),
-                             static_cast<qsizetype>(LauncherText(symbol).size()));
-}
 
 // The wait cursor for the length of a command.
 class WaitCursor {
@@ -183,7 +181,8 @@ void CDevList::OnInitDialog() {
         const Column& column = kGridColumns[static_cast<std::size_t>(c)];
         m_grid->setColumnWidth(c, static_cast<int>(column.twips * pixelsPerTwip));
         m_grid->setHorizontalHeaderItem(
-            c, new QTableWidgetItem(column.header != nullptr ? Text(column.header) : QString()));
+            c, new QTableWidgetItem(column.header != nullptr ? LauncherQText(column.header)
+                                                             : QString()));
     }
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FitColumns();
@@ -412,7 +411,7 @@ void CDevList::OfferToSave() {
 }
 
 void CDevList::OnFindByTag() {
-    CInput input(Text(text::kFindByTagPrompt), this);
+    CInput input(LauncherQText(text::kFindByTagPrompt), this);
     if (kv::ui::RunModal(input) != QDialog::Accepted) {
         return;
     }
@@ -486,7 +485,7 @@ void CDevList::OnMuxReset() {
     std::int16_t error = 0;
     std::int16_t status = 0;
     KvThrowIfFailed(server->Connect(&error, &status), "Connect");
-    if (error == 0 && (static_cast<std::uint16_t>(status) >> kResponseCodeShift) == 0) {
+    if (error == 0 && kv::launcher::ConnectResponseCode(status) == 0) {
         CmdCtrlBlock block(1, 0);
         KvThrowIfFailed(server->HartCmd(kDeviceResetHartCommand, &block), "HartCmd(42)");
     } else {
@@ -596,12 +595,12 @@ std::unique_ptr<QMenu> CDevList::BuildContextMenu() {
     }
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QStringLiteral("devListContextMenu"));
-    for (const MenuItem& item : kContextItems) {
+    for (const ContextMenuItem& item : kContextItems) {
         if (item.command == 0) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(Text(item.textSymbol));
+        QAction* action = menu->addAction(LauncherQText(item.textSymbol));
         action->setData(item.command);
         action->setEnabled(
             kv::launcher::DeviceListItemEnabled(item.command, m_settings, selected));

@@ -19,13 +19,15 @@
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/LabelControl.h"
+#include "ui/LauncherLook.h"
 #include "ui/QtNotifier.h"
 
 namespace {
 
-constexpr std::uint32_t kProductBlue = 0xC00000;  // RGB(0, 0, 192) as a colour reference
-constexpr double kProductLabelSize = 2.0;
-constexpr double kTrademarkLabelSize = 0.8;
+using kv::launcher::kProductBlue;
+using kv::launcher::kProductLabelSize;
+using kv::launcher::kTrademarkLabelSize;
+using kv::launcher::LauncherQText;
 
 const char* StatusSymbol(kv::launcher::LoginResult result) {
     using kv::launcher::LoginResult;
@@ -40,11 +42,6 @@ const char* StatusSymbol(kv::launcher::LoginResult result) {
             break;
     }
     return text::kLoginRefused;
-}
-
-QString Text(const char* symbol) {
-    const std::string_view text = kv::launcher::LauncherText(symbol);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -125,11 +122,11 @@ bool CLogin::CheckUserFile() {
     using kv::launcher::LoginResult;
     std::optional<std::string> text = kv::launcher::ReadUserFile(kv::launcher::UserFilePath());
     if (!text) {
-        m_status->setText(Text(StatusSymbol(LoginResult::FileMissing)));
+        m_status->setText(LauncherQText(StatusSymbol(LoginResult::FileMissing)));
         return false;
     }
     if (!kv::launcher::UserFileTextIntact(*text)) {
-        m_status->setText(Text(StatusSymbol(LoginResult::FileDamaged)));
+        m_status->setText(LauncherQText(StatusSymbol(LoginResult::FileDamaged)));
         return false;
     }
     m_fileText = std::move(*text);
@@ -141,7 +138,7 @@ bool CLogin::CheckUserLogin() {
         m_fileText, m_userName->text().toStdString(), m_password->text().toStdString());
     m_fileText.clear();
     if (!level) {
-        m_status->setText(Text(StatusSymbol(kv::launcher::LoginResult::NoSuchUser)));
+        m_status->setText(LauncherQText(StatusSymbol(kv::launcher::LoginResult::NoSuchUser)));
         return false;
     }
     m_settings.userLevel = *level;
@@ -156,8 +153,8 @@ bool CLogin::OnEnterKey() {
 void CLogin::contextMenuEvent(QContextMenuEvent* event) {
     kv::ui::RunGuarded("login menu", [&] {
         QMenu menu(this);
-        QAction* about = menu.addAction(Text(kv::launcher::text::kAboutItem));
-        QAction* help = menu.addAction(Text(kv::launcher::text::kHelpItem));
+        QAction* about = menu.addAction(LauncherQText(kv::launcher::text::kAboutItem));
+        QAction* help = menu.addAction(LauncherQText(kv::launcher::text::kHelpItem));
         const QAction* chosen = menu.exec(event->globalPos());
         if (chosen == about) {
             OnAboutProduct();

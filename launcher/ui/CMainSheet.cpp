@@ -32,13 +32,13 @@ using kv::ui::Guarded;
 
 namespace {
 
-struct MenuItem {
+struct ToolsMenuItem {
     int command;  // 0: separator
     const char* text;
     const char* objectName;
 };
 
-constexpr MenuItem kToolsItems[] = {
+constexpr ToolsMenuItem kToolsItems[] = {
     {32772, "Set Options", "setOptionsAction"},
     {0, nullptr, nullptr},
     {32776, "Mux Setup", "muxSetupAction"},
@@ -83,7 +83,7 @@ void CMainSheet::BuildMenu() {
     m_menuBar->setObjectName(QStringLiteral("mainMenu"));
     m_toolsMenu = m_menuBar->addMenu(tr("&Tools"));
     m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
-    for (const MenuItem& item : kToolsItems) {
+    for (const ToolsMenuItem& item : kToolsItems) {
         if (item.command == 0) {
             m_toolsMenu->addSeparator();
             continue;
