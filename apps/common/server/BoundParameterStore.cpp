@@ -299,7 +299,7 @@ constexpr std::array<ParameterWidth, 313> kDevice202{{
     {"DVUnitsSlot3", 1},
     {"DVValueSlot3", 4},
     {"DVStatusSlot3", 1},
-    {"LongTag", 32},
+    {"LongTag", 33},  // 32 raw bytes from the server; the last byte stays zero
     {"DevOpMode", 1},
     {"FaultCode7", 1},
     {"FaultCode8", 1},

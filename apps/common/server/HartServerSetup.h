@@ -106,4 +106,10 @@ ServerStart OpenTransport(IKVHartIO& server, const kv::devframework::LaunchParam
 ServerStart PrepareHartServer(IKVHartIO& server, const kv::devframework::LaunchParameters& launch,
                               const ServerOptions& options, const PlugInIdentity* plugIn);
 
+// The sheet caption's connection part for a state: " AMS Snap-on ", " PRM PLUG-IN Orlent ",
+// "Offline  " for every state that works offline, empty for the other transports.
+std::string ConnectionText(std::int32_t connectionState);
+// "Orlent " followed by the device name and " - ".
+std::string TitleBase(const std::string& deviceName);
+
 }  // namespace kv::appkit

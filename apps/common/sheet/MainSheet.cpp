@@ -139,7 +139,9 @@ void MainSheet::AddRemainingPages() {
         return;
     }
     m_remainingAdded = true;
-    AddPage(m_trend);
+    if (m_options.sharedTrendPage) {
+        AddPage(m_trend);
+    }
     for (kv::ui::PropertyPage* page : m_pages.RemainingPages()) {
         AddPage(page);
     }
@@ -184,6 +186,12 @@ void MainSheet::AttachTrendPage() {
 }
 
 void MainSheet::DetachTrend() {
+    if (!m_options.sharedTrendPage) {
+        if (m_options.detachTrend) {
+            m_options.detachTrend();
+        }
+        return;
+    }
     if (DetachTrendPage(*this, QString::fromStdString(m_options.detachedTrendTitle)) != nullptr) {
         RebuildToolsMenu();
     }

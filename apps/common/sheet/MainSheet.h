@@ -53,6 +53,10 @@ struct SheetOptions {
     std::function<void()> changeMode;
     // Asked before the sheet closes on Exit; false keeps it open. Empty: no question.
     std::function<bool()> confirmExit;
+    // False: the application brings its own trend tab among its remaining pages, and Detach
+    // Trend runs `detachTrend` instead of moving the shared trend page out.
+    bool sharedTrendPage = true;
+    std::function<void()> detachTrend;
 };
 
 class MainSheet : public kv::ui::PropertySheet, public TrendHost, public SheetHost {

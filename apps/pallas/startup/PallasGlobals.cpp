@@ -36,25 +36,4 @@ void ResetPallas() {
     g.muxRecord.Clear();
 }
 
-std::string ConnectionText(std::int32_t connectionState) {
-    namespace df = kv::devframework;
-    switch (connectionState) {
-        case df::ConnAmsSnapOn:
-            return " AMS Snap-on ";
-        case df::ConnPrmPlugIn:
-            return " PRM PLUG-IN Orlent ";
-        case df::ConnModem:
-        case df::ConnMux:
-        case df::ConnHartServer:
-        case df::ConnWirelessGateway:
-            return {};
-        default:
-            return "Offline  ";
-    }
-}
-
-std::string TitleBase(const std::string& deviceName) {
-    return "Orlent " + deviceName + " - ";
-}
-
 }  // namespace kv::pallas

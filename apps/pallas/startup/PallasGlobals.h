@@ -12,6 +12,7 @@
 #include "helpers/ApplicationGlobals.h"
 #include "helpers/BoundDeviceValues.h"
 #include "server/BoundParameterStore.h"
+#include "server/HartServerSetup.h"
 #include "startup/PallasSettings.h"
 
 namespace kv::pallas {
@@ -45,9 +46,7 @@ PallasGlobals& Pallas();
 // Back to the state before the start-up (each start-up begins with it).
 void ResetPallas();
 
-// The caption's connection part for a state: empty for the states without one.
-std::string ConnectionText(std::int32_t connectionState);
-// "Orlent " followed by the device name and " - ".
-std::string TitleBase(const std::string& deviceName);
+using kv::appkit::ConnectionText;
+using kv::appkit::TitleBase;
 
 }  // namespace kv::pallas

@@ -1,11 +1,11 @@
-#include "startup/PallasSettings.h"
+#include "server/StartupSettings.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "kv/platform/ProfileFile.h"
 
-namespace kv::pallas {
+namespace kv::appkit {
 
 namespace {
 
@@ -32,21 +32,35 @@ int ReadSwitch(const char* section, const char* key, const std::filesystem::path
 }  // namespace
 
 StartupSettings ReadStartupSettings(const std::filesystem::path& settingsFile,
-                                    bool withLiveTuning) {
+                                    StartupSettingsKeys keys) {
     StartupSettings settings;
     settings.multipleInstanceAllowed =
         ReadSwitch("Multiple Instance", "MultipleInstanceAllowed", settingsFile);
     settings.eventLogOn = ReadSwitch("Event Log", "CreateEventLog", settingsFile);
-    if (!withLiveTuning) {
-        return settings;
+    if (keys.liveTuning) {
+        settings.liveTuningOn = ReadKey("JVP2XR", "Live Tuning", "OFF", settingsFile) == "ON";
+        settings.liveTuningMaxChange =
+            std::atoi(ReadKey("JVP2XR", "Max Change", "20", settingsFile).c_str());
+        if (settings.liveTuningMaxChange == 0) {
+            settings.liveTuningMaxChange = kDefaultMaxChange;
+        }
     }
-    settings.liveTuningOn = ReadKey("JVP2XR", "Live Tuning", "OFF", settingsFile) == "ON";
-    settings.liveTuningMaxChange =
-        std::atoi(ReadKey("JVP2XR", "Max Change", "20", settingsFile).c_str());
-    if (settings.liveTuningMaxChange == 0) {
-        settings.liveTuningMaxChange = kDefaultMaxChange;
+    if (keys.stepResponseTime) {
+        const std::string text = ReadKey("JVP2XR", "StepResponseTime", "86", settingsFile);
+        settings.stepResponseTime = std::atoi(text.c_str());
+        if (settings.stepResponseTime == 0) {
+            settings.stepResponseTime = kDefaultStepResponseTime;
+        }
+        // Written back as read ("0" stays "0"); an unwritable file keeps the value in memory.
+        (void)kv::platform::WritePrivateProfileString("JVP2XR", "StepResponseTime", text.c_str(),
+                                                      settingsFile);
     }
     return settings;
 }
 
-}  // namespace kv::pallas
+StartupSettings ReadStartupSettings(const std::filesystem::path& settingsFile,
+                                    bool withLiveTuning) {
+    return ReadStartupSettings(settingsFile, StartupSettingsKeys{withLiveTuning, false});
+}
+
+}  // namespace kv::appkit
