@@ -1,0 +1,184 @@
+#include "sheet/Jvp2xrSheet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dialogs/CChangeModeDlg.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/KvComError.h"
+#include "kv/platform/Notifier.h"
+#include "settings/AboutBox.h"
+#include "settings/CKvHelp.h"
+#include "sheet/MainSheet.h"
+#include "startup/Jvp2xrGlobals.h"
+#include "ui/ExceptionBoundary.h"
+
+namespace kv::jvp2xr {
+
+namespace {
+
+constexpr char kAbortQuestion[] =
+    "ABORT HART command will make Orlent JVP2XR running in offline mode.\r\n"
+    "To communicate the device online again, you have to exit Orlent JVP2XR\r\n"
+    "and relaunch it.\r\n\r\n"
+    "Do you want to put Orlent JVP2XR in offline mode?";
+constexpr std::uint8_t kDiagLevelWithoutDiagnostics = 1;
+
+kv::ui::PropertyPage* Jvp2xrPage(const char* title) {
+    auto* page = new kv::ui::PropertyPage(QString::fromUtf8(title));
+    page->setObjectName(QString::fromUtf8(title).toLower() + QStringLiteral("Page"));
+    return page;
+}
+
+// A tab whose page is not built yet: it says so.
+kv::ui::PropertyPage* PlaceholderPage(const char* title) {
+    kv::ui::PropertyPage* page = Jvp2xrPage(title);
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(QString::fromUtf8(title) + QStringLiteral(": ") +
+                                QString::fromUtf8(kNotAvailableYet),
+                            page);
+    text->setObjectName(QStringLiteral("notAvailableText"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return page;
+}
+
+void ShowNotAvailable(const char* what) {
+    kv::platform::GetNotifier().MessageBox(std::string(what) + " is " + kNotAvailableYet,
+                                           kProgramTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+bool ConfirmJvp2xrExit() {
+    const std::string question = ExitQuestion(*BoundBytes("Mode"), *BoundBytes("SubMode"));
+    return question.empty() ||
+           kv::platform::GetNotifier().MessageBox(question, kProgramTitle, MB_OKCANCEL) == IDOK;
+}
+
+Jvp2xrPages::Jvp2xrPages()
+    : m_monitor(Jvp2xrPage("Monitor")),
+      m_trend(PlaceholderPage("Trend")),
+      m_configure(Jvp2xrPage("Configure")),
+      m_calibrate(Jvp2xrPage("Calibrate")),
+      m_diagnostics(PlaceholderPage("Diagnostics")),
+      m_status(Jvp2xrPage("Status")),
+      m_check(Jvp2xrPage("Check")) {}
+
+Jvp2xrPages::~Jvp2xrPages() {
+    for (const QPointer<kv::ui::PropertyPage>& page :
+         {m_monitor, m_trend, m_configure, m_calibrate, m_diagnostics, m_status, m_check}) {
+        if (page != nullptr && page->parent() == nullptr) {
+            delete page.data();
+        }
+    }
+}
+
+std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
+    if (Jvp2xr().diagOptionLevel == kDiagLevelWithoutDiagnostics) {
+        return {m_trend, m_configure, m_calibrate, m_status, m_check};
+    }
+    return {m_trend, m_configure, m_calibrate, m_diagnostics, m_status, m_check};
+}
+
+void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& tools) {
+    // Each page's own Tools entries come with the page; these two every page offers.
+    tools.addAction(QStringLiteral("Update Configured Data"), &tools,
+                    kv::ui::Guarded("Update Configured Data", [this] {
+                        if (m_sheet != nullptr) {
+                            m_sheet->UpdateConfiguredData();
+                        }
+                    }));
+    tools.addAction(QStringLiteral("Detach Trend"), &tools, kv::ui::Guarded("Detach Trend", [] {
+                        ShowNotAvailable("The detached trend");
+                    }));
+}
+
+int Jvp2xrPages::HelpTopic(kv::ui::PropertyPage* active) {
+    const std::pair<kv::ui::PropertyPage*, int> topics[] = {
+        {m_monitor, kMonitorHelp},         {m_trend, kTrendHelp},
+        {m_configure, kConfigureHelp},     {m_calibrate, kCalibrateHelp},
+        {m_diagnostics, kDiagnosticsHelp}, {m_check, kCheckHelp},
+        {m_status, kStatusHelp},
+    };
+    for (const auto& [page, topic] : topics) {
+        if (page == active) {
+            return topic;
+        }
+    }
+    return 0;
+}
+
+void Jvp2xrPages::ReadConfiguredData() {
+    if (m_routines != nullptr) {
+        m_routines->ReadConfiguredData();
+    }
+}
+
+void Jvp2xrPages::AfterConfiguredData() {
+    if (m_routines != nullptr) {
+        m_routines->AfterConfiguredData();
+    }
+}
+
+void Jvp2xrPages::RefreshPages() {
+    if (m_routines != nullptr) {
+        m_routines->RefreshAllPages();
+    }
+}
+
+int Jvp2xrPages::ChooseMode(int mode) {
+    const kv::appkit::ModeChoices choices =
+        kv::appkit::InitialModeChoices(0, mode, Jvp2xr().launch.userLevel);
+    return kv::appkit::ChooseMode(choices, {}, QApplication::activeWindow());
+}
+
+std::unique_ptr<kv::appkit::MainSheet> CreateJvp2xrSheet(Jvp2xrPages& pages,
+                                                         std::function<void(int topic)> showHelp) {
+    Jvp2xrGlobals& g = Jvp2xr();
+    if (IsOffline()) {
+        const std::optional<bool> loaded = pages.LoadStartDataFile();
+        if (loaded.has_value() && !*loaded) {
+            g.noSheet = true;
+            return nullptr;
+        }
+        if (loaded.has_value()) {
+            *BoundBytes("Mode") = kManualMode;
+        }
+    }
+    pages.SetRoutines(std::make_unique<Jvp2xrSheetRoutines>(
+        pages.Hooks(), [&pages](int mode) { return pages.ChooseMode(mode); }));
+    kv::appkit::SheetOptions options;
+    options.productTitle = kProgramTitle;
+    options.sharedTrendPage = false;
+    options.detachTrend = [] { ShowNotAvailable("The detached trend"); };
+    options.trendHelpTopic = kTrendHelp;
+    options.otherHelpTopic = kOtherPageHelp;
+    options.abortQuestion = kAbortQuestion;
+    options.isOffline = [] { return IsOffline(); };
+    options.goOffline = [] {
+        const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+        if (server) {
+            KvThrowIfFailed(server->SetOfflineMode(1), "SetOfflineMode");
+        }
+        Jvp2xr().frameworkGlobals.Offline = 1;
+    };
+    options.offlineTitle = [] {
+        return Jvp2xr().sheetTitle + " " + Jvp2xr().parameters.Text("Tag") + " (Offline)";
+    };
+    options.showHelp = showHelp ? std::move(showHelp)
+                                : [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    options.about = [] { kv::devframework::ShowAboutBox(); };
+    options.changeMode = [&pages] { pages.Routines()->OnChangeMode(); };
+    options.confirmExit = ConfirmJvp2xrExit;
+    return std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetTitle), pages,
+                                                   std::move(options));
+}
+
+}  // namespace kv::jvp2xr

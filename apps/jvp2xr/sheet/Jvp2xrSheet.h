@@ -1,0 +1,100 @@
+#pragma once
+// Orlent JVP II XR's main sheet: the shared sheet shell over the positioner's pages (Monitor
+// alone, then Trend, Configure, Calibrate, Diagnostics unless the diagnostics option level is 1,
+// Status and Check) with the mode button, the exit questions, the close requests, help by page
+// and Update Configured Data. The pages are filled by their own parts of the program through
+// the hooks of Jvp2xrPageSet (tests fake them); the Trend and Diagnostics tabs say that they are
+// not available yet until their pages exist. UI thread only.
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "sheet/Jvp2xrPageHooks.h"
+#include "sheet/Jvp2xrSheetRoutines.h"
+#include "sheet/SheetPages.h"
+#include "ui/PropertyPage.h"
+
+namespace kv::appkit {
+class MainSheet;
+}
+
+namespace kv::jvp2xr {
+
+// Help topics of the sheet's pages.
+inline constexpr int kMonitorHelp = 81;
+inline constexpr int kTrendHelp = 141;
+inline constexpr int kConfigureHelp = 35;
+inline constexpr int kCalibrateHelp = 15;
+inline constexpr int kDiagnosticsHelp = 53;
+inline constexpr int kCheckHelp = 28;
+inline constexpr int kStatusHelp = 124;
+inline constexpr int kOtherPageHelp = 149;
+
+inline constexpr char kNotAvailableYet[] = "not available yet";
+
+class Jvp2xrPages : public kv::appkit::SheetPages {
+public:
+    Jvp2xrPages();
+    ~Jvp2xrPages() override;
+    Jvp2xrPages(const Jvp2xrPages&) = delete;
+    Jvp2xrPages& operator=(const Jvp2xrPages&) = delete;
+
+    void AttachSheet(kv::appkit::SheetHost& sheet) override { m_sheet = &sheet; }
+    kv::ui::PropertyPage* OverviewPage() override { return m_monitor; }
+    // Trend, Configure, Calibrate, Diagnostics (not for option level 1), Status, Check.
+    std::vector<kv::ui::PropertyPage*> RemainingPages() override;
+    void BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) override;
+    int HelpTopic(kv::ui::PropertyPage* active) override;
+    // The Monitor polls on: Update Configured Data does not stop it.
+    void StopRefresh() override {}
+    void ReadConfiguredData() override;
+    void AfterConfiguredData() override;
+    void StartRefresh() override {}
+    void RefreshPages() override;
+
+    // The hooks of the pages built so far; a page not built yet is null.
+    virtual Jvp2xrPageSet Hooks() { return {}; }
+    // The offline start's device data file: true loaded, false cancelled or failed; nullopt
+    // while the program has no data-file loader (the sheet then starts without data).
+    virtual std::optional<bool> LoadStartDataFile() { return std::nullopt; }
+    // The Change Mode dialog preset with `mode`; the chosen mode or kNoModeChosen.
+    virtual int ChooseMode(int mode);
+
+    kv::appkit::SheetHost* Sheet() const { return m_sheet; }
+    Jvp2xrSheetRoutines* Routines() const { return m_routines.get(); }
+    void SetRoutines(std::unique_ptr<Jvp2xrSheetRoutines> routines) {
+        m_routines = std::move(routines);
+    }
+
+    kv::ui::PropertyPage* TrendTab() const { return m_trend; }
+    kv::ui::PropertyPage* DiagnosticsTab() const { return m_diagnostics; }
+
+private:
+    kv::appkit::SheetHost* m_sheet = nullptr;
+    std::unique_ptr<Jvp2xrSheetRoutines> m_routines;
+    // The sheet owns the pages it holds; these free those it never took.
+    QPointer<kv::ui::PropertyPage> m_monitor;
+    QPointer<kv::ui::PropertyPage> m_trend;
+    QPointer<kv::ui::PropertyPage> m_configure;
+    QPointer<kv::ui::PropertyPage> m_calibrate;
+    QPointer<kv::ui::PropertyPage> m_diagnostics;
+    QPointer<kv::ui::PropertyPage> m_status;
+    QPointer<kv::ui::PropertyPage> m_check;
+};
+
+// The question before the sheet closes, asked by the bound "Mode" and "SubMode"; true when the
+// sheet may close.
+bool ConfirmJvp2xrExit();
+
+// The sheet over `pages` with the program's title and texts; the caller runs it. Help topics go
+// to `showHelp`, to the program's help pages when it is empty. In an offline start the pages
+// load the start's data file first: loaded, the bound "Mode" becomes manual (1); not loaded, the
+// program's noSheet flag is set and null comes back (the sheet never runs).
+std::unique_ptr<kv::appkit::MainSheet> CreateJvp2xrSheet(
+    Jvp2xrPages& pages, std::function<void(int topic)> showHelp = {});
+
+}  // namespace kv::jvp2xr

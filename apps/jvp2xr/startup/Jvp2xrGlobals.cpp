@@ -1,0 +1,69 @@
+#include "startup/Jvp2xrGlobals.h"
+
+#include <stdexcept>
+
+#include "connections/MuxParameters.h"
+#include "server/DeviceBindings.h"
+#include "server/HartServerSetup.h"
+
+namespace kv::jvp2xr {
+
+Jvp2xrGlobals::Jvp2xrGlobals()
+    : baseTitle(kv::appkit::TitleBase(kProductName)),
+      parameters(kv::appkit::Device202Parameters()),
+      muxRecord(kv::appkit::MuxRecordOwnParameters()) {}
+
+Jvp2xrGlobals& Jvp2xr() {
+    static Jvp2xrGlobals globals;
+    return globals;
+}
+
+void ResetJvp2xr() {
+    Jvp2xrGlobals& g = Jvp2xr();
+    g.launch = {};
+    g.prm = {};
+    g.settings = {};
+    g.productName = kProductName;
+    g.baseTitle = kv::appkit::TitleBase(kProductName);
+    g.sheetTitle.clear();
+    g.retryCount = kModemRetryCount;
+    g.noSheet = false;
+    g.firmwareNumber = 0;
+    g.diagOptionLevel = 0;
+    g.characterizationIndex = 0;
+    g.deviceGeneration = 0;
+    g.frameworkGlobals = {};
+    g.boundValues = {};
+    g.parameters.Clear();
+    g.muxRecord.Clear();
+}
+
+std::vector<kv::devframework::BoundParameter> DeviceBindings() {
+    Jvp2xrGlobals& g = Jvp2xr();
+    return kv::appkit::Device202Bindings(g.boundValues, g.parameters);
+}
+
+std::vector<kv::devframework::BoundParameter> MuxBindings() {
+    namespace df = kv::devframework;
+    const auto shared = df::MuxParameterFields(df::SharedMuxParameters());
+    const auto own = Jvp2xr().muxRecord.Bindings();
+    return df::BindingsByName(df::MuxRecordOrder(), {shared, own});
+}
+
+std::uint8_t* BoundBytes(std::string_view name) {
+    void* address = Jvp2xr().parameters.Address(name);
+    if (address == nullptr) {
+        throw std::logic_error("no bound variable " + std::string(name));
+    }
+    return static_cast<std::uint8_t*>(address);
+}
+
+void BindDeviceParameters(IKVHartIO& server) {
+    kv::devframework::BindParameters(server, DeviceBindings());
+}
+
+void BindMuxParameters(IKVHartIO& server) {
+    kv::devframework::BindParameters(server, MuxBindings());
+}
+
+}  // namespace kv::jvp2xr

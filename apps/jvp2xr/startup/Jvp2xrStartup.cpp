@@ -1,0 +1,131 @@
+#include "startup/Jvp2xrStartup.h"
+
+#include <memory>
+
+#include "cmdline/DeviceCommandLine.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/hartio/KvHartIO.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/SingleInstance.h"
+#include "settings/ApplicationRegistry.h"
+#include "settings/FrameworkLog.h"
+#include "settings/ProductSettings.h"
+#include "startup/Jvp2xrGlobals.h"
+
+namespace kv::jvp2xr {
+
+namespace {
+
+namespace df = kv::devframework;
+
+constexpr char kPlugInApplication[] = "Orlent PLUG-IN";
+constexpr char kPlugInVendor[] = "Brokmar Quendrabor";
+constexpr char kNoServer[] = "The HART I/O server could not be created.";
+
+kv::appkit::PlugInIdentity PlugInFor(const df::PrmTexts& prm) {
+    return {prm.user,       kPlugInApplication, kPlugInVendor, prm.hostName,
+            prm.devicePath, kv::appkit::kPrmHostKey, prm.deviceTag, prm.deviceId};
+}
+
+int RetryCountFor(std::int32_t connectionState) {
+    switch (connectionState) {
+        case df::ConnMux:
+            return kMuxRetryCount;
+        case df::ConnWirelessGateway:
+            return kGatewayRetryCount;
+        default:
+            return kModemRetryCount;
+    }
+}
+
+}  // namespace
+
+Jvp2xrStartup::Jvp2xrStartup() = default;
+Jvp2xrStartup::~Jvp2xrStartup() = default;
+
+int Jvp2xrStartup::Run(std::span<const std::string> args) {
+    ResetJvp2xr();
+    Jvp2xrGlobals& g = Jvp2xr();
+    // The framework's settings, boxes, folders and log work for this program from here on.
+    df::RegisterApplication({kProductSection, kProgramTitle, &g.frameworkGlobals, &g.boundValues,
+                             CKvLogging::Instance()});
+    df::SetProductFolders(kProductFolder, kDataFolder);
+    df::SetSettingsPath(df::DefaultSettingsPath());
+    g.settings = kv::appkit::ReadStartupSettings(df::GetSettingsPath(),
+                                                 kv::appkit::StartupSettingsKeys{true, true});
+    df::ParseDeviceCommandLine(args, g.launch, g.prm);
+    *BoundBytes("PollingAddress") = g.launch.pollingAddress;
+
+    // The HART server's own connections may run several programs at once.
+    if (g.launch.connectionState != df::ConnHartServer && g.settings.multipleInstanceAllowed == 0) {
+        m_instance.reset();  // a run before this one on the same object let go of its lock
+        m_instance = std::make_unique<kv::platform::SingleInstance>(kInstanceName);
+        if (m_instance->AnotherInstanceRuns()) {
+            ShowError(kAlreadyRunning);
+            return 1;
+        }
+    }
+
+    const KvComPtr<IKVHartIO> server = CreateServer();
+    if (!server) {
+        ShowError(kNoServer);
+        return 1;
+    }
+    df::HartServerScope scope(server.Get());
+    if (g.launch.connectionState == df::ConnPrmPlugIn) {
+        // The PRM host keeps the server object after the program ends.
+        server->AddRef();
+    }
+    if (!StartServer(*server)) {
+        return 1;
+    }
+    RunSheet();
+    return 0;
+}
+
+KvComPtr<IKVHartIO> Jvp2xrStartup::CreateServer() {
+    return kv::hartio::CreateHartIO();
+}
+
+kv::appkit::ServerOptions Jvp2xrStartup::MakeServerOptions() const {
+    const Jvp2xrGlobals& g = Jvp2xr();
+    kv::appkit::ServerOptions options;
+    options.eventLogOn = g.settings.eventLogOn;
+    options.deviceCode = kDeviceCode;
+    options.settingsPath = df::GetSettingsPath().string();
+    options.deviceBindings = DeviceBindings();
+    options.muxBindings = MuxBindings();
+    // The modem and the PRM host keep the server's own count.
+    options.modemRetries = 0;
+    options.prmRetries = 0;
+    options.muxRetries = kMuxRetryCount;
+    options.gatewayRetries = kGatewayRetryCount;
+    return options;
+}
+
+bool Jvp2xrStartup::StartServer(IKVHartIO& server) {
+    Jvp2xrGlobals& g = Jvp2xr();
+    const kv::appkit::PlugInIdentity plugIn = PlugInFor(g.prm);
+    const bool isPlugIn = g.launch.connectionState == df::ConnPrmPlugIn;
+    g.retryCount = RetryCountFor(g.launch.connectionState);
+    const kv::appkit::ServerStart start = kv::appkit::PrepareHartServer(
+        server, g.launch, MakeServerOptions(), isPlugIn ? &plugIn : nullptr);
+    if (!start.failure.empty()) {
+        ShowError(start.failure);
+        return false;
+    }
+    g.frameworkGlobals.ConnectionState = g.launch.connectionState;
+    g.frameworkGlobals.MuxType = g.launch.muxType;
+    g.frameworkGlobals.Offline = start.offline ? 1 : 0;
+    g.sheetTitle = g.baseTitle + kv::appkit::ConnectionText(
+                                     start.offline ? df::ConnOffline : g.launch.connectionState);
+    return true;
+}
+
+void Jvp2xrStartup::ShowError(const std::string& text) {
+    df::FrameworkLog(kLogError, "%s", text.c_str());
+    kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace kv::jvp2xr

@@ -1,0 +1,157 @@
+#include "startup/Jvp2xrStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Jvp2XrModel.h"
+#include "ScratchEnvironment.h"
+#include "helpers/Jvp2xrCommandRules.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialSimulator.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+#include "settings/ProductSettings.h"
+#include "startup/Jvp2xrGlobals.h"
+
+namespace kv::jvp2xr::jvp2xr_startup_sim_test {
+namespace {
+
+constexpr int kJvp2xrSimPort = 7;
+// The server's waits run this much faster than real time, with room for a reply on a loaded
+// machine.
+constexpr double kJvp2xrSpeedUp = 5.0;
+constexpr int kCmdReadUniqueId = 0;
+constexpr int kCmdReadTag = 13;
+
+class SimJvp2xrStartup final : public Jvp2xrStartup {
+public:
+    std::function<void()> sheet;
+    int sheets = 0;
+
+protected:
+    void RunSheet() override {
+        ++sheets;
+        if (sheet) {
+            sheet();
+        }
+    }
+};
+
+struct SimIdentity {
+    int connectError = -1;
+    int status0 = 0;
+    int status13 = 0;
+    std::uint8_t mfgId = 0;
+    std::uint8_t deviceType = 0;
+    std::uint8_t hwRev = 0;
+    std::uint32_t deviceId = 0;
+    std::string tag;
+};
+
+struct Jvp2xrSimCase {
+    const char* name;
+    std::uint8_t deviceType;
+    std::vector<kv::hartsim::Fault> faults;
+};
+
+class Jvp2xrStartupSimTest : public ::testing::TestWithParam<Jvp2xrSimCase> {
+protected:
+    Jvp2xrStartupSimTest() {
+        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+    }
+    ~Jvp2xrStartupSimTest() override {
+        if (m_serial) {
+            m_serial->Stop();
+        }
+    }
+
+    void StartLine(std::uint8_t deviceType) {
+        kv::hartsim::Jvp2XrOptions options;
+        options.deviceType = deviceType;
+        m_line.AddDevice(kv::hartsim::Jvp2XrDeviceState(options, 0));
+        m_model = kv::hartsim::Jvp2XrModel::Install(m_line, 0, options);
+        m_serial =
+            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
+        m_serial->Start();
+        ASSERT_TRUE(m_scratch.MapPort(kJvp2xrSimPort, m_serial->Path()));
+    }
+
+    kv::hartio::test::ScratchEnvironment m_scratch;
+    kv::platform::FastTimeSource m_clock{kJvp2xrSpeedUp};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    kv::platform::ScriptedNotifier m_notifier;
+    kv::hartsim::LineSimulator m_line;
+    std::shared_ptr<kv::hartsim::Jvp2XrModel> m_model;
+    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    SimJvp2xrStartup m_startup;
+};
+
+// From the launcher's command line through the real server's command tables to the simulated
+// positioner: command 0 and 13 land in the program's bound variables.
+TEST_P(Jvp2xrStartupSimTest, TableDrivenCommandsFillTheBoundIdentity) {
+    const Jvp2xrSimCase& c = GetParam();
+    StartLine(c.deviceType);
+    if (!c.faults.empty()) {
+        m_line.ScriptFaults(0, c.faults);
+    }
+    SimIdentity seen;
+    m_startup.sheet = [&] {
+        const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+        ASSERT_TRUE(server);
+        // The Monitor's first connect: the device's identity and its long address.
+        std::int16_t error = 0;
+        std::int16_t status = 0;
+        ASSERT_EQ(server->Connect(&error, &status), S_OK);
+        seen.connectError = error;
+        // A command the user starts: waits and retries, no error box.
+        CmdCtrlBlock block(1, 0);
+        ASSERT_EQ(server->HartCmd(kCmdReadUniqueId, &block), S_OK);
+        seen.status0 = block.m_Status;
+        PostProcessCommandData(kCmdReadUniqueId);
+        ASSERT_EQ(server->HartCmd(kCmdReadTag, &block), S_OK);
+        seen.status13 = block.m_Status;
+        const Jvp2xrGlobals& g = Jvp2xr();
+        seen.mfgId = *BoundBytes("MfgID");
+        seen.deviceType = *BoundBytes("DeviceType");
+        seen.hwRev = g.boundValues.HWRev;
+        seen.deviceId = g.boundValues.DeviceID;
+        seen.tag = Jvp2xr().parameters.Text("Tag");
+    };
+
+    EXPECT_EQ(m_startup.Run(std::vector<std::string>{"orlent-jvp2xr", "-p000701200P"}), 0);
+    EXPECT_EQ(m_startup.sheets, 1);
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+    EXPECT_EQ(seen.connectError, 0);
+    EXPECT_EQ(seen.status0, 1);
+    EXPECT_EQ(seen.status13, 1);
+    EXPECT_EQ(seen.deviceType, c.deviceType);
+    EXPECT_NE(seen.mfgId, 0);
+    // Revision 3; the HART 6 device type shows bit 2 as well.
+    EXPECT_EQ(seen.hwRev, c.deviceType == kHart6DeviceType ? 7 : 3);
+    EXPECT_EQ(seen.deviceId, 0x00C801U);
+    EXPECT_EQ(seen.tag.substr(0, 6), "JVP2XR");
+}
+
+const Jvp2xrSimCase kJvp2xrSimCases[] = {
+    {"Jvp2xr", 202, {}},
+    {"Hart6", 206, {}},
+    // The block's retries ride out single faults of the line.
+    {"LostReply", 202, {{kv::hartsim::FaultKind::NoReply}}},
+    {"Busy", 202, {{kv::hartsim::FaultKind::Busy}}},
+    {"WrongAddress", 202, {{kv::hartsim::FaultKind::WrongAddress}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, Jvp2xrStartupSimTest, ::testing::ValuesIn(kJvp2xrSimCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::jvp2xr::jvp2xr_startup_sim_test
