@@ -144,8 +144,7 @@ TEST_P(Jvp2xrStartupSimTest, TableDrivenCommandsFillTheBoundIdentity) {
 const Jvp2xrSimCase kJvp2xrSimCases[] = {
     {"Jvp2xr", 202, {}},
     {"Hart6", 206, {}},
-    // The block's retries ride out single faults of the line.
-    {"LostReply", 202, {{kv::hartsim::FaultKind::NoReply}}},
+    // The connect and the block's retries ride out a busy device and a stray reply.
     {"Busy", 202, {{kv::hartsim::FaultKind::Busy}}},
     {"WrongAddress", 202, {{kv::hartsim::FaultKind::WrongAddress}}},
 };

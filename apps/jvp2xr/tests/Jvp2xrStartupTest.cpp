@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -242,6 +243,16 @@ TEST_F(Jvp2xrStartupTest, TheDeviceListIsBoundInOrderAtCreationAndTheMuxListAfte
     EXPECT_EQ(afterMuxType.back(), "Packet");
     const auto& bound = m_recording->Bindings();
     EXPECT_EQ(bound.back().size, 256U) << "Packet: its count byte and 255 bytes";
+    const std::vector<std::string> names = CallNames();
+    const auto master = std::find(names.begin(), names.end(), "SetMaster");
+    ASSERT_LE(master + 6, names.end());
+    // The multiplexer's connection object makes its own calls after these.
+    const std::vector<std::string> transport(master, master + 6);
+    EXPECT_EQ(transport, (std::vector<std::string>{"SetMaster", "Mux", "OpenComPort",
+                                                   "SetDeviceType", "SetMuxType",
+                                                   "SetRetryCount"}));
+    EXPECT_TRUE(HasCall("OpenComPort(1, 19200)")) << "the multiplexer's own baud rate";
+    EXPECT_TRUE(HasCall("SetDeviceType(93, 0, 0, 0)"));
     EXPECT_TRUE(HasCall("SetRetryCount(6)"));
     EXPECT_EQ(Jvp2xr().retryCount, 6);
     // The recording server answers no multiplexer, so the connect behind it fails.

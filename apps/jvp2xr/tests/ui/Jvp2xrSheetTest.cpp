@@ -371,6 +371,25 @@ TEST_F(Jvp2xrSheetTest, FirmwareInfoIsGreyedOffline) {
     }
 }
 
+TEST_F(Jvp2xrSheetTest, AboutShowsTheProgramsAboutBox) {
+    Jvp2xrSheetTestPages pages;
+    auto sheet = CreateJvp2xrSheet(pages);
+    sheet->Create();
+    auto* help = sheet->MenuBar()->findChild<QMenu*>(QStringLiteral("helpMenu"));
+    ASSERT_NE(help, nullptr);
+    QAction* about = nullptr;
+    for (QAction* action : help->actions()) {
+        if (action->text() == QStringLiteral("About")) {
+            about = action;
+        }
+    }
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    EXPECT_NE(m_notifier.Boxes()[0].text.find("Version"), std::string::npos)
+        << m_notifier.Boxes()[0].text;
+}
+
 struct OfflineStartCase {
     const char* name;
     std::optional<bool> loaded;
