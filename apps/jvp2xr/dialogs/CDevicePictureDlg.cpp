@@ -9,9 +9,7 @@ namespace kv::jvp2xr {
 
 namespace {
 
-constexpr int kDiagLevelShift = 5;
 constexpr std::uint8_t kOtherHousingLevel = 1;
-constexpr std::uint8_t kSingleSensorBit = 0x02;
 // The placeholder's size before the picture is placed; the picture sets the final size.
 constexpr int kPlaceWidth = 150;
 constexpr int kPlaceHeight = 120;

@@ -21,12 +21,10 @@ constexpr unsigned kCmdReadOptions = 200;
 constexpr unsigned kCmdReadCharacterization = 210;
 
 // "OptionConfig" byte 0: bits 0 and 1 the pressure sensors, bit 3 the extended command set,
-// bit 4 the option-dependent commands, bits 5..7 the diagnostics option level.
+// bit 4 the option-dependent commands.
 constexpr std::uint8_t kPressureSensorBits = 0x03;
 constexpr std::uint8_t kExtendedCommandsBit = 0x08;
-constexpr int kDiagLevelShift = 5;
-// "OptionConfig" byte 1: bit 1 one actuator pressure sensor, bit 5 the extended command set.
-constexpr std::uint8_t kSingleSensorBit = 0x02;
+// "OptionConfig" byte 1: bit 5 the extended command set.
 constexpr std::uint8_t kExtendedCommandsBit1 = 0x20;
 // The device type of the HART 6 positioner sets bit 2 of the revision it shows.
 constexpr std::uint8_t kHart6RevisionBit = 0x04;
