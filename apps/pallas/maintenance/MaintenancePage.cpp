@@ -8,9 +8,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/CInputValueDlg.h"
+#include "dialogs/CPromptDlg.h"
+#include "dialogs/CSensorCalDlg.h"
 #include "dialogs/DialogBase.h"
+#include "helpers/NumericEntry.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/platform/Notifier.h"
 #include "maintenance/CProcedureStepDlg.h"
 #include "maintenance/MaintenanceModel.h"
+#include "maintenance/MaintenanceTuning.h"
+#include "settings/ApplicationRegistry.h"
 #include "startup/PallasGlobals.h"
 #include "ui/ExceptionBoundary.h"
 
@@ -50,7 +58,41 @@ QLineEdit* HiddenField(int id) {
     return edit;
 }
 
+int AskUser(const std::string& text, unsigned type) {
+    return kv::platform::GetNotifier().MessageBox(
+        text, kv::devframework::RegisteredApplication().productTitle, type);
+}
+
+struct PositionerButton {
+    int id;
+    const char* text;
+};
+
+// The hidden buttons of the positioner group, in the order the page lays them out.
+constexpr std::array<PositionerButton, 6> kPositionerButtons{{
+    {MaintenancePage::kIdSetOpenStop, "Set Open Stop Adj."},
+    {MaintenancePage::kIdCalibSignal, "Calib. Signal"},
+    {MaintenancePage::kIdCalibPressure, "Calib. Pressure"},
+    {MaintenancePage::kIdApply, "Apply"},
+    {MaintenancePage::kIdAdvanced, "Advanced Parameters"},
+    {MaintenancePage::kIdLiveTuning, "Live Tuning"},
+}};
+
+constexpr std::array<const char*, 4> kPidLabels{"P (%)", "I (1/10 s)", "D (ms)", "Padj (%)"};
+constexpr std::array<int, 4> kPidIds{MaintenancePage::kIdP, MaintenancePage::kIdI,
+                                     MaintenancePage::kIdD, MaintenancePage::kIdPadj};
+
 }  // namespace
+
+// The device object, the procedures over it and the tuning state, as long as the page lives.
+struct MaintenancePage::Positioner {
+    Positioner(PositionerHooks hooks, const TuningDialogs& dialogs)
+        : procedures(device, std::move(hooks)), tuning(device, procedures, &AskUser, dialogs) {}
+
+    DeviceObjectPositioner device;
+    PositionerProcedures procedures;
+    MaintenanceTuning tuning;
+};
 
 void RunMaintenanceProcedure(Procedure procedure, QWidget* owner, void* userData) {
     CProcedureStepDlg dialog(owner != nullptr ? owner->window() : nullptr);
@@ -58,8 +100,11 @@ void RunMaintenanceProcedure(Procedure procedure, QWidget* owner, void* userData
     dialog.DoModal();
 }
 
-MaintenancePage::MaintenancePage(QWidget* parent)
+MaintenancePage::MaintenancePage(QWidget* parent) : MaintenancePage(NoTuningDialogs(), parent) {}
+
+MaintenancePage::MaintenancePage(const TuningDialogs& dialogs, QWidget* parent)
     : PropertyPage(QStringLiteral("Maintenance"), parent),
+      m_positioner(std::make_unique<Positioner>(Hooks(), dialogs)),
       m_signal(HiddenField(kIdSignal)),
       m_pressureUnits(new QLabel) {
     setObjectName(QStringLiteral("maintenancePage"));
@@ -88,7 +133,237 @@ MaintenancePage::MaintenancePage(QWidget* parent)
     }
     layout->addWidget(m_signal);
     layout->addWidget(m_pressureUnits);
+    layout->addWidget(BuildPositionerControls());
     layout->addStretch(1);
+}
+
+MaintenancePage::~MaintenancePage() = default;
+
+QWidget* MaintenancePage::BuildPositionerControls() {
+    // Orlent Pallas shows none of these; the group keeps them together for the programs that do.
+    auto* group = new QWidget;
+    group->setObjectName(QStringLiteral("positionerGroup"));
+    auto* grid = new QGridLayout(group);
+    for (std::size_t n = 0; n < m_pid.size(); ++n) {
+        m_pid[n] = new QLineEdit;
+        m_pid[n]->setObjectName(kv::dialogs::ControlName(kPidIds[n]));
+        grid->addWidget(new QLabel(QString::fromUtf8(kPidLabels[n])), static_cast<int>(n), 0);
+        grid->addWidget(m_pid[n], static_cast<int>(n), 1);
+    }
+    for (std::size_t n = 0; n < 3; ++n) {
+        connect(m_pid[n], &QLineEdit::textEdited, this,
+                [this] { kv::ui::RunGuarded("PID edit", [this] { OnEditChange(); }); });
+    }
+    connect(m_pid[3], &QLineEdit::textEdited, this,
+            [this] { kv::ui::RunGuarded("PID edit", [this] { OnPadjChange(); }); });
+    m_openStop = new QLineEdit;
+    m_openStop->setObjectName(kv::dialogs::ControlName(kIdOpenStop));
+    grid->addWidget(new QLabel(QStringLiteral("(%)")), 4, 0);
+    grid->addWidget(m_openStop, 4, 1);
+    int row = 0;
+    for (const PositionerButton& entry : kPositionerButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(entry.text));
+        button->setObjectName(kv::dialogs::ControlName(entry.id));
+        const int id = entry.id;
+        connect(button, &QPushButton::clicked, this, [this, id] {
+            kv::ui::RunGuarded("Maintenance positioner control", [&] { RunPositionerCommand(id); });
+        });
+        grid->addWidget(button, row++, 2);
+        if (id == kIdApply) {
+            m_apply = button;
+            m_apply->setEnabled(false);
+        }
+    }
+    group->hide();
+    return group;
+}
+
+PositionerHooks MaintenancePage::Hooks() {
+    PositionerHooks hooks;
+    hooks.ask = &AskUser;
+    hooks.inputValue = [this](const std::string& prompt, double value, bool integer,
+                              bool readOnly) -> std::optional<double> {
+        CInputValueDlg dialog(this);
+        dialog.m_Prompt = prompt;
+        dialog.m_ValueType = integer ? CInputValueDlg::kIntegerType : CInputValueDlg::kFloatType;
+        dialog.m_IntValue = static_cast<std::int32_t>(value);
+        dialog.m_FloatValue = static_cast<float>(value);
+        dialog.m_ReadOnly = readOnly ? 1 : 0;
+        if (dialog.DoModal() != IDOK) {
+            return std::nullopt;
+        }
+        return integer ? static_cast<double>(dialog.m_IntValue) : dialog.m_FloatValue;
+    };
+    hooks.runTask = [this](int task, const std::string& caption, const std::string& done,
+                           const std::string& failed, double supplyPressure) {
+        return m_runTask ? m_runTask(task, caption, done, failed, supplyPressure) : IDCANCEL;
+    };
+    hooks.setTimer3 = [this](bool running) {
+        if (running) {
+            SetTimer(kMaintenanceTimer, std::chrono::milliseconds{kMaintenanceTimerMs});
+        } else {
+            KillTimer(kMaintenanceTimer);
+        }
+    };
+    hooks.prompt = [this](const std::string& text) {
+        CPromptDlg dialog(this);
+        dialog.m_Caption = "Manual Find Stops";
+        dialog.m_Message = text;
+        return dialog.DoModal() == IDOK;
+    };
+    hooks.signalEntry = [this]() -> std::optional<PositionerHooks::SignalEntry> {
+        kv::appkit::CSensorCalDlg dialog(this);
+        dialog.Model().prompt = "Signal Value";
+        dialog.Model().units = "mA";
+        if (dialog.DoModal() != IDOK) {
+            return std::nullopt;
+        }
+        return PositionerHooks::SignalEntry{
+            dialog.Model().Value(),
+            dialog.Model().GetResult() == kv::appkit::SensorCalModel::kHigh};
+    };
+    return hooks;
+}
+
+void MaintenancePage::SetMarginalPower(std::function<bool()> marginalPower) {
+    m_marginalPower = std::move(marginalPower);
+}
+
+void MaintenancePage::SetTaskRunner(TaskRunner runner) {
+    m_runTask = std::move(runner);
+}
+
+MaintenanceTuning& MaintenancePage::Tuning() {
+    return m_positioner->tuning;
+}
+
+std::optional<TuningValues> MaintenancePage::ReadTuningEdits() const {
+    TuningValues values = m_positioner->tuning.Values();
+    int* const fields[] = {&values.p, &values.i, &values.d, &values.padj};
+    for (std::size_t n = 0; n < m_pid.size(); ++n) {
+        const std::optional<std::int32_t> value =
+            kv::devframework::ParseIntegerEntry(m_pid[n]->text().toStdString());
+        if (!value) {
+            return std::nullopt;
+        }
+        *fields[n] = *value;
+    }
+    return values;
+}
+
+void MaintenancePage::ShowTuning() {
+    const TuningValues& values = m_positioner->tuning.Values();
+    const int fields[] = {values.p, values.i, values.d, values.padj};
+    for (std::size_t n = 0; n < m_pid.size(); ++n) {
+        m_pid[n]->setText(QString::number(fields[n]));
+    }
+    m_apply->setEnabled(m_positioner->tuning.Modified());
+}
+
+bool MaintenancePage::IsModified() {
+    return m_positioner->tuning.IsModified(ReadTuningEdits(), Editable());
+}
+
+void MaintenancePage::StoreTuningVariables() {
+    m_positioner->tuning.StoreTuningVariables(HasWindow() ? ReadTuningEdits() : std::nullopt);
+}
+
+void MaintenancePage::SendCmd173() {
+    m_positioner->tuning.SendCmd173();
+    m_apply->setEnabled(false);
+}
+
+void MaintenancePage::OnEditChange() {
+    m_apply->setEnabled(m_positioner->tuning.OnEditChange(ReadTuningEdits(), Editable()));
+}
+
+void MaintenancePage::OnPadjChange() {
+    m_apply->setEnabled(m_positioner->tuning.OnPadjChange(
+        ReadTuningEdits(), m_pid[3]->text().toStdString(), Editable()));
+}
+
+void MaintenancePage::OnApplyTuning() {
+    const std::optional<TuningValues> edits = ReadTuningEdits();
+    if (!edits) {
+        AskUser(kv::devframework::kIntegerEntryMessage, MB_OK);
+        return;
+    }
+    m_apply->setEnabled(false);
+    m_positioner->tuning.OnApply(edits, Editable());
+    m_apply->setEnabled(m_positioner->tuning.Modified());
+}
+
+void MaintenancePage::OnAdvancedParameters() {
+    if (m_positioner->tuning.OnAdvancedParameters(m_controlsEnabled)) {
+        ShowTuning();
+    }
+}
+
+void MaintenancePage::OnLiveTuning() {
+    if (m_positioner->tuning.OnLiveTuning()) {
+        ShowTuning();
+    }
+}
+
+void MaintenancePage::OnSetOpenStopAdj() {
+    m_positioner->procedures.OpenStopAdjustment(m_openStop->text().toStdString());
+}
+
+void MaintenancePage::RunPositionerCommand(int id) {
+    PositionerProcedures& procedures = m_positioner->procedures;
+    const bool marginalPower = m_marginalPower && m_marginalPower();
+    std::optional<std::string> openStop;
+    switch (id) {
+        case kCmdFullOpen:
+            procedures.FullOpen();
+            break;
+        case kCmdFullClosed:
+            procedures.FullClosed();
+            break;
+        case kCmdFindStops:
+            openStop = procedures.FindStops(marginalPower);
+            break;
+        case kCmdManualFindStops:
+            openStop = procedures.ManualFindStops(marginalPower);
+            break;
+        case kCmdAutoTune:
+            if (const auto tuned = procedures.AutoTune(m_positioner->tuning.Values())) {
+                m_positioner->tuning.Load(*tuned);
+                ShowTuning();
+            }
+            break;
+        case kCmdSetMidScale:
+            procedures.SetMidScale();
+            break;
+        case kCmdOpenStopAdjustment:
+        case kIdSetOpenStop:
+            OnSetOpenStopAdj();
+            break;
+        case kCmdLiveTuningSetup:
+            m_positioner->tuning.OnLiveTuningSetup();
+            OnSetActive();
+            break;
+        case kIdCalibSignal:
+            procedures.OnCalibSignal();
+            break;
+        case kIdCalibPressure:
+            procedures.CalibratePressureZero();
+            break;
+        case kIdApply:
+            OnApplyTuning();
+            break;
+        case kIdAdvanced:
+            OnAdvancedParameters();
+            break;
+        case kIdLiveTuning:
+            OnLiveTuning();
+            break;
+        default:
+            break;
+    }
+    if (openStop) {
+        m_openStop->setText(QString::fromStdString(*openStop));
+    }
 }
 
 void MaintenancePage::RunProcedure(Procedure procedure) {
@@ -126,6 +401,7 @@ void MaintenancePage::OnInitDialog() {
         button->setEnabled(Pallas().launch.userLevel >= kProcedureLevel);
     }
     ShowSignal();
+    ShowTuning();
 }
 
 void MaintenancePage::OnSetActive() {
@@ -176,6 +452,7 @@ void MaintenancePage::OnCommand(int id) {
                 ForwardToSheet(*this, SheetCommand::Help);
                 break;
             default:
+                RunPositionerCommand(id);
                 break;
         }
     });

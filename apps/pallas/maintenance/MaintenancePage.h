@@ -2,11 +2,18 @@
 // The Maintenance page: the five device procedures (Master Reset, Self Test, Factory Reset,
 // Disconnect device from network, Advertise to new device), each run in the procedure step
 // dialog, Reset to Factory from the Tools and context menus, and the information fields the
-// sheet refreshes. The decisions live in MaintenanceModel and ProcedureSteps; the page binds
-// them to its controls. UI thread only.
+// sheet refreshes. It also carries the positioner procedures and the PID group of the page
+// family (PositionerProcedures, MaintenanceTuning), whose controls Orlent Pallas keeps hidden
+// and whose commands its menus do not offer. The decisions live in MaintenanceModel,
+// ProcedureSteps, PositionerProcedures and MaintenanceTuning; the page binds them to its
+// controls. UI thread only.
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <string>
 
+#include "maintenance/PositionerProcedures.h"
 #include "maintenance/ProcedureSteps.h"
 #include "ui/PropertyPage.h"
 
@@ -16,6 +23,9 @@ class QMenu;
 class QPushButton;
 
 namespace kv::pallas {
+
+struct TuningDialogs;
+class MaintenanceTuning;
 
 // Runs one procedure in the step dialog over `owner`'s window; `userData` reaches the
 // procedures that take the page.
@@ -32,8 +42,46 @@ public:
     static constexpr int kIdAdvertise = 1359;
     static constexpr int kIdSignal = 1078;
     static constexpr int kIdPressureUnits = 1167;
+    // The hidden positioner controls.
+    static constexpr int kIdP = 1080;
+    static constexpr int kIdI = 1081;
+    static constexpr int kIdD = 1082;
+    static constexpr int kIdPadj = 1083;
+    static constexpr int kIdOpenStop = 1077;
+    static constexpr int kIdSetOpenStop = 1094;
+    static constexpr int kIdCalibSignal = 1088;
+    static constexpr int kIdCalibPressure = 1092;
+    static constexpr int kIdApply = 1160;
+    static constexpr int kIdAdvanced = 1161;
+    static constexpr int kIdLiveTuning = 1279;
+    // The positioner commands (Tools menus of the programs that offer them).
+    static constexpr int kCmdFindStops = 32801;
+    static constexpr int kCmdAutoTune = 32802;
+    static constexpr int kCmdFullOpen = 32803;
+    static constexpr int kCmdFullClosed = 32804;
+    static constexpr int kCmdSetMidScale = 32821;
+    static constexpr int kCmdOpenStopAdjustment = 32823;
+    static constexpr int kCmdManualFindStops = 32833;
+    static constexpr int kCmdLiveTuningSetup = 32843;
 
+    // `dialogs` reaches the Advanced Tuning and Live Tuning dialogs (none: they show nothing).
     explicit MaintenancePage(QWidget* parent = nullptr);
+    MaintenancePage(const TuningDialogs& dialogs, QWidget* parent = nullptr);
+    ~MaintenancePage() override;
+
+    // The Overview's marginal-power flag, which refuses find stops.
+    void SetMarginalPower(std::function<bool()> marginalPower);
+    // The Setup Progress runner of find stops and automatic tuning (task, caption, completion
+    // and failure texts, supply pressure; returns IDOK, IDCANCEL or 3). Until one is set the
+    // tasks do not run and the procedures end as cancelled.
+    using TaskRunner = std::function<int(int, const std::string&, const std::string&,
+                                         const std::string&, double)>;
+    void SetTaskRunner(TaskRunner runner);
+    // The tuning state as the sheet reaches it when it leaves setup mode.
+    bool IsModified();
+    void StoreTuningVariables();
+    void SendCmd173();
+    MaintenanceTuning& Tuning();
 
     // The sheet's switch: the controls follow `on` at user level 2 or more.
     void EnableControls(bool on);
@@ -53,9 +101,30 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    struct Positioner;
+
     void ShowSignal();
+    QWidget* BuildPositionerControls();
+    PositionerHooks Hooks();
+    void RunPositionerCommand(int id);
+    // The PID edits as read (none when one holds no integer) and shown.
+    std::optional<TuningValues> ReadTuningEdits() const;
+    void ShowTuning();
+    bool Editable() const { return HasWindow() && m_controlsEnabled; }
+    void OnEditChange();
+    void OnPadjChange();
+    void OnApplyTuning();
+    void OnAdvancedParameters();
+    void OnLiveTuning();
+    void OnSetOpenStopAdj();
 
     bool m_controlsEnabled = false;
+    std::function<bool()> m_marginalPower;
+    TaskRunner m_runTask;
+    std::unique_ptr<Positioner> m_positioner;
+    std::array<QLineEdit*, 4> m_pid{};
+    QLineEdit* m_openStop = nullptr;
+    QPushButton* m_apply = nullptr;
     std::array<QPushButton*, 5> m_procedures{};
     std::array<QLineEdit*, 5> m_info{};
     QLineEdit* m_signal;

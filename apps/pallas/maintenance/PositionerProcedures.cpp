@@ -29,6 +29,7 @@ using kv::hartcmds::StringPrintf;
 
 constexpr int kNoSub = -1;
 constexpr int kAnswered = 1;
+constexpr int kRefusedAnswer = 0;  // answered with an error code
 constexpr int kReadStatus = 136;
 constexpr int kWriteSetpoint = 155;
 constexpr int kWriteOpenStop = 167;
@@ -70,8 +71,25 @@ int Byte(double value) {
 
 // ---- the program's device object ----------------------------------------------------------
 
+namespace {
+
+// 1 only for an answer without an error code: a device that refused the command (the answer's
+// status is 1 then too) must not count as done.
+int SendOnBlock(int command, int subCommand, bool showErrors) {
+    // The shown requests hold the HART lock as the mode routines' do; the quiet ones never did.
+    const kv::appkit::HartLockGuard lock(showErrors ? kv::appkit::g_hartLock : nullptr);
+    CmdCtrlBlock block(false, 1, showErrors ? 1 : 0);
+    CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
+    if (block.IsCommOk()) {
+        return kAnswered;
+    }
+    return block.m_Status == kAnswered ? kRefusedAnswer : block.m_Status;
+}
+
+}  // namespace
+
 int DeviceObjectPositioner::Send(int command, int subCommand) {
-    return DeviceObjectModes().Send(command, subCommand);
+    return SendOnBlock(command, subCommand, true);
 }
 
 void DeviceObjectPositioner::SendCanned(const char* name) {
@@ -105,9 +123,7 @@ std::optional<double> DeviceObjectPositioner::GetAt(const char* name, int index)
 }
 
 int DeviceObjectPositioner::SendQuiet(int command, int subCommand) {
-    CmdCtrlBlock block(false, 1, 0);
-    CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
-    return block.m_Status;
+    return SendOnBlock(command, subCommand, false);
 }
 
 void DeviceObjectPositioner::ClearTuneParameters() {
@@ -405,7 +421,15 @@ bool PositionerProcedures::CalibratePressureZero() {
                     MB_YESNO | MB_ICONINFORMATION) != IDYES) {
         return false;
     }
-    m_device.Set("Calibration Value", 0.0);
+    // The zero calibration always sends 0; the range check guards the entry the page's family
+    // shares with it.
+    constexpr double kZero = 0.0;
+    if (const std::optional<std::string> refusal =
+            PressureValueRefusal(kZero, units, UnitsName())) {
+        Message(*refusal);
+        return false;
+    }
+    m_device.Set("Calibration Value", kZero);
     m_device.Set("Calibration Sensor", 1);
     m_device.Set("Calibration Type", 0);
     if (m_device.SendQuiet(kCalibrate, kNoSub) == kAnswered) {
@@ -427,6 +451,16 @@ bool PositionerProcedures::CalibratePressureZero() {
                          "(-3 psi to +3 psi).\r\nPlease check and try again.\r\n\r\n%s%s%s%s",
                          lines[0].c_str(), lines[1].c_str(), lines[2].c_str(), lines[3].c_str()));
     return false;
+}
+
+std::optional<std::string> PositionerProcedures::PressureValueRefusal(double value, int unitsCode,
+                                                                     const std::string& unitsText) {
+    const double most = unitsCode == kUnitsBar ? 0.6 : unitsCode == kUnitsKpa ? 60.0 : 9.0;
+    if (value >= 0.0 && value <= most) {
+        return std::nullopt;
+    }
+    return StringPrintf(std::string(kv::rc::ProgramText("sSIG15")).c_str(), unitsText.c_str(),
+                        most);
 }
 
 bool PositionerProcedures::OnCalibSignal() {

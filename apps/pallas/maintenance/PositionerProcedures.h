@@ -17,11 +17,13 @@
 namespace kv::pallas {
 
 // The device as the procedures use it: the mode routines' device and one element of an array.
+// Its sends return 1 only for an answer without an error code (the command was done), else the
+// block's status, or 0 for an answer that carries an error code.
 class PositionerDevice : public ModeDevice {
 public:
     // Element `index` of the variable; none when the variable has fewer elements.
     virtual std::optional<double> GetAt(const char* name, int index) = 0;
-    // Sends without an error box; returns the block's status.
+    // Sends without an error box; returns as Send does.
     virtual int SendQuiet(int command, int subCommand) = 0;
     // Sets "TuneParameter1" to "TuneParameter4" (bound server parameters) to zero.
     virtual void ClearTuneParameters() = 0;
@@ -108,6 +110,11 @@ public:
 
     // Pressure zero calibration; true when command 185 succeeded.
     bool CalibratePressureZero();
+    // The pressure calibration value's range by "Pressure Units" code (0 to 0.6 bar, 60 kPa,
+    // else 9): none inside, else the refusal formatted from sSIG15 with the units text and the
+    // maximum.
+    static std::optional<std::string> PressureValueRefusal(double value, int unitsCode,
+                                                           const std::string& unitsText);
     // Signal calibration: asks first, then the Sensor Calibration dialog and the chosen end.
     bool OnCalibSignal();
     // Signal calibration of the entered value: `high` for the 20 mA end.

@@ -86,6 +86,10 @@ PallasPages::PallasPages()
             page->EnableControls(on);
         }
     };
+    Maintenance()->SetMarginalPower([this] {
+        kv::pallas::OverviewPage* overview = Overview();
+        return overview != nullptr && overview->Modes().MarginalPower();
+    });
     m_modePages.unsetIP = [this] { Check()->UnsetIPIfSet(); };
     m_modePages.enableCheck = [this](bool on) { Check()->EnableControls(on); };
     Overview()->SetSheetModeRoutines([this] { return m_modeGuard.LeaveSetupMode(); },

@@ -4,6 +4,7 @@
 // values' store and compare.
 
 #include "maintenance/PositionerProcedures.h"
+#include "maintenance/MaintenanceTuning.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "hart/HartLock.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 
@@ -284,6 +286,215 @@ TEST_F(PositionerProceduresTest, StoreTuningEncodesDeadZoneAndStrokeTimeDirectio
         EXPECT_EQ(m_device.values["Damping"], c.damping);
         EXPECT_EQ(m_device.values["PIDData DEADZONE"], 81) << "0.5 % x 163.84, truncated";
         EXPECT_EQ(values.lastStoredDirection, c.strokeTime == 0 ? 0 : c.direction);
+    }
+}
+
+// ---- the PID group's rules ----------------------------------------------------------------
+
+class MaintenanceTuningTest : public PositionerProceduresTest {
+protected:
+    // The device holds the page's values: nothing is modified until an edit changes one.
+    void SetUp() override {
+        PositionerProceduresTest::SetUp();
+        m_device.values = {{"PIDData P", 40},  {"PIDData I", 20},       {"PIDData D", 3},
+                           {"PIDData PADJ", 5}, {"PIDData DEADZONE", 0}, {"PIDData Selector", 0}};
+        m_page.p = 40;
+        m_page.i = 20;
+        m_page.d = 3;
+        m_page.padj = 5;
+        m_procedures.emplace(m_device, m_hooks);
+        m_tuningState.emplace(
+            m_device, *m_procedures,
+            [this](const std::string& text, unsigned type) { return m_hooks.ask(text, type); },
+            TuningDialogs{[this](const TuningValues& v, bool editable) {
+                              return m_dialogs.advanced(v, editable);
+                          },
+                          [this] { m_dialogs.liveTuningSettings(); },
+                          [this] { m_dialogs.liveTuningWizard(); }});
+        m_tuningState->Load(m_page);
+    }
+    TuningValues WithP(int p) const {
+        TuningValues values = m_page;
+        values.p = p;
+        return values;
+    }
+
+    std::optional<PositionerProcedures> m_procedures;
+    std::optional<MaintenanceTuning> m_tuningState;
+    MaintenanceTuning& Tuning() { return *m_tuningState; }
+    TuningDialogs m_dialogs = NoTuningDialogs();
+    TuningValues m_page;
+};
+
+TEST_F(MaintenanceTuningTest, TheEditsSetTheModifiedFlagAndApplysState) {
+    struct EditCase {
+        const char* name;
+        bool padj;  // the Padj edit changed (else P, I or D)
+        std::optional<int> p;  // the P edit as read (none: an edit holds no integer)
+        const char* padjText;
+        bool editable;
+        bool before;  // the flag before the change
+        bool want;
+    };
+    const EditCase cases[] = {
+        {"unchanged", false, 40, "5", true, true, false},
+        {"pChanged", false, 41, "5", true, false, true},
+        {"unreadable", false, std::nullopt, "5", true, false, true},
+        {"notEditable", false, 41, "5", false, true, false},
+        {"padjChanged", true, 41, "5", true, false, true},
+        {"padjEmptyKeepsTheFlag", true, 41, " ", true, false, false},
+        {"padjSignKeepsTheFlag", true, 41, " - ", true, true, true},
+        {"padjSignKeepsTheFlagOff", true, 41, "-", true, false, false},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tuning().Load(m_page);
+        // The flag as an earlier change left it.
+        Tuning().OnEditChange(c.before ? std::optional<TuningValues>(WithP(99)) : m_page, true);
+        ASSERT_EQ(Tuning().Modified(), c.before);
+        const std::optional<TuningValues> edits =
+            c.p ? std::optional<TuningValues>(WithP(*c.p)) : std::nullopt;
+        const bool apply = c.padj ? Tuning().OnPadjChange(edits, c.padjText, c.editable)
+                                  : Tuning().OnEditChange(edits, c.editable);
+        EXPECT_EQ(apply, c.want);
+        EXPECT_EQ(Tuning().Modified(), c.want);
+    }
+}
+
+TEST_F(MaintenanceTuningTest, ApplyStoresAndSendsOnlyAChange) {
+    struct ApplyCase {
+        const char* name;
+        std::optional<int> p;
+        std::vector<std::string> sent;
+    };
+    const ApplyCase cases[] = {
+        {"changed", 41, {"173"}},
+        {"unchanged", 40, {}},
+        {"unreadable", std::nullopt, {}},
+    };
+    for (const ApplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device.sent.clear();
+        m_device.values["PIDData P"] = 40;
+        Tuning().Load(m_page);
+        const std::optional<TuningValues> edits =
+            c.p ? std::optional<TuningValues>(WithP(*c.p)) : std::nullopt;
+        Tuning().OnEditChange(edits, true);
+        Tuning().OnApply(edits, true);
+        EXPECT_EQ(m_device.sent, c.sent);
+        if (!c.sent.empty()) {
+            EXPECT_EQ(m_device.values["PIDData P"], *c.p);
+            EXPECT_FALSE(Tuning().Modified());
+        }
+        // Unreadable edits keep Apply as the change left it, so the user can correct them.
+        EXPECT_EQ(Tuning().Modified(), !c.p.has_value());
+    }
+}
+
+TEST_F(MaintenanceTuningTest, AdvancedParametersCopyBackOnlyAnEditableOk) {
+    struct AdvancedCase {
+        const char* name;
+        bool controlsEnabled;
+        int selector;
+        bool ok;
+        int editedP;
+        bool wantEditable, wantCopied;
+        std::vector<std::string> wantBoxes;
+    };
+    const std::string reminder = "You must click Apply button to save your changes";
+    const AdvancedCase cases[] = {
+        {"okChanged", true, 0, true, 50, true, true, {reminder}},
+        {"okUnchanged", true, 0, true, 40, true, true, {}},
+        {"cancel", true, 0, false, 50, true, false, {}},
+        {"otherSlot", true, 2, true, 50, false, false, {}},
+        {"controlsDisabled", false, 0, true, 50, false, false, {}},
+    };
+    for (const AdvancedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        Tuning().Load(m_page);
+        m_device.values["PIDData Selector"] = c.selector;
+        std::optional<bool> editable;
+        m_dialogs.advanced = [&](const TuningValues& values, bool canEdit) {
+            editable = canEdit;
+            EXPECT_EQ(values, m_page);
+            TuningValues edited = values;
+            edited.p = c.editedP;
+            return c.ok ? std::optional<TuningValues>(edited) : std::nullopt;
+        };
+        EXPECT_EQ(Tuning().OnAdvancedParameters(c.controlsEnabled), c.wantCopied);
+        EXPECT_EQ(editable, std::optional<bool>(c.wantEditable));
+        EXPECT_EQ(Tuning().Values().p, c.wantCopied ? c.editedP : 40);
+        EXPECT_EQ(boxes, c.wantBoxes);
+        EXPECT_EQ(Tuning().Modified(), !c.wantBoxes.empty());
+    }
+}
+
+TEST_F(MaintenanceTuningTest, LiveTuningAsksAboutBumplessAndReadsTheEditsBack) {
+    struct LiveCase {
+        const char* name;
+        double bumpless;
+        int answer;
+        bool wantWizard;
+    };
+    const LiveCase cases[] = {
+        {"noBumpless", 0, IDYES, true},
+        {"bumplessYes", 1, IDYES, true},
+        {"bumplessNo", 1, IDNO, false},
+    };
+    for (const LiveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        answers = {c.answer};
+        Tuning().Load(m_page);
+        m_device.values["Bumpless Required"] = c.bumpless;
+        int wizards = 0;
+        m_dialogs.liveTuningWizard = [&] {
+            ++wizards;
+            EXPECT_TRUE(Tuning().LiveTuningBusy());
+            // A second press while the wizard runs does nothing.
+            EXPECT_FALSE(Tuning().OnLiveTuning());
+            m_device.values["PIDData P"] = 70.9;
+            m_device.values["PIDData I"] = 300;
+            m_device.values["PIDData D"] = 4;
+            m_device.values["PIDData PADJ"] = -6.5;
+        };
+        EXPECT_EQ(Tuning().OnLiveTuning(), c.wantWizard);
+        EXPECT_EQ(wizards, c.wantWizard ? 1 : 0);
+        EXPECT_EQ(boxes.size(), c.bumpless != 0 ? 1U : 0U);
+        EXPECT_FALSE(Tuning().LiveTuningBusy());
+        if (c.wantWizard) {
+            const TuningValues& v = Tuning().Values();
+            EXPECT_EQ(std::vector<int>({v.p, v.i, v.d, v.padj}), std::vector<int>({70, 44, 4, -6}))
+                << "I and D as one byte, P and Padj truncated";
+        }
+    }
+}
+
+TEST_F(PositionerProceduresTest, PressureCalibrationValueRangeByUnit) {
+    struct PressureCase {
+        const char* name;
+        double value;
+        int units;
+        bool refused;
+    };
+    const PressureCase cases[] = {
+        {"zeroPsi", 0, 6, false},   {"maximumPsi", 9, 6, false},   {"abovePsi", 9.01, 6, true},
+        {"belowZero", -0.01, 6, true}, {"maximumBar", 0.6, 7, false}, {"aboveBar", 0.61, 7, true},
+        {"maximumKpa", 60, 12, false}, {"aboveKpa", 60.5, 12, true},
+    };
+    for (const PressureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> refusal =
+            PositionerProcedures::PressureValueRefusal(c.value, c.units, "UNITS");
+        ASSERT_EQ(refusal.has_value(), c.refused);
+        if (refusal) {
+            const double most = c.units == 7 ? 0.6 : c.units == 12 ? 60 : 9;
+            EXPECT_EQ(*refusal, kv::hartcmds::StringPrintf(
+                                    std::string(kv::rc::ProgramText("sSIG15")).c_str(), "UNITS",
+                                    most));
+            EXPECT_NE(refusal->find("UNITS"), std::string::npos);
+        }
     }
 }
 

@@ -29,4 +29,6 @@ extern "C" const char sCL5_85[] =
 extern "C" const char sCL5_84[] = "The calibration is done.";
 extern "C" const char sSIG6[] = "The low signal value must be between 3.5 and 8 mA.";
 extern "C" const char sSIG10[] = "The high signal value must be between 16 and 21 mA.";
+// The pressure calibration value out of range: the units text, then the maximum.
+extern "C" const char sSIG15[] = "The pressure value in %s must be between 0 and %g.";
 extern "C" const char sSIG8[] = "The raw signal is out of range: check the applied signal.";

@@ -215,5 +215,49 @@ const DialogCase kDialogCases[] = {
 INSTANTIATE_TEST_SUITE_P(Procedures, MaintenanceDialogTest, ::testing::ValuesIn(kDialogCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The positioner group stays hidden in Orlent Pallas; its PID edits still drive Apply from the
+// comparison with the device variables, and only while the controls are enabled.
+TEST_F(MaintenancePageTest, ThePidEditsDriveApplyInTheHiddenGroup) {
+    MaintenancePage* page = ShowPage(9);
+    auto* group = page->findChild<QWidget*>(QStringLiteral("positionerGroup"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->isVisibleTo(page));
+    auto* p = Control<QLineEdit>(*page, MaintenancePage::kIdP);
+    auto* padj = Control<QLineEdit>(*page, MaintenancePage::kIdPadj);
+    auto* apply = Control<QPushButton>(*page, MaintenancePage::kIdApply);
+    ASSERT_TRUE(p != nullptr && padj != nullptr && apply != nullptr);
+    EXPECT_EQ(p->text(), QStringLiteral("0")) << "the page's values are shown from the start";
+    EXPECT_FALSE(apply->isEnabled());
+
+    struct EditStep {
+        const char* name;
+        bool controlsEnabled;
+        QLineEdit* edit;
+        const char* text;
+        bool apply;
+    };
+    const EditStep steps[] = {
+        {"pChanged", true, p, "12", true},
+        {"padjSignAlone", true, padj, "-", true},
+        {"pBackWhilePadjHoldsNoNumber", true, p, "0", true},
+        {"padjBack", true, padj, "0", false},
+        {"padjChanged", true, padj, "-3", true},
+        {"padjBackAgain", true, padj, "0", false},
+        {"disabled", false, p, "12", false},
+    };
+    for (const EditStep& s : steps) {
+        SCOPED_TRACE(s.name);
+        page->EnableControls(s.controlsEnabled);
+        s.edit->setText(QString::fromUtf8(s.text));
+        emit s.edit->textEdited(s.edit->text());
+        EXPECT_EQ(apply->isEnabled(), s.apply);
+    }
+
+    group->show();
+    m_sheet.resize(560, 620);
+    EXPECT_TRUE(kv::ui::test::Render(m_sheet, 1.0)
+                    .save(ShotsDir() + "/maintenance_page_positioner.png"));
+}
+
 }  // namespace maintenance_page_test
 }  // namespace kv::pallas

@@ -1,0 +1,143 @@
+#include "maintenance/MaintenanceTuning.h"
+
+#include <cstdint>
+
+#include "kv/platform/Notifier.h"
+
+namespace kv::pallas {
+
+namespace {
+
+constexpr char kApplyReminder[] = "You must click Apply button to save your changes";
+constexpr char kBumplessWarning[] =
+    "Warning: Orlent has detected that Bumpless is enable. Orlent will temporarily disable "
+    "bumpless transfer.\r\nDo you wish to continue?";
+
+int FirstByte(double value) {
+    return static_cast<int>(static_cast<std::uint8_t>(static_cast<int>(value)));
+}
+
+// The entry is still being typed: nothing or a sign alone.
+bool Unfinished(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return true;
+    }
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1) == "-";
+}
+
+// Clears the flag on every way out of the command.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+}  // namespace
+
+TuningDialogs NoTuningDialogs() {
+    return {[](const TuningValues&, bool) { return std::optional<TuningValues>(); }, [] {}, [] {}};
+}
+
+MaintenanceTuning::MaintenanceTuning(PositionerDevice& device, PositionerProcedures& procedures,
+                                     std::function<int(const std::string&, unsigned)> ask,
+                                     TuningDialogs dialogs)
+    : m_device(device),
+      m_procedures(procedures),
+      m_ask(std::move(ask)),
+      m_dialogs(std::move(dialogs)) {}
+
+bool MaintenanceTuning::IsModified(const std::optional<TuningValues>& edits, bool editable) {
+    if (!editable) {
+        return false;
+    }
+    if (!edits) {
+        return true;
+    }
+    m_values = *edits;
+    return m_procedures.IsModified(m_values);
+}
+
+bool MaintenanceTuning::OnEditChange(const std::optional<TuningValues>& edits, bool editable) {
+    m_modified = IsModified(edits, editable);
+    return m_modified;
+}
+
+bool MaintenanceTuning::OnPadjChange(const std::optional<TuningValues>& edits,
+                                     const std::string& padjText, bool editable) {
+    if (Unfinished(padjText)) {
+        return m_modified;
+    }
+    return OnEditChange(edits, editable);
+}
+
+void MaintenanceTuning::OnApply(const std::optional<TuningValues>& edits, bool editable) {
+    // An edit without a number would otherwise send the values from before as if applied.
+    if (!edits) {
+        return;
+    }
+    m_modified = false;
+    if (IsModified(edits, editable)) {
+        StoreTuningVariables(edits);
+        SendCmd173();
+    }
+}
+
+void MaintenanceTuning::StoreTuningVariables(const std::optional<TuningValues>& edits) {
+    if (edits) {
+        m_values = *edits;
+    }
+    m_procedures.StoreTuningVariables(m_values);
+}
+
+void MaintenanceTuning::SendCmd173() {
+    m_procedures.SendCmd173();
+    m_modified = false;
+}
+
+bool MaintenanceTuning::OnAdvancedParameters(bool controlsEnabled) {
+    const bool editable =
+        controlsEnabled && static_cast<int>(m_device.Get("PIDData Selector")) == 0;
+    const std::optional<TuningValues> edited = m_dialogs.advanced(m_values, editable);
+    if (!edited || !controlsEnabled || !editable) {
+        return false;
+    }
+    // The ten values the dialog edits; what was last stored stays the page's.
+    const int lastStored = m_values.lastStoredDirection;
+    m_values = *edited;
+    m_values.lastStoredDirection = lastStored;
+    m_modified = m_procedures.IsModified(m_values);
+    if (m_modified) {
+        m_ask(kApplyReminder, MB_OK);
+    }
+    return true;
+}
+
+bool MaintenanceTuning::OnLiveTuning() {
+    if (m_liveTuningBusy) {
+        return false;
+    }
+    const BusyScope busy(m_liveTuningBusy);
+    if (m_device.Get("Bumpless Required") != 0 &&
+        m_ask(kBumplessWarning, MB_YESNO | MB_ICONWARNING) == IDNO) {
+        return false;
+    }
+    m_dialogs.liveTuningWizard();
+    m_values.d = FirstByte(m_device.Get("PIDData D"));
+    m_values.i = FirstByte(m_device.Get("PIDData I"));
+    m_values.p = static_cast<int>(m_device.Get("PIDData P"));
+    m_values.padj = static_cast<int>(m_device.Get("PIDData PADJ"));
+    return true;
+}
+
+void MaintenanceTuning::OnLiveTuningSetup() {
+    m_dialogs.liveTuningSettings();
+}
+
+}  // namespace kv::pallas
