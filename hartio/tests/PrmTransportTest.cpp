@@ -257,6 +257,8 @@ TEST_F(PrmTransportTest, AReplyAfterTheCallerGaveUpIsDropped) {
     m_server->SetRetryCount(1);
     auto caller = std::async(std::launch::async, [this] { return Send(1); });
     ASSERT_TRUE(Eventually([this] { return m_fake.Calls().exchanges == 1; }));
+    // The caller's wait must have begun: a deadline taken after the advance would never come.
+    ASSERT_TRUE(m_clock.WaitForWaiters(1));
     // The plug-in still holds the exchange when the caller's own wait runs out.
     m_clock.Advance(std::chrono::seconds{21});
     EXPECT_EQ(caller.get().error, -3);
