@@ -11,6 +11,7 @@
 #include "outside/CLookoutPipeServer.h"
 #include "outside/DeviceRecord.h"
 #include "prm/PrmTransport.h"
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/HartStatusText.h"
 #include "server/PortLock.h"
@@ -163,7 +164,7 @@ HRESULT OutsideCallers::HartCmdEx(const DeviceRecord* record, int nCmd, CmdCtrlB
         return E_POINTER;
     }
     const auto refuse = [cb] {
-        cb->m_Status = kStatusNoLock;
+        kv::hartio::PublishStatus(*cb, kStatusNoLock);
         cb->m_RspWord = kServerBusyWord;
         return S_FALSE;
     };
@@ -332,7 +333,7 @@ bool OutsideCallers::WriteAndWaitRaw(std::span<const std::uint8_t> request) {
         // The reply ends on the internal block, which carries raw frames: a caller's table block
         // of an earlier request is neither unpacked into nor written.
         s.m_currentBlock = &s.m_internalBlock;
-        s.m_internalBlock.m_Status = kStatusPending;
+        kv::hartio::PublishStatus(s.m_internalBlock, kStatusPending);
         s.m_internalBlock.m_RspWord = 0;
         s.m_replyDone.Reset();
         s.m_line.awaiting = 0;

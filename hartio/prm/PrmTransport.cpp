@@ -10,6 +10,7 @@
 #include "outside/DeviceRecord.h"
 #include "prm/PrmPlugInLibrary.h"
 #include "prm/PrmText.h"
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/PortLock.h"
 
@@ -269,7 +270,7 @@ void PrmTransport::Fail(std::int32_t status) {
     if (m_server.m_line.awaiting == 0) {
         return;  // the caller gave up waiting: its block is no longer ours to write
     }
-    m_server.m_currentBlock->m_Status = status;
+    kv::hartio::PublishStatus(*m_server.m_currentBlock, status);
     m_server.m_line.queued = 0;
     m_server.m_line.writing = 0;
     m_server.m_line.awaiting = 0;
@@ -403,11 +404,11 @@ void PrmTransport::TakeResponse(std::uint32_t deviceId, std::uint8_t command,
         std::int16_t status = 0;
         (void)m_server.CheckCommand(&numberBytes, &error, &status);
         block.m_RspWord = status;
-        block.m_Status = kStatusAnswered;
+        kv::hartio::PublishStatus(block, kStatusAnswered);
     } else {
         // Table-driven: the reply goes into the bound variables; nothing is left to read.
         const bool unpacked = m_server.UnpackData(block) != kUnpackFailed;
-        block.m_Status = unpacked ? kStatusAnswered : kStatusFrameError;
+        kv::hartio::PublishStatus(block, unpacked ? kStatusAnswered : kStatusFrameError);
         m_server.m_reply.Clear();
     }
     m_server.m_line.frameKind = FrameKind::kAwaitedReply;

@@ -15,6 +15,7 @@
 #include "line/BootLoaderReply.h"
 #include "line/CHartMasterTimer.h"
 #include "line/ComPortPath.h"
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/HartStatusText.h"
 #include "server/PortLock.h"
@@ -165,7 +166,7 @@ void CKVHartIO::FinishFlashReply(std::size_t length) {
     m_line.receiveFill = 0;
     m_line.frameKind = kv::hartio::FrameKind::kAwaitedReply;
     m_line.readFinished = 1;
-    m_currentBlock->m_Status = kStatusAnswered;
+    kv::hartio::PublishStatus(*m_currentBlock, kStatusAnswered);
     m_line.awaiting = 0;
     if (const auto timer = MasterTimer()) {
         timer->OnEvent(MasterTimerEvent::kReplyReceived);

@@ -8,6 +8,7 @@
 #include "line/CHartMasterTimer.h"
 #include "line/PackedAscii.h"
 #include "server/CKVHartIO.h"
+#include "transports/HartIpSession.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ ReplyFrame::CheckSettings CKVHartIO::CheckSettingsNow() {
 
 HRESULT CKVHartIO::SetMaster(std::int32_t bPrimaryMaster) {
     m_address.primaryMaster = bPrimaryMaster != 0;
+    // The HART-IP session keeps its own copy for the IO thread, which opens the session.
+    m_hartIp->SetPrimaryMaster(m_address.primaryMaster);
     if (auto timer = MasterTimer()) {
         timer->SetPrimary(m_address.primaryMaster);
     }

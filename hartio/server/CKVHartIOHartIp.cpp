@@ -10,6 +10,7 @@
 #include "kv/platform/Clock.h"
 #include "opc/OpcTransport.h"
 #include "opc/ServerExchange.h"
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/PortLock.h"
 #include "transports/HartIpReplyCheck.h"
@@ -189,7 +190,7 @@ void CKVHartIO::PrepareHartIpPass() {
         m_hartIp->KeepAliveIfDue();
         return;
     }
-    m_hartIp->SetPrimaryMaster(m_address.primaryMaster);
+    // The session opens with the master role SetMaster gave it.
     if (!m_hartIp->Connect(m_line.queued != 0) && m_log.IsEnabled()) {
         LogEvent(HartIpSessionNotOpenedText() + "\r\n");
     }
@@ -287,7 +288,7 @@ void CKVHartIO::FinishIpReply(std::span<const std::uint8_t> payload, bool secret
         // The gateway holds the answer: the same request goes out again on the next pass, and
         // the caller keeps waiting.
         PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
-        block.m_Status = kStatusPending;
+        kv::hartio::PublishStatus(block, kStatusPending);
         m_line.writing = 0;
         m_line.awaiting = 0;
         m_line.queued = 1;
@@ -305,7 +306,7 @@ void CKVHartIO::FinishIpReply(std::span<const std::uint8_t> payload, bool secret
 
 void CKVHartIO::EndIpExchange(std::int32_t status) {
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
-    m_currentBlock->m_Status = status;
+    kv::hartio::PublishStatus(*m_currentBlock, status);
     m_line.writing = 0;
     m_line.awaiting = 0;
     m_line.readFinished = 1;

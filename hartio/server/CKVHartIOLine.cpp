@@ -13,6 +13,7 @@
 #include "line/ComPortPath.h"
 #include "line/LineTiming.h"
 #include "line/ReplyMatch.h"
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/FrameDump.h"
 #include "server/PortLock.h"
@@ -263,7 +264,7 @@ void CKVHartIO::WriteFrame() {
         m_line.frameKind = FrameKind::kNothing;
         m_line.readFinished = 1;
         m_reply.Clear();
-        m_currentBlock->m_Status = kStatusNoReply;
+        kv::hartio::PublishStatus(*m_currentBlock, kStatusNoReply);
         m_line.awaiting = 0;
         timer->OnEvent(E::kWriteFailed);
         m_replyDone.Set();
@@ -382,7 +383,7 @@ CKVHartIO::EndOfFrame CKVHartIO::CheckEndOfFrame(std::uint32_t now) {
             case FrameTestResult::Verdict::ChecksumError:
                 // Only the request that awaits a reply owns the block's status.
                 if (m_line.awaiting != 0) {
-                    m_currentBlock->m_Status = kStatusChecksum;
+                    kv::hartio::PublishStatus(*m_currentBlock, kStatusChecksum);
                 }
                 m_line.receiveFill = 0;
                 return EndOfFrame::NotYet;
@@ -488,7 +489,7 @@ void CKVHartIO::OnFrameComplete() {
 void CKVHartIO::RequeueDelayedResponse(std::uint8_t firstStatus) {
     // The gateway holds the answer: send the same request again once the timer frees the line.
     // The caller keeps waiting.
-    m_currentBlock->m_Status = kStatusPending;
+    kv::hartio::PublishStatus(*m_currentBlock, kStatusPending);
     m_line.queued = 1;
     m_line.awaiting = 0;
     m_line.writing = 0;
@@ -512,17 +513,17 @@ void CKVHartIO::FinishAwaitedReply() {
         // Table-driven: the reply goes into the bound variables; nothing is left to read.
         const int unpacked = UnpackData(block);
         if (unpacked == 1 || unpacked == -1) {
-            block.m_Status = kStatusAnswered;
+            kv::hartio::PublishStatus(block, kStatusAnswered);
         } else {
             (void)CheckCommand(&numberBytes, &error, &status);
-            block.m_Status = error;
             block.m_RspWord = status;
+            kv::hartio::PublishStatus(block, error);
         }
         m_reply.Clear();
     } else {
         (void)CheckCommand(&numberBytes, &error, &status);
         block.m_RspWord = status;
-        block.m_Status = kStatusAnswered;
+        kv::hartio::PublishStatus(block, kStatusAnswered);
     }
     m_line.frameKind = FrameKind::kAwaitedReply;
     m_line.awaiting = 0;
@@ -536,7 +537,7 @@ void CKVHartIO::EndWithFrameError() {
     // A reply for this master that answers another request (another device, another command,
     // the other frame kind): the try fails as a frame error and is retried as one.
     m_reply.Clear();
-    m_currentBlock->m_Status = kStatusFrameError;
+    kv::hartio::PublishStatus(*m_currentBlock, kStatusFrameError);
     m_line.receiveFill = 0;
     m_line.frameKind = FrameKind::kNothing;
     m_line.awaiting = 0;
@@ -549,7 +550,7 @@ void CKVHartIO::EndWithFrameError() {
 void CKVHartIO::EndAwaitedExchange(std::int32_t status) {
     // A checksum error found during this exchange stays its outcome.
     if (m_currentBlock->m_Status != kStatusChecksum) {
-        m_currentBlock->m_Status = status;
+        kv::hartio::PublishStatus(*m_currentBlock, status);
     }
     m_line.awaiting = 0;
 }
@@ -603,7 +604,7 @@ bool CKVHartIO::ArmListeningRead() {
         return false;
     }
     m_currentBlock = &m_internalBlock;
-    m_internalBlock.m_Status = kStatusPending;
+    kv::hartio::PublishStatus(m_internalBlock, kStatusPending);
     // Nothing was written: no echo to drop, and any reply on the line is taken.
     m_line.echoLength = 0;
     m_line.transmitLength = 0;

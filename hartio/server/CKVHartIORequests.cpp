@@ -15,6 +15,7 @@
 #include "kv/platform/Locks.h"
 #include "kv/platform/Notifier.h"
 #include "opc/OpcTransport.h"
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/HartStatusText.h"
 #include "server/PortLock.h"
@@ -141,12 +142,12 @@ void CKVHartIO::QueueRequest(CmdCtrlBlock& block) {
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
     // Whatever the block held belongs to an earlier exchange: a try that fails reports its own
     // (cleared) response word, never the last reply's.
-    block.m_Status = kStatusPending;
+    kv::hartio::PublishStatus(block, kStatusPending);
     block.m_RspWord = 0;
     const auto frame = m_request.Bytes();
     if (m_request.IsOverflowed() || frame.size() > m_line.transmit.size()) {
         // A frame that lost bytes is never sent.
-        block.m_Status = kStatusFrameError;
+        kv::hartio::PublishStatus(block, kStatusFrameError);
         m_replyDone.Set();
         return;
     }
@@ -206,7 +207,7 @@ bool CKVHartIO::WriteAndWait(bool useNextBlock) {
         m_line.queued = 0;
         m_line.writing = 0;
         m_line.awaiting = 0;
-        block.m_Status = kStatusNoReply;
+        kv::hartio::PublishStatus(block, kStatusNoReply);
     }
     return true;
 }
@@ -406,7 +407,7 @@ HRESULT CKVHartIO::SendCommandPacketEx(int nCmd, const KvVariant& reqData, KvVar
     if (!serverLock.IsValid()) {
         // The caller must not read an old outcome as this request's.
         block.m_Cmd = nCmd;
-        block.m_Status = kStatusNoLock;
+        kv::hartio::PublishStatus(block, kStatusNoLock);
         block.m_RspWord = kServerBusyWord;
         LogEvent("Calling SendCommandPacketEx could not get mutex\n");
         return S_FALSE;
@@ -417,18 +418,18 @@ HRESULT CKVHartIO::SendCommandPacketEx(int nCmd, const KvVariant& reqData, KvVar
     LogEvent("Calling SendCommandPacketEx...\n");
     if (m_offline != 0) {
         block.m_Cmd = nCmd;
-        block.m_Status = kStatusAnswered;
+        kv::hartio::PublishStatus(block, kStatusAnswered);
         block.m_RspWord = 0;
         if (obtained) {
             serverLock.Release();
         }
         return S_OK;
     }
-    block.m_Status = kStatusPending;
+    kv::hartio::PublishStatus(block, kStatusPending);
     block.m_Cmd = nCmd;
     if (!obtained) {
         LogEvent("Calling SendCommandPacketEx could not get mutex\n");
-        block.m_Status = kStatusNoLock;
+        kv::hartio::PublishStatus(block, kStatusNoLock);
         block.m_RspWord = kServerBusyWord;
         return S_OK;
     }
@@ -439,7 +440,7 @@ HRESULT CKVHartIO::SendCommandPacketEx(int nCmd, const KvVariant& reqData, KvVar
     block.m_RspWord =
         static_cast<std::int32_t>((static_cast<std::uint32_t>(block.m_RspWord) & kHighWord) |
                                   static_cast<std::uint16_t>(result.status));
-    block.m_Status = result.error != 0 ? result.error : kStatusAnswered;
+    kv::hartio::PublishStatus(block, result.error != 0 ? result.error : kStatusAnswered);
     serverLock.Release();
     return S_OK;
 }

@@ -9,6 +9,7 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/KvVariant.h"
 #include "kv/platform/Notifier.h"
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/HartStatusText.h"
 #include "server/PortLock.h"
@@ -319,6 +320,8 @@ HRESULT CKVHartIO::SetParamFromVariant(const std::string& strParamName, KvVarian
 }
 
 HRESULT CKVHartIO::SetReadSize(int nLength) {
+    // The IO thread's read step uses it under the port mutex.
+    kv::hartio::PortLock lock(m_portMutex, kv::hartio::LineState::kPortMutexWaitMs);
     m_link.readSize = std::max(nLength, kMinReadSize);
     return S_OK;
 }
@@ -363,17 +366,17 @@ int CKVHartIO::UnpackData(CmdCtrlBlock& block) {
     (void)CheckCommand(&numberBytes, &error, &status);
     block.m_RspWord = status;
     if (error != 0) {
-        block.m_Status = error == kStatusChecksum ? kStatusChecksum : kStatusFrameError;
+        kv::hartio::PublishStatus(block, error == kStatusChecksum ? kStatusChecksum : kStatusFrameError);
         return static_cast<int>(UnpackResult::Failed);
     }
     if (!kv::hartio::IsSuccessResponseCode(kv::hartio::ResponseCodeOf(status))) {
-        block.m_Status = kStatusHartError;
+        kv::hartio::PublishStatus(block, kStatusHartError);
         return static_cast<int>(UnpackResult::Failed);
     }
     kv::hartio::ReplyReader reader = ReadReply(m_reply, CurrentForm());
     const UnpackResult result = MakePacker(m_tables, *this).UnpackData(block.m_Cmd, reader);
     if (result == UnpackResult::Failed) {
-        block.m_Status = kStatusFrameError;
+        kv::hartio::PublishStatus(block, kStatusFrameError);
     }
     return static_cast<int>(result);
 }
@@ -383,18 +386,18 @@ HRESULT CKVHartIO::HartCmd(int nCmd, CmdCtrlBlock* cb) {
         return E_POINTER;
     }
     if (IsPausedOnError()) {
-        cb->m_Status = kStatusRefused;
+        kv::hartio::PublishStatus(*cb, kStatusRefused);
         cb->m_RspWord = 0;
         return S_OK;
     }
     cb->m_Cmd = nCmd;
     cb->m_InUse = 0;
     if (m_offline != 0) {
-        cb->m_Status = kStatusAnswered;
+        kv::hartio::PublishStatus(*cb, kStatusAnswered);
         cb->m_RspWord = 0;
         return S_OK;
     }
-    cb->m_Status = kStatusPending;
+    kv::hartio::PublishStatus(*cb, kStatusPending);
     cb->m_RspWord = kNoReplyWord;
     if (!m_link.hartFraming && !m_modes.hartServer) {
         // The boot loader left the port without HART framing.
@@ -404,7 +407,7 @@ HRESULT CKVHartIO::HartCmd(int nCmd, CmdCtrlBlock* cb) {
     (void)GetOfflineState();
     if (cb->m_Wait == 0) {
         if (QueueNoWait(*cb) != 0) {
-            cb->m_Status = kStatusRefused;
+            kv::hartio::PublishStatus(*cb, kStatusRefused);
             cb->m_RspWord = kNoReplyWord;
         }
         return S_OK;
@@ -424,7 +427,7 @@ void CKVHartIO::RunTableTries(CmdCtrlBlock& block) {
             LogEvent(WithCommand("Queue Block for cmd %d\r\n", block.m_Cmd));
         }
         if (!WriteAndWait(true)) {
-            block.m_Status = kStatusNoReply;
+            kv::hartio::PublishStatus(block, kStatusNoReply);
         } else if (IsDone(block)) {
             break;
         }

@@ -1,8 +1,10 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 
+#include "server/BlockStatus.h"
 #include "server/HartStatusText.h"
 
 namespace {
@@ -161,3 +163,16 @@ const char* GetResponseCodeText(int rspWord, int cmd) {
     }
     return kResponseCodeTexts.back().text;
 }
+
+namespace kv::hartio {
+
+void PublishStatus(CmdCtrlBlock& block, std::int32_t status) {
+    std::atomic_ref(block.m_Status).store(status, std::memory_order_release);
+}
+
+std::int32_t PolledStatus(const CmdCtrlBlock& block) {
+    return std::atomic_ref(const_cast<std::int32_t&>(block.m_Status))
+        .load(std::memory_order_acquire);
+}
+
+}  // namespace kv::hartio

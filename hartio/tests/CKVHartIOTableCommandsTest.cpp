@@ -12,6 +12,7 @@
 #include "ShortCommand15.h"
 #include "SimLine.h"
 #include "kv/hartsim/SimDevice.h"
+#include "server/BlockStatus.h"
 #include "tables/DeviceTables.h"
 
 namespace kv::hartio::test {
@@ -129,8 +130,8 @@ TEST_F(TableCommandsTest, WithoutWaitingTheReplyLandsLater) {
     ASSERT_EQ(m_server->SetParamAddress("PVar", &pv, sizeof pv), S_OK);
     CmdCtrlBlock block(0, 0);
     ASSERT_EQ(m_server->HartCmd(1, &block), S_OK);
-    EXPECT_NE(block.m_Status, -2);
-    ASSERT_TRUE(Eventually([&block] { return block.m_Status != 0; }));
+    EXPECT_NE(kv::hartio::PolledStatus(block), -2);
+    ASSERT_TRUE(Eventually([&block] { return kv::hartio::PolledStatus(block) != 0; }));
     EXPECT_EQ(block.m_Status, 1);
     EXPECT_FLOAT_EQ(pv, 50.0F);
 }

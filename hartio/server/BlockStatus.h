@@ -1,0 +1,17 @@
+#pragma once
+// The status of a request block that the IO thread finishes while its caller may look at it: a
+// request handed over without waiting (m_Wait 0) is polled by its caller. The block is the
+// caller's plain struct (its layout is shared), so its status field is reached atomically here.
+
+#include <cstdint>
+
+class CmdCtrlBlock;
+
+namespace kv::hartio {
+
+// Sets m_Status after all else the exchange stored (the response word, the bound variables).
+void PublishStatus(CmdCtrlBlock& block, std::int32_t status);
+// Reads m_Status; once it is no longer 0, all that the exchange stored before it is visible.
+std::int32_t PolledStatus(const CmdCtrlBlock& block);
+
+}  // namespace kv::hartio
