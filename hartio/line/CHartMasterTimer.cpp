@@ -26,7 +26,11 @@ constexpr Units kDelayedResponseRunningWait{1000};
 
 }  // namespace
 
-CHartMasterTimer::CHartMasterTimer(Variant variant, Units variantDelay) : m_variant(variant) {
+CHartMasterTimer::CHartMasterTimer(Variant variant, Units variantDelay, Drive drive)
+    : m_variant(variant) {
+    if (drive == Drive::OwnThread) {
+        m_timer = std::make_unique<CKvWaitableTimer>();
+    }
     if (variant == Variant::Direct) {
         m_slaveTimeOut = variantDelay;
     } else {
@@ -36,10 +40,45 @@ CHartMasterTimer::CHartMasterTimer(Variant variant, Units variantDelay) : m_vari
     Arm(m_rt1);
 }
 
+CHartMasterTimer::~CHartMasterTimer() {
+    // The timer thread (if any) is joined before the state its routine uses goes.
+    m_timer.reset();
+}
+
 int CHartMasterTimer::OnEvent(int event) {
-    std::lock_guard guard(m_mutex);
+    const auto lock = LockUpToDate();
     Apply(event);
     return m_state;
+}
+
+std::unique_lock<std::mutex> CHartMasterTimer::LockUpToDate() {
+    std::unique_lock lock(m_mutex);
+    CatchUp();
+    return lock;
+}
+
+void CHartMasterTimer::CatchUp() {
+    if (m_timer) {
+        return;
+    }
+    const kv::platform::TimePoint now = kv::platform::Clock().Now();
+    // An expiry may arm a wait that is due before now as well (an owner that slept through
+    // the line's idle pacing): each is applied in turn, counted from its predecessor's due time.
+    while (m_due <= now) {
+        m_armBase = m_due;
+        m_due = kv::platform::TimePoint::max();
+        Expire();
+        m_armBase.reset();
+    }
+}
+
+void CHartMasterTimer::Serve() {
+    const auto lock = LockUpToDate();
+}
+
+kv::platform::TimePoint CHartMasterTimer::NextDue() const {
+    std::lock_guard guard(m_mutex);
+    return m_due;
 }
 
 void CHartMasterTimer::OnExpiry(std::uint64_t armGeneration) {
@@ -48,6 +87,10 @@ void CHartMasterTimer::OnExpiry(std::uint64_t armGeneration) {
     if (armGeneration != m_armGeneration) {
         return;
     }
+    Expire();
+}
+
+void CHartMasterTimer::Expire() {
     const bool replyWait = m_state == S::kTransmitting;
     Apply(E::kExpired);
     // The IO loop learns that its reply will not come from the state it finds now.
@@ -310,12 +353,20 @@ void CHartMasterTimer::Arm(Units wait) {
     m_armed = true;
     ++m_armCount;
     m_lastArm = wait;
-    m_timer.Arm(wait, [this, generation] { OnExpiry(generation); });
+    if (m_timer) {
+        m_timer->Arm(wait, [this, generation] { OnExpiry(generation); });
+    } else {
+        m_due = m_armBase.value_or(kv::platform::Clock().Now()) + wait;
+    }
 }
 
 void CHartMasterTimer::Cancel() {
     ++m_armGeneration;
-    m_timer.Cancel();
+    if (m_timer) {
+        m_timer->Cancel();
+    } else {
+        m_due = kv::platform::TimePoint::max();
+    }
 }
 
 void CHartMasterTimer::Wake() {
@@ -338,28 +389,28 @@ void CHartMasterTimer::SetIoWake(std::function<void()> wake) {
 }
 
 void CHartMasterTimer::SetPrimary(bool primary) {
-    std::lock_guard guard(m_mutex);
+    const auto lock = LockUpToDate();
     m_primary = primary;
     m_rt1 = primary ? kRt1Primary : kRt1Secondary;
 }
 
 void CHartMasterTimer::SetBurst(bool burst) {
-    std::lock_guard guard(m_mutex);
+    const auto lock = LockUpToDate();
     m_burst = burst;
 }
 
 void CHartMasterTimer::SetSlaveTimeOut(Units slaveTimeOut) {
-    std::lock_guard guard(m_mutex);
+    const auto lock = LockUpToDate();
     m_slaveTimeOut = slaveTimeOut;
 }
 
 void CHartMasterTimer::SetFdmRsp21Delay(Units delay) {
-    std::lock_guard guard(m_mutex);
+    const auto lock = LockUpToDate();
     m_fdmRsp21Delay = delay;
 }
 
-CHartMasterTimer::Snapshot CHartMasterTimer::Inspect() const {
-    std::lock_guard guard(m_mutex);
+CHartMasterTimer::Snapshot CHartMasterTimer::Inspect() {
+    const auto lock = LockUpToDate();
     Snapshot s;
     s.state = m_state;
     s.armed = m_armed;
@@ -370,6 +421,6 @@ CHartMasterTimer::Snapshot CHartMasterTimer::Inspect() const {
     s.rt1 = m_rt1;
     s.armCount = m_armCount;
     s.lastArm = m_lastArm;
-    s.timerPending = m_timer.IsArmed();
+    s.timerPending = m_timer ? m_timer->IsArmed() : m_due != kv::platform::TimePoint::max();
     return s;
 }

@@ -1,14 +1,22 @@
 #pragma once
 // The bus-timing state machine of the serial link: the IO thread reports every line event to
-// it and asks it for the right to transmit (event 11; only state 2 grants). Its own timer thread
-// delivers the expiry of the armed wait (event 1) and then wakes the IO loop through the wake-up
-// event. Two variants share the interface: the direct one for a modem on the loop and the
+// it and asks it for the right to transmit (event 11; only state 2 grants). The expiry of the
+// armed wait (event 1) comes one of two ways:
+//  - OwnThread: a timer thread of its own delivers it at the due time and then wakes the IO loop
+//    through the wake-up event;
+//  - Caller: no thread; the owner sleeps until NextDue() when it needs the expiry and then calls
+//    Serve(). Every call into the timer first applies the expiries that fell due before it, each
+//    as of its own due time, so an idle owner need not wake for the waits that only pace the line
+//    and the order of events, expiries and waits is the same as with a punctual thread.
+// Two variants share the interface: the direct one for a modem on the loop and the
 // multiplexer one, where the multiplexer owns the loop timing and only our own requests are
 // spaced. Thread-safe: each event is applied atomically under the timer's own mutex.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "kv/platform/Clock.h"
 #include "server/CKvWaitableTimer.h"
@@ -48,6 +56,7 @@ class CHartMasterTimer {
 public:
     using Units = kv::platform::Units100us;
     enum class Variant { Direct, Multiplexer };
+    enum class Drive { OwnThread, Caller };
 
     // Bus times, units of 100 µs.
     static constexpr Units kRt1Primary{3135};
@@ -72,8 +81,8 @@ public:
 
     // Starts in state 0 with primary timing and arms RT1. `variantDelay` is the slave time-out
     // (direct) or the FDM response-21 delay (multiplexer).
-    CHartMasterTimer(Variant variant, Units variantDelay);
-    virtual ~CHartMasterTimer() = default;
+    CHartMasterTimer(Variant variant, Units variantDelay, Drive drive = Drive::OwnThread);
+    virtual ~CHartMasterTimer();
     CHartMasterTimer(const CHartMasterTimer&) = delete;
     CHartMasterTimer& operator=(const CHartMasterTimer&) = delete;
 
@@ -93,9 +102,19 @@ public:
     void SetFdmRsp21Delay(Units delay);
 
     Variant GetVariant() const { return m_variant; }
-    Snapshot Inspect() const;
+    Snapshot Inspect();
+
+    // Caller drive: the due time of the armed wait (TimePoint::max() when none is armed, and
+    // always with a thread of its own).
+    kv::platform::TimePoint NextDue() const;
+    // Caller drive: applies the expiries that are due now. Does nothing with a thread of its own.
+    void Serve();
 
 private:
+    // Takes the mutex and, driven by the caller, applies what fell due before this call.
+    std::unique_lock<std::mutex> LockUpToDate();
+    void CatchUp();         // m_mutex held
+    void Expire();          // m_mutex held
     void Apply(int event);  // m_mutex held
     void ApplyDirect(int event);
     void ApplyMultiplexer(int event);
@@ -129,5 +148,10 @@ private:
     std::uint64_t m_armCount = 0;
     Units m_lastArm{0};
     std::uint64_t m_armGeneration = 0;
-    CKvWaitableTimer m_timer;  // last member: gone (and its thread joined) before the state
+    // Caller drive: the armed wait's due time, and while an expiry is applied, the due time the
+    // waits it arms count from.
+    kv::platform::TimePoint m_due = kv::platform::TimePoint::max();
+    std::optional<kv::platform::TimePoint> m_armBase;
+    // Own thread only; last member: gone (and its thread joined) before the state.
+    std::unique_ptr<CKvWaitableTimer> m_timer;
 };

@@ -41,6 +41,10 @@ constexpr char kCouldNotStart[] = "Could not start IO threads";
 constexpr char kCouldNotKill[] = "Could not kill threads.";
 constexpr char kErrorCaption[] = "Error";
 
+// The server whose IO thread this is (none on other threads): a master-timer expiry that the IO
+// thread applies itself needs no wake-up, only one more pass.
+thread_local const CKVHartIO* t_ioThreadOf = nullptr;
+
 }  // namespace
 
 CKVHartIO::CKVHartIO() : m_exit([](int code) { std::_Exit(code); }) {
@@ -106,6 +110,7 @@ HRESULT CKVHartIO::Initialize() {
 }
 
 void CKVHartIO::IoThread(std::stop_token stop) {
+    t_ioThreadOf = this;
     m_ioRunning = 1;
     try {
         m_prm->OnIoThreadStart();
@@ -183,6 +188,9 @@ void CKVHartIO::IdleSleep() {
 
 void CKVHartIO::WaitForLineWork() {
     std::array<int, 1> descriptors{-1};
+    // The master timer has no thread of its own: the loop sleeps until its next due time while
+    // the line has work, and applies what fell due when it wakes.
+    std::shared_ptr<CHartMasterTimer> timer;
     kv::platform::TimePoint deadline = kv::platform::TimePoint::max();
     if (m_modes.hartIp) {
         descriptors[0] = m_hartIp->Descriptor();
@@ -196,6 +204,10 @@ void CKVHartIO::WaitForLineWork() {
         if (descriptors[0] < 0) {
             deadline = kv::platform::DeadlineAfter(kOutsideTransportPassMs);
         }
+        timer = MasterTimer();
+        if (timer && LineWorkUnderWay()) {
+            deadline = std::min(deadline, timer->NextDue());
+        }
     }
     if (m_descriptorFailed) {
         descriptors[0] = -1;
@@ -206,6 +218,11 @@ void CKVHartIO::WaitForLineWork() {
     }
     const kv::hartio::IoWait::Result woke = m_ioWait.Wait(descriptors, deadline);
     EndPortPoll();
+    if (timer) {
+        timer->Serve();
+        // What it freed or ended is taken up by the line steps of this very pass.
+        m_passDue = false;
+    }
     m_descriptorFailed = woke.failed != 0;
     if (m_modes.hartIp && woke.readable != 0 && m_line.queued == 0) {
         // No request is under way: a datagram now is a late answer to an earlier one.
@@ -213,10 +230,21 @@ void CKVHartIO::WaitForLineWork() {
     }
 }
 
+bool CKVHartIO::LineWorkUnderWay() const {
+    return m_line.queued != 0 || m_line.writing != 0 || m_line.awaiting != 0;
+}
+
 void CKVHartIO::WakeForMasterTimer() {
     // An idle line needs nothing from the timer; a request being written counts as under way,
     // so that the end of its reply wait is not missed before it is marked as awaiting.
-    if (m_line.queued != 0 || m_line.writing != 0 || m_line.awaiting != 0) {
+    if (!LineWorkUnderWay()) {
+        return;
+    }
+    if (t_ioThreadOf == this) {
+        // Applied by the IO thread itself, perhaps after its write step: the next wait only
+        // looks at what is ready.
+        m_passDue = true;
+    } else {
         m_ioWait.Wake();
     }
 }
@@ -273,10 +301,13 @@ void CKVHartIO::EnsureMasterTimer() {
 }
 
 std::shared_ptr<CHartMasterTimer> CKVHartIO::NewMasterTimer(bool muxOn) {
-    auto timer = muxOn ? std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Multiplexer,
-                                                            m_link.fdmRsp21Delay)
-                       : std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Direct,
-                                                            m_link.slaveTimeOut);
+    // Its expiries are served by the IO loop (WaitForLineWork), not by a thread of its own.
+    constexpr auto kDrive = CHartMasterTimer::Drive::Caller;
+    auto timer =
+        muxOn ? std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Multiplexer,
+                                                   m_link.fdmRsp21Delay, kDrive)
+              : std::make_shared<CHartMasterTimer>(CHartMasterTimer::Variant::Direct,
+                                                   m_link.slaveTimeOut, kDrive);
     // Every timer that serves the line wakes the IO loop when it frees the line or ends a reply
     // wait: the loop sleeps until then, even for a timer swapped in under an open port.
     timer->SetIoWake([this] { WakeForMasterTimer(); });

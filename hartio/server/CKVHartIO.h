@@ -368,6 +368,9 @@ private:
     void WaitForLineWork();
     // Wakes the IO loop for the master timer when it has a request to send or a reply to await.
     void WakeForMasterTimer();
+    // A request is queued, being written or awaiting its reply: the loop needs the master
+    // timer's expiries as they come (an idle line leaves them to its next call into the timer).
+    bool LineWorkUnderWay() const;
 
     // HART-IP (CKVHartIOHartIp.cpp): the frame methods hand over to these in HART-IP mode; the
     // IO loop opens and keeps the session before its command wait and sends the request instead

@@ -398,5 +398,80 @@ TEST_F(MasterTimerTiming, MultiplexerReplyWaitEndsAfter313_5ms) {
     EXPECT_EQ(timer.Inspect().state, 1);
 }
 
+// Driven by its caller, the timer has no thread: nothing waits on the clock, and each call
+// applies the expiries that fell due before it, every one as of its own due time, so a caller
+// that sleeps through the line's idle pacing finds the same state, waits and wake-ups as a
+// punctual thread would have left.
+TEST_F(MasterTimerTiming, DrivenByItsCallerItCatchesUpAsOfEachDueTime) {
+    struct Look {
+        microseconds at;
+        int state;
+        microseconds nextDue;
+        std::uint64_t armCount;
+        int wakes;
+    };
+    // Offered at 313.5 ms, given up at 342 ms, offered again at 969 ms, given up at 997.5 ms.
+    const std::vector<Look> looks = {
+        {microseconds{313400}, 0, microseconds{313500}, 1, 0},
+        {microseconds{313500}, 1, microseconds{342000}, 2, 1},
+        {microseconds{980000}, 1, microseconds{997500}, 4, 2},
+        {microseconds{997400}, 1, microseconds{997500}, 4, 2},
+        {microseconds{997500}, 0, microseconds{1624500}, 5, 2},
+    };
+    CHartMasterTimer timer(D, CHartMasterTimer::kDefaultSlaveTimeOut,
+                           CHartMasterTimer::Drive::Caller);
+    int wakes = 0;
+    timer.SetIoWake([&wakes] { ++wakes; });
+    EXPECT_EQ(m_clock.PendingWaiters(), 0u);
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.at.count());
+        AdvanceTo(look.at);
+        // Only a call applies what fell due.
+        const auto snapshot = timer.Inspect();
+        EXPECT_EQ(snapshot.state, look.state);
+        EXPECT_EQ(timer.NextDue() - m_start, look.nextDue);
+        EXPECT_EQ(snapshot.armCount, look.armCount);
+        EXPECT_TRUE(snapshot.timerPending);
+        EXPECT_EQ(wakes, look.wakes);
+    }
+    EXPECT_EQ(m_clock.PendingWaiters(), 0u);
+}
+
+// The caller's own events count from the time of the call; the reply wait they arm ends at
+// Serve once due, waking the IO loop as the timer thread's expiry does.
+TEST_F(MasterTimerTiming, DrivenByItsCallerTheReplyWaitEndsWhenServedAtItsDueTime) {
+    struct Case {
+        const char* name;
+        Variant variant;
+        microseconds replyWait;
+        int stateAfter;
+    };
+    for (const Case& c : {Case{"direct", D, microseconds{997500}, 0},
+                          Case{"multiplexer", M, microseconds{313500}, 1}}) {
+        SCOPED_TRACE(c.name);
+        const auto start = m_clock.Now();
+        CHartMasterTimer timer(c.variant,
+                               c.variant == D ? CHartMasterTimer::kDefaultSlaveTimeOut
+                                              : CHartMasterTimer::kDefaultFdmRsp21Delay,
+                               CHartMasterTimer::Drive::Caller);
+        int wakes = 0;
+        timer.SetIoWake([&wakes] { ++wakes; });
+        m_clock.AdvanceTo(start + microseconds{320000});
+        ASSERT_EQ(timer.OnEvent(11), 2);
+        ASSERT_EQ(timer.OnEvent(12), 2);
+        const auto written = m_clock.Now();
+        EXPECT_EQ(timer.NextDue(), written + c.replyWait);
+        const int wakesBefore = wakes;
+        m_clock.AdvanceTo(written + c.replyWait - microseconds{100});
+        timer.Serve();
+        EXPECT_EQ(timer.Inspect().state, 2);
+        EXPECT_EQ(wakes, wakesBefore);
+        m_clock.AdvanceTo(written + c.replyWait);
+        timer.Serve();
+        EXPECT_EQ(wakes, wakesBefore + 1);
+        EXPECT_EQ(timer.Inspect().state, c.stateAfter);
+    }
+}
+
 }  // namespace hart_master_timer_test
 }  // namespace kv::hartio::test
