@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "kv/hartsim/BootLoaderReceiver.h"
 #include "kv/hartsim/ByteReader.h"
 #include "kv/hartsim/DeviceCommand.h"
 #include "kv/hartsim/LineSimulator.h"
@@ -15,9 +16,7 @@ namespace kv::hartsim {
 namespace {
 
 constexpr std::array<std::uint8_t, 3> kLeadIn{0xFF, 0xFF, 0xFF};
-constexpr std::uint8_t kStartByte = 0x0F;
 constexpr std::array<std::uint8_t, 2> kEnd{0xF0, 0xF0};
-constexpr std::size_t kAddressLength = 2;
 
 constexpr std::uint8_t kEnterBootLoaderCommand = 129;
 constexpr std::uint8_t kEnterBootLoaderSubCommand = 2;
@@ -123,15 +122,15 @@ std::vector<std::uint8_t> BootLoader::ReadSector(const std::vector<std::uint8_t>
 }
 
 bool BootLoader::Program(const std::vector<std::uint8_t>& body) {
-    if (body.size() < kAddressLength) {
+    if (body.size() < kBootAddressLength) {
         return false;
     }
     const std::size_t address = AddressOf(body);
-    const std::size_t length = body.size() - kAddressLength;
+    const std::size_t length = body.size() - kBootAddressLength;
     if (length > kImageSize - address) {
         return false;
     }
-    std::copy(body.begin() + kAddressLength, body.end(),
+    std::copy(body.begin() + kBootAddressLength, body.end(),
               m_image.begin() + static_cast<long>(address));
     return true;
 }
@@ -139,7 +138,7 @@ bool BootLoader::Program(const std::vector<std::uint8_t>& body) {
 std::vector<std::uint8_t> BootLoader::Answer(std::uint8_t status,
                                              std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> out(kLeadIn.begin(), kLeadIn.end());
-    out.push_back(kStartByte);
+    out.push_back(kBootStartByte);
     out.push_back(status);
     out.insert(out.end(), bytes.begin(), bytes.end());
     std::uint16_t sum = status;

@@ -6,11 +6,9 @@ namespace {
 
 constexpr std::uint8_t kLeadInByte = 0xFF;
 constexpr std::size_t kMinLeadIn = 2;
-constexpr std::uint8_t kStartByte = 0x0F;
 constexpr std::uint8_t kEndByte = 0xF0;
 // The sum and the end mark.
 constexpr std::size_t kTrailer = 4;
-constexpr std::size_t kAddressLength = 2;
 
 // The body length of the letters whose frames have one; P (and a letter the boot loader does
 // not know) end by their sum.
@@ -22,7 +20,7 @@ std::optional<std::size_t> FixedBody(std::uint8_t letter) {
         case 'O':
             return 0;
         case 'R':
-            return kAddressLength;
+            return kBootAddressLength;
         default:
             return std::nullopt;
     }
@@ -52,7 +50,7 @@ std::optional<BootLoaderRequest> BootLoaderReceiver::Push(std::uint8_t byte) {
             if (byte == kLeadInByte) {
                 ++m_leadIn;
                 m_raw.push_back(byte);
-            } else if (byte == kStartByte && m_leadIn >= kMinLeadIn) {
+            } else if (byte == kBootStartByte && m_leadIn >= kMinLeadIn) {
                 m_raw.push_back(byte);
                 m_state = State::Letter;
             } else {

@@ -22,6 +22,11 @@ constexpr std::uint8_t kReadUniqueIdentifierByTag = 11;
 constexpr std::uint8_t kReadUniqueIdentifierByLongTag = 21;
 constexpr std::uint8_t kFirstLongTagRevision = 6;
 
+}  // namespace
+
+// In a namespace with a name: the slot that holds it is a member of the simulator.
+namespace line_simulator {
+
 // A request the device answered with "delayed response initiated"; repeats of it get
 // "running" until it is due, then the real answer.
 struct PendingDelayed {
@@ -36,6 +41,10 @@ struct PendingDelayed {
     }
 };
 
+}  // namespace line_simulator
+
+namespace {
+
 std::string FaultNote(const Fault& fault) {
     return fault.kind == FaultKind::None ? std::string{}
                                          : std::string(" fault=") + FaultKindName(fault.kind);
@@ -45,7 +54,7 @@ std::string FaultNote(const Fault& fault) {
 
 struct LineSimulator::Slot {
     std::unique_ptr<SimDevice> device;
-    std::optional<PendingDelayed> delayed;
+    std::optional<line_simulator::PendingDelayed> delayed;
     TimePoint nextBurst{};
     bool burstToPrimary = true;  // bursts alternate the master bit so both masters get a turn
 };
@@ -331,9 +340,11 @@ std::optional<CommandReply> LineSimulator::ReplyUnder(const Fault& fault, Slot& 
         case FaultKind::Busy:
             return device.Refuse(kRcBusy, request);
         case FaultKind::Delayed:
-            slot.delayed = PendingDelayed{request.primaryMaster, request.command,
-                                          {request.data.begin(), request.data.end()},
-                                          request.now + fault.delay};
+            slot.delayed =
+                line_simulator::PendingDelayed{request.primaryMaster,
+                                               request.command,
+                                               {request.data.begin(), request.data.end()},
+                                               request.now + fault.delay};
             return device.Refuse(kRcDelayedInitiated, request);
         case FaultKind::ResponseCode: {
             // A warning still runs the command and carries its data; an error refuses it.

@@ -14,8 +14,6 @@ namespace kv::hartsim {
 
 namespace {
 
-constexpr std::uint8_t kMaxPollingAddressRev5 = 15;
-constexpr std::uint8_t kMaxPollingAddress = 63;
 constexpr std::uint8_t kMaxHardwareRevision = 0x1F;
 constexpr std::uint8_t kMaxPhysicalSignaling = 0x07;
 constexpr std::size_t kPvIndex = 0;

@@ -12,6 +12,10 @@
 
 namespace kv::hartsim {
 
+// The start byte after the lead-in, and the length of a frame's address.
+inline constexpr std::uint8_t kBootStartByte = 0x0F;
+inline constexpr std::size_t kBootAddressLength = 2;
+
 struct BootLoaderRequest {
     std::uint8_t letter = 0;
     std::vector<std::uint8_t> body;  // address and data, between the letter and the sum

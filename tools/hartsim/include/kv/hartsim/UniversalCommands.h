@@ -12,6 +12,10 @@
 
 namespace kv::hartsim {
 
+// The highest polling address before and from universal revision 6.
+inline constexpr std::uint8_t kMaxPollingAddressRev5 = 15;
+inline constexpr std::uint8_t kMaxPollingAddress = 63;
+
 struct UniversalCommand {
     std::uint8_t number;
     std::uint8_t firstRevision;
