@@ -22,6 +22,7 @@ extern "C" const char sAP5[] = "test: file failure %d";
 extern "C" const char sAP6[] = "test: not a data file of this program";
 extern "C" const char sAP8[] = "test: another device";
 extern "C" const char sDG32[] = "test: Data|*.dgn||";
+extern "C" const char sDG21[] = "test: no record chosen";
 
 // The Diagnostics page and the Diagnostic Graph: entry labels, refusals, axis titles, menu.
 extern "C" const char sDIAG3[] = "test: speed";

@@ -69,6 +69,7 @@ bool Contains(std::string_view text, std::string_view part) {
 
 DgnRecord ParseHeader(std::string_view line, DgnFileKind fileKind) {
     DgnRecord record;
+    record.headerLine = std::string(line);
     record.recordKind = TrimRight(line.substr(0, kKindLength));
     record.dataKind = DgnDataKindOf(line.substr(0, 8));
     if (fileKind != DgnFileKind::Jvp21) {
@@ -107,13 +108,17 @@ std::vector<float> ParseValues(std::string_view line) {
             break;
         }
         const std::size_t stop = std::min(line.find_first_of(" \t\r", start), line.size());
-        const std::string token(line.substr(start, std::min(stop - start, kMaxNumberText)));
+        at = stop;
+        // A token longer than a number text can be is no number (nor are its pieces).
+        if (stop - start > kMaxNumberText) {
+            continue;
+        }
+        const std::string token(line.substr(start, stop - start));
         char* end = nullptr;
         const float value = std::strtof(token.c_str(), &end);
         if (end != token.c_str()) {
             values.push_back(value);
         }
-        at = stop;
     }
     return values;
 }

@@ -18,14 +18,16 @@ namespace kv::appkit {
 class DgnFile;
 
 struct DgnRecord {
+    std::string headerLine;  // the whole record header line, without its line end
     std::string recordText;  // characters 0-24 (0-26 in older files)
     std::string recordKind;  // characters 0-6, blanks at the end removed
     DiagDataKind dataKind = DiagDataKind::None;
-    int firmwareVersion = 0;
+    // Older files carry only kind, speed and date: the other fields keep these defaults.
+    int firmwareVersion = 30101;
     int speed = -1;         // the integer part of the speed field
     float speedValue = -1;  // the speed field as a number
     float supplyPressure = 0.0F;
-    int pressureUnits = 0;
+    int pressureUnits = 6;  // psi
     int doubleActing = 0;
     float start = 0.0F;  // step and extended signature records
     float end = 0.0F;

@@ -12,10 +12,9 @@
 
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DiagSettings.h"
+#include "diagnostics/DiagMessages.h"
 #include "diagnostics/DiagText.h"
 #include "kv/hartcmds/support/StringPrintf.h"
-#include "kv/platform/Notifier.h"
-#include "kv/rc/ProgramTexts.h"
 
 namespace kv::appkit {
 
@@ -57,11 +56,7 @@ std::string Cut(std::string text, std::size_t width) {
 }
 
 std::string Text(const char* message, const DgnMessages& messages) {
-    if (!messages.fromTextLibrary) {
-        return message;
-    }
-    const std::string_view text = kv::rc::ProgramText(message);
-    return text.empty() ? std::string(message) : std::string(text);
+    return messages.fromTextLibrary ? DiagLibraryText(message) : std::string(message);
 }
 
 // The open-failure message with its cause; the text carries at most one "%d".
@@ -72,10 +67,6 @@ std::string OpenFailureText(int cause, const DgnMessages& messages) {
         text.replace(at, 2, std::to_string(cause));
     }
     return text;
-}
-
-void Tell(const std::string& text) {
-    kv::platform::GetNotifier().MessageBox(text, Diagnostics().context.appTitle, MB_OK);
 }
 
 // A field: the value cut and padded with blanks to 10 characters; the last field of the line
@@ -209,11 +200,11 @@ int CheckAppend(std::string_view header, std::string_view deviceTag,
     // The kind is told by the first seven characters, the data marker by seven as well.
     if (!StartsWithPrefix(header, 0, generation.versionTag, kKindCharacters) ||
         !StartsWithPrefix(header, kMarkerColumn, generation.dataMarker, kKindCharacters)) {
-        Tell(Text(generation.messages.wrongKind, generation.messages));
+        TellDiag(Text(generation.messages.wrongKind, generation.messages));
         return 0;
     }
     if (TagOf(header, generation) != TrimRight(deviceTag)) {
-        Tell(Text(generation.messages.otherDevice, generation.messages));
+        TellDiag(Text(generation.messages.otherDevice, generation.messages));
         return 0;
     }
     return 1;
@@ -314,7 +305,7 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
 
     const int fd = OpenLocked(path, save);
     if (fd < 0) {
-        Tell(OpenFailureText(errno, generation.messages));
+        TellDiag(OpenFailureText(errno, generation.messages));
         return 0;
     }
     DgnFile opened;
@@ -324,7 +315,7 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
         const std::string newHeader =
             FormatDgnHeader(deviceTag, deviceNumber, LocalTimeNow(), generation);
         if (!opened.Append(newHeader)) {
-            Tell(OpenFailureText(errno, generation.messages));
+            TellDiag(OpenFailureText(errno, generation.messages));
             return 0;
         }
         Diagnostics().dgnFileKind = DgnFileKindOf(newHeader);
@@ -337,7 +328,7 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
         return 0;
     }
     if (!opened.Seek(static_cast<long>(header.size()))) {
-        Tell(OpenFailureText(errno, generation.messages));
+        TellDiag(OpenFailureText(errno, generation.messages));
         return 0;
     }
     file = std::move(opened);

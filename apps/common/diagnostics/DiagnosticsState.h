@@ -23,6 +23,15 @@ struct OfflineSignature {
     std::uint32_t upperSpringRangeScaled = 0;
 };
 
+// The current signature as the Diagnostics page read it last: the 18 signature bytes, the raw
+// scaled spring range and the raw "Speed Level" byte. Offline it stands for the device's reply.
+struct LastSignatureRead {
+    SignatureBytes counts{};
+    std::uint16_t lowerScaled = 0;
+    std::uint16_t upperScaled = 0;
+    std::uint8_t speedLevelRaw = 0;
+};
+
 // What the application tells the diagnostics about itself.
 struct DiagnosticsContext {
     bool offline = false;
@@ -34,6 +43,7 @@ struct DiagnosticsContext {
     float springRangeScale = 0.0F;       // pressure = count x scale + offset
     float springRangeOffset = 0.0F;
     SignatureBytes signatureIn{};  // the bound "SignatureIn" buffer
+    std::string boundTag;          // the bound "Tag" text
     OfflineSignature offlineSignature;
     OfflineSignature offlineBaselineSignature;
 };
@@ -47,7 +57,7 @@ struct DiagnosticsState {
     DiagCurveSet diagSaveCurves;             // copy written to a record; first comparison slot
     DiagCurveSet diagCompareCurves;          // second comparison slot
     std::array<DiagCurveSet, 3> plotCurves;  // the graph's display copies
-    SignatureBytes lastSignatureRead{};
+    LastSignatureRead lastSignatureRead;
     DgnFileKind dgnFileKind = DgnFileKind::Other;
 };
 

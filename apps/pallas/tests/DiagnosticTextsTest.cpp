@@ -16,7 +16,7 @@ TEST(DiagnosticTextsTest, DataFileTextsArePresent) {
     const std::unique_ptr<kv::rc::TextLibrary> texts =
         kv::rc::TextLibrary::Open("pallas", kv::platform::ProgramFolder(), error);
     ASSERT_NE(texts, nullptr) << error;
-    for (const char* symbol : {"sAP5", "sAP6", "sAP8", "sDG32"}) {
+    for (const char* symbol : {"sAP5", "sAP6", "sAP8", "sDG32", "sDG21"}) {
         SCOPED_TRACE(symbol);
         EXPECT_FALSE(texts->Text(symbol).empty());
     }

@@ -33,6 +33,8 @@ extern "C" const char sAP6[] =
 extern "C" const char sAP8[] =
     "This diagnostic data file belongs to another device; the data cannot be added to it.";
 extern "C" const char sDG32[] = "Diagnostic Data Files (*.dgn)|*.dgn|All Files (*.*)|*.*||";
+// The record picker with nothing chosen.
+extern "C" const char sDG21[] = "Please select a record first.";
 
 // The Overview's synchronisation: a device this program does not serve, and more status waiting.
 extern "C" const char sHC401[] =

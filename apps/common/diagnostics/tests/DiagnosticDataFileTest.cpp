@@ -472,7 +472,7 @@ TEST_F(DiagnosticDataFileTest, ReaderTakesOlderAndDamagedFiles) {
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0].recordText, "SIG-C    3  3/ 3/2010 14: 5");
     EXPECT_EQ(records[0].speed, 3);
-    EXPECT_EQ(records[0].firmwareVersion, 0);
+    EXPECT_EQ(records[0].firmwareVersion, 30101) << "older records keep the default";
     EXPECT_EQ(records[0].curves.A2, (Values{10, 20}));
 
     // Value lines of different lengths, LF-only ends, a cut-off record at the end.

@@ -1,0 +1,85 @@
+#include "diagnostics/CChooseSigCurveDlg.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "diagnostics/CPickDiagDataDlg.h"
+#include "dialogs/DgnFileDialog.h"
+
+namespace kv::appkit {
+
+namespace {
+constexpr std::array<const char*, kSigCurveSourceCount> kSourceCaptions{
+    "none",
+    "Current Signature",
+    "Saved Signature",
+    "Baseline Signature",
+    "Current Signature from dp2 File",
+    "Saved Signature from dp2 File",
+    "Baseline Signature from dp2 File",
+    "Signature from dgn File"};
+}  // namespace
+
+CChooseSigCurveDlg::CChooseSigCurveDlg(QWidget* parent, std::function<void(int)> showHelp,
+                                       std::optional<SigRecordSetServices> services)
+    : DialogBase(parent, Frame::WithSystemMenu), m_showHelp(std::move(showHelp)) {
+    setObjectName(QStringLiteral("chooseSigCurveDialog"));
+    setWindowTitle(QStringLiteral("Choose Signature Curve"));
+    if (services) {
+        m_services = std::move(*services);
+    } else {
+        m_dgnDialog = std::make_unique<DgnFileDialog>(this);
+        m_services.dumpChooser = QtFileChooser(this);
+        m_services.dgnChooser = m_dgnDialog.get();
+        m_services.pickRecord = CPickDiagDataDlg::Picker(this);
+    }
+    auto* group = new QButtonGroup(this);
+    auto* layout = new QVBoxLayout(this);
+    for (int i = 0; i < kSigCurveSourceCount; ++i) {
+        m_sources[i] = Named(new QRadioButton(QString::fromLatin1(kSourceCaptions[i])),
+                             kSourceIds[i]);
+        group->addButton(m_sources[i], i);
+        layout->addWidget(m_sources[i]);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(MakeButton(IDOK, QStringLiteral("OK"), true));
+    buttons->addWidget(MakeButton(IDCANCEL, QStringLiteral("Cancel"), false));
+    layout->addLayout(buttons);
+}
+
+CChooseSigCurveDlg::~CChooseSigCurveDlg() = default;
+
+void CChooseSigCurveDlg::OnInitDialog() {
+    if (m_choice >= 0 && m_choice < kSigCurveSourceCount) {
+        m_sources[m_choice]->setChecked(true);
+    }
+}
+
+void CChooseSigCurveDlg::OnOK() {
+    for (int i = 0; i < kSigCurveSourceCount; ++i) {
+        if (m_sources[i]->isChecked()) {
+            m_choice = i;
+        }
+    }
+    if (LoadSigRecordSet(static_cast<SigCurveSource>(m_choice), m_onlySignatures != 0,
+                         m_services, m_result) == SigLoadOutcome::Loaded) {
+        EndDialog(IDOK);
+    }
+}
+
+void CChooseSigCurveDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (m_showHelp) {
+            m_showHelp(kHelpContext);
+        }
+        return;
+    }
+    DialogBase::keyPressEvent(event);
+}
+
+}  // namespace kv::appkit

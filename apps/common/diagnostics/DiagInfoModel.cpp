@@ -1,0 +1,69 @@
+#include "diagnostics/DiagInfoModel.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "diagnostics/DiagResultModel.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr const char* kNotAvailable = "N/A";
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+DiagInfoModel::DiagInfoModel(bool notAvailableRule) : m_notAvailableRule(notAvailableRule) {}
+
+void DiagInfoModel::SetColumn(int column, const SigInfo& info) {
+    DiagInfoColumn& texts = m_columns.at(column);
+    texts.speed = info.speed > 0 ? std::to_string(info.speed) : std::string();
+    texts.friction = Format("%.2f", info.friction);
+    texts.responseClosed = info.responseClosed < 0 ? "" : Format("%.1f", info.responseClosed);
+    texts.responseOpen = info.responseOpen < 0 ? "" : Format("%.1f", info.responseOpen);
+    const float span = info.upperSpring - info.lowerSpring;
+    if (m_notAvailableRule &&
+        SpringRangeNotAvailable(info.lowerSpring, info.upperSpring, info.supplyPressure)) {
+        texts.frictionPercent = texts.lowerSpring = texts.upperSpring = kNotAvailable;
+        return;
+    }
+    // A range of no width has no percentage (it would divide by zero).
+    texts.frictionPercent =
+        span == 0.0F ? kNotAvailable : Format("%.1f", std::fabs(info.friction * 100.0F / span));
+    texts.lowerSpring = Format("%.2f", info.lowerSpring);
+    texts.upperSpring = Format("%.2f", info.upperSpring);
+}
+
+std::string DiagInfoModel::AsCsv() const {
+    const DiagInfoColumn& current = m_columns[0];
+    std::string text = ",Current Signature,,Signature 1,,Signature 2,\r\nSpeed";
+    for (const DiagInfoColumn& column : m_columns) {
+        text += "," + column.speed + ",";
+    }
+    text += "\r\nResponse Open," + current.responseOpen + ",s,,,,\r\n";
+    text += "Response Closed," + current.responseClosed + ",s,,,,\r\n";
+    struct Row {
+        const char* name;
+        std::string DiagInfoColumn::*value;
+        bool percent;
+    };
+    for (const Row& row : {Row{"Friction", &DiagInfoColumn::friction, false},
+                           Row{"Friction %", &DiagInfoColumn::frictionPercent, true},
+                           Row{"Lower Spring Range", &DiagInfoColumn::lowerSpring, false},
+                           Row{"Upper Spring Range", &DiagInfoColumn::upperSpring, false}}) {
+        text += row.name;
+        for (const DiagInfoColumn& column : m_columns) {
+            text += "," + column.*row.value + "," + (row.percent ? std::string("%") : m_unit);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,18 @@
+#include "diagnostics/DiagMessages.h"
+
+#include "diagnostics/DiagnosticsState.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::appkit {
+
+std::string DiagLibraryText(const char* symbol) {
+    const std::string_view text = kv::rc::ProgramText(symbol);
+    return text.empty() ? std::string(symbol) : std::string(text);
+}
+
+void TellDiag(const std::string& text) {
+    kv::platform::GetNotifier().MessageBox(text, Diagnostics().context.appTitle, MB_OK);
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,88 @@
+#pragma once
+// The contents of the Diagnostics Result dialog: a grid of the analysis results of up to three
+// curves (the current one and two selected ones) by result kind, with its header rows, merged
+// header cells and column widths, and the grid as comma-separated text for the spreadsheet
+// export. Also the "not available" test of spring-range based values that the Diagnostic
+// Information dialog shares. No widgets.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "diagnostics/DiagCurveSet.h"
+#include "diagnostics/DiagnosticsState.h"
+
+namespace kv::appkit {
+
+// Spring-range based values are not shown when the range is implausible: narrower than 5, an
+// upper end above a known supply pressure (above 0.01), or a negative lower end.
+bool SpringRangeNotAvailable(float lower, float upper, float supply);
+
+// Whether the result grid applies the test: the setting DisplaySigDataNAResult is "1", and the
+// data file opened last is of kind 4 or the firmware is 30105 or later.
+struct NotAvailableRule {
+    bool setting = true;
+    bool applies = true;
+};
+// The rule from the settings file and the diagnostics state.
+NotAvailableRule CurrentNotAvailableRule();
+
+// A block of cells shown as one.
+struct GridSpan {
+    int row = 0;
+    int column = 0;
+    int rows = 1;
+    int columns = 1;
+    bool operator==(const GridSpan&) const = default;
+};
+
+struct ResultGrid {
+    std::string title;
+    int fixedRows = 1;
+    std::vector<std::vector<std::string>> cells;  // rows of columns
+    std::vector<int> columnWidths;                // twips
+    std::vector<GridSpan> spans;
+    double heightGrowth = 0.0;  // the window grows by this part of its height
+
+    int Rows() const { return static_cast<int>(cells.size()); }
+    int Columns() const { return cells.empty() ? 0 : static_cast<int>(cells.front().size()); }
+};
+
+// Every cell, row by row: column 0, then "," and each further column, then CR LF.
+std::string GridAsCsv(const ResultGrid& grid);
+
+// One curve slot: 2 current, 3 selected curve 1, 4 selected curve 2.
+struct DiagResultSlot {
+    std::vector<float> values;  // the analysis values of the curve
+    std::string title;
+    std::string date;
+    float supplyPressure = 0.0F;
+    int supplyUnits = 0;  // HART units code of the supply pressure
+};
+
+class DiagResultModel {
+public:
+    static constexpr int kFirstSlot = 2;
+    static constexpr int kSlotCount = 3;
+
+    DiagResultModel(DiagDataKind kind, std::vector<float> result1, std::vector<float> result2,
+                    std::vector<float> result3);
+
+    // Title and date of slot 2, 3 or 4 and the pressure unit text; another slot is ignored.
+    void SetColumnTexts(int slot, std::string title, std::string date, std::string unitText);
+    void SetSupply(int slot, float pressure, int unitsCode);
+
+    DiagDataKind Kind() const { return m_kind; }
+    ResultGrid Grid(NotAvailableRule rule) const;
+
+private:
+    void FillSignature(ResultGrid& grid, NotAvailableRule rule) const;
+    void FillStep(ResultGrid& grid) const;
+    void FillRamp(ResultGrid& grid) const;
+
+    DiagDataKind m_kind;
+    std::array<DiagResultSlot, kSlotCount> m_slots;
+    std::string m_unitText;
+};
+
+}  // namespace kv::appkit

@@ -1,0 +1,353 @@
+#include "diagnostics/SigRecordSets.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "datafile/DumpFile.h"
+#include "device/CHartDevice.h"
+#include "diagnostics/DgnFile.h"
+#include "diagnostics/DiagText.h"
+#include "diagnostics/DiagnosticDataFile.h"
+#include "kv/hartcmds/variables/CHartVariableMap.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/ProfileFile.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr int kCmdPrepareSignatureRead = 191;
+constexpr int kCmdReadSignature = 192;
+constexpr std::size_t kHalfCounts = kSignatureBytes / 2;
+constexpr float kFirstPosition = 10.0F;  // % travel of count 0 of each half
+constexpr float kPositionStep = 10.0F;
+constexpr long double kCountFraction = 0.00390625L;  // 1/256 of the spring range
+// The speed byte carries the speed level in its upper six bits.
+constexpr int kSpeedLevelDivisor = 4;
+// Older data files' own pressure slope applies to these data-file kinds (device types 201, 202).
+constexpr int kKindWithSlope2 = 2;
+constexpr int kKindWithSlope3 = 3;
+constexpr double kDefaultPressureSlope = 0.01;
+constexpr const char* kDumpSection = "DATA";
+// Text values of an older device data file are read into a buffer of this size.
+constexpr std::uint32_t kDumpValueBuffer = 200;
+// The date the older data files' sets carry.
+constexpr const char* kDumpSetDate = "11/17/2005 18:05";
+constexpr std::size_t kRecordDateLength = 16;
+
+struct SourceNames {
+    const char* kind;
+    const char* title;
+};
+constexpr std::array<SourceNames, 3> kCurveNames{SourceNames{"SIG-C", "Current"},
+                                                 SourceNames{"SIG-S", "Saved"},
+                                                 SourceNames{"SIG-F", "Baseline"}};
+
+// The keys of one signature in an older device data file.
+struct DumpKeys {
+    const char* lower;
+    const char* upper;
+    const char* speed;
+    const char* signature;
+};
+constexpr std::array<DumpKeys, 3> kDumpKeys{
+    DumpKeys{"FLowerSpringRange", "FUpperSpringRange", "Speed", "Signature"},
+    DumpKeys{"LowerSavedSpringRange", "UpperSavedSpringRange", "SavedSpeed", "SavedSignature"},
+    DumpKeys{"LowerBaselineSpringRange", "UpperBaselineSpringRange", "BaselineSpeed",
+             "BaselineSignature"}};
+
+CKvHartVariable* Variable(CHartDevice& device, const char* name) {
+    CHartVariableMap* map = device.GetCurrentVariableMap();
+    return map == nullptr ? nullptr : map->FindVariableByName(name, false);
+}
+
+template <class T>
+T ReadValue(CHartDevice& device, const char* name) {
+    const CKvHartVariable* variable = Variable(device, name);
+    return variable == nullptr ? T{} : variable->Value(T{});
+}
+
+template <class T>
+void WriteValue(CHartDevice& device, const char* name, T value) {
+    if (CKvHartVariable* variable = Variable(device, name)) {
+        variable->SetValue(value);
+        variable->SetInitialized(true);
+    }
+}
+
+const OfflineSignature& OfflineCopy(int curve) {
+    DiagnosticsState& state = Diagnostics();
+    return curve == 1 ? state.context.offlineSignature : state.context.offlineBaselineSignature;
+}
+
+// The copy that stands for the device's reply offline: the current signature read last, or the
+// saved and baseline copies (whose upper end keeps 16 of its 32 bits, as the variable has).
+void UseOfflineCopy(CHartDevice& device, int curve) {
+    DiagnosticsState& state = Diagnostics();
+    std::uint16_t lower = 0;
+    std::uint16_t upper = 0;
+    if (curve == 0) {
+        state.context.signatureIn = state.lastSignatureRead.counts;
+        lower = state.lastSignatureRead.lowerScaled;
+        upper = state.lastSignatureRead.upperScaled;
+    } else {
+        const OfflineSignature& copy = OfflineCopy(curve);
+        state.context.signatureIn = copy.bytes;
+        lower = copy.lowerSpringRangeScaled;
+        upper = static_cast<std::uint16_t>(copy.upperSpringRangeScaled);
+    }
+    WriteValue(device, "Scaled Lower Spring Range", lower);
+    WriteValue(device, "Scaled Upper Spring Range", upper);
+}
+
+std::string FormatDeviceDate(std::time_t now) {
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d/%d/%d %d:%d", utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_year + 1900, utc.tm_hour, utc.tm_min);
+    return text;
+}
+
+void LoadFromDevice(int curve, const SigRecordSetServices& services, SigRecordSet& set) {
+    CHartDevice* device = CHartDevice::GetInstance(false);
+    if (device == nullptr) {
+        return;
+    }
+    const DeviceSignature read = ReadDeviceSignature(*device, curve);
+    const DiagnosticsContext& context = Diagnostics().context;
+    set.speedLevel = read.speedLevelRaw / kSpeedLevelDivisor;
+    set.lowerSpring = static_cast<float>(read.lowerScaled) * context.springRangeScale +
+                      context.springRangeOffset;
+    set.upperSpring = static_cast<float>(read.upperScaled) * context.springRangeScale +
+                      context.springRangeOffset;
+    set.curves = SignatureCurves(read.counts, set.lowerSpring, set.upperSpring);
+    set.kind = kCurveNames[curve].kind;
+    set.title = kCurveNames[curve].title;
+    set.tag = context.boundTag;
+    set.date = FormatDeviceDate(services.now());
+}
+
+std::string DumpText(const std::string& path, const char* key) {
+    char buffer[kDumpValueBuffer] = {};
+    kv::platform::GetPrivateProfileString(kDumpSection, key, "", buffer, sizeof buffer, path);
+    return buffer;
+}
+
+double DumpReal(const std::string& path, const char* key) {
+    return std::strtod(DumpText(path, key).c_str(), nullptr);
+}
+
+// The current signature's counts convert with the file's own slope where the file has one; a
+// slope of 0 (or none) would divide by zero, so it takes the default as the older files do.
+void DumpSpringRange(const std::string& path, int index, SigRecordSet& set) {
+    const DiagnosticsContext& context = Diagnostics().context;
+    const DumpKeys& keys = kDumpKeys[index];
+    const double lower = DumpReal(path, keys.lower);
+    const double upper = DumpReal(path, keys.upper);
+    if (index != 0) {
+        set.lowerSpring = static_cast<float>(lower * context.springRangeScale +
+                                             context.springRangeOffset);
+        set.upperSpring = static_cast<float>(upper * context.springRangeScale +
+                                             context.springRangeOffset);
+        return;
+    }
+    const int kind = static_cast<int>(Diagnostics().dgnFileKind);
+    double slope = kDefaultPressureSlope;
+    double offset = 0.0;
+    if (kind == kKindWithSlope2 || kind == kKindWithSlope3) {
+        slope = DumpReal(path, "PressureSlope");
+        offset = DumpReal(path, "PressureOffset");
+        if (slope == 0.0) {
+            slope = kDefaultPressureSlope;
+        }
+    }
+    set.lowerSpring = static_cast<float>(lower * context.springRangeScale / slope + offset);
+    set.upperSpring = static_cast<float>(upper * context.springRangeScale / slope + offset);
+}
+
+SigLoadOutcome LoadFromDump(int index, const SigRecordSetServices& services, SigRecordSet& set) {
+    const std::string path = ChooseDumpFile(true, services.dumpChooser);
+    if (path.empty()) {
+        return SigLoadOutcome::StayOpen;
+    }
+    DumpSpringRange(path, index, set);
+    const DumpKeys& keys = kDumpKeys[index];
+    set.speedLevel = kv::platform::GetPrivateProfileInt(kDumpSection, keys.speed, -1, path);
+    const SignatureBytes counts = ParseSignatureText(DumpText(path, keys.signature));
+    set.curves = SignatureCurves(counts, set.lowerSpring, set.upperSpring);
+    set.kind = kCurveNames[index].kind;
+    set.title = kCurveNames[index].title;
+    set.tag = DumpText(path, "Tag");
+    set.date = kDumpSetDate;
+    return SigLoadOutcome::Loaded;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+SigLoadOutcome LoadFromDgn(bool onlySignatures, const SigRecordSetServices& services,
+                           SigRecordSet& set) {
+    if (services.dgnChooser == nullptr || !services.pickRecord) {
+        return SigLoadOutcome::StayOpen;
+    }
+    std::string deviceTag;
+    long deviceNumber = 0;
+    if (CHartDevice* device = CHartDevice::GetInstance(false)) {
+        deviceNumber = ReadValue<std::uint8_t>(*device, "DeviceID");
+        if (const CKvHartVariable* tag = Variable(*device, "Tag")) {
+            deviceTag = tag->AsString(nullptr);
+        }
+    }
+    DgnFile file;
+    std::string path;
+    std::string fileTag;
+    if (OpenDiagnosticDataFile(file, false, *services.dgnChooser, path, fileTag, deviceTag,
+                               deviceNumber) == 0) {
+        return SigLoadOutcome::StayOpen;
+    }
+    set.title = FileNameOf(path);
+    const std::optional<DgnRecord> record =
+        services.pickRecord(file, fileTag, onlySignatures ? kSignatureKinds : kAllRecordKinds);
+    file.Close();
+    if (!record) {
+        return SigLoadOutcome::StayOpen;
+    }
+    const int source = set.source;
+    set = SigRecordSetFromDgn(*record, set.title, fileTag, Diagnostics().dgnFileKind);
+    set.source = source;
+    return SigLoadOutcome::Loaded;
+}
+
+}  // namespace
+
+float SignatureCountPressure(std::uint8_t count, float lower, float upper) {
+    const long double span = static_cast<long double>(upper) - lower;
+    return static_cast<float>(span * count * kCountFraction + lower);
+}
+
+DiagCurveSet SignatureCurves(const SignatureBytes& counts, float lower, float upper) {
+    DiagCurveSet curves;
+    for (std::size_t k = 0; k < kHalfCounts; ++k) {
+        curves.A1.push_back(SignatureCountPressure(counts[k], lower, upper));
+        curves.A2.push_back(kFirstPosition + kPositionStep * static_cast<float>(k));
+    }
+    for (std::size_t k = 0; k < kHalfCounts; ++k) {
+        curves.A3.push_back(SignatureCountPressure(counts[kHalfCounts + k], lower, upper));
+        curves.A4.push_back(kFirstPosition + kPositionStep * static_cast<float>(k));
+    }
+    return curves;
+}
+
+SignatureBytes ParseSignatureText(std::string_view text) {
+    constexpr std::size_t kFieldWidth = 3;
+    SignatureBytes counts{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        // Each field is at most three characters after its leading blanks, as "%3d" reads it.
+        at = std::min(text.find_first_not_of(" \t\r\n", at), text.size());
+        const std::string field(text.substr(at, kFieldWidth));
+        char* end = nullptr;
+        const long value = std::strtol(field.c_str(), &end, 10);
+        if (end == field.c_str()) {
+            break;
+        }
+        counts[i] = static_cast<std::uint8_t>(value);
+        at += static_cast<std::size_t>(end - field.c_str());
+    }
+    return counts;
+}
+
+bool SendSignatureRead(CHartDevice& device, CmdCtrlBlock& block) {
+    const bool good = device.SendHartCmd(kCmdReadSignature, &block, -1);
+    if (block.m_Status == 1) {
+        if (const CKvHartVariable* reply = Variable(device, "Signature Data")) {
+            SignatureBytes& into = Diagnostics().context.signatureIn;
+            into.fill(0);
+            reply->GetValue(into.data(), static_cast<std::int32_t>(into.size()));
+        }
+    }
+    return good;
+}
+
+DeviceSignature ReadDeviceSignature(CHartDevice& device, int curve) {
+    CmdCtrlBlock block(1, 1);
+    device.SendHartCmd(kCmdPrepareSignatureRead, &block, -1);
+    WriteValue(device, "Curve Select", static_cast<std::uint8_t>(curve));
+    DeviceSignature read;
+    read.speedLevelRaw = ReadValue<std::uint8_t>(device, "Speed Level");
+    SendSignatureRead(device, block);
+    WriteValue(device, "Speed Level", read.speedLevelRaw);
+    if (Diagnostics().context.offline) {
+        UseOfflineCopy(device, curve);
+    }
+    read.lowerScaled = ReadValue<std::uint16_t>(device, "Scaled Lower Spring Range");
+    read.upperScaled = ReadValue<std::uint16_t>(device, "Scaled Upper Spring Range");
+    read.counts = Diagnostics().context.signatureIn;
+    return read;
+}
+
+SigRecordSet SigRecordSetFromDgn(const DgnRecord& record, const std::string& fileName,
+                                 const std::string& fileTag, DgnFileKind fileKind) {
+    SigRecordSet set;
+    set.source = static_cast<int>(SigCurveSource::DgnRecord);
+    set.title = fileName;
+    const std::size_t length = record.recordText.size();
+    set.date = length > kRecordDateLength ? record.recordText.substr(length - kRecordDateLength)
+                                          : record.recordText;
+    set.caption = diag_text::TrimRight(fileTag + " - " + set.date);
+    set.tag = fileTag;
+    set.firmwareVersion = record.firmwareVersion;
+    set.supplyPressure = record.supplyPressure;
+    set.pressureUnit = record.pressureUnits;
+    set.doubleActing = record.doubleActing;
+    set.startPosition = record.start;
+    set.endPosition = record.end;
+    set.kind = record.recordKind;
+    set.speedLevel = record.speed;
+    set.speedValue = record.speedValue;
+    if (fileKind == DgnFileKind::Jvp21) {
+        set.responseOpen = record.signatureValues[0];
+        set.responseClosed = record.signatureValues[1];
+        set.friction = record.signatureValues[2];
+        set.lowerSpring = record.signatureValues[3];
+        set.upperSpring = record.signatureValues[4];
+    }
+    set.curves = record.curves;
+    return set;
+}
+
+SigLoadOutcome LoadSigRecordSet(SigCurveSource source, bool onlySignatures,
+                                const SigRecordSetServices& services, SigRecordSet& set) {
+    set.title.clear();
+    set.caption.clear();
+    set.kind = "SIG-C";
+    const int index = static_cast<int>(source);
+    set.source = index;
+    switch (source) {
+        case SigCurveSource::None:
+            set = SigRecordSet{};
+            set.source = index;
+            return SigLoadOutcome::Loaded;
+        case SigCurveSource::DeviceCurrent:
+        case SigCurveSource::DeviceSaved:
+        case SigCurveSource::DeviceBaseline:
+            LoadFromDevice(index - static_cast<int>(SigCurveSource::DeviceCurrent), services,
+                           set);
+            return SigLoadOutcome::Loaded;
+        case SigCurveSource::DumpCurrent:
+        case SigCurveSource::DumpSaved:
+        case SigCurveSource::DumpBaseline:
+            return LoadFromDump(index - static_cast<int>(SigCurveSource::DumpCurrent), services,
+                                set);
+        case SigCurveSource::DgnRecord:
+            return LoadFromDgn(onlySignatures, services, set);
+    }
+    return SigLoadOutcome::StayOpen;
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,87 @@
+#pragma once
+// Small diagnostic data files for the dialog tests: record header lines with fields placed at
+// their columns, whole files of a header and records, a scripted file dialog, and a record
+// picker that takes the first record of the offered kinds.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/DgnFile.h"
+#include "diagnostics/DgnRecordReader.h"
+#include "diagnostics/DiagnosticDataFile.h"
+
+namespace kv::appkit::dgn_test_files {
+
+// The file headers of the kinds the readers know (50 characters with CR LF).
+inline std::string DgnHeader(const std::string& version, const std::string& tag) {
+    std::string line = version;
+    line.resize(8, ' ');
+    line += "JVP DATA";
+    std::string padded = tag;
+    padded.resize(8, ' ');
+    line += padded + "       5 3/ 3/2026 14: 5";
+    line.resize(48, ' ');
+    return line + "\r\n";
+}
+
+// A record header line: the kind (8 characters), a blank, the date (16), then each field's text
+// placed at its first column.
+inline std::string DgnRecordLine(const std::string& kind, const std::string& date,
+                                 const std::map<std::size_t, std::string>& fields = {}) {
+    std::string line = kind;
+    line.resize(8, ' ');
+    line += " " + date;
+    for (const auto& [column, text] : fields) {
+        if (line.size() < column + text.size()) {
+            line.resize(column + text.size(), ' ');
+        }
+        line.replace(column, text.size(), text);
+    }
+    return line + "\r\n";
+}
+
+// Four value lines.
+inline std::string DgnValues(const std::string& a1 = "1.00\t", const std::string& a2 = "2.00\t",
+                             const std::string& a3 = "3.00\t", const std::string& a4 = "4.00\t") {
+    return a1 + "\r\n" + a2 + "\r\n" + a3 + "\r\n" + a4 + "\r\n";
+}
+
+// Answers the diagnostic data file dialog with a fixed path, or cancels; counts the questions.
+class ScriptedDgnChooser final : public DgnFileChooser {
+public:
+    std::optional<std::string> answer;
+    int asked = 0;
+    std::optional<std::string> Choose(const DgnDialogRequest& /*request*/) override {
+        ++asked;
+        return answer;
+    }
+};
+
+// The kinds' first record of the rest of an open file, as the picker would give it after the
+// user chose the first row; remembers what it was asked.
+struct FirstRecordPicker {
+    std::string kindsAsked;
+    std::string tagAsked;
+    bool cancel = false;
+
+    std::optional<DgnRecord> operator()(DgnFile& file, const std::string& fileTag,
+                                        const std::string& kinds) {
+        kindsAsked = kinds;
+        tagAsked = fileTag;
+        if (cancel) {
+            return std::nullopt;
+        }
+        const auto records = ReadDgnRecords(file, Diagnostics().dgnFileKind);
+        if (!records || records->empty()) {
+            return std::nullopt;
+        }
+        return records->front();
+    }
+};
+
+}  // namespace kv::appkit::dgn_test_files
