@@ -1,5 +1,7 @@
 #include "diagnostics/CDiagResultDlg.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -11,9 +13,8 @@ namespace kv::appkit {
 namespace {
 constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch
 constexpr int kGridMargin = 10;
-constexpr int kBaseWidth = 560;
-constexpr int kBaseHeight = 200;
-constexpr int kRowHeight = 22;
+constexpr int kGridFrame = 4;
+constexpr int kButtonRow = 50;
 }  // namespace
 
 CDiagResultDlg::CDiagResultDlg(DiagDataKind kind, std::vector<float> result1,
@@ -44,19 +45,22 @@ void CDiagResultDlg::OnInitDialog() {
     const ResultGrid grid = m_model.Grid(CurrentNotAvailableRule());
     setWindowTitle(QString::fromStdString(grid.title));
     ShowGrid(grid);
-    const int height = kBaseHeight + kRowHeight * grid.Rows();
-    resize(kBaseWidth, static_cast<int>(height * (1.0 + grid.heightGrowth)));
+    // The window fits the whole grid: no scrolling for at most three curves.
+    int width = 2 * kGridMargin + kGridFrame;
+    for (int column = 0; column < grid.Columns(); ++column) {
+        width += m_grid->columnWidth(column);
+    }
+    int height = 2 * kGridMargin + kGridFrame + kButtonRow;
+    for (int row = 0; row < grid.Rows(); ++row) {
+        height += m_grid->rowHeight(row);
+    }
+    resize(width, height);
 }
 
 void CDiagResultDlg::ShowGrid(const ResultGrid& grid) {
     m_grid->clearSpans();
     m_grid->setRowCount(grid.Rows());
     m_grid->setColumnCount(grid.Columns());
-    for (int column = 0; column < grid.Columns(); ++column) {
-        if (column < static_cast<int>(grid.columnWidths.size())) {
-            m_grid->setColumnWidth(column, grid.columnWidths[column] / kTwipsPerPixel);
-        }
-    }
     for (int row = 0; row < grid.Rows(); ++row) {
         for (int column = 0; column < grid.Columns(); ++column) {
             auto* item = new QTableWidgetItem(QString::fromStdString(grid.cells[row][column]));
@@ -70,6 +74,15 @@ void CDiagResultDlg::ShowGrid(const ResultGrid& grid) {
     for (const GridSpan& span : grid.spans) {
         m_grid->setSpan(span.row, span.column, span.rows, span.columns);
     }
+    // Each column takes its width, or more where a text would not fit.
+    for (int column = 0; column < grid.Columns(); ++column) {
+        m_grid->resizeColumnToContents(column);
+        if (column < static_cast<int>(grid.columnWidths.size())) {
+            m_grid->setColumnWidth(column, std::max(m_grid->columnWidth(column),
+                                                    grid.columnWidths[column] / kTwipsPerPixel));
+        }
+    }
+    m_grid->resizeRowsToContents();
 }
 
 }  // namespace kv::appkit

@@ -29,8 +29,6 @@ constexpr int kTestColumns = 5;
 constexpr int kRampRows = 7;
 constexpr std::size_t kRampValues = 6;
 constexpr std::size_t kStepValuesPerStep = 4;
-constexpr double kStepHeightGrowth = 0.5;
-constexpr double kRampHeightGrowth = 0.1;
 // The columns whose equal neighbours above and below merge.
 constexpr int kMergedColumns = 2;
 constexpr const char* kNotAvailable = "N/A";
@@ -242,7 +240,6 @@ void DiagResultModel::FillStep(ResultGrid& grid) const {
     }
     grid = EmptyGrid(static_cast<int>(n) + 1, kTestColumns);
     grid.columnWidths.assign(kTestColumns, kTestColumn);
-    grid.heightGrowth = kStepHeightGrowth;
     SetRow(grid, 0, {"", "", "Current Curve", "Selected Curve1", "Selected Curve2"});
     const std::array<const char*, kStepValuesPerStep> labels{"Start(%)", "End(%)", "T86(%)",
                                                              "Overshoot(%)"};
@@ -264,7 +261,6 @@ void DiagResultModel::FillStep(ResultGrid& grid) const {
 void DiagResultModel::FillRamp(ResultGrid& grid) const {
     grid = EmptyGrid(kRampRows, kTestColumns);
     grid.columnWidths.assign(kTestColumns, kTestColumn);
-    grid.heightGrowth = kRampHeightGrowth;
     SetRow(grid, 0, {"", "", "Current Curve", "Selected Curve1", "Selected Curve2"});
     const std::array<const char*, 3> labels{"Max(%)", "Min(%)", "Average(%)"};
     for (std::size_t k = 0; k < labels.size(); ++k) {

@@ -42,7 +42,6 @@ struct ResultGrid {
     std::vector<std::vector<std::string>> cells;  // rows of columns
     std::vector<int> columnWidths;                // twips
     std::vector<GridSpan> spans;
-    double heightGrowth = 0.0;  // the window grows by this part of its height
 
     int Rows() const { return static_cast<int>(cells.size()); }
     int Columns() const { return cells.empty() ? 0 : static_cast<int>(cells.front().size()); }

@@ -244,20 +244,26 @@ DiagCurveSet SignatureCurves(const SignatureBytes& counts, float lower, float up
 }
 
 SignatureBytes ParseSignatureText(std::string_view text) {
+    // The fields are taken by position: reading them as numbers that skip blanks first would
+    // run a short field into the next one (" 17255" would give 172 and 55). A settings file
+    // gives the text without its leading blanks, which belong to the first field: they are put
+    // back so that the text is whole fields again.
     constexpr std::size_t kFieldWidth = 3;
+    const std::size_t cut = (kFieldWidth - text.size() % kFieldWidth) % kFieldWidth;
+    const std::string fields = std::string(cut, ' ') + std::string(text);
     SignatureBytes counts{};
-    std::size_t at = 0;
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        // Each field is at most three characters after its leading blanks, as "%3d" reads it.
-        at = std::min(text.find_first_not_of(" \t\r\n", at), text.size());
-        const std::string field(text.substr(at, kFieldWidth));
+        const std::size_t at = i * kFieldWidth;
+        if (at >= fields.size()) {
+            break;
+        }
+        const std::string field(fields.substr(at, kFieldWidth));
         char* end = nullptr;
         const long value = std::strtol(field.c_str(), &end, 10);
         if (end == field.c_str()) {
             break;
         }
         counts[i] = static_cast<std::uint8_t>(value);
-        at += static_cast<std::size_t>(end - field.c_str());
     }
     return counts;
 }

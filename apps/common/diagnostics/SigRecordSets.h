@@ -70,7 +70,9 @@ float SignatureCountPressure(std::uint8_t count, float lower, float upper);
 // The curves of 18 signature counts: the first nine give A1 (pressures) and A2 (positions 10 to
 // 90 %), the last nine A3 and A4.
 DiagCurveSet SignatureCurves(const SignatureBytes& counts, float lower, float upper);
-// The counts of a signature text: 18 fields of three characters; what is missing counts 0.
+// The counts of a signature text: 18 fields of three characters each, by position (the first
+// field may have lost its leading blanks); from the first field that is missing or no number
+// on, the counts are 0.
 SignatureBytes ParseSignatureText(std::string_view text);
 
 // The signature of curve `curve` (0 current, 1 saved, 2 baseline) as the device gives it.

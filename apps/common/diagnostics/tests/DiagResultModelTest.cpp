@@ -124,7 +124,6 @@ TEST(DiagResultModelTest, StepGridOfEightValues) {
     const ResultGrid grid = model.Grid(kRuleOn);
     EXPECT_EQ(grid.title, "Step Response Test Result");
     EXPECT_EQ(grid.Rows(), 9);
-    EXPECT_EQ(grid.heightGrowth, 0.5);
     EXPECT_EQ(GridAsCsv(grid),
               ",,Current Curve,Selected Curve1,Selected Curve2\r\n"
               "Step 1,Start(%),0.000,10.000,\r\n"
@@ -143,7 +142,6 @@ TEST(DiagResultModelTest, RampGridLeavesAShortCurveEmpty) {
                           {});
     const ResultGrid grid = model.Grid(kRuleOn);
     EXPECT_EQ(grid.title, "Ramp Test Result");
-    EXPECT_EQ(grid.heightGrowth, 0.1);
     EXPECT_EQ(GridAsCsv(grid),
               ",,Current Curve,Selected Curve1,Selected Curve2\r\n"
               "Hyst+DB,Max(%),1.000,,\r\n"

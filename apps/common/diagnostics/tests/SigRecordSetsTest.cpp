@@ -57,10 +57,12 @@ TEST(SigRecordSetsTest, SignatureTextsOfThreeCharacterFields) {
     const std::vector<Case> cases{
         {"whole", "  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17255",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 255}},
+        {"a short field before a full one", " 17255  0128", {17, 255, 0, 128}},
         {"packed fields", "100200 10", {100, 200, 10}},
         {"fewer than 18", " 40 50", {40, 50}},
+        {"leading blanks gone, as a settings file gives it", "0255  1", {0, 255, 1}},
         {"empty", "", {}},
-        {"not a number", " 7 x  9", {7}},
+        {"not a number ends the counts", "  7  x  9", {7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,11 +216,11 @@ TEST_F(SigRecordSetsFileTest, RecordsOfDiagnosticDataFiles) {
     ASSERT_EQ(LoadSigRecordSet(SigCurveSource::DgnRecord, true, m_services, set),
               SigLoadOutcome::Loaded);
     EXPECT_EQ(m_picker.kindsAsked, "SIG-C|SIG-S|SIG-F");
-    EXPECT_EQ(m_picker.tagAsked, "VALVE-7 ");
+    EXPECT_EQ(m_picker.tagAsked, "VALVE-7");
     EXPECT_EQ(set.source, 7);
     EXPECT_EQ(set.title, "current.dgn");
     EXPECT_EQ(set.date, "12/13/2026 10:20");
-    EXPECT_EQ(set.caption, "VALVE-7  - 12/13/2026 10:20");
+    EXPECT_EQ(set.caption, "VALVE-7 - 12/13/2026 10:20");
     EXPECT_EQ(set.kind, "SIG-S");
     EXPECT_EQ(set.firmwareVersion, 30106);
     EXPECT_EQ(set.speedLevel, 1);
@@ -278,7 +280,7 @@ protected:
             *m_server, m_device, KV_DEVICES_FOLDER, 101, 204, m_notifier.Boxes()));
         Diagnostics().context.springRangeScale = 0.004F;
         Diagnostics().context.boundTag = "PV-101";
-        m_services.now = [] { return std::time_t{1797157200}; };  // 12/13/2026 9:40 UTC
+        m_services.now = [] { return std::time_t{1797154800}; };  // 12/13/2026 9:40 UTC
     }
     void SetSpeedByte(const char* value) {
         kv::devframework::test::SetMapValue(*m_device, "Speed Level", value);

@@ -87,7 +87,7 @@ TEST_F(DiagDialogsTest, PickerOfACurrentFileWithItsTooltip) {
         ASSERT_NE(list, nullptr);
         EXPECT_FALSE(list->isHidden());
         EXPECT_TRUE(DiagControl<QListWidget>(d, CPickDiagDataDlg::kIdListBox)->isHidden());
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("VALVE-7  -- Pick Signature Data"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("VALVE-7 -- Pick Signature Data"));
         ASSERT_EQ(list->rowCount(), 2);
         EXPECT_EQ(list->item(1, 0)->text(), QStringLiteral("STEP    "));
         EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("12/13/2026 11:00 "));
