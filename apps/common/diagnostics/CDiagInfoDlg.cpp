@@ -25,12 +25,12 @@ constexpr int kResponseOpenRow = 1;
 constexpr int kResponseClosedRow = 2;
 constexpr int kUnitColumn = 4;
 
-using Member = std::string DiagInfoColumn::*;
+using Member = std::string DiagInfoTexts::*;
 constexpr std::array<Member, 7> kRowMembers{
-    &DiagInfoColumn::speed,           &DiagInfoColumn::responseOpen,
-    &DiagInfoColumn::responseClosed,  &DiagInfoColumn::friction,
-    &DiagInfoColumn::frictionPercent, &DiagInfoColumn::lowerSpring,
-    &DiagInfoColumn::upperSpring};
+    &DiagInfoTexts::speed,           &DiagInfoTexts::responseOpen,
+    &DiagInfoTexts::responseClosed,  &DiagInfoTexts::friction,
+    &DiagInfoTexts::frictionPercent, &DiagInfoTexts::lowerSpring,
+    &DiagInfoTexts::upperSpring};
 
 }  // namespace
 

@@ -9,34 +9,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "device/CHartDevice.h"
-#include "diagnostics/DiagnosticsState.h"
-#include "kv/hartcmds/variables/CHartVariableMap.h"
-#include "kv/hartcmds/variables/CKvHartVariable.h"
 
 namespace kv::appkit {
 
 namespace {
-constexpr int kOptionConfigByte = 1;
 constexpr int kApplyButton = IDOK;  // "Apply" takes the OK path
 }  // namespace
-
-std::uint8_t DeviceOptionConfig1() {
-    CHartDevice* device = CHartDevice::GetInstance(false);
-    CHartVariableMap* map = device == nullptr ? nullptr : device->GetCurrentVariableMap();
-    const CKvHartVariable* variable =
-        map == nullptr ? nullptr : map->FindVariableByName("OptionConfig", false);
-    if (variable == nullptr || variable->ActualCount() <= kOptionConfigByte) {
-        return 0;
-    }
-    std::uint8_t value = 0;
-    variable->GetValueAt(&value, kOptionConfigByte, 1);
-    return value;
-}
-
-CExtSigPrefDlg::CExtSigPrefDlg(QWidget* parent)
-    : CExtSigPrefDlg(Diagnostics().context.settingsPath, Diagnostics().context.firmwareVersion,
-                     DeviceOptionConfig1(), parent) {}
 
 CExtSigPrefDlg::CExtSigPrefDlg(std::filesystem::path settingsFile, int firmwareVersion,
                                std::uint8_t optionConfig1, QWidget* parent)

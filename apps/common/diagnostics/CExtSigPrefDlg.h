@@ -15,9 +15,6 @@ class QRadioButton;
 
 namespace kv::appkit {
 
-// Byte 1 of the device variable "OptionConfig"; 0 without a device or the variable.
-std::uint8_t DeviceOptionConfig1();
-
 class CExtSigPrefDlg : public kv::dialogs::DialogBase {
     Q_OBJECT
 
@@ -29,9 +26,7 @@ public:
     static constexpr int kIdStandard = 1292;
     static constexpr int kIdHighResolution = 1293;
 
-    // Without arguments: the settings file and firmware of the diagnostics context and the
-    // device's "OptionConfig".
-    explicit CExtSigPrefDlg(QWidget* parent = nullptr);
+    // `optionConfig1`: byte 1 of the device's "OptionConfig".
     CExtSigPrefDlg(std::filesystem::path settingsFile, int firmwareVersion,
                    std::uint8_t optionConfig1, QWidget* parent = nullptr);
 

@@ -3,18 +3,12 @@
 // Diagnostic Data" writes. All three start unticked; the caller reads Choice() after IDOK
 // (Cancel: nothing is saved). UI thread only.
 
+#include "diagnostics/DiagnosticsPageModel.h"
 #include "dialogs/DialogBase.h"
 
 class QCheckBox;
 
 namespace kv::appkit {
-
-struct SaveSignaturesChoice {
-    bool current = false;
-    bool saved = false;
-    bool factory = false;
-    bool operator==(const SaveSignaturesChoice&) const = default;
-};
 
 class CSaveSignaturesDlg : public kv::dialogs::DialogBase {
     Q_OBJECT
@@ -28,13 +22,13 @@ public:
 
     explicit CSaveSignaturesDlg(QWidget* parent = nullptr);
 
-    const SaveSignaturesChoice& Choice() const { return m_choice; }
+    const SignatureSaveChoice& Choice() const { return m_choice; }
 
 protected:
     void OnOK() override;
 
 private:
-    SaveSignaturesChoice m_choice;
+    SignatureSaveChoice m_choice;
     QCheckBox* m_current;
     QCheckBox* m_saved;
     QCheckBox* m_factory;

@@ -22,7 +22,7 @@ std::string Format(const char* format, double value) {
 DiagInfoModel::DiagInfoModel(bool notAvailableRule) : m_notAvailableRule(notAvailableRule) {}
 
 void DiagInfoModel::SetColumn(int column, const SigInfo& info) {
-    DiagInfoColumn& texts = m_columns.at(column);
+    DiagInfoTexts& texts = m_columns.at(column);
     texts.speed = info.speed > 0 ? std::to_string(info.speed) : std::string();
     texts.friction = Format("%.2f", info.friction);
     texts.responseClosed = info.responseClosed < 0 ? "" : Format("%.1f", info.responseClosed);
@@ -41,24 +41,24 @@ void DiagInfoModel::SetColumn(int column, const SigInfo& info) {
 }
 
 std::string DiagInfoModel::AsCsv() const {
-    const DiagInfoColumn& current = m_columns[0];
+    const DiagInfoTexts& current = m_columns[0];
     std::string text = ",Current Signature,,Signature 1,,Signature 2,\r\nSpeed";
-    for (const DiagInfoColumn& column : m_columns) {
+    for (const DiagInfoTexts& column : m_columns) {
         text += "," + column.speed + ",";
     }
     text += "\r\nResponse Open," + current.responseOpen + ",s,,,,\r\n";
     text += "Response Closed," + current.responseClosed + ",s,,,,\r\n";
     struct Row {
         const char* name;
-        std::string DiagInfoColumn::*value;
+        std::string DiagInfoTexts::*value;
         bool percent;
     };
-    for (const Row& row : {Row{"Friction", &DiagInfoColumn::friction, false},
-                           Row{"Friction %", &DiagInfoColumn::frictionPercent, true},
-                           Row{"Lower Spring Range", &DiagInfoColumn::lowerSpring, false},
-                           Row{"Upper Spring Range", &DiagInfoColumn::upperSpring, false}}) {
+    for (const Row& row : {Row{"Friction", &DiagInfoTexts::friction, false},
+                           Row{"Friction %", &DiagInfoTexts::frictionPercent, true},
+                           Row{"Lower Spring Range", &DiagInfoTexts::lowerSpring, false},
+                           Row{"Upper Spring Range", &DiagInfoTexts::upperSpring, false}}) {
         text += row.name;
-        for (const DiagInfoColumn& column : m_columns) {
+        for (const DiagInfoTexts& column : m_columns) {
             text += "," + column.*row.value + "," + (row.percent ? std::string("%") : m_unit);
         }
         text += "\r\n";

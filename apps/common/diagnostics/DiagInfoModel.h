@@ -19,7 +19,7 @@ struct SigInfo {
     float supplyPressure = 0.0F;  // 0: not known
 };
 
-struct DiagInfoColumn {
+struct DiagInfoTexts {
     std::string speed;
     std::string responseOpen;
     std::string responseClosed;
@@ -27,7 +27,7 @@ struct DiagInfoColumn {
     std::string frictionPercent;
     std::string lowerSpring;
     std::string upperSpring;
-    bool operator==(const DiagInfoColumn&) const = default;
+    bool operator==(const DiagInfoTexts&) const = default;
 };
 
 class DiagInfoModel {
@@ -43,14 +43,14 @@ public:
     void SetCurrentColumn(const SigInfo& info) { SetColumn(0, info); }
     void SetSignature1Column(const SigInfo& info) { SetColumn(1, info); }
     void SetSignature2Column(const SigInfo& info) { SetColumn(2, info); }
-    const DiagInfoColumn& Column(int column) const { return m_columns.at(column); }
+    const DiagInfoTexts& Column(int column) const { return m_columns.at(column); }
 
     std::string AsCsv() const;
 
 private:
     bool m_notAvailableRule;
     std::string m_unit;
-    std::array<DiagInfoColumn, kColumns> m_columns{};
+    std::array<DiagInfoTexts, kColumns> m_columns{};
 };
 
 }  // namespace kv::appkit

@@ -23,15 +23,6 @@ struct OfflineSignature {
     std::uint32_t upperSpringRangeScaled = 0;
 };
 
-// The current signature as the Diagnostics page read it last: the 18 signature bytes, the raw
-// scaled spring range and the raw "Speed Level" byte. Offline it stands for the device's reply.
-struct LastSignatureRead {
-    SignatureBytes counts{};
-    std::uint16_t lowerScaled = 0;
-    std::uint16_t upperScaled = 0;
-    std::uint8_t speedLevelRaw = 0;
-};
-
 // What the application tells the diagnostics about itself.
 struct DiagnosticsContext {
     bool offline = false;
@@ -57,7 +48,7 @@ struct DiagnosticsState {
     DiagCurveSet diagSaveCurves;             // copy written to a record; first comparison slot
     DiagCurveSet diagCompareCurves;          // second comparison slot
     std::array<DiagCurveSet, 3> plotCurves;  // the graph's display copies
-    LastSignatureRead lastSignatureRead;
+    SignatureBytes lastSignatureRead{};
     DgnFileKind dgnFileKind = DgnFileKind::Other;
 };
 

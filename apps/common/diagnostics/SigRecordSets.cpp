@@ -3,15 +3,13 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "datafile/DumpFile.h"
-#include "device/CHartDevice.h"
 #include "diagnostics/DgnFile.h"
+#include "diagnostics/DiagDevice.h"
 #include "diagnostics/DiagText.h"
 #include "diagnostics/DiagnosticDataFile.h"
-#include "kv/hartcmds/variables/CHartVariableMap.h"
-#include "kv/hartcmds/variables/CKvHartVariable.h"
-#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/ProfileFile.h"
 
 namespace kv::appkit {
@@ -58,48 +56,25 @@ constexpr std::array<DumpKeys, 3> kDumpKeys{
     DumpKeys{"LowerBaselineSpringRange", "UpperBaselineSpringRange", "BaselineSpeed",
              "BaselineSignature"}};
 
-CKvHartVariable* Variable(CHartDevice& device, const char* name) {
-    CHartVariableMap* map = device.GetCurrentVariableMap();
-    return map == nullptr ? nullptr : map->FindVariableByName(name, false);
-}
-
-template <class T>
-T ReadValue(CHartDevice& device, const char* name) {
-    const CKvHartVariable* variable = Variable(device, name);
-    return variable == nullptr ? T{} : variable->Value(T{});
-}
-
-template <class T>
-void WriteValue(CHartDevice& device, const char* name, T value) {
-    if (CKvHartVariable* variable = Variable(device, name)) {
-        variable->SetValue(value);
-        variable->SetInitialized(true);
-    }
-}
-
 const OfflineSignature& OfflineCopy(int curve) {
     DiagnosticsState& state = Diagnostics();
     return curve == 1 ? state.context.offlineSignature : state.context.offlineBaselineSignature;
 }
 
-// The copy that stands for the device's reply offline: the current signature read last, or the
-// saved and baseline copies (whose upper end keeps 16 of its 32 bits, as the variable has).
-void UseOfflineCopy(CHartDevice& device, int curve) {
+// The copy that stands for the device's reply offline. The saved and baseline copies bring their
+// spring range (the upper end keeps the 16 bits the variable has); the current signature read
+// last keeps the range the variables hold from that read.
+void UseOfflineCopy(DiagDevice& device, int curve) {
     DiagnosticsState& state = Diagnostics();
-    std::uint16_t lower = 0;
-    std::uint16_t upper = 0;
     if (curve == 0) {
-        state.context.signatureIn = state.lastSignatureRead.counts;
-        lower = state.lastSignatureRead.lowerScaled;
-        upper = state.lastSignatureRead.upperScaled;
-    } else {
-        const OfflineSignature& copy = OfflineCopy(curve);
-        state.context.signatureIn = copy.bytes;
-        lower = copy.lowerSpringRangeScaled;
-        upper = static_cast<std::uint16_t>(copy.upperSpringRangeScaled);
+        state.context.signatureIn = state.lastSignatureRead;
+        return;
     }
-    WriteValue(device, "Scaled Lower Spring Range", lower);
-    WriteValue(device, "Scaled Upper Spring Range", upper);
+    const OfflineSignature& copy = OfflineCopy(curve);
+    state.context.signatureIn = copy.bytes;
+    device.SetNumber("Scaled Lower Spring Range", copy.lowerSpringRangeScaled);
+    device.SetNumber("Scaled Upper Spring Range",
+                     static_cast<std::uint16_t>(copy.upperSpringRangeScaled));
 }
 
 std::string FormatDeviceDate(std::time_t now) {
@@ -112,11 +87,10 @@ std::string FormatDeviceDate(std::time_t now) {
 }
 
 void LoadFromDevice(int curve, const SigRecordSetServices& services, SigRecordSet& set) {
-    CHartDevice* device = CHartDevice::GetInstance(false);
-    if (device == nullptr) {
+    if (services.device == nullptr) {
         return;
     }
-    const DeviceSignature read = ReadDeviceSignature(*device, curve);
+    const DeviceSignature read = ReadDeviceSignature(*services.device, curve);
     const DiagnosticsContext& context = Diagnostics().context;
     set.speedLevel = read.speedLevelRaw / kSpeedLevelDivisor;
     set.lowerSpring = static_cast<float>(read.lowerScaled) * context.springRangeScale +
@@ -197,11 +171,10 @@ SigLoadOutcome LoadFromDgn(bool onlySignatures, const SigRecordSetServices& serv
     }
     std::string deviceTag;
     long deviceNumber = 0;
-    if (CHartDevice* device = CHartDevice::GetInstance(false)) {
-        deviceNumber = ReadValue<std::uint8_t>(*device, "DeviceID");
-        if (const CKvHartVariable* tag = Variable(*device, "Tag")) {
-            deviceTag = tag->AsString(nullptr);
-        }
+    if (services.device != nullptr) {
+        const std::vector<std::uint8_t> id = services.device->Bytes("DeviceID");
+        deviceNumber = id.empty() ? 0 : id.front();
+        deviceTag = services.device->Text("Tag");
     }
     DgnFile file;
     std::string path;
@@ -268,31 +241,18 @@ SignatureBytes ParseSignatureText(std::string_view text) {
     return counts;
 }
 
-bool SendSignatureRead(CHartDevice& device, CmdCtrlBlock& block) {
-    const bool good = device.SendHartCmd(kCmdReadSignature, &block, -1);
-    if (block.m_Status == 1) {
-        if (const CKvHartVariable* reply = Variable(device, "Signature Data")) {
-            SignatureBytes& into = Diagnostics().context.signatureIn;
-            into.fill(0);
-            reply->GetValue(into.data(), static_cast<std::int32_t>(into.size()));
-        }
-    }
-    return good;
-}
-
-DeviceSignature ReadDeviceSignature(CHartDevice& device, int curve) {
-    CmdCtrlBlock block(1, 1);
-    device.SendHartCmd(kCmdPrepareSignatureRead, &block, -1);
-    WriteValue(device, "Curve Select", static_cast<std::uint8_t>(curve));
+DeviceSignature ReadDeviceSignature(DiagDevice& device, int curve) {
+    (void)device.Send(kCmdPrepareSignatureRead);
+    device.SetNumber("Curve Select", curve);
     DeviceSignature read;
-    read.speedLevelRaw = ReadValue<std::uint8_t>(device, "Speed Level");
-    SendSignatureRead(device, block);
-    WriteValue(device, "Speed Level", read.speedLevelRaw);
+    read.speedLevelRaw = static_cast<std::uint8_t>(device.Number("Speed Level"));
+    (void)device.Send(kCmdReadSignature);
+    device.SetNumber("Speed Level", read.speedLevelRaw);
     if (Diagnostics().context.offline) {
         UseOfflineCopy(device, curve);
     }
-    read.lowerScaled = ReadValue<std::uint16_t>(device, "Scaled Lower Spring Range");
-    read.upperScaled = ReadValue<std::uint16_t>(device, "Scaled Upper Spring Range");
+    read.lowerScaled = static_cast<std::uint16_t>(device.Number("Scaled Lower Spring Range"));
+    read.upperScaled = static_cast<std::uint16_t>(device.Number("Scaled Upper Spring Range"));
     read.counts = Diagnostics().context.signatureIn;
     return read;
 }

@@ -18,12 +18,10 @@
 #include "diagnostics/DiagnosticsState.h"
 #include "report/FileChoice.h"
 
-class CHartDevice;
-class CmdCtrlBlock;
-
 namespace kv::appkit {
 
 class DgnFile;
+class DiagDevice;
 class DgnFileChooser;
 
 // The radio positions of the Choose Signature Curve dialog.
@@ -83,15 +81,12 @@ struct DeviceSignature {
     std::uint8_t speedLevelRaw = 0;  // "Speed Level" as it was before the read (speed x 4)
 };
 
-// Sends command 192 with `block` and, when it was answered, copies the 18 bytes of its reply
-// variable "Signature Data" into the bound "SignatureIn" buffer, as after every 192 the
-// application sends. True when the device answered.
-bool SendSignatureRead(CHartDevice& device, CmdCtrlBlock& block);
-
-// Commands 191 and 192 for `curve` with "Speed Level" put back after the read; offline, the kept
-// copy of the curve takes the place of the reply. Failures are shown by the device object once;
-// the set is then built from what the variables hold.
-DeviceSignature ReadDeviceSignature(CHartDevice& device, int curve);
+// Commands 191 and 192 for `curve` with "Speed Level" put back after the read (the device
+// copies 192's "Signature Data" into the bound "SignatureIn" buffer); offline, the kept copy of
+// the curve takes the place of the reply: the current signature read last (with the spring
+// range the variables hold), or the saved and baseline copies. Failures are shown by the device
+// object once; the set is then built from what the variables and the buffer hold.
+DeviceSignature ReadDeviceSignature(DiagDevice& device, int curve);
 
 // Picks one record of an open diagnostic data file: the Pick Diagnostic Data dialog in the
 // application. `kinds` is the list of record kinds ("SIG-C|SIG-S|SIG-F"); none: cancelled.
@@ -100,6 +95,7 @@ using DgnRecordPicker = std::function<std::optional<DgnRecord>(
 
 // What LoadSigRecordSet needs from outside.
 struct SigRecordSetServices {
+    DiagDevice* device = nullptr;           // the device sources (1 to 3) and source 7's tag
     FileChooser dumpChooser;                // the device data file dialog (sources 4 to 6)
     DgnFileChooser* dgnChooser = nullptr;   // the diagnostic data file dialog (source 7)
     DgnRecordPicker pickRecord;             // the record picker (source 7)
@@ -121,7 +117,7 @@ enum class SigLoadOutcome {
 };
 
 // Builds the set of `source` into `set` (which may be partly changed when the outcome is
-// StayOpen). The device sources need the device object to exist.
+// StayOpen). Without a device the device sources give an empty set.
 SigLoadOutcome LoadSigRecordSet(SigCurveSource source, bool onlySignatures,
                                 const SigRecordSetServices& services, SigRecordSet& set);
 

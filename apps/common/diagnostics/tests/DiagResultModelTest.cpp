@@ -173,7 +173,7 @@ TEST(DiagInfoModelTest, NotAvailableCasesOfAColumn) {
         const char* name;
         bool rule;
         SigInfo info;
-        DiagInfoColumn want;
+        DiagInfoTexts want;
     };
     const std::vector<Case> cases{
         {"span 4.5, rule on", true, {3, 1, 2, 0.9F, 3, 7.5F, 0},

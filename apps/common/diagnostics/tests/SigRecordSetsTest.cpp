@@ -16,6 +16,7 @@
 #include "MapRoundTrip.h"
 #include "SimulatedLineFixture.h"
 #include "datafile/DumpFile.h"
+#include "diagnostics/HartDiagDevice.h"
 #include "kv/hartsim/FaultInjector.h"
 
 namespace kv::appkit::sig_record_sets_test {
@@ -281,6 +282,7 @@ protected:
         Diagnostics().context.springRangeScale = 0.004F;
         Diagnostics().context.boundTag = "PV-101";
         m_services.now = [] { return std::time_t{1797154800}; };  // 12/13/2026 9:40 UTC
+        m_services.device = &m_diagDevice;
     }
     void SetSpeedByte(const char* value) {
         kv::devframework::test::SetMapValue(*m_device, "Speed Level", value);
@@ -292,6 +294,7 @@ protected:
     diag_test::DiagScratch m_scratch;
     std::shared_ptr<kv::hartsim::Jvp4000Model> m_model;
     CHartDevice* m_device = nullptr;
+    HartDiagDevice m_diagDevice;
     SigRecordSetServices m_services;
 };
 
@@ -334,15 +337,13 @@ TEST_F(SigRecordSetsDeviceTest, CurrentSavedAndBaselineFromTheDevice) {
     EXPECT_TRUE(m_notifier.Boxes().empty());
 }
 
-// Offline the kept copies stand for the reply (the requests still go out); counts 0 and 255
-// give the lower end and lower + span x 255/256.
+// Offline the kept copies stand for the reply (the requests still go out; the current one keeps
+// the spring range of the read); counts 0 and 255 give the lower end and lower + span x 255/256.
 TEST_F(SigRecordSetsDeviceTest, OfflineCopiesTakeThePlaceOfTheReply) {
     ASSERT_NO_FATAL_FAILURE(Start());
     DiagnosticsState& state = Diagnostics();
     state.context.offline = true;
-    state.lastSignatureRead.counts.fill(0);
-    state.lastSignatureRead.lowerScaled = 1000;
-    state.lastSignatureRead.upperScaled = 4000;
+    state.lastSignatureRead.fill(0);
     state.context.offlineSignature.bytes.fill(255);
     state.context.offlineSignature.lowerSpringRangeScaled = 500;
     state.context.offlineSignature.upperSpringRangeScaled = 2500;
@@ -356,7 +357,7 @@ TEST_F(SigRecordSetsDeviceTest, OfflineCopiesTakeThePlaceOfTheReply) {
         float pressure;  // every point
     };
     for (const Case& c :
-         {Case{SigCurveSource::DeviceCurrent, 4.0F, 16.0F, 4.0F},
+         {Case{SigCurveSource::DeviceCurrent, 12.0F, 36.0F, 12.0F},
           Case{SigCurveSource::DeviceSaved, 2.0F, 10.0F, 2.0F + 8.0F * 255.0F / 256.0F},
           Case{SigCurveSource::DeviceBaseline, 0.0F, 4.0F, 2.0F}}) {
         SCOPED_TRACE(static_cast<int>(c.source));

@@ -27,6 +27,8 @@
 #include "diagnostics/CExtSigPrefDlg.h"
 #include "diagnostics/CPickDiagDataDlg.h"
 #include "diagnostics/CSaveSignaturesDlg.h"
+#include "diagnostics/DiagDevice.h"
+#include "diagnostics/GraphDialogWindows.h"
 #include "kv/platform/Notifier.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -197,7 +199,9 @@ TEST_F(DiagDialogsTest, SaveSignaturesChoice) {
         DiagControl<QPushButton>(d, IDOK)->click();
     });
     dialog.DoModal();
-    EXPECT_EQ(dialog.Choice(), (SaveSignaturesChoice{true, false, true}));
+    EXPECT_TRUE(dialog.Choice().current);
+    EXPECT_FALSE(dialog.Choice().saved);
+    EXPECT_TRUE(dialog.Choice().factory);
 }
 
 // "none" closes with an empty set; a cancelled device data file dialog keeps the dialog open;
@@ -290,6 +294,75 @@ TEST_F(DiagDialogsTest, StepResultAndInformationDialogs) {
                                  "Speed,2,,,,3,\r\nResponse Open,1.3,s,,,,\r\n",
                                  0),
               0U);
+}
+
+// A device that holds nothing: the graph's dialogs reach none of its values here.
+class EmptyDiagDevice final : public DiagDevice {
+public:
+    std::vector<std::uint8_t> Bytes(const char*) override { return {}; }
+    double Number(const char*) override { return 0.0; }
+    std::string Text(const char*) override { return {}; }
+    void SetNumber(const char*, double) override {}
+    int Send(int) override { return 1; }
+};
+
+// The graph's dialogs through its interface: the chooser's "none" empties a slot, a record set
+// reaches the graph whole, and the two CSV texts come from the dialogs without showing them.
+TEST_F(DiagDialogsTest, GraphDialogsBehindTheGraphsInterface) {
+    EmptyDiagDevice device;
+    GraphDialogWindows dialogs(nullptr, device);
+    m_runner.QueueResult(IDOK, [](QDialog& d) {
+        DiagControl<QRadioButton>(d, 1163)->click();
+        DiagControl<QPushButton>(d, IDOK)->click();
+    });
+    const std::optional<ChosenCurves> none = dialogs.ChooseCurve(true);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->none);
+    m_runner.QueueResult(IDCANCEL);
+    EXPECT_FALSE(dialogs.ChooseCurve(true));
+
+    SigRecordSet set;
+    set.source = 7;
+    set.kind = "STEP";
+    set.caption = "VALVE-7 - 12/13/2026 10:20";
+    set.doubleActing = 1;
+    set.upperSpring = 18;
+    set.curves.A1 = {1, 2};
+    const ChosenCurves chosen = ChosenCurvesOf(set);
+    EXPECT_FALSE(chosen.none);
+    EXPECT_EQ(chosen.kind, "STEP");
+    EXPECT_EQ(chosen.caption, set.caption);
+    EXPECT_TRUE(chosen.doubleActing);
+    EXPECT_EQ(chosen.upperSpring, 18.0F);
+    EXPECT_EQ(chosen.curves, set.curves);
+
+    DiagInfoColumns columns;
+    columns[0] = DiagInfoColumn{2, 1.3F, 2.5F, 1.234F, 3, 15, 40};
+    columns[2] = DiagInfoColumn{0, -1, -1, 0.5F, 3, 7.5F, 0};
+    EXPECT_EQ(dialogs.InfoCsv("psi", columns),
+              ",Current Signature,,Signature 1,,Signature 2,\r\n"
+              "Speed,2,,,,,\r\n"
+              "Response Open,1.3,s,,,,\r\n"
+              "Response Closed,2.5,s,,,,\r\n"
+              "Friction,1.23,psi,,psi,0.50,psi\r\n"
+              "Friction %,10.3,%,,%,N/A,%\r\n"
+              "Lower Spring Range,3.00,psi,,psi,N/A,psi\r\n"
+              "Upper Spring Range,15.00,psi,,psi,N/A,psi\r\n");
+
+    DiagAnalysis analysis;
+    analysis.kind = 3;
+    analysis.results[1] = {1, 0.5F, 0.75F, 2, 1, 1.5F};
+    analysis.columns[1] = {true, "Saved", "x", "%", false, 0, 0, false};
+    EXPECT_EQ(dialogs.ResultCsv(analysis),
+              ",,Current Curve,Selected Curve1,Selected Curve2\r\n"
+              "Hyst+DB,Max(%),,1.000,\r\n"
+              "Hyst+DB,Min(%),,0.500,\r\n"
+              "Hyst+DB,Average(%),,0.750,\r\n"
+              "Linearity,Max(%),,2.000,\r\n"
+              "Linearity,Min(%),,1.000,\r\n"
+              "Linearity,Average(%),,1.500,\r\n");
+    analysis.kind = -1;
+    EXPECT_EQ(dialogs.ResultCsv(analysis), "");
 }
 
 }  // namespace kv::appkit::diag_dialogs_test

@@ -1,0 +1,62 @@
+#pragma once
+// The diagnostic dialogs behind the interfaces the Diagnostic Graph and the Diagnostics page
+// open them through: the signature chooser (its record set handed over as the graph's chosen
+// curves), the information and result dialogs and their CSV texts, the record picker of the
+// offline tests, Save Signatures and the Extended Signature Preference. The page's graph itself
+// is left to the application (ShowGraph). UI thread only.
+
+#include <functional>
+#include <memory>
+
+#include "diagnostics/DiagGraphModel.h"
+#include "diagnostics/DiagnosticsPageModel.h"
+#include "diagnostics/SigRecordSets.h"
+
+class QWidget;
+
+namespace kv::appkit {
+
+class DgnFileDialog;
+class DiagDevice;
+
+// The graph's chosen curves of a record set; "none" empties the slot.
+ChosenCurves ChosenCurvesOf(const SigRecordSet& set);
+
+class GraphDialogWindows final : public DiagGraphDialogs {
+public:
+    // `parent` (may be null) and `device` must outlive this object; `showHelp` opens a context.
+    GraphDialogWindows(QWidget* parent, DiagDevice& device,
+                       std::function<void(int context)> showHelp = {});
+    ~GraphDialogWindows() override;
+
+    std::optional<ChosenCurves> ChooseCurve(bool onlySignatures) override;
+    void ShowInfo(const std::string& unitText, const DiagInfoColumns& columns) override;
+    void ShowResult(const DiagAnalysis& analysis) override;
+    std::string InfoCsv(const std::string& unitText, const DiagInfoColumns& columns) override;
+    std::string ResultCsv(const DiagAnalysis& analysis) override;
+
+private:
+    QWidget* m_parent;
+    DiagDevice& m_device;
+    std::function<void(int)> m_showHelp;
+    std::unique_ptr<DgnFileDialog> m_dgnDialog;
+};
+
+// The page's dialogs but its graph.
+class PageDialogWindows : public DiagnosticsPageDialogs {
+public:
+    PageDialogWindows(QWidget* parent, DiagDevice& device);
+    ~PageDialogWindows() override;
+
+    std::optional<DiagCurveSet> PickOfflineRecord(const char* kind) override;
+    std::optional<SignatureSaveChoice> ChooseSignatures() override;
+    void EditExtendedPreference() override;
+    DgnFileChooser& DataFileChooser() override;
+
+private:
+    QWidget* m_parent;
+    DiagDevice& m_device;
+    std::unique_ptr<DgnFileDialog> m_dgnDialog;
+};
+
+}  // namespace kv::appkit
