@@ -40,8 +40,8 @@ CChooseSigCurveDlg::CChooseSigCurveDlg(QWidget* parent, std::function<void(int)>
     auto* group = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);
     for (int i = 0; i < kSigCurveSourceCount; ++i) {
-        m_sources[i] = Named(new QRadioButton(QString::fromLatin1(kSourceCaptions[i])),
-                             kSourceIds[i]);
+        m_sources[i] =
+            Named(new QRadioButton(QString::fromLatin1(kSourceCaptions[i])), kSourceIds[i]);
         group->addButton(m_sources[i], i);
         layout->addWidget(m_sources[i]);
     }
@@ -66,8 +66,8 @@ void CChooseSigCurveDlg::OnOK() {
             m_choice = i;
         }
     }
-    if (LoadSigRecordSet(static_cast<SigCurveSource>(m_choice), m_onlySignatures != 0,
-                         m_services, m_result) == SigLoadOutcome::Loaded) {
+    if (LoadSigRecordSet(static_cast<SigCurveSource>(m_choice), m_onlySignatures != 0, m_services,
+                         m_result) == SigLoadOutcome::Loaded) {
         EndDialog(IDOK);
     }
 }

@@ -25,7 +25,7 @@ public:
     static constexpr int IDD = 184;
     static constexpr int kHelpContext = 91;
     static constexpr std::array<int, kSigCurveSourceCount> kSourceIds{1163, 1101, 1165, 1166,
-                                                                     1167, 1168, 1169, 1170};
+                                                                      1167, 1168, 1169, 1170};
 
     // `services` empty: the Qt file dialogs and the Pick Diagnostic Data dialog over this one.
     explicit CChooseSigCurveDlg(QWidget* parent = nullptr,

@@ -13,9 +13,9 @@ namespace kv::appkit {
 
 namespace {
 
-constexpr std::array<const char*, 7> kRowNames{"Speed",    "Response Open", "Response Closed",
-                                               "Friction", "Friction %",    "Lower Spring Range",
-                                               "Upper Spring Range"};
+constexpr std::array<const char*, 7> kRowNames{
+    "Speed",      "Response Open",      "Response Closed",   "Friction",
+    "Friction %", "Lower Spring Range", "Upper Spring Range"};
 constexpr std::array<const char*, 3> kColumnNames{"Current Signature", "Signature 1",
                                                   "Signature 2"};
 // Rows whose unit is a pressure (friction, lower and upper spring range) and the others'.
@@ -27,9 +27,8 @@ constexpr int kUnitColumn = 4;
 
 using Member = std::string DiagInfoTexts::*;
 constexpr std::array<Member, 7> kRowMembers{
-    &DiagInfoTexts::speed,           &DiagInfoTexts::responseOpen,
-    &DiagInfoTexts::responseClosed,  &DiagInfoTexts::friction,
-    &DiagInfoTexts::frictionPercent, &DiagInfoTexts::lowerSpring,
+    &DiagInfoTexts::speed,      &DiagInfoTexts::responseOpen,    &DiagInfoTexts::responseClosed,
+    &DiagInfoTexts::friction,   &DiagInfoTexts::frictionPercent, &DiagInfoTexts::lowerSpring,
     &DiagInfoTexts::upperSpring};
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-
 namespace kv::appkit {
 
 namespace {

@@ -47,8 +47,8 @@ CPickDiagDataDlg::CPickDiagDataDlg(DgnFile& file, std::string_view kinds,
     m_listView->setShowGrid(true);
     m_listView->setMouseTracking(true);
     m_listView->verticalHeader()->hide();
-    m_listView->setHorizontalHeaderLabels({QStringLiteral("Sign Type"),
-                                           QStringLiteral("Date and Time")});
+    m_listView->setHorizontalHeaderLabels(
+        {QStringLiteral("Sign Type"), QStringLiteral("Date and Time")});
     m_listView->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
     m_listView->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_listView->setColumnWidth(0, kSignTypeWidth);

@@ -1,43 +1,34 @@
 #include "diagnostics/DiagInfoModel.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "diagnostics/DiagResultModel.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 
 namespace kv::appkit {
-
-namespace {
-
-constexpr const char* kNotAvailable = "N/A";
-
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-}  // namespace
 
 DiagInfoModel::DiagInfoModel(bool notAvailableRule) : m_notAvailableRule(notAvailableRule) {}
 
 void DiagInfoModel::SetColumn(int column, const SigInfo& info) {
     DiagInfoTexts& texts = m_columns.at(column);
     texts.speed = info.speed > 0 ? std::to_string(info.speed) : std::string();
-    texts.friction = Format("%.2f", info.friction);
-    texts.responseClosed = info.responseClosed < 0 ? "" : Format("%.1f", info.responseClosed);
-    texts.responseOpen = info.responseOpen < 0 ? "" : Format("%.1f", info.responseOpen);
+    texts.friction = kv::hartcmds::StringPrintf("%.2f", info.friction);
+    texts.responseClosed =
+        info.responseClosed < 0 ? "" : kv::hartcmds::StringPrintf("%.1f", info.responseClosed);
+    texts.responseOpen =
+        info.responseOpen < 0 ? "" : kv::hartcmds::StringPrintf("%.1f", info.responseOpen);
     const float span = info.upperSpring - info.lowerSpring;
     if (m_notAvailableRule &&
         SpringRangeNotAvailable(info.lowerSpring, info.upperSpring, info.supplyPressure)) {
-        texts.frictionPercent = texts.lowerSpring = texts.upperSpring = kNotAvailable;
+        texts.frictionPercent = texts.lowerSpring = texts.upperSpring = kNotAvailableText;
         return;
     }
     // A range of no width has no percentage (it would divide by zero).
     texts.frictionPercent =
-        span == 0.0F ? kNotAvailable : Format("%.1f", std::fabs(info.friction * 100.0F / span));
-    texts.lowerSpring = Format("%.2f", info.lowerSpring);
-    texts.upperSpring = Format("%.2f", info.upperSpring);
+        span == 0.0F ? kNotAvailableText
+                     : kv::hartcmds::StringPrintf("%.1f", std::fabs(info.friction * 100.0F / span));
+    texts.lowerSpring = kv::hartcmds::StringPrintf("%.2f", info.lowerSpring);
+    texts.upperSpring = kv::hartcmds::StringPrintf("%.2f", info.upperSpring);
 }
 
 std::string DiagInfoModel::AsCsv() const {

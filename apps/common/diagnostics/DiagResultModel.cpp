@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "diagnostics/DiagSettings.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 
 namespace kv::appkit {
 
@@ -12,8 +12,8 @@ namespace {
 
 constexpr float kNarrowestSpringRange = 5.0F;
 constexpr float kKnownSupply = 0.01F;
-constexpr int kUnitsBar = 7;
-constexpr int kUnitsKpa = 12;
+constexpr int kResultUnitsBar = 7;
+constexpr int kResultUnitsKpa = 12;
 constexpr float kPsiPerBar = 14.503263F;
 constexpr float kPsiPerKpa = 0.14503263F;
 
@@ -31,15 +31,8 @@ constexpr std::size_t kRampValues = 6;
 constexpr std::size_t kStepValuesPerStep = 4;
 // The columns whose equal neighbours above and below merge.
 constexpr int kMergedColumns = 2;
-constexpr const char* kNotAvailable = "N/A";
 
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string Trim(const std::string& text) {
+std::string TrimBothEnds(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) {
         return {};
@@ -49,9 +42,9 @@ std::string Trim(const std::string& text) {
 
 float SupplyInPsi(float pressure, int units) {
     switch (units) {
-        case kUnitsBar:
+        case kResultUnitsBar:
             return pressure * kPsiPerBar;
-        case kUnitsKpa:
+        case kResultUnitsKpa:
             return pressure * kPsiPerKpa;
         default:
             return pressure;
@@ -97,8 +90,7 @@ void MergeEqualNeighbours(ResultGrid& grid) {
         const auto& cells = grid.cells[row];
         for (int column = 0; column < grid.Columns();) {
             int end = column + 1;
-            while (end < grid.Columns() && !cells[column].empty() &&
-                   cells[end] == cells[column]) {
+            while (end < grid.Columns() && !cells[column].empty() && cells[end] == cells[column]) {
                 ++end;
             }
             if (end - column > 1) {
@@ -206,8 +198,8 @@ void DiagResultModel::FillSignature(ResultGrid& grid, NotAvailableRule rule) con
     SetRow(grid, 0,
            {"TAG", "TimeStamp", "Spring Range", "Spring Range", "Max Friction", "Max Friction",
             "Min Friction", "Min Friction", "Mean Friction", "Mean Friction"});
-    SetRow(grid, 1, {"TAG", "TimeStamp", "High", "Low", m_unitText, "%", m_unitText, "%",
-                     m_unitText, "%"});
+    SetRow(grid, 1,
+           {"TAG", "TimeStamp", "High", "Low", m_unitText, "%", m_unitText, "%", m_unitText, "%"});
     // Spring range high and low and the three friction percentages depend on the spring range.
     constexpr std::array kRangeColumns{2, 3, 5, 7, 9};
     int row = kSignatureFixedRows;
@@ -216,10 +208,10 @@ void DiagResultModel::FillSignature(ResultGrid& grid, NotAvailableRule rule) con
             continue;
         }
         auto& cells = grid.cells[static_cast<std::size_t>(row++)];
-        cells[0] = Trim(slot.title);
-        cells[1] = Trim(slot.date);
+        cells[0] = TrimBothEnds(slot.title);
+        cells[1] = TrimBothEnds(slot.date);
         for (std::size_t i = 0; i < kSignatureValues && i < slot.values.size(); ++i) {
-            cells[2 + i] = Format("%.2f", slot.values[i]);
+            cells[2 + i] = kv::hartcmds::StringPrintf("%.2f", slot.values[i]);
         }
         const float upper = slot.values[0];
         const float lower = slot.values.size() > 1 ? slot.values[1] : 0.0F;
@@ -227,7 +219,7 @@ void DiagResultModel::FillSignature(ResultGrid& grid, NotAvailableRule rule) con
             SpringRangeNotAvailable(lower, upper,
                                     SupplyInPsi(slot.supplyPressure, slot.supplyUnits))) {
             for (int column : kRangeColumns) {
-                cells[static_cast<std::size_t>(column)] = kNotAvailable;
+                cells[static_cast<std::size_t>(column)] = kNotAvailableText;
             }
         }
     }
@@ -253,7 +245,7 @@ void DiagResultModel::FillStep(ResultGrid& grid) const {
     for (std::size_t s = 0; s < m_slots.size(); ++s) {
         const std::vector<float>& values = m_slots[s].values;
         for (std::size_t i = 0; i < values.size(); ++i) {
-            grid.cells[i + 1][2 + s] = Format("%.3f", values[i]);
+            grid.cells[i + 1][2 + s] = kv::hartcmds::StringPrintf("%.3f", values[i]);
         }
     }
 }
@@ -273,7 +265,7 @@ void DiagResultModel::FillRamp(ResultGrid& grid) const {
             continue;
         }
         for (std::size_t i = 0; i < kRampValues; ++i) {
-            grid.cells[i + 1][2 + s] = Format("%.3f", values[i]);
+            grid.cells[i + 1][2 + s] = kv::hartcmds::StringPrintf("%.3f", values[i]);
         }
     }
 }

@@ -17,6 +17,8 @@ namespace kv::appkit {
 // Spring-range based values are not shown when the range is implausible: narrower than 5, an
 // upper end above a known supply pressure (above 0.01), or a negative lower end.
 bool SpringRangeNotAvailable(float lower, float upper, float supply);
+// What a value that is not available shows.
+constexpr const char* kNotAvailableText = "N/A";
 
 // Whether the result grid applies the test: the setting DisplaySigDataNAResult is "1", and the
 // data file opened last is of kind 4 or the firmware is 30105 or later.

@@ -18,8 +18,13 @@ namespace {
 constexpr int kFirstResultSlot = 2;
 
 SigInfo InfoOf(const DiagInfoColumn& column) {
-    return {static_cast<int>(column.speed), column.responseOpen, column.responseClosed,
-            column.friction,  column.lowerSpring, column.upperSpring, column.supplyPressure};
+    return {static_cast<int>(column.speed),
+            column.responseOpen,
+            column.responseClosed,
+            column.friction,
+            column.lowerSpring,
+            column.upperSpring,
+            column.supplyPressure};
 }
 
 void FillInfo(CDiagInfoDlg& dialog, const std::string& unitText, const DiagInfoColumns& columns) {
@@ -148,8 +153,7 @@ std::optional<DiagCurveSet> PageDialogWindows::PickOfflineRecord(const char* kin
     if (OpenDiagnosticDataFile(file, false, *m_dgnDialog, path, fileTag, tag, number) == 0) {
         return std::nullopt;
     }
-    const std::optional<DgnRecord> record =
-        CPickDiagDataDlg::Picker(m_parent)(file, fileTag, kind);
+    const std::optional<DgnRecord> record = CPickDiagDataDlg::Picker(m_parent)(file, fileTag, kind);
     if (!record) {
         return std::nullopt;
     }

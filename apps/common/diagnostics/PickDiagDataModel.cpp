@@ -12,40 +12,40 @@ namespace kv::appkit {
 namespace {
 
 // Columns of a record header line: first character and length.
-struct Slice {
+struct HeaderSlice {
     std::size_t first;
     std::size_t length;
 };
-constexpr Slice kSignType{0, 8};
-constexpr Slice kDateTime{9, 17};
-constexpr Slice kKind{0, 7};
-constexpr Slice kFirmware{26, 5};
-constexpr Slice kSpeed{35, 10};
-constexpr Slice kSupply{45, 10};
-constexpr Slice kUnits{55, 10};
+constexpr HeaderSlice kSignType{0, 8};
+constexpr HeaderSlice kDateTime{9, 17};
+constexpr HeaderSlice kKind{0, 7};
+constexpr HeaderSlice kFirmware{26, 5};
+constexpr HeaderSlice kSpeed{35, 10};
+constexpr HeaderSlice kSupply{45, 10};
+constexpr HeaderSlice kUnits{55, 10};
 constexpr std::size_t kDoubleActing = 65;
-constexpr Slice kField1{75, 10};
-constexpr Slice kField2{85, 10};
-constexpr Slice kField3{95, 10};
-constexpr Slice kField4{105, 10};
-constexpr Slice kField5{115, 10};
+constexpr HeaderSlice kField1{75, 10};
+constexpr HeaderSlice kField2{85, 10};
+constexpr HeaderSlice kField3{95, 10};
+constexpr HeaderSlice kField4{105, 10};
+constexpr HeaderSlice kField5{115, 10};
 
-constexpr int kUnitsPsi = 6;
-constexpr int kUnitsBar = 7;
-constexpr int kUnitsKpa = 12;
+constexpr int kPickUnitsPsi = 6;
+constexpr int kPickUnitsBar = 7;
+constexpr int kPickUnitsKpa = 12;
 
-std::string Cut(std::string_view line, Slice slice) {
+std::string CutSlice(std::string_view line, HeaderSlice slice) {
     return slice.first >= line.size() ? std::string()
                                       : std::string(line.substr(slice.first, slice.length));
 }
 
 const char* UnitName(int code) {
     switch (code) {
-        case kUnitsPsi:
+        case kPickUnitsPsi:
             return "psi";
-        case kUnitsBar:
+        case kPickUnitsBar:
             return "bar";
-        case kUnitsKpa:
+        case kPickUnitsKpa:
             return "kPa";
         default:
             return "";
@@ -55,7 +55,7 @@ const char* UnitName(int code) {
 // The further lines of a row's detail, by the record's kind.
 struct DetailLine {
     const char* label;
-    Slice slice;
+    HeaderSlice slice;
     const char* unit;
 };
 struct KindDetail {
@@ -122,17 +122,17 @@ std::optional<std::string> PickDiagDataModel::MatchingKind(std::string_view line
 
 std::string PickDiagDataModel::DetailText(std::string_view line, std::string_view kind) const {
     const KindDetail* detail = DetailOf(kind);
-    std::string text = "Tag:" + m_fileTag + "\nFirmware Version: " + Cut(line, kFirmware);
+    std::string text = "Tag:" + m_fileTag + "\nFirmware Version: " + CutSlice(line, kFirmware);
     if (detail != nullptr && detail->speed) {
-        text += "\nSpeed Level: " + Cut(line, kSpeed);
+        text += "\nSpeed Level: " + CutSlice(line, kSpeed);
     }
-    text += "\nSupply Pressure: " + Cut(line, kSupply) +
-            UnitName(std::atoi(Cut(line, kUnits).c_str()));
+    text += "\nSupply Pressure: " + CutSlice(line, kSupply) +
+            UnitName(std::atoi(CutSlice(line, kUnits).c_str()));
     const bool isDouble = kDoubleActing < line.size() && line[kDoubleActing] == '1';
     text += std::string("\nDouble Acting: ") + (isDouble ? "Double" : "Single");
     if (detail != nullptr) {
         for (const DetailLine& extra : detail->lines) {
-            text += extra.label + Cut(line, extra.slice) + extra.unit;
+            text += extra.label + CutSlice(line, extra.slice) + extra.unit;
         }
     }
     return text;
@@ -149,9 +149,9 @@ void PickDiagDataModel::Build(std::string_view text) {
         PickDiagRow row;
         row.line = record.headerLine;
         if (UsesListView()) {
-            row.signType = Cut(row.line, kSignType);
-            row.dateTime = Cut(row.line, kDateTime);
-            row.detail = DetailText(row.line, diag_text::TrimRight(Cut(row.line, kKind)));
+            row.signType = CutSlice(row.line, kSignType);
+            row.dateTime = CutSlice(row.line, kDateTime);
+            row.detail = DetailText(row.line, diag_text::TrimRight(CutSlice(row.line, kKind)));
         }
         m_rows.push_back(std::move(row));
         m_records.push_back(std::move(record));

@@ -19,7 +19,7 @@ namespace kv::appkit {
 class DgnFile;
 
 struct PickDiagDataOptions {
-    bool multiple = false;         // up to kMaxGroups records of one kind
+    bool multiple = false;  // up to kMaxGroups records of one kind
     const char* titleSuffix = " -- Pick Signature Data";
 };
 

@@ -7,7 +7,7 @@
 namespace kv::appkit {
 
 namespace {
-constexpr const char* kSection = "JVP2XR";
+constexpr const char* kPreferenceSection = "JVP2XR";
 constexpr int kHighResolution = 1;
 }  // namespace
 
@@ -18,8 +18,8 @@ SigPreference LoadSigPreference(const std::filesystem::path& settingsFile, int f
     const int defaultMethod = firmwareVersion > kExtSignatureFirmware ? kHighResolution : 0;
     // Only 1 means High Resolution; any other value shows the standard method.
     preference.testMethod =
-        kv::platform::GetPrivateProfileInt(kSection, "PARAM3", defaultMethod, settingsFile) ==
-                kHighResolution
+        kv::platform::GetPrivateProfileInt(kPreferenceSection, "PARAM3", defaultMethod,
+                                           settingsFile) == kHighResolution
             ? kHighResolution
             : 0;
     if ((optionConfig1 & kStandardMethodOption) == 0) {
@@ -30,13 +30,12 @@ SigPreference LoadSigPreference(const std::filesystem::path& settingsFile, int f
     return preference;
 }
 
-bool SaveSigPreference(const std::filesystem::path& settingsFile,
-                       const SigPreference& preference) {
+bool SaveSigPreference(const std::filesystem::path& settingsFile, const SigPreference& preference) {
     const char* method = preference.testMethod == kHighResolution ? "1" : "0";
     const bool methodWritten =
-        kv::platform::WritePrivateProfileString(kSection, "PARAM3", method, settingsFile);
+        kv::platform::WritePrivateProfileString(kPreferenceSection, "PARAM3", method, settingsFile);
     const bool smoothWritten = kv::platform::WritePrivateProfileString(
-        kSection, "Smooth", preference.smooth ? "1" : "0", settingsFile);
+        kPreferenceSection, "Smooth", preference.smooth ? "1" : "0", settingsFile);
     return methodWritten && smoothWritten;
 }
 

@@ -93,10 +93,10 @@ void LoadFromDevice(int curve, const SigRecordSetServices& services, SigRecordSe
     const DeviceSignature read = ReadDeviceSignature(*services.device, curve);
     const DiagnosticsContext& context = Diagnostics().context;
     set.speedLevel = read.speedLevelRaw / kSpeedLevelDivisor;
-    set.lowerSpring = static_cast<float>(read.lowerScaled) * context.springRangeScale +
-                      context.springRangeOffset;
-    set.upperSpring = static_cast<float>(read.upperScaled) * context.springRangeScale +
-                      context.springRangeOffset;
+    set.lowerSpring =
+        static_cast<float>(read.lowerScaled) * context.springRangeScale + context.springRangeOffset;
+    set.upperSpring =
+        static_cast<float>(read.upperScaled) * context.springRangeScale + context.springRangeOffset;
     set.curves = SignatureCurves(read.counts, set.lowerSpring, set.upperSpring);
     set.kind = kCurveNames[curve].kind;
     set.title = kCurveNames[curve].title;
@@ -122,10 +122,10 @@ void DumpSpringRange(const std::string& path, int index, SigRecordSet& set) {
     const double lower = DumpReal(path, keys.lower);
     const double upper = DumpReal(path, keys.upper);
     if (index != 0) {
-        set.lowerSpring = static_cast<float>(lower * context.springRangeScale +
-                                             context.springRangeOffset);
-        set.upperSpring = static_cast<float>(upper * context.springRangeScale +
-                                             context.springRangeOffset);
+        set.lowerSpring =
+            static_cast<float>(lower * context.springRangeScale + context.springRangeOffset);
+        set.upperSpring =
+            static_cast<float>(upper * context.springRangeScale + context.springRangeOffset);
         return;
     }
     const int kind = static_cast<int>(Diagnostics().dgnFileKind);
@@ -302,8 +302,7 @@ SigLoadOutcome LoadSigRecordSet(SigCurveSource source, bool onlySignatures,
         case SigCurveSource::DeviceCurrent:
         case SigCurveSource::DeviceSaved:
         case SigCurveSource::DeviceBaseline:
-            LoadFromDevice(index - static_cast<int>(SigCurveSource::DeviceCurrent), services,
-                           set);
+            LoadFromDevice(index - static_cast<int>(SigCurveSource::DeviceCurrent), services, set);
             return SigLoadOutcome::Loaded;
         case SigCurveSource::DumpCurrent:
         case SigCurveSource::DumpSaved:

@@ -95,10 +95,10 @@ using DgnRecordPicker = std::function<std::optional<DgnRecord>(
 
 // What LoadSigRecordSet needs from outside.
 struct SigRecordSetServices {
-    DiagDevice* device = nullptr;           // the device sources (1 to 3) and source 7's tag
-    FileChooser dumpChooser;                // the device data file dialog (sources 4 to 6)
-    DgnFileChooser* dgnChooser = nullptr;   // the diagnostic data file dialog (source 7)
-    DgnRecordPicker pickRecord;             // the record picker (source 7)
+    DiagDevice* device = nullptr;          // the device sources (1 to 3) and source 7's tag
+    FileChooser dumpChooser;               // the device data file dialog (sources 4 to 6)
+    DgnFileChooser* dgnChooser = nullptr;  // the diagnostic data file dialog (source 7)
+    DgnRecordPicker pickRecord;            // the record picker (source 7)
     std::function<std::time_t()> now = [] { return std::time(nullptr); };  // device sets' date
 };
 

@@ -25,7 +25,8 @@ TEST(DiagResultModelTest, NotAvailableRule) {
         bool notAvailable;
     };
     const std::vector<Case> cases{
-        {"span 4.5", 3, 7.5F, 0, true},   {"span 5", 3, 8, 0, false},
+        {"span 4.5", 3, 7.5F, 0, true},
+        {"span 5", 3, 8, 0, false},
         {"supply 0 never counts", 3, 31, 0, false},
         {"supply 30, upper 31", 3, 31, 30, true},
         {"supply 30, upper 30", 3, 30, 30, false},
@@ -176,17 +177,29 @@ TEST(DiagInfoModelTest, NotAvailableCasesOfAColumn) {
         DiagInfoTexts want;
     };
     const std::vector<Case> cases{
-        {"span 4.5, rule on", true, {3, 1, 2, 0.9F, 3, 7.5F, 0},
+        {"span 4.5, rule on",
+         true,
+         {3, 1, 2, 0.9F, 3, 7.5F, 0},
          {"3", "1.0", "2.0", "0.90", "N/A", "N/A", "N/A"}},
-        {"span 4.5, rule off", false, {3, 1, 2, 0.9F, 3, 7.5F, 0},
+        {"span 4.5, rule off",
+         false,
+         {3, 1, 2, 0.9F, 3, 7.5F, 0},
          {"3", "1.0", "2.0", "0.90", "20.0", "3.00", "7.50"}},
-        {"supply 30, upper 31", true, {3, 1, 2, 0.9F, 3, 31, 30},
+        {"supply 30, upper 31",
+         true,
+         {3, 1, 2, 0.9F, 3, 31, 30},
          {"3", "1.0", "2.0", "0.90", "N/A", "N/A", "N/A"}},
-        {"supply 0", true, {3, 1, 2, -2.8F, 3, 31, 0},
+        {"supply 0",
+         true,
+         {3, 1, 2, -2.8F, 3, 31, 0},
          {"3", "1.0", "2.0", "-2.80", "10.0", "3.00", "31.00"}},
-        {"no speed, no open time", true, {0, -1, 0, 1, 3, 13, 0},
+        {"no speed, no open time",
+         true,
+         {0, -1, 0, 1, 3, 13, 0},
          {"", "", "0.0", "1.00", "10.0", "3.00", "13.00"}},
-        {"a range of no width, rule off", false, {1, 1, 1, 1, 5, 5, 0},
+        {"a range of no width, rule off",
+         false,
+         {1, 1, 1, 1, 5, 5, 0},
          {"1", "1.0", "1.0", "1.00", "N/A", "5.00", "5.00"}},
     };
     for (const Case& c : cases) {

@@ -20,14 +20,20 @@ using dgn_test_files::DgnValues;
 using Floats = std::vector<float>;
 
 // Fields as the writer lays them out: left-aligned in 10-character columns.
-const std::string kStepLine =
-    DgnRecordLine("STEP", "12/13/2026 10:20",
-                  {{26, "30105"}, {35, "0.00"}, {45, "45.00"}, {55, "6"}, {65, "0"},
-                   {75, "40.00"}, {85, "60.00"}, {95, "20.00"}, {105, "20"}, {115, "5.00"}});
-const std::string kRampLine =
-    DgnRecordLine("SIG-POS", "12/13/2026 10:25",
-                  {{26, "30105"}, {45, "3.10"}, {55, "7"}, {65, "1"}, {75, "4.80"},
-                   {85, "19.20"}, {95, "201"}});
+const std::string kStepLine = DgnRecordLine("STEP", "12/13/2026 10:20",
+                                            {{26, "30105"},
+                                             {35, "0.00"},
+                                             {45, "45.00"},
+                                             {55, "6"},
+                                             {65, "0"},
+                                             {75, "40.00"},
+                                             {85, "60.00"},
+                                             {95, "20.00"},
+                                             {105, "20"},
+                                             {115, "5.00"}});
+const std::string kRampLine = DgnRecordLine(
+    "SIG-POS", "12/13/2026 10:25",
+    {{26, "30105"}, {45, "3.10"}, {55, "7"}, {65, "1"}, {75, "4.80"}, {85, "19.20"}, {95, "201"}});
 const std::string kSigLine = DgnRecordLine(
     "SIG-C", "12/13/2026 10:30", {{26, "30106"}, {35, "1.5"}, {45, "310.00"}, {55, "12"}});
 const std::string kExtLine = DgnRecordLine(
@@ -103,8 +109,8 @@ TEST_F(PickDiagDataModelTest, ValueLinesOfThePickedRecord) {
     PickDiagDataModel model("STEP", "T", DgnFileKind::Jvp21);
     const std::string longToken(127, '1');
     const std::string limitToken = "1" + std::string(125, '0');
-    model.Build(kStepLine + "\r\n" + "1.50\t" + longToken + "\t2.50\t\r\n" + limitToken +
-                "\r\n" + "-3 4\r\n");
+    model.Build(kStepLine + "\r\n" + "1.50\t" + longToken + "\t2.50\t\r\n" + limitToken + "\r\n" +
+                "-3 4\r\n");
     ASSERT_TRUE(model.Choose({0}));
     const DgnRecord& record = model.Chosen().front();
     EXPECT_TRUE(record.curves.A1.empty());
@@ -130,8 +136,12 @@ TEST_F(PickDiagDataModelTest, ChoicesAndRefusals) {
         {"one step", false, "STEP", {1}, nullptr, 1},
         {"two in single mode", false, "STEP", {0, 1}, PickDiagDataModel::kOneGroupOnly, 0},
         {"two steps in multiple mode", true, "STEP", {1, 0}, nullptr, 2},
-        {"four in multiple mode", true, "STEP|SIG-POS|SIG-C|SIG-EXT", {0, 1, 2, 3},
-         PickDiagDataModel::kAtMostThree, 0},
+        {"four in multiple mode",
+         true,
+         "STEP|SIG-POS|SIG-C|SIG-EXT",
+         {0, 1, 2, 3},
+         PickDiagDataModel::kAtMostThree,
+         0},
         {"mixed kinds", true, "STEP|SIG-POS", {0, 1}, PickDiagDataModel::kSameType, 0},
         {"a row that is not there", false, "STEP", {7}, "test: no record chosen", 0},
         {"no record of the kinds", false, "SIG-F", {0}, "test: no record chosen", 0},

@@ -56,7 +56,8 @@ TEST(SigRecordSetsTest, SignatureTextsOfThreeCharacterFields) {
         std::vector<int> want;  // the first counts; the rest are 0
     };
     const std::vector<Case> cases{
-        {"whole", "  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17255",
+        {"whole",
+         "  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17255",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 255}},
         {"a short field before a full one", " 17255  0128", {17, 255, 0, 128}},
         {"packed fields", "100200 10", {100, 200, 10}},
@@ -137,14 +138,14 @@ TEST_F(SigRecordSetsFileTest, OlderDeviceDataFilesBySourceAndDeviceType) {
         {"type 202 with slope 0 takes 0.01", SigCurveSource::DumpCurrent,
          "DeviceType=202\r\nPressureSlope=0\r\nPressureOffset=2\r\n", 10.0F, 30.0F, 7, "SIG-C",
          "Current", 0},
-        {"type 201 without slope takes 0.01", SigCurveSource::DumpCurrent,
-         "DeviceType=201\r\n", 8.0F, 28.0F, 7, "SIG-C", "Current", 0},
+        {"type 201 without slope takes 0.01", SigCurveSource::DumpCurrent, "DeviceType=201\r\n",
+         8.0F, 28.0F, 7, "SIG-C", "Current", 0},
         {"another type takes 0.01", SigCurveSource::DumpCurrent,
          "DeviceType=777\r\nPressureSlope=0.5\r\n", 8.0F, 28.0F, 7, "SIG-C", "Current", 0},
-        {"saved: scale and offset", SigCurveSource::DumpSaved, "DeviceType=201\r\n", 5.0F,
-         13.0F, 3, "SIG-S", "Saved", 10},
-        {"baseline: no speed key", SigCurveSource::DumpBaseline, "DeviceType=201\r\n", 3.0F,
-         11.0F, -1, "SIG-F", "Baseline", 0},
+        {"saved: scale and offset", SigCurveSource::DumpSaved, "DeviceType=201\r\n", 5.0F, 13.0F, 3,
+         "SIG-S", "Saved", 10},
+        {"baseline: no speed key", SigCurveSource::DumpBaseline, "DeviceType=201\r\n", 3.0F, 11.0F,
+         -1, "SIG-F", "Baseline", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,9 +161,9 @@ TEST_F(SigRecordSetsFileTest, OlderDeviceDataFilesBySourceAndDeviceType) {
         EXPECT_EQ(set.tag, "DUMPTAG");
         EXPECT_EQ(set.date, "11/17/2005 18:05");
         ASSERT_EQ(set.curves.A1.size(), 9U);
-        EXPECT_FLOAT_EQ(set.curves.A1[0],
-                        SignatureCountPressure(static_cast<std::uint8_t>(c.firstCount), c.lower,
-                                               c.upper));
+        EXPECT_FLOAT_EQ(
+            set.curves.A1[0],
+            SignatureCountPressure(static_cast<std::uint8_t>(c.firstCount), c.lower, c.upper));
         EXPECT_EQ(set.curves.A2, kSigPositions);
         EXPECT_EQ(set.curves.A4, kSigPositions);
     }
@@ -199,12 +200,17 @@ TEST_F(SigRecordSetsFileTest, NoneGivesAnEmptySet) {
 // A record of a current file (kind 4) brings its own results; an older file's spring range is
 // not available.
 TEST_F(SigRecordSetsFileTest, RecordsOfDiagnosticDataFiles) {
-    const std::string sigLine =
-        DgnRecordLine("SIG-S", "12/13/2026 10:20", {{26, "30106"}, {35, "      1.5"},
-                                                     {45, "    42.00"}, {55, "        7"},
-                                                     {65, "1"}, {75, "     1.20"},
-                                                     {85, "     2.30"}, {95, "     0.75"},
-                                                     {105, "     4.00"}, {115, "    18.00"}});
+    const std::string sigLine = DgnRecordLine("SIG-S", "12/13/2026 10:20",
+                                              {{26, "30106"},
+                                               {35, "      1.5"},
+                                               {45, "    42.00"},
+                                               {55, "        7"},
+                                               {65, "1"},
+                                               {75, "     1.20"},
+                                               {85, "     2.30"},
+                                               {95, "     0.75"},
+                                               {105, "     4.00"},
+                                               {115, "    18.00"}});
     const fs::path current = m_scratch.Folder() / "current.dgn";
     diag_test::DiagScratch::WriteFile(
         current, DgnHeader("JVP2.1", "VALVE-7") + sigLine + DgnValues("5.00\t6.00\t"));
@@ -255,9 +261,9 @@ TEST_F(SigRecordSetsFileTest, CancelledDialogsKeepTheChooserOpen) {
               SigLoadOutcome::StayOpen)
         << "file dialog cancelled";
     const fs::path path = m_scratch.Folder() / "any.dgn";
-    diag_test::DiagScratch::WriteFile(path, DgnHeader("JVP2.1", "VALVE-7") +
-                                                DgnRecordLine("SIG-C", "12/13/2026 10:20") +
-                                                DgnValues());
+    diag_test::DiagScratch::WriteFile(
+        path,
+        DgnHeader("JVP2.1", "VALVE-7") + DgnRecordLine("SIG-C", "12/13/2026 10:20") + DgnValues());
     m_dgnChooser.answer = path.string();
     m_picker.cancel = true;
     EXPECT_EQ(LoadSigRecordSet(SigCurveSource::DgnRecord, true, m_services, set),
@@ -323,9 +329,9 @@ TEST_F(SigRecordSetsDeviceTest, CurrentSavedAndBaselineFromTheDevice) {
             EXPECT_EQ(Diagnostics().context.signatureIn[i], 7 * i + c.curve + 1) << i;
         }
         ASSERT_EQ(set.curves.A3.size(), 9U);
-        EXPECT_FLOAT_EQ(set.curves.A3[8],
-                        SignatureCountPressure(static_cast<std::uint8_t>(7 * 17 + c.curve + 1),
-                                               lower, upper));
+        EXPECT_FLOAT_EQ(
+            set.curves.A3[8],
+            SignatureCountPressure(static_cast<std::uint8_t>(7 * 17 + c.curve + 1), lower, upper));
         EXPECT_EQ(set.curves.A2, kSigPositions);
         EXPECT_EQ(SpeedByte(), "22") << "the speed byte is put back after the read";
         EXPECT_EQ(set.speedLevel, 5);
@@ -381,16 +387,15 @@ TEST_F(SigRecordSetsDeviceTest, LostReplyBuildsFromWhatTheBufferHeld) {
     ASSERT_EQ(m_server->SetRetryCount(1), S_OK);
     Diagnostics().context.signatureIn.fill(64);
     SetSpeedByte("12");
-    m_line.ScriptFaults(0, {Fault{FaultKind::None}, Fault{FaultKind::NoReply},
-                            Fault{FaultKind::NoReply}});
+    m_line.ScriptFaults(
+        0, {Fault{FaultKind::None}, Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}});
     SigRecordSet set;
     ASSERT_EQ(LoadSigRecordSet(SigCurveSource::DeviceSaved, true, m_services, set),
               SigLoadOutcome::Loaded);
     EXPECT_EQ(m_notifier.Boxes().size(), 1U);
     EXPECT_EQ(Diagnostics().context.signatureIn[0], 64);
     ASSERT_EQ(set.curves.A1.size(), 9U);
-    EXPECT_FLOAT_EQ(set.curves.A1[0], SignatureCountPressure(64, set.lowerSpring,
-                                                             set.upperSpring));
+    EXPECT_FLOAT_EQ(set.curves.A1[0], SignatureCountPressure(64, set.lowerSpring, set.upperSpring));
     EXPECT_EQ(SpeedByte(), "12");
     EXPECT_EQ(set.speedLevel, 3);
 }

@@ -71,8 +71,15 @@ protected:
 
 const std::string kPickerRecords =
     DgnRecordLine("STEP", "12/13/2026 10:20",
-                  {{26, "30105"}, {45, "45.00"}, {55, "6"}, {65, "0"}, {75, "40.00"},
-                   {85, "60.00"}, {95, "20.00"}, {105, "20"}, {115, "5.00"}}) +
+                  {{26, "30105"},
+                   {45, "45.00"},
+                   {55, "6"},
+                   {65, "0"},
+                   {75, "40.00"},
+                   {85, "60.00"},
+                   {95, "20.00"},
+                   {105, "20"},
+                   {115, "5.00"}}) +
     DgnValues("0.00\t0.50\t", "40.00\t60.00\t") +
     DgnRecordLine("SIG-POS", "12/13/2026 10:25", {{75, "4.80"}, {85, "19.20"}}) + DgnValues() +
     DgnRecordLine("STEP", "12/13/2026 11:00", {{26, "30106"}, {75, "60.00"}, {85, "40.00"}}) +
@@ -130,9 +137,9 @@ TEST_F(DiagDialogsTest, PickerOfACurrentFileWithItsTooltip) {
 
 // An older file: the whole lines in the list box; a double click loads the record.
 TEST_F(DiagDialogsTest, PickerOfAnOlderFileShowsTheLines) {
-    ASSERT_NO_FATAL_FAILURE(OpenFile(DgnHeader("JVP2.0", "OLD") + "SIG-C    3  3/ 3/2010 14: 5\r\n" +
-                                     DgnValues() + "STEP     0  3/ 4/2010  9: 0\r\n" +
-                                     DgnValues()));
+    ASSERT_NO_FATAL_FAILURE(OpenFile(DgnHeader("JVP2.0", "OLD") +
+                                     "SIG-C    3  3/ 3/2010 14: 5\r\n" + DgnValues() +
+                                     "STEP     0  3/ 4/2010  9: 0\r\n" + DgnValues()));
     CPickDiagDataDlg dialog(m_file, "SIG-C|SIG-S|SIG-F", m_fileTag, Diagnostics().dgnFileKind);
     m_runner.QueueResult(IDOK, [&](QDialog& d) {
         auto* list = DiagControl<QListWidget>(d, CPickDiagDataDlg::kIdListBox);
@@ -214,7 +221,8 @@ TEST_F(DiagDialogsTest, ChooseSignatureCurve) {
         return std::nullopt;
     };
     std::vector<int> helps;
-    CChooseSigCurveDlg dialog(nullptr, [&](int context) { helps.push_back(context); }, services);
+    CChooseSigCurveDlg dialog(
+        nullptr, [&](int context) { helps.push_back(context); }, services);
     dialog.m_choice = 5;
     m_runner.QueueResult(IDOK, [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Choose Signature Curve"));
