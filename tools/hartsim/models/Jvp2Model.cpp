@@ -35,7 +35,6 @@ constexpr std::uint32_t kFirmwareBetaCode = 10202;  // autotune result in Beta f
 constexpr std::uint8_t kPressureSensors = 0x03;  // OptionConfig bits 0-1
 constexpr std::uint8_t kSecondSensor = 0x02;
 constexpr std::uint8_t kAirToOpen = 0x02;  // ConfigFlags1 bit 1
-constexpr std::uint8_t kBumpless = 0x40;   // ConfigFlags1 bit 6
 constexpr unsigned kCurveShift = 4;        // ConfigFlags2 bits 4-6: the characterization
 constexpr std::uint8_t kCurveMask = 0x07;
 constexpr std::uint8_t kSwitchFunction = 0x7F;  // Switch<n>Type: the function, bit 7 normally open
@@ -44,7 +43,6 @@ constexpr std::uint8_t kFindStopsFailed = 0x01;  // FaultCode4
 constexpr std::uint8_t kSignatureFailed = 0x08;  // FaultCode4
 constexpr std::uint16_t kAutoTuneFailCode = 12;
 
-constexpr auto kModeSettling = milliseconds{1000};
 constexpr auto kTransferTime = milliseconds{5000};
 constexpr auto kFindStopsTime = milliseconds{12000};
 constexpr auto kAutoTuneTime = milliseconds{20000};
@@ -52,7 +50,6 @@ constexpr auto kCalibrateTime = milliseconds{2000};
 constexpr auto kSignatureTime = milliseconds{15000};
 constexpr auto kExtendedTime = milliseconds{10000};
 constexpr double kLagSeconds = 0.5;
-constexpr float kCycleDeadBand = 0.05F;
 constexpr float kMinSignalMa = 4.0F;
 constexpr float kSpanSignalMa = 16.0F;
 
@@ -103,8 +100,8 @@ std::uint32_t Jvp2FirmwareNumber(const Jvp2Options& o) {
 }
 
 DeviceState Jvp2DeviceState(const Jvp2Options& options, std::uint8_t polling) {
-    return table::PositionerState({kDeviceType, kDeviceId, "JVP2", "JVP2 SIMULATED"}, options.firmware,
-                                  options.writeProtected, polling);
+    return table::PositionerState({kDeviceType, kDeviceId, "JVP2", "JVP2 SIMULATED"},
+                                  options.firmware, options.writeProtected, polling);
 }
 
 Jvp2Model::Jvp2Model(Jvp2Options options, TimePoint start)
@@ -307,8 +304,7 @@ std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, Ti
             }
             break;
         case 140:
-            m_travel = 0.0;
-            m_cycles = 0;
+            m_count.Clear();
             break;
         case 155:
         case 156:
@@ -391,15 +387,9 @@ void Jvp2Model::Prepare(const Row& row, SimDevice& device, TimePoint) {
             t.SetNumber("UpperSpringRangeScaled", 1800);
             t.SetNumber("Speed", 3);
             break;
-        case 252: {
-            std::vector<std::uint8_t> block(kBlockBytes);
-            const auto address = t.Number("Address");
-            for (std::size_t i = 0; i < block.size(); ++i) {
-                block[i] = m_memory[(address + i) % kMemorySize];
-            }
-            t.SetBytes("Data24", block);
+        case 252:
+            t.SetBytes("Data24", table::ReadMemory(m_memory, t.Number("Address"), kBlockBytes));
             break;
-        }
         default:
             break;
     }
@@ -481,27 +471,15 @@ void Jvp2Model::Advance(TimePoint now) {
     if (m_procedure != Procedure::None && now >= m_valve.procedureEnd) {
         Finish();
     }
-    const float step = table::Lag(m_valve, Target(), now, kLagSeconds);
-    m_travel += std::fabs(step);
-    const int direction = step > kCycleDeadBand ? 1 : step < -kCycleDeadBand ? -1 : 0;
-    if (direction != 0 && m_direction != 0 && direction != m_direction) {
-        ++m_cycles;
-    }
-    m_direction = direction != 0 ? direction : m_direction;
+    m_count.Add(table::Lag(m_valve, Target(), now, kLagSeconds));
 }
 
 void Jvp2Model::ChangeMode(std::uint8_t mode, TimePoint now) {
-    m_valve.ipOutput.reset();
-    if (mode != kOperating) {
-        m_valve.setpoint = m_valve.position;  // manual and setup hold the valve where it is
-    } else if (m_mode == kManual && (m_table.Number("ConfigFlags1") & kBumpless) != 0) {
+    if (table::BeginModeChange(m_valve, m_table, m_mode, mode, now)) {
         // Bumpless: the valve holds its set point for the transfer time (251 busy), then
         // follows the signal; 253 ends the transfer in manual.
         Start(Procedure::Transfer, kTransferTime, now);
-        return;
     }
-    m_valve.pendingMode = mode;
-    m_valve.modeDue = now + kModeSettling;
 }
 
 void Jvp2Model::FillLive() {
@@ -521,8 +499,8 @@ void Jvp2Model::FillLive() {
     t.SetNumber("StdPos", table::RawPosition(m_valve.position));
     t.SetNumber("IPOutput", table::IpOutput(m_valve));
     t.SetNumber("bManual", m_mode == kManual ? 1 : 0);
-    t.SetNumber("Travel", static_cast<std::uint32_t>(m_travel));
-    t.SetNumber("Cycles", m_cycles);
+    t.SetNumber("Travel", static_cast<std::uint32_t>(m_count.travel));
+    t.SetNumber("Cycles", m_count.cycles);
     for (const char* n : {"1", "2"}) {
         const std::string name = std::string("Switch") + n;
         t.SetNumber(name, SwitchState(static_cast<std::uint8_t>(t.Number(name + "Type")),
@@ -572,25 +550,10 @@ void Jvp2Model::Finish() {
             }
             break;
         }
-        case Procedure::Signature: {
-            t.SetNumber("ResponseOpen", 12);  // 0.1 s
-            t.SetNumber("ResponseClosed", 11);
-            t.SetFloat("Friction", 1.5F);
-            t.SetFloat("LowerSpringRange", 6.0F);
-            t.SetFloat("UpperSpringRange", 18.0F);
-            t.SetFloat("LowPressureActual", 7.5F);
-            t.SetFloat("HighPressureActual", 19.5F);
-            // Nine pressures at 0, 12.5 .. 100 %, in 0.01 psi.
-            std::vector<std::uint8_t> words;
-            for (int i = 0; i < 9; ++i) {
-                const auto w = static_cast<std::uint16_t>(std::lround(
-                    table::SignaturePressure(12.5F * static_cast<float>(i), true) * 100.0F));
-                words.push_back(static_cast<std::uint8_t>(w >> 8));
-                words.push_back(static_cast<std::uint8_t>(w));
-            }
-            m_signatures[2] = words;
+        case Procedure::Signature:
+            table::StoreSignatureResults(t);
+            m_signatures[2] = table::SignatureBytes(0.0F);
             break;
-        }
         case Procedure::Step:
             RecordStep();
             break;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TableDevice.h"
+#include "ValveMotion.h"
 #include "kv/hartsim/DeviceState.h"
 
 namespace kv::hartsim {
@@ -107,9 +108,7 @@ private:
     std::uint8_t m_mode = kOperating;
     table::ValveState m_valve;
     Procedure m_procedure = Procedure::None;
-    double m_travel = 0.0;  // % moved, for 139
-    std::uint32_t m_cycles = 0;
-    int m_direction = 0;
+    table::TravelCount m_count;  // for 139
     // The signatures 192 reads: 0 factory, 1 saved (184), 2 the last standard signature.
     std::array<std::vector<std::uint8_t>, 3> m_signatures{};
     std::vector<std::uint8_t> m_memory;

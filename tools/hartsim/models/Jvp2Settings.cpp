@@ -27,22 +27,6 @@ constexpr std::array<Preset, 5> kPresets{{{"10105", {1, 1, 5}, 0x00},
                                           {"10202", {1, 2, 2}, 0x01},
                                           {"10204", {1, 2, 4}, 0x01}}};
 
-Error Flag(bool& target, std::string_view value, std::string_view what) {
-    if (value != "0" && value != "1") {
-        return std::string(what) + " must be 0 or 1";
-    }
-    target = value == "1";
-    return {};
-}
-
-Error Outcome(bool& fails, std::string_view value, std::string_view what) {
-    if (value != "ok" && value != "fail") {
-        return std::string(what) + " must be ok or fail";
-    }
-    fails = value == "fail";
-    return {};
-}
-
 Error Setting(Jvp2Options& o, std::string_view key, std::string_view value) {
     if (key == "firmware") {
         return ParseFirmware(value, "10204", o.firmware);
@@ -66,22 +50,22 @@ Error Setting(Jvp2Options& o, std::string_view key, std::string_view value) {
         return ParseHexBytes(o.faults, value, "faults");
     }
     if (key == "writeprotect") {
-        return Flag(o.writeProtected, value, key);
+        return ParseFlag(o.writeProtected, value, key);
     }
     if (key == "failure") {
-        return Flag(o.deviceFailure, value, key);
+        return ParseFlag(o.deviceFailure, value, key);
     }
     if (key == "calrefuse") {
-        return Flag(o.calibrationRefused, value, key);
+        return ParseFlag(o.calibrationRefused, value, key);
     }
     if (key == "findstops") {
-        return Outcome(o.findStopsFails, value, key);
+        return ParseOutcome(o.findStopsFails, value, key);
     }
     if (key == "autotune") {
-        return Outcome(o.autoTuneFails, value, key);
+        return ParseOutcome(o.autoTuneFails, value, key);
     }
     if (key == "signature") {
-        return Outcome(o.signatureFails, value, key);
+        return ParseOutcome(o.signatureFails, value, key);
     }
     unsigned long microamps = 0;
     Error e = SetNumber(microamps, value, kMaxSignalMicroamps, "signal (0-24000, in 0.001 mA)");
@@ -93,12 +77,11 @@ Error Setting(Jvp2Options& o, std::string_view key, std::string_view value) {
 
 std::pair<std::string, std::string> SplitJvp2Settings(std::string_view settings,
                                                       Jvp2Options& options) {
-    return SplitOff(settings,
-                    {"firmware", "preset", "options", "optionsex", "faults", "writeprotect",
-                     "failure", "calrefuse", "findstops", "autotune", "signature", "signal"},
-                    [&](std::string_view key, std::string_view value) {
-                        return Setting(options, key, value);
-                    });
+    return SplitOff(
+        settings,
+        {"firmware", "preset", "options", "optionsex", "faults", "writeprotect", "failure",
+         "calrefuse", "findstops", "autotune", "signature", "signal"},
+        [&](std::string_view key, std::string_view value) { return Setting(options, key, value); });
 }
 
 std::string Jvp2UsageText() {

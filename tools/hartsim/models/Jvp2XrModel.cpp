@@ -69,7 +69,6 @@ constexpr auto kAutoTuneTime = milliseconds{20000};
 constexpr auto kCalibrateTime = milliseconds{3000};
 constexpr auto kDiagTime = milliseconds{15000};
 constexpr double kLagSeconds = 0.5;
-constexpr float kCycleDeadBand = 0.05F;  // % per step
 constexpr float kClosedPercent = 1.0F;
 constexpr float kOpenPercent = 99.0F;
 constexpr std::size_t kCurves = 3;  // 192/184: 0 factory, 1 baseline, 2 current
@@ -501,13 +500,7 @@ void Jvp2XrModel::Advance(SimDevice& device, TimePoint now) {
 
 void Jvp2XrModel::Count(float step, double seconds) {
     Counters& c = m_counters;
-    c.travel += std::fabs(step);
-    // A cycle is a reversal of a movement larger than the dead band.
-    const int direction = step > kCycleDeadBand ? 1 : step < -kCycleDeadBand ? -1 : 0;
-    if (direction != 0) {
-        c.cycles += c.direction != 0 && direction != c.direction ? 1 : 0;
-        c.direction = direction;
-    }
+    c.motion.Add(step);
     if (m_valve.position < kClosedPercent) {
         c.closed += seconds;
     } else if (m_valve.position > kOpenPercent) {
@@ -541,8 +534,8 @@ void Jvp2XrModel::FillLive(TimePoint) {
     t.SetNumber("IPOutput", static_cast<std::uint32_t>(m_valve.ipOutput.value_or(kIpNeutral)));
     t.SetNumber("IPCurrent", 2200);
     const Counters& c = m_counters;
-    t.SetNumber("Travel", static_cast<std::uint32_t>(c.travel));
-    t.SetNumber("Cycles", c.cycles);
+    t.SetNumber("Travel", static_cast<std::uint32_t>(c.motion.travel));
+    t.SetNumber("Cycles", c.motion.cycles);
     t.SetNumber("TimeClosed", static_cast<std::uint32_t>(c.closed));
     t.SetNumber("TimeOpen", static_cast<std::uint32_t>(c.open));
     t.SetNumber("TimeNear", static_cast<std::uint32_t>(c.nearClosed));

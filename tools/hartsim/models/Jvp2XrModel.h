@@ -20,6 +20,7 @@
 #include "Jvp2XrRecordings.h"
 #include "KvMemoryLayout.h"
 #include "TableDevice.h"
+#include "ValveMotion.h"
 #include "kv/hartsim/DeviceState.h"
 
 namespace kv::hartsim {
@@ -111,9 +112,7 @@ private:
     std::size_t m_blockRead = 0;            // words 193 has handed out
     // Continuous diagnostics (139), reset by 140.
     struct Counters {
-        double travel = 0.0;  // %
-        std::uint32_t cycles = 0;
-        int direction = 0;
+        table::TravelCount motion;
         double closed = 0.0;      // seconds below 1 %
         double open = 0.0;        // seconds above 99 %
         double nearClosed = 0.0;  // seconds below NearPosition, not closed

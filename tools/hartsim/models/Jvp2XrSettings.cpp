@@ -22,14 +22,6 @@ constexpr std::uint8_t kLevelBits = 0xE0;
 constexpr std::uint8_t kSingleSensorBit = 0x02;
 constexpr std::uint8_t kDefaultLevel = 2;
 
-Error Flag(bool& target, std::string_view value, std::string_view what) {
-    if (value != "0" && value != "1") {
-        return std::string(what) + " must be 0 or 1";
-    }
-    target = value == "1";
-    return {};
-}
-
 // "H.T.S" or the firmware number H*10000 + T*100 + S.
 Error Firmware(Jvp2XrOptions& o, std::string_view value) {
     if (Error e = ParseFirmware(value, "30105", o.firmware); !e.empty()) {
@@ -77,13 +69,13 @@ Error AutoTune(Jvp2XrOptions& o, std::string_view value) {
 
 std::pair<std::string, std::string> SplitJvp2XrSettings(std::string_view settings,
                                                         Jvp2XrOptions& options) {
-    return SplitOff(settings,
-                    {"firmware", "revision", "variant", "options", "writeprotect", "guarded",
-                     "crcerror", "failure", "faults", "autotune", "zerofail", "signal", "bursting",
-                     "memory"},
-                    [&](std::string_view key, std::string_view value) {
-                        return Jvp2XrSetting(options, key, value);
-                    });
+    return SplitOff(
+        settings,
+        {"firmware", "revision", "variant", "options", "writeprotect", "guarded", "crcerror",
+         "failure", "faults", "autotune", "zerofail", "signal", "bursting", "memory"},
+        [&](std::string_view key, std::string_view value) {
+            return Jvp2XrSetting(options, key, value);
+        });
 }
 
 Error Jvp2XrSetting(Jvp2XrOptions& o, std::string_view key, std::string_view value) {
@@ -119,7 +111,7 @@ Error Jvp2XrSetting(Jvp2XrOptions& o, std::string_view key, std::string_view val
          {"bursting", &Jvp2XrOptions::bursting}}};
     for (const auto& [name, member] : kFlags) {
         if (key == name) {
-            return Flag(o.*member, value, name);
+            return ParseFlag(o.*member, value, name);
         }
     }
     if (key == "autotune") {

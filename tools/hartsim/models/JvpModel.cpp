@@ -32,7 +32,6 @@ constexpr std::uint8_t kRcModeRefused = 16;  // not in the mode the command need
 
 constexpr std::uint8_t kAirToClose = 0x02;      // ConfigFlags1 bit 1
 constexpr std::uint8_t kControllerOn = 0x20;    // ConfigFlags1 bit 5
-constexpr std::uint8_t kBumpless = 0x40;        // ConfigFlags1 bit 6
 constexpr std::uint8_t kTightShutoffOn = 0x80;  // ConfigFlags2 bit 7
 constexpr unsigned kCurveShift = 4;             // ConfigFlags2 bits 4-6: the characterization
 constexpr std::uint8_t kCurveMask = 0x07;
@@ -45,7 +44,6 @@ constexpr std::uint8_t kFindStopsFailed = 0x80;  // FaultCode2
 constexpr std::uint8_t kClosedSwitch = 0x01;     // LimitSwitch
 constexpr std::uint8_t kOpenSwitch = 0x02;
 
-constexpr auto kModeSettling = milliseconds{1000};
 constexpr auto kTransferTime = milliseconds{5000};
 constexpr auto kFindStopsTime = milliseconds{12000};
 constexpr auto kAutoTuneTime = milliseconds{20000};
@@ -55,7 +53,6 @@ constexpr double kLagSeconds = 0.5;  // the valve
 constexpr auto kSlice = milliseconds{100};
 constexpr double kPvLagSeconds = 2.0;  // the simulated process
 constexpr double kStepLagSeconds = 0.8;
-constexpr float kCycleDeadBand = 0.05F;
 constexpr float kNearBand = 1.0F;  // % from a stop that counts as closed or open
 constexpr float kMinSignalMa = 4.0F;
 constexpr float kSpanSignalMa = 16.0F;
@@ -185,18 +182,6 @@ float WalkPoints(float fraction, std::span<const std::pair<std::uint8_t, std::ui
     return fraction;
 }
 
-// Nine pressures at 0, 12.5 .. 100 % (opening), in 0.01 psi, raised by `extra` counts.
-std::vector<std::uint8_t> SignatureBytes(float extra) {
-    std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < 9; ++i) {
-        const auto w = static_cast<std::uint16_t>(std::lround(
-            table::SignaturePressure(12.5F * static_cast<float>(i), true) * 100.0F + extra));
-        bytes.push_back(static_cast<std::uint8_t>(w >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(w));
-    }
-    return bytes;
-}
-
 void PutWord(std::vector<std::uint16_t>& words, float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     words.push_back(static_cast<std::uint16_t>(bits >> 16));
@@ -225,7 +210,7 @@ JvpModel::JvpModel(JvpOptions options, TimePoint start)
            (m_table.Float("HighPV") - m_table.Float("LowPV")) * m_valve.position / 100.0F;
     m_output = m_valve.position;
     // A factory signature as the device leaves the works.
-    m_factory = {SignatureBytes(0.0F), kSpringLower, kSpringUpper, kFactorySpeed};
+    m_factory = {table::SignatureBytes(0.0F), kSpringLower, kSpringUpper, kFactorySpeed};
     m_current = m_factory;
 }
 
@@ -394,8 +379,8 @@ std::optional<std::uint8_t> JvpModel::Act(const Row& row, SimDevice& device, Tim
             }
             break;
         case 140:
-            m_travel = m_timeClosed = m_timeOpen = m_timeNear = 0.0;
-            m_cycles = 0;
+            m_count.Clear();
+            m_timeClosed = m_timeOpen = m_timeNear = 0.0;
             break;
         case 155:
         case 156:
@@ -455,15 +440,9 @@ void JvpModel::Prepare(const Row& row, SimDevice& device, TimePoint) {
         case 194:
             FillSignatures();
             break;
-        case 252: {
-            std::vector<std::uint8_t> block(kBlockBytes);
-            const auto address = t.Number("Address");
-            for (std::size_t i = 0; i < block.size(); ++i) {
-                block[i] = m_memory[(address + i) % kMemorySize];
-            }
-            t.SetBytes("Data24", block);
+        case 252:
+            t.SetBytes("Data24", table::ReadMemory(m_memory, t.Number("Address"), kBlockBytes));
             break;
-        }
         default:
             break;
     }
@@ -594,12 +573,7 @@ void JvpModel::AdvanceController(double seconds) {
 }
 
 void JvpModel::Count(float step, double seconds) {
-    m_travel += std::fabs(step);
-    const int direction = step > kCycleDeadBand ? 1 : step < -kCycleDeadBand ? -1 : 0;
-    if (direction != 0 && m_direction != 0 && direction != m_direction) {
-        ++m_cycles;
-    }
-    m_direction = direction != 0 ? direction : m_direction;
+    m_count.Add(step);
     const float p = m_valve.position;
     const float near = m_table.Float("NearPosition");
     if (p < kNearBand) {
@@ -612,17 +586,11 @@ void JvpModel::Count(float step, double seconds) {
 }
 
 void JvpModel::ChangeMode(std::uint8_t mode, TimePoint now) {
-    m_valve.ipOutput.reset();
-    if (mode != kOperating) {
-        m_valve.setpoint = m_valve.position;  // the other modes hold the valve where it is
-    } else if (m_mode == kManual && (m_table.Number("ConfigFlags1") & kBumpless) != 0) {
+    if (table::BeginModeChange(m_valve, m_table, m_mode, mode, now)) {
         // Bumpless: the valve holds its set point for the transfer time (the mode commands
         // answer busy), then operates; 253 ends the transfer in manual.
         Start(Procedure::Transfer, kTransferTime, now);
-        return;
     }
-    m_valve.pendingMode = mode;
-    m_valve.modeDue = now + kModeSettling;
 }
 
 void JvpModel::FillLive() {
@@ -652,11 +620,11 @@ void JvpModel::FillLive() {
     t.SetNumber("CtrlOut", static_cast<std::uint32_t>(std::lround(m_output * 40.96F)));
     t.SetNumber("IPOutput", table::IpOutput(m_valve));
     t.SetFloat("Temp", 25.0F);
-    t.SetNumber("Travel1", static_cast<std::uint32_t>(m_travel));
+    t.SetNumber("Travel1", static_cast<std::uint32_t>(m_count.travel));
     t.SetNumber("TimeClosed1", static_cast<std::uint32_t>(m_timeClosed));
     t.SetNumber("TimeOpen1", static_cast<std::uint32_t>(m_timeOpen));
     t.SetNumber("TimeNear1", static_cast<std::uint32_t>(m_timeNear));
-    t.SetNumber("Cycles1", m_cycles);
+    t.SetNumber("Cycles1", m_count.cycles);
 }
 
 void JvpModel::FillSignatures() {
@@ -697,15 +665,9 @@ void JvpModel::Finish() {
             FinishAutoTune();
             break;
         case Procedure::Signature: {
-            t.SetNumber("ResponseOpen", 12);  // 0.1 s
-            t.SetNumber("ResponseClosed", 11);
-            t.SetFloat("Friction", 1.5F);
-            t.SetFloat("LowerSpringRange", 6.0F);
-            t.SetFloat("UpperSpringRange", 18.0F);
-            t.SetFloat("LowPressureActual", 7.5F);
-            t.SetFloat("HighPressureActual", 19.5F);
+            table::StoreSignatureResults(t);
             const auto speed = static_cast<std::uint8_t>(t.Number("Speed"));
-            m_current = {SignatureBytes(speed), kSpringLower, kSpringUpper, speed};
+            m_current = {table::SignatureBytes(speed), kSpringLower, kSpringUpper, speed};
             break;
         }
         case Procedure::Step:

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "TableDevice.h"
+#include "ValveMotion.h"
 #include "kv/hartsim/DeviceState.h"
 
 namespace kv::hartsim {
@@ -129,9 +130,7 @@ private:
     float m_pv = 0.0F;      // the process value, in PV units
     float m_output = 0.0F;  // the controller's output: the valve set point (%)
     // Continuous diagnostics (139), reset by 140.
-    double m_travel = 0.0;  // %
-    std::uint32_t m_cycles = 0;
-    int m_direction = 0;
+    table::TravelCount m_count;
     double m_timeClosed = 0.0;  // seconds
     double m_timeOpen = 0.0;
     double m_timeNear = 0.0;

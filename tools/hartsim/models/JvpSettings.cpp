@@ -17,14 +17,6 @@ constexpr unsigned long kMaxHardwareRevision = 31;  // bits 3..7 of the HWRev by
 constexpr unsigned long kMaxRevision = 255;
 constexpr auto kAutoTuneCodes = std::to_array<unsigned long>({0, 45, 55, 66, 77});
 
-Error Flag(bool& target, std::string_view value, std::string_view what) {
-    if (value != "0" && value != "1") {
-        return std::string(what) + " must be 0 or 1";
-    }
-    target = value == "1";
-    return {};
-}
-
 Error Milliamps(float& target, std::string_view value, const char* what) {
     unsigned long microamps = 0;
     Error e = SetNumber(microamps, value, kMaxSignalMicroamps, what);
@@ -45,7 +37,7 @@ Error Setting(JvpOptions& o, std::string_view key, std::string_view value) {
         return SetNumber(o.firmware[2], value, kMaxRevision, "swrev (0-255)");
     }
     if (key == "controller") {
-        return Flag(o.controller, value, key);
+        return ParseFlag(o.controller, value, key);
     }
     if (key == "presunits") {
         return SetNumber(o.presUnits, value, kMaxRevision, "presunits (a unit code)");
@@ -54,17 +46,13 @@ Error Setting(JvpOptions& o, std::string_view key, std::string_view value) {
         return ParseHexBytes(o.faults, value, "faults");
     }
     if (key == "writeprotect") {
-        return Flag(o.writeProtected, value, key);
+        return ParseFlag(o.writeProtected, value, key);
     }
     if (key == "failure") {
-        return Flag(o.deviceFailure, value, key);
+        return ParseFlag(o.deviceFailure, value, key);
     }
     if (key == "findstops") {
-        if (value != "ok" && value != "fail") {
-            return "findstops must be ok or fail";
-        }
-        o.findStopsFails = value == "fail";
-        return {};
+        return ParseOutcome(o.findStopsFails, value, key);
     }
     if (key == "autotune") {
         const auto code = ParseNumber(value, kMaxRevision);

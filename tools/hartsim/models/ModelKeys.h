@@ -1,6 +1,6 @@
 #pragma once
 // Value parsers the table-driven models' keys share: a firmware given as H.T.S or as its number,
-// and a row of bytes given in hex.
+// a row of bytes given in hex, a flag and a procedure's outcome.
 
 #include <array>
 #include <cstdint>
@@ -18,5 +18,9 @@ std::string ParseFirmware(std::string_view value, std::string_view example,
 // Exactly 2 x target.size() hex digits; returns the error naming `what`, empty on success.
 std::string ParseHexBytes(std::span<std::uint8_t> target, std::string_view value,
                           std::string_view what);
+// "0" or "1"; returns the error naming `what`, empty on success.
+std::string ParseFlag(bool& target, std::string_view value, std::string_view what);
+// "ok" or "fail" (`fails` set for "fail"); returns the error naming `what`, empty on success.
+std::string ParseOutcome(bool& fails, std::string_view value, std::string_view what);
 
 }  // namespace kv::hartsim

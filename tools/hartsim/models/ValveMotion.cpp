@@ -13,6 +13,11 @@ constexpr std::int32_t kRawStopLow = 800;
 constexpr std::int32_t kRawPerPercent = 30;
 constexpr std::uint8_t kManufacturer = 101;
 constexpr std::uint8_t kUniversalRevision = 5;
+constexpr float kTravelDeadBand = 0.05F;
+constexpr std::uint8_t kValveOperating = 3;
+constexpr std::uint8_t kValveManual = 4;
+constexpr std::uint8_t kValveBumpless = 0x40;  // ConfigFlags1 bit 6
+constexpr auto kValveModeSettling = std::chrono::milliseconds{1000};
 
 }  // namespace
 
@@ -21,6 +26,19 @@ void SettleMode(ValveState& valve, std::uint8_t& mode, ValveState::TimePoint now
         mode = *valve.pendingMode;
         valve.pendingMode.reset();
     }
+}
+
+bool BeginModeChange(ValveState& valve, const TableDevice& table, std::uint8_t current,
+                     std::uint8_t mode, ValveState::TimePoint now) {
+    valve.ipOutput.reset();
+    if (mode != kValveOperating) {
+        valve.setpoint = valve.position;
+    } else if (current == kValveManual && (table.Number("ConfigFlags1") & kValveBumpless) != 0) {
+        return true;
+    }
+    valve.pendingMode = mode;
+    valve.modeDue = now + kValveModeSettling;
+    return false;
 }
 
 float Lag(ValveState& valve, float target, ValveState::TimePoint now, double lagSeconds) {
@@ -93,6 +111,45 @@ void StoreWords(std::vector<std::uint8_t>& memory, std::size_t offset,
         memory[(offset + 2 * i) % memory.size()] = static_cast<std::uint8_t>(words[i] >> 8);
         memory[(offset + 2 * i + 1) % memory.size()] = static_cast<std::uint8_t>(words[i]);
     }
+}
+
+std::vector<std::uint8_t> ReadMemory(const std::vector<std::uint8_t>& memory, std::size_t address,
+                                     std::size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = memory[(address + i) % memory.size()];
+    }
+    return bytes;
+}
+
+void StoreSignatureResults(TableDevice& table) {
+    table.SetNumber("ResponseOpen", 12);  // 0.1 s
+    table.SetNumber("ResponseClosed", 11);
+    table.SetFloat("Friction", 1.5F);
+    table.SetFloat("LowerSpringRange", 6.0F);
+    table.SetFloat("UpperSpringRange", 18.0F);
+    table.SetFloat("LowPressureActual", 7.5F);
+    table.SetFloat("HighPressureActual", 19.5F);
+}
+
+std::vector<std::uint8_t> SignatureBytes(float extra) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 9; ++i) {
+        const auto w = static_cast<std::uint16_t>(
+            std::lround(SignaturePressure(12.5F * static_cast<float>(i), true) * 100.0F + extra));
+        bytes.push_back(static_cast<std::uint8_t>(w >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(w));
+    }
+    return bytes;
+}
+
+void TravelCount::Add(float step) {
+    travel += std::fabs(step);
+    const int now = step > kTravelDeadBand ? 1 : step < -kTravelDeadBand ? -1 : 0;
+    if (now != 0 && direction != 0 && now != direction) {
+        ++cycles;
+    }
+    direction = now != 0 ? now : direction;
 }
 
 DeviceState PositionerState(const PositionerIdentity& identity,

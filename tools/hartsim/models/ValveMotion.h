@@ -2,8 +2,9 @@
 // What the simulated table-driven positioners (JVP2, JVP) do alike between and on requests: a
 // mode change that holds after a settling time, the valve's first-order lag toward its target,
 // the set points of the manual commands 155-160, the I/P drive, the raw position counts, the
-// spring-and-friction pressure of their signatures, the big-endian words of their recordings
-// and their identity. The models' own Jvp2.md and Jvp.md give the values.
+// spring-and-friction pressure and results of their signatures, the big-endian words of their
+// recordings and the memory read that hands them out, the travel and cycle count (the JVP II XR
+// counts alike) and their identity. The models' own Jvp2.md and Jvp.md give the values.
 
 #include <array>
 #include <cstddef>
@@ -17,6 +18,12 @@ namespace kv::hartsim::table {
 
 // Takes the pending mode into `mode` once its settling time is over.
 void SettleMode(ValveState& valve, std::uint8_t& mode, ValveState::TimePoint now);
+// A mode command of the JVP and JVP2: the I/P drive stops, any mode but operating (3) holds the
+// valve where it stands, and the new mode holds after a settling time of 1 s. From manual (4) to
+// operating with the bumpless bit (ConfigFlags1 bit 6) set, nothing is pending and true is
+// returned: the caller runs the transfer instead.
+bool BeginModeChange(ValveState& valve, const TableDevice& table, std::uint8_t current,
+                     std::uint8_t mode, ValveState::TimePoint now);
 // Moves the valve toward `target` for the time since the last step (time constant
 // `lagSeconds`); returns the change in % (0 when no time passed).
 float Lag(ValveState& valve, float target, ValveState::TimePoint now, double lagSeconds);
@@ -34,6 +41,29 @@ float SignaturePressure(float percent, bool opening);
 // Stores `words` big-endian into `memory` from `offset` on (wrapping at its end).
 void StoreWords(std::vector<std::uint8_t>& memory, std::size_t offset,
                 const std::vector<std::uint16_t>& words);
+// `count` bytes of `memory` from `address` on (wrapping at its end), as 252 reads them.
+std::vector<std::uint8_t> ReadMemory(const std::vector<std::uint8_t>& memory, std::size_t address,
+                                     std::size_t count);
+
+// The standard signature's results (190): response times, friction, spring range and the
+// actual pressures at its ends.
+void StoreSignatureResults(TableDevice& table);
+// Nine pressures at 0, 12.5 .. 100 % (opening), big-endian in 0.01 psi, raised by `extra`.
+std::vector<std::uint8_t> SignatureBytes(float extra);
+
+// The valve's travel (% moved) and its cycles (reversals of direction) for the continuous
+// diagnostics; a step within the dead band keeps the last direction.
+struct TravelCount {
+    double travel = 0.0;
+    std::uint32_t cycles = 0;
+    int direction = 0;
+    void Add(float step);
+    // The reset command clears travel and cycles; the last direction stays.
+    void Clear() {
+        travel = 0.0;
+        cycles = 0;
+    }
+};
 
 // A positioner of manufacturer 101 at universal revision 5, descriptor "SIM POSITIONER", with
 // its firmware as hardware (bits 3..7 of HWRev), transmitter and software revision.

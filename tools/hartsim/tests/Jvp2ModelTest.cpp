@@ -12,10 +12,10 @@
 
 #include "DeviceModels.h"
 #include "Jvp2Settings.h"
+#include "PositionerLineTest.h"
 #include "TestBytes.h"
 #include "kv/hartsim/ByteReader.h"
 #include "kv/hartsim/ByteWriter.h"
-#include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/TestClocks.h"
@@ -31,37 +31,12 @@ using test::ParseReply;
 constexpr std::uint8_t kPolling = 4;
 constexpr std::uint8_t kRcMode = 16;
 
-class Jvp2ModelTest : public ::testing::Test {
+class Jvp2ModelTest : public test::PositionerLineTest<Jvp2Model> {
 protected:
+    Jvp2ModelTest() : PositionerLineTest({0x80 | (101 & 0x3F), 201, 0x00, 0xC9, 0x01}) {}
     // A line of its own with one JVP2 (a test may start several in turn).
     void Start(Jvp2Options options = {}) {
-        m_line = std::make_unique<LineSimulator>(LineOptions{5, 1});
-        DeviceState state = Jvp2DeviceState(options, kPolling);
-        state.coldStart = false;
-        m_line->AddDevice(state);
-        m_model = Jvp2Model::Install(*m_line, 0, options);
-    }
-    ParsedReply Ask(std::uint8_t command, const Bytes& data = {}) {
-        const Bytes address{0x80 | (101 & 0x3F), 201, 0x00, 0xC9, 0x01};
-        const auto reply = ParseReply(m_line->Feed(test::LongRequest(address, command, data)));
-        EXPECT_TRUE(reply.has_value()) << "command " << int{command};
-        return reply.value_or(ParsedReply{});
-    }
-    std::uint8_t Code(std::uint8_t command, const Bytes& data = {}) {
-        return Ask(command, data).responseCode;
-    }
-    std::uint8_t Mode() { return Ask(249).data.at(0); }
-    float Position() {
-        const Bytes data = Ask(1).data;
-        ByteReader in(data);
-        in.U8();  // the unit
-        return in.Float();
-    }
-    // Changes the mode and waits out the settling time.
-    void Enter(std::uint8_t command, std::uint8_t mode) {
-        ASSERT_EQ(Code(command), 0);
-        m_clock.Advance(1500ms);
-        ASSERT_EQ(Mode(), mode);
+        StartPositioner(Jvp2DeviceState(options, kPolling), options);
     }
     bool Busy() { return Code(251) == kRcBusy; }
     // One 24-byte block of memory through 252.
@@ -86,11 +61,6 @@ protected:
             .U8(0)
             .Take();
     }
-
-    kv::platform::FakeTimeSource m_clock;
-    kv::platform::ScopedTimeSource m_scope{m_clock};
-    std::unique_ptr<LineSimulator> m_line;
-    std::shared_ptr<Jvp2Model> m_model;
 };
 
 TEST_F(Jvp2ModelTest, IdentityCarriesTheFirmwareWithTheHardwareRevisionInBits3To7) {
@@ -99,10 +69,10 @@ TEST_F(Jvp2ModelTest, IdentityCarriesTheFirmwareWithTheHardwareRevisionInBits3To
     ASSERT_EQ(id.size(), 12u);
     EXPECT_EQ(id[1], 101);
     EXPECT_EQ(id[2], 201);
-    EXPECT_EQ(id[4], 5);        // universal revision
-    EXPECT_EQ(id[5], 2);        // TXRev
-    EXPECT_EQ(id[6], 1);        // SWRev
-    EXPECT_EQ(id[7] >> 3, 1);   // HWRev bits 3..7
+    EXPECT_EQ(id[4], 5);       // universal revision
+    EXPECT_EQ(id[5], 2);       // TXRev
+    EXPECT_EQ(id[6], 1);       // SWRev
+    EXPECT_EQ(id[7] >> 3, 1);  // HWRev bits 3..7
 }
 
 struct Jvp2FirmwareCase {
@@ -357,10 +327,10 @@ INSTANTIATE_TEST_SUITE_P(
         Jvp2OutcomeCase{"FindStopsFails", {.findStopsFails = true, .mode = 5}, 180, {}, 12s, 0x01},
         Jvp2OutcomeCase{"Step", {}, 195, Jvp2Ext(40, 50, 10, 1), 10s, 0x00},
         Jvp2OutcomeCase{"Signature", {}, 195, Jvp2Ext(0, 100, 5, 2), 10s, 0x00},
-        Jvp2OutcomeCase{"SignatureFails", {.signatureFails = true}, 195, Jvp2Ext(0, 100, 5, 2),
-                        10s, 0x08},
-        Jvp2OutcomeCase{"JmzFails", {.signatureFails = true}, 195, Jvp2Ext(0, 100, 5, 4), 10s,
-                        0x08}),
+        Jvp2OutcomeCase{
+            "SignatureFails", {.signatureFails = true}, 195, Jvp2Ext(0, 100, 5, 2), 10s, 0x08},
+        Jvp2OutcomeCase{
+            "JmzFails", {.signatureFails = true}, 195, Jvp2Ext(0, 100, 5, 4), 10s, 0x08}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2ModelTest, AutotuneGivesNewValuesOrItsFailureCode) {
@@ -416,10 +386,10 @@ TEST_F(Jvp2ModelTest, TheStepRecordingReadsThroughMemoryBlocks) {
     const std::int16_t b = words[1];
     ASSERT_NE(a, b);
     const auto percent = [&](std::int16_t w) { return 40.0 + (w - a) * 10.0 / (b - a); };
-    EXPECT_NEAR(percent(words[2]), 40.0, 0.1);         // the first sample at the start
+    EXPECT_NEAR(percent(words[2]), 40.0, 0.1);  // the first sample at the start
     EXPECT_NEAR(percent(words[2 + 8]), 50.0 - 10.0 * std::exp(-1.0), 0.2);  // 0.8 s
-    EXPECT_NEAR(percent(words[2 + 99]), 50.0, 0.1);    // settled
-    EXPECT_EQ(words[2 + 100], 0);                      // nothing after the samples
+    EXPECT_NEAR(percent(words[2 + 99]), 50.0, 0.1);                         // settled
+    EXPECT_EQ(words[2 + 100], 0);  // nothing after the samples
 }
 
 TEST_F(Jvp2ModelTest, SignatureRecordingsCarryTheirHeaderAndPairs) {
@@ -447,9 +417,9 @@ TEST_F(Jvp2ModelTest, SignatureRecordingsCarryTheirHeaderAndPairs) {
         EXPECT_NEAR(y0 * scale + offset, 6.0 + 12.0 * 0.1 + 1.5, 0.01);  // opening: + friction
         const std::size_t last = 16 + 4 * 99;
         const Bytes tail = Block(static_cast<std::uint16_t>(0x3400 + last / 24 * 24));
-        EXPECT_NEAR(position(static_cast<std::uint16_t>(tail[last % 24] << 8 |
-                                                        tail[last % 24 + 1])),
-                    90.0, 0.01);
+        EXPECT_NEAR(
+            position(static_cast<std::uint16_t>(tail[last % 24] << 8 | tail[last % 24 + 1])), 90.0,
+            0.01);
         // The JMZ test's way back starts at block 34, closing (minus the friction).
         const Bytes back = Block(0x3400 + 24 * 34);
         ByteReader b(back);
@@ -521,15 +491,7 @@ TEST_F(Jvp2ModelTest, MemoryHoldsThePressureFloatsAndTheListedAreas) {
 // The line's fault injection applies to 252 as to the table commands.
 TEST_F(Jvp2ModelTest, FaultInjectionReachesTheMemoryRead) {
     Start();
-    const Bytes address{0x80 | (101 & 0x3F), 201, 0x00, 0xC9, 0x01};
-    const Bytes request = test::LongRequest(address, 252, {0x3B, 0x0C});
-    m_line->ScriptFaults(0, {Fault{FaultKind::NoReply}, Fault{FaultKind::Busy},
-                            Fault{FaultKind::CutShort}});
-    EXPECT_TRUE(m_line->Feed(request).empty());
-    EXPECT_EQ(ParseReply(m_line->Feed(request))->responseCode, kRcBusy);
-    const auto cut = ParseReply(m_line->Feed(request));
-    EXPECT_TRUE(!cut.has_value() || cut->data.size() < 24u);
-    EXPECT_EQ(ParseReply(m_line->Feed(request))->data.size(), 24u);
+    ExpectFaultsReachMemoryRead({0x3B, 0x0C});
 }
 
 struct Jvp2KeyCase {
@@ -551,8 +513,9 @@ INSTANTIATE_TEST_SUITE_P(
         Jvp2KeyCase{"jvp2,optionsex=01020304,faults=00000001,writeprotect=1", ""},
         Jvp2KeyCase{"jvp2,findstops=fail,autotune=fail,signature=fail,calrefuse=1", ""},
         Jvp2KeyCase{"jvp2,preset=10300", "preset must be 10105, 10200, 10201, 10202 or 10204"},
-        Jvp2KeyCase{"jvp2,firmware=1.2", "firmware must be H.T.S (H 0-31, T and S 0-99) or a "
-                                         "number such as 10204"},
+        Jvp2KeyCase{"jvp2,firmware=1.2",
+                    "firmware must be H.T.S (H 0-31, T and S 0-99) or a "
+                    "number such as 10204"},
         Jvp2KeyCase{"jvp2,options=1", "options must be 2 hex digits"},
         Jvp2KeyCase{"jvp2,findstops=maybe", "findstops must be ok or fail"}));
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "DeviceModels.h"
+#include "PositionerLineTest.h"
 #include "TestBytes.h"
 #include "kv/hartsim/ByteReader.h"
 #include "kv/hartsim/ByteWriter.h"
-#include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/TestClocks.h"
@@ -56,36 +56,11 @@ Bytes JvpTest195(float start, float end, std::uint16_t speed, std::uint8_t param
     return ByteWriter().Float(start).Float(end).U16(speed).U8(param).U8(type).Take();
 }
 
-class JvpModelTest : public ::testing::Test {
+class JvpModelTest : public test::PositionerLineTest<JvpModel> {
 protected:
+    JvpModelTest() : PositionerLineTest({0x80 | (101 & 0x3F), 200, 0x00, 0xC8, 0x01}) {}
     void Start(JvpOptions options = {}) {
-        m_line = std::make_unique<LineSimulator>(LineOptions{5, 1});
-        DeviceState state = JvpDeviceState(options, kJvpPolling);
-        state.coldStart = false;
-        m_line->AddDevice(state);
-        m_model = JvpModel::Install(*m_line, 0, options);
-    }
-    static Bytes Address() { return {0x80 | (101 & 0x3F), 200, 0x00, 0xC8, 0x01}; }
-    ParsedReply Ask(std::uint8_t command, const Bytes& data = {}) {
-        const auto reply = ParseReply(m_line->Feed(test::LongRequest(Address(), command, data)));
-        EXPECT_TRUE(reply.has_value()) << "command " << int{command};
-        return reply.value_or(ParsedReply{});
-    }
-    std::uint8_t Code(std::uint8_t command, const Bytes& data = {}) {
-        return Ask(command, data).responseCode;
-    }
-    std::uint8_t Mode() { return Ask(249).data.at(0); }
-    float Position() {
-        const Bytes data = Ask(1).data;
-        ByteReader in(data);
-        in.U8();  // the unit
-        return in.Float();
-    }
-    // Changes the mode and waits out the settling time.
-    void Enter(std::uint8_t command, std::uint8_t mode) {
-        ASSERT_EQ(Code(command), 0);
-        m_clock.Advance(1500ms);
-        ASSERT_EQ(Mode(), mode);
+        StartPositioner(JvpDeviceState(options, kJvpPolling), options);
     }
     // The runner's busy probe: the manual-mode command.
     bool Busy() { return Code(135) == kRcBusy; }
@@ -94,10 +69,6 @@ protected:
         EXPECT_EQ(r.responseCode, 0);
         return r.data;
     }
-    kv::platform::FakeTimeSource m_clock;
-    kv::platform::ScopedTimeSource m_scope{m_clock};
-    std::unique_ptr<LineSimulator> m_line;
-    std::shared_ptr<JvpModel> m_model;
 };
 
 TEST_F(JvpModelTest, IdentityCarriesTheHardwareRevisionInBits3To7) {
@@ -454,14 +425,7 @@ TEST_F(JvpModelTest, TheProcessValueFollowsTheValveWithTheControllerOn) {
 // The line's fault injection applies to the buffer reads as to every other command.
 TEST_F(JvpModelTest, FaultInjectionReachesTheBufferRead) {
     Start();
-    const Bytes request = test::LongRequest(Address(), 252, {0x04, 0x00});
-    m_line->ScriptFaults(
-        0, {Fault{FaultKind::NoReply}, Fault{FaultKind::Busy}, Fault{FaultKind::CutShort}});
-    EXPECT_TRUE(m_line->Feed(request).empty());
-    EXPECT_EQ(ParseReply(m_line->Feed(request))->responseCode, kRcBusy);
-    const auto cut = ParseReply(m_line->Feed(request));
-    EXPECT_TRUE(!cut.has_value() || cut->data.size() < 24u);
-    EXPECT_EQ(ParseReply(m_line->Feed(request))->data.size(), 24u);
+    ExpectFaultsReachMemoryRead({0x04, 0x00});
 }
 
 struct JvpKeyCase {

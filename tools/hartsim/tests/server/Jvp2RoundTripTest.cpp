@@ -67,8 +67,8 @@ kv::hartsim::Jvp2Options OptionsFor(table::RowSet set) {
 std::vector<Jvp2RowCase> Jvp2Rows() {
     std::vector<Jvp2RowCase> cases;
     for (const table::Row& row : kv::hartsim::jvp2::Rows()) {
-        cases.push_back({row.number, (row.sets & table::kSetK4) != 0 ? table::kSetK4
-                                                                       : table::kSetK0});
+        cases.push_back(
+            {row.number, (row.sets & table::kSetK4) != 0 ? table::kSetK4 : table::kSetK0});
     }
     return cases;
 }
@@ -175,15 +175,7 @@ class Jvp2RefusalTest : public Jvp2ServerFixture,
 TEST_P(Jvp2RefusalTest, AnsweredWithItsCode) {
     const Jvp2RefusalCase& c = GetParam();
     StartWith(OptionsFor(table::kSetK4));
-    ASSERT_EQ(m_server->BuildCommand(c.command), S_OK);
-    for (const std::uint8_t b : c.data) {
-        ASSERT_EQ(m_server->AddChar(b), S_OK);
-    }
-    std::int16_t count = 0;
-    std::int16_t error = -9;
-    std::int16_t status = 0;
-    ASSERT_EQ(m_server->SendCommand(&count, &error, &status), S_OK);
-    EXPECT_EQ((status >> 8) & 0xFF, c.responseCode);
+    ExpectRawAnswer(c.command, c.data, c.responseCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Jvp2RefusalCase{"UnknownCommand", 230, {}, 64},
                       Jvp2RefusalCase{"UnknownBlockParameter", 128, {89, 4}, 2},
                       Jvp2RefusalCase{"BlockWriteShort", 129, {19, 0x42}, 5},
-                      Jvp2RefusalCase{"StepOfUnknownType", 195, {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 3},
-                                      2}),
+                      Jvp2RefusalCase{
+                          "StepOfUnknownType", 195, {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 3}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace jvp2_round_trip

@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "BindingReset.h"
 #include "JvpModel.h"
 #include "JvpRows.h"
-#include "SimLine.h"
+#include "PositionerServerFixture.h"
 #include "TableWire.h"
 #include "kv/hartsim/PackedAscii.h"
 #include "kv/hartsim/SimDevice.h"
@@ -27,38 +26,12 @@ namespace jvp_round_trip {
 using table_wire::ExpectRowRoundTrip;
 namespace table = kv::hartsim::table;
 
-class JvpServerFixture : public SimLineTest {
+class JvpServerFixture : public positioner_server::PositionerServerFixture<kv::hartsim::JvpModel> {
 protected:
-    // A machine loaded by parallel sanitizer builds can hand a reply over later than the
-    // server waits: the test tries more often than the program does.
-    static constexpr int kConnectAttempts = 5;
-    static constexpr int kTries = 6;
-
+    // As the program selects the tables at its start.
     void StartWith(const kv::hartsim::JvpOptions& options) {
-        kv::hartsim::DeviceState state = kv::hartsim::JvpDeviceState(options, 0);
-        state.coldStart = false;
-        const std::size_t index = m_line.AddDevice(state);
-        m_model = kv::hartsim::JvpModel::Install(m_line, index, options);
-        StartLine();
-        ASSERT_EQ(m_server->SetRetryCount(kTries), S_OK);
-        std::int16_t error = -9;
-        std::int16_t status = 0;
-        for (int attempt = 0; attempt < kConnectAttempts && error != 0; ++attempt) {
-            ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
-        }
-        ASSERT_EQ(error, 0);
-        // As the program selects the tables at its start.
-        ASSERT_EQ(m_server->SetDeviceType(200, 8, 2, 1), S_OK);
+        StartPositioner(kv::hartsim::JvpDeviceState(options, 0), options, 200, {8, 2, 1});
     }
-
-    template <typename Fn>
-    void WithModel(Fn fn) {
-        m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { fn(*m_model); });
-    }
-
-    BindingReset m_reset;
-    std::shared_ptr<kv::hartsim::JvpModel> m_model;
-    std::map<std::string, std::vector<std::uint8_t>> m_bound;
 };
 
 // Request values that must be particular for the command to be carried out (the rest are
@@ -173,15 +146,7 @@ TEST_P(JvpRefusalTest, AnsweredWithItsCode) {
     kv::hartsim::JvpOptions options;
     options.mode = c.mode;
     StartWith(options);
-    ASSERT_EQ(m_server->BuildCommand(c.command), S_OK);
-    for (const std::uint8_t b : c.data) {
-        ASSERT_EQ(m_server->AddChar(b), S_OK);
-    }
-    std::int16_t count = 0;
-    std::int16_t error = -9;
-    std::int16_t status = 0;
-    ASSERT_EQ(m_server->SendCommand(&count, &error, &status), S_OK);
-    EXPECT_EQ((status >> 8) & 0xFF, c.responseCode);
+    ExpectRawAnswer(c.command, c.data, c.responseCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
