@@ -1,30 +1,32 @@
 #include "line/FrameTest.h"
 
 #include "line/CHartMasterTimer.h"
+#include "line/FrameLayout.h"
 
 namespace kv::hartio {
 
 namespace {
 
+using frame::kExpansionMask;
+using frame::kExpansionShift;
+using frame::kLongAddressBit;
+using frame::kLongAddressLength;
+using frame::kMasterBit;
+using frame::kPreamble;
+using frame::kShortAddressLength;
+
 using Verdict = FrameTestResult::Verdict;
 
 // The expansion-byte count sits in bits 5 and 6 of a delimiter; the frame kind in the rest.
-constexpr std::uint8_t kExpansionMask = 0x60;
-constexpr int kExpansionShift = 5;
-constexpr std::uint8_t kLongAddressBit = 0x80;
 constexpr std::uint8_t kShortReply = 0x06;
 constexpr std::uint8_t kLongReply = 0x86;
 constexpr std::uint8_t kShortRequest = 0x02;
 constexpr std::uint8_t kLongRequest = 0x82;
 constexpr std::uint8_t kLongBurst = 0x81;
-constexpr std::uint8_t kPreamble = 0xFF;
 // A delimiter this far into the buffer or further must follow two preambles.
 constexpr std::size_t kPreamblesBeforeDelimiter = 2;
 
-constexpr std::uint8_t kMasterBit = 0x80;
 constexpr std::uint8_t kBurstBit = 0x40;
-constexpr std::size_t kShortAddressLength = 1;
-constexpr std::size_t kLongAddressLength = 5;
 constexpr std::size_t kDeviceIdBytes = 3;
 
 enum class Kind { None, Reply, Request, Burst };

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "line/FrameLayout.h"
+
 namespace kv::hartio::reply {
 
 constexpr std::uint8_t kShortReplyDelimiter = 0x06;
 constexpr std::uint8_t kLongReplyDelimiter = 0x86;
-constexpr std::uint8_t kMasterBit = 0x80;
+using frame::kMasterBit;
 // From the delimiter to the command byte: the address (1 or 5 bytes) and the delimiter itself.
 constexpr std::size_t kShortCommandOffset = 2;
 constexpr std::size_t kLongCommandOffset = 6;

@@ -1,4 +1,5 @@
 #include "line/ReplyMatch.h"
+#include "line/FrameLayout.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,18 +8,19 @@ namespace kv::hartio {
 
 namespace {
 
-constexpr std::uint8_t kPreamble = 0xFF;
-constexpr std::uint8_t kLongAddressBit = 0x80;
-constexpr std::uint8_t kExpansionMask = 0x60;
-constexpr int kExpansionShift = 5;
+using frame::kExpansionMask;
+using frame::kExpansionShift;
+using frame::kLongAddressBit;
+using frame::kLongAddressLength;
+using frame::kPreamble;
+using frame::kShortAddressLength;
+
 // The frame kinds without the long-address and expansion bits.
 constexpr std::uint8_t kKindMask = 0x07;
 constexpr std::uint8_t kRequestKind = 0x02;
 constexpr std::uint8_t kReplyKind = 0x06;
 // Master and burst bits of the first address byte; the rest is the address.
 constexpr std::uint8_t kAddressBitsOfFirstByte = 0x3F;
-constexpr std::size_t kShortAddressLength = 1;
-constexpr std::size_t kLongAddressLength = 5;
 constexpr std::size_t kMaxAddressLength = kLongAddressLength;
 
 struct Header {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "line/FrameLayout.h"
 #include "line/LineAddressing.h"
 #include "line/PackedAscii.h"
 
@@ -10,26 +11,21 @@ namespace kv::hartio {
 
 namespace {
 
-constexpr std::uint8_t kPreamble = 0xFF;
+using frame::kLongAddressLength;
+using frame::kMasterBit;
+using frame::kPreamble;
+using frame::kShortAddressLength;
+using frame::MasterBit;
+
 constexpr std::size_t kPreambles = 5;
 // A typed multiplexer adds its own preambles on the loop.
 constexpr std::size_t kTypedMuxPreambles = 4;
-constexpr std::uint8_t kShortDelimiter = 0x02;
-constexpr std::uint8_t kLongDelimiter = 0x82;
-constexpr std::uint8_t kMasterBit = 0x80;
 constexpr std::uint8_t kWrapCommand = 134;
 // Preambles the gateway puts in front of the inner frame on the device's loop.
 constexpr std::uint8_t kInnerPreambles = 5;
 constexpr std::uint8_t kTrailingByte = 0xFF;
-constexpr std::size_t kShortAddressLength = 1;
-constexpr std::size_t kLongAddressLength = 5;
 // From the outer delimiter to the outer count: delimiter, 5 address bytes, command 134.
 constexpr std::size_t kOuterHeaderLength = 1 + kLongAddressLength + 1;
-constexpr std::size_t kMaxCount = 0xFF;
-
-std::uint8_t MasterBit(bool primary) {
-    return primary ? kMasterBit : 0;
-}
 
 }  // namespace
 
@@ -73,7 +69,7 @@ void RequestFrame::AppendSerialStart(const LineAddressing& address) {
     if (!address.IsWrappedForm()) {
         return;
     }
-    AppendByte(kLongDelimiter);
+    AppendByte(frame::kLongRequestDelimiter);
     AppendAddress(address.muxAddress, address.primaryMaster);
     AppendByte(kWrapCommand);
     m_outerCountPosition = m_length;
@@ -87,12 +83,12 @@ void RequestFrame::AppendDeviceAddress(const LineAddressing& address) {
     const bool shortFrame = m_command == 0 && !address.passThrough;
     if (shortFrame) {
         const int polling = address.AddressesMux() ? address.muxNode : address.pollingAddress;
-        AppendByte(kShortDelimiter);
+        AppendByte(frame::kShortRequestDelimiter);
         AppendByte(static_cast<std::uint8_t>(polling) | MasterBit(address.primaryMaster));
         m_addressLength = kShortAddressLength;
         return;
     }
-    AppendByte(kLongDelimiter);
+    AppendByte(frame::kLongRequestDelimiter);
     // Command 0 through a pass-through adapter never goes to the broadcast address.
     if (m_command != 0 && address.SendsBroadcast(m_command)) {
         AppendBroadcastAddress(address.primaryMaster);
@@ -143,7 +139,7 @@ void RequestFrame::Finalize() {
 
 void RequestFrame::WriteCount(std::size_t position) {
     const std::size_t count = m_length - position - 1;
-    if (count > kMaxCount) {
+    if (count > frame::kMaxRequestCount) {
         m_overflowed = true;
         return;
     }

@@ -8,6 +8,7 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/DebugOutput.h"
 #include "opc/ServerExchange.h"
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/CSpacedLock.h"
 #include "server/FrameDump.h"
@@ -18,8 +19,6 @@ namespace {
 
 // Every failure of the outside server ("COM Error").
 constexpr std::int32_t kStatusComError = -13;
-constexpr std::int32_t kStatusAnswered = 1;
-constexpr std::int32_t kStatusFrameError = -4;
 // WriteHARTServer's results besides 0 (answered).
 constexpr int kResultNotSent = -1;
 constexpr int kResultNoReply = -3;

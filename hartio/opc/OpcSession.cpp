@@ -15,7 +15,7 @@ constexpr std::uint32_t kGroupUpdateRateMs = 1500;
 constexpr std::uint32_t kGroupClientHandle = 1;
 constexpr std::uint32_t kItemClientHandle = 2;
 // Replies longer than the reply buffer are frame errors, never cut short.
-constexpr std::size_t kReplyCapacity = ReplyFrame::kCapacity;
+constexpr std::size_t kOpcReplyCapacity = ReplyFrame::kCapacity;
 
 constexpr char kStartServerFailed[] = "Start Server Failed";
 constexpr char kCreateGroupFailed[] = "Create Group Failed";
@@ -239,7 +239,7 @@ OpcSession::Outcome OpcSession::Exchange(std::span<const std::uint8_t> request,
         return Outcome::BadValue;
     }
     const auto& bytes = value.Array<std::uint8_t>();
-    if (bytes.size() > kReplyCapacity) {
+    if (bytes.size() > kOpcReplyCapacity) {
         Log("OPC reply longer than the reply buffer. err = %x\r\n", DISP_E_OVERFLOW);
         return Outcome::Oversize;
     }

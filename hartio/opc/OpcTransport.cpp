@@ -8,26 +8,23 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "opc/ServerExchange.h"
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/FrameDump.h"
+#include "server/HartStatusText.h"
 
 namespace kv::hartio {
 
 namespace {
 
-constexpr std::int32_t kStatusAnswered = 1;
 // The OPC write failed: the status the block gets for it.
 constexpr std::int32_t kStatusWriteFailed = -1;
-constexpr std::int32_t kStatusNoReply = -3;
-constexpr std::int32_t kStatusFrameError = -4;
 // WriteHartOPC's results besides 0 (answered).
 constexpr int kResultNotWritten = -1;
-constexpr int kResultNoReply = -3;
-constexpr int kResultFrameError = -4;
+constexpr int kOpcResultNoReply = -3;
+constexpr int kOpcResultFrameError = -4;
 // A reply of two zero bytes and no more than this is the OPC server's "nothing came".
 constexpr std::size_t kEmptyReplyMaxBytes = 4;
-
-constexpr char kErrorCaption[] = "Error";
 
 std::string TickLine(const char* format) {
     char text[96];
@@ -170,15 +167,15 @@ int OpcTransport::WriteHartOPC() {
             exchange.ClearReply();
             exchange.NoteFailure();
             exchange.End(kStatusNoReply);
-            return kResultNoReply;
+            return kOpcResultNoReply;
         case OpcSession::Outcome::BadValue:
             exchange.ClearReply();
             exchange.End(kStatusNoReply);
-            return kResultNoReply;
+            return kOpcResultNoReply;
         case OpcSession::Outcome::Oversize:
             exchange.ClearReply();
             exchange.End(kStatusFrameError);
-            return kResultFrameError;
+            return kOpcResultFrameError;
         case OpcSession::Outcome::Reply:
             break;
     }
@@ -186,7 +183,7 @@ int OpcTransport::WriteHartOPC() {
     if (IsEmptyReply(reply)) {
         exchange.ClearReply();
         exchange.End(kStatusNoReply);
-        return kResultNoReply;
+        return kOpcResultNoReply;
     }
     exchange.NoteAnswered();
     const std::int32_t status = exchange.Settle(reply);
@@ -194,7 +191,7 @@ int OpcTransport::WriteHartOPC() {
         m_server.LogEvent("WriteHartOPC succeeded\r\n");
     }
     exchange.End(status);
-    return status == kStatusAnswered ? 0 : kResultFrameError;
+    return status == kStatusAnswered ? 0 : kOpcResultFrameError;
 }
 
 }  // namespace kv::hartio

@@ -1,5 +1,6 @@
 #include "opc/ServerExchange.h"
 
+#include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/PortLock.h"
 
@@ -7,8 +8,6 @@ namespace kv::hartio {
 
 namespace {
 
-constexpr std::int32_t kStatusAnswered = 1;
-constexpr std::int32_t kStatusFrameError = -4;
 
 }  // namespace
 

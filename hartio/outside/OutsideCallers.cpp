@@ -24,9 +24,6 @@ namespace {
 constexpr char kServerLockName[] = "JmzMutexObject";
 constexpr std::uint32_t kServerLockWaitMs = 24000;
 
-constexpr std::int32_t kStatusPending = 0;
-constexpr std::int32_t kStatusBusy = -1;
-constexpr std::int32_t kStatusNoLock = -2;
 constexpr std::int16_t kBusyWord = static_cast<std::int16_t>(0x8000);
 // The block's response word when the lock was not had: never a word that reads as success.
 constexpr std::int32_t kServerBusyWord = static_cast<std::int32_t>(0xFFFF8000u);
@@ -34,7 +31,6 @@ constexpr std::int32_t kServerBusyWord = static_cast<std::int32_t>(0xFFFF8000u);
 constexpr std::uint32_t kRawPollMs = 25;
 constexpr int kRawPath = 1;  // GetTryCount counts for the raw send path
 
-constexpr char kErrorCaption[] = "Error";
 constexpr char kInvalidType[] = "Invalid Type.";
 constexpr char kNoServerName[] = "Server Name is NULL or empty.";
 constexpr char kPipeNotStarted[] = "Could not start pipe threads";

@@ -37,10 +37,6 @@ constexpr std::int16_t kMaxResponseCount = 255;
 // UnpackData's result for a reply it could not take.
 constexpr int kUnpackFailed = 0;
 
-constexpr std::int32_t kStatusAnswered = 1;
-constexpr std::int32_t kStatusNoReply = -3;
-constexpr std::int32_t kStatusFrameError = -4;
-
 template <class... Args>
 std::string Format(const char* format, Args... args) {
     char text[256];

@@ -9,6 +9,15 @@ class CmdCtrlBlock;
 
 namespace kv::hartio {
 
+// The statuses the server leaves in a request block (m_Status).
+inline constexpr std::int32_t kStatusPending = 0;  // not finished, or the device is busy
+inline constexpr std::int32_t kStatusAnswered = 1;
+inline constexpr std::int32_t kStatusChecksum = -1;
+inline constexpr std::int32_t kStatusBusy = -1;
+inline constexpr std::int32_t kStatusNoLock = -2;
+inline constexpr std::int32_t kStatusNoReply = -3;
+inline constexpr std::int32_t kStatusFrameError = -4;
+
 // Sets m_Status after all else the exchange stored (the response word, the bound variables).
 void PublishStatus(CmdCtrlBlock& block, std::int32_t status);
 // Reads m_Status; once it is no longer 0, all that the exchange stored before it is visible.

@@ -17,9 +17,12 @@
 #include "outside/OutsideCallers.h"
 #include "prm/PrmTransport.h"
 #include "server/CSpacedLock.h"
+#include "server/HartStatusText.h"
 #include "transports/HartIpSession.h"
 
 namespace {
+
+using kv::hartio::kErrorCaption;
 
 using kv::platform::Units100us;
 
@@ -39,7 +42,6 @@ constexpr Units100us kSpacingLong{9000};
 
 constexpr char kCouldNotStart[] = "Could not start IO threads";
 constexpr char kCouldNotKill[] = "Could not kill threads.";
-constexpr char kErrorCaption[] = "Error";
 
 // The server whose IO thread this is (none on other threads): a master-timer expiry that the IO
 // thread applies itself needs no wake-up, only one more pass.

@@ -22,6 +22,8 @@
 
 namespace {
 
+using kv::hartio::kStatusAnswered;
+
 using kv::hartio::BootLoaderFrame;
 using kv::hartio::BootLoaderLetter;
 using kv::hartio::BootLoaderReply;
@@ -29,7 +31,6 @@ using kv::hartio::BootLoaderStatus;
 using kv::hartio::LineState;
 using kv::hartio::PortLock;
 
-constexpr std::int32_t kStatusAnswered = 1;
 constexpr int kFlashTries = 3;
 
 // Flash is read and programmed one sector at a time.

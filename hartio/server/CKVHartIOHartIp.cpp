@@ -19,6 +19,11 @@
 
 namespace {
 
+using kv::hartio::kStatusAnswered;
+using kv::hartio::kStatusFrameError;
+using kv::hartio::kStatusNoReply;
+using kv::hartio::kStatusPending;
+
 using kv::hartio::FrameKind;
 using kv::hartio::LineState;
 using kv::hartio::PortLock;
@@ -27,7 +32,7 @@ using kv::hartio::PortLock;
 constexpr std::uint32_t kServerInitWaitMs = 10000;
 // A gateway that answers "delayed response" is asked again after this pause.
 constexpr std::uint32_t kDelayedResponsePauseMs = 100;
-constexpr int kUniqueAddressLength = 5;
+constexpr int kHartIpUniqueAddressLength = 5;
 
 // A request waits this long for a session that is being opened again (the reply wait of a PDU).
 constexpr std::uint32_t kSessionWaitMs = 5000;
@@ -39,11 +44,6 @@ constexpr char kSessionNotOpenedPrimary[] =
 constexpr char kSessionNotOpenedSecondary[] =
     "HART IP session could not be opened (master setting: secondary). Some HART-IP devices accept "
     "only primary hosts and do not answer a secondary master: try the primary master setting.";
-
-constexpr std::int32_t kStatusAnswered = 1;
-constexpr std::int32_t kStatusPending = 0;
-constexpr std::int32_t kStatusNoReply = -3;
-constexpr std::int32_t kStatusFrameError = -4;
 
 std::string TickLine(const char* format) {
     char text[96];
@@ -117,7 +117,7 @@ HRESULT CKVHartIO::SetWHAdpterAddress(std::uint8_t byteIOCard, std::uint8_t byte
     }
     m_address.adapterCard = byteIOCard;
     m_address.adapterChannel = byteChannel;
-    std::copy_n(Address, kUniqueAddressLength, m_address.adapterAddress.begin());
+    std::copy_n(Address, kHartIpUniqueAddressLength, m_address.adapterAddress.begin());
     return S_OK;
 }
 

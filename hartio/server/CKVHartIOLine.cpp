@@ -20,6 +20,12 @@
 
 namespace {
 
+using kv::hartio::kStatusAnswered;
+using kv::hartio::kStatusChecksum;
+using kv::hartio::kStatusFrameError;
+using kv::hartio::kStatusNoReply;
+using kv::hartio::kStatusPending;
+
 using kv::hartio::FrameFacts;
 using kv::hartio::FrameKind;
 using kv::hartio::FrameTestResult;
@@ -43,12 +49,6 @@ constexpr std::uint8_t kDelayedResponseRunning = 34;
 constexpr int kMuxTypeOwnDelayedEvent = 5;
 // What IsBurstMode gives for a device seen in burst mode before any of its burst frames.
 constexpr std::uint8_t kBurstCommandUnknown = 1;
-
-constexpr std::int32_t kStatusAnswered = 1;
-constexpr std::int32_t kStatusPending = 0;
-constexpr std::int32_t kStatusChecksum = -1;
-constexpr std::int32_t kStatusNoReply = -3;
-constexpr std::int32_t kStatusFrameError = -4;
 
 constexpr char kReceivedHead[] = "Received cmd=%d  type %d:";
 constexpr char kTimeoutHead[] = "Timeout Received cmd=%d  type %d:";

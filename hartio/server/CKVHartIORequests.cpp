@@ -22,6 +22,15 @@
 
 namespace {
 
+using kv::hartio::kErrorCaption;
+
+using kv::hartio::kStatusAnswered;
+using kv::hartio::kStatusBusy;
+using kv::hartio::kStatusFrameError;
+using kv::hartio::kStatusNoLock;
+using kv::hartio::kStatusNoReply;
+using kv::hartio::kStatusPending;
+
 using kv::hartio::LineState;
 using kv::hartio::PortLock;
 
@@ -45,12 +54,6 @@ constexpr char kServerLockName[] = "JmzMutexObject";
 constexpr std::uint32_t kServerLockWaitMs = 24000;
 constexpr std::uint32_t kServerLockTryMs = 50;
 
-constexpr std::int32_t kStatusAnswered = 1;
-constexpr std::int32_t kStatusPending = 0;
-constexpr std::int32_t kStatusBusy = -1;
-constexpr std::int32_t kStatusNoLock = -2;
-constexpr std::int32_t kStatusNoReply = -3;
-constexpr std::int32_t kStatusFrameError = -4;
 // Every try was answered, with a response code that is neither success nor a warning.
 constexpr std::int16_t kStatusDeviceError = -6;
 
@@ -60,7 +63,6 @@ constexpr int kReportAbort = 3;
 constexpr int kReportRetry = 4;
 // Sent with the close request after Abort, so the program knows why it closes.
 constexpr int kAbortCloseCode = 100;
-constexpr char kErrorCaption[] = "Error";
 
 // One request at a time in the whole process hands over; a second thread is turned away.
 std::atomic<bool> g_handOverBusy{false};

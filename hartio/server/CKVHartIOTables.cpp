@@ -22,6 +22,14 @@
 
 namespace {
 
+using kv::hartio::kErrorCaption;
+
+using kv::hartio::kStatusAnswered;
+using kv::hartio::kStatusChecksum;
+using kv::hartio::kStatusFrameError;
+using kv::hartio::kStatusNoReply;
+using kv::hartio::kStatusPending;
+
 using kv::hartio::FrameForm;
 using kv::hartio::NthName;
 using kv::hartio::PackResult;
@@ -31,7 +39,6 @@ using kv::hartio::TablePacker;
 using kv::hartio::UnpackResult;
 
 constexpr char kNotImplemented[] = "Not Implemented";
-constexpr char kErrorCaption[] = "Error";
 constexpr int kLastCommand = 255;
 // GetWrite/ReadCommandForParameter never answer with the last command number.
 constexpr int kLastSearchedCommand = 254;
@@ -41,12 +48,7 @@ constexpr int kHardwareWeight = 10000;
 constexpr int kTransmitterWeight = 100;
 
 // Status numbers this side writes into the control block.
-constexpr std::int32_t kStatusAnswered = 1;
-constexpr std::int32_t kStatusPending = 0;
-constexpr std::int32_t kStatusChecksum = -1;
 constexpr std::int32_t kStatusRefused = -2;
-constexpr std::int32_t kStatusNoReply = -3;
-constexpr std::int32_t kStatusFrameError = -4;
 constexpr std::int32_t kStatusHartError = -6;
 // The response word of a request that has no reply yet: 0x8000 as a 16-bit value, sign-extended.
 constexpr std::int32_t kNoReplyWord = -32768;

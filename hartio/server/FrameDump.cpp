@@ -1,4 +1,5 @@
 #include "server/FrameDump.h"
+#include "line/FrameLayout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,12 +8,12 @@ namespace kv::hartio {
 
 namespace {
 
-constexpr std::uint8_t kPreamble = 0xFF;
-constexpr std::uint8_t kLongAddressBit = 0x80;
-constexpr std::uint8_t kExpansionMask = 0x60;
-constexpr int kExpansionShift = 5;
-constexpr std::size_t kShortAddressLength = 1;
-constexpr std::size_t kLongAddressLength = 5;
+using frame::kExpansionMask;
+using frame::kExpansionShift;
+using frame::kLongAddressBit;
+using frame::kLongAddressLength;
+using frame::kPreamble;
+using frame::kShortAddressLength;
 
 // Index of the first byte after the byte count; bytes.size() when the frame ends before it, so a
 // secret frame that cannot be parsed is masked whole from its delimiter on.

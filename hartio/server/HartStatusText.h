@@ -8,6 +8,9 @@
 
 namespace kv::hartio {
 
+// The caption of the server's error boxes.
+inline constexpr char kErrorCaption[] = "Error";
+
 // Response codes that count as success (8 and above as warnings): 0, 8, 14, 24..27, 30, 31 and
 // 96..127. A first status byte with bit 7 set is a communication-error byte, never success.
 bool IsSuccessResponseCode(int responseCode);

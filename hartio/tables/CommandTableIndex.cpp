@@ -9,8 +9,8 @@ namespace kv::hartio {
 namespace {
 
 constexpr int kNoOffset = -1;
-constexpr char kNumberEnd = ':';
-constexpr char kEntryEnd = ';';
+constexpr char kIndexNumberEnd = ':';
+constexpr char kIndexEntryEnd = ';';
 constexpr char kBadTableFormat[] = "Bad command table at index %d";
 // Larger numbers are out of range anyway; stopping here keeps the conversion from overflowing.
 constexpr long kNumberCeiling = 1'000'000'000;
@@ -84,7 +84,7 @@ int CommandTableIndex::Parse(std::string_view text, int deviceVersion, bool type
         return 0;
     };
     for (std::size_t p = 0; p < text.size();) {
-        const std::size_t colon = text.find(kNumberEnd, p);
+        const std::size_t colon = text.find(kIndexNumberEnd, p);
         if (colon == std::string_view::npos) {
             return bad(p);
         }
@@ -100,7 +100,7 @@ int CommandTableIndex::Parse(std::string_view text, int deviceVersion, bool type
         }
         m_offsets[static_cast<std::size_t>(number)] = static_cast<int>(p);
         m_types[static_cast<std::size_t>(number)] = type;
-        const std::size_t end = text.find(kEntryEnd, colon);
+        const std::size_t end = text.find(kIndexEntryEnd, colon);
         if (number == kMarkerNumber) {
             const std::string_view version = text.substr(colon + 1, end - colon - 1);
             if (LeadingNumber(version) > deviceVersion) {

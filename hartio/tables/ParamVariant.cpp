@@ -101,7 +101,7 @@ std::size_t TextCapacity(const ParamAddressTable::Found& found) {
 }
 
 template <class T>
-T Load(const void* address) {
+T LoadAs(const void* address) {
     T value;
     std::memcpy(&value, address, sizeof value);
     return value;
@@ -140,16 +140,16 @@ KvVariant ToVariant(const Resolved& resolved) {
     switch (code) {
         case kInt8:
         case kUInt8:
-            return KvVariant(Load<std::uint8_t>(address));
+            return KvVariant(LoadAs<std::uint8_t>(address));
         case kInt16:
         case kUInt16:
-            return KvVariant(Load<std::int16_t>(address));
+            return KvVariant(LoadAs<std::int16_t>(address));
         case kInt24:
         case kInt32:
         case kUInt24:
-            return KvVariant(Load<std::int32_t>(address));
+            return KvVariant(LoadAs<std::int32_t>(address));
         case kFloat:
-            return KvVariant(Load<float>(address));
+            return KvVariant(LoadAs<float>(address));
         case kHartDate:
             return DateVariant(static_cast<const std::uint8_t*>(address));
         case kByteArray16:

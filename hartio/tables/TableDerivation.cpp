@@ -8,13 +8,13 @@ namespace kv::hartio {
 
 namespace {
 
-constexpr char kEntryEnd = ';';
+constexpr char kDerivationEntryEnd = ';';
 
 // The entries of a table text, each with its closing ';'.
 std::vector<std::string_view> SplitEntries(std::string_view text) {
     std::vector<std::string_view> entries;
     while (!text.empty()) {
-        const std::size_t end = text.find(kEntryEnd);
+        const std::size_t end = text.find(kDerivationEntryEnd);
         const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
         entries.push_back(text.substr(0, length));
         text.remove_prefix(length);

@@ -11,9 +11,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include "line/FrameLayout.h"
 #include "transports/HartIpMessage.h"
 
 namespace {
+
+using kv::hartio::frame::kExpansionMask;
+using kv::hartio::frame::kExpansionShift;
+using kv::hartio::frame::kLongAddressBit;
 
 using kv::hartio::kHartIpHeaderSize;
 
@@ -25,9 +30,6 @@ constexpr auto kPollSlice = std::chrono::milliseconds{20};
 
 // The bytes of a HART frame before its data: delimiter, address (1 or 5 bytes), expansion
 // bytes, command and byte count. A secret frame's dump hides everything after them.
-constexpr std::uint8_t kLongAddressBit = 0x80;
-constexpr std::uint8_t kExpansionMask = 0x60;
-constexpr int kExpansionShift = 5;
 constexpr std::size_t kShortAddress = 1;
 constexpr std::size_t kLongAddress = 5;
 

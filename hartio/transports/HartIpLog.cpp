@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-struct FileCloser {
+struct HartIpFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
@@ -28,7 +28,8 @@ void HartIpLog::Write(std::string_view text) const {
     }
     const std::string line = EventLog::FormatLine(kv::platform::GetLocalTime(), text);
     // Opened and closed for every line, so that other clients and processes append too.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(std::string(kFileName).c_str(), "a"));
+    std::unique_ptr<std::FILE, HartIpFileCloser> file(
+        std::fopen(std::string(kFileName).c_str(), "a"));
     if (file) {
         std::fwrite(line.data(), 1, line.size(), file.get());
     }

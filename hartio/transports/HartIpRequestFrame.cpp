@@ -2,15 +2,16 @@
 
 #include <array>
 
+#include "line/FrameLayout.h"
 #include "line/LineAddressing.h"
 
 namespace kv::hartio {
 
 namespace {
 
-constexpr std::uint8_t kShortDelimiter = 0x02;
-constexpr std::uint8_t kLongDelimiter = 0x82;
-constexpr std::uint8_t kMasterBit = 0x80;
+using frame::kMasterBit;
+using frame::MasterBit;
+
 constexpr std::uint8_t kSendToSubDevice = 77;
 // Preambles the gateway (or adapter) puts in front of the frame it passes on.
 constexpr std::uint8_t kWrappedPreambles = 6;
@@ -18,11 +19,6 @@ constexpr std::uint8_t kDeviceLevelDirect = 0;
 constexpr std::uint8_t kDeviceLevelAdapter = 1;
 constexpr std::uint8_t kDeviceLevelDevice = 2;
 constexpr std::size_t kBareHeader = 2;  // command and byte count
-constexpr std::size_t kMaxCount = 0xFF;
-
-std::uint8_t MasterBit(bool primary) {
-    return primary ? kMasterBit : 0;
-}
 
 class Composer {
 public:
@@ -42,7 +38,7 @@ public:
     }
     void Wrapper(const UniqueAddress& address, bool primary, std::uint8_t card,
                  std::uint8_t channel) {
-        Byte(kLongDelimiter);
+        Byte(frame::kLongRequestDelimiter);
         Address(address, primary);
         Byte(kSendToSubDevice);
         Count();
@@ -57,7 +53,7 @@ public:
     std::optional<std::vector<std::uint8_t>> Finish() {
         for (std::size_t position : m_counts) {
             const std::size_t count = m_bytes.size() - position - 1;
-            if (count > kMaxCount) {
+            if (count > frame::kMaxRequestCount) {
                 return std::nullopt;
             }
             m_bytes[position] = static_cast<std::uint8_t>(count);
@@ -77,7 +73,7 @@ private:
 
 void InnerFrame(Composer& out, const UniqueAddress& address, const LineAddressing& a,
                 std::uint8_t command) {
-    out.Byte(kLongDelimiter);
+    out.Byte(frame::kLongRequestDelimiter);
     if (a.SendsBroadcast(command)) {
         out.BroadcastAddress(a.adapterMaster);
     } else {
@@ -89,11 +85,11 @@ void InnerFrame(Composer& out, const UniqueAddress& address, const LineAddressin
 
 void DirectFrame(Composer& out, const LineAddressing& a, std::uint8_t command) {
     if (command == 0) {
-        out.Byte(kShortDelimiter);
+        out.Byte(frame::kShortRequestDelimiter);
         out.Byte(static_cast<std::uint8_t>(static_cast<std::uint8_t>(a.muxNode) |
                                            MasterBit(a.primaryMaster)));
     } else {
-        out.Byte(kLongDelimiter);
+        out.Byte(frame::kLongRequestDelimiter);
         if (a.SendsBroadcast(command)) {
             out.BroadcastAddress(a.primaryMaster);
         } else {

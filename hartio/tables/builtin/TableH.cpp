@@ -8,7 +8,8 @@ namespace kv::hartio::builtin {
 
 namespace {
 
-constexpr int kRemovedFromG6[] = {235, 35, 40, 45, 46, 139, 140, 167, 169, 172, 176, 191, 192, 217};
+constexpr int kHRemovedFromG6[] = {235, 35,  40,  45,  46,  139, 140,
+                                   167, 169, 172, 176, 191, 192, 217};
 constexpr std::string_view kChangedInH6 =
     "48:Read Addl Status,<FaultCode1,<FaultCode2,<FaultCode3,<FaultCode4,<FaultCode5"
     ",<FaultCode6,<ExtStatus,<DevOpMode,<AnalogChanSat,<AnalogChanFixed,<FaultCode7"
@@ -100,7 +101,7 @@ constexpr std::string_view kChangedInH5 =
 }  // namespace
 
 TableDerivation TableH6FromG6() {
-    return {kRemovedFromG6, kChangedInH6, kAddedInH6};
+    return {kHRemovedFromG6, kChangedInH6, kAddedInH6};
 }
 
 TableDerivation TableH5FromH6() {
