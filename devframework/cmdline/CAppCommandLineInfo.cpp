@@ -47,7 +47,8 @@ void ReadUniqueAddress(std::string_view value, UniqueAddress& address) {
 
 }  // namespace
 
-CAppCommandLineInfo::CAppCommandLineInfo(LaunchParameters& parameters) : m_parameters(parameters) {
+CAppCommandLineInfo::CAppCommandLineInfo(LaunchParameters& parameters, bool offlineSwitchSetsState)
+    : m_parameters(parameters), m_offlineSwitchSetsState(offlineSwitchSetsState) {
     m_parameters.connectionState = kv::devframework::ConnOffline;
 }
 
@@ -93,6 +94,9 @@ void CAppCommandLineInfo::ParseParam(std::string_view param, bool flag, bool /*l
     case 'o':
         p.offlineFileRequested = 1;
         p.offlineFileName = std::string(value);
+        if (m_offlineSwitchSetsState) {
+            p.connectionState = kv::devframework::ConnOffline;
+        }
         break;
     case 'p':
         ParsePollingSwitch(param);

@@ -17,7 +17,10 @@ struct LaunchParameters;
 class CAppCommandLineInfo final : public kv::devframework::CommandLineInfo {
 public:
     // Sets the connection state to offline, as the start-up expects before it resets it.
-    explicit CAppCommandLineInfo(kv::devframework::LaunchParameters& parameters);
+    // `offlineSwitchSetsState`: -o also makes the state offline (a program that takes no
+    // start-up file), which a later -m then keeps.
+    explicit CAppCommandLineInfo(kv::devframework::LaunchParameters& parameters,
+                                 bool offlineSwitchSetsState = false);
 
     void ParseParam(std::string_view param, bool flag, bool last) override;
 
@@ -30,4 +33,5 @@ private:
     void ParseMuxSwitch(std::string_view value);
 
     kv::devframework::LaunchParameters& m_parameters;
+    bool m_offlineSwitchSetsState;
 };

@@ -7,7 +7,7 @@
 namespace kv::devframework {
 
 void ParseDeviceCommandLine(std::span<const std::string> args, LaunchParameters& parameters,
-                            PrmTexts& texts) {
+                            PrmTexts& texts, bool offlineSwitchSetsState) {
     parameters = LaunchParameters{};
     CPrmCommandLineInfo prm(parameters, texts);
     ParseCommandLine(args, prm);
@@ -15,7 +15,7 @@ void ParseDeviceCommandLine(std::span<const std::string> args, LaunchParameters&
         parameters.connectionState = ConnPrmPlugIn;
         return;
     }
-    CAppCommandLineInfo launcher(parameters);
+    CAppCommandLineInfo launcher(parameters, offlineSwitchSetsState);
     // The parser starts out offline; a line without any state-setting switch must stay unset.
     parameters.connectionState = kNoConnectionState;
     ParseCommandLine(args, launcher);

@@ -11,7 +11,8 @@ struct LaunchParameters;
 struct PrmTexts;
 
 // Resets `parameters` and `texts`, then fills them from `args` (the program's own name first).
+// `offlineSwitchSetsState`: as CAppCommandLineInfo's.
 void ParseDeviceCommandLine(std::span<const std::string> args, LaunchParameters& parameters,
-                            PrmTexts& texts);
+                            PrmTexts& texts, bool offlineSwitchSetsState = false);
 
 }  // namespace kv::devframework

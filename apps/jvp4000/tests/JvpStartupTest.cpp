@@ -11,6 +11,7 @@
 
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "kv/platform/Notifier.h"
@@ -64,17 +65,7 @@ protected:
 };
 
 std::vector<std::string> JvpArgs(const std::string& line) {
-    std::vector<std::string> args{"orlent-jvp4000"};
-    std::string word;
-    for (const char c : line + " ") {
-        if (c != ' ') {
-            word += c;
-        } else if (!word.empty()) {
-            args.push_back(word);
-            word.clear();
-        }
-    }
-    return args;
+    return kv::pallas::test::StartupArgs("orlent-jvp4000", line);
 }
 
 class JvpStartupTest : public ::testing::Test {
@@ -93,22 +84,12 @@ protected:
     }
 
     std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : m_notifier.Boxes()) {
-            texts.push_back(box.text);
-        }
-        return texts;
+        return kv::pallas::test::ShownBoxTexts(m_notifier);
     }
 
     // The calls of the recording server whose name starts with `prefix`.
     std::vector<std::string> CallsOf(const std::string& prefix) const {
-        std::vector<std::string> calls;
-        for (const std::string& call : m_recording->CallTexts()) {
-            if (call.rfind(prefix, 0) == 0) {
-                calls.push_back(call);
-            }
-        }
-        return calls;
+        return kv::pallas::test::RecordedCallsOf(*m_recording, prefix);
     }
 
     void WriteSetting(const char* section, const char* key, const char* value) {

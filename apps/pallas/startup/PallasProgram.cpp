@@ -9,7 +9,7 @@
 
 namespace kv::pallas {
 
-void RunMainSheet(kv::appkit::MainSheet& sheet) {
+void RunMainSheet(kv::ui::PropertySheet& sheet) {
     auto* notifier = dynamic_cast<kv::ui::QtNotifier*>(&kv::platform::GetNotifier());
     if (notifier != nullptr) {
         notifier->SetMainWindow(&sheet);

@@ -3,14 +3,14 @@
 
 #include "startup/PallasStartup.h"
 
-namespace kv::appkit {
-class MainSheet;
+namespace kv::ui {
+class PropertySheet;
 }
 
 namespace kv::pallas {
 
 // Runs `sheet` modally as the program's main window (the owner of the program's boxes).
-void RunMainSheet(kv::appkit::MainSheet& sheet);
+void RunMainSheet(kv::ui::PropertySheet& sheet);
 
 class PallasProgram : public PallasStartup {
 protected:

@@ -60,7 +60,7 @@ int PallasStartup::Run(std::span<const std::string> args) {
     df::SetProductFolders(ProductFolder(), DataFolderName());
     df::SetSettingsPath(df::DefaultSettingsPath());
     g.settings = ReadSettings();
-    df::ParseDeviceCommandLine(args, g.launch, g.prm);
+    df::ParseDeviceCommandLine(args, g.launch, g.prm, OfflineSwitchSetsState());
 
     // The HART server's own connections may run several programs at once.
     if (g.launch.connectionState != df::ConnHartServer && g.settings.multipleInstanceAllowed == 0) {
@@ -198,8 +198,16 @@ void PallasStartup::SetUpDevice() {
         throw CKvDbException(kAppErrorCode, "%s", kMissingMap);
     }
     if (g.offlineMode == 0) {
-        device->UpdateIdentityVariables();
+        ReadDeviceAtStart(*device);
     }
+}
+
+void PallasStartup::ReadDeviceAtStart(CHartDevice& device) {
+    device.UpdateIdentityVariables();
+}
+
+std::string PallasStartup::UnknownErrorText() const {
+    return kUnknownError;
 }
 
 bool PallasStartup::RunDeviceAndSheet() {
@@ -215,11 +223,13 @@ bool PallasStartup::RunDeviceAndSheet() {
         }
         error.SetReported(true);
     } catch (const std::exception& error) {
-        df::FrameworkLog(kLogError, "%s %s", kUnknownError, error.what());
-        ShowBox(kUnknownError);
+        const std::string text = UnknownErrorText();
+        df::FrameworkLog(kLogError, "%s %s", text.c_str(), error.what());
+        ShowBox(text);
     } catch (...) {
-        df::FrameworkLog(kLogError, "%s", kUnknownError);
-        ShowBox(kUnknownError);
+        const std::string text = UnknownErrorText();
+        df::FrameworkLog(kLogError, "%s", text.c_str());
+        ShowBox(text);
     }
     return false;
 }

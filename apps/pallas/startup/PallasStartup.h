@@ -15,6 +15,8 @@
 #include "server/HartServerSetup.h"
 #include "startup/PallasSettings.h"
 
+class CHartDevice;
+
 namespace kv::platform {
 class SingleInstance;
 }
@@ -70,6 +72,13 @@ protected:
     virtual bool DeviceBeforeTransport() const { return false; }
     // The program's last work before it ends; `server` is null when none was created.
     virtual void LeaveProgram(IKVHartIO* server);
+    // Online, after the command map is loaded: the identity into the variable map (and whatever
+    // else the program reads before its sheet). Throws what the device's requests throw.
+    virtual void ReadDeviceAtStart(CHartDevice& device);
+    // True: the launcher's -o makes the start offline (the program takes no start-up file).
+    virtual bool OfflineSwitchSetsState() const { return false; }
+    // The box of an error that is neither the device's nor the start-up's own.
+    virtual std::string UnknownErrorText() const;
 
 private:
     int RunWithServer(const KvComPtr<IKVHartIO>& server);
