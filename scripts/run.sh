@@ -2,8 +2,8 @@
 # Sets up the machine, builds the suite (optimised, no tests) and opens the Orlent launcher
 # against the simulated HART devices (a default device at 0, a JVp4000 positioner at 1 where the
 # launcher's default scan list "0,1,15" finds it, a PALLAS adapter at polling address 15, a JVP II
-# XR positioner at 3, a JVP2 positioner at 4, a JVP positioner at 5 and a 38900 level transmitter
-# with its controller at 2 on a pseudo-terminal, mapped to COM1).
+# XR positioner at 3, a JVP2 positioner at 4, a JVP positioner at 5, a GLMX level transmitter at 6
+# and a 38900 level transmitter with its controller at 2 on a pseudo-terminal, mapped to COM1).
 # Log in as user "admin", password "admin". Arguments go to the simulator (see hartsim --help).
 # KV_JOBS limits the build's parallel jobs (default: every core). Without a display the windows
 # are shown on a virtual display served over VNC on localhost, port KV_VNC_PORT (default 5900).
@@ -25,7 +25,7 @@ demo="$build/demo"                      # the demo's own settings, port map and 
 export ORLENT_COMMON_APPDATA="$demo/data"
 mkdir -p "$demo/data/Windows"
 "$bin/hartsim" --devices 1 --model jvp4000,polling=1 --model pallas,polling=15 \
-  --model jvp2xr,polling=3 --model jvp2,polling=4 --model jvp,polling=5 --model level38900,polling=2,controller=1 --log "$demo/hartsim.log" "$@" > "$demo/hartsim.out" 2>&1 &
+  --model jvp2xr,polling=3 --model jvp2,polling=4 --model jvp,polling=5 --model glmx,polling=6 --model level38900,polling=2,controller=1 --log "$demo/hartsim.log" "$@" > "$demo/hartsim.out" 2>&1 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null' EXIT INT TERM
 for _ in $(seq 100); do grep -q '^hartsim: listening on ' "$demo/hartsim.out" && break; sleep 0.1; done
@@ -34,15 +34,15 @@ pty=$(sed -n 's/^hartsim: listening on //p' "$demo/hartsim.out")
 printf '[Ports]\nCOM1=%s\n' "$pty" > "$demo/data/Windows/KVSettings.ini"
 printf 'admin\n' | "$bin/orlent-users" admin:9     # the password goes in on standard input
 # The launcher's scan list: one polling address per simulated device (the default "0,1,15"
-# misses the 38900 at 2, the JVP II XR at 3, the JVP2 at 4 and the JVP at 5).
+# misses the 38900 at 2, the JVP II XR at 3, the JVP2 at 4, the JVP at 5 and the GLMX at 6).
 ini="$demo/data/Brokmar/Orlent/KVSettings.ini"
 mkdir -p "$(dirname "$ini")" && touch "$ini"
 if grep -qi '^MultidropSpecific=' "$ini"; then
-  sed -i 's/^MultidropSpecific=.*/MultidropSpecific=0,1,2,3,4,5,15/I' "$ini"
+  sed -i 's/^MultidropSpecific=.*/MultidropSpecific=0,1,2,3,4,5,6,15/I' "$ini"
 elif grep -qi '^\[HART\]' "$ini"; then
-  sed -i '/^\[HART\]/I a MultidropSpecific=0,1,2,3,4,5,15' "$ini"
+  sed -i '/^\[HART\]/I a MultidropSpecific=0,1,2,3,4,5,6,15' "$ini"
 else
-  printf '[HART]\nMultidropSpecific=0,1,2,3,4,5,15\n' >> "$ini"
+  printf '[HART]\nMultidropSpecific=0,1,2,3,4,5,6,15\n' >> "$ini"
 fi
 echo "run: Orlent on COM1 = the simulator ($pty; frames logged to $demo/hartsim.log)"
 echo "run: log in as user admin, password admin"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "GlmxSettings.h"
 #include "Jvp2Settings.h"
 #include "Jvp2XrSettings.h"
 #include "JvpSettings.h"
@@ -137,12 +138,20 @@ std::string ParseModel(std::string_view spec, std::uint8_t polling, ModelOptions
         model.state = JvpDeviceState(model.jvp, polling);
         return ApplyDeviceSettings(model.state, rest);
     }
+    if (model.name == "glmx") {
+        auto [rest, error] = SplitGlmxSettings(settings, model.glmx);
+        if (!error.empty()) {
+            return error;
+        }
+        model.state = GlmxDeviceState(model.glmx, polling);
+        return ApplyDeviceSettings(model.state, rest);
+    }
     if (model.name == "jvp4000") {
         return ParseJvp4000(settings, polling, model.state, model.jvp4000);
     }
     if (model.name != "pallas") {
         return "unknown model \"" + model.name +
-               "\" (models: pallas, jvp2xr, level38900, jvp4000, jvp2, jvp)";
+               "\" (models: pallas, jvp2xr, level38900, jvp4000, jvp2, jvp, glmx)";
     }
     auto [rest, error] = SplitOff(
         settings,
@@ -182,6 +191,12 @@ void InstallModel(LineSimulator& line, std::size_t index, const ModelOptions& mo
         JvpModel::Install(line, index, options);
         return;
     }
+    if (model.name == "glmx") {
+        GlmxOptions options = model.glmx;
+        options.writeProtected = model.state.writeProtected;
+        GlmxModel::Install(line, index, options);
+        return;
+    }
     if (model.name == "level38900") {
         Level38900Model::Install(line, index, model.level38900);
         return;
@@ -197,7 +212,7 @@ std::string ModelUsageText() {
            "                          (32-34), eventbusy, eventcode (8, 32-34), events (1-12),\n"
            "                          password (factory reset), jointime (ms), alerts\n"
            "                          (raised at power-up, e.g. 3:19)\n") +
-           Jvp2XrUsageText() + Jvp2UsageText() + JvpUsageText() + Level38900UsageText() + std::string(Jvp4000Usage());
+           Jvp2XrUsageText() + Jvp2UsageText() + JvpUsageText() + GlmxUsageText() + Level38900UsageText() + std::string(Jvp4000Usage());
 }
 
 }  // namespace kv::hartsim

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "GlmxModel.h"
 #include "Jvp2Model.h"
 #include "Jvp2XrModel.h"
 #include "Jvp4000Model.h"
@@ -19,7 +20,7 @@ namespace kv::hartsim {
 class LineSimulator;
 
 struct ModelOptions {
-    std::string name;  // "pallas", "jvp2xr", "level38900", "jvp4000", "jvp2", "jvp"
+    std::string name;  // "pallas", "jvp2xr", "level38900", "jvp4000", "jvp2", "jvp", "glmx"
     DeviceState state;
     PallasOptions pallas;
     Jvp2XrOptions jvp2xr;
@@ -27,6 +28,7 @@ struct ModelOptions {
     Jvp4000Options jvp4000;
     Jvp2Options jvp2;
     JvpOptions jvp;
+    GlmxOptions glmx;
 };
 
 // "NAME,KEY=VALUE,..." with the model's own keys and those of --device; the polling address

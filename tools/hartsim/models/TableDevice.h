@@ -30,14 +30,15 @@ namespace table {
 
 // Row sets, one bit each, so that a row shared by several sets is written once. Device type 201
 // has one table whose later rows come with firmware: K0 before 1.2.1, K1 1.2.1 to 1.2.3, K4 from
-// 1.2.4 on. Device type 200 has the single table J.
+// 1.2.4 on. Device type 200 has the single table J, device type 100 the single table L.
 enum RowSet : std::uint8_t {
     kSetG5 = 0x01,
     kSetG6 = 0x02,
     kSetK0 = 0x04,
     kSetK1 = 0x08,
     kSetK4 = 0x10,
-    kSetJ = 0x20
+    kSetJ = 0x20,
+    kSetL = 0x40
 };
 
 constexpr std::size_t kMaxRowParams = 14;
