@@ -19,19 +19,6 @@ using kv::hartio::test::PrintTo;
 
 using std::chrono::milliseconds;
 
-// Waits (real time, bounded) for a condition the thread under test brings about.
-template <class Condition>
-bool Eventually(Condition condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds{5};
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 class KvThreadTest : public ::testing::Test {
 protected:
     kv::platform::FakeTimeSource m_clock;

@@ -2,6 +2,7 @@
 // Waiting for the threads under test to reach the fake clock before it is advanced.
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -9,17 +10,24 @@
 
 namespace kv::hartio::test {
 
+// Waits (real time, bounded) until pred holds: for a condition a thread under test brings about.
+// The bound is generous, as a loaded machine can keep a new thread from running for seconds.
+inline bool Eventually(const std::function<bool()>& pred,
+                       std::chrono::milliseconds limit = std::chrono::seconds{20}) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds{200});
+    }
+    return true;
+}
+
 // Waits (real time, bounded) until exactly n timed waits are pending on the clock: a timer
 // thread has taken up its new due time, or dropped a cancelled one.
 inline bool WaitForPending(kv::platform::FakeTimeSource& clock, std::size_t n) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds{5};
-    while (clock.PendingWaiters() != n) {
-        if (std::chrono::steady_clock::now() > limit) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
+    return Eventually([&clock, n] { return clock.PendingWaiters() == n; });
 }
 
 // Advances the clock in steps until the future is ready or `limit` of fake time has passed.

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClockHelpers.h"
 #include "ScratchEnvironment.h"
 #include "ServerFixture.h"
 #include "kv/hartsim/LineSimulator.h"
@@ -142,19 +143,6 @@ private:
         m_pacedSince;
     std::jthread m_thread;  // last: stopped before the members it uses go
 };
-
-// Waits (real time, bounded) until pred holds while the driver runs the clock.
-inline bool Eventually(const std::function<bool()>& pred,
-                       std::chrono::milliseconds limit = std::chrono::seconds{20}) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds{200});
-    }
-    return true;
-}
 
 // A fresh pseudo-terminal for the test's end of a line: the descriptor of its master side
 // (non-blocking) and the path of the side the server opens; -1 (and a test failure) when the
