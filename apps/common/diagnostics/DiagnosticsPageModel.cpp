@@ -12,6 +12,7 @@
 #include "diagnostics/DiagnosticDataFile.h"
 #include "diagnostics/DiagnosticsHost.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "diagnostics/SigRecordSets.h"
 #include "helpers/UnitsCode.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
@@ -39,8 +40,6 @@ constexpr float kMinRampLength = 1.0F;
 constexpr float kMaxRampLength = 200.0F;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kDefaultRateLimit = 10;
-constexpr std::size_t kSignaturePoints = 9;
-constexpr float kSignatureCountSpan = 256.0F;
 constexpr int kSignatureLevelFactor = 4;  // "Speed Level" = speed x 4
 constexpr float kStandardSpeedFactor = 0.25F;
 constexpr float kExtendedSpeedFactor = 0.125F;
@@ -409,15 +408,7 @@ DiagCurveSet DiagnosticsPageModel::SignatureCurvesFromBytes() {
     };
     const float lower = count("Scaled Lower Spring Range");
     const float upper = count("Scaled Upper Spring Range");
-    DiagCurveSet curves;
-    for (std::size_t i = 0; i < kSignatureBytes; ++i) {
-        const float pressure =
-            lower + static_cast<float>(context.signatureIn[i]) * (upper - lower) / kSignatureCountSpan;
-        const auto position = static_cast<float>(10 * (i % kSignaturePoints + 1));
-        (i < kSignaturePoints ? curves.A1 : curves.A3).push_back(pressure);
-        (i < kSignaturePoints ? curves.A2 : curves.A4).push_back(position);
-    }
-    return curves;
+    return SignatureCurves(context.signatureIn, lower, upper);
 }
 
 DiagCurveSet DiagnosticsPageModel::ReadSignatureCurves(int curve) {

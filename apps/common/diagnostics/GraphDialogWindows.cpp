@@ -1,6 +1,7 @@
 #include "diagnostics/GraphDialogWindows.h"
 
 #include "diagnostics/CChooseSigCurveDlg.h"
+#include "diagnostics/CDiagGraphDlg.h"
 #include "diagnostics/CDiagInfoDlg.h"
 #include "diagnostics/CDiagResultDlg.h"
 #include "diagnostics/CExtSigPrefDlg.h"
@@ -139,9 +140,16 @@ std::string GraphDialogWindows::ResultCsv(const DiagAnalysis& analysis) {
 }
 
 PageDialogWindows::PageDialogWindows(QWidget* parent, DiagDevice& device)
-    : m_parent(parent), m_device(device), m_dgnDialog(std::make_unique<DgnFileDialog>(parent)) {}
+    : m_parent(parent),
+      m_device(device),
+      m_dgnDialog(std::make_unique<DgnFileDialog>(parent)),
+      m_graphDialogs(parent, device) {}
 
 PageDialogWindows::~PageDialogWindows() = default;
+
+void PageDialogWindows::ShowGraph(const DiagGraphRequest& request) {
+    OpenDiagGraph(m_parent, m_device, m_graphDialogs, request);
+}
 
 std::optional<DiagCurveSet> PageDialogWindows::PickOfflineRecord(const char* kind) {
     std::string tag;

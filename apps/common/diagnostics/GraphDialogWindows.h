@@ -2,8 +2,8 @@
 // The diagnostic dialogs behind the interfaces the Diagnostic Graph and the Diagnostics page
 // open them through: the signature chooser (its record set handed over as the graph's chosen
 // curves), the information and result dialogs and their CSV texts, the record picker of the
-// offline tests, Save Signatures and the Extended Signature Preference. The page's graph itself
-// is left to the application (ShowGraph). UI thread only.
+// offline tests, Save Signatures and the Extended Signature Preference; the page's graph opens
+// modally with these dialogs behind it. UI thread only.
 
 #include <functional>
 #include <memory>
@@ -42,12 +42,13 @@ private:
     std::unique_ptr<DgnFileDialog> m_dgnDialog;
 };
 
-// The page's dialogs but its graph.
-class PageDialogWindows : public DiagnosticsPageDialogs {
+// The page's dialogs; its graph request opens the Diagnostic Graph.
+class PageDialogWindows final : public DiagnosticsPageDialogs {
 public:
     PageDialogWindows(QWidget* parent, DiagDevice& device);
     ~PageDialogWindows() override;
 
+    void ShowGraph(const DiagGraphRequest& request) override;
     std::optional<DiagCurveSet> PickOfflineRecord(const char* kind) override;
     std::optional<SignatureSaveChoice> ChooseSignatures() override;
     void EditExtendedPreference() override;
@@ -57,6 +58,7 @@ private:
     QWidget* m_parent;
     DiagDevice& m_device;
     std::unique_ptr<DgnFileDialog> m_dgnDialog;
+    GraphDialogWindows m_graphDialogs;
 };
 
 }  // namespace kv::appkit

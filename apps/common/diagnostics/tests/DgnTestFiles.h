@@ -51,6 +51,20 @@ inline std::string DgnValues(const std::string& a1 = "1.00\t", const std::string
     return a1 + "\r\n" + a2 + "\r\n" + a3 + "\r\n" + a4 + "\r\n";
 }
 
+// A step test record header as the writer lays it out: fields left-aligned in 10-character
+// columns (firmware, speed, supply, units, double acting, start and end, step size, hold, rate).
+inline const std::string kStepRecordLine = DgnRecordLine("STEP", "12/13/2026 10:20",
+                                                         {{26, "30105"},
+                                                          {35, "0.00"},
+                                                          {45, "45.00"},
+                                                          {55, "6"},
+                                                          {65, "0"},
+                                                          {75, "40.00"},
+                                                          {85, "60.00"},
+                                                          {95, "20.00"},
+                                                          {105, "20"},
+                                                          {115, "5.00"}});
+
 // Answers the diagnostic data file dialog with a fixed path, or cancels; counts the questions.
 class ScriptedDgnChooser final : public DgnFileChooser {
 public:

@@ -19,18 +19,7 @@ using dgn_test_files::DgnRecordLine;
 using dgn_test_files::DgnValues;
 using Floats = std::vector<float>;
 
-// Fields as the writer lays them out: left-aligned in 10-character columns.
-const std::string kStepLine = DgnRecordLine("STEP", "12/13/2026 10:20",
-                                            {{26, "30105"},
-                                             {35, "0.00"},
-                                             {45, "45.00"},
-                                             {55, "6"},
-                                             {65, "0"},
-                                             {75, "40.00"},
-                                             {85, "60.00"},
-                                             {95, "20.00"},
-                                             {105, "20"},
-                                             {115, "5.00"}});
+const std::string& kStepLine = dgn_test_files::kStepRecordLine;
 const std::string kRampLine = DgnRecordLine(
     "SIG-POS", "12/13/2026 10:25",
     {{26, "30105"}, {45, "3.10"}, {55, "7"}, {65, "1"}, {75, "4.80"}, {85, "19.20"}, {95, "201"}});

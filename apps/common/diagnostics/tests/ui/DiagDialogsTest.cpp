@@ -19,15 +19,19 @@
 #include <QToolTip>
 
 #include "DgnTestFiles.h"
+#include "DiagGraphTestSupport.h"
 #include "DiagTestSupport.h"
 #include "Screenshots.h"
 #include "diagnostics/CChooseSigCurveDlg.h"
+#include "diagnostics/CDiagGraphDlg.h"
 #include "diagnostics/CDiagInfoDlg.h"
 #include "diagnostics/CDiagResultDlg.h"
 #include "diagnostics/CExtSigPrefDlg.h"
 #include "diagnostics/CPickDiagDataDlg.h"
 #include "diagnostics/CSaveSignaturesDlg.h"
 #include "diagnostics/DiagDevice.h"
+#include "diagnostics/DiagGraphWidget.h"
+#include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/GraphDialogWindows.h"
 #include "kv/platform/Notifier.h"
 #include "ui/ScriptedModalRunner.h"
@@ -70,16 +74,7 @@ protected:
 };
 
 const std::string kPickerRecords =
-    DgnRecordLine("STEP", "12/13/2026 10:20",
-                  {{26, "30105"},
-                   {45, "45.00"},
-                   {55, "6"},
-                   {65, "0"},
-                   {75, "40.00"},
-                   {85, "60.00"},
-                   {95, "20.00"},
-                   {105, "20"},
-                   {115, "5.00"}}) +
+    dgn_test_files::kStepRecordLine +
     DgnValues("0.00\t0.50\t", "40.00\t60.00\t") +
     DgnRecordLine("SIG-POS", "12/13/2026 10:25", {{75, "4.80"}, {85, "19.20"}}) + DgnValues() +
     DgnRecordLine("STEP", "12/13/2026 11:00", {{26, "30106"}, {75, "60.00"}, {85, "40.00"}}) +
@@ -371,6 +366,35 @@ TEST_F(DiagDialogsTest, GraphDialogsBehindTheGraphsInterface) {
               "Linearity,Average(%),,1.500,\r\n");
     analysis.kind = -1;
     EXPECT_EQ(dialogs.ResultCsv(analysis), "");
+}
+
+// The page's graph request opens the Diagnostic Graph with the request's kind and the page's
+// current curves in its first slot.
+TEST_F(DiagDialogsTest, PagesGraphRequestOpensTheGraph) {
+    diag_test::FakeDiagDevice device;
+    device.bytes["Pressure Units"] = {6};
+    device.texts["Tag"] = "VALVE-07";
+    Diagnostics().diagCurves = {diag_test::Ramp(5, 0, 1), diag_test::Ramp(5, 40, 5),
+                                diag_test::Ramp(5, 0, 1), diag_test::Ramp(5, 60, -5)};
+    DiagGraphRequest request;
+    request.kind = 2;
+    request.date = " 5/ 3/2026  9: 5";
+    request.xTitle = "time";
+    request.yTitle = "position";
+    int shownKind = -1;
+    int points = -1;
+    m_runner.QueueResult(IDOK, [&](QDialog& shown) {
+        auto* graph = dynamic_cast<CDiagGraphDlg*>(&shown);
+        ASSERT_NE(graph, nullptr);
+        shownKind = graph->Model().Slot(0).kind;
+        points = graph->Graph().CurvePointCount(0);
+    });
+    PageDialogWindows dialogs(nullptr, device);
+    dialogs.ShowGraph(request);
+    EXPECT_EQ(m_runner.Records().size(), 1U);
+    EXPECT_EQ(shownKind, 2);
+    EXPECT_EQ(points, 5);
+    EXPECT_TRUE(m_notifier.Boxes().empty());
 }
 
 }  // namespace kv::appkit::diag_dialogs_test
