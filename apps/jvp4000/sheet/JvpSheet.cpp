@@ -78,8 +78,8 @@ std::string ExitQuestion(int deviceMode, int deviceSubmode) {
     return std::string(kv::rc::ProgramText("sCMON1a"));
 }
 
-JvpPages::JvpPages()
-    : m_monitor(JvpPage("Monitor")),
+JvpPages::JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMonitor)
+    : m_monitor(makeMonitor ? makeMonitor(*this) : JvpPage("Monitor")),
       m_configure(JvpPage("Configure")),
       m_calibrate(JvpPage("Calibrate")),
       m_status(JvpPage("Status")),
@@ -98,7 +98,11 @@ std::vector<kv::ui::PropertyPage*> JvpPages::RemainingPages() {
     return {m_configure, m_calibrate, m_status, m_check};
 }
 
-void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& tools) {
+void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
+    if (active == m_monitor && m_monitorMenu) {
+        m_monitorMenu(tools);
+        return;
+    }
     // Each page's own Tools entries come with the page; Update Configured Data is always there.
     tools.addAction(QStringLiteral("Update Configured Data"), &tools,
                     kv::ui::Guarded("Update Configured Data", [this] {

@@ -43,7 +43,9 @@ std::string ExitQuestion(int deviceMode, int deviceSubmode);
 
 class JvpPages : public kv::appkit::SheetPages {
 public:
-    JvpPages();
+    // The Monitor tab is the page `makeMonitor` builds (the program's Monitor), else a plain
+    // page.
+    explicit JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMonitor = {});
     ~JvpPages() override;
     JvpPages(const JvpPages&) = delete;
     JvpPages& operator=(const JvpPages&) = delete;
@@ -64,11 +66,16 @@ public:
     // offline start's data file (true loaded, false failed or cancelled). None while the
     // program has no such page: the sheet then shows no mode button and an offline start
     // opens without data.
-    virtual kv::pallas::ModeRoutines* MonitorModes() { return nullptr; }
+    virtual kv::pallas::ModeRoutines* MonitorModes() { return m_monitorModes; }
     virtual JvpEditPages* EditPages() { return nullptr; }
     virtual std::optional<bool> LoadStartDataFile() { return std::nullopt; }
     // The Change Mode dialog (with the program's help topic) and "Device Mode".
     virtual kv::pallas::ModeChangeHooks ModeHooks();
+
+    // The Monitor page's mode routines (the page's builder sets them).
+    void SetMonitorModes(kv::pallas::ModeRoutines* modes) { m_monitorModes = modes; }
+    // The Monitor page's Tools menu (the page's builder sets it).
+    void SetMonitorMenu(std::function<void(QMenu&)> build) { m_monitorMenu = std::move(build); }
 
     kv::appkit::SheetHost* Sheet() const { return m_sheet; }
     // The sheet's routines (mode change, save questions, editing controls); null until
@@ -81,6 +88,8 @@ public:
 private:
     kv::appkit::SheetHost* m_sheet = nullptr;
     std::unique_ptr<JvpSheetRoutines> m_routines;
+    kv::pallas::ModeRoutines* m_monitorModes = nullptr;
+    std::function<void(QMenu&)> m_monitorMenu;
     // The sheet owns the pages it holds; these free those it never took.
     QPointer<kv::ui::PropertyPage> m_monitor;
     QPointer<kv::ui::PropertyPage> m_configure;

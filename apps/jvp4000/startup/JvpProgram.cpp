@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "monitor/MonitorPage.h"
 #include "sheet/JvpSheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasProgram.h"
@@ -9,7 +10,7 @@
 namespace kv::jvp4000 {
 
 void JvpProgram::RunSheet() {
-    JvpPages pages;
+    JvpPages pages(&MakeMonitorPage);
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvpSheet(pages);
     if (sheet != nullptr) {
         kv::pallas::RunMainSheet(*sheet);

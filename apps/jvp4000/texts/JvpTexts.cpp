@@ -27,3 +27,72 @@ extern "C" const char sCL5_87[] = "Save Trend Data File...";
 extern "C" const char sCL5_28[] = "Detach Trend";
 extern "C" const char sCL5_23[] = "Help";
 extern "C" const char sTREND1[] = "Attach";
+
+// The Monitor page's start: a device other than a JVp4000, the scale's captions and the note of
+// additional status.
+extern "C" const char sHC401[] =
+    "The connected device is not a JVp4000 positioner. The program ends.";
+extern "C" const char sS2MON1[] = "Position";
+extern "C" const char sS2MON2[] = "Setpoint";
+extern "C" const char sS2MON3[] = "Signal";
+extern "C" const char sS2MON4[] = "More status available: see the Status page.";
+
+// The displayed modes of a bumpless transfer and of a lost device.
+extern "C" const char sQ2MON5[] = "Transfer";
+extern "C" const char sQ2MON6[] = "No Communication";
+// A manual setpoint outside the positioner's range.
+extern "C" const char sQ2MON8[] = "The setpoint must lie between -5 and 160 %.";
+
+// The Monitor's mode changes: a mode not reached after its polls, leaving normal mode, and the
+// bumpless transfer's notes.
+extern "C" const char sCL5_36[] = "The positioner did not change to Normal mode.";
+extern "C" const char sCL5_39[] = "The positioner did not change to Setup mode.";
+extern "C" const char sCL5_40[] = "The positioner did not change to Manual mode.";
+extern "C" const char sNOR1[] =
+    "The valve will stop following the input signal. Make sure the process is safe, then press OK.";
+extern "C" const char sWARNING1[] =
+    "The position rate limit is active: the valve moves to the set point at the limited rate.";
+extern "C" const char sWARNING2[] =
+    "The position rate limit is active and slower than the bumpless speed: the transfer takes longer.";
+extern "C" const char sS2MON7[] =
+    "Bumpless transfer is running. Use Cancel Transfer in the pop-up menu to end it.";
+
+// The Monitor's menu items, and the device data file's notes.
+extern "C" const char sCL5_15[] = "Full Open";
+extern "C" const char sCL5_16[] = "Full Closed";
+extern "C" const char sCL5_16a[] = "Set To Fail Position";
+extern "C" const char sCL5_32[] = "Cancel Transfer";
+extern "C" const char sCL5_33[] = "Reset...";
+extern "C" const char sCL5_34[] = "Report Setup...";
+extern "C" const char sCL5_35[] = "Report...";
+extern "C" const char sCL5_27[] = "Save JVP Data...";
+extern "C" const char sCL5_27b[] = "Restore JVP Data...";
+extern "C" const char sMenu_1[] = "Update Configured Data";
+extern "C" const char sAP1[] = "Saving the positioner's data to a file takes a few seconds.";
+extern "C" const char sAP1a[] = "The device data were saved.";
+
+// The command console's answers. The "%s" places take the values in order, already as text.
+extern "C" const char sHC1[] =
+    "Manufacturer ID = %s\r\nDevice Type = %s\r\nPreambles = %s\r\nUniversal Revision = %s\r\n"
+    "Hardware Revision = %s\r\nTransmitter Revision = %s\r\nSoftware Revision = %s\r\n"
+    "Flags = %s\r\nDevice ID = %s\r\n";
+extern "C" const char sHC500[] = "No device answered with that tag.\r\n";
+extern "C" const char sHC2[] = "Position = %s %s\r\n";
+extern "C" const char sHC3[] = "Signal = %s mA\r\nSignal = %s %%\r\n";
+extern "C" const char sHC4[] = "Signal = %s mA\r\n";
+extern "C" const char sHC6[] = "Message = %s\r\n";
+extern "C" const char sHC10[] = "Tag = %s\r\nDescriptor = %s\r\nDate = %s\r\n";
+extern "C" const char sHC11[] = "Final Assembly Number = %s\r\n";
+extern "C" const char sHC13a[] = "Low Signal = %s %s\r\nHigh Signal = %s %s\r\n";
+// Names of the output switch states by the device's state byte, one a line.
+extern "C" const char sHC302[] = "Off\nOn";
+extern "C" const char sHC312a[] = "The output switches are not configured.\r\n";
+extern "C" const char sHCVersion_1[] = "JVp4000 positioner";
+extern "C" const char sHC312[] = " with output switches";
+extern "C" const char sHC316[] = "JVp4000";
+// The console's prompts and refusals.
+extern "C" const char sHC7[] = "Tag to look for";
+extern "C" const char sHC6a[] = "Message (up to 32 characters)";
+extern "C" const char sHC11a[] = "Final assembly number";
+extern "C" const char sGen1[] = "Your user level does not allow this command.";
+extern "C" const char sCF3_19[] = "The assembly number must be between 0 and 16777215.";

@@ -207,11 +207,12 @@ int OverviewModel::Synchronize() {
     return 0;
 }
 
-int OverviewModel::SynchronizeOrClose() {
+int SynchronizeOrCloseProgram(const std::function<int()>& synchronize,
+                              const std::function<void()>& stopPolling) {
     std::string failure;
     bool reported = false;
     try {
-        return Synchronize();
+        return synchronize();
     } catch (CKvDbException& error) {
         failure = error.GetErrorMessage();
         reported = error.IsReported();
@@ -225,9 +226,14 @@ int OverviewModel::SynchronizeOrClose() {
         kv::platform::GetNotifier().MessageBox(text, df::RegisteredApplication().productTitle,
                                                MB_OK | MB_ICONERROR);
     }
-    m_view.SetRefreshTimer(false);
+    stopPolling();
     kv::platform::GetNotifier().RequestClose(kConnectFailedClose);
     return 1;
+}
+
+int OverviewModel::SynchronizeOrClose() {
+    return SynchronizeOrCloseProgram([this] { return Synchronize(); },
+                                     [this] { m_view.SetRefreshTimer(false); });
 }
 
 bool OverviewModel::ConnectDevice() {

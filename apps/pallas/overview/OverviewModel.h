@@ -7,6 +7,7 @@
 // here, on the caller's thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kv::pallas {
@@ -67,6 +68,13 @@ public:
     virtual void EndSheet() = 0;
     virtual void SetRefreshTimer(bool running) = 0;
 };
+
+// Runs a page's start for its queued call: a failure that ends it early (a server call refused,
+// a request's exception) is logged and told once as "Failure during Connect:", `stopPolling`
+// runs, and the program closes as after a failed connect, instead of leaving a sheet that never
+// polls. Returns what `synchronize` returns, 1 after such a failure.
+int SynchronizeOrCloseProgram(const std::function<int()>& synchronize,
+                              const std::function<void()>& stopPolling);
 
 class OverviewModel {
 public:

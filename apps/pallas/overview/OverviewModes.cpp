@@ -109,6 +109,13 @@ bool OverviewModes::WriteMode(int mode) {
     return true;
 }
 
+void OverviewModes::Record(int mode) {
+    m_state = mode;
+    if (m_hooks.showMode) {
+        m_hooks.showMode(mode);
+    }
+}
+
 void OverviewModes::ReadMode() {
     m_device.Send(kReadMode, kNoSub);
     m_marginalPower = (static_cast<int>(m_device.Get("Device Submode")) & kMarginalPowerBit) != 0;
@@ -174,7 +181,7 @@ void OverviewModes::OnGoNormal() {
                 const bool slow = rate != 0 && 100 / rate <= m_device.Get("Bumpless Speed");
                 Warn(Text(slow ? "sWARNING1" : "sWARNING2"));
             }
-            Warn(Text("sQ2MON7"));
+            Warn(Text(m_hooks.transferNote));
         }
         return;
     }
@@ -190,7 +197,7 @@ void OverviewModes::OnGoNormal() {
 }
 
 int OverviewModes::GoManualMode() {
-    const int state = m_state;
+    const int state = ModeState();
     switch (state) {
         case kModeSetup:
             if (m_hooks.leaveSetupMode && m_hooks.leaveSetupMode() == 0) {
@@ -240,7 +247,7 @@ int OverviewModes::GoManualMode() {
 }
 
 void OverviewModes::OnGoSetup() {
-    if (m_state == kModeSetup) {
+    if (ModeState() == kModeSetup && !m_hooks.setupAgainInSetup) {
         return;
     }
     if (static_cast<int>(m_device.Get(kDeviceMode)) == kModeNormal && !Confirm("sNOR1")) {
@@ -273,7 +280,7 @@ int OverviewModes::EnsureNormalMode() {
 }
 
 int OverviewModes::EnsureSetupMode() {
-    if (m_state == kModeSetup) {
+    if (ModeState() == kModeSetup) {
         return 1;
     }
     if (!WriteMode(kModeSetup)) {

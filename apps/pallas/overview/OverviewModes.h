@@ -63,13 +63,21 @@ struct ModeHooks {
     std::function<int()> leaveSetupMode;
     std::function<int()> disablePageControls;
     std::function<void()> readWriteProtect;
+    // Orlent JVp4000's page shows each mode the routines reach and keeps the mode state itself;
+    // without these the routines keep it here.
+    std::function<void(int mode)> showMode;
+    std::function<int()> modeState;
+    // Setup chosen while the device is already in setup runs the change again (Orlent JVp4000).
+    bool setupAgainInSetup = false;
+    // The text symbol of the note after a bumpless transfer starts.
+    const char* transferNote = "sQ2MON7";
 };
 
 class OverviewModes final : public ModeRoutines {
 public:
     OverviewModes(ModeDevice& device, ModeHooks hooks);
 
-    int ModeState() override { return m_state; }
+    int ModeState() override { return m_hooks.modeState ? m_hooks.modeState() : m_state; }
     void GoManual() override { GoManualMode(); }
     void OnGoNormal() override;
     void OnGoSetup() override;
@@ -91,7 +99,7 @@ private:
     // Up to 20 polls with 249 until "Device Mode" is `mode`; `offlineMode` re-sets it each time.
     bool PollMode(int mode, bool keepWhenOffline);
     void ReadMode();
-    void Record(int mode) { m_state = mode; }
+    void Record(int mode);
     bool Offline() const { return m_hooks.offline && m_hooks.offline(); }
     bool Confirm(const char* text);
     void Warn(const std::string& text);

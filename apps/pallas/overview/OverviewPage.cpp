@@ -388,9 +388,7 @@ void OverviewPage::SaveDeviceData() {
     RunDataFileCommand(kCmdSaveData, *this, m_sheet());
 }
 
-namespace {
-
-ConsolePrompts DialogPrompts(QWidget* parent) {
+ConsolePrompts ConsoleDialogPrompts(QWidget* parent) {
     ConsolePrompts prompts;
     prompts.text = [parent](const std::string& caption, int /*maxLength*/) {
         CInputValueDlg dialog(parent);
@@ -425,11 +423,9 @@ ConsolePrompts DialogPrompts(QWidget* parent) {
     return prompts;
 }
 
-}  // namespace
-
 void OverviewPage::OnSendCmd() {
     const kv::appkit::HartConsoleOptions options =
-        PallasConsoleOptions(DialogPrompts(this), [this] {
+        PallasConsoleOptions(ConsoleDialogPrompts(this), [this] {
             if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
                 sheet->RefreshPages();
             }

@@ -9,6 +9,7 @@
 #include "dialogs/CBitmapWnd.h"
 #include "overview/OverviewModel.h"
 #include "overview/OverviewModes.h"
+#include "overview/PallasConsole.h"
 #include "ui/PropertyPage.h"
 
 class QComboBox;
@@ -30,6 +31,9 @@ namespace kv::pallas {
 // A label that paints its background as a vertical gradient from white to its colour, with the
 // text centred in black.
 class StatusCellLabel;
+
+// The console's prompts as the program's input dialogs over `parent`.
+ConsolePrompts ConsoleDialogPrompts(QWidget* parent);
 
 class OverviewPage final : public kv::ui::PropertyPage, public OverviewView {
     Q_OBJECT

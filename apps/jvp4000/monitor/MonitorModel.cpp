@@ -1,0 +1,763 @@
+#include "monitor/MonitorModel.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <exception>
+
+#include "connections/ParameterBinding.h"
+#include "device/CHartDevice.h"
+#include "hart/HartStatusText.h"
+#include "helpers/CommandRules.h"
+#include "helpers/UnitsCode.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartcmds/support/CKvDbException.h"
+#include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/hartcmds/support/CKvHartRspOvrException.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/KvComError.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
+#include "settings/ProductSettings.h"
+#include "kv/rc/ProgramTexts.h"
+#include "overview/OverviewModel.h"
+#include "positioner/Characterization.h"
+#include "server/DeviceBindings.h"
+#include "settings/ApplicationRegistry.h"
+#include "settings/FrameworkLog.h"
+#include "startup/JvpStartup.h"
+#include "startup/PallasGlobals.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::jvp4000 {
+
+namespace {
+
+namespace df = kv::devframework;
+
+constexpr char kConnectFailed[] = "Could not connect to JVP2XR";
+constexpr char kMarginalPowerText[] = "Marginal Power";
+constexpr int kConnectFailedClose = 101;
+constexpr int kNoSub = -1;
+
+// Commands of the start and the poll.
+constexpr int kReadUniqueId = 0;
+constexpr int kReadDynamic = 3;
+constexpr int kReadMessage = 12;
+constexpr int kReadTag = 13;
+constexpr int kReadWriteProtect = 15;
+constexpr int kReadAssembly = 16;
+constexpr int kReadSetpoint = 154;
+constexpr int kReadFirmware = 200;
+constexpr int kReadMode = 249;
+constexpr int kReadBusy = 251;
+constexpr int kEndProcedure = 253;
+constexpr int kWriteSetpoint = 155;
+constexpr int kReadSettings = 170;
+constexpr int kDefaultSupplySubCommand = 189;
+constexpr int kSetpointManual = 1;
+constexpr double kHighestSetpoint = 160.0;
+constexpr double kLowestSetpoint = -5.0;
+constexpr std::size_t kAutoTuneFlagLength = 128;
+constexpr int kDefaultSupplyBit = 0x02;
+constexpr int kTuneFlagsMask = 0x03;
+constexpr int kPidSlots = 8;
+constexpr int kPollsAfterWizard = 3;
+constexpr int kFaultSubmodes = 0x0F;
+// One Setup Wizard in the process at a time.
+bool s_wizardActive = false;
+constexpr auto kAfterEndProcedure = std::chrono::milliseconds{2000};
+
+constexpr int kStatusFailed = -1;
+constexpr int kStatusServerBusy = -2;
+constexpr int kStatusAnswered = 1;
+
+constexpr int kDeviceModeSetup = 0;
+constexpr int kDeviceModeManual = 1;
+constexpr int kDeviceModeNormal = 3;
+// Ticks (of 500 ms) between two mode polls.
+constexpr int kTicksPerModePoll = 4;
+
+constexpr int kMalfunctionBit = 0x80;
+constexpr int kColdStartBit = 0x20;
+constexpr int kMoreStatusBit = 0x10;
+constexpr int kStatusByteMask = 0xFF;
+constexpr int kResponseCodeShift = 8;
+constexpr int kWordMask = 0xFFFF;
+constexpr int kMarginalPowerBit = 0x80;
+constexpr int kLowPowerBit = 0x01;
+constexpr int kFailSafeBit = 0x02;
+constexpr int kStartFailureBit = 0x04;
+constexpr int kFailureBit = 0x08;
+constexpr int kPressureSensor = 0x01;
+constexpr int kSecondPressureSensor = 0x02;
+constexpr int kSupplySensor = 0x04;
+constexpr int kAnyPressureSensor = kPressureSensor | kSecondPressureSensor | kSupplySensor;
+
+constexpr int kRevisionHwFactor = 10000;
+constexpr int kRevisionTxFactor = 100;
+constexpr std::uint8_t kUnitsBar = 7;
+constexpr std::uint8_t kUnitsKpa = 12;
+constexpr double kSpringScaleBar = 0.0002758;
+constexpr double kSpringScaleKpa = 0.02758;
+constexpr double kSpringScalePsi = 0.004;
+
+CKvHartVariable* Variable(const char* name) {
+    return df::FindDeviceVariable(name, false);
+}
+
+std::uint8_t Byte(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    return variable != nullptr ? variable->Value(std::uint8_t{}) : std::uint8_t{0};
+}
+
+float Float(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    return variable != nullptr ? static_cast<float>(*variable) : 0.0F;
+}
+
+// Stores a value in the variable's own type and marks it initialised.
+void Store(const char* name, double value) {
+    CKvHartVariable* variable = Variable(name);
+    if (variable == nullptr) {
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    variable->UpdateAt(0, text);
+    variable->SetInitialized(true);
+}
+
+// The first element of "OptionConfig"; a variable without elements is a short reply.
+std::uint8_t OptionBits() {
+    CKvHartVariable* variable = df::FindDeviceVariable("OptionConfig", true);
+    if (variable->ActualCount() < 1) {
+        throw CKvHartRspOvrException();
+    }
+    std::uint8_t first = 0;
+    variable->GetValueAt(&first, 0, 1);
+    return first;
+}
+
+// At the start a short "OptionConfig" (an offline start without a data file) counts as no
+// pressure sensor instead of ending the program; the poll's refresh reports it.
+std::uint8_t StartOptionBits() {
+    try {
+        return OptionBits();
+    } catch (const CKvDbException& error) {
+        df::FrameworkLog(kLogError, "OptionConfig: %s", error.GetErrorMessage().c_str());
+        return 0;
+    }
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+float Clamp(const char* name, float low, float high) {
+    const float value = Float(name);
+    const float clamped = std::clamp(value, low, high);
+    if (clamped != value) {
+        Store(name, clamped);
+    }
+    return clamped;
+}
+
+kv::appkit::SignalScaling DeviceScaling() {
+    kv::appkit::SignalScaling scaling;
+    scaling.lowSignal = Float("Low Signal");
+    scaling.highSignal = Float("High Signal");
+    scaling.airAction = Byte("Air Action");
+    scaling.characterization = static_cast<std::int8_t>(Byte("SP Characterization"));
+    scaling.custom = kv::pallas::Pallas().boundValues.Custom;
+    return scaling;
+}
+
+void Box(const std::string& text, unsigned type = MB_OK) {
+    kv::platform::GetNotifier().MessageBox(text, df::RegisteredApplication().productTitle, type);
+}
+
+// The bound legacy parameter "Mode".
+void SetBoundMode(std::uint8_t mode) {
+    void* address = kv::pallas::Pallas().parameters.Address("Mode");
+    if (address != nullptr) {
+        *static_cast<std::uint8_t*>(address) = mode;
+    }
+}
+
+std::string WithMarginal(const std::string& text, bool marginal) {
+    return marginal ? text + " / " + kMarginalPowerText : text;
+}
+
+}  // namespace
+
+int PolledModeCode(int deviceMode, int submode) {
+    if (deviceMode != kDeviceModeSetup) {
+        return deviceMode;
+    }
+    if ((submode & kFailSafeBit) != 0) {
+        return (submode & kFailureBit) != 0 ? kShowFailure : kShowFailSafe;
+    }
+    if ((submode & kLowPowerBit) != 0) {
+        return kShowLowPower;
+    }
+    return kShowSetup;
+}
+
+int StartModeCode(int deviceMode, int submode) {
+    if (deviceMode != kDeviceModeSetup) {
+        return deviceMode;
+    }
+    if ((submode & kStartFailureBit) != 0) {
+        return kShowFailure;
+    }
+    if ((submode & kFailSafeBit) != 0) {
+        return kShowFailSafe;
+    }
+    if ((submode & kLowPowerBit) != 0) {
+        return kShowLowPower;
+    }
+    return kShowSetup;
+}
+
+int NextFailureCount(int failures, int status) {
+    if (status == kStatusFailed || status < kStatusServerBusy) {
+        return failures + 1;
+    }
+    return status == 0 || status == kStatusServerBusy ? failures : 0;
+}
+
+double SpringRangeScale(int pressureUnits) {
+    switch (pressureUnits) {
+        case kUnitsBar:
+            return kSpringScaleBar;
+        case kUnitsKpa:
+            return kSpringScaleKpa;
+        default:
+            return kSpringScalePsi;
+    }
+}
+
+ModeLook DescribeMode(int code, int submode, int userLevel, bool marginalPower) {
+    using Setpoint = ModeLook::Setpoint;
+    const auto enabledIf = [](bool on) { return on ? Setpoint::Enabled : Setpoint::Disabled; };
+    const bool wizard = userLevel >= 2;
+    switch (code) {
+        case kShowSetup:
+            return {WithMarginal("Setup", marginalPower), kModeYellow,
+                    enabledIf(submode == 0 && userLevel >= 1), wizard, false};
+        case kShowManual:
+            return {WithMarginal("Manual", marginalPower), kModeYellow, enabledIf(userLevel >= 1),
+                    wizard, false};
+        case kShowNormal:
+            return {WithMarginal("Normal", marginalPower), kModeGreen, Setpoint::Disabled, wizard,
+                    false};
+        case kShowFailSafe:
+            return {"FailSafe", kModeRed, Setpoint::Disabled, false, true};
+        case kShowLowPower:
+            return {"Low Power", kModeRed, Setpoint::Disabled, false, true};
+        case kShowFailure:
+            return {"Failure", kModeRed, Setpoint::Disabled, false, true};
+        case kShowTransfer:
+            return {WithMarginal(std::string(kv::rc::ProgramText("sQ2MON5")), marginalPower),
+                    kModeRed, Setpoint::Disabled, false, false};
+        case kShowNoComm:
+            return {std::string(kv::rc::ProgramText("sQ2MON6")), kModeRed, Setpoint::Unchanged,
+                    false, true};
+        default:
+            // A mode the device should not report shows as its number.
+            return {std::to_string(code), kModeRed, Setpoint::Disabled, false, false};
+    }
+}
+
+MonitorModel::MonitorModel(MonitorView& view)
+    : m_view(view),
+      m_failureLimit(kv::pallas::FailureThreshold(kv::pallas::Pallas().launch.connectionState)) {}
+
+int MonitorModel::Synchronize() {
+    kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    if (g.offlineMode == 0 && !ConnectDevice()) {
+        return 1;
+    }
+    if (Byte("MfgID") != kJvpMfgId || Byte("DeviceType") != kJvpDeviceType) {
+        Box(std::string(kv::rc::ProgramText("sHC401")));
+        g.startAbandoned = true;
+        m_view.EndSheet();
+        return 1;
+    }
+    const std::uint8_t hw = Byte("HWRev");
+    const std::uint8_t tx = Byte("TxRev");
+    const std::uint8_t sw = Byte("SWRev");
+    g.deviceRevisionCode =
+        static_cast<std::uint16_t>(hw * kRevisionHwFactor + tx * kRevisionTxFactor + sw);
+    IKVHartIO* server = df::ProcessHartIO().Get();
+    if (server != nullptr) {
+        KvThrowIfFailed(server->SetDeviceType(Byte("DeviceType"), hw, tx, sw), "SetDeviceType");
+        df::BindParameters(*server, kv::appkit::Device202Bindings(g.boundValues, g.parameters));
+    }
+    ReadStartData();
+    m_view.AddRemainingPages();
+    m_view.SetTimer(kPollTimer, kPollTick);
+    return 0;
+}
+
+int MonitorModel::SynchronizeOrClose() {
+    return kv::pallas::SynchronizeOrCloseProgram([this] { return Synchronize(); },
+                                                 [this] { m_view.KillTimer(kPollTimer); });
+}
+
+bool MonitorModel::ConnectDevice() {
+    kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    IKVHartIO* server = df::ProcessHartIO().Get();
+    if (server == nullptr) {
+        KvThrowIfFailed(E_POINTER, "Connect");
+    }
+    KvThrowIfFailed(server->SetPollingAddress(g.launch.pollingAddress), "SetPollingAddress");
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    KvThrowIfFailed(server->Connect(&error, &status), "Connect");
+    m_view.Pump();
+    if (error != 0) {
+        Box(kConnectFailed);
+        // The sheet then closes the program without a question.
+        kv::platform::GetNotifier().RequestClose(kConnectFailedClose);
+        return false;
+    }
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    device->SetShowErrors(false);
+    CmdCtrlBlock block(false, 1, 1);
+    device->SendHartCmd(kReadUniqueId, &block, kNoSub);
+    df::PostProcessCommandData(kReadUniqueId);
+    return true;
+}
+
+void MonitorModel::ReadStartData() {
+    kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    CmdCtrlBlock block(false, 1, 1);
+    device->SendHartCmd(kEndProcedure, &block, kNoSub);
+    kv::platform::Sleep(kAfterEndProcedure);
+    for (const int command : {kReadTag, kReadMessage, kReadAssembly}) {
+        device->SendHartCmd(command, &block, kNoSub);
+        m_view.Pump();
+    }
+    df::PostProcessCommandData(kReadAssembly);
+    m_view.ShowDeviceInfo();
+    device->SendHartCmd(kReadWriteProtect, &block, kNoSub);
+    device->SendHartCmd(kReadFirmware, &block, kNoSub);
+    df::PostProcessCommandData(kReadFirmware);
+    m_view.ShowDeviceInfo();
+    if (g.launch.userLevel < 2) {
+        m_view.EnableSetupWizard(false);
+    }
+    device->SendHartCmd(kReadMode, &block, kNoSub);
+    if (g.offlineMode != 0) {
+        Store("Device Mode", kDeviceModeManual);
+    }
+    ReadMarginalPower();
+    const int deviceMode = Byte("Device Mode");
+    if (deviceMode == kDeviceModeManual) {
+        device->SendHartCmd(kReadSetpoint, &block, kNoSub);
+        df::PostProcessCommandData(kReadSetpoint);
+    }
+    ShowDeviceMode(StartModeCode(deviceMode, Byte("Device Submode")));
+    m_view.ReadConfiguration();
+    CmdCtrlBlock setpoint(false, 1, 1);
+    device->SendHartCmd(kReadSetpoint, &setpoint, kNoSub);
+    df::PostProcessCommandData(kReadSetpoint);
+    const std::uint8_t units = Byte("Pressure Units");
+    if ((StartOptionBits() & kAnyPressureSensor) != 0) {
+        m_view.SetUnitLabel("(" + df::FormatUnitsCode(units) + ")");
+        m_shownUnit = units;
+    }
+    m_springRangeScale = SpringRangeScale(units);
+    const bool moreStatus = (setpoint.m_RspWord & kMoreStatusBit) != 0;
+    m_view.SetStatusText(moreStatus ? std::string(kv::rc::ProgramText("sS2MON4")) : std::string());
+}
+
+void MonitorModel::ReadMarginalPower() {
+    m_marginalPower = (Byte("Device Submode") & kMarginalPowerBit) != 0;
+}
+
+void MonitorModel::ShowDeviceMode(int code) {
+    if (!m_view.SheetReady()) {
+        return;
+    }
+    const ModeLook look = DescribeMode(code, Byte("Device Submode"),
+                                       kv::pallas::Pallas().launch.userLevel, m_marginalPower);
+    if (code == kShowFailSafe) {
+        m_failsafeShown = true;
+    } else if (code == kShowSetup || code == kShowManual || code == kShowNormal ||
+               code == kShowTransfer) {
+        m_failsafeShown = false;
+    }
+    m_displayMode = code;
+    m_view.ShowMode(code, look);
+}
+
+void MonitorModel::ShowModeAfterChange(int code) {
+    ReadMarginalPower();
+    ShowDeviceMode(code);
+}
+
+void MonitorModel::StartTransferPoll() {
+    m_view.KillTimer(kPollTimer);
+    m_view.SetTimer(kModeChangeTimer, kModeChangeDelay);
+    m_hold = false;
+}
+
+bool MonitorModel::CountFailure(int status) {
+    m_failures = NextFailureCount(m_failures, status);
+    return m_failures > m_failureLimit;
+}
+
+void MonitorModel::OnTimer(int id) {
+    try {
+        if (id == kModeChangeTimer) {
+            OnModeChangeTick();
+        } else if (id == kPollTimer) {
+            OnPollTick();
+        }
+        return;
+    } catch (CKvDbException& error) {
+        if (!m_tickErrorLogged) {
+            df::FrameworkLog(kLogError, "Monitor poll: %s", error.GetErrorMessage().c_str());
+        }
+    } catch (const std::exception& error) {
+        if (!m_tickErrorLogged) {
+            df::FrameworkLog(kLogError, "Monitor poll: %s", error.what());
+        }
+    }
+    // A tick that failed part way keeps the page polling.
+    m_tickErrorLogged = true;
+    m_pollRunning = false;
+    m_view.SetTimer(kPollTimer, kPollTick);
+}
+
+void MonitorModel::OnModeChangeTick() {
+    m_view.KillTimer(kModeChangeTimer);
+    if (!m_view.SheetReady()) {
+        m_view.SetTimer(kModeChangeTimer, kModeChangeDelay);
+        return;
+    }
+    if (m_hold) {
+        m_hold = false;
+        m_view.SetTimer(kPollTimer, kPollTick);
+        return;
+    }
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    CmdCtrlBlock block(false, 0, 0);
+    try {
+        for (const int command : {kReadMode, kReadDynamic, kReadSetpoint, kReadBusy}) {
+            device->SendHartCmd(command, &block, kNoSub);
+        }
+        m_pollStatus = block.m_Status;
+        m_pollRspWord = block.m_RspWord & kWordMask;
+        if (block.m_Status == kStatusAnswered && ((m_pollRspWord >> kResponseCodeShift) & kStatusByteMask) == 0) {
+            RefreshMonitorValues();
+        }
+        if (CountFailure(block.m_Status)) {
+            SetBoundMode(kShowNoComm);
+            ShowDeviceMode(kShowNoComm);
+            m_view.SetTimer(kPollTimer, kPollTick);
+            return;
+        }
+    } catch (const CKvHartException&) {
+        // The mode below decides what comes next.
+    }
+    const int deviceMode = Byte("Device Mode");
+    if (deviceMode == kDeviceModeNormal) {
+        ShowDeviceMode(kShowNormal);
+        m_view.SetTimer(kPollTimer, kPollTick);
+    } else if (Byte("Busy Flag") != 0) {
+        ShowDeviceMode(kShowTransfer);
+        m_view.SetTimer(kModeChangeTimer, kModeChangeDelay);
+    } else {
+        ShowDeviceMode(deviceMode);
+        m_view.SetTimer(kPollTimer, kPollTick);
+    }
+}
+
+void MonitorModel::OnPollTick() {
+    m_view.KillTimer(kPollTimer);
+    if (m_firstTick) {
+        ShowDeviceMode(m_displayMode);
+    }
+    if (m_pollStatus != kStatusServerBusy) {
+        ++m_modeTicks;
+        if (m_modeTicks > kTicksPerModePoll) {
+            if (PollDeviceMode() != 0) {
+                m_modeTicks = 0;
+            }
+            m_view.SetTimer(kPollTimer, kPollTick);
+            return;
+        }
+    }
+    if (CountFailure(m_pollStatus)) {
+        Store("Device Mode", kShowNoComm);
+        ShowDeviceMode(kShowNoComm);
+    }
+    const auto now = kv::platform::Clock().Now();
+    if (m_polledOnce && now - m_lastPoll < kDevicePollPeriod) {
+        m_view.SetTimer(kPollTimer, kPollTick);
+        return;
+    }
+    const int responseCode = (m_pollRspWord >> kResponseCodeShift) & kStatusByteMask;
+    if (!m_firstTick && m_pollStatus == kStatusAnswered && responseCode == 0) {
+        RefreshMonitorValues();
+    }
+    m_firstTick = false;
+    if (m_transferSeen) {
+        if (m_displayMode == kShowTransfer && Byte("Device Mode") == kDeviceModeNormal) {
+            ShowDeviceMode(kShowNormal);
+        }
+        m_transferSeen = false;
+        m_view.SetTimer(kPollTimer, kPollTick);
+        return;
+    }
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    CmdCtrlBlock block(false, 0, 0);
+    int failedCommand = kReadSetpoint;
+    try {
+        device->SendHartCmd(kReadSetpoint, &block, kNoSub);
+        if (((block.m_RspWord & kStatusByteMask) & kColdStartBit) == 0) {
+            failedCommand = kReadDynamic;
+            device->SendHartCmd(kReadDynamic, &block, kNoSub);
+        }
+        df::PostProcessCommandData(kReadSetpoint);
+    } catch (CKvHartException& error) {
+        if (Byte("Device Mode") == kShowNoComm && !error.IsReported()) {
+            Box(CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, failedCommand),
+                MB_OK | MB_ICONERROR);
+        }
+        error.SetReported(true);
+    }
+    m_pollStatus = block.m_Status;
+    m_pollRspWord = block.m_RspWord & kWordMask;
+    m_lastPoll = now;
+    m_polledOnce = true;
+    if (m_displayMode == kShowTransfer) {
+        m_transferSeen = true;
+    }
+    m_view.SetTimer(kPollTimer, kPollTick);
+}
+
+int MonitorModel::PollDeviceMode() {
+    if (!m_view.SheetReady() || m_pollRunning) {
+        return 1;
+    }
+    m_pollRunning = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{m_pollRunning};
+
+    if (NextFailureCount(0, m_pollStatus) > 0) {
+        ++m_failures;
+        if (m_failures > m_failureLimit) {
+            SetBoundMode(kShowNoComm);
+            ShowDeviceMode(kShowNoComm);
+        }
+    } else if (m_modeStatus != 0 && m_modeStatus != kStatusServerBusy) {
+        m_failures = 0;
+    }
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    CmdCtrlBlock block(false, 0, 0);
+    try {
+        device->SendHartCmd(kReadMode, &block, kNoSub);
+    } catch (CKvHartException& error) {
+        if (Byte("Device Mode") == kShowNoComm && !error.IsReported()) {
+            Box(CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, kReadMode),
+                MB_OK | MB_ICONERROR);
+        }
+        error.SetReported(true);
+    }
+    m_modeStatus = block.m_Status;
+    const bool marginalBefore = m_marginalPower;
+    ReadMarginalPower();
+    if (block.m_Status == kStatusServerBusy) {
+        return 0;
+    }
+    // A mode read that failed leaves the variables of an earlier answer: no mode is derived
+    // from them (it would cover No Communication with the last mode seen).
+    if (block.m_Status != kStatusAnswered) {
+        return 1;
+    }
+    const int deviceMode = Byte("Device Mode");
+    const int submode = Byte("Device Submode");
+    if (deviceMode == kDeviceModeSetup || deviceMode == kDeviceModeManual) {
+        CmdCtrlBlock setpoint(false, 0, 0);
+        device->SendHartCmd(kReadSetpoint, &setpoint, kNoSub);
+        df::PostProcessCommandData(kReadSetpoint);
+    }
+    const int code = PolledModeCode(deviceMode, submode);
+    if (code == m_displayMode) {
+        if (marginalBefore != m_marginalPower) {
+            ShowDeviceMode(code);
+        }
+        return 1;
+    }
+    if (deviceMode == kDeviceModeSetup && (submode & kFaultSubmodes) != 0) {
+        const bool wasSetup = m_displayMode == kShowSetup;
+        if (m_displayMode != kShowTransfer) {
+            ShowDeviceMode(code);
+        }
+        if (m_runner != nullptr && m_runner->RunnerOpen()) {
+            m_runner->CancelAll();
+        }
+        if (wasSetup) {
+            m_view.LeaveSetupPages();
+        }
+        return 1;
+    }
+    if (m_displayMode == kShowTransfer) {
+        ShowDeviceMode(kShowTransfer);
+        CmdCtrlBlock busy(false, 0, 0);
+        device->SendHartCmd(kReadBusy, &busy, kNoSub);
+        if (busy.m_Status != kStatusAnswered || Byte("Busy Flag") != 0) {
+            return 1;
+        }
+    }
+    if (!m_procedureRunning && (deviceMode == kDeviceModeSetup ||
+                                deviceMode == kDeviceModeManual ||
+                                deviceMode == kDeviceModeNormal)) {
+        if (m_displayMode == kShowSetup) {
+            m_view.ReadConfiguration();
+            m_view.LeaveSetupPages();
+        }
+        if (deviceMode == kDeviceModeSetup) {
+            m_view.ReadConfiguration();
+            m_view.EnterSetupPages();
+        }
+    }
+    if (m_displayMode != kShowTransfer) {
+        ShowDeviceMode(deviceMode);
+    }
+    m_view.UpdateTrendUnits();
+    return 1;
+}
+
+void MonitorModel::SetManualSetpoint(double percent) {
+    if (percent > kHighestSetpoint || percent < kLowestSetpoint) {
+        Box(std::string(kv::rc::ProgramText("sQ2MON8")));
+        return;
+    }
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    CmdCtrlBlock block(false, 1, 1);
+    device->SendHartCmd(kReadBusy, &block, kNoSub);
+    if (block.m_Status != kStatusAnswered || Byte("Busy Flag") != 0) {
+        return;
+    }
+    Store("Setpoint Type", kSetpointManual);
+    Store("Setpoint Value", percent);
+    Store("Manual Setpoint", percent);
+    device->SendHartCmd(kWriteSetpoint, &block, kNoSub);
+    if (kv::pallas::Pallas().offlineMode != 0) {
+        Store("Position", percent);
+    }
+}
+
+void MonitorModel::OnSetupWizard(SetupWizard& wizard) {
+    // A second press while the wizard's dialogs pump messages starts nothing.
+    if (s_wizardActive) {
+        return;
+    }
+    s_wizardActive = true;
+    struct Release {
+        MonitorModel& model;
+        ~Release() {
+            model.m_procedureRunning = false;
+            s_wizardActive = false;
+        }
+    } release{*this};
+    m_procedureRunning = true;
+    const std::optional<WizardRequest> request =
+        wizard.Ask(df::FormatUnitsCode(Byte("Pressure Units")));
+    if (!request) {
+        return;
+    }
+    const std::string flagText =
+        kv::platform::GetPrivateProfileString(kJvpSection, "AutoTuneFlag", "1",
+                                              df::GetSettingsPath())
+            .substr(0, kAutoTuneFlagLength - 1);
+    const int autoTuneFlag = std::atoi(flagText.c_str());
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    CmdCtrlBlock block(false, 1, 1);
+    if ((autoTuneFlag & kDefaultSupplyBit) != 0) {
+        device->SendHartCmd(kReadSettings, &block, kDefaultSupplySubCommand);
+        Store("Supply Pressure", Float("Default Supply Pressure"));
+    } else {
+        Store("Supply Pressure", std::atof(request->supplyPressure.c_str()));
+    }
+    Store("Tune Flags", autoTuneFlag & kTuneFlagsMask);
+    wizard.Run(*request);
+    m_procedureRunning = false;
+    s_wizardActive = false;
+    if (request->resetToDefaults) {
+        // The reset put every PID slot back: read them all, then the selected one again.
+        const std::uint8_t selector = Byte("PIDData Selector");
+        char name[32];
+        for (int slot = 0; slot < kPidSlots; ++slot) {
+            std::snprintf(name, sizeof name, "Read PID Slot %d", slot);
+            device->SendCannedCmd(name, &block);
+        }
+        Store("PIDData Selector", selector);
+        std::snprintf(name, sizeof name, "Read PID Slot %d", selector);
+        device->SendCannedCmd(name, &block);
+    }
+    m_view.RefreshPages();
+    for (int poll = 0; poll < kPollsAfterWizard && PollDeviceMode() == 0; ++poll) {
+    }
+}
+
+void MonitorModel::RefreshMonitorValues() {
+    const int deviceStatus = m_pollRspWord & kStatusByteMask;
+    if ((deviceStatus & kMalfunctionBit) != 0 && !m_failsafeShown) {
+        Store("Device Mode", kShowFailSafe);
+    }
+    const std::uint8_t options = OptionBits();
+    if ((options & (kPressureSensor | kSecondPressureSensor)) == 0) {
+        Store("Pressure", 0.0);
+    }
+    if ((options & kSecondPressureSensor) == 0) {
+        Store("Actuator Pressure 2", 0.0);
+    }
+    MonitorReadouts readouts;
+    readouts.positionValue = Clamp("Position", -100.0F, 200.0F);
+    const float signal = Clamp("Signal", 2.0F, 40.0F);
+    (void)Clamp("Pressure", -100.0F, 1000.0F);
+    readouts.position = Format("%0.1f", readouts.positionValue);
+    m_signalSetpoint = kv::appkit::SignalToSetpointPercent(signal, DeviceScaling());
+    readouts.signalSetpointValue = m_signalSetpoint;
+    readouts.signalSetpoint = Format("%0.1f", m_signalSetpoint);
+    readouts.signal = Format("%.2f", signal);
+    const std::uint8_t units = Byte("Pressure Units");
+    const char* pressureFormat = units == kUnitsBar ? "%.3f" : "%.1f";
+    const auto pressure = [&](const char* name, int bit) {
+        return (options & bit) != 0 ? Format(pressureFormat, Float(name)) : std::string("n/a");
+    };
+    readouts.pressure = pressure("Pressure", kPressureSensor);
+    readouts.pressure2 = pressure("Actuator Pressure 2", kSecondPressureSensor);
+    readouts.supply = pressure("Supply Pressure", kSupplySensor);
+    if (units != m_shownUnit && (options & (kPressureSensor | kSecondPressureSensor)) != 0) {
+        m_view.SetUnitLabel("(" + df::FormatUnitsCode(units) + ")");
+        m_shownUnit = units;
+    }
+    if (Byte("Device Mode") == kDeviceModeNormal) {
+        Store("Manual Setpoint", m_signalSetpoint);
+    }
+    readouts.manualSetpointValue = Float("Manual Setpoint");
+    readouts.setpoint = Format("%0.1f", readouts.manualSetpointValue);
+    if (m_pollStatus == kStatusAnswered && m_pollRspWord != 0) {
+        readouts.statusText = kv::appkit::HartStatusText(m_pollRspWord);
+        readouts.moreStatus = (deviceStatus & kMoreStatusBit) != 0;
+    }
+    m_view.ShowReadouts(readouts);
+    m_view.AddTrendSamples();
+}
+
+}  // namespace kv::jvp4000

@@ -1,0 +1,486 @@
+#include "monitor/MonitorPage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "device/CHartDevice.h"
+#include "dialogs/CDevicePictureDlg.h"
+#include "dialogs/JvpDialogHelp.h"
+#include "hart/HartLock.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/KvComError.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/CustomCurveView.h"
+#include "monitor/JvpConsole.h"
+#include "overview/OverviewPage.h"
+#include "sheet/JvpSheet.h"
+#include "sheet/MainSheet.h"
+#include "sheet/SheetHost.h"
+#include "startup/PallasGlobals.h"
+#include "trend/CTrendPage.h"
+#include "trend/TrendGlobals.h"
+#include "ui/HorizontalScale.h"
+#include "ui/ExceptionBoundary.h"
+#include "ui/IndicatorLamp.h"
+#include "ui/LabelControl.h"
+#include "ui/PropertySheet.h"
+#include "ui/QtNotifier.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::jvp4000 {
+
+namespace {
+
+constexpr double kDeviceNameScale = 1.5;
+constexpr double kScaleLow = -5.0;
+constexpr double kScaleHigh = 160.0;
+constexpr int kManualPointer = 0;
+constexpr int kSignalPointer = 1;
+constexpr int kTightShutoffMarker = 0;
+constexpr int kUpperLimitMarker = 1;
+constexpr int kLowerLimitMarker = 2;
+constexpr QRgb kScaleGreen = 0x00CC00;
+constexpr int kResetCommand = 42;
+
+QColor Colour(std::uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+std::string DeviceText(const char* name) {
+    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
+    return variable != nullptr ? variable->AsString(nullptr) : std::string();
+}
+
+double DeviceNumber(const char* name) {
+    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
+    return variable != nullptr ? static_cast<float>(*variable) : 0.0;
+}
+
+QLineEdit* ReadOut(const char* name) {
+    auto* edit = new QLineEdit();
+    edit->setReadOnly(true);
+    edit->setObjectName(QString::fromUtf8(name));
+    return edit;
+}
+
+}  // namespace
+
+MonitorPage::MonitorPage(std::function<kv::appkit::SheetHost*()> sheet,
+                         std::function<void()> readConfiguration,
+                         std::function<JvpSheetRoutines*()> routines)
+    : kv::ui::PropertyPage(QStringLiteral("Monitor")),
+      m_sheet(std::move(sheet)),
+      m_readConfiguration(std::move(readConfiguration)),
+      m_routines(std::move(routines)),
+      m_model(std::make_unique<MonitorModel>(*this)),
+      m_modes(std::make_unique<kv::pallas::OverviewModes>(m_modeDevice, ModeRoutineHooks())),
+      m_tag(ReadOut("tag")),
+      m_descriptor(ReadOut("descriptor")),
+      m_message(ReadOut("message")),
+      m_date(ReadOut("date")),
+      m_assembly(ReadOut("assemblyNumber")),
+      m_position(ReadOut("position")),
+      m_setpoint(ReadOut("setpoint")),
+      m_signalSetpoint(ReadOut("signalSetpoint")),
+      m_signal(ReadOut("signal")),
+      m_status(ReadOut("statusText")),
+      m_moreStatus(new kv::ui::IndicatorLamp()),
+      m_scale(new kv::ui::HorizontalScale()),
+      m_deviceName(new kv::ui::LabelControl()),
+      m_picturePlace(new QWidget()),
+      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
+      m_consoleLines(new QComboBox()),
+      m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
+      m_response(new QPlainTextEdit()),
+      m_pressure(ReadOut("pressure")),
+      m_pressure2(ReadOut("pressure2")),
+      m_supply(ReadOut("supplyPressure")),
+      m_unitLabel(new QLabel()) {
+    setObjectName(QStringLiteral("monitorPage"));
+    m_moreStatus->setObjectName(QStringLiteral("moreStatusLamp"));
+    m_scale->setObjectName(QStringLiteral("positionScale"));
+    m_scale->SetRange(kScaleLow, kScaleHigh);
+    m_scale->SetColor(Colour(kScaleGreen));
+    m_scale->SetCaption(QString::fromUtf8(kv::rc::ProgramText("sS2MON1").data()));
+    m_scale->SetPointersDraggable(false);
+    m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
+    connect(m_setupWizard, &QPushButton::clicked, this, [this] { OnCommand(kCmdSetupWizard); });
+    m_deviceName->setObjectName(QStringLiteral("deviceNameLabel"));
+    m_deviceName->SetColor(Qt::blue);
+    m_deviceName->SetSizeFactor(kDeviceNameScale);
+    m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
+    const auto picture = JvpDevicePictureOptions();
+    m_picturePlace->setFixedSize(picture.placeholderSize);
+    m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
+
+    auto* identity = new QFormLayout();
+    identity->addRow(QStringLiteral("Tag"), m_tag);
+    identity->addRow(QStringLiteral("Descriptor"), m_descriptor);
+    identity->addRow(QStringLiteral("Message"), m_message);
+    identity->addRow(QStringLiteral("Date"), m_date);
+    identity->addRow(QStringLiteral("Assembly Number"), m_assembly);
+    auto* live = new QFormLayout();
+    live->addRow(QStringLiteral("Position (%)"), m_position);
+    live->addRow(QStringLiteral("Setpoint (%)"), m_setpoint);
+    live->addRow(QStringLiteral("Signal (%)"), m_signalSetpoint);
+    live->addRow(QStringLiteral("Signal (mA)"), m_signal);
+    auto* status = new QHBoxLayout();
+    status->addWidget(m_status, 1);
+    status->addWidget(m_moreStatus);
+    live->addRow(QStringLiteral("Status"), status);
+    auto* device = new QHBoxLayout();
+    device->addWidget(m_deviceName, 1, Qt::AlignVCenter);
+    device->addWidget(m_picturePlace);
+    auto* right = new QVBoxLayout();
+    right->addLayout(live);
+    right->addLayout(device);
+    auto* readOuts = new QHBoxLayout();
+    readOuts->addLayout(identity, 1);
+    readOuts->addLayout(right, 1);
+    m_consoleLines->setObjectName(QStringLiteral("consoleLines"));
+    m_response->setObjectName(QStringLiteral("consoleResponse"));
+    m_response->setReadOnly(true);
+    for (const std::string& line : JvpConsoleLines()) {
+        m_consoleLines->addItem(QString::fromStdString(line));
+    }
+    connect(m_sendCmd, &QPushButton::clicked, this, [this] { OnSendCmd(); });
+    auto* console = new QHBoxLayout();
+    console->addWidget(m_consoleLines, 1);
+    console->addWidget(m_sendCmd);
+    console->addWidget(m_setupWizard);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(readOuts);
+    layout->addWidget(m_scale);
+    layout->addLayout(console);
+    layout->addWidget(m_response, 1);
+    for (QWidget* hidden : {static_cast<QWidget*>(m_pressure), static_cast<QWidget*>(m_pressure2),
+                            static_cast<QWidget*>(m_supply), static_cast<QWidget*>(m_unitLabel)}) {
+        hidden->setParent(this);
+        hidden->hide();
+    }
+}
+
+MonitorPage::~MonitorPage() = default;
+
+kv::pallas::ModeHooks MonitorPage::ModeRoutineHooks() {
+    kv::pallas::ModeHooks hooks;
+    hooks.offline = [] { return kv::pallas::Pallas().offlineMode != 0; };
+    hooks.startBumplessRefresh = [this] { m_model->StartTransferPoll(); };
+    hooks.startRefresh = [this] { StartRefreshTimer(); };
+    hooks.updateTrendUnits = [this] { UpdateTrendUnits(); };
+    // The sheet's routines answer once the program has its editing pages; until then nothing
+    // is pending on leaving setup mode and there are no page controls to switch.
+    hooks.leaveSetupMode = [this] {
+        return m_routines != nullptr && m_routines() != nullptr ? m_routines()->SaveChanges() : 1;
+    };
+    hooks.disablePageControls = [this] {
+        return m_routines != nullptr && m_routines() != nullptr
+                   ? m_routines()->DisablePageControls()
+                   : 1;
+    };
+    // A change from setup that did not take puts the editing controls back.
+    hooks.readWriteProtect = [this] {
+        if (m_routines != nullptr && m_routines() != nullptr) {
+            m_routines()->EnablePageControls();
+        }
+    };
+    hooks.showMode = [this](int mode) { m_model->ShowModeAfterChange(mode); };
+    hooks.modeState = [this] { return m_model->DisplayMode(); };
+    hooks.setupAgainInSetup = true;
+    hooks.transferNote = "sS2MON7";
+    return hooks;
+}
+
+void MonitorPage::OnInitDialog() {
+    // The device's picture shows while the page initialises, before the start.
+    kv::pallas::CDevicePictureDlg picture(JvpDevicePictureOptions(), this);
+    picture.show();
+    Pump();
+    m_picture.ShowBitmap(m_picturePlace, JvpDevicePictureOptions().bitmapId, 0, 0);
+    m_deviceName->SetCaption(QString::fromStdString(kv::pallas::Pallas().deviceName));
+    m_initialised = true;
+    // The server's boxes are owned by the sheet, and its Abort goes there.
+    if (IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
+        server != nullptr && GetSheet() != nullptr) {
+        const std::uintptr_t sheet = kv::ui::QtNotifier::WindowToken(GetSheet());
+        KvThrowIfFailed(server->SetMessageWindow(sheet, sheet), "SetMessageWindow");
+    }
+    picture.hide();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_model->SynchronizeOrClose();
+            m_deviceName->SetCaption(QString::fromStdString(kv::pallas::Pallas().deviceName));
+        },
+        Qt::QueuedConnection);
+}
+
+void MonitorPage::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    BuildMonitorMenu(menu, MenuState(false), [this](int id) { OnCommand(id); });
+    menu.exec(event->globalPos());
+}
+
+void MonitorPage::BuildToolsMenu(QMenu& tools) {
+    BuildMonitorMenu(tools, MenuState(true), [this](int id) { OnCommand(id); });
+}
+
+MonitorMenuState MonitorPage::MenuState(bool tools) const {
+    const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    MonitorMenuState state;
+    state.displayMode = m_model->DisplayMode();
+    state.userLevel = g.launch.userLevel;
+    state.offline = g.offlineMode != 0;
+    state.trendDetached = kv::appkit::DetachedTrend() != nullptr;
+    state.tools = tools;
+    state.writeProtect =
+        const_cast<kv::appkit::BoundParameterStore&>(g.parameters).Value<std::uint8_t>(
+            "WriteProtect") != 0;
+    return state;
+}
+
+void MonitorPage::OnCommand(int id) {
+    // Menus and buttons call in here: an exception is reported, never let out of the handler.
+    kv::ui::RunGuarded("Monitor command", [this, id] { RunCommand(id); });
+}
+
+void MonitorPage::RunCommand(int id) {
+    auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
+    switch (id) {
+        case kCmdGoNormal:
+            m_modes->OnGoNormal();
+            break;
+        case kCmdSetupMode:
+            m_modes->OnGoSetup();
+            break;
+        case kCmdCancelTransfer:
+            // The next mode-change tick only restarts the poll.
+            m_model->SetHold();
+            m_modes->OnCancelTransfer();
+            break;
+        case kCmdFullOpen:
+            m_modes->OnFullOpen();
+            break;
+        case kCmdFullClosed:
+            m_modes->OnFullClosed();
+            break;
+        case kCmdSetToFailPosition:
+            m_modes->OnSetToFailPosition();
+            break;
+        case kv::pallas::kCmdReset: {
+            const QCursor wait(Qt::WaitCursor);
+            QApplication::setOverrideCursor(wait);
+            CmdCtrlBlock block(false, 1, 1);
+            CHartDevice::GetInstance(true)->SendHartCmd(kResetCommand, &block, -1);
+            QApplication::restoreOverrideCursor();
+            break;
+        }
+        case kv::pallas::kCmdDetachTrend:
+            if (sheet != nullptr) {
+                sheet->DetachTrend();
+            }
+            break;
+        case kv::pallas::kCmdHelp:
+            if (sheet != nullptr) {
+                sheet->ShowSheetHelp();
+            }
+            break;
+        case kv::pallas::kCmdUpdateConfigured:
+            if (sheet != nullptr) {
+                sheet->UpdateConfiguredData();
+            }
+            break;
+        default:
+            // Report, Report Setup and the device data files come with their own pages.
+            break;
+    }
+}
+
+void MonitorPage::OnSendCmd() {
+    JvpConsoleHooks hooks;
+    hooks.prompts = kv::pallas::ConsoleDialogPrompts(this);
+    hooks.refreshPages = [this] { RefreshPages(); };
+    hooks.showCurve = [this] { ShowCustomCurveReadOnly(this); };
+    kv::ui::RunGuarded("Send Cmd", [&] {
+        const auto text = RunJvpConsoleLine(m_consoleLines->currentText().toStdString(), hooks);
+        if (text) {
+            m_response->setPlainText(QString::fromStdString(*text));
+        }
+    });
+}
+
+void MonitorPage::OnSetActive() {
+    ShowDeviceInfo();
+}
+
+void MonitorPage::OnTimer(int id) {
+    m_model->OnTimer(id);
+}
+
+void MonitorPage::OnDestroy() {
+    StopRefreshTimer();
+}
+
+void MonitorPage::StartRefreshTimer() {
+    SetTimer(kPollTimer, kPollTick);
+}
+
+void MonitorPage::StopRefreshTimer() {
+    KillTimer(kPollTimer);
+}
+
+void MonitorPage::ShowDeviceInfo() {
+    if (!m_initialised) {
+        return;
+    }
+    const std::string tag = DeviceText("Tag");
+    m_date->setText(QString::fromStdString(DeviceText("Date")));
+    m_tag->setText(QString::fromStdString(tag));
+    m_descriptor->setText(QString::fromStdString(DeviceText("Descriptor")));
+    m_message->setText(QString::fromStdString(DeviceText("Message")));
+    m_assembly->setText(QString::number(static_cast<std::uint32_t>(DeviceNumber("AssyNumber"))));
+    const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
+    std::string title = g.sheetTitle + tag;
+    if (g.offlineMode != 0 && g.sheetTitle.find(" - Offline ") == std::string::npos) {
+        title = g.sheetTitle + " " + tag + " (Offline)";
+    }
+    if (GetSheet() != nullptr) {
+        GetSheet()->setWindowTitle(QString::fromStdString(title));
+    }
+    m_scale->SetMarker(kTightShutoffMarker, DeviceNumber("Tight Shutoff Enabled") == 1.0,
+                       DeviceNumber("Tight Shut Off"), Qt::blue);
+    m_scale->SetMarker(kUpperLimitMarker, DeviceNumber("Position Limits Enabled Upper") != 0.0,
+                       DeviceNumber("Position Limits Upper"), Qt::red);
+    m_scale->SetMarker(kLowerLimitMarker, DeviceNumber("Position Limits Enabled Lower") != 0.0,
+                       DeviceNumber("Position Limits Lower"), Qt::red);
+}
+
+void MonitorPage::Pump() {
+    kv::appkit::PumpMessages();
+}
+
+void MonitorPage::ShowReadouts(const MonitorReadouts& readouts) {
+    m_position->setText(QString::fromStdString(readouts.position));
+    m_setpoint->setText(QString::fromStdString(readouts.setpoint));
+    m_signalSetpoint->setText(QString::fromStdString(readouts.signalSetpoint));
+    m_signal->setText(QString::fromStdString(readouts.signal));
+    m_pressure->setText(QString::fromStdString(readouts.pressure));
+    m_pressure2->setText(QString::fromStdString(readouts.pressure2));
+    m_supply->setText(QString::fromStdString(readouts.supply));
+    m_status->setText(QString::fromStdString(readouts.statusText));
+    m_moreStatus->SetLit(readouts.moreStatus);
+    m_scale->SetValue(readouts.positionValue);
+    m_scale->SetPointer(kManualPointer, readouts.manualSetpointValue);
+    m_scale->SetPointer(kSignalPointer, readouts.signalSetpointValue);
+}
+
+void MonitorPage::ShowMode(int /*code*/, const ModeLook& look) {
+    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
+        if (sheet->StatusText() != nullptr) {
+            sheet->StatusText()->setText(QString::fromStdString(look.text));
+        }
+        if (sheet->Lamp() != nullptr) {
+            sheet->Lamp()->SetUnlitColor(Colour(look.colour));
+            sheet->Lamp()->SetLit(false);
+        }
+    }
+    if (look.setpoint != ModeLook::Setpoint::Unchanged) {
+        m_scale->SetPointersDraggable(look.setpoint == ModeLook::Setpoint::Enabled);
+    }
+    m_setupWizard->setEnabled(look.wizardEnabled);
+}
+
+void MonitorPage::SetStatusText(const std::string& text) {
+    m_status->setText(QString::fromStdString(text));
+}
+
+void MonitorPage::SetUnitLabel(const std::string& label) {
+    m_unitLabel->setText(QString::fromStdString(label));
+}
+
+void MonitorPage::EnableSetupWizard(bool enable) {
+    m_setupWizard->setEnabled(enable);
+}
+
+void MonitorPage::ReadConfiguration() {
+    if (m_readConfiguration) {
+        m_readConfiguration();
+    }
+}
+
+void MonitorPage::AddRemainingPages() {
+    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
+        sheet->AddRemainingPages();
+    }
+}
+
+bool MonitorPage::SheetReady() {
+    return m_initialised && m_sheet() != nullptr;
+}
+
+void MonitorPage::EndSheet() {
+    if (GetSheet() != nullptr) {
+        GetSheet()->EndDialog(0);
+    }
+}
+
+void MonitorPage::SetTimer(int id, std::chrono::milliseconds delay) {
+    kv::ui::PropertyPage::SetTimer(id, delay);
+}
+
+void MonitorPage::KillTimer(int id) {
+    kv::ui::PropertyPage::KillTimer(id);
+}
+
+void MonitorPage::RefreshPages() {
+    if (kv::appkit::SheetHost* sheet = m_sheet(); sheet != nullptr) {
+        sheet->RefreshPages();
+    }
+}
+
+void MonitorPage::LeaveSetupPages() {
+    if (m_routines != nullptr && m_routines() != nullptr) {
+        m_routines()->DisablePageControls();
+    }
+}
+
+void MonitorPage::EnterSetupPages() {
+    if (m_routines != nullptr && m_routines() != nullptr) {
+        m_routines()->EnablePageControls();
+    }
+}
+
+void MonitorPage::UpdateTrendUnits() {
+    if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
+        trend->UpdateTagAndUnits();
+    }
+}
+
+kv::ui::PropertyPage* MakeMonitorPage(JvpPages& pages) {
+    auto* page = new MonitorPage([&pages] { return pages.Sheet(); }, {},
+                                 [&pages] { return pages.Routines(); });
+    pages.SetMonitorModes(&page->Modes());
+    pages.SetMonitorMenu([page](QMenu& tools) { page->BuildToolsMenu(tools); });
+    return page;
+}
+
+void MonitorPage::AddTrendSamples() {
+    if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
+        trend->AddSamples();
+    }
+}
+
+}  // namespace kv::jvp4000

@@ -1,0 +1,130 @@
+#pragma once
+// The Monitor page: the positioner's identity, live values, status lamp and position scale over
+// the MonitorModel that brings the device on line and polls it. Its first initialisation queues
+// the start; timer ticks run the poll. UI thread only.
+
+#include <functional>
+#include <memory>
+
+#include "dialogs/CBitmapWnd.h"
+#include "monitor/MonitorMenu.h"
+#include "monitor/MonitorModel.h"
+#include "overview/OverviewModes.h"
+#include "ui/PropertyPage.h"
+
+class QComboBox;
+class QContextMenuEvent;
+class QPlainTextEdit;
+class QLabel;
+class QMenu;
+class QLineEdit;
+class QPushButton;
+
+namespace kv::appkit {
+class SheetHost;
+}
+
+namespace kv::ui {
+class HorizontalScale;
+class IndicatorLamp;
+class LabelControl;
+}  // namespace kv::ui
+
+namespace kv::jvp4000 {
+
+class JvpPages;
+class JvpSheetRoutines;
+
+class MonitorPage final : public kv::ui::PropertyPage, public MonitorView {
+    Q_OBJECT
+
+public:
+    // `sheet` gives the sheet the page calls into once it is attached (null until then);
+    // `readConfiguration` is the Configure page's read of the device's configuration (none
+    // while the program has no Configure page); `routines` gives the sheet's routines (null
+    // until the sheet has them).
+    MonitorPage(std::function<kv::appkit::SheetHost*()> sheet,
+                std::function<void()> readConfiguration,
+                std::function<JvpSheetRoutines*()> routines = {});
+    ~MonitorPage() override;
+
+    MonitorModel& Model() { return *m_model; }
+    // The mode routines the sheet's mode change and the set-up runner call.
+    kv::pallas::OverviewModes& Modes() { return *m_modes; }
+    void ShowDeviceInfo() override;
+    // Runs a command of the context or Tools menu (MonitorMenu's ids).
+    void OnCommand(int id);
+    // "Send Cmd": the console's selected line.
+    void OnSendCmd();
+    // Fills the sheet's Tools menu for the page.
+    void BuildToolsMenu(QMenu& tools);
+    void StartRefreshTimer();
+    void StopRefreshTimer();
+
+protected:
+    void OnInitDialog() override;
+    void OnSetActive() override;
+    void OnTimer(int id) override;
+    void OnDestroy() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    kv::pallas::ModeHooks ModeRoutineHooks();
+    void RunCommand(int id);
+    MonitorMenuState MenuState(bool tools) const;
+    // MonitorView
+    void Pump() override;
+    void ShowReadouts(const MonitorReadouts& readouts) override;
+    void ShowMode(int code, const ModeLook& look) override;
+    void SetStatusText(const std::string& text) override;
+    void SetUnitLabel(const std::string& label) override;
+    void EnableSetupWizard(bool enable) override;
+    void ReadConfiguration() override;
+    void AddRemainingPages() override;
+    bool SheetReady() override;
+    void EndSheet() override;
+    void SetTimer(int id, std::chrono::milliseconds delay) override;
+    void KillTimer(int id) override;
+    void AddTrendSamples() override;
+    void RefreshPages() override;
+    void LeaveSetupPages() override;
+    void EnterSetupPages() override;
+    void UpdateTrendUnits() override;
+
+    std::function<kv::appkit::SheetHost*()> m_sheet;
+    std::function<void()> m_readConfiguration;
+    std::function<JvpSheetRoutines*()> m_routines;
+    std::unique_ptr<MonitorModel> m_model;
+    kv::pallas::DeviceObjectModes m_modeDevice;
+    std::unique_ptr<kv::pallas::OverviewModes> m_modes;
+    bool m_initialised = false;
+    QLineEdit* m_tag;
+    QLineEdit* m_descriptor;
+    QLineEdit* m_message;
+    QLineEdit* m_date;
+    QLineEdit* m_assembly;
+    QLineEdit* m_position;
+    QLineEdit* m_setpoint;
+    QLineEdit* m_signalSetpoint;
+    QLineEdit* m_signal;
+    QLineEdit* m_status;
+    kv::ui::IndicatorLamp* m_moreStatus;
+    kv::ui::HorizontalScale* m_scale;
+    kv::ui::LabelControl* m_deviceName;
+    QWidget* m_picturePlace;
+    CBitmapWnd m_picture;
+    QPushButton* m_setupWizard;
+    // The pressure read-outs are filled but never shown, as the page's design has them.
+    QComboBox* m_consoleLines;
+    QPushButton* m_sendCmd;
+    QPlainTextEdit* m_response;
+    QLineEdit* m_pressure;
+    QLineEdit* m_pressure2;
+    QLineEdit* m_supply;
+    QLabel* m_unitLabel;
+};
+
+// The program's Monitor page over `pages`' sheet.
+kv::ui::PropertyPage* MakeMonitorPage(JvpPages& pages);
+
+}  // namespace kv::jvp4000
