@@ -22,6 +22,7 @@
 #include "kv/platform/ProfileFile.h"
 #include "settings/ProductSettings.h"
 #include "kv/rc/ProgramTexts.h"
+#include "monitor/JvpTrend.h"
 #include "overview/OverviewModel.h"
 #include "positioner/Characterization.h"
 #include "server/DeviceBindings.h"
@@ -642,6 +643,10 @@ int MonitorModel::PollDeviceMode() {
 }
 
 void MonitorModel::SetManualSetpoint(double percent) {
+    WriteManualSetpoint(percent);
+}
+
+void WriteManualSetpoint(double percent) {
     if (percent > kHighestSetpoint || percent < kLowestSetpoint) {
         Box(std::string(kv::rc::ProgramText("sQ2MON8")));
         return;
@@ -734,6 +739,7 @@ void MonitorModel::RefreshMonitorValues() {
     m_signalSetpoint = kv::appkit::SignalToSetpointPercent(signal, DeviceScaling());
     readouts.signalSetpointValue = m_signalSetpoint;
     readouts.signalSetpoint = Format("%0.1f", m_signalSetpoint);
+    SetMonitorSignalSetpoint(m_signalSetpoint);
     readouts.signal = Format("%.2f", signal);
     const std::uint8_t units = Byte("Pressure Units");
     const char* pressureFormat = units == kUnitsBar ? "%.3f" : "%.1f";

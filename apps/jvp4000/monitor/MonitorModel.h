@@ -77,6 +77,10 @@ struct MonitorReadouts {
     float signalSetpointValue = 0.0F;
 };
 
+// The manual setpoint in percent, for the Monitor's and the trend's scale: refused outside
+// -5..160 (sQ2MON8), and written (251, then 155) only while the device is not busy.
+void WriteManualSetpoint(double percent);
+
 // What the Setup Wizard asks for: the run request of the set-up task runner.
 struct WizardRequest {
     bool setTag = false;

@@ -14,6 +14,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "mode/WriteProtect.h"
+#include "monitor/JvpTrend.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasSheet.h"
 #include "startup/JvpStartup.h"
@@ -159,6 +160,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreateJvpSheet(JvpPages& pages,
     kv::appkit::SheetOptions options = kv::pallas::CommonSheetOptions();
     options.productTitle = kJvpTitle;
     options.detachedTrendTitle = "JVp4000 Trend";
+    options.trendSetup = JvpTrendSetup();
     options.trendHelpTopic = kTrendHelp;
     options.otherHelpTopic = kOtherPageHelp;
     options.confirmExit = ConfirmJvpExit;

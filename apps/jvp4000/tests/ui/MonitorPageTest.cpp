@@ -155,5 +155,22 @@ TEST_F(MonitorPageTest, TheConsoleShowsTheAnswer) {
     Shot("monitor_console");
 }
 
+TEST_F(MonitorPageTest, TheTrendPageShowsThePositionersChannels) {
+    SetJvpByte("Device Mode", 1);
+    SetMonitorFloat("Position", 42.0F);
+    SetMonitorFloat("Signal", 12.0F);
+    SetMonitorFloat("Low Signal", 4.0F);
+    SetMonitorFloat("High Signal", 20.0F);
+    SetMonitorFloat("Manual Setpoint", 40.0F);
+    ASSERT_TRUE(m_sheet->SetActivePage(1));
+    for (int i = 0; i < 3; ++i) {
+        m_page->Model().RefreshMonitorValues();
+        QCoreApplication::processEvents();
+    }
+
+    EXPECT_EQ(m_sheet->GetPage(1)->Caption(), QStringLiteral("Trend"));
+    Shot("trend");
+}
+
 }  // namespace
 }  // namespace kv::jvp4000::monitor_page_test

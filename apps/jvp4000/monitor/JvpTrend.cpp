@@ -1,0 +1,105 @@
+#include "monitor/JvpTrend.h"
+
+#include <cstdint>
+
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "monitor/MonitorModel.h"
+#include "startup/PallasGlobals.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::jvp4000 {
+
+namespace {
+
+constexpr int kUnitsBar = 7;
+constexpr int kUnitsKpa = 12;
+constexpr float kBarFactor = 10.0F;
+constexpr float kKpaFactor = 0.1F;
+constexpr int kDeviceModeSetup = 0;
+constexpr int kDeviceModeManual = 1;
+constexpr int kHelpDetachedTrend = 35;
+
+float g_signalSetpoint = 0.0F;
+
+float DeviceFloat(const char* name) {
+    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
+    return variable != nullptr ? static_cast<float>(*variable) : 0.0F;
+}
+
+int DeviceByte(const char* name) {
+    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
+    return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;
+}
+
+// The device's pressure unit is the one the Configure page hands the trend page.
+float PressureFactor() {
+    return TrendPressureFactor(DeviceByte("Pressure Units"));
+}
+
+}  // namespace
+
+float TrendPressureFactor(int code) {
+    switch (code) {
+        case kUnitsBar:
+            return kBarFactor;
+        case kUnitsKpa:
+            return kKpaFactor;
+        default:
+            return 1.0F;
+    }
+}
+
+float MonitorSignalSetpoint() {
+    return g_signalSetpoint;
+}
+
+void SetMonitorSignalSetpoint(float percent) {
+    g_signalSetpoint = percent;
+}
+
+void TrendSetManualSetpoint(float percent) {
+    const int mode = DeviceByte("Device Mode");
+    const bool setupAllowed =
+        mode == kDeviceModeSetup && kv::pallas::Pallas().launch.userLevel >= 1;
+    if (mode != kDeviceModeManual && !setupAllowed) {
+        return;
+    }
+    WriteManualSetpoint(percent);
+}
+
+kv::appkit::TrendSetup JvpTrendSetup() {
+    kv::appkit::TrendSetup setup;
+    // Pens: red, blue, green, magenta and dark cyan (COLORREF 0x00BBGGRR).
+    setup.channels[0] = {"Position (%)", 1016, 0x0000FF, true, true,
+                         [] { return DeviceFloat("Position"); }};
+    setup.channels[1] = {"Manual Setpoint (%)", 1017, 0xFF0000, true, true,
+                         [] { return DeviceFloat("Manual Setpoint"); }};
+    setup.channels[2] = {"Signal Setpoint (%)", 1018, 0x008000, true, true,
+                         [] { return MonitorSignalSetpoint(); }};
+    setup.channels[3] = {"Pressure 1", 1021, 0xFF00FF, false, false, [] {
+                             return (DeviceFloat("Pressure") + DeviceFloat("Actuator Pressure 2")) *
+                                    PressureFactor();
+                         }};
+    setup.channels[4] = {"Pressure 2", 1022, 0x808000, false, false,
+                         [] { return DeviceFloat("Actuator Pressure 2") * PressureFactor(); }};
+    kv::appkit::TrendOptions& o = setup.options;
+    o.rangeMin = 0.0F;
+    o.rangeMax = 100.0F;
+    o.topLow = 99.99F;
+    o.rightAxis = kv::appkit::RightAxisMode::Off;
+    o.leftTitle = "     (%)";
+    o.rightTitle.clear();
+    o.yLowLabel = "Y Low (%)";
+    o.yHighLabel = "Y High (%)";
+    o.resetRangesOnCopy = false;
+    o.detachedHelpContext = kHelpDetachedTrend;
+    setup.productLabel = "JVp4000";
+    setup.tag = [] {
+        const CKvHartVariable* tag = kv::devframework::FindDeviceVariable("Tag", false);
+        return tag != nullptr ? tag->AsString(nullptr) : std::string();
+    };
+    setup.setpointChanged = [](float percent) { TrendSetManualSetpoint(percent); };
+    return setup;
+}
+
+}  // namespace kv::jvp4000
