@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "configure/CQ2Config.h"
 #include "hart/HartLock.h"
 #include "overview/OverviewMenu.h"
 #include "nvm/CNvmProgressDlg.h"
@@ -29,6 +30,7 @@ DataFileHooks OverviewDataFileHooks(OverviewPage& page, kv::appkit::SheetHost* s
     hooks.stopRefresh = [&page] { page.StopRefreshTimer(); };
     hooks.startRefresh = [&page] { page.StartRefreshTimer(); };
     hooks.pump = [] { kv::appkit::PumpMessages(); };
+    hooks.writeBurstSettings = [] { WriteConfigurePageBurstSettings(); };
     if (sheet == nullptr) {
         return hooks;
     }

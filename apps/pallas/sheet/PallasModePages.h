@@ -13,8 +13,8 @@ class PallasModePages final : public ModePages {
 public:
     bool ValidateConfigure() override { return true; }
     bool ConfigureModified() override { return false; }
-    void RestoreCurvePoints() override {}
-    void RefreshConfigureTab() override {}
+    void RestoreCurvePoints() override { Call(restoreCurvePoints); }
+    void RefreshConfigureTab() override { Call(refreshConfigureTab); }
     void StoreConfigure() override {}
     bool WriteConfigure() override { return true; }
     void EnableConfigure(bool /*enable*/) override {}
@@ -27,6 +27,8 @@ public:
     void EnableCheck(bool enable) override { Call(enableCheck, enable); }
 
     // The routines of the pages the program holds (unset: the page answers as absent).
+    std::function<void()> restoreCurvePoints;
+    std::function<void()> refreshConfigureTab;
     std::function<void()> refreshMaintenanceInfo;
     std::function<void(bool)> enableMaintenance;
     std::function<void()> unsetIP;

@@ -3,7 +3,10 @@
 #include <QMenu>
 #include <QString>
 
+#include "configure/CQ2Config.h"
+#include "configure/CustomCurve.h"
 #include "dialogs/CFirmwareInfoDlg.h"
+#include "hart/HartLock.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvComError.h"
@@ -25,7 +28,10 @@
 #include "status/CQ2Faults.h"
 #include "status/StatusPageMenu.h"
 #include "trend/CTrendPage.h"
+#include "ui/ColorRef.h"
+#include "ui/IndicatorLamp.h"
 #include "ui/PropertyPage.h"
+#include <QLabel>
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -47,10 +53,33 @@ std::string DeviceText(const char* name) {
     return variable != nullptr ? variable->AsString(nullptr) : std::string();
 }
 
-kv::ui::PropertyPage* Page(const char* title) {
-    auto* page = new kv::ui::PropertyPage(QString::fromUtf8(title));
-    page->setObjectName(QString::fromUtf8(title).toLower() + QStringLiteral("Page"));
-    return page;
+// The Configure page's long-operation frame: the Overview's refresh, the sheet's status row and
+// its lamp (yellow while the page talks to the device).
+ConfigureFrame ConfigureFrameOf(PallasPages& pages) {
+    constexpr std::uint32_t kYellow = 0xFFFF;
+    constexpr std::uint32_t kUnlit = 1;
+    ConfigureFrame frame;
+    frame.stopRefresh = [&pages] { pages.StopRefresh(); };
+    frame.startRefresh = [&pages] { pages.StartRefresh(); };
+    frame.pump = [] { kv::appkit::PumpMessages(); };
+    kv::appkit::SheetHost* sheet = pages.Sheet();
+    if (sheet == nullptr) {
+        return frame;
+    }
+    if (QLabel* status = sheet->StatusText(); status != nullptr) {
+        frame.statusText = [status] { return status->text().toStdString(); };
+        frame.setStatusText = [status](const std::string& text) {
+            status->setText(QString::fromStdString(text));
+        };
+    }
+    if (kv::ui::IndicatorLamp* lamp = sheet->Lamp(); lamp != nullptr) {
+        frame.yellowLamp = [lamp] {
+            lamp->SetLitColor(kv::ui::ColorFromColorRef(kYellow));
+            lamp->SetUnlitColor(kv::ui::ColorFromColorRef(kUnlit));
+        };
+        frame.lamp = [lamp](bool lit) { lamp->SetLit(lit); };
+    }
+    return frame;
 }
 
 }  // namespace
@@ -66,8 +95,13 @@ int DeviceMfgId() {
 }
 
 PallasPages::PallasPages()
-    : m_overview(new kv::pallas::OverviewPage([this] { return m_sheet; }, [] {})),
-      m_configure(Page("Configure")),
+    : m_overview(new kv::pallas::OverviewPage([this] { return m_sheet; },
+                                              [this] {
+                                                  if (CQ2Config* configure = Configure()) {
+                                                      configure->ReadConfigurationData();
+                                                  }
+                                              })),
+      m_configure(new CQ2Config([this] { return ConfigureFrameOf(*this); })),
       m_maintenance(new kv::pallas::MaintenancePage),
       m_status(new CQ2Faults([] { return Pallas().dataFileDeviceStatus; })),
       m_communication(new CQ2Communication),
@@ -91,6 +125,12 @@ PallasPages::PallasPages()
         return overview != nullptr && overview->Modes().MarginalPower();
     });
     m_modePages.unsetIP = [this] { Check()->UnsetIPIfSet(); };
+    m_modePages.restoreCurvePoints = [] { RestoreCurvePoints(); };
+    m_modePages.refreshConfigureTab = [this] {
+        if (CQ2Config* configure = Configure(); configure != nullptr) {
+            configure->RefreshCurrentTab();
+        }
+    };
     m_modePages.enableCheck = [this](bool on) { Check()->EnableControls(on); };
     Overview()->SetSheetModeRoutines([this] { return m_modeGuard.LeaveSetupMode(); },
                                      [this] { return m_modeGuard.DisablePageControls(); },
@@ -128,10 +168,23 @@ void PallasPages::StartRefresh() {
     }
 }
 
+CQ2Config* PallasPages::Configure() const {
+    return qobject_cast<CQ2Config*>(m_configure.data());
+}
+
 void PallasPages::ReadConfiguredData() {
+    if (CQ2Config* configure = Configure(); configure != nullptr) {
+        configure->ReadConfigurationData();
+    }
     if (auto* battery = qobject_cast<CQ2BatteryInfo*>(m_battery.data());
         battery != nullptr && battery->HasWindow()) {
         battery->ReadBatteryInfo();
+    }
+}
+
+void PallasPages::AfterConfiguredData() {
+    if (CQ2Config* configure = Configure(); configure != nullptr) {
+        configure->RefreshAllPanels();
     }
 }
 
@@ -153,6 +206,8 @@ void PallasPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
     } else if (MaintenancePage* maintenance = Maintenance();
                maintenance != nullptr && active == maintenance) {
         maintenance->BuildToolsMenu(tools);
+    } else if (CQ2Config* configure = Configure(); configure != nullptr && active == configure) {
+        configure->BuildToolsMenu(tools);
     } else if (auto* status = qobject_cast<CQ2Faults*>(active); status != nullptr) {
         status->BuildToolsMenu(tools);
     } else if (active != nullptr &&
@@ -170,6 +225,9 @@ MaintenancePage* PallasPages::Maintenance() const {
 }
 
 int PallasPages::HelpTopic(kv::ui::PropertyPage* active) {
+    if (CQ2Config* configure = Configure(); configure != nullptr && active == configure) {
+        return configure->HelpTopic();
+    }
     const std::pair<kv::ui::PropertyPage*, int> topics[] = {
         {m_overview, kOverviewHelp}, {m_maintenance, kMaintenanceHelp},
         {m_status, kStatusHelp},     {m_communication, kCommunicationHelp},

@@ -24,6 +24,7 @@ struct SheetOptions;
 namespace kv::pallas {
 
 class CheckPage;
+class CQ2Config;
 class MaintenancePage;
 class OverviewPage;
 
@@ -57,6 +58,7 @@ public:
     int HelpTopic(kv::ui::PropertyPage* active) override;
     void StopRefresh() override;
     void ReadConfiguredData() override;
+    void AfterConfiguredData() override;
     void StartRefresh() override;
     void RefreshPages() override;
 
@@ -69,6 +71,7 @@ public:
     // The Overview while the sheet holds it (null once it is gone).
     kv::pallas::OverviewPage* Overview() const;
     MaintenancePage* Maintenance() const;
+    CQ2Config* Configure() const;
     // The sheet's mode change: the Change Mode dialog, then the Overview's mode routine.
     void ChangeMode();
     SetupModeGuard& ModeGuard() { return m_modeGuard; }

@@ -110,8 +110,6 @@ constexpr long long kCapacityMin = 0;
 constexpr long long kCapacityMax = 4294967;
 constexpr float kVoltageMin = 5.5F;
 constexpr float kVoltageMax = 32.0F;
-constexpr char kIntegerMessage[] = "Please enter an integer.";
-constexpr char kNumberMessage[] = "Please enter a number.";
 constexpr char kShortDateMessage[] =
     "The battery change date read from the device is incomplete; nothing was written.";
 constexpr std::int32_t kDateBytes = 3;
@@ -134,53 +132,6 @@ std::string DateText() {
     return kv::devframework::FormatHartDate(PageByteAt("battery_last_changed_date", 0),
                                             PageByteAt("battery_last_changed_date", 1),
                                             PageByteAt("battery_last_changed_date", 2));
-}
-
-void Show(const std::string& text) {
-    kv::platform::GetNotifier().MessageBox(
-        text, kv::devframework::RegisteredApplication().productTitle, MB_OK);
-}
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-// The data exchange of the integer field: a whole number in range, else its message.
-std::optional<long long> ExchangeInteger(const std::string& text, long long min, long long max) {
-    const std::string trimmed = Trimmed(text);
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(trimmed.c_str(), &end, 10);
-    if (trimmed.empty() || *end != '\0' || errno == ERANGE) {
-        Show(kIntegerMessage);
-        return std::nullopt;
-    }
-    if (value < min || value > max) {
-        Show(
-            kv::hartcmds::StringPrintf("Please enter an integer between %lld and %lld.", min, max));
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The data exchange of a float field: a number in range, else its message.
-std::optional<float> ExchangeFloat(const std::string& text, float min, float max) {
-    const std::string trimmed = Trimmed(text);
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.c_str(), &end);
-    if (trimmed.empty() || *end != '\0' || !std::isfinite(value)) {
-        Show(kNumberMessage);
-        return std::nullopt;
-    }
-    const auto number = static_cast<float>(value);
-    if (number < min || number > max) {
-        Show(kv::hartcmds::StringPrintf("Please enter a number between %g and %g.",
-                                        static_cast<double>(min), static_cast<double>(max)));
-        return std::nullopt;
-    }
-    return number;
 }
 
 template <class T>
@@ -237,13 +188,13 @@ bool BatteryModel::Apply(const BatteryFields& entries) {
     const auto date = BatteryDateFormatMatches(dateText) ? kv::devframework::ParseHartDate(dateText)
                                                          : std::nullopt;
     if (!date) {
-        Show(kBatteryDateMessage);
+        ShowPageMessage(kBatteryDateMessage);
         return false;
     }
     CKvHartVariable* dateVariable =
         kv::devframework::FindDeviceVariable("battery_last_changed_date", true);
     if (dateVariable->ActualCount() < kDateBytes) {
-        Show(kShortDateMessage);
+        ShowPageMessage(kShortDateMessage);
         return false;
     }
     const std::uint8_t dateBytes[kDateBytes] = {date->day, date->month, date->year};

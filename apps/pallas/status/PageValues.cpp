@@ -1,5 +1,11 @@
 #include "status/PageValues.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "kv/hartcmds/support/StringPrintf.h"
+
 #include "hart/HartLock.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
@@ -16,7 +22,56 @@ CKvHartVariable* PageVariable(const char* name) {
     return kv::devframework::FindDeviceVariable(name, false);
 }
 
+constexpr char kIntegerMessage[] = "Please enter an integer.";
+constexpr char kNumberMessage[] = "Please enter a number.";
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
 }  // namespace
+
+void ShowPageMessage(const std::string& text) {
+    kv::platform::GetNotifier().MessageBox(
+        text, kv::devframework::RegisteredApplication().productTitle, MB_OK);
+}
+
+std::optional<long long> ExchangeInteger(const std::string& text, long long min, long long max) {
+    const std::string trimmed = Trimmed(text);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(trimmed.c_str(), &end, 10);
+    if (trimmed.empty() || *end != '\0' || errno == ERANGE) {
+        ShowPageMessage(kIntegerMessage);
+        return std::nullopt;
+    }
+    if (value < min || value > max) {
+        ShowPageMessage(
+            kv::hartcmds::StringPrintf("Please enter an integer between %lld and %lld.", min, max));
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<float> ExchangeFloat(const std::string& text, float min, float max) {
+    const std::string trimmed = Trimmed(text);
+    char* end = nullptr;
+    const double value = std::strtod(trimmed.c_str(), &end);
+    if (trimmed.empty() || *end != '\0' || !std::isfinite(value)) {
+        ShowPageMessage(kNumberMessage);
+        return std::nullopt;
+    }
+    const auto number = static_cast<float>(value);
+    if (number < min || number > max) {
+        ShowPageMessage(kv::hartcmds::StringPrintf("Please enter a number between %g and %g.",
+                                                   static_cast<double>(min),
+                                                   static_cast<double>(max)));
+        return std::nullopt;
+    }
+    return number;
+}
 
 std::uint8_t PageByte(const char* name) {
     return PageByteAt(name, 0);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CmdCtrlBlock;
@@ -21,6 +22,14 @@ std::int64_t PageInteger(const char* name);
 std::string PageText(const char* name);
 // Stores a one-byte request value and marks it to go with the next request.
 void SetPageRequest(const char* name, std::uint8_t value);
+
+// A box with `text` under the program's title (OK).
+void ShowPageMessage(const std::string& text);
+// The data exchange of an integer field: a whole number (blanks around it allowed) in
+// [min, max], else its message is shown and the result is empty.
+std::optional<long long> ExchangeInteger(const std::string& text, long long min, long long max);
+// The same for a float field.
+std::optional<float> ExchangeFloat(const std::string& text, float min, float max);
 
 // The error box of a failed write or read sequence: the block's status text, MB_ICONERROR.
 void ShowCommandFailure(const CmdCtrlBlock& block);

@@ -778,6 +778,10 @@ std::optional<std::uint8_t> PallasModel::Gate(const CommandLayout& layout, std::
         return m_options.refreshBusyCode;
     }
     const bool eventWrite = (n >= 116 && n <= 118) || (n == 102 && eventMap);
+    if (eventWrite && m_eventWriteSequenceAt < m_options.eventWriteSequence.size()) {
+        const std::uint8_t answer = m_options.eventWriteSequence[m_eventWriteSequenceAt++];
+        return answer == kRcSuccess ? std::nullopt : std::optional<std::uint8_t>(answer);
+    }
     if (eventWrite && m_eventWriteBusyLeft > 0) {
         --m_eventWriteBusyLeft;
         return m_options.eventWriteCode == kRcWarning ? kRcWarning : m_options.eventWriteCode;

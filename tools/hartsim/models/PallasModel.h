@@ -44,6 +44,8 @@ struct PallasOptions {
     std::uint8_t refreshBusyCode = 33;          // 32, 33 or 34
     std::size_t eventWriteBusyAnswers = 0;      // event writes answered eventWriteCode first
     std::uint8_t eventWriteCode = 32;           // 8 (done, with a warning), 32, 33 or 34
+    // The answers of the first event writes in order (0: done), before eventWriteBusyAnswers.
+    std::vector<std::uint8_t> eventWriteSequence;
     std::size_t events = 12;                    // events supported, 1..12
     std::string password = "PALLAS";            // factory-reset password, at most 10 characters
     std::chrono::milliseconds joinTime{20000};  // join request to operational
@@ -150,6 +152,7 @@ private:
     std::optional<TimePoint> m_joinStarted;  // none: idle
     std::size_t m_refreshBusyLeft = 0;
     std::size_t m_eventWriteBusyLeft = 0;
+    std::size_t m_eventWriteSequenceAt = 0;
     Procedure m_procedure = Procedure::None;
     TimePoint m_procedureEnd{};
     std::uint8_t m_resultBits = 0;             // of the last procedure (136 CurrentStatus byte 1)
