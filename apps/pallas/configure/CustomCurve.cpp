@@ -88,8 +88,9 @@ CurveEditResult EditCustomCurve(QWidget* parent, const std::string& library) {
         }
         result = curve.points == before ? CurveEditResult::Unchanged : CurveEditResult::Changed;
     }
-    // The editor object itself stays allocated, as the plug-in's callers leave it.
     editor->CloseEditor();
+    // Freed here: left allocated, every edit would lose one editor object.
+    delete editor;
     return result;
 }
 

@@ -29,7 +29,8 @@ CustomCurveState& CustomCurve();
 enum class CurveEditResult { NotInstalled, Cancelled, Unchanged, Changed };
 
 // Loads the plug-in ("CurveForge" beside the program unless `library` names another), edits the
-// curve over `parent` and stores an edited curve in the variables. A missing plug-in or export
+// curve over `parent` and stores an edited curve in the variables; the editor object is freed
+// before the library is unloaded. A missing plug-in or export
 // is told with kCurveModuleMissing and changes nothing.
 CurveEditResult EditCustomCurve(QWidget* parent, const std::string& library = "CurveForge");
 // Puts the values of before the last edit back into the variables.

@@ -102,7 +102,7 @@ CheckPage::CheckPage(QWidget* parent)
     : PropertyPage(QStringLiteral("Check"), parent),
       m_setIP(new QLineEdit),
       m_lamp(new kv::ui::IndicatorLamp),
-      m_pressureUnits(new QLabel) {
+      m_pressureUnits(new QLabel(this)) {
     setObjectName(QStringLiteral("checkPage"));
     m_exchange.caption = "Orlent JVp4000";
     m_setIP->setObjectName(kv::dialogs::ControlName(kIdSetIP));
