@@ -23,14 +23,6 @@ protected:
         m_entries.date = "05/03/2024";
         ClearWire();
     }
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : m_notifier.Boxes()) {
-            texts.push_back(box.text);
-        }
-        return texts;
-    }
-
     AdapterInfoModel m_model;
     AdapterInfoEntries m_entries;
 };

@@ -134,7 +134,7 @@ TEST_F(BurstModelTest, TheReadFillsTheTableAndTheSubDeviceNames) {
     EXPECT_GE(std::count(m_waits.begin(), m_waits.end(), 1000), 1);
 }
 
-class BurstBusyRefreshTest : public test::AdapterLineTest {};
+class BurstBusyRefreshTest : public test::ConfigureLineTest {};
 
 TEST_F(BurstBusyRefreshTest, TheRefreshPollsAreBounded) {
     m_options.refreshBusyAnswers = 1000;

@@ -2,34 +2,29 @@
 // For the Configure page's tests against the adapter model: the requests that reached the line
 // as command numbers, where two requests of one command with different data count apart (the
 // table and burst writes send one command per block or message) and a frame the server sent
-// again counts once.
+// again counts once; and every frame of a command, repeats included.
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "PallasLineFixture.h"
 
 namespace kv::pallas::test {
 
-class ConfigureLineTest : public AdapterLineTest {
+class ConfigureLineTest : public PallasLineTest {
 protected:
+    void StartDevice(PallasVariant variant, bool offline) { Start(variant, offline); }
     std::vector<int> Commands() {
-        std::lock_guard guard(m_wireMutex);
         std::vector<int> commands;
-        for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (i > 0 && m_frames[i - 1] == m_frames[i]) {
-                continue;
-            }
-            commands.push_back(DecodeRequest(m_frames[i]).command);
+        for (const WireRequest& r : WireByData()) {
+            commands.push_back(r.command);
         }
         return commands;
     }
-    // Every request frame of `command`, repeats included.
     std::size_t FramesOf(int command) {
-        std::lock_guard guard(m_wireMutex);
+        const auto frames = Frames();
         return static_cast<std::size_t>(
-            std::count_if(m_frames.begin(), m_frames.end(), [command](const auto& frame) {
+            std::count_if(frames.begin(), frames.end(), [command](const auto& frame) {
                 return DecodeRequest(frame).command == command;
             }));
     }

@@ -254,16 +254,7 @@ TEST_F(ConfigureDeviceTest, TheConfigurationIsReadInItsOrder) {
         {176, -1, false}, {176, -1, false}, {176, -1, false}, {176, -1, false},
         {31, 512, false}, {142, -1, false}, {169, -1, false}, {140, -1, false},
         {168, -1, false}, {31, 64512, false}, {138, -1, false}, {190, -1, false}};
-    std::vector<test::WireRequest> wire;
-    {
-        std::lock_guard guard(m_wireMutex);
-        for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (i == 0 || m_frames[i - 1] != m_frames[i]) {
-                wire.push_back(test::DecodeRequest(m_frames[i]));
-            }
-        }
-    }
-    EXPECT_EQ(wire, expected);
+    EXPECT_EQ(WireByData(), expected);
     EXPECT_EQ(FirstBytesOf(176), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     ASSERT_EQ(lamp.size(), expected.size());
     EXPECT_EQ(lamp.front(), "unlit");

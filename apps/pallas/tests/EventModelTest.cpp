@@ -58,7 +58,7 @@ TEST(EventMaskLists, TheMaskRoundTripsAndLeavesBytesEightAndTenZero) {
 class EventModelTest : public test::ConfigureLineTest {
 protected:
     void SetUp() override {}
-    void Start(bool offline) {
+    void StartEvents(bool offline) {
         ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, offline));
         m_events.wait = [this](std::chrono::milliseconds d) { m_waits.push_back(d.count()); };
         m_events.setRetryCount = [this](int count) {
@@ -84,7 +84,7 @@ protected:
 
 class OnlineEventModelTest : public EventModelTest {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(false)); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartEvents(false)); }
 };
 
 TEST_F(OnlineEventModelTest, TimesAreSecondsOfCountsOfAThirtySecondOfAMillisecond) {
@@ -133,7 +133,7 @@ TEST_F(OnlineEventModelTest, ApplyWritesEveryEventWithItsWaitsAndRetryCount) {
     ASSERT_EQ(m_retries.size(), 13U);
     EXPECT_EQ(m_retries.front(), 1);
     EXPECT_EQ(m_retries.back(), 6) << "back to the start-up's count";
-    const std::vector<std::uint8_t> mask = test::ConfigureLineTest::m_model->Value("event_mask#0");
+    const std::vector<std::uint8_t> mask = Stored("event_mask#0");
     ASSERT_EQ(mask.size(), kEventMaskBytes);
     EXPECT_EQ(mask[15], 1) << "entry 48 of the first device-specific list; sent "
                            << ::testing::PrintToString(LastRequestData(116));
@@ -171,7 +171,7 @@ protected:
     void SetUp() override {
         m_options.events = 1;
         m_options.eventWriteSequence = Sequence();
-        ASSERT_NO_FATAL_FAILURE(Start(false));
+        ASSERT_NO_FATAL_FAILURE(StartEvents(false));
     }
     virtual std::vector<std::uint8_t> Sequence() const { return {8, 32, 0}; }
 };
@@ -204,7 +204,7 @@ TEST_F(BusyEventModelTest, TwentyFailuresEndEachWriteAndApplyReportsTheFailure) 
 }
 
 TEST_F(EventModelTest, OfflineApplyOnlyStores) {
-    ASSERT_NO_FATAL_FAILURE(Start(true));
+    ASSERT_NO_FATAL_FAILURE(StartEvents(true));
     m_fields.retrySeconds = 3;
     EXPECT_TRUE(m_events.Apply(true, 0, m_fields));
     EXPECT_TRUE(Wire().empty());
@@ -213,7 +213,7 @@ TEST_F(EventModelTest, OfflineApplyOnlyStores) {
 
 TEST_F(EventModelTest, NoSupportedEventsShowsEventZeroAndWritesNothing) {
     m_options.events = 1;
-    ASSERT_NO_FATAL_FAILURE(Start(false));
+    ASSERT_NO_FATAL_FAILURE(StartEvents(false));
     SetConfigNumber("number_of_event_message_supported", 0);
     EXPECT_EQ(m_events.EventCount(), 1);
     EXPECT_TRUE(m_events.Apply(false, 0, m_fields));
