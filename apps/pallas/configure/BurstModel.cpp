@@ -41,11 +41,6 @@ std::string Indexed(const char* name, std::size_t n) {
     return StringPrintf("%s_%d", name, static_cast<int>(n));
 }
 
-bool IsRefreshBusy(const CmdCtrlBlock& block) {
-    const int code = block.m_RspWord >> 8;
-    return code == 32 || code == 33 || code == 34;
-}
-
 std::string SlotName(std::size_t slot) {
     return StringPrintf("device_var_slot%d", static_cast<int>(slot));
 }
@@ -143,19 +138,7 @@ void BurstModel::ReadSubDeviceList() {
         kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
         CmdCtrlBlock block(false, 0, 0);
         CHartDevice* device = CHartDevice::GetInstance(true);
-        device->SendHartCmd(138, &block, kNoSubCommand);
-        Lamp(false);
-        // The adapter answers busy while it refreshes its list; the polls are bounded so that
-        // an adapter that never finishes does not hold the page.
-        for (int poll = 0; poll < kMaxRefreshPolls; ++poll) {
-            device->SendHartCmd(133, &block, kNoSubCommand);
-            Lamp(true);
-            Wait(kRefreshPollWait);
-            Lamp(false);
-            if (!IsRefreshBusy(block)) {
-                break;
-            }
-        }
+        RefreshSubDeviceList(block, m_frame, wait, kRefreshPollWait);
         const std::uint32_t k = ConfigInteger("sub_device_count");
         m_subDevices.push_back(ClippedText("longTag", 64));
         for (std::uint32_t i = 1; i <= k; ++i) {

@@ -101,7 +101,7 @@ public:
     // The restore: the table's records as they are, without questions.
     void WriteBurstSettings();
 
-    static constexpr int kMaxRefreshPolls = 30;
+    static constexpr int kMaxRefreshPolls = kSubDeviceRefreshPolls;
 
 private:
     void Lamp(bool lit);

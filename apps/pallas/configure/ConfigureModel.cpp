@@ -282,6 +282,27 @@ void WaitThrough(const std::function<void(std::chrono::milliseconds)>& wait,
     }
 }
 
+void RefreshSubDeviceList(CmdCtrlBlock& block, const ConfigureFrame& frame,
+                          const std::function<void(std::chrono::milliseconds)>& wait,
+                          std::optional<std::chrono::milliseconds> pollWait) {
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    device->SendHartCmd(138, &block, kNoSubCommand);
+    LampStep(frame, false);
+    // The polls are bounded so that an adapter that never finishes does not hold the page.
+    for (int poll = 0; poll < kSubDeviceRefreshPolls; ++poll) {
+        device->SendHartCmd(133, &block, kNoSubCommand);
+        LampStep(frame, true);
+        if (pollWait) {
+            WaitThrough(wait, *pollWait);
+            LampStep(frame, false);
+        }
+        const int code = (block.m_RspWord >> 8) & 0xFF;
+        if (code != 32 && code != 33 && code != 34) {
+            break;
+        }
+    }
+}
+
 void ReadConfigurationData(const ConfigureFrame& frame) {
     bool lit = true;
     SendShowingFailure([&](CmdCtrlBlock& block) {

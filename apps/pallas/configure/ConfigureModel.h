@@ -7,8 +7,11 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+
+class CmdCtrlBlock;
 
 namespace kv::pallas {
 
@@ -116,6 +119,14 @@ void LampStep(const ConfigureFrame& frame, bool lit);
 // A wait of a sequence: through `wait` when set, else the platform clock's sleep.
 void WaitThrough(const std::function<void(std::chrono::milliseconds)>& wait,
                  std::chrono::milliseconds duration);
+
+inline constexpr int kSubDeviceRefreshPolls = 30;
+// The adapter's sub-device list brought up to date, under the caller's HART lock: 138, then 133
+// until the adapter stops answering busy (32, 33 or 34), at most kSubDeviceRefreshPolls times,
+// each poll followed by `pollWait` and the lamp's steps (no wait when `pollWait` is empty).
+void RefreshSubDeviceList(CmdCtrlBlock& block, const ConfigureFrame& frame,
+                          const std::function<void(std::chrono::milliseconds)>& wait,
+                          std::optional<std::chrono::milliseconds> pollWait);
 
 // The device's configuration read in its fixed order under the HART lock, the lamp switched
 // between the commands; a failed command ends the read with its status text.

@@ -225,20 +225,8 @@ int EventModel::ReadSubDeviceMapping(int event) {
     kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
     CmdCtrlBlock block(false, 0, 0);
     CHartDevice* device = CHartDevice::GetInstance(true);
-    device->SendHartCmd(138, &block, kNoSubCommand);
-    Lamp(false);
-    // The adapter answers busy while it refreshes its list; bounded like the burst tab's read.
-    for (int poll = 0; poll < kMaxRefreshPolls; ++poll) {
-        device->SendHartCmd(133, &block, kNoSubCommand);
-        Lamp(true);
-        if (!offline) {
-            Wait(kPollWait);
-            Lamp(false);
-        }
-        if (block.m_Status != 1 || !IsBusyCode(ResponseCode(block))) {
-            break;
-        }
-    }
+    RefreshSubDeviceList(block, m_frame, wait,
+                         offline ? std::nullopt : std::optional<std::chrono::milliseconds>(kPollWait));
     const auto k = static_cast<int>(ConfigInteger("sub_device_count"));
     for (int i = 1; i <= k; ++i) {
         Lamp(true);

@@ -96,7 +96,7 @@ public:
     // "Clear": the acknowledge twice and the summary again.
     void ClearStatus();
 
-    static constexpr int kMaxRefreshPolls = 30;
+    static constexpr int kMaxRefreshPolls = kSubDeviceRefreshPolls;
     static constexpr int kMaxWriteAttempts = 20;
 
 private:
