@@ -268,9 +268,10 @@ void MaintenancePage::StoreTuningVariables() {
     m_positioner->tuning.StoreTuningVariables(HasWindow() ? ReadTuningEdits() : std::nullopt);
 }
 
-void MaintenancePage::SendCmd173() {
-    m_positioner->tuning.SendCmd173();
+bool MaintenancePage::SendCmd173() {
+    const bool taken = m_positioner->tuning.SendCmd173();
     m_apply->setEnabled(false);
+    return taken;
 }
 
 void MaintenancePage::OnEditChange() {

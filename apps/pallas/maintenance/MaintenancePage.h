@@ -80,7 +80,7 @@ public:
     // The tuning state as the sheet reaches it when it leaves setup mode.
     bool IsModified();
     void StoreTuningVariables();
-    void SendCmd173();
+    bool SendCmd173();
     MaintenanceTuning& Tuning();
 
     // The sheet's switch: the controls follow `on` at user level 2 or more.

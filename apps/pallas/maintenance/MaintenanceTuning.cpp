@@ -96,9 +96,10 @@ void MaintenanceTuning::StoreTuningVariables(const std::optional<TuningValues>& 
     m_procedures.StoreTuningVariables(m_values);
 }
 
-void MaintenanceTuning::SendCmd173() {
-    m_procedures.SendCmd173();
+bool MaintenanceTuning::SendCmd173() {
+    const bool taken = m_procedures.SendCmd173();
     m_modified = false;
+    return taken;
 }
 
 bool MaintenanceTuning::OnAdvancedParameters(bool controlsEnabled) {

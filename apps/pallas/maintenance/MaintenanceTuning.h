@@ -51,7 +51,7 @@ public:
     void OnApply(const std::optional<TuningValues>& edits, bool editable);
     void StoreTuningVariables(const std::optional<TuningValues>& edits);
     // Command 173 after its post-processing, the settle wait, then the flag off.
-    void SendCmd173();
+    bool SendCmd173();
     // The Advanced Tuning dialog; true when its values came back into the page (the caller then
     // shows them). Editable only when `controlsEnabled` and "PIDData Selector" is 0.
     bool OnAdvancedParameters(bool controlsEnabled);

@@ -406,10 +406,11 @@ bool PositionerProcedures::IsModified(const TuningValues& v) {
            v.direction != v.lastStoredDirection;
 }
 
-void PositionerProcedures::SendCmd173() {
+bool PositionerProcedures::SendCmd173() {
     m_device.PostProcess(kWritePid);
-    m_device.Send(kWritePid, kNoSub);
+    const bool taken = m_device.Send(kWritePid, kNoSub) == kAnswered;
     m_device.Pause(kPidSettle);
+    return taken;
 }
 
 bool PositionerProcedures::CalibratePressureZero() {

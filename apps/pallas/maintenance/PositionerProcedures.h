@@ -106,7 +106,8 @@ public:
 
     void StoreTuningVariables(TuningValues& values);
     bool IsModified(const TuningValues& values);
-    void SendCmd173();
+    // Writes the stored tuning (173) and lets it settle; true when the device took it.
+    bool SendCmd173();
 
     // Pressure zero calibration; true when command 185 succeeded.
     bool CalibratePressureZero();

@@ -18,9 +18,9 @@ public:
     void StoreConfigure() override {}
     bool WriteConfigure() override { return true; }
     void EnableConfigure(bool /*enable*/) override {}
-    bool MaintenanceModified() override { return false; }
-    void StoreTuning() override {}
-    bool SendTuning() override { return true; }
+    bool MaintenanceModified() override { return maintenanceModified && maintenanceModified(); }
+    void StoreTuning() override { Call(storeTuning); }
+    bool SendTuning() override { return !sendTuning || sendTuning(); }
     void RefreshMaintenanceInfo() override { Call(refreshMaintenanceInfo); }
     void EnableMaintenance(bool enable) override { Call(enableMaintenance, enable); }
     void UnsetIPIfSet() override { Call(unsetIP); }
@@ -30,6 +30,9 @@ public:
     std::function<void()> restoreCurvePoints;
     std::function<void()> refreshConfigureTab;
     std::function<void()> refreshMaintenanceInfo;
+    std::function<bool()> maintenanceModified;
+    std::function<void()> storeTuning;
+    std::function<bool()> sendTuning;
     std::function<void(bool)> enableMaintenance;
     std::function<void()> unsetIP;
     std::function<void(bool)> enableCheck;

@@ -120,6 +120,20 @@ PallasPages::PallasPages()
             page->EnableControls(on);
         }
     };
+    // Leaving setup mode stores and sends the tuning the Maintenance page holds.
+    m_modePages.maintenanceModified = [this] {
+        MaintenancePage* page = Maintenance();
+        return page != nullptr && page->IsModified();
+    };
+    m_modePages.storeTuning = [this] {
+        if (MaintenancePage* page = Maintenance(); page != nullptr) {
+            page->StoreTuningVariables();
+        }
+    };
+    m_modePages.sendTuning = [this] {
+        MaintenancePage* page = Maintenance();
+        return page == nullptr || page->SendCmd173();
+    };
     Maintenance()->SetMarginalPower([this] {
         kv::pallas::OverviewPage* overview = Overview();
         return overview != nullptr && overview->Modes().MarginalPower();

@@ -268,6 +268,16 @@ TEST_F(PositionerProceduresTest, MarginalPowerRefusesFindStops) {
     EXPECT_TRUE(m_device.sent.empty());
 }
 
+TEST_F(PositionerProceduresTest, SendCmd173TellsWhetherTheDeviceTookTheTuning) {
+    for (const int status : {1, -3}) {
+        SCOPED_TRACE(status);
+        m_device.status = status;
+        m_device.sent.clear();
+        EXPECT_EQ(Procedures().SendCmd173(), status == 1);
+        EXPECT_EQ(m_device.sent, std::vector<std::string>{"173"});
+    }
+}
+
 TEST_F(PositionerProceduresTest, StoreTuningEncodesDeadZoneAndStrokeTimeDirection) {
     struct StoreCase {
         int strokeTime;
