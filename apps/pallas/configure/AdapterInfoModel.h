@@ -10,11 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "overview/PallasConsole.h"  // kMaxAssemblyNumber, the final assembly number's limit
+
 namespace kv::pallas {
 
 inline constexpr char kLongTagInvalid[] = "Long Tag contains invalid characters such as: ` { | } ~ .";
 inline constexpr char kLongTagTrailingSpace[] = "Please note Long tag ending with a trailing space";
-inline constexpr long long kMaxAssemblyNumber = 0xFFFFFF;
 
 inline constexpr const char* kCountryNames[] = {"America", "Japan",   "Germany", "France",
                                                 "Spain",   "Russian", "China"};
