@@ -20,7 +20,7 @@
 namespace kv::curveforge {
 namespace {
 
-constexpr const char* kNotANumber = "Please enter a number.";
+constexpr const char* kLinearizationNotANumber = "Please enter a number.";
 
 QLineEdit* MakeCell(const char* name, QWidget* parent) {
     auto* cell = new QLineEdit(QStringLiteral("0"), parent);
@@ -160,7 +160,7 @@ bool LinearizationDlg::ReadCells(LeverInput& input) {
     for (const auto& [cell, value] : cells) {
         const auto number = ReadNumber(cell->text().toStdString());
         if (!number) {
-            Show(kNotANumber);
+            Show(kLinearizationNotANumber);
             cell->setFocus();
             cell->selectAll();
             return false;
