@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "device/CHartDevice.h"
+#include "helpers/HardwareRevision.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -18,9 +19,6 @@ namespace {
 using kv::devframework::FindDeviceVariable;
 
 constexpr std::size_t kSignatureElements = 4;
-constexpr int kMuxShiftState = 2;
-constexpr int kNormalShift = 3;
-constexpr int kMuxShift = 6;
 
 std::string VariableText(const char* name) {
     const CKvHartVariable* variable = FindDeviceVariable(name, false);
@@ -61,9 +59,7 @@ std::optional<std::string> LevelNvmVersionText(std::span<const std::uint8_t> sig
 
 std::string LevelVersionText(std::uint8_t hwRev, std::uint8_t txRev, std::uint8_t swRev,
                              std::int32_t connectionState, int muxType) {
-    const bool muxFraming =
-        connectionState == kMuxShiftState && (muxType == 3 || muxType == 5);
-    const int major = hwRev >> (muxFraming ? kMuxShift : kNormalShift);
+    const int major = kv::devframework::DisplayedHardwareRevision(hwRev, connectionState, muxType);
     return std::to_string(major) + "." + std::to_string(txRev) + "." + std::to_string(swRev);
 }
 

@@ -234,9 +234,7 @@ void GlmxModel::SetDefaults() {
 }
 
 void GlmxModel::Raise(std::size_t byte, std::uint8_t mask) {
-    const std::string n = std::to_string(byte + 1);
-    m_table.SetNumber("FaultCode" + n, m_table.Number("FaultCode" + n) | mask);
-    m_table.SetNumber("FaultCodeHist" + n, m_table.Number("FaultCodeHist" + n) | mask);
+    m_table.RaiseFault(byte, mask, "FaultCodeHist");
 }
 
 CommandResult GlmxModel::Execute(SimDevice& device, const CommandRequest& request) {

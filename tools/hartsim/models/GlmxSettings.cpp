@@ -17,14 +17,6 @@ constexpr unsigned long kGlmxMaxByte = 255;
 constexpr auto kGlmxRangeCodes = std::to_array<unsigned long>({0, 7, 9, 10, 14, 16});
 constexpr long kGlmxMaxCoupling = 1000000;
 
-GlmxError GlmxFlag(bool& target, std::string_view value, std::string_view what) {
-    if (value != "0" && value != "1") {
-        return std::string(what) + " must be 0 or 1";
-    }
-    target = value == "1";
-    return {};
-}
-
 GlmxError GlmxSetting(GlmxOptions& o, std::string_view key, std::string_view value) {
     if (key == "hwrev") {
         if (value != "4" && value != "5") {
@@ -34,13 +26,13 @@ GlmxError GlmxSetting(GlmxOptions& o, std::string_view key, std::string_view val
         return {};
     }
     if (key == "controller") {
-        return GlmxFlag(o.controllerOption, value, key);
+        return ParseFlag(o.controllerOption, value, key);
     }
     if (key == "ctrlon") {
-        return GlmxFlag(o.controllerOn, value, key);
+        return ParseFlag(o.controllerOn, value, key);
     }
     if (key == "interface") {
-        return GlmxFlag(o.interfaceService, value, key);
+        return ParseFlag(o.interfaceService, value, key);
     }
     if (key == "hz") {
         if (value != "50" && value != "60") {
@@ -50,7 +42,7 @@ GlmxError GlmxSetting(GlmxOptions& o, std::string_view key, std::string_view val
         return {};
     }
     if (key == "sgmeter") {
-        return GlmxFlag(o.sgMeter, value, key);
+        return ParseFlag(o.sgMeter, value, key);
     }
     if (key == "sgcalibrate") {
         return SetNumber(o.sgCalibrate, value, kGlmxMaxByte, "sgcalibrate (0-255)");
@@ -106,7 +98,7 @@ GlmxError GlmxSetting(GlmxOptions& o, std::string_view key, std::string_view val
         o.coupling = static_cast<std::int32_t>(counts);
         return {};
     }
-    return GlmxFlag(o.writeProtected, value, "writeprotect");
+    return ParseFlag(o.writeProtected, value, "writeprotect");
 }
 
 }  // namespace

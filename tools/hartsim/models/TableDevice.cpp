@@ -167,10 +167,11 @@ void TableDevice::Route(SimDevice& device, const CommandHandler& handler) const 
     }
 }
 
-void TableDevice::RaiseFault(std::size_t byte, std::uint8_t mask) {
+void TableDevice::RaiseFault(std::size_t byte, std::uint8_t mask, std::string_view history) {
     const std::string n = std::to_string(byte + 1);
     SetNumber("FaultCode" + n, Number("FaultCode" + n) | mask);
-    SetNumber("FaultHistory" + n, Number("FaultHistory" + n) | mask);
+    const std::string historyName = std::string(history) + n;
+    SetNumber(historyName, Number(historyName) | mask);
 }
 
 std::vector<std::uint8_t> TableDevice::Bytes(std::string_view name) const {

@@ -101,8 +101,9 @@ public:
     // current set lacks still reaches the model, which answers it with 64.
     void Route(SimDevice& device, const CommandHandler& handler) const;
 
-    // Sets `mask` in FaultCode<byte + 1> and in its history byte FaultHistory<byte + 1>.
-    void RaiseFault(std::size_t byte, std::uint8_t mask);
+    // Sets `mask` in FaultCode<byte + 1> and in its history byte <history><byte + 1> (the JVP
+    // tables name it FaultHistory, table L FaultCodeHist).
+    void RaiseFault(std::size_t byte, std::uint8_t mask, std::string_view history = "FaultHistory");
 
     // A reset command (42) answers first; the device restarts (cold start) with the next
     // request, so that the reply that confirms it still goes out.
