@@ -13,3 +13,29 @@ extern "C" const char sCL5_23[] = "Help";
 extern "C" const char sCL5_28[] = "Detach Trend";
 extern "C" const char sCL5_34[] = "Report";
 extern "C" const char sCL5_35[] = "Report Setup";
+
+// Device modes: the names the sheet shows by index (3 normal, 4 manual, 5 setup, 8 failsafe),
+// lost communication, and the questions and warnings of the mode changes, Reset and exit.
+extern "C" const char* const sLevModeNames[] = {
+    "", "", "", "Normal Mode", "Manual Mode", "Setup Mode", "", "", "Failsafe Mode",
+};
+extern "C" const char sCL107[] = "Communication Lost";
+extern "C" const char sLev1[] =
+    "The transmitter will be reset. Its output may change while it restarts.\r\n"
+    "Make sure the loop is in manual control. Continue?";
+extern "C" const char sLNOR1[] =
+    "The transmitter will leave Normal mode: its output no longer follows the level.\r\n"
+    "Make sure the loop is in manual control. Continue?";
+extern "C" const char sCL5_39b[] = "The device did not change to Setup mode.";
+extern "C" const char sCL5_40[] = "The device did not change to Manual mode.";
+extern "C" const char sCL5_36[] = "The device did not change to Normal mode.";
+extern "C" const char sCL5_42[] = "Settings were changed in Setup mode. Write them to the device?";
+extern "C" const char sCMON1c[] =
+    "The transmitter stays in Manual mode: its output does not follow the level.\r\n"
+    "Do you still want to exit?";
+
+// The Monitor page's Tools menu.
+extern "C" const char sCL5_33[] = "Reset";
+extern "C" const char sCL100[] = "Save 38900 Data";
+extern "C" const char sCL101[] = "Restore 38900 Data";
+extern "C" const char sCL5_35_2[] = "Update Configured Data";
