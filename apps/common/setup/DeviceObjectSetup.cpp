@@ -1,0 +1,86 @@
+#include "setup/DeviceObjectSetup.h"
+
+#include <cstdlib>
+
+#include "device/CHartDevice.h"
+#include "hart/HartLock.h"
+#include "helpers/CommandRules.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::appkit {
+
+namespace {
+
+CKvHartVariable* Variable(const char* name) {
+    return kv::devframework::FindDeviceVariable(name, false);
+}
+
+}  // namespace
+
+int DeviceObjectSetup::Send(int command, int subCommand) {
+    const HartLockGuard lock(g_hartLock);
+    CmdCtrlBlock block(false, 1, m_quiet ? 0 : 1);
+    CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
+    if (block.IsCommOk()) {
+        return kSendAnswered;
+    }
+    // An answer that carries an error code is a refusal, not a lost line.
+    return block.m_Status == kSendAnswered ? 0 : block.m_Status;
+}
+
+void DeviceObjectSetup::SendCanned(const char* name) {
+    const HartLockGuard lock(g_hartLock);
+    CmdCtrlBlock block(false, 1, m_quiet ? 0 : 1);
+    CHartDevice::GetInstance(true)->SendCannedCmd(name, &block);
+}
+
+double DeviceObjectSetup::Get(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    return variable != nullptr ? static_cast<double>(static_cast<float>(*variable)) : 0.0;
+}
+
+void DeviceObjectSetup::Set(const char* name, double value) {
+    CKvHartVariable* variable = Variable(name);
+    if (variable == nullptr) {
+        return;
+    }
+    // Seventeen digits keep 32-bit keys and floats exact.
+    variable->UpdateAt(0, kv::hartcmds::StringPrintf("%.17g", value).c_str());
+    variable->SetInitialized(true);
+}
+
+std::string DeviceObjectSetup::GetText(const char* name) {
+    const CKvHartVariable* variable = Variable(name);
+    return variable != nullptr ? variable->AsString(nullptr) : std::string();
+}
+
+void DeviceObjectSetup::SetText(const char* name, const std::string& text) {
+    CKvHartVariable* variable = Variable(name);
+    if (variable == nullptr) {
+        return;
+    }
+    variable->Update(text.c_str());
+    variable->SetInitialized(true);
+}
+
+std::optional<double> DeviceObjectSetup::GetAt(const char* name, int index) {
+    const CKvHartVariable* variable = Variable(name);
+    if (variable == nullptr || index < 0 || variable->ActualCount() <= index) {
+        return std::nullopt;
+    }
+    return std::strtod(variable->AsStringAt(index, nullptr).c_str(), nullptr);
+}
+
+void DeviceObjectSetup::PostProcess(int command) {
+    kv::devframework::PostProcessCommandData(command);
+}
+
+void DeviceObjectSetup::Pause(std::chrono::milliseconds pause) {
+    kv::platform::Sleep(pause);
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,298 @@
+#include "setup/SetupMeasurements.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kv/hartcmds/support/StringPrintf.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr int kCmdReadDynamics = 3;
+constexpr int kCmdWriteSetpoint = 155;
+constexpr int kCmdReadSamples = 193;
+constexpr int kSetpointTypeSignal = 0;
+constexpr double kRampStartOffset = 0.1;
+constexpr double kRampIncrement = 0.05;
+constexpr double kRampTolerance = 0.01;
+constexpr double kRampHalf = 50.0;
+constexpr int kMinRampIntervals = 2;
+
+// The samples start after the low reading, the high reading, the span and the count.
+constexpr std::size_t kLowWord = 0;
+constexpr std::size_t kHighWord = 1;
+constexpr std::size_t kSpanWord = 2;
+constexpr std::size_t kCountWord = 3;
+constexpr std::size_t kHeaderWords = 4;
+constexpr std::size_t kMinResponseWords = 5;
+constexpr int kStepThreshold = 80;
+constexpr int kSlowRunLength = 5;
+constexpr int kMarkSpacing = 2;
+constexpr int kSmoothingWeight = 4;
+constexpr int kLeadIntervals = 9;
+
+void SendSetpoint(SetupDevice& device, double setpoint) {
+    device.Set("Setpoint Type", kSetpointTypeSignal);
+    device.Set("Setpoint Value", ClampRampSetpoint(setpoint));
+    device.Send(kCmdWriteSetpoint);
+}
+
+void Record(SetupDevice& device, double setpoint, std::vector<float>& input,
+            std::vector<float>& position) {
+    device.Send(kCmdReadDynamics);
+    input.push_back(static_cast<float>(setpoint));
+    position.push_back(static_cast<float>(device.Get("Position")));
+}
+
+}  // namespace
+
+RampState MakeRamp(double start, double end, double points) {
+    RampState ramp;
+    ramp.start = std::min(start, end);
+    ramp.end = std::max(start, end);
+    const int wanted = static_cast<int>(points);
+    const int intervals = wanted < kMinRampIntervals + 1 ? kMinRampIntervals : wanted - 1;
+    ramp.step = (ramp.end - ramp.start) / intervals;
+    ramp.nextRecord = ramp.start;
+    ramp.setpoint = ramp.start - kRampStartOffset;
+    return ramp;
+}
+
+double ClampRampSetpoint(double setpoint) {
+    return std::clamp(setpoint, kRampLowest, kRampHighest);
+}
+
+std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
+                             std::string& progress) {
+    if (ramp.first) {
+        ramp.first = false;
+        SendSetpoint(device, ramp.setpoint);
+        return kRampSettleMs;
+    }
+    if (ramp.up) {
+        if (ramp.setpoint + kRampTolerance >= ramp.nextRecord) {
+            Record(device, ramp.setpoint, curves.A1, curves.A2);
+            ramp.nextRecord += ramp.step;
+        }
+        if (ramp.setpoint > ramp.end + kRampTolerance) {
+            ramp.up = false;
+            ramp.nextRecord = ramp.end;
+            ramp.setpoint += kRampStartOffset;
+        } else {
+            ramp.setpoint += kRampIncrement;
+        }
+    } else {
+        if (ramp.nextRecord + kRampTolerance >= ramp.setpoint) {
+            Record(device, ramp.setpoint, curves.A3, curves.A4);
+            ramp.nextRecord -= ramp.step;
+        }
+        if (ramp.start + kRampTolerance > ramp.setpoint) {
+            return std::nullopt;
+        }
+        ramp.setpoint -= kRampIncrement;
+    }
+    SendSetpoint(device, ramp.setpoint);
+    const double span = ramp.end - ramp.start;
+    const double half =
+        span > 0.0 ? std::clamp((ramp.setpoint - ramp.start) * kRampHalf / span, 0.0, kRampHalf)
+                   : kRampHalf;
+    progress = kv::hartcmds::StringPrintf("Running - %3.0f%% complete",
+                                          ramp.up ? half : 2 * kRampHalf - half);
+    return kRampStepMs;
+}
+
+std::vector<int> ReadSampleWords(SetupDevice& device, int revision,
+                                 const ResponseOptions& options) {
+    std::vector<int> words;
+    if (options.lastRevisionWithSamples != 0 && revision > options.lastRevisionWithSamples) {
+        return words;
+    }
+    while (words.size() <= kMaxSampleWords) {
+        // A failed read ends the list: the same block would only fail again.
+        if (device.Send(kCmdReadSamples) != kSendAnswered) {
+            break;
+        }
+        const int count = static_cast<int>(device.Get("Number Of Samples"));
+        int taken = 0;
+        for (; taken < count; ++taken) {
+            const std::optional<double> word = device.GetAt("Diagnostic Data", taken);
+            if (!word) {
+                break;
+            }
+            words.push_back(static_cast<int>(*word));
+        }
+        if (taken == 0) {
+            break;
+        }
+    }
+    return words;
+}
+
+namespace {
+
+// The walk over the sample differences: where a rise or a fall starts or ends.
+class BoundaryWalk {
+public:
+    BoundaryWalk(const ResponseOptions& options) : m_options(options) {}
+
+    void Step(int i, int d) {
+        if (d > kStepThreshold) {
+            Enter(i, State::Rising);
+        } else if (d < -kStepThreshold) {
+            Enter(i, State::Falling);
+        } else if (d > 0) {
+            SmallRise(i, d);
+        } else {
+            FallOrFlat(i, d);
+        }
+    }
+    std::vector<int> Finish(int end) {
+        if (end - m_last > kMarkSpacing && static_cast<int>(m_marks.size()) < m_options.totalMarks) {
+            m_marks.push_back(end);
+        }
+        return m_marks;
+    }
+
+private:
+    enum class State { Neutral, Rising, Falling };
+
+    void Mark(int i) {
+        if (i - m_last > kMarkSpacing && static_cast<int>(m_marks.size()) < m_options.walkMarks) {
+            m_marks.push_back(i);
+            m_last = i;
+        }
+    }
+    void Enter(int i, State state) {
+        if (m_state != state) {
+            Mark(i);
+            m_state = state;
+        }
+        m_riseRun = m_fallRun = 0;
+        m_riseSum = m_fallSum = 0;
+    }
+    void SmallRise(int i, int d) {
+        if (m_state == State::Falling) {
+            Mark(i);
+            m_state = State::Neutral;
+        } else if (m_state == State::Neutral && m_fallRun > kSlowRunLength &&
+                   m_fallSum > kStepThreshold) {
+            Mark(i);
+            m_state = State::Falling;
+        }
+        ++m_riseRun;
+        m_riseSum += d;
+        m_fallRun = 0;
+        m_fallSum = 0;
+    }
+    void FallOrFlat(int i, int d) {
+        if (m_state == State::Rising && m_riseRun <= kSlowRunLength) {
+            Mark(i);
+            m_state = State::Neutral;
+        } else if (m_state == State::Neutral && m_riseRun > kSlowRunLength &&
+                   m_riseSum > kStepThreshold) {
+            Mark(i);
+            m_state = State::Rising;
+        }
+        if (d < 0) {
+            ++m_fallRun;
+            m_fallSum -= d;
+        }
+        m_riseRun = 0;
+        m_riseSum = 0;
+    }
+
+    const ResponseOptions& m_options;
+    State m_state = State::Neutral;
+    std::vector<int> m_marks;
+    int m_last = 0;
+    int m_riseRun = 0;
+    int m_fallRun = 0;
+    int m_riseSum = 0;
+    int m_fallSum = 0;
+};
+
+// Replaces runs of equal values from `from` on by a straight ramp towards the next different
+// value; a run at the end stays.
+void RampFlatRuns(std::vector<float>& values, std::size_t from) {
+    std::size_t i = from;
+    while (i < values.size()) {
+        std::size_t j = i + 1;
+        while (j < values.size() && values[j] == values[i]) {
+            ++j;
+        }
+        if (j < values.size() && j - i > 1) {
+            const float first = values[i];
+            const float step = (values[j] - first) / static_cast<float>(j - i);
+            for (std::size_t k = i + 1; k < j; ++k) {
+                values[k] = first + step * static_cast<float>(k - i);
+            }
+        }
+        i = j;
+    }
+}
+
+}  // namespace
+
+std::vector<int> ResponseBoundaries(const std::vector<int>& samples, int count,
+                                    const ResponseOptions& options) {
+    BoundaryWalk walk(options);
+    const int last = std::min(count, static_cast<int>(samples.size()) - 1);
+    int i = 0;
+    for (; i < last; ++i) {
+        walk.Step(i, samples[static_cast<std::size_t>(i) + 1] - samples[static_cast<std::size_t>(i)]);
+    }
+    return walk.Finish(std::max(i, 0));
+}
+
+bool AnalyseResponse(const std::vector<int>& words, const ResponseFrame& frame,
+                     DiagCurveSet& curves, const ResponseOptions& options) {
+    if (words.size() < kMinResponseWords || words[kCountWord] <= 0) {
+        return false;
+    }
+    const int lowReading = words[kLowWord];
+    const int highReading =
+        words[kHighWord] == lowReading ? words[kHighWord] + 1 : words[kHighWord];
+    const int count = words[kCountWord];
+    const double interval = static_cast<double>(words[kSpanWord]) / count;
+    std::vector<int> samples(words.begin() + kHeaderWords, words.end());
+    const std::vector<int> marks = ResponseBoundaries(samples, count, options);
+
+    // Every even-numbered segment (the first, the third, ...) is smoothed in place.
+    int segmentStart = 0;
+    for (std::size_t segment = 0; segment < marks.size(); ++segment) {
+        const int segmentEnd = marks[segment];
+        if (segment % 2 == 0) {
+            for (int j = segmentStart + 1; j <= segmentEnd; ++j) {
+                auto& sample = samples[static_cast<std::size_t>(j)];
+                sample = (sample + kSmoothingWeight * samples[static_cast<std::size_t>(j) - 1]) /
+                         (kSmoothingWeight + 1);
+            }
+        }
+        segmentStart = segmentEnd;
+    }
+
+    const std::size_t used = std::min(samples.size(), static_cast<std::size_t>(count));
+    const double startTime =
+        curves.A1.empty() ? -kLeadIntervals * interval : curves.A1.back() + interval;
+    const std::size_t firstNew = curves.A2.size();
+    for (std::size_t j = 0; j < used; ++j) {
+        const double value = frame.low + static_cast<double>(samples[j] - lowReading) /
+                                             (highReading - lowReading) *
+                                             (frame.high - frame.low);
+        curves.A1.push_back(static_cast<float>(startTime + static_cast<double>(j) * interval));
+        curves.A2.push_back(static_cast<float>(value));
+    }
+    RampFlatRuns(curves.A2, firstNew);
+
+    const double stepTime = startTime + kLeadIntervals * interval;
+    const double endTime = startTime + frame.duration - interval;
+    for (const auto& [time, value] : {std::pair{startTime, frame.low}, std::pair{stepTime, frame.low},
+                                      std::pair{stepTime, frame.high}, std::pair{endTime, frame.high}}) {
+        curves.A3.push_back(static_cast<float>(time));
+        curves.A4.push_back(static_cast<float>(value));
+    }
+    return true;
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,96 @@
+#pragma once
+// The measurements the set-up task runner drives, shared by the positioner programs: the
+// host-driven ramp test (one set point a tick, clamped to 3.8..20.2 mA, recorded at its points
+// into the four diagnostic curves), the read of a recorded response (command 193 block by
+// block) and its analysis into a response curve and the set-point step. The device is reached
+// through SetupDevice, so every rule is tested on a recording device. UI thread only.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/DiagCurveSet.h"
+
+namespace kv::appkit {
+
+// The device as the runner's tasks use it. Send returns 1 for an answer without an error code,
+// else the control block's status (-2 server busy, -3 time-out) or 0 for a refusal.
+class SetupDevice {
+public:
+    virtual ~SetupDevice() = default;
+    virtual int Send(int command, int subCommand = -1) = 0;
+    virtual void SendCanned(const char* name) = 0;
+    virtual double Get(const char* name) = 0;
+    // Stores the value and marks the variable initialised.
+    virtual void Set(const char* name, double value) = 0;
+    virtual std::string GetText(const char* name) = 0;
+    virtual void SetText(const char* name, const std::string& text) = 0;
+    // Element `index` of an array variable; none past its elements.
+    virtual std::optional<double> GetAt(const char* name, int index) = 0;
+    virtual void PostProcess(int command) = 0;
+    virtual void Pause(std::chrono::milliseconds pause) = 0;
+};
+
+inline constexpr int kSendAnswered = 1;
+inline constexpr double kRampLowest = 3.8;
+inline constexpr double kRampHighest = 20.2;
+inline constexpr int kRampSettleMs = 5000;
+inline constexpr int kRampStepMs = 500;
+
+struct RampState {
+    double start = 0.0;
+    double end = 0.0;
+    double step = 0.0;  // between record points
+    double nextRecord = 0.0;
+    double setpoint = 0.0;
+    bool up = true;
+    bool first = true;
+};
+
+// The ramp from its request: start and end in order, points - 1 intervals (at least 2).
+RampState MakeRamp(double start, double end, double points);
+// The set point as sent: within 3.8..20.2 mA.
+double ClampRampSetpoint(double setpoint);
+
+// One tick of the ramp: sends the next set point, records at the record points into
+// A1/A2 (going up) and A3/A4 (going down) and sets the progress text. Returns the milliseconds
+// to the next tick, or none when the ramp is back at its start.
+std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
+                             std::string& progress);
+
+// What differs in the response read between the programs.
+struct ResponseOptions {
+    // Devices above this revision (SWRev + 100 x TxRev + 10000 x HWRev) keep no samples to
+    // read; 0 reads every device.
+    int lastRevisionWithSamples = 30105;
+    int walkMarks = 9;   // boundaries the walk may place
+    int totalMarks = 9;  // with the end
+};
+
+inline constexpr std::size_t kMaxSampleWords = 2000;
+inline constexpr char kNoDataFound[] = "No data found!";
+
+// Command 193 block by block until a block is empty, a read fails or more than 2000 words are
+// held.
+std::vector<int> ReadSampleWords(SetupDevice& device, int revision,
+                                 const ResponseOptions& options = {});
+
+// The test frame of the response: set-point values and duration (seconds).
+struct ResponseFrame {
+    double low = 40.0;
+    double high = 50.0;
+    double duration = 20.0;
+};
+
+// The boundaries of the recorded samples (indexes into the samples after the four header words).
+std::vector<int> ResponseBoundaries(const std::vector<int>& samples, int count,
+                                    const ResponseOptions& options = {});
+
+// The recorded words into the response curve (A1 time, A2 value) and the set-point step
+// (A3 time, A4 value). False, changing nothing, when the words hold no response (fewer than 5
+// words or a sample count of 0).
+bool AnalyseResponse(const std::vector<int>& words, const ResponseFrame& frame,
+                     DiagCurveSet& curves, const ResponseOptions& options = {});
+
+}  // namespace kv::appkit

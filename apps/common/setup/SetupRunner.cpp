@@ -1,0 +1,237 @@
+#include "setup/SetupRunner.h"
+
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/platform/Notifier.h"
+
+namespace kv::appkit {
+
+SetupRunner::SetupRunner(SetupTaskSet& tasks, SetupTimer& timer, SetupTexts texts)
+    : m_tasks(tasks), m_timer(timer), m_texts(std::move(texts)) {}
+
+bool SetupRunner::AddTask(const std::string& name, int code) {
+    if (m_count >= kMaxSetupTasks) {
+        m_overfull = true;
+        return false;
+    }
+    SetupRow& row = m_rows[static_cast<std::size_t>(m_count++)];
+    row.name = name;
+    row.code = code;
+    row.used = true;
+    return true;
+}
+
+bool SetupRunner::Start() {
+    if (m_overfull) {
+        // The rows cannot show the request; running part of it would hide the rest.
+        m_failure = true;
+        m_anyFailed = true;
+        m_finished = true;
+        Changed();
+        return false;
+    }
+    for (SetupRow& row : m_rows) {
+        row.lit = false;
+        row.blinkMs = 0;
+    }
+    const kv::platform::TimePoint now = kv::platform::Clock().Now();
+    m_runStart = m_taskStart = m_lastWatch = now;
+    m_lostPolls = 0;
+    m_current = -1;
+    m_step = false;
+    m_timer.Arm(kSetupTickMs);
+    Changed();
+    return true;
+}
+
+std::string SetupRunner::FormatSpan(kv::platform::Duration span) {
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
+    constexpr long long kDay = 24 * 3600;
+    const long long inDay = seconds < 0 ? 0 : seconds % kDay;
+    return kv::hartcmds::StringPrintf("%02lld:%02lld:%02lld", inDay / 3600, inDay / 60 % 60,
+                                      inDay % 60);
+}
+
+void SetupRunner::Changed() {
+    if (m_changed) {
+        m_changed();
+    }
+}
+
+void SetupRunner::OnTimer() {
+    if (m_finished || m_stalled) {
+        return;
+    }
+    m_timer.Kill();
+    const kv::platform::TimePoint now = kv::platform::Clock().Now();
+    if (m_step || m_current < m_count - 1) {
+        m_totalText = FormatSpan(now - m_runStart);
+        m_taskText = FormatSpan(now - m_taskStart);
+    }
+    if (!m_step) {
+        StartNextTask();
+        if (m_finished || m_stalled) {
+            Changed();
+            return;
+        }
+    }
+    if (m_step && !m_aborting && m_tasks.IsDriven(m_rows[static_cast<std::size_t>(m_current)].code)) {
+        if (m_tasks.Drive(*this, m_current)) {
+            Changed();
+            return;
+        }
+        EndTask(m_current, End::Finished);
+    }
+    if (now - m_lastWatch >= kWatchInterval) {
+        m_lastWatch = now;
+        Watch();
+    } else {
+        m_timer.Arm(kSetupTickMs);
+    }
+    Changed();
+}
+
+void SetupRunner::StartNextTask() {
+    ++m_current;
+    if (m_current >= m_count) {
+        m_tasks.BeforeResult(*this, m_count);
+        const bool failed = m_failure || m_anyFailed;
+        WriteResult(failed ? kLampRed : kLampGreen, failed ? m_texts.failed : m_texts.done);
+        return;
+    }
+    if (!m_tasks.BeforeTask(*this, m_current)) {
+        // The routine showed why on the row; the timer stays stopped and only Continue is left.
+        m_stalled = true;
+        return;
+    }
+    m_step = true;
+    m_aborting = false;
+    m_taskStart = kv::platform::Clock().Now();
+    m_taskText = FormatSpan({});
+    SetTaskState(m_current, kLampYellow, kTaskRunning);
+    m_tasks.StartTask(*this, m_current, m_rows[static_cast<std::size_t>(m_current)].code);
+}
+
+void SetupRunner::WriteResult(std::uint32_t colour, const std::string& text) {
+    m_timer.Kill();
+    m_current = m_count;
+    m_step = false;
+    SetTaskState(m_count, colour, text);
+    m_finished = true;
+}
+
+void SetupRunner::Watch() {
+    const SetupTaskSet::Poll poll = m_tasks.PollDevice();
+    if (poll == SetupTaskSet::Poll::Lost) {
+        if (++m_lostPolls > kMaxLostPolls) {
+            LoseCommunications();
+        } else {
+            m_timer.Arm(kSetupTickMs);
+        }
+        return;
+    }
+    m_lostPolls = 0;
+    const bool running = m_step && m_current >= 0 && m_current < m_count;
+    const int code = running ? m_rows[static_cast<std::size_t>(m_current)].code : 0;
+    if (poll == SetupTaskSet::Poll::Idle || (running && m_tasks.WatchedWhileBusy(code))) {
+        m_tasks.ReadResultStatus();
+        // Only a task still running is judged: a row that has ended keeps its result.
+        if (running) {
+            m_tasks.EvaluateResult(*this, m_current, code);
+        }
+    }
+    if (!m_finished) {
+        m_timer.Arm(kSetupTickMs);
+    }
+}
+
+void SetupRunner::LoseCommunications() {
+    CancelAll();
+    WriteResult(kLampRed, kLostCommunications);
+    MarkFailed();
+}
+
+void SetupRunner::MarkFailed() {
+    m_failure = true;
+    m_anyFailed = true;
+}
+
+void SetupRunner::SetTaskState(int row, std::uint32_t colour, const std::string& text) {
+    if (row < 0 || row >= kSetupRows) {
+        return;
+    }
+    SetupRow& r = m_rows[static_cast<std::size_t>(row)];
+    r.colour = colour;
+    r.lit = true;
+    r.status = text;
+    if (m_current >= 0 && m_current < kSetupRows) {
+        m_rows[static_cast<std::size_t>(m_current)].blinkMs =
+            colour == kLampYellow ? kSetupBlinkMs : 0;
+    }
+    Changed();
+}
+
+void SetupRunner::EndTask(int row, End end) {
+    m_step = false;
+    switch (end) {
+    case End::Finished:
+        SetTaskState(row, kLampGreen, kTaskFinished);
+        m_failure = false;
+        break;
+    case End::Failed:
+        FailTask(row, kTaskFailed);
+        break;
+    case End::Canceled:
+        FailTask(row, kTaskCanceled);
+        break;
+    }
+}
+
+void SetupRunner::FailTask(int row, const std::string& text) {
+    m_step = false;
+    SetTaskState(row, kLampRed, text);
+    MarkFailed();
+}
+
+void SetupRunner::CancelRemaining() {
+    for (int row = m_current + 1; row < m_count; ++row) {
+        SetTaskState(row, kLampRed, kTaskCanceled);
+    }
+    if (m_count > 0) {
+        m_current = m_count - 1;
+    }
+    MarkFailed();
+}
+
+void SetupRunner::CancelCurrentTask() {
+    if (m_finished || m_stalled) {
+        return;
+    }
+    m_timer.Kill();
+    // Only a task still running is stopped: a row that has ended keeps its result.
+    if (m_step && m_current >= 0 && m_current < m_count) {
+        const int code = m_rows[static_cast<std::size_t>(m_current)].code;
+        if (!m_tasks.FinishesAtStart(code)) {
+            m_aborting = true;
+            m_tasks.AbortProcedure(*this, code);
+            EndTask(m_current, End::Canceled);
+        }
+    }
+    m_timer.Arm(kSetupTickMs);
+}
+
+void SetupRunner::CancelAll() {
+    if (m_finished || m_stalled) {
+        return;
+    }
+    CancelCurrentTask();
+    m_timer.Kill();
+    CancelRemaining();
+    m_timer.Arm(kSetupTickMs);
+    Changed();
+}
+
+int SetupRunner::Result() const {
+    return m_failure || m_anyFailed ? IDCANCEL : IDOK;
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,187 @@
+#pragma once
+// The set-up task runner without widgets: a list of device tasks run one after the other on one
+// timer (killed at the start of each tick and re-armed at its end, so ticks never overlap), one
+// row per task with a lamp and a status text, the elapsed times, the device watch at most every
+// five seconds with its count of lost polls, Cancel Current Task, Cancel All and the result row.
+// What each task does on the device is the program's: it comes through SetupTaskSet. The
+// dialog arms its timer through SetupTimer and shows the rows. UI thread only; times come from
+// the platform clock.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kv/platform/Clock.h"
+
+namespace kv::appkit {
+
+inline constexpr int kSetupTimerId = 8;
+inline constexpr int kSetupTickMs = 1000;
+inline constexpr int kSetupBlinkMs = 500;
+inline constexpr int kSetupRows = 8;
+// The result is written into the row after the last task.
+inline constexpr int kMaxSetupTasks = kSetupRows - 1;
+// Lost polls in a row that the run survives; the next one cancels it.
+inline constexpr int kMaxLostPolls = 5;
+inline constexpr std::chrono::seconds kWatchInterval{5};
+
+inline constexpr std::uint32_t kLampYellow = 0xFFFF;
+inline constexpr std::uint32_t kLampGreen = 0xFF00;
+inline constexpr std::uint32_t kLampRed = 255;
+
+inline constexpr char kTaskRunning[] = "Running";
+inline constexpr char kTaskFinished[] = "Finished";
+inline constexpr char kTaskFailed[] = "Failed";
+inline constexpr char kTaskCanceled[] = "Canceled";
+inline constexpr char kLostCommunications[] = "Lost Communications - all canceled";
+inline constexpr char kSetupDefaultCaption[] = "Setup Progress";
+
+struct SetupTask {
+    std::string name;
+    int code = 0;
+};
+
+// The caller's caption, the result texts and the title over the rows.
+struct SetupTexts {
+    std::string caption = kSetupDefaultCaption;
+    std::string done;
+    std::string failed;
+    std::string title;
+};
+
+struct SetupRow {
+    std::string name;
+    std::string status;
+    int code = 0;
+    bool used = false;  // the lamp is shown
+    bool lit = false;
+    std::uint32_t colour = 0;
+    int blinkMs = 0;  // 0: steady
+};
+
+// The dialog's timer 8: armed for `ms` (replacing a pending one) or killed.
+class SetupTimer {
+public:
+    virtual ~SetupTimer() = default;
+    virtual void Arm(int ms) = 0;
+    virtual void Kill() = 0;
+};
+
+class SetupRunner;
+
+// What a program's tasks do on the device. The routines report through the runner
+// (SetTaskState, EndTask, CancelAll).
+class SetupTaskSet {
+public:
+    virtual ~SetupTaskSet() = default;
+    enum class Poll { Lost, Busy, Idle };
+
+    // The start routine of the row's task: ends it with EndTask or leaves it running for the
+    // watch (or for Drive).
+    virtual void StartTask(SetupRunner& runner, int row, int code) = 0;
+    // A task the runner drives on every tick (a ramp): true while it goes on (it has re-armed the
+    // timer itself); false when it is done (the row then ends "Finished").
+    virtual bool IsDriven(int /*code*/) const { return false; }
+    virtual bool Drive(SetupRunner& /*runner*/, int /*row*/) { return false; }
+    // The watch's status poll; Lost for a server busy or a time-out.
+    virtual Poll PollDevice() = 0;
+    // A task whose result is evaluated even while the device reports busy.
+    virtual bool WatchedWhileBusy(int /*code*/) const { return false; }
+    // The device is idle: its result status read, then the running task's result evaluated.
+    virtual void ReadResultStatus() = 0;
+    virtual void EvaluateResult(SetupRunner& runner, int row, int code) = 0;
+    // Tasks that finish within their start tick: cancelling does not stop them.
+    virtual bool FinishesAtStart(int code) const = 0;
+    // Stops the device procedure of a cancelled task.
+    virtual void AbortProcedure(SetupRunner& runner, int code) = 0;
+    // Before a task starts; false ends the tick with the timer stopped (the routine has shown
+    // why on the row).
+    virtual bool BeforeTask(SetupRunner& /*runner*/, int /*row*/) { return true; }
+    // After the last task, before the result row is written (a program returns the device to
+    // the mode it started in).
+    virtual void BeforeResult(SetupRunner& /*runner*/, int /*resultRow*/) {}
+};
+
+class SetupRunner {
+public:
+    SetupRunner(SetupTaskSet& tasks, SetupTimer& timer, SetupTexts texts);
+
+    // Adds a task row; false when the rows are full (the task is not added).
+    bool AddTask(const std::string& name, int code);
+    // The run's start: lamps off, clocks and counters cleared, timer 8 at 1000 ms. False for a
+    // request of more tasks than the rows hold: nothing starts and the run has failed.
+    bool Start();
+    // Timer 8.
+    void OnTimer();
+    void CancelCurrentTask();
+    void CancelAll();
+    // "Continue": IDOK when every task finished well, else IDCANCEL.
+    int Result() const;
+
+    // For the task routines.
+    void SetTaskState(int row, std::uint32_t colour, const std::string& text);
+    // Ends the running task: green "Finished" (failure flag cleared), red "Failed" or red
+    // "Canceled" (failure flag set).
+    enum class End { Finished, Failed, Canceled };
+    void EndTask(int row, End end);
+    // Ends the task's row red with a text of the routine's own.
+    void FailTask(int row, const std::string& text);
+    // Leaves the run: the next tick writes the result. Every later row is "Canceled".
+    void CancelRemaining();
+    bool Aborting() const { return m_aborting; }
+    bool FailureFlag() const { return m_failure; }
+    void SetFailureFlag(bool failed) { m_failure = failed; }
+    int LostPolls() const { return m_lostPolls; }
+    SetupTimer& Timer() { return m_timer; }
+
+    // For the view.
+    const std::array<SetupRow, kSetupRows>& Rows() const { return m_rows; }
+    const SetupTexts& Texts() const { return m_texts; }
+    int TaskCount() const { return m_count; }
+    int CurrentRow() const { return m_current; }
+    bool Running() const { return m_step; }
+    bool Finished() const { return m_finished; }
+    bool ContinueEnabled() const { return m_finished || m_stalled; }
+    bool CancelEnabled() const { return !m_finished && !m_stalled; }
+    const std::string& TotalTime() const { return m_totalText; }
+    const std::string& TaskTime() const { return m_taskText; }
+    // Tells the view to repaint after each change.
+    void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+
+    // "%H:%M:%S" of a span.
+    static std::string FormatSpan(kv::platform::Duration span);
+
+private:
+    void Changed();
+    void StartNextTask();
+    void WriteResult(std::uint32_t colour, const std::string& text);
+    void Watch();
+    void LoseCommunications();
+    void MarkFailed();
+
+    SetupTaskSet& m_tasks;
+    SetupTimer& m_timer;
+    SetupTexts m_texts;
+    std::array<SetupRow, kSetupRows> m_rows;
+    int m_count = 0;
+    bool m_overfull = false;
+    int m_current = -1;
+    bool m_step = false;
+    bool m_failure = false;
+    bool m_anyFailed = false;
+    bool m_aborting = false;
+    bool m_finished = false;
+    bool m_stalled = false;  // a task refused to start: the run waits for Continue
+    int m_lostPolls = 0;
+    kv::platform::TimePoint m_runStart{};
+    kv::platform::TimePoint m_taskStart{};
+    kv::platform::TimePoint m_lastWatch{};
+    std::string m_totalText = "00:00:00";
+    std::string m_taskText = "00:00:00";
+    std::function<void()> m_changed;
+};
+
+}  // namespace kv::appkit

@@ -1,0 +1,274 @@
+// The runner's measurements on a recording device: the ramp's order and clamp, its record points
+// and progress text, the block read of the recorded samples and the response analysis on small
+// fixed word lists.
+
+#include "setup/SetupMeasurements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kv::appkit {
+namespace setup_measurements_test {
+
+class RecordingSetupDevice final : public SetupDevice {
+public:
+    int Send(int command, int subCommand) override {
+        sent.push_back(subCommand < 0 ? std::to_string(command)
+                                      : std::to_string(command) + "/" + std::to_string(subCommand));
+        if (command == 155) {
+            setpoints.push_back(values["Setpoint Value"]);
+        }
+        if (command == 193) {
+            if (blocks.empty()) {
+                return 1;
+            }
+            if (blocks.front().empty() && failEmpty) {
+                return -3;
+            }
+            values["Number Of Samples"] = static_cast<double>(blocks.front().size());
+            arrays["Diagnostic Data"] = blocks.front();
+            blocks.pop_front();
+            if (blocks.empty() && !failEmpty) {
+                blocks.push_back({});
+            }
+        }
+        return 1;
+    }
+    void SendCanned(const char* name) override { sent.push_back(name); }
+    double Get(const char* name) override { return values[name]; }
+    void Set(const char* name, double value) override { values[name] = value; }
+    std::string GetText(const char* name) override { return texts[name]; }
+    void SetText(const char* name, const std::string& text) override { texts[name] = text; }
+    std::optional<double> GetAt(const char* name, int index) override {
+        const auto& list = arrays[name];
+        if (index >= static_cast<int>(list.size())) {
+            return std::nullopt;
+        }
+        return list[static_cast<std::size_t>(index)];
+    }
+    void PostProcess(int /*command*/) override {}
+    void Pause(std::chrono::milliseconds /*pause*/) override {}
+
+    std::vector<std::string> sent;
+    std::vector<double> setpoints;
+    std::map<std::string, double> values;
+    std::map<std::string, std::string> texts;
+    std::map<std::string, std::vector<double>> arrays;
+    std::deque<std::vector<double>> blocks;
+    bool failEmpty = false;  // the read after the last block fails instead of coming back empty
+};
+
+struct RampCase {
+    const char* name;
+    double start, end, points;
+    double wantStart, wantEnd, wantStep;
+};
+
+const RampCase kRampCases[]{
+    {"InOrder", 4.0, 20.0, 5.0, 4.0, 20.0, 4.0},
+    {"StartAboveEndIsSwapped", 20.0, 4.0, 5.0, 4.0, 20.0, 4.0},
+    {"TwoPointsGiveTwoIntervals", 4.0, 12.0, 2.0, 4.0, 12.0, 4.0},
+    {"OnePointGivesTwoIntervals", 4.0, 12.0, 1.0, 4.0, 12.0, 4.0},
+    {"ThreePointsGiveTwoIntervals", 4.0, 12.0, 3.0, 4.0, 12.0, 4.0},
+};
+
+TEST(SetupRampTest, RequestBecomesTheRamp) {
+    for (const RampCase& c : kRampCases) {
+        SCOPED_TRACE(c.name);
+        const RampState ramp = MakeRamp(c.start, c.end, c.points);
+        EXPECT_DOUBLE_EQ(ramp.start, c.wantStart);
+        EXPECT_DOUBLE_EQ(ramp.end, c.wantEnd);
+        EXPECT_DOUBLE_EQ(ramp.step, c.wantStep);
+        EXPECT_DOUBLE_EQ(ramp.nextRecord, c.wantStart);
+        EXPECT_DOUBLE_EQ(ramp.setpoint, c.wantStart - 0.1);
+        EXPECT_TRUE(ramp.up);
+        EXPECT_TRUE(ramp.first);
+    }
+}
+
+struct RampRun {
+    std::vector<int> delays;
+    std::vector<std::string> progress;
+    int ticks = 0;
+};
+
+RampRun RunRamp(RampState ramp, RecordingSetupDevice& device, DiagCurveSet& curves) {
+    RampRun run;
+    std::string progress;
+    for (int tick = 0; tick < 2000; ++tick) {
+        const std::optional<int> delay = DriveRamp(ramp, device, curves, progress);
+        ++run.ticks;
+        if (!delay) {
+            break;
+        }
+        run.delays.push_back(*delay);
+        run.progress.push_back(progress);
+    }
+    return run;
+}
+
+TEST(SetupRampTest, RunsUpAndDownRecordingAtItsPoints) {
+    RecordingSetupDevice device;
+    device.values["Position"] = 42.0;
+    DiagCurveSet curves;
+    const RampRun run = RunRamp(MakeRamp(12.0, 4.0, 3.0), device, curves);
+    ASSERT_FALSE(run.delays.empty());
+    EXPECT_EQ(run.delays.front(), kRampSettleMs);
+    EXPECT_TRUE(std::all_of(run.delays.begin() + 1, run.delays.end(),
+                            [](int d) { return d == kRampStepMs; }));
+    // Three record points each way: 4, 8, 12 going up, 12, 8, 4 going down.
+    ASSERT_EQ(curves.A1.size(), 3U);
+    ASSERT_EQ(curves.A3.size(), 3U);
+    EXPECT_NEAR(curves.A1[0], 4.0, 0.011);
+    EXPECT_NEAR(curves.A1[1], 8.0, 0.011);
+    EXPECT_NEAR(curves.A1[2], 12.0, 0.011);
+    EXPECT_NEAR(curves.A3[0], 12.0, 0.11);
+    EXPECT_NEAR(curves.A3[2], 4.0, 0.011);
+    EXPECT_EQ(curves.A2, (std::vector<float>{42.0F, 42.0F, 42.0F}));
+    EXPECT_EQ(curves.A4, (std::vector<float>{42.0F, 42.0F, 42.0F}));
+    EXPECT_EQ(std::count(device.sent.begin(), device.sent.end(), "3"), 6);
+    EXPECT_EQ(run.progress[1], "Running -   0% complete");
+    EXPECT_EQ(run.progress.back(), "Running - 100% complete");
+    EXPECT_NE(std::find(run.progress.begin(), run.progress.end(), "Running -  50% complete"),
+              run.progress.end());
+}
+
+TEST(SetupRampTest, SetpointsNeverLeaveTheSignalRange) {
+    RecordingSetupDevice device;
+    DiagCurveSet curves;
+    RunRamp(MakeRamp(3.0, 22.0, 4.0), device, curves);
+    ASSERT_FALSE(device.setpoints.empty());
+    for (double setpoint : device.setpoints) {
+        EXPECT_GE(setpoint, kRampLowest);
+        EXPECT_LE(setpoint, kRampHighest);
+    }
+    EXPECT_DOUBLE_EQ(device.setpoints.front(), kRampLowest);
+    EXPECT_DOUBLE_EQ(*std::max_element(device.setpoints.begin(), device.setpoints.end()),
+                     kRampHighest);
+    EXPECT_DOUBLE_EQ(device.values["Setpoint Type"], 0.0);
+}
+
+TEST(SetupSampleReadTest, ReadsBlocksUntilAnEmptyOne) {
+    RecordingSetupDevice device;
+    device.blocks = {{1, 2, 3}, {4, 5}};
+    EXPECT_EQ(ReadSampleWords(device, 30105), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(device.sent, (std::vector<std::string>{"193", "193", "193"}));
+}
+
+TEST(SetupSampleReadTest, StopsAtAFailedRead) {
+    RecordingSetupDevice device;
+    device.failEmpty = true;
+    device.blocks = {{1, 2}, {}};
+    EXPECT_EQ(ReadSampleWords(device, 10000), (std::vector<int>{1, 2}));
+    EXPECT_EQ(device.sent.size(), 2U);
+}
+
+TEST(SetupSampleReadTest, StopsPastTwoThousandWords) {
+    RecordingSetupDevice device;
+    for (int block = 0; block < 100; ++block) {
+        device.blocks.push_back(std::vector<double>(48, 7.0));
+    }
+    EXPECT_EQ(ReadSampleWords(device, 0).size(), 42U * 48U);
+}
+
+TEST(SetupSampleReadTest, NewerDevicesAreNotRead) {
+    RecordingSetupDevice device;
+    device.blocks = {{1, 2, 3}};
+    EXPECT_TRUE(ReadSampleWords(device, 30106).empty());
+    EXPECT_TRUE(device.sent.empty());
+    // Without the gate every revision is read.
+    EXPECT_EQ(ReadSampleWords(device, 30106, {0, 8, 9}).size(), 3U);
+}
+
+struct BoundaryCase {
+    const char* name;
+    std::vector<int> samples;
+    std::vector<int> marks;
+};
+
+const BoundaryCase kBoundaryCases[]{
+    {"StepUpAndTheEnd", {100, 100, 100, 100, 200, 200, 200, 200, 200, 200}, {3, 9}},
+    {"StepDownStaysFalling", {200, 200, 200, 200, 50, 50, 50, 50}, {3, 7}},
+    {"SlowRiseOverEightyStartsARise", {0, 20, 40, 60, 80, 100, 120, 120, 120, 120, 120}, {6, 10}},
+    {"SmallRisesAloneMarkOnlyTheEnd", {0, 0, 0, 0, 50, 100, 100, 100, 100, 100}, {9}},
+    {"MarksKeepThreeSamplesApart", {0, 0, 0, 0, 200, 0, 200, 200, 200, 200, 200}, {3, 6, 10}},
+    {"TooShortForTheEnd", {0, 0}, {}},
+};
+
+TEST(SetupResponseTest, BoundariesOfTheSamples) {
+    for (const BoundaryCase& c : kBoundaryCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ResponseBoundaries(c.samples, static_cast<int>(c.samples.size())), c.marks);
+    }
+}
+
+TEST(SetupResponseTest, TheWalkPlacesAtMostItsMarks) {
+    std::vector<int> samples;
+    for (int step = 0; step < 20; ++step) {
+        samples.insert(samples.end(), {0, 0, 0, 300, 300, 300});
+    }
+    EXPECT_EQ(ResponseBoundaries(samples, static_cast<int>(samples.size())).size(), 9U);
+    EXPECT_EQ(ResponseBoundaries(samples, static_cast<int>(samples.size()), {0, 8, 9}).size(), 9U);
+    EXPECT_EQ(ResponseBoundaries(samples, static_cast<int>(samples.size()), {0, 8, 9}).back(),
+              static_cast<int>(samples.size()) - 1);
+}
+
+TEST(SetupResponseTest, SmoothsTheFirstSegmentAndScalesTheCurve) {
+    const std::vector<int> words{0, 100, 10, 10, 0, 0, 0, 0, 50, 100, 100, 100, 100, 100};
+    DiagCurveSet curves;
+    ASSERT_TRUE(AnalyseResponse(words, {40.0, 50.0, 20.0}, curves));
+    // Smoothed: 0 0 0 0 10 28 42 53 62 69; the flat start ramps towards the first change.
+    const std::vector<float> want{40.0F, 40.25F, 40.5F, 40.75F, 41.0F,
+                                  42.8F, 44.2F,  45.3F, 46.2F,  46.9F};
+    ASSERT_EQ(curves.A2.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(curves.A2[i], want[i], 1e-4) << i;
+    }
+    ASSERT_EQ(curves.A1.size(), want.size());
+    EXPECT_FLOAT_EQ(curves.A1.front(), -9.0F);
+    EXPECT_FLOAT_EQ(curves.A1.back(), 0.0F);
+    EXPECT_EQ(curves.A3, (std::vector<float>{-9.0F, 0.0F, 0.0F, 10.0F}));
+    EXPECT_EQ(curves.A4, (std::vector<float>{40.0F, 40.0F, 50.0F, 50.0F}));
+}
+
+TEST(SetupResponseTest, AStepKeepsItsOddSegmentAndContinuesAStoredCurve) {
+    const std::vector<int> words{100, 200, 20, 10, 100, 100, 100, 100, 200,
+                                 200, 200, 200, 200, 200};
+    DiagCurveSet curves;
+    curves.A1 = {5.0F};
+    curves.A2 = {1.0F};
+    ASSERT_TRUE(AnalyseResponse(words, {40.0, 50.0, 30.0}, curves));
+    EXPECT_EQ(curves.A2, (std::vector<float>{1.0F, 40.0F, 42.5F, 45.0F, 47.5F, 50.0F, 50.0F,
+                                             50.0F, 50.0F, 50.0F, 50.0F}));
+    EXPECT_FLOAT_EQ(curves.A1[1], 7.0F);
+    EXPECT_FLOAT_EQ(curves.A1.back(), 25.0F);
+    EXPECT_EQ(curves.A3, (std::vector<float>{7.0F, 25.0F, 25.0F, 35.0F}));
+}
+
+TEST(SetupResponseTest, EqualReadingsCountTheHighOneMore) {
+    const std::vector<int> words{10, 10, 4, 4, 10, 11, 11, 11};
+    DiagCurveSet curves;
+    ASSERT_TRUE(AnalyseResponse(words, {0.0, 1.0, 4.0}, curves));
+    ASSERT_EQ(curves.A2.size(), 4U);
+    EXPECT_FLOAT_EQ(curves.A2.front(), 0.0F);
+    for (float value : curves.A2) {
+        EXPECT_TRUE(std::isfinite(value));
+    }
+}
+
+TEST(SetupResponseTest, NoResponseInTheWords) {
+    const std::vector<std::vector<int>> cases{{}, {1, 2, 3, 4}, {0, 100, 10, 0, 5, 6}};
+    for (const auto& words : cases) {
+        DiagCurveSet curves;
+        EXPECT_FALSE(AnalyseResponse(words, {}, curves)) << words.size();
+        EXPECT_EQ(curves, DiagCurveSet{});
+    }
+}
+
+}  // namespace setup_measurements_test
+}  // namespace kv::appkit
