@@ -47,8 +47,11 @@ void ReadUniqueAddress(std::string_view value, UniqueAddress& address) {
 
 }  // namespace
 
-CAppCommandLineInfo::CAppCommandLineInfo(LaunchParameters& parameters, bool offlineSwitchSetsState)
-    : m_parameters(parameters), m_offlineSwitchSetsState(offlineSwitchSetsState) {
+CAppCommandLineInfo::CAppCommandLineInfo(LaunchParameters& parameters, bool offlineSwitchSetsState,
+                                         bool lastSwitchWins)
+    : m_parameters(parameters),
+      m_offlineSwitchSetsState(offlineSwitchSetsState),
+      m_lastSwitchWins(lastSwitchWins) {
     m_parameters.connectionState = kv::devframework::ConnOffline;
 }
 
@@ -148,7 +151,7 @@ void CAppCommandLineInfo::ParseMuxSwitch(std::string_view value) {
     for (int i = 0; i < kMuxPairs; ++i) {
         *fields[i] = static_cast<std::uint8_t>(*HexToInt(value.substr(static_cast<std::size_t>(i) * 2), 1));
     }
-    if (p.connectionState != kv::devframework::ConnOffline) {
+    if (m_lastSwitchWins || p.connectionState != kv::devframework::ConnOffline) {
         p.connectionState = kv::devframework::ConnMux;
     }
     if (p.muxType == kv::devframework::kGatewayMuxType) {

@@ -1,7 +1,8 @@
 #pragma once
 // The launcher's switches (-a -d -g -h -l -m -o -p -s -u -w): the first letter selects the
 // switch and the rest of the token is its value. Switches apply in order; a later one that sets
-// the connection state overrides an earlier one, except that -m keeps an offline state.
+// the connection state overrides an earlier one, except that -m keeps an offline state unless
+// the program lets the last switch win throughout.
 // Writes into the LaunchParameters it is given, which must outlive it.
 
 #include <cstdint>
@@ -18,9 +19,10 @@ class CAppCommandLineInfo final : public kv::devframework::CommandLineInfo {
 public:
     // Sets the connection state to offline, as the start-up expects before it resets it.
     // `offlineSwitchSetsState`: -o also makes the state offline (a program that takes no
-    // start-up file), which a later -m then keeps.
+    // start-up file), which a later -m then keeps. `lastSwitchWins`: -m sets its state whatever
+    // came before it (an earlier -p with port 0 included).
     explicit CAppCommandLineInfo(kv::devframework::LaunchParameters& parameters,
-                                 bool offlineSwitchSetsState = false);
+                                 bool offlineSwitchSetsState = false, bool lastSwitchWins = false);
 
     void ParseParam(std::string_view param, bool flag, bool last) override;
 
@@ -34,4 +36,5 @@ private:
 
     kv::devframework::LaunchParameters& m_parameters;
     bool m_offlineSwitchSetsState;
+    bool m_lastSwitchWins;
 };

@@ -25,13 +25,20 @@ void Check(HRESULT hr, const char* call) {
     KvThrowIfFailed(hr, call);
 }
 
+void SetHartIpMode(IKVHartIO& s, const LaunchParameters& p) {
+    Check(s.SetHartIPMode(p.hartIpAddress, static_cast<std::uint16_t>(p.hartIpPort)),
+          "SetHartIPMode");
+}
+
 ServerStart Failed(const std::string& text) {
     return {false, text};
 }
 
 ServerStart OpenModem(IKVHartIO& s, const LaunchParameters& p, const ServerOptions& o) {
-    // The port's result is left alone: the server opens the port again on its next send.
-    s.OpenComPort(p.comPort, o.modemBaudRate);
+    const HRESULT port = s.OpenComPort(p.comPort, o.modemBaudRate);
+    if (o.checkModemPort) {
+        Check(port, "OpenComPort");
+    }
     if (o.modemRetries != 0) {
         Check(s.SetRetryCount(o.modemRetries), "SetRetryCount");
     }
@@ -56,7 +63,9 @@ ServerStart OpenMux(IKVHartIO& s, const LaunchParameters& p, const ServerOptions
           "SetDeviceType");
     Check(s.SetMuxType(p.muxType), "SetMuxType");
     kv::devframework::BindParameters(s, o.muxBindings);
-    Check(s.SetRetryCount(o.muxRetries), "SetRetryCount");
+    if (o.muxRetries != 0) {
+        Check(s.SetRetryCount(o.muxRetries), "SetRetryCount");
+    }
     const std::unique_ptr<CHartConnection> connection =
         o.createMuxHandler ? o.createMuxHandler(p.muxType)
                            : CreateMuxHandler(p.muxType);
@@ -90,6 +99,9 @@ ServerStart OpenHartServer(IKVHartIO& s, const LaunchParameters& p, const Server
 // The gateway first (its own level and command 106), then the adapter behind it. The outcome of
 // both connects and of command 106 is left to the device object's own connect.
 ServerStart OpenGateway(IKVHartIO& s, const LaunchParameters& p, const ServerOptions& o) {
+    if (o.hartIpModeWithGateway) {
+        SetHartIpMode(s, p);
+    }
     Check(s.SetRetryCount(o.gatewayRetries), "SetRetryCount");
     Check(s.StartIPConnection(), "StartIPConnection");
     Check(s.SetMuxAddress(p.muxNode, p.muxSubNode, 0), "SetMuxAddress");
@@ -114,7 +126,9 @@ ServerStart OpenGateway(IKVHartIO& s, const LaunchParameters& p, const ServerOpt
 
 void InitializeServer(IKVHartIO& server, const ServerOptions& options,
                       const PlugInIdentity* plugIn) {
-    Check(server.SetEventLog(options.eventLogOn), "SetEventLog");
+    if (options.setEventLog) {
+        Check(server.SetEventLog(options.eventLogOn), "SetEventLog");
+    }
     if (plugIn != nullptr) {
         Check(server.InitPlugInPIA(plugIn->user, plugIn->application, plugIn->vendor,
                                    plugIn->host, plugIn->devicePath, plugIn->key, plugIn->tag,
@@ -143,13 +157,15 @@ void ApplyLineSettings(IKVHartIO& server, const LaunchParameters& launch,
     if (launch.connectionState == kv::devframework::ConnPrmPlugIn) {
         return;
     }
-    if (launch.connectionState == kv::devframework::ConnWirelessGateway) {
-        Check(server.SetHartIPMode(launch.hartIpAddress,
-                                   static_cast<std::uint16_t>(launch.hartIpPort)),
-              "SetHartIPMode");
+    if (launch.connectionState == kv::devframework::ConnWirelessGateway &&
+        !options.hartIpModeWithGateway) {
+        SetHartIpMode(server, launch);
     }
     CInitKvHartComm timings(&server, settingsPath);
     timings.ApplyHartTimings(false);
+    if (!options.ownSlaveTimeOut) {
+        return;
+    }
     const int slaveTimeOut =
         kv::platform::GetPrivateProfileInt("HART", "STO", kDefaultSlaveTimeOut, settingsPath);
     Check(server.SetSlaveTimeOut(LimitSlaveTimeOut(slaveTimeOut, options)), "SetSlaveTimeOut");

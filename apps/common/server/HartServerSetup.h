@@ -49,6 +49,8 @@ struct TransportTexts {
 
 struct ServerOptions {
     std::int32_t eventLogOn = 0;
+    // False: the server's event log is left alone (no SetEventLog call at all).
+    bool setEventLog = true;
     // The server's command tables for the application's devices.
     int deviceCode = 202;
     std::uint8_t hwRev = 1;
@@ -63,6 +65,15 @@ struct ServerOptions {
     int muxRetries = 6;
     int gatewayRetries = 50;
     int modemBaudRate = 1200;
+    // True: a failed OpenComPort of the modem ends the start; false: the server opens the port
+    // again on its next send.
+    bool checkModemPort = false;
+    // True: the HART-IP address goes to the server as the gateway's first step (after the master
+    // role) instead of before the line timings.
+    bool hartIpModeWithGateway = false;
+    // False: [HART] STO reaches the server through the timings alone, without a second,
+    // limited SetSlaveTimeOut.
+    bool ownSlaveTimeOut = true;
     // The settings file holding [HART] DELAY21 and STO.
     std::string settingsPath;
     // Limits put on [HART] STO before it reaches the server; 0: that side has none.

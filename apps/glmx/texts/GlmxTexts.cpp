@@ -1,0 +1,26 @@
+// Orlent GLMX's own texts, beside the framework texts every program library carries.
+
+// Bottom row of the main sheet: the mode button, the device mode's name, Exit, Help, and the
+// detached trend window's title.
+extern "C" const char sBASE1[] = "Change Mode";
+extern "C" const char sBASE2[] = "Mode:";
+extern "C" const char sBASE3[] = "Exit";
+extern "C" const char sBASE4[] = "Help";
+extern "C" const char sBASE5[] = "GLMX Trend";
+
+// Leaving Configuration or Calibration mode with changes on its pages.
+extern "C" const char sCL5_42[] =
+    "The data on this page has been changed.\r\nDo you want to write the changes to the device?";
+
+// Leaving the program while the transmitter's output does not follow the level.
+extern "C" const char sCMON1c[] =
+    "The GLMX is in Manual mode. Its output does not follow the level.\r\n"
+    "Do you still want to exit?";
+extern "C" const char sCMON1d[] =
+    "The GLMX is not in Operating mode. Its output does not follow the level.\r\n"
+    "Do you still want to exit?";
+
+// Device modes by number; 0 to 2 are not modes of the transmitter.
+extern "C" const char* const sLevModeNames[] = {
+    "", "", "", "Operating", "Manual", "Configuration", "Calibration", "Diagnostic", "Procedure",
+};
