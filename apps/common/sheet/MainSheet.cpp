@@ -86,21 +86,26 @@ void MainSheet::BuildMenuBar() {
     help->setObjectName(QStringLiteral("helpMenu"));
     help->addAction(QStringLiteral("Help"), this, kv::ui::Guarded("Help", [this] { OnHelp(); }));
     help->addSeparator();
-    m_firmwareInfo = help->addAction(QStringLiteral("Firmware Info"), this,
-                                     kv::ui::Guarded("Firmware Info", [this] {
-                                         if (!m_options.isOffline() && m_options.firmwareInfo) {
-                                             m_options.firmwareInfo();
-                                         }
-                                     }));
-    help->addSeparator();
+    if (m_options.firmwareInfoItem) {
+        m_firmwareInfo = help->addAction(QStringLiteral("Firmware Info"), this,
+                                         kv::ui::Guarded("Firmware Info", [this] {
+                                             if (!m_options.isOffline() &&
+                                                 m_options.firmwareInfo) {
+                                                 m_options.firmwareInfo();
+                                             }
+                                         }));
+        help->addSeparator();
+    }
     help->addAction(QStringLiteral("About"), this, kv::ui::Guarded("About", [this] {
                         if (m_options.about) {
                             m_options.about();
                         }
                     }));
     // Firmware information needs the device: greyed while offline.
-    connect(help, &QMenu::aboutToShow, this,
-            [this] { m_firmwareInfo->setEnabled(!m_options.isOffline()); });
+    if (m_firmwareInfo != nullptr) {
+        connect(help, &QMenu::aboutToShow, this,
+                [this] { m_firmwareInfo->setEnabled(!m_options.isOffline()); });
+    }
     layout()->setMenuBar(m_menuBar);
 }
 

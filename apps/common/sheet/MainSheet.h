@@ -47,6 +47,8 @@ struct SheetOptions {
     std::function<std::string()> offlineTitle;
     std::function<void(int topic)> showHelp;
     std::function<void()> firmwareInfo;
+    // False: the Help menu holds Help and About only.
+    bool firmwareInfoItem = true;
     std::function<void()> about;
     // The mode button (sBASE1) at the row's left: the program's Change Mode command. A sheet
     // without it shows no mode button.

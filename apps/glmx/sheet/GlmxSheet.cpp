@@ -1,0 +1,555 @@
+#include "sheet/GlmxSheet.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <string>
+#include <utility>
+
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "settings/AboutBox.h"
+#include "settings/CKvHelp.h"
+#include "startup/GlmxGlobals.h"
+#include "ui/ExceptionBoundary.h"
+#include "ui/IndicatorLamp.h"
+
+namespace kv::glmx {
+
+namespace {
+
+struct GlmxPageInfo {
+    GlmxPage page;
+    const char* title;
+    const char* objectName;
+    int helpContext;
+};
+
+constexpr GlmxPageInfo kGlmxPageInfo[kGlmxPageCount] = {
+    {GlmxPage::Monitor, "Monitor", "monitorPage", 76},
+    {GlmxPage::Trend, "Trend", "trendPage", 137},
+    {GlmxPage::Configuration, "Configuration", "configurationPage", 17},
+    {GlmxPage::Calibration, "Calibration", "calibrationPage", 8},
+    {GlmxPage::CalibrationParameters, "Calibration Parameters", "calibrationParametersPage", 9},
+    {GlmxPage::CalibrationTools, "Calibration Tools", "calibrationToolsPage", 7},
+    {GlmxPage::Diagnostics, "Transmitter Diagnostics", "diagnosticsPage", 43},
+    {GlmxPage::ConfigurationDataBase, "Configuration Data Base", "configurationDataBasePage", 16},
+    {GlmxPage::Controller, "Controller", "controllerPage", 34},
+    {GlmxPage::ControllerParameters, "Controller Parameters", "controllerParametersPage", 31},
+};
+
+constexpr std::size_t Index(GlmxPage page) {
+    return static_cast<std::size_t>(page);
+}
+
+QString GlmxText(const char* symbol) {
+    const std::string_view text = kv::rc::ProgramText(symbol);
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// A tab whose page is not built yet: it says so.
+kv::ui::PropertyPage* GlmxPlaceholderPage(const GlmxPageInfo& info) {
+    auto* page = new kv::ui::PropertyPage(QString::fromUtf8(info.title));
+    page->setObjectName(QString::fromUtf8(info.objectName));
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(
+        QString::fromUtf8(info.title) + QStringLiteral(": ") + QString::fromUtf8(kNotAvailableYet),
+        page);
+    text->setObjectName(QStringLiteral("notAvailableText"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return page;
+}
+
+// The wait cursor for the life of the object.
+class GlmxWaitCursor {
+public:
+    GlmxWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~GlmxWaitCursor() { QApplication::restoreOverrideCursor(); }
+    GlmxWaitCursor(const GlmxWaitCursor&) = delete;
+    GlmxWaitCursor& operator=(const GlmxWaitCursor&) = delete;
+};
+
+int DeviceMode() {
+    return *BoundBytes("Mode");
+}
+
+}  // namespace
+
+int GlmxHelpContext(GlmxPage page) {
+    return kGlmxPageInfo[Index(page)].helpContext;
+}
+
+void ShowGlmxNotAvailable(const char* what) {
+    kv::platform::GetNotifier().MessageBox(std::string(what) + " is " + kNotAvailableYet,
+                                           kProgramTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+GlmxPages::GlmxPages() {
+    for (const GlmxPageInfo& info : kGlmxPageInfo) {
+        m_pages[Index(info.page)] = GlmxPlaceholderPage(info);
+    }
+}
+
+GlmxPages::~GlmxPages() {
+    for (const QPointer<kv::ui::PropertyPage>& page : m_pages) {
+        if (page != nullptr && page->parent() == nullptr) {
+            delete page.data();
+        }
+    }
+}
+
+kv::ui::PropertyPage* GlmxPages::Page(GlmxPage page) const {
+    return m_pages[Index(page)];
+}
+
+std::optional<GlmxPage> GlmxPages::Which(const kv::ui::PropertyPage* page) const {
+    for (const GlmxPageInfo& info : kGlmxPageInfo) {
+        if (page != nullptr && m_pages[Index(info.page)] == page) {
+            return info.page;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<kv::ui::PropertyPage*> GlmxPages::RemainingPages() {
+    return {Page(GlmxPage::Configuration),         Page(GlmxPage::Calibration),
+            Page(GlmxPage::CalibrationParameters), Page(GlmxPage::CalibrationTools),
+            Page(GlmxPage::Diagnostics),           Page(GlmxPage::ConfigurationDataBase)};
+}
+
+GlmxPageOps* GlmxPages::Ops(GlmxPage page) {
+    const GlmxPageSet set = Hooks();
+    switch (page) {
+        case GlmxPage::Monitor:
+            return set.monitor;
+        case GlmxPage::Trend:
+            return nullptr;
+        case GlmxPage::Configuration:
+            return set.configuration;
+        case GlmxPage::Calibration:
+            return set.calibration;
+        case GlmxPage::CalibrationParameters:
+            return set.calibrationParameters;
+        case GlmxPage::CalibrationTools:
+            return set.calibrationTools;
+        case GlmxPage::Diagnostics:
+            return set.diagnostics;
+        case GlmxPage::ConfigurationDataBase:
+            return set.configurationDataBase;
+        case GlmxPage::Controller:
+            return set.controller;
+        case GlmxPage::ControllerParameters:
+            return set.controllerParameters;
+    }
+    return nullptr;
+}
+
+void GlmxPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
+    const std::optional<GlmxPage> page = Which(active);
+    GlmxTrendHooks* trend = Hooks().trend;
+    if (page == GlmxPage::Trend && trend != nullptr) {
+        trend->BuildToolsMenu(tools);
+        return;
+    }
+    if (GlmxPageOps* ops = page ? Ops(*page) : nullptr) {
+        ops->BuildToolsMenu(tools);
+        return;
+    }
+    // A page not built yet: the sheet's own commands.
+    const std::pair<const char*, std::function<void()>*> commands[] = {
+        {"Report", &report}, {"Report Setup", &reportSetup}, {"Detach Trend", &detachTrend}};
+    for (const auto& [text, command] : commands) {
+        tools.addAction(QString::fromUtf8(text), &tools, kv::ui::Guarded(text, [command] {
+                            if (*command) {
+                                (*command)();
+                            }
+                        }));
+    }
+}
+
+int GlmxPages::HelpTopic(kv::ui::PropertyPage* active) {
+    GlmxTrendHooks* trend = Hooks().trend;
+    if (trend != nullptr && trend->DetachedWindowActive()) {
+        return kDetachedTrendHelp;
+    }
+    const std::optional<GlmxPage> page = Which(active);
+    return page ? GlmxHelpContext(*page) : kOtherPageHelp;
+}
+
+GlmxSheet::GlmxSheet(const QString& caption, GlmxPages& pages,
+                     std::function<void(int context)> showHelp)
+    : MainSheet(caption, pages,
+                [&pages, this, showHelp = std::move(showHelp)]() mutable {
+                    kv::appkit::SheetOptions o;
+                    o.productTitle = kProgramTitle;
+                    o.otherHelpTopic = kOtherPageHelp;
+                    o.sharedTrendPage = false;
+                    o.firmwareInfoItem = false;
+                    o.isOffline = [] { return IsOffline(); };
+                    o.showHelp = showHelp ? std::move(showHelp) : [](int context) {
+                        CKvHelp::Instance()->ShowHelp(context);
+                    };
+                    o.about = [] { kv::devframework::ShowAboutBox(); };
+                    o.changeMode = [] { ShowGlmxNotAvailable("The Change Mode dialog"); };
+                    o.confirmExit = [this] { return ConfirmClose(); };
+                    o.detachTrend = [this] { OnDetachTrend(); };
+                    (void)pages;
+                    return o;
+                }()),
+      m_glmxPages(pages) {
+    AddPage(pages.Page(GlmxPage::Trend));
+    pages.report = [this] { OnReport(); };
+    pages.reportSetup = [this] { OnReportSetup(); };
+    pages.detachTrend = [this] { OnDetachTrend(); };
+    BuildModeRow();
+    GlmxGlobals& g = Glmx();
+    g.mainSheet = this;
+    if (IsOffline()) {
+        GlmxDataFileLoader* loader = pages.Hooks().dataFileLoader;
+        if (loader != nullptr && !loader->LoadDeviceDataFile()) {
+            g.startAborted = true;
+        } else if (loader != nullptr) {
+            *BoundBytes("Mode") = kManualMode;
+        }
+    }
+}
+
+GlmxSheet::~GlmxSheet() {
+    if (Glmx().mainSheet == this) {
+        Glmx().mainSheet = nullptr;
+    }
+}
+
+void GlmxSheet::BuildModeRow() {
+    // Change Mode, the mode's label, its text, its lamp: the shell's lamp moves behind the text.
+    kv::ui::IndicatorLamp* lamp = Lamp();
+    ButtonRow()->removeWidget(lamp);
+    lamp->SetCaption(QString());
+    lamp->setObjectName(QStringLiteral("modeLamp"));
+    m_modeLabel = new QLabel(GlmxText("sBASE2"), this);
+    m_modeLabel->setObjectName(QStringLiteral("modeLabel"));
+    const int textIndex = ButtonRow()->indexOf(StatusText());
+    ButtonRow()->insertWidget(textIndex, m_modeLabel);
+    ButtonRow()->insertWidget(textIndex + 2, lamp);
+    StatusText()->setObjectName(QStringLiteral("modeText"));
+}
+
+void GlmxSheet::OnInitDialog() {
+    MainSheet::OnInitDialog();
+    m_initialised = true;
+}
+
+void GlmxSheet::AddPages() {
+    AddRemainingPages();
+}
+
+void GlmxSheet::AddControllerPages() {
+    if (m_controllerShown) {
+        return;
+    }
+    m_controllerShown = true;
+    const GlmxWaitCursor wait;
+    const GlmxPageSet hooks = m_glmxPages.Hooks();
+    if (hooks.controllerParameters != nullptr) {
+        hooks.controllerParameters->ReadDeviceValues();
+        hooks.controllerParameters->LoadDeviceValues();
+    }
+    AddPage(m_glmxPages.Page(GlmxPage::Controller));
+    AddPage(m_glmxPages.Page(GlmxPage::ControllerParameters));
+    for (GlmxControllerHooks* page : {hooks.controller, hooks.controllerParameters}) {
+        if (page != nullptr) {
+            page->OnShown();
+        }
+    }
+}
+
+void GlmxSheet::RemoveControllerPages() {
+    if (!m_controllerShown) {
+        return;
+    }
+    m_controllerShown = false;
+    RemovePage(m_glmxPages.Page(GlmxPage::Controller));
+    RemovePage(m_glmxPages.Page(GlmxPage::ControllerParameters));
+    const GlmxPageSet hooks = m_glmxPages.Hooks();
+    for (GlmxControllerHooks* page : {hooks.controller, hooks.controllerParameters}) {
+        if (page != nullptr) {
+            page->ClearInitialised();
+        }
+    }
+}
+
+void GlmxSheet::RefreshControllerPages() {
+    const GlmxPageSet hooks = m_glmxPages.Hooks();
+    for (GlmxControllerHooks* page : {hooks.controller, hooks.controllerParameters}) {
+        if (page != nullptr) {
+            page->RefreshValues();
+        }
+    }
+}
+
+void GlmxSheet::UpdateTagData() {
+    if (GlmxTrendHooks* trend = m_glmxPages.Hooks().trend) {
+        trend->ReadInfoFields();
+    }
+    for (const GlmxPage page :
+         {GlmxPage::Monitor, GlmxPage::Controller, GlmxPage::ControllerParameters,
+          GlmxPage::Configuration, GlmxPage::ConfigurationDataBase, GlmxPage::Calibration,
+          GlmxPage::CalibrationParameters, GlmxPage::CalibrationTools, GlmxPage::Diagnostics}) {
+        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
+            ops->ReadInfoFields();
+        }
+    }
+}
+
+bool GlmxSheet::IsActive(GlmxPage page) const {
+    return GetActivePage() == m_glmxPages.Page(page);
+}
+
+void GlmxSheet::ActivateUnlessActive(std::initializer_list<GlmxPage> keep, GlmxPage target) {
+    for (const GlmxPage page : keep) {
+        if (IsActive(page)) {
+            return;
+        }
+    }
+    SetActivePage(m_glmxPages.Page(target));
+}
+
+void GlmxSheet::EnablePages(std::initializer_list<GlmxPage> pages, bool enable) {
+    for (const GlmxPage page : pages) {
+        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
+            ops->EnableControls(enable);
+        }
+    }
+}
+
+void GlmxSheet::LoadPages(std::initializer_list<GlmxPage> pages) {
+    for (const GlmxPage page : pages) {
+        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
+            ops->LoadDeviceValues();
+        }
+    }
+}
+
+int GlmxSheet::SaveOrDiscard(std::initializer_list<GlmxPage> asked,
+                             std::initializer_list<GlmxPage> written) {
+    bool modified = false;
+    for (const GlmxPage page : asked) {
+        const GlmxPageOps* ops = m_glmxPages.Ops(page);
+        modified = modified || (ops != nullptr && ops->IsModified());
+    }
+    if (!modified) {
+        return 1;
+    }
+    const int answer =
+        kv::platform::GetNotifier().MessageBox(std::string(kv::rc::ProgramText("sCL5_42")),
+                                               kProgramTitle, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) {
+        return 0;
+    }
+    if (answer == IDNO) {
+        LoadPages(asked);
+        return 1;
+    }
+    for (const GlmxPage page : written) {
+        GlmxPageOps* ops = m_glmxPages.Ops(page);
+        if (ops != nullptr && !ops->ValidateEntries()) {
+            return 0;
+        }
+    }
+    for (const GlmxPage page : written) {
+        GlmxPageOps* ops = m_glmxPages.Ops(page);
+        if (ops == nullptr) {
+            continue;
+        }
+        ops->StoreVariables();
+        if (!ops->WriteToDevice()) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void GlmxSheet::EnterConfigurationMode() {
+    const GlmxWaitCursor wait;
+    for (const GlmxPage page : {GlmxPage::Configuration, GlmxPage::ConfigurationDataBase}) {
+        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
+            ops->ReadDeviceValues();
+            ops->LoadDeviceValues();
+            ops->EnableControls(true);
+        }
+    }
+    ActivateUnlessActive({GlmxPage::Configuration, GlmxPage::ConfigurationDataBase},
+                         GlmxPage::Configuration);
+}
+
+int GlmxSheet::LeaveConfigurationMode() {
+    const GlmxWaitCursor wait;
+    const std::initializer_list<GlmxPage> kPages = {GlmxPage::Configuration,
+                                                    GlmxPage::ConfigurationDataBase};
+    if (SaveOrDiscard(kPages, kPages) == 0) {
+        return 0;
+    }
+    EnablePages(kPages, false);
+    if (Glmx().controllerEnabled) {
+        AddControllerPages();
+    } else {
+        RemoveControllerPages();
+    }
+    SetActivePage(m_glmxPages.Page(GlmxPage::Monitor));
+    return 1;
+}
+
+void GlmxSheet::EnterCalibrationMode() {
+    const GlmxWaitCursor wait;
+    for (const GlmxPage page : {GlmxPage::Calibration, GlmxPage::CalibrationParameters}) {
+        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
+            ops->ReadDeviceValues();
+            ops->LoadDeviceValues();
+        }
+    }
+    if (GlmxCalToolsHooks* tools = m_glmxPages.Hooks().calibrationTools) {
+        tools->ResetTools();
+    }
+    const std::initializer_list<GlmxPage> kPages = {
+        GlmxPage::Calibration, GlmxPage::CalibrationParameters, GlmxPage::CalibrationTools};
+    EnablePages(kPages, true);
+    ActivateUnlessActive(kPages, GlmxPage::Calibration);
+}
+
+int GlmxSheet::LeaveCalibrationMode() {
+    const GlmxWaitCursor wait;
+    const std::initializer_list<GlmxPage> kPages = {
+        GlmxPage::Calibration, GlmxPage::CalibrationParameters, GlmxPage::CalibrationTools};
+    if (SaveOrDiscard(kPages, {GlmxPage::Calibration, GlmxPage::CalibrationParameters}) == 0) {
+        return 0;
+    }
+    if (GlmxCalToolsHooks* tools = m_glmxPages.Hooks().calibrationTools) {
+        tools->EndFixedCurrentAndTrim();
+    }
+    EnablePages(kPages, false);
+    SetActivePage(m_glmxPages.Page(GlmxPage::Monitor));
+    return 1;
+}
+
+void GlmxSheet::EnterDiagnosticMode() {
+    const GlmxWaitCursor wait;
+    SetActivePage(m_glmxPages.Page(GlmxPage::Diagnostics));
+    EnablePages({GlmxPage::Diagnostics}, true);
+}
+
+int GlmxSheet::LeaveDiagnosticMode() {
+    const GlmxWaitCursor wait;
+    EnablePages({GlmxPage::Diagnostics}, false);
+    SetActivePage(m_glmxPages.Page(GlmxPage::Monitor));
+    return 1;
+}
+
+void GlmxSheet::DropConfigurationMode() {
+    const GlmxWaitCursor wait;
+    const std::initializer_list<GlmxPage> kPages = {GlmxPage::Configuration,
+                                                    GlmxPage::ConfigurationDataBase};
+    LoadPages(kPages);
+    EnablePages(kPages, false);
+    SetActivePage(m_glmxPages.Page(GlmxPage::Monitor));
+}
+
+void GlmxSheet::DropCalibrationMode() {
+    const GlmxWaitCursor wait;
+    const std::initializer_list<GlmxPage> kPages = {
+        GlmxPage::Calibration, GlmxPage::CalibrationParameters, GlmxPage::CalibrationTools};
+    LoadPages(kPages);
+    if (GlmxCalToolsHooks* tools = m_glmxPages.Hooks().calibrationTools) {
+        tools->EndFixedCurrentAndTrim();
+    }
+    EnablePages(kPages, false);
+    SetActivePage(m_glmxPages.Page(GlmxPage::Monitor));
+}
+
+void GlmxSheet::TellController(int mode) {
+    if (GlmxControllerHooks* controller = m_glmxPages.Hooks().controller) {
+        controller->ModeChanged(mode);
+    }
+}
+
+void GlmxSheet::ChangeMode(int target) {
+    GlmxMonitorHooks* monitor = m_glmxPages.Hooks().monitor;
+    if (monitor == nullptr || DeviceMode() == target) {
+        return;
+    }
+    const GlmxWaitCursor wait;
+    // Every other change passes through Manual mode.
+    if (DeviceMode() != kManualMode && !monitor->SetManualMode()) {
+        return;
+    }
+    bool reached = false;
+    switch (target) {
+        case kManualMode:
+            reached = DeviceMode() == kManualMode;
+            break;
+        case kOperatingMode:
+            reached = monitor->SetNormalMode() && DeviceMode() == kOperatingMode;
+            break;
+        case kConfigureMode:
+            reached = monitor->SetConfigureMode();
+            break;
+        case kCalibrateMode:
+            reached = monitor->SetCalibrateMode();
+            break;
+        case kDiagnosticMode:
+            reached = monitor->SetDiagnosticMode();
+            break;
+        default:
+            return;
+    }
+    if (!reached) {
+        return;
+    }
+    TellController(target);
+    if (target == kManualMode || target == kOperatingMode) {
+        ActivateUnlessActive({GlmxPage::Monitor, GlmxPage::Controller}, GlmxPage::Monitor);
+    }
+}
+
+bool GlmxSheet::ConfirmClose() {
+    const int mode = DeviceMode();
+    const char* question = nullptr;
+    if (mode == kManualMode) {
+        question = "sCMON1c";
+    } else if (mode != kOperatingMode) {
+        question = "sCMON1d";
+    }
+    if (question != nullptr &&
+        kv::platform::GetNotifier().MessageBox(std::string(kv::rc::ProgramText(question)),
+                                               kProgramTitle, MB_OKCANCEL) != IDOK) {
+        return false;
+    }
+    if (GlmxTrendHooks* trend = m_glmxPages.Hooks().trend;
+        trend != nullptr && trend->IsDetached()) {
+        trend->DestroyDetached();
+    }
+    return true;
+}
+
+void GlmxSheet::OnReport() {
+    ShowGlmxNotAvailable("The device report");
+}
+
+void GlmxSheet::OnReportSetup() {
+    ShowGlmxNotAvailable("Report Setup");
+}
+
+void GlmxSheet::OnDetachTrend() {
+    GlmxTrendHooks* trend = m_glmxPages.Hooks().trend;
+    if (trend == nullptr) {
+        ShowGlmxNotAvailable("The detached trend");
+        return;
+    }
+    if (!trend->IsDetached()) {
+        trend->Detach();
+    }
+}
+
+}  // namespace kv::glmx

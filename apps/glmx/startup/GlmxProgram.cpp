@@ -1,0 +1,40 @@
+#include "startup/GlmxProgram.h"
+
+#include "kv/platform/Notifier.h"
+#include "sheet/GlmxSheet.h"
+#include "startup/GlmxGlobals.h"
+#include "ui/QtNotifier.h"
+
+namespace kv::glmx {
+
+std::unique_ptr<GlmxPages> GlmxProgram::MakePages() {
+    return std::make_unique<GlmxPages>();
+}
+
+void GlmxProgram::RunModal(GlmxSheet& sheet) {
+    // The sheet owns the program's message boxes while it runs.
+    auto* notifier = dynamic_cast<kv::ui::QtNotifier*>(&kv::platform::GetNotifier());
+    if (notifier != nullptr) {
+        notifier->SetMainWindow(&sheet);
+    }
+    sheet.DoModal();
+    if (notifier != nullptr) {
+        notifier->SetMainWindow(nullptr);
+    }
+}
+
+void GlmxProgram::RunSheet() {
+    const std::unique_ptr<GlmxPages> pages = MakePages();
+    GlmxSheet sheet(QString::fromStdString(Glmx().sheetCaption), *pages);
+    if (Glmx().startAborted) {
+        return;
+    }
+    // The Monitor page adds the other pages once it has read the device; while the program has
+    // no Monitor page of its own they come at once.
+    if (pages->Hooks().monitor == nullptr) {
+        sheet.AddPages();
+    }
+    RunModal(sheet);
+}
+
+}  // namespace kv::glmx
