@@ -41,6 +41,8 @@ public:
     virtual void LoadTuningValues() = 0;
     virtual void EnableControls(bool enable) = 0;
     virtual void LoadInfoFields() = 0;
+    // The Monitor's display code after each mode display.
+    virtual void SetModeState(int /*displayCode*/) {}
 };
 
 class CheckHooks {

@@ -80,6 +80,14 @@ Jvp2xrPages::~Jvp2xrPages() {
     }
 }
 
+void Jvp2xrPages::UseMonitorPage(kv::ui::PropertyPage* monitor) {
+    if (m_monitor != nullptr && m_monitor->parent() == nullptr) {
+        delete m_monitor.data();
+    }
+    m_monitor = monitor;
+    m_ownMonitor = true;
+}
+
 std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
     if (Jvp2xr().diagOptionLevel == kDiagLevelWithoutDiagnostics) {
         return {m_trend, m_configure, m_calibrate, m_status, m_check};

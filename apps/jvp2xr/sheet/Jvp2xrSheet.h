@@ -70,6 +70,10 @@ public:
         m_routines = std::move(routines);
     }
 
+    // The program's Monitor page in place of the bare one (the sheet takes it over).
+    void UseMonitorPage(kv::ui::PropertyPage* monitor);
+    bool HasMonitorPage() const { return m_ownMonitor; }
+
     kv::ui::PropertyPage* TrendTab() const { return m_trend; }
     kv::ui::PropertyPage* DiagnosticsTab() const { return m_diagnostics; }
 
@@ -84,6 +88,7 @@ private:
     QPointer<kv::ui::PropertyPage> m_diagnostics;
     QPointer<kv::ui::PropertyPage> m_status;
     QPointer<kv::ui::PropertyPage> m_check;
+    bool m_ownMonitor = false;
 };
 
 // The question before the sheet closes, asked by the bound "Mode" and "SubMode"; true when the

@@ -67,6 +67,9 @@ public:
     std::uint8_t Mode() const { return m_mode; }
     float Position() const { return m_valve.position; }
     const std::vector<std::uint8_t>& Memory() const { return m_memory; }
+    // The loop signal from now on (mA): low power, failsafe and marginal power follow it. Call
+    // under the line's lock (LineSimulator::EditDevice).
+    void SetSignal(float signalMa) { m_options.signalMa = signalMa; }
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
                                        SimDevice& device, TimePoint now) override;

@@ -1,0 +1,614 @@
+#include "monitor/Jvp2xrMonitorModel.h"
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "hart/HartStatusText.h"
+#include "dialogs/CDevicePictureDlg.h"
+#include "helpers/HardwareRevision.h"
+#include "helpers/HartDate.h"
+#include "helpers/Jvp2xrBound.h"
+#include "helpers/Jvp2xrCommandRules.h"
+#include "helpers/UnitsCode.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/KvComError.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2xrHartCommands.h"
+
+namespace kv::jvp2xr {
+
+namespace {
+
+using kv::hartcmds::StringPrintf;
+
+// Statuses the server leaves in a request block.
+constexpr std::int32_t kBlockPending = 0;
+constexpr std::int32_t kBlockAnswered = 1;
+constexpr std::int32_t kBlockServerBusy = -2;
+constexpr std::int32_t kBlockNoReply = -3;
+
+constexpr std::uint8_t kMfgId = 101;
+// The main window's close request after a failed connect.
+constexpr int kCloseConnectFailed = 101;
+constexpr std::uint8_t kDeviceType = 202;
+constexpr std::uint8_t kOfflineRevisionLimit = 8;
+constexpr int kOfflineRevisionShift = 3;
+constexpr unsigned kFirmwareWithLongTag = 40101;
+constexpr unsigned kFirmwareWithExtraPressures = 30103;
+constexpr unsigned kFirmwareWithSecondRead20 = 30300;
+constexpr int kModeCheckEvery = 4;  // ticks above which the check is due
+constexpr int kPollEveryPeriods = 3;
+constexpr std::uint32_t kTimeoutLimitOpc = 7;
+constexpr std::uint32_t kTimeoutLimitMux = 5;
+constexpr std::uint32_t kTimeoutLimitModem = 3;
+constexpr int kConnectionOpc = 1;
+constexpr int kConnectionMux = 2;
+constexpr std::uint32_t kStartPause = 2000;
+
+// "OptionConfig" byte 0 bits 0..2 the pressure sensors, bits 5..7 the diagnostics level;
+// byte 1 bit 1 one actuator sensor.
+constexpr std::uint8_t kPressureSensors = 0x07;
+constexpr std::uint8_t kPressureOrP2 = 0x03;
+constexpr std::uint8_t kDiagLevelOne = 1;
+// "ConfigFlags1" bit 1 air to open; "ConfigFlags2" bits 2, 3, 7 the limits and tight shutoff.
+constexpr std::uint8_t kAirToOpenBit = 0x02;
+constexpr std::uint8_t kLowLimitBit = 0x04;
+constexpr std::uint8_t kHighLimitBit = 0x08;
+constexpr std::uint8_t kTightShutoffBit = 0x80;
+constexpr std::uint32_t kMarkerBlue = 0x0000FF;
+constexpr std::uint32_t kMarkerRed = 0xFF0000;
+// Device-status bits of a reply.
+constexpr int kMalfunctionBit = 0x80;
+constexpr int kMoreStatusBit = 0x10;
+constexpr int kStatusByte = 0xFF;
+constexpr int kResponseCodeShift = 8;
+constexpr int kWordMask = 0xFFFF;
+
+constexpr std::uint8_t kUnitsBar = 7;
+constexpr std::uint8_t kUnitsKpa = 12;
+constexpr float kSlopePsi = 0.004F;
+constexpr float kSlopeBar = 0.0002758F;
+constexpr float kSlopeKpa = 0.02758F;
+
+
+std::int32_t StatusOf(CmdCtrlBlock& block) {
+    return std::atomic_ref<std::int32_t>(block.m_Status).load(std::memory_order_acquire);
+}
+
+// The server marks a request without any reply yet (queued, refused or waiting) with this
+// response word; a busy device's answer replaces it.
+constexpr std::int32_t kNoReplyWord = -32768;
+
+bool NoReplyYet(CmdCtrlBlock& block) {
+    return std::atomic_ref<std::int32_t>(block.m_RspWord).load(std::memory_order_acquire) ==
+           kNoReplyWord;
+}
+
+IKVHartIO& Server() {
+    IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
+    if (server == nullptr) {
+        throw KvComError(E_POINTER, "no HART I/O server");
+    }
+    return *server;
+}
+
+void Box(const std::string& text) {
+    (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
+}
+
+int AccessLevel() {
+    return Jvp2xr().launch.userLevel;
+}
+
+std::uint8_t ModeByte() {
+    return BoundByte("Mode");
+}
+
+std::uint8_t SubModeByte() {
+    return BoundByte("SubMode");
+}
+
+// Poll blocks the IO thread may still finish after their model went: kept until the program
+// ends instead of being freed under the IO thread.
+void ParkBlock(std::unique_ptr<CmdCtrlBlock> block) {
+    static std::mutex parkedMutex;  // guards parked
+    static std::vector<std::unique_ptr<CmdCtrlBlock>> parked;
+    const std::lock_guard lock(parkedMutex);
+    parked.push_back(std::move(block));
+}
+
+std::unique_ptr<CmdCtrlBlock> NewPollBlock() {
+    auto block = std::make_unique<CmdCtrlBlock>(1, 1);
+    block->m_Status = kBlockServerBusy;
+    return block;
+}
+
+// The Configure, Calibrate and Check pages and the Diagnostics page's tests go read-only.
+void MakePagesReadOnly(const Jvp2xrPageSet& pages) {
+    if (pages.configure != nullptr) {
+        pages.configure->EnableEditing(false);
+    }
+    if (pages.calibrate != nullptr) {
+        pages.calibrate->EnableControls(false);
+    }
+    if (pages.check != nullptr) {
+        pages.check->EnableControls(false);
+    }
+    if (pages.diagnostics != nullptr) {
+        pages.diagnostics->EnableTests(false);
+    }
+}
+
+}  // namespace
+
+MonitorState& Monitor() {
+    static MonitorState state;
+    return state;
+}
+
+void ResetMonitorState() {
+    Monitor() = MonitorState{};
+}
+
+Jvp2xrMonitorModel::Jvp2xrMonitorModel(Jvp2xrMonitorView& view)
+    : m_view(view), m_pollBlock(NewPollBlock()) {
+    m_modeBlock.m_Status = kBlockServerBusy;
+}
+
+Jvp2xrMonitorModel::~Jvp2xrMonitorModel() {
+    if (StatusOf(*m_pollBlock) == kBlockPending) {
+        ParkBlock(std::move(m_pollBlock));
+    }
+}
+
+void Jvp2xrMonitorModel::Send(int command, CmdCtrlBlock& block) {
+    KvThrowIfFailed(Server().HartCmd(command, &block), "HartCmd");
+}
+
+int Jvp2xrMonitorModel::SendWaited(int command) {
+    CmdCtrlBlock block(1, 1);
+    Send(command, block);
+    return block.m_Status;
+}
+
+bool Jvp2xrMonitorModel::OnInitDialog() {
+    Jvp2xrGlobals& g = Jvp2xr();
+    MonitorState& state = Monitor();
+    state.pollPeriodMs = static_cast<int>(kMonitorPollPeriod.count());
+    m_view.SetWaitCursor(true);
+    m_identityReady = true;
+    const int connection = g.frameworkGlobals.ConnectionState;
+    m_timeoutLimit = connection == kConnectionOpc   ? kTimeoutLimitOpc
+                     : connection == kConnectionMux ? kTimeoutLimitMux
+                                                    : kTimeoutLimitModem;
+    m_view.ShowProductName(g.productName);
+    IKVHartIO& server = Server();
+    const std::uintptr_t window = m_view.WindowToken();
+    KvThrowIfFailed(server.SetMessageWindow(window, window), "SetMessageWindow");
+    if (!IsOffline() && !Connect(server)) {
+        m_view.SetWaitCursor(false);
+        return false;
+    }
+    const std::uint8_t type = BoundByte("DeviceType");
+    if (BoundByte("MfgID") != kMfgId || (type != kDeviceType && type != kHart6DeviceType)) {
+        m_view.SetWaitCursor(false);
+        Box(std::string(kv::rc::ProgramText("sHC401")));
+        g.noSheet = true;
+        m_view.EndSheet();
+        return false;
+    }
+    ReadIdentity(server);
+    ReadStartData();
+    ShowFirstMode();
+    if (const Jvp2xrPageSet pages = m_view.Pages(); pages.configure != nullptr) {
+        pages.configure->ReadDeviceValues();
+    }
+    CmdCtrlBlock block(1, 1);
+    Send(cmd::kReadSetpoints, block);
+    PostProcessCommandData(cmd::kReadSetpoints);
+    ShowUnitLabel();
+    const std::uint8_t units = BoundByte("PresUnits");
+    state.pressureSlope = units == kUnitsBar ? kSlopeBar : units == kUnitsKpa ? kSlopeKpa : kSlopePsi;
+    state.pressureOffset = 0.0F;
+    const bool more = (block.m_RspWord & kMoreStatusBit) != 0;
+    m_view.ShowStatus(more ? std::string(kv::rc::ProgramText("sQ2MON4")) : std::string(), false);
+    m_view.AddRemainingPages();
+    StartPollTimer();
+    m_view.CloseDevicePicture();
+    m_view.SetWaitCursor(false);
+    return true;
+}
+
+bool Jvp2xrMonitorModel::Connect(IKVHartIO& server) {
+    Jvp2xrGlobals& g = Jvp2xr();
+    KvThrowIfFailed(server.SetPollingAddress(g.launch.pollingAddress), "SetPollingAddress");
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    KvThrowIfFailed(server.Connect(&error, &status), "Connect");
+    if (error != 0) {
+        Box(kConnectFailedText);
+        kv::platform::GetNotifier().RequestClose(kCloseConnectFailed, m_view.WindowToken());
+        return false;
+    }
+    // The identity reply in its field order; the hardware revision is the framework's field.
+    for (const char* name : {"Dummy", "MfgID", "DeviceType", "Preambles", "CmdRev", "TXRev",
+                             "SWRev"}) {
+        KvThrowIfFailed(server.GetChar(BoundBytes(name)), "GetChar");
+    }
+    KvThrowIfFailed(server.GetChar(&g.boundValues.HWRev), "GetChar");
+    // The firmware number takes the revision the device reports; the fix-up of command 0 adds
+    // a display bit to it for the HART 6 device type, which would put a 4.x number on a 3.x
+    // device (and past 16 bits).
+    m_deviceRevision = static_cast<std::uint8_t>(kv::devframework::DisplayedHardwareRevision(
+        g.boundValues.HWRev, g.frameworkGlobals.ConnectionState, g.frameworkGlobals.MuxType));
+    KvThrowIfFailed(server.GetChar(BoundBytes("Flags")), "GetChar");
+    std::int32_t deviceId = 0;
+    KvThrowIfFailed(server.GetInt3(&deviceId), "GetInt3");
+    g.boundValues.DeviceID = static_cast<std::uint32_t>(deviceId);
+    PostProcessCommandData(cmd::kReadUniqueId);
+    return true;
+}
+
+void Jvp2xrMonitorModel::ReadIdentity(IKVHartIO& server) {
+    Jvp2xrGlobals& g = Jvp2xr();
+    std::uint8_t hw = IsOffline() ? g.boundValues.HWRev : m_deviceRevision;
+    if (IsOffline() && hw > kOfflineRevisionLimit) {
+        hw = static_cast<std::uint8_t>(hw >> kOfflineRevisionShift);
+    }
+    const std::uint8_t tx = BoundByte("TXRev");
+    const std::uint8_t sw = BoundByte("SWRev");
+    g.firmwareNumber = static_cast<std::uint16_t>(hw * 10000 + tx * 100 + sw);
+    KvThrowIfFailed(server.SetDeviceType(BoundByte("DeviceType"), g.boundValues.HWRev, tx, sw),
+                    "SetDeviceType");
+    BindDeviceParameters(server);
+    const unsigned firmware = g.firmwareNumber;
+    m_view.ApplyFirmwareLayout(
+        BoundByte("DeviceType") == kHart6DeviceType || firmware >= kFirmwareWithLongTag,
+        firmware > kFirmwareWithExtraPressures);
+}
+
+void Jvp2xrMonitorModel::ReadStartData() {
+    Jvp2xrGlobals& g = Jvp2xr();
+    const unsigned firmware = g.firmwareNumber;
+    CmdCtrlBlock block(1, 1);
+    Send(cmd::kAbort, block);
+    kv::platform::Sleep(kStartPause);
+    Send(cmd::kReadTag, block);
+    if (IsCommandSupported(cmd::kReadLongTag) != 0) {
+        Send(cmd::kReadLongTag, block);
+        if (firmware > kFirmwareWithSecondRead20) {
+            Send(cmd::kReadLongTag, block);
+        }
+    }
+    Send(cmd::kReadMessage, block);
+    Send(cmd::kReadAssembly, block);
+    PostProcessCommandData(cmd::kReadAssembly);
+    ShowDeviceIdentity();
+    Send(cmd::kReadFinalAssembly, block);
+    Send(cmd::kReadOptions, block);
+    PostProcessCommandData(cmd::kReadOptions);
+    m_view.ShowDevicePicture(
+        PictureFor(BoundByte("OptionConfig", 0), BoundByte("OptionConfig", 1), g.firmwareNumber));
+    m_view.Pump();
+    if (g.diagOptionLevel == kDiagLevelOne) {
+        g.productName = "JVP II XR-1 ";
+        m_view.ShowProductName(g.productName);
+    }
+    if (AccessLevel() < 2 || BoundByte("WriteProtect") != 0) {
+        m_view.EnableSetupWizard(false);
+    }
+}
+
+void Jvp2xrMonitorModel::ShowFirstMode() {
+    CmdCtrlBlock block(1, 1);
+    Send(cmd::kReadMode, block);
+    if (IsOffline()) {
+        SetBound<std::uint8_t>("Mode", kDisplayManual);
+    }
+    Monitor().marginalPower = SubModeByte() >> kMarginalPowerShift;
+    m_lastMode = ModeByte();
+    const int code = StartDisplayCode(ModeByte(), SubModeByte());
+    if (ModeByte() == kDisplayManual) {
+        Send(cmd::kReadSetpoints, block);
+        PostProcessCommandData(cmd::kReadSetpoints);
+    }
+    m_displayMode = code;
+    ShowDeviceMode(code);
+}
+
+void Jvp2xrMonitorModel::ShowUnitLabel() {
+    if ((BoundByte("OptionConfig", 0) & kPressureSensors) == 0) {
+        return;
+    }
+    const std::uint8_t units = BoundByte("PresUnits");
+    m_view.SetUnitLabel("(" + kv::devframework::FormatUnitsCode(units) + ")");
+    m_shownPresUnits = units;
+}
+
+void Jvp2xrMonitorModel::OnSetActive() {
+    ShowUnitLabel();
+    ShowDeviceIdentity();
+}
+
+void Jvp2xrMonitorModel::StartPollTimer() {
+    m_view.SetTimer(kMonitorPollTimer, std::chrono::milliseconds{Monitor().pollPeriodMs});
+}
+
+void Jvp2xrMonitorModel::StopPollTimer() {
+    m_view.KillTimer(kMonitorPollTimer);
+}
+
+float Jvp2xrMonitorModel::ExpectedPosition(float signalMa) const {
+    const Jvp2xrGlobals& g = Jvp2xr();
+    SignalRange range;
+    range.lowSignal = Bound<float>("LowSignal");
+    range.highSignal = Bound<float>("HighSignal");
+    range.airToOpen = (BoundByte("ConfigFlags1") & kAirToOpenBit) != 0;
+    range.characterization = g.characterizationIndex;
+    range.custom = g.boundValues.Custom;
+    return ExpectedPositionFor(signalMa, range);
+}
+
+void Jvp2xrMonitorModel::ShowDeviceIdentity() {
+    if (!m_identityReady) {
+        return;
+    }
+    Jvp2xrGlobals& g = Jvp2xr();
+    MonitorIdentity id;
+    const std::uint8_t* date = BoundBytes("Date");
+    id.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
+    id.tag = g.parameters.Text("Tag");
+    id.longTag = g.parameters.Text("LongTag");
+    id.descriptor = g.parameters.Text("Descriptor");
+    id.message = g.parameters.Text("Message");
+    id.assembly = StringPrintf("%u", g.boundValues.AssyNumber);
+    if (IsOffline() && g.sheetTitle.find(" - Offline ") == std::string::npos) {
+        id.caption = StringPrintf("%s %s (Offline)", g.sheetTitle.c_str(), id.tag.c_str());
+    } else {
+        id.caption = g.sheetTitle + id.tag;
+    }
+    const std::uint8_t flags2 = BoundByte("ConfigFlags2");
+    id.markers[0] = {(flags2 & kTightShutoffBit) != 0, Bound<float>("TightShutoff"), kMarkerBlue};
+    id.markers[1] = {(flags2 & kHighLimitBit) != 0, Bound<float>("HighPositionLimit"), kMarkerRed};
+    id.markers[2] = {(flags2 & kLowLimitBit) != 0, Bound<float>("LowPositionLimit"), kMarkerRed};
+    m_view.ShowIdentity(id);
+}
+
+void Jvp2xrMonitorModel::ShowDeviceMode(int code) {
+    if (!m_view.SheetReady()) {
+        return;
+    }
+    MonitorState& state = Monitor();
+    const MonitorModeLook look =
+        DescribeMonitorMode(code, SubModeByte(), AccessLevel(), state.marginalPower != 0);
+    if (look.known) {
+        m_view.ShowMode(look);
+        m_displayMode = code;
+        if (code == kDisplaySetup || code == kDisplayManual || code == kDisplayNormal) {
+            m_lastMode = code;
+        }
+        if (look.failsafeShown >= 0) {
+            m_failsafeShown = look.failsafeShown != 0;
+        }
+        ApplyEditing(look);
+    }
+    if (const Jvp2xrPageSet pages = m_view.Pages(); pages.calibrate != nullptr) {
+        pages.calibrate->SetModeState(code);
+    }
+    state.shownMarginalPower = state.marginalPower;
+}
+
+void Jvp2xrMonitorModel::ApplyEditing(const MonitorModeLook& look) {
+    using Editing = MonitorModeLook::Editing;
+    switch (look.editing) {
+        case Editing::RuleA:
+            if (AccessLevel() >= 2) {
+                m_view.EnableSetupWizard(BoundByte("WriteProtect") == 0);
+            }
+            break;
+        case Editing::RuleB:
+            m_view.EnableSetupWizard(false);
+            MakePagesReadOnly(m_view.Pages());
+            break;
+        case Editing::Transfer:
+            m_view.EnableSetupWizard(false);
+            break;
+        case Editing::None:
+            break;
+    }
+}
+
+void Jvp2xrMonitorModel::CountTimeout(int status) {
+    if (status == kBlockNoReply) {
+        if (++m_timeoutCount > m_timeoutLimit) {
+            SetBound<std::uint8_t>("Mode", kDisplayNoComm);
+            ShowDeviceMode(kDisplayNoComm);
+        }
+    } else if (status != kBlockServerBusy && status != kBlockPending) {
+        m_timeoutCount = 0;
+    }
+}
+
+void Jvp2xrMonitorModel::OnTimer(int id) {
+    if (id != kMonitorPollTimer) {
+        return;
+    }
+    MonitorState& state = Monitor();
+    if (state.firstPollPending) {
+        ShowDeviceMode(m_displayMode);
+    }
+    const std::int32_t status = StatusOf(*m_pollBlock);
+    if (status != kBlockServerBusy) {
+        ++state.modeCheckTicks;
+        if (state.modeCheckTicks > kModeCheckEvery) {
+            if (CheckDeviceMode() != 0) {
+                state.modeCheckTicks = 0;
+            }
+            return;
+        }
+    }
+    CountTimeout(status);
+    const std::uint32_t now = kv::platform::GetTickCount();
+    if (now - state.lastPollTick <
+        static_cast<std::uint32_t>(kPollEveryPeriods * state.pollPeriodMs)) {
+        return;
+    }
+    if (m_pollSent && (status == kBlockPending || status == kBlockServerBusy) &&
+        NoReplyYet(*m_pollBlock)) {
+        // The last request has had a whole poll period without an outcome, or the server
+        // refused it because the line is still taken: a line that is gone looks like this, so it
+        // counts as a time-out instead of freezing the page in its last mode.
+        CountTimeout(kBlockNoReply);
+    } else if (!state.firstPollPending) {
+        ShowPoll(status);
+    }
+    state.firstPollPending = false;
+    if (state.skipNextPoll) {
+        if (m_displayMode == kDisplayTransfer && ModeByte() == kDisplayNormal) {
+            ShowDeviceMode(kDisplayNormal);
+        }
+        state.skipNextPoll = false;
+        return;
+    }
+    SendPoll();
+    state.lastPollTick = now;
+    state.skipNextPoll = m_displayMode == kDisplayTransfer;
+}
+
+void Jvp2xrMonitorModel::SendPoll() {
+    // One attempt that neither waits for the server's lock nor shows an error box; the IO
+    // thread finishes it and a later tick reads the outcome.
+    *m_pollBlock = CmdCtrlBlock();
+    Send(cmd::kReadVariables, *m_pollBlock);
+    m_pollSent = true;
+}
+
+void Jvp2xrMonitorModel::ShowPoll(int status) {
+    MonitorState& state = Monitor();
+    const int word = m_pollBlock->m_RspWord & kWordMask;
+    const int deviceStatus = status == kBlockAnswered ? (word & kStatusByte) : 0;
+    if ((deviceStatus & kMalfunctionBit) != 0 && !m_failsafeShown) {
+        StartPollTimer();
+        SetBound<std::uint8_t>("Mode", kDisplayFailsafe);
+    } else if (m_failsafeShown && (deviceStatus & kMalfunctionBit) == 0) {
+        StartPollTimer();
+    }
+    if (status != kBlockAnswered || (word >> kResponseCodeShift) != 0) {
+        return;
+    }
+    PollReading reading;
+    reading.pos = Bound<float>("Pos");
+    reading.sig = Bound<float>("Sig");
+    reading.pres = Bound<float>("Pres");
+    reading.qv = Bound<float>("QV");
+    reading.tv = Bound<float>("TV");
+    reading.presUnits = BoundByte("PresUnits");
+    reading.option0 = BoundByte("OptionConfig", 0);
+    reading = ClampReading(reading);
+    SetBound("Pos", reading.pos);
+    SetBound("Sig", reading.sig);
+    SetBound("Pres", reading.pres);
+    SetBound("QV", reading.qv);
+    SetBound("TV", reading.tv);
+    state.setpointSignal = ExpectedPosition(reading.sig);
+    if (reading.presUnits != m_shownPresUnits && (reading.option0 & kPressureOrP2) != 0) {
+        ShowUnitLabel();
+    }
+    if (ModeByte() == kDisplayNormal) {
+        state.setpointPercent = state.setpointSignal;
+    }
+    m_view.ShowReadouts(FormatReadouts(reading, state.setpointSignal), state.setpointPercent);
+    if (word != 0) {
+        m_view.ShowStatus(kv::appkit::HartStatusText(word), (word & kMoreStatusBit) != 0);
+    } else {
+        m_view.ShowStatus(std::string(), false);
+    }
+    m_view.AddTrendSample();
+}
+
+int Jvp2xrMonitorModel::CheckDeviceMode() {
+    MonitorState& state = Monitor();
+    if (!m_view.SheetReady() || state.modeCheckBusy) {
+        return 1;
+    }
+    state.modeCheckBusy = true;
+    struct Release {
+        ~Release() { Monitor().modeCheckBusy = false; }
+    } release;
+    CountTimeout(m_modeBlock.m_Status);
+    Send(cmd::kReadMode, m_modeBlock);
+    state.marginalPower = SubModeByte() >> kMarginalPowerShift;
+    const int result = m_modeBlock.m_Status == kBlockServerBusy ? 0 : 1;
+    const int mode = ModeByte();
+    const int code = CheckedDisplayCode(mode, SubModeByte());
+    if (code == m_displayMode) {
+        if (state.marginalPower != state.shownMarginalPower) {
+            ShowDeviceMode(code);
+        }
+        return result;
+    }
+    if (mode == kDisplaySetup && (SubModeByte() & (kSubLowPower | kSubFailsafe | kSubFailure |
+                                                   kSubFailure3)) != 0) {
+        ShowDeviceMode(code);
+        CmdCtrlBlock block(1, 1);
+        Send(cmd::kReadSetpoints, block);
+        PostProcessCommandData(cmd::kReadSetpoints);
+        if (state.runningProcedure != nullptr) {
+            state.runningProcedure->Cancel();
+        }
+        if (m_lastMode == kDisplaySetup) {
+            LeaveSetupPages(false);
+        }
+        return result;
+    }
+    if (m_displayMode == kDisplayTransfer) {
+        ShowDeviceMode(kDisplayTransfer);
+        CmdCtrlBlock block(1, 1);
+        Send(cmd::kReadBusy, block);
+        if (block.m_Status != kBlockAnswered || BoundByte("BusyFlag") != 0) {
+            return 1;
+        }
+    }
+    if (m_wizardRunning) {
+        return result;
+    }
+    m_view.SetWaitCursor(true);
+    if ((mode == kDisplaySetup || mode == kDisplayManual || mode == kDisplayNormal) &&
+        m_lastMode == kDisplaySetup) {
+        LeaveSetupPages(true);
+    }
+    if (mode == kDisplaySetup) {
+        m_view.UpdatePagesForMode();
+    }
+    ShowDeviceMode(mode);
+    if (const Jvp2xrPageSet pages = m_view.Pages(); pages.trend != nullptr) {
+        pages.trend->RefreshUnits();
+    }
+    m_view.SetWaitCursor(false);
+    return result;
+}
+
+void Jvp2xrMonitorModel::LeaveSetupPages(bool readDevice) {
+    const Jvp2xrPageSet pages = m_view.Pages();
+    if (readDevice && pages.configure != nullptr) {
+        pages.configure->ReadDeviceValues();
+    }
+    if (pages.calibrate != nullptr) {
+        pages.calibrate->LoadTuningValues();
+    }
+    if (pages.configure != nullptr) {
+        pages.configure->LoadDeviceValues();
+    }
+    if (pages.check != nullptr) {
+        pages.check->UnsetIPIfSet();
+    }
+    MakePagesReadOnly(pages);
+}
+
+}  // namespace kv::jvp2xr

@@ -1,0 +1,340 @@
+#include "monitor/Jvp2xrMonitorPage.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dialogs/CDevicePictureDlg.h"
+#include "hart/HartLock.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/rc/ProgramTexts.h"
+#include "sheet/Jvp2xrSheet.h"
+#include "sheet/SheetHost.h"
+#include "ui/ExceptionBoundary.h"
+#include "ui/HorizontalScale.h"
+#include "ui/IndicatorLamp.h"
+#include "ui/LabelControl.h"
+#include "ui/PropertySheet.h"
+#include "ui/QtNotifier.h"
+
+namespace kv::jvp2xr {
+
+namespace {
+
+constexpr double kProductSizeFactor = 1.5;
+constexpr double kScaleLow = -5.0;
+constexpr double kScaleHigh = 160.0;
+constexpr QRgb kScaleGreen = 0x00CC00;
+constexpr int kSetpointPointer = 0;
+constexpr int kExpectedMarker = 3;
+constexpr int kIdentityMarkers = 3;
+
+QColor Colour(std::uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+QLineEdit* ReadOut(const char* name) {
+    auto* edit = new QLineEdit();
+    edit->setReadOnly(true);
+    edit->setObjectName(QString::fromUtf8(name));
+    return edit;
+}
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString RcText(const char* name) {
+    const std::string_view text = kv::rc::ProgramText(name);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
+    : kv::ui::PropertyPage(QStringLiteral("Monitor")),
+      m_pages(pages),
+      m_model(std::make_unique<Jvp2xrMonitorModel>(*this)),
+      m_tag(ReadOut("tag")),
+      m_longTag(ReadOut("longTag")),
+      m_longTagLabel(new QLabel(QStringLiteral("Long Tag"))),
+      m_descriptor(ReadOut("descriptor")),
+      m_message(ReadOut("message")),
+      m_date(ReadOut("date")),
+      m_assembly(ReadOut("assemblyNumber")),
+      m_position(ReadOut("position")),
+      m_setpoint(ReadOut("setpoint")),
+      m_signalPercent(ReadOut("signalPercent")),
+      m_signalMa(ReadOut("signalMa")),
+      m_pressure(ReadOut("pressure")),
+      m_pressure2(ReadOut("pressure2")),
+      m_pressure2Label(new QLabel(QStringLiteral("Pressure 2"))),
+      m_supply(ReadOut("supplyPressure")),
+      m_supplyLabel(new QLabel(QStringLiteral("Supply Pressure"))),
+      m_unitLabel(new QLabel()),
+      m_status(new QPlainTextEdit()),
+      m_statusLamp(new kv::ui::IndicatorLamp()),
+      m_product(new kv::ui::LabelControl()),
+      m_scale(new kv::ui::HorizontalScale()),
+      m_picturePlace(new QWidget()),
+      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
+      m_debug(new QPushButton(QStringLiteral("Debug"))) {
+    setObjectName(QStringLiteral("monitorPage"));
+    m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
+    m_status->setObjectName(QStringLiteral("statusText"));
+    m_status->setReadOnly(true);
+    m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * 4);
+    m_statusLamp->setObjectName(QStringLiteral("statusLamp"));
+    m_product->setObjectName(QStringLiteral("productLabel"));
+    m_product->SetColor(Qt::blue);
+    m_product->SetSizeFactor(kProductSizeFactor);
+    m_scale->setObjectName(QStringLiteral("positionScale"));
+    m_scale->SetRange(kScaleLow, kScaleHigh);
+    m_scale->SetColor(Colour(kScaleGreen));
+    m_scale->SetCaption(RcText("sQ2MON1") + QStringLiteral(" / ") + RcText("sQ2MON2") +
+                        QStringLiteral(" / ") + RcText("sQ2MON3"));
+    m_scale->SetPointersDraggable(false);
+    m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
+    m_picturePlace->setMinimumSize(120, 120);
+    m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
+    m_debug->setObjectName(QStringLiteral("debugButton"));
+
+    auto* product = new QHBoxLayout();
+    product->addWidget(m_product, 1, Qt::AlignVCenter);
+    product->addWidget(m_picturePlace);
+    auto* right = new QVBoxLayout();
+    right->addWidget(ValuesBox());
+    right->addLayout(product);
+    auto* top = new QHBoxLayout();
+    top->addWidget(IdentityBox(), 1);
+    top->addLayout(right, 1);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(m_debug);
+    buttons->addWidget(m_setupWizard);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_scale);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+}
+
+Jvp2xrMonitorPage::~Jvp2xrMonitorPage() = default;
+
+QWidget* Jvp2xrMonitorPage::IdentityBox() {
+    auto* box = new QGroupBox(QStringLiteral("Device"));
+    box->setObjectName(QStringLiteral("identityFrame"));
+    auto* form = new QFormLayout(box);
+    form->addRow(QStringLiteral("Tag"), m_tag);
+    form->addRow(m_longTagLabel, m_longTag);
+    form->addRow(QStringLiteral("Descriptor"), m_descriptor);
+    form->addRow(QStringLiteral("Message"), m_message);
+    form->addRow(QStringLiteral("Date"), m_date);
+    form->addRow(QStringLiteral("Assembly Number"), m_assembly);
+    auto* status = new QHBoxLayout();
+    status->addWidget(m_status, 1);
+    status->addWidget(m_statusLamp, 0, Qt::AlignTop);
+    form->addRow(QStringLiteral("Status"), status);
+    return box;
+}
+
+QWidget* Jvp2xrMonitorPage::ValuesBox() {
+    auto* box = new QGroupBox(QStringLiteral("Values"));
+    auto* form = new QFormLayout(box);
+    form->addRow(QStringLiteral("Position (%)"), m_position);
+    form->addRow(QStringLiteral("Setpoint (%)"), m_setpoint);
+    form->addRow(QStringLiteral("Signal (%)"), m_signalPercent);
+    form->addRow(QStringLiteral("Signal (mA)"), m_signalMa);
+    form->addRow(QStringLiteral("Pressure"), m_pressure);
+    form->addRow(m_pressure2Label, m_pressure2);
+    form->addRow(m_supplyLabel, m_supply);
+    form->addRow(QString(), m_unitLabel);
+    return box;
+}
+
+void Jvp2xrMonitorPage::OnInitDialog() {
+    m_debug->hide();
+    // The start runs once the sheet has finished its own initialisation.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_started = true;
+            kv::ui::RunGuarded("Monitor start", [this] { (void)m_model->OnInitDialog(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void Jvp2xrMonitorPage::OnSetActive() {
+    kv::ui::RunGuarded("Monitor", [this] { m_model->OnSetActive(); });
+}
+
+void Jvp2xrMonitorPage::OnTimer(int id) {
+    kv::ui::RunGuarded("Monitor poll", [this, id] { m_model->OnTimer(id); });
+}
+
+void Jvp2xrMonitorPage::OnDestroy() {
+    m_model->StopPollTimer();
+}
+
+void Jvp2xrMonitorPage::Pump() {
+    (void)kv::appkit::PumpMessages();
+}
+
+void Jvp2xrMonitorPage::SetWaitCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        ++m_waitCursors;
+    } else if (m_waitCursors > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_waitCursors;
+    }
+}
+
+void Jvp2xrMonitorPage::ShowProductName(const std::string& name) {
+    m_product->SetCaption(Text(name));
+}
+
+void Jvp2xrMonitorPage::ApplyFirmwareLayout(bool longTag, bool extraPressures) {
+    m_longTag->setVisible(longTag);
+    m_longTagLabel->setVisible(longTag);
+    for (QWidget* widget : {static_cast<QWidget*>(m_pressure2), static_cast<QWidget*>(m_supply),
+                            static_cast<QWidget*>(m_pressure2Label),
+                            static_cast<QWidget*>(m_supplyLabel)}) {
+        widget->setVisible(extraPressures);
+    }
+}
+
+void Jvp2xrMonitorPage::ShowDevicePicture(int bitmapId) {
+    m_picture.ShowBitmap(m_picturePlace, bitmapId, 0, 0);
+    m_pictureWindow = std::make_unique<CDevicePictureDlg>(this);
+    m_pictureWindow->show();
+}
+
+void Jvp2xrMonitorPage::CloseDevicePicture() {
+    m_pictureWindow.reset();
+}
+
+void Jvp2xrMonitorPage::ShowIdentity(const MonitorIdentity& identity) {
+    m_date->setText(Text(identity.date));
+    m_tag->setText(Text(identity.tag));
+    m_longTag->setText(Text(identity.longTag));
+    m_descriptor->setText(Text(identity.descriptor));
+    m_message->setText(Text(identity.message));
+    m_assembly->setText(Text(identity.assembly));
+    if (GetSheet() != nullptr) {
+        GetSheet()->setWindowTitle(Text(identity.caption));
+    }
+    for (int i = 0; i < kIdentityMarkers; ++i) {
+        const MonitorMarker& marker = identity.markers[i];
+        m_scale->SetMarker(i, marker.enabled, marker.value, Colour(marker.colour));
+    }
+}
+
+void Jvp2xrMonitorPage::ShowReadouts(const MonitorReadouts& readouts, float setpointPercent) {
+    m_position->setText(Text(readouts.position));
+    m_signalPercent->setText(Text(readouts.signalPercent));
+    m_signalMa->setText(Text(readouts.signalMa));
+    m_pressure->setText(Text(readouts.pressure));
+    m_pressure2->setText(Text(readouts.pressure2));
+    m_supply->setText(Text(readouts.supply));
+    m_setpoint->setText(QString::asprintf("%0.1f", static_cast<double>(setpointPercent)));
+    m_scale->SetValue(readouts.positionValue);
+    m_scale->SetPointer(kSetpointPointer, setpointPercent);
+    m_scale->SetMarker(kExpectedMarker, true, readouts.expectedValue, Colour(kScaleGreen));
+}
+
+void Jvp2xrMonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
+    m_status->setPlainText(Text(text));
+    m_statusLamp->SetLit(moreStatus);
+}
+
+void Jvp2xrMonitorPage::SetUnitLabel(const std::string& label) {
+    m_unitLabel->setText(Text(label));
+}
+
+void Jvp2xrMonitorPage::ShowMode(const MonitorModeLook& look) {
+    if (kv::appkit::SheetHost* sheet = m_pages.Sheet(); sheet != nullptr) {
+        if (sheet->StatusText() != nullptr) {
+            sheet->StatusText()->setText(Text(look.text));
+        }
+        if (sheet->Lamp() != nullptr) {
+            sheet->Lamp()->SetUnlitColor(Colour(look.colour));
+            sheet->Lamp()->SetLit(false);
+        }
+    }
+    if (look.slider != MonitorModeLook::Slider::Unchanged) {
+        m_scale->SetPointersDraggable(look.slider == MonitorModeLook::Slider::Enabled);
+    }
+}
+
+void Jvp2xrMonitorPage::EnableSetupWizard(bool enable) {
+    m_setupWizard->setEnabled(enable);
+}
+
+void Jvp2xrMonitorPage::AddRemainingPages() {
+    if (kv::appkit::SheetHost* sheet = m_pages.Sheet(); sheet != nullptr) {
+        sheet->AddRemainingPages();
+    }
+}
+
+bool Jvp2xrMonitorPage::SheetReady() {
+    return m_started && m_pages.Sheet() != nullptr;
+}
+
+void Jvp2xrMonitorPage::EndSheet() {
+    if (GetSheet() != nullptr) {
+        GetSheet()->EndDialog(0);
+    }
+}
+
+std::uintptr_t Jvp2xrMonitorPage::WindowToken() {
+    return kv::ui::QtNotifier::WindowToken(GetSheet() != nullptr ? GetSheet() : window());
+}
+
+void Jvp2xrMonitorPage::SetTimer(int id, std::chrono::milliseconds period) {
+    kv::ui::PropertyPage::SetTimer(id, period);
+}
+
+void Jvp2xrMonitorPage::KillTimer(int id) {
+    kv::ui::PropertyPage::KillTimer(id);
+}
+
+void Jvp2xrMonitorPage::AddTrendSample() {
+    // The trend page takes its samples once the program has it.
+}
+
+Jvp2xrPageSet Jvp2xrMonitorPage::Pages() {
+    return m_pages.Hooks();
+}
+
+void Jvp2xrMonitorPage::UpdatePagesForMode() {
+    IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
+    if (m_pages.Routines() != nullptr && server != nullptr) {
+        m_pages.Routines()->UpdatePagesForMode(*server);
+    }
+}
+
+int Jvp2xrMonitorPage::SaveChanges() {
+    return m_pages.Routines() != nullptr ? m_pages.Routines()->SaveChanges() : 1;
+}
+
+int Jvp2xrMonitorPage::SaveChangesForDataFile() {
+    return m_pages.Routines() != nullptr ? m_pages.Routines()->SaveChangesForDataFile() : 1;
+}
+
+void Jvp2xrMonitorPage::RefreshPages() {
+    if (kv::appkit::SheetHost* sheet = m_pages.Sheet(); sheet != nullptr) {
+        sheet->RefreshPages();
+    }
+}
+
+}  // namespace kv::jvp2xr

@@ -1,0 +1,107 @@
+#pragma once
+// The Monitor page of Orlent JVP II XR: identity texts, live values, device status, the
+// position scale with its slider, the product label and picture, over Jvp2xrMonitorModel, which
+// does all the device work. The first initialisation queues the model's start, so the sheet has
+// finished its own initialisation before the first mode display; timer 1 runs the poll. UI
+// thread only.
+
+#include <memory>
+
+#include "dialogs/CBitmapWnd.h"
+#include "monitor/Jvp2xrMonitorModel.h"
+#include "ui/PropertyPage.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kv::ui {
+class HorizontalScale;
+class IndicatorLamp;
+class LabelControl;
+}  // namespace kv::ui
+
+namespace kv::jvp2xr {
+
+class CDevicePictureDlg;
+class Jvp2xrPages;
+
+class Jvp2xrMonitorPage final : public kv::ui::PropertyPage, public Jvp2xrMonitorView {
+    Q_OBJECT
+
+public:
+    explicit Jvp2xrMonitorPage(Jvp2xrPages& pages);
+    ~Jvp2xrMonitorPage() override;
+
+    Jvp2xrMonitorModel& Model() { return *m_model; }
+    kv::ui::HorizontalScale* Scale() const { return m_scale; }
+
+protected:
+    void OnInitDialog() override;
+    void OnSetActive() override;
+    void OnTimer(int id) override;
+    void OnDestroy() override;
+
+private:
+    QWidget* IdentityBox();
+    QWidget* ValuesBox();
+    // Jvp2xrMonitorView
+    void Pump() override;
+    void SetWaitCursor(bool on) override;
+    void ShowProductName(const std::string& name) override;
+    void ApplyFirmwareLayout(bool longTag, bool extraPressures) override;
+    void ShowDevicePicture(int bitmapId) override;
+    void CloseDevicePicture() override;
+    void ShowIdentity(const MonitorIdentity& identity) override;
+    void ShowReadouts(const MonitorReadouts& readouts, float setpointPercent) override;
+    void ShowStatus(const std::string& text, bool moreStatus) override;
+    void SetUnitLabel(const std::string& label) override;
+    void ShowMode(const MonitorModeLook& look) override;
+    void EnableSetupWizard(bool enable) override;
+    void AddRemainingPages() override;
+    bool SheetReady() override;
+    void EndSheet() override;
+    std::uintptr_t WindowToken() override;
+    void SetTimer(int id, std::chrono::milliseconds period) override;
+    void KillTimer(int id) override;
+    void AddTrendSample() override;
+    Jvp2xrPageSet Pages() override;
+    void UpdatePagesForMode() override;
+    int SaveChanges() override;
+    int SaveChangesForDataFile() override;
+    void RefreshPages() override;
+
+    Jvp2xrPages& m_pages;
+    std::unique_ptr<Jvp2xrMonitorModel> m_model;
+    bool m_started = false;
+    int m_waitCursors = 0;
+    QLineEdit* m_tag;
+    QLineEdit* m_longTag;
+    QLabel* m_longTagLabel;
+    QLineEdit* m_descriptor;
+    QLineEdit* m_message;
+    QLineEdit* m_date;
+    QLineEdit* m_assembly;
+    QLineEdit* m_position;
+    QLineEdit* m_setpoint;
+    QLineEdit* m_signalPercent;
+    QLineEdit* m_signalMa;
+    QLineEdit* m_pressure;
+    QLineEdit* m_pressure2;
+    QLabel* m_pressure2Label;
+    QLineEdit* m_supply;
+    QLabel* m_supplyLabel;
+    QLabel* m_unitLabel;
+    QPlainTextEdit* m_status;
+    kv::ui::IndicatorLamp* m_statusLamp;
+    kv::ui::LabelControl* m_product;
+    kv::ui::HorizontalScale* m_scale;
+    QWidget* m_picturePlace;
+    CBitmapWnd m_picture;
+    std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
+    QPushButton* m_setupWizard;
+    QPushButton* m_debug;
+};
+
+}  // namespace kv::jvp2xr

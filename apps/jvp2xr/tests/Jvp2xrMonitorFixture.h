@@ -1,0 +1,199 @@
+#pragma once
+// The Monitor tests' line: the program's start-up with the real HART I/O server on a simulated
+// JVP II XR (pseudo-terminal, fast clock), a view that records what the Monitor shows, and the
+// requests the device saw, decoded from the simulator's frame log.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Jvp2XrModel.h"
+#include "PallasWire.h"
+#include "ScratchEnvironment.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialSimulator.h"
+#include "kv/hartsim/SimDevice.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2xrMonitorModel.h"
+#include "settings/ProductSettings.h"
+#include "startup/Jvp2xrGlobals.h"
+#include "startup/Jvp2xrStartup.h"
+
+namespace kv::jvp2xr::test {
+
+// Records every call of the Monitor model into its page.
+class RecordingMonitorView final : public Jvp2xrMonitorView {
+public:
+    bool sheetReady = true;
+    Jvp2xrPageSet pages;
+    std::vector<std::string> calls;
+    std::vector<MonitorModeLook> looks;
+    std::vector<MonitorReadouts> readouts;
+    std::vector<float> setpoints;
+    std::string status;
+    bool statusLamp = false;
+    std::string unitLabel;
+    MonitorIdentity identity;
+    bool wizardEnabled = true;
+    int picture = 0;
+    bool longTag = false;
+    bool extraPressures = false;
+    int timerSets = 0;
+    int updatePagesForMode = 0;
+
+    void Pump() override {}
+    void SetWaitCursor(bool /*on*/) override {}
+    void ShowProductName(const std::string& name) override { calls.push_back("Product " + name); }
+    void ApplyFirmwareLayout(bool withLongTag, bool withExtraPressures) override {
+        longTag = withLongTag;
+        extraPressures = withExtraPressures;
+    }
+    void ShowDevicePicture(int bitmapId) override { picture = bitmapId; }
+    void CloseDevicePicture() override { calls.push_back("ClosePicture"); }
+    void ShowIdentity(const MonitorIdentity& id) override { identity = id; }
+    void ShowReadouts(const MonitorReadouts& r, float setpoint) override {
+        readouts.push_back(r);
+        setpoints.push_back(setpoint);
+    }
+    void ShowStatus(const std::string& text, bool lamp) override {
+        status = text;
+        statusLamp = lamp;
+    }
+    void SetUnitLabel(const std::string& label) override { unitLabel = label; }
+    void ShowMode(const MonitorModeLook& look) override { looks.push_back(look); }
+    void EnableSetupWizard(bool enable) override { wizardEnabled = enable; }
+    void AddRemainingPages() override { calls.push_back("AddRemainingPages"); }
+    bool SheetReady() override { return sheetReady; }
+    void EndSheet() override { calls.push_back("EndSheet"); }
+    std::uintptr_t WindowToken() override { return 0; }
+    void SetTimer(int id, std::chrono::milliseconds /*period*/) override {
+        ++timerSets;
+        calls.push_back("SetTimer " + std::to_string(id));
+    }
+    void KillTimer(int id) override { calls.push_back("KillTimer " + std::to_string(id)); }
+    void AddTrendSample() override {}
+    Jvp2xrPageSet Pages() override { return pages; }
+    void UpdatePagesForMode() override { ++updatePagesForMode; }
+    int saveAnswer = 1;
+    int SaveChanges() override {
+        calls.push_back("SaveChanges");
+        return saveAnswer;
+    }
+    int SaveChangesForDataFile() override {
+        calls.push_back("SaveChangesForDataFile");
+        return saveAnswer;
+    }
+    void RefreshPages() override { calls.push_back("RefreshPages"); }
+};
+
+class MonitorProgramStartup final : public Jvp2xrStartup {
+public:
+    std::function<void()> sheet;
+
+protected:
+    void RunSheet() override {
+        if (sheet) {
+            sheet();
+        }
+    }
+};
+
+class Jvp2xrMonitorLine : public ::testing::Test {
+protected:
+    static constexpr int kSimPort = 7;
+    // The server's waits run this much faster than real time, with room for a reply on a loaded
+    // machine.
+    static constexpr double kSpeedUp = 5.0;
+
+    Jvp2xrMonitorLine() {
+        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+        std::string error;
+        kv::rc::LoadProgramTexts("jvp2xr", error);
+        ResetMonitorState();
+    }
+    ~Jvp2xrMonitorLine() override {
+        if (m_serial) {
+            m_serial->Stop();
+        }
+        kv::rc::SetProgramTexts(nullptr);
+    }
+
+    void StartLine(kv::hartsim::Jvp2XrOptions options = {}, bool withDevice = true) {
+        if (withDevice) {
+            m_line.AddDevice(kv::hartsim::Jvp2XrDeviceState(options, 0));
+            m_model = kv::hartsim::Jvp2XrModel::Install(m_line, 0, options);
+        }
+        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
+            if (entry.direction == kv::hartsim::Direction::Received) {
+                const std::lock_guard guard(m_wireMutex);
+                m_frames.push_back(entry.bytes);
+            }
+        });
+        m_serial =
+            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
+        m_serial->Start();
+        ASSERT_TRUE(m_scratch.MapPort(kSimPort, m_serial->Path()));
+    }
+
+    // The program's start-up with `body` as its sheet.
+    void RunProgram(const std::function<void()>& body) {
+        m_startup.sheet = body;
+        EXPECT_EQ(m_startup.Run(std::vector<std::string>{"orlent-jvp2xr", "-p000701200P"}), 0);
+    }
+
+    // The commands the device saw, in order; a repeated request (a retry) counts once unless
+    // `mergeRepeats` is false.
+    std::vector<int> Commands(bool mergeRepeats = true) {
+        const std::lock_guard guard(m_wireMutex);
+        std::vector<int> commands;
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            if (!mergeRepeats || i == 0 || m_frames[i] != m_frames[i - 1]) {
+                commands.push_back(kv::pallas::test::DecodeRequest(m_frames[i]).command);
+            }
+        }
+        return commands;
+    }
+    std::vector<std::vector<std::uint8_t>> Frames() {
+        const std::lock_guard guard(m_wireMutex);
+        return m_frames;
+    }
+    void ClearWire() {
+        const std::lock_guard guard(m_wireMutex);
+        m_frames.clear();
+    }
+    void Device(const std::function<void(kv::hartsim::Jvp2XrModel&)>& edit) {
+        m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { edit(*m_model); });
+    }
+
+    // One poll tick, then the rest of the tick period on the fast clock.
+    void Tick(Jvp2xrMonitorModel& model, int ticks = 1) {
+        for (int i = 0; i < ticks; ++i) {
+            model.OnTimer(kMonitorPollTimer);
+            kv::platform::Sleep(kMonitorPollPeriod);
+        }
+    }
+
+    kv::hartio::test::ScratchEnvironment m_scratch;
+    kv::platform::FastTimeSource m_clock{kSpeedUp};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    kv::platform::ScriptedNotifier m_notifier;
+    kv::hartsim::LineSimulator m_line;
+    std::shared_ptr<kv::hartsim::Jvp2XrModel> m_model;
+    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    MonitorProgramStartup m_startup;
+    RecordingMonitorView m_view;
+    std::mutex m_wireMutex;  // guards m_frames
+    std::vector<std::vector<std::uint8_t>> m_frames;
+};
+
+}  // namespace kv::jvp2xr::test
