@@ -1,0 +1,526 @@
+#include "monitor/LevelMonitorModel.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "device/CHartDevice.h"
+#include "helpers/UnitsCode.h"
+#include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "maintenance/DeviceValues.h"
+#include "mode/LevelPassword.h"
+#include "monitor/LevelModeCheck.h"
+#include "monitor/LevelValues.h"
+#include "settings/FrameworkLog.h"
+#include "startup/PallasGlobals.h"
+
+namespace kv::level38900 {
+
+namespace level_monitor_model {
+
+namespace df = kv::devframework;
+using kv::pallas::DeviceByte;
+
+constexpr int kNoSub = -1;
+constexpr int kAdditionalStatus = 0x10;
+constexpr std::uint8_t kInverseBase = 255;
+
+constexpr int kCmdReset = 42;
+constexpr int kCmdReadMode = 249;
+constexpr int kCmdWriteMode = 135;
+constexpr int kCmdWriteSetpoint = 191;
+constexpr int kCmdReadOptions = 170;
+constexpr int kSubLockOptions = 30;
+constexpr std::uint8_t kAoSelectorSetpoint = 1;
+constexpr std::uint8_t kControllerActive = 1;
+
+// "Factory Options" bits that gate reads: the secondary output and the discrete outputs.
+constexpr unsigned kOptionSecondOutput = 4;
+constexpr unsigned kOptionDiscreteOutputs = 3;
+
+constexpr char kCantChangeMode[] = "Can't change mode";
+constexpr char kBumpQuestion[] =
+    "Please check setpoint is closed to the process variable to avoid any bump on the process. "
+    "Do you want to continue?";
+constexpr char kNoSetpointScale[] =
+    "The setpoint scale is not known (the setpoint limits are equal or not read yet): the local "
+    "setpoint was not set to the level.";
+
+// When a step of a read sequence runs.
+enum class ReadGate : std::uint8_t {
+    Always,
+    AboveFirstFirmware,  // firmware number above 10101
+    SecondOutput,        // "Factory Options" bit 4
+    DiscreteOutputs,     // "Factory Options" bit 3
+    ControllerReads,     // "controller status" nonzero, firmware 10103 or more
+    FullRead,            // firmware 10104 or more
+};
+
+struct ReadStep {
+    int command;
+    int sub;
+    const char* canned;  // null: command and sub
+    ReadGate gate = ReadGate::Always;
+};
+
+constexpr ReadStep kConfigurationReads[] = {
+    {12, kNoSub, nullptr},
+    {13, kNoSub, nullptr},
+    {16, kNoSub, nullptr},
+    {15, kNoSub, nullptr},
+    {129, 248, nullptr},
+    {129, 249, nullptr},
+    {148, 0, nullptr},
+    {148, 1, nullptr},
+    {148, 2, nullptr},
+    {148, 4, nullptr},
+    {148, 5, nullptr},
+    {148, 6, nullptr},
+    {151, 0, nullptr},
+    {151, 1, nullptr},
+    {151, 10, nullptr},
+    {151, 11, nullptr},
+    {151, 20, nullptr},
+    {151, 21, nullptr},
+    {157, 1, nullptr},
+    {157, 2, nullptr},
+    {170, 1, nullptr},
+    {170, 20, nullptr, ReadGate::AboveFirstFirmware},
+    {170, 2, nullptr},
+    {0, 0, "Read All Level Alarm Settings"},
+    {170, 5, nullptr},
+    {0, 0, "zRead AO1 Direction"},
+    {0, 0, "zRead AO0 Direction", ReadGate::SecondOutput},
+    {170, 157, nullptr},
+    {170, 158, nullptr},
+    {170, 243, nullptr, ReadGate::AboveFirstFirmware},
+    {170, 30, nullptr},
+    {0, 0, "zRead AO1 Current Subrange"},
+    {0, 0, "zRead AO0 Current Subrange", ReadGate::SecondOutput},
+    {202, kNoSub, nullptr},
+    {0, 0, "zRead User Fault1 Category"},
+    {0, 0, "zRead User Fault2 Category"},
+    {180, kNoSub, nullptr, ReadGate::ControllerReads},
+    {182, kNoSub, nullptr, ReadGate::ControllerReads},
+    {184, kNoSub, nullptr, ReadGate::ControllerReads},
+    {186, kNoSub, nullptr, ReadGate::ControllerReads},
+    {188, kNoSub, nullptr, ReadGate::ControllerReads},
+    {210, kNoSub, nullptr, ReadGate::FullRead},
+};
+
+constexpr ReadStep kDeviceStateReads[] = {
+    {0, kNoSub, nullptr},
+    {2, kNoSub, nullptr},
+    {15, kNoSub, nullptr},
+    {48, kNoSub, nullptr},
+    {136, kNoSub, nullptr},
+    {152, kNoSub, nullptr},
+    {160, 0, nullptr},
+    {160, 1, nullptr},
+    {160, 2, nullptr},
+    {142, kNoSub, nullptr, ReadGate::DiscreteOutputs},
+    {0, 0, "zRead Output Switch DO1 Config", ReadGate::DiscreteOutputs},
+    {0, 0, "zRead Output Switch DO2 Config", ReadGate::DiscreteOutputs},
+    {220, kNoSub, nullptr},
+    {221, kNoSub, nullptr},
+    {249, kNoSub, nullptr},
+    {143, kNoSub, nullptr},
+};
+
+bool Offline() {
+    return kv::pallas::Pallas().offlineMode != 0;
+}
+
+int ConnectionState() {
+    return kv::pallas::Pallas().launch.connectionState;
+}
+
+bool FactoryOption(unsigned bit) {
+    const CKvHartVariable* options = kv::pallas::DeviceValue("Factory Options");
+    return options != nullptr && options->GetBit(bit) != 0;
+}
+
+bool GateOpen(ReadGate gate) {
+    const std::uint16_t firmware = LevelState().firmwareVersion;
+    switch (gate) {
+        case ReadGate::Always:
+            return true;
+        case ReadGate::AboveFirstFirmware:
+            return firmware > kFirmwareExtendedReads;
+        case ReadGate::SecondOutput:
+            return FactoryOption(kOptionSecondOutput);
+        case ReadGate::DiscreteOutputs:
+            return FactoryOption(kOptionDiscreteOutputs);
+        case ReadGate::ControllerReads:
+            return DeviceByte("controller status") != 0 && firmware >= kFirmwareSetpointTracking;
+        case ReadGate::FullRead:
+            return firmware >= kFirmwareFullRead;
+    }
+    return false;
+}
+
+// The steps in order; the first failure throws out of it (the block keeps its command).
+template <std::size_t N>
+void RunReads(const ReadStep (&steps)[N], CmdCtrlBlock& block) {
+    CHartDevice* device = CHartDevice::GetInstance(false);
+    for (const ReadStep& step : steps) {
+        if (!GateOpen(step.gate)) {
+            continue;
+        }
+        if (step.canned != nullptr) {
+            device->SendCannedCmd(step.canned, &block);
+        } else {
+            device->SendHartCmd(step.command, &block, step.sub);
+        }
+    }
+}
+
+std::string Text(const char* name) {
+    return std::string(kv::rc::ProgramText(name));
+}
+
+void SetByte(const char* name, std::uint8_t value) {
+    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
+        variable->SetValue(value);
+        variable->SetInitialized(true);
+    }
+}
+
+void SetFloat(const char* name, float value) {
+    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
+        variable->SetValue(value);
+        variable->SetInitialized(true);
+    }
+}
+
+// g_monitorBusy for the life of a change; cleared however the change ends.
+class MonitorBusyScope {
+public:
+    MonitorBusyScope() { LevelState().monitorBusy = true; }
+    ~MonitorBusyScope() { LevelState().monitorBusy = false; }
+    MonitorBusyScope(const MonitorBusyScope&) = delete;
+    MonitorBusyScope& operator=(const MonitorBusyScope&) = delete;
+};
+
+class MonitorWaitCursor {
+public:
+    explicit MonitorWaitCursor(LevelMonitorHost& host) : m_host(host) {
+        m_host.SetWaitCursor(true);
+    }
+    ~MonitorWaitCursor() { m_host.SetWaitCursor(false); }
+    MonitorWaitCursor(const MonitorWaitCursor&) = delete;
+    MonitorWaitCursor& operator=(const MonitorWaitCursor&) = delete;
+
+private:
+    LevelMonitorHost& m_host;
+};
+
+}  // namespace level_monitor_model
+
+using namespace level_monitor_model;
+
+LevelMonitorModel::LevelMonitorModel(LevelMonitorHost& host) : m_host(host) {}
+
+std::string LevelMonitorModel::UnitsName() const {
+    return df::FormatUnitsCode(DeviceByte("PV_Units"));
+}
+
+void LevelMonitorModel::Initialise() {
+    if (CKvHartVariable* polling = kv::pallas::DeviceValue("PollingAddress"); polling != nullptr) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", kv::pallas::Pallas().launch.pollingAddress);
+        polling->UpdateAt(0, text);
+        polling->SetInitialized(true);
+    }
+    LevelState().firmwareVersion = ReadLevelFirmwareNumber();
+    if (!m_host.TakePageSetChanged()) {
+        ReadAllConfiguration();
+        ReadDeviceState();
+    }
+    m_lastStableMode = DeviceByte("Device Mode");
+    m_unitsText = "(" + UnitsName() + ")";
+    m_host.ShowUnits(m_unitsText);
+    m_host.ShowValues(false);
+}
+
+void LevelMonitorModel::OnLiveValues(int status, int rspWord) {
+    if (LevelState().monitorBusy) {
+        return;
+    }
+    const MonitorBusyScope busy;
+    CheckDeviceMode(status, rspWord);
+    if (status != kPollAnswered) {
+        return;
+    }
+    m_statusText = HartStatusText(rspWord);
+    m_host.ShowStatus(m_statusText, (rspWord & kAdditionalStatus) != 0);
+    m_host.AddTrendSamples();
+    m_unitsText = "(" + UnitsName() + ")";
+    m_host.ShowUnits(m_unitsText);
+    m_host.ShowValues(true);
+}
+
+int LevelMonitorModel::CheckDeviceMode(int status, int rspWord) {
+    if (!m_host.SheetReady()) {
+        return 1;
+    }
+    const int mode = DeviceByte("Device Mode");
+    const PollJudgement judgement = JudgePollCycle(status, rspWord, ConnectionState(), m_lostCount);
+    m_lostCount = judgement.count;
+    if (judgement.declareLost) {
+        m_shownMode = kModeCommLost;
+        ShowDeviceMode(kModeCommLost);
+    }
+    if (!judgement.compareMode) {
+        return judgement.handled ? 1 : 0;
+    }
+    if (mode == m_shownMode) {
+        return 1;
+    }
+    m_shownMode = mode;
+    const MonitorWaitCursor cursor(m_host);
+    if (mode == kLevelModeManual || mode == kLevelModeNormal) {
+        if (m_lastStableMode == kLevelModeSetup) {
+            m_host.DeviceLeftSetup();
+        }
+        m_lastStableMode = mode;
+    } else if (mode == kLevelModeFailsafe) {
+        m_host.DeviceInFailsafe();
+    }
+    ShowDeviceMode(mode);
+    return 1;
+}
+
+void LevelMonitorModel::ShowDeviceMode(int mode) {
+    if (!m_host.SheetReady()) {
+        return;
+    }
+    const std::optional<LevelModeLook> look = LevelModeLookOf(mode);
+    if (!look) {
+        return;
+    }
+    m_host.ShowModeDisplay(LevelModeText(*look), look->lampColour, look->lampOff);
+    m_shownMode = mode;
+    if (look->stable) {
+        m_lastStableMode = mode;
+    }
+}
+
+void LevelMonitorModel::OnReset() {
+    if (LevelMessageBox(Text("sLev1"), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+        return;
+    }
+    const MonitorWaitCursor cursor(m_host);
+    CmdCtrlBlock block(true, 1, 0);
+    try {
+        CHartDevice* device = CHartDevice::GetInstance(false);
+        device->SendHartCmd(kCmdReset, &block, kNoSub);
+        kv::platform::Sleep(static_cast<std::uint32_t>(kResetPause.count()));
+        device->SendHartCmd(kCmdReadMode, &block, kNoSub);
+        CheckDeviceMode(block.m_Status, block.m_RspWord);
+    } catch (CKvHartException& error) {
+        const std::string text =
+            CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd);
+        df::FrameworkLog(kLogError, "Reset: %s", text.c_str());
+        LevelMessageBox(text, MB_OK | MB_ICONERROR);
+        error.SetReported(true);
+    }
+}
+
+std::uint8_t LevelMonitorModel::WriteMode(std::uint8_t mode) {
+    // 135 carries the password: a change that no password step came before (the device asks
+    // for none) sends the stored one, "0" and "0" when none was entered, instead of failing
+    // for want of request bytes.
+    if (const CKvHartVariable* password = kv::pallas::DeviceValue("Device Password");
+        password != nullptr && !password->IsInitialized()) {
+        WriteDevicePasswordElements();
+    }
+    SetByte("Device Mode", mode);
+    SetByte("Device InvMode", static_cast<std::uint8_t>(kInverseBase - mode));
+    CmdCtrlBlock block(true, 1, 0);
+    CHartDevice::GetInstance(false)->SendHartCmd(kCmdWriteMode, &block, kNoSub);
+    return DeviceByte("Device Mode");
+}
+
+void LevelMonitorModel::ShowModeChangeFailure(bool stateText, int status, int rspWord,
+                                              int command) {
+    const int state = ConnectionState();
+    const bool general = stateText && (state == df::ConnAmsSnapOn || state == df::ConnMux ||
+                                       state == df::ConnPrmPlugIn || state == df::ConnHartServer);
+    LevelMessageBox(general ? std::string(kCantChangeMode)
+                            : std::string(CmdCtrlBlock::GetStatusText(status, rspWord, command)),
+                    MB_OK | MB_ICONERROR);
+}
+
+bool LevelMonitorModel::LeaveSetupForChange() {
+    m_unitsText = UnitsName();
+    m_host.ShowUnits(m_unitsText);
+    return m_host.LeaveSetupMode();
+}
+
+int LevelMonitorModel::GoToSetupMode() {
+    m_shownMode = DeviceByte("Device Mode");
+    if (m_shownMode == kLevelModeSetup) {
+        return 1;
+    }
+    const MonitorBusyScope busy;
+    try {
+        if (WriteMode(kLevelModeSetup) != kLevelModeSetup) {
+            LevelMessageBox(Text("sCL5_39b"), MB_OK | MB_ICONWARNING);
+            return 0;
+        }
+    } catch (CKvHartException& error) {
+        ShowModeChangeFailure(true, error.GetStatus(), error.GetRspWord(), kCmdWriteMode);
+        error.SetReported(true);
+        return 0;
+    }
+    ShowDeviceMode(kLevelModeSetup);
+    m_host.EnterSetupMode(false);
+    LevelState().devicePasswordAccepted = true;
+    return 1;
+}
+
+int LevelMonitorModel::GoToManualMode() {
+    // The sheet's message boxes dispatch window messages: the poll's notices wait until the
+    // change is over.
+    const MonitorBusyScope busy;
+    switch (m_shownMode) {
+        case kLevelModeManual:
+            return 1;
+        case kLevelModeNormal:
+            if (LevelMessageBox(Text("sLNOR1"), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+                return 0;
+            }
+            break;
+        case kLevelModeSetup:
+            if (!LeaveSetupForChange()) {
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    try {
+        if (WriteMode(kLevelModeManual) != kLevelModeManual) {
+            LevelMessageBox(Text("sCL5_40"), MB_OK | MB_ICONWARNING);
+            return 0;
+        }
+    } catch (CKvHartException& error) {
+        ShowModeChangeFailure(false, error.GetStatus(), error.GetRspWord(), kCmdWriteMode);
+        error.SetReported(true);
+        return 0;
+    }
+    ShowDeviceMode(kLevelModeManual);
+    LevelState().devicePasswordAccepted = true;
+    return 1;
+}
+
+void LevelMonitorModel::WriteTrackingSetpoint() {
+    const std::optional<float> setpoint = LevelToSetpointNow(
+        static_cast<float>(kv::pallas::DeviceNumber("Position")), DeviceByte("LC Flags"));
+    if (!setpoint) {
+        LevelMessageBox(kNoSetpointScale, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    SetFloat("Change LocalSP", *setpoint);
+    SetFloat("Local Setpoint", *setpoint);
+    SetByte("AO_type_Selector", kAoSelectorSetpoint);
+    CmdCtrlBlock block(true, 1, 0);
+    CHartDevice::GetInstance(false)->SendHartCmd(kCmdWriteSetpoint, &block, kNoSub);
+    m_host.RefreshControllerSetpoint();
+}
+
+int LevelMonitorModel::GoToNormalMode() {
+    const std::uint16_t firmware = LevelState().firmwareVersion;
+    const auto controllerActive = [] {
+        return DeviceByte("controller status") == kControllerActive;
+    };
+    const auto tracking = [] { return (DeviceByte("LC Flags") & kLcTracking) != 0; };
+    if (firmware >= kFirmwareSetpointTracking && controllerActive() && !tracking() &&
+        LevelMessageBox(kBumpQuestion, MB_YESNO) != IDYES) {
+        return 0;
+    }
+    if (m_shownMode == kLevelModeNormal) {
+        return 1;
+    }
+    const MonitorBusyScope busy;
+    if (m_shownMode == kLevelModeSetup && !LeaveSetupForChange()) {
+        return 0;
+    }
+    int command = kCmdWriteMode;
+    try {
+        const std::uint8_t reached = WriteMode(kLevelModeNormal);
+        if (tracking() && firmware >= kFirmwareSetpointTracking && controllerActive()) {
+            command = kCmdWriteSetpoint;
+            WriteTrackingSetpoint();
+        }
+        if (firmware >= kFirmwareSetpointTracking && controllerActive()) {
+            m_host.RefreshControllerSetup();
+        }
+        if (reached != kLevelModeNormal) {
+            LevelMessageBox(Text("sCL5_36"), MB_OK | MB_ICONWARNING);
+            return 0;
+        }
+    } catch (CKvHartException& error) {
+        ShowModeChangeFailure(true, error.GetStatus(), error.GetRspWord(), command);
+        error.SetReported(true);
+        return 0;
+    }
+    ShowDeviceMode(kLevelModeNormal);
+    LevelState().devicePasswordAccepted = true;
+    return 1;
+}
+
+void LevelMonitorModel::ReadAllConfiguration() {
+    if (Offline()) {
+        return;
+    }
+    CmdCtrlBlock block(true, 1, 1);
+    try {
+        RunReads(kConfigurationReads, block);
+    } catch (CKvHartException& error) {
+        const std::string text =
+            CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd);
+        df::FrameworkLog(kLogError, "ReadAllConfiguration: %s", text.c_str());
+        LevelMessageBox(text, MB_OK | MB_ICONERROR);
+        error.SetReported(true);
+    }
+}
+
+void LevelMonitorModel::ReadDeviceState() {
+    if (Offline()) {
+        return;
+    }
+    CmdCtrlBlock block(true, 1, 0);
+    try {
+        RunReads(kDeviceStateReads, block);
+    } catch (CKvHartException& error) {
+        df::FrameworkLog(kLogError, "ReadDeviceState: %s",
+                         CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd));
+        error.SetReported(true);
+        return;
+    }
+    m_host.EnterSetupMode(true);
+}
+
+std::uint8_t LevelMonitorModel::ReadHartLockOptions() {
+    if (!Offline()) {
+        CmdCtrlBlock block(true, 1, 0);
+        try {
+            CHartDevice::GetInstance(false)->SendHartCmd(kCmdReadOptions, &block, kSubLockOptions);
+        } catch (CKvHartException& error) {
+            df::FrameworkLog(
+                kLogError, "ReadHartLockOptions: %s",
+                CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, kCmdReadOptions));
+            error.SetReported(true);
+        }
+    }
+    return DeviceByte("HART Lock Options");
+}
+
+}  // namespace kv::level38900
