@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,7 +19,9 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/rc/ProgramTexts.h"
+#include "helpers/Jvp2xrBound.h"
 #include "sheet/Jvp2xrSheet.h"
+#include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/HorizontalScale.h"
@@ -64,6 +68,7 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
     : kv::ui::PropertyPage(QStringLiteral("Monitor")),
       m_pages(pages),
       m_model(std::make_unique<Jvp2xrMonitorModel>(*this)),
+      m_commands(std::make_unique<Jvp2xrMonitorCommands>(*m_model, *this)),
       m_tag(ReadOut("tag")),
       m_longTag(ReadOut("longTag")),
       m_longTagLabel(new QLabel(QStringLiteral("Long Tag"))),
@@ -107,6 +112,17 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
     m_picturePlace->setMinimumSize(120, 120);
     m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
     m_debug->setObjectName(QStringLiteral("debugButton"));
+    connect(m_setupWizard, &QPushButton::clicked, this, [this] {
+        kv::ui::RunGuarded("Setup Wizard",
+                           [this] { m_commands->ShowNotAvailable("The Setup Wizard"); });
+    });
+    connect(m_scale, &kv::ui::LinearControl::PointerReleased, this, [this](int index, double value) {
+        if (index == kSetpointPointer) {
+            kv::ui::RunGuarded("Manual setpoint", [this, value] {
+                m_commands->SetManualSetpoint(value);
+            });
+        }
+    });
 
     auto* product = new QHBoxLayout();
     product->addWidget(m_product, 1, Qt::AlignVCenter);
@@ -183,6 +199,114 @@ void Jvp2xrMonitorPage::OnTimer(int id) {
 
 void Jvp2xrMonitorPage::OnDestroy() {
     m_model->StopPollTimer();
+}
+
+void Jvp2xrMonitorPage::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    BuildMonitorMenu(menu, false);
+    menu.exec(event->globalPos());
+}
+
+void Jvp2xrMonitorPage::BuildMonitorMenu(QMenu& menu, bool menuBar) {
+    const Jvp2xrGlobals& g = Jvp2xr();
+    MonitorMenuState state;
+    state.displayMode = m_model->DisplayMode();
+    state.accessLevel = g.launch.userLevel;
+    state.offline = IsOffline();
+    state.menuBar = menuBar;
+    state.writeProtect = BoundByte("WriteProtect") != 0;
+    state.firmwareNumber = g.firmwareNumber;
+    state.connectionState = g.frameworkGlobals.ConnectionState;
+    state.cmdRev = BoundByte("CmdRev");
+    for (const MonitorMenuItem& item : MonitorMenuItems(state)) {
+        if (item.id == kMenuSeparator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(Text(item.text));
+        action->setEnabled(item.enabled);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+    }
+}
+
+void Jvp2xrMonitorPage::OnCommand(int id) {
+    kv::ui::RunGuarded("Monitor command", [this, id] { RunCommand(id); });
+}
+
+void Jvp2xrMonitorPage::RunCommand(int id) {
+    auto* sheet = qobject_cast<kv::appkit::MainSheet*>(GetSheet());
+    switch (id) {
+        case kIdFullOpen:
+            m_commands->OnFullOpen();
+            break;
+        case kIdFullClosed:
+            m_commands->OnFullClosed();
+            break;
+        case kIdSetToFailPosition:
+            m_commands->OnSetToFailPosition();
+            break;
+        case kIdCancelTransfer:
+            m_commands->OnCancelTransfer();
+            break;
+        case kIdReset:
+            m_commands->OnReset();
+            break;
+        case kIdReportSetup:
+            m_commands->ShowNotAvailable("Report Setup");
+            break;
+        case kIdReport:
+            m_commands->ShowNotAvailable("The report");
+            break;
+        case kIdSaveJvpData:
+            m_commands->OnSaveJVPData();
+            break;
+        case kIdRestoreJvpData:
+            m_commands->OnRestoreJVPData();
+            break;
+        case kIdBackupNvm:
+            m_commands->OnBackupNvm();
+            break;
+        case kIdChangeHartRev:
+            m_commands->OnChangeHARTRev();
+            break;
+        case kIdUpdateConfiguredData:
+            if (sheet != nullptr) {
+                sheet->UpdateConfiguredData();
+            }
+            break;
+        case kIdDetachTrend:
+            if (sheet != nullptr) {
+                sheet->DetachTrend();
+            }
+            break;
+        case kIdHelp:
+            if (sheet != nullptr) {
+                sheet->ShowSheetHelp();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool Jvp2xrMonitorPage::InBumplessTransfer() const {
+    return m_model->DisplayMode() == kDisplayTransfer;
+}
+
+void Jvp2xrMonitorPage::OnManualMode() {
+    (void)m_commands->OnManualMode();
+}
+
+void Jvp2xrMonitorPage::OnNormalMode() {
+    m_commands->OnNormalMode();
+}
+
+void Jvp2xrMonitorPage::OnSetupMode() {
+    m_commands->OnSetupMode();
+}
+
+void Jvp2xrMonitorPage::ShowDeviceIdentity() {
+    m_model->ShowDeviceIdentity();
 }
 
 void Jvp2xrMonitorPage::Pump() {

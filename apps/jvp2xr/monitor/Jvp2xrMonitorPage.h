@@ -8,10 +8,15 @@
 #include <memory>
 
 #include "dialogs/CBitmapWnd.h"
+#include "monitor/Jvp2xrMonitorCommands.h"
+#include "monitor/Jvp2xrMonitorMenu.h"
 #include "monitor/Jvp2xrMonitorModel.h"
+#include "sheet/Jvp2xrPageHooks.h"
 #include "ui/PropertyPage.h"
 
+class QContextMenuEvent;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,7 +32,9 @@ namespace kv::jvp2xr {
 class CDevicePictureDlg;
 class Jvp2xrPages;
 
-class Jvp2xrMonitorPage final : public kv::ui::PropertyPage, public Jvp2xrMonitorView {
+class Jvp2xrMonitorPage final : public kv::ui::PropertyPage,
+                                public Jvp2xrMonitorView,
+                                public MonitorHooks {
     Q_OBJECT
 
 public:
@@ -35,6 +42,18 @@ public:
     ~Jvp2xrMonitorPage() override;
 
     Jvp2xrMonitorModel& Model() { return *m_model; }
+    Jvp2xrMonitorCommands& Commands() { return *m_commands; }
+    // Runs a command of the pop-up or the menu bar (Jvp2xrMonitorMenu's ids).
+    void OnCommand(int id);
+    // The Monitor pop-up, for the page's right click (`menuBar` false) or the menu bar.
+    void BuildMonitorMenu(QMenu& menu, bool menuBar);
+    // MonitorHooks
+    bool InBumplessTransfer() const override;
+    void OnManualMode() override;
+    void OnNormalMode() override;
+    void OnSetupMode() override;
+    void ShowDeviceIdentity() override;
+    int DisplayCode() const override { return m_model->DisplayMode(); }
     kv::ui::HorizontalScale* Scale() const { return m_scale; }
 
 protected:
@@ -42,10 +61,12 @@ protected:
     void OnSetActive() override;
     void OnTimer(int id) override;
     void OnDestroy() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QWidget* IdentityBox();
     QWidget* ValuesBox();
+    void RunCommand(int id);
     // Jvp2xrMonitorView
     void Pump() override;
     void SetWaitCursor(bool on) override;
@@ -74,6 +95,7 @@ private:
 
     Jvp2xrPages& m_pages;
     std::unique_ptr<Jvp2xrMonitorModel> m_model;
+    std::unique_ptr<Jvp2xrMonitorCommands> m_commands;
     bool m_started = false;
     int m_waitCursors = 0;
     QLineEdit* m_tag;

@@ -118,6 +118,23 @@ int CheckedDisplayCode(int mode, int subMode) {
     return (subMode & kSubLowPower) != 0 ? kDisplayLowPower : kDisplaySetup;
 }
 
+kv::appkit::ModeChoices ChangeModeChoices(int displayCode, int mode, int accessLevel) {
+    int state = 0;
+    switch (displayCode) {
+        case kDisplayFailsafe:
+        case kDisplayTransfer:
+            state = kv::appkit::kModeStateBumpless;
+            break;
+        case kDisplayLowPower:
+        case kDisplayFailure:
+            state = kv::appkit::kModeStateChanging;
+            break;
+        default:
+            break;
+    }
+    return kv::appkit::InitialModeChoices(state, mode, accessLevel);
+}
+
 float LimitReading(float value, float lo, float hi) {
     if (std::isnan(value) || value < lo) {
         return lo;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/ChangeModeModel.h"
 #include "positioner/Characterization.h"
 
 namespace kv::jvp2xr {
@@ -57,6 +58,12 @@ int StartDisplayCode(int mode, int subMode);
 // The display code a mode check finds: the mode when nonzero; in setup Failure when bits 1 and
 // 3 are both set, Failsafe for bit 1, Low Power for bit 0, else Setup.
 int CheckedDisplayCode(int mode, int subMode);
+
+// The Change Mode dialog's choices by the Monitor's display code: Failsafe and Transfer offer
+// Manual only, Low Power and Failure nothing; otherwise the device mode is preselected, Setup
+// needs access level 2 and Manual level 1 (a mode the user may not choose is not preselected).
+kv::appkit::ModeChoices ChangeModeChoices(int displayCode, int mode, int accessLevel);
+inline constexpr int kChangeModeHelp = 23;
 
 // `value` within lo..hi; below lo, or not a number, gives lo.
 float LimitReading(float value, float lo, float hi);

@@ -15,6 +15,8 @@ public:
     virtual void OnNormalMode() = 0;
     virtual void OnSetupMode() = 0;
     virtual void ShowDeviceIdentity() = 0;
+    // The Monitor's display code (Setup 0, Manual 1, Normal 3, Failsafe 8 ...).
+    virtual int DisplayCode() const { return InBumplessTransfer() ? 56 : 0; }
 };
 
 class ConfigureHooks {

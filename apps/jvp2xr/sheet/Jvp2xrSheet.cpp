@@ -13,6 +13,7 @@
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
+#include "monitor/MonitorDisplay.h"
 #include "settings/AboutBox.h"
 #include "settings/CKvHelp.h"
 #include "sheet/MainSheet.h"
@@ -80,12 +81,15 @@ Jvp2xrPages::~Jvp2xrPages() {
     }
 }
 
-void Jvp2xrPages::UseMonitorPage(kv::ui::PropertyPage* monitor) {
+void Jvp2xrPages::UseMonitorPage(kv::ui::PropertyPage* monitor, MonitorHooks* hooks,
+                                 std::function<void(QMenu&)> monitorMenu) {
     if (m_monitor != nullptr && m_monitor->parent() == nullptr) {
         delete m_monitor.data();
     }
     m_monitor = monitor;
     m_ownMonitor = true;
+    m_monitorHooks = hooks;
+    m_monitorMenu = std::move(monitorMenu);
 }
 
 std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
@@ -95,7 +99,11 @@ std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
     return {m_trend, m_configure, m_calibrate, m_diagnostics, m_status, m_check};
 }
 
-void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& tools) {
+void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
+    if (active == m_monitor && m_monitorMenu) {
+        m_monitorMenu(tools);
+        return;
+    }
     // Each page's own Tools entries come with the page; these two every page offers.
     tools.addAction(QStringLiteral("Update Configured Data"), &tools,
                     kv::ui::Guarded("Update Configured Data", [this] {
@@ -142,9 +150,12 @@ void Jvp2xrPages::RefreshPages() {
 }
 
 int Jvp2xrPages::ChooseMode(int mode) {
-    const kv::appkit::ModeChoices choices =
-        kv::appkit::InitialModeChoices(0, mode, Jvp2xr().launch.userLevel);
-    return kv::appkit::ChooseMode(choices, {}, QApplication::activeWindow());
+    const int display = m_monitorHooks != nullptr ? m_monitorHooks->DisplayCode() : mode;
+    kv::appkit::ChangeModeOptions options;
+    options.helpTopic = kChangeModeHelp;
+    options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    return kv::appkit::ChooseMode(ChangeModeChoices(display, mode, Jvp2xr().launch.userLevel),
+                                  std::move(options), QApplication::activeWindow());
 }
 
 std::unique_ptr<kv::appkit::MainSheet> CreateJvp2xrSheet(Jvp2xrPages& pages,

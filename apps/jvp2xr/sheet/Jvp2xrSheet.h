@@ -57,7 +57,11 @@ public:
     void RefreshPages() override;
 
     // The hooks of the pages built so far; a page not built yet is null.
-    virtual Jvp2xrPageSet Hooks() { return {}; }
+    virtual Jvp2xrPageSet Hooks() {
+        Jvp2xrPageSet set;
+        set.monitor = m_monitorHooks;
+        return set;
+    }
     // The offline start's device data file: true loaded, false cancelled or failed; nullopt
     // while the program has no data-file loader (the sheet then starts without data).
     virtual std::optional<bool> LoadStartDataFile() { return std::nullopt; }
@@ -70,8 +74,10 @@ public:
         m_routines = std::move(routines);
     }
 
-    // The program's Monitor page in place of the bare one (the sheet takes it over).
-    void UseMonitorPage(kv::ui::PropertyPage* monitor);
+    // The program's Monitor page in place of the bare one (the sheet takes it over), with its
+    // hooks and the builder of its pop-up for the menu bar.
+    void UseMonitorPage(kv::ui::PropertyPage* monitor, MonitorHooks* hooks,
+                        std::function<void(QMenu&)> monitorMenu);
     bool HasMonitorPage() const { return m_ownMonitor; }
 
     kv::ui::PropertyPage* TrendTab() const { return m_trend; }
@@ -89,6 +95,8 @@ private:
     QPointer<kv::ui::PropertyPage> m_status;
     QPointer<kv::ui::PropertyPage> m_check;
     bool m_ownMonitor = false;
+    MonitorHooks* m_monitorHooks = nullptr;
+    std::function<void(QMenu&)> m_monitorMenu;
 };
 
 // The question before the sheet closes, asked by the bound "Mode" and "SubMode"; true when the

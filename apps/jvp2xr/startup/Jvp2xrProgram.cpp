@@ -12,7 +12,9 @@ namespace kv::jvp2xr {
 
 void Jvp2xrProgram::RunSheet() {
     Jvp2xrPages pages;
-    pages.UseMonitorPage(new Jvp2xrMonitorPage(pages));
+    auto* monitor = new Jvp2xrMonitorPage(pages);
+    pages.UseMonitorPage(monitor, monitor,
+                         [monitor](QMenu& menu) { monitor->BuildMonitorMenu(menu, true); });
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp2xrSheet(pages);
     if (sheet == nullptr) {
         return;

@@ -188,3 +188,44 @@ INSTANTIATE_TEST_SUITE_P(Signals, MonitorExpectedTest, ::testing::ValuesIn(kExpe
 
 }  // namespace
 }  // namespace kv::jvp2xr::monitor_display_test
+
+namespace kv::jvp2xr::monitor_display_test {
+namespace {
+
+struct ChoiceCase {
+    const char* name;
+    int display;
+    int mode;
+    int access;
+    std::array<bool, 3> enabled;  // Normal, Manual, Setup
+    int selection;                // radio position, -1 none
+};
+
+const ChoiceCase kChoiceCases[] = {
+    {"NormalLevel2", 3, 3, 2, {true, true, true}, 0},
+    {"ManualLevel2", 1, 1, 2, {true, true, true}, 1},
+    {"SetupLevel2", 0, 0, 2, {true, true, true}, 2},
+    {"SetupLevel1", 0, 0, 1, {true, true, false}, -1},
+    {"ManualLevel0", 1, 1, 0, {true, false, false}, -1},
+    {"NormalLevel0", 3, 3, 0, {true, false, false}, 0},
+    {"FailsafeOffersManualOnly", 8, 0, 9, {false, true, false}, -1},
+    {"TransferOffersManualOnly", 56, 3, 9, {false, true, false}, -1},
+    {"LowPowerOffersNothing", 9, 0, 9, {false, false, false}, -1},
+    {"FailureOffersNothing", 10, 0, 9, {false, false, false}, -1},
+    {"NoCommunicationByMode", 100, 3, 9, {true, true, true}, 0},
+};
+
+class ChangeModeChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChangeModeChoiceTest, TheDisplayCodeAndLevelChooseTheRadios) {
+    const ChoiceCase& c = GetParam();
+    const kv::appkit::ModeChoices choices = ChangeModeChoices(c.display, c.mode, c.access);
+    EXPECT_EQ(choices.enabled, c.enabled);
+    EXPECT_EQ(choices.selection, c.selection);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ChangeModeChoiceTest, ::testing::ValuesIn(kChoiceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::jvp2xr::monitor_display_test

@@ -1,0 +1,49 @@
+#pragma once
+// The Monitor pop-up of Orlent JVP II XR (right click on the page, and the first pop-up of the
+// main sheet's menu bar): its items in order and which are greyed, by the display code, the
+// access level, the connection and the device. A pure function; the page builds the QMenu.
+
+#include <string>
+#include <vector>
+
+namespace kv::jvp2xr {
+
+// Command ids of the pop-up; 0 is a separator.
+inline constexpr int kMenuSeparator = 0;
+inline constexpr int kIdFullOpen = 32776;
+inline constexpr int kIdFullClosed = 32777;
+inline constexpr int kIdSetToFailPosition = 32831;
+inline constexpr int kIdCancelTransfer = 32822;
+inline constexpr int kIdReset = 32778;
+inline constexpr int kIdReportSetup = 65535;
+inline constexpr int kIdReport = 32780;
+inline constexpr int kIdSaveJvpData = 32781;
+inline constexpr int kIdRestoreJvpData = 32825;
+inline constexpr int kIdBackupNvm = 32840;
+inline constexpr int kIdChangeHartRev = 32846;
+inline constexpr int kIdUpdateConfiguredData = 32839;
+inline constexpr int kIdDetachTrend = 32824;
+inline constexpr int kIdHelp = 32783;
+
+struct MonitorMenuState {
+    int displayMode = 0;
+    int accessLevel = 0;
+    bool offline = false;
+    bool trendDetached = false;
+    bool menuBar = false;  // the main sheet's menu bar, not the page's pop-up
+    bool writeProtect = false;
+    unsigned firmwareNumber = 0;
+    int connectionState = 0;
+    int cmdRev = 0;
+};
+
+struct MonitorMenuItem {
+    int id = kMenuSeparator;
+    std::string text;
+    bool enabled = true;
+    friend bool operator==(const MonitorMenuItem&, const MonitorMenuItem&) = default;
+};
+
+std::vector<MonitorMenuItem> MonitorMenuItems(const MonitorMenuState& state);
+
+}  // namespace kv::jvp2xr
