@@ -19,8 +19,10 @@
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
 #include "Screenshots.h"
+#include "helpers/UnitsCode.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "kv/rc/UnitNameTable.h"
 #include "startup/GlmxGlobals.h"
 #include "startup/GlmxProgram.h"
 #include "ui/IndicatorLamp.h"
@@ -694,6 +696,28 @@ TEST_F(GlmxSheetTest, TheSheetOnlineAndOfflineLooksRight) {
         sheet.Lamp()->SetLit(true);
         sheet.resize(820, 560);
         GlmxSaveShot(sheet, QString::fromUtf8(shot.file));
+    }
+}
+
+// The program's unit names: what the level, volume, weight and setpoint lists show finds its code
+// and back, and every code of the table goes to its name and back.
+TEST(GlmxUnitNamesTest, TheDropListNamesAndEveryCodeConvertBothWays) {
+    namespace df = kv::devframework;
+    const char* const listed[] = {"%",    "mm",   "cm",    "meter", "in", "ft", "CuMtr",
+                                  "CuIn", "CuFt", "liter", "gram",  "kg", "lb", "degC"};
+    for (const char* name : listed) {
+        SCOPED_TRACE(name);
+        const std::uint8_t code = df::UnitCodeFromName(name);
+        EXPECT_NE(code, kv::rc::UnitNameTable::kEndOfCodes);
+        EXPECT_EQ(df::FormatUnitsCode(code), name);
+    }
+    EXPECT_EQ(df::UnitCodeFromName("meter"), 45);
+    EXPECT_EQ(df::UnitCodeFromName("Meter"), kv::rc::UnitNameTable::kEndOfCodes);
+    EXPECT_EQ(df::UnitCodeFromName(""), kv::rc::UnitNameTable::kEndOfCodes);
+    const kv::rc::UnitNameTable units = kv::rc::ProgramUnitNames();
+    ASSERT_FALSE(units.empty());
+    for (const std::uint8_t code : units.codes) {
+        EXPECT_EQ(df::UnitCodeFromName(df::FormatUnitsCode(code)), code);
     }
 }
 
