@@ -195,7 +195,9 @@ void CKVHartIO::WaitForLineWork() {
     std::shared_ptr<CHartMasterTimer> timer;
     kv::platform::TimePoint deadline = kv::platform::TimePoint::max();
     if (m_modes.hartIp) {
-        descriptors[0] = m_hartIp->Descriptor();
+        // While a request is under way its exchange reads the socket; the loop only keeps the
+        // session.
+        descriptors[0] = LineWorkUnderWay() ? -1 : m_hartIp->Descriptor();
         deadline = HartIpDeadline();
     } else if (m_modes.opc || m_modes.hartServer || m_modes.prm) {
         deadline = kv::platform::DeadlineAfter(kOutsideTransportPassMs);
@@ -226,7 +228,7 @@ void CKVHartIO::WaitForLineWork() {
         m_passDue = false;
     }
     m_descriptorFailed = woke.failed != 0;
-    if (m_modes.hartIp && woke.readable != 0 && m_line.queued == 0) {
+    if (m_modes.hartIp && woke.readable != 0 && !LineWorkUnderWay()) {
         // No request is under way: a datagram now is a late answer to an earlier one.
         m_hartIp->DropStray();
     }

@@ -384,6 +384,10 @@ private:
     // the session.
     kv::platform::TimePoint HartIpDeadline() const;
     void SendIp();
+    // A HART-IP request with its session up is exchanged on the caller's own thread: the IO
+    // thread keeps the session (opening, keep alive, delayed responses) but is not a relay.
+    bool HartIpExchangeHere() const;
+    void ExchangeHartIpHere();
     void ExchangeIp(std::span<const std::uint8_t> bare, bool secret);
     void FinishIpReply(std::span<const std::uint8_t> payload, bool secret);
     // CheckCommandIp's work; true when the reply is a delayed response to send the request for
@@ -464,7 +468,7 @@ private:
     Exchange RunCommandPacket(int nCmd, const KvVariant& reqData, KvVariant& rspData);
     std::uint32_t HandOverLimitMs() const;
     bool WaitForIdleLine(std::uint32_t limitMs);
-    void QueueRequest(CmdCtrlBlock& block);
+    void QueueRequest(CmdCtrlBlock& block, bool wakeIoThread = true);
     std::uint32_t CurrentDeviceKey() const;
 
     kv::hartio::FrameForm CurrentForm() const;

@@ -197,6 +197,9 @@ void CKVHartIO::PrepareHartIpPass() {
 }
 
 kv::platform::TimePoint CKVHartIO::HartIpDeadline() const {
+    if (m_hartIp->IsConnected() && m_line.queued != 0) {
+        return kv::platform::Clock().Now();  // a request to send (again) goes out on this pass
+    }
     kv::platform::TimePoint deadline = m_hartIp->NextDue();
     if (!m_hartIp->IsConnected() && m_line.queued != 0) {
         // A queued request gives up on the session once it has waited kSessionWaitMs.
@@ -235,6 +238,21 @@ void CKVHartIO::SendIp() {
     }
     // The exchange runs without the port mutex: the request side sees it under way by the flags.
     ExchangeIp(exchange.Request(), exchange.Secret());
+}
+
+bool CKVHartIO::HartIpExchangeHere() const {
+    return m_modes.hartIp && m_pauseRequest == 0 && m_hartIp->IsConnected();
+}
+
+void CKVHartIO::ExchangeHartIpHere() {
+    // Whoever takes the queued request runs it: this thread, or the IO thread should it be on a
+    // pass already.
+    SendIp();
+    // A delayed response leaves the request queued for another try, and a session lost in the
+    // exchange is the IO thread's to open again: either way it has work now.
+    if (m_line.queued != 0 || !m_hartIp->IsConnected()) {
+        m_ioWait.Wake();
+    }
 }
 
 void CKVHartIO::ExchangeIp(std::span<const std::uint8_t> bare, bool secret) {

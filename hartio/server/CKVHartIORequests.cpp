@@ -140,7 +140,7 @@ void CKVHartIO::SetNextBlock(CmdCtrlBlock* block) {
     m_nextBlock = block ? block : &m_internalBlock;
 }
 
-void CKVHartIO::QueueRequest(CmdCtrlBlock& block) {
+void CKVHartIO::QueueRequest(CmdCtrlBlock& block, bool wakeIoThread) {
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
     // Whatever the block held belongs to an earlier exchange: a try that fails reports its own
     // (cleared) response word, never the last reply's.
@@ -161,7 +161,9 @@ void CKVHartIO::QueueRequest(CmdCtrlBlock& block) {
     m_replyDone.Reset();
     m_line.queuedTick = kv::platform::GetTickCount();
     m_line.queued = 1;
-    m_ioWait.Wake();
+    if (wakeIoThread) {
+        m_ioWait.Wake();
+    }
 }
 
 bool CKVHartIO::WriteAndWait(bool useNextBlock) {
@@ -201,7 +203,11 @@ bool CKVHartIO::WriteAndWait(bool useNextBlock) {
             return false;
         }
     }
-    QueueRequest(block);
+    const bool here = HartIpExchangeHere();
+    QueueRequest(block, !here);
+    if (here) {
+        ExchangeHartIpHere();
+    }
     if (!m_replyDone.Wait(kReplyWaitMs)) {
         // The IO thread never ended the exchange (no port, a stalled line): this exchange timed
         // out, and nothing of it stays queued to be sent later.

@@ -278,9 +278,16 @@ protected:
         ASSERT_TRUE(m_server);
         m_server->Initialize();
         CKVHartIO* server = m_server.Get();
+        kv::platform::FakeTimeSource* clock = &m_clock;
+        // Two timed waits on the clock are the caller's and the IO thread's: the loop is not in a
+        // pass but blocked, say on the port mutex that a caller holds while it sleeps out the
+        // modem's settle time, and only moving time ends either wait.
         m_driver = std::make_unique<ClockDriver>(
             m_clock, ClockDriver::Probes{
-                         [server] { return !server->IsIoThreadRunning() || server->IsIoIdle(); },
+                         [server, clock] {
+                             return !server->IsIoThreadRunning() || server->IsIoIdle() ||
+                                    clock->PendingWaiters() >= 2;
+                         },
                          [server] { return server->IsAwaitingReply(); },
                          [server] { return server->FramesWritten(); }, std::move(requestsSeen)});
         if (open) {
