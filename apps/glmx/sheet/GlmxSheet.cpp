@@ -182,7 +182,7 @@ int GlmxPages::HelpTopic(kv::ui::PropertyPage* active) {
 GlmxSheet::GlmxSheet(const QString& caption, GlmxPages& pages,
                      std::function<void(int context)> showHelp)
     : MainSheet(caption, pages,
-                [&pages, this, showHelp = std::move(showHelp)]() mutable {
+                [this, showHelp = std::move(showHelp)]() mutable {
                     kv::appkit::SheetOptions o;
                     o.productTitle = kProgramTitle;
                     o.otherHelpTopic = kOtherPageHelp;
@@ -196,7 +196,6 @@ GlmxSheet::GlmxSheet(const QString& caption, GlmxPages& pages,
                     o.changeMode = [] { ShowGlmxNotAvailable("The Change Mode dialog"); };
                     o.confirmExit = [this] { return ConfirmClose(); };
                     o.detachTrend = [this] { OnDetachTrend(); };
-                    (void)pages;
                     return o;
                 }()),
       m_glmxPages(pages) {

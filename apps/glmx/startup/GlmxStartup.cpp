@@ -97,7 +97,7 @@ int GlmxStartup::Run(std::span<const std::string> args) {
         ShowError(error.what());
         return 1;
     }
-    if (AnotherInstanceRuns() || !OpenConnection(*server)) {
+    if (AnotherInstanceRuns() || !OpenConnection(*server, options)) {
         return 1;
     }
     RunSheet();
@@ -122,7 +122,7 @@ bool GlmxStartup::AnotherInstanceRuns() {
     return true;
 }
 
-bool GlmxStartup::OpenConnection(IKVHartIO& server) {
+bool GlmxStartup::OpenConnection(IKVHartIO& server, const kv::appkit::ServerOptions& options) {
     GlmxGlobals& g = Glmx();
     df::LaunchParameters transport = g.launch;
     if (!HasTransport(transport.connectionState)) {
@@ -131,7 +131,7 @@ bool GlmxStartup::OpenConnection(IKVHartIO& server) {
     kv::appkit::ServerStart start;
     try {
         KvThrowIfFailed(server.SetMaster(g.launch.primaryMaster), "SetMaster");
-        start = kv::appkit::OpenTransport(server, transport, GlmxServerOptions());
+        start = kv::appkit::OpenTransport(server, transport, options);
     } catch (const KvComError& error) {
         start.failure = error.what();
     }

@@ -50,7 +50,7 @@ protected:
 
 private:
     bool AnotherInstanceRuns();
-    bool OpenConnection(IKVHartIO& server);
+    bool OpenConnection(IKVHartIO& server, const kv::appkit::ServerOptions& options);
     void ShowError(const std::string& text);
 
     // Held for the program's run: tells later instances that this one runs.
