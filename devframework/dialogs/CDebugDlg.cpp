@@ -146,6 +146,12 @@ void CDebugDlg::OnOK() {
 }
 
 void CDebugDlg::ReadMemory() {
+    if (m_readHook) {
+        m_Value = kv::dialogs::FormatMemoryBytes(m_DisplayType,
+                                                 m_readHook(kv::dialogs::ParseHexAddress(m_Address)));
+        m_valueEdit->setText(QString::fromStdString(m_Value));
+        return;
+    }
     CmdCtrlBlock block(1, 1);
     CHartDevice& device = *CHartDevice::GetInstance(true);
     CHartVariableMap* variables = device.GetCurrentVariableMap();

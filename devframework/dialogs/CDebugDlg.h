@@ -8,9 +8,12 @@
 // during the exchange.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "dialogs/DialogBase.h"
+#include "dialogs/MemoryView.h"
 #include "workers/ui/CHartCmdWorkerUi.h"
 
 class QButtonGroup;
@@ -29,6 +32,11 @@ public:
 
     explicit CDebugDlg(QWidget* parent = nullptr);
 
+    // A program without a device object reads the memory itself: from the address as typed
+    // (none when the text holds no hexadecimal digit) to the four bytes shown.
+    using ReadHook = std::function<kv::dialogs::MemoryBytes(std::optional<std::uint32_t>)>;
+    void SetReadHook(ReadHook hook) { m_readHook = std::move(hook); }
+
     std::int32_t m_DisplayType = -1;
     std::string m_Address;
     std::string m_Value;
@@ -44,4 +52,5 @@ private:
     QLineEdit* m_nameEdit;
     QLineEdit* m_valueEdit;
     QButtonGroup* m_displayTypes;
+    ReadHook m_readHook;
 };

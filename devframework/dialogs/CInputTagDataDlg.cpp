@@ -73,6 +73,11 @@ bool CInputTagDataDlg::ReadFields() {
 
 void CInputTagDataDlg::OnInitDialog() {
     ShowFields();
+    if (m_UseCallerDate) {
+        m_DateText = kv::devframework::FormatHartDate(m_Day, m_Month, m_Year);
+        ShowFields();
+        return;
+    }
     CHartVariableMap* variables = CHartDevice::GetInstance(true)->GetCurrentVariableMap();
     const CKvHartVariable& date = *variables->FindVariableByName(kDateVariable, true);
     m_DateText = kv::devframework::FormatHartDate(

@@ -33,6 +33,9 @@ public:
     std::uint8_t m_Day = 0;
     std::uint8_t m_Month = 0;
     std::uint8_t m_Year = 0;
+    // Set by a program without a device object: the date field opens with the date bytes the
+    // caller preset in m_Day, m_Month and m_Year.
+    bool m_UseCallerDate = false;
 
 protected:
     void OnInitDialog() override;

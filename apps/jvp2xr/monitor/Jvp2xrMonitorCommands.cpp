@@ -40,6 +40,8 @@ constexpr int kNvmRevisionFactor = 8;
 constexpr int kNvmRevisionFactorMux = 64;
 constexpr int kMuxTypeWideShiftA = 3;
 constexpr int kMuxTypeWideShiftB = 5;
+// A memory read's reply starts with the two address bytes.
+constexpr int kMemoryDataOffset = 2;
 
 int AskUser(const std::string& text, unsigned type) {
     return kv::platform::GetNotifier().MessageBox(text, kProgramTitle, type);
@@ -342,6 +344,18 @@ void Jvp2xrMonitorCommands::OnChangeHARTRev() {
     }
     TellUser(kHartRevClosing, MB_OK | MB_ICONWARNING);
     kv::platform::GetNotifier().RequestClose(kCloseRequest, m_view.WindowToken());
+}
+
+kv::dialogs::MemoryBytes Jvp2xrMonitorCommands::ReadDeviceMemory(
+    std::optional<std::uint32_t> address) {
+    if (address) {
+        SetBound("Address", static_cast<std::uint16_t>(*address));
+    }
+    // The block shows its own failure; the bytes are shown as the buffer holds them.
+    (void)Jvp2xrMonitorModel::SendWaited(cmd::kReadMemory);
+    const std::uint8_t* data = BoundBytes("Data24");
+    return {data[kMemoryDataOffset], data[kMemoryDataOffset + 1], data[kMemoryDataOffset + 2],
+            data[kMemoryDataOffset + 3]};
 }
 
 void Jvp2xrMonitorCommands::ShowNotAvailable(const std::string& what) {

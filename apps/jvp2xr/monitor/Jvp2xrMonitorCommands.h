@@ -6,7 +6,11 @@
 // functions that DeviceDataActions provides. Synchronous on the UI thread over the Monitor model;
 // server failures are thrown as KvComError.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "dialogs/MemoryView.h"
 
 namespace kv::jvp2xr {
 
@@ -75,6 +79,9 @@ public:
     void OnSaveJVPData();
     void OnRestoreJVPData();
     void OnBackupNvm();
+    // The Debug dialog's read: the address (when typed) into "Address", 129, and the four memory
+    // bytes of the reply, which follow its two leading bytes.
+    static kv::dialogs::MemoryBytes ReadDeviceMemory(std::optional<std::uint32_t> address);
     // Report, Report Setup and the Setup Wizard until their parts exist: a note, nothing sent.
     void ShowNotAvailable(const std::string& what);
 

@@ -1,6 +1,7 @@
 #include "monitor/Jvp2xrMonitorPage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -14,12 +15,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/CDebugDlg.h"
 #include "dialogs/CDevicePictureDlg.h"
+#include "dialogs/CInputTagDataDlg.h"
+#include "dialogs/CInputValueDlg.h"
 #include "hart/HartLock.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/rc/ProgramTexts.h"
 #include "helpers/Jvp2xrBound.h"
+#include "monitor/Jvp2xrConsole.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
@@ -92,7 +97,10 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
       m_scale(new kv::ui::HorizontalScale()),
       m_picturePlace(new QWidget()),
       m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
-      m_debug(new QPushButton(QStringLiteral("Debug"))) {
+      m_debug(new QPushButton(QStringLiteral("Debug"))),
+      m_consoleLines(new QComboBox()),
+      m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
+      m_consoleOutput(new QPlainTextEdit()) {
     setObjectName(QStringLiteral("monitorPage"));
     m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
     m_status->setObjectName(QStringLiteral("statusText"));
@@ -112,6 +120,11 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
     m_picturePlace->setMinimumSize(120, 120);
     m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
     m_debug->setObjectName(QStringLiteral("debugButton"));
+    connect(m_debug, &QPushButton::clicked, this, [this] {
+        CDebugDlg dialog(this);
+        dialog.SetReadHook(&Jvp2xrMonitorCommands::ReadDeviceMemory);
+        (void)dialog.DoModal();
+    });
     connect(m_setupWizard, &QPushButton::clicked, this, [this] {
         kv::ui::RunGuarded("Setup Wizard",
                            [this] { m_commands->ShowNotAvailable("The Setup Wizard"); });
@@ -141,7 +154,7 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
     layout->addLayout(top);
     layout->addWidget(m_scale);
     layout->addLayout(buttons);
-    layout->addStretch(1);
+    layout->addWidget(ConsoleBox(), 1);
 }
 
 Jvp2xrMonitorPage::~Jvp2xrMonitorPage() = default;
@@ -175,6 +188,68 @@ QWidget* Jvp2xrMonitorPage::ValuesBox() {
     form->addRow(m_supplyLabel, m_supply);
     form->addRow(QString(), m_unitLabel);
     return box;
+}
+
+QWidget* Jvp2xrMonitorPage::ConsoleBox() {
+    auto* box = new QGroupBox(QStringLiteral("HART Command"));
+    m_consoleLines->setObjectName(QStringLiteral("consoleLines"));
+    for (const std::string& line : Jvp2xrConsoleLines()) {
+        m_consoleLines->addItem(Text(line));
+    }
+    m_sendCmd->setObjectName(QStringLiteral("sendCmdButton"));
+    m_consoleOutput->setObjectName(QStringLiteral("consoleOutput"));
+    m_consoleOutput->setReadOnly(true);
+    connect(m_sendCmd, &QPushButton::clicked, this, [this] { OnSendCmd(); });
+    auto* row = new QHBoxLayout();
+    row->addWidget(m_consoleLines, 1);
+    row->addWidget(m_sendCmd);
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(row);
+    layout->addWidget(m_consoleOutput, 1);
+    return box;
+}
+
+void Jvp2xrMonitorPage::OnSendCmd() {
+    Jvp2xrConsoleHooks hooks;
+    hooks.inputText = [this](const std::string& prompt) -> std::optional<std::string> {
+        CInputValueDlg dialog(this);
+        dialog.m_Prompt = prompt;
+        dialog.SetTextMode(true);
+        if (dialog.DoModal() != IDOK) {
+            return std::nullopt;
+        }
+        return dialog.m_Text;
+    };
+    hooks.inputInteger = [this](const std::string& prompt) -> std::optional<std::int32_t> {
+        CInputValueDlg dialog(this);
+        dialog.m_Prompt = prompt;
+        dialog.m_ValueType = CInputValueDlg::kIntegerType;
+        if (dialog.DoModal() != IDOK) {
+            return std::nullopt;
+        }
+        return dialog.m_IntValue;
+    };
+    hooks.inputTagData = [this](const ConsoleTagData& preset) -> std::optional<ConsoleTagData> {
+        CInputTagDataDlg dialog(this);
+        dialog.m_Tag = preset.tag;
+        dialog.m_Descriptor = preset.descriptor;
+        dialog.m_Day = preset.day;
+        dialog.m_Month = preset.month;
+        dialog.m_Year = preset.year;
+        dialog.m_UseCallerDate = true;
+        if (dialog.DoModal() != IDOK) {
+            return std::nullopt;
+        }
+        return ConsoleTagData{dialog.m_Tag, dialog.m_Descriptor, dialog.m_Day, dialog.m_Month,
+                              dialog.m_Year};
+    };
+    hooks.refreshPages = [this] { RefreshPages(); };
+    kv::ui::RunGuarded("Send Cmd", [&] {
+        const auto text = RunJvp2xrConsoleLine(m_consoleLines->currentText().toStdString(), hooks);
+        if (text) {
+            m_consoleOutput->setPlainText(Text(*text));
+        }
+    });
 }
 
 void Jvp2xrMonitorPage::OnInitDialog() {

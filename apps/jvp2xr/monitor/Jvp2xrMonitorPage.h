@@ -18,6 +18,7 @@ class QContextMenuEvent;
 class QLabel;
 class QMenu;
 class QLineEdit;
+class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -43,6 +44,10 @@ public:
 
     Jvp2xrMonitorModel& Model() { return *m_model; }
     Jvp2xrMonitorCommands& Commands() { return *m_commands; }
+    // "Send Cmd": the console's selected line.
+    void OnSendCmd();
+    QComboBox* ConsoleLines() const { return m_consoleLines; }
+    QPlainTextEdit* ConsoleOutput() const { return m_consoleOutput; }
     // Runs a command of the pop-up or the menu bar (Jvp2xrMonitorMenu's ids).
     void OnCommand(int id);
     // The Monitor pop-up, for the page's right click (`menuBar` false) or the menu bar.
@@ -66,6 +71,7 @@ protected:
 private:
     QWidget* IdentityBox();
     QWidget* ValuesBox();
+    QWidget* ConsoleBox();
     void RunCommand(int id);
     // Jvp2xrMonitorView
     void Pump() override;
@@ -124,6 +130,9 @@ private:
     std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
     QPushButton* m_setupWizard;
     QPushButton* m_debug;
+    QComboBox* m_consoleLines;
+    QPushButton* m_sendCmd;
+    QPlainTextEdit* m_consoleOutput;
 };
 
 }  // namespace kv::jvp2xr

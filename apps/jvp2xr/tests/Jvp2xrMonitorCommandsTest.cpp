@@ -178,6 +178,27 @@ TEST_F(Jvp2xrMonitorCommandsTest, ABusyDeviceIgnoresTheSlider) {
     });
 }
 
+TEST_F(Jvp2xrMonitorCommandsTest, TheDebugReadShowsTheMemoryAtTheAddress) {
+    StartLine();
+    WithCommands([&](Jvp2xrMonitorModel& /*model*/, Jvp2xrMonitorCommands& /*commands*/) {
+        // The simulated memory answers the reads of this kind.
+        SetBound<std::uint8_t>("Type", 130);
+        std::vector<std::uint8_t> memory;
+        Device([&memory](kv::hartsim::Jvp2XrModel& device) { memory = device.Memory(); });
+        ASSERT_GE(memory.size(), 0x24U);
+        const kv::dialogs::MemoryBytes bytes = Jvp2xrMonitorCommands::ReadDeviceMemory(0x20);
+        EXPECT_EQ(Commands(), std::vector<int>{129});
+        EXPECT_EQ(Bound<std::uint16_t>("Address"), 0x20);
+        EXPECT_EQ(bytes, (kv::dialogs::MemoryBytes{memory[0x20], memory[0x21], memory[0x22],
+                                                   memory[0x23]}));
+        // No address typed: the last one is read again.
+        EXPECT_EQ(Jvp2xrMonitorCommands::ReadDeviceMemory(std::nullopt), bytes);
+        EXPECT_EQ(Bound<std::uint16_t>("Address"), 0x20);
+    });
+    // "Floating Point" of 42 C8 00 00.
+    EXPECT_EQ(kv::dialogs::FormatMemoryBytes(3, {0x42, 0xC8, 0x00, 0x00}), "  100.000");
+}
+
 struct HartRevCase {
     const char* name;
     std::uint8_t burstCmd;

@@ -59,3 +59,81 @@ extern "C" const char sAP1a[] = "The device data file was saved.";
 extern "C" const char sAP4[] =
     "The device's configuration will be overwritten by the file's.\r\nPress OK to choose the "
     "file.";
+
+// The Monitor's HART console: prompts, refusals and reply texts. Every "%s" takes a value the
+// program has already turned into text.
+extern "C" const char sGen1[] = "Your user level does not allow this command.";
+extern "C" const char sHC7[] = "Tag to look for";
+extern "C" const char sHC6a[] = "Message (up to 32 characters)";
+extern "C" const char sHC11a[] = "Final assembly number";
+extern "C" const char sCF3_19[] = "The assembly number must be between 0 and 16777215.";
+extern "C" const char sHC1[] =
+    "Manufacturer ID = %s\r\nDevice Type = %s\r\nPreambles = %s\r\nCommand Revision = %s\r\n"
+    "Hardware Revision = %s\r\nTransmitter Revision = %s\r\nSoftware Revision = %s\r\n"
+    "Flags = %s\r\nDevice ID = %s\r\n";
+extern "C" const char sHC500[] = "No device answered with that tag.\r\n";
+extern "C" const char sHC2[] = "Position = %s %s\r\n";
+extern "C" const char sHC3[] = "Signal = %s mA\r\nSignal = %s %%\r\n";
+extern "C" const char sHC4[] = "Signal = %s mA\r\n";
+extern "C" const char sHC6[] = "Message = %s\r\n";
+extern "C" const char sHC10[] = "Tag = %s\r\nDescriptor = %s\r\nDate = %s\r\n";
+extern "C" const char sHC11[] = "Final Assembly Number = %s\r\n";
+extern "C" const char sHC13a[] = "Low Signal = %s %s\r\nHigh Signal = %s %s\r\n";
+extern "C" const char sHC14a[] = "Response Time Open = %s s\r\nResponse Time Closed = %s s";
+extern "C" const char sCL5_51b[] =
+    "Friction = %s %s (%s %%)\r\nLower Spring Range = %s %s\r\nUpper Spring Range = %s %s\r\n"
+    "Supply Pressure = %s %s\r\n";
+extern "C" const char sHC15[] =
+    "Travel = %s %%\r\nCycles = %s\r\nTime Open = %s h\r\nTime Closed = %s h\r\n"
+    "Time Near Closed = %s h\r\n";
+extern "C" const char sHC99a[] =
+    "Raw Signal = %s\r\nRaw Position = %s\r\nIP Output = %s\r\nLow Position Stop = %s\r\n"
+    "High Position Stop = %s\r\nLow Temperature = %s\r\nHigh Temperature = %s\r\n"
+    "Temperature = %s\r\n";
+// Switch states by the device's number, one a line.
+extern "C" const char sHC302[] = "Off\nOn";
+extern "C" const char sHC312a[] = "The output switches are not installed.\r\n";
+extern "C" const char sHC16[] =
+    "P = %s\r\nI = %s\r\nD = %s\r\nP Adjust = %s\r\nBeta = %s\r\nDamping = %s\r\n"
+    "Dead Zone = %s %%\r\nPosition Compensation = %s\r\nNon-linear 1 = %s\r\n"
+    "Non-linear 2 = %s\r\nReserved 1 = %s\r\nReserved 2 = %s\r\n";
+extern "C" const char sHC16_1[] =
+    "P = %s\r\nI = %s\r\nD = %s\r\nP Adjust = %s\r\nBeta = %s\r\nDamping (set) = %s\r\n"
+    "Dead Zone = %s %%\r\nPosition Compensation = %s\r\nNon-linear 1 = %s\r\n"
+    "Non-linear 2 = %s\r\nReserved 1 = %s\r\nReserved 2 = %s\r\n";
+extern "C" const char sHC16_2[] =
+    "P = %s\r\nI = %s\r\nD = %s\r\nP Adjust = %s\r\nBeta = %s\r\nDamping (set, fast) = %s\r\n"
+    "Dead Zone = %s %%\r\nPosition Compensation = %s\r\nNon-linear 1 = %s\r\n"
+    "Non-linear 2 = %s\r\nReserved 1 = %s\r\nReserved 2 = %s\r\n";
+extern "C" const char sHCVersion_1[] = "Standard Version\r\n";
+extern "C" const char sHCVersion_2[] = "Advanced Diagnostics Version\r\n";
+extern "C" const char sHCVersion_3[] = "Online Diagnostics Version\r\n";
+extern "C" const char sHCVersion_4[] = "Version 4\r\n";
+extern "C" const char sHCVersion_5[] = "Version 5\r\n";
+extern "C" const char sHCVersion_6[] = "Version 6\r\n";
+extern "C" const char sHC310_1[] = "Actuator Pressure Sensor 1\r\n";
+extern "C" const char sHC310_2[] = "Actuator Pressure Sensor 2\r\n";
+extern "C" const char sHC311[] = "Range Commands\r\n";
+extern "C" const char sHC312[] = "Output Switches\r\n";
+extern "C" const char sHC313_1[] = "Supply Pressure Sensor\r\n";
+extern "C" const char sHC42[] = "Air Action: Air to Open\r\n";
+extern "C" const char sHC43[] = "Air Action: Air to Close\r\n";
+extern "C" const char sHC52[] = "Low Position Limit = %s %%\r\n";
+extern "C" const char sHC53[] = "High Position Limit = %s %%\r\n";
+extern "C" const char sHC54[] = "Characterization: ";
+extern "C" const char sHC55[] = "Linear\r\n";
+extern "C" const char sHC56[] = "Equal Percentage 1:50\r\n";
+extern "C" const char sHC57[] = "Equal Percentage 1:30\r\n";
+extern "C" const char sHC58[] = "Quick Opening\r\n";
+extern "C" const char sHC59[] = "Custom\r\n";
+extern "C" const char sHC69[] = "Camflex\r\n";
+extern "C" const char sHC60[] = "Tight Shutoff = %s %%\r\n";
+extern "C" const char sHC61[] = "Bumpless Transfer: On\r\n";
+extern "C" const char sHC62[] = "Output Switch Setting = %s\r\n";
+extern "C" const char sHC63[] = "Signal Units = %s\r\n";
+extern "C" const char sHC64[] = "Position Units = %s\r\n";
+extern "C" const char sHC65[] = "Pressure Units = %s\r\n";
+extern "C" const char sHC315[] = "Pressure Control: Off\r\n";
+extern "C" const char sHC66[] = "Language: English\r\n";
+extern "C" const char sHC67[] = "Language: French\r\n";
+extern "C" const char sHC68[] = "Language: German\r\n";
