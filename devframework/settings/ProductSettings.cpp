@@ -19,10 +19,12 @@ constexpr const char* kSettingsFileName = "KVSettings.ini";
 constexpr const char* kReportFolder = "Report";
 constexpr const char* kDataFolder = "data";
 
-std::mutex g_settingsPathMutex;  // guards g_settingsPath, g_productFolder, g_dataFolderName
+// guards g_settingsPath, g_productFolder, g_dataFolderName, g_reportTemplateKey
+std::mutex g_settingsPathMutex;
 std::filesystem::path g_settingsPath;
 std::string g_productFolder;
 std::string g_dataFolderName;
+std::string g_reportTemplateKey = kReportTemplateKey;
 
 const std::string& ProductSection() {
     const std::string& section = RegisteredApplication().productSection;
@@ -36,12 +38,14 @@ const std::string& ProductSection() {
 std::string DefaultProductFolder(std::string_view key, const std::string& section) {
     std::string product;
     std::string dataLeaf;
+    bool reportKey = false;
     {
         std::lock_guard guard(g_settingsPathMutex);
         product = g_productFolder.empty() ? section : g_productFolder;
         dataLeaf = g_dataFolderName.empty() ? std::string(kDataFolder) : g_dataFolderName;
+        reportKey = key == g_reportTemplateKey;
     }
-    const std::string leaf = key == kReportTemplateKey ? std::string(kReportFolder) : dataLeaf;
+    const std::string leaf = reportKey ? std::string(kReportFolder) : dataLeaf;
     return (kv::platform::CommonAppDataFolder() / kVendorFolder / kSuiteFolder / product / leaf)
                .string() +
            '/';
@@ -58,10 +62,12 @@ void SetSettingsPath(const std::filesystem::path& path) {
     g_settingsPath = path;
 }
 
-void SetProductFolders(std::string productFolder, std::string dataFolderName) {
+void SetProductFolders(std::string productFolder, std::string dataFolderName,
+                       std::string reportTemplateKey) {
     std::lock_guard guard(g_settingsPathMutex);
     g_productFolder = std::move(productFolder);
     g_dataFolderName = std::move(dataFolderName);
+    g_reportTemplateKey = std::move(reportTemplateKey);
 }
 
 std::filesystem::path GetSettingsPath() {

@@ -22,14 +22,16 @@ void SetSettingsPath(const std::filesystem::path& path);
 std::filesystem::path GetSettingsPath();
 
 // The product's folder under Brokmar/Orlent and the name of its data folder there, set by the
-// application at start-up; empty texts: the product section and "data".
-void SetProductFolders(std::string productFolder, std::string dataFolderName);
+// application at start-up; empty texts: the product section and "data". `reportTemplateKey`
+// names the key whose default is the Report folder (the older programs keep their own).
+void SetProductFolders(std::string productFolder, std::string dataFolderName,
+                       std::string reportTemplateKey = kReportTemplateKey);
 
 // The folder remembered under `key` in the product section: the stored path cut before its last
 // '/' (a value without a '/' past its first character is returned whole). Without a stored
-// value: "<common application data>/Brokmar/Orlent/<product folder>/Report" for
-// kReportTemplateKey (case-sensitive), ".../<product folder>/<data folder>" for any other key
-// (SetProductFolders). A missing key is not written back.
+// value: "<common application data>/Brokmar/Orlent/<product folder>/Report" for the report
+// template key of SetProductFolders (case-sensitive), ".../<product folder>/<data folder>" for
+// any other key. A missing key is not written back.
 // Throws std::logic_error when no application registered its product section.
 std::string GetProductFolder(std::string_view key);
 

@@ -16,25 +16,40 @@ namespace {
 constexpr const char* kRadioTexts[] = {"Normal", "Manual", "Setup"};
 constexpr const char* kRadioNames[] = {"normalRadio", "manualRadio", "setupRadio"};
 
+std::vector<ModeRadio> NormalManualSetup(const ModeChoices& choices) {
+    std::vector<ModeRadio> radios;
+    for (std::size_t i = 0; i < choices.enabled.size(); ++i) {
+        radios.push_back({kRadioTexts[i], kRadioNames[i], ModeOfSelection(static_cast<int>(i)),
+                          choices.enabled[i]});
+    }
+    return radios;
+}
+
 }  // namespace
 
 CChangeModeDlg::CChangeModeDlg(const ModeChoices& choices, ChangeModeOptions options,
                                QWidget* parent)
+    : CChangeModeDlg(NormalManualSetup(choices), choices.selection, std::move(options), parent) {}
+
+CChangeModeDlg::CChangeModeDlg(const std::vector<ModeRadio>& radios, int selection,
+                               ChangeModeOptions options, QWidget* parent)
     : QDialog(parent), m_options(std::move(options)) {
     setWindowTitle(QStringLiteral("Change Mode"));
     setObjectName(QStringLiteral("changeModeDialog"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Choose Mode"), this));
     auto* group = new QButtonGroup(this);
-    for (std::size_t i = 0; i < m_radios.size(); ++i) {
-        m_radios[i] = new QRadioButton(QString::fromUtf8(kRadioTexts[i]), this);
-        m_radios[i]->setObjectName(QString::fromUtf8(kRadioNames[i]));
-        m_radios[i]->setEnabled(choices.enabled[i]);
-        group->addButton(m_radios[i], static_cast<int>(i));
-        layout->addWidget(m_radios[i]);
+    for (const ModeRadio& radio : radios) {
+        auto* button = new QRadioButton(QString::fromStdString(radio.text), this);
+        button->setObjectName(QString::fromStdString(radio.objectName));
+        button->setEnabled(radio.enabled);
+        group->addButton(button, static_cast<int>(m_radios.size()));
+        layout->addWidget(button);
+        m_radios.push_back(button);
+        m_modes.push_back(radio.mode);
     }
-    if (choices.selection != kNoSelection) {
-        Radio(choices.selection)->setChecked(true);
+    if (selection >= 0 && selection < static_cast<int>(m_radios.size())) {
+        Radio(selection)->setChecked(true);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CChangeModeDlg::accept);
@@ -43,13 +58,12 @@ CChangeModeDlg::CChangeModeDlg(const ModeChoices& choices, ChangeModeOptions opt
 }
 
 void CChangeModeDlg::accept() {
-    int selection = kNoSelection;
+    m_chosenMode = kNoMode;
     for (std::size_t i = 0; i < m_radios.size(); ++i) {
         if (m_radios[i]->isChecked()) {
-            selection = static_cast<int>(i);
+            m_chosenMode = m_modes[i];
         }
     }
-    m_chosenMode = ModeOfSelection(selection);
     QDialog::accept();
 }
 
@@ -70,6 +84,12 @@ void CChangeModeDlg::keyPressEvent(QKeyEvent* event) {
 
 int ChooseMode(const ModeChoices& choices, ChangeModeOptions options, QWidget* parent) {
     CChangeModeDlg dialog(choices, std::move(options), parent);
+    return kv::ui::RunModal(dialog) == QDialog::Accepted ? dialog.ChosenMode() : kNoMode;
+}
+
+int ChooseMode(const std::vector<ModeRadio>& radios, int selection, ChangeModeOptions options,
+               QWidget* parent) {
+    CChangeModeDlg dialog(radios, selection, std::move(options), parent);
     return kv::ui::RunModal(dialog) == QDialog::Accepted ? dialog.ChosenMode() : kNoMode;
 }
 

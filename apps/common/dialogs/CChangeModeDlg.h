@@ -4,8 +4,9 @@
 // topic when it has one (helpTopic 0: none). UI thread only.
 
 #include <QDialog>
-#include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "dialogs/ChangeModeModel.h"
 
@@ -18,11 +19,22 @@ struct ChangeModeOptions {
     std::function<void(int topic)> showHelp;
 };
 
+// One radio of a program whose modes differ from Normal, Manual and Setup.
+struct ModeRadio {
+    std::string text;
+    std::string objectName;
+    int mode = kNoMode;  // the device mode the radio stands for
+    bool enabled = true;
+};
+
 class CChangeModeDlg : public QDialog {
     Q_OBJECT
 
 public:
     CChangeModeDlg(const ModeChoices& choices, ChangeModeOptions options,
+                   QWidget* parent = nullptr);
+    // The program's own radios, `selection` checked (kNoSelection: none).
+    CChangeModeDlg(const std::vector<ModeRadio>& radios, int selection, ChangeModeOptions options,
                    QWidget* parent = nullptr);
 
     // The device mode of the choice after OK; kNoMode after Cancel or without a choice.
@@ -36,12 +48,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::array<QRadioButton*, 3> m_radios{};
+    std::vector<QRadioButton*> m_radios;
+    std::vector<int> m_modes;
     ChangeModeOptions m_options;
     int m_chosenMode = kNoMode;
 };
 
 // Runs the dialog modally over `parent`; the chosen mode, kNoMode when cancelled.
 int ChooseMode(const ModeChoices& choices, ChangeModeOptions options, QWidget* parent);
+int ChooseMode(const std::vector<ModeRadio>& radios, int selection, ChangeModeOptions options,
+               QWidget* parent);
 
 }  // namespace kv::appkit

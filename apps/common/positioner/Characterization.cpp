@@ -1,7 +1,9 @@
 #include "positioner/Characterization.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace kv::appkit {
@@ -39,6 +41,24 @@ constexpr BuiltInCurve kCurve5 = {{{2458, 983}, {4915, 1966}, {7117, 2949}, {872
 
 constexpr int kCustomCode = 4;
 constexpr std::uint8_t kCustomEnd = 255;
+constexpr int kByteScale = 256;
+
+// The scale of a curve family: full scale and the x of the end point.
+struct CurveScale {
+    int fullScale;
+    int endX;
+};
+constexpr CurveScale kFixedPointScale{kCurveFullScale, kCurveFullScale};
+constexpr CurveScale kByteCurveScale{kByteScale, kCustomEnd};
+
+bool HasCustomEnd(const CustomCurve& custom) {
+    for (int i = 0; i < kCustomCurveBytes; i += 2) {
+        if (custom[i] == kCustomEnd) {
+            return true;
+        }
+    }
+    return false;
+}
 
 int CustomByteToScale(std::uint8_t b) {
     return b == kCustomEnd ? kCurveFullScale : b * (kCurveFullScale / 256);
@@ -53,11 +73,7 @@ std::vector<CurvePoint> SelectCurve(int magnitude, const CustomCurve& custom) {
     case 3: builtIn = &kCurve3; break;
     case 5: builtIn = &kCurve5; break;
     case kCustomCode: {
-        bool hasEnd = false;
-        for (int i = 0; i < kCustomCurveBytes; i += 2) {
-            hasEnd = hasEnd || custom[i] == kCustomEnd;
-        }
-        if (!hasEnd) {
+        if (!HasCustomEnd(custom)) {
             return {};
         }
         std::vector<CurvePoint> table;
@@ -71,58 +87,102 @@ std::vector<CurvePoint> SelectCurve(int magnitude, const CustomCurve& custom) {
     return {builtIn->begin(), builtIn->end()};
 }
 
-// The inverse curve: x and y swapped up to the end point, which stays (16384, 16384).
-std::vector<CurvePoint> InvertCurve(std::span<const CurvePoint> table) {
+// The byte pairs of a curve as points, up to and with the end pair; empty without one.
+std::vector<CurvePoint> BytePoints(std::span<const std::uint8_t> bytes) {
+    std::vector<CurvePoint> table;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        table.push_back({bytes[i], bytes[i + 1]});
+        if (bytes[i] == kCustomEnd) {
+            return table;
+        }
+    }
+    return {};
+}
+
+// The inverse curve: x and y swapped up to the end point, which stays (end, end).
+std::vector<CurvePoint> InvertCurve(std::span<const CurvePoint> table, int endX) {
     std::vector<CurvePoint> inverse;
     for (const CurvePoint& p : table) {
-        if (p.x == kCurveFullScale) {
+        if (p.x == endX) {
             break;
         }
         inverse.push_back({p.y, p.x});
     }
-    inverse.push_back({kCurveFullScale, kCurveFullScale});
+    inverse.push_back({endX, endX});
     return inverse;
 }
 
-float Interpolate(float x, std::span<const CurvePoint> table) {
-    const float t = x * static_cast<float>(kCurveFullScale);
+float Interpolate(float x, std::span<const CurvePoint> table, CurveScale scale) {
+    const float t = x * static_cast<float>(scale.fullScale);
     const CurvePoint first = table.front();
-    if (t <= static_cast<float>(first.x)) {
+    if (t <= static_cast<float>(first.x) || table.size() == 1) {
         // The straight line through the origin and the first point; a first point at x 0
-        // cannot be reached here, since x is above 0.
+        // cannot be reached here, since x is above 0. A list that is only its end pair (255
+        // of 256 short of full scale) has no second point to walk to.
         return x * static_cast<float>(first.y) / static_cast<float>(first.x);
     }
     std::size_t k = 1;
     while (k < table.size() - 1 && static_cast<float>(table[k].x) < t &&
-           table[k].x != kCurveFullScale) {
+           table[k].x != scale.endX) {
         ++k;
     }
     const CurvePoint prev = table[k - 1];
     const CurvePoint next = table[k];
     if (next.x == prev.x) {
-        return static_cast<float>(prev.y) / static_cast<float>(kCurveFullScale);
+        return static_cast<float>(prev.y) / static_cast<float>(scale.fullScale);
     }
     const float dy = static_cast<float>(next.y - prev.y);
     const float dx = static_cast<float>(next.x - prev.x);
     return (dy * (t - static_cast<float>(prev.x)) / dx + static_cast<float>(prev.y)) /
-           static_cast<float>(kCurveFullScale);
+           static_cast<float>(scale.fullScale);
+}
+
+bool PassesUnchanged(float x, std::int8_t code) {
+    return !(x > 0.0F) || x >= 1.0F || code == 0;
+}
+
+int Magnitude(std::int8_t code) {
+    return code < 0 ? -static_cast<int>(code) : code;
+}
+
+// Through the table, or its inverse for a negative code; not a number gives 0.
+float MapThrough(float x, std::int8_t code, std::vector<CurvePoint> table, CurveScale scale) {
+    if (code < 0) {
+        table = InvertCurve(table, scale.endX);
+    }
+    const float y = Interpolate(x, table, scale);
+    return std::isnan(y) ? 0.0F : std::clamp(y, 0.0F, 1.0F);
 }
 
 } // namespace
 
 float ApplyCharacterization(float x, std::int8_t code, const CustomCurve& custom) {
-    if (!(x > 0.0F) || x >= 1.0F || code == 0) {
+    if (PassesUnchanged(x, code)) {
         return x;
     }
-    const int magnitude = code < 0 ? -static_cast<int>(code) : code;
-    std::vector<CurvePoint> table = SelectCurve(magnitude, custom);
+    std::vector<CurvePoint> table = SelectCurve(Magnitude(code), custom);
     if (table.empty()) {
         return x;
     }
-    if (code < 0) {
-        table = InvertCurve(table);
+    return MapThrough(x, code, std::move(table), kFixedPointScale);
+}
+
+float ApplyByteCharacterization(float x, std::int8_t code, std::span<const ByteCurve> builtIn,
+                                const CustomCurve& custom) {
+    if (PassesUnchanged(x, code)) {
+        return x;
     }
-    return std::clamp(Interpolate(x, table), 0.0F, 1.0F);
+    const int magnitude = Magnitude(code);
+    std::vector<CurvePoint> table;
+    if (magnitude == kCustomCode) {
+        table = BytePoints(custom);
+    } else if (magnitude >= 1 && magnitude <= static_cast<int>(builtIn.size())) {
+        table = BytePoints(builtIn[static_cast<std::size_t>(magnitude - 1)]);
+    }
+    if (table.empty()) {
+        return x;
+    }
+    return MapThrough(x, code, std::move(table), kByteCurveScale);
 }
 
 float SignalToSetpointPercent(float signalMa, const SignalScaling& scaling) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace kv::appkit {
 
@@ -22,6 +23,19 @@ using CustomCurve = std::array<std::uint8_t, kCustomCurveBytes>;
 // of 1 or more, code 0, an unknown code or a custom curve without an end point pass unchanged;
 // a mapped value lies in 0..1.
 float ApplyCharacterization(float x, std::int8_t code, const CustomCurve& custom);
+
+// A built-in curve of the first-generation positioners: sixteen (x, y) byte pairs, x first, in
+// 256ths of full scale; the list ends at its first pair whose x is 255 (the pair 255, 255).
+constexpr int kByteCurveBytes = 32;
+using ByteCurve = std::array<std::uint8_t, kByteCurveBytes>;
+
+// Maps x through byte curves, all in 256ths: codes 1 to builtIn.size() the built-in curves, 4
+// the custom curve, the negative of a code its inverse (x and y swapped up to the end pair). As
+// ApplyCharacterization, a value of 0 or less, of 1 or more, code 0, an unknown code or a
+// custom curve without an end pair pass unchanged; a mapped value lies in 0..1 (not a number
+// gives 0).
+float ApplyByteCharacterization(float x, std::int8_t code, std::span<const ByteCurve> builtIn,
+                                const CustomCurve& custom);
 
 // What the conversion reads of the device's configuration.
 struct SignalScaling {

@@ -102,4 +102,34 @@ TEST(CharacterizationTest, SignalToSetpointPercent) {
     }
 }
 
+// Byte curves: one built-in curve (the line to (128, 64), then to the end pair) and custom
+// lists in 256ths.
+constexpr ByteCurve kHalfSlopeCurve = {128, 64, 255, 255};
+constexpr CustomCurve kByteCustom = {10, 20, 100, 200, 255, 255};
+constexpr CustomCurve kByteEndOnly = {255, 128};
+
+TEST(CharacterizationTest, MapsThroughByteCurvesAndTheirInverses) {
+    const ByteCurve builtIn[] = {kHalfSlopeCurve};
+    const CharacterizeCase cases[] = {
+        {"code 0 passes", 0.5F, 0, kByteCustom, 0.5F},
+        {"1 passes", 1.0F, -4, kByteCustom, 1.0F},
+        {"code 2 beyond the built-in curves passes", 0.5F, 2, kByteCustom, 0.5F},
+        {"custom without an end pair passes", 0.5F, 4, kOpenCurve, 0.5F},
+        // below the first point: the line through the origin
+        {"code 1 below its first point", 0.25F, 1, {}, 0.125F},
+        // (255 - 64) x (192 - 128) / (255 - 128) + 64, in 256ths
+        {"code 1 between (128,64) and the end", 0.75F, 1, {}, (191.0F * 64.0F / 127.0F + 64.0F) / 256.0F},
+        {"code -1 on the swapped point (64,128)", 0.25F, -1, {}, 0.5F},
+        // (55 x 28 / 155 + 200) / 256
+        {"custom between (100,200) and the end", 0.5F, 4, kByteCustom, (55.0F * 28.0F / 155.0F + 200.0F) / 256.0F},
+        {"custom inverse maps it back", (55.0F * 28.0F / 155.0F + 200.0F) / 256.0F, -4, kByteCustom, 0.5F},
+        // past 255/256 a list that is only its end pair keeps its line through the origin
+        {"custom end pair alone near full scale", 0.999F, 4, kByteEndOnly, 0.999F * 128.0F / 255.0F},
+    };
+    for (const CharacterizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(ApplyByteCharacterization(c.x, c.code, builtIn, c.custom), c.want, 1e-4F);
+    }
+}
+
 } // namespace kv::appkit::characterization_test

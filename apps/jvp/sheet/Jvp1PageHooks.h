@@ -1,0 +1,93 @@
+#pragma once
+// What the main sheet of Orlent JVP calls on its pages: one small interface per kind of page,
+// which each page implements once it is built (tests fake them). A page the program does not
+// have yet is a null pointer in Jvp1PageSet, and the sheet leaves it out of its sequences. UI
+// thread only.
+
+namespace kv::jvp {
+
+// The sheet's pages, for the sheet's view of its tabs.
+enum class Jvp1Page {
+    Monitor,
+    Trend,
+    Configure,
+    ControllerConfig,
+    Calibrate,
+    Diagnostics,
+    Status,
+    Check,
+    Controller,
+    ControllerSettings,
+};
+
+class MonitorHooks {
+public:
+    virtual ~MonitorHooks() = default;
+    // The mode commands; each leaves the device's answer in the bound "Mode".
+    virtual void OnSetManualMode() = 0;
+    virtual void OnSetNormalMode() = 0;
+    virtual void OnSetConfigureMode() = 0;
+    virtual void OnSetCalibrateMode() = 0;
+    virtual void OnSetDiagnosticMode() = 0;
+    // The mode the Monitor shows: the device's, 56 while a procedure runs, 100 without answer.
+    virtual int DisplayedMode() const = 0;
+    virtual void ShowIdentity() = 0;
+};
+
+// A page whose entries go to the device when its mode is left: Configure, Calibrate and
+// Controller Config.
+class EditPageHooks {
+public:
+    virtual ~EditPageHooks() = default;
+    virtual bool ValidateEntries() = 0;
+    virtual bool IsModified() const = 0;
+    virtual void StoreVariables() = 0;
+    // False when a command was not answered with status 1 (the page told the user).
+    virtual bool WriteToDevice() = 0;
+    // The entries from the bound variables again (Calibrate: its tuning values).
+    virtual void LoadDeviceValues() = 0;
+    virtual void EnableControls(bool enable) = 0;
+    virtual void RefreshValues() = 0;
+};
+
+// A page the sheet only switches on and off and refreshes: Check, Diagnostics (its tests),
+// Controller and Controller Settings (their editing).
+class PageHooks {
+public:
+    virtual ~PageHooks() = default;
+    virtual void EnableControls(bool enable) = 0;
+    virtual void RefreshValues() = 0;
+};
+
+class TrendHooks {
+public:
+    virtual ~TrendHooks() = default;
+    virtual void RefreshTag() = 0;
+    virtual void ShowControllerAxis() = 0;
+    virtual void HideControllerAxis() = 0;
+};
+
+struct Jvp1PageSet {
+    MonitorHooks* monitor = nullptr;
+    TrendHooks* trend = nullptr;
+    EditPageHooks* configure = nullptr;
+    EditPageHooks* calibrate = nullptr;
+    EditPageHooks* controllerConfig = nullptr;
+    PageHooks* check = nullptr;
+    PageHooks* diagnostics = nullptr;
+    PageHooks* controller = nullptr;
+    PageHooks* controllerSettings = nullptr;
+};
+
+// What the routines need of the sheet's tabs.
+class Jvp1SheetView {
+public:
+    virtual ~Jvp1SheetView() = default;
+    virtual void AddPage(Jvp1Page page) = 0;
+    virtual void RemovePage(Jvp1Page page) = 0;
+    virtual void ActivatePage(Jvp1Page page) = 0;
+    // The trend page's window exists (it is not detached and has been shown).
+    virtual bool TrendWindowExists() const = 0;
+};
+
+}  // namespace kv::jvp

@@ -1,0 +1,194 @@
+#include "sheet/Jvp1Sheet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <string>
+#include <utility>
+
+#include "dialogs/Jvp1ModeChoices.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "settings/AboutBox.h"
+#include "settings/CKvHelp.h"
+#include "sheet/MainSheet.h"
+#include "startup/Jvp1Globals.h"
+#include "ui/ExceptionBoundary.h"
+
+namespace kv::jvp {
+
+namespace {
+
+constexpr std::array<const char*, kPageCount> kPageTitles = {
+    "Monitor", "Trend",  "Configure", "Controller Config", "Calibrate",
+    "Diagnostics", "Status", "Check", "Controller", "Controller Settings",
+};
+constexpr std::array<const char*, kPageCount> kPageNames = {
+    "monitorPage",     "trendPage",  "configurePage", "controllerConfigPage", "calibratePage",
+    "diagnosticsPage", "statusPage", "checkPage",     "controllerPage", "controllerSettingsPage",
+};
+
+std::size_t Index(Jvp1Page page) {
+    return static_cast<std::size_t>(page);
+}
+
+// A tab whose page is not built yet: it says so.
+kv::ui::PropertyPage* PlaceholderPage(Jvp1Page which) {
+    const QString title = QString::fromUtf8(kPageTitles[Index(which)]);
+    auto* page = new kv::ui::PropertyPage(title);
+    page->setObjectName(QString::fromUtf8(kPageNames[Index(which)]));
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(title + QStringLiteral(": ") + QString::fromUtf8(kNotAvailableYet), page);
+    text->setObjectName(QStringLiteral("notAvailableText"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return page;
+}
+
+void ShowNotAvailable(const std::string& what) {
+    kv::platform::GetNotifier().MessageBox(what + " is " + kNotAvailableYet, kProgramTitle,
+                                           MB_OK | MB_ICONINFORMATION);
+}
+
+// The sheet's own commands, offered in every page's Tools menu until the pages bring theirs.
+struct SheetCommand {
+    const char* text;
+    const char* what;
+};
+constexpr SheetCommand kSheetCommands[] = {
+    {"Report", "The device report"},
+    {"Report Setup", "Report Setup"},
+    {"Detach Trend", "The detached trend"},
+};
+
+}  // namespace
+
+bool ConfirmJvp1Exit() {
+    const std::string symbol = ExitQuestionSymbol(*BoundBytes("Mode"));
+    if (symbol.empty()) {
+        return true;
+    }
+    return kv::platform::GetNotifier().MessageBox(std::string(kv::rc::ProgramText(symbol.c_str())),
+                                                  kProgramTitle, MB_OKCANCEL) == IDOK;
+}
+
+Jvp1Pages::Jvp1Pages() {
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        m_pages[i] = PlaceholderPage(static_cast<Jvp1Page>(i));
+    }
+}
+
+Jvp1Pages::~Jvp1Pages() {
+    for (const QPointer<kv::ui::PropertyPage>& page : m_pages) {
+        if (page != nullptr && page->parent() == nullptr) {
+            delete page.data();
+        }
+    }
+}
+
+kv::ui::PropertyPage* Jvp1Pages::Page(Jvp1Page page) const {
+    return m_pages[Index(page)];
+}
+
+void Jvp1Pages::SetRoutines(std::unique_ptr<Jvp1SheetRoutines> routines) {
+    m_routines = std::move(routines);
+}
+
+void Jvp1Pages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& tools) {
+    tools.addAction(QStringLiteral("Help"), &tools, kv::ui::Guarded("Help", [this] {
+                        if (m_sheet != nullptr) {
+                            m_sheet->ShowSheetHelp();
+                        }
+                    }));
+    for (const SheetCommand& command : kSheetCommands) {
+        tools.addAction(QString::fromUtf8(command.text), &tools,
+                        kv::ui::Guarded(command.text, [what = std::string(command.what)] {
+                            ShowNotAvailable(what);
+                        }));
+    }
+}
+
+int Jvp1Pages::HelpTopic(kv::ui::PropertyPage* active) {
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        if (m_pages[i] == active) {
+            return HelpContext(static_cast<Jvp1Page>(i));
+        }
+    }
+    return 0;
+}
+
+void Jvp1Pages::RefreshPages() {
+    if (m_routines != nullptr) {
+        m_routines->RefreshPages();
+    }
+}
+
+void Jvp1Pages::AddPage(Jvp1Page page) {
+    if (m_sheet != nullptr && m_sheet->GetPageIndex(Page(page)) < 0) {
+        m_sheet->AddPage(Page(page));
+    }
+}
+
+void Jvp1Pages::RemovePage(Jvp1Page page) {
+    if (m_sheet != nullptr && m_sheet->GetPageIndex(Page(page)) >= 0) {
+        m_sheet->RemovePage(Page(page));
+    }
+}
+
+void Jvp1Pages::ActivatePage(Jvp1Page page) {
+    if (m_sheet != nullptr) {
+        m_sheet->SetActivePage(Page(page));
+    }
+}
+
+bool Jvp1Pages::TrendWindowExists() const {
+    const kv::ui::PropertyPage* trend = Page(Jvp1Page::Trend);
+    return trend != nullptr && trend->testAttribute(Qt::WA_WState_Created);
+}
+
+int Jvp1Pages::ChooseMode(int mode) {
+    const Jvp1PageSet hooks = Hooks();
+    const int displayed = hooks.monitor != nullptr ? hooks.monitor->DisplayedMode() : mode;
+    return ChooseJvpMode(displayed, mode, Jvp1().launch.userLevel, QApplication::activeWindow());
+}
+
+std::unique_ptr<kv::appkit::MainSheet> CreateJvp1Sheet(Jvp1Pages& pages,
+                                                       std::function<void(int context)> showHelp) {
+    Jvp1Globals& g = Jvp1();
+    if (IsOffline()) {
+        const std::optional<bool> loaded = pages.LoadDeviceDataFile();
+        if (!loaded.has_value()) {
+            ShowNotAvailable("Opening a device data file");
+        }
+        if (!loaded.value_or(false)) {
+            g.startAborted = true;
+            return nullptr;
+        }
+        *BoundBytes("Mode") = kModeManual;
+    }
+    kv::appkit::SheetOptions options;
+    options.productTitle = kProgramTitle;
+    options.detachedTrendTitle = std::string(kv::rc::ProgramText("sBASE5"));
+    options.sharedTrendPage = false;
+    options.detachTrend = [] { ShowNotAvailable("The detached trend"); };
+    options.trendHelpTopic = kTrendHelp;
+    options.otherHelpTopic = kOtherPageHelp;
+    options.isOffline = [] { return IsOffline(); };
+    options.showHelp = showHelp ? std::move(showHelp)
+                                : [](int context) { CKvHelp::Instance()->ShowHelp(context); };
+    options.firmwareInfoItem = false;
+    options.about = [] { kv::devframework::ShowAboutBox(); };
+    options.changeMode = [&pages] { pages.Routines()->OnChangeMode(); };
+    options.confirmExit = ConfirmJvp1Exit;
+    auto sheet = std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetCaption),
+                                                         pages, std::move(options));
+    pages.SetSheet(sheet.get());
+    pages.SetRoutines(std::make_unique<Jvp1SheetRoutines>(
+        pages.Hooks(), pages, [&pages](int mode) { return pages.ChooseMode(mode); }));
+    pages.AddPage(Jvp1Page::Trend);
+    return sheet;
+}
+
+}  // namespace kv::jvp
