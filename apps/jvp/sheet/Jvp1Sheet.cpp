@@ -180,7 +180,14 @@ std::unique_ptr<kv::appkit::MainSheet> CreateJvp1Sheet(Jvp1Pages& pages,
                                 : [](int context) { CKvHelp::Instance()->ShowHelp(context); };
     options.firmwareInfoItem = false;
     options.about = [] { kv::devframework::ShowAboutBox(); };
-    options.changeMode = [&pages] { pages.Routines()->OnChangeMode(); };
+    options.changeMode = [&pages] {
+        // Without the Monitor's mode commands a chosen mode could not be carried out.
+        if (pages.Hooks().monitor == nullptr) {
+            ShowNotAvailable("Changing the mode");
+            return;
+        }
+        pages.Routines()->OnChangeMode();
+    };
     options.confirmExit = ConfirmJvp1Exit;
     auto sheet = std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetCaption),
                                                          pages, std::move(options));

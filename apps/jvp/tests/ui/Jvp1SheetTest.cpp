@@ -169,6 +169,17 @@ TEST_F(Jvp1SheetTest, ExitAsksByTheDeviceMode) {
     }
 }
 
+TEST_F(Jvp1SheetTest, WithoutItsMonitorTheModeButtonSaysSo) {
+    kv::ui::ScriptedModalRunner runner;
+    Jvp1SheetTestPages pages;
+    auto sheet = CreateJvp1Sheet(pages);
+    sheet->Create();
+    sheet->ModeButton()->click();
+    EXPECT_TRUE(runner.Records().empty()) << "no Change Mode dialog";
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    EXPECT_EQ(m_notifier.Boxes()[0].text, std::string("Changing the mode is ") + kNotAvailableYet);
+}
+
 TEST_F(Jvp1SheetTest, AnOfflineStartNeedsADeviceDataFile) {
     Jvp1().frameworkGlobals.Offline = 1;
     {
