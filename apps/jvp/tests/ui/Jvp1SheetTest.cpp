@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <memory>
@@ -167,6 +170,35 @@ TEST_F(Jvp1SheetTest, ExitAsksByTheDeviceMode) {
         }
         EXPECT_EQ(sheet->isVisible(), !c.closes);
     }
+}
+
+TEST_F(Jvp1SheetTest, TheMenusOfferHelpAboutAndTheSheetsCommands) {
+    std::vector<int> contexts;
+    Jvp1SheetTestPages pages;
+    auto sheet = CreateJvp1Sheet(pages, [&](int context) { contexts.push_back(context); });
+    sheet->Create();
+    sheet->RebuildToolsMenu();
+    std::vector<std::string> tools;
+    for (const QAction* action : sheet->ToolsMenu()->actions()) {
+        tools.push_back(action->text().toStdString());
+    }
+    EXPECT_EQ(tools,
+              (std::vector<std::string>{"Help", "Report", "Report Setup", "Detach Trend"}));
+    sheet->ToolsMenu()->actions()[0]->trigger();
+    EXPECT_EQ(contexts, std::vector<int>{kMonitorHelp});
+    sheet->ToolsMenu()->actions()[1]->trigger();
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    EXPECT_EQ(m_notifier.Boxes()[0].text,
+              std::string("The device report is ") + kNotAvailableYet);
+    const auto* help = sheet->MenuBar()->findChild<QMenu*>(QStringLiteral("helpMenu"));
+    ASSERT_NE(help, nullptr);
+    std::vector<std::string> items;
+    for (const QAction* action : help->actions()) {
+        if (!action->isSeparator()) {
+            items.push_back(action->text().toStdString());
+        }
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Help", "About"}));
 }
 
 TEST_F(Jvp1SheetTest, WithoutItsMonitorTheModeButtonSaysSo) {
