@@ -84,7 +84,13 @@ void MainSheet::BuildMenuBar() {
             kv::ui::Guarded("Tools menu", [this] { RebuildToolsMenu(); }));
     QMenu* help = m_menuBar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    help->addAction(QStringLiteral("Help"), this, kv::ui::Guarded("Help", [this] { OnHelp(); }));
+    help->addAction(QStringLiteral("Help"), this, kv::ui::Guarded("Help", [this] {
+                        if (m_options.helpMenuTopic != 0) {
+                            ShowHelp(m_options.helpMenuTopic);
+                        } else {
+                            OnHelp();
+                        }
+                    }));
     help->addSeparator();
     if (m_options.firmwareInfoItem) {
         m_firmwareInfo = help->addAction(QStringLiteral("Firmware Info"), this,
@@ -119,12 +125,20 @@ void MainSheet::BuildStatusRow() {
     ButtonRow()->insertWidget(0, m_modeButton);
     m_lamp = new kv::ui::IndicatorLamp(this);
     m_lamp->setObjectName(QStringLiteral("communicationLamp"));
-    m_lamp->SetCaption(Text("sBASE2"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("statusText"));
     m_status->setMinimumWidth(kStatusTextWidth);
-    ButtonRow()->insertWidget(1, m_lamp);
-    ButtonRow()->insertWidget(2, m_status);
+    if (m_options.lampAfterStatusText) {
+        auto* name = new QLabel(Text("sBASE2"), this);
+        name->setObjectName(QStringLiteral("lampName"));
+        ButtonRow()->insertWidget(1, name);
+        ButtonRow()->insertWidget(2, m_status);
+        ButtonRow()->insertWidget(3, m_lamp);
+    } else {
+        m_lamp->SetCaption(Text("sBASE2"));
+        ButtonRow()->insertWidget(1, m_lamp);
+        ButtonRow()->insertWidget(2, m_status);
+    }
     GetButton(Button::Cancel)->setText(Text("sBASE3"));
     GetButton(Button::Help)->setText(Text("sBASE4"));
 }

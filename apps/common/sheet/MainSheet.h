@@ -37,6 +37,11 @@ struct SheetOptions {
     TrendSetup trendSetup;
     int trendHelpTopic = 27;  // the trend page and the detached window
     int otherHelpTopic = 19;  // a page without a topic of its own
+    // Help in the Help menu: this topic; 0 the active page's topic, as the Help button.
+    int helpMenuTopic = 0;
+    // The status row as name label, status text, then the lamp, instead of the lamp carrying
+    // the name before the status text.
+    bool lampAfterStatusText = false;
     // Close request 100 online: the question, and the box before the program ends on No.
     std::string abortQuestion;
     std::string closingText = "Orlent will be closed";

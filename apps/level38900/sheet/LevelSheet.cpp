@@ -1,73 +1,187 @@
 #include "sheet/LevelSheet.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QMenu>
+#include <QMetaObject>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
-#include "ui/PropertyPage.h"
+#include "dialogs/CL1FirmwareInfoDlg.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/rc/ProgramTexts.h"
+#include "sheet/LevelPageHooks.h"
+#include "sheet/LevelPages.h"
+#include "sheet/PallasSheet.h"
+#include "startup/LevelStartup.h"
+#include "ui/ExceptionBoundary.h"
+#include "workers/HartCmdPasses.h"
 
 namespace kv::level38900 {
 
+LevelSheet* g_pBaseSheet = nullptr;
+
 namespace {
 
-// A page whose work comes later: its caption and a line that says so.
-std::unique_ptr<kv::ui::PropertyPage> MakeLevelPlaceholder(LevelPage page) {
-    const QString caption = QString::fromUtf8(LevelPageCaption(page).data(),
-                                              static_cast<qsizetype>(LevelPageCaption(page).size()));
-    auto widget = std::make_unique<kv::ui::PropertyPage>(caption);
-    auto* layout = new QVBoxLayout(widget.get());
-    layout->addWidget(new QLabel(QStringLiteral("This page is not available yet."), widget.get()));
-    layout->addStretch();
-    return widget;
+QString LevelSheetText(const char* symbol) {
+    const std::string_view text = kv::rc::ProgramText(symbol);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The 38900's own settings of the shell over those of the running program.
+kv::appkit::SheetOptions WithLevelOptions(kv::appkit::SheetOptions options,
+                                          LevelSheetHooks& hooks) {
+    options.productTitle = kLevelTitle;
+    options.sharedTrendPage = false;
+    options.detachTrend = [&hooks] { hooks.DetachTrend(); };
+    options.changeMode = [&hooks] { hooks.ChangeMode(); };
+    options.trendHelpTopic = kTrendHelp;
+    options.otherHelpTopic = kSheetHelp;
+    options.helpMenuTopic = kSheetHelp;
+    options.lampAfterStatusText = true;
+    return options;
 }
 
 }  // namespace
 
-LevelSheet::LevelSheet(const QString& title, QWidget* parent) : PropertySheet(title, parent) {
-    for (const LevelPage page :
-         {LevelPage::Monitor, LevelPage::Trend, LevelPage::ControllerMonitor,
-          LevelPage::ControllerSetup, LevelPage::BasicSetup, LevelPage::AdvancedSetup,
-          LevelPage::Diagnostics, LevelPage::Status, LevelPage::Check}) {
-        m_pages[page] = MakeLevelPlaceholder(page);
+kv::appkit::SheetOptions LevelSheetOptions() {
+    kv::appkit::SheetOptions options = kv::pallas::CommonSheetOptions();
+    options.firmwareInfo = [] {
+        CL1FirmwareInfoDlg dialog;
+        dialog.DoModal();
+    };
+    return options;
+}
+
+LevelSheet::LevelSheet(const std::string& windowTitle, LevelPages& pages, LevelSheetHooks& hooks,
+                       kv::appkit::SheetOptions options, QWidget* parent)
+    : MainSheet(QString::fromStdString(windowTitle), pages,
+                WithLevelOptions(options, hooks), parent),
+      m_levelPages(pages),
+      m_hooks(hooks),
+      m_windowTitle(windowTitle) {
+    g_pBaseSheet = this;
+    pages.SetSheetMenu([this](QMenu& tools) { BuildSheetMenu(tools); });
+    if (options.isOffline && options.isOffline()) {
+        auto* monitor = pages.Find<MonitorPageHooks>(LevelPage::Monitor);
+        m_offlineLoadFailed = monitor != nullptr && !monitor->LoadDeviceData();
     }
-    RebuildPages();
 }
 
 LevelSheet::~LevelSheet() {
-    // The pages go before the sheet's own children, so the sheet never deletes them.
-    for (const LevelPage page : m_shown) {
-        RemovePage(Page(page));
+    m_levelPages.SetSheetMenu({});
+    if (g_pBaseSheet == this) {
+        g_pBaseSheet = nullptr;
     }
-}
-
-kv::ui::PropertyPage* LevelSheet::Page(LevelPage page) const {
-    const auto found = m_pages.find(page);
-    return found != m_pages.end() ? found->second.get() : nullptr;
 }
 
 void LevelSheet::OnInitDialog() {
-    PropertySheet::OnInitDialog();
+    MainSheet::OnInitDialog();
+    // The first page's set-up brings the rest of the standard set.
+    AddRemainingPages();
+    if (m_controllerFlag != 0) {
+        RebuildPageSet();
+    }
+    m_initialised = true;
 }
 
-void LevelSheet::RebuildPages() {
+void LevelSheet::RebuildPageSet() {
+    if (m_hooks.DetachedTrendPage() != nullptr) {
+        m_hooks.DestroyDetachedTrend();
+    }
     kv::ui::PropertyPage* const active = GetActivePage();
-    const std::vector<LevelPage> wanted = LevelPageSet(m_controllerFlag, false);
-    for (const LevelPage page : m_shown) {
-        RemovePage(Page(page));
+    const int activeIndex = GetActiveIndex();
+    setUpdatesEnabled(false);
+    while (GetPageCount() > 0) {
+        RemovePage(GetPage(0));
     }
-    for (const LevelPage page : wanted) {
-        AddPage(Page(page));
+    for (const LevelPage page : LevelPageSet(m_controllerFlag, false)) {
+        AddPage(m_levelPages.Page(page));
     }
-    m_shown = wanted;
-    const bool keep = !m_resetToFirstPage && active != nullptr &&
-                      std::any_of(wanted.begin(), wanted.end(),
-                                  [&](LevelPage page) { return Page(page) == active; });
-    m_resetToFirstPage = false;
-    if (keep) {
+    setUpdatesEnabled(true);
+    SetActivePage(0);
+    // A page that left the set leaves the first page active.
+    if (activeIndex > 0 && active != nullptr && GetPageIndex(active) >= 0) {
         SetActivePage(active);
-    } else {
-        SetActivePage(0);
     }
+    if (m_resetToFirstPage) {
+        SetActivePage(0);
+        m_resetToFirstPage = false;
+    }
+}
+
+void LevelSheet::PostBasicSetupNotice(BasicSetupNotice notice) {
+    QMetaObject::invokeMethod(
+        this,
+        kv::ui::Guarded("Basic Setup notice", [this, notice] { OnBasicSetupNotice(notice); }),
+        Qt::QueuedConnection);
+}
+
+void LevelSheet::PostTagChanged() {
+    QMetaObject::invokeMethod(this, kv::ui::Guarded("Tag changed", [this] { OnTagChanged(); }),
+                              Qt::QueuedConnection);
+}
+
+void LevelSheet::OnBasicSetupNotice(BasicSetupNotice notice) {
+    switch (notice) {
+        case BasicSetupNotice::RescaleLevelAxis: {
+            TrendPageHooks* trend = m_hooks.DetachedTrendPage();
+            if (trend == nullptr) {
+                trend = m_levelPages.Find<TrendPageHooks>(LevelPage::Trend);
+            }
+            if (trend != nullptr) {
+                trend->RescaleLevelAxis();
+            }
+            break;
+        }
+        case BasicSetupNotice::ShowSgMeterValue:
+            if (auto* advanced = m_levelPages.Find<AdvancedSetupHooks>(LevelPage::AdvancedSetup)) {
+                advanced->ShowSgMeterValue();
+            }
+            break;
+        case BasicSetupNotice::ShowZeroShiftSpan:
+            if (auto* advanced = m_levelPages.Find<AdvancedSetupHooks>(LevelPage::AdvancedSetup)) {
+                advanced->ShowZeroShiftSpan();
+            }
+            break;
+    }
+}
+
+void LevelSheet::OnTagChanged() {
+    const CKvVariable* tag = kv::devframework::FindDeviceVariable("Tag", false);
+    SetTitleText(tag != nullptr ? tag->AsString(nullptr) : std::string());
+}
+
+void LevelSheet::SetTitleText(const std::string& text) {
+    setWindowTitle(QString::fromStdString(m_windowTitle + text));
+}
+
+void LevelSheet::RefreshBasicSetup() {
+    if (auto* basic = m_levelPages.Find<BasicSetupHooks>(LevelPage::BasicSetup)) {
+        basic->UpdateControlsGuarded();
+    }
+}
+
+void LevelSheet::RemoveTrendTab() {
+    RemovePage(m_levelPages.Page(LevelPage::Trend));
+}
+
+void LevelSheet::AddTrendPage() {
+    kv::ui::PropertyPage* trend = m_levelPages.Page(LevelPage::Trend);
+    AddPage(trend);
+    SetActivePage(trend);
+}
+
+void LevelSheet::BuildSheetMenu(QMenu& tools) {
+    tools.addAction(LevelSheetText("sCL5_34"), this,
+                    kv::ui::Guarded("Report Setup", [this] { m_hooks.ReportSetup(); }));
+    tools.addAction(LevelSheetText("sCL5_35"), this,
+                    kv::ui::Guarded("Report", [this] { m_hooks.Report(); }));
+    tools.addSeparator();
+    QAction* detach = tools.addAction(LevelSheetText("sCL5_28"), this,
+                                      kv::ui::Guarded("Detach Trend", [this] { DetachTrend(); }));
+    detach->setEnabled(m_hooks.DetachedTrendPage() == nullptr);
+    tools.addAction(LevelSheetText("sCL5_23"), this,
+                    kv::ui::Guarded("Help", [this] { ShowSheetHelp(); }));
 }
 
 }  // namespace kv::level38900

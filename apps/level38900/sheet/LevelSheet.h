@@ -1,44 +1,97 @@
 #pragma once
-// Orlent 38900's main sheet: the pages of the page set that the controller flag chooses, rebuilt
-// when the flag changes. The active page stays active through a rebuild when it is still in the
-// set; otherwise, or when the reset-to-first-page flag is set, the first page is. Pages whose
-// work is not built yet say so. UI thread only.
+// Orlent 38900's main sheet: the shared sheet shell (status row with the mode button, the mode
+// text and lamp, Exit and Help; Tools and Help menus; Firmware Info only online) over the pages
+// of the page set that the controller flag chooses. The set is rebuilt at once when a part of
+// the program changes the flag (RebuildPageSet); the active page stays active when it is still
+// in the set, else, or when the reset-to-first-page flag is set, the first page is. The Basic
+// Setup page's notices and a changed tag arrive as queued calls. Offline, building the sheet
+// first asks the Monitor page for the device data file; when none is loaded the program ends
+// without showing the sheet. UI thread only.
 
-#include <map>
-#include <memory>
+#include <string>
 
 #include "sheet/LevelPageSet.h"
-#include "ui/PropertySheet.h"
-
-namespace kv::ui {
-class PropertyPage;
-}
+#include "sheet/MainSheet.h"
 
 namespace kv::level38900 {
 
-class LevelSheet : public kv::ui::PropertySheet {
+class LevelPages;
+class LevelSheetHooks;
+
+// The window messages of the sheet, by their numbers.
+inline constexpr int kWmUser = 0x0400;
+inline constexpr int kRebuildPageSetMessage = kWmUser + 100;
+inline constexpr int kBasicSetupNotifyMessage = kWmUser + 300;
+inline constexpr int kTagChangedMessage = kWmUser + 301;
+
+// What the Basic Setup page tells the sheet (kBasicSetupNotifyMessage).
+enum class BasicSetupNotice {
+    RescaleLevelAxis = 1,   // the current trend page
+    ShowSgMeterValue = 2,   // Advanced Setup
+    ShowZeroShiftSpan = 3,  // Advanced Setup
+};
+
+class LevelSheet : public kv::appkit::MainSheet {
     Q_OBJECT
 
 public:
-    explicit LevelSheet(const QString& title, QWidget* parent = nullptr);
+    // `windowTitle`: the program's title, which the caption starts with. `options`: the shell's
+    // settings that are not the 38900's own (help, firmware info, about, offline); see
+    // LevelSheetOptions.
+    LevelSheet(const std::string& windowTitle, LevelPages& pages, LevelSheetHooks& hooks,
+               kv::appkit::SheetOptions options, QWidget* parent = nullptr);
     ~LevelSheet() override;
+
+    // The offline start found no device data file: the sheet must not run.
+    bool OfflineLoadFailed() const { return m_offlineLoadFailed; }
 
     int ControllerFlag() const { return m_controllerFlag; }
     void SetControllerFlag(int flag) { m_controllerFlag = flag; }
+    // Set by the parts that change the controller flag before they rebuild; the Monitor page
+    // reads and clears it.
+    int PageSetChanged() const { return m_pageSetChanged; }
+    void SetPageSetChanged(int changed) { m_pageSetChanged = changed; }
     void SetResetToFirstPage(bool on) { m_resetToFirstPage = on; }
-    // The pages of the current controller flag, in their tab order.
-    void RebuildPages();
-    // The page object of `page`, in the sheet or not.
-    kv::ui::PropertyPage* Page(LevelPage page) const;
+    bool Initialised() const { return m_initialised; }
+
+    // The page set of the controller flag, at once (the sender continues after it).
+    void RebuildPageSet();
+    // Queued: the Basic Setup page's notice, and the caption again from "Tag".
+    void PostBasicSetupNotice(BasicSetupNotice notice);
+    void PostTagChanged();
+    // Caption = the program's title followed directly by `text`.
+    void SetTitleText(const std::string& text);
+    // The Basic Setup page's controls again from the device variables.
+    void RefreshBasicSetup();
+    // The trend tab leaves the sheet (detach) and comes back as the active page (re-attach).
+    void RemoveTrendTab();
+    void AddTrendPage();
+
+    LevelPages& Pages() const { return m_levelPages; }
 
 protected:
     void OnInitDialog() override;
 
 private:
-    std::map<LevelPage, std::unique_ptr<kv::ui::PropertyPage>> m_pages;
-    std::vector<LevelPage> m_shown;
+    void BuildSheetMenu(QMenu& tools);
+    void OnBasicSetupNotice(BasicSetupNotice notice);
+    void OnTagChanged();
+
+    LevelPages& m_levelPages;
+    LevelSheetHooks& m_hooks;
+    std::string m_windowTitle;
     int m_controllerFlag = 0;
+    int m_pageSetChanged = 0;
     bool m_resetToFirstPage = false;
+    bool m_initialised = false;
+    bool m_offlineLoadFailed = false;
 };
+
+// The shell's settings of the running program: help from the program's help pages, Firmware
+// Information, the About box and the process-wide offline flag.
+kv::appkit::SheetOptions LevelSheetOptions();
+
+// The sheet while it exists (set by its constructor, cleared by its destructor).
+extern LevelSheet* g_pBaseSheet;
 
 }  // namespace kv::level38900

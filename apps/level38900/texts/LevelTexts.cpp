@@ -8,11 +8,11 @@ extern "C" const char sBASE3[] = "Exit";
 extern "C" const char sBASE4[] = "Help";
 extern "C" const char sBASE5[] = "38900 Trend";
 
-// Trend commands: Help, Detach Trend, and the two menu entries of the reports.
+// The Tools menu of the sheet: Help, Detach Trend, Report Setup and Report.
 extern "C" const char sCL5_23[] = "Help";
 extern "C" const char sCL5_28[] = "Detach Trend";
-extern "C" const char sCL5_34[] = "Report";
-extern "C" const char sCL5_35[] = "Report Setup";
+extern "C" const char sCL5_34[] = "Report Setup";
+extern "C" const char sCL5_35[] = "Report";
 
 // Device modes: the names the sheet shows by index (3 normal, 4 manual, 5 setup, 8 failsafe),
 // lost communication, and the questions and warnings of the mode changes, Reset and exit.

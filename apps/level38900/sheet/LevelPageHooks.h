@@ -1,0 +1,76 @@
+#pragma once
+// What Orlent 38900's main sheet calls on its pages and on the program's trend and report
+// parts. A page implements the interfaces of the calls it answers (the sheet finds them on the
+// page object); a page without one is skipped for that call. The parts of the program that are
+// not built yet are answered by LevelSheetHooks' defaults. Tests install recording fakes.
+// UI thread only.
+
+class QMenu;
+
+namespace kv::level38900 {
+
+// Every page: its entries of the Tools menu, after the sheet's own.
+class LevelPageMenu {
+public:
+    virtual ~LevelPageMenu() = default;
+    virtual void BuildPageMenu(QMenu& tools) = 0;
+};
+
+// The Monitor page.
+class MonitorPageHooks {
+public:
+    virtual ~MonitorPageHooks() = default;
+    // The offline start's device data file: false ends the program before the sheet shows.
+    virtual bool LoadDeviceData() = 0;
+};
+
+// The trend page of the sheet or of the detached window.
+class TrendPageHooks {
+public:
+    virtual ~TrendPageHooks() = default;
+    // The level axis follows a changed range.
+    virtual void RescaleLevelAxis() = 0;
+};
+
+// The Basic Setup page.
+class BasicSetupHooks {
+public:
+    virtual ~BasicSetupHooks() = default;
+    // The controls again from the device variables.
+    virtual void UpdateControlsGuarded() = 0;
+};
+
+// The Advanced Setup page.
+class AdvancedSetupHooks {
+public:
+    virtual ~AdvancedSetupHooks() = default;
+    virtual void ShowSgMeterValue() = 0;
+    virtual void ShowZeroShiftSpan() = 0;
+};
+
+// The Status page.
+class StatusPageHooks {
+public:
+    virtual ~StatusPageHooks() = default;
+    // The index of the tab it shows.
+    virtual int SelectedTab() const = 0;
+};
+
+// The sheet's commands that belong to the mode change, the trend window and the report.
+class LevelSheetHooks {
+public:
+    virtual ~LevelSheetHooks() = default;
+    // The mode button.
+    virtual void ChangeMode() = 0;
+    virtual void Report() = 0;
+    virtual void ReportSetup() = 0;
+    // Detach Trend: the trend page moves into a window of its own; the hook takes the tab off
+    // the sheet (LevelSheet::RemoveTrendTab) and gives it back when the window re-attaches.
+    virtual void DetachTrend() = 0;
+    // The detached window's trend page; null while the trend is in the sheet.
+    virtual TrendPageHooks* DetachedTrendPage() = 0;
+    // The detached window is closed without copying its trend back (a page-set rebuild).
+    virtual void DestroyDetachedTrend() = 0;
+};
+
+}  // namespace kv::level38900
