@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/DialogBase.h"
+#include "dialogs/HartValueControls.h"
 #include "maintenance/DeviceValues.h"
 #include "maintenance/MaintenanceModel.h"
 #include "settings/ApplicationRegistry.h"
@@ -80,22 +81,6 @@ void AddFields(QFormLayout& form, QWidget& page, const std::array<Field, N>& fie
     }
 }
 
-// A read-only edit as the value exchange sees it.
-class EditControl final : public kv::appkit::HartValueControl {
-public:
-    explicit EditControl(QLineEdit& edit) : m_edit(edit) {}
-    bool IsReadOnly() const override { return m_edit.isReadOnly(); }
-    std::string Text() const override { return m_edit.text().toStdString(); }
-    void SetText(const std::string& text) override { m_edit.setText(QString::fromStdString(text)); }
-    void FocusAndSelect() override {
-        m_edit.setFocus();
-        m_edit.selectAll();
-    }
-
-private:
-    QLineEdit& m_edit;
-};
-
 }  // namespace
 
 CheckPage::CheckPage(QWidget* parent)
@@ -161,7 +146,7 @@ void CheckPage::ShowReadings(const CheckReadings& r) {
 
 void CheckPage::ExchangeCounters(kv::appkit::ExchangeDirection direction) {
     for (std::size_t i = 0; i < m_counters.size(); ++i) {
-        EditControl control(*m_counters[i]);
+        kv::appkit::LineEditValue control(*m_counters[i]);
         if (kv::appkit::DDX_HartValue(m_exchange, direction, false, &control,
                                       kCounterVariables[i], kv::appkit::HartValueKind::Edit) == 0) {
             return;
