@@ -1,6 +1,8 @@
 #include "sheet/LevelSheet.h"
 
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QMetaObject>
 #include <algorithm>
 #include <utility>
@@ -21,6 +23,9 @@ namespace kv::level38900 {
 LevelSheet* g_pBaseSheet = nullptr;
 
 namespace {
+
+// The tab widget's frame on both sides of its tab bar.
+constexpr int kTabFrameMargin = 8;
 
 QString LevelSheetText(const char* symbol) {
     const std::string_view text = kv::rc::ProgramText(symbol);
@@ -81,7 +86,15 @@ void LevelSheet::OnInitDialog() {
     if (m_controllerFlag != 0) {
         RebuildPageSet();
     }
+    FitTabs();
     m_initialised = true;
+}
+
+void LevelSheet::FitTabs() {
+    // The controller set has eight tabs: the sheet grows to show them all, none scrolls away.
+    Tabs()->setUsesScrollButtons(false);
+    const int tabsWidth = Tabs()->tabBar()->sizeHint().width() + kTabFrameMargin;
+    Tabs()->setMinimumWidth(std::max(Tabs()->minimumWidth(), tabsWidth));
 }
 
 void LevelSheet::RebuildPageSet() {
@@ -107,6 +120,7 @@ void LevelSheet::RebuildPageSet() {
         SetActivePage(0);
         m_resetToFirstPage = false;
     }
+    FitTabs();
 }
 
 void LevelSheet::PostBasicSetupNotice(BasicSetupNotice notice) {

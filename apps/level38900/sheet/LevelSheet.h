@@ -74,6 +74,7 @@ protected:
 
 private:
     void BuildSheetMenu(QMenu& tools);
+    void FitTabs();
     void OnBasicSetupNotice(BasicSetupNotice notice);
     void OnTagChanged();
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <memory>
 #include <string>
@@ -191,8 +192,12 @@ TEST_F(LevelSheetTest, TheControllerFlagChoosesThePageSetAndTheSheetEndsOnItsFir
         SCOPED_TRACE(c.name);
         const std::unique_ptr<LevelSheet> sheet = MakeSheet(c.flag);
         sheet->Create();
-        sheet->resize(720, 460);
+        sheet->adjustSize();
         EXPECT_EQ(TabCaptions(*sheet), c.captions);
+        const QTabBar* bar = sheet->Tabs()->tabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << "tab " << i << " in view";
+        }
         EXPECT_EQ(sheet->GetActiveIndex(), 0);
         EXPECT_TRUE(sheet->Initialised());
         EXPECT_TRUE(kv::ui::test::Render(*sheet, 1.0)
