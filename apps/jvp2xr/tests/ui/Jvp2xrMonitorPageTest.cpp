@@ -17,6 +17,7 @@
 #include "Screenshots.h"
 #include "dialogs/CBurstSettingsDlg.h"
 #include "dialogs/CChangeModeDlg.h"
+#include "dialogs/CInputTagDataDlg.h"
 #include "helpers/Jvp2xrBound.h"
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
@@ -198,6 +199,36 @@ TEST(Jvp2xrMonitorDialogs, BurstSettingsAndChangeModeRender) {
     ASSERT_NE(slot, nullptr);
     EXPECT_FALSE(slot->isEnabled());
     EXPECT_EQ(slot->currentIndex(), -1);
+}
+
+TEST(Jvp2xrTagDataDialog, OpensWithTheCallersDateAndRefusesABadOne) {
+    kv::platform::ScriptedNotifier notifier;
+    std::string error;
+    kv::rc::LoadProgramTexts("jvp2xr", error);
+    CInputTagDataDlg dialog;
+    dialog.m_Tag = "JVP2XR";
+    dialog.m_Descriptor = "SIM";
+    dialog.m_Day = 14;
+    dialog.m_Month = 12;
+    dialog.m_Year = 126;
+    dialog.m_UseCallerDate = true;
+    dialog.show();
+    auto* date = dialog.findChild<QLineEdit*>(kv::dialogs::ControlName(CInputTagDataDlg::kIdDate));
+    ASSERT_NE(date, nullptr);
+    const QString shown = date->text();
+    EXPECT_FALSE(shown.isEmpty());
+    date->setText(QStringLiteral("31 FOO 2026"));
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()) << "a bad date keeps the dialog open";
+    ASSERT_EQ(notifier.Boxes().size(), 1U);
+    EXPECT_EQ(notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sUTIL5")));
+    date->setText(shown);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(dialog.m_Day, 14);
+    EXPECT_EQ(dialog.m_Month, 12);
+    EXPECT_EQ(dialog.m_Year, 126);
+    kv::rc::SetProgramTexts(nullptr);
 }
 
 }  // namespace
