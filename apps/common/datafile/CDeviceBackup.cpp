@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kBlanks[] = " \t";
-constexpr char kHeaderSection[] = "[TYPE]";
+constexpr char kHeaderSectionLine[] = "[TYPE]";
 
 [[noreturn]] void ThrowFileError(const char* format, const std::string& path) {
     CKvHartException error(kDataFileOpenError);
@@ -82,7 +82,7 @@ std::vector<std::string> HeaderLines(const std::string& path) {
     for (const std::string& line : ReadLines(in)) {
         const std::string trimmed = Trimmed(line);
         if (IsSection(trimmed)) {
-            inHeader = SameSection(trimmed, kHeaderSection);
+            inHeader = SameSection(trimmed, kHeaderSectionLine);
         }
         if (inHeader && !trimmed.empty()) {
             header.push_back(Trimmed(line));

@@ -1,6 +1,7 @@
 #include "datafile/DumpFile.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "datafile/CDeviceBackup.h"
 #include "diagnostics/DiagnosticsState.h"
@@ -17,11 +18,6 @@ constexpr int kJvp20DeviceType = 201;
 constexpr int kJvp2A0DeviceType = 202;
 constexpr char kHeaderSection[] = "TYPE";
 constexpr char kDataSectionName[] = "DATA";
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 void WriteKey(const char* key, const std::string& value, const std::string& path) {
     if (!kv::platform::WritePrivateProfileString(kHeaderSection, key, value.c_str(), path)) {
@@ -60,7 +56,7 @@ std::string ChooseDumpFile(bool open, const FileChooser& chooser) {
     // A settings file that cannot be written only loses the remembered folder.
     (void)kv::devframework::WriteProductSetting(kv::devframework::kDeviceDataKey, *path);
     DiagnosticsState& diagnostics = Diagnostics();
-    diagnostics.context.lastDataFolder = FolderOf(*path);
+    diagnostics.context.lastDataFolder = std::filesystem::path(*path).parent_path().string();
     const int deviceType =
         kv::platform::GetPrivateProfileInt(kDataSectionName, "DeviceType", 0, *path);
     diagnostics.dgnFileKind = static_cast<DgnFileKind>(DataFileKind(deviceType));

@@ -37,7 +37,7 @@ constexpr int kCurrentLegend = 1161;
 constexpr int kLegendSwatch = 14;
 constexpr int kSideWidth = 250;  // the slot captions and the info line read whole
 
-QString Number(float value) { return QString::number(static_cast<double>(value), 'g', 6); }
+QString EditNumber(float value) { return QString::number(static_cast<double>(value), 'g', 6); }
 
 }  // namespace
 
@@ -169,7 +169,7 @@ void CDiagGraphDlg::ShowWindow() {
     const GraphWindow window = m_model->Window();
     const std::array<float, 4> values{window.xLow, window.xHigh, window.yLow, window.yHigh};
     for (std::size_t i = 0; i < values.size(); ++i) {
-        m_windowEdits[i]->setText(Number(values[i]));
+        m_windowEdits[i]->setText(EditNumber(values[i]));
     }
 }
 

@@ -19,7 +19,6 @@ constexpr std::size_t kCommandPointsPerStep = 4;
 constexpr std::size_t kAfterStepPoint = 2;  // A4[4k + 2]: level after, A3[4k + 2]: command time
 constexpr float kNoCrossing = 99.0F;
 constexpr double kT86Fraction = 0.86;
-constexpr std::size_t kStandardPoints = 9;
 constexpr float kExtLowestTravel = 5.0F;
 constexpr float kExtHighestTravel = 95.0F;
 

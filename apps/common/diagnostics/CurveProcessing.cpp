@@ -57,7 +57,6 @@ void Widen(CurveBounds& bounds, float x, float y) {
 // Neighbours further apart than this count as a move in pressure or travel.
 constexpr float kFlatStep = 0.005F;
 // Nine pressures per half of a standard signature.
-constexpr std::size_t kStandardPoints = 9;
 // The moving average's margin as the graph runs it.
 constexpr int kSmoothingSpan = 6;
 

@@ -3,9 +3,13 @@
 // y values of the first curve, A3 and A4 those of the second; for a signature x is actuator
 // pressure and y travel in percent, one curve per half of the signature. Plain values.
 
+#include <cstddef>
 #include <vector>
 
 namespace kv::appkit {
+
+// Points of each half of a standard signature (the nine bytes of each half).
+inline constexpr std::size_t kStandardPoints = 9;
 
 struct DiagCurveSet {
     std::vector<float> A1;

@@ -29,4 +29,7 @@ public:
 // CKvHartRspOvrException, as a read past a value's end does everywhere.
 std::uint8_t DiagByte(DiagDevice& device, const char* name, std::size_t index);
 
+// "OptionConfig" byte 1: set on a single-acting actuator.
+inline constexpr std::uint8_t kSingleActingBit = 0x02;
+
 }  // namespace kv::appkit

@@ -6,6 +6,7 @@
 #include "diagnostics/CSignatureAnalysis.h"
 #include "diagnostics/CurveProcessing.h"
 #include "diagnostics/DiagDevice.h"
+#include "diagnostics/DiagMessages.h"
 #include "diagnostics/DiagSettings.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "helpers/UnitsCode.h"
@@ -21,17 +22,14 @@ constexpr int kRamp = static_cast<int>(DiagDataKind::RampTest);
 constexpr int kExtended = static_cast<int>(DiagDataKind::ExtendedSignature);
 
 // Bit of "OptionConfig" element 1 that marks a single-acting actuator.
-constexpr std::uint8_t kSingleActingBit = 0x02;
 // Range ends closer to 0 than this count as not set.
 constexpr float kRangeUnset = 0.001F;
 constexpr GraphWindow kFullScale{0.0F, 100.0F, 0.0F, 100.0F};
 
 bool IsSignatureKind(int kind) { return kind == kStandard || kind == kExtended; }
 
-std::string Text(const char* name) { return std::string(kv::rc::ProgramText(name)); }
-
 std::string PressureTitle(std::uint8_t units) {
-    return Text("sGDG16") + " - " + kv::devframework::FormatUnitsCode(units);
+    return PressureAxisTitle(kv::devframework::FormatUnitsCode(units));
 }
 
 DiagCurveSet& Store(int slot) {
@@ -83,7 +81,7 @@ std::uint8_t DiagGraphModel::CurrentPressureUnits() {
 void DiagGraphModel::SetSignatureTitles() {
     const std::uint8_t units = CurrentPressureUnits();
     m_unitText = kv::devframework::FormatUnitsCode(units);
-    m_surface.SetAxisTitles(Text("sGDG16") + " - " + m_unitText, Text("sDG16"));
+    m_surface.SetAxisTitles(PressureAxisTitle(m_unitText), DiagLibraryText("sDG16"));
 }
 
 void DiagGraphModel::Initialise() {
@@ -268,11 +266,11 @@ void DiagGraphModel::PlotSlot(int slot, const ChosenCurves& chosen, const DiagCu
     DrawPrepared(slot, plot, store);
     if (chosen.kind == "SIG-C" || chosen.kind == "SIG-S" || chosen.kind == "SIG-F" ||
         chosen.kind == "SIG-EXT") {
-        m_surface.SetAxisTitles(PressureTitle(units), Text("sDG16"));
+        m_surface.SetAxisTitles(PressureTitle(units), DiagLibraryText("sDG16"));
     } else if (chosen.kind == "SIG-POS") {
-        m_surface.SetAxisTitles(Text("sDG20"), Text("sDG19"));
+        m_surface.SetAxisTitles(DiagLibraryText("sDG20"), DiagLibraryText("sDG19"));
     } else if (chosen.kind == "STEP") {
-        m_surface.SetAxisTitles(Text("sDG17"), Text("sDG16"));
+        m_surface.SetAxisTitles(DiagLibraryText("sDG17"), DiagLibraryText("sDG16"));
     }
 }
 

@@ -11,6 +11,10 @@ std::string DiagLibraryText(const char* symbol) {
     return text.empty() ? std::string(symbol) : std::string(text);
 }
 
+std::string PressureAxisTitle(const std::string& unit) {
+    return DiagLibraryText("sGDG16") + " - " + unit;
+}
+
 void TellDiag(const std::string& text) {
     kv::platform::GetNotifier().MessageBox(text, Diagnostics().context.appTitle, MB_OK);
 }

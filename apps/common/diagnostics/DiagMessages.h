@@ -10,5 +10,7 @@ namespace kv::appkit {
 std::string DiagLibraryText(const char* symbol);
 // An OK box with the diagnostics' caption.
 void TellDiag(const std::string& text);
+// The pressure axis title of the diagnostic graphs: "<sGDG16> - <unit>".
+std::string PressureAxisTitle(const std::string& unit);
 
 }  // namespace kv::appkit

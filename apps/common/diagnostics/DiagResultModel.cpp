@@ -22,7 +22,7 @@ constexpr int kNarrowColumn = 800;
 constexpr int kTestColumn = 1500;
 
 constexpr int kSignatureRows = 5;
-constexpr int kSignatureColumns = 10;
+constexpr int kSignatureGridColumns = 10;
 constexpr int kSignatureFixedRows = 2;
 constexpr std::size_t kSignatureValues = 8;
 constexpr int kTestColumns = 5;
@@ -191,9 +191,9 @@ ResultGrid DiagResultModel::Grid(NotAvailableRule rule) const {
 }
 
 void DiagResultModel::FillSignature(ResultGrid& grid, NotAvailableRule rule) const {
-    grid = EmptyGrid(kSignatureRows, kSignatureColumns);
+    grid = EmptyGrid(kSignatureRows, kSignatureGridColumns);
     grid.fixedRows = kSignatureFixedRows;
-    grid.columnWidths.assign(kSignatureColumns, kNarrowColumn);
+    grid.columnWidths.assign(kSignatureGridColumns, kNarrowColumn);
     grid.columnWidths[0] = grid.columnWidths[1] = kWideColumn;
     SetRow(grid, 0,
            {"TAG", "TimeStamp", "Spring Range", "Spring Range", "Max Friction", "Max Friction",

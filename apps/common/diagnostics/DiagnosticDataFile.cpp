@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "diagnostics/DgnFile.h"
+#include "diagnostics/DiagDevice.h"
 #include "diagnostics/DiagSettings.h"
 #include "diagnostics/DiagMessages.h"
 #include "diagnostics/DiagText.h"
@@ -35,7 +36,6 @@ constexpr const char* kSpeedUnit = "%/s";
 constexpr std::size_t kTagColumn = 16;
 constexpr std::size_t kMarkerColumn = 8;
 constexpr std::size_t kKindCharacters = 7;
-constexpr std::uint8_t kSingleActingBit = 0x02;
 constexpr float kSpeedStepSignature = 0.25F;
 constexpr float kSpeedStepExtended = 0.125F;
 constexpr int kYearBase = 1900;

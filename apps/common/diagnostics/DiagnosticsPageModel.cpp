@@ -8,12 +8,14 @@
 #include "diagnostics/CSignatureAnalysis.h"
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DiagDevice.h"
+#include "diagnostics/DiagMessages.h"
 #include "diagnostics/DiagSettings.h"
 #include "diagnostics/DiagnosticDataFile.h"
 #include "diagnostics/DiagnosticsHost.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/SigRecordSets.h"
 #include "helpers/UnitsCode.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
@@ -22,9 +24,10 @@ namespace kv::appkit {
 
 namespace {
 
+using kv::hartcmds::StringPrintf;
+
 
 constexpr std::uint8_t kSignatureOption = 0x03;   // "OptionConfig" byte 0, bits 0-1
-constexpr std::uint8_t kSingleActingBit = 0x02;   // "OptionConfig" byte 1
 constexpr std::uint8_t kBlockingFlags = 0x8C;     // "ConfigFlagsArray" byte 1, with...
 constexpr std::uint8_t kBlockingTogether = 0x02;  // ...this bit: no test can run
 constexpr int kMinSpeedLevel = 3;                 // a read-back speed level up to this is refused
@@ -49,15 +52,6 @@ constexpr int kStepKind = static_cast<int>(DiagDataKind::StepTest);
 constexpr int kRampKind = static_cast<int>(DiagDataKind::RampTest);
 constexpr int kExtendedKind = static_cast<int>(DiagDataKind::ExtendedSignature);
 constexpr int kGraphOnlyKind = static_cast<int>(DiagDataKind::GraphOnly);
-
-std::string Text(const char* name) { return std::string(kv::rc::ProgramText(name)); }
-
-template <typename... Args>
-std::string Format(const std::string& format, Args... args) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format.c_str(), args...);
-    return buffer;
-}
 
 bool Outside(float value, float low, float high) { return value < low || value > high; }
 
@@ -90,7 +84,7 @@ std::string DiagnosticsPageModel::SpeedLabel(bool extended) const {
     const bool percentPerSecond =
         Firmware() >= kExtSignatureFirmware &&
         (!extended || DiagSettings(Diagnostics().context.settingsPath).Param3() == 1);
-    return percentPerSecond ? "Speed (%/s)" : Text("sDIAG3");
+    return percentPerSecond ? "Speed (%/s)" : DiagLibraryText("sDIAG3");
 }
 
 void DiagnosticsPageModel::SetShown(std::initializer_list<DiagEntry> entries) {
@@ -120,7 +114,7 @@ void DiagnosticsPageModel::ChooseTest(DiagTestChoice choice) {
         defaults = {4, 0, 0, 0, std::nullopt};
         if (option) {
             SetShown({DiagEntry::First});
-            m_labels[0] = Text("sDIAG3");
+            m_labels[0] = DiagLibraryText("sDIAG3");
         } else {
             SetShown({});
         }
@@ -130,25 +124,25 @@ void DiagnosticsPageModel::ChooseTest(DiagTestChoice choice) {
         defaults = {40, 60, 10, 5, 10.0F};
         SetShown({DiagEntry::First, DiagEntry::Second, DiagEntry::Third, DiagEntry::StepSize,
                   DiagEntry::SampleRate});
-        m_labels = {Text("sDIAG4"), Text("sDIAG5"), Text("sDIAG6"), Text("sDIAG10"),
-                    Text("sDIAG12")};
+        m_labels = {DiagLibraryText("sDIAG4"), DiagLibraryText("sDIAG5"), DiagLibraryText("sDIAG6"), DiagLibraryText("sDIAG10"),
+                    DiagLibraryText("sDIAG12")};
         m_directionShown = true;
         m_direction = 1;
         break;
     case DiagTestChoice::RampTest:
         defaults = {4.8F, 19.2F, 10, 0, 0.0F};
         SetShown({DiagEntry::First, DiagEntry::Second, DiagEntry::Third});
-        m_labels[0] = Text("sDIAG7");
-        m_labels[1] = Text("sDIAG8");
-        m_labels[2] = Text("sDIAG9");
+        m_labels[0] = DiagLibraryText("sDIAG7");
+        m_labels[1] = DiagLibraryText("sDIAG8");
+        m_labels[2] = DiagLibraryText("sDIAG9");
         break;
     case DiagTestChoice::ExtendedSignature:
     case DiagTestChoice::JmzTest: {
         const bool extended = choice == DiagTestChoice::ExtendedSignature;
         defaults = extended ? Defaults{40, 60, 4, 0, 10.0F} : Defaults{100, 80, 10, 0, 0.0F};
         SetShown({DiagEntry::First, DiagEntry::Second, DiagEntry::Third});
-        m_labels[0] = Text("sDIAG4");
-        m_labels[1] = Text("sDIAG5");
+        m_labels[0] = DiagLibraryText("sDIAG4");
+        m_labels[1] = DiagLibraryText("sDIAG5");
         m_labels[2] = SpeedLabel(extended);
         break;
     }
@@ -177,7 +171,7 @@ void DiagnosticsPageModel::OnPerformSignature() {
     const int limit = static_cast<int>(kv::platform::GetPrivateProfileInt(
         "JVP2XR", "DiagWarningOnRateLimit", kDefaultRateLimit, Diagnostics().context.settingsPath));
     if (strokeTime >= limit && *m_choice != DiagTestChoice::ExtendedSignature &&
-        !Ask(Format("The device has Stroke Time been set to %ds. If you continue performing the "
+        !Ask(StringPrintf("The device has Stroke Time been set to %ds. If you continue performing the "
                     "test,\r\nthe test result may not be accurate.\r\n\r\nAre you sure you want "
                     "to proceed?",
                     strokeTime),
@@ -185,7 +179,7 @@ void DiagnosticsPageModel::OnPerformSignature() {
         return;
     }
     const std::tm now = m_now();
-    m_testDate = Format("%2d/%2d/%4d %2d:%2d", now.tm_mon + 1, now.tm_mday, now.tm_year + 1900,
+    m_testDate = StringPrintf("%2d/%2d/%4d %2d:%2d", now.tm_mon + 1, now.tm_mday, now.tm_year + 1900,
                         now.tm_hour, now.tm_min);
     Diagnostics().diagCurves = {};
     switch (*m_choice) {
@@ -211,7 +205,7 @@ void DiagnosticsPageModel::OnPerformSignature() {
 bool DiagnosticsPageModel::DeviceAllowsTest() {
     const std::uint8_t flags = DiagByte(m_device, "ConfigFlagsArray", 1);
     if ((flags & kBlockingFlags) != 0 && (flags & kBlockingTogether) != 0) {
-        Tell(Text("sDG26"));
+        Tell(DiagLibraryText("sDG26"));
         return false;
     }
     return true;
@@ -225,13 +219,13 @@ void DiagnosticsPageModel::RunSignature() {
                                static_cast<int>(m_entries[0] * kSignatureLevelFactor));
             const auto readBack = static_cast<int>(m_device.Number("Speed Level"));
             if (readBack <= kMinSpeedLevel || readBack > kMaxSpeedLevel) {
-                Tell(Text("sDG2"));
+                Tell(DiagLibraryText("sDG2"));
                 return;
             }
         } else {
             m_entries[0] = static_cast<float>(kSignatureLevelFactor);
         }
-        if (!Ask(Text("sCMON1b"), MB_OKCANCEL, IDOK)) {
+        if (!Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
             return;
         }
         DiagTestRequest request;
@@ -257,20 +251,20 @@ bool DiagnosticsPageModel::StepParametersValid() {
     const auto rate = static_cast<int>(m_entries[4]);
     if (Outside(start, kLowerPositionLimit, kUpperPositionLimit) ||
         Outside(end, kLowerPositionLimit, kUpperPositionLimit)) {
-        Tell(Format("Start and End positions must be between %d%% and %d%%",
+        Tell(StringPrintf("Start and End positions must be between %d%% and %d%%",
                     static_cast<int>(kLowerPositionLimit), static_cast<int>(kUpperPositionLimit)));
         return false;
     }
     if (step < 0.0F || step > span) {
-        Tell(Text("s2DG2"));
+        Tell(DiagLibraryText("s2DG2"));
         return false;
     }
     if (span < kMinPositionSpan) {
-        Tell(Text("sDG25"));
+        Tell(DiagLibraryText("sDG25"));
         return false;
     }
     if (Outside(time, 1.0F, static_cast<float>(kMaxStepTime))) {
-        Tell(Format(Text("s2DG3"), kMaxStepTime));
+        Tell(StringPrintf(DiagLibraryText("s2DG3").c_str(), kMaxStepTime));
         return false;
     }
     if (rate < kMinSampleRate || rate > kMaxSampleRate) {
@@ -306,7 +300,7 @@ void DiagnosticsPageModel::RunStep() {
             return;
         }
     } else {
-        if (!StepParametersValid() || !Ask(Text("sCMON1b"), MB_OKCANCEL, IDOK)) {
+        if (!StepParametersValid() || !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
             return;
         }
         Diagnostics().diagCurves = {};
@@ -339,14 +333,14 @@ void DiagnosticsPageModel::RunRamp() {
     } else {
         if (Outside(m_lastStart, kMinSignal, kMaxSignal) ||
             Outside(m_lastEnd, kMinSignal, kMaxSignal)) {
-            Tell(Text("sDG14"));
+            Tell(DiagLibraryText("sDG14"));
             return;
         }
         if (Outside(m_lastRampLength, kMinRampLength, kMaxRampLength)) {
-            Tell(Text("sDG27"));
+            Tell(DiagLibraryText("sDG27"));
             return;
         }
-        if (!Ask(Text("sCMON1b"), MB_OKCANCEL, IDOK)) {
+        if (!Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
             return;
         }
         DiagTestRequest request;
@@ -384,7 +378,7 @@ std::string DiagnosticsPageModel::PressureTitle(int unitsCode, std::string* unit
     if (unitText != nullptr) {
         *unitText = unit;
     }
-    return Text("sGDG16") + " - " + unit;
+    return PressureAxisTitle(unit);
 }
 
 DiagGraphRequest DiagnosticsPageModel::GraphRequest(const char* xTitle, const char* yTitle) {
@@ -393,8 +387,8 @@ DiagGraphRequest DiagnosticsPageModel::GraphRequest(const char* xTitle, const ch
     request.pressureUnitsCode = m_pressureUnitsCode;
     request.kind = static_cast<int>(m_dataKind);
     if (xTitle != nullptr) {
-        request.xTitle = Text(xTitle);
-        request.yTitle = Text(yTitle);
+        request.xTitle = DiagLibraryText(xTitle);
+        request.yTitle = DiagLibraryText(yTitle);
     }
     return request;
 }
@@ -442,7 +436,7 @@ void DiagnosticsPageModel::LoadAndShowSignature() {
     Diagnostics().diagCurves = ReadSignatureCurves(0);
     DiagGraphRequest request = GraphRequest(nullptr, nullptr);
     request.xTitle = PressureTitle(m_pressureUnitsCode, &request.unitText);
-    request.yTitle = Text("sDG16");
+    request.yTitle = DiagLibraryText("sDG16");
     m_dialogs.ShowGraph(request);
 }
 
@@ -450,7 +444,7 @@ void DiagnosticsPageModel::ShowCounters() {
     const auto whole = [this](const char* name) {
         return static_cast<long>(m_device.Number(name));
     };
-    const auto text = [](long value) { return Format("%d", static_cast<int>(value)); };
+    const auto text = [](long value) { return StringPrintf("%d", static_cast<int>(value)); };
     m_counters = {text(whole("Total Travel")), text(whole("Number of Cycles")),
                   text(whole("Time Open") / kSecondsPerHour),
                   text(whole("Time Closed") / kSecondsPerHour),
@@ -464,7 +458,7 @@ void DiagnosticsPageModel::ReadCounters() {
 }
 
 void DiagnosticsPageModel::OnResetContinuousDiagnostics() {
-    if (!Ask(Text("sCL5_49b"), MB_OKCANCEL, IDOK)) {
+    if (!Ask(DiagLibraryText("sCL5_49b"), MB_OKCANCEL, IDOK)) {
         return;
     }
     (void)m_device.Send(140);
@@ -488,7 +482,7 @@ void DiagnosticsPageModel::OnViewDiagnosticGraph() {
     } else if (kind == kExtendedKind || kind == kGraphOnlyKind) {
         DiagGraphRequest request = GraphRequest(nullptr, nullptr);
         request.xTitle = PressureTitle(m_pressureUnitsCode, &request.unitText);
-        request.yTitle = Text("sDG16");
+        request.yTitle = DiagLibraryText("sDG16");
         const auto raw = static_cast<int>(m_device.Number("Speed Level"));
         if (kind == kGraphOnlyKind) {
             request.speedLevel = raw;
@@ -512,7 +506,7 @@ void DiagnosticsPageModel::OnViewSavedDiag() {
     request.showCurrent = false;
     request.pressureUnitsCode = static_cast<int>(m_device.Number("Pressure Units"));
     request.xTitle = PressureTitle(request.pressureUnitsCode, &request.unitText);
-    request.yTitle = Text("sDG16");
+    request.yTitle = DiagLibraryText("sDG16");
     m_dialogs.ShowGraph(request);
 }
 
@@ -531,7 +525,7 @@ void DiagnosticsPageModel::AppendRecord(DgnFile& file, const char* kindText, flo
     record.extStopPosition = static_cast<float>(m_device.Number("EXT Stop Position"));
     const std::tm at = m_now();
     if (!WriteRecordHeader(file, record, at) || !WriteCurveColumns(file)) {
-        Tell(Format(Text("sAP5"), errno));
+        Tell(StringPrintf(DiagLibraryText("sAP5").c_str(), errno));
     }
 }
 
@@ -595,17 +589,17 @@ void DiagnosticsPageModel::OnParam3Setup() {
 
 std::vector<DiagMenuItem> DiagnosticsPageModel::ContextMenu() {
     std::vector<DiagMenuItem> menu{
-        {kViewGraph, Text("sCL5_47")},
-        {kSaveData, Text("sCL5_48")},
+        {kViewGraph, DiagLibraryText("sCL5_47")},
+        {kSaveData, DiagLibraryText("sCL5_48")},
         {},
-        {kSaveAsLast, Text("sCL5_48b")},
-        {kSaveAsBaseline, Text("sCL5_48c")},
+        {kSaveAsLast, DiagLibraryText("sCL5_48b")},
+        {kSaveAsBaseline, DiagLibraryText("sCL5_48c")},
         {},
-        {kResetCounters, Text("sCL5_49")},
+        {kResetCounters, DiagLibraryText("sCL5_49")},
         {},
         {kParam3Setup, "Extended Signature Preference"},
-        {kDetachTrend, Text("sCL5_28")},
-        {kHelp, Text("sCL5_23")},
+        {kDetachTrend, DiagLibraryText("sCL5_28")},
+        {kHelp, DiagLibraryText("sCL5_23")},
     };
     const auto grey = [&menu](int id) {
         for (DiagMenuItem& item : menu) {

@@ -35,7 +35,7 @@ constexpr char kUpdateQuestion[] =
     "synchronize Orlent and device.\r\n"
     "\r\nDo you want to continue? \r\n";
 
-QString Text(const char* symbol) {
+QString SheetText(const char* symbol) {
     return QString::fromUtf8(kv::rc::ProgramText(symbol).data(),
                              static_cast<int>(kv::rc::ProgramText(symbol).size()));
 }
@@ -116,7 +116,7 @@ void MainSheet::BuildMenuBar() {
 }
 
 void MainSheet::BuildStatusRow() {
-    m_modeButton = new QPushButton(Text("sBASE1"), this);
+    m_modeButton = new QPushButton(SheetText("sBASE1"), this);
     m_modeButton->setObjectName(QStringLiteral("modeButton"));
     m_modeButton->setAutoDefault(false);
     m_modeButton->setVisible(static_cast<bool>(m_options.changeMode));
@@ -129,18 +129,18 @@ void MainSheet::BuildStatusRow() {
     m_status->setObjectName(QStringLiteral("statusText"));
     m_status->setMinimumWidth(kStatusTextWidth);
     if (m_options.lampAfterStatusText) {
-        auto* name = new QLabel(Text("sBASE2"), this);
+        auto* name = new QLabel(SheetText("sBASE2"), this);
         name->setObjectName(QStringLiteral("lampName"));
         ButtonRow()->insertWidget(1, name);
         ButtonRow()->insertWidget(2, m_status);
         ButtonRow()->insertWidget(3, m_lamp);
     } else {
-        m_lamp->SetCaption(Text("sBASE2"));
+        m_lamp->SetCaption(SheetText("sBASE2"));
         ButtonRow()->insertWidget(1, m_lamp);
         ButtonRow()->insertWidget(2, m_status);
     }
-    GetButton(Button::Cancel)->setText(Text("sBASE3"));
-    GetButton(Button::Help)->setText(Text("sBASE4"));
+    GetButton(Button::Cancel)->setText(SheetText("sBASE3"));
+    GetButton(Button::Help)->setText(SheetText("sBASE4"));
 }
 
 void MainSheet::OnInitDialog() {

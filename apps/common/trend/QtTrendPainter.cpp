@@ -9,9 +9,6 @@
 namespace kv::appkit {
 
 namespace {
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 QRect ToQRect(const TrendRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
@@ -54,11 +51,11 @@ void QtTrendPainter::SetTextColor(std::uint32_t color) {
 void QtTrendPainter::DrawText(int x, int y, const std::string& text) {
     m_painter.setPen(kv::ui::ColorFromColorRef(m_textColor));
     const QFontMetrics metrics = m_painter.fontMetrics();
-    m_painter.drawText(x, y + metrics.ascent(), Q(text));
+    m_painter.drawText(x, y + metrics.ascent(), QString::fromStdString(text));
 }
 
 int QtTrendPainter::TextWidth(const std::string& text) const {
-    return m_painter.fontMetrics().horizontalAdvance(Q(text));
+    return m_painter.fontMetrics().horizontalAdvance(QString::fromStdString(text));
 }
 
 int QtTrendPainter::LineHeight() const {
