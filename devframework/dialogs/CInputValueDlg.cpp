@@ -52,6 +52,12 @@ void CInputValueDlg::OnInitDialog() {
                                      (kv::dialogs::kMaxPackedMessageChars + kEditFrameChars));
     }
     ShowFields();
+    if (m_MaxChars > 0) {
+        m_valueEdit->setMaxLength(m_MaxChars);
+    }
+    if (m_PrepareEdit) {
+        m_PrepareEdit(*m_valueEdit);
+    }
     m_okButton->setFocus(Qt::OtherFocusReason);
 }
 
@@ -79,8 +85,25 @@ bool CInputValueDlg::ReadFields() {
     return true;
 }
 
+bool CInputValueDlg::CheckEntry() {
+    if (!m_EmptyMessage.empty() && m_Text.empty()) {
+        ShowMessage(m_EmptyMessage);
+        return false;
+    }
+    if (!m_AllowedChars.empty() && m_Text.find_first_not_of(m_AllowedChars) != std::string::npos) {
+        ShowMessage(m_CharsRefusedMessage);
+        return false;
+    }
+    if (m_ValueType == kIntegerType && m_IntRange &&
+        (m_IntValue < m_IntRange->first || m_IntValue > m_IntRange->second)) {
+        ShowMessage(m_RangeMessage);
+        return false;
+    }
+    return true;
+}
+
 void CInputValueDlg::OnOK() {
-    if (!ReadFields()) {
+    if (!ReadFields() || !CheckEntry()) {
         return;
     }
     if (m_TextMode && kv::dialogs::HoldsRefusedPackedChar(m_Text)) {

@@ -58,12 +58,16 @@ CChangeModeDlg::CChangeModeDlg(const std::vector<ModeRadio>& radios, int selecti
 }
 
 void CChangeModeDlg::accept() {
-    m_chosenMode = kNoMode;
+    int mode = kNoMode;
     for (std::size_t i = 0; i < m_radios.size(); ++i) {
         if (m_radios[i]->isChecked()) {
-            m_chosenMode = m_modes[i];
+            mode = m_modes[i];
         }
     }
+    if (m_options.confirm && !m_options.confirm(mode)) {
+        return;
+    }
+    m_chosenMode = mode;
     QDialog::accept();
 }
 

@@ -17,6 +17,8 @@ namespace kv::appkit {
 struct ChangeModeOptions {
     int helpTopic = 0;
     std::function<void(int topic)> showHelp;
+    // Asked at OK with the chosen mode (kNoMode for none); false keeps the dialog open.
+    std::function<bool(int mode)> confirm;
 };
 
 // One radio of a program whose modes differ from Normal, Manual and Setup.

@@ -1,0 +1,169 @@
+#include "monitor/LevelMonitorPage.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "maintenance/DeviceValues.h"
+#include "ui/ColorRef.h"
+#include "ui/ExceptionBoundary.h"
+#include "ui/IndicatorLamp.h"
+#include "ui/LabelControl.h"
+#include "ui/VerticalScale.h"
+#include "workers/HartCmdPair.h"
+
+namespace kv::level38900 {
+
+namespace level_monitor_page {
+
+// The poll: commands 3 and 249, every 3000 ms.
+constexpr HartCmdPair kLevelPollList[] = {{3, -1}, {249, -1}, {0, 0}};
+
+struct LevelField {
+    const char* variable;
+    const char* caption;  // null: the variable's display name
+};
+constexpr LevelField kLevelFields[] = {
+    {"Tag", nullptr},        {"Descriptor", nullptr}, {"Message", nullptr},      {"Date", nullptr},
+    {"AssyNumber", nullptr}, {"Position", "Level"},   {"Signal", "Signal (mA)"},
+};
+constexpr std::size_t kLevelField = 5;
+
+// The scale's pointer colour and band (COLORREF) and the badge's look.
+constexpr std::uint32_t kScaleColour = 0xCC00;
+constexpr std::uint32_t kBadgeColour = 0xFF0000;
+constexpr double kBadgeSize = 1.5;
+constexpr int kScaleDecimals = 2;
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace level_monitor_page
+
+using namespace level_monitor_page;
+
+LevelMonitorPage::LevelMonitorPage(LevelMonitorHost& sheet, QWidget* parent)
+    : PropertyPage(QStringLiteral("Monitor"), parent), m_sheet(sheet) {
+    BuildLayout();
+}
+
+LevelMonitorPage::~LevelMonitorPage() {
+    // The pass reads the page's block: the job goes before the members do.
+    StopJob();
+    while (m_waitCursors > 0) {
+        SetWaitCursor(false);
+    }
+}
+
+void LevelMonitorPage::BuildLayout() {
+    auto* layout = new QGridLayout(this);
+    auto* tagBox = new QGroupBox(QStringLiteral("Tag Data"), this);
+    auto* tagForm = new QFormLayout(tagBox);
+    auto* valueBox = new QGroupBox(QStringLiteral("Process"), this);
+    auto* valueForm = new QFormLayout(valueBox);
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        auto* edit = new QLineEdit(this);
+        edit->setReadOnly(true);
+        edit->setObjectName(QString::fromLatin1(kLevelFields[i].variable));
+        m_fields[i] = edit;
+        const QString caption = kLevelFields[i].caption != nullptr
+                                    ? QString::fromLatin1(kLevelFields[i].caption)
+                                    : QString::fromLatin1(kLevelFields[i].variable);
+        (i < kLevelField ? tagForm : valueForm)->addRow(caption, edit);
+    }
+    m_units = new QLabel(this);
+    valueForm->addRow(QString(), m_units);
+    m_scale = new kv::ui::VerticalScale(this);
+    m_scale->SetColor(kv::ui::ColorFromColorRef(kScaleColour));
+    m_scale->SetDecimals(kScaleDecimals);
+    auto* statusBox = new QGroupBox(QStringLiteral("Device Status"), this);
+    auto* statusLayout = new QVBoxLayout(statusBox);
+    m_status = new QPlainTextEdit(statusBox);
+    m_status->setReadOnly(true);
+    m_lamp = new kv::ui::IndicatorLamp(statusBox);
+    m_lamp->SetCaption(QStringLiteral("Additional Status Available"));
+    statusLayout->addWidget(m_status);
+    statusLayout->addWidget(m_lamp);
+    m_badge = new kv::ui::LabelControl(this);
+    layout->addWidget(tagBox, 0, 0);
+    layout->addWidget(valueBox, 1, 0);
+    layout->addWidget(statusBox, 2, 0);
+    layout->addWidget(m_scale, 0, 1, 3, 1);
+    layout->addWidget(m_badge, 3, 1, Qt::AlignRight);
+    layout->setColumnStretch(0, 1);
+}
+
+void LevelMonitorPage::OnInitDialog() {
+    m_badge->SetColor(kv::ui::ColorFromColorRef(kBadgeColour));
+    m_badge->SetSizeFactor(kBadgeSize);
+    m_badge->SetCaption(QStringLiteral("38900"));
+    m_model.Initialise();
+    PrepareCmdListPoll(kLevelPollList, static_cast<std::uint32_t>(kLevelPollPeriod.count()));
+    GetThread()->Start(false);
+}
+
+void LevelMonitorPage::OnDestroy() {
+    StopJob();
+}
+
+void LevelMonitorPage::OnHartCmdDone(std::uintptr_t, std::intptr_t) {
+    kv::ui::RunGuarded("Monitor live values", [this] {
+        m_model.OnLiveValues(m_CmdCtrlBlock.m_Status, m_CmdCtrlBlock.m_RspWord);
+    });
+}
+
+void LevelMonitorPage::SetWaitCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        ++m_waitCursors;
+    } else if (m_waitCursors > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_waitCursors;
+    }
+}
+
+void LevelMonitorPage::ShowStatus(const std::string& text, bool lampLit) {
+    m_status->setPlainText(FromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_lamp->SetLit(lampLit);
+}
+
+void LevelMonitorPage::ShowUnits(const std::string& text) {
+    m_units->setText(FromUtf8(text));
+    m_scale->SetCaption(FromUtf8(text));
+}
+
+void LevelMonitorPage::ShowValues(bool pollRefresh) {
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const CKvHartVariable* variable = kv::pallas::DeviceValue(kLevelFields[i].variable);
+        if (variable == nullptr || (pollRefresh && !variable->IsPolled())) {
+            continue;
+        }
+        m_fields[i]->setText(FromUtf8(variable->AsString(nullptr)));
+    }
+    m_scale->SetRange(kv::pallas::DeviceNumber("PV_LRV"), kv::pallas::DeviceNumber("PV_URV"));
+    const CKvHartVariable* level = kv::pallas::DeviceValue("Position");
+    if (level != nullptr && level->IsInitialized()) {
+        m_scale->SetValue(kv::pallas::DeviceNumber("Position"));
+    }
+}
+
+QString LevelMonitorPage::FieldText(int index) const {
+    return m_fields.at(static_cast<std::size_t>(index))->text();
+}
+
+QString LevelMonitorPage::StatusText() const {
+    return m_status->toPlainText();
+}
+
+bool LevelMonitorPage::StatusLampLit() const {
+    return m_lamp->IsLit();
+}
+
+}  // namespace kv::level38900

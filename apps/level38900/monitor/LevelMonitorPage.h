@@ -1,0 +1,89 @@
+#pragma once
+// The Monitor page of Orlent 38900: tag data, level and signal with the level scale, the
+// device-status text and lamp and the product badge. Its worker polls commands 3 and 249 every
+// 3000 ms from its set-up until its window goes; each pass hands the block's outcome to the
+// model. The page shows what the model gives it and passes the sheet's part (mode display,
+// setup pages, trend, page-set flag) to the sheet's host. UI thread only, apart from the
+// worker's pass.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "monitor/LevelMonitorModel.h"
+#include "ui/PropertyPage.h"
+#include "workers/ui/CHartCmdWorkerUi.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace kv::ui {
+class IndicatorLamp;
+class LabelControl;
+class VerticalScale;
+}  // namespace kv::ui
+
+namespace kv::level38900 {
+
+class LevelMonitorPage : public kv::ui::PropertyPage,
+                         public CHartCmdWorkerUi<LevelMonitorPage>,
+                         public LevelMonitorHost {
+    Q_OBJECT
+
+public:
+    // `sheet` answers the sheet's part of LevelMonitorHost (its page methods are not used).
+    explicit LevelMonitorPage(LevelMonitorHost& sheet, QWidget* parent = nullptr);
+    ~LevelMonitorPage() override;
+
+    LevelMonitorModel& Model() { return m_model; }
+
+    // The worker's notice after each pass (WM_USER+5).
+    void OnHartCmdDone(std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    // LevelMonitorHost: the page's own part.
+    void SetWaitCursor(bool on) override;
+    void ShowStatus(const std::string& text, bool lampLit) override;
+    void ShowUnits(const std::string& text) override;
+    void ShowValues(bool pollRefresh) override;
+    // The sheet's part, passed on.
+    bool SheetReady() override { return m_sheet.SheetReady(); }
+    void ShowModeDisplay(const std::string& text, std::uint32_t colour, bool lampOff) override {
+        m_sheet.ShowModeDisplay(text, colour, lampOff);
+    }
+    void AddTrendSamples() override { m_sheet.AddTrendSamples(); }
+    void DeviceLeftSetup() override { m_sheet.DeviceLeftSetup(); }
+    void DeviceInFailsafe() override { m_sheet.DeviceInFailsafe(); }
+    void EnterSetupMode(bool read) override { m_sheet.EnterSetupMode(read); }
+    bool LeaveSetupMode() override { return m_sheet.LeaveSetupMode(); }
+    void RefreshControllerSetpoint() override { m_sheet.RefreshControllerSetpoint(); }
+    void RefreshControllerSetup() override { m_sheet.RefreshControllerSetup(); }
+    bool TakePageSetChanged() override { return m_sheet.TakePageSetChanged(); }
+
+    // For the window tests.
+    QString FieldText(int index) const;
+    QString StatusText() const;
+    bool StatusLampLit() const;
+    const kv::ui::VerticalScale& Scale() const { return *m_scale; }
+
+protected:
+    void OnInitDialog() override;
+    void OnDestroy() override;
+
+private:
+    void BuildLayout();
+
+    LevelMonitorHost& m_sheet;
+    LevelMonitorModel m_model{*this};
+    // Tag, Descriptor, Message, Date, AssyNumber, Level ("Position"), Signal.
+    std::array<QLineEdit*, 7> m_fields{};
+    QLabel* m_units = nullptr;
+    kv::ui::VerticalScale* m_scale = nullptr;
+    QPlainTextEdit* m_status = nullptr;
+    kv::ui::IndicatorLamp* m_lamp = nullptr;
+    kv::ui::LabelControl* m_badge = nullptr;
+    int m_waitCursors = 0;
+};
+
+}  // namespace kv::level38900
