@@ -35,7 +35,7 @@ TEST(ChangeModeDialogTest, ShowsTheChoicesAndGivesTheChosenMode) {
 TEST(ChangeModeDialogTest, NothingChosenIsNoModeAndF1OpensTheTopicWhenThereIsOne) {
     std::vector<int> topics;
     CChangeModeDlg locked(InitialModeChoices(kModeStateChanging, kModeNormal, 9),
-                          {43, [&](int topic) { topics.push_back(topic); }});
+                          {43, [&](int topic) { topics.push_back(topic); }, {}});
     locked.accept();
     EXPECT_EQ(locked.ChosenMode(), kNoMode);
     QTest::keyClick(&locked, Qt::Key_F1);
