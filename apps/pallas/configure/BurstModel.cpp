@@ -137,16 +137,10 @@ void BurstModel::ReadSubDeviceList() {
     {
         kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
         CmdCtrlBlock block(false, 0, 0);
-        CHartDevice* device = CHartDevice::GetInstance(true);
         RefreshSubDeviceList(block, m_frame, wait, kRefreshPollWait);
         const std::uint32_t k = ConfigInteger("sub_device_count");
         m_subDevices.push_back(ClippedText("longTag", 64));
-        for (std::uint32_t i = 1; i <= k; ++i) {
-            device->SendCannedCmd(Indexed("zRead Identity Summary Sub-Device", i).c_str(), &block);
-            Lamp(true);
-            device->SendCannedCmd(Indexed("zRead Sub-Device Extended Info", i).c_str(), &block);
-            Lamp(false);
-        }
+        ReadSubDeviceIdentities(block, k, [this](bool identity) { Lamp(identity); });
         for (std::uint32_t i = 1; i <= k; ++i) {
             m_subDevices.push_back(ClippedText(Indexed("subdev_id1_long_tag", i), 64));
         }

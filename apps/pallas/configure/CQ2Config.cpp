@@ -13,7 +13,11 @@
 #include "configure/CAdapterInfoPanel.h"
 #include "configure/CAutoBurstPanel.h"
 #include "configure/CEventNotificationPanel.h"
+#include "configure/CIOSystemPanel.h"
 #include "configure/CLoopCurrentPanel.h"
+#include "configure/CPowerPanel.h"
+#include "configure/CTimePanel.h"
+#include "configure/CWirelessPanel.h"
 #include "configure/ConfigurePanel.h"
 #include "startup/PallasGlobals.h"
 #include "status/StatusPageMenu.h"
@@ -102,6 +106,12 @@ CQ2Config::CQ2Config(std::function<ConfigureFrame()> frame)
                 Render();
             }));
     const auto report = [this](bool modified) { ReportChange(modified); };
+    auto* power = new CPowerPanel(report, m_stack);
+    SetPanel(kTabPower, power, power);
+    auto* wireless = new CWirelessPanel(report, m_stack);
+    SetPanel(kTabWireless, wireless, wireless);
+    auto* wired = new CIOSystemPanel(report, m_stack);
+    SetPanel(kTabWired, wired, wired);
     auto* loopCurrent = new CLoopCurrentPanel(report, m_stack);
     SetPanel(kTabLoopCurrent, loopCurrent, loopCurrent);
     m_burst = new CAutoBurstPanel(report, m_stack);
@@ -115,6 +125,8 @@ CQ2Config::CQ2Config(std::function<ConfigureFrame()> frame)
             GetSheet()->setWindowTitle(QString::fromStdString(Pallas().sheetTitle + tag));
         }
     };
+    auto* time = new CTimePanel(m_stack);
+    SetPanel(kTabTime, time, time);
     ConfigurePage() = this;
     Render();
 }
@@ -161,6 +173,7 @@ void CQ2Config::Render() {
 }
 
 void CQ2Config::OnInitDialog() {
+    m_legacy.SetInitialised(true);
     if (m_frameSource) {
         m_model.SetFrame(m_frameSource());
         m_burst->Model().SetFrame(m_model.Frame());
@@ -184,7 +197,7 @@ void CQ2Config::OnSetActive() {
 bool CQ2Config::OnKillActive() {
     m_active = false;
     m_model.HideCurrentPanel();
-    return true;
+    return !m_legacy.SetupEnabled() || m_legacy.ValidateEntries();
 }
 
 void CQ2Config::ReadConfigurationData() {

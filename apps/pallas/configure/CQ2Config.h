@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "configure/ConfigureModel.h"
+#include "configure/LegacyFields.h"
 #include "ui/PropertyPage.h"
 
 class QMenu;
@@ -31,6 +32,8 @@ public:
     ~CQ2Config() override;
 
     ConfigureModel& Model() { return m_model; }
+    // The positioner fields this program's page hides; the sheet's setup-mode guards use them.
+    LegacyFields& Legacy() { return m_legacy; }
     // The panel widget of `tab` (a plain placeholder for the tabs not built yet).
     QWidget* PanelWidget(int tab) const;
     // Puts `panel` (a QWidget that implements ConfigurePanel) on `tab`; the page owns it.
@@ -67,6 +70,7 @@ private:
 
     std::function<ConfigureFrame()> m_frameSource;
     ConfigureModel m_model;
+    LegacyFields m_legacy{false};
     QTabBar* m_tabs;
     QStackedWidget* m_stack;
     QWidget* m_readSlot;  // holds "Read"'s own place while it sits next to "Apply"

@@ -4,6 +4,7 @@
 
 #include "configure/ConfigurePanel.h"
 #include "device/CHartDevice.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
@@ -282,24 +283,48 @@ void WaitThrough(const std::function<void(std::chrono::milliseconds)>& wait,
     }
 }
 
-void RefreshSubDeviceList(CmdCtrlBlock& block, const ConfigureFrame& frame,
-                          const std::function<void(std::chrono::milliseconds)>& wait,
-                          std::optional<std::chrono::milliseconds> pollWait) {
+void PollSubDeviceList(CmdCtrlBlock& block, const std::function<void(int command)>& after) {
     CHartDevice* device = CHartDevice::GetInstance(true);
     device->SendHartCmd(138, &block, kNoSubCommand);
-    LampStep(frame, false);
+    after(138);
     // The polls are bounded so that an adapter that never finishes does not hold the page.
     for (int poll = 0; poll < kSubDeviceRefreshPolls; ++poll) {
         device->SendHartCmd(133, &block, kNoSubCommand);
+        after(133);
+        const int code = (block.m_RspWord >> 8) & 0xFF;
+        if (code != 32 && code != 33 && code != 34) {
+            break;
+        }
+    }
+}
+
+void RefreshSubDeviceList(CmdCtrlBlock& block, const ConfigureFrame& frame,
+                          const std::function<void(std::chrono::milliseconds)>& wait,
+                          std::optional<std::chrono::milliseconds> pollWait) {
+    PollSubDeviceList(block, [&](int command) {
+        if (command == 138) {
+            LampStep(frame, false);
+            return;
+        }
         LampStep(frame, true);
         if (pollWait) {
             WaitThrough(wait, *pollWait);
             LampStep(frame, false);
         }
-        const int code = (block.m_RspWord >> 8) & 0xFF;
-        if (code != 32 && code != 33 && code != 34) {
-            break;
-        }
+    });
+}
+
+void ReadSubDeviceIdentities(CmdCtrlBlock& block, std::uint32_t count,
+                             const std::function<void(bool identity)>& step) {
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    for (std::uint32_t i = 1; i <= count; ++i) {
+        const int n = static_cast<int>(i);
+        device->SendCannedCmd(
+            kv::hartcmds::StringPrintf("zRead Identity Summary Sub-Device_%d", n).c_str(), &block);
+        step(true);
+        device->SendCannedCmd(
+            kv::hartcmds::StringPrintf("zRead Sub-Device Extended Info_%d", n).c_str(), &block);
+        step(false);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -121,6 +122,15 @@ void WaitThrough(const std::function<void(std::chrono::milliseconds)>& wait,
                  std::chrono::milliseconds duration);
 
 inline constexpr int kSubDeviceRefreshPolls = 30;
+// The adapter's sub-device list brought up to date, under the caller's HART lock: 138, then 133
+// until the adapter stops answering busy (32, 33 or 34), at most kSubDeviceRefreshPolls times;
+// `after` runs after each command with its number.
+void PollSubDeviceList(CmdCtrlBlock& block, const std::function<void(int command)>& after);
+// The two canned reads of each of the sub-devices 1..`count` (identity, then extended
+// information), under the caller's HART lock; `step` runs after each read, with true after the
+// identity and false after the extended information.
+void ReadSubDeviceIdentities(CmdCtrlBlock& block, std::uint32_t count,
+                             const std::function<void(bool identity)>& step);
 // The adapter's sub-device list brought up to date, under the caller's HART lock: 138, then 133
 // until the adapter stops answering busy (32, 33 or 34), at most kSubDeviceRefreshPolls times,
 // each poll followed by `pollWait` and the lamp's steps (no wait when `pollWait` is empty).

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "device/CHartDevice.h"
+#include "hart/HartLock.h"
 #include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "status/PageValues.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "workers/HartCmdPasses.h"
 
@@ -61,6 +65,35 @@ std::uint32_t ConfigInteger(const std::string& name) {
 std::string ConfigText(const std::string& name) {
     const CKvHartVariable* variable = Find(name);
     return variable != nullptr ? variable->AsString(nullptr) : std::string();
+}
+
+void ReadSilently(std::initializer_list<ConfigCommand> commands) {
+    kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+    CmdCtrlBlock block(false, 1, 0);
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    for (const ConfigCommand& c : commands) {
+        device->SendHartCmd(c.command, &block, c.sub);
+    }
+}
+
+bool WriteShowingFailure(std::initializer_list<ConfigCommand> commands) {
+    bool written = false;
+    SendShowingFailure([&](CmdCtrlBlock& block) {
+        CHartDevice* device = CHartDevice::GetInstance(true);
+        for (const ConfigCommand& c : commands) {
+            device->SendHartCmd(c.command, &block, c.sub);
+        }
+        written = true;
+    });
+    return written;
+}
+
+int ListSelection(std::uint32_t value, int items) {
+    return value < static_cast<std::uint32_t>(items) ? static_cast<int>(value) : -1;
+}
+
+std::uint32_t ListValue(int selection, const std::string& variable) {
+    return selection >= 0 ? static_cast<std::uint32_t>(selection) : ConfigInteger(variable);
 }
 
 std::string TrimRight(const std::string& text) {

@@ -4,6 +4,7 @@
 // current map lacks reads as 0 and is not stored. UI thread only.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace kv::pallas {
@@ -20,6 +21,25 @@ std::uint32_t ConfigInteger(const std::string& name);
 std::string ConfigText(const std::string& name);
 // `text` without its trailing blanks.
 std::string TrimRight(const std::string& text);
+
+// A HART command of a panel's read or write (`sub` for command 31's expanded number).
+struct ConfigCommand {
+    int command;
+    int sub = -1;
+};
+// The read of a panel: the commands in order under the HART lock, failures not reported (the
+// panel then shows what the variables hold).
+void ReadSilently(std::initializer_list<ConfigCommand> commands);
+// The write of a panel: the commands in order under the HART lock; the first failure ends them
+// with its status text in an error box. True when all went through.
+bool WriteShowingFailure(std::initializer_list<ConfigCommand> commands);
+
+// A list control's selection for a device value: the value as index, none (-1) when the list
+// has no such entry.
+int ListSelection(std::uint32_t value, int items);
+// The value a list control stands for: its selection, or the variable's own value when nothing
+// is selected (a device value outside the list is written back as it came).
+std::uint32_t ListValue(int selection, const std::string& variable);
 
 // Adapter times are counts of 1/32 ms, shown as whole seconds.
 inline constexpr std::uint32_t kCountsPerSecond = 32000;

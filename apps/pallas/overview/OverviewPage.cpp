@@ -20,6 +20,7 @@
 #include "console/HartConsole.h"
 #include "datafile/PallasDataFileUi.h"
 #include "device/CHartDevice.h"
+#include "configure/CSubDeviceScanDlg.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDebugDlg.h"
 #include "dialogs/CDevicePictureDlg.h"
@@ -39,6 +40,7 @@
 #include "overview/OverviewMenu.h"
 #include "overview/PallasConsole.h"
 #include "report/PallasReport.h"
+#include "ui/ModalRunner.h"
 #include "settings/AboutBox.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
@@ -140,6 +142,7 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
       m_picturePlace(new QWidget()),
       m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
       m_debug(new QPushButton(QStringLiteral("Debug"))),
+      m_subDevices(new QPushButton(QStringLiteral("Sub devices ..."))),
       m_consoleLines(new QComboBox()),
       m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
       m_response(new QPlainTextEdit()) {
@@ -152,6 +155,8 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     connect(m_sendCmd, &QPushButton::clicked, this, [this] { OnSendCmd(); });
     m_debug->setObjectName(QStringLiteral("debugButton"));
     connect(m_debug, &QPushButton::clicked, this, [this] { OnCommand(kCmdDebug); });
+    m_subDevices->setObjectName(QStringLiteral("subDevicesButton"));
+    connect(m_subDevices, &QPushButton::clicked, this, [this] { OnCommand(kCmdSubDevices); });
     setObjectName(QStringLiteral("overviewPage"));
     m_modes = std::make_unique<OverviewModes>(m_modeDevice, ModeRoutineHooks());
     m_deviceCell->setObjectName(QStringLiteral("deviceStatusCell"));
@@ -214,6 +219,7 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     layout->addWidget(m_response);
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(m_setupWizard);
+    buttons->addWidget(m_subDevices);
     buttons->addWidget(m_debug);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -373,6 +379,11 @@ void OverviewPage::RunCommand(int id) {
         case kCmdDebug: {
             CDebugDlg debug(this);
             debug.DoModal();
+            break;
+        }
+        case kCmdSubDevices: {
+            CSubDeviceScanDlg scan(this);
+            kv::ui::RunModal(scan);
             break;
         }
         case kCmdRestoreData:

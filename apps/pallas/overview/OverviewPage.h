@@ -49,6 +49,7 @@ public:
     static constexpr int kCmdAbout = 32830;
     static constexpr int kCmdBackupNvm = 32840;
     static constexpr int kCmdDebug = 1221;  // the hidden "Debug" button
+    static constexpr int kCmdSubDevices = 1164;  // "Sub devices ...": the sub-device scan
     // The page's own About item (its system menu's command 16).
     static constexpr int kSysCmdAbout = 16;
 
@@ -131,6 +132,7 @@ private:
     CBitmapWnd m_picture;
     QPushButton* m_setupWizard;
     QPushButton* m_debug;
+    QPushButton* m_subDevices;
     // The sheet's routines the mode routines call (empty until the sheet sets them).
     std::function<int()> m_leaveSetupMode;
     std::function<int()> m_disablePageControls;

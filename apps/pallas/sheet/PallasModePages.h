@@ -5,19 +5,29 @@
 
 #include <functional>
 
+#include "configure/LegacyFields.h"
 #include "mode/SetupModeGuard.h"
 
 namespace kv::pallas {
 
 class PallasModePages final : public ModePages {
 public:
-    bool ValidateConfigure() override { return true; }
-    bool ConfigureModified() override { return false; }
+    // The Configure page's legacy positioner fields.
+    bool ValidateConfigure() override { return Legacy() == nullptr || Legacy()->ValidateEntries(); }
+    bool ConfigureModified() override { return Legacy() != nullptr && Legacy()->IsModified(); }
     void RestoreCurvePoints() override { Call(restoreCurvePoints); }
     void RefreshConfigureTab() override { Call(refreshConfigureTab); }
-    void StoreConfigure() override {}
-    bool WriteConfigure() override { return true; }
-    void EnableConfigure(bool /*enable*/) override {}
+    void StoreConfigure() override {
+        if (LegacyFields* legacy = Legacy(); legacy != nullptr) {
+            legacy->StoreVariables();
+        }
+    }
+    bool WriteConfigure() override { return Legacy() == nullptr || Legacy()->WriteToDevice() != 0; }
+    void EnableConfigure(bool enable) override {
+        if (LegacyFields* legacy = Legacy(); legacy != nullptr) {
+            legacy->EnableControls(enable);
+        }
+    }
     bool MaintenanceModified() override { return maintenanceModified && maintenanceModified(); }
     void StoreTuning() override { Call(storeTuning); }
     bool SendTuning() override { return !sendTuning || sendTuning(); }
@@ -27,6 +37,7 @@ public:
     void EnableCheck(bool enable) override { Call(enableCheck, enable); }
 
     // The routines of the pages the program holds (unset: the page answers as absent).
+    std::function<LegacyFields*()> legacyFields;
     std::function<void()> restoreCurvePoints;
     std::function<void()> refreshConfigureTab;
     std::function<void()> refreshMaintenanceInfo;
@@ -38,6 +49,7 @@ public:
     std::function<void(bool)> enableCheck;
 
 private:
+    LegacyFields* Legacy() const { return legacyFields ? legacyFields() : nullptr; }
     template <class F, class... Args>
     static void Call(const F& routine, Args... args) {
         if (routine) {

@@ -146,6 +146,10 @@ PallasPages::PallasPages()
         }
     };
     m_modePages.enableCheck = [this](bool on) { Check()->EnableControls(on); };
+    m_modePages.legacyFields = [this]() -> LegacyFields* {
+        CQ2Config* configure = Configure();
+        return configure != nullptr ? &configure->Legacy() : nullptr;
+    };
     Overview()->SetSheetModeRoutines([this] { return m_modeGuard.LeaveSetupMode(); },
                                      [this] { return m_modeGuard.DisablePageControls(); },
                                      [this] { m_modeGuard.ReadWriteProtect(); });

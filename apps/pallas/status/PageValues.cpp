@@ -38,6 +38,11 @@ void ShowPageMessage(const std::string& text) {
         text, kv::devframework::RegisteredApplication().productTitle, MB_OK);
 }
 
+void ShowPageWarning(const std::string& text) {
+    kv::platform::GetNotifier().MessageBox(
+        text, kv::devframework::RegisteredApplication().productTitle, MB_OK | MB_ICONWARNING);
+}
+
 std::optional<long long> ExchangeInteger(const std::string& text, long long min, long long max) {
     const std::string trimmed = Trimmed(text);
     char* end = nullptr;

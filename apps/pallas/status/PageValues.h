@@ -25,6 +25,8 @@ void SetPageRequest(const char* name, std::uint8_t value);
 
 // A box with `text` under the program's title (OK).
 void ShowPageMessage(const std::string& text);
+// The same with the warning icon.
+void ShowPageWarning(const std::string& text);
 // The data exchange of an integer field: a whole number (blanks around it allowed) in
 // [min, max], else its message is shown and the result is empty.
 std::optional<long long> ExchangeInteger(const std::string& text, long long min, long long max);

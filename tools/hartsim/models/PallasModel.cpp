@@ -48,7 +48,10 @@ constexpr std::uint16_t kSubJoinKeys = 768;
 constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 constexpr std::size_t kBurstMessages = 3;
 constexpr std::size_t kEventBurstOffset = 128;  // burst message n+128 maps event n
-constexpr std::size_t kSubDevices = 2;
+constexpr std::size_t kKnownSubDevices = 3;
+// Where 74's answer carries the master mode and the retry count.
+constexpr std::size_t kMasterModeByte = 6;
+constexpr std::size_t kRetryCountByte = 7;
 constexpr std::size_t kLutBlocks = 8;
 constexpr std::size_t kLutRows = 4;
 constexpr std::size_t kPidSlots = 8;
@@ -294,10 +297,9 @@ std::shared_ptr<PallasModel> PallasModel::InstallOn(LineSimulator& line, std::si
             numbers.push_back(u.number);
         }
         for (const CommandLayout& c : pallas::Layouts()) {
-            // 74 and 84 are the gateway's; the universal commands stay as they are.
-            if (c.number != kCmdReadIoSystemCapabilities) {
-                numbers.push_back(static_cast<std::uint8_t>(c.number));
-            }
+            // 84 is the gateway's; 74 is the gateway's answer with the adapter's own master
+            // mode and retry count (87, 88); the universal commands stay as they are.
+            numbers.push_back(static_cast<std::uint8_t>(c.number));
         }
         for (const std::uint8_t number : numbers) {
             device.SetCommand(number, [model](SimDevice& d, const CommandRequest& r) {
@@ -406,10 +408,12 @@ void PallasModel::SetDefaults() {
         const char* tag;
         const char* longTag;
     };
-    // The wired positioner, and a device the adapter found above the HART polling range.
-    constexpr std::array<SubDevice, kSubDevices> kList{{
+    // The wired positioner, a device the adapter found above the HART polling range and one at
+    // the range's end; the adapter lists the first PallasOptions::subDevices of them.
+    constexpr std::array<SubDevice, kKnownSubDevices> kList{{
         {kMfgPallas, 0x65CA, 0x00B201, 5, 0, "POS1", "WIRED POSITIONER"},
         {0x0026, 0x2677, 0x001F41, 7, 65, "FAR65", "DEVICE AT ADDRESS 65"},
+        {0x0026, 0x2678, 0x001F42, 7, 64, "EDGE64", "DEVICE AT ADDRESS 64"},
     }};
     for (std::size_t i = 0; i < kList.size(); ++i) {
         const auto& d = kList[i];
@@ -500,6 +504,10 @@ void PallasModel::StartProcedure(Procedure procedure, TimePoint now) {
 
 bool PallasModel::Busy(TimePoint now) const {
     return m_procedure != Procedure::None && now < m_procedureEnd;
+}
+
+std::size_t PallasModel::SubDevices() const {
+    return std::min(m_options.subDevices, kKnownSubDevices);
 }
 
 void PallasModel::UpdateProcedure(TimePoint now) {
@@ -658,6 +666,14 @@ CommandResult PallasModel::Dispatch(SimDevice& device, const CommandRequest& req
         }
         return RunLayout(device, *layout, request, request.data.subspan(1), {event});
     }
+    if (request.command == kCmdReadIoSystemCapabilities && m_gateway != nullptr) {
+        CommandResult result = m_gateway->Capabilities();
+        if (result.data.size() > kRetryCountByte) {
+            result.data[kMasterModeByte] = static_cast<std::uint8_t>(Number("master_mode"));
+            result.data[kRetryCountByte] = static_cast<std::uint8_t>(Number("retry_count"));
+        }
+        return result;
+    }
     const CommandLayout* layout = FindLayout(request.command);
     if (layout != nullptr) {
         return RunLayout(device, *layout, request, request.data, {});
@@ -768,7 +784,7 @@ std::optional<std::uint8_t> PallasModel::Gate(const CommandLayout& layout, std::
     if ((burst && !eventMap && index >= kBurstMessages) ||
         (eventMap && index - kEventBurstOffset >= m_options.events) ||
         (event && index >= m_options.events) ||
-        ((n == 178 || n == 182) && (index == 0 || index > kSubDevices)) ||
+        ((n == 178 || n == 182) && (index == 0 || index > SubDevices())) ||
         ((n == 176 || n == 177) && (index == 0 || index > kLutBlocks)) ||
         ((n == 173 || n == 216) && index >= kPidSlots) || (n == 162 && index >= kPallasAlerts)) {
         return kRcInvalidSelection;
@@ -933,7 +949,7 @@ void PallasModel::Prepare(const CommandLayout& layout, std::size_t index, SimDev
             break;
         }
         case 133:
-            SetNumber("sub_device_count", kSubDevices);
+            SetNumber("sub_device_count", static_cast<std::uint32_t>(SubDevices()));
             break;
         case 136: {
             auto& current = m_values["CurrentStatus"];

@@ -42,6 +42,7 @@ struct PallasOptions {
     Variant variant = Variant::Pallas;
     std::size_t refreshBusyAnswers = 2;         // 133 answers after a 138 before it gives the count
     std::uint8_t refreshBusyCode = 33;          // 32, 33 or 34
+    std::size_t subDevices = 2;                 // sub-devices listed, 0..3 (133, 178, 182)
     std::size_t eventWriteBusyAnswers = 0;      // event writes answered eventWriteCode first
     std::uint8_t eventWriteCode = 32;           // 8 (done, with a warning), 32, 33 or 34
     // The answers of the first event writes in order (0: done), before eventWriteBusyAnswers.
@@ -135,6 +136,7 @@ private:
     void SetAlert(std::size_t alert, bool active, TimePoint now);
     void UpdateProcedure(TimePoint now);
     bool Busy(TimePoint now) const;
+    std::size_t SubDevices() const;
     std::uint8_t GlobalAlertStatus() const;
     std::string DateText(TimePoint now) const;
     std::string TimeText(TimePoint now) const;

@@ -44,14 +44,7 @@ namespace configure_page_test {
 class ConfigurePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        if (kv::rc::ProgramTexts() == nullptr) {
-            ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
-        }
-        ResetPallas();
-        Pallas().launch.userLevel = 9;
-        Pallas().offlineMode = 1;
-        ASSERT_NO_FATAL_FAILURE(test::LoadOfflinePallasDevice());
+        ASSERT_NO_FATAL_FAILURE(test::StartOfflinePallas());
         ASSERT_NO_FATAL_FAILURE(test::SetDeviceText("Tag", "PALLAS01"));
         ASSERT_NO_FATAL_FAILURE(test::SetDeviceText("longTag", "TANK FARM 3 ADAPTER"));
         ASSERT_NO_FATAL_FAILURE(test::SetDeviceText("Descriptor", "WIRELESS ADAPTER"));
@@ -73,6 +66,12 @@ protected:
             {"burst_message_slot_device_variable_clone_0", 12.345},
             {"burst_message_slot_dev_var_units_code_clone_0", 39},
             {"burst_message_slot_dev_var_status_clone_0", 0xC0},
+            // The Power, Wireless and Wired tabs check their entries when they are left.
+            {"adapter_power", 4}, {"loop_power_mode", 1}, {"loop_turn_on_time_setting", 64000},
+            {"loop_idle_time_setting", 320000}, {"loop_switch_cutoff_voltage", 6.5},
+            {"network_id", 1229}, {"join_mode", 2}, {"radio_power_output1", 10},
+            {"master_mode", 1}, {"retry_count", 3}, {"End_poll_address", 15},
+            {"system_uptime", 86461},
         };
         for (const auto& [name, value] : values) {
             SetConfigNumber(name, value);

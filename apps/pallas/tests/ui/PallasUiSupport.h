@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "device/CHartDevice.h"
 #include "io/CHartIoLink.h"
 #include "kv/hartcmds/variables/CHartVariableMap.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/rc/ProgramTexts.h"
+#include "startup/PallasGlobals.h"
 
 namespace kv::pallas::test {
 
@@ -19,6 +22,18 @@ inline void LoadOfflinePallasDevice() {
     device->SetIoLink(new CHartIoLink());
     device->SetOffline(true);
     ASSERT_EQ(device->LoadCmdMapFor(101, 205, 0, true), 0);
+}
+
+// The program's texts, its state as at start (user level 9, offline) and the offline device.
+inline void StartOfflinePallas() {
+    std::string error;
+    if (kv::rc::ProgramTexts() == nullptr) {
+        ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
+    }
+    ResetPallas();
+    Pallas().launch.userLevel = 9;
+    Pallas().offlineMode = 1;
+    ASSERT_NO_FATAL_FAILURE(LoadOfflinePallasDevice());
 }
 
 inline void SetDeviceByte(const char* name, std::uint8_t value) {

@@ -92,6 +92,8 @@ public:
     LineSimulator& Channel(SubDevicePlace place);
     std::size_t SubDeviceCount() const;
     std::size_t PendingResponses() const;
+    // Command 74's answer (an adapter that keeps its own master mode puts it in).
+    CommandResult Capabilities() const;
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -102,7 +104,6 @@ private:
     struct Pending;
     enum class Form { Command77, Command134 };
 
-    CommandResult Capabilities() const;
     CommandResult Identity(const SimDevice& gateway, const CommandRequest& request) const;
     CommandResult Flush();
     CommandResult Pass(const CommandRequest& request, Form form);

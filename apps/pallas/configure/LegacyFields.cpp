@@ -1,0 +1,558 @@
+#include "configure/LegacyFields.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+
+#include "configure/ConfigureValues.h"
+#include "device/CHartDevice.h"
+#include "hart/HartLock.h"
+#include "helpers/CommandRules.h"
+#include "helpers/HartDate.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartcmds/support/CKvHartRspOvrException.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
+#include "kv/rc/ProgramTexts.h"
+#include "startup/PallasGlobals.h"
+#include "status/BatteryModel.h"
+#include "status/PageValues.h"
+#include "workers/HartCmdPasses.h"
+
+namespace kv::pallas {
+
+namespace {
+
+constexpr int kNoSub = -1;
+constexpr int kMinUserLevel = 2;
+constexpr int kSnapOnState = 1;
+constexpr int kPrmState = 4;
+constexpr long long kLargestAssembly = 0xFFFFFF;
+constexpr std::size_t kTagWidth = 8;
+constexpr std::size_t kDescriptorWidth = 16;
+constexpr std::size_t kMessageWidth = 32;
+constexpr double kFloatTolerance = 0.01;
+constexpr auto kAfter175 = std::chrono::milliseconds{500};
+// Controls that stay disabled whatever the mode (the time-2 edit and its box).
+constexpr int kTime2Edit = 1066;
+constexpr int kTime2Box = 1067;
+constexpr int kLegacyApply = 1160;
+constexpr int kBumplessBox = 1056;
+constexpr int kBumplessSpeed = 1057;
+constexpr int kPollingEdit = 1080;
+constexpr int kDo1Value = 1346;
+constexpr int kDo2Value = 1347;
+constexpr int kLockLocalUi = 1352;
+constexpr int kTightShutoffBox = 1068;
+constexpr int kTightShutoffEdit = 1069;
+constexpr int kLowerLimitBox = 1070;
+constexpr int kLowerLimitEdit = 1071;
+constexpr int kUpperLimitBox = 1072;
+constexpr int kUpperLimitEdit = 1073;
+constexpr int kRateUpBox = 1081;
+constexpr int kRateDownBox = 1082;
+constexpr int kRateEdit = 1083;
+constexpr int kTime1Edit = 1065;
+constexpr int kDefaultTransferTime = 200;
+constexpr float kDefaultRate = 0.8F;
+
+bool Outside(float value, float low, float high) {
+    return value < low || value > high;
+}
+
+bool HoldsForbidden(const std::string& text) {
+    return text.find_first_of("`{|}~") != std::string::npos;
+}
+
+std::string Upper(std::string text) {
+    std::ranges::transform(text, text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+    std::string padded = Upper(text).substr(0, width);
+    padded.resize(width, ' ');
+    return padded;
+}
+
+bool OutputValueFails(const LegacyOutput& o) {
+    return (o.function == kLegacyFunctionLowLimit || o.function == kLegacyFunctionHighLimit) &&
+           Outside(o.value, -100.0F, 200.0F);
+}
+
+void Store(const char* name, double value) {
+    SetConfigNumber(name, value);
+}
+
+void StoreFlag(const char* name, bool flag) {
+    SetConfigNumber(name, flag ? 1 : 0);
+}
+
+// A choice the user has not made leaves its variable as it is.
+void StoreChoice(const char* name, int choice) {
+    if (choice >= 0) {
+        SetConfigNumber(name, choice);
+    }
+}
+
+bool FloatDiffers(float value, const char* name) {
+    return std::fabs(static_cast<double>(value) - ConfigNumber(name)) >= kFloatTolerance;
+}
+
+bool FlagDiffers(bool flag, const char* name) {
+    return (flag ? 1U : 0U) != ConfigInteger(name);
+}
+
+bool ChoiceDiffers(int choice, const char* name) {
+    return choice >= 0 && static_cast<std::uint32_t>(choice) != ConfigInteger(name);
+}
+
+const char* OutputName(std::size_t output, const char* part) {
+    static const std::array<std::array<const char*, 3>, 2> kNames{
+        {{"DO1 Function", "DO1 Value", "DO1 Normal State"},
+         {"DO2 Function", "DO2 Value", "DO2 Normal State"}}};
+    const std::string_view which(part);
+    const std::size_t index = which == "function" ? 0 : which == "value" ? 1 : 2;
+    return kNames[output][index];
+}
+
+}  // namespace
+
+int LegacyPressureCode(const std::string& units) {
+    constexpr int kBar = 7;
+    constexpr int kKiloPascal = 12;
+    constexpr int kPsi = 6;
+    return units == "bar" ? kBar : units == "kPa" ? kKiloPascal : kPsi;
+}
+
+double LegacyPressureScale(int code) {
+    return code == 7 ? 0.0002758 : code == 12 ? 0.02758 : 0.004;
+}
+
+bool IsLegacyDate(const std::string& text) {
+    // The same two forms (and lengths) as the Battery page's date.
+    return BatteryDateFormatMatches(text) && kv::devframework::ParseHartDate(text).has_value();
+}
+
+LegacyFields::LegacyFields(bool shown) : m_shown(shown) {}
+
+LegacyFields::~LegacyFields() = default;
+
+void LegacyFields::EnableControls(bool enable) {
+    m_setupEnabled = enable && Pallas().launch.userLevel >= kMinUserLevel;
+}
+
+bool LegacyFields::ControlEnabled(int id) const {
+    if (id == kTime2Edit || id == kTime2Box) {
+        return false;
+    }
+    if (id == kLegacyApply) {
+        return m_modified;
+    }
+    const int state = Pallas().launch.connectionState;
+    if ((state == kSnapOnState && (id == kBumplessBox || id == kBumplessSpeed || id == kPollingEdit)) ||
+        (state == kPrmState && id == kPollingEdit)) {
+        return false;
+    }
+    if (!m_setupEnabled) {
+        return false;
+    }
+    if (id == kDo1Value || id == kDo2Value) {
+        const int f = m_values.outputs[id == kDo1Value ? 0 : 1].function;
+        return f == kLegacyFunctionLowLimit || f == kLegacyFunctionHighLimit;
+    }
+    if (id == kLockLocalUi) {
+        const std::uint32_t mode = ConfigInteger("wireless_mode");
+        return mode == 0 || mode == 8;
+    }
+    return true;
+}
+
+std::vector<LegacyCheck> LegacyFields::Checks() const {
+    using V = const LegacyValues&;
+    return {
+        {"sCF3_13", [](V v) { return v.bumpless && (v.bumplessSpeed < 1 || v.bumplessSpeed > 255); }},
+        {"sCF2_6", [](V v) { return Outside(v.errorBand, 0.5F, 200.0F); }},
+        {"sCF2_3", [](V v) { return v.error1Enable && Outside(v.time1, 0.0F, 327.0F); }},
+        {"sCF3_9", [](V v) { return v.tightShutoff && Outside(v.tightShutoffValue, -0.99F, 19.99F); }},
+        {"sCF3_11", [](V v) { return v.lowerLimit && Outside(v.lowerLimitValue, -10.0F, 50.0F); }},
+        {"sCF3_12", [](V v) { return v.upperLimit && Outside(v.upperLimitValue, 10.0F, 110.0F); }},
+        {"sCF3_12a",
+         [](V v) { return v.lowerLimit && v.upperLimit && v.upperLimitValue <= v.lowerLimitValue; }},
+        {"sCF3_12b", [](V v) { return (v.rateUp || v.rateDown) && Outside(v.rate, 0.8F, 100.1F); }},
+        {"sCF3_14", [](V v) { return v.pollingAddress < 0 || v.pollingAddress > 15; }},
+        {"sCF3_10", [](V v) { return Outside(v.nearPosition, 0.0F, 20.0F); }},
+        {"sCF3_16a", [](V v) { return HoldsForbidden(Upper(v.tag)); }},
+        {"sCF3_17a", [](V v) { return HoldsForbidden(Upper(v.descriptor)); }},
+        {"sCF3_18a", [](V v) { return HoldsForbidden(Upper(v.message)); }},
+        {"sUTIL5", [](V v) { return !IsLegacyDate(v.date); }},
+        {"sCF3_19", [](V v) { return v.assemblyNumber < 0 || v.assemblyNumber > kLargestAssembly; }},
+        {"sCF3_15", [](V v) { return OutputValueFails(v.outputs[0]); }, 1},
+        {"sCF3_15", [](V v) { return OutputValueFails(v.outputs[1]); }, 2},
+        {"sCL1_5", [](V v) { return v.highSignal - v.lowSignal < 5.0F; }},
+        {"sCL1_6", [](V v) { return Outside(v.lowSignal, 3.8F, 14.0F); }},
+        {"sCL1_7", [](V v) { return Outside(v.highSignal, 8.0F, 20.2F); }},
+    };
+}
+
+bool LegacyFields::ReadControls() {
+    return !exchange || exchange();
+}
+
+bool LegacyFields::ValidateEntries() {
+    if (!m_shown || !m_initialised || !m_setupEnabled) {
+        return true;
+    }
+    if (!ReadControls()) {
+        return false;
+    }
+    // The texts are checked as they will be stored.
+    m_values.tag = Upper(m_values.tag);
+    m_values.descriptor = Upper(m_values.descriptor);
+    m_values.message = Upper(m_values.message);
+    for (const LegacyCheck& check : Checks()) {
+        if (check.fails(m_values)) {
+            const std::string text(kv::rc::ProgramText(check.symbol));
+            ShowPageMessage(check.format > 0
+                                ? kv::hartcmds::StringPrintf(text.c_str(), check.format)
+                                : text);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LegacyFields::Differs() {
+    const LegacyValues& v = m_values;
+    if ((v.overrideLimits ? 0U : 1U) != ConfigInteger("Position Limits Protected")) {
+        return true;
+    }
+    const bool floats = FloatDiffers(v.nearPosition, "Near Position") ||
+                        FloatDiffers(v.errorBand, "Position Error Band") ||
+                        FloatDiffers(v.tightShutoffValue, "Tight Shut Off") ||
+                        FloatDiffers(v.lowerLimitValue, "Position Limits Lower") ||
+                        FloatDiffers(v.upperLimitValue, "Position Limits Upper") ||
+                        FloatDiffers(v.rate, "Position Rate Limits") ||
+                        FloatDiffers(v.time1, "Position Error 1 time") ||
+                        FloatDiffers(v.highSignal, "High Signal") ||
+                        FloatDiffers(v.lowSignal, "Low Signal") ||
+                        FloatDiffers(v.rangeLow, "PV_LRV") || FloatDiffers(v.rangeHigh, "PV_URV") ||
+                        FloatDiffers(v.outputs[0].value, "DO1 Value") ||
+                        FloatDiffers(v.outputs[1].value, "DO2 Value");
+    const bool flags = FlagDiffers(v.bumpless, "Bumpless Required") ||
+                       FlagDiffers(v.tightShutoff, "Tight Shutoff Enabled") ||
+                       FlagDiffers(v.lowerLimit, "Position Limits Enabled Lower") ||
+                       FlagDiffers(v.upperLimit, "Position Limits Enabled Upper") ||
+                       FlagDiffers(v.rateDown, "Position Rate Limits Enabled Lower") ||
+                       FlagDiffers(v.rateUp, "Position Rate Limits Enabled Upper") ||
+                       FlagDiffers(v.error1Enable, "Position Error 1 enable") ||
+                       FlagDiffers(v.error2Enable, "Position Error 2 enable");
+    const bool choices =
+        ChoiceDiffers(v.characterization, "SP Characterization") ||
+        ChoiceDiffers(v.bumplessSpeed, "Bumpless Speed") ||
+        ChoiceDiffers(v.pollingAddress, "PollingAddress") ||
+        static_cast<long long>(ConfigInteger("AssyNumber")) != v.assemblyNumber ||
+        ChoiceDiffers(v.inputSwitchFlag, "Input Switch Flag") ||
+        ChoiceDiffers(v.outputs[0].function, "DO1 Function") ||
+        ChoiceDiffers(v.outputs[1].function, "DO2 Function") ||
+        ChoiceDiffers(v.outputs[0].normalState, "DO1 Normal State") ||
+        ChoiceDiffers(v.outputs[1].normalState, "DO2 Normal State");
+    const bool texts = Padded(v.tag, kTagWidth) != Padded(ConfigText("Tag"), kTagWidth) ||
+                       Padded(v.descriptor, kDescriptorWidth) !=
+                           Padded(ConfigText("Descriptor"), kDescriptorWidth) ||
+                       Padded(v.message, kMessageWidth) != Padded(ConfigText("Message"), kMessageWidth);
+    const auto date = kv::devframework::ParseHartDate(v.date);
+    const bool dateDiffers =
+        !date || date->day != PageByteAt("Date", 0) || date->month != PageByteAt("Date", 1) ||
+        date->year != PageByteAt("Date", 2);
+    return floats || flags || choices || texts || dateDiffers;
+}
+
+bool LegacyFields::IsModified() {
+    if (!m_shown || !m_initialised || !m_setupEnabled) {
+        return false;
+    }
+    if (m_modified || !ReadControls()) {
+        return true;
+    }
+    return Differs();
+}
+
+float LegacyFields::StoredTime1(float time1) const {
+    constexpr float kDefaultTime1 = 10.0F;
+    return time1 < 0.0F ? kDefaultTime1 : time1;
+}
+
+float LegacyFields::StoredTime2(float time2) const {
+    constexpr float kShortestTime2 = 20.0F;
+    return time2 < kShortestTime2 ? kShortestTime2
+                                  : Pallas().parameters.Value<float>("PositionTime2");
+}
+
+void LegacyFields::StoreTexts() {
+    struct Text {
+        std::string* value;
+        const char* variable;
+        std::size_t width;
+        const char* tooLong;
+    };
+    const Text texts[] = {{&m_values.tag, "Tag", kTagWidth, "sCF3_16"},
+                          {&m_values.descriptor, "Descriptor", kDescriptorWidth, "sCF3_17"},
+                          {&m_values.message, "Message", kMessageWidth, "sCF3_18"}};
+    for (const Text& t : texts) {
+        if (t.value->size() > t.width) {
+            ShowPageMessage(std::string(kv::rc::ProgramText(t.tooLong)));
+        }
+    }
+    for (const Text& t : texts) {
+        *t.value = Upper(*t.value);
+        SetConfigText(t.variable, *t.value, static_cast<int>(t.width));
+    }
+}
+
+void LegacyFields::StoreDate() {
+    CKvHartVariable* date = kv::devframework::FindDeviceVariable("Date", false);
+    if (date == nullptr || date->ActualCount() < 3) {
+        throw CKvHartRspOvrException();
+    }
+    const auto parsed = kv::devframework::ParseHartDate(m_values.date);
+    if (!parsed) {
+        return;  // the check refuses such a date before anything is stored
+    }
+    SetConfigByteAt("Date", 0, parsed->day);
+    SetConfigByteAt("Date", 1, parsed->month);
+    SetConfigByteAt("Date", 2, parsed->year);
+}
+
+void LegacyFields::StoreVariables() {
+    if (!m_shown) {
+        return;
+    }
+    if (m_initialised && !ReadControls()) {
+        return;
+    }
+    const LegacyValues& v = m_values;
+    StoreFlag("Bumpless Required", v.bumpless);
+    StoreFlag("Position Limits Protected", !v.overrideLimits);
+    Store("Tight Shut Off", v.tightShutoff ? v.tightShutoffValue : 0.0F);
+    StoreFlag("Tight Shutoff Enabled", v.tightShutoff);
+    Store("Position Limits Lower", v.lowerLimit ? v.lowerLimitValue : 0.0F);
+    StoreFlag("Position Limits Enabled Lower", v.lowerLimit);
+    Store("Position Limits Upper", v.upperLimit ? v.upperLimitValue : 100.0F);
+    StoreFlag("Position Limits Enabled Upper", v.upperLimit);
+    StoreFlag("Position Rate Limits Enabled Lower", v.rateDown);
+    StoreFlag("Position Rate Limits Enabled Upper", v.rateUp);
+    Store("Position Rate Limits", v.rateUp || v.rateDown ? v.rate : 0.8F);
+    Store("Near Position", v.nearPosition);
+    Store("Position Error Band", v.errorBand);
+    Store("Position Error 1 time", v.time1);
+    Store("Position Error 2 time", v.time2);
+    Store("High Signal", v.highSignal);
+    Store("Low Signal", v.lowSignal);
+    Store("PV_LRV", v.rangeLow);
+    Store("PV_URV", v.rangeHigh);
+    StoreFlag("Position Error 1 enable", v.error1Enable);
+    StoreFlag("Position Error 2 enable", v.error2Enable);
+    Store("Position Error 1 time", StoredTime1(v.time1));
+    Store("Position Error 2 time", StoredTime2(v.time2));
+    Store("Bumpless Speed", v.bumplessSpeed);
+    StoreChoice("SP Characterization", v.characterization);
+    Store("AssyNumber", static_cast<double>(v.assemblyNumber));
+    Store("PollingAddress", v.pollingAddress);
+    StoreTexts();
+    for (std::size_t o = 0; o < v.outputs.size(); ++o) {
+        StoreChoice(OutputName(o, "function"), v.outputs[o].function);
+        Store(OutputName(o, "value"), v.outputs[o].value);
+        StoreChoice(OutputName(o, "state"), v.outputs[o].normalState);
+    }
+    Store("Input Switch Flag", v.inputSwitchFlag);
+    Store("Pressure Units", LegacyPressureCode(v.pressureUnits));
+    StoreDate();
+    Store("AssyNumber", static_cast<double>(v.assemblyNumber));
+    if (refreshPages) {
+        refreshPages();
+    }
+}
+
+bool LegacyFields::IsCommandAllowed(int command) const {
+    return kv::devframework::IsCommandAllowed(command,
+                                              static_cast<std::uint8_t>(PageByteAt("OptionConfig", 0)));
+}
+
+bool LegacyFields::SendGroup(std::initializer_list<std::pair<int, int>> commands) {
+    kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+    CmdCtrlBlock block(false, 1, 1);
+    CHartDevice* device = CHartDevice::GetInstance(true);
+    for (const auto& [command, sub] : commands) {
+        device->SendHartCmd(command, &block, sub);
+    }
+    return block.m_Status == 1;
+}
+
+void LegacyFields::SetServerPollingAddress(int address) {
+    Pallas().launch.pollingAddress = static_cast<std::uint8_t>(address);
+    if (auto server = kv::devframework::ProcessHartIO(); server) {
+        server->SetPollingAddress(address);
+    }
+}
+
+int LegacyFields::WriteToDevice() {
+    if (!m_shown) {
+        return 1;
+    }
+    kv::devframework::PostProcessCommandData(175);
+    {
+        kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+        CmdCtrlBlock block(false, 1, 1);
+        CHartDevice* device = CHartDevice::GetInstance(true);
+        device->SendCannedCmd("Write Position Control Limits", &block);
+        device->SendHartCmd(171, &block, 177);
+        device->SendHartCmd(171, &block, 179);
+        if (block.m_Status == 1 && setPressureUnits) {
+            const int code = static_cast<int>(ConfigInteger("Pressure Units"));
+            setPressureUnits(code, LegacyPressureScale(code));
+        }
+    }
+    if (IsCommandAllowed(175)) {
+        SendGroup({{175, kNoSub}});
+        kv::platform::Sleep(kAfter175);
+    }
+    if (IsCommandAllowed(172)) {
+        SendGroup({{172, kNoSub}});
+    }
+    {
+        kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+        SendGroup({{18, kNoSub}, {17, kNoSub}, {19, kNoSub}, {167, 0}, {134, kNoSub}});
+        if (IsCommandAllowed(181)) {
+            SendGroup({{181, kNoSub}});
+        }
+        if (Pallas().launch.connectionState != kSnapOnState) {
+            SendGroup({{6, kNoSub}});
+            SetServerPollingAddress(static_cast<int>(ConfigInteger("PollingAddress")));
+        }
+    }
+    m_modified = false;
+    return 1;
+}
+
+void LegacyFields::OnApply() {
+    if (!ValidateEntries()) {
+        return;
+    }
+    if (!IsModified()) {
+        m_modified = false;
+        return;
+    }
+    StoreVariables();
+    WriteToDevice();
+    m_modified = false;
+}
+
+void LegacyFields::ReadInfoFields() {
+    if (!m_initialised) {
+        return;
+    }
+    m_values.date = ConfigText("Date");
+    m_values.tag = ConfigText("Tag");
+    m_values.descriptor = ConfigText("Descriptor");
+    m_values.message = ConfigText("Message");
+    m_values.assemblyNumber = static_cast<long long>(ConfigInteger("AssyNumber"));
+    if (show) {
+        show();
+    }
+}
+
+void LegacyFields::OnCheckBox(int id, bool checked) {
+    LegacyValues& v = m_values;
+    switch (id) {
+        case kBumplessBox:
+            v.bumpless = checked;
+            v.bumplessSpeed = checked ? v.bumplessSpeed : kDefaultTransferTime;
+            break;
+        case kTightShutoffBox:
+            v.tightShutoff = checked;
+            v.tightShutoffValue = checked ? v.tightShutoffValue : 0.0F;
+            break;
+        case kLowerLimitBox:
+            v.lowerLimit = checked;
+            v.lowerLimitValue = checked ? v.lowerLimitValue : 0.0F;
+            break;
+        case kUpperLimitBox:
+            v.upperLimit = checked;
+            v.upperLimitValue = checked ? v.upperLimitValue : 100.0F;
+            break;
+        case kRateUpBox:
+        case kRateDownBox:
+            (id == kRateUpBox ? v.rateUp : v.rateDown) = checked;
+            v.rate = v.rateUp || v.rateDown ? v.rate : kDefaultRate;
+            break;
+        default:
+            OnFieldChanged();
+            return;
+    }
+    if (id == kBumplessBox) {
+        OnFieldChanged();
+    } else {
+        OnLimitTouched();
+    }
+}
+
+bool LegacyFields::EditShown(int id) const {
+    const LegacyValues& v = m_values;
+    switch (id) {
+        case kBumplessSpeed:
+            return v.bumpless;
+        case kTightShutoffEdit:
+            return v.tightShutoff;
+        case kLowerLimitEdit:
+            return v.lowerLimit;
+        case kUpperLimitEdit:
+            return v.upperLimit;
+        case kRateEdit:
+            return v.rateUp || v.rateDown;
+        case kTime1Edit:
+            return v.error1Enable;
+        default:
+            return false;
+    }
+}
+
+void LegacyFields::OnLimitTouched() {
+    SetConfigNumber("Position Limits Protected", 0);
+    OnFieldChanged();
+}
+
+void LegacyFields::OnError1Enable(bool checked) {
+    m_values.error1Enable = checked;
+    if (!checked) {
+        m_values.error2Enable = false;
+    } else if (m_values.time1 < 0.0F) {
+        m_values.time1 = 10.0F;
+    }
+    OnFieldChanged();
+}
+
+void LegacyFields::OnError2Enable() {
+    m_values.error2Enable = false;
+    OnFieldChanged();
+}
+
+void LegacyFields::OnFieldChanged() {
+    m_modified = false;
+    m_modified = IsModified();
+}
+
+void LegacyFields::OnConfigureIO() {
+    if (!openIOConfigure) {
+        return;
+    }
+    const LegacyValues& v = m_values;
+    openIOConfigure({m_setupEnabled, v.rangeLow, v.rangeHigh, v.inputSwitchFlag, v.highSignal,
+                     v.lowSignal, v.outputs});
+}
+
+}  // namespace kv::pallas

@@ -1,0 +1,347 @@
+#include "configure/LegacyFields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConfigureLineTest.h"
+#include "configure/ConfigureValues.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "startup/PallasGlobals.h"
+#include "status/PageValues.h"
+
+namespace kv::pallas {
+namespace legacy_fields_test {
+
+// Values every check passes.
+LegacyValues GoodLegacyValues() {
+    LegacyValues v;
+    v.bumpless = true;
+    v.bumplessSpeed = 100;
+    v.errorBand = 1.0F;
+    v.error1Enable = true;
+    v.time1 = 10.0F;
+    v.tightShutoff = true;
+    v.tightShutoffValue = 1.0F;
+    v.lowerLimit = true;
+    v.lowerLimitValue = 0.0F;
+    v.upperLimit = true;
+    v.upperLimitValue = 100.0F;
+    v.rateUp = true;
+    v.rate = 10.0F;
+    v.nearPosition = 1.0F;
+    v.tag = "tag1";
+    v.descriptor = "descriptor";
+    v.message = "message";
+    v.date = "01/02/2003";
+    v.assemblyNumber = 1;
+    v.outputs[0] = {5, 50.0F, 0};
+    v.outputs[1] = {6, 150.0F, 1};  // the adapter's map keeps the switch values in one byte
+    v.lowSignal = 4.0F;
+    v.highSignal = 20.0F;
+    v.characterization = 0;
+    v.pressureUnits = "psi";
+    return v;
+}
+
+class LegacyFieldsTest : public test::ConfigureLineTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+        // The dates as the synchronisation's reads leave them (three elements each).
+        for (int i = 0; i < 3; ++i) {
+            SetConfigByteAt("Date", i, 1);
+            SetConfigByteAt("battery_last_changed_date", i, 1);
+        }
+        ClearWire();
+    }
+    // A page that shows the fields, in setup.
+    static void Shown(LegacyFields& fields) {
+        fields.SetInitialised(true);
+        fields.EnableControls(true);
+        fields.Values() = GoodLegacyValues();
+    }
+};
+
+TEST_F(LegacyFieldsTest, HiddenFieldsTakeNoPartInLeavingSetup) {
+    LegacyFields hidden(false);
+    hidden.SetInitialised(true);
+    hidden.EnableControls(true);
+    EXPECT_TRUE(hidden.SetupEnabled());
+    SetConfigNumber("Bumpless Required", 1);
+    SetConfigNumber("PollingAddress", 0);
+    EXPECT_TRUE(hidden.ValidateEntries()) << "the construction values are never checked";
+    EXPECT_FALSE(hidden.IsModified());
+    hidden.StoreVariables();
+    EXPECT_EQ(ConfigInteger("Bumpless Required"), 1U) << "nothing stored";
+    EXPECT_EQ(hidden.WriteToDevice(), 1);
+    EXPECT_TRUE(Wire().empty()) << "nothing sent";
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+TEST_F(LegacyFieldsTest, TheChecksRunInTheirOrderAndShowTheFirstFailure) {
+    struct Case {
+        const char* name;
+        void (*edit)(LegacyValues&);
+        const char* symbol;  // nullptr: passes
+        int format = 0;
+    };
+    const Case cases[] = {
+        {"all good", [](LegacyValues&) {}, nullptr},
+        {"transfer time 0", [](LegacyValues& v) { v.bumplessSpeed = 0; }, "sCF3_13"},
+        {"transfer time 256", [](LegacyValues& v) { v.bumplessSpeed = 256; }, "sCF3_13"},
+        {"transfer time off", [](LegacyValues& v) { v.bumpless = false; v.bumplessSpeed = 0; }, nullptr},
+        {"error band 0.4", [](LegacyValues& v) { v.errorBand = 0.4F; }, "sCF2_6"},
+        {"error band 200", [](LegacyValues& v) { v.errorBand = 200.0F; }, nullptr},
+        {"time 1 of 328", [](LegacyValues& v) { v.time1 = 328.0F; }, "sCF2_3"},
+        {"time 1 off", [](LegacyValues& v) { v.error1Enable = false; v.time1 = -5.0F; }, nullptr},
+        {"tight shutoff 20", [](LegacyValues& v) { v.tightShutoffValue = 20.0F; }, "sCF3_9"},
+        {"tight shutoff -0.99", [](LegacyValues& v) { v.tightShutoffValue = -0.99F; }, nullptr},
+        {"lower limit -10.5", [](LegacyValues& v) { v.lowerLimitValue = -10.5F; }, "sCF3_11"},
+        {"upper limit 111", [](LegacyValues& v) { v.upperLimitValue = 111.0F; }, "sCF3_12"},
+        {"upper not above lower",
+         [](LegacyValues& v) { v.lowerLimitValue = 30.0F; v.upperLimitValue = 30.0F; }, "sCF3_12a"},
+        {"rate 0.7", [](LegacyValues& v) { v.rate = 0.7F; }, "sCF3_12b"},
+        {"rate off", [](LegacyValues& v) { v.rateUp = false; v.rate = 0.0F; }, nullptr},
+        {"polling 16", [](LegacyValues& v) { v.pollingAddress = 16; }, "sCF3_14"},
+        {"near 21", [](LegacyValues& v) { v.nearPosition = 21.0F; }, "sCF3_10"},
+        {"tag with {", [](LegacyValues& v) { v.tag = "a{b"; }, "sCF3_16a"},
+        {"descriptor with ~", [](LegacyValues& v) { v.descriptor = "x~"; }, "sCF3_17a"},
+        {"message with grave accent", [](LegacyValues& v) { v.message = "`"; }, "sCF3_18a"},
+        {"date 01 FEB 2003", [](LegacyValues& v) { v.date = "01 FEB 2003"; }, nullptr},
+        {"date 1/2/2003", [](LegacyValues& v) { v.date = "1/2/2003"; }, "sUTIL5"},
+        {"date 1 FEB 2003", [](LegacyValues& v) { v.date = "1 FEB 2003"; }, "sUTIL5"},
+        {"date 31/02/2003", [](LegacyValues& v) { v.date = "31/02/2003"; }, "sUTIL5"},
+        {"assembly 0x1000000", [](LegacyValues& v) { v.assemblyNumber = 0x1000000; }, "sCF3_19"},
+        {"switch 1 value 201", [](LegacyValues& v) { v.outputs[0].value = 201.0F; }, "sCF3_15", 1},
+        {"switch 2 value -101", [](LegacyValues& v) { v.outputs[1].value = -101.0F; }, "sCF3_15", 2},
+        {"switch 1 value unchecked", [](LegacyValues& v) { v.outputs[0] = {4, 500.0F, 0}; }, nullptr},
+        {"signals 4.9 apart",
+         [](LegacyValues& v) { v.lowSignal = 4.0F; v.highSignal = 8.9F; }, "sCL1_5"},
+        {"low signal 3.7", [](LegacyValues& v) { v.lowSignal = 3.7F; }, "sCL1_6"},
+        {"high signal 20.3", [](LegacyValues& v) { v.highSignal = 20.3F; }, "sCL1_7"},
+        {"first failure wins",
+         [](LegacyValues& v) { v.bumplessSpeed = 0; v.errorBand = 0.0F; }, "sCF3_13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LegacyFields fields(true);
+        Shown(fields);
+        c.edit(fields.Values());
+        const std::size_t boxes = m_notifier.Boxes().size();
+        EXPECT_EQ(fields.ValidateEntries(), c.symbol == nullptr);
+        if (c.symbol == nullptr) {
+            EXPECT_EQ(m_notifier.Boxes().size(), boxes);
+            continue;
+        }
+        ASSERT_EQ(m_notifier.Boxes().size(), boxes + 1);
+        const std::string text(kv::rc::ProgramText(c.symbol));
+        ASSERT_FALSE(text.empty()) << c.symbol;
+        EXPECT_EQ(m_notifier.Boxes().back().text,
+                  c.format > 0 ? kv::hartcmds::StringPrintf(text.c_str(), c.format) : text);
+    }
+}
+
+TEST_F(LegacyFieldsTest, OutsideSetupOrBelowLevelTwoNothingIsChecked) {
+    for (const int level : {1, 9}) {
+        SCOPED_TRACE(level);
+        Pallas().launch.userLevel = level;
+        LegacyFields fields(true);
+        fields.SetInitialised(true);
+        fields.EnableControls(level >= 2 ? false : true);
+        EXPECT_FALSE(fields.SetupEnabled());
+        EXPECT_TRUE(fields.ValidateEntries());
+        EXPECT_FALSE(fields.IsModified());
+    }
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+TEST_F(LegacyFieldsTest, PressureUnitsAreStoredAsTheirCodes) {
+    struct Case {
+        const char* units;
+        std::uint32_t code;
+    };
+    for (const Case& c : {Case{"psi", 6}, Case{"bar", 7}, Case{"kPa", 12}, Case{"mbar", 6}}) {
+        SCOPED_TRACE(c.units);
+        LegacyFields fields(true);
+        Shown(fields);
+        fields.Values().pressureUnits = c.units;
+        fields.StoreVariables();
+        EXPECT_EQ(ConfigInteger("Pressure Units"), c.code);
+        EXPECT_DOUBLE_EQ(LegacyPressureScale(static_cast<int>(c.code)),
+                         c.code == 7 ? 0.0002758 : c.code == 12 ? 0.02758 : 0.004);
+    }
+}
+
+TEST_F(LegacyFieldsTest, StoreFollowsItsRules) {
+    LegacyFields fields(true);
+    Shown(fields);
+    LegacyValues& v = fields.Values();
+    v.tightShutoff = false;
+    v.tightShutoffValue = 5.0F;
+    v.upperLimit = false;
+    v.rateUp = false;
+    v.overrideLimits = true;
+    v.time1 = -1.0F;
+    v.time2 = 3.0F;
+    v.tag = "abcdefghij";
+    v.date = "01 FEB 2003";
+    int refreshes = 0;
+    fields.refreshPages = [&refreshes] { ++refreshes; };
+    fields.StoreVariables();
+    EXPECT_EQ(ConfigNumber("Tight Shut Off"), 0.0) << "0 when not enabled";
+    EXPECT_EQ(ConfigNumber("Position Limits Upper"), 100.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(ConfigNumber("Position Rate Limits")), 0.8F);
+    EXPECT_EQ(ConfigInteger("Position Limits Protected"), 0U) << "written as NOT override";
+    EXPECT_EQ(ConfigNumber("Position Error 1 time"), 10.0) << "a negative time 1 is 10";
+    EXPECT_EQ(ConfigNumber("Position Error 2 time"), 20.0) << "time 2 below 20 is 20";
+    EXPECT_EQ(TrimRight(ConfigText("Tag")), "ABCDEFGH");
+    ASSERT_FALSE(m_notifier.Boxes().empty());
+    EXPECT_EQ(m_notifier.Boxes().back().text, std::string(kv::rc::ProgramText("sCF3_16")));
+    EXPECT_EQ(PageByteAt("Date", 0), 1);
+    EXPECT_EQ(PageByteAt("Date", 1), 2);
+    EXPECT_EQ(PageByteAt("Date", 2), 103);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(Wire().empty()) << "storing sends nothing";
+}
+
+TEST_F(LegacyFieldsTest, TouchingALimitClearsLimitsProtectedAtOnce) {
+    LegacyFields fields(true);
+    Shown(fields);
+    SetConfigNumber("Position Limits Protected", 1);
+    fields.OnLimitTouched();
+    EXPECT_EQ(ConfigInteger("Position Limits Protected"), 0U);
+    EXPECT_TRUE(Wire().empty());
+}
+
+TEST_F(LegacyFieldsTest, CheckBoxesShowTheirEditsAndResetHiddenValues) {
+    struct Case {
+        const char* name;
+        int box;
+        int edit;
+        float LegacyValues::*value;
+        float reset;
+        bool touchesLimits;
+    };
+    const Case cases[] = {
+        {"tight shutoff", 1068, 1069, &LegacyValues::tightShutoffValue, 0.0F, true},
+        {"lower limit", 1070, 1071, &LegacyValues::lowerLimitValue, 0.0F, true},
+        {"upper limit", 1072, 1073, &LegacyValues::upperLimitValue, 100.0F, true},
+        {"rate, UP", 1081, 1083, &LegacyValues::rate, 0.8F, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LegacyFields fields(true);
+        Shown(fields);
+        fields.Values().rateDown = false;
+        fields.Values().*c.value = 7.0F;
+        SetConfigNumber("Position Limits Protected", 1);
+        fields.OnCheckBox(c.box, false);
+        EXPECT_FALSE(fields.EditShown(c.edit));
+        EXPECT_EQ(fields.Values().*c.value, c.reset);
+        EXPECT_EQ(ConfigInteger("Position Limits Protected"), c.touchesLimits ? 0U : 1U);
+        fields.OnCheckBox(c.box, true);
+        EXPECT_TRUE(fields.EditShown(c.edit));
+    }
+    LegacyFields fields(true);
+    Shown(fields);
+    fields.OnCheckBox(1056, false);
+    EXPECT_EQ(fields.Values().bumplessSpeed, 200);
+    EXPECT_FALSE(fields.EditShown(1057));
+}
+
+TEST_F(LegacyFieldsTest, TheTimeTwoBoxAlwaysEndsUnchecked) {
+    LegacyFields fields(true);
+    Shown(fields);
+    fields.Values().error2Enable = true;
+    fields.OnError2Enable();
+    EXPECT_FALSE(fields.Values().error2Enable);
+    fields.Values().error2Enable = true;
+    fields.OnError1Enable(false);
+    EXPECT_FALSE(fields.Values().error2Enable) << "time 1 off clears time 2";
+    fields.Values().time1 = -3.0F;
+    fields.OnError1Enable(true);
+    EXPECT_EQ(fields.Values().time1, 10.0F);
+    EXPECT_FALSE(fields.ControlEnabled(1066));
+    EXPECT_FALSE(fields.ControlEnabled(1067));
+}
+
+TEST_F(LegacyFieldsTest, ControlsFollowTheLevelStateAndSwitchFunctions) {
+    struct Case {
+        const char* name;
+        int state;
+        int control;
+        int do1Function;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"modem, bumpless", 0, 1056, 0, true},         {"snap-on, bumpless", 1, 1056, 0, false},
+        {"snap-on, transfer time", 1, 1057, 0, false}, {"snap-on, polling", 1, 1080, 0, false},
+        {"PRM, polling", 4, 1080, 0, false},           {"PRM, bumpless", 4, 1056, 0, true},
+        {"DO1 value, function 5", 0, 1346, 5, true},   {"DO1 value, function 4", 0, 1346, 4, false},
+        {"time 2", 0, 1067, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pallas().launch.connectionState = c.state;
+        LegacyFields fields(true);
+        Shown(fields);
+        fields.Values().outputs[0].function = c.do1Function;
+        EXPECT_EQ(fields.ControlEnabled(c.control), c.enabled);
+    }
+}
+
+// A program whose rules let commands 175 and 181 through and keep 172 back.
+class GatedLegacyFields final : public LegacyFields {
+public:
+    GatedLegacyFields() : LegacyFields(true) {}
+
+protected:
+    bool IsCommandAllowed(int command) const override { return command != 172; }
+};
+
+TEST_F(LegacyFieldsTest, WriteSendsTheGroupsInOrderAndFollowsTheNewPollingAddress) {
+    struct Case {
+        const char* name;
+        int state;
+        int newAddress;
+        std::vector<int> commands;
+        int addressAfter;  // the program's polling address after the write
+    };
+    // The canned limits write is not in the adapter's map, so nothing of it reaches the line.
+    // Snap-on first: the adapter stays at 0 until the modem case moves it to 3.
+    const Case cases[] = {
+        {"snap-on: no polling address", 1, 5, {171, 175, 18, 17, 19, 167, 134, 181}, 0},
+        {"modem", 0, 3, {171, 175, 18, 17, 19, 167, 134, 181, 6}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearWire();
+        Pallas().launch.connectionState = c.state;
+        GatedLegacyFields fields;
+        Shown(fields);
+        std::vector<std::pair<int, double>> units;
+        fields.setPressureUnits = [&units](int code, double scale) { units.emplace_back(code, scale); };
+        SetConfigNumber("Pressure Units", 7);
+        SetConfigNumber("PollingAddress", c.newAddress);
+        EXPECT_EQ(fields.WriteToDevice(), 1);
+        // The adapter's map has no sub-command byte in 171, so its two requests look alike.
+        EXPECT_EQ(Commands(), c.commands);
+        EXPECT_EQ(FramesOf(171), 2U);
+        EXPECT_EQ(units, (std::vector<std::pair<int, double>>{{7, 0.0002758}}));
+        EXPECT_EQ(Pallas().launch.pollingAddress, c.addressAfter);
+    }
+    // The program talks to the adapter at its new address.
+    EXPECT_EQ(m_line.Snapshot(0).pollingAddress, 3);
+    ClearWire();
+    CmdCtrlBlock block(false, 1, 0);
+    CHartDevice::GetInstance(true)->SendHartCmd(13, &block, -1);
+    EXPECT_EQ(block.m_Status, 1);
+}
+
+}  // namespace legacy_fields_test
+}  // namespace kv::pallas
