@@ -114,6 +114,9 @@ protected:
         m_options.refreshBusyAnswers = busyAnswers;
         m_options.refreshBusyCode = busyCode;
         ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+        // The server repeats a request the device answers busy; with one attempt per request
+        // each busy answer reaches the scan.
+        ASSERT_EQ(m_server->SetRetryCount(1), S_OK);
         ClearWire();
         m_scan.wait = [this](std::chrono::milliseconds d) { m_waits.push_back(d.count()); };
         m_scan.pump = [this] {

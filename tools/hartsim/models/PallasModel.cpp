@@ -666,7 +666,11 @@ CommandResult PallasModel::Dispatch(SimDevice& device, const CommandRequest& req
         }
         return RunLayout(device, *layout, request, request.data.subspan(1), {event});
     }
-    if (request.command == kCmdReadIoSystemCapabilities && m_gateway != nullptr) {
+    if (request.command == kCmdReadIoSystemCapabilities) {
+        // An adapter installed behind a gateway has no wired side of its own here.
+        if (m_gateway == nullptr) {
+            return {kRcNotImplemented, {}};
+        }
         CommandResult result = m_gateway->Capabilities();
         if (result.data.size() > kRetryCountByte) {
             result.data[kMasterModeByte] = static_cast<std::uint8_t>(Number("master_mode"));
