@@ -451,7 +451,7 @@ private:
     kv::hartio::SerialPort& LinePort();
 
     // Table-driven requests (CKVHartIOTables.cpp): the tries of a waiting HartCmd, and the
-    // request of a caller that does not wait (0 queued, -2 refused: busy or not built).
+    // request of a caller that does not wait (0 queued, -2 refused: busy or not built, -3 no line).
     void RunTableTries(CmdCtrlBlock& block);
     int QueueNoWait(CmdCtrlBlock& block);
 
@@ -469,6 +469,9 @@ private:
     std::uint32_t HandOverLimitMs() const;
     bool WaitForIdleLine(std::uint32_t limitMs);
     void QueueRequest(CmdCtrlBlock& block, bool wakeIoThread = true);
+    // Opens the port again for a table-driven request when the boot loader left it without HART
+    // framing or a failed write closed it.
+    void ReopenLineIfLeft();
     std::uint32_t CurrentDeviceKey() const;
 
     kv::hartio::FrameForm CurrentForm() const;

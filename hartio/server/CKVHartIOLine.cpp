@@ -81,6 +81,17 @@ bool CKVHartIO::OtherTransportActive() const {
     return m_modes.opc || m_modes.prm || m_modes.hartServer || m_modes.hartIp;
 }
 
+void CKVHartIO::ReopenLineIfLeft() {
+    // The boot loader leaves the port without HART framing; a failed write closes a port that
+    // was open (one never opened stays the program's to open).
+    const bool unframed = !m_link.hartFraming && !m_modes.hartServer;
+    const bool lost = m_line.port && !m_line.portOpen && !OtherTransportActive();
+    if (unframed || lost) {
+        m_link.hartFraming = true;
+        (void)OpenComPort(m_link.comPort, m_link.baudRate);
+    }
+}
+
 void CKVHartIO::ClosePort() {
     m_line.portOpen = false;
     if (m_line.port) {

@@ -401,15 +401,11 @@ HRESULT CKVHartIO::HartCmd(int nCmd, CmdCtrlBlock* cb) {
     }
     kv::hartio::PublishStatus(*cb, kStatusPending);
     cb->m_RspWord = kNoReplyWord;
-    if (!m_link.hartFraming && !m_modes.hartServer) {
-        // The boot loader left the port without HART framing.
-        m_link.hartFraming = true;
-        (void)OpenComPort(m_link.comPort, m_link.baudRate);
-    }
+    ReopenLineIfLeft();
     (void)GetOfflineState();
     if (cb->m_Wait == 0) {
-        if (QueueNoWait(*cb) != 0) {
-            kv::hartio::PublishStatus(*cb, kStatusRefused);
+        if (const int refused = QueueNoWait(*cb); refused != 0) {
+            kv::hartio::PublishStatus(*cb, refused);
             cb->m_RspWord = kNoReplyWord;
         }
         return S_OK;
@@ -460,6 +456,11 @@ int CKVHartIO::QueueNoWait(CmdCtrlBlock& block) {
     if (packed != static_cast<int>(PackResult::Built)) {
         m_currentBlock = &m_internalBlock;
         return kStatusRefused;
+    }
+    if (!m_line.portOpen && !OtherTransportActive()) {
+        // No line to carry it: queued, it would stay pending and refuse every later request.
+        m_currentBlock = &m_internalBlock;
+        return kStatusNoReply;
     }
     // The IO thread sends it and unpacks the reply into the bound variables when it comes; the
     // caller keeps its block alive until then.

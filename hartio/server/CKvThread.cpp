@@ -50,6 +50,9 @@ bool CKvThread::Start(bool noWake) {
     }
     m_ended = false;
     m_endedEvent.Reset();
+    // A wake left by the last Stop (its thread ended without waiting) is not a request of the
+    // new thread's: it starts with a pass of its own.
+    m_wake.Reset();
     m_thread = std::thread([this] { Run(); });
     return true;
 }

@@ -136,6 +136,26 @@ TEST_F(TableCommandsTest, WithoutWaitingTheReplyLandsLater) {
     EXPECT_FLOAT_EQ(pv, 50.0F);
 }
 
+TEST_F(TableCommandsTest, WithoutWaitingAGoneLineEndsEachRequestUnanswered) {
+    m_line.AddDevice(Device());
+    StartConnected();
+    ASSERT_EQ(m_server->SetDeviceType(0, 1, 0, 0), S_OK);
+    std::uint8_t pvUnits = 0;
+    float pv = 0;
+    ASSERT_EQ(m_server->SetParamAddress("PUnits", &pvUnits, sizeof pvUnits), S_OK);
+    ASSERT_EQ(m_server->SetParamAddress("PVar", &pv, sizeof pv), S_OK);
+    m_serial->Stop();
+    // Each poll of a program that goes on polling must end, neither left pending for ever nor
+    // refused because an earlier one still is.
+    for (int poll = 0; poll < 3; ++poll) {
+        CmdCtrlBlock block(0, 0);
+        ASSERT_EQ(m_server->HartCmd(1, &block), S_OK);
+        ASSERT_TRUE(Eventually([&block] { return kv::hartio::PolledStatus(block) != 0; }))
+            << "poll " << poll;
+        EXPECT_EQ(block.m_Status, kStatusNoReply) << "poll " << poll;
+    }
+}
+
 TEST_F(TableCommandsTest, ARequestThatCannotBeBuiltIsNeverSent) {
     m_line.AddDevice(Device());
     StartConnected();
