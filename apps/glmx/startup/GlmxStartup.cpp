@@ -7,6 +7,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartio/KvHartIO.h"
+#include "kv/platform/Paths.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/SingleInstance.h"
@@ -27,11 +28,6 @@ constexpr int kGatewayRetryCount = 50;
 bool HasTransport(std::int32_t state) {
     return state == df::ConnModem || state == df::ConnAmsSnapOn || state == df::ConnMux ||
            state == df::ConnHartServer || state == df::ConnWirelessGateway;
-}
-
-std::string ProgramFolder(const std::string& programPath) {
-    const std::size_t cut = programPath.rfind('/');
-    return cut == std::string::npos ? programPath : programPath.substr(0, cut);
 }
 
 }  // namespace
@@ -79,7 +75,7 @@ int GlmxStartup::Run(std::span<const std::string> args) {
         {kProductSection, kProgramTitle, &g.frameworkGlobals, nullptr, CKvLogging::Instance()});
     df::SetProductFolders(kProductFolder, kDataFolder);
     df::SetSettingsPath(df::DefaultSettingsPath());
-    g.programFolder = ProgramFolder(args.empty() ? std::string() : args.front());
+    g.programFolder = kv::platform::ProgramFolder().string();
     ParseGlmxCommandLine(args);
     *BoundBytes("PollingAddress") = g.launch.pollingAddress;
 

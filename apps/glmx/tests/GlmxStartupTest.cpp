@@ -12,6 +12,7 @@
 #include "StartupTestSupport.h"
 #include "cmdline/LaunchParameters.h"
 #include "kv/platform/Notifier.h"
+#include "kv/platform/Paths.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
 #include "settings/ApplicationRegistry.h"
@@ -350,11 +351,11 @@ TEST_F(GlmxStartupTest, TheProductFoldersAreThoseOfTheGlmx) {
               "/plant/reports/glmx.rtf");
 }
 
-TEST_F(GlmxStartupTest, TheProgramFolderIsThePathBeforeItsLastSlash) {
-    m_startup.Run(std::vector<std::string>{"/opt/orlent/bin/orlent-glmx"});
-    EXPECT_EQ(Glmx().programFolder, "/opt/orlent/bin");
+TEST_F(GlmxStartupTest, TheProgramFolderIsTheRunningProgramsOwnWhateverTheCommandLineSays) {
+    // A bare name on the command line (started through PATH) has no folder in it.
     m_startup.Run(std::vector<std::string>{"orlent-glmx"});
-    EXPECT_EQ(Glmx().programFolder, "orlent-glmx");
+    EXPECT_EQ(Glmx().programFolder, kv::platform::ProgramFolder().string());
+    EXPECT_NE(Glmx().programFolder, "orlent-glmx");
 }
 
 }  // namespace

@@ -339,8 +339,10 @@ void Jvp2xrMonitorCommands::OnChangeHARTRev() {
         return;
     }
     SetBound<std::uint8_t>("HARTRevision", hart6 ? 1 : 0);
-    if (IsCommandSupported(cmd::kChangeHartRevision) != 0) {
-        (void)Jvp2xrMonitorModel::SendWaited(cmd::kChangeHartRevision);
+    // A refused or unanswered change (its block has shown why) leaves the program running.
+    if (IsCommandSupported(cmd::kChangeHartRevision) != 0 &&
+        Jvp2xrMonitorModel::SendWaited(cmd::kChangeHartRevision) != kAnswered) {
+        return;
     }
     TellUser(kHartRevClosing, MB_OK | MB_ICONWARNING);
     kv::platform::GetNotifier().RequestClose(kCloseRequest, m_view.WindowToken());

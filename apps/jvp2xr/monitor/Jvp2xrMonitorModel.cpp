@@ -483,7 +483,12 @@ void Jvp2xrMonitorModel::OnTimer(int id) {
 
 void Jvp2xrMonitorModel::SendPoll() {
     // One attempt that neither waits for the server's lock nor shows an error box; the IO
-    // thread finishes it and a later tick reads the outcome.
+    // thread finishes it and a later tick reads the outcome. A block still pending may yet be
+    // written by the IO thread: it is kept, and this poll takes a new one.
+    if (StatusOf(*m_pollBlock) == kBlockPending) {
+        ParkBlock(std::move(m_pollBlock));
+        m_pollBlock = NewPollBlock();
+    }
     *m_pollBlock = CmdCtrlBlock();
     Send(cmd::kReadVariables, *m_pollBlock);
     m_pollSent = true;

@@ -245,6 +245,23 @@ TEST_P(MonitorHartRevTest, AHart6DeviceSwitchesOnlyWhenItCanBeHart5) {
     });
 }
 
+TEST_F(Jvp2xrMonitorCommandsTest, AnUnansweredHartRevChangeKeepsTheProgramOpen) {
+    StartLine();  // 202 at revision 6, firmware 3.3.0
+    WithCommands([&](Jvp2xrMonitorModel& /*model*/, Jvp2xrMonitorCommands& commands) {
+        SetBound<std::uint8_t>("BurstCmd", 3);
+        SetBound<std::uint8_t>("PollingAddress", 0);
+        m_notifier.QueueAnswer(IDOK);
+        m_notifier.QueueAnswer(IDYES);
+        m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+        commands.OnChangeHARTRev();
+        m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+        EXPECT_TRUE(m_notifier.CloseRequests().empty());
+        for (const auto& box : m_notifier.Boxes()) {
+            EXPECT_NE(box.text, kHartRevClosing);
+        }
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Refusals, MonitorHartRevTest, ::testing::ValuesIn(kHartRevCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
