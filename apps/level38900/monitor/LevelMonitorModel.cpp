@@ -340,10 +340,20 @@ std::uint8_t LevelMonitorModel::WriteMode(std::uint8_t mode) {
         password != nullptr && !password->IsInitialized()) {
         WriteDevicePasswordElements();
     }
+    // The request carries the mode in "Device Mode"; the device's answer puts its mode there. A
+    // change that fails leaves the mode the device still has, not the one asked for.
+    const std::uint8_t previous = DeviceByte("Device Mode");
+    const std::uint8_t previousInverse = DeviceByte("Device InvMode");
     SetByte("Device Mode", mode);
     SetByte("Device InvMode", static_cast<std::uint8_t>(kInverseBase - mode));
-    CmdCtrlBlock block(true, 1, 0);
-    CHartDevice::GetInstance(false)->SendHartCmd(kCmdWriteMode, &block, kNoSub);
+    try {
+        CmdCtrlBlock block(true, 1, 0);
+        CHartDevice::GetInstance(false)->SendHartCmd(kCmdWriteMode, &block, kNoSub);
+    } catch (...) {
+        SetByte("Device Mode", previous);
+        SetByte("Device InvMode", previousInverse);
+        throw;
+    }
     return DeviceByte("Device Mode");
 }
 

@@ -412,9 +412,12 @@ TEST_P(LevelModeFailureTest, AFailedSetupChangeShowsTheTextOfTheConnection) {
     ASSERT_NO_FATAL_FAILURE(Start());
     LiveCycle(m_model);
     kv::pallas::Pallas().launch.connectionState = c.state;
+    const std::uint8_t deviceMode = kv::pallas::DeviceByte("Device Mode");
     LineGone(true);
     EXPECT_EQ(m_model.GoToSetupMode(), 0);
     LineGone(false);
+    // The device still has the mode it had: a second try must not take the change as made.
+    EXPECT_EQ(kv::pallas::DeviceByte("Device Mode"), deviceMode);
     ASSERT_EQ(BoxTexts().size(), 1U);
     EXPECT_EQ(BoxTexts()[0], c.general ? std::string("Can't change mode")
                                        : std::string(CmdCtrlBlock::GetStatusText(-3, 0, 135)));
