@@ -5,9 +5,11 @@
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "helpers/CommandRules.h"
+#include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartio/SecretRequests.h"
 #include "kv/platform/Clock.h"
 #include "workers/HartCmdPasses.h"
 
@@ -19,11 +21,9 @@ CKvHartVariable* Variable(const char* name) {
     return kv::devframework::FindDeviceVariable(name, false);
 }
 
-}  // namespace
-
-int DeviceObjectSetup::Send(int command, int subCommand) {
+int SendOnBlock(int command, int subCommand, bool showErrors) {
     const HartLockGuard lock(g_hartLock);
-    CmdCtrlBlock block(false, 1, m_quiet ? 0 : 1);
+    CmdCtrlBlock block(false, 1, showErrors ? 1 : 0);
     CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
     if (block.IsCommOk()) {
         return kSendAnswered;
@@ -32,9 +32,27 @@ int DeviceObjectSetup::Send(int command, int subCommand) {
     return block.m_Status == kSendAnswered ? 0 : block.m_Status;
 }
 
+}  // namespace
+
+int DeviceObjectSetup::Send(int command, int subCommand) {
+    return SendOnBlock(command, subCommand, true);
+}
+
+int DeviceObjectSetup::SendQuiet(int command, int subCommand) {
+    return SendOnBlock(command, subCommand, false);
+}
+
+int DeviceObjectSetup::SendSecret(int command, int subCommand) {
+    const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+    kv::hartio::SetRequestsSecret(server.Get(), true);
+    const int status = Send(command, subCommand);
+    kv::hartio::SetRequestsSecret(server.Get(), false);
+    return status;
+}
+
 void DeviceObjectSetup::SendCanned(const char* name) {
     const HartLockGuard lock(g_hartLock);
-    CmdCtrlBlock block(false, 1, m_quiet ? 0 : 1);
+    CmdCtrlBlock block(false, 1, 1);
     CHartDevice::GetInstance(true)->SendCannedCmd(name, &block);
 }
 
@@ -51,6 +69,15 @@ void DeviceObjectSetup::Set(const char* name, double value) {
     // Seventeen digits keep 32-bit keys and floats exact.
     variable->UpdateAt(0, kv::hartcmds::StringPrintf("%.17g", value).c_str());
     variable->SetInitialized(true);
+}
+
+void DeviceObjectSetup::Forget(const char* name) {
+    CKvHartVariable* variable = Variable(name);
+    if (variable == nullptr) {
+        return;
+    }
+    variable->UpdateAt(0, "0");
+    variable->SetInitialized(false);
 }
 
 std::string DeviceObjectSetup::GetText(const char* name) {

@@ -10,21 +10,18 @@ namespace kv::appkit {
 
 class DeviceObjectSetup final : public SetupDevice {
 public:
-    // Quiet: no error boxes (the watch's polls, the wizard's start read).
-    explicit DeviceObjectSetup(bool quiet = false) : m_quiet(quiet) {}
-
     int Send(int command, int subCommand = -1) override;
+    int SendQuiet(int command, int subCommand = -1) override;
+    int SendSecret(int command, int subCommand) override;
     void SendCanned(const char* name) override;
     double Get(const char* name) override;
     void Set(const char* name, double value) override;
+    void Forget(const char* name) override;
     std::string GetText(const char* name) override;
     void SetText(const char* name, const std::string& text) override;
     std::optional<double> GetAt(const char* name, int index) override;
     void PostProcess(int command) override;
     void Pause(std::chrono::milliseconds pause) override;
-
-private:
-    bool m_quiet;
 };
 
 }  // namespace kv::appkit

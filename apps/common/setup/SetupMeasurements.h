@@ -20,10 +20,18 @@ class SetupDevice {
 public:
     virtual ~SetupDevice() = default;
     virtual int Send(int command, int subCommand = -1) = 0;
+    // The same without an error box (the watch's polls).
+    virtual int SendQuiet(int command, int subCommand = -1) = 0;
+    // Send for a request that carries secrets (join keys): the server's frame dumps mask its
+    // data.
+    virtual int SendSecret(int command, int subCommand) { return Send(command, subCommand); }
     virtual void SendCanned(const char* name) = 0;
     virtual double Get(const char* name) = 0;
     // Stores the value and marks the variable initialised.
     virtual void Set(const char* name, double value) = 0;
+    // Stores zero and marks the variable not initialised, so no later request carries the value
+    // it held (secrets).
+    virtual void Forget(const char* name) = 0;
     virtual std::string GetText(const char* name) = 0;
     virtual void SetText(const char* name, const std::string& text) = 0;
     // Element `index` of an array variable; none past its elements.

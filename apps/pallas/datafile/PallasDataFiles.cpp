@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 
 #include "datafile/CDeviceBackup.h"
 #include "datafile/DumpFile.h"
@@ -237,29 +238,57 @@ int StartupRetryCount() {
                                                                        : kLineRetries;
 }
 
+namespace {
+
+// The header and the variables into the file the chooser names; false when it named none.
+// Throws the data file's exceptions.
+bool SaveDataFile(const kv::appkit::FileChooser& chooser) {
+    kv::appkit::DumpHeader header;
+    header.device = kPallasDumpDevice;
+    header.swRev = FirstByte("SWRev");
+    header.hwRev = FirstByte("HWRev");
+    header.txRev = FirstByte("TxRev");
+    const std::string path = kv::appkit::WriteDumpHeader(header, chooser);
+    if (path.empty()) {
+        return false;
+    }
+    kv::appkit::CDeviceBackup backup(VariableMap());
+    {
+        const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+        CmdCtrlBlock block(false, 1, 0);
+        CHartDevice::GetInstance(true)->SendHartCmd(kReadDeviceStatus, &block);
+    }
+    backup.SaveToFile(path, true);
+    return true;
+}
+
+}  // namespace
+
 int SavePallasData(const DataFileHooks& hooks) {
     try {
-        kv::appkit::DumpHeader header;
-        header.device = kPallasDumpDevice;
-        header.swRev = FirstByte("SWRev");
-        header.hwRev = FirstByte("HWRev");
-        header.txRev = FirstByte("TxRev");
-        const std::string path = kv::appkit::WriteDumpHeader(header, hooks.chooser);
-        if (path.empty()) {
-            return 0;
-        }
-        kv::appkit::CDeviceBackup backup(VariableMap());
-        {
-            const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
-            CmdCtrlBlock block(false, 1, 0);
-            CHartDevice::GetInstance(true)->SendHartCmd(kReadDeviceStatus, &block);
-        }
-        backup.SaveToFile(path, true);
-        return 1;
+        return SaveDataFile(hooks.chooser) ? 1 : 0;
     } catch (CKvDbException& error) {
         ReportFailure(kSaveFailure, error);
     }
     return 0;
+}
+
+std::optional<std::string> SaveBackupFile(const std::filesystem::path& path) {
+    // A new file only: an existing name (or a link planted under it) is never written through.
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+        return StringPrintf("The file %s exists already.", path.string().c_str());
+    }
+    try {
+        SaveDataFile([&path](const kv::appkit::FileChoice&) {
+            return std::optional<std::string>(path.string());
+        });
+        return std::nullopt;
+    } catch (CKvDbException& error) {
+        df::FrameworkLog(kLogError, "%s", error.GetErrorMessage().c_str());
+        error.SetReported(true);
+        return error.GetErrorMessage();
+    }
 }
 
 void OnSavePallasData(const DataFileHooks& hooks) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ int StartupRetryCount();
 // Asks for the file and saves the header and the variables; 1 saved, 0 cancelled or failed
 // (told to the user).
 int SavePallasData(const DataFileHooks& hooks);
+// The set-up runner's backup: the header and the variables into a new file at `path`; the
+// error's text when it failed (logged, not shown).
+std::optional<std::string> SaveBackupFile(const std::filesystem::path& path);
 // "Save PALLAS Data": the notice, the save, then the saved box.
 void OnSavePallasData(const DataFileHooks& hooks);
 // Loads the start file of "-o" when `useStartFile` and one was named, else a chosen file;

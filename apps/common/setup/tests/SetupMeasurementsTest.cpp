@@ -39,7 +39,9 @@ public:
         }
         return 1;
     }
+    int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
     void SendCanned(const char* name) override { sent.push_back(name); }
+    void Forget(const char* name) override { values.erase(name); }
     double Get(const char* name) override { return values[name]; }
     void Set(const char* name, double value) override { values[name] = value; }
     std::string GetText(const char* name) override { return texts[name]; }

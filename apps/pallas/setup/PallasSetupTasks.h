@@ -1,0 +1,160 @@
+#pragma once
+// Orlent Pallas's tasks of the set-up runner: the request of a run (Setup Wizard, Maintenance
+// page, Diagnostics page), the rows it gives in their execution order, and what each task code
+// does on the adapter: tag and descriptor, power mode, network join, reset to defaults, find
+// stops, AutoTune with its response analysis, report and backup, the signature start, the
+// step, ramp, extended signature and JMZ tests ended by the watch's result bits. The device,
+// the sheet's routines and the dialogs come through SetupDevice and PallasSetupHooks, so each
+// task is tested on a recording device and against the simulator. UI thread only.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/SetupMeasurements.h"
+#include "setup/SetupRunner.h"
+
+namespace kv::pallas {
+
+// Task codes.
+inline constexpr int kTaskTagAndDescriptor = 1;
+inline constexpr int kTaskReset = 2;
+inline constexpr int kTaskFindStops = 4;
+inline constexpr int kTaskAutoTune = 5;
+inline constexpr int kTaskSignature = 6;
+inline constexpr int kTaskStepTest = 7;
+inline constexpr int kTaskRampTest = 8;
+inline constexpr int kTaskExtendedSignature = 9;
+inline constexpr int kTaskJmzTest = 11;
+inline constexpr int kTaskPowerMode = 12;
+inline constexpr int kTaskJoin = 13;
+inline constexpr int kTaskReportAndBackup = 14;
+
+inline constexpr int kJoinKeys = 4;
+
+struct PallasSetupRequest {
+    bool setTag = false;
+    std::string tag, longTag, descriptor, message;
+    bool powerMode = false;
+    int adapterPower = 0;
+    bool join = false;
+    int networkId = 0;
+    std::array<std::uint32_t, kJoinKeys> joinKeys{};
+    bool reset = false;
+    bool resetToDefaults = false;  // else "Set Air Action"
+    bool findStops = false;
+    bool autoTune = false;
+    double supplyPressure = 30.0;
+    bool reportAndBackup = false;
+    bool standardSignature = false;
+    int speedLevel = 3;
+    bool responseTest = false;
+    bool stepTest = false;
+    bool rampTest = false;
+    double start = 0.0, end = 0.0, third = 0.0;  // the step size, or the ramp's points
+    bool extendedSignature = false;
+    bool jmzTest = false;
+};
+
+// The rows of a request in their execution order.
+std::vector<kv::appkit::SetupTask> PallasTaskList(const PallasSetupRequest& request);
+
+// PID set values as the PID Values dialog shows them (the dead zone in percent, "%0.2f").
+struct PidValues {
+    int p = 0, i = 0, d = 0, padj = 0, beta = 0, nonlin1 = 0, posComp = 0;
+    std::string deadZone;
+    friend bool operator==(const PidValues&, const PidValues&) = default;
+};
+
+// What the tasks need of the program beside the device.
+struct PallasSetupHooks {
+    std::function<bool()> offline;
+    // The Overview's setup-mode command.
+    std::function<void()> goSetup;
+    // The Configure page's current tab and the Maintenance page's identification fields.
+    std::function<void()> refreshPages;
+    // The automatic report into the temporary folder; true when written.
+    std::function<bool()> createReport;
+    // The device data into the file; an error text when the save failed.
+    std::function<std::optional<std::string>(const std::filesystem::path&)> saveBackup;
+    // A message box with the product title.
+    std::function<void(const std::string&)> message;
+    // The error dialog with its Help button (help context 24).
+    std::function<void(const std::string&)> errorDialog;
+    // The server-bound "DiagTest" and "SupplyPres".
+    std::function<void(int)> setDiagTest;
+    std::function<void(double)> setSupplyPressure;
+    // The line is a SoftMux multiplexer (type 5).
+    std::function<bool()> softMux;
+    // SWRev + 100 x TxRev + 10000 x HWRev of the identity.
+    std::function<int()> revision;
+    std::function<bool(int command)> commandAllowed;
+    // The PID Values dialog (values before and after the tuning) and the diagnostic graph.
+    std::function<void(const PidValues& before, const PidValues& after)> showPidValues;
+    std::function<void()> showGraph;
+    std::filesystem::path tempFolder;
+};
+
+inline constexpr int kAutoTuneStabilizing = 7;
+inline constexpr int kAutoTuneTuning = 8;
+inline constexpr int kAutoTuneDone = 5;
+
+class PallasSetupTasks final : public kv::appkit::SetupTaskSet {
+public:
+    PallasSetupTasks(kv::appkit::SetupDevice& device, PallasSetupHooks hooks,
+                     PallasSetupRequest request);
+
+    void StartTask(kv::appkit::SetupRunner& runner, int row, int code) override;
+    bool IsDriven(int code) const override { return code == kTaskRampTest; }
+    bool Drive(kv::appkit::SetupRunner& runner, int row) override;
+    Poll PollDevice() override;
+    bool WatchedWhileBusy(int code) const override { return code == kTaskExtendedSignature; }
+    void ReadResultStatus() override;
+    void EvaluateResult(kv::appkit::SetupRunner& runner, int row, int code) override;
+    bool FinishesAtStart(int code) const override;
+    void AbortProcedure(kv::appkit::SetupRunner& runner, int code) override;
+
+    // The backup file of a run at `now`: the tag reduced to safe characters, zero-padded time.
+    static std::filesystem::path BackupPath(const std::filesystem::path& folder,
+                                            const std::string& tag);
+    static std::string AutoTuneErrorText(int resultCode);
+    int AutoTunePhase() const { return m_phase; }
+    const kv::appkit::ResponseFrame& Frame() const { return m_frame; }
+
+private:
+    bool Send(int command, int subCommand = -1);
+    bool IsDeviceIdle();
+    bool EnsureSetupMode();
+    std::uint8_t ResultBits();
+    PidValues ReadPidValues();
+
+    void SetTagAndDescriptor(kv::appkit::SetupRunner& runner, int row);
+    void ConfigurePowerMode(kv::appkit::SetupRunner& runner, int row);
+    void JoinDeviceToNetwork(kv::appkit::SetupRunner& runner, int row);
+    void ResetToDefaults(kv::appkit::SetupRunner& runner, int row);
+    void RunFindStops(kv::appkit::SetupRunner& runner, int row);
+    void CreateReportAndBackup(kv::appkit::SetupRunner& runner, int row);
+    void StartAutoTune(kv::appkit::SetupRunner& runner, int row);
+    void RunAutoTune(kv::appkit::SetupRunner& runner, int row);
+    void FinishAutoTune(kv::appkit::SetupRunner& runner, int row);
+    void StartStandardSignature(kv::appkit::SetupRunner& runner, int row);
+    bool StartMeasurement(kv::appkit::SetupRunner& runner);
+    void EvaluateFindStops(kv::appkit::SetupRunner& runner, int row);
+    void EvaluateAutoTune(kv::appkit::SetupRunner& runner, int row);
+
+    kv::appkit::SetupDevice& m_device;
+    PallasSetupHooks m_hooks;
+    PallasSetupRequest m_request;
+    kv::appkit::ResponseFrame m_frame;
+    kv::appkit::RampState m_ramp;
+    int m_phase = 0;
+    int m_savedBeta = 0;
+    double m_savedDamping = 0.0;
+    bool m_failedCommand = false;  // a command of the task failed
+};
+
+}  // namespace kv::pallas

@@ -1,0 +1,348 @@
+// Orlent Pallas's set-up runs end to end: the runner with the program's tasks through the real
+// server to the simulated adapter on the fast clock. The Setup Wizard's tasks on the wire, the
+// backup file without the join keys, the watch, Cancel Current Task, the lost line, failing
+// commands reported as failures, a signature that never starts, the ramp and AutoTune.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PallasLineFixture.h"
+#include "datafile/PallasDataFiles.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "kv/platform/Clock.h"
+#include "setup/DeviceObjectSetup.h"
+#include "setup/PallasSetupTasks.h"
+
+namespace kv::pallas {
+namespace pallas_setup_run_test {
+
+using kv::appkit::SetupRunner;
+using kv::hartsim::Fault;
+using kv::hartsim::FaultKind;
+using test::WireRequest;
+
+constexpr int kRunTickLimit = 400;
+
+class RunTimer final : public kv::appkit::SetupTimer {
+public:
+    void Arm(int ms) override { armed = ms; }
+    void Kill() override { armed = 0; }
+    int armed = 0;
+};
+
+// The program's device, with a hook on each watch poll.
+class WatchedDevice final : public kv::appkit::SetupDevice {
+public:
+    int Send(int command, int subCommand) override { return m_real.Send(command, subCommand); }
+    int SendQuiet(int command, int subCommand) override {
+        const int status = m_real.SendQuiet(command, subCommand);
+        if (command == 251 && onPoll) {
+            onPoll(status);
+        }
+        return status;
+    }
+    int SendSecret(int command, int subCommand) override {
+        return m_real.SendSecret(command, subCommand);
+    }
+    void SendCanned(const char* name) override { m_real.SendCanned(name); }
+    double Get(const char* name) override { return m_real.Get(name); }
+    void Set(const char* name, double value) override { m_real.Set(name, value); }
+    void Forget(const char* name) override { m_real.Forget(name); }
+    std::string GetText(const char* name) override { return m_real.GetText(name); }
+    void SetText(const char* name, const std::string& text) override { m_real.SetText(name, text); }
+    std::optional<double> GetAt(const char* name, int index) override {
+        return m_real.GetAt(name, index);
+    }
+    void PostProcess(int command) override { m_real.PostProcess(command); }
+    void Pause(std::chrono::milliseconds pause) override { m_real.Pause(pause); }
+
+    std::function<void(int status)> onPoll;
+
+private:
+    kv::appkit::DeviceObjectSetup m_real;
+};
+
+const kv::appkit::SetupTexts kWizardTexts{"Setup Wizard", "Setup Wizard Complete",
+                                          "Setup Wizard Failed or Cancelled",
+                                          "Setup Wizard Progress"};
+
+class PallasSetupRunTest : public test::PallasLineTest {
+protected:
+    void StartAdapter(std::chrono::milliseconds procedureTime = std::chrono::milliseconds{3000}) {
+        test::PallasLineSetup setup;
+        setup.mustConnect = true;
+        setup.model.procedureTime = procedureTime;
+        Start(setup);
+        // As the Overview's synchronisation leaves the variables: tag, descriptor and date read.
+        ASSERT_EQ(m_device.Send(13, -1), kv::appkit::kSendAnswered);
+        m_device.Set("Device Mode", 0);
+        ClearWire();
+        std::filesystem::create_directories(TempFolder());
+    }
+    std::filesystem::path TempFolder() const { return m_folder.Path() / "tmp"; }
+
+    PallasSetupHooks Hooks() {
+        PallasSetupHooks hooks;
+        hooks.offline = [] { return false; };
+        hooks.message = [this](const std::string& text) { messages.push_back(text); };
+        hooks.errorDialog = [this](const std::string& text) { messages.push_back(text); };
+        hooks.createReport = [this] {
+            ++reports;
+            return true;
+        };
+        hooks.saveBackup = [](const std::filesystem::path& path) { return SaveBackupFile(path); };
+        hooks.revision = [] { return 30105; };
+        hooks.tempFolder = TempFolder();
+        return hooks;
+    }
+
+    // Runs the request to its end as the dialog's timer would, on the fast clock.
+    int Run(const PallasSetupRequest& request,
+            const std::function<void(SetupRunner&, int tick)>& afterTick = {}) {
+        PallasSetupTasks tasks(m_device, Hooks(), request);
+        SetupRunner runner(tasks, m_timer, kWizardTexts);
+        for (const auto& task : PallasTaskList(request)) {
+            runner.AddTask(task.name, task.code);
+        }
+        EXPECT_TRUE(runner.Start());
+        for (int tick = 0; tick < kRunTickLimit && !runner.Finished() && m_timer.armed > 0;
+             ++tick) {
+            kv::platform::Sleep(static_cast<std::uint32_t>(m_timer.armed));
+            runner.OnTimer();
+            if (afterTick) {
+                afterTick(runner, tick);
+            }
+        }
+        EXPECT_TRUE(runner.Finished());
+        rows.assign(runner.Rows().begin(), runner.Rows().end());
+        curves = kv::appkit::Diagnostics().diagCurves;
+        return runner.Result();
+    }
+
+    std::vector<std::string> Statuses(std::size_t count) const {
+        std::vector<std::string> statuses;
+        for (std::size_t row = 0; row < count; ++row) {
+            statuses.push_back(rows[row].status);
+        }
+        return statuses;
+    }
+    // Whether `wanted` went out in this order (other requests between them).
+    bool SentInOrder(const std::vector<WireRequest>& wanted) {
+        const std::vector<WireRequest> wire = Wire();
+        auto at = wire.begin();
+        for (const WireRequest& w : wanted) {
+            at = std::find(at, wire.end(), w);
+            if (at == wire.end()) {
+                return false;
+            }
+            ++at;
+        }
+        return true;
+    }
+    // Requests of `command`; a repeat with the same data (the server's retry) counts once.
+    long Count(int command) {
+        const std::vector<WireRequest> wire = WireByData();
+        return std::count_if(wire.begin(), wire.end(),
+                             [command](const WireRequest& r) { return r.command == command; });
+    }
+
+    WatchedDevice m_device;
+    RunTimer m_timer;
+    std::vector<std::string> messages;
+    int reports = 0;
+    std::vector<kv::appkit::SetupRow> rows;
+    kv::appkit::DiagCurveSet curves;
+};
+
+PallasSetupRequest WizardRequest() {
+    PallasSetupRequest request;
+    request.setTag = true;
+    request.tag = "tank 7";
+    request.longTag = "Tank seven outlet ";
+    request.descriptor = "outlet";
+    request.message = "checked";
+    request.powerMode = true;
+    request.adapterPower = 2;
+    request.join = true;
+    request.networkId = 1234;
+    request.joinKeys = {0x5A5AA5A5U, 0x12345678U, 0x0BADF00DU, 0xCAFEBABEU};
+    request.reportAndBackup = true;
+    return request;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(PallasSetupRunTest, TheSetupWizardsTasksEndToEnd) {
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    const std::filesystem::path logFolder = m_folder.Path() / "log";
+    std::filesystem::create_directories(logFolder);
+    m_server->SetEventLogFolder(logFolder.string());
+    m_server->SetEventLog(1);
+    const int result = Run(WizardRequest());
+    m_server->SetEventLog(0);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "no command failed";
+    EXPECT_EQ(Statuses(5), (std::vector<std::string>{"Finished", "Finished", "Finished",
+                                                     "Finished", "Setup Wizard Complete"}));
+    EXPECT_TRUE(SentInOrder({{18, -1}, {17, -1}, {22, -1}, {129, -1}, {149, -1}, {31, 773},
+                             {31, 768}, {31, 771}}))
+        << ::testing::PrintToString(Wire());
+    EXPECT_EQ(Stored("join_key_1"), (std::vector<std::uint8_t>{0x5A, 0x5A, 0xA5, 0xA5}));
+    EXPECT_EQ(reports, 1);
+
+    std::vector<std::filesystem::path> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
+        backups.push_back(entry.path());
+    }
+    ASSERT_EQ(backups.size(), 1U);
+    EXPECT_EQ(backups[0].filename().string().substr(0, 6), "TANK_7");
+    EXPECT_EQ(backups[0].filename().string().size(), 6U + 14U + 4U);
+    EXPECT_EQ(backups[0].extension(), ".dp2");
+    const std::string folder = TempFolder().string();
+    EXPECT_EQ(messages, (std::vector<std::string>{"Report saved under " + folder +
+                                                  "\r\nJVP data backuped under " + folder}));
+    // The keys went to the adapter and nowhere else: not into the server's frame dumps (the
+    // request and the reply of 31/768 are masked), nor into the backup file.
+    const std::string log = FileText(logFolder / "KvHartComm.Log");
+    EXPECT_NE(log.find("Write:"), std::string::npos);
+    for (const char* bytes : {"5A 5A A5 A5", "12 34 56 78", "0B AD F0 0D", "CA FE BA BE"}) {
+        const std::size_t at = log.find(bytes);
+        EXPECT_EQ(at, std::string::npos)
+            << bytes << " in: " << log.substr(at < 300 ? 0 : at - 300, 400);
+    }
+    const std::string data = FileText(backups[0]);
+    EXPECT_FALSE(data.empty());
+    for (const char* key : {"1515890085", "305419896", "195948557", "3405691582", "5A5AA5A5",
+                            "5a5aa5a5", "12345678", "cafebabe", "CAFEBABE"}) {
+        EXPECT_EQ(data.find(key), std::string::npos) << key;
+    }
+}
+
+TEST_F(PallasSetupRunTest, FindStopsEndsByTheWatchAfterTheDeviceIsIdle) {
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    PallasSetupRequest request;
+    request.findStops = true;
+    EXPECT_EQ(Run(request), IDOK);
+    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Setup Wizard Complete"}));
+    EXPECT_TRUE(SentInOrder({{180, -1}, {251, -1}, {136, -1}, {169, -1}}));
+    EXPECT_GE(Count(251), 1);
+}
+
+TEST_F(PallasSetupRunTest, CancelCurrentTaskAbortsTheProcedureWith253) {
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    PallasSetupRequest request;
+    request.findStops = true;
+    request.setTag = true;
+    request.tag = "T1";
+    Run(request, [](SetupRunner& runner, int tick) {
+        if (tick == 1) {
+            runner.CancelCurrentTask();
+        }
+    });
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Finished", "Canceled",
+                                                     "Setup Wizard Failed or Cancelled"}));
+    EXPECT_TRUE(SentInOrder({{180, -1}, {253, -1}, {251, -1}}));
+}
+
+TEST_F(PallasSetupRunTest, SixLostPollsCancelTheRun) {
+    ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::minutes{10}));
+    int lost = 0;
+    // The line goes silent from the first poll on and comes back after the sixth lost one.
+    m_device.onPoll = [this, &lost](int status) {
+        if (lost == 0) {
+            m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+        }
+        if (status == -3 && ++lost == 6) {
+            m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+        }
+    };
+    PallasSetupRequest request;
+    request.findStops = true;
+    request.reportAndBackup = true;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(lost, 6);
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Canceled",
+                                                     "Lost Communications - all canceled"}));
+    EXPECT_EQ(rows[2].colour, kv::appkit::kLampRed);
+    EXPECT_EQ(reports, 0);
+}
+
+struct FailingCommandCase {
+    const char* name;
+    Fault fault;
+};
+
+TEST_F(PallasSetupRunTest, AFailedCommandFailsItsTask) {
+    const FailingCommandCase cases[] = {
+        {"refused", Fault{FaultKind::ResponseCode, 16, 0}},
+        {"busy", Fault{FaultKind::Busy}},
+        {"lost", Fault{FaultKind::NoReply}},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    for (const FailingCommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_line.ScriptFaults(0, std::vector<Fault>(12, c.fault));
+        PallasSetupRequest request;
+        request.powerMode = true;
+        request.adapterPower = 1;
+        EXPECT_EQ(Run(request), IDCANCEL);
+        EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed",
+                                                         "Setup Wizard Failed or Cancelled"}));
+        m_line.ScriptFaults(0, {});
+    }
+}
+
+TEST_F(PallasSetupRunTest, ASignatureThatNeverStartsCancelsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    PallasSetupRequest request;
+    request.standardSignature = true;
+    request.setTag = false;
+    request.jmzTest = true;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(messages.front(), "The measurement process can not be started.");
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Canceled",
+                                                     "Setup Wizard Failed or Cancelled"}));
+    EXPECT_TRUE(SentInOrder({{190, -1}, {251, -1}, {253, -1}}));
+}
+
+TEST_F(PallasSetupRunTest, TheRampRunsUpAndDownThroughTheAdapter) {
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    PallasSetupRequest request;
+    request.rampTest = true;
+    request.start = 12.5;
+    request.end = 12.0;
+    request.third = 2;
+    EXPECT_EQ(Run(request), IDOK);
+    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Setup Wizard Complete"}));
+    EXPECT_EQ(curves.A1.size(), 3U);
+    EXPECT_EQ(curves.A3.size(), 3U);
+    EXPECT_GE(Count(155), 20);
+    EXPECT_EQ(Count(3), 6);
+}
+
+TEST_F(PallasSetupRunTest, AutoTuneThroughTheAdapter) {
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    PallasSetupRequest request;
+    request.autoTune = true;
+    Run(request);
+    // The adapter's tuning ends with a code above 9: a failure with the general text.
+    EXPECT_TRUE(SentInOrder({{155, -1}, {251, -1}, {189, -1}, {251, -1}, {216, -1}, {173, -1}}));
+    EXPECT_EQ(Statuses(1), (std::vector<std::string>{"Failed"}));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), std::string(kv::rc::ProgramText("sCL2_15")) + " ");
+}
+
+}  // namespace pallas_setup_run_test
+}  // namespace kv::pallas

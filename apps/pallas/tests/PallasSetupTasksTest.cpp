@@ -1,0 +1,248 @@
+// Orlent Pallas's set-up tasks on a recording device: the task list's order and captions, the
+// AutoTune result codes (texts, beta and damping put back, the PID values handed on), AutoTune
+// offline, the backup file's name, a failed abort's message.
+
+#include "setup/PallasSetupTasks.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "diagnostics/DiagnosticsState.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::pallas {
+namespace pallas_setup_tasks_test {
+
+using kv::appkit::SetupRunner;
+
+class TasksRecordingDevice final : public kv::appkit::SetupDevice {
+public:
+    int Send(int command, int subCommand) override {
+        sent.push_back(subCommand < 0 ? std::to_string(command)
+                                      : std::to_string(command) + "/" + std::to_string(subCommand));
+        if (command == 216) {
+            values["PIDData BETA"] = tunedBeta;
+            values["Damping"] = 0.0;
+        }
+        if (command == 193) {
+            const bool first = !samplesRead;
+            samplesRead = true;
+            values["Number Of Samples"] = first ? static_cast<double>(samples.size()) : 0.0;
+            arrays["Diagnostic Data"] = first ? samples : std::vector<double>{};
+        }
+        if (command == 253) {
+            return abortStatus;
+        }
+        return 1;
+    }
+    int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
+    void SendCanned(const char* name) override { sent.push_back(name); }
+    double Get(const char* name) override { return values[name]; }
+    void Set(const char* name, double value) override { values[name] = value; }
+    void Forget(const char* name) override { values.erase(name); }
+    std::string GetText(const char* name) override { return texts[name]; }
+    void SetText(const char* name, const std::string& text) override { texts[name] = text; }
+    std::optional<double> GetAt(const char* name, int index) override {
+        const auto& list = arrays[name];
+        if (index >= static_cast<int>(list.size())) {
+            return std::nullopt;
+        }
+        return list[static_cast<std::size_t>(index)];
+    }
+    void PostProcess(int command) override { sent.push_back("post " + std::to_string(command)); }
+    void Pause(std::chrono::milliseconds /*pause*/) override {}
+
+    int tunedBeta = 0;
+    int abortStatus = 1;
+    bool samplesRead = false;
+    std::vector<double> samples{0, 100, 10, 10, 0, 0, 0, 0, 50, 100, 100, 100, 100, 100};
+    std::vector<std::string> sent;
+    std::map<std::string, double> values{{"PIDData BETA", 3}, {"Damping", 1.5}};
+    std::map<std::string, std::string> texts;
+    std::map<std::string, std::vector<double>> arrays{{"CurrentStatus", {0, 0, 0, 0, 0, 0}}};
+};
+
+class TasksTimer final : public kv::appkit::SetupTimer {
+public:
+    void Arm(int ms) override { armed = ms; }
+    void Kill() override { armed = 0; }
+    int armed = 0;
+};
+
+class PallasSetupTasksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        if (kv::rc::ProgramTexts() == nullptr) {
+            ASSERT_TRUE(kv::rc::LoadProgramTexts("pallas", error)) << error;
+        }
+        m_hooks.offline = [this] { return offline; };
+        m_hooks.message = [this](const std::string& text) { messages.push_back(text); };
+        m_hooks.showPidValues = [this](const PidValues& before, const PidValues& after) {
+            shown.push_back(before);
+            shown.push_back(after);
+        };
+        m_hooks.showGraph = [this] { ++graphs; };
+        m_hooks.revision = [] { return 30105; };
+    }
+
+    // AutoTune alone: the start, then the watch finding the device idle three times (the valve
+    // still, the tuning done, the row's end).
+    void RunAutoTune() {
+        PallasSetupRequest request;
+        request.autoTune = true;
+        PallasSetupTasks tasks(m_device, m_hooks, request);
+        SetupRunner runner(tasks, m_timer, {});
+        runner.AddTask("AutoTune", kTaskAutoTune);
+        ASSERT_TRUE(runner.Start());
+        tasks.StartTask(runner, 0, kTaskAutoTune);
+        for (int watch = 0; watch < 3 && runner.Rows()[0].colour != kv::appkit::kLampRed; ++watch) {
+            tasks.EvaluateResult(runner, 0, kTaskAutoTune);
+        }
+        row = runner.Rows()[0];
+    }
+
+    TasksRecordingDevice m_device;
+    TasksTimer m_timer;
+    PallasSetupHooks m_hooks;
+    bool offline = false;
+    std::vector<std::string> messages;
+    std::vector<PidValues> shown;
+    int graphs = 0;
+    kv::appkit::SetupRow row;
+};
+
+TEST_F(PallasSetupTasksTest, EveryTaskInItsOrderWithItsCaption) {
+    PallasSetupRequest all;
+    all.setTag = all.powerMode = all.join = all.reset = all.findStops = all.autoTune = true;
+    all.reportAndBackup = all.standardSignature = all.responseTest = all.stepTest = true;
+    all.rampTest = all.extendedSignature = all.jmzTest = true;
+    std::vector<std::pair<std::string, int>> rows;
+    for (const auto& task : PallasTaskList(all)) {
+        rows.emplace_back(task.name, task.code);
+    }
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{
+                        {"Set Tag and Descriptor", 1},
+                        {"Configure Power Mode", 12},
+                        {"Join Device to Network", 13},
+                        {"Set Air Action", 2},
+                        {"Find Stops", 4},
+                        {"AutoTune", 5},
+                        {"Create Report & Backup", 14},
+                        {"Standard Actuator Signature", 6},
+                        {"Response Test", 6},
+                        {"Step Response Test", 7},
+                        {"Ramp Test", 8},
+                        {"Extended Actuator Signature", 9},
+                        {"JMZ Test", 11},
+                    }));
+    all.resetToDefaults = true;
+    EXPECT_EQ(PallasTaskList(all)[3].name, "Reset Configuration to Defaults");
+    EXPECT_TRUE(PallasTaskList({}).empty());
+}
+
+struct TuneCase {
+    const char* name;
+    int beta;
+    const char* symbol;  // nullptr: success
+};
+
+const TuneCase kTuneCases[]{
+    {"Success", 3, nullptr},      {"NineIsStillSuccess", 9, nullptr},
+    {"TooSlow", 45, "sCL2_16"},   {"TooFast", 46, "sCL2_17"},
+    {"NotFarEnough", 55, "sCL2_12"}, {"NotSettled", 66, "sCL2_13"},
+    {"LowSupply", 77, "sCL2_14"}, {"OtherCode", 12, nullptr},
+};
+
+TEST_F(PallasSetupTasksTest, AutoTuneResultCodes) {
+    for (const TuneCase& c : kTuneCases) {
+        SCOPED_TRACE(c.name);
+        m_device = {};
+        m_device.tunedBeta = c.beta;
+        messages.clear();
+        shown.clear();
+        graphs = 0;
+        RunAutoTune();
+        const bool failed = c.beta >= 10;
+        if (!failed) {
+            EXPECT_EQ(row.colour, kv::appkit::kLampGreen);
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(graphs, 1);
+            ASSERT_EQ(shown.size(), 2U);
+            EXPECT_EQ(shown[0].beta, 3);
+            EXPECT_EQ(shown[1].beta, c.beta);
+            continue;
+        }
+        EXPECT_EQ(row.colour, kv::appkit::kLampRed);
+        EXPECT_EQ(row.status, kv::appkit::kTaskFailed);
+        const std::string text = c.symbol != nullptr ? std::string(kv::rc::ProgramText(c.symbol)) : " ";
+        EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::rc::ProgramText("sCL2_15")) + text}));
+        // Beta and damping are put back before 173 writes the slot.
+        EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], 3.0);
+        EXPECT_DOUBLE_EQ(m_device.values["Damping"], 1.5);
+        EXPECT_TRUE(shown.empty());
+    }
+}
+
+TEST_F(PallasSetupTasksTest, AutoTuneSendsItsPhasesInOrder) {
+    m_device.tunedBeta = 2;
+    RunAutoTune();
+    const std::vector<std::string> want{"155", "189", "Read PID Slot 0", "216", "post 216",
+                                        "post 173", "173", "193", "193"};
+    std::vector<std::string> commands;
+    for (const std::string& s : m_device.sent) {
+        if (s != "136" && s != "251") {
+            commands.push_back(s);
+        }
+    }
+    EXPECT_EQ(commands, want);
+    EXPECT_DOUBLE_EQ(m_device.values["Setpoint Value"], 50.0);
+    EXPECT_DOUBLE_EQ(m_device.values["Setpoint Type"], 1.0);
+    // The response read filled the curves for the graph.
+    EXPECT_EQ(kv::appkit::Diagnostics().diagCurves.A2.size(), 10U);
+}
+
+TEST_F(PallasSetupTasksTest, AutoTuneOfflineGoesStraightToThePidValues) {
+    offline = true;
+    m_device.tunedBeta = 2;
+    RunAutoTune();
+    EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "193"), 0);
+    EXPECT_EQ(graphs, 0);
+    EXPECT_EQ(shown.size(), 2U);
+    EXPECT_EQ(row.colour, kv::appkit::kLampGreen);
+}
+
+TEST_F(PallasSetupTasksTest, AutoTuneWithoutResponseDataFails) {
+    m_device.tunedBeta = 2;
+    m_device.samples = {1, 2, 3};
+    RunAutoTune();
+    EXPECT_EQ(row.colour, kv::appkit::kLampRed);
+    EXPECT_EQ(messages, (std::vector<std::string>{kv::appkit::kNoDataFound,
+                                                  std::string(kv::rc::ProgramText("sCL2_15"))}));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PallasSetupTasksTest, BackupNameIsSafeAndZeroPadded) {
+    const std::filesystem::path path =
+        PallasSetupTasks::BackupPath("/tmp/x", "../a b/c");
+    EXPECT_EQ(path.parent_path(), std::filesystem::path("/tmp/x"));
+    const std::string name = path.filename().string();
+    EXPECT_EQ(name.substr(0, 8), "___a_b_c");
+    EXPECT_EQ(name.size(), 8U + 14U + 4U) << name;
+    EXPECT_EQ(path.extension(), ".dp2");
+}
+
+TEST_F(PallasSetupTasksTest, AnAbortThatNeverGetsThroughSaysSo) {
+    m_device.abortStatus = -3;
+    PallasSetupTasks tasks(m_device, m_hooks, {});
+    SetupRunner runner(tasks, m_timer, {});
+    tasks.AbortProcedure(runner, kTaskFindStops);
+    EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "253"), 10);
+    EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))}));
+}
+
+}  // namespace pallas_setup_tasks_test
+}  // namespace kv::pallas
