@@ -157,6 +157,16 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
     connect(m_debug, &QPushButton::clicked, this, [this] { OnCommand(kCmdDebug); });
     m_subDevices->setObjectName(QStringLiteral("subDevicesButton"));
     connect(m_subDevices, &QPushButton::clicked, this, [this] { OnCommand(kCmdSubDevices); });
+    m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
+    connect(m_setupWizard, &QPushButton::clicked, this, [this] {
+        if (m_runSetupWizard) {
+            kv::ui::RunGuarded("Setup Wizard", [this] {
+                StopRefreshTimer();
+                m_runSetupWizard();
+                StartRefreshTimer();
+            });
+        }
+    });
     setObjectName(QStringLiteral("overviewPage"));
     m_modes = std::make_unique<OverviewModes>(m_modeDevice, ModeRoutineHooks());
     m_deviceCell->setObjectName(QStringLiteral("deviceStatusCell"));

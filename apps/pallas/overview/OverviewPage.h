@@ -62,6 +62,8 @@ public:
     OverviewModel& Model() { return *m_model; }
     // The mode routines the sheet's mode change and the set-up runner call.
     OverviewModes& Modes() { return *m_modes; }
+    // What the "Setup Wizard" button runs (the sheet connects the wizard and its runner).
+    void SetSetupWizardCommand(std::function<void()> run) { m_runSetupWizard = std::move(run); }
     void StopRefreshTimer();
     void StartRefreshTimer();
     void ShowDeviceInfo() override;
@@ -131,6 +133,7 @@ private:
     QWidget* m_picturePlace;
     CBitmapWnd m_picture;
     QPushButton* m_setupWizard;
+    std::function<void()> m_runSetupWizard;
     QPushButton* m_debug;
     QPushButton* m_subDevices;
     // The sheet's routines the mode routines call (empty until the sheet sets them).

@@ -12,6 +12,7 @@
 #include "kv/platform/KvComError.h"
 #include "maintenance/CheckPage.h"
 #include "maintenance/MaintenancePage.h"
+#include "setup/PallasSetupRun.h"
 #include "mode/ModeChange.h"
 #include "mode/WriteProtect.h"
 #include "overview/OverviewMenu.h"
@@ -153,6 +154,43 @@ PallasPages::PallasPages()
     Overview()->SetSheetModeRoutines([this] { return m_modeGuard.LeaveSetupMode(); },
                                      [this] { return m_modeGuard.DisablePageControls(); },
                                      [this] { m_modeGuard.ReadWriteProtect(); });
+    ConnectSetupRuns();
+}
+
+// The Setup Wizard of the Overview and the Maintenance page's Find Stops and AutoTune run in
+// the Setup Progress runner.
+void PallasPages::ConnectSetupRuns() {
+    PallasSetupPages setup;
+    setup.goSetup = [this] {
+        if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
+            overview->Modes().OnGoSetup();
+        }
+    };
+    setup.refreshPages = [this] {
+        m_modePages.refreshConfigureTab();
+        m_modePages.refreshMaintenanceInfo();
+    };
+    setup.refreshAfterWizard = [this] {
+        ConfigureFrame frame = ConfigureFrameOf(*this);
+        frame.stopRefresh();
+        if (kv::appkit::SheetHost* sheet = Sheet(); sheet != nullptr) {
+            sheet->RefreshPages();
+        }
+        if (CQ2Config* configure = Configure(); configure != nullptr) {
+            configure->RefreshAllPanels();
+        }
+        frame.startRefresh();
+    };
+    Maintenance()->SetTaskRunner([this, setup](int task, const std::string& caption,
+                                               const std::string& done, const std::string& failed,
+                                               double supplyPressure) {
+        return RunMaintenanceTask(Maintenance(), setup, task, caption, done, failed,
+                                  supplyPressure);
+    });
+    if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
+        overview->SetSetupWizardCommand(
+            [this, setup] { RunPallasSetupWizard(Overview(), setup); });
+    }
 }
 
 PallasPages::~PallasPages() {

@@ -89,6 +89,9 @@ protected:
     std::unique_ptr<kv::ui::PropertyPage> m_check;
     PallasModePages m_modePages;
     SetupModeGuard m_modeGuard;
+
+private:
+    void ConnectSetupRuns();
 };
 
 // The sheet options the programs built on this one share: the offline switch of the server's

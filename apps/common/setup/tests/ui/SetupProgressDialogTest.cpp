@@ -1,0 +1,151 @@
+// The Setup Progress dialog over a scripted task set on the fake clock: the rows, lamps and
+// buttons as the runner leaves them mid-run and at the end, Cancel All from its button, and the
+// result Continue returns. Renders the dialog mid-run and finished for people to look at.
+
+#include "setup/SetupProgressDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <deque>
+
+#include "Screenshots.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+#include "ui/IndicatorLamp.h"
+#include "ui/ColorRef.h"
+#include "ui/ScriptedModalRunner.h"
+
+namespace kv::appkit {
+namespace setup_progress_dialog_test {
+
+// Code 4 runs until the watch finds the device idle (after `busyPolls` busy ones) and fails
+// when `failWatched`; every other code finishes at its start.
+class DialogTasks final : public SetupTaskSet {
+public:
+    void StartTask(SetupRunner& runner, int row, int code) override {
+        if (code != 4) {
+            runner.EndTask(row, SetupRunner::End::Finished);
+        }
+    }
+    Poll PollDevice() override { return busyPolls-- > 0 ? Poll::Busy : Poll::Idle; }
+    void ReadResultStatus() override {}
+    void EvaluateResult(SetupRunner& runner, int row, int /*code*/) override {
+        runner.EndTask(row, failWatched ? SetupRunner::End::Failed : SetupRunner::End::Finished);
+    }
+    bool FinishesAtStart(int code) const override { return code != 4; }
+    void AbortProcedure(SetupRunner& /*runner*/, int /*code*/) override { ++aborts; }
+
+    int busyPolls = 1;
+    bool failWatched = false;
+    int aborts = 0;
+};
+
+const SetupTexts kDialogTexts{"Setup Wizard", "Setup Wizard Complete",
+                              "Setup Wizard Failed or Cancelled", "Setup Wizard Progress"};
+const std::vector<SetupTask> kDialogRows{{"Set Tag and Descriptor", 1},
+                                         {"Configure Power Mode", 12},
+                                         {"Find Stops", 4},
+                                         {"Create Report & Backup", 14}};
+
+QString StatusText(QDialog& dialog, int row) {
+    return dialog.findChild<QLabel*>(QStringLiteral("status%1").arg(row))->text();
+}
+kv::ui::IndicatorLamp* Lamp(QDialog& dialog, int row) {
+    return dialog.findChild<kv::ui::IndicatorLamp*>(QStringLiteral("lamp%1").arg(row));
+}
+QPushButton* Button(QDialog& dialog, const char* name) {
+    return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+void SaveShot(QDialog& dialog, const char* name) {
+    dialog.adjustSize();
+    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("setup"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(dir + "/" + name));
+}
+
+class SetupProgressDialogTest : public ::testing::Test {
+protected:
+    // Ticks the dialog's runner as its timer would until `until` holds.
+    void TickUntil(SetupProgressDialog& dialog, const std::function<bool()>& until) {
+        for (int tick = 0; tick < 100 && !until(); ++tick) {
+            m_clock.Advance(std::chrono::seconds(1));
+            dialog.Runner().OnTimer();
+            dialog.ShowRows();
+        }
+    }
+
+    kv::platform::FakeTimeSource m_clock;
+    kv::platform::ScopedTimeSource m_clockInstalled{m_clock};
+    kv::ui::ScriptedModalRunner m_modal;
+    DialogTasks m_tasks;
+};
+
+TEST_F(SetupProgressDialogTest, ShowsTheRunAndContinueReturnsItsResult) {
+    m_tasks.busyPolls = 100;
+    SetupProgressDialog dialog(m_tasks, kDialogTexts, kDialogRows);
+    m_modal.QueueResult(0, [&](QDialog& shown) {
+        TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
+        EXPECT_EQ(StatusText(shown, 0), QStringLiteral("Finished"));
+        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Running"));
+        EXPECT_EQ(Lamp(shown, 2)->LitColor(), kv::ui::ColorFromColorRef(kLampYellow));
+        EXPECT_TRUE(Lamp(shown, 2)->IsBlinking());
+        EXPECT_FALSE(Lamp(shown, 3)->IsLit());
+        EXPECT_FALSE(Button(shown, "continueButton")->isEnabled());
+        EXPECT_TRUE(Button(shown, "cancelAllButton")->isEnabled());
+        SaveShot(dialog, "k51-runner-midrun.png");
+        Button(shown, "cancelCurrentButton")->click();
+        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
+        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Canceled"));
+        EXPECT_EQ(Lamp(shown, 2)->LitColor(), kv::ui::ColorFromColorRef(kLampRed));
+        EXPECT_EQ(StatusText(shown, 3), QStringLiteral("Finished"));
+        EXPECT_EQ(StatusText(shown, 4), QStringLiteral("Setup Wizard Failed or Cancelled"));
+        EXPECT_FALSE(Lamp(shown, 4)->isVisibleTo(&shown));
+        EXPECT_TRUE(Button(shown, "continueButton")->isEnabled());
+        EXPECT_FALSE(Button(shown, "cancelCurrentButton")->isEnabled());
+        SaveShot(dialog, "k51-runner-finished.png");
+        Button(shown, "continueButton")->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(m_tasks.aborts, 1);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Setup Wizard"));
+}
+
+TEST_F(SetupProgressDialogTest, AGoodRunEndsGreenWithIdok) {
+    SetupProgressDialog dialog(m_tasks, kDialogTexts, kDialogRows);
+    m_modal.QueueResult(0, [&](QDialog& shown) {
+        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_EQ(Lamp(shown, row)->LitColor(), kv::ui::ColorFromColorRef(kLampGreen)) << row;
+        }
+        EXPECT_EQ(StatusText(shown, 4), QStringLiteral("Setup Wizard Complete"));
+        SaveShot(dialog, "k51-runner-green.png");
+        Button(shown, "continueButton")->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST_F(SetupProgressDialogTest, CancelAllCancelsEveryRowLeft) {
+    m_tasks.busyPolls = 100;
+    SetupProgressDialog dialog(m_tasks, kDialogTexts, kDialogRows);
+    m_modal.QueueResult(0, [&](QDialog& shown) {
+        TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
+        Button(shown, "cancelAllButton")->click();
+        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
+        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Canceled"));
+        EXPECT_EQ(StatusText(shown, 3), QStringLiteral("Canceled"));
+        Button(shown, "continueButton")->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(SetupProgressDialogTest, MoreThanSevenTasksNeverOpen) {
+    std::vector<SetupTask> rows(8, SetupTask{"Set Tag and Descriptor", 1});
+    SetupProgressDialog dialog(m_tasks, kDialogTexts, rows);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(m_modal.Records().empty());
+}
+
+}  // namespace setup_progress_dialog_test
+}  // namespace kv::appkit

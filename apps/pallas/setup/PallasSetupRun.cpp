@@ -1,0 +1,121 @@
+#include "setup/PallasSetupRun.h"
+
+#include <cstring>
+
+#include "datafile/PallasDataFiles.h"
+#include "helpers/CommandRules.h"
+#include "kv/platform/Notifier.h"
+#include "report/PallasReport.h"
+#include "setup/DeviceObjectSetup.h"
+#include "setup/SetupProgressDialog.h"
+#include "setup/SetupWizardDialog.h"
+#include "startup/PallasGlobals.h"
+
+namespace kv::pallas {
+
+namespace {
+
+constexpr std::uint8_t kSoftMux = 5;
+
+template <class T>
+void SetBound(const char* name, T value) {
+    auto& parameters = Pallas().parameters;
+    if (void* address = parameters.Address(name);
+        address != nullptr && parameters.Width(name) >= sizeof(T)) {
+        std::memcpy(address, &value, sizeof(T));
+    }
+}
+
+void Box(const std::string& text) {
+    kv::platform::GetNotifier().MessageBox(text, Pallas().titleBase, MB_OK);
+}
+
+}  // namespace
+
+const std::vector<std::string> kPallasPowerModes = {
+    "Loop Powered - Low(1v)",          "Loop Powered - Medium (1.5v)",
+    "Loop Powered - High (2.0v)",      "Loop Powered - Highest (2.5v)",
+    "Direct Powered - High Power",     "Direct Powered - Power Saving",
+    "Direct Powered - External Battery",
+};
+
+PallasSetupHooks ProgramSetupHooks(QWidget* parent, const PallasSetupPages& pages) {
+    PallasSetupHooks hooks;
+    hooks.offline = [] { return Pallas().offlineMode != 0; };
+    hooks.goSetup = pages.goSetup;
+    hooks.refreshPages = pages.refreshPages;
+    hooks.createReport = [parent] {
+        std::string path;
+        return RunPallasAutoReport(parent, path) != 0;
+    };
+    hooks.saveBackup = [](const std::filesystem::path& path) { return SaveBackupFile(path); };
+    hooks.message = Box;
+    hooks.errorDialog = Box;
+    hooks.setDiagTest = [](int value) { SetBound("DiagTest", static_cast<std::uint8_t>(value)); };
+    hooks.setSupplyPressure = [](double value) {
+        SetBound("SupplyPres", static_cast<float>(value));
+    };
+    hooks.softMux = [] {
+        const auto& launch = Pallas().launch;
+        return launch.connectionState == kv::devframework::ConnMux && launch.muxType == kSoftMux;
+    };
+    hooks.revision = [] { return static_cast<int>(Pallas().deviceRevisionCode); };
+    hooks.commandAllowed = [](int command) {
+        kv::appkit::DeviceObjectSetup device;
+        const auto option = device.GetAt("OptionConfig", 0);
+        return kv::devframework::IsCommandAllowed(
+            command, static_cast<std::uint8_t>(option.value_or(0)));
+    };
+    hooks.showPidValues = pages.showPidValues;
+    hooks.tempFolder = std::filesystem::temp_directory_path();
+    return hooks;
+}
+
+int RunPallasSetup(QWidget* parent, const PallasSetupRequest& request,
+                   const kv::appkit::SetupTexts& texts, const PallasSetupPages& pages) {
+    kv::appkit::DeviceObjectSetup device;
+    PallasSetupTasks tasks(device, ProgramSetupHooks(parent, pages), request);
+    kv::appkit::SetupProgressDialog dialog(tasks, texts, PallasTaskList(request), parent);
+    return dialog.DoModal();
+}
+
+void RunPallasSetupWizard(QWidget* parent, const PallasSetupPages& pages) {
+    kv::appkit::DeviceObjectSetup device;
+    kv::appkit::SetupWizardModel model(device, Pallas().titleBase);
+    kv::appkit::SetupWizardDialog wizard(model, kPallasPowerModes, parent);
+    const std::optional<kv::appkit::WizardEntries> entries = wizard.DoModal();
+    if (!entries) {
+        return;
+    }
+    PallasSetupRequest request;
+    request.setTag = entries->setTag;
+    request.tag = entries->tag;
+    request.longTag = entries->longTag;
+    request.descriptor = entries->descriptor;
+    request.message = entries->message;
+    request.powerMode = entries->powerMode;
+    request.adapterPower = entries->powerIndex;
+    request.join = entries->join;
+    request.networkId = entries->networkId;
+    request.joinKeys = entries->keys;
+    request.reportAndBackup = entries->reportAndBackup;
+    RunPallasSetup(parent, request,
+                   {"Setup Wizard", "Setup Wizard Complete", "Setup Wizard Failed or Cancelled",
+                    "Setup Wizard Progress"},
+                   pages);
+    if (pages.refreshAfterWizard) {
+        pages.refreshAfterWizard();
+    }
+}
+
+int RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,
+                       const std::string& caption, const std::string& done,
+                       const std::string& failed, double supplyPressure) {
+    PallasSetupRequest request;
+    request.findStops = task == kTaskFindStops;
+    request.autoTune = task == kTaskAutoTune;
+    request.supplyPressure = supplyPressure;
+    return RunPallasSetup(parent, request, {caption, done, failed, caption}, pages);
+}
+
+}  // namespace kv::pallas

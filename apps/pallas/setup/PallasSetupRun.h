@@ -1,0 +1,48 @@
+#pragma once
+// Orlent Pallas's set-up runs in their windows: the Setup Progress dialog over the program's
+// tasks and devices, the Setup Wizard from the Overview page, and the Maintenance page's Find
+// Stops and AutoTune. What the pages do for a run (setup mode, their refresh) comes in as hooks.
+// UI thread only.
+
+#include <functional>
+#include <string>
+
+#include "setup/PallasSetupTasks.h"
+
+class QWidget;
+
+namespace kv::pallas {
+
+// The Setup Wizard's power mode list, by "adapter_power".
+extern const std::vector<std::string> kPallasPowerModes;
+
+struct PallasSetupPages {
+    // The Overview's setup-mode command.
+    std::function<void()> goSetup;
+    // The Configure page's current tab and the Maintenance page's identification fields.
+    std::function<void()> refreshPages;
+    // After a Setup Wizard run: the sheet's pages and every Configure panel, inside the
+    // Configure page's long-operation frame.
+    std::function<void()> refreshAfterWizard;
+    // The PID Values dialog (values before and after an AutoTune); nothing shown without it.
+    std::function<void(const PidValues& before, const PidValues& after)> showPidValues;
+};
+
+// The program's side of the tasks: its offline state, boxes, report, backup, bound parameters,
+// line and identity.
+PallasSetupHooks ProgramSetupHooks(QWidget* parent, const PallasSetupPages& pages);
+
+// Runs the request in the Setup Progress dialog; IDOK when every task finished well.
+int RunPallasSetup(QWidget* parent, const PallasSetupRequest& request,
+                   const kv::appkit::SetupTexts& texts, const PallasSetupPages& pages);
+
+// The Overview's "Setup Wizard": the wizard, then on Apply the runner with the wizard's texts
+// and the refresh afterwards.
+void RunPallasSetupWizard(QWidget* parent, const PallasSetupPages& pages);
+
+// The Maintenance page's runner of one task (Find Stops 4 or AutoTune 5).
+int RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,
+                       const std::string& caption, const std::string& done,
+                       const std::string& failed, double supplyPressure);
+
+}  // namespace kv::pallas
