@@ -31,6 +31,11 @@ std::string Format(const char* format, double a, double b = 0) {
 
 }  // namespace
 
+std::optional<std::string> LevelControllerBusyRefusal(bool autotuneRunning) {
+    if (autotuneRunning) return std::string(kLevelDeviceBusyText);
+    return std::nullopt;
+}
+
 std::int32_t LevelPidCount(double value, double factor) {
     const double scaled = std::round(value * factor);
     constexpr double kMax = std::numeric_limits<std::int32_t>::max();

@@ -16,6 +16,10 @@ inline constexpr std::string_view kLevelDeviceBusyText = "Device is busy now";
 inline constexpr std::string_view kLevelPidAllZeroText =
     "It's better not to set All PID to 0 at the same time.";
 
+// What OK of every controller dialog shows first while the autotune runs ("Device is busy
+// now"); nothing otherwise.
+std::optional<std::string> LevelControllerBusyRefusal(bool autotuneRunning);
+
 // The device's whole count of a shown PID value: the nearest integer of value × factor ("P" is
 // kept as P × 100, "I" as I × 10). Truncating the single-precision product would turn a typed
 // 0.53 into 52; rounding gives back the count a text shown from the device came from.

@@ -41,6 +41,8 @@ struct LevelModeState {
     float setpointOffset = 0.0F;
     // A mode change or a restore runs: live notifications are dropped.
     bool monitorBusy = false;
+    // The Filters and Tuning dialog's autotune is running: the controller dialogs refuse OK.
+    bool autotuneRunning = false;
     // A password was accepted since the start: none is asked again.
     bool devicePasswordAccepted = false;
     // The last password entered: 16 hexadecimal digits (second group, then first group).

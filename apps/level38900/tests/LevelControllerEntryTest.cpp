@@ -9,6 +9,11 @@
 namespace kv::level38900::level_controller_entry_test {
 namespace {
 
+TEST(LevelControllerBusyTest, OkIsRefusedWhileTheAutotuneRuns) {
+    EXPECT_EQ(LevelControllerBusyRefusal(true), "Device is busy now");
+    EXPECT_EQ(LevelControllerBusyRefusal(false), std::nullopt);
+}
+
 TEST(LevelPidCountTest, RoundsToTheNearestWholeCount) {
     struct Case {
         double value, factor;
