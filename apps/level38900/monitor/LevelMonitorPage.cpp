@@ -1,6 +1,7 @@
 #include "monitor/LevelMonitorPage.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,7 +9,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "dialogs/LevelPictureDialog.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "maintenance/DeviceValues.h"
 #include "ui/ColorRef.h"
@@ -104,7 +107,19 @@ void LevelMonitorPage::OnInitDialog() {
     m_badge->SetColor(kv::ui::ColorFromColorRef(kBadgeColour));
     m_badge->SetSizeFactor(kBadgeSize);
     m_badge->SetCaption(QStringLiteral("38900"));
+    // The device picture shows while the page reads the device at the program's start, not
+    // when a page-set rebuild sets the page up again.
+    std::unique_ptr<kv::pallas::CDevicePictureDlg> picture;
+    if (!m_initialisedOnce) {
+        picture = MakeLevelPictureDialog(this);
+        picture->show();
+        QCoreApplication::processEvents();
+    }
     m_model.Initialise();
+    if (picture != nullptr) {
+        picture->hide();
+    }
+    m_initialisedOnce = true;
     PrepareCmdListPoll(kLevelPollList, static_cast<std::uint32_t>(kLevelPollPeriod.count()));
     GetThread()->Start(false);
 }

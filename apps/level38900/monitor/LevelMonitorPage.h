@@ -84,6 +84,8 @@ private:
     kv::ui::IndicatorLamp* m_lamp = nullptr;
     kv::ui::LabelControl* m_badge = nullptr;
     int m_waitCursors = 0;
+    // Set at the end of the first set-up: the device picture shows only before it.
+    bool m_initialisedOnce = false;
 };
 
 }  // namespace kv::level38900

@@ -30,6 +30,10 @@ public:
     virtual ~TrendPageHooks() = default;
     // The level axis follows a changed range.
     virtual void RescaleLevelAxis() = 0;
+    // The Monitor's poll cycle: the samples of the cycle's values.
+    virtual void AddSamples() {}
+    // The controller buttons by the sheet's controller flag.
+    virtual void RefreshModeButtons() {}
 };
 
 // The Basic Setup page.
@@ -38,6 +42,54 @@ public:
     virtual ~BasicSetupHooks() = default;
     // The controls again from the device variables.
     virtual void UpdateControlsGuarded() = 0;
+};
+
+// Basic Setup's part in entering and leaving setup mode.
+class BasicSetupModeHooks {
+public:
+    virtual ~BasicSetupModeHooks() = default;
+    virtual void ReadAllFromDevice() = 0;
+    virtual void DiscardChanges() = 0;
+    virtual void EnableEditing(bool on) = 0;
+    // True when an entry differs from the device.
+    virtual bool CollectChanges() = 0;
+    virtual bool CheckSgConstraints() = 0;
+    virtual void StoreTagTexts() = 0;
+    // True when it wrote.
+    virtual bool WriteChanges() = 0;
+};
+
+// Advanced Setup's part in entering and leaving setup mode.
+class AdvancedSetupModeHooks {
+public:
+    virtual ~AdvancedSetupModeHooks() = default;
+    virtual void ReadAllFromDevice() = 0;
+    virtual void ShowDeviceValues() = 0;
+    virtual void EnableEditing(bool on) = 0;
+    virtual bool CollectChanges() = 0;
+    virtual bool ValidateInputs() = 0;
+    virtual void StoreEditedValues() = 0;
+    // True when it wrote.
+    virtual bool WriteChanges() = 0;
+};
+
+// Controller Setup's part in entering and leaving setup mode; the Controller Monitor page
+// answers ShowDeviceValues with the setpoint.
+class ControllerSetupModeHooks {
+public:
+    virtual ~ControllerSetupModeHooks() = default;
+    virtual void ShowDeviceValues() = 0;
+    virtual void EnableEditing(bool /*on*/) {}
+    virtual bool IsModified() { return false; }
+    // True when it wrote.
+    virtual bool WriteChanges() { return false; }
+};
+
+// Transmitter Diagnostics and Status: editing on in setup mode only.
+class SetupEditingHooks {
+public:
+    virtual ~SetupEditingHooks() = default;
+    virtual void EnableEditing(bool on) = 0;
 };
 
 // The Advanced Setup page.

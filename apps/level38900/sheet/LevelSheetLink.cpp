@@ -1,0 +1,309 @@
+#include "sheet/LevelSheetLink.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+
+#include "dialogs/CInputValueDlg.h"
+#include "dialogs/CL1ExitDlg.h"
+#include "dialogs/LevelChangeMode.h"
+#include "dialogs/LevelInputValue.h"
+#include "kv/platform/Notifier.h"
+#include "sheet/LevelPages.h"
+#include "sheet/LevelSheet.h"
+#include "startup/LevelStartup.h"
+#include "ui/ColorRef.h"
+#include "ui/IndicatorLamp.h"
+
+namespace kv::level38900 {
+
+LevelSheetLink::LevelSheetLink(LevelPages& pages) : m_pages(pages) {}
+
+LevelSheetLink::~LevelSheetLink() {
+    while (m_waitCursors > 0) {
+        SetWaitCursor(false);
+    }
+}
+
+void LevelSheetLink::Attach(LevelSheet& sheet, LevelModeFunctions& monitor) {
+    m_sheet = &sheet;
+    m_monitor = &monitor;
+    m_setupMode = std::make_unique<LevelSetupMode>(*this, monitor);
+}
+
+bool LevelSheetLink::ConfirmExit() {
+    m_endConfirmed = false;
+    if (m_setupMode != nullptr) {
+        m_setupMode->OnExit();
+    }
+    return m_endConfirmed;
+}
+
+bool LevelSheetLink::SheetReady() {
+    return m_sheet != nullptr && m_sheet->Initialised();
+}
+
+void LevelSheetLink::SetWaitCursor(bool on) {
+    if (on) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_waitCursors;
+    } else if (m_waitCursors > 0) {
+        QGuiApplication::restoreOverrideCursor();
+        --m_waitCursors;
+    }
+}
+
+void LevelSheetLink::ShowModeDisplay(const std::string& text, std::uint32_t colour, bool lampOff) {
+    if (m_sheet == nullptr) {
+        return;
+    }
+    if (QLabel* label = m_sheet->StatusText()) {
+        label->setText(QString::fromStdString(text));
+    }
+    if (kv::ui::IndicatorLamp* lamp = m_sheet->Lamp()) {
+        lamp->SetLitColor(kv::ui::ColorFromColorRef(colour));
+        lamp->SetLit(!lampOff);
+    }
+}
+
+void LevelSheetLink::AddTrendSamples() {
+    TrendPageHooks* trend = DetachedTrendPage();
+    if (trend == nullptr) {
+        trend = m_pages.Find<TrendPageHooks>(LevelPage::Trend);
+    }
+    if (trend != nullptr) {
+        trend->AddSamples();
+    }
+}
+
+void LevelSheetLink::DeviceLeftSetup() {
+    BasicDiscardChanges();
+    AdvancedShowDeviceValues();
+    BasicEnableEditing(false);
+    AdvancedEnableEditing(false);
+    DiagnosticsEnableEditing(false);
+    FaultsEnableEditing(false);
+}
+
+void LevelSheetLink::DeviceInFailsafe() {
+    BasicEnableEditing(false);
+    AdvancedEnableEditing(false);
+    DiagnosticsEnableEditing(false);
+}
+
+void LevelSheetLink::EnterSetupMode(bool readFromDevice) {
+    if (m_setupMode != nullptr) {
+        m_setupMode->EnterSetupMode(readFromDevice);
+    }
+}
+
+bool LevelSheetLink::LeaveSetupMode() {
+    return m_setupMode == nullptr || m_setupMode->LeaveSetupMode() != 0;
+}
+
+void LevelSheetLink::RefreshControllerSetpoint() {
+    if (auto* page = m_pages.Find<ControllerSetupModeHooks>(LevelPage::ControllerMonitor)) {
+        page->ShowDeviceValues();
+    }
+}
+
+void LevelSheetLink::RefreshControllerSetup() {
+    ControllerShowDeviceValues();
+}
+
+bool LevelSheetLink::TakePageSetChanged() {
+    if (m_sheet == nullptr || m_sheet->PageSetChanged() == 0) {
+        return false;
+    }
+    m_sheet->SetPageSetChanged(0);
+    return true;
+}
+
+LevelPage LevelSheetLink::ActivePage() const {
+    LevelPage which = LevelPage::Monitor;
+    if (m_sheet != nullptr) {
+        m_pages.Which(m_sheet->GetActivePage(), which);
+    }
+    return which;
+}
+
+void LevelSheetLink::SetActivePage(LevelPage page) {
+    if (m_sheet != nullptr) {
+        m_sheet->SetActivePage(m_pages.Page(page));
+    }
+}
+
+int LevelSheetLink::ControllerFlag() const {
+    return m_sheet != nullptr ? m_sheet->ControllerFlag() : 0;
+}
+
+void LevelSheetLink::RebuildPageSet(int controllerFlag) {
+    if (m_sheet == nullptr) {
+        return;
+    }
+    m_sheet->SetPageSetChanged(1);
+    m_sheet->SetControllerFlag(controllerFlag);
+    m_sheet->RebuildPageSet();
+}
+
+void LevelSheetLink::RefreshTrendModeButtons() {
+    if (auto* trend = m_pages.Find<TrendPageHooks>(LevelPage::Trend)) {
+        trend->RefreshModeButtons();
+    }
+    if (TrendPageHooks* detached = DetachedTrendPage()) {
+        detached->RefreshModeButtons();
+    }
+}
+
+std::optional<std::string> LevelSheetLink::AskPassword() {
+    CInputValueDlg dialog(m_sheet);
+    dialog.setWindowTitle(QStringLiteral("Input Password"));
+    dialog.m_Prompt = "Device Password: ";
+    ConfigureLevelInputValue(dialog, LevelInputKind::Password);
+    if (dialog.DoModal() != IDOK) {
+        return std::nullopt;
+    }
+    return dialog.m_Text;
+}
+
+int LevelSheetLink::RunExitDialog(const std::string& text) {
+    return RunLevelExitDialog(text, m_sheet);
+}
+
+BasicSetupModeHooks* LevelSheetLink::Basic() const {
+    return m_pages.Find<BasicSetupModeHooks>(LevelPage::BasicSetup);
+}
+AdvancedSetupModeHooks* LevelSheetLink::Advanced() const {
+    return m_pages.Find<AdvancedSetupModeHooks>(LevelPage::AdvancedSetup);
+}
+ControllerSetupModeHooks* LevelSheetLink::Controller() const {
+    return m_pages.Find<ControllerSetupModeHooks>(LevelPage::ControllerSetup);
+}
+
+void LevelSheetLink::BasicReadAllFromDevice() {
+    if (auto* page = Basic()) {
+        page->ReadAllFromDevice();
+    }
+}
+void LevelSheetLink::BasicDiscardChanges() {
+    if (auto* page = Basic()) {
+        page->DiscardChanges();
+    }
+}
+void LevelSheetLink::BasicEnableEditing(bool on) {
+    if (auto* page = Basic()) {
+        page->EnableEditing(on);
+    }
+}
+bool LevelSheetLink::BasicCollectChanges() {
+    auto* page = Basic();
+    return page != nullptr && page->CollectChanges();
+}
+bool LevelSheetLink::BasicCheckSgConstraints() {
+    auto* page = Basic();
+    return page == nullptr || page->CheckSgConstraints();
+}
+void LevelSheetLink::BasicStoreTagTexts() {
+    if (auto* page = Basic()) {
+        page->StoreTagTexts();
+    }
+}
+void LevelSheetLink::BasicWriteChanges() {
+    if (auto* page = Basic()) {
+        page->WriteChanges();
+    }
+}
+void LevelSheetLink::AdvancedReadAllFromDevice() {
+    if (auto* page = Advanced()) {
+        page->ReadAllFromDevice();
+    }
+}
+void LevelSheetLink::AdvancedShowDeviceValues() {
+    if (auto* page = Advanced()) {
+        page->ShowDeviceValues();
+    }
+}
+void LevelSheetLink::AdvancedEnableEditing(bool on) {
+    if (auto* page = Advanced()) {
+        page->EnableEditing(on);
+    }
+}
+bool LevelSheetLink::AdvancedCollectChanges() {
+    auto* page = Advanced();
+    return page != nullptr && page->CollectChanges();
+}
+bool LevelSheetLink::AdvancedValidateInputs() {
+    auto* page = Advanced();
+    return page == nullptr || page->ValidateInputs();
+}
+void LevelSheetLink::AdvancedStoreEditedValues() {
+    if (auto* page = Advanced()) {
+        page->StoreEditedValues();
+    }
+}
+bool LevelSheetLink::AdvancedWriteChanges() {
+    auto* page = Advanced();
+    return page != nullptr && page->WriteChanges();
+}
+void LevelSheetLink::ControllerShowDeviceValues() {
+    if (auto* page = Controller()) {
+        page->ShowDeviceValues();
+    }
+}
+void LevelSheetLink::ControllerEnableEditing(bool on) {
+    if (auto* page = Controller()) {
+        page->EnableEditing(on);
+    }
+}
+bool LevelSheetLink::ControllerIsModified() {
+    auto* page = Controller();
+    return page != nullptr && page->IsModified();
+}
+void LevelSheetLink::ControllerWriteChanges() {
+    if (auto* page = Controller()) {
+        page->WriteChanges();
+    }
+}
+void LevelSheetLink::DiagnosticsEnableEditing(bool on) {
+    if (auto* page = m_pages.Find<SetupEditingHooks>(LevelPage::Diagnostics)) {
+        page->EnableEditing(on);
+    }
+}
+void LevelSheetLink::FaultsEnableEditing(bool on) {
+    if (auto* page = m_pages.Find<SetupEditingHooks>(LevelPage::Status)) {
+        page->EnableEditing(on);
+    }
+}
+
+void LevelSheetLink::ChangeMode() {
+    if (m_monitor == nullptr || m_setupMode == nullptr) {
+        return;
+    }
+    LevelSetupMode& setup = *m_setupMode;
+    const int chosen = kv::appkit::ChooseMode(
+        LevelModeRadios(), LevelModeSelection(m_monitor->ShownMode()),
+        LevelChangeModeOptions([&setup](int mode) { return setup.ConfirmModeChoice(mode); },
+                               [this](int topic) { m_sheet->ShowHelp(topic); }),
+        m_sheet);
+    if (chosen != kv::appkit::kNoMode) {
+        setup.SetDeviceMode(chosen);
+    }
+}
+
+namespace {
+void TellNotAvailable(const std::string& what) {
+    kv::platform::GetNotifier().MessageBox(what + " is not available yet", kLevelTitle,
+                                           MB_OK | MB_ICONINFORMATION);
+}
+}  // namespace
+
+void LevelSheetLink::Report() {
+    TellNotAvailable("The report");
+}
+void LevelSheetLink::ReportSetup() {
+    TellNotAvailable("Report Setup");
+}
+void LevelSheetLink::DetachTrend() {
+    TellNotAvailable("The detached trend");
+}
+
+}  // namespace kv::level38900
