@@ -1,19 +1,27 @@
 #include "monitor/LevelMonitorPage.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "dialogs/LevelPictureDialog.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
+#include "monitor/LevelModeCheck.h"
+#include "sheet/LevelSheet.h"
+#include "startup/LevelStartup.h"
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
@@ -122,6 +130,93 @@ void LevelMonitorPage::OnInitDialog() {
     m_initialisedOnce = true;
     PrepareCmdListPoll(kLevelPollList, static_cast<std::uint32_t>(kLevelPollPeriod.count()));
     GetThread()->Start(false);
+}
+
+LevelMonitorMenuState MonitorMenuState(int shownMode) {
+    LevelMonitorMenuState state;
+    if (shownMode == kLevelModeSetup) {
+        state.resetEnabled = false;
+        state.saveEnabled = false;
+    } else if (shownMode == kLevelModeManual || shownMode == kLevelModeFailsafe ||
+               shownMode == kLevelModeNormal) {
+        state.restoreEnabled = false;
+    }
+    return state;
+}
+
+namespace {
+
+QString MonitorMenuText(const char* symbol) {
+    const std::string_view text = kv::rc::ProgramText(symbol);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void TellMonitorCommandPending(const QString& what) {
+    kv::platform::GetNotifier().MessageBox(what.toStdString() + " is not available yet",
+                                           kLevelTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+// The sheet's entry with this object name, taken out of `tools` (null when absent).
+QAction* TakeSheetAction(QMenu& tools, const QString& name) {
+    for (QAction* action : tools.actions()) {
+        if (action->objectName() == name) {
+            tools.removeAction(action);
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+void AddSheetAction(QMenu& tools, QAction* action) {
+    if (action != nullptr) {
+        tools.addAction(action);
+    }
+}
+
+}  // namespace
+
+void LevelMonitorPage::BuildPageMenu(QMenu& tools) {
+    // The sheet's entries move to their places among the page's own.
+    QAction* reportSetup = TakeSheetAction(tools, QStringLiteral("reportSetupAction"));
+    QAction* report = TakeSheetAction(tools, QStringLiteral("reportAction"));
+    QAction* detach = TakeSheetAction(tools, QStringLiteral("detachTrendAction"));
+    QAction* help = TakeSheetAction(tools, QStringLiteral("helpAction"));
+    for (QAction* rest : tools.actions()) {
+        tools.removeAction(rest);
+        if (rest->parent() == &tools) {
+            rest->deleteLater();
+        }
+    }
+    const LevelMonitorMenuState state = MonitorMenuState(m_model.ShownMode());
+    QAction* reset = tools.addAction(MonitorMenuText("sCL5_33"), this, [this] {
+        kv::ui::RunGuarded("Reset", [this] { m_model.OnReset(); });
+    });
+    reset->setEnabled(state.resetEnabled);
+    tools.addSeparator();
+    for (const auto& [symbol, enabled] :
+         {std::pair{"sCL100", state.saveEnabled}, std::pair{"sCL101", state.restoreEnabled}}) {
+        const QString text = MonitorMenuText(symbol);
+        QAction* action = tools.addAction(text, this, [text] { TellMonitorCommandPending(text); });
+        action->setEnabled(enabled);
+    }
+    tools.addSeparator();
+    AddSheetAction(tools, reportSetup);
+    AddSheetAction(tools, report);
+    tools.addSeparator();
+    const QString update = MonitorMenuText("sCL5_35_2");
+    tools.addAction(update, this, [update] { TellMonitorCommandPending(update); });
+    tools.addSeparator();
+    AddSheetAction(tools, detach);
+    AddSheetAction(tools, help);
+}
+
+void LevelMonitorPage::contextMenuEvent(QContextMenuEvent* event) {
+    // The same entries as the sheet's Tools menu, at the click point.
+    if (g_pBaseSheet != nullptr && g_pBaseSheet->GetActivePage() == this) {
+        g_pBaseSheet->RebuildToolsMenu();
+        g_pBaseSheet->ToolsMenu()->exec(event->globalPos());
+    }
+    event->accept();
 }
 
 void LevelMonitorPage::OnDestroy() {

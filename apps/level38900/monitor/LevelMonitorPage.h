@@ -12,10 +12,12 @@
 #include <string>
 
 #include "monitor/LevelMonitorModel.h"
+#include "sheet/LevelPageHooks.h"
 #include "ui/PropertyPage.h"
 #include "workers/ui/CHartCmdWorkerUi.h"
 
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -27,9 +29,19 @@ class VerticalScale;
 
 namespace kv::level38900 {
 
+// The Monitor's own Tools entries that the shown mode greys: Reset and Save in setup mode,
+// Restore in manual, failsafe and normal mode; neither with communication lost.
+struct LevelMonitorMenuState {
+    bool resetEnabled = true;
+    bool saveEnabled = true;
+    bool restoreEnabled = true;
+};
+LevelMonitorMenuState MonitorMenuState(int shownMode);
+
 class LevelMonitorPage : public kv::ui::PropertyPage,
                          public CHartCmdWorkerUi<LevelMonitorPage>,
-                         public LevelMonitorHost {
+                         public LevelMonitorHost,
+                         public LevelPageMenu {
     Q_OBJECT
 
 public:
@@ -41,6 +53,10 @@ public:
 
     // The worker's notice after each pass (WM_USER+5).
     void OnHartCmdDone(std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    // The Tools menu and the context menu: Reset, Save and Restore 38900 Data, the sheet's
+    // Report Setup and Report, Update Configured Data, the sheet's Detach Trend and Help.
+    void BuildPageMenu(QMenu& tools) override;
 
     // LevelMonitorHost: the page's own part.
     void SetWaitCursor(bool on) override;
@@ -70,6 +86,7 @@ public:
 protected:
     void OnInitDialog() override;
     void OnDestroy() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildLayout();

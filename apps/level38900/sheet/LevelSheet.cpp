@@ -1,9 +1,9 @@
 #include "sheet/LevelSheet.h"
 
 #include <QMenu>
+#include <QMetaObject>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QMetaObject>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -59,8 +59,8 @@ kv::appkit::SheetOptions LevelSheetOptions() {
 
 LevelSheet::LevelSheet(const std::string& windowTitle, LevelPages& pages, LevelSheetHooks& hooks,
                        kv::appkit::SheetOptions options, QWidget* parent)
-    : MainSheet(QString::fromStdString(windowTitle), pages,
-                WithLevelOptions(options, hooks), parent),
+    : MainSheet(QString::fromStdString(windowTitle), pages, WithLevelOptions(options, hooks),
+                parent),
       m_levelPages(pages),
       m_hooks(hooks),
       m_windowTitle(windowTitle) {
@@ -125,8 +125,7 @@ void LevelSheet::RebuildPageSet() {
 
 void LevelSheet::PostBasicSetupNotice(BasicSetupNotice notice) {
     QMetaObject::invokeMethod(
-        this,
-        kv::ui::Guarded("Basic Setup notice", [this, notice] { OnBasicSetupNotice(notice); }),
+        this, kv::ui::Guarded("Basic Setup notice", [this, notice] { OnBasicSetupNotice(notice); }),
         Qt::QueuedConnection);
 }
 
@@ -186,16 +185,24 @@ void LevelSheet::AddTrendPage() {
 }
 
 void LevelSheet::BuildSheetMenu(QMenu& tools) {
-    tools.addAction(LevelSheetText("sCL5_34"), this,
-                    kv::ui::Guarded("Report Setup", [this] { m_hooks.ReportSetup(); }));
-    tools.addAction(LevelSheetText("sCL5_35"), this,
-                    kv::ui::Guarded("Report", [this] { m_hooks.Report(); }));
+    // Named, so that a page can put them among its own entries.
+    tools
+        .addAction(LevelSheetText("sCL5_34"), this,
+                   kv::ui::Guarded("Report Setup", [this] { m_hooks.ReportSetup(); }))
+        ->setObjectName(QStringLiteral("reportSetupAction"));
+    tools
+        .addAction(LevelSheetText("sCL5_35"), this,
+                   kv::ui::Guarded("Report", [this] { m_hooks.Report(); }))
+        ->setObjectName(QStringLiteral("reportAction"));
     tools.addSeparator();
     QAction* detach = tools.addAction(LevelSheetText("sCL5_28"), this,
                                       kv::ui::Guarded("Detach Trend", [this] { DetachTrend(); }));
+    detach->setObjectName(QStringLiteral("detachTrendAction"));
     detach->setEnabled(m_hooks.DetachedTrendPage() == nullptr);
-    tools.addAction(LevelSheetText("sCL5_23"), this,
-                    kv::ui::Guarded("Help", [this] { ShowSheetHelp(); }));
+    tools
+        .addAction(LevelSheetText("sCL5_23"), this,
+                   kv::ui::Guarded("Help", [this] { ShowSheetHelp(); }))
+        ->setObjectName(QStringLiteral("helpAction"));
 }
 
 }  // namespace kv::level38900

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -84,6 +86,17 @@ protected:
         kv::ui::test::Render(*m_sheet, 1.0).save(folder + QStringLiteral("/") + name);
     }
 
+    // The Tools menu's texts as the active page builds it ("" a separator, "-" a greyed entry
+    // after its text).
+    QStringList ToolsEntries() {
+        m_sheet->RebuildToolsMenu();
+        QStringList entries;
+        for (const QAction* action : m_sheet->ToolsMenu()->actions()) {
+            entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral("-"));
+        }
+        return entries;
+    }
+
     std::unique_ptr<LevelPages> m_pages;
     std::unique_ptr<LevelSheetLink> m_link;
     LevelMonitorPage* m_monitor = nullptr;
@@ -99,6 +112,9 @@ TEST_F(LevelSheetRunTest, MonitorValuesThenChangeModeToSetupThenTheExitQuestion)
               kv::pallas::DeviceValue("Tag")->AsString(nullptr));
     EXPECT_FALSE(m_monitor->FieldText(5).isEmpty());
     Shot("k59b-sheet-monitor.png");
+    EXPECT_EQ(ToolsEntries(), (QStringList{"Reset", "", "Save 38900 Data", "Restore 38900 Data-",
+                                           "", "Report Setup", "Report", "",
+                                           "Update Configured Data", "", "Detach Trend", "Help"}));
 
     // The mode button: Normal is checked; Setup and OK.
     bool normalChecked = false;
@@ -116,6 +132,9 @@ TEST_F(LevelSheetRunTest, MonitorValuesThenChangeModeToSetupThenTheExitQuestion)
     EXPECT_TRUE(normalChecked);
     EXPECT_EQ(kv::pallas::DeviceByte("Device Mode"), kLevelModeSetup);
     ASSERT_TRUE(WaitForModeText(QStringLiteral("Setup Mode")));
+    EXPECT_EQ(ToolsEntries(), (QStringList{"Reset-", "", "Save 38900 Data-", "Restore 38900 Data",
+                                           "", "Report Setup", "Report", "",
+                                           "Update Configured Data", "", "Detach Trend", "Help"}));
     EXPECT_EQ(SimulatedMode(), kLevelModeSetup);
 
     // Exit in setup mode asks the three-way question; Cancel keeps the sheet.
@@ -138,6 +157,27 @@ TEST_F(LevelSheetRunTest, MonitorValuesThenChangeModeToSetupThenTheExitQuestion)
         QString::fromUtf8(kExitSetupText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_TRUE(m_sheet->isVisible());
     EXPECT_EQ(SimulatedMode(), kLevelModeSetup);
+}
+
+TEST(LevelMonitorMenuStateTest, TheShownModeGreysResetSaveAndRestore) {
+    struct MenuStateCase {
+        int shownMode;
+        bool reset;
+        bool save;
+        bool restore;
+    };
+    const MenuStateCase cases[] = {
+        {kLevelModeSetup, false, false, true},   {kLevelModeManual, true, true, false},
+        {kLevelModeFailsafe, true, true, false}, {kLevelModeNormal, true, true, false},
+        {kModeCommLost, true, true, true},
+    };
+    for (const MenuStateCase& c : cases) {
+        SCOPED_TRACE(c.shownMode);
+        const LevelMonitorMenuState state = MonitorMenuState(c.shownMode);
+        EXPECT_EQ(state.resetEnabled, c.reset);
+        EXPECT_EQ(state.saveEnabled, c.save);
+        EXPECT_EQ(state.restoreEnabled, c.restore);
+    }
 }
 
 }  // namespace
