@@ -248,11 +248,17 @@ void LevelMonitorModel::Initialise() {
     m_host.ShowValues(false);
 }
 
+void LevelMonitorModel::CheckDeviceModeNow() {
+    CheckDeviceMode(m_lastPollStatus, m_lastPollRspWord);
+}
+
 void LevelMonitorModel::OnLiveValues(int status, int rspWord) {
     if (LevelState().monitorBusy) {
         return;
     }
     const MonitorBusyScope busy;
+    m_lastPollStatus = status;
+    m_lastPollRspWord = rspWord;
     CheckDeviceMode(status, rspWord);
     if (status != kPollAnswered) {
         return;

@@ -24,6 +24,8 @@ public:
     virtual std::uint8_t ReadHartLockOptions() = 0;
     // The mode the Monitor shows now.
     virtual int ShownMode() const = 0;
+    // The mode check with the outcome of the last poll cycle (the Change Mode dialog opens).
+    virtual void CheckDeviceModeNow() = 0;
 };
 
 // What the page, the sheet and the other pages do for the Monitor.
@@ -72,6 +74,7 @@ public:
     // 1 when handled, 0 when the cycle is to be ignored.
     int CheckDeviceMode(int status, int rspWord);
     void ShowDeviceMode(int mode);
+    void CheckDeviceModeNow() override;
     // The Reset command: confirm, 42, the pause, 249, the mode check.
     void OnReset();
     // 1 done (or nothing to do), 0 refused or failed.
@@ -104,6 +107,9 @@ private:
     int m_shownMode = -1;
     int m_lastStableMode = 0;
     int m_lostCount = 0;
+    // The last poll cycle's outcome; -1 before the first (the check then compares the mode).
+    int m_lastPollStatus = -1;
+    int m_lastPollRspWord = 0;
     std::string m_statusText;
     std::string m_unitsText;
 };

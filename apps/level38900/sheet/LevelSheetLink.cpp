@@ -278,6 +278,7 @@ void LevelSheetLink::ChangeMode() {
     if (m_monitor == nullptr || m_setupMode == nullptr) {
         return;
     }
+    m_monitor->CheckDeviceModeNow();
     LevelSetupMode& setup = *m_setupMode;
     const int chosen = kv::appkit::ChooseMode(
         LevelModeRadios(), LevelModeSelection(m_monitor->ShownMode()),

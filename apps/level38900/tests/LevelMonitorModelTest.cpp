@@ -64,6 +64,17 @@ TEST_F(LevelMonitorModelTest, LivePollShowsStatusFeedsTheTrendAndRefreshesPolled
     EXPECT_FALSE(LevelState().monitorBusy);
 }
 
+TEST_F(LevelMonitorModelTest, TheModeCheckWhenChangeModeOpensShowsTheMapsModeAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    LiveCycle(m_model);
+    ASSERT_EQ(m_host.modeText, "Normal Mode");
+    // The device changed mode since the last cycle's display: the check shows it.
+    SetLevelByte("Device Mode", kLevelModeSetup);
+    m_model.CheckDeviceModeNow();
+    EXPECT_EQ(m_model.ShownMode(), kLevelModeSetup);
+    EXPECT_EQ(m_host.modeText, "Setup Mode");
+}
+
 TEST_F(LevelMonitorModelTest, StatusWordsGiveTheirTextAndLamp) {
     ASSERT_NO_FATAL_FAILURE(Start());
     struct {

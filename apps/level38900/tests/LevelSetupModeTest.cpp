@@ -108,6 +108,7 @@ public:
     int GoToNormalMode() override { return Change("GoToNormalMode", kLevelModeNormal); }
     std::uint8_t ReadHartLockOptions() override { return lockOptions; }
     int ShownMode() const override { return shown; }
+    void CheckDeviceModeNow() override {}
 
 private:
     int Change(const char* name, int mode) {

@@ -74,6 +74,7 @@ public:
     int GoToNormalMode() override { return 1; }
     std::uint8_t ReadHartLockOptions() override { return 0; }
     int ShownMode() const override { return 3; }
+    void CheckDeviceModeNow() override {}
 };
 
 constexpr LevelPage kLinkPages[] = {
