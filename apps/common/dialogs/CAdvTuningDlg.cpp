@@ -1,0 +1,185 @@
+#include "dialogs/CAdvTuningDlg.h"
+
+#include <cstdint>
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "helpers/NumericEntry.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr std::array<const char*, 9> kAdvEditLabels{"P (%)",
+                                                    "I (1/10 s)",
+                                                    "D (ms)",
+                                                    "Padj (%)",
+                                                    "Dead Zone (%)",
+                                                    "Beta",
+                                                    "Position Compensation Coefficient",
+                                                    "Boost",
+                                                    "Stroke Time (s)"};
+constexpr std::array<const char*, 3> kAdvDirectionLabels{"Both Directions", "Open", "Closed"};
+constexpr int kAdvStrokeTimeEdit = 8;
+
+// The integer members in the order of the edits, the dead zone's place left empty.
+std::array<int*, 9> AdvIntegerFields(TuningValues& v) {
+    return {&v.p,     &v.i,         &v.d, &v.padj, nullptr, &v.beta, &v.positionCompensation,
+            &v.boost, &v.strokeTime};
+}
+
+std::string AdvFailureText(const TuningCheckFailure& failure) {
+    if (failure.symbol == nullptr) {
+        return failure.fixedText;
+    }
+    return std::string(kv::rc::ProgramText(failure.symbol));
+}
+
+}  // namespace
+
+CAdvTuningDlg::CAdvTuningDlg(TuningVariables& variables, const TuningValues& values, bool editable,
+                             QWidget* parent)
+    : DialogBase(parent, Frame::WithSystemMenu),
+      m_model(variables, values, editable),
+      m_slot(Named(new QComboBox, kIdSlot)) {
+    setObjectName(QStringLiteral("advTuningDialog"));
+    setWindowTitle(QStringLiteral("Advanced Tuning Parameters"));
+    auto* form = new QFormLayout;
+    for (std::size_t n = 0; n < m_edits.size(); ++n) {
+        m_edits[n] = Named(new QLineEdit, kIdEdits[n]);
+        form->addRow(QString::fromLatin1(kAdvEditLabels[n]), m_edits[n]);
+    }
+    auto* directions = new QHBoxLayout;
+    for (std::size_t n = 0; n < m_directions.size(); ++n) {
+        m_directions[n] = Named(new QRadioButton(kAdvDirectionLabels[n]), kIdDirections[n]);
+        m_directions[n]->hide();
+        directions->addWidget(m_directions[n]);
+    }
+    // The stroke time and its direction are kept but not shown.
+    form->setRowVisible(m_edits[kAdvStrokeTimeEdit], false);
+    for (int slot = 0; slot < kTuningSlotCount; ++slot) {
+        m_slot->addItem(QString::number(slot));
+    }
+    auto* slotBox = Named(new QGroupBox(QStringLiteral("Slot:")), 1342);
+    (new QVBoxLayout(slotBox))->addWidget(m_slot);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(MakeButton(IDOK, QStringLiteral("OK"), true));
+    buttons->addWidget(MakeButton(IDCANCEL, QStringLiteral("Cancel"), false));
+    auto* top = new QHBoxLayout;
+    top->addLayout(form, 1);
+    top->addWidget(slotBox, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(directions);
+    layout->addLayout(buttons);
+    connect(m_slot, &QComboBox::activated, this, [this](int slot) { OnSelChangeSlot(slot); });
+}
+
+void CAdvTuningDlg::OnInitDialog() {
+    m_slot->setCurrentIndex(m_model.Slot());
+    ShowValues();
+    EnableEdits();
+}
+
+void CAdvTuningDlg::OnSelChangeSlot(int slot) {
+    if (m_model.SelectSlot(slot)) {
+        ShowValues();
+    }
+    EnableEdits();
+}
+
+void CAdvTuningDlg::OnOK() {
+    m_model.Close();
+    if (!ReadValues()) {
+        return;
+    }
+    if (const auto failure = ValidateTuning(m_model.Values())) {
+        ShowMessage(AdvFailureText(*failure));
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+void CAdvTuningDlg::OnCancel() {
+    m_model.Close();
+    EndDialog(IDCANCEL);
+}
+
+void CAdvTuningDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        return;
+    }
+    DialogBase::keyPressEvent(event);
+}
+
+void CAdvTuningDlg::ShowValues() {
+    TuningValues values = m_model.Values();
+    const std::array<int*, 9> fields = AdvIntegerFields(values);
+    for (std::size_t n = 0; n < m_edits.size(); ++n) {
+        m_edits[n]->setText(fields[n] != nullptr ? QString::number(*fields[n])
+                                                 : QString::asprintf("%.2f", values.deadZone));
+    }
+    for (std::size_t n = 0; n < m_directions.size(); ++n) {
+        m_directions[n]->setChecked(static_cast<int>(n) == values.direction);
+    }
+}
+
+bool CAdvTuningDlg::ReadValues() {
+    TuningValues values = m_model.Values();
+    const std::array<int*, 9> fields = AdvIntegerFields(values);
+    for (std::size_t n = 0; n < m_edits.size(); ++n) {
+        const std::string text = m_edits[n]->text().toStdString();
+        if (fields[n] == nullptr) {
+            values.deadZone = DeadZoneFromText(text);
+            continue;
+        }
+        const std::optional<std::int32_t> number = kv::devframework::ParseIntegerEntry(text);
+        if (!number) {
+            ShowMessage(kv::devframework::kIntegerEntryMessage);
+            m_edits[n]->setFocus();
+            m_edits[n]->selectAll();
+            return false;
+        }
+        *fields[n] = *number;
+    }
+    values.direction = -1;
+    for (std::size_t n = 0; n < m_directions.size(); ++n) {
+        if (m_directions[n]->isChecked()) {
+            values.direction = static_cast<int>(n);
+        }
+    }
+    m_model.SetValues(values);
+    return true;
+}
+
+void CAdvTuningDlg::EnableEdits() {
+    const bool enabled = m_model.EditsEnabled();
+    for (QLineEdit* edit : m_edits) {
+        edit->setEnabled(enabled);
+    }
+    for (QRadioButton* radio : m_directions) {
+        radio->setEnabled(enabled);
+    }
+}
+
+std::optional<TuningValues> RunAdvancedTuning(TuningVariables& variables,
+                                              const TuningValues& values, bool editable,
+                                              QWidget* parent) {
+    CAdvTuningDlg dialog(variables, values, editable, parent);
+    if (dialog.DoModal() != IDOK || !dialog.Model().Editable()) {
+        return std::nullopt;
+    }
+    return dialog.Model().Values();
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,138 @@
+#include "dialogs/CLiveTuningWizardDlg.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "helpers/NumericEntry.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr std::array<const char*, 4> kLiveLabels{"P (%)", "I (1/10 s)", "D (ms)", "Padj (%)"};
+
+std::string LiveFailureText(const TuningCheckFailure& failure) {
+    return failure.symbol == nullptr ? std::string(failure.fixedText)
+                                     : std::string(kv::rc::ProgramText(failure.symbol));
+}
+
+// An entry still being typed: nothing or a sign alone.
+bool LiveEntryStillTyping(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed == QStringLiteral("-");
+}
+
+class LiveWaitCursor {
+public:
+    LiveWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~LiveWaitCursor() { QApplication::restoreOverrideCursor(); }
+    LiveWaitCursor(const LiveWaitCursor&) = delete;
+    LiveWaitCursor& operator=(const LiveWaitCursor&) = delete;
+};
+
+}  // namespace
+
+CLiveTuningWizardDlg::CLiveTuningWizardDlg(LiveTuningDevice& device,
+                                           LiveTuningWizardOptions options, QWidget* parent)
+    : DialogBase(parent, Frame::WithSystemMenu),
+      m_model(device),
+      m_options(std::move(options)),
+      m_apply(MakeButton(IDOK, QStringLiteral("&Apply"), false)) {
+    setObjectName(QStringLiteral("liveTuningWizardDialog"));
+    setWindowTitle(QStringLiteral("Live Tuning Wizard"));
+    auto* group = new QGroupBox(QStringLiteral("PID Parameters"));
+    auto* form = new QFormLayout(group);
+    for (std::size_t n = 0; n < m_edits.size(); ++n) {
+        m_edits[n] = Named(new QLineEdit, kIdEdits[n]);
+        form->addRow(QString::fromLatin1(kLiveLabels[n]), m_edits[n]);
+        if (n + 1 < m_edits.size()) {
+            connect(m_edits[n], &QLineEdit::textEdited, this, [this] { OnChange1082(); });
+        }
+    }
+    connect(m_edits.back(), &QLineEdit::textEdited, this, [this] { OnChange1083(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_apply);
+    buttons->addWidget(MakeButton(IDCANCEL, QStringLiteral("&Cancel"), true));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+}
+
+void CLiveTuningWizardDlg::OnInitDialog() {
+    m_modified = false;
+    const LiveTuningEntries values = m_model.DeviceValues();
+    const std::array<int, 4> shown{values.p, values.i, values.d, values.padj};
+    for (std::size_t n = 0; n < m_edits.size(); ++n) {
+        m_edits[n]->setText(QString::number(shown[n]));
+    }
+    m_apply->setEnabled(false);
+}
+
+void CLiveTuningWizardDlg::OnChange1082() {
+    m_modified = m_model.IsChanged(ReadEntries());
+    m_apply->setEnabled(m_modified);
+}
+
+void CLiveTuningWizardDlg::OnChange1083() {
+    if (!LiveEntryStillTyping(m_edits.back()->text())) {
+        OnChange1082();
+    }
+}
+
+std::optional<LiveTuningEntries> CLiveTuningWizardDlg::ReadEntries() const {
+    std::array<int, 4> read{};
+    for (std::size_t n = 0; n < m_edits.size(); ++n) {
+        const auto number = kv::devframework::ParseIntegerEntry(m_edits[n]->text().toStdString());
+        if (!number) {
+            return std::nullopt;
+        }
+        read[n] = *number;
+    }
+    return LiveTuningEntries{read[0], read[1], read[2], read[3]};
+}
+
+void CLiveTuningWizardDlg::OnOK() {
+    const std::optional<LiveTuningEntries> entries = ReadEntries();
+    if (!entries) {
+        ShowMessage(kv::devframework::kIntegerEntryMessage);
+        return;
+    }
+    if (const auto failure = m_model.Validate(*entries)) {
+        ShowMessage(LiveFailureText(*failure));
+        return;
+    }
+    std::string message;
+    LiveTuningWizardModel::ApplyResult result;
+    {
+        const LiveWaitCursor wait;
+        result = m_model.Apply(*entries, message);
+    }
+    if (!message.empty()) {
+        ShowMessage(message);
+    }
+    if (result == LiveTuningWizardModel::ApplyResult::Done) {
+        m_modified = false;
+        m_apply->setEnabled(false);
+        EndDialog(IDOK);
+    }
+}
+
+void CLiveTuningWizardDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (m_options.showHelp) {
+            m_options.showHelp(m_options.helpTopic);
+        }
+        return;
+    }
+    DialogBase::keyPressEvent(event);
+}
+
+}  // namespace kv::appkit

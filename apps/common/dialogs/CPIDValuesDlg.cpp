@@ -1,0 +1,76 @@
+#include "dialogs/CPIDValuesDlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr std::array<const char*, 8> kPidRowLabels{"P",        "I",    "D",         "Padj",
+                                                   "Pos Comp", "Beta", "Dead Zone", "Boost"};
+
+std::array<QString, 8> PidColumnTexts(const PidValueColumn& c) {
+    return {QString::number(c.p),
+            QString::number(c.i),
+            QString::number(c.d),
+            QString::number(c.padj),
+            QString::number(c.positionCompensation),
+            QString::number(c.beta),
+            QString::fromStdString(c.deadZone),
+            QString::number(c.boost)};
+}
+
+}  // namespace
+
+CPIDValuesDlg::CPIDValuesDlg(QWidget* parent, PidValuesOptions options)
+    : DialogBase(parent, Frame::WithSystemMenu), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("pidValuesDialog"));
+    setWindowTitle(QStringLiteral("PID Values"));
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Previous")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("New")), 0, 2);
+    for (std::size_t row = 0; row < kPidRowLabels.size(); ++row) {
+        const int line = static_cast<int>(row) + 1;
+        m_previous[row] = Named(new QLineEdit, kIdPrevious[row]);
+        m_new[row] = Named(new QLineEdit, kIdNew[row]);
+        m_previous[row]->setReadOnly(true);
+        m_new[row]->setReadOnly(true);
+        grid->addWidget(new QLabel(QString::fromLatin1(kPidRowLabels[row])), line, 0);
+        grid->addWidget(m_previous[row], line, 1);
+        grid->addWidget(m_new[row], line, 2);
+    }
+    // "Exit" is control 1, so Enter closes the dialog as its OK would.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(MakeButton(IDOK, QStringLiteral("Exit"), true));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void CPIDValuesDlg::OnInitDialog() {
+    const std::array<QString, 8> before = PidColumnTexts(previous);
+    const std::array<QString, 8> after = PidColumnTexts(next);
+    for (std::size_t row = 0; row < before.size(); ++row) {
+        m_previous[row]->setText(before[row]);
+        m_new[row]->setText(after[row]);
+    }
+}
+
+void CPIDValuesDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (m_options.helpTopic != 0 && m_options.showHelp) {
+            m_options.showHelp(m_options.helpTopic);
+        }
+        return;
+    }
+    DialogBase::keyPressEvent(event);
+}
+
+}  // namespace kv::appkit
