@@ -8,11 +8,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/CAdvTuningDlg.h"
 #include "dialogs/CInputValueDlg.h"
+#include "dialogs/CLiveTuningSettingsDlg.h"
+#include "dialogs/CLiveTuningWizardDlg.h"
 #include "dialogs/CPromptDlg.h"
 #include "dialogs/CSensorCalDlg.h"
 #include "dialogs/DialogBase.h"
 #include "helpers/NumericEntry.h"
+#include "settings/CKvHelp.h"
+#include "settings/ProductSettings.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
 #include "maintenance/CProcedureStepDlg.h"
@@ -82,7 +87,42 @@ constexpr std::array<const char*, 4> kPidLabels{"P (%)", "I (1/10 s)", "D (ms)",
 constexpr std::array<int, 4> kPidIds{MaintenancePage::kIdP, MaintenancePage::kIdI,
                                      MaintenancePage::kIdD, MaintenancePage::kIdPadj};
 
+// The current variable map of the device object as the tuning dialogs read and set it.
+class DeviceTuningVariables final : public kv::appkit::TuningVariables {
+public:
+    double Get(const char* name) override { return m_device.Get(name); }
+    void Set(const char* name, double value) override { m_device.Set(name, value); }
+
+private:
+    DeviceObjectPositioner m_device;
+};
+
+constexpr char kLiveTuningSection[] = "JVP2XR";
+constexpr int kLiveTuningHelp = 162;
+
 }  // namespace
+
+// The tuning dialogs the page opens, owned by the page's main window.
+TuningDialogs MaintenancePage::PageTuningDialogs(MaintenancePage* page) {
+    TuningDialogs dialogs = NoTuningDialogs();
+    dialogs.advanced = [page](const TuningValues& values, bool editable) {
+        DeviceTuningVariables variables;
+        return kv::appkit::RunAdvancedTuning(variables, values, editable, page->window());
+    };
+    dialogs.liveTuningSettings = [page] {
+        kv::appkit::CLiveTuningSettingsDlg dialog(kv::devframework::GetSettingsPath(),
+                                                  kLiveTuningSection, page->window());
+        dialog.DoModal();
+    };
+    dialogs.liveTuningWizard = [page] {
+        DeviceObjectLiveTuning device(page->m_ensureSetup, page->m_ensureNormal);
+        kv::appkit::CLiveTuningWizardDlg dialog(
+            device, {kLiveTuningHelp, [](int topic) { CKvHelp::Instance()->ShowHelp(topic); }},
+            page->window());
+        dialog.DoModal();
+    };
+    return dialogs;
+}
 
 // The device object, the procedures over it and the tuning state, as long as the page lives.
 struct MaintenancePage::Positioner {
@@ -100,7 +140,14 @@ void RunMaintenanceProcedure(Procedure procedure, QWidget* owner, void* userData
     dialog.DoModal();
 }
 
-MaintenancePage::MaintenancePage(QWidget* parent) : MaintenancePage(NoTuningDialogs(), parent) {}
+MaintenancePage::MaintenancePage(QWidget* parent)
+    : MaintenancePage(PageTuningDialogs(this), parent) {}
+
+void MaintenancePage::SetLiveTuningModes(std::function<bool()> ensureSetup,
+                                         std::function<bool()> ensureNormal) {
+    m_ensureSetup = std::move(ensureSetup);
+    m_ensureNormal = std::move(ensureNormal);
+}
 
 MaintenancePage::MaintenancePage(const TuningDialogs& dialogs, QWidget* parent)
     : PropertyPage(QStringLiteral("Maintenance"), parent),

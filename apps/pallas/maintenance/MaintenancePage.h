@@ -64,13 +64,17 @@ public:
     static constexpr int kCmdManualFindStops = 32833;
     static constexpr int kCmdLiveTuningSetup = 32843;
 
-    // `dialogs` reaches the Advanced Tuning and Live Tuning dialogs (none: they show nothing).
+    // `dialogs` reaches the Advanced Tuning and Live Tuning dialogs; without it the page opens
+    // the shared ones.
     explicit MaintenancePage(QWidget* parent = nullptr);
     MaintenancePage(const TuningDialogs& dialogs, QWidget* parent = nullptr);
     ~MaintenancePage() override;
 
     // The Overview's marginal-power flag, which refuses find stops.
     void SetMarginalPower(std::function<bool()> marginalPower);
+    // The Overview's EnsureSetupMode and EnsureNormalMode for the Live Tuning Wizard (without
+    // them the wizard's Apply fails as a refused mode change does).
+    void SetLiveTuningModes(std::function<bool()> ensureSetup, std::function<bool()> ensureNormal);
     // The Setup Progress runner of find stops and automatic tuning (task, caption, completion
     // and failure texts, supply pressure; returns IDOK, IDCANCEL or 3). Until one is set the
     // tasks do not run and the procedures end as cancelled.
@@ -120,6 +124,10 @@ private:
 
     bool m_controlsEnabled = false;
     std::function<bool()> m_marginalPower;
+    static TuningDialogs PageTuningDialogs(MaintenancePage* page);
+
+    std::function<bool()> m_ensureSetup;
+    std::function<bool()> m_ensureNormal;
     TaskRunner m_runTask;
     std::unique_ptr<Positioner> m_positioner;
     std::array<QLineEdit*, 4> m_pid{};

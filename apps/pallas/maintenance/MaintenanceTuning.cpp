@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "device/CHartDevice.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 
 namespace kv::pallas {
@@ -12,10 +14,6 @@ constexpr char kApplyReminder[] = "You must click Apply button to save your chan
 constexpr char kBumplessWarning[] =
     "Warning: Orlent has detected that Bumpless is enable. Orlent will temporarily disable "
     "bumpless transfer.\r\nDo you wish to continue?";
-
-int FirstByte(double value) {
-    return static_cast<int>(static_cast<std::uint8_t>(static_cast<int>(value)));
-}
 
 // The entry is still being typed: nothing or a sign alone.
 bool Unfinished(const std::string& text) {
@@ -40,6 +38,13 @@ private:
 };
 
 }  // namespace
+
+bool DeviceObjectLiveTuning::SendCommand(int command) {
+    constexpr int kNoSubCommand = -1;
+    CmdCtrlBlock block(false, 1, 1);
+    CHartDevice::GetInstance(true)->SendHartCmd(command, &block, kNoSubCommand);
+    return block.IsCommOk();
+}
 
 TuningDialogs NoTuningDialogs() {
     return {[](const TuningValues&, bool) { return std::optional<TuningValues>(); }, [] {}, [] {}};
@@ -130,8 +135,8 @@ bool MaintenanceTuning::OnLiveTuning() {
         return false;
     }
     m_dialogs.liveTuningWizard();
-    m_values.d = FirstByte(m_device.Get("PIDData D"));
-    m_values.i = FirstByte(m_device.Get("PIDData I"));
+    m_values.d = kv::appkit::TuningByte(m_device.Get("PIDData D"));
+    m_values.i = kv::appkit::TuningByte(m_device.Get("PIDData I"));
     m_values.p = static_cast<int>(m_device.Get("PIDData P"));
     m_values.padj = static_cast<int>(m_device.Get("PIDData PADJ"));
     return true;

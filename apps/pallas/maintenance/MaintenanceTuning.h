@@ -11,6 +11,7 @@
 #include <string>
 
 #include "maintenance/PositionerProcedures.h"
+#include "positioner/LiveTuningModel.h"
 
 namespace kv::pallas {
 
@@ -20,6 +21,27 @@ struct TuningDialogs {
     std::function<std::optional<TuningValues>(const TuningValues& values, bool editable)> advanced;
     std::function<void()> liveTuningSettings;
     std::function<void()> liveTuningWizard;
+};
+
+// The device object as the Live Tuning Wizard uses it: its commands without the HART lock, each
+// with the device object's error box, and the Overview's mode changes (none: refused).
+class DeviceObjectLiveTuning final : public kv::appkit::LiveTuningDevice {
+public:
+    DeviceObjectLiveTuning(std::function<bool()> ensureSetup, std::function<bool()> ensureNormal)
+        : m_ensureSetup(std::move(ensureSetup)), m_ensureNormal(std::move(ensureNormal)) {}
+
+    double Get(const char* name) override { return m_device.Get(name); }
+    void Set(const char* name, double value) override { m_device.Set(name, value); }
+    bool SendCommand(int command) override;
+    void PostProcess(int command) override { m_device.PostProcess(command); }
+    void Pause(std::chrono::milliseconds pause) override { m_device.Pause(pause); }
+    bool EnsureSetupMode() override { return m_ensureSetup && m_ensureSetup(); }
+    bool EnsureNormalMode() override { return m_ensureNormal && m_ensureNormal(); }
+
+private:
+    DeviceObjectPositioner m_device;
+    std::function<bool()> m_ensureSetup;
+    std::function<bool()> m_ensureNormal;
 };
 
 // For a program without these dialogs yet: each shows nothing and changes nothing.

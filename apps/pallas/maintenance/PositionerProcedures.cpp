@@ -367,15 +367,8 @@ void PositionerProcedures::OpenStopAdjustment(const std::string& text) {
 }
 
 void PositionerProcedures::StoreTuningVariables(TuningValues& v) {
-    m_device.Set("PIDData DEADZONE", std::trunc(v.deadZone * kDeadZoneToDevice));
-    m_device.Set("PIDData BETA", v.beta);
-    m_device.Set("PIDData D", v.d);
+    kv::appkit::SetTuningVariables(m_device, v);
     m_device.Set("Damping", v.strokeTime);
-    m_device.Set("PIDData I", v.i);
-    m_device.Set("PIDData P", v.p);
-    m_device.Set("PIDData PADJ", v.padj);
-    m_device.Set("PIDData NONLIN1", v.boost);
-    m_device.Set("PIDData POS_COMP", v.positionCompensation);
     if (v.strokeTime == 0) {
         v.direction = 0;
         v.lastStoredDirection = 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "overview/OverviewModes.h"
+#include "positioner/TuningValues.h"
 
 namespace kv::pallas {
 
@@ -74,20 +75,13 @@ struct PositionerHooks {
 };
 
 // The page's tuning values.
-struct TuningValues {
-    int p = 0, i = 0, d = 0, padj = 0;
-    double deadZone = 0.0;  // percent
-    int beta = 0, strokeTime = 0, boost = 0, positionCompensation = 0;
-    int direction = -1;  // -1 none, 0 both, 1 open, 2 closed
-    int lastStoredDirection = -1;
-    friend bool operator==(const TuningValues&, const TuningValues&) = default;
-};
+using TuningValues = kv::appkit::TuningValues;
 
 inline constexpr int kFindStopsTask = 4;
 inline constexpr int kAutoTuneTask = 5;
 inline constexpr int kCancelCurrentTask = 3;
-inline constexpr double kDeadZoneToDevice = 163.84;
-inline constexpr double kDeadZoneFromDevice = 25.0 / 4096.0;
+using kv::appkit::kDeadZoneFromDevice;
+using kv::appkit::kDeadZoneToDevice;
 
 class PositionerProcedures {
 public:

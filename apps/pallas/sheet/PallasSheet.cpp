@@ -139,6 +139,15 @@ PallasPages::PallasPages()
         kv::pallas::OverviewPage* overview = Overview();
         return overview != nullptr && overview->Modes().MarginalPower();
     });
+    Maintenance()->SetLiveTuningModes(
+        [this] {
+            kv::pallas::OverviewPage* overview = Overview();
+            return overview != nullptr && overview->Modes().EnsureSetupMode() == 1;
+        },
+        [this] {
+            kv::pallas::OverviewPage* overview = Overview();
+            return overview != nullptr && overview->Modes().EnsureNormalMode() == 1;
+        });
     m_modePages.unsetIP = [this] { Check()->UnsetIPIfSet(); };
     m_modePages.restoreCurvePoints = [] { RestoreCurvePoints(); };
     m_modePages.refreshConfigureTab = [this] {

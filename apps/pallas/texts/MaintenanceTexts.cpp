@@ -32,3 +32,14 @@ extern "C" const char sSIG10[] = "The high signal value must be between 16 and 2
 // The pressure calibration value out of range: the units text, then the maximum.
 extern "C" const char sSIG15[] = "The pressure value in %s must be between 0 and %g.";
 extern "C" const char sSIG8[] = "The raw signal is out of range: check the applied signal.";
+
+// The tuning parameters' checks of the Advanced Tuning dialog and the Live Tuning Wizard.
+extern "C" const char sCL2_3[] = "P must be between 0 and 5000.";
+extern "C" const char sCL2_4[] = "I must be between 0 and 1000.";
+extern "C" const char sCL2_5[] = "D must be between 0 and 200.";
+extern "C" const char sCL2_6[] = "Padj must be between -3000 and 3000.";
+extern "C" const char sCL2_18[] = "P + Padj must be at least 10.";
+extern "C" const char sCL2_7[] = "Beta must be between -9 and 9.";
+extern "C" const char sCL2_8[] = "The dead zone must be between 0 and 5 %.";
+extern "C" const char sCL2_9[] = "The position compensation coefficient must be between 2 and 20.";
+extern "C" const char sCL2_10a[] = "The stroke time must be between 0 and 250 s.";
