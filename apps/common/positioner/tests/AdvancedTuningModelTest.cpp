@@ -108,7 +108,7 @@ TEST(AdvancedTuningModelTest, ChecksTheSetInOrder) {
         SCOPED_TRACE(c.name);
         TuningValues v = AcceptedTuning();
         c.change(v);
-        EXPECT_EQ(ValidateTuning(v), c.want);
+        EXPECT_EQ(test::CheckText(ValidateTuning(v)), test::CheckText(c.want));
     }
 }
 
@@ -125,7 +125,7 @@ TEST(AdvancedTuningModelTest, DeadZoneTextIsItsLeadingNumber) {
     }
     TuningValues v = AcceptedTuning();
     v.deadZone = DeadZoneFromText("");
-    EXPECT_EQ(ValidateTuning(v), std::nullopt);
+    EXPECT_FALSE(ValidateTuning(v).has_value());
 }
 
 class AdvancedTuningSlotsTest : public ::testing::Test {

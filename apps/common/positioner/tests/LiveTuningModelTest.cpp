@@ -4,6 +4,8 @@
 
 #include "positioner/LiveTuningModel.h"
 
+#include "positioner/tests/MapTuningVariables.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -182,7 +184,7 @@ TEST(LiveTuningWizardModelTest, ChecksRangesAndTheChangeLimitInOrder) {
     LiveTuningWizardModel model(device);
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(model.Validate(c.entries), c.want);
+        EXPECT_EQ(test::CheckText(model.Validate(c.entries)), test::CheckText(c.want));
     }
 }
 
@@ -192,7 +194,7 @@ TEST(LiveTuningWizardModelTest, ReadsPAsANumberBeyondOneByte) {
     device.values["PIDData I"] = 300;  // one byte: 44
     LiveTuningWizardModel model(device);
     EXPECT_EQ(model.DeviceValues(), (LiveTuningEntries{1200, 44, 8, 0}));
-    EXPECT_EQ(model.Validate({4800, 44, 8, 0}), std::nullopt);
+    EXPECT_FALSE(model.Validate({4800, 44, 8, 0}).has_value());
     EXPECT_FALSE(model.IsChanged(LiveTuningEntries{1200, 44, 8, 0}));
     EXPECT_TRUE(model.IsChanged(std::nullopt));
 }

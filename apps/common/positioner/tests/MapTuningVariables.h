@@ -3,9 +3,10 @@
 // object's map.
 
 #include <map>
+#include <optional>
 #include <string>
 
-#include "positioner/TuningValues.h"
+#include "positioner/AdvancedTuningModel.h"
 
 namespace kv::appkit::test {
 
@@ -18,5 +19,15 @@ public:
     void Set(const char* name, double value) override { values[name] = value; }
     std::map<std::string, double> values;
 };
+
+// A check's outcome as text ("" accepted, else "symbol:" or "text:" and the text), so that
+// failures compare by their texts and print readably.
+inline std::string CheckText(const std::optional<TuningCheckFailure>& failure) {
+    if (!failure) {
+        return "";
+    }
+    return failure->symbol != nullptr ? std::string("symbol:") + failure->symbol
+                                      : std::string("text:") + failure->fixedText;
+}
 
 }  // namespace kv::appkit::test
