@@ -99,14 +99,21 @@ void CAdvTuningDlg::OnSelChangeSlot(int slot) {
 }
 
 void CAdvTuningDlg::OnOK() {
+    // Only values the caller will take back are checked: a slot that cannot be edited is
+    // handed back to nobody, and a box about its values would leave OK a dead end. A refused
+    // set keeps the shown slot and the variables as they are, so the edits, the slot box and
+    // the editable flag still agree when the user corrects the values and presses OK again;
+    // the opening values go back only when the dialog really closes.
+    if (m_model.EditsEnabled()) {
+        if (!ReadValues()) {
+            return;
+        }
+        if (const auto failure = ValidateTuning(m_model.Values())) {
+            ShowMessage(AdvFailureText(*failure));
+            return;
+        }
+    }
     m_model.Close();
-    if (!ReadValues()) {
-        return;
-    }
-    if (const auto failure = ValidateTuning(m_model.Values())) {
-        ShowMessage(AdvFailureText(*failure));
-        return;
-    }
     EndDialog(IDOK);
 }
 

@@ -29,7 +29,7 @@ QLineEdit* LimitedEdit(int chars, const char* name) {
     return edit;
 }
 
-QString Q(const std::string& text) {
+QString WizardQ(const std::string& text) {
     return QString::fromStdString(text);
 }
 
@@ -62,7 +62,7 @@ SetupWizardDialog::SetupWizardDialog(SetupWizardModel& model, std::vector<std::s
     m_power->setObjectName(QStringLiteral("powerMode"));
     m_networkId->setObjectName(QStringLiteral("networkId"));
     for (const std::string& mode : powerModes) {
-        m_power->addItem(Q(mode));
+        m_power->addItem(WizardQ(mode));
     }
     m_networkId->setRange(0, kWizardMaxNetworkId);
 
@@ -117,17 +117,17 @@ std::optional<WizardEntries> SetupWizardDialog::DoModal() {
 
 void SetupWizardDialog::Show(const WizardEntries& e) {
     m_tagStep->setChecked(e.setTag);
-    m_tag->setText(Q(e.tag));
-    m_longTag->setText(Q(e.longTag));
-    m_descriptor->setText(Q(e.descriptor));
-    m_message->setText(Q(e.message));
+    m_tag->setText(WizardQ(e.tag));
+    m_longTag->setText(WizardQ(e.longTag));
+    m_descriptor->setText(WizardQ(e.descriptor));
+    m_message->setText(WizardQ(e.message));
     m_powerStep->setChecked(e.powerMode);
     m_power->setCurrentIndex(e.powerIndex);
     m_joinStep->setChecked(e.join);
     m_networkId->setValue(e.networkId);
     for (std::size_t k = 0; k < kWizardKeys; ++k) {
-        m_keyHigh[k]->setText(Q(e.keyHigh[k]));
-        m_keyLow[k]->setText(Q(e.keyLow[k]));
+        m_keyHigh[k]->setText(WizardQ(e.keyHigh[k]));
+        m_keyLow[k]->setText(WizardQ(e.keyLow[k]));
     }
     m_reportStep->setChecked(e.reportAndBackup);
     EnableSteps();

@@ -71,6 +71,8 @@ TEST(TuningDialogsTest, AdvancedTuningEditsOnlySlotZeroAndChecksOnOk) {
     MapTuningVariables variables;
     variables.values = SlotVariables(3);
     bool enabledAtOpen = true, enabledOnZero = false, stayedOpen = false;
+    bool enabledAfterRefusal = false;
+    double selectorAfterRefusal = -1;
     QString shownP;
     runner.QueueResult(IDOK, [&](QDialog& d) {
         auto& dialog = static_cast<CAdvTuningDlg&>(d);
@@ -85,6 +87,8 @@ TEST(TuningDialogsTest, AdvancedTuningEditsOnlySlotZeroAndChecksOnOk) {
         TuningEdit(d, 1083)->setText("4");
         d.findChild<QPushButton*>(kv::dialogs::ControlName(IDOK))->click();
         stayedOpen = d.result() == 0;
+        selectorAfterRefusal = variables.values.at("PIDData Selector");
+        enabledAfterRefusal = TuningEdit(d, 1080)->isEnabled();
         TuningEdit(d, 1083)->setText("5");
         TuningEdit(d, 1084)->setText("");
         d.findChild<QPushButton*>(kv::dialogs::ControlName(IDOK))->click();
@@ -96,6 +100,10 @@ TEST(TuningDialogsTest, AdvancedTuningEditsOnlySlotZeroAndChecksOnOk) {
     EXPECT_TRUE(enabledOnZero);
     EXPECT_EQ(shownP, QStringLiteral("300"));
     EXPECT_TRUE(stayedOpen);
+    // The refused OK kept slot 0 chosen and editable, so the corrected second OK hands the
+    // values back instead of closing with them silently dropped.
+    EXPECT_EQ(selectorAfterRefusal, 0.0);
+    EXPECT_TRUE(enabledAfterRefusal);
     ASSERT_EQ(notifier.Boxes().size(), 1U);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->p, 5);
@@ -116,6 +124,8 @@ TEST(TuningDialogsTest, AdvancedTuningGivesNothingBackUnlessEditableOnOk) {
     };
     const ReturnCase cases[] = {
         {"okOnSlotZero", 0, IDOK, true},
+        // Slot 4's stored values (all 0 here) would fail the checks, but they cannot be
+        // edited and go back to nobody: OK closes without a box.
         {"okOnSlotFour", 4, IDOK, false},
         {"cancelOnSlotZero", 0, IDCANCEL, false},
     };
