@@ -4,30 +4,18 @@
 // placeholder (control 1183), drawn at its own size. Modeless; the Monitor destroys it after
 // its reads. UI thread only.
 
-#include "dialogs/CBitmapWnd.h"
-#include "dialogs/DialogBase.h"
+#include "dialogs/CPictureDlg.h"
 
 namespace kv::jvp {
 
-class CDevicePictureDlg : public kv::dialogs::DialogBase {
+class CDevicePictureDlg : public kv::appkit::CPictureDlg {
     Q_OBJECT
 
 public:
-    static constexpr int IDD = 151;
     static constexpr int kPicturePlace = 1183;
     static constexpr int kPictureBitmap = 134;
 
     explicit CDevicePictureDlg(QWidget* parent = nullptr);
-
-    const CBitmapWnd& Picture() const { return m_picture; }
-    QWidget* Placeholder() const { return m_place; }
-
-protected:
-    void OnInitDialog() override;
-
-private:
-    QWidget* m_place;
-    CBitmapWnd m_picture;
 };
 
 }  // namespace kv::jvp

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-#include "dialogs/CBitmapWnd.h"
-#include "dialogs/DialogBase.h"
+#include "dialogs/CPictureDlg.h"
 
 namespace kv::jvp2xr {
 
@@ -22,27 +21,14 @@ inline constexpr int kPictureOtherHousing = 219;
 int PictureFor(std::uint8_t optionConfig0, std::uint8_t optionConfig1,
                std::uint16_t firmwareNumber);
 
-class CDevicePictureDlg : public kv::dialogs::DialogBase {
+class CDevicePictureDlg : public kv::appkit::CPictureDlg {
     Q_OBJECT
 
 public:
-    static constexpr int IDD = 151;
     static constexpr int kPicturePlace = 1320;
 
     // The picture follows the bound "OptionConfig" and the firmware number at construction.
     explicit CDevicePictureDlg(QWidget* parent = nullptr);
-
-    int BitmapId() const { return m_bitmapId; }
-    const CBitmapWnd& Picture() const { return m_picture; }
-    QWidget* Placeholder() const { return m_place; }
-
-protected:
-    void OnInitDialog() override;
-
-private:
-    int m_bitmapId;
-    QWidget* m_place;
-    CBitmapWnd m_picture;
 };
 
 }  // namespace kv::jvp2xr
