@@ -1,9 +1,8 @@
 #include "startup/GlmxProgram.h"
 
-#include "kv/platform/Notifier.h"
 #include "sheet/GlmxSheet.h"
+#include "sheet/RunMainSheet.h"
 #include "startup/GlmxGlobals.h"
-#include "ui/QtNotifier.h"
 
 namespace kv::glmx {
 
@@ -12,15 +11,7 @@ std::unique_ptr<GlmxPages> GlmxProgram::MakePages() {
 }
 
 void GlmxProgram::RunModal(GlmxSheet& sheet) {
-    // The sheet owns the program's message boxes while it runs.
-    auto* notifier = dynamic_cast<kv::ui::QtNotifier*>(&kv::platform::GetNotifier());
-    if (notifier != nullptr) {
-        notifier->SetMainWindow(&sheet);
-    }
-    sheet.DoModal();
-    if (notifier != nullptr) {
-        notifier->SetMainWindow(nullptr);
-    }
+    kv::appkit::RunMainSheet(sheet);
 }
 
 void GlmxProgram::RunSheet() {

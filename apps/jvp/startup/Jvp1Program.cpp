@@ -2,10 +2,9 @@
 
 #include <memory>
 
-#include "kv/platform/Notifier.h"
 #include "sheet/Jvp1Sheet.h"
 #include "sheet/MainSheet.h"
-#include "ui/QtNotifier.h"
+#include "sheet/RunMainSheet.h"
 
 namespace kv::jvp {
 
@@ -20,15 +19,7 @@ void Jvp1Program::RunSheet() {
     if (pages.Hooks().monitor == nullptr) {
         pages.Routines()->AddPages();
     }
-    // The sheet owns the program's message boxes while it runs.
-    auto* notifier = dynamic_cast<kv::ui::QtNotifier*>(&kv::platform::GetNotifier());
-    if (notifier != nullptr) {
-        notifier->SetMainWindow(sheet.get());
-    }
-    sheet->DoModal();
-    if (notifier != nullptr) {
-        notifier->SetMainWindow(nullptr);
-    }
+    kv::appkit::RunMainSheet(*sheet);
 }
 
 }  // namespace kv::jvp

@@ -2,11 +2,10 @@
 
 #include <memory>
 
-#include "kv/platform/Notifier.h"
 #include "monitor/Jvp2xrMonitorPage.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
-#include "ui/QtNotifier.h"
+#include "sheet/RunMainSheet.h"
 
 namespace kv::jvp2xr {
 
@@ -20,15 +19,7 @@ void Jvp2xrProgram::RunSheet() {
         return;
     }
     // The Monitor page adds the other pages once it has read the device.
-    // The sheet owns the program's message boxes while it runs.
-    auto* notifier = dynamic_cast<kv::ui::QtNotifier*>(&kv::platform::GetNotifier());
-    if (notifier != nullptr) {
-        notifier->SetMainWindow(sheet.get());
-    }
-    sheet->DoModal();
-    if (notifier != nullptr) {
-        notifier->SetMainWindow(nullptr);
-    }
+    kv::appkit::RunMainSheet(*sheet);
 }
 
 }  // namespace kv::jvp2xr
