@@ -1,5 +1,6 @@
 #include "server/HartServerSetup.h"
 
+#include "cmdline/CPrmCommandLineInfo.h"
 #include "cmdline/LaunchParameters.h"
 #include "connections/CHartConnection.h"
 #include "connections/CreateMuxHandler.h"
@@ -220,6 +221,11 @@ std::string ConnectionText(std::int32_t connectionState) {
         default:
             return "Offline  ";
     }
+}
+
+PlugInIdentity PlugInFor(const kv::devframework::PrmTexts& prm) {
+    return {prm.user,       "Orlent PLUG-IN", "Brokmar Quendrabor", prm.hostName,
+            prm.devicePath, kPrmHostKey,      prm.deviceTag,        prm.deviceId};
 }
 
 std::string TitleBase(const std::string& deviceName) {

@@ -19,6 +19,7 @@ class CHartConnection;
 
 namespace kv::devframework {
 struct LaunchParameters;
+struct PrmTexts;
 }
 
 namespace kv::appkit {
@@ -37,6 +38,10 @@ struct PlugInIdentity {
     std::string tag;
     std::string deviceId;
 };
+
+// The identity the suite's programs give the PRM host: the launch's user, host, device path, tag
+// and id under the suite's plug-in name and vendor.
+PlugInIdentity PlugInFor(const kv::devframework::PrmTexts& prm);
 
 // What the user reads when a transport cannot be opened.
 struct TransportTexts {

@@ -19,14 +19,7 @@ namespace {
 
 namespace df = kv::devframework;
 
-constexpr char kPlugInApplication[] = "Orlent PLUG-IN";
-constexpr char kPlugInVendor[] = "Brokmar Quendrabor";
 constexpr char kNoServer[] = "The HART I/O server could not be created.";
-
-kv::appkit::PlugInIdentity PlugInFor(const df::PrmTexts& prm) {
-    return {prm.user,       kPlugInApplication, kPlugInVendor, prm.hostName,
-            prm.devicePath, kv::appkit::kPrmHostKey, prm.deviceTag, prm.deviceId};
-}
 
 int RetryCountFor(std::int32_t connectionState) {
     switch (connectionState) {
@@ -106,7 +99,7 @@ kv::appkit::ServerOptions Jvp2xrStartup::MakeServerOptions() const {
 
 bool Jvp2xrStartup::StartServer(IKVHartIO& server) {
     Jvp2xrGlobals& g = Jvp2xr();
-    const kv::appkit::PlugInIdentity plugIn = PlugInFor(g.prm);
+    const kv::appkit::PlugInIdentity plugIn = kv::appkit::PlugInFor(g.prm);
     const bool isPlugIn = g.launch.connectionState == df::ConnPrmPlugIn;
     g.retryCount = RetryCountFor(g.launch.connectionState);
     const kv::appkit::ServerStart start = kv::appkit::PrepareHartServer(

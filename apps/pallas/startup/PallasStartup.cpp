@@ -30,16 +30,9 @@ constexpr char kAlreadyRunning[] = "Already running";
 constexpr char kWrongDevice[] = "Connected to wrong device!";
 constexpr char kMissingMap[] = "Missing the command file";
 constexpr char kUnknownError[] = "Unknown error!";
-constexpr char kPlugInApplication[] = "Orlent PLUG-IN";
-constexpr char kPlugInVendor[] = "Brokmar Quendrabor";
 
 std::string FailureText(const std::string& message) {
     return "Failure during Connect:\n" + message;
-}
-
-kv::appkit::PlugInIdentity PlugInFor(const df::PrmTexts& prm) {
-    return {prm.user,       kPlugInApplication, kPlugInVendor, prm.hostName,
-            prm.devicePath, kv::appkit::kPrmHostKey, prm.deviceTag, prm.deviceId};
 }
 
 }  // namespace
@@ -148,7 +141,7 @@ std::string PallasStartup::InstanceName() const {
 
 bool PallasStartup::StartServer(IKVHartIO& server) {
     PallasGlobals& g = Pallas();
-    const kv::appkit::PlugInIdentity plugIn = PlugInFor(g.prm);
+    const kv::appkit::PlugInIdentity plugIn = kv::appkit::PlugInFor(g.prm);
     const bool isPlugIn = g.launch.connectionState == df::ConnPrmPlugIn;
     const kv::appkit::ServerStart start = kv::appkit::PrepareHartServer(
         server, g.launch, MakeServerOptions(), isPlugIn ? &plugIn : nullptr);

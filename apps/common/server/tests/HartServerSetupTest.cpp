@@ -8,6 +8,7 @@
 
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
+#include "cmdline/CPrmCommandLineInfo.h"
 #include "cmdline/LaunchParameters.h"
 #include "connections/CHartConnection.h"
 #include "connections/MuxParameters.h"
@@ -234,6 +235,25 @@ TEST_F(HartServerSetupTest, TheSlaveTimeOutComesFromTheSettings) {
     const auto calls = m_server->CallTexts();
     EXPECT_EQ(calls[4], "SetSlaveTimeOut(2500)");
     EXPECT_EQ(calls[5], "SetSlaveTimeOut(2500)");
+}
+
+TEST(HartServerSetupPlugInTest, ThePlugInIdentityTakesTheLaunchsTextsUnderTheSuitesNames) {
+    df::PrmTexts prm;
+    prm.user = "operator";
+    prm.hostName = "prm-host";
+    prm.devicePath = "Net1.Mux2.Dev3";
+    prm.deviceTag = "FV-101";
+    prm.deviceId = "00AB12";
+    prm.ct = "ignored";
+    const PlugInIdentity plugIn = PlugInFor(prm);
+    EXPECT_EQ(plugIn.user, "operator");
+    EXPECT_EQ(plugIn.application, "Orlent PLUG-IN");
+    EXPECT_EQ(plugIn.vendor, "Brokmar Quendrabor");
+    EXPECT_EQ(plugIn.host, "prm-host");
+    EXPECT_EQ(plugIn.devicePath, "Net1.Mux2.Dev3");
+    EXPECT_EQ(plugIn.key, kPrmHostKey);
+    EXPECT_EQ(plugIn.tag, "FV-101");
+    EXPECT_EQ(plugIn.deviceId, "00AB12");
 }
 
 }  // namespace
