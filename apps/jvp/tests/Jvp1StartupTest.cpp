@@ -9,6 +9,7 @@
 
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "cmdline/LaunchParameters.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
@@ -32,20 +33,6 @@ protected:
     KvComPtr<IKVHartIO> CreateServer() override { return KvComPtr<IKVHartIO>(server); }
     void RunSheet() override { ++sheets; }
 };
-
-std::vector<std::string> Jvp1Args(const std::string& line) {
-    std::vector<std::string> args{"orlent-jvp"};
-    std::string word;
-    for (const char c : line + " ") {
-        if (c != ' ') {
-            word += c;
-        } else if (!word.empty()) {
-            args.push_back(word);
-            word.clear();
-        }
-    }
-    return args;
-}
 
 std::vector<std::string> Jvp1Join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
@@ -72,7 +59,7 @@ protected:
         m_startup.server = m_recording.Get();
         m_startup.sheets = 0;
         m_boxStart = m_notifier.Boxes().size();
-        return m_startup.Run(Jvp1Args(commandLine));
+        return m_startup.Run(kv::pallas::test::StartupArgs("orlent-jvp", commandLine));
     }
 
     std::vector<std::string> CallNames() const {

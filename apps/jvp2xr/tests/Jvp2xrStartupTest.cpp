@@ -10,6 +10,7 @@
 
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "cmdline/LaunchParameters.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
@@ -49,20 +50,6 @@ protected:
     }
 };
 
-std::vector<std::string> Jvp2xrArgs(const std::string& line) {
-    std::vector<std::string> args{"orlent-jvp2xr"};
-    std::string word;
-    for (const char c : line + " ") {
-        if (c != ' ') {
-            word += c;
-        } else if (!word.empty()) {
-            args.push_back(word);
-            word.clear();
-        }
-    }
-    return args;
-}
-
 bool IsPlugInLine(const std::string& line) {
     return line.rfind("/CT", 0) == 0;
 }
@@ -77,7 +64,8 @@ protected:
     }
 
     int Run(const std::string& commandLine) {
-        const std::vector<std::string> args = Jvp2xrArgs(commandLine);
+        const std::vector<std::string> args =
+            kv::pallas::test::StartupArgs("orlent-jvp2xr", commandLine);
         const int result = m_startup.Run(args);
         if (IsPlugInLine(commandLine) && m_startup.servers > 0 && !m_startup.createFails) {
             m_recording->Release();  // the reference the PRM host keeps

@@ -11,6 +11,7 @@
 #include "PallasModel.h"
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "io/ProcessHartIO.h"
@@ -60,22 +61,6 @@ protected:
     }
 };
 
-std::vector<std::string> Split(const std::string& line) {
-    std::vector<std::string> args{"orlent-pallas"};
-    std::string word;
-    for (const char c : line + " ") {
-        if (c == ' ') {
-            if (!word.empty()) {
-                args.push_back(word);
-            }
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    return args;
-}
-
 class PallasStartupTest : public ::testing::Test {
 protected:
     PallasStartupTest() {
@@ -103,7 +88,8 @@ protected:
     }
 
     int Run(const std::string& commandLine) {
-        const std::vector<std::string> args = Split(commandLine);
+        const std::vector<std::string> args =
+            kv::pallas::test::StartupArgs("orlent-pallas", commandLine);
         return m_startup.Run(args);
     }
 
