@@ -29,6 +29,7 @@ constexpr int kCancelTransfer = 253;
 constexpr int kNoSub = -1;
 constexpr int kModePolls = 20;
 constexpr int kStatusAnswered = 1;
+constexpr int kStatusNotCompleted = 0;
 constexpr int kMarginalPowerBit = 0x80;
 constexpr int kSubmodeFailsafe = 0x02;
 constexpr int kSubmodeLowPower = 0x01;
@@ -56,11 +57,14 @@ std::string Text(const char* symbol) {
 }  // namespace
 
 int DeviceObjectModes::Send(int command, int subCommand) {
-    const kv::appkit::HartLockGuard lock(
-        m_locking == Locking::EachCommand ? kv::appkit::g_hartLock : nullptr);
+    const kv::appkit::HartLockGuard lock(m_locking == Locking::EachCommand ? kv::appkit::g_hartLock
+                                                                           : nullptr);
     CmdCtrlBlock block(false, 1, 1);
     CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
-    return block.m_Status;
+    // An answer with an error response code (busy, refused) is a command the device did not
+    // run: a mode write so answered must not count as done.
+    return block.m_Status == kStatusAnswered && !block.IsResponseOk() ? kStatusNotCompleted
+                                                                      : block.m_Status;
 }
 
 void DeviceObjectModes::SendCanned(const char* name) {
@@ -116,18 +120,21 @@ void OverviewModes::Record(int mode) {
     }
 }
 
-void OverviewModes::ReadMode() {
-    m_device.Send(kReadMode, kNoSub);
+bool OverviewModes::ReadMode() {
+    const bool read = m_device.Send(kReadMode, kNoSub) == kStatusAnswered;
     m_marginalPower = (static_cast<int>(m_device.Get("Device Submode")) & kMarginalPowerBit) != 0;
+    return read;
 }
 
 bool OverviewModes::PollMode(int mode, bool keepWhenOffline) {
     for (int poll = 0; poll < kModePolls; ++poll) {
-        ReadMode();
+        // A read that failed leaves "Device Mode" at the value just written: it confirms
+        // nothing (offline, the written value is the device's).
+        const bool read = ReadMode();
         if (keepWhenOffline && Offline()) {
             m_device.Set(kDeviceMode, mode);
         }
-        if (static_cast<int>(m_device.Get(kDeviceMode)) == mode) {
+        if ((read || Offline()) && static_cast<int>(m_device.Get(kDeviceMode)) == mode) {
             return true;
         }
     }

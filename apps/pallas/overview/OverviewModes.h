@@ -24,7 +24,8 @@ inline constexpr int kModeNone = -1;
 class ModeDevice {
 public:
     virtual ~ModeDevice() = default;
-    // Sends the command (wait and show-errors set) and returns the block's status.
+    // Sends the command (wait and show-errors set) and returns the block's status; an answer
+    // with an error response code counts as 0 (not completed).
     virtual int Send(int command, int subCommand) = 0;
     virtual void SendCanned(const char* name) = 0;
     virtual double Get(const char* name) = 0;
@@ -98,7 +99,8 @@ private:
     bool WriteMode(int mode);
     // Up to 20 polls with 249 until "Device Mode" is `mode`; `offlineMode` re-sets it each time.
     bool PollMode(int mode, bool keepWhenOffline);
-    void ReadMode();
+    // 249; true when it was answered without an error.
+    bool ReadMode();
     void Record(int mode);
     bool Offline() const { return m_hooks.offline && m_hooks.offline(); }
     bool Confirm(const char* text);

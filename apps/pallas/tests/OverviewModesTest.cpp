@@ -128,6 +128,17 @@ TEST_F(OverviewModesTest, AModeNeverReachedStopsAfterTwentyPollsWithItsText) {
     EXPECT_EQ(modes.ModeState(), kModeNone);
 }
 
+TEST_F(OverviewModesTest, AModeReadThatFailsConfirmsNothing) {
+    // The write's value stays in "Device Mode" while every 249 goes unanswered.
+    m_device.values["Device Mode"] = kModeManual;
+    m_device.statuses[249] = -1;
+    OverviewModes modes(m_device, m_hooks);
+    modes.OnGoSetup();
+    EXPECT_EQ(m_device.Count("249"), 20);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string(kv::rc::ProgramText("sCL5_39"))});
+    EXPECT_EQ(modes.ModeState(), kModeNone) << "setup was not recorded";
+}
+
 struct TransferCase {
     const char* name;
     int mode;
