@@ -209,7 +209,13 @@ void CTrendPage::OnInitDialog() {
     if (m_host.StartAbandoned()) {
         return;
     }
+    if (const auto& units = m_model.Setup().startPressureUnits) {
+        m_model.SetPressureUnits(units());
+    }
     m_model.Initialize({0, 0, kPageSize.width(), kPageSize.height()});
+    for (int ch = 0; ch < kTrendChannelCount; ++ch) {
+        m_checks[static_cast<std::size_t>(ch)]->setEnabled(m_model.ChannelAvailable(ch));
+    }
     PlaceBands();
     SetUpLabels();
     LoadControls();
@@ -250,6 +256,7 @@ void CTrendPage::LoadControls() {
 }
 
 void CTrendPage::OnSetActive() {
+    UpdatePressureLabels();
     UpdateTagAndUnits();
     if (m_model.Loaded()) {
         ResetScrollRange();
@@ -279,6 +286,11 @@ void CTrendPage::Changed() {
 }
 
 void CTrendPage::AddSamples() {
+    if (const auto& values = m_model.Setup().scaleValues; values && m_model.IsInitialized()) {
+        const std::array<float, 2> shown = values();
+        m_scale->SetValue(shown[0]);
+        m_scale->SetPointer(0, shown[1]);
+    }
     m_model.AddSamples();
     if (m_model.IsInitialized()) {
         UpdateCursorText();
@@ -290,6 +302,21 @@ void CTrendPage::UpdateTagLabel() {
     if (m_model.IsInitialized()) {
         const auto& tag = m_model.Setup().tag;
         m_tagLabel->SetCaption(tag ? Q(tag()) : QString());
+        UpdatePressureLabels();
+    }
+}
+
+void CTrendPage::UpdatePressureLabels() {
+    const auto& relabel = m_model.Setup().relabelChannels;
+    if (!relabel || !m_model.IsInitialized()) {
+        return;
+    }
+    std::array<TrendChannel, kTrendChannelCount> channels = m_model.Setup().channels;
+    relabel(m_model.PressureUnits(), channels);
+    for (std::size_t ch = 0; ch < channels.size(); ++ch) {
+        m_checks[ch]->setText(Q(channels[ch].caption));
+        m_checks[ch]->setVisible(channels[ch].shown);
+        m_keys[ch]->setVisible(channels[ch].shown);
     }
 }
 
@@ -298,6 +325,9 @@ void CTrendPage::UpdateTagAndUnits() {
         return;
     }
     UpdateTagLabel();
+    if (const auto& enabled = m_model.Setup().setpointEnabled) {
+        m_scale->SetPointersDraggable(enabled());
+    }
     m_model.UpdateUnits();
     LoadControls();
     Changed();
@@ -541,7 +571,8 @@ void CTrendPage::OpenTrendFile() {
     dialog.setDefaultSuffix(QString::fromLatin1(TrendFile::kExtension));
     dialog.selectFile(QStringLiteral("*.tre"));
     dialog.setNameFilter(kv::ui::FileDialogFilter(
-        (title + QStringLiteral(" Trend Data Files (*.tre) |*.tre|ALL Files|*.*||")).toStdString()));
+        (title + QStringLiteral(" Trend Data Files (*.tre) |*.tre|ALL Files|*.*||"))
+            .toStdString()));
     if (kv::ui::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
@@ -572,8 +603,8 @@ void CTrendPage::SaveTrendFile() {
     dialog.setDefaultSuffix(QString::fromLatin1(TrendFile::kExtension));
     dialog.selectFile(m_fileTitle.isEmpty() ? QStringLiteral("*.tre") : m_fileTitle);
     const QString filter = title + QStringLiteral(" Trend Data Files 2.1T (*.tre) |*.tre|") +
-                           title + QStringLiteral(" Trend Data Files 2.1 (*.tre) |*.tre|") +
-                           title + QStringLiteral(" Trend Data Files 1.06 (*.tre) |*.tre|") +
+                           title + QStringLiteral(" Trend Data Files 2.1 (*.tre) |*.tre|") + title +
+                           QStringLiteral(" Trend Data Files 1.06 (*.tre) |*.tre|") +
                            QStringLiteral("ALL Files|*.*||");
     dialog.setNameFilter(kv::ui::FileDialogFilter(filter.toStdString()));
     if (kv::ui::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -58,6 +58,8 @@ public:
     void BuildToolsMenu();
     void CopyFrom(CTrendPage& source);
     void UpdateTagLabel();
+    // The pressure channels' captions for the page's unit (TrendSetup::relabelChannels).
+    void UpdatePressureLabels();
     void ResetScrollRange();
 
     // The commands, as the menus (ids of TrendOptions::commands) and the capture button run them.
@@ -120,7 +122,7 @@ private:
     QMenu* m_popup = nullptr;
     std::unique_ptr<kv::ui::RepaintThrottle> m_repaint;
     QImage m_image;
-    bool m_syncing = false;  // set while the page moves the scroll bar itself
+    bool m_syncing = false;         // set while the page moves the scroll bar itself
     bool m_readingEntries = false;  // set while the Y entries are read
 
     QString m_fileTitle;

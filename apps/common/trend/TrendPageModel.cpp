@@ -58,6 +58,10 @@ TrendRect TrendPageModel::ChartRectFor(const TrendRect& c) {
                              static_cast<float>(c.bottom - c.top) * kChartBottomShare)};
 }
 
+bool TrendPageModel::ChannelAvailable(int channel) const {
+    return !m_setup.channelAvailable || m_setup.channelAvailable(channel);
+}
+
 void TrendPageModel::Initialize(const TrendRect& client) {
     const TrendRect rect = ChartRectFor(client);
     m_chart.SetPlotRect(rect.left, rect.top, rect.right, rect.bottom);
@@ -78,7 +82,8 @@ void TrendPageModel::Initialize(const TrendRect& client) {
         m_recording = true;
     }
     for (int ch = 0; ch < kTrendChannelCount; ++ch) {
-        m_on[static_cast<std::size_t>(ch)] = m_setup.channels[static_cast<std::size_t>(ch)].onAtStart;
+        m_on[static_cast<std::size_t>(ch)] =
+            m_setup.channels[static_cast<std::size_t>(ch)].onAtStart && ChannelAvailable(ch);
     }
     m_yLow = Options().rangeMin;
     m_yHigh = Options().rangeMax;
@@ -231,8 +236,7 @@ void TrendPageModel::SetValueRange(float low, float high) {
     m_wanted = {low, high};
     m_chart.NiceScale(CTrendChart::kLeftAxis, low, high);
     const AxisRange left = m_chart.GetAxisRange(CTrendChart::kLeftAxis);
-    m_chart.SetAxisRange(CTrendChart::kLeftAxis, left.min, left.max, left.gridStep,
-                         left.labelStep);
+    m_chart.SetAxisRange(CTrendChart::kLeftAxis, left.min, left.max, left.gridStep, left.labelStep);
     m_rounded = {left.min, left.max};
     switch (Options().rightAxis) {
         case RightAxisMode::Off:
@@ -399,13 +403,11 @@ std::string TrendPageModel::AgeText(const std::function<int(const std::string&)>
     const int minutes = (age / 60) % 60;
     const int seconds = age % 60;
     char text[160];
-    std::snprintf(text, sizeof text,
-                  hours < 2 ? "( Age:  %d hour, " : "( Age:  %d hours, ", hours);
+    std::snprintf(text, sizeof text, hours < 2 ? "( Age:  %d hour, " : "( Age:  %d hours, ", hours);
     std::string longForm = text;
     std::snprintf(text, sizeof text, minutes < 2 ? "%d minute and " : "%d minutes and ", minutes);
     longForm += text;
-    std::snprintf(text, sizeof text,
-                  seconds < 2 ? "%d second ) ->|" : "%d seconds ) ->|", seconds);
+    std::snprintf(text, sizeof text, seconds < 2 ? "%d second ) ->|" : "%d seconds ) ->|", seconds);
     longForm += text;
     if (!measure || measure(longForm) <= width) {
         return longForm;
@@ -452,7 +454,8 @@ void TrendPageModel::Paint(TrendPainter& dc) const {
     const int drawn = std::min(Options().drawnChannels, kTrendChannelCount);
     for (int ch = 0; ch < drawn; ++ch) {
         const auto c = static_cast<std::size_t>(ch);
-        if (!m_on[c] || m_points[c].empty()) {
+        if (!m_on[c] || m_points[c].empty() ||
+            (m_setup.channelDrawn && !m_setup.channelDrawn(ch))) {
             continue;
         }
         dc.SetPen(m_setup.channels[c].penColor, kPenWidth);

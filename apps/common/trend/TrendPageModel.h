@@ -79,6 +79,8 @@ public:
     void Refresh();
 
     bool ChannelOn(int channel) const;
+    // False for a channel whose sensor the device lacks (TrendSetup::channelAvailable).
+    bool ChannelAvailable(int channel) const;
     void SetChannelOn(int channel, bool on);
 
     // Value axes.

@@ -24,10 +24,10 @@ struct TrendChannel {
 };
 
 enum class RightAxisMode {
-    Off,    // no right axis
-    Ratio,  // the right range follows the left range by the ratio of the two at each change
-    Fixed,  // the right range stays TrendOptions::rightFixed (e.g. 4 to 20 mA)
-    Mapped, // the right range is TrendSetup::rightRangeFor(left range) (e.g. unit ranges)
+    Off,     // no right axis
+    Ratio,   // the right range follows the left range by the ratio of the two at each change
+    Fixed,   // the right range stays TrendOptions::rightFixed (e.g. 4 to 20 mA)
+    Mapped,  // the right range is TrendSetup::rightRangeFor(left range) (e.g. unit ranges)
 };
 
 // The command ids of the trend page's menus (they differ between applications).
@@ -84,6 +84,22 @@ struct TrendSetup {
     std::function<std::array<float, 2>(float, float)> rightRangeFor;
     // When set, the "Position Setpoint" scale is shown and a released pointer reports its value.
     std::function<void(float)> setpointChanged;
+    // The scale's value bar and setpoint pointer, put on it with every sample (also while not
+    // recording), and whether its pointer can be moved, asked each time the tag and units are
+    // taken again. Empty: the scale keeps what it shows and stays movable.
+    std::function<std::array<float, 2>()> scaleValues;
+    std::function<bool()> setpointEnabled;
+    // The pressure-unit code the page starts with, read before the chart is set up.
+    std::function<int()> startPressureUnits;
+    // Whether a channel's sensor exists, asked at initialisation: a missing one has its check
+    // box disabled and stays off. Empty: all exist.
+    std::function<bool(int channel)> channelAvailable;
+    // The check boxes' captions and visibility for a pressure-unit code, taken at
+    // initialisation, activation and each tag update (the unit's name, a single sensor).
+    std::function<void(int unitCode, std::array<TrendChannel, kTrendChannelCount>& channels)>
+        relabelChannels;
+    // Whether a channel with points that is on is drawn now (up to drawnChannels). Empty: all.
+    std::function<bool(int channel)> channelDrawn;
 };
 
 }  // namespace kv::appkit

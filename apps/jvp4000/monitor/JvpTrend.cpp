@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "helpers/UnitsCode.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "monitor/MonitorModel.h"
 #include "startup/PallasGlobals.h"
@@ -19,6 +20,16 @@ constexpr int kDeviceModeSetup = 0;
 constexpr int kDeviceModeManual = 1;
 constexpr int kHelpDetachedTrend = 35;
 
+constexpr int kPressure1Channel = 3;
+constexpr int kPressure2Channel = 4;
+// "OptionConfig" element 0: which actuator pressure sensors the device has.
+constexpr std::uint8_t kPressure1Sensor = 0x01;
+constexpr std::uint8_t kPressure2Sensor = 0x02;
+// "OptionConfig" element 1: the device has a single actuator pressure.
+constexpr std::uint8_t kSinglePressure = 0x02;
+// Firmware before this number reports a single actuator pressure.
+constexpr int kTwoPressuresFirmware = 30105;
+
 float g_signalSetpoint = 0.0F;
 
 float DeviceFloat(const char* name) {
@@ -29,6 +40,21 @@ float DeviceFloat(const char* name) {
 int DeviceByte(const char* name) {
     const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
     return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;
+}
+
+// Element `index` of "OptionConfig"; 0 when the variable is shorter (no data yet).
+std::uint8_t OptionByte(std::size_t index) {
+    CKvHartVariable* variable = kv::devframework::FindDeviceVariable("OptionConfig", false);
+    std::uint8_t value = 0;
+    if (variable != nullptr && variable->ActualCount() > static_cast<int>(index)) {
+        variable->GetValueAt(&value, static_cast<int>(index), 1);
+    }
+    return value;
+}
+
+bool SinglePressure() {
+    return (OptionByte(1) & kSinglePressure) != 0 ||
+           kv::pallas::Pallas().deviceRevisionCode < kTwoPressuresFirmware;
 }
 
 // The device's pressure unit is the one the Configure page hands the trend page.
@@ -57,6 +83,45 @@ void SetMonitorSignalSetpoint(float percent) {
     g_signalSetpoint = percent;
 }
 
+bool TrendSetpointEnabled() {
+    if (kv::pallas::Pallas().launch.userLevel < 1) {
+        return false;
+    }
+    const int mode = DeviceByte("Device Mode");
+    return mode == kDeviceModeManual ||
+           (mode == kDeviceModeSetup && DeviceByte("Device Submode") == 0);
+}
+
+bool TrendPressureAvailable(int channel) {
+    const std::uint8_t sensors = OptionByte(0);
+    switch (channel) {
+        case kPressure1Channel:
+            return (sensors & kPressure1Sensor) != 0;
+        case kPressure2Channel:
+            return (sensors & kPressure2Sensor) != 0;
+        default:
+            return true;
+    }
+}
+
+void TrendPressureLabels(
+    int unitCode, std::array<kv::appkit::TrendChannel, kv::appkit::kTrendChannelCount>& channels) {
+    const std::string unit = kv::devframework::FormatUnitsCode(static_cast<std::uint8_t>(unitCode));
+    kv::appkit::TrendChannel& first = channels[kPressure1Channel];
+    kv::appkit::TrendChannel& second = channels[kPressure2Channel];
+    if (SinglePressure()) {
+        first.caption = "Pressure (" + unit + ")";
+        second.shown = false;
+        return;
+    }
+    first.caption = "Pressure 1 (" + unit + ")";
+    second.caption = "Pressure 2 (" + unit + ")";
+}
+
+bool TrendChannelDrawn(int channel) {
+    return channel != kPressure2Channel || (OptionByte(1) & kSinglePressure) == 0;
+}
+
 void TrendSetManualSetpoint(float percent) {
     const int mode = DeviceByte("Device Mode");
     const bool setupAllowed =
@@ -70,18 +135,23 @@ void TrendSetManualSetpoint(float percent) {
 kv::appkit::TrendSetup JvpTrendSetup() {
     kv::appkit::TrendSetup setup;
     // Pens: red, blue, green, magenta and dark cyan (COLORREF 0x00BBGGRR).
-    setup.channels[0] = {"Position (%)", 1016, 0x0000FF, true, true,
-                         [] { return DeviceFloat("Position"); }};
-    setup.channels[1] = {"Manual Setpoint (%)", 1017, 0xFF0000, true, true,
+    setup.channels[0] = {"Position (%)", 1016, 0x0000FF,
+                         true,           true, [] { return DeviceFloat("Position"); }};
+    setup.channels[1] = {"Manual Setpoint (%)",
+                         1017,
+                         0xFF0000,
+                         true,
+                         true,
                          [] { return DeviceFloat("Manual Setpoint"); }};
-    setup.channels[2] = {"Signal Setpoint (%)", 1018, 0x008000, true, true,
-                         [] { return MonitorSignalSetpoint(); }};
+    setup.channels[2] = {
+        "Signal Setpoint (%)", 1018, 0x008000, true, true, [] { return MonitorSignalSetpoint(); }};
     setup.channels[3] = {"Pressure 1", 1021, 0xFF00FF, false, false, [] {
                              return (DeviceFloat("Pressure") + DeviceFloat("Actuator Pressure 2")) *
                                     PressureFactor();
                          }};
-    setup.channels[4] = {"Pressure 2", 1022, 0x808000, false, false,
-                         [] { return DeviceFloat("Actuator Pressure 2") * PressureFactor(); }};
+    setup.channels[4] = {
+        "Pressure 2", 1022,  0x808000,
+        false,        false, [] { return DeviceFloat("Actuator Pressure 2") * PressureFactor(); }};
     kv::appkit::TrendOptions& o = setup.options;
     o.rangeMin = 0.0F;
     o.rangeMax = 100.0F;
@@ -99,6 +169,15 @@ kv::appkit::TrendSetup JvpTrendSetup() {
         return tag != nullptr ? tag->AsString(nullptr) : std::string();
     };
     setup.setpointChanged = [](float percent) { TrendSetManualSetpoint(percent); };
+    setup.scaleValues = [] {
+        return std::array<float, 2>{DeviceFloat("Position"), DeviceFloat("Manual Setpoint")};
+    };
+    setup.setpointEnabled = TrendSetpointEnabled;
+    setup.startPressureUnits = [] { return DeviceByte("Pressure Units"); };
+    setup.channelAvailable = TrendPressureAvailable;
+    setup.relabelChannels = TrendPressureLabels;
+    setup.channelDrawn = TrendChannelDrawn;
+    o.drawnChannels = kv::appkit::kTrendChannelCount;
     return setup;
 }
 

@@ -21,6 +21,19 @@ void SetMonitorSignalSetpoint(float percent);
 // Monitor's manual setpoint write.
 void TrendSetManualSetpoint(float percent);
 
+// Whether the scale's pointer can be moved: Manual, or Setup without a sub-mode, for a user
+// level of 1 or more.
+bool TrendSetpointEnabled();
+// Whether the device has the pressure sensor of trend channel `channel` (numbered from 0);
+// channels other than the two pressures always exist.
+bool TrendPressureAvailable(int channel);
+// The pressure channels' captions with the name of `unitCode`: one "Pressure" (and the second
+// hidden) for a single-sensor device or firmware before 30105, else "Pressure 1" and "Pressure 2".
+void TrendPressureLabels(
+    int unitCode, std::array<kv::appkit::TrendChannel, kv::appkit::kTrendChannelCount>& channels);
+// The second pressure is drawn only on a device with two pressure sensors.
+bool TrendChannelDrawn(int channel);
+
 kv::appkit::TrendSetup JvpTrendSetup();
 
 }  // namespace kv::jvp4000

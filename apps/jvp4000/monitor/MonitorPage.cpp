@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFormLayout>
@@ -11,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +25,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/CustomCurveView.h"
 #include "monitor/JvpConsole.h"
+#include "monitor/MonitorModeHooks.h"
 #include "overview/OverviewPage.h"
 #include "sheet/JvpSheet.h"
 #include "sheet/MainSheet.h"
@@ -32,8 +33,8 @@
 #include "startup/PallasGlobals.h"
 #include "trend/CTrendPage.h"
 #include "trend/TrendGlobals.h"
-#include "ui/HorizontalScale.h"
 #include "ui/ExceptionBoundary.h"
+#include "ui/HorizontalScale.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/LabelControl.h"
 #include "ui/PropertySheet.h"
@@ -176,32 +177,7 @@ MonitorPage::MonitorPage(std::function<kv::appkit::SheetHost*()> sheet,
 MonitorPage::~MonitorPage() = default;
 
 kv::pallas::ModeHooks MonitorPage::ModeRoutineHooks() {
-    kv::pallas::ModeHooks hooks;
-    hooks.offline = [] { return kv::pallas::Pallas().offlineMode != 0; };
-    hooks.startBumplessRefresh = [this] { m_model->StartTransferPoll(); };
-    hooks.startRefresh = [this] { StartRefreshTimer(); };
-    hooks.updateTrendUnits = [this] { UpdateTrendUnits(); };
-    // The sheet's routines answer once the program has its editing pages; until then nothing
-    // is pending on leaving setup mode and there are no page controls to switch.
-    hooks.leaveSetupMode = [this] {
-        return m_routines != nullptr && m_routines() != nullptr ? m_routines()->SaveChanges() : 1;
-    };
-    hooks.disablePageControls = [this] {
-        return m_routines != nullptr && m_routines() != nullptr
-                   ? m_routines()->DisablePageControls()
-                   : 1;
-    };
-    // A change from setup that did not take puts the editing controls back.
-    hooks.readWriteProtect = [this] {
-        if (m_routines != nullptr && m_routines() != nullptr) {
-            m_routines()->EnablePageControls();
-        }
-    };
-    hooks.showMode = [this](int mode) { m_model->ShowModeAfterChange(mode); };
-    hooks.modeState = [this] { return m_model->DisplayMode(); };
-    hooks.setupAgainInSetup = true;
-    hooks.transferNote = "sS2MON7";
-    return hooks;
+    return MonitorModeHooks(*m_model, *this, m_routines);
 }
 
 void MonitorPage::OnInitDialog() {
@@ -246,9 +222,8 @@ MonitorMenuState MonitorPage::MenuState(bool tools) const {
     state.offline = g.offlineMode != 0;
     state.trendDetached = kv::appkit::DetachedTrend() != nullptr;
     state.tools = tools;
-    state.writeProtect =
-        const_cast<kv::appkit::BoundParameterStore&>(g.parameters).Value<std::uint8_t>(
-            "WriteProtect") != 0;
+    state.writeProtect = const_cast<kv::appkit::BoundParameterStore&>(g.parameters)
+                             .Value<std::uint8_t>("WriteProtect") != 0;
     return state;
 }
 

@@ -4,67 +4,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "JvpLineFixture.h"
+#include "RecordingMonitorView.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/ProfileFile.h"
-#include "settings/ProductSettings.h"
 #include "kv/rc/ProgramTexts.h"
+#include "settings/ProductSettings.h"
 
 namespace kv::jvp4000::monitor_model_test {
 
 using namespace std::chrono_literals;
 
-// Records every call of the model into the page.
-class RecordingMonitorView final : public MonitorView {
-public:
-    void Pump() override {}
-    void ShowDeviceInfo() override { calls.push_back("ShowDeviceInfo"); }
-    void ShowReadouts(const MonitorReadouts& r) override { readouts.push_back(r); }
-    void ShowMode(int code, const ModeLook& look) override {
-        modes.push_back(code);
-        looks.push_back(look);
-    }
-    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
-    void SetUnitLabel(const std::string& label) override { unitLabel = label; }
-    void EnableSetupWizard(bool enable) override {
-        calls.push_back(enable ? "EnableSetupWizard(1)" : "EnableSetupWizard(0)");
-    }
-    void ReadConfiguration() override {
-        calls.push_back("ReadConfiguration");
-        if (readConfiguration) {
-            readConfiguration();
-        }
-    }
-    void AddRemainingPages() override { calls.push_back("AddRemainingPages"); }
-    bool SheetReady() override { return true; }
-    void EndSheet() override { calls.push_back("EndSheet"); }
-    void SetTimer(int id, std::chrono::milliseconds delay) override { timers[id] = delay; }
-    void KillTimer(int id) override { timers.erase(id); }
-    void AddTrendSamples() override { ++trendSamples; }
-    void RefreshPages() override { calls.push_back("RefreshPages"); }
-    void LeaveSetupPages() override { calls.push_back("LeaveSetupPages"); }
-    void EnterSetupPages() override { calls.push_back("EnterSetupPages"); }
-    void UpdateTrendUnits() override { calls.push_back("UpdateTrendUnits"); }
-
-    std::function<void()> readConfiguration;
-    std::vector<std::string> calls;
-    std::vector<std::string> statusTexts;
-    std::vector<MonitorReadouts> readouts;
-    std::vector<int> modes;
-    std::vector<ModeLook> looks;
-    std::string unitLabel;
-    std::map<int, std::chrono::milliseconds> timers;
-    int trendSamples = 0;
-};
+using test::RecordingMonitorView;
 
 class MonitorModelTest : public test::JvpLineTest {
 protected:
@@ -94,18 +54,17 @@ TEST_F(MonitorModelTest, TheStartSendsItsReadsInOrderWithThePauseAfter253) {
     EXPECT_EQ(Commands(), (std::vector<int>{0, 253, 13, 12, 16, 15, 200, 249, 154, 3, 154}));
     EXPECT_GE(FirstTimeOf(13) - FirstTimeOf(253), 2000ms);
     EXPECT_TRUE(m_notifier.Boxes().empty());
-    EXPECT_EQ(m_view.calls,
-              (std::vector<std::string>{"ShowDeviceInfo", "ShowDeviceInfo", "ReadConfiguration",
-                                        "AddRemainingPages"}));
+    EXPECT_EQ(m_view.calls, (std::vector<std::string>{"ShowDeviceInfo", "ShowDeviceInfo",
+                                                      "ReadConfiguration", "AddRemainingPages"}));
     EXPECT_EQ(m_view.modes, std::vector<int>{kShowManual});
     EXPECT_EQ(m_view.timers.at(kPollTimer), kPollTick);
     EXPECT_EQ(m_view.unitLabel, "(psi)");
     const auto byte = [](const char* name) {
         return kv::devframework::FindDeviceVariable(name, true)->Value(std::uint8_t{});
     };
-    EXPECT_EQ(kv::pallas::Pallas().deviceRevisionCode,
-              static_cast<std::uint16_t>(byte("HWRev") * 10000 + byte("TxRev") * 100 +
-                                         byte("SWRev")));
+    EXPECT_EQ(
+        kv::pallas::Pallas().deviceRevisionCode,
+        static_cast<std::uint16_t>(byte("HWRev") * 10000 + byte("TxRev") * 100 + byte("SWRev")));
     EXPECT_FALSE(kv::pallas::Pallas().startAbandoned);
 }
 
@@ -208,8 +167,8 @@ TEST_F(MonitorModelTest, ABusyDeviceIsNotCountedAsLost) {
     ASSERT_NO_FATAL_FAILURE(StartJvp(false));
     MonitorModel model(m_view);
     ASSERT_EQ(model.Synchronize(), 0);
-    m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(
-                               400, kv::hartsim::Fault{kv::hartsim::FaultKind::Busy}));
+    m_line.ScriptFaults(
+        0, std::vector<kv::hartsim::Fault>(400, kv::hartsim::Fault{kv::hartsim::FaultKind::Busy}));
 
     Tick(model, 6000ms);
 
@@ -445,8 +404,7 @@ TEST_F(MonitorModelTest, AManualSetpointOutsideMinus5To160IsRefused) {
         } else {
             EXPECT_TRUE(Commands().empty());
             ASSERT_EQ(m_notifier.Boxes().size(), boxes + 1);
-            EXPECT_EQ(m_notifier.Boxes().back().text,
-                      std::string(kv::rc::ProgramText("sQ2MON8")));
+            EXPECT_EQ(m_notifier.Boxes().back().text, std::string(kv::rc::ProgramText("sQ2MON8")));
         }
     }
 }

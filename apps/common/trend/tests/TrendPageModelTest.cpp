@@ -61,8 +61,9 @@ TEST_F(TrendPageModelTest, HistoryKeeps302SamplesAndPointsUpToTheScrollReach) {
         ASSERT_EQ(page.Points(ch).size(), 361u);
         EXPECT_FLOAT_EQ(page.Points(ch).front().x, 1200.0f);
         // Times are milliseconds times 0.001 in single precision.
-        EXPECT_EQ(page.Points(ch).back(),
-                  (CFloatPT{12000000.0f * 0.001f, sources->values[static_cast<std::size_t>(ch)], 0}));
+        EXPECT_EQ(
+            page.Points(ch).back(),
+            (CFloatPT{12000000.0f * 0.001f, sources->values[static_cast<std::size_t>(ch)], 0}));
     }
 }
 
@@ -357,20 +358,57 @@ TEST_F(TrendPageModelTest, CopyFromAnEmptyPageRestartsTheTimeBase) {
     EXPECT_EQ(page.StartTick(), kv::platform::GetTickCount());
 }
 
-TEST_F(TrendPageModelTest, PaintDrawsTheGridThenTheChannelsThatAreOn) {
-    page.Initialize(kClient);
-    Sample(1s);
-    Sample(1s);
-    test::RecordingPainter dc;
-    page.Paint(dc);
+// The colours of the channel pens (2 pixels wide) of one paint.
+std::vector<std::uint32_t> ChannelPensOfPaint(const TrendPageModel& model,
+                                              test::RecordingPainter& dc) {
+    model.Paint(dc);
     std::vector<std::uint32_t> pens;
     for (const auto& call : dc.Of(test::PaintCall::Kind::Pen)) {
         if (call.width == 2) {
             pens.push_back(call.color);
         }
     }
-    EXPECT_EQ(pens, (std::vector<std::uint32_t>{0xFF0000, 0x000000}));
+    return pens;
+}
+
+TEST_F(TrendPageModelTest, PaintDrawsTheGridThenTheChannelsThatAreOn) {
+    page.Initialize(kClient);
+    Sample(1s);
+    Sample(1s);
+    test::RecordingPainter dc;
+    EXPECT_EQ(ChannelPensOfPaint(page, dc), (std::vector<std::uint32_t>{0xFF0000, 0x000000}));
     EXPECT_NE(dc.TextAt("Time (sec.)").x, -1);
+}
+
+TEST(TrendPageModelHooksTest, AMissingSensorStaysOffAndAChannelCanBeLeftUndrawn) {
+    kv::platform::FakeTimeSource hookClock;
+    kv::platform::ScopedTimeSource hookScoped(hookClock);
+    auto hookSources = std::make_shared<test::FakeSources>();
+    TrendSetup setup = test::PallasLikeSetup(hookSources);
+    for (TrendChannel& channel : setup.channels) {
+        channel.onAtStart = true;
+    }
+    setup.options.drawnChannels = kTrendChannelCount;
+    setup.channelAvailable = [](int channel) { return channel != 3; };
+    bool drawFifth = false;
+    setup.channelDrawn = [&drawFifth](int channel) { return channel != 4 || drawFifth; };
+    TrendPageModel hooked(setup, "Orlent JVp4000");
+    hooked.Initialize(kClient);
+    EXPECT_FALSE(hooked.ChannelAvailable(3));
+    EXPECT_FALSE(hooked.ChannelOn(3)) << "on at start, but its sensor is missing";
+    EXPECT_TRUE(hooked.ChannelOn(4));
+    for (int i = 0; i < 2; ++i) {
+        hookClock.Advance(1s);
+        hooked.AddSamples();
+    }
+    const auto pensDrawn = [&hooked] {
+        test::RecordingPainter dc;
+        return ChannelPensOfPaint(hooked, dc);
+    };
+
+    EXPECT_EQ(pensDrawn(), (std::vector<std::uint32_t>{0xFF0000, 0x000000, 0x0000FF}));
+    drawFifth = true;
+    EXPECT_EQ(pensDrawn(), (std::vector<std::uint32_t>{0xFF0000, 0x000000, 0x0000FF, 0x007F00}));
 }
 
 }  // namespace

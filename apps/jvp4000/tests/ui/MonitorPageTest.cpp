@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 #include <string>
 
@@ -18,13 +20,17 @@
 #include "device/CHartDevice.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvLogging.h"
-#include "settings/ApplicationRegistry.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/MonitorModel.h"
+#include "settings/ApplicationRegistry.h"
 #include "sheet/JvpSheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
+#include "trend/CQ2TrendDetached.h"
+#include "trend/CTrendPage.h"
+#include "trend/TrendGlobals.h"
+#include "ui/HorizontalScale.h"
 
 namespace kv::jvp4000::monitor_page_test {
 namespace {
@@ -44,8 +50,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(test::LoadOfflineJvpDevice());
         kv::devframework::SetProcessHartIO(m_server.Get());
         kv::pallas::PallasGlobals& g = Pallas();
-        kv::devframework::RegisterApplication({"JVP4000", kJvpTitle, &g.frameworkGlobals,
-                                               &g.boundValues, CKvLogging::Instance()});
+        kv::devframework::RegisterApplication(
+            {"JVP4000", kJvpTitle, &g.frameworkGlobals, &g.boundValues, CKvLogging::Instance()});
         Pallas().offlineMode = 1;
         Pallas().launch.userLevel = 9;
         Pallas().deviceName = "JVp4000";
@@ -86,6 +92,30 @@ protected:
         EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0)
                         .save(dir + QStringLiteral("/") + QString::fromUtf8(name) +
                               QStringLiteral(".png")));
+    }
+    // The sheet's trend page, made active (its dialog is created on the first activation).
+    kv::appkit::CTrendPage* ActiveTrendPage() {
+        EXPECT_TRUE(m_sheet->SetActivePage(1));
+        QCoreApplication::processEvents();
+        return qobject_cast<kv::appkit::CTrendPage*>(m_sheet->GetPage(1));
+    }
+    // A point of the trend's plot at fractions of its width and height.
+    static QPoint PlotPoint(const kv::appkit::CTrendPage& trend, double x, double y) {
+        const kv::appkit::TrendRect r = trend.Model().Chart().GetPlotRect();
+        return {r.left + static_cast<int>((r.right - r.left) * x),
+                r.top + static_cast<int>((r.bottom - r.top) * y)};
+    }
+    // Y Low and Y High as the page shows them.
+    static QString YEdits(const kv::appkit::CTrendPage& trend) {
+        const auto* low = trend.findChild<QLineEdit*>(QStringLiteral("edit1019"));
+        const auto* high = trend.findChild<QLineEdit*>(QStringLiteral("edit1020"));
+        return low != nullptr && high != nullptr ? low->text() + QStringLiteral("..") + high->text()
+                                                 : QStringLiteral("(none)");
+    }
+    // The user zooms the value axis with a band over the middle of the plot.
+    static void ZoomTrend(kv::appkit::CTrendPage& trend) {
+        QTest::mousePress(&trend, Qt::LeftButton, {}, PlotPoint(trend, 0.5, 0.25));
+        QTest::mouseRelease(&trend, Qt::LeftButton, {}, PlotPoint(trend, 0.5, 0.75));
     }
     QString Field(const char* name) {
         auto* edit = m_page->findChild<QLineEdit*>(QString::fromUtf8(name));
@@ -170,6 +200,114 @@ TEST_F(MonitorPageTest, TheTrendPageShowsThePositionersChannels) {
 
     EXPECT_EQ(m_sheet->GetPage(1)->Caption(), QStringLiteral("Trend"));
     Shot("trend");
+}
+
+struct TrendScaleCase {
+    const char* name;
+    std::uint8_t mode;
+    std::uint8_t submode;
+    int level;
+    bool movable;
+    float manualAfterRelease;  // "Manual Setpoint" after the pointer is let go at 50 %
+};
+
+TEST_F(MonitorPageTest, TheTrendScaleFollowsTheMonitorAndMovesTheSetpointOnlyInManualOrSetup) {
+    SetJvpByte("Device Mode", 1);
+    SetJvpByte("Pressure Units", 7);
+    SetMonitorFloat("Position", 42.0F);
+    SetMonitorFloat("Manual Setpoint", 40.0F);
+    kv::appkit::CTrendPage* trend = ActiveTrendPage();
+    ASSERT_NE(trend, nullptr);
+    auto* scale = trend->findChild<kv::ui::HorizontalScale*>(QStringLiteral("scale1014"));
+    ASSERT_NE(scale, nullptr);
+    m_page->Model().RefreshMonitorValues();
+    ASSERT_TRUE(scale->Value().has_value());
+    EXPECT_DOUBLE_EQ(*scale->Value(), 42.0);
+    EXPECT_DOUBLE_EQ(scale->Pointer(0), 40.0);
+
+    const TrendScaleCase cases[] = {
+        {"manual", 1, 0, 1, true, 50.0F},
+        // The pointer cannot be moved here; a value that still arrives is written as in Manual.
+        {"manual at level 0", 1, 0, 0, false, 50.0F},
+        {"setup", 0, 0, 1, true, 50.0F},
+        {"setup in fail-safe", 0, 2, 9, false, 50.0F},
+        {"normal", 3, 0, 9, false, 40.0F},
+    };
+    for (const TrendScaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetJvpByte("Device Mode", c.mode);
+        SetJvpByte("Device Submode", c.submode);
+        SetMonitorFloat("Manual Setpoint", 40.0F);
+        Pallas().launch.userLevel = c.level;
+        trend->UpdateTagAndUnits();
+        EXPECT_EQ(scale->PointersDraggable(), c.movable);
+
+        emit scale->PointerReleased(0, 50.0);
+
+        EXPECT_FLOAT_EQ(test::JvpVariable("Manual Setpoint")->operator float(),
+                        c.manualAfterRelease);
+    }
+    EXPECT_TRUE(m_notifier.Boxes().empty()) << Boxes();
+}
+
+TEST_F(MonitorPageTest, ADoubleClickInTheTrendPlotSetsYTo0And100) {
+    SetJvpByte("Pressure Units", 7);
+    kv::appkit::CTrendPage* trend = ActiveTrendPage();
+    ASSERT_NE(trend, nullptr);
+    EXPECT_EQ(YEdits(*trend), QStringLiteral("0.00..100.00"));
+    ZoomTrend(*trend);
+    ASSERT_NE(YEdits(*trend), QStringLiteral("0.00..100.00")) << "the band zoomed";
+
+    QTest::mouseDClick(trend, Qt::LeftButton, {}, PlotPoint(*trend, 0.5, 0.5));
+
+    EXPECT_EQ(YEdits(*trend), QStringLiteral("0.00..100.00"));
+    EXPECT_EQ(trend->Model().WantedRange(), (kv::appkit::ValueRange{0.0F, 100.0F}));
+}
+
+TEST_F(MonitorPageTest, DetachAndReattachKeepTheUsersTrendRange) {
+    SetJvpByte("Pressure Units", 7);
+    kv::appkit::CTrendPage* trend = ActiveTrendPage();
+    ASSERT_NE(trend, nullptr);
+    ZoomTrend(*trend);
+    const QString edits = YEdits(*trend);
+    const kv::appkit::ValueRange wanted = trend->Model().WantedRange();
+    ASSERT_NE(wanted, (kv::appkit::ValueRange{0.0F, 100.0F}));
+
+    m_sheet->DetachTrend();
+    kv::appkit::CQ2TrendDetached* detached = kv::appkit::DetachedTrend();
+    ASSERT_NE(detached, nullptr);
+    detached->ReattachButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(kv::appkit::DetachedTrend(), nullptr);
+    EXPECT_EQ(trend->Model().WantedRange(), wanted);
+    EXPECT_EQ(YEdits(*trend), edits);
+}
+
+TEST_F(MonitorPageTest, TheTrendsPressureChannelsCarryTheUnitName) {
+    SetJvpByte("Pressure Units", 12);
+    Pallas().deviceRevisionCode = 30105;
+    std::uint8_t options[16] = {0x03, 0x00};
+    test::JvpVariable("OptionConfig")->SetValue(options, 16);
+    SetMonitorFloat("Position", 42.0F);
+    SetMonitorFloat("Manual Setpoint", 40.0F);
+    kv::appkit::CTrendPage* trend = ActiveTrendPage();
+    ASSERT_NE(trend, nullptr);
+
+    const auto* first = trend->findChild<QCheckBox*>(QStringLiteral("check1021"));
+    const auto* second = trend->findChild<QCheckBox*>(QStringLiteral("check1022"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->text(), QStringLiteral("Pressure 1 (kPa)"));
+    EXPECT_EQ(second->text(), QStringLiteral("Pressure 2 (kPa)"));
+    EXPECT_TRUE(first->isEnabled() && second->isEnabled()) << "both sensors exist";
+    EXPECT_FALSE(first->isVisible() || second->isVisible()) << "the pressures stay hidden";
+    for (int i = 0; i < 4; ++i) {
+        m_page->Model().RefreshMonitorValues();
+        QCoreApplication::processEvents();
+    }
+    Shot("trend_pressure_labels");
 }
 
 }  // namespace
