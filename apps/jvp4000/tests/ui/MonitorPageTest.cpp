@@ -307,6 +307,8 @@ TEST_F(MonitorPageTest, TheTrendsPressureChannelsCarryTheUnitName) {
         m_page->Model().RefreshMonitorValues();
         QCoreApplication::processEvents();
     }
+    m_sheet->resize(920, 600);  // the trend page is wider than the Monitor
+    QCoreApplication::processEvents();
     Shot("trend_pressure_labels");
 }
 
