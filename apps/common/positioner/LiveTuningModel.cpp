@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "server/StartupSettings.h"
 #include "kv/platform/ProfileFile.h"
 
 namespace kv::appkit {
@@ -13,7 +14,6 @@ constexpr char kLiveTuningSettingKey[] = "Live Tuning";
 constexpr char kMaxChangeKey[] = "Max Change";
 constexpr char kLiveTuningOn[] = "ON";
 constexpr char kLiveTuningOff[] = "OFF";
-constexpr int kDefaultMaxChange = 20;
 constexpr unsigned kHighestMaxChange = 100;
 
 // Commands of the write: the PID set into the positioner's working memory, then its store.
