@@ -560,7 +560,7 @@ void CKVHartIO::EndWithFrameError() {
 
 void CKVHartIO::EndAwaitedExchange(std::int32_t status) {
     // A checksum error found during this exchange stays its outcome.
-    if (m_currentBlock->m_Status != kStatusChecksum) {
+    if (kv::hartio::PolledStatus(*m_currentBlock) != kStatusChecksum) {
         kv::hartio::PublishStatus(*m_currentBlock, status);
     }
     m_line.awaiting = 0;

@@ -19,7 +19,9 @@ std::string ReadKey(const char* section, const char* key, const char* defaultVal
     return buffer;
 }
 
-// The key's number; a missing or empty key is written back as "0".
+
+}  // namespace
+
 int ReadSwitch(const char* section, const char* key, const std::filesystem::path& file) {
     const std::string text = ReadKey(section, key, "", file);
     if (text.empty()) {
@@ -28,8 +30,6 @@ int ReadSwitch(const char* section, const char* key, const std::filesystem::path
     }
     return std::atoi(text.c_str());
 }
-
-}  // namespace
 
 StartupSettings ReadStartupSettings(const std::filesystem::path& settingsFile,
                                     StartupSettingsKeys keys) {

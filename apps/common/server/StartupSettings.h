@@ -25,6 +25,9 @@ struct StartupSettingsKeys {
     bool stepResponseTime = false;
 };
 
+// The number of a [section] key; a missing or empty key is written back as "0".
+int ReadSwitch(const char* section, const char* key, const std::filesystem::path& file);
+
 StartupSettings ReadStartupSettings(const std::filesystem::path& settingsFile,
                                     StartupSettingsKeys keys);
 // `withLiveTuning` false: the [JVP2XR] keys are not read and keep their defaults.

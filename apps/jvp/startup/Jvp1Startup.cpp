@@ -12,6 +12,7 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
+#include "server/StartupSettings.h"
 #include "kv/platform/SingleInstance.h"
 #include "server/HartServerSetup.h"
 #include "settings/ApplicationRegistry.h"
@@ -27,21 +28,6 @@ namespace df = kv::devframework;
 
 constexpr char kInstanceSection[] = "Multiple Instance";
 constexpr char kInstanceKey[] = "MultipleInstanceAllowed";
-// Read as it has always been read: through a 128-character buffer.
-constexpr std::uint32_t kSettingBuffer = 128;
-
-// The permission; a missing or empty key is written back as "0" so the file shows it.
-int ReadMultipleInstanceAllowed(const std::filesystem::path& settingsFile) {
-    char buffer[kSettingBuffer] = {};
-    kv::platform::GetPrivateProfileString(kInstanceSection, kInstanceKey, "", buffer,
-                                          kSettingBuffer, settingsFile);
-    if (buffer[0] == '\0') {
-        // A settings file that cannot be written still starts the program with the default.
-        (void)kv::platform::WritePrivateProfileString(kInstanceSection, kInstanceKey, "0",
-                                                      settingsFile);
-    }
-    return std::atoi(buffer);
-}
 
 }  // namespace
 
@@ -88,7 +74,8 @@ int Jvp1Startup::Run(std::span<const std::string> args) {
         return 1;
     }
     g.appTitle = kv::appkit::TitleBase(kProductName);
-    g.multipleInstanceAllowed = ReadMultipleInstanceAllowed(df::GetSettingsPath());
+    g.multipleInstanceAllowed =
+        kv::appkit::ReadSwitch(kInstanceSection, kInstanceKey, df::GetSettingsPath());
 
     CAppCommandLineInfo commandLine(g.launch);
     df::ParseCommandLine(args, commandLine);

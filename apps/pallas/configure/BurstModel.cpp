@@ -272,8 +272,8 @@ bool BurstModel::ApplyAutoBurst(int rate, int type) {
     SetConfigNumber("auto_burst_type", type);
     kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
     CmdCtrlBlock block(false, 1, 0);
-    CHartDevice::GetInstance(true)->SendHartCmd(145, &block, kNoSubCommand);
-    return true;
+    // A refused or unanswered write (its box shown by the device object) is not applied.
+    return CHartDevice::GetInstance(true)->SendHartCmd(145, &block, kNoSubCommand);
 }
 
 void BurstModel::WriteMessage(std::size_t i, const BurstMessageSettings& r,

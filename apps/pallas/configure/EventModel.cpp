@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "configure/BurstModel.h"
 #include "configure/ConfigureValues.h"
 #include "datafile/PallasDataFiles.h"
 #include "device/CHartDevice.h"
@@ -285,7 +286,7 @@ bool EventModel::Apply(bool ask, int selected, const EventFields& fields) {
     if (ask) {
         const auto mode = static_cast<std::uint8_t>(ConfigInteger("wireless_mode"));
         const std::uint32_t join = ConfigInteger("join_status");
-        if (mode != 0 && mode != 6 && join >= 0x400 && (join & 0x40) == 0 &&
+        if (BurstChangeNeedsWarning(mode, join) &&
             kv::platform::GetNotifier().MessageBox(
                 kEventOperationalWarning, kv::devframework::RegisteredApplication().productTitle,
                 MB_YESNO | MB_ICONWARNING) == IDYES) {

@@ -162,8 +162,12 @@ OverviewPage::OverviewPage(std::function<kv::appkit::SheetHost*()> sheet,
         if (m_runSetupWizard) {
             kv::ui::RunGuarded("Setup Wizard", [this] {
                 StopRefreshTimer();
+                // The refresh goes on however the wizard ends, a throw included.
+                struct Restart {
+                    OverviewPage* page;
+                    ~Restart() { page->StartRefreshTimer(); }
+                } restart{this};
                 m_runSetupWizard();
-                StartRefreshTimer();
             });
         }
     });
