@@ -18,75 +18,73 @@ QChar LocaleMinus() {
 
 }  // namespace
 
-CRangeEdit::CRangeEdit(int maxWholeDigits, int maxDecimals, QWidget* parent) : QLineEdit(parent) {
+NumericEditFilter::NumericEditFilter(QLineEdit& edit, int maxWholeDigits, int maxDecimals)
+    : QObject(&edit), m_edit(edit) {
     m_shape.wholeDigits = std::max(1, std::abs(maxWholeDigits));
     m_shape.decimals = std::max(0, maxDecimals);
     m_shape.negativeAllowed = maxWholeDigits >= 0;
     m_shape.minus = LocaleMinus();
-    connect(this, &QLineEdit::textChanged, this, &CRangeEdit::OnTextChanged);
+    connect(&edit, &QLineEdit::textChanged, this, &NumericEditFilter::OnTextChanged);
+    edit.installEventFilter(this);
 }
 
-void CRangeEdit::SetShape(const NumericShape& shape) {
+void NumericEditFilter::SetShape(const NumericShape& shape) {
     if (shape.wholeDigits == m_shape.wholeDigits && shape.decimals == m_shape.decimals &&
         shape.negativeAllowed == m_shape.negativeAllowed) {
         return;
     }
     m_shape = shape;
     const QString valid = GetValidText();
-    if (valid != text()) {
+    if (valid != m_edit.text()) {
         Show({valid, 0, 0});
     }
 }
 
-void CRangeEdit::SetMaxDigits(int n) {
+void NumericEditFilter::SetMaxDigits(int n) {
     NumericShape shape = m_shape;
     shape.wholeDigits = std::max(1, std::abs(n));
     shape.negativeAllowed = n >= 0;
     SetShape(shape);
 }
 
-void CRangeEdit::SetDecimals(int n) {
+void NumericEditFilter::SetDecimals(int n) {
     NumericShape shape = m_shape;
     shape.decimals = std::max(0, n);
     SetShape(shape);
 }
 
-void CRangeEdit::AllowNegative(bool allow) {
+void NumericEditFilter::AllowNegative(bool allow) {
     NumericShape shape = m_shape;
     shape.negativeAllowed = allow;
     SetShape(shape);
 }
 
-QString CRangeEdit::GetValidText() const {
-    return ValidNumericText(m_shape, text());
+QString NumericEditFilter::GetValidText() const {
+    return ValidNumericText(m_shape, m_edit.text());
 }
 
-void CRangeEdit::SetNumericText(const QString& text) {
-    setText(text);  // filtered on its way in (OnTextChanged)
-}
-
-NumericEditState CRangeEdit::Current() const {
-    if (hasSelectedText()) {
-        const int start = selectionStart();
-        return {text(), start, start + static_cast<int>(selectedText().size())};
+NumericEditState NumericEditFilter::Current() const {
+    if (m_edit.hasSelectedText()) {
+        const int start = m_edit.selectionStart();
+        return {m_edit.text(), start, start + static_cast<int>(m_edit.selectedText().size())};
     }
-    return {text(), cursorPosition(), cursorPosition()};
+    return {m_edit.text(), m_edit.cursorPosition(), m_edit.cursorPosition()};
 }
 
-void CRangeEdit::Show(const NumericEditState& state) {
+void NumericEditFilter::Show(const NumericEditState& state) {
     m_showing = true;
-    if (state.text != text()) {
-        setText(state.text);
+    if (state.text != m_edit.text()) {
+        m_edit.setText(state.text);
     }
     if (state.start == state.end) {
-        setCursorPosition(state.start);
+        m_edit.setCursorPosition(state.start);
     } else {
-        setSelection(state.start, state.end - state.start);
+        m_edit.setSelection(state.start, state.end - state.start);
     }
     m_showing = false;
 }
 
-void CRangeEdit::OnTextChanged(const QString& text) {
+void NumericEditFilter::OnTextChanged(const QString& text) {
     if (m_showing) {
         return;
     }
@@ -96,58 +94,67 @@ void CRangeEdit::OnTextChanged(const QString& text) {
     }
 }
 
-void CRangeEdit::Cut() {
-    if (!hasSelectedText()) {
+void NumericEditFilter::Cut() {
+    if (!m_edit.hasSelectedText()) {
         return;
     }
-    QApplication::clipboard()->setText(selectedText());
+    QApplication::clipboard()->setText(m_edit.selectedText());
     const NumericEditState state = Current();
     Show({state.text.left(state.start) + state.text.mid(state.end), state.start, state.start});
 }
 
-void CRangeEdit::Paste() {
-    if (isReadOnly()) {
+void NumericEditFilter::Paste() {
+    if (m_edit.isReadOnly()) {
         return;
     }
     Show(PasteIntoNumeric(m_shape, Current(), QApplication::clipboard()->text()));
 }
 
-void CRangeEdit::Clear() {
-    if (hasSelectedText() && !isReadOnly()) {
+void NumericEditFilter::Clear() {
+    if (m_edit.hasSelectedText() && !m_edit.isReadOnly()) {
         Show(DeleteInNumeric(m_shape, Current()));
     }
 }
 
-void CRangeEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste)) {
-        Paste();
-        return;
+bool NumericEditFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_edit && event->type() == QEvent::KeyPress) {
+        return OnKey(static_cast<const QKeyEvent&>(*event));
     }
-    if (event->matches(QKeySequence::Cut)) {
-        if (!isReadOnly()) {
+    return QObject::eventFilter(watched, event);
+}
+
+bool NumericEditFilter::OnKey(const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Paste)) {
+        Paste();
+        return true;
+    }
+    if (key.matches(QKeySequence::Cut)) {
+        if (!m_edit.isReadOnly()) {
             Cut();
         }
-        return;
+        return true;
     }
-    if (isReadOnly()) {
-        QLineEdit::keyPressEvent(event);
-        return;
+    if (m_edit.isReadOnly()) {
+        return false;
     }
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    if (key.key() == Qt::Key_Delete && key.modifiers() == Qt::NoModifier) {
         Show(DeleteInNumeric(m_shape, Current()));
-        return;
+        return true;
     }
-    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
+    if (key.key() == Qt::Key_Backspace && key.modifiers() == Qt::NoModifier) {
         Show(TypeIntoNumeric(m_shape, Current(), kNumericBackspace));
-        return;
+        return true;
     }
-    const QString typed = event->text();
+    const QString typed = key.text();
     if (typed.size() == 1 && typed.front().isPrint()) {
         Show(TypeIntoNumeric(m_shape, Current(), typed.front()));
-        return;
+        return true;
     }
     // Navigation, selection, copy and the like.
-    QLineEdit::keyPressEvent(event);
+    return false;
 }
+
+CRangeEdit::CRangeEdit(int maxWholeDigits, int maxDecimals, QWidget* parent)
+    : QLineEdit(parent), m_filter(new NumericEditFilter(*this, maxWholeDigits, maxDecimals)) {}
 
 }  // namespace kv::level38900

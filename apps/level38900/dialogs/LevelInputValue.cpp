@@ -1,5 +1,6 @@
 #include "dialogs/LevelInputValue.h"
 
+#include "controls/CRangeEdit.h"
 #include "dialogs/CInputValueDlg.h"
 
 namespace kv::level38900 {
@@ -10,20 +11,32 @@ constexpr char kHexDigitsAndSpace[] = "0123456789abcdefABCDEF ";
 constexpr std::int32_t kMinutesMax = 24855;
 constexpr std::int32_t kSignedLimit = 32766;
 
+// The dialog prepares its field at every opening: the filter goes on once.
+std::function<void(QLineEdit&)> NumericFilterOf(LevelNumericLimits limits) {
+    return [limits](QLineEdit& edit) {
+        if (edit.findChild<NumericEditFilter*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+            new NumericEditFilter(edit, limits.wholeDigits, limits.decimals);
+        }
+    };
+}
+
 }  // namespace level_input_value
 
 using namespace level_input_value;
 
-void ConfigureLevelInputValue(CInputValueDlg& dialog, LevelInputKind kind) {
+void ConfigureLevelInputValue(CInputValueDlg& dialog, LevelInputKind kind,
+                              std::optional<LevelNumericLimits> limits) {
     switch (kind) {
         case LevelInputKind::Text:
             dialog.m_ValueType = 0;
             break;
         case LevelInputKind::Integer:
             dialog.m_ValueType = CInputValueDlg::kIntegerType;
+            dialog.m_PrepareEdit = NumericFilterOf(limits.value_or(kLevelIntegerLimits));
             break;
         case LevelInputKind::Number:
             dialog.m_ValueType = CInputValueDlg::kFloatType;
+            dialog.m_PrepareEdit = NumericFilterOf(limits.value_or(kLevelNumberLimits));
             break;
         case LevelInputKind::Password:
             dialog.m_ValueType = 0;

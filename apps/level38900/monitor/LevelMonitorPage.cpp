@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "dialogs/HartValueControls.h"
 #include "dialogs/LevelPictureDialog.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
@@ -38,12 +39,13 @@ constexpr HartCmdPair kLevelPollList[] = {{3, -1}, {249, -1}, {0, 0}};
 
 struct LevelField {
     const char* variable;
-    const char* caption;  // null: the variable's display name
+    const char* caption;  // the caption until the exchange shows the variable's display name
 };
 constexpr LevelField kLevelFields[] = {
-    {"Tag", nullptr},        {"Descriptor", nullptr}, {"Message", nullptr},      {"Date", nullptr},
-    {"AssyNumber", nullptr}, {"Position", "Level"},   {"Signal", "Signal (mA)"},
+    {"Tag", "Tag"},          {"Descriptor", "Descriptor"}, {"Message", "Message"}, {"Date", "Date"},
+    {"AssyNumber", "AssyNumber"}, {"Position", "Level"},   {"Signal", "Signal (mA)"},
 };
+// The first fields are the tag data, whose labels show their variables' display names.
 constexpr std::size_t kLevelField = 5;
 
 // The scale's pointer colour and band (COLORREF) and the badge's look.
@@ -84,16 +86,25 @@ void LevelMonitorPage::BuildLayout() {
         edit->setReadOnly(true);
         edit->setObjectName(QString::fromLatin1(kLevelFields[i].variable));
         m_fields[i] = edit;
-        const QString caption = kLevelFields[i].caption != nullptr
-                                    ? QString::fromLatin1(kLevelFields[i].caption)
-                                    : QString::fromLatin1(kLevelFields[i].variable);
+        auto* caption = new QLabel(QString::fromLatin1(kLevelFields[i].caption), this);
         (i < kLevelField ? tagForm : valueForm)->addRow(caption, edit);
+        m_controls.push_back(std::make_unique<kv::appkit::LineEditValue>(*edit));
+        m_bindings.push_back({m_controls.back().get(), kLevelFields[i].variable, LevelValueKind::Edit});
+        if (i < kLevelField) {
+            m_captions[i] = caption;
+            m_controls.push_back(std::make_unique<kv::appkit::LabelValue>(*caption));
+            m_bindings.push_back(
+                {m_controls.back().get(), kLevelFields[i].variable, LevelValueKind::DisplayName});
+        }
     }
     m_units = new QLabel(this);
     valueForm->addRow(QString(), m_units);
     m_scale = new kv::ui::VerticalScale(this);
     m_scale->SetColor(kv::ui::ColorFromColorRef(kScaleColour));
     m_scale->SetDecimals(kScaleDecimals);
+    m_controls.push_back(
+        std::make_unique<kv::appkit::NumberSetterValue>([this](double value) { m_scale->SetValue(value); }));
+    m_bindings.push_back({m_controls.back().get(), "Position", LevelValueKind::PropertyNumber});
     auto* statusBox = new QGroupBox(QStringLiteral("Device Status"), this);
     auto* statusLayout = new QVBoxLayout(statusBox);
     m_status = new QPlainTextEdit(statusBox);
@@ -250,22 +261,19 @@ void LevelMonitorPage::ShowUnits(const std::string& text) {
 }
 
 void LevelMonitorPage::ShowValues(bool pollRefresh) {
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        const CKvHartVariable* variable = kv::pallas::DeviceValue(kLevelFields[i].variable);
-        if (variable == nullptr || (pollRefresh && !variable->IsPolled())) {
-            continue;
-        }
-        m_fields[i]->setText(FromUtf8(variable->AsString(nullptr)));
-    }
     m_scale->SetRange(kv::pallas::DeviceNumber("PV_LRV"), kv::pallas::DeviceNumber("PV_URV"));
-    const CKvHartVariable* level = kv::pallas::DeviceValue("Position");
-    if (level != nullptr && level->IsInitialized()) {
-        m_scale->SetValue(kv::pallas::DeviceNumber("Position"));
-    }
+    // A poll refresh shows only what the poll updated.
+    m_exchange.polledOnly = pollRefresh ? 1 : 0;
+    m_exchange.Exchange(kv::appkit::ExchangeDirection::Load, m_bindings);
+    m_exchange.polledOnly = 0;
 }
 
 QString LevelMonitorPage::FieldText(int index) const {
     return m_fields.at(static_cast<std::size_t>(index))->text();
+}
+
+QString LevelMonitorPage::CaptionText(int index) const {
+    return m_captions.at(static_cast<std::size_t>(index))->text();
 }
 
 QString LevelMonitorPage::StatusText() const {

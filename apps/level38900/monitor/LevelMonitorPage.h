@@ -9,8 +9,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "exchange/LevelValueExchange.h"
 #include "monitor/LevelMonitorModel.h"
 #include "sheet/LevelPageHooks.h"
 #include "ui/PropertyPage.h"
@@ -79,6 +82,7 @@ public:
 
     // For the window tests.
     QString FieldText(int index) const;
+    QString CaptionText(int index) const;
     QString StatusText() const;
     bool StatusLampLit() const;
     const kv::ui::VerticalScale& Scale() const { return *m_scale; }
@@ -95,6 +99,12 @@ private:
     LevelMonitorModel m_model{*this};
     // Tag, Descriptor, Message, Date, AssyNumber, Level ("Position"), Signal.
     std::array<QLineEdit*, 7> m_fields{};
+    // The display names of the five tag variables.
+    std::array<QLabel*, 5> m_captions{};
+    // The fields, captions and the scale's pointer as the value exchange sees them.
+    std::vector<std::unique_ptr<kv::appkit::HartValueControl>> m_controls;
+    std::vector<LevelValueBinding> m_bindings;
+    LevelValueExchange m_exchange{ExchangeOwner::Monitor};
     QLabel* m_units = nullptr;
     kv::ui::VerticalScale* m_scale = nullptr;
     QPlainTextEdit* m_status = nullptr;

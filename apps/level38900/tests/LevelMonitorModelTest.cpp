@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Notifier.h"
 #include "monitor/LevelModeCheck.h"
+#include "startup/LevelStartup.h"
 
 namespace kv::level38900::level_monitor_model_test {
 namespace {
@@ -249,7 +251,14 @@ TEST_P(LevelStartReadTest, ReadsTheConfigurationAndTheDeviceStateAsGated) {
     ASSERT_NO_FATAL_FAILURE(StartLevel(options));
     ClearWire();
     m_model.Initialise();
-    EXPECT_EQ(Requests(), StartReadWire(c));
+    // On a loaded machine the log of the start-up's last request (the server's retry of it) can
+    // come in after the wire was cleared: those frames are not the read's.
+    std::vector<LevelRequest> requests = Requests();
+    const auto fromStartup = [](const LevelRequest& request) {
+        return request == LevelRequest{0, -1} || request == LevelRequest{kControllerCmd, kControllerSubCmd};
+    };
+    requests.erase(requests.begin(), std::find_if_not(requests.begin(), requests.end(), fromStartup));
+    EXPECT_EQ(requests, StartReadWire(c));
     EXPECT_EQ(m_host.calls.front(), "EnterSetupMode(read)");
     if (c.firmware > 10101) {
         EXPECT_TRUE(BoxTexts().empty());
@@ -442,6 +451,75 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"Modem", kv::devframework::ConnModem, false},
                       FailureCase{"Multiplexer", kv::devframework::ConnMux, true},
                       FailureCase{"HartServer", kv::devframework::ConnHartServer, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A device that refuses the mode write (more refusals than the server's own retries): the
+// change is not taken as made, whatever the request carried.
+TEST_F(LevelMonitorModelTest, ARefusedModeWriteIsNotTakenAsTheNewMode) {
+    constexpr std::uint8_t kAccessRestricted = 16;
+    const std::vector<kv::hartsim::Fault> refused(10, {FaultKind::ResponseCode, kAccessRestricted, 0});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    LiveCycle(m_model);
+    for (const auto& [change, manual] : {std::pair{"setup", false}, std::pair{"manual", true}}) {
+        SCOPED_TRACE(change);
+        m_notifier.QueueAnswer(IDOK);  // sLNOR1 before manual
+        m_line.ScriptFaults(0, refused);
+        EXPECT_EQ(manual ? m_model.GoToManualMode() : m_model.GoToSetupMode(), 0);
+        m_line.ScriptFaults(0, {});
+        EXPECT_EQ(m_level->Mode(), kLevelModeNormal);
+        EXPECT_EQ(kv::pallas::DeviceByte("Device Mode"), kLevelModeNormal);
+        EXPECT_EQ(m_host.modeText, "Normal Mode");
+        EXPECT_FALSE(LevelState().monitorBusy);
+        EXPECT_FALSE(LevelState().devicePasswordAccepted);
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), CmdCtrlBlock::GetStatusText(1, kAccessRestricted << 8, 135));
+    }
+}
+
+struct HeldModeCase {
+    const char* name;
+    std::uint8_t from;
+    std::uint8_t to;
+    const char* warning;
+    std::string shown;
+};
+
+class LevelHeldModeTest : public LevelMonitorModelTest,
+                          public ::testing::WithParamInterface<HeldModeCase> {};
+
+// The device answers the mode write and keeps its mode: the change's own warning, nothing shown
+// as changed.
+TEST_P(LevelHeldModeTest, ADeviceKeepingItsModeGivesTheChangesWarning) {
+    const HeldModeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    m_line.EditDevice(0, [this, &c](kv::hartsim::SimDevice&) {
+        m_level->SetModeLocally(c.from);
+        m_level->HoldModeLocally(true);
+    });
+    LiveCycle(m_model);
+    ASSERT_EQ(m_host.modeText, c.shown);
+    m_notifier.Boxes();
+    m_notifier.QueueAnswer(IDOK);  // sLNOR1 before manual
+    const int done = c.to == kLevelModeSetup    ? m_model.GoToSetupMode()
+                     : c.to == kLevelModeManual ? m_model.GoToManualMode()
+                                                : m_model.GoToNormalMode();
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(m_level->Mode(), c.from);
+    EXPECT_EQ(kv::pallas::DeviceByte("Device Mode"), c.from);
+    EXPECT_EQ(m_host.modeText, c.shown);
+    EXPECT_FALSE(LevelState().monitorBusy);
+    EXPECT_FALSE(LevelState().devicePasswordAccepted);
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), kv::rc::ProgramText(c.warning));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelHeldModeTest,
+    ::testing::Values(HeldModeCase{"Setup", kLevelModeNormal, kLevelModeSetup, "sCL5_39b", "Normal Mode"},
+                      HeldModeCase{"Manual", kLevelModeNormal, kLevelModeManual, "sCL5_40", "Normal Mode"},
+                      HeldModeCase{"Normal", kLevelModeManual, kLevelModeNormal, "sCL5_36", "Manual Mode"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelMonitorModelTest, SetupEntersTheSheetsSetupModeWithoutReading) {

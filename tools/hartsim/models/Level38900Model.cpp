@@ -828,6 +828,9 @@ std::uint8_t Level38900Model::ChangeMode(std::uint8_t mode, std::uint8_t inverse
     if ((Number("HART Lock Options") & kLockModeChange) != 0 && !PasswordMatches()) {
         return kRcAccessRestricted;
     }
+    if (m_modeHeld) {
+        return kRcSuccess;
+    }
     if (mode == kNormal && m_options.controller && (Number("LC Flags") & 0x01) != 0) {
         // Setpoint tracking: normal mode starts from the present level.
         SetFloat("Local Setpoint", m_levelPercent);

@@ -86,6 +86,8 @@ public:
     bool FaultActive(std::size_t fault) const;
     // A mode change made at the transmitter's own keys.
     void SetModeLocally(std::uint8_t mode) { m_mode = mode; }
+    // Held at its keys: a mode write is answered and the device keeps (and reports) its mode.
+    void HoldModeLocally(bool held) { m_modeHeld = held; }
     std::uint8_t Mode() const { return m_mode; }
     // A stored value (the README's names; values of a selected item as "name#selector").
     std::vector<std::uint8_t> Value(std::string_view key) const;
@@ -144,6 +146,7 @@ private:
     std::array<std::uint8_t, 16> m_current{};
     std::array<std::uint8_t, 16> m_history{};
     std::uint8_t m_mode = 3;
+    bool m_modeHeld = false;
     float m_levelPercent = 50.0F;   // the process level, % of the PV range
     float m_outputPercent = 50.0F;  // the controller's output, %
     double m_integral = 50.0;       // the controller's integral part, %

@@ -15,6 +15,7 @@
 #include "dialogs/CInputValueDlg.h"
 #include "dialogs/CL1ExitDlg.h"
 #include "dialogs/LevelChangeMode.h"
+#include "controls/CRangeEdit.h"
 #include "dialogs/LevelInputValue.h"
 #include "kv/platform/Notifier.h"
 #include "mode/LevelSetupMode.h"
@@ -139,6 +140,11 @@ TEST_P(LevelInputValueTest, TakesOrRefusesTheEntryOfItsKind) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelInputValueTest,
     ::testing::Values(
+        // Integers: at most 8 digits and no minus; numbers: 6 whole digits and 2 decimals.
+        LevelEntryCase{"IntegerFiltered", LevelInputKind::Integer, "-12a345678901", {},
+                       "12345678"},
+        LevelEntryCase{"NumberFiltered", LevelInputKind::Number, "-1234567.891x", {},
+                       "-123456.89"},
         LevelEntryCase{"SignedAbove", LevelInputKind::Signed, "32767", "invalid input", "32767"},
         LevelEntryCase{"SignedLowest", LevelInputKind::Signed, "-32766", {}, "-32766"},
         LevelEntryCase{"MinutesAbove", LevelInputKind::Minutes, "24856",
@@ -156,6 +162,20 @@ INSTANTIATE_TEST_SUITE_P(
         LevelEntryCase{"PasswordEmpty", LevelInputKind::Password, "", "Please enter the password.",
                        ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A caller's limits replace the kind's, and a dialog opened again keeps one filter on its field.
+TEST(LevelInputValueLimits, TheCallersShapeAndOneFilterPerField) {
+    CInputValueDlg dialog;
+    ConfigureLevelInputValue(dialog, LevelInputKind::Number, LevelNumericLimits{-3, 1});
+    for (int opening = 0; opening < 2; ++opening) {
+        Open(dialog);
+        QLineEdit& edit = Control<QLineEdit>(dialog, CInputValueDlg::kIdValue);
+        Type(edit, QStringLiteral("-1234.56"));
+        EXPECT_EQ(edit.text(), QStringLiteral("123.5"));
+        EXPECT_EQ(edit.findChildren<NumericEditFilter*>().size(), 1);
+        dialog.reject();
+    }
+}
 
 TEST(LevelInputValueShot, PasswordPrompt) {
     CInputValueDlg dialog;

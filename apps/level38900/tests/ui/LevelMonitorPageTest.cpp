@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "LevelLineFixture.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "Screenshots.h"
 #include "monitor/LevelModeCheck.h"
 #include "ui/ColorRef.h"
@@ -84,6 +85,14 @@ TEST_F(LevelMonitorPageTest, PollsLiveValuesAndShowsTheModeNormalSetupAndLostCom
     EXPECT_EQ(m_page->FieldText(0).toStdString(),
               kv::pallas::DeviceValue("Tag")->AsString(nullptr));
     EXPECT_FALSE(m_page->FieldText(5).isEmpty());
+    // The tag data's labels are their variables' display names.
+    for (int field = 0; field < 5; ++field) {
+        const char* const names[] = {"Tag", "Descriptor", "Message", "Date", "AssyNumber"};
+        const CKvHartVariable* variable = kv::pallas::DeviceValue(names[field]);
+        ASSERT_NE(variable, nullptr) << names[field];
+        EXPECT_EQ(m_page->CaptionText(field).toStdString(), variable->GetDisplayName())
+            << names[field];
+    }
     EXPECT_FALSE(m_page->StatusText().isEmpty());
     EXPECT_EQ(m_sheet.modeColour, 0x00FF00U);
     Shot("k59-monitor-normal.png");
