@@ -450,25 +450,26 @@ void MonitorModel::OnModeChangeTick() {
         m_view.SetTimer(kPollTimer, kPollTick);
         return;
     }
+    // The poll block neither waits nor throws: a failed read ends the poll with its own outcome,
+    // so that a later answered read cannot hide it.
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 0, 0);
-    try {
-        for (const int command : {kReadMode, kReadDynamic, kReadSetpoint, kReadBusy}) {
-            device->SendHartCmd(command, &block, kNoSub);
+    for (const int command : {kReadMode, kReadDynamic, kReadSetpoint, kReadBusy}) {
+        if (device->SendHartCmd(command, &block, kNoSub) == 0) {
+            break;
         }
-        m_pollStatus = block.m_Status;
-        m_pollRspWord = block.m_RspWord & kWordMask;
-        if (block.m_Status == kStatusAnswered && ((m_pollRspWord >> kResponseCodeShift) & kStatusByteMask) == 0) {
-            RefreshMonitorValues();
-        }
-        if (CountFailure(block.m_Status)) {
-            SetBoundMode(kShowNoComm);
-            ShowDeviceMode(kShowNoComm);
-            m_view.SetTimer(kPollTimer, kPollTick);
-            return;
-        }
-    } catch (const CKvHartException&) {
-        // The mode below decides what comes next.
+    }
+    m_pollStatus = block.m_Status;
+    m_pollRspWord = block.m_RspWord & kWordMask;
+    if (block.m_Status == kStatusAnswered &&
+        ((m_pollRspWord >> kResponseCodeShift) & kStatusByteMask) == 0) {
+        RefreshMonitorValues();
+    }
+    if (CountFailure(block.m_Status)) {
+        SetBoundMode(kShowNoComm);
+        ShowDeviceMode(kShowNoComm);
+        m_view.SetTimer(kPollTimer, kPollTick);
+        return;
     }
     const int deviceMode = Byte("Device Mode");
     if (deviceMode == kDeviceModeNormal) {
@@ -520,22 +521,15 @@ void MonitorModel::OnPollTick() {
         m_view.SetTimer(kPollTimer, kPollTick);
         return;
     }
+    // The poll block neither waits, shows nor throws: a failed setpoint read ends the poll with
+    // its outcome (the dynamics read would overwrite it), and the failure count takes it up.
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 0, 0);
-    int failedCommand = kReadSetpoint;
-    try {
-        device->SendHartCmd(kReadSetpoint, &block, kNoSub);
+    if (device->SendHartCmd(kReadSetpoint, &block, kNoSub) != 0) {
         if (((block.m_RspWord & kStatusByteMask) & kColdStartBit) == 0) {
-            failedCommand = kReadDynamic;
             device->SendHartCmd(kReadDynamic, &block, kNoSub);
         }
         df::PostProcessCommandData(kReadSetpoint);
-    } catch (CKvHartException& error) {
-        if (Byte("Device Mode") == kShowNoComm && !error.IsReported()) {
-            Box(CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, failedCommand),
-                MB_OK | MB_ICONERROR);
-        }
-        error.SetReported(true);
     }
     m_pollStatus = block.m_Status;
     m_pollRspWord = block.m_RspWord & kWordMask;
@@ -566,17 +560,10 @@ int MonitorModel::PollDeviceMode() {
     } else if (m_modeStatus != 0 && m_modeStatus != kStatusServerBusy) {
         m_failures = 0;
     }
+    // Quiet and not throwing, as the poll's own block: the failure count reports a lost line.
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 0, 0);
-    try {
-        device->SendHartCmd(kReadMode, &block, kNoSub);
-    } catch (CKvHartException& error) {
-        if (Byte("Device Mode") == kShowNoComm && !error.IsReported()) {
-            Box(CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, kReadMode),
-                MB_OK | MB_ICONERROR);
-        }
-        error.SetReported(true);
-    }
+    device->SendHartCmd(kReadMode, &block, kNoSub);
     m_modeStatus = block.m_Status;
     const bool marginalBefore = m_marginalPower;
     ReadMarginalPower();

@@ -133,6 +133,22 @@ TEST_F(MonitorModelTest, AColdStartSkipsTheDynamicsRead) {
     EXPECT_EQ(Commands(), std::vector<int>{154});
 }
 
+// A setpoint read lost on every try (the first try and the server's three retries) ends the
+// poll: the dynamics read is not sent, and the lost read is what the failure count sees.
+TEST_F(MonitorModelTest, ALostSetpointReadEndsThePollAndCounts) {
+    ASSERT_NO_FATAL_FAILURE(StartJvp(false));
+    MonitorModel model(m_view);
+    ASSERT_EQ(model.Synchronize(), 0);
+    ClearWire();
+    m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(
+                               4, kv::hartsim::Fault{kv::hartsim::FaultKind::NoReply}));
+
+    Tick(model, 500ms);
+    EXPECT_EQ(Commands(), std::vector<int>{154});
+    Tick(model, 500ms);
+    EXPECT_EQ(model.FailureCount(), 1);
+}
+
 struct LostCase {
     const char* name;
     int connectionState;
