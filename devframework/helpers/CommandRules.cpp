@@ -1,4 +1,5 @@
 #include "helpers/CommandRules.h"
+#include "helpers/RoundToDecimals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,13 +52,7 @@ void FixIdentity(BoundDeviceValues& values, const ApplicationGlobals& globals) {
 // Rounded as the device expects (add a half, cut toward zero) and held to the 16-bit range,
 // so a percentage beyond it cannot wrap into a value of the other sign.
 std::int16_t DeadZoneSteps(float percent) {
-    const float steps = std::trunc(percent * kDeadZoneStepsPerPercent + 0.5f);
-    if (std::isnan(steps)) {
-        return 0;
-    }
-    constexpr float kMin = std::numeric_limits<std::int16_t>::min();
-    constexpr float kMax = std::numeric_limits<std::int16_t>::max();
-    return static_cast<std::int16_t>(std::clamp(steps, kMin, kMax));
+    return SaturateToInt16(std::trunc(percent * kDeadZoneStepsPerPercent + 0.5f));
 }
 
 // Everything after the curve's first end mark is unused, and a pair of zeros is an empty point:

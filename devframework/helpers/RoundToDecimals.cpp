@@ -1,7 +1,9 @@
 #include "helpers/RoundToDecimals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace kv::devframework {
 
@@ -25,6 +27,15 @@ double RoundToDecimals(float value, int decimals) {
     // gives -2.34, the way the suite's values have always been shown. std::trunc keeps values
     // beyond the integer range defined.
     return std::trunc(double{value} * scale.up + 0.5) * scale.back;
+}
+
+std::int16_t SaturateToInt16(double whole) {
+    if (std::isnan(whole)) {
+        return 0;
+    }
+    constexpr double kLowest = std::numeric_limits<std::int16_t>::min();
+    constexpr double kHighest = std::numeric_limits<std::int16_t>::max();
+    return static_cast<std::int16_t>(std::clamp(whole, kLowest, kHighest));
 }
 
 }  // namespace kv::devframework

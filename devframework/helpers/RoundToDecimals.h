@@ -1,5 +1,8 @@
 #pragma once
-// Rounding of values for display and entry. Pure; any thread.
+// Rounding of values for display and entry, and the hold of a whole number to a 16-bit device
+// field. Pure; any thread.
+
+#include <cstdint>
 
 namespace kv::devframework {
 
@@ -8,5 +11,10 @@ namespace kv::devframework {
 // other number of decimals returns the value as it is; so does a value too large to hold a
 // fraction, infinity or NaN.
 double RoundToDecimals(float value, int decimals);
+
+// A whole number (already rounded or cut as the caller's field wants) for a signed 16-bit field:
+// a value past the field's range is held at its end instead of wrapping round to a value of the
+// other sign; NaN gives 0.
+std::int16_t SaturateToInt16(double whole);
 
 }  // namespace kv::devframework

@@ -49,5 +49,21 @@ TEST(RoundToDecimalsTest, ValuesBeyondTheIntegerRangeStayDefined) {
     EXPECT_TRUE(std::isnan(RoundToDecimals(std::numeric_limits<float>::quiet_NaN(), 2)));
 }
 
+TEST(SaturateToInt16Test, HoldsAWholeNumberToTheFieldsRange) {
+    struct Case {
+        double whole;
+        std::int16_t want;
+    };
+    const Case cases[] = {
+        {0.0, 0},          {-1.0, -1},          {32767.0, 32767},
+        {32768.0, 32767},  {-32768.0, -32768},  {-32769.0, -32768},
+        {1e12, 32767},     {-1e12, -32768},     {std::numeric_limits<double>::infinity(), 32767},
+        {-std::numeric_limits<double>::infinity(), -32768}, {std::nan(""), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SaturateToInt16(c.whole), c.want) << c.whole;
+    }
+}
+
 }  // namespace
 }  // namespace kv::devframework

@@ -483,27 +483,28 @@ void GlmxSheet::ChangeMode(int target) {
     if (DeviceMode() != kManualMode && !monitor->SetManualMode()) {
         return;
     }
-    bool reached = false;
+    bool done = true;
     switch (target) {
         case kManualMode:
-            reached = DeviceMode() == kManualMode;
             break;
         case kOperatingMode:
-            reached = monitor->SetNormalMode() && DeviceMode() == kOperatingMode;
+            done = monitor->SetNormalMode();
             break;
         case kConfigureMode:
-            reached = monitor->SetConfigureMode();
+            done = monitor->SetConfigureMode();
             break;
         case kCalibrateMode:
-            reached = monitor->SetCalibrateMode();
+            done = monitor->SetCalibrateMode();
             break;
         case kDiagnosticMode:
-            reached = monitor->SetDiagnosticMode();
+            done = monitor->SetDiagnosticMode();
             break;
         default:
             return;
     }
-    if (!reached) {
+    // Only the mode the device reports counts: a change that said it was done while the device
+    // kept another mode changes no page.
+    if (!done || DeviceMode() != target) {
         return;
     }
     TellController(target);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "helpers/RoundToDecimals.h"
 #include "startup/GlmxGlobals.h"
 
 namespace kv::glmx {
@@ -34,13 +35,7 @@ constexpr double kRateScale = 163.83;     // counts of the output rate limit per
 // value past the variable's range is held at its end instead of wrapping round to a value of
 // the other sign.
 std::int16_t ToDeviceInt16(double x) {
-    constexpr double kLowest = std::numeric_limits<std::int16_t>::min();
-    constexpr double kHighest = std::numeric_limits<std::int16_t>::max();
-    const double cut = std::trunc(x + 0.5);
-    if (std::isnan(cut)) {
-        return 0;
-    }
-    return static_cast<std::int16_t>(std::clamp(cut, kLowest, kHighest));
+    return kv::devframework::SaturateToInt16(std::trunc(x + 0.5));
 }
 
 // The rate conversion's time: the period in counts (1 for 0) times the time unit.

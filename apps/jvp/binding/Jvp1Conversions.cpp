@@ -41,12 +41,7 @@ constexpr std::array<kv::appkit::ByteCurve, 3> kJvpCurves = {{
 // Cut toward zero into the 16-bit field a write sends; a value past the field's range is held
 // at its end instead of wrapping into a different number.
 std::int16_t TruncateToInt16(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    const double limited = std::clamp(value, static_cast<double>(std::numeric_limits<std::int16_t>::min()),
-                                      static_cast<double>(std::numeric_limits<std::int16_t>::max()));
-    return static_cast<std::int16_t>(std::trunc(limited));
+    return kv::devframework::SaturateToInt16(std::trunc(value));
 }
 
 void KeepLow24Bits(const char* name) {

@@ -52,6 +52,8 @@ kv::appkit::ServerOptions Jvp1Startup::ServerOptions() {
     options.texts.opcServer = "Could not open JVP device";
     options.texts.opcDevice = "Could not open JVP device";
     options.settingsPath = df::GetSettingsPath().string();
+    // [HART] STO reaches the server through the [HART] timings of the start-up alone.
+    options.ownSlaveTimeOut = false;
     return options;
 }
 
@@ -70,7 +72,8 @@ int Jvp1Startup::Run(std::span<const std::string> args) {
         return 1;
     }
     df::HartServerScope scope(server.Get());
-    if (!PrepareServer(*server)) {
+    const kv::appkit::ServerOptions options = ServerOptions();
+    if (!PrepareServer(*server, options)) {
         return 1;
     }
     g.appTitle = kv::appkit::TitleBase(kProductName);
@@ -81,7 +84,7 @@ int Jvp1Startup::Run(std::span<const std::string> args) {
     df::ParseCommandLine(args, commandLine);
     *BoundBytes("PollingAddress") = g.launch.pollingAddress;
 
-    if (RefusedAsSecondInstance() || !OpenConnection(*server)) {
+    if (RefusedAsSecondInstance() || !OpenConnection(*server, options)) {
         return 1;
     }
     RunSheet();
@@ -94,9 +97,9 @@ KvComPtr<IKVHartIO> Jvp1Startup::CreateServer() {
 
 // Initialize, the device-200 tables with the bindings, then the [HART] timings; a failed
 // timing is left to the server's defaults, as the holder is told not to rethrow.
-bool Jvp1Startup::PrepareServer(IKVHartIO& server) {
+bool Jvp1Startup::PrepareServer(IKVHartIO& server, const kv::appkit::ServerOptions& options) {
     try {
-        kv::appkit::InitializeServer(server, ServerOptions(), nullptr);
+        kv::appkit::InitializeServer(server, options, nullptr);
     } catch (const KvComError& error) {
         ShowError(error.what());
         return false;
@@ -121,12 +124,12 @@ bool Jvp1Startup::RefusedAsSecondInstance() {
     return false;
 }
 
-bool Jvp1Startup::OpenConnection(IKVHartIO& server) {
+bool Jvp1Startup::OpenConnection(IKVHartIO& server, const kv::appkit::ServerOptions& options) {
     Jvp1Globals& g = Jvp1();
     kv::appkit::ServerStart start;
     try {
         KvThrowIfFailed(server.SetMaster(g.launch.primaryMaster), "SetMaster");
-        start = kv::appkit::OpenTransport(server, g.launch, ServerOptions());
+        start = kv::appkit::OpenTransport(server, g.launch, options);
     } catch (const KvComError& error) {
         start.failure = error.what();
     }

@@ -51,9 +51,9 @@ protected:
     virtual void RunSheet() = 0;
 
 private:
-    bool PrepareServer(IKVHartIO& server);
+    bool PrepareServer(IKVHartIO& server, const kv::appkit::ServerOptions& options);
     bool RefusedAsSecondInstance();
-    bool OpenConnection(IKVHartIO& server);
+    bool OpenConnection(IKVHartIO& server, const kv::appkit::ServerOptions& options);
     void ShowError(const std::string& text);
 
     // Held for the program's run: tells later instances that this one runs.

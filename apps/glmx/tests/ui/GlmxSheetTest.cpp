@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -76,6 +78,8 @@ public:
     using GlmxRecordingPage::GlmxRecordingPage;
     // What each mode command does; unset: the device takes the mode.
     std::function<bool()> manual;
+    // The commands other than Manual say they were done while the device keeps its mode.
+    bool othersKeepTheMode = false;
 
     bool SetManualMode() override { return Mode("Manual", manual, kManualMode); }
     bool SetNormalMode() override { return Mode("Normal", {}, kOperatingMode); }
@@ -88,6 +92,9 @@ private:
         Record(name);
         if (action && !action()) {
             return false;
+        }
+        if (othersKeepTheMode && reached != kManualMode) {
+            return true;
         }
         *BoundBytes("Mode") = static_cast<std::uint8_t>(reached);
         return true;
@@ -528,6 +535,25 @@ TEST_F(GlmxSheetTest, ChangeModeGoesThroughManualAndTellsTheController) {
         sheet->ChangeMode(c.target);
         EXPECT_EQ(pages.log, c.log);
         EXPECT_EQ(*BoundBytes("Mode"), c.mode);
+    }
+}
+
+// A mode command that says it was done while the device kept Manual changes no page and tells
+// the controller nothing.
+TEST_F(GlmxSheetTest, ChangeModeBelievesOnlyTheModeTheDeviceReports) {
+    for (const int target : {kOperatingMode, kConfigureMode, kCalibrateMode, kDiagnosticMode}) {
+        SCOPED_TRACE(target);
+        kv::platform::ScriptedNotifier notifier;
+        GlmxSheetTestPages pages;
+        auto sheet = OpenSheet(pages);
+        *BoundBytes("Mode") = static_cast<std::uint8_t>(kManualMode);
+        pages.monitor.othersKeepTheMode = true;
+        sheet->ChangeMode(target);
+        EXPECT_EQ(pages.log.size(), 1U);
+        EXPECT_TRUE(std::none_of(pages.log.begin(), pages.log.end(), [](const std::string& entry) {
+            return entry.rfind("Controller.", 0) == 0;
+        }));
+        EXPECT_EQ(*BoundBytes("Mode"), kManualMode);
     }
 }
 
