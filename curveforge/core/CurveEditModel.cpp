@@ -132,7 +132,7 @@ bool CurveEditModel::ApplyRow(int column, float inputPercent, float positionPerc
     if (m_readOnly || !CurveColumns::IsInterior(column)) {
         return false;
     }
-    const auto point = PointFromRow(inputPercent, positionPercent);
+    const auto point = PointFromRow(inputPercent, positionPercent, m_emptyRowIgnored);
     if (!point) {
         return false;
     }
@@ -142,14 +142,19 @@ bool CurveEditModel::ApplyRow(int column, float inputPercent, float positionPerc
 }
 
 CurveEditModel::OkResult CurveEditModel::Accept(const Ask& ask) {
+    return Accept(ask, SegmentText, kSaveQuestion);
+}
+
+CurveEditModel::OkResult CurveEditModel::Accept(const Ask& ask, const IssueText& issueText,
+                                                const std::string& saveQuestion) {
     if (m_readOnly) {
         return OkResult::Unchanged;
     }
     if (!m_columns.Validate(
-            [&](SegmentIssue issue, float percent) { return ask(SegmentText(issue, percent)); })) {
+            [&](SegmentIssue issue, float percent) { return ask(issueText(issue, percent)); })) {
         return OkResult::Stay;
     }
-    if (!ask(kSaveQuestion)) {
+    if (!ask(saveQuestion)) {
         return OkResult::Cancelled;
     }
     m_columns.WriteTo(m_points);

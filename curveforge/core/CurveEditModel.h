@@ -35,6 +35,8 @@ public:
     enum class OkResult { Unchanged, Stay, Cancelled, Saved };
     // Shows `text` with OK and Cancel; true for OK.
     using Ask = std::function<bool(const std::string& text)>;
+    // The message of a questionable segment.
+    using IssueText = std::function<std::string(SegmentIssue issue, float percent)>;
 
     static constexpr const char* kSaveQuestion = "Save the custom characterization data?";
 
@@ -45,6 +47,9 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     void SetGraphRect(const GraphRect& rect) { m_rect = rect; }
+    // Whether a typed row whose two values are both below 0.1 % is left as it was (the
+    // plug-in) or placed at 0.1 % / 0.1 % (the applications' own dialog).
+    void SetEmptyRowIgnored(bool ignored) { m_emptyRowIgnored = ignored; }
     const GraphRect& Rect() const { return m_rect; }
 
     // Every showing starts from the point list.
@@ -70,7 +75,9 @@ public:
     bool ApplyRow(int column, float inputPercent, float positionPercent);
 
     // OK: validation (each message through `ask`), the save question, then the conversion.
+    // The plug-in's texts unless the caller gives its own.
     OkResult Accept(const Ask& ask);
+    OkResult Accept(const Ask& ask, const IssueText& issueText, const std::string& saveQuestion);
 
 private:
     static constexpr int kPickDistance = 4;
@@ -83,6 +90,7 @@ private:
     CurveColumns m_columns;
     GraphRect m_rect;
     bool m_readOnly = true;
+    bool m_emptyRowIgnored = true;
     bool m_dragging = false;
     int m_lower = 0;
     int m_upper = CurveColumns::kTop;

@@ -53,3 +53,17 @@ extern "C" const char sCL5_48b[] = "test: save last";
 extern "C" const char sCL5_48c[] = "test: save baseline";
 extern "C" const char sCL5_49[] = "test: reset counters";
 extern "C" const char sCL5_49b[] = "test: reset counters?";
+
+// The lever calculator and the Custom Characterization dialog.
+extern "C" const char sLin1[] = "test: stroke";
+extern "C" const char sLin2[] = "test: horizontal";
+extern "C" const char sLin3[] = "test: lever";
+extern "C" const char sLin4[] = "test: rotation %.3f degrees";
+extern "C" const char sLin5[] = "test: lever 1";
+extern "C" const char sLin6[] = "test: lever 2";
+extern "C" const char sLin7[] = "test: offset";
+extern "C" const char sLin8[] = "test: linkage";
+extern "C" const char sCUS1[] = "test: same input %.1f";
+extern "C" const char sCUS2[] = "test: too flat %.1f";
+extern "C" const char sCUS3[] = "test: too steep %.1f";
+extern "C" const char sCUS4[] = "test: slope change %.1f";

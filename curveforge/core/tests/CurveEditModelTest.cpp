@@ -159,6 +159,30 @@ TEST(CurveEditModelTable, EmptyRowTakenWhenTheDialogAsksForIt) {
     EXPECT_FALSE(PointFromRow(0.0f, 0.0f).has_value());
 }
 
+TEST(CurveEditModelTable, ModelPlacesAnEmptyRowWhenAskedTo) {
+    CurveEditModel model = OpenModel(ListOf({128, 128, 255}));
+    model.SetEmptyRowIgnored(false);
+    EXPECT_TRUE(model.ApplyRow(1, 0.0f, 0.0f));  // a free slot: the point sits in column 9
+    const float tenth = static_cast<float>(0.1f * 2.56);
+    EXPECT_EQ(UsedPoints(model), (Pairs{{tenth, tenth}, {128.0f, 128.0f}}));
+}
+
+TEST(CurveEditModelOk, CallersTextsReplaceThePluginsTexts) {
+    CurveEditModel model = OpenModel(ListOf({10, 200, 255}));
+    std::vector<std::string> asked;
+    const auto issueText = [](SegmentIssue issue, float percent) {
+        return std::to_string(static_cast<int>(issue)) + "@" + std::to_string(percent);
+    };
+    EXPECT_EQ(model.Accept(
+                  [&](const std::string& text) {
+                      asked.push_back(text);
+                      return true;
+                  },
+                  issueText, "save?"),
+              CurveEditModel::OkResult::Saved);
+    EXPECT_EQ(asked, (std::vector<std::string>{"2@3.906250", "3@100.000000", "save?"}));
+}
+
 TEST(CurveEditModelValidate, IssuesCarryTheSegmentsEndInPercent) {
     CurveColumns columns;
     columns.Load(ListOf({26, 1, 255}));

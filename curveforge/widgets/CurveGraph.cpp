@@ -9,11 +9,6 @@
 namespace kv::curveforge {
 namespace {
 
-// Room around the graph rectangle for the axis labels and titles.
-constexpr int kMarginLeft = 50;
-constexpr int kMarginTop = 30;
-constexpr int kMarginRight = 30;
-constexpr int kMarginBottom = 50;
 constexpr int kDivisions = 10;
 const QColor kCurveColor(255, 0, 0);
 const QColor kGridColor(192, 192, 192);
@@ -29,7 +24,8 @@ void TextAt(QPainter& painter, int x, int y, const QString& text) {
 
 }  // namespace
 
-CurveGraph::CurveGraph(CurveEditModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+CurveGraph::CurveGraph(CurveEditModel& model, QWidget* parent, Style style)
+    : QWidget(parent), m_model(model), m_style(style) {
     setObjectName(QStringLiteral("curveGraph"));
     setMinimumSize(360, 260);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -41,14 +37,17 @@ QSize CurveGraph::sizeHint() const {
 
 void CurveGraph::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_model.SetGraphRect(
-        GraphRect{kMarginLeft, kMarginTop, width() - kMarginRight, height() - kMarginBottom});
+    const QMargins& m = m_style.margins;
+    m_model.SetGraphRect(GraphRect{m.left(), m.top(), width() - m.right(), height() - m.bottom()});
 }
 
 void CurveGraph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawCurve(painter);
     DrawGrid(painter);
+    if (m_style.labels) {
+        DrawLabels(painter);
+    }
 }
 
 void CurveGraph::DrawCurve(QPainter& painter) const {
@@ -77,6 +76,16 @@ void CurveGraph::DrawCurve(QPainter& painter) const {
 void CurveGraph::DrawGrid(QPainter& painter) const {
     const GraphRect& r = m_model.Rect();
     painter.setPen(QPen(kGridColor, 1));
+    for (int k = 1; k < kDivisions; ++k) {
+        const int x = k * (r.right - r.left) / kDivisions + r.left;
+        const int y = k * (r.top - r.bottom) / kDivisions + r.bottom;
+        painter.drawLine(x, r.bottom, x, r.top);
+        painter.drawLine(r.left, y, r.right, y);
+    }
+}
+
+void CurveGraph::DrawLabels(QPainter& painter) const {
+    const GraphRect& r = m_model.Rect();
     painter.setBackgroundMode(Qt::TransparentMode);
     TextAt(painter, r.left - 45, r.top - 25, QStringLiteral("Position (%)"));
     TextAt(painter, r.left + (r.right - r.left) / 2 - 35, r.bottom + 30,
@@ -86,12 +95,6 @@ void CurveGraph::DrawGrid(QPainter& painter) const {
     for (int k = 0; k <= kDivisions; ++k) {
         TextAt(painter, r.left - 30, r.top - 5 + k * ystep, QString::asprintf("%3d", 100 - 10 * k));
         TextAt(painter, r.left - 10 + k * xstep, r.bottom + 10, QString::asprintf("%3d", 10 * k));
-    }
-    for (int k = 1; k < kDivisions; ++k) {
-        const int x = k * (r.right - r.left) / kDivisions + r.left;
-        const int y = k * (r.top - r.bottom) / kDivisions + r.bottom;
-        painter.drawLine(x, r.bottom, x, r.top);
-        painter.drawLine(r.left, y, r.right, y);
     }
 }
 

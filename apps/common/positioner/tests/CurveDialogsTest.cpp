@@ -1,0 +1,182 @@
+// The lever calculator's and the Custom Characterization dialog's decisions beyond curveforge's
+// core: the plug-in's lever cases with the program library's sLin texts, the curve written into
+// the caller's bytes only on success, the rotation and segment texts formatted safely.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kv/rc/ProgramTexts.h"
+#include "positioner/CurveDialogs.h"
+
+namespace kv::appkit {
+namespace curve_dialogs_test {
+
+using curveforge::LeverInput;
+using curveforge::LeverType;
+using curveforge::LinkSide;
+
+constexpr std::uint8_t kCallerFill = 0x5A;
+
+LeverInput SimpleLever(float s, float l1, float t) {
+    return LeverInput{LeverType::Simple, LinkSide::Above, s, l1, t, 0.0f, 0.0f};
+}
+
+LeverInput CompoundLever(float l2, float l3, LinkSide side = LinkSide::Above, float l1 = 4.0f) {
+    return LeverInput{LeverType::Compound, side, 2.0f, l1, 50.0f, l2, l3};
+}
+
+// A compound lever of long arms that closes over its whole stroke, checked against `limit`.
+LeverInput LongStroke(float stroke, float limit) {
+    LeverInput in = CompoundLever(300, 150, LinkSide::Above, 200);
+    in.stroke = stroke;
+    in.compoundMaxLength = limit;
+    return in;
+}
+
+CustomCurve CallerCurve() {
+    CustomCurve curve;
+    curve.fill(kCallerFill);
+    return curve;
+}
+
+std::vector<std::string> Symbols(const LeverCalcOutcome& outcome) {
+    std::vector<std::string> symbols;
+    for (const curveforge::LeverNote& note : outcome.notes) {
+        symbols.emplace_back(LeverTextSymbol(note.kind));
+    }
+    return symbols;
+}
+
+struct LeverCase {
+    const char* name;
+    LeverInput input;
+    std::vector<std::string> symbols;  // {"sLin4"}: accepted, the rotation shown
+};
+
+class LeverCalcCases : public testing::TestWithParam<LeverCase> {};
+
+TEST_P(LeverCalcCases, ShowsTheLibraryTextsAndWritesOnlyOnSuccess) {
+    const LeverCase& c = GetParam();
+    CustomCurve curve = CallerCurve();
+    const LeverCalcOutcome outcome = CalculateLeverInto(c.input, curve);
+    EXPECT_EQ(Symbols(outcome), c.symbols);
+    const bool accepted = c.symbols == std::vector<std::string>{"sLin4"};
+    EXPECT_EQ(outcome.written, accepted);
+    if (!accepted) {
+        EXPECT_EQ(curve, CallerCurve());
+        return;
+    }
+    EXPECT_EQ(curve[14], 255);
+    EXPECT_EQ(curve[15], 255);
+    for (int i = 16; i < kCustomCurveBytes; ++i) {
+        EXPECT_EQ(curve[i], kCallerFill) << "byte " << i;
+    }
+}
+
+const std::vector<std::string> kRotation{"sLin4"};
+const std::vector<std::string> kTwoLinkage{"sLin8", "sLin8"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Appkit, LeverCalcCases,
+    testing::Values(
+        LeverCase{"HorizontalZeroAccepted", SimpleLever(2, 4, 0), kRotation},
+        LeverCase{"HorizontalOneAccepted", SimpleLever(2, 4, 1), kRotation},
+        LeverCase{"HorizontalHalfRefused", SimpleLever(2, 4, 0.5f), {"sLin2"}},
+        LeverCase{"HorizontalNegativeRefused", SimpleLever(2, 4, -1), {"sLin2"}},
+        LeverCase{"HorizontalAboveHundredRefused", SimpleLever(2, 4, 100.5f), {"sLin2"}},
+        LeverCase{"StrokeTenthAccepted", SimpleLever(0.1f, 4, 50), kRotation},
+        LeverCase{"StrokeTwentyAccepted", SimpleLever(20, 4, 50), kRotation},
+        LeverCase{"StrokeTooShort", SimpleLever(0.05f, 4, 50), {"sLin1"}},
+        LeverCase{"StrokeTooLong", SimpleLever(20.5f, 4, 50), {"sLin1"}},
+        LeverCase{"StrokeCheckedFirst", SimpleLever(0, 0, 200), {"sLin1"}},
+        LeverCase{"LeverTooLong", SimpleLever(2, 21, 50), {"sLin3"}},
+        LeverCase{"SimpleStrokeHundredRefused", SimpleLever(100, 4, 50), {"sLin1"}},
+        LeverCase{"CompoundAccepted", CompoundLever(6, 3), kRotation},
+        LeverCase{"CompoundOffsetTwiceLeverAccepted", CompoundLever(6, 8), kRotation},
+        LeverCase{"CompoundOffsetAboveTwiceLeverRefused", CompoundLever(6, 8.001f), {"sLin7"}},
+        LeverCase{"CompoundOffsetTooShort", CompoundLever(6, 0.05f), {"sLin7"}},
+        LeverCase{"CompoundLever1", CompoundLever(6, 3, LinkSide::Above, 0.05f), {"sLin5"}},
+        LeverCase{"CompoundLever2", CompoundLever(25, 3), {"sLin6"}},
+        LeverCase{"LinkShorterThanOffsetGap", CompoundLever(3, 8), kTwoLinkage},
+        LeverCase{"LinkShorterThanOffsetGapBelow", CompoundLever(3, 8, LinkSide::Below),
+                  kTwoLinkage},
+        LeverCase{"CompoundStrokeAboveTwenty", LongStroke(21, 20), {"sLin1"}},
+        LeverCase{"CompoundLongArmsAboveTwenty", LongStroke(20, 20), {"sLin5"}},
+        LeverCase{"CompoundStrokeWithinRaisedLimit", LongStroke(100, 500), kRotation},
+        LeverCase{"CompoundStrokeAboveRaisedLimit", LongStroke(501, 500), {"sLin1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct KnownCurveCase {
+    const char* name;
+    LeverInput input;
+    double degrees;
+    std::array<std::uint8_t, 16> bytes;
+};
+
+class LeverCalcKnownCurves : public testing::TestWithParam<KnownCurveCase> {};
+
+TEST_P(LeverCalcKnownCurves, GivesTheRotationAndThePoints) {
+    const KnownCurveCase& c = GetParam();
+    CustomCurve curve = CallerCurve();
+    const LeverCalcOutcome outcome = CalculateLeverInto(c.input, curve);
+    ASSERT_TRUE(outcome.written);
+    ASSERT_EQ(outcome.notes.size(), 1u);
+    EXPECT_NEAR(outcome.notes[0].degrees, c.degrees, 0.001);
+    EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.end(), curve.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Appkit, LeverCalcKnownCurves,
+                         testing::Values(KnownCurveCase{"ShortStroke",
+                                                        SimpleLever(2, 4, 50),
+                                                        28.078,
+                                                        {32, 31, 64, 63, 96, 95, 128, 128, 160, 160,
+                                                         192, 192, 224, 224, 255, 255}},
+                                         KnownCurveCase{"QuarterTurnEachWay",
+                                                        SimpleLever(4, 2, 50),
+                                                        90.017,
+                                                        {32, 23, 64, 52, 96, 88, 128, 128, 160, 167,
+                                                         192, 203, 224, 232, 255, 255}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FormatCase {
+    const char* name;
+    const char* format;
+    const char* want;
+};
+
+class FloatText : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FloatText, FillsOnlyTheFirstFloatingConversion) {
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(FormatTextWithFloat(c.format, 28.078), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appkit, FloatText,
+    testing::Values(FormatCase{"Precision", "turns %.1f degrees", "turns 28.1 degrees"},
+                    FormatCase{"WidthAndPrecision", "X=%5.1f", "X= 28.1"},
+                    FormatCase{"PercentSign", "at %.1f %%", "at 28.1 %"},
+                    FormatCase{"Plain", "%f", "28.078000"}, FormatCase{"General", "%g", "28.078"},
+                    FormatCase{"NoConversion", "no number", "no number"},
+                    FormatCase{"OtherConversionsKept", "%s %d %.2f", "%s %d 28.08"},
+                    FormatCase{"SecondFloatKept", "%.1f and %.1f", "28.1 and %.1f"},
+                    FormatCase{"WideWidthNotAConversion", "%999f", "%999f"},
+                    FormatCase{"TrailingPercent", "100 %", "100 %"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurveDialogTexts, ComeFromTheProgramLibrary) {
+    std::string error;
+    ASSERT_TRUE(kv::rc::ProgramTexts() != nullptr || kv::rc::LoadProgramTexts("rctest", error))
+        << error;
+    EXPECT_EQ(LeverMessageText({curveforge::LeverNoteKind::Rotation, 90.0172}),
+              "test: rotation 90.017 degrees");
+    EXPECT_EQ(LeverMessageText({curveforge::LeverNoteKind::Linkage}), "test: linkage");
+    EXPECT_EQ(SegmentMessageText(curveforge::SegmentIssue::SlopeTooLow, 10.0f),
+              "test: too flat 10.0");
+    EXPECT_EQ(SegmentMessageText(curveforge::SegmentIssue::SameX, 99.2f), "test: same input 99.2");
+}
+
+}  // namespace curve_dialogs_test
+}  // namespace kv::appkit
