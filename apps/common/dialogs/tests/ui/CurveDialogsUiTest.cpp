@@ -41,8 +41,7 @@ void SaveCurveShot(QDialog& dialog, const char* name) {
 
 void ShowActive(QDialog& dialog) {
     dialog.show();
-    dialog.activateWindow();
-    QApplication::processEvents();
+    QApplication::setActiveWindow(&dialog);
 }
 
 std::vector<std::string> BoxTexts(const kv::platform::ScriptedNotifier& notifier) {
