@@ -54,6 +54,8 @@ public:
 
 protected:
     void OnInitDialog() override;
+    // Enter: the dialog has no OK button, and ending it here would tell the caller a curve was
+    // calculated while its bytes are unchanged.
     void OnOK() override {}
 
 private:
