@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -153,7 +154,7 @@ void CCustomCharDlg::OnPointsChanged() {
 }
 
 bool CCustomCharDlg::ApplyTableRow(int column) {
-    m_applying = true;
+    const QScopedValueRollback<bool> applying(m_applying, true);
     float position = 0.0f;
     float input = 0.0f;
     const bool numbers = kv::ui::GetNumberFromEdit(*m_positionCells[column], position) &&
@@ -162,7 +163,6 @@ bool CCustomCharDlg::ApplyTableRow(int column) {
         ShowColumns();
         FocusFirstEdit();
     }
-    m_applying = false;
     return numbers;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "CurveEditModel.h"
+#include "TableEntry.h"
 #include "kv/rc/ProgramTexts.h"
 #include "positioner/CurveDialogs.h"
 
@@ -165,6 +167,22 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"WideWidthNotAConversion", "%999f", "%999f"},
                     FormatCase{"TrailingPercent", "100 %", "100 %"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The dialog places every typed row; 120 % is held at 99.9 % (255.744 units), and the columns then
+// keep the point below the end mark.
+TEST(CurveDialogsTyped, AboveRangeHeldAtTheTopThenKeptBelowTheEndMark) {
+    const auto typed = curveforge::PointFromRow(50.0f, 120.0f, false);
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_NEAR(typed->y, 255.744f, 1e-3);
+    curveforge::CurveEditModel model;
+    model.SetReadOnly(false);
+    model.SetEmptyRowIgnored(false);
+    model.Points() = CustomCurve{255, 255};
+    model.Open();
+    ASSERT_TRUE(model.ApplyRow(1, 50.0f, 120.0f));
+    EXPECT_EQ(model.Columns()[9].x, 128.0f);
+    EXPECT_EQ(model.Columns()[9].y, 254.0f);
+}
 
 TEST(CurveDialogTexts, ComeFromTheProgramLibrary) {
     std::string error;
