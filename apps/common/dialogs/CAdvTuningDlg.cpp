@@ -30,6 +30,7 @@ constexpr std::array<const char*, 9> kAdvEditLabels{"P (%)",
                                                     "Stroke Time (s)"};
 constexpr std::array<const char*, 3> kAdvDirectionLabels{"Both Directions", "Open", "Closed"};
 constexpr int kAdvStrokeTimeEdit = 8;
+constexpr std::size_t kAdvGainEdits = 4;  // P, I, D, Padj
 
 // The integer members in the order of the edits, the dead zone's place left empty.
 std::array<int*, 9> AdvIntegerFields(TuningValues& v) {
@@ -47,9 +48,10 @@ std::string AdvFailureText(const TuningCheckFailure& failure) {
 }  // namespace
 
 CAdvTuningDlg::CAdvTuningDlg(TuningVariables& variables, const TuningValues& values, bool editable,
-                             QWidget* parent)
+                             QWidget* parent, AdvTuningOptions options)
     : DialogBase(parent, Frame::WithSystemMenu),
       m_model(variables, values, editable),
+      m_options(std::move(options)),
       m_slot(Named(new QComboBox, kIdSlot)) {
     setObjectName(QStringLiteral("advTuningDialog"));
     setWindowTitle(QStringLiteral("Advanced Tuning Parameters"));
@@ -61,16 +63,20 @@ CAdvTuningDlg::CAdvTuningDlg(TuningVariables& variables, const TuningValues& val
     auto* directions = new QHBoxLayout;
     for (std::size_t n = 0; n < m_directions.size(); ++n) {
         m_directions[n] = Named(new QRadioButton(kAdvDirectionLabels[n]), kIdDirections[n]);
-        m_directions[n]->hide();
+        m_directions[n]->setVisible(m_options.strokeTimeShown);
         directions->addWidget(m_directions[n]);
     }
-    // The stroke time and its direction are kept but not shown.
-    form->setRowVisible(m_edits[kAdvStrokeTimeEdit], false);
+    // Without the option the stroke time and its direction are kept but not shown.
+    form->setRowVisible(m_edits[kAdvStrokeTimeEdit], m_options.strokeTimeShown);
+    for (std::size_t n = 0; n < kAdvGainEdits; ++n) {
+        form->setRowVisible(m_edits[n], m_options.withSlots);
+    }
     for (int slot = 0; slot < kTuningSlotCount; ++slot) {
         m_slot->addItem(QString::number(slot));
     }
     auto* slotBox = Named(new QGroupBox(QStringLiteral("Slot:")), 1342);
     (new QVBoxLayout(slotBox))->addWidget(m_slot);
+    slotBox->setVisible(m_options.withSlots);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(MakeButton(IDOK, QStringLiteral("OK"), true));
@@ -108,10 +114,15 @@ void CAdvTuningDlg::OnOK() {
         if (!ReadValues()) {
             return;
         }
-        if (const auto failure = ValidateTuning(m_model.Values())) {
+        const auto failure = m_options.withSlots ? ValidateTuning(m_model.Values())
+                                             : ValidateAdvancedParameters(m_model.Values());
+        if (failure) {
             ShowMessage(AdvFailureText(*failure));
             return;
         }
+    }
+    if (m_options.strokeTimeNote != nullptr && m_model.Values().strokeTime != 0) {
+        ShowMessage(m_options.strokeTimeNote);
     }
     m_model.Close();
     EndDialog(IDOK);
@@ -124,6 +135,9 @@ void CAdvTuningDlg::OnCancel() {
 
 void CAdvTuningDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
+        if (m_options.helpTopic != 0 && m_options.showHelp) {
+            m_options.showHelp(m_options.helpTopic);
+        }
         return;
     }
     DialogBase::keyPressEvent(event);
@@ -181,8 +195,8 @@ void CAdvTuningDlg::EnableEdits() {
 
 std::optional<TuningValues> RunAdvancedTuning(TuningVariables& variables,
                                               const TuningValues& values, bool editable,
-                                              QWidget* parent) {
-    CAdvTuningDlg dialog(variables, values, editable, parent);
+                                              QWidget* parent, AdvTuningOptions options) {
+    CAdvTuningDlg dialog(variables, values, editable, parent, std::move(options));
     if (dialog.DoModal() != IDOK || !dialog.Model().Editable()) {
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 // stays open on the first failure. F1 does nothing. UI thread only.
 
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "dialogs/DialogBase.h"
@@ -15,6 +16,18 @@ class QLineEdit;
 class QRadioButton;
 
 namespace kv::appkit {
+
+// What differs between the programs' dialogs.
+struct AdvTuningOptions {
+    // The PID slot box and the four gains; without them the dialog edits the five advanced
+    // values of the caller's page and checks only those.
+    bool withSlots = true;
+    bool strokeTimeShown = false;  // the stroke time and its three directions
+    // Shown after an accepted OK with a stroke time other than 0; none: no note.
+    const char* strokeTimeNote = nullptr;
+    int helpTopic = 0;  // F1; 0 does nothing
+    std::function<void(int topic)> showHelp;
+};
 
 class CAdvTuningDlg : public kv::dialogs::DialogBase {
     Q_OBJECT
@@ -28,7 +41,7 @@ public:
     static constexpr int kIdSlot = 1353;
 
     CAdvTuningDlg(TuningVariables& variables, const TuningValues& values, bool editable,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, AdvTuningOptions options = {});
 
     AdvancedTuningModel& Model() { return m_model; }
     void OnSelChangeSlot(int slot);
@@ -45,6 +58,7 @@ private:
     void EnableEdits();
 
     AdvancedTuningModel m_model;
+    AdvTuningOptions m_options;
     std::array<QLineEdit*, 9> m_edits{};
     std::array<QRadioButton*, 3> m_directions{};
     QComboBox* m_slot;
@@ -53,6 +67,6 @@ private:
 // Runs the dialog modally; the values after OK while still editable, else none.
 std::optional<TuningValues> RunAdvancedTuning(TuningVariables& variables,
                                               const TuningValues& values, bool editable,
-                                              QWidget* parent);
+                                              QWidget* parent, AdvTuningOptions options = {});
 
 }  // namespace kv::appkit

@@ -18,11 +18,6 @@ namespace {
 
 constexpr std::array<const char*, 4> kLiveLabels{"P (%)", "I (1/10 s)", "D (ms)", "Padj (%)"};
 
-std::string LiveFailureText(const TuningCheckFailure& failure) {
-    return failure.symbol == nullptr ? std::string(failure.fixedText)
-                                     : std::string(kv::rc::ProgramText(failure.symbol));
-}
-
 // An entry still being typed: nothing or a sign alone.
 bool LiveEntryStillTyping(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -40,9 +35,10 @@ public:
 }  // namespace
 
 CLiveTuningWizardDlg::CLiveTuningWizardDlg(LiveTuningDevice& device,
-                                           LiveTuningWizardOptions options, QWidget* parent)
+                                           LiveTuningWizardOptions options, QWidget* parent,
+                                           LiveTuningRules rules)
     : DialogBase(parent, Frame::WithSystemMenu),
-      m_model(device),
+      m_model(device, rules),
       m_options(std::move(options)),
       m_apply(MakeButton(IDOK, QStringLiteral("&Apply"), false)) {
     setObjectName(QStringLiteral("liveTuningWizardDialog"));
@@ -106,7 +102,7 @@ void CLiveTuningWizardDlg::OnOK() {
         return;
     }
     if (const auto failure = m_model.Validate(*entries)) {
-        ShowMessage(LiveFailureText(*failure));
+        ShowMessage(m_model.FailureText(*failure));
         return;
     }
     std::string message;

@@ -28,7 +28,7 @@ public:
     static constexpr std::array<int, 4> kIdEdits{1080, 1081, 1082, 1083};  // P, I, D, Padj
 
     CLiveTuningWizardDlg(LiveTuningDevice& device, LiveTuningWizardOptions options,
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, LiveTuningRules rules = {});
 
     bool Modified() const { return m_modified; }
     void OnChange1082();

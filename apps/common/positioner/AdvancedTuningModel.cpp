@@ -42,10 +42,10 @@ int TuningTruncated(double value) {
 
 }  // namespace
 
-std::optional<TuningCheckFailure> ValidateTuning(const TuningValues& v) {
-    const std::pair<int, const AdvTuningRange*> before[] = {
+std::optional<TuningCheckFailure> ValidateGains(const TuningValues& v) {
+    const std::pair<int, const AdvTuningRange*> gains[] = {
         {v.p, &kAdvPRange}, {v.i, &kAdvIRange}, {v.d, &kAdvDRange}, {v.padj, &kAdvPadjRange}};
-    for (const auto& [value, range] : before) {
+    for (const auto& [value, range] : gains) {
         if (OutsideTuningRange(value, *range)) {
             return TuningCheckFailure{range->symbol};
         }
@@ -53,6 +53,10 @@ std::optional<TuningCheckFailure> ValidateTuning(const TuningValues& v) {
     if (v.p + v.padj < kAdvLowestGain) {
         return TuningCheckFailure{kAdvGainSymbol};
     }
+    return std::nullopt;
+}
+
+std::optional<TuningCheckFailure> ValidateAdvancedParameters(const TuningValues& v) {
     if (OutsideTuningRange(v.beta, kAdvBetaRange)) {
         return TuningCheckFailure{kAdvBetaRange.symbol};
     }
@@ -69,6 +73,13 @@ std::optional<TuningCheckFailure> ValidateTuning(const TuningValues& v) {
         return TuningCheckFailure{kAdvStrokeTimeRange.symbol};
     }
     return std::nullopt;
+}
+
+std::optional<TuningCheckFailure> ValidateTuning(const TuningValues& v) {
+    if (auto failure = ValidateGains(v)) {
+        return failure;
+    }
+    return ValidateAdvancedParameters(v);
 }
 
 double DeadZoneFromText(std::string_view text) {

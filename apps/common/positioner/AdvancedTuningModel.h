@@ -21,8 +21,12 @@ struct TuningCheckFailure {
     friend bool operator==(const TuningCheckFailure&, const TuningCheckFailure&) = default;
 };
 
-// The ten checks in order; the first failure, none when the set is accepted.
+// The ten checks in order; the first failure, none when the set is accepted. The first five
+// (P, I, D, Padj and their sum) are ValidateGains, the other five (Beta, boost, dead zone,
+// position compensation, stroke time) ValidateAdvancedParameters.
 std::optional<TuningCheckFailure> ValidateTuning(const TuningValues& values);
+std::optional<TuningCheckFailure> ValidateGains(const TuningValues& values);
+std::optional<TuningCheckFailure> ValidateAdvancedParameters(const TuningValues& values);
 // The dead zone's entry as a number: its leading number, 0 when it has none (so empty is 0).
 double DeadZoneFromText(std::string_view text);
 

@@ -1,8 +1,12 @@
 #include "positioner/LiveTuningModel.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/rc/ProgramTexts.h"
 #include "server/StartupSettings.h"
 #include "kv/platform/ProfileFile.h"
 
@@ -42,6 +46,16 @@ bool ChangedTooMuch(int value, int before) {
         return value > kChangeFromZero;
     }
     return value > kChangeFactor * before || value < before / kChangeFactor;
+}
+
+// Every parameter within `percent` of its device value.
+bool WithinChangeLimit(const LiveTuningEntries& e, const LiveTuningEntries& before, int percent) {
+    const double share = percent * 0.01;
+    const std::pair<int, int> pairs[] = {
+        {e.p, before.p}, {e.i, before.i}, {e.d, before.d}, {e.padj, before.padj}};
+    return std::ranges::all_of(pairs, [share](const std::pair<int, int>& p) {
+        return std::abs(share * p.second) >= std::abs(p.second - p.first);
+    });
 }
 
 bool MaxChangeAllowed(int value) {
@@ -124,7 +138,20 @@ std::optional<TuningCheckFailure> LiveTuningWizardModel::Validate(const LiveTuni
     if (e.p + e.padj < kLowestLiveGain) {
         return TuningCheckFailure{"sCL2_18"};
     }
+    if (m_rules.maxChange && !WithinChangeLimit(e, before, *m_rules.maxChange)) {
+        return TuningCheckFailure{nullptr, kLiveTuningChangeLimitText};
+    }
     return std::nullopt;
+}
+
+std::string LiveTuningWizardModel::FailureText(const TuningCheckFailure& failure) const {
+    if (failure.symbol != nullptr) {
+        return std::string(kv::rc::ProgramText(failure.symbol));
+    }
+    if (failure.fixedText == kLiveTuningChangeLimitText) {
+        return kv::hartcmds::StringPrintf(kLiveTuningChangeLimitText, m_rules.maxChange.value_or(0));
+    }
+    return failure.fixedText;
 }
 
 LiveTuningWizardModel::ApplyResult LiveTuningWizardModel::Apply(const LiveTuningEntries& entries,
@@ -149,9 +176,14 @@ LiveTuningWizardModel::ApplyResult LiveTuningWizardModel::Apply(const LiveTuning
     m_device.PostProcess(kStorePidCommand);
     const bool stored = m_device.SendCommand(kStorePidCommand);
     m_device.Pause(kStoreSettle);
+    bool restored = true;
+    if (m_rules.restoreBumpless) {
+        m_device.Set("Bumpless Required", 1);
+        restored = m_device.SendCommand(kWritePidCommand);
+    }
     m_device.EnsureNormalMode();
     // A write the device refused is no success: the user keeps the entries and may try again.
-    if (!written || !stored) {
+    if (!written || !stored || !restored) {
         message = kLiveTuningSaveFailed;
         return ApplyResult::Failed;
     }

@@ -64,23 +64,41 @@ public:
     virtual bool EnsureNormalMode() = 0;
 };
 
+inline constexpr char kLiveTuningChangeLimitText[] =
+    "The maximum permissible change is %d%% of existing value. \r\nAt least one of the "
+    "parameters change exceeds the limit. \r\nPlease adjust and try again";
+
+// What differs between the programs' wizards.
+struct LiveTuningRules {
+    // Each parameter may move at most this percent of its device value (so none from 0);
+    // none: no such limit.
+    std::optional<int> maxChange;
+    // Bumpless transfer was on: after the write "Bumpless Required" is set again with a second
+    // 165, so the temporary change does not stay in the device.
+    bool restoreBumpless = false;
+};
+
 class LiveTuningWizardModel {
 public:
     enum class ApplyResult { Refused, Unchanged, Failed, Done };
 
-    explicit LiveTuningWizardModel(LiveTuningDevice& device) : m_device(device) {}
+    explicit LiveTuningWizardModel(LiveTuningDevice& device, LiveTuningRules rules = {})
+        : m_device(device), m_rules(rules) {}
 
     // P, I, D and Padj as the device holds them now (I and D one byte, P and Padj truncated).
     LiveTuningEntries DeviceValues();
     // Unreadable edits count as a change.
     bool IsChanged(const std::optional<LiveTuningEntries>& entries);
-    // The five checks with the change limit, in order; the first failure.
+    // The five checks with the step rule, then the change limit when the rules have one; the
+    // first failure (the change limit's text is kLiveTuningChangeLimitText with the percent).
     std::optional<TuningCheckFailure> Validate(const LiveTuningEntries& entries);
+    std::string FailureText(const TuningCheckFailure& failure) const;
     // Apply: checks, setup mode, the write, normal mode. `message` gets the box to show, if any.
     ApplyResult Apply(const LiveTuningEntries& entries, std::string& message);
 
 private:
     LiveTuningDevice& m_device;
+    LiveTuningRules m_rules;
 };
 
 }  // namespace kv::appkit

@@ -92,6 +92,16 @@ void Jvp2xrPages::UseMonitorPage(kv::ui::PropertyPage* monitor, MonitorHooks* ho
     m_monitorMenu = std::move(monitorMenu);
 }
 
+void Jvp2xrPages::UseCalibratePage(kv::ui::PropertyPage* calibrate, CalibrateHooks* hooks,
+                                   std::function<void(QMenu&)> calibrateMenu) {
+    if (m_calibrate != nullptr && m_calibrate->parent() == nullptr) {
+        delete m_calibrate.data();
+    }
+    m_calibrate = calibrate;
+    m_calibrateHooks = hooks;
+    m_calibrateMenu = std::move(calibrateMenu);
+}
+
 std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
     if (Jvp2xr().diagOptionLevel == kDiagLevelWithoutDiagnostics) {
         return {m_trend, m_configure, m_calibrate, m_status, m_check};
@@ -102,6 +112,10 @@ std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
 void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
     if (active == m_monitor && m_monitorMenu) {
         m_monitorMenu(tools);
+        return;
+    }
+    if (active == m_calibrate && m_calibrateMenu) {
+        m_calibrateMenu(tools);
         return;
     }
     // Each page's own Tools entries come with the page; these two every page offers.

@@ -60,6 +60,7 @@ public:
     virtual Jvp2xrPageSet Hooks() {
         Jvp2xrPageSet set;
         set.monitor = m_monitorHooks;
+        set.calibrate = m_calibrateHooks;
         return set;
     }
     // The offline start's device data file: true loaded, false cancelled or failed; nullopt
@@ -79,6 +80,11 @@ public:
     void UseMonitorPage(kv::ui::PropertyPage* monitor, MonitorHooks* hooks,
                         std::function<void(QMenu&)> monitorMenu);
     bool HasMonitorPage() const { return m_ownMonitor; }
+    // The program's Calibrate page in place of the bare one, with its hooks and the builder of
+    // its Tools menu.
+    void UseCalibratePage(kv::ui::PropertyPage* calibrate, CalibrateHooks* hooks,
+                          std::function<void(QMenu&)> calibrateMenu);
+    kv::ui::PropertyPage* CalibrateTab() const { return m_calibrate; }
 
     kv::ui::PropertyPage* TrendTab() const { return m_trend; }
     kv::ui::PropertyPage* DiagnosticsTab() const { return m_diagnostics; }
@@ -97,6 +103,8 @@ private:
     bool m_ownMonitor = false;
     MonitorHooks* m_monitorHooks = nullptr;
     std::function<void(QMenu&)> m_monitorMenu;
+    CalibrateHooks* m_calibrateHooks = nullptr;
+    std::function<void(QMenu&)> m_calibrateMenu;
 };
 
 // The question before the sheet closes, asked by the bound "Mode" and "SubMode"; true when the

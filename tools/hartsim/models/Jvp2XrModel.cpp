@@ -528,7 +528,7 @@ void Jvp2XrModel::FillLive(TimePoint) {
     t.SetFloat("PosSetpoint", Target());
     t.SetFloat("SigSetpoint", signalPercent);
     t.SetNumber("ControlMode", m_mode);
-    t.SetNumber("RawSignal", static_cast<std::uint32_t>(m_options.signalMa * 200.0F));
+    t.SetNumber("RawSignal", static_cast<std::uint32_t>(m_options.signalMa * 1000.0F));
     t.SetNumber("RawPosition", static_cast<std::uint32_t>(800.0F + m_valve.position * 30.0F));
     t.SetNumber("RawPressure", static_cast<std::uint32_t>(actuator * 50.0F));
     t.SetNumber("IPOutput", static_cast<std::uint32_t>(m_valve.ipOutput.value_or(kIpNeutral)));

@@ -1,0 +1,45 @@
+#pragma once
+// The Hot Swap Parameters dialog over HotSwapModel: rotation, direction (clockwise unless
+// "Counter Clockwise" is checked), current position and open stop adjustment; OK stays open on
+// an entry that is not a number or a rotation outside 0..360. The caller reads the model's
+// values after IDOK. UI thread only.
+
+#include "dialogs/DialogBase.h"
+#include "dialogs/HotSwapModel.h"
+
+class QLineEdit;
+class QRadioButton;
+
+namespace kv::appkit {
+
+class CHotSwapDlg : public kv::dialogs::DialogBase {
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 186;
+    static constexpr int kIdRotation = 1091;
+    static constexpr int kIdClockwise = 1266;
+    static constexpr int kIdCounterClockwise = 1159;
+    static constexpr int kIdPosition = 1090;
+    static constexpr int kIdOpenStop = 1237;
+    static constexpr int kIdRange = 1236;
+
+    explicit CHotSwapDlg(QWidget* parent = nullptr);
+
+    HotSwapModel& Model() { return m_model; }
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    HotSwapModel m_model;
+    QLineEdit* m_rotation;
+    QRadioButton* m_clockwise;
+    QRadioButton* m_counterClockwise;
+    QLineEdit* m_position;
+    QLineEdit* m_openStop;
+    QLineEdit* m_range;
+};
+
+}  // namespace kv::appkit

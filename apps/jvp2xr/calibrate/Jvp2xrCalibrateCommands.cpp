@@ -1,0 +1,515 @@
+#include "calibrate/Jvp2xrCalibrateCommands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calibrate/Jvp2xrCalibrateModel.h"
+#include "calibrate/Jvp2xrCalibrateWire.h"
+#include "helpers/Jvp2xrBound.h"
+#include "helpers/Jvp2xrCommandRules.h"
+#include "helpers/NumericEntry.h"
+#include "helpers/UnitsCode.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2xrMonitorModel.h"
+#include "monitor/MonitorDisplay.h"
+#include "positioner/ResetToFactory.h"
+#include "sheet/Jvp2xrSheet.h"
+
+namespace kv::jvp2xr {
+
+namespace {
+
+// "Type" of 155.
+constexpr std::uint8_t kCalSetpointValue = 1;
+constexpr std::uint8_t kCalSetpointClosed = 2;
+constexpr std::uint8_t kCalSetpointOpen = 3;
+constexpr float kClosedSetpoint = 0.0F;
+constexpr float kOpenSetpoint = 100.0F;
+constexpr float kMidTravel = 50.0F;
+constexpr float kSetpointLow = -5.0F;
+constexpr float kSetpointHigh = 160.0F;
+constexpr auto kStrokePause = std::chrono::milliseconds{500};
+constexpr auto kStopSettle = std::chrono::milliseconds{1000};
+
+constexpr std::uint8_t kLimitStopBits = 0x0C;  // "ConfigFlags2" bits 2 and 3
+constexpr std::uint8_t kLimitsActiveBit = 0x02;  // "ConfigFlags2" bit 1
+constexpr std::uint8_t kStopFaultBit = 0x01;   // "FaultCode4" bit 0
+
+constexpr float kOpenStopLow = 60.0F;
+constexpr float kOpenStopHigh = 100.0F;
+constexpr int kFullOpenStop = 100;
+
+constexpr double kSignalLowMin = 3.5, kSignalLowMax = 8.0;
+constexpr double kSignalHighMin = 16.0, kSignalHighMax = 21.0;
+constexpr int kRawLowMin = 3000, kRawLowMax = 8500;
+constexpr int kRawHighMin = 15500, kRawHighMax = 21500;
+// "Sensor" and "Type" of 185.
+constexpr std::uint8_t kSignalSensor = 0;
+constexpr std::uint8_t kCalPressureSensors = 1;
+constexpr std::uint8_t kLowPoint = 0;
+constexpr std::uint8_t kHighPoint = 1;
+
+constexpr int kI_Low = 5;
+constexpr int kAggressivenessLimit = 9;
+constexpr int kBetaTooHigh = 10;
+
+constexpr std::uint8_t kUnitBar = 7;
+constexpr std::uint8_t kUnitKpa = 12;
+
+struct SupplyRange {
+    double low, high, preset;
+    const char* message;
+};
+constexpr SupplyRange kSupplyBar{1.379, 8.274, 2.0,
+                                 "The valid supply pressure range must be between (%.3f, %.3f) %s"};
+constexpr SupplyRange kSupplyKpa{137.9, 827.4, 200.0,
+                                 "The valid supply pressure range must be between (%.0f, %.0f) %s"};
+constexpr SupplyRange kSupplyPsi{20.0, 120.0, 30.0,
+                                 "The valid supply pressure range must be between (%.0f, %.0f) %s"};
+
+struct PressureZero {
+    double limit, tolerance;
+};
+constexpr PressureZero kZeroBar{0.6, 0.20685};
+constexpr PressureZero kZeroKpa{60.0, 20.685};
+constexpr PressureZero kZeroPsi{9.0, 3.0};
+
+constexpr char kAggressivenessPrompt[] = "Aggressiveness(-9 to +9, 0: Natural):";
+constexpr char kMidScalePrompt[] = "Enter Valve Setpoint";
+constexpr char kStrokePrompt[] = "This command will stroke the valve.\r\nContinue?";
+constexpr char kClosedPrompt[] = "When the valve is fully closed click OK";
+constexpr char kOpenPrompt[] = "When the valve is fully open click OK";
+constexpr char kOpenStopNot100[] =
+    "The current setting of Open Stop Adjustment is not 100%. \r\nYou may need to modify its "
+    "setting.";
+constexpr char kPressureQuestion[] =
+    "This operation will change zero calibration of all available\r\npressure sensors.\r\n\r\n"
+    "Before calibrating, the air must be turned off.  And all \r\npressures must be "
+    "vented.\r\n\r\nClick Yes to perform calibration when you are ready...\r\n ";
+constexpr char kPressureFailed[] =
+    "Calibration failed. \r\n\r\nA pressure sensor may not be in proper range (-3 psi to +3 "
+    "psi).\r\nPlease check and try again.\r\n\r\n%s%s%s%s";
+constexpr char kBumplessWarning[] =
+    "Warning: Orlent has detected that Bumpless is enable. Orlent will temporarily disable "
+    "bumpless transfer.\r\nDo you wish to continue?";
+
+int AskCalibrate(const std::string& text, unsigned type) {
+    return kv::platform::GetNotifier().MessageBox(text, kProgramTitle, type);
+}
+
+void TellCalibrate(const std::string& text, unsigned type = MB_OK) {
+    (void)AskCalibrate(text, type);
+}
+
+std::string CalibrateRcString(const char* symbol) {
+    return std::string(kv::rc::ProgramText(symbol));
+}
+
+bool Confirm(const std::string& text) {
+    return AskCalibrate(text, MB_OKCANCEL) == IDOK;
+}
+
+// The device answered and took the command (no error response code such as busy).
+bool Taken(const CmdCtrlBlock& block) {
+    return block.m_Status == calwire::kAnswered && block.IsResponseOk();
+}
+
+CmdCtrlBlock SendBlock(int command, bool errorBox = true) {
+    CmdCtrlBlock block(1, errorBox ? 1 : 0);
+    Jvp2xrMonitorModel::Send(command, block);
+    return block;
+}
+
+bool SendTaken(int command, bool errorBox = true) {
+    return Taken(SendBlock(command, errorBox));
+}
+
+std::string UnitName() {
+    return kv::devframework::FormatUnitsCode(BoundByte("PresUnits"));
+}
+
+const SupplyRange& SupplyRangeOfUnit() {
+    const std::uint8_t unit = BoundByte("PresUnits");
+    return unit == kUnitBar ? kSupplyBar : unit == kUnitKpa ? kSupplyKpa : kSupplyPsi;
+}
+
+const PressureZero& PressureZeroOfUnit() {
+    const std::uint8_t unit = BoundByte("PresUnits");
+    return unit == kUnitBar ? kZeroBar : unit == kUnitKpa ? kZeroKpa : kZeroPsi;
+}
+
+void SetSetpoint(std::uint8_t type, float setpoint) {
+    SetBound<std::uint8_t>("Type", type);
+    SetBound("Setpoint", setpoint);
+}
+
+bool Within(double value, double low, double high) {
+    return value >= low && value <= high;
+}
+
+}  // namespace
+
+Jvp2xrCalibrateCommands::Jvp2xrCalibrateCommands(Jvp2xrCalibrateModel& model,
+                                                 CalibrateDialogs dialogs)
+    : m_model(model), m_dialogs(std::move(dialogs)) {}
+
+bool Jvp2xrCalibrateCommands::MarginalPower() const {
+    if (Monitor().marginalPower != 0) {
+        TellCalibrate(kMarginalPowerText);
+        return true;
+    }
+    return false;
+}
+
+void Jvp2xrCalibrateCommands::OnRunFindStops() {
+    if (m_runner == nullptr) {
+        TellCalibrate(std::string("Run Find Stops is ") + kNotAvailableYet, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (MarginalPower() || !Confirm(CalibrateRcString("sCMON1b"))) {
+        return;
+    }
+    m_model.OnDestroy();
+    (void)m_runner->Run(kFindStopsTask,
+                        {"Position Calibration", "Find Stops Complete", "Find Stops Failed", 0.0});
+    CalibrateEntries entries = m_model.Entries();
+    entries.openStop = kv::hartcmds::StringPrintf("%0.1f", Bound<float>("OpenStopPercentage"));
+    m_model.TakeEntries(entries);
+    m_model.OnSetActive();
+}
+
+bool Jvp2xrCalibrateCommands::AcceptStop(bool high) {
+    const bool airToOpen = (BoundByte("ConfigFlags1") & calwire::kAirToOpenBit) != 0;
+    SetBound<std::uint8_t>("StopLowHighFlag", high == airToOpen ? 1 : 0);
+    if (!SendTaken(calwire::kAcceptStop)) {
+        TellCalibrate(kManualFindStopsFailed);
+        return false;
+    }
+    kv::platform::Sleep(kStopSettle);
+    if (!SendTaken(calwire::kReadStatus) || (BoundByte("FaultCode4") & kStopFaultBit) != 0) {
+        TellCalibrate(kManualFindStopsFailed);
+        return false;
+    }
+    return true;
+}
+
+bool Jvp2xrCalibrateCommands::MoveToStop(bool open) {
+    SetSetpoint(open ? kCalSetpointOpen : kCalSetpointClosed, open ? kOpenSetpoint : kClosedSetpoint);
+    if (!SendTaken(calwire::kWriteSetpoint)) {
+        TellCalibrate(kManualFindStopsFailed);
+        return false;
+    }
+    return true;
+}
+
+void Jvp2xrCalibrateCommands::OnManualFindStops() {
+    if (MarginalPower() || !m_dialogs.prompt(kStrokePrompt)) {
+        return;
+    }
+    if (!MoveToStop(false) || !m_dialogs.prompt(kClosedPrompt) || !AcceptStop(false) ||
+        !MoveToStop(true) || !m_dialogs.prompt(kOpenPrompt) || !AcceptStop(true)) {
+        return;
+    }
+    if (SendTaken(calwire::kReadOpenStop) &&
+        static_cast<int>(Bound<float>("OpenStopPercentage") + 0.5F) != kFullOpenStop) {
+        TellCalibrate(kOpenStopNot100);
+    }
+}
+
+void Jvp2xrCalibrateCommands::OnOpenStopAdjustment() {
+    if (!m_model.ReadEntries()) {
+        return;
+    }
+    const std::string& text = m_model.Entries().openStop;
+    float value = 0.0F;
+    if (text.find_first_not_of(" \t") != std::string::npos) {
+        const std::optional<float> number = kv::devframework::ParseNumberEntry(text);
+        if (!number) {
+            TellCalibrate(kv::devframework::kNumberEntryMessage);
+            return;
+        }
+        value = *number;
+    }
+    if (value != 0.0F && (value < kOpenStopLow || value > kOpenStopHigh)) {
+        TellCalibrate(CalibrateRcString("sCL1_8"));
+        return;
+    }
+    SetBound("OpenStopPercentage", value);
+    TellCalibrate(SendTaken(calwire::kSetOpenStop) ? kOpenStopSetText : kOpenStopFailedText);
+}
+
+std::optional<double> Jvp2xrCalibrateCommands::SupplyPressure() {
+    const SupplyRange& range = SupplyRangeOfUnit();
+    if ((BoundByte("OptionConfig") & calwire::kSupplySensorBit) != 0) {
+        const bool read = SendTaken(calwire::kReadPressures, false);
+        const double measured = Bound<float>("Pres3");
+        return read && Within(measured, range.low, range.high) ? measured : range.preset;
+    }
+    const std::optional<double> entered = m_dialogs.inputValue(
+        kv::hartcmds::StringPrintf("%s (%s)", CalibrateRcString("sCL5_79").c_str(), UnitName().c_str()),
+        range.preset, false);
+    if (!entered) {
+        return std::nullopt;
+    }
+    if (!Within(*entered, range.low, range.high)) {
+        TellCalibrate(kv::hartcmds::StringPrintf(range.message, range.low, range.high, UnitName().c_str()));
+        return std::nullopt;
+    }
+    return entered;
+}
+
+void Jvp2xrCalibrateCommands::OnRunAutoTune() {
+    if (m_runner == nullptr) {
+        TellCalibrate(std::string("Run Auto Tune is ") + kNotAvailableYet, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (!m_model.ReadEntries()) {
+        return;
+    }
+    const std::uint8_t flags2 = BoundByte("ConfigFlags2");
+    if ((flags2 & kLimitStopBits) != 0 && (flags2 & kLimitsActiveBit) != 0) {
+        TellCalibrate(kSoftwareLimitsText);
+        return;
+    }
+    if (Bound<std::int16_t>("I") < kI_Low &&
+        kv::platform::GetNotifier().MessageBox(CalibrateRcString("sCL2_19"), "", MB_OKCANCEL) != IDOK) {
+        return;
+    }
+    if (!Confirm(CalibrateRcString("sCMON1b"))) {
+        return;
+    }
+    const std::optional<double> supply = SupplyPressure();
+    if (!supply) {
+        return;
+    }
+    SetBound("SupplyPres", static_cast<float>(*supply));
+    const std::optional<double> aggressiveness = m_dialogs.inputValue(
+        kAggressivenessPrompt, static_cast<std::int8_t>(BoundByte("Aggressiveness")), true);
+    if (!aggressiveness) {
+        return;
+    }
+    const int clamped = std::clamp(static_cast<int>(*aggressiveness), -kAggressivenessLimit,
+                                   kAggressivenessLimit);
+    SetBound<std::int8_t>("Aggressiveness", static_cast<std::int8_t>(clamped));
+    SetBound<std::uint8_t>("TuneParameter1", 0);
+    SetBound<std::int16_t>("TuneParameter2", 0);
+    SetBound<std::uint32_t>("TuneParameter3", 0);
+    SetBound<std::uint32_t>("TuneParameter4", 0);
+    m_model.OnDestroy();
+    const kv::appkit::TuningValues remembered = m_model.Values();
+    Monitor().setpointPercent = kMidTravel;
+    SetSetpoint(kCalSetpointValue, kMidTravel);
+    (void)SendTaken(calwire::kWriteSetpoint);
+    const int result = m_runner->Run(
+        kAutoTuneTask, {"Automatic PID Tuning", "Autotune Complete", "Autotune Failed", *supply});
+    m_model.OnSetActive();
+    AfterAutoTune(result, remembered.beta, remembered.strokeTime, remembered.direction);
+}
+
+void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime,
+                                            int direction) {
+    if (result == IDCANCEL || result == kRunnerStopped) {
+        // The page's values, unchanged by the tuning, go back to the device.
+        m_model.StoreTuningValues();
+        PostProcessCommandData(calwire::kWritePid);
+        (void)SendTaken(calwire::kWritePid);
+        return;
+    }
+    (void)SendTaken(calwire::kReadPid);
+    PostProcessCommandData(calwire::kReadPid);
+    if (Bound<std::int16_t>("Beta") >= kBetaTooHigh) {
+        SetBound<std::int16_t>("Beta", static_cast<std::int16_t>(beta));
+        Jvp2xr().boundValues.Damping =
+            static_cast<std::uint16_t>(EncodeDamping(strokeTime, direction));
+    }
+    // The page shows what the device now holds, the stroke time decoded with its direction.
+    m_model.LoadTuningValues();
+    PostProcessCommandData(calwire::kWritePid);
+    (void)SendTaken(calwire::kWritePid);
+}
+
+void Jvp2xrCalibrateCommands::Stroke(int type, float setpoint) {
+    SetSetpoint(static_cast<std::uint8_t>(type), setpoint);
+    (void)SendTaken(calwire::kWriteSetpoint);
+    kv::platform::Sleep(kStrokePause);
+    (void)SendTaken(calwire::kReadSetpoints);
+    PostProcessCommandData(calwire::kReadSetpoints);
+}
+
+void Jvp2xrCalibrateCommands::OnFullOpen() {
+    Stroke(kCalSetpointOpen, kOpenSetpoint);
+}
+
+void Jvp2xrCalibrateCommands::OnFullClosed() {
+    Stroke(kCalSetpointClosed, kClosedSetpoint);
+}
+
+void Jvp2xrCalibrateCommands::OnSetMidScale() {
+    const std::optional<double> value = m_dialogs.inputValue(kMidScalePrompt, 0.0, false);
+    if (!value) {
+        return;
+    }
+    if (std::isnan(*value) || *value < kSetpointLow || *value > kSetpointHigh) {
+        TellCalibrate(CalibrateRcString("sQ2MON8"));
+        return;
+    }
+    SetSetpoint(kCalSetpointValue, static_cast<float>(*value));
+    if (SendTaken(calwire::kWriteSetpoint)) {
+        Monitor().setpointPercent = static_cast<float>(*value);
+    }
+}
+
+void Jvp2xrCalibrateCommands::OnResetToFactory() {
+    (void)kv::appkit::ResetToFactory({CalibrateRcString("sCL5_81"), CalibrateRcString("sCL5_82"), kProgramTitle},
+                                     [](int command) { return SendTaken(command); });
+}
+
+void Jvp2xrCalibrateCommands::OnHotSwap() {
+    const std::optional<kv::appkit::HotSwapValues> values = m_dialogs.hotSwap();
+    if (!values) {
+        return;
+    }
+    SetBound("Rotation", values->rotation);
+    SetBound<std::uint8_t>("Dir", values->direction);
+    SetBound("ActualPosition", values->position);
+    SetBound("OpenStopPercentage", values->openStop);
+    (void)SendTaken(calwire::kReplaceStops);
+}
+
+void Jvp2xrCalibrateCommands::OnCalibSignal() {
+    if (!Confirm(CalibrateRcString("sCL5_85"))) {
+        return;
+    }
+    const std::optional<SignalCalibrationEntry> entry = m_dialogs.signalEntry();
+    if (!entry || !m_model.ReadEntries()) {
+        return;
+    }
+    const double low = entry->high ? kSignalHighMin : kSignalLowMin;
+    const double high = entry->high ? kSignalHighMax : kSignalLowMax;
+    if (!Within(entry->value, low, high)) {
+        TellCalibrate(CalibrateRcString(entry->high ? "sSIG10" : "sSIG6"));
+        return;
+    }
+    if (!SendTaken(calwire::kReadRawData)) {
+        return;
+    }
+    const int raw = Bound<std::int16_t>("RawSignal");
+    const bool rawOk = entry->high ? Within(raw, kRawHighMin, kRawHighMax)
+                                   : Within(raw, kRawLowMin, kRawLowMax);
+    if (!rawOk) {
+        TellCalibrate(CalibrateRcString("sSIG8"));
+        return;
+    }
+    SetBound("CalValue", static_cast<float>(entry->value));
+    SetBound<std::uint8_t>("Sensor", kSignalSensor);
+    SetBound<std::uint8_t>("Type", entry->high ? kHighPoint : kLowPoint);
+    TellCalibrate(SendTaken(calwire::kCalibrate) ? CalibrateRcString("sCL5_84") : std::string(kCalibrationFailed));
+}
+
+void Jvp2xrCalibrateCommands::OnCalibPressure() {
+    if (AskCalibrate(kPressureQuestion, MB_YESNO | MB_ICONINFORMATION) != IDYES || !m_model.ReadEntries()) {
+        return;
+    }
+    const PressureZero& zero = PressureZeroOfUnit();
+    constexpr double kPressureValue = 0.0;
+    if (!Within(kPressureValue, 0.0, zero.limit)) {
+        TellCalibrate(kv::hartcmds::StringPrintf(CalibrateRcString("sSIG15").c_str(), UnitName().c_str(), zero.limit));
+        return;
+    }
+    SetBound<std::uint8_t>("Sensor", kCalPressureSensors);
+    SetBound("CalValue", static_cast<float>(kPressureValue));
+    SetBound<std::uint8_t>("Type", kLowPoint);
+    if (SendTaken(calwire::kCalibrate, false)) {
+        TellCalibrate(CalibrateRcString("sCL5_84"));
+        return;
+    }
+    (void)SendTaken(calwire::kReadPressures);
+    const std::pair<const char*, const char*> pressures[] = {
+        {"Pres1", "Actuator Pressure 1 = %.3f\r\n"},
+        {"Pres2", "Actuator Pressure 2 = %.3f\r\n"},
+        {"Pres3", "Supply Pressure = %.3f\r\n"},
+        {"Pres4", "IP Pressure = %.3f\r\n"}};
+    std::string lines[4];
+    for (std::size_t n = 0; n < std::size(pressures); ++n) {
+        const double value = Bound<float>(pressures[n].first);
+        if (!Within(value, -zero.tolerance, zero.tolerance)) {
+            lines[n] = kv::hartcmds::StringPrintf(pressures[n].second, value);
+        }
+    }
+    TellCalibrate(kv::hartcmds::StringPrintf(kPressureFailed, lines[0].c_str(), lines[1].c_str(),
+                                    lines[2].c_str(), lines[3].c_str()));
+}
+
+void Jvp2xrCalibrateCommands::OnApply() {
+    if (!m_model.ValidateTuning()) {
+        return;
+    }
+    m_model.SetChanged(false);
+    if (!m_model.IsTuningChanged()) {
+        return;
+    }
+    m_dialogs.waitCursor(true);
+    m_model.StoreTuningValues();
+    const bool written = m_model.WriteTuning();
+    m_dialogs.waitCursor(false);
+    if (!written) {
+        TellCalibrate(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
+    }
+}
+
+void Jvp2xrCalibrateCommands::OnAdvancedParameters() {
+    (void)m_model.ReadEntries();
+    const std::optional<kv::appkit::TuningValues> values =
+        m_dialogs.advancedTuning(m_model.Values(), m_model.Editable());
+    if (!values || !m_model.Editable()) {
+        return;
+    }
+    kv::appkit::TuningValues& page = m_model.Values();
+    page.deadZone = values->deadZone;
+    page.beta = values->beta;
+    page.positionCompensation = values->positionCompensation;
+    page.boost = values->boost;
+    page.strokeTime = values->strokeTime;
+    page.direction = values->direction;
+    m_model.UpdateApplyButton();
+    if (m_model.Changed()) {
+        TellCalibrate(kApplyReminder);
+    }
+}
+
+void Jvp2xrCalibrateCommands::OnLiveTuningSetup() {
+    m_dialogs.liveTuningSettings();
+    m_model.OnSetActive();
+}
+
+void Jvp2xrCalibrateCommands::OnLiveTuning() {
+    MonitorState& monitor = Monitor();
+    if (monitor.modeCheckBusy) {
+        return;
+    }
+    monitor.modeCheckBusy = true;
+    const bool bumpless = (BoundByte("ConfigFlags1") & calwire::kBumplessBit) != 0;
+    if (bumpless && AskCalibrate(kBumplessWarning, MB_YESNO | MB_ICONWARNING) != IDYES) {
+        monitor.modeCheckBusy = false;
+        return;
+    }
+    try {
+        m_dialogs.liveTuningWizard(bumpless);
+    } catch (...) {
+        monitor.modeCheckBusy = false;
+        throw;
+    }
+    CalibrateEntries entries = m_model.Entries();
+    entries.d = Bound<std::int16_t>("D");
+    entries.i = Bound<std::int16_t>("I");
+    entries.p = Bound<std::int16_t>("P");
+    entries.padj = Bound<std::int16_t>("PAdj");
+    m_model.TakeEntries(entries);
+    monitor.modeCheckBusy = false;
+}
+
+}  // namespace kv::jvp2xr

@@ -1,0 +1,114 @@
+#pragma once
+// The Calibrate page's commands of Orlent JVP II XR: stop finding (by the procedure runner and
+// by hand), the open stop adjustment, automatic tuning, full open and closed, the manual
+// setpoint, reset to factory, hot swap, the signal and pressure calibrations, Apply, the Advanced
+// Tuning Parameters dialog and live tuning. Synchronous on the UI thread over the page's model;
+// the dialogs and the procedure runner are reached through CalibrateDialogs and
+// CalibrateProcedureRunner so tests script them. Server failures are thrown as KvComError.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dialogs/HotSwapModel.h"
+#include "positioner/TuningValues.h"
+
+namespace kv::jvp2xr {
+
+class Jvp2xrCalibrateModel;
+
+// Tasks of the set-up runner the page starts.
+inline constexpr int kFindStopsTask = 4;
+inline constexpr int kAutoTuneTask = 5;
+// The runner's result when the procedure was stopped by the device.
+inline constexpr int kRunnerStopped = 3;
+
+inline constexpr char kMarginalPowerText[] =
+    "Perform Find Stops is  not allowed when device is in marginal power";
+inline constexpr char kManualFindStopsCaption[] = "Manual Find Stops";
+inline constexpr char kManualFindStopsFailed[] = "Manual Find Stops Failed";
+inline constexpr char kOpenStopSetText[] = "Open Stop Adjustment was set successfully.";
+inline constexpr char kOpenStopFailedText[] = "Failed to set Open Stop Adjustment.";
+inline constexpr char kSoftwareLimitsText[] =
+    "You must turn off or override software limit stops\r\nbefore running Autotune";
+inline constexpr char kApplyReminder[] = "You must click Apply button to save your changes";
+inline constexpr char kTuningWriteFailed[] =
+    "The positioner did not take the tuning parameters; they are still to be applied.";
+inline constexpr char kCalibrationFailed[] = "The positioner did not take the calibration.";
+
+struct CalibrateRun {
+    std::string caption, done, failed;
+    double supplyPressure = 0.0;
+};
+
+// The set-up runner (Find Stops, AutoTune) the page hands its long procedures to.
+class CalibrateProcedureRunner {
+public:
+    virtual ~CalibrateProcedureRunner() = default;
+    // Runs `task` modally; IDOK, IDCANCEL or kRunnerStopped.
+    virtual int Run(int task, const CalibrateRun& run) = 0;
+};
+
+struct SignalCalibrationEntry {
+    double value = 0.0;
+    bool high = false;
+};
+
+// The page's dialogs and its links to the Monitor, as the program or a test fills them.
+struct CalibrateDialogs {
+    // The Input Value dialog: none on Cancel.
+    std::function<std::optional<double>(const std::string& prompt, double preset, bool integer)>
+        inputValue;
+    // The Manual Find Stops prompt (one dialog object for its three texts): true for OK.
+    std::function<bool(const std::string& text)> prompt;
+    // The Sensor Calibration dialog ("Signal Value", "mA"): none unless a point was chosen.
+    std::function<std::optional<SignalCalibrationEntry>()> signalEntry;
+    std::function<std::optional<kv::appkit::HotSwapValues>()> hotSwap;
+    // The Advanced Tuning Parameters dialog: the values after OK.
+    std::function<std::optional<kv::appkit::TuningValues>(const kv::appkit::TuningValues& values,
+                                                          bool editable)>
+        advancedTuning;
+    std::function<void()> liveTuningSettings;
+    // The Live Tuning Wizard, told whether bumpless transfer was on.
+    std::function<void(bool bumplessWasOn)> liveTuningWizard;
+    std::function<void(bool on)> waitCursor;
+};
+
+class Jvp2xrCalibrateCommands {
+public:
+    Jvp2xrCalibrateCommands(Jvp2xrCalibrateModel& model, CalibrateDialogs dialogs);
+
+    // Until the program has a set-up runner the procedures say that they are not available.
+    void SetRunner(CalibrateProcedureRunner* runner) { m_runner = runner; }
+
+    void OnRunFindStops();
+    void OnManualFindStops();
+    void OnOpenStopAdjustment();
+    void OnRunAutoTune();
+    void OnFullOpen();
+    void OnFullClosed();
+    void OnSetMidScale();
+    void OnResetToFactory();
+    void OnHotSwap();
+    void OnCalibSignal();
+    void OnCalibPressure();
+    void OnApply();
+    void OnAdvancedParameters();
+    void OnLiveTuningSetup();
+    void OnLiveTuning();
+
+private:
+    bool MarginalPower() const;
+    // 155 to the closed or the open end; false (told) when the device did not take it.
+    bool MoveToStop(bool open);
+    bool AcceptStop(bool high);
+    void Stroke(int type, float setpoint);
+    std::optional<double> SupplyPressure();
+    void AfterAutoTune(int result, int beta, int strokeTime, int direction);
+
+    Jvp2xrCalibrateModel& m_model;
+    CalibrateDialogs m_dialogs;
+    CalibrateProcedureRunner* m_runner = nullptr;
+};
+
+}  // namespace kv::jvp2xr
