@@ -17,7 +17,7 @@ CQ2TrendDetached::CQ2TrendDetached(const QString& title, TrendHost& host, const 
                                    QWidget* owner, int firstPage)
     : PropertySheet(title, nullptr, firstPage),
       m_host(host),
-      m_page(new CTrendPage(host, setup)),
+      m_page(setup.makePage ? setup.makePage(host, setup) : new CTrendPage(host, setup)),
       m_owner(owner) {
     setObjectName(QStringLiteral("detachedTrend"));
     setModal(false);
@@ -54,10 +54,10 @@ void CQ2TrendDetached::OnInitDialog() {
             kv::ui::Guarded("re-attach trend", [this] { OnReattach(); }));
 }
 
-void CQ2TrendDetached::OnReattach() {
+bool CQ2TrendDetached::ReturnTrend() {
     CTrendPage* current = CurrentTrendPage();
     if (m_reattached || (current != nullptr && current->Model().QuestionOpen())) {
-        return;
+        return false;
     }
     m_reattached = true;
     CTrendPage* main = m_host.MainTrendPage();
@@ -65,12 +65,18 @@ void CQ2TrendDetached::OnReattach() {
         main->Model().SetInitialized(false);
         main->Model().SetKeepRecording(true);
         main->CopyFrom(*m_page);
-        m_host.AttachTrendPage();
     }
     hide();
     SetDetachedTrend(nullptr);
     SetCurrentTrendPage(main);
     deleteLater();
+    return true;
+}
+
+void CQ2TrendDetached::OnReattach() {
+    if (ReturnTrend() && m_host.MainTrendPage() != nullptr) {
+        m_host.AttachTrendPage();
+    }
 }
 
 // Every way of closing the window (close box, a close request) re-attaches the trend, so the

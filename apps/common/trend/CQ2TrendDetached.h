@@ -41,6 +41,9 @@ public:
     // Moves the trend back to the main sheet and deletes this window later; nothing happens
     // while a trend file load question is on screen.
     void OnReattach();
+    // The same without adding the main page back to the sheet (a sheet that rebuilds its pages
+    // adds it itself); false while a trend file load question is on screen.
+    bool ReturnTrend();
 
 protected:
     void OnInitDialog() override;

@@ -298,6 +298,18 @@ void CTrendPage::AddSamples() {
     }
 }
 
+QCheckBox* CTrendPage::ChannelCheck(int channel) const {
+    return channel >= 0 && channel < kTrendChannelCount ? m_checks[static_cast<std::size_t>(channel)]
+                                                       : nullptr;
+}
+
+void CTrendPage::ShowChannel(int channel, bool shown) {
+    if (channel >= 0 && channel < kTrendChannelCount) {
+        m_checks[static_cast<std::size_t>(channel)]->setVisible(shown);
+        m_keys[static_cast<std::size_t>(channel)]->setVisible(shown);
+    }
+}
+
 void CTrendPage::UpdateTagLabel() {
     if (m_model.IsInitialized()) {
         const auto& tag = m_model.Setup().tag;
@@ -546,7 +558,11 @@ void CTrendPage::RunCommand(int id) {
             m_host.DetachTrend();
         }
     } else if (id == ids.help) {
-        m_host.ShowSheetHelp();
+        if (m_model.Options().helpContext != 0) {
+            m_host.ShowHelp(m_model.Options().helpContext);
+        } else {
+            m_host.ShowSheetHelp();
+        }
     } else if (id == kCmdCaptureToClipboard) {
         QWidget* active = QApplication::activeWindow();
         kv::ui::CopyWindowToClipboard(active != nullptr ? *active : *window());

@@ -64,6 +64,7 @@ public:
 
     // The commands, as the menus (ids of TrendOptions::commands) and the capture button run them.
     void RunCommand(int id);
+    QCheckBox* ChannelCheck(int channel) const;
     // The pop-up menu of a right click outside the plot (the Tools commands).
     QMenu* PopupMenu() const { return m_popup; }
     QScrollBar* ScrollBar() const { return m_scrollBar; }
@@ -87,19 +88,27 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // For an application's page: its side panel (a column of controls), a channel's check box,
+    // and the steps its own handlers share with this page's.
+    QWidget* SidePanel() const { return m_side; }
+    // Shows or hides a channel's check box and colour key.
+    void ShowChannel(int channel, bool shown);
+    kv::ui::LabelControl* TagLabel() const { return m_tagLabel; }
+    TrendHost& Host() const { return m_host; }
+    void FillMenu(QMenu& menu);
+    void LoadControls();
+    void Changed();
+
 private:
     void BuildControls();
     QWidget* BuildSidePanel();
     void PlaceBands();
     void SetUpLabels();
-    void LoadControls();
     bool ReadYEntries();
     void OnScrollAction(int action);
     void SyncScrollBar();
     void UpdateCursorText();
-    void Changed();
     bool InPlot(const QPoint& point) const;
-    void FillMenu(QMenu& menu);
     void OpenTrendFile();
     void SaveTrendFile();
     void RememberFile(const QString& path);

@@ -72,6 +72,12 @@ void TrendPageModel::Initialize(const TrendRect& client) {
     m_chart.SetAxisTitle(CTrendChart::kLeftAxis, Options().leftTitle);
     m_chart.SetAxisTitle(CTrendChart::kRightAxis, right ? Options().rightTitle : std::string{});
     SetTimeAxis();
+    // A trend that starts at the device's range starts there once; later set-ups (the page
+    // back on the sheet) keep the range the user chose.
+    const bool levelStart = m_setup.resetRange && !m_setUpBefore;
+    if (levelStart) {
+        ResetRangeFields();
+    }
     SetValueRange(m_wanted.min, m_wanted.max);
     m_scrollLimit = m_timeSpan - static_cast<int>(m_window) + 1;
     if (m_scrollPos < 0 || m_scrollPos > m_scrollLimit) {
@@ -85,9 +91,13 @@ void TrendPageModel::Initialize(const TrendRect& client) {
         m_on[static_cast<std::size_t>(ch)] =
             m_setup.channels[static_cast<std::size_t>(ch)].onAtStart && ChannelAvailable(ch);
     }
-    m_yLow = Options().rangeMin;
-    m_yHigh = Options().rangeMax;
+    if (!m_setup.resetRange || levelStart) {
+        const ValueRange start = StartRange();
+        m_yLow = start.min;
+        m_yHigh = start.max;
+    }
     m_initialized = true;
+    m_setUpBefore = true;
 }
 
 void TrendPageModel::Destroy() {
@@ -160,6 +170,9 @@ void TrendPageModel::AddSamples() {
         }
     }
     m_lastSampleTime = time;
+    if (m_setup.sampleTitle) {
+        m_chart.SetAxisTitle(CTrendChart::kLeftAxis, m_setup.sampleTitle());
+    }
     AppendSamplePoints(time);
     if (m_initialized) {
         UpdateOffset(true);
@@ -178,6 +191,11 @@ void TrendPageModel::AppendSamplePoints(float time) {
             const auto& source = m_setup.channels[c].value;
             const float value = source ? source() : 0.0f;
             m_values[c][newest] = value;
+            // A value without a number (a conversion that cannot be made yet) has nothing to
+            // draw: it gets no point rather than one the chart cannot place.
+            if ((Options().sampleOnlyChannelsOn && !m_on[c]) || !std::isfinite(value)) {
+                continue;
+            }
             m_points[c].emplace_back(time, value, 0);
         } catch (const std::bad_alloc&) {
             kv::platform::GetNotifier().MessageBox(kAllocFailed, m_caption, MB_OK | MB_ICONERROR);
@@ -218,8 +236,22 @@ void TrendPageModel::SetTimeAxis() {
     m_chart.SetAxisRange(CTrendChart::kTimeAxis, -m_window, 0.0f, nice.gridStep, nice.labelStep);
 }
 
+ValueRange TrendPageModel::StartRange() const {
+    if (m_setup.resetRange) {
+        const auto range = m_setup.resetRange();
+        return {range[0], range[1]};
+    }
+    return {Options().rangeMin, Options().rangeMax};
+}
+
 void TrendPageModel::ResetRangeFields() {
-    m_wanted = m_right = m_rounded = {Options().rangeMin, Options().rangeMax};
+    m_wanted = m_right = m_rounded = StartRange();
+    if (Options().rightAxis == RightAxisMode::Carried) {
+        m_chart.NiceScale(CTrendChart::kLeftAxis, m_wanted.min, m_wanted.max);
+        const AxisRange nice = m_chart.GetAxisRange(CTrendChart::kLeftAxis);
+        m_wanted = m_rounded = {nice.min, nice.max};
+        m_right = {Options().rightFixed[0], Options().rightFixed[1]};
+    }
 }
 
 void TrendPageModel::SetValueRange(float low, float high) {
@@ -233,6 +265,7 @@ void TrendPageModel::SetValueRange(float low, float high) {
     }
     const float roundedSpan = m_rounded.max - m_rounded.min;
     const float ratio = roundedSpan != 0.0f ? (m_right.max - m_right.min) / roundedSpan : 1.0f;
+    const ValueRange oldLeft = m_rounded;
     m_wanted = {low, high};
     m_chart.NiceScale(CTrendChart::kLeftAxis, low, high);
     const AxisRange left = m_chart.GetAxisRange(CTrendChart::kLeftAxis);
@@ -246,6 +279,10 @@ void TrendPageModel::SetValueRange(float low, float high) {
             break;
         case RightAxisMode::Fixed:
             m_right = {Options().rightFixed[0], Options().rightFixed[1]};
+            break;
+        case RightAxisMode::Carried:
+            m_right = {m_right.min + ratio * (left.min - oldLeft.min),
+                       m_right.min + ratio * (left.max - oldLeft.min)};
             break;
         case RightAxisMode::Mapped:
             if (m_setup.rightRangeFor) {
@@ -267,7 +304,7 @@ void TrendPageModel::SetYValues(float low, float high) {
 void TrendPageModel::CommitYHigh(float value) {
     m_yHigh = value;
     if (m_yHigh > Options().entryMax || m_yHigh < Options().entryMin) {
-        m_yHigh = Options().highFallback;
+        m_yHigh = m_setup.resetRange ? StartRange().max : Options().highFallback;
     }
     if (m_yHigh - m_yLow < kMinYSpan) {
         m_yLow = m_yHigh - kMinYSpan;
@@ -278,7 +315,7 @@ void TrendPageModel::CommitYHigh(float value) {
 void TrendPageModel::CommitYLow(float value) {
     m_yLow = value;
     if (m_yLow < Options().entryMin || m_yLow > Options().entryMax) {
-        m_yLow = Options().lowFallback;
+        m_yLow = m_setup.resetRange ? StartRange().min : Options().lowFallback;
     }
     if (m_yHigh - m_yLow < kMinYSpan) {
         m_yHigh = m_yLow + kMinYSpan;
@@ -303,11 +340,12 @@ bool TrendPageModel::ZoomToRows(int top, int bottom) {
 
 void TrendPageModel::ResetRanges(bool resetEdits) {
     if (resetEdits) {
-        m_yHigh = Options().rangeMax;
-        m_yLow = Options().rangeMin;
+        const ValueRange start = StartRange();
+        m_yHigh = start.max;
+        m_yLow = start.min;
     }
     ResetRangeFields();
-    SetValueRange(Options().rangeMin, Options().rangeMax);
+    SetValueRange(m_rounded.min, m_rounded.max);
     m_appliedUnitCode = 0;
     UpdateUnits();
 }
@@ -416,6 +454,26 @@ std::string TrendPageModel::AgeText(const std::function<int(const std::string&)>
     return text;
 }
 
+void TrendPageModel::RemapChannel(int channel, const std::function<float(float)>& map) {
+    if (!ValidChannel(channel)) {
+        return;
+    }
+    const auto c = static_cast<std::size_t>(channel);
+    std::vector<CFloatPT>().swap(m_points[c]);
+    m_visible[c] = VisibleRange{};
+    for (int i = 0; i <= m_newest; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        float& value = m_values[c][slot];
+        value = map(value);
+        if (std::isfinite(value)) {
+            m_points[c].emplace_back(m_time[slot], value, 0);
+        }
+    }
+    if (m_initialized) {
+        UpdateOffset(false);
+    }
+}
+
 void TrendPageModel::CopyFrom(TrendPageModel& source) {
     if (source.m_newest < 0) {
         m_newest = -1;
@@ -444,7 +502,16 @@ void TrendPageModel::CopyFrom(TrendPageModel& source) {
     m_timeSpan = source.m_timeSpan;
     m_lastSampleTime = source.m_lastSampleTime;
     m_appliedUnitCode = 0;
-    if (Options().resetRangesOnCopy) {
+    if (Options().copyRanges) {
+        m_wanted = source.m_wanted;
+        m_rounded = source.m_rounded;
+        m_right = source.m_right;
+        m_yLow = source.m_yLow;
+        m_yHigh = source.m_yHigh;
+        if (m_initialized) {
+            SetValueRange(m_wanted.min, m_wanted.max);
+        }
+    } else if (Options().resetRangesOnCopy) {
         ResetRangeFields();
     }
 }

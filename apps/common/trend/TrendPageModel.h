@@ -122,6 +122,11 @@ public:
     bool LoadCancelled() const { return m_loadCancelled; }
     bool QuestionOpen() const { return m_questionOpen; }
 
+    // Empties `channel` and rebuilds its points from the sample history, each kept value put
+    // through `map` and stored back (older points than the history are gone).
+    void RemapChannel(int channel, const std::function<float(float)>& map);
+    void SetAxisTitle(int axis, const std::string& title) { m_chart.SetAxisTitle(axis, title); }
+
     // Takes over the trend state of `source`; its points move here and it is left without any.
     void CopyFrom(TrendPageModel& source);
 
@@ -131,6 +136,7 @@ private:
     friend class TrendFile;
 
     void ClearDisplayState();
+    ValueRange StartRange() const;
     void ResetRangeFields();
     void UpdateOffset(bool trim);
     void ShiftHistory();
@@ -165,6 +171,7 @@ private:
 
     bool m_recording = false;
     bool m_initialized = false;
+    bool m_setUpBefore = false;  // a later set-up keeps the ranges (TrendSetup::resetRange)
     bool m_keepRecording = false;
     bool m_loaded = false;
     bool m_loadCancelled = false;

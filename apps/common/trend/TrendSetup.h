@@ -11,6 +11,9 @@
 
 namespace kv::appkit {
 
+class CTrendPage;
+class TrendHost;
+
 constexpr int kTrendChannelCount = 5;
 
 struct TrendChannel {
@@ -28,6 +31,9 @@ enum class RightAxisMode {
     Ratio,   // the right range follows the left range by the ratio of the two at each change
     Fixed,   // the right range stays TrendOptions::rightFixed (e.g. 4 to 20 mA)
     Mapped,  // the right range is TrendSetup::rightRangeFor(left range) (e.g. unit ranges)
+    // The right range starts at rightFixed with every reset and is carried along by the ratio
+    // of the two spans from its low end (a left range moved up moves the right range up).
+    Carried,
 };
 
 // The command ids of the trend page's menus (they differ between applications).
@@ -71,6 +77,13 @@ struct TrendOptions {
     // After CopyFrom the value ranges go back to [rangeMin, rangeMax].
     bool resetRangesOnCopy = true;
     int detachedHelpContext = 25;
+    // The Help command's context; 0 runs the sheet's help.
+    int helpContext = 0;
+    // CopyFrom takes the source's value ranges and Y entries too, so the user's range follows
+    // the trend into and out of the detached window.
+    bool copyRanges = false;
+    // Only channels that are on get a point with a sample (the history keeps every value).
+    bool sampleOnlyChannelsOn = false;
 };
 
 struct TrendSetup {
@@ -100,6 +113,16 @@ struct TrendSetup {
         relabelChannels;
     // Whether a channel with points that is on is drawn now (up to drawnChannels). Empty: all.
     std::function<bool(int channel)> channelDrawn;
+    // The range the value axis and the Y entries start at and go back to, and the out-of-range
+    // entries' fallbacks, asked each time (a transmitter's level range, low then high). Empty:
+    // rangeMin..rangeMax and the options' fallbacks.
+    std::function<std::array<float, 2>()> resetRange;
+    // The left axis title set with every sample (it follows a unit that can change). Empty:
+    // leftTitle stays.
+    std::function<std::string()> sampleTitle;
+    // Builds the application's trend page (the sheet's and the detached window's). Empty: the
+    // plain CTrendPage.
+    std::function<CTrendPage*(TrendHost& host, const TrendSetup& setup)> makePage;
 };
 
 }  // namespace kv::appkit

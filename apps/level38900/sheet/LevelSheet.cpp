@@ -15,6 +15,7 @@
 #include "sheet/LevelPages.h"
 #include "sheet/PallasSheet.h"
 #include "startup/LevelStartup.h"
+#include "trend/CTrendPage.h"
 #include "ui/ExceptionBoundary.h"
 #include "workers/HartCmdPasses.h"
 
@@ -172,6 +173,10 @@ void LevelSheet::RefreshBasicSetup() {
     if (auto* basic = m_levelPages.Find<BasicSetupHooks>(LevelPage::BasicSetup)) {
         basic->UpdateControlsGuarded();
     }
+}
+
+kv::appkit::CTrendPage* LevelSheet::MainTrendPage() {
+    return dynamic_cast<kv::appkit::CTrendPage*>(m_levelPages.Page(LevelPage::Trend));
 }
 
 void LevelSheet::RemoveTrendTab() {

@@ -69,6 +69,12 @@ public:
 
     LevelPages& Pages() const { return m_levelPages; }
 
+    // TrendHost: the trend page is the Trend entry of the pages (the shell's own is not used),
+    // and re-attaching makes it the active page again.
+    kv::appkit::CTrendPage* MainTrendPage() override;
+    void RemoveTrendPage() override { RemoveTrendTab(); }
+    void AttachTrendPage() override { AddTrendPage(); }
+
 protected:
     void OnInitDialog() override;
 

@@ -8,9 +8,13 @@
 #include "dialogs/LevelChangeMode.h"
 #include "dialogs/LevelInputValue.h"
 #include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "startup/LevelStartup.h"
+#include "trend/CQ2TrendDetached.h"
+#include "trend/CTrendPage.h"
+#include "trend/TrendGlobals.h"
 #include "ui/ColorRef.h"
 #include "ui/IndicatorLamp.h"
 
@@ -304,7 +308,26 @@ void LevelSheetLink::ReportSetup() {
     TellNotAvailable("Report Setup");
 }
 void LevelSheetLink::DetachTrend() {
-    TellNotAvailable("The detached trend");
+    if (m_sheet == nullptr) {
+        return;
+    }
+    const std::string_view title = kv::rc::ProgramText("sBASE5");
+    if (kv::appkit::DetachTrendPage(
+            *m_sheet, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()))) !=
+        nullptr) {
+        m_sheet->RebuildToolsMenu();
+    }
+}
+
+TrendPageHooks* LevelSheetLink::DetachedTrendPage() {
+    kv::appkit::CQ2TrendDetached* window = kv::appkit::DetachedTrend();
+    return window != nullptr ? dynamic_cast<TrendPageHooks*>(&window->Page()) : nullptr;
+}
+
+void LevelSheetLink::DestroyDetachedTrend() {
+    if (kv::appkit::CQ2TrendDetached* window = kv::appkit::DetachedTrend()) {
+        window->ReturnTrend();
+    }
 }
 
 }  // namespace kv::level38900

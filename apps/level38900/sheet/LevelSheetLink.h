@@ -84,8 +84,9 @@ public:
     void Report() override;
     void ReportSetup() override;
     void DetachTrend() override;
-    TrendPageHooks* DetachedTrendPage() override { return nullptr; }
-    void DestroyDetachedTrend() override {}
+    TrendPageHooks* DetachedTrendPage() override;
+    // The detached window's trend goes back into the sheet's page first (the rebuild adds it).
+    void DestroyDetachedTrend() override;
 
 private:
     BasicSetupModeHooks* Basic() const;

@@ -8,6 +8,7 @@
 #include "sheet/LevelSheetLink.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasProgram.h"
+#include "trend/LevelTrendPage.h"
 
 namespace kv::level38900 {
 
@@ -20,6 +21,7 @@ void LevelProgram::RunSheet() {
     options.confirmExit = [&link] { return link.ConfirmExit(); };
     LevelSheet sheet(kv::pallas::Pallas().sheetTitle, pages, link, std::move(options));
     link.Attach(sheet, monitor->Model());
+    InstallLevelTrendPage(pages, sheet);
     if (sheet.OfflineLoadFailed()) {
         kv::pallas::Pallas().startAbandoned = true;
         return;

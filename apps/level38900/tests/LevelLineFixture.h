@@ -88,6 +88,17 @@ public:
     }
 };
 
+// Mode routines that always succeed, for a sheet whose Monitor is not under test.
+class FixedModeFunctions final : public LevelModeFunctions {
+public:
+    int GoToSetupMode() override { return 1; }
+    int GoToManualMode() override { return 1; }
+    int GoToNormalMode() override { return 1; }
+    std::uint8_t ReadHartLockOptions() override { return 0; }
+    int ShownMode() const override { return 3; }
+    void CheckDeviceModeNow() override {}
+};
+
 class LevelLineTest : public kv::devframework::test::SimulatedLineTest {
 protected:
     void StartLevel(kv::hartsim::Level38900Options options = {}, bool offline = false) {
@@ -197,6 +208,17 @@ protected:
         ASSERT_NE(variable, nullptr) << name;
         variable->SetValue(value);
         variable->SetInitialized(true);
+    }
+
+    static void SetLevelFloat(const char* name, float value) {
+        CKvHartVariable* variable = kv::pallas::DeviceValue(name);
+        ASSERT_NE(variable, nullptr) << name;
+        variable->SetValue(value);
+        variable->SetInitialized(true);
+    }
+    static float LevelFloat(const char* name) {
+        const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
+        return variable != nullptr ? static_cast<float>(*variable) : 0.0F;
     }
 
     std::shared_ptr<kv::hartsim::Level38900Model> m_level;

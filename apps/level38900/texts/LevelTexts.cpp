@@ -14,6 +14,14 @@ extern "C" const char sCL5_28[] = "Detach Trend";
 extern "C" const char sCL5_34[] = "Report Setup";
 extern "C" const char sCL5_35[] = "Report";
 
+// The trend page's commands (Tools menu and right-click menu) and the detached trend window's
+// button.
+extern "C" const char sCL5_76[] = "Refresh";
+extern "C" const char sCL5_77[] = "Stop";
+extern "C" const char sCL5_86[] = "Open";
+extern "C" const char sCL5_87[] = "Save";
+extern "C" const char sTREND1[] = "Attach";
+
 // Device modes: the names the sheet shows by index (3 normal, 4 manual, 5 setup, 8 failsafe),
 // lost communication, and the questions and warnings of the mode changes, Reset and exit.
 extern "C" const char* const sLevModeNames[] = {

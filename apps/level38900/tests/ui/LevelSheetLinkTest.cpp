@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LevelLineFixture.h"
+
 #include <QLabel>
 #include <memory>
 #include <string>
@@ -67,15 +69,7 @@ private:
     LinkLog& m_log;
 };
 
-class LinkModeFunctions final : public LevelModeFunctions {
-public:
-    int GoToSetupMode() override { return 1; }
-    int GoToManualMode() override { return 1; }
-    int GoToNormalMode() override { return 1; }
-    std::uint8_t ReadHartLockOptions() override { return 0; }
-    int ShownMode() const override { return 3; }
-    void CheckDeviceModeNow() override {}
-};
+using LinkModeFunctions = test::FixedModeFunctions;
 
 constexpr LevelPage kLinkPages[] = {
     LevelPage::Monitor,         LevelPage::Trend,      LevelPage::ControllerMonitor,
