@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "LevelLineFixture.h"
 #include "LevelTrendSheet.h"
@@ -50,7 +52,8 @@ protected:
             CHartDevice::GetInstance(false)->SendHartCmd(command, &block, -1);
             ASSERT_EQ(block.m_Status, 1) << "command " << command;
         }
-        m_trend = std::make_unique<test::LevelTrendSheet>(controller ? 1 : 0);
+        m_trend = std::make_unique<test::LevelTrendSheet>(
+            controller ? 1 : 0, [this](int topic) { m_helpTopics.push_back(topic); });
         m_sheet = m_trend->sheet.get();
         m_link = m_trend->link.get();
         m_page = m_trend->page;
@@ -104,6 +107,7 @@ protected:
     }
 
     std::unique_ptr<test::LevelTrendSheet> m_trend;
+    std::vector<int> m_helpTopics;
     LevelSheet* m_sheet = nullptr;
     LevelSheetLink* m_link = nullptr;
     LevelTrendPage* m_page = nullptr;
@@ -249,6 +253,18 @@ TEST_F(LevelTrendPageTest, YBoxesRefreshAndTheRightClickInsideTheChart) {
     EXPECT_EQ(Model().RoundedRange(), (kv::appkit::ValueRange{nice[0], nice[1]}));
     EXPECT_EQ(high->text(), urvText);
     EXPECT_EQ(Model().RightRange(), (kv::appkit::ValueRange{4.0F, 20.0F}));
+
+    // A double click inside the chart puts the axes back too; outside it does nothing.
+    high->setText(QStringLiteral("9"));
+    low->setText(QStringLiteral("3"));
+    LeaveEdit(*high);
+    const kv::appkit::ValueRange zoomedAgain = Model().RoundedRange();
+    ASSERT_NE(zoomedAgain, (kv::appkit::ValueRange{nice[0], nice[1]}));
+    QTest::mouseDClick(m_page, Qt::LeftButton, {}, QPoint(plot.right + 5, plot.bottom + 5));
+    EXPECT_EQ(Model().RoundedRange(), zoomedAgain);
+    QTest::mouseDClick(m_page, Qt::LeftButton, {},
+                       QPoint((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2));
+    EXPECT_EQ(Model().RoundedRange(), (kv::appkit::ValueRange{nice[0], nice[1]}));
 }
 
 TEST_F(LevelTrendPageTest, ControllerButtonsByTheFlagAndTheDeviceMode) {
@@ -348,6 +364,53 @@ TEST_F(LevelTrendPageTest, DetachSamplesRebuildWhileDetachedAndReattachKeepEvery
         SCOPED_TRACE(ch);
         EXPECT_EQ(loaded.Points(ch), Model().Points(ch));
     }
+}
+
+TEST_F(LevelTrendPageTest, StopAndAPageSetRebuildKeepTheSamplingStateAndThePoints) {
+    ASSERT_NO_FATAL_FAILURE(OpenSheet(false));
+    Samples(3);
+    m_page->RunCommand(32784);  // Stop
+    Samples(1);
+    EXPECT_EQ(Model().Points(kLevelChannel).size(), 3u);
+    m_sheet->SetControllerFlag(1);
+    m_sheet->RebuildPageSet();
+    m_sheet->SetActivePage(m_page);
+    EXPECT_TRUE(Model().IsInitialized());
+    EXPECT_FALSE(Model().IsRecording()) << "the set-up after a rebuild does not restart it";
+    EXPECT_EQ(Model().Points(kLevelChannel).size(), 3u);
+    m_page->RunCommand(32783);  // Refresh
+    Samples(1);
+    EXPECT_EQ(Model().Points(kLevelChannel).size(), 1u);
+}
+
+TEST_F(LevelTrendPageTest, TheTrendMenusTheirHelpAndDetachGreyedWhileDetached) {
+    ASSERT_NO_FATAL_FAILURE(OpenSheet(false));
+    const auto entries = [this] {
+        m_sheet->RebuildToolsMenu();
+        QStringList texts;
+        for (const QAction* action : m_sheet->ToolsMenu()->actions()) {
+            texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral("-"));
+        }
+        return texts;
+    };
+    EXPECT_EQ(entries(), (QStringList{"Refresh", "Stop", "", "Open", "Save", "", "Detach Trend",
+                                      "Help"}));
+    m_page->RunCommand(32785);
+    EXPECT_EQ(m_helpTopics, std::vector<int>{kLevelTrendHelp});
+    m_sheet->DetachTrend();
+    ASSERT_NE(kv::appkit::DetachedTrend(), nullptr);
+    kv::appkit::CTrendPage& detached = kv::appkit::DetachedTrend()->Page();
+    emit detached.PopupMenu()->aboutToShow();
+    bool greyed = false;
+    for (const QAction* action : detached.PopupMenu()->actions()) {
+        if (action->text() == QStringLiteral("Detach Trend")) {
+            greyed = !action->isEnabled();
+        }
+    }
+    EXPECT_TRUE(greyed);
+    kv::appkit::DetachedTrend()->OnReattach();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entries().at(6), QStringLiteral("Detach Trend"));
 }
 
 }  // namespace

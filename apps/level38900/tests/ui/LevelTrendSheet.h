@@ -3,7 +3,9 @@
 // pages, and mode routines that always succeed (no Monitor page runs). Made after the
 // simulated line has started; torn down sheet first.
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "LevelLineFixture.h"
 #include "sheet/LevelPages.h"
@@ -14,11 +16,12 @@
 namespace kv::level38900::test {
 
 struct LevelTrendSheet {
-    explicit LevelTrendSheet(int controllerFlag)
+    // `showHelp` receives the help topics the sheet opens.
+    explicit LevelTrendSheet(int controllerFlag, std::function<void(int)> showHelp = {})
         : pages(std::make_unique<LevelPages>()),
           link(std::make_unique<LevelSheetLink>(*pages)),
           sheet(std::make_unique<LevelSheet>("Orlent 38900 - ", *pages, *link,
-                                             kv::appkit::SheetOptions{})) {
+                                             SheetOptionsWith(std::move(showHelp)))) {
         link->Attach(*sheet, modes);
         page = InstallLevelTrendPage(*pages, *sheet);
         sheet->SetControllerFlag(controllerFlag);
@@ -29,6 +32,11 @@ struct LevelTrendSheet {
         pages.reset();
     }
     LevelTrendSheet(const LevelTrendSheet&) = delete;
+    static kv::appkit::SheetOptions SheetOptionsWith(std::function<void(int)> showHelp) {
+        kv::appkit::SheetOptions options;
+        options.showHelp = std::move(showHelp);
+        return options;
+    }
     LevelTrendSheet& operator=(const LevelTrendSheet&) = delete;
 
     FixedModeFunctions modes;
