@@ -127,6 +127,8 @@ Jvp2xrCalibratePage::Jvp2xrCalibratePage(CalibratePageLinks links, QWidget* pare
       m_liveTuning(CalibrateButton("Live Tuning", "liveTuningButton")) {
     setObjectName(QStringLiteral("calibratePage"));
     m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
+    // Room for the longest pressure unit name, so the unit is never cut.
+    m_unitLabel->setMinimumWidth(m_unitLabel->fontMetrics().horizontalAdvance(QStringLiteral("inH2O 68F")));
     m_commands = std::make_unique<Jvp2xrCalibrateCommands>(*m_model, Dialogs());
     const std::pair<QPushButton*, void (Jvp2xrCalibrateCommands::*)()> buttons[] = {
         {m_setOpenStop, &Jvp2xrCalibrateCommands::OnOpenStopAdjustment},
@@ -163,6 +165,7 @@ QWidget* Jvp2xrCalibratePage::IdentityBox() {
     auto* box = new QGroupBox(QStringLiteral("Device"));
     box->setObjectName(QStringLiteral("identityFrame"));
     auto* form = new QFormLayout(box);
+    m_identityForm = form;
     form->addRow(QStringLiteral("Tag"), m_tag);
     form->addRow(m_longTagLabel, m_longTag);
     form->addRow(QStringLiteral("Descriptor"), m_descriptor);
@@ -447,8 +450,7 @@ void Jvp2xrCalibratePage::ShowPressureControls(bool fitted) {
 }
 
 void Jvp2xrCalibratePage::ShowLongTag(bool shown) {
-    m_longTag->setVisible(shown);
-    m_longTagLabel->setVisible(shown);
+    m_identityForm->setRowVisible(m_longTag, shown);
 }
 
 void Jvp2xrCalibratePage::SetTimer(int id, std::chrono::milliseconds period) {

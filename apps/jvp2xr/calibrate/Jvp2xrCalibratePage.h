@@ -12,6 +12,7 @@
 #include "ui/PropertyPage.h"
 
 class QContextMenuEvent;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -88,6 +89,7 @@ private:
     CalibratePageLinks m_links;
     std::unique_ptr<Jvp2xrCalibrateModel> m_model;
     std::unique_ptr<Jvp2xrCalibrateCommands> m_commands;
+    QFormLayout* m_identityForm = nullptr;
     QLineEdit* m_tag;
     QLineEdit* m_longTag;
     QLabel* m_longTagLabel;
