@@ -76,21 +76,7 @@ ConfigurePanel* ConfigureModel::Panel(int tab) const {
 
 template <class F>
 auto ConfigureModel::InFrame(F&& operation) {
-    m_frame.stopRefresh();
-    const std::string kept = m_frame.statusText();
-    m_frame.setStatusText(kConfigureSyncText);
-    m_frame.yellowLamp();
-    // The status row and the refresh come back however the operation ends.
-    struct Restore {
-        const ConfigureFrame& frame;
-        std::string kept;
-        ~Restore() {
-            frame.setStatusText(kept);
-            frame.lamp(false);
-            frame.startRefresh();
-        }
-    } restore{m_frame, kept};
-    return operation();
+    return InConfigureFrame(m_frame, std::forward<F>(operation));
 }
 
 void ConfigureModel::Initialise() {

@@ -65,6 +65,26 @@ struct ConfigureFrame {
     std::function<void()> pump = [] {};
 };
 
+// Runs `operation` inside the long-operation frame: the refresh stopped, "Synchronizing with
+// device" in the status row and the lamp yellow; the status text, the unlit lamp and the refresh
+// come back however the operation ends.
+template <class F>
+auto InConfigureFrame(const ConfigureFrame& frame, F&& operation) {
+    frame.stopRefresh();
+    struct Restore {
+        const ConfigureFrame& frame;
+        std::string kept;
+        ~Restore() {
+            frame.setStatusText(kept);
+            frame.lamp(false);
+            frame.startRefresh();
+        }
+    } restore{frame, frame.statusText()};
+    frame.setStatusText(kConfigureSyncText);
+    frame.yellowLamp();
+    return operation();
+}
+
 class ConfigureModel {
 public:
     explicit ConfigureModel(ConfigureFrame frame = {});

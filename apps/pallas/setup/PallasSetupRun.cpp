@@ -3,6 +3,11 @@
 #include <cstring>
 
 #include "datafile/PallasDataFiles.h"
+#include "diagnostics/CDiagGraphDlg.h"
+#include "diagnostics/DiagMessages.h"
+#include "diagnostics/GraphDialogWindows.h"
+#include "diagnostics/HartDiagDevice.h"
+#include "dialogs/CPIDValuesDlg.h"
 #include "helpers/CommandRules.h"
 #include "kv/platform/Notifier.h"
 #include "report/PallasReport.h"
@@ -24,6 +29,11 @@ void SetBound(const char* name, T value) {
         address != nullptr && parameters.Width(name) >= sizeof(T)) {
         std::memcpy(address, &value, sizeof(T));
     }
+}
+
+kv::appkit::PidValueColumn PidColumn(const PidValues& v) {
+    // The dialog's Boost row shows the set's NONLIN1.
+    return {v.p, v.i, v.d, v.padj, v.posComp, v.beta, v.deadZone, v.nonlin1};
 }
 
 void Box(const std::string& text) {
@@ -66,9 +76,28 @@ PallasSetupHooks ProgramSetupHooks(QWidget* parent, const PallasSetupPages& page
         return kv::devframework::IsCommandAllowed(
             command, static_cast<std::uint8_t>(option.value_or(0)));
     };
+    hooks.resetLanguage = [] { Pallas().languageChoice = 0; };
     hooks.showPidValues = pages.showPidValues;
+    hooks.showGraph = pages.showGraph;
     hooks.tempFolder = std::filesystem::temp_directory_path();
     return hooks;
+}
+
+void ShowPidValuesDialog(QWidget* parent, const PidValues& before, const PidValues& after) {
+    kv::appkit::CPIDValuesDlg dialog(parent);
+    dialog.previous = PidColumn(before);
+    dialog.next = PidColumn(after);
+    dialog.DoModal();
+}
+
+void ShowResponseGraph(QWidget* parent) {
+    kv::appkit::HartDiagDevice device;
+    kv::appkit::GraphDialogWindows dialogs(parent, device);
+    kv::appkit::DiagGraphRequest request;
+    request.kind = static_cast<int>(kv::appkit::DiagDataKind::StepTest);
+    request.xTitle = kv::appkit::DiagLibraryText("sDG17");
+    request.yTitle = kv::appkit::DiagLibraryText("sDG16");
+    kv::appkit::OpenDiagGraph(parent, device, dialogs, request);
 }
 
 int RunPallasSetup(QWidget* parent, const PallasSetupRequest& request,
@@ -106,6 +135,13 @@ void RunPallasSetupWizard(QWidget* parent, const PallasSetupPages& pages) {
     if (pages.refreshAfterWizard) {
         pages.refreshAfterWizard();
     }
+}
+
+bool RunPallasDiagTest(QWidget* parent, const PallasSetupPages& pages,
+                       const kv::appkit::DiagTestRequest& test) {
+    return RunPallasSetup(parent, DiagTestSetupRequest(test),
+                          {test.caption, test.completeText, test.failedText, test.caption},
+                          pages) == IDOK;
 }
 
 int RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,

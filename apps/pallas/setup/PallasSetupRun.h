@@ -24,9 +24,17 @@ struct PallasSetupPages {
     // After a Setup Wizard run: the sheet's pages and every Configure panel, inside the
     // Configure page's long-operation frame.
     std::function<void()> refreshAfterWizard;
-    // The PID Values dialog (values before and after an AutoTune); nothing shown without it.
+    // AutoTune's PID Values dialog (values before and after) and its diagnostic graph of the
+    // measured response; nothing shown without them.
     std::function<void(const PidValues& before, const PidValues& after)> showPidValues;
+    std::function<void()> showGraph;
 };
+
+// The PID Values dialog with the values before and after an AutoTune, modal over `parent`.
+void ShowPidValuesDialog(QWidget* parent, const PidValues& before, const PidValues& after);
+// The Diagnostic Graph of the response AutoTune measured (the diagnostics' current curves),
+// time over position, modal over `parent`.
+void ShowResponseGraph(QWidget* parent);
 
 // The program's side of the tasks: its offline state, boxes, report, backup, bound parameters,
 // line and identity.
@@ -39,6 +47,11 @@ int RunPallasSetup(QWidget* parent, const PallasSetupRequest& request,
 // The Overview's "Setup Wizard": the wizard, then on Apply the runner with the wizard's texts
 // and the refresh afterwards.
 void RunPallasSetupWizard(QWidget* parent, const PallasSetupPages& pages);
+
+// A test of the Diagnostics page in the runner, with its caption and texts: true when it
+// ended well, its measured data left in the diagnostics' curves.
+bool RunPallasDiagTest(QWidget* parent, const PallasSetupPages& pages,
+                       const kv::appkit::DiagTestRequest& test);
 
 // The Maintenance page's runner of one task (Find Stops 4 or AutoTune 5).
 int RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,

@@ -177,6 +177,22 @@ std::vector<SetupTask> PallasTaskList(const PallasSetupRequest& r) {
     return tasks;
 }
 
+PallasSetupRequest DiagTestSetupRequest(const kv::appkit::DiagTestRequest& test) {
+    using kv::appkit::DiagTestTask;
+    PallasSetupRequest request;
+    request.responseTest = test.task == DiagTestTask::ResponseTest;
+    request.standardSignature = test.task == DiagTestTask::StandardSignature;
+    request.stepTest = test.task == DiagTestTask::StepResponse;
+    request.rampTest = test.task == DiagTestTask::RampTest;
+    if (request.responseTest || request.standardSignature) {
+        request.speedLevel = test.speedLevel;
+    }
+    request.start = test.start;
+    request.end = test.end;
+    request.third = request.stepTest ? test.stepSize : request.rampTest ? test.rampLength : 0.0F;
+    return request;
+}
+
 PallasSetupTasks::PallasSetupTasks(kv::appkit::SetupDevice& device, PallasSetupHooks hooks,
                                    PallasSetupRequest request)
     : m_device(device), m_hooks(std::move(hooks)), m_request(std::move(request)) {
@@ -296,6 +312,10 @@ void PallasSetupTasks::ResetToDefaults(SetupRunner& runner, int row) {
         for (const DefaultValue& d : kResetDefaults) {
             m_device.Set(d.name, d.value);
         }
+        // The language lives in the program, not in the device: no command carries it.
+        if (m_hooks.resetLanguage) {
+            m_hooks.resetLanguage();
+        }
         m_device.SendCanned("Write Position Control Limits");
         Send(kCmdWriteLimits, kSubLimits);
         Send(kCmdWriteLimits, kSubLimitsRate);
@@ -385,7 +405,8 @@ void PallasSetupTasks::StartAutoTune(SetupRunner& runner, int row) {
     m_phase = kAutoTuneStabilizing;
 }
 
-void PallasSetupTasks::RunAutoTune(SetupRunner& runner, int row) {    runner.SetTaskState(row, kv::appkit::kLampYellow, kTuning);
+void PallasSetupTasks::RunAutoTune(SetupRunner& runner, int row) {
+    runner.SetTaskState(row, kv::appkit::kLampYellow, kTuning);
     m_device.Set("Default Supply Pressure", m_device.Get("Supply Pressure"));
     if (!Send(kCmdAutoTune)) {
         runner.EndTask(row, End::Failed);
@@ -549,7 +570,8 @@ PallasSetupTasks::Poll PallasSetupTasks::PollDevice() {
                : Poll::Busy;
 }
 
-void PallasSetupTasks::ReadResultStatus() {    m_device.SendQuiet(kCmdReadStatus);
+void PallasSetupTasks::ReadResultStatus() {
+    m_device.SendQuiet(kCmdReadStatus);
 }
 
 std::uint8_t PallasSetupTasks::ResultBits() {

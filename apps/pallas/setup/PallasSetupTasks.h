@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/DiagnosticsHost.h"
 #include "setup/SetupMeasurements.h"
 #include "setup/SetupRunner.h"
 
@@ -63,6 +64,11 @@ struct PallasSetupRequest {
 // The rows of a request in their execution order.
 std::vector<kv::appkit::SetupTask> PallasTaskList(const PallasSetupRequest& request);
 
+// A test of the Diagnostics page as a run of its one task: the speed level of the signature
+// and response test; start, end and step size of the step test; start, end and length of the
+// ramp (in the runner's shared start, end and third value).
+PallasSetupRequest DiagTestSetupRequest(const kv::appkit::DiagTestRequest& test);
+
 // PID set values as the PID Values dialog shows them (the dead zone in percent, "%0.2f").
 struct PidValues {
     int p = 0, i = 0, d = 0, padj = 0, beta = 0, nonlin1 = 0, posComp = 0;
@@ -93,6 +99,8 @@ struct PallasSetupHooks {
     // SWRev + 100 x TxRev + 10000 x HWRev of the identity.
     std::function<int()> revision;
     std::function<bool(int command)> commandAllowed;
+    // The Configure page's process-wide language choice back to its default (reset task).
+    std::function<void()> resetLanguage;
     // The PID Values dialog (values before and after the tuning) and the diagnostic graph.
     std::function<void(const PidValues& before, const PidValues& after)> showPidValues;
     std::function<void()> showGraph;

@@ -1,5 +1,6 @@
 #include "sheet/PallasSheet.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QString>
 
@@ -180,16 +181,20 @@ void PallasPages::ConnectSetupRuns() {
         m_modePages.refreshMaintenanceInfo();
     };
     setup.refreshAfterWizard = [this] {
-        ConfigureFrame frame = ConfigureFrameOf(*this);
-        frame.stopRefresh();
-        if (kv::appkit::SheetHost* sheet = Sheet(); sheet != nullptr) {
-            sheet->RefreshPages();
-        }
-        if (CQ2Config* configure = Configure(); configure != nullptr) {
-            configure->RefreshAllPanels();
-        }
-        frame.startRefresh();
+        InConfigureFrame(ConfigureFrameOf(*this), [this] {
+            if (kv::appkit::SheetHost* sheet = Sheet(); sheet != nullptr) {
+                sheet->RefreshPages();
+            }
+            if (CQ2Config* configure = Configure(); configure != nullptr) {
+                configure->RefreshAllPanels();
+            }
+        });
     };
+    // AutoTune's dialogs open over the runner, the modal window of the moment.
+    setup.showPidValues = [](const PidValues& before, const PidValues& after) {
+        ShowPidValuesDialog(QApplication::activeModalWidget(), before, after);
+    };
+    setup.showGraph = [] { ShowResponseGraph(QApplication::activeModalWidget()); };
     Maintenance()->SetTaskRunner([this, setup](int task, const std::string& caption,
                                                const std::string& done, const std::string& failed,
                                                double supplyPressure) {

@@ -30,6 +30,7 @@ void ResetPallas() {
     g.sheetTitle.clear();
     g.startAbandoned = false;
     g.dataFileDeviceStatus = 0;
+    g.languageChoice = 0;
     g.frameworkGlobals = {};
     g.boundValues = {};
     g.parameters.Clear();

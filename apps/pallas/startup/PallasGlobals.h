@@ -33,6 +33,9 @@ struct PallasGlobals {
     // The device status byte of the last device data file loaded (the offline start and
     // "Restore PALLAS Data" load one); the Status page shows it while offline.
     std::uint8_t dataFileDeviceStatus = 0;
+    // The Configure page's "Language" choice (0 "1. English", 1 "2. French"): kept for the
+    // process, not in the device; the set-up runner's reset to defaults sets it back to 0.
+    int languageChoice = 0;
     // The connection as the framework's helpers read it (registered with the application).
     kv::devframework::ApplicationGlobals frameworkGlobals;
     // The values the framework's helpers read, and every other bound name.

@@ -40,7 +40,12 @@ public:
 // The program's device, with a hook on each watch poll.
 class WatchedDevice final : public kv::appkit::SetupDevice {
 public:
-    int Send(int command, int subCommand) override { return m_real.Send(command, subCommand); }
+    int Send(int command, int subCommand) override {
+        if (beforeSend) {
+            beforeSend(command);
+        }
+        return m_real.Send(command, subCommand);
+    }
     int SendQuiet(int command, int subCommand) override {
         const int status = m_real.SendQuiet(command, subCommand);
         if (command == 251 && onPoll) {
@@ -64,6 +69,7 @@ public:
     void Pause(std::chrono::milliseconds pause) override { m_real.Pause(pause); }
 
     std::function<void(int status)> onPoll;
+    std::function<void(int command)> beforeSend;
 
 private:
     kv::appkit::DeviceObjectSetup m_real;
@@ -75,10 +81,12 @@ const kv::appkit::SetupTexts kWizardTexts{"Setup Wizard", "Setup Wizard Complete
 
 class PallasSetupRunTest : public test::PallasLineTest {
 protected:
-    void StartAdapter(std::chrono::milliseconds procedureTime = std::chrono::milliseconds{3000}) {
+    void StartAdapter(std::chrono::milliseconds procedureTime = std::chrono::milliseconds{3000},
+                      std::int16_t tunedBeta = 12) {
         test::PallasLineSetup setup;
         setup.mustConnect = true;
         setup.model.procedureTime = procedureTime;
+        setup.model.autoTuneBeta = tunedBeta;
         Start(setup);
         // As the Overview's synchronisation leaves the variables: tag, descriptor and date read.
         ASSERT_EQ(m_device.Send(13, -1), kv::appkit::kSendAnswered);
@@ -99,6 +107,11 @@ protected:
         };
         hooks.saveBackup = [](const std::filesystem::path& path) { return SaveBackupFile(path); };
         hooks.revision = [] { return 30105; };
+        hooks.showPidValues = [this](const PidValues& before, const PidValues& after) {
+            pidValues.push_back(before);
+            pidValues.push_back(after);
+        };
+        hooks.showGraph = [this] { ++graphs; };
         hooks.tempFolder = TempFolder();
         return hooks;
     }
@@ -157,6 +170,8 @@ protected:
     RunTimer m_timer;
     std::vector<std::string> messages;
     int reports = 0;
+    std::vector<PidValues> pidValues;
+    int graphs = 0;
     std::vector<kv::appkit::SetupRow> rows;
     kv::appkit::DiagCurveSet curves;
 };
@@ -343,6 +358,134 @@ TEST_F(PallasSetupRunTest, AutoTuneThroughTheAdapter) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), std::string(kv::rc::ProgramText("sCL2_15")) + " ");
 }
+
+struct TuneRunCase {
+    const char* name;
+    std::int16_t tunedBeta;
+    int lostCommand;  // its replies withheld (0: none)
+    const char* status;
+    const char* message;  // the resource text after sCL2_15 ("": the general blank)
+    bool pidShown;
+};
+
+const TuneRunCase kTuneRunCases[] = {
+    {"Tuned", 3, 0, "Finished", nullptr, true},
+    {"Beta45", 45, 0, "Failed", "sCL2_16", false},
+    {"Beta77", 77, 0, "Failed", "sCL2_14", false},
+    {"SlotReadLost", 3, 216, "Failed", "", false},
+};
+
+class PallasTuneRunTest : public PallasSetupRunTest,
+                          public ::testing::WithParamInterface<TuneRunCase> {};
+
+// The tuning on the adapter: its result code read back in slot 0's beta, the response read and
+// drawn, the values before and after handed to the PID Values dialog; a failed tuning or a lost
+// slot read ends red, never green.
+TEST_P(PallasTuneRunTest, EndsByTheAdaptersResult) {
+    const TuneRunCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::milliseconds{3000}, c.tunedBeta));
+    m_device.beforeSend = [this, &c](int command) {
+        if (command == c.lostCommand) {
+            m_line.ScriptFaults(0, std::vector<Fault>(12, Fault{FaultKind::NoReply}));
+        }
+    };
+    // The values before the tuning are the slot as the program last read it.
+    m_device.SendCanned("Read PID Slot 0");
+    PallasSetupRequest request;
+    request.autoTune = true;
+    const int result = Run(request);
+    m_device.beforeSend = {};
+    m_line.ScriptFaults(0, {});
+    EXPECT_EQ(rows[0].status, c.status);
+    EXPECT_EQ(result, c.pidShown ? IDOK : IDCANCEL);
+    EXPECT_EQ(rows[0].colour, c.pidShown ? kv::appkit::kLampGreen : kv::appkit::kLampRed);
+    if (c.message != nullptr) {
+        const std::string text =
+            *c.message != '\0' ? std::string(kv::rc::ProgramText(c.message)) : " ";
+        EXPECT_NE(std::find(messages.begin(), messages.end(),
+                            std::string(kv::rc::ProgramText("sCL2_15")) + text),
+                  messages.end())
+            << ::testing::PrintToString(messages);
+    }
+    ASSERT_EQ(pidValues.size(), c.pidShown ? 2U : 0U);
+    EXPECT_EQ(graphs, c.pidShown ? 1 : 0);
+    if (c.pidShown) {
+        // Slot 0 as the adapter starts (P 120, I 40) and as its tuning left it.
+        EXPECT_EQ(pidValues[0].p, 120);
+        EXPECT_EQ(pidValues[0].i, 40);
+        EXPECT_EQ(pidValues[1].p, 135);
+        EXPECT_EQ(pidValues[1].i, 36);
+        EXPECT_EQ(pidValues[1].beta, 3);
+        EXPECT_FALSE(curves.A1.empty()) << "the measured response";
+        EXPECT_EQ(curves.A1.size(), curves.A2.size());
+    }
+    EXPECT_TRUE(SentInOrder({{189, -1}, {173, -1}, {216, -1}, {173, -1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoTune, PallasTuneRunTest, ::testing::ValuesIn(kTuneRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DiagRunCase {
+    const char* name;
+    kv::appkit::DiagTestTask task;
+    bool lineGone;
+    int result;
+    std::vector<std::string> statuses;
+};
+
+const DiagRunCase kDiagRunCases[] = {
+    {"ResponseTest", kv::appkit::DiagTestTask::ResponseTest, false, IDCANCEL,
+     {"Canceled", "Setup Wizard Failed or Cancelled"}},
+    {"StandardSignature", kv::appkit::DiagTestTask::StandardSignature, false, IDCANCEL,
+     {"Canceled", "Setup Wizard Failed or Cancelled"}},
+    {"StepTest", kv::appkit::DiagTestTask::StepResponse, false, IDOK,
+     {"Finished", "Setup Wizard Complete"}},
+    {"Ramp", kv::appkit::DiagTestTask::RampTest, false, IDOK,
+     {"Finished", "Setup Wizard Complete"}},
+    {"StepTestLineGone", kv::appkit::DiagTestTask::StepResponse, true, IDCANCEL,
+     {"Canceled", "Lost Communications - all canceled"}},
+};
+
+class PallasDiagRunTest : public PallasSetupRunTest,
+                          public ::testing::WithParamInterface<DiagRunCase> {};
+
+// The Diagnostics page's tests as the runner's tasks on the adapter: the signature and response
+// test never get it busy (its 190 reads its clock), the step test ends by the watch, the ramp is
+// driven by the runner; a line that goes silent cancels the run.
+TEST_P(PallasDiagRunTest, EndsAsTheAdapterAnswers) {
+    using kv::appkit::DiagTestTask;
+    const DiagRunCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    kv::appkit::DiagTestRequest test;
+    test.task = c.task;
+    test.speedLevel = 8;
+    test.start = 12.0F;
+    test.end = 12.5F;
+    test.stepSize = 0.5F;
+    test.rampLength = 2.0F;
+    if (c.lineGone) {
+        m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+    }
+    EXPECT_EQ(Run(DiagTestSetupRequest(test)), c.result);
+    m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+    EXPECT_EQ(Statuses(2), c.statuses);
+    EXPECT_EQ(rows[0].colour, c.result == IDOK ? kv::appkit::kLampGreen : kv::appkit::kLampRed);
+    if (c.task == DiagTestTask::ResponseTest || c.task == DiagTestTask::StandardSignature) {
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{"The measurement process can not be started."});
+        EXPECT_TRUE(SentInOrder({{190, -1}, {251, -1}, {253, -1}}));
+    }
+    if (c.task == DiagTestTask::StepResponse && !c.lineGone) {
+        EXPECT_TRUE(SentInOrder({{251, -1}, {136, -1}}));
+    }
+    if (c.task == DiagTestTask::RampTest) {
+        EXPECT_EQ(curves.A1.size(), 3U);
+        EXPECT_EQ(curves.A3.size(), 3U);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagnostics, PallasDiagRunTest, ::testing::ValuesIn(kDiagRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace pallas_setup_run_test
 }  // namespace kv::pallas

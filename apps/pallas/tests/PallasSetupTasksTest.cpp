@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -242,6 +243,76 @@ TEST_F(PallasSetupTasksTest, AnAbortThatNeverGetsThroughSaysSo) {
     tasks.AbortProcedure(runner, kTaskFindStops);
     EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "253"), 10);
     EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))}));
+}
+
+struct ResetCase {
+    const char* name;
+    bool toDefaults;
+    int languageResets;
+    bool pidWritten;
+};
+
+// Reset to defaults also puts the program's language choice back; Set Air Action leaves
+// everything as it is.
+TEST_F(PallasSetupTasksTest, ResetToDefaultsResetsTheLanguage) {
+    const ResetCase cases[] = {
+        {"ToDefaults", true, 1, true},
+        {"SetAirAction", false, 0, false},
+    };
+    for (const ResetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device.sent.clear();
+        int languageResets = 0;
+        m_hooks.resetLanguage = [&languageResets] { ++languageResets; };
+        PallasSetupRequest request;
+        request.reset = true;
+        request.resetToDefaults = c.toDefaults;
+        PallasSetupTasks tasks(m_device, m_hooks, request);
+        SetupRunner runner(tasks, m_timer, {});
+        runner.AddTask("Reset", kTaskReset);
+        ASSERT_TRUE(runner.Start());
+        tasks.StartTask(runner, 0, kTaskReset);
+        EXPECT_EQ(runner.Rows()[0].status, "Finished");
+        EXPECT_EQ(languageResets, c.languageResets);
+        EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "173"),
+                  c.pidWritten ? 1 : 0);
+    }
+}
+
+struct DiagRequestCase {
+    const char* name;
+    kv::appkit::DiagTestTask task;
+    int code;
+    int speedLevel;
+    double third;
+};
+
+// Each test of the Diagnostics page is a run of its one task with its parameters.
+TEST_F(PallasSetupTasksTest, DiagnosticsTestsBecomeTheirTask) {
+    using kv::appkit::DiagTestTask;
+    const DiagRequestCase cases[] = {
+        {"ResponseTest", DiagTestTask::ResponseTest, kTaskSignature, 12, 0.0},
+        {"StandardSignature", DiagTestTask::StandardSignature, kTaskSignature, 12, 0.0},
+        {"StepResponse", DiagTestTask::StepResponse, kTaskStepTest, 3, 2.5},
+        {"RampTest", DiagTestTask::RampTest, kTaskRampTest, 3, 7.0},
+    };
+    for (const DiagRequestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Speed level 12, start 30, end 70, step size 2.5, ramp length 7.
+        const kv::appkit::DiagTestRequest test{c.task, "Diagnostics", "", "", 12, 30.0F, 70.0F,
+                                               2.5F,   0,             0,  0,  7.0F};
+        const PallasSetupRequest request = DiagTestSetupRequest(test);
+        const std::vector<kv::appkit::SetupTask> tasks = PallasTaskList(request);
+        ASSERT_EQ(tasks.size(), 1U);
+        EXPECT_EQ(tasks[0].code, c.code);
+        EXPECT_EQ(request.speedLevel, c.speedLevel);
+        EXPECT_EQ(request.start, 30.0);
+        EXPECT_EQ(request.end, 70.0);
+        EXPECT_EQ(request.third, c.third);
+    }
+    kv::appkit::DiagTestRequest response;
+    response.task = DiagTestTask::ResponseTest;
+    EXPECT_EQ(PallasTaskList(DiagTestSetupRequest(response))[0].name, "Response Test");
 }
 
 }  // namespace pallas_setup_tasks_test

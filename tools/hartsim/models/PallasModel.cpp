@@ -44,6 +44,10 @@ constexpr std::uint8_t kCmdFactoryReset = 141;
 constexpr std::uint8_t kCmdWriteProtect = 143;
 constexpr std::uint8_t kCmdAlerts = 161;
 constexpr std::uint8_t kCmdDiagnosticData = 193;
+constexpr std::uint32_t kTunedP = 135;
+constexpr std::uint32_t kTunedI = 36;
+constexpr float kTuneStepLow = 40.0F;
+constexpr float kTuneStepHigh = 45.0F;
 constexpr std::uint16_t kSubJoinKeys = 768;
 constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 constexpr std::size_t kBurstMessages = 3;
@@ -172,9 +176,13 @@ constexpr std::array<Limit, 10> kLimits{{{"adapter_power", 6},
                                          {"End_poll_address", 63}}};
 
 std::vector<std::int16_t> StepResponse(float from, float to) {
-    // Words: raw low and high (position counts), sample interval (ms), sample count, then the
-    // position in 0.01 % steps.
-    std::vector<std::int16_t> words{0, 16383, kSampleMs, static_cast<std::int16_t>(kStepSamples)};
+    // Words: the raw readings of the low and the high set point, sample interval (ms), sample
+    // count, then the position in 0.01 % steps.
+    const auto reading = [](float percent) {
+        return static_cast<std::int16_t>(std::lround(percent * 100.0));
+    };
+    std::vector<std::int16_t> words{reading(std::min(from, to)), reading(std::max(from, to)),
+                                    kSampleMs, static_cast<std::int16_t>(kStepSamples)};
     for (std::size_t i = 0; i < kStepSamples; ++i) {
         const double t = static_cast<double>(i) * kSampleMs / 1000.0;
         const double progress =
@@ -515,7 +523,13 @@ void PallasModel::UpdateProcedure(TimePoint now) {
         return;
     }
     if (m_procedure == Procedure::AutoTune) {
-        SetNumber(Key("PIDData BETA", 0), 12);
+        // The tuned gains of slot 0, and the result code in its beta.
+        SetNumber(Key("PIDData P", 0), kTunedP);
+        SetNumber(Key("PIDData I", 0), kTunedI);
+        SetNumber(Key("PIDData BETA", 0), static_cast<std::uint16_t>(m_options.autoTuneBeta));
+        // The tuning ends with its test step from 40 % to 45 %, recorded for 193.
+        m_stepResponse = StepResponse(kTuneStepLow, kTuneStepHigh);
+        m_diagnosticRead = 0;
     }
     if (m_procedure == Procedure::StepTest) {
         m_diagnosticRead = 0;

@@ -51,6 +51,9 @@ struct PallasOptions {
     std::string password = "PALLAS";            // factory-reset password, at most 10 characters
     std::chrono::milliseconds joinTime{20000};  // join request to operational
     std::chrono::milliseconds procedureTime{8000};  // a positioner procedure runs this long
+    // "PIDData BETA" of slot 0 after an automatic tuning: the host reads 10 and above as the
+    // tuning's error code.
+    std::int16_t autoTuneBeta = 12;
     std::vector<std::size_t> alerts;                // raised at power-up (0..19)
     // The memory's record layout.
     kvmemory::Layout memoryLayout{kvmemory::Family::Kv, 7};
