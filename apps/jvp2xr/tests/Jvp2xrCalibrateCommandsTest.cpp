@@ -495,6 +495,31 @@ TEST_F(Jvp2xrCalibrateCommandsTest, LiveTuningWritesInSetupModeAndRestoresBumple
     });
 }
 
+// A write the device does not take is no success: the wizard says so and stays, the device
+// keeps its P, and the device is asked back to normal mode.
+TEST_F(Jvp2xrCalibrateCommandsTest, ALiveTuningWriteTheDeviceRefusesIsReportedAsFailed) {
+    kv::hartsim::Jvp2XrOptions options;
+    options.writeProtected = true;
+    StartCalLine(options);
+    Device([](kv::hartsim::Jvp2XrModel& d) { d.Table().SetNumber("P", 100); });
+    WithCalibrate([&](CalibrateRig& rig) {
+        Jvp2xrLiveTuningDevice device(
+            [&] { return rig.monitorCommands.SetSetupMode() == 1; },
+            [&] { return rig.monitorCommands.SetNormalMode() == 1; });
+        kv::appkit::LiveTuningWizardModel wizard(device, {20, false});
+        const kv::appkit::LiveTuningEntries now = wizard.DeviceValues();
+        std::string message;
+        EXPECT_EQ(wizard.Apply({110, now.i, now.d, now.padj}, message),
+                  kv::appkit::LiveTuningWizardModel::ApplyResult::Failed);
+        EXPECT_EQ(message, kv::appkit::kLiveTuningSaveFailed);
+        const std::vector<int> seen = Commands();
+        EXPECT_EQ(CalCount(seen, 173), 1);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(std::find(seen.rbegin(), seen.rend(), 135) != seen.rend());
+        Device([](kv::hartsim::Jvp2XrModel& d) { EXPECT_EQ(d.Table().Number("P"), 100U); });
+    });
+}
+
 TEST_F(Jvp2xrCalibrateCommandsTest, LiveTuningChangeLimitAgainstTheDeviceValues) {
     Jvp2xrLiveTuningDevice device([] { return true; }, [] { return true; });
     kv::appkit::LiveTuningWizardModel wizard(device, {20, false});
