@@ -12,6 +12,7 @@
 #include "device/CHartDevice.h"
 #include "helpers/CommandRules.h"
 #include "helpers/HartDate.h"
+#include "helpers/JvpCodes.h"
 #include "helpers/JvpFaults.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/CKvHartRspOvrException.h"
@@ -28,7 +29,6 @@ namespace {
 
 namespace df = kv::devframework;
 
-constexpr int kReadDynamic = 3;
 constexpr int kReadIdFromTag = 11;
 constexpr int kClearStatus = 138;
 constexpr int kPneumatics = 170;
@@ -41,7 +41,6 @@ constexpr int kExtendedCommand = 128;
 constexpr int kHwRevShift = 3;
 constexpr int kMuxTypeShifted1 = 3;
 constexpr int kMuxTypeShifted2 = 5;
-constexpr int kResponseCodeShift = 8;
 constexpr int kByteMask = 0xFF;
 constexpr int kDeviceIdMask = 0xFFFFFF;
 constexpr int kSwitchOption0 = 0x08;

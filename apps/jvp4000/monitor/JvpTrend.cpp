@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "helpers/JvpCodes.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "maintenance/DeviceValues.h"
 #include "monitor/MonitorModel.h"
 #include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
@@ -12,12 +14,8 @@ namespace kv::jvp4000 {
 
 namespace {
 
-constexpr int kUnitsBar = 7;
-constexpr int kUnitsKpa = 12;
 constexpr float kBarFactor = 10.0F;
 constexpr float kKpaFactor = 0.1F;
-constexpr int kDeviceModeSetup = 0;
-constexpr int kDeviceModeManual = 1;
 constexpr int kHelpDetachedTrend = 35;
 
 constexpr int kPressure1Channel = 3;
@@ -31,16 +29,6 @@ constexpr std::uint8_t kSinglePressure = 0x02;
 constexpr int kTwoPressuresFirmware = 30105;
 
 float g_signalSetpoint = 0.0F;
-
-float DeviceFloat(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? static_cast<float>(*variable) : 0.0F;
-}
-
-int DeviceByte(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;
-}
 
 // Element `index` of "OptionConfig"; 0 when the variable is shorter (no data yet).
 std::uint8_t OptionByte(std::size_t index) {
@@ -59,7 +47,7 @@ bool SinglePressure() {
 
 // The device's pressure unit is the one the Configure page hands the trend page.
 float PressureFactor() {
-    return TrendPressureFactor(DeviceByte("Pressure Units"));
+    return TrendPressureFactor(kv::pallas::DeviceByte("Pressure Units"));
 }
 
 }  // namespace
@@ -87,9 +75,9 @@ bool TrendSetpointEnabled() {
     if (kv::pallas::Pallas().launch.userLevel < 1) {
         return false;
     }
-    const int mode = DeviceByte("Device Mode");
+    const int mode = kv::pallas::DeviceByte("Device Mode");
     return mode == kDeviceModeManual ||
-           (mode == kDeviceModeSetup && DeviceByte("Device Submode") == 0);
+           (mode == kDeviceModeSetup && kv::pallas::DeviceByte("Device Submode") == 0);
 }
 
 bool TrendPressureAvailable(int channel) {
@@ -123,7 +111,7 @@ bool TrendChannelDrawn(int channel) {
 }
 
 void TrendSetManualSetpoint(float percent) {
-    const int mode = DeviceByte("Device Mode");
+    const int mode = kv::pallas::DeviceByte("Device Mode");
     const bool setupAllowed =
         mode == kDeviceModeSetup && kv::pallas::Pallas().launch.userLevel >= 1;
     if (mode != kDeviceModeManual && !setupAllowed) {
@@ -136,22 +124,22 @@ kv::appkit::TrendSetup JvpTrendSetup() {
     kv::appkit::TrendSetup setup;
     // Pens: red, blue, green, magenta and dark cyan (COLORREF 0x00BBGGRR).
     setup.channels[0] = {"Position (%)", 1016, 0x0000FF,
-                         true,           true, [] { return DeviceFloat("Position"); }};
+                         true,           true, [] { return kv::pallas::DeviceFloat("Position"); }};
     setup.channels[1] = {"Manual Setpoint (%)",
                          1017,
                          0xFF0000,
                          true,
                          true,
-                         [] { return DeviceFloat("Manual Setpoint"); }};
+                         [] { return kv::pallas::DeviceFloat("Manual Setpoint"); }};
     setup.channels[2] = {
         "Signal Setpoint (%)", 1018, 0x008000, true, true, [] { return MonitorSignalSetpoint(); }};
     setup.channels[3] = {"Pressure 1", 1021, 0xFF00FF, false, false, [] {
-                             return (DeviceFloat("Pressure") + DeviceFloat("Actuator Pressure 2")) *
+                             return (kv::pallas::DeviceFloat("Pressure") + kv::pallas::DeviceFloat("Actuator Pressure 2")) *
                                     PressureFactor();
                          }};
     setup.channels[4] = {
         "Pressure 2", 1022,  0x808000,
-        false,        false, [] { return DeviceFloat("Actuator Pressure 2") * PressureFactor(); }};
+        false,        false, [] { return kv::pallas::DeviceFloat("Actuator Pressure 2") * PressureFactor(); }};
     kv::appkit::TrendOptions& o = setup.options;
     o.rangeMin = 0.0F;
     o.rangeMax = 100.0F;
@@ -170,10 +158,10 @@ kv::appkit::TrendSetup JvpTrendSetup() {
     };
     setup.setpointChanged = [](float percent) { TrendSetManualSetpoint(percent); };
     setup.scaleValues = [] {
-        return std::array<float, 2>{DeviceFloat("Position"), DeviceFloat("Manual Setpoint")};
+        return std::array<float, 2>{kv::pallas::DeviceFloat("Position"), kv::pallas::DeviceFloat("Manual Setpoint")};
     };
     setup.setpointEnabled = TrendSetpointEnabled;
-    setup.startPressureUnits = [] { return DeviceByte("Pressure Units"); };
+    setup.startPressureUnits = [] { return kv::pallas::DeviceByte("Pressure Units"); };
     setup.channelAvailable = TrendPressureAvailable;
     setup.relabelChannels = TrendPressureLabels;
     setup.channelDrawn = TrendChannelDrawn;

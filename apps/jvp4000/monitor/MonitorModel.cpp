@@ -9,6 +9,7 @@
 #include "device/CHartDevice.h"
 #include "hart/HartStatusText.h"
 #include "helpers/CommandRules.h"
+#include "helpers/JvpCodes.h"
 #include "helpers/UnitsCode.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvDbException.h"
@@ -22,6 +23,7 @@
 #include "kv/platform/ProfileFile.h"
 #include "settings/ProductSettings.h"
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/DeviceValues.h"
 #include "monitor/JvpTrend.h"
 #include "overview/OverviewModel.h"
 #include "positioner/Characterization.h"
@@ -45,7 +47,6 @@ constexpr int kNoSub = -1;
 
 // Commands of the start and the poll.
 constexpr int kReadUniqueId = 0;
-constexpr int kReadDynamic = 3;
 constexpr int kReadMessage = 12;
 constexpr int kReadTag = 13;
 constexpr int kReadWriteProtect = 15;
@@ -75,9 +76,6 @@ constexpr int kStatusFailed = -1;
 constexpr int kStatusServerBusy = -2;
 constexpr int kStatusAnswered = 1;
 
-constexpr int kDeviceModeSetup = 0;
-constexpr int kDeviceModeManual = 1;
-constexpr int kDeviceModeNormal = 3;
 // Ticks (of 500 ms) between two mode polls.
 constexpr int kTicksPerModePoll = 4;
 
@@ -85,11 +83,8 @@ constexpr int kMalfunctionBit = 0x80;
 constexpr int kColdStartBit = 0x20;
 constexpr int kMoreStatusBit = 0x10;
 constexpr int kStatusByteMask = 0xFF;
-constexpr int kResponseCodeShift = 8;
 constexpr int kWordMask = 0xFFFF;
 constexpr int kMarginalPowerBit = 0x80;
-constexpr int kLowPowerBit = 0x01;
-constexpr int kFailSafeBit = 0x02;
 constexpr int kStartFailureBit = 0x04;
 constexpr int kFailureBit = 0x08;
 constexpr int kPressureSensor = 0x01;
@@ -99,37 +94,9 @@ constexpr int kAnyPressureSensor = kPressureSensor | kSecondPressureSensor | kSu
 
 constexpr int kRevisionHwFactor = 10000;
 constexpr int kRevisionTxFactor = 100;
-constexpr std::uint8_t kUnitsBar = 7;
-constexpr std::uint8_t kUnitsKpa = 12;
 constexpr double kSpringScaleBar = 0.0002758;
 constexpr double kSpringScaleKpa = 0.02758;
 constexpr double kSpringScalePsi = 0.004;
-
-CKvHartVariable* Variable(const char* name) {
-    return df::FindDeviceVariable(name, false);
-}
-
-std::uint8_t Byte(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
-    return variable != nullptr ? variable->Value(std::uint8_t{}) : std::uint8_t{0};
-}
-
-float Float(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
-    return variable != nullptr ? static_cast<float>(*variable) : 0.0F;
-}
-
-// Stores a value in the variable's own type and marks it initialised.
-void Store(const char* name, double value) {
-    CKvHartVariable* variable = Variable(name);
-    if (variable == nullptr) {
-        return;
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    variable->UpdateAt(0, text);
-    variable->SetInitialized(true);
-}
 
 // The first element of "OptionConfig"; a variable without elements is a short reply.
 std::uint8_t OptionBits() {
@@ -160,20 +127,20 @@ std::string Format(const char* format, double value) {
 }
 
 float Clamp(const char* name, float low, float high) {
-    const float value = Float(name);
+    const float value = kv::pallas::DeviceFloat(name);
     const float clamped = std::clamp(value, low, high);
     if (clamped != value) {
-        Store(name, clamped);
+        kv::pallas::SetDeviceNumber(name, clamped);
     }
     return clamped;
 }
 
 kv::appkit::SignalScaling DeviceScaling() {
     kv::appkit::SignalScaling scaling;
-    scaling.lowSignal = Float("Low Signal");
-    scaling.highSignal = Float("High Signal");
-    scaling.airAction = Byte("Air Action");
-    scaling.characterization = static_cast<std::int8_t>(Byte("SP Characterization"));
+    scaling.lowSignal = kv::pallas::DeviceFloat("Low Signal");
+    scaling.highSignal = kv::pallas::DeviceFloat("High Signal");
+    scaling.airAction = kv::pallas::DeviceByte("Air Action");
+    scaling.characterization = static_cast<std::int8_t>(kv::pallas::DeviceByte("SP Characterization"));
     scaling.custom = kv::pallas::Pallas().boundValues.Custom;
     return scaling;
 }
@@ -200,10 +167,10 @@ int PolledModeCode(int deviceMode, int submode) {
     if (deviceMode != kDeviceModeSetup) {
         return deviceMode;
     }
-    if ((submode & kFailSafeBit) != 0) {
+    if ((submode & kSubmodeFailSafe) != 0) {
         return (submode & kFailureBit) != 0 ? kShowFailure : kShowFailSafe;
     }
-    if ((submode & kLowPowerBit) != 0) {
+    if ((submode & kSubmodeLowPower) != 0) {
         return kShowLowPower;
     }
     return kShowSetup;
@@ -216,10 +183,10 @@ int StartModeCode(int deviceMode, int submode) {
     if ((submode & kStartFailureBit) != 0) {
         return kShowFailure;
     }
-    if ((submode & kFailSafeBit) != 0) {
+    if ((submode & kSubmodeFailSafe) != 0) {
         return kShowFailSafe;
     }
-    if ((submode & kLowPowerBit) != 0) {
+    if ((submode & kSubmodeLowPower) != 0) {
         return kShowLowPower;
     }
     return kShowSetup;
@@ -284,20 +251,20 @@ int MonitorModel::Synchronize() {
     if (g.offlineMode == 0 && !ConnectDevice()) {
         return 1;
     }
-    if (Byte("MfgID") != kJvpMfgId || Byte("DeviceType") != kJvpDeviceType) {
+    if (kv::pallas::DeviceByte("MfgID") != kJvpMfgId || kv::pallas::DeviceByte("DeviceType") != kJvpDeviceType) {
         Box(std::string(kv::rc::ProgramText("sHC401")));
         g.startAbandoned = true;
         m_view.EndSheet();
         return 1;
     }
-    const std::uint8_t hw = Byte("HWRev");
-    const std::uint8_t tx = Byte("TxRev");
-    const std::uint8_t sw = Byte("SWRev");
+    const std::uint8_t hw = kv::pallas::DeviceByte("HWRev");
+    const std::uint8_t tx = kv::pallas::DeviceByte("TxRev");
+    const std::uint8_t sw = kv::pallas::DeviceByte("SWRev");
     g.deviceRevisionCode =
         static_cast<std::uint16_t>(hw * kRevisionHwFactor + tx * kRevisionTxFactor + sw);
     IKVHartIO* server = df::ProcessHartIO().Get();
     if (server != nullptr) {
-        KvThrowIfFailed(server->SetDeviceType(Byte("DeviceType"), hw, tx, sw), "SetDeviceType");
+        KvThrowIfFailed(server->SetDeviceType(kv::pallas::DeviceByte("DeviceType"), hw, tx, sw), "SetDeviceType");
         df::BindParameters(*server, kv::appkit::Device202Bindings(g.boundValues, g.parameters));
     }
     ReadStartData();
@@ -357,20 +324,20 @@ void MonitorModel::ReadStartData() {
     }
     device->SendHartCmd(kReadMode, &block, kNoSub);
     if (g.offlineMode != 0) {
-        Store("Device Mode", kDeviceModeManual);
+        kv::pallas::SetDeviceNumber("Device Mode", kDeviceModeManual);
     }
     ReadMarginalPower();
-    const int deviceMode = Byte("Device Mode");
+    const int deviceMode = kv::pallas::DeviceByte("Device Mode");
     if (deviceMode == kDeviceModeManual) {
         device->SendHartCmd(kReadSetpoint, &block, kNoSub);
         df::PostProcessCommandData(kReadSetpoint);
     }
-    ShowDeviceMode(StartModeCode(deviceMode, Byte("Device Submode")));
+    ShowDeviceMode(StartModeCode(deviceMode, kv::pallas::DeviceByte("Device Submode")));
     m_view.ReadConfiguration();
     CmdCtrlBlock setpoint(false, 1, 1);
     device->SendHartCmd(kReadSetpoint, &setpoint, kNoSub);
     df::PostProcessCommandData(kReadSetpoint);
-    const std::uint8_t units = Byte("Pressure Units");
+    const std::uint8_t units = kv::pallas::DeviceByte("Pressure Units");
     if ((StartOptionBits() & kAnyPressureSensor) != 0) {
         m_view.SetUnitLabel("(" + df::FormatUnitsCode(units) + ")");
         m_shownUnit = units;
@@ -381,14 +348,14 @@ void MonitorModel::ReadStartData() {
 }
 
 void MonitorModel::ReadMarginalPower() {
-    m_marginalPower = (Byte("Device Submode") & kMarginalPowerBit) != 0;
+    m_marginalPower = (kv::pallas::DeviceByte("Device Submode") & kMarginalPowerBit) != 0;
 }
 
 void MonitorModel::ShowDeviceMode(int code) {
     if (!m_view.SheetReady()) {
         return;
     }
-    const ModeLook look = DescribeMode(code, Byte("Device Submode"),
+    const ModeLook look = DescribeMode(code, kv::pallas::DeviceByte("Device Submode"),
                                        kv::pallas::Pallas().launch.userLevel, m_marginalPower);
     if (code == kShowFailSafe) {
         m_failsafeShown = true;
@@ -471,11 +438,11 @@ void MonitorModel::OnModeChangeTick() {
         m_view.SetTimer(kPollTimer, kPollTick);
         return;
     }
-    const int deviceMode = Byte("Device Mode");
+    const int deviceMode = kv::pallas::DeviceByte("Device Mode");
     if (deviceMode == kDeviceModeNormal) {
         ShowDeviceMode(kShowNormal);
         m_view.SetTimer(kPollTimer, kPollTick);
-    } else if (Byte("Busy Flag") != 0) {
+    } else if (kv::pallas::DeviceByte("Busy Flag") != 0) {
         ShowDeviceMode(kShowTransfer);
         m_view.SetTimer(kModeChangeTimer, kModeChangeDelay);
     } else {
@@ -500,7 +467,7 @@ void MonitorModel::OnPollTick() {
         }
     }
     if (CountFailure(m_pollStatus)) {
-        Store("Device Mode", kShowNoComm);
+        kv::pallas::SetDeviceNumber("Device Mode", kShowNoComm);
         ShowDeviceMode(kShowNoComm);
     }
     const auto now = kv::platform::Clock().Now();
@@ -514,7 +481,7 @@ void MonitorModel::OnPollTick() {
     }
     m_firstTick = false;
     if (m_transferSeen) {
-        if (m_displayMode == kShowTransfer && Byte("Device Mode") == kDeviceModeNormal) {
+        if (m_displayMode == kShowTransfer && kv::pallas::DeviceByte("Device Mode") == kDeviceModeNormal) {
             ShowDeviceMode(kShowNormal);
         }
         m_transferSeen = false;
@@ -575,8 +542,8 @@ int MonitorModel::PollDeviceMode() {
     if (block.m_Status != kStatusAnswered) {
         return 1;
     }
-    const int deviceMode = Byte("Device Mode");
-    const int submode = Byte("Device Submode");
+    const int deviceMode = kv::pallas::DeviceByte("Device Mode");
+    const int submode = kv::pallas::DeviceByte("Device Submode");
     if (deviceMode == kDeviceModeSetup || deviceMode == kDeviceModeManual) {
         CmdCtrlBlock setpoint(false, 0, 0);
         device->SendHartCmd(kReadSetpoint, &setpoint, kNoSub);
@@ -606,7 +573,7 @@ int MonitorModel::PollDeviceMode() {
         ShowDeviceMode(kShowTransfer);
         CmdCtrlBlock busy(false, 0, 0);
         device->SendHartCmd(kReadBusy, &busy, kNoSub);
-        if (busy.m_Status != kStatusAnswered || Byte("Busy Flag") != 0) {
+        if (busy.m_Status != kStatusAnswered || kv::pallas::DeviceByte("Busy Flag") != 0) {
             return 1;
         }
     }
@@ -641,15 +608,15 @@ void WriteManualSetpoint(double percent) {
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 1, 1);
     device->SendHartCmd(kReadBusy, &block, kNoSub);
-    if (block.m_Status != kStatusAnswered || Byte("Busy Flag") != 0) {
+    if (block.m_Status != kStatusAnswered || kv::pallas::DeviceByte("Busy Flag") != 0) {
         return;
     }
-    Store("Setpoint Type", kSetpointManual);
-    Store("Setpoint Value", percent);
-    Store("Manual Setpoint", percent);
+    kv::pallas::SetDeviceNumber("Setpoint Type", kSetpointManual);
+    kv::pallas::SetDeviceNumber("Setpoint Value", percent);
+    kv::pallas::SetDeviceNumber("Manual Setpoint", percent);
     device->SendHartCmd(kWriteSetpoint, &block, kNoSub);
     if (kv::pallas::Pallas().offlineMode != 0) {
-        Store("Position", percent);
+        kv::pallas::SetDeviceNumber("Position", percent);
     }
 }
 
@@ -668,7 +635,7 @@ void MonitorModel::OnSetupWizard(SetupWizard& wizard) {
     } release{*this};
     m_procedureRunning = true;
     const std::optional<WizardRequest> request =
-        wizard.Ask(df::FormatUnitsCode(Byte("Pressure Units")));
+        wizard.Ask(df::FormatUnitsCode(kv::pallas::DeviceByte("Pressure Units")));
     if (!request) {
         return;
     }
@@ -681,23 +648,23 @@ void MonitorModel::OnSetupWizard(SetupWizard& wizard) {
     CmdCtrlBlock block(false, 1, 1);
     if ((autoTuneFlag & kDefaultSupplyBit) != 0) {
         device->SendHartCmd(kReadSettings, &block, kDefaultSupplySubCommand);
-        Store("Supply Pressure", Float("Default Supply Pressure"));
+        kv::pallas::SetDeviceNumber("Supply Pressure", kv::pallas::DeviceFloat("Default Supply Pressure"));
     } else {
-        Store("Supply Pressure", std::atof(request->supplyPressure.c_str()));
+        kv::pallas::SetDeviceNumber("Supply Pressure", std::atof(request->supplyPressure.c_str()));
     }
-    Store("Tune Flags", autoTuneFlag & kTuneFlagsMask);
+    kv::pallas::SetDeviceNumber("Tune Flags", autoTuneFlag & kTuneFlagsMask);
     wizard.Run(*request);
     m_procedureRunning = false;
     s_wizardActive = false;
     if (request->resetToDefaults) {
         // The reset put every PID slot back: read them all, then the selected one again.
-        const std::uint8_t selector = Byte("PIDData Selector");
+        const std::uint8_t selector = kv::pallas::DeviceByte("PIDData Selector");
         char name[32];
         for (int slot = 0; slot < kPidSlots; ++slot) {
             std::snprintf(name, sizeof name, "Read PID Slot %d", slot);
             device->SendCannedCmd(name, &block);
         }
-        Store("PIDData Selector", selector);
+        kv::pallas::SetDeviceNumber("PIDData Selector", selector);
         std::snprintf(name, sizeof name, "Read PID Slot %d", selector);
         device->SendCannedCmd(name, &block);
     }
@@ -709,14 +676,14 @@ void MonitorModel::OnSetupWizard(SetupWizard& wizard) {
 void MonitorModel::RefreshMonitorValues() {
     const int deviceStatus = m_pollRspWord & kStatusByteMask;
     if ((deviceStatus & kMalfunctionBit) != 0 && !m_failsafeShown) {
-        Store("Device Mode", kShowFailSafe);
+        kv::pallas::SetDeviceNumber("Device Mode", kShowFailSafe);
     }
     const std::uint8_t options = OptionBits();
     if ((options & (kPressureSensor | kSecondPressureSensor)) == 0) {
-        Store("Pressure", 0.0);
+        kv::pallas::SetDeviceNumber("Pressure", 0.0);
     }
     if ((options & kSecondPressureSensor) == 0) {
-        Store("Actuator Pressure 2", 0.0);
+        kv::pallas::SetDeviceNumber("Actuator Pressure 2", 0.0);
     }
     MonitorReadouts readouts;
     readouts.positionValue = Clamp("Position", -100.0F, 200.0F);
@@ -728,10 +695,10 @@ void MonitorModel::RefreshMonitorValues() {
     readouts.signalSetpoint = Format("%0.1f", m_signalSetpoint);
     SetMonitorSignalSetpoint(m_signalSetpoint);
     readouts.signal = Format("%.2f", signal);
-    const std::uint8_t units = Byte("Pressure Units");
+    const std::uint8_t units = kv::pallas::DeviceByte("Pressure Units");
     const char* pressureFormat = units == kUnitsBar ? "%.3f" : "%.1f";
     const auto pressure = [&](const char* name, int bit) {
-        return (options & bit) != 0 ? Format(pressureFormat, Float(name)) : std::string("n/a");
+        return (options & bit) != 0 ? Format(pressureFormat, kv::pallas::DeviceFloat(name)) : std::string("n/a");
     };
     readouts.pressure = pressure("Pressure", kPressureSensor);
     readouts.pressure2 = pressure("Actuator Pressure 2", kSecondPressureSensor);
@@ -740,10 +707,10 @@ void MonitorModel::RefreshMonitorValues() {
         m_view.SetUnitLabel("(" + df::FormatUnitsCode(units) + ")");
         m_shownUnit = units;
     }
-    if (Byte("Device Mode") == kDeviceModeNormal) {
-        Store("Manual Setpoint", m_signalSetpoint);
+    if (kv::pallas::DeviceByte("Device Mode") == kDeviceModeNormal) {
+        kv::pallas::SetDeviceNumber("Manual Setpoint", m_signalSetpoint);
     }
-    readouts.manualSetpointValue = Float("Manual Setpoint");
+    readouts.manualSetpointValue = kv::pallas::DeviceFloat("Manual Setpoint");
     readouts.setpoint = Format("%0.1f", readouts.manualSetpointValue);
     if (m_pollStatus == kStatusAnswered && m_pollRspWord != 0) {
         readouts.statusText = kv::appkit::HartStatusText(m_pollRspWord);

@@ -10,6 +10,7 @@
 #include "dialogs/CChangeModeDlg.h"
 #include "dialogs/CJvpFirmwareInfoDlg.h"
 #include "dialogs/JvpDialogHelp.h"
+#include "helpers/JvpCodes.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
@@ -26,8 +27,6 @@ namespace kv::jvp4000 {
 
 namespace {
 
-constexpr std::uint8_t kFailsafeBit = 0x02;
-constexpr std::uint8_t kLowPowerBit = 0x01;
 constexpr std::uint8_t kOtherSetupBits = 0x0C;
 
 constexpr char kFailsafeQuestion[] =
@@ -67,10 +66,10 @@ std::string ExitQuestion(int deviceMode, int deviceSubmode) {
         return {};
     }
     const int submode = deviceSubmode < 0 ? 0 : deviceSubmode;
-    if ((submode & kFailsafeBit) != 0) {
+    if ((submode & kSubmodeFailSafe) != 0) {
         return kFailsafeQuestion;
     }
-    if ((submode & kLowPowerBit) != 0) {
+    if ((submode & kSubmodeLowPower) != 0) {
         return kLowPowerQuestion;
     }
     if ((submode & kOtherSetupBits) != 0) {

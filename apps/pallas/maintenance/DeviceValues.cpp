@@ -15,6 +15,10 @@ double DeviceNumber(const char* name) {
     return variable != nullptr ? static_cast<double>(static_cast<float>(*variable)) : 0.0;
 }
 
+float DeviceFloat(const char* name) {
+    return static_cast<float>(DeviceNumber(name));
+}
+
 std::uint8_t DeviceByte(const char* name) {
     const CKvHartVariable* variable = DeviceValue(name);
     return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;

@@ -14,6 +14,7 @@ namespace kv::pallas {
 CKvHartVariable* DeviceValue(const char* name);
 // The first element as a number (a float variable's value, an integer's count).
 double DeviceNumber(const char* name);
+float DeviceFloat(const char* name);
 std::uint8_t DeviceByte(const char* name);
 std::string DeviceText(const char* name, const char* format = nullptr);
 void SetDeviceNumber(const char* name, double value);
