@@ -468,23 +468,29 @@ int LevelMonitorModel::GoToNormalMode() {
     if (m_shownMode == kLevelModeSetup && !LeaveSetupForChange()) {
         return 0;
     }
-    int command = kCmdWriteMode;
+    std::uint8_t reached = 0;
     try {
-        const std::uint8_t reached = WriteMode(kLevelModeNormal);
-        if (tracking() && firmware >= kFirmwareSetpointTracking && controllerActive()) {
-            command = kCmdWriteSetpoint;
-            WriteTrackingSetpoint();
-        }
-        if (firmware >= kFirmwareSetpointTracking && controllerActive()) {
-            m_host.RefreshControllerSetup();
-        }
-        if (reached != kLevelModeNormal) {
-            LevelMessageBox(Text("sCL5_36"), MB_OK | MB_ICONWARNING);
-            return 0;
-        }
+        reached = WriteMode(kLevelModeNormal);
     } catch (CKvHartException& error) {
-        ShowModeChangeFailure(true, error.GetStatus(), error.GetRspWord(), command);
+        ShowModeChangeFailure(true, error.GetStatus(), error.GetRspWord(), kCmdWriteMode);
         error.SetReported(true);
+        return 0;
+    }
+    if (tracking() && firmware >= kFirmwareSetpointTracking && controllerActive()) {
+        // The device is in its new mode whatever the setpoint write does: a failed 191 is shown
+        // with its own status text and the change still counts as made.
+        try {
+            WriteTrackingSetpoint();
+        } catch (CKvHartException& error) {
+            ShowModeChangeFailure(false, error.GetStatus(), error.GetRspWord(), kCmdWriteSetpoint);
+            error.SetReported(true);
+        }
+    }
+    if (firmware >= kFirmwareSetpointTracking && controllerActive()) {
+        m_host.RefreshControllerSetup();
+    }
+    if (reached != kLevelModeNormal) {
+        LevelMessageBox(Text("sCL5_36"), MB_OK | MB_ICONWARNING);
         return 0;
     }
     ShowDeviceMode(kLevelModeNormal);

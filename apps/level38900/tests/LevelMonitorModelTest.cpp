@@ -418,6 +418,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackingCase{"Fw10103NoScale", 10103, false, {{135, -1}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The mode write is answered and the tracking setpoint write is lost: the device is in normal
+// mode, so the change counts as made and the lost write is told with its own status text.
+TEST_F(LevelMonitorModelTest, ALostTrackingSetpointStillShowsTheNewMode) {
+    ASSERT_NO_FATAL_FAILURE(StartControllerInManual(10103));
+    SetLevelByte("controller status", 1);
+    SetLevelByte("LC Flags", kLcTracking | kLcScaledSetpoint);
+    ComputeSetpointScaling(0.0F, 14.0F, 0.0F, 100.0F);
+    std::vector<kv::hartsim::Fault> faults{kv::hartsim::Fault{FaultKind::None}};
+    faults.insert(faults.end(), 4, kv::hartsim::Fault{FaultKind::NoReply});
+    m_notifier.Boxes();
+    m_line.ScriptFaults(0, faults);
+    EXPECT_EQ(m_model.GoToNormalMode(), 1);
+    m_line.ScriptFaults(0, {});
+    EXPECT_EQ(m_level->Mode(), kLevelModeNormal);
+    EXPECT_EQ(m_host.modeText, "Normal Mode");
+    EXPECT_TRUE(LevelState().devicePasswordAccepted);
+    EXPECT_FALSE(LevelState().monitorBusy);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CmdCtrlBlock::GetStatusText(-3, 0, 191)});
+}
+
 struct FailureCase {
     const char* name;
     std::int32_t state;
