@@ -23,6 +23,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/KvComError.h"
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/DeviceValues.h"
 #include "monitor/CustomCurveView.h"
 #include "monitor/JvpConsole.h"
 #include "monitor/MonitorModeHooks.h"
@@ -58,16 +59,6 @@ constexpr int kResetCommand = 42;
 
 QColor Colour(std::uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
-}
-
-std::string DeviceText(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? variable->AsString(nullptr) : std::string();
-}
-
-double DeviceNumber(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? static_cast<float>(*variable) : 0.0;
 }
 
 QLineEdit* ReadOut(const char* name) {
@@ -321,12 +312,12 @@ void MonitorPage::ShowDeviceInfo() {
     if (!m_initialised) {
         return;
     }
-    const std::string tag = DeviceText("Tag");
-    m_date->setText(QString::fromStdString(DeviceText("Date")));
+    const std::string tag = kv::pallas::DeviceText("Tag");
+    m_date->setText(QString::fromStdString(kv::pallas::DeviceText("Date")));
     m_tag->setText(QString::fromStdString(tag));
-    m_descriptor->setText(QString::fromStdString(DeviceText("Descriptor")));
-    m_message->setText(QString::fromStdString(DeviceText("Message")));
-    m_assembly->setText(QString::number(static_cast<std::uint32_t>(DeviceNumber("AssyNumber"))));
+    m_descriptor->setText(QString::fromStdString(kv::pallas::DeviceText("Descriptor")));
+    m_message->setText(QString::fromStdString(kv::pallas::DeviceText("Message")));
+    m_assembly->setText(QString::number(static_cast<std::uint32_t>(kv::pallas::DeviceNumber("AssyNumber"))));
     const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
     std::string title = g.sheetTitle + tag;
     if (g.offlineMode != 0 && g.sheetTitle.find(" - Offline ") == std::string::npos) {
@@ -335,12 +326,12 @@ void MonitorPage::ShowDeviceInfo() {
     if (GetSheet() != nullptr) {
         GetSheet()->setWindowTitle(QString::fromStdString(title));
     }
-    m_scale->SetMarker(kTightShutoffMarker, DeviceNumber("Tight Shutoff Enabled") == 1.0,
-                       DeviceNumber("Tight Shut Off"), Qt::blue);
-    m_scale->SetMarker(kUpperLimitMarker, DeviceNumber("Position Limits Enabled Upper") != 0.0,
-                       DeviceNumber("Position Limits Upper"), Qt::red);
-    m_scale->SetMarker(kLowerLimitMarker, DeviceNumber("Position Limits Enabled Lower") != 0.0,
-                       DeviceNumber("Position Limits Lower"), Qt::red);
+    m_scale->SetMarker(kTightShutoffMarker, kv::pallas::DeviceNumber("Tight Shutoff Enabled") == 1.0,
+                       kv::pallas::DeviceNumber("Tight Shut Off"), Qt::blue);
+    m_scale->SetMarker(kUpperLimitMarker, kv::pallas::DeviceNumber("Position Limits Enabled Upper") != 0.0,
+                       kv::pallas::DeviceNumber("Position Limits Upper"), Qt::red);
+    m_scale->SetMarker(kLowerLimitMarker, kv::pallas::DeviceNumber("Position Limits Enabled Lower") != 0.0,
+                       kv::pallas::DeviceNumber("Position Limits Lower"), Qt::red);
 }
 
 void MonitorPage::Pump() {
