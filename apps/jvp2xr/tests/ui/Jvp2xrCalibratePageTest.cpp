@@ -125,6 +125,7 @@ TEST_F(Jvp2xrCalibratePageTest, ShowsTheBoundValuesAndEditsByTheFlag) {
     EXPECT_EQ(Edit("openStopAdjustment")->text(), QStringLiteral("100.0"));
     EXPECT_EQ(Edit("tag")->text().trimmed(), QStringLiteral("JVP2XR"));
     EXPECT_EQ(m_page->Model().Values().strokeTime, 5);
+    EXPECT_TRUE(Edit("longTag")->isHidden()) << "no Long Tag before firmware 40101";
     m_page->EnableControls(true);
     EXPECT_TRUE(Edit("p")->isEnabled());
     auto* apply = m_page->findChild<QPushButton*>(QStringLiteral("applyButton"));
