@@ -5,6 +5,7 @@
 
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "maintenance/DeviceValues.h"
 #include "monitor/LevelValues.h"
 #include "trend/CTrendChart.h"
 #include "trend/LevelTrendPage.h"
@@ -23,18 +24,8 @@ constexpr std::uint32_t kDarkGreenPen = 0x007F00;
 constexpr float kTopLow = 99.99F;
 constexpr float kEntryLimit = 9999.9F;
 
-float DeviceFloat(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? static_cast<float>(*variable) : 0.0F;
-}
-
-std::uint8_t DeviceByte(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? variable->Value(std::uint8_t{}) : std::uint8_t{0};
-}
-
 std::array<float, 2> DeviceLevelRange() {
-    return {DeviceFloat("PV_LRV"), DeviceFloat("PV_URV")};
+    return {kv::pallas::DeviceFloat("PV_LRV"), kv::pallas::DeviceFloat("PV_URV")};
 }
 
 }  // namespace
@@ -59,27 +50,27 @@ float RemapLevel(float value, const std::array<float, 2>& from, const std::array
 }
 
 std::string LevelUnitName() {
-    return kv::devframework::FormatUnitsCode(DeviceByte("PV_Units"));
+    return kv::devframework::FormatUnitsCode(kv::pallas::DeviceByte("PV_Units"));
 }
 
 float LevelSample() {
-    return DeviceFloat("Position");
+    return kv::pallas::DeviceFloat("Position");
 }
 
 float SignalSample() {
     const auto range = DeviceLevelRange();
-    return SignalAsLevel(DeviceFloat("Signal"), NiceLevelRange(range[0], range[1]));
+    return SignalAsLevel(kv::pallas::DeviceFloat("Signal"), NiceLevelRange(range[0], range[1]));
 }
 
 float SetpointSample() {
     const std::optional<float> level =
-        SetpointToLevelNow(DeviceFloat("Local Setpoint"), DeviceByte("LC Flags"));
+        SetpointToLevelNow(kv::pallas::DeviceFloat("Local Setpoint"), kv::pallas::DeviceByte("LC Flags"));
     return level.value_or(std::numeric_limits<float>::quiet_NaN());
 }
 
 void ComputeTrendSetpointScaling() {
-    ComputeSetpointScaling(DeviceFloat("PV_LRV"), DeviceFloat("PV_URV"), DeviceFloat("Lower SP"),
-                           DeviceFloat("Upper SP"));
+    ComputeSetpointScaling(kv::pallas::DeviceFloat("PV_LRV"), kv::pallas::DeviceFloat("PV_URV"), kv::pallas::DeviceFloat("Lower SP"),
+                           kv::pallas::DeviceFloat("Upper SP"));
 }
 
 kv::appkit::TrendSetup LevelTrendSetup() {
