@@ -357,6 +357,38 @@ TEST_F(Jvp2xrCalibrateCommandsTest, AutoTuneClampsTheAggressiveness) {
     }
 }
 
+TEST_F(Jvp2xrCalibrateCommandsTest, FindStopsRunsTheTaskAndShowsTheNewOpenStop) {
+    StartCalLine();
+    WithCalibrate([&](CalibrateRig& rig) {
+        m_notifier.QueueAnswer(IDCANCEL);
+        rig.commands.OnRunFindStops();
+        EXPECT_TRUE(m_runner.tasks.empty()) << "Cancel at the warning ends";
+        m_runner.during = [] { SetBound("OpenStopPercentage", 87.5F); };
+        m_notifier.QueueAnswer(IDOK);
+        m_calView.timers.clear();
+        rig.commands.OnRunFindStops();
+        EXPECT_EQ(m_runner.tasks, (std::vector<int>{kFindStopsTask}));
+        EXPECT_EQ(m_runner.runs[0].caption, "Position Calibration");
+        EXPECT_EQ(m_calView.shown.openStop, "87.5");
+        EXPECT_EQ(m_calView.timers, (std::vector<std::string>{"KillTimer 3", "SetTimer 3"}));
+        EXPECT_TRUE(Commands().empty()) << "the runner sends the procedure itself";
+    });
+}
+
+TEST_F(Jvp2xrCalibrateCommandsTest, AutoTuneAsksAboutASmallIntegralTermFirst) {
+    StartCalLine();
+    Device([](kv::hartsim::Jvp2XrModel& d) { d.Table().SetNumber("I", 4); });
+    WithCalibrate([&](CalibrateRig& rig) {
+        m_notifier.QueueAnswer(IDCANCEL);
+        rig.commands.OnRunAutoTune();
+        ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+        EXPECT_EQ(m_notifier.Boxes()[0].text, Rc("sCL2_19"));
+        EXPECT_EQ(m_notifier.Boxes()[0].caption, "");
+        EXPECT_TRUE(m_runner.runs.empty());
+        EXPECT_TRUE(Commands().empty());
+    });
+}
+
 TEST_F(Jvp2xrCalibrateCommandsTest, AutoTuneIsRefusedWithSoftwareLimitStops) {
     StartCalLine();
     WithCalibrate([&](CalibrateRig& rig) {
