@@ -255,6 +255,24 @@ TEST_F(PallasSetupRunTest, FindStopsEndsByTheWatchAfterTheDeviceIsIdle) {
     EXPECT_GE(Count(251), 1);
 }
 
+// While Find Stops runs on the adapter the watch asks 251 no more often than every 5 seconds,
+// and 136 once the adapter is idle.
+TEST_F(PallasSetupRunTest, TheWatchPollsTheAdapterEveryFiveSeconds) {
+    ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::seconds{16}));
+    std::vector<kv::platform::TimePoint> polls;
+    m_device.onPoll = [&polls](int /*status*/) { polls.push_back(kv::platform::Clock().Now()); };
+    PallasSetupRequest request;
+    request.findStops = true;
+    EXPECT_EQ(Run(request), IDOK);
+    ASSERT_GE(polls.size(), 3U);
+    for (std::size_t i = 1; i < polls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(polls[i] - polls[i - 1], std::chrono::seconds{5});
+    }
+    EXPECT_EQ(Count(136), 1);
+    EXPECT_TRUE(SentInOrder({{180, -1}, {251, -1}, {136, -1}}));
+}
+
 TEST_F(PallasSetupRunTest, CancelCurrentTaskAbortsTheProcedureWith253) {
     ASSERT_NO_FATAL_FAILURE(StartAdapter());
     PallasSetupRequest request;
