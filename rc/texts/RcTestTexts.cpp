@@ -67,3 +67,11 @@ extern "C" const char sCUS1[] = "test: same input %.1f";
 extern "C" const char sCUS2[] = "test: too flat %.1f";
 extern "C" const char sCUS3[] = "test: too steep %.1f";
 extern "C" const char sCUS4[] = "test: slope change %.1f";
+
+// The I/O Configure dialog: a switch's limit value, the signal range, the valve-end labels.
+extern "C" const char sCF3_15[] = "test: switch %d value";
+extern "C" const char sCL1_5[] = "test: span";
+extern "C" const char sCL1_6[] = "test: low signal";
+extern "C" const char sCL1_7[] = "test: high signal";
+extern "C" const char sCL1_1[] = "test: CLOSED";
+extern "C" const char sCL1_2[] = "test: OPEN";
