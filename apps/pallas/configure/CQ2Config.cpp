@@ -19,6 +19,7 @@
 #include "configure/CTimePanel.h"
 #include "configure/CWirelessPanel.h"
 #include "configure/ConfigurePanel.h"
+#include "configure/PallasIOConfigure.h"
 #include "startup/PallasGlobals.h"
 #include "status/StatusPageMenu.h"
 #include "ui/PropertySheet.h"
@@ -81,6 +82,7 @@ CQ2Config::CQ2Config(std::function<ConfigureFrame()> frame)
     layout->addLayout(row);
 
     m_model.onShowTab = [this](int tab) { m_stack->setCurrentIndex(tab); };
+    ConnectIOConfigure(m_legacy, this);
     connect(m_tabs, &QTabBar::currentChanged, this,
             kv::ui::Guarded("Configure tab", [this](int tab) {
                 if (!m_rendering) {

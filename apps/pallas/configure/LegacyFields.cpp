@@ -550,9 +550,24 @@ void LegacyFields::OnConfigureIO() {
     if (!openIOConfigure) {
         return;
     }
-    const LegacyValues& v = m_values;
-    openIOConfigure({m_setupEnabled, v.rangeLow, v.rangeHigh, v.inputSwitchFlag, v.highSignal,
-                     v.lowSignal, v.outputs});
+    LegacyValues& v = m_values;
+    const std::optional<LegacyIOCopies> back =
+        openIOConfigure({m_setupEnabled, v.rangeLow, v.rangeHigh, v.inputSwitchFlag, v.highSignal,
+                         v.lowSignal, v.outputs});
+    if (!back) {
+        return;
+    }
+    v.rangeLow = back->rangeLow;
+    v.rangeHigh = back->rangeHigh;
+    v.inputSwitchFlag = back->inputSwitchFlag;
+    v.highSignal = back->highSignal;
+    v.lowSignal = back->lowSignal;
+    v.outputs = back->outputs;
+    // The controls first, so that the change check reads the new values back from them.
+    if (show) {
+        show();
+    }
+    OnFieldChanged();
 }
 
 }  // namespace kv::pallas

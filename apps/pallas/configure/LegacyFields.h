@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ struct LegacyValues {
     std::string date;
 };
 
-// What the I/O Configure dialog gets: copies, nothing comes back.
+// What the I/O Configure dialog edits: copies of the fields, taken back after its OK.
 struct LegacyIOCopies {
     bool setupEnabled = false;
     float rangeLow = 0.0F;
@@ -124,6 +125,8 @@ public:
     void OnError2Enable();
     // Any change: the modified flag again.
     void OnFieldChanged();
+    // The I/O Configure dialog on copies of the fields; what its OK gives back becomes the
+    // fields' values (and marks the change), so the legacy Apply writes it.
     void OnConfigureIO();
 
     // Reads the controls into Values(); false when one cannot be read (its message shown).
@@ -135,8 +138,9 @@ public:
     std::function<void()> refreshPages;
     // After a good 171/179: the trend page takes the pressure unit code and scale.
     std::function<void(int code, double scale)> setPressureUnits;
-    // Configure I/O: the I/O Configure dialog, where the program has one.
-    std::function<void(const LegacyIOCopies&)> openIOConfigure;
+    // Configure I/O: the I/O Configure dialog, where the program has one; the edited copies
+    // after its OK, none after Cancel.
+    std::function<std::optional<LegacyIOCopies>(const LegacyIOCopies&)> openIOConfigure;
 
 protected:
     // The checks in their order.

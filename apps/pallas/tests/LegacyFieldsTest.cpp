@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ConfigureLineTest.h"
 #include "configure/ConfigureValues.h"
+#include "configure/PallasIOConfigure.h"
+#include "dialogs/CIOConfigDlg.h"
+#include "device/CHartDevice.h"
+#include "ui/ScriptedModalRunner.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
@@ -341,6 +351,80 @@ TEST_F(LegacyFieldsTest, WriteSendsTheGroupsInOrderAndFollowsTheNewPollingAddres
     CmdCtrlBlock block(false, 1, 0);
     CHartDevice::GetInstance(true)->SendHartCmd(13, &block, -1);
     EXPECT_EQ(block.m_Status, 1);
+}
+
+
+// The I/O Configure dialog needs the application object that this binary's other tests do
+// without; it lives for one test.
+struct IOConfigureApplication {
+    IOConfigureApplication() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        if (QApplication::instance() == nullptr) {
+            app = std::make_unique<QApplication>(argc, argv);
+        }
+    }
+    int argc = 1;
+    char name[13] = "pallas_tests";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+};
+
+TEST_F(LegacyFieldsTest, ConfigureIOEditsTheFieldsAndTheLegacyApplyStoresThem) {
+    IOConfigureApplication application;
+    // A stale switch bit that the device's own option bytes replace.
+    SetConfigByteAt("OptionConfig", 0, 0x08);
+    CmdCtrlBlock block(false, 1, 1);
+    CHartDevice::GetInstance(true)->SendHartCmd(200, &block, -1);
+    ASSERT_EQ(block.m_Status, 1);
+    const std::vector<std::uint8_t> options = Stored("OptionConfig");
+    ASSERT_FALSE(options.empty());
+    const bool switchesFitted = (options[0] & 0x08) != 0;
+
+    struct Case {
+        const char* name;
+        int button;
+        bool taken;
+    };
+    for (const Case& c : {Case{"cancel", IDCANCEL, false}, Case{"ok", IDOK, true}}) {
+        SCOPED_TRACE(c.name);
+        LegacyFields fields(true);
+        Shown(fields);
+        ConnectIOConfigure(fields, nullptr);
+        fields.StoreVariables();  // the device variables as the fields hold them: unmodified
+        kv::ui::ScriptedModalRunner runner;
+        QString shownHigh, shownValue1;
+        bool combosEnabled = !switchesFitted;
+        runner.QueueResult(c.button, [&](QDialog& d) {
+            const auto edit = [&d](int id) {
+                return d.findChild<QLineEdit*>(kv::dialogs::ControlName(id));
+            };
+            shownHigh = edit(kv::appkit::CIOConfigDlg::kIdHighSignal)->text();
+            shownValue1 = edit(kv::appkit::CIOConfigDlg::kIdValue[0])->text();
+            combosEnabled =
+                d.findChild<QComboBox*>(kv::dialogs::ControlName(1060))->isEnabled();
+            edit(kv::appkit::CIOConfigDlg::kIdHighSignal)->setText(QStringLiteral("9"));
+            if (c.taken) {
+                QDir().mkpath(QStringLiteral("/work/measure/shots"));
+                d.adjustSize();
+                d.grab().save(QStringLiteral("/work/measure/shots/m52a-pallas-io-configure.png"));
+            }
+            d.findChild<QPushButton*>(kv::dialogs::ControlName(c.button))->click();
+        });
+        fields.OnConfigureIO();
+        // (The write after it tells that the adapter's map lacks the canned limits write.)
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{}) << "the dialog took its values";
+        EXPECT_EQ(shownHigh, QStringLiteral("20"));
+        EXPECT_EQ(shownValue1, QStringLiteral("50"));
+        EXPECT_EQ(combosEnabled, switchesFitted) << "the device's option bits, read by 200";
+        EXPECT_FLOAT_EQ(fields.Values().highSignal, c.taken ? 9.0F : 20.0F);
+        EXPECT_EQ(fields.Modified(), c.taken);
+        ClearWire();
+        fields.OnApply();
+        EXPECT_DOUBLE_EQ(ConfigNumber("High Signal"), c.taken ? 9.0 : 20.0);
+        EXPECT_EQ(Commands().empty(), !c.taken) << "the legacy Apply writes only a change";
+    }
 }
 
 }  // namespace legacy_fields_test

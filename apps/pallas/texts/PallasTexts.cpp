@@ -94,6 +94,9 @@ extern "C" const char sCF3_15[] = "The value of switch %d must be between -100 a
 extern "C" const char sCL1_5[] = "The high input signal must be at least 5 mA above the low signal.";
 extern "C" const char sCL1_6[] = "The low input signal must be between 3.8 and 14 mA.";
 extern "C" const char sCL1_7[] = "The high input signal must be between 8 and 20.2 mA.";
+// The valve ends the I/O Configure dialog names at the low and the high input signal.
+extern "C" const char sCL1_1[] = "CLOSED";
+extern "C" const char sCL1_2[] = "OPEN";
 extern "C" const char sCF3_16[] = "The tag is longer than 8 characters; it is cut to 8.";
 extern "C" const char sCF3_17[] = "The descriptor is longer than 16 characters; it is cut to 16.";
 extern "C" const char sCF3_18[] = "The message is longer than 32 characters; it is cut to 32.";
