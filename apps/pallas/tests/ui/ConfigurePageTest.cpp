@@ -26,6 +26,7 @@
 #include "configure/CustomCurve.h"
 #include "configure/CEventNotificationPanel.h"
 #include "configure/CEventStatusDlg.h"
+#include "dialogs/DialogBase.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/ScriptedModalRunner.h"
 #include <QListWidget>
@@ -122,6 +123,24 @@ TEST_F(ConfigurePageTest, EveryTabShowsTheAdaptersValues) {
         << "hardware revision";
     EXPECT_EQ(m_page->findChild<QLineEdit*>(QStringLiteral("infoDate"))->text().toStdString(),
               "05 MAR 2024");
+}
+
+TEST_F(ConfigurePageTest, ConfigureIOOpensTheIOConfigureDialogOverThePage) {
+    kv::ui::ScriptedModalRunner runner;
+    bool combosEnabled = false;
+    runner.QueueResult(IDCANCEL, [&combosEnabled](QDialog& d) {
+        combosEnabled = d.findChild<QComboBox*>(kv::dialogs::ControlName(1060))->isEnabled();
+    });
+    // Setup mode on an adapter whose option byte 0 says the output switches are fitted.
+    SetConfigByteAt("OptionConfig", 0, 0x08);
+    m_page->Legacy().EnableControls(true);
+    m_page->Legacy().OnConfigureIO();
+    ASSERT_EQ(runner.Records().size(), 1U);
+    EXPECT_EQ(runner.Records()[0].objectName, QStringLiteral("ioConfigDialog"));
+    EXPECT_EQ(runner.Records()[0].title, QStringLiteral("I/O Configure"));
+    EXPECT_EQ(runner.Records()[0].parentWindow, m_page->window()->objectName());
+    EXPECT_TRUE(combosEnabled);
+    EXPECT_FALSE(m_page->Legacy().Modified()) << "Cancel changes nothing";
 }
 
 TEST_F(ConfigurePageTest, TheButtonRowFollowsTheTab) {
