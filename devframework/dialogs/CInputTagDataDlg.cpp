@@ -28,6 +28,10 @@ constexpr int kTagEditMinWidth = 150;
 
 enum DateByte { kDayByte = 0, kMonthByte = 1, kYearByte = 2 };
 
+void TrimTrailingBlanks(std::string& text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+}
+
 std::uint8_t DateElement(const CKvHartVariable& date, int index) {
     std::uint8_t value = 0;
     date.GetValueAt(&value, index, 1);
@@ -72,6 +76,10 @@ bool CInputTagDataDlg::ReadFields() {
 }
 
 void CInputTagDataDlg::OnInitDialog() {
+    if (m_TrimTrailingBlanks) {
+        TrimTrailingBlanks(m_Tag);
+        TrimTrailingBlanks(m_Descriptor);
+    }
     ShowFields();
     if (m_UseCallerDate) {
         m_DateText = kv::devframework::FormatHartDate(m_Day, m_Month, m_Year);
@@ -93,19 +101,29 @@ const char* CInputTagDataDlg::FirstRefusal() {
     if (kv::dialogs::HoldsRefusedPackedChar(m_Descriptor)) {
         return kDescriptorCharsRefused;
     }
+    if (!ReadDate()) {
+        return kDateRefused;
+    }
+    return nullptr;
+}
+
+bool CInputTagDataDlg::ReadDate() {
+    if (m_ParseDate != nullptr) {
+        return m_ParseDate(m_Day, m_Month, m_Year, m_DateText) != 0;
+    }
     const auto dateChars = QString::fromStdString(m_DateText).size();
     if (dateChars < kMinDateChars || dateChars > kMaxDateChars) {
-        return kDateRefused;
+        return false;
     }
     const std::optional<kv::devframework::HartDate> date =
         kv::devframework::ParseHartDate(m_DateText);
     if (!date) {
-        return kDateRefused;
+        return false;
     }
     m_Day = date->day;
     m_Month = date->month;
     m_Year = date->year;
-    return nullptr;
+    return true;
 }
 
 void CInputTagDataDlg::OnOK() {

@@ -43,6 +43,10 @@ constexpr std::array<BoxKind, 6> kBoxKinds{{
     {MB_RETRYCANCEL, {QMessageBox::Retry, QMessageBox::Cancel}},
 }};
 
+// The Windows default-button bits: 0x100 makes the second button the default, 0x200 the third.
+constexpr unsigned kDefaultButtonMask = 0xF00;
+constexpr unsigned kDefaultButtonShift = 8;
+
 // Unknown kinds get the OK box, as Windows gives them.
 const BoxKind& KindOf(unsigned type) {
     for (const BoxKind& kind : kBoxKinds) {
@@ -51,6 +55,16 @@ const BoxKind& KindOf(unsigned type) {
         }
     }
     return kBoxKinds[0];
+}
+
+// The first button unless the type names another one the box has.
+QMessageBox::StandardButton DefaultButtonOf(unsigned type) {
+    const BoxKind& kind = KindOf(type);
+    const std::size_t index = (type & kDefaultButtonMask) >> kDefaultButtonShift;
+    if (index < kind.buttons.size() && kind.buttons[index] != QMessageBox::NoButton) {
+        return kind.buttons[index];
+    }
+    return kind.buttons[0];
 }
 
 QMessageBox::StandardButtons ButtonsOf(unsigned type) {
@@ -144,7 +158,7 @@ int QtNotifier::ShowBox(const std::string& text, const std::string& caption, uns
     QMessageBox box(IconOf(type), QString::fromStdString(caption), BoxText(text), ButtonsOf(type),
                     ResolveOwner(owner));
     box.setObjectName(QStringLiteral("messageBox"));
-    box.setDefaultButton(KindOf(type).buttons[0]);
+    box.setDefaultButton(DefaultButtonOf(type));
     return AnswerOf(RunModal(box), type);
 }
 

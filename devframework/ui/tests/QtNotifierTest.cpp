@@ -75,6 +75,33 @@ TEST_F(QtNotifierTest, BoxShowsTheTextWithUnixLineEndsAndTheCaption) {
     EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
+TEST_F(QtNotifierTest, TheDefaultButtonIsTheFirstUnlessTheTypeNamesAnother) {
+    struct Case {
+        const char* name;
+        unsigned type;
+        QMessageBox::StandardButton want;
+    };
+    constexpr unsigned kSecondDefault = 0x100;
+    constexpr unsigned kThirdDefault = 0x200;
+    const Case cases[] = {
+        {"yes/no", MB_YESNO, QMessageBox::Yes},
+        {"yes/no, second", MB_YESNO | MB_ICONQUESTION | kSecondDefault, QMessageBox::No},
+        {"ok/cancel, second", MB_OKCANCEL | kSecondDefault, QMessageBox::Cancel},
+        {"yes/no/cancel, third", MB_YESNOCANCEL | kThirdDefault, QMessageBox::Cancel},
+        {"ok, a second it lacks", MB_OK | kSecondDefault, QMessageBox::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox::StandardButton shown = QMessageBox::NoButton;
+        runner.QueueResult(QMessageBox::Ok, [&shown](QDialog& dialog) {
+            auto& box = static_cast<QMessageBox&>(dialog);
+            shown = box.standardButton(box.defaultButton());
+        });
+        notifier.MessageBox("text", "caption", c.type);
+        EXPECT_EQ(shown, c.want);
+    }
+}
+
 TEST_F(QtNotifierTest, BoxIsParentedToTheOwnerOrTheMainWindow) {
     QWidget other;
     other.setObjectName("otherWindow");
