@@ -57,7 +57,7 @@ bool IsSection(const std::string& trimmed) {
     return trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']';
 }
 
-bool SameSection(const std::string& trimmed, const char* section) {
+bool SameIgnoringCase(const std::string& trimmed, const char* section) {
     return std::ranges::equal(trimmed, std::string_view(section), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) ==
                std::tolower(static_cast<unsigned char>(b));
@@ -82,7 +82,7 @@ std::vector<std::string> HeaderLines(const std::string& path) {
     for (const std::string& line : ReadLines(in)) {
         const std::string trimmed = Trimmed(line);
         if (IsSection(trimmed)) {
-            inHeader = SameSection(trimmed, kHeaderSectionLine);
+            inHeader = SameIgnoringCase(trimmed, kHeaderSectionLine);
         }
         if (inHeader && !trimmed.empty()) {
             header.push_back(Trimmed(line));
@@ -163,6 +163,17 @@ DataFileLoad CDeviceBackup::LoadFromFile(const std::string& path, bool rethrow) 
 }
 
 DataFileLoad CDeviceBackup::Load(const std::string& path) {
+    return Walk(path, [](CKvHartVariable& variable, const std::string&, const std::string& value) {
+        variable.Update(value.c_str());
+        return true;
+    });
+}
+
+bool CDeviceBackup::CheckFile(const std::string& path, const LineCheck& check) {
+    return !Walk(path, check).stopped;
+}
+
+DataFileLoad CDeviceBackup::Walk(const std::string& path, const LineCheck& visit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ThrowFileError("Could not open the file %s for input", path);
@@ -182,7 +193,7 @@ DataFileLoad CDeviceBackup::Load(const std::string& path) {
         if (trimmed.empty()) {
             continue;
         }
-        const bool data = SameSection(trimmed, kDataSection);
+        const bool data = SameIgnoringCase(trimmed, kDataSection);
         if (place == Place::Header) {
             place = data ? Place::Body : Place::Header;
             continue;
@@ -200,26 +211,48 @@ DataFileLoad CDeviceBackup::Load(const std::string& path) {
             continue;
         }
         place = Place::Body;
-        if (ApplyLine(lines[i])) {
-            ++load.applied;
+        switch (VisitLine(lines[i], visit)) {
+            case LineOutcome::Applied:
+                ++load.applied;
+                break;
+            case LineOutcome::Stop:
+                load.stopped = true;
+                return load;
+            case LineOutcome::Skipped:
+                break;
         }
     }
     return load;
 }
 
-bool CDeviceBackup::ApplyLine(const std::string& line) {
+CDeviceBackup::LineOutcome CDeviceBackup::VisitLine(const std::string& line,
+                                                    const LineCheck& visit) {
     const std::size_t equals = line.find('=');
     const std::string name = Trimmed(line.substr(0, equals));
     if (name.empty() ||
         std::ranges::find(m_options.passOver, name) != m_options.passOver.end()) {
-        return false;
+        return LineOutcome::Skipped;
     }
-    CKvHartVariable* variable = m_map.FindVariableByName(name.c_str(), true);
+    CKvHartVariable& variable = VariableNamed(name);
     if (equals == std::string::npos) {
-        return false;
+        return LineOutcome::Skipped;
     }
-    variable->Update(ValueText(line.substr(equals + 1), variable->GetVariantType() == VT_BSTR).c_str());
-    return true;
+    const std::string value =
+        ValueText(line.substr(equals + 1), variable.GetVariantType() == VT_BSTR);
+    return visit(variable, name, value) ? LineOutcome::Applied : LineOutcome::Stop;
+}
+
+CKvHartVariable& CDeviceBackup::VariableNamed(const std::string& name) {
+    if (m_options.caseFreeNames && m_map.FindVariableByName(name.c_str(), false) == nullptr) {
+        std::vector<std::string> names;
+        m_map.GetSortListAllVarNames(names);
+        for (const std::string& candidate : names) {
+            if (SameIgnoringCase(candidate, name.c_str())) {
+                return *m_map.FindVariableByName(candidate.c_str(), true);
+            }
+        }
+    }
+    return *m_map.FindVariableByName(name.c_str(), true);
 }
 
 }  // namespace kv::appkit

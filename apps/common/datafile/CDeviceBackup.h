@@ -13,10 +13,12 @@
 // Not thread-safe: one load or save at a time, on the thread that owns the variable map.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CHartVariableMap;
+class CKvHartVariable;
 
 namespace kv::appkit {
 
@@ -33,6 +35,9 @@ struct DeviceBackupOptions {
     std::vector<std::string> passOver;
     // False: the writer starts the body without the "[DATA]" line (a file of the older form).
     bool dataMarker = true;
+    // True: a name that differs from a variable's only in case names that variable (a
+    // hand-edited "swrev"); without it names are exact.
+    bool caseFreeNames = false;
 
     static std::vector<std::string> DefaultLeaveOut();
 };
@@ -42,6 +47,7 @@ struct DataFileLoad {
     std::size_t applied = 0;                // variable lines given to their variables
     std::vector<std::size_t> longLines;     // 1-based numbers of lines skipped as too long
     bool endedAtDataSection = false;        // a "[DATA]" line after the variables ended it
+    bool stopped = false;                   // a check refused a line (CheckFile)
 };
 
 class CDeviceBackup {
@@ -58,13 +64,27 @@ public:
     // "Could not open the file %s for input". Errors reach the caller only with `rethrow`.
     DataFileLoad LoadFromFile(const std::string& path, bool rethrow);
 
+    // A line of the file with its variable, its name as written and its value text; false stops
+    // the walk.
+    using LineCheck = std::function<bool(CKvHartVariable& variable, const std::string& name,
+                                         const std::string& value)>;
+    // Reads the file as LoadFromFile does without setting anything: every name is looked up
+    // (a name that is no variable raises CKvHartException 10003, an unopenable path 10023) and
+    // given to `check`. False when `check` refused a line (the walk stops there).
+    bool CheckFile(const std::string& path, const LineCheck& check);
+
     // The body lines the writer would write, without line ends.
     std::vector<std::string> BodyLines();
 
 private:
     void Save(const std::string& path);
+    enum class LineOutcome { Applied, Skipped, Stop };
+
     DataFileLoad Load(const std::string& path);
-    bool ApplyLine(const std::string& line);
+    DataFileLoad Walk(const std::string& path, const LineCheck& visit);
+    LineOutcome VisitLine(const std::string& line, const LineCheck& visit);
+    // The variable of a name from the file; raises CKvHartException 10003 when none.
+    CKvHartVariable& VariableNamed(const std::string& name);
     bool LeftOut(const std::string& name) const;
 
     CHartVariableMap& m_map;

@@ -42,19 +42,22 @@ int DataFileKind(int deviceType) {
     }
 }
 
-std::string ChooseDumpFile(bool open, const FileChooser& chooser) {
+std::string ChooseDumpFile(bool open, const FileChooser& chooser, const DumpFileOptions& options) {
     FileChoice choice;
     choice.mode = open ? FileChoice::Mode::Open : FileChoice::Mode::Save;
-    choice.folder = kv::devframework::GetProductFolder(kv::devframework::kDeviceDataKey);
+    choice.folder = kv::devframework::GetProductFolder(options.folderKey);
     choice.defaultExtension = kDumpDefaultExtension;
-    choice.filter = open ? kDumpOpenFilter : kDumpSaveFilter;
+    choice.filter = open ? options.openFilter : options.saveFilter;
     choice.promptOverwrite = true;
     const std::optional<std::string> path = chooser(choice);
     if (!path || path->empty()) {
         return {};
     }
     // A settings file that cannot be written only loses the remembered folder.
-    (void)kv::devframework::WriteProductSetting(kv::devframework::kDeviceDataKey, *path);
+    (void)kv::devframework::WriteProductSetting(options.folderKey, *path);
+    if (!options.tellDiagnostics) {
+        return *path;
+    }
     DiagnosticsState& diagnostics = Diagnostics();
     diagnostics.context.lastDataFolder = std::filesystem::path(*path).parent_path().string();
     const int deviceType =

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "report/FileChoice.h"
+#include "settings/ProductSettings.h"
 
 namespace kv::appkit {
 
@@ -19,8 +20,19 @@ inline constexpr char kDumpDefaultExtension[] = "dmp";
 // The data-file kind of a [DATA] "DeviceType": 200 gives 1, 201 gives 2, 202 gives 3, else 0.
 int DataFileKind(int deviceType);
 
+// What differs between the programs' data-file choosers.
+struct DumpFileOptions {
+    // The product key that remembers the last chosen file.
+    const char* folderKey = kv::devframework::kDeviceDataKey;
+    const char* openFilter = kDumpOpenFilter;
+    const char* saveFilter = kDumpSaveFilter;
+    // The chosen file's [DATA] "DeviceType" and folder go to the diagnostics' state.
+    bool tellDiagnostics = true;
+};
+
 // The chosen full path, empty when cancelled.
-std::string ChooseDumpFile(bool open, const FileChooser& chooser);
+std::string ChooseDumpFile(bool open, const FileChooser& chooser,
+                           const DumpFileOptions& options = {});
 
 struct DumpHeader {
     std::string device;  // "TMR1.0"

@@ -19,8 +19,10 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "report/FileChoice.h"
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelModeCheck.h"
+#include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "startup/LevelStartup.h"
 #include "ui/ColorRef.h"
@@ -63,8 +65,16 @@ QString FromUtf8(const std::string& text) {
 using namespace level_monitor_page;
 
 LevelMonitorPage::LevelMonitorPage(LevelMonitorHost& sheet, QWidget* parent)
-    : PropertyPage(QStringLiteral("Monitor"), parent), m_sheet(sheet) {
+    : PropertyPage(QStringLiteral("Monitor"), parent),
+      m_sheet(sheet),
+      m_dataFileLink({[this](bool on) { SetWaitCursor(on); }, [this] { ShowValues(false); },
+                      [this] { m_model.ReadAllConfiguration(); }}),
+      m_dataFile(m_dataFileLink, kv::appkit::QtFileChooser(this)) {
     BuildLayout();
+}
+
+bool LevelMonitorPage::LoadDeviceData() {
+    return m_dataFile.LoadDeviceData();
 }
 
 LevelMonitorPage::~LevelMonitorPage() {
@@ -162,72 +172,38 @@ QString MonitorMenuText(const char* symbol) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void TellMonitorCommandPending(const QString& what) {
-    kv::platform::GetNotifier().MessageBox(what.toStdString() + " is not available yet",
-                                           kLevelTitle, MB_OK | MB_ICONINFORMATION);
-}
-
-// The sheet's entry with this object name, taken out of `tools` (null when absent).
-QAction* TakeSheetAction(QMenu& tools, const QString& name) {
-    for (QAction* action : tools.actions()) {
-        if (action->objectName() == name) {
-            tools.removeAction(action);
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-void AddSheetAction(QMenu& tools, QAction* action) {
-    if (action != nullptr) {
-        tools.addAction(action);
-    }
-}
-
 }  // namespace
 
 void LevelMonitorPage::BuildPageMenu(QMenu& tools) {
     // The sheet's entries move to their places among the page's own.
-    QAction* reportSetup = TakeSheetAction(tools, QStringLiteral("reportSetupAction"));
-    QAction* report = TakeSheetAction(tools, QStringLiteral("reportAction"));
-    QAction* detach = TakeSheetAction(tools, QStringLiteral("detachTrendAction"));
-    QAction* help = TakeSheetAction(tools, QStringLiteral("helpAction"));
-    for (QAction* rest : tools.actions()) {
-        tools.removeAction(rest);
-        if (rest->parent() == &tools) {
-            rest->deleteLater();
-        }
-    }
+    const SheetMenuActions sheet = TakeSheetActions(tools);
     const LevelMonitorMenuState state = MonitorMenuState(m_model.ShownMode());
     QAction* reset = tools.addAction(MonitorMenuText("sCL5_33"), this, [this] {
         kv::ui::RunGuarded("Reset", [this] { m_model.OnReset(); });
     });
     reset->setEnabled(state.resetEnabled);
     tools.addSeparator();
-    for (const auto& [symbol, enabled] :
-         {std::pair{"sCL100", state.saveEnabled}, std::pair{"sCL101", state.restoreEnabled}}) {
-        const QString text = MonitorMenuText(symbol);
-        QAction* action = tools.addAction(text, this, [text] { TellMonitorCommandPending(text); });
-        action->setEnabled(enabled);
-    }
+    QAction* save = tools.addAction(MonitorMenuText("sCL100"), this, [this] {
+        kv::ui::RunGuarded("Save 38900 Data", [this] { m_dataFile.OnSaveData(); });
+    });
+    save->setEnabled(state.saveEnabled);
+    QAction* restore = tools.addAction(MonitorMenuText("sCL101"), this, [this] {
+        kv::ui::RunGuarded("Restore 38900 Data", [this] { m_dataFile.OnRestoreData(); });
+    });
+    restore->setEnabled(state.restoreEnabled);
     tools.addSeparator();
-    AddSheetAction(tools, reportSetup);
-    AddSheetAction(tools, report);
+    AddSheetAction(tools, sheet.reportSetup);
+    AddSheetAction(tools, sheet.report);
     tools.addSeparator();
-    const QString update = MonitorMenuText("sCL5_35_2");
-    tools.addAction(update, this, [update] { TellMonitorCommandPending(update); });
-    tools.addSeparator();
-    AddSheetAction(tools, detach);
-    AddSheetAction(tools, help);
+    tools.addAction(MonitorMenuText("sCL5_35_2"), this, [this] {
+        kv::ui::RunGuarded("Update Configured Data", [this] { m_dataFile.UpdateConfiguredData(); });
+    });
+    AddTrendAndHelp(tools, sheet);
 }
 
 void LevelMonitorPage::contextMenuEvent(QContextMenuEvent* event) {
     // The same entries as the sheet's Tools menu, at the click point.
-    if (g_pBaseSheet != nullptr && g_pBaseSheet->GetActivePage() == this) {
-        g_pBaseSheet->RebuildToolsMenu();
-        g_pBaseSheet->ToolsMenu()->exec(event->globalPos());
-    }
-    event->accept();
+    ShowPageContextMenu(this, *event);
 }
 
 void LevelMonitorPage::OnDestroy() {

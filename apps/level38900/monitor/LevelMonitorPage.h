@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "datafile/LevelDataFile.h"
 #include "exchange/LevelValueExchange.h"
 #include "monitor/LevelMonitorModel.h"
+#include "sheet/LevelDataFileLink.h"
 #include "sheet/LevelPageHooks.h"
 #include "ui/PropertyPage.h"
 #include "workers/ui/CHartCmdWorkerUi.h"
@@ -44,7 +46,8 @@ LevelMonitorMenuState MonitorMenuState(int shownMode);
 class LevelMonitorPage : public kv::ui::PropertyPage,
                          public CHartCmdWorkerUi<LevelMonitorPage>,
                          public LevelMonitorHost,
-                         public LevelPageMenu {
+                         public LevelPageMenu,
+                         public MonitorPageHooks {
     Q_OBJECT
 
 public:
@@ -53,6 +56,10 @@ public:
     ~LevelMonitorPage() override;
 
     LevelMonitorModel& Model() { return m_model; }
+    // Save, load and restore of device data files, and Update Configured Data.
+    LevelDataFile& DataFile() { return m_dataFile; }
+    // The offline start's device data file.
+    bool LoadDeviceData() override;
 
     // The worker's notice after each pass (WM_USER+5).
     void OnHartCmdDone(std::uintptr_t wParam, std::intptr_t lParam) override;
@@ -97,6 +104,8 @@ private:
 
     LevelMonitorHost& m_sheet;
     LevelMonitorModel m_model{*this};
+    LevelDataFileLink m_dataFileLink;
+    LevelDataFile m_dataFile;
     // Tag, Descriptor, Message, Date, AssyNumber, Level ("Position"), Signal.
     std::array<QLineEdit*, 7> m_fields{};
     // The display names of the five tag variables.

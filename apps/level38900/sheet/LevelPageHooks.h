@@ -5,6 +5,8 @@
 // not built yet are answered by LevelSheetHooks' defaults. Tests install recording fakes.
 // UI thread only.
 
+#include <cstdint>
+
 class QMenu;
 
 namespace kv::level38900 {
@@ -22,6 +24,32 @@ public:
     virtual ~MonitorPageHooks() = default;
     // The offline start's device data file: false ends the program before the sheet shows.
     virtual bool LoadDeviceData() = 0;
+};
+
+// Writing a loaded device data file back (Restore 38900 Data): Basic Setup's, Advanced Setup's,
+// Controller Setup's and the Status page's part. A CKvHartException ends the restore's writing.
+class BasicSetupRestoreHooks {
+public:
+    virtual ~BasicSetupRestoreHooks() = default;
+    virtual void WriteRestoredValues() = 0;
+};
+class AdvancedSetupRestoreHooks {
+public:
+    virtual ~AdvancedSetupRestoreHooks() = default;
+    virtual void WriteRestoredConfig() = 0;
+    // The controller flag from the loaded option and "controller status"; the sheet rebuilds
+    // its page set.
+    virtual void ApplyRestoredControllerStatus() = 0;
+};
+class ControllerSetupRestoreHooks {
+public:
+    virtual ~ControllerSetupRestoreHooks() = default;
+    virtual void WriteRestoredValues(std::uint8_t localSpUnits) = 0;
+};
+class UserFaultRestoreHooks {
+public:
+    virtual ~UserFaultRestoreHooks() = default;
+    virtual void RewriteUserFaults() = 0;
 };
 
 // The trend page of the sheet or of the detached window.

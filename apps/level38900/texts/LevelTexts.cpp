@@ -47,3 +47,10 @@ extern "C" const char sCL5_33[] = "Reset";
 extern "C" const char sCL100[] = "Save 38900 Data";
 extern "C" const char sCL101[] = "Restore 38900 Data";
 extern "C" const char sCL5_35_2[] = "Update Configured Data";
+
+// Save and Restore 38900 Data: the questions before them.
+extern "C" const char sCL102[] =
+    "The device variables will be saved to a data file. Continue?";
+extern "C" const char sCL103[] =
+    "The configuration in the data file you choose will be written to the transmitter, which\r\n"
+    "is put into Setup mode for it. Make sure the loop is in manual control. Continue?";

@@ -201,6 +201,34 @@ TEST_F(DeviceBackupTest, PassOverKeysAndExtraLeaveOutComeFromTheOptions) {
     EXPECT_EQ(Value(*m_map, "Tag"), "KEPT");
 }
 
+TEST_F(DeviceBackupTest, CheckFileVisitsEveryLineWithoutSettingAndStopsWhereTheCheckRefuses) {
+    const std::string path = PathOf("check.dp1");
+    DiagScratch::WriteFile(path, "Tag = FIRST\r\nHWRev = 7\r\nMfgID = 101\r\n");
+    std::vector<std::string> seen;
+    const auto record = [&seen](CKvHartVariable&, const std::string& name, const std::string& value) {
+        seen.push_back(name + "=" + value);
+        return name != "HWRev";
+    };
+    EXPECT_FALSE(CDeviceBackup(*m_map).CheckFile(path, record));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Tag=FIRST", "HWRev=7"}));
+    EXPECT_EQ(Value(*m_map, "Tag"), "<unset>") << "a check sets nothing";
+    DiagScratch::WriteFile(path, "Tag = FIRST\r\nNoSuchName = 1\r\n");
+    EXPECT_THROW(CDeviceBackup(*m_map).CheckFile(path, record), CKvHartException);
+}
+
+TEST_F(DeviceBackupTest, CaseFreeNamesFindTheVariableOnlyWhenAskedFor) {
+    const std::string path = PathOf("case.dp1");
+    DiagScratch::WriteFile(path, "hwrev = 9\r\n");
+    EXPECT_THROW(CDeviceBackup(*m_map).LoadFromFile(path, true), CKvHartException);
+    DeviceBackupOptions options;
+    options.caseFreeNames = true;
+    EXPECT_EQ(CDeviceBackup(*m_map, options).LoadFromFile(path, true).applied, 1U);
+    EXPECT_EQ(Value(*m_map, "HWRev"), "9");
+    DiagScratch::WriteFile(path, "A_LOWER = 3\r\nnone = 1\r\n");
+    EXPECT_THROW(CDeviceBackup(*m_map, options).LoadFromFile(path, true), CKvHartException);
+    EXPECT_EQ(Value(*m_map, "a_lower"), "3");
+}
+
 TEST_F(DeviceBackupTest, UnopenableFilesRaise10023OnlyWhenAskedToRethrow) {
     const std::string missing = PathOf("no/such/folder/file.dp2");
     const struct {
