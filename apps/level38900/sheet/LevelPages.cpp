@@ -1,5 +1,6 @@
 #include "sheet/LevelPages.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -111,6 +112,47 @@ std::vector<kv::ui::PropertyPage*> LevelPages::RemainingPages() {
         pages.push_back(Page(*it));
     }
     return pages;
+}
+
+namespace {
+
+QAction* TakeSheetAction(QMenu& tools, const QString& name) {
+    for (QAction* action : tools.actions()) {
+        if (action->objectName() == name) {
+            tools.removeAction(action);
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+SheetMenuActions TakeSheetActions(QMenu& tools) {
+    SheetMenuActions actions;
+    actions.reportSetup = TakeSheetAction(tools, QStringLiteral("reportSetupAction"));
+    actions.report = TakeSheetAction(tools, QStringLiteral("reportAction"));
+    actions.detachTrend = TakeSheetAction(tools, QStringLiteral("detachTrendAction"));
+    actions.help = TakeSheetAction(tools, QStringLiteral("helpAction"));
+    for (QAction* rest : tools.actions()) {
+        tools.removeAction(rest);
+        if (rest->parent() == &tools) {
+            rest->deleteLater();
+        }
+    }
+    return actions;
+}
+
+void AddSheetAction(QMenu& tools, QAction* action) {
+    if (action != nullptr) {
+        tools.addAction(action);
+    }
+}
+
+void AddTrendAndHelp(QMenu& tools, const SheetMenuActions& sheet) {
+    tools.addSeparator();
+    AddSheetAction(tools, sheet.detachTrend);
+    AddSheetAction(tools, sheet.help);
 }
 
 void LevelPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {

@@ -6,6 +6,9 @@
 // before the sheet is built. UI thread only.
 
 #include <QPointer>
+
+class QAction;
+class QMenu;
 #include <functional>
 #include <map>
 #include <vector>
@@ -31,6 +34,20 @@ inline constexpr int kSheetHelp = 107;
 
 // The Status page's help topic by its selected tab.
 int StatusTabHelpTopic(int tab);
+
+// The sheet's own Tools entries, as a page's menu places them among its own.
+struct SheetMenuActions {
+    QAction* reportSetup = nullptr;
+    QAction* report = nullptr;
+    QAction* detachTrend = nullptr;
+    QAction* help = nullptr;
+};
+// Takes the sheet's entries out of `tools` and empties it for the page's own.
+SheetMenuActions TakeSheetActions(QMenu& tools);
+// Puts a taken entry back at the end (nothing for an entry the sheet did not give).
+void AddSheetAction(QMenu& tools, QAction* action);
+// The end of every page's menu: a separator, Detach Trend and Help.
+void AddTrendAndHelp(QMenu& tools, const SheetMenuActions& sheet);
 
 class LevelPages : public kv::appkit::SheetPages {
 public:

@@ -1,5 +1,6 @@
 #include "sheet/LevelSheet.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMetaObject>
 #include <QTabBar>
@@ -22,6 +23,14 @@
 namespace kv::level38900 {
 
 LevelSheet* g_pBaseSheet = nullptr;
+
+void ShowPageContextMenu(const kv::ui::PropertyPage* page, QContextMenuEvent& event) {
+    if (g_pBaseSheet != nullptr && g_pBaseSheet->GetActivePage() == page) {
+        g_pBaseSheet->RebuildToolsMenu();
+        g_pBaseSheet->ToolsMenu()->exec(event.globalPos());
+    }
+    event.accept();
+}
 
 namespace {
 

@@ -13,6 +13,12 @@
 #include "sheet/LevelPageSet.h"
 #include "sheet/MainSheet.h"
 
+class QContextMenuEvent;
+
+namespace kv::ui {
+class PropertyPage;
+}
+
 namespace kv::level38900 {
 
 class LevelPages;
@@ -100,5 +106,9 @@ kv::appkit::SheetOptions LevelSheetOptions();
 
 // The sheet while it exists (set by its constructor, cleared by its destructor).
 extern LevelSheet* g_pBaseSheet;
+
+// A page's right click: the sheet's Tools menu at the click point while `page` is the active
+// page.
+void ShowPageContextMenu(const kv::ui::PropertyPage* page, QContextMenuEvent& event);
 
 }  // namespace kv::level38900

@@ -2,21 +2,43 @@
 
 #include <utility>
 
+#include "monitor/LevelModeCheck.h"
 #include "monitor/LevelMonitorPage.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "sheet/LevelSheetLink.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasProgram.h"
+#include "status/CL1Faults.h"
 #include "trend/LevelTrendPage.h"
 
 namespace kv::level38900 {
+
+namespace {
+
+// The Status page's prompt is the sheet's (lock mask given by the page); lost communication is
+// what the Monitor shows.
+LevelFaultsSheet LevelStatusSheet(LevelSheetLink& link, LevelMonitorPage& monitor) {
+    LevelFaultsSheet sheet;
+    sheet.askDevicePassword = [&link](std::uint8_t lockMask) {
+        LevelSetupMode* setupMode = link.SetupMode();
+        return setupMode != nullptr ? setupMode->AskDevicePassword(lockMask) : 0;
+    };
+    sheet.communicationLost = [&monitor] {
+        return monitor.Model().ShownMode() == kModeCommLost;
+    };
+    sheet.reset = [&monitor] { monitor.Model().OnReset(); };
+    return sheet;
+}
+
+}  // namespace
 
 void LevelProgram::RunSheet() {
     LevelPages pages;
     LevelSheetLink link(pages);
     auto* monitor = new LevelMonitorPage(link);
     pages.Install(LevelPage::Monitor, monitor);
+    pages.Install(LevelPage::Status, new CL1Faults(LevelStatusSheet(link, *monitor)));
     kv::appkit::SheetOptions options = LevelSheetOptions();
     options.confirmExit = [&link] { return link.ConfirmExit(); };
     LevelSheet sheet(kv::pallas::Pallas().sheetTitle, pages, link, std::move(options));
