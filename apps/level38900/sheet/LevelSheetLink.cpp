@@ -43,7 +43,9 @@ bool LevelSheetLink::ConfirmExit() {
 }
 
 bool LevelSheetLink::SheetReady() {
-    return m_sheet != nullptr && m_sheet->Initialised();
+    // While the sheet is destroyed (it clears g_pBaseSheet first) a page's stopping worker may
+    // still deliver a pass; it must not reach the half-destroyed sheet.
+    return m_sheet != nullptr && g_pBaseSheet == m_sheet && m_sheet->Initialised();
 }
 
 void LevelSheetLink::SetWaitCursor(bool on) {
