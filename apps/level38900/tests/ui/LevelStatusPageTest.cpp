@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -124,6 +126,29 @@ TEST_F(LevelStatusPageTest, ShowsTheActiveFaultsAndPollsOnlyWhileActive) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return CountOf(249) >= 2; }, kStatusWaitMs));
     EXPECT_LE(CountOf(136), 1) << "at most a pass already running when the page was left";
     EXPECT_GE(pollsBefore, 1);
+}
+
+TEST_F(LevelStatusPageTest, ToolsMenuGreysResetInSetupMode) {
+    ASSERT_NO_FATAL_FAILURE(OpenSheet({}));
+    ShowSheet();
+    m_sheet->SetActivePage(m_status);
+    const auto entries = [this] {
+        m_sheet->RebuildToolsMenu();
+        QStringList texts;
+        for (const QAction* action : m_sheet->ToolsMenu()->actions()) {
+            texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral("-"));
+        }
+        return texts;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([] { return kv::pallas::DeviceByte("Device Mode") == 3; },
+                                kStatusWaitMs));
+    EXPECT_EQ(entries(), (QStringList{"Reset", "", "Report Setup", "Report", "", "Detach Trend",
+                                      "Help"}));
+    // The Monitor's poll reads the device's setup mode.
+    m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetModeLocally(0); });
+    ASSERT_TRUE(QTest::qWaitFor([] { return kv::pallas::DeviceByte("Device Mode") == 0; },
+                                kStatusWaitMs));
+    EXPECT_EQ(entries().front(), QStringLiteral("Reset-"));
 }
 
 TEST_F(LevelStatusPageTest, OfflineStartEndsWhenTheFileDialogIsCancelled) {
