@@ -54,3 +54,13 @@ extern "C" const char sCL102[] =
 extern "C" const char sCL103[] =
     "The configuration in the data file you choose will be written to the transmitter, which\r\n"
     "is put into Setup mode for it. Make sure the loop is in manual control. Continue?";
+
+// Basic Setup's ZERO and SPAN questions: level service (ZERO, SPAN), then interface service.
+extern "C" const char sLCAL001[] =
+    "The present level becomes the lower range value (ZERO). Press OK to continue.";
+extern "C" const char sLCAL002[] =
+    "The present level becomes the upper range value (SPAN). Press OK to continue.";
+extern "C" const char sLCAL003[] =
+    "The present interface level becomes the lower range value (ZERO). Press OK to continue.";
+extern "C" const char sLCAL004[] =
+    "The present interface level becomes the upper range value (SPAN). Press OK to continue.";

@@ -316,6 +316,11 @@ std::int32_t Level38900Model::Signed32(std::string_view key) const {
     return static_cast<std::int32_t>(Number(key));
 }
 
+void Level38900Model::SetCalibrationRange(std::int32_t lower, std::int32_t upper) {
+    SetNumber("CalibLRV", static_cast<std::uint32_t>(lower), 4);
+    SetNumber("CalibURV", static_cast<std::uint32_t>(upper), 4);
+}
+
 float Level38900Model::FloatValue(std::string_view key) const {
     const auto it = m_values.find(key);
     return it == m_values.end() ? 0.0F : AsFloat(it->second);
@@ -856,11 +861,20 @@ std::uint8_t Level38900Model::CheckSg(std::uint8_t sub, const Values& in) {
     if (!(cal > 0.0) || !(ser > 0.0)) {
         return kRcParameterTooSmall;
     }
-    const double range =
-        std::fabs(static_cast<double>(Signed32("CalibURV")) - Signed32("CalibLRV")) * ser / cal;
-    if (range < kMinRawRange || range > kMaxRawRange) {
-        RaiseFault(kFaultSgRange);
-        return range < kMinRawRange ? kRcParameterTooSmall : kRcParameterTooLarge;
+    const double span =
+        std::fabs(static_cast<double>(Signed32("CalibURV")) - Signed32("CalibLRV"));
+    std::vector<double> ranges{span * ser / cal};
+    if (sub == 0) {
+        // The transmitter takes the two level SG one after the other: the range with either
+        // one changed alone must hold too.
+        ranges.push_back(span * ser / FloatValue("SG_CalLevel"));
+        ranges.push_back(span * FloatValue("SG_SerLevel") / cal);
+    }
+    for (const double range : ranges) {
+        if (!(range >= kMinRawRange) || range > kMaxRawRange) {
+            RaiseFault(kFaultSgRange);
+            return range > kMaxRawRange ? kRcParameterTooLarge : kRcParameterTooSmall;
+        }
     }
     return kRcSuccess;
 }

@@ -92,6 +92,8 @@ public:
     // A stored value (the README's names; values of a selected item as "name#selector").
     std::vector<std::uint8_t> Value(std::string_view key) const;
     float FloatValue(std::string_view key) const;
+    // The raw calibration range ("CalibLRV", "CalibURV") as a calibration would leave it.
+    void SetCalibrationRange(std::int32_t lower, std::int32_t upper);
     // Frame-log masking: the byte ranges of a request's data that hold secrets.
     static std::vector<std::pair<std::size_t, std::size_t>> SecretRanges(
         std::uint8_t command, std::span<const std::uint8_t> data);

@@ -283,6 +283,18 @@ TEST_F(Level38900ModelTest, AnSgPairBelowTheRawRangeIsRefusedWithFault57) {
     EXPECT_FLOAT_EQ(FloatAt(Sub(151, 0).data, 4), 0.75F);
 }
 
+TEST_F(Level38900ModelTest, ALevelSgPairIsRefusedWhenEitherSgAloneLeavesTheRawRange) {
+    Start();
+    ASSERT_EQ(Mode(0), 0);
+    // 0.004/0.004 keeps the ratio, but 0.004 against the stored calibration SG 1 gives 4800
+    // counts: refused in one step, taken from the halfway pair.
+    EXPECT_EQ(Sub(150, 0, Cat({F32(0.004F), F32(0.004F)})).responseCode, 4);
+    EXPECT_FLOAT_EQ(FloatAt(Sub(151, 0).data, 0), 1.0F);
+    EXPECT_EQ(Sub(150, 0, Cat({F32(0.502F), F32(0.502F)})).responseCode, 0);
+    EXPECT_EQ(Sub(150, 0, Cat({F32(0.004F), F32(0.004F)})).responseCode, 0);
+    EXPECT_FLOAT_EQ(FloatAt(Sub(151, 0).data, 0), 0.004F);
+}
+
 TEST_F(Level38900ModelTest, TheSgMeterIsCalibratedBy150Then204ZeroAndSpan) {
     Start();
     ASSERT_EQ(Mode(0), 0);

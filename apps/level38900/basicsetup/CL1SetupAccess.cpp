@@ -1,0 +1,411 @@
+#include "basicsetup/CL1SetupAccess.h"
+
+#include <cmath>
+#include <string>
+
+#include "device/CHartDevice.h"
+#include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "maintenance/DeviceValues.h"
+#include "settings/FrameworkLog.h"
+#include "monitor/LevelValues.h"
+
+namespace kv::level38900 {
+namespace {
+
+constexpr int kCmdWritePolling = 6;
+constexpr int kCmdReadMessage = 12;
+constexpr int kCmdReadTag = 13;
+constexpr int kCmdReadDeviceInfo = 15;
+constexpr int kCmdReadAssembly = 16;
+constexpr int kCmdWriteMessage = 17;
+constexpr int kCmdWriteTag = 18;
+constexpr int kCmdWriteAssembly = 19;
+constexpr int kCmdSetUpper = 36;
+constexpr int kCmdSetLower = 37;
+constexpr int kCmdReadStatus = 136;
+constexpr int kCmdWriteSg = 150;
+constexpr int kCmdReadSg = 151;
+constexpr int kCmdReadRanges = 152;
+constexpr int kCmdReadConfig = 170;
+constexpr int kCmdWriteConfig = 171;
+constexpr int kCmdAfterRange = 202;
+constexpr int kCmdReadMode = 249;
+constexpr int kCmdReadProcedure = 251;
+
+constexpr int kSubLevelSg = 0;
+constexpr int kSubServiceLevelSg = 1;
+constexpr int kSubInterfaceSg = 20;
+constexpr int kSubServiceInterfaceSg = 21;
+constexpr int kSubLanguage = 1;
+constexpr int kSubDirection = 155;
+constexpr int kSubMounting = 157;
+constexpr int kSubService = 158;
+constexpr int kSubOutputRange = 242;
+
+// Byte 7 of "CurrentStatus", bit 0: the device's recalculated SG are out of range.
+constexpr int kSgStatusByte = 7;
+constexpr std::uint8_t kSgStatusBit = 0x01;
+
+// The response code of a selector the transmitter does not have.
+constexpr int kRcInvalidSelection = 2;
+
+// The search halves its step at most this deep before it gives up on one step.
+constexpr int kMaxSgSearchDepth = 64;
+
+void SetFloat(const char* name, float value) {
+    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
+        variable->SetValue(value);
+        variable->SetInitialized(true);
+    }
+}
+
+std::int32_t Signed32(const char* name) {
+    const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
+    std::int32_t value = 0;
+    if (variable != nullptr) {
+        variable->GetValue(&value, 1);
+    }
+    return value;
+}
+
+std::string Text(const char* name) { return std::string(kv::rc::ProgramText(name)); }
+
+}  // namespace
+
+bool RawRangeValid(std::int32_t calibUrv, std::int32_t calibLrv, float numerator,
+                   float denominator) {
+    // The difference of two 32-bit counts taken in 64 bits: a span of 2^31 or more is invalid
+    // instead of wrapping around.
+    const std::int64_t span = std::llabs(static_cast<std::int64_t>(calibUrv) - calibLrv);
+    if (span > kMaxRawRange || !(denominator > 0.0F)) {
+        return false;
+    }
+    const double quotient = static_cast<double>(numerator) / static_cast<double>(denominator);
+    if (!std::isfinite(quotient)) {
+        return false;
+    }
+    const double product = static_cast<double>(span) * quotient;
+    // Truncated toward zero: valid while the whole part lies within the bounds.
+    return product >= static_cast<double>(kMinRawRange) &&
+           product < static_cast<double>(kMaxRawRange) + 1.0;
+}
+
+void ShowHartExceptionBox(CKvHartException& error, const CmdCtrlBlock* block) {
+    error.SetReported(true);
+    const int status = block != nullptr ? block->m_Status : error.GetStatus();
+    const int rspWord = block != nullptr ? block->m_RspWord : error.GetRspWord();
+    const int command = block != nullptr ? block->m_Cmd : 0;
+    LevelMessageBox(CmdCtrlBlock::GetStatusText(status, rspWord, command), MB_OK | MB_ICONERROR);
+}
+
+CL1SetupAccess::CL1SetupAccess() = default;
+
+void CL1SetupAccess::Send(int command, int sub) {
+    CHartDevice::GetInstance(true)->SendHartCmd(command, &m_block, sub);
+}
+
+bool CL1SetupAccess::IsDeviceMode(int mode, bool read) {
+    if (read) {
+        Send(kCmdReadMode);
+    }
+    return kv::pallas::DeviceByte("Device Mode") == mode;
+}
+
+bool CL1SetupAccess::IsWriteProtected(bool showBox) {
+    Send(kCmdReadDeviceInfo);
+    if (kv::pallas::DeviceByte("Write Protect Code") == 0) {
+        return false;
+    }
+    if (showBox) {
+        LevelMessageBox(std::string(kSetupWriteProtectText), MB_OK | MB_ICONERROR);
+    }
+    return true;
+}
+
+bool CL1SetupAccess::IsDeviceIdle() {
+    Send(kCmdReadProcedure);
+    return kv::pallas::DeviceByte("Percent Complete") == 0 &&
+           kv::pallas::DeviceByte("Process Id") == 0;
+}
+
+bool CL1SetupAccess::CheckRecalculatedSg() {
+    if (!m_block.IsResponseOk()) {
+        LevelMessageBox(GetResponseCodeText(m_block.m_RspWord, m_block.m_Cmd),
+                        MB_OK | MB_ICONERROR);
+        return false;
+    }
+    Send(kCmdReadStatus);
+    std::uint8_t byte = 0;
+    if (const CKvHartVariable* status = kv::pallas::DeviceValue("CurrentStatus");
+        status != nullptr && status->ActualCount() > kSgStatusByte) {
+        status->ValueAt(byte, kSgStatusByte);
+    }
+    if ((byte & kSgStatusBit) != 0) {
+        LevelMessageBox(std::string(kSetupSgOutOfRangeText), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+int CL1SetupAccess::GetFlag(const char* name, int sub, bool read) {
+    if (read) {
+        Send(kCmdReadConfig, sub);
+    }
+    return kv::pallas::DeviceByte(name);
+}
+
+bool CL1SetupAccess::SetFlag(const char* name, int sub, int value, bool write) {
+    if (!IsDeviceMode(kLevelModeSetup, false)) {
+        return false;
+    }
+    kv::pallas::SetDeviceNumber(name, value);
+    if (write) {
+        Send(kCmdWriteConfig, sub);
+    }
+    return true;
+}
+
+int CL1SetupAccess::GetServiceType(bool read) { return GetFlag("confServiceFlag", kSubService, read); }
+int CL1SetupAccess::GetMounting(bool read) { return GetFlag("confMountingFlag", kSubMounting, read); }
+int CL1SetupAccess::GetDirection(bool read) {
+    return GetFlag("confDirectionFlag", kSubDirection, read);
+}
+int CL1SetupAccess::GetUiLanguage(bool read) { return GetFlag("UI Language", kSubLanguage, read); }
+
+bool CL1SetupAccess::SetServiceType(int value, bool write) {
+    return SetFlag("confServiceFlag", kSubService, value, write);
+}
+bool CL1SetupAccess::SetMounting(int value, bool write) {
+    return SetFlag("confMountingFlag", kSubMounting, value, write);
+}
+bool CL1SetupAccess::SetDirection(int value, bool write) {
+    return SetFlag("confDirectionFlag", kSubDirection, value, write);
+}
+bool CL1SetupAccess::SetUiLanguage(int value, bool write) {
+    return SetFlag("UI Language", kSubLanguage, value, write);
+}
+
+bool CL1SetupAccess::GetLevelSg(float* cal, float* ser, bool read) {
+    if (read) {
+        Send(kCmdReadSg, kSubLevelSg);
+        Send(kCmdReadSg, kSubServiceLevelSg);
+    }
+    *cal = kv::pallas::DeviceFloat("SG_CalLevel");
+    *ser = kv::pallas::DeviceFloat("SG_SerLevel");
+    return true;
+}
+
+bool CL1SetupAccess::GetInterfaceSg(float* calLow, float* calHigh, float* serLow,
+                                    float* serHigh, bool read) {
+    if (read) {
+        Send(kCmdReadSg, kSubInterfaceSg);
+        Send(kCmdReadSg, kSubServiceInterfaceSg);
+    }
+    *calLow = kv::pallas::DeviceFloat("SG_CalInterfaceL");
+    *calHigh = kv::pallas::DeviceFloat("SG_CalInterfaceH");
+    *serLow = kv::pallas::DeviceFloat("SG_SerInterfaceL");
+    *serHigh = kv::pallas::DeviceFloat("SG_SerInterfaceH");
+    return true;
+}
+
+bool CL1SetupAccess::GetOutputRange(float* lrv, float* urv, int selector, bool read) {
+    kv::pallas::SetDeviceNumber("AO_type_Selector", selector);
+    if (read) {
+        Send(kCmdReadConfig, kSubOutputRange);
+    }
+    *lrv = kv::pallas::DeviceFloat("Output Current LRV");
+    *urv = kv::pallas::DeviceFloat("Output Current URV");
+    return true;
+}
+
+bool CL1SetupAccess::SetOutputRange(const float* lrv, const float* urv, bool write) {
+    if (!IsDeviceMode(kLevelModeSetup, false)) {
+        return false;
+    }
+    SetFloat("Output Current LRV", *lrv);
+    SetFloat("Output Current URV", *urv);
+    if (write) {
+        Send(kCmdWriteConfig, kSubOutputRange);
+        CHartDevice* device = CHartDevice::GetInstance(true);
+        device->SendCannedCmd("zRead AO1 Current Subrange", &m_block);
+        try {
+            device->SendCannedCmd("zRead AO0 Current Subrange", &m_block);
+        } catch (CKvHartException& error) {
+            // A transmitter without the second output refuses its selector: the written range
+            // has been read back already, so that refusal is no failure of the write.
+            if (m_block.m_Status != 1 || (m_block.m_RspWord >> 8 & 0xFF) != kRcInvalidSelection) {
+                throw;
+            }
+            error.SetReported(true);
+        }
+    }
+    return true;
+}
+
+bool CL1SetupAccess::SetLevelSg(const float* cal, const float* ser, bool write, bool check) {
+    if (!IsDeviceMode(kLevelModeSetup, false)) {
+        return false;
+    }
+    SetFloat("SG_CalLevel", *cal);
+    SetFloat("SG_SerLevel", *ser);
+    if (write) {
+        Send(kCmdWriteSg, kSubLevelSg);
+        Send(kCmdWriteSg, kSubServiceLevelSg);
+        if (check && !CheckRecalculatedSg()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CL1SetupAccess::SetInterfaceSg(const float* calLow, const float* calHigh,
+                                    const float* serLow, const float* serHigh, bool write,
+                                    bool check) {
+    if (!IsDeviceMode(kLevelModeSetup, false)) {
+        return false;
+    }
+    SetFloat("SG_CalInterfaceL", *calLow);
+    SetFloat("SG_CalInterfaceH", *calHigh);
+    SetFloat("SG_SerInterfaceL", *serLow);
+    SetFloat("SG_SerInterfaceH", *serHigh);
+    if (write) {
+        Send(kCmdWriteSg, kSubInterfaceSg);
+        Send(kCmdWriteSg, kSubServiceInterfaceSg);
+        if (check && !CheckRecalculatedSg()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CL1SetupAccess::ReadTagData() {
+    Send(kCmdReadTag);
+    Send(kCmdReadMessage);
+    Send(kCmdReadAssembly);
+}
+void CL1SetupAccess::WriteTagDescriptor() { Send(kCmdWriteTag); }
+void CL1SetupAccess::WriteMessage() { Send(kCmdWriteMessage); }
+void CL1SetupAccess::WriteAssemblyNumber() { Send(kCmdWriteAssembly); }
+void CL1SetupAccess::WritePollingAddress() { Send(kCmdWritePolling); }
+
+bool CL1SetupAccess::WriteLevelSgPair(float cal, float ser) {
+    if (!IsDeviceMode(kLevelModeSetup, false)) {
+        return false;
+    }
+    if (!IsDeviceIdle()) {
+        LevelMessageBox(std::string(kSetupBusyText), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    SetServiceType(kLevelServiceLevel, true);
+    if (GetServiceType(true) != kLevelServiceLevel) {
+        return false;
+    }
+    SetLevelSg(&cal, &ser, false, false);
+    Send(kCmdWriteSg, kSubLevelSg);
+    return true;
+}
+
+bool CL1SetupAccess::WriteInterfaceSgPair(float calLow, float calHigh, float serLow,
+                                          float serHigh) {
+    if (!IsDeviceMode(kLevelModeSetup, false)) {
+        return false;
+    }
+    if (!IsDeviceIdle()) {
+        LevelMessageBox(std::string(kSetupBusyText), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    SetServiceType(kLevelServiceInterface, true);
+    if (GetServiceType(true) != kLevelServiceInterface) {
+        return false;
+    }
+    SetInterfaceSg(&calLow, &calHigh, &serLow, &serHigh, false, false);
+    Send(kCmdWriteSg, kSubInterfaceSg);
+    return true;
+}
+
+bool CL1SetupAccess::SetLowerRangeHere() { return SetRangeHere(false); }
+bool CL1SetupAccess::SetUpperRangeHere() { return SetRangeHere(true); }
+
+bool CL1SetupAccess::SetRangeHere(bool upper) {
+    if (!IsDeviceMode(kLevelModeSetup, false)) {
+        return false;
+    }
+    if (upper) {
+        // SPAN writes the service type it holds before it reads it back.
+        Send(kCmdWriteConfig, kSubService);
+    }
+    const int service = GetServiceType(true);
+    if (service == kLevelServiceLevel || service == kLevelServiceInterface) {
+        const bool level = service == kLevelServiceLevel;
+        const char* question = level ? (upper ? "sLCAL002" : "sLCAL001")
+                                     : (upper ? "sLCAL004" : "sLCAL003");
+        if (LevelMessageBox(Text(question), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+            return false;
+        }
+        Send(kCmdWriteSg, level ? kSubLevelSg : kSubInterfaceSg);
+    }
+    // The range request's failure is reported by the check below, by its response text.
+    m_block.SetThrowOnError(false);
+    try {
+        Send(upper ? kCmdSetUpper : kCmdSetLower);
+    } catch (...) {
+        m_block.SetThrowOnError(true);
+        throw;
+    }
+    m_block.SetThrowOnError(true);
+    if (!CheckRecalculatedSg()) {
+        return false;
+    }
+    Send(kCmdAfterRange);
+    return true;
+}
+
+bool CL1SetupAccess::IsRawRangeValid(const float* numerator, const float* denominator) {
+    Send(kCmdReadRanges);
+    return RawRangeValid(Signed32("CalibURV"), Signed32("CalibLRV"), *numerator, *denominator);
+}
+
+bool CL1SetupAccess::FindValidSgPair(const float* cal, const float* ser) {
+    int written = 0;
+    if (SearchSgPair(*cal, *ser, false, written, 0)) {
+        return true;
+    }
+    LevelMessageBox(std::string(kSetupSgSearchFailedText), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+// One search for the pair (cal, ser) from the device's present pair; `intermediate` marks a
+// midpoint pair, whose writes count against the bound.
+bool CL1SetupAccess::SearchSgPair(float cal, float ser, bool intermediate, int& written,
+                                  int depth) {
+    float presentCal = 0.0F;
+    float presentSer = 0.0F;
+    GetLevelSg(&presentCal, &presentSer, true);
+    if (IsRawRangeValid(&ser, &cal) && IsRawRangeValid(&ser, &presentCal) &&
+        IsRawRangeValid(&presentSer, &cal)) {
+        if (intermediate) {
+            if (written >= kMaxSgIntermediatePairs) {
+                return false;
+            }
+            ++written;
+        }
+        return SetLevelSg(&cal, &ser, true, false);
+    }
+    const float midCal = presentCal + (cal - presentCal) * 0.5F;
+    const float midSer = presentSer + (ser - presentSer) * 0.5F;
+    if ((midCal == presentCal && midSer == presentSer) || depth >= kMaxSgSearchDepth) {
+        return false;
+    }
+    kv::devframework::FrameworkLog(kLogInfo3, kSetupSgTraceFormat, static_cast<double>(midCal),
+                                   static_cast<double>(midSer));
+    if (!SearchSgPair(midCal, midSer, true, written, depth + 1)) {
+        return false;
+    }
+    return SearchSgPair(cal, ser, intermediate, written, depth);
+}
+
+}  // namespace kv::level38900
