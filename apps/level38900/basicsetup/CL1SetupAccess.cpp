@@ -74,6 +74,14 @@ std::int32_t Signed32(const char* name) {
 
 std::string Text(const char* name) { return std::string(kv::rc::ProgramText(name)); }
 
+// The action belongs to an output: the page's is the primary one. The selector is set on each
+// direction request, since the subrange reads after a range write leave it on the second output.
+void SelectPrimaryOutputFor(int sub) {
+    if (sub == kSubDirection) {
+        kv::pallas::SetDeviceNumber("AO_type_Selector", kLevelOutputSelector);
+    }
+}
+
 }  // namespace
 
 bool RawRangeValid(std::int32_t calibUrv, std::int32_t calibLrv, float numerator,
@@ -99,7 +107,12 @@ void ShowHartExceptionBox(CKvHartException& error, const CmdCtrlBlock* block) {
     const int status = block != nullptr ? block->m_Status : error.GetStatus();
     const int rspWord = block != nullptr ? block->m_RspWord : error.GetRspWord();
     const int command = block != nullptr ? block->m_Cmd : 0;
-    LevelMessageBox(CmdCtrlBlock::GetStatusText(status, rspWord, command), MB_OK | MB_ICONERROR);
+    std::string text = CmdCtrlBlock::GetStatusText(status, rspWord, command);
+    if (text.empty()) {
+        // Not a request's failure (a value the variable refused): the exception's own text.
+        text = error.GetErrorMessage();
+    }
+    LevelMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
 CL1SetupAccess::CL1SetupAccess() = default;
@@ -152,6 +165,7 @@ bool CL1SetupAccess::CheckRecalculatedSg() {
 }
 
 int CL1SetupAccess::GetFlag(const char* name, int sub, bool read) {
+    SelectPrimaryOutputFor(sub);
     if (read) {
         Send(kCmdReadConfig, sub);
     }
@@ -163,6 +177,7 @@ bool CL1SetupAccess::SetFlag(const char* name, int sub, int value, bool write) {
         return false;
     }
     kv::pallas::SetDeviceNumber(name, value);
+    SelectPrimaryOutputFor(sub);
     if (write) {
         Send(kCmdWriteConfig, sub);
     }

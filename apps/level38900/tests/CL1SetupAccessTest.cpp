@@ -42,18 +42,7 @@ protected:
             m_level->SetCalibrationRange(lower, upper);
         });
     }
-    // Every request as it reached the line, repeats included (the line here drops nothing, so
-    // the server sends no retries).
-    SetupWire AllRequests() {
-        std::lock_guard guard(m_wireMutex);
-        SetupWire all;
-        for (const LevelRequest& request : m_wire) {
-            const bool sub = request.first == 150 || request.first == 151 ||
-                             request.first == 170 || request.first == 171;
-            all.emplace_back(request.first, sub ? request.second : -1);
-        }
-        return all;
-    }
+    SetupWire AllRequests() { return Requests(true); }
     long Count(LevelRequest request) {
         const SetupWire all = AllRequests();
         return std::count(all.begin(), all.end(), request);

@@ -177,12 +177,14 @@ protected:
         return commands;
     }
     // The requests in order, first data byte as sub-command for the commands that carry one.
-    std::vector<LevelRequest> Requests() {
+    // `withRepeats`: a frame sent twice in a row counts twice (for a line that drops nothing, so
+    // the server sends no retries).
+    std::vector<LevelRequest> Requests(bool withRepeats = false) {
         static constexpr int kWithSub[] = {129, 148, 149, 150, 151, 157, 158, 160, 161, 170, 171};
         std::lock_guard guard(m_wireMutex);
         std::vector<LevelRequest> requests;
         for (std::size_t i = 0; i < m_wire.size(); ++i) {
-            if (i > 0 && m_frames[i] == m_frames[i - 1]) {
+            if (!withRepeats && i > 0 && m_frames[i] == m_frames[i - 1]) {
                 continue;
             }
             const bool sub = std::find(std::begin(kWithSub), std::end(kWithSub), m_wire[i].first) !=

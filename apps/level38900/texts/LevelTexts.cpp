@@ -64,3 +64,5 @@ extern "C" const char sLCAL003[] =
     "The present interface level becomes the lower range value (ZERO). Press OK to continue.";
 extern "C" const char sLCAL004[] =
     "The present interface level becomes the upper range value (SPAN). Press OK to continue.";
+// Basic Setup: Record SG, ZERO or SPAN done.
+extern "C" const char sLEV218[] = "The device has taken the new values.";
