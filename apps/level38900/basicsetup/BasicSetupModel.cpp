@@ -20,7 +20,7 @@
 namespace kv::level38900 {
 namespace {
 
-constexpr const char* kEntryVariables[kSetupEntryCount] = {
+constexpr const char* kBsEntryVariables[kSetupEntryCount] = {
     "Tag",              "Descriptor",       "Message",          "Date",
     "AssyNumber",       "PollingAddress",   "SG_CalLevel",      "SG_SerLevel",
     "SG_SerInterfaceL", "SG_SerInterfaceH", "SG_CalInterfaceL", "SG_CalInterfaceH",
@@ -28,47 +28,47 @@ constexpr const char* kEntryVariables[kSetupEntryCount] = {
     "confDirectionFlag", "UI Language",
 };
 
-constexpr std::size_t kDescriptorWidth = 16;
-constexpr std::size_t kMessageWidth = 32;
-constexpr double kMinSgDifference = 0.05;
-constexpr double kMinSignalSpan = 5.0;
-constexpr double kTolerance = 0.0001;
-constexpr float kMinLrv = 3.8F;
-constexpr float kMaxUrv = 20.5F;
+constexpr std::size_t kBsDescriptorWidth = 16;
+constexpr std::size_t kBsMessageWidth = 32;
+constexpr double kBsMinSgDifference = 0.05;
+constexpr double kBsMinSignalSpan = 5.0;
+constexpr double kBsTolerance = 0.0001;
+constexpr float kBsMinLrv = 3.8F;
+constexpr float kBsMaxUrv = 20.5F;
 
 // Commands and sub-commands of the restore's write, in its order.
-constexpr std::pair<int, int> kRestoreWrites[] = {
+constexpr std::pair<int, int> kBsRestoreWrites[] = {
     {19, -1},   {17, -1},   {6, -1},    {18, -1},   {171, 157}, {171, 242},
     {171, 155}, {171, 158}, {171, 1},   {150, 20},  {150, 21},
 };
 
 // The difference passes at its bound or within the tolerance below it.
-bool AtLeast(double difference, double bound) {
-    return difference >= bound || std::fabs(difference - bound) <= kTolerance;
+bool BsAtLeast(double difference, double bound) {
+    return difference >= bound || std::fabs(difference - bound) <= kBsTolerance;
 }
 
-class WaitCursor {
+class BsWaitCursor {
 public:
-    explicit WaitCursor(BasicSetupHost& host) : m_host(host) { m_host.SetWaitCursor(true); }
-    ~WaitCursor() { m_host.SetWaitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    explicit BsWaitCursor(BasicSetupHost& host) : m_host(host) { m_host.SetWaitCursor(true); }
+    ~BsWaitCursor() { m_host.SetWaitCursor(false); }
+    BsWaitCursor(const BsWaitCursor&) = delete;
+    BsWaitCursor& operator=(const BsWaitCursor&) = delete;
 
 private:
     BasicSetupHost& m_host;
 };
 
-std::string VariableText(const char* name) {
+std::string BsVariableText(const char* name) {
     const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
     return variable != nullptr ? variable->AsString(nullptr) : std::string();
 }
 
-int Box(std::string_view text, unsigned type) { return LevelMessageBox(std::string(text), type); }
+int BsBox(std::string_view text, unsigned type) { return LevelMessageBox(std::string(text), type); }
 
 }  // namespace
 
 const char* SetupEntryVariable(SetupEntry entry) {
-    return kEntryVariables[static_cast<std::size_t>(entry)];
+    return kBsEntryVariables[static_cast<std::size_t>(entry)];
 }
 bool IsSetupList(SetupEntry entry) { return entry >= SetupEntry::Service && entry < SetupEntry::Count; }
 bool IsSetupNumber(SetupEntry entry) {
@@ -116,7 +116,7 @@ void BasicSetupModel::ShowVariable(SetupEntry entry) {
         if (IsSetupNumber(entry)) {
             m_numbers[Index(entry)] = kv::pallas::DeviceFloat(name);
         }
-        m_texts[Index(entry)] = VariableText(name);
+        m_texts[Index(entry)] = BsVariableText(name);
     }
 }
 
@@ -174,7 +174,7 @@ void BasicSetupModel::OnServiceTypeChange(int index) {
     m_lists[Index(SetupEntry::Service)] = index;
     const std::string question =
         kv::hartcmds::StringPrintf(kSetupServiceQuestion, index == 1 ? "Level" : "Interface");
-    if (Box(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (BsBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         // The SG entries of the service left are lost, as the question says, and the service
         // taken shows what the device holds for it, not what was typed while it was hidden.
         UpdateServiceLayout();
@@ -211,7 +211,7 @@ bool BasicSetupModel::CollectChanges() {
 }
 
 bool BasicSetupModel::Refuse(std::string_view text, SetupEntry focus) {
-    Box(text, MB_OK | MB_ICONWARNING);
+    BsBox(text, MB_OK | MB_ICONWARNING);
     m_host.FocusEntry(focus);
     return false;
 }
@@ -245,15 +245,15 @@ bool BasicSetupModel::CheckSgConstraints() {
     const auto diff = [this](SetupEntry high, SetupEntry low) {
         return static_cast<double>(Number(high)) - static_cast<double>(Number(low));
     };
-    if (!AtLeast(diff(SetupEntry::CalInterfaceH, SetupEntry::CalInterfaceL), kMinSgDifference)) {
+    if (!BsAtLeast(diff(SetupEntry::CalInterfaceH, SetupEntry::CalInterfaceL), kBsMinSgDifference)) {
         return Refuse(kSetupCalSgConstraintText, SetupEntry::CalInterfaceL);
     }
-    if (!AtLeast(diff(SetupEntry::SerInterfaceH, SetupEntry::SerInterfaceL), kMinSgDifference)) {
+    if (!BsAtLeast(diff(SetupEntry::SerInterfaceH, SetupEntry::SerInterfaceL), kBsMinSgDifference)) {
         return Refuse(kSetupSerSgConstraintText, SetupEntry::SerInterfaceL);
     }
     // The bounds in the entries' own single precision, so that 3.8 typed is 3.8 allowed.
-    if (!(Number(SetupEntry::Lrv) >= kMinLrv) || !(Number(SetupEntry::Urv) <= kMaxUrv) ||
-        !AtLeast(diff(SetupEntry::Urv, SetupEntry::Lrv), kMinSignalSpan)) {
+    if (!(Number(SetupEntry::Lrv) >= kBsMinLrv) || !(Number(SetupEntry::Urv) <= kBsMaxUrv) ||
+        !BsAtLeast(diff(SetupEntry::Urv, SetupEntry::Lrv), kBsMinSignalSpan)) {
         return Refuse(kSetupSignalRangeText, SetupEntry::Lrv);
     }
     try {
@@ -298,8 +298,8 @@ void BasicSetupModel::StoreTagTexts() {
     }
     m_saved = m_changed;
     StoreEntries();
-    for (const auto& [entry, width] : {std::pair{SetupEntry::Descriptor, kDescriptorWidth},
-                                       std::pair{SetupEntry::Message, kMessageWidth}}) {
+    for (const auto& [entry, width] : {std::pair{SetupEntry::Descriptor, kBsDescriptorWidth},
+                                       std::pair{SetupEntry::Message, kBsMessageWidth}}) {
         const std::string text = NormaliseTagText(m_texts[Index(entry)], width);
         if (CKvHartVariable* variable = kv::pallas::DeviceValue(SetupEntryVariable(entry))) {
             variable->Update(text.c_str());
@@ -308,12 +308,12 @@ void BasicSetupModel::StoreTagTexts() {
 }
 
 bool BasicSetupModel::WriteChanges() {
-    WaitCursor wait(m_host);
+    BsWaitCursor wait(m_host);
     m_changed = m_saved;
     const auto changed = [this](SetupEntry entry) { return m_changed[Index(entry)]; };
     try {
         if (!m_access.IsDeviceIdle()) {
-            Box(kSetupBusyText, MB_OK | MB_ICONERROR);
+            BsBox(kSetupBusyText, MB_OK | MB_ICONERROR);
             return false;
         }
         if (changed(SetupEntry::Tag) || changed(SetupEntry::Descriptor) ||
@@ -376,7 +376,7 @@ bool BasicSetupModel::WriteChanges() {
 }
 
 bool BasicSetupModel::ReadAllFromDevice() {
-    WaitCursor wait(m_host);
+    BsWaitCursor wait(m_host);
     try {
         m_access.ReadTagData();
         m_access.GetServiceType(true);
@@ -401,14 +401,14 @@ bool BasicSetupModel::ReadAllFromDevice() {
 
 void BasicSetupModel::WriteRestoredValues() {
     for (const auto& [name, width] :
-         {std::pair{"Descriptor", kDescriptorWidth}, std::pair{"Message", kMessageWidth}}) {
+         {std::pair{"Descriptor", kBsDescriptorWidth}, std::pair{"Message", kBsMessageWidth}}) {
         if (CKvHartVariable* variable = kv::pallas::DeviceValue(name)) {
             variable->Update(NormaliseTagText(variable->AsString(nullptr), width).c_str());
         }
     }
     CmdCtrlBlock block(true, 1, 0);
     CHartDevice* device = CHartDevice::GetInstance(true);
-    for (const auto& [command, sub] : kRestoreWrites) {
+    for (const auto& [command, sub] : kBsRestoreWrites) {
         device->SendHartCmd(command, &block, sub);
     }
     const float cal = kv::pallas::DeviceFloat("SG_CalLevel");
@@ -442,7 +442,7 @@ void BasicSetupModel::ReadBackSg(bool level) {
 }
 
 void BasicSetupModel::RecordSg(bool level) {
-    WaitCursor wait(m_host);
+    BsWaitCursor wait(m_host);
     try {
         if (m_access.IsWriteProtected(true) || !CheckSgConstraints()) {
             return;
@@ -457,7 +457,7 @@ void BasicSetupModel::RecordSg(bool level) {
                             Number(SetupEntry::SerInterfaceL), Number(SetupEntry::SerInterfaceH));
             if (recorded) {
                 m_host.Notify(BasicSetupNotice::ShowSgMeterValue);
-                Box(kv::rc::ProgramText("sLEV218"), MB_OK | MB_ICONINFORMATION);
+                BsBox(kv::rc::ProgramText("sLEV218"), MB_OK | MB_ICONINFORMATION);
             }
         }
         m_lists[Index(SetupEntry::Service)] = m_access.GetServiceType(false);
@@ -473,7 +473,7 @@ void BasicSetupModel::OnZero() { RangeHere(false); }
 void BasicSetupModel::OnSpan() { RangeHere(true); }
 
 void BasicSetupModel::RangeHere(bool upper) {
-    WaitCursor wait(m_host);
+    BsWaitCursor wait(m_host);
     try {
         if (m_access.IsWriteProtected(true)) {
             return;
@@ -483,14 +483,14 @@ void BasicSetupModel::RangeHere(bool upper) {
             return;
         }
         if (!m_access.IsDeviceIdle()) {
-            Box(kSetupBusyText, MB_OK | MB_ICONERROR);
+            BsBox(kSetupBusyText, MB_OK | MB_ICONERROR);
             return;
         }
         const int service = m_lists[Index(SetupEntry::Service)];
         if (m_changed[Index(SetupEntry::Service)]) {
             const std::string question = kv::hartcmds::StringPrintf(
                 kSetupZeroSpanServiceQuestion, service == 1 ? "level" : "interface");
-            if (Box(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            if (BsBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
                 return;
             }
             m_access.SetServiceType(service, true);
@@ -499,7 +499,7 @@ void BasicSetupModel::RangeHere(bool upper) {
             const std::string question = kv::hartcmds::StringPrintf(
                 kSetupZeroSpanMountingQuestion,
                 m_lists[Index(SetupEntry::Mounting)] == 1 ? "Left Mounted" : "Right Mounted");
-            if (Box(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            if (BsBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
                 return;
             }
             m_access.SetMounting(m_lists[Index(SetupEntry::Mounting)], true);
@@ -521,7 +521,7 @@ void BasicSetupModel::RangeHere(bool upper) {
         }
         if (upper ? m_access.SetUpperRangeHere() : m_access.SetLowerRangeHere()) {
             m_host.Notify(BasicSetupNotice::ShowZeroShiftSpan);
-            Box(kv::rc::ProgramText("sLEV218"), MB_OK | MB_ICONINFORMATION);
+            BsBox(kv::rc::ProgramText("sLEV218"), MB_OK | MB_ICONINFORMATION);
         }
         ReadBackSg(m_access.GetServiceType(false) != kLevelServiceInterface);
     } catch (CKvHartException& error) {
@@ -531,7 +531,7 @@ void BasicSetupModel::RangeHere(bool upper) {
 }
 
 void BasicSetupModel::OnApply() {
-    WaitCursor wait(m_host);
+    BsWaitCursor wait(m_host);
     try {
         if (m_access.IsWriteProtected(true)) {
             return;

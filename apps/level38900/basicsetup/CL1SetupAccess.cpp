@@ -16,54 +16,54 @@
 namespace kv::level38900 {
 namespace {
 
-constexpr int kCmdWritePolling = 6;
-constexpr int kCmdReadMessage = 12;
-constexpr int kCmdReadTag = 13;
-constexpr int kCmdReadDeviceInfo = 15;
-constexpr int kCmdReadAssembly = 16;
-constexpr int kCmdWriteMessage = 17;
-constexpr int kCmdWriteTag = 18;
-constexpr int kCmdWriteAssembly = 19;
-constexpr int kCmdSetUpper = 36;
-constexpr int kCmdSetLower = 37;
-constexpr int kCmdReadStatus = 136;
-constexpr int kCmdWriteSg = 150;
-constexpr int kCmdReadSg = 151;
-constexpr int kCmdReadRanges = 152;
-constexpr int kCmdReadConfig = 170;
-constexpr int kCmdWriteConfig = 171;
-constexpr int kCmdAfterRange = 202;
-constexpr int kCmdReadMode = 249;
-constexpr int kCmdReadProcedure = 251;
+constexpr int kSaCmdWritePolling = 6;
+constexpr int kSaCmdReadMessage = 12;
+constexpr int kSaCmdReadTag = 13;
+constexpr int kSaCmdReadDeviceInfo = 15;
+constexpr int kSaCmdReadAssembly = 16;
+constexpr int kSaCmdWriteMessage = 17;
+constexpr int kSaCmdWriteTag = 18;
+constexpr int kSaCmdWriteAssembly = 19;
+constexpr int kSaCmdSetUpper = 36;
+constexpr int kSaCmdSetLower = 37;
+constexpr int kSaCmdReadStatus = 136;
+constexpr int kSaCmdWriteSg = 150;
+constexpr int kSaCmdReadSg = 151;
+constexpr int kSaCmdReadRanges = 152;
+constexpr int kSaCmdReadConfig = 170;
+constexpr int kSaCmdWriteConfig = 171;
+constexpr int kSaCmdAfterRange = 202;
+constexpr int kSaCmdReadMode = 249;
+constexpr int kSaCmdReadProcedure = 251;
 
-constexpr int kSubLevelSg = 0;
-constexpr int kSubServiceLevelSg = 1;
-constexpr int kSubInterfaceSg = 20;
-constexpr int kSubServiceInterfaceSg = 21;
-constexpr int kSubLanguage = 1;
-constexpr int kSubDirection = 155;
-constexpr int kSubMounting = 157;
-constexpr int kSubService = 158;
-constexpr int kSubOutputRange = 242;
+constexpr int kSaSubLevelSg = 0;
+constexpr int kSaSubServiceLevelSg = 1;
+constexpr int kSaSubInterfaceSg = 20;
+constexpr int kSaSubServiceInterfaceSg = 21;
+constexpr int kSaSubLanguage = 1;
+constexpr int kSaSubDirection = 155;
+constexpr int kSaSubMounting = 157;
+constexpr int kSaSubService = 158;
+constexpr int kSaSubOutputRange = 242;
 
 // Byte 7 of "CurrentStatus", bit 0: the device's recalculated SG are out of range.
-constexpr int kSgStatusByte = 7;
+constexpr int kSaSgStatusByte = 7;
 constexpr std::uint8_t kSgStatusBit = 0x01;
 
 // The response code of a selector the transmitter does not have.
-constexpr int kRcInvalidSelection = 2;
+constexpr int kSaRcInvalidSelection = 2;
 
 // The search halves its step at most this deep before it gives up on one step.
-constexpr int kMaxSgSearchDepth = 64;
+constexpr int kSaMaxSgSearchDepth = 64;
 
-void SetFloat(const char* name, float value) {
+void SaSetFloat(const char* name, float value) {
     if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
         variable->SetValue(value);
         variable->SetInitialized(true);
     }
 }
 
-std::int32_t Signed32(const char* name) {
+std::int32_t SaSigned32(const char* name) {
     const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
     std::int32_t value = 0;
     if (variable != nullptr) {
@@ -72,12 +72,12 @@ std::int32_t Signed32(const char* name) {
     return value;
 }
 
-std::string Text(const char* name) { return std::string(kv::rc::ProgramText(name)); }
+std::string SaText(const char* name) { return std::string(kv::rc::ProgramText(name)); }
 
 // The action belongs to an output: the page's is the primary one. The selector is set on each
 // direction request, since the subrange reads after a range write leave it on the second output.
-void SelectPrimaryOutputFor(int sub) {
-    if (sub == kSubDirection) {
+void SaSelectPrimaryOutputFor(int sub) {
+    if (sub == kSaSubDirection) {
         kv::pallas::SetDeviceNumber("AO_type_Selector", kLevelOutputSelector);
     }
 }
@@ -123,13 +123,13 @@ void CL1SetupAccess::Send(int command, int sub) {
 
 bool CL1SetupAccess::IsDeviceMode(int mode, bool read) {
     if (read) {
-        Send(kCmdReadMode);
+        Send(kSaCmdReadMode);
     }
     return kv::pallas::DeviceByte("Device Mode") == mode;
 }
 
 bool CL1SetupAccess::IsWriteProtected(bool showBox) {
-    Send(kCmdReadDeviceInfo);
+    Send(kSaCmdReadDeviceInfo);
     if (kv::pallas::DeviceByte("Write Protect Code") == 0) {
         return false;
     }
@@ -140,7 +140,7 @@ bool CL1SetupAccess::IsWriteProtected(bool showBox) {
 }
 
 bool CL1SetupAccess::IsDeviceIdle() {
-    Send(kCmdReadProcedure);
+    Send(kSaCmdReadProcedure);
     return kv::pallas::DeviceByte("Percent Complete") == 0 &&
            kv::pallas::DeviceByte("Process Id") == 0;
 }
@@ -151,11 +151,11 @@ bool CL1SetupAccess::CheckRecalculatedSg() {
                         MB_OK | MB_ICONERROR);
         return false;
     }
-    Send(kCmdReadStatus);
+    Send(kSaCmdReadStatus);
     std::uint8_t byte = 0;
     if (const CKvHartVariable* status = kv::pallas::DeviceValue("CurrentStatus");
-        status != nullptr && status->ActualCount() > kSgStatusByte) {
-        status->ValueAt(byte, kSgStatusByte);
+        status != nullptr && status->ActualCount() > kSaSgStatusByte) {
+        status->ValueAt(byte, kSaSgStatusByte);
     }
     if ((byte & kSgStatusBit) != 0) {
         LevelMessageBox(std::string(kSetupSgOutOfRangeText), MB_OK | MB_ICONWARNING);
@@ -165,9 +165,9 @@ bool CL1SetupAccess::CheckRecalculatedSg() {
 }
 
 int CL1SetupAccess::GetFlag(const char* name, int sub, bool read) {
-    SelectPrimaryOutputFor(sub);
+    SaSelectPrimaryOutputFor(sub);
     if (read) {
-        Send(kCmdReadConfig, sub);
+        Send(kSaCmdReadConfig, sub);
     }
     return kv::pallas::DeviceByte(name);
 }
@@ -177,37 +177,37 @@ bool CL1SetupAccess::SetFlag(const char* name, int sub, int value, bool write) {
         return false;
     }
     kv::pallas::SetDeviceNumber(name, value);
-    SelectPrimaryOutputFor(sub);
+    SaSelectPrimaryOutputFor(sub);
     if (write) {
-        Send(kCmdWriteConfig, sub);
+        Send(kSaCmdWriteConfig, sub);
     }
     return true;
 }
 
-int CL1SetupAccess::GetServiceType(bool read) { return GetFlag("confServiceFlag", kSubService, read); }
-int CL1SetupAccess::GetMounting(bool read) { return GetFlag("confMountingFlag", kSubMounting, read); }
+int CL1SetupAccess::GetServiceType(bool read) { return GetFlag("confServiceFlag", kSaSubService, read); }
+int CL1SetupAccess::GetMounting(bool read) { return GetFlag("confMountingFlag", kSaSubMounting, read); }
 int CL1SetupAccess::GetDirection(bool read) {
-    return GetFlag("confDirectionFlag", kSubDirection, read);
+    return GetFlag("confDirectionFlag", kSaSubDirection, read);
 }
-int CL1SetupAccess::GetUiLanguage(bool read) { return GetFlag("UI Language", kSubLanguage, read); }
+int CL1SetupAccess::GetUiLanguage(bool read) { return GetFlag("UI Language", kSaSubLanguage, read); }
 
 bool CL1SetupAccess::SetServiceType(int value, bool write) {
-    return SetFlag("confServiceFlag", kSubService, value, write);
+    return SetFlag("confServiceFlag", kSaSubService, value, write);
 }
 bool CL1SetupAccess::SetMounting(int value, bool write) {
-    return SetFlag("confMountingFlag", kSubMounting, value, write);
+    return SetFlag("confMountingFlag", kSaSubMounting, value, write);
 }
 bool CL1SetupAccess::SetDirection(int value, bool write) {
-    return SetFlag("confDirectionFlag", kSubDirection, value, write);
+    return SetFlag("confDirectionFlag", kSaSubDirection, value, write);
 }
 bool CL1SetupAccess::SetUiLanguage(int value, bool write) {
-    return SetFlag("UI Language", kSubLanguage, value, write);
+    return SetFlag("UI Language", kSaSubLanguage, value, write);
 }
 
 bool CL1SetupAccess::GetLevelSg(float* cal, float* ser, bool read) {
     if (read) {
-        Send(kCmdReadSg, kSubLevelSg);
-        Send(kCmdReadSg, kSubServiceLevelSg);
+        Send(kSaCmdReadSg, kSaSubLevelSg);
+        Send(kSaCmdReadSg, kSaSubServiceLevelSg);
     }
     *cal = kv::pallas::DeviceFloat("SG_CalLevel");
     *ser = kv::pallas::DeviceFloat("SG_SerLevel");
@@ -217,8 +217,8 @@ bool CL1SetupAccess::GetLevelSg(float* cal, float* ser, bool read) {
 bool CL1SetupAccess::GetInterfaceSg(float* calLow, float* calHigh, float* serLow,
                                     float* serHigh, bool read) {
     if (read) {
-        Send(kCmdReadSg, kSubInterfaceSg);
-        Send(kCmdReadSg, kSubServiceInterfaceSg);
+        Send(kSaCmdReadSg, kSaSubInterfaceSg);
+        Send(kSaCmdReadSg, kSaSubServiceInterfaceSg);
     }
     *calLow = kv::pallas::DeviceFloat("SG_CalInterfaceL");
     *calHigh = kv::pallas::DeviceFloat("SG_CalInterfaceH");
@@ -230,7 +230,7 @@ bool CL1SetupAccess::GetInterfaceSg(float* calLow, float* calHigh, float* serLow
 bool CL1SetupAccess::GetOutputRange(float* lrv, float* urv, int selector, bool read) {
     kv::pallas::SetDeviceNumber("AO_type_Selector", selector);
     if (read) {
-        Send(kCmdReadConfig, kSubOutputRange);
+        Send(kSaCmdReadConfig, kSaSubOutputRange);
     }
     *lrv = kv::pallas::DeviceFloat("Output Current LRV");
     *urv = kv::pallas::DeviceFloat("Output Current URV");
@@ -241,10 +241,10 @@ bool CL1SetupAccess::SetOutputRange(const float* lrv, const float* urv, bool wri
     if (!IsDeviceMode(kLevelModeSetup, false)) {
         return false;
     }
-    SetFloat("Output Current LRV", *lrv);
-    SetFloat("Output Current URV", *urv);
+    SaSetFloat("Output Current LRV", *lrv);
+    SaSetFloat("Output Current URV", *urv);
     if (write) {
-        Send(kCmdWriteConfig, kSubOutputRange);
+        Send(kSaCmdWriteConfig, kSaSubOutputRange);
         CHartDevice* device = CHartDevice::GetInstance(true);
         device->SendCannedCmd("zRead AO1 Current Subrange", &m_block);
         try {
@@ -252,7 +252,7 @@ bool CL1SetupAccess::SetOutputRange(const float* lrv, const float* urv, bool wri
         } catch (CKvHartException& error) {
             // A transmitter without the second output refuses its selector: the written range
             // has been read back already, so that refusal is no failure of the write.
-            if (m_block.m_Status != 1 || (m_block.m_RspWord >> 8 & 0xFF) != kRcInvalidSelection) {
+            if (m_block.m_Status != 1 || (m_block.m_RspWord >> 8 & 0xFF) != kSaRcInvalidSelection) {
                 throw;
             }
             error.SetReported(true);
@@ -265,11 +265,11 @@ bool CL1SetupAccess::SetLevelSg(const float* cal, const float* ser, bool write, 
     if (!IsDeviceMode(kLevelModeSetup, false)) {
         return false;
     }
-    SetFloat("SG_CalLevel", *cal);
-    SetFloat("SG_SerLevel", *ser);
+    SaSetFloat("SG_CalLevel", *cal);
+    SaSetFloat("SG_SerLevel", *ser);
     if (write) {
-        Send(kCmdWriteSg, kSubLevelSg);
-        Send(kCmdWriteSg, kSubServiceLevelSg);
+        Send(kSaCmdWriteSg, kSaSubLevelSg);
+        Send(kSaCmdWriteSg, kSaSubServiceLevelSg);
         if (check && !CheckRecalculatedSg()) {
             return false;
         }
@@ -283,13 +283,13 @@ bool CL1SetupAccess::SetInterfaceSg(const float* calLow, const float* calHigh,
     if (!IsDeviceMode(kLevelModeSetup, false)) {
         return false;
     }
-    SetFloat("SG_CalInterfaceL", *calLow);
-    SetFloat("SG_CalInterfaceH", *calHigh);
-    SetFloat("SG_SerInterfaceL", *serLow);
-    SetFloat("SG_SerInterfaceH", *serHigh);
+    SaSetFloat("SG_CalInterfaceL", *calLow);
+    SaSetFloat("SG_CalInterfaceH", *calHigh);
+    SaSetFloat("SG_SerInterfaceL", *serLow);
+    SaSetFloat("SG_SerInterfaceH", *serHigh);
     if (write) {
-        Send(kCmdWriteSg, kSubInterfaceSg);
-        Send(kCmdWriteSg, kSubServiceInterfaceSg);
+        Send(kSaCmdWriteSg, kSaSubInterfaceSg);
+        Send(kSaCmdWriteSg, kSaSubServiceInterfaceSg);
         if (check && !CheckRecalculatedSg()) {
             return false;
         }
@@ -298,14 +298,14 @@ bool CL1SetupAccess::SetInterfaceSg(const float* calLow, const float* calHigh,
 }
 
 void CL1SetupAccess::ReadTagData() {
-    Send(kCmdReadTag);
-    Send(kCmdReadMessage);
-    Send(kCmdReadAssembly);
+    Send(kSaCmdReadTag);
+    Send(kSaCmdReadMessage);
+    Send(kSaCmdReadAssembly);
 }
-void CL1SetupAccess::WriteTagDescriptor() { Send(kCmdWriteTag); }
-void CL1SetupAccess::WriteMessage() { Send(kCmdWriteMessage); }
-void CL1SetupAccess::WriteAssemblyNumber() { Send(kCmdWriteAssembly); }
-void CL1SetupAccess::WritePollingAddress() { Send(kCmdWritePolling); }
+void CL1SetupAccess::WriteTagDescriptor() { Send(kSaCmdWriteTag); }
+void CL1SetupAccess::WriteMessage() { Send(kSaCmdWriteMessage); }
+void CL1SetupAccess::WriteAssemblyNumber() { Send(kSaCmdWriteAssembly); }
+void CL1SetupAccess::WritePollingAddress() { Send(kSaCmdWritePolling); }
 
 bool CL1SetupAccess::WriteLevelSgPair(float cal, float ser) {
     if (!IsDeviceMode(kLevelModeSetup, false)) {
@@ -320,7 +320,7 @@ bool CL1SetupAccess::WriteLevelSgPair(float cal, float ser) {
         return false;
     }
     SetLevelSg(&cal, &ser, false, false);
-    Send(kCmdWriteSg, kSubLevelSg);
+    Send(kSaCmdWriteSg, kSaSubLevelSg);
     return true;
 }
 
@@ -338,7 +338,7 @@ bool CL1SetupAccess::WriteInterfaceSgPair(float calLow, float calHigh, float ser
         return false;
     }
     SetInterfaceSg(&calLow, &calHigh, &serLow, &serHigh, false, false);
-    Send(kCmdWriteSg, kSubInterfaceSg);
+    Send(kSaCmdWriteSg, kSaSubInterfaceSg);
     return true;
 }
 
@@ -351,22 +351,22 @@ bool CL1SetupAccess::SetRangeHere(bool upper) {
     }
     if (upper) {
         // SPAN writes the service type it holds before it reads it back.
-        Send(kCmdWriteConfig, kSubService);
+        Send(kSaCmdWriteConfig, kSaSubService);
     }
     const int service = GetServiceType(true);
     if (service == kLevelServiceLevel || service == kLevelServiceInterface) {
         const bool level = service == kLevelServiceLevel;
         const char* question = level ? (upper ? "sLCAL002" : "sLCAL001")
                                      : (upper ? "sLCAL004" : "sLCAL003");
-        if (LevelMessageBox(Text(question), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
+        if (LevelMessageBox(SaText(question), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
             return false;
         }
-        Send(kCmdWriteSg, level ? kSubLevelSg : kSubInterfaceSg);
+        Send(kSaCmdWriteSg, level ? kSaSubLevelSg : kSaSubInterfaceSg);
     }
     // The range request's failure is reported by the check below, by its response text.
     m_block.SetThrowOnError(false);
     try {
-        Send(upper ? kCmdSetUpper : kCmdSetLower);
+        Send(upper ? kSaCmdSetUpper : kSaCmdSetLower);
     } catch (...) {
         m_block.SetThrowOnError(true);
         throw;
@@ -375,13 +375,13 @@ bool CL1SetupAccess::SetRangeHere(bool upper) {
     if (!CheckRecalculatedSg()) {
         return false;
     }
-    Send(kCmdAfterRange);
+    Send(kSaCmdAfterRange);
     return true;
 }
 
 bool CL1SetupAccess::IsRawRangeValid(const float* numerator, const float* denominator) {
-    Send(kCmdReadRanges);
-    return RawRangeValid(Signed32("CalibURV"), Signed32("CalibLRV"), *numerator, *denominator);
+    Send(kSaCmdReadRanges);
+    return RawRangeValid(SaSigned32("CalibURV"), SaSigned32("CalibLRV"), *numerator, *denominator);
 }
 
 bool CL1SetupAccess::FindValidSgPair(const float* cal, const float* ser) {
@@ -412,7 +412,7 @@ bool CL1SetupAccess::SearchSgPair(float cal, float ser, bool intermediate, int& 
     }
     const float midCal = presentCal + (cal - presentCal) * 0.5F;
     const float midSer = presentSer + (ser - presentSer) * 0.5F;
-    if ((midCal == presentCal && midSer == presentSer) || depth >= kMaxSgSearchDepth) {
+    if ((midCal == presentCal && midSer == presentSer) || depth >= kSaMaxSgSearchDepth) {
         return false;
     }
     kv::devframework::FrameworkLog(kLogInfo3, kSetupSgTraceFormat, static_cast<double>(midCal),
