@@ -5,6 +5,7 @@
 #include "monitor/LevelModeCheck.h"
 #include "monitor/LevelMonitorPage.h"
 #include "sheet/LevelPages.h"
+#include "basicsetup/CBasicSetup.h"
 #include "sheet/LevelSheet.h"
 #include "sheet/LevelSheetLink.h"
 #include "startup/PallasGlobals.h"
@@ -44,6 +45,7 @@ void LevelProgram::RunSheet() {
     LevelSheet sheet(kv::pallas::Pallas().sheetTitle, pages, link, std::move(options));
     link.Attach(sheet, monitor->Model());
     InstallLevelTrendPage(pages, sheet);
+    InstallLevelBasicSetupPage(pages, sheet);
     if (sheet.OfflineLoadFailed()) {
         kv::pallas::Pallas().startAbandoned = true;
         return;
