@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -122,6 +123,17 @@ TEST_F(BasicSetupPageTest, TheLayoutFollowsTheServiceAndNoPutsTheListBack) {
     service->setCurrentIndex(1);
     emit service->activated(1);
     EXPECT_EQ(service->currentIndex(), 0);
+    // The question as the program's box shows it (the test's notifier only records it).
+    const auto boxes = m_notifier.Boxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Orlent 38900"),
+                         QString::fromStdString(boxes[0].text),
+                         QMessageBox::Yes | QMessageBox::No);
+    question.adjustSize();
+    const QString folder = QStringLiteral("/work/measure/shots");
+    if (QDir(folder).exists()) {
+        question.grab().save(folder + "/n63-basic-setup-question.png");
+    }
     EXPECT_TRUE(m_page->ApplyButton()->isEnabled());
     m_notifier.QueueAnswer(IDYES);
     service->setCurrentIndex(1);
