@@ -174,8 +174,10 @@ int LevelSetupMode::LeaveSetupMode() {
         }
         m_sheet.BasicStoreTagTexts();
         m_sheet.AdvancedStoreEditedValues();
-        m_sheet.BasicWriteChanges();
-        m_sheet.BasicDiscardChanges();
+        // A failed write keeps the page's entries for another try.
+        if (m_sheet.BasicWriteChanges()) {
+            m_sheet.BasicDiscardChanges();
+        }
         m_sheet.ControllerWriteChanges();
         m_sheet.ControllerShowDeviceValues();
         if (m_sheet.AdvancedWriteChanges()) {

@@ -45,7 +45,8 @@ public:
     virtual bool BasicCollectChanges() = 0;
     virtual bool BasicCheckSgConstraints() = 0;
     virtual void BasicStoreTagTexts() = 0;
-    virtual void BasicWriteChanges() = 0;
+    // False when the write failed: the page keeps its entries.
+    virtual bool BasicWriteChanges() = 0;
     // Advanced Setup.
     virtual void AdvancedReadAllFromDevice() = 0;
     virtual void AdvancedShowDeviceValues() = 0;

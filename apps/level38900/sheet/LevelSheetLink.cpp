@@ -213,10 +213,9 @@ void LevelSheetLink::BasicStoreTagTexts() {
         page->StoreTagTexts();
     }
 }
-void LevelSheetLink::BasicWriteChanges() {
-    if (auto* page = Basic()) {
-        page->WriteChanges();
-    }
+bool LevelSheetLink::BasicWriteChanges() {
+    auto* page = Basic();
+    return page == nullptr || page->WriteChanges();
 }
 void LevelSheetLink::AdvancedReadAllFromDevice() {
     if (auto* page = Advanced()) {

@@ -64,7 +64,7 @@ public:
     bool BasicCollectChanges() override;
     bool BasicCheckSgConstraints() override;
     void BasicStoreTagTexts() override;
-    void BasicWriteChanges() override;
+    bool BasicWriteChanges() override;
     void AdvancedReadAllFromDevice() override;
     void AdvancedShowDeviceValues() override;
     void AdvancedEnableEditing(bool on) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ public:
     int exitChoice = 0;
     std::string exitText;
     bool basicChanged = false, advancedChanged = false, controllerChanged = false;
-    bool sgOk = true, validateOk = true, advancedWrote = true;
+    bool sgOk = true, validateOk = true, advancedWrote = true, basicWrote = true;
 
     void SetWaitCursor(bool) override {}
     LevelPage ActivePage() const override { return active; }
@@ -61,7 +62,10 @@ public:
         return sgOk;
     }
     void BasicStoreTagTexts() override { calls.push_back("Basic.StoreTags"); }
-    void BasicWriteChanges() override { calls.push_back("Basic.Write"); }
+    bool BasicWriteChanges() override {
+        calls.push_back("Basic.Write");
+        return basicWrote;
+    }
     void AdvancedReadAllFromDevice() override { calls.push_back("Advanced.Read"); }
     void AdvancedShowDeviceValues() override { calls.push_back("Advanced.Show"); }
     void AdvancedEnableEditing(bool on) override { calls.push_back(Enable("Advanced", on)); }
@@ -199,6 +203,17 @@ TEST_F(LevelSetupModeTest, LeavingWithChangesAsksAndFollowsTheAnswer) {
                      "Advanced.Write", "Advanced.Show"},
                     kEditingOff,
                     {"SetActivePage(Monitor)"}}));
+
+    // A Basic Setup write that failed keeps the page's entries: no discard after it.
+    m_sheet.calls.clear();
+    m_sheet.basicWrote = false;
+    m_notifier.QueueAnswer(IDYES);
+    m_setup.LeaveSetupMode();
+    const auto write = std::find(m_sheet.calls.begin(), m_sheet.calls.end(), "Basic.Write");
+    ASSERT_NE(write, m_sheet.calls.end());
+    ASSERT_NE(write + 1, m_sheet.calls.end());
+    EXPECT_EQ(*(write + 1), "Controller.Write");
+    EXPECT_EQ(std::count(m_sheet.calls.begin(), m_sheet.calls.end(), "Basic.Discard"), 0);
 }
 
 TEST_F(LevelSetupModeTest, AFailedValidationStaysInSetupModeAndWritesNothing) {

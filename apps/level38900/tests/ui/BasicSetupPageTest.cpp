@@ -86,7 +86,7 @@ TEST_F(BasicSetupPageTest, YesAtTheEndOfSetupModeWritesTheTypedChanges) {
     ASSERT_TRUE(m_link->BasicCollectChanges());
     ASSERT_TRUE(m_link->BasicCheckSgConstraints());
     m_link->BasicStoreTagTexts();
-    m_link->BasicWriteChanges();
+    EXPECT_TRUE(m_link->BasicWriteChanges());
     m_link->BasicDiscardChanges();
     m_link->BasicEnableEditing(false);
     EXPECT_EQ(Commands().back(), 18);
