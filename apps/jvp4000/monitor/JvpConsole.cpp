@@ -10,6 +10,7 @@
 
 #include "console/HartConsole.h"
 #include "device/CHartDevice.h"
+#include "faults/FaultsModel.h"
 #include "helpers/CommandRules.h"
 #include "helpers/HartDate.h"
 #include "helpers/JvpCodes.h"
@@ -48,7 +49,6 @@ constexpr int kSwitchOption1 = 0x20;
 constexpr int kVersionOption = 0x08;
 constexpr double kHundredths = 0.01;
 constexpr double kDeadZoneToPercent = 0.006103515625;  // 100 / 16384
-constexpr std::size_t kFaultStatusBytes = 16;
 
 CKvHartVariable* Variable(const char* name) {
     return df::FindDeviceVariable(name, true);
@@ -198,16 +198,6 @@ std::string ModeLines() {
     }
 }
 
-std::vector<std::uint8_t> StatusBytes(const char* name) {
-    std::vector<std::uint8_t> bytes(kFaultStatusBytes);
-    CKvHartVariable* variable = Variable(name);
-    const int count = std::min<int>(variable->ActualCount(), static_cast<int>(bytes.size()));
-    if (count > 0) {
-        variable->GetValueAt(bytes.data(), 0, count);
-    }
-    bytes.resize(static_cast<std::size_t>(std::max(count, 0)));
-    return bytes;
-}
 
 std::string ResponseText(int command, const CmdCtrlBlock& block) {
     switch (command) {
@@ -233,7 +223,8 @@ std::string ResponseText(int command, const CmdCtrlBlock& block) {
         case 16:
             return Fill("sHC11", {Number(Long("AssyNumber"))});
         case 136:
-            return JvpFaultStatusText(StatusBytes("CurrentStatus"), StatusBytes("HistoryStatus"));
+            return JvpFaultStatusText(ReadFaultBytes("CurrentStatus", true),
+                                      ReadFaultBytes("HistoryStatus", true));
         case 141:
             return Printf("%s = %d\r\n%s = %d\r\n%s = %d\r\n%s = %d\r\n%s = %d\r\n%s = %5.0f\r\n"
                           "%s = %5.0f\r\n%s = %5.0f",

@@ -10,6 +10,7 @@
 #include "dialogs/CChangeModeDlg.h"
 #include "dialogs/CJvpFirmwareInfoDlg.h"
 #include "dialogs/JvpDialogHelp.h"
+#include "faults/CQ2Faults.h"
 #include "helpers/JvpCodes.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
@@ -82,7 +83,7 @@ JvpPages::JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMo
     : m_monitor(makeMonitor ? makeMonitor(*this) : JvpPage("Monitor")),
       m_configure(JvpPage("Configure")),
       m_calibrate(JvpPage("Calibrate")),
-      m_status(JvpPage("Status")),
+      m_status(new CQ2Faults),
       m_check(JvpPage("Check")) {}
 
 JvpPages::~JvpPages() {

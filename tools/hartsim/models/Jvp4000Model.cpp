@@ -943,7 +943,7 @@ CommandResult Jvp4000Model::WriteSettings(std::span<const std::uint8_t> data) {
             }
             // The chosen slot becomes the set the controller runs.
             m_settings.selector = slot;
-            m_settings.current.pid = m_settings.slots[slot];
+            m_settings.current.pid = m_settings.pidSlots[slot];
             FieldOut out{sub, slot};
             return out.Done();
         }
@@ -954,7 +954,7 @@ CommandResult Jvp4000Model::WriteSettings(std::span<const std::uint8_t> data) {
 
 CommandResult Jvp4000Model::WriteCurrentSet(std::span<const std::uint8_t> data) {
     CommandResult result = WriteBlock(data, m_settings.current, NoCheck<CurrentSet>);
-    m_settings.slots[m_settings.selector] = m_settings.current.pid;
+    m_settings.pidSlots[m_settings.selector] = m_settings.current.pid;
     return result;
 }
 
@@ -965,9 +965,9 @@ CommandResult Jvp4000Model::PidSlot(std::uint8_t command, std::span<const std::u
         return {kRcInvalidSelection, {}};
     }
     if (command == 176) {
-        return WriteBlock(data.subspan(1), m_settings.slots[slot], NoCheck<Pid>, {slot});
+        return WriteBlock(data.subspan(1), m_settings.pidSlots[slot], NoCheck<Pid>, {slot});
     }
-    return ReadBlock(m_settings.slots[slot], {slot});
+    return ReadBlock(m_settings.pidSlots[slot], {slot});
 }
 
 // ---- procedures ---------------------------------------------------------------------------------
@@ -1151,7 +1151,7 @@ void Jvp4000Model::Finish() {
                     m_settings.current.pid.beta = m_options.autoTuneCode;
                 } else {
                     m_settings.current.pid = kTunedPid;
-                    m_settings.slots[0] = kTunedPid;
+                    m_settings.pidSlots[0] = kTunedPid;
                     m_settings.selector = 0;
                 }
             }

@@ -129,7 +129,7 @@ struct Settings {
     Characterization characterization;
     Limits limits;
     Errors errors;
-    std::array<Pid, kJvp4000PidSlots> slots{};
+    std::array<Pid, kJvp4000PidSlots> pidSlots{};  // not "slots": a Qt keyword in window tests
     CurrentSet current;
     std::uint8_t selector = 0;
     Curve curve;
