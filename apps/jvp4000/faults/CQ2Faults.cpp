@@ -98,6 +98,16 @@ CQ2Faults::CQ2Faults(QWidget* parent)
 
 // The poll reads into this page's members: it stops before they go.
 CQ2Faults::~CQ2Faults() {
+    StopPoll();
+}
+
+// The page may go inside its parent's destruction, where the window layer's pumping stop would
+// deliver events to widgets half destroyed; a pass only posts its notice, so the plain wait
+// ends without the window's help.
+void CQ2Faults::StopPoll() {
+    if (Thread* thread = GetThread(); thread != nullptr) {
+        thread->kv::devframework::WorkerThreadCore::Stop(kv::platform::kInfinite, true);
+    }
     StopJob();
 }
 
@@ -141,7 +151,7 @@ bool CQ2Faults::OnKillActive() {
 }
 
 void CQ2Faults::OnDestroy() {
-    StopJob();
+    StopPoll();
 }
 
 void CQ2Faults::OnHartCmdDone(std::uintptr_t, std::intptr_t) {

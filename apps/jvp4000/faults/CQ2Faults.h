@@ -57,6 +57,7 @@ private:
         QLabel* name;
     };
 
+    void StopPoll();
     void ShowTab(int tab, bool showRows);
     void ShowHeaders(const FaultTabLayout& layout);
     void ShowRow(Row& row, bool shown);
