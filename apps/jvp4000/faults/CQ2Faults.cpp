@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "helpers/WaitCursor.h"
 #include "kv/rc/ProgramTexts.h"
 #include "status/StatusPageMenu.h"
 #include "ui/ExceptionBoundary.h"
@@ -34,15 +35,6 @@ QColor FaultLampColour(std::uint32_t rgb) {
 std::string FaultHelpText() {
     return std::string(kv::rc::ProgramText("sCL5_23"));
 }
-
-// The wait cursor while the clear commands run, restored however they end.
-class FaultWaitCursor {
-public:
-    FaultWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~FaultWaitCursor() { QApplication::restoreOverrideCursor(); }
-    FaultWaitCursor(const FaultWaitCursor&) = delete;
-    FaultWaitCursor& operator=(const FaultWaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -210,7 +202,7 @@ void CQ2Faults::ShowRow(Row& row, bool shown) {
 
 void CQ2Faults::ClearFaults(bool all) {
     {
-        const FaultWaitCursor wait;
+        const WaitCursor wait;
         m_model.ClearFaults(all);
     }
     ReadStatus(false);

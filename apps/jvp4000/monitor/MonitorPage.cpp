@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "datafile/JvpDataFileUi.h"
 #include "device/CHartDevice.h"
 #include "dialogs/CDevicePictureDlg.h"
 #include "dialogs/JvpDialogHelp.h"
@@ -269,8 +270,14 @@ void MonitorPage::RunCommand(int id) {
                 sheet->UpdateConfiguredData();
             }
             break;
+        case kv::pallas::kCmdSaveData:
+            SaveDeviceDataFile(JvpDataFileUiHooks(this));
+            break;
+        case kv::pallas::kCmdRestoreData:
+            OnRestoreData();
+            break;
         default:
-            // Report, Report Setup and the device data files come with their own pages.
+            // Report and Report Setup come with their own parts.
             break;
     }
 }
@@ -409,6 +416,15 @@ void MonitorPage::SetTimer(int id, std::chrono::milliseconds delay) {
 
 void MonitorPage::KillTimer(int id) {
     kv::ui::PropertyPage::KillTimer(id);
+}
+
+void MonitorPage::OnRestoreData() {
+    JvpDataFileHooks hooks = JvpDataFileUiHooks(this);
+    hooks.refreshAfterRestore = [this] {
+        RefreshPages();
+        OnSetActive();
+    };
+    OnRestoreJvpData(hooks);
 }
 
 void MonitorPage::RefreshPages() {

@@ -87,6 +87,8 @@ private:
     void KillTimer(int id) override;
     void AddTrendSamples() override;
     void RefreshPages() override;
+    // "Restore JVP Data": the restore, then the sheet's pages and this page read again.
+    void OnRestoreData();
     void LeaveSetupPages() override;
     void EnterSetupPages() override;
     void UpdateTrendUnits() override;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "datafile/JvpDataFileUi.h"
 #include "dialogs/CChangeModeDlg.h"
 #include "dialogs/CJvpFirmwareInfoDlg.h"
 #include "dialogs/JvpDialogHelp.h"
@@ -111,6 +112,14 @@ void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
                             m_sheet->UpdateConfiguredData();
                         }
                     }));
+}
+
+std::optional<bool> JvpPages::LoadStartDataFile() {
+    // Only a start that names its file loads one; an offline start without opens empty.
+    if (kv::pallas::Pallas().launch.offlineFileName.empty()) {
+        return std::nullopt;
+    }
+    return LoadDeviceDataFile(true, JvpDataFileUiHooks(nullptr)) == 1;
 }
 
 void JvpPages::ReadConfiguredData() {

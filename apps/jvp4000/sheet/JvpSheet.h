@@ -68,7 +68,9 @@ public:
     // opens without data.
     virtual kv::pallas::ModeRoutines* MonitorModes() { return m_monitorModes; }
     virtual JvpEditPages* EditPages() { return nullptr; }
-    virtual std::optional<bool> LoadStartDataFile() { return std::nullopt; }
+    // The offline start's data file: the start file of "-o" read as a device data file; none
+    // when the start names no file.
+    virtual std::optional<bool> LoadStartDataFile();
     // The Change Mode dialog (with the program's help topic) and "Device Mode".
     virtual kv::pallas::ModeChangeHooks ModeHooks();
 

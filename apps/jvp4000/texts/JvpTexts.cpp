@@ -70,6 +70,10 @@ extern "C" const char sCL5_27b[] = "Restore JVP Data...";
 extern "C" const char sMenu_1[] = "Update Configured Data";
 extern "C" const char sAP1[] = "Saving the positioner's data to a file takes a few seconds.";
 extern "C" const char sAP1a[] = "The device data were saved.";
+extern "C" const char sAP4[] =
+    "The positioner's configuration will be replaced by the file's. Press OK to go on.";
+extern "C" const char sAP10[] =
+    "This file was saved from a device of another hardware or transmitter revision.";
 
 // The command console's answers. The "%s" places take the values in order, already as text.
 extern "C" const char sHC1[] =

@@ -400,6 +400,10 @@ void LegacyFields::SetServerPollingAddress(int address) {
     }
 }
 
+bool LegacyFields::SendsPollingAddress() const {
+    return Pallas().launch.connectionState != kSnapOnState;
+}
+
 int LegacyFields::WriteToDevice() {
     if (!m_shown) {
         return 1;
@@ -430,7 +434,7 @@ int LegacyFields::WriteToDevice() {
         if (IsCommandAllowed(181)) {
             SendGroup({{181, kNoSub}});
         }
-        if (Pallas().launch.connectionState != kSnapOnState) {
+        if (SendsPollingAddress()) {
             SendGroup({{6, kNoSub}});
             SetServerPollingAddress(static_cast<int>(ConfigInteger("PollingAddress")));
         }

@@ -152,6 +152,9 @@ protected:
     // Sends `commands` (number, sub-command) under the HART lock; the answer of the last one.
     virtual bool SendGroup(std::initializer_list<std::pair<int, int>> commands);
     virtual void SetServerPollingAddress(int address);
+    // Whether WriteToDevice writes the polling address (command 6): not over a snap-on
+    // connection.
+    virtual bool SendsPollingAddress() const;
 
 private:
     bool ReadControls();

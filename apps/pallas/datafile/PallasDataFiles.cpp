@@ -53,8 +53,9 @@ int Box(const std::string& text, unsigned type) {
     return kv::platform::GetNotifier().MessageBox(text, Caption(), type);
 }
 
-// Logs the failure with its text and shows it unless it was shown already.
-void ReportFailure(const char* format, CKvDbException& error) {
+}  // namespace
+
+void ReportDataFileFailure(const char* format, CKvDbException& error) {
     const std::string text = StringPrintf(format, error.GetErrorMessage().c_str());
     df::FrameworkLog(kLogError, "%s", text.c_str());
     if (!error.IsReported()) {
@@ -62,6 +63,8 @@ void ReportFailure(const char* format, CKvDbException& error) {
     }
     error.SetReported(true);
 }
+
+namespace {
 
 CHartVariableMap& VariableMap() {
     return *CHartDevice::GetInstance(true)->GetCurrentVariableMap();
@@ -243,12 +246,7 @@ namespace {
 // The header and the variables into the file the chooser names; false when it named none.
 // Throws the data file's exceptions.
 bool SaveDataFile(const kv::appkit::FileChooser& chooser) {
-    kv::appkit::DumpHeader header;
-    header.device = kPallasDumpDevice;
-    header.swRev = FirstByte("SWRev");
-    header.hwRev = FirstByte("HWRev");
-    header.txRev = FirstByte("TxRev");
-    const std::string path = kv::appkit::WriteDumpHeader(header, chooser);
+    const std::string path = kv::appkit::WriteDumpHeader(PositionerDumpHeader(), chooser);
     if (path.empty()) {
         return false;
     }
@@ -264,11 +262,38 @@ bool SaveDataFile(const kv::appkit::FileChooser& chooser) {
 
 }  // namespace
 
+kv::appkit::DumpHeader PositionerDumpHeader() {
+    kv::appkit::DumpHeader header;
+    header.device = kPallasDumpDevice;
+    header.swRev = FirstByte("SWRev");
+    header.hwRev = FirstByte("HWRev");
+    header.txRev = FirstByte("TxRev");
+    return header;
+}
+
+std::string ChooseLoadPath(bool useStartFile, const kv::appkit::FileChooser& chooser) {
+    std::string path = StartFile(useStartFile);
+    if (path.empty()) {
+        path = kv::appkit::ChooseDumpFile(true, chooser);
+    }
+    if (path.empty()) {
+        return path;
+    }
+    if (Pallas().offlineMode == 0) {
+        const int hwRev = kv::platform::GetPrivateProfileInt("TYPE", "HWRev", 0, path);
+        const int txRev = kv::platform::GetPrivateProfileInt("TYPE", "TXRev", 0, path);
+        if (hwRev != FirstByte("HWRev") || txRev != FirstByte("TxRev")) {
+            Box(std::string(kv::rc::ProgramText("sAP10")), MB_OK);
+        }
+    }
+    return path;
+}
+
 int SavePallasData(const DataFileHooks& hooks) {
     try {
         return SaveDataFile(hooks.chooser) ? 1 : 0;
     } catch (CKvDbException& error) {
-        ReportFailure(kSaveFailure, error);
+        ReportDataFileFailure(kSaveFailure, error);
     }
     return 0;
 }
@@ -306,26 +331,16 @@ void OnSavePallasData(const DataFileHooks& hooks) {
 
 int LoadPallasData(bool useStartFile, const DataFileHooks& hooks) {
     try {
-        std::string path = StartFile(useStartFile);
-        if (path.empty()) {
-            path = kv::appkit::ChooseDumpFile(true, hooks.chooser);
-        }
+        const std::string path = ChooseLoadPath(useStartFile, hooks.chooser);
         if (path.empty()) {
             return 0;
-        }
-        if (Pallas().offlineMode == 0) {
-            const int hwRev = kv::platform::GetPrivateProfileInt("TYPE", "HWRev", 0, path);
-            const int txRev = kv::platform::GetPrivateProfileInt("TYPE", "TXRev", 0, path);
-            if (hwRev != FirstByte("HWRev") || txRev != FirstByte("TxRev")) {
-                Box(std::string(kv::rc::ProgramText("sAP10")), MB_OK);
-            }
         }
         kv::appkit::CDeviceBackup backup(VariableMap());
         backup.LoadFromFile(path, true);
         Pallas().dataFileDeviceStatus = FirstByte("DeviceStatus");
         return 1;
     } catch (CKvDbException& error) {
-        ReportFailure(kLoadFailure, error);
+        ReportDataFileFailure(kLoadFailure, error);
     }
     return 0;
 }

@@ -13,7 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "datafile/DumpFile.h"
 #include "report/FileChoice.h"
+
+class CKvDbException;
 
 namespace kv::pallas {
 
@@ -58,6 +61,17 @@ struct DataFileHooks {
 // The server's tries per command that the start-up set for the connection: 50 for a
 // WirelessHART gateway, else 6.
 int StartupRetryCount();
+
+// The [TYPE] header of the positioner family's data files: "TMR1.0" and the device's
+// transmitter, hardware and software revisions.
+kv::appkit::DumpHeader PositionerDumpHeader();
+// The file a load reads: the start file of "-o" when `useStartFile` and one was named, else the
+// one chosen; empty when cancelled. While online, a file of another hardware or transmitter
+// revision is warned about (sAP10) and read all the same.
+std::string ChooseLoadPath(bool useStartFile, const kv::appkit::FileChooser& chooser);
+// Logs a save or load failure (`format` takes the error's text) and shows it with the error
+// icon unless it was shown already; the error is marked shown.
+void ReportDataFileFailure(const char* format, CKvDbException& error);
 
 // Asks for the file and saves the header and the variables; 1 saved, 0 cancelled or failed
 // (told to the user).
