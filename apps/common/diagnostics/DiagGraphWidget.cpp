@@ -36,7 +36,10 @@ DiagGraphWidget::DiagGraphWidget(QWidget* parent) : QChartView(parent) {
         series->attachAxis(m_xAxis);
         series->attachAxis(m_yAxis);
     }
+    // The view made a chart of its own; setChart gives up ownership of it, so it goes here.
+    QChart* const made = this->chart();
     setChart(chart);
+    delete made;
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::RectangleRubberBand);
     setFixedSize(kWidth, kHeight);

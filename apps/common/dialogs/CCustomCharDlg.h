@@ -27,7 +27,7 @@ namespace kv::appkit {
 struct CustomCharOptions {
     // After every normalisation the focus goes to the first interior input cell, text selected.
     bool focusFirstEdit = true;
-    std::string saveQuestion = "Save the custom characterization data?";
+    std::string saveQuestion = curveforge::CurveEditModel::kSaveQuestion;
 };
 
 class CCustomCharDlg : public kv::dialogs::DialogBase {

@@ -47,7 +47,7 @@ void CHotSwapDlg::OnInitDialog() {
     m_position->setText(QString::fromStdString(entries.position));
     m_openStop->setText(QString::fromStdString(entries.openStop));
     m_range->setText(QString::fromStdString(entries.range));
-    m_clockwise->setChecked(true);
+    (entries.counterClockwise ? m_counterClockwise : m_clockwise)->setChecked(true);
 }
 
 void CHotSwapDlg::OnOK() {

@@ -177,7 +177,9 @@ LiveTuningWizardModel::ApplyResult LiveTuningWizardModel::Apply(const LiveTuning
     const bool stored = m_device.SendCommand(kStorePidCommand);
     m_device.Pause(kStoreSettle);
     bool restored = true;
-    if (m_rules.restoreBumpless) {
+    // A first write the device did not take left its bumpless setting as it was: nothing to put
+    // back, and a second write must not carry the new values after a failure was told.
+    if (m_rules.restoreBumpless && written) {
         m_device.Set("Bumpless Required", 1);
         restored = m_device.SendCommand(kWritePidCommand);
     }

@@ -10,7 +10,9 @@ bool ResetToFactory(const ResetToFactoryTexts& texts, const std::function<bool(i
         return false;
     }
     if (!send(kResetToFactoryCommand)) {
-        (void)notifier.MessageBox(kResetToFactoryFailed, texts.title, MB_OK | MB_ICONWARNING);
+        if (!texts.failed.empty()) {
+            (void)notifier.MessageBox(texts.failed, texts.title, MB_OK | MB_ICONWARNING);
+        }
         return false;
     }
     (void)notifier.MessageBox(texts.done, texts.title, MB_OK);

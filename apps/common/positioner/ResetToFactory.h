@@ -16,6 +16,8 @@ struct ResetToFactoryTexts {
     std::string question;  // the program's sCL5_81
     std::string done;      // the program's sCL5_82
     std::string title;     // of the boxes
+    // Shown when the device did not take the reset; empty when the send has shown its own box.
+    std::string failed = kResetToFactoryFailed;
 };
 
 // True when the reset was sent and taken.

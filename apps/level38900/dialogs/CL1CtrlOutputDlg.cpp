@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "controls/CRangeEdit.h"
+#include "maintenance/DeviceValues.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/LinearGauge.h"
 
@@ -29,10 +30,10 @@ CL1CtrlOutputDlg::CL1CtrlOutputDlg(QWidget* parent)
     Body()->addLayout(form);
     Body()->addWidget(m_gauge);
 
-    m_low = LevelVariableFloat("Output Current LRV");
-    m_high = LevelVariableFloat("Output Current URV");
-    const double signal = LevelVariableFloat("Signal");
-    m_current->SetNumericText(QString::fromStdString(LevelVariableText("Signal")));
+    m_low = kv::pallas::DeviceFloat("Output Current LRV");
+    m_high = kv::pallas::DeviceFloat("Output Current URV");
+    const double signal = kv::pallas::DeviceFloat("Signal");
+    m_current->SetNumericText(QString::fromStdString(kv::pallas::DeviceText("Signal")));
     m_gauge->SetRange(m_low, m_high);
     m_gauge->SetUnits(QStringLiteral("mA"));
     m_gauge->SetPointersDraggable(true);

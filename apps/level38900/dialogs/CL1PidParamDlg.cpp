@@ -5,6 +5,7 @@
 
 #include "controls/CRangeEdit.h"
 #include "kv/platform/Notifier.h"
+#include "maintenance/DeviceValues.h"
 #include "monitor/LevelValues.h"
 
 namespace kv::level38900 {
@@ -25,7 +26,7 @@ constexpr std::array<PidEditShape, 5> kPidEdits{{{"P", "P", -2, 2},
                                                  {"Beta", "Beta", 1, 0}}};
 
 std::int32_t DeviceCount(const char* name) {
-    return static_cast<std::int32_t>(std::lround(LevelVariableFloat(name)));
+    return static_cast<std::int32_t>(std::lround(kv::pallas::DeviceFloat(name)));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "controls/CRangeEdit.h"
 #include "helpers/UnitsCode.h"
+#include "maintenance/DeviceValues.h"
 #include "monitor/LevelValues.h"
 #include "trend/LevelTrend.h"
 #include "ui/ExceptionBoundary.h"
@@ -21,24 +22,24 @@ constexpr int kSetpointWholeDigits = 3;
 constexpr int kSetpointDecimals = 2;
 
 QString UnitsOf(const char* variable) {
-    const auto code = static_cast<std::uint8_t>(std::lround(LevelVariableFloat(variable)));
+    const auto code = static_cast<std::uint8_t>(std::lround(kv::pallas::DeviceFloat(variable)));
     return QString::fromStdString(kv::devframework::FormatUnitsCode(code));
 }
 
 LevelSetpointDeviceValues SetpointDeviceValues() {
     LevelSetpointDeviceValues d;
-    d.localSpUnits = LevelVariableText("LocalSP Units");
-    d.pvUnits = LevelVariableText("PV_Units");
-    d.lowerSpText = LevelVariableText("Lower SP");
-    d.pvLrvText = LevelVariableText("PV_LRV");
-    d.upperSpText = LevelVariableText("Upper SP");
-    d.pvUrvText = LevelVariableText("PV_URV");
-    d.lowerSp = LevelVariableFloat("Lower SP");
-    d.upperSp = LevelVariableFloat("Upper SP");
-    d.pvLrv = LevelVariableFloat("PV_LRV");
-    d.pvUrv = LevelVariableFloat("PV_URV");
-    d.lowerSpLimit = LevelVariableFloat("Lower SP Limit");
-    d.upperSpLimit = LevelVariableFloat("Upper SP Limit");
+    d.localSpUnits = kv::pallas::DeviceText("LocalSP Units");
+    d.pvUnits = kv::pallas::DeviceText("PV_Units");
+    d.lowerSpText = kv::pallas::DeviceText("Lower SP");
+    d.pvLrvText = kv::pallas::DeviceText("PV_LRV");
+    d.upperSpText = kv::pallas::DeviceText("Upper SP");
+    d.pvUrvText = kv::pallas::DeviceText("PV_URV");
+    d.lowerSp = kv::pallas::DeviceFloat("Lower SP");
+    d.upperSp = kv::pallas::DeviceFloat("Upper SP");
+    d.pvLrv = kv::pallas::DeviceFloat("PV_LRV");
+    d.pvUrv = kv::pallas::DeviceFloat("PV_URV");
+    d.lowerSpLimit = kv::pallas::DeviceFloat("Lower SP Limit");
+    d.upperSpLimit = kv::pallas::DeviceFloat("Upper SP Limit");
     return d;
 }
 
@@ -77,11 +78,11 @@ CL1SetpointDlg::CL1SetpointDlg(QWidget* parent)
     Body()->addWidget(m_gauge);
 
     ComputeTrendSetpointScaling();
-    const double setpoint = LevelVariableFloat("Local Setpoint");
+    const double setpoint = kv::pallas::DeviceFloat("Local Setpoint");
     const std::optional<double> level = m_scaling.ToLevel(setpoint);
     m_setpoint->SetNumericText(Text(setpoint));
     m_level->SetNumericText(Text(level));
-    m_gauge->SetRange(LevelVariableFloat("PV_LRV"), LevelVariableFloat("PV_URV"));
+    m_gauge->SetRange(kv::pallas::DeviceFloat("PV_LRV"), kv::pallas::DeviceFloat("PV_URV"));
     m_gauge->SetPointersDraggable(true);
     if (level) {
         m_gauge->SetPointer(0, *level);
@@ -114,7 +115,7 @@ bool CL1SetpointDlg::SetpointRowShown() const {
 }
 
 void CL1SetpointDlg::ShowPosition() {
-    const float position = LevelVariableFloat("Position");
+    const float position = kv::pallas::DeviceFloat("Position");
     m_gauge->SetValue(position);
     m_position->setText(QString::asprintf("%.2f", static_cast<double>(position)));
 }

@@ -70,14 +70,4 @@ void LevelControllerDialog::ShowDialogHelp() {
     }
 }
 
-std::string LevelVariableText(const char* name) {
-    const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
-    return variable != nullptr ? variable->AsString(nullptr) : std::string();
-}
-
-float LevelVariableFloat(const char* name) {
-    const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
-    return variable != nullptr ? static_cast<float>(*variable) : 0.0F;
-}
-
 }  // namespace kv::level38900

@@ -39,9 +39,4 @@ private:
     QVBoxLayout* m_body;
 };
 
-// The text of a device variable as the device object formats it; empty when it is missing.
-std::string LevelVariableText(const char* name);
-// A device variable's number; 0 when it is missing.
-float LevelVariableFloat(const char* name);
-
 }  // namespace kv::level38900

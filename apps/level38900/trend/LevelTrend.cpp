@@ -24,6 +24,9 @@ constexpr std::uint32_t kDarkGreenPen = 0x007F00;
 constexpr float kTopLow = 99.99F;
 constexpr float kEntryLimit = 9999.9F;
 
+// The nice level range the signal samples are drawn on (the one of the last sample or rescale).
+std::array<float, 2> g_signalRange{0.0F, 0.0F};
+
 std::array<float, 2> DeviceLevelRange() {
     return {kv::pallas::DeviceFloat("PV_LRV"), kv::pallas::DeviceFloat("PV_URV")};
 }
@@ -59,7 +62,15 @@ float LevelSample() {
 
 float SignalSample() {
     const auto range = DeviceLevelRange();
-    return SignalAsLevel(kv::pallas::DeviceFloat("Signal"), NiceLevelRange(range[0], range[1]));
+    g_signalRange = NiceLevelRange(range[0], range[1]);
+    return SignalAsLevel(kv::pallas::DeviceFloat("Signal"), g_signalRange);
+}
+
+SignalRescale TakeSignalRescale() {
+    const auto range = DeviceLevelRange();
+    const SignalRescale rescale{g_signalRange, NiceLevelRange(range[0], range[1])};
+    g_signalRange = rescale.to;
+    return rescale;
 }
 
 float SetpointSample() {

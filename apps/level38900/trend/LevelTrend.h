@@ -33,6 +33,13 @@ std::string LevelUnitName();
 float LevelSample();
 float SignalSample();
 float SetpointSample();
+// A rescale of the signal channel: the nice range the signal samples so far were drawn on
+// (`from`) and the one the device's level range gives now (`to`), which later samples use.
+struct SignalRescale {
+    std::array<float, 2> from;
+    std::array<float, 2> to;
+};
+SignalRescale TakeSignalRescale();
 // SetpointScale and SetpointOffset from "PV_LRV", "PV_URV", "Lower SP" and "Upper SP".
 void ComputeTrendSetpointScaling();
 

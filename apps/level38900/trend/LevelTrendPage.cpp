@@ -203,12 +203,13 @@ void LevelTrendPage::RescaleLevelAxis() {
                          QStringLiteral(" (%1)").arg(unit).toStdString());
     ChannelCheck(kLevelChannel)->setText(QStringLiteral("Level (%1)").arg(unit));
     UpdateTagLabel();
-    const kv::appkit::ValueRange old = Model().RoundedRange();
     Model().ResetRanges(true);
-    const kv::appkit::ValueRange level = Model().RoundedRange();
-    const std::array<float, 2> from{old.min, old.max};
-    const std::array<float, 2> to{level.min, level.max};
-    Model().RemapChannel(kSignalChannel, [&](float value) { return RemapLevel(value, from, to); });
+    // The signal points were drawn on the device's level range of their time, whatever range
+    // the user was looking at.
+    const SignalRescale rescale = TakeSignalRescale();
+    Model().RemapChannel(kSignalChannel, [&rescale](float value) {
+        return RemapLevel(value, rescale.from, rescale.to);
+    });
     ShowUnitsText();
     LoadControls();
     Changed();

@@ -11,6 +11,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
+#include "positioner/ResetToFactory.h"
 #include "settings/ApplicationRegistry.h"
 #include "startup/PallasGlobals.h"
 #include "trend/TrendGlobals.h"
@@ -20,7 +21,6 @@ namespace kv::pallas {
 
 namespace {
 
-constexpr int kResetToFactoryCommand = 183;
 constexpr int kResetLevel = 3;
 constexpr int kControlsLevel = 2;
 
@@ -55,17 +55,15 @@ bool MaintenanceControlsEnabled(bool on, int userLevel) {
 }
 
 void ResetToFactory() {
-    const std::string& caption = kv::devframework::RegisteredApplication().productTitle;
-    kv::platform::Notifier& notifier = kv::platform::GetNotifier();
-    if (notifier.MessageBox(ProgramString("sCL5_81"), caption, MB_OKCANCEL) == IDCANCEL) {
-        return;
-    }
-    {
+    kv::appkit::ResetToFactoryTexts texts{ProgramString("sCL5_81"), ProgramString("sCL5_82"),
+                                          kv::devframework::RegisteredApplication().productTitle};
+    // The device object shows a failed send itself; the notice follows only a reset it took.
+    texts.failed.clear();
+    (void)kv::appkit::ResetToFactory(texts, [](int command) {
         const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
         CmdCtrlBlock block(false, 1, 1);
-        CHartDevice::GetInstance(true)->SendHartCmd(kResetToFactoryCommand, &block);
-    }
-    notifier.MessageBox(ProgramString("sCL5_82"), caption, MB_OK);
+        return CHartDevice::GetInstance(true)->SendHartCmd(command, &block) != 0;
+    });
 }
 
 MaintenanceInfo ReadMaintenanceInfo() {

@@ -242,13 +242,16 @@ TEST_F(MaintenanceProceduresTest, ResetToFactoryAsksThenSends183UnderTheLock) {
         const char* name;
         int answer;
         std::vector<Sent> sent;
-        std::vector<std::string> boxes;
+        std::vector<std::string> boxes;  // "refusal": the device object's box of it
+        bool refused = false;
     };
     const std::string question(kv::rc::ProgramText("sCL5_81"));
     const std::string notice(kv::rc::ProgramText("sCL5_82"));
     const ResetCase cases[] = {
         {"cancelled", IDCANCEL, {}, {question}},
         {"confirmed", IDOK, Locked({{183, -1}}), {question, notice}},
+        // The device object's box of the refusal, and no notice of a reset done.
+        {"refused", IDOK, Locked({{183, -1}}), {question, "refusal"}, true},
     };
     ASSERT_NO_FATAL_FAILURE(StartAdapter());
     for (const ResetCase& c : cases) {
@@ -259,11 +262,20 @@ TEST_F(MaintenanceProceduresTest, ResetToFactoryAsksThenSends183UnderTheLock) {
         if (c.answer == IDOK) {
             m_notifier.QueueAnswer(IDOK);
         }
+        if (c.refused) {
+            // More refusals than the server's own tries of a refused request.
+            m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(
+                                       10, {kv::hartsim::FaultKind::ResponseCode, 16, 0}));
+        }
         ResetToFactory();
+        m_line.ScriptFaults(0, {});
         EXPECT_EQ(DistinctRequests(), c.sent);
         std::vector<std::string> boxes;
         for (std::size_t i = before; i < m_notifier.Boxes().size(); ++i) {
             boxes.push_back(m_notifier.Boxes()[i].text);
+        }
+        if (c.refused && boxes.size() == 2 && boxes[1] != notice) {
+            boxes[1] = "refusal";
         }
         EXPECT_EQ(boxes, c.boxes);
     }

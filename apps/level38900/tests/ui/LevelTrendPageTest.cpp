@@ -200,6 +200,24 @@ TEST_F(LevelTrendPageTest, The202ndSampleLandsInSlot200AndARescaleRemapsTheLast2
               QString::asprintf("%.2f", static_cast<double>(LevelFloat("PV_URV"))));
 }
 
+// The signal points were drawn on the device's level range: a range the user zoomed to before
+// the rescale does not move them.
+TEST_F(LevelTrendPageTest, ARescaleAfterAZoomRemapsTheSignalFromTheDevicesRange) {
+    ASSERT_NO_FATAL_FAILURE(OpenSheet(true));
+    SetLevelFloat("Signal", 20.0F);
+    Samples(2);
+    const std::array<float, 2> oldNice = NiceDeviceRange();
+    Model().SetValueRange(oldNice[0], oldNice[1] / 2.0F);
+    SetLevelFloat("PV_URV", LevelFloat("PV_URV") * 2.0F);
+    m_sheet->PostBasicSetupNotice(BasicSetupNotice::RescaleLevelAxis);
+    QCoreApplication::processEvents();
+    const std::array<float, 2> newNice = NiceDeviceRange();
+    ASSERT_NE(newNice[1], oldNice[1]);
+    const auto& signal = Model().Points(kSignalChannel);
+    ASSERT_FALSE(signal.empty());
+    EXPECT_NEAR(signal.back().y, newNice[1], 1e-3) << "20 mA at the new high end";
+}
+
 TEST_F(LevelTrendPageTest, YBoxesRefreshAndTheRightClickInsideTheChart) {
     ASSERT_NO_FATAL_FAILURE(OpenSheet(false));
     QLineEdit* high = Edit(kv::appkit::CTrendPage::kYHighId);
