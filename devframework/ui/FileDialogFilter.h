@@ -8,6 +8,8 @@
 
 namespace kv::ui {
 
-QString FileDialogFilter(std::string_view filter);
+// `bothCases`: each "*.ext" pattern also matches "*.EXT" and "*.ext" (the names a Windows
+// dialog would match without regard to case; mixed-case names are not matched).
+QString FileDialogFilter(std::string_view filter, bool bothCases = false);
 
 }  // namespace kv::ui

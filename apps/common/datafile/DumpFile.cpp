@@ -49,6 +49,7 @@ std::string ChooseDumpFile(bool open, const FileChooser& chooser, const DumpFile
     choice.defaultExtension = kDumpDefaultExtension;
     choice.filter = open ? options.openFilter : options.saveFilter;
     choice.promptOverwrite = true;
+    choice.extensionsInBothCases = options.extensionsInBothCases;
     const std::optional<std::string> path = chooser(choice);
     if (!path || path->empty()) {
         return {};

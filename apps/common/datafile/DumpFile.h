@@ -28,6 +28,8 @@ struct DumpFileOptions {
     const char* saveFilter = kDumpSaveFilter;
     // The chosen file's [DATA] "DeviceType" and folder go to the diagnostics' state.
     bool tellDiagnostics = true;
+    // The filters' extensions match in lower and upper case.
+    bool extensionsInBothCases = false;
 };
 
 // The chosen full path, empty when cancelled.

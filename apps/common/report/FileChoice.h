@@ -19,6 +19,8 @@ struct FileChoice {
     std::string defaultExtension;  // without the dot
     std::string filter;
     bool promptOverwrite = false;
+    // The filter's extensions match in lower and upper case.
+    bool extensionsInBothCases = false;
 };
 
 // The chosen full path, or nothing when the user cancelled.

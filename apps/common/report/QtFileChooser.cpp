@@ -16,7 +16,7 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const FileChoice& choi
         start += QLatin1Char('/') + QString::fromStdString(choice.fileName);
     }
     QFileDialog dialog(parent, save ? QStringLiteral("Save As") : QStringLiteral("Open"), start,
-                       kv::ui::FileDialogFilter(choice.filter));
+                       kv::ui::FileDialogFilter(choice.filter, choice.extensionsInBothCases));
     dialog.setObjectName(save ? QStringLiteral("reportSaveDialog")
                               : QStringLiteral("reportOpenDialog"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

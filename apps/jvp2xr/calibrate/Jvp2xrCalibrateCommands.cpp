@@ -174,8 +174,8 @@ void Jvp2xrCalibrateCommands::OnRunFindStops() {
         return;
     }
     m_model.OnDestroy();
-    (void)m_runner->Run(kFindStopsTask,
-                        {"Position Calibration", "Find Stops Complete", "Find Stops Failed", 0.0});
+    (void)RunProcedure(kFindStopsTask,
+                       {"Position Calibration", "Find Stops Complete", "Find Stops Failed", 0.0});
     CalibrateEntries entries = m_model.Entries();
     entries.openStop = kv::hartcmds::StringPrintf("%0.1f", Bound<float>("OpenStopPercentage"));
     m_model.TakeEntries(entries);
@@ -304,10 +304,20 @@ void Jvp2xrCalibrateCommands::OnRunAutoTune() {
     Monitor().setpointPercent = kMidTravel;
     SetSetpoint(kCalSetpointValue, kMidTravel);
     (void)SendTaken(calwire::kWriteSetpoint);
-    const int result = m_runner->Run(
+    const int result = RunProcedure(
         kAutoTuneTask, {"Automatic PID Tuning", "Autotune Complete", "Autotune Failed", *supply});
     m_model.OnSetActive();
     AfterAutoTune(result, remembered.beta, remembered.strokeTime, remembered.direction);
+}
+
+int Jvp2xrCalibrateCommands::RunProcedure(int task, const CalibrateRun& run) {
+    // The page's update timer was stopped for the run: a run that throws starts it again.
+    try {
+        return m_runner->Run(task, run);
+    } catch (...) {
+        m_model.OnSetActive();
+        throw;
+    }
 }
 
 void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime,
@@ -315,11 +325,16 @@ void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime
     if (result == IDCANCEL || result == kRunnerStopped) {
         // The page's values, unchanged by the tuning, go back to the device.
         m_model.StoreTuningValues();
-        PostProcessCommandData(calwire::kWritePid);
-        (void)SendTaken(calwire::kWritePid);
+        if (!m_model.WriteTuning()) {
+            TellCalibrate(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
+        }
         return;
     }
-    (void)SendTaken(calwire::kReadPid);
+    if (!SendTaken(calwire::kReadPid)) {
+        // Nothing read back: writing the bound values would put stale ones over the tuning.
+        TellCalibrate(kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
+        return;
+    }
     PostProcessCommandData(calwire::kReadPid);
     if (Bound<std::int16_t>("Beta") >= kBetaTooHigh) {
         SetBound<std::int16_t>("Beta", static_cast<std::int16_t>(beta));
@@ -328,8 +343,9 @@ void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime
     }
     // The page shows what the device now holds, the stroke time decoded with its direction.
     m_model.LoadTuningValues();
-    PostProcessCommandData(calwire::kWritePid);
-    (void)SendTaken(calwire::kWritePid);
+    if (!m_model.WriteTuning()) {
+        TellCalibrate(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
+    }
 }
 
 void Jvp2xrCalibrateCommands::Stroke(int type, float setpoint) {
@@ -453,10 +469,12 @@ void Jvp2xrCalibrateCommands::OnApply() {
         return;
     }
     m_dialogs.waitCursor(true);
+    struct CursorBack {
+        const std::function<void(bool)>& cursor;
+        ~CursorBack() { cursor(false); }
+    } const cursorBack{m_dialogs.waitCursor};
     m_model.StoreTuningValues();
-    const bool written = m_model.WriteTuning();
-    m_dialogs.waitCursor(false);
-    if (!written) {
+    if (!m_model.WriteTuning()) {
         TellCalibrate(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
     }
 }

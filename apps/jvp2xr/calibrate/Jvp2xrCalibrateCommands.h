@@ -34,6 +34,8 @@ inline constexpr char kSoftwareLimitsText[] =
 inline constexpr char kApplyReminder[] = "You must click Apply button to save your changes";
 inline constexpr char kTuningWriteFailed[] =
     "The positioner did not take the tuning parameters; they are still to be applied.";
+inline constexpr char kTunedValuesNotRead[] =
+    "The tuned PID values could not be read from the positioner; nothing was written.";
 inline constexpr char kCalibrationFailed[] = "The positioner did not take the calibration.";
 
 struct CalibrateRun {
@@ -104,6 +106,8 @@ private:
     bool AcceptStop(bool high);
     void Stroke(int type, float setpoint);
     std::optional<double> SupplyPressure();
+    // The runner's run of `task`; the page's update timer restarts when it throws.
+    int RunProcedure(int task, const CalibrateRun& run);
     void AfterAutoTune(int result, int beta, int strokeTime, int direction);
 
     Jvp2xrCalibrateModel& m_model;

@@ -215,8 +215,13 @@ bool Jvp2xrCalibrateModel::IsTuningChanged() const {
     if (!m_editable || !m_initialised) {
         return false;
     }
+    // The bound values took the entries before a write the device did not take: they match
+    // the page, but the device still holds its own.
+    if (m_unwritten) {
+        return true;
+    }
     kv::appkit::TuningValues page = m_values;
-    if (const std::optional<CalibrateEntries> entries = m_view.ReadEntries()) {
+    if (const std::optional<CalibrateEntries> entries = m_view.PeekEntries()) {
         TakeGains(page, *entries);
     }
     const kv::appkit::TuningValues bound = BoundTuning();
@@ -250,14 +255,22 @@ void Jvp2xrCalibrateModel::StoreTuningValues() {
 bool Jvp2xrCalibrateModel::WriteTuning() {
     PostProcessCommandData(calwire::kWritePid);
     CmdCtrlBlock block(1, 1);
-    Jvp2xrMonitorModel::Send(calwire::kWritePid, block);
+    try {
+        Jvp2xrMonitorModel::Send(calwire::kWritePid, block);
+    } catch (...) {
+        m_unwritten = true;
+        SetChanged(true);
+        throw;
+    }
     kv::platform::Sleep(kTuningWriteSettle);
     // A write the device did not take keeps the page changed, so the values are not lost
     // and the caller does not leave setup mode as if they were stored.
     if (block.m_Status != calwire::kAnswered || !block.IsResponseOk()) {
+        m_unwritten = true;
         SetChanged(true);
         return false;
     }
+    m_unwritten = false;
     m_values.lastStoredDirection = m_values.direction;
     SetChanged(false);
     return true;

@@ -74,6 +74,9 @@ public:
     virtual ~Jvp2xrCalibrateView() = default;
     // UpdateData(TRUE): the entries, none after the conversion message of a bad number.
     virtual std::optional<CalibrateEntries> ReadEntries() = 0;
+    // The entries as they stand, without a message: none while one is not a number (a user in
+    // the middle of typing).
+    virtual std::optional<CalibrateEntries> PeekEntries() { return ReadEntries(); }
     // UpdateData(FALSE) of the gains and the open stop adjustment.
     virtual void ShowEntries(const CalibrateEntries& entries) = 0;
     virtual void ShowInfo(const CalibrateInfo& info) = 0;
@@ -126,6 +129,8 @@ public:
     bool Editable() const { return m_editable; }
     bool Changed() const { return m_changed; }
     void SetChanged(bool changed);
+    // The last tuning write was not taken: the bound values hold what the device does not.
+    bool Unwritten() const { return m_unwritten; }
     int ModeState() const { return m_modeState; }
     const kv::appkit::TuningValues& Values() const { return m_values; }
     kv::appkit::TuningValues& Values() { return m_values; }
@@ -149,6 +154,7 @@ private:
     bool m_initialised = false;
     bool m_editable = false;
     bool m_changed = false;
+    bool m_unwritten = false;
     int m_modeState = 0;
 };
 

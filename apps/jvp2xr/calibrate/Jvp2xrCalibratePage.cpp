@@ -377,6 +377,14 @@ void Jvp2xrCalibratePage::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 std::optional<CalibrateEntries> Jvp2xrCalibratePage::ReadEntries() {
+    return ParseEntries(true);
+}
+
+std::optional<CalibrateEntries> Jvp2xrCalibratePage::PeekEntries() {
+    return ParseEntries(false);
+}
+
+std::optional<CalibrateEntries> Jvp2xrCalibratePage::ParseEntries(bool report) {
     CalibrateEntries entries;
     const std::pair<QLineEdit*, int*> gains[] = {
         {m_p, &entries.p}, {m_i, &entries.i}, {m_d, &entries.d}, {m_padj, &entries.padj}};
@@ -384,10 +392,12 @@ std::optional<CalibrateEntries> Jvp2xrCalibratePage::ReadEntries() {
         const std::optional<std::int32_t> number =
             kv::devframework::ParseIntegerEntry(edit->text().toStdString());
         if (!number) {
-            (void)kv::platform::GetNotifier().MessageBox(kv::devframework::kIntegerEntryMessage,
-                                                         kProgramTitle, MB_OK);
-            edit->setFocus();
-            edit->selectAll();
+            if (report) {
+                (void)kv::platform::GetNotifier().MessageBox(
+                    kv::devframework::kIntegerEntryMessage, kProgramTitle, MB_OK);
+                edit->setFocus();
+                edit->selectAll();
+            }
             return std::nullopt;
         }
         *value = *number;

@@ -72,8 +72,11 @@ private:
     QWidget* IdentityBox();
     QWidget* TuningBox();
     QWidget* CalibrationBox();
+    // `report`: a bad number is told and focused.
+    std::optional<CalibrateEntries> ParseEntries(bool report);
     // Jvp2xrCalibrateView
     std::optional<CalibrateEntries> ReadEntries() override;
+    std::optional<CalibrateEntries> PeekEntries() override;
     void ShowEntries(const CalibrateEntries& entries) override;
     void ShowInfo(const CalibrateInfo& info) override;
     void EnableControls(const CalibrateEnabling& enabling) override;

@@ -451,6 +451,29 @@ TEST_F(Jvp2xrCalibrateCommandsTest, ATuneWithBetaTenOrMoreKeepsThePageBetaAndStr
     });
 }
 
+// The tuned set's read-back is lost: nothing is written over the tuning, and the user is told.
+TEST_F(Jvp2xrCalibrateCommandsTest, ATunedSetThatCouldNotBeReadIsNotOverwritten) {
+    StartCalLine();
+    WithCalibrate([&](CalibrateRig& rig) {
+        m_runner.during = [&] {
+            Device([](kv::hartsim::Jvp2XrModel& d) { d.Table().SetNumber("P", 2345); });
+            // The first try and the server's three retries of the read.
+            m_line.ScriptFaults(0, std::vector<Fault>(4, Fault{FaultKind::NoReply}));
+        };
+        m_notifier.QueueAnswer(IDOK);
+        m_dialogs.inputs = {0.0};
+        rig.commands.OnRunAutoTune();
+        m_line.ScriptFaults(0, {});
+        const std::vector<int> seen = Commands();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), 216);
+        ASSERT_FALSE(m_notifier.Boxes().empty());
+        EXPECT_EQ(m_notifier.Boxes().back().text, kTunedValuesNotRead);
+        Device([](kv::hartsim::Jvp2XrModel& d) { EXPECT_EQ(d.Table().Number("P"), 2345U); });
+        (void)rig;
+    });
+}
+
 TEST_F(Jvp2xrCalibrateCommandsTest, AdvancedParametersAskForApplyWhenTheyChange) {
     StartCalLine();
     WithCalibrate([&](CalibrateRig& rig) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -276,6 +278,30 @@ TEST_F(Jvp2xrCalibrateWireTest, AWriteTheDeviceRefusesKeepsTheChangeAndSaysSo) {
             Device([](kv::hartsim::Jvp2XrModel& d) { EXPECT_NE(d.Table().Number("P"), 777U); });
         });
     }
+}
+
+// The entries went into the bound values before the refused write; a second Apply still
+// writes them.
+TEST_F(Jvp2xrCalibrateWireTest, ApplyAgainAfterARefusedWriteWritesTheEntries) {
+    StartCalLine();
+    WithCalibrate([&](CalibrateRig& rig) {
+        m_calView.typed = CalibrateEntries{777, m_calView.shown.i, m_calView.shown.d,
+                                           m_calView.shown.padj, m_calView.shown.openStop};
+        // Refused on the first try and on each of the server's three retries.
+        m_line.ScriptFaults(0, std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 16, 0}));
+        m_notifier.QueueAnswer(IDOK);
+        rig.commands.OnApply();
+        Device([](kv::hartsim::Jvp2XrModel& d) { ASSERT_NE(d.Table().Number("P"), 777U); });
+        EXPECT_TRUE(rig.model.IsTuningChanged());
+        ClearWire();
+        rig.commands.OnApply();
+        // (A refusal left over from the server's tries may make it repeat the write once.)
+        const std::vector<int> seen = Commands();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 173), static_cast<long>(seen.size()));
+        EXPECT_FALSE(rig.model.Changed());
+        Device([](kv::hartsim::Jvp2XrModel& d) { EXPECT_EQ(d.Table().Number("P"), 777U); });
+    });
 }
 
 TEST_F(Jvp2xrCalibrateWireTest, ALostWriteIsThrownAndKeepsTheChange) {

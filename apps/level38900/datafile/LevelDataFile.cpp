@@ -107,6 +107,7 @@ std::string LevelDataFile::ChooseDataFile(bool open) {
     options.openFilter = kLevelDumpFilter;
     options.saveFilter = kLevelDumpFilter;
     options.tellDiagnostics = false;
+    options.extensionsInBothCases = true;
     return kv::appkit::ChooseDumpFile(open, m_chooser, options);
 }
 

@@ -153,6 +153,7 @@ TEST_F(LevelDataFileTest, SaveThenLoadGivesTheSameVariablesWithoutBuildDateAndPa
     ASSERT_EQ(m_choices.size(), 1U);
     EXPECT_EQ(m_choices[0].mode, kv::appkit::FileChoice::Mode::Save);
     EXPECT_EQ(m_choices[0].filter, kLevelDumpFilter);
+    EXPECT_TRUE(m_choices[0].extensionsInBothCases);
     EXPECT_EQ(m_choices[0].defaultExtension, "dmp");
     EXPECT_TRUE(m_choices[0].promptOverwrite);
     EXPECT_EQ(kv::platform::GetPrivateProfileString("DIR_38900", "DUMP238900", "",

@@ -16,20 +16,27 @@ TEST(FileDialogFilterTest, PairsBecomeNameFilters) {
     struct Case {
         const char* name;
         const char* filter;
+        bool bothCases;
         const char* want;
     };
     const Case cases[] = {
-        {"texts with patterns", "Device list files (*.dev)|*.dev|All files (*)|*||",
+        {"texts with patterns", "Device list files (*.dev)|*.dev|All files (*)|*||", false,
          "Device list files (*.dev);;All files (*)"},
         {"text without a pattern", "Orlent Pallas Trend Data Files (*.tre) |*.tre|ALL Files|*.*||",
-         "Orlent Pallas Trend Data Files (*.tre);;ALL Files (*.*)"},
-        {"several patterns", "Data|*.dp1;*.dp2||", "Data (*.dp1 *.dp2)"},
-        {"a text without its pattern is dropped", "Lonely|", ""},
-        {"empty", "", ""},
+         false, "Orlent Pallas Trend Data Files (*.tre);;ALL Files (*.*)"},
+        {"several patterns", "Data|*.dp1;*.dp2||", false, "Data (*.dp1 *.dp2)"},
+        {"a text without its pattern is dropped", "Lonely|", false, ""},
+        {"empty", "", false, ""},
+        // Extensions in both cases, as a Windows dialog matches them.
+        {"one extension", "38900 Dump Files | *.dp1|All Files |*.*||", true,
+         "38900 Dump Files (*.dp1 *.DP1);;All Files (*.*)"},
+        {"a text with its patterns", "Data (*.Dp1)|*.Dp1;*.dp2||", true,
+         "Data (*.dp1 *.DP1 *.dp2 *.DP2)"},
+        {"upper case written", "Trend|*.TRE||", true, "Trend (*.tre *.TRE)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FileDialogFilter(c.filter).toStdString(), c.want);
+        EXPECT_EQ(FileDialogFilter(c.filter, c.bothCases).toStdString(), c.want);
     }
 }
 

@@ -203,8 +203,7 @@ TEST(Jvp2xrMonitorDialogs, BurstSettingsAndChangeModeRender) {
 
 TEST(Jvp2xrTagDataDialog, OpensWithTheCallersDateAndRefusesABadOne) {
     kv::platform::ScriptedNotifier notifier;
-    std::string error;
-    kv::rc::LoadProgramTexts("jvp2xr", error);
+    // The program's texts are the window tests' own (loaded once by their main).
     CInputTagDataDlg dialog;
     dialog.m_Tag = "JVP2XR";
     dialog.m_Descriptor = "SIM";
@@ -228,7 +227,6 @@ TEST(Jvp2xrTagDataDialog, OpensWithTheCallersDateAndRefusesABadOne) {
     EXPECT_EQ(dialog.m_Day, 14);
     EXPECT_EQ(dialog.m_Month, 12);
     EXPECT_EQ(dialog.m_Year, 126);
-    kv::rc::SetProgramTexts(nullptr);
 }
 
 }  // namespace
