@@ -14,6 +14,7 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2xrHartCommands.h"
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "monitor/MonitorDisplay.h"
 #include "positioner/ResetToFactory.h"
@@ -113,21 +114,6 @@ bool Confirm(const std::string& text) {
     return AskCalibrate(text, MB_OKCANCEL) == IDOK;
 }
 
-// The device answered and took the command (no error response code such as busy).
-bool Taken(const CmdCtrlBlock& block) {
-    return block.m_Status == calwire::kAnswered && block.IsResponseOk();
-}
-
-CmdCtrlBlock SendBlock(int command, bool errorBox = true) {
-    CmdCtrlBlock block(1, errorBox ? 1 : 0);
-    Jvp2xrMonitorModel::Send(command, block);
-    return block;
-}
-
-bool SendTaken(int command, bool errorBox = true) {
-    return Taken(SendBlock(command, errorBox));
-}
-
 std::string UnitName() {
     return kv::devframework::FormatUnitsCode(BoundByte("PresUnits"));
 }
@@ -152,6 +138,12 @@ bool Within(double value, double low, double high) {
 }
 
 }  // namespace
+
+bool calwire::SendTaken(int command, bool errorBox) {
+    CmdCtrlBlock block(1, errorBox ? 1 : 0);
+    Jvp2xrMonitorModel::Send(command, block);
+    return block.IsResponseOk();
+}
 
 Jvp2xrCalibrateCommands::Jvp2xrCalibrateCommands(Jvp2xrCalibrateModel& model,
                                                  CalibrateDialogs dialogs)
@@ -185,12 +177,12 @@ void Jvp2xrCalibrateCommands::OnRunFindStops() {
 bool Jvp2xrCalibrateCommands::AcceptStop(bool high) {
     const bool airToOpen = (BoundByte("ConfigFlags1") & calwire::kAirToOpenBit) != 0;
     SetBound<std::uint8_t>("StopLowHighFlag", high == airToOpen ? 1 : 0);
-    if (!SendTaken(calwire::kAcceptStop)) {
+    if (!calwire::SendTaken(calwire::kAcceptStop)) {
         TellCalibrate(kManualFindStopsFailed);
         return false;
     }
     kv::platform::Sleep(kStopSettle);
-    if (!SendTaken(calwire::kReadStatus) || (BoundByte("FaultCode4") & kStopFaultBit) != 0) {
+    if (!calwire::SendTaken(calwire::kReadStatus) || (BoundByte("FaultCode4") & kStopFaultBit) != 0) {
         TellCalibrate(kManualFindStopsFailed);
         return false;
     }
@@ -199,7 +191,7 @@ bool Jvp2xrCalibrateCommands::AcceptStop(bool high) {
 
 bool Jvp2xrCalibrateCommands::MoveToStop(bool open) {
     SetSetpoint(open ? kCalSetpointOpen : kCalSetpointClosed, open ? kOpenSetpoint : kClosedSetpoint);
-    if (!SendTaken(calwire::kWriteSetpoint)) {
+    if (!calwire::SendTaken(cmd::kWriteSetpoint)) {
         TellCalibrate(kManualFindStopsFailed);
         return false;
     }
@@ -214,7 +206,7 @@ void Jvp2xrCalibrateCommands::OnManualFindStops() {
         !MoveToStop(true) || !m_dialogs.prompt(kOpenPrompt) || !AcceptStop(true)) {
         return;
     }
-    if (SendTaken(calwire::kReadOpenStop) &&
+    if (calwire::SendTaken(calwire::kReadOpenStop) &&
         static_cast<int>(Bound<float>("OpenStopPercentage") + 0.5F) != kFullOpenStop) {
         TellCalibrate(kOpenStopNot100);
     }
@@ -239,13 +231,13 @@ void Jvp2xrCalibrateCommands::OnOpenStopAdjustment() {
         return;
     }
     SetBound("OpenStopPercentage", value);
-    TellCalibrate(SendTaken(calwire::kSetOpenStop) ? kOpenStopSetText : kOpenStopFailedText);
+    TellCalibrate(calwire::SendTaken(calwire::kSetOpenStop) ? kOpenStopSetText : kOpenStopFailedText);
 }
 
 std::optional<double> Jvp2xrCalibrateCommands::SupplyPressure() {
     const SupplyRange& range = SupplyRangeOfUnit();
     if ((BoundByte("OptionConfig") & calwire::kSupplySensorBit) != 0) {
-        const bool read = SendTaken(calwire::kReadPressures, false);
+        const bool read = calwire::SendTaken(calwire::kReadPressures, false);
         const double measured = Bound<float>("Pres3");
         return read && Within(measured, range.low, range.high) ? measured : range.preset;
     }
@@ -303,7 +295,7 @@ void Jvp2xrCalibrateCommands::OnRunAutoTune() {
     const kv::appkit::TuningValues remembered = m_model.Values();
     Monitor().setpointPercent = kMidTravel;
     SetSetpoint(kCalSetpointValue, kMidTravel);
-    (void)SendTaken(calwire::kWriteSetpoint);
+    (void)calwire::SendTaken(cmd::kWriteSetpoint);
     const int result = RunProcedure(
         kAutoTuneTask, {"Automatic PID Tuning", "Autotune Complete", "Autotune Failed", *supply});
     m_model.OnSetActive();
@@ -330,7 +322,7 @@ void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime
         }
         return;
     }
-    if (!SendTaken(calwire::kReadPid)) {
+    if (!calwire::SendTaken(calwire::kReadPid)) {
         // Nothing read back: writing the bound values would put stale ones over the tuning.
         TellCalibrate(kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
         return;
@@ -350,10 +342,10 @@ void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime
 
 void Jvp2xrCalibrateCommands::Stroke(int type, float setpoint) {
     SetSetpoint(static_cast<std::uint8_t>(type), setpoint);
-    (void)SendTaken(calwire::kWriteSetpoint);
+    (void)calwire::SendTaken(cmd::kWriteSetpoint);
     kv::platform::Sleep(kStrokePause);
-    (void)SendTaken(calwire::kReadSetpoints);
-    PostProcessCommandData(calwire::kReadSetpoints);
+    (void)calwire::SendTaken(cmd::kReadSetpoints);
+    PostProcessCommandData(cmd::kReadSetpoints);
 }
 
 void Jvp2xrCalibrateCommands::OnFullOpen() {
@@ -374,14 +366,14 @@ void Jvp2xrCalibrateCommands::OnSetMidScale() {
         return;
     }
     SetSetpoint(kCalSetpointValue, static_cast<float>(*value));
-    if (SendTaken(calwire::kWriteSetpoint)) {
+    if (calwire::SendTaken(cmd::kWriteSetpoint)) {
         Monitor().setpointPercent = static_cast<float>(*value);
     }
 }
 
 void Jvp2xrCalibrateCommands::OnResetToFactory() {
     (void)kv::appkit::ResetToFactory({CalibrateRcString("sCL5_81"), CalibrateRcString("sCL5_82"), kProgramTitle},
-                                     [](int command) { return SendTaken(command); });
+                                     [](int command) { return calwire::SendTaken(command); });
 }
 
 void Jvp2xrCalibrateCommands::OnHotSwap() {
@@ -393,7 +385,7 @@ void Jvp2xrCalibrateCommands::OnHotSwap() {
     SetBound<std::uint8_t>("Dir", values->direction);
     SetBound("ActualPosition", values->position);
     SetBound("OpenStopPercentage", values->openStop);
-    (void)SendTaken(calwire::kReplaceStops);
+    (void)calwire::SendTaken(calwire::kReplaceStops);
 }
 
 void Jvp2xrCalibrateCommands::OnCalibSignal() {
@@ -410,7 +402,7 @@ void Jvp2xrCalibrateCommands::OnCalibSignal() {
         TellCalibrate(CalibrateRcString(entry->high ? "sSIG10" : "sSIG6"));
         return;
     }
-    if (!SendTaken(calwire::kReadRawData)) {
+    if (!calwire::SendTaken(calwire::kReadRawData)) {
         return;
     }
     const int raw = Bound<std::int16_t>("RawSignal");
@@ -423,7 +415,7 @@ void Jvp2xrCalibrateCommands::OnCalibSignal() {
     SetBound("CalValue", static_cast<float>(entry->value));
     SetBound<std::uint8_t>("Sensor", kSignalSensor);
     SetBound<std::uint8_t>("Type", entry->high ? kHighPoint : kLowPoint);
-    TellCalibrate(SendTaken(calwire::kCalibrate) ? CalibrateRcString("sCL5_84") : std::string(kCalibrationFailed));
+    TellCalibrate(calwire::SendTaken(calwire::kCalibrate) ? CalibrateRcString("sCL5_84") : std::string(kCalibrationFailed));
 }
 
 void Jvp2xrCalibrateCommands::OnCalibPressure() {
@@ -439,11 +431,11 @@ void Jvp2xrCalibrateCommands::OnCalibPressure() {
     SetBound<std::uint8_t>("Sensor", kCalPressureSensors);
     SetBound("CalValue", static_cast<float>(kPressureValue));
     SetBound<std::uint8_t>("Type", kLowPoint);
-    if (SendTaken(calwire::kCalibrate, false)) {
+    if (calwire::SendTaken(calwire::kCalibrate, false)) {
         TellCalibrate(CalibrateRcString("sCL5_84"));
         return;
     }
-    (void)SendTaken(calwire::kReadPressures);
+    (void)calwire::SendTaken(calwire::kReadPressures);
     const std::pair<const char*, const char*> pressures[] = {
         {"Pres1", "Actuator Pressure 1 = %.3f\r\n"},
         {"Pres2", "Actuator Pressure 2 = %.3f\r\n"},

@@ -135,9 +135,7 @@ bool Jvp2xrCalibrateModel::ReadDeviceTuning() {
     }
     bool read = true;
     for (const int command : {calwire::kReadPid, calwire::kReadOpenStop, calwire::kReadConfig}) {
-        CmdCtrlBlock block(1, 1);
-        Jvp2xrMonitorModel::Send(command, block);
-        if (block.m_Status == calwire::kAnswered && block.IsResponseOk()) {
+        if (calwire::SendTaken(command)) {
             PostProcessCommandData(static_cast<unsigned>(command));
         } else {
             read = false;
@@ -265,7 +263,7 @@ bool Jvp2xrCalibrateModel::WriteTuning() {
     kv::platform::Sleep(kTuningWriteSettle);
     // A write the device did not take keeps the page changed, so the values are not lost
     // and the caller does not leave setup mode as if they were stored.
-    if (block.m_Status != calwire::kAnswered || !block.IsResponseOk()) {
+    if (!block.IsResponseOk()) {
         m_unwritten = true;
         SetChanged(true);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
-// The HART commands and bits the Calibrate page of Orlent JVP II XR works with, by what they do.
+// The HART commands and bits the Calibrate page of Orlent JVP II XR works with, by what they do
+// (the setpoint commands are the Monitor's, in monitor/Jvp2xrHartCommands.h).
 
 #include <cstdint>
 
@@ -7,8 +8,6 @@ namespace kv::jvp2xr::calwire {
 
 inline constexpr int kReadStatus = 136;
 inline constexpr int kReadRawData = 141;
-inline constexpr int kReadSetpoints = 154;
-inline constexpr int kWriteSetpoint = 155;
 inline constexpr int kSetOpenStop = 167;
 inline constexpr int kReadOpenStop = 169;
 inline constexpr int kWritePid = 173;
@@ -19,8 +18,10 @@ inline constexpr int kReadPressures = 201;
 inline constexpr int kReadConfig = 210;
 inline constexpr int kReadPid = 216;
 
-// The block's status of an answered command.
-inline constexpr std::int32_t kAnswered = 1;
+// Sends `command` through the Monitor's send, waiting for the server (the device object's
+// error box when `errorBox`); true when the device answered and took it (no error response
+// code such as busy).
+bool SendTaken(int command, bool errorBox = true);
 
 inline constexpr std::uint8_t kAirToOpenBit = 0x02;  // "ConfigFlags1" bit 1
 inline constexpr std::uint8_t kBumplessBit = 0x40;   // "ConfigFlags1" bit 6

@@ -60,9 +60,7 @@ void Jvp2xrLiveTuningDevice::Set(const char* name, double value) {
 }
 
 bool Jvp2xrLiveTuningDevice::SendCommand(int command) {
-    CmdCtrlBlock block(1, 1);
-    Jvp2xrMonitorModel::Send(command, block);
-    return block.m_Status == calwire::kAnswered && block.IsResponseOk();
+    return calwire::SendTaken(command);
 }
 
 void Jvp2xrLiveTuningDevice::PostProcess(int command) {
