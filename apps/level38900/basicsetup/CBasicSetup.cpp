@@ -119,11 +119,7 @@ CBasicSetup::CBasicSetup(LevelSheet* sheet, QWidget* parent)
     connect(m_apply, &QPushButton::clicked, this, run(&BasicSetupModel::OnApply));
 }
 
-CBasicSetup::~CBasicSetup() {
-    while (m_waitCursors > 0) {
-        SetWaitCursor(false);
-    }
-}
+CBasicSetup::~CBasicSetup() = default;
 
 void CBasicSetup::FillLists() {
     for (std::size_t i = At(SetupEntry::Service); i < kSetupEntryCount; ++i) {
@@ -213,13 +209,7 @@ void CBasicSetup::FocusEntry(SetupEntry entry) {
 }
 
 void CBasicSetup::SetWaitCursor(bool on) {
-    if (on) {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        ++m_waitCursors;
-    } else if (m_waitCursors > 0) {
-        QApplication::restoreOverrideCursor();
-        --m_waitCursors;
-    }
+    m_waitCursors.Set(on);
 }
 
 CBasicSetup* InstallLevelBasicSetupPage(LevelPages& pages, LevelSheet& sheet) {

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "basicsetup/BasicSetupModel.h"
+#include "controls/WaitCursorCount.h"
 #include "sheet/LevelPageHooks.h"
 #include "ui/PropertyPage.h"
 
@@ -78,7 +79,7 @@ private:
     QPushButton* m_span = nullptr;
     QPushButton* m_apply = nullptr;
     bool m_showing = false;  // the page writes the model's entries into the controls
-    int m_waitCursors = 0;
+    WaitCursorCount m_waitCursors;
 };
 
 // The Basic Setup page in the sheet's pages, telling `sheet` what it wrote.

@@ -80,9 +80,6 @@ bool LevelMonitorPage::LoadDeviceData() {
 LevelMonitorPage::~LevelMonitorPage() {
     // The pass reads the page's block: the job goes before the members do.
     StopJob();
-    while (m_waitCursors > 0) {
-        SetWaitCursor(false);
-    }
 }
 
 void LevelMonitorPage::BuildLayout() {
@@ -217,13 +214,7 @@ void LevelMonitorPage::OnHartCmdDone(std::uintptr_t, std::intptr_t) {
 }
 
 void LevelMonitorPage::SetWaitCursor(bool on) {
-    if (on) {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        ++m_waitCursors;
-    } else if (m_waitCursors > 0) {
-        QApplication::restoreOverrideCursor();
-        --m_waitCursors;
-    }
+    m_waitCursors.Set(on);
 }
 
 void LevelMonitorPage::ShowStatus(const std::string& text, bool lampLit) {

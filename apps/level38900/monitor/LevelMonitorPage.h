@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/WaitCursorCount.h"
 #include "datafile/LevelDataFile.h"
 #include "exchange/LevelValueExchange.h"
 #include "monitor/LevelMonitorModel.h"
@@ -119,7 +120,7 @@ private:
     QPlainTextEdit* m_status = nullptr;
     kv::ui::IndicatorLamp* m_lamp = nullptr;
     kv::ui::LabelControl* m_badge = nullptr;
-    int m_waitCursors = 0;
+    WaitCursorCount m_waitCursors;
     // Set at the end of the first set-up: the device picture shows only before it.
     bool m_initialisedOnce = false;
 };

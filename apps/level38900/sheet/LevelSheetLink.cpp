@@ -22,11 +22,7 @@ namespace kv::level38900 {
 
 LevelSheetLink::LevelSheetLink(LevelPages& pages) : m_pages(pages) {}
 
-LevelSheetLink::~LevelSheetLink() {
-    while (m_waitCursors > 0) {
-        SetWaitCursor(false);
-    }
-}
+LevelSheetLink::~LevelSheetLink() = default;
 
 void LevelSheetLink::Attach(LevelSheet& sheet, LevelModeFunctions& monitor) {
     m_sheet = &sheet;
@@ -49,13 +45,7 @@ bool LevelSheetLink::SheetReady() {
 }
 
 void LevelSheetLink::SetWaitCursor(bool on) {
-    if (on) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        ++m_waitCursors;
-    } else if (m_waitCursors > 0) {
-        QGuiApplication::restoreOverrideCursor();
-        --m_waitCursors;
-    }
+    m_waitCursors.Set(on);
 }
 
 void LevelSheetLink::ShowModeDisplay(const std::string& text, std::uint32_t colour, bool lampOff) {

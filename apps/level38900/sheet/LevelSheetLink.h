@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "controls/WaitCursorCount.h"
 #include "mode/LevelSetupMode.h"
 #include "monitor/LevelMonitorModel.h"
 #include "sheet/LevelPageHooks.h"
@@ -97,7 +98,7 @@ private:
     LevelSheet* m_sheet = nullptr;
     LevelModeFunctions* m_monitor = nullptr;
     std::unique_ptr<LevelSetupMode> m_setupMode;
-    int m_waitCursors = 0;
+    WaitCursorCount m_waitCursors;
     bool m_endConfirmed = false;
 };
 

@@ -52,9 +52,6 @@ CL1Faults::CL1Faults(LevelFaultsSheet sheet, QWidget* parent)
 CL1Faults::~CL1Faults() {
     // The pass reads the page's block: the job goes before the members do.
     StopJob();
-    while (m_waitCursors > 0) {
-        SetWaitCursor(false);
-    }
 }
 
 void CL1Faults::BuildLayout() {
@@ -223,13 +220,7 @@ int CL1Faults::SelectedTab() const {
 }
 
 void CL1Faults::SetWaitCursor(bool on) {
-    if (on) {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        ++m_waitCursors;
-    } else if (m_waitCursors > 0) {
-        QApplication::restoreOverrideCursor();
-        --m_waitCursors;
-    }
+    m_waitCursors.Set(on);
 }
 
 int CL1Faults::AskDevicePassword(std::uint8_t lockMask) {

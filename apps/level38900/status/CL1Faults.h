@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "controls/WaitCursorCount.h"
 #include "exchange/LevelValueExchange.h"
 #include "sheet/LevelPageHooks.h"
 #include "status/LevelFaultsModel.h"
@@ -109,7 +110,7 @@ private:
     QLabel* m_recommended = nullptr;
     QPushButton* m_set = nullptr;
     kv::ui::LabelControl* m_badge = nullptr;
-    int m_waitCursors = 0;
+    WaitCursorCount m_waitCursors;
     bool m_initialised = false;
 };
 
