@@ -11,6 +11,10 @@ build="${KV_BUILD_DIR:-$here/build-test}"
 # Let ccache reuse objects across clones in other folders (CI builds a fresh clone each time).
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
+# The tests run their simulated lines on a fast clock against real pseudo-terminals: with every
+# core busy a reply can come late enough to count as lost, so about a quarter of the cores stays
+# free for them (two tests at once on two cores, six on eight).
+test_jobs=$(( (jobs * 3 + 3) / 4 ))
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
@@ -19,7 +23,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
-ctest -j "$jobs" --output-on-failure --timeout 300 "$@"
+ctest -j "$test_jobs" --output-on-failure --timeout 300 "$@"
 
 # ThreadSanitizer cannot run beside AddressSanitizer, so the command workers and the libraries
 # they use are built once more in a folder of their own, and their tests run there.
@@ -30,4 +34,4 @@ cmake -S "$here" -B "$tsan_build" -G Ninja \
 cmake --build "$tsan_build" -j "$jobs" --target devframework_worker_tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 cd "$tsan_build"
-ctest -j "$jobs" --output-on-failure --timeout 300 -R '^devframework_worker_tests/'
+ctest -j "$test_jobs" --output-on-failure --timeout 300 -R '^devframework_worker_tests/'
