@@ -13,7 +13,6 @@ namespace {
 
 using namespace date_reading;
 
-constexpr unsigned kMaxDay = 31;
 
 bool IsLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

@@ -16,6 +16,7 @@ namespace kv::devframework::date_reading {
 inline constexpr std::size_t kMonthCodeWidth = 4;
 inline constexpr std::size_t kMonthLetters = 3;
 inline constexpr unsigned kMonthsPerYear = 12;
+inline constexpr unsigned kMaxDay = 31;
 inline constexpr std::uint8_t kUnknownMonth = 13;
 inline constexpr int kBaseYear = 1900;
 inline constexpr int kLastYear = 2155;

@@ -330,21 +330,33 @@ bool BasicSetupModel::WriteChanges() {
             m_access.WritePollingAddress();
         }
         if (changed(SetupEntry::Language)) {
-            m_access.SetUiLanguage(m_lists[Index(SetupEntry::Language)], true);
+            if (!m_access.SetUiLanguage(m_lists[Index(SetupEntry::Language)], true)) {
+                return false;
+            }
         }
         if (changed(SetupEntry::Service)) {
-            m_access.SetServiceType(m_lists[Index(SetupEntry::Service)], true);
+            if (!m_access.SetServiceType(m_lists[Index(SetupEntry::Service)], true)) {
+                return false;
+            }
         }
         if (changed(SetupEntry::Mounting)) {
-            m_access.SetMounting(m_lists[Index(SetupEntry::Mounting)], true);
+            if (!m_access.SetMounting(m_lists[Index(SetupEntry::Mounting)], true)) {
+                return false;
+            }
         }
         if (changed(SetupEntry::Action)) {
-            m_access.SetDirection(m_lists[Index(SetupEntry::Action)], true);
+            if (!m_access.SetDirection(m_lists[Index(SetupEntry::Action)], true)) {
+                return false;
+            }
         }
         if (changed(SetupEntry::Lrv) || changed(SetupEntry::Urv)) {
             const float lrv = Number(SetupEntry::Lrv);
             const float urv = Number(SetupEntry::Urv);
-            m_access.SetOutputRange(&lrv, &urv, true);
+            // A setter the device state refuses (outside setup mode) writes nothing: the entries
+            // stay and Apply is not reported as done.
+            if (!m_access.SetOutputRange(&lrv, &urv, true)) {
+                return false;
+            }
             m_host.Notify(BasicSetupNotice::RescaleLevelAxis);
         }
         const int service = m_access.GetServiceType(false);

@@ -9,7 +9,6 @@ namespace {
 
 namespace reading = kv::devframework::date_reading;
 
-constexpr unsigned kMaxDay = 31;
 constexpr std::uint8_t kUnreadDay = 0;
 
 }  // namespace
@@ -21,7 +20,7 @@ int ParseHartDate(std::uint8_t& day, std::uint8_t& month, std::uint8_t& year,
     reader.SkipBlanks();
     const auto typedDay = reader.Number();
     day = kUnreadDay;
-    if (typedDay && *typedDay <= kMaxDay) {
+    if (typedDay && *typedDay <= reading::kMaxDay) {
         day = static_cast<std::uint8_t>(*typedDay);
     } else {
         valid = false;

@@ -434,8 +434,9 @@ int LegacyFields::WriteToDevice() {
         if (IsCommandAllowed(181)) {
             SendGroup({{181, kNoSub}});
         }
-        if (SendsPollingAddress()) {
-            SendGroup({{6, kNoSub}});
+        // The program follows the new address only when the device took it: else it would lose
+        // the device, which still answers at the old one.
+        if (SendsPollingAddress() && SendGroup({{6, kNoSub}})) {
             SetServerPollingAddress(static_cast<int>(ConfigInteger("PollingAddress")));
         }
     }

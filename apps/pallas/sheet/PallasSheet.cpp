@@ -177,8 +177,8 @@ void PallasPages::ConnectSetupRuns() {
         }
     };
     setup.refreshPages = [this] {
-        m_modePages.refreshConfigureTab();
-        m_modePages.refreshMaintenanceInfo();
+        m_modePages.RefreshConfigureTab();
+        m_modePages.RefreshMaintenanceInfo();
     };
     setup.refreshAfterWizard = [this] {
         InConfigureFrame(ConfigureFrameOf(*this), [this] {

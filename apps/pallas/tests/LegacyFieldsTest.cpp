@@ -353,6 +353,30 @@ TEST_F(LegacyFieldsTest, WriteSendsTheGroupsInOrderAndFollowsTheNewPollingAddres
     EXPECT_EQ(block.m_Status, 1);
 }
 
+// A polling-address write the device did not take leaves the program at the old address.
+class RefusedAddressLegacyFields final : public LegacyFields {
+public:
+    RefusedAddressLegacyFields() : LegacyFields(true) {}
+
+protected:
+    bool SendGroup(std::initializer_list<std::pair<int, int>> commands) override {
+        return commands.begin()->first != 6 && LegacyFields::SendGroup(commands);
+    }
+};
+
+TEST_F(LegacyFieldsTest, ARefusedPollingAddressKeepsTheProgramAtTheOldOne) {
+    Pallas().launch.connectionState = 0;
+    const int before = Pallas().launch.pollingAddress;
+    RefusedAddressLegacyFields fields;
+    Shown(fields);
+    SetConfigNumber("PollingAddress", before + 4);
+    fields.WriteToDevice();
+    EXPECT_EQ(Pallas().launch.pollingAddress, before);
+    CmdCtrlBlock block(false, 1, 0);
+    CHartDevice::GetInstance(true)->SendHartCmd(13, &block, -1);
+    EXPECT_EQ(block.m_Status, 1) << "the device still answers";
+}
+
 
 // The I/O Configure dialog needs the application object that this binary's other tests do
 // without; it lives for one test.
