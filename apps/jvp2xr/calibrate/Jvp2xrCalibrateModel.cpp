@@ -26,14 +26,8 @@ constexpr int kClosedDampingBase = -1000;
 constexpr int kLongestStrokeTime = 250;
 // Bits 5..7 of "OptionConfig" byte 0 equal to 1: no hot swap.
 constexpr std::uint8_t kHotSwapRefusedLevel = 1;
-constexpr int kEditingLevel = 2;
 constexpr int kExpertLevel = 4;
-constexpr int kTechnicianLevel = 3;
 constexpr std::uint8_t kWithLongTagType = kHart6DeviceType;
-
-int UserLevel() {
-    return Jvp2xr().launch.userLevel;
-}
 
 std::int16_t BoundDamping() {
     return static_cast<std::int16_t>(Jvp2xr().boundValues.Damping);

@@ -156,6 +156,13 @@ void ResetMonitorState() {
     Monitor() = MonitorState{};
 }
 
+void SetPressureScaling(std::uint8_t presUnits) {
+    MonitorState& state = Monitor();
+    state.pressureSlope =
+        presUnits == kUnitsBar ? kSlopeBar : presUnits == kUnitsKpa ? kSlopeKpa : kSlopePsi;
+    state.pressureOffset = 0.0F;
+}
+
 Jvp2xrMonitorModel::Jvp2xrMonitorModel(Jvp2xrMonitorView& view)
     : m_view(view), m_pollBlock(NewPollBlock()) {
     m_modeBlock.m_Status = kBlockServerBusy;
@@ -213,9 +220,7 @@ bool Jvp2xrMonitorModel::OnInitDialog() {
     Send(cmd::kReadSetpoints, block);
     PostProcessCommandData(cmd::kReadSetpoints);
     ShowUnitLabel();
-    const std::uint8_t units = BoundByte("PresUnits");
-    state.pressureSlope = units == kUnitsBar ? kSlopeBar : units == kUnitsKpa ? kSlopeKpa : kSlopePsi;
-    state.pressureOffset = 0.0F;
+    SetPressureScaling(BoundByte("PresUnits"));
     const bool more = (block.m_RspWord & kMoreStatusBit) != 0;
     m_view.ShowStatus(more ? std::string(kv::rc::ProgramText("sQ2MON4")) : std::string(), false);
     m_view.AddRemainingPages();

@@ -53,6 +53,9 @@ struct MonitorState {
 };
 MonitorState& Monitor();
 void ResetMonitorState();
+// The pressure slope and offset of the Monitor's state for a HART pressure unit code (bar, kPa,
+// anything else psi).
+void SetPressureScaling(std::uint8_t presUnits);
 
 struct MonitorMarker {
     bool enabled = false;

@@ -79,6 +79,14 @@ void BindMuxParameters(IKVHartIO& server);
 // the store lacks: the program's own names are fixed, so a miss is a programming error.
 std::uint8_t* BoundBytes(std::string_view name);
 
+// Access levels (launcher switch -l) the pages compare with: editing, and the technician's
+// commands.
+inline constexpr int kEditingLevel = 2;
+inline constexpr int kTechnicianLevel = 3;
+inline int UserLevel() {
+    return Jvp2xr().launch.userLevel;
+}
+
 // Offline by the flag the framework's helpers read.
 inline bool IsOffline() {
     return Jvp2xr().frameworkGlobals.Offline != 0;

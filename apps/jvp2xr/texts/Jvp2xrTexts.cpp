@@ -172,3 +172,47 @@ extern "C" const char sCL2_7[] = "Beta must be between -9 and 9.";
 extern "C" const char sCL2_8[] = "The dead zone must be between 0 and 5 %.";
 extern "C" const char sCL2_9[] = "The position compensation coefficient must be between 2 and 20.";
 extern "C" const char sCL2_10a[] = "The stroke time must be between 0 and 250 s.";
+
+// The Configure page: the range messages of its entries (in the order the page checks them),
+// the notices of texts too long for their fields, its menu entry and its language names.
+extern "C" const char sCF3_13[] = "The transfer time must be between 1 and 255 s/100 %.";
+extern "C" const char sCF2_6[] = "The position error band must be between 0.5 and 199 %.";
+extern "C" const char sCF2_3[] = "Time 1 must be between 1 and 328 s.";
+extern "C" const char sCF3_9[] = "The tight shutoff value must be between -0.99 and 19.99 %.";
+extern "C" const char sCF3_11[] = "The position lower limit must be between -9.99 and 50 %.";
+extern "C" const char sCF3_12[] = "The position upper limit must be between 10 and 110 %.";
+extern "C" const char sCF3_12a[] =
+    "The position upper limit must not be below the position lower limit.";
+extern "C" const char sCF3_14[] = "Polling Address must be between 0 and 15";
+extern "C" const char sCF3_10[] = "The near closed value must be between 0 and 20 %.";
+extern "C" const char sCF3_16[] = "The tag was cut to 8 characters.";
+extern "C" const char sCF3_17[] = "The descriptor was cut to 16 characters.";
+extern "C" const char sCF3_18[] = "The message was cut to 32 characters.";
+extern "C" const char sCL5_45[] = "Custom Linearization...";
+extern "C" const char sHC301[] = "1. English\n2. French";
+
+// The I/O Configure dialog: a switch's limit value (the switch's number), the input signal
+// range, and the labels of the signal ends by the air action.
+extern "C" const char sCF3_15[] = "The limit value of switch %d must be between 0 and 199.99 %%.";
+extern "C" const char sCL1_1[] = "Closed at";
+extern "C" const char sCL1_2[] = "Open at";
+extern "C" const char sCL1_5[] = "The input signal span (high minus low) must be at least 5 mA.";
+extern "C" const char sCL1_6[] = "The low input signal must be between 3.8 and 14 mA.";
+extern "C" const char sCL1_7[] = "The high input signal must be between 8 and 20.2 mA.";
+
+// The lever calculator: its range checks, the lever's turn over the stroke (degrees) and a
+// compound linkage that cannot be closed.
+extern "C" const char sLin1[] = "Stroke length S must be between 0.1 and 20.";
+extern "C" const char sLin2[] = "Valve position at horizontal T must be 0 % or between 1 and 100 %.";
+extern "C" const char sLin3[] = "Lever arm length L1 must be between 0.1 and 20.";
+extern "C" const char sLin4[] = "Total rotation of the lever: %.3f degrees.";
+extern "C" const char sLin5[] = "Lever arm length L1 of the compound lever must be between 0.1 and 20.";
+extern "C" const char sLin6[] = "Lever arm 2 length L2 must be between 0.1 and 20.";
+extern "C" const char sLin7[] = "Offset length L3 must be between 0.1 and twice L1.";
+extern "C" const char sLin8[] = "The linkage cannot be closed with these lengths.";
+
+// The Custom Characterization dialog's segment checks, each at the point's input (%).
+extern "C" const char sCUS1[] = "The point at %.1f %% has the same input as the one before it.";
+extern "C" const char sCUS2[] = "The slope up to %.1f %% is below 0.08.";
+extern "C" const char sCUS3[] = "The slope up to %.1f %% is above 12.";
+extern "C" const char sCUS4[] = "The slope changes more than threefold at %.1f %%.";

@@ -250,6 +250,9 @@ CommandResult Jvp2XrModel::Execute(SimDevice& device, const CommandRequest& requ
 
 std::optional<std::uint8_t> Jvp2XrModel::Refuse(const Row& row, const table::Values& request,
                                                 SimDevice& device, TimePoint) {
+    if (row.number == m_options.refusedCommand) {
+        return kRcInvalidSelection;
+    }
     if (row.universal) {
         return std::nullopt;  // the universal handlers check write protection themselves
     }

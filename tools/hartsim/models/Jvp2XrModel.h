@@ -48,6 +48,8 @@ struct Jvp2XrOptions {
     std::array<std::uint8_t, 6> faults{};  // FaultCode1..6 at power-up
     float signalMa = 12.0F;                // the loop signal
     std::uint8_t mode = 3;                 // at power-up: 0 setup, 1 manual, 3 normal
+    // A command the device refuses with response code 2 (invalid selection); -1 none.
+    int refusedCommand = -1;
 };
 
 // The device state of a JVP II XR at polling address `polling`.

@@ -72,7 +72,7 @@ std::pair<std::string, std::string> SplitJvp2XrSettings(std::string_view setting
     return SplitOff(
         settings,
         {"firmware", "revision", "variant", "options", "writeprotect", "guarded", "crcerror",
-         "failure", "faults", "autotune", "zerofail", "signal", "bursting", "memory"},
+         "failure", "faults", "autotune", "zerofail", "signal", "bursting", "memory", "refuse"},
         [&](std::string_view key, std::string_view value) {
             return Jvp2XrSetting(options, key, value);
         });
@@ -117,6 +117,12 @@ Error Jvp2XrSetting(Jvp2XrOptions& o, std::string_view key, std::string_view val
     if (key == "autotune") {
         return AutoTune(o, value);
     }
+    if (key == "refuse") {
+        unsigned long command = 0;
+        Error e = SetNumber(command, value, 0xFF, "refuse (a command number 0-255)");
+        o.refusedCommand = static_cast<int>(command);
+        return e;
+    }
     unsigned long microamps = 0;
     Error e = SetNumber(microamps, value, 24000, "signal (0-24000, in 0.001 mA)");
     o.signalMa = static_cast<float>(microamps) / 1000.0F;
@@ -139,7 +145,8 @@ std::string Jvp2XrUsageText() {
            "                          (layout KV2-KV9, JM0-JM8; default by firmware), faults\n"
            "                          (12 hex digits), autotune (ok,\n"
            "                          fail or a result code), signal (loop current in\n"
-           "                          0.001 mA, 12000 = 12 mA)\n";
+           "                          0.001 mA, 12000 = 12 mA), refuse (a command answered\n"
+           "                          with response code 2)\n";
 }
 
 }  // namespace kv::hartsim

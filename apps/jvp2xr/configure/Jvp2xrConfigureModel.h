@@ -1,0 +1,215 @@
+#pragma once
+// The Configure page of Orlent JVP II XR without widgets: the configuration between the page's
+// values and the bound variables (the flag bytes' bits, the burst command map, the units and
+// language codes), the eleven checks of the entries, the write and read sequences, the change
+// test behind Apply, which controls may be used and the greying of the page's menus. It also
+// works without a window (the data-file restore writes through it): then it checks nothing,
+// counts nothing as changed and never changes the polling address. The widgets are behind
+// Jvp2xrConfigureView (tests record it). UI thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "positioner/Characterization.h"
+#include "positioner/IOConfigModel.h"
+#include "sheet/Jvp2xrPageHooks.h"
+
+class CmdCtrlBlock;
+
+namespace kv::jvp2xr {
+
+inline constexpr int kConfigureHelpTopic = 35;
+inline constexpr int kNoRadio = -1;
+inline constexpr int kCharacterizationCustom = 4;
+inline constexpr int kBumplessOffTransferTime = 200;
+inline constexpr float kTime1Default = 10.0F;
+
+inline constexpr char kWidePollingAddressText[] = "Polling Address must be between 0 and 63";
+inline constexpr char kTrailingSpaceText[] = "Please note Long tag ending with a trailing space";
+inline constexpr char kLongTagCutText[] = "Long Tag truncated to 32 characters";
+inline constexpr char kPollingQuestion[] =
+    "The device will Leave Setup mode after polling address changed.\n\nDo you really want to "
+    "change polling address?";
+inline constexpr char kBurstNotCorrectText[] = "Burst Settings are not correct";
+inline constexpr char kApplyReminderText[] = "You must click Apply button to save your changes.";
+
+// The page's menu commands.
+enum ConfigureCommand : int {
+    kCmdCustomLinearization = 32798,
+    kCmdConfigureUpdateData = 32839,
+    kCmdConfigureDetachTrend = 32824,
+    kCmdConfigureHelp = 32813,
+    kCmdConfigureManualMode = 32797,
+};
+
+// The page's values, as its controls hold them.
+struct ConfigureValues {
+    std::string tag, descriptor, message, date, longTag;
+    std::int64_t assembly = 0;
+    int pollingAddress = 0;
+    int characterization = kNoRadio;  // 0..5, the radio index
+    int airAction = kNoRadio;         // 0 Air-to-Open, 1 Air-to-Close
+    int buttonLock = kNoRadio;        // 0..3
+    bool bumpless = false;
+    int transferTime = 0;  // s / 100 %
+    float errorBand = 0.0F;
+    bool time1Enable = false;
+    float time1 = 0.0F;
+    bool time2Enable = false;
+    float time2 = 0.0F;
+    float nearClosed = 0.0F;
+    bool tightShutoffEnable = false;
+    float tightShutoff = 0.0F;
+    bool lowerLimitEnable = false;
+    float lowerLimit = 0.0F;
+    bool upperLimitEnable = false;
+    float upperLimit = 0.0F;
+    bool allowOverride = false;
+    bool autoRezero = false;
+    int acting = kNoRadio;  // 0 single, 1 double; shown only
+    std::string pressureUnit;  // "psi", "bar", "kPa"
+    int language = 0;
+    kv::appkit::IOConfigValues io;  // its editing flag is set when the dialog opens
+    kv::appkit::CustomCurve custom{};
+    int burstIndex = 0;  // 0..4: burst commands 1, 2, 3, 9, 33
+    int burstMode = 0;
+    std::array<std::uint8_t, 4> burstSlots{};
+
+    friend bool operator==(const ConfigureValues&, const ConfigureValues&) = default;
+};
+
+// The device's burst command for the dialog's index and back (unknown ones map to 1 / index 0).
+int BurstCommandForIndex(int index);
+int BurstIndexForCommand(int command);
+// "bar" 7, "kPa" 12, anything else 6, and back ("psi" for every other code).
+std::uint8_t PressureUnitCode(const std::string& unit);
+const char* PressureUnitName(std::uint8_t code);
+
+// A refused entry: the program library's symbol, or a fixed text.
+struct ConfigureFailure {
+    const char* symbol = nullptr;
+    const char* text = nullptr;
+};
+// The first of the eleven checks `values` fail, in order; bounds inclusive, NaN fails.
+// `wideAddresses`: the device takes polling addresses up to 63.
+std::optional<ConfigureFailure> FirstFailedCheck(const ConfigureValues& values, bool wideAddresses);
+std::string ConfigureFailureText(const ConfigureFailure& failure);
+
+// The check boxes' hidden values: unticked bumpless transfer shows 200, an unticked tight
+// shutoff or lower limit 0, an unticked upper limit 100.
+void ApplyUntickedValues(ConfigureValues& values);
+// The same for the tight shutoff and the two position limits only.
+void ApplyUntickedLimits(ConfigureValues& values);
+
+struct ConfigureEnabling {
+    bool edits = false;           // every editable control of the page
+    bool bumpless = false;        // the bumpless check box and its time
+    bool pollingAddress = false;
+    bool apply = false;
+};
+
+struct ConfigureLayout {
+    bool longTag = false;  // the long tag and the Burst Settings button (HART 6 devices)
+    bool burstSettings = false;
+};
+
+class Jvp2xrConfigureView {
+public:
+    virtual ~Jvp2xrConfigureView() = default;
+    // UpdateData(TRUE) over `values`: none after the conversion message of a bad entry.
+    virtual std::optional<ConfigureValues> ReadValues(const ConfigureValues& values) = 0;
+    // The same without a message (the change test while the user types).
+    virtual std::optional<ConfigureValues> PeekValues(const ConfigureValues& values) {
+        return ReadValues(values);
+    }
+    // UpdateData(FALSE): every control, each value edit shown only when its check box is ticked.
+    virtual void ShowValues(const ConfigureValues& values) = 0;
+    virtual void EnableControls(const ConfigureEnabling& enabling) = 0;
+    virtual void EnableApply(bool enable) = 0;
+    virtual void ApplyLayout(const ConfigureLayout& layout) = 0;
+};
+
+// What the page needs of the rest of the program.
+struct ConfigureLinks {
+    // The main sheet refreshes the identity on all pages (this page's RefreshIdentity too).
+    std::function<void()> refreshAllPages;
+    // The trend takes a new pressure unit.
+    std::function<void(std::uint8_t presUnits)> pressureUnitsChanged;
+};
+
+class Jvp2xrConfigureModel final : public ConfigureHooks {
+public:
+    // `view` null: the windowless page of the data-file restore.
+    explicit Jvp2xrConfigureModel(Jvp2xrConfigureView* view, ConfigureLinks links = {});
+
+    void OnInitDialog();
+    void OnSetActive();
+    // False (the page stays) while editing and the entries do not pass ValidateEdits.
+    bool OnKillActive();
+
+    // ConfigureHooks
+    bool ValidateEdits() override;
+    bool IsModified() const override;
+    void StoreEdits() override;
+    bool WriteDeviceValues() override;
+    void ReadDeviceValues() override;
+    void LoadDeviceValues() override;
+    void EnableEditing(bool enable) override;
+    void RefreshIdentity() override;
+
+    void UpdateApplyButton();
+    // The check boxes: each takes the entries first, then sets the hidden values.
+    void OnBumplessTransferEnable();
+    void OnEnablePositionTime1();
+    void OnLimitCheck();
+    // After a dialog changed the I/O values, the curve or the burst settings: true when the
+    // page is now changed (the caller shows the Apply reminder).
+    bool AfterDialog();
+    // Custom Linearization's end: the characterization becomes Custom.
+    void ChooseCustomCharacterization();
+
+    // Whether a menu entry is usable (`toolsMenu` false: the right-click pop-up).
+    bool IsCommandEnabled(int id, bool toolsMenu, bool trendDetached) const;
+    // The device takes the HART 6 commands (long tag, polling addresses up to 63, 235).
+    static bool WideDevice();
+    static kv::appkit::IOOptionBits IOBits();
+    static bool BurstSettingsAvailable();
+
+    bool Initialised() const { return m_initialised; }
+    bool Editable() const { return m_editable; }
+    bool Modified() const { return m_modified; }
+    bool PollingAddressPending() const { return m_pollingChanged; }
+    int LoadedPollingAddress() const { return m_loadedPollingAddress; }
+    ConfigureValues& Values() { return m_values; }
+    const ConfigureValues& Values() const { return m_values; }
+    // The entries from the view while the window exists; false after a conversion message.
+    bool ReadValues();
+
+private:
+    void ShowValues();
+    void SetModified(bool modified);
+    ConfigureEnabling Enabling() const;
+    bool DiffersFromDevice(const ConfigureValues& v) const;
+    // One command with `block`; false when it was not answered with status 1.
+    static bool SendChecked(int command, CmdCtrlBlock& block);
+    bool WritePollingAddress(CmdCtrlBlock& block);
+    bool WriteBurst(CmdCtrlBlock& block);
+    void StoreTexts();
+
+    Jvp2xrConfigureView* m_view;
+    ConfigureLinks m_links;
+    ConfigureValues m_values;
+    bool m_initialised = false;
+    bool m_editable = false;
+    bool m_modified = false;
+    // The last write was not taken whole: the bound values hold what the device may not.
+    bool m_unwritten = false;
+    // Set by the change test when the typed address differs from the device's.
+    mutable bool m_pollingChanged = false;
+    int m_loadedPollingAddress = 0;
+};
+
+}  // namespace kv::jvp2xr
