@@ -81,16 +81,16 @@ TEST(BuiltInTables, EveryCommandRowInItsPlace) {
     WalkEveryRow(CommandTableRows(),
                  [](std::string_view text, std::size_t offset, const RowText& row) {
                      EXPECT_EQ(Strings(EntryParameters(text, offset, ParamDirection::Request)),
-                               Strings(row.sends));
+                               Strings(Names(row.sends)));
                      EXPECT_EQ(Strings(EntryParameters(text, offset, ParamDirection::Response)),
-                               Strings(row.receives));
+                               Strings(Names(row.receives)));
                  });
 }
 
 TEST(BuiltInTables, EveryParameterRowInItsPlace) {
     WalkEveryRow(ParameterTableRows(),
                  [](std::string_view text, std::size_t offset, const RowText& row) {
-                     EXPECT_EQ(Strings(EntryValueNames(text, offset)), Strings(row.receives));
+                     EXPECT_EQ(Strings(EntryValueNames(text, offset)), Strings(Names(row.receives)));
                  });
 }
 
@@ -143,8 +143,11 @@ std::set<std::string> ExpectedNames(const AddressTableText& address) {
                 continue;
             }
             for (const RowText& row : table.rows) {
-                names.insert(row.sends.begin(), row.sends.end());
-                names.insert(row.receives.begin(), row.receives.end());
+                for (std::string_view joined : {row.sends, row.receives}) {
+                    for (std::string_view name : Names(joined)) {
+                        names.emplace(name);
+                    }
+                }
             }
         }
     };
