@@ -400,8 +400,13 @@ bool CL1SetupAccess::SearchSgPair(float cal, float ser, bool intermediate, int& 
     float presentCal = 0.0F;
     float presentSer = 0.0F;
     GetLevelSg(&presentCal, &presentSer, true);
-    if (IsRawRangeValid(&ser, &cal) && IsRawRangeValid(&ser, &presentCal) &&
-        IsRawRangeValid(&presentSer, &cal)) {
+    // One read of the calibrated ranges serves the step's three tests: nothing between them
+    // changes the device's ranges.
+    Send(kSaCmdReadRanges);
+    const std::int32_t urv = SaSigned32("CalibURV");
+    const std::int32_t lrv = SaSigned32("CalibLRV");
+    if (RawRangeValid(urv, lrv, ser, cal) && RawRangeValid(urv, lrv, ser, presentCal) &&
+        RawRangeValid(urv, lrv, presentSer, cal)) {
         if (intermediate) {
             if (written >= kMaxSgIntermediatePairs) {
                 return false;

@@ -213,8 +213,7 @@ TEST_F(CL1SetupAccessTest, APairThatPassesAtOnceIsWrittenWithTwoRequestsAndNoTra
     bool found = false;
     const std::string trace = Traced([&] { found = m_access.FindValidSgPair(&cal, &ser); });
     EXPECT_TRUE(found);
-    EXPECT_EQ(AllRequests(), (SetupWire{{151, 0}, {151, 1}, {152, -1}, {152, -1}, {152, -1},
-                                    {150, 0}, {150, 1}}));
+    EXPECT_EQ(AllRequests(), (SetupWire{{151, 0}, {151, 1}, {152, -1}, {150, 0}, {150, 1}}));
     EXPECT_EQ(trace.find("SG_Cal="), std::string::npos) << trace;
     EXPECT_FLOAT_EQ(m_level->FloatValue("SG_SerLevel"), 0.5F);
 }
@@ -229,6 +228,8 @@ TEST_F(CL1SetupAccessTest, APairRefusedInOneStepIsReachedThroughTheWrittenMidpoi
     EXPECT_TRUE(found);
     EXPECT_EQ(Count({150, 0}), 2);
     EXPECT_EQ(Count({150, 1}), 2);
+    // Each step reads its present pair and the calibrated ranges once.
+    EXPECT_EQ(Count({152, -1}), Count({151, 0}));
     EXPECT_NE(trace.find("\nSG_Cal=0.502\t  SG_Service =0.502\n"), std::string::npos) << trace;
     EXPECT_FLOAT_EQ(m_level->FloatValue("SG_CalLevel"), 0.004F);
     EXPECT_FLOAT_EQ(m_level->FloatValue("SG_SerLevel"), 0.004F);
