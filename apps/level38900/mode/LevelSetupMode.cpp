@@ -168,6 +168,7 @@ int LevelSetupMode::LeaveSetupMode() {
         }
     }
     const SheetWaitCursor cursor(m_sheet);
+    bool basicWritten = true;
     if (write) {
         if (!m_sheet.BasicCheckSgConstraints() || !m_sheet.AdvancedValidateInputs()) {
             return 0;
@@ -175,7 +176,8 @@ int LevelSetupMode::LeaveSetupMode() {
         m_sheet.BasicStoreTagTexts();
         m_sheet.AdvancedStoreEditedValues();
         // A failed write keeps the page's entries for another try.
-        if (m_sheet.BasicWriteChanges()) {
+        basicWritten = m_sheet.BasicWriteChanges();
+        if (basicWritten) {
             m_sheet.BasicDiscardChanges();
         }
         m_sheet.ControllerWriteChanges();
@@ -192,6 +194,10 @@ int LevelSetupMode::LeaveSetupMode() {
         if (options[0] == kControllerOptionFitted && controllerStatus != m_sheet.ControllerFlag()) {
             m_sheet.RebuildPageSet(controllerStatus);
         }
+    }
+    if (!basicWritten) {
+        // The changes were neither written nor dropped: setup mode goes on with them.
+        return 0;
     }
     EnableEditing(false);
     m_sheet.SetActivePage(LevelPage::Monitor);

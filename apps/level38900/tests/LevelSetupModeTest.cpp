@@ -204,11 +204,15 @@ TEST_F(LevelSetupModeTest, LeavingWithChangesAsksAndFollowsTheAnswer) {
                     kEditingOff,
                     {"SetActivePage(Monitor)"}}));
 
-    // A Basic Setup write that failed keeps the page's entries: no discard after it.
+    // A Basic Setup write that failed keeps the page's entries (no discard after it) and setup
+    // mode: editing stays on and the leave is refused.
     m_sheet.calls.clear();
     m_sheet.basicWrote = false;
     m_notifier.QueueAnswer(IDYES);
-    m_setup.LeaveSetupMode();
+    EXPECT_EQ(m_setup.LeaveSetupMode(), 0);
+    EXPECT_EQ(std::count(m_sheet.calls.begin(), m_sheet.calls.end(), "SetActivePage(Monitor)"), 0);
+    EXPECT_EQ(std::find(m_sheet.calls.begin(), m_sheet.calls.end(), kEditingOff.front()),
+              m_sheet.calls.end());
     const auto write = std::find(m_sheet.calls.begin(), m_sheet.calls.end(), "Basic.Write");
     ASSERT_NE(write, m_sheet.calls.end());
     ASSERT_NE(write + 1, m_sheet.calls.end());
