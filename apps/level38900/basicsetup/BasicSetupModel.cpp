@@ -11,6 +11,7 @@
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartcmds/variables/CKvHartVariableEnum.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
@@ -108,10 +109,31 @@ bool BasicSetupModel::IsNumberChanged(const std::string& text, const char* name)
     return entered.compare(0, present.size(), present) != 0;
 }
 
+int BasicSetupModel::SelectByPrefix(const std::vector<std::string>& names,
+                                    std::string_view text) {
+    const auto lower = [](unsigned char c) { return std::tolower(c); };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (name.size() >= text.size() &&
+            std::equal(text.begin(), text.end(), name.begin(),
+                       [&](char a, char b) { return lower(a) == lower(b); })) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 void BasicSetupModel::ShowVariable(SetupEntry entry) {
     const char* name = SetupEntryVariable(entry);
     if (IsSetupList(entry)) {
-        m_lists[Index(entry)] = kv::pallas::DeviceByte(name);
+        // The list shows the entry named like the variable's value; a value outside the
+        // enumeration leaves the list without a selection.
+        std::vector<std::string> names;
+        if (const auto* variable =
+                dynamic_cast<const CKvHartVariableEnum*>(kv::pallas::DeviceValue(name))) {
+            variable->GetEnumList(names);
+        }
+        m_lists[Index(entry)] = SelectByPrefix(names, BsVariableText(name));
     } else {
         if (IsSetupNumber(entry)) {
             m_numbers[Index(entry)] = kv::pallas::DeviceFloat(name);
@@ -127,10 +149,14 @@ void BasicSetupModel::ShowVariables(SetupEntry first, SetupEntry last) {
 }
 
 void BasicSetupModel::DiscardChanges() {
+    DiscardEntries();
+    m_host.ShowEntries();
+}
+
+void BasicSetupModel::DiscardEntries() {
     ShowVariables(SetupEntry::Tag, SetupEntry::Language);
     m_changed.fill(false);
     UpdateServiceLayout();
-    m_host.ShowEntries();
 }
 
 void BasicSetupModel::UpdateControlsGuarded() {
@@ -239,7 +265,8 @@ bool BasicSetupModel::ReadNumbers() {
 }
 
 bool BasicSetupModel::CheckSgConstraints() {
-    if (!ReadNumbers()) {
+    m_checkedTexts.reset();
+    if (!ReadNumbers() || !m_host.CheckEntryRanges()) {
         return false;
     }
     const auto diff = [this](SetupEntry high, SetupEntry low) {
@@ -266,6 +293,7 @@ bool BasicSetupModel::CheckSgConstraints() {
         ShowHartExceptionBox(error, m_access.Block());
         return false;
     }
+    m_checkedTexts = m_texts;
     return true;
 }
 
@@ -293,9 +321,14 @@ void BasicSetupModel::StoreEntries() {
 }
 
 void BasicSetupModel::StoreTagTexts() {
-    if (!CheckSgConstraints()) {
+    // Apply and the end of setup mode check the entries right before they store them: the same
+    // entries are not checked (and the device's ranges not read) a second time.
+    const bool checked = m_checkedTexts == m_texts;
+    m_checkedTexts.reset();
+    if (!checked && !CheckSgConstraints()) {
         return;
     }
+    m_checkedTexts.reset();
     m_saved = m_changed;
     StoreEntries();
     for (const auto& [entry, width] : {std::pair{SetupEntry::Descriptor, kBsDescriptorWidth},
@@ -358,6 +391,7 @@ bool BasicSetupModel::WriteChanges() {
                 return false;
             }
             m_host.Notify(BasicSetupNotice::RescaleLevelAxis);
+            m_trendRescaled = true;
         }
         const int service = m_access.GetServiceType(false);
         if (service == kLevelServiceLevel &&
@@ -425,12 +459,7 @@ void BasicSetupModel::WriteRestoredValues() {
     }
     const float cal = kv::pallas::DeviceFloat("SG_CalLevel");
     const float ser = kv::pallas::DeviceFloat("SG_SerLevel");
-    device->SendHartCmd(152, &block, -1);
-    std::int32_t urv = 0;
-    std::int32_t lrv = 0;
-    if (const CKvHartVariable* v = kv::pallas::DeviceValue("CalibURV")) v->GetValue(&urv, 1);
-    if (const CKvHartVariable* v = kv::pallas::DeviceValue("CalibLRV")) v->GetValue(&lrv, 1);
-    if (RawRangeValid(urv, lrv, ser, cal)) {
+    if (m_access.IsRawRangeValid(&ser, &cal)) {
         device->SendHartCmd(150, &block, 0);
         device->SendHartCmd(150, &block, 1);
     }
@@ -544,6 +573,7 @@ void BasicSetupModel::RangeHere(bool upper) {
 
 void BasicSetupModel::OnApply() {
     BsWaitCursor wait(m_host);
+    m_trendRescaled = false;
     try {
         if (m_access.IsWriteProtected(true)) {
             return;
@@ -551,7 +581,7 @@ void BasicSetupModel::OnApply() {
         if (CheckSgConstraints()) {
             StoreTagTexts();
             if (WriteChanges()) {
-                DiscardChanges();
+                DiscardEntries();
                 m_host.TagChanged();
                 m_applyEnabled = false;
             }
@@ -559,8 +589,11 @@ void BasicSetupModel::OnApply() {
     } catch (CKvHartException& error) {
         ShowHartExceptionBox(error, m_access.Block());
     }
+    // One redraw for the whole Apply, and one rescale: a range write has asked for it already.
     m_host.ShowEntries();
-    m_host.RescaleTrend();
+    if (!m_trendRescaled) {
+        m_host.RescaleTrend();
+    }
 }
 
 }  // namespace kv::level38900

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "basicsetup/CL1SetupAccess.h"
 
@@ -78,6 +80,10 @@ public:
     virtual void RescaleTrend() = 0;
     // The entry with a failed check gets the focus.
     virtual void FocusEntry(SetupEntry entry) = 0;
+    // The value exchange of the shown entries under the range check (each entry against its
+    // variable's range, and the precision notice); false after it reported a failure with
+    // that entry focused.
+    virtual bool CheckEntryRanges() = 0;
     // The entries changed in the model: the page shows them again.
     virtual void ShowEntries() = 0;
     virtual void SetWaitCursor(bool on) = 0;
@@ -129,12 +135,16 @@ public:
     static std::string NormaliseTagText(std::string_view text, std::size_t width);
     // The entry's number differs from the variable in the variable's display format.
     static bool IsNumberChanged(const std::string& text, const char* variable);
+    // The index of the first name that begins with `text`, whatever the case; -1 when none.
+    static int SelectByPrefix(const std::vector<std::string>& names, std::string_view text);
 
 private:
     static std::size_t Index(SetupEntry entry) { return static_cast<std::size_t>(entry); }
     void ShowVariable(SetupEntry entry);
     void ShowVariables(SetupEntry first, SetupEntry last);
     void UpdateServiceLayout();
+    // The entries again from the variables, the flags cleared, without a redraw.
+    void DiscardEntries();
     bool ReadNumbers();
     float Number(SetupEntry entry) const { return m_numbers[Index(entry)]; }
     bool Refuse(std::string_view text, SetupEntry focus);
@@ -150,6 +160,9 @@ private:
     std::array<float, kSetupEntryCount> m_numbers{};
     std::array<bool, kSetupEntryCount> m_changed{};
     std::array<bool, kSetupEntryCount> m_saved{};
+    // The entries the last constraint check passed, until they are stored.
+    std::optional<std::array<std::string, kSetupEntryCount>> m_checkedTexts;
+    bool m_trendRescaled = false;  // this Apply's range write asked the trend to rescale
     bool m_guard = false;
     bool m_applyEnabled = false;
     bool m_editing = false;

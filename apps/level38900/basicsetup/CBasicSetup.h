@@ -5,9 +5,12 @@
 // answers the sheet's setup-mode, refresh and restore calls by passing them on. UI thread only.
 
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "basicsetup/BasicSetupModel.h"
 #include "controls/WaitCursorCount.h"
+#include "exchange/LevelValueExchange.h"
 #include "sheet/LevelPageHooks.h"
 #include "ui/PropertyPage.h"
 
@@ -38,6 +41,9 @@ public:
     QComboBox* List(SetupEntry entry) const { return m_lists[static_cast<std::size_t>(entry)]; }
     QPushButton* ApplyButton() const { return m_apply; }
     QGroupBox* ServiceGroup() const { return m_serviceGroup; }
+    QLabel* Label(SetupEntry entry) const { return m_labels[static_cast<std::size_t>(entry)]; }
+    // The units labels of the output range (1590, 1591).
+    QLabel* UnitsLabel(bool upper) const { return m_units[upper ? 1 : 0]; }
 
     // BasicSetupHooks
     void UpdateControlsGuarded() override { m_model.UpdateControlsGuarded(); }
@@ -57,15 +63,22 @@ public:
     void TagChanged() override;
     void RescaleTrend() override;
     void FocusEntry(SetupEntry entry) override;
+    bool CheckEntryRanges() override;
     void ShowEntries() override;
     void SetWaitCursor(bool on) override;
 
 protected:
     void OnInitDialog() override;
     void OnSetActive() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void FillLists();
+    void BindControls();
+    void AddHiddenTemplateControls();
+    // A save of the entries through the value exchange (the precision notice) and the change
+    // collection, as the edits' focus loss asks for it.
+    void SaveEntries();
 
     LevelSheet* m_sheet;
     BasicSetupModel m_model{*this};
@@ -78,7 +91,15 @@ private:
     QPushButton* m_zero = nullptr;
     QPushButton* m_span = nullptr;
     QPushButton* m_apply = nullptr;
+    QPushButton* m_cancel = nullptr;  // hidden: the entries back from the variables
+    std::array<QLabel*, 2> m_units{};
+    LevelValueExchange m_exchange{ExchangeOwner::BasicSetup};
+    std::vector<std::unique_ptr<kv::appkit::HartValueControl>> m_controls;
+    // Labels (display names and units) and entries in the exchange's order.
+    std::vector<LevelValueBinding> m_labelBindings;
+    std::vector<LevelValueBinding> m_entryBindings;
     bool m_showing = false;  // the page writes the model's entries into the controls
+    bool m_saving = false;   // a focus-loss save runs (its notice must not start another)
     WaitCursorCount m_waitCursors;
 };
 

@@ -30,7 +30,15 @@ public:
     void TagChanged() override { calls.push_back("TagChanged"); }
     void RescaleTrend() override { calls.push_back("RescaleTrend"); }
     void FocusEntry(SetupEntry entry) override { focus.push_back(entry); }
-    void ShowEntries() override {}
+    // The page's range check of the shown entries; the model tests give its verdict.
+    bool rangesPass = true;
+    int rangeChecks = 0;
+    bool CheckEntryRanges() override {
+        ++rangeChecks;
+        return rangesPass;
+    }
+    int shown = 0;
+    void ShowEntries() override { ++shown; }
     void SetWaitCursor(bool) override {}
 };
 
@@ -158,6 +166,51 @@ TEST_F(BasicSetupModelTest, ALevelPairOutsideTheRawRangeIsRefused) {
     EXPECT_EQ(m_host.focus, (std::vector<SetupEntry>{SetupEntry::CalLevel}));
 }
 
+TEST_F(BasicSetupModelTest, ARangeFailureTheExchangeReportedEndsTheCheckBeforeTheDevice) {
+    ASSERT_NO_FATAL_FAILURE(StartPage());
+    m_host.rangesPass = false;
+    EXPECT_FALSE(m_model.CheckSgConstraints());
+    EXPECT_EQ(m_host.rangeChecks, 1);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(BoxTexts().empty());  // the exchange's own box, not the model's
+    // A text that is no number is refused before the exchange runs.
+    m_model.EditText(SetupEntry::Urv, "x");
+    EXPECT_FALSE(m_model.CheckSgConstraints());
+    EXPECT_EQ(m_host.rangeChecks, 1);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{std::string(kSetupNotANumberText)}));
+}
+
+struct PrefixCase {
+    const char* name;
+    const char* text;
+    int index;
+};
+
+const PrefixCase kPrefixCases[] = {
+    {"WholeName", "Interface", 1},  {"OtherCase", "level", 0}, {"Prefix", "INTER", 1},
+    {"EmptyTakesTheFirst", "", 0},  {"Unknown", "5", -1},      {"Longer", "Levels", -1},
+};
+
+TEST(BasicSetupListSelectionTest, TheFirstEntryBeginningWithTheTextWhateverTheCase) {
+    const std::vector<std::string> names{"Level", "Interface"};
+    for (const PrefixCase& c : kPrefixCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BasicSetupModel::SelectByPrefix(names, c.text), c.index);
+    }
+}
+
+TEST_F(BasicSetupModelTest, AServiceTypeOutsideTheListLeavesNoSelectionAndTheLayout) {
+    ASSERT_NO_FATAL_FAILURE(StartPage());
+    kv::pallas::SetDeviceNumber("confServiceFlag", 1);
+    m_model.DiscardChanges();
+    ASSERT_FALSE(m_model.LevelLayout());
+    kv::pallas::SetDeviceNumber("confServiceFlag", 7);
+    m_model.DiscardChanges();
+    EXPECT_EQ(m_model.ListIndex(SetupEntry::Service), -1);
+    EXPECT_FALSE(m_model.LevelLayout());
+    EXPECT_EQ(m_model.ListIndex(SetupEntry::Mounting), 1);  // "Right Mounted"
+}
+
 // --- Change flags, the service question, the guard ----------------------------------------------
 
 TEST_F(BasicSetupModelTest, ANumberIsComparedInTheVariablesDisplayFormat) {
@@ -231,7 +284,7 @@ TEST_F(BasicSetupModelTest, ApplyWithOnlyTheDescriptorChangedWritesTheTagDataOnl
     m_model.EditText(SetupEntry::Descriptor, "  abc ");
     ASSERT_TRUE(m_model.ApplyEnabled());
     m_model.OnApply();
-    EXPECT_EQ(Requests(true), (SetupWire{{15, -1}, {152, -1}, {152, -1}, {251, -1}, {18, -1}}));
+    EXPECT_EQ(Requests(true), (SetupWire{{15, -1}, {152, -1}, {251, -1}, {18, -1}}));
     EXPECT_EQ(kv::pallas::DeviceText("Descriptor"), "ABC" + std::string(13, ' '));
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"TagChanged", "RescaleTrend"}));
     EXPECT_FALSE(m_model.ApplyEnabled());
@@ -239,11 +292,24 @@ TEST_F(BasicSetupModelTest, ApplyWithOnlyTheDescriptorChangedWritesTheTagDataOnl
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+TEST_F(BasicSetupModelTest, AStoreAfterTheEntriesChangedChecksThemAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartPage());
+    const std::string descriptor = kv::pallas::DeviceText("Descriptor");
+    m_model.EditText(SetupEntry::Descriptor, "abc");
+    ASSERT_TRUE(m_model.CheckSgConstraints());
+    m_model.EditText(SetupEntry::Lrv, "2");
+    ClearWire();
+    m_model.StoreTagTexts();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{std::string(kSetupSignalRangeText)}));
+    EXPECT_EQ(kv::pallas::DeviceText("Descriptor"), descriptor);
+    EXPECT_FLOAT_EQ(kv::pallas::DeviceFloat("Output Current LRV"), 4.0F);
+}
+
 TEST_F(BasicSetupModelTest, ApplyWithOnlyTheDateChangedSends18) {
     ASSERT_NO_FATAL_FAILURE(StartPage());
     m_model.EditText(SetupEntry::Date, "03/04/25");
     m_model.OnApply();
-    EXPECT_EQ(Requests(true), (SetupWire{{15, -1}, {152, -1}, {152, -1}, {251, -1}, {18, -1}}));
+    EXPECT_EQ(Requests(true), (SetupWire{{15, -1}, {152, -1}, {251, -1}, {18, -1}}));
     EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -252,12 +318,15 @@ TEST_F(BasicSetupModelTest, ApplyWritesTheRangeAndTheLevelPairAndTellsTheSheet) 
     m_model.EditText(SetupEntry::Lrv, "4.5");
     m_model.EditText(SetupEntry::SerLevel, "0.8");
     m_model.SelectList(SetupEntry::Language, 1);
+    m_host.shown = 0;
     m_model.OnApply();
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_FLOAT_EQ(m_level->FloatValue("Output Current LRV#1"), 4.5F);
     EXPECT_FLOAT_EQ(m_level->FloatValue("SG_SerLevel"), 0.8F);
     EXPECT_EQ(m_level->Value("UI Language"), (std::vector<std::uint8_t>{1}));
-    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"Notify(1)", "TagChanged", "RescaleTrend"}));
+    // The range write asked the trend to rescale: Apply asks no second time, and redraws once.
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"Notify(1)", "TagChanged"}));
+    EXPECT_EQ(m_host.shown, 1);
 }
 
 TEST_F(BasicSetupModelTest, ALevelPairTheDeviceCannotBeMovedToKeepsTheEntries) {

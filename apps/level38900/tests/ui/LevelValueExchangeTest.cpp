@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelNoticeAnswer.h"
 #include "dialogs/DialogBase.h"
 #include "dialogs/HartValueControls.h"
 #include "kv/hartcmds/variables/CHartRangeChecker.h"
@@ -210,17 +211,6 @@ TEST(LevelExchangeFailureTest, ARangeFailureStopsTheExchangeWithTheEntrySelected
     EXPECT_EQ(notifier.Boxes()[0].caption, "Orlent 38900");
 }
 
-// Answers the notice, ticking its box or not, and keeps its text.
-std::function<void(QDialog&)> AnswerLevelNotice(std::vector<std::string>& texts, bool tick) {
-    return [&texts, tick](QDialog& dialog) {
-        if (const auto* message = dialog.findChild<QLabel*>(kv::dialogs::ControlName(1664))) {
-            texts.push_back(message->text().toStdString());
-        }
-        dialog.findChild<QCheckBox*>(kv::dialogs::ControlName(1667))->setChecked(tick);
-        dialog.accept();
-    };
-}
-
 TEST(LevelExchangeNoticeTest, TheNoticeStopsOnlyOnThePageWhereItWasTicked) {
     ResetPrecisionNoticeSwitches();
     // The program's title captions the notice, as the start-up registers it.
@@ -230,9 +220,9 @@ TEST(LevelExchangeNoticeTest, TheNoticeStopsOnlyOnThePageWhereItWasTicked) {
     kv::devframework::RegisterApplication(level);
     kv::ui::ScriptedModalRunner runner;
     std::vector<std::string> texts;
-    runner.QueueResult(IDOK, AnswerLevelNotice(texts, false));
-    runner.QueueResult(IDOK, AnswerLevelNotice(texts, true));
-    runner.QueueResult(IDOK, AnswerLevelNotice(texts, false));
+    runner.QueueResult(IDOK, test::AnswerLevelNotice(texts, false));
+    runner.QueueResult(IDOK, test::AnswerLevelNotice(texts, true));
+    runner.QueueResult(IDOK, test::AnswerLevelNotice(texts, false));
     auto variable = MakeLevelVariable();
     QLineEdit edit;
     kv::appkit::LineEditValue control(edit);
