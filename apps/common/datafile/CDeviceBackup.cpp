@@ -244,9 +244,10 @@ CDeviceBackup::LineOutcome CDeviceBackup::VisitLine(const std::string& line,
 
 CKvHartVariable& CDeviceBackup::VariableNamed(const std::string& name) {
     if (m_options.caseFreeNames && m_map.FindVariableByName(name.c_str(), false) == nullptr) {
-        std::vector<std::string> names;
-        m_map.GetSortListAllVarNames(names);
-        for (const std::string& candidate : names) {
+        if (m_sortedNames.empty()) {
+            m_map.GetSortListAllVarNames(m_sortedNames);
+        }
+        for (const std::string& candidate : m_sortedNames) {
             if (SameIgnoringCase(candidate, name.c_str())) {
                 return *m_map.FindVariableByName(candidate.c_str(), true);
             }

@@ -89,6 +89,8 @@ private:
 
     CHartVariableMap& m_map;
     DeviceBackupOptions m_options;
+    // The map's names for the case-free lookup, listed once at the first name not found as written.
+    std::vector<std::string> m_sortedNames;
 };
 
 }  // namespace kv::appkit

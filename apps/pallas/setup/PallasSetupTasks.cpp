@@ -490,7 +490,7 @@ void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
 }
 
 void PallasSetupTasks::EvaluateAutoTune(SetupRunner& runner, int row) {
-    const bool failed = (ResultBits() & kTuneFailedBit) != 0;
+    const bool failed = ResultFailed(kTuneFailedBit);
     if (m_phase == kAutoTuneStabilizing) {
         RunAutoTune(runner, row);
     } else if (m_phase == kAutoTuneTuning) {
@@ -571,17 +571,18 @@ PallasSetupTasks::Poll PallasSetupTasks::PollDevice() {
 }
 
 void PallasSetupTasks::ReadResultStatus() {
-    m_device.SendQuiet(kCmdReadStatus);
+    m_resultRead = m_device.SendQuiet(kCmdReadStatus) == kv::appkit::kSendAnswered;
 }
 
-std::uint8_t PallasSetupTasks::ResultBits() {
-    return static_cast<std::uint8_t>(m_device.GetAt("CurrentStatus", kResultByte).value_or(0));
+bool PallasSetupTasks::ResultFailed(std::uint8_t bit) {
+    const auto bits = m_device.GetAt("CurrentStatus", kResultByte);
+    return !m_resultRead || !bits.has_value() || (static_cast<std::uint8_t>(*bits) & bit) != 0;
 }
 
 void PallasSetupTasks::EvaluateFindStops(SetupRunner& runner, int row) {
-    if ((ResultBits() & kStopsFailedBit) != 0) {
+    if (ResultFailed(kStopsFailedBit)) {
         runner.EndTask(row, End::Failed);
-        if (m_hooks.errorDialog) {
+        if (m_resultRead && m_hooks.errorDialog) {
             m_hooks.errorDialog(kStopsFailed);
         }
         runner.CancelRemaining();
@@ -603,17 +604,14 @@ void PallasSetupTasks::EvaluateResult(SetupRunner& runner, int row, int code) {
             EvaluateAutoTune(runner, row);
             break;
         case kTaskSignature:
-            runner.EndTask(row, (ResultBits() & kSignatureFailedBit) != 0 ? End::Failed
-                                                                          : End::Finished);
+            runner.EndTask(row, ResultFailed(kSignatureFailedBit) ? End::Failed : End::Finished);
             break;
         case kTaskStepTest:
-            m_device.SendQuiet(kCmdReadStatus);
-            runner.EndTask(row, (ResultBits() & kTestFailedBit) != 0 ? End::Failed
-                                                                     : End::Finished);
+            ReadResultStatus();
+            runner.EndTask(row, ResultFailed(kTestFailedBit) ? End::Failed : End::Finished);
             break;
         case kTaskExtendedSignature:
-            runner.EndTask(row, (ResultBits() & kTestFailedBit) != 0 ? End::Failed
-                                                                     : End::Finished);
+            runner.EndTask(row, ResultFailed(kTestFailedBit) ? End::Failed : End::Finished);
             break;
         case kTaskJmzTest:
             runner.EndTask(row, End::Finished);

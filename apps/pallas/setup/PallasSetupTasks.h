@@ -137,7 +137,9 @@ private:
     bool Send(int command, int subCommand = -1);
     bool IsDeviceIdle();
     bool EnsureSetupMode();
-    std::uint8_t ResultBits();
+    // Whether the device's last result status holds `bit`; a status that could not be read
+    // counts as failed, so a lost reply never passes a test.
+    bool ResultFailed(std::uint8_t bit);
     PidValues ReadPidValues();
 
     void SetTagAndDescriptor(kv::appkit::SetupRunner& runner, int row);
@@ -160,6 +162,7 @@ private:
     kv::appkit::ResponseFrame m_frame;
     kv::appkit::RampState m_ramp;
     int m_phase = 0;
+    bool m_resultRead = false;  // the last read of the result status was answered
     int m_savedBeta = 0;
     double m_savedDamping = 0.0;
     bool m_failedCommand = false;  // a command of the task failed

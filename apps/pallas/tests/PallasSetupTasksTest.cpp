@@ -37,6 +37,9 @@ public:
         if (command == 253) {
             return abortStatus;
         }
+        if (command == 136) {
+            return statusRead;
+        }
         return 1;
     }
     int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
@@ -58,6 +61,7 @@ public:
 
     int tunedBeta = 0;
     int abortStatus = 1;
+    int statusRead = 1;  // what the read of the result status (136) returns
     bool samplesRead = false;
     std::vector<double> samples{0, 100, 10, 10, 0, 0, 0, 0, 50, 100, 100, 100, 100, 100};
     std::vector<std::string> sent;
@@ -101,6 +105,7 @@ protected:
         ASSERT_TRUE(runner.Start());
         tasks.StartTask(runner, 0, kTaskAutoTune);
         for (int watch = 0; watch < 3 && runner.Rows()[0].colour != kv::appkit::kLampRed; ++watch) {
+            tasks.ReadResultStatus();  // as the runner's watch does before each judgement
             tasks.EvaluateResult(runner, 0, kTaskAutoTune);
         }
         row = runner.Rows()[0];
@@ -243,6 +248,48 @@ TEST_F(PallasSetupTasksTest, AnAbortThatNeverGetsThroughSaysSo) {
     tasks.AbortProcedure(runner, kTaskFindStops);
     EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "253"), 10);
     EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))}));
+}
+
+struct ResultReadCase {
+    const char* name;
+    int code;
+    int statusRead;
+    bool passes;
+};
+
+// A task whose result status could not be read has failed: the bits left from an earlier read
+// say nothing about this run. Find Stops then cancels the rest without claiming the stops failed.
+TEST_F(PallasSetupTasksTest, AResultStatusNotReadFailsTheTask) {
+    const ResultReadCase cases[] = {
+        {"FindStopsRead", kTaskFindStops, 1, true},
+        {"FindStopsLost", kTaskFindStops, -2, false},
+        {"SignatureRead", kTaskSignature, 1, true},
+        {"SignatureRefused", kTaskSignature, 0, false},
+        {"StepTestRead", kTaskStepTest, 1, true},
+        {"StepTestLost", kTaskStepTest, -3, false},
+        {"ExtendedSignatureRead", kTaskExtendedSignature, 1, true},
+        {"ExtendedSignatureLost", kTaskExtendedSignature, -2, false},
+    };
+    for (const ResultReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device = {};
+        m_device.statusRead = c.statusRead;
+        int stopsFailedDialogs = 0;
+        m_hooks.errorDialog = [&stopsFailedDialogs](const std::string&) { ++stopsFailedDialogs; };
+        PallasSetupTasks tasks(m_device, m_hooks, {});
+        SetupRunner runner(tasks, m_timer, {});
+        runner.AddTask("Task", c.code);
+        runner.AddTask("Next", kTaskJmzTest);
+        ASSERT_TRUE(runner.Start());
+        tasks.ReadResultStatus();
+        tasks.EvaluateResult(runner, 0, c.code);
+        EXPECT_EQ(runner.Rows()[0].colour,
+                  c.passes ? kv::appkit::kLampGreen : kv::appkit::kLampRed);
+        EXPECT_EQ(stopsFailedDialogs, 0);
+        if (c.code == kTaskFindStops) {
+            EXPECT_EQ(runner.Rows()[1].status == kv::appkit::kTaskCanceled, !c.passes);
+        }
+    }
 }
 
 struct ResetCase {
