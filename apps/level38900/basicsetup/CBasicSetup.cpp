@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "controls/LevelBadge.h"
 #include "dialogs/HartValueControls.h"
 
 #include "kv/hartcmds/variables/CKvHartVariable.h"
@@ -20,6 +22,7 @@
 #include "maintenance/DeviceValues.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
+#include "ui/LabelControl.h"
 
 namespace kv::level38900 {
 namespace {
@@ -166,7 +169,13 @@ CBasicSetup::CBasicSetup(LevelSheet* sheet, QWidget* parent)
     layout->addWidget(transmitter, 0, 1);
     layout->addWidget(m_serviceGroup, 1, 1);
     layout->addWidget(signal, 2, 0);
-    layout->addWidget(m_apply, 2, 1, Qt::AlignRight | Qt::AlignBottom);
+    m_badge = new kv::ui::LabelControl(this);
+    m_badge->setObjectName(QStringLiteral("control1035"));
+    auto* corner = new QVBoxLayout;
+    corner->addWidget(m_badge, 0, Qt::AlignRight);
+    corner->addStretch();
+    corner->addWidget(m_apply, 0, Qt::AlignRight);
+    layout->addLayout(corner, 2, 1);
     AddHiddenTemplateControls();
     // The model redraws the page itself, once per operation.
     const auto run = [this](void (BasicSetupModel::*action)()) {
@@ -245,9 +254,13 @@ void CBasicSetup::FillLists() {
 }
 
 void CBasicSetup::OnInitDialog() {
+    ShowLevelBadge(*m_badge);
     FillLists();
     m_model.DiscardChanges();
     m_apply->setEnabled(false);
+    // The badge's larger font and the display names change the controls' sizes: laid out now,
+    // so the first paint shows them whole.
+    layout()->activate();
 }
 
 void CBasicSetup::OnSetActive() {
@@ -285,8 +298,9 @@ void CBasicSetup::ShowEntries() {
                                    : QStringLiteral("Interface transmitter"));
     m_recordSg->setVisible(level);
     m_recordInterfaceSg->setVisible(!level);
-    for (QPushButton* button : {m_recordSg, m_recordInterfaceSg, m_zero, m_span}) {
-        button->setEnabled(m_model.EditingEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{m_recordSg, m_recordInterfaceSg,
+                                                              m_zero, m_span, m_badge}) {
+        control->setEnabled(m_model.EditingEnabled());
     }
     m_apply->setEnabled(m_model.ApplyEnabled());
     m_showing = false;

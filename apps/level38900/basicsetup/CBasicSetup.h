@@ -20,6 +20,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace kv::ui {
+class LabelControl;
+}
+
 namespace kv::level38900 {
 
 class LevelPages;
@@ -41,6 +45,7 @@ public:
     QComboBox* List(SetupEntry entry) const { return m_lists[static_cast<std::size_t>(entry)]; }
     QPushButton* ApplyButton() const { return m_apply; }
     QGroupBox* ServiceGroup() const { return m_serviceGroup; }
+    kv::ui::LabelControl* Badge() const { return m_badge; }
     QLabel* Label(SetupEntry entry) const { return m_labels[static_cast<std::size_t>(entry)]; }
     // The units labels of the output range (1590, 1591).
     QLabel* UnitsLabel(bool upper) const { return m_units[upper ? 1 : 0]; }
@@ -93,6 +98,7 @@ private:
     QPushButton* m_apply = nullptr;
     QPushButton* m_cancel = nullptr;  // hidden: the entries back from the variables
     std::array<QLabel*, 2> m_units{};
+    kv::ui::LabelControl* m_badge = nullptr;
     LevelValueExchange m_exchange{ExchangeOwner::BasicSetup};
     std::vector<std::unique_ptr<kv::appkit::HartValueControl>> m_controls;
     // Labels (display names and units) and entries in the exchange's order.

@@ -25,6 +25,7 @@
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "startup/LevelStartup.h"
+#include "controls/LevelBadge.h"
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
@@ -50,10 +51,8 @@ constexpr LevelField kLevelFields[] = {
 // The first fields are the tag data, whose labels show their variables' display names.
 constexpr std::size_t kLevelField = 5;
 
-// The scale's pointer colour and band (COLORREF) and the badge's look.
+// The scale's pointer colour and band (COLORREF).
 constexpr std::uint32_t kScaleColour = 0xCC00;
-constexpr std::uint32_t kBadgeColour = 0xFF0000;
-constexpr double kBadgeSize = 1.5;
 constexpr int kScaleDecimals = 2;
 
 QString FromUtf8(const std::string& text) {
@@ -130,9 +129,7 @@ void LevelMonitorPage::BuildLayout() {
 }
 
 void LevelMonitorPage::OnInitDialog() {
-    m_badge->SetColor(kv::ui::ColorFromColorRef(kBadgeColour));
-    m_badge->SetSizeFactor(kBadgeSize);
-    m_badge->SetCaption(QStringLiteral("38900"));
+    ShowLevelBadge(*m_badge);
     // The device picture shows while the page reads the device at the program's start, not
     // when a page-set rebuild sets the page up again.
     std::unique_ptr<kv::pallas::CDevicePictureDlg> picture;

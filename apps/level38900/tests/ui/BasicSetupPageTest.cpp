@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -29,6 +30,7 @@
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelMonitorPage.h"
 #include "sheet/LevelPageHooks.h"
+#include "ui/LabelControl.h"
 #include "ui/ScriptedModalRunner.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
@@ -210,6 +212,13 @@ TEST_F(BasicSetupPageTest, LabelsUnitsListsAndTheTemplatesHiddenControls) {
     EXPECT_EQ(m_page->Label(SetupEntry::Service)->text(), "Service");
     EXPECT_EQ(m_page->UnitsLabel(false)->text(), "mA");
     EXPECT_EQ(m_page->UnitsLabel(true)->text(), "mA");
+    // The product badge, editable with the page.
+    EXPECT_EQ(m_page->Badge()->Caption(), "38900");
+    EXPECT_EQ(m_page->Badge()->Color(), QColor(0, 0, 255));
+    EXPECT_TRUE(m_page->Badge()->isEnabled());
+    m_link->BasicEnableEditing(false);
+    EXPECT_FALSE(m_page->Badge()->isEnabled());
+    m_link->BasicEnableEditing(true);
     // The long names of the signal range keep their whole width.
     for (const SetupEntry entry : {SetupEntry::Lrv, SetupEntry::Urv}) {
         QLabel* label = m_page->Label(entry);
