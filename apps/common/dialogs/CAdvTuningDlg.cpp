@@ -79,7 +79,11 @@ CAdvTuningDlg::CAdvTuningDlg(TuningVariables& variables, const TuningValues& val
     slotBox->setVisible(m_options.withSlots);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(MakeButton(IDOK, QStringLiteral("OK"), true));
+    QPushButton* ok = MakeButton(m_options.okButtonId, QStringLiteral("OK"), true);
+    if (m_options.okButtonId != IDOK) {
+        connect(ok, &QPushButton::clicked, this, &DialogBase::accept);
+    }
+    buttons->addWidget(ok);
     buttons->addWidget(MakeButton(IDCANCEL, QStringLiteral("Cancel"), false));
     auto* top = new QHBoxLayout;
     top->addLayout(form, 1);
@@ -110,6 +114,12 @@ void CAdvTuningDlg::OnOK() {
     // set keeps the shown slot and the variables as they are, so the edits, the slot box and
     // the editable flag still agree when the user corrects the values and presses OK again;
     // the opening values go back only when the dialog really closes.
+    if (m_options.closeRestoresSlotOnly && m_model.ReturnToOpeningSlot()) {
+        // Another slot is shown: the opening slot's values are what OK checks and hands back.
+        m_slot->setCurrentIndex(m_model.Slot());
+        ShowValues();
+        EnableEdits();
+    }
     if (m_model.EditsEnabled()) {
         if (!ReadValues()) {
             return;
@@ -124,12 +134,18 @@ void CAdvTuningDlg::OnOK() {
     if (m_options.strokeTimeNote != nullptr && m_model.Values().strokeTime != 0) {
         ShowMessage(m_options.strokeTimeNote);
     }
-    m_model.Close();
+    if (!m_options.closeRestoresSlotOnly) {
+        m_model.Close();
+    }
     EndDialog(IDOK);
 }
 
 void CAdvTuningDlg::OnCancel() {
-    m_model.Close();
+    if (m_options.closeRestoresSlotOnly) {
+        m_model.ReturnToOpeningSlot();
+    } else {
+        m_model.Close();
+    }
     EndDialog(IDCANCEL);
 }
 

@@ -27,6 +27,10 @@ struct AdvTuningOptions {
     const char* strokeTimeNote = nullptr;
     int helpTopic = 0;  // F1; 0 does nothing
     std::function<void(int topic)> showHelp;
+    // OK and Cancel write no PID variable: they put back only the opening slot and, when
+    // another slot is shown, the opening values, which OK then checks and hands back.
+    bool closeRestoresSlotOnly = false;
+    int okButtonId = IDOK;  // the visible OK's control id
 };
 
 class CAdvTuningDlg : public kv::dialogs::DialogBase {

@@ -123,6 +123,15 @@ bool AdvancedTuningModel::SelectSlot(int slot) {
     return true;
 }
 
+bool AdvancedTuningModel::ReturnToOpeningSlot() {
+    if (Slot() == m_openingSlot) {
+        return false;
+    }
+    m_variables.Set(kTuningSelector, m_openingSlot);
+    m_values = m_opening;
+    return true;
+}
+
 void AdvancedTuningModel::Close() {
     m_editable = m_editable && Slot() == 0;
     m_variables.Set(kTuningSelector, m_openingSlot);

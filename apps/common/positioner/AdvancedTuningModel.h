@@ -49,6 +49,10 @@ public:
     // The closing step of OK and Cancel: the editable flag stays only on slot 0, and every
     // current variable gets its opening value back.
     void Close();
+    // The closing step that writes no PID variable: "PIDData Selector" gets the opening slot
+    // back and, when another slot is shown, the values become the opening ones again. True
+    // when another slot was shown.
+    bool ReturnToOpeningSlot();
 
 private:
     TuningVariables& m_variables;

@@ -1,5 +1,6 @@
 #include "dialogs/JvpDialogHelp.h"
 
+#include "dialogs/CAdvTuningDlg.h"
 #include "settings/CKvHelp.h"
 #include "startup/JvpStartup.h"
 
@@ -9,6 +10,15 @@ kv::appkit::ChangeModeOptions JvpChangeModeOptions() {
     kv::appkit::ChangeModeOptions options;
     options.helpTopic = kChangeModeHelp;
     options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    return options;
+}
+
+kv::appkit::AdvTuningOptions JvpAdvTuningOptions() {
+    kv::appkit::AdvTuningOptions options;
+    options.helpTopic = kAdvTuningHelp;
+    options.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    options.closeRestoresSlotOnly = true;
+    options.okButtonId = kAdvTuningOkId;
     return options;
 }
 
