@@ -20,6 +20,7 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/PositionerProcedures.h"
 #include "settings/ApplicationRegistry.h"
 #include "startup/JvpStartup.h"
 #include "startup/PallasGlobals.h"
@@ -68,6 +69,15 @@ protected:
                 m_wireTimes.push_back(m_clock.Now());
             }
         });
+    }
+
+    // What the pages' information fields show: 12 the message, 13 tag, descriptor and date, 16
+    // the assembly number (call under ASSERT_NO_FATAL_FAILURE).
+    static void ReadJvpIdentity() {
+        kv::pallas::DeviceObjectPositioner device;
+        for (const int command : {12, 13, 16}) {
+            ASSERT_EQ(device.Send(command, -1), 1) << command;
+        }
     }
 
     static void SetJvpIdentity(std::uint8_t mfgId, std::uint8_t deviceType) {
