@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "calibrate/CQ2Cal.h"
+#include "check/CQ2Check.h"
 #include "datafile/JvpDataFileUi.h"
 #include "dialogs/CChangeModeDlg.h"
 #include "dialogs/CJvpFirmwareInfoDlg.h"
@@ -83,9 +85,9 @@ std::string ExitQuestion(int deviceMode, int deviceSubmode) {
 JvpPages::JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMonitor)
     : m_monitor(makeMonitor ? makeMonitor(*this) : JvpPage("Monitor")),
       m_configure(JvpPage("Configure")),
-      m_calibrate(JvpPage("Calibrate")),
+      m_calibrate(new CQ2Cal),
       m_status(new CQ2Faults),
-      m_check(JvpPage("Check")) {}
+      m_check(new CQ2Check) {}
 
 JvpPages::~JvpPages() {
     for (const QPointer<kv::ui::PropertyPage>& page :
@@ -104,6 +106,15 @@ void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
     if (active == m_monitor && m_monitorMenu) {
         m_monitorMenu(tools);
         return;
+    }
+    if (active == m_calibrate) {
+        // The Calibrate page's commands hold Update Configured Data in their own place.
+        static_cast<CQ2Cal*>(m_calibrate.data())->BuildToolsMenu(tools);
+        return;
+    }
+    if (active == m_check) {
+        static_cast<CQ2Check*>(m_check.data())->BuildToolsMenu(tools);
+        tools.addSeparator();
     }
     // Each page's own Tools entries come with the page; Update Configured Data is always there.
     tools.addAction(QStringLiteral("Update Configured Data"), &tools,

@@ -1,7 +1,10 @@
 #include "maintenance/MaintenancePage.h"
 
 #include <QContextMenuEvent>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,8 +54,10 @@ constexpr std::array<ProcedureButton, 5> kProcedureButtons{{
      "Advertise to new wirelessHART device trying to join this network "},
 }};
 
-// The hidden information fields: Tag, Descriptor, Message, Date, Assembly Number.
+// The information fields, hidden but in the positioner form.
 constexpr std::array<int, 5> kInfoIds{1009, 1010, 1090, 1011, 1107};
+constexpr std::array<const char*, 5> kInfoLabels{"Tag", "Descriptor", "Message", "Date",
+                                                 "Assembly Number"};
 constexpr int kProcedureLevel = 2;
 
 QLineEdit* HiddenField(int id) {
@@ -87,16 +92,6 @@ constexpr std::array<const char*, 4> kPidLabels{"P (%)", "I (1/10 s)", "D (ms)",
 constexpr std::array<int, 4> kPidIds{MaintenancePage::kIdP, MaintenancePage::kIdI,
                                      MaintenancePage::kIdD, MaintenancePage::kIdPadj};
 
-// The current variable map of the device object as the tuning dialogs read and set it.
-class DeviceTuningVariables final : public kv::appkit::TuningVariables {
-public:
-    double Get(const char* name) override { return m_device.Get(name); }
-    void Set(const char* name, double value) override { m_device.Set(name, value); }
-
-private:
-    DeviceObjectPositioner m_device;
-};
-
 constexpr char kLiveTuningSection[] = "JVP2XR";
 constexpr int kLiveTuningHelp = 162;
 
@@ -106,7 +101,7 @@ constexpr int kLiveTuningHelp = 162;
 TuningDialogs MaintenancePage::PageTuningDialogs(MaintenancePage* page) {
     TuningDialogs dialogs = NoTuningDialogs();
     dialogs.advanced = [page](const TuningValues& values, bool editable) {
-        DeviceTuningVariables variables;
+        DeviceObjectTuningVariables variables;
         return kv::appkit::RunAdvancedTuning(variables, values, editable, page->window());
     };
     dialogs.liveTuningSettings = [page] {
@@ -126,8 +121,9 @@ TuningDialogs MaintenancePage::PageTuningDialogs(MaintenancePage* page) {
 
 // The device object, the procedures over it and the tuning state, as long as the page lives.
 struct MaintenancePage::Positioner {
-    Positioner(PositionerHooks hooks, const TuningDialogs& dialogs)
-        : procedures(device, std::move(hooks)), tuning(device, procedures, &AskUser, dialogs) {}
+    Positioner(PositionerHooks hooks, const TuningDialogs& dialogs, PositionerOptions options)
+        : procedures(device, std::move(hooks), std::move(options)),
+          tuning(device, procedures, &AskUser, dialogs) {}
 
     DeviceObjectPositioner device;
     PositionerProcedures procedures;
@@ -150,8 +146,13 @@ void MaintenancePage::SetLiveTuningModes(std::function<bool()> ensureSetup,
 }
 
 MaintenancePage::MaintenancePage(const TuningDialogs& dialogs, QWidget* parent)
-    : PropertyPage(QStringLiteral("Maintenance"), parent),
-      m_positioner(std::make_unique<Positioner>(Hooks(), dialogs)),
+    : MaintenancePage(dialogs, MaintenanceForm{}, parent) {}
+
+MaintenancePage::MaintenancePage(const TuningDialogs& dialogs, MaintenanceForm form,
+                                 QWidget* parent)
+    : PropertyPage(QString::fromUtf8(form.caption), parent),
+      m_form(std::move(form)),
+      m_positioner(std::make_unique<Positioner>(Hooks(), dialogs, m_form.procedures)),
       m_signal(HiddenField(kIdSignal)),
       m_pressureUnits(new QLabel) {
     setObjectName(QStringLiteral("maintenancePage"));
@@ -173,12 +174,11 @@ MaintenancePage::MaintenancePage(const TuningDialogs& dialogs, QWidget* parent)
     }
     grid->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    for (std::size_t i = 0; i < kInfoIds.size(); ++i) {
-        m_info[i] = HiddenField(kInfoIds[i]);
-        layout->addWidget(m_info[i]);
-    }
-    layout->addWidget(m_signal);
+    auto* procedures = new QWidget;
+    procedures->setLayout(grid);
+    procedures->setVisible(!m_form.positioner);
+    layout->addWidget(procedures);
+    layout->addWidget(BuildInfoFields());
     layout->addWidget(m_pressureUnits);
     layout->addWidget(BuildPositionerControls());
     layout->addStretch(1);
@@ -186,16 +186,37 @@ MaintenancePage::MaintenancePage(const TuningDialogs& dialogs, QWidget* parent)
 
 MaintenancePage::~MaintenancePage() = default;
 
+QWidget* MaintenancePage::BuildInfoFields() {
+    // The fields live in their own box, so that the positioner form shows them as children.
+    auto* box = new QWidget(this);
+    auto* fields = new QFormLayout(box);
+    fields->setContentsMargins(0, 0, 0, 0);
+    for (std::size_t i = 0; i < kInfoIds.size(); ++i) {
+        m_info[i] = HiddenField(kInfoIds[i]);
+        m_info[i]->setParent(box);
+        if (m_form.positioner) {
+            fields->addRow(QString::fromUtf8(kInfoLabels[i]), m_info[i]);
+            m_info[i]->show();
+        }
+    }
+    m_signal->setParent(box);
+    if (m_form.positioner) {
+        fields->addRow(QStringLiteral("Input Signal (mA)"), m_signal);
+        m_signal->show();
+    }
+    return box;
+}
+
 QWidget* MaintenancePage::BuildPositionerControls() {
     // Orlent Pallas shows none of these; the group keeps them together for the programs that do.
     auto* group = new QWidget;
     group->setObjectName(QStringLiteral("positionerGroup"));
-    auto* grid = new QGridLayout(group);
+    auto* pidBox = new QGroupBox(QStringLiteral("PID Parameters"));
+    auto* pidRows = new QFormLayout(pidBox);
     for (std::size_t n = 0; n < m_pid.size(); ++n) {
         m_pid[n] = new QLineEdit;
         m_pid[n]->setObjectName(kv::dialogs::ControlName(kPidIds[n]));
-        grid->addWidget(new QLabel(QString::fromUtf8(kPidLabels[n])), static_cast<int>(n), 0);
-        grid->addWidget(m_pid[n], static_cast<int>(n), 1);
+        pidRows->addRow(QString::fromUtf8(kPidLabels[n]), m_pid[n]);
     }
     for (std::size_t n = 0; n < 3; ++n) {
         connect(m_pid[n], &QLineEdit::textEdited, this,
@@ -203,26 +224,58 @@ QWidget* MaintenancePage::BuildPositionerControls() {
     }
     connect(m_pid[3], &QLineEdit::textEdited, this,
             [this] { kv::ui::RunGuarded("PID edit", [this] { OnPadjChange(); }); });
+    auto* openStopBox = new QGroupBox(QStringLiteral("Open Stop Adjustment"));
+    auto* openStopRow = new QHBoxLayout(openStopBox);
     m_openStop = new QLineEdit;
     m_openStop->setObjectName(kv::dialogs::ControlName(kIdOpenStop));
-    grid->addWidget(new QLabel(QStringLiteral("(%)")), 4, 0);
-    grid->addWidget(m_openStop, 4, 1);
-    int row = 0;
-    for (const PositionerButton& entry : kPositionerButtons) {
+    openStopRow->addWidget(m_openStop);
+    openStopRow->addWidget(new QLabel(QStringLiteral("(%)")));
+    auto* buttons = new QVBoxLayout;
+    for (std::size_t n = 0; n < kPositionerButtons.size(); ++n) {
+        const PositionerButton& entry = kPositionerButtons[n];
         auto* button = new QPushButton(QString::fromUtf8(entry.text));
         button->setObjectName(kv::dialogs::ControlName(entry.id));
         const int id = entry.id;
         connect(button, &QPushButton::clicked, this, [this, id] {
             kv::ui::RunGuarded("Maintenance positioner control", [&] { RunPositionerCommand(id); });
         });
-        grid->addWidget(button, row++, 2);
+        if (id == kIdSetOpenStop) {
+            openStopRow->addWidget(button);
+        } else {
+            buttons->addWidget(button);
+        }
+        // The positioner programs have no pressure calibration and no live tuning.
+        button->setVisible(!(m_form.positioner && (id == kIdCalibPressure || id == kIdLiveTuning)));
+        m_positionerButtons[n] = button;
         if (id == kIdApply) {
             m_apply = button;
             m_apply->setEnabled(false);
         }
     }
-    group->hide();
+    buttons->addStretch(1);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(pidBox, 0, 0);
+    grid->addWidget(openStopBox, 1, 0);
+    grid->addLayout(buttons, 0, 1, 2, 1);
+    group->setVisible(m_form.positioner);
     return group;
+}
+
+void MaintenancePage::EnablePositionerControls() {
+    const bool on = m_controlsEnabled;
+    for (std::size_t n = 0; n < kPositionerButtons.size(); ++n) {
+        const int id = kPositionerButtons[n].id;
+        if (id == kIdSetOpenStop || id == kIdCalibSignal) {
+            m_positionerButtons[n]->setEnabled(on);
+        }
+    }
+    m_openStop->setEnabled(on);
+    for (std::size_t n = 0; n < 3; ++n) {
+        m_pid[n]->setEnabled(on);
+    }
+    // Padj belongs to slot 0's set only.
+    m_pid[3]->setEnabled(on && static_cast<int>(m_positioner->device.Get("PIDData Selector")) == 0);
+    m_apply->setEnabled(m_positioner->tuning.Modified());
 }
 
 PositionerHooks MaintenancePage::Hooks() {
@@ -282,6 +335,14 @@ void MaintenancePage::SetTaskRunner(TaskRunner runner) {
 
 MaintenanceTuning& MaintenancePage::Tuning() {
     return m_positioner->tuning;
+}
+
+PositionerProcedures& MaintenancePage::Procedures() {
+    return m_positioner->procedures;
+}
+
+void MaintenancePage::ShowOpenStop(const std::string& text) {
+    m_openStop->setText(QString::fromStdString(text));
 }
 
 std::optional<TuningValues> MaintenancePage::ReadTuningEdits() const {
@@ -410,7 +471,7 @@ void MaintenancePage::RunPositionerCommand(int id) {
             break;
     }
     if (openStop) {
-        m_openStop->setText(QString::fromStdString(*openStop));
+        ShowOpenStop(*openStop);
     }
 }
 
@@ -420,6 +481,9 @@ void MaintenancePage::RunProcedure(Procedure procedure) {
 
 void MaintenancePage::EnableControls(bool on) {
     m_controlsEnabled = MaintenanceControlsEnabled(on, Pallas().launch.userLevel);
+    if (m_form.positioner && HasWindow()) {
+        EnablePositionerControls();
+    }
 }
 
 void MaintenancePage::RefreshInfoFields() {

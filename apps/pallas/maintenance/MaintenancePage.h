@@ -4,7 +4,10 @@
 // dialog, Reset to Factory from the Tools and context menus, and the information fields the
 // sheet refreshes. It also carries the positioner procedures and the PID group of the page
 // family (PositionerProcedures, MaintenanceTuning), whose controls Orlent Pallas keeps hidden
-// and whose commands its menus do not offer. The decisions live in MaintenanceModel,
+// and whose commands its menus do not offer. In its positioner form (MaintenanceForm) the page
+// shows the PID group, the open stop adjustment, the signal calibration and the information
+// fields instead of the procedures; a positioner program derives from it for its own handlers
+// and menus. The decisions live in MaintenanceModel,
 // ProcedureSteps, PositionerProcedures and MaintenanceTuning; the page binds them to its
 // controls. UI thread only.
 
@@ -26,6 +29,16 @@ namespace kv::pallas {
 
 struct TuningDialogs;
 class MaintenanceTuning;
+
+// How the page shows itself and what its positioner procedures change.
+struct MaintenanceForm {
+    // The positioner form: the PID group, the open stop adjustment, Calib. Signal and the
+    // information fields shown and enabled by the controls flag; the procedures, the pressure
+    // display, Calib. Pressure and Live Tuning never shown.
+    bool positioner = false;
+    PositionerOptions procedures;
+    const char* caption = "Maintenance";
+};
 
 // Runs one procedure in the step dialog over `owner`'s window; `userData` reaches the
 // procedures that take the page.
@@ -68,6 +81,7 @@ public:
     // the shared ones.
     explicit MaintenancePage(QWidget* parent = nullptr);
     MaintenancePage(const TuningDialogs& dialogs, QWidget* parent = nullptr);
+    MaintenancePage(const TuningDialogs& dialogs, MaintenanceForm form, QWidget* parent = nullptr);
     ~MaintenancePage() override;
 
     // The Overview's marginal-power flag, which refuses find stops.
@@ -97,6 +111,18 @@ public:
     void RunProcedure(Procedure procedure);
 
 protected:
+    // The positioner controls' and commands' handler (buttons, and the menus' ids the page
+    // does not handle itself); a positioner program's page changes the ones it does its way.
+    virtual void RunPositionerCommand(int id);
+    PositionerProcedures& Procedures();
+    // The PID edits as read (none when one holds no integer) and shown.
+    std::optional<TuningValues> ReadTuningEdits() const;
+    void ShowTuning();
+    void ShowOpenStop(const std::string& text);
+    void ShowSignal();
+    bool Editable() const { return HasWindow() && m_controlsEnabled; }
+    void OnApplyTuning();
+
     void OnInitDialog() override;
     void OnSetActive() override;
     bool OnKillActive() override;
@@ -107,17 +133,12 @@ protected:
 private:
     struct Positioner;
 
-    void ShowSignal();
     QWidget* BuildPositionerControls();
+    QWidget* BuildInfoFields();
+    void EnablePositionerControls();
     PositionerHooks Hooks();
-    void RunPositionerCommand(int id);
-    // The PID edits as read (none when one holds no integer) and shown.
-    std::optional<TuningValues> ReadTuningEdits() const;
-    void ShowTuning();
-    bool Editable() const { return HasWindow() && m_controlsEnabled; }
     void OnEditChange();
     void OnPadjChange();
-    void OnApplyTuning();
     void OnAdvancedParameters();
     void OnLiveTuning();
     void OnSetOpenStopAdj();
@@ -129,10 +150,12 @@ private:
     std::function<bool()> m_ensureSetup;
     std::function<bool()> m_ensureNormal;
     TaskRunner m_runTask;
+    MaintenanceForm m_form;
     std::unique_ptr<Positioner> m_positioner;
     std::array<QLineEdit*, 4> m_pid{};
     QLineEdit* m_openStop = nullptr;
     QPushButton* m_apply = nullptr;
+    std::array<QPushButton*, 6> m_positionerButtons{};
     std::array<QPushButton*, 5> m_procedures{};
     std::array<QLineEdit*, 5> m_info{};
     QLineEdit* m_signal;

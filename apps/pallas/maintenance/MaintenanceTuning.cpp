@@ -66,7 +66,13 @@ bool MaintenanceTuning::IsModified(const std::optional<TuningValues>& edits, boo
         return true;
     }
     m_values = *edits;
-    return m_procedures.IsModified(m_values);
+    return m_unwritten || m_procedures.IsModified(m_values);
+}
+
+void MaintenanceTuning::Reload(const TuningValues& values) {
+    m_values = values;
+    m_modified = false;
+    m_unwritten = false;
 }
 
 bool MaintenanceTuning::OnEditChange(const std::optional<TuningValues>& edits, bool editable) {
@@ -90,7 +96,8 @@ void MaintenanceTuning::OnApply(const std::optional<TuningValues>& edits, bool e
     m_modified = false;
     if (IsModified(edits, editable)) {
         StoreTuningVariables(edits);
-        SendCmd173();
+        m_unwritten = !SendCmd173();
+        m_modified = m_unwritten;
     }
 }
 
@@ -104,6 +111,9 @@ void MaintenanceTuning::StoreTuningVariables(const std::optional<TuningValues>& 
 bool MaintenanceTuning::SendCmd173() {
     const bool taken = m_procedures.SendCmd173();
     m_modified = false;
+    if (taken) {
+        m_unwritten = false;
+    }
     return taken;
 }
 

@@ -44,6 +44,16 @@ private:
     std::function<bool()> m_ensureNormal;
 };
 
+// The current variable map of the device object as the tuning dialogs read and set it.
+class DeviceObjectTuningVariables final : public kv::appkit::TuningVariables {
+public:
+    double Get(const char* name) override { return m_device.Get(name); }
+    void Set(const char* name, double value) override { m_device.Set(name, value); }
+
+private:
+    DeviceObjectPositioner m_device;
+};
+
 // For a program without these dialogs yet: each shows nothing and changes nothing.
 TuningDialogs NoTuningDialogs();
 
@@ -57,6 +67,8 @@ public:
     // not hold a number), `editable` whether the window exists and its controls are enabled.
     const TuningValues& Values() const { return m_values; }
     void Load(const TuningValues& values) { m_values = values; }
+    // The values as read from the device: nothing is modified or waiting to be written.
+    void Reload(const TuningValues& values);
     bool Modified() const { return m_modified; }
 
     // 0 when not editable, 1 when the edits cannot be read, else the comparison with the
@@ -69,7 +81,9 @@ public:
     bool OnPadjChange(const std::optional<TuningValues>& edits, const std::string& padjText,
                       bool editable);
     // Apply: the flag off; when the edits differ from the variables, store and send them.
-    // Unreadable edits send nothing and leave the flag as it was.
+    // Unreadable edits send nothing and leave the flag as it was. A write the device did not
+    // take leaves the flag on and the entries waiting: the variables hold them already, so
+    // they count as changed until a later write is taken.
     void OnApply(const std::optional<TuningValues>& edits, bool editable);
     void StoreTuningVariables(const std::optional<TuningValues>& edits);
     // Command 173 after its post-processing, the settle wait, then the flag off.
@@ -90,6 +104,7 @@ private:
     TuningDialogs m_dialogs;
     TuningValues m_values;
     bool m_modified = false;
+    bool m_unwritten = false;  // stored by Apply but not taken by the device
     bool m_liveTuningBusy = false;
 };
 

@@ -17,7 +17,7 @@ namespace kv::pallas {
 bool operator==(const PageMenuItem& a, const PageMenuItem& b) {
     const std::string_view textA = a.textSymbol != nullptr ? a.textSymbol : "";
     const std::string_view textB = b.textSymbol != nullptr ? b.textSymbol : "";
-    return a.id == b.id && textA == textB && a.greyed == b.greyed;
+    return a.id == b.id && textA == textB && a.greyed == b.greyed && a.literal == b.literal;
 }
 
 std::ostream& operator<<(std::ostream& out, const PageMenuItem& item) {
@@ -33,7 +33,8 @@ void FillPageMenu(QMenu& menu, const std::vector<PageMenuItem>& items,
             menu.addSeparator();
             continue;
         }
-        const std::string_view text = kv::rc::ProgramText(item.textSymbol);
+        const std::string_view text =
+            item.literal ? std::string_view(item.textSymbol) : kv::rc::ProgramText(item.textSymbol);
         QAction* action =
             menu.addAction(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
         action->setData(item.id);

@@ -23,6 +23,7 @@ struct PageMenuItem {
     int id;                  // kPageMenuSeparator for a separator
     const char* textSymbol;  // nullptr for a separator
     bool greyed = false;
+    bool literal = false;  // textSymbol is the item's fixed text, not a symbol
 };
 // Items are equal when their ids, texts and greying are.
 bool operator==(const PageMenuItem& a, const PageMenuItem& b);

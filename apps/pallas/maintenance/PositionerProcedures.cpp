@@ -67,6 +67,11 @@ int Byte(double value) {
     return static_cast<int>(static_cast<std::uint8_t>(static_cast<int>(value)));
 }
 
+bool OutsideSingle(double value, double low, double high) {
+    const float entry = static_cast<float>(value);
+    return entry < static_cast<float>(low) || entry > static_cast<float>(high);
+}
+
 }  // namespace
 
 // ---- the program's device object ----------------------------------------------------------
@@ -289,7 +294,9 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     if (!supply) {
         return std::nullopt;
     }
-    if (*supply < range.low || *supply > range.high) {
+    // The entry is a single-precision number: compared in double precision, the limits
+    // 1.379 and 137.9 themselves would be refused (their nearest floats lie just below them).
+    if (OutsideSingle(*supply, range.low, range.high)) {
         Message(StringPrintf(range.format, range.low, range.high, UnitsName().c_str()));
         return std::nullopt;
     }
@@ -354,16 +361,33 @@ void PositionerProcedures::SetMidScale() {
     }
 }
 
-void PositionerProcedures::OpenStopAdjustment(const std::string& text) {
+bool PositionerProcedures::OpenStopAdjustment(const std::string& text) {
     float value = 0;
     if (std::sscanf(text.c_str(), "%f", &value) != 1 || value < 60 || value > 100) {
         Message(kOpenStopRange);
-        return;
+        return false;
     }
     m_device.Set("adj_OpenStopAdj", value);
     Message(m_device.Send(kWriteOpenStop, 0) == kAnswered
                 ? "Open Stop Adjustment was set successfully."
                 : "Failed to set Open Stop Adjustment.");
+    return true;
+}
+
+TuningValues PositionerProcedures::ReadTuningValues() {
+    TuningValues v;
+    v.p = static_cast<int>(m_device.Get("PIDData P"));
+    v.i = Byte(m_device.Get("PIDData I"));
+    v.d = Byte(m_device.Get("PIDData D"));
+    v.padj = static_cast<int>(m_device.Get("PIDData PADJ"));
+    v.deadZone = (std::trunc(m_device.Get("PIDData DEADZONE")) + 0.5) * kDeadZoneFromDevice;
+    v.beta = static_cast<int>(m_device.Get("PIDData BETA"));
+    v.strokeTime = Byte(m_device.Get("Damping"));
+    v.boost = Byte(m_device.Get("PIDData NONLIN1"));
+    v.positionCompensation = Byte(m_device.Get("PIDData POS_COMP"));
+    v.direction = 0;
+    v.lastStoredDirection = 0;
+    return v;
 }
 
 void PositionerProcedures::StoreTuningVariables(TuningValues& v) {

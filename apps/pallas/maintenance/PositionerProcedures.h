@@ -96,7 +96,10 @@ public:
     // The tuning values after a finished tuning; none when it ended early or was cancelled.
     std::optional<TuningValues> AutoTune(const TuningValues& page);
     void SetMidScale();
-    void OpenStopAdjustment(const std::string& text);
+    // True when the entry was in range and sent (the device's answer is told either way).
+    bool OpenStopAdjustment(const std::string& text);
+    // The tuning values as the device variables hold them; no direction and none stored.
+    TuningValues ReadTuningValues();
 
     void StoreTuningVariables(TuningValues& values);
     bool IsModified(const TuningValues& values);

@@ -401,6 +401,25 @@ TEST_F(MaintenanceTuningTest, ApplyStoresAndSendsOnlyAChange) {
     }
 }
 
+TEST_F(MaintenanceTuningTest, ApplyTheDeviceDidNotTakeStaysAChangeUntilAWriteIsTaken) {
+    m_device.values["PIDData P"] = 40;
+    Tuning().Reload(m_page);
+    const std::optional<TuningValues> edits = WithP(41);
+    m_device.status = 0;  // answered with an error code
+    Tuning().OnApply(edits, true);
+    EXPECT_EQ(m_device.sent, (std::vector<std::string>{"173"}));
+    EXPECT_TRUE(Tuning().Modified()) << "not shown as written";
+    EXPECT_TRUE(Tuning().IsModified(edits, true))
+        << "the variables hold the entries, yet they still count as changed";
+
+    m_device.sent.clear();
+    m_device.status = 1;
+    Tuning().OnApply(edits, true);
+    EXPECT_EQ(m_device.sent, (std::vector<std::string>{"173"})) << "written again";
+    EXPECT_FALSE(Tuning().Modified());
+    EXPECT_FALSE(Tuning().IsModified(edits, true));
+}
+
 TEST_F(MaintenanceTuningTest, AdvancedParametersCopyBackOnlyAnEditableOk) {
     struct AdvancedCase {
         const char* name;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -321,8 +322,10 @@ TEST_F(JvpSheetTest, UpdateConfiguredDataIsInTheToolsMenuOfEveryPage) {
         ASSERT_TRUE(sheet->SetActivePage(page));
         sheet->RebuildToolsMenu();
         const QList<QAction*> actions = sheet->ToolsMenu()->actions();
-        ASSERT_FALSE(actions.isEmpty());
-        EXPECT_EQ(actions.back()->text(), "Update Configured Data");
+        // The Calibrate page lists it among its own commands; the others end with it.
+        EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
+            return action->text() == "Update Configured Data";
+        }));
     }
     pages.monitor.deviceMode = kv::appkit::kModeSetup;
     m_notifier.QueueAnswer(IDYES);

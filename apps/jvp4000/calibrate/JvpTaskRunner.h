@@ -1,0 +1,27 @@
+#pragma once
+// The set-up task runner as the Calibrate page starts it: one task (find stops or auto tune)
+// with its window caption, the closing texts of success and failure, and for auto tune the
+// supply pressure. The program's runner dialog implements it; tests fake it. UI thread only.
+
+#include <string>
+
+namespace kv::jvp4000 {
+
+struct SetupTaskRequest {
+    int task = 0;  // 4 find stops, 5 auto tune
+    std::string caption;
+    std::string done;
+    std::string failed;
+    double supplyPressure = 0.0;
+    friend bool operator==(const SetupTaskRequest&, const SetupTaskRequest&) = default;
+};
+
+class JvpTaskRunner {
+public:
+    virtual ~JvpTaskRunner() = default;
+    // Runs the task modally: IDOK when it finished, IDCANCEL or 3 when it was cancelled or
+    // failed.
+    virtual int RunSetupTask(const SetupTaskRequest& request) = 0;
+};
+
+}  // namespace kv::jvp4000
