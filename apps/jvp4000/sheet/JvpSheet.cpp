@@ -20,6 +20,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "mode/WriteProtect.h"
 #include "monitor/JvpTrend.h"
+#include "monitor/MonitorPage.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasSheet.h"
 #include "startup/JvpStartup.h"
@@ -87,7 +88,14 @@ JvpPages::JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMo
       m_configure(JvpPage("Configure")),
       m_calibrate(new CQ2Cal),
       m_status(new CQ2Faults),
-      m_check(new CQ2Check) {}
+      m_check(new CQ2Check) {
+    // Find stops is refused while the Monitor reports marginal power.
+    if (QPointer<MonitorPage> monitor = qobject_cast<MonitorPage*>(m_monitor.data())) {
+        static_cast<CQ2Cal*>(m_calibrate.data())->SetMarginalPower([monitor] {
+            return monitor != nullptr && monitor->Model().MarginalPower();
+        });
+    }
+}
 
 JvpPages::~JvpPages() {
     for (const QPointer<kv::ui::PropertyPage>& page :

@@ -311,15 +311,30 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
     }
 }
 
-TEST_F(JvpCalibratePageTest, FindStopsGoesToTheRunnerAndShowsTheOpenStop) {
+TEST_F(JvpCalibratePageTest, FindStopsGoesToTheRunnerUnlessPowerIsMarginal) {
     ASSERT_NO_FATAL_FAILURE(OpenCalibrate());
-    m_notifier.QueueAnswer(IDOK);
-    m_page->OnCommand(CQ2Cal::kCmdFindStops);
-    ASSERT_EQ(m_runner.requests.size(), 1U);
-    const SetupTaskRequest want{4, "Position Calibration", "Find Stops Complete",
-                                "Find Stops Failed", 0.0};
-    EXPECT_EQ(m_runner.requests[0], want);
-    EXPECT_EQ(CalChild<QLineEdit>(CQ2Cal::kIdOpenStop)->text(), QStringLiteral("95.0"));
+    bool marginal = false;
+    m_page->SetMarginalPower([&marginal] { return marginal; });
+    for (const bool marginalPower : {true, false}) {
+        SCOPED_TRACE(marginalPower);
+        marginal = marginalPower;
+        m_runner.requests.clear();
+        if (!marginalPower) {
+            m_notifier.QueueAnswer(IDOK);  // the valve will move
+        }
+        m_page->OnCommand(CQ2Cal::kCmdFindStops);
+        if (marginalPower) {
+            EXPECT_EQ(LastBox(),
+                      "Perform Find Stops is  not allowed when device is in marginal power");
+            EXPECT_TRUE(m_runner.requests.empty());
+            continue;
+        }
+        ASSERT_EQ(m_runner.requests.size(), 1U) << LastBox();
+        const SetupTaskRequest want{4, "Position Calibration", "Find Stops Complete",
+                                    "Find Stops Failed", 0.0};
+        EXPECT_EQ(m_runner.requests[0], want);
+        EXPECT_EQ(CalChild<QLineEdit>(CQ2Cal::kIdOpenStop)->text(), QStringLiteral("95.0"));
+    }
 }
 
 TEST_F(JvpCalibratePageTest, ControlsFollowEditingLevelAndSlot) {
