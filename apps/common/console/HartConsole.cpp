@@ -81,6 +81,9 @@ std::optional<std::string> RunConsoleLine(std::string_view text,
         options.send(*line, block);
     } catch (CKvDbException& error) {
         // The lock is released before the box.
+        if (options.failure) {
+            return options.failure(error, block);
+        }
         ReportFailure(error, options);
     }
     if (block.m_Status != kStatusAnswered) {

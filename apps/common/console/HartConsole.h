@@ -13,6 +13,7 @@
 #include "hart/HartLock.h"
 
 class CmdCtrlBlock;
+class CKvDbException;
 
 namespace kv::appkit {
 
@@ -44,6 +45,9 @@ struct HartConsoleOptions {
     std::function<void(const ConsoleLine&)> afterAnswer;
     // The response text of an answered request.
     std::function<std::string(const ConsoleLine&, const CmdCtrlBlock&)> formatResponse;
+    // A failed send: reports it and gives the response box's text. Absent: the failure box and
+    // kConsoleFailed.
+    std::function<std::string(CKvDbException&, const CmdCtrlBlock&)> failure;
 };
 
 // Runs the line; the text for the response box, or nothing when the box stays as it is (no

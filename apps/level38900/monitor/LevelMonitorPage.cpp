@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "console/LevelConsoleBox.h"
 #include "dialogs/HartValueControls.h"
 #include "dialogs/LevelPictureDialog.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
@@ -125,6 +126,10 @@ void LevelMonitorPage::BuildLayout() {
     layout->addWidget(statusBox, 2, 0);
     layout->addWidget(m_scale, 0, 1, 3, 1);
     layout->addWidget(m_badge, 3, 1, Qt::AlignRight);
+    m_console = new LevelConsoleBox(ConsoleTwin::Monitor, kMonitorConsoleIds, this);
+    m_console->SetHost({[this] { m_model.OnReset(); }, [this] { ShowValues(false); },
+                        [this](bool on) { SetWaitCursor(on); }});
+    layout->addWidget(m_console, 4, 0, 1, 2);
     layout->setColumnStretch(0, 1);
 }
 
@@ -139,6 +144,7 @@ void LevelMonitorPage::OnInitDialog() {
         QCoreApplication::processEvents();
     }
     m_model.Initialise();
+    m_console->FillConsoleCommandList();
     if (picture != nullptr) {
         picture->hide();
     }

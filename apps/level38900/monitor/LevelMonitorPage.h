@@ -35,6 +35,8 @@ class VerticalScale;
 
 namespace kv::level38900 {
 
+class LevelConsoleBox;
+
 // The Monitor's own Tools entries that the shown mode greys: Reset and Save in setup mode,
 // Restore in manual, failsafe and normal mode; neither with communication lost.
 struct LevelMonitorMenuState {
@@ -94,6 +96,7 @@ public:
     QString StatusText() const;
     bool StatusLampLit() const;
     const kv::ui::VerticalScale& Scale() const { return *m_scale; }
+    LevelConsoleBox& Console() const { return *m_console; }
 
 protected:
     void OnInitDialog() override;
@@ -120,6 +123,7 @@ private:
     QPlainTextEdit* m_status = nullptr;
     kv::ui::IndicatorLamp* m_lamp = nullptr;
     kv::ui::LabelControl* m_badge = nullptr;
+    LevelConsoleBox* m_console = nullptr;
     WaitCursorCount m_waitCursors;
     // Set at the end of the first set-up: the device picture shows only before it.
     bool m_initialisedOnce = false;

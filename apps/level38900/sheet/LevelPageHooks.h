@@ -128,6 +128,14 @@ public:
     virtual void ShowZeroShiftSpan() = 0;
 };
 
+// The Controller Monitor page's part in its console: the PID edits show the device values again
+// (after the console read command 184).
+class ControllerConsoleHooks {
+public:
+    virtual ~ControllerConsoleHooks() = default;
+    virtual void OnCancelPid() = 0;
+};
+
 // The Status page.
 class StatusPageHooks {
 public:

@@ -50,17 +50,7 @@ protected:
     // What the SG pair search writes to the log at the debug level, captured from stdout.
     template <class Run>
     std::string Traced(Run run) {
-        CKvLogging* log = CKvLogging::Instance();
-        const int trace = log->GetTraceLevel();
-        const int type = log->GetLogOutputType();
-        log->SetOutputType(kLogToStdout);
-        log->SetTraceLevel(kLogInfo3);
-        ::testing::internal::CaptureStdout();
-        run();
-        std::string out = ::testing::internal::GetCapturedStdout();
-        log->SetTraceLevel(trace);
-        log->SetOutputType(type);
-        return out;
+        return CaptureLog(run, kLogInfo3);
     }
 
     CL1SetupAccess m_access;

@@ -223,6 +223,22 @@ protected:
         return variable != nullptr ? static_cast<float>(*variable) : 0.0F;
     }
 
+    // What `run` writes to the log at `level` or above, captured from standard output.
+    template <class Run>
+    static std::string CaptureLog(Run run, int level = kLogInfo3) {
+        CKvLogging* log = CKvLogging::Instance();
+        const int trace = log->GetTraceLevel();
+        const int type = log->GetLogOutputType();
+        log->SetOutputType(kLogToStdout);
+        log->SetTraceLevel(level);
+        ::testing::internal::CaptureStdout();
+        run();
+        std::string out = ::testing::internal::GetCapturedStdout();
+        log->SetTraceLevel(trace);
+        log->SetOutputType(type);
+        return out;
+    }
+
     std::shared_ptr<kv::hartsim::Level38900Model> m_level;
     std::mutex m_wireMutex;  // the line's thread appends
     std::vector<std::vector<std::uint8_t>> m_frames;

@@ -66,3 +66,62 @@ extern "C" const char sLCAL004[] =
     "The present interface level becomes the upper range value (SPAN). Press OK to continue.";
 // Basic Setup: Record SG, ZERO or SPAN done.
 extern "C" const char sLEV218[] = "The device has taken the new values.";
+
+// The HART command console: the refusal of a write below user level 2, the prompts of the
+// message and assembly-number dialogs, and the assembly number's range.
+extern "C" const char sGen1[] = "Your user level does not allow this command.";
+extern "C" const char sHC6a[] = "Message (up to 32 characters)";
+extern "C" const char sHC11a[] = "Final assembly number";
+extern "C" const char sCP20[] = "The assembly number must be between 0 and 16777215.";
+
+// The device report: no template, the report program not found or not runnable.
+extern "C" const char sRP1_1[] =
+    "The report template could not be opened. Choose one with Report Setup.";
+extern "C" const char sRP1_2[] =
+    "The report program was not found. Choose one with Report Setup.";
+extern "C" const char sRP1_3[] = "The report program could not be started.";
+
+// Report keyword texts: a specific gravity of the other service, an alarm limit the transmitter
+// does not have, and the transmitter's configuration by name.
+extern "C" const char sREPORT1[] = "N/A (other service)";
+extern "C" const char sREPORT2[] = "N/A";
+extern "C" const char sLEVDEV42[] = "Level";
+extern "C" const char sLEVDEV43[] = "Interface";
+extern "C" const char sLEVDEV44[] = "Right of displacer";
+extern "C" const char sLEVDEV45[] = "Left of displacer";
+extern "C" const char sLEVDEV46[] = "Direct";
+extern "C" const char sLEVDEV47[] = "Reverse";
+extern "C" const char sLEVDEV53[] = "Not calibrated";
+extern "C" const char sLEVDEV54[] = "Calibrated";
+extern "C" const char sLEVDEV67[] = "No chamber";
+extern "C" const char sLEVDEV68[] = "Other";
+extern "C" const char sLEVDEV70[] = "Inconel";
+extern "C" const char sLEVDEV71[] = "Stainless steel 316";
+extern "C" const char sLEVDEV72[] = "Monel";
+extern "C" const char sLEVDEV73[] = "Hastelloy C";
+extern "C" const char sLEVDEV74[] = "Hastelloy B";
+extern "C" const char sLEVDEV75[] = "Titanium";
+extern "C" const char sLEVDEV76[] = "Duplex";
+extern "C" const char sLEVDEV77[] = "Super duplex";
+extern "C" const char sLEVDEV78[] = "Incoloy";
+extern "C" const char sLEVDEV79[] = "Stainless steel 304";
+extern "C" const char sLEVDEV80[] = "Nickel";
+extern "C" const char sLEVDEV81[] = "Zirconium";
+extern "C" const char sLEVDEV82[] = "Tantalum";
+extern "C" const char sLEVDEV84[] = "Standard";
+extern "C" const char sLEVDEV85[] = "Heavy";
+extern "C" const char sLEVDEV86[] = "Light";
+extern "C" const char sLEVDEV88[] = "Extra light";
+extern "C" const char sLEVDEV90[] = "8 in";
+extern "C" const char sLEVDEV91[] = "16 in";
+extern "C" const char sLEVDEV92[] = "32 in";
+extern "C" const char sLEVDEV94[] = "Hollow";
+extern "C" const char sLEVDEV95[] = "Special";
+extern "C" const char sLEVDEV96[] = "Heat shield";
+extern "C" const char sLEVDEV98[] = "None";
+extern "C" const char sLEVDEV99[] = "Local display";
+extern "C" const char sLEVDEV102[] = "Remote mounting";
+extern "C" const char sLEVDEV104[] = "Side-side";
+extern "C" const char sLEVDEV105[] = "Top-bottom";
+extern "C" const char sLEVDEV106[] = "Drain";
+extern "C" const char sLEVDEV107[] = "Vent";

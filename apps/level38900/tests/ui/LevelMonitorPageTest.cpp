@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QComboBox>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "LevelLineFixture.h"
+#include "console/LevelConsoleBox.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "Screenshots.h"
 #include "monitor/LevelModeCheck.h"
@@ -107,6 +111,30 @@ TEST_F(LevelMonitorPageTest, PollsLiveValuesAndShowsTheModeNormalSetupAndLostCom
     Shot("k59-monitor-commlost.png");
     m_line.SetFaultRate(FaultKind::NoReply, 0.0);
     ASSERT_TRUE(WaitForMode("Setup Mode"));
+}
+
+TEST_F(LevelMonitorPageTest, TheConsoleShowsASeriesAndTheSelectPrompt) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    m_window->resize(640, 760);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sheet.trendSamples >= 1; }, kMonitorWaitMs));
+    LevelConsoleBox& console = m_page->Console();
+    ASSERT_EQ(console.List().findText(QStringLiteral("142 Read DO Switches")), -1);
+    console.List().setCurrentIndex(console.List().findText(QStringLiteral("151 Read Specific Gravities")));
+    QTest::mouseClick(console.findChild<QPushButton*>(QStringLiteral("button1019")), Qt::LeftButton);
+    const QString shown = console.Output().toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Level Cal SG="))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Interface Ser SG High="))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1Char('\r')));
+    Shot("p61-console-series.png");
+    {
+        const QString folder = QStringLiteral("/work/measure/shots");
+        if (QDir(folder).exists()) {
+            kv::ui::test::Render(*m_window, 1.0).save(folder + QStringLiteral("/p61-console-series.png"));
+        }
+    }
+    console.List().setCurrentIndex(console.List().findText(QStringLiteral("--------")));
+    console.OnSendCommand();
+    EXPECT_EQ(console.Output().toPlainText(), QString::fromLatin1(kSelectCommandText));
 }
 
 }  // namespace
