@@ -132,7 +132,12 @@ void CQ2Cal::OnInitDialog() {
 
 bool CQ2Cal::OnKillActive() {
     MaintenancePage::OnKillActive();
-    return ValidateTuning();
+    if (ValidateTuning()) {
+        return true;
+    }
+    // The page stays in front after a refused entry, so its refresh goes on.
+    MaintenancePage::OnSetActive();
+    return false;
 }
 
 void CQ2Cal::RunPositionerCommand(int id) {

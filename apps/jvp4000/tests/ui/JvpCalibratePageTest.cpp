@@ -150,6 +150,31 @@ TEST_F(JvpCalibratePageTest, ApplyChecksTheGainsBeforeAnythingIsWritten) {
     }
 }
 
+TEST_F(JvpCalibratePageTest, LeavingThePageChecksTheGainsOnlyWhileEditable) {
+    ASSERT_NO_FATAL_FAILURE(OpenCalibrate());
+    struct LeaveCase {
+        const char* name;
+        bool editable;
+        bool wantLeft;
+    };
+    const LeaveCase cases[] = {{"editableRefused", true, false}, {"notEditable", false, true}};
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_sheet->SetActivePage(kCalibratePageIndex));
+        m_page->EnableControls(c.editable);
+        SetCalEntry(CQ2Cal::kIdP, "5");
+        SetCalEntry(CQ2Cal::kIdPadj, "4");
+        const std::size_t boxesBefore = m_notifier.Boxes().size();
+        EXPECT_EQ(m_sheet->SetActivePage(0), c.wantLeft);
+        EXPECT_EQ(m_sheet->GetActiveIndex() == kCalibratePageIndex, !c.wantLeft);
+        if (!c.wantLeft) {
+            EXPECT_EQ(LastBox(), std::string(kv::rc::ProgramText("sCL2_18")));
+        } else {
+            EXPECT_EQ(m_notifier.Boxes().size(), boxesBefore);
+        }
+    }
+}
+
 TEST_F(JvpCalibratePageTest, WriteTheDeviceDidNotTakeStaysAChangeAndIsWrittenAgain) {
     ASSERT_NO_FATAL_FAILURE(OpenCalibrate());
     struct WriteFault {
