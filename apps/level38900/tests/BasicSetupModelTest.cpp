@@ -388,6 +388,57 @@ TEST_F(BasicSetupModelTest, ZeroWithAChangedServiceAnsweredNoSendsNothingFurther
     EXPECT_TRUE(m_host.calls.empty());
 }
 
+struct SetupOperationFaultCase {
+    const char* name;
+    void (BasicSetupModel::*operation)();
+    int answered;  // requests answered before the fault
+    LevelRequest failing;
+    FaultKind kind;
+};
+
+// Record SG fails at its pair write (after 15, 152, 251, 171, 170), ZERO at its service read
+// and SPAN at its service write (after 15, 152, 251 and the two SG writes).
+const SetupOperationFaultCase kSetupOperationFaults[] = {
+    {"RecordSgLineGone", &BasicSetupModel::OnRecordSg, 5, {150, 0}, FaultKind::NoReply},
+    {"RecordSgBusy", &BasicSetupModel::OnRecordSg, 5, {150, 0}, FaultKind::Busy},
+    {"ZeroLineGone", &BasicSetupModel::OnZero, 5, {170, 158}, FaultKind::NoReply},
+    {"ZeroBusy", &BasicSetupModel::OnZero, 5, {170, 158}, FaultKind::Busy},
+    {"SpanLineGone", &BasicSetupModel::OnSpan, 5, {171, 158}, FaultKind::NoReply},
+    {"SpanWrongAddress", &BasicSetupModel::OnSpan, 5, {171, 158}, FaultKind::WrongAddress},
+};
+
+class BasicSetupOperationFaultTest
+    : public BasicSetupModelTest,
+      public ::testing::WithParamInterface<SetupOperationFaultCase> {};
+
+TEST_P(BasicSetupOperationFaultTest, AFailedRequestEndsTheOperationWithItsStatusText) {
+    const SetupOperationFaultCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartPage());
+    m_model.EditText(SetupEntry::SerLevel, "0.9");
+    std::vector<kv::hartsim::Fault> faults(static_cast<std::size_t>(c.answered));
+    faults.resize(faults.size() + 40, kv::hartsim::Fault{c.kind});
+    m_line.ScriptFaults(0, faults);
+    (m_model.*c.operation)();
+    const CmdCtrlBlock* block = m_model.Access().Block();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{CmdCtrlBlock::GetStatusText(
+                              block->m_Status, block->m_RspWord, block->m_Cmd)}));
+    // Nothing told to the sheet, and the entry stays for another try.
+    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_EQ(m_model.Text(SetupEntry::SerLevel), "0.9");
+    // The failed request is the operation's last: no range request and no read-back after it.
+    const SetupWire wire = Requests();
+    ASSERT_GT(wire.size(), static_cast<std::size_t>(c.answered)) << ::testing::PrintToString(wire);
+    EXPECT_EQ(wire[static_cast<std::size_t>(c.answered)], c.failing);
+    for (const LevelRequest& later : {LevelRequest{36, -1}, LevelRequest{37, -1},
+                                     LevelRequest{202, -1}, LevelRequest{151, 0}}) {
+        EXPECT_EQ(std::count(wire.begin(), wire.end(), later), 0) << later.first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BasicSetupOperationFaultTest,
+                         ::testing::ValuesIn(kSetupOperationFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BasicSetupModelTest, RecordSgWritesThePairAndShowsTheDevicesValues) {
     ASSERT_NO_FATAL_FAILURE(StartPage());
     m_model.EditText(SetupEntry::SerLevel, "0.9");
