@@ -378,7 +378,7 @@ void MaintenancePage::StoreTuningVariables() {
 
 bool MaintenancePage::SendCmd173() {
     const bool taken = m_positioner->tuning.SendCmd173();
-    m_apply->setEnabled(false);
+    m_apply->setEnabled(m_positioner->tuning.Modified());
     return taken;
 }
 

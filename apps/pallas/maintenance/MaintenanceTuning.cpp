@@ -96,8 +96,7 @@ void MaintenanceTuning::OnApply(const std::optional<TuningValues>& edits, bool e
     m_modified = false;
     if (IsModified(edits, editable)) {
         StoreTuningVariables(edits);
-        m_unwritten = !SendCmd173();
-        m_modified = m_unwritten;
+        SendCmd173();
     }
 }
 
@@ -110,10 +109,9 @@ void MaintenanceTuning::StoreTuningVariables(const std::optional<TuningValues>& 
 
 bool MaintenanceTuning::SendCmd173() {
     const bool taken = m_procedures.SendCmd173();
-    m_modified = false;
-    if (taken) {
-        m_unwritten = false;
-    }
+    // Stored values the device did not take stay a change until a write goes through.
+    m_unwritten = !taken;
+    m_modified = m_unwritten;
     return taken;
 }
 

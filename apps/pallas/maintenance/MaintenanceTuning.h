@@ -86,7 +86,8 @@ public:
     // they count as changed until a later write is taken.
     void OnApply(const std::optional<TuningValues>& edits, bool editable);
     void StoreTuningVariables(const std::optional<TuningValues>& edits);
-    // Command 173 after its post-processing, the settle wait, then the flag off.
+    // Command 173 after its post-processing and the settle wait; the flag off when the device
+    // took it, else on (the stored values wait to be written).
     bool SendCmd173();
     // The Advanced Tuning dialog; true when its values came back into the page (the caller then
     // shows them). Editable only when `controlsEnabled` and "PIDData Selector" is 0.

@@ -418,6 +418,15 @@ TEST_F(MaintenanceTuningTest, ApplyTheDeviceDidNotTakeStaysAChangeUntilAWriteIsT
     EXPECT_EQ(m_device.sent, (std::vector<std::string>{"173"})) << "written again";
     EXPECT_FALSE(Tuning().Modified());
     EXPECT_FALSE(Tuning().IsModified(edits, true));
+
+    // The sheet's store and write when setup mode ends keep a refused write the same way.
+    Tuning().StoreTuningVariables(WithP(42));
+    m_device.status = 0;
+    EXPECT_FALSE(Tuning().SendCmd173());
+    EXPECT_TRUE(Tuning().Modified());
+    m_device.status = 1;
+    EXPECT_TRUE(Tuning().SendCmd173());
+    EXPECT_FALSE(Tuning().Modified());
 }
 
 TEST_F(MaintenanceTuningTest, AdvancedParametersCopyBackOnlyAnEditableOk) {
