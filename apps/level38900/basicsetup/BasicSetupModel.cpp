@@ -266,6 +266,9 @@ bool BasicSetupModel::ReadNumbers() {
 
 bool BasicSetupModel::CheckSgConstraints() {
     m_checkedTexts.reset();
+    if (!m_host.PageHasWindow()) {
+        return true;
+    }
     if (!ReadNumbers() || !m_host.CheckEntryRanges()) {
         return false;
     }
@@ -325,7 +328,7 @@ void BasicSetupModel::StoreTagTexts() {
     // entries are not checked (and the device's ranges not read) a second time.
     const bool checked = m_checkedTexts == m_texts;
     m_checkedTexts.reset();
-    if (!checked && !CheckSgConstraints()) {
+    if (!m_host.PageHasWindow() || (!checked && !CheckSgConstraints())) {
         return;
     }
     m_checkedTexts.reset();
@@ -341,6 +344,9 @@ void BasicSetupModel::StoreTagTexts() {
 }
 
 bool BasicSetupModel::WriteChanges() {
+    if (!m_host.PageHasWindow()) {
+        return true;
+    }
     BsWaitCursor wait(m_host);
     m_changed = m_saved;
     const auto changed = [this](SetupEntry entry) { return m_changed[Index(entry)]; };

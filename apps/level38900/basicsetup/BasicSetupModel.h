@@ -84,6 +84,9 @@ public:
     // variable's range, and the precision notice); false after it reported a failure with
     // that entry focused.
     virtual bool CheckEntryRanges() = 0;
+    // False while the page was never shown: the end of setup mode then has nothing of it to
+    // check, store or write.
+    virtual bool PageHasWindow() const = 0;
     // The entries changed in the model: the page shows them again.
     virtual void ShowEntries() = 0;
     virtual void SetWaitCursor(bool on) = 0;

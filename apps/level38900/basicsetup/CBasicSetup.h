@@ -69,6 +69,7 @@ public:
     void RescaleTrend() override;
     void FocusEntry(SetupEntry entry) override;
     bool CheckEntryRanges() override;
+    bool PageHasWindow() const override { return HasWindow(); }
     void ShowEntries() override;
     void SetWaitCursor(bool on) override;
 

@@ -33,6 +33,8 @@ public:
     // The page's range check of the shown entries; the model tests give its verdict.
     bool rangesPass = true;
     int rangeChecks = 0;
+    bool hasWindow = true;
+    bool PageHasWindow() const override { return hasWindow; }
     bool CheckEntryRanges() override {
         ++rangeChecks;
         return rangesPass;
@@ -178,6 +180,22 @@ TEST_F(BasicSetupModelTest, ARangeFailureTheExchangeReportedEndsTheCheckBeforeTh
     EXPECT_FALSE(m_model.CheckSgConstraints());
     EXPECT_EQ(m_host.rangeChecks, 1);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{std::string(kSetupNotANumberText)}));
+}
+
+TEST_F(BasicSetupModelTest, APageNeverShownHasNothingToCheckStoreOrWrite) {
+    ASSERT_NO_FATAL_FAILURE(StartPage());
+    m_host.hasWindow = false;
+    // The device's own level pair fails the raw-range test: it does not stop the end of setup
+    // mode when the page was never shown.
+    m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetCalibrationRange(0, 5000); });
+    EXPECT_TRUE(m_model.CheckSgConstraints());
+    m_model.StoreTagTexts();
+    EXPECT_TRUE(m_model.WriteChanges());
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(BoxTexts().empty());
+    m_host.hasWindow = true;
+    EXPECT_FALSE(m_model.CheckSgConstraints());
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{std::string(kSetupLevelRangeText)}));
 }
 
 struct PrefixCase {

@@ -91,6 +91,9 @@ TEST_F(BasicSetupPageTest, TheSheetFindsThePageForSetupModeAndTheRestore) {
 
 TEST_F(BasicSetupPageTest, YesAtTheEndOfSetupModeWritesTheTypedChanges) {
     ASSERT_NO_FATAL_FAILURE(StartSheet());
+    // The user goes to the page to type.
+    m_sheet->show();
+    m_sheet->SetActivePage(m_page);
     QLineEdit* descriptor = m_page->Edit(SetupEntry::Descriptor);
     ASSERT_NE(descriptor, nullptr);
     EXPECT_TRUE(descriptor->isEnabled());
