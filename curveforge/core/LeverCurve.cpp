@@ -81,8 +81,11 @@ double SimpleAngle(const LeverInput& in, double v, float t) {
     return std::atan((v - t) * in.stroke / in.lever1);
 }
 
-std::uint8_t PointByte(double value) {
+std::uint8_t PointByte(double value, PointBytes rule) {
     const double truncated = std::trunc(value * kScale + kTruncationBias);
+    if (rule == PointBytes::LowBits) {
+        return static_cast<std::uint8_t>(static_cast<int>(truncated) & 0xFF);
+    }
     return static_cast<std::uint8_t>(std::clamp(truncated, 0.0, double{kMaxPointByte}));
 }
 
@@ -132,8 +135,14 @@ LeverOutcome CalculateLeverCurve(const LeverInput& in) {
     LeverResult curve{};
     for (std::size_t i = 0; i < kPoints; ++i) {
         const double theta = angle(positions[i]);
-        curve[2 * i] = PointByte(positions[i]);
-        curve[2 * i + 1] = PointByte((theta - theta0) / rotation);
+        const double fraction = (theta - theta0) / rotation;
+        if (in.bytes == PointBytes::LowBits && !failed && !(fraction >= 0.0 && fraction <= 1.0)) {
+            // A position outside the stroke's ends would wrap into a wrong point.
+            out.notes.push_back({LeverNoteKind::Linkage});
+            failed = true;
+        }
+        curve[2 * i] = PointByte(positions[i], in.bytes);
+        curve[2 * i + 1] = PointByte(fraction, in.bytes);
     }
     // A linkage that cannot be assembled between the ends gives no curve rather than a wrong one.
     if (failed) {

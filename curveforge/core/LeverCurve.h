@@ -14,6 +14,10 @@ namespace kv::curveforge {
 
 enum class LeverType { Simple = 0, Compound = 1 };
 enum class LinkSide { Above = 0, Below = 1 };
+// How a point becomes a byte: limited to 254 (an end mark or a free slot can never appear by
+// accident), or its low eight bits (an input of 100 % wraps to 0, a free slot) with a position
+// outside 0..100 % refused as a linkage that cannot be closed.
+enum class PointBytes { Limited, LowBits };
 
 // What a calculation has to tell the user, in the order it is shown. The plug-in's texts come
 // from LeverText; the applications' lever dialogs take theirs from their text libraries.
@@ -35,6 +39,7 @@ struct LeverInput {
     float offset = 0.0f;      // L3 (compound only)
     // Upper limit of the compound lever's S, L1 and L2 (the simple lever's limit is 20).
     float compoundMaxLength = 20.0f;
+    PointBytes bytes = PointBytes::Limited;
 };
 
 using LeverResult = std::array<std::uint8_t, 16>;

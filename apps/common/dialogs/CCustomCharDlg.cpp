@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -203,6 +204,12 @@ void CCustomCharDlg::OnOK() {
     switch (result) {
         case Result::Saved:
             m_curve = m_model.Points();
+            if (m_options.fillAfterEndPair) {
+                FillAfterEndPair(m_curve);
+            }
+            if (m_options.afterSave) {
+                m_options.afterSave(m_curve);
+            }
             EndDialog(IDOK);
             break;
         case Result::Unchanged:
@@ -225,6 +232,16 @@ bool CCustomCharDlg::Ask(const std::string& text) {
 
 void CCustomCharDlg::OnCaptureToClipboard() {
     kv::ui::CopyWindowToClipboard(*this);
+}
+
+void CCustomCharDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (m_options.helpContext != 0 && m_options.showHelp) {
+            m_options.showHelp(m_options.helpContext);
+        }
+        return;
+    }
+    DialogBase::keyPressEvent(event);
 }
 
 }  // namespace kv::appkit

@@ -10,12 +10,14 @@
 // dialog runs. UI thread only.
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "CurveEditModel.h"
 #include "dialogs/DialogBase.h"
 #include "positioner/Characterization.h"
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace kv::curveforge {
@@ -28,6 +30,14 @@ struct CustomCharOptions {
     // After every normalisation the focus goes to the first interior input cell, text selected.
     bool focusFirstEdit = true;
     std::string saveQuestion = curveforge::CurveEditModel::kSaveQuestion;
+    // Every byte after the end pair becomes 255 (else only the pairs up to the ninth carry it).
+    bool fillAfterEndPair = false;
+    // After a saved OK, with the caller's bytes already holding the new curve (the program
+    // writes it to the device); the dialog then closes with OK whatever the device said.
+    std::function<void(const CustomCurve& curve)> afterSave;
+    // F1's help context; 0: F1 does nothing.
+    int helpContext = 0;
+    std::function<void(int context)> showHelp;
 };
 
 class CCustomCharDlg : public kv::dialogs::DialogBase {
@@ -56,6 +66,7 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildTable(class QGridLayout& grid);

@@ -1,5 +1,7 @@
 #include "dialogs/CLeverCalcDlg.h"
 
+#include <QKeyEvent>
+
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,7 +40,7 @@ QWidget* LeverPicture(const char* title, bool compound, QWidget* parent) {
 }  // namespace
 
 CLeverCalcDlg::CLeverCalcDlg(CustomCurve& curve, QWidget* parent, LeverCalcOptions options)
-    : DialogBase(parent, Frame::WithSystemMenu), m_curve(curve), m_options(options) {
+    : DialogBase(parent, Frame::WithSystemMenu), m_curve(curve), m_options(std::move(options)) {
     setObjectName(QStringLiteral("leverCalcDialog"));
     setWindowTitle(QStringLiteral("Dialog"));
 
@@ -120,6 +122,7 @@ void CLeverCalcDlg::Calculate(curveforge::LeverType type) {
     input.lever2 = lever2;
     input.offset = offset;
     input.compoundMaxLength = m_options.compoundMaxLength;
+    input.bytes = m_options.bytes;
     const LeverCalcOutcome outcome = CalculateLeverInto(input, m_curve);
     for (const curveforge::LeverNote& note : outcome.notes) {
         ShowMessage(LeverMessageText(note));
@@ -127,6 +130,16 @@ void CLeverCalcDlg::Calculate(curveforge::LeverType type) {
     if (outcome.written) {
         EndDialog(IDOK);
     }
+}
+
+void CLeverCalcDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (m_options.helpContext != 0 && m_options.showHelp) {
+            m_options.showHelp(m_options.helpContext);
+        }
+        return;
+    }
+    DialogBase::keyPressEvent(event);
 }
 
 }  // namespace kv::appkit

@@ -8,11 +8,13 @@
 // curve alive while the dialog runs. UI thread only.
 
 #include <array>
+#include <functional>
 
 #include "LeverCurve.h"
 #include "dialogs/DialogBase.h"
 #include "positioner/Characterization.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 
@@ -21,6 +23,10 @@ namespace kv::appkit {
 struct LeverCalcOptions {
     // Upper limit of the compound lever's stroke and arms (the simple lever's limit is 20).
     float compoundMaxLength = 20.0f;
+    curveforge::PointBytes bytes = curveforge::PointBytes::Limited;
+    // F1's help context; 0: F1 does nothing.
+    int helpContext = 0;
+    std::function<void(int context)> showHelp;
 };
 
 class CLeverCalcDlg : public kv::dialogs::DialogBase {
@@ -57,6 +63,7 @@ protected:
     // Enter: the dialog has no OK button, and ending it here would tell the caller a curve was
     // calculated while its bytes are unchanged.
     void OnOK() override {}
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::array<float*, 5> Members();

@@ -123,6 +123,16 @@ std::string SegmentMessageText(SegmentIssue issue, float percent) {
     return FormatTextWithFloat(kv::rc::ProgramText(SegmentTextSymbol(issue)), percent);
 }
 
+void FillAfterEndPair(CustomCurve& curve) {
+    for (std::size_t pair = 0; 2 * pair < curve.size(); ++pair) {
+        if (curve[2 * pair] == curveforge::kEndMark) {
+            std::fill(curve.begin() + static_cast<std::ptrdiff_t>(2 * pair + 2), curve.end(),
+                      curveforge::kEndMark);
+            return;
+        }
+    }
+}
+
 LeverCalcOutcome CalculateLeverInto(const curveforge::LeverInput& input, CustomCurve& curve) {
     curveforge::LeverOutcome outcome = curveforge::CalculateLeverCurve(input);
     LeverCalcOutcome result{std::move(outcome.notes), false};

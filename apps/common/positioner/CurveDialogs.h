@@ -30,6 +30,9 @@ std::string FormatTextWithFloat(std::string_view format, double value);
 std::string LeverMessageText(const curveforge::LeverNote& note);
 std::string SegmentMessageText(curveforge::SegmentIssue issue, float percent);
 
+// Sets every byte after the curve's first end pair (an input byte of 255) to 255.
+void FillAfterEndPair(CustomCurve& curve);
+
 struct LeverCalcOutcome {
     std::vector<curveforge::LeverNote> notes;  // to show in order, each with OK only
     bool written = false;                      // the curve holds the new points

@@ -34,6 +34,9 @@
 #include "ui/LabelControl.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
+#include "configure/Jvp2xrCurveDialogs.h"
+#include "settings/CKvHelp.h"
+#include "startup/Jvp2xrGlobals.h"
 
 namespace kv::jvp2xr {
 
@@ -244,6 +247,10 @@ void Jvp2xrMonitorPage::OnSendCmd() {
                               dialog.m_Year};
     };
     hooks.refreshPages = [this] { RefreshPages(); };
+    hooks.showCustomCurve = [this] {
+        (void)RunCustomCharacterization(Jvp2xr().boundValues.Custom, false, this,
+                                        [](int topic) { CKvHelp::Instance()->ShowHelp(topic); });
+    };
     kv::ui::RunGuarded("Send Cmd", [&] {
         const auto text = RunJvp2xrConsoleLine(m_consoleLines->currentText().toStdString(), hooks);
         if (text) {

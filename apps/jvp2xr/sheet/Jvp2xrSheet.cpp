@@ -50,6 +50,14 @@ kv::ui::PropertyPage* PlaceholderPage(const char* title) {
     return page;
 }
 
+// Puts `page` in place of the bare tab in `slot`, freeing the bare one unless the sheet holds it.
+void ReplacePage(QPointer<kv::ui::PropertyPage>& slot, kv::ui::PropertyPage* page) {
+    if (slot != nullptr && slot->parent() == nullptr) {
+        delete slot.data();
+    }
+    slot = page;
+}
+
 void ShowNotAvailable(const char* what) {
     kv::platform::GetNotifier().MessageBox(std::string(what) + " is " + kNotAvailableYet,
                                            kProgramTitle, MB_OK | MB_ICONINFORMATION);
@@ -83,10 +91,7 @@ Jvp2xrPages::~Jvp2xrPages() {
 
 void Jvp2xrPages::UseMonitorPage(kv::ui::PropertyPage* monitor, MonitorHooks* hooks,
                                  std::function<void(QMenu&)> monitorMenu) {
-    if (m_monitor != nullptr && m_monitor->parent() == nullptr) {
-        delete m_monitor.data();
-    }
-    m_monitor = monitor;
+    ReplacePage(m_monitor, monitor);
     m_ownMonitor = true;
     m_monitorHooks = hooks;
     m_monitorMenu = std::move(monitorMenu);
@@ -94,12 +99,16 @@ void Jvp2xrPages::UseMonitorPage(kv::ui::PropertyPage* monitor, MonitorHooks* ho
 
 void Jvp2xrPages::UseCalibratePage(kv::ui::PropertyPage* calibrate, CalibrateHooks* hooks,
                                    std::function<void(QMenu&)> calibrateMenu) {
-    if (m_calibrate != nullptr && m_calibrate->parent() == nullptr) {
-        delete m_calibrate.data();
-    }
-    m_calibrate = calibrate;
+    ReplacePage(m_calibrate, calibrate);
     m_calibrateHooks = hooks;
     m_calibrateMenu = std::move(calibrateMenu);
+}
+
+void Jvp2xrPages::UseConfigurePage(kv::ui::PropertyPage* configure, ConfigureHooks* hooks,
+                                   std::function<void(QMenu&)> configureMenu) {
+    ReplacePage(m_configure, configure);
+    m_configureHooks = hooks;
+    m_configureMenu = std::move(configureMenu);
 }
 
 std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
@@ -116,6 +125,10 @@ void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
     }
     if (active == m_calibrate && m_calibrateMenu) {
         m_calibrateMenu(tools);
+        return;
+    }
+    if (active == m_configure && m_configureMenu) {
+        m_configureMenu(tools);
         return;
     }
     // Each page's own Tools entries come with the page; these two every page offers.

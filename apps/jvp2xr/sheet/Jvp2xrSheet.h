@@ -60,6 +60,7 @@ public:
     virtual Jvp2xrPageSet Hooks() {
         Jvp2xrPageSet set;
         set.monitor = m_monitorHooks;
+        set.configure = m_configureHooks;
         set.calibrate = m_calibrateHooks;
         return set;
     }
@@ -85,6 +86,11 @@ public:
     void UseCalibratePage(kv::ui::PropertyPage* calibrate, CalibrateHooks* hooks,
                           std::function<void(QMenu&)> calibrateMenu);
     kv::ui::PropertyPage* CalibrateTab() const { return m_calibrate; }
+    // The program's Configure page in place of the bare one, with its hooks and the builder of
+    // its Tools menu.
+    void UseConfigurePage(kv::ui::PropertyPage* configure, ConfigureHooks* hooks,
+                          std::function<void(QMenu&)> configureMenu);
+    kv::ui::PropertyPage* ConfigureTab() const { return m_configure; }
 
     kv::ui::PropertyPage* TrendTab() const { return m_trend; }
     kv::ui::PropertyPage* DiagnosticsTab() const { return m_diagnostics; }
@@ -105,6 +111,8 @@ private:
     std::function<void(QMenu&)> m_monitorMenu;
     CalibrateHooks* m_calibrateHooks = nullptr;
     std::function<void(QMenu&)> m_calibrateMenu;
+    ConfigureHooks* m_configureHooks = nullptr;
+    std::function<void(QMenu&)> m_configureMenu;
 };
 
 // The question before the sheet closes, asked by the bound "Mode" and "SubMode"; true when the

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "calibrate/Jvp2xrCalibratePage.h"
+#include "configure/Jvp2xrConfigurePage.h"
 #include "monitor/Jvp2xrMonitorPage.h"
 #include "positioner/LiveTuningModel.h"
 #include "settings/CKvHelp.h"
@@ -17,6 +18,19 @@ namespace kv::jvp2xr {
 
 namespace {
 
+// The pages' Manual Mode: the Monitor runs it once the menu has closed.
+std::function<void()> QueuedManualMode(Jvp2xrMonitorPage& monitor) {
+    return [&monitor] {
+        QMetaObject::invokeMethod(
+            &monitor, [&monitor] { kv::ui::RunGuarded("Manual Mode", [&] { monitor.OnManualMode(); }); },
+            Qt::QueuedConnection);
+    };
+}
+
+void ShowProgramHelp(int topic) {
+    CKvHelp::Instance()->ShowHelp(topic);
+}
+
 CalibratePageLinks CalibrateLinks(Jvp2xrMonitorPage& monitor) {
     // The live-tuning state starts from the settings the start-up read.
     const kv::appkit::StartupSettings& settings = Jvp2xr().settings;
@@ -24,13 +38,21 @@ CalibratePageLinks CalibrateLinks(Jvp2xrMonitorPage& monitor) {
     CalibratePageLinks links;
     links.setSetupMode = [&monitor] { return monitor.Commands().SetSetupMode() == 1; };
     links.setNormalMode = [&monitor] { return monitor.Commands().SetNormalMode() == 1; };
-    links.manualMode = [&monitor] {
-        QMetaObject::invokeMethod(
-            &monitor, [&monitor] { kv::ui::RunGuarded("Manual Mode", [&] { monitor.OnManualMode(); }); },
-            Qt::QueuedConnection);
+    links.manualMode = QueuedManualMode(monitor);
+    links.showHelp = ShowProgramHelp;
+    return links;
+}
+
+ConfigurePageLinks ConfigureLinksFor(Jvp2xrPages& pages, Jvp2xrMonitorPage& monitor) {
+    ConfigurePageLinks links;
+    links.model.refreshAllPages = [&pages] { pages.RefreshPages(); };
+    links.model.pressureUnitsChanged = [&pages](std::uint8_t) {
+        if (TrendHooks* trend = pages.Hooks().trend; trend != nullptr) {
+            trend->RefreshUnits();
+        }
     };
-    links.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
-    links.readTuningAtStart = true;  // no Configure page reads them yet
+    links.manualMode = QueuedManualMode(monitor);
+    links.showHelp = ShowProgramHelp;
     return links;
 }
 
@@ -41,6 +63,9 @@ void Jvp2xrProgram::RunSheet() {
     auto* monitor = new Jvp2xrMonitorPage(pages);
     pages.UseMonitorPage(monitor, monitor,
                          [monitor](QMenu& menu) { monitor->BuildMonitorMenu(menu, true); });
+    auto* configure = new Jvp2xrConfigurePage(ConfigureLinksFor(pages, *monitor));
+    pages.UseConfigurePage(configure, &configure->Model(),
+                           [configure](QMenu& menu) { configure->BuildConfigureMenu(menu, true); });
     auto* calibrate = new Jvp2xrCalibratePage(CalibrateLinks(*monitor));
     pages.UseCalibratePage(calibrate, calibrate,
                            [calibrate](QMenu& menu) { calibrate->BuildCalibrateMenu(menu, true); });

@@ -10,6 +10,7 @@
 #include "Jvp2xrConfigureFixture.h"
 #include "configure/Jvp2xrConfigureWire.h"
 #include "helpers/HartDate.h"
+#include "sheet/Jvp2xrSheetRoutines.h"
 
 namespace kv::jvp2xr::configure_model_test {
 namespace {
@@ -633,6 +634,51 @@ TEST_F(Jvp2xrConfigureWireTest, AFailedWriteIsNotShownAsDoneAndLosesNothing) {
             model.StoreEdits();
             ASSERT_TRUE(model.WriteDeviceValues());
         }
+    });
+}
+
+}  // namespace
+}  // namespace kv::jvp2xr::configure_model_test
+
+namespace kv::jvp2xr::configure_model_test {
+namespace {
+
+// Leaving setup mode through the sheet's save question writes the page's entries; a write the
+// device does not take stops the change of mode.
+class Jvp2xrConfigureSaveTest : public test::Jvp2xrConfigureLine {};
+
+TEST_F(Jvp2xrConfigureSaveTest, SaveChangesWritesThroughThePage) {
+    StartSetupLine();
+    WithConfigure([&](Jvp2xrConfigureModel& model) {
+        Jvp2xrPageSet pages;
+        pages.configure = &model;
+        Jvp2xrSheetRoutines routines(pages, [](int mode) { return mode; });
+        Type([](ConfigureValues& v) { v.nearClosed = 6.5F; });
+        m_notifier.QueueAnswer(IDYES);
+        EXPECT_EQ(routines.SaveChanges(), 1);
+        EXPECT_EQ(Texts(), (std::vector<std::string>{Rc("sCL5_42")}));
+        Device([](kv::hartsim::Jvp2XrModel& d) {
+            EXPECT_FLOAT_EQ(d.Table().Float("NearPosition"), 6.5F);
+        });
+        EXPECT_FALSE(model.Editable()) << "the page leaves setup read-only";
+    });
+}
+
+TEST_F(Jvp2xrConfigureSaveTest, ARefusedWriteStopsTheModeChange) {
+    StartSetupLine();
+    WithConfigure([&](Jvp2xrConfigureModel& model) {
+        Jvp2xrPageSet pages;
+        pages.configure = &model;
+        Jvp2xrSheetRoutines routines(pages, [](int mode) { return mode; });
+        Type([](ConfigureValues& v) { v.nearClosed = 7.5F; });
+        m_notifier.QueueAnswer(IDYES);
+        // 165 refused on the first try and the server's retries.
+        m_line.ScriptFaults(0, std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 16, 0}));
+        EXPECT_EQ(routines.SaveChanges(), 0);
+        m_line.ScriptFaults(0, {});
+        EXPECT_TRUE(model.Editable()) << "still in setup, still editable";
+        EXPECT_TRUE(model.IsModified());
+        EXPECT_FLOAT_EQ(model.Values().nearClosed, 7.5F);
     });
 }
 
