@@ -34,10 +34,10 @@ struct CustomCharOptions {
     bool fillAfterEndPair = false;
     // After a saved OK, with the caller's bytes already holding the new curve (the program
     // writes it to the device); the dialog then closes with OK whatever the device said.
-    std::function<void(const CustomCurve& curve)> afterSave;
+    std::function<void(const CustomCurve& curve)> afterSave{};
     // F1's help context; 0: F1 does nothing.
     int helpContext = 0;
-    std::function<void(int context)> showHelp;
+    std::function<void(int context)> showHelp{};
 };
 
 class CCustomCharDlg : public kv::dialogs::DialogBase {

@@ -26,7 +26,7 @@ struct LeverCalcOptions {
     curveforge::PointBytes bytes = curveforge::PointBytes::Limited;
     // F1's help context; 0: F1 does nothing.
     int helpContext = 0;
-    std::function<void(int context)> showHelp;
+    std::function<void(int context)> showHelp{};
 };
 
 class CLeverCalcDlg : public kv::dialogs::DialogBase {

@@ -120,7 +120,15 @@ Jvp2xrConfigurePage::Jvp2xrConfigurePage(ConfigurePageLinks links, QWidget* pare
                  {m_upper, &ConfigureValues::upperLimit},
                  {nullptr, nullptr}}};
     auto* grid = new QGridLayout();
-    grid->addWidget(IdentityBox(), 0, 0, 2, 1);
+    // The identification frame is as tall as its fields: without the long tag it is shorter.
+    auto* left = new QVBoxLayout();
+    for (QGroupBox* box : {IdentityBox(), RadioBox("Actuator", "acting", m_acting,
+                                                   {"Single Acting", "Double Acting"})}) {
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        left->addWidget(box);
+    }
+    left->addStretch(1);
+    grid->addLayout(left, 0, 0, 2, 1);
     grid->addWidget(RadioBox("Characterization", "characterization", m_characterization,
                              {"Linear", "Equal % (30)", "Equal % (50)", "Quick Open", "Custom",
                               "Kelprox %"}),
@@ -155,6 +163,7 @@ QGroupBox* Jvp2xrConfigurePage::IdentityBox() {
     auto* box = new QGroupBox(QStringLiteral("Identification"));
     box->setObjectName(QStringLiteral("identityFrame"));
     auto* form = new QFormLayout(box);
+    m_identityForm = form;
     form->addRow(QStringLiteral("Tag Name"), m_tag);
     form->addRow(QStringLiteral("Descriptor"), m_descriptor);
     form->addRow(QStringLiteral("Message"), m_message);
@@ -163,8 +172,6 @@ QGroupBox* Jvp2xrConfigurePage::IdentityBox() {
     form->addRow(QStringLiteral("Polling Address"), m_polling);
     form->addRow(m_longTagLabel, m_longTag);
     form->addRow(QString(), m_burst);
-    auto* acting = RadioBox("Actuator", "acting", m_acting, {"Single Acting", "Double Acting"});
-    form->addRow(acting);
     return box;
 }
 
@@ -545,9 +552,9 @@ void Jvp2xrConfigurePage::EnableApply(bool enable) {
 }
 
 void Jvp2xrConfigurePage::ApplyLayout(const ConfigureLayout& layout) {
-    m_longTag->setVisible(layout.longTag);
-    m_longTagLabel->setVisible(layout.longTag);
-    m_burst->setVisible(layout.burstSettings);
+    // Hidden rows give their room back, so the frame is as short as its shown fields.
+    m_identityForm->setRowVisible(m_longTag, layout.longTag);
+    m_identityForm->setRowVisible(m_burst, layout.burstSettings);
 }
 
 }  // namespace kv::jvp2xr

@@ -16,6 +16,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QContextMenuEvent;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<Jvp2xrConfigureModel> m_model;
     // A handler's own ShowValues changes the fields: no change test for those.
     bool m_showing = false;
+    QFormLayout* m_identityForm = nullptr;
     QLineEdit* m_tag;
     QLineEdit* m_descriptor;
     QLineEdit* m_message;

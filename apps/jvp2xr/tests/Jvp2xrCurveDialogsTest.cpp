@@ -162,23 +162,6 @@ TEST_F(Jvp2xrCharacterizationTest, AFlatSegmentIsToldAndOkStillSaves) {
     EXPECT_EQ(cancelled.size(), 1U) << "Cancel stops at the first message";
 }
 
-TEST(Jvp2xrCurveFill, EveryByteAfterTheEndPairBecomes255) {
-    const std::pair<CustomCurve, CustomCurve> cases[] = {
-        {CustomCurve{10, 20, 255, 255, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 9, 9},
-         CurveOf({10, 20})},
-        {CustomCurve{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170,
-                     180, 255, 255},
-         CustomCurve{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170,
-                     180, 255, 255}},
-        {CustomCurve{255, 3, 4, 5}, CurveOf({255, 3})},
-    };
-    for (const auto& [before, after] : cases) {
-        CustomCurve curve = before;
-        kv::appkit::FillAfterEndPair(curve);
-        EXPECT_EQ(curve, after);
-    }
-}
-
 class Jvp2xrCurveSaveTest : public test::Jvp2xrConfigureLine {};
 
 TEST_F(Jvp2xrCurveSaveTest, ASavedCurveGoesToTheDeviceAndWaitsForIt) {

@@ -184,6 +184,58 @@ TEST(CurveDialogsTyped, AboveRangeHeldAtTheTopThenKeptBelowTheEndMark) {
     EXPECT_EQ(model.Columns()[9].y, 254.0f);
 }
 
+TEST(CurveDialogsFill, EveryByteAfterTheEndPairBecomes255) {
+    const CustomCurve full{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160,
+                           170, 180, 255, 255};
+    CustomCurve afterFirst = CallerCurve();
+    std::copy_n(std::begin({10, 20, 255, 255}), 4, afterFirst.begin());
+    CustomCurve endFirst = CallerCurve();
+    endFirst[0] = 255;
+    endFirst[1] = 3;
+    CustomCurve noEnd = CallerCurve();
+    const std::pair<CustomCurve, std::vector<int>> cases[] = {
+        {afterFirst, {10, 20, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                      255, 255, 255, 255}},
+        {full, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180,
+                255, 255}},
+        {endFirst, {255, 3, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                    255, 255, 255, 255}},
+        {noEnd, std::vector<int>(20, kCallerFill)},
+    };
+    for (const auto& [before, after] : cases) {
+        CustomCurve curve = before;
+        FillAfterEndPair(curve);
+        EXPECT_EQ(std::vector<int>(curve.begin(), curve.end()), after);
+    }
+}
+
+TEST(CurveDialogsLowBits, AFullStrokeInputWrapsAndAPositionOutsideIsRefused) {
+    LeverInput top = SimpleLever(4, 2, 100);
+    top.bytes = curveforge::PointBytes::LowBits;
+    CustomCurve curve = CallerCurve();
+    const LeverCalcOutcome wrapped = CalculateLeverInto(top, curve);
+    ASSERT_TRUE(wrapped.written);
+    EXPECT_EQ(std::vector<int>(curve.begin() + 6, curve.begin() + 14),
+              std::vector<int>(8, 0)) << "T = 100 % leaves the last four pairs free";
+    LeverInput limited = SimpleLever(4, 2, 100);
+    CustomCurve held = CallerCurve();
+    ASSERT_TRUE(CalculateLeverInto(limited, held).written);
+    EXPECT_EQ(held[6], 254) << "the default byte rule holds the top at 254";
+    // A compound lever whose angle turns back inside the stroke: its first point lies below
+    // the closed end's angle (a fraction of about -0.015).
+    LeverInput back = CompoundLever(4.0f, 0.5f, LinkSide::Above, 4.0f);
+    back.stroke = 10.0f;
+    CustomCurve clamped = CallerCurve();
+    ASSERT_TRUE(CalculateLeverInto(back, clamped).written) << "the default rule holds it at 0";
+    EXPECT_EQ(clamped[1], 0);
+    back.bytes = curveforge::PointBytes::LowBits;
+    CustomCurve untouched = CallerCurve();
+    const LeverCalcOutcome refused = CalculateLeverInto(back, untouched);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(Symbols(refused), (std::vector<std::string>{"sLin4", "sLin8"}));
+    EXPECT_EQ(untouched, CallerCurve());
+}
+
 TEST(CurveDialogTexts, ComeFromTheProgramLibrary) {
     std::string error;
     ASSERT_TRUE(kv::rc::ProgramTexts() != nullptr || kv::rc::LoadProgramTexts("rctest", error))

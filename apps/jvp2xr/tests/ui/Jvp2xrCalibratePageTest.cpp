@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <memory>
 
+#include "Jvp2xrOfflineSheet.h"
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
 #include "dialogs/CAdvTuningDlg.h"
@@ -57,14 +58,8 @@ T* CalControl(QWidget& dialog, int id) {
 class Jvp2xrCalibratePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetJvp2xr();
-        ResetMonitorState();
-        m_server->AnswerCommands(true);
-        kv::devframework::SetProcessHartIO(m_server.Get());
+        test::StartOfflineProgram(*m_server.Get());
         Jvp2xrGlobals& g = Jvp2xr();
-        g.frameworkGlobals.Offline = 1;
-        g.launch.userLevel = 9;
-        g.sheetTitle = "Orlent JVP2XR - Offline ";
         g.firmwareNumber = 30300;
         SetBound<std::uint8_t>("MfgID", 101);
         SetBound<std::uint8_t>("DeviceType", 202);
@@ -84,27 +79,15 @@ protected:
         g.frameworkGlobals.DeadZonePercent = 0.25F;
         std::memcpy(BoundBytes("Tag"), "JVP2XR  ", 8);
         std::memcpy(BoundBytes("Descriptor"), "SIM POSITIONER  ", 16);
-        auto* monitor = new Jvp2xrMonitorPage(m_pages);
-        m_pages.UseMonitorPage(monitor, monitor,
-                               [monitor](QMenu& menu) { monitor->BuildMonitorMenu(menu, true); });
+        test::UseProgramMonitor(m_pages);
         m_page = new Jvp2xrCalibratePage(CalibratePageLinks{});
         m_pages.UseCalibratePage(m_page, m_page,
                                  [this](QMenu& menu) { m_page->BuildCalibrateMenu(menu, true); });
-        m_sheet = CreateJvp2xrSheet(m_pages, [](int) {});
+        m_sheet = test::ShowOfflineSheet(m_pages, 900, 600);
         ASSERT_NE(m_sheet, nullptr);
-        m_sheet->resize(900, 600);
-        m_sheet->Create();
-        m_sheet->show();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
         ASSERT_TRUE(m_sheet->SetActivePage(m_page));
     }
-    void TearDown() override {
-        m_sheet.reset();
-        kv::devframework::SetProcessHartIO(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { test::CloseOfflineSheet(m_sheet); }
     QLineEdit* Edit(const char* name) {
         return m_page->findChild<QLineEdit*>(QString::fromUtf8(name));
     }

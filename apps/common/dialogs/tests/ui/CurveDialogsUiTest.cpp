@@ -378,6 +378,53 @@ TEST(CurveDialogsUiTest, CustomCharOkAsksTheSegmentsAndSavesIntoTheCallersCurve)
     }
 }
 
+// The options a program gives: the rest after the end pair filled, its save run once with the
+// new curve before the dialog closes, and F1 with its help context.
+TEST(CurveDialogsUiTest, CustomCharOptionsFillSaveAndHelp) {
+    kv::platform::ScriptedNotifier notifier;
+    for (int i = 0; i < 3; ++i) {
+        notifier.QueueAnswer(IDOK);
+    }
+    CustomCurve curve = CurveOf({26, 1, 255, 255});
+    std::vector<CustomCurve> saved;
+    std::vector<int> help;
+    CustomCharOptions options;
+    options.fillAfterEndPair = true;
+    options.afterSave = [&](const CustomCurve& c) { saved.push_back(c); };
+    options.helpContext = 41;
+    options.showHelp = [&](int context) { help.push_back(context); };
+    CCustomCharDlg dialog(curve, nullptr, std::move(options));
+    dialog.readOnly = false;
+    ShowActive(dialog);
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    EXPECT_EQ(help, (std::vector<int>{41}));
+    CurveControl<QPushButton>(dialog, IDOK)->click();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(curve, CurveOf({26, 1}, 255)) << "every byte after the end pair is 255";
+    ASSERT_EQ(saved.size(), 1U);
+    EXPECT_EQ(saved[0], curve);
+}
+
+TEST(CurveDialogsUiTest, LeverHelpAndTheLowByteRule) {
+    kv::platform::ScriptedNotifier notifier;
+    CustomCurve curve = CurveOf({});
+    std::vector<int> help;
+    LeverCalcOptions options;
+    options.bytes = curveforge::PointBytes::LowBits;
+    options.helpContext = 42;
+    options.showHelp = [&](int context) { help.push_back(context); };
+    CLeverCalcDlg dialog(curve, nullptr, std::move(options));
+    ShowActive(dialog);
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    EXPECT_EQ(help, (std::vector<int>{42}));
+    TypeLever(dialog, {"4", "2", "100", "0", "0"});
+    dialog.OnSimple();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(curve[6], 0) << "an input of 100 % wraps to a free slot";
+    EXPECT_EQ(curve[14], 255);
+    EXPECT_EQ(curve[16], 0x5A) << "bytes 16..19 kept";
+}
+
 TEST(CurveDialogsUiTest, CustomCharReadOnlyShowsAndWritesNothing) {
     kv::platform::ScriptedNotifier notifier;
     const CustomCurve before = CurveOf({26, 1, 255, 255});
