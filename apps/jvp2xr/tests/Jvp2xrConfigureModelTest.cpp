@@ -588,6 +588,27 @@ TEST_F(Jvp2xrConfigureWireTest, AWindowlessPageNeverChangesThePollingAddress) {
     });
 }
 
+TEST_F(Jvp2xrConfigureWireTest, AGoneLineFailsTheWriteAndKeepsTheEntries) {
+    StartSetupLine();
+    WithConfigure([&](Jvp2xrConfigureModel& model) {
+        Type([](ConfigureValues& v) { v.nearClosed = 4.5F; });
+        model.UpdateApplyButton();
+        model.StoreEdits();
+        m_serial->Stop();
+        bool written = true;
+        try {
+            written = model.WriteDeviceValues();
+        } catch (const std::exception&) {
+            written = false;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(model.Modified());
+        EXPECT_TRUE(m_cfgView.apply) << "Apply stays enabled";
+        EXPECT_TRUE(model.IsModified());
+        EXPECT_FLOAT_EQ(model.Values().nearClosed, 4.5F);
+    });
+}
+
 struct WriteFault {
     const char* name;
     Fault fault;
