@@ -180,7 +180,7 @@ protected:
     // `withRepeats`: a frame sent twice in a row counts twice (for a line that drops nothing, so
     // the server sends no retries).
     std::vector<LevelRequest> Requests(bool withRepeats = false) {
-        static constexpr int kWithSub[] = {129, 148, 149, 150, 151, 157, 158, 160, 161, 170, 171};
+        static constexpr int kWithSub[] = {129, 148, 149, 150, 151, 157, 158, 160, 161, 170, 171, 204};
         std::lock_guard guard(m_wireMutex);
         std::vector<LevelRequest> requests;
         for (std::size_t i = 0; i < m_wire.size(); ++i) {

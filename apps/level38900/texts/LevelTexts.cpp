@@ -125,3 +125,11 @@ extern "C" const char sLEVDEV104[] = "Side-side";
 extern "C" const char sLEVDEV105[] = "Top-bottom";
 extern "C" const char sLEVDEV106[] = "Drain";
 extern "C" const char sLEVDEV107[] = "Vent";
+// Advanced Setup: write protection, the range checks of the reduced span and the calibration SG,
+// and the SG meter's Reset to Factory question and notice.
+extern "C" const char sUTIL10[] = "The device is write protected. Nothing was written.";
+extern "C" const char sLEV211[] = "Reduced Span must be between 0 and 99.";
+extern "C" const char sLEV212[] = "The calibration SG must be between 0.001 and 20.";
+extern "C" const char sLEV219[] =
+    "The SG meter calibration will be set back to the factory values. Continue?";
+extern "C" const char sLEV219a[] = "The SG meter calibration is back at the factory values.";

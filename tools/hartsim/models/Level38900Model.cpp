@@ -321,6 +321,11 @@ void Level38900Model::SetCalibrationRange(std::int32_t lower, std::int32_t upper
     SetNumber("CalibURV", static_cast<std::uint32_t>(upper), 4);
 }
 
+void Level38900Model::SetSgMeterRange(std::int32_t lower, std::int32_t upper) {
+    SetNumber("SGmeterLRV", static_cast<std::uint32_t>(lower), 4);
+    SetNumber("SGmeterURV", static_cast<std::uint32_t>(upper), 4);
+}
+
 float Level38900Model::FloatValue(std::string_view key) const {
     const auto it = m_values.find(key);
     return it == m_values.end() ? 0.0F : AsFloat(it->second);

@@ -94,6 +94,8 @@ public:
     float FloatValue(std::string_view key) const;
     // The raw calibration range ("CalibLRV", "CalibURV") as a calibration would leave it.
     void SetCalibrationRange(std::int32_t lower, std::int32_t upper);
+    // The SG meter's raw range ("SGmeterLRV", "SGmeterURV") as its calibration would leave it.
+    void SetSgMeterRange(std::int32_t lower, std::int32_t upper);
     // Frame-log masking: the byte ranges of a request's data that hold secrets.
     static std::vector<std::pair<std::size_t, std::size_t>> SecretRanges(
         std::uint8_t command, std::span<const std::uint8_t> data);

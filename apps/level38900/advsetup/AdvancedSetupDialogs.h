@@ -1,0 +1,26 @@
+#pragma once
+// The dialogs the Advanced Setup page opens from its buttons: the Database dialog, the Filters
+// and Tuning dialog and the Calibration Tools dialog. The program's dialog parts install their
+// implementation on the page; until they do, the page's default tells the user the dialog is not
+// available yet. UI thread only.
+
+class QWidget;
+
+namespace kv::level38900 {
+
+class AdvancedSetupDialogs {
+public:
+    virtual ~AdvancedSetupDialogs() = default;
+    // True when the user took the dialog's values (the page is then modified).
+    virtual bool RunDatabase(QWidget* parent) = 0;
+    virtual void RunFiltersAndTuning(QWidget* parent) = 0;
+    virtual void RunCalibrationTools(QWidget* parent) = 0;
+    // The Database dialog follows the page's editing and its showing of the device values.
+    virtual void SetDatabaseEditable(bool /*editable*/) {}
+    virtual void ClearDatabaseChanged() {}
+};
+
+// The default: each dialog says it is not available yet.
+AdvancedSetupDialogs& UnavailableAdvancedSetupDialogs();
+
+}  // namespace kv::level38900
