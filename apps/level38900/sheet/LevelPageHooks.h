@@ -113,6 +113,16 @@ public:
     virtual bool WriteChanges() { return false; }
 };
 
+// The controller pages after Advanced Setup wrote the level alarms: the Controller Monitor shows
+// its alarm lamps and values again, Controller Setup its alarm edits.
+class ControllerAlarmRefreshHooks {
+public:
+    virtual ~ControllerAlarmRefreshHooks() = default;
+    virtual void ShowAlarmIndicators() {}
+    virtual void ShowControllerValues() {}
+    virtual void ShowAlarmValues() {}
+};
+
 // Transmitter Diagnostics and Status: editing on in setup mode only.
 class SetupEditingHooks {
 public:

@@ -5,6 +5,7 @@
 #include "monitor/LevelModeCheck.h"
 #include "monitor/LevelMonitorPage.h"
 #include "sheet/LevelPages.h"
+#include "advsetup/CL1Config1.h"
 #include "basicsetup/CBasicSetup.h"
 #include "sheet/LevelSheet.h"
 #include "sheet/LevelSheetLink.h"
@@ -46,6 +47,7 @@ void LevelProgram::RunSheet() {
     link.Attach(sheet, monitor->Model());
     InstallLevelTrendPage(pages, sheet);
     InstallLevelBasicSetupPage(pages, sheet);
+    InstallLevelAdvancedSetupPage(pages, sheet, [monitor] { return monitor->Model().ShownMode(); });
     if (sheet.OfflineLoadFailed()) {
         kv::pallas::Pallas().startAbandoned = true;
         return;
