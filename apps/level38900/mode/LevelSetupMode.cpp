@@ -145,6 +145,18 @@ void LevelSetupMode::EnterSetupMode(bool readFromDevice) {
     }
 }
 
+void LevelSetupMode::RebuildForControllerStatus() {
+    std::uint8_t options[16] = {};
+    if (const CKvHartVariable* factory = kv::pallas::DeviceValue("Factory Options");
+        factory != nullptr) {
+        factory->GetValue(options, static_cast<std::int32_t>(sizeof options));
+    }
+    const int controllerStatus = DeviceByte("controller status");
+    if (options[0] == kControllerOptionFitted && controllerStatus != m_sheet.ControllerFlag()) {
+        m_sheet.RebuildPageSet(controllerStatus);
+    }
+}
+
 int LevelSetupMode::LeaveSetupMode() {
     if (DeviceByte("Write Protect Code") == kWriteProtected) {
         LevelMessageBox(kWriteProtectText, MB_OK | MB_ICONERROR);
@@ -169,6 +181,7 @@ int LevelSetupMode::LeaveSetupMode() {
     }
     const SheetWaitCursor cursor(m_sheet);
     bool basicWritten = true;
+    bool advancedWritten = true;
     if (write) {
         if (!m_sheet.BasicCheckSgConstraints() || !m_sheet.AdvancedValidateInputs()) {
             return 0;
@@ -182,20 +195,15 @@ int LevelSetupMode::LeaveSetupMode() {
         }
         m_sheet.ControllerWriteChanges();
         m_sheet.ControllerShowDeviceValues();
-        if (m_sheet.AdvancedWriteChanges()) {
+        // A failed Advanced Setup write (an alarm write too) keeps its entries and setup mode,
+        // and the page set follows only a controller status the device took.
+        advancedWritten = m_sheet.AdvancedWriteChanges();
+        if (advancedWritten) {
             m_sheet.AdvancedShowDeviceValues();
-        }
-        std::uint8_t options[16] = {};
-        if (const CKvHartVariable* factory = kv::pallas::DeviceValue("Factory Options");
-            factory != nullptr) {
-            factory->GetValue(options, static_cast<std::int32_t>(sizeof options));
-        }
-        const int controllerStatus = DeviceByte("controller status");
-        if (options[0] == kControllerOptionFitted && controllerStatus != m_sheet.ControllerFlag()) {
-            m_sheet.RebuildPageSet(controllerStatus);
+            RebuildForControllerStatus();
         }
     }
-    if (!basicWritten) {
+    if (!basicWritten || !advancedWritten) {
         // The changes were neither written nor dropped: setup mode goes on with them.
         return 0;
     }

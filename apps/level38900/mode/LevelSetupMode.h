@@ -90,6 +90,8 @@ public:
 
 private:
     void EnableEditing(bool on);
+    // The page set of the controller status written, when the option is fitted.
+    void RebuildForControllerStatus();
 
     LevelSheetSide& m_sheet;
     LevelModeFunctions& m_monitor;

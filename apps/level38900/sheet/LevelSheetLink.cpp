@@ -236,8 +236,9 @@ void LevelSheetLink::AdvancedStoreEditedValues() {
     }
 }
 bool LevelSheetLink::AdvancedWriteChanges() {
+    // No page is nothing to write, not a failed write (the end of setup mode goes on).
     auto* page = Advanced();
-    return page != nullptr && page->WriteChanges();
+    return page == nullptr || page->WriteChanges();
 }
 void LevelSheetLink::ControllerShowDeviceValues() {
     if (auto* page = Controller()) {

@@ -218,6 +218,20 @@ TEST_F(LevelSetupModeTest, LeavingWithChangesAsksAndFollowsTheAnswer) {
     ASSERT_NE(write + 1, m_sheet.calls.end());
     EXPECT_EQ(*(write + 1), "Controller.Write");
     EXPECT_EQ(std::count(m_sheet.calls.begin(), m_sheet.calls.end(), "Basic.Discard"), 0);
+
+    // An Advanced Setup write that failed (a lost alarm write) does the same: its entries are
+    // not replaced by the device values and setup mode goes on.
+    m_sheet.calls.clear();
+    m_sheet.basicWrote = true;
+    m_sheet.advancedWrote = false;
+    m_notifier.QueueAnswer(IDYES);
+    EXPECT_EQ(m_setup.LeaveSetupMode(), 0);
+    EXPECT_EQ(std::count(m_sheet.calls.begin(), m_sheet.calls.end(), "SetActivePage(Monitor)"), 0);
+    EXPECT_EQ(std::find(m_sheet.calls.begin(), m_sheet.calls.end(), kEditingOff.front()),
+              m_sheet.calls.end());
+    const auto advanced = std::find(m_sheet.calls.begin(), m_sheet.calls.end(), "Advanced.Write");
+    ASSERT_NE(advanced, m_sheet.calls.end());
+    EXPECT_EQ(std::find(advanced, m_sheet.calls.end(), "Advanced.Show"), m_sheet.calls.end());
 }
 
 TEST_F(LevelSetupModeTest, AFailedValidationStaysInSetupModeAndWritesNothing) {

@@ -175,7 +175,7 @@ TEST_F(LevelSheetLinkTest, PagesWithoutASetupPartHaveNoChangesAndNothingToRefuse
     EXPECT_FALSE(link->AdvancedCollectChanges());
     EXPECT_TRUE(link->BasicCheckSgConstraints());
     EXPECT_TRUE(link->AdvancedValidateInputs());
-    EXPECT_FALSE(link->AdvancedWriteChanges());
+    EXPECT_TRUE(link->AdvancedWriteChanges());
     EXPECT_FALSE(link->ControllerIsModified());
     // Nothing to call is no fault.
     link->DeviceLeftSetup();
