@@ -17,12 +17,14 @@
 #include "advsetup/AdvancedSetupDialogs.h"
 #include "advsetup/CL1UserFaultDlg.h"
 #include "controls/CRangeEdit.h"
+#include "controls/LevelBadge.h"
 #include "dialogs/CInputValueDlg.h"
 #include "dialogs/LevelInputValue.h"
 #include "maintenance/DeviceValues.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "ui/ExceptionBoundary.h"
+#include "ui/LabelControl.h"
 #include "ui/ModalRunner.h"
 
 namespace kv::level38900 {
@@ -49,6 +51,7 @@ constexpr std::array<CfgTagRow, 5> kCfgTagRows = {{
     {1182, "Assembly Number", 1172, "AssyNumber"},
 }};
 
+constexpr double kCfgSnappedSize = 0.65;
 constexpr int kCfgProcessTemperatureDigits = 6;
 constexpr int kCfgProcessTemperatureDecimals = 2;
 constexpr int kCfgProcessTemperatureWhole = 3;
@@ -109,8 +112,8 @@ CL1Config1::CL1Config1(LevelSheet* sheet, std::function<int()> shownMode, QWidge
     bottom->addWidget(BuildTorqueTubeGroup());
     bottom->addWidget(BuildControllerGroup());
     right->addLayout(bottom);
-    auto* badge = CfgNamed(new QLabel(QStringLiteral("38900"), this), "label", 1035);
-    badge->setStyleSheet(QStringLiteral("color: #0000ff; font-weight: bold; font-size: 14pt;"));
+    auto* badge = CfgNamed(new kv::ui::LabelControl(this), "label", 1035);
+    ShowLevelBadge(*badge);
     m_apply = CfgNamed(new QPushButton(QStringLiteral("Apply"), this), "button", 1013);
     m_apply->setEnabled(false);
     connect(m_apply, &QPushButton::clicked, this, [this] { Run("Apply", [this] { m_model.OnApply(); }); });
@@ -273,9 +276,11 @@ QWidget* CL1Config1::BuildAlarmGroup() {
     grid->addWidget(new QLabel(QStringLiteral("Alarm Hysteresis"), box), last, 0);
     grid->addWidget(MakeEdit(AdvEntry::Hysteresis, 6413, box), last, 1);
     grid->addWidget(CfgNamed(new QLabel(QStringLiteral("%"), box), "label", 1010), last, 2);
-    m_snapped = CfgNamed(new QLabel(CfgText(kAdvSnappedText), box), "label", 1036);
-    m_snapped->setStyleSheet(QStringLiteral("color: #0000ff;"));
-    m_snapped->setWordWrap(true);
+    // The badge's colour, smaller.
+    m_snapped = CfgNamed(new kv::ui::LabelControl(box), "label", 1036);
+    ShowLevelBadge(*m_snapped);
+    m_snapped->SetSizeFactor(kCfgSnappedSize);
+    m_snapped->SetCaption(CfgText(kAdvSnappedText));
     m_snapped->hide();
     grid->addWidget(m_snapped, last + 1, 0, 1, 4);
     return box;

@@ -25,6 +25,10 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 
+namespace kv::ui {
+class LabelControl;
+}
+
 namespace kv::level38900 {
 
 class AdvancedSetupDialogs;
@@ -135,7 +139,7 @@ private:
     QComboBox* m_units = nullptr;
     QComboBox* m_sil = nullptr;
     QLabel* m_rangeUnit = nullptr;
-    QLabel* m_snapped = nullptr;
+    kv::ui::LabelControl* m_snapped = nullptr;
     QPushButton* m_zero = nullptr;
     QPushButton* m_span = nullptr;
     QPushButton* m_reset = nullptr;
