@@ -736,6 +736,28 @@ TEST_F(AdvancedSetupModelTest, RangeChangeRescalesTheTrendOnce) {
     EXPECT_FLOAT_EQ(SimFloat("PV_URV"), 20.0F);
 }
 
+class AdvancedSetupRangeWriteTest : public AdvancedSetupModelTest,
+                                    public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AdvancedSetupRangeWriteTest, ReadsTheDisabledAlarmsBackOnlyOnline) {
+    const bool offline = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartPage());
+    kv::pallas::Pallas().offlineMode = offline ? 1 : 0;
+    m_model.SetText(AdvEntry::Upper, "16");
+    m_model.OnApply();
+    const AdvWire wire = Requests();
+    const auto range = std::find(wire.begin(), wire.end(), LevelRequest{35, -1});
+    ASSERT_NE(range, wire.end());
+    ASSERT_NE(range + 1, wire.end());
+    // Low 2 and High 2 are disabled: online, their settings are read again after the range.
+    const AdvWire reads = offline ? AdvWire{{171, 5}} : AdvWire{{170, 4}, {170, 4}, {171, 5}};
+    ASSERT_GE(static_cast<std::size_t>(wire.end() - range), reads.size() + 1);
+    EXPECT_EQ(AdvWire(range + 1, range + 1 + static_cast<long>(reads.size())), reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offline, AdvancedSetupRangeWriteTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Offline" : "Online"; });
+
 // --- Restore ---------------------------------------------------------------------------------
 
 TEST_F(AdvancedSetupModelTest, RestoreWritesTheConfigurationAndLetsFailuresPass) {
