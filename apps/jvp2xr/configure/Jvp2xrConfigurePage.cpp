@@ -119,30 +119,30 @@ Jvp2xrConfigurePage::Jvp2xrConfigurePage(ConfigurePageLinks links, QWidget* pare
                  {m_lower, &ConfigureValues::lowerLimit},
                  {m_upper, &ConfigureValues::upperLimit},
                  {nullptr, nullptr}}};
-    auto* grid = new QGridLayout();
-    // The identification frame is as tall as its fields: without the long tag it is shorter.
-    auto* left = new QVBoxLayout();
-    for (QGroupBox* box : {IdentityBox(), RadioBox("Actuator", "acting", m_acting,
-                                                   {"Single Acting", "Double Acting"})}) {
-        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-        left->addWidget(box);
+    // Three columns of frames, each as tall as its fields: without the long tag the
+    // identification frame is shorter.
+    const std::initializer_list<std::initializer_list<QGroupBox*>> columns = {
+        {IdentityBox(),
+         RadioBox("Actuator", "acting", m_acting, {"Single Acting", "Double Acting"}),
+         ErrorBox()},
+        {RadioBox("Characterization", "characterization", m_characterization,
+                  {"Linear", "Equal % (30)", "Equal % (50)", "Quick Open", "Custom", "Kelprox %"}),
+         RadioBox("Air Action", "airAction", m_airAction, {"Air-to-Open", "Air-to-Close"}),
+         LimitsBox()},
+        {RadioBox("Local Buttons", "buttonLock", m_buttonLock,
+                  {"Allow Local Buttons", "Lock out Local Cal-Config", "Lock out Local Manual",
+                   "Lock out all Buttons"}),
+         TransferBox(), UnitsBox()},
+    };
+    auto* grid = new QHBoxLayout();
+    for (const auto& column : columns) {
+        auto* frames = new QVBoxLayout();
+        for (QGroupBox* box : column) {
+            frames->addWidget(box);
+        }
+        frames->addStretch(1);
+        grid->addLayout(frames, 1);
     }
-    left->addStretch(1);
-    grid->addLayout(left, 0, 0, 2, 1);
-    grid->addWidget(RadioBox("Characterization", "characterization", m_characterization,
-                             {"Linear", "Equal % (30)", "Equal % (50)", "Quick Open", "Custom",
-                              "Kelprox %"}),
-                    0, 1);
-    grid->addWidget(RadioBox("Air Action", "airAction", m_airAction, {"Air-to-Open", "Air-to-Close"}),
-                    1, 1);
-    grid->addWidget(RadioBox("Local Buttons", "buttonLock", m_buttonLock,
-                             {"Allow Local Buttons", "Lock out Local Cal-Config",
-                              "Lock out Local Manual", "Lock out all Buttons"}),
-                    0, 2);
-    grid->addWidget(TransferBox(), 1, 2);
-    grid->addWidget(ErrorBox(), 2, 0);
-    grid->addWidget(LimitsBox(), 2, 1);
-    grid->addWidget(UnitsBox(), 2, 2);
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(m_configureIO);
     buttons->addStretch(1);
@@ -552,7 +552,6 @@ void Jvp2xrConfigurePage::EnableApply(bool enable) {
 }
 
 void Jvp2xrConfigurePage::ApplyLayout(const ConfigureLayout& layout) {
-    // Hidden rows give their room back, so the frame is as short as its shown fields.
     m_identityForm->setRowVisible(m_longTag, layout.longTag);
     m_identityForm->setRowVisible(m_burst, layout.burstSettings);
 }
