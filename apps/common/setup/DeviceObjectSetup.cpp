@@ -6,11 +6,13 @@
 #include "hart/HartLock.h"
 #include "helpers/CommandRules.h"
 #include "io/ProcessHartIO.h"
+#include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartio/SecretRequests.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/KvComError.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::appkit {
@@ -21,15 +23,16 @@ CKvHartVariable* Variable(const char* name) {
     return kv::devframework::FindDeviceVariable(name, false);
 }
 
+// An answer that carries an error code is a refusal (0), not a lost line (the server's status).
+int RefusalOrStatus(const CmdCtrlBlock& block) {
+    return block.m_Status == kSendAnswered ? 0 : block.m_Status;
+}
+
 int SendOnBlock(int command, int subCommand, bool showErrors) {
     const HartLockGuard lock(g_hartLock);
     CmdCtrlBlock block(false, 1, showErrors ? 1 : 0);
     CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
-    if (block.IsCommOk()) {
-        return kSendAnswered;
-    }
-    // An answer that carries an error code is a refusal, not a lost line.
-    return block.m_Status == kSendAnswered ? 0 : block.m_Status;
+    return block.IsCommOk() ? kSendAnswered : RefusalOrStatus(block);
 }
 
 }  // namespace
@@ -50,10 +53,19 @@ int DeviceObjectSetup::SendSecret(int command, int subCommand) {
     return status;
 }
 
-void DeviceObjectSetup::SendCanned(const char* name) {
+int DeviceObjectSetup::SendCanned(const char* name) {
     const HartLockGuard lock(g_hartLock);
-    CmdCtrlBlock block(false, 1, 1);
-    CHartDevice::GetInstance(true)->SendCannedCmd(name, &block);
+    // The block throws at the first step that fails (the device object shows it), so the
+    // steps after it are not sent and the outcome is that step's.
+    CmdCtrlBlock block(true, 1, 1);
+    try {
+        CHartDevice::GetInstance(true)->SendCannedCmd(name, &block);
+    } catch (const CKvHartException&) {
+        return block.IsCommOk() ? 0 : RefusalOrStatus(block);
+    } catch (const KvComError&) {
+        return block.IsCommOk() ? 0 : RefusalOrStatus(block);
+    }
+    return block.IsCommOk() ? kSendAnswered : RefusalOrStatus(block);
 }
 
 double DeviceObjectSetup::Get(const char* name) {

@@ -13,7 +13,7 @@ public:
     int Send(int command, int subCommand = -1) override;
     int SendQuiet(int command, int subCommand = -1) override;
     int SendSecret(int command, int subCommand) override;
-    void SendCanned(const char* name) override;
+    int SendCanned(const char* name) override;
     double Get(const char* name) override;
     void Set(const char* name, double value) override;
     void Forget(const char* name) override;

@@ -25,7 +25,9 @@ public:
     // Send for a request that carries secrets (join keys): the server's frame dumps mask its
     // data.
     virtual int SendSecret(int command, int subCommand) { return Send(command, subCommand); }
-    virtual void SendCanned(const char* name) = 0;
+    // A canned command's steps in order, up to the first that fails; kSendAnswered when all
+    // were answered with success, else as Send.
+    virtual int SendCanned(const char* name) = 0;
     virtual double Get(const char* name) = 0;
     // Stores the value and marks the variable initialised.
     virtual void Set(const char* name, double value) = 0;

@@ -213,6 +213,12 @@ bool PallasSetupTasks::Send(int command, int subCommand) {
     return done;
 }
 
+bool PallasSetupTasks::SendCanned(const char* name) {
+    const bool done = m_device.SendCanned(name) == kv::appkit::kSendAnswered;
+    m_failedCommand = m_failedCommand || !done;
+    return done;
+}
+
 bool PallasSetupTasks::FinishesAtStart(int code) const {
     return code == kTaskTagAndDescriptor || code == kTaskReset || code == kTaskJoin ||
            code == kTaskReportAndBackup;
@@ -316,7 +322,7 @@ void PallasSetupTasks::ResetToDefaults(SetupRunner& runner, int row) {
         if (m_hooks.resetLanguage) {
             m_hooks.resetLanguage();
         }
-        m_device.SendCanned("Write Position Control Limits");
+        SendCanned("Write Position Control Limits");
         Send(kCmdWriteLimits, kSubLimits);
         Send(kCmdWriteLimits, kSubLimitsRate);
         m_device.Pause(kLimitsSettle);
@@ -330,7 +336,7 @@ void PallasSetupTasks::ResetToDefaults(SetupRunner& runner, int row) {
         Send(kCmdWriteOpenStop, 0);
         m_device.PostProcess(kCmdWritePid);
         Send(kCmdWritePid);
-        m_device.SendCanned("Read PID Slot 0");
+        SendCanned("Read PID Slot 0");
         m_device.Set("PIDData Selector", selector);
     }
     if (m_hooks.refreshPages) {
@@ -444,8 +450,8 @@ std::string PallasSetupTasks::AutoTuneErrorText(int resultCode) {
 
 void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
     const PidValues before = ReadPidValues();
-    m_device.SendCanned("Read PID Slot 0");
-    const bool read = Send(kCmdReadPid);
+    const bool slotChosen = SendCanned("Read PID Slot 0");
+    const bool read = Send(kCmdReadPid) && slotChosen;
     m_device.PostProcess(kCmdReadPid);
     // Without the device's answer the slot holds the old values: no verdict can come from them.
     const int resultCode = read ? static_cast<int>(m_device.Get("PIDData BETA")) : 0;

@@ -135,6 +135,7 @@ public:
 
 private:
     bool Send(int command, int subCommand = -1);
+    bool SendCanned(const char* name);
     bool IsDeviceIdle();
     bool EnsureSetupMode();
     // Whether the device's last result status holds `bit`; a status that could not be read

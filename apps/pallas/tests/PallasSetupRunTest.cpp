@@ -56,7 +56,7 @@ public:
     int SendSecret(int command, int subCommand) override {
         return m_real.SendSecret(command, subCommand);
     }
-    void SendCanned(const char* name) override { m_real.SendCanned(name); }
+    int SendCanned(const char* name) override { return m_real.SendCanned(name); }
     double Get(const char* name) override { return m_real.Get(name); }
     void Set(const char* name, double value) override { m_real.Set(name, value); }
     void Forget(const char* name) override { m_real.Forget(name); }

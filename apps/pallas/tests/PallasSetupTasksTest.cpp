@@ -43,7 +43,10 @@ public:
         return 1;
     }
     int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
-    void SendCanned(const char* name) override { sent.push_back(name); }
+    int SendCanned(const char* name) override {
+        sent.push_back(name);
+        return name == refusedCanned ? 0 : 1;
+    }
     double Get(const char* name) override { return values[name]; }
     void Set(const char* name, double value) override { values[name] = value; }
     void Forget(const char* name) override { values.erase(name); }
@@ -62,6 +65,7 @@ public:
     int tunedBeta = 0;
     int abortStatus = 1;
     int statusRead = 1;  // what the read of the result status (136) returns
+    std::string refusedCanned;  // the canned command the device refuses
     bool samplesRead = false;
     std::vector<double> samples{0, 100, 10, 10, 0, 0, 0, 0, 50, 100, 100, 100, 100, 100};
     std::vector<std::string> sent;
@@ -289,6 +293,33 @@ TEST_F(PallasSetupTasksTest, AResultStatusNotReadFailsTheTask) {
         if (c.code == kTaskFindStops) {
             EXPECT_EQ(runner.Rows()[1].status == kv::appkit::kTaskCanceled, !c.passes);
         }
+    }
+}
+
+// A canned command the device refuses fails its task like any other refused write or read.
+TEST_F(PallasSetupTasksTest, ARefusedCannedCommandFailsItsTask) {
+    {
+        SCOPED_TRACE("Reset refused the position control limits");
+        m_device.refusedCanned = "Write Position Control Limits";
+        PallasSetupRequest request;
+        request.reset = true;
+        request.resetToDefaults = true;
+        PallasSetupTasks tasks(m_device, m_hooks, request);
+        SetupRunner runner(tasks, m_timer, {});
+        runner.AddTask("Reset", kTaskReset);
+        ASSERT_TRUE(runner.Start());
+        tasks.StartTask(runner, 0, kTaskReset);
+        EXPECT_EQ(runner.Rows()[0].status, kv::appkit::kTaskFailed);
+    }
+    {
+        SCOPED_TRACE("AutoTune could not choose the slot it reads");
+        m_device = {};
+        m_device.tunedBeta = 2;
+        m_device.refusedCanned = "Read PID Slot 0";
+        RunAutoTune();
+        EXPECT_EQ(row.colour, kv::appkit::kLampRed);
+        EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::rc::ProgramText("sCL2_15")) + " "}));
+        EXPECT_TRUE(shown.empty());
     }
 }
 

@@ -24,7 +24,7 @@ public:
         return 1;
     }
     int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
-    void SendCanned(const char* /*name*/) override {}
+    int SendCanned(const char* /*name*/) override { return 1; }
     double Get(const char* name) override { return values[name]; }
     void Set(const char* name, double value) override { values[name] = value; }
     void Forget(const char* name) override { values.erase(name); }

@@ -40,7 +40,10 @@ public:
         return 1;
     }
     int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
-    void SendCanned(const char* name) override { sent.push_back(name); }
+    int SendCanned(const char* name) override {
+        sent.push_back(name);
+        return 1;
+    }
     void Forget(const char* name) override { values.erase(name); }
     double Get(const char* name) override { return values[name]; }
     void Set(const char* name, double value) override { values[name] = value; }

@@ -29,7 +29,7 @@ public:
         sent.push_back(std::to_string(command) + "/" + std::to_string(subCommand));
         return 1;
     }
-    void SendCanned(const char* /*name*/) override {}
+    int SendCanned(const char* /*name*/) override { return 1; }
     double Get(const char* name) override { return values[name]; }
     void Set(const char* name, double value) override { values[name] = value; }
     void Forget(const char* /*name*/) override {}
