@@ -67,11 +67,13 @@ Widget* CfgNamed(Widget* widget, const char* kind, int id) {
     return widget;
 }
 
-// A label that shows a variable's display name once the variable has one.
+// A label that shows a variable's display name once the variable has one of its own (not just
+// its name).
 QLabel* CfgNameLabel(const char* fallback, const char* variable, QWidget* parent) {
     auto* label = new QLabel(QString::fromLatin1(fallback), parent);
     if (const CKvHartVariable* v = kv::pallas::DeviceValue(variable);
-        v != nullptr && *v->GetDisplayName() != '\0') {
+        v != nullptr && *v->GetDisplayName() != '\0' &&
+        std::string_view(v->GetDisplayName()) != variable) {
         label->setText(QString::fromLatin1(v->GetDisplayName()));
     }
     return label;

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -182,6 +183,11 @@ TEST_F(AdvancedSetupPageTest, PictureAt10104WithTheControllerOption) {
     EXPECT_TRUE(Control<QGroupBox>("group7446")->isVisible());
     EXPECT_TRUE(Control<QGroupBox>("group7420")->isVisible());
     EXPECT_FALSE(Control<QRadioButton>("radio1626")->isVisible());
+    // The labels show the variables' display names; a variable without one of its own keeps the
+    // template's text.
+    EXPECT_EQ(Control<QLabel>("label1658")->text(), QStringLiteral("Lower Range Value"));
+    EXPECT_EQ(Control<QLabel>("label1660")->text(), QStringLiteral("Level Units"));
+    EXPECT_EQ(Control<QLabel>("label1182")->text(), QStringLiteral("Assembly Number"));
     Shot("p64-advanced-setup-10104-controller.png");
 }
 
