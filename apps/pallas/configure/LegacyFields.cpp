@@ -103,6 +103,10 @@ bool FloatDiffers(float value, const char* name) {
     return std::fabs(static_cast<double>(value) - ConfigNumber(name)) >= kFloatTolerance;
 }
 
+bool EnabledFloatDiffers(bool enabled, float value, const char* name, bool all) {
+    return (all || enabled) && FloatDiffers(value, name);
+}
+
 bool FlagDiffers(bool flag, const char* name) {
     return (flag ? 1U : 0U) != ConfigInteger(name);
 }
@@ -138,7 +142,7 @@ bool IsLegacyDate(const std::string& text) {
     return BatteryDateFormatMatches(text) && kv::devframework::ParseHartDate(text).has_value();
 }
 
-LegacyFields::LegacyFields(bool shown) : m_shown(shown) {}
+LegacyFields::LegacyFields(bool shown, LegacyRules rules) : m_shown(shown), m_rules(rules) {}
 
 LegacyFields::~LegacyFields() = default;
 
@@ -151,7 +155,7 @@ bool LegacyFields::ControlEnabled(int id) const {
         return false;
     }
     if (id == kLegacyApply) {
-        return m_modified;
+        return Modified();
     }
     const int state = Pallas().launch.connectionState;
     if ((state == kSnapOnState && (id == kBumplessBox || id == kBumplessSpeed || id == kPollingEdit)) ||
@@ -177,7 +181,10 @@ std::vector<LegacyCheck> LegacyFields::Checks() const {
     return {
         {"sCF3_13", [](V v) { return v.bumpless && (v.bumplessSpeed < 1 || v.bumplessSpeed > 255); }},
         {"sCF2_6", [](V v) { return Outside(v.errorBand, 0.5F, 200.0F); }},
-        {"sCF2_3", [](V v) { return v.error1Enable && Outside(v.time1, 0.0F, 327.0F); }},
+        {"sCF2_3",
+         [shortest = m_rules.shortestTime1](V v) {
+             return v.error1Enable && Outside(v.time1, shortest, 327.0F);
+         }},
         {"sCF3_9", [](V v) { return v.tightShutoff && Outside(v.tightShutoffValue, -0.99F, 19.99F); }},
         {"sCF3_11", [](V v) { return v.lowerLimit && Outside(v.lowerLimitValue, -10.0F, 50.0F); }},
         {"sCF3_12", [](V v) { return v.upperLimit && Outside(v.upperLimitValue, 10.0F, 110.0F); }},
@@ -226,57 +233,86 @@ bool LegacyFields::ValidateEntries() {
     return true;
 }
 
-bool LegacyFields::Differs() {
+// The limits and rate: only those switched on when `all` is false.
+bool LegacyFields::LimitsDiffer(bool all) const {
     const LegacyValues& v = m_values;
-    if ((v.overrideLimits ? 0U : 1U) != ConfigInteger("Position Limits Protected")) {
-        return true;
-    }
-    const bool floats = FloatDiffers(v.nearPosition, "Near Position") ||
-                        FloatDiffers(v.errorBand, "Position Error Band") ||
-                        FloatDiffers(v.tightShutoffValue, "Tight Shut Off") ||
-                        FloatDiffers(v.lowerLimitValue, "Position Limits Lower") ||
-                        FloatDiffers(v.upperLimitValue, "Position Limits Upper") ||
-                        FloatDiffers(v.rate, "Position Rate Limits") ||
-                        FloatDiffers(v.time1, "Position Error 1 time") ||
-                        FloatDiffers(v.highSignal, "High Signal") ||
-                        FloatDiffers(v.lowSignal, "Low Signal") ||
-                        FloatDiffers(v.rangeLow, "PV_LRV") || FloatDiffers(v.rangeHigh, "PV_URV") ||
-                        FloatDiffers(v.outputs[0].value, "DO1 Value") ||
-                        FloatDiffers(v.outputs[1].value, "DO2 Value");
-    const bool flags = FlagDiffers(v.bumpless, "Bumpless Required") ||
-                       FlagDiffers(v.tightShutoff, "Tight Shutoff Enabled") ||
-                       FlagDiffers(v.lowerLimit, "Position Limits Enabled Lower") ||
-                       FlagDiffers(v.upperLimit, "Position Limits Enabled Upper") ||
-                       FlagDiffers(v.rateDown, "Position Rate Limits Enabled Lower") ||
-                       FlagDiffers(v.rateUp, "Position Rate Limits Enabled Upper") ||
-                       FlagDiffers(v.error1Enable, "Position Error 1 enable") ||
-                       FlagDiffers(v.error2Enable, "Position Error 2 enable");
+    return FlagDiffers(v.lowerLimit, "Position Limits Enabled Lower") ||
+           EnabledFloatDiffers(v.lowerLimit, v.lowerLimitValue, "Position Limits Lower", all) ||
+           FlagDiffers(v.upperLimit, "Position Limits Enabled Upper") ||
+           EnabledFloatDiffers(v.upperLimit, v.upperLimitValue, "Position Limits Upper", all) ||
+           FlagDiffers(v.rateDown, "Position Rate Limits Enabled Lower") ||
+           FlagDiffers(v.rateUp, "Position Rate Limits Enabled Upper") ||
+           EnabledFloatDiffers(v.rateUp || v.rateDown, v.rate, "Position Rate Limits", all);
+}
+
+bool LegacyFields::OtherValuesDiffer(bool all) const {
+    const LegacyValues& v = m_values;
+    const bool numbers =
+        FloatDiffers(v.highSignal, "High Signal") || FloatDiffers(v.lowSignal, "Low Signal") ||
+        FloatDiffers(v.rangeLow, "PV_LRV") || FloatDiffers(v.rangeHigh, "PV_URV") ||
+        FlagDiffers(v.error1Enable, "Position Error 1 enable") ||
+        FlagDiffers(v.error2Enable, "Position Error 2 enable") ||
+        EnabledFloatDiffers(v.error1Enable, v.time1, "Position Error 1 time", all) ||
+        (!all && v.error2Enable && FloatDiffers(v.time2, "Position Error 2 time")) ||
+        FloatDiffers(v.outputs[0].value, "DO1 Value") ||
+        FloatDiffers(v.outputs[1].value, "DO2 Value") ||
+        FlagDiffers(v.tightShutoff, "Tight Shutoff Enabled") ||
+        EnabledFloatDiffers(v.tightShutoff, v.tightShutoffValue, "Tight Shut Off", all) ||
+        FlagDiffers(v.bumpless, "Bumpless Required");
+    // The transfer time travels in one byte.
+    const bool speed = all ? ChoiceDiffers(v.bumplessSpeed, "Bumpless Speed")
+                           : v.bumpless && static_cast<std::uint8_t>(v.bumplessSpeed) !=
+                                               ConfigInteger("Bumpless Speed");
     const bool choices =
         ChoiceDiffers(v.characterization, "SP Characterization") ||
-        ChoiceDiffers(v.bumplessSpeed, "Bumpless Speed") ||
-        ChoiceDiffers(v.pollingAddress, "PollingAddress") ||
         static_cast<long long>(ConfigInteger("AssyNumber")) != v.assemblyNumber ||
-        ChoiceDiffers(v.inputSwitchFlag, "Input Switch Flag") ||
-        ChoiceDiffers(v.outputs[0].function, "DO1 Function") ||
-        ChoiceDiffers(v.outputs[1].function, "DO2 Function") ||
-        ChoiceDiffers(v.outputs[0].normalState, "DO1 Normal State") ||
-        ChoiceDiffers(v.outputs[1].normalState, "DO2 Normal State");
+        v.pollingAddress != ComparedPollingAddress();
     const bool texts = Padded(v.tag, kTagWidth) != Padded(ConfigText("Tag"), kTagWidth) ||
                        Padded(v.descriptor, kDescriptorWidth) !=
                            Padded(ConfigText("Descriptor"), kDescriptorWidth) ||
                        Padded(v.message, kMessageWidth) != Padded(ConfigText("Message"), kMessageWidth);
+    const bool switches = ChoiceDiffers(v.inputSwitchFlag, "Input Switch Flag") ||
+                          ChoiceDiffers(v.outputs[0].function, "DO1 Function") ||
+                          ChoiceDiffers(v.outputs[1].function, "DO2 Function") ||
+                          ChoiceDiffers(v.outputs[0].normalState, "DO1 Normal State") ||
+                          ChoiceDiffers(v.outputs[1].normalState, "DO2 Normal State");
+    // A missing element of "Date" counts as 0.
     const auto date = kv::devframework::ParseHartDate(v.date);
     const bool dateDiffers =
         !date || date->day != PageByteAt("Date", 0) || date->month != PageByteAt("Date", 1) ||
         date->year != PageByteAt("Date", 2);
-    return floats || flags || choices || texts || dateDiffers;
+    return numbers || speed || choices || texts || switches || dateDiffers;
+}
+
+// In the positioner's order, so that a limit that differs clears the protection only when
+// nothing before it already answered.
+bool LegacyFields::Differs() {
+    const LegacyValues& v = m_values;
+    const bool all = !m_rules.onlyEnabledValues;
+    if ((v.overrideLimits ? 0U : 1U) != ConfigInteger("Position Limits Protected")) {
+        if (!all) {
+            SetConfigNumber("Position Limits Protected", 0);
+        }
+        return true;
+    }
+    if (FloatDiffers(v.nearPosition, "Near Position") ||
+        FloatDiffers(v.errorBand, "Position Error Band")) {
+        return true;
+    }
+    if (LimitsDiffer(all)) {
+        if (!all) {
+            SetConfigNumber("Position Limits Protected", 0);
+        }
+        return true;
+    }
+    return OtherValuesDiffer(all);
 }
 
 bool LegacyFields::IsModified() {
     if (!m_shown || !m_initialised || !m_setupEnabled) {
         return false;
     }
-    if (m_modified || !ReadControls()) {
+    if (m_modified || m_pending || !ReadControls()) {
         return true;
     }
     return Differs();
@@ -284,7 +320,7 @@ bool LegacyFields::IsModified() {
 
 float LegacyFields::StoredTime1(float time1) const {
     constexpr float kDefaultTime1 = 10.0F;
-    return time1 < 0.0F ? kDefaultTime1 : time1;
+    return time1 < m_rules.shortestTime1 ? kDefaultTime1 : time1;
 }
 
 float LegacyFields::StoredTime2(float time2) const {
@@ -315,10 +351,6 @@ void LegacyFields::StoreTexts() {
 }
 
 void LegacyFields::StoreDate() {
-    CKvHartVariable* date = kv::devframework::FindDeviceVariable("Date", false);
-    if (date == nullptr || date->ActualCount() < 3) {
-        throw CKvHartRspOvrException();
-    }
     const auto parsed = kv::devframework::ParseHartDate(m_values.date);
     if (!parsed) {
         return;  // the check refuses such a date before anything is stored
@@ -335,9 +367,16 @@ void LegacyFields::StoreVariables() {
     if (m_initialised && !ReadControls()) {
         return;
     }
+    // Checked first: a store that stopped half way would leave the variables part old, part new.
+    if (const CKvHartVariable* date = kv::devframework::FindDeviceVariable("Date", false);
+        date == nullptr || date->ActualCount() < 3) {
+        throw CKvHartRspOvrException();
+    }
     const LegacyValues& v = m_values;
     StoreFlag("Bumpless Required", v.bumpless);
-    StoreFlag("Position Limits Protected", !v.overrideLimits);
+    if (m_rules.storesLimitProtection) {
+        StoreFlag("Position Limits Protected", !v.overrideLimits);
+    }
     Store("Tight Shut Off", v.tightShutoff ? v.tightShutoffValue : 0.0F);
     StoreFlag("Tight Shutoff Enabled", v.tightShutoff);
     Store("Position Limits Lower", v.lowerLimit ? v.lowerLimitValue : 0.0F);
@@ -359,11 +398,12 @@ void LegacyFields::StoreVariables() {
     StoreFlag("Position Error 2 enable", v.error2Enable);
     Store("Position Error 1 time", StoredTime1(v.time1));
     Store("Position Error 2 time", StoredTime2(v.time2));
-    Store("Bumpless Speed", v.bumplessSpeed);
+    Store("Bumpless Speed", v.bumpless ? v.bumplessSpeed : kDefaultTransferTime);
     StoreChoice("SP Characterization", v.characterization);
     Store("AssyNumber", static_cast<double>(v.assemblyNumber));
     Store("PollingAddress", v.pollingAddress);
     StoreTexts();
+    StoreProgramValues();
     for (std::size_t o = 0; o < v.outputs.size(); ++o) {
         StoreChoice(OutputName(o, "function"), v.outputs[o].function);
         Store(OutputName(o, "value"), v.outputs[o].value);
@@ -387,10 +427,11 @@ bool LegacyFields::SendGroup(std::initializer_list<std::pair<int, int>> commands
     kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
     CmdCtrlBlock block(false, 1, 1);
     CHartDevice* device = CHartDevice::GetInstance(true);
+    bool taken = true;
     for (const auto& [command, sub] : commands) {
-        device->SendHartCmd(command, &block, sub);
+        taken = device->SendHartCmd(command, &block, sub) && taken;
     }
-    return block.m_Status == 1;
+    return taken;
 }
 
 void LegacyFields::SetServerPollingAddress(int address) {
@@ -398,6 +439,10 @@ void LegacyFields::SetServerPollingAddress(int address) {
     if (auto server = kv::devframework::ProcessHartIO(); server) {
         server->SetPollingAddress(address);
     }
+}
+
+int LegacyFields::ComparedPollingAddress() const {
+    return static_cast<int>(ConfigInteger("PollingAddress"));
 }
 
 bool LegacyFields::SendsPollingAddress() const {
@@ -409,39 +454,49 @@ int LegacyFields::WriteToDevice() {
         return 1;
     }
     kv::devframework::PostProcessCommandData(175);
+    bool taken = true;
     {
         kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
         CmdCtrlBlock block(false, 1, 1);
         CHartDevice* device = CHartDevice::GetInstance(true);
+        // A canned command that never reached the line leaves the block as it was: not taken.
         device->SendCannedCmd("Write Position Control Limits", &block);
-        device->SendHartCmd(171, &block, 177);
-        device->SendHartCmd(171, &block, 179);
+        taken = block.IsResponseOk();
+        taken = device->SendHartCmd(171, &block, 177) && taken;
+        const bool units = device->SendHartCmd(171, &block, 179);
+        taken = units && taken;
         if (block.m_Status == 1 && setPressureUnits) {
             const int code = static_cast<int>(ConfigInteger("Pressure Units"));
             setPressureUnits(code, LegacyPressureScale(code));
         }
     }
     if (IsCommandAllowed(175)) {
-        SendGroup({{175, kNoSub}});
+        taken = SendGroup({{175, kNoSub}}) && taken;
         kv::platform::Sleep(kAfter175);
     }
     if (IsCommandAllowed(172)) {
-        SendGroup({{172, kNoSub}});
+        taken = SendGroup({{172, kNoSub}}) && taken;
     }
     {
         kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
-        SendGroup({{18, kNoSub}, {17, kNoSub}, {19, kNoSub}, {167, 0}, {134, kNoSub}});
+        taken = SendGroup({{18, kNoSub}, {17, kNoSub}, {19, kNoSub}, {167, 0}, {134, kNoSub}}) &&
+                taken;
         if (IsCommandAllowed(181)) {
-            SendGroup({{181, kNoSub}});
+            taken = SendGroup({{181, kNoSub}}) && taken;
         }
         // The program follows the new address only when the device took it: else it would lose
         // the device, which still answers at the old one.
-        if (SendsPollingAddress() && SendGroup({{6, kNoSub}})) {
-            SetServerPollingAddress(static_cast<int>(ConfigInteger("PollingAddress")));
+        if (SendsPollingAddress()) {
+            const bool moved = SendGroup({{6, kNoSub}});
+            if (moved) {
+                SetServerPollingAddress(static_cast<int>(ConfigInteger("PollingAddress")));
+            }
+            taken = moved && taken;
         }
     }
     m_modified = false;
-    return 1;
+    m_pending = !taken;
+    return taken ? 1 : 0;
 }
 
 void LegacyFields::OnApply() {
@@ -454,7 +509,6 @@ void LegacyFields::OnApply() {
     }
     StoreVariables();
     WriteToDevice();
-    m_modified = false;
 }
 
 void LegacyFields::ReadInfoFields() {

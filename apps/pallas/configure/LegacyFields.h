@@ -84,9 +84,21 @@ struct LegacyCheck {
     int format = 0;
 };
 
+// Where a program's positioner differs from the shared rules.
+struct LegacyRules {
+    // The change check leaves out a value whose box is off (limits, rate, times, tight shutoff,
+    // transfer time), and a limit or rate that differs clears "Position Limits Protected".
+    bool onlyEnabledValues = false;
+    // The store writes "Position Limits Protected" as NOT the override box; else the box is only
+    // loaded and the protection changes through the limit handlers alone.
+    bool storesLimitProtection = true;
+    // Time 1 below this is refused by the check, and becomes 10 when stored or switched on.
+    float shortestTime1 = 0.0F;
+};
+
 class LegacyFields {
 public:
-    explicit LegacyFields(bool shown);
+    explicit LegacyFields(bool shown, LegacyRules rules = {});
     virtual ~LegacyFields();
     LegacyFields(const LegacyFields&) = delete;
     LegacyFields& operator=(const LegacyFields&) = delete;
@@ -96,17 +108,23 @@ public:
     const LegacyValues& Values() const { return m_values; }
     // Set once the page's window is there.
     void SetInitialised(bool initialised) { m_initialised = initialised; }
+    bool Initialised() const { return m_initialised; }
     bool SetupEnabled() const { return m_setupEnabled; }
-    bool Modified() const { return m_modified; }
+    bool Modified() const { return m_modified || m_pending; }
 
     // Setup mode entered (1, with write protection off) or left (0); below user level 2 never.
     void EnableControls(bool enable);
     // Whether control `id` is enabled (the legacy Apply 1160 by the modified flag).
-    bool ControlEnabled(int id) const;
+    virtual bool ControlEnabled(int id) const;
     // The first failing check is shown (OK box) and false returned; true outside setup.
     bool ValidateEntries();
     bool IsModified();
+    // Throws CKvHartRspOvrException, before anything is stored, when "Date" holds fewer than
+    // three elements.
     void StoreVariables();
+    // 1 when every write was answered with success; 0 when one was not (the device object has
+    // shown it, the later writes still went): the fields then count as modified until a write
+    // goes through, so their entries are written again.
     int WriteToDevice();
     // The legacy Apply (1160): checked, then stored and written when modified.
     void OnApply();
@@ -148,22 +166,40 @@ protected:
     // The stored times (`Position Error 1 time` and `2 time` on their second store).
     virtual float StoredTime1(float time1) const;
     virtual float StoredTime2(float time2) const;
+    // Values of the program's own stored with the texts (none here).
+    virtual void StoreProgramValues() {}
+    // The polling address the change check compares the field with.
+    virtual int ComparedPollingAddress() const;
     virtual bool IsCommandAllowed(int command) const;
-    // Sends `commands` (number, sub-command) under the HART lock; the answer of the last one.
+    // Sends `commands` (number, sub-command) under the HART lock; true when every one was
+    // answered with success.
     virtual bool SendGroup(std::initializer_list<std::pair<int, int>> commands);
     virtual void SetServerPollingAddress(int address);
     // Whether WriteToDevice writes the polling address (command 6): not over a snap-on
     // connection.
     virtual bool SendsPollingAddress() const;
+    // A reload from the device: the entries are the device's again.
+    void ClearModified() {
+        m_modified = false;
+        m_pending = false;
+    }
+    // A change the field comparison cannot see (an edited curve): modified until written.
+    void MarkModified() { m_pending = true; }
 
 private:
     bool ReadControls();
     bool Differs();
+    bool LimitsDiffer(bool all) const;
+    bool OtherValuesDiffer(bool all) const;
     void StoreTexts();
     void StoreDate();
 
     bool m_shown;
+    LegacyRules m_rules;
     bool m_initialised = false;
+    // Entries that wait for the device whatever the comparison says: a write that was not
+    // taken (the entries are already in the variables) or an edited curve.
+    bool m_pending = false;
     bool m_setupEnabled = false;
     bool m_modified = false;
     LegacyValues m_values;

@@ -117,7 +117,7 @@ void ShowCommandFailure(const CmdCtrlBlock& block) {
         kv::devframework::RegisteredApplication().productTitle, MB_OK | MB_ICONERROR);
 }
 
-void SendShowingFailure(const std::function<void(CmdCtrlBlock& block)>& sends) {
+bool SendShowingFailure(const std::function<void(CmdCtrlBlock& block)>& sends) {
     kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
     CmdCtrlBlock block(true, 1, 0);
     try {
@@ -126,7 +126,9 @@ void SendShowingFailure(const std::function<void(CmdCtrlBlock& block)>& sends) {
         lock.Unlock();
         ShowCommandFailure(block);
         error.SetReported(true);
+        return false;
     }
+    return true;
 }
 
 }  // namespace kv::pallas

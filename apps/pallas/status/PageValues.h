@@ -38,7 +38,7 @@ void ShowCommandFailure(const CmdCtrlBlock& block);
 
 // Runs the commands that `sends` sends with a block that throws (waits, shows no errors of its
 // own), under the HART lock. A failed command ends them; the lock is released before its error
-// box.
-void SendShowingFailure(const std::function<void(CmdCtrlBlock& block)>& sends);
+// box. True when every command went through.
+bool SendShowingFailure(const std::function<void(CmdCtrlBlock& block)>& sends);
 
 }  // namespace kv::pallas

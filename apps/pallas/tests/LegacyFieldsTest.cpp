@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConfigureLineTest.h"
+#include "LegacyValuesForTests.h"
 #include "configure/ConfigureValues.h"
 #include "configure/PallasIOConfigure.h"
 #include "dialogs/CIOConfigDlg.h"
@@ -19,6 +20,7 @@
 #include "ui/ScriptedModalRunner.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/PallasGlobals.h"
@@ -26,37 +28,6 @@
 
 namespace kv::pallas {
 namespace legacy_fields_test {
-
-// Values every check passes.
-LegacyValues GoodLegacyValues() {
-    LegacyValues v;
-    v.bumpless = true;
-    v.bumplessSpeed = 100;
-    v.errorBand = 1.0F;
-    v.error1Enable = true;
-    v.time1 = 10.0F;
-    v.tightShutoff = true;
-    v.tightShutoffValue = 1.0F;
-    v.lowerLimit = true;
-    v.lowerLimitValue = 0.0F;
-    v.upperLimit = true;
-    v.upperLimitValue = 100.0F;
-    v.rateUp = true;
-    v.rate = 10.0F;
-    v.nearPosition = 1.0F;
-    v.tag = "tag1";
-    v.descriptor = "descriptor";
-    v.message = "message";
-    v.date = "01/02/2003";
-    v.assemblyNumber = 1;
-    v.outputs[0] = {5, 50.0F, 0};
-    v.outputs[1] = {6, 150.0F, 1};  // the adapter's map keeps the switch values in one byte
-    v.lowSignal = 4.0F;
-    v.highSignal = 20.0F;
-    v.characterization = 0;
-    v.pressureUnits = "psi";
-    return v;
-}
 
 class LegacyFieldsTest : public test::ConfigureLineTest {
 protected:
@@ -73,7 +44,7 @@ protected:
     static void Shown(LegacyFields& fields) {
         fields.SetInitialised(true);
         fields.EnableControls(true);
-        fields.Values() = GoodLegacyValues();
+        fields.Values() = test::PassingLegacyValues();
     }
 };
 
@@ -322,8 +293,9 @@ TEST_F(LegacyFieldsTest, WriteSendsTheGroupsInOrderAndFollowsTheNewPollingAddres
         std::vector<int> commands;
         int addressAfter;  // the program's polling address after the write
     };
-    // The canned limits write is not in the adapter's map, so nothing of it reaches the line.
-    // Snap-on first: the adapter stays at 0 until the modem case moves it to 3.
+    // The canned limits write is not in the adapter's map, so nothing of it reaches the line and
+    // the write is not reported as done. Snap-on first: the adapter stays at 0 until the modem
+    // case moves it to 3.
     const Case cases[] = {
         {"snap-on: no polling address", 1, 5, {171, 175, 18, 17, 19, 167, 134, 181}, 0},
         {"modem", 0, 3, {171, 175, 18, 17, 19, 167, 134, 181, 6}, 3},
@@ -338,7 +310,7 @@ TEST_F(LegacyFieldsTest, WriteSendsTheGroupsInOrderAndFollowsTheNewPollingAddres
         fields.setPressureUnits = [&units](int code, double scale) { units.emplace_back(code, scale); };
         SetConfigNumber("Pressure Units", 7);
         SetConfigNumber("PollingAddress", c.newAddress);
-        EXPECT_EQ(fields.WriteToDevice(), 1);
+        EXPECT_EQ(fields.WriteToDevice(), 0);
         // The adapter's map has no sub-command byte in 171, so its two requests look alike.
         EXPECT_EQ(Commands(), c.commands);
         EXPECT_EQ(FramesOf(171), 2U);
@@ -377,6 +349,42 @@ TEST_F(LegacyFieldsTest, ARefusedPollingAddressKeepsTheProgramAtTheOldOne) {
     EXPECT_EQ(block.m_Status, 1) << "the device still answers";
 }
 
+// A write that was not answered with success fails the whole write, the later writes still go,
+// and the fields stay modified (Apply on) although their values are already in the variables.
+TEST_F(LegacyFieldsTest, AWriteNotTakenIsNotReportedAsDone) {
+    struct Case {
+        const char* name;
+        std::vector<kv::hartsim::Fault> faults;
+    };
+    using kv::hartsim::Fault;
+    using kv::hartsim::FaultKind;
+    const Case cases[] = {
+        {"the canned limits write the adapter's map lacks", {}},
+        // 171, 171, 175, then 18 refused on each of the server's three tries.
+        {"18 busy", {Fault{}, Fault{}, Fault{}, Fault{FaultKind::Busy}, Fault{FaultKind::Busy},
+                     Fault{FaultKind::Busy}}},
+        {"18 lost", {Fault{}, Fault{}, Fault{}, Fault{FaultKind::NoReply},
+                     Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}}},
+    };
+    Pallas().launch.connectionState = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearWire();
+        m_line.ScriptFaults(0, c.faults);
+        GatedLegacyFields fields;
+        Shown(fields);
+        fields.Values().errorBand = static_cast<float>(ConfigNumber("Position Error Band")) + 1.0F;
+        ASSERT_TRUE(fields.ValidateEntries());
+        ASSERT_TRUE(fields.IsModified());
+        fields.OnApply();
+        ASSERT_FALSE(Commands().empty());
+        EXPECT_EQ(Commands().back(), 181) << "the later writes still went";
+        EXPECT_TRUE(fields.Modified());
+        EXPECT_TRUE(fields.ControlEnabled(1160));
+        fields.OnFieldChanged();
+        EXPECT_TRUE(fields.IsModified()) << "the entries still wait for the device";
+    }
+}
 
 // The I/O Configure dialog needs the application object that this binary's other tests do
 // without; it lives for one test.
