@@ -15,6 +15,7 @@
 #include "helpers/HartDate.h"
 #include "helpers/JvpCodes.h"
 #include "helpers/JvpFaults.h"
+#include "helpers/JvpHelpers.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/CKvHartRspOvrException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
@@ -149,16 +150,7 @@ std::string DateText() {
 // The name of a switch state: sHC302's lines, by the device's byte; a state the table lacks
 // shows as its number.
 std::string SwitchStateText(int state) {
-    const std::string_view table = kv::rc::ProgramText("sHC302");
-    std::size_t start = 0;
-    for (int line = 0; start <= table.size(); ++line) {
-        const std::size_t end = std::min(table.find('\n', start), table.size());
-        if (line == state) {
-            return std::string(table.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return std::to_string(state);
+    return TableLine(kv::rc::ProgramText("sHC302"), state).value_or(std::to_string(state));
 }
 
 std::string ControlModeText(int mode) {

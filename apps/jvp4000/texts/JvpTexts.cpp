@@ -100,3 +100,26 @@ extern "C" const char sHC6a[] = "Message (up to 32 characters)";
 extern "C" const char sHC11a[] = "Final assembly number";
 extern "C" const char sGen1[] = "Your user level does not allow this command.";
 extern "C" const char sCF3_19[] = "The assembly number must be between 0 and 16777215.";
+
+// The Configure page: its checks, the texts cut to their fields, the valve ends beside the
+// input signals and the display languages (one a line).
+extern "C" const char sCF3_13[] = "The transfer time must be between 1 and 255.";
+extern "C" const char sCF2_6[] = "The position error band must be between 0.5 and 200 %.";
+extern "C" const char sCF2_3[] = "Time 1 must be between 1 and 327 seconds.";
+extern "C" const char sCF3_9[] = "The tight shutoff value must be between -0.99 and 19.99 %.";
+extern "C" const char sCF3_11[] = "The lower position limit must be between -10 and 50 %.";
+extern "C" const char sCF3_12[] = "The upper position limit must be between 10 and 110 %.";
+extern "C" const char sCF3_12a[] = "The upper position limit must be above the lower limit.";
+extern "C" const char sCF3_12b[] = "The rate limit must be between 0.8 and 100.1 %/s.";
+extern "C" const char sCF3_14[] = "The polling address must be between 0 and 15.";
+extern "C" const char sCF3_10[] = "The near closed value must be between 0 and 20 %.";
+extern "C" const char sCF3_15[] = "The value of switch %d must be between -100 and 200 %%.";
+extern "C" const char sCL1_5[] = "The high input signal must be at least 5 mA above the low signal.";
+extern "C" const char sCL1_6[] = "The low input signal must be between 3.8 and 14 mA.";
+extern "C" const char sCL1_7[] = "The high input signal must be between 8 and 20.2 mA.";
+extern "C" const char sCL1_1[] = "CLOSED";
+extern "C" const char sCL1_2[] = "OPEN";
+extern "C" const char sCF3_16[] = "The tag is longer than 8 characters; it is cut to 8.";
+extern "C" const char sCF3_17[] = "The descriptor is longer than 16 characters; it is cut to 16.";
+extern "C" const char sCF3_18[] = "The message is longer than 32 characters; it is cut to 32.";
+extern "C" const char sHC301[] = "1. English\n2. French";
