@@ -1,6 +1,7 @@
 #include "datafile/JvpDataFileUi.h"
 
 #include "configure/JvpConfigureFields.h"
+#include "monitor/JvpTrend.h"
 
 namespace kv::jvp4000 {
 
@@ -9,6 +10,7 @@ JvpDataFileHooks JvpDataFileUiHooks(QWidget* parent) {
     hooks.chooser = kv::appkit::QtFileChooser(parent);
     hooks.writeConfiguration = [] {
         JvpConfigureFields fields;
+        fields.setPressureUnits = &HandPressureUnitsToTrend;
         fields.WriteToDevice();
     };
     return hooks;

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "diagnostics/DiagnosticsState.h"
 #include "helpers/JvpCodes.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "maintenance/DeviceValues.h"
 #include "monitor/MonitorModel.h"
 #include "startup/PallasGlobals.h"
+#include "trend/CTrendPage.h"
+#include "trend/TrendGlobals.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::jvp4000 {
@@ -167,6 +170,16 @@ kv::appkit::TrendSetup JvpTrendSetup() {
     setup.channelDrawn = TrendChannelDrawn;
     o.drawnChannels = kv::appkit::kTrendChannelCount;
     return setup;
+}
+
+void HandPressureUnitsToTrend(int code, double scale) {
+    kv::appkit::DiagnosticsContext& context = kv::appkit::Diagnostics().context;
+    context.springRangeScale = static_cast<float>(scale);
+    context.springRangeOffset = 0.0F;
+    if (kv::appkit::CTrendPage* trend = kv::appkit::CurrentTrendPage(); trend != nullptr) {
+        trend->SetPressureUnits(code);
+        trend->UpdateTagAndUnits();
+    }
 }
 
 }  // namespace kv::jvp4000

@@ -36,4 +36,8 @@ bool TrendChannelDrawn(int channel);
 
 kv::appkit::TrendSetup JvpTrendSetup();
 
+// After the configuration write: the diagnostics' pressure scale and offset follow the unit, and
+// the trend page takes the unit code and redraws its pressure captions, tag and axes.
+void HandPressureUnitsToTrend(int code, double scale);
+
 }  // namespace kv::jvp4000

@@ -422,6 +422,9 @@ void MonitorPage::OnRestoreData() {
     JvpDataFileHooks hooks = JvpDataFileUiHooks(this);
     hooks.refreshAfterRestore = [this] {
         RefreshPages();
+        if (m_routines != nullptr && m_routines() != nullptr) {
+            m_routines()->ReloadEditPages();
+        }
         OnSetActive();
     };
     OnRestoreJvpData(hooks);
@@ -452,7 +455,8 @@ void MonitorPage::UpdateTrendUnits() {
 }
 
 kv::ui::PropertyPage* MakeMonitorPage(JvpPages& pages) {
-    auto* page = new MonitorPage([&pages] { return pages.Sheet(); }, {},
+    auto* page = new MonitorPage([&pages] { return pages.Sheet(); },
+                                 [&pages] { pages.ReadConfiguration(); },
                                  [&pages] { return pages.Routines(); });
     pages.SetMonitorModes(&page->Modes());
     pages.SetMonitorMenu([page](QMenu& tools) { page->BuildToolsMenu(tools); });

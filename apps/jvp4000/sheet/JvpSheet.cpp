@@ -9,6 +9,7 @@
 
 #include "calibrate/CQ2Cal.h"
 #include "check/CQ2Check.h"
+#include "configure/CQ2Config.h"
 #include "datafile/JvpDataFileUi.h"
 #include "dialogs/CChangeModeDlg.h"
 #include "dialogs/CJvpFirmwareInfoDlg.h"
@@ -85,7 +86,7 @@ std::string ExitQuestion(int deviceMode, int deviceSubmode) {
 
 JvpPages::JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMonitor)
     : m_monitor(makeMonitor ? makeMonitor(*this) : JvpPage("Monitor")),
-      m_configure(JvpPage("Configure")),
+      m_configure(new CQ2Config),
       m_calibrate(new CQ2Cal),
       m_status(new CQ2Faults),
       m_check(new CQ2Check) {
@@ -115,6 +116,10 @@ void JvpPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
         m_monitorMenu(tools);
         return;
     }
+    if (active == m_configure) {
+        ConfigurePage()->BuildToolsMenu(tools);
+        return;
+    }
     if (active == m_calibrate) {
         // The Calibrate page's commands hold Update Configured Data in their own place.
         static_cast<CQ2Cal*>(m_calibrate.data())->BuildToolsMenu(tools);
@@ -139,6 +144,22 @@ std::optional<bool> JvpPages::LoadStartDataFile() {
         return std::nullopt;
     }
     return LoadDeviceDataFile(true, JvpDataFileUiHooks(nullptr)) == 1;
+}
+
+CQ2Config* JvpPages::ConfigurePage() const {
+    return qobject_cast<CQ2Config*>(m_configure.data());
+}
+
+void JvpPages::ReadConfiguration() {
+    if (CQ2Config* configure = ConfigurePage(); configure != nullptr) {
+        configure->Fields().ReadFromDevice();
+    }
+}
+
+void JvpPages::RefreshPages() {
+    if (CQ2Config* configure = ConfigurePage(); configure != nullptr) {
+        configure->Fields().ReadInfoFields();
+    }
 }
 
 void JvpPages::ReadConfiguredData() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mode/ModeChange.h"
+#include "sheet/JvpModePages.h"
 #include "sheet/JvpSheetRoutines.h"
 #include "sheet/SheetPages.h"
 #include "ui/PropertyPage.h"
@@ -23,6 +24,8 @@ class MainSheet;
 }
 
 namespace kv::jvp4000 {
+
+class CQ2Config;
 
 // Help topics of the sheet's pages.
 inline constexpr int kMonitorHelp = 40;
@@ -60,14 +63,15 @@ public:
     void ReadConfiguredData() override;
     void AfterConfiguredData() override;
     void StartRefresh() override {}
-    void RefreshPages() override {}
+    // The Configure page's information fields read again.
+    void RefreshPages() override;
 
     // What the program's pages provide: the Monitor's mode routines, the editing pages and the
     // offline start's data file (true loaded, false failed or cancelled). None while the
     // program has no such page: the sheet then shows no mode button and an offline start
     // opens without data.
     virtual kv::pallas::ModeRoutines* MonitorModes() { return m_monitorModes; }
-    virtual JvpEditPages* EditPages() { return nullptr; }
+    virtual JvpEditPages* EditPages() { return &m_modePages; }
     // The offline start's data file: the start file of "-o" read as a device data file; none
     // when the start names no file.
     virtual std::optional<bool> LoadStartDataFile();
@@ -80,6 +84,10 @@ public:
     void SetMonitorMenu(std::function<void(QMenu&)> build) { m_monitorMenu = std::move(build); }
 
     kv::appkit::SheetHost* Sheet() const { return m_sheet; }
+    CQ2Config* ConfigurePage() const;
+    JvpModePages& EditPageHooks() { return m_modePages; }
+    // The Monitor's configuration read: the Configure page reads its values from the device.
+    void ReadConfiguration();
     // The sheet's routines (mode change, save questions, editing controls); null until
     // CreateJvpSheet built them over the Monitor's routines and the editing pages.
     JvpSheetRoutines* Routines() const { return m_routines.get(); }
@@ -98,6 +106,7 @@ private:
     QPointer<kv::ui::PropertyPage> m_calibrate;
     QPointer<kv::ui::PropertyPage> m_status;
     QPointer<kv::ui::PropertyPage> m_check;
+    JvpModePages m_modePages{[this] { return ConfigurePage(); }};
 };
 
 // The sheet over `pages` with the program's title and texts; the caller runs it. Help topics go

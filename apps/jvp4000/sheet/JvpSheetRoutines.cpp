@@ -57,9 +57,13 @@ void JvpSheetRoutines::ReadConfiguredData() {
     m_pages.ReadAllConfigure();
 }
 
-void JvpSheetRoutines::AfterConfiguredData() {
+void JvpSheetRoutines::ReloadEditPages() {
     m_pages.RefreshMaintenanceInfo();
     m_pages.RefreshConfigureTab();
+}
+
+void JvpSheetRoutines::AfterConfiguredData() {
+    ReloadEditPages();
     if (m_hooks.deviceMode() == ak::kModeSetup) {
         m_pages.EnableMaintenance(true);
     }

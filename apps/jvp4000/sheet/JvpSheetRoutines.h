@@ -11,13 +11,14 @@
 
 #include "mode/ModeChange.h"
 #include "mode/SetupModeGuard.h"
+#include "sheet/PallasModePages.h"
 
 namespace kv::jvp4000 {
 
 // The Configure, Calibrate and Check pages as the sheet uses them: the setup guard's view
 // (its "Maintenance" is the Calibrate page) and the Configure page's part in Update Configured
 // Data.
-class JvpEditPages : public kv::pallas::ModePages {
+class JvpEditPages : public kv::pallas::HookedModePages {
 public:
     // Reads all of the Configure page's data from the device.
     virtual void ReadAllConfigure() = 0;
@@ -50,6 +51,8 @@ public:
     // Update Configured Data: the read, then the fields after the sheet's page refresh.
     void ReadConfiguredData();
     void AfterConfiguredData();
+    // The Calibrate and Configure pages reload their fields from the variables.
+    void ReloadEditPages();
 
 private:
     kv::pallas::ModeRoutines& m_monitor;

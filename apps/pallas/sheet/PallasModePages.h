@@ -10,7 +10,38 @@
 
 namespace kv::pallas {
 
-class PallasModePages final : public ModePages {
+// The Maintenance and Check pages' part through the routines their builders set; a routine left
+// unset answers as an absent page.
+class HookedModePages : public ModePages {
+public:
+    bool ValidateMaintenance() override { return !validateMaintenance || validateMaintenance(); }
+    bool MaintenanceModified() override { return maintenanceModified && maintenanceModified(); }
+    void StoreTuning() override { Call(storeTuning); }
+    bool SendTuning() override { return !sendTuning || sendTuning(); }
+    void RefreshMaintenanceInfo() override { Call(refreshMaintenanceInfo); }
+    void EnableMaintenance(bool enable) override { Call(enableMaintenance, enable); }
+    void UnsetIPIfSet() override { Call(unsetIP); }
+    void EnableCheck(bool enable) override { Call(enableCheck, enable); }
+
+    std::function<bool()> validateMaintenance;
+    std::function<bool()> maintenanceModified;
+    std::function<void()> storeTuning;
+    std::function<bool()> sendTuning;
+    std::function<void()> refreshMaintenanceInfo;
+    std::function<void(bool)> enableMaintenance;
+    std::function<void()> unsetIP;
+    std::function<void(bool)> enableCheck;
+
+protected:
+    template <class F, class... Args>
+    static void Call(const F& routine, Args... args) {
+        if (routine) {
+            routine(args...);
+        }
+    }
+};
+
+class PallasModePages final : public HookedModePages {
 public:
     // The Configure page's legacy positioner fields.
     bool ValidateConfigure() override { return Legacy() == nullptr || Legacy()->ValidateEntries(); }
@@ -28,34 +59,14 @@ public:
             legacy->EnableControls(enable);
         }
     }
-    bool MaintenanceModified() override { return maintenanceModified && maintenanceModified(); }
-    void StoreTuning() override { Call(storeTuning); }
-    bool SendTuning() override { return !sendTuning || sendTuning(); }
-    void RefreshMaintenanceInfo() override { Call(refreshMaintenanceInfo); }
-    void EnableMaintenance(bool enable) override { Call(enableMaintenance, enable); }
-    void UnsetIPIfSet() override { Call(unsetIP); }
-    void EnableCheck(bool enable) override { Call(enableCheck, enable); }
 
-    // The routines of the pages the program holds (unset: the page answers as absent).
+    // The Configure page's routines (unset: the page answers as absent).
     std::function<LegacyFields*()> legacyFields;
     std::function<void()> restoreCurvePoints;
     std::function<void()> refreshConfigureTab;
-    std::function<void()> refreshMaintenanceInfo;
-    std::function<bool()> maintenanceModified;
-    std::function<void()> storeTuning;
-    std::function<bool()> sendTuning;
-    std::function<void(bool)> enableMaintenance;
-    std::function<void()> unsetIP;
-    std::function<void(bool)> enableCheck;
 
 private:
     LegacyFields* Legacy() const { return legacyFields ? legacyFields() : nullptr; }
-    template <class F, class... Args>
-    static void Call(const F& routine, Args... args) {
-        if (routine) {
-            routine(args...);
-        }
-    }
 };
 
 }  // namespace kv::pallas
