@@ -85,6 +85,8 @@ constexpr FlagField kFlagFields[] = {
 constexpr int kShowingBoxes[] = {1056, 1068, 1070, 1072, 1081, 1082};
 // The edits whose change clears the limit protection.
 constexpr int kLimitEdits[] = {1069, 1071, 1073, 1083};
+constexpr int kTextIds[] = {1009, 1076, 1077, 1011};
+constexpr int kNumberWidth = 90;
 // The value edits a box shows or hides.
 constexpr int kShownEdits[] = {1057, 1069, 1071, 1073, 1083, 1065};
 
@@ -369,6 +371,12 @@ void CQ2Config::BuildForm() {
     page->addWidget(switches);
     page->addLayout(buttons);
     page->addWidget(hidden);
+    // Numbers need a short field; the identification texts keep their room.
+    for (const auto& [id, edit] : m_edits) {
+        if (!Contains(kTextIds, id)) {
+            edit->setMaximumWidth(kNumberWidth);
+        }
+    }
 }
 
 bool CQ2Config::Exchange(bool quiet) {

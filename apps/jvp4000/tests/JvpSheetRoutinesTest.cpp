@@ -360,6 +360,13 @@ TEST_F(JvpSheetRoutinesTest, UpdateConfiguredDataReadsThenReloadsAndEnablesCalib
     }
 }
 
+// After a restore the Calibrate page, then the Configure page, read their fields again.
+TEST_F(JvpSheetRoutinesTest, TheRestoreReloadsTheEditingPages) {
+    JvpSheetRoutines routines = Make();
+    routines.ReloadEditPages();
+    EXPECT_EQ(pages.calls, (std::vector<std::string>{"RefreshMaintenanceInfo", "RefreshConfigureTab"}));
+}
+
 struct OfflineCase {
     const char* name;
     std::optional<bool> loaded;

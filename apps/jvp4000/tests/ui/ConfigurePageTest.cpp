@@ -19,6 +19,8 @@
 #include "Screenshots.h"
 #include "configure/ConfigureValues.h"
 #include "dialogs/CIOConfigDlg.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "sheet/JvpModePages.h"
 #include "ui/PropertySheet.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -192,6 +194,41 @@ TEST_F(ConfigurePageTest, ToolsMenuGreysUpdateInSetupWithoutEditing) {
     m_page->EnableControls(true);
     m_page->BuildToolsMenu(tools);
     EXPECT_TRUE(tools.actions()[0]->isEnabled());
+}
+
+// The sheet's setup-mode guards reach the page through its mode pages: a changed entry is seen,
+// stored and written; a write the device refused is not reported as written; a reload shows the
+// variables; leaving without saving reads the curve again online.
+TEST_F(ConfigurePageTest, TheModePagesReachThePage) {
+    ASSERT_NO_FATAL_FAILURE(Open(true));
+    JvpModePages pages([this] { return m_page; });
+    EXPECT_FALSE(pages.ConfigureModified());
+    Type("errorBandEdit", QStringLiteral("8"));
+    EXPECT_TRUE(pages.ConfigureModified());
+    EXPECT_TRUE(pages.ValidateConfigure());
+    pages.StoreConfigure();
+    EXPECT_FLOAT_EQ(static_cast<float>(kv::pallas::ConfigNumber("Position Error Band")), 8.0F);
+    // 171/210 answered, 171/177 busy on each of the server's three tries.
+    using kv::hartsim::Fault;
+    m_line.ScriptFaults(0, {Fault{}, Fault{kv::hartsim::FaultKind::Busy},
+                            Fault{kv::hartsim::FaultKind::Busy}, Fault{kv::hartsim::FaultKind::Busy}});
+    EXPECT_FALSE(pages.WriteConfigure());
+    EXPECT_TRUE(pages.ConfigureModified()) << "the entries still wait for the device";
+    EXPECT_TRUE(pages.WriteConfigure());
+    EXPECT_FALSE(pages.ConfigureModified());
+
+    kv::pallas::SetConfigNumber("Position Error Band", 9.5);
+    pages.RefreshConfigureTab();
+    EXPECT_EQ(Child<QLineEdit>("errorBandEdit")->text(), QStringLiteral("9.5"));
+    pages.EnableConfigure(false);
+    EXPECT_FALSE(Child<QLineEdit>("errorBandEdit")->isEnabled());
+    ClearWire();
+    pages.RestoreCurvePoints();
+    EXPECT_EQ(Commands(), std::vector<int>{211});
+    ClearWire();
+    pages.ReadAllConfigure();
+    ASSERT_FALSE(Commands().empty());
+    EXPECT_EQ(Commands().front(), 13);
 }
 
 }  // namespace

@@ -317,19 +317,26 @@ TEST_F(JvpSheetTest, UpdateConfiguredDataIsInTheToolsMenuOfEveryPage) {
     auto sheet = CreateJvpSheet(pages);
     sheet->Create();
     pages.Sheet()->AddRemainingPages();
+    // A page's own menu places the entry where its items put it.
+    const auto updateEntry = [&sheet]() -> QAction* {
+        for (QAction* action : sheet->ToolsMenu()->actions()) {
+            if (action->text() == "Update Configured Data") {
+                return action;
+            }
+        }
+        return nullptr;
+    };
     for (const int page : {0, 2, 3, 4, 5}) {
         SCOPED_TRACE(page);
         ASSERT_TRUE(sheet->SetActivePage(page));
         sheet->RebuildToolsMenu();
-        const QList<QAction*> actions = sheet->ToolsMenu()->actions();
-        // The Calibrate page lists it among its own commands; the others end with it.
-        EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
-            return action->text() == "Update Configured Data";
-        }));
+        EXPECT_NE(updateEntry(), nullptr);
     }
     pages.monitor.deviceMode = kv::appkit::kModeSetup;
     m_notifier.QueueAnswer(IDYES);
-    sheet->ToolsMenu()->actions().back()->trigger();
+    QAction* update = updateEntry();
+    ASSERT_NE(update, nullptr);
+    update->trigger();
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
     EXPECT_EQ(pages.edit.calls,
               (std::vector<std::string>{"ReadAllConfigure", "RefreshMaintenanceInfo",
