@@ -90,12 +90,48 @@ JvpPages::JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMo
       m_calibrate(new CQ2Cal),
       m_status(new CQ2Faults),
       m_check(new CQ2Check) {
+    ConnectModePages();
     // Find stops is refused while the Monitor reports marginal power.
     if (QPointer<MonitorPage> monitor = qobject_cast<MonitorPage*>(m_monitor.data())) {
         static_cast<CQ2Cal*>(m_calibrate.data())->SetMarginalPower([monitor] {
             return monitor != nullptr && monitor->Model().MarginalPower();
         });
     }
+}
+
+void JvpPages::ConnectModePages() {
+    // The sheet owns the pages once it holds them, so the routines hold guarded pointers.
+    const QPointer<CQ2Cal> calibrate(static_cast<CQ2Cal*>(m_calibrate.data()));
+    const QPointer<CQ2Check> check(static_cast<CQ2Check*>(m_check.data()));
+    JvpModePages& pages = m_modePages;
+    pages.validateMaintenance = [calibrate] { return calibrate == nullptr || calibrate->ValidateTuning(); };
+    pages.maintenanceModified = [calibrate] { return calibrate != nullptr && calibrate->IsModified(); };
+    pages.storeTuning = [calibrate] {
+        if (calibrate != nullptr) {
+            calibrate->StoreTuningVariables();
+        }
+    };
+    pages.sendTuning = [calibrate] { return calibrate == nullptr || calibrate->SendCmd173(); };
+    pages.refreshMaintenanceInfo = [calibrate] {
+        if (calibrate != nullptr) {
+            calibrate->LoadTuningValues();
+        }
+    };
+    pages.enableMaintenance = [calibrate](bool enable) {
+        if (calibrate != nullptr) {
+            calibrate->EnableControls(enable);
+        }
+    };
+    pages.unsetIP = [check] {
+        if (check != nullptr) {
+            check->UnsetIPIfSet();
+        }
+    };
+    pages.enableCheck = [check](bool enable) {
+        if (check != nullptr) {
+            check->EnableControls(enable);
+        }
+    };
 }
 
 JvpPages::~JvpPages() {

@@ -96,6 +96,9 @@ public:
     }
 
 private:
+    // The Calibrate and Check pages' part of the mode pages.
+    void ConnectModePages();
+
     kv::appkit::SheetHost* m_sheet = nullptr;
     std::unique_ptr<JvpSheetRoutines> m_routines;
     kv::pallas::ModeRoutines* m_monitorModes = nullptr;

@@ -20,7 +20,9 @@
 #include "configure/ConfigureValues.h"
 #include "dialogs/CIOConfigDlg.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "maintenance/MaintenancePage.h"
 #include "sheet/JvpModePages.h"
+#include "sheet/JvpSheet.h"
 #include "ui/PropertySheet.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -229,6 +231,26 @@ TEST_F(ConfigurePageTest, TheModePagesReachThePage) {
     pages.ReadAllConfigure();
     ASSERT_FALSE(Commands().empty());
     EXPECT_EQ(Commands().front(), 13);
+}
+
+// The program's pages answer the sheet's mode pages: the Configure page through its fields, the
+// Calibrate and Check pages through the routines the pages connect.
+TEST_F(ConfigurePageTest, TheProgramsPagesAnswerTheModePages) {
+    ASSERT_NO_FATAL_FAILURE(StartJvp(false));
+    JvpPages pages;
+    JvpEditPages& edit = *pages.EditPages();
+    auto* calibrate = dynamic_cast<kv::pallas::MaintenancePage*>(pages.RemainingPages()[1]);
+    ASSERT_NE(calibrate, nullptr);
+    edit.EnableConfigure(true);
+    edit.EnableMaintenance(true);
+    EXPECT_TRUE(pages.ConfigurePage()->Fields().SetupEnabled());
+    EXPECT_TRUE(calibrate->ControlsEnabled());
+    edit.EnableConfigure(false);
+    edit.EnableMaintenance(false);
+    EXPECT_FALSE(pages.ConfigurePage()->Fields().SetupEnabled());
+    EXPECT_FALSE(calibrate->ControlsEnabled());
+    EXPECT_FALSE(edit.ConfigureModified()) << "a page without a window holds no changes";
+    EXPECT_TRUE(edit.ValidateConfigure());
 }
 
 }  // namespace
