@@ -1,5 +1,6 @@
 #include "report/CRtfReport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +94,10 @@ void CRtfReport::ShowText(const char* symbol) const {
 }
 
 void CRtfReport::ShowOutputFailure() const {
+    if (m_options.outputFailureText) {
+        Show(m_options.outputFailureText(m_outputPath));
+        return;
+    }
     Show(m_outputPath + " - \r\n" +
          FormatTextWithNumber(kv::rc::ProgramText(kFileFailure), kOutputFailureCause));
 }
@@ -158,8 +163,10 @@ bool CRtfReport::ChooseInteractiveOutput() {
 }
 
 bool CRtfReport::CreateOutput(ReportOutputFile& file) const {
-    if (file.Create(m_outputPath)) {
-        return true;
+    for (int tries = 0; tries < std::max(1, m_options.outputCreateTries); ++tries) {
+        if (file.Create(m_outputPath)) {
+            return true;
+        }
     }
     df::FrameworkLog(kLogError, "%s", file.ErrorText().c_str());
     ShowOutputFailure();
@@ -184,6 +191,10 @@ bool CRtfReport::WriteReport(const std::string& templateBytes, ReportOutputFile&
 }
 
 void CRtfReport::ReadReportData() {
+    if (m_options.readReportData) {
+        m_options.readReportData();
+        return;
+    }
     if (m_options.offline && m_options.offline()) {
         return;
     }

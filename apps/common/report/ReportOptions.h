@@ -40,6 +40,10 @@ struct ReportOptions {
     std::string saveFilter =
         "Rich Text Format Files (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
     InteractiveOutput interactiveOutput = InteractiveOutput::AskWithSavedPath;
+    // Tries at creating the output file, and the message when all failed (absent: the output
+    // path with the program's file-failure text).
+    int outputCreateTries = 1;
+    std::function<std::string(const std::string& outputPath)> outputFailureText;
     // The automatic report fails (0) when the word processor does not start.
     bool autoReportExaminesStart = false;
 
@@ -47,6 +51,8 @@ struct ReportOptions {
     KeywordProvider keywords;
 
     std::vector<ReportCommand> commands;
+    // Replaces the commands' read before the copy (an application that reports its own failures).
+    std::function<void()> readReportData;
     // Held around the commands; null for an application without a HART lock.
     HartMutex* hartLock = nullptr;
     std::function<bool()> offline;                    // nothing is sent while it says so

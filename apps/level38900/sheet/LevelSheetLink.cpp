@@ -9,6 +9,7 @@
 #include "dialogs/LevelInputValue.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "report/LevelReport.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "startup/LevelStartup.h"
@@ -286,18 +287,11 @@ void LevelSheetLink::ChangeMode() {
     }
 }
 
-namespace {
-void TellNotAvailable(const std::string& what) {
-    kv::platform::GetNotifier().MessageBox(what + " is not available yet", kLevelTitle,
-                                           MB_OK | MB_ICONINFORMATION);
-}
-}  // namespace
-
 void LevelSheetLink::Report() {
-    TellNotAvailable("The report");
+    RunLevelReport(m_sheet);
 }
 void LevelSheetLink::ReportSetup() {
-    TellNotAvailable("Report Setup");
+    RunLevelReportSetup(m_sheet);
 }
 void LevelSheetLink::DetachTrend() {
     if (m_sheet == nullptr) {

@@ -54,16 +54,6 @@ const FormatCase kFormatCases[] = {
      "Output Rate Limit=10.173\r\nReset Bias=50.00\r\nLC Flags=33\r\nDead Zone=1.001\r\n"},
 };
 
-std::string CaseName(const ::testing::TestParamInfo<FormatCase>& info) {
-    std::string name = info.param.name;
-    for (char& c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
-            c = '_';
-        }
-    }
-    return name;
-}
-
 CmdCtrlBlock Block(int status, int rspWord) {
     CmdCtrlBlock block(true, 1, 0);
     block.m_Status = status;
@@ -125,7 +115,7 @@ TEST_P(LevelConsoleFormatterTest, WritesTheExactText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LevelConsoleFormatterTest, ::testing::ValuesIn(kFormatCases),
-                         CaseName);
+                         CaseTestName<FormatCase>);
 
 TEST_F(LevelConsoleFormatterTest, IdentityAfterASeriesStartsAfresh) {
     Format(ConsoleTwin::Monitor, 160, 0, true);

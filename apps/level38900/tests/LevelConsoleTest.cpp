@@ -84,16 +84,6 @@ std::vector<WireCase> WireCases() {
     };
 }
 
-std::string WireCaseName(const ::testing::TestParamInfo<WireCase>& info) {
-    std::string name = info.param.name;
-    for (char& c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
-            c = '_';
-        }
-    }
-    return name;
-}
-
 }  // namespace level_console_test
 
 using namespace level_console_test;
@@ -171,7 +161,7 @@ TEST_P(LevelConsoleWireTest, ItemSendsItsExchanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, LevelConsoleWireTest, ::testing::ValuesIn(WireCases()),
-                         WireCaseName);
+                         CaseTestName<WireCase>);
 
 TEST(LevelConsoleItemsTest, OptionsAndFirmwareRemoveTheirItems) {
     struct ItemsCase {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,18 @@ namespace kv::level38900::test {
 
 // (command, sub-command); -1 for a command without one.
 using LevelRequest = std::pair<int, int>;
+
+// The test name of a table row: its `name` with every character but letters and digits as '_'.
+template <class Case>
+std::string CaseTestName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            c = '_';
+        }
+    }
+    return name;
+}
 
 // Records the Monitor's calls to its page and sheet, in order.
 class RecordingMonitorHost : public LevelMonitorHost {
