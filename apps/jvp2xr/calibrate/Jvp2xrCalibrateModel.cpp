@@ -299,6 +299,10 @@ void Jvp2xrCalibrateModel::LoadInfoFields() {
     if (!m_initialised) {
         return;
     }
+    m_view.ShowInfo(BoundIdentity());
+}
+
+CalibrateInfo BoundIdentity() {
     const std::uint8_t* date = BoundBytes("Date");
     Jvp2xrGlobals& g = Jvp2xr();
     CalibrateInfo info;
@@ -308,7 +312,7 @@ void Jvp2xrCalibrateModel::LoadInfoFields() {
     info.descriptor = g.parameters.Text("Descriptor");
     info.message = g.parameters.Text("Message");
     info.assembly = std::to_string(g.boundValues.AssyNumber);
-    m_view.ShowInfo(info);
+    return info;
 }
 
 void Jvp2xrCalibrateModel::SetModeState(int displayCode) {

@@ -46,6 +46,9 @@ struct CalibrateInfo {
     std::string date, tag, longTag, descriptor, message, assembly;
 };
 
+// The identity texts as the bound variables hold them (the Calibrate and Check pages show them).
+CalibrateInfo BoundIdentity();
+
 struct CalibrateEnabling {
     bool edits = false;          // open stop, its button, Calib. Signal, the four gains
     bool calibPressure = false;  // pressure sensors fitted and editable

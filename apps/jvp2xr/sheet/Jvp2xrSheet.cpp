@@ -111,6 +111,13 @@ void Jvp2xrPages::UseConfigurePage(kv::ui::PropertyPage* configure, ConfigureHoo
     m_configureMenu = std::move(configureMenu);
 }
 
+void Jvp2xrPages::UseCheckPage(kv::ui::PropertyPage* check, CheckHooks* hooks,
+                               std::function<void(QMenu&)> checkMenu) {
+    ReplacePage(m_check, check);
+    m_checkHooks = hooks;
+    m_checkMenu = std::move(checkMenu);
+}
+
 std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
     if (Jvp2xr().diagOptionLevel == kDiagLevelWithoutDiagnostics) {
         return {m_trend, m_configure, m_calibrate, m_status, m_check};
@@ -129,6 +136,10 @@ void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
     }
     if (active == m_configure && m_configureMenu) {
         m_configureMenu(tools);
+        return;
+    }
+    if (active == m_check && m_checkMenu) {
+        m_checkMenu(tools);
         return;
     }
     // Each page's own Tools entries come with the page; these two every page offers.

@@ -62,6 +62,7 @@ public:
         set.monitor = m_monitorHooks;
         set.configure = m_configureHooks;
         set.calibrate = m_calibrateHooks;
+        set.check = m_checkHooks;
         return set;
     }
     // The offline start's device data file: true loaded, false cancelled or failed; nullopt
@@ -92,6 +93,12 @@ public:
                           std::function<void(QMenu&)> configureMenu);
     kv::ui::PropertyPage* ConfigureTab() const { return m_configure; }
 
+    // The program's Check page in place of the bare one, with its hooks and the builder of its
+    // Tools menu.
+    void UseCheckPage(kv::ui::PropertyPage* check, CheckHooks* hooks,
+                      std::function<void(QMenu&)> checkMenu);
+    kv::ui::PropertyPage* CheckTab() const { return m_check; }
+
     kv::ui::PropertyPage* TrendTab() const { return m_trend; }
     kv::ui::PropertyPage* DiagnosticsTab() const { return m_diagnostics; }
 
@@ -113,6 +120,8 @@ private:
     std::function<void(QMenu&)> m_calibrateMenu;
     ConfigureHooks* m_configureHooks = nullptr;
     std::function<void(QMenu&)> m_configureMenu;
+    CheckHooks* m_checkHooks = nullptr;
+    std::function<void(QMenu&)> m_checkMenu;
 };
 
 // The question before the sheet closes, asked by the bound "Mode" and "SubMode"; true when the

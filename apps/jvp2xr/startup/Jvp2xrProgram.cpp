@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "calibrate/Jvp2xrCalibratePage.h"
+#include "check/Jvp2xrCheckPage.h"
 #include "configure/Jvp2xrConfigurePage.h"
 #include "monitor/Jvp2xrMonitorPage.h"
 #include "positioner/LiveTuningModel.h"
@@ -69,6 +70,12 @@ void Jvp2xrProgram::RunSheet() {
     auto* calibrate = new Jvp2xrCalibratePage(CalibrateLinks(*monitor));
     pages.UseCalibratePage(calibrate, calibrate,
                            [calibrate](QMenu& menu) { calibrate->BuildCalibrateMenu(menu, true); });
+    CheckLinks checkLinks;
+    checkLinks.fullStroke = [monitor](bool open) {
+        open ? monitor->Commands().OnFullOpen() : monitor->Commands().OnFullClosed();
+    };
+    auto* check = new Jvp2xrCheckPage(std::move(checkLinks));
+    pages.UseCheckPage(check, check, [check](QMenu& menu) { check->BuildCheckMenu(menu); });
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp2xrSheet(pages);
     if (sheet == nullptr) {
         return;

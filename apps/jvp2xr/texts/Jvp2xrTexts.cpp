@@ -147,6 +147,10 @@ extern "C" const char sCL5_17[] = "Set Mid Scale";
 extern "C" const char sCL5_22[] = "Reset to Factory";
 extern "C" const char sCMON1b[] =
     "The valve will move. Make sure the process is safe, then press OK.";
+// The Check page: Set I/P and UnSet I/P, and the I/P value out of range.
+extern "C" const char sCL5_43[] = "Set I/P";
+extern "C" const char sCL5_44[] = "UnSet I/P";
+extern "C" const char sCL5_78[] = "The I/P value must be between 500 and 65000.";
 extern "C" const char sCL2_19[] =
     "The integral term I is below 5; the tuning may take long. Continue?";
 extern "C" const char sCL5_79[] = "Supply pressure";

@@ -1,0 +1,130 @@
+#pragma once
+// The Check page of the positioner programs without widgets, driven by a table: the read-outs
+// as data (label, source, how shown), the periodic raw-data read of the page's timer (a quiet
+// request that yields to a busy server and comes back sooner), Set I/P and UnSet I/P, Full Open
+// and Full Closed, and the greying of the page's menus. The program supplies the device side
+// through CheckDevice. UI thread only.
+
+#include <chrono>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv::appkit {
+
+// How a read-out is stored: a real number or a 16-bit count. Reals and scaled counts show two
+// decimals, plain counts show as integers.
+enum class CheckValue { Real, Int16, UInt16 };
+
+struct CheckField {
+    int control;         // the read-out's control id on the page
+    const char* label;   // its caption
+    const char* source;  // the bound variable it shows
+    CheckValue value = CheckValue::Real;
+    double scale = 1.0;     // applied before display (hundredths of a degree to degrees)
+    bool pressure = false;  // shown only when pressure sensors are fitted; zeroed when not
+};
+
+struct CheckOptions {
+    std::chrono::milliseconds period{3000};
+    std::chrono::milliseconds busyRetry{500};  // after a read the busy server did not take
+    int noAnswerDisplay = 100;                 // the Monitor's display code: no device answers
+    int ipLowest = 500;
+    int ipHighest = 65000;
+    int setIPLevel = 4;   // access level for Set I/P and UnSet I/P
+    int strokeLevel = 1;  // access level for Full Open and Full Closed
+    int editingLevel = 2;
+    const char* title = "";  // the boxes' caption
+};
+
+// What the page needs of the program and its device.
+class CheckDevice {
+public:
+    virtual ~CheckDevice() = default;
+    virtual double Number(const CheckField& field) const = 0;
+    virtual void SetNumber(const CheckField& field, double value) = 0;
+    virtual bool PressureSensorsFitted() const = 0;
+    // The Monitor's display code.
+    virtual int DisplayCode() const = 0;
+    virtual int UserLevel() const = 0;
+    // The raw-data read on a request that neither waits for the server nor shows an error; true
+    // when the server was busy with another command and took nothing.
+    virtual bool ReadRawBusy() = 0;
+    // Writes the I/P output (0 hands it back to the control loop); true when the device took it.
+    virtual bool WriteIP(int value) = 0;
+    virtual void FullStroke(bool open) = 0;
+};
+
+// The page's menu commands; the Tools menu and the context menu carry the same items.
+enum CheckCommand : int {
+    kCheckSetIP = 32815,
+    kCheckUnSetIP = 32816,
+    kCheckFullOpen = 32817,
+    kCheckFullClosed = 32818,
+    kCheckDetachTrend = 32824,
+    kCheckHelp = 32820,
+};
+inline constexpr int kCheckTimer = 7;
+inline constexpr int kCheckMenuSeparator = 0;
+
+struct CheckMenuItem {
+    int id;                  // kCheckMenuSeparator for a separator
+    const char* textSymbol;  // the item's text in the program's text library
+    bool greyed = false;
+};
+// Items are equal when their ids, texts and greying are.
+bool operator==(const CheckMenuItem& a, const CheckMenuItem& b);
+std::ostream& operator<<(std::ostream& out, const CheckMenuItem& item);
+
+class CheckPageModel {
+public:
+    // `fields` and `device` outlive the model.
+    CheckPageModel(const std::vector<CheckField>& fields, CheckDevice& device,
+                   CheckOptions options = {});
+
+    const std::vector<CheckField>& Fields() const { return m_fields; }
+    const CheckOptions& Options() const { return m_options; }
+
+    // The window exists: I/P not set, initialised.
+    void OnInitDialog();
+    // The read-outs as texts, in the table's order; the pressure fields first take 0 when no
+    // pressure sensor is fitted and `resetPressure`.
+    std::vector<std::string> Readings(bool resetPressure = false);
+    // One tick of the page's timer: the new period and the read-outs, or nothing when the
+    // device does not answer (the timer keeps its period, nothing is sent). After a busy server
+    // the period is the short retry and the read-outs are not taken.
+    struct Tick {
+        std::chrono::milliseconds period;
+        std::optional<std::vector<std::string>> readings;
+    };
+    std::optional<Tick> OnTimer();
+
+    // Set I/P from the entry's text: "Please enter an integer" for a non-integer, the range
+    // message outside the limits, then OK/Cancel before the valve moves. The I/P counts as set
+    // only when the device took the value. True when it did.
+    bool SetIP(const std::string& entry);
+    void UnSetIP();
+    // Hands the I/P back before mode changes and other device operations.
+    void UnsetIPIfSet();
+    bool IPSet() const { return m_ipSet; }
+    void FullOpen() { m_device.FullStroke(true); }
+    void FullClosed() { m_device.FullStroke(false); }
+
+    // Below the editing level the page is never editable.
+    void EnableControls(bool editable);
+    bool Editable() const { return m_editable; }
+    bool Initialised() const { return m_initialised; }
+
+    std::vector<CheckMenuItem> MenuItems(bool trendDetachable) const;
+
+private:
+    const std::vector<CheckField>& m_fields;
+    CheckDevice& m_device;
+    CheckOptions m_options;
+    bool m_initialised = false;
+    bool m_editable = false;
+    bool m_ipSet = false;
+};
+
+}  // namespace kv::appkit

@@ -1,0 +1,234 @@
+// The shared Check page model over a scripted device: the timer's periods (busy server, no
+// answer), the read-outs from the table with the pressure rule, Set I/P's checks and what the
+// device took, UnSet I/P, and the greying of the menus.
+
+#include "check/CheckPageModel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "helpers/NumericEntry.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::appkit::check_page_model_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ScriptedCheckDevice final : public CheckDevice {
+public:
+    std::map<std::string, double> values;
+    bool pressureFitted = true;
+    int displayCode = 3;
+    int userLevel = 4;
+    int busyLeft = 0;
+    bool takesIP = true;
+    int reads = 0;
+    std::vector<int> ipWrites;
+    std::vector<bool> strokes;
+
+    double Number(const CheckField& field) const override {
+        const auto it = values.find(field.source);
+        return it != values.end() ? it->second : 0.0;
+    }
+    void SetNumber(const CheckField& field, double value) override { values[field.source] = value; }
+    bool PressureSensorsFitted() const override { return pressureFitted; }
+    int DisplayCode() const override { return displayCode; }
+    int UserLevel() const override { return userLevel; }
+    bool ReadRawBusy() override {
+        ++reads;
+        if (busyLeft > 0) {
+            --busyLeft;
+            return true;
+        }
+        return false;
+    }
+    bool WriteIP(int value) override {
+        ipWrites.push_back(value);
+        return takesIP;
+    }
+    void FullStroke(bool open) override { strokes.push_back(open); }
+};
+
+const std::vector<CheckField> kCheckTestFields = {
+    {1090, "Position (%)", "Pos"},
+    {1096, "Board Temp (C)", "Temp", CheckValue::Int16, 0.01},
+    {1099, "I/P", "IPOutput", CheckValue::UInt16},
+    {1018, "Pressure", "Pres", CheckValue::Real, 1.0, true},
+};
+
+class CheckPageModelTest : public ::testing::Test {
+protected:
+    CheckPageModelTest() {
+        std::string error;
+        kv::rc::LoadProgramTexts("jvp2xr", error);
+        m_device.values = {{"Pos", 42.5}, {"Temp", 2345}, {"IPOutput", 31000}, {"Pres", 35.25}};
+        m_model.OnInitDialog();
+        m_model.EnableControls(true);
+    }
+    ~CheckPageModelTest() override { kv::rc::SetProgramTexts(nullptr); }
+
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : m_notifier.Boxes()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    kv::platform::ScriptedNotifier m_notifier;
+    ScriptedCheckDevice m_device;
+    CheckPageModel m_model{kCheckTestFields, m_device};
+};
+
+TEST_F(CheckPageModelTest, ATickShowsTheTableAndComesBackAfterThreeSeconds) {
+    const std::optional<CheckPageModel::Tick> tick = m_model.OnTimer();
+    ASSERT_TRUE(tick.has_value());
+    EXPECT_EQ(tick->period, 3000ms);
+    ASSERT_TRUE(tick->readings.has_value());
+    EXPECT_EQ(*tick->readings, (std::vector<std::string>{"42.50", "23.45", "31000", "35.25"}));
+    EXPECT_EQ(m_device.reads, 1);
+}
+
+TEST_F(CheckPageModelTest, ABusyServerBringsARetryAfter500msThenThreeSecondsAgain) {
+    m_device.busyLeft = 1;
+    const std::optional<CheckPageModel::Tick> busy = m_model.OnTimer();
+    ASSERT_TRUE(busy.has_value());
+    EXPECT_EQ(busy->period, 500ms);
+    EXPECT_FALSE(busy->readings.has_value());
+    const std::optional<CheckPageModel::Tick> next = m_model.OnTimer();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->period, 3000ms);
+    EXPECT_TRUE(next->readings.has_value());
+    EXPECT_EQ(m_device.reads, 2);
+}
+
+TEST_F(CheckPageModelTest, ADeviceThatDoesNotAnswerIsNotAskedAndTheTimerKeepsItsPeriod) {
+    m_device.displayCode = 100;
+    EXPECT_FALSE(m_model.OnTimer().has_value());
+    EXPECT_EQ(m_device.reads, 0);
+}
+
+TEST_F(CheckPageModelTest, WithoutPressureSensorsTheTickZeroesThePressure) {
+    m_device.pressureFitted = false;
+    const std::optional<CheckPageModel::Tick> tick = m_model.OnTimer();
+    ASSERT_TRUE(tick && tick->readings);
+    EXPECT_EQ(tick->readings->back(), "0.00");
+    EXPECT_EQ(m_device.values["Pres"], 0.0);
+    // Fitted sensors keep the polled pressure.
+    m_device.pressureFitted = true;
+    m_device.values["Pres"] = 12.0;
+    EXPECT_EQ(m_model.OnTimer()->readings->back(), "12.00");
+}
+
+struct SetIPCase {
+    const char* name;
+    const char* entry;
+    std::vector<int> writes;  // what reaches the device
+    const char* box;          // the first box's text symbol, or a fixed text
+    bool symbol;
+};
+
+class CheckSetIPTest : public CheckPageModelTest, public ::testing::WithParamInterface<SetIPCase> {};
+
+TEST_P(CheckSetIPTest, TheEntryIsCheckedBeforeTheValveMoves) {
+    const SetIPCase& c = GetParam();
+    m_notifier.QueueAnswer(IDOK);
+    m_model.SetIP(c.entry);
+    EXPECT_EQ(m_device.ipWrites, c.writes);
+    EXPECT_EQ(m_model.IPSet(), !c.writes.empty());
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), c.symbol ? std::string(kv::rc::ProgramText(c.box)) : c.box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CheckSetIPTest,
+    ::testing::Values(SetIPCase{"Lowest", "500", {500}, "sCMON1b", true},
+                      SetIPCase{"Highest", "65000", {65000}, "sCMON1b", true},
+                      SetIPCase{"BelowRange", "499", {}, "sCL5_78", true},
+                      SetIPCase{"AboveRange", "65001", {}, "sCL5_78", true},
+                      SetIPCase{"Letters", "12a", {}, kv::devframework::kIntegerEntryMessage, false},
+                      SetIPCase{"Empty", "", {}, kv::devframework::kIntegerEntryMessage, false}),
+    [](const ::testing::TestParamInfo<SetIPCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CheckPageModelTest, CancelAtTheQuestionSendsNothing) {
+    m_notifier.QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(m_model.SetIP("1000"));
+    EXPECT_TRUE(m_device.ipWrites.empty());
+    EXPECT_FALSE(m_model.IPSet());
+}
+
+TEST_F(CheckPageModelTest, AWriteTheDeviceRefusedDoesNotCountAsSet) {
+    m_device.takesIP = false;
+    m_notifier.QueueAnswer(IDOK);
+    EXPECT_FALSE(m_model.SetIP("1000"));
+    EXPECT_EQ(m_device.ipWrites, std::vector<int>{1000});
+    EXPECT_FALSE(m_model.IPSet());
+    // Nothing to hand back afterwards.
+    m_model.UnsetIPIfSet();
+    EXPECT_EQ(m_device.ipWrites, std::vector<int>{1000});
+}
+
+TEST_F(CheckPageModelTest, UnsetIPIfSetHandsTheIPBackOnceAndOnlyWhenSet) {
+    m_model.UnsetIPIfSet();
+    EXPECT_TRUE(m_device.ipWrites.empty());
+    m_notifier.QueueAnswer(IDOK);
+    ASSERT_TRUE(m_model.SetIP("2000"));
+    m_model.UnsetIPIfSet();
+    m_model.UnsetIPIfSet();
+    EXPECT_EQ(m_device.ipWrites, (std::vector<int>{2000, 0}));
+    EXPECT_FALSE(m_model.IPSet());
+    // UnSet I/P asks nothing.
+    EXPECT_EQ(m_notifier.Boxes().size(), 1U);
+}
+
+TEST_F(CheckPageModelTest, FullOpenAndFullClosedGoToTheDevice) {
+    m_model.FullOpen();
+    m_model.FullClosed();
+    EXPECT_EQ(m_device.strokes, (std::vector<bool>{true, false}));
+}
+
+struct CheckMenuCase {
+    const char* name;
+    int level;
+    bool editable;
+    bool detachable;
+    bool ipGreyed, strokeGreyed, detachGreyed;
+};
+
+class CheckMenuTest : public CheckPageModelTest,
+                      public ::testing::WithParamInterface<CheckMenuCase> {};
+
+TEST_P(CheckMenuTest, GreyingFollowsLevelEditingAndTheTrend) {
+    const CheckMenuCase& c = GetParam();
+    m_device.userLevel = c.level;
+    m_model.EnableControls(c.editable);
+    const std::vector<CheckMenuItem> expected = {
+        {kCheckSetIP, "sCL5_43", c.ipGreyed},
+        {kCheckUnSetIP, "sCL5_44", c.ipGreyed},
+        {kCheckFullOpen, "sCL5_15", c.strokeGreyed},
+        {kCheckFullClosed, "sCL5_16", c.strokeGreyed},
+        {kCheckMenuSeparator, nullptr},
+        {kCheckDetachTrend, "sCL5_28", c.detachGreyed},
+        {kCheckHelp, "sCL5_23"},
+    };
+    EXPECT_EQ(m_model.MenuItems(c.detachable), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, CheckMenuTest,
+    ::testing::Values(CheckMenuCase{"Expert", 4, true, true, false, false, false},
+                      CheckMenuCase{"Technician", 3, true, true, true, false, false},
+                      CheckMenuCase{"Editor", 2, true, false, true, false, true},
+                      // Below the editing level the page is never editable.
+                      CheckMenuCase{"Viewer", 1, true, true, true, true, false},
+                      CheckMenuCase{"NotEditable", 4, false, true, true, true, false}),
+    [](const ::testing::TestParamInfo<CheckMenuCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::appkit::check_page_model_test
