@@ -7,6 +7,7 @@
 #include "sheet/LevelPages.h"
 #include "advsetup/CL1Config1.h"
 #include "basicsetup/CBasicSetup.h"
+#include "check/CL1Check.h"
 #include "sheet/LevelSheet.h"
 #include "sheet/LevelSheetLink.h"
 #include "startup/PallasGlobals.h"
@@ -48,6 +49,7 @@ void LevelProgram::RunSheet() {
     InstallLevelTrendPage(pages, sheet);
     InstallLevelBasicSetupPage(pages, sheet);
     InstallLevelAdvancedSetupPage(pages, sheet, [monitor] { return monitor->Model().ShownMode(); });
+    InstallLevelCheckPage(pages);
     if (sheet.OfflineLoadFailed()) {
         kv::pallas::Pallas().startAbandoned = true;
         return;
