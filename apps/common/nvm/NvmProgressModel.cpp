@@ -1,5 +1,7 @@
 #include "nvm/NvmProgressModel.h"
 
+#include <exception>
+
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
 
@@ -35,10 +37,17 @@ void NvmProgressModel::SetPercent(int percent) {
 }
 
 int NvmProgressModel::RunBackup(const std::function<void()>& repaint) {
-    const int result = m_backup(m_path, [this, &repaint](int percent) {
-        SetPercent(percent);
-        repaint();
-    });
+    int result = kNvmFailed;
+    // A failed server call inside the backup ends it like any other failure: the user sees
+    // "Failed" and the dialog closes instead of staying open without its timer.
+    try {
+        result = m_backup(m_path, [this, &repaint](int percent) {
+            SetPercent(percent);
+            repaint();
+        });
+    } catch (const std::exception&) {
+        result = kNvmFailed;
+    }
     const std::string text = result != kNvmSaved ? std::string(kNvmFailedText)
                                                  : kNvmSavedText + m_path;
     kv::platform::GetNotifier().MessageBox(text, m_boxCaption, MB_OK);

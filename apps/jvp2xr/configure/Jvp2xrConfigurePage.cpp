@@ -23,6 +23,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/MainSheet.h"
+#include "startup/Jvp2xrGlobals.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr {

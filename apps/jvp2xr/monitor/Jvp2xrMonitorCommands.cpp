@@ -408,7 +408,7 @@ void Jvp2xrMonitorCommands::OnRestoreJVPData() {
 }
 
 void Jvp2xrMonitorCommands::OnBackupNvm() {
-    if (m_data == nullptr) {
+    if (m_nvm == nullptr) {
         ShowNotAvailable("Backup NVM");
         return;
     }
@@ -425,11 +425,11 @@ void Jvp2xrMonitorCommands::OnBackupNvm() {
         std::uint8_t value;
         ~Restore() { revision = value; }
     } restore{g.boundValues.HWRev, saved};
-    const bool resetAfter = m_data->CheckNvmLayoutMarker();
+    const bool resetAfter = m_nvm->CheckNvmLayoutMarker();
     if (resetAfter && AskUser(kBackupResetQuestion, MB_YESNO) != IDYES) {
         return;
     }
-    if (m_data->RunNvmBackup() == IDOK && resetAfter) {
+    if (m_nvm->RunNvmBackup() == IDOK && resetAfter) {
         (void)SendWith(cmd::kReset, false);
     }
 }

@@ -50,6 +50,13 @@ public:
     virtual void RestoreDeviceData() = 0;
     // The report data read again after a restore.
     virtual void ReadReportData() = 0;
+};
+
+// The memory backup the Backup NVM command runs; the program's backup part provides it. UI
+// thread.
+class NvmBackupActions {
+public:
+    virtual ~NvmBackupActions() = default;
     // The memory holds the layout marker: the backup needs a reset afterwards.
     virtual bool CheckNvmLayoutMarker() = 0;
     // The memory backup progress dialog; IDOK when it ended with OK.
@@ -61,6 +68,7 @@ public:
     Jvp2xrMonitorCommands(Jvp2xrMonitorModel& model, Jvp2xrMonitorView& view);
 
     void SetDataActions(DeviceDataActions* actions) { m_data = actions; }
+    void SetNvmActions(NvmBackupActions* actions) { m_nvm = actions; }
 
     void OnNormalMode();
     // Normal mode without messages; 1 when the device is (or got) there.
@@ -98,6 +106,7 @@ private:
     Jvp2xrMonitorModel& m_model;
     Jvp2xrMonitorView& m_view;
     DeviceDataActions* m_data = nullptr;
+    NvmBackupActions* m_nvm = nullptr;
 };
 
 }  // namespace kv::jvp2xr

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <memory>
 
+#include "backup/Jvp2xrNvmBackup.h"
 #include "calibrate/Jvp2xrCalibratePage.h"
 #include "check/Jvp2xrCheckPage.h"
 #include "configure/Jvp2xrConfigurePage.h"
@@ -76,6 +77,8 @@ void Jvp2xrProgram::RunSheet() {
     };
     auto* check = new Jvp2xrCheckPage(std::move(checkLinks));
     pages.UseCheckPage(check, check, [check](QMenu& menu) { check->BuildCheckMenu(menu); });
+    Jvp2xrNvmBackup backup(NvmBackupDialogLinks(monitor));
+    monitor->Commands().SetNvmActions(&backup);
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp2xrSheet(pages);
     if (sheet == nullptr) {
         return;

@@ -16,6 +16,9 @@
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
 #include "helpers/Jvp2xrBound.h"
+#include "nvm/CNvmProgressDlg.h"
+#include "nvm/NvmProgressModel.h"
+#include "ui/ScriptedModalRunner.h"
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "sheet/Jvp2xrSheet.h"
@@ -130,3 +133,37 @@ TEST_F(Jvp2xrCheckNoSensorsTest, HidesThePressureRow) {
 
 }  // namespace
 }  // namespace kv::jvp2xr::check_page_test
+
+namespace kv::jvp2xr::nvm_progress_shot_test {
+namespace {
+
+// The memory backup's progress dialog half way, as the Monitor's Backup NVM shows it.
+TEST(Jvp2xrNvmProgressShot, TheDialogMidRun) {
+    kv::platform::ScriptedNotifier notifier;
+    kv::appkit::CNvmProgressDlg* shown = nullptr;
+    QString midTitle;
+    kv::appkit::NvmProgressModel model(
+        [](const kv::appkit::FileChoice&) { return std::optional<std::string>("/tmp/JVP2XR.nvm"); },
+        [&](const std::string&, const kv::appkit::NvmProgress& progress) {
+            progress(46);
+            midTitle = shown->windowTitle();
+            shown->show();
+            const QString dir = QStringLiteral("/work/measure/shots");
+            QDir().mkpath(dir);
+            EXPECT_TRUE(kv::ui::test::Render(*shown, 1.0).save(dir + QStringLiteral("/q74c-backup.png")));
+            progress(100);
+            return kv::appkit::kNvmSaved;
+        },
+        kProgramTitle);
+    kv::appkit::CNvmProgressDlg dialog(model);
+    shown = &dialog;
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(QDialog::Accepted, [](QDialog& d) {
+        static_cast<kv::appkit::CNvmProgressDlg&>(d).OnTimer();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(midTitle.toStdString(), "Backing up NVM ... 46% completed");
+}
+
+}  // namespace
+}  // namespace kv::jvp2xr::nvm_progress_shot_test

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Screenshots.h"
+#include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -105,6 +106,28 @@ TEST(NvmProgressDialogTest, TheFirstTickRunsTheBackupAndShowsItsProgress) {
         ASSERT_EQ(runner.Records().size(), 1U);
         EXPECT_EQ(runner.Records()[0].objectName, "nvmProgressDialog");
     }
+}
+
+// A failed server call inside the backup ends it as a failure: "Failed", and the dialog closes.
+TEST(NvmProgressDialogTest, AnExceptionInTheBackupEndsWithFailed) {
+    NvmProgressModel model(
+        Answer(kChosenPath),
+        [](const std::string&, const NvmProgress& progress) -> int {
+            progress(40);
+            throw KvComError(static_cast<HRESULT>(0x80004005), "HartCmd");
+        },
+        "Orlent JVP2XR");
+    CNvmProgressDlg dialog(model);
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(QDialog::Accepted, [](QDialog& d) {
+        static_cast<CNvmProgressDlg&>(d).OnTimer();
+    });
+    kv::platform::ScriptedNotifier notifier;
+
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+
+    ASSERT_EQ(notifier.Boxes().size(), 1U);
+    EXPECT_EQ(notifier.Boxes()[0].text, kNvmFailedText);
 }
 
 TEST(NvmProgressDialogTest, ClosedBeforeTheFirstTickItEndsWithCancel) {
