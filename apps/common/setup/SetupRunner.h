@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kv/platform/Clock.h"
+#include "status/LampColors.h"
 
 namespace kv::appkit {
 
@@ -27,10 +28,6 @@ inline constexpr int kMaxSetupTasks = kSetupRows - 1;
 // Lost polls in a row that the run survives; the next one cancels it.
 inline constexpr int kMaxLostPolls = 5;
 inline constexpr std::chrono::seconds kWatchInterval{5};
-
-inline constexpr std::uint32_t kLampYellow = 0xFFFF;
-inline constexpr std::uint32_t kLampGreen = 0xFF00;
-inline constexpr std::uint32_t kLampRed = 255;
 
 inline constexpr char kTaskRunning[] = "Running";
 inline constexpr char kTaskFinished[] = "Finished";

@@ -118,6 +118,12 @@ void Jvp2xrPages::UseCheckPage(kv::ui::PropertyPage* check, CheckHooks* hooks,
     m_checkMenu = std::move(checkMenu);
 }
 
+void Jvp2xrPages::UseStatusPage(kv::ui::PropertyPage* status,
+                                std::function<void(QMenu&)> statusMenu) {
+    ReplacePage(m_status, status);
+    m_statusMenu = std::move(statusMenu);
+}
+
 std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
     if (Jvp2xr().diagOptionLevel == kDiagLevelWithoutDiagnostics) {
         return {m_trend, m_configure, m_calibrate, m_status, m_check};
@@ -140,6 +146,10 @@ void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
     }
     if (active == m_check && m_checkMenu) {
         m_checkMenu(tools);
+        return;
+    }
+    if (active == m_status && m_statusMenu) {
+        m_statusMenu(tools);
         return;
     }
     // Each page's own Tools entries come with the page; these two every page offers.

@@ -92,6 +92,9 @@ public:
     void UseConfigurePage(kv::ui::PropertyPage* configure, ConfigureHooks* hooks,
                           std::function<void(QMenu&)> configureMenu);
     kv::ui::PropertyPage* ConfigureTab() const { return m_configure; }
+    // The program's Status page in place of the bare one, with the builder of its Tools menu.
+    void UseStatusPage(kv::ui::PropertyPage* status, std::function<void(QMenu&)> statusMenu);
+    kv::ui::PropertyPage* StatusTab() const { return m_status; }
 
     // The program's Check page in place of the bare one, with its hooks and the builder of its
     // Tools menu.
@@ -122,6 +125,7 @@ private:
     std::function<void(QMenu&)> m_configureMenu;
     CheckHooks* m_checkHooks = nullptr;
     std::function<void(QMenu&)> m_checkMenu;
+    std::function<void(QMenu&)> m_statusMenu;
 };
 
 // The question before the sheet closes, asked by the bound "Mode" and "SubMode"; true when the

@@ -15,6 +15,7 @@
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
 #include "sheet/RunMainSheet.h"
+#include "status/Jvp2xrStatus.h"
 
 namespace kv::jvp2xr {
 
@@ -79,6 +80,11 @@ void Jvp2xrProgram::RunSheet() {
     pages.UseCheckPage(check, check, [check](QMenu& menu) { check->BuildCheckMenu(menu); });
     Jvp2xrNvmBackup backup(NvmBackupDialogLinks(monitor));
     monitor->Commands().SetNvmActions(&backup);
+    auto* status = new kv::appkit::LampGridPage(
+        QStringLiteral("Status"), Jvp2xrStatusLayout([] { ShowProgramHelp(kStatusHelp); }),
+        Jvp2xrStatusOptions([monitor] { return monitor->DisplayCode(); }));
+    status->setObjectName(QStringLiteral("statusPage"));
+    pages.UseStatusPage(status, [status](QMenu& menu) { status->BuildToolsMenu(menu); });
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp2xrSheet(pages);
     if (sheet == nullptr) {
         return;

@@ -1,0 +1,105 @@
+#pragma once
+// The status page of the table-driven positioners: a grid of indicator lamps over the device's
+// fault bytes, read with one command while the page is shown and cleared with another. The lamps
+// are data (which byte, which bit, which lit colour), so each program gives its table; the model
+// keeps the bytes it showed last, so a periodic refresh only touches the lamps of bytes that
+// changed, while activating the page redraws every lamp. No widgets: a view draws the lamps and
+// runs the timer. UI thread only; server failures are thrown as KvComError and not caught here.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "status/LampColors.h"
+
+class CmdCtrlBlock;
+
+namespace kv::appkit {
+
+struct StatusLamp {
+    std::size_t byte = 0;  // index into LampGridOptions::byteNames
+    int bit = 0;           // 0 is the least significant
+    std::uint32_t litColor = kLampRed;
+    std::uint32_t unlitColor = kLampGreen;
+};
+
+// A static text of the page that the status sets (its id, text and enabled state).
+struct StatusLabel {
+    int id = 0;
+    std::string text;
+    bool enabled = true;
+
+    bool operator==(const StatusLabel&) const = default;
+};
+
+// One clear button: its question (Yes/No) and the clear flag it sends; a negative flag sends the
+// command without setting one.
+struct StatusClear {
+    std::string question;
+    int flag = -1;
+};
+
+struct LampGridOptions {
+    std::vector<std::string> byteNames;  // the bound fault bytes, in the order they are shown
+    // The lamp table as the device needs it now (a sensor option may change which bit drives a
+    // lamp); the lamp index is the position in it, and its length must not change.
+    std::function<std::vector<StatusLamp>()> lamps;
+    // The labels set whenever byte `labelByte` is shown; none when empty.
+    std::size_t labelByte = 0;
+    std::function<std::vector<StatusLabel>()> labels;
+    int readCommand = 136;
+    int clearCommand = 138;
+    std::string clearFlagName = "ClearFaultsFlag";
+    std::vector<StatusClear> clears;
+    std::string caption;  // of the clear questions
+    int timerId = 4;
+    std::chrono::milliseconds period{4000};
+    // The Monitor shows "no answer from the device": the status is not read then.
+    int noAnswerDisplay = 100;
+    std::function<int()> displayCode;
+    // The device access: a bound byte by name, a bound byte written, a command sent (throws).
+    std::function<std::uint8_t(const std::string&)> readByte;
+    std::function<void(const std::string&, std::uint8_t)> writeByte;
+    std::function<void(int command, CmdCtrlBlock& block)> send;
+};
+
+class LampGridView {
+public:
+    virtual ~LampGridView() = default;
+    virtual void SetLampColors(std::size_t lamp, std::uint32_t lit, std::uint32_t unlit) = 0;
+    virtual void SetLampLit(std::size_t lamp, bool lit) = 0;
+    virtual void ShowLabel(const StatusLabel& label) = 0;
+    virtual void SetTimer(int id, std::chrono::milliseconds period) = 0;
+    virtual void KillTimer(int id) = 0;
+    // Repaint at once (the exchange held the thread).
+    virtual void Repaint() = 0;
+};
+
+class LampGridStatus {
+public:
+    LampGridStatus(LampGridOptions options, LampGridView& view);
+
+    // Lamp colours, the cache cleared.
+    void OnInitDialog();
+    // Every lamp redrawn, then the timer.
+    void OnSetActive();
+    void OnKillActive();
+    void OnTimer(int id);
+    // `force` redraws every lamp; otherwise only those of bytes that changed since last shown.
+    void ShowStatus(bool force);
+    // The clear button `index`: its question; Yes stops the timer, clears, shows and restarts it.
+    void OnClear(std::size_t index);
+
+    const std::vector<std::uint8_t>& ShownBytes() const { return m_cache; }
+    const LampGridOptions& Options() const { return m_options; }
+
+private:
+    LampGridOptions m_options;
+    LampGridView& m_view;
+    std::vector<std::uint8_t> m_cache;
+};
+
+}  // namespace kv::appkit
