@@ -11,17 +11,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
 
 namespace kv::appkit {
 
 namespace {
-
-QColor FromColorRef(std::uint32_t color) {
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>(color >> 8 & 0xFF),
-                  static_cast<int>(color >> 16 & 0xFF));
-}
 
 std::size_t LampCount(const LampGridOptions& options) {
     return options.lamps ? options.lamps().size() : 0;
@@ -142,8 +138,8 @@ void LampGridPage::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void LampGridPage::SetLampColors(std::size_t lamp, std::uint32_t lit, std::uint32_t unlit) {
-    m_lamps.at(lamp)->SetLitColor(FromColorRef(lit));
-    m_lamps.at(lamp)->SetUnlitColor(FromColorRef(unlit));
+    m_lamps.at(lamp)->SetLitColor(kv::ui::ColorFromColorRef(lit));
+    m_lamps.at(lamp)->SetUnlitColor(kv::ui::ColorFromColorRef(unlit));
 }
 
 void LampGridPage::SetLampLit(std::size_t lamp, bool lit) {

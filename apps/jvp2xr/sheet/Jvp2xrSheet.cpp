@@ -18,6 +18,7 @@
 #include "settings/CKvHelp.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
+#include "status/Jvp2xrFirmwareInfo.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr {
@@ -241,6 +242,11 @@ std::unique_ptr<kv::appkit::MainSheet> CreateJvp2xrSheet(Jvp2xrPages& pages,
     };
     options.showHelp = showHelp ? std::move(showHelp)
                                 : [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    options.firmwareInfo = [] {
+        if (!IsOffline()) {
+            ShowJvp2xrFirmwareInfo();
+        }
+    };
     options.about = [] { kv::devframework::ShowAboutBox(); };
     options.changeMode = [&pages] { pages.Routines()->OnChangeMode(); };
     options.confirmExit = ConfirmJvp2xrExit;

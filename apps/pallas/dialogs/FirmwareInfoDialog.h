@@ -1,37 +1,11 @@
 #pragma once
-// The shell of the Firmware Information dialog both device programs show: a column of labelled
-// read-only fields (one row per control id) and OK. Each program's dialog names its rows and
-// fills the texts when it opens. UI thread only.
+// The Firmware Information dialog's shell under the names the PALLAS family uses.
 
-#include <span>
-#include <string>
-#include <vector>
-
-#include "dialogs/DialogBase.h"
-
-class QLineEdit;
+#include "dialogs/FirmwareFieldsDialog.h"
 
 namespace kv::pallas {
 
-struct FirmwareFieldRow {
-    int id;
-    const char* label;
-};
-
-class FirmwareInfoDialog : public kv::dialogs::DialogBase {
-    Q_OBJECT
-
-public:
-    QLineEdit* Field(int id) const;
-
-protected:
-    FirmwareInfoDialog(std::span<const FirmwareFieldRow> rows, int fieldWidth, QWidget* parent);
-
-    // One text per row, in the rows' order.
-    void ShowTexts(const std::vector<std::string>& texts);
-
-private:
-    std::span<const FirmwareFieldRow> m_rows;
-};
+using FirmwareFieldRow = kv::appkit::FirmwareFieldRow;
+using FirmwareInfoDialog = kv::appkit::FirmwareFieldsDialog;
 
 }  // namespace kv::pallas

@@ -1,4 +1,4 @@
-#include "dialogs/FirmwareInfoDialog.h"
+#include "dialogs/FirmwareFieldsDialog.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -8,10 +8,10 @@
 
 #include "dialogs/DialogLayout.h"
 
-namespace kv::pallas {
+namespace kv::appkit {
 
-FirmwareInfoDialog::FirmwareInfoDialog(std::span<const FirmwareFieldRow> rows, int fieldWidth,
-                                       QWidget* parent)
+FirmwareFieldsDialog::FirmwareFieldsDialog(std::span<const FirmwareFieldRow> rows, int fieldWidth,
+                                           QWidget* parent)
     : DialogBase(parent, Frame::WithSystemMenu), m_rows(rows) {
     setObjectName(QStringLiteral("firmwareInfoDialog"));
     setWindowTitle(QStringLiteral("Firmware Information"));
@@ -27,15 +27,15 @@ FirmwareInfoDialog::FirmwareInfoDialog(std::span<const FirmwareFieldRow> rows, i
     layout->addLayout(kv::dialogs::ButtonRow({MakeButton(IDOK, QStringLiteral("OK"), true)}));
 }
 
-QLineEdit* FirmwareInfoDialog::Field(int id) const {
+QLineEdit* FirmwareFieldsDialog::Field(int id) const {
     return findChild<QLineEdit*>(kv::dialogs::ControlName(id));
 }
 
-void FirmwareInfoDialog::ShowTexts(const std::vector<std::string>& texts) {
+void FirmwareFieldsDialog::ShowTexts(const std::vector<std::string>& texts) {
     const std::size_t n = std::min(texts.size(), m_rows.size());
     for (std::size_t i = 0; i < n; ++i) {
         Field(m_rows[i].id)->setText(QString::fromStdString(texts[i]));
     }
 }
 
-}  // namespace kv::pallas
+}  // namespace kv::appkit
