@@ -25,8 +25,8 @@ std::size_t LampCount(const LampGridOptions& options) {
 
 }  // namespace
 
-LampGridPage::LampGridPage(const QString& caption, LampGridLayout layout,
-                           LampGridOptions options, QWidget* parent)
+LampGridPage::LampGridPage(const QString& caption, LampGridLayout layout, LampGridOptions options,
+                           QWidget* parent)
     : kv::ui::PropertyPage(caption, parent), m_layout(std::move(layout)) {
     m_lamps.resize(LampCount(options), nullptr);
     LampGridView& view = *this;

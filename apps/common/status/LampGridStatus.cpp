@@ -71,8 +71,8 @@ void LampGridStatus::OnClear(std::size_t index) {
         return;
     }
     const StatusClear& clear = m_options.clears[index];
-    if (kv::platform::GetNotifier().MessageBox(clear.question, m_options.caption,
-                                               MB_YESNO) != IDYES) {
+    if (kv::platform::GetNotifier().MessageBox(clear.question, m_options.caption, MB_YESNO) !=
+        IDYES) {
         return;
     }
     m_view.KillTimer(m_options.timerId);

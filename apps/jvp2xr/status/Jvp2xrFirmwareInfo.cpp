@@ -14,8 +14,10 @@ namespace kv::jvp2xr {
 namespace {
 
 constexpr kv::appkit::FirmwareFieldRow kFirmwareRows[] = {
-    {CFirmwareInfoDlg::kDeviceId, "Device ID"},   {CFirmwareInfoDlg::kVersion, "Version"},
-    {CFirmwareInfoDlg::kBuilt, "Built"},          {CFirmwareInfoDlg::kCheckSum, "CheckSum"},
+    {CFirmwareInfoDlg::kDeviceId, "Device ID"},
+    {CFirmwareInfoDlg::kVersion, "Version"},
+    {CFirmwareInfoDlg::kBuilt, "Built"},
+    {CFirmwareInfoDlg::kCheckSum, "CheckSum"},
     {CFirmwareInfoDlg::kNvmVersion, "NVM Version"},
 };
 constexpr int kFirmwareFieldWidth = 160;

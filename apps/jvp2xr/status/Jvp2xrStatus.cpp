@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "helpers/Jvp2xrCommandRules.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/rc/ProgramTexts.h"
-#include "helpers/Jvp2xrCommandRules.h"
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "startup/Jvp2xrGlobals.h"
 
@@ -16,10 +16,10 @@ namespace {
 
 using kv::appkit::StatusLamp;
 
-constexpr std::size_t kFaultCode5 = 4;           // the byte that carries the pressure labels
-constexpr std::size_t kHistory = 6;              // history bytes follow the six current ones
+constexpr std::size_t kStatusLabelByte = 4;      // the byte that carries the pressure labels
+constexpr std::size_t kStatusHistoryOffset = 6;  // history bytes follow the six current ones
 
-struct RowBits {
+struct StatusRowBits {
     const char* group;
     const char* label;
     std::size_t byte;  // 0 for FaultCode1 / FaultHistory1
@@ -29,9 +29,10 @@ struct RowBits {
     int labelId = 0;
 };
 
-// Rows in the page's order; the three pressure rows (kPressureRow..+2) take their bits by sensor.
-constexpr std::size_t kPressureRow = 29;
-const std::array<RowBits, 39> kStatusRows = {{
+// Rows in the page's order; the three pressure rows (kStatusPressureRow..+2) take their bits by
+// sensor.
+constexpr std::size_t kStatusPressureRow = 29;
+const std::array<StatusRowBits, 39> kStatusRows = {{
     {"Operation", "Low Power", 0, 1},
     {"Operation", "Reset", 0, 0},
     {"Operation", "Position Error", 0, 4},
@@ -74,25 +75,28 @@ const std::array<RowBits, 39> kStatusRows = {{
 }};
 
 // The pressure rows' bits of FaultCode5 / FaultHistory5: {current, history} per row.
-using PressureBits = std::array<std::array<int, 2>, 3>;
-constexpr PressureBits kDualSensorBits = {{{6, 7}, {5, 6}, {7, 5}}};
-constexpr PressureBits kSingleSensorBits = {{{5, 5}, {7, 6}, {6, 7}}};
+using StatusPressureBits = std::array<std::array<int, 2>, 3>;
+constexpr StatusPressureBits kStatusDualBits = {{{6, 7}, {5, 6}, {7, 5}}};
+constexpr StatusPressureBits kStatusSingleBits = {{{5, 5}, {7, 6}, {6, 7}}};
 
 constexpr std::size_t kStatusResetRow = 1;
 
 }  // namespace
 
 std::vector<StatusLamp> Jvp2xrStatusLamps(bool singleSensor) {
-    const PressureBits& pressure = singleSensor ? kSingleSensorBits : kDualSensorBits;
+    const StatusPressureBits& pressure = singleSensor ? kStatusSingleBits : kStatusDualBits;
     std::vector<StatusLamp> lamps;
     lamps.reserve(kStatusLampCount);
     for (std::size_t r = 0; r < kStatusRows.size(); ++r) {
-        const RowBits& row = kStatusRows[r];
-        const bool pressureRow = r >= kPressureRow && r < kPressureRow + pressure.size();
-        const std::uint32_t lit = r == kStatusResetRow ? kv::appkit::kLampYellow : kv::appkit::kLampRed;
+        const StatusRowBits& row = kStatusRows[r];
+        const bool pressureRow =
+            r >= kStatusPressureRow && r < kStatusPressureRow + pressure.size();
+        const std::uint32_t lit =
+            r == kStatusResetRow ? kv::appkit::kLampYellow : kv::appkit::kLampRed;
         for (std::size_t column = 0; column < 2; ++column) {
-            const int bit = pressureRow ? pressure[r - kPressureRow][column] : row.bit;
-            lamps.push_back({row.byte + column * kHistory, bit, lit, kv::appkit::kLampGreen});
+            const int bit = pressureRow ? pressure[r - kStatusPressureRow][column] : row.bit;
+            lamps.push_back(
+                {row.byte + column * kStatusHistoryOffset, bit, lit, kv::appkit::kLampGreen});
         }
     }
     return lamps;
@@ -117,7 +121,7 @@ kv::appkit::LampGridLayout Jvp2xrStatusLayout(std::function<void()> help) {
     kv::appkit::LampGridLayout layout;
     layout.columns = {QStringLiteral("C"), QStringLiteral("H")};
     for (std::size_t r = 0; r < kStatusRows.size(); ++r) {
-        const RowBits& row = kStatusRows[r];
+        const StatusRowBits& row = kStatusRows[r];
         const int c = static_cast<int>(2 * r);
         layout.rows.push_back(
             {row.group, row.labelId, row.label, {c, c + 1}, row.labelEnabled, row.hidden});
@@ -138,7 +142,7 @@ kv::appkit::LampGridOptions Jvp2xrStatusOptions(std::function<int()> displayCode
         }
     }
     options.lamps = [] { return Jvp2xrStatusLamps(Jvp2xrSingleSensor()); };
-    options.labelByte = kFaultCode5;
+    options.labelByte = kStatusLabelByte;
     options.labels = [] { return Jvp2xrPressureLabels(Jvp2xrSingleSensor()); };
     options.clears = {{kClearCurrentQuestion, 0}, {kClearAllQuestion, 1}};
     options.caption = kProgramTitle;

@@ -73,8 +73,8 @@ protected:
         RunProgram([&] {
             Jvp2xrMonitorModel monitor(m_view);
             ASSERT_TRUE(monitor.OnInitDialog());
-            kv::appkit::LampGridStatus status(
-                Jvp2xrStatusOptions([this] { return m_display; }), m_statusView);
+            kv::appkit::LampGridStatus status(Jvp2xrStatusOptions([this] { return m_display; }),
+                                              m_statusView);
             status.OnInitDialog();
             ClearWire();
             body(status);
@@ -146,8 +146,7 @@ TEST_F(Jvp2xrStatusTest, TheDevicesFaultBitsLightTheirLamps) {
         {"reset", false, {0x01, 0, 0, 0, 0, 0}, {0x01, 0, 0, 0, 0, 0}, {2, 3}},
         {"low power current only", false, {0x02, 0, 0, 0, 0, 0}, {}, {0}},
         {"hidden pair", false, {0x20, 0, 0, 0, 0, 0}, {0x20, 0, 0, 0, 0, 0}, {8, 9}},
-        {"bits without lamps", false, {0, 0xC0, 0xF8, 0xC0, 0, 0}, {0, 0xC0, 0xF8, 0xC0, 0, 0},
-         {}},
+        {"bits without lamps", false, {0, 0xC0, 0xF8, 0xC0, 0, 0}, {0, 0xC0, 0xF8, 0xC0, 0, 0}, {}},
         {"IP out of range", false, {0, 0, 0x02, 0, 0, 0}, {0, 0, 0x02, 0, 0, 0}, {74, 75}},
         {"software error", false, {0, 0, 0, 0, 0, 0x80}, {0, 0, 0, 0, 0, 0x80}, {30, 31}},
         {"NVM test error", false, {0, 0, 0, 0x20, 0, 0}, {0, 0, 0, 0x20, 0, 0}, {44, 45}},
@@ -242,8 +241,8 @@ TEST_F(Jvp2xrStatusTest, NoAnswerDisplaySendsNothingAndChangesNoLamp) {
         status.OnTimer(4);
         EXPECT_TRUE(Commands().empty());
         EXPECT_TRUE(m_statusView.touched.empty());
-        EXPECT_EQ(m_statusView.timers, (std::vector<std::string>{"SetTimer 4", "KillTimer 4",
-                                                                 "SetTimer 4"}));
+        EXPECT_EQ(m_statusView.timers,
+                  (std::vector<std::string>{"SetTimer 4", "KillTimer 4", "SetTimer 4"}));
     });
 }
 

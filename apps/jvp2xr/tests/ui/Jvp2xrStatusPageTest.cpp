@@ -52,8 +52,8 @@ protected:
     void Shot(const char* name) {
         const QString dir = QStringLiteral("/work/measure/shots");
         QDir().mkpath(dir);
-        EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0).save(dir + QStringLiteral("/") +
-                                                              QString::fromUtf8(name)));
+        EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0)
+                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
     }
     QColor Shown(std::size_t lamp) { return m_page->Lamp(lamp)->DisplayedColor(); }
 
@@ -75,15 +75,14 @@ TEST_F(Jvp2xrStatusPageTest, DualSensorLampsAndLabels) {
         QColor color;
     };
     const Expect expects[] = {
-        {2, yellow}, {3, yellow},  // Reset
-        {4, red},    {5, red},     // Position Error
-        {22, green}, {23, red},    // Air Supply Low: history only
-        {12, red},   {13, red},    // Auto Tune Failed
-        {58, red},   {61, red},    // FaultCode5 / FaultHistory5 bit 6
-        {59, green}, {60, green},
-        {30, red},   {31, green},  // Software Error: current only
-        {34, red},   {35, red},    // NVM Checksum Error
-        {75, red},   {74, green},  // IP Out of Range: history only
+        {2, yellow}, {3, yellow},                          // Reset
+        {4, red},    {5, red},                             // Position Error
+        {22, green}, {23, red},                            // Air Supply Low: history only
+        {12, red},   {13, red},                            // Auto Tune Failed
+        {58, red},   {61, red},                            // FaultCode5 / FaultHistory5 bit 6
+        {59, green}, {60, green}, {30, red}, {31, green},  // Software Error: current only
+        {34, red},   {35, red},                            // NVM Checksum Error
+        {75, red},   {74, green},                          // IP Out of Range: history only
     };
     for (const Expect& e : expects) {
         EXPECT_EQ(Shown(e.lamp), e.color) << e.lamp;
