@@ -21,21 +21,21 @@
 namespace kv::jvp2xr {
 namespace {
 
-using Reply = std::array<std::uint8_t, kv::appkit::kNvmReplyBytes>;
+using FirmwareReply = std::array<std::uint8_t, kv::appkit::kNvmReplyBytes>;
 
 class FirmwareScriptedLink final : public kv::appkit::NvmLink {
 public:
-    std::optional<Reply> identity;
-    std::optional<Reply> layout;
+    std::optional<FirmwareReply> identity;
+    std::optional<FirmwareReply> layout;
     bool guardTaken = true;
     int guardWrites = 0;
     int memoryReads = 0;
 
-    std::optional<Reply> ReadMemory(std::uint16_t) override {
+    std::optional<FirmwareReply> ReadMemory(std::uint16_t) override {
         ++memoryReads;
         return layout;
     }
-    std::optional<Reply> ReadIdentity() override { return identity; }
+    std::optional<FirmwareReply> ReadIdentity() override { return identity; }
     bool WriteGuard(std::span<const std::uint8_t>) override {
         ++guardWrites;
         return guardTaken;
@@ -43,8 +43,8 @@ public:
     std::optional<std::uint8_t> ReadChecksumStatus() override { return 0; }
 };
 
-Reply FirmwareIdentityReply(std::uint16_t tag, const char* text) {
-    Reply r{};
+FirmwareReply FirmwareIdentityReply(std::uint16_t tag, const char* text) {
+    FirmwareReply r{};
     r[0] = static_cast<std::uint8_t>(tag >> 8);
     r[1] = static_cast<std::uint8_t>(tag);
     for (std::size_t i = 0; text[i] != 0 && i < kv::appkit::kNvmIdentityBytes; ++i) {
@@ -53,8 +53,8 @@ Reply FirmwareIdentityReply(std::uint16_t tag, const char* text) {
     return r;
 }
 
-Reply FirmwareLayoutReply(std::uint16_t version, bool goodCrc) {
-    Reply r{};
+FirmwareReply FirmwareLayoutReply(std::uint16_t version, bool goodCrc) {
+    FirmwareReply r{};
     const auto record = kv::appkit::NvmLayoutRecord(version, "KV");
     std::copy(record.begin(), record.end(), r.begin() + 2);
     if (!goodCrc) {
@@ -66,8 +66,8 @@ Reply FirmwareLayoutReply(std::uint16_t version, bool goodCrc) {
 TEST(Jvp2xrFirmwareTextsTest, EachFailedReadLeavesItsFieldsEmpty) {
     struct Case {
         const char* what;
-        std::optional<Reply> identity;
-        std::optional<Reply> layout;
+        std::optional<FirmwareReply> identity;
+        std::optional<FirmwareReply> layout;
         bool guardTaken;
         Jvp2xrFirmwareTexts texts;
         int guardWrites;
