@@ -1,11 +1,15 @@
 #pragma once
-// The Firmware Information dialog's shell under the names the PALLAS family uses.
+// The Firmware Information dialog's shell under the name the PALLAS family's dialogs derive from.
 
 #include "dialogs/FirmwareFieldsDialog.h"
 
 namespace kv::pallas {
 
 using FirmwareFieldRow = kv::appkit::FirmwareFieldRow;
-using FirmwareInfoDialog = kv::appkit::FirmwareFieldsDialog;
+
+class FirmwareInfoDialog : public kv::appkit::FirmwareFieldsDialog {
+protected:
+    using FirmwareFieldsDialog::FirmwareFieldsDialog;
+};
 
 }  // namespace kv::pallas
