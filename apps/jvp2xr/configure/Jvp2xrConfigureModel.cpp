@@ -412,6 +412,9 @@ void Jvp2xrConfigureModel::StoreEdits() {
     SetBound<std::uint8_t>("BumplessSpeed", static_cast<std::uint8_t>(v.transferTime));
     g.characterizationIndex = static_cast<std::int16_t>(
         (BoundByte("ConfigFlags2") & w::kCharacterizationMask) >> w::kCharacterizationShift);
+    // A stored address that differs is pending until the device takes it (command 6); a change
+    // stored earlier and not yet written stays pending.
+    m_pollingChanged = m_pollingChanged || v.pollingAddress != BoundByte("PollingAddress");
     SetBound<std::uint8_t>("PollingAddress", static_cast<std::uint8_t>(v.pollingAddress));
     StoreTexts();
     if (m_initialised) {
@@ -432,14 +435,15 @@ void Jvp2xrConfigureModel::StoreEdits() {
         bytes[2] = date->year;
     }
     g.boundValues.AssyNumber = static_cast<std::uint32_t>(v.assembly) & kAssemblyMask;
-    if (m_links.refreshAllPages) {
-        m_links.refreshAllPages();
-    }
     g.boundValues.Custom = m_values.custom;
     SetBound<std::uint8_t>("BurstCmd", static_cast<std::uint8_t>(BurstCommandForIndex(m_values.burstIndex)));
     SetBound<std::uint8_t>("BurstMode", static_cast<std::uint8_t>(m_values.burstMode));
     for (std::size_t i = 0; i < kSlotNames.size(); ++i) {
         SetBound<std::uint8_t>(kSlotNames[i], m_values.burstSlots[i]);
+    }
+    // The other pages show what was stored, the curve and burst settings included.
+    if (m_links.refreshAllPages) {
+        m_links.refreshAllPages();
     }
 }
 
@@ -624,11 +628,7 @@ bool Jvp2xrConfigureModel::IsModified() const {
     if (!typed) {
         return true;
     }
-    if (typed->pollingAddress != BoundByte("PollingAddress")) {
-        m_pollingChanged = true;
-        return true;
-    }
-    return DiffersFromDevice(*typed);
+    return typed->pollingAddress != BoundByte("PollingAddress") || DiffersFromDevice(*typed);
 }
 
 void Jvp2xrConfigureModel::SetModified(bool modified) {

@@ -181,6 +181,7 @@ public:
     bool Initialised() const { return m_initialised; }
     bool Editable() const { return m_editable; }
     bool Modified() const { return m_modified; }
+    // A polling address stored from the page and not yet taken by the device.
     bool PollingAddressPending() const { return m_pollingChanged; }
     int LoadedPollingAddress() const { return m_loadedPollingAddress; }
     ConfigureValues& Values() { return m_values; }
@@ -208,7 +209,7 @@ private:
     // The last write was not taken whole: the bound values hold what the device may not.
     bool m_unwritten = false;
     // Set by the change test when the typed address differs from the device's.
-    mutable bool m_pollingChanged = false;
+    bool m_pollingChanged = false;
     int m_loadedPollingAddress = 0;
 };
 

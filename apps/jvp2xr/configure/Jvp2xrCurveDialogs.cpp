@@ -55,14 +55,22 @@ bool RunLeverCalculator(kv::appkit::CustomCurve& curve,
 }
 
 bool SaveCustomCurve(const kv::appkit::CustomCurve& curve) {
-    Jvp2xr().boundValues.Custom = curve;
+    kv::appkit::CustomCurve& stored = Jvp2xr().boundValues.Custom;
+    const kv::appkit::CustomCurve before = stored;
+    stored = curve;
     if (IsCommandSupported(cfgwire::kWriteCustom) == 0) {
         return true;
     }
     CmdCtrlBlock block(1, 1);
     Jvp2xrMonitorModel::Send(cfgwire::kWriteCustom, block);
+    if (!block.IsResponseOk()) {
+        // The device keeps its curve: so does the stored copy, and the page's new curve stays
+        // a change for Apply to write.
+        stored = before;
+        return false;
+    }
     kv::platform::Sleep(kCustomCurveSettle);
-    return block.IsResponseOk();
+    return true;
 }
 
 int RunCustomCharacterization(kv::appkit::CustomCurve& curve, bool editable, QWidget* parent,

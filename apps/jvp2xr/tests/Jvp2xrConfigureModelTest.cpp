@@ -510,8 +510,8 @@ TEST_P(Jvp2xrConfigurePollingTest, ANewAddressIsAdoptedOnlyWhenWritten) {
     WithConfigure([&](Jvp2xrConfigureModel& model) {
         Type([](ConfigureValues& v) { v.pollingAddress = 9; });
         ASSERT_TRUE(model.IsModified());
-        EXPECT_TRUE(model.PollingAddressPending());
         model.StoreEdits();
+        EXPECT_TRUE(model.PollingAddressPending()) << "stored, not yet written";
         for (const int answer : c.answers) {
             m_notifier.QueueAnswer(answer);
         }

@@ -182,17 +182,20 @@ TEST_F(Jvp2xrCurveSaveTest, ASavedCurveGoesToTheDeviceAndWaitsForIt) {
     });
 }
 
-TEST_F(Jvp2xrCurveSaveTest, ARefusedCurveIsToldAndKeptInTheProgram) {
+// The stored copy stays the device's curve, so the page's new curve remains a change that
+// Apply writes again.
+TEST_F(Jvp2xrCurveSaveTest, ARefusedCurveIsToldAndTheStoredCurveStaysTheDevices) {
     StartSetupLine();
     RunProgram([&] {
         Jvp2xrMonitorModel monitor(m_view);
         ASSERT_TRUE(monitor.OnInitDialog());
+        const CustomCurve deviceCurve = Jvp2xr().boundValues.Custom;
         const CustomCurve curve = CurveOf({40, 30});
+        ASSERT_NE(curve, deviceCurve);
         // Busy on the first try and each of the server's retries.
         m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(4, kv::hartsim::Fault{kv::hartsim::FaultKind::Busy}));
         EXPECT_FALSE(SaveCustomCurve(curve));
-        m_line.ScriptFaults(0, {});
-        EXPECT_EQ(Jvp2xr().boundValues.Custom, curve);
+        EXPECT_EQ(Jvp2xr().boundValues.Custom, deviceCurve);
     });
 }
 

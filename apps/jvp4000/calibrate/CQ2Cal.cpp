@@ -1,7 +1,6 @@
 #include "calibrate/CQ2Cal.h"
 
 #include <QContextMenuEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <string>
 
@@ -64,7 +63,6 @@ CQ2Cal::CQ2Cal(QWidget* parent)
 }
 
 void CQ2Cal::SetRunner(JvpTaskRunner* runner) {
-    m_runner = runner;
     if (runner == nullptr) {
         SetTaskRunner({});
         return;
@@ -131,13 +129,8 @@ void CQ2Cal::OnInitDialog() {
 }
 
 bool CQ2Cal::OnKillActive() {
-    MaintenancePage::OnKillActive();
-    if (ValidateTuning()) {
-        return true;
-    }
-    // The page stays in front after a refused entry, so its refresh goes on.
-    MaintenancePage::OnSetActive();
-    return false;
+    // The page stays in front after a refused entry, its refresh running on.
+    return ValidateTuning() && MaintenancePage::OnKillActive();
 }
 
 void CQ2Cal::RunPositionerCommand(int id) {
@@ -175,9 +168,8 @@ void CQ2Cal::OnRunAutoTune() {
 }
 
 void CQ2Cal::OnOpenStopAdjustment() {
-    const QLineEdit* entry = findChild<QLineEdit*>(kv::dialogs::ControlName(kIdOpenStop));
-    if (entry != nullptr && Procedures().OpenStopAdjustment(entry->text().toStdString())) {
-        ShowOpenStop(OpenStopText());
+    if (const auto shown = OnSetOpenStopAdj()) {
+        ShowOpenStop(*shown);
     }
 }
 

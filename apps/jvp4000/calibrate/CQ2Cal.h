@@ -49,7 +49,6 @@ private:
     void OnOpenStopAdjustment();
 
     int m_displayedMode = 0;
-    JvpTaskRunner* m_runner = nullptr;
 };
 
 }  // namespace kv::jvp4000

@@ -333,9 +333,13 @@ bool CBasicSetup::CheckEntryRanges() {
         return true;
     }
     ShowEntries();
+    // A range box takes the focus from the edit: that focus loss must not start a save (and a
+    // second range check with its own box) inside this one.
+    m_saving = true;
     m_exchange.rangeCheck = 1;
     const bool passed = m_exchange.Exchange(kv::appkit::ExchangeDirection::Save, m_entryBindings);
     m_exchange.rangeCheck = 0;
+    m_saving = false;
     return passed;
 }
 

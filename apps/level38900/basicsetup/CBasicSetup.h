@@ -106,7 +106,7 @@ private:
     std::vector<LevelValueBinding> m_labelBindings;
     std::vector<LevelValueBinding> m_entryBindings;
     bool m_showing = false;  // the page writes the model's entries into the controls
-    bool m_saving = false;   // a focus-loss save runs (its notice must not start another)
+    bool m_saving = false;   // a save or range check runs (a focus loss must not start another)
     WaitCursorCount m_waitCursors;
 };
 

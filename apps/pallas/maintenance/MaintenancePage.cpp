@@ -414,8 +414,8 @@ void MaintenancePage::OnLiveTuning() {
     }
 }
 
-void MaintenancePage::OnSetOpenStopAdj() {
-    m_positioner->procedures.OpenStopAdjustment(m_openStop->text().toStdString());
+std::optional<std::string> MaintenancePage::OnSetOpenStopAdj() {
+    return m_positioner->procedures.OpenStopAdjustment(m_openStop->text().toStdString());
 }
 
 void MaintenancePage::RunPositionerCommand(int id) {

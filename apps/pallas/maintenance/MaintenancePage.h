@@ -122,6 +122,8 @@ protected:
     void ShowSignal();
     bool Editable() const { return HasWindow() && m_controlsEnabled; }
     void OnApplyTuning();
+    // Writes the entered open stop adjustment; the value to show when the device took it.
+    std::optional<std::string> OnSetOpenStopAdj();
 
     void OnInitDialog() override;
     void OnSetActive() override;
@@ -141,7 +143,6 @@ private:
     void OnPadjChange();
     void OnAdvancedParameters();
     void OnLiveTuning();
-    void OnSetOpenStopAdj();
 
     bool m_controlsEnabled = false;
     std::function<bool()> m_marginalPower;

@@ -22,7 +22,7 @@ bool operator==(const PageMenuItem& a, const PageMenuItem& b) {
 
 std::ostream& operator<<(std::ostream& out, const PageMenuItem& item) {
     return out << item.id << " " << (item.textSymbol != nullptr ? item.textSymbol : "-")
-               << (item.greyed ? " greyed" : "");
+               << (item.literal ? " literal" : "") << (item.greyed ? " greyed" : "");
 }
 
 void FillPageMenu(QMenu& menu, const std::vector<PageMenuItem>& items,

@@ -25,7 +25,7 @@ struct PageMenuItem {
     bool greyed = false;
     bool literal = false;  // textSymbol is the item's fixed text, not a symbol
 };
-// Items are equal when their ids, texts and greying are.
+// Items are equal when their ids, texts, text kinds and greying are.
 bool operator==(const PageMenuItem& a, const PageMenuItem& b);
 std::ostream& operator<<(std::ostream& out, const PageMenuItem& item);
 

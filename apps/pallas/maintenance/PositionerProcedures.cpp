@@ -361,17 +361,21 @@ void PositionerProcedures::SetMidScale() {
     }
 }
 
-bool PositionerProcedures::OpenStopAdjustment(const std::string& text) {
+std::optional<std::string> PositionerProcedures::OpenStopAdjustment(const std::string& text) {
     float value = 0;
     if (std::sscanf(text.c_str(), "%f", &value) != 1 || value < 60 || value > 100) {
         Message(kOpenStopRange);
-        return false;
+        return std::nullopt;
     }
+    const double before = m_device.Get("adj_OpenStopAdj");
     m_device.Set("adj_OpenStopAdj", value);
-    Message(m_device.Send(kWriteOpenStop, 0) == kAnswered
-                ? "Open Stop Adjustment was set successfully."
-                : "Failed to set Open Stop Adjustment.");
-    return true;
+    if (m_device.Send(kWriteOpenStop, 0) != kAnswered) {
+        m_device.Set("adj_OpenStopAdj", before);
+        Message("Failed to set Open Stop Adjustment.");
+        return std::nullopt;
+    }
+    Message("Open Stop Adjustment was set successfully.");
+    return Percent(value);
 }
 
 TuningValues PositionerProcedures::ReadTuningValues() {

@@ -97,7 +97,9 @@ public:
     std::optional<TuningValues> AutoTune(const TuningValues& page);
     void SetMidScale();
     // True when the entry was in range and sent (the device's answer is told either way).
-    bool OpenStopAdjustment(const std::string& text);
+    // The shown value when the device took the new setting; nothing after a refused entry or
+    // a write the device did not take (the variable keeps the device's value).
+    std::optional<std::string> OpenStopAdjustment(const std::string& text);
     // The tuning values as the device variables hold them; no direction and none stored.
     TuningValues ReadTuningValues();
 

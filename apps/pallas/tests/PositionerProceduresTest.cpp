@@ -278,6 +278,27 @@ TEST_F(PositionerProceduresTest, SendCmd173TellsWhetherTheDeviceTookTheTuning) {
     }
 }
 
+// The open stop adjustment is shown as set only when the device took it; otherwise the
+// variable keeps the device's value and the failure is told.
+TEST_F(PositionerProceduresTest, OpenStopAdjustmentShowsOnlyATakenSetting) {
+    for (const int status : {1, 0, -3}) {
+        SCOPED_TRACE(status);
+        m_device.status = status;
+        m_device.values["adj_OpenStopAdj"] = 95.0;
+        boxes.clear();
+        const std::optional<std::string> shown = Procedures().OpenStopAdjustment("80");
+        if (status == 1) {
+            EXPECT_EQ(shown, std::optional<std::string>("80.0"));
+            EXPECT_DOUBLE_EQ(m_device.values["adj_OpenStopAdj"], 80.0);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Open Stop Adjustment was set successfully."});
+        } else {
+            EXPECT_FALSE(shown.has_value());
+            EXPECT_DOUBLE_EQ(m_device.values["adj_OpenStopAdj"], 95.0);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Failed to set Open Stop Adjustment."});
+        }
+    }
+}
+
 TEST_F(PositionerProceduresTest, StoreTuningEncodesDeadZoneAndStrokeTimeDirection) {
     struct StoreCase {
         int strokeTime;
