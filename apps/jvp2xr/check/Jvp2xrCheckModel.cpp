@@ -20,6 +20,7 @@ using kv::appkit::CheckValue;
 
 constexpr int kWriteIP = 160;
 constexpr std::int16_t kServerBusy = -2;
+constexpr std::int32_t kBlockPending = 0;
 constexpr double kHundredth = 0.01;
 
 kv::appkit::CheckOptions Jvp2xrCheckOptions() {
@@ -47,6 +48,12 @@ const std::vector<CheckField>& Jvp2xrCheckFields() {
         {1018, "Pressure", "Pres", CheckValue::Real, 1.0, true},
     };
     return fields;
+}
+
+Jvp2xrCheckModel::~Jvp2xrCheckModel() {
+    if (m_readBlock != nullptr && StatusOf(*m_readBlock) == kBlockPending) {
+        ParkBlock(std::move(m_readBlock));
+    }
 }
 
 Jvp2xrCheckModel::Jvp2xrCheckModel(Jvp2xrCheckView& view, CheckLinks links)
@@ -157,8 +164,12 @@ int Jvp2xrCheckModel::UserLevel() const {
 }
 
 bool Jvp2xrCheckModel::ReadRawBusy() {
-    Jvp2xrMonitorModel::Send(calwire::kReadRawData, m_readBlock);
-    return static_cast<std::int16_t>(m_readBlock.m_Status) == kServerBusy;
+    if (m_readBlock != nullptr && StatusOf(*m_readBlock) == kBlockPending) {
+        ParkBlock(std::move(m_readBlock));
+    }
+    m_readBlock = std::make_unique<CmdCtrlBlock>(0, 0);
+    Jvp2xrMonitorModel::Send(calwire::kReadRawData, *m_readBlock);
+    return static_cast<std::int16_t>(StatusOf(*m_readBlock)) == kServerBusy;
 }
 
 bool Jvp2xrCheckModel::WriteIP(int value) {

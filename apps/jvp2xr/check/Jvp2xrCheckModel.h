@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct CheckLinks {
 class Jvp2xrCheckModel final : public CheckHooks, private kv::appkit::CheckDevice {
 public:
     Jvp2xrCheckModel(Jvp2xrCheckView& view, CheckLinks links);
+    ~Jvp2xrCheckModel();
+    Jvp2xrCheckModel(const Jvp2xrCheckModel&) = delete;
+    Jvp2xrCheckModel& operator=(const Jvp2xrCheckModel&) = delete;
 
     void OnInitDialog();
     void OnSetActive();
@@ -82,8 +86,9 @@ private:
     Jvp2xrCheckView& m_view;
     CheckLinks m_links;
     kv::appkit::CheckPageModel m_model;
-    // The periodic read neither waits for the server's lock nor shows an error.
-    CmdCtrlBlock m_readBlock{0, 0};
+    // The periodic read neither waits for the server's lock nor shows an error. The IO thread
+    // finishes it after the send returns: a block still pending is parked, never reused or freed.
+    std::unique_ptr<CmdCtrlBlock> m_readBlock;
 };
 
 }  // namespace kv::jvp2xr

@@ -77,9 +77,6 @@ constexpr float kSlopeBar = 0.0002758F;
 constexpr float kSlopeKpa = 0.02758F;
 
 
-std::int32_t StatusOf(CmdCtrlBlock& block) {
-    return std::atomic_ref<std::int32_t>(block.m_Status).load(std::memory_order_acquire);
-}
 
 // The server marks a request without any reply yet (queued, refused or waiting) with this
 // response word; a busy device's answer replaces it.
@@ -114,15 +111,6 @@ std::uint8_t SubModeByte() {
     return BoundByte("SubMode");
 }
 
-// Poll blocks the IO thread may still finish after their model went: kept until the program
-// ends instead of being freed under the IO thread.
-void ParkBlock(std::unique_ptr<CmdCtrlBlock> block) {
-    static std::mutex parkedMutex;  // guards parked
-    static std::vector<std::unique_ptr<CmdCtrlBlock>> parked;
-    const std::lock_guard lock(parkedMutex);
-    parked.push_back(std::move(block));
-}
-
 std::unique_ptr<CmdCtrlBlock> NewPollBlock() {
     auto block = std::make_unique<CmdCtrlBlock>(1, 1);
     block->m_Status = kBlockServerBusy;
@@ -146,6 +134,17 @@ void MakePagesReadOnly(const Jvp2xrPageSet& pages) {
 }
 
 }  // namespace
+
+std::int32_t StatusOf(CmdCtrlBlock& block) {
+    return std::atomic_ref<std::int32_t>(block.m_Status).load(std::memory_order_acquire);
+}
+
+void ParkBlock(std::unique_ptr<CmdCtrlBlock> block) {
+    static std::mutex parkedMutex;  // guards parked
+    static std::vector<std::unique_ptr<CmdCtrlBlock>> parked;
+    const std::lock_guard lock(parkedMutex);
+    parked.push_back(std::move(block));
+}
 
 MonitorState& Monitor() {
     static MonitorState state;

@@ -110,6 +110,12 @@ public:
     virtual void RefreshPages() = 0;
 };
 
+// A request block's status as the IO thread publishes it (0 while the request is pending).
+std::int32_t StatusOf(CmdCtrlBlock& block);
+// Keeps a block the IO thread may still finish after its owner went until the program ends,
+// instead of freeing it under the IO thread.
+void ParkBlock(std::unique_ptr<CmdCtrlBlock> block);
+
 class Jvp2xrMonitorModel {
 public:
     explicit Jvp2xrMonitorModel(Jvp2xrMonitorView& view);

@@ -126,6 +126,12 @@ TEST_F(LevelStatusPageTest, ShowsTheActiveFaultsAndPollsOnlyWhileActive) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return CountOf(249) >= 2; }, kStatusWaitMs));
     EXPECT_LE(CountOf(136), 1) << "at most a pass already running when the page was left";
     EXPECT_GE(pollsBefore, 1);
+
+    // Back on the page, the poll comes back and keeps going (two passes, 136 each).
+    ClearWire();
+    m_sheet->SetActivePage(m_status);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return CountOf(136) >= 2; }, 2 * kStatusWaitMs))
+        << "the poll runs again after the page was left";
 }
 
 TEST_F(LevelStatusPageTest, ToolsMenuGreysResetInSetupMode) {
