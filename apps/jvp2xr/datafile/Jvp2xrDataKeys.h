@@ -1,0 +1,42 @@
+#pragma once
+// The [DATA] keys of Orlent JVP II XR's device data file (".dp2"; Orlent JVP2's ".dp1" and
+// ".dp2" read as well): which bound value or program value each key carries, its format, and
+// the conversions a file of the older positioner (DeviceType 201) needs on reading. UI thread.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+namespace kv::jvp2xr {
+
+inline constexpr std::size_t kSignatureBytes = 18;
+
+// One signature record of the device report's data: its bytes, spring range and speed.
+struct SignatureSummary {
+    std::array<std::uint8_t, kSignatureBytes> signature{};
+    std::int16_t lowerSpringRange = 0;
+    std::int16_t upperSpringRange = 0;
+    std::uint8_t speed = 0;
+    friend bool operator==(const SignatureSummary&, const SignatureSummary&) = default;
+};
+
+// The three records the device report reads; they keep what they hold until a report reads the
+// device again (zero at start).
+struct ReportSignatures {
+    SignatureSummary current;
+    SignatureSummary saved;
+    SignatureSummary baseline;
+    friend bool operator==(const ReportSignatures&, const ReportSignatures&) = default;
+};
+ReportSignatures& ReportSignatureRecords();
+
+inline constexpr int kOlderDeviceType = 201;  // Orlent JVP2's positioner
+
+// Writes every [DATA] key in the table's order (the dead zone and, without a pressure sensor,
+// the pressure are set first from the program's values). Throws kv::appkit::DataFileWriteError
+// for a key the file refuses.
+void WriteDeviceDataKeys(const std::filesystem::path& file);
+// Reads every [DATA] key into the bound values, the program's values and the signature records.
+void ReadDeviceDataKeys(const std::filesystem::path& file);
+
+}  // namespace kv::jvp2xr
