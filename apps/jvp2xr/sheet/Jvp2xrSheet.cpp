@@ -198,6 +198,13 @@ void Jvp2xrPages::RefreshPages() {
     }
 }
 
+std::optional<bool> Jvp2xrPages::LoadStartDataFile() {
+    if (!m_startDataLoader) {
+        return std::nullopt;
+    }
+    return m_startDataLoader();
+}
+
 int Jvp2xrPages::ChooseMode(int mode) {
     const int display = m_monitorHooks != nullptr ? m_monitorHooks->DisplayCode() : mode;
     kv::appkit::ChangeModeOptions options;

@@ -65,9 +65,10 @@ public:
         set.check = m_checkHooks;
         return set;
     }
-    // The offline start's device data file: true loaded, false cancelled or failed; nullopt
-    // while the program has no data-file loader (the sheet then starts without data).
-    virtual std::optional<bool> LoadStartDataFile() { return std::nullopt; }
+    // The offline start's device data file through the loader the program set: true loaded,
+    // false cancelled; nullopt without a loader (the sheet then starts without data).
+    virtual std::optional<bool> LoadStartDataFile();
+    void SetStartDataLoader(std::function<bool()> loader) { m_startDataLoader = std::move(loader); }
     // The Change Mode dialog preset with `mode`; the chosen mode or kNoModeChosen.
     virtual int ChooseMode(int mode);
 
@@ -108,6 +109,7 @@ public:
 private:
     kv::appkit::SheetHost* m_sheet = nullptr;
     std::unique_ptr<Jvp2xrSheetRoutines> m_routines;
+    std::function<bool()> m_startDataLoader;
     // The sheet owns the pages it holds; these free those it never took.
     QPointer<kv::ui::PropertyPage> m_monitor;
     QPointer<kv::ui::PropertyPage> m_trend;

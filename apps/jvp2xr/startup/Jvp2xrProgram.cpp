@@ -7,6 +7,7 @@
 #include "calibrate/Jvp2xrCalibratePage.h"
 #include "check/Jvp2xrCheckPage.h"
 #include "configure/Jvp2xrConfigurePage.h"
+#include "datafile/Jvp2xrDataFiles.h"
 #include "monitor/Jvp2xrMonitorPage.h"
 #include "positioner/LiveTuningModel.h"
 #include "settings/CKvHelp.h"
@@ -85,6 +86,11 @@ void Jvp2xrProgram::RunSheet() {
         Jvp2xrStatusOptions([monitor] { return monitor->DisplayCode(); }));
     status->setObjectName(QStringLiteral("statusPage"));
     pages.UseStatusPage(status, [status](QMenu& menu) { status->BuildToolsMenu(menu); });
+    pages.SetStartDataLoader([] {
+        DataFileHooks hooks;
+        hooks.chooser = kv::appkit::QtFileChooser(nullptr);
+        return LoadDeviceDataFile(hooks, true) != 0;
+    });
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp2xrSheet(pages);
     if (sheet == nullptr) {
         return;

@@ -56,6 +56,11 @@ extern "C" const char sNOR1[] =
 extern "C" const char sAP1[] =
     "The device data will be saved to a file.\r\nPress OK to choose the file.";
 extern "C" const char sAP1a[] = "The device data file was saved.";
+extern "C" const char sAP9[] =
+    "The file is not a JVP II XR device data file.\r\nPlease choose another file.";
+extern "C" const char sAP10[] =
+    "The file was saved from a device of another hardware or transmitter revision.\r\nThe "
+    "data will be loaded anyway.";
 extern "C" const char sAP4[] =
     "The device's configuration will be overwritten by the file's.\r\nPress OK to choose the "
     "file.";
