@@ -100,21 +100,50 @@ TEST_F(MonitorModelTest, ThePollReadsSetpointAndDynamicsEvery1500Ms) {
     ASSERT_EQ(model.Synchronize(), 0);
     ClearWire();
 
-    // Ticks 1 and 4 poll, 1500 ms apart; the fifth polls the mode (and, in Manual, the
-    // setpoint) instead.
-    Tick(model, 2500ms);
-
-    // On a loaded machine the exchanges take clock time as well, so a third device poll can
-    // fall within the span; every device poll still keeps its 1500 ms distance.
-    const std::vector<int> wire = Commands();
-    ASSERT_GE(wire.size(), 6U);
-    EXPECT_EQ(std::vector<int>(wire.begin(), wire.begin() + 4), (std::vector<int>{154, 3, 154, 3}));
-    EXPECT_EQ(std::vector<int>(wire.end() - 2, wire.end()), (std::vector<int>{249, 154}));
-    const std::vector<kv::platform::TimePoint> setpointReads = TimesOf(154);
-    ASSERT_GE(setpointReads.size(), 3U);
-    for (std::size_t i = 1; i + 1 < setpointReads.size(); ++i) {
-        EXPECT_GE(setpointReads[i] - setpointReads[i - 1], 1500ms) << i;
+    // Five ticks, 500 ms apart. The exchanges take clock time too (more on a loaded machine),
+    // so which of ticks 2 to 4 reads the device again depends on how long the reads took: each
+    // tick's requests and the clock before and after it are kept, and the rule is checked per
+    // tick against them.
+    struct PollTick {
+        kv::platform::TimePoint before;
+        kv::platform::TimePoint after;
+        std::vector<int> commands;
+    };
+    std::vector<PollTick> ticks;
+    for (int tick = 0; tick < 5; ++tick) {
+        kv::platform::Sleep(kPollTick);
+        PollTick record;
+        record.before = m_clock.Now();
+        const std::size_t sent = Commands().size();
+        model.OnTimer(kPollTimer);
+        record.after = m_clock.Now();
+        const std::vector<int> wire = Commands();
+        record.commands.assign(wire.begin() + static_cast<std::ptrdiff_t>(sent), wire.end());
+        ticks.push_back(record);
     }
+
+    // The fifth tick polls the mode (and, in Manual, the setpoint) instead.
+    EXPECT_EQ(ticks[4].commands, (std::vector<int>{249, 154}));
+    // The first tick reads the device; each of the next three reads it again (setpoint, then
+    // dynamics) once 1500 ms have passed since the last read, and sends nothing before. The
+    // model takes its time between a tick's clock before and after, so these bounds hold
+    // whatever the exchanges took.
+    EXPECT_EQ(ticks[0].commands, (std::vector<int>{154, 3}));
+    std::size_t lastRead = 0;
+    int reads = 1;
+    for (std::size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        if (ticks[i].commands.empty()) {
+            EXPECT_LT(ticks[i].before - ticks[lastRead].after, kDevicePollPeriod);
+            continue;
+        }
+        EXPECT_EQ(ticks[i].commands, (std::vector<int>{154, 3}));
+        EXPECT_GE(ticks[i].after - ticks[lastRead].before, kDevicePollPeriod);
+        lastRead = i;
+        ++reads;
+    }
+    // Three ticks after the first read at least 1500 ms have passed.
+    EXPECT_GE(reads, 2);
     ASSERT_FALSE(m_view.readouts.empty()) << "the second poll shows the first one's values";
     EXPECT_EQ(m_view.readouts.back().signal, "12.00");
     EXPECT_EQ(m_view.trendSamples, static_cast<int>(m_view.readouts.size()));
