@@ -47,6 +47,9 @@ public:
         return m_real.Send(command, subCommand);
     }
     int SendQuiet(int command, int subCommand) override {
+        if (command == 251) {
+            pollSent = kv::platform::Clock().Now();
+        }
         const int status = m_real.SendQuiet(command, subCommand);
         if (command == 251 && onPoll) {
             onPoll(status);
@@ -70,6 +73,7 @@ public:
 
     std::function<void(int status)> onPoll;
     std::function<void(int command)> beforeSend;
+    kv::platform::TimePoint pollSent;  // when the last watch poll was sent
 
 private:
     kv::appkit::DeviceObjectSetup m_real;
@@ -128,6 +132,7 @@ protected:
         for (int tick = 0; tick < kRunTickLimit && !runner.Finished() && m_timer.armed > 0;
              ++tick) {
             kv::platform::Sleep(static_cast<std::uint32_t>(m_timer.armed));
+            m_tickStart = kv::platform::Clock().Now();
             runner.OnTimer();
             if (afterTick) {
                 afterTick(runner, tick);
@@ -168,6 +173,7 @@ protected:
 
     WatchedDevice m_device;
     RunTimer m_timer;
+    kv::platform::TimePoint m_tickStart;  // the clock before the runner's current tick
     std::vector<std::string> messages;
     int reports = 0;
     std::vector<PidValues> pidValues;
@@ -259,15 +265,24 @@ TEST_F(PallasSetupRunTest, FindStopsEndsByTheWatchAfterTheDeviceIsIdle) {
 // and 136 once the adapter is idle.
 TEST_F(PallasSetupRunTest, TheWatchPollsTheAdapterEveryFiveSeconds) {
     ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::seconds{16}));
-    std::vector<kv::platform::TimePoint> polls;
-    m_device.onPoll = [&polls](int /*status*/) { polls.push_back(kv::platform::Clock().Now()); };
+    // The runner takes its time at the start of a tick, and a tick's exchanges (a slow poll,
+    // the server's retries) take clock time before and after the poll. So each poll keeps the
+    // clock before its tick and when it was sent: the runner's own times lie between them.
+    struct WatchPoll {
+        kv::platform::TimePoint tickStart;
+        kv::platform::TimePoint sent;
+    };
+    std::vector<WatchPoll> polls;
+    m_device.onPoll = [this, &polls](int /*status*/) {
+        polls.push_back({m_tickStart, m_device.pollSent});
+    };
     PallasSetupRequest request;
     request.findStops = true;
     EXPECT_EQ(Run(request), IDOK);
     ASSERT_GE(polls.size(), 3U);
     for (std::size_t i = 1; i < polls.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(polls[i] - polls[i - 1], std::chrono::seconds{5});
+        EXPECT_GE(polls[i].sent - polls[i - 1].tickStart, std::chrono::seconds{5});
     }
     EXPECT_EQ(Count(136), 1);
     EXPECT_TRUE(SentInOrder({{180, -1}, {251, -1}, {136, -1}}));
