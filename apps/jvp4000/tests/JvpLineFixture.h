@@ -123,7 +123,8 @@ protected:
         std::lock_guard guard(m_wireMutex);
         std::vector<int> bytes;
         for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (m_wire[i].command != command || (i > 0 && m_frames[i - 1] == m_frames[i])) {
+            if (m_wire[i].command != command ||
+                (i > 0 && kv::pallas::test::SameRequest(m_frames[i - 1], m_frames[i]))) {
                 continue;
             }
             const std::vector<std::uint8_t> data = kv::pallas::test::RequestData(m_frames[i]);

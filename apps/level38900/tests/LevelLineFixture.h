@@ -183,11 +183,15 @@ protected:
         std::lock_guard guard(m_wireMutex);
         std::vector<int> commands;
         for (std::size_t i = 0; i < m_wire.size(); ++i) {
-            if (i == 0 || m_frames[i] != m_frames[i - 1]) {
+            if (!RepeatsTheOneBefore(i)) {
                 commands.push_back(m_wire[i].first);
             }
         }
         return commands;
+    }
+    // Whether request `i` repeats the one before it (the server's retry).
+    bool RepeatsTheOneBefore(std::size_t i) const {
+        return i > 0 && kv::pallas::test::SameRequest(m_frames[i - 1], m_frames[i]);
     }
     // The requests in order, first data byte as sub-command for the commands that carry one.
     // `withRepeats`: a frame sent twice in a row counts twice (for a line that drops nothing, so
@@ -197,7 +201,7 @@ protected:
         std::lock_guard guard(m_wireMutex);
         std::vector<LevelRequest> requests;
         for (std::size_t i = 0; i < m_wire.size(); ++i) {
-            if (!withRepeats && i > 0 && m_frames[i] == m_frames[i - 1]) {
+            if (!withRepeats && RepeatsTheOneBefore(i)) {
                 continue;
             }
             const bool sub = std::find(std::begin(kWithSub), std::end(kWithSub), m_wire[i].first) !=

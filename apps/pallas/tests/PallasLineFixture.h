@@ -207,7 +207,7 @@ protected:
         std::vector<int> bytes;
         for (std::size_t i = 0; i < m_frames.size(); ++i) {
             const std::vector<std::uint8_t>& frame = m_frames[i];
-            if (DecodeRequest(frame).command != command || (i > 0 && m_frames[i - 1] == frame)) {
+            if (DecodeRequest(frame).command != command || (i > 0 && SameRequest(m_frames[i - 1], frame))) {
                 continue;
             }
             const std::vector<std::uint8_t> data = RequestData(frame);

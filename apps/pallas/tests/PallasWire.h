@@ -2,6 +2,7 @@
 // For the tests that watch the adapter's line: a received request as its command number and,
 // for command 31, its extended command number, decoded from the simulator's frame log.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -74,6 +75,19 @@ inline std::vector<std::uint8_t> RequestData(const std::vector<std::uint8_t>& by
     }
     const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(at + 2);
     return {first, first + bytes[at + 1]};
+}
+
+// Whether two request frames (preambles included) carry the same request: equal from the
+// delimiter on. The preambles are left out: on a loaded machine the simulator does not always
+// receive all of them (a retry seen with 5 where the first try had 6), so a retry compared with
+// them would count as a request of its own.
+inline bool SameRequest(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    constexpr std::uint8_t kPreamble = 0xFF;
+    const auto body = [](const std::vector<std::uint8_t>& frame) {
+        return std::find_if(frame.begin(), frame.end(),
+                            [](std::uint8_t byte) { return byte != kPreamble; });
+    };
+    return std::equal(body(a), a.end(), body(b), b.end());
 }
 
 }  // namespace kv::pallas::test
