@@ -11,6 +11,8 @@
 #include "LevelLineFixture.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/hartsim/DeviceCommand.h"
+#include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 
@@ -141,18 +143,23 @@ TEST_F(CL1SetupAccessTest, CancelAfterTheServiceReadSendsNothingMore) {
 
 TEST_F(CL1SetupAccessTest, ARefusedZeroIsShownByItsResponseCodeText) {
     ASSERT_NO_FATAL_FAILURE(StartInMode(0));
-    // 170 and 150 answered, then every request refused with response code 9 (the server's
-    // retries included).
-    std::vector<Fault> faults(2);
-    faults.resize(40, Fault{FaultKind::ResponseCode, 9, 0});
-    m_line.ScriptFaults(0, faults);
+    // 170 and 150 answered, 37 refused with response code 9. The device refuses 37 itself: a
+    // script counts requests, and a server retry of a late reply would move the refusal onto
+    // 170 or 150.
+    m_line.EditDevice(0, [](kv::hartsim::SimDevice& device) {
+        device.SetCommand(37, [](kv::hartsim::SimDevice&, const kv::hartsim::CommandRequest&) {
+            return kv::hartsim::CommandResult{9, {}};
+        });
+    });
     m_notifier.QueueAnswer(IDOK);
     EXPECT_FALSE(m_access.SetLowerRangeHere());
     EXPECT_EQ(Requests(), (SetupWire{{170, 158}, {150, 0}, {37, -1}}));
     ASSERT_EQ(BoxTexts().size(), 2U);
     EXPECT_EQ(BoxTexts()[1], GetResponseCodeText(9 << 8, 37));
     EXPECT_EQ(m_notifier.Boxes()[1].type, MB_OK | MB_ICONERROR);
-    // The block throws again for the next request.
+    // The block throws again for the next request, refused as well (the server's retries
+    // included).
+    m_line.ScriptFaults(0, std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 9, 0}));
     EXPECT_THROW(m_access.GetServiceType(true), CKvHartException);
 }
 
