@@ -185,7 +185,9 @@ bool Process::Wait(std::uint32_t timeoutMs) {
         if (now >= deadline) {
             return false;
         }
-        Sleep(std::min<Duration>(kWaitPollStep, deadline - now));
+        // Until a point taken from the same reading as the check: a clock that moves on
+        // between the two can then never carry the wait past its deadline.
+        Clock().SleepUntil(std::min(now + kWaitPollStep, deadline));
     }
     return true;
 }
