@@ -642,7 +642,8 @@ void Level38900Model::UpdateLiveValues(SimDevice& device) {
         b.insert(b.end(), c.begin(), c.end());
         return b;
     }());
-    SetFloat("Coupling Value", static_cast<float>(1.2 + 0.8 * std::sin(t / 20.0)));
+    SetFloat("Coupling Value",
+             m_heldCoupling.value_or(static_cast<float>(1.2 + 0.8 * std::sin(t / 20.0))));
     const std::int32_t raw = RawCount(m_levelPercent);
     const auto set32 = [this](const char* key, double value) {
         SetNumber(key, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value))),

@@ -92,6 +92,11 @@ public:
     // A stored value (the README's names; values of a selected item as "name#selector").
     std::vector<std::uint8_t> Value(std::string_view key) const;
     float FloatValue(std::string_view key) const;
+    // The loop current now (a fixed current while one is set) and whether either output is fixed.
+    float LoopCurrent() const { return OutputCurrent(); }
+    bool OutputFixed() const { return m_fixedCurrent != 0.0F || m_fixedSecondary != 0.0F; }
+    // "Coupling Value" held at a value (nothing: it moves on its own again).
+    void HoldCoupling(std::optional<float> value) { m_heldCoupling = value; }
     // The raw calibration range ("CalibLRV", "CalibURV") as a calibration would leave it.
     void SetCalibrationRange(std::int32_t lower, std::int32_t upper);
     // The SG meter's raw range ("SGmeterLRV", "SGmeterURV") as its calibration would leave it.
@@ -159,6 +164,7 @@ private:
     float m_zeroTrim = 0.0F;  // mA the primary output is trimmed by at 4 and 20 mA
     float m_gainTrim = 0.0F;
     float m_secondaryTrim = 0.0F;
+    std::optional<float> m_heldCoupling;
     bool m_resetPending = false;  // 42: the cold start comes with the next request
     bool m_sgSpanArmed = false;   // 150/10 was written: 204/36 may calibrate the meter
     Procedure m_procedure = Procedure::None;
