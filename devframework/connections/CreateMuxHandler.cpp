@@ -18,9 +18,12 @@ enum MuxType : int {
 
 }  // namespace
 
-std::unique_ptr<CHartConnection> CreateMuxHandler(int muxType) {
+std::unique_ptr<CHartConnection> CreateMuxHandler(int muxType, MuxHandlerMapping mapping) {
     if (muxType < 0) {
         muxType = kv::devframework::MuxServer::Process().GetMuxType();
+    }
+    if (muxType == kSoftMux && mapping.softMuxAsMtlAms) {
+        return std::make_unique<CMTLAmsMuxConnection>();
     }
     switch (muxType) {
         case kMtlCornerstone:

@@ -16,24 +16,40 @@ namespace {
 class CreateMuxHandlerTest : public MuxServerFixture {};
 
 TEST_F(CreateMuxHandlerTest, EachTypeGetsTheClassOfItsProtocol) {
+    // `softMuxMapped`: the class with MuxHandlerMapping::softMuxAsMtlAms, which moves type 5 only.
     struct Case {
         int type;
         const std::type_info& made;
+        const std::type_info& softMuxMapped;
     };
     const Case cases[] = {
-        {0, typeid(CMTLMuxConnection)},      {1, typeid(CMTLAmsMuxConnection)},
-        {2, typeid(CPFMuxConnection)},       {3, typeid(CElconMuxConnection)},
-        {4, typeid(CElconMuxConnection)},    {5, typeid(CElconMuxConnection)},
-        {6, typeid(CMTLAmsMuxConnection)},   {7, typeid(CMTLAmsMuxConnection)},
-        {255, typeid(CMTLAmsMuxConnection)},
+        {0, typeid(CMTLMuxConnection), typeid(CMTLMuxConnection)},
+        {1, typeid(CMTLAmsMuxConnection), typeid(CMTLAmsMuxConnection)},
+        {2, typeid(CPFMuxConnection), typeid(CPFMuxConnection)},
+        {3, typeid(CElconMuxConnection), typeid(CElconMuxConnection)},
+        {4, typeid(CElconMuxConnection), typeid(CElconMuxConnection)},
+        {5, typeid(CElconMuxConnection), typeid(CMTLAmsMuxConnection)},
+        {6, typeid(CMTLAmsMuxConnection), typeid(CMTLAmsMuxConnection)},
+        {7, typeid(CMTLAmsMuxConnection), typeid(CMTLAmsMuxConnection)},
+        {255, typeid(CMTLAmsMuxConnection), typeid(CMTLAmsMuxConnection)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         const auto connection = CreateMuxHandler(c.type);
         ASSERT_NE(connection, nullptr);
         EXPECT_EQ(typeid(*connection), c.made);
+        const auto mapped = CreateMuxHandler(c.type, MuxHandlerMapping{true});
+        ASSERT_NE(mapped, nullptr);
+        EXPECT_EQ(typeid(*mapped), c.softMuxMapped);
     }
     EXPECT_TRUE(Server().calls.empty());  // a known type asks nothing
+}
+
+TEST_F(CreateMuxHandlerTest, ANegativeTypeAsksTheServerAndKeepsTheMapping) {
+    Server().muxType = 5;
+    const auto connection = CreateMuxHandler(-1, MuxHandlerMapping{true});
+    EXPECT_EQ(Server().calls, (std::vector<std::string>{"GetMuxType"}));
+    EXPECT_EQ(typeid(*connection), typeid(CMTLAmsMuxConnection));
 }
 
 TEST_F(CreateMuxHandlerTest, ANegativeTypeAsksTheServer) {

@@ -1,6 +1,8 @@
 #include "startup/Jvp2Startup.h"
 
 #include "cmdline/DeviceCommandLine.h"
+#include "connections/CHartConnection.h"
+#include "connections/CreateMuxHandler.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/KvHartIO.h"
 #include "kv/platform/Notifier.h"
@@ -16,19 +18,18 @@ namespace {
 namespace df = kv::devframework;
 
 constexpr char kNoServer[] = "The HART I/O server could not be created.";
-
-int RetryCountFor(std::int32_t connectionState) {
-    switch (connectionState) {
-        case df::ConnMux:
-            return kMuxRetryCount;
-        case df::ConnWirelessGateway:
-            return kGatewayRetryCount;
-        default:
-            return kModemRetryCount;
-    }
-}
+// The table the server starts with: revisions 1.2.4, or 1.1.1 for the PRM host's plug-in. The
+// Monitor selects the connected device's own table once it has read its revisions.
+constexpr std::uint8_t kStartTxRev = 2;
+constexpr std::uint8_t kStartSwRev = 4;
+// The PRM host's caption ends in two blanks here.
+constexpr char kPlugInTitleSuffix[] = " PRM PLUG-IN Orlent  ";
 
 }  // namespace
+
+std::unique_ptr<CHartConnection> CreateJvp2MuxHandler(int muxType) {
+    return CreateMuxHandler(muxType, MuxHandlerMapping{.softMuxAsMtlAms = true});
+}
 
 Jvp2Startup::Jvp2Startup() = default;
 Jvp2Startup::~Jvp2Startup() = default;
@@ -40,6 +41,10 @@ int Jvp2Startup::Run(std::span<const std::string> args) {
     df::SetSettingsPath(df::DefaultSettingsPath());
     g.settings = kv::appkit::ReadStartupSettings(df::GetSettingsPath(), false);
     df::ParseDeviceCommandLine(args, g.launch, g.prm);
+    *BoundBytes("PollingAddress") = g.launch.pollingAddress;
+    if (g.launch.offlineFileRequested != 0 && g.launch.offlineFileName.empty()) {
+        g.launch.offlineFileRequested = 0;  // -o without a file: as if it had not been given
+    }
 
     // The HART server's own connections may run several programs at once.
     if (g.launch.connectionState != df::ConnHartServer && g.settings.multipleInstanceAllowed == 0) {
@@ -77,7 +82,17 @@ kv::appkit::ServerOptions Jvp2Startup::MakeServerOptions() const {
     kv::appkit::ServerOptions options;
     options.eventLogOn = g.settings.eventLogOn;
     options.deviceCode = kDeviceCode;
+    if (g.launch.connectionState != df::ConnPrmPlugIn) {
+        options.txRev = kStartTxRev;
+        options.swRev = kStartSwRev;
+    }
     options.settingsPath = df::GetSettingsPath().string();
+    options.deviceBindings = DeviceBindings();
+    options.muxBindings = MuxBindings();
+    // [HART] STO reaches the server through the line timings alone.
+    options.ownSlaveTimeOut = false;
+    options.createMuxHandler = CreateJvp2MuxHandler;
+    // The modem and the PRM host keep the server's own count.
     options.modemRetries = 0;
     options.prmRetries = 0;
     options.muxRetries = kMuxRetryCount;
@@ -89,7 +104,6 @@ bool Jvp2Startup::StartServer(IKVHartIO& server) {
     Jvp2Globals& g = Jvp2();
     const kv::appkit::PlugInIdentity plugIn = kv::appkit::PlugInFor(g.prm);
     const bool isPlugIn = g.launch.connectionState == df::ConnPrmPlugIn;
-    g.retryCount = RetryCountFor(g.launch.connectionState);
     const kv::appkit::ServerStart start = kv::appkit::PrepareHartServer(
         server, g.launch, MakeServerOptions(), isPlugIn ? &plugIn : nullptr);
     if (!start.failure.empty()) {
@@ -99,8 +113,9 @@ bool Jvp2Startup::StartServer(IKVHartIO& server) {
     g.frameworkGlobals.ConnectionState = g.launch.connectionState;
     g.frameworkGlobals.MuxType = g.launch.muxType;
     g.frameworkGlobals.Offline = start.offline ? 1 : 0;
-    g.appTitleText = g.titlePrefix + kv::appkit::ConnectionText(
-                                         start.offline ? df::ConnOffline : g.launch.connectionState);
+    g.appTitleText = g.titlePrefix + (start.offline ? kv::appkit::ConnectionText(df::ConnOffline)
+                                      : isPlugIn  ? kPlugInTitleSuffix
+                                                  : kv::appkit::ConnectionText(g.launch.connectionState));
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include "kv/platform/KvComPtr.h"
 #include "server/HartServerSetup.h"
 
+class CHartConnection;
+
 namespace kv::platform {
 class SingleInstance;
 }
@@ -22,6 +24,10 @@ namespace kv::jvp2 {
 
 inline constexpr char kAlreadyRunning[] = "Already running";
 inline constexpr char kInstanceName[] = "orlent-jvp2";
+
+// The multiplexer connection of a type as this program maps them: the framework's factory with
+// the SoftMux (type 5) on the MTL-AMS connection.
+std::unique_ptr<CHartConnection> CreateJvp2MuxHandler(int muxType);
 
 class Jvp2Startup {
 public:

@@ -45,4 +45,29 @@ inline std::vector<std::string> RecordedCallsOf(const kv::launcher::test::Record
     return calls;
 }
 
+// The recorded call names in order, without the parameter bindings.
+inline std::vector<std::string> RecordedCallNames(
+    const kv::launcher::test::RecordingHartServer& server) {
+    std::vector<std::string> names;
+    for (const std::string& call : server.CallTexts()) {
+        names.push_back(call.substr(0, call.find('(')));
+    }
+    return names;
+}
+
+// The parameter names bound right after the first call of `method`.
+inline std::vector<std::string> BindingsAfterCall(
+    const kv::launcher::test::RecordingHartServer& server, const std::string& method) {
+    const auto& calls = server.Calls();
+    std::size_t i = 0;
+    while (i < calls.size() && calls[i].name != method) {
+        ++i;
+    }
+    std::vector<std::string> names;
+    for (++i; i < calls.size() && calls[i].name == "SetParamAddress"; ++i) {
+        names.push_back(calls[i].args[0]);
+    }
+    return names;
+}
+
 }  // namespace kv::pallas::test

@@ -1,0 +1,15 @@
+#pragma once
+// Orlent JVP2's conversions between its bound variables and the values the pages show and edit,
+// around single table-driven commands: after the reads of 0, 11, 3, 16, 137, 210, 211, 212 and
+// 216, before the writes of 134, 173 and 175. They work on the program's bound variables and
+// globals (Jvp2Globals). UI thread only.
+
+namespace kv::jvp2 {
+
+// The firmware number from which command 3 carries a pressure.
+inline constexpr unsigned kFirmwareWithPressure = 10201;
+
+// Applies the rule of `command`; a command without one changes nothing.
+void PostProcessCommandData(int command);
+
+}  // namespace kv::jvp2
