@@ -1,15 +1,8 @@
 #include "startup/Jvp2xrStartup.h"
 
-#include <memory>
-
-#include "cmdline/DeviceCommandLine.h"
-#include "io/ProcessHartIO.h"
+#include "cmdline/LaunchParameters.h"
 #include "kv/hartcmds/support/CKvLogging.h"
-#include "kv/hartio/KvHartIO.h"
-#include "kv/platform/Notifier.h"
-#include "kv/platform/SingleInstance.h"
 #include "settings/ApplicationRegistry.h"
-#include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp2xrGlobals.h"
 
@@ -18,8 +11,6 @@ namespace kv::jvp2xr {
 namespace {
 
 namespace df = kv::devframework;
-
-constexpr char kNoServer[] = "The HART I/O server could not be created.";
 
 int RetryCountFor(std::int32_t connectionState) {
     switch (connectionState) {
@@ -34,10 +25,9 @@ int RetryCountFor(std::int32_t connectionState) {
 
 }  // namespace
 
-Jvp2xrStartup::Jvp2xrStartup() = default;
-Jvp2xrStartup::~Jvp2xrStartup() = default;
+Jvp2xrStartup::Jvp2xrStartup() : ProgramStartup(kInstanceName, kProgramTitle) {}
 
-int Jvp2xrStartup::Run(std::span<const std::string> args) {
+kv::appkit::ProgramStartState Jvp2xrStartup::BeginRun() {
     ResetJvp2xr();
     Jvp2xrGlobals& g = Jvp2xr();
     // The framework's settings, boxes, folders and log work for this program from here on.
@@ -45,40 +35,13 @@ int Jvp2xrStartup::Run(std::span<const std::string> args) {
                              CKvLogging::Instance()});
     df::SetProductFolders(kProductFolder, kDataFolder);
     df::SetSettingsPath(df::DefaultSettingsPath());
-    g.settings = kv::appkit::ReadStartupSettings(df::GetSettingsPath(),
-                                                 kv::appkit::StartupSettingsKeys{true, true});
-    df::ParseDeviceCommandLine(args, g.launch, g.prm);
-    *BoundBytes("PollingAddress") = g.launch.pollingAddress;
-
-    // The HART server's own connections may run several programs at once.
-    if (g.launch.connectionState != df::ConnHartServer && g.settings.multipleInstanceAllowed == 0) {
-        m_instance.reset();  // a run before this one on the same object let go of its lock
-        m_instance = std::make_unique<kv::platform::SingleInstance>(kInstanceName);
-        if (m_instance->AnotherInstanceRuns()) {
-            ShowError(kAlreadyRunning);
-            return 1;
-        }
-    }
-
-    const KvComPtr<IKVHartIO> server = CreateServer();
-    if (!server) {
-        ShowError(kNoServer);
-        return 1;
-    }
-    df::HartServerScope scope(server.Get());
-    if (g.launch.connectionState == df::ConnPrmPlugIn) {
-        // The PRM host keeps the server object after the program ends.
-        server->AddRef();
-    }
-    if (!StartServer(*server)) {
-        return 1;
-    }
-    RunSheet();
-    return 0;
+    return {g.launch, g.prm, g.settings, g.frameworkGlobals};
 }
 
-KvComPtr<IKVHartIO> Jvp2xrStartup::CreateServer() {
-    return kv::hartio::CreateHartIO();
+void Jvp2xrStartup::CommandLineRead() {
+    Jvp2xrGlobals& g = Jvp2xr();
+    *BoundBytes("PollingAddress") = g.launch.pollingAddress;
+    g.retryCount = RetryCountFor(g.launch.connectionState);
 }
 
 kv::appkit::ServerOptions Jvp2xrStartup::MakeServerOptions() const {
@@ -97,28 +60,10 @@ kv::appkit::ServerOptions Jvp2xrStartup::MakeServerOptions() const {
     return options;
 }
 
-bool Jvp2xrStartup::StartServer(IKVHartIO& server) {
+void Jvp2xrStartup::ServerStarted(const kv::appkit::ServerStart& start) {
     Jvp2xrGlobals& g = Jvp2xr();
-    const kv::appkit::PlugInIdentity plugIn = kv::appkit::PlugInFor(g.prm);
-    const bool isPlugIn = g.launch.connectionState == df::ConnPrmPlugIn;
-    g.retryCount = RetryCountFor(g.launch.connectionState);
-    const kv::appkit::ServerStart start = kv::appkit::PrepareHartServer(
-        server, g.launch, MakeServerOptions(), isPlugIn ? &plugIn : nullptr);
-    if (!start.failure.empty()) {
-        ShowError(start.failure);
-        return false;
-    }
-    g.frameworkGlobals.ConnectionState = g.launch.connectionState;
-    g.frameworkGlobals.MuxType = g.launch.muxType;
-    g.frameworkGlobals.Offline = start.offline ? 1 : 0;
     g.sheetTitle = g.baseTitle + kv::appkit::ConnectionText(
                                      start.offline ? df::ConnOffline : g.launch.connectionState);
-    return true;
-}
-
-void Jvp2xrStartup::ShowError(const std::string& text) {
-    df::FrameworkLog(kLogError, "%s", text.c_str());
-    kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace kv::jvp2xr

@@ -1,55 +1,30 @@
 #pragma once
-// The start-up of Orlent JVP II XR, in its fixed order: settings, command line, single instance,
-// the HART I/O server with the program's bindings, the line settings, the master role and the
-// transport that the connection state names, then the main sheet. The program talks to its
-// device through the server's command tables alone (no device object); the Monitor page
-// identifies the device once the sheet runs. Every failure before the sheet is told to the user
-// once and ends the program without a window. UI thread only; one object per program run.
+// The start-up of Orlent JVP II XR: the shared start-up routine of the table-driven programs
+// with the program's globals, bindings, settings keys, retry counts and title. The program talks
+// to its device through the server's command tables alone (no device object); the Monitor page
+// identifies the device once the sheet runs. UI thread only; one object per program run.
 
-#include <memory>
-#include <span>
-#include <string>
-
-#include "kv/hartio/IKVHartIO.h"
-#include "kv/platform/KvComPtr.h"
-#include "server/HartServerSetup.h"
-
-namespace kv::platform {
-class SingleInstance;
-}
+#include "server/ProgramStartup.h"
 
 namespace kv::jvp2xr {
 
-inline constexpr char kAlreadyRunning[] = "Already running";
+inline constexpr const char* kAlreadyRunning = kv::appkit::kAlreadyRunningText;
 inline constexpr char kInstanceName[] = "orlent-jvp2xr";
 // The product section and folder of the program's remembered files.
 inline constexpr char kProductSection[] = "DIR2XR";
 inline constexpr char kProductFolder[] = "JVP2XR";
 inline constexpr char kDataFolder[] = "Data";
 
-class Jvp2xrStartup {
+class Jvp2xrStartup : public kv::appkit::ProgramStartup {
 public:
     Jvp2xrStartup();
-    virtual ~Jvp2xrStartup();
-    Jvp2xrStartup(const Jvp2xrStartup&) = delete;
-    Jvp2xrStartup& operator=(const Jvp2xrStartup&) = delete;
-
-    // Runs the start-up and, when it succeeds, the sheet. `args` starts with the program's name.
-    // Returns 0 once the sheet ran (or an offline start loaded nothing), 1 when it ended early.
-    int Run(std::span<const std::string> args);
 
 protected:
-    virtual KvComPtr<IKVHartIO> CreateServer();
-    // The main sheet, run modally; the server and its transport are ready.
-    virtual void RunSheet() = 0;
-
-private:
-    kv::appkit::ServerOptions MakeServerOptions() const;
-    bool StartServer(IKVHartIO& server);
-    void ShowError(const std::string& text);
-
-    // Held for the program's run: tells later instances that this one runs.
-    std::unique_ptr<kv::platform::SingleInstance> m_instance;
+    kv::appkit::ProgramStartState BeginRun() override;
+    kv::appkit::StartupSettingsKeys SettingsKeys() const override { return {true, true}; }
+    void CommandLineRead() override;
+    kv::appkit::ServerOptions MakeServerOptions() const override;
+    void ServerStarted(const kv::appkit::ServerStart& start) override;
 };
 
 }  // namespace kv::jvp2xr
