@@ -1,10 +1,12 @@
 #include "dialogs/DialogBase.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <algorithm>
+#include <utility>
 
 #include "ui/ExceptionBoundary.h"
 #include "ui/ModalRunner.h"
@@ -22,6 +24,17 @@ constexpr const char* kTooLongFormat = "Please enter no more than %1 characters.
 
 QString ControlName(int id) {
     return QStringLiteral("idc%1").arg(id);
+}
+
+bool TakeHelpKey(QKeyEvent& event, int topic, const std::function<void(int topic)>& show) {
+    if (event.key() != Qt::Key_F1) {
+        return false;
+    }
+    event.accept();
+    if (topic != 0 && show) {
+        ui::RunGuarded("dialog help", [&] { show(topic); });
+    }
+    return true;
 }
 
 DialogBase::DialogBase(QWidget* parent, Frame frame) : QDialog(parent) {
@@ -48,6 +61,19 @@ void DialogBase::reject() {
 void DialogBase::showEvent(QShowEvent* event) {
     EnsureInitialized();
     QDialog::showEvent(event);
+}
+
+void DialogBase::SetHelp(int topic, std::function<void(int topic)> show) {
+    m_helpSet = true;
+    m_helpTopic = topic;
+    m_showHelp = std::move(show);
+}
+
+void DialogBase::keyPressEvent(QKeyEvent* event) {
+    if (m_helpSet && TakeHelpKey(*event, m_helpTopic, m_showHelp)) {
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DialogBase::EnsureInitialized() {

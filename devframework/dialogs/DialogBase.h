@@ -12,10 +12,12 @@
 // worker part stops and deletes a thread, should one exist, when the dialog goes.
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "kv/platform/Notifier.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QShowEvent;
@@ -24,6 +26,10 @@ namespace kv::dialogs {
 
 // The objectName of the control with dialog control id `id` ("idc1007").
 QString ControlName(int id);
+
+// F1 in a dialog: shows help `topic` through `show` (nothing when the topic is 0 or there is no
+// `show`) and takes the key. False for other keys.
+bool TakeHelpKey(QKeyEvent& event, int topic, const std::function<void(int topic)>& show);
 
 class DialogBase : public QDialog {
     Q_OBJECT
@@ -64,12 +70,19 @@ protected:
         return widget;
     }
 
+    // Gives F1 to help `topic`, shown through `show` (see TakeHelpKey); without it F1 passes on.
+    void SetHelp(int topic, std::function<void(int topic)> show);
+
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void EnsureInitialized();
 
     bool m_initialized = false;
+    bool m_helpSet = false;
+    int m_helpTopic = 0;
+    std::function<void(int topic)> m_showHelp;
 };
 
 }  // namespace kv::dialogs

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -26,8 +25,9 @@ constexpr std::array<const char*, kSigCurveSourceCount> kSourceCaptions{
 
 CChooseSigCurveDlg::CChooseSigCurveDlg(QWidget* parent, std::function<void(int)> showHelp,
                                        std::optional<SigRecordSetServices> services)
-    : DialogBase(parent, Frame::WithSystemMenu), m_showHelp(std::move(showHelp)) {
+    : DialogBase(parent, Frame::WithSystemMenu) {
     setObjectName(QStringLiteral("chooseSigCurveDialog"));
+    SetHelp(kHelpContext, std::move(showHelp));
     setWindowTitle(QStringLiteral("Choose Signature Curve"));
     if (services) {
         m_services = std::move(*services);
@@ -70,16 +70,6 @@ void CChooseSigCurveDlg::OnOK() {
                          m_result) == SigLoadOutcome::Loaded) {
         EndDialog(IDOK);
     }
-}
-
-void CChooseSigCurveDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (m_showHelp) {
-            m_showHelp(kHelpContext);
-        }
-        return;
-    }
-    DialogBase::keyPressEvent(event);
 }
 
 }  // namespace kv::appkit

@@ -43,10 +43,8 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::function<void(int)> m_showHelp;
     std::unique_ptr<DgnFileDialog> m_dgnDialog;
     SigRecordSetServices m_services;
     SigRecordSet m_result;

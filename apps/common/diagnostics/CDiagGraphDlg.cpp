@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +44,7 @@ CDiagGraphDlg::CDiagGraphDlg(QWidget* parent, DiagDevice& device, DiagGraphDialo
                              DiagGraphOptions options)
     : DialogBase(parent, Frame::WithSystemMenu), m_options(std::move(options)) {
     setWindowTitle("Diagnostic Graph");
+    SetHelp(0, {});  // F1 opens no help in this dialog
     m_graph = Named(new DiagGraphWidget(this), 1029);
     m_model = std::make_unique<DiagGraphModel>(device, *m_graph, dialogs);
     if (!m_options.exportPath) {
@@ -212,15 +212,6 @@ void CDiagGraphDlg::OnShowDiagnosticInfo() { m_model->ShowDiagnosticInfo(); }
 
 void CDiagGraphDlg::OnExportToExcel() {
     (void)ExportCurves(*m_model, m_options.exportPath(), m_options.open);
-}
-
-void CDiagGraphDlg::keyPressEvent(QKeyEvent* event) {
-    // F1 opens no help in this dialog.
-    if (event->key() == Qt::Key_F1) {
-        event->accept();
-        return;
-    }
-    DialogBase::keyPressEvent(event);
 }
 
 int OpenDiagGraph(QWidget* parent, DiagDevice& device, DiagGraphDialogs& dialogs,

@@ -65,7 +65,6 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* BuildSide();

@@ -6,7 +6,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,6 +53,7 @@ CAdvTuningDlg::CAdvTuningDlg(TuningVariables& variables, const TuningValues& val
       m_options(std::move(options)),
       m_slot(Named(new QComboBox, kIdSlot)) {
     setObjectName(QStringLiteral("advTuningDialog"));
+    SetHelp(m_options.helpTopic, m_options.showHelp);
     setWindowTitle(QStringLiteral("Advanced Tuning Parameters"));
     auto* form = new QFormLayout;
     for (std::size_t n = 0; n < m_edits.size(); ++n) {
@@ -147,16 +147,6 @@ void CAdvTuningDlg::OnCancel() {
         m_model.Close();
     }
     EndDialog(IDCANCEL);
-}
-
-void CAdvTuningDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (m_options.helpTopic != 0 && m_options.showHelp) {
-            m_options.showHelp(m_options.helpTopic);
-        }
-        return;
-    }
-    DialogBase::keyPressEvent(event);
 }
 
 void CAdvTuningDlg::ShowValues() {

@@ -54,7 +54,6 @@ protected:
     void OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowValues();

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "dialogs/DialogBase.h"
 #include "ui/ModalRunner.h"
 
 namespace kv::appkit {
@@ -77,10 +78,7 @@ void CChangeModeDlg::reject() {
 }
 
 void CChangeModeDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (m_options.helpTopic != 0 && m_options.showHelp) {
-            m_options.showHelp(m_options.helpTopic);
-        }
+    if (kv::dialogs::TakeHelpKey(*event, m_options.helpTopic, m_options.showHelp)) {
         return;
     }
     QDialog::keyPressEvent(event);

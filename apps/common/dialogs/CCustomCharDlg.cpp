@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -44,6 +43,7 @@ QLineEdit* CustomCharCell(int id, bool fixed) {
 CCustomCharDlg::CCustomCharDlg(CustomCurve& curve, QWidget* parent, CustomCharOptions options)
     : DialogBase(parent, Frame::WithSystemMenu), m_curve(curve), m_options(std::move(options)) {
     setObjectName(QStringLiteral("customCharDialog"));
+    SetHelp(m_options.helpContext, m_options.showHelp);
     setWindowTitle(QStringLiteral("Custom Characterization"));
     m_model.SetEmptyRowIgnored(false);
     m_graph = new curveforge::CurveGraph(m_model, this, kCustomCharGraph);
@@ -232,16 +232,6 @@ bool CCustomCharDlg::Ask(const std::string& text) {
 
 void CCustomCharDlg::OnCaptureToClipboard() {
     kv::ui::CopyWindowToClipboard(*this);
-}
-
-void CCustomCharDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (m_options.helpContext != 0 && m_options.showHelp) {
-            m_options.showHelp(m_options.helpContext);
-        }
-        return;
-    }
-    DialogBase::keyPressEvent(event);
 }
 
 }  // namespace kv::appkit

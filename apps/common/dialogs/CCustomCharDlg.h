@@ -17,7 +17,6 @@
 #include "dialogs/DialogBase.h"
 #include "positioner/Characterization.h"
 
-class QKeyEvent;
 class QLineEdit;
 
 namespace kv::curveforge {
@@ -66,7 +65,6 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildTable(class QGridLayout& grid);

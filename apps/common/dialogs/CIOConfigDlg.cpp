@@ -6,10 +6,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -126,6 +126,10 @@ void CIOConfigDlg::Show(NumberField& field, float& (*member)(IOConfigValues&)) {
     field.edit->setText(field.shown);
 }
 
+void CIOConfigDlg::SetShowHelp(std::function<void(int context)> show) {
+    SetHelp(m_model.Options().helpContext, std::move(show));
+}
+
 void CIOConfigDlg::OnInitDialog() {
     const IOEnabling enabling = m_model.Open(values);
     const std::array<QLineEdit*, 6> edits{m_value[0], m_value[1], m_lowSignal,
@@ -205,16 +209,6 @@ void CIOConfigDlg::OnOK() {
     }
     values = read;
     EndDialog(IDOK);
-}
-
-void CIOConfigDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (m_model.Options().helpContext != 0 && showHelp) {
-            showHelp(m_model.Options().helpContext);
-        }
-        return;
-    }
-    DialogBase::keyPressEvent(event);
 }
 
 }  // namespace kv::appkit

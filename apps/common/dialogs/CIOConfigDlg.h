@@ -13,7 +13,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 
@@ -39,15 +38,14 @@ public:
     CIOConfigDlg(IOOptionBits bits, IOConfigOptions options, QWidget* parent = nullptr);
 
     IOConfigValues values;
-    // F1 with a help context.
-    std::function<void(int context)> showHelp;
+    // F1 opens the options' help context through `show`.
+    void SetShowHelp(std::function<void(int context)> show);
 
     void OnSelChangeFunction(std::size_t which);
 
 protected:
     void OnInitDialog() override;
     void OnOK() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct NumberField {

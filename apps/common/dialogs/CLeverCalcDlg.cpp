@@ -1,6 +1,5 @@
 #include "dialogs/CLeverCalcDlg.h"
 
-#include <QKeyEvent>
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -42,6 +41,7 @@ QWidget* LeverPicture(const char* title, bool compound, QWidget* parent) {
 CLeverCalcDlg::CLeverCalcDlg(CustomCurve& curve, QWidget* parent, LeverCalcOptions options)
     : DialogBase(parent, Frame::WithSystemMenu), m_curve(curve), m_options(std::move(options)) {
     setObjectName(QStringLiteral("leverCalcDialog"));
+    SetHelp(m_options.helpContext, m_options.showHelp);
     setWindowTitle(QStringLiteral("Dialog"));
 
     auto* pictures = new QHBoxLayout;
@@ -130,16 +130,6 @@ void CLeverCalcDlg::Calculate(curveforge::LeverType type) {
     if (outcome.written) {
         EndDialog(IDOK);
     }
-}
-
-void CLeverCalcDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (m_options.helpContext != 0 && m_options.showHelp) {
-            m_options.showHelp(m_options.helpContext);
-        }
-        return;
-    }
-    DialogBase::keyPressEvent(event);
 }
 
 }  // namespace kv::appkit

@@ -14,7 +14,6 @@
 #include "dialogs/DialogBase.h"
 #include "positioner/Characterization.h"
 
-class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 
@@ -63,7 +62,6 @@ protected:
     // Enter: the dialog has no OK button, and ending it here would tell the caller a curve was
     // calculated while its bytes are unchanged.
     void OnOK() override {}
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::array<float*, 5> Members();

@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,6 +41,7 @@ CLiveTuningWizardDlg::CLiveTuningWizardDlg(LiveTuningDevice& device,
       m_options(std::move(options)),
       m_apply(MakeButton(IDOK, QStringLiteral("&Apply"), false)) {
     setObjectName(QStringLiteral("liveTuningWizardDialog"));
+    SetHelp(m_options.helpTopic, m_options.showHelp);
     setWindowTitle(QStringLiteral("Live Tuning Wizard"));
     auto* group = new QGroupBox(QStringLiteral("PID Parameters"));
     auto* form = new QFormLayout(group);
@@ -119,16 +119,6 @@ void CLiveTuningWizardDlg::OnOK() {
         m_apply->setEnabled(false);
         EndDialog(IDOK);
     }
-}
-
-void CLiveTuningWizardDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (m_options.showHelp) {
-            m_options.showHelp(m_options.helpTopic);
-        }
-        return;
-    }
-    DialogBase::keyPressEvent(event);
 }
 
 }  // namespace kv::appkit

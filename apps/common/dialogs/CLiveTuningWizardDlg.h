@@ -37,7 +37,6 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::optional<LiveTuningEntries> ReadEntries() const;

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +30,7 @@ std::array<QString, 8> PidColumnTexts(const PidValueColumn& c) {
 CPIDValuesDlg::CPIDValuesDlg(QWidget* parent, PidValuesOptions options)
     : DialogBase(parent, Frame::WithSystemMenu), m_options(std::move(options)) {
     setObjectName(QStringLiteral("pidValuesDialog"));
+    SetHelp(m_options.helpTopic, m_options.showHelp);
     setWindowTitle(QStringLiteral("PID Values"));
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Previous")), 0, 1);
@@ -61,16 +61,6 @@ void CPIDValuesDlg::OnInitDialog() {
         m_previous[row]->setText(before[row]);
         m_new[row]->setText(after[row]);
     }
-}
-
-void CPIDValuesDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (m_options.helpTopic != 0 && m_options.showHelp) {
-            m_options.showHelp(m_options.helpTopic);
-        }
-        return;
-    }
-    DialogBase::keyPressEvent(event);
 }
 
 }  // namespace kv::appkit

@@ -41,7 +41,6 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::array<QLineEdit*, 8> m_previous{};

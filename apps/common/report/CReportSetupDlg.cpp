@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/DialogBase.h"
 #include "kv/platform/Notifier.h"
 #include "settings/ProductSettings.h"
 #include "ui/ExceptionBoundary.h"
@@ -139,10 +140,7 @@ void CReportSetupDlg::accept() {
 }
 
 void CReportSetupDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        if (m_model.Options().helpTopic != 0 && m_showHelp) {
-            m_showHelp(m_model.Options().helpTopic);
-        }
+    if (kv::dialogs::TakeHelpKey(*event, m_model.Options().helpTopic, m_showHelp)) {
         return;
     }
     QDialog::keyPressEvent(event);

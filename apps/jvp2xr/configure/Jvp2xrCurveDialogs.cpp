@@ -36,7 +36,7 @@ bool RunIOConfigure(kv::appkit::IOConfigValues& values, kv::appkit::IOOptionBits
                     const std::function<void(int topic)>& showHelp, QWidget* parent) {
     kv::appkit::CIOConfigDlg dialog(bits, Jvp2xrIOOptions(), parent);
     dialog.values = values;
-    dialog.showHelp = showHelp;
+    dialog.SetShowHelp(showHelp);
     if (dialog.DoModal() != IDOK) {
         return false;
     }

@@ -161,7 +161,7 @@ CQ2Config::CQ2Config() : kv::ui::PropertyPage(QStringLiteral("Configure")) {
         kv::appkit::IOConfigOptions options;
         options.helpContext = kIoConfigureHelp;
         kv::appkit::CIOConfigDlg dialog(kv::pallas::PallasIOOptionBits(), options, nullptr);
-        dialog.showHelp = showHelp;
+        dialog.SetShowHelp(showHelp);
         dialog.values = kv::pallas::ToIOConfigValues(copies);
         if (dialog.DoModal() != IDOK) {
             return std::nullopt;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "DialogTestSupport.h"
 #include "dialogs/CDebugDlg.h"
@@ -55,6 +58,61 @@ TEST(DialogBaseTest, AFailingHandlerIsReportedAndTheDialogStaysOpen) {
     dialog.hide();
     Open(dialog);
     EXPECT_EQ(dialog.inits, 1) << "initialised once, not on every show";
+}
+
+// A dialog with a field that has the focus, as F1 usually arrives; the field leaves F1 to it.
+class HelpDialog : public DialogBase {
+public:
+    HelpDialog() : DialogBase(nullptr, Frame::WithSystemMenu) {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(field = new QLineEdit);
+    }
+    using DialogBase::SetHelp;
+    QLineEdit* field = nullptr;
+};
+
+struct HelpKeyCase {
+    const char* name;
+    bool helpSet;
+    int topic;
+    bool withShow;
+    bool showThrows;
+    std::vector<int> shown;
+    std::size_t boxes;
+};
+
+TEST(DialogBaseTest, F1ShowsTheDialogsHelpTopicOnlyWhenItHasOne) {
+    const HelpKeyCase cases[] = {
+        {"topic", true, 24, true, false, {24}, 0},
+        {"topic zero", true, 0, true, false, {}, 0},
+        {"no show", true, 24, false, false, {}, 0},
+        {"no help set", false, 24, true, false, {}, 0},
+        {"failing help", true, 24, true, true, {24}, 1},
+    };
+    for (const HelpKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedNotifier notifier;
+        HelpDialog dialog;
+        std::vector<int> shown;
+        if (c.helpSet) {
+            std::function<void(int)> show;
+            if (c.withShow) {
+                show = [&shown, &c](int topic) {
+                    shown.push_back(topic);
+                    if (c.showThrows) {
+                        throw std::runtime_error("no help file");
+                    }
+                };
+            }
+            dialog.SetHelp(c.topic, show);
+        }
+        Open(dialog);
+        dialog.field->setFocus();
+        Press(*dialog.field, Qt::Key_F1);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(notifier.Boxes().size(), c.boxes) << "a failing help is reported, not thrown";
+        EXPECT_TRUE(dialog.isVisible());
+    }
 }
 
 TEST(DialogBaseTest, ControlsAreNamedByTheirDialogId) {

@@ -196,7 +196,7 @@ TEST(IOConfigDialogTest, F1OpensTheProgramsHelpContext) {
         IOConfigOptions options;
         options.helpContext = context;
         CIOConfigDlg dialog(kSwitchesFitted, options);
-        dialog.showHelp = [&opened](int topic) { opened.push_back(topic); };
+        dialog.SetShowHelp([&opened](int topic) { opened.push_back(topic); });
         dialog.values = GoodIOConfigValues();
         dialog.DoModal();
         EXPECT_EQ(opened, context == 0 ? std::vector<int>{} : std::vector<int>{context});
