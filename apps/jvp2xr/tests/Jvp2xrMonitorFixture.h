@@ -157,7 +157,8 @@ protected:
         const std::lock_guard guard(m_wireMutex);
         std::vector<int> commands;
         for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (!mergeRepeats || i == 0 || m_frames[i] != m_frames[i - 1]) {
+            if (!mergeRepeats || i == 0 ||
+                !kv::pallas::test::SameRequest(m_frames[i], m_frames[i - 1])) {
                 commands.push_back(kv::pallas::test::DecodeRequest(m_frames[i]).command);
             }
         }

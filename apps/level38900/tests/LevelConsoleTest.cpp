@@ -119,7 +119,7 @@ protected:
         std::lock_guard guard(m_wireMutex);
         std::vector<Exchange> wire;
         for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (i > 0 && m_frames[i] == m_frames[i - 1]) {
+            if (i > 0 && kv::pallas::test::SameRequest(m_frames[i], m_frames[i - 1])) {
                 continue;
             }
             const int command = m_wire[i].first;
