@@ -90,8 +90,11 @@ bool CheckPageModel::SetIP(const std::string& entry) {
 }
 
 void CheckPageModel::UnSetIP() {
-    m_device.WriteIP(0);
-    m_ipSet = false;
+    // A refused write leaves the I/P held: the page keeps showing it and hands it back again
+    // when it is left.
+    if (m_device.WriteIP(0)) {
+        m_ipSet = false;
+    }
 }
 
 void CheckPageModel::UnsetIPIfSet() {

@@ -129,8 +129,10 @@ bool CheckModel::SetIP(const std::string& entry) {
 
 void CheckModel::UnSetIP() {
     SetDeviceNumber("ipValue_IPOut", 0);
-    SendShown(kWriteIP);
-    m_ipSet = false;
+    // A refused write leaves the I/P held, to be handed back again when the page is left.
+    if (SendShown(kWriteIP)) {
+        m_ipSet = false;
+    }
 }
 
 void CheckModel::FullOpen() {

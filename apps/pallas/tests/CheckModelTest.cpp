@@ -105,7 +105,7 @@ TEST_P(CheckSetIPTest, TakesIntegersFrom500To65000AndAsksFirst) {
 INSTANTIATE_TEST_SUITE_P(Entries, CheckSetIPTest, ::testing::ValuesIn(kSetIPCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CheckModelTest, ARefused160LeavesTheIPUnsetAndUnSetSendsZero) {
+TEST_F(CheckModelTest, ARefused160LeavesTheIPAsItWasAndUnSetSendsZero) {
     CheckModel model;
     const kv::hartsim::Fault refused{kv::hartsim::FaultKind::ResponseCode, 16, 0};
     m_line.ScriptFaults(0, {refused, refused, refused});
@@ -117,6 +117,11 @@ TEST_F(CheckModelTest, ARefused160LeavesTheIPUnsetAndUnSetSendsZero) {
 
     m_notifier.QueueAnswer(IDOK);
     ASSERT_TRUE(model.SetIP("1200"));
+    ClearWire();
+    m_line.ScriptFaults(0, {refused, refused, refused});
+    m_notifier.QueueAnswer(IDOK);  // the device object's error box
+    model.UnSetIP();
+    EXPECT_TRUE(model.IPSet()) << "a refused hand-back leaves the I/P held";
     ClearWire();
     model.UnSetIP();
     EXPECT_FALSE(model.IPSet());

@@ -187,6 +187,18 @@ TEST_F(CheckPageModelTest, UnsetIPIfSetHandsTheIPBackOnceAndOnlyWhenSet) {
     EXPECT_EQ(m_notifier.Boxes().size(), 1U);
 }
 
+TEST_F(CheckPageModelTest, AnUnsetTheDeviceRefusedKeepsTheIPHeldAndHandsItBackLater) {
+    m_notifier.QueueAnswer(IDOK);
+    ASSERT_TRUE(m_model.SetIP("2000"));
+    m_device.takesIP = false;
+    m_model.UnSetIP();
+    EXPECT_TRUE(m_model.IPSet()) << "the device still holds the I/P";
+    m_device.takesIP = true;
+    m_model.UnsetIPIfSet();
+    EXPECT_FALSE(m_model.IPSet());
+    EXPECT_EQ(m_device.ipWrites, (std::vector<int>{2000, 0, 0}));
+}
+
 TEST_F(CheckPageModelTest, FullOpenAndFullClosedGoToTheDevice) {
     m_model.FullOpen();
     m_model.FullClosed();
