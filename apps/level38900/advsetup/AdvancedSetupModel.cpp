@@ -240,9 +240,6 @@ void AdvancedSetupModel::OnInitDialog(bool offlineLoadFailed) {
     }
     m_initialized = true;
     ShowDeviceValues();
-    m_silIndex = kv::pallas::DeviceByte("SIL Configuration");
-    UpdateBlocks();
-    m_controllerChecked = kv::pallas::DeviceByte("controller status") != 0;
     EnableEditing(m_editing);
 }
 
