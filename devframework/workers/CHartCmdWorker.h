@@ -98,6 +98,15 @@ public:
         }
     }
     Thread* GetThread() const { return m_pThread.get(); }
+    // Starts the prepared job again after a stop that did not wait (a page left). A stop
+    // request stays set until the old loop is joined, and a thread started with it would run
+    // one pass and end, so the old loop's last pass is waited for first; it has usually ended.
+    void RestartJob() {
+        if (m_pThread) {
+            m_pThread->Stop(kv::platform::kInfinite, true);
+            m_pThread->Start(false);
+        }
+    }
 
 protected:
     // What a job's thread runs per pass; the window layer adds its completion here.

@@ -159,11 +159,7 @@ void CL1Check::OnInitDialog() {
 
 void CL1Check::OnSetActive() {
     ShowReadouts();
-    // The stop asked for when the page was left stays set until the old loop is joined, and a
-    // thread started with it would run one pass and end: the poll would not come back. The old
-    // loop has usually ended already; otherwise this waits for its last pass.
-    GetThread()->Stop(kv::platform::kInfinite, true);
-    GetThread()->Start(false);
+    RestartJob();
 }
 
 bool CL1Check::OnKillActive() {

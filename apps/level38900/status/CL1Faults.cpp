@@ -178,10 +178,7 @@ void CL1Faults::OnInitDialog() {
 
 void CL1Faults::OnSetActive() {
     m_model.RefreshStatus(true);
-    // The stop asked for when the page was left stays set until the old loop is joined, and a
-    // thread started with it would run one pass and end: the poll would not come back.
-    GetThread()->Stop(kv::platform::kInfinite, true);
-    GetThread()->Start(false);
+    RestartJob();
     m_model.EnableEditing(kv::pallas::DeviceByte("Device Mode") == 0);
 }
 
