@@ -191,7 +191,7 @@ TEST_P(AdvancedSetupReadTest, ReadsThePagesValuesPerFirmwareAndOptions) {
     // The option byte is read (129/248) before the DO reads depend on it.
     kv::pallas::SetDeviceNumber("Factory Options", 0);
     ASSERT_TRUE(m_model.ReadAllFromDevice());
-    EXPECT_EQ(Requests(true), c.wire);
+    EXPECT_EQ(Requests(), c.wire);
     EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -565,7 +565,7 @@ TEST_P(AdvancedSetupWriteTest, ApplyWritesPerFirmwareAndOption) {
     m_model.OnApply();
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
     // The hysteresis fits the device's thresholds: 171/5 before the enabled alarms.
-    EXPECT_EQ(Requests(true),
+    EXPECT_EQ(Requests(),
               AdvJoin({{{251, -1}, {15, -1}, {171, 5}, {171, 4}, {171, 4}}, c.tail}));
     EXPECT_FLOAT_EQ(SimFloat("Alarm Hysteresis"), 3.0F);
     EXPECT_FALSE(m_model.Modified());
@@ -641,7 +641,7 @@ protected:
         m_model.MarkModified();
         m_model.OnApply();
         EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
-        const AdvWire wire = Requests(true);
+        const AdvWire wire = Requests();
         return wire.size() < 2 ? AdvWire{} : AdvWire(wire.begin() + 2, wire.end());
     }
     // The selectors of the alarm writes of the last Apply, in order.

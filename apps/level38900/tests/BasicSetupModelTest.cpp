@@ -302,7 +302,7 @@ TEST_F(BasicSetupModelTest, ApplyWithOnlyTheDescriptorChangedWritesTheTagDataOnl
     m_model.EditText(SetupEntry::Descriptor, "  abc ");
     ASSERT_TRUE(m_model.ApplyEnabled());
     m_model.OnApply();
-    EXPECT_EQ(Requests(true), (SetupWire{{15, -1}, {152, -1}, {251, -1}, {18, -1}}));
+    EXPECT_EQ(Requests(), (SetupWire{{15, -1}, {152, -1}, {251, -1}, {18, -1}}));
     EXPECT_EQ(kv::pallas::DeviceText("Descriptor"), "ABC" + std::string(13, ' '));
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"TagChanged", "RescaleTrend"}));
     EXPECT_FALSE(m_model.ApplyEnabled());
@@ -327,7 +327,7 @@ TEST_F(BasicSetupModelTest, ApplyWithOnlyTheDateChangedSends18) {
     ASSERT_NO_FATAL_FAILURE(StartPage());
     m_model.EditText(SetupEntry::Date, "03/04/25");
     m_model.OnApply();
-    EXPECT_EQ(Requests(true), (SetupWire{{15, -1}, {152, -1}, {251, -1}, {18, -1}}));
+    EXPECT_EQ(Requests(), (SetupWire{{15, -1}, {152, -1}, {251, -1}, {18, -1}}));
     EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -462,7 +462,7 @@ TEST_F(BasicSetupModelTest, RecordSgWritesThePairAndShowsTheDevicesValues) {
     m_model.EditText(SetupEntry::SerLevel, "0.9");
     m_notifier.QueueAnswer(IDOK);
     m_model.OnRecordSg();
-    EXPECT_EQ(Requests(true), (SetupWire{{15, -1}, {152, -1}, {251, -1}, {171, 158}, {170, 158},
+    EXPECT_EQ(Requests(), (SetupWire{{15, -1}, {152, -1}, {251, -1}, {171, 158}, {170, 158},
                                      {150, 0}, {151, 0}, {151, 1}}));
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"Notify(2)"}));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{std::string(kv::rc::ProgramText("sLEV218"))}));
