@@ -1,6 +1,5 @@
 #include "dialogs/CLiveTuningWizardDlg.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +9,7 @@
 
 #include "helpers/NumericEntry.h"
 #include "kv/rc/ProgramTexts.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::appkit {
 
@@ -22,14 +22,6 @@ bool LiveEntryStillTyping(const QString& text) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() || trimmed == QStringLiteral("-");
 }
-
-class LiveWaitCursor {
-public:
-    LiveWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~LiveWaitCursor() { QApplication::restoreOverrideCursor(); }
-    LiveWaitCursor(const LiveWaitCursor&) = delete;
-    LiveWaitCursor& operator=(const LiveWaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -108,7 +100,7 @@ void CLiveTuningWizardDlg::OnOK() {
     std::string message;
     LiveTuningWizardModel::ApplyResult result;
     {
-        const LiveWaitCursor wait;
+        const kv::ui::WaitCursor wait;
         result = m_model.Apply(*entries, message);
     }
     if (!message.empty()) {

@@ -18,6 +18,7 @@
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::appkit {
 
@@ -39,15 +40,6 @@ QString SheetText(const char* symbol) {
     return QString::fromUtf8(kv::rc::ProgramText(symbol).data(),
                              static_cast<int>(kv::rc::ProgramText(symbol).size()));
 }
-
-// The wait cursor for the life of the object.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -227,7 +219,7 @@ void MainSheet::UpdateConfiguredData() {
                                                MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return;
     }
-    const WaitCursor wait;
+    const kv::ui::WaitCursor wait;
     m_pages.StopRefresh();
     const QString kept = m_status->text();
     m_status->setText(QString::fromUtf8(kUpdateText));
@@ -260,7 +252,7 @@ void MainSheet::OnCloseRequest(int code) {
         return;
     }
     if (code == kConnectFailed) {
-        const WaitCursor wait;
+        const kv::ui::WaitCursor wait;
         DestroyDetachedTrend();
         EndDialog(0);
         return;
@@ -278,7 +270,7 @@ void MainSheet::OnAbortRequest() {
         setWindowTitle(QString::fromStdString(m_options.offlineTitle()));
         return;
     }
-    const WaitCursor wait;
+    const kv::ui::WaitCursor wait;
     kv::platform::GetNotifier().MessageBox(m_options.closingText, m_options.productTitle, MB_OK);
     DestroyDetachedTrend();
     EndDialog(0);
@@ -288,7 +280,7 @@ void MainSheet::ExitSheet() {
     if (m_options.confirmExit && !m_options.confirmExit()) {
         return;
     }
-    const WaitCursor wait;
+    const kv::ui::WaitCursor wait;
     if (CTrendPage* page = CurrentTrendPage()) {
         page->ClearAllPoints();
     }

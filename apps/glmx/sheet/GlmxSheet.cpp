@@ -1,6 +1,5 @@
 #include "sheet/GlmxSheet.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +14,7 @@
 #include "startup/GlmxGlobals.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::glmx {
 
@@ -62,15 +62,6 @@ kv::ui::PropertyPage* GlmxPlaceholderPage(const GlmxPageInfo& info) {
     layout->addWidget(text);
     return page;
 }
-
-// The wait cursor for the life of the object.
-class GlmxWaitCursor {
-public:
-    GlmxWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~GlmxWaitCursor() { QApplication::restoreOverrideCursor(); }
-    GlmxWaitCursor(const GlmxWaitCursor&) = delete;
-    GlmxWaitCursor& operator=(const GlmxWaitCursor&) = delete;
-};
 
 int DeviceMode() {
     return *BoundBytes("Mode");
@@ -250,7 +241,7 @@ void GlmxSheet::AddControllerPages() {
         return;
     }
     m_controllerShown = true;
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     const GlmxPageSet hooks = m_glmxPages.Hooks();
     if (hooks.controllerParameters != nullptr) {
         hooks.controllerParameters->ReadDeviceValues();
@@ -372,7 +363,7 @@ int GlmxSheet::SaveOrDiscard(std::initializer_list<GlmxPage> asked,
 }
 
 void GlmxSheet::EnterConfigurationMode() {
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     for (const GlmxPage page : {GlmxPage::Configuration, GlmxPage::ConfigurationDataBase}) {
         if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
             ops->ReadDeviceValues();
@@ -385,7 +376,7 @@ void GlmxSheet::EnterConfigurationMode() {
 }
 
 int GlmxSheet::LeaveConfigurationMode() {
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     const std::initializer_list<GlmxPage> kPages = {GlmxPage::Configuration,
                                                     GlmxPage::ConfigurationDataBase};
     if (SaveOrDiscard(kPages, kPages) == 0) {
@@ -402,7 +393,7 @@ int GlmxSheet::LeaveConfigurationMode() {
 }
 
 void GlmxSheet::EnterCalibrationMode() {
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     for (const GlmxPage page : {GlmxPage::Calibration, GlmxPage::CalibrationParameters}) {
         if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
             ops->ReadDeviceValues();
@@ -419,7 +410,7 @@ void GlmxSheet::EnterCalibrationMode() {
 }
 
 int GlmxSheet::LeaveCalibrationMode() {
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     const std::initializer_list<GlmxPage> kPages = {
         GlmxPage::Calibration, GlmxPage::CalibrationParameters, GlmxPage::CalibrationTools};
     if (SaveOrDiscard(kPages, {GlmxPage::Calibration, GlmxPage::CalibrationParameters}) == 0) {
@@ -434,20 +425,20 @@ int GlmxSheet::LeaveCalibrationMode() {
 }
 
 void GlmxSheet::EnterDiagnosticMode() {
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     SetActivePage(m_glmxPages.Page(GlmxPage::Diagnostics));
     EnablePages({GlmxPage::Diagnostics}, true);
 }
 
 int GlmxSheet::LeaveDiagnosticMode() {
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     EnablePages({GlmxPage::Diagnostics}, false);
     SetActivePage(m_glmxPages.Page(GlmxPage::Monitor));
     return 1;
 }
 
 void GlmxSheet::DropConfigurationMode() {
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     const std::initializer_list<GlmxPage> kPages = {GlmxPage::Configuration,
                                                     GlmxPage::ConfigurationDataBase};
     LoadPages(kPages);
@@ -456,7 +447,7 @@ void GlmxSheet::DropConfigurationMode() {
 }
 
 void GlmxSheet::DropCalibrationMode() {
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     const std::initializer_list<GlmxPage> kPages = {
         GlmxPage::Calibration, GlmxPage::CalibrationParameters, GlmxPage::CalibrationTools};
     LoadPages(kPages);
@@ -478,7 +469,7 @@ void GlmxSheet::ChangeMode(int target) {
     if (monitor == nullptr || DeviceMode() == target) {
         return;
     }
-    const GlmxWaitCursor wait;
+    const kv::ui::WaitCursor wait;
     // Every other change passes through Manual mode.
     if (DeviceMode() != kManualMode && !monitor->SetManualMode()) {
         return;

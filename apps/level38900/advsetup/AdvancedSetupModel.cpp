@@ -22,6 +22,7 @@
 #include "monitor/LevelModeCheck.h"
 #include "monitor/LevelValues.h"
 #include "startup/PallasGlobals.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
 
@@ -200,17 +201,6 @@ public:
 private:
     std::string& m_text;
     std::function<void()> m_focus;
-};
-
-class AsWaitCursor {
-public:
-    explicit AsWaitCursor(AdvancedSetupHost& host) : m_host(host) { m_host.SetWaitCursor(true); }
-    ~AsWaitCursor() { m_host.SetWaitCursor(false); }
-    AsWaitCursor(const AsWaitCursor&) = delete;
-    AsWaitCursor& operator=(const AsWaitCursor&) = delete;
-
-private:
-    AdvancedSetupHost& m_host;
 };
 
 }  // namespace
@@ -514,7 +504,7 @@ void AdvancedSetupModel::OnSgMeterReset() {
         return;
     }
     CmdCtrlBlock block(true, 1, 0);
-    AsWaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     try {
         if (WriteProtected(block)) {
             return;
@@ -621,7 +611,7 @@ std::uint8_t AdvancedSetupModel::EditedGeneralOptions() const {
 }
 
 bool AdvancedSetupModel::IsDeviceIdle() {
-    AsWaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     CmdCtrlBlock block(true, 1, 0);
     try {
         AsSend(block, kAsCmdReadProcedure);
@@ -1046,7 +1036,7 @@ void AdvancedSetupModel::OnApply() {
     if (m_controllerChecked && m_silIndex == 1) {
         AsBox(kAdvSilNoticeText, MB_OK);
     }
-    AsWaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     StoreEditedValues();
     if (!WriteChanges()) {
         m_host.ShowEntries();

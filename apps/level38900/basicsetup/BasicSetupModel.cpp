@@ -17,6 +17,7 @@
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelValues.h"
 #include "sheet/LevelSheet.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
 namespace {
@@ -47,17 +48,6 @@ constexpr std::pair<int, int> kBsRestoreWrites[] = {
 bool BsAtLeast(double difference, double bound) {
     return difference >= bound || std::fabs(difference - bound) <= kBsTolerance;
 }
-
-class BsWaitCursor {
-public:
-    explicit BsWaitCursor(BasicSetupHost& host) : m_host(host) { m_host.SetWaitCursor(true); }
-    ~BsWaitCursor() { m_host.SetWaitCursor(false); }
-    BsWaitCursor(const BsWaitCursor&) = delete;
-    BsWaitCursor& operator=(const BsWaitCursor&) = delete;
-
-private:
-    BasicSetupHost& m_host;
-};
 
 std::string BsVariableText(const char* name) {
     const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
@@ -347,7 +337,7 @@ bool BasicSetupModel::WriteChanges() {
     if (!m_host.PageHasWindow()) {
         return true;
     }
-    BsWaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     m_changed = m_saved;
     const auto changed = [this](SetupEntry entry) { return m_changed[Index(entry)]; };
     try {
@@ -428,7 +418,7 @@ bool BasicSetupModel::WriteChanges() {
 }
 
 bool BasicSetupModel::ReadAllFromDevice() {
-    BsWaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     try {
         m_access.ReadTagData();
         m_access.GetServiceType(true);
@@ -489,7 +479,7 @@ void BasicSetupModel::ReadBackSg(bool level) {
 }
 
 void BasicSetupModel::RecordSg(bool level) {
-    BsWaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     try {
         if (m_access.IsWriteProtected(true) || !CheckSgConstraints()) {
             return;
@@ -520,7 +510,7 @@ void BasicSetupModel::OnZero() { RangeHere(false); }
 void BasicSetupModel::OnSpan() { RangeHere(true); }
 
 void BasicSetupModel::RangeHere(bool upper) {
-    BsWaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     try {
         if (m_access.IsWriteProtected(true)) {
             return;
@@ -578,7 +568,7 @@ void BasicSetupModel::RangeHere(bool upper) {
 }
 
 void BasicSetupModel::OnApply() {
-    BsWaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     m_trendRescaled = false;
     try {
         if (m_access.IsWriteProtected(true)) {

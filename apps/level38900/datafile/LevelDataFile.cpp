@@ -16,6 +16,7 @@
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
 #include "startup/PallasGlobals.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
 
@@ -72,17 +73,6 @@ void SetRestoredByte(const char* name, std::uint8_t value) {
     variable->SetInitialized(true);
 }
 
-class WaitCursor {
-public:
-    explicit WaitCursor(LevelDataFileHost& host) : m_host(host) { m_host.SetWaitCursor(true); }
-    ~WaitCursor() { m_host.SetWaitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    LevelDataFileHost& m_host;
-};
-
 // The flag is cleared however the writing ends.
 class BusyScope {
 public:
@@ -119,7 +109,7 @@ void LevelDataFile::OnSaveData() {
 }
 
 bool LevelDataFile::SaveDeviceData() {
-    WaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     try {
         const std::string path = ChooseDataFile(false);
         if (path.empty()) {
@@ -178,7 +168,7 @@ void LevelDataFile::RestoreDeviceData() {
     {
         bool& busy = m_page == LevelDataFilePage::Monitor ? LevelState().monitorBusy : m_busy;
         BusyScope busyScope(busy);
-        WaitCursor wait(m_host);
+        kv::ui::HostWaitCursor wait(m_host);
         try {
             WriteRestoredValues();
         } catch (CKvDbException& error) {
@@ -215,7 +205,7 @@ void LevelDataFile::UpdateConfiguredData() {
     if (LevelMessageBox(kUpdateQuestion, MB_YESNO | MB_ICONINFORMATION) != IDYES) {
         return;
     }
-    WaitCursor wait(m_host);
+    kv::ui::HostWaitCursor wait(m_host);
     m_host.ReadAllConfiguration();
     m_host.BasicDiscardChanges();
     m_host.AdvancedShowDeviceValues();

@@ -11,6 +11,7 @@
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelModeCheck.h"
 #include "monitor/LevelValues.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
 
@@ -43,19 +44,6 @@ int OkCancel(const std::string& text) {
     return LevelMessageBox(text, MB_OKCANCEL);
 }
 
-class SheetWaitCursor {
-public:
-    explicit SheetWaitCursor(LevelSheetSide& sheet) : m_sheet(sheet) {
-        m_sheet.SetWaitCursor(true);
-    }
-    ~SheetWaitCursor() { m_sheet.SetWaitCursor(false); }
-    SheetWaitCursor(const SheetWaitCursor&) = delete;
-    SheetWaitCursor& operator=(const SheetWaitCursor&) = delete;
-
-private:
-    LevelSheetSide& m_sheet;
-};
-
 }  // namespace level_setup_mode
 
 using namespace level_setup_mode;
@@ -78,7 +66,7 @@ int LevelSetupMode::AskDevicePassword(std::uint8_t lockMask) {
 }
 
 int LevelSetupMode::SetDeviceMode(int mode) {
-    const SheetWaitCursor cursor(m_sheet);
+    const kv::ui::HostWaitCursor cursor(m_sheet);
     const int current = DeviceByte("Device Mode");
     switch (mode) {
         case kLevelModeSetup:
@@ -129,7 +117,7 @@ void LevelSetupMode::EnableEditing(bool on) {
 }
 
 void LevelSetupMode::EnterSetupMode(bool readFromDevice) {
-    const SheetWaitCursor cursor(m_sheet);
+    const kv::ui::HostWaitCursor cursor(m_sheet);
     if (readFromDevice) {
         m_sheet.BasicReadAllFromDevice();
         m_sheet.AdvancedReadAllFromDevice();
@@ -179,7 +167,7 @@ int LevelSetupMode::LeaveSetupMode() {
             m_sheet.ControllerShowDeviceValues();
         }
     }
-    const SheetWaitCursor cursor(m_sheet);
+    const kv::ui::HostWaitCursor cursor(m_sheet);
     bool basicWritten = true;
     bool advancedWritten = true;
     if (write) {

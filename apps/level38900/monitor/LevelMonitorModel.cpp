@@ -18,6 +18,7 @@
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
 #include "startup/PallasGlobals.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
 
@@ -207,19 +208,6 @@ public:
     MonitorBusyScope& operator=(const MonitorBusyScope&) = delete;
 };
 
-class MonitorWaitCursor {
-public:
-    explicit MonitorWaitCursor(LevelMonitorHost& host) : m_host(host) {
-        m_host.SetWaitCursor(true);
-    }
-    ~MonitorWaitCursor() { m_host.SetWaitCursor(false); }
-    MonitorWaitCursor(const MonitorWaitCursor&) = delete;
-    MonitorWaitCursor& operator=(const MonitorWaitCursor&) = delete;
-
-private:
-    LevelMonitorHost& m_host;
-};
-
 }  // namespace level_monitor_model
 
 using namespace level_monitor_model;
@@ -289,7 +277,7 @@ int LevelMonitorModel::CheckDeviceMode(int status, int rspWord) {
         return 1;
     }
     m_shownMode = mode;
-    const MonitorWaitCursor cursor(m_host);
+    const kv::ui::HostWaitCursor cursor(m_host);
     if (mode == kLevelModeManual || mode == kLevelModeNormal) {
         if (m_lastStableMode == kLevelModeSetup) {
             m_host.DeviceLeftSetup();
@@ -321,7 +309,7 @@ void LevelMonitorModel::OnReset() {
     if (LevelMessageBox(Text("sLev1"), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
         return;
     }
-    const MonitorWaitCursor cursor(m_host);
+    const kv::ui::HostWaitCursor cursor(m_host);
     CmdCtrlBlock block(true, 1, 0);
     try {
         CHartDevice* device = CHartDevice::GetInstance(false);
