@@ -1,5 +1,6 @@
 #include "status/LampGridStatus.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -8,7 +9,10 @@
 namespace kv::appkit {
 
 LampGridStatus::LampGridStatus(LampGridOptions options, LampGridView& view)
-    : m_options(std::move(options)), m_view(view), m_cache(m_options.byteNames.size(), 0) {}
+    : m_options(std::move(options)),
+      m_view(view),
+      m_cache(m_options.byteNames.size(), 0),
+      m_valueLit(m_options.valueLamps.size(), 0) {}
 
 void LampGridStatus::OnInitDialog() {
     const std::vector<StatusLamp> lamps = m_options.lamps();
@@ -16,6 +20,7 @@ void LampGridStatus::OnInitDialog() {
         m_view.SetLampColors(i, lamps[i].litColor, lamps[i].unlitColor);
     }
     m_cache.assign(m_options.byteNames.size(), 0);
+    m_valueLit.assign(m_options.valueLamps.size(), 0);
 }
 
 void LampGridStatus::OnSetActive() {
@@ -52,7 +57,7 @@ void LampGridStatus::ShowStatus(bool force) {
             continue;
         }
         for (std::size_t i = 0; i < lamps.size(); ++i) {
-            if (lamps[i].byte == b) {
+            if (lamps[i].byte == b && !IsValueLamp(i)) {
                 m_view.SetLampLit(i, (bytes[b] >> lamps[i].bit & 1) != 0);
             }
         }
@@ -63,7 +68,25 @@ void LampGridStatus::ShowStatus(bool force) {
         }
     }
     m_cache = std::move(bytes);
+    ShowValueLamps(force);
     m_view.Repaint();
+}
+
+bool LampGridStatus::IsValueLamp(std::size_t lamp) const {
+    return std::ranges::any_of(m_options.valueLamps,
+                               [lamp](const ValueLamp& value) { return value.lamp == lamp; });
+}
+
+void LampGridStatus::ShowValueLamps(bool force) {
+    for (std::size_t v = 0; v < m_options.valueLamps.size(); ++v) {
+        const ValueLamp& value = m_options.valueLamps[v];
+        // NaN compares false: a value the device did not give leaves the lamp dark.
+        const char lit = m_options.readValue(value.name) < value.below ? 1 : 0;
+        if (force || lit != m_valueLit[v]) {
+            m_view.SetLampLit(value.lamp, lit != 0);
+        }
+        m_valueLit[v] = lit;
+    }
 }
 
 void LampGridStatus::OnClear(std::size_t index) {

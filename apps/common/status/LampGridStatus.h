@@ -26,6 +26,15 @@ struct StatusLamp {
     std::uint32_t unlitColor = kLampGreen;
 };
 
+// A lamp lit while a bound value reads below a limit instead of by a fault bit (the older
+// positioner's "Low Power": the loop signal under 3.8 mA); a value that is not a number leaves it
+// dark. Its entry in the lamp table gives only its colours.
+struct ValueLamp {
+    std::size_t lamp = 0;  // index into the lamp table
+    std::string name;      // the bound value, read with LampGridOptions::readValue
+    float below = 0.0F;
+};
+
 // A static text of the page that the status sets (its id, text and enabled state).
 struct StatusLabel {
     int id = 0;
@@ -47,6 +56,7 @@ struct LampGridOptions {
     // The lamp table as the device needs it now (a sensor option may change which bit drives a
     // lamp); the lamp index is the position in it, and its length must not change.
     std::function<std::vector<StatusLamp>()> lamps;
+    std::vector<ValueLamp> valueLamps;
     // The labels set whenever byte `labelByte` is shown; none when empty.
     std::size_t labelByte = 0;
     std::function<std::vector<StatusLabel>()> labels;
@@ -62,6 +72,8 @@ struct LampGridOptions {
     std::function<int()> displayCode;
     // The device access: a bound byte by name, a bound byte written, a command sent (throws).
     std::function<std::uint8_t(const std::string&)> readByte;
+    // A bound value by name, for the value lamps only.
+    std::function<float(const std::string&)> readValue;
     std::function<void(const std::string&, std::uint8_t)> writeByte;
     std::function<void(int command, CmdCtrlBlock& block)> send;
 };
@@ -97,9 +109,15 @@ public:
     const LampGridOptions& Options() const { return m_options; }
 
 private:
+    bool IsValueLamp(std::size_t lamp) const;
+    // Each value lamp redrawn when forced or when its state changed.
+    void ShowValueLamps(bool force);
+
     LampGridOptions m_options;
     LampGridView& m_view;
     std::vector<std::uint8_t> m_cache;
+    // The lit state each value lamp showed last, in the order of LampGridOptions::valueLamps.
+    std::vector<char> m_valueLit;
 };
 
 }  // namespace kv::appkit
