@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "datafile/Jvp2xrDataFiles.h"
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "nvm/CNvmProgressDlg.h"
@@ -26,12 +27,18 @@ kv::appkit::NvmBackupOptions BackupOptions() {
     return options;
 }
 
+constexpr char kNvmExtension[] = ".nvm";
+
+// The data file's folder and name with the image's extension: the data file itself is never
+// offered, so a backup cannot overwrite it by a quick OK.
 kv::appkit::NvmProgressModel::FileOptions FileOptionsFor(const std::string& current) {
     if (current.empty()) {
         return {};
     }
-    const std::filesystem::path path(current);
-    return {path.parent_path().string(), path.filename().string()};
+    std::filesystem::path path(current);
+    const std::string folder = path.parent_path().string();
+    path.replace_extension(kNvmExtension);
+    return {folder, path.filename().string()};
 }
 
 }  // namespace
@@ -65,6 +72,7 @@ int Jvp2xrNvmBackup::RunNvmBackup() {
 NvmBackupLinks NvmBackupDialogLinks(QWidget* parent) {
     NvmBackupLinks links;
     links.chooser = kv::appkit::QtFileChooser(parent);
+    links.currentPath = [] { return CurrentDataFilePath(); };
     links.runDialog = [parent](kv::appkit::NvmProgressModel& model) {
         kv::appkit::CNvmProgressDlg dialog(model, parent);
         return dialog.DoModal();

@@ -21,7 +21,8 @@ struct NvmBackupLinks {
     kv::appkit::FileChooser chooser;
     // Runs the progress dialog over the model: IDOK once the backup ran, else IDCANCEL.
     std::function<int(kv::appkit::NvmProgressModel&)> runDialog;
-    // The file dialog's initial name: the program's current data file path.
+    // The file dialog's initial folder and name (with ".nvm"): the program's current data file
+    // path, empty for none.
     std::function<std::string()> currentPath;
 };
 
@@ -38,7 +39,8 @@ private:
     NvmBackupLinks m_links;
 };
 
-// The links of the program: the Qt file dialog and the progress dialog over `parent`.
+// The links of the program: the Qt file dialog, the progress dialog over `parent` and the data
+// file saved or loaded last as the initial name.
 NvmBackupLinks NvmBackupDialogLinks(QWidget* parent);
 
 }  // namespace kv::jvp2xr

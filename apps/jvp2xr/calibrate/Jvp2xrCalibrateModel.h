@@ -95,6 +95,24 @@ public:
     virtual void KillTimer(int id) = 0;
 };
 
+// No window at all: a fresh model over it is the page the data-file restore writes the tuning
+// through (the model never initialised, so nothing is shown or read from it).
+class WindowlessCalibrateView final : public Jvp2xrCalibrateView {
+public:
+    std::optional<CalibrateEntries> ReadEntries() override { return std::nullopt; }
+    void ShowEntries(const CalibrateEntries&) override {}
+    void ShowInfo(const CalibrateInfo&) override {}
+    void EnableControls(const CalibrateEnabling&) override {}
+    void EnableApply(bool) override {}
+    void ShowLiveTuning(bool, bool) override {}
+    void ShowReadings(const std::string&, const std::string&) override {}
+    void SetUnitLabel(const std::string&) override {}
+    void ShowPressureControls(bool) override {}
+    void ShowLongTag(bool) override {}
+    void SetTimer(int, std::chrono::milliseconds) override {}
+    void KillTimer(int) override {}
+};
+
 class Jvp2xrCalibrateModel final : public CalibrateHooks {
 public:
     explicit Jvp2xrCalibrateModel(Jvp2xrCalibrateView& view);

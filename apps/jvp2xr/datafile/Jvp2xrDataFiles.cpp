@@ -1,5 +1,9 @@
 #include "datafile/Jvp2xrDataFiles.h"
 
+#include <exception>
+
+#include "calibrate/Jvp2xrCalibrateModel.h"
+#include "configure/Jvp2xrConfigureModel.h"
 #include "datafile/DumpFile.h"
 #include "datafile/Jvp2xrDataKeys.h"
 #include "datafile/KeyedDataFile.h"
@@ -7,9 +11,14 @@
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2xrHartCommands.h"
+#include "monitor/Jvp2xrMonitorCommands.h"
+#include "monitor/Jvp2xrMonitorModel.h"
+#include "monitor/MonitorDisplay.h"
 #include "startup/Jvp2xrGlobals.h"
 
 namespace kv::jvp2xr {
@@ -18,6 +27,7 @@ namespace kv::jvp2xr {
 namespace data_files {
 
 constexpr char kTypeSection[] = "TYPE";
+constexpr std::uint8_t kSetupMode = 0;  // "Mode" and "WriteMode"
 // The commands whose fix-ups derive values from what a load set.
 constexpr unsigned kLoadFixUps[] = {210, 211, 212, 216};
 
@@ -65,7 +75,84 @@ std::string ChooseDataFileToLoad(const DataFileHooks& hooks) {
     }
 }
 
+// One exchange of the restore (wait and error box on); true when answered with status 1.
+bool RestoreExchange(int command) {
+    CmdCtrlBlock block(1, 1);
+    Jvp2xrMonitorModel::Send(command, block);
+    return block.IsResponseOk();
+}
+
+bool WriteRestoreMode(std::uint8_t mode) {
+    SetBound<std::uint8_t>("WriteMode", mode);
+    return RestoreExchange(cmd::kWriteMode);
+}
+
+// The pages' own writes, each through a fresh page without a window: the Configure page's
+// configuration, then the Calibrate page's tuning (173). Both run even when the first failed.
+bool WriteLoadedValues(Jvp2xrConfigureModel& configure) {
+    configure.LoadDeviceValues();
+    const bool configured = configure.WriteDeviceValues();
+    WindowlessCalibrateView noWindow;
+    Jvp2xrCalibrateModel calibrate(noWindow);
+    const bool tuned = calibrate.WriteTuning();
+    return configured && tuned;
+}
+
+// Runs `step`; a server failure is kept in `failure` (the first one only) and counts as false.
+template <class Step>
+bool Guarded(std::exception_ptr& failure, Step step) {
+    try {
+        return step();
+    } catch (...) {
+        if (!failure) {
+            failure = std::current_exception();
+        }
+        return false;
+    }
+}
+
+void SetCurrentDataFile(const std::string& path) {
+    Jvp2xr().dataFilePath = path;
+}
+
 }  // namespace data_files
+
+const std::string& CurrentDataFilePath() {
+    return Jvp2xr().dataFilePath;
+}
+
+bool RestoreDeviceData(const DataFileHooks& hooks) {
+    data_files::WaitCursor wait(hooks);
+    Jvp2xrConfigureModel configure(nullptr);
+    std::exception_ptr failure;
+    bool complete = data_files::RestoreExchange(cmd::kReadMode);
+    Monitor().marginalPower = BoundByte("SubMode") >> kMarginalPowerShift;
+    const std::uint8_t mode = BoundByte("Mode");
+    // Nothing is written unless the device's mode is known; the writes are taken in setup only.
+    const bool modeChanged = complete && mode != data_files::kSetupMode;
+    if (modeChanged) {
+        // The device is in setup a moment after 135; a write before then would be refused.
+        complete = data_files::WriteRestoreMode(data_files::kSetupMode) &&
+                   WaitForDeviceMode(data_files::kSetupMode, false);
+    }
+    complete = complete && data_files::Guarded(
+                               failure, [&] { return data_files::WriteLoadedValues(configure); });
+    if (modeChanged) {
+        // Back to the device's mode whatever happened above, so a failed restore does not leave
+        // the valve out of control in setup.
+        complete = data_files::Guarded(failure, [&] { return data_files::WriteRestoreMode(mode); }) &&
+                   complete;
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (!complete) {
+        data_files::TellDataFileUser(kRestoreIncompleteText);
+        // The bound values hold the file's; the pages must show what the device kept.
+        configure.ReadDeviceValues();
+    }
+    return complete;
+}
 
 int SaveDeviceDataFile(const DataFileHooks& hooks) {
     data_files::WaitCursor wait(hooks);
@@ -84,6 +171,7 @@ int SaveDeviceDataFile(const DataFileHooks& hooks) {
             return 0;
         }
         data_files::TakeChosenGeneration();
+        data_files::SetCurrentDataFile(path);
         WriteDeviceDataKeys(path);
     } catch (const CKvHartException& error) {
         data_files::TellDataFileUser(error.GetErrorMessage());
@@ -106,7 +194,10 @@ int LoadDeviceDataFile(const DataFileHooks& hooks, bool startup) {
             return 0;
         }
     }
-    if (!IsOffline()) {
+    data_files::SetCurrentDataFile(path);
+    const bool online = !IsOffline();
+    const KeptDeviceIdentity identity;
+    if (online) {
         const int hwRev = kv::platform::GetPrivateProfileInt(data_files::kTypeSection, "HWRev", 0, path);
         const int txRev = kv::platform::GetPrivateProfileInt(data_files::kTypeSection, "TXRev", 0, path);
         if (hwRev != g.boundValues.HWRev || txRev != Bound<std::uint8_t>("TXRev")) {
@@ -114,6 +205,9 @@ int LoadDeviceDataFile(const DataFileHooks& hooks, bool startup) {
         }
     }
     ReadDeviceDataKeys(path);
+    if (online) {
+        identity.PutBack();
+    }
     for (const unsigned command : data_files::kLoadFixUps) {
         PostProcessCommandData(command);
     }

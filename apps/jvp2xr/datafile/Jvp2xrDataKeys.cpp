@@ -498,7 +498,25 @@ void ReadSignatureBlocks(const std::filesystem::path& file) {
     }
 }
 
+// The bound names of the device's identity; a data file carries another device's.
+constexpr std::string_view kIdentityNames[] = {"DeviceType", "DeviceID", "MfgID",         "HWRev",
+                                               "SWRev",      "TXRev",    "PollingAddress"};
+
 }  // namespace data_keys
+
+KeptDeviceIdentity::KeptDeviceIdentity() : m_firmwareNumber(Jvp2xr().firmwareNumber) {
+    for (const std::string_view name : data_keys::kIdentityNames) {
+        const std::span<std::uint8_t> slot = data_keys::Slot(name);
+        m_bytes.emplace_back(slot.begin(), slot.end());
+    }
+}
+
+void KeptDeviceIdentity::PutBack() const {
+    for (std::size_t i = 0; i < m_bytes.size(); ++i) {
+        std::ranges::copy(m_bytes[i], data_keys::Slot(data_keys::kIdentityNames[i]).begin());
+    }
+    Jvp2xr().firmwareNumber = m_firmwareNumber;
+}
 
 ReportSignatures& ReportSignatureRecords() {
     static ReportSignatures records;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace kv::jvp2xr {
 
@@ -38,5 +39,19 @@ inline constexpr int kOlderDeviceType = 201;  // Orlent JVP2's positioner
 void WriteDeviceDataKeys(const std::filesystem::path& file);
 // Reads every [DATA] key into the bound values, the program's values and the signature records.
 void ReadDeviceDataKeys(const std::filesystem::path& file);
+
+// The connected device's identity as the bound values hold it: type, ID, manufacturer,
+// revisions, polling address and the firmware number derived from them. A load online keeps
+// it, since the server addresses the device and the command rules choose commands by it.
+class KeptDeviceIdentity {
+public:
+    KeptDeviceIdentity();
+    // Writes the kept bytes back over whatever a load put there.
+    void PutBack() const;
+
+private:
+    std::vector<std::vector<std::uint8_t>> m_bytes;
+    std::uint16_t m_firmwareNumber = 0;
+};
 
 }  // namespace kv::jvp2xr

@@ -88,7 +88,7 @@ bool Jvp2xrMonitorCommands::WriteMode(int mode, int previous, bool errorBox) {
     return true;
 }
 
-bool Jvp2xrMonitorCommands::WaitForMode(int mode, bool errorBox) {
+bool WaitForDeviceMode(int mode, bool errorBox) {
     for (int i = 0; i < kModeReads; ++i) {
         (void)SendWith(cmd::kReadMode, errorBox);
         if (IsOffline()) {
@@ -134,7 +134,7 @@ void Jvp2xrMonitorCommands::OnNormalMode() {
         TellUser(CommandText("sQ2MON7"));
         return;
     }
-    if (!WaitForMode(kDisplayNormal, true)) {
+    if (!WaitForDeviceMode(kDisplayNormal, true)) {
         TellUser(CommandText("sCL5_36"));
         return;
     }
@@ -151,7 +151,7 @@ int Jvp2xrMonitorCommands::SetNormalMode() {
     }
     bool written = false;
     NormalSteps(written, false);
-    return written && WaitForMode(kDisplayNormal, false) ? 1 : 0;
+    return written && WaitForDeviceMode(kDisplayNormal, false) ? 1 : 0;
 }
 
 int Jvp2xrMonitorCommands::OnManualMode() {
@@ -187,7 +187,7 @@ int Jvp2xrMonitorCommands::OnManualMode() {
         }
         return 0;
     }
-    if (WaitForMode(kDisplayManual, true)) {
+    if (WaitForDeviceMode(kDisplayManual, true)) {
         m_model.ShowDeviceMode(kDisplayManual);
         if (const Jvp2xrPageSet pages = m_view.Pages(); pages.trend != nullptr) {
             pages.trend->RefreshUnits();
@@ -243,7 +243,7 @@ int Jvp2xrMonitorCommands::SetSetupMode() {
         SetBound<std::uint8_t>("WriteMode", kDisplayManual);
         return 0;
     }
-    return WaitForMode(kDisplaySetup, false) ? 1 : 0;
+    return WaitForDeviceMode(kDisplaySetup, false) ? 1 : 0;
 }
 
 void Jvp2xrMonitorCommands::OnCancelTransfer() {

@@ -63,6 +63,10 @@ public:
     virtual int RunNvmBackup() = 0;
 };
 
+// 249 up to 20 times until "Mode" reads `mode` (offline it is set); the marginal-power flag
+// after each. The device takes a new mode a moment after 135, so a change is waited for.
+bool WaitForDeviceMode(int mode, bool errorBox);
+
 class Jvp2xrMonitorCommands {
 public:
     Jvp2xrMonitorCommands(Jvp2xrMonitorModel& model, Jvp2xrMonitorView& view);
@@ -95,8 +99,6 @@ public:
 
 private:
     enum class ModeWait { Shown, Silent };
-    // 249 up to 20 times until "Mode" reads `mode`; the marginal-power flag after each.
-    bool WaitForMode(int mode, bool errorBox);
     // 135 with "WriteMode"; "Mode" back to `previous` and false when not answered.
     bool WriteMode(int mode, int previous, bool errorBox = true);
     void NormalSteps(bool& reached, bool withTransfer);

@@ -32,6 +32,7 @@ void ResetJvp2xr() {
     g.diagOptionLevel = 0;
     g.characterizationIndex = 0;
     g.deviceGeneration = 0;
+    g.dataFilePath.clear();
     g.frameworkGlobals = {};
     g.boundValues = {};
     g.parameters.Clear();

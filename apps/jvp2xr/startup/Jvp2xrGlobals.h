@@ -52,6 +52,8 @@ struct Jvp2xrGlobals {
     std::int16_t characterizationIndex = 0;
     // Generation of the positioner whose data came from a file; 0 none.
     int deviceGeneration = 0;
+    // The device data file saved or loaded last; the memory backup's initial file name.
+    std::string dataFilePath;
     // Connection, offline flag, setpoints of command 154 and the dead zone in percent, as the
     // framework's helpers read them (registered with the application).
     kv::devframework::ApplicationGlobals frameworkGlobals;

@@ -8,6 +8,7 @@
 #include "check/Jvp2xrCheckPage.h"
 #include "configure/Jvp2xrConfigurePage.h"
 #include "datafile/Jvp2xrDataFiles.h"
+#include "datafile/Jvp2xrDeviceData.h"
 #include "monitor/Jvp2xrMonitorPage.h"
 #include "positioner/LiveTuningModel.h"
 #include "settings/CKvHelp.h"
@@ -81,6 +82,13 @@ void Jvp2xrProgram::RunSheet() {
     pages.UseCheckPage(check, check, [check](QMenu& menu) { check->BuildCheckMenu(menu); });
     Jvp2xrNvmBackup backup(NvmBackupDialogLinks(monitor));
     monitor->Commands().SetNvmActions(&backup);
+    DataFileHooks dataHooks;
+    dataHooks.chooser = kv::appkit::QtFileChooser(monitor);
+    dataHooks.waitCursor = [view = static_cast<Jvp2xrMonitorView*>(monitor)](bool on) {
+        view->SetWaitCursor(on);
+    };
+    Jvp2xrDeviceData deviceData(std::move(dataHooks));
+    monitor->Commands().SetDataActions(&deviceData);
     auto* status = new kv::appkit::LampGridPage(
         QStringLiteral("Status"), Jvp2xrStatusLayout([] { ShowProgramHelp(kStatusHelp); }),
         Jvp2xrStatusOptions([monitor] { return monitor->DisplayCode(); }));

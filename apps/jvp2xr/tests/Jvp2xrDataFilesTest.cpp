@@ -129,6 +129,46 @@ TEST_F(Jvp2xrDataFilesTest, OtherRevisionsWarnOnlineAndTheLoadGoesOn) {
     }
 }
 
+// Online the file is another device's as far as the identity goes: the connected device keeps
+// its type, ID, revisions, firmware number and polling address; offline the file's are taken.
+TEST_F(Jvp2xrDataFilesTest, OnlineTheConnectedDevicesIdentityStays) {
+    const std::string file = PathOf("other-unit.dp2");
+    WriteFile(file,
+              "[TYPE]\nDevice=JVP2A.0\nHWRev=4\nTXRev=1\n[DATA]\nTag=\"CLONE\"\nDeviceType=206\n"
+              "DeviceID=777\nMfgID=99\nHWRev=4\nSWRev=1\nTXRev=1\nPollingAddress=12\n");
+    struct Case {
+        const char* name;
+        int offline;
+        int deviceType;
+        std::uint32_t deviceId;
+        int hwRev;
+        int polling;
+        std::uint16_t firmware;
+    };
+    const Case cases[] = {{"online", 0, 202, 5150, 3, 0, 30300},
+                          {"offline", 1, 206, 777, 4, 12, 40101}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetJvp2xr();
+        Jvp2xr().frameworkGlobals.Offline = c.offline;
+        SetBound<std::uint8_t>("DeviceType", 202);
+        Jvp2xr().boundValues.DeviceID = 5150;
+        Jvp2xr().boundValues.HWRev = 3;
+        SetBound<std::uint8_t>("TXRev", 3);
+        SetBound<std::uint8_t>("PollingAddress", 0);
+        Jvp2xr().firmwareNumber = 30300;
+        m_chooser.answers = {file};
+        ASSERT_EQ(LoadDeviceDataFile(m_hooks, false), 1);
+        EXPECT_EQ(Jvp2xr().parameters.Text("Tag"), "CLONE");
+        EXPECT_EQ(Bound<std::uint8_t>("DeviceType"), c.deviceType);
+        EXPECT_EQ(Jvp2xr().boundValues.DeviceID, c.deviceId);
+        EXPECT_EQ(Jvp2xr().boundValues.HWRev, c.hwRev);
+        EXPECT_EQ(Bound<std::uint8_t>("PollingAddress"), c.polling);
+        EXPECT_EQ(Jvp2xr().firmwareNumber, c.firmware);
+        EXPECT_EQ(CurrentDataFilePath(), file);
+    }
+}
+
 TEST_F(Jvp2xrDataFilesTest, TheOfflineStartReadsTheNamedFileWithoutDialogOrTypeCheck) {
     const std::string file = PathOf("start.dp2");
     WriteFile(file, "[TYPE]\nDevice=SOMETHING\n[DATA]\nTag=\"START\"\nConfig2=32\n");
@@ -201,13 +241,13 @@ TEST_F(Jvp2xrDataFilesLineTest, SaveThenLoadGivesTheDevicesValuesBack) {
         std::memset(BoundBytes("Tag"), 0, Jvp2xr().parameters.Width("Tag"));
         SetBound<std::uint8_t>("ConfigFlags2", 0);
         SetBound<float>("LRV", -1.0F);
-        Jvp2xr().boundValues.DeviceID = 0;
+        Jvp2xr().boundValues.AssyNumber = 0;
         Jvp2xr().boundValues.Custom.fill(0);
         ASSERT_EQ(LoadDeviceDataFile(hooks, false), 1);
         EXPECT_EQ(Jvp2xr().parameters.Text("Tag"), tag);
         EXPECT_EQ(Bound<std::uint8_t>("ConfigFlags2"), flags2);
         EXPECT_EQ(Bound<float>("LRV"), lrv);
-        EXPECT_EQ(Jvp2xr().boundValues.DeviceID, framework.DeviceID);
+        EXPECT_EQ(Jvp2xr().boundValues.AssyNumber, framework.AssyNumber);
         EXPECT_EQ(Jvp2xr().boundValues.Custom, framework.Custom);
         EXPECT_TRUE(m_notifier.Boxes().empty()) << "same device: no revision warning";
         EXPECT_EQ(chooser.asked, 2);

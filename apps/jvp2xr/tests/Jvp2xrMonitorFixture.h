@@ -151,8 +151,9 @@ protected:
         EXPECT_EQ(m_startup.Run(std::vector<std::string>{"orlent-jvp2xr", "-p000701200P"}), 0);
     }
 
-    // The commands the device saw, in order; a repeated request (a retry) counts once unless
-    // `mergeRepeats` is false.
+    // The commands the device saw, in order; a repeated request (a retry, compared from the
+    // delimiter on since a retry may carry one preamble fewer) counts once unless `mergeRepeats`
+    // is false.
     std::vector<int> Commands(bool mergeRepeats = true) {
         const std::lock_guard guard(m_wireMutex);
         std::vector<int> commands;

@@ -49,9 +49,11 @@ protected:
     // The dialog as it runs: the file dialog answers `path` (empty: cancel), then the backup.
     NvmBackupLinks Links(const std::string& path) {
         NvmBackupLinks links;
-        links.chooser = [path](const kv::appkit::FileChoice&) -> std::optional<std::string> {
+        links.chooser = [this, path](const kv::appkit::FileChoice& choice) -> std::optional<std::string> {
+            m_choices.push_back(choice);
             return path.empty() ? std::nullopt : std::optional<std::string>(path);
         };
+        links.currentPath = NvmBackupDialogLinks(nullptr).currentPath;
         links.runDialog = [this](kv::appkit::NvmProgressModel& model) {
             if (!model.ChooseFile()) {
                 return IDCANCEL;
@@ -93,6 +95,7 @@ protected:
     }
 
     std::filesystem::path m_folder;
+    std::vector<kv::appkit::FileChoice> m_choices;
     std::vector<std::string> m_captions;
     std::vector<std::uint8_t> m_revisionsDuring;
     std::uint8_t m_revisionBefore = 0;
@@ -130,6 +133,40 @@ TEST_F(Jvp2xrNvmBackupTest, CancelInTheFileDialogSendsNothing) {
     EXPECT_EQ(Count(kMemoryRead), 1U) << "only the marker's identity read";
     EXPECT_TRUE(m_notifier.Boxes().empty());
     EXPECT_EQ(m_revisionAfter, m_revisionBefore);
+}
+
+struct BackupNameCase {
+    const char* name;
+    const char* dataFile;
+    const char* folder;
+    const char* fileName;
+};
+
+// The file dialog starts in the folder of the data file saved or loaded last, with its name and
+// the image's extension (never the data file itself); without one it starts empty.
+TEST_F(Jvp2xrNvmBackupTest, TheFileDialogOffersTheCurrentDataFileAsAnImage) {
+    const BackupNameCase cases[] = {
+        {"no data file", "", "", ""},
+        {"a data file", "/srv/plant/unit 7.dp2", "/srv/plant", "unit 7.nvm"},
+        {"no extension", "/srv/plant/unit", "/srv/plant", "unit.nvm"},
+    };
+    StartLine();
+    RunProgram([&] {
+        Jvp2xrMonitorModel monitor(m_view);
+        ASSERT_TRUE(monitor.OnInitDialog());
+        Jvp2xrMonitorCommands commands(monitor, m_view);
+        Jvp2xrNvmBackup backup(Links(""));
+        commands.SetNvmActions(&backup);
+        for (const BackupNameCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            Jvp2xr().dataFilePath = c.dataFile;
+            m_choices.clear();
+            commands.OnBackupNvm();
+            ASSERT_EQ(m_choices.size(), 1U);
+            EXPECT_EQ(m_choices[0].folder, c.folder);
+            EXPECT_EQ(m_choices[0].fileName, c.fileName);
+        }
+    });
 }
 
 struct GuardedBackupCase {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStringList>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <memory>
@@ -161,6 +162,34 @@ TEST_F(Jvp2xrMonitorPageTest, TheMenuIsGreyedByTheDisplay) {
     EXPECT_EQ(greyed, 7);
     menu.adjustSize();
     Shot(menu, "k71-monitor-menu");
+}
+
+// In Setup at level 9 both data-file commands are offered, on the page's pop-up and the sheet's
+// menu alike.
+TEST_F(Jvp2xrMonitorPageTest, SetupOffersSaveAndRestoreJvpData) {
+    m_page->Model().ShowDeviceMode(kDisplaySetup);
+    for (const bool popup : {true, false}) {
+        SCOPED_TRACE(popup ? "pop-up" : "menu bar");
+        QMenu menu;
+        m_page->BuildMonitorMenu(menu, !popup);
+        QStringList enabled;
+        for (QAction* action : menu.actions()) {
+            if (action->isEnabled()) {
+                enabled << action->text();
+            }
+        }
+        for (const char* item : {"sCL5_27", "sCL5_27b"}) {
+            const std::string_view text = kv::rc::ProgramText(item);
+            EXPECT_TRUE(enabled.contains(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))))
+                << item;
+        }
+        if (popup) {
+            menu.adjustSize();
+            const QString dir = QStringLiteral("/work/measure/shots");
+            QDir().mkpath(dir);
+            EXPECT_TRUE(kv::ui::test::Render(menu, 1.0).save(dir + QStringLiteral("/r74-monitor-menu-setup.png")));
+        }
+    }
 }
 
 TEST(Jvp2xrMonitorDialogs, BurstSettingsAndChangeModeRender) {
