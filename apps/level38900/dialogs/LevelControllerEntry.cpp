@@ -9,8 +9,15 @@
 namespace kv::level38900 {
 namespace {
 
-// The whole text as a number; blanks around it are allowed, anything else is not a number.
-std::optional<double> NumberOf(std::string_view text) {
+std::string Format(const char* format, double a, double b = 0) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
+
+}  // namespace
+
+std::optional<double> LevelEntryNumber(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
@@ -22,14 +29,6 @@ std::optional<double> NumberOf(std::string_view text) {
     }
     return value;
 }
-
-std::string Format(const char* format, double a, double b = 0) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, format, a, b);
-    return buffer;
-}
-
-}  // namespace
 
 std::optional<std::string> LevelControllerBusyRefusal(bool autotuneRunning) {
     if (autotuneRunning) return std::string(kLevelDeviceBusyText);
@@ -48,7 +47,7 @@ LevelPidCheck CheckLevelPidEntry(const LevelPidTexts& texts) {
     LevelPidCheck check;
     std::array<double, 5> numbers{};
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        const std::optional<double> number = NumberOf(texts[k]);
+        const std::optional<double> number = LevelEntryNumber(texts[k]);
         if (!number) {
             check.refusal = std::string(kLevelEntryEmptyText);
             check.focus = static_cast<LevelPidField>(k);
@@ -83,7 +82,7 @@ LevelPidTexts LevelPidTextsOf(const LevelPidValues& device) {
 
 LevelOutputCheck CheckLevelOutputEntry(std::string_view mA, double low, double high) {
     LevelOutputCheck check;
-    const std::optional<double> x = NumberOf(mA);
+    const std::optional<double> x = LevelEntryNumber(mA);
     if (!x) {
         check.refusal = std::string(kLevelEntryEmptyText);
         return check;
@@ -134,7 +133,7 @@ LevelSetpointScaling LevelSetpointScalingOf(const LevelSetpointDeviceValues& dev
 LevelSetpointCheck CheckLevelSetpointEntry(std::string_view levelText,
                                            const LevelSetpointScaling& scaling) {
     LevelSetpointCheck check;
-    const std::optional<double> x = NumberOf(levelText);
+    const std::optional<double> x = LevelEntryNumber(levelText);
     if (!x) {
         check.refusal = std::string(kLevelEntryEmptyText);
         return check;

@@ -16,6 +16,10 @@ inline constexpr std::string_view kLevelDeviceBusyText = "Device is busy now";
 inline constexpr std::string_view kLevelPidAllZeroText =
     "It's better not to set All PID to 0 at the same time.";
 
+// The whole text as a number (blanks around it and a leading '+' allowed); nothing for an empty
+// text, for anything else that is no number, and for a number that is not finite.
+std::optional<double> LevelEntryNumber(std::string_view text);
+
 // What OK of every controller dialog shows first while the autotune runs ("Device is busy
 // now"); nothing otherwise.
 std::optional<std::string> LevelControllerBusyRefusal(bool autotuneRunning);

@@ -15,6 +15,7 @@
 #include "maintenance/DeviceValues.h"
 #include "mode/LevelPassword.h"
 #include "monitor/LevelModeCheck.h"
+#include "monitor/LevelModeWrite.h"
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
 #include "startup/PallasGlobals.h"
@@ -29,7 +30,6 @@ using kv::pallas::DeviceByte;
 
 constexpr int kNoSub = -1;
 constexpr int kAdditionalStatus = 0x10;
-constexpr std::uint8_t kInverseBase = 255;
 
 constexpr int kCmdReset = 42;
 constexpr int kCmdReadMode = 249;
@@ -37,20 +37,12 @@ constexpr int kCmdWriteMode = 135;
 constexpr int kCmdWriteSetpoint = 191;
 constexpr int kCmdReadOptions = 170;
 constexpr int kSubLockOptions = 30;
-constexpr std::uint8_t kAoSelectorSetpoint = 1;
 constexpr std::uint8_t kControllerActive = 1;
 
 // "Factory Options" bits that gate reads: the secondary output and the discrete outputs.
 constexpr unsigned kOptionSecondOutput = 4;
 constexpr unsigned kOptionDiscreteOutputs = 3;
 
-constexpr char kCantChangeMode[] = "Can't change mode";
-constexpr char kBumpQuestion[] =
-    "Please check setpoint is closed to the process variable to avoid any bump on the process. "
-    "Do you want to continue?";
-constexpr char kNoSetpointScale[] =
-    "The setpoint scale is not known (the setpoint limits are equal or not read yet): the local "
-    "setpoint was not set to the level.";
 
 // When a step of a read sequence runs.
 enum class ReadGate : std::uint8_t {
@@ -185,20 +177,6 @@ std::string Text(const char* name) {
     return std::string(kv::rc::ProgramText(name));
 }
 
-void SetByte(const char* name, std::uint8_t value) {
-    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
-        variable->SetValue(value);
-        variable->SetInitialized(true);
-    }
-}
-
-void SetFloat(const char* name, float value) {
-    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
-        variable->SetValue(value);
-        variable->SetInitialized(true);
-    }
-}
-
 // g_monitorBusy for the life of a change; cleared however the change ends.
 class MonitorBusyScope {
 public:
@@ -219,12 +197,7 @@ std::string LevelMonitorModel::UnitsName() const {
 }
 
 void LevelMonitorModel::Initialise() {
-    if (CKvHartVariable* polling = kv::pallas::DeviceValue("PollingAddress"); polling != nullptr) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%d", kv::pallas::Pallas().launch.pollingAddress);
-        polling->UpdateAt(0, text);
-        polling->SetInitialized(true);
-    }
+    StoreLevelPollingAddress();
     LevelState().firmwareVersion = ReadLevelFirmwareNumber();
     if (!m_host.TakePageSetChanged()) {
         ReadAllConfiguration();
@@ -326,39 +299,9 @@ void LevelMonitorModel::OnReset() {
     }
 }
 
-std::uint8_t LevelMonitorModel::WriteMode(std::uint8_t mode) {
-    // 135 carries the password: a change that no password step came before (the device asks
-    // for none) sends the stored one, "0" and "0" when none was entered, instead of failing
-    // for want of request bytes.
-    if (const CKvHartVariable* password = kv::pallas::DeviceValue("Device Password");
-        password != nullptr && !password->IsInitialized()) {
-        WriteDevicePasswordElements();
-    }
-    // The request carries the mode in "Device Mode"; the device's answer puts its mode there. A
-    // change that fails leaves the mode the device still has, not the one asked for.
-    const std::uint8_t previous = DeviceByte("Device Mode");
-    const std::uint8_t previousInverse = DeviceByte("Device InvMode");
-    SetByte("Device Mode", mode);
-    SetByte("Device InvMode", static_cast<std::uint8_t>(kInverseBase - mode));
-    try {
-        CmdCtrlBlock block(true, 1, 0);
-        CHartDevice::GetInstance(false)->SendHartCmd(kCmdWriteMode, &block, kNoSub);
-    } catch (...) {
-        SetByte("Device Mode", previous);
-        SetByte("Device InvMode", previousInverse);
-        throw;
-    }
-    return DeviceByte("Device Mode");
-}
-
 void LevelMonitorModel::ShowModeChangeFailure(bool stateText, int status, int rspWord,
                                               int command) {
-    const int state = ConnectionState();
-    const bool general = stateText && (state == df::ConnAmsSnapOn || state == df::ConnMux ||
-                                       state == df::ConnPrmPlugIn || state == df::ConnHartServer);
-    LevelMessageBox(general ? std::string(kCantChangeMode)
-                            : std::string(CmdCtrlBlock::GetStatusText(status, rspWord, command)),
-                    MB_OK | MB_ICONERROR);
+    ShowLevelModeChangeFailure(stateText, status, rspWord, command);
 }
 
 bool LevelMonitorModel::LeaveSetupForChange() {
@@ -374,7 +317,7 @@ int LevelMonitorModel::GoToSetupMode() {
     }
     const MonitorBusyScope busy;
     try {
-        if (WriteMode(kLevelModeSetup) != kLevelModeSetup) {
+        if (WriteLevelDeviceMode(kLevelModeSetup) != kLevelModeSetup) {
             LevelMessageBox(Text("sCL5_39b"), MB_OK | MB_ICONWARNING);
             return 0;
         }
@@ -410,7 +353,7 @@ int LevelMonitorModel::GoToManualMode() {
             break;
     }
     try {
-        if (WriteMode(kLevelModeManual) != kLevelModeManual) {
+        if (WriteLevelDeviceMode(kLevelModeManual) != kLevelModeManual) {
             LevelMessageBox(Text("sCL5_40"), MB_OK | MB_ICONWARNING);
             return 0;
         }
@@ -425,18 +368,9 @@ int LevelMonitorModel::GoToManualMode() {
 }
 
 void LevelMonitorModel::WriteTrackingSetpoint() {
-    const std::optional<float> setpoint = LevelToSetpointNow(
-        static_cast<float>(kv::pallas::DeviceNumber("Position")), DeviceByte("LC Flags"));
-    if (!setpoint) {
-        LevelMessageBox(kNoSetpointScale, MB_OK | MB_ICONWARNING);
-        return;
+    if (WriteLevelTrackingSetpoint()) {
+        m_host.RefreshControllerSetpoint();
     }
-    SetFloat("Change LocalSP", *setpoint);
-    SetFloat("Local Setpoint", *setpoint);
-    SetByte("AO_type_Selector", kAoSelectorSetpoint);
-    CmdCtrlBlock block(true, 1, 0);
-    CHartDevice::GetInstance(false)->SendHartCmd(kCmdWriteSetpoint, &block, kNoSub);
-    m_host.RefreshControllerSetpoint();
 }
 
 int LevelMonitorModel::GoToNormalMode() {
@@ -446,7 +380,7 @@ int LevelMonitorModel::GoToNormalMode() {
     };
     const auto tracking = [] { return (DeviceByte("LC Flags") & kLcTracking) != 0; };
     if (firmware >= kFirmwareSetpointTracking && controllerActive() && !tracking() &&
-        LevelMessageBox(kBumpQuestion, MB_YESNO) != IDYES) {
+        LevelMessageBox(kLevelBumpQuestion, MB_YESNO) != IDYES) {
         return 0;
     }
     if (m_shownMode == kLevelModeNormal) {
@@ -458,7 +392,7 @@ int LevelMonitorModel::GoToNormalMode() {
     }
     std::uint8_t reached = 0;
     try {
-        reached = WriteMode(kLevelModeNormal);
+        reached = WriteLevelDeviceMode(kLevelModeNormal);
     } catch (CKvHartException& error) {
         ShowModeChangeFailure(true, error.GetStatus(), error.GetRspWord(), kCmdWriteMode);
         error.SetReported(true);

@@ -23,6 +23,7 @@
 #include "report/FileChoice.h"
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelModeCheck.h"
+#include "monitor/LevelValues.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "startup/LevelStartup.h"
@@ -138,7 +139,7 @@ void LevelMonitorPage::OnInitDialog() {
     // The device picture shows while the page reads the device at the program's start, not
     // when a page-set rebuild sets the page up again.
     std::unique_ptr<kv::pallas::CDevicePictureDlg> picture;
-    if (!m_initialisedOnce) {
+    if (!LevelState().monitorSetUpOnce) {
         picture = MakeLevelPictureDialog(this);
         picture->show();
         QCoreApplication::processEvents();
@@ -148,7 +149,7 @@ void LevelMonitorPage::OnInitDialog() {
     if (picture != nullptr) {
         picture->hide();
     }
-    m_initialisedOnce = true;
+    LevelState().monitorSetUpOnce = true;
     PrepareCmdListPoll(kLevelPollList, static_cast<std::uint32_t>(kLevelPollPeriod.count()));
     GetThread()->Start(false);
 }
@@ -174,31 +175,33 @@ QString MonitorMenuText(const char* symbol) {
 
 }  // namespace
 
-void LevelMonitorPage::BuildPageMenu(QMenu& tools) {
+void BuildLevelMonitorMenu(QMenu& tools, QObject* owner, int shownMode,
+                           const LevelMonitorMenuHandlers& handlers) {
     // The sheet's entries move to their places among the page's own.
     const SheetMenuActions sheet = TakeSheetActions(tools);
-    const LevelMonitorMenuState state = MonitorMenuState(m_model.ShownMode());
-    QAction* reset = tools.addAction(MonitorMenuText("sCL5_33"), this, [this] {
-        kv::ui::RunGuarded("Reset", [this] { m_model.OnReset(); });
-    });
-    reset->setEnabled(state.resetEnabled);
+    const LevelMonitorMenuState state = MonitorMenuState(shownMode);
+    const auto add = [&](const char* symbol, const char* where, std::function<void()> handler) {
+        return tools.addAction(MonitorMenuText(symbol), owner, [where, handler] {
+            kv::ui::RunGuarded(where, handler);
+        });
+    };
+    add("sCL5_33", "Reset", handlers.reset)->setEnabled(state.resetEnabled);
     tools.addSeparator();
-    QAction* save = tools.addAction(MonitorMenuText("sCL100"), this, [this] {
-        kv::ui::RunGuarded("Save 38900 Data", [this] { m_dataFile.OnSaveData(); });
-    });
-    save->setEnabled(state.saveEnabled);
-    QAction* restore = tools.addAction(MonitorMenuText("sCL101"), this, [this] {
-        kv::ui::RunGuarded("Restore 38900 Data", [this] { m_dataFile.OnRestoreData(); });
-    });
-    restore->setEnabled(state.restoreEnabled);
+    add("sCL100", "Save 38900 Data", handlers.save)->setEnabled(state.saveEnabled);
+    add("sCL101", "Restore 38900 Data", handlers.restore)->setEnabled(state.restoreEnabled);
     tools.addSeparator();
     AddSheetAction(tools, sheet.reportSetup);
     AddSheetAction(tools, sheet.report);
     tools.addSeparator();
-    tools.addAction(MonitorMenuText("sCL5_35_2"), this, [this] {
-        kv::ui::RunGuarded("Update Configured Data", [this] { m_dataFile.UpdateConfiguredData(); });
-    });
+    add("sCL5_35_2", "Update Configured Data", handlers.update);
     AddTrendAndHelp(tools, sheet);
+}
+
+void LevelMonitorPage::BuildPageMenu(QMenu& tools) {
+    BuildLevelMonitorMenu(tools, this, m_model.ShownMode(),
+                          {[this] { m_model.OnReset(); }, [this] { m_dataFile.OnSaveData(); },
+                           [this] { m_dataFile.OnRestoreData(); },
+                           [this] { m_dataFile.UpdateConfiguredData(); }});
 }
 
 void LevelMonitorPage::contextMenuEvent(QContextMenuEvent* event) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 class QLabel;
 class QMenu;
 class QLineEdit;
+class QObject;
 class QPlainTextEdit;
 
 namespace kv::ui {
@@ -45,6 +47,18 @@ struct LevelMonitorMenuState {
     bool restoreEnabled = true;
 };
 LevelMonitorMenuState MonitorMenuState(int shownMode);
+
+// The Tools and context menu of both monitor pages: Reset, Save and Restore 38900 Data (greyed by
+// the shown mode), the sheet's Report Setup and Report, Update Configured Data, the sheet's
+// Detach Trend and Help. Each handler runs behind the exception boundary.
+struct LevelMonitorMenuHandlers {
+    std::function<void()> reset;
+    std::function<void()> save;
+    std::function<void()> restore;
+    std::function<void()> update;
+};
+void BuildLevelMonitorMenu(QMenu& tools, QObject* owner, int shownMode,
+                           const LevelMonitorMenuHandlers& handlers);
 
 class LevelMonitorPage : public kv::ui::PropertyPage,
                          public CHartCmdWorkerUi<LevelMonitorPage>,
@@ -125,8 +139,6 @@ private:
     kv::ui::LabelControl* m_badge = nullptr;
     LevelConsoleBox* m_console = nullptr;
     WaitCursorCount m_waitCursors;
-    // Set at the end of the first set-up: the device picture shows only before it.
-    bool m_initialisedOnce = false;
 };
 
 }  // namespace kv::level38900

@@ -1,8 +1,10 @@
 #include "monitor/LevelValues.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "helpers/HardwareRevision.h"
+#include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
 #include "maintenance/DeviceValues.h"
 #include "settings/ApplicationRegistry.h"
@@ -36,6 +38,29 @@ std::uint16_t ReadLevelFirmwareNumber() {
     using kv::pallas::DeviceByte;
     return LevelFirmwareNumber(DeviceByte("HWRev"), DeviceByte("TxRev"), DeviceByte("SWRev"),
                                launch.connectionState, launch.muxType);
+}
+
+void StoreLevelFloat(const char* name, double value) {
+    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
+        variable->SetValue(static_cast<float>(value));
+        variable->SetInitialized(true);
+    }
+}
+
+void StoreLevelByte(const char* name, std::uint8_t value) {
+    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
+        variable->SetValue(value);
+        variable->SetInitialized(true);
+    }
+}
+
+void StoreLevelPollingAddress() {
+    if (CKvHartVariable* polling = kv::pallas::DeviceValue("PollingAddress"); polling != nullptr) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", kv::pallas::Pallas().launch.pollingAddress);
+        polling->UpdateAt(0, text);
+        polling->SetInitialized(true);
+    }
 }
 
 int LevelMessageBox(const std::string& text, unsigned type) {

@@ -21,6 +21,14 @@ std::uint16_t LevelFirmwareNumber(std::uint8_t hwRev, std::uint8_t txRev, std::u
 // The same from the device variables and the program's connection.
 std::uint16_t ReadLevelFirmwareNumber();
 
+// Sets a device variable (a missing one is skipped) and marks it initialised, so the next
+// request carries it.
+void StoreLevelFloat(const char* name, double value);
+void StoreLevelByte(const char* name, std::uint8_t value);
+
+// "PollingAddress" from the connection's polling address ("%d").
+void StoreLevelPollingAddress();
+
 // A message box of the program (its title as caption); the answer.
 int LevelMessageBox(const std::string& text, unsigned type);
 
@@ -45,6 +53,9 @@ struct LevelModeState {
     bool autotuneRunning = false;
     // A password was accepted since the start: none is asked again.
     bool devicePasswordAccepted = false;
+    // A monitor page (either) has finished its first set-up: the device picture shows only
+    // before.
+    bool monitorSetUpOnce = false;
     // The last password entered: 16 hexadecimal digits (second group, then first group).
     std::string devicePasswordText;
 };

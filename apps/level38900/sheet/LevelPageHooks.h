@@ -5,7 +5,9 @@
 // not built yet are answered by LevelSheetHooks' defaults. Tests install recording fakes.
 // UI thread only.
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 class QMenu;
 
@@ -144,6 +146,15 @@ class ControllerConsoleHooks {
 public:
     virtual ~ControllerConsoleHooks() = default;
     virtual void OnCancelPid() = 0;
+};
+
+// The P, I, D, Kd and Beta texts the two controller pages hand each other when one is left.
+class ControllerPidTextHooks {
+public:
+    virtual ~ControllerPidTextHooks() = default;
+    virtual std::array<std::string, 5> PidEditTexts() const = 0;
+    // The other page's texts into this page's edits.
+    virtual void TakePidEditTexts(const std::array<std::string, 5>& texts) = 0;
 };
 
 // The Status page.

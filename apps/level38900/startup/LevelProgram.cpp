@@ -8,6 +8,8 @@
 #include "advsetup/CL1Config1.h"
 #include "basicsetup/CBasicSetup.h"
 #include "check/CL1Check.h"
+#include "controller/ControllerMonitorPage.h"
+#include "controller/ControllerSetupPage.h"
 #include "sheet/LevelSheet.h"
 #include "sheet/LevelSheetLink.h"
 #include "startup/PallasGlobals.h"
@@ -46,6 +48,16 @@ void LevelProgram::RunSheet() {
     options.confirmExit = [&link] { return link.ConfirmExit(); };
     LevelSheet sheet(kv::pallas::Pallas().sheetTitle, pages, link, std::move(options));
     link.Attach(sheet, monitor->Model());
+    pages.Install(LevelPage::ControllerMonitor,
+                  new ControllerMonitorPage(
+                      link, {[&link] {
+                                 LevelSetupMode* setupMode = link.SetupMode();
+                                 return setupMode != nullptr
+                                            ? setupMode->AskDevicePassword(kLockModeChange)
+                                            : 1;
+                             },
+                             [monitor] { monitor->Model().ReadAllConfiguration(); }}));
+    pages.Install(LevelPage::ControllerSetup, new ControllerSetupPage());
     InstallLevelTrendPage(pages, sheet);
     InstallLevelBasicSetupPage(pages, sheet);
     InstallLevelAdvancedSetupPage(pages, sheet, [monitor] { return monitor->Model().ShownMode(); });

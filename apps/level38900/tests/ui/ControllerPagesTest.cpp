@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "ControllerLineFixture.h"
+#include "Screenshots.h"
+#include "controller/ControllerMonitorPage.h"
+#include "controller/ControllerSetupPage.h"
+#include "ui/IndicatorLamp.h"
+#include "ui/LinearGauge.h"
+#include "ui/PropertySheet.h"
+
+namespace kv::level38900::controller_pages_test {
+namespace {
+
+constexpr int kControllerWaitMs = 60000;
+
+class ControllerPagesTest : public test::ControllerLineTest {
+protected:
+    void Open(std::uint8_t mode) {
+        ASSERT_NO_FATAL_FAILURE(StartController(mode));
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        m_sheetWidget = new kv::ui::PropertySheet(QStringLiteral("Orlent 38900"), m_window.get());
+        m_sheetWidget->setWindowFlags(Qt::Widget);
+        m_monitor = new ControllerMonitorPage(m_sheet, {[] { return 1; }, [] {}});
+        m_setup = new ControllerSetupPage();
+        m_sheetWidget->AddPage(m_monitor);
+        m_sheetWidget->AddPage(m_setup);
+        layout->addWidget(m_sheetWidget);
+        m_window->resize(900, 760);
+        m_window->show();
+        m_sheetWidget->Create();
+    }
+    void TearDown() override {
+        m_window.reset();
+        test::ControllerLineTest::TearDown();
+    }
+    bool WaitForTrendSamples(int count) {
+        return QTest::qWaitFor([&] { return m_sheet.trendSamples >= count; }, kControllerWaitMs);
+    }
+    void Shot(const char* name) {
+        const QImage image = kv::ui::test::Render(*m_window, 1.0);
+        const QString artifacts = kv::ui::test::ArtifactsDir(QStringLiteral("level38900"));
+        QDir().mkpath(artifacts);
+        image.save(artifacts + QStringLiteral("/") + name);
+        const QString shots = QStringLiteral("/work/measure/shots");
+        if (QDir(shots).exists()) {
+            image.save(shots + QStringLiteral("/") + name);
+        }
+    }
+
+    test::RecordingMonitorHost m_sheet;
+    std::unique_ptr<QWidget> m_window;
+    kv::ui::PropertySheet* m_sheetWidget = nullptr;
+    ControllerMonitorPage* m_monitor = nullptr;
+    ControllerSetupPage* m_setup = nullptr;
+};
+
+TEST_F(ControllerPagesTest, TheMonitorShowsAutoThenManualFromThePoll) {
+    ASSERT_NO_FATAL_FAILURE(Open(3));
+    ASSERT_TRUE(WaitForTrendSamples(1));
+    EXPECT_TRUE(m_monitor->Model().View().autoLit);
+    EXPECT_TRUE(m_monitor->Edit(ControllerEdit::Setpoint).isEnabled());
+    EXPECT_FALSE(m_monitor->Edit(ControllerEdit::Output).isEnabled());
+    EXPECT_TRUE(m_monitor->LevelGauge().PointersDraggable());
+    EXPECT_FALSE(m_monitor->OutputGauge().PointersDraggable());
+    EXPECT_EQ(m_monitor->Edit(ControllerEdit::P).text(), QStringLiteral("1.50"));
+    EXPECT_FALSE(m_monitor->ApplyPidButton().isEnabled());
+    Shot("r66-controller-monitor-auto.png");
+
+    m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetModeLocally(0); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_monitor->Model().View().manualLit; },
+                                kControllerWaitMs));
+    EXPECT_TRUE(m_monitor->Edit(ControllerEdit::Output).isEnabled());
+    EXPECT_FALSE(m_monitor->Edit(ControllerEdit::Setpoint).isEnabled());
+    EXPECT_FALSE(m_monitor->LevelGauge().PointersDraggable());
+    Shot("r66-controller-monitor-manual.png");
+
+    // A typed PID value enables its buttons; Cancel shows the device's again.
+    m_monitor->Edit(ControllerEdit::Kd).setText(QStringLiteral("12"));
+    EXPECT_TRUE(m_monitor->ApplyPidButton().isEnabled());
+    QTest::mouseClick(&m_monitor->CancelPidButton(), Qt::LeftButton);
+    EXPECT_EQ(m_monitor->Edit(ControllerEdit::Kd).text(), QStringLiteral("10"));
+    EXPECT_FALSE(m_monitor->ApplyPidButton().isEnabled());
+}
+
+TEST_F(ControllerPagesTest, TheSetupPageShowsAndHidesTheRatioControls) {
+    ASSERT_NO_FATAL_FAILURE(Open(0));
+    m_sheetWidget->SetActivePage(m_setup);
+    // Setpoint units (%) other than the level's (in): the ratio controls show, the box locked.
+    ASSERT_TRUE(m_setup->RatioBox().isVisible());
+    EXPECT_TRUE(m_setup->RatioBox().isChecked());
+    EXPECT_FALSE(m_setup->RatioBox().isEnabled());
+    EXPECT_TRUE(m_setup->Edit(SetupEdit::RatioGain).isVisible());
+    EXPECT_EQ(m_setup->Edit(SetupEdit::RatioGain).text(), QStringLiteral("0.14"));
+    // The monitor's PID texts came over when it was left.
+    EXPECT_EQ(m_setup->Edit(SetupEdit::P).text(), QStringLiteral("1.50"));
+    Shot("r66-controller-setup-ratio.png");
+
+    SetLevelByte("LocalSP Units", kv::pallas::DeviceByte("PV_Units"));
+    SetLevelFloat("Lower SP", LevelFloat("PV_LRV"));
+    SetLevelFloat("Upper SP", LevelFloat("PV_URV"));
+    m_sheetWidget->SetActivePage(m_monitor);
+    m_sheetWidget->SetActivePage(m_setup);
+    EXPECT_FALSE(m_setup->RatioBox().isVisible());
+    EXPECT_FALSE(m_setup->Edit(SetupEdit::RatioGain).isVisible());
+    Shot("r66-controller-setup-plain.png");
+}
+
+}  // namespace
+}  // namespace kv::level38900::controller_pages_test
