@@ -91,6 +91,7 @@ protected:
         for (const int command : {15, 180, 182, 184, 186, 188, 3, 2, 249}) {
             device->SendHartCmd(command, &block, -1);
         }
+        device->SendHartCmd(129, &block, 248);  // "Factory Options"
         LevelState().firmwareVersion = ReadLevelFirmwareNumber();
         ClearWire();
     }
