@@ -21,6 +21,7 @@
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
 #include "startup/PallasGlobals.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
 
@@ -108,18 +109,6 @@ private:
     std::vector<std::pair<const char*, float>> m_saved;
 };
 
-class ControllerWaitCursor {
-public:
-    explicit ControllerWaitCursor(ControllerMonitorHost& host) : m_host(host) {
-        m_host.SetWaitCursor(true);
-    }
-    ~ControllerWaitCursor() { m_host.SetWaitCursor(false); }
-    ControllerWaitCursor(const ControllerWaitCursor&) = delete;
-    ControllerWaitCursor& operator=(const ControllerWaitCursor&) = delete;
-
-private:
-    ControllerMonitorHost& m_host;
-};
 
 class ControllerBusy {
 public:
@@ -518,7 +507,7 @@ void ControllerMonitorModel::OnReset() {
         IDOK) {
         return;
     }
-    const ControllerWaitCursor cursor(m_host);
+    const kv::ui::HostWaitCursor cursor(m_host);
     CmdCtrlBlock block(true, 1, 0);
     try {
         CHartDevice* device = CHartDevice::GetInstance(false);
@@ -571,7 +560,7 @@ void ControllerMonitorModel::CheckDeviceMode(int status, int rspWord) {
     if (mode == m_mode) {
         return;
     }
-    const ControllerWaitCursor cursor(m_host);
+    const kv::ui::HostWaitCursor cursor(m_host);
     m_mode = mode;
     if (mode == kLevelModeManual || mode == kLevelModeNormal) {
         if (m_lastMode == kLevelModeSetup) {

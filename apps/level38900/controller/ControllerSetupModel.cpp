@@ -16,6 +16,7 @@
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelModeCheck.h"
 #include "monitor/LevelValues.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
 
@@ -134,16 +135,6 @@ const char* SetupUnitName(std::uint8_t code) {
     return nullptr;
 }
 
-class SetupWaitCursor {
-public:
-    explicit SetupWaitCursor(ControllerSetupHost& host) : m_host(host) { m_host.SetWaitCursor(true); }
-    ~SetupWaitCursor() { m_host.SetWaitCursor(false); }
-    SetupWaitCursor(const SetupWaitCursor&) = delete;
-    SetupWaitCursor& operator=(const SetupWaitCursor&) = delete;
-
-private:
-    ControllerSetupHost& m_host;
-};
 
 }  // namespace controller_setup_model
 
@@ -672,7 +663,7 @@ bool ControllerSetupModel::WriteChanges() {
         LevelMessageBox(kSymmetricAlarmNotice, MB_OK);
         m_form.Text(SetupEdit::LowAlarm) = "-" + m_form.Text(SetupEdit::HighAlarm);
     }
-    const SetupWaitCursor cursor(m_host);
+    const kv::ui::HostWaitCursor cursor(m_host);
     const std::vector<std::pair<const char*, double>> before = WrittenValues();
     StoreValues();
     const bool written = SendControllerWrites(true, false, before);
