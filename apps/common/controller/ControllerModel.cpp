@@ -9,6 +9,7 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "server/BoundParameterStore.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::appkit {
 
@@ -252,7 +253,7 @@ void ControllerModel::OnSetLocal() {
     if (BoundByte(s, "Mode") == kControllerModeOperating) {
         return;
     }
-    m_view.SetWaitCursor(true);
+    kv::ui::HostWaitCursor<ControllerView> wait(m_view);
     Guard([&] {
         if ((BoundByte(s, "LCFlags") & kLCFlagTracking) != 0) {
             SetBoundFloat(s, "SPSet", LevelToSetpoint(BoundFloat(s, "Level")));
@@ -265,7 +266,6 @@ void ControllerModel::OnSetLocal() {
         ShowLocalControl(true);
         m_view.Show(m_display);
     });
-    m_view.SetWaitCursor(false);
 }
 
 void ControllerModel::OnSetManual() {
@@ -273,14 +273,13 @@ void ControllerModel::OnSetManual() {
     if (BoundByte(s, "Mode") != kControllerModeOperating) {
         return;
     }
-    m_view.SetWaitCursor(true);
+    kv::ui::HostWaitCursor<ControllerView> wait(m_view);
     if (m_hooks.postMonitorManual) {
         m_hooks.postMonitorManual();
     }
     ShowLocalControl(false);
     SetBoundFloat(s, "FixedSignal", BoundFloat(s, "Sig"));
     m_view.Show(m_display);
-    m_view.SetWaitCursor(false);
 }
 
 std::vector<CheckMenuItem> ControllerModel::MenuItems(bool trendDetached) const {

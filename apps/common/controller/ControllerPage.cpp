@@ -217,7 +217,11 @@ void ControllerPage::StopTimer() {
 }
 
 void ControllerPage::SetWaitCursor(bool on) {
-    SetControllerWaitCursor(on);
+    if (on) {
+        m_waitCursor.emplace();
+    } else {
+        m_waitCursor.reset();
+    }
 }
 
 }  // namespace kv::appkit

@@ -6,9 +6,11 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "controller/ControllerModel.h"
 #include "ui/PropertyPage.h"
+#include "ui/WaitCursor.h"
 
 class QLabel;
 class QLineEdit;
@@ -57,6 +59,7 @@ private:
     ControllerPageHooks m_hooks;
     std::unique_ptr<ControllerModel> m_model;
     bool m_startAborted = false;
+    std::optional<kv::ui::WaitCursor> m_waitCursor;
     std::array<QLineEdit*, 5> m_identity{};
     QLineEdit* m_modeText = nullptr;
     kv::ui::IndicatorLamp* m_modeLamp = nullptr;

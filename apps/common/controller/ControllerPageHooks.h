@@ -41,7 +41,6 @@ void AddControllerMenuItems(QMenu& menu, const std::vector<CheckMenuItem>& items
 // A right-button release on `page`: the menu that `build` fills, right-aligned at the click.
 void ShowControllerPopup(QWidget& page, const QMouseEvent& event,
                          const std::function<void(QMenu&)>& build);
-void SetControllerWaitCursor(bool on);
 QString ControllerQText(const char* symbol);
 // The identity group (five read-only fields, the "GLMX" badge) of both pages.
 QGroupBox* AddControllerIdentity(QWidget& page, const std::array<const char*, 5>& labels,

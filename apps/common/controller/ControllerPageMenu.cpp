@@ -1,5 +1,4 @@
 #include <QAction>
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,14 +34,6 @@ void ShowControllerPopup(QWidget& page, const QMouseEvent& event,
     build(menu);
     const QSize size = menu.sizeHint();
     menu.exec(event.globalPosition().toPoint() - QPoint(size.width(), 0));
-}
-
-void SetControllerWaitCursor(bool on) {
-    if (on) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
 }
 
 QGroupBox* AddControllerIdentity(QWidget& page, const std::array<const char*, 5>& labels,

@@ -9,6 +9,7 @@
 #include "kv/platform/Notifier.h"
 #include "positioner/CurveDialogs.h"
 #include "server/BoundParameterStore.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::appkit {
 
@@ -268,7 +269,7 @@ void CtrlParamModel::OnApplyPID() {
         return;
     }
     StoreGains();
-    m_view.SetWaitCursor(true);
+    kv::ui::HostWaitCursor<CtrlParamView> wait(m_view);
     try {
         m_device.Convert(kCmdWritePid);
         m_device.Send(kCmdWritePid);
@@ -276,7 +277,6 @@ void CtrlParamModel::OnApplyPID() {
     } catch (const KvComError& error) {
         ShowServerFailure(error);
     }
-    m_view.SetWaitCursor(false);
 }
 
 void CtrlParamModel::OnApply() {
@@ -288,13 +288,12 @@ void CtrlParamModel::OnApply() {
         return;
     }
     StoreAll();
-    m_view.SetWaitCursor(true);
+    kv::ui::HostWaitCursor<CtrlParamView> wait(m_view);
     try {
         Apply();
     } catch (const KvComError& error) {
         ShowServerFailure(error);
     }
-    m_view.SetWaitCursor(false);
 }
 
 void CtrlParamModel::Apply() {

@@ -257,7 +257,11 @@ void CtrlParamPage::EnableEditing(bool editable) {
 }
 
 void CtrlParamPage::SetWaitCursor(bool on) {
-    SetControllerWaitCursor(on);
+    if (on) {
+        m_waitCursor.emplace();
+    } else {
+        m_waitCursor.reset();
+    }
 }
 
 }  // namespace kv::appkit

@@ -6,10 +6,12 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "controller/ControllerPageHooks.h"
 #include "controller/CtrlParamModel.h"
 #include "ui/PropertyPage.h"
+#include "ui/WaitCursor.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -53,6 +55,7 @@ private:
     ControllerPageHooks m_hooks;
     std::unique_ptr<CtrlParamModel> m_model;
     bool m_startAborted = false;
+    std::optional<kv::ui::WaitCursor> m_waitCursor;
     // P, I, derivative time, derivative gain, beta, ratio gain, ratio bias, setpoint low limit,
     // setpoint high limit, low alarm, high alarm, reset bias, rate limit, dead zone.
     std::array<QLineEdit*, 14> m_edits{};
