@@ -19,6 +19,10 @@ using std::chrono::milliseconds;
 
 constexpr std::uint8_t kConfigFlag3Period50Hz = 0x20;
 
+constexpr int kCmdReadConfig = 180;
+constexpr int kCmdReadSetpointScale = 182;
+constexpr int kCmdReadPid = 184;
+constexpr int kCmdReadParams1 = 186;
 constexpr int kCmdReadMode = 160;
 constexpr int kCmdModeManual = 163;
 constexpr int kCmdModeConfig = 165;
@@ -86,6 +90,18 @@ void CtrlParamModel::EnableEditing(bool editable) {
     if (m_initialized) {
         m_view.EnableEditing(editable);
     }
+}
+
+void CtrlParamModel::ReadDeviceValues(bool controllerEnabled) {
+    if (!controllerEnabled) {
+        return;
+    }
+    for (int command : {kCmdReadPid, kCmdReadParams1}) {
+        m_device.Send(command);
+        m_device.Convert(command);
+    }
+    m_device.Send(kCmdReadConfig);
+    m_device.Send(kCmdReadSetpointScale);
 }
 
 void CtrlParamModel::ShowValues() {

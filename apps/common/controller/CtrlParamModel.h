@@ -66,6 +66,10 @@ public:
     // Nothing when the offline start loaded no data.
     void OnInitDialog(bool startAborted);
     void EnableEditing(bool editable);
+    // The controller data into the bound variables and the display values (184 and 186 each with
+    // the program's conversion, then 180 and 182); nothing when the controller is off. A failed
+    // server call throws KvComError to the caller (the sheet, which reports it).
+    void ReadDeviceValues(bool controllerEnabled);
     // The members from the bound variables and the display values.
     void ShowValues();
     // Only the first failure is shown.

@@ -375,6 +375,18 @@ TEST_F(CtrlParamModelTest, NothingBeforeTheWindowWhenTheOfflineStartFailed) {
     EXPECT_EQ(BoundFloat(device.Parameters(), "LSPLimit"), 10.0F);
 }
 
+TEST_F(CtrlParamModelTest, ReadDeviceValuesConvertsAfterTheReadsThatCarryDisplayValues) {
+    model.ReadDeviceValues(false);
+    EXPECT_TRUE(device.events.empty());
+    model.ReadDeviceValues(true);
+    EXPECT_EQ(device.events,
+              (Strings{"184", "convert 184", "186", "convert 186", "180", "182"}));
+    device.events.clear();
+    device.FailNext(186, E_FAIL);
+    EXPECT_THROW(model.ReadDeviceValues(true), KvComError);
+    EXPECT_EQ(device.Commands(), (Strings{"184", "186"}));
+}
+
 TEST_F(CtrlParamModelTest, MenuByProgram) {
     const std::vector<CheckMenuItem> glmx = model.MenuItems(true);
     ASSERT_EQ(glmx.size(), 5U);
