@@ -1,4 +1,5 @@
 #include "controller/ControllerPage.h"
+#include "controller/ControllerPageWidgets.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,4 +1,5 @@
 #include "controller/CtrlParamPage.h"
+#include "controller/ControllerPageWidgets.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -11,6 +11,7 @@
 #include "ControllerTestDevice.h"
 #include "Screenshots.h"
 #include "controller/ControllerPage.h"
+#include "controller/ControllerPageWidgets.h"
 #include "controller/CtrlParamPage.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/OutputBar.h"

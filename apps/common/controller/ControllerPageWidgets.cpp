@@ -8,7 +8,7 @@
 
 #include "check/CheckPageModel.h"
 #include "controller/ControllerDevice.h"
-#include "controller/ControllerPageHooks.h"
+#include "controller/ControllerPageWidgets.h"
 #include "kv/rc/ProgramTexts.h"
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
