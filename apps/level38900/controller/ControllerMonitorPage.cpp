@@ -336,11 +336,11 @@ void ControllerMonitorPage::OnTimer(int id) {
 }
 
 bool ControllerMonitorPage::OnEnterKey() {
-    // Enter in an entry edit runs its check, as leaving the edit does.
+    // Enter in an entry edit has run its check (the edit's editingFinished, as leaving it does);
+    // it never ends the sheet.
     for (const ControllerEdit which :
          {ControllerEdit::Setpoint, ControllerEdit::SetpointLevel, ControllerEdit::Output}) {
-        if (m_edits[which]->hasFocus()) {
-            emit m_edits[which]->editingFinished();
+        if (focusWidget() == m_edits[which]) {
             return true;
         }
     }

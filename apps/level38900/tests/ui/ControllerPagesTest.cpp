@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <array>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -55,6 +57,22 @@ protected:
         }
     }
 
+    // Reset, Save 38900 Data and Restore 38900 Data enabled, in the page's Tools menu.
+    void ExpectMenu(const std::array<bool, 3>& enabled) {
+        QMenu tools;
+        m_monitor->BuildPageMenu(tools);
+        std::vector<QAction*> entries;
+        for (QAction* action : tools.actions()) {
+            if (!action->isSeparator()) {
+                entries.push_back(action);
+            }
+        }
+        ASSERT_GE(entries.size(), 4U);
+        for (std::size_t i = 0; i < enabled.size(); ++i) {
+            EXPECT_EQ(entries[i]->isEnabled(), enabled[i]) << entries[i]->text().toStdString();
+        }
+    }
+
     test::RecordingMonitorHost m_sheet;
     std::unique_ptr<QWidget> m_window;
     kv::ui::PropertySheet* m_sheetWidget = nullptr;
@@ -73,6 +91,16 @@ TEST_F(ControllerPagesTest, TheMonitorShowsAutoThenManualFromThePoll) {
     EXPECT_EQ(m_monitor->Edit(ControllerEdit::P).text(), QStringLiteral("1.50"));
     EXPECT_FALSE(m_monitor->ApplyPidButton().isEnabled());
     Shot("r66-controller-monitor-auto.png");
+    // Enter in an entry edit runs its check.
+    QLineEdit& setpoint = m_monitor->Edit(ControllerEdit::Setpoint);
+    setpoint.setFocus();
+    setpoint.setText(QStringLiteral("99.00"));
+    const std::size_t boxes = BoxTexts().size();
+    QTest::keyClick(&setpoint, Qt::Key_Return);
+    ASSERT_EQ(BoxTexts().size(), boxes + 1);
+    EXPECT_EQ(BoxTexts().back(), "Input Out of Range: 5.00<=Setpoint<=95.00");
+    // In a normal mode Restore is greyed, Reset and Save are not.
+    ExpectMenu({true, true, false});
 
     m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetModeLocally(0); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_monitor->Model().View().manualLit; },
@@ -81,6 +109,7 @@ TEST_F(ControllerPagesTest, TheMonitorShowsAutoThenManualFromThePoll) {
     EXPECT_FALSE(m_monitor->Edit(ControllerEdit::Setpoint).isEnabled());
     EXPECT_FALSE(m_monitor->LevelGauge().PointersDraggable());
     Shot("r66-controller-monitor-manual.png");
+    ExpectMenu({false, false, true});
 
     // A typed PID value enables its buttons; Cancel shows the device's again.
     m_monitor->Edit(ControllerEdit::Kd).setText(QStringLiteral("12"));
