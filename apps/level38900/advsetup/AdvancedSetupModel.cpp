@@ -141,14 +141,6 @@ std::array<std::uint8_t, kAsFactoryOptionsSize> AsFactoryOptions() {
 bool AsControllerOptionFitted() { return AsFactoryOptions()[0] == kAsControllerOptionByte; }
 bool AsDoSwitchesFitted() { return ((AsFactoryOptions()[0] >> kAsDoSwitchesBit) & 1U) != 0; }
 
-std::int32_t AsSigned32(const char* name) {
-    std::int32_t value = 0;
-    if (const CKvHartVariable* variable = kv::pallas::DeviceValue(name)) {
-        variable->GetValue(&value, 1);
-    }
-    return value;
-}
-
 // The variable takes the text as its own text update; a text it refuses throws
 // CKvHartException.
 void AsUpdate(const char* name, const std::string& text) {
@@ -157,13 +149,6 @@ void AsUpdate(const char* name, const std::string& text) {
         variable->SetInitialized(true);
     }
 }
-void AsSetFloat(const char* name, float value) {
-    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name)) {
-        variable->SetValue(value);
-        variable->SetInitialized(true);
-    }
-}
-
 // A value a variable refused is no request's failure: the exception's own text.
 void AsRefusedValueBox(CKvHartException& error) {
     error.SetReported(true);
@@ -510,8 +495,8 @@ void AdvancedSetupModel::OnSgMeterReset() {
             return;
         }
         AsSend(block, kAsCmdReadSgRanges);
-        if (AsSigned32("SGmeterLRV") <= kAsNotCalibratedLow ||
-            AsSigned32("SGmeterURV") >= kAsNotCalibratedHigh) {
+        if (kv::pallas::DeviceSigned32("SGmeterLRV") <= kAsNotCalibratedLow ||
+            kv::pallas::DeviceSigned32("SGmeterURV") >= kAsNotCalibratedHigh) {
             AsBox(kAdvNotCalibratedText, MB_OK | MB_ICONWARNING);
             return;
         }
@@ -862,7 +847,7 @@ void AdvancedSetupModel::StoreEditedValues() {
         kv::pallas::SetDeviceNumber("SIL Configuration", m_silIndex);
         if (AsFirmware() >= kAdvFirmwareTorqueTube) {
             kv::pallas::SetDeviceNumber("General Options", EditedGeneralOptions());
-            AsSetFloat("Process Temperature", Number(AdvEntry::ProcessTemperature));
+            kv::pallas::SetDeviceFloat("Process Temperature", Number(AdvEntry::ProcessTemperature));
         }
     } catch (CKvHartException& error) {
         // A value its variable refuses: nothing is written.
@@ -970,8 +955,8 @@ bool AdvancedSetupModel::WriteLevelAlarms(bool report) {
     for (std::size_t i = 0; i < kLevelAlarmCount; ++i) {
         const LevelAlarmRow& row = kLevelAlarmRows[i];
         kv::pallas::SetDeviceNumber(row.enableVariable, m_alarms[i].enabled ? 1 : 0);
-        AsSetFloat(row.thresholdVariable, m_alarms[i].threshold);
-        AsSetFloat(row.timeVariable, m_alarms[i].time);
+        kv::pallas::SetDeviceFloat(row.thresholdVariable, m_alarms[i].threshold);
+        kv::pallas::SetDeviceFloat(row.timeVariable, m_alarms[i].time);
     }
     CmdCtrlBlock block(true, 1, 0);
     try {

@@ -56,22 +56,6 @@ constexpr int kSaRcInvalidSelection = 2;
 // The search halves its step at most this deep before it gives up on one step.
 constexpr int kSaMaxSgSearchDepth = 64;
 
-void SaSetFloat(const char* name, float value) {
-    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
-        variable->SetValue(value);
-        variable->SetInitialized(true);
-    }
-}
-
-std::int32_t SaSigned32(const char* name) {
-    const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
-    std::int32_t value = 0;
-    if (variable != nullptr) {
-        variable->GetValue(&value, 1);
-    }
-    return value;
-}
-
 std::string SaText(const char* name) { return std::string(kv::rc::ProgramText(name)); }
 
 // The action belongs to an output: the page's is the primary one. The selector is set on each
@@ -241,8 +225,8 @@ bool CL1SetupAccess::SetOutputRange(const float* lrv, const float* urv, bool wri
     if (!IsDeviceMode(kLevelModeSetup, false)) {
         return false;
     }
-    SaSetFloat("Output Current LRV", *lrv);
-    SaSetFloat("Output Current URV", *urv);
+    kv::pallas::SetDeviceFloat("Output Current LRV", *lrv);
+    kv::pallas::SetDeviceFloat("Output Current URV", *urv);
     if (write) {
         Send(kSaCmdWriteConfig, kSaSubOutputRange);
         CHartDevice* device = CHartDevice::GetInstance(true);
@@ -265,8 +249,8 @@ bool CL1SetupAccess::SetLevelSg(const float* cal, const float* ser, bool write, 
     if (!IsDeviceMode(kLevelModeSetup, false)) {
         return false;
     }
-    SaSetFloat("SG_CalLevel", *cal);
-    SaSetFloat("SG_SerLevel", *ser);
+    kv::pallas::SetDeviceFloat("SG_CalLevel", *cal);
+    kv::pallas::SetDeviceFloat("SG_SerLevel", *ser);
     if (write) {
         Send(kSaCmdWriteSg, kSaSubLevelSg);
         Send(kSaCmdWriteSg, kSaSubServiceLevelSg);
@@ -283,10 +267,10 @@ bool CL1SetupAccess::SetInterfaceSg(const float* calLow, const float* calHigh,
     if (!IsDeviceMode(kLevelModeSetup, false)) {
         return false;
     }
-    SaSetFloat("SG_CalInterfaceL", *calLow);
-    SaSetFloat("SG_CalInterfaceH", *calHigh);
-    SaSetFloat("SG_SerInterfaceL", *serLow);
-    SaSetFloat("SG_SerInterfaceH", *serHigh);
+    kv::pallas::SetDeviceFloat("SG_CalInterfaceL", *calLow);
+    kv::pallas::SetDeviceFloat("SG_CalInterfaceH", *calHigh);
+    kv::pallas::SetDeviceFloat("SG_SerInterfaceL", *serLow);
+    kv::pallas::SetDeviceFloat("SG_SerInterfaceH", *serHigh);
     if (write) {
         Send(kSaCmdWriteSg, kSaSubInterfaceSg);
         Send(kSaCmdWriteSg, kSaSubServiceInterfaceSg);
@@ -381,7 +365,8 @@ bool CL1SetupAccess::SetRangeHere(bool upper) {
 
 bool CL1SetupAccess::IsRawRangeValid(const float* numerator, const float* denominator) {
     Send(kSaCmdReadRanges);
-    return RawRangeValid(SaSigned32("CalibURV"), SaSigned32("CalibLRV"), *numerator, *denominator);
+    return RawRangeValid(kv::pallas::DeviceSigned32("CalibURV"),
+                         kv::pallas::DeviceSigned32("CalibLRV"), *numerator, *denominator);
 }
 
 bool CL1SetupAccess::FindValidSgPair(const float* cal, const float* ser) {
@@ -403,8 +388,8 @@ bool CL1SetupAccess::SearchSgPair(float cal, float ser, bool intermediate, int& 
     // One read of the calibrated ranges serves the step's three tests: nothing between them
     // changes the device's ranges.
     Send(kSaCmdReadRanges);
-    const std::int32_t urv = SaSigned32("CalibURV");
-    const std::int32_t lrv = SaSigned32("CalibLRV");
+    const std::int32_t urv = kv::pallas::DeviceSigned32("CalibURV");
+    const std::int32_t lrv = kv::pallas::DeviceSigned32("CalibLRV");
     if (RawRangeValid(urv, lrv, ser, cal) && RawRangeValid(urv, lrv, ser, presentCal) &&
         RawRangeValid(urv, lrv, presentSer, cal)) {
         if (intermediate) {

@@ -41,10 +41,7 @@ std::uint16_t ReadLevelFirmwareNumber() {
 }
 
 void StoreLevelFloat(const char* name, double value) {
-    if (CKvHartVariable* variable = kv::pallas::DeviceValue(name); variable != nullptr) {
-        variable->SetValue(static_cast<float>(value));
-        variable->SetInitialized(true);
-    }
+    kv::pallas::SetDeviceFloat(name, static_cast<float>(value));
 }
 
 void StoreLevelByte(const char* name, std::uint8_t value) {

@@ -24,6 +24,14 @@ std::uint8_t DeviceByte(const char* name) {
     return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;
 }
 
+std::int32_t DeviceSigned32(const char* name) {
+    std::int32_t value = 0;
+    if (const CKvHartVariable* variable = DeviceValue(name); variable != nullptr) {
+        variable->GetValue(&value, 1);
+    }
+    return value;
+}
+
 std::string DeviceText(const char* name, const char* format) {
     const CKvHartVariable* variable = DeviceValue(name);
     return variable != nullptr ? variable->AsString(format) : std::string();
@@ -32,6 +40,13 @@ std::string DeviceText(const char* name, const char* format) {
 void SetDeviceNumber(const char* name, double value) {
     if (CKvHartVariable* variable = DeviceValue(name); variable != nullptr) {
         variable->UpdateAt(0, kv::hartcmds::StringPrintf("%.9g", value).c_str());
+        variable->SetInitialized(true);
+    }
+}
+
+void SetDeviceFloat(const char* name, float value) {
+    if (CKvHartVariable* variable = DeviceValue(name); variable != nullptr) {
+        variable->SetValue(value);
         variable->SetInitialized(true);
     }
 }

@@ -16,7 +16,10 @@ CKvHartVariable* DeviceValue(const char* name);
 double DeviceNumber(const char* name);
 float DeviceFloat(const char* name);
 std::uint8_t DeviceByte(const char* name);
+std::int32_t DeviceSigned32(const char* name);
 std::string DeviceText(const char* name, const char* format = nullptr);
 void SetDeviceNumber(const char* name, double value);
+// The value as the variable's own float.
+void SetDeviceFloat(const char* name, float value);
 
 }  // namespace kv::pallas
