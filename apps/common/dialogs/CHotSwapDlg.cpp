@@ -9,8 +9,9 @@
 
 namespace kv::appkit {
 
-CHotSwapDlg::CHotSwapDlg(QWidget* parent)
+CHotSwapDlg::CHotSwapDlg(QWidget* parent, HotSwapLayout fields)
     : DialogBase(parent, Frame::WithSystemMenu),
+      m_model(fields),
       m_rotation(Named(new QLineEdit, kIdRotation)),
       m_clockwise(Named(new QRadioButton(QStringLiteral("Clockwise")), kIdClockwise)),
       m_counterClockwise(
@@ -27,11 +28,17 @@ CHotSwapDlg::CHotSwapDlg(QWidget* parent)
     form->addRow(QStringLiteral("Rotation (degrees)"), m_rotation);
     form->addRow(QStringLiteral("Direction"), directions);
     form->addRow(QStringLiteral("Current Position"), m_position);
-    form->addRow(QStringLiteral("Open Stop Adjustment"), m_openStop);
-    // The range is kept with the values but neither shown nor used.
     form->addRow(QStringLiteral("Range"), m_range);
-    form->setRowVisible(m_range, false);
-    m_range->setEnabled(false);
+    form->addRow(QStringLiteral("Open Stop Adjustment"), m_openStop);
+    const bool rotation = fields == HotSwapLayout::Rotation;
+    form->setRowVisible(m_rotation, rotation);
+    form->setRowVisible(directions, rotation);
+    form->setRowVisible(m_openStop, rotation);
+    // The rotation layout keeps the range with the values but neither shows nor uses it; the
+    // range layout keeps the open stop adjustment at its preset the same way.
+    form->setRowVisible(m_range, !rotation);
+    m_range->setEnabled(!rotation);
+    m_openStop->setEnabled(rotation);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(MakeButton(IDOK, QStringLiteral("OK"), true));
@@ -55,13 +62,28 @@ void CHotSwapDlg::OnOK() {
                                  m_position->text().toStdString(),
                                  m_openStop->text().toStdString(), m_range->text().toStdString(),
                                  !m_clockwise->isChecked()};
-    if (const std::optional<std::string> refused = m_model.Take(entries)) {
-        ShowMessage(*refused);
-        m_rotation->setFocus();
-        m_rotation->selectAll();
+    if (const std::optional<HotSwapRefusal> refused = m_model.Take(entries)) {
+        ShowMessage(refused->message);
+        QLineEdit* edit = FieldEdit(refused->field);
+        edit->setFocus();
+        edit->selectAll();
         return;
     }
     EndDialog(IDOK);
+}
+
+QLineEdit* CHotSwapDlg::FieldEdit(HotSwapField field) const {
+    switch (field) {
+        case HotSwapField::Rotation:
+            return m_rotation;
+        case HotSwapField::Position:
+            return m_position;
+        case HotSwapField::OpenStop:
+            return m_openStop;
+        case HotSwapField::Range:
+            break;
+    }
+    return m_range;
 }
 
 }  // namespace kv::appkit

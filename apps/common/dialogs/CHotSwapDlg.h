@@ -1,8 +1,8 @@
 #pragma once
-// The Hot Swap Parameters dialog over HotSwapModel: rotation, direction (clockwise unless
-// "Counter Clockwise" is checked), current position and open stop adjustment; OK stays open on
-// an entry that is not a number or a rotation outside 0..360. The caller reads the model's
-// values after IDOK. UI thread only.
+// The Hot Swap Parameters dialog over HotSwapModel, in the model's layout: rotation, direction
+// (clockwise unless "Counter Clockwise" is checked), current position and open stop adjustment;
+// or current position and range. OK stays open on an entry the model refuses, with the focus on
+// that entry. The caller reads the model's values after IDOK. UI thread only.
 
 #include "dialogs/DialogBase.h"
 #include "dialogs/HotSwapModel.h"
@@ -24,7 +24,8 @@ public:
     static constexpr int kIdOpenStop = 1237;
     static constexpr int kIdRange = 1236;
 
-    explicit CHotSwapDlg(QWidget* parent = nullptr);
+    explicit CHotSwapDlg(QWidget* parent = nullptr,
+                         HotSwapLayout fields = HotSwapLayout::Rotation);
 
     HotSwapModel& Model() { return m_model; }
 
@@ -33,6 +34,8 @@ protected:
     void OnOK() override;
 
 private:
+    QLineEdit* FieldEdit(HotSwapField field) const;
+
     HotSwapModel m_model;
     QLineEdit* m_rotation;
     QRadioButton* m_clockwise;
