@@ -1,9 +1,9 @@
-#include "dates/LevelDate.h"
+#include "hart/LooseHartDate.h"
 
 #include "helpers/HartDateReader.h"
 #include "kv/rc/ProgramTexts.h"
 
-namespace kv::level38900 {
+namespace kv::appkit {
 
 namespace {
 
@@ -13,8 +13,8 @@ constexpr std::uint8_t kUnreadDay = 0;
 
 }  // namespace
 
-int ParseHartDate(std::uint8_t& day, std::uint8_t& month, std::uint8_t& year,
-                  std::string_view text, std::string_view monthCodes) {
+int ParseLooseHartDate(std::uint8_t& day, std::uint8_t& month, std::uint8_t& year,
+                       std::string_view text, std::string_view monthCodes) {
     bool valid = true;
     reading::DateReader reader(text);
     reader.SkipBlanks();
@@ -53,9 +53,9 @@ int ParseHartDate(std::uint8_t& day, std::uint8_t& month, std::uint8_t& year,
     return valid ? 1 : 0;
 }
 
-int ParseHartDate(std::uint8_t& day, std::uint8_t& month, std::uint8_t& year,
-                  std::string_view text) {
-    return ParseHartDate(day, month, year, text, kv::rc::ProgramMonthCodes());
+int ParseLooseHartDate(std::uint8_t& day, std::uint8_t& month, std::uint8_t& year,
+                       std::string_view text) {
+    return ParseLooseHartDate(day, month, year, text, kv::rc::ProgramMonthCodes());
 }
 
-}  // namespace kv::level38900
+}  // namespace kv::appkit
