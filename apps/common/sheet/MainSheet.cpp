@@ -270,6 +270,9 @@ void MainSheet::OnAbortRequest() {
         setWindowTitle(QString::fromStdString(m_options.offlineTitle()));
         return;
     }
+    if (!m_options.closeOnAbortDeclined) {
+        return;
+    }
     const kv::ui::WaitCursor wait;
     kv::platform::GetNotifier().MessageBox(m_options.closingText, m_options.productTitle, MB_OK);
     DestroyDetachedTrend();

@@ -45,6 +45,8 @@ struct SheetOptions {
     // Close request 100 online: the question, and the box before the program ends on No.
     std::string abortQuestion;
     std::string closingText = "Orlent will be closed";
+    // False: No keeps the program running online, without the closing box.
+    bool closeOnAbortDeclined = true;
     // The process-wide offline flag and the switch to offline work (server and flag).
     std::function<bool()> isOffline;
     std::function<void()> goOffline;
