@@ -1,9 +1,11 @@
 #include "startup/Jvp2Program.h"
 
+#include "sheet/Jvp2ProgramSheet.h"
+
 namespace kv::jvp2 {
 
 void Jvp2Program::RunSheet() {
-    // The main sheet joins here once it exists; until then the program ends after its start-up.
+    RunJvp2Sheet();
 }
 
 }  // namespace kv::jvp2

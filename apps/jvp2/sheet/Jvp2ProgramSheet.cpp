@@ -1,0 +1,101 @@
+#include "sheet/Jvp2ProgramSheet.h"
+
+#include <string>
+
+#include "helpers/Jvp2Bound.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/KvComError.h"
+#include "settings/AboutBox.h"
+#include "settings/CKvHelp.h"
+#include "sheet/MainSheet.h"
+#include "sheet/RunMainSheet.h"
+#include "startup/Jvp2Globals.h"
+
+namespace kv::jvp2 {
+
+namespace {
+
+// Pressure unit codes whose readings the trend scales onto its percent axis.
+constexpr std::uint8_t kBarUnit = 7;
+constexpr std::uint8_t kKpaUnit = 12;
+constexpr float kBarFactor = 10.0F;
+constexpr float kKpaFactor = 0.1F;
+
+float PressureOnTrend() {
+    const auto unit = Bound<std::uint8_t>("PresUnits");
+    const float factor = unit == kBarUnit ? kBarFactor : unit == kKpaUnit ? kKpaFactor : 1.0F;
+    return Bound<float>("Pres") * factor;
+}
+
+std::string BoundTag() {
+    std::string tag = Jvp2().parameters.Text("Tag");
+    tag.erase(tag.find_last_not_of(' ') + 1);
+    return tag;
+}
+
+}  // namespace
+
+kv::appkit::TrendSetup Jvp2TrendSetup() {
+    kv::appkit::TrendSetup setup;
+    // Pens: blue, black, red and green (COLORREF 0x00BBGGRR); the fifth list stays empty.
+    setup.channels[0] = {"Position (%)", 1016, 0xFF0000, true, true, [] { return Bound<float>("Pos"); }};
+    setup.channels[1] = {"Manual Setpoint (%)", 1017, 0x000000, true, true,
+                         [] { return Bound<float>("ManualPos"); }};
+    setup.channels[2] = {"Signal Setpoint (%)", 1018, 0x0000FF, true, true,
+                         [] { return Bound<float>("SigPercent"); }};
+    setup.channels[3] = {"Pressure", 1021, 0x00FF00, true, true, PressureOnTrend};
+    setup.channels[4] = {"Pressure 2", 1022, 0x808000, false, false, {}};
+    kv::appkit::TrendOptions& o = setup.options;
+    o.rangeMin = 0.0F;
+    o.rangeMax = 100.0F;
+    o.topLow = 99.99F;
+    o.leftTitle = "     (%)";
+    o.rightTitle = "     (%)";
+    o.yLowLabel = "Y Low";
+    o.yHighLabel = "Y High";
+    o.appendOrder = {2, 1, 3, 4, 5};
+    o.drawnChannels = 4;
+    o.commands.open = 32851;
+    o.commands.save = 32852;
+    o.detachedHelpContext = kTrendHelp;
+    o.helpContext = kTrendHelp;
+    setup.productLabel = kProductName;
+    setup.tag = BoundTag;
+    return setup;
+}
+
+Jvp2SheetContext ProgramSheetContext() {
+    Jvp2SheetContext c;
+    c.title = Jvp2().appTitleText;
+    c.appTitle = Jvp2().appTitleText;
+    c.mode = [] { return static_cast<int>(Bound<std::uint8_t>("Mode")); };
+    c.setMode = [](int mode) { SetBound("Mode", static_cast<std::uint8_t>(mode)); };
+    c.optionConfig = [] { return Bound<std::uint8_t>("OptionConfig"); };
+    c.tag = BoundTag;
+    c.isOffline = [] { return IsOffline(); };
+    c.goOffline = [] {
+        const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+        if (server) {
+            KvThrowIfFailed(server->SetOfflineMode(1), "SetOfflineMode");
+        }
+        Jvp2().frameworkGlobals.Offline = 1;
+    };
+    c.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    c.about = [] { kv::devframework::ShowAboutBox(); };
+    c.trendSetup = Jvp2TrendSetup();
+    return c;
+}
+
+void RunJvp2Sheet() {
+    Jvp2Pages pages;
+    const std::unique_ptr<kv::appkit::MainSheet> sheet =
+        CreateJvp2Sheet(pages, ProgramSheetContext());
+    if (sheet == nullptr) {
+        Jvp2().startAborted = true;
+        return;
+    }
+    kv::appkit::RunMainSheet(*sheet);
+}
+
+}  // namespace kv::jvp2

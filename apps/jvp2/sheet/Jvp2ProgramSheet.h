@@ -1,0 +1,20 @@
+#pragma once
+// Orlent JVP2's main sheet as the program runs it: the sheet's view of the program (title, the
+// bound "Mode", "OptionConfig" and "Tag", the offline switch through the process's server, help
+// and About) and the trend page's set-up over the bound values. UI thread only.
+
+#include "sheet/Jvp2Sheet.h"
+#include "trend/TrendSetup.h"
+
+namespace kv::jvp2 {
+
+// The trend page's channels (Position, Manual Setpoint, Signal Setpoint, Pressure) over the
+// bound values, its titles, help and menu commands.
+kv::appkit::TrendSetup Jvp2TrendSetup();
+// The sheet's context over the program's globals and bound variables.
+Jvp2SheetContext ProgramSheetContext();
+// Builds the sheet over the program's pages and runs it modally; an offline start whose data
+// file was not loaded sets the start's abort flag and shows no sheet.
+void RunJvp2Sheet();
+
+}  // namespace kv::jvp2
