@@ -29,6 +29,7 @@
 #include "monitor/JvpConsole.h"
 #include "monitor/MonitorModeHooks.h"
 #include "overview/OverviewPage.h"
+#include "report/JvpReport.h"
 #include "sheet/JvpSheet.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
@@ -276,8 +277,13 @@ void MonitorPage::RunCommand(int id) {
         case kv::pallas::kCmdRestoreData:
             OnRestoreData();
             break;
+        case kv::pallas::kCmdReport:
+            RunJvpReport(this);
+            break;
+        case kv::pallas::kCmdReportSetup:
+            RunJvpReportSetup(this);
+            break;
         default:
-            // Report and Report Setup come with their own parts.
             break;
     }
 }
@@ -421,6 +427,7 @@ void MonitorPage::KillTimer(int id) {
 void MonitorPage::OnRestoreData() {
     JvpDataFileHooks hooks = JvpDataFileUiHooks(this);
     hooks.refreshAfterRestore = [this] {
+        ReadJvpReportData();
         RefreshPages();
         if (m_routines != nullptr && m_routines() != nullptr) {
             m_routines()->ReloadEditPages();

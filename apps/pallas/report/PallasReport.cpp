@@ -39,31 +39,31 @@ const CKvHartVariable* Variable(const char* name) {
     return variables != nullptr ? variables->FindVariableByName(name, false) : nullptr;
 }
 
-std::string DeviceTag() {
+std::uintptr_t OwnerOf(QWidget* parent) {
+    return kv::ui::QtNotifier::WindowToken(parent);
+}
+
+}  // namespace
+
+std::string ReportDeviceTag() {
     const CKvHartVariable* tag = Variable("Tag");
     return tag != nullptr ? tag->AsString(nullptr) : std::string();
 }
 
 // The gate looks at the first option byte the device reported.
-bool CommandAllowed(int command) {
+bool ReportCommandAllowed(int command) {
     const CKvHartVariable* options = Variable("OptionConfig");
     const std::uint8_t first = options != nullptr ? static_cast<std::uint8_t>(*options) : 0;
     return kv::devframework::IsCommandAllowed(command, first);
 }
 
-void ShowBusy(bool busy) {
+void ShowReportBusy(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     } else {
         QApplication::restoreOverrideCursor();
     }
 }
-
-std::uintptr_t OwnerOf(QWidget* parent) {
-    return kv::ui::QtNotifier::WindowToken(parent);
-}
-
-}  // namespace
 
 appkit::ReportOptions PallasReportOptions(QWidget* parent) {
     appkit::ReportOptions options;
@@ -75,11 +75,11 @@ appkit::ReportOptions PallasReportOptions(QWidget* parent) {
     options.commands = kPallasReportCommands;
     options.hartLock = appkit::g_hartLock;
     options.offline = [] { return Pallas().offlineMode != 0; };
-    options.commandAllowed = CommandAllowed;
+    options.commandAllowed = ReportCommandAllowed;
     options.openWithDesktop = kv::devframework::OpenWithDesktop;
     options.chooseFile = appkit::QtFileChooser(parent);
-    options.deviceTag = DeviceTag;
-    options.showBusy = ShowBusy;
+    options.deviceTag = ReportDeviceTag;
+    options.showBusy = ShowReportBusy;
     return options;
 }
 

@@ -26,4 +26,10 @@ int RunPallasAutoReport(QWidget* parent, std::string& outputPath);
 // The Overview page's "Report Setup".
 void RunPallasReportSetup(QWidget* parent);
 
+// Shared with the programs built on this one: the device tag as text, the command gate on the
+// first option byte the device reported, and the wait cursor around a report.
+std::string ReportDeviceTag();
+bool ReportCommandAllowed(int command);
+void ShowReportBusy(bool busy);
+
 }  // namespace kv::pallas

@@ -11,9 +11,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "DeviceTestEnvironment.h"
 #include "JvpTestSupport.h"
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
@@ -21,8 +25,12 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/MonitorModel.h"
+#include "overview/OverviewMenu.h"
+#include "report/JvpReport.h"
+#include "settings/ProductSettings.h"
 #include "settings/ApplicationRegistry.h"
 #include "sheet/JvpSheet.h"
 #include "sheet/MainSheet.h"
@@ -31,6 +39,7 @@
 #include "trend/CTrendPage.h"
 #include "trend/TrendGlobals.h"
 #include "ui/HorizontalScale.h"
+#include "ui/ScriptedModalRunner.h"
 
 namespace kv::jvp4000::monitor_page_test {
 namespace {
@@ -310,6 +319,45 @@ TEST_F(MonitorPageTest, TheTrendsPressureChannelsCarryTheUnitName) {
     m_sheet->resize(920, 600);  // the trend page is wider than the Monitor
     QCoreApplication::processEvents();
     Shot("trend_pressure_labels");
+}
+
+}  // namespace
+}  // namespace kv::jvp4000::monitor_page_test
+
+namespace kv::jvp4000::monitor_page_test {
+namespace {
+
+// The Monitor's Report writes "Temp.rtf" from the template of [JVP4000] without a question and
+// opens it with the program named there; Report Setup opens its dialog.
+TEST_F(MonitorPageTest, TheReportCommandsWriteTheReportAndOpenTheSetup) {
+    kv::devframework::test::TempFolder folder;
+    const auto temp = folder.Path() / "tmp";
+    std::filesystem::create_directories(temp);
+    kv::devframework::test::ScopedEnvironmentVariable tmpdir("TMPDIR", temp.string());
+    kv::devframework::test::ScopedEnvironmentVariable appData(
+        "ORLENT_COMMON_APPDATA", (folder.Path() / "data").string());
+    const auto settings = kv::devframework::GetSettingsPath();
+    std::filesystem::create_directories(settings.parent_path());
+    const auto templatePath = folder.Path() / "monitor.txt";
+    std::ofstream(templatePath, std::ios::binary) << "Mode $$Mode, $$AirAction";
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString(kJvpReportSection, "Report",
+                                                        templatePath.c_str(), settings));
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString(kJvpReportSection, "Program", "/bin/true",
+                                                        settings));
+    SetJvpByte("Device Mode", 3);
+    SetJvpByte("Air Action", 0);
+
+    m_page->OnCommand(kv::pallas::kCmdReport);
+    std::ifstream in(temp / "Temp.rtf", std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(report, "Mode Normal, Air to Close");
+    EXPECT_TRUE(m_notifier.Boxes().empty()) << Boxes();
+
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(IDCANCEL);
+    m_page->OnCommand(kv::pallas::kCmdReportSetup);
+    ASSERT_EQ(runner.Records().size(), 1U);
+    EXPECT_EQ(runner.Records()[0].title, QStringLiteral("Report Setup"));
 }
 
 }  // namespace
