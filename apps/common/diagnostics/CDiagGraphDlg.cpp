@@ -44,7 +44,7 @@ CDiagGraphDlg::CDiagGraphDlg(QWidget* parent, DiagDevice& device, DiagGraphDialo
                              DiagGraphOptions options)
     : DialogBase(parent, Frame::WithSystemMenu), m_options(std::move(options)) {
     setWindowTitle("Diagnostic Graph");
-    SetHelp(0, {});  // F1 opens no help in this dialog
+    SetHelp(m_options.helpContext, m_options.showHelp);
     m_graph = Named(new DiagGraphWidget(this), 1029);
     m_model = std::make_unique<DiagGraphModel>(device, *m_graph, dialogs);
     if (!m_options.exportPath) {

@@ -3,7 +3,7 @@
 // slot legends, the view window edits and the commands (Select Curve, Show Data Points,
 // Show Diagnostic Info, Capture to Clipboard, Export to Excel, Close). Its decisions live in
 // DiagGraphModel; the opener sets the current result's slot through Model() before Open().
-// F1 opens no help here. UI thread only.
+// F1 opens the help context of the options, or no help when they name none. UI thread only.
 
 #include <array>
 #include <filesystem>
@@ -35,6 +35,10 @@ struct DiagGraphOptions {
     // The export file ("temp.csv" in the program folder by default).
     std::function<std::filesystem::path()> exportPath;
     kv::devframework::OpenFunction open = kv::devframework::OpenWithDesktop;
+    // F1 opens this context through showHelp and is handled here either way (never passed on
+    // to the parent window); 0 or no showHelp: F1 does nothing.
+    int helpContext = 0;
+    std::function<void(int context)> showHelp = {};
 };
 
 class CDiagGraphDlg : public kv::dialogs::DialogBase {
