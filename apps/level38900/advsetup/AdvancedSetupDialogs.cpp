@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "caltools/CL1CalibrationToolsDlg.h"
 #include "kv/platform/Notifier.h"
 #include "monitor/LevelValues.h"
 
@@ -16,7 +17,7 @@ public:
         return false;
     }
     void RunFiltersAndTuning(QWidget*) override { Tell("The Filters and Tuning dialog"); }
-    void RunCalibrationTools(QWidget*) override { Tell("The Calibration Tools dialog"); }
+    void RunCalibrationTools(QWidget* parent) override { RunCalibrationToolsDialog(parent); }
 
 private:
     static void Tell(const std::string& what) {

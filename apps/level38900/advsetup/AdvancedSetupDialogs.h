@@ -1,8 +1,8 @@
 #pragma once
 // The dialogs the Advanced Setup page opens from its buttons: the Database dialog, the Filters
 // and Tuning dialog and the Calibration Tools dialog. The program's dialog parts install their
-// implementation on the page; until they do, the page's default tells the user the dialog is not
-// available yet. UI thread only.
+// implementation on the page, or the page's default runs them (it tells the user that a dialog
+// not built yet is not available). UI thread only.
 
 class QWidget;
 
@@ -20,7 +20,7 @@ public:
     virtual void ClearDatabaseChanged() {}
 };
 
-// The default: each dialog says it is not available yet.
+// The default: the dialogs that exist run; the others say they are not available yet.
 AdvancedSetupDialogs& UnavailableAdvancedSetupDialogs();
 
 }  // namespace kv::level38900

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LevelLineFixture.h"
+#include "kv/hartsim/SimDevice.h"
 
 namespace kv::level38900::test {
 
