@@ -17,6 +17,7 @@
 #include <chrono>
 #include <initializer_list>
 
+#include "dialogs/DialogBase.h"
 #include "dialogs/HartValueControls.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "settings/CKvHelp.h"
@@ -46,7 +47,10 @@ QString CtText(std::string_view text) {
 }  // namespace
 
 CL1CalibrationToolsDlg::CL1CalibrationToolsDlg(QWidget* parent)
-    : QDialog(parent), m_model(*this), m_timer(new QTimer(this)) {
+    : QDialog(parent),
+      m_model(*this),
+      m_timer(new QTimer(this)),
+      m_showHelp([](int topic) { CKvHelp::Instance()->ShowHelp(topic); }) {
     setWindowTitle(QStringLiteral("Calibration Tools"));
     setObjectName(QStringLiteral("dialog%1").arg(IDD));
     m_timer->setInterval(kCtTimerPeriod);
@@ -336,9 +340,7 @@ void CL1CalibrationToolsDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CL1CalibrationToolsDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        kv::ui::RunGuarded("Calibration Tools help",
-                           [] { CKvHelp::Instance()->ShowHelp(kHelpTopic); });
+    if (kv::dialogs::TakeHelpKey(*event, kHelpTopic, m_showHelp)) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

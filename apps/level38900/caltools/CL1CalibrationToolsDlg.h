@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     QWidget* Control(int id) const;
     kv::ui::IndicatorLamp* Lamp() const { return m_lamp; }
     QTimer* Timer() const { return m_timer; }
+    // Where F1 shows its topic (the program's help by default).
+    void SetHelpFunction(std::function<void(int topic)> show) { m_showHelp = std::move(show); }
 
     void OnHartCmdDone(std::uintptr_t wParam, std::intptr_t lParam) override;
     // The opening (OnInitDialog): run by the constructor's owner before the dialog shows.
@@ -101,6 +104,7 @@ private:
     kv::ui::IndicatorLamp* m_lamp = nullptr;
     QTimer* m_timer = nullptr;
     std::unique_ptr<kv::appkit::HartValueControl> m_couplingValue;
+    std::function<void(int topic)> m_showHelp;
     bool m_ended = false;
 };
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "CalibrationLineFixture.h"
 #include "Screenshots.h"
@@ -201,6 +202,16 @@ TEST_F(CalibrationToolsDialogTest, EnterInAnEditMovesTheFocusOn) {
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_NE(m_dialog->focusWidget(), Edit(kCtCurrentEdit));
     EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(CalibrationToolsDialogTest, F1ShowsHelpTopic18) {
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(0, false));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    std::vector<int> topics;
+    m_dialog->SetHelpFunction([&topics](int topic) { topics.push_back(topic); });
+    QTest::keyClick(Edit(kCtCurrentEdit), Qt::Key_F1);
+    EXPECT_EQ(topics, (std::vector<int>{18}));
+    EXPECT_TRUE(m_dialog->isVisible());
 }
 
 TEST_F(CalibrationToolsDialogTest, TheAdvancedSetupPagesButtonRunsTheDialog) {
