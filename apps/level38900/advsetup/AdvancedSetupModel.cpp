@@ -1,7 +1,6 @@
 #include "advsetup/AdvancedSetupModel.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -158,35 +157,6 @@ void AsRefusedValueBox(CKvHartException& error) {
 std::string AsFormat(const char* format, double value) {
     return kv::hartcmds::StringPrintf(format, value);
 }
-
-// A text as the exchange reads a number: blanks around it allowed, nothing else.
-std::optional<double> AsParse(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    while (end != nullptr && *end == ' ') {
-        ++end;
-    }
-    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// One edit of the model as the value exchange reaches it.
-class AsTextControl final : public kv::appkit::HartValueControl {
-public:
-    AsTextControl(std::string& text, std::function<void()> focus)
-        : m_text(text), m_focus(std::move(focus)) {}
-    std::string Text() const override { return m_text; }
-    void SetText(const std::string& text) override { m_text = text; }
-    void FocusAndSelect() override { m_focus(); }
-
-private:
-    std::string& m_text;
-    std::function<void()> m_focus;
-};
 
 }  // namespace
 
@@ -560,7 +530,7 @@ bool AdvancedSetupModel::ReadEntries() {
         if (entry == AdvEntry::ProcessTemperature && AsFirmware() < kAdvFirmwareTorqueTube) {
             continue;  // hidden, never read
         }
-        const std::optional<double> value = AsParse(m_texts[i]);
+        const std::optional<double> value = ParseEntryNumber(m_texts[i]);
         if (!value) {
             return Refuse(kAdvNotANumberText, entry, MB_ICONWARNING);
         }
@@ -782,7 +752,7 @@ bool AdvancedSetupModel::ValidateInputs() {
     // ranges but not stored: the alarm writes compare the entries with the device's thresholds
     // still in the variables to choose their order, and set the variables themselves.
     LevelValueExchange exchange(ExchangeOwner::AdvancedSetup);
-    std::vector<AsTextControl> controls;
+    std::vector<LevelTextControl> controls;
     controls.reserve(2 * kLevelAlarmCount);
     std::vector<LevelValueBinding> bindings;
     for (std::size_t i = 0; i < kLevelAlarmCount; ++i) {

@@ -1,6 +1,9 @@
 #include "exchange/LevelValueExchange.h"
 
 #include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 #include "startup/LevelStartup.h"
 
@@ -21,6 +24,20 @@ std::int32_t& NoticeSwitch(ExchangeOwner owner) {
 }
 
 }  // namespace
+
+std::optional<double> ParseEntryNumber(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    while (end != nullptr && *end == ' ') {
+        ++end;
+    }
+    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::int32_t PrecisionNoticeSwitch(ExchangeOwner owner) {
     return NoticeSwitch(owner);

@@ -7,7 +7,10 @@
 // the exchange with that control focused and selected. Sends no HART command. UI thread only.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "dialogs/HartValueExchange.h"
 
@@ -51,6 +54,25 @@ struct LevelValueBinding {
     LevelValueKind kind;
     CKvVariable* variable = nullptr;
 };
+
+// An edit held as text by a page's or dialog's model, as the exchange reaches it; a refused
+// entry calls `focus`.
+class LevelTextControl final : public kv::appkit::HartValueControl {
+public:
+    LevelTextControl(std::string& text, std::function<void()> focus)
+        : m_text(text), m_focus(std::move(focus)) {}
+    std::string Text() const override { return m_text; }
+    void SetText(const std::string& text) override { m_text = text; }
+    void FocusAndSelect() override { m_focus(); }
+
+private:
+    std::string& m_text;
+    std::function<void()> m_focus;
+};
+
+// A model's edit text as the exchange reads a number: blanks after it allowed, nothing else;
+// nothing for any other text or a value out of range.
+std::optional<double> ParseEntryNumber(const std::string& text);
 
 class LevelValueExchange {
 public:
