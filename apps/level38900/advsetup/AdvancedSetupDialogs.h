@@ -4,6 +4,8 @@
 // implementation on the page, or the page's default runs them (it tells the user that a dialog
 // not built yet is not available). UI thread only.
 
+#include <memory>
+
 class QWidget;
 
 namespace kv::level38900 {
@@ -22,5 +24,8 @@ public:
 
 // The default: the dialogs that exist run; the others say they are not available yet.
 AdvancedSetupDialogs& UnavailableAdvancedSetupDialogs();
+// The dialogs of the program's page `page`: the Database dialog, made with the page as parent
+// at its first opening and kept for the page's life; the others as the default has them.
+std::unique_ptr<AdvancedSetupDialogs> MakeLevelAdvancedSetupDialogs(QWidget& page);
 
 }  // namespace kv::level38900

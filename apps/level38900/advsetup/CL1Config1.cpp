@@ -92,7 +92,8 @@ CL1Config1::CL1Config1(LevelSheet* sheet, std::function<int()> shownMode, QWidge
     : kv::ui::PropertyPage(QStringLiteral("Advanced Setup"), parent),
       m_sheet(sheet),
       m_shownMode(std::move(shownMode)),
-      m_dialogs(&UnavailableAdvancedSetupDialogs()) {
+      m_ownDialogs(MakeLevelAdvancedSetupDialogs(*this)),
+      m_dialogs(m_ownDialogs.get()) {
     setObjectName(QStringLiteral("dialog%1").arg(IDD));
     m_readyTimer.setSingleShot(true);
     m_readyTimer.setInterval(kReadyDelay);

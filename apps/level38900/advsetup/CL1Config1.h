@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "advsetup/AdvancedSetupModel.h"
 #include "controls/WaitCursorCount.h"
@@ -122,6 +123,7 @@ private:
 
     LevelSheet* m_sheet;
     std::function<int()> m_shownMode;
+    std::unique_ptr<AdvancedSetupDialogs> m_ownDialogs;
     AdvancedSetupDialogs* m_dialogs;
     AdvancedSetupModel m_model{*this};
     std::array<QLineEdit*, kAdvEntryCount> m_edits{};
