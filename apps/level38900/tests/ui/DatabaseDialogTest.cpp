@@ -21,6 +21,7 @@
 #include "LevelLineFixture.h"
 #include "advsetup/CL1Config1.h"
 #include "database/DatabaseTables.h"
+#include "exchange/LevelValueExchange.h"
 #include "kv/hartsim/SimDevice.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
