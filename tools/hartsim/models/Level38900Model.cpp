@@ -703,7 +703,7 @@ void Level38900Model::UpdateLiveValues(SimDevice& device) {
         const double done = std::chrono::duration<double>(m_last - m_procedureStart).count() /
                             std::chrono::duration<double>(m_procedureLength).count();
         SetNumber("Percent Complete",
-                  static_cast<std::uint32_t>(std::clamp(done * 100.0, 1.0, 99.0)), 1);
+                  static_cast<std::uint32_t>(std::clamp(done * 100.0, 0.0, 99.0)), 1);
         SetNumber("Process Id", static_cast<std::uint32_t>(m_procedure), 1);
     }
     SetNumber("Device Mode", m_mode, 1);
@@ -1169,6 +1169,12 @@ std::uint8_t Level38900Model::Act(SimDevice& device, const Layout& layout,
             // The ramp holds its last set point for one more sample.
             m_sweep.push_back(
                 {m_sweep.back().setpoint, static_cast<std::int16_t>(m_sweep.back().setpoint + 3)});
+            if (!m_options.sweepWords.empty()) {
+                m_sweep.clear();
+                for (std::size_t i = 0; i + 1 < m_options.sweepWords.size(); i += 2) {
+                    m_sweep.push_back({m_options.sweepWords[i], m_options.sweepWords[i + 1]});
+                }
+            }
             m_sweepArmed = false;
             m_procedure = Procedure::Sweep;
             m_procedureStart = m_last;
@@ -1223,7 +1229,9 @@ std::uint8_t Level38900Model::Act(SimDevice& device, const Layout& layout,
             m_fixedSecondary = FloatValue("Opt Output");
             return kRcSuccess;
         case 253:
-            m_procedure = Procedure::None;
+            if (!m_options.stopIgnored) {
+                m_procedure = Procedure::None;
+            }
             return kRcSuccess;
         default:
             return kRcSuccess;

@@ -48,6 +48,10 @@ struct Level38900Options {
     bool factorySgMeter = false;                  // 150/101 restores (else answers 6)
     bool autotuneFails = false;                   // an autotune ends with fault 37
     std::vector<std::size_t> faults;              // raised at power-up (1..64)
+    // Tests: when not empty, the buffer words (set point, read-back pairs) every sweep leaves
+    // instead of the ramp's own.
+    std::vector<std::int16_t> sweepWords;
+    bool stopIgnored = false;  // tests: 253 is answered but the procedure runs on
 };
 
 constexpr std::size_t kLevel38900Faults = 64;
