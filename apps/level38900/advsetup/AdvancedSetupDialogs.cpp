@@ -4,6 +4,7 @@
 
 #include "caltools/CL1CalibrationToolsDlg.h"
 #include "database/CL1DatabaseDlg.h"
+#include "filters/CL1FilterTuningDlg.h"
 #include "kv/platform/Notifier.h"
 #include "monitor/LevelValues.h"
 
@@ -17,7 +18,7 @@ public:
         Tell("The Database dialog");
         return false;
     }
-    void RunFiltersAndTuning(QWidget*) override { Tell("The Filters and Tuning dialog"); }
+    void RunFiltersAndTuning(QWidget* parent) override { RunFiltersAndTuningDialog(parent); }
     void RunCalibrationTools(QWidget* parent) override { RunCalibrationToolsDialog(parent); }
 
 protected:

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "LevelLineFixture.h"
@@ -129,11 +132,18 @@ TEST_F(AdvancedSetupPageTest, FailsafeAtActivationLeavesOnlyDatabaseAndFiltersEn
     }
 }
 
-TEST_F(AdvancedSetupPageTest, FiltersAndTuningSaysItIsNotAvailableYet) {
+TEST_F(AdvancedSetupPageTest, FiltersAndTuningRunsItsDialog) {
     ASSERT_NO_FATAL_FAILURE(StartSheet());
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->objectName();
+            dialog->reject();
+        }
+    });
     Control<QPushButton>("button1643")->click();
-    EXPECT_EQ(BoxTexts(),
-              std::vector<std::string>{"The Filters and Tuning dialog is not available yet"});
+    EXPECT_EQ(shown, QStringLiteral("filterTuningDialog"));
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(AdvancedSetupPageTest, ControllerActivationRunsTheUserFaultDialog) {
