@@ -19,10 +19,7 @@ class QSpinBox;
 
 namespace kv::appkit {
 
-inline constexpr int kWizardTagChars = 8;
 inline constexpr int kWizardLongTagChars = 32;
-inline constexpr int kWizardDescriptorChars = 16;
-inline constexpr int kWizardMessageChars = 32;
 inline constexpr int kWizardKeyHalfChars = 4;
 inline constexpr int kWizardMaxNetworkId = 0x8FFF;
 

@@ -15,6 +15,10 @@ namespace kv::appkit {
 class SetupDevice;
 
 inline constexpr int kWizardKeys = 4;
+// The identity texts' lengths, as the device holds them.
+inline constexpr int kWizardTagChars = 8;
+inline constexpr int kWizardDescriptorChars = 16;
+inline constexpr int kWizardMessageChars = 32;
 inline constexpr int kWizardHelpContext = 23;
 inline constexpr char kLongTagInvalid[] = "Long Tag contains invalid characters such as: ` { | } ~ .";
 inline constexpr char kLongTagTrailingSpace[] = "Please note Long tag ending with a trailing space";

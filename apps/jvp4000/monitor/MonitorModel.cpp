@@ -63,7 +63,6 @@ constexpr int kSetpointManual = 1;
 constexpr double kHighestSetpoint = 160.0;
 constexpr double kLowestSetpoint = -5.0;
 constexpr std::size_t kAutoTuneFlagLength = 128;
-constexpr int kDefaultSupplyBit = 0x02;
 constexpr int kTuneFlagsMask = 0x03;
 constexpr int kPidSlots = 8;
 constexpr int kPollsAfterWizard = 3;
@@ -620,6 +619,13 @@ void WriteManualSetpoint(double percent) {
     }
 }
 
+int ReadAutoTuneFlag() {
+    const std::string flagText = kv::platform::GetPrivateProfileString(kJvpSection, "AutoTuneFlag",
+                                                                       "1", df::GetSettingsPath())
+                                     .substr(0, kAutoTuneFlagLength - 1);
+    return std::atoi(flagText.c_str());
+}
+
 void MonitorModel::OnSetupWizard(SetupWizard& wizard) {
     // A second press while the wizard's dialogs pump messages starts nothing.
     if (s_wizardActive) {
@@ -639,11 +645,7 @@ void MonitorModel::OnSetupWizard(SetupWizard& wizard) {
     if (!request) {
         return;
     }
-    const std::string flagText =
-        kv::platform::GetPrivateProfileString(kJvpSection, "AutoTuneFlag", "1",
-                                              df::GetSettingsPath())
-            .substr(0, kAutoTuneFlagLength - 1);
-    const int autoTuneFlag = std::atoi(flagText.c_str());
+    const int autoTuneFlag = ReadAutoTuneFlag();
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 1, 1);
     if ((autoTuneFlag & kDefaultSupplyBit) != 0) {

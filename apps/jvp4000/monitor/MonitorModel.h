@@ -81,6 +81,11 @@ struct MonitorReadouts {
 // -5..160 (sQ2MON8), and written (251, then 155) only while the device is not busy.
 void WriteManualSetpoint(double percent);
 
+// "AutoTuneFlag" of the program's settings section (default 1): bit 1 set, the tuning takes
+// the device's default supply pressure instead of the Setup Wizard's entry.
+int ReadAutoTuneFlag();
+inline constexpr int kDefaultSupplyBit = 0x02;
+
 // What the Setup Wizard asks for: the run request of the set-up task runner.
 struct WizardRequest {
     bool setTag = false;

@@ -169,6 +169,12 @@ MonitorPage::MonitorPage(std::function<kv::appkit::SheetHost*()> sheet,
 
 MonitorPage::~MonitorPage() = default;
 
+void MonitorPage::SetWizardRunner(WizardRunnerHooks runner) {
+    m_wizard = std::make_unique<JvpSetupWizard>(
+        this, [this] { return m_model->MarginalPower(); }, std::move(runner));
+    m_model->SetRunnerSource(m_wizard.get());
+}
+
 kv::pallas::ModeHooks MonitorPage::ModeRoutineHooks() {
     return MonitorModeHooks(*m_model, *this, m_routines);
 }
@@ -233,6 +239,12 @@ void MonitorPage::RunCommand(int id) {
             break;
         case kCmdSetupMode:
             m_modes->OnGoSetup();
+            break;
+        case kCmdSetupWizard:
+            if (!m_wizard) {
+                SetWizardRunner({});
+            }
+            m_model->OnSetupWizard(*m_wizard);
             break;
         case kCmdCancelTransfer:
             // The next mode-change tick only restarts the poll.

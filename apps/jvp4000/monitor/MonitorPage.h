@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dialogs/CBitmapWnd.h"
+#include "monitor/JvpSetupWizard.h"
 #include "monitor/MonitorMenu.h"
 #include "monitor/MonitorModel.h"
 #include "overview/OverviewModes.h"
@@ -60,6 +61,9 @@ public:
     void BuildToolsMenu(QMenu& tools);
     void StartRefreshTimer();
     void StopRefreshTimer();
+    // The set-up task runner the Setup Wizard hands its choices to (none: the wizard's choices
+    // go nowhere).
+    void SetWizardRunner(WizardRunnerHooks runner);
 
 protected:
     void OnInitDialog() override;
@@ -97,6 +101,7 @@ private:
     std::function<void()> m_readConfiguration;
     std::function<JvpSheetRoutines*()> m_routines;
     std::unique_ptr<MonitorModel> m_model;
+    std::unique_ptr<JvpSetupWizard> m_wizard;
     kv::pallas::DeviceObjectModes m_modeDevice;
     std::unique_ptr<kv::pallas::OverviewModes> m_modes;
     bool m_initialised = false;

@@ -281,7 +281,6 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
         Message("The device's option configuration could not be read.");
         return std::nullopt;
     }
-    const PressureRange range = SupplyPressureRange(static_cast<int>(m_device.Get("Pressure Units")));
     const int flags = kv::platform::GetPrivateProfileInt(m_options.settingsSection, "AutoTuneFlag",
                                                          1, kv::devframework::GetSettingsPath()) &
                       kTuneFlagsMask;
@@ -294,10 +293,9 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     if (!supply) {
         return std::nullopt;
     }
-    // The entry is a single-precision number: compared in double precision, the limits
-    // 1.379 and 137.9 themselves would be refused (their nearest floats lie just below them).
-    if (OutsideSingle(*supply, range.low, range.high)) {
-        Message(StringPrintf(range.format, range.low, range.high, UnitsName().c_str()));
+    if (const std::optional<std::string> refusal = SupplyPressureRefusal(
+            *supply, static_cast<int>(m_device.Get("Pressure Units")), UnitsName())) {
+        Message(*refusal);
         return std::nullopt;
     }
     m_device.Set("Supply Pressure", *supply);
@@ -473,6 +471,17 @@ bool PositionerProcedures::CalibratePressureZero() {
                          "(-3 psi to +3 psi).\r\nPlease check and try again.\r\n\r\n%s%s%s%s",
                          lines[0].c_str(), lines[1].c_str(), lines[2].c_str(), lines[3].c_str()));
     return false;
+}
+
+std::optional<std::string> PositionerProcedures::SupplyPressureRefusal(
+    double value, int unitsCode, const std::string& unitsText) {
+    const PressureRange range = SupplyPressureRange(unitsCode);
+    // The entry is a single-precision number: compared in double precision, the limits
+    // 1.379 and 137.9 themselves would be refused (their nearest floats lie just below them).
+    if (!OutsideSingle(value, range.low, range.high)) {
+        return std::nullopt;
+    }
+    return StringPrintf(range.format, range.low, range.high, unitsText.c_str());
 }
 
 std::optional<std::string> PositionerProcedures::PressureValueRefusal(double value, int unitsCode,

@@ -128,6 +128,10 @@ public:
         const char* format;
     };
     static PressureRange SupplyPressureRange(int unitsCode);
+    // The supply pressure's range check by "Pressure Units" code: none inside, else the range
+    // message with the units text.
+    static std::optional<std::string> SupplyPressureRefusal(double value, int unitsCode,
+                                                            const std::string& unitsText);
 
 private:
     std::string UnitsName();

@@ -1,0 +1,75 @@
+#include "diagnostics/JvpDiagnosticsHost.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "monitor/MonitorPage.h"
+#include "trend/TrendGlobals.h"
+#include "trend/TrendHost.h"
+
+namespace kv::jvp4000 {
+
+int JvpDiagTaskCode(kv::appkit::DiagTestTask task) {
+    switch (task) {
+        case kv::appkit::DiagTestTask::StepResponse:
+            return kTaskStepTest;
+        case kv::appkit::DiagTestTask::RampTest:
+            return kTaskRampTest;
+        case kv::appkit::DiagTestTask::ResponseTest:
+        case kv::appkit::DiagTestTask::StandardSignature:
+            break;
+    }
+    return kTaskSignature;
+}
+
+JvpDiagnosticsHost::JvpDiagnosticsHost(JvpDiagnosticsParts parts) : m_parts(std::move(parts)) {}
+
+bool JvpDiagnosticsHost::RunTest(const kv::appkit::DiagTestRequest& request) {
+    return m_parts.runTask && m_parts.runTask(JvpDiagTaskCode(request.task), request);
+}
+
+void JvpDiagnosticsHost::SetRefreshTimer(bool running) {
+    MonitorPage* monitor = m_parts.monitor ? m_parts.monitor() : nullptr;
+    if (monitor == nullptr) {
+        return;
+    }
+    if (running) {
+        monitor->StartRefreshTimer();
+    } else {
+        monitor->StopRefreshTimer();
+    }
+}
+
+void JvpDiagnosticsHost::PostToFirstPage(int command) {
+    MonitorPage* monitor = m_parts.monitor ? m_parts.monitor() : nullptr;
+    if (monitor == nullptr) {
+        return;
+    }
+    // Posted: the Monitor runs it once the page's own handler has returned.
+    QMetaObject::invokeMethod(
+        monitor,
+        [page = QPointer<MonitorPage>(monitor), command] {
+            if (page) {
+                page->OnCommand(command);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void JvpDiagnosticsHost::ShowHelp() {
+    if (kv::appkit::TrendHost* sheet = m_parts.sheet ? m_parts.sheet() : nullptr) {
+        sheet->ShowSheetHelp();
+    }
+}
+
+void JvpDiagnosticsHost::DetachTrend() {
+    if (kv::appkit::TrendHost* sheet = m_parts.sheet ? m_parts.sheet() : nullptr) {
+        sheet->DetachTrend();
+    }
+}
+
+bool JvpDiagnosticsHost::TrendDetached() const {
+    return kv::appkit::DetachedTrend() != nullptr;
+}
+
+}  // namespace kv::jvp4000
