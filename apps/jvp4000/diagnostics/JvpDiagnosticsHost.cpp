@@ -9,23 +9,10 @@
 
 namespace kv::jvp4000 {
 
-int JvpDiagTaskCode(kv::appkit::DiagTestTask task) {
-    switch (task) {
-        case kv::appkit::DiagTestTask::StepResponse:
-            return kTaskStepTest;
-        case kv::appkit::DiagTestTask::RampTest:
-            return kTaskRampTest;
-        case kv::appkit::DiagTestTask::ResponseTest:
-        case kv::appkit::DiagTestTask::StandardSignature:
-            break;
-    }
-    return kTaskSignature;
-}
-
 JvpDiagnosticsHost::JvpDiagnosticsHost(JvpDiagnosticsParts parts) : m_parts(std::move(parts)) {}
 
 bool JvpDiagnosticsHost::RunTest(const kv::appkit::DiagTestRequest& request) {
-    return m_parts.runTask && m_parts.runTask(JvpDiagTaskCode(request.task), request);
+    return m_parts.runTest && m_parts.runTest(request);
 }
 
 void JvpDiagnosticsHost::SetRefreshTimer(bool running) {

@@ -1,6 +1,6 @@
 #pragma once
 // Orlent JVp4000's host of the shared Diagnostics page: each test runs in the program's set-up
-// task runner with the task code of its test, the ramp stops and restarts the Monitor's refresh
+// task runner, the ramp stops and restarts the Monitor's refresh
 // timer (500 ms), the page's first-page command goes on to the Monitor, and help and Detach
 // Trend are the main sheet's. The diagnostic data files' folder is kept under "DGN2XR" in the
 // program's settings section. UI thread only.
@@ -17,21 +17,13 @@ namespace kv::jvp4000 {
 
 class MonitorPage;
 
-// Task codes of the set-up task runner.
-inline constexpr int kTaskSignature = 6;  // standard signature or response test
-inline constexpr int kTaskStepTest = 7;
-inline constexpr int kTaskRampTest = 8;
-
-// The runner's task code of a test of the page.
-int JvpDiagTaskCode(kv::appkit::DiagTestTask task);
-
 struct JvpDiagnosticsParts {
     // The Monitor page and the main sheet as they are now (none while they do not exist).
     std::function<MonitorPage*()> monitor;
     std::function<kv::appkit::TrendHost*()> sheet;
-    // Runs the test in the set-up task runner with its task code: true when it ended well,
-    // the measured data left in the diagnostics' curves.
-    std::function<bool(int taskCode, const kv::appkit::DiagTestRequest& test)> runTask;
+    // Runs the test in the set-up task runner (the task of its test): true when it ended
+    // well, the measured data left in the diagnostics' curves.
+    std::function<bool(const kv::appkit::DiagTestRequest& test)> runTest;
 };
 
 class JvpDiagnosticsHost final : public kv::appkit::DiagnosticsHost {

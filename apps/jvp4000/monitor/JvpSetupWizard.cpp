@@ -1,5 +1,7 @@
 #include "monitor/JvpSetupWizard.h"
 
+#include <cstdlib>
+
 #include "helpers/NumericEntry.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
@@ -94,6 +96,25 @@ WizardRequest WizardRunRequest(const PositionerWizardValues& values) {
     request.autoTune = values.autoTune;
     request.reportAndBackup = values.reportAndBackup;
     request.supplyPressure = values.supplyPressure;
+    return request;
+}
+
+JvpSetupRequest WizardSetupRequest(const WizardRequest& wizard) {
+    JvpSetupRequest request;
+    request.title = "Setup Wizard";
+    request.heading = "Setup Wizard Progress";
+    request.done = "Setup Wizard Complete";
+    request.failed = "Setup Wizard Failed or Cancelled";
+    request.setTag = wizard.setTag;
+    request.tag = wizard.tag;
+    request.descriptor = wizard.descriptor;
+    request.message = wizard.message;
+    request.reset = wizard.resetToDefaults;
+    request.resetToDefaults = wizard.resetToDefaults;
+    request.findStops = wizard.findStops;
+    request.autoTune = wizard.autoTune;
+    request.reportAndBackup = wizard.reportAndBackup;
+    request.supplyPressure = std::atof(wizard.supplyPressure.c_str());
     return request;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "monitor/MonitorModel.h"
+#include "setup/JvpSetupRun.h"
 #include "setup/PositionerWizardModel.h"
 
 class QWidget;
@@ -27,6 +28,11 @@ kv::appkit::PositionerWizardOptions JvpWizardOptions(std::function<bool()> margi
 
 // The wizard's results as the task runner's request.
 WizardRequest WizardRunRequest(const kv::appkit::PositionerWizardValues& values);
+
+// The Monitor's run request as the set-up task runner takes it: the wizard's texts, the reset
+// as both the reset and its defaults, find stops, auto tune with the typed supply pressure
+// (atof), report and backup.
+JvpSetupRequest WizardSetupRequest(const WizardRequest& wizard);
 
 // The set-up task runner as the Monitor's Setup Wizard drives it.
 struct WizardRunnerHooks {

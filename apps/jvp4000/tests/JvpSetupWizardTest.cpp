@@ -315,6 +315,43 @@ TEST(JvpSetupWizardRequestTest, TheChoicesBecomeTheRunRequest) {
     EXPECT_FALSE(WizardRunRequest(PositionerWizardValues{}).resetToDefaults);
 }
 
+TEST(JvpSetupWizardRequestTest, TheRunRequestOfTheRunner) {
+    WizardRequest wizard;
+    wizard.setTag = true;
+    wizard.tag = "FV-101";
+    wizard.descriptor = "FEED VALVE";
+    wizard.message = "LINE 4";
+    wizard.resetToDefaults = true;
+    wizard.findStops = true;
+    wizard.autoTune = true;
+    wizard.reportAndBackup = true;
+    wizard.supplyPressure = "35.5";
+
+    const JvpSetupRequest request = WizardSetupRequest(wizard);
+
+    EXPECT_EQ(request.title, "Setup Wizard");
+    EXPECT_EQ(request.heading, "Setup Wizard Progress");
+    EXPECT_EQ(request.done, "Setup Wizard Complete");
+    EXPECT_EQ(request.failed, "Setup Wizard Failed or Cancelled");
+    EXPECT_TRUE(request.setTag);
+    EXPECT_EQ(request.tag, "FV-101");
+    EXPECT_EQ(request.descriptor, "FEED VALVE");
+    EXPECT_EQ(request.message, "LINE 4");
+    EXPECT_TRUE(request.reset);
+    EXPECT_TRUE(request.resetToDefaults);
+    EXPECT_TRUE(request.findStops);
+    EXPECT_TRUE(request.autoTune);
+    EXPECT_TRUE(request.reportAndBackup);
+    EXPECT_DOUBLE_EQ(request.supplyPressure, 35.5);
+    EXPECT_FALSE(request.standardSignature || request.stepTest || request.rampTest);
+    // Nothing but the report: no reset, no tuning.
+    WizardRequest report;
+    report.reportAndBackup = true;
+    const JvpSetupRequest alone = WizardSetupRequest(report);
+    EXPECT_FALSE(alone.reset || alone.resetToDefaults || alone.setTag || alone.findStops ||
+                 alone.autoTune);
+}
+
 // The start against the simulated positioner.
 class JvpSetupWizardOpenTest : public test::JvpLineTest {
 protected:
