@@ -24,10 +24,11 @@ constexpr std::array<const char*, kSigCurveSourceCount> kSourceCaptions{
 }  // namespace
 
 CChooseSigCurveDlg::CChooseSigCurveDlg(QWidget* parent, std::function<void(int)> showHelp,
-                                       std::optional<SigRecordSetServices> services)
+                                       std::optional<SigRecordSetServices> services,
+                                       ChooseSigCurveSetup setup)
     : DialogBase(parent, Frame::WithSystemMenu) {
     setObjectName(QStringLiteral("chooseSigCurveDialog"));
-    SetHelp(kHelpContext, std::move(showHelp));
+    SetHelp(setup.helpContext, std::move(showHelp));
     setWindowTitle(QStringLiteral("Choose Signature Curve"));
     if (services) {
         m_services = std::move(*services);
@@ -35,7 +36,8 @@ CChooseSigCurveDlg::CChooseSigCurveDlg(QWidget* parent, std::function<void(int)>
         m_dgnDialog = std::make_unique<DgnFileDialog>(this);
         m_services.dumpChooser = QtFileChooser(this);
         m_services.dgnChooser = m_dgnDialog.get();
-        m_services.pickRecord = CPickDiagDataDlg::Picker(this);
+        m_services.pickRecord = CPickDiagDataDlg::Picker(this, setup.pickOptions);
+        m_services.options = std::move(setup.options);
     }
     auto* group = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "diagnostics/PickDiagDataModel.h"
 #include "diagnostics/SigRecordSets.h"
 #include "dialogs/DialogBase.h"
 
@@ -17,6 +18,14 @@ class QRadioButton;
 namespace kv::appkit {
 
 class DgnFileDialog;
+
+// Where the programs' choosers differ; the defaults are the first graph's.
+struct ChooseSigCurveSetup {
+    int helpContext = 91;
+    // With the dialog's own file dialogs and picker (no services given).
+    SigRecordSetOptions options;
+    PickDiagDataOptions pickOptions;
+};
 
 class CChooseSigCurveDlg : public kv::dialogs::DialogBase {
     Q_OBJECT
@@ -27,10 +36,12 @@ public:
     static constexpr std::array<int, kSigCurveSourceCount> kSourceIds{1163, 1101, 1165, 1166,
                                                                       1167, 1168, 1169, 1170};
 
-    // `services` empty: the Qt file dialogs and the Pick Diagnostic Data dialog over this one.
+    // `services` empty: the Qt file dialogs and the Pick Diagnostic Data dialog over this one,
+    // with the setup's options.
     explicit CChooseSigCurveDlg(QWidget* parent = nullptr,
                                 std::function<void(int context)> showHelp = {},
-                                std::optional<SigRecordSetServices> services = std::nullopt);
+                                std::optional<SigRecordSetServices> services = std::nullopt,
+                                ChooseSigCurveSetup setup = {});
     ~CChooseSigCurveDlg() override;
 
     // Set by the opener: 1 limits the record picker to signature records.

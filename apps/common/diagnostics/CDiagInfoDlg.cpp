@@ -33,9 +33,9 @@ constexpr std::array<Member, 7> kRowMembers{
 
 }  // namespace
 
-CDiagInfoDlg::CDiagInfoDlg(QWidget* parent)
+CDiagInfoDlg::CDiagInfoDlg(QWidget* parent, DiagInfoOptions options)
     : DialogBase(parent, Frame::WithSystemMenu),
-      m_model(DiagSettings(Diagnostics().context.settingsPath).DisplaySigDataNAResult()) {
+      m_model(DiagSettings(Diagnostics().context.settingsPath).DisplaySigDataNAResult(), options) {
     setObjectName(QStringLiteral("diagInfoDialog"));
     setWindowTitle(QStringLiteral("Diagnostic Information"));
     auto* table = new QGridLayout;

@@ -29,13 +29,17 @@ public:
     static constexpr int kPercentUnitId = 1222;
 
     // The not-available rule comes from the settings file of the diagnostics context.
-    explicit CDiagInfoDlg(QWidget* parent = nullptr);
+    explicit CDiagInfoDlg(QWidget* parent = nullptr, DiagInfoOptions options = {});
 
     void SetUnitTexts(const std::string& unit) { m_model.SetUnitTexts(unit); }
     void SetCurrentColumn(const SigInfo& info) { m_model.SetCurrentColumn(info); }
     void SetSignature1Column(const SigInfo& info) { m_model.SetSignature1Column(info); }
     void SetSignature2Column(const SigInfo& info) { m_model.SetSignature2Column(info); }
     std::string AsCsv() const { return m_model.AsCsv(); }
+    void FormatSignatureInfo(const SigInfo& info, std::vector<std::string>& lines) const {
+        m_model.FormatSignatureInfo(info, lines);
+    }
+    const DiagInfoModel& Model() const { return m_model; }
 
 protected:
     void OnInitDialog() override;

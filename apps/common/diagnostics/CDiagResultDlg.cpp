@@ -19,9 +19,9 @@ constexpr int kButtonRow = 50;
 
 CDiagResultDlg::CDiagResultDlg(DiagDataKind kind, std::vector<float> result1,
                                std::vector<float> result2, std::vector<float> result3,
-                               QWidget* parent)
+                               QWidget* parent, DiagResultOptions options)
     : DialogBase(parent, Frame::WithSystemMenu),
-      m_model(kind, std::move(result1), std::move(result2), std::move(result3)),
+      m_model(kind, std::move(result1), std::move(result2), std::move(result3), std::move(options)),
       m_grid(Named(new QTableWidget, kIdGrid)) {
     setObjectName(QStringLiteral("diagResultDialog"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -38,11 +38,11 @@ CDiagResultDlg::CDiagResultDlg(DiagDataKind kind, std::vector<float> result1,
 }
 
 std::string CDiagResultDlg::GridAsCsv() const {
-    return kv::appkit::GridAsCsv(m_model.Grid(CurrentNotAvailableRule()));
+    return kv::appkit::GridAsCsv(m_model.Grid());
 }
 
 void CDiagResultDlg::OnInitDialog() {
-    const ResultGrid grid = m_model.Grid(CurrentNotAvailableRule());
+    const ResultGrid grid = m_model.Grid();
     setWindowTitle(QString::fromStdString(grid.title));
     ShowGrid(grid);
     // The window fits the whole grid: no scrolling for at most three curves.

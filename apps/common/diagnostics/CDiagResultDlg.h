@@ -19,7 +19,8 @@ public:
     static constexpr int kIdGrid = 1277;
 
     CDiagResultDlg(DiagDataKind kind, std::vector<float> result1, std::vector<float> result2,
-                   std::vector<float> result3, QWidget* parent = nullptr);
+                   std::vector<float> result3, QWidget* parent = nullptr,
+                   DiagResultOptions options = {});
 
     void SetColumnTexts(int slot, std::string title, std::string date, std::string unitText) {
         m_model.SetColumnTexts(slot, std::move(title), std::move(date), std::move(unitText));

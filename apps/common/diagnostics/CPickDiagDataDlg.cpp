@@ -40,8 +40,9 @@ CPickDiagDataDlg::CPickDiagDataDlg(DgnFile& file, std::string_view kinds,
     setObjectName(QStringLiteral("pickDiagDataDialog"));
     m_listBox->setSelectionMode(options.multiple ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::SingleSelection);
-    m_listView->setSelectionMode(options.multiple ? QAbstractItemView::ExtendedSelection
-                                                  : QAbstractItemView::SingleSelection);
+    m_listView->setSelectionMode(options.multiple || options.listViewMultiple
+                                     ? QAbstractItemView::ExtendedSelection
+                                     : QAbstractItemView::SingleSelection);
     m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listView->setShowGrid(true);
@@ -74,7 +75,7 @@ CPickDiagDataDlg::CPickDiagDataDlg(DgnFile& file, std::string_view kinds,
 }
 
 void CPickDiagDataDlg::OnInitDialog() {
-    m_listView->setToolTip(QString::fromLatin1(PickDiagDataModel::kInitialTip));
+    m_listView->setToolTip(QString::fromLatin1(m_model.Options().initialTip));
     m_tipTimer->start();
     setWindowTitle(QString::fromStdString(m_model.WindowTitle()));
     if (!m_model.Build(m_file)) {
@@ -134,10 +135,10 @@ void CPickDiagDataDlg::OnOK() {
     }
 }
 
-DgnRecordPicker CPickDiagDataDlg::Picker(QWidget* parent) {
-    return [parent](DgnFile& file, const std::string& fileTag,
-                    const std::string& kinds) -> std::optional<DgnRecord> {
-        CPickDiagDataDlg dialog(file, kinds, fileTag, Diagnostics().dgnFileKind, {}, parent);
+DgnRecordPicker CPickDiagDataDlg::Picker(QWidget* parent, PickDiagDataOptions options) {
+    return [parent, options](DgnFile& file, const std::string& fileTag,
+                             const std::string& kinds) -> std::optional<DgnRecord> {
+        CPickDiagDataDlg dialog(file, kinds, fileTag, Diagnostics().dgnFileKind, options, parent);
         if (dialog.DoModal() != IDOK || dialog.Model().Chosen().empty()) {
             return std::nullopt;
         }

@@ -39,7 +39,7 @@ public:
     void OnTimer();
 
     // The record picker of the signature record sets: this dialog over `parent`.
-    static DgnRecordPicker Picker(QWidget* parent);
+    static DgnRecordPicker Picker(QWidget* parent, PickDiagDataOptions options = {});
 
 protected:
     void OnInitDialog() override;

@@ -305,22 +305,29 @@ void SmoothExtendedSignature(DiagCurveSet& plot, const SlotRecordInfo& slot,
     CropExtLoop(plot, slot.firmwareVersion, slot.rangeLow, slot.rangeHigh, settings, options);
 }
 
+float MinSpringRange(int pressureUnits) {
+    constexpr float kMinSpringRangePsi = 5.0F;
+    constexpr float kMinSpringRangeBar = 0.34475F;
+    constexpr float kMinSpringRangeKpa = 34.475F;
+    return pressureUnits == kUnitsBar   ? kMinSpringRangeBar
+           : pressureUnits == kUnitsKpa ? kMinSpringRangeKpa
+                                        : kMinSpringRangePsi;
+}
+
+bool SpringRangeNotAvailable(float lower, float upper, float supply, float minRange) {
+    constexpr float kSupplyKnown = 0.01F;
+    return std::fabs(upper - lower) < minRange || (supply > kSupplyKnown && upper > supply) ||
+           lower < 0.0F;
+}
+
 bool IsSpringRangeNotAvailable(std::span<const float> result, float supplyPressure,
                                int pressureUnits, bool gateOpen, const DiagSettings& settings) {
     constexpr std::size_t kSpringEnds = 2;
     if (result.size() < kSpringEnds || !gateOpen || !settings.DisplaySigDataNAResult()) {
         return false;
     }
-    // The smallest spring range a signature can show: 5 psi in the display unit.
-    constexpr float kMinSpringRangePsi = 5.0F;
-    const float minRange = pressureUnits == kUnitsBar   ? 0.34475F
-                           : pressureUnits == kUnitsKpa ? 34.475F
-                                                        : kMinSpringRangePsi;
-    const float high = result[0];
-    const float low = result[1];
-    constexpr float kSupplyKnown = 0.01F;
-    return std::fabs(high - low) < minRange ||
-           (supplyPressure > kSupplyKnown && high > supplyPressure) || low < 0.0F;
+    return SpringRangeNotAvailable(result[1], result[0], supplyPressure,
+                                   MinSpringRange(pressureUnits));
 }
 
 }  // namespace kv::appkit

@@ -103,6 +103,13 @@ void CropExtLoop(DiagCurveSet& curves, int firmwareVersion, float low, float hig
 void SmoothExtendedSignature(DiagCurveSet& plot, const SlotRecordInfo& slot,
                              const DiagSettings& settings, const CurveOptions& options = {});
 
+// The narrowest plausible spring range: 5 psi in the display unit (0.34475 bar, 34.475 kPa; 5
+// for any other code).
+float MinSpringRange(int pressureUnits);
+// Spring-range based values are not shown when the range is implausible: narrower than
+// `minRange`, an upper end above a known supply pressure (above 0.01), or a negative lower end.
+bool SpringRangeNotAvailable(float lower, float upper, float supply, float minRange = 5.0F);
+
 // Whether a signature result's spring range is shown as not available: the result's first two
 // values are the upper and lower spring ends. `gateOpen` says whether the device's generation
 // or firmware has the rule.

@@ -131,6 +131,12 @@ std::vector<float>& ValueList(DiagCurveSet& curves, std::size_t index) {
 
 }  // namespace
 
+std::string DgnRecordDate(const DgnRecord& record) {
+    constexpr std::size_t kDateLength = 16;
+    const std::string& text = record.recordText;
+    return text.size() > kDateLength ? text.substr(text.size() - kDateLength) : text;
+}
+
 DiagDataKind DgnDataKindOf(std::string_view kindText) {
     for (const KindEntry& entry : kRecordKinds) {
         if (kindText.substr(0, entry.text.size()) == entry.text) {

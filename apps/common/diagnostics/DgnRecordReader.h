@@ -35,6 +35,9 @@ struct DgnRecord {
     DiagCurveSet curves;                     // the four value lines, in file order
 };
 
+// The date and time text of a record: the last 16 characters of its record text.
+std::string DgnRecordDate(const DgnRecord& record);
+
 // The data kind of a record kind text ("SIG-C   " ... "SIG-EXT "); None for another text.
 DiagDataKind DgnDataKindOf(std::string_view kindText);
 

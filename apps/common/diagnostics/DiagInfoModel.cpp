@@ -1,13 +1,36 @@
 #include "diagnostics/DiagInfoModel.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "diagnostics/DiagResultModel.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 
 namespace kv::appkit {
 
-DiagInfoModel::DiagInfoModel(bool notAvailableRule) : m_notAvailableRule(notAvailableRule) {}
+namespace {
+
+// The friction as a percentage of the spring range; none for a range of no width (it would
+// divide by zero).
+std::optional<float> FrictionPercent(const SigInfo& info) {
+    const float span = info.upperSpring - info.lowerSpring;
+    if (span == 0.0F) {
+        return std::nullopt;
+    }
+    return std::fabs(info.friction * 100.0F / span);
+}
+
+}  // namespace
+
+DiagInfoModel::DiagInfoModel(bool notAvailableRule, DiagInfoOptions options)
+    : m_notAvailableRule(notAvailableRule), m_options(options) {}
+
+bool DiagInfoModel::NotAvailable(const SigInfo& info) const {
+    return m_notAvailableRule &&
+           SpringRangeNotAvailable(info.lowerSpring, info.upperSpring, info.supplyPressure,
+                                   MinSpringRange(m_options.displayUnits));
+}
 
 void DiagInfoModel::SetColumn(int column, const SigInfo& info) {
     DiagInfoTexts& texts = m_columns.at(column);
@@ -17,16 +40,13 @@ void DiagInfoModel::SetColumn(int column, const SigInfo& info) {
         info.responseClosed < 0 ? "" : kv::hartcmds::StringPrintf("%.1f", info.responseClosed);
     texts.responseOpen =
         info.responseOpen < 0 ? "" : kv::hartcmds::StringPrintf("%.1f", info.responseOpen);
-    const float span = info.upperSpring - info.lowerSpring;
-    if (m_notAvailableRule &&
-        SpringRangeNotAvailable(info.lowerSpring, info.upperSpring, info.supplyPressure)) {
+    if (NotAvailable(info)) {
         texts.frictionPercent = texts.lowerSpring = texts.upperSpring = kNotAvailableText;
         return;
     }
-    // A range of no width has no percentage (it would divide by zero).
+    const std::optional<float> percent = FrictionPercent(info);
     texts.frictionPercent =
-        span == 0.0F ? kNotAvailableText
-                     : kv::hartcmds::StringPrintf("%.1f", std::fabs(info.friction * 100.0F / span));
+        percent ? kv::hartcmds::StringPrintf("%.1f", *percent) : kNotAvailableText;
     texts.lowerSpring = kv::hartcmds::StringPrintf("%.2f", info.lowerSpring);
     texts.upperSpring = kv::hartcmds::StringPrintf("%.2f", info.upperSpring);
 }
@@ -37,8 +57,18 @@ std::string DiagInfoModel::AsCsv() const {
     for (const DiagInfoTexts& column : m_columns) {
         text += "," + column.speed + ",";
     }
-    text += "\r\nResponse Open," + current.responseOpen + ",s,,,,\r\n";
-    text += "Response Closed," + current.responseClosed + ",s,,,,\r\n";
+    text += "\r\n";
+    for (const auto& [name, value] :
+         {std::pair{"Response Open", &DiagInfoTexts::responseOpen},
+          std::pair{"Response Closed", &DiagInfoTexts::responseClosed}}) {
+        text += name;
+        text += "," + current.*value + ",s";
+        for (int column = 1; column < kColumns; ++column) {
+            text += m_options.responseTimesOfEveryColumn ? "," + m_columns[column].*value + ",s"
+                                                         : std::string(",,");
+        }
+        text += "\r\n";
+    }
     struct Row {
         const char* name;
         std::string DiagInfoTexts::*value;
@@ -55,6 +85,33 @@ std::string DiagInfoModel::AsCsv() const {
         text += "\r\n";
     }
     return text;
+}
+
+void DiagInfoModel::FormatSignatureInfo(const SigInfo& info,
+                                        std::vector<std::string>& lines) const {
+    using kv::hartcmds::StringPrintf;
+    lines.push_back(StringPrintf("Speed:                %d", info.speed > 0 ? info.speed : 0));
+    lines.push_back(StringPrintf("Response Open:        %.1f s",
+                                 info.responseOpen < 0 ? 0.0 : double{info.responseOpen}));
+    lines.push_back(StringPrintf("Response Closed:      %.1f s",
+                                 info.responseClosed < 0 ? 0.0 : double{info.responseClosed}));
+    const std::optional<float> percent = FrictionPercent(info);
+    if (NotAvailable(info) || !percent) {
+        lines.push_back(StringPrintf("Friction:             %.2f %s (N/A)", double{info.friction},
+                                     m_unit.c_str()));
+    } else {
+        lines.push_back(StringPrintf("Friction:             %.2f %s (%.1f%%)",
+                                     double{info.friction}, m_unit.c_str(), double{*percent}));
+    }
+    if (NotAvailable(info)) {
+        lines.emplace_back("Lower Spring Range:   N/A");
+        lines.emplace_back("Upper Spring Range:   N/A");
+        return;
+    }
+    lines.push_back(
+        StringPrintf("Lower Spring Range:   %.2f %s", double{info.lowerSpring}, m_unit.c_str()));
+    lines.push_back(
+        StringPrintf("Upper Spring Range:   %.2f %s", double{info.upperSpring}, m_unit.c_str()));
 }
 
 }  // namespace kv::appkit

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace kv::appkit {
 
@@ -30,12 +31,20 @@ struct DiagInfoTexts {
     bool operator==(const DiagInfoTexts&) const = default;
 };
 
+// Where the programs' information tables differ; the defaults are the first graph's.
+struct DiagInfoOptions {
+    // 0: the narrowest plausible spring range is 5. A HART pressure unit code: 5 psi in it.
+    int displayUnits = 0;
+    // The text gives the response times of every column (else of the current one only).
+    bool responseTimesOfEveryColumn = false;
+};
+
 class DiagInfoModel {
 public:
     static constexpr int kColumns = 3;  // current signature, signature 1, signature 2
 
     // `notAvailableRule`: the setting DisplaySigDataNAResult is "1".
-    explicit DiagInfoModel(bool notAvailableRule);
+    explicit DiagInfoModel(bool notAvailableRule, DiagInfoOptions options = {});
 
     void SetUnitTexts(const std::string& unit) { m_unit = unit; }
     const std::string& UnitText() const { return m_unit; }
@@ -46,9 +55,16 @@ public:
     const DiagInfoTexts& Column(int column) const { return m_columns.at(column); }
 
     std::string AsCsv() const;
+    // Appends the report's six lines of one signature: speed and response times (0 when not
+    // known), friction with its percentage of the spring range, and the spring range, with the
+    // unit text; "N/A" where the spring range is not available.
+    void FormatSignatureInfo(const SigInfo& info, std::vector<std::string>& lines) const;
 
 private:
+    bool NotAvailable(const SigInfo& info) const;
+
     bool m_notAvailableRule;
+    DiagInfoOptions m_options;
     std::string m_unit;
     std::array<DiagInfoTexts, kColumns> m_columns{};
 };

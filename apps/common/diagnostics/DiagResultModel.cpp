@@ -1,7 +1,6 @@
 #include "diagnostics/DiagResultModel.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "diagnostics/DiagSettings.h"
 #include "kv/hartcmds/support/StringPrintf.h"
@@ -10,10 +9,6 @@ namespace kv::appkit {
 
 namespace {
 
-constexpr float kNarrowestSpringRange = 5.0F;
-constexpr float kKnownSupply = 0.01F;
-constexpr int kResultUnitsBar = 7;
-constexpr int kResultUnitsKpa = 12;
 constexpr float kPsiPerBar = 14.503263F;
 constexpr float kPsiPerKpa = 0.14503263F;
 
@@ -42,9 +37,9 @@ std::string TrimBothEnds(const std::string& text) {
 
 float SupplyInPsi(float pressure, int units) {
     switch (units) {
-        case kResultUnitsBar:
+        case kUnitsBar:
             return pressure * kPsiPerBar;
-        case kResultUnitsKpa:
+        case kUnitsKpa:
             return pressure * kPsiPerKpa;
         default:
             return pressure;
@@ -120,16 +115,11 @@ void MergeEqualNeighbours(ResultGrid& grid) {
 
 }  // namespace
 
-bool SpringRangeNotAvailable(float lower, float upper, float supply) {
-    return std::fabs(upper - lower) < kNarrowestSpringRange ||
-           (supply > kKnownSupply && upper > supply) || lower < 0.0F;
-}
-
-NotAvailableRule CurrentNotAvailableRule() {
+NotAvailableRule CurrentNotAvailableRule(bool fileKindOpensRule) {
     const DiagnosticsState& state = Diagnostics();
     NotAvailableRule rule;
     rule.setting = DiagSettings(state.context.settingsPath).DisplaySigDataNAResult();
-    rule.applies = state.dgnFileKind == DgnFileKind::Jvp21 ||
+    rule.applies = (fileKindOpensRule && state.dgnFileKind == DgnFileKind::Jvp21) ||
                    state.context.firmwareVersion >= kExtSignatureFirmware;
     return rule;
 }
@@ -149,8 +139,9 @@ std::string GridAsCsv(const ResultGrid& grid) {
 }
 
 DiagResultModel::DiagResultModel(DiagDataKind kind, std::vector<float> result1,
-                                 std::vector<float> result2, std::vector<float> result3)
-    : m_kind(kind) {
+                                 std::vector<float> result2, std::vector<float> result3,
+                                 DiagResultOptions options)
+    : m_kind(kind), m_options(std::move(options)) {
     m_slots[0].values = std::move(result1);
     m_slots[1].values = std::move(result2);
     m_slots[2].values = std::move(result3);
@@ -215,14 +206,26 @@ void DiagResultModel::FillSignature(ResultGrid& grid, NotAvailableRule rule) con
         }
         const float upper = slot.values[0];
         const float lower = slot.values.size() > 1 ? slot.values[1] : 0.0F;
-        if (rule.setting && rule.applies &&
-            SpringRangeNotAvailable(lower, upper,
-                                    SupplyInPsi(slot.supplyPressure, slot.supplyUnits))) {
+        const auto index = static_cast<std::size_t>(&slot - m_slots.data());
+        if (rule.setting && rule.applies && SlotNotAvailable(index, lower, upper)) {
             for (int column : kRangeColumns) {
                 cells[static_cast<std::size_t>(column)] = kNotAvailableText;
             }
         }
     }
+}
+
+bool DiagResultModel::SlotNotAvailable(std::size_t slot, float lower, float upper) const {
+    const DiagResultSlot& values = m_slots[slot];
+    if (m_options.displayUnits == 0) {
+        return SpringRangeNotAvailable(lower, upper,
+                                       SupplyInPsi(values.supplyPressure, values.supplyUnits));
+    }
+    const bool convert = slot != 0 || m_options.convertCurrentSupply;
+    const float supply =
+        convert ? ConvertPressure(values.supplyPressure, values.supplyUnits, m_options.displayUnits)
+                : values.supplyPressure;
+    return SpringRangeNotAvailable(lower, upper, supply, MinSpringRange(m_options.displayUnits));
 }
 
 void DiagResultModel::FillStep(ResultGrid& grid) const {
@@ -233,8 +236,8 @@ void DiagResultModel::FillStep(ResultGrid& grid) const {
     grid = EmptyGrid(static_cast<int>(n) + 1, kTestColumns);
     grid.columnWidths.assign(kTestColumns, kTestColumn);
     SetRow(grid, 0, {"", "", "Current Curve", "Selected Curve1", "Selected Curve2"});
-    const std::array<const char*, kStepValuesPerStep> labels{"Start(%)", "End(%)", "T86(%)",
-                                                             "Overshoot(%)"};
+    const std::array<const char*, kStepValuesPerStep> labels{
+        "Start(%)", "End(%)", m_options.stepTimeLabel.c_str(), "Overshoot(%)"};
     for (std::size_t step = 1; step <= n / kStepValuesPerStep; ++step) {
         const std::string name = "Step " + std::to_string(step);
         for (std::size_t k = 0; k < kStepValuesPerStep; ++k) {

@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/CurveProcessing.h"
 #include "diagnostics/DiagCurveSet.h"
 #include "diagnostics/DiagnosticsState.h"
 
 namespace kv::appkit {
 
-// Spring-range based values are not shown when the range is implausible: narrower than 5, an
-// upper end above a known supply pressure (above 0.01), or a negative lower end.
-bool SpringRangeNotAvailable(float lower, float upper, float supply);
 // What a value that is not available shows.
 constexpr const char* kNotAvailableText = "N/A";
 
@@ -26,8 +24,23 @@ struct NotAvailableRule {
     bool setting = true;
     bool applies = true;
 };
-// The rule from the settings file and the diagnostics state.
-NotAvailableRule CurrentNotAvailableRule();
+// The rule from the settings file and the diagnostics state; without `fileKindOpensRule` only
+// the firmware opens it.
+NotAvailableRule CurrentNotAvailableRule(bool fileKindOpensRule = true);
+
+// Where the programs' result grids differ; the defaults are the first graph's.
+struct DiagResultOptions {
+    // The third row of a step block.
+    std::string stepTimeLabel = "T86(%)";
+    // 0: the narrowest range is 5 and a curve's supply pressure is compared in psi. A HART
+    // pressure unit code: the narrowest range is 5 psi in that unit and the supply pressure is
+    // converted into it (a pair of codes the conversion does not know gives 0, no supply).
+    int displayUnits = 0;
+    // With display units: the current curve's supply is converted too (else taken as it is).
+    bool convertCurrentSupply = true;
+    // A kind 4 data file opened last applies the test whatever the firmware.
+    bool fileKindOpensRule = true;
+};
 
 // A block of cells shown as one.
 struct GridSpan {
@@ -67,21 +80,26 @@ public:
     static constexpr int kSlotCount = 3;
 
     DiagResultModel(DiagDataKind kind, std::vector<float> result1, std::vector<float> result2,
-                    std::vector<float> result3);
+                    std::vector<float> result3, DiagResultOptions options = {});
 
     // Title and date of slot 2, 3 or 4 and the pressure unit text; another slot is ignored.
     void SetColumnTexts(int slot, std::string title, std::string date, std::string unitText);
     void SetSupply(int slot, float pressure, int unitsCode);
 
     DiagDataKind Kind() const { return m_kind; }
+    const DiagResultOptions& Options() const { return m_options; }
     ResultGrid Grid(NotAvailableRule rule) const;
+    // The grid by the rule in force now.
+    ResultGrid Grid() const { return Grid(CurrentNotAvailableRule(m_options.fileKindOpensRule)); }
 
 private:
     void FillSignature(ResultGrid& grid, NotAvailableRule rule) const;
     void FillStep(ResultGrid& grid) const;
     void FillRamp(ResultGrid& grid) const;
+    bool SlotNotAvailable(std::size_t slot, float lower, float upper) const;
 
     DiagDataKind m_kind;
+    DiagResultOptions m_options;
     std::array<DiagResultSlot, kSlotCount> m_slots;
     std::string m_unitText;
 };

@@ -146,6 +146,12 @@ void PickDiagDataModel::Build(std::string_view text) {
         if (!MatchingKind(record.headerLine)) {
             continue;
         }
+        if (m_options.maxHeaderLine > 0 && record.headerLine.size() > m_options.maxHeaderLine) {
+            record.headerLine.resize(m_options.maxHeaderLine);
+        }
+        if (!UsesListView()) {
+            record.pressureUnits = m_options.olderFilePressureUnits;
+        }
         PickDiagRow row;
         row.line = record.headerLine;
         if (UsesListView()) {
@@ -156,6 +162,10 @@ void PickDiagDataModel::Build(std::string_view text) {
         m_rows.push_back(std::move(row));
         m_records.push_back(std::move(record));
     }
+}
+
+std::string PickDiagDataModel::RecordLabel(const DgnRecord& record) const {
+    return m_fileTag + " - " + DgnRecordDate(record);
 }
 
 bool PickDiagDataModel::Build(DgnFile& file) {

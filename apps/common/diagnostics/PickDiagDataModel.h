@@ -18,9 +18,21 @@ namespace kv::appkit {
 
 class DgnFile;
 
+// The tooltip's text before a row is chosen, as the first picker shows it.
+inline constexpr const char* kPickInitialTip =
+    "Tag: New\nFirmware Version: 30101\nSupply Pressure: 0.00 psi\nIs Double: No\n"
+    "Start Signal: 4.80 mA\nEnd Signal: 19.20 mA\nNumber of Sample: 10";
+
 struct PickDiagDataOptions {
     bool multiple = false;  // up to kMaxGroups records of one kind
     const char* titleSuffix = " -- Pick Signature Data";
+    const char* initialTip = kPickInitialTip;
+    // The list view takes several rows in single mode too (a choice of more is then refused).
+    bool listViewMultiple = false;
+    // The pressure unit code of the records of older files, which carry none.
+    int olderFilePressureUnits = 6;
+    // The longest header line a row keeps (0: any); its values still start after the whole line.
+    std::size_t maxHeaderLine = 0;
 };
 
 struct PickDiagRow {
@@ -34,10 +46,8 @@ class PickDiagDataModel {
 public:
     static constexpr std::size_t kMaxKinds = 8;
     static constexpr std::size_t kMaxGroups = 3;
+    static constexpr const char* kInitialTip = kPickInitialTip;
     // The tooltip's text before a row is chosen.
-    static constexpr const char* kInitialTip =
-        "Tag: New\nFirmware Version: 30101\nSupply Pressure: 0.00 psi\nIs Double: No\n"
-        "Start Signal: 4.80 mA\nEnd Signal: 19.20 mA\nNumber of Sample: 10";
     static constexpr const char* kOneGroupOnly = "Please only select one group of diagnostic data.";
     static constexpr const char* kAtMostThree =
         "The report only allows at most three groups of diagnostic data.";
@@ -56,6 +66,7 @@ public:
     // A current file (kind 4) shows the two-column list with tooltips; older ones the lines.
     bool UsesListView() const { return m_fileKind == DgnFileKind::Jvp21; }
     bool Multiple() const { return m_options.multiple; }
+    const PickDiagDataOptions& Options() const { return m_options; }
     std::string WindowTitle() const { return m_fileTag + m_options.titleSuffix; }
     const std::vector<PickDiagRow>& Rows() const { return m_rows; }
     // The tooltip for the selected rows: a row's detail when exactly one with a detail is
@@ -67,6 +78,8 @@ public:
     bool Choose(std::vector<int> selectedRows);
     // The records loaded by the last successful Choose, in list order.
     const std::vector<DgnRecord>& Chosen() const { return m_chosen; }
+    // A record's label: the file tag, " - " and its date and time.
+    std::string RecordLabel(const DgnRecord& record) const;
 
 private:
     std::optional<std::string> MatchingKind(std::string_view line) const;

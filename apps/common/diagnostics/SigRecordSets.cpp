@@ -33,12 +33,13 @@ constexpr const char* kDumpSection = "DATA";
 constexpr std::uint32_t kDumpValueBuffer = 200;
 // The date the older data files' sets carry.
 constexpr const char* kDumpSetDate = "11/17/2005 18:05";
-constexpr std::size_t kRecordDateLength = 16;
 
 struct SourceNames {
     const char* kind;
     const char* title;
 };
+// Response times of a device are kept in tenths of a second.
+constexpr float kResponseTimeUnit = 0.1F;
 constexpr std::array<SourceNames, 3> kCurveNames{SourceNames{"SIG-C", "Current"},
                                                  SourceNames{"SIG-S", "Saved"},
                                                  SourceNames{"SIG-F", "Baseline"}};
@@ -86,22 +87,52 @@ std::string FormatDeviceDate(std::time_t now) {
     return text;
 }
 
+std::string FormatLegendTime(std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%m/%d/%y %H:%M", &local);
+    return text;
+}
+
+void SetLegend(const SigRecordSetServices& services, SigRecordSet& set) {
+    if (services.options.legend) {
+        set.legend = set.tag + " - " + FormatLegendTime(services.now());
+    }
+}
+
 void LoadFromDevice(int curve, const SigRecordSetServices& services, SigRecordSet& set) {
-    if (services.device == nullptr) {
+    const SigRecordSetOptions& options = services.options;
+    if (!options.readDeviceSignature && services.device == nullptr) {
         return;
     }
-    const DeviceSignature read = ReadDeviceSignature(*services.device, curve);
+    const DeviceSignature read = options.readDeviceSignature
+                                     ? options.readDeviceSignature(curve)
+                                     : ReadDeviceSignature(*services.device, curve);
     const DiagnosticsContext& context = Diagnostics().context;
+    if (read.pressureUnit) {
+        set.pressureUnit = *read.pressureUnit;
+    }
     set.speedLevel = read.speedLevelRaw / kSpeedLevelDivisor;
     set.lowerSpring =
         static_cast<float>(read.lowerScaled) * context.springRangeScale + context.springRangeOffset;
     set.upperSpring =
         static_cast<float>(read.upperScaled) * context.springRangeScale + context.springRangeOffset;
     set.curves = SignatureCurves(read.counts, set.lowerSpring, set.upperSpring);
+    set.responseOpen = set.responseClosed = kSigNotAvailable;
+    if (curve == 0 && read.diagData) {
+        // The device's own values replace the range the curves were drawn with.
+        set.responseOpen = read.diagData->responseOpenTenths * kResponseTimeUnit;
+        set.responseClosed = read.diagData->responseClosedTenths * kResponseTimeUnit;
+        set.friction = read.diagData->friction;
+        set.lowerSpring = read.diagData->lowerSpring;
+        set.upperSpring = read.diagData->upperSpring;
+    }
     set.kind = kCurveNames[curve].kind;
     set.title = kCurveNames[curve].title;
     set.tag = context.boundTag;
     set.date = FormatDeviceDate(services.now());
+    SetLegend(services, set);
 }
 
 std::string DumpText(const std::string& path, const char* key) {
@@ -142,26 +173,45 @@ void DumpSpringRange(const std::string& path, int index, SigRecordSet& set) {
     set.upperSpring = static_cast<float>(upper * context.springRangeScale / slope + offset);
 }
 
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 SigLoadOutcome LoadFromDump(int index, const SigRecordSetServices& services, SigRecordSet& set) {
     const std::string path = ChooseDumpFile(true, services.dumpChooser);
     if (path.empty()) {
         return SigLoadOutcome::StayOpen;
     }
+    const SigRecordSetOptions& options = services.options;
     DumpSpringRange(path, index, set);
     const DumpKeys& keys = kDumpKeys[index];
     set.speedLevel = kv::platform::GetPrivateProfileInt(kDumpSection, keys.speed, -1, path);
+    if (options.dumpSpeedInQuarters) {
+        set.speedLevel /= kSpeedLevelDivisor;
+    }
     const SignatureBytes counts = ParseSignatureText(DumpText(path, keys.signature));
     set.curves = SignatureCurves(counts, set.lowerSpring, set.upperSpring);
+    if (options.dumpResponseTimes) {
+        // Whole seconds are taken of the file's decimal texts; a key the file lacks leaves the
+        // time not available rather than a huge number of seconds.
+        const bool current = index == 0;
+        set.responseOpen = current ? static_cast<float>(kv::platform::GetPrivateProfileInt(
+                                         kDumpSection, "ResponseOpen", -1, path))
+                                   : kSigNotAvailable;
+        set.responseClosed = current ? static_cast<float>(kv::platform::GetPrivateProfileInt(
+                                           kDumpSection, "ResponseClosed", -1, path))
+                                     : kSigNotAvailable;
+    }
     set.kind = kCurveNames[index].kind;
     set.title = kCurveNames[index].title;
+    if (options.dumpTitleWithFileName) {
+        set.title += "-" + FileNameOf(path);
+    }
     set.tag = DumpText(path, "Tag");
     set.date = kDumpSetDate;
+    SetLegend(services, set);
     return SigLoadOutcome::Loaded;
-}
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 SigLoadOutcome LoadFromDgn(bool onlySignatures, const SigRecordSetServices& services,
@@ -191,7 +241,8 @@ SigLoadOutcome LoadFromDgn(bool onlySignatures, const SigRecordSetServices& serv
         return SigLoadOutcome::StayOpen;
     }
     const int source = set.source;
-    set = SigRecordSetFromDgn(*record, set.title, fileTag, Diagnostics().dgnFileKind);
+    set = SigRecordSetFromDgn(*record, set.title, fileTag, Diagnostics().dgnFileKind,
+                              services.options);
     set.source = source;
     return SigLoadOutcome::Loaded;
 }
@@ -258,13 +309,12 @@ DeviceSignature ReadDeviceSignature(DiagDevice& device, int curve) {
 }
 
 SigRecordSet SigRecordSetFromDgn(const DgnRecord& record, const std::string& fileName,
-                                 const std::string& fileTag, DgnFileKind fileKind) {
+                                 const std::string& fileTag, DgnFileKind fileKind,
+                                 const SigRecordSetOptions& options) {
     SigRecordSet set;
     set.source = static_cast<int>(SigCurveSource::DgnRecord);
     set.title = fileName;
-    const std::size_t length = record.recordText.size();
-    set.date = length > kRecordDateLength ? record.recordText.substr(length - kRecordDateLength)
-                                          : record.recordText;
+    set.date = DgnRecordDate(record);
     set.caption = diag_text::TrimRight(fileTag + " - " + set.date);
     set.tag = fileTag;
     set.firmwareVersion = record.firmwareVersion;
@@ -276,7 +326,13 @@ SigRecordSet SigRecordSetFromDgn(const DgnRecord& record, const std::string& fil
     set.kind = record.recordKind;
     set.speedLevel = record.speed;
     set.speedValue = record.speedValue;
-    if (fileKind == DgnFileKind::Jvp21) {
+    if (options.legend) {
+        set.legend = fileTag + " - " + set.date;
+    }
+    const bool withValues = options.dgnValuesOfCurrentOnly
+                                ? fileKind == DgnFileKind::Jvp21 && record.recordKind == "SIG-C"
+                                : fileKind == DgnFileKind::Jvp21;
+    if (withValues) {
         set.responseOpen = record.signatureValues[0];
         set.responseClosed = record.signatureValues[1];
         set.friction = record.signatureValues[2];

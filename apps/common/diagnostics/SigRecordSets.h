@@ -60,6 +60,7 @@ struct SigRecordSet {
     float friction = 0.0F;  // 0: not available
     float upperSpring = kSigNotAvailable;
     float lowerSpring = kSigNotAvailable;
+    std::string legend;  // with SigRecordSetOptions::legend: the graph's legend of the set
     DiagCurveSet curves;
 };
 
@@ -73,12 +74,23 @@ DiagCurveSet SignatureCurves(const SignatureBytes& counts, float lower, float up
 // on, the counts are 0.
 SignatureBytes ParseSignatureText(std::string_view text);
 
+// The values of the device's diagnostic data (command 191) a current signature takes.
+struct DeviceDiagData {
+    float responseOpenTenths = 0.0F;  // stroke times in 0.1 s
+    float responseClosedTenths = 0.0F;
+    float friction = 0.0F;
+    float lowerSpring = 0.0F;
+    float upperSpring = 0.0F;
+};
+
 // The signature of curve `curve` (0 current, 1 saved, 2 baseline) as the device gives it.
 struct DeviceSignature {
     SignatureBytes counts{};
-    std::uint16_t lowerScaled = 0;  // "Scaled Lower/Upper Spring Range", whole 16 bits
-    std::uint16_t upperScaled = 0;
+    std::int32_t lowerScaled = 0;  // the scaled spring range as the device's variables hold it
+    std::int32_t upperScaled = 0;
     std::uint8_t speedLevelRaw = 0;  // "Speed Level" as it was before the read (speed x 4)
+    std::optional<int> pressureUnit;         // the set's unit code, where the read gives one
+    std::optional<DeviceDiagData> diagData;  // the current signature takes these values
 };
 
 // Commands 191 and 192 for `curve` with "Speed Level" put back after the read (the device
@@ -93,6 +105,26 @@ DeviceSignature ReadDeviceSignature(DiagDevice& device, int curve);
 using DgnRecordPicker = std::function<std::optional<DgnRecord>(
     DgnFile& file, const std::string& fileTag, const std::string& kinds)>;
 
+// Where the programs' curve choices differ; the defaults are the first graph's.
+struct SigRecordSetOptions {
+    // Reads a device signature; empty: ReadDeviceSignature over the services' device.
+    std::function<DeviceSignature(int curve)> readDeviceSignature;
+    // A device data file's set is titled "Current-", "Saved-" or "Baseline-" + the file's name.
+    bool dumpTitleWithFileName = false;
+    // The speed keys of a device data file hold the speed byte: the level is a quarter of it
+    // (truncated; a missing key gives 0).
+    bool dumpSpeedInQuarters = false;
+    // The current signature of a device data file takes the file's response times (their
+    // integer part); a missing key leaves a time not available.
+    bool dumpResponseTimes = false;
+    // Each set gets a legend: tag + " - " + local time "%m/%d/%y %H:%M"; a record's label.
+    bool legend = false;
+    // A diagnostic data file record's spring range and friction count only for a current
+    // signature ("SIG-C") of a kind 4 file; any other record's response times and spring range
+    // are not available.
+    bool dgnValuesOfCurrentOnly = false;
+};
+
 // What LoadSigRecordSet needs from outside.
 struct SigRecordSetServices {
     DiagDevice* device = nullptr;          // the device sources (1 to 3) and source 7's tag
@@ -100,6 +132,7 @@ struct SigRecordSetServices {
     DgnFileChooser* dgnChooser = nullptr;  // the diagnostic data file dialog (source 7)
     DgnRecordPicker pickRecord;            // the record picker (source 7)
     std::function<std::time_t()> now = [] { return std::time(nullptr); };  // device sets' date
+    SigRecordSetOptions options;
 };
 
 // The picker's kinds for the graph's curve choice.
@@ -109,7 +142,8 @@ constexpr const char* kAllRecordKinds = "SIG-C|SIG-S|SIG-F|SIG-EXT|SIG-POS|STEP"
 // The set of a record picked from a diagnostic data file named `fileName` whose header carries
 // `fileTag`; its spring range and response times count only in files of kind 4.
 SigRecordSet SigRecordSetFromDgn(const DgnRecord& record, const std::string& fileName,
-                                 const std::string& fileTag, DgnFileKind fileKind);
+                                 const std::string& fileTag, DgnFileKind fileKind,
+                                 const SigRecordSetOptions& options = {});
 
 enum class SigLoadOutcome {
     Loaded,    // the dialog closes with OK

@@ -225,3 +225,14 @@ extern "C" const char sCUS1[] = "The point at %.1f %% has the same input as the 
 extern "C" const char sCUS2[] = "The slope up to %.1f %% is below 0.08.";
 extern "C" const char sCUS3[] = "The slope up to %.1f %% is above 12.";
 extern "C" const char sCUS4[] = "The slope changes more than threefold at %.1f %%.";
+
+// Diagnostic data files: a file that cannot be opened, a file of another generation or without
+// the data marker, a file of another device, the file dialog's filter; and the record picker
+// with nothing chosen.
+extern "C" const char sAP5[] = "The file could not be opened or created (cause %d).";
+extern "C" const char sAP6[] =
+    "This is not a diagnostic data file of this program; the data cannot be added to it.";
+extern "C" const char sAP8[] =
+    "This diagnostic data file belongs to another device; the data cannot be added to it.";
+extern "C" const char sDG32[] = "Diagnostic Data Files (*.dgn)|*.dgn|All Files (*.*)|*.*||";
+extern "C" const char sDG21[] = "Please select a record first.";

@@ -684,6 +684,12 @@ void Jvp2XrModel::Record(std::uint8_t test) {
     }
 }
 
+void Jvp2XrModel::SetSignature(std::size_t curve, const std::vector<std::uint8_t>& bytes,
+                               std::uint16_t lowerScaled, std::uint16_t upperScaled,
+                               std::uint8_t speed) {
+    m_signatures.at(curve) = Signature{bytes, lowerScaled, upperScaled, speed};
+}
+
 void Jvp2XrModel::TakeSignature(const jvp2xr::Valve& valve) {
     const auto signature = jvp2xr::StandardSignature(valve);
     Signature& current = m_signatures.front();

@@ -72,6 +72,10 @@ public:
     // The loop signal from now on (mA): low power, failsafe and marginal power follow it. Call
     // under the line's lock (LineSimulator::EditDevice).
     void SetSignal(float signalMa) { m_options.signalMa = signalMa; }
+    // Stores signature `curve` (0 current, 1 saved, 2 baseline) as 192 gives it: its 18 bytes,
+    // the scaled spring range and the speed code it was taken at. Under the line's lock.
+    void SetSignature(std::size_t curve, const std::vector<std::uint8_t>& bytes,
+                      std::uint16_t lowerScaled, std::uint16_t upperScaled, std::uint8_t speed);
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
                                        SimDevice& device, TimePoint now) override;

@@ -1,0 +1,93 @@
+#pragma once
+// Orlent JVP II XR's diagnostic dialogs: the shared Diagnostic Information, Diagnostics Result,
+// Extended Signature Preference, Choose Signature Curve and Pick Diagnostic Data dialogs with
+// this program's differences. Device values come from the bound variables; the signature read
+// sends 191 and 192 through the HART I/O server's tables with one waiting, error-showing block.
+// The option functions first bring the diagnostics' context up to date with the program's state
+// (offline flag, firmware number, settings file, pressure scaling, tag). UI thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics/CChooseSigCurveDlg.h"
+#include "diagnostics/CDiagInfoDlg.h"
+#include "diagnostics/CDiagResultDlg.h"
+#include "diagnostics/CExtSigPrefDlg.h"
+#include "diagnostics/CPickDiagDataDlg.h"
+
+namespace kv::jvp2xr {
+
+inline constexpr int kChooseSignatureCurveHelp = 110;
+inline constexpr int kCmdReadDiagData = 191;
+inline constexpr int kCmdReadSignature = 192;
+// The tooltip of the record list before a row is chosen.
+inline constexpr char kPickFirstTip[] = "Please select ...       ";
+// The longest record header line the picker keeps.
+inline constexpr std::size_t kPickLineLimit = 1023;
+
+// The shared diagnostics' context from the program's state now.
+void SyncDiagnosticsContext();
+
+// The step blocks' time row: "T63(s)" when [JVP2XR] StepResponseTime is 63, else "T86(s)".
+std::string StepTimeLabel();
+
+kv::appkit::DiagResultOptions ResultOptions();
+kv::appkit::DiagInfoOptions InfoOptions();
+kv::appkit::PickDiagDataOptions PickOptions(bool multiple);
+kv::appkit::SigRecordSetOptions SignatureCurveOptions();
+
+// Commands 191 and 192 for `curve` (0 current, 1 saved, 2 baseline) over the bound values, with
+// "Speed" put back after the read; offline the records the device data file restored stand for
+// the device's signature. The current signature takes 191's values.
+kv::appkit::DeviceSignature ReadBoundSignature(int curve);
+
+// The Diagnostic Information dialog (182) with the program's unit threshold and text.
+class CDiagInfoDlg : public kv::appkit::CDiagInfoDlg {
+    Q_OBJECT
+
+public:
+    explicit CDiagInfoDlg(QWidget* parent = nullptr);
+};
+
+// The Diagnostics Result dialog (201) with the program's step labels and not-applicable rule.
+class CDiagnosticsResultDlg : public kv::appkit::CDiagResultDlg {
+    Q_OBJECT
+
+public:
+    CDiagnosticsResultDlg(kv::appkit::DiagDataKind kind, std::vector<float> current,
+                          std::vector<float> selected1, std::vector<float> selected2,
+                          QWidget* parent = nullptr);
+};
+
+// The Extended Signature Preference dialog (209) over the bound firmware and "OptionConfig".
+class CExtSignaturePrefDlg : public kv::appkit::CExtSigPrefDlg {
+    Q_OBJECT
+
+public:
+    explicit CExtSignaturePrefDlg(QWidget* parent = nullptr);
+};
+
+// The Choose Signature Curve dialog (184, help 110). `services` empty: the program's file
+// dialogs and picker; given (tests), they are used with the program's options.
+class CChooseSignatureCurveDlg : public kv::appkit::CChooseSigCurveDlg {
+    Q_OBJECT
+
+public:
+    explicit CChooseSignatureCurveDlg(
+        QWidget* parent = nullptr, std::function<void(int context)> showHelp = {},
+        std::optional<kv::appkit::SigRecordSetServices> services = std::nullopt);
+};
+
+// The Pick Diagnostic Data dialog (172) on an open file of the kind opened last, single or
+// multiple mode.
+class CPickDiagDataDlg : public kv::appkit::CPickDiagDataDlg {
+    Q_OBJECT
+
+public:
+    CPickDiagDataDlg(kv::appkit::DgnFile& file, std::string_view kinds, const std::string& tag,
+                     bool multiple, QWidget* parent = nullptr);
+};
+
+}  // namespace kv::jvp2xr
