@@ -22,6 +22,8 @@
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
 #include "device/CHartDevice.h"
+#include "diagnostics/JvpDiagnosticsHost.h"
+#include "helpers/UnitsCode.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/platform/Notifier.h"
@@ -30,8 +32,9 @@
 #include "monitor/MonitorModel.h"
 #include "overview/OverviewMenu.h"
 #include "report/JvpReport.h"
-#include "settings/ProductSettings.h"
 #include "settings/ApplicationRegistry.h"
+#include "settings/ProductSettings.h"
+#include "setup/CSetupWizardDlg.h"
 #include "sheet/JvpSheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
@@ -69,7 +72,7 @@ protected:
         SetJvpByte("DeviceType", kJvpDeviceType);
         std::uint8_t options[16] = {0x07};
         test::JvpVariable("OptionConfig")->SetValue(options, 16);
-        m_sheet = CreateJvpSheet(m_pages, [](int) {});
+        m_sheet = CreateJvpSheet(m_pages, [this](int topic) { m_helpTopics.push_back(topic); });
         ASSERT_NE(m_sheet, nullptr);
         m_sheet->resize(820, 600);
         m_sheet->Create();
@@ -138,6 +141,7 @@ protected:
     JvpPages m_pages{&MakeMonitorPage};
     std::unique_ptr<kv::appkit::MainSheet> m_sheet;
     MonitorPage* m_page = nullptr;
+    std::vector<int> m_helpTopics;
 };
 
 TEST_F(MonitorPageTest, AnOfflineStartShowsManualAndAddsThePages) {
@@ -319,6 +323,83 @@ TEST_F(MonitorPageTest, TheTrendsPressureChannelsCarryTheUnitName) {
     m_sheet->resize(920, 600);  // the trend page is wider than the Monitor
     QCoreApplication::processEvents();
     Shot("trend_pressure_labels");
+}
+
+TEST_F(MonitorPageTest, TheDiagnosticsHostReachesTheMonitorAndTheSheet) {
+    std::vector<kv::appkit::DiagTestTask> runs;
+    JvpDiagnosticsHost host({[this] { return m_page; }, [this] { return m_sheet.get(); },
+                             [&](const kv::appkit::DiagTestRequest& test) {
+                                 runs.push_back(test.task);
+                                 return test.task == kv::appkit::DiagTestTask::RampTest;
+                             }});
+
+    // Around the ramp the Monitor's refresh timer stops and starts again.
+    host.SetRefreshTimer(false);
+    EXPECT_FALSE(m_page->IsTimerActive(kPollTimer));
+    host.SetRefreshTimer(true);
+    EXPECT_TRUE(m_page->IsTimerActive(kPollTimer));
+
+    kv::appkit::DiagTestRequest ramp;
+    ramp.task = kv::appkit::DiagTestTask::RampTest;
+    kv::appkit::DiagTestRequest step;
+    step.task = kv::appkit::DiagTestTask::StepResponse;
+    EXPECT_TRUE(host.RunTest(ramp));
+    EXPECT_FALSE(host.RunTest(step)) << "the runner's result";
+    EXPECT_EQ(runs, (std::vector{ramp.task, step.task}));
+
+    host.ShowHelp();
+    EXPECT_EQ(m_helpTopics, std::vector<int>{kMonitorHelp}) << "the sheet's help: the active page";
+    EXPECT_FALSE(host.TrendDetached());
+    host.DetachTrend();
+    EXPECT_TRUE(host.TrendDetached());
+    ASSERT_NE(kv::appkit::DetachedTrend(), nullptr);
+    kv::appkit::DetachedTrend()->ReattachButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(host.TrendDetached());
+
+    // Without a runner a test never reports success.
+    JvpDiagnosticsHost bare({[] { return nullptr; }, [] { return nullptr; }, {}});
+    EXPECT_FALSE(bare.RunTest(ramp));
+    bare.SetRefreshTimer(false);
+    bare.ShowHelp();
+    EXPECT_EQ(m_helpTopics.size(), 1U);
+}
+
+TEST_F(MonitorPageTest, TheSetupWizardButtonHandsTheConfirmedChoicesToTheRunner) {
+    std::vector<WizardRequest> runs;
+    m_page->SetWizardRunner({[&](const WizardRequest& request) { runs.push_back(request); },
+                             [] { return false; }, [] {}});
+    SetJvpByte("Pressure Units", 6);
+    const std::string unit = kv::devframework::FormatUnitsCode(6);
+    kv::ui::ScriptedModalRunner runner;
+    QString shownUnit;
+    runner.QueueResult(IDOK, [&](QDialog& dialog) {
+        shownUnit =
+            dialog
+                .findChild<QLabel*>(kv::dialogs::ControlName(kv::appkit::CSetupWizardDlg::kIdUnit))
+                ->text();
+        dialog
+            .findChild<QCheckBox*>(kv::dialogs::ControlName(kv::appkit::CSetupWizardDlg::kIdReport))
+            ->click();
+        m_notifier.QueueAnswer(IDOK);  // the confirmation
+        dialog.findChild<QPushButton*>(kv::dialogs::ControlName(IDOK))->click();
+    });
+
+    m_page->findChild<QPushButton*>(QStringLiteral("setupWizardButton"))->click();
+
+    ASSERT_EQ(runner.Records().size(), 1U);
+    EXPECT_EQ(runner.Records()[0].objectName, QStringLiteral("setupWizardDlg"));
+    EXPECT_EQ(shownUnit.toStdString(), unit);
+    ASSERT_EQ(runs.size(), 1U);
+    EXPECT_TRUE(runs[0].reportAndBackup);
+    EXPECT_FALSE(runs[0].findStops || runs[0].autoTune || runs[0].setTag);
+
+    // Cancel runs nothing.
+    runner.QueueResult(IDCANCEL);
+    m_page->findChild<QPushButton*>(QStringLiteral("setupWizardButton"))->click();
+    EXPECT_EQ(runs.size(), 1U);
+    EXPECT_EQ(runner.Unexpected(), 0);
 }
 
 }  // namespace
