@@ -1,6 +1,7 @@
 #pragma once
-// For the tests: a set-up device over maps of numbers and texts that answers every command and
-// records what was sent ("command/sub-command", a canned command by its name).
+// For the set-up runner's tests: a device whose variables, texts and arrays are maps the test
+// fills and reads, which records every command it is sent ("cmd" or "cmd/sub", canned commands
+// by name) and answers each one through Answer (1 unless a test device says otherwise).
 
 #include <chrono>
 #include <map>
@@ -9,32 +10,68 @@
 #include <vector>
 
 #include "setup/SetupMeasurements.h"
+#include "setup/SetupRunner.h"
 
 namespace kv::appkit::test {
 
 class MapSetupDevice : public SetupDevice {
 public:
     int Send(int command, int subCommand) override {
-        sent.push_back(std::to_string(command) + "/" + std::to_string(subCommand));
-        return kSendAnswered;
+        sent.push_back(subCommand < 0 ? std::to_string(command)
+                                      : std::to_string(command) + "/" + std::to_string(subCommand));
+        return Answer(command);
     }
     int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
     int SendCanned(const char* name) override {
-        sent.emplace_back(name);
-        return kSendAnswered;
+        sent.push_back(name);
+        return 1;
     }
+    void Forget(const char* name) override { values.erase(name); }
     double Get(const char* name) override { return values[name]; }
     void Set(const char* name, double value) override { values[name] = value; }
-    void Forget(const char* name) override { values.erase(name); }
     std::string GetText(const char* name) override { return texts[name]; }
     void SetText(const char* name, const std::string& text) override { texts[name] = text; }
-    std::optional<double> GetAt(const char* /*name*/, int /*index*/) override { return {}; }
+    std::optional<double> GetAt(const char* name, int index) override {
+        const auto& list = arrays[name];
+        if (index >= static_cast<int>(list.size())) {
+            return std::nullopt;
+        }
+        return list[static_cast<std::size_t>(index)];
+    }
     void PostProcess(int /*command*/) override {}
-    void Pause(std::chrono::milliseconds /*pause*/) override {}
+    void Pause(std::chrono::milliseconds pause) override { paused += pause; }
 
     std::vector<std::string> sent;
+    std::chrono::milliseconds paused{0};
     std::map<std::string, double> values;
     std::map<std::string, std::string> texts;
+    std::map<std::string, std::vector<double>> arrays;
+
+protected:
+    // What a command (already recorded) returns; a test device changes its variables here.
+    virtual int Answer(int /*command*/) { return 1; }
 };
+
+// The runner's timer 8 as a test drives it: what it was armed with last (0 when killed) and
+// every arming in order.
+class RecordingSetupTimer final : public SetupTimer {
+public:
+    void Arm(int ms) override {
+        armed = ms;
+        arms.push_back(ms);
+    }
+    void Kill() override { armed = 0; }
+    int armed = 0;
+    std::vector<int> arms;
+};
+
+// The status texts of the first `count` rows.
+inline std::vector<std::string> RowStatuses(const std::vector<SetupRow>& rows, std::size_t count) {
+    std::vector<std::string> statuses;
+    for (std::size_t row = 0; row < count && row < rows.size(); ++row) {
+        statuses.push_back(rows[row].status);
+    }
+    return statuses;
+}
 
 }  // namespace kv::appkit::test
