@@ -7,7 +7,6 @@
 #include "datafile/DumpFile.h"
 #include "datafile/Jvp2xrDataKeys.h"
 #include "datafile/KeyedDataFile.h"
-#include "diagnostics/DiagnosticsState.h"
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "kv/hartcmds/support/CKvHartException.h"
@@ -51,11 +50,6 @@ private:
     const DataFileHooks& m_hooks;
 };
 
-// The generation of the positioner whose file was chosen last (its [DATA] DeviceType).
-void TakeChosenGeneration() {
-    Jvp2xr().deviceGeneration = static_cast<int>(kv::appkit::Diagnostics().dgnFileKind);
-}
-
 bool KnownDevice(const std::string& device) {
     return device == kDataFileDevice || device == kOlderDataFileDevice;
 }
@@ -67,7 +61,6 @@ std::string ChooseDataFileToLoad(const DataFileHooks& hooks) {
         if (path.empty()) {
             return {};
         }
-        TakeChosenGeneration();
         if (KnownDevice(kv::platform::GetPrivateProfileString(kTypeSection, "Device", "", path))) {
             return path;
         }
@@ -170,7 +163,6 @@ int SaveDeviceDataFile(const DataFileHooks& hooks) {
         if (path.empty()) {
             return 0;
         }
-        data_files::TakeChosenGeneration();
         data_files::SetCurrentDataFile(path);
         WriteDeviceDataKeys(path);
     } catch (const CKvHartException& error) {

@@ -31,7 +31,7 @@ void ResetJvp2xr() {
     g.firmwareNumber = 0;
     g.diagOptionLevel = 0;
     g.characterizationIndex = 0;
-    g.deviceGeneration = 0;
+    kv::appkit::Diagnostics().dgnFileKind = kv::appkit::DgnFileKind::Other;
     g.dataFilePath.clear();
     g.frameworkGlobals = {};
     g.boundValues = {};

@@ -13,6 +13,7 @@
 #include "cmdline/CPrmCommandLineInfo.h"
 #include "cmdline/LaunchParameters.h"
 #include "connections/ParameterBinding.h"
+#include "diagnostics/DiagnosticsState.h"
 #include "helpers/ApplicationGlobals.h"
 #include "helpers/BoundDeviceValues.h"
 #include "server/BoundParameterStore.h"
@@ -50,8 +51,6 @@ struct Jvp2xrGlobals {
     std::uint8_t diagOptionLevel = 0;
     // Bits 4..6 of "ConfigFlags2", after command 210.
     std::int16_t characterizationIndex = 0;
-    // Generation of the positioner whose data came from a file; 0 none.
-    int deviceGeneration = 0;
     // The device data file saved or loaded last; the memory backup's initial file name.
     std::string dataFilePath;
     // Connection, offline flag, setpoints of command 154 and the dead zone in percent, as the
@@ -87,6 +86,13 @@ inline constexpr int kEditingLevel = 2;
 inline constexpr int kTechnicianLevel = 3;
 inline int UserLevel() {
     return Jvp2xr().launch.userLevel;
+}
+
+// Generation of the positioner whose data came from a file (1 "JVP1.0" .. 4 "JVP2.1"; 0 none):
+// one value with the diagnostics' data-file kind, which the device data file and diagnostic
+// data file choosers set.
+inline int DeviceGeneration() {
+    return static_cast<int>(kv::appkit::Diagnostics().dgnFileKind);
 }
 
 // Offline by the flag the framework's helpers read.

@@ -91,7 +91,7 @@ TEST_F(Jvp2xrDataFilesTest, AFileOfAnotherDeviceIsRefusedAndTheDialogOpensAgain)
     EXPECT_EQ(m_chooser.asked, 2);
     EXPECT_EQ(Texts(), std::vector<std::string>{DataFilesText("sAP9")});
     EXPECT_EQ(Jvp2xr().parameters.Text("Tag"), "RIGHT");
-    EXPECT_EQ(Jvp2xr().deviceGeneration, 2) << "DeviceType 201: the older positioner's file";
+    EXPECT_EQ(DeviceGeneration(), 2) << "DeviceType 201: the older positioner's file";
 }
 
 TEST_F(Jvp2xrDataFilesTest, CancelLoadsNothing) {
@@ -214,7 +214,7 @@ TEST_F(Jvp2xrDataFilesTest, SavingTheOlderPositionerWritesThisOnesTypeAndTheHead
     EXPECT_EQ(GetPrivateProfileString("TYPE", "HWRev", "", file), "4");
     EXPECT_EQ(GetPrivateProfileString("TYPE", "TXRev", "", file), "6");
     EXPECT_EQ(GetPrivateProfileString("DATA", "DeviceType", "", file), "202");
-    EXPECT_EQ(Jvp2xr().deviceGeneration, 0) << "a new file has no DeviceType when chosen";
+    EXPECT_EQ(DeviceGeneration(), 0) << "a new file has no DeviceType when chosen";
 }
 
 class Jvp2xrDataFilesLineTest : public test::Jvp2xrMonitorLine {};
