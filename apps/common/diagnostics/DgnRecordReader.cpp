@@ -1,6 +1,7 @@
 #include "diagnostics/DgnRecordReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "diagnostics/DgnFile.h"
@@ -98,25 +99,29 @@ DgnRecord ParseHeader(std::string_view line, DgnFileKind fileKind) {
     return record;
 }
 
-// The numbers of a value line, separated by blanks (a TAB after a number is a blank too).
-std::vector<float> ParseValues(std::string_view line) {
+// The numbers of a value line. A token that holds no number adds no value (an empty line is an
+// empty series).
+std::vector<float> ParseValues(std::string_view line, const DgnReadRules& rules) {
+    const char* separators = rules.tabEndsValue ? " \t\r" : " \r";
     std::vector<float> values;
     std::size_t at = 0;
     while (at < line.size()) {
-        const std::size_t start = line.find_first_not_of(" \t\r", at);
+        const std::size_t start = line.find_first_not_of(separators, at);
         if (start == std::string_view::npos) {
             break;
         }
-        const std::size_t stop = std::min(line.find_first_of(" \t\r", start), line.size());
+        std::size_t stop = std::min(line.find_first_of(separators, start), line.size());
         at = stop;
-        // A token longer than a number text can be is no number (nor are its pieces).
         if (stop - start > kMaxNumberText) {
-            continue;
+            if (!rules.cutLongValues) {
+                continue;  // a token longer than a number text can be is no number
+            }
+            stop = start + kMaxNumberText;
         }
         const std::string token(line.substr(start, stop - start));
         char* end = nullptr;
         const float value = std::strtof(token.c_str(), &end);
-        if (end != token.c_str()) {
+        if (end != token.c_str() && (!rules.finiteOnly || std::isfinite(value))) {
             values.push_back(value);
         }
     }
@@ -137,6 +142,14 @@ std::string DgnRecordDate(const DgnRecord& record) {
     return text.size() > kDateLength ? text.substr(text.size() - kDateLength) : text;
 }
 
+DgnReadRules DgnReadRulesWlq10() {
+    DgnReadRules rules;
+    rules.tabEndsValue = false;
+    rules.cutLongValues = true;
+    rules.finiteOnly = true;
+    return rules;
+}
+
 DiagDataKind DgnDataKindOf(std::string_view kindText) {
     for (const KindEntry& entry : kRecordKinds) {
         if (kindText.substr(0, entry.text.size()) == entry.text) {
@@ -146,7 +159,8 @@ DiagDataKind DgnDataKindOf(std::string_view kindText) {
     return DiagDataKind::None;
 }
 
-std::vector<DgnRecord> ParseDgnRecords(std::string_view text, DgnFileKind fileKind) {
+std::vector<DgnRecord> ParseDgnRecords(std::string_view text, DgnFileKind fileKind,
+                                       const DgnReadRules& rules) {
     std::vector<DgnRecord> records;
     std::optional<DgnRecord> current;
     std::size_t linesRead = 0;
@@ -160,7 +174,7 @@ std::vector<DgnRecord> ParseDgnRecords(std::string_view text, DgnFileKind fileKi
             line.remove_suffix(1);
         }
         if (current) {
-            ValueList(current->curves, linesRead) = ParseValues(line);
+            ValueList(current->curves, linesRead) = ParseValues(line, rules);
             if (++linesRead == kValueLines) {
                 records.push_back(std::move(*current));
                 current.reset();
@@ -173,12 +187,13 @@ std::vector<DgnRecord> ParseDgnRecords(std::string_view text, DgnFileKind fileKi
     return records;
 }
 
-std::optional<std::vector<DgnRecord>> ReadDgnRecords(DgnFile& file, DgnFileKind fileKind) {
+std::optional<std::vector<DgnRecord>> ReadDgnRecords(DgnFile& file, DgnFileKind fileKind,
+                                                     const DgnReadRules& rules) {
     std::string text;
     if (!file.ReadRest(text, kMaxDgnFileSize)) {
         return std::nullopt;
     }
-    return ParseDgnRecords(text, fileKind);
+    return ParseDgnRecords(text, fileKind, rules);
 }
 
 }  // namespace kv::appkit

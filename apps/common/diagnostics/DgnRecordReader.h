@@ -37,17 +37,32 @@ struct DgnRecord {
 
 // The date and time text of a record: the last 16 characters of its record text.
 std::string DgnRecordDate(const DgnRecord& record);
+// How the lines of a record are read. By default a value ends at a blank or a TAB; the
+// transmitter's files end a value at a blank only, so a value written without a blank before it
+// (10000.00 and up) runs into the one before it.
+struct DgnReadRules {
+    bool tabEndsValue = true;
+    // A value text longer than a number can be: false, no value; true, its start is read.
+    bool cutLongValues = false;
+    // A number a float cannot hold (1e39, or a cut run of digits) is no value: the graph and
+    // the next save could not use it.
+    bool finiteOnly = false;
+};
+// The rules of the transmitter's "WLQ1.0" files: values of at most 126 characters read.
+DgnReadRules DgnReadRulesWlq10();
 
 // The data kind of a record kind text ("SIG-C   " ... "SIG-EXT "); None for another text.
 DiagDataKind DgnDataKindOf(std::string_view kindText);
 
 // The records in `text` (the file from anywhere before its first record).
-std::vector<DgnRecord> ParseDgnRecords(std::string_view text, DgnFileKind fileKind);
+std::vector<DgnRecord> ParseDgnRecords(std::string_view text, DgnFileKind fileKind,
+                                       const DgnReadRules& rules = {});
 
 // Largest file the reader takes in.
 constexpr std::size_t kMaxDgnFileSize = std::size_t{64} << 20;
 
 // Reads the rest of an open file; none (errno set) when it cannot be read or is too large.
-std::optional<std::vector<DgnRecord>> ReadDgnRecords(DgnFile& file, DgnFileKind fileKind);
+std::optional<std::vector<DgnRecord>> ReadDgnRecords(DgnFile& file, DgnFileKind fileKind,
+                                                     const DgnReadRules& rules = {});
 
 }  // namespace kv::appkit

@@ -39,6 +39,34 @@ constexpr std::size_t kKindCharacters = 7;
 constexpr float kSpeedStepSignature = 0.25F;
 constexpr float kSpeedStepExtended = 0.125F;
 constexpr int kYearBase = 1900;
+constexpr std::size_t kValueWidth = 9;  // "%8.2f" and its TAB
+
+// The file class's cause numbers.
+enum FileCause : int {
+    kCauseGeneric = 1,
+    kCauseNotFound = 2,
+    kCauseBadPath = 3,
+    kCauseTooManyOpen = 4,
+    kCauseAccessDenied = 5,
+    kCauseInvalidFile = 6,
+    kCauseHardIo = 10,
+    kCauseSharing = 11,
+    kCauseDiskFull = 13,
+};
+struct CauseOf {
+    int error;
+    FileCause cause;
+};
+constexpr std::array kFileCauses{
+    CauseOf{ENOENT, kCauseNotFound},      CauseOf{ENOTDIR, kCauseBadPath},
+    CauseOf{ENAMETOOLONG, kCauseBadPath}, CauseOf{ELOOP, kCauseBadPath},
+    CauseOf{EMFILE, kCauseTooManyOpen},   CauseOf{ENFILE, kCauseTooManyOpen},
+    CauseOf{EACCES, kCauseAccessDenied},  CauseOf{EPERM, kCauseAccessDenied},
+    CauseOf{EROFS, kCauseAccessDenied},   CauseOf{EISDIR, kCauseAccessDenied},
+    CauseOf{EINVAL, kCauseInvalidFile},   CauseOf{EIO, kCauseHardIo},
+    CauseOf{EWOULDBLOCK, kCauseSharing},  CauseOf{ENOSPC, kCauseDiskFull},
+    CauseOf{EDQUOT, kCauseDiskFull},
+};
 
 struct KindTag {
     std::string_view text;
@@ -60,7 +88,9 @@ std::string Text(const char* message, const DgnMessages& messages) {
 }
 
 // The open-failure message with its cause; the text carries at most one "%d".
-std::string OpenFailureText(int cause, const DgnMessages& messages) {
+std::string OpenFailureText(int error, const DgnFileGeneration& generation) {
+    const DgnMessages& messages = generation.messages;
+    const int cause = generation.fileClassCauses ? FileClassCause(error) : error;
     std::string text = Text(messages.openFailure, messages);
     const std::size_t at = text.find("%d");
     if (at != std::string::npos) {
@@ -240,6 +270,8 @@ DgnFileGeneration DgnGenerationWlq10() {
     generation.messages = {"Couldn't open file - %d", "Wrong File Type",
                            "File contains data from different\r\ntag number.  Choose another file.",
                            false};
+    generation.filter = "JVP Data Files | *.dgn|All Files |*.*||";
+    generation.fileClassCauses = true;
     return generation;
 }
 
@@ -289,7 +321,8 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
     if (save && generation.defaultSaveName) {
         request.defaultName = DefaultDgnFileName(deviceTag, deviceNumber, generation);
     }
-    request.filter = Text("sDG32", DgnMessages{});
+    request.filter =
+        generation.filter != nullptr ? generation.filter : Text("sDG32", DgnMessages{});
     request.defaultExtension = kDgnExtension;
     const std::optional<std::string> chosen = chooser.Choose(request);
     if (!chosen || chosen->empty()) {
@@ -305,7 +338,7 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
 
     const int fd = OpenLocked(path, save);
     if (fd < 0) {
-        TellDiag(OpenFailureText(errno, generation.messages));
+        TellDiag(OpenFailureText(errno, generation));
         return 0;
     }
     DgnFile opened;
@@ -315,7 +348,7 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
         const std::string newHeader =
             FormatDgnHeader(deviceTag, deviceNumber, LocalTimeNow(), generation);
         if (!opened.Append(newHeader)) {
-            TellDiag(OpenFailureText(errno, generation.messages));
+            TellDiag(OpenFailureText(errno, generation));
             return 0;
         }
         Diagnostics().dgnFileKind = DgnFileKindOf(newHeader);
@@ -328,7 +361,7 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
         return 0;
     }
     if (!opened.Seek(static_cast<long>(header.size()))) {
-        TellDiag(OpenFailureText(errno, generation.messages));
+        TellDiag(OpenFailureText(errno, generation));
         return 0;
     }
     file = std::move(opened);
@@ -383,16 +416,14 @@ std::string FormatCurveColumns(const DiagCurveSet& curves) {
     std::string text;
     const auto line = [&text](const std::vector<float>& values, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            text += StringPrintf("%8.2f\t", static_cast<double>(values[i]));
+            text += Cut(StringPrintf("%8.2f\t", static_cast<double>(values[i])), kValueWidth);
         }
         text += "\r\n";
     };
-    const std::size_t first = std::min(curves.A1.size(), curves.A2.size());
-    const std::size_t second = std::min(curves.A3.size(), curves.A4.size());
-    line(curves.A1, first);
-    line(curves.A2, first);
-    line(curves.A3, second);
-    line(curves.A4, second);
+    line(curves.A1, curves.A1.size());
+    line(curves.A2, std::min(curves.A1.size(), curves.A2.size()));
+    line(curves.A3, curves.A3.size());
+    line(curves.A4, std::min(curves.A3.size(), curves.A4.size()));
     return text;
 }
 
@@ -402,6 +433,15 @@ bool WriteCurveColumns(DgnFile& file, const DiagCurveSet& curves) {
 
 bool WriteCurveColumns(DgnFile& file) {
     return WriteCurveColumns(file, Diagnostics().diagSaveCurves);
+}
+
+int FileClassCause(int error) {
+    for (const CauseOf& entry : kFileCauses) {
+        if (entry.error == error) {
+            return entry.cause;
+        }
+    }
+    return kCauseGeneric;
 }
 
 std::size_t NulsToBlanks(char* buffer, std::size_t length) {

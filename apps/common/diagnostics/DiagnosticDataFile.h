@@ -52,6 +52,10 @@ struct DgnFileGeneration {
     bool trimLeadingTagBlanks = false;  // a header tag is compared without its leading blanks
     DgnRecordLine recordLine = DgnRecordLine::FixedFields;
     DgnMessages messages;
+    const char* filter = nullptr;  // the file dialog's filter; none: the text library's "sDG32"
+    // An open failure names its cause by the file class's numbers (2 a missing file, 5 access
+    // denied, 11 a file another program holds ...) instead of the system's error number.
+    bool fileClassCauses = false;
 };
 // The older generations: "JVP2.0" and "JVP1.0" files, and the transmitter's "WLQ1.0" files.
 DgnFileGeneration DgnGenerationJvp20();
@@ -139,12 +143,17 @@ std::string FormatRecordHeader(const DgnRecordValues& record, const std::tm& at,
 // Appends the record header line; false when the kind has no record or writing fails.
 [[nodiscard]] bool WriteRecordHeader(DgnFile& file, const DgnRecordValues& record,
                                      const std::tm& at, const DgnFileGeneration& generation = {});
-// The four value lines of a curve set ("%8.2f\t" per value, CR LF per line); each curve is
-// written over the common length of its x and y arrays.
+// The four value lines of a curve set: each value "%8.2f\t" cut to 9 characters, CR LF per
+// line. The first series of a pair is written whole, the second as far as the first goes (and
+// never past its own end).
 std::string FormatCurveColumns(const DiagCurveSet& curves);
 // Appends the value lines of `curves` (by default the store written to records).
 [[nodiscard]] bool WriteCurveColumns(DgnFile& file, const DiagCurveSet& curves);
 [[nodiscard]] bool WriteCurveColumns(DgnFile& file);
+
+// The file class's cause number of a system error number (1, the generic cause, when it has
+// none of its own).
+int FileClassCause(int error);
 
 // Replaces every NUL among the first `length` bytes by a blank; returns `length`.
 std::size_t NulsToBlanks(char* buffer, std::size_t length);

@@ -111,13 +111,11 @@ PickDiagDataModel::PickDiagDataModel(std::string_view kinds, std::string fileTag
     }
 }
 
-std::optional<std::string> PickDiagDataModel::MatchingKind(std::string_view line) const {
-    for (const std::string& kind : m_kinds) {
-        if (line.substr(0, kind.size()) == kind) {
-            return kind;
-        }
-    }
-    return std::nullopt;
+// How many of the kinds `line` starts with (each compared over its own length).
+std::size_t PickDiagDataModel::MatchingKinds(std::string_view line) const {
+    return static_cast<std::size_t>(std::count_if(
+        m_kinds.begin(), m_kinds.end(),
+        [line](const std::string& kind) { return line.substr(0, kind.size()) == kind; }));
 }
 
 std::string PickDiagDataModel::DetailText(std::string_view line, std::string_view kind) const {
@@ -142,8 +140,9 @@ void PickDiagDataModel::Build(std::string_view text) {
     m_rows.clear();
     m_records.clear();
     m_chosen.clear();
-    for (DgnRecord& record : ParseDgnRecords(text, m_fileKind)) {
-        if (!MatchingKind(record.headerLine)) {
+    for (DgnRecord& record : ParseDgnRecords(text, m_fileKind, m_options.readRules)) {
+        const std::size_t matches = MatchingKinds(record.headerLine);
+        if (matches == 0) {
             continue;
         }
         if (m_options.maxHeaderLine > 0 && record.headerLine.size() > m_options.maxHeaderLine) {
@@ -158,6 +157,10 @@ void PickDiagDataModel::Build(std::string_view text) {
             row.signType = CutSlice(row.line, kSignType);
             row.dateTime = CutSlice(row.line, kDateTime);
             row.detail = DetailText(row.line, diag_text::TrimRight(CutSlice(row.line, kKind)));
+        }
+        for (std::size_t i = 1; m_options.rowPerMatchingKind && i < matches; ++i) {
+            m_rows.push_back(row);
+            m_records.push_back(record);
         }
         m_rows.push_back(std::move(row));
         m_records.push_back(std::move(record));
@@ -194,7 +197,8 @@ bool PickDiagDataModel::Choose(std::vector<int> selectedRows) {
     });
     std::sort(selectedRows.begin(), selectedRows.end());
     if (selectedRows.empty()) {
-        TellDiag(DiagLibraryText("sDG21"));
+        TellDiag(m_options.noSelection != nullptr ? std::string(m_options.noSelection)
+                                                  : DiagLibraryText("sDG21"));
         return false;
     }
     if (!m_options.multiple && selectedRows.size() > 1) {

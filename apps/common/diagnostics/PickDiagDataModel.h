@@ -33,6 +33,9 @@ struct PickDiagDataOptions {
     int olderFilePressureUnits = 6;
     // The longest header line a row keeps (0: any); its values still start after the whole line.
     std::size_t maxHeaderLine = 0;
+    bool rowPerMatchingKind = false;    // a line matching two kinds is listed twice
+    const char* noSelection = nullptr;  // told when OK finds no row; none: the library's "sDG21"
+    DgnReadRules readRules;
 };
 
 struct PickDiagRow {
@@ -82,7 +85,7 @@ public:
     std::string RecordLabel(const DgnRecord& record) const;
 
 private:
-    std::optional<std::string> MatchingKind(std::string_view line) const;
+    std::size_t MatchingKinds(std::string_view line) const;
     std::string DetailText(std::string_view line, std::string_view kind) const;
 
     std::vector<std::string> m_kinds;

@@ -402,10 +402,11 @@ TEST_F(DiagnosticDataFileTest, RecordSpeeds) {
 TEST_F(DiagnosticDataFileTest, ValueLines) {
     EXPECT_EQ(FormatCurveColumns({{1.5F, -2}, {100, 0.004F}, {}, {}}),
               "    1.50\t   -2.00\t\r\n  100.00\t    0.00\t\r\n\r\n\r\n");
-    // Nine x and ten y: both lines carry nine values; a y without x is not read.
+    // Nine x and ten y: both lines carry nine values; a y without x is not read. Three x and
+    // two y: the x line is whole, the y line stops at its own end.
     DiagCurveSet uneven{Values(9, 1.0F), Values(10, 2.0F), Values(3, 3.0F), Values(2, 4.0F)};
     const std::string text = FormatCurveColumns(uneven);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 9 + 9 + 2 + 2);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 9 + 9 + 3 + 2);
 
     char buffer[4] = {'a', '\0', 'b', '\0'};
     EXPECT_EQ(NulsToBlanks(buffer, 3), 3U);
