@@ -53,23 +53,22 @@ constexpr CheckCalibration kCheckCalibrations[] = {
     {5054, "SGmeterURV", false},
 };
 
+}  // namespace
+
 std::string ElementText(const char* name, int index) {
     const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
     return variable != nullptr ? variable->AsStringAt(index, nullptr) : std::string();
 }
 
-std::string CalibrationText(const CheckCalibration& calibration) {
-    const CKvHartVariable* variable = kv::pallas::DeviceValue(calibration.name);
+std::string CalibrationText(const char* name, bool lower) {
+    const CKvHartVariable* variable = kv::pallas::DeviceValue(name);
     if (variable == nullptr) {
         return {};
     }
     const std::int32_t value = variable->Value(std::int32_t{});
-    const bool atLimit =
-        calibration.lower ? value <= kCheckNotCalibratedLow : value >= kCheckNotCalibratedHigh;
+    const bool atLimit = lower ? value <= kCheckNotCalibratedLow : value >= kCheckNotCalibratedHigh;
     return atLimit ? std::string("N/A") : variable->AsString(nullptr);
 }
-
-}  // namespace
 
 std::string CheckScaledText(const std::string& valueText, int divisor, const char* suffix) {
     // Integer division in C++ truncates toward zero, as the read-outs want (-100 / 256 is 0).
@@ -103,8 +102,16 @@ std::vector<CheckReadout> CheckReadoutTexts() {
     shown.push_back({1136, CheckScaledText(primary, 1000, "mA")});
     shown.push_back({1051, CheckScaledText(kv::pallas::DeviceText("Position"), 1,
                                            LevelUnitName().c_str())});
+    const std::vector<CheckReadout> calibrations = CalibrationReadouts();
+    shown.insert(shown.end(), calibrations.begin(), calibrations.end());
+    return shown;
+}
+
+std::vector<CheckReadout> CalibrationReadouts() {
+    std::vector<CheckReadout> shown;
     for (const CheckCalibration& calibration : kCheckCalibrations) {
-        shown.push_back({calibration.control, CalibrationText(calibration)});
+        shown.push_back(
+            {calibration.control, CalibrationText(calibration.name, calibration.lower)});
     }
     return shown;
 }

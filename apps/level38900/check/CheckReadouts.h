@@ -32,6 +32,16 @@ struct CheckReadout {
 // element texts, the computed texts and the calibration values.
 std::vector<CheckReadout> CheckReadoutTexts();
 
+// The text of a calibration value ("CalibLRV", "CalibURV", "SGmeterLRV", "SGmeterURV"): "N/A"
+// at or beyond the not-calibrated limit of its side (`lower`), else the variable's text; empty
+// for a missing variable.
+std::string CalibrationText(const char* name, bool lower);
+// The four calibration values in their controls 6051, 5052, 6053 and 5054 (the Check and
+// Transmitter Diagnostics pages give them the same numbers).
+std::vector<CheckReadout> CalibrationReadouts();
+// The text of element `index` of a device variable; empty for a missing variable.
+std::string ElementText(const char* name, int index);
+
 // "%d <suffix>" of the value text read as an integer and divided with truncation toward zero.
 std::string CheckScaledText(const std::string& valueText, int divisor, const char* suffix);
 

@@ -133,4 +133,5 @@ extern "C" const char sLEV212[] = "The calibration SG must be between 0.001 and 
 extern "C" const char sLEV219[] =
     "The SG meter calibration will be set back to the factory values. Continue?";
 extern "C" const char sLEV219a[] = "The SG meter calibration is back at the factory values.";
+extern "C" const char sLDIAG6[] = "The values will be reset in the device. Continue?";
 extern "C" const char sLDIAG7[] = "Autotune in progress, please wait...";
