@@ -71,7 +71,8 @@ QWidget* CDiagGraphDlg::BuildSide() {
     m_tagLabel->SetSizeFactor(1.5);
     m_tagLabel->hide();
     column->addWidget(m_tagLabel);
-    column->addWidget(BuildLegend());
+    m_legend = BuildLegend();
+    column->addWidget(m_legend);
     column->addWidget(BuildWindowEdits());
     m_showPoints = Named(new QCheckBox("Show Data Points", side), kShowPoints);
     connect(m_showPoints, &QCheckBox::clicked, this,
@@ -91,11 +92,15 @@ QWidget* CDiagGraphDlg::BuildSide() {
     connect(capture, &QPushButton::clicked, this, kv::ui::Guarded("capture", [this] {
                 kv::ui::CopyWindowToClipboard(*this);
             }));
-    auto* exportButton = Named(new QPushButton("Export to Excel", side), kExport);
-    connect(exportButton, &QPushButton::clicked, this,
+    m_exportButton = Named(new QPushButton("Export to Excel", side), kExport);
+    connect(m_exportButton, &QPushButton::clicked, this,
             kv::ui::Guarded("export", [this] { OnExportToExcel(); }));
     column->addWidget(capture);
-    column->addWidget(exportButton);
+    column->addWidget(m_exportButton);
+    if (m_options.draw) {
+        m_legend->hide();
+        m_exportButton->hide();
+    }
     column->addWidget(MakeButton(IDOK, "Close", true));
     return side;
 }
@@ -147,7 +152,13 @@ QWidget* CDiagGraphDlg::BuildWindowEdits() {
 }
 
 bool CDiagGraphDlg::Initialise() {
-    return kv::ui::RunGuarded("Diagnostic Graph", [this] { m_model->Initialise(); });
+    return kv::ui::RunGuarded("Diagnostic Graph", [this] {
+        if (m_options.draw) {
+            m_model->OnViewChanged(m_options.draw(*m_graph));
+        } else {
+            m_model->Initialise();
+        }
+    });
 }
 
 int CDiagGraphDlg::Open() {
@@ -158,7 +169,12 @@ int CDiagGraphDlg::Open() {
 }
 
 void CDiagGraphDlg::OnInitDialog() {
-    m_tagLabel->SetCaption(QString::fromStdString(m_model->DeviceTag()));
+    if (m_options.draw) {
+        m_tagLabel->SetCaption(QString::fromStdString(m_options.title));
+        m_tagLabel->show();
+    } else {
+        m_tagLabel->SetCaption(QString::fromStdString(m_model->DeviceTag()));
+    }
     m_showPoints->setChecked(m_model->ShowPoints());
     ShowWindow();
     ShowSlotLabels();
@@ -181,7 +197,7 @@ void CDiagGraphDlg::ShowSlotLabels() {
 }
 
 void CDiagGraphDlg::ShowInfoButton() {
-    m_infoButton->setVisible(m_model->InfoShown());
+    m_infoButton->setVisible(m_model->InfoShown() && !m_options.draw);
     m_infoText->setText(m_model->InfoShown() ? "Show Diagnostic Info" : "");
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "diagnostics/DiagGraphSurface.h"
 #include "dialogs/DialogBase.h"
 #include "settings/DesktopOpen.h"
 
@@ -39,6 +40,11 @@ struct DiagGraphOptions {
     // to the parent window); 0 or no showHelp: F1 does nothing.
     int helpContext = 0;
     std::function<void(int context)> showHelp = {};
+    // A graph its opener draws itself (the transmitter's sweep): no slot legends, record choice,
+    // information or export; `draw` puts the curves on the graph and gives the window it then
+    // shows, and the title label carries `title`.
+    std::function<GraphWindow(DiagGraphSurface&)> draw = {};
+    std::string title = {};
 };
 
 class CDiagGraphDlg : public kv::dialogs::DialogBase {
@@ -85,6 +91,8 @@ private:
     std::array<kv::ui::LabelControl*, 2> m_slotLabels{};
     std::array<QLineEdit*, 4> m_windowEdits{};  // X Low, X High, Y Low, Y High
     QCheckBox* m_showPoints = nullptr;
+    QWidget* m_legend = nullptr;
+    QPushButton* m_exportButton = nullptr;
     QPushButton* m_infoButton = nullptr;
     QLabel* m_infoText = nullptr;
 };

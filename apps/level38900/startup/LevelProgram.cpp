@@ -2,14 +2,15 @@
 
 #include <utility>
 
-#include "monitor/LevelModeCheck.h"
-#include "monitor/LevelMonitorPage.h"
-#include "sheet/LevelPages.h"
 #include "advsetup/CL1Config1.h"
 #include "basicsetup/CBasicSetup.h"
 #include "check/CL1Check.h"
 #include "controller/ControllerMonitorPage.h"
 #include "controller/ControllerSetupPage.h"
+#include "diag/CL1Diag.h"
+#include "monitor/LevelModeCheck.h"
+#include "monitor/LevelMonitorPage.h"
+#include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "sheet/LevelSheetLink.h"
 #include "startup/PallasGlobals.h"
@@ -62,6 +63,7 @@ void LevelProgram::RunSheet() {
     InstallLevelBasicSetupPage(pages, sheet);
     InstallLevelAdvancedSetupPage(pages, sheet, [monitor] { return monitor->Model().ShownMode(); });
     InstallLevelCheckPage(pages);
+    InstallLevelDiagnosticsPage(pages);
     if (sheet.OfflineLoadFailed()) {
         kv::pallas::Pallas().startAbandoned = true;
         return;
