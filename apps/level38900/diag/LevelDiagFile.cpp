@@ -44,6 +44,7 @@ kv::appkit::PickDiagDataOptions LevelPickOptions() {
     kv::appkit::PickDiagDataOptions options;
     options.titleSuffix = kPickDiagDataTitle;
     options.rowPerMatchingKind = true;
+    options.maxHeaderLine = kPickLineLength;
     options.noSelection = kNoSelectionMade;
     options.readRules = kv::appkit::DgnReadRulesWlq10();
     return options;

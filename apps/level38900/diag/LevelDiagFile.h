@@ -4,6 +4,7 @@
 // folder key, appending the AO1 sweep as a "SWEEP   " record, and the picker's rules for
 // reading records back. UI thread: it asks the user through the chooser and the notifier.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ inline constexpr const char* kSweepRecordKind = "SWEEP   ";
 inline constexpr const char* kSweepKindFilter = "SWEEP";
 inline constexpr const char* kNoSelectionMade = "No Selection made";
 inline constexpr const char* kPickDiagDataTitle = "Pick Diagnostic Data";
+// The picker reads a record header line into 127 characters.
+inline constexpr std::size_t kPickLineLength = 127;
 
 // Lets the user choose a file and opens it for appending (`write`) or reading; 1 when `file` is
 // open, 0 when cancelled or refused (the user was told why). `deviceTag` is "Tag" without its
