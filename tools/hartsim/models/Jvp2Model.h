@@ -65,6 +65,12 @@ public:
     std::uint8_t CurrentMode() const { return m_mode; }
     float Position() const { return m_valve.position; }
     const std::vector<std::uint8_t>& Memory() const { return m_memory; }
+    // Tests: puts `bytes` into the memory at `address` (what does not fit is dropped).
+    void WriteMemory(std::size_t address, const std::vector<std::uint8_t>& bytes) {
+        for (std::size_t i = 0; i < bytes.size() && address + i < m_memory.size(); ++i) {
+            m_memory[address + i] = bytes[i];
+        }
+    }
     table::RowSet Set() const;
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
