@@ -108,23 +108,34 @@ std::vector<int> ReadSampleWords(SetupDevice& device, int revision,
     if (options.lastRevisionWithSamples != 0 && revision > options.lastRevisionWithSamples) {
         return words;
     }
+    std::vector<int> previous;
+    int repeats = 0;
     while (words.size() <= kMaxSampleWords) {
         // A failed read ends the list: the same block would only fail again.
         if (device.Send(kCmdReadSamples) != kSendAnswered) {
             break;
         }
         const int count = static_cast<int>(device.Get("Number Of Samples"));
-        int taken = 0;
-        for (; taken < count; ++taken) {
+        std::vector<int> block;
+        for (int taken = 0; taken < count; ++taken) {
             const std::optional<double> word = device.GetAt("Diagnostic Data", taken);
             if (!word) {
                 break;
             }
-            words.push_back(static_cast<int>(*word));
+            block.push_back(static_cast<int>(*word));
         }
-        if (taken == 0) {
+        if (block.empty()) {
             break;
         }
+        if (options.dropRepeatedBlocks && block == previous) {
+            if (++repeats > kMaxRepeatedBlocks) {
+                break;
+            }
+            continue;
+        }
+        repeats = 0;
+        words.insert(words.end(), block.begin(), block.end());
+        previous = std::move(block);
     }
     return words;
 }

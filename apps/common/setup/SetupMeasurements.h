@@ -76,13 +76,19 @@ struct ResponseOptions {
     int lastRevisionWithSamples = 30105;
     int walkMarks = 9;   // boundaries the walk may place
     int totalMarks = 9;  // with the end
+    // A SoftMux multiplexer (type 5) may hand back the previous block again: a block equal to
+    // the one before it is dropped and asked for again, at most kMaxRepeatedBlocks times in a
+    // row (then the read ends with what it holds).
+    bool dropRepeatedBlocks = false;
 };
+
+inline constexpr int kMaxRepeatedBlocks = 10;
 
 inline constexpr std::size_t kMaxSampleWords = 2000;
 inline constexpr char kNoDataFound[] = "No data found!";
 
-// Command 193 block by block until a block is empty, a read fails or more than 2000 words are
-// held.
+// Command 193 block by block until a block is empty, a read fails, more than 2000 words are
+// held or (with dropRepeatedBlocks) a block keeps coming back unchanged.
 std::vector<int> ReadSampleWords(SetupDevice& device, int revision,
                                  const ResponseOptions& options = {});
 

@@ -133,7 +133,10 @@ void SetupRunner::Watch() {
     const bool running = m_step && m_current >= 0 && m_current < m_count;
     const int code = running ? m_rows[static_cast<std::size_t>(m_current)].code : 0;
     if (poll == SetupTaskSet::Poll::Idle || (running && m_tasks.WatchedWhileBusy(code))) {
-        m_tasks.ReadResultStatus();
+        if (!m_tasks.ReadResultStatus()) {
+            LoseCommunications();
+            return;
+        }
         // Only a task still running is judged: a row that has ended keeps its result.
         if (running) {
             m_tasks.EvaluateResult(*this, m_current, code);

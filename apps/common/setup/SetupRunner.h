@@ -88,7 +88,9 @@ public:
     // A task whose result is evaluated even while the device reports busy.
     virtual bool WatchedWhileBusy(int /*code*/) const { return false; }
     // The device is idle: its result status read, then the running task's result evaluated.
-    virtual void ReadResultStatus() = 0;
+    // False when the device answered with less status than it must hold: the run ends as
+    // when the line is lost.
+    virtual bool ReadResultStatus() = 0;
     virtual void EvaluateResult(SetupRunner& runner, int row, int code) = 0;
     // Tasks that finish within their start tick: cancelling does not stop them.
     virtual bool FinishesAtStart(int code) const = 0;

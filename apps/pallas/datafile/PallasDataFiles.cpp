@@ -298,16 +298,22 @@ int SavePallasData(const DataFileHooks& hooks) {
     return 0;
 }
 
-std::optional<std::string> SaveBackupFile(const std::filesystem::path& path) {
+std::optional<std::string> SaveBackupFile(const std::filesystem::path& path,
+                                          const DataFileWriter& write) {
     // A new file only: an existing name (or a link planted under it) is never written through.
     std::error_code ignored;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
         return StringPrintf("The file %s exists already.", path.string().c_str());
     }
     try {
-        SaveDataFile([&path](const kv::appkit::FileChoice&) {
+        const kv::appkit::FileChooser atPath = [&path](const kv::appkit::FileChoice&) {
             return std::optional<std::string>(path.string());
-        });
+        };
+        if (write) {
+            write(atPath);
+        } else {
+            SaveDataFile(atPath);
+        }
         return std::nullopt;
     } catch (CKvDbException& error) {
         df::FrameworkLog(kLogError, "%s", error.GetErrorMessage().c_str());

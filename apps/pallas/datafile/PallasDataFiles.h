@@ -77,8 +77,11 @@ void ReportDataFileFailure(const char* format, CKvDbException& error);
 // (told to the user).
 int SavePallasData(const DataFileHooks& hooks);
 // The set-up runner's backup: the header and the variables into a new file at `path`; the
-// error's text when it failed (logged, not shown).
-std::optional<std::string> SaveBackupFile(const std::filesystem::path& path);
+// error's text when it failed (logged, not shown). `write` writes the file the chooser names
+// (a program's own data file; Orlent Pallas's by default) and throws CKvDbException on failure.
+using DataFileWriter = std::function<bool(const kv::appkit::FileChooser&)>;
+std::optional<std::string> SaveBackupFile(const std::filesystem::path& path,
+                                          const DataFileWriter& write = {});
 // "Save PALLAS Data": the notice, the save, then the saved box.
 void OnSavePallasData(const DataFileHooks& hooks);
 // Loads the start file of "-o" when `useStartFile` and one was named, else a chosen file;

@@ -83,21 +83,22 @@ PallasSetupHooks ProgramSetupHooks(QWidget* parent, const PallasSetupPages& page
     return hooks;
 }
 
-void ShowPidValuesDialog(QWidget* parent, const PidValues& before, const PidValues& after) {
-    kv::appkit::CPIDValuesDlg dialog(parent);
+void ShowPidValuesDialog(QWidget* parent, const PidValues& before, const PidValues& after,
+                         const kv::appkit::PidValuesOptions& options) {
+    kv::appkit::CPIDValuesDlg dialog(parent, options);
     dialog.previous = PidColumn(before);
     dialog.next = PidColumn(after);
     dialog.DoModal();
 }
 
-void ShowResponseGraph(QWidget* parent) {
+void ShowResponseGraph(QWidget* parent, const kv::appkit::DiagGraphOptions& options) {
     kv::appkit::HartDiagDevice device;
     kv::appkit::GraphDialogWindows dialogs(parent, device);
     kv::appkit::DiagGraphRequest request;
     request.kind = static_cast<int>(kv::appkit::DiagDataKind::StepTest);
     request.xTitle = kv::appkit::DiagLibraryText("sDG17");
     request.yTitle = kv::appkit::DiagLibraryText("sDG16");
-    kv::appkit::OpenDiagGraph(parent, device, dialogs, request);
+    kv::appkit::OpenDiagGraph(parent, device, dialogs, request, options);
 }
 
 int RunPallasSetup(QWidget* parent, const PallasSetupRequest& request,

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "diagnostics/CDiagGraphDlg.h"
+#include "dialogs/CPIDValuesDlg.h"
 #include "setup/PallasSetupTasks.h"
 
 class QWidget;
@@ -31,10 +33,12 @@ struct PallasSetupPages {
 };
 
 // The PID Values dialog with the values before and after an AutoTune, modal over `parent`.
-void ShowPidValuesDialog(QWidget* parent, const PidValues& before, const PidValues& after);
+// `options` carry the program's help topic.
+void ShowPidValuesDialog(QWidget* parent, const PidValues& before, const PidValues& after,
+                         const kv::appkit::PidValuesOptions& options = {});
 // The Diagnostic Graph of the response AutoTune measured (the diagnostics' current curves),
-// time over position, modal over `parent`.
-void ShowResponseGraph(QWidget* parent);
+// time over position, modal over `parent`; `options` carry the program's help and export file.
+void ShowResponseGraph(QWidget* parent, const kv::appkit::DiagGraphOptions& options = {});
 
 // The program's side of the tasks: its offline state, boxes, report, backup, bound parameters,
 // line and identity.

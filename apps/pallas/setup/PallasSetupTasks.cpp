@@ -74,9 +74,6 @@ constexpr std::size_t kMessageWidth = 32;
 
 constexpr char kLostMeasurement[] = "The measurement process can not be started.";
 constexpr char kStopsFailed[] = "Find Stops Failed";
-constexpr char kOpenStopNot100[] =
-    "The current setting of Open Stop Adjustment is not 100%. \r\nYou may need to modify its "
-    "setting.";
 constexpr char kStabilizing[] = "Stabilizing Valve";
 constexpr char kTuning[] = "Running Automatic PID Tuning";
 constexpr char kReportSaved[] = "Report saved under %s\r\nJVP data backuped under %s";
@@ -95,51 +92,12 @@ std::string Padded(std::string text, std::size_t width, bool upper) {
     return text;
 }
 
-// The defaults of "Reset Configuration to Defaults", in the order they are stored.
-struct DefaultValue {
-    const char* name;
-    double value;
+// Orlent Pallas's PID set of "Reset Configuration to Defaults", after the configuration.
+constexpr DeviceDefault kPallasPidDefaults[] = {
+    {"PIDData P", 100},   {"PIDData I", 160},       {"PIDData D", 20},       {"PIDData PADJ", 30},
+    {"PIDData BETA", -2}, {"PIDData POS_COMP", 13}, {"PIDData DEADZONE", 0}, {"PIDData NONLIN1", 4},
 };
-constexpr DefaultValue kResetDefaults[] = {
-    {"SP Characterization", 0},
-    {"Near Position", 2.0},
-    {"Position Error Band", 5.0},
-    {"Position Limits Protected", 0},
-    {"Position Limits Enabled Lower", 0},
-    {"Position Limits Lower", 0},
-    {"Position Limits Enabled Upper", 0},
-    {"Position Limits Upper", 100.0},
-    {"Position Error 1 time", 10.0},
-    {"Position Error 2 time", 0},
-    {"Position Error 1 enable", 0},
-    {"Position Error 2 enable", 0},
-    {"Position Rate Limits Enabled Lower", 0},
-    {"Position Rate Limits Enabled Upper", 0},
-    {"Position Rate Limits", 100.1},
-    {"DO1 Value", 0},
-    {"DO2 Value", 0},
-    {"Tight Shutoff Enabled", 1},
-    {"Tight Shut Off", 0},
-    {"Bumpless Required", 0},
-    {"Bumpless Speed", 10},
-    {"DO1 Function", 0},
-    {"DO1 Normal State", 1},
-    {"DO2 Function", 0},
-    {"DO2 Normal State", 1},
-    {"Pressure Units", 6},
-    {"Low Signal", 4.0},
-    {"High Signal", 20.0},
-    {"adj_OpenStopAdj", 100.0},
-    {"PIDData Selector", 0},
-    {"PIDData P", 100},
-    {"PIDData I", 160},
-    {"PIDData D", 20},
-    {"PIDData PADJ", 30},
-    {"PIDData BETA", -2},
-    {"PIDData POS_COMP", 13},
-    {"PIDData DEADZONE", 0},
-    {"PIDData NONLIN1", 4},
-};
+constexpr double kPallasTightShutOff = 0.0;
 
 struct ResultText {
     int code;
@@ -150,6 +108,41 @@ constexpr ResultText kAutoTuneResults[] = {
 };
 
 }  // namespace
+
+std::vector<DeviceDefault> ConfigurationDefaults(double tightShutOff) {
+    return {
+        {"SP Characterization", 0},
+        {"Near Position", 2.0},
+        {"Position Error Band", 5.0},
+        {"Position Limits Protected", 0},
+        {"Position Limits Enabled Lower", 0},
+        {"Position Limits Lower", 0},
+        {"Position Limits Enabled Upper", 0},
+        {"Position Limits Upper", 100.0},
+        {"Position Error 1 time", 10.0},
+        {"Position Error 2 time", 0},
+        {"Position Error 1 enable", 0},
+        {"Position Error 2 enable", 0},
+        {"Position Rate Limits Enabled Lower", 0},
+        {"Position Rate Limits Enabled Upper", 0},
+        {"Position Rate Limits", 100.1},
+        {"DO1 Value", 0},
+        {"DO2 Value", 0},
+        {"Tight Shutoff Enabled", 1},
+        {"Tight Shut Off", tightShutOff},
+        {"Bumpless Required", 0},
+        {"Bumpless Speed", 10},
+        {"DO1 Function", 0},
+        {"DO1 Normal State", 1},
+        {"DO2 Function", 0},
+        {"DO2 Normal State", 1},
+        {"Pressure Units", 6},
+        {"Low Signal", 4.0},
+        {"High Signal", 20.0},
+        {"adj_OpenStopAdj", 100.0},
+        {"PIDData Selector", 0},
+    };
+}
 
 std::vector<SetupTask> PallasTaskList(const PallasSetupRequest& r) {
     const std::pair<bool, SetupTask> rows[] = {
@@ -259,12 +252,16 @@ void PallasSetupTasks::StartTask(SetupRunner& runner, int row, int code) {
 
 void PallasSetupTasks::SetTagAndDescriptor(SetupRunner& runner, int row) {
     m_device.SetText("Tag", Padded(m_request.tag, kTagWidth, true));
-    m_device.SetText("longTag", Padded(m_request.longTag, kLongTagWidth, false));
+    if (m_hooks.writeLongTag) {
+        m_device.SetText("longTag", Padded(m_request.longTag, kLongTagWidth, false));
+    }
     m_device.SetText("Descriptor", Padded(m_request.descriptor, kDescriptorWidth, true));
     m_device.SetText("Message", Padded(m_request.message, kMessageWidth, true));
     Send(kCmdWriteTag);
     Send(kCmdWriteMessage);
-    Send(kCmdWriteLongTag);
+    if (m_hooks.writeLongTag) {
+        Send(kCmdWriteLongTag);
+    }
     runner.EndTask(row, m_failedCommand ? End::Failed : End::Finished);
 }
 
@@ -315,25 +312,17 @@ void PallasSetupTasks::ResetToDefaults(SetupRunner& runner, int row) {
     }
     const double selector = m_device.Get("PIDData Selector");
     if (m_request.resetToDefaults) {
-        for (const DefaultValue& d : kResetDefaults) {
+        for (const DeviceDefault& d : ConfigurationDefaults(kPallasTightShutOff)) {
+            m_device.Set(d.name, d.value);
+        }
+        for (const DeviceDefault& d : kPallasPidDefaults) {
             m_device.Set(d.name, d.value);
         }
         // The language lives in the program, not in the device: no command carries it.
         if (m_hooks.resetLanguage) {
             m_hooks.resetLanguage();
         }
-        SendCanned("Write Position Control Limits");
-        Send(kCmdWriteLimits, kSubLimits);
-        Send(kCmdWriteLimits, kSubLimitsRate);
-        m_device.Pause(kLimitsSettle);
-        Send(kCmdWriteDo);
-        Send(kCmdReadOutputs);
-        m_device.Pause(kWriteSettle);
-        if (!m_hooks.commandAllowed || m_hooks.commandAllowed(kCmdWriteUnits)) {
-            Send(kCmdWriteUnits);
-            m_device.Pause(kWriteSettle);
-        }
-        Send(kCmdWriteOpenStop, 0);
+        SendDefaults();
         m_device.PostProcess(kCmdWritePid);
         Send(kCmdWritePid);
         SendCanned("Read PID Slot 0");
@@ -343,6 +332,21 @@ void PallasSetupTasks::ResetToDefaults(SetupRunner& runner, int row) {
         m_hooks.refreshPages();
     }
     runner.EndTask(row, m_failedCommand ? End::Failed : End::Finished);
+}
+
+void PallasSetupTasks::SendDefaults() {
+    SendCanned("Write Position Control Limits");
+    Send(kCmdWriteLimits, kSubLimits);
+    Send(kCmdWriteLimits, kSubLimitsRate);
+    m_device.Pause(kLimitsSettle);
+    Send(kCmdWriteDo);
+    Send(kCmdReadOutputs);
+    m_device.Pause(kWriteSettle);
+    if (!m_hooks.commandAllowed || m_hooks.commandAllowed(kCmdWriteUnits)) {
+        Send(kCmdWriteUnits);
+        m_device.Pause(kWriteSettle);
+    }
+    Send(kCmdWriteOpenStop, 0);
 }
 
 void PallasSetupTasks::RunFindStops(SetupRunner& runner, int row) {
@@ -442,7 +446,9 @@ std::string PallasSetupTasks::AutoTuneErrorText(int resultCode) {
     }
     for (const ResultText& r : kAutoTuneResults) {
         if (r.code == resultCode) {
-            return Text(r.symbol);
+            // A code is a failure even when the text library lacks its reason.
+            const std::string reason = Text(r.symbol);
+            return reason.empty() ? std::string(" ") : reason;
         }
     }
     return " ";
@@ -476,9 +482,10 @@ void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
     m_frame = {40.0, 45.0, 6.0};
     const bool offline = m_hooks.offline && m_hooks.offline();
     if (!offline) {
-        const std::vector<int> words =
-            kv::appkit::ReadSampleWords(m_device, m_hooks.revision ? m_hooks.revision() : 0);
-        if (!kv::appkit::AnalyseResponse(words, m_frame, kv::appkit::Diagnostics().diagCurves)) {
+        const std::vector<int> words = kv::appkit::ReadSampleWords(
+            m_device, m_hooks.revision ? m_hooks.revision() : 0, m_hooks.responseOptions);
+        if (!kv::appkit::AnalyseResponse(words, m_frame, kv::appkit::Diagnostics().diagCurves,
+                                         m_hooks.responseOptions)) {
             m_hooks.message(kv::appkit::kNoDataFound);
             m_hooks.message(Text("sCL2_15"));
             m_phase = kAutoTuneDone;
@@ -576,8 +583,9 @@ PallasSetupTasks::Poll PallasSetupTasks::PollDevice() {
                : Poll::Busy;
 }
 
-void PallasSetupTasks::ReadResultStatus() {
+bool PallasSetupTasks::ReadResultStatus() {
     m_resultRead = m_device.SendQuiet(kCmdReadStatus) == kv::appkit::kSendAnswered;
+    return true;
 }
 
 bool PallasSetupTasks::ResultFailed(std::uint8_t bit) {
@@ -597,7 +605,7 @@ void PallasSetupTasks::EvaluateFindStops(SetupRunner& runner, int row) {
     runner.EndTask(row, End::Finished);
     m_device.Send(kCmdReadOpenStop, 0);
     if (std::lround(m_device.Get("adj_OpenStopAdj")) != std::lround(kFullOpenStop)) {
-        m_hooks.message(kOpenStopNot100);
+        m_hooks.message(m_hooks.openStopMessage);
     }
 }
 

@@ -61,6 +61,15 @@ struct PallasSetupRequest {
     bool jmzTest = false;
 };
 
+// A device variable's value as a reset stores it.
+struct DeviceDefault {
+    const char* name;
+    double value;
+};
+// The configuration "Reset Configuration to Defaults" stores, in order, before a program's PID
+// set; the positioners differ in their tight shut-off.
+std::vector<DeviceDefault> ConfigurationDefaults(double tightShutOff);
+
 // The rows of a request in their execution order.
 std::vector<kv::appkit::SetupTask> PallasTaskList(const PallasSetupRequest& request);
 
@@ -75,6 +84,10 @@ struct PidValues {
     std::string deadZone;
     friend bool operator==(const PidValues&, const PidValues&) = default;
 };
+
+inline constexpr char kPallasOpenStopMessage[] =
+    "The current setting of Open Stop Adjustment is not 100%. \r\nYou may need to modify its "
+    "setting.";
 
 // What the tasks need of the program beside the device.
 struct PallasSetupHooks {
@@ -105,13 +118,19 @@ struct PallasSetupHooks {
     std::function<void(const PidValues& before, const PidValues& after)> showPidValues;
     std::function<void()> showGraph;
     std::filesystem::path tempFolder;
+    // Find Stops ended well with an open stop adjustment other than 100 %.
+    std::string openStopMessage = kPallasOpenStopMessage;
+    // Set Tag and Descriptor also writes the long tag (command 22).
+    bool writeLongTag = true;
+    // The read and analysis of AutoTune's recorded response.
+    kv::appkit::ResponseOptions responseOptions;
 };
 
 inline constexpr int kAutoTuneStabilizing = 7;
 inline constexpr int kAutoTuneTuning = 8;
 inline constexpr int kAutoTuneDone = 5;
 
-class PallasSetupTasks final : public kv::appkit::SetupTaskSet {
+class PallasSetupTasks : public kv::appkit::SetupTaskSet {
 public:
     PallasSetupTasks(kv::appkit::SetupDevice& device, PallasSetupHooks hooks,
                      PallasSetupRequest request);
@@ -121,7 +140,7 @@ public:
     bool Drive(kv::appkit::SetupRunner& runner, int row) override;
     Poll PollDevice() override;
     bool WatchedWhileBusy(int code) const override { return code == kTaskExtendedSignature; }
-    void ReadResultStatus() override;
+    bool ReadResultStatus() override;
     void EvaluateResult(kv::appkit::SetupRunner& runner, int row, int code) override;
     bool FinishesAtStart(int code) const override;
     void AbortProcedure(kv::appkit::SetupRunner& runner, int code) override;
@@ -133,7 +152,7 @@ public:
     int AutoTunePhase() const { return m_phase; }
     const kv::appkit::ResponseFrame& Frame() const { return m_frame; }
 
-private:
+protected:
     bool Send(int command, int subCommand = -1);
     bool SendCanned(const char* name);
     bool IsDeviceIdle();
@@ -147,6 +166,11 @@ private:
     void ConfigurePowerMode(kv::appkit::SetupRunner& runner, int row);
     void JoinDeviceToNetwork(kv::appkit::SetupRunner& runner, int row);
     void ResetToDefaults(kv::appkit::SetupRunner& runner, int row);
+    // The written defaults to the device: the position control limits (171/179, 171/177), the
+    // outputs (175, 134), the units (181, when allowed) and the open stop (167/0), with the
+    // device's settling pauses.
+    void SendDefaults();
+    void ClearCommandFailure() { m_failedCommand = false; }
     void RunFindStops(kv::appkit::SetupRunner& runner, int row);
     void CreateReportAndBackup(kv::appkit::SetupRunner& runner, int row);
     void StartAutoTune(kv::appkit::SetupRunner& runner, int row);
@@ -156,7 +180,15 @@ private:
     bool StartMeasurement(kv::appkit::SetupRunner& runner);
     void EvaluateFindStops(kv::appkit::SetupRunner& runner, int row);
     void EvaluateAutoTune(kv::appkit::SetupRunner& runner, int row);
+    // The last result status read was answered.
+    bool ResultRead() const { return m_resultRead; }
+    // A command of the running task failed.
+    bool CommandFailed() const { return m_failedCommand; }
+    kv::appkit::SetupDevice& Device() { return m_device; }
+    const PallasSetupHooks& Hooks() const { return m_hooks; }
+    const PallasSetupRequest& Request() const { return m_request; }
 
+private:
     kv::appkit::SetupDevice& m_device;
     PallasSetupHooks m_hooks;
     PallasSetupRequest m_request;

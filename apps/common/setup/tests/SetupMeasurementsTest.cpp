@@ -4,6 +4,8 @@
 
 #include "setup/SetupMeasurements.h"
 
+#include "MapSetupDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,11 +17,14 @@
 namespace kv::appkit {
 namespace setup_measurements_test {
 
-class RecordingSetupDevice final : public SetupDevice {
+class RecordingSetupDevice final : public test::MapSetupDevice {
 public:
-    int Send(int command, int subCommand) override {
-        sent.push_back(subCommand < 0 ? std::to_string(command)
-                                      : std::to_string(command) + "/" + std::to_string(subCommand));
+    std::vector<double> setpoints;
+    std::deque<std::vector<double>> blocks;
+    bool failEmpty = false;  // the read after the last block fails instead of coming back empty
+
+protected:
+    int Answer(int command) override {
         if (command == 155) {
             setpoints.push_back(values["Setpoint Value"]);
         }
@@ -39,33 +44,6 @@ public:
         }
         return 1;
     }
-    int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
-    int SendCanned(const char* name) override {
-        sent.push_back(name);
-        return 1;
-    }
-    void Forget(const char* name) override { values.erase(name); }
-    double Get(const char* name) override { return values[name]; }
-    void Set(const char* name, double value) override { values[name] = value; }
-    std::string GetText(const char* name) override { return texts[name]; }
-    void SetText(const char* name, const std::string& text) override { texts[name] = text; }
-    std::optional<double> GetAt(const char* name, int index) override {
-        const auto& list = arrays[name];
-        if (index >= static_cast<int>(list.size())) {
-            return std::nullopt;
-        }
-        return list[static_cast<std::size_t>(index)];
-    }
-    void PostProcess(int /*command*/) override {}
-    void Pause(std::chrono::milliseconds /*pause*/) override {}
-
-    std::vector<std::string> sent;
-    std::vector<double> setpoints;
-    std::map<std::string, double> values;
-    std::map<std::string, std::string> texts;
-    std::map<std::string, std::vector<double>> arrays;
-    std::deque<std::vector<double>> blocks;
-    bool failEmpty = false;  // the read after the last block fails instead of coming back empty
 };
 
 struct RampCase {
@@ -188,6 +166,34 @@ TEST(SetupSampleReadTest, NewerDevicesAreNotRead) {
     EXPECT_TRUE(device.sent.empty());
     // Without the gate every revision is read.
     EXPECT_EQ(ReadSampleWords(device, 30106, {0, 8, 9}).size(), 3U);
+}
+
+// Behind a SoftMux a block can come back unchanged: it is asked for again, not appended, and a
+// block that never changes ends the read after kMaxRepeatedBlocks repeats.
+TEST(SetupSampleReadTest, RepeatedBlocksAreAskedAgainAndBounded) {
+    ResponseOptions options;
+    options.lastRevisionWithSamples = 0;
+    options.dropRepeatedBlocks = true;
+    {
+        RecordingSetupDevice device;
+        device.blocks = {{1, 2}, {1, 2}, {1, 2}, {3, 4}};
+        EXPECT_EQ(ReadSampleWords(device, 0, options), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(device.sent.size(), 5U);
+    }
+    {
+        RecordingSetupDevice device;
+        device.blocks = {{1, 2}};
+        for (int repeat = 0; repeat < 20; ++repeat) {
+            device.blocks.push_back({1, 2});
+        }
+        EXPECT_EQ(ReadSampleWords(device, 0, options), (std::vector<int>{1, 2}));
+        EXPECT_EQ(device.sent.size(), static_cast<std::size_t>(2 + kMaxRepeatedBlocks));
+    }
+    // Without the check an equal block is data like any other.
+    RecordingSetupDevice device;
+    device.blocks = {{1, 2}, {1, 2}};
+    options.dropRepeatedBlocks = false;
+    EXPECT_EQ(ReadSampleWords(device, 0, options), (std::vector<int>{1, 2, 1, 2}));
 }
 
 struct BoundaryCase {

@@ -28,6 +28,7 @@ struct Script {
     std::map<int, End> result;              // the watch's verdict by code; Finished when not listed
     std::deque<Poll> polls;                 // Idle when used up
     int driveTicks = 0;                     // ticks a driven task (code 8) goes on
+    int shortStatusAt = 0;                  // the status read that comes back short (1 = first)
 };
 
 class ScriptedTasks final : public SetupTaskSet {
@@ -65,7 +66,10 @@ public:
         m_script.polls.pop_front();
         return poll;
     }
-    void ReadResultStatus() override { log.push_back("status"); }
+    bool ReadResultStatus() override {
+        log.push_back("status");
+        return --m_script.shortStatusAt != 0;
+    }
     void EvaluateResult(SetupRunner& runner, int row, int code) override {
         log.push_back("evaluate " + std::to_string(code));
         const auto it = m_script.result.find(code);
@@ -158,34 +162,60 @@ const RowState kLost{kLampRed, kLostCommunications};
 
 const std::vector<RunCase> kRunCases{
     {"NoTaskEndsWithTheCompletionInRowZero", {}, {}, {kDone}, IDOK},
-    {"QuickTasksEachFinishInTheirTick", {1, 12, 13, 14}, {},
-     {kGreen, kGreen, kGreen, kGreen, kDone}, IDOK},
-    {"WatchedTaskEndsWhenTheDeviceIsIdle", {4, 1},
+    {"QuickTasksEachFinishInTheirTick",
+     {1, 12, 13, 14},
+     {},
+     {kGreen, kGreen, kGreen, kGreen, kDone},
+     IDOK},
+    {"WatchedTaskEndsWhenTheDeviceIsIdle",
+     {4, 1},
      {{{4, Begin::Run}}, {}, {Poll::Busy, Poll::Busy}, 0},
-     {kGreen, kGreen, kDone}, IDOK},
-    {"WatchedTaskFailsByItsResult", {4}, {{{4, Begin::Run}}, {{4, End::Failed}}, {}, 0},
-     {kRed, kFailedRun}, IDCANCEL},
+     {kGreen, kGreen, kDone},
+     IDOK},
+    {"WatchedTaskFailsByItsResult",
+     {4},
+     {{{4, Begin::Run}}, {{4, End::Failed}}, {}, 0},
+     {kRed, kFailedRun},
+     IDCANCEL},
     // A later good task does not hide an earlier failure in the run's result.
-    {"EarlierFailureFailsTheRun", {1, 4, 14}, {{{1, Begin::Fail}, {4, Begin::Run}}, {}, {}, 0},
-     {kRed, kGreen, kGreen, kFailedRun}, IDCANCEL},
-    {"FiveLostPollsAreSurvived", {4},
+    {"EarlierFailureFailsTheRun",
+     {1, 4, 14},
+     {{{1, Begin::Fail}, {4, Begin::Run}}, {}, {}, 0},
+     {kRed, kGreen, kGreen, kFailedRun},
+     IDCANCEL},
+    {"FiveLostPollsAreSurvived",
+     {4},
      {{{4, Begin::Run}}, {}, {Poll::Lost, Poll::Lost, Poll::Lost, Poll::Lost, Poll::Lost}, 0},
-     {kGreen, kDone}, IDOK},
-    {"SixthLostPollCancelsTheRun", {4, 1},
+     {kGreen, kDone},
+     IDOK},
+    {"SixthLostPollCancelsTheRun",
+     {4, 1},
      {{{4, Begin::Run}},
       {},
       {Poll::Lost, Poll::Lost, Poll::Lost, Poll::Lost, Poll::Lost, Poll::Lost},
       0},
-     {kCanceledRow, kCanceledRow, kLost}, IDCANCEL},
-    {"LostPollsCountOnlyInARow", {4},
+     {kCanceledRow, kCanceledRow, kLost},
+     IDCANCEL},
+    {"LostPollsCountOnlyInARow",
+     {4},
      {{{4, Begin::Run}},
       {},
       {Poll::Lost, Poll::Lost, Poll::Lost, Poll::Busy, Poll::Lost, Poll::Lost, Poll::Lost,
        Poll::Idle},
       0},
-     {kGreen, kDone}, IDOK},
-    {"DrivenTaskFinishesWhenItsDriverIsDone", {8}, {{{8, Begin::Run}}, {}, {}, 3},
-     {kGreen, kDone}, IDOK},
+     {kGreen, kDone},
+     IDOK},
+    {"DrivenTaskFinishesWhenItsDriverIsDone",
+     {8},
+     {{{8, Begin::Run}}, {}, {}, 3},
+     {kGreen, kDone},
+     IDOK},
+    // A status short of what the device must hold ends the run as a lost line does.
+    {"ShortStatusEndsTheRunAsLost",
+     {4, 1},
+     {{{4, Begin::Run}}, {}, {Poll::Busy}, 0, 1},
+     {kCanceledRow, kCanceledRow, kLost},
+     IDCANCEL},
 };
 
 class SetupRunnerRunTest : public SetupRunnerTest,

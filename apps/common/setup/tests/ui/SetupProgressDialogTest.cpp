@@ -30,7 +30,7 @@ public:
         }
     }
     Poll PollDevice() override { return busyPolls-- > 0 ? Poll::Busy : Poll::Idle; }
-    void ReadResultStatus() override {}
+    bool ReadResultStatus() override { return true; }
     void EvaluateResult(SetupRunner& runner, int row, int /*code*/) override {
         runner.EndTask(row, failWatched ? SetupRunner::End::Failed : SetupRunner::End::Finished);
     }
