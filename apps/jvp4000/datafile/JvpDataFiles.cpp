@@ -32,7 +32,6 @@ constexpr char kBuildDate[] = "BuildDate";
 constexpr char kPidSelector[] = "PIDData Selector";
 constexpr std::size_t kCurveDigits = 3;
 constexpr std::size_t kCurveTextLimit = 200;
-constexpr std::size_t kKeptFaultBytes = 6;
 constexpr int kReadModeCmd = 249;
 constexpr int kWriteModeCmd = 135;
 constexpr int kPidDataCmd = 170;
@@ -84,13 +83,11 @@ struct DeviceFaults {
 // Bytes 0 to 5 of the device's current and history status into "FaultCode1".."6" and
 // "FaultHistory1".."6", so that the device's own fault state outlasts the load.
 void KeepDeviceFaults(const DeviceFaults& faults) {
-    const FaultBytes& current = faults.current;
-    const FaultBytes& history = faults.history;
-    for (std::size_t i = 0; i < kKeptFaultBytes; ++i) {
-        const std::string number = std::to_string(i + 1);
-        SetBoundByte("FaultCode" + number, current[i]);
-        SetBoundByte("FaultHistory" + number, history[i]);
-    }
+    std::array<std::uint8_t, kKeptStatusBytes> current{};
+    std::array<std::uint8_t, kKeptStatusBytes> history{};
+    std::copy_n(faults.current.begin(), kKeptStatusBytes, current.begin());
+    std::copy_n(faults.history.begin(), kKeptStatusBytes, history.begin());
+    KeepStatusBytes(current, history);
 }
 
 int Box(const std::string& text, unsigned type) {
@@ -138,29 +135,52 @@ CurveBytes ApplyCurveForgeText(const std::string& text, const CurveBytes& curve)
     return result;
 }
 
+namespace {
+
+// The header, the variables without "BuildDate" and the curve into the file `chooser` names;
+// false when it named none. Throws CKvDbException when the file cannot be written.
+bool WriteDeviceData(const kv::appkit::FileChooser& chooser) {
+    const std::string path =
+        kv::appkit::WriteDumpHeader(kv::pallas::PositionerDumpHeader(), chooser);
+    if (path.empty()) {
+        return false;
+    }
+    kv::appkit::CDeviceBackup backup(VariableMap(), JvpBackupOptions());
+    if (CKvHartVariable* buildDate = df::FindDeviceVariable(kBuildDate, false)) {
+        buildDate->SetInitialized(false);
+    }
+    backup.SaveToFile(path, true);
+    if (!kv::platform::WritePrivateProfileString(kDataKeySection, kCurveForgeKey,
+                                                 CurveForgeText(BoundCurve()).c_str(), path)) {
+        throw CKvDbException(kWriteFailedCode, "Could not write the custom curve to %s",
+                             path.c_str());
+    }
+    return true;
+}
+
+}  // namespace
+
 int SaveDeviceDataFile(const JvpDataFileHooks& hooks) {
     const WaitCursor wait;
     try {
-        const std::string path =
-            kv::appkit::WriteDumpHeader(kv::pallas::PositionerDumpHeader(), hooks.chooser);
-        if (path.empty()) {
-            return 0;
-        }
-        kv::appkit::CDeviceBackup backup(VariableMap(), JvpBackupOptions());
-        if (CKvHartVariable* buildDate = df::FindDeviceVariable(kBuildDate, false)) {
-            buildDate->SetInitialized(false);
-        }
-        backup.SaveToFile(path, true);
-        if (!kv::platform::WritePrivateProfileString(kDataKeySection, kCurveForgeKey,
-                                                     CurveForgeText(BoundCurve()).c_str(), path)) {
-            throw CKvDbException(kWriteFailedCode, "Could not write the custom curve to %s",
-                                 path.c_str());
-        }
-        return 1;
+        return WriteDeviceData(hooks.chooser) ? 1 : 0;
     } catch (CKvDbException& error) {
         kv::pallas::ReportDataFileFailure(kv::pallas::kSaveFailure, error);
     }
     return 0;
+}
+
+std::optional<std::string> SaveBackupDataFile(const std::filesystem::path& path) {
+    return kv::pallas::SaveBackupFile(path, WriteDeviceData);
+}
+
+void KeepStatusBytes(const std::array<std::uint8_t, kKeptStatusBytes>& current,
+                     const std::array<std::uint8_t, kKeptStatusBytes>& history) {
+    for (std::size_t i = 0; i < kKeptStatusBytes; ++i) {
+        const std::string number = std::to_string(i + 1);
+        SetBoundByte("FaultCode" + number, current[i]);
+        SetBoundByte("FaultHistory" + number, history[i]);
+    }
 }
 
 int LoadDeviceDataFile(bool useStartFile, const JvpDataFileHooks& hooks) {

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "report/FileChoice.h"
@@ -36,6 +38,16 @@ std::string CurveForgeText(const CurveBytes& curve);
 // pair that is not (0, 0) goes to the next position from the first on, the positions behind
 // them keep `curve`'s bytes.
 CurveBytes ApplyCurveForgeText(const std::string& text, const CurveBytes& curve);
+
+// The set-up runner's backup: the same file at `path`, which must not exist yet; the error's
+// text when it failed (logged, not shown).
+std::optional<std::string> SaveBackupDataFile(const std::filesystem::path& path);
+
+// Bytes 0 to 5 of the device's current and history status into the bound "FaultCode1".."6" and
+// "FaultHistory1".."6".
+inline constexpr std::size_t kKeptStatusBytes = 6;
+void KeepStatusBytes(const std::array<std::uint8_t, kKeptStatusBytes>& current,
+                     const std::array<std::uint8_t, kKeptStatusBytes>& history);
 
 // "Save JVP Data": asks for the file, writes the header, the variables without "BuildDate" and
 // the curve; 1 saved, 0 cancelled or failed (told to the user).

@@ -22,6 +22,7 @@
 #include "mode/WriteProtect.h"
 #include "monitor/JvpTrend.h"
 #include "monitor/MonitorPage.h"
+#include "setup/JvpSetupRun.h"
 #include "sheet/MainSheet.h"
 #include "sheet/PallasSheet.h"
 #include "startup/JvpStartup.h"
@@ -91,6 +92,8 @@ JvpPages::JvpPages(const std::function<kv::ui::PropertyPage*(JvpPages&)>& makeMo
       m_status(new CQ2Faults),
       m_check(new CQ2Check) {
     ConnectModePages();
+    m_taskRunner = std::make_unique<JvpSetupTaskRunner>(m_calibrate.data(), *this);
+    static_cast<CQ2Cal*>(m_calibrate.data())->SetRunner(m_taskRunner.get());
     // Find stops is refused while the Monitor reports marginal power.
     if (QPointer<MonitorPage> monitor = qobject_cast<MonitorPage*>(m_monitor.data())) {
         static_cast<CQ2Cal*>(m_calibrate.data())->SetMarginalPower([monitor] {
@@ -135,6 +138,10 @@ void JvpPages::ConnectModePages() {
 }
 
 JvpPages::~JvpPages() {
+    // The sheet may keep the Calibrate page after the pages: it must not reach the runner then.
+    if (auto* calibrate = static_cast<CQ2Cal*>(m_calibrate.data())) {
+        calibrate->SetRunner(nullptr);
+    }
     for (const QPointer<kv::ui::PropertyPage>& page :
          {m_monitor, m_configure, m_calibrate, m_status, m_check}) {
         if (page != nullptr && page->parent() == nullptr) {

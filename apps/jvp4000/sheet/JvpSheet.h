@@ -26,6 +26,7 @@ class MainSheet;
 namespace kv::jvp4000 {
 
 class CQ2Config;
+class JvpSetupTaskRunner;
 
 // Help topics of the sheet's pages.
 inline constexpr int kMonitorHelp = 40;
@@ -101,6 +102,8 @@ private:
 
     kv::appkit::SheetHost* m_sheet = nullptr;
     std::unique_ptr<JvpSheetRoutines> m_routines;
+    // The Calibrate page's Find Stops and Auto Tune run in the set-up runner over these pages.
+    std::unique_ptr<JvpSetupTaskRunner> m_taskRunner;
     kv::pallas::ModeRoutines* m_monitorModes = nullptr;
     std::function<void(QMenu&)> m_monitorMenu;
     // The sheet owns the pages it holds; these free those it never took.

@@ -1,0 +1,373 @@
+// Orlent JVp4000's set-up runs end to end: the runner with the program's tasks through the real
+// server to the simulated JVp4000 on the fast clock. Find Stops (good, failed), AutoTune with
+// its phases, result codes, graph and PID values, the ramp's sample points, report and backup
+// into the temporary folder, Cancel Current Task's abort, the lost line and a process that will
+// not stop.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "JvpLineFixture.h"
+#include "MapSetupDevice.h"
+#include "WatchedSetupDevice.h"
+#include "datafile/JvpDataFiles.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "kv/platform/Clock.h"
+#include "setup/DeviceObjectSetup.h"
+#include "setup/JvpSetupTasks.h"
+
+namespace kv::jvp4000 {
+namespace jvp_setup_run_test {
+
+using kv::appkit::SetupRunner;
+using kv::hartsim::Fault;
+using kv::hartsim::FaultKind;
+
+constexpr int kRunTickLimit = 600;
+
+using kv::pallas::test::WatchedDevice;
+
+class JvpSetupRunTest : public test::JvpLineTest {
+protected:
+    void StartDevice(kv::hartsim::Jvp4000Options options = {}) {
+        options.procedureTime = std::chrono::milliseconds{3000};
+        ASSERT_NO_FATAL_FAILURE(StartJvp(false, options));
+        // As the Monitor's start leaves the variables: the mode and the tag read.
+        ASSERT_EQ(m_device.Send(249, -1), kv::appkit::kSendAnswered);
+        ASSERT_EQ(m_device.Send(13, -1), kv::appkit::kSendAnswered);
+        ClearWire();
+        std::filesystem::create_directories(TempFolder());
+        kv::appkit::Diagnostics().diagCurves = {};
+    }
+    std::filesystem::path TempFolder() const { return m_folder.Path() / "tmp"; }
+
+    kv::pallas::PallasSetupHooks Hooks() {
+        kv::pallas::PallasSetupHooks hooks;
+        hooks.offline = [] { return false; };
+        hooks.message = [this](const std::string& text) { messages.push_back(text); };
+        hooks.errorDialog = [this](const std::string& text) { errors.push_back(text); };
+        // The Monitor's setup-mode routine: 135 with the mode, then 249 until it shows.
+        hooks.goSetup = [this] {
+            calls.push_back("setup");
+            m_device.Set("Device Mode", 0);
+            m_device.Send(135, -1);
+            m_device.Send(249, -1);
+        };
+        hooks.refreshPages = [this] { calls.push_back("reload"); };
+        hooks.createReport = [this] {
+            calls.push_back("report");
+            return true;
+        };
+        hooks.saveBackup = SaveBackupDataFile;
+        hooks.showPidValues = [this](const kv::pallas::PidValues& before,
+                                     const kv::pallas::PidValues& after) {
+            pidValues.push_back(before);
+            pidValues.push_back(after);
+        };
+        hooks.showGraph = [this] {
+            calls.push_back("graph");
+            graphCurves = kv::appkit::Diagnostics().diagCurves;
+        };
+        hooks.tempFolder = TempFolder();
+        hooks.writeLongTag = false;
+        hooks.openStopMessage = kJvpOpenStopMessage;
+        hooks.responseOptions.lastRevisionWithSamples = 0;
+        hooks.responseOptions.walkMarks = 8;
+        return hooks;
+    }
+    JvpSetupHooks JvpHooks() {
+        JvpSetupHooks hooks;
+        hooks.goManual = [this] { calls.push_back("manual"); };
+        hooks.goNormal = [this] { calls.push_back("normal"); };
+        return hooks;
+    }
+
+    // Runs the request to its end as the dialog's timer would, on the fast clock.
+    int Run(const JvpSetupRequest& request,
+            const std::function<void(SetupRunner&, int tick)>& afterTick = {}) {
+        JvpSetupTasks tasks(m_device, Hooks(), JvpHooks(), request);
+        SetupRunner runner(tasks, m_timer, {"Setup", "Done", "Failed", "Heading"});
+        for (const auto& task : JvpTaskList(request)) {
+            runner.AddTask(task.name, task.code);
+        }
+        runner.SetChanged([this, &runner] {
+            const int row = runner.CurrentRow();
+            if (row >= 0 && row < kv::appkit::kSetupRows) {
+                const std::string& status = runner.Rows()[static_cast<std::size_t>(row)].status;
+                if (texts.empty() || texts.back() != status) {
+                    texts.push_back(status);
+                }
+            }
+        });
+        EXPECT_TRUE(runner.Start());
+        for (int tick = 0; tick < kRunTickLimit && !runner.Finished() && m_timer.armed > 0;
+             ++tick) {
+            kv::platform::Sleep(static_cast<std::uint32_t>(m_timer.armed));
+            runner.OnTimer();
+            if (afterTick) {
+                afterTick(runner, tick);
+            }
+        }
+        // Ended, or stopped with only Continue left.
+        EXPECT_TRUE(runner.ContinueEnabled());
+        rows.assign(runner.Rows().begin(), runner.Rows().end());
+        curves = kv::appkit::Diagnostics().diagCurves;
+        phase = tasks.AutoTunePhase();
+        return runner.Result();
+    }
+
+    std::vector<std::string> Statuses(std::size_t count) const {
+        return kv::appkit::test::RowStatuses(rows, count);
+    }
+    // Whether the commands went out in this order (others between them).
+    bool SentInOrder(const std::vector<int>& wanted) {
+        const std::vector<int> sent = Commands();
+        auto at = sent.begin();
+        for (const int command : wanted) {
+            at = std::find(at, sent.end(), command);
+            if (at == sent.end()) {
+                return false;
+            }
+            ++at;
+        }
+        return true;
+    }
+    long Count(int command) {
+        const std::vector<int> sent = Commands();
+        return std::count(sent.begin(), sent.end(), command);
+    }
+
+    WatchedDevice m_device;
+    kv::appkit::test::RecordingSetupTimer m_timer;
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    std::vector<std::string> calls;
+    std::vector<std::string> texts;  // the current row's texts in order
+    std::vector<kv::pallas::PidValues> pidValues;
+    std::vector<kv::appkit::SetupRow> rows;
+    kv::appkit::DiagCurveSet curves;
+    kv::appkit::DiagCurveSet graphCurves;
+    int phase = 0;
+};
+
+TEST_F(JvpSetupRunTest, FindStopsEndToEndAndBackToManual) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    JvpSetupRequest request;
+    request.findStops = true;
+    EXPECT_EQ(Run(request), IDOK);
+    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Done"}));
+    EXPECT_TRUE(SentInOrder({253, 251, 135, 249, 180, 251, 136, 169}))
+        << ::testing::PrintToString(Commands());
+    EXPECT_EQ(calls, (std::vector<std::string>{"setup", "manual"}));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(rows[1].colour, kv::appkit::kLampGreen);
+}
+
+TEST_F(JvpSetupRunTest, FailedFindStopsShowsTheErrorAndCancelsTheRest) {
+    kv::hartsim::Jvp4000Options options;
+    options.findStops = kv::hartsim::Jvp4000Options::Outcome::Fail;
+    ASSERT_NO_FATAL_FAILURE(StartDevice(options));
+    JvpSetupRequest request;
+    request.findStops = true;
+    request.autoTune = true;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Find Stops Failed"}));
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Failed", "Canceled", "Failed"}));
+    EXPECT_EQ(Count(189), 0);
+}
+
+struct TuneCase {
+    const char* name;
+    kv::hartsim::Jvp4000Options::Outcome outcome;
+    std::uint8_t code;
+    const char* status;
+    const char* reason;  // the text after sCL2_15; null: no message
+    bool shown;          // graph and PID values
+};
+
+const TuneCase kTuneCases[] = {
+    {"Tuned", kv::hartsim::Jvp4000Options::Outcome::Good, 0, "Finished", nullptr, true},
+    {"DeviceReportsFailure", kv::hartsim::Jvp4000Options::Outcome::Fail, 0, "Failed", nullptr,
+     false},
+    {"Code10BlankReason", kv::hartsim::Jvp4000Options::Outcome::Good, 10, "Failed", "", false},
+    {"Code45", kv::hartsim::Jvp4000Options::Outcome::Good, 45, "Failed", "sCL2_16", false},
+};
+
+class JvpTuneRunTest : public JvpSetupRunTest, public ::testing::WithParamInterface<TuneCase> {};
+
+// AutoTune on the device: the valve steadied at 50 % (155), the tuning (189) after the next idle
+// poll, then the result: the PID slot read, the response read and drawn, the values before and
+// after; a failure reported by the device or a code in beta ends red.
+TEST_P(JvpTuneRunTest, EndsByTheDevicesResult) {
+    const TuneCase& c = GetParam();
+    kv::hartsim::Jvp4000Options options;
+    options.autoTune = c.outcome;
+    options.autoTuneCode = c.code;
+    ASSERT_NO_FATAL_FAILURE(StartDevice(options));
+    JvpSetupRequest request;
+    request.autoTune = true;
+    request.supplyPressure = 41.5;
+    const int result = Run(request);
+    EXPECT_EQ(result, std::string(c.status) == "Finished" ? IDOK : IDCANCEL);
+    EXPECT_EQ(Statuses(1), (std::vector<std::string>{c.status}));
+    EXPECT_TRUE(SentInOrder({155, 251, 189, 251})) << ::testing::PrintToString(Commands());
+    ASSERT_FALSE(m_device.setpoints.empty());
+    EXPECT_EQ(m_device.setpoints.front(), 50.0);
+    EXPECT_EQ(texts[0], "Running");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Stabilizing Valve"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Running Automatic PID Tuning"), texts.end());
+    if (c.reason == nullptr) {
+        EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    } else {
+        const std::string reason =
+            *c.reason == '\0' ? " " : std::string(kv::rc::ProgramText(c.reason));
+        EXPECT_EQ(messages,
+                  (std::vector<std::string>{std::string(kv::rc::ProgramText("sCL2_15")) + reason}));
+        // Beta and damping back as they were before the tuning.
+        EXPECT_LT(m_device.Get("PIDData BETA"), 10.0);
+    }
+    if (c.shown) {
+        EXPECT_EQ(phase, kv::pallas::kAutoTuneDone);
+        EXPECT_EQ(calls, (std::vector<std::string>{"setup", "reload", "graph", "manual"}));
+        ASSERT_EQ(pidValues.size(), 2U);
+        // The step: 40 % to 45 % at sample 9 (time 0), over the response read from the device.
+        ASSERT_EQ(graphCurves.A3.size(), 4U);
+        EXPECT_FLOAT_EQ(graphCurves.A4[0], 40.0F);
+        EXPECT_FLOAT_EQ(graphCurves.A4[3], 45.0F);
+        EXPECT_FLOAT_EQ(graphCurves.A3[1], 0.0F);
+        EXPECT_GT(graphCurves.A1.size(), 4U);
+        EXPECT_EQ(graphCurves.A1.size(), graphCurves.A2.size());
+    } else {
+        EXPECT_TRUE(pidValues.empty());
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "graph"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tune, JvpTuneRunTest, ::testing::ValuesIn(kTuneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A short ramp through the device: its points read with command 3 up and down.
+TEST_F(JvpSetupRunTest, TheRampRunsUpAndDownThroughTheDevice) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    JvpSetupRequest request;
+    request.rampTest = true;
+    request.rampStart = 12.5;
+    request.rampEnd = 12.0;
+    request.rampPoints = 2;
+    EXPECT_EQ(Run(request), IDOK);
+    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Done"}));
+    EXPECT_EQ(curves.A1.size(), 3U);
+    EXPECT_EQ(curves.A3.size(), 3U);
+    EXPECT_EQ(Count(3), 6);
+    EXPECT_GE(m_device.setpoints.size(), 20U);
+}
+
+// Report and backup: the data file (with the custom curve) in the temporary folder, then the
+// report.
+TEST_F(JvpSetupRunTest, ReportAndBackupWritesTheDataFile) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    JvpSetupRequest request;
+    request.reportAndBackup = true;
+    EXPECT_EQ(Run(request), IDOK);
+    EXPECT_EQ(Statuses(1), (std::vector<std::string>{"Finished"}));
+    std::vector<std::filesystem::path> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
+        backups.push_back(entry.path());
+    }
+    ASSERT_EQ(backups.size(), 1U);
+    EXPECT_EQ(backups[0].extension(), ".dp2");
+    std::ifstream in(backups[0]);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("[DATA]"), std::string::npos);
+    EXPECT_NE(text.str().find("CurveForge="), std::string::npos);
+    EXPECT_EQ(calls, (std::vector<std::string>{"report", "manual"}));
+}
+
+// Cancel Current Task during Find Stops: 253 until the device is idle, the row red "Canceled";
+// the run goes on with the next task.
+TEST_F(JvpSetupRunTest, CancelCurrentTaskAbortsUntilIdle) {
+    kv::hartsim::Jvp4000Options options;
+    ASSERT_NO_FATAL_FAILURE(StartDevice(options));
+    JvpSetupRequest request;
+    request.findStops = true;
+    request.reportAndBackup = true;
+    bool canceled = false;
+    Run(request, [&canceled](SetupRunner& runner, int tick) {
+        if (tick == 1 && !canceled) {
+            canceled = true;
+            runner.CancelCurrentTask();
+        }
+    });
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Finished", "Failed"}));
+    EXPECT_TRUE(SentInOrder({180, 253, 251})) << ::testing::PrintToString(Commands());
+    EXPECT_FALSE(m_jvp->Busy());
+}
+
+// Six status polls without a reply cancel the run.
+TEST_F(JvpSetupRunTest, SixLostPollsCancelTheRun) {
+    kv::hartsim::Jvp4000Options options;
+    ASSERT_NO_FATAL_FAILURE(StartDevice(options));
+    int lost = 0;
+    bool started = false;
+    // The line goes silent from the first watch poll after the stops' search started, and
+    // comes back after the sixth lost one.
+    m_device.beforeSend = [&started](int command) { started = started || command == 180; };
+    m_device.onPoll = [this, &lost, &started](int status) {
+        if (!started) {
+            return;
+        }
+        if (lost == 0) {
+            m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+        }
+        if (status == -3 && ++lost == 6) {
+            m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+        }
+    };
+    JvpSetupRequest request;
+    request.findStops = true;
+    request.reportAndBackup = true;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(lost, 6);
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Canceled",
+                                                     "Lost Communications - all canceled"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "report"), 0);
+}
+
+struct StopFaultCase {
+    const char* name;
+    Fault fault;
+};
+
+// The stop before the first task is answered busy, refused or not at all: the run ends at once
+// with "Failed to stop processor", nothing started.
+TEST_F(JvpSetupRunTest, AStopTheDeviceDoesNotTakeEndsTheRun) {
+    const StopFaultCase cases[] = {
+        {"busy", Fault{FaultKind::Busy}},
+        {"refused", Fault{FaultKind::ResponseCode, 16, 0}},
+        {"lost", Fault{FaultKind::NoReply}},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    for (const StopFaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearWire();
+        m_line.ScriptFaults(0, std::vector<Fault>(4, c.fault));
+        JvpSetupRequest request;
+        request.findStops = true;
+        EXPECT_EQ(Run(request), IDCANCEL);
+        EXPECT_EQ(Statuses(1), (std::vector<std::string>{kStopProcessorFailed}));
+        EXPECT_EQ(Count(180), 0);
+        m_line.ScriptFaults(0, {});
+    }
+}
+
+}  // namespace jvp_setup_run_test
+}  // namespace kv::jvp4000
