@@ -1,6 +1,7 @@
 #include "procedure/CL1RunningProcedureDlg.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,23 +17,31 @@ CL1RunningProcedureDlg::CL1RunningProcedureDlg(QWidget* parent, RunningProcedure
     : DialogBase(parent, Frame::WithSystemMenu),
       m_model(std::move(options)),
       m_text(Named(new QLabel, m_model.Options().textId)),
-      m_progress(Named(new QProgressBar, m_model.Options().progressId)),
+      m_progress(m_model.Options().progressId != 0
+                     ? Named(new QProgressBar, m_model.Options().progressId)
+                     : nullptr),
       m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("runningProcedureDialog"));
     setWindowTitle(QStringLiteral("Running Procedure"));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_progress->setTextVisible(true);
-    m_progress->setAlignment(Qt::AlignCenter);
-    m_progress->setFormat(QString());
-    m_progress->setMinimumWidth(280);
+    if (m_progress != nullptr) {
+        m_progress->setRange(0, 100);
+        m_progress->setValue(0);
+        m_progress->setFormat(QString());
+        m_progress->setTextVisible(true);
+        m_progress->setAlignment(Qt::AlignCenter);
+        m_progress->setMinimumWidth(280);
+    } else {
+        m_text->setMinimumWidth(280);
+    }
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
-    layout->addWidget(m_progress);
+    if (m_progress != nullptr) {
+        layout->addWidget(m_progress);
+    }
     if (m_model.Options().cancelButton) {
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
@@ -58,12 +67,17 @@ void CL1RunningProcedureDlg::SetText(const std::string& text) {
 }
 
 void CL1RunningProcedureDlg::OnInitDialog() {
-    m_progress->setValue(0);
-    m_progress->setFormat(QString());
-    m_timer->start(RunningProcedureModel::kFirstTickMs);
+    if (m_progress != nullptr) {
+        m_progress->setValue(0);
+        m_progress->setFormat(QString());
+    }
+    m_timer->start(m_model.Options().firstTickMs);
 }
 
 void CL1RunningProcedureDlg::ShowProgress() {
+    if (m_progress == nullptr) {
+        return;
+    }
     m_progress->setValue(m_model.Progress());
     m_progress->setFormat(QString::fromStdString(m_model.ProgressCaption()));
 }
@@ -78,7 +92,7 @@ void CL1RunningProcedureDlg::OnTimer() {
     m_ticking = false;
     switch (end) {
         case RunningProcedureModel::TickEnd::Again:
-            m_timer->start(RunningProcedureModel::kNextTickMs);
+            m_timer->start(m_model.Options().nextTickMs);
             break;
         case RunningProcedureModel::TickEnd::Ok:
             m_ended = true;
@@ -99,6 +113,16 @@ void CL1RunningProcedureDlg::OnOK() {
     }
 }
 
+void CL1RunningProcedureDlg::keyPressEvent(QKeyEvent* event) {
+    // Without any button there is no default one to take Enter: it is the dialog's OK.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !m_model.Options().cancelButton && event->modifiers() == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    DialogBase::keyPressEvent(event);
+}
+
 void CL1RunningProcedureDlg::OnCancel() {
     if (!m_model.Options().cancelButton) {
         EndDialog(IDCANCEL);
@@ -110,7 +134,7 @@ void CL1RunningProcedureDlg::OnCancel() {
     // Stops the device's procedure; the running tick, or the next one, closes the dialog.
     kv::ui::RunGuarded("Running Procedure", [this] { m_model.Cancel(); });
     if (!m_ticking && !m_timer->isActive()) {
-        m_timer->start(RunningProcedureModel::kNextTickMs);
+        m_timer->start(m_model.Options().nextTickMs);
     }
 }
 

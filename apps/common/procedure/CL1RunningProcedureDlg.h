@@ -1,9 +1,11 @@
 #pragma once
-// The Running Procedure dialog over RunningProcedureModel: a centred text, a progress bar that
-// carries its caption, and (by default) a Cancel button. A single-shot timer drives the model:
-// first after 50 ms, then again at once after each tick until the model ends the dialog with OK
-// or Cancel. Cancel (the button or Escape) asks the model to stop the device's procedure; the
-// dialog closes with the end of the tick. UI thread only.
+// The Running Procedure dialog over RunningProcedureModel: a centred text and, by default, a
+// progress bar that carries its caption and a Cancel button. A single-shot timer drives the
+// model: first after the options' first delay (50 ms by default), then again after each tick
+// (at once by default) until the model ends the dialog with OK or Cancel. Cancel (the button or
+// Escape) asks the model to stop the device's procedure; the dialog closes with the end of the
+// tick. Without a Cancel button, Enter and Escape end the dialog without a command. UI thread
+// only.
 
 #include <string>
 
@@ -31,6 +33,7 @@ protected:
     void OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnTimer();

@@ -5,11 +5,13 @@
 #include <exception>
 #include <utility>
 
+#include "controller/ControllerDevice.h"
 #include "device/CHartDevice.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "settings/FrameworkLog.h"
@@ -29,6 +31,13 @@ constexpr int kRpSubStartSweep = 9;
 constexpr int kRpCmdReadBuffer = 192;
 constexpr int kRpCmdPoll = 251;
 constexpr int kRpCmdStop = 253;
+constexpr int kRpCmdReadMode = 160;
+constexpr int kRpCmdManualMode = 163;
+constexpr int kRpCmdDiagnosticMode = 169;
+constexpr std::uint8_t kRpModeManual = 4;
+constexpr std::uint8_t kRpModeDiagnostic = 7;
+// The response code's busy bit: the transmitter answers 32 while its procedure runs.
+constexpr int kRpResponseBusyBit = 0x20;
 constexpr std::uint8_t kRpArmBufferId = 128;
 constexpr std::int16_t kRpInvalidWord = -32768;
 constexpr float kRpWordScale = 0.001F;
@@ -207,6 +216,9 @@ void RunningProcedureModel::Cancel() {
 }
 
 RunningProcedureModel::TickEnd RunningProcedureModel::Tick() {
+    if (m_options.watch == ProcedureWatch::ManualMode) {
+        return WatchManualMode();
+    }
     if (m_cancel) {
         // Cancelled between two ticks: the stop has been sent, nothing more starts.
         return TickEnd::Cancel;
@@ -230,6 +242,42 @@ RunningProcedureModel::TickEnd RunningProcedureModel::Tick() {
         return TickEnd::Cancel;
     }
     return m_complete ? TickEnd::Ok : TickEnd::Again;
+}
+
+bool RunningProcedureModel::SendTable(int command, CmdCtrlBlock& block) {
+    if (m_options.tableServer == nullptr) {
+        return false;
+    }
+    const HRESULT hr = m_options.tableServer->HartCmd(command, &block);
+    return SUCCEEDED(hr);
+}
+
+RunningProcedureModel::TickEnd RunningProcedureModel::WatchManualMode() {
+    // Waits for the server; the outcome is read here, no box of the server's.
+    CmdCtrlBlock block(1, 0);
+    const bool sent = SendTable(kRpCmdManualMode, block);
+    const int responseCode = (block.m_RspWord >> 8) & 0xFF;
+    if (!sent || block.m_Status < 0 || (responseCode & kRpResponseBusyBit) != 0) {
+        // Not answered, or busy while the procedure runs: the dialog waits for the next tick. A
+        // refusal for another reason (the server's status 0) means the procedure is over.
+        return TickEnd::Again;
+    }
+    // The procedure is over.
+    kv::platform::Sleep(static_cast<std::uint32_t>(kManualSettleMs));
+    // A mode that was not read now (or a mode command not taken) would be the one from before
+    // the procedure: only an answered read moves the device on.
+    if (!SendTable(kRpCmdReadMode, block) || block.m_Status != 1 ||
+        m_options.tableVariables == nullptr ||
+        BoundByte(*m_options.tableVariables, "Mode") != kRpModeManual) {
+        return TickEnd::Cancel;
+    }
+    if (!SendTable(kRpCmdDiagnosticMode, block) || !block.IsResponseOk()) {
+        return TickEnd::Cancel;
+    }
+    kv::platform::Sleep(static_cast<std::uint32_t>(kDiagnosticSettleMs));
+    SetBoundByte(*m_options.tableVariables, "Mode", kRpModeDiagnostic);
+    m_complete = true;
+    return TickEnd::Ok;
 }
 
 void RunningProcedureModel::ReadSweepBuffer() {

@@ -7,6 +7,9 @@
 //    11 polls), arms the buffer and starts the sweep (192 with buffer 128, then 190/9), reads the
 //    result buffer block by block with 192, and once the device is idle converts it into the
 //    process-wide sweep series.
+// A table-driven program (the GLMX) watches instead for the transmitter to take Manual mode again:
+// each tick asks for it (163) and, once it is not refused as busy, reads the mode (160) and moves
+// a transmitter back in Manual on to Diagnostic mode (169).
 // Every request waits for the server, shows no box of the server's and throws on failure; the
 // model shows the failure itself and ends with Cancel. The dialog drives Tick from its timer and
 // ends with the tick's outcome; Cancel may arrive between ticks or, while a sweep block is read,
@@ -22,7 +25,11 @@
 
 #include "kv/hartio/CmdCtrlBlock.h"
 
+class IKVHartIO;
+
 namespace kv::appkit {
+
+class BoundParameterStore;
 
 // The AO1 sweep's result, process-wide (empty at start): the set points and read-backs of the
 // AO1 current in mA, always of equal length, and the second pair of series of a loaded record.
@@ -57,12 +64,30 @@ int ExpectedSweepBlocks(float start, float end, float increment);
 bool ConvertSweepBuffer(std::span<const std::int16_t> words, std::vector<float>& setpoints,
                         std::vector<float>& readbacks);
 
+// How the model learns that the transmitter's procedure is over.
+enum class ProcedureWatch {
+    // 251's "Percent Complete" and "Process Id" (the 38900; also the sweep).
+    ProcessPoll,
+    // The transmitter takes Manual mode (163) again; then 160, and 169 from Manual (the GLMX).
+    ManualMode,
+};
+
 // The parts in which programs' Running Procedure dialogs differ. The 38900's are the defaults.
 struct RunningProcedureOptions {
     int dialogId = 38;
     int textId = 1121;
+    // 0: the dialog has no progress bar.
     int progressId = 1203;
     bool cancelButton = true;
+    ProcedureWatch watch = ProcedureWatch::ProcessPoll;
+    // The dialog's timer: the first tick after firstTickMs, each next one nextTickMs after the
+    // tick before ended.
+    int firstTickMs = 50;
+    int nextTickMs = 1;
+    // ProcedureWatch::ManualMode: the program's server, whose command tables carry the mode
+    // commands, and the program's variables bound to it ("Mode"). Both outlive the model.
+    IKVHartIO* tableServer = nullptr;
+    BoundParameterStore* tableVariables = nullptr;
     // The caption of the model's message boxes.
     std::string boxCaption;
     // The connection is a SoftMux multiplexer: a repeated or empty block is asked for again.
@@ -77,11 +102,12 @@ public:
     enum class TickEnd { Again, Ok, Cancel };
     enum SweepState { kSweepStart = 0, kSweepRead = 1, kSweepDone = 2 };
 
-    static constexpr int kFirstTickMs = 50;
-    static constexpr int kNextTickMs = 1;
     static constexpr int kStopPauseMs = 200;
     static constexpr int kStopPolls = 11;
     static constexpr int kStopPollPauseMs = 1000;
+    // ProcedureWatch::ManualMode: the pauses after the procedure's end and after 169.
+    static constexpr int kManualSettleMs = 4000;
+    static constexpr int kDiagnosticSettleMs = 1000;
 
     explicit RunningProcedureModel(RunningProcedureOptions options = {});
 
@@ -102,7 +128,7 @@ public:
     // uses the platform notifier's pump. Not called once Cancel has been asked for.
     void SetPump(std::function<void()> pump) { m_pump = std::move(pump); }
 
-    // The dialog's timer: one step; Again re-arms the timer with kNextTickMs.
+    // The dialog's timer: one step; Again re-arms the timer with the options' nextTickMs.
     TickEnd Tick();
     // The Cancel button (and the failure paths): stops the device's procedure; the dialog ends
     // at the end of the running tick or with the next one.
@@ -116,6 +142,8 @@ public:
     bool StopProcessor();
 
 private:
+    TickEnd WatchManualMode();
+    bool SendTable(int command, CmdCtrlBlock& block);
     void ReadSweepBuffer();
     bool ReadBufferData();
     bool CollectData();

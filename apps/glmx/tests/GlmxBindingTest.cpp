@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GlmxLineFixture.h"
 #include "GlmxModel.h"
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
@@ -238,32 +239,12 @@ TEST(GlmxBindingTest, AnUnknownNameIsAProgrammingError) {
     EXPECT_THROW(BoundBytes("URV2"), std::logic_error);
 }
 
-constexpr int kGlmxSimPort = 7;
-// The server's waits run this much faster than real time, with room for a reply on a loaded
-// machine.
-constexpr double kGlmxSpeedUp = 5.0;
-
-class SimGlmxStartup final : public GlmxStartup {
-public:
-    std::function<void()> sheet;
-    int sheets = 0;
-
-protected:
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
-
 struct GlmxSimCase {
     const char* name;
     std::vector<kv::hartsim::Fault> faults;
 };
 
 struct GlmxSimSeen {
-    int connectError = -1;
     std::vector<int> statuses;
     std::uint8_t mfgId = 0;
     std::uint8_t deviceType = 0;
@@ -273,28 +254,10 @@ struct GlmxSimSeen {
     float upperLevel = 0;
 };
 
-class GlmxStartupSimTest : public ::testing::TestWithParam<GlmxSimCase> {
+class GlmxStartupSimTest : public test::GlmxLineTest,
+                           public ::testing::WithParamInterface<GlmxSimCase> {
 protected:
-    GlmxStartupSimTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
-        kv::hartsim::GlmxOptions options;
-        m_line.AddDevice(kv::hartsim::GlmxDeviceState(options, 0));
-        m_model = kv::hartsim::GlmxModel::Install(m_line, 0, options);
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        EXPECT_TRUE(m_scratch.MapPort(kGlmxSimPort, m_serial->Path()));
-    }
-    ~GlmxStartupSimTest() override { m_serial->Stop(); }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::FastTimeSource m_clock{kGlmxSpeedUp};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    kv::hartsim::LineSimulator m_line;
-    std::shared_ptr<kv::hartsim::GlmxModel> m_model;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    SimGlmxStartup m_startup;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartLine()); }
 };
 
 // From the launcher's command line through the real server's device-100 tables to the simulated
@@ -304,16 +267,10 @@ TEST_P(GlmxStartupSimTest, TableDrivenCommandsFillTheBoundIdentity) {
         m_line.ScriptFaults(0, GetParam().faults);
     }
     GlmxSimSeen seen;
-    m_startup.sheet = [&] {
-        const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
-        ASSERT_TRUE(server);
-        std::int16_t error = 0;
-        std::int16_t status = 0;
-        ASSERT_EQ(server->Connect(&error, &status), S_OK);
-        seen.connectError = error;
+    const int result = RunProgram([&](IKVHartIO& server) {
         CmdCtrlBlock block(1, 0);
         for (const int command : {0, 13, 15}) {
-            ASSERT_EQ(server->HartCmd(command, &block), S_OK);
+            ASSERT_EQ(server.HartCmd(command, &block), S_OK);
             seen.statuses.push_back(block.m_Status);
             PostProcessCommandData(command);
         }
@@ -323,12 +280,12 @@ TEST_P(GlmxStartupSimTest, TableDrivenCommandsFillTheBoundIdentity) {
         seen.deviceId = Bound<std::uint32_t>("DeviceID");
         seen.tag = Glmx().parameters.Text("Tag");
         seen.upperLevel = Bound<float>("UpperLevel");
-    };
+    });
 
-    EXPECT_EQ(m_startup.Run(std::vector<std::string>{"orlent-glmx", "-p000701200P"}), 0);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(m_startup.sheets, 1);
     EXPECT_TRUE(m_notifier.Boxes().empty());
-    EXPECT_EQ(seen.connectError, 0);
+    EXPECT_EQ(m_connectError, 0);
     EXPECT_EQ(seen.statuses, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(seen.mfgId, kGlmxMfgId);
     EXPECT_EQ(seen.deviceType, kGlmxDeviceType);

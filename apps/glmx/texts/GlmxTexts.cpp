@@ -24,3 +24,8 @@ extern "C" const char sCMON1d[] =
 extern "C" const char* const sLevModeNames[] = {
     "", "", "", "Operating", "Manual", "Configuration", "Calibration", "Diagnostic", "Procedure",
 };
+
+// The Running Procedure dialog's text while the transmitter runs the sensor test and the
+// autotune.
+extern "C" const char sLDIAG2[] = "Sensor test in progress, please wait...";
+extern "C" const char sLDIAG7[] = "Autotune in progress, please wait...";

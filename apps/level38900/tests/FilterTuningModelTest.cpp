@@ -237,6 +237,27 @@ TEST_P(FtmAutotuneTest, RunsToItsResult) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, FtmAutotuneTest, ::testing::ValuesIn(kAutotuneCases),
                          test::CaseTestName<AutotuneCase>);
 
+TEST_F(FilterTuningTest, AStatusTooShortForTheResultShowsAnErrorAndNoResult) {
+    kv::hartsim::Level38900Options options;
+    // "CurrentStatus" ends before byte 4.
+    options.statusReplyLength = 4;
+    ASSERT_NO_FATAL_FAILURE(StartFilters(0, options));
+    FilterEntries entries = m_model.Load();
+    EXPECT_FALSE(m_model.Autotune(entries));
+    EXPECT_FALSE(LevelState().autotuneRunning);
+    EXPECT_EQ(m_host.waitCursor, (std::vector<bool>{true, false}));
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    const std::string text = m_notifier.Boxes()[0].text;
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text, std::string(kAutotuneDoneText));
+    EXPECT_NE(text, std::string(kAutotuneFailedText));
+    EXPECT_EQ(m_notifier.Boxes()[0].type & MB_ICONMASK, MB_ICONERROR);
+    // The result was the last request: nothing is read after a status without it.
+    const FtmRequests requests = Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), (LevelRequest{136, -1}));
+}
+
 TEST_F(FilterTuningTest, ARefusedStartLeavesTheFlagCleared) {
     ASSERT_NO_FATAL_FAILURE(StartFilters(0));
     // The map still says setup; the device has left it and refuses the start.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CalibrationLineFixture.h"
@@ -395,6 +397,83 @@ TEST_P(RptPollFaultTest, AFailedBlockReadCancelsTheSweep) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, RptPollFaultTest, ::testing::ValuesIn(kPollFaults),
                          test::CaseTestName<PollFaultCase>);
+
+// --- The SoftMux reading ------------------------------------------------------------------------
+
+// A multiplexer that hands back the block before (an empty one before the first) for the first
+// reads of each block.
+class RptMuxTest : public RunningProcedureLineTest {
+protected:
+    void StartMux(int staleReads, Words words = {}) {
+        kv::hartsim::Level38900Options options;
+        options.muxStaleReads = staleReads;
+        options.sweepWords = std::move(words);
+        ASSERT_NO_FATAL_FAILURE(StartRpt(options));
+    }
+    static kv::appkit::RunningProcedureOptions MuxOptions() {
+        kv::appkit::RunningProcedureOptions options;
+        options.softMux = true;
+        return options;
+    }
+    // How often block `tag` was asked for: every frame, a re-ask repeats the one before.
+    int TagReads(int tag) {
+        std::lock_guard guard(m_wireMutex);
+        const std::vector<std::uint8_t> wanted{0, static_cast<std::uint8_t>(tag)};
+        int n = 0;
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            n += m_wire[i].first == 192 && kv::pallas::test::RequestData(m_frames[i]) == wanted;
+        }
+        return n;
+    }
+};
+
+TEST_F(RptMuxTest, TenStaleAnswersPerBlockAreAskedAgainAndTheSeriesIsWhole) {
+    ASSERT_NO_FATAL_FAILURE(StartMux(kv::appkit::kSweepMuxRepeats));
+    RunningProcedureModel model(MuxOptions());
+    model.SetSweep(4.0F, 20.0F, 1.0F);
+    EXPECT_EQ(RunToEnd(model), TickEnd::Ok);
+    for (int tag = 1; tag <= 3; ++tag) {
+        EXPECT_EQ(TagReads(tag), kv::appkit::kSweepMuxRepeats + 1) << "block " << tag;
+    }
+    EXPECT_EQ(kv::appkit::g_sweepSetpoints.size(), 17U);
+    EXPECT_FLOAT_EQ(kv::appkit::g_sweepSetpoints.front(), 5.0F);
+    EXPECT_FLOAT_EQ(kv::appkit::g_sweepSetpoints.back(), 20.0F);
+    EXPECT_EQ(kv::appkit::g_sweepReadbacks.size(), 17U);
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+TEST_F(RptMuxTest, AnEleventhStaleAnswerEndsTheReading) {
+    // A short sweep, over before the reading ends.
+    ASSERT_NO_FATAL_FAILURE(StartMux(kv::appkit::kSweepMuxRepeats + 1, {4000, 4010, 5000, 5010}));
+    RunningProcedureModel model(MuxOptions());
+    model.SetSweep(4.0F, 5.0F, 1.0F);
+    // Ten asks again after the first stale answer, then the buffer is taken as it is: empty.
+    EXPECT_EQ(model.Tick(), TickEnd::Cancel);
+    EXPECT_EQ(TagReads(1), kv::appkit::kSweepMuxRepeats + 1);
+    EXPECT_EQ(TagReads(2), 0);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"No data found!"}));
+    EXPECT_EQ(kv::appkit::g_sweepSetpoints, Floats{1.0F});
+}
+
+TEST_F(RptMuxTest, CancelWhileAskingAgainStopsTheSweep) {
+    ASSERT_NO_FATAL_FAILURE(StartMux(kv::appkit::kSweepMuxRepeats));
+    RunningProcedureModel model(MuxOptions());
+    model.SetSweep(4.0F, 20.0F, 1.0F);
+    int pumps = 0;
+    // The first pump follows the start; the next ones each stale answer.
+    model.SetPump([&] {
+        if (++pumps == 3) {
+            model.Cancel();
+        }
+    });
+    EXPECT_EQ(model.Tick(), TickEnd::Cancel);
+    EXPECT_EQ(TagReads(1), 2);
+    EXPECT_EQ(TagReads(2), 0);
+    // The stop before the sweep, and Cancel's.
+    EXPECT_EQ(CountOf(253), 2);
+    EXPECT_EQ(kv::appkit::g_sweepSetpoints, Floats{1.0F});
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
 
 }  // namespace
 }  // namespace kv::level38900::running_procedure_test

@@ -363,13 +363,13 @@ std::optional<std::uint8_t> GlmxModel::Act(const Row& row, SimDevice& device, Ti
             break;
         case 173:
             m_procedure = Procedure::SensorTest;
-            m_procedureEnd = now + kGlmxSensorTestTime;
+            m_procedureEnd = now + ProcedureTime(kGlmxSensorTestTime);
             m_mode = kProcedure;
             m_pendingMode.reset();
             break;
         case 174:
             m_procedure = Procedure::AutoTune;
-            m_procedureEnd = now + kGlmxAutotuneTime;
+            m_procedureEnd = now + ProcedureTime(kGlmxAutotuneTime);
             m_mode = kProcedure;
             m_pendingMode.reset();
             break;
@@ -484,6 +484,10 @@ void GlmxModel::Step(double seconds) {
     } else if (fraction <= 1.0 - kGlmxFullFraction) {
         m_timeEmpty += seconds;
     }
+}
+
+milliseconds GlmxModel::ProcedureTime(milliseconds own) const {
+    return m_options.procedureTime > milliseconds::zero() ? m_options.procedureTime : own;
 }
 
 void GlmxModel::Finish() {

@@ -46,6 +46,8 @@ struct GlmxOptions {
     std::uint8_t rangeCode = 0;  // the response code of 36 and 37: 0, 7, 9, 10, 14 or 16
     std::int32_t coupling = 0;   // counts added to the raw level (the coupling offset)
     bool writeProtected = false;
+    // Tests: how long the autotune and the sensor test run (zero: their own times).
+    std::chrono::milliseconds procedureTime{0};
 };
 
 DeviceState GlmxDeviceState(const GlmxOptions& options, std::uint8_t polling);
@@ -93,6 +95,7 @@ private:
     void Advance(TimePoint now);
     void Step(double seconds);
     void Finish();
+    std::chrono::milliseconds ProcedureTime(std::chrono::milliseconds own) const;
     void ChangeMode(std::uint8_t mode, TimePoint now);
     void Raise(std::size_t byte, std::uint8_t mask);
     float Fraction() const;

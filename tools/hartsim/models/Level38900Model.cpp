@@ -711,6 +711,18 @@ void Level38900Model::UpdateLiveValues(SimDevice& device) {
     SetBytes("HistoryStatus", {m_history.begin(), m_history.end()});
 }
 
+bool Level38900Model::StaleBlock(std::uint32_t tag) {
+    if (tag != m_staleTag) {
+        m_staleTag = tag;
+        m_staleReads = 0;
+    }
+    if (m_staleReads >= m_options.muxStaleReads) {
+        return false;
+    }
+    ++m_staleReads;
+    return true;
+}
+
 void Level38900Model::FinishProcedure() {
     if (m_procedure == Procedure::Autotune) {
         if (m_options.autotuneFails) {
@@ -739,6 +751,10 @@ CommandResult Level38900Model::Execute(SimDevice& device, const CommandRequest& 
     }
     Advance(device, request.now);
     CommandResult result = Dispatch(device, request);
+    if (request.command == 136 && m_options.statusReplyLength != 0 &&
+        result.data.size() > m_options.statusReplyLength) {
+        result.data.resize(m_options.statusReplyLength);
+    }
     UpdateLiveValues(device);
     DeviceState& s = device.State();
     std::copy_n(m_current.begin(), s.deviceSpecificStatus.size(), s.deviceSpecificStatus.begin());
@@ -1189,6 +1205,12 @@ std::uint8_t Level38900Model::Act(SimDevice& device, const Layout& layout,
             if (id == kBufferArm) {
                 m_sweepArmed = true;
                 m_sweep.clear();
+                m_lastBlock = {0, words};
+                m_staleTag = 0;
+            } else if (tag >= 1 && StaleBlock(static_cast<std::uint32_t>(tag))) {
+                SetNumber("Buffer Read Length", m_lastBlock.first, 1);
+                SetBytes("Buffer Data Long", m_lastBlock.second);
+                return kRcSuccess;
             } else if (tag >= 1) {
                 const std::size_t first = (tag - 1) * kPairsPerBlock;
                 for (std::size_t i = first; i < m_sweep.size() && count < 2 * kPairsPerBlock; ++i) {
@@ -1202,6 +1224,9 @@ std::uint8_t Level38900Model::Act(SimDevice& device, const Layout& layout,
             }
             SetNumber("Buffer Read Length", static_cast<std::uint32_t>(count), 1);
             SetBytes("Buffer Data Long", words);
+            if (tag >= 1) {
+                m_lastBlock = {static_cast<std::uint32_t>(count), words};
+            }
             return kRcSuccess;
         }
         case 204:

@@ -52,6 +52,12 @@ struct Level38900Options {
     // instead of the ramp's own.
     std::vector<std::int16_t> sweepWords;
     bool stopIgnored = false;  // tests: 253 is answered but the procedure runs on
+    // Tests: the first reads of each buffer block (192 with a read tag from 1) are answered with
+    // the reply before, as a SoftMux multiplexer may hand it back (an empty block before the
+    // first).
+    int muxStaleReads = 0;
+    // Tests: when not 0, 136 answers only this many data bytes.
+    std::size_t statusReplyLength = 0;
 };
 
 constexpr std::size_t kLevel38900Faults = 64;
@@ -137,6 +143,8 @@ private:
     void Advance(SimDevice& device, TimePoint now);
     void StepController(double seconds);
     void FinishProcedure();
+    // Whether this read of block `tag` is answered with the block before (muxStaleReads).
+    bool StaleBlock(std::uint32_t tag);
     void UpdateLiveValues(SimDevice& device);
     // Faults 7 to 10 follow the level against the enabled alarms, after their alarm time.
     void UpdateLevelAlarms(TimePoint at);
@@ -176,6 +184,11 @@ private:
     std::chrono::milliseconds m_procedureLength{0};
     bool m_sweepArmed = false;
     std::vector<SweepPoint> m_sweep;
+    // The last buffer block answered, and how often the present tag has been answered stale.
+    std::pair<std::uint32_t, std::vector<std::uint8_t>> m_lastBlock{
+        0, std::vector<std::uint8_t>(32, 0)};
+    std::uint32_t m_staleTag = 0;
+    int m_staleReads = 0;
     double m_workSeconds = 0.0;
     double m_serviceSeconds = 0.0;
     std::array<double, 10> m_bandSeconds{};

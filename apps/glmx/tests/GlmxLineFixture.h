@@ -1,0 +1,128 @@
+#pragma once
+// Orlent GLMX on a simulated line: the simulated transmitter behind a pseudo-terminal, the
+// program's own start-up with the real HART I/O server on it, the server's waits on the fast
+// clock, and a test body run where the program runs its sheet (the server created, bound and
+// connected). The requests the transmitter hears are recorded.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "GlmxModel.h"
+#include "PallasWire.h"
+#include "ScratchEnvironment.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/hartsim/FrameLog.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialSimulator.h"
+#include "kv/hartsim/SimDevice.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+#include "settings/ProductSettings.h"
+#include "startup/GlmxStartup.h"
+
+namespace kv::glmx::test {
+
+inline constexpr int kGlmxLinePort = 7;
+// The server's waits run this much faster than real time, with room for a reply on a loaded
+// machine.
+inline constexpr double kGlmxLineSpeedUp = 5.0;
+
+// The start-up with the test's body as its sheet.
+class GlmxLineStartup final : public GlmxStartup {
+public:
+    std::function<void()> sheet;
+    int sheets = 0;
+
+protected:
+    void RunSheet() override {
+        ++sheets;
+        if (sheet) {
+            sheet();
+        }
+    }
+};
+
+class GlmxLineTest : public ::testing::Test {
+protected:
+    ~GlmxLineTest() override {
+        if (m_serial) {
+            m_serial->Stop();
+        }
+    }
+
+    // The transmitter on the line, reached through port 7.
+    void StartLine(const kv::hartsim::GlmxOptions& options = {}) {
+        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+        m_line.AddDevice(kv::hartsim::GlmxDeviceState(options, 0));
+        m_model = kv::hartsim::GlmxModel::Install(m_line, 0, options);
+        m_serial =
+            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
+        m_serial->Start();
+        ASSERT_TRUE(m_scratch.MapPort(kGlmxLinePort, m_serial->Path()));
+        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
+            if (entry.direction == kv::hartsim::Direction::Received) {
+                std::lock_guard guard(m_wireMutex);
+                m_frames.push_back(entry.bytes);
+            }
+        });
+    }
+
+    // The program's start-up from the launcher's command line for the modem on port 7, then
+    // `body` with the connected server (the connect's error in m_connectError). Returns the
+    // start-up's result.
+    int RunProgram(const std::function<void(IKVHartIO&)>& body) {
+        m_startup.sheet = [&] {
+            const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+            ASSERT_TRUE(server);
+            std::int16_t error = 0;
+            std::int16_t status = 0;
+            ASSERT_EQ(server->Connect(&error, &status), S_OK);
+            m_connectError = error;
+            body(*server);
+        };
+        return m_startup.Run(std::vector<std::string>{"orlent-glmx", "-p000701200P"});
+    }
+
+    // The commands the transmitter heard, in order; a repeated frame (the server's retry) counts
+    // once.
+    std::vector<int> Commands() {
+        std::lock_guard guard(m_wireMutex);
+        std::vector<int> commands;
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            if (i == 0 || !kv::pallas::test::SameRequest(m_frames[i - 1], m_frames[i])) {
+                commands.push_back(kv::pallas::test::DecodeRequest(m_frames[i]).command);
+            }
+        }
+        return commands;
+    }
+    void ClearWire() {
+        std::lock_guard guard(m_wireMutex);
+        m_frames.clear();
+    }
+    template <class Fn>
+    void WithModel(Fn fn) {
+        m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { fn(*m_model); });
+    }
+
+    kv::hartio::test::ScratchEnvironment m_scratch;
+    kv::platform::FastTimeSource m_clock{kGlmxLineSpeedUp};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    kv::platform::ScriptedNotifier m_notifier;
+    kv::hartsim::LineSimulator m_line;
+    std::shared_ptr<kv::hartsim::GlmxModel> m_model;
+    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    GlmxLineStartup m_startup;
+    int m_connectError = -1;
+    std::mutex m_wireMutex;
+    std::vector<std::vector<std::uint8_t>> m_frames;
+};
+
+}  // namespace kv::glmx::test
