@@ -479,6 +479,11 @@ kv::ui::PropertyPage* MakeMonitorPage(JvpPages& pages) {
                                  [&pages] { return pages.Routines(); });
     pages.SetMonitorModes(&page->Modes());
     pages.SetMonitorMenu([page](QMenu& tools) { page->BuildToolsMenu(tools); });
+    // The Setup Wizard's choices run in the program's set-up task runner.
+    page->SetWizardRunner({[page, &pages](const WizardRequest& request) {
+                               RunJvpSetup(page, pages, WizardSetupRequest(request));
+                           },
+                           JvpRunnerOpen, CancelOpenJvpRun});
     return page;
 }
 
