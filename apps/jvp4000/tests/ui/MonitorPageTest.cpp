@@ -366,6 +366,25 @@ TEST_F(MonitorPageTest, TheDiagnosticsHostReachesTheMonitorAndTheSheet) {
     EXPECT_EQ(m_helpTopics.size(), 1U);
 }
 
+TEST_F(MonitorPageTest, TheSetupWizardRunsItsChoicesInTheSetupTaskRunner) {
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(IDOK, [&](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>(
+                  kv::dialogs::ControlName(kv::appkit::CSetupWizardDlg::kIdReport))
+            ->click();
+        m_notifier.QueueAnswer(IDOK);  // the confirmation
+        dialog.findChild<QPushButton*>(kv::dialogs::ControlName(IDOK))->click();
+    });
+    runner.QueueResult(IDCANCEL);
+
+    m_page->findChild<QPushButton*>(QStringLiteral("setupWizardButton"))->click();
+
+    ASSERT_EQ(runner.Records().size(), 2U);
+    EXPECT_EQ(runner.Records()[1].objectName, QStringLiteral("setupProgressDialog"));
+    EXPECT_EQ(runner.Records()[1].title, QStringLiteral("Setup Wizard"));
+    EXPECT_EQ(runner.Unexpected(), 0);
+}
+
 TEST_F(MonitorPageTest, TheSetupWizardButtonHandsTheConfirmedChoicesToTheRunner) {
     std::vector<WizardRequest> runs;
     m_page->SetWizardRunner({[&](const WizardRequest& request) { runs.push_back(request); },
