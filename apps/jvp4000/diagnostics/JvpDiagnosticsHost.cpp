@@ -4,10 +4,23 @@
 #include <QPointer>
 
 #include "monitor/MonitorPage.h"
+#include "setup/JvpSetupRun.h"
+#include "sheet/JvpSheet.h"
+#include "sheet/SheetHost.h"
 #include "trend/TrendGlobals.h"
 #include "trend/TrendHost.h"
 
 namespace kv::jvp4000 {
+
+JvpDiagnosticsParts JvpProgramDiagnostics(JvpPages& pages) {
+    JvpDiagnosticsParts parts;
+    parts.monitor = [&pages] { return qobject_cast<MonitorPage*>(pages.OverviewPage()); };
+    parts.sheet = [&pages] { return dynamic_cast<kv::appkit::TrendHost*>(pages.Sheet()); };
+    parts.runTest = [&pages](const kv::appkit::DiagTestRequest& test) {
+        return RunJvpDiagTest(pages.OverviewPage(), pages, test);
+    };
+    return parts;
+}
 
 JvpDiagnosticsHost::JvpDiagnosticsHost(JvpDiagnosticsParts parts) : m_parts(std::move(parts)) {}
 

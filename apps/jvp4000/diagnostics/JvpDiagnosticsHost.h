@@ -15,6 +15,7 @@ class TrendHost;
 
 namespace kv::jvp4000 {
 
+class JvpPages;
 class MonitorPage;
 
 struct JvpDiagnosticsParts {
@@ -25,6 +26,10 @@ struct JvpDiagnosticsParts {
     // well, the measured data left in the diagnostics' curves.
     std::function<bool(const kv::appkit::DiagTestRequest& test)> runTest;
 };
+
+// The program's parts: its Monitor page and main sheet, and the tests run in the set-up task
+// runner over `pages`.
+JvpDiagnosticsParts JvpProgramDiagnostics(JvpPages& pages);
 
 class JvpDiagnosticsHost final : public kv::appkit::DiagnosticsHost {
 public:

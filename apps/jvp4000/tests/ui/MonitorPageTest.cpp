@@ -366,6 +366,31 @@ TEST_F(MonitorPageTest, TheDiagnosticsHostReachesTheMonitorAndTheSheet) {
     EXPECT_EQ(m_helpTopics.size(), 1U);
 }
 
+TEST_F(MonitorPageTest, TheProgramsDiagnosticsHostRunsTestsInTheSetupTaskRunner) {
+    JvpDiagnosticsHost host(JvpProgramDiagnostics(m_pages));
+    host.SetRefreshTimer(false);
+    EXPECT_FALSE(m_page->IsTimerActive(kPollTimer));
+    host.SetRefreshTimer(true);
+    EXPECT_TRUE(m_page->IsTimerActive(kPollTimer));
+    host.ShowHelp();
+    EXPECT_EQ(m_helpTopics, std::vector<int>{kMonitorHelp});
+
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(IDCANCEL);
+    kv::appkit::DiagTestRequest step;
+    step.task = kv::appkit::DiagTestTask::StepResponse;
+    step.completeText = "Signature Complete";
+    step.failedText = "Signature Failed";
+    step.start = 20.0F;
+    step.end = 80.0F;
+    step.time = 10;
+    step.sampleRate = 10;
+    EXPECT_FALSE(host.RunTest(step)) << "cancelled";
+    ASSERT_EQ(runner.Records().size(), 1U);
+    EXPECT_EQ(runner.Records()[0].objectName, QStringLiteral("setupProgressDialog"));
+    EXPECT_EQ(runner.Records()[0].title, QStringLiteral("Diagnostics"));
+}
+
 TEST_F(MonitorPageTest, TheSetupWizardRunsItsChoicesInTheSetupTaskRunner) {
     kv::ui::ScriptedModalRunner runner;
     runner.QueueResult(IDOK, [&](QDialog& dialog) {
