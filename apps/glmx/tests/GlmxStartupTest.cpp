@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHartServer.h"
-#include "ScratchEnvironment.h"
 #include "StartupTestSupport.h"
 #include "cmdline/LaunchParameters.h"
-#include "kv/platform/Notifier.h"
 #include "kv/platform/Paths.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
@@ -23,80 +20,22 @@ namespace kv::glmx::glmx_startup_test {
 namespace {
 
 namespace df = kv::devframework;
-using kv::launcher::test::RecordingHartServer;
+using kv::appkit::test::JoinedCalls;
 
-// The start-up against the recording server, with a sheet of the test's choice.
-class RecordingGlmxStartup final : public GlmxStartup {
-public:
-    std::function<void()> sheet;
-    RecordingHartServer* server = nullptr;
-    bool createFails = false;
-    int servers = 0;
-    int sheets = 0;
-
+class GlmxStartupTest : public kv::appkit::test::RecordingStartupTest<
+                            kv::appkit::test::RecordingStartup<GlmxStartup>> {
 protected:
-    KvComPtr<IKVHartIO> CreateServer() override {
-        ++servers;
-        return createFails ? KvComPtr<IKVHartIO>() : KvComPtr<IKVHartIO>(server);
-    }
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
+    GlmxStartupTest() : RecordingStartupTest("orlent-glmx") {}
 
-class GlmxStartupTest : public ::testing::Test {
-protected:
-    GlmxStartupTest() {
-        std::filesystem::create_directories(df::DefaultSettingsPath().parent_path());
-        m_startup.server = m_recording.Get();
-    }
-
+    // Each run's calls stand alone.
     int Run(const std::string& commandLine) {
         m_recording->ClearCalls();
-        return m_startup.Run(kv::pallas::test::StartupArgs("orlent-glmx", commandLine));
+        return RecordingStartupTest::Run(commandLine);
     }
-
-    std::vector<std::string> Boxes() const { return kv::pallas::test::ShownBoxTexts(m_notifier); }
 
     // The calls in order as texts, without the parameter bindings.
     std::vector<std::string> Calls() const { return m_recording->CallTexts(); }
-
-    // The names bound right after the first call whose text is `call`.
-    std::vector<std::string> BindingsAfter(const std::string& call) const {
-        const auto& calls = m_recording->Calls();
-        std::size_t i = 0;
-        while (i < calls.size() && calls[i].Text() != call) {
-            ++i;
-        }
-        std::vector<std::string> names;
-        for (++i; i < calls.size() && calls[i].name == "SetParamAddress"; ++i) {
-            names.push_back(calls[i].args[0]);
-        }
-        return names;
-    }
-
-    void WriteSetting(const char* section, const char* key, const char* value) {
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(section, key, value,
-                                                            df::DefaultSettingsPath()));
-    }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<RecordingHartServer> m_recording =
-        KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer());
-    RecordingGlmxStartup m_startup;
 };
-
-std::vector<std::string> GlmxJoin(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 // Creation, the [HART] timings with their defaults (DELAY21 4000, STO 10000), the master role.
 const std::vector<std::string> kGlmxServerStart{"Initialize()", "SetDeviceType(100, 0, 0, 0)",
@@ -168,13 +107,13 @@ TEST_F(GlmxStartupTest, EachConnectionStateOpensItsTransportInOrderAndNamesTheSh
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Run(c.commandLine), 0);
         EXPECT_EQ(Glmx().launch.connectionState, c.state);
-        EXPECT_EQ(Calls(), GlmxJoin({kGlmxServerStart, c.transport}));
+        EXPECT_EQ(Calls(), JoinedCalls({kGlmxServerStart, c.transport}));
         EXPECT_EQ(Glmx().sheetCaption, c.caption);
         EXPECT_EQ(IsOffline(), c.offline);
         EXPECT_EQ(Glmx().frameworkGlobals.ConnectionState, c.state);
     }
     EXPECT_EQ(m_startup.sheets, static_cast<int>(std::size(cases)));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 struct GlmxSwitchCase {
@@ -232,7 +171,7 @@ TEST_F(GlmxStartupTest, TheSwitchesSetTheConnectionWithTheLastStateSwitchWinning
     };
     for (const GlmxSwitchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ParseGlmxCommandLine(kv::pallas::test::StartupArgs("orlent-glmx", c.commandLine));
+        ParseGlmxCommandLine(kv::appkit::test::StartupArgs("orlent-glmx", c.commandLine));
         const df::LaunchParameters& p = Glmx().launch;
         EXPECT_EQ(p.connectionState, c.state);
         EXPECT_EQ(p.userLevel, c.level);
@@ -287,7 +226,7 @@ TEST_F(GlmxStartupTest, EachFailureBeforeTheSheetIsShownOnceAndNoWindowFollows) 
         m_recording->SetConnectError(c.connectError);
         EXPECT_EQ(Run(c.commandLine), 1);
         m_recording->SetConnectError(0);
-        const std::vector<std::string> boxes = Boxes();
+        const std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(boxes.size(), boxesBefore + 1);
         if (std::string(c.box).rfind("Could not", 0) == 0) {
             EXPECT_EQ(boxes.back(), c.box);
@@ -302,7 +241,7 @@ TEST_F(GlmxStartupTest, EachFailureBeforeTheSheetIsShownOnceAndNoWindowFollows) 
 TEST_F(GlmxStartupTest, NoServerObjectIsReportedAndEndsTheProgram) {
     m_startup.createFails = true;
     EXPECT_EQ(Run("-p030101200P"), 1);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{kNoServerText});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNoServerText});
     EXPECT_EQ(m_startup.sheets, 0);
 }
 
@@ -327,7 +266,7 @@ TEST_F(GlmxStartupTest, ASecondInstanceIsRefusedExceptThroughTheHartServer) {
         SCOPED_TRACE(c.name);
         const std::size_t boxesBefore = m_notifier.Boxes().size();
         const int result = Run(c.commandLine);
-        const auto boxes = Boxes();
+        const auto boxes = BoxTexts();
         const bool refusedBox = boxes.size() > boxesBefore && boxes[boxesBefore] == kAlreadyRunning;
         EXPECT_EQ(refusedBox, c.refused);
         EXPECT_EQ(result, c.refused ? 1 : 0);

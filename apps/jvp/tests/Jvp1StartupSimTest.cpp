@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "JvpModel.h"
-#include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "binding/Jvp1Conversions.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialSimulator.h"
-#include "kv/platform/Notifier.h"
-#include "kv/platform/TestClocks.h"
 #include "kv/platform/ProfileFile.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp1Globals.h"
@@ -26,28 +23,10 @@
 namespace kv::jvp::jvp1_startup_sim_test {
 namespace {
 
-constexpr int kJvp1SimPort = 7;
-// The server's waits run this much faster than real time, with room for a reply on a loaded
-// machine.
-constexpr double kJvp1SpeedUp = 5.0;
 constexpr int kCmdReadTag = 13;
 constexpr int kCmdReadConfig = 210;
 constexpr int kCmdReadBlock = 128;
 constexpr int kControllerEnableParam = 6;
-
-class SimJvp1Startup final : public Jvp1Startup {
-public:
-    std::function<void()> sheet;
-    int sheets = 0;
-
-protected:
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
 
 struct Jvp1SimSeen {
     int connectError = -1;
@@ -67,38 +46,21 @@ struct Jvp1SimCase {
     std::vector<kv::hartsim::Fault> faults;
 };
 
-class Jvp1StartupSimTest : public ::testing::TestWithParam<Jvp1SimCase> {
+class Jvp1StartupSimTest
+    : public kv::appkit::test::StartupSimTest<kv::appkit::test::SheetStartup<Jvp1Startup>,
+                                              Jvp1SimCase> {
 protected:
-    Jvp1StartupSimTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
-        (void)kv::platform::WritePrivateProfileString("Multiple Instance", "MultipleInstanceAllowed",
-                                                      "1", kv::devframework::DefaultSettingsPath());
-    }
-    ~Jvp1StartupSimTest() override {
-        if (m_serial) {
-            m_serial->Stop();
-        }
-    }
+    Jvp1StartupSimTest() { AllowMultipleInstances(); }
 
     void StartLine(bool controller) {
         kv::hartsim::JvpOptions options;
         options.controller = controller;
         m_line.AddDevice(kv::hartsim::JvpDeviceState(options, 0));
         m_model = kv::hartsim::JvpModel::Install(m_line, 0, options);
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_TRUE(m_scratch.MapPort(kJvp1SimPort, m_serial->Path()));
+        ServeLine();
     }
 
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::FastTimeSource m_clock{kJvp1SpeedUp};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::JvpModel> m_model;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    SimJvp1Startup m_startup;
 };
 
 // From the launcher's command line through the real server's device-200 tables to the simulated

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "RecordingHartServer.h"
-#include "ScratchEnvironment.h"
 #include "StartupTestSupport.h"
 #include "cmdline/LaunchParameters.h"
-#include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
 #include "settings/ProductSettings.h"
@@ -21,33 +19,13 @@ namespace kv::jvp::jvp1_startup_test {
 namespace {
 
 namespace df = kv::devframework;
+using kv::appkit::test::JoinedCalls;
 using kv::launcher::test::RecordingHartServer;
 
-// The start-up against the recording server; the sheet only counts.
-class RecordingJvp1Startup final : public Jvp1Startup {
-public:
-    RecordingHartServer* server = nullptr;
-    int sheets = 0;
-
+class Jvp1StartupTest : public kv::appkit::test::RecordingStartupTest<
+                            kv::appkit::test::RecordingStartup<Jvp1Startup>> {
 protected:
-    KvComPtr<IKVHartIO> CreateServer() override { return KvComPtr<IKVHartIO>(server); }
-    void RunSheet() override { ++sheets; }
-};
-
-std::vector<std::string> Jvp1Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
-class Jvp1StartupTest : public ::testing::Test {
-protected:
-    Jvp1StartupTest() {
-        std::filesystem::create_directories(df::DefaultSettingsPath().parent_path());
-        WriteSetting("Multiple Instance", "MultipleInstanceAllowed", "1");
-    }
+    Jvp1StartupTest() : RecordingStartupTest("orlent-jvp") { AllowMultipleInstances(); }
 
     // A fresh recording server per run, so each run's calls stand alone.
     int Run(const std::string& commandLine,
@@ -59,49 +37,16 @@ protected:
         m_startup.server = m_recording.Get();
         m_startup.sheets = 0;
         m_boxStart = m_notifier.Boxes().size();
-        return m_startup.Run(kv::pallas::test::StartupArgs("orlent-jvp", commandLine));
+        return RecordingStartupTest::Run(commandLine);
     }
 
-    std::vector<std::string> CallNames() const {
-        std::vector<std::string> names;
-        for (const std::string& call : m_recording->CallTexts()) {
-            names.push_back(call.substr(0, call.find('(')));
-        }
-        return names;
-    }
-
-    bool HasCall(const std::string& text) const {
-        for (const std::string& call : m_recording->CallTexts()) {
-            if (call == text) {
-                return true;
-            }
-        }
-        return false;
-    }
-
+    // The boxes of the latest run.
     std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        const auto boxes = m_notifier.Boxes();
-        for (std::size_t i = m_boxStart; i < boxes.size(); ++i) {
-            texts.push_back(boxes[i].text);
-        }
+        std::vector<std::string> texts = RecordingStartupTest::BoxTexts();
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(m_boxStart));
         return texts;
     }
 
-    void WriteSetting(const char* section, const char* key, const char* value) {
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(section, key, value,
-                                                            df::DefaultSettingsPath()));
-    }
-
-    std::string ReadSetting(const char* section, const char* key) const {
-        return kv::platform::GetPrivateProfileString(section, key, "<none>",
-                                                     df::DefaultSettingsPath());
-    }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<RecordingHartServer> m_recording;
-    RecordingJvp1Startup m_startup;
     std::size_t m_boxStart = 0;  // the boxes of the latest run start here
 };
 
@@ -124,39 +69,69 @@ struct Jvp1StateCase {
 TEST_F(Jvp1StartupTest, EachConnectionStateMakesItsCallsInOrderAndNamesTheSheetOrFails) {
     const auto noDevice = [](RecordingHartServer& s) { s.SetConnectError(1); };
     const Jvp1StateCase cases[] = {
-        {"modem", "-p000101200P", {}, df::ConnModem,
-         Jvp1Join({kJvp1Prepare, {"OpenComPort", "SetPollingAddress"}}), "Orlent JVP - ", ""},
+        {"modem",
+         "-p000101200P",
+         {},
+         df::ConnModem,
+         JoinedCalls({kJvp1Prepare, {"OpenComPort", "SetPollingAddress"}}),
+         "Orlent JVP - ",
+         ""},
         {"modem port refused", "-p000101200P",
          [](RecordingHartServer& s) { s.QueueResult("OpenComPort", E_FAIL); }, df::ConnModem,
-         Jvp1Join({kJvp1Prepare, {"OpenComPort"}}), "", nullptr},
-        {"OPC snap-on", "-dPlant/Dev -sOpc.Server", {}, df::ConnAmsSnapOn,
-         Jvp1Join({kJvp1Prepare, {"SetOPCMode", "OPCSetDevice"}}), "Orlent JVP -  AMS Snap-on ",
+         JoinedCalls({kJvp1Prepare, {"OpenComPort"}}), "", nullptr},
+        {"OPC snap-on",
+         "-dPlant/Dev -sOpc.Server",
+         {},
+         df::ConnAmsSnapOn,
+         JoinedCalls({kJvp1Prepare, {"SetOPCMode", "OPCSetDevice"}}),
+         "Orlent JVP -  AMS Snap-on ",
          ""},
         {"OPC server missing", "-dPlant/Dev",
          [](RecordingHartServer& s) { s.QueueResult("SetOPCMode", S_FALSE); }, df::ConnAmsSnapOn,
-         Jvp1Join({kJvp1Prepare, {"SetOPCMode"}}), "", "Could not open JVP device"},
+         JoinedCalls({kJvp1Prepare, {"SetOPCMode"}}), "", "Could not open JVP device"},
         {"OPC device missing", "-dPlant/Dev",
          [](RecordingHartServer& s) { s.QueueResult("OPCSetDevice", E_FAIL); }, df::ConnAmsSnapOn,
-         Jvp1Join({kJvp1Prepare, {"SetOPCMode", "OPCSetDevice"}}), "", "Could not open JVP device"},
-        {"MTL multiplexer", "-p030119200P -m01020300", {}, df::ConnMux,
-         Jvp1Join({kJvp1Prepare, kJvp1MuxSteps}), "Orlent JVP - ", ""},
-        {"Elcon multiplexer without the device", "-p030119200P -m01020305", {}, df::ConnMux,
-         Jvp1Join({kJvp1Prepare, kJvp1MuxSteps}), "", "Could not connect to mux"},
-        {"HART server", "-hTANK-7", {}, df::ConnHartServer,
-         Jvp1Join({kJvp1Prepare, {"SetHARTServerMode", "ConnectByTag"}}), "Orlent JVP - ", ""},
+         JoinedCalls({kJvp1Prepare, {"SetOPCMode", "OPCSetDevice"}}), "",
+         "Could not open JVP device"},
+        {"MTL multiplexer",
+         "-p030119200P -m01020300",
+         {},
+         df::ConnMux,
+         JoinedCalls({kJvp1Prepare, kJvp1MuxSteps}),
+         "Orlent JVP - ",
+         ""},
+        {"Elcon multiplexer without the device",
+         "-p030119200P -m01020305",
+         {},
+         df::ConnMux,
+         JoinedCalls({kJvp1Prepare, kJvp1MuxSteps}),
+         "",
+         "Could not connect to mux"},
+        {"HART server",
+         "-hTANK-7",
+         {},
+         df::ConnHartServer,
+         JoinedCalls({kJvp1Prepare, {"SetHARTServerMode", "ConnectByTag"}}),
+         "Orlent JVP - ",
+         ""},
         {"HART server without the device", "-hTANK-7", noDevice, df::ConnHartServer,
-         Jvp1Join({kJvp1Prepare, {"SetHARTServerMode", "ConnectByTag"}}), "",
+         JoinedCalls({kJvp1Prepare, {"SetHARTServerMode", "ConnectByTag"}}), "",
          "Could not connect to device through HART server"},
         {"gateway", "-p000101200P -m01020306 -w10.0.0.1 -u5094 -g0102030405 -a65C8000001", noDevice,
          df::ConnWirelessGateway,
-         Jvp1Join({kJvp1Prepare,
-                   {"SetHartIPMode", "SetRetryCount", "StartIPConnection", "SetMuxAddress",
-                    "SetDeviceType", "SetWHGatewayAddress", "SetWHCommand", "Connect", "HartCmd",
-                    "SetWHCommand", "SetLongAddress", "SetAdaPassthrough", "SetMuxAddress",
-                    "Connect"}}),
+         JoinedCalls(
+             {kJvp1Prepare,
+              {"SetHartIPMode", "SetRetryCount", "StartIPConnection", "SetMuxAddress",
+               "SetDeviceType", "SetWHGatewayAddress", "SetWHCommand", "Connect", "HartCmd",
+               "SetWHCommand", "SetLongAddress", "SetAdaPassthrough", "SetMuxAddress", "Connect"}}),
          "Orlent JVP - ", ""},
-        {"no switches", "", {}, df::ConnOffline, Jvp1Join({kJvp1Prepare, {"SetOfflineMode"}}),
-         "Orlent JVP - Offline  ", ""},
+        {"no switches",
+         "",
+         {},
+         df::ConnOffline,
+         JoinedCalls({kJvp1Prepare, {"SetOfflineMode"}}),
+         "Orlent JVP - Offline  ",
+         ""},
     };
     for (const Jvp1StateCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Jvp2Model.h"
-#include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "helpers/Jvp2Bound.h"
 #include "helpers/Jvp2CommandData.h"
 #include "io/ProcessHartIO.h"
@@ -20,33 +20,11 @@
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialSimulator.h"
-#include "kv/platform/Notifier.h"
-#include "kv/platform/TestClocks.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp2Globals.h"
 
 namespace kv::jvp2::jvp2_startup_sim_test {
 namespace {
-
-constexpr int kJvp2SimPort = 7;
-// The server's waits run this much faster than real time, with room for a reply on a loaded
-// machine.
-constexpr double kJvp2SpeedUp = 5.0;
-
-class SimJvp2Startup final : public Jvp2Startup {
-public:
-    std::function<void()> sheet;
-    int sheets = 0;
-
-protected:
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
 
 struct Jvp2SimSeen {
     int connectError = -1;
@@ -77,36 +55,19 @@ struct Jvp2SimCase {
     bool pressure;
 };
 
-class Jvp2StartupSimTest : public ::testing::TestWithParam<Jvp2SimCase> {
+class Jvp2StartupSimTest
+    : public kv::appkit::test::StartupSimTest<kv::appkit::test::SheetStartup<Jvp2Startup>,
+                                              Jvp2SimCase> {
 protected:
-    Jvp2StartupSimTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
-    }
-    ~Jvp2StartupSimTest() override {
-        if (m_serial) {
-            m_serial->Stop();
-        }
-    }
-
     void StartLine(std::uint8_t optionConfig) {
         kv::hartsim::Jvp2Options options;
         options.optionConfig = optionConfig;
         m_line.AddDevice(kv::hartsim::Jvp2DeviceState(options, 0));
         m_model = kv::hartsim::Jvp2Model::Install(m_line, 0, options);
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_TRUE(m_scratch.MapPort(kJvp2SimPort, m_serial->Path()));
+        ServeLine();
     }
 
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::FastTimeSource m_clock{kJvp2SpeedUp};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::Jvp2Model> m_model;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    SimJvp2Startup m_startup;
 };
 
 TEST_P(Jvp2StartupSimTest, TableDrivenCommandsFillTheBoundVariables) {

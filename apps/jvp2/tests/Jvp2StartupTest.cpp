@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHartServer.h"
-#include "ScratchEnvironment.h"
 #include "StartupTestSupport.h"
 #include "cmdline/LaunchParameters.h"
 #include "connections/MuxParameters.h"
-#include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
 #include "settings/ApplicationRegistry.h"
@@ -26,93 +23,25 @@ namespace kv::jvp2::jvp2_startup_test {
 namespace {
 
 namespace df = kv::devframework;
-using kv::launcher::test::RecordingHartServer;
+using kv::appkit::test::JoinedCalls;
 
-class RecordingJvp2Startup final : public Jvp2Startup {
-public:
-    std::function<void()> sheet;
-    RecordingHartServer* server = nullptr;
-    bool createFails = false;
-    int servers = 0;
-    int sheets = 0;
-
+class Jvp2StartupTest : public kv::appkit::test::RecordingStartupTest<
+                            kv::appkit::test::RecordingStartup<Jvp2Startup>> {
 protected:
-    KvComPtr<IKVHartIO> CreateServer() override {
-        ++servers;
-        if (createFails) {
-            return {};
-        }
-        return KvComPtr<IKVHartIO>(server);
-    }
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
-
-class Jvp2StartupTest : public ::testing::Test {
-protected:
-    Jvp2StartupTest() {
-        std::filesystem::create_directories(df::DefaultSettingsPath().parent_path());
-        m_startup.server = m_recording.Get();
+    Jvp2StartupTest() : RecordingStartupTest("orlent-jvp2") {
         // The tests start the program several times in one process.
-        WriteSetting("Multiple Instance", "MultipleInstanceAllowed", "1");
+        AllowMultipleInstances();
     }
 
     int Run(const std::string& commandLine) {
-        const std::vector<std::string> args =
-            kv::pallas::test::StartupArgs("orlent-jvp2", commandLine);
-        const int result = m_startup.Run(args);
+        const int result = RecordingStartupTest::Run(commandLine);
         if (Jvp2().launch.connectionState == df::ConnPrmPlugIn && m_startup.servers > 0 &&
             !m_startup.createFails) {
             m_recording->Release();  // the reference the PRM host keeps
         }
         return result;
     }
-
-    std::vector<std::string> BoxTexts() const {
-        return kv::pallas::test::ShownBoxTexts(m_notifier);
-    }
-
-    std::vector<std::string> CallNames() const {
-        return kv::pallas::test::RecordedCallNames(*m_recording);
-    }
-
-    bool HasCall(const std::string& text) const {
-        const auto calls = m_recording->CallTexts();
-        return std::find(calls.begin(), calls.end(), text) != calls.end();
-    }
-
-    std::vector<std::string> BindingsAfter(const std::string& method) const {
-        return kv::pallas::test::BindingsAfterCall(*m_recording, method);
-    }
-
-    void WriteSetting(const char* section, const char* key, const char* value) {
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(section, key, value,
-                                                            df::DefaultSettingsPath()));
-    }
-
-    std::string ReadSetting(const char* section, const char* key) const {
-        return kv::platform::GetPrivateProfileString(section, key, "<none>",
-                                                     df::DefaultSettingsPath());
-    }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<RecordingHartServer> m_recording =
-        KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer());
-    RecordingJvp2Startup m_startup;
 };
-
-std::vector<std::string> Jvp2Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 struct Jvp2CommandLineCase {
     const char* name;
@@ -202,27 +131,28 @@ struct Jvp2StateCase {
 TEST_F(Jvp2StartupTest, EachConnectionStateOpensItsTransportInOrder) {
     const Jvp2StateCase cases[] = {
         {"modem", "-p030101200P",
-         Jvp2Join({kJvp2ServerStart, kJvp2Timings, {"OpenComPort", "SetPollingAddress"}}),
+         JoinedCalls({kJvp2ServerStart, kJvp2Timings, {"OpenComPort", "SetPollingAddress"}}),
          "SetDeviceType(201, 1, 2, 4)"},
-        {"PRM plug-in", "/CT x /SV h /DI 65C9000001 /DP d",
+        {"PRM plug-in",
+         "/CT x /SV h /DI 65C9000001 /DP d",
          {"SetEventLog", "InitPlugInPIA", "Initialize", "SetDeviceType", "SetMaster",
           "SetLongAddress", "SetPlugInMode"},
          "SetDeviceType(201, 1, 1, 1)"},
         {"gateway", "-m01020306 -w10.0.0.1 -u5094 -g0102030405 -a65C9000001",
-         Jvp2Join({kJvp2ServerStart,
-                   {"SetHartIPMode"},
-                   kJvp2Timings,
-                   {"SetRetryCount", "StartIPConnection", "SetMuxAddress", "SetDeviceType",
-                    "SetWHGatewayAddress", "SetWHCommand", "Connect", "HartCmd", "SetWHCommand",
-                    "SetLongAddress", "SetAdaPassthrough", "SetMuxAddress", "Connect"}}),
+         JoinedCalls({kJvp2ServerStart,
+                      {"SetHartIPMode"},
+                      kJvp2Timings,
+                      {"SetRetryCount", "StartIPConnection", "SetMuxAddress", "SetDeviceType",
+                       "SetWHGatewayAddress", "SetWHCommand", "Connect", "HartCmd", "SetWHCommand",
+                       "SetLongAddress", "SetAdaPassthrough", "SetMuxAddress", "Connect"}}),
          "SetDeviceType(201, 1, 2, 4)"},
-        {"offline", "", Jvp2Join({kJvp2ServerStart, kJvp2Timings, {"SetOfflineMode"}}),
+        {"offline", "", JoinedCalls({kJvp2ServerStart, kJvp2Timings, {"SetOfflineMode"}}),
          "SetDeviceType(201, 1, 2, 4)"},
         {"AMS snap-on", "-dPlant/Dev -sOpc.Server",
-         Jvp2Join({kJvp2ServerStart, kJvp2Timings, {"SetOPCMode", "OPCSetDevice"}}),
+         JoinedCalls({kJvp2ServerStart, kJvp2Timings, {"SetOPCMode", "OPCSetDevice"}}),
          "SetDeviceType(201, 1, 2, 4)"},
         {"HART server", "-hPlant/Tank",
-         Jvp2Join({kJvp2ServerStart, kJvp2Timings, {"SetHARTServerMode", "ConnectByTag"}}),
+         JoinedCalls({kJvp2ServerStart, kJvp2Timings, {"SetHARTServerMode", "ConnectByTag"}}),
          "SetDeviceType(201, 1, 2, 4)"},
     };
     for (const Jvp2StateCase& c : cases) {

@@ -9,42 +9,21 @@
 #include <vector>
 
 #include "Jvp2XrModel.h"
-#include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialSimulator.h"
-#include "kv/platform/Notifier.h"
-#include "kv/platform/TestClocks.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp2xrGlobals.h"
 
 namespace kv::jvp2xr::jvp2xr_startup_sim_test {
 namespace {
 
-constexpr int kJvp2xrSimPort = 7;
-// The server's waits run this much faster than real time, with room for a reply on a loaded
-// machine.
-constexpr double kJvp2xrSpeedUp = 5.0;
 constexpr int kCmdReadUniqueId = 0;
 constexpr int kCmdReadTag = 13;
-
-class SimJvp2xrStartup final : public Jvp2xrStartup {
-public:
-    std::function<void()> sheet;
-    int sheets = 0;
-
-protected:
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
 
 struct SimIdentity {
     int connectError = -1;
@@ -63,36 +42,19 @@ struct Jvp2xrSimCase {
     std::vector<kv::hartsim::Fault> faults;
 };
 
-class Jvp2xrStartupSimTest : public ::testing::TestWithParam<Jvp2xrSimCase> {
+class Jvp2xrStartupSimTest
+    : public kv::appkit::test::StartupSimTest<kv::appkit::test::SheetStartup<Jvp2xrStartup>,
+                                              Jvp2xrSimCase> {
 protected:
-    Jvp2xrStartupSimTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
-    }
-    ~Jvp2xrStartupSimTest() override {
-        if (m_serial) {
-            m_serial->Stop();
-        }
-    }
-
     void StartLine(std::uint8_t deviceType) {
         kv::hartsim::Jvp2XrOptions options;
         options.deviceType = deviceType;
         m_line.AddDevice(kv::hartsim::Jvp2XrDeviceState(options, 0));
         m_model = kv::hartsim::Jvp2XrModel::Install(m_line, 0, options);
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_TRUE(m_scratch.MapPort(kJvp2xrSimPort, m_serial->Path()));
+        ServeLine();
     }
 
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::FastTimeSource m_clock{kJvp2xrSpeedUp};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::Jvp2XrModel> m_model;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    SimJvp2xrStartup m_startup;
 };
 
 // From the launcher's command line through the real server's command tables to the simulated

@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHartServer.h"
-#include "ScratchEnvironment.h"
 #include "StartupTestSupport.h"
 #include "cmdline/LaunchParameters.h"
-#include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
 #include "settings/ApplicationRegistry.h"
@@ -23,120 +20,28 @@ namespace kv::jvp2xr::jvp2xr_startup_test {
 namespace {
 
 namespace df = kv::devframework;
-using kv::launcher::test::RecordingHartServer;
-
-// The start-up against the recording server, with a sheet of the test's choice.
-class RecordingJvp2xrStartup final : public Jvp2xrStartup {
-public:
-    std::function<void()> sheet;
-    RecordingHartServer* server = nullptr;
-    bool createFails = false;
-    int servers = 0;
-    int sheets = 0;
-
-protected:
-    KvComPtr<IKVHartIO> CreateServer() override {
-        ++servers;
-        if (createFails) {
-            return {};
-        }
-        return KvComPtr<IKVHartIO>(server);
-    }
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
+using kv::appkit::test::JoinedCalls;
 
 bool IsPlugInLine(const std::string& line) {
     return line.rfind("/CT", 0) == 0;
 }
 
-class Jvp2xrStartupTest : public ::testing::Test {
+class Jvp2xrStartupTest : public kv::appkit::test::RecordingStartupTest<
+                              kv::appkit::test::RecordingStartup<Jvp2xrStartup>> {
 protected:
-    Jvp2xrStartupTest() {
-        std::filesystem::create_directories(df::DefaultSettingsPath().parent_path());
-        m_startup.server = m_recording.Get();
+    Jvp2xrStartupTest() : RecordingStartupTest("orlent-jvp2xr") {
         // The tests start the program several times in one process.
-        WriteSetting("Multiple Instance", "MultipleInstanceAllowed", "1");
+        AllowMultipleInstances();
     }
 
     int Run(const std::string& commandLine) {
-        const std::vector<std::string> args =
-            kv::pallas::test::StartupArgs("orlent-jvp2xr", commandLine);
-        const int result = m_startup.Run(args);
+        const int result = RecordingStartupTest::Run(commandLine);
         if (IsPlugInLine(commandLine) && m_startup.servers > 0 && !m_startup.createFails) {
             m_recording->Release();  // the reference the PRM host keeps
         }
         return result;
     }
-
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : m_notifier.Boxes()) {
-            texts.push_back(box.text);
-        }
-        return texts;
-    }
-
-    // The call names in order, without the parameter bindings.
-    std::vector<std::string> CallNames() const {
-        std::vector<std::string> names;
-        for (const std::string& call : m_recording->CallTexts()) {
-            names.push_back(call.substr(0, call.find('(')));
-        }
-        return names;
-    }
-
-    bool HasCall(const std::string& text) const {
-        for (const std::string& call : m_recording->CallTexts()) {
-            if (call == text) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // The names bound right after the first call of `method`.
-    std::vector<std::string> BindingsAfter(const std::string& method) const {
-        const auto& calls = m_recording->Calls();
-        std::size_t i = 0;
-        while (i < calls.size() && calls[i].name != method) {
-            ++i;
-        }
-        std::vector<std::string> names;
-        for (++i; i < calls.size() && calls[i].name == "SetParamAddress"; ++i) {
-            names.push_back(calls[i].args[0]);
-        }
-        return names;
-    }
-
-    void WriteSetting(const char* section, const char* key, const char* value) {
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(section, key, value,
-                                                            df::DefaultSettingsPath()));
-    }
-
-    std::string ReadSetting(const char* section, const char* key) const {
-        return kv::platform::GetPrivateProfileString(section, key, "<none>",
-                                                     df::DefaultSettingsPath());
-    }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<RecordingHartServer> m_recording =
-        KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer());
-    RecordingJvp2xrStartup m_startup;
 };
-
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 const std::vector<std::string> kJvp2xrServerStart{"SetEventLog", "Initialize", "SetDeviceType"};
 const std::vector<std::string> kJvp2xrTimings{"SetFDMRsp21Delay", "SetSlaveTimeOut",
@@ -157,31 +62,31 @@ TEST_F(Jvp2xrStartupTest, EachConnectionStateOpensItsTransportInOrderAndNamesThe
                                                "SetDeviceType", "SetMaster"};
     const Jvp2xrStateCase cases[] = {
         {"modem", "-p030101200P", df::ConnModem,
-         Join({kJvp2xrServerStart, kJvp2xrTimings, {"OpenComPort", "SetPollingAddress"}}),
+         JoinedCalls({kJvp2xrServerStart, kJvp2xrTimings, {"OpenComPort", "SetPollingAddress"}}),
          "Orlent JVP II XR - ", 3, false},
         {"AMS snap-on", "-dPlant/Dev -sOpc.Server", df::ConnAmsSnapOn,
-         Join({kJvp2xrServerStart, kJvp2xrTimings, {"SetOPCMode", "OPCSetDevice"}}),
+         JoinedCalls({kJvp2xrServerStart, kJvp2xrTimings, {"SetOPCMode", "OPCSetDevice"}}),
          "Orlent JVP II XR -  AMS Snap-on ", 3, false},
         {"PRM plug-in", "/CT x /SV h /DI 65CC000001 /DP d", df::ConnPrmPlugIn,
-         Join({plugInStart, {"SetLongAddress", "SetPlugInMode"}}),
+         JoinedCalls({plugInStart, {"SetLongAddress", "SetPlugInMode"}}),
          "Orlent JVP II XR -  PRM PLUG-IN Orlent ", 3, false},
         {"HART server", "-hPlant/Tank", df::ConnHartServer,
-         Join({kJvp2xrServerStart, kJvp2xrTimings, {"SetHARTServerMode", "ConnectByTag"}}),
+         JoinedCalls({kJvp2xrServerStart, kJvp2xrTimings, {"SetHARTServerMode", "ConnectByTag"}}),
          "Orlent JVP II XR - ", 3, false},
         {"gateway", "-m01020306 -w10.0.0.1 -u5094 -g0102030405 -a65CC000001",
          df::ConnWirelessGateway,
-         Join({kJvp2xrServerStart,
-               {"SetHartIPMode"},
-               kJvp2xrTimings,
-               {"SetRetryCount", "StartIPConnection", "SetMuxAddress", "SetDeviceType",
-                "SetWHGatewayAddress", "SetWHCommand", "Connect", "HartCmd", "SetWHCommand",
-                "SetLongAddress", "SetAdaPassthrough", "SetMuxAddress", "Connect"}}),
+         JoinedCalls({kJvp2xrServerStart,
+                      {"SetHartIPMode"},
+                      kJvp2xrTimings,
+                      {"SetRetryCount", "StartIPConnection", "SetMuxAddress", "SetDeviceType",
+                       "SetWHGatewayAddress", "SetWHCommand", "Connect", "HartCmd", "SetWHCommand",
+                       "SetLongAddress", "SetAdaPassthrough", "SetMuxAddress", "Connect"}}),
          "Orlent JVP II XR - ", 20, false},
         {"no switches", "", df::kNoConnectionState,
-         Join({kJvp2xrServerStart, kJvp2xrTimings, {"SetOfflineMode"}}),
+         JoinedCalls({kJvp2xrServerStart, kJvp2xrTimings, {"SetOfflineMode"}}),
          "Orlent JVP II XR - Offline  ", 3, true},
         {"port 00 then a multiplexer stays offline", "-p030001200P -m01020305", df::ConnOffline,
-         Join({kJvp2xrServerStart, kJvp2xrTimings, {"SetOfflineMode"}}),
+         JoinedCalls({kJvp2xrServerStart, kJvp2xrTimings, {"SetOfflineMode"}}),
          "Orlent JVP II XR - Offline  ", 3, true},
     };
     for (const Jvp2xrStateCase& c : cases) {

@@ -10,43 +10,21 @@
 
 #include "Jvp4000Model.h"
 #include "PallasModel.h"
-#include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "device/CHartDevice.h"
 #include "dialogs/JvpFirmwareInfo.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialSimulator.h"
-#include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
-#include "kv/platform/TestClocks.h"
 #include "settings/ProductSettings.h"
 #include "startup/PallasGlobals.h"
 
 namespace kv::jvp4000::jvp_startup_sim_test {
 namespace {
 
-constexpr int kJvpSimPort = 7;
-// The server's waits run this much faster than real time: a slave time-out of one second still
-// leaves 200 ms of real time for a reply on a loaded machine; the exit's six seconds take 1.2 s.
-constexpr double kJvpSpeedUp = 5.0;
 constexpr std::uint8_t kJvpHardwareByte = 0x48;  // revision 9
 
 enum class SimDevice { Jvp4000, Pallas };
-
-// The program's start-up (real server) with a sheet that reads what the test needs.
-class SimJvpStartup final : public JvpStartup {
-public:
-    std::function<void()> sheet;
-    int sheets = 0;
-
-protected:
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
 
 struct JvpSimCase {
     const char* name;
@@ -56,17 +34,11 @@ struct JvpSimCase {
     std::vector<kv::hartsim::Fault> faults = {};
 };
 
-class JvpStartupSimTest : public ::testing::TestWithParam<JvpSimCase> {
+class JvpStartupSimTest
+    : public kv::appkit::test::StartupSimTest<kv::appkit::test::SheetStartup<JvpStartup>,
+                                              JvpSimCase> {
 protected:
-    JvpStartupSimTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
-        m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
-    }
-    ~JvpStartupSimTest() override {
-        if (m_serial) {
-            m_serial->Stop();
-        }
-    }
+    JvpStartupSimTest() { m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER); }
 
     void StartLine(SimDevice device) {
         if (device == SimDevice::Jvp4000) {
@@ -79,29 +51,11 @@ protected:
             options.joinTime = std::chrono::hours{1};
             m_pallas = kv::hartsim::PallasModel::Install(m_line, 0, options);
         }
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_TRUE(m_scratch.MapPort(kJvpSimPort, m_serial->Path()));
+        ServeLine();
     }
 
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : m_notifier.Boxes()) {
-            texts.push_back(box.text);
-        }
-        return texts;
-    }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::FastTimeSource m_clock{kJvpSpeedUp};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::Jvp4000Model> m_jvp;
     std::shared_ptr<kv::hartsim::PallasModel> m_pallas;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    SimJvpStartup m_startup;
 };
 
 // From the launcher's command line through the real server to the simulated positioner.

@@ -9,12 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "RecordingHartServer.h"
-#include "ScratchEnvironment.h"
 #include "StartupTestSupport.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
-#include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
 #include "kv/platform/TestClocks.h"
@@ -25,18 +22,12 @@
 namespace kv::jvp4000::jvp_startup_test {
 namespace {
 
-using kv::launcher::test::RecordingHartServer;
 using kv::pallas::Pallas;
 
-// The start-up against the recording server, with a sheet of the test's choice.
-class RecordingJvpStartup final : public JvpStartup {
+// The start-up against the recording server; it notes the device object as the server's set-up
+// found it.
+class RecordingJvpStartup final : public kv::appkit::test::RecordingStartup<JvpStartup> {
 public:
-    std::function<void()> sheet;
-    RecordingHartServer* server = nullptr;
-    bool createFails = false;
-    int servers = 0;
-    int sheets = 0;
-    // The device object as the server's set-up found it.
     bool deviceAtServerSetUp = false;
     bool linkAtServerSetUp = false;
     bool showErrorsAtServerSetUp = true;
@@ -49,62 +40,19 @@ protected:
         showErrorsAtServerSetUp = device != nullptr && device->GetShowErrors();
         return JvpStartup::MakeServerOptions();
     }
-    KvComPtr<IKVHartIO> CreateServer() override {
-        ++servers;
-        if (createFails) {
-            return {};
-        }
-        return KvComPtr<IKVHartIO>(server);
-    }
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
 };
 
-std::vector<std::string> JvpArgs(const std::string& line) {
-    return kv::pallas::test::StartupArgs("orlent-jvp4000", line);
-}
-
-class JvpStartupTest : public ::testing::Test {
+class JvpStartupTest : public kv::appkit::test::RecordingStartupTest<RecordingJvpStartup> {
 protected:
-    JvpStartupTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+    JvpStartupTest() : RecordingStartupTest("orlent-jvp4000") {
         m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
-        m_startup.server = m_recording.Get();
         // The tests start the program several times in one process.
-        WriteSetting("Multiple Instance", "MultipleInstanceAllowed", "1");
+        AllowMultipleInstances();
     }
 
-    int Run(const std::string& commandLine) {
-        const std::vector<std::string> args = JvpArgs(commandLine);
-        return m_startup.Run(args);
-    }
-
-    std::vector<std::string> BoxTexts() const {
-        return kv::pallas::test::ShownBoxTexts(m_notifier);
-    }
-
-    // The calls of the recording server whose name starts with `prefix`.
-    std::vector<std::string> CallsOf(const std::string& prefix) const {
-        return kv::pallas::test::RecordedCallsOf(*m_recording, prefix);
-    }
-
-    void WriteSetting(const char* section, const char* key, const char* value) {
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
-            section, key, value, kv::devframework::DefaultSettingsPath()));
-    }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
     // The exit's waits pass in an instant of real time.
     kv::platform::FastTimeSource m_clock{100000.0};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<RecordingHartServer> m_recording =
-        KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer());
-    RecordingJvpStartup m_startup;
 };
 
 TEST_F(JvpStartupTest, WithoutSwitchesItStartsOfflineWithTheMapOfTheJvp4000) {
@@ -311,24 +259,15 @@ TEST_F(JvpStartupTest, AMissingCommandMapEndsTheOfflineStart) {
 
 // The exit on a clock that moves only when told: 3 s, the port closed, 3 s more; 3 s alone when
 // no server object was made.
-class JvpExitTest : public ::testing::Test {
+class JvpExitTest : public kv::appkit::test::RecordingStartupTest<RecordingJvpStartup> {
 protected:
-    JvpExitTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+    JvpExitTest() : RecordingStartupTest("orlent-jvp4000") {
         m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
-        m_startup.server = m_recording.Get();
-        EXPECT_TRUE(
-            kv::platform::WritePrivateProfileString("Multiple Instance", "MultipleInstanceAllowed",
-                                                    "1", kv::devframework::DefaultSettingsPath()));
+        AllowMultipleInstances();
     }
 
-    kv::hartio::test::ScratchEnvironment m_scratch;
     kv::platform::FakeTimeSource m_clock;
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<RecordingHartServer> m_recording =
-        KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer());
-    RecordingJvpStartup m_startup;
 };
 
 TEST_F(JvpExitTest, LeavingWaitsSixSecondsWithAServerAndThreeWithout) {
@@ -344,7 +283,7 @@ TEST_F(JvpExitTest, LeavingWaitsSixSecondsWithAServerAndThreeWithout) {
         m_startup.createFails = c.createFails;
         m_recording->ClearCalls();
         const auto start = m_clock.Now();
-        std::thread program([this] { m_startup.Run(JvpArgs("")); });
+        std::thread program([this] { Run(""); });
         int closedAt = -1;
         bool ended = false;
         for (int second = 1; second <= 8 && !ended; ++second) {

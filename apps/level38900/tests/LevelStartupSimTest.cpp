@@ -13,50 +13,37 @@
 #include "Level38900Model.h"
 #include "PallasModel.h"
 #include "PallasWire.h"
-#include "ScratchEnvironment.h"
 #include "StartupTestSupport.h"
 #include "device/CHartDevice.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialSimulator.h"
-#include "kv/platform/Notifier.h"
-#include "kv/platform/TestClocks.h"
 #include "settings/ProductSettings.h"
 #include "startup/PallasGlobals.h"
 
 namespace kv::level38900::level_startup_sim_test {
 namespace {
 
-constexpr int kLevelSimPort = 7;
-// The server's waits run this much faster than real time: a slave time-out of one second still
-// leaves 200 ms of real time for a reply on a loaded machine.
-constexpr double kLevelSpeedUp = 5.0;
 // More answers than the server tries a refused request.
 constexpr std::size_t kLevelRefusedTries = 10;
 
 enum class LevelSimDevice { Standard, Controller, OldController, Pallas };
 
 // The program's start-up (real server) with a sheet that reads what the test needs.
-class SimLevelStartup final : public LevelStartup {
+class SimLevelStartup final : public kv::appkit::test::SheetStartup<LevelStartup> {
 public:
-    std::function<void()> sheet;
-    int sheets = 0;
     int controllerFlag = -1;
     std::uint8_t mfgId = 0;
     std::uint8_t deviceType = 0;
 
 protected:
     void RunSheet() override {
-        ++sheets;
         controllerFlag = ControllerFlag();
         const CHartDevice* device = CHartDevice::GetInstance(false);
         mfgId = device->GetManufacturerId();
         deviceType = device->GetDeviceType();
-        if (sheet) {
-            sheet();
-        }
+        SheetStartup::RunSheet();
     }
 };
 
@@ -70,17 +57,11 @@ struct LevelSimCase {
     std::vector<kv::hartsim::Fault> faults = {};
 };
 
-class LevelStartupSimTest : public ::testing::TestWithParam<LevelSimCase> {
+class LevelStartupSimTest : public kv::appkit::test::StartupSimTest<SimLevelStartup, LevelSimCase> {
 protected:
-    LevelStartupSimTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
-        m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
-    }
-    ~LevelStartupSimTest() override {
-        if (m_serial) {
-            m_serial->Stop();
-        }
-    }
+    LevelStartupSimTest() { m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER); }
+    // The line's log sink writes to the frames below.
+    ~LevelStartupSimTest() override { StopLine(); }
 
     void StartLine(LevelSimDevice device) {
         if (device == LevelSimDevice::Pallas) {
@@ -104,10 +85,7 @@ protected:
                 m_frames.push_back(entry.bytes);
             }
         });
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_TRUE(m_scratch.MapPort(kLevelSimPort, m_serial->Path()));
+        ServeLine();
     }
 
     bool ControllerStatusRequested() {
@@ -122,21 +100,10 @@ protected:
         return false;
     }
 
-    std::vector<std::string> BoxTexts() const {
-        return kv::pallas::test::ShownBoxTexts(m_notifier);
-    }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::FastTimeSource m_clock{kLevelSpeedUp};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::Level38900Model> m_level;
     std::shared_ptr<kv::hartsim::PallasModel> m_pallas;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
     std::mutex m_framesMutex;  // the line's thread appends
     std::vector<std::vector<std::uint8_t>> m_frames;
-    SimLevelStartup m_startup;
 };
 
 // From the launcher's command line through the real server to the simulated transmitter.

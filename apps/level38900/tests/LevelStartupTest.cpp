@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "RecordingHartServer.h"
-#include "ScratchEnvironment.h"
 #include "StartupTestSupport.h"
 #include "cmdline/LaunchParameters.h"
 #include "device/CHartDevice.h"
-#include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
 #include "settings/ApplicationRegistry.h"
@@ -24,48 +21,15 @@
 namespace kv::level38900::level_startup_test {
 namespace {
 
-using kv::launcher::test::RecordingHartServer;
 using kv::pallas::Pallas;
 
-// The start-up against the recording server, with a sheet of the test's choice.
-class RecordingLevelStartup final : public LevelStartup {
-public:
-    std::function<void()> sheet;
-    RecordingHartServer* server = nullptr;
-    int servers = 0;
-    int sheets = 0;
-
+class LevelStartupTest : public kv::appkit::test::RecordingStartupTest<
+                             kv::appkit::test::RecordingStartup<LevelStartup>> {
 protected:
-    KvComPtr<IKVHartIO> CreateServer() override {
-        ++servers;
-        return KvComPtr<IKVHartIO>(server);
-    }
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
-
-class LevelStartupTest : public ::testing::Test {
-protected:
-    LevelStartupTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+    LevelStartupTest() : RecordingStartupTest("orlent-38900") {
         m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
-        m_startup.server = m_recording.Get();
         // The tests start the program several times in one process.
-        WriteSetting("Multiple Instance", "MultipleInstanceAllowed", "1");
-    }
-
-    int Run(const std::string& commandLine) {
-        const std::vector<std::string> args =
-            kv::pallas::test::StartupArgs("orlent-38900", commandLine);
-        return m_startup.Run(args);
-    }
-
-    std::vector<std::string> BoxTexts() const {
-        return kv::pallas::test::ShownBoxTexts(m_notifier);
+        AllowMultipleInstances();
     }
 
     // The recorded calls from SetMaster on (the transport of the state), without the reads.
@@ -80,21 +44,6 @@ protected:
         }
         return calls;
     }
-
-    std::vector<std::string> CallsOf(const std::string& prefix) const {
-        return kv::pallas::test::RecordedCallsOf(*m_recording, prefix);
-    }
-
-    void WriteSetting(const char* section, const char* key, const char* value) {
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
-            section, key, value, kv::devframework::DefaultSettingsPath()));
-    }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<RecordingHartServer> m_recording =
-        KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer());
-    RecordingLevelStartup m_startup;
 };
 
 TEST_F(LevelStartupTest, WithoutSwitchesItStartsOfflineWithTheMapOf38900) {

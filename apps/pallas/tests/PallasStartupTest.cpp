@@ -10,7 +10,6 @@
 
 #include "PallasModel.h"
 #include "RecordingHartServer.h"
-#include "ScratchEnvironment.h"
 #include "StartupTestSupport.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
@@ -20,7 +19,6 @@
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/hartsim/SimDevice.h"
-#include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/SingleInstance.h"
 #include "kv/platform/TestClocks.h"
@@ -35,38 +33,25 @@ namespace {
 using kv::launcher::test::RecordingHartServer;
 using Variant = kv::hartsim::PallasOptions::Variant;
 
-constexpr int kSimPort = 7;
-// How much faster than real time the clock runs against the simulator: a slave time-out (one
-// second) still leaves 200 ms of real time for a reply on a loaded machine.
-constexpr double kClockSpeedUp = 5.0;
+using kv::appkit::test::kSimPort;
+using kv::appkit::test::kSimSpeedUp;
 
 // The start-up with a server and a sheet of the test's choice.
-class TestStartup final : public PallasStartup {
+class TestStartup final : public kv::appkit::test::SheetStartup<PallasStartup> {
 public:
     std::function<KvComPtr<IKVHartIO>()> create;  // empty: the real server
-    std::function<void()> sheet;
     int servers = 0;
-    int sheets = 0;
 
 protected:
     KvComPtr<IKVHartIO> CreateServer() override {
         ++servers;
         return create ? create() : PallasStartup::CreateServer();
     }
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
 };
 
-class PallasStartupTest : public ::testing::Test {
+class PallasStartupTest : public kv::appkit::test::StartupTestBase<> {
 protected:
-    PallasStartupTest() {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
-        m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER);
-    }
+    PallasStartupTest() { m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER); }
 
     void UseRecordingServer() {
         m_startup.create = [this] { return KvComPtr<IKVHartIO>(m_recording.Get()); };
@@ -82,23 +67,11 @@ protected:
         m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line,
                                                                   kv::hartsim::SerialOptions{});
         m_serial->Start();
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
-            "Ports", ("COM" + std::to_string(kSimPort)).c_str(), m_serial->Path().c_str(),
-            "KVSettings.ini"));
+        ASSERT_TRUE(m_scratch.MapPort(kSimPort, m_serial->Path()));
     }
 
     int Run(const std::string& commandLine) {
-        const std::vector<std::string> args =
-            kv::pallas::test::StartupArgs("orlent-pallas", commandLine);
-        return m_startup.Run(args);
-    }
-
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : m_notifier.Boxes()) {
-            texts.push_back(box.text);
-        }
-        return texts;
+        return m_startup.Run(kv::appkit::test::StartupArgs("orlent-pallas", commandLine));
     }
 
     ~PallasStartupTest() override {
@@ -112,8 +85,6 @@ protected:
         kv::devframework::SetSettingsPath({});
     }
 
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::ScriptedNotifier m_notifier;
     KvComPtr<RecordingHartServer> m_recording =
         KvComPtr<RecordingHartServer>::Adopt(new RecordingHartServer());
     kv::hartsim::LineSimulator m_line;
@@ -253,7 +224,7 @@ TEST_P(PallasStartupDeviceTest, ConnectsChecksTheIdentityAndLoadsTheMapOfPallas)
     const DeviceCase& c = GetParam();
     StartSimulator(c.variant);
     // The server's waits (turnarounds, the slave time-out of its retries) run on a fast clock.
-    kv::platform::FastTimeSource fastClock(kClockSpeedUp);
+    kv::platform::FastTimeSource fastClock(kSimSpeedUp);
     const kv::platform::ScopedTimeSource clockInForce(fastClock);
     if (!c.faults.empty()) {
         m_line.ScriptFaults(0, c.faults);

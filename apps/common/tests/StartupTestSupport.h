@@ -1,0 +1,233 @@
+#pragma once
+// For the start-up tests of the programs: a command line as the program's arguments, the program's
+// start-up with a sheet of the test's choice (against the recording server or the real one), the
+// texts of the boxes shown, the recording server's calls by name, and the fixtures that hold the
+// scratch folders, the settings file and, against the simulator, the line on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingHartServer.h"
+#include "ScratchEnvironment.h"
+#include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SerialSimulator.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
+#include "kv/platform/TestClocks.h"
+#include "settings/ProductSettings.h"
+
+namespace kv::appkit::test {
+
+// `program` followed by the blank-separated words of `line`.
+inline std::vector<std::string> StartupArgs(const char* program, const std::string& line) {
+    std::vector<std::string> args{program};
+    std::string word;
+    for (const char c : line + " ") {
+        if (c != ' ') {
+            word += c;
+        } else if (!word.empty()) {
+            args.push_back(word);
+            word.clear();
+        }
+    }
+    return args;
+}
+
+// The lists of expected calls one after the other.
+inline std::vector<std::string> JoinedCalls(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+inline std::vector<std::string> ShownBoxTexts(const kv::platform::ScriptedNotifier& notifier) {
+    std::vector<std::string> texts;
+    for (const auto& box : notifier.Boxes()) {
+        texts.push_back(box.text);
+    }
+    return texts;
+}
+
+// The recorded calls whose text starts with `prefix`.
+inline std::vector<std::string> RecordedCallsOf(
+    const kv::launcher::test::RecordingHartServer& server, const std::string& prefix) {
+    std::vector<std::string> calls;
+    for (const std::string& call : server.CallTexts()) {
+        if (call.rfind(prefix, 0) == 0) {
+            calls.push_back(call);
+        }
+    }
+    return calls;
+}
+
+// The recorded call names in order, without the parameter bindings.
+inline std::vector<std::string> RecordedCallNames(
+    const kv::launcher::test::RecordingHartServer& server) {
+    std::vector<std::string> names;
+    for (const std::string& call : server.CallTexts()) {
+        names.push_back(call.substr(0, call.find('(')));
+    }
+    return names;
+}
+
+// The parameter names bound right after the first call of `call`: a method name, or a call's
+// whole text with its arguments.
+inline std::vector<std::string> BindingsAfterCall(
+    const kv::launcher::test::RecordingHartServer& server, const std::string& call) {
+    const auto& calls = server.Calls();
+    std::size_t i = 0;
+    while (i < calls.size() && calls[i].name != call && calls[i].Text() != call) {
+        ++i;
+    }
+    std::vector<std::string> names;
+    for (++i; i < calls.size() && calls[i].name == "SetParamAddress"; ++i) {
+        names.push_back(calls[i].args[0]);
+    }
+    return names;
+}
+
+// A program's start-up whose sheet is the test's function; it counts the sheets it ran.
+template <class Startup>
+class SheetStartup : public Startup {
+public:
+    std::function<void()> sheet;
+    int sheets = 0;
+
+protected:
+    void RunSheet() override {
+        ++sheets;
+        if (sheet) {
+            sheet();
+        }
+    }
+};
+
+// The same against the recording server, whose creation can fail.
+template <class Startup>
+class RecordingStartup : public SheetStartup<Startup> {
+public:
+    kv::launcher::test::RecordingHartServer* server = nullptr;
+    bool createFails = false;
+    int servers = 0;
+
+protected:
+    KvComPtr<IKVHartIO> CreateServer() override {
+        ++servers;
+        return createFails ? KvComPtr<IKVHartIO>() : KvComPtr<IKVHartIO>(server);
+    }
+};
+
+// The surroundings of a start-up test: scratch folders with the settings file's folder, and the
+// boxes shown. `Base` is ::testing::Test or a ::testing::TestWithParam.
+template <class Base = ::testing::Test>
+class StartupTestBase : public Base {
+protected:
+    StartupTestBase() {
+        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+    }
+
+    std::vector<std::string> BoxTexts() const { return ShownBoxTexts(m_notifier); }
+
+    // For the tests that start the program several times in one process.
+    void AllowMultipleInstances() {
+        WriteSetting("Multiple Instance", "MultipleInstanceAllowed", "1");
+    }
+
+    void WriteSetting(const char* section, const char* key, const char* value) {
+        ASSERT_TRUE(kv::platform::WritePrivateProfileString(
+            section, key, value, kv::devframework::DefaultSettingsPath()));
+    }
+
+    std::string ReadSetting(const char* section, const char* key) const {
+        return kv::platform::GetPrivateProfileString(section, key, "<none>",
+                                                     kv::devframework::DefaultSettingsPath());
+    }
+
+    kv::hartio::test::ScratchEnvironment m_scratch;
+    kv::platform::ScriptedNotifier m_notifier;
+};
+
+// `TestStartup` (a RecordingStartup) run as `program` against the recording server.
+template <class TestStartup>
+class RecordingStartupTest : public StartupTestBase<> {
+protected:
+    explicit RecordingStartupTest(const char* program) : m_program(program) {
+        m_startup.server = m_recording.Get();
+    }
+
+    int Run(const std::string& commandLine) {
+        return m_startup.Run(StartupArgs(m_program, commandLine));
+    }
+
+    std::vector<std::string> CallNames() const { return RecordedCallNames(*m_recording); }
+
+    // The calls of the recording server whose text starts with `prefix`.
+    std::vector<std::string> CallsOf(const std::string& prefix) const {
+        return RecordedCallsOf(*m_recording, prefix);
+    }
+
+    bool HasCall(const std::string& text) const {
+        for (const std::string& call : m_recording->CallTexts()) {
+            if (call == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::string> BindingsAfter(const std::string& call) const {
+        return BindingsAfterCall(*m_recording, call);
+    }
+
+    const char* m_program;
+    KvComPtr<kv::launcher::test::RecordingHartServer> m_recording =
+        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
+            new kv::launcher::test::RecordingHartServer());
+    TestStartup m_startup;
+};
+
+// The port the simulation tests' command lines name ("-p0007...").
+constexpr int kSimPort = 7;
+// The server's waits run this much faster than real time: a slave time-out of one second still
+// leaves 200 ms of real time for a reply on a loaded machine.
+constexpr double kSimSpeedUp = 5.0;
+
+// `TestStartup` (a SheetStartup) with the real server against the simulated devices of `m_line`,
+// one test for each `Param`.
+template <class TestStartup, class Param>
+class StartupSimTest : public StartupTestBase<::testing::TestWithParam<Param>> {
+protected:
+    ~StartupSimTest() override { StopLine(); }
+
+    // Serves the line, with its devices added, on a fresh pseudo-terminal that kSimPort opens.
+    void ServeLine() {
+        m_serial =
+            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
+        m_serial->Start();
+        ASSERT_TRUE(this->m_scratch.MapPort(kSimPort, m_serial->Path()));
+    }
+
+    // A fixture whose line calls back into its own members stops the line in its own destructor,
+    // before those members go.
+    void StopLine() {
+        if (m_serial) {
+            m_serial->Stop();
+        }
+    }
+
+    kv::platform::FastTimeSource m_clock{kSimSpeedUp};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    kv::hartsim::LineSimulator m_line;
+    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    TestStartup m_startup;
+};
+
+}  // namespace kv::appkit::test
