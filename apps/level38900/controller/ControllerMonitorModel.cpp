@@ -35,8 +35,6 @@ constexpr int kCmNoSub = -1;
 constexpr int kCmCmdReadPrimary = 3;
 constexpr int kCmCmdReadCurrent = 2;
 constexpr int kCmCmdFixedCurrent = 40;
-constexpr int kCmCmdReset = 42;
-constexpr int kCmCmdReadMode = 249;
 constexpr int kCmCmdWriteMode = 135;
 constexpr int kCmCmdReadConfig = 170;
 constexpr int kCmSubOutputRange = 242;
@@ -136,7 +134,13 @@ int ControllerEditTop(int top, int bottom, double fraction) {
     return static_cast<int>(y);
 }
 
-ControllerMonitorModel::ControllerMonitorModel(ControllerMonitorHost& host) : m_host(host) {}
+ControllerMonitorModel::ControllerMonitorModel(ControllerMonitorHost& host)
+    : m_host(host), m_modes(host, kLevelModeManual, [this] {
+          // With setpoint tracking the next pass shows the device's setpoint again.
+          if ((CmLcFlags() & kLcTracking) != 0) {
+              m_refreshRequested = true;
+          }
+      }) {}
 
 void ControllerMonitorModel::SetEdit(ControllerEdit edit, const std::string& text) {
     m_host.SetEditText(edit, text);
@@ -162,7 +166,7 @@ void ControllerMonitorModel::Initialise() {
     ShowControllerValues();
     StoreLevelPollingAddress();
     LevelState().firmwareVersion = ReadLevelFirmwareNumber();
-    m_lastMode = DeviceByte("Device Mode");
+    m_modes.SetLastStableMode(DeviceByte("Device Mode"));
     m_view.alarmType = (CmLcFlags() & kCmLcDeviation) != 0 ? kCmDeviation : kCmAbsolute;
     ShowExchanged();
     Show();
@@ -503,81 +507,24 @@ void ControllerMonitorModel::ShowDeviceValuesAfterFailure(int readCommand) {
 }
 
 void ControllerMonitorModel::OnReset() {
-    if (LevelMessageBox(std::string(kv::rc::ProgramText("sLev1")), MB_OKCANCEL | MB_ICONWARNING) !=
-        IDOK) {
-        return;
-    }
-    const kv::ui::HostWaitCursor cursor(m_host);
-    CmdCtrlBlock block(true, 1, 0);
-    try {
-        CHartDevice* device = CHartDevice::GetInstance(false);
-        device->SendHartCmd(kCmCmdReset, &block, kCmNoSub);
-        kv::platform::Sleep(static_cast<std::uint32_t>(kResetPause.count()));
-        device->SendHartCmd(kCmCmdReadMode, &block, kCmNoSub);
-        CheckDeviceMode(block.m_Status, block.m_RspWord);
-        device->SendHartCmd(kCmCmdReadPrimary, &block, kCmNoSub);
+    m_modes.Reset("Controller Monitor Reset", [this](CmdCtrlBlock& block) {
+        CHartDevice::GetInstance(false)->SendHartCmd(kCmCmdReadPrimary, &block, kCmNoSub);
         ShowControllerValues();
-    } catch (CKvHartException& error) {
-        const std::string text =
-            CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd);
-        kv::devframework::FrameworkLog(kLogError, "Controller Monitor Reset: %s", text.c_str());
-        LevelMessageBox(text, MB_OK | MB_ICONERROR);
-        error.SetReported(true);
-    }
+    });
 }
 
 // Modes -------------------------------------------------------------------------------------
 
 void ControllerMonitorModel::SetModeDisplay(int mode) {
-    if (!m_host.SheetReady()) {
-        return;
-    }
-    const std::optional<LevelModeLook> look = LevelModeLookOf(mode);
-    if (!look) {
-        return;
-    }
-    m_host.ShowModeDisplay(LevelModeText(*look), look->lampColour, look->lampOff);
-    m_mode = mode;
-    if (look->stable) {
-        m_lastMode = mode;
-    }
+    m_modes.Show(mode);
 }
 
 void ControllerMonitorModel::CheckDeviceMode(int status, int rspWord) {
-    if (!m_host.SheetReady()) {
-        return;
-    }
-    const PollJudgement judgement =
-        JudgePollCycle(status, rspWord, kv::pallas::Pallas().launch.connectionState, m_failures);
-    m_failures = judgement.count;
-    if (judgement.declareLost) {
-        SetModeDisplay(kModeCommLost);
-    }
-    if (!judgement.compareMode) {
-        return;
-    }
-    const int mode = DeviceByte("Device Mode");
-    if (mode == m_mode) {
-        return;
-    }
-    const kv::ui::HostWaitCursor cursor(m_host);
-    m_mode = mode;
-    if (mode == kLevelModeManual || mode == kLevelModeNormal) {
-        if (m_lastMode == kLevelModeSetup) {
-            m_host.DeviceLeftSetup();
-            if ((CmLcFlags() & kLcTracking) != 0) {
-                m_refreshRequested = true;
-            }
-        }
-        m_lastMode = mode;
-    } else if (mode == kLevelModeFailsafe) {
-        m_host.DeviceInFailsafe();
-    }
-    SetModeDisplay(mode);
+    m_modes.Check(status, rspWord);
 }
 
 void ControllerMonitorModel::OnAuto() {
-    if (m_mode == kLevelModeNormal || GoToNormalMode() == 0) {
+    if (m_modes.ShownMode() == kLevelModeNormal || GoToNormalMode() == 0) {
         return;
     }
     ShowModeButtons(true);
@@ -587,7 +534,7 @@ void ControllerMonitorModel::OnAuto() {
 }
 
 void ControllerMonitorModel::OnManual() {
-    if (m_mode == kLevelModeSetup || GoToSetupMode() == 0) {
+    if (m_modes.ShownMode() == kLevelModeSetup || GoToSetupMode() == 0) {
         return;
     }
     ShowModeButtons(false);
@@ -632,7 +579,7 @@ int ControllerMonitorModel::GoToNormalMode() {
         return 0;
     }
     const ControllerBusy busy(m_busy);
-    if (m_mode == kLevelModeSetup) {
+    if (m_modes.ShownMode() == kLevelModeSetup) {
         ShowUnits();
         Show();
         if (!m_host.LeaveSetupMode()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/LevelControllerEntry.h"
+#include "monitor/LevelModeTracker.h"
 
 namespace kv::level38900 {
 
@@ -173,8 +174,8 @@ public:
     void MarkOutputFirstShow() { m_firstShow = true; }
 
     const ControllerMonitorView& View() const { return m_view; }
-    int Mode() const { return m_mode; }
-    int LastMode() const { return m_lastMode; }
+    int Mode() const { return m_modes.ShownMode(); }
+    int LastMode() const { return m_modes.LastStableMode(); }
     bool NoPendingWrite() const { return m_noPendingWrite; }
     bool PointersSettled() const { return m_pointersSettled; }
     float OutputLow() const { return m_outputLow; }
@@ -204,9 +205,7 @@ private:
 
     ControllerMonitorHost& m_host;
     ControllerMonitorView m_view;
-    int m_mode = 1;
-    int m_lastMode = 0;
-    int m_failures = 0;
+    LevelModeTracker<ControllerMonitorHost> m_modes;
     float m_outputLow = static_cast<float>(kOutputScaleLow);
     float m_outputHigh = static_cast<float>(kOutputScaleHigh);
     bool m_firstShow = true;

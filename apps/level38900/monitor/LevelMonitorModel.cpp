@@ -9,7 +9,6 @@
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
@@ -19,7 +18,6 @@
 #include "monitor/LevelValues.h"
 #include "settings/FrameworkLog.h"
 #include "startup/PallasGlobals.h"
-#include "ui/WaitCursor.h"
 
 namespace kv::level38900 {
 
@@ -31,8 +29,6 @@ using kv::pallas::DeviceByte;
 constexpr int kNoSub = -1;
 constexpr int kAdditionalStatus = 0x10;
 
-constexpr int kCmdReset = 42;
-constexpr int kCmdReadMode = 249;
 constexpr int kCmdWriteMode = 135;
 constexpr int kCmdWriteSetpoint = 191;
 constexpr int kCmdReadOptions = 170;
@@ -129,10 +125,6 @@ bool Offline() {
     return kv::pallas::Pallas().offlineMode != 0;
 }
 
-int ConnectionState() {
-    return kv::pallas::Pallas().launch.connectionState;
-}
-
 bool FactoryOption(unsigned bit) {
     const CKvHartVariable* options = kv::pallas::DeviceValue("Factory Options");
     return options != nullptr && options->GetBit(bit) != 0;
@@ -190,7 +182,7 @@ public:
 
 using namespace level_monitor_model;
 
-LevelMonitorModel::LevelMonitorModel(LevelMonitorHost& host) : m_host(host) {}
+LevelMonitorModel::LevelMonitorModel(LevelMonitorHost& host) : m_host(host), m_modes(host, -1) {}
 
 std::string LevelMonitorModel::UnitsName() const {
     return df::FormatUnitsCode(DeviceByte("PV_Units"));
@@ -203,7 +195,7 @@ void LevelMonitorModel::Initialise() {
         ReadAllConfiguration();
         ReadDeviceState();
     }
-    m_lastStableMode = DeviceByte("Device Mode");
+    m_modes.SetLastStableMode(DeviceByte("Device Mode"));
     m_unitsText = "(" + UnitsName() + ")";
     m_host.ShowUnits(m_unitsText);
     m_host.ShowValues(false);
@@ -233,70 +225,15 @@ void LevelMonitorModel::OnLiveValues(int status, int rspWord) {
 }
 
 int LevelMonitorModel::CheckDeviceMode(int status, int rspWord) {
-    if (!m_host.SheetReady()) {
-        return 1;
-    }
-    const int mode = DeviceByte("Device Mode");
-    const PollJudgement judgement = JudgePollCycle(status, rspWord, ConnectionState(), m_lostCount);
-    m_lostCount = judgement.count;
-    if (judgement.declareLost) {
-        m_shownMode = kModeCommLost;
-        ShowDeviceMode(kModeCommLost);
-    }
-    if (!judgement.compareMode) {
-        return judgement.handled ? 1 : 0;
-    }
-    if (mode == m_shownMode) {
-        return 1;
-    }
-    m_shownMode = mode;
-    const kv::ui::HostWaitCursor cursor(m_host);
-    if (mode == kLevelModeManual || mode == kLevelModeNormal) {
-        if (m_lastStableMode == kLevelModeSetup) {
-            m_host.DeviceLeftSetup();
-        }
-        m_lastStableMode = mode;
-    } else if (mode == kLevelModeFailsafe) {
-        m_host.DeviceInFailsafe();
-    }
-    ShowDeviceMode(mode);
-    return 1;
+    return m_modes.Check(status, rspWord);
 }
 
 void LevelMonitorModel::ShowDeviceMode(int mode) {
-    if (!m_host.SheetReady()) {
-        return;
-    }
-    const std::optional<LevelModeLook> look = LevelModeLookOf(mode);
-    if (!look) {
-        return;
-    }
-    m_host.ShowModeDisplay(LevelModeText(*look), look->lampColour, look->lampOff);
-    m_shownMode = mode;
-    if (look->stable) {
-        m_lastStableMode = mode;
-    }
+    m_modes.Show(mode);
 }
 
 void LevelMonitorModel::OnReset() {
-    if (LevelMessageBox(Text("sLev1"), MB_OKCANCEL | MB_ICONWARNING) != IDOK) {
-        return;
-    }
-    const kv::ui::HostWaitCursor cursor(m_host);
-    CmdCtrlBlock block(true, 1, 0);
-    try {
-        CHartDevice* device = CHartDevice::GetInstance(false);
-        device->SendHartCmd(kCmdReset, &block, kNoSub);
-        kv::platform::Sleep(static_cast<std::uint32_t>(kResetPause.count()));
-        device->SendHartCmd(kCmdReadMode, &block, kNoSub);
-        CheckDeviceMode(block.m_Status, block.m_RspWord);
-    } catch (CKvHartException& error) {
-        const std::string text =
-            CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd);
-        df::FrameworkLog(kLogError, "Reset: %s", text.c_str());
-        LevelMessageBox(text, MB_OK | MB_ICONERROR);
-        error.SetReported(true);
-    }
+    m_modes.Reset("Reset");
 }
 
 void LevelMonitorModel::ShowModeChangeFailure(bool stateText, int status, int rspWord,
@@ -311,8 +248,8 @@ bool LevelMonitorModel::LeaveSetupForChange() {
 }
 
 int LevelMonitorModel::GoToSetupMode() {
-    m_shownMode = DeviceByte("Device Mode");
-    if (m_shownMode == kLevelModeSetup) {
+    m_modes.SetShownMode(DeviceByte("Device Mode"));
+    if (m_modes.ShownMode() == kLevelModeSetup) {
         return 1;
     }
     const MonitorBusyScope busy;
@@ -336,7 +273,7 @@ int LevelMonitorModel::GoToManualMode() {
     // The sheet's message boxes dispatch window messages: the poll's notices wait until the
     // change is over.
     const MonitorBusyScope busy;
-    switch (m_shownMode) {
+    switch (m_modes.ShownMode()) {
         case kLevelModeManual:
             return 1;
         case kLevelModeNormal:
@@ -383,11 +320,11 @@ int LevelMonitorModel::GoToNormalMode() {
         LevelMessageBox(kLevelBumpQuestion, MB_YESNO) != IDYES) {
         return 0;
     }
-    if (m_shownMode == kLevelModeNormal) {
+    if (m_modes.ShownMode() == kLevelModeNormal) {
         return 1;
     }
     const MonitorBusyScope busy;
-    if (m_shownMode == kLevelModeSetup && !LeaveSetupForChange()) {
+    if (m_modes.ShownMode() == kLevelModeSetup && !LeaveSetupForChange()) {
         return 0;
     }
     std::uint8_t reached = 0;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "monitor/LevelModeTracker.h"
+
 namespace kv::level38900 {
 
 inline constexpr std::chrono::milliseconds kLevelPollPeriod{3000};
@@ -85,9 +87,9 @@ public:
     void ReadDeviceState();
     std::uint8_t ReadHartLockOptions() override;
 
-    int ShownMode() const override { return m_shownMode; }
-    int LastStableMode() const { return m_lastStableMode; }
-    int LostCount() const { return m_lostCount; }
+    int ShownMode() const override { return m_modes.ShownMode(); }
+    int LastStableMode() const { return m_modes.LastStableMode(); }
+    int LostCount() const { return m_modes.LostCount(); }
     const std::string& StatusText() const { return m_statusText; }
     const std::string& UnitsText() const { return m_unitsText; }
 
@@ -104,9 +106,7 @@ private:
     void ShowModeChangeFailure(bool stateText, int status, int rspWord, int command);
 
     LevelMonitorHost& m_host;
-    int m_shownMode = -1;
-    int m_lastStableMode = 0;
-    int m_lostCount = 0;
+    LevelModeTracker<LevelMonitorHost> m_modes;
     // The last poll cycle's outcome; -1 before the first (the check then compares the mode).
     int m_lastPollStatus = -1;
     int m_lastPollRspWord = 0;
