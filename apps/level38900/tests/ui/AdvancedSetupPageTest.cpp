@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "LevelLineFixture.h"
+#include "LevelPageSheetFixture.h"
 #include "advsetup/CL1UserFaultDlg.h"
 #include "controls/CRangeEdit.h"
 #include "maintenance/DeviceValues.h"
@@ -37,49 +37,26 @@
 namespace kv::level38900::advanced_setup_page_test {
 namespace {
 
-class AdvancedSetupPageTest : public test::LevelLineTest {
+class AdvancedSetupPageTest : public test::LevelPageSheetTest {
 protected:
     // The sheet with the page, the device in `mode`, the page shown.
     void StartSheet(kv::hartsim::Level38900Options options = {}, std::uint8_t mode = 0) {
-        ASSERT_NO_FATAL_FAILURE(StartLevel(options));
+        ASSERT_NO_FATAL_FAILURE(StartLevelInMode(options, mode));
         LevelState().firmwareVersion = ReadLevelFirmwareNumber();
-        m_line.EditDevice(0, [this, mode](kv::hartsim::SimDevice&) { m_level->SetModeLocally(mode); });
-        CmdCtrlBlock block(true, 1, 0);
-        CHartDevice::GetInstance(false)->SendHartCmd(249, &block, -1);
-        m_pages = std::make_unique<LevelPages>();
-        m_link = std::make_unique<LevelSheetLink>(*m_pages);
-        m_sheet = std::make_unique<LevelSheet>("Orlent 38900 - ", *m_pages, *m_link,
-                                               kv::appkit::SheetOptions{});
-        m_page = InstallLevelAdvancedSetupPage(*m_pages, *m_sheet, [] { return 0; });
-        m_link->Attach(*m_sheet, m_modes);
-        m_sheet->SetControllerFlag(options.controller ? 1 : 0);
-        m_sheet->resize(980, 720);
-        m_sheet->Create();
+        m_page = CreateSheet(
+            [](LevelPages& pages, LevelSheet& sheet) {
+                return InstallLevelAdvancedSetupPage(pages, sheet, [] { return 0; });
+            },
+            options.controller ? 1 : 0, 980, 720);
         m_link->AdvancedReadAllFromDevice();
         m_sheet->SetActivePage(m_page);
         ClearWire();
-    }
-    void TearDown() override {
-        m_sheet.reset();
-        m_link.reset();
-        m_pages.reset();
-        test::LevelLineTest::TearDown();
     }
     template <class Widget>
     Widget* Control(const char* name) const {
         return m_page->findChild<Widget*>(QString::fromLatin1(name));
     }
-    void Shot(const char* name) {
-        const QString folder = QStringLiteral("/work/measure/shots");
-        if (QDir(folder).exists()) {
-            m_page->grab().save(folder + "/" + name);
-        }
-    }
 
-    test::FixedModeFunctions m_modes;
-    std::unique_ptr<LevelPages> m_pages;
-    std::unique_ptr<LevelSheetLink> m_link;
-    std::unique_ptr<LevelSheet> m_sheet;
     CL1Config1* m_page = nullptr;
 };
 
@@ -198,7 +175,7 @@ TEST_F(AdvancedSetupPageTest, PictureAt10104WithTheControllerOption) {
     EXPECT_EQ(Control<QLabel>("label1658")->text(), QStringLiteral("Lower Range Value"));
     EXPECT_EQ(Control<QLabel>("label1660")->text(), QStringLiteral("Level Units"));
     EXPECT_EQ(Control<QLabel>("label1182")->text(), QStringLiteral("Assembly Number"));
-    Shot("p64-advanced-setup-10104-controller.png");
+    Shot(*m_page, "p64-advanced-setup-10104-controller.png");
 }
 
 }  // namespace

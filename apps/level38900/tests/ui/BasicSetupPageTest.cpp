@@ -24,61 +24,38 @@
 #include <string>
 #include <vector>
 
-#include "LevelLineFixture.h"
 #include "LevelNoticeAnswer.h"
+#include "LevelPageSheetFixture.h"
 #include "exchange/LevelValueExchange.h"
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelMonitorPage.h"
 #include "sheet/LevelPageHooks.h"
-#include "ui/LabelControl.h"
-#include "ui/ScriptedModalRunner.h"
 #include "sheet/LevelPages.h"
 #include "sheet/LevelSheet.h"
 #include "sheet/LevelSheetLink.h"
+#include "ui/LabelControl.h"
+#include "ui/ScriptedModalRunner.h"
 
 namespace kv::level38900::basic_setup_page_test {
 namespace {
 
-class BasicSetupPageTest : public test::LevelLineTest {
+class BasicSetupPageTest : public test::LevelPageSheetTest {
 protected:
     void StartSheet() {
-        ASSERT_NO_FATAL_FAILURE(StartLevel());
-        m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetModeLocally(0); });
-        CmdCtrlBlock block(true, 1, 0);
-        CHartDevice::GetInstance(false)->SendHartCmd(249, &block, -1);
+        ASSERT_NO_FATAL_FAILURE(StartLevelInMode({}, 0));
         // The connection's polling address, as the Monitor's start sets it.
         kv::pallas::DeviceValue("PollingAddress")->UpdateAt(0, "0");
-        m_pages = std::make_unique<LevelPages>();
-        m_link = std::make_unique<LevelSheetLink>(*m_pages);
-        m_sheet = std::make_unique<LevelSheet>("Orlent 38900 - ", *m_pages, *m_link,
-                                               kv::appkit::SheetOptions{});
-        m_page = InstallLevelBasicSetupPage(*m_pages, *m_sheet);
-        m_link->Attach(*m_sheet, m_modes);
-        m_sheet->resize(760, 560);
-        m_sheet->Create();
+        m_page =
+            CreateSheet([](LevelPages& pages,
+                           LevelSheet& sheet) { return InstallLevelBasicSetupPage(pages, sheet); },
+                        0, 760, 560);
         // The start of setup mode as the sheet runs it.
         m_link->BasicReadAllFromDevice();
         m_link->BasicDiscardChanges();
         m_link->BasicEnableEditing(true);
         ClearWire();
     }
-    void TearDown() override {
-        m_sheet.reset();
-        m_link.reset();
-        m_pages.reset();
-        test::LevelLineTest::TearDown();
-    }
-    void Shot(const char* name) {
-        const QString folder = QStringLiteral("/work/measure/shots");
-        if (QDir(folder).exists()) {
-            m_page->grab().save(folder + "/" + name);
-        }
-    }
 
-    test::FixedModeFunctions m_modes;
-    std::unique_ptr<LevelPages> m_pages;
-    std::unique_ptr<LevelSheetLink> m_link;
-    std::unique_ptr<LevelSheet> m_sheet;
     CBasicSetup* m_page = nullptr;
 };
 
@@ -134,7 +111,7 @@ TEST_F(BasicSetupPageTest, TheLayoutFollowsTheServiceAndNoPutsTheListBack) {
     EXPECT_EQ(m_page->ServiceGroup()->title(), "Level transmitter");
     EXPECT_FALSE(m_page->Edit(SetupEntry::CalLevel)->isHidden());
     EXPECT_TRUE(m_page->Edit(SetupEntry::CalInterfaceL)->isHidden());
-    Shot("p63-basic-setup-level.png");
+    Shot(*m_page, "p63-basic-setup-level.png");
     QComboBox* service = m_page->List(SetupEntry::Service);
     ASSERT_GE(service->count(), 2);
     m_notifier.QueueAnswer(IDNO);
@@ -160,7 +137,7 @@ TEST_F(BasicSetupPageTest, TheLayoutFollowsTheServiceAndNoPutsTheListBack) {
     EXPECT_TRUE(m_page->Edit(SetupEntry::CalLevel)->isHidden());
     EXPECT_FALSE(m_page->Edit(SetupEntry::CalInterfaceL)->isHidden());
     EXPECT_EQ(m_page->Edit(SetupEntry::CalInterfaceL)->text(), "0.800");
-    Shot("p63-basic-setup-interface.png");
+    Shot(*m_page, "p63-basic-setup-interface.png");
 }
 
 TEST_F(BasicSetupPageTest, AnEntryOutsideItsRangeIsReportedByTheExchangeAndStopsTheCheck) {

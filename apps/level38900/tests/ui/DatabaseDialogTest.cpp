@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-#include "LevelLineFixture.h"
+#include "LevelPageSheetFixture.h"
 #include "advsetup/CL1Config1.h"
 #include "database/DatabaseTables.h"
 #include "exchange/LevelValueExchange.h"
@@ -34,38 +34,28 @@ namespace {
 using kv::hartsim::FaultKind;
 using test::LevelRequest;
 
-class DatabaseDialogTest : public test::LevelLineTest {
+class DatabaseDialogTest : public test::LevelPageSheetTest {
 protected:
     // The sheet with the Advanced Setup page, the device in `mode` with its data base read, the
     // page editing as in setup mode.
     void StartSheet(std::uint8_t mode = 0) {
-        ASSERT_NO_FATAL_FAILURE(StartLevel());
+        ASSERT_NO_FATAL_FAILURE(StartLevelInMode({}, mode));
         LevelState().firmwareVersion = ReadLevelFirmwareNumber();
-        m_line.EditDevice(0, [this, mode](kv::hartsim::SimDevice&) { m_level->SetModeLocally(mode); });
-        for (const LevelRequest& request : {LevelRequest{249, -1}, LevelRequest{129, 249},
-                                            LevelRequest{157, 1}, LevelRequest{157, 2}}) {
+        for (const LevelRequest& request :
+             {LevelRequest{129, 249}, LevelRequest{157, 1}, LevelRequest{157, 2}}) {
             CmdCtrlBlock block(true, 1, 0);
             CHartDevice::GetInstance(false)->SendHartCmd(request.first, &block, request.second);
         }
-        m_pages = std::make_unique<LevelPages>();
-        m_link = std::make_unique<LevelSheetLink>(*m_pages);
-        m_sheet = std::make_unique<LevelSheet>("Orlent 38900 - ", *m_pages, *m_link,
-                                               kv::appkit::SheetOptions{});
-        m_page = InstallLevelAdvancedSetupPage(*m_pages, *m_sheet, [] { return 0; });
-        m_link->Attach(*m_sheet, m_modes);
-        m_sheet->resize(980, 720);
-        m_sheet->Create();
+        m_page = CreateSheet(
+            [](LevelPages& pages, LevelSheet& sheet) {
+                return InstallLevelAdvancedSetupPage(pages, sheet, [] { return 0; });
+            },
+            0, 980, 720);
         m_link->AdvancedReadAllFromDevice();
         m_sheet->SetActivePage(m_page);
         m_link->AdvancedShowDeviceValues();
         m_link->AdvancedEnableEditing(true);
         ClearWire();
-    }
-    void TearDown() override {
-        m_sheet.reset();
-        m_link.reset();
-        m_pages.reset();
-        test::LevelLineTest::TearDown();
     }
     // Opens the dialog with the page's button and runs `act` on it while it is open; whether
     // the dialog ended (always as Cancel).
@@ -94,18 +84,8 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromLatin1(text));
     }
-    static void Shot(QWidget& widget, const char* name) {
-        const QString folder = QStringLiteral("/work/measure/shots");
-        if (QDir(folder).exists()) {
-            widget.grab().save(folder + "/" + name);
-        }
-    }
 
     kv::ui::ScriptedModalRunner m_runner;
-    test::FixedModeFunctions m_modes;
-    std::unique_ptr<LevelPages> m_pages;
-    std::unique_ptr<LevelSheetLink> m_link;
-    std::unique_ptr<LevelSheet> m_sheet;
     CL1Config1* m_page = nullptr;
 };
 
