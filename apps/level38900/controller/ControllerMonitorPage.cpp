@@ -308,6 +308,7 @@ void ControllerMonitorPage::OnInitDialog() {
         picture->hide();
     }
     LevelState().monitorSetUpOnce = true;
+    GiveMainWindowLevelIcon(*this);
     if (g_pBaseSheet != nullptr) {
         g_pBaseSheet->SetTitleText(m_model.View().tag);
     }

@@ -1,6 +1,9 @@
 #include "dialogs/LevelPictureDialog.h"
 
+#include <QIcon>
 #include <QLabel>
+#include <QString>
+#include <QWidget>
 
 #include "startup/LevelStartup.h"
 
@@ -14,6 +17,10 @@ std::unique_ptr<kv::pallas::CDevicePictureDlg> MakeLevelPictureDialog(QWidget* p
     auto dialog = std::make_unique<kv::pallas::CDevicePictureDlg>(options, parent);
     dialog->RemainingText()->setText(QString::fromUtf8(kLevelPictureText));
     return dialog;
+}
+
+void GiveMainWindowLevelIcon(QWidget& page) {
+    page.window()->setWindowIcon(QIcon(QStringLiteral(":/bitmaps/%1.png").arg(kLevelProgramIcon)));
 }
 
 }  // namespace kv::level38900

@@ -148,6 +148,7 @@ void LevelMonitorPage::OnInitDialog() {
     m_console->FillConsoleCommandList();
     if (picture != nullptr) {
         picture->hide();
+        GiveMainWindowLevelIcon(*this);
     }
     LevelState().monitorSetUpOnce = true;
     PrepareCmdListPoll(kLevelPollList, static_cast<std::uint32_t>(kLevelPollPeriod.count()));

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <utility>
+#include <vector>
 
 #include "ControllerLineFixture.h"
+#include "LevelPageSheetFixture.h"
 #include "controller/ControllerMonitorPage.h"
 #include "controller/ControllerSetupPage.h"
 #include "sheet/LevelPages.h"
@@ -17,18 +21,28 @@
 namespace kv::level38900::controller_sheet_test {
 namespace {
 
+// The page with its own help command (the sheet's Help button goes by the sheet's topics).
+class HelpControllerMonitorPage final : public ControllerMonitorPage {
+public:
+    using ControllerMonitorPage::ControllerMonitorPage;
+    using ControllerMonitorPage::OnHelp;
+};
+
 class ControllerSheetTest : public test::ControllerLineTest {
 protected:
     void Open() {
         ASSERT_NO_FATAL_FAILURE(StartController(0));
         m_pages = std::make_unique<LevelPages>();
         m_link = std::make_unique<LevelSheetLink>(*m_pages);
-        m_monitor = new ControllerMonitorPage(*m_link, {[] { return 1; }, [this] { ++m_reads; }});
+        m_monitor =
+            new HelpControllerMonitorPage(*m_link, {[] { return 1; }, [this] { ++m_reads; }});
         m_setup = new ControllerSetupPage();
         m_pages->Install(LevelPage::ControllerMonitor, m_monitor);
         m_pages->Install(LevelPage::ControllerSetup, m_setup);
-        m_sheet = std::make_unique<LevelSheet>("Orlent 38900 - ", *m_pages, *m_link,
-                                               kv::appkit::SheetOptions{});
+        kv::appkit::SheetOptions options;
+        options.showHelp = [this](int topic) { m_helpTopics.push_back(topic); };
+        m_sheet =
+            std::make_unique<LevelSheet>("Orlent 38900 - ", *m_pages, *m_link, std::move(options));
         m_link->Attach(*m_sheet, m_modes);
         m_sheet->SetControllerFlag(1);
         m_sheet->Create();
@@ -48,9 +62,10 @@ protected:
     std::unique_ptr<LevelPages> m_pages;
     std::unique_ptr<LevelSheetLink> m_link;
     std::unique_ptr<LevelSheet> m_sheet;
-    ControllerMonitorPage* m_monitor = nullptr;
+    HelpControllerMonitorPage* m_monitor = nullptr;
     ControllerSetupPage* m_setup = nullptr;
     int m_reads = 0;
+    std::vector<int> m_helpTopics;
 };
 
 TEST_F(ControllerSheetTest, TheControllerSetLeadsWithTheMonitorAndHasTheSetupThird) {
@@ -58,6 +73,20 @@ TEST_F(ControllerSheetTest, TheControllerSetLeadsWithTheMonitorAndHasTheSetupThi
     EXPECT_EQ(m_sheet->GetPage(0), m_monitor);
     EXPECT_EQ(m_sheet->GetPage(2), m_setup);
     EXPECT_TRUE(m_setup->HasWindow());
+}
+
+TEST_F(ControllerSheetTest, TheMonitorsSetUpGivesTheSheetTheProgramsIcon) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_TRUE(test::HasLevelProgramIcon(*m_sheet));
+}
+
+TEST_F(ControllerSheetTest, ThePagesHelpCommandOpensContext1AndTheSheetsHelpTopic127) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    m_monitor->OnHelp();
+    EXPECT_EQ(m_helpTopics, std::vector<int>{1});
+    m_helpTopics.clear();
+    m_sheet->GetButton(kv::ui::PropertySheet::Button::Help)->click();
+    EXPECT_EQ(m_helpTopics, std::vector<int>{127});
 }
 
 TEST_F(ControllerSheetTest, TheRefreshesOfTheOtherPagesReachTheControllerPages) {

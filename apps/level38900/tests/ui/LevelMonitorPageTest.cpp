@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "LevelLineFixture.h"
+#include "LevelPageSheetFixture.h"
+#include "Screenshots.h"
 #include "console/LevelConsoleBox.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
-#include "Screenshots.h"
 #include "monitor/LevelModeCheck.h"
 #include "ui/ColorRef.h"
 #include "ui/IndicatorLamp.h"
@@ -111,6 +111,11 @@ TEST_F(LevelMonitorPageTest, PollsLiveValuesAndShowsTheModeNormalSetupAndLostCom
     Shot("k59-monitor-commlost.png");
     m_line.SetFaultRate(FaultKind::NoReply, 0.0);
     ASSERT_TRUE(WaitForMode("Setup Mode"));
+}
+
+TEST_F(LevelMonitorPageTest, TheFirstSetUpGivesTheMainWindowTheProgramsIcon) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_TRUE(test::HasLevelProgramIcon(*m_window));
 }
 
 TEST_F(LevelMonitorPageTest, TheConsoleShowsASeriesAndTheSelectPrompt) {

@@ -4,6 +4,8 @@
 // that always succeed, created at a size of the test's choice, taken down before the line.
 
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "LevelLineFixture.h"
 #include "device/CHartDevice.h"
+#include "dialogs/LevelPictureDialog.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartsim/SimDevice.h"
 #include "sheet/LevelPages.h"
@@ -18,6 +21,15 @@
 #include "sheet/LevelSheetLink.h"
 
 namespace kv::level38900::test {
+
+// Whether `window` shows the program's icon 128.
+inline bool HasLevelProgramIcon(const QWidget& window) {
+    const QImage want = QImage(QStringLiteral(":/bitmaps/%1.png").arg(kLevelProgramIcon))
+                            .convertToFormat(QImage::Format_ARGB32);
+    const QIcon icon = window.windowIcon();
+    return !want.isNull() && !icon.isNull() &&
+           icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32) == want;
+}
 
 class LevelPageSheetTest : public LevelLineTest {
 protected:
