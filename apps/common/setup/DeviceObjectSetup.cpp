@@ -58,14 +58,19 @@ int DeviceObjectSetup::SendCanned(const char* name) {
     // The block throws at the first step that fails (the device object shows it), so the
     // steps after it are not sent and the outcome is that step's.
     CmdCtrlBlock block(true, 1, 1);
+    bool stopped = false;
     try {
         CHartDevice::GetInstance(true)->SendCannedCmd(name, &block);
     } catch (const CKvHartException&) {
-        return block.IsCommOk() ? 0 : RefusalOrStatus(block);
+        stopped = true;
     } catch (const KvComError&) {
-        return block.IsCommOk() ? 0 : RefusalOrStatus(block);
+        stopped = true;
     }
-    return block.IsCommOk() ? kSendAnswered : RefusalOrStatus(block);
+    if (!block.IsCommOk()) {
+        return RefusalOrStatus(block);
+    }
+    // A step that threw although its exchange went through was refused.
+    return stopped ? 0 : kSendAnswered;
 }
 
 double DeviceObjectSetup::Get(const char* name) {
