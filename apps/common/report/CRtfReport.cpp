@@ -9,6 +9,7 @@
 #include "device/CHartDevice.h"
 #include "helpers/CommandRules.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/Paths.h"
 #include "kv/platform/ProfileFile.h"
@@ -163,9 +164,15 @@ bool CRtfReport::ChooseInteractiveOutput() {
 }
 
 bool CRtfReport::CreateOutput(ReportOutputFile& file) const {
-    for (int tries = 0; tries < std::max(1, m_options.outputCreateTries); ++tries) {
+    const int tries = std::max(1, m_options.outputCreateTries);
+    for (int attempt = 1; attempt <= tries; ++attempt) {
         if (file.Create(m_outputPath)) {
             return true;
+        }
+        // What kept the file from being made (the word processor still closing the last report,
+        // a folder being made) gets a moment; at once, the next try would only fail the same way.
+        if (attempt < tries) {
+            kv::platform::Sleep(kOutputRetryPause);
         }
     }
     df::FrameworkLog(kLogError, "%s", file.ErrorText().c_str());

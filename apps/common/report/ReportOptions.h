@@ -4,6 +4,7 @@
 // lock around them, the interactive report's output file, whether the automatic report looks at
 // the word processor's start, and the seams tests replace (starter, file dialog, clock).
 
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -15,6 +16,9 @@
 #include "report/TemplateCopy.h"
 
 namespace kv::appkit {
+
+// Between two tries at creating the output file.
+inline constexpr std::chrono::milliseconds kOutputRetryPause{500};
 
 // One HART command the report reads before the copy.
 struct ReportCommand {
@@ -40,8 +44,8 @@ struct ReportOptions {
     std::string saveFilter =
         "Rich Text Format Files (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
     InteractiveOutput interactiveOutput = InteractiveOutput::AskWithSavedPath;
-    // Tries at creating the output file, and the message when all failed (absent: the output
-    // path with the program's file-failure text).
+    // Tries at creating the output file, kOutputRetryPause apart on the platform clock, and the
+    // message when all failed (absent: the output path with the program's file-failure text).
     int outputCreateTries = 1;
     std::function<std::string(const std::string& outputPath)> outputFailureText;
     // The automatic report fails (0) when the word processor does not start.

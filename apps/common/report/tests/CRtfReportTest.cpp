@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "ReportTestSupport.h"
+#include "kv/platform/TestClocks.h"
 
 namespace kv::appkit {
 namespace crtfreporttest {
@@ -143,6 +146,28 @@ TEST_F(CRtfReportTest, AnOutputThatCannotBeCreatedIsNamedWithTheFileText) {
     ASSERT_EQ(texts.size(), 2U);
     EXPECT_EQ(texts[1], output + " - \r\ntest: file failure 1");
     EXPECT_TRUE(m_started.empty());
+}
+
+TEST_F(CRtfReportTest, TheSecondTryComesAfterAPauseAndCreatesWhatTheFirstCouldNot) {
+    kv::platform::FakeTimeSource clock;
+    const kv::platform::ScopedTimeSource clockInForce(clock);
+    const auto folder = m_scratch.Root() / "made meanwhile";
+    const std::string output = (folder / "r.rtf").string();
+    SetSetting("SavedReportPath", output);
+    m_notifier.QueueAnswer(IDNO);
+    ReportOptions options = Options();
+    options.outputCreateTries = 2;
+    CRtfReport report(std::move(options));
+    std::thread run([&report] { report.CreateReport(); });
+    // The first try failed; the report waits before the second.
+    const bool paused = clock.WaitForWaiters(1);
+    std::filesystem::create_directories(folder);
+    clock.Advance(kOutputRetryPause);
+    run.join();
+    ASSERT_TRUE(paused) << "no pause between the tries";
+    EXPECT_EQ(ReadAll(output), kReport);
+    EXPECT_EQ(m_started.size(), 1U);
+    EXPECT_EQ(BoxTexts().size(), 1U) << "only the save question";
 }
 
 TEST_F(CRtfReportTest, APlantedLinkAtTheTemporaryNameIsRefused) {
