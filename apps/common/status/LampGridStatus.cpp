@@ -1,6 +1,5 @@
 #include "status/LampGridStatus.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -15,9 +14,9 @@ LampGridStatus::LampGridStatus(LampGridOptions options, LampGridView& view)
       m_valueLit(m_options.valueLamps.size(), 0) {}
 
 void LampGridStatus::OnInitDialog() {
-    const std::vector<StatusLamp> lamps = m_options.lamps();
-    for (std::size_t i = 0; i < lamps.size(); ++i) {
-        m_view.SetLampColors(i, lamps[i].litColor, lamps[i].unlitColor);
+    TakeLampTable();
+    for (std::size_t i = 0; i < m_lamps.size(); ++i) {
+        m_view.SetLampColors(i, m_lamps[i].litColor, m_lamps[i].unlitColor);
     }
     m_cache.assign(m_options.byteNames.size(), 0);
     m_valueLit.assign(m_options.valueLamps.size(), 0);
@@ -49,16 +48,18 @@ void LampGridStatus::ShowStatus(bool force) {
     // values the bytes held before.
     CmdCtrlBlock block(1, 0);
     m_options.send(m_options.readCommand, block);
-    const std::vector<StatusLamp> lamps = m_options.lamps();
-    std::vector<std::uint8_t> bytes(m_options.byteNames.size());
-    for (std::size_t b = 0; b < bytes.size(); ++b) {
-        bytes[b] = m_options.readByte(m_options.byteNames[b]);
-        if (!force && bytes[b] == m_cache[b]) {
+    if (force) {
+        TakeLampTable();
+    }
+    for (std::size_t b = 0; b < m_cache.size(); ++b) {
+        const std::uint8_t byte = m_options.readByte(m_options.byteNames[b]);
+        if (!force && byte == m_cache[b]) {
             continue;
         }
-        for (std::size_t i = 0; i < lamps.size(); ++i) {
-            if (lamps[i].byte == b && !IsValueLamp(i)) {
-                m_view.SetLampLit(i, (bytes[b] >> lamps[i].bit & 1) != 0);
+        m_cache[b] = byte;
+        for (std::size_t i = 0; i < m_lamps.size(); ++i) {
+            if (m_lamps[i].byte == b && m_valueLamp[i] == 0) {
+                m_view.SetLampLit(i, (byte >> m_lamps[i].bit & 1) != 0);
             }
         }
         if (b == m_options.labelByte && m_options.labels) {
@@ -67,14 +68,18 @@ void LampGridStatus::ShowStatus(bool force) {
             }
         }
     }
-    m_cache = std::move(bytes);
     ShowValueLamps(force);
     m_view.Repaint();
 }
 
-bool LampGridStatus::IsValueLamp(std::size_t lamp) const {
-    return std::ranges::any_of(m_options.valueLamps,
-                               [lamp](const ValueLamp& value) { return value.lamp == lamp; });
+void LampGridStatus::TakeLampTable() {
+    m_lamps = m_options.lamps();
+    m_valueLamp.assign(m_lamps.size(), 0);
+    for (const ValueLamp& value : m_options.valueLamps) {
+        if (value.lamp < m_valueLamp.size()) {
+            m_valueLamp[value.lamp] = 1;
+        }
+    }
 }
 
 void LampGridStatus::ShowValueLamps(bool force) {

@@ -3,8 +3,9 @@
 // fault bytes, read with one command while the page is shown and cleared with another. The lamps
 // are data (which byte, which bit, which lit colour), so each program gives its table; the model
 // keeps the bytes it showed last, so a periodic refresh only touches the lamps of bytes that
-// changed, while activating the page redraws every lamp. No widgets: a view draws the lamps and
-// runs the timer. UI thread only; server failures are thrown as KvComError and not caught here.
+// changed, while activating the page takes the table again and redraws every lamp. No widgets: a
+// view draws the lamps and runs the timer. UI thread only; server failures are thrown as KvComError
+// and not caught here.
 
 #include <chrono>
 #include <cstddef>
@@ -94,13 +95,14 @@ class LampGridStatus {
 public:
     LampGridStatus(LampGridOptions options, LampGridView& view);
 
-    // Lamp colours, the cache cleared.
+    // The lamp table with its colours, the cache cleared.
     void OnInitDialog();
     // Every lamp redrawn, then the timer.
     void OnSetActive();
     void OnKillActive();
     void OnTimer(int id);
-    // `force` redraws every lamp; otherwise only those of bytes that changed since last shown.
+    // `force` takes the lamp table again and redraws every lamp; otherwise only the lamps of
+    // bytes that changed since last shown, by the table taken last.
     void ShowStatus(bool force);
     // The clear button `index`: its question; Yes stops the timer, clears, shows and restarts it.
     void OnClear(std::size_t index);
@@ -109,12 +111,16 @@ public:
     const LampGridOptions& Options() const { return m_options; }
 
 private:
-    bool IsValueLamp(std::size_t lamp) const;
+    // The lamp table as the device needs it now (an option read since may change it).
+    void TakeLampTable();
     // Each value lamp redrawn when forced or when its state changed.
     void ShowValueLamps(bool force);
 
     LampGridOptions m_options;
     LampGridView& m_view;
+    std::vector<StatusLamp> m_lamps;
+    // 1 for the lamps that a value drives, by lamp index.
+    std::vector<char> m_valueLamp;
     std::vector<std::uint8_t> m_cache;
     // The lit state each value lamp showed last, in the order of LampGridOptions::valueLamps.
     std::vector<char> m_valueLit;

@@ -26,19 +26,22 @@ public:
     void Repaint() override {}
 };
 
-// A bit lamp on "FaultCode1" bit 4 (lamp 0) and the "Low Power" lamp (lamp 1) on "Sig".
+// A bit lamp on "FaultCode1" bit `faultBit` (lamp 0) and the "Low Power" lamp (lamp 1) on "Sig".
 struct LampGridDevice {
     std::map<std::string, std::uint8_t> bytes{{"FaultCode1", 0}};
     float sig = 12.0F;
     int reads = 0;
+    int faultBit = 4;  // a device option may move the fault lamp's bit
+    int tables = 0;    // the lamp tables built
 
     LampGridOptions Options() {
         LampGridOptions options;
         options.byteNames = {"FaultCode1"};
-        options.lamps = [] {
+        options.lamps = [this] {
+            ++tables;
             StatusLamp fault;
             fault.byte = 0;
-            fault.bit = 4;
+            fault.bit = faultBit;
             // Byte 0 bit 0 never drives the value lamp, whatever the byte holds.
             return std::vector<StatusLamp>{fault, StatusLamp{}};
         };
@@ -101,6 +104,32 @@ TEST(LampGridStatusTest, ARefreshRedrawsTheValueLampOnlyWhenItChanges) {
     status.ShowStatus(false);
     EXPECT_EQ(view.lit, (std::vector<std::pair<std::size_t, bool>>{{0, true}}));
     EXPECT_EQ(device.reads, 4) << "one read per show";
+}
+
+TEST(LampGridStatusTest, TheTableIsTakenAtActivationAndTheTicksReuseIt) {
+    LampGridDevice device;
+    LampGridRecordingView view;
+    LampGridStatus status(device.Options(), view);
+    status.OnInitDialog();
+    status.OnSetActive();
+    EXPECT_EQ(device.tables, 2) << "set-up and activation";
+
+    // An option read meanwhile moves the fault lamp to bit 2; the ticks keep the shown table.
+    device.faultBit = 2;
+    view.lit.clear();
+    device.bytes["FaultCode1"] = 0x04;
+    for (int tick = 0; tick < 3; ++tick) {
+        status.OnTimer(4);
+    }
+    EXPECT_EQ(device.tables, 2) << "a tick builds no table";
+    EXPECT_EQ(view.lit, (std::vector<std::pair<std::size_t, bool>>{{0, false}}))
+        << "bit 4 of 0x04, by the table taken at activation";
+
+    // The next activation takes the device's table and draws by it.
+    view.lit.clear();
+    status.OnSetActive();
+    EXPECT_EQ(device.tables, 3);
+    EXPECT_EQ(view.lit, (std::vector<std::pair<std::size_t, bool>>{{0, true}, {1, false}}));
 }
 
 }  // namespace
