@@ -79,14 +79,14 @@ struct PositionerButton {
 };
 
 // The hidden buttons of the positioner group, in the order the page lays them out.
-constexpr std::array<PositionerButton, 6> kPositionerButtons{{
+constexpr auto kPositionerButtons = std::to_array<PositionerButton>({
     {MaintenancePage::kIdSetOpenStop, "Set Open Stop Adj."},
     {MaintenancePage::kIdCalibSignal, "Calib. Signal"},
     {MaintenancePage::kIdCalibPressure, "Calib. Pressure"},
     {MaintenancePage::kIdApply, "Apply"},
     {MaintenancePage::kIdAdvanced, "Advanced Parameters"},
     {MaintenancePage::kIdLiveTuning, "Live Tuning"},
-}};
+});
 
 constexpr std::array<const char*, 4> kPidLabels{"P (%)", "I (1/10 s)", "D (ms)", "Padj (%)"};
 constexpr std::array<int, 4> kPidIds{MaintenancePage::kIdP, MaintenancePage::kIdI,
@@ -231,6 +231,7 @@ QWidget* MaintenancePage::BuildPositionerControls() {
     openStopRow->addWidget(m_openStop);
     openStopRow->addWidget(new QLabel(QStringLiteral("(%)")));
     auto* buttons = new QVBoxLayout;
+    m_positionerButtons.clear();
     for (std::size_t n = 0; n < kPositionerButtons.size(); ++n) {
         const PositionerButton& entry = kPositionerButtons[n];
         auto* button = new QPushButton(QString::fromUtf8(entry.text));
@@ -246,7 +247,7 @@ QWidget* MaintenancePage::BuildPositionerControls() {
         }
         // The positioner programs have no pressure calibration and no live tuning.
         button->setVisible(!(m_form.positioner && (id == kIdCalibPressure || id == kIdLiveTuning)));
-        m_positionerButtons[n] = button;
+        m_positionerButtons.push_back(button);
         if (id == kIdApply) {
             m_apply = button;
             m_apply->setEnabled(false);

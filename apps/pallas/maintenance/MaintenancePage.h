@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "maintenance/PositionerProcedures.h"
 #include "maintenance/ProcedureSteps.h"
@@ -156,7 +157,7 @@ private:
     std::array<QLineEdit*, 4> m_pid{};
     QLineEdit* m_openStop = nullptr;
     QPushButton* m_apply = nullptr;
-    std::array<QPushButton*, 6> m_positionerButtons{};
+    std::vector<QPushButton*> m_positionerButtons;  // in the order of the page's button table
     std::array<QPushButton*, 5> m_procedures{};
     std::array<QLineEdit*, 5> m_info{};
     QLineEdit* m_signal;
