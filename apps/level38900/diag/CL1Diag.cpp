@@ -40,6 +40,9 @@ namespace kv::level38900 {
 
 namespace {
 
+// The page's own Help command opens the program's help here (the sheet's Help shows the page's
+// topic).
+constexpr int kDiagPageHelpContext = 11;
 constexpr int kResetData = 1425;
 constexpr int kDetail = 1577;
 constexpr int kResetTime = 1573;
@@ -470,6 +473,12 @@ void CL1Diag::BuildPageMenu(QMenu& tools) {
     AddSheetAction(tools, sheet.reportSetup);
     AddSheetAction(tools, sheet.report);
     AddTrendAndHelp(tools, sheet);
+}
+
+void CL1Diag::OnHelp() {
+    if (g_pBaseSheet != nullptr) {
+        g_pBaseSheet->ShowHelp(kDiagPageHelpContext);
+    }
 }
 
 void CL1Diag::contextMenuEvent(QContextMenuEvent* event) {

@@ -67,6 +67,8 @@ public:
     void EnableEditing(bool on) override;
     void OnHartCmdDone(std::uintptr_t wParam, std::intptr_t lParam) override;
     void BuildPageMenu(QMenu& tools) override;
+    // The page's own Help command: the program's help at context 11.
+    void OnHelp() override;
 
     // TransmitterDiagHost
     void SetWaitCursor(bool on) override;

@@ -62,8 +62,10 @@ protected:
         m_monitor = new LevelMonitorPage(*m_link);
         m_pages->Install(LevelPage::Monitor, m_monitor);
         m_page = InstallLevelDiagnosticsPage(*m_pages);
-        m_sheet = std::make_unique<LevelSheet>("Orlent 38900 - ", *m_pages, *m_link,
-                                               kv::appkit::SheetOptions{});
+        kv::appkit::SheetOptions options;
+        options.showHelp = [this](int topic) { m_helpTopics.push_back(topic); };
+        m_sheet =
+            std::make_unique<LevelSheet>("Orlent 38900 - ", *m_pages, *m_link, std::move(options));
         m_link->Attach(*m_sheet, m_monitor->Model());
         m_sheet->resize(900, 760);
         m_sheet->show();
@@ -92,7 +94,18 @@ protected:
     std::unique_ptr<LevelSheet> m_sheet;
     LevelMonitorPage* m_monitor = nullptr;
     CL1Diag* m_page = nullptr;
+    std::vector<int> m_helpTopics;
 };
+
+TEST_F(DiagnosticsPageTest, ThePagesHelpCommandOpensContext11AndTheSheetsHelpTopic98) {
+    ASSERT_NO_FATAL_FAILURE(OpenSheet());
+    m_sheet->SetActivePage(m_page);
+    m_page->OnHelp();
+    EXPECT_EQ(m_helpTopics, std::vector<int>{11});
+    m_helpTopics.clear();
+    m_sheet->GetButton(kv::ui::PropertySheet::Button::Help)->click();
+    EXPECT_EQ(m_helpTopics, std::vector<int>{kDiagnosticsHelp});
+}
 
 TEST_F(DiagnosticsPageTest, MeterPollRunsOnlyWhileThePageIsShown) {
     ASSERT_NO_FATAL_FAILURE(OpenSheet());
