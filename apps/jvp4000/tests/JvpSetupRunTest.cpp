@@ -21,6 +21,7 @@
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Clock.h"
+#include "monitor/JvpSetupWizard.h"
 #include "setup/DeviceObjectSetup.h"
 #include "setup/JvpSetupTasks.h"
 
@@ -290,6 +291,58 @@ TEST_F(JvpSetupRunTest, ReportAndBackupWritesTheDataFile) {
     EXPECT_NE(text.str().find("[DATA]"), std::string::npos);
     EXPECT_NE(text.str().find("CurveForge="), std::string::npos);
     EXPECT_EQ(calls, (std::vector<std::string>{"report", "manual"}));
+}
+
+// The Setup Wizard's choices, all ticked, as the Monitor hands them to the runner: the tag
+// written and read back, the defaults, the stops, the tuning, the backup file and the report,
+// the PID slot read after the tuning.
+TEST_F(JvpSetupRunTest, TheSetupWizardsChoicesRunEndToEnd) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    kv::appkit::PositionerWizardValues values;
+    values.setTag = true;
+    values.tag = "fcv-101";
+    values.descriptor = "feed valve";
+    values.message = "commissioned";
+    values.resetToDefaults = true;
+    values.calibrateTravel = true;
+    values.autoTune = true;
+    values.supplyPressure = "41.5";
+    values.reportAndBackup = true;
+    EXPECT_EQ(Run(WizardSetupRequest(WizardRunRequest(values))), IDOK);
+    EXPECT_EQ(Statuses(6), (std::vector<std::string>{"Finished", "Finished", "Finished", "Finished",
+                                                     "Finished", "Done"}));
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    // In the rows' order: tag and message, the defaults with slot 0 written (176) and read back
+    // (174), the stops, the tuning at 50 % with slot 0 read after it (174, 216).
+    EXPECT_TRUE(SentInOrder({18, 17, 171, 175, 176, 174, 180, 155, 189, 174, 216, 173}))
+        << ::testing::PrintToString(Commands());
+    ASSERT_FALSE(m_device.setpoints.empty());
+    EXPECT_EQ(m_device.setpoints.front(), 50.0);
+    EXPECT_EQ(pidValues.size(), 2U);
+    EXPECT_EQ(phase, kv::pallas::kAutoTuneDone);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "report"), 1);
+
+    // The device holds the tag, upper-cased.
+    m_device.SetText("Tag", "");
+    m_device.SetText("Descriptor", "");
+    ASSERT_EQ(m_device.Send(13, -1), kv::appkit::kSendAnswered);
+    EXPECT_EQ(m_device.GetText("Tag").rfind("FCV-101", 0), 0U) << m_device.GetText("Tag");
+    EXPECT_EQ(m_device.GetText("Descriptor").rfind("FEED VALVE", 0), 0U);
+
+    // One backup, named by the tag, holding the device's data.
+    std::vector<std::filesystem::path> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
+        backups.push_back(entry.path());
+    }
+    ASSERT_EQ(backups.size(), 1U);
+    EXPECT_EQ(backups[0].extension(), ".dp2");
+    EXPECT_NE(backups[0].filename().string().find("FCV-101"), std::string::npos) << backups[0];
+    std::ifstream in(backups[0]);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("[DATA]"), std::string::npos);
+    EXPECT_NE(text.str().find("CurveForge="), std::string::npos);
 }
 
 // Cancel Current Task during Find Stops: 253 until the device is idle, the row red "Canceled";
