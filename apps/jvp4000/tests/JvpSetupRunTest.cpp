@@ -49,6 +49,23 @@ protected:
         kv::appkit::Diagnostics().diagCurves = {};
     }
     std::filesystem::path TempFolder() const { return m_folder.Path() / "tmp"; }
+    // The files the backup left in the temporary folder.
+    std::vector<std::filesystem::path> Backups() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
+            files.push_back(entry.path());
+        }
+        return files;
+    }
+    // A backup data file: its data section with the custom curve.
+    static void ExpectBackupData(const std::filesystem::path& file) {
+        EXPECT_EQ(file.extension(), ".dp2");
+        std::ifstream in(file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("[DATA]"), std::string::npos);
+        EXPECT_NE(text.str().find("CurveForge="), std::string::npos);
+    }
 
     kv::pallas::PallasSetupHooks Hooks() {
         kv::pallas::PallasSetupHooks hooks;
@@ -279,17 +296,9 @@ TEST_F(JvpSetupRunTest, ReportAndBackupWritesTheDataFile) {
     request.reportAndBackup = true;
     EXPECT_EQ(Run(request), IDOK);
     EXPECT_EQ(Statuses(1), (std::vector<std::string>{"Finished"}));
-    std::vector<std::filesystem::path> backups;
-    for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
-        backups.push_back(entry.path());
-    }
+    const std::vector<std::filesystem::path> backups = Backups();
     ASSERT_EQ(backups.size(), 1U);
-    EXPECT_EQ(backups[0].extension(), ".dp2");
-    std::ifstream in(backups[0]);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("[DATA]"), std::string::npos);
-    EXPECT_NE(text.str().find("CurveForge="), std::string::npos);
+    EXPECT_NO_FATAL_FAILURE(ExpectBackupData(backups[0]));
     EXPECT_EQ(calls, (std::vector<std::string>{"report", "manual"}));
 }
 
@@ -331,18 +340,10 @@ TEST_F(JvpSetupRunTest, TheSetupWizardsChoicesRunEndToEnd) {
     EXPECT_EQ(m_device.GetText("Descriptor").rfind("FEED VALVE", 0), 0U);
 
     // One backup, named by the tag, holding the device's data.
-    std::vector<std::filesystem::path> backups;
-    for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
-        backups.push_back(entry.path());
-    }
+    const std::vector<std::filesystem::path> backups = Backups();
     ASSERT_EQ(backups.size(), 1U);
-    EXPECT_EQ(backups[0].extension(), ".dp2");
     EXPECT_NE(backups[0].filename().string().find("FCV-101"), std::string::npos) << backups[0];
-    std::ifstream in(backups[0]);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("[DATA]"), std::string::npos);
-    EXPECT_NE(text.str().find("CurveForge="), std::string::npos);
+    EXPECT_NO_FATAL_FAILURE(ExpectBackupData(backups[0]));
 }
 
 // Cancel Current Task during Find Stops: 253 until the device is idle, the row red "Canceled";
