@@ -81,12 +81,16 @@ std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser
     if (path.empty()) {
         return {};
     }
+    WriteDumpHeaderTo(header, path, std::time(nullptr));
+    return path;
+}
+
+void WriteDumpHeaderTo(const DumpHeader& header, const std::string& path, std::time_t when) {
     WriteKey("Device", header.device, path);
     WriteKey("TXRev", std::to_string(header.txRev), path);
     WriteKey("HWRev", std::to_string(header.hwRev), path);
     WriteKey("SWRev", std::to_string(header.swRev), path);
-    WriteKey("Time", DumpTimeText(std::time(nullptr)), path);
-    return path;
+    WriteKey("Time", DumpTimeText(when), path);
 }
 
 }  // namespace kv::appkit

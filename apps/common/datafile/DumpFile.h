@@ -49,5 +49,7 @@ std::string DumpTimeText(std::time_t when);
 // Lets the user choose the file to save and writes its [TYPE] section; the path, or empty when
 // the dialog was cancelled. A header that cannot be written raises CKvHartException 10023.
 std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser);
+// Writes the [TYPE] section into `path` with the time `when`; CKvHartException 10023 as above.
+void WriteDumpHeaderTo(const DumpHeader& header, const std::string& path, std::time_t when);
 
 }  // namespace kv::appkit

@@ -16,6 +16,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "report/ReportFileNames.h"
 #include "report/ReportOutputFile.h"
+#include "report/ReportSetupModel.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
@@ -82,8 +83,7 @@ CRtfReport::CRtfReport(ReportOptions options) : m_options(std::move(options)) {}
 CRtfReport::~CRtfReport() = default;
 
 std::string CRtfReport::Setting(const std::string& key, const std::string& defaultValue) const {
-    return kv::platform::GetPrivateProfileString(m_options.section, key, defaultValue,
-                                                 df::GetSettingsPath());
+    return ReadReportSetting(m_options.section, key, defaultValue, m_options.settingCapacity);
 }
 
 void CRtfReport::Show(const std::string& text) const {

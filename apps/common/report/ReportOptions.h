@@ -5,6 +5,7 @@
 // the word processor's start, and the seams tests replace (starter, file dialog, clock).
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -39,6 +40,8 @@ struct ReportOptions {
     std::string programKey = "Program";
     std::string savedPathKey = "SavedReportPath";
     std::string productTitle;  // caption of every box
+    // Settings are read into a buffer of this many characters, terminator included (0: whole).
+    std::size_t settingCapacity = 0;
     // The default (AskWithSavedPath) or fixed (FixedTemporaryName) report in the temporary folder.
     std::string reportName = "temp.rtf";
     std::string saveFilter =

@@ -14,10 +14,6 @@ namespace {
 
 namespace df = kv::devframework;
 
-std::string ReadSetting(const std::string& section, const std::string& key) {
-    return kv::platform::GetPrivateProfileString(section, key, "", df::GetSettingsPath());
-}
-
 bool WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
     return kv::platform::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(),
                                                    df::GetSettingsPath());
@@ -37,6 +33,20 @@ std::optional<std::string> AskForFile(const FileChooser& choose, const std::stri
 
 }  // namespace
 
+std::string ReadReportSetting(const std::string& section, const std::string& key,
+                              const std::string& defaultValue, std::size_t capacity) {
+    if (capacity == 0) {
+        return kv::platform::GetPrivateProfileString(section, key, defaultValue,
+                                                     df::GetSettingsPath());
+    }
+    std::string value(capacity, '\0');
+    const std::uint32_t length = kv::platform::GetPrivateProfileString(
+        section, key, defaultValue, value.data(), static_cast<std::uint32_t>(capacity),
+        df::GetSettingsPath());
+    value.resize(length);
+    return value;
+}
+
 ReportSetupOptions DefaultReportSetupOptions(std::string section) {
     ReportSetupOptions options;
     options.section = std::move(section);
@@ -54,8 +64,10 @@ ReportSetupOptions DefaultReportSetupOptions(std::string section) {
 ReportSetupModel::ReportSetupModel(ReportSetupOptions options) : m_options(std::move(options)) {}
 
 void ReportSetupModel::Load() {
-    m_templatePath = ReadSetting(m_options.section, m_options.templateKey);
-    m_programPath = ReadSetting(m_options.section, m_options.programKey);
+    m_templatePath =
+        ReadReportSetting(m_options.section, m_options.templateKey, "", m_options.settingCapacity);
+    m_programPath =
+        ReadReportSetting(m_options.section, m_options.programKey, "", m_options.settingCapacity);
 }
 
 bool ReportSetupModel::Accept() {

@@ -4,6 +4,7 @@
 // the application's word-processor lookup. What differs between the applications (section, keys,
 // the remembered template folder, filters, the lookup) comes in ReportSetupOptions. UI thread.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,13 @@ struct ReportSetupOptions {
     std::function<std::string(std::string_view programFile)> findProgram;
     // The application's help topic of the dialog (0: no help).
     int helpTopic = 0;
+    // Settings are read into a buffer of this many characters, terminator included (0: whole).
+    std::size_t settingCapacity = 0;
 };
+
+// A report setting of the settings file: at most capacity - 1 characters (0: the whole value).
+std::string ReadReportSetting(const std::string& section, const std::string& key,
+                              const std::string& defaultValue, std::size_t capacity);
 
 // The options of an application whose product section is the registered one: its title, the
 // template folder under TEMPLATE2A, the word processor from [App Paths].

@@ -147,16 +147,21 @@ bool RestoreDeviceData(const DataFileHooks& hooks) {
     return complete;
 }
 
-int SaveDeviceDataFile(const DataFileHooks& hooks) {
-    data_files::WaitCursor wait(hooks);
-    if (hooks.readReportData) {
-        hooks.readReportData();
-    }
+kv::appkit::DumpHeader DataFileHeader() {
     kv::appkit::DumpHeader header;
     header.device = kDataFileDevice;
     header.txRev = Bound<std::uint8_t>("TXRev");
     header.hwRev = Jvp2xr().boundValues.HWRev;
     header.swRev = Bound<std::uint8_t>("SWRev");
+    return header;
+}
+
+int SaveDeviceDataFile(const DataFileHooks& hooks) {
+    data_files::WaitCursor wait(hooks);
+    if (hooks.readReportData) {
+        hooks.readReportData();
+    }
+    const kv::appkit::DumpHeader header = DataFileHeader();
     std::string path;
     try {
         path = kv::appkit::WriteDumpHeader(header, hooks.chooser);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "datafile/DumpFile.h"
 #include "report/FileChoice.h"
 
 namespace kv::jvp2xr {
@@ -27,6 +28,9 @@ struct DataFileHooks {
     // before a save; empty: the records keep what they hold.
     std::function<void()> readReportData;
 };
+
+// The [TYPE] section of this program's data file for the device the bound values describe.
+kv::appkit::DumpHeader DataFileHeader();
 
 // 1 written, 0 cancelled or not written (reported).
 int SaveDeviceDataFile(const DataFileHooks& hooks);

@@ -45,17 +45,10 @@ constexpr std::uint8_t kPercentUnits = 57;
 constexpr std::uint8_t kMilliampUnits = 39;
 constexpr std::uint8_t kPressureSensorBits = 0x03;
 constexpr std::size_t kCustomNumbers = 20;
+constexpr char kLongTagKey[] = "LongTag";
 
-// The storage of a bound name: the framework's fields first, then the program's store.
 std::span<std::uint8_t> Slot(std::string_view name) {
-    Jvp2xrGlobals& g = Jvp2xr();
-    for (const kv::devframework::BoundParameter& field :
-         kv::appkit::BoundDeviceValueFields(g.boundValues)) {
-        if (name == field.name) {
-            return {static_cast<std::uint8_t*>(field.address), field.size};
-        }
-    }
-    return {BoundBytes(name), g.parameters.Width(name)};
+    return BoundSlot(name);
 }
 
 template <class T>
@@ -339,7 +332,7 @@ using SS = SignatureSummary;
 
 constexpr std::array kDataKeys = {
     TextKey<"Tag">("Tag"),
-    TextKey<"LongTag">("LongTag", "N/A"),
+    TextKey<"LongTag">(kLongTagKey, "N/A"),
     TextKey<"Descriptor">("Descriptor"),
     Key{"Date", &WriteDate, &ReadDate},
     TextKey<"Message">("Message"),
@@ -518,14 +511,31 @@ void KeptDeviceIdentity::PutBack() const {
     Jvp2xr().firmwareNumber = m_firmwareNumber;
 }
 
+std::span<std::uint8_t> BoundSlot(std::string_view name) {
+    Jvp2xrGlobals& g = Jvp2xr();
+    for (const kv::devframework::BoundParameter& field :
+         kv::appkit::BoundDeviceValueFields(g.boundValues)) {
+        if (name == field.name) {
+            return {static_cast<std::uint8_t*>(field.address), field.size};
+        }
+    }
+    return {BoundBytes(name), g.parameters.Width(name)};
+}
+
 ReportSignatures& ReportSignatureRecords() {
     static ReportSignatures records;
     return records;
 }
 
-void WriteDeviceDataKeys(const std::filesystem::path& file) {
+void WriteDeviceDataKeys(const std::filesystem::path& file, LongTagKey longTag) {
+    std::vector<data_keys::Key> keys(data_keys::kDataKeys.begin(), data_keys::kDataKeys.end());
+    if (longTag == LongTagKey::LeftOut) {
+        std::erase_if(keys, [](const data_keys::Key& key) {
+            return std::string_view(key.key) == data_keys::kLongTagKey;
+        });
+    }
     data_keys::DataFileContext context;
-    kv::appkit::WriteDataKeys<data_keys::DataFileContext>(file, data_keys::kDataKeys, context);
+    kv::appkit::WriteDataKeys<data_keys::DataFileContext>(file, keys, context);
 }
 
 void ReadDeviceDataKeys(const std::filesystem::path& file) {

@@ -6,37 +6,37 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string_view>
 #include <vector>
+
+#include "report/BoundDeviceReport.h"
 
 namespace kv::jvp2xr {
 
-inline constexpr std::size_t kSignatureBytes = 18;
+inline constexpr std::size_t kSignatureBytes = kv::appkit::kSignaturePoints;
 
-// One signature record of the device report's data: its bytes, spring range and speed.
-struct SignatureSummary {
-    std::array<std::uint8_t, kSignatureBytes> signature{};
-    std::int16_t lowerSpringRange = 0;
-    std::int16_t upperSpringRange = 0;
-    std::uint8_t speed = 0;
-    friend bool operator==(const SignatureSummary&, const SignatureSummary&) = default;
-};
-
-// The three records the device report reads; they keep what they hold until a report reads the
-// device again (zero at start).
-struct ReportSignatures {
-    SignatureSummary current;
-    SignatureSummary saved;
-    SignatureSummary baseline;
-    friend bool operator==(const ReportSignatures&, const ReportSignatures&) = default;
-};
+// The device report's signature records (current, saved, baseline); they keep what they hold
+// until a report reads the device again (zero at start).
+using SignatureSummary = kv::appkit::SignatureSummary;
+using ReportSignatures = kv::appkit::ReportSignatures;
 ReportSignatures& ReportSignatureRecords();
 
+// The storage of a bound variable by parameter name, the framework's fields (HWRev, DeviceID,
+// AssyNumber, DeadZone, Damping, Custom) included. Throws std::logic_error for a name the
+// program does not bind.
+std::span<std::uint8_t> BoundSlot(std::string_view name);
+
 inline constexpr int kOlderDeviceType = 201;  // Orlent JVP2's positioner
+
+// The automatic backup's file carries no long tag.
+enum class LongTagKey { Written, LeftOut };
 
 // Writes every [DATA] key in the table's order (the dead zone and, without a pressure sensor,
 // the pressure are set first from the program's values). Throws kv::appkit::DataFileWriteError
 // for a key the file refuses.
-void WriteDeviceDataKeys(const std::filesystem::path& file);
+void WriteDeviceDataKeys(const std::filesystem::path& file,
+                         LongTagKey longTag = LongTagKey::Written);
 // Reads every [DATA] key into the bound values, the program's values and the signature records.
 void ReadDeviceDataKeys(const std::filesystem::path& file);
 

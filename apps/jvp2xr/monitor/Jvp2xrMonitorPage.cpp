@@ -15,28 +15,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "configure/Jvp2xrCurveDialogs.h"
 #include "dialogs/CDebugDlg.h"
 #include "dialogs/CDevicePictureDlg.h"
 #include "dialogs/CInputTagDataDlg.h"
 #include "dialogs/CInputValueDlg.h"
 #include "hart/HartLock.h"
+#include "helpers/Jvp2xrBound.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/rc/ProgramTexts.h"
-#include "helpers/Jvp2xrBound.h"
 #include "monitor/Jvp2xrConsole.h"
+#include "report/Jvp2xrReport.h"
+#include "settings/CKvHelp.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
+#include "startup/Jvp2xrGlobals.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/HorizontalScale.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/LabelControl.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
-#include "configure/Jvp2xrCurveDialogs.h"
-#include "settings/CKvHelp.h"
-#include "startup/Jvp2xrGlobals.h"
 
 namespace kv::jvp2xr {
 
@@ -334,10 +335,10 @@ void Jvp2xrMonitorPage::RunCommand(int id) {
             m_commands->OnReset();
             break;
         case kIdReportSetup:
-            m_commands->ShowNotAvailable("Report Setup");
+            RunJvp2xrReportSetup(this);
             break;
         case kIdReport:
-            m_commands->ShowNotAvailable("The report");
+            RunJvp2xrReport(this);
             break;
         case kIdSaveJvpData:
             m_commands->OnSaveJVPData();

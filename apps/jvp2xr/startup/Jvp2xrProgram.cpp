@@ -11,13 +11,14 @@
 #include "datafile/Jvp2xrDeviceData.h"
 #include "monitor/Jvp2xrMonitorPage.h"
 #include "positioner/LiveTuningModel.h"
+#include "report/Jvp2xrReport.h"
 #include "settings/CKvHelp.h"
-#include "startup/Jvp2xrGlobals.h"
-#include "ui/ExceptionBoundary.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
 #include "sheet/RunMainSheet.h"
+#include "startup/Jvp2xrGlobals.h"
 #include "status/Jvp2xrStatus.h"
+#include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr {
 
@@ -87,6 +88,7 @@ void Jvp2xrProgram::RunSheet() {
     dataHooks.waitCursor = [view = static_cast<Jvp2xrMonitorView*>(monitor)](bool on) {
         view->SetWaitCursor(on);
     };
+    dataHooks.readReportData = ReadReportData;
     Jvp2xrDeviceData deviceData(std::move(dataHooks));
     monitor->Commands().SetDataActions(&deviceData);
     auto* status = new kv::appkit::LampGridPage(

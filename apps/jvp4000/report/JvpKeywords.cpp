@@ -15,6 +15,7 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/JvpConsole.h"
+#include "report/PositionerReportText.h"
 #include "report/TextBufferEdits.h"
 #include "settings/FrameworkLog.h"
 #include "startup/PallasGlobals.h"
@@ -208,50 +209,25 @@ struct KeywordUnavailable {
 };
 
 constexpr std::uint8_t kUnitsBar = 7;
-constexpr std::uint8_t kUnitsKpa = 12;
 constexpr int kHardwareRevShift = 3;
 constexpr int kDateElements = 3;
 constexpr int kOptionElementsNeeded = 2;
 constexpr std::uint32_t kSecondsPerHour = 3600;
 constexpr std::uint8_t kStrokeLowest = 1;
 constexpr std::uint8_t kStrokeHighest = 250;
-constexpr std::uint8_t kModeSetup = 0;
-constexpr std::uint8_t kModeManual = 1;
-constexpr std::uint8_t kModeNormal = 3;
-constexpr std::uint8_t kSubmodeFailure = 0x0A;
-constexpr std::uint8_t kSubmodeFailSafe = 0x02;
-constexpr std::uint8_t kSubmodeLowPower = 0x01;
 constexpr std::uint8_t kFunctionMask = 0x7F;
 constexpr std::uint8_t kFunctionLowLimit = 5;
 constexpr std::uint8_t kFunctionHighLimit = 6;
 constexpr int kSignaturePoints = 18;
-constexpr int kStrokePoints = 9;
 constexpr int kCurvePoints = 10;
 constexpr int kCurveBytes = 2 * kCurvePoints;
-constexpr int kCurveListed = 9;  // the tables list at most nine points a row
-constexpr std::uint8_t kCurveEnd = 255;
 constexpr double kCurveStep = 0.390625;  // 100 / 256 % a count
 constexpr float kPointScale = 1.0F / 255.0F;
 constexpr float kDeadZoneCounts = 163.84F;  // counts a percent
 constexpr double kTemperatureScale = 0.01;
 constexpr std::size_t kConsoleCapacity = kConsoleTextSize;
 
-// The pressure display of the "Pressure Units" code: the factor from the signatures' raw counts
-// (1/250 psi) and the format.
-struct PressureDisplay {
-    double factor;
-    const char* format;
-};
-
-PressureDisplay DisplayOf(std::uint8_t code) {
-    if (code == kUnitsBar) {
-        return {0.0002758, "%7.3f"};
-    }
-    if (code == kUnitsKpa) {
-        return {0.02758, "%7.1f"};
-    }
-    return {0.004, "%7.2f"};
-}
+using PressureDisplay = kv::appkit::ScaledPressureDisplay;
 
 // What every keyword reads first.
 struct KeywordContext {
@@ -323,31 +299,6 @@ std::string Formatted(const char* format, double value) {
     return StringPrintf(format, value);
 }
 
-const char* LineBreak(TemplateKind kind) {
-    switch (kind) {
-        case TemplateKind::Rtf:
-            return "\\par ";
-        case TemplateKind::Html:
-            return "<br>";
-        case TemplateKind::Text:
-            break;
-    }
-    return "\r\n";
-}
-
-// The option text's line break, which indents each line by five blanks.
-const char* IndentedLineBreak(TemplateKind kind) {
-    switch (kind) {
-        case TemplateKind::Rtf:
-            return "\\par      ";
-        case TemplateKind::Html:
-            return "<br>     ";
-        case TemplateKind::Text:
-            break;
-    }
-    return "\r\n     ";
-}
-
 bool PressureSensors(const KeywordContext& c) {
     return (c.o0 & kPressureSensors) != 0;
 }
@@ -358,27 +309,7 @@ bool SwitchesFitted(const KeywordContext& c) {
 // --- Texts of several rows ----------------------------------------------------------------------
 
 std::string ModeText() {
-    const std::uint8_t mode = Byte("Device Mode");
-    if (mode == kModeManual) {
-        return Rc("sCL5_55");
-    }
-    if (mode == kModeNormal) {
-        return Rc("sCL5_56");
-    }
-    if (mode != kModeSetup) {
-        return Rc("sCL5_59");
-    }
-    const std::uint8_t submode = Byte("Device Submode");
-    if ((submode & kSubmodeFailure) == kSubmodeFailure) {
-        return "Failure";
-    }
-    if ((submode & kSubmodeFailSafe) != 0) {
-        return Rc("sCL5_58");
-    }
-    if ((submode & kSubmodeLowPower) != 0) {
-        return "Low Power";
-    }
-    return Rc("sCL5_57");
+    return kv::appkit::PositionerModeText(Byte("Device Mode"), Byte("Device Submode"));
 }
 
 std::string CharacterizationName() {
@@ -411,7 +342,7 @@ std::string PressureText(const KeywordContext& c, const KeywordRow& row) {
     if ((c.o0 & row.n) == 0) {
         return "N/A";
     }
-    return Formatted(c.unitsCode == kUnitsBar ? "%6.3f" : "%6.2f", Real(row.variable));
+    return Formatted(kv::appkit::FloatPressureFormat(c.unitsCode), Real(row.variable));
 }
 
 std::string DeadZoneText(const char* name) {
@@ -469,18 +400,9 @@ std::string ShownPressure(const KeywordContext& c, double rawPressure) {
 }
 
 std::string SignatureTable(const KeywordContext& c, const SignatureRecord& record) {
-    const std::string b = LineBreak(c.kind);
-    const std::string blanks(8, ' ');
-    std::string text = b + blanks + Rc("sDG22a") + Rc("sDG22a") + b;
-    text += Rc("sDG16a") + Rc("sDG22b") + Rc("sDG22b") + b;
-    text += blanks + Rc("sDG22c") + Rc("sDG22d") + b;
-    for (int i = 0; i < kStrokePoints; ++i) {
-        text += Formatted("%8.0f", (i + 1) * 10.0);
-        text += ShownPressure(c, PointPressure(record, i));
-        text += ShownPressure(c, PointPressure(record, kStrokePoints + i));
-        text += b;
-    }
-    return text;
+    return kv::appkit::SignatureTableText(c.kind, [&](std::size_t point) {
+        return ShownPressure(c, PointPressure(record, static_cast<int>(point)));
+    });
 }
 
 std::string SignatureText(const KeywordContext& c, SignatureSlot slot) {
@@ -524,21 +446,6 @@ std::string CurveValue(std::uint8_t count) {
     return Formatted("%6.1f", count * kCurveStep);
 }
 
-// One row of the curve: the caption and the points from `first` on, every second byte, up to
-// and with the first end mark.
-std::string CurveRow(const std::array<std::uint8_t, kCurveBytes>& table, std::size_t first,
-                     const char* caption) {
-    std::string text = Rc(caption);
-    for (std::size_t i = 0; i < kCurveListed; ++i) {
-        const std::uint8_t count = table[first + 2 * i];
-        text += CurveValue(count);
-        if (count == kCurveEnd) {
-            break;
-        }
-    }
-    return text;
-}
-
 std::string CurveForgeText(const KeywordContext& c) {
     const auto table = CurvePointTable();
     if (c.index != kv::appkit::kNoKeywordIndex) {
@@ -547,8 +454,7 @@ std::string CurveForgeText(const KeywordContext& c) {
         }
         return CurveValue(table[static_cast<std::size_t>(c.index)]);
     }
-    const std::string b = LineBreak(c.kind);
-    return b + CurveRow(table, 0, "sCL5_70") + b + CurveRow(table, 1, "sCL5_71") + b;
+    return kv::appkit::CurveTableText(c.kind, table, kCurveStep);
 }
 
 // The Monitor's option description, each line indented on a report line of its own. The edits
@@ -561,7 +467,8 @@ std::string OptionText(const KeywordContext& c) {
         buffer.resize(kConsoleCapacity - 1);
     }
     kv::appkit::InsertTextAt(buffer, kConsoleCapacity, 0, "\r\n");
-    kv::appkit::ReplaceLineBreaks(buffer, kConsoleCapacity, IndentedLineBreak(c.kind));
+    kv::appkit::ReplaceLineBreaks(buffer, kConsoleCapacity,
+                                  kv::appkit::ReportIndentedLineBreak(c.kind));
     return buffer;
 }
 
@@ -669,7 +576,7 @@ std::string Apply(const KeywordRow& row, const KeywordContext& c) {
 KeywordContext ReadContext(int index, TemplateKind kind) {
     KeywordContext c;
     c.unitsCode = Byte("Pressure Units");
-    c.display = DisplayOf(c.unitsCode);
+    c.display = kv::appkit::ScaledPressureDisplayFor(c.unitsCode);
     c.options = Bytes("OptionConfig", kOptionElementsNeeded);
     c.o0 = c.options[0];
     c.o1 = c.options[1];

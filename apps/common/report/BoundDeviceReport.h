@@ -1,0 +1,121 @@
+#pragma once
+// The report keywords of the table-driven positioner programs (BuildDeviceReport): each keyword
+// of a template is made from the program's bound variables (by parameter name), its three valve
+// signature records and a few values the program keeps. The keywords are a table of rows, each
+// naming a rule and what it reads; a program with other keywords or other readings gives its own
+// table. Names are compared exactly (case-sensitive) in table order; an unknown or empty name,
+// an index outside the data (a signature point outside 0..17, a curve byte outside 0..19), a
+// switch type or state past its text table and a variable the program lacks give "?????" (the
+// last two logged) and the report goes on. UI thread (reads the bound variables).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "report/PositionerReportText.h"
+#include "report/TemplateCopy.h"
+
+namespace kv::appkit {
+
+inline constexpr char kUnknownKeyword[] = "?????";
+
+// One valve signature as command 192 delivers it: points 0..8 and 9..17 are the two strokes at
+// 10 % to 90 % travel, each a fraction 0..255 of the spring range (scaled counts); the raw speed.
+struct SignatureSummary {
+    std::array<std::uint8_t, kSignaturePoints> signature{};
+    std::int16_t lowerSpringRange = 0;
+    std::int16_t upperSpringRange = 0;
+    std::uint8_t speed = 0;
+    friend bool operator==(const SignatureSummary&, const SignatureSummary&) = default;
+};
+
+// The records of the device's curve selectors 0 (current), 1 (saved) and 2 (baseline).
+struct ReportSignatures {
+    SignatureSummary current;
+    SignatureSummary saved;
+    SignatureSummary baseline;
+    friend bool operator==(const ReportSignatures&, const ReportSignatures&) = default;
+};
+
+enum class SignatureSlot { Current, Saved, Baseline };
+
+// How a keyword's text is made from what its row names.
+enum class KeywordRule {
+    Text,              // the variable's text, "%s"
+    Date,              // "Date" (day, month, year - 1900) as a HART date
+    Long,              // signed 32-bit, "%ld"
+    Unsigned,          // unsigned 32-bit, "%u"
+    Byte,              // unsigned 8-bit, "%d"
+    Word,              // unsigned 16-bit, "%d"
+    Signed16,          // signed 16-bit, "%d"
+    Float1,            // "%6.1f"
+    Float2,            // "%6.2f"
+    FloatShort,        // "%0.1f"
+    Hundredths,        // signed 16-bit hundredths, "%6.1f"
+    Tenths,            // unsigned 16-bit tenths, "%6.1f"
+    Hours,             // seconds as whole hours, "%ld"
+    Fixed,             // the row's text
+    Mode,              // "Mode" and "SubMode" as a text
+    Pressure,          // float pressure when an option bit of `mask` is set, else "N/A"
+    SupplyPressure,    // as Pressure, below the supply firmware bit 2 cleared in the device first
+    PressureUnits,     // the unit's name with a pressure sensor, else empty
+    PressureLimited,   // float pressure with a sensor (else empty); "###" past `mask` x factor
+    ScaledSpring,      // a record's lower (mask 0) or upper (1) spring range, scaled pressure
+    Speed,             // a record's speed byte shifted right by `mask`
+    Signature,         // a record's point (with an index) or its table
+    Flag,              // onText when a bit of `mask` in byte `element` is set, else offText
+    ErrorTime,         // the time when the enable is on, else sCL5_64
+    ErrorFailTime,     // the time when both enables are on, else sCL5_64
+    Language,          // sCL5_73 for 0, else sCL5_74
+    ButtonLock,        // (NOT the variable) AND 3 through sCL5_72
+    Characterization,  // the program's kept selection as sCL5_65..sCL5_69_1, else sCL5_69
+    CurveForge,        // a curve byte (with an index) or the curve table
+    DeadZone,          // the program's dead zone in percent, "%6.2f"
+    StrokeOpen,        // the stroke time of "Damping" opening
+    StrokeClose,       // and closing
+    SwitchType,        // sHC200 entry of the type (low 7 bits) with switches, else "N/A"
+    SwitchAction,      // sHC302 entry 1 when the direction is set, 0 when not; with switches
+    SwitchValue,       // the value for switch types 5 and 6; with switches
+    SwitchState,       // sHC302 entry of the state; with switches
+    OptionText,        // the Monitor's option description
+    OptionByte,        // byte `element` of "OptionConfig", "%d"
+};
+
+struct BoundKeyword {
+    const char* name;
+    KeywordRule rule;
+    const char* variable = nullptr;  // the variable read, or the row's fixed text
+    const char* second = nullptr;    // a second variable (enable, switch value)
+    unsigned mask = 0;               // option bits, flag bits, limit, shift or spring end
+    int element = 0;                 // a byte of the variable, or the signature slot
+    const char* onText = nullptr;    // texts of a flag
+    const char* offText = nullptr;
+};
+
+// What the keywords read of the program.
+struct BoundReportSource {
+    // The bytes of a bound variable by parameter name (writable: one keyword clears an option
+    // bit); throws for a name the program does not bind.
+    std::function<std::span<std::uint8_t>(std::string_view name)> bytes;
+    std::function<const ReportSignatures&()> signatures;
+    std::function<int()> firmwareNumber;
+    std::function<std::string()> optionText;  // the Monitor's option description
+    std::function<int()> characterization;    // the selection kept after command 210
+    std::function<double()> deadZonePercent;  // kept after the tuning read
+    std::span<const BoundKeyword> keywords;   // the program's table
+    // Below this firmware number SupplyPressure clears bit 2 of the first option byte first.
+    int supplyBitFirmware = 30105;
+};
+
+// The keywords of Orlent JVP II XR.
+std::span<const BoundKeyword> PositionerReportKeywords();
+
+// The text of one keyword; `index` is kNoKeywordIndex without brackets.
+std::string BuildDeviceReport(const BoundReportSource& source, const std::string& name, int index,
+                              TemplateKind kind);
+
+}  // namespace kv::appkit

@@ -1,0 +1,140 @@
+#include "report/PositionerReportText.h"
+
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/rc/ProgramTexts.h"
+#include "report/TextBufferEdits.h"
+
+namespace kv::appkit {
+
+namespace {
+
+constexpr std::uint8_t kUnitsBar = 7;
+constexpr std::uint8_t kUnitsKpa = 12;
+constexpr std::size_t kCurveListed = 9;  // a row lists at most nine points
+constexpr const char* kOptionLineEnd = "\r\n";
+constexpr std::uint8_t kModeSetup = 0;
+constexpr std::uint8_t kModeManual = 1;
+constexpr std::uint8_t kModeNormal = 3;
+constexpr std::uint8_t kSubmodeFailure = 0x0A;  // bits 1 and 3
+constexpr std::uint8_t kSubmodeFailSafe = 0x02;
+constexpr std::uint8_t kSubmodeLowPower = 0x01;
+
+std::string Rc(const char* symbol) {
+    return std::string(kv::rc::ProgramText(symbol));
+}
+
+std::string CurveRow(std::span<const std::uint8_t, kCurveBytes> curve, std::size_t first,
+                     const char* caption, double percentPerCount) {
+    std::string text = Rc(caption);
+    for (std::size_t i = 0; i < kCurveListed && first + 2 * i < curve.size(); ++i) {
+        const std::uint8_t count = curve[first + 2 * i];
+        text += kv::hartcmds::StringPrintf("%6.1f", count * percentPerCount);
+        if (count == kCurveEnd) {
+            break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+const char* ReportLineBreak(TemplateKind kind) {
+    switch (kind) {
+        case TemplateKind::Rtf:
+            return "\\par ";
+        case TemplateKind::Html:
+            return "<br>";
+        case TemplateKind::Text:
+            break;
+    }
+    return "\r\n";
+}
+
+const char* ReportIndentedLineBreak(TemplateKind kind) {
+    switch (kind) {
+        case TemplateKind::Rtf:
+            return "\\par      ";
+        case TemplateKind::Html:
+            return "<br>     ";
+        case TemplateKind::Text:
+            break;
+    }
+    return "\r\n     ";
+}
+
+std::string PositionerModeText(std::uint8_t mode, std::uint8_t submode) {
+    if (mode == kModeManual) {
+        return Rc("sCL5_55");
+    }
+    if (mode == kModeNormal) {
+        return Rc("sCL5_56");
+    }
+    if (mode != kModeSetup) {
+        return Rc("sCL5_59");
+    }
+    if ((submode & kSubmodeFailure) == kSubmodeFailure) {
+        return "Failure";
+    }
+    if ((submode & kSubmodeFailSafe) != 0) {
+        return Rc("sCL5_58");
+    }
+    if ((submode & kSubmodeLowPower) != 0) {
+        return "Low Power";
+    }
+    return Rc("sCL5_57");
+}
+
+ScaledPressureDisplay ScaledPressureDisplayFor(std::uint8_t unitsCode) {
+    if (unitsCode == kUnitsBar) {
+        return {0.0002758, "%7.3f"};
+    }
+    if (unitsCode == kUnitsKpa) {
+        return {0.02758, "%7.1f"};
+    }
+    return {0.004, "%7.2f"};
+}
+
+const char* FloatPressureFormat(std::uint8_t unitsCode) {
+    return unitsCode == kUnitsBar ? "%6.3f" : "%6.2f";
+}
+
+std::string SignatureTableText(TemplateKind kind,
+                               const std::function<std::string(std::size_t point)>& shown) {
+    const std::string b = ReportLineBreak(kind);
+    const std::string blanks(8, ' ');
+    std::string text = b + blanks + Rc("sDG22a") + Rc("sDG22a") + b;
+    text += Rc("sDG16a") + Rc("sDG22b") + Rc("sDG22b") + b;
+    text += blanks + Rc("sDG22c") + Rc("sDG22d") + b;
+    for (std::size_t i = 0; i < kStrokePoints; ++i) {
+        text += kv::hartcmds::StringPrintf("%8.0f", (i + 1) * 10.0);
+        text += shown(i);
+        text += shown(kStrokePoints + i);
+        text += b;
+    }
+    return text;
+}
+
+std::string CurveTableText(TemplateKind kind, std::span<const std::uint8_t, kCurveBytes> curve,
+                           double percentPerCount) {
+    const std::string b = ReportLineBreak(kind);
+    return b + CurveRow(curve, 0, "sCL5_70", percentPerCount) + b +
+           CurveRow(curve, 1, "sCL5_71", percentPerCount) + b;
+}
+
+std::string IndentedOptionText(std::string text, std::size_t capacity, TemplateKind kind) {
+    if (capacity == 0) {
+        return {};
+    }
+    if (text.size() > capacity - 1) {
+        text.resize(capacity - 1);
+    }
+    text += kOptionLineEnd;
+    if (text.size() > capacity - 1) {
+        text.resize(capacity - 1);
+    }
+    InsertTextAt(text, capacity, 0, kOptionLineEnd);
+    ReplaceLineBreaks(text, capacity, ReportIndentedLineBreak(kind));
+    return text;
+}
+
+}  // namespace kv::appkit

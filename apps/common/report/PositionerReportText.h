@@ -1,0 +1,59 @@
+#pragma once
+// Texts the positioner reports share whatever their variables are: the line breaks of a template
+// kind, the display of pressures kept as raw counts, the signature table, the characterization
+// table and the Monitor's option description laid out for a report. Pure apart from reading the
+// program's texts; any thread.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "report/TemplateCopy.h"
+
+namespace kv::appkit {
+
+// "\par " (RTF), "<br>" (HTML) or "\r\n" (text).
+const char* ReportLineBreak(TemplateKind kind);
+// The line break of the option description, which indents each line by five blanks.
+const char* ReportIndentedLineBreak(TemplateKind kind);
+
+// A pressure kept as raw counts is shown as counts x factor with the format of its unit.
+struct ScaledPressureDisplay {
+    double factor = 0.004;
+    const char* format = "%7.2f";
+};
+// bar (7): 0.0002758 "%7.3f"; kPa (12): 0.02758 "%7.1f"; any other (psi): 0.004 "%7.2f".
+ScaledPressureDisplay ScaledPressureDisplayFor(std::uint8_t unitsCode);
+// "%6.3f" in bar, "%6.2f" otherwise: the format of pressures the device sends as floats.
+const char* FloatPressureFormat(std::uint8_t unitsCode);
+
+// The device mode as the reports name it: 1 manual (sCL5_55), 3 normal (sCL5_56), other than 0
+// unknown (sCL5_59); mode 0 (setup) by the submode: bits 1 and 3 "Failure", bit 1 fail safe
+// (sCL5_58), bit 0 "Low Power", else setup (sCL5_57).
+std::string PositionerModeText(std::uint8_t mode, std::uint8_t submode);
+
+inline constexpr std::size_t kSignaturePoints = 18;
+inline constexpr std::size_t kStrokePoints = 9;
+
+// The twelve lines of a signature: three heading lines (sDG22a..d, sDG16a), then travel 10 % to
+// 90 % with the point of the first stroke (0..8) and of the second (9..17) as `shown` makes them.
+std::string SignatureTableText(TemplateKind kind,
+                               const std::function<std::string(std::size_t point)>& shown);
+
+inline constexpr std::size_t kCurveBytes = 20;
+inline constexpr std::uint8_t kCurveEnd = 255;
+
+// The custom curve: a line break, sCL5_70 and the input points (even bytes), a line break,
+// sCL5_71 and the output points (odd bytes), a line break. Each row stops after an end mark
+// (255) or nine points; each point is byte x percentPerCount, "%6.1f".
+std::string CurveTableText(TemplateKind kind, std::span<const std::uint8_t, kCurveBytes> curve,
+                           double percentPerCount);
+
+// The option description as the report shows it: cut to the buffer of `capacity` characters
+// (terminator included), "\r\n" appended and put in front, each line break indented.
+std::string IndentedOptionText(std::string text, std::size_t capacity, TemplateKind kind);
+
+}  // namespace kv::appkit
