@@ -1,15 +1,14 @@
 // The device report's texts: its messages, the mode, option and setting names of the keywords,
 // the captions of the signature and characterization tables, and the output switch functions.
 
-// The template cannot be read, the report program cannot be started (missing; not runnable),
-// and a file that cannot be opened or created (with its cause number).
+// The template cannot be read, the report program cannot be started (missing; not runnable);
+// a file that cannot be created is told with sAP5 of the program's texts.
 extern "C" const char sRP1_1[] =
     "The report template could not be opened. Choose a template in Report Setup.";
 extern "C" const char sRP1_2[] =
     "The report program was not found. Choose the program in Report Setup.";
 extern "C" const char sRP1_3[] =
     "The report program could not be started: it is not a program this system can run.";
-extern "C" const char sAP5[] = "The file could not be opened or created (cause %d).";
 
 // Device modes.
 extern "C" const char sCL5_55[] = "Manual";
