@@ -170,7 +170,7 @@ bool RunJvpDiagTest(QWidget* parent, JvpPages& pages, const kv::appkit::DiagTest
     return RunJvpSetup(parent, pages, JvpDiagTestRequest(test)) == IDOK;
 }
 
-int JvpSetupTaskRunner::RunSetupTask(const SetupTaskRequest& request) {
+JvpSetupRequest CalibrateSetupRequest(const SetupTaskRequest& request) {
     JvpSetupRequest run;
     run.title = request.caption;
     run.heading = request.caption;
@@ -179,7 +179,11 @@ int JvpSetupTaskRunner::RunSetupTask(const SetupTaskRequest& request) {
     run.findStops = request.task == kJvpTaskFindStops;
     run.autoTune = request.task == kJvpTaskAutoTune;
     run.supplyPressure = request.supplyPressure;
-    return RunJvpSetup(m_parent, m_pages, run);
+    return run;
+}
+
+int JvpSetupTaskRunner::RunSetupTask(const SetupTaskRequest& request) {
+    return RunJvpSetup(m_parent, m_pages, CalibrateSetupRequest(request));
 }
 
 bool JvpRunnerOpen() {

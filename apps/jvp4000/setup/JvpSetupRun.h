@@ -70,6 +70,9 @@ int RunJvpSetup(QWidget* parent, JvpPages& pages, const JvpSetupRequest& request
 JvpSetupRequest JvpDiagTestRequest(const kv::appkit::DiagTestRequest& test);
 bool RunJvpDiagTest(QWidget* parent, JvpPages& pages, const kv::appkit::DiagTestRequest& test);
 
+// The Calibrate page's Find Stops or Auto Tune as a run of its one task.
+JvpSetupRequest CalibrateSetupRequest(const SetupTaskRequest& request);
+
 // The Calibrate page's runner (Find Stops and Auto Tune) over the same entry point.
 class JvpSetupTaskRunner final : public JvpTaskRunner {
 public:
