@@ -23,6 +23,7 @@
 #include "kv/platform/Clock.h"
 #include "monitor/JvpSetupWizard.h"
 #include "setup/DeviceObjectSetup.h"
+#include "setup/JvpSetupRun.h"
 #include "setup/JvpSetupTasks.h"
 
 namespace kv::jvp4000 {
@@ -344,6 +345,97 @@ TEST_F(JvpSetupRunTest, TheSetupWizardsChoicesRunEndToEnd) {
     ASSERT_EQ(backups.size(), 1U);
     EXPECT_NE(backups[0].filename().string().find("FCV-101"), std::string::npos) << backups[0];
     EXPECT_NO_FATAL_FAILURE(ExpectBackupData(backups[0]));
+}
+
+// The Calibrate page's Find Stops and Auto Tune, as the page asks for them, run by the runner
+// through the device: one row each, the stops found, the tuning at 50 % with slot 0 read after.
+TEST_F(JvpSetupRunTest, TheCalibratePagesTasksRunThroughTheDevice) {
+    struct CalibrateCase {
+        SetupTaskRequest page;
+        std::vector<int> inOrder;
+        int absent;  // a command the other task sends
+        bool tuned;
+    };
+    const CalibrateCase cases[] = {
+        {{kJvpTaskFindStops, "Position Calibration", "Find Stops Complete", "Find Stops Failed",
+          0.0},
+         {253, 251, 180, 251, 136},
+         189,
+         false},
+        {{kJvpTaskAutoTune, "Automatic PID Tuning", "Autotune Complete", "Autotune Failed", 30.0},
+         {253, 251, 155, 251, 189, 251, 174, 216, 173},
+         180,
+         true},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    for (const CalibrateCase& c : cases) {
+        SCOPED_TRACE(c.page.caption);
+        ClearWire();
+        calls.clear();
+        pidValues.clear();
+        m_device.setpoints.clear();
+        const JvpSetupRequest request = CalibrateSetupRequest(c.page);
+        EXPECT_EQ(request.title, c.page.caption);
+        EXPECT_EQ(request.done, c.page.done);
+        EXPECT_EQ(request.failed, c.page.failed);
+        ASSERT_EQ(JvpTaskList(request).size(), 1U);
+        EXPECT_EQ(Run(request), IDOK);
+        EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Done"}));
+        EXPECT_TRUE(SentInOrder(c.inOrder)) << ::testing::PrintToString(Commands());
+        EXPECT_EQ(Count(c.absent), 0);
+        EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+        EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+        EXPECT_EQ(pidValues.size(), c.tuned ? 2U : 0U);
+        if (c.tuned) {
+            ASSERT_FALSE(m_device.setpoints.empty());
+            EXPECT_EQ(m_device.setpoints.front(), 50.0);
+            EXPECT_EQ(phase, kv::pallas::kAutoTuneDone);
+        }
+    }
+}
+
+// The Diagnostics page's step and ramp tests as the runner's one task each, through the device:
+// the ramp's points read up and down, the step test watched to its result status.
+TEST_F(JvpSetupRunTest, TheDiagnosticsPagesStepAndRampTestsRunThroughTheDevice) {
+    using kv::appkit::DiagTestTask;
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    {
+        SCOPED_TRACE("ramp");
+        kv::appkit::DiagTestRequest ramp;
+        ramp.task = DiagTestTask::RampTest;
+        ramp.caption = "Ramp Test";
+        ramp.completeText = "Ramp Test Complete";
+        ramp.failedText = "Ramp Test Failed";
+        ramp.start = 12.5F;
+        ramp.end = 12.0F;
+        ramp.rampLength = 2.0F;
+        const JvpSetupRequest request = JvpDiagTestRequest(ramp);
+        EXPECT_EQ(request.done, "Ramp Test Complete");
+        EXPECT_EQ(Run(request), IDOK);
+        EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Done"}));
+        EXPECT_EQ(curves.A1.size(), 3U);
+        EXPECT_EQ(Count(3), 6);
+    }
+    {
+        SCOPED_TRACE("step");
+        ClearWire();
+        kv::appkit::Diagnostics().diagCurves = {};
+        kv::appkit::DiagTestRequest step;
+        step.task = DiagTestTask::StepResponse;
+        step.caption = "Step Response Test";
+        step.completeText = "Step Response Test Complete";
+        step.failedText = "Step Response Test Failed";
+        step.start = 40.0F;
+        step.end = 60.0F;
+        step.time = 5;
+        const JvpSetupRequest request = JvpDiagTestRequest(step);
+        ASSERT_TRUE(request.stepTest);
+        EXPECT_EQ(Run(request), IDOK);
+        EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Done"}));
+        // The device's own test is watched: stopped, polled idle, its result status read.
+        EXPECT_TRUE(SentInOrder({253, 251, 136})) << ::testing::PrintToString(Commands());
+        EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    }
 }
 
 // Cancel Current Task during Find Stops: 253 until the device is idle, the row red "Canceled";
