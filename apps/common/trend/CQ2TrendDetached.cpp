@@ -21,6 +21,7 @@ CQ2TrendDetached::CQ2TrendDetached(const QString& title, TrendHost& host, const 
       m_owner(owner) {
     setObjectName(QStringLiteral("detachedTrend"));
     setModal(false);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     SetCurrentTrendPage(m_page);
     SetDetachedTrend(this);
     AddPage(m_page);
@@ -121,6 +122,9 @@ CQ2TrendDetached* DetachTrendPage(TrendHost& host, const QString& title) {
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->Create();
     window->Page().CopyFrom(*main);
+    if (main->Model().Options().applyUnitsOnDetach) {
+        window->Page().UpdateTagAndUnits();
+    }
     host.RemoveTrendPage();
     window->raise();
     window->activateWindow();

@@ -74,6 +74,8 @@ public:
     void EnableRightAxis(bool on) { m_rightAxisOn = on; }
     bool RightAxisEnabled() const { return m_rightAxisOn; }
     void SetAxisTitle(int axis, const std::string& title);
+    // The title of axis 0, 1 or 2; empty for another number.
+    std::string AxisTitle(int axis) const { return IsAxis(axis) ? m_titles[axis] : std::string(); }
     void SetFailureSink(FailureSink sink) { m_failureSink = std::move(sink); }
 
     void DrawGrid(TrendPainter& dc) const;

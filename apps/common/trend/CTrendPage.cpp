@@ -240,7 +240,8 @@ void CTrendPage::SetUpLabels() {
         label->SetColor(color);
         label->SetSizeFactor(kLabelSizeFactor);
     }
-    m_productLabel->SetCaption(Q(m_model.Setup().productLabel));
+    const auto& product = m_model.Setup().productText;
+    m_productLabel->SetCaption(Q(product ? product() : m_model.Setup().productLabel));
     UpdateTagLabel();
     m_scale->SetPointersDraggable(true);
     m_scale->SetColor(kv::ui::ColorFromColorRef(kScaleColor));
@@ -329,6 +330,10 @@ void CTrendPage::UpdatePressureLabels() {
         m_checks[ch]->setText(Q(channels[ch].caption));
         m_checks[ch]->setVisible(channels[ch].shown);
         m_keys[ch]->setVisible(channels[ch].shown);
+        if (!channels[ch].shown && m_model.Options().hiddenChannelsOff) {
+            m_model.SetChannelOn(static_cast<int>(ch), false);
+            m_checks[ch]->setChecked(false);
+        }
     }
 }
 
@@ -577,8 +582,13 @@ void CTrendPage::RememberFile(const QString& path) {
     m_fileFolder = info.absolutePath();
 }
 
+QString CTrendPage::FileFilterTitle() const {
+    const auto& title = m_model.Setup().fileFilterTitle;
+    return Q(title ? title() : m_host.ProductTitle());
+}
+
 void CTrendPage::OpenTrendFile() {
-    const QString title = Q(m_host.ProductTitle());
+    const QString title = FileFilterTitle();
     QFileDialog dialog(this, tr("Open Trend Data File"), m_fileFolder);
     dialog.setObjectName(QStringLiteral("openTrendFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -611,7 +621,7 @@ void CTrendPage::OpenTrendFile() {
 }
 
 void CTrendPage::SaveTrendFile() {
-    const QString title = Q(m_host.ProductTitle());
+    const QString title = FileFilterTitle();
     QFileDialog dialog(this, tr("Save Trend Data File"), m_fileFolder);
     dialog.setObjectName(QStringLiteral("saveTrendFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

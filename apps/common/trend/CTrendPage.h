@@ -112,6 +112,7 @@ private:
     void OpenTrendFile();
     void SaveTrendFile();
     void RememberFile(const QString& path);
+    QString FileFilterTitle() const;
     QString Text(const char* symbol) const;
 
     TrendHost& m_host;

@@ -357,7 +357,14 @@ void TrendPageModel::UpdateUnits() {
     m_appliedUnitCode = m_unitCode;
     m_yHigh = Options().rangeMax;
     m_yLow = Options().rangeMin;
-    m_right = {Options().rangeMin, Options().rangeMax};
+    if (m_setup.rightAxisForUnit) {
+        const UnitAxis axis = m_setup.rightAxisForUnit(m_unitCode);
+        m_chart.SetAxisTitle(CTrendChart::kRightAxis, axis.title);
+        m_chart.NiceScale(CTrendChart::kRightAxis, 0.0f, axis.top);
+        m_right = {0.0f, axis.top};
+    } else {
+        m_right = {Options().rangeMin, Options().rangeMax};
+    }
     SetValueRange(m_wanted.min, m_wanted.max);
 }
 
@@ -475,6 +482,13 @@ void TrendPageModel::RemapChannel(int channel, const std::function<float(float)>
 }
 
 void TrendPageModel::CopyFrom(TrendPageModel& source) {
+    if (source.m_newest < 0 && !source.HasPoints()) {
+        // A page that never took a sample has nothing to hand over; taking its states would
+        // stop a page that records (a detached window opened before the Trend tab was).
+        m_newest = -1;
+        m_startTick = kv::platform::GetTickCount();
+        return;
+    }
     if (source.m_newest < 0) {
         m_newest = -1;
         m_startTick = kv::platform::GetTickCount();
@@ -492,14 +506,16 @@ void TrendPageModel::CopyFrom(TrendPageModel& source) {
         source.m_points[ch].clear();
     }
     m_recording = source.m_recording;
-    m_loaded = source.m_loaded;
+    if (Options().copyFileState) {
+        m_loaded = source.m_loaded;
+        m_timeSpan = source.m_timeSpan;
+    }
     m_on = source.m_on;
     m_visible = source.m_visible;
     m_timeOffset = source.m_timeOffset;
     m_chartCaption = source.m_chartCaption;
     m_scrollPos = source.m_scrollPos;
     m_window = source.m_window;
-    m_timeSpan = source.m_timeSpan;
     m_lastSampleTime = source.m_lastSampleTime;
     m_appliedUnitCode = 0;
     if (Options().copyRanges) {

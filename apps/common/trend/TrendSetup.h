@@ -84,6 +84,19 @@ struct TrendOptions {
     bool copyRanges = false;
     // Only channels that are on get a point with a sample (the history keeps every value).
     bool sampleOnlyChannelsOn = false;
+    // CopyFrom takes the source's retained span and its file-loaded flag too.
+    bool copyFileState = true;
+    // A channel that relabelChannels hides is switched off too (a sensor the device lacks).
+    bool hiddenChannelsOff = false;
+    // The detached window's page applies the units again after it took the trend over (the
+    // hand-over forgets the unit applied, so its right axis is set for the unit at once).
+    bool applyUnitsOnDetach = false;
+};
+
+// The right axis of a pressure unit: its title and its top (the bottom is 0).
+struct UnitAxis {
+    std::string title;
+    float top = 0.0f;
 };
 
 struct TrendSetup {
@@ -120,6 +133,16 @@ struct TrendSetup {
     // The left axis title set with every sample (it follows a unit that can change). Empty:
     // leftTitle stays.
     std::function<std::string()> sampleTitle;
+    // The right axis for a pressure-unit code, set each time a unit not applied yet is applied
+    // (the right range then starts at 0..top and follows the left range by their ratio). Empty:
+    // the right range goes back to rangeMin..rangeMax and keeps its title.
+    std::function<UnitAxis(int unitCode)> rightAxisForUnit;
+    // The hidden product label's text, asked at set-up (a model name the start learns). Empty:
+    // productLabel.
+    std::function<std::string()> productText;
+    // The application title the trend file dialogs' filters begin with. Empty: the host's
+    // product title.
+    std::function<std::string()> fileFilterTitle;
     // Builds the application's trend page (the sheet's and the detached window's). Empty: the
     // plain CTrendPage.
     std::function<CTrendPage*(TrendHost& host, const TrendSetup& setup)> makePage;

@@ -11,21 +11,14 @@
 #include "sheet/MainSheet.h"
 #include "sheet/RunMainSheet.h"
 #include "startup/Jvp2Globals.h"
+#include "trend/PressureTrend.h"
 
 namespace kv::jvp2 {
 
 namespace {
 
-// Pressure unit codes whose readings the trend scales onto its percent axis.
-constexpr std::uint8_t kBarUnit = 7;
-constexpr std::uint8_t kKpaUnit = 12;
-constexpr float kBarFactor = 10.0F;
-constexpr float kKpaFactor = 0.1F;
-
 float PressureOnTrend() {
-    const auto unit = Bound<std::uint8_t>("PresUnits");
-    const float factor = unit == kBarUnit ? kBarFactor : unit == kKpaUnit ? kKpaFactor : 1.0F;
-    return Bound<float>("Pres") * factor;
+    return Bound<float>("Pres") * kv::appkit::TrendPressureFactor(Bound<std::uint8_t>("PresUnits"));
 }
 
 std::string BoundTag() {

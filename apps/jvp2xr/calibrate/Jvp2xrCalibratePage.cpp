@@ -21,13 +21,14 @@
 #include "dialogs/CPromptDlg.h"
 #include "dialogs/CSensorCalDlg.h"
 #include "helpers/NumericEntry.h"
+#include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "settings/ProductSettings.h"
-#include "startup/Jvp2xrGlobals.h"
-#include "ui/ExceptionBoundary.h"
-#include "kv/platform/Notifier.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
+#include "startup/Jvp2xrGlobals.h"
+#include "trend/TrendGlobals.h"
+#include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr {
 
@@ -350,8 +351,7 @@ void Jvp2xrCalibratePage::OnCommand(int id) {
 }
 
 void Jvp2xrCalibratePage::BuildCalibrateMenu(QMenu& menu, bool toolsMenu) {
-    // The program's trend cannot be detached yet; its entry says so.
-    constexpr bool detachable = true;
+    const bool detachable = kv::appkit::DetachedTrend() == nullptr;
     for (const CalibrateMenuEntry& entry : kCalibrateMenu) {
         if (entry.toolsOnly && !toolsMenu) {
             continue;

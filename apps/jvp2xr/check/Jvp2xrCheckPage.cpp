@@ -11,6 +11,7 @@
 
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/MainSheet.h"
+#include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr {
@@ -164,7 +165,8 @@ void Jvp2xrCheckPage::OnCommand(int id) {
 void Jvp2xrCheckPage::BuildCheckMenu(QMenu& menu) {
     menu.clear();
     // The program's trend cannot be detached yet; its entry says so.
-    for (const kv::appkit::CheckMenuItem& item : m_model->MenuItems(true)) {
+    for (const kv::appkit::CheckMenuItem& item :
+         m_model->MenuItems(kv::appkit::DetachedTrend() == nullptr)) {
         if (item.id == kv::appkit::kCheckMenuSeparator) {
             menu.addSeparator();
             continue;

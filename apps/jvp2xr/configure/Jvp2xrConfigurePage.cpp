@@ -24,6 +24,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
+#include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr {
@@ -390,8 +391,7 @@ void Jvp2xrConfigurePage::OnCommand(int id) {
 }
 
 void Jvp2xrConfigurePage::BuildConfigureMenu(QMenu& menu, bool toolsMenu) {
-    // The program's trend cannot be detached yet; its entry says so.
-    constexpr bool detached = false;
+    const bool detached = kv::appkit::DetachedTrend() != nullptr;
     for (const ConfigureMenuEntry& entry : kConfigureMenu) {
         if (entry.toolsOnly && !toolsMenu) {
             continue;

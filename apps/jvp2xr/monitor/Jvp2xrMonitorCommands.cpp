@@ -140,7 +140,7 @@ void Jvp2xrMonitorCommands::OnNormalMode() {
     }
     m_model.ShowDeviceMode(kDisplayNormal);
     if (const Jvp2xrPageSet pages = m_view.Pages(); pages.trend != nullptr) {
-        pages.trend->RefreshUnits();
+        pages.trend->ApplyPressureUnits();
     }
     ReadSetpoints();
 }
@@ -190,7 +190,7 @@ int Jvp2xrMonitorCommands::OnManualMode() {
     if (WaitForDeviceMode(kDisplayManual, true)) {
         m_model.ShowDeviceMode(kDisplayManual);
         if (const Jvp2xrPageSet pages = m_view.Pages(); pages.trend != nullptr) {
-            pages.trend->RefreshUnits();
+            pages.trend->ApplyPressureUnits();
         }
         kv::platform::Sleep(kManualSettle);
         ReadSetpoints();
@@ -220,7 +220,7 @@ void Jvp2xrMonitorCommands::OnSetupMode() {
         return;
     }
     if (const Jvp2xrPageSet pages = m_view.Pages(); pages.trend != nullptr) {
-        pages.trend->RefreshUnits();
+        pages.trend->ApplyPressureUnits();
     }
     m_view.UpdatePagesForMode();
     m_model.ShowDeviceMode(kDisplaySetup);

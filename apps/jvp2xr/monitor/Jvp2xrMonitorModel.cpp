@@ -597,7 +597,7 @@ int Jvp2xrMonitorModel::CheckDeviceMode() {
     }
     ShowDeviceMode(mode);
     if (const Jvp2xrPageSet pages = m_view.Pages(); pages.trend != nullptr) {
-        pages.trend->RefreshUnits();
+        pages.trend->ApplyPressureUnits();
     }
     m_view.SetWaitCursor(false);
     return result;

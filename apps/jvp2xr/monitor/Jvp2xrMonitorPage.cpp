@@ -32,6 +32,7 @@
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
 #include "startup/Jvp2xrGlobals.h"
+#include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/HorizontalScale.h"
 #include "ui/IndicatorLamp.h"
@@ -301,6 +302,7 @@ void Jvp2xrMonitorPage::BuildMonitorMenu(QMenu& menu, bool menuBar) {
     state.firmwareNumber = g.firmwareNumber;
     state.connectionState = g.frameworkGlobals.ConnectionState;
     state.cmdRev = BoundByte("CmdRev");
+    state.trendDetached = kv::appkit::DetachedTrend() != nullptr;
     for (const MonitorMenuItem& item : MonitorMenuItems(state)) {
         if (item.id == kMenuSeparator) {
             menu.addSeparator();
@@ -390,6 +392,10 @@ void Jvp2xrMonitorPage::OnSetupMode() {
 
 void Jvp2xrMonitorPage::ShowDeviceIdentity() {
     m_model->ShowDeviceIdentity();
+}
+
+void Jvp2xrMonitorPage::SetManualSetpoint(float percent) {
+    m_commands->SetManualSetpoint(percent);
 }
 
 void Jvp2xrMonitorPage::Pump() {
@@ -516,7 +522,9 @@ void Jvp2xrMonitorPage::KillTimer(int id) {
 }
 
 void Jvp2xrMonitorPage::AddTrendSample() {
-    // The trend page takes its samples once the program has it.
+    if (TrendHooks* trend = Pages().trend) {
+        trend->AddSamples();
+    }
 }
 
 Jvp2xrPageSet Jvp2xrMonitorPage::Pages() {

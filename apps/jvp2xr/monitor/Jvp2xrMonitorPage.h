@@ -58,6 +58,7 @@ public:
     void OnNormalMode() override;
     void OnSetupMode() override;
     void ShowDeviceIdentity() override;
+    void SetManualSetpoint(float percent) override;
     int DisplayCode() const override { return m_model->DisplayMode(); }
     kv::ui::HorizontalScale* Scale() const { return m_scale; }
 

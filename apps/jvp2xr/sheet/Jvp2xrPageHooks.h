@@ -15,6 +15,8 @@ public:
     virtual void OnNormalMode() = 0;
     virtual void OnSetupMode() = 0;
     virtual void ShowDeviceIdentity() = 0;
+    // The manual setpoint entry (the trend page's setpoint scale): range check, 251, then 155.
+    virtual void SetManualSetpoint(float percent) = 0;
     // The Monitor's display code (Setup 0, Manual 1, Normal 3, Failsafe 8 ...).
     virtual int DisplayCode() const { return InBumplessTransfer() ? 56 : 0; }
 };
@@ -63,9 +65,19 @@ public:
     virtual void ShowDeviceIdentity() = 0;
 };
 
+// The trend page in use: the main sheet's, or the detached window's while that exists.
 class TrendHooks {
 public:
     virtual ~TrendHooks() = default;
+    // One sample of the Monitor's last good poll.
+    virtual void AddSamples() = 0;
+    // The pressure unit code the pressure channels are drawn in (nothing is redrawn).
+    virtual void SetPressureUnits(int code) = 0;
+    // The pressure check boxes' captions for that unit and the sensors the device has.
+    virtual void UpdatePressureLabels() = 0;
+    // The tag, the setpoint pointer's enabling by mode, and the right axis for a new unit.
+    virtual void ApplyPressureUnits() = 0;
+    // The pressure captions and the tag.
     virtual void RefreshUnits() = 0;
 };
 

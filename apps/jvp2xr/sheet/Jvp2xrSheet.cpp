@@ -13,12 +13,15 @@
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
 #include "monitor/MonitorDisplay.h"
 #include "settings/AboutBox.h"
 #include "settings/CKvHelp.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
 #include "status/Jvp2xrFirmwareInfo.h"
+#include "trend/CTrendPage.h"
+#include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr {
@@ -59,11 +62,6 @@ void ReplacePage(QPointer<kv::ui::PropertyPage>& slot, kv::ui::PropertyPage* pag
     slot = page;
 }
 
-void ShowNotAvailable(const char* what) {
-    kv::platform::GetNotifier().MessageBox(std::string(what) + " is " + kNotAvailableYet,
-                                           kProgramTitle, MB_OK | MB_ICONINFORMATION);
-}
-
 }  // namespace
 
 bool ConfirmJvp2xrExit() {
@@ -74,16 +72,25 @@ bool ConfirmJvp2xrExit() {
 
 Jvp2xrPages::Jvp2xrPages()
     : m_monitor(Jvp2xrPage("Monitor")),
-      m_trend(PlaceholderPage("Trend")),
       m_configure(Jvp2xrPage("Configure")),
       m_calibrate(Jvp2xrPage("Calibrate")),
       m_diagnostics(PlaceholderPage("Diagnostics")),
       m_status(Jvp2xrPage("Status")),
       m_check(Jvp2xrPage("Check")) {}
 
+void Jvp2xrPages::AttachSheet(kv::appkit::SheetHost& sheet) {
+    m_sheet = &sheet;
+    m_mainSheet = dynamic_cast<kv::appkit::MainSheet*>(&sheet);
+    m_trendLink.SetSheet(m_mainSheet);
+}
+
+kv::ui::PropertyPage* Jvp2xrPages::TrendTab() const {
+    return m_mainSheet != nullptr ? m_mainSheet->MainTrendPage() : nullptr;
+}
+
 Jvp2xrPages::~Jvp2xrPages() {
     for (const QPointer<kv::ui::PropertyPage>& page :
-         {m_monitor, m_trend, m_configure, m_calibrate, m_diagnostics, m_status, m_check}) {
+         {m_monitor, m_configure, m_calibrate, m_diagnostics, m_status, m_check}) {
         if (page != nullptr && page->parent() == nullptr) {
             delete page.data();
         }
@@ -127,9 +134,9 @@ void Jvp2xrPages::UseStatusPage(kv::ui::PropertyPage* status,
 
 std::vector<kv::ui::PropertyPage*> Jvp2xrPages::RemainingPages() {
     if (Jvp2xr().diagOptionLevel == kDiagLevelWithoutDiagnostics) {
-        return {m_trend, m_configure, m_calibrate, m_status, m_check};
+        return {m_configure, m_calibrate, m_status, m_check};
     }
-    return {m_trend, m_configure, m_calibrate, m_diagnostics, m_status, m_check};
+    return {m_configure, m_calibrate, m_diagnostics, m_status, m_check};
 }
 
 void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
@@ -160,14 +167,18 @@ void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
                             m_sheet->UpdateConfiguredData();
                         }
                     }));
-    tools.addAction(QStringLiteral("Detach Trend"), &tools, kv::ui::Guarded("Detach Trend", [] {
-                        ShowNotAvailable("The detached trend");
-                    }));
+    QAction* detach = tools.addAction(QStringLiteral("Detach Trend"), &tools,
+                                      kv::ui::Guarded("Detach Trend", [this] {
+                                          if (m_mainSheet != nullptr) {
+                                              m_mainSheet->DetachTrend();
+                                          }
+                                      }));
+    detach->setEnabled(kv::appkit::DetachedTrend() == nullptr);
 }
 
 int Jvp2xrPages::HelpTopic(kv::ui::PropertyPage* active) {
     const std::pair<kv::ui::PropertyPage*, int> topics[] = {
-        {m_monitor, kMonitorHelp},         {m_trend, kTrendHelp},
+        {m_monitor, kMonitorHelp},         {TrendTab(), kTrendHelp},
         {m_configure, kConfigureHelp},     {m_calibrate, kCalibrateHelp},
         {m_diagnostics, kDiagnosticsHelp}, {m_check, kCheckHelp},
         {m_status, kStatusHelp},
@@ -231,8 +242,12 @@ std::unique_ptr<kv::appkit::MainSheet> CreateJvp2xrSheet(Jvp2xrPages& pages,
         pages.Hooks(), [&pages](int mode) { return pages.ChooseMode(mode); }));
     kv::appkit::SheetOptions options;
     options.productTitle = kProgramTitle;
-    options.sharedTrendPage = false;
-    options.detachTrend = [] { ShowNotAvailable("The detached trend"); };
+    options.detachedTrendTitle = std::string(kv::rc::ProgramText("sBASE5"));
+    options.trendSetup = Jvp2xrTrendSetup([&pages](float percent) {
+        if (MonitorHooks* monitor = pages.Hooks().monitor) {
+            monitor->SetManualSetpoint(percent);
+        }
+    });
     options.trendHelpTopic = kTrendHelp;
     options.otherHelpTopic = kOtherPageHelp;
     options.abortQuestion = kAbortQuestion;

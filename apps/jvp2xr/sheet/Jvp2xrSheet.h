@@ -3,8 +3,9 @@
 // alone, then Trend, Configure, Calibrate, Diagnostics unless the diagnostics option level is 1,
 // Status and Check) with the mode button, the exit questions, the close requests, help by page
 // and Update Configured Data. The pages are filled by their own parts of the program through
-// the hooks of Jvp2xrPageSet (tests fake them); the Trend and Diagnostics tabs say that they are
-// not available yet until their pages exist. UI thread only.
+// the hooks of Jvp2xrPageSet (tests fake them); the Trend tab is the shell's trend page (it can
+// be detached), the Diagnostics tab says that it is not available yet until its page exists. UI
+// thread only.
 
 #include <QPointer>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "sheet/Jvp2xrPageHooks.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
 #include "sheet/SheetPages.h"
+#include "trend/Jvp2xrTrend.h"
 #include "ui/PropertyPage.h"
 
 namespace kv::appkit {
@@ -43,7 +45,7 @@ public:
     Jvp2xrPages(const Jvp2xrPages&) = delete;
     Jvp2xrPages& operator=(const Jvp2xrPages&) = delete;
 
-    void AttachSheet(kv::appkit::SheetHost& sheet) override { m_sheet = &sheet; }
+    void AttachSheet(kv::appkit::SheetHost& sheet) override;
     kv::ui::PropertyPage* OverviewPage() override { return m_monitor; }
     // Trend, Configure, Calibrate, Diagnostics (not for option level 1), Status, Check.
     std::vector<kv::ui::PropertyPage*> RemainingPages() override;
@@ -63,6 +65,7 @@ public:
         set.configure = m_configureHooks;
         set.calibrate = m_calibrateHooks;
         set.check = m_checkHooks;
+        set.trend = &m_trendLink;
         return set;
     }
     // The offline start's device data file through the loader the program set: true loaded,
@@ -103,16 +106,18 @@ public:
                       std::function<void(QMenu&)> checkMenu);
     kv::ui::PropertyPage* CheckTab() const { return m_check; }
 
-    kv::ui::PropertyPage* TrendTab() const { return m_trend; }
+    // The sheet's own trend page (null before the sheet exists).
+    kv::ui::PropertyPage* TrendTab() const;
     kv::ui::PropertyPage* DiagnosticsTab() const { return m_diagnostics; }
 
 private:
     kv::appkit::SheetHost* m_sheet = nullptr;
+    QPointer<kv::appkit::MainSheet> m_mainSheet;
+    Jvp2xrTrendLink m_trendLink;
     std::unique_ptr<Jvp2xrSheetRoutines> m_routines;
     std::function<bool()> m_startDataLoader;
     // The sheet owns the pages it holds; these free those it never took.
     QPointer<kv::ui::PropertyPage> m_monitor;
-    QPointer<kv::ui::PropertyPage> m_trend;
     QPointer<kv::ui::PropertyPage> m_configure;
     QPointer<kv::ui::PropertyPage> m_calibrate;
     QPointer<kv::ui::PropertyPage> m_diagnostics;

@@ -52,9 +52,11 @@ CalibratePageLinks CalibrateLinks(Jvp2xrMonitorPage& monitor) {
 ConfigurePageLinks ConfigureLinksFor(Jvp2xrPages& pages, Jvp2xrMonitorPage& monitor) {
     ConfigurePageLinks links;
     links.model.refreshAllPages = [&pages] { pages.RefreshPages(); };
-    links.model.pressureUnitsChanged = [&pages](std::uint8_t) {
+    links.model.pressureUnitsChanged = [&pages](std::uint8_t code) {
         if (TrendHooks* trend = pages.Hooks().trend; trend != nullptr) {
-            trend->RefreshUnits();
+            trend->SetPressureUnits(code);
+            trend->UpdatePressureLabels();
+            trend->ApplyPressureUnits();
         }
     };
     links.manualMode = QueuedManualMode(monitor);

@@ -81,7 +81,12 @@ public:
         calls.push_back("SetTimer " + std::to_string(id));
     }
     void KillTimer(int id) override { calls.push_back("KillTimer " + std::to_string(id)); }
-    void AddTrendSample() override {}
+    // As the page does: the sample goes to the trend link, when the test gives one.
+    void AddTrendSample() override {
+        if (pages.trend != nullptr) {
+            pages.trend->AddSamples();
+        }
+    }
     Jvp2xrPageSet Pages() override { return pages; }
     void UpdatePagesForMode() override { ++updatePagesForMode; }
     int saveAnswer = 1;

@@ -8,6 +8,13 @@ extern "C" const char sBASE3[] = "Exit";
 extern "C" const char sBASE4[] = "Help";
 extern "C" const char sBASE5[] = "JVP II XR Trend";
 
+// The Trend page's commands and the detached trend window's button.
+extern "C" const char sCL5_76[] = "Refresh";
+extern "C" const char sCL5_77[] = "Stop";
+extern "C" const char sCL5_86[] = "Open Trend Data File...";
+extern "C" const char sCL5_87[] = "Save Trend Data File...";
+extern "C" const char sTREND1[] = "Attach";
+
 // Leaving the program while the positioner does not follow its input signal.
 extern "C" const char sCMON1[] =
     "The JVP is in Manual mode. The JVPA will not respond\r\nto the input signal.  Do you still "

@@ -10,6 +10,7 @@
 #include "monitor/MonitorModel.h"
 #include "startup/PallasGlobals.h"
 #include "trend/CTrendPage.h"
+#include "trend/PressureTrend.h"
 #include "trend/TrendGlobals.h"
 #include "workers/HartCmdPasses.h"
 
@@ -17,15 +18,8 @@ namespace kv::jvp4000 {
 
 namespace {
 
-constexpr float kBarFactor = 10.0F;
-constexpr float kKpaFactor = 0.1F;
 constexpr int kHelpDetachedTrend = 35;
 
-constexpr int kPressure1Channel = 3;
-constexpr int kPressure2Channel = 4;
-// "OptionConfig" element 0: which actuator pressure sensors the device has.
-constexpr std::uint8_t kPressure1Sensor = 0x01;
-constexpr std::uint8_t kPressure2Sensor = 0x02;
 // "OptionConfig" element 1: the device has a single actuator pressure.
 constexpr std::uint8_t kSinglePressure = 0x02;
 // Firmware before this number reports a single actuator pressure.
@@ -56,14 +50,7 @@ float PressureFactor() {
 }  // namespace
 
 float TrendPressureFactor(int code) {
-    switch (code) {
-        case kUnitsBar:
-            return kBarFactor;
-        case kUnitsKpa:
-            return kKpaFactor;
-        default:
-            return 1.0F;
-    }
+    return kv::appkit::TrendPressureFactor(code);
 }
 
 float MonitorSignalSetpoint() {
@@ -84,22 +71,14 @@ bool TrendSetpointEnabled() {
 }
 
 bool TrendPressureAvailable(int channel) {
-    const std::uint8_t sensors = OptionByte(0);
-    switch (channel) {
-        case kPressure1Channel:
-            return (sensors & kPressure1Sensor) != 0;
-        case kPressure2Channel:
-            return (sensors & kPressure2Sensor) != 0;
-        default:
-            return true;
-    }
+    return kv::appkit::TrendPressureSensorPresent(channel, OptionByte(0));
 }
 
 void TrendPressureLabels(
     int unitCode, std::array<kv::appkit::TrendChannel, kv::appkit::kTrendChannelCount>& channels) {
     const std::string unit = kv::devframework::FormatUnitsCode(static_cast<std::uint8_t>(unitCode));
-    kv::appkit::TrendChannel& first = channels[kPressure1Channel];
-    kv::appkit::TrendChannel& second = channels[kPressure2Channel];
+    kv::appkit::TrendChannel& first = channels[kv::appkit::kTrendPressure1Channel];
+    kv::appkit::TrendChannel& second = channels[kv::appkit::kTrendPressure2Channel];
     if (SinglePressure()) {
         first.caption = "Pressure (" + unit + ")";
         second.shown = false;
@@ -110,7 +89,7 @@ void TrendPressureLabels(
 }
 
 bool TrendChannelDrawn(int channel) {
-    return channel != kPressure2Channel || (OptionByte(1) & kSinglePressure) == 0;
+    return channel != kv::appkit::kTrendPressure2Channel || (OptionByte(1) & kSinglePressure) == 0;
 }
 
 void TrendSetManualSetpoint(float percent) {

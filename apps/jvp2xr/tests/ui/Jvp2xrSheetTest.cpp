@@ -22,6 +22,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
+#include "trend/CTrendPage.h"
 #include "ui/IndicatorLamp.h"
 
 namespace kv::jvp2xr::jvp2xr_sheet_test {
@@ -93,6 +94,12 @@ public:
         calls.push_back(std::string("EnableTests(") + (enable ? "1)" : "0)"));
     }
     void ShowDeviceIdentity() override { calls.push_back("ShowDeviceIdentity"); }
+    void SetManualSetpoint(float /*percent*/) override { calls.push_back("SetManualSetpoint"); }
+
+    void AddSamples() override { calls.push_back("AddSamples"); }
+    void SetPressureUnits(int /*code*/) override { calls.push_back("SetPressureUnits"); }
+    void UpdatePressureLabels() override { calls.push_back("UpdatePressureLabels"); }
+    void ApplyPressureUnits() override { calls.push_back("ApplyPressureUnits"); }
     void RefreshUnits() override { calls.push_back("RefreshUnits"); }
 };
 
@@ -187,9 +194,8 @@ TEST_F(Jvp2xrSheetTest, TheMonitorStandsAloneThenThePagesFollowInOrder) {
         pages.Sheet()->AddRemainingPages();  // as the Monitor page does once it knows the device
         pages.Sheet()->AddRemainingPages();  // a second call adds nothing
         EXPECT_EQ(TabOrder(*sheet), c.order);
-        const auto* text = pages.TrendTab()->findChild<QLabel*>(QStringLiteral("notAvailableText"));
-        ASSERT_NE(text, nullptr);
-        EXPECT_NE(text->text().toStdString().find(kNotAvailableYet), std::string::npos);
+        EXPECT_EQ(sheet->GetPage(1), pages.TrendTab()) << "the sheet's own trend page";
+        EXPECT_EQ(pages.TrendTab(), static_cast<kv::ui::PropertyPage*>(sheet->MainTrendPage()));
     }
 }
 
@@ -332,29 +338,6 @@ TEST_F(Jvp2xrSheetTest, HelpOpensTheTopicOfTheActivePage) {
     }
     EXPECT_EQ(topics, std::vector<int>(std::begin(expected), std::end(expected)));
     EXPECT_EQ(std::vector<int>({81, 141, 35, 15, 53, 124, 28}), topics);
-}
-
-TEST_F(Jvp2xrSheetTest, DetachTrendSaysItIsNotAvailableAndKeepsTheTab) {
-    Jvp2xrSheetTestPages pages;
-    auto sheet = CreateJvp2xrSheet(pages);
-    sheet->Create();
-    pages.Sheet()->AddRemainingPages();
-    const int count = sheet->GetPageCount();
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        sheet->DetachTrend();
-        EXPECT_EQ(sheet->GetPageCount(), count);
-        ASSERT_EQ(m_notifier.Boxes().size(), static_cast<std::size_t>(i + 1));
-        EXPECT_NE(m_notifier.Boxes().back().text.find(kNotAvailableYet), std::string::npos);
-    }
-    // Every page's Tools menu offers Update Configured Data and Detach Trend.
-    sheet->SetActivePage(2);
-    sheet->RebuildToolsMenu();
-    std::vector<std::string> entries;
-    for (const QAction* action : sheet->ToolsMenu()->actions()) {
-        entries.push_back(action->text().toStdString());
-    }
-    EXPECT_EQ(entries, (std::vector<std::string>{"Update Configured Data", "Detach Trend"}));
 }
 
 TEST_F(Jvp2xrSheetTest, FirmwareInfoIsGreyedOffline) {
