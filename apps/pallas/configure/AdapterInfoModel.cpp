@@ -11,6 +11,7 @@
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/rc/ProgramTexts.h"
+#include "startup/PallasCommon.h"
 #include "status/BatteryModel.h"
 #include "status/PageValues.h"
 
@@ -19,24 +20,12 @@ namespace kv::pallas {
 namespace {
 
 constexpr std::string_view kForbidden = "`{|}~";
-constexpr int kTagWidth = 8;
-constexpr int kLongTagWidth = 32;
-constexpr int kDescriptorWidth = 16;
-constexpr int kMessageWidth = 32;
-constexpr int kNoSubCommand = -1;
-constexpr int kHardwareRevShift = 3;
 constexpr std::uint8_t kTemperatureVariable = 2;
 constexpr int kPallasMfg = 101;
 constexpr int kPallasType = 205;
 
 bool HasForbidden(const std::string& text) {
     return text.find_first_of(kForbidden) != std::string::npos;
-}
-
-std::string Upper(std::string text) {
-    std::ranges::transform(text, text.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 void Say(const std::string& text) {
@@ -59,7 +48,7 @@ std::optional<int> IndexOf(const T (&table)[N], T value) {
                                  : std::nullopt;
 }
 
-std::string Number(const char* name) {
+std::string AdapterNumberText(const char* name) {
     return std::to_string(ConfigInteger(name));
 }
 
@@ -96,7 +85,7 @@ AdapterInfoEntries AdapterInfoModel::Show() {
     entries.longTag = TrimRight(ConfigText("longTag"));
     entries.descriptor = TrimRight(ConfigText("Descriptor"));
     entries.message = TrimRight(ConfigText("Message"));
-    entries.assemblyNumber = Number("AssyNumber");
+    entries.assemblyNumber = AdapterNumberText("AssyNumber");
     entries.date = kv::devframework::FormatHartDate(PageByteAt("Date", 0), PageByteAt("Date", 1),
                                                     PageByteAt("Date", 2));
     const auto country = static_cast<std::uint16_t>(ConfigInteger("country_code"));
@@ -116,23 +105,23 @@ std::array<std::string, kInfoFieldCount> AdapterInfoModel::ReadOnlyFields() cons
     std::array<std::string, kInfoFieldCount> f;
     f[kInfoManufacturer] = ManufacturerName(static_cast<int>(ConfigInteger("MfgID")));
     f[kInfoModel] = ModelName(static_cast<int>(ConfigInteger("DeviceType")));
-    f[kInfoDeviceId] = Number("DeviceID");
+    f[kInfoDeviceId] = AdapterNumberText("DeviceID");
     f[kInfoSerialNumber] = ConfigText("device_serial_num");
     f[kInfoMacAddress] = ConfigText("device_mac_address");
-    f[kInfoUnivCmdRev] = Number("CmdRev");
-    f[kInfoTransCmdRev] = Number("TxRev");
-    f[kInfoHardwareRev] = std::to_string(ConfigInteger("HWRev") >> kHardwareRevShift);
-    f[kInfoSoftwareRev] = Number("SWRev");
-    f[kInfoSoftwareBuild] = Number("software_revision_internal");
-    f[kInfoBootloaderRev] = Number("software_bootloader_revision");
+    f[kInfoUnivCmdRev] = AdapterNumberText("CmdRev");
+    f[kInfoTransCmdRev] = AdapterNumberText("TxRev");
+    f[kInfoHardwareRev] = std::to_string(ConfigInteger("HWRev") >> kHwRevShift);
+    f[kInfoSoftwareRev] = AdapterNumberText("SWRev");
+    f[kInfoSoftwareBuild] = AdapterNumberText("software_revision_internal");
+    f[kInfoBootloaderRev] = AdapterNumberText("software_bootloader_revision");
     f[kInfoBuildDate] = ConfigText("software_build_string");
     f[kInfoModuleManufacturer] =
         WirelessModuleManufacturer(static_cast<int>(ConfigInteger("wireless_module_manufacturer_id")));
     f[kInfoModuleDeviceType] =
         WirelessModuleDeviceType(static_cast<int>(ConfigInteger("wireless_module_device_type")));
-    f[kInfoModuleDeviceRev] = Number("wireless_module_transmitter_revision");
-    f[kInfoModuleSoftwareRev] = Number("wireless_module_software_revision");
-    f[kInfoModuleHardwareRev] = Number("wireless_module_hardware_revision");
+    f[kInfoModuleDeviceRev] = AdapterNumberText("wireless_module_transmitter_revision");
+    f[kInfoModuleSoftwareRev] = AdapterNumberText("wireless_module_software_revision");
+    f[kInfoModuleHardwareRev] = AdapterNumberText("wireless_module_hardware_revision");
     return f;
 }
 

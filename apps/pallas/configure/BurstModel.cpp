@@ -14,6 +14,7 @@
 #include "overview/BurstTable.h"
 #include "report/UnitCodeTable.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "status/PageValues.h"
 
 namespace kv::pallas {
@@ -21,7 +22,6 @@ namespace kv::pallas {
 namespace {
 
 using kv::hartcmds::StringPrintf;
-constexpr int kNoSubCommand = -1;
 constexpr std::array<int, 7> kBurstCommands = {1, 2, 3, 9, 33, 48, 778};
 constexpr std::array<const char*, 4> kQualityTexts = {"Bad", "Poor Accuracy", "Manual / Fixed",
                                                       "Good"};
@@ -33,13 +33,8 @@ constexpr auto kTriggerWait = std::chrono::milliseconds{3000};
 constexpr auto kRestoreTriggerWait = std::chrono::milliseconds{1500};
 constexpr auto kRestorePerMessageWait = std::chrono::milliseconds{200};
 constexpr std::uint8_t kDisconnectedMode = 0;
-constexpr std::uint8_t kIdleMode = 6;
 constexpr std::uint32_t kJoinedBit = 0x400;
 constexpr std::uint32_t kNegotiatingBit = 0x40;
-
-std::string Indexed(const char* name, std::size_t n) {
-    return StringPrintf("%s_%d", name, static_cast<int>(n));
-}
 
 std::string SlotName(std::size_t slot) {
     return StringPrintf("device_var_slot%d", static_cast<int>(slot));
@@ -90,7 +85,7 @@ std::string BurstValueText(int commandIndex, float value, std::uint8_t units) {
 }
 
 bool BurstChangeNeedsWarning(std::uint8_t wirelessMode, std::uint32_t joinStatus) {
-    return wirelessMode != kDisconnectedMode && wirelessMode != kIdleMode &&
+    return wirelessMode != kDisconnectedMode && wirelessMode != kWirelessIdleToo &&
            joinStatus >= kJoinedBit && (joinStatus & kNegotiatingBit) == 0;
 }
 
@@ -142,7 +137,7 @@ void BurstModel::ReadSubDeviceList() {
         m_subDevices.push_back(ClippedText("longTag", 64));
         ReadSubDeviceIdentities(block, k, [this](bool identity) { Lamp(identity); });
         for (std::uint32_t i = 1; i <= k; ++i) {
-            m_subDevices.push_back(ClippedText(Indexed("subdev_id1_long_tag", i), 64));
+            m_subDevices.push_back(ClippedText(NumberedName("subdev_id1_long_tag", i), 64));
         }
     }
 }
@@ -176,50 +171,55 @@ void BurstModel::ReadBurstMessage(std::size_t n, bool read) {
     if (read) {
         kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
         device->SendCannedCmd(
-            Indexed("Read sub_device to Burst message Map for burst setting", n).c_str(), &block);
+            NumberedName("Read sub_device to Burst message Map for burst setting", n).c_str(),
+            &block);
         Lamp(false);
     }
-    r->subDeviceIndex =
-        static_cast<std::int32_t>(ConfigInteger(Indexed("burst_setting_sub_dev_index_map", n)));
+    r->subDeviceIndex = static_cast<std::int32_t>(
+        ConfigInteger(NumberedName("burst_setting_sub_dev_index_map", n)));
     if (read) {
         {
             kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
-            device->SendCannedCmd(Indexed("zRead Burst Mode Configuration", n).c_str(), &block);
+            device->SendCannedCmd(NumberedName("zRead Burst Mode Configuration", n).c_str(),
+                                  &block);
             Lamp(true);
             device->SendHartCmd(105, &block, kNoSubCommand);
             Lamp(false);
         }
         for (std::size_t s = 0; s < kSlots; ++s) {
             r->deviceVariableCodes[s] = static_cast<std::uint8_t>(ConfigInteger(SlotName(s)));
-            SetConfigNumber(Indexed((SlotName(s) + "_clone").c_str(), n), r->deviceVariableCodes[s]);
+            SetConfigNumber(NumberedName((SlotName(s) + "_clone").c_str(), n),
+                            r->deviceVariableCodes[s]);
         }
         r->triggerMode = static_cast<std::int32_t>(ConfigInteger("burst_trigger_mode_code"));
         r->triggerLevel = static_cast<float>(ConfigNumber("trigger_value"));
         r->maximumUpdatePeriod =
             static_cast<std::int32_t>(CountsToSeconds(ConfigInteger("burst_max_update_time")));
-        SetConfigNumber(Indexed("burst_trigger_mode_code_clone", n), r->triggerMode);
-        SetConfigNumber(Indexed("trigger_value_clone", n), static_cast<double>(r->triggerLevel));
-        SetConfigNumber(Indexed("burst_max_update_time_clone", n),
+        SetConfigNumber(NumberedName("burst_trigger_mode_code_clone", n), r->triggerMode);
+        SetConfigNumber(NumberedName("trigger_value_clone", n),
+                        static_cast<double>(r->triggerLevel));
+        SetConfigNumber(NumberedName("burst_max_update_time_clone", n),
                         static_cast<double>(r->maximumUpdatePeriod) * kCountsPerSecond);
         kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
-        device->SendCannedCmd(Indexed("zRead Burst Mode Configuration-fast", n).c_str(), &block);
+        device->SendCannedCmd(NumberedName("zRead Burst Mode Configuration-fast", n).c_str(),
+                              &block);
     } else {
         for (std::size_t s = 0; s < kSlots; ++s) {
-            r->deviceVariableCodes[s] =
-                static_cast<std::uint8_t>(ConfigInteger(Indexed((SlotName(s) + "_clone").c_str(), n)));
+            r->deviceVariableCodes[s] = static_cast<std::uint8_t>(
+                ConfigInteger(NumberedName((SlotName(s) + "_clone").c_str(), n)));
         }
-        r->triggerMode =
-            static_cast<std::int32_t>(ConfigInteger(Indexed("burst_trigger_mode_code_clone", n)));
-        r->triggerLevel = static_cast<float>(ConfigNumber(Indexed("trigger_value_clone", n)));
+        r->triggerMode = static_cast<std::int32_t>(
+            ConfigInteger(NumberedName("burst_trigger_mode_code_clone", n)));
+        r->triggerLevel = static_cast<float>(ConfigNumber(NumberedName("trigger_value_clone", n)));
         r->maximumUpdatePeriod = static_cast<std::int32_t>(
-            CountsToSeconds(ConfigInteger(Indexed("burst_max_update_time_clone", n))));
+            CountsToSeconds(ConfigInteger(NumberedName("burst_max_update_time_clone", n))));
     }
     r->updatePeriod = static_cast<std::int32_t>(
-        CountsToSeconds(ConfigInteger(Indexed("burst_update_time_clone", n))));
+        CountsToSeconds(ConfigInteger(NumberedName("burst_update_time_clone", n))));
     r->burstModeControl =
-        static_cast<std::uint8_t>(ConfigInteger(Indexed("burst_mode_control_clone", n)));
+        static_cast<std::uint8_t>(ConfigInteger(NumberedName("burst_mode_control_clone", n)));
     r->burstCommand =
-        static_cast<std::int32_t>(ConfigInteger(Indexed("burst_mode_command_clone", n)));
+        static_cast<std::int32_t>(ConfigInteger(NumberedName("burst_mode_command_clone", n)));
 }
 
 void BurstModel::ReadLastBurstData(std::size_t n, bool read) {
@@ -233,20 +233,20 @@ void BurstModel::ReadLastBurstData(std::size_t n, bool read) {
         kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
         CmdCtrlBlock block(false, 1, 0);
         CHartDevice::GetInstance(true)->SendCannedCmd(
-            Indexed("zRead Last Burst message Details", n).c_str(), &block);
+            NumberedName("zRead Last Burst message Details", n).c_str(), &block);
     }
     r->lastBurstCommand =
-        static_cast<std::int32_t>(ConfigInteger(Indexed("burst_mode_command_clone", n)));
-    r->lastBurstValue =
-        static_cast<float>(ConfigNumber(Indexed("burst_message_slot_device_variable_clone", n)));
+        static_cast<std::int32_t>(ConfigInteger(NumberedName("burst_mode_command_clone", n)));
+    r->lastBurstValue = static_cast<float>(
+        ConfigNumber(NumberedName("burst_message_slot_device_variable_clone", n)));
     r->lastBurstUnits = static_cast<std::uint8_t>(
-        ConfigInteger(Indexed("burst_message_slot_dev_var_units_code_clone", n)));
+        ConfigInteger(NumberedName("burst_message_slot_dev_var_units_code_clone", n)));
     r->lastBurstStatus = static_cast<std::uint8_t>(
-        ConfigInteger(Indexed("burst_message_slot_dev_var_status_clone", n)));
-    const std::string date = ClippedText(Indexed("burst_message_slot_date_clone", n),
-                                         r->lastBurstDate.size());
-    const std::string time = ClippedText(Indexed("burst_message_slot_time_clone", n),
-                                         r->lastBurstTime.size());
+        ConfigInteger(NumberedName("burst_message_slot_dev_var_status_clone", n)));
+    const std::string date =
+        ClippedText(NumberedName("burst_message_slot_date_clone", n), r->lastBurstDate.size());
+    const std::string time =
+        ClippedText(NumberedName("burst_message_slot_time_clone", n), r->lastBurstTime.size());
     r->lastBurstDate.fill('\0');
     r->lastBurstTime.fill('\0');
     date.copy(r->lastBurstDate.data(), r->lastBurstDate.size() - 1);
@@ -286,26 +286,27 @@ void BurstModel::WriteMessage(std::size_t i, const BurstMessageSettings& r,
         device->SendCannedCmd(name.c_str(), &block);
     };
     SetConfigNumber("burst_message_number", static_cast<double>(i));
-    SetConfigNumber(Indexed("burst_setting_sub_dev_index_map", i), r.subDeviceIndex);
-    send(Indexed("Write sub_device to Burst message Map for burst setting", i));
+    SetConfigNumber(NumberedName("burst_setting_sub_dev_index_map", i), r.subDeviceIndex);
+    send(NumberedName("Write sub_device to Burst message Map for burst setting", i));
     Lamp(false);
-    SetConfigNumber(Indexed("burst_update_time_clone", i),
+    SetConfigNumber(NumberedName("burst_update_time_clone", i),
                     static_cast<double>(r.updatePeriod) * kCountsPerSecond);
-    SetConfigNumber(Indexed("burst_max_update_time_clone", i),
+    SetConfigNumber(NumberedName("burst_max_update_time_clone", i),
                     static_cast<double>(r.maximumUpdatePeriod) * kCountsPerSecond);
-    send(Indexed("zWrite Burst Period", i));
+    send(NumberedName("zWrite Burst Period", i));
     Lamp(true);
     for (std::size_t s = 0; s < kSlots; ++s) {
-        SetConfigNumber(Indexed((SlotName(s) + "_clone").c_str(), i), r.deviceVariableCodes[s]);
+        SetConfigNumber(NumberedName((SlotName(s) + "_clone").c_str(), i),
+                        r.deviceVariableCodes[s]);
     }
-    send(Indexed("zWrite Burst Device Variables", i));
+    send(NumberedName("zWrite Burst Device Variables", i));
     Lamp(false);
-    SetConfigNumber(Indexed("burst_mode_command_clone", i), r.burstCommand);
-    send(Indexed("zWrite Burst Mode Command Number", i));
+    SetConfigNumber(NumberedName("burst_mode_command_clone", i), r.burstCommand);
+    send(NumberedName("zWrite Burst Mode Command Number", i));
     Lamp(true);
-    const std::string control = Indexed("burst_mode_control_clone", i);
+    const std::string control = NumberedName("burst_mode_control_clone", i);
     SetConfigNumber(control, controlFromVariable ? ConfigInteger(control) : r.burstModeControl);
-    send(Indexed("zWrite Burst Mode Control", i));
+    send(NumberedName("zWrite Burst Mode Control", i));
     Lamp(false);
 }
 
@@ -321,10 +322,10 @@ void BurstModel::WriteTrigger(std::size_t i, const BurstMessageSettings& r) {
         CHartDevice::GetInstance(true)->SendHartCmd(104, &block, kNoSubCommand);
     }
     Lamp(false);
-    SetConfigNumber(Indexed("burst_trigger_mode_code_clone", i), r.triggerMode);
-    SetConfigNumber(Indexed("trigger_value_clone", i), static_cast<double>(r.triggerLevel));
-    SetConfigNumber(Indexed("dev_var_class_for_trigger_value_clone", i), 0);
-    SetConfigNumber(Indexed("units_code_clone", i), 0);
+    SetConfigNumber(NumberedName("burst_trigger_mode_code_clone", i), r.triggerMode);
+    SetConfigNumber(NumberedName("trigger_value_clone", i), static_cast<double>(r.triggerLevel));
+    SetConfigNumber(NumberedName("dev_var_class_for_trigger_value_clone", i), 0);
+    SetConfigNumber(NumberedName("units_code_clone", i), 0);
 }
 
 bool BurstModel::ApplyBurstMessage(const std::function<bool(std::size_t)>& unassigned,

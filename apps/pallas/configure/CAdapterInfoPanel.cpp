@@ -32,10 +32,6 @@ QComboBox* Combo(QWidget* parent, const char* name, const char* const (&items)[N
     return combo;
 }
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 constexpr const char* kSiItems[] = {"None", "SI Only"};
 constexpr const char* kProtectItems[] = {"Disabled", "Enabled"};
 
@@ -108,19 +104,19 @@ void CAdapterInfoPanel::UpdateFromDevice(bool /*read*/) {
     // The values come from the variables the configuration read left; nothing is sent.
     const AdapterInfoEntries e = m_model.Show();
     m_showing = true;
-    m_tag->setText(Q(e.tag));
-    m_longTag->setText(Q(e.longTag));
-    m_descriptor->setText(Q(e.descriptor));
-    m_message->setText(Q(e.message));
-    m_assembly->setText(Q(e.assemblyNumber));
-    m_date->setText(Q(e.date));
+    m_tag->setText(QString::fromStdString(e.tag));
+    m_longTag->setText(QString::fromStdString(e.longTag));
+    m_descriptor->setText(QString::fromStdString(e.descriptor));
+    m_message->setText(QString::fromStdString(e.message));
+    m_assembly->setText(QString::fromStdString(e.assemblyNumber));
+    m_date->setText(QString::fromStdString(e.date));
     m_country->setCurrentIndex(e.country);
     m_siControl->setCurrentIndex(e.siControl);
     m_temperature->setCurrentIndex(e.temperatureUnit);
     m_writeProtect->setCurrentIndex(e.writeProtect);
     const auto fields = m_model.ReadOnlyFields();
     for (std::size_t f = 0; f < fields.size(); ++f) {
-        m_readOnly[f]->setText(Q(fields[f]));
+        m_readOnly[f]->setText(QString::fromStdString(fields[f]));
     }
     m_countryChosen = false;
     m_unitChosen = false;
@@ -148,7 +144,7 @@ bool CAdapterInfoPanel::ValidateEntries() {
     AdapterInfoEntries e = Entries();
     const bool valid = m_model.ValidateEntries(e);
     m_showing = true;
-    m_tag->setText(Q(e.tag));
+    m_tag->setText(QString::fromStdString(e.tag));
     m_showing = false;
     return valid;
 }
@@ -157,7 +153,7 @@ bool CAdapterInfoPanel::ApplyToDevice() {
     AdapterInfoEntries e = Entries();
     const bool applied = m_model.ApplyToDevice(e);
     m_showing = true;
-    m_tag->setText(Q(e.tag));
+    m_tag->setText(QString::fromStdString(e.tag));
     m_showing = false;
     return applied;
 }

@@ -20,10 +20,10 @@ namespace {
 constexpr const char* kLampTexts[] = {"Configuration changed event pending",
                                       "Device status event pending",
                                       "More status available event pending"};
-constexpr const char* kListTitles[] = {"Standard Status", "Device-Specific Status",
-                                       "Device-Specific Status 2"};
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kRed = 0x0000FF;
+constexpr const char* kStatusListTitles[] = {"Standard Status", "Device-Specific Status",
+                                             "Device-Specific Status 2"};
+constexpr std::uint32_t kUnlitColorRef = 0x00FF00;
+constexpr std::uint32_t kLitColorRef = 0x0000FF;
 
 }  // namespace
 
@@ -37,8 +37,8 @@ CEventStatusDlg::CEventStatusDlg(EventModel& model, QWidget* parent)
     for (std::size_t i = 0; i < m_lamps.size(); ++i) {
         auto* lamp = new kv::ui::IndicatorLamp(this);
         lamp->setFixedSize(18, 18);
-        lamp->SetUnlitColor(kv::ui::ColorFromColorRef(kGreen));
-        lamp->SetLitColor(kv::ui::ColorFromColorRef(kRed));
+        lamp->SetUnlitColor(kv::ui::ColorFromColorRef(kUnlitColorRef));
+        lamp->SetLitColor(kv::ui::ColorFromColorRef(kLitColorRef));
         m_lamps[i] = lamp;
         lamps->addRow(lamp, new QLabel(QString::fromUtf8(kLampTexts[i]), this));
     }
@@ -46,7 +46,7 @@ CEventStatusDlg::CEventStatusDlg(EventModel& model, QWidget* parent)
     lamps->addRow(QStringLiteral("Time of First Unack Event Triggered"), m_time);
     auto* lists = new QHBoxLayout;
     for (std::size_t l = 0; l < m_lists.size(); ++l) {
-        auto* box = new QGroupBox(QString::fromUtf8(kListTitles[l]), this);
+        auto* box = new QGroupBox(QString::fromUtf8(kStatusListTitles[l]), this);
         auto* boxLayout = new QVBoxLayout(box);
         m_lists[l] = new QListWidget(box);
         boxLayout->addWidget(m_lists[l]);

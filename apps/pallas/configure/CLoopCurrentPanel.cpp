@@ -18,11 +18,7 @@ namespace kv::pallas {
 namespace {
 
 constexpr char kCellNumberMessage[] = "Please enter a number.";
-constexpr int kColumns = 3;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+constexpr int kLutColumns = 3;
 
 }  // namespace
 
@@ -31,7 +27,7 @@ CLoopCurrentPanel::CLoopCurrentPanel(std::function<void(bool)> reportChange, QWi
       m_reportChange(std::move(reportChange)),
       m_units(new QComboBox(this)),
       m_mode(new QComboBox(this)),
-      m_table(new QTableWidget(static_cast<int>(kLutRows), kColumns, this)),
+      m_table(new QTableWidget(static_cast<int>(kLutRows), kLutColumns, this)),
       m_cellEditor(new QLineEdit(m_table->viewport())) {
     setObjectName(QStringLiteral("loopCurrentPanel"));
     m_units->setObjectName(QStringLiteral("pvUnits"));
@@ -90,15 +86,15 @@ void CLoopCurrentPanel::ShowValues() {
     m_units->setCurrentIndex(e.pvUnitRow);
     m_mode->setCurrentIndex(e.linearization);
     for (std::size_t i = 0; i < kLoopValues; ++i) {
-        m_values[i]->setText(Q(e.values[i]));
+        m_values[i]->setText(QString::fromStdString(e.values[i]));
     }
     m_cellEditor->hide();
     for (std::size_t r = 0; r < kLutRows; ++r) {
         const int row = static_cast<int>(r);
         m_table->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
         m_table->item(row, 0)->setTextAlignment(Qt::AlignCenter);
-        m_table->setItem(row, 1, new QTableWidgetItem(Q(e.lut[r][0])));
-        m_table->setItem(row, 2, new QTableWidgetItem(Q(e.lut[r][1])));
+        m_table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(e.lut[r][0])));
+        m_table->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(e.lut[r][1])));
     }
     m_showing = false;
 }

@@ -9,14 +9,12 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "status/PageValues.h"
 
 namespace kv::pallas {
 
 namespace {
-
-constexpr int kNoSubCommand = -1;
-constexpr int kExpanded = 31;
 
 // One step of the configuration read: a HART command (with its sub-command for 31), or a
 // canned command by name.

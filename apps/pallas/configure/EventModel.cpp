@@ -15,6 +15,7 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 #include "status/PageValues.h"
 #include "workers/HartCmdPasses.h"
@@ -24,8 +25,7 @@ namespace kv::pallas {
 namespace {
 
 using kv::hartcmds::StringPrintf;
-constexpr int kNoSubCommand = -1;
-constexpr auto kPollWait = std::chrono::milliseconds{4000};
+constexpr auto kEventPollWait = std::chrono::milliseconds{4000};
 constexpr auto kWriteWait = std::chrono::milliseconds{4000};
 constexpr int kEventMessageOffset = 128;
 constexpr int kEnabledControl = 2;
@@ -61,10 +61,6 @@ constexpr std::array<const char*, kStandardEntries> kStandardStatusBits = {
     "Reserved", "Reserved", "Reserved",
     "Capacity Denied", "Reserved", "Bandwidth allocation pending", "Block transfer pending",
     "Reserved", "Reserved", "Reserved", "Reserved"};
-
-std::string Indexed(const char* name, int n) {
-    return StringPrintf("%s_%d", name, n);
-}
 
 // Device-specific entries: command 48 bytes from `firstByte` on, entry j bit j mod 8.
 void AddDeviceEntries(std::vector<EventMaskEntry>& list, std::size_t firstByte, std::size_t count) {
@@ -165,38 +161,40 @@ void EventModel::SetRetry(int count) {
 
 EventFields EventModel::ShowEvent(int n) const {
     EventFields f;
-    f.mode = (ConfigInteger(Indexed("event_control_code", n)) & kControlBits) != 0 ? 1 : 0;
-    f.retrySeconds = CountsToSeconds(ConfigInteger(Indexed("EVENT_NOTIFICATION_RETRY_TIME", n)));
-    f.debounceSeconds = CountsToSeconds(ConfigInteger(Indexed("EVENT_DEBOUNCE_INTERVAL", n)));
-    f.maxUpdateSeconds = CountsToSeconds(ConfigInteger(Indexed("MAX_UDPATE_PERIOD", n)));
-    const std::uint32_t map = ConfigInteger(Indexed("sub_dev_index_map", n));
+    f.mode = (ConfigInteger(NumberedName("event_control_code", n)) & kControlBits) != 0 ? 1 : 0;
+    f.retrySeconds =
+        CountsToSeconds(ConfigInteger(NumberedName("EVENT_NOTIFICATION_RETRY_TIME", n)));
+    f.debounceSeconds = CountsToSeconds(ConfigInteger(NumberedName("EVENT_DEBOUNCE_INTERVAL", n)));
+    f.maxUpdateSeconds = CountsToSeconds(ConfigInteger(NumberedName("MAX_UDPATE_PERIOD", n)));
+    const std::uint32_t map = ConfigInteger(NumberedName("sub_dev_index_map", n));
     const int last = static_cast<int>(m_subDevices.size()) - 1;
     f.subDevice = map == kUnmapped || static_cast<int>(map) > last ? std::max(last, 0)
                                                                    : static_cast<int>(map);
-    f.checks = ChecksFromMask(MaskOf(Indexed("event_mask", n)));
+    f.checks = ChecksFromMask(MaskOf(NumberedName("event_mask", n)));
     return f;
 }
 
 void EventModel::StoreEvent(int n, const EventFields& f) {
     const int last = static_cast<int>(m_subDevices.size()) - 1;
-    SetConfigNumber(Indexed("sub_dev_index_map", n), f.subDevice >= last ? kUnmapped : f.subDevice);
+    SetConfigNumber(NumberedName("sub_dev_index_map", n),
+                    f.subDevice >= last ? kUnmapped : f.subDevice);
     const std::vector<std::uint8_t> mask = MaskFromChecks(f.checks);
     for (std::size_t i = 0; i < mask.size(); ++i) {
-        SetConfigByteAt(Indexed("event_mask", n), static_cast<int>(i), mask[i]);
+        SetConfigByteAt(NumberedName("event_mask", n), static_cast<int>(i), mask[i]);
     }
-    SetConfigNumber(Indexed("EVENT_NOTIFICATION_RETRY_TIME", n),
+    SetConfigNumber(NumberedName("EVENT_NOTIFICATION_RETRY_TIME", n),
                     static_cast<double>(f.retrySeconds) * kCountsPerSecond);
-    SetConfigNumber(Indexed("MAX_UDPATE_PERIOD", n),
+    SetConfigNumber(NumberedName("MAX_UDPATE_PERIOD", n),
                     static_cast<double>(f.maxUpdateSeconds) * kCountsPerSecond);
-    SetConfigNumber(Indexed("EVENT_DEBOUNCE_INTERVAL", n),
+    SetConfigNumber(NumberedName("EVENT_DEBOUNCE_INTERVAL", n),
                     static_cast<double>(f.debounceSeconds) * kCountsPerSecond);
-    SetConfigNumber(Indexed("event_control_code", n), f.mode == 1 ? kEnabledControl : 0);
+    SetConfigNumber(NumberedName("event_control_code", n), f.mode == 1 ? kEnabledControl : 0);
 }
 
 EventFields EventModel::ShowFirstEvent() {
     for (int n = 1; n <= kSummaryEvents; ++n) {
-        SetConfigNumber(Indexed("event_control_code", n),
-                        ConfigInteger(Indexed("event_status_notification", n)));
+        SetConfigNumber(NumberedName("event_control_code", n),
+                        ConfigInteger(NumberedName("event_status_notification", n)));
     }
     SetConfigNumber("event_number", 0);
     const int selected = ReadSubDeviceMapping(0);
@@ -213,9 +211,11 @@ void EventModel::ReadSummaries() {
     SendShowingFailure([&](CmdCtrlBlock& block) {
         CHartDevice* device = CHartDevice::GetInstance(true);
         for (int n = 0; n < EventCount(); ++n) {
-            device->SendCannedCmd(Indexed("zRead Event Notification Summary", n).c_str(), &block);
+            device->SendCannedCmd(NumberedName("zRead Event Notification Summary", n).c_str(),
+                                  &block);
             Lamp(false);
-            device->SendCannedCmd(Indexed("Read sub_device to Burst message Map", n).c_str(), &block);
+            device->SendCannedCmd(NumberedName("Read sub_device to Burst message Map", n).c_str(),
+                                  &block);
             Lamp(true);
         }
     });
@@ -226,18 +226,19 @@ int EventModel::ReadSubDeviceMapping(int event) {
     kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
     CmdCtrlBlock block(false, 0, 0);
     CHartDevice* device = CHartDevice::GetInstance(true);
-    RefreshSubDeviceList(block, m_frame, wait,
-                         offline ? std::nullopt : std::optional<std::chrono::milliseconds>(kPollWait));
+    RefreshSubDeviceList(
+        block, m_frame, wait,
+        offline ? std::nullopt : std::optional<std::chrono::milliseconds>(kEventPollWait));
     const auto k = static_cast<int>(ConfigInteger("sub_device_count"));
     for (int i = 1; i <= k; ++i) {
         Lamp(true);
-        device->SendCannedCmd(Indexed("zRead Sub-Device Extended Info", i).c_str(), &block);
+        device->SendCannedCmd(NumberedName("zRead Sub-Device Extended Info", i).c_str(), &block);
         Lamp(false);
     }
     m_subDevices.clear();
     m_subDevices.push_back(TrimRight(ConfigText("Tag")));
     for (int i = 1; i <= k; ++i) {
-        m_subDevices.push_back(TrimRight(ConfigText(Indexed("subdev_id1_dev_tag", i))));
+        m_subDevices.push_back(TrimRight(ConfigText(NumberedName("subdev_id1_dev_tag", i))));
     }
     m_subDevices.emplace_back("Unassigned");
     SetConfigNumber("burst_message_number", event + kEventMessageOffset);
@@ -326,25 +327,27 @@ EventStatus EventModel::ReadStatus() {
     if (!offline) {
         SendShowingFailure([&](CmdCtrlBlock& block) {
             CHartDevice* device = CHartDevice::GetInstance(true);
-            device->SendCannedCmd(Indexed("zRead Event Notification Summary", n).c_str(), &block);
-            device->SendCannedCmd(Indexed("zRead193 Event Notification Summary", n).c_str(),
+            device->SendCannedCmd(NumberedName("zRead Event Notification Summary", n).c_str(),
+                                  &block);
+            device->SendCannedCmd(NumberedName("zRead193 Event Notification Summary", n).c_str(),
                                   &block);
         });
     }
     EventStatus status;
-    const std::uint32_t s = ConfigInteger(Indexed("event_status_notification", n));
+    const std::uint32_t s = ConfigInteger(NumberedName("event_status_notification", n));
     for (int b = 0; b < 3; ++b) {
         status.pending[static_cast<std::size_t>(b)] = ((s >> (4 + b)) & 1) != 0;
     }
-    status.date = ConfigText(Indexed("DATE_OF_FIRST_UNACK_EVENT", n));
-    status.time = ConfigText(Indexed("TIME_OF_FIRST_UNACK_EVENT_ASCII", n));
-    status.bits = ChecksFromMask(MaskOf(Indexed("command_48_data", n)));
+    status.date = ConfigText(NumberedName("DATE_OF_FIRST_UNACK_EVENT", n));
+    status.time = ConfigText(NumberedName("TIME_OF_FIRST_UNACK_EVENT_ASCII", n));
+    status.bits = ChecksFromMask(MaskOf(NumberedName("command_48_data", n)));
     if (offline) {
         return status;
     }
     // The acknowledge: its failure is not told.
     for (const char* name : {"config_change_count", "command_48_data", "trigger_time_of_first_event"}) {
-        if (CKvHartVariable* v = kv::devframework::FindDeviceVariable(Indexed(name, n).c_str(), false)) {
+        if (CKvHartVariable* v =
+                kv::devframework::FindDeviceVariable(NumberedName(name, n).c_str(), false)) {
             v->SetActualCount(0);
         }
     }
@@ -359,14 +362,15 @@ EventStatus EventModel::ReadStatus() {
 void EventModel::ClearStatus() {
     const auto n = static_cast<int>(ConfigInteger("event_number"));
     SetRetry(1);
-    SetConfigNumber(Indexed("trigger_time_of_first_event", n), 0xFFFFFFFFU);
+    SetConfigNumber(NumberedName("trigger_time_of_first_event", n), 0xFFFFFFFFU);
     {
         kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
         CmdCtrlBlock block(false, 0, 0);
         CHartDevice* device = CHartDevice::GetInstance(true);
         device->SendHartCmd(119, &block, n);
         device->SendHartCmd(119, &block, n);
-        device->SendCannedCmd(Indexed("zRead193 Event Notification Summary", n).c_str(), &block);
+        device->SendCannedCmd(NumberedName("zRead193 Event Notification Summary", n).c_str(),
+                              &block);
         SetRetry(StartupRetryCount());
     }
 }

@@ -17,6 +17,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "kv/rc/ProgramTexts.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 #include "status/BatteryModel.h"
 #include "status/PageValues.h"
@@ -26,14 +27,10 @@ namespace kv::pallas {
 
 namespace {
 
-constexpr int kNoSub = -1;
 constexpr int kMinUserLevel = 2;
 constexpr int kSnapOnState = 1;
 constexpr int kPrmState = 4;
 constexpr long long kLargestAssembly = 0xFFFFFF;
-constexpr std::size_t kTagWidth = 8;
-constexpr std::size_t kDescriptorWidth = 16;
-constexpr std::size_t kMessageWidth = 32;
 constexpr double kFloatTolerance = 0.01;
 constexpr auto kAfter175 = std::chrono::milliseconds{500};
 // Controls that stay disabled whatever the mode (the time-2 edit and its box).
@@ -65,12 +62,6 @@ bool Outside(float value, float low, float high) {
 
 bool HoldsForbidden(const std::string& text) {
     return text.find_first_of("`{|}~") != std::string::npos;
-}
-
-std::string Upper(std::string text) {
-    std::ranges::transform(text, text.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -471,23 +462,27 @@ int LegacyFields::WriteToDevice() {
         }
     }
     if (IsCommandAllowed(175)) {
-        taken = SendGroup({{175, kNoSub}}) && taken;
+        taken = SendGroup({{175, kNoSubCommand}}) && taken;
         kv::platform::Sleep(kAfter175);
     }
     if (IsCommandAllowed(172)) {
-        taken = SendGroup({{172, kNoSub}}) && taken;
+        taken = SendGroup({{172, kNoSubCommand}}) && taken;
     }
     {
         kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
-        taken = SendGroup({{18, kNoSub}, {17, kNoSub}, {19, kNoSub}, {167, 0}, {134, kNoSub}}) &&
+        taken = SendGroup({{18, kNoSubCommand},
+                           {17, kNoSubCommand},
+                           {19, kNoSubCommand},
+                           {167, 0},
+                           {134, kNoSubCommand}}) &&
                 taken;
         if (IsCommandAllowed(181)) {
-            taken = SendGroup({{181, kNoSub}}) && taken;
+            taken = SendGroup({{181, kNoSubCommand}}) && taken;
         }
         // The program follows the new address only when the device took it: else it would lose
         // the device, which still answers at the old one.
         if (SendsPollingAddress()) {
-            const bool moved = SendGroup({{6, kNoSub}});
+            const bool moved = SendGroup({{6, kNoSubCommand}});
             if (moved) {
                 SetServerPollingAddress(static_cast<int>(ConfigInteger("PollingAddress")));
             }

@@ -8,13 +8,13 @@
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "report/UnitCodeTable.h"
+#include "startup/PallasCommon.h"
 #include "status/PageValues.h"
 
 namespace kv::pallas {
 
 namespace {
 
-constexpr int kNoSubCommand = -1;
 constexpr std::uint8_t kSpecialCurve = 4;
 constexpr int kLutBlocks = 8;
 constexpr float kAnyFloat = 3.4e38F;

@@ -7,13 +7,13 @@
 #include "configure/ConfigureValues.h"
 #include "helpers/NumericEntry.h"
 #include "kv/hartcmds/support/StringPrintf.h"
+#include "startup/PallasCommon.h"
 #include "status/PageValues.h"
 
 namespace kv::pallas {
 
 namespace {
 
-constexpr double kSecondsPerCount = 0.00003125;
 constexpr double kTimeTolerance = 0.01;
 constexpr float kCutoffMin = 5.5F;
 constexpr float kCutoffMax = 32.0F;

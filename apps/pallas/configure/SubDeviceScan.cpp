@@ -11,7 +11,7 @@ namespace kv::pallas {
 
 namespace {
 
-constexpr auto kPollWait = std::chrono::milliseconds{2000};
+constexpr auto kScanPollWait = std::chrono::milliseconds{2000};
 constexpr std::uint8_t kHighestListedAddress = 64;
 constexpr std::int64_t kOwnManufacturer = 101;
 constexpr std::int64_t kTypeMask = 0xFF;
@@ -20,7 +20,7 @@ std::string Name(const char* name, std::uint32_t i) {
     return kv::hartcmds::StringPrintf("%s_%u", name, i);
 }
 
-std::string Number(std::int64_t value) {
+std::string ScanNumberText(std::int64_t value) {
     return std::to_string(value);
 }
 
@@ -34,14 +34,13 @@ std::vector<SubDeviceRow> SubDeviceRows(std::uint32_t count) {
             continue;
         }
         const std::int64_t manufacturer = PageInteger(Name("subdev_id1_manuf_id", i).c_str());
-        rows.push_back({Number(i),
-                        TrimRight(PageText(Name("subdev_id1_dev_tag", i).c_str())),
-                        TrimRight(PageText(Name("subdev_id1_long_tag", i).c_str())),
-                        Number(polling),
-                        manufacturer == kOwnManufacturer ? "Brokmar" : Number(manufacturer),
-                        Number(PageInteger(Name("subdev_id1_dev_type", i).c_str()) & kTypeMask),
-                        Number(PageInteger(Name("subdev_id1_dev_id", i).c_str())),
-                        Number(PageByte(Name("subdev_id1_univ_cmd_rev", i).c_str()))});
+        rows.push_back(
+            {ScanNumberText(i), TrimRight(PageText(Name("subdev_id1_dev_tag", i).c_str())),
+             TrimRight(PageText(Name("subdev_id1_long_tag", i).c_str())), ScanNumberText(polling),
+             manufacturer == kOwnManufacturer ? "Brokmar" : ScanNumberText(manufacturer),
+             ScanNumberText(PageInteger(Name("subdev_id1_dev_type", i).c_str()) & kTypeMask),
+             ScanNumberText(PageInteger(Name("subdev_id1_dev_id", i).c_str())),
+             ScanNumberText(PageByte(Name("subdev_id1_univ_cmd_rev", i).c_str()))});
     }
     return rows;
 }
@@ -52,9 +51,9 @@ std::vector<SubDeviceRow> SubDeviceScan::Run() {
     CmdCtrlBlock block(false, 0, 0);
     PollSubDeviceList(block, [this](int command) {
         if (command == 133) {
-            WaitThrough(wait, kPollWait);
+            WaitThrough(wait, kScanPollWait);
             pump();
-            WaitThrough(wait, kPollWait);
+            WaitThrough(wait, kScanPollWait);
         }
         pump();
     });

@@ -2,13 +2,13 @@
 
 #include "configure/ConfigureValues.h"
 #include "helpers/NumericEntry.h"
+#include "startup/PallasCommon.h"
 #include "status/PageValues.h"
 
 namespace kv::pallas {
 
 namespace {
 
-constexpr int kExpanded = 31;
 constexpr char kNetworkId[] = "network_id";
 constexpr char kJoinMode[] = "join_mode";
 constexpr char kRadioPower[] = "radio_power_output1";

@@ -20,6 +20,7 @@
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "sheet/PallasSheet.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
 #include "workers/HartCmdPasses.h"
@@ -38,20 +39,6 @@ constexpr int kWriteProtectCommand = 143;
 constexpr int kExtendedCommand = 31;
 constexpr int kLutTables = 8;
 constexpr std::uint8_t kDeviceVariableTv = 2;
-constexpr int kResponseCodeShift = 8;
-
-std::uint8_t FirstByte(const char* name) {
-    const CKvHartVariable* variable = df::FindDeviceVariable(name, true);
-    return variable->Value(std::uint8_t{});
-}
-
-std::string Caption() {
-    return df::RegisteredApplication().productTitle;
-}
-
-int Box(const std::string& text, unsigned type) {
-    return kv::platform::GetNotifier().MessageBox(text, Caption(), type);
-}
 
 }  // namespace
 
@@ -59,7 +46,7 @@ void ReportDataFileFailure(const char* format, CKvDbException& error) {
     const std::string text = StringPrintf(format, error.GetErrorMessage().c_str());
     df::FrameworkLog(kLogError, "%s", text.c_str());
     if (!error.IsReported()) {
-        Box(text, MB_OK | MB_ICONERROR);
+        ProductMessageBox(text, MB_OK | MB_ICONERROR);
     }
     error.SetReported(true);
 }
@@ -151,7 +138,7 @@ void RestoreSequence::RetriedCanned(const std::string& name) {
         Wait(m_hooks, kEventWriteWait);
         Between();
         if (failures >= kEventWriteFailures) {
-            Box(name, MB_OK);
+            ProductMessageBox(name, MB_OK);
             return;
         }
         if (m_block.m_Status != 1 || !RetriedCode(m_block.m_RspWord)) {
@@ -162,7 +149,7 @@ void RestoreSequence::RetriedCanned(const std::string& name) {
 
 void RestoreSequence::EventWrites() {
     const RetryCountScope retries(m_hooks);
-    const int events = FirstByte("number_of_event_message_supported");
+    const int events = RequiredByte("number_of_event_message_supported");
     static constexpr std::array<const char*, 4> kEventWrites = {
         "Write sub_device to Burst message Map_%d", "zWrite Event Notification Timing_%d",
         "zWrite Event Notification Bit Mask_%d", "zWrite Event Notification Control_%d"};
@@ -181,7 +168,7 @@ void SetAndMark(const char* name, std::uint8_t value) {
 }
 
 void RunRestore(RestoreSequence& sequence, const DataFileHooks& hooks) {
-    const std::uint8_t writeProtect = FirstByte("write_protect_mode");
+    const std::uint8_t writeProtect = RequiredByte("write_protect_mode");
     if (writeProtect == 0) {
         sequence.Send(kWriteProtectCommand);
     }
@@ -191,7 +178,7 @@ void RunRestore(RestoreSequence& sequence, const DataFileHooks& hooks) {
     }
     sequence.Send(kExtendedCommand, 513);
     SetAndMark("dev_var_code", kDeviceVariableTv);
-    SetAndMark("dev_var_units_code", FirstByte("TV Units"));
+    SetAndMark("dev_var_units_code", RequiredByte("TV Units"));
     sequence.Send(53);
     sequence.Send(129);
     sequence.Send(147);
@@ -265,9 +252,9 @@ bool SaveDataFile(const kv::appkit::FileChooser& chooser) {
 kv::appkit::DumpHeader PositionerDumpHeader() {
     kv::appkit::DumpHeader header;
     header.device = kPallasDumpDevice;
-    header.swRev = FirstByte("SWRev");
-    header.hwRev = FirstByte("HWRev");
-    header.txRev = FirstByte("TxRev");
+    header.swRev = RequiredByte("SWRev");
+    header.hwRev = RequiredByte("HWRev");
+    header.txRev = RequiredByte("TxRev");
     return header;
 }
 
@@ -282,8 +269,8 @@ std::string ChooseLoadPath(bool useStartFile, const kv::appkit::FileChooser& cho
     if (Pallas().offlineMode == 0) {
         const int hwRev = kv::platform::GetPrivateProfileInt("TYPE", "HWRev", 0, path);
         const int txRev = kv::platform::GetPrivateProfileInt("TYPE", "TXRev", 0, path);
-        if (hwRev != FirstByte("HWRev") || txRev != FirstByte("TxRev")) {
-            Box(std::string(kv::rc::ProgramText("sAP10")), MB_OK);
+        if (hwRev != RequiredByte("HWRev") || txRev != RequiredByte("TxRev")) {
+            ProductMessageBox(std::string(kv::rc::ProgramText("sAP10")), MB_OK);
         }
     }
     return path;
@@ -326,7 +313,7 @@ void OnSavePallasData(const DataFileHooks& hooks) {
     const bool pallas = DeviceMfgId() == kPallasMfgId;
     const std::string notice = pallas ? std::string(kv::rc::ProgramText("sAP1"))
                                       : "Saving LANCET memory to a file will take about 20 Seconds.";
-    if (Box(notice, MB_OKCANCEL) == IDCANCEL) {
+    if (ProductMessageBox(notice, MB_OKCANCEL) == IDCANCEL) {
         return;
     }
     if (SavePallasData(hooks) != 0) {
@@ -343,7 +330,7 @@ int LoadPallasData(bool useStartFile, const DataFileHooks& hooks) {
         }
         kv::appkit::CDeviceBackup backup(VariableMap());
         backup.LoadFromFile(path, true);
-        Pallas().dataFileDeviceStatus = FirstByte("DeviceStatus");
+        Pallas().dataFileDeviceStatus = RequiredByte("DeviceStatus");
         return 1;
     } catch (CKvDbException& error) {
         ReportDataFileFailure(kLoadFailure, error);
@@ -358,19 +345,19 @@ void RestorePallasData(const DataFileHooks& hooks) {
         RunRestore(sequence, hooks);
     } catch (CKvHartException& error) {
         df::FrameworkLog(kLogError, "Restore: %s", error.GetErrorMessage().c_str());
-        Box(RestoreFailureText(sequence, error), MB_OK | MB_ICONERROR);
+        ProductMessageBox(RestoreFailureText(sequence, error), MB_OK | MB_ICONERROR);
         error.SetReported(true);
     }
 }
 
 void OnRestorePallasData(const DataFileHooks& hooks) {
-    if (Box(kRestoreQuestion, MB_YESNO) != IDYES) {
+    if (ProductMessageBox(kRestoreQuestion, MB_YESNO) != IDYES) {
         return;
     }
     const std::string note = DeviceMfgId() == kPallasMfgId
                                  ? std::string(kv::rc::ProgramText("sAP2"))
                                  : std::string(kLancetRestoreNote);
-    if (Box(note, MB_OKCANCEL) == IDCANCEL || LoadPallasData(false, hooks) == 0) {
+    if (ProductMessageBox(note, MB_OKCANCEL) == IDCANCEL || LoadPallasData(false, hooks) == 0) {
         return;
     }
     hooks.stopRefresh();

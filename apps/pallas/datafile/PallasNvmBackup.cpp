@@ -16,6 +16,7 @@
 #include "nvm/ServerNvmLink.h"
 #include "server/DeviceBindings.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
 #include "workers/HartCmdPasses.h"
@@ -27,14 +28,9 @@ namespace {
 namespace df = kv::devframework;
 
 constexpr int kMemoryTableDevice = 202;
-constexpr int kHwRevShift = 3;
 constexpr int kResetCommand = 42;
 // Multiplexer types whose line hands the revision byte on shifted once more.
 constexpr int kShiftingMuxTypes[] = {3, 5};
-
-std::uint8_t DeviceByte(const char* name) {
-    return df::FindDeviceVariable(name, true)->Value(std::uint8_t{});
-}
 
 std::uint8_t HeaderRevisionByte(std::uint8_t kept) {
     auto bound = static_cast<std::uint8_t>(kept << kHwRevShift);
@@ -54,15 +50,15 @@ public:
     MemoryTables(IKVHartIO& server, std::uint8_t keptRevision)
         : m_server(server), m_kept(keptRevision) {
         PallasGlobals& g = Pallas();
-        KvThrowIfFailed(m_server.SetDeviceType(kMemoryTableDevice, m_kept, DeviceByte("TxRev"),
-                                               DeviceByte("SWRev")),
+        KvThrowIfFailed(m_server.SetDeviceType(kMemoryTableDevice, m_kept, RequiredByte("TxRev"),
+                                               RequiredByte("SWRev")),
                         "SetDeviceType");
         df::BindParameters(m_server,
                            kv::appkit::Device202Bindings(g.boundValues, g.parameters));
     }
     ~MemoryTables() {
-        (void)m_server.SetDeviceType(kPallasDeviceType, m_kept, DeviceByte("TxRev"),
-                                     DeviceByte("SWRev"));
+        (void)m_server.SetDeviceType(kPallasDeviceType, m_kept, RequiredByte("TxRev"),
+                                     RequiredByte("SWRev"));
         Pallas().boundValues.HWRev = m_kept;
         CKvHartVariable* revision = df::FindDeviceVariable("HWRev", true);
         revision->SetValue(&m_kept, 1);
@@ -100,7 +96,7 @@ void OnBackupNvm(const NvmBackupHooks& hooks) {
     if (!server || !hooks.runDialog) {
         return;
     }
-    const std::uint8_t kept = DeviceByte("HWRev");
+    const std::uint8_t kept = RequiredByte("HWRev");
     Pallas().boundValues.HWRev = HeaderRevisionByte(kept);
     const MemoryTables tables(*server, kept);
     kv::appkit::ServerNvmLink link(*server, Pallas().parameters);

@@ -4,7 +4,7 @@ namespace kv::pallas {
 
 namespace {
 
-constexpr FirmwareFieldRow kRows[] = {
+constexpr FirmwareFieldRow kFirmwareRows[] = {
     {CFirmwareInfoDlg::kManufacturer, "Manufacturer"},
     {CFirmwareInfoDlg::kModel, "Model"},
     {CFirmwareInfoDlg::kDeviceId, "Device ID"},
@@ -21,7 +21,7 @@ constexpr int kFieldWidth = 220;
 }  // namespace
 
 CFirmwareInfoDlg::CFirmwareInfoDlg(QWidget* parent)
-    : FirmwareInfoDialog(kRows, kFieldWidth, parent) {}
+    : FirmwareInfoDialog(kFirmwareRows, kFieldWidth, parent) {}
 
 CFirmwareInfoDlg::CFirmwareInfoDlg(const FirmwareValues& values, QWidget* parent)
     : CFirmwareInfoDlg(parent) {

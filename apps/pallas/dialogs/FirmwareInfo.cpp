@@ -2,6 +2,7 @@
 
 #include "helpers/HardwareRevision.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
+#include "maintenance/DeviceValues.h"
 #include "startup/PallasStartup.h"
 #include "workers/HartCmdPasses.h"
 
@@ -9,19 +10,10 @@ namespace kv::pallas {
 
 namespace {
 
-CKvHartVariable* Variable(const char* name) {
-    return kv::devframework::FindDeviceVariable(name, false);
-}
-
 template <class T>
-T Number(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
+T FirmwareValue(const char* name) {
+    const CKvHartVariable* variable = DeviceValue(name);
     return variable != nullptr ? variable->Value(T{}) : T{};
-}
-
-std::string Text(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
-    return variable != nullptr ? variable->AsString(nullptr) : std::string();
 }
 
 }  // namespace
@@ -41,14 +33,14 @@ FirmwareInfoFields FirmwareInfoFor(const FirmwareValues& v) {
 
 FirmwareValues ReadFirmwareValues() {
     FirmwareValues v;
-    v.mfgId = Number<std::uint8_t>("MfgID");
-    v.deviceId = Number<std::uint32_t>("DeviceID");
-    v.serialNumber = Text("device_serial_num");
-    v.macAddress = Text("device_mac_address");
-    v.cmdRev = Number<std::uint8_t>("CmdRev");
-    v.txRev = Number<std::uint8_t>("TxRev");
-    v.hwRev = Number<std::uint8_t>("HWRev");
-    v.swRev = Number<std::uint8_t>("SWRev");
+    v.mfgId = FirmwareValue<std::uint8_t>("MfgID");
+    v.deviceId = FirmwareValue<std::uint32_t>("DeviceID");
+    v.serialNumber = DeviceText("device_serial_num");
+    v.macAddress = DeviceText("device_mac_address");
+    v.cmdRev = FirmwareValue<std::uint8_t>("CmdRev");
+    v.txRev = FirmwareValue<std::uint8_t>("TxRev");
+    v.hwRev = FirmwareValue<std::uint8_t>("HWRev");
+    v.swRev = FirmwareValue<std::uint8_t>("SWRev");
     return v;
 }
 

@@ -3,29 +3,28 @@
 #include <cstdint>
 
 #include "device/CHartDevice.h"
+#include "helpers/CommandRules.h"
 #include "helpers/NumericEntry.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
-#include "settings/ApplicationRegistry.h"
-#include "helpers/CommandRules.h"
 #include "maintenance/DeviceValues.h"
 #include "overview/SetpointWrite.h"
+#include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
 
 namespace {
 
-constexpr int kReadRaw = 141;
 constexpr int kWriteIP = 160;
 constexpr int kServerBusy = -2;
 constexpr int kSetIPLevel = 4;
 constexpr int kFullStrokeLevel = 1;
 constexpr double kTemperatureScale = 0.01;
 constexpr unsigned kSecondsPerHour = 3600;
-constexpr std::uint8_t kPressureSensors = 0x03;
 
 std::string Float(const char* name, double scale = 1.0) {
     return kv::hartcmds::StringPrintf("%.2f", DeviceNumber(name) * scale);
@@ -45,10 +44,8 @@ bool HasPressureSensors() {
     return (DeviceByte("OptionConfig") & kPressureSensors) != 0;
 }
 
-int Ask(const char* symbol, unsigned type) {
-    return kv::platform::GetNotifier().MessageBox(
-        std::string(kv::rc::ProgramText(symbol)),
-        kv::devframework::RegisteredApplication().productTitle, type);
+int AskProgramText(const char* symbol, unsigned type) {
+    return ProductMessageBox(ProgramString(symbol), type);
 }
 
 bool SendShown(int command) {
@@ -115,10 +112,10 @@ bool CheckModel::SetIP(const std::string& entry) {
         return false;
     }
     if (*value > kIPHighest || *value < kIPLowest) {
-        Ask("sCL5_78", MB_OK);
+        AskProgramText("sCL5_78", MB_OK);
         return false;
     }
-    if (Ask("sCMON1b", MB_OKCANCEL) == IDCANCEL) {
+    if (AskProgramText("sCMON1b", MB_OKCANCEL) == IDCANCEL) {
         return false;
     }
     SetDeviceNumber("ipValue_IPOut", *value);

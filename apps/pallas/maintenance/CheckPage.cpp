@@ -14,6 +14,7 @@
 #include "maintenance/DeviceValues.h"
 #include "maintenance/MaintenanceModel.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 #include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
@@ -23,40 +24,38 @@ namespace kv::pallas {
 
 namespace {
 
-constexpr int kControlsLevel = 2;
-constexpr std::uint8_t kPressureSensors = 0x03;
-
-struct Field {
+struct CheckField {
     int id;
     const char* label;
     bool shown;
 };
 
 // Tag, Descriptor, Message, Date, Assembly Number.
-constexpr std::array<Field, 5> kInfoFields{{{1009, "Tag", true},
-                                            {1010, "Descriptor", true},
-                                            {1077, "Message", true},
-                                            {1011, "Date", true},
-                                            {1107, "Assembly Number", true}}};
+constexpr std::array<CheckField, 5> kInfoFields{{{1009, "Tag", true},
+                                                 {1010, "Descriptor", true},
+                                                 {1077, "Message", true},
+                                                 {1011, "Date", true},
+                                                 {1107, "Assembly Number", true}}};
 
 // In the order of CheckReadings.
-constexpr std::array<Field, 14> kReadingFields{{{1090, "Position (%)", true},
-                                                {1091, "Lower Stop", true},
-                                                {1092, "Raw Position", true},
-                                                {1093, "Upper Stop", true},
-                                                {1094, "Current (mA)", true},
-                                                {1095, "Raw Signal", true},
-                                                {1096, "Board Temp (C)", true},
-                                                {1097, "Min Temp (C)", true},
-                                                {1098, "Max Temp (C)", true},
-                                                {1099, "I/P", true},
-                                                {1018, "Pressure", false},
-                                                {1078, "Time Open (hr)", false},
-                                                {1014, "Time Close (hr)", false},
-                                                {1108, "Time Near Closed (hr)", false}}};
+constexpr std::array<CheckField, 14> kReadingFields{{{1090, "Position (%)", true},
+                                                     {1091, "Lower Stop", true},
+                                                     {1092, "Raw Position", true},
+                                                     {1093, "Upper Stop", true},
+                                                     {1094, "Current (mA)", true},
+                                                     {1095, "Raw Signal", true},
+                                                     {1096, "Board Temp (C)", true},
+                                                     {1097, "Min Temp (C)", true},
+                                                     {1098, "Max Temp (C)", true},
+                                                     {1099, "I/P", true},
+                                                     {1018, "Pressure", false},
+                                                     {1078, "Time Open (hr)", false},
+                                                     {1014, "Time Close (hr)", false},
+                                                     {1108, "Time Near Closed (hr)", false}}};
 
 // Strokes and Cycles, bound to "Total Travel" and "Number of Cycles".
-constexpr std::array<Field, 2> kCounterFields{{{1012, "Strokes", false}, {1013, "Cycles", false}}};
+constexpr std::array<CheckField, 2> kCounterFields{
+    {{1012, "Strokes", false}, {1013, "Cycles", false}}};
 constexpr std::array<const char*, 2> kCounterVariables{"Total Travel", "Number of Cycles"};
 
 QLineEdit* ReadOnlyField(int id) {
@@ -68,7 +67,7 @@ QLineEdit* ReadOnlyField(int id) {
 
 // Adds the fields to `form` (a hidden one takes no row) and keeps them in `edits`.
 template <std::size_t N>
-void AddFields(QFormLayout& form, QWidget& page, const std::array<Field, N>& fields,
+void AddFields(QFormLayout& form, QWidget& page, const std::array<CheckField, N>& fields,
                std::array<QLineEdit*, N>& edits) {
     for (std::size_t i = 0; i < N; ++i) {
         edits[i] = ReadOnlyField(fields[i].id);

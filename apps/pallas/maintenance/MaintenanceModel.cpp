@@ -13,6 +13,7 @@
 #include "maintenance/DeviceValues.h"
 #include "positioner/ResetToFactory.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 #include "trend/TrendGlobals.h"
 #include "workers/HartCmdPasses.h"
@@ -22,11 +23,6 @@ namespace kv::pallas {
 namespace {
 
 constexpr int kResetLevel = 3;
-constexpr int kControlsLevel = 2;
-
-std::string ProgramString(const char* symbol) {
-    return std::string(kv::rc::ProgramText(symbol));
-}
 
 }  // namespace
 

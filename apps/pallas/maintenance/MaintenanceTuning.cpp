@@ -5,6 +5,7 @@
 #include "device/CHartDevice.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
+#include "startup/PallasCommon.h"
 
 namespace kv::pallas {
 
@@ -40,7 +41,6 @@ private:
 }  // namespace
 
 bool DeviceObjectLiveTuning::SendCommand(int command) {
-    constexpr int kNoSubCommand = -1;
     CmdCtrlBlock block(false, 1, 1);
     CHartDevice::GetInstance(true)->SendHartCmd(command, &block, kNoSubCommand);
     return block.IsCommOk();

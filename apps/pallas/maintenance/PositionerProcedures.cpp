@@ -19,6 +19,7 @@
 #include "maintenance/DeviceValues.h"
 #include "overview/SetpointWrite.h"
 #include "settings/ProductSettings.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 
 namespace kv::pallas {
@@ -27,25 +28,19 @@ namespace {
 
 using kv::hartcmds::StringPrintf;
 
-constexpr int kNoSub = -1;
 constexpr int kAnswered = 1;
 constexpr int kRefusedAnswer = 0;  // answered with an error code
 constexpr int kReadStatus = 136;
-constexpr int kWriteSetpoint = 155;
 constexpr int kWriteOpenStop = 167;
 constexpr int kReadOpenStop = 169;
-constexpr int kReadLimits = 170;
 constexpr int kSupplySub = 189;
 constexpr int kWritePid = 173;
 constexpr int kWriteStop = 179;
 constexpr int kCalibrate = 185;
 constexpr int kReadPressures = 201;
 constexpr int kReadPid = 216;
-constexpr int kReadRaw = 141;
-constexpr int kStopsFailedBit = 0x02;
 constexpr int kReadOnlyTuneFlag = 0x02;
 constexpr int kTuneFlagsMask = 3;
-constexpr int kBetaError = 10;
 constexpr int kUnitsBar = 7;
 constexpr int kUnitsKpa = 12;
 constexpr auto kStrokeSettle = std::chrono::milliseconds{500};
@@ -228,28 +223,28 @@ std::optional<std::string> PositionerProcedures::ManualFindStops(bool marginalPo
     const bool airAction = m_device.Get("Air Action") != 0;
     m_device.Set("Setpoint Type", kSetpointClosed);
     m_device.Set("Setpoint Value", 0);
-    m_device.Send(kWriteSetpoint, kNoSub);
+    m_device.Send(kWriteSetpoint, kNoSubCommand);
     if (!m_hooks.prompt("When the valve is fully closed click OK")) {
         return std::nullopt;
     }
     m_device.Set("Stop Low High Flag", airAction ? 0 : 1);
-    m_device.Send(kWriteStop, kNoSub);
+    m_device.Send(kWriteStop, kNoSubCommand);
     m_device.Pause(kStopSettle);
-    m_device.Send(kReadStatus, kNoSub);
+    m_device.Send(kReadStatus, kNoSubCommand);
     if (StopsFailed()) {
         return std::nullopt;
     }
     m_device.Set("Setpoint Type", kSetpointOpen);
     m_device.Set("Setpoint Value", 100.0);
-    m_device.Send(kWriteSetpoint, kNoSub);
+    m_device.Send(kWriteSetpoint, kNoSubCommand);
     if (!m_hooks.prompt("When the valve is fully open click OK")) {
         m_device.Set("adj_OpenStopAdj", 100.0);
         return Percent(100.0);
     }
     m_device.Set("Stop Low High Flag", airAction ? 1 : 0);
-    m_device.Send(kWriteStop, kNoSub);
+    m_device.Send(kWriteStop, kNoSubCommand);
     m_device.Pause(kStopSettle);
-    m_device.Send(kReadStatus, kNoSub);
+    m_device.Send(kReadStatus, kNoSubCommand);
     if (StopsFailed()) {
         return std::nullopt;
     }
@@ -311,17 +306,17 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     m_device.Set("Manual Setpoint", 50.0);
     m_device.Set("Setpoint Type", kSetpointManual);
     m_device.Set("Setpoint Value", 50.0);
-    m_device.Send(kWriteSetpoint, kNoSub);
+    m_device.Send(kWriteSetpoint, kNoSubCommand);
     const int result = m_hooks.runTask(kAutoTuneTask, "Automatic PID Tuning", "Autotune Complete",
                                        "Autotune Failed", *supply);
     m_hooks.setTimer3(true);
     if (result == IDCANCEL || result == kCancelCurrentTask) {
         m_device.PostProcess(kWritePid);
-        m_device.Send(kWritePid, kNoSub);
+        m_device.Send(kWritePid, kNoSubCommand);
         return std::nullopt;
     }
     m_device.SendCanned("Read PID Slot 0");
-    m_device.Send(kReadPid, kNoSub);
+    m_device.Send(kReadPid, kNoSubCommand);
     m_device.PostProcess(kReadPid);
     TuningValues tuned = page;
     tuned.p = static_cast<int>(m_device.Get("PIDData P"));
@@ -339,7 +334,7 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     tuned.beta = static_cast<int>(m_device.Get("PIDData BETA"));
     tuned.strokeTime = Byte(m_device.Get("Damping"));
     m_device.PostProcess(kWritePid);
-    m_device.Send(kWritePid, kNoSub);
+    m_device.Send(kWritePid, kNoSubCommand);
     return tuned;
 }
 
@@ -354,7 +349,7 @@ void PositionerProcedures::SetMidScale() {
     }
     m_device.Set("Setpoint Type", kSetpointManual);
     m_device.Set("Setpoint Value", *value);
-    if (m_device.Send(kWriteSetpoint, kNoSub) == kAnswered) {
+    if (m_device.Send(kWriteSetpoint, kNoSubCommand) == kAnswered) {
         m_device.Set("Manual Setpoint", m_device.Get("Setpoint Value"));
     }
 }
@@ -427,7 +422,7 @@ bool PositionerProcedures::IsModified(const TuningValues& v) {
 
 bool PositionerProcedures::SendCmd173() {
     m_device.PostProcess(kWritePid);
-    const bool taken = m_device.Send(kWritePid, kNoSub) == kAnswered;
+    const bool taken = m_device.Send(kWritePid, kNoSubCommand) == kAnswered;
     m_device.Pause(kPidSettle);
     return taken;
 }
@@ -452,11 +447,11 @@ bool PositionerProcedures::CalibratePressureZero() {
     m_device.Set("Calibration Value", kZero);
     m_device.Set("Calibration Sensor", 1);
     m_device.Set("Calibration Type", 0);
-    if (m_device.SendQuiet(kCalibrate, kNoSub) == kAnswered) {
+    if (m_device.SendQuiet(kCalibrate, kNoSubCommand) == kAnswered) {
         Message(Text("sCL5_84"));
         return true;
     }
-    m_device.SendQuiet(kReadPressures, kNoSub);
+    m_device.SendQuiet(kReadPressures, kNoSubCommand);
     const double limit = units == kUnitsBar ? 0.20685 : units == kUnitsKpa ? 20.685 : 3.0;
     std::string lines[4];
     const char* const names[4] = {"Actuator Pressure 1", "Actuator Pressure 2",
@@ -515,7 +510,7 @@ bool PositionerProcedures::CalibrateSignal(double value, bool high) {
         Message(Text(window.refusal));
         return false;
     }
-    m_device.Send(kReadRaw, kNoSub);
+    m_device.Send(kReadRaw, kNoSubCommand);
     const int raw = static_cast<int>(m_device.Get("Raw Signal"));
     if (raw < window.rawLow || raw > window.rawHigh) {
         Message(Text("sSIG8"));
@@ -524,7 +519,7 @@ bool PositionerProcedures::CalibrateSignal(double value, bool high) {
     m_device.Set("Calibration Value", value);
     m_device.Set("Calibration Sensor", 0);
     m_device.Set("Calibration Type", high ? 1 : 0);
-    if (m_device.Send(kCalibrate, kNoSub) != kAnswered) {
+    if (m_device.Send(kCalibrate, kNoSubCommand) != kAnswered) {
         return false;
     }
     Message(Text("sCL5_84"));

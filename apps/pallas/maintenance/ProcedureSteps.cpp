@@ -12,6 +12,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "maintenance/DeviceValues.h"
+#include "startup/PallasCommon.h"
 
 namespace kv::pallas {
 
@@ -30,7 +31,7 @@ constexpr char kFactoryTitle[] = "Factory reset";
 constexpr char kFactoryDone[] = "System Restored to Factory Defaults";
 constexpr char kInvalidPassword[] = "Invalid password.";
 constexpr char kDisconnectTitle[] = "Disconnect Device from Network";
-constexpr char kDisconnected[] = "Disconnected from the WirelessHART Network";
+constexpr char kDisconnectedFromNetwork[] = "Disconnected from the WirelessHART Network";
 constexpr char kAdvertiseTitle[] = "Advertise to New Wireless Devices";
 constexpr char kAdvertising[] =
     "WirelessHART Advertising Enabled\n\nAdvertising Period: %5.3f seconds\nNumber of "
@@ -41,17 +42,14 @@ constexpr int kSelfTest = 41;
 constexpr int kDeviceReset = 42;
 constexpr int kAdditionalStatus = 48;
 constexpr int kFactoryReset = 141;
-constexpr int kExpanded = 31;
 constexpr int kJoinStatus = 769;
 constexpr int kRequestAdvertising = 770;
 constexpr int kForceJoinMode = 771;
 constexpr int kRadioReset = 149;
-constexpr int kNoSub = -1;
 constexpr int kRspCodeMask = 0x0F00;
 constexpr int kRspInvalidPassword = 0x0C00;
 constexpr int kOperational = 4;
 constexpr std::uint32_t kOneHourShed = 115200000;  // 1/32 ms
-constexpr double kSecondsPerCount = 0.00003125;      // 1/32000 s
 constexpr int kAdvertiseRequests = 4;
 constexpr auto kAfterReset = std::chrono::milliseconds{6000};
 constexpr auto kAfterStatus = std::chrono::milliseconds{500};
@@ -59,11 +57,11 @@ constexpr auto kBetweenAdvertising = std::chrono::milliseconds{1000};
 
 // The adapter's configuration as the program reads it after a factory reset, in this order.
 constexpr std::pair<int, int> kFactoryReadBack[] = {
-    {15, kNoSub},        {144, kNoSub},       {128, kNoSub},       {74, kNoSub},
-    {7, kNoSub},         {142, kNoSub},       {134, kNoSub},       {159, kNoSub},
-    {146, kNoSub},       {kExpanded, 772},    {kExpanded, 774},    {kExpanded, 798},
-    {165, kNoSub},       {130, kNoSub},       {kExpanded, 512},    {3, kNoSub},
-    {0, kNoSub},
+    {15, kNoSubCommand},  {144, kNoSubCommand}, {128, kNoSubCommand}, {74, kNoSubCommand},
+    {7, kNoSubCommand},   {142, kNoSubCommand}, {134, kNoSubCommand}, {159, kNoSubCommand},
+    {146, kNoSubCommand}, {kExpanded, 772},     {kExpanded, 774},     {kExpanded, 798},
+    {165, kNoSubCommand}, {130, kNoSubCommand}, {kExpanded, 512},     {3, kNoSubCommand},
+    {0, kNoSubCommand},
 };
 
 // One request of a step: quiet (no box, no throw); the outcome stays in the block.
@@ -71,7 +69,7 @@ struct StepRequest {
     CmdCtrlBlock block{false, 1, 0};
     bool usable = false;
 
-    bool Send(int command, int subCommand = kNoSub) {
+    bool Send(int command, int subCommand = kNoSubCommand) {
         usable = CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
         return usable;
     }
@@ -148,7 +146,7 @@ std::array<ProcedureStep_t, 3> g_disconnectSteps{{
     {kDisconnectTitle, "Do you want the adapter to reconnect the network automatically?", kEmpty,
      nullptr, "Do you want the adapter to reconnect the network automatically?", kEmpty},
     {kDisconnectTitle, "Disconnecting the Device from WirelessHART Network", kInProgress,
-     DisconnectStep, kDisconnected, kEmpty},
+     DisconnectStep, kDisconnectedFromNetwork, kEmpty},
 }};
 
 std::array<ProcedureStep_t, 2> g_advertiseSteps{{
@@ -220,7 +218,7 @@ int DisconnectStep(ProcedureStepArgs_t* args) {
     if (!request.Send(kRadioReset)) {
         return request.Fail(clueAfter);
     }
-    clueAfter = kDisconnected;
+    clueAfter = kDisconnectedFromNetwork;
     return kStepDone;
 }
 

@@ -6,15 +6,11 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 
 namespace kv::pallas {
 
 namespace {
-
-// The program's name, by its device once the sheet has named it.
-const std::string& Caption() {
-    return kv::devframework::RegisteredApplication().productTitle;
-}
 
 }  // namespace
 
@@ -50,7 +46,7 @@ int SetupModeGuard::AskToWrite(const std::string& question, bool restoreCurve) {
     if (!configureModified && !m_pages.MaintenanceModified()) {
         return IDNO;
     }
-    const int answer = kv::platform::GetNotifier().MessageBox(question, Caption(),
+    const int answer = kv::platform::GetNotifier().MessageBox(question, ProductTitle(),
                                                               MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDNO) {
         if (restoreCurve && configureModified) {
@@ -58,7 +54,7 @@ int SetupModeGuard::AskToWrite(const std::string& question, bool restoreCurve) {
                 m_pages.RestoreCurvePoints();
             } catch (const CKvDbException& error) {
                 // Fewer points than the curve has: the device stays in setup with its changes.
-                kv::platform::GetNotifier().MessageBox(error.GetErrorMessage(), Caption(),
+                kv::platform::GetNotifier().MessageBox(error.GetErrorMessage(), ProductTitle(),
                                                        MB_OK | MB_ICONERROR);
                 return IDCANCEL;
             }

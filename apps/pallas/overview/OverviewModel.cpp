@@ -13,12 +13,15 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/DeviceValues.h"
 #include "overview/BurstTable.h"
 #include "report/UnitCodeTable.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
+#include "status/PageValues.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -36,13 +39,9 @@ constexpr char kActiveSearch[] = "Active search";
 
 constexpr int kConnectFailedClose = 101;
 
-constexpr int kIdleMode = 0;
-constexpr int kIdleModeToo = 6;
 constexpr int kJoinSearching = 16;  // below: still searching
-constexpr int kJoinFailedBit = 0x40;
 constexpr int kJoinJoining = 1024;  // below: still joining
 
-constexpr int kReadUniqueId = 0;
 constexpr int kReadLiveValues = 3;
 constexpr int kReadWirelessState = 161;
 constexpr int kExtendedRead = 31;
@@ -50,11 +49,9 @@ constexpr int kRefreshSubCommand = 769;
 constexpr int kRefreshSlowEvery = 10;
 constexpr int kIdentitySubCommand = 779;
 constexpr int kLastReadCommand = 165;
-constexpr int kNoSubCommand = -1;
 
 constexpr int kMoreStatusBit = 0x10;
 constexpr int kStatusByteMask = 0xFF;
-constexpr int kResponseCodeShift = 8;
 constexpr int kWordMask = 0xFFFF;
 constexpr int kRevisionHwFactor = 10000;
 constexpr int kRevisionTxFactor = 100;
@@ -66,7 +63,6 @@ constexpr int kThresholdOther = 3;
 // The block's outcomes that count as a failing poll: host-side failures other than server busy.
 constexpr int kStatusFailed = -1;
 constexpr int kStatusServerBusy = -2;
-constexpr int kStatusAnswered = 1;
 
 // The identity, status and configuration reads after the identity check, and the lamp after each.
 struct SyncRead {
@@ -85,22 +81,18 @@ constexpr SyncRead kSyncReads[] = {
 constexpr int kDeviceInfoAfter = 16;
 constexpr int kIoSelectorsBefore = 174;
 
-CKvHartVariable* Variable(const char* name) {
-    return df::FindDeviceVariable(name, false);
-}
-
-int Number(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
+int OverviewNumber(const char* name) {
+    const CKvHartVariable* variable = DeviceValue(name);
     return variable != nullptr ? static_cast<int>(static_cast<std::uint32_t>(*variable)) : 0;
 }
 
 std::uint8_t Byte(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
+    const CKvHartVariable* variable = DeviceValue(name);
     return variable != nullptr ? variable->Value(std::uint8_t{}) : std::uint8_t{0};
 }
 
 std::string Fixed2(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
+    const CKvHartVariable* variable = DeviceValue(name);
     const double value = variable != nullptr ? static_cast<float>(*variable) : 0.0;
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", value);
@@ -114,7 +106,7 @@ std::string UnitName(std::uint8_t code) {
 }
 
 void SetSelector(const char* name) {
-    CKvHartVariable* variable = Variable(name);
+    CKvHartVariable* variable = DeviceValue(name);
     if (variable != nullptr) {
         variable->SetValue(std::uint8_t{0});
         variable->SetInitialized(true);
@@ -126,14 +118,10 @@ bool IsServed(int mfgId, int deviceType) {
            (deviceType == kPallasDeviceType || deviceType == kLancetDeviceType);
 }
 
-void Box(const std::string& text) {
-    kv::platform::GetNotifier().MessageBox(text, df::RegisteredApplication().productTitle, MB_OK);
-}
-
 }  // namespace
 
 StatusCell JoinStateCell(int wirelessMode, int joinStatus) {
-    if (wirelessMode == kIdleMode || wirelessMode == kIdleModeToo) {
+    if (wirelessMode == kWirelessIdle || wirelessMode == kWirelessIdleToo) {
         return {"Idle", kOverviewAmber};
     }
     if (joinStatus < kJoinSearching) {
@@ -177,7 +165,7 @@ int OverviewModel::Synchronize() {
         return 1;
     }
     if (!IsServed(Byte("MfgID"), Byte("DeviceType"))) {
-        Box(std::string(kv::rc::ProgramText("sHC401")));
+        ShowPageMessage(std::string(kv::rc::ProgramText("sHC401")));
         g.startAbandoned = true;
         m_view.EndSheet();
         return 1;
@@ -253,7 +241,7 @@ bool OverviewModel::ConnectDevice() {
     m_view.SetLamp(false);
     m_view.Pump();
     if (error != 0) {
-        Box(kConnectFailed);
+        ShowPageMessage(kConnectFailed);
         // The sheet then closes the program without a question.
         kv::platform::GetNotifier().RequestClose(kConnectFailedClose);
         return false;
@@ -291,8 +279,8 @@ void OverviewModel::ReadIdentityAndStatus() {
 }
 
 void OverviewModel::ShowCells() {
-    m_view.ShowStatusCells(DeviceStatusCell(Number("global_alert_status")),
-                           JoinStateCell(Byte("wireless_mode"), Number("join_status")));
+    m_view.ShowStatusCells(DeviceStatusCell(OverviewNumber("global_alert_status")),
+                           JoinStateCell(Byte("wireless_mode"), OverviewNumber("join_status")));
 }
 
 LiveValues OverviewModel::ReadLiveValues() const {
@@ -343,7 +331,7 @@ void OverviewModel::ShowConnectionState(int status) {
         }
         return;
     }
-    const bool joined = JoinedNetwork(Byte("wireless_mode"), Number("join_status"));
+    const bool joined = JoinedNetwork(Byte("wireless_mode"), OverviewNumber("join_status"));
     m_view.SetStatusText(joined ? kJoinNetwork : kActiveSearch);
     m_view.SetLampUnlitColour(joined ? kOverviewGreen : kOverviewYellow);
     m_view.SetLamp(false);

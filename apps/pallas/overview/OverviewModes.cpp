@@ -13,6 +13,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "overview/SetpointWrite.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -20,15 +21,10 @@ namespace kv::pallas {
 namespace {
 
 constexpr int kWriteMode = 135;
-constexpr int kReadSetpoint = 154;
-constexpr int kWriteSetpoint = 155;
-constexpr int kReadLimits = 170;
 constexpr int kLimitsSubCommand = 177;
 constexpr int kReadMode = 249;
 constexpr int kCancelTransfer = 253;
-constexpr int kNoSub = -1;
 constexpr int kModePolls = 20;
-constexpr int kStatusAnswered = 1;
 constexpr int kStatusNotCompleted = 0;
 constexpr int kMarginalPowerBit = 0x80;
 constexpr int kSubmodeFailsafe = 0x02;
@@ -45,14 +41,6 @@ constexpr auto kTransferSettle = std::chrono::milliseconds{1000};
 constexpr auto kFailPositionSettle = std::chrono::milliseconds{500};
 constexpr char kDeviceMode[] = "Device Mode";
 constexpr char kLimitsCanned[] = "Read Position Control Limits";
-
-const std::string& Caption() {
-    return kv::devframework::RegisteredApplication().productTitle;
-}
-
-std::string Text(const char* symbol) {
-    return std::string(kv::rc::ProgramText(symbol));
-}
 
 }  // namespace
 
@@ -102,7 +90,7 @@ OverviewModes::OverviewModes(ModeDevice& device, ModeHooks hooks)
 bool OverviewModes::WriteMode(int mode) {
     const double old = m_device.Get(kDeviceMode);
     m_device.Set(kDeviceMode, mode);
-    if (m_device.Send(kWriteMode, kNoSub) != kStatusAnswered) {
+    if (m_device.Send(kWriteMode, kNoSubCommand) != kStatusAnswered) {
         // A refused write leaves the device's mode as it was, without a message.
         m_device.Set(kDeviceMode, old);
         return false;
@@ -121,7 +109,7 @@ void OverviewModes::Record(int mode) {
 }
 
 bool OverviewModes::ReadMode() {
-    const bool read = m_device.Send(kReadMode, kNoSub) == kStatusAnswered;
+    const bool read = m_device.Send(kReadMode, kNoSubCommand) == kStatusAnswered;
     m_marginalPower = (static_cast<int>(m_device.Get("Device Submode")) & kMarginalPowerBit) != 0;
     return read;
 }
@@ -142,12 +130,12 @@ bool OverviewModes::PollMode(int mode, bool keepWhenOffline) {
 }
 
 bool OverviewModes::Confirm(const char* symbol) {
-    return kv::platform::GetNotifier().MessageBox(Text(symbol), Caption(),
+    return kv::platform::GetNotifier().MessageBox(ProgramString(symbol), ProductTitle(),
                                                   MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 void OverviewModes::Warn(const std::string& text) {
-    kv::platform::GetNotifier().MessageBox(text, Caption(), MB_OK | MB_ICONWARNING);
+    kv::platform::GetNotifier().MessageBox(text, ProductTitle(), MB_OK | MB_ICONWARNING);
 }
 
 void OverviewModes::RefreshAfterMode() {
@@ -163,11 +151,11 @@ void OverviewModes::OnGoNormal() {
     m_device.Set("Setpoint Type", kSetpointManual);
     m_device.Set("Setpoint Value", m_device.Get("Position"));
     m_device.Set("Manual Setpoint", m_device.Get("Setpoint Value"));
-    m_device.Send(kWriteSetpoint, kNoSub);
+    m_device.Send(kWriteSetpoint, kNoSubCommand);
     if (!WriteMode(kModeNormal)) {
         return;
     }
-    m_device.Send(kReadSetpoint, kNoSub);
+    m_device.Send(kReadSetpoint, kNoSubCommand);
     m_device.Send(kReadLimits, kLimitsSubCommand);
     m_device.SendCanned(kLimitsCanned);
     const bool bumpless = m_device.Get("Bumpless Required") != 0;
@@ -186,20 +174,20 @@ void OverviewModes::OnGoNormal() {
                 const double rate =
                     std::ceil(m_device.Get("Position Rate Limits") * 100 - 0.5) * 0.01;
                 const bool slow = rate != 0 && 100 / rate <= m_device.Get("Bumpless Speed");
-                Warn(Text(slow ? "sWARNING1" : "sWARNING2"));
+                Warn(ProgramString(slow ? "sWARNING1" : "sWARNING2"));
             }
-            Warn(Text(m_hooks.transferNote));
+            Warn(ProgramString(m_hooks.transferNote));
         }
         return;
     }
     if (PollMode(kModeNormal, false)) {
         Record(kModeNormal);
         RefreshAfterMode();
-        m_device.Send(kReadSetpoint, kNoSub);
+        m_device.Send(kReadSetpoint, kNoSubCommand);
         m_device.PostProcess(kReadSetpoint);
         return;
     }
-    Warn(Text("sCL5_36"));
+    Warn(ProgramString("sCL5_36"));
     Record(static_cast<int>(m_device.Get(kDeviceMode)));
 }
 
@@ -242,14 +230,14 @@ int OverviewModes::GoManualMode() {
         Record(kModeManual);
         RefreshAfterMode();
         m_device.Pause(kManualSettle);
-        m_device.Send(kReadSetpoint, kNoSub);
+        m_device.Send(kReadSetpoint, kNoSubCommand);
         m_device.PostProcess(kReadSetpoint);
         return 1;
     }
     if (state == kModeSetup && m_hooks.readWriteProtect) {
         m_hooks.readWriteProtect();
     }
-    Warn(Text("sCL5_40"));
+    Warn(ProgramString("sCL5_40"));
     return 0;
 }
 
@@ -269,11 +257,11 @@ void OverviewModes::OnGoSetup() {
         if (m_hooks.readWriteProtect) {
             m_hooks.readWriteProtect();
         }
-        m_device.Send(kReadSetpoint, kNoSub);
+        m_device.Send(kReadSetpoint, kNoSubCommand);
         m_device.PostProcess(kReadSetpoint);
         return;
     }
-    Warn(Text("sCL5_39"));
+    Warn(ProgramString("sCL5_39"));
 }
 
 int OverviewModes::EnsureNormalMode() {
@@ -297,13 +285,13 @@ int OverviewModes::EnsureSetupMode() {
 }
 
 void OverviewModes::OnCancelTransfer() {
-    m_device.Send(kCancelTransfer, kNoSub);
+    m_device.Send(kCancelTransfer, kNoSubCommand);
     m_device.Pause(kTransferSettle);
     ReadMode();
     const int mode = static_cast<int>(m_device.Get(kDeviceMode));
     if (mode == kModeManual) {
         Record(kModeManual);
-        m_device.Send(kReadSetpoint, kNoSub);
+        m_device.Send(kReadSetpoint, kNoSubCommand);
         m_device.PostProcess(kReadSetpoint);
     } else if (mode == kModeNormal) {
         Record(kModeNormal);

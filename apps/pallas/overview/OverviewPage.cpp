@@ -17,10 +17,10 @@
 #include <chrono>
 #include <exception>
 
+#include "configure/CSubDeviceScanDlg.h"
 #include "console/HartConsole.h"
 #include "datafile/PallasDataFileUi.h"
 #include "device/CHartDevice.h"
-#include "configure/CSubDeviceScanDlg.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CDebugDlg.h"
 #include "dialogs/CDevicePictureDlg.h"
@@ -35,22 +35,24 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/DeviceValues.h"
 #include "maintenance/MaintenancePage.h"
 #include "overview/BurstTable.h"
 #include "overview/OverviewMenu.h"
 #include "overview/PallasConsole.h"
 #include "report/PallasReport.h"
-#include "ui/ModalRunner.h"
 #include "settings/AboutBox.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetHost.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 #include "trend/CTrendPage.h"
 #include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
+#include "ui/ModalRunner.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
 #include "workers/HartCmdPasses.h"
@@ -66,16 +68,7 @@ constexpr double kDeviceNameScale = 1.5;
 constexpr int kBumplessTimer = 3;
 constexpr auto kBumplessPeriod = std::chrono::milliseconds{9000};
 
-QColor Colour(std::uint32_t rgb) {
-    return QColor::fromRgb(static_cast<QRgb>(rgb));
-}
-
-std::string DeviceText(const char* name) {
-    const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
-    return variable != nullptr ? variable->AsString(nullptr) : std::string();
-}
-
-std::uint32_t DeviceNumber(const char* name) {
+std::uint32_t DeviceWord(const char* name) {
     const CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, false);
     return variable != nullptr ? static_cast<std::uint32_t>(*variable) : 0;
 }
@@ -494,7 +487,7 @@ void OverviewPage::ShowDeviceInfo() {
     m_longTag->setText(QString::fromStdString(DeviceText("longTag")));
     m_descriptor->setText(QString::fromStdString(DeviceText("Descriptor")));
     m_message->setText(QString::fromStdString(DeviceText("Message")));
-    m_assembly->setText(QString::number(DeviceNumber("AssyNumber")));
+    m_assembly->setText(QString::number(DeviceWord("AssyNumber")));
     const PallasGlobals& g = Pallas();
     m_deviceName->setText(QString::fromStdString(g.deviceName));
     std::string title = g.sheetTitle + tag;

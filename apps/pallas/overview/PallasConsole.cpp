@@ -17,48 +17,45 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/DeviceValues.h"
 #include "report/UnitCodeTable.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
+#include "status/PageValues.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
 
 namespace {
 
-enum class Kind { Int, Long, Float2, Text, Unit, Hex, HwRev, Date };
+enum class ConsoleKind { Int, Long, Float2, Text, Unit, Hex, HwRev, Date };
 
-struct Field {
+struct ConsoleField {
     const char* label;
     const char* variable;
-    Kind kind;
+    ConsoleKind kind;
 };
 
-struct Response {
+struct ConsoleResponse {
     int command;
     int subCommand;  // -1: any
-    std::vector<Field> fields;
+    std::vector<ConsoleField> fields;
 };
 
-constexpr int kHwRevShift = 3;  // the low three bits carry the signalling code
-
-CKvHartVariable* Variable(const char* name) {
-    return kv::devframework::FindDeviceVariable(name, false);
-}
-
-double Number(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
+double ConsoleNumber(const char* name) {
+    const CKvHartVariable* variable = DeviceValue(name);
     return variable != nullptr ? static_cast<float>(*variable) : 0.0;
 }
 
 // Whole numbers keep all their digits (a float would round a 32-bit count).
 long Whole(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
+    const CKvHartVariable* variable = DeviceValue(name);
     return variable != nullptr ? static_cast<long>(static_cast<std::uint32_t>(*variable)) : 0;
 }
 
-std::string DateText(const char* name) {
-    const CKvHartVariable* variable = Variable(name);
+std::string ConsoleDate(const char* name) {
+    const CKvHartVariable* variable = DeviceValue(name);
     std::array<std::uint8_t, 3> date{};
     if (variable != nullptr) {
         variable->GetValueAt(date.data(), 0, 3);
@@ -67,146 +64,148 @@ std::string DateText(const char* name) {
 }
 
 std::string UnitText(const char* name) {
-    const auto code = static_cast<std::uint8_t>(Number(name));
+    const auto code = static_cast<std::uint8_t>(ConsoleNumber(name));
     const char* unit = UnitNameOf(code);
     return unit != nullptr ? unit : std::to_string(code);
 }
 
-std::string Value(const Field& field) {
+std::string Value(const ConsoleField& field) {
     char text[64];
     switch (field.kind) {
-        case Kind::Int:
-        case Kind::Long:
+        case ConsoleKind::Int:
+        case ConsoleKind::Long:
             return std::to_string(Whole(field.variable));
-        case Kind::Float2:
-            std::snprintf(text, sizeof text, "%.02f", Number(field.variable));
+        case ConsoleKind::Float2:
+            std::snprintf(text, sizeof text, "%.02f", ConsoleNumber(field.variable));
             return text;
-        case Kind::Hex:
+        case ConsoleKind::Hex:
             std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(Whole(field.variable)));
             return text;
-        case Kind::HwRev:
+        case ConsoleKind::HwRev:
             return std::to_string(Whole(field.variable) >> kHwRevShift);
-        case Kind::Unit:
+        case ConsoleKind::Unit:
             return UnitText(field.variable);
-        case Kind::Date:
-            return DateText(field.variable);
-        case Kind::Text: {
-            const CKvHartVariable* variable = Variable(field.variable);
+        case ConsoleKind::Date:
+            return ConsoleDate(field.variable);
+        case ConsoleKind::Text: {
+            const CKvHartVariable* variable = DeviceValue(field.variable);
             return variable != nullptr ? variable->AsString(nullptr) : std::string();
         }
     }
     return {};
 }
 
-const std::vector<Response>& Responses() {
-    static const std::vector<Response> responses = {
+const std::vector<ConsoleResponse>& Responses() {
+    static const std::vector<ConsoleResponse> responses = {
         {0,
          -1,
-         {{"Mfg ID", "MfgID", Kind::Int},
-          {"Mfg Device Type", "DeviceType", Kind::Int},
-          {"Number Preambles", "Preambles", Kind::Int},
-          {"Universal Command Revision", "CmdRev", Kind::Int},
-          {"Hardware Revision", "HWRev", Kind::HwRev},
-          {"Transmit Command Revision", "TxRev", Kind::Int},
-          {"Software Revision", "SWRev", Kind::Int},
-          {"Device Function Flag", "Flags", Kind::Hex},
-          {"Device ID", "DeviceID", Kind::Long},
-          {"NumOfPreambles", "NumOfPreambles", Kind::Int},
-          {"NumOfDeviceVariables", "NumOfDeviceVariables", Kind::Int},
-          {"config_change_count", "config_change_count", Kind::Int}}},
+         {{"Mfg ID", "MfgID", ConsoleKind::Int},
+          {"Mfg Device Type", "DeviceType", ConsoleKind::Int},
+          {"Number Preambles", "Preambles", ConsoleKind::Int},
+          {"Universal Command Revision", "CmdRev", ConsoleKind::Int},
+          {"Hardware Revision", "HWRev", ConsoleKind::HwRev},
+          {"Transmit Command Revision", "TxRev", ConsoleKind::Int},
+          {"Software Revision", "SWRev", ConsoleKind::Int},
+          {"Device Function Flag", "Flags", ConsoleKind::Hex},
+          {"Device ID", "DeviceID", ConsoleKind::Long},
+          {"NumOfPreambles", "NumOfPreambles", ConsoleKind::Int},
+          {"NumOfDeviceVariables", "NumOfDeviceVariables", ConsoleKind::Int},
+          {"config_change_count", "config_change_count", ConsoleKind::Int}}},
         {1,
          -1,
-         {{"Loop Current Unit", "pv_Units", Kind::Unit},
-          {"Loop Current Reading", "PV", Kind::Float2}}},
+         {{"Loop Current Unit", "pv_Units", ConsoleKind::Unit},
+          {"Loop Current Reading", "PV", ConsoleKind::Float2}}},
         {3,
          -1,
-         {{"Signal", "Signal", Kind::Float2},
-          {"Loop Current Unit", "pv_Units", Kind::Unit},
-          {"Loop Current Reading", "PV", Kind::Float2},
-          {"Direct Power Voltage Unit", "SV Units", Kind::Unit},
-          {"Direct Power Voltage Input", "SV", Kind::Float2},
-          {"Electronics Temperature Unit", "TV Units", Kind::Unit},
-          {"Electronics Temperature", "TV", Kind::Float2},
-          {"Internal Storage Voltage Unit", "QV Units", Kind::Unit},
-          {"Internal Storage Voltage", "QV", Kind::Float2}}},
+         {{"Signal", "Signal", ConsoleKind::Float2},
+          {"Loop Current Unit", "pv_Units", ConsoleKind::Unit},
+          {"Loop Current Reading", "PV", ConsoleKind::Float2},
+          {"Direct Power Voltage Unit", "SV Units", ConsoleKind::Unit},
+          {"Direct Power Voltage Input", "SV", ConsoleKind::Float2},
+          {"Electronics Temperature Unit", "TV Units", ConsoleKind::Unit},
+          {"Electronics Temperature", "TV", ConsoleKind::Float2},
+          {"Internal Storage Voltage Unit", "QV Units", ConsoleKind::Unit},
+          {"Internal Storage Voltage", "QV", ConsoleKind::Float2}}},
         {7,
          -1,
-         {{"Polling Address", "PollingAddress", Kind::Int},
-          {"loop_current_mode", "loop_current_mode", Kind::Int}}},
-        {20, -1, {{"Long Tag", "longTag", Kind::Text}}},
+         {{"Polling Address", "PollingAddress", ConsoleKind::Int},
+          {"loop_current_mode", "loop_current_mode", ConsoleKind::Int}}},
+        {20, -1, {{"Long Tag", "longTag", ConsoleKind::Text}}},
         {31,
          772,
-         {{"join_mode", "join_mode", Kind::Int}, {"join_shed_time", "join_shed_time", Kind::Long}}},
-        {31, 774, {{"network_id", "network_id", Kind::Long}}},
-        {31, 798, {{"radio_power_output1", "radio_power_output1", Kind::Int}}},
+         {{"join_mode", "join_mode", ConsoleKind::Int},
+          {"join_shed_time", "join_shed_time", ConsoleKind::Long}}},
+        {31, 774, {{"network_id", "network_id", ConsoleKind::Long}}},
+        {31, 798, {{"radio_power_output1", "radio_power_output1", ConsoleKind::Int}}},
         {31,
          769,
-         {{"wireless_mode", "wireless_mode", Kind::Int},
-          {"join_status", "join_status", Kind::Int}}},
+         {{"wireless_mode", "wireless_mode", ConsoleKind::Int},
+          {"join_status", "join_status", ConsoleKind::Int}}},
         {74,
          -1,
-         {{"max_num_of_io_card", "max_num_of_io_card", Kind::Int},
-          {"max_num_of_channels_per_io", "max_num_of_channels_per_io", Kind::Int},
-          {"max_num_of_sub-devs_per_channel", "max_num_of_sub-devs_per_channel", Kind::Int},
-          {"detected_dev_num", "detected_dev_num", Kind::Int},
-          {"max_num_of_delayed", "max_num_of_delayed", Kind::Int},
-          {"master_mode", "master_mode", Kind::Int},
-          {"retry_count", "retry_count", Kind::Int}}},
-        {128, -1, {{"adapter_power", "adapter_power", Kind::Int}}},
+         {{"max_num_of_io_card", "max_num_of_io_card", ConsoleKind::Int},
+          {"max_num_of_channels_per_io", "max_num_of_channels_per_io", ConsoleKind::Int},
+          {"max_num_of_sub-devs_per_channel", "max_num_of_sub-devs_per_channel", ConsoleKind::Int},
+          {"detected_dev_num", "detected_dev_num", ConsoleKind::Int},
+          {"max_num_of_delayed", "max_num_of_delayed", ConsoleKind::Int},
+          {"master_mode", "master_mode", ConsoleKind::Int},
+          {"retry_count", "retry_count", ConsoleKind::Int}}},
+        {128, -1, {{"adapter_power", "adapter_power", ConsoleKind::Int}}},
         {134,
          -1,
-         {{"scan_on_power_up_enable_code", "scan_on_power_up_enable_code", Kind::Int},
-          {"start_poll_address", "start_poll_address", Kind::Int},
-          {"End_poll_address", "End_poll_address", Kind::Int},
-          {"sub_dev_time_sync_enable_code", "sub_dev_time_sync_enable_code", Kind::Int}}},
-        {142, -1, {{"write_protect_mode", "write_protect_mode", Kind::Int}}},
+         {{"scan_on_power_up_enable_code", "scan_on_power_up_enable_code", ConsoleKind::Int},
+          {"start_poll_address", "start_poll_address", ConsoleKind::Int},
+          {"End_poll_address", "End_poll_address", ConsoleKind::Int},
+          {"sub_dev_time_sync_enable_code", "sub_dev_time_sync_enable_code", ConsoleKind::Int}}},
+        {142, -1, {{"write_protect_mode", "write_protect_mode", ConsoleKind::Int}}},
         {144,
          -1,
-         {{"auto_burst_mode", "auto_burst_mode", Kind::Int},
-          {"auto_burst_type", "auto_burst_type", Kind::Int}}},
+         {{"auto_burst_mode", "auto_burst_mode", ConsoleKind::Int},
+          {"auto_burst_type", "auto_burst_type", ConsoleKind::Int}}},
         {146,
          -1,
-         {{"loop_power_mode", "loop_power_mode", Kind::Int},
-          {"loop_turn_on_time_setting", "loop_turn_on_time_setting", Kind::Long},
-          {"loop_idle_time_setting", "loop_idle_time_setting", Kind::Long},
-          {"loop_turn_on_time", "loop_turn_on_time", Kind::Long},
-          {"loop_idle_time", "loop_idle_time", Kind::Long},
-          {"loop_switch_cutoff_en", "loop_switch_cutoff_en", Kind::Int},
-          {"loop_switch_cutoff_voltage", "loop_switch_cutoff_voltage", Kind::Float2}}},
-        {159, -1, {{"dust_otap_setting", "dust_otap_setting", Kind::Int}}},
+         {{"loop_power_mode", "loop_power_mode", ConsoleKind::Int},
+          {"loop_turn_on_time_setting", "loop_turn_on_time_setting", ConsoleKind::Long},
+          {"loop_idle_time_setting", "loop_idle_time_setting", ConsoleKind::Long},
+          {"loop_turn_on_time", "loop_turn_on_time", ConsoleKind::Long},
+          {"loop_idle_time", "loop_idle_time", ConsoleKind::Long},
+          {"loop_switch_cutoff_en", "loop_switch_cutoff_en", ConsoleKind::Int},
+          {"loop_switch_cutoff_voltage", "loop_switch_cutoff_voltage", ConsoleKind::Float2}}},
+        {159, -1, {{"dust_otap_setting", "dust_otap_setting", ConsoleKind::Int}}},
         {48,
          -1,
-         {{"device_specific_status", "device_specific_status", Kind::Long},
-          {"extended_device_status", "extended_device_status", Kind::Int},
-          {"device_operate_mode", "device_operate_mode", Kind::Int},
-          {"standardized_status_0", "standardized_status_0", Kind::Int},
-          {"standardized_status_1", "standardized_status_1", Kind::Int},
-          {"analog_channel_saturated", "analog_channel_saturated", Kind::Int},
-          {"standardized_status_2", "standardized_status_2", Kind::Int},
-          {"standardized_status_3", "standardized_status_3", Kind::Int}}},
+         {{"device_specific_status", "device_specific_status", ConsoleKind::Long},
+          {"extended_device_status", "extended_device_status", ConsoleKind::Int},
+          {"device_operate_mode", "device_operate_mode", ConsoleKind::Int},
+          {"standardized_status_0", "standardized_status_0", ConsoleKind::Int},
+          {"standardized_status_1", "standardized_status_1", ConsoleKind::Int},
+          {"analog_channel_saturated", "analog_channel_saturated", ConsoleKind::Int},
+          {"standardized_status_2", "standardized_status_2", ConsoleKind::Int},
+          {"standardized_status_3", "standardized_status_3", ConsoleKind::Int}}},
         {161,
          -1,
-         {{"global_alert_status", "global_alert_status", Kind::Int},
-          {"alert_index0", "alert_index0", Kind::Int},
-          {"alert_status0", "alert_status0", Kind::Int},
-          {"alert_index1", "alert_index1", Kind::Int},
-          {"alert_status1", "alert_status1", Kind::Int},
-          {"alert_index2", "alert_index2", Kind::Int},
-          {"alert_status2", "alert_status2", Kind::Int},
-          {"alert_index3", "alert_index3", Kind::Int},
-          {"alert_status3", "alert_status3", Kind::Int}}},
+         {{"global_alert_status", "global_alert_status", ConsoleKind::Int},
+          {"alert_index0", "alert_index0", ConsoleKind::Int},
+          {"alert_status0", "alert_status0", ConsoleKind::Int},
+          {"alert_index1", "alert_index1", ConsoleKind::Int},
+          {"alert_status1", "alert_status1", ConsoleKind::Int},
+          {"alert_index2", "alert_index2", ConsoleKind::Int},
+          {"alert_status2", "alert_status2", ConsoleKind::Int},
+          {"alert_index3", "alert_index3", ConsoleKind::Int},
+          {"alert_status3", "alert_status3", ConsoleKind::Int}}},
         {165,
          -1,
-         {{"dev_power_status", "dev_power_status", Kind::Int},
-          {"battery_life_remaining", "battery_life_remaining", Kind::Int},
-          {"battery_discharge_rate", "battery_discharge_rate", Kind::Long},
-          {"battery_capacity_used", "battery_capacity_used", Kind::Long},
-          {"battery_capacity_remaining", "battery_capacity_remaining", Kind::Long},
-          {"battery_capacity", "battery_capacity", Kind::Long},
-          {"battery_low_voltage_threshold", "battery_low_voltage_threshold", Kind::Float2},
+         {{"dev_power_status", "dev_power_status", ConsoleKind::Int},
+          {"battery_life_remaining", "battery_life_remaining", ConsoleKind::Int},
+          {"battery_discharge_rate", "battery_discharge_rate", ConsoleKind::Long},
+          {"battery_capacity_used", "battery_capacity_used", ConsoleKind::Long},
+          {"battery_capacity_remaining", "battery_capacity_remaining", ConsoleKind::Long},
+          {"battery_capacity", "battery_capacity", ConsoleKind::Long},
+          {"battery_low_voltage_threshold", "battery_low_voltage_threshold", ConsoleKind::Float2},
           {"battery_Critical_voltage_threshold", "battery_Critical_voltage_threshold",
-           Kind::Float2},
-          {"Battery Last Changed Date (dd/mm/yyyy)", "battery_last_changed_date", Kind::Date}}},
+           ConsoleKind::Float2},
+          {"Battery Last Changed Date (dd/mm/yyyy)", "battery_last_changed_date",
+           ConsoleKind::Date}}},
     };
     return responses;
 }
@@ -279,7 +278,7 @@ std::string IdentityByTag(int responseCode) {
         return std::string(kv::rc::ProgramText("sHC500"));
     }
     std::vector<std::string> values;
-    for (const Response& response : Responses()) {
+    for (const ConsoleResponse& response : Responses()) {
         if (response.command != kReadIdentifier) {
             continue;
         }
@@ -295,13 +294,14 @@ std::optional<std::string> LibraryResponse(int command, int responseCode) {
         case 11:
             return IdentityByTag(responseCode);
         case 2:
-            return LibraryText("sHC3", {Value({"", "Signal", Kind::Float2}),
-                                        Value({"", "Signal Percent", Kind::Float2})});
+            return LibraryText("sHC3", {Value({"", "Signal", ConsoleKind::Float2}),
+                                        Value({"", "Signal Percent", ConsoleKind::Float2})});
         case 12:
-            return LibraryText("sHC6", {Value({"", "Message", Kind::Text})});
+            return LibraryText("sHC6", {Value({"", "Message", ConsoleKind::Text})});
         case 13:
-            return LibraryText("sHC10", {Value({"", "Tag", Kind::Text}),
-                                         Value({"", "Descriptor", Kind::Text}), DateText("Date")});
+            return LibraryText("sHC10",
+                               {Value({"", "Tag", ConsoleKind::Text}),
+                                Value({"", "Descriptor", ConsoleKind::Text}), ConsoleDate("Date")});
         case 16:
             return LibraryText("sHC11", {std::to_string(Whole("AssyNumber"))});
         default:
@@ -317,13 +317,13 @@ std::string PallasConsoleResponse(const kv::appkit::ConsoleLine& line, const Cmd
     if (std::optional<std::string> text = LibraryResponse(line.command, responseCode)) {
         return *text;
     }
-    for (const Response& response : Responses()) {
+    for (const ConsoleResponse& response : Responses()) {
         if (response.command != line.command ||
             (response.subCommand != -1 && response.subCommand != line.subCommand)) {
             continue;
         }
         std::string text;
-        for (const Field& field : response.fields) {
+        for (const ConsoleField& field : response.fields) {
             text += std::string(field.label) + "=" + Value(field) + "\r\n";
         }
         return text;
@@ -339,11 +339,6 @@ constexpr int kTagLength = 8;
 constexpr int kDescriptorLength = 16;
 constexpr int kMessageLength = 32;
 
-void Box(const std::string& text) {
-    kv::platform::GetNotifier().MessageBox(
-        text, kv::devframework::RegisteredApplication().productTitle, MB_OK);
-}
-
 bool WriteProtected() {
     return Whole("Write Protect Code") != 0;
 }
@@ -358,7 +353,7 @@ std::string Padded(std::string text, int length) {
 }
 
 void Store(const char* name, const std::string& text) {
-    if (CKvHartVariable* variable = Variable(name); variable != nullptr) {
+    if (CKvHartVariable* variable = DeviceValue(name); variable != nullptr) {
         variable->UpdateAt(0, text.c_str());
         variable->SetInitialized(true);
     }
@@ -366,7 +361,7 @@ void Store(const char* name, const std::string& text) {
 
 bool LevelTooLow() {
     if (Pallas().launch.userLevel < kMinWriteLevel) {
-        Box(std::string(kv::rc::ProgramText("sGen1")));
+        ShowPageMessage(std::string(kv::rc::ProgramText("sGen1")));
         return true;
     }
     return false;
@@ -392,9 +387,9 @@ int AskMessage(const ConsolePrompts& prompts) {
 }
 
 int AskTagData(const ConsolePrompts& prompts) {
-    std::string tag = Value({"", "Tag", Kind::Text});
-    std::string descriptor = Value({"", "Descriptor", Kind::Text});
-    CKvHartVariable* date = Variable("Date");
+    std::string tag = Value({"", "Tag", ConsoleKind::Text});
+    std::string descriptor = Value({"", "Descriptor", ConsoleKind::Text});
+    CKvHartVariable* date = DeviceValue("Date");
     std::array<std::uint8_t, 3> bytes{};
     if (date != nullptr) {
         date->GetValueAt(bytes.data(), 0, 3);
@@ -421,7 +416,7 @@ int AskAssembly(const ConsolePrompts& prompts) {
         return kDoNotSend;
     }
     if (*number < 0 || *number > kMaxAssemblyNumber) {
-        Box(std::string(kv::rc::ProgramText("sCF3_19")));
+        ShowPageMessage(std::string(kv::rc::ProgramText("sCF3_19")));
         return kDoNotSend;
     }
     Store("AssyNumber", std::to_string(*number));
@@ -444,7 +439,7 @@ int PallasConsoleRequest(const kv::appkit::ConsoleLine& line, CmdCtrlBlock& bloc
     }
     // Command 11 only reads, but the device takes its tag as a request like a write.
     if (WriteProtected()) {
-        Box(kWriteProtectedText);
+        ShowPageMessage(kWriteProtectedText);
         return kDoNotSend;
     }
     if (command == 11) {

@@ -1,21 +1,19 @@
 #include "overview/SetpointWrite.h"
 
 #include "overview/OverviewModes.h"
+#include "startup/PallasCommon.h"
 
 namespace kv::pallas {
 
 namespace {
 
-constexpr int kReadSetpoint = 154;
-constexpr int kWriteSetpoint = 155;
-constexpr int kNoSub = -1;
 
 }  // namespace
 
 void WriteSetpoint(ModeDevice& device, const SetpointWrite& write) {
     device.Set("Setpoint Type", write.type);
     device.Set("Setpoint Value", write.value);
-    device.Send(kWriteSetpoint, kNoSub);
+    device.Send(kWriteSetpoint, kNoSubCommand);
     if (write.showOffline) {
         for (const char* name : {"Position", "Manual Setpoint", "Setpoint Value"}) {
             device.Set(name, write.value);
@@ -24,7 +22,7 @@ void WriteSetpoint(ModeDevice& device, const SetpointWrite& write) {
     if (write.settle.count() > 0) {
         device.Pause(write.settle);
     }
-    device.Send(kReadSetpoint, kNoSub);
+    device.Send(kReadSetpoint, kNoSubCommand);
     device.PostProcess(kReadSetpoint);
 }
 

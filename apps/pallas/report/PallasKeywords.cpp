@@ -15,6 +15,7 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "report/UnitCodeTable.h"
 #include "settings/FrameworkLog.h"
+#include "startup/PallasCommon.h"
 
 namespace kv::pallas {
 
@@ -45,8 +46,6 @@ enum class Rule {
 
 using Texts = std::span<const char* const>;
 
-constexpr std::array<const char*, 3> kJoinModes = {
-    "Don't Attempt to join", "Join now", "Attempt to join immediately on powerup or reset"};
 constexpr std::array<const char*, 3> kLoopPowerModes = {"Off", "On", "Switching"};
 constexpr std::array<const char*, 7> kAdapterPowers = {
     "Loop Powered - Low(1v)",           "Loop Powered - Medium (1.5v)",
@@ -139,24 +138,20 @@ constexpr std::array<CountryName, 6> kCountries = {{{17230, "China"},
 constexpr const char* kDefaultCountry = "America";
 
 constexpr const char* kProductName = "Pallas";
-constexpr int kHardwareRevShift = 3;
 constexpr std::uint32_t kTicksPerSecond = 32000;  // times count in 1/32 ms
 constexpr std::uint8_t kRadioPowerHigh = 10;
 constexpr int kDateElements = 3;
 
 // join_status bits and limits of the wireless state.
 constexpr int kJoinSearchingBelow = 16;
-constexpr int kJoinFailedBit = 0x40;
 constexpr int kJoinOperationalFrom = 1024;
-constexpr std::uint8_t kWirelessIdle = 0;
-constexpr std::uint8_t kWirelessIdleToo = 6;
 
 // A keyword that cannot be made from the device's variables.
 struct KeywordUnavailable {
     std::string reason;
 };
 
-CKvHartVariable& Variable(const char* name) {
+CKvHartVariable& KeywordVariable(const char* name) {
     CHartDevice* device = CHartDevice::GetInstance(false);
     CHartVariableMap* variables = device != nullptr ? device->GetCurrentVariableMap() : nullptr;
     if (variables == nullptr) {
@@ -165,20 +160,20 @@ CKvHartVariable& Variable(const char* name) {
     return *variables->FindVariableByName(name, true);
 }
 
-std::uint8_t FirstByte(const char* name) {
-    return static_cast<std::uint8_t>(Variable(name));
+std::uint8_t KeywordByte(const char* name) {
+    return static_cast<std::uint8_t>(KeywordVariable(name));
 }
 float AsFloat(const char* name) {
-    return static_cast<float>(Variable(name));
+    return static_cast<float>(KeywordVariable(name));
 }
 std::int32_t AsInteger(const char* name) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(Variable(name)));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(KeywordVariable(name)));
 }
 int Truncated(const char* name) {
     return static_cast<int>(AsFloat(name));
 }
 
-std::string Number(long value) {
+std::string KeywordNumber(long value) {
     return StringPrintf("%ld", value);
 }
 
@@ -189,8 +184,8 @@ std::string TableText(Texts texts, std::int32_t value) {
     return StringPrintf("%d", value);
 }
 
-std::string WirelessModeText() {
-    const std::uint8_t mode = FirstByte("wireless_mode");
+std::string WirelessStateText() {
+    const std::uint8_t mode = KeywordByte("wireless_mode");
     const int join = Truncated("join_status");
     if (mode == kWirelessIdle || mode == kWirelessIdleToo) {
         return "Idle";
@@ -204,9 +199,9 @@ std::string WirelessModeText() {
     return join >= kJoinOperationalFrom ? "Operational" : "Joining";
 }
 
-std::string DateText(const char* name) {
+std::string KeywordDate(const char* name) {
     std::array<std::uint8_t, kDateElements> date{};
-    CKvHartVariable& variable = Variable(name);
+    CKvHartVariable& variable = KeywordVariable(name);
     if (variable.ActualCount() < kDateElements ||
         variable.GetValue(date.data(), kDateElements) < kDateElements) {
         throw KeywordUnavailable{"the date has fewer than three elements"};
@@ -233,35 +228,35 @@ std::string Apply(Rule rule, const char* variable, Texts texts) {
         case Rule::ProductName:
             return kProductName;
         case Rule::Text:
-            return Variable(variable).AsString(nullptr);
+            return KeywordVariable(variable).AsString(nullptr);
         case Rule::Date:
-            return DateText(variable);
+            return KeywordDate(variable);
         case Rule::Integer:
-            return Number(AsInteger(variable));
+            return KeywordNumber(AsInteger(variable));
         case Rule::Unsigned:
-            return StringPrintf("%u", static_cast<std::uint32_t>(Variable(variable)));
+            return StringPrintf("%u", static_cast<std::uint32_t>(KeywordVariable(variable)));
         case Rule::FirstByte:
-            return Number(FirstByte(variable));
+            return KeywordNumber(KeywordByte(variable));
         case Rule::HardwareRev:
-            return Number(FirstByte(variable) >> kHardwareRevShift);
+            return KeywordNumber(KeywordByte(variable) >> kHwRevShift);
         case Rule::Float2:
             return StringPrintf("%.2f", static_cast<double>(AsFloat(variable)));
         case Rule::UnitName:
-            return UnitText(FirstByte(variable));
+            return UnitText(KeywordByte(variable));
         case Rule::WirelessMode:
-            return WirelessModeText();
+            return WirelessStateText();
         case Rule::Truncated:
-            return Number(Truncated(variable));
+            return KeywordNumber(Truncated(variable));
         case Rule::Per32000:
-            return Number(static_cast<std::uint32_t>(Truncated(variable)) / kTicksPerSecond);
+            return KeywordNumber(static_cast<std::uint32_t>(Truncated(variable)) / kTicksPerSecond);
         case Rule::RadioPower:
-            return FirstByte(variable) == kRadioPowerHigh ? "+10 dBm" : "0 dBm";
+            return KeywordByte(variable) == kRadioPowerHigh ? "+10 dBm" : "0 dBm";
         case Rule::MasterMode:
-            return FirstByte(variable) == 0 ? "Secondary" : "Primary";
+            return KeywordByte(variable) == 0 ? "Secondary" : "Primary";
         case Rule::CountryCode:
             return CountryText(Truncated(variable));
         case Rule::Linearization:
-            return FirstByte(variable) != 0 ? "Special Curve" : "Linear";
+            return KeywordByte(variable) != 0 ? "Special Curve" : "Linear";
         case Rule::Table:
             return TableText(texts, AsInteger(variable));
     }

@@ -33,7 +33,7 @@ const std::vector<appkit::ReportCommand> kPallasReportCommands = {
     {137, true, false}, {142, true, false},
 };
 
-const CKvHartVariable* Variable(const char* name) {
+const CKvHartVariable* ReportVariable(const char* name) {
     CHartDevice* device = CHartDevice::GetInstance(false);
     CHartVariableMap* variables = device != nullptr ? device->GetCurrentVariableMap() : nullptr;
     return variables != nullptr ? variables->FindVariableByName(name, false) : nullptr;
@@ -46,13 +46,13 @@ std::uintptr_t OwnerOf(QWidget* parent) {
 }  // namespace
 
 std::string ReportDeviceTag() {
-    const CKvHartVariable* tag = Variable("Tag");
+    const CKvHartVariable* tag = ReportVariable("Tag");
     return tag != nullptr ? tag->AsString(nullptr) : std::string();
 }
 
 // The gate looks at the first option byte the device reported.
 bool ReportCommandAllowed(int command) {
-    const CKvHartVariable* options = Variable("OptionConfig");
+    const CKvHartVariable* options = ReportVariable("OptionConfig");
     const std::uint8_t first = options != nullptr ? static_cast<std::uint8_t>(*options) : 0;
     return kv::devframework::IsCommandAllowed(command, first);
 }

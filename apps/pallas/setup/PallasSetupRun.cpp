@@ -36,7 +36,7 @@ kv::appkit::PidValueColumn PidColumn(const PidValues& v) {
     return {v.p, v.i, v.d, v.padj, v.posComp, v.beta, v.deadZone, v.nonlin1};
 }
 
-void Box(const std::string& text) {
+void ShowRunMessage(const std::string& text) {
     kv::platform::GetNotifier().MessageBox(text, Pallas().titleBase, MB_OK);
 }
 
@@ -59,8 +59,8 @@ PallasSetupHooks ProgramSetupHooks(QWidget* parent, const PallasSetupPages& page
         return RunPallasAutoReport(parent, path) != 0;
     };
     hooks.saveBackup = [](const std::filesystem::path& path) { return SaveBackupFile(path); };
-    hooks.message = Box;
-    hooks.errorDialog = Box;
+    hooks.message = ShowRunMessage;
+    hooks.errorDialog = ShowRunMessage;
     hooks.setDiagTest = [](int value) { SetBound("DiagTest", static_cast<std::uint8_t>(value)); };
     hooks.setSupplyPressure = [](double value) {
         SetBound("SupplyPres", static_cast<float>(value));

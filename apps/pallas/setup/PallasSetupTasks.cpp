@@ -4,11 +4,15 @@
 #include <cctype>
 #include <cmath>
 
+#include "configure/WirelessModel.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Clock.h"
 #include "kv/rc/ProgramTexts.h"
+#include "overview/OverviewModes.h"
+#include "overview/SetpointWrite.h"
 #include "report/ReportFileNames.h"
+#include "startup/PallasCommon.h"
 
 namespace kv::pallas {
 
@@ -45,18 +49,13 @@ constexpr int kCmdReadPid = 216;
 constexpr int kCmdReadBusy = 251;
 constexpr int kCmdAbort = 253;
 
-constexpr int kModeSetup = 0;
-constexpr int kSetpointManual = 1;
 constexpr double kManualSetpoint = 50.0;
 constexpr std::uint32_t kJoinNow = 1;
-constexpr std::uint32_t kJoinShedTime = 115200000;
 constexpr int kResultByte = 1;
-constexpr std::uint8_t kStopsFailedBit = 0x02;
 constexpr std::uint8_t kTuneFailedBit = 0x04;
 constexpr std::uint8_t kSignatureFailedBit = 0x08;
 constexpr std::uint8_t kTestFailedBit = 0x10;
 constexpr int kStatusElements = 6;
-constexpr int kBetaError = 10;
 constexpr int kAbortTries = 10;
 constexpr int kMeasurementChecks = 11;
 constexpr int kLostPollLimit = 5;
@@ -67,21 +66,12 @@ constexpr auto kSetpointSettle = std::chrono::milliseconds{200};
 constexpr auto kLimitsSettle = std::chrono::milliseconds{2000};
 constexpr auto kWriteSettle = std::chrono::milliseconds{500};
 
-constexpr std::size_t kTagWidth = 8;
-constexpr std::size_t kLongTagWidth = 32;
-constexpr std::size_t kDescriptorWidth = 16;
-constexpr std::size_t kMessageWidth = 32;
-
 constexpr char kLostMeasurement[] = "The measurement process can not be started.";
 constexpr char kStopsFailed[] = "Find Stops Failed";
 constexpr char kStabilizing[] = "Stabilizing Valve";
 constexpr char kTuning[] = "Running Automatic PID Tuning";
 constexpr char kReportSaved[] = "Report saved under %s\r\nJVP data backuped under %s";
 constexpr char kSaveFailed[] = "Failure during save PALLAS data:\n%s";
-
-std::string Text(const char* symbol) {
-    return std::string(kv::rc::ProgramText(symbol));
-}
 
 std::string Padded(std::string text, std::size_t width, bool upper) {
     if (upper) {
@@ -447,7 +437,7 @@ std::string PallasSetupTasks::AutoTuneErrorText(int resultCode) {
     for (const ResultText& r : kAutoTuneResults) {
         if (r.code == resultCode) {
             // A code is a failure even when the text library lacks its reason.
-            const std::string reason = Text(r.symbol);
+            const std::string reason = ProgramString(r.symbol);
             return reason.empty() ? std::string(" ") : reason;
         }
     }
@@ -469,7 +459,7 @@ void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
     Send(kCmdWritePid);
     const std::string error = read ? AutoTuneErrorText(resultCode) : std::string(" ");
     if (!error.empty()) {
-        m_hooks.message(Text("sCL2_15") + error);
+        m_hooks.message(ProgramString("sCL2_15") + error);
         m_phase = kAutoTuneDone;
         runner.EndTask(row, End::Failed);
         return;
@@ -487,7 +477,7 @@ void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
         if (!kv::appkit::AnalyseResponse(words, m_frame, kv::appkit::Diagnostics().diagCurves,
                                          m_hooks.responseOptions)) {
             m_hooks.message(kv::appkit::kNoDataFound);
-            m_hooks.message(Text("sCL2_15"));
+            m_hooks.message(ProgramString("sCL2_15"));
             m_phase = kAutoTuneDone;
             runner.EndTask(row, End::Failed);
             return;
@@ -649,7 +639,7 @@ void PallasSetupTasks::AbortProcedure(SetupRunner& /*runner*/, int code) {
             m_device.Pause(kSecond);
         }
     }
-    m_hooks.message(Text("sWAIT1"));
+    m_hooks.message(ProgramString("sWAIT1"));
 }
 
 }  // namespace kv::pallas

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QString>
 
+#include <QLabel>
 #include "configure/CQ2Config.h"
 #include "configure/CustomCurve.h"
 #include "dialogs/CFirmwareInfoDlg.h"
@@ -12,8 +13,8 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/KvComError.h"
 #include "maintenance/CheckPage.h"
+#include "maintenance/DeviceValues.h"
 #include "maintenance/MaintenancePage.h"
-#include "setup/PallasSetupRun.h"
 #include "mode/ModeChange.h"
 #include "mode/WriteProtect.h"
 #include "overview/OverviewMenu.h"
@@ -21,6 +22,7 @@
 #include "settings/AboutBox.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/CKvHelp.h"
+#include "setup/PallasSetupRun.h"
 #include "sheet/MainSheet.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
@@ -33,7 +35,6 @@
 #include "ui/ColorRef.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/PropertyPage.h"
-#include <QLabel>
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -45,15 +46,6 @@ constexpr char kAbortQuestion[] =
     "To communicate the device online again, you have to exit Orlent JVP2XR\r\n"
     "and relaunch it.\r\n\r\n"
     "Do you want to put Orlent JVP2XR in offline mode?";
-
-CKvHartVariable* DeviceVariable(const char* name) {
-    return kv::devframework::FindDeviceVariable(name, false);
-}
-
-std::string DeviceText(const char* name) {
-    const CKvHartVariable* variable = DeviceVariable(name);
-    return variable != nullptr ? variable->AsString(nullptr) : std::string();
-}
 
 // The Configure page's long-operation frame: the Overview's refresh, the sheet's status row and
 // its lamp (yellow while the page talks to the device).
@@ -92,7 +84,7 @@ DeviceNames NamesForManufacturer(int mfgId) {
 }
 
 int DeviceMfgId() {
-    const CKvHartVariable* variable = DeviceVariable("MfgID");
+    const CKvHartVariable* variable = DeviceValue("MfgID");
     return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;
 }
 

@@ -10,6 +10,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasStartup.h"
 #include "status/PageValues.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kReadAlerts = 161;
 constexpr int kClearAlert = 157;
-constexpr int kNoSubCommand = -1;
 constexpr std::uint8_t kGlobalOccurred = 0x01;
 constexpr std::uint8_t kGlobalActive = 0x02;
 constexpr char kSelectFirst[] = "please select at least one Alert before clear Alerts.";
@@ -33,11 +33,6 @@ std::string Indexed(const char* name, int index) {
 std::string DateAndTime(const char* date, const char* time, int alert) {
     return kv::hartcmds::StringPrintf("%s %s", PageText(Indexed(date, alert).c_str()).c_str(),
                                       PageText(Indexed(time, alert).c_str()).c_str());
-}
-
-int Ask(const char* text, unsigned type) {
-    return kv::platform::GetNotifier().MessageBox(
-        text, kv::devframework::RegisteredApplication().productTitle, type);
 }
 
 }  // namespace
@@ -101,10 +96,10 @@ void AlertsModel::UpdateAlertRow(int alert, AlertState state) {
 
 void AlertsModel::ClearAlerts() {
     if (!AnyTicked()) {
-        Ask(kSelectFirst, MB_OK);
+        ProductMessageBox(kSelectFirst, MB_OK);
         return;
     }
-    if (Ask(kClearQuestion, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+    if (ProductMessageBox(kClearQuestion, MB_ICONQUESTION | MB_YESNO) != IDYES) {
         return;
     }
     for (std::size_t r = m_rows.size(); r-- > 0;) {

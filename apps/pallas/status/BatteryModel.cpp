@@ -16,6 +16,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "settings/ApplicationRegistry.h"
+#include "startup/PallasCommon.h"
 #include "status/PageValues.h"
 #include "workers/HartCmdPasses.h"
 
@@ -26,8 +27,6 @@ namespace {
 constexpr int kReadBattery = 165;
 constexpr int kWriteSettings = 166;
 constexpr int kWriteChangeDate = 167;
-constexpr int kNoSubCommand = -1;
-constexpr float kMilli = 0.001F;
 constexpr std::uint8_t kResetCounters = 1;
 
 constexpr std::array<const char*, 5> kPowerStatusTexts = {"Nominal", "Low", "Critically Low",

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "startup/PallasCommon.h"
 #include "status/StatusPageMenu.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
@@ -36,10 +37,6 @@ constexpr int kNinths = 9;
 
 constexpr std::uint32_t kLampGreen = 0x00FF00;
 constexpr std::uint32_t kLampRed = 0xFF0000;
-
-QColor Colour(std::uint32_t rgb) {
-    return QColor::fromRgb(static_cast<QRgb>(rgb));
-}
 
 QTableWidgetItem* Cell(const std::string& text, const AlertRow& row, Qt::Alignment alignment) {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));

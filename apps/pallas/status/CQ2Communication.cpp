@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 
+#include "startup/PallasCommon.h"
 #include "status/StatusPageMenu.h"
 #include "ui/IndicatorLamp.h"
 
@@ -35,10 +36,6 @@ constexpr int kLongestJoinMode = 2;
 constexpr int kEditMargin = 16;
 constexpr int kNumberWidth = 96;
 constexpr std::uint32_t kLampUnlit = 0xC0C0C0;
-
-QColor Colour(std::uint32_t rgb) {
-    return QColor::fromRgb(static_cast<QRgb>(rgb));
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "kv/rc/ProgramTexts.h"
+#include "startup/PallasCommon.h"
 #include "status/PageValues.h"
 #include "status/StatusPageMenu.h"
 #include "ui/IndicatorLamp.h"
@@ -25,10 +26,6 @@ constexpr int kCellsPerSlot = 3;
 constexpr int kHeadingColumns = 3;
 constexpr int kNoErrorHeading = 3;  // the first "H" heading
 constexpr char kNoError[] = "No Error";
-
-QColor Colour(std::uint32_t rgb) {
-    return QColor::fromRgb(static_cast<QRgb>(rgb));
-}
 
 std::string HelpText() {
     return std::string(kv::rc::ProgramText("sCL5_23"));

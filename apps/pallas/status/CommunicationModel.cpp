@@ -3,42 +3,41 @@
 #include "device/CHartDevice.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "startup/PallasCommon.h"
 #include "status/PageValues.h"
 
 namespace kv::pallas {
 
 namespace {
 
-using Kind = CommunicationKind;
-
 constexpr std::array<CommunicationField, kCommunicationFields> kFields{{
-    {"Wireless Mode", "wireless_mode", Kind::WirelessMode},
-    {"Join Mode", "join_mode", Kind::JoinMode},
-    {"Join Duty Cycle", "wireless_duty_cycle", Kind::DutyCycle},
-    {"Join Time", "last_join_time", Kind::Integer},
-    {"Advertisement Count", "number_of_advertising_packets", Kind::FirstByte},
-    {"Neighbor Count", "number_of_available_neighbors", Kind::FirstByte},
-    {"Join Attempts", "number_of_join_attempts", Kind::FirstByte},
-    {"Burst Service Requested", "burst_service_requested", Kind::BurstService},
-    {"Burst Service Granted", "burst_service_granted", Kind::BurstService},
-    {"Generated packets", "generated_packets", Kind::Integer},
-    {"Terminated packets", "terminated_packets", Kind::Integer},
-    {"CRC errors", "detected_crc_errors", Kind::Integer},
-    {"DLL failures", "detected_dll_mic_failures", Kind::FirstByte},
-    {"NL(Session) failures", "detected_nl_mic_failures", Kind::FirstByte},
-    {"Nouce Counter Values", "not_received_nonce_counter_values", Kind::Integer},
-    {"STX Count", "variable_STX_count", Kind::Integer},
-    {"ACK Count", "variable_ACK_count", Kind::Integer},
-    {"BACK Count", "variable_BACK_count", Kind::Integer},
-    {"STX Sent", "STX_message_count", Kind::Integer},
-    {"ACK Received", "ACK_message_count", Kind::Integer},
-    {"OSTX Received", "OSTK_message_count", Kind::Integer},
-    {"OACK Received", "OACK_message_count", Kind::Integer},
-    {"BACK Received", "BACK_message_count", Kind::Integer},
-    {"Parity Errors Received", "parity_error_count", Kind::Integer},
-    {"Framing Errors Received", "framing_error_count", Kind::Integer},
-    {"CheckByte Errors Received", "checkbyte_error_count", Kind::Integer},
-    {"Gap Errors Received", "gap_error_count", Kind::Integer},
+    {"Wireless Mode", "wireless_mode", CommunicationKind::WirelessMode},
+    {"Join Mode", "join_mode", CommunicationKind::JoinMode},
+    {"Join Duty Cycle", "wireless_duty_cycle", CommunicationKind::DutyCycle},
+    {"Join Time", "last_join_time", CommunicationKind::Integer},
+    {"Advertisement Count", "number_of_advertising_packets", CommunicationKind::FirstByte},
+    {"Neighbor Count", "number_of_available_neighbors", CommunicationKind::FirstByte},
+    {"Join Attempts", "number_of_join_attempts", CommunicationKind::FirstByte},
+    {"Burst Service Requested", "burst_service_requested", CommunicationKind::BurstService},
+    {"Burst Service Granted", "burst_service_granted", CommunicationKind::BurstService},
+    {"Generated packets", "generated_packets", CommunicationKind::Integer},
+    {"Terminated packets", "terminated_packets", CommunicationKind::Integer},
+    {"CRC errors", "detected_crc_errors", CommunicationKind::Integer},
+    {"DLL failures", "detected_dll_mic_failures", CommunicationKind::FirstByte},
+    {"NL(Session) failures", "detected_nl_mic_failures", CommunicationKind::FirstByte},
+    {"Nouce Counter Values", "not_received_nonce_counter_values", CommunicationKind::Integer},
+    {"STX Count", "variable_STX_count", CommunicationKind::Integer},
+    {"ACK Count", "variable_ACK_count", CommunicationKind::Integer},
+    {"BACK Count", "variable_BACK_count", CommunicationKind::Integer},
+    {"STX Sent", "STX_message_count", CommunicationKind::Integer},
+    {"ACK Received", "ACK_message_count", CommunicationKind::Integer},
+    {"OSTX Received", "OSTK_message_count", CommunicationKind::Integer},
+    {"OACK Received", "OACK_message_count", CommunicationKind::Integer},
+    {"BACK Received", "BACK_message_count", CommunicationKind::Integer},
+    {"Parity Errors Received", "parity_error_count", CommunicationKind::Integer},
+    {"Framing Errors Received", "framing_error_count", CommunicationKind::Integer},
+    {"CheckByte Errors Received", "checkbyte_error_count", CommunicationKind::Integer},
+    {"Gap Errors Received", "gap_error_count", CommunicationKind::Integer},
 }};
 
 constexpr std::uint32_t kGreen = 0x00FF00;
@@ -62,11 +61,8 @@ constexpr std::array<JoinLamp, kJoinLamps> kLamps{{
 constexpr std::array<const char*, 7> kWirelessModes = {
     "Idle",        "Active search", "Negotiating", "Quarantined",
     "Operational", "Suspended",     "Deep sleep"};
-constexpr std::array<const char*, 3> kJoinModes = {
-    "Don't Attempt to join", "Join now", "Attempt to join immediately on powerup or reset"};
 
 constexpr float kDutyCycleScale = 0.39216F;
-constexpr float kMilli = 0.001F;
 
 // The read cycle's commands in order: command and sub-command (-1: none).
 constexpr std::pair<int, int> kReads[] = {{31, 779}, {174, -1}, {95, -1}, {150, -1}};
@@ -79,19 +75,19 @@ std::string TextOf(const std::array<const char*, N>& texts, int value) {
 
 std::string FieldText(const CommunicationField& field) {
     switch (field.kind) {
-        case Kind::WirelessMode:
+        case CommunicationKind::WirelessMode:
             return WirelessModeText(PageByte(field.variable));
-        case Kind::JoinMode:
+        case CommunicationKind::JoinMode:
             return JoinModeText(PageByte(field.variable));
-        case Kind::DutyCycle:
+        case CommunicationKind::DutyCycle:
             return DutyCycleText(PageByte(field.variable));
-        case Kind::FirstByte:
+        case CommunicationKind::FirstByte:
             return std::to_string(PageByte(field.variable));
-        case Kind::BurstService:
+        case CommunicationKind::BurstService:
             return kv::hartcmds::StringPrintf(
                 "%0.1f",
                 static_cast<double>(static_cast<float>(PageInteger(field.variable)) * kMilli));
-        case Kind::Integer:
+        case CommunicationKind::Integer:
             break;
     }
     return std::to_string(PageInteger(field.variable));

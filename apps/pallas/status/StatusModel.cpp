@@ -5,6 +5,7 @@
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 #include "status/PageValues.h"
 
@@ -12,9 +13,7 @@ namespace kv::pallas {
 
 namespace {
 
-constexpr int kReadUniqueId = 0;
 constexpr int kReadAdditionalStatus = 48;
-constexpr int kNoSubCommand = -1;
 constexpr int kDeviceStatusMask = 0xFF;
 
 // Bytes 1 to 4 of the image, in order.

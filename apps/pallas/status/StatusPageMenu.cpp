@@ -15,7 +15,7 @@ namespace kv::pallas {
 
 namespace {
 
-QString Text(const char* symbol) {
+QString MenuText(const char* symbol) {
     const std::string_view text = kv::rc::ProgramText(symbol);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -31,9 +31,9 @@ void AddItem(QMenu& menu, kv::ui::PropertyPage& page, const QString& text, int i
 
 void BuildStatusPageToolsMenu(QMenu& menu, kv::ui::PropertyPage& page) {
     menu.clear();
-    AddItem(menu, page, Text("sMenu_1"), kCmdUpdateConfigured);
+    AddItem(menu, page, MenuText("sMenu_1"), kCmdUpdateConfigured);
     menu.addSeparator();
-    AddItem(menu, page, Text("sCL5_28"), kCmdDetachTrend);
+    AddItem(menu, page, MenuText("sCL5_28"), kCmdDetachTrend);
     menu.actions().back()->setEnabled(kv::appkit::DetachedTrend() == nullptr);
     AddItem(menu, page, QStringLiteral("Help"), kCmdIdHelp);
 }
