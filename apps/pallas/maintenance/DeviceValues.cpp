@@ -1,5 +1,7 @@
 #include "maintenance/DeviceValues.h"
 
+#include <cmath>
+
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "workers/HartCmdPasses.h"
@@ -39,7 +41,11 @@ std::string DeviceText(const char* name, const char* format) {
 
 void SetDeviceNumber(const char* name, double value) {
     if (CKvHartVariable* variable = DeviceValue(name); variable != nullptr) {
-        variable->UpdateAt(0, kv::hartcmds::StringPrintf("%.9g", value).c_str());
+        // A whole number is written in full: "%.9g" turns ten digits (a 32-bit counter) into
+        // exponent text that an integer variable refuses.
+        const bool whole =
+            std::isfinite(value) && std::abs(value) < 1e15 && std::trunc(value) == value;
+        variable->UpdateAt(0, kv::hartcmds::StringPrintf(whole ? "%.0f" : "%.9g", value).c_str());
         variable->SetInitialized(true);
     }
 }

@@ -129,6 +129,20 @@ TEST_F(CheckModelTest, ARefused160LeavesTheIPAsItWasAndUnSetSendsZero) {
     EXPECT_EQ(DeviceNumber("ipValue_IPOut"), 0.0);
 }
 
+TEST_F(CheckModelTest, SettingADeviceNumberKeepsEveryDigitOfAWholeNumber) {
+    struct Case {
+        const char* variable;
+        double value;
+    };
+    // Ten digits of a 32-bit counter, the largest counter, a float with decimals.
+    for (const Case& c : {Case{"Time Open", 4000000000.0}, Case{"Time Open", 4294967040.0},
+                          Case{"Time Open", 7199.0}, Case{"Pressure", 12.5}}) {
+        SetDeviceNumber(c.variable, 1.0);
+        SetDeviceNumber(c.variable, c.value);
+        EXPECT_EQ(DeviceNumber(c.variable), c.value) << c.variable << " " << c.value;
+    }
+}
+
 TEST_F(CheckModelTest, ATickReadsTheRawValuesAndComesAgainAfter4s) {
     CheckModel model;
     SetDeviceNumber("Time Open", 7199);
