@@ -1,6 +1,5 @@
 #include "dialogs/CBackupNvmDlg.h"
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -19,24 +18,12 @@ constexpr int kListingId = 1277;
 constexpr int kLoadId = 1278;
 constexpr int kSaveId = 1279;
 
-// Reads through the server the program holds when the load starts.
-class ProcessServerReader final : public MemoryFrameReader {
-public:
-    MemoryFrameReply Read(std::uint16_t address) override {
-        const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
-        if (!server) {
-            return {std::nullopt, "There is no connection to the device."};
-        }
-        return ServerMemoryFrameReader(*server).Read(address);
-    }
-};
-
 }  // namespace
 
 CBackupNvmDlg::CBackupNvmDlg(QWidget* parent, std::unique_ptr<MemoryFrameReader> reader,
                              kv::appkit::FileChooser chooser)
     : DialogBase(parent, Frame::WithSystemMenu),
-      m_reader(reader ? std::move(reader) : std::make_unique<ProcessServerReader>()),
+      m_reader(std::move(reader)),
       m_chooser(chooser ? std::move(chooser) : kv::appkit::QtFileChooser(this)) {
     setWindowTitle(QStringLiteral("Backup NVM"));
     m_listing = Named(new QPlainTextEdit(this), kListingId);
@@ -71,7 +58,18 @@ void CBackupNvmDlg::OnInitDialog() {
 }
 
 void CBackupNvmDlg::OnLoadNVM() {
-    (void)m_model.Load(*m_reader);
+    if (m_reader) {
+        (void)m_model.Load(*m_reader);
+        return;
+    }
+    // The server the program holds when the load starts serves all of its frames.
+    const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+    if (!server) {
+        ShowMessage("There is no connection to the device.");
+        return;
+    }
+    ServerMemoryFrameReader reader(*server);
+    (void)m_model.Load(reader);
 }
 
 void CBackupNvmDlg::OnSaveNVM() {
@@ -92,9 +90,9 @@ void CBackupNvmDlg::SetSaveEnabled(bool enabled) {
 
 void CBackupNvmDlg::SetWaitCursor(bool on) {
     if (on) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursor.emplace();
     } else {
-        QApplication::restoreOverrideCursor();
+        m_waitCursor.reset();
     }
 }
 

@@ -3,9 +3,11 @@
 // only), SaveNVM (after a complete load) and Exit. UI thread only.
 
 #include <memory>
+#include <optional>
 
 #include "dialogs/DialogBase.h"
 #include "dialogs/Jvp2MemoryListing.h"
+#include "ui/WaitCursor.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -37,7 +39,8 @@ private:
     void ShowMessage(const std::string& text) override;
 
     Jvp2MemoryListingModel m_model{*this};
-    std::unique_ptr<MemoryFrameReader> m_reader;
+    std::unique_ptr<MemoryFrameReader> m_reader;  // none: the program's server
+    std::optional<kv::ui::WaitCursor> m_waitCursor;
     kv::appkit::FileChooser m_chooser;
     QPlainTextEdit* m_listing;
     QPushButton* m_load;
