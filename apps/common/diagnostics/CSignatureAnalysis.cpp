@@ -5,9 +5,10 @@
 #include <cstdio>
 
 #include "diagnostics/CLinearFit.h"
+#include "diagnostics/DiagSettings.h"
 #include "diagnostics/DiagText.h"
-#include "kv/hartcmds/support/StringPrintf.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 
 namespace kv::appkit {
 
@@ -19,6 +20,10 @@ constexpr std::size_t kCommandPointsPerStep = 4;
 constexpr std::size_t kAfterStepPoint = 2;  // A4[4k + 2]: level after, A3[4k + 2]: command time
 constexpr float kNoCrossing = 99.0F;
 constexpr double kT86Fraction = 0.86;
+// The later programs' step fractions are single-precision constants.
+constexpr float kT86FractionF = 0.86F;
+constexpr float kT63FractionF = 0.63F;
+constexpr int kStepResponse63 = 63;
 constexpr float kExtLowestTravel = 5.0F;
 constexpr float kExtHighestTravel = 95.0F;
 
@@ -76,13 +81,13 @@ void CSignatureAnalysis::SetRange(float low, float high) {
 int CSignatureAnalysis::Analyze(std::vector<float>& output, float low, float high) {
     m_resultText.clear();
     if (!m_options.appendResults) {
-        output.clear();
+        std::vector<float>().swap(output);  // emptied and its storage released
     }
     switch (static_cast<DiagDataKind>(m_kind)) {
         case DiagDataKind::StandardSignature:
             return AnalyzeSignature(output, low, high);
         case DiagDataKind::StepTest:
-            return AnalyzeStepResponse(output);
+            return m_options.interpolatedStep ? AnalyzeStep(output) : AnalyzeStepResponse(output);
         case DiagDataKind::RampTest:
             return AnalyzeRamp(output);
         case DiagDataKind::ExtendedSignature:
@@ -137,6 +142,75 @@ int CSignatureAnalysis::AnalyzeStepResponse(std::vector<float>& output) {
         output.insert(output.end(), {before, after, t86, overshoot});
     }
     return kDone;
+}
+
+int CSignatureAnalysis::AnalyzeStep(std::vector<float>& output) {
+    const std::size_t n = m_curves.A2.size();
+    const std::size_t m = m_curves.A4.size();
+    // Every sample needs its time and every command value its time.
+    if (m < kCommandPointsPerStep || m_curves.A1.size() < n || m_curves.A3.size() < m) {
+        return kNotAnalysed;
+    }
+    const std::size_t perStep = kCommandPointsPerStep * n / m;
+    m_resultText.clear();
+    const bool at63 =
+        m_options.stepResponseSetting &&
+        DiagSettings(Diagnostics().context.settingsPath).StepResponseTime() == kStepResponse63;
+    const std::size_t steps = m / kCommandPointsPerStep;
+    // Fewer samples than steps (none per step) analyse nothing; the steps' samples end inside
+    // the record, the samples after the last whole step are not read.
+    for (std::size_t k = 0; k * perStep < perStep * steps; ++k) {
+        AnalyzeOneStep(k, perStep, at63, output);
+        if ((k + 1) * perStep >= n) {
+            break;
+        }
+    }
+    return kDone;
+}
+
+void CSignatureAnalysis::AnalyzeOneStep(std::size_t step, std::size_t samplesPerStep, bool at63,
+                                        std::vector<float>& output) {
+    const std::vector<float>& times = m_curves.A1;
+    const std::vector<float>& positions = m_curves.A2;
+    const float start = m_curves.A4[kCommandPointsPerStep * step];
+    const float end = m_curves.A4[kCommandPointsPerStep * step + kAfterStepPoint];
+    const float commanded = m_curves.A3[kCommandPointsPerStep * step + kAfterStepPoint];
+    const float fraction = at63 ? kT63FractionF : kT86FractionF;
+    double span = end - start;
+    double threshold = start + span * fraction;
+    if (m_options.floatStepThreshold) {
+        span = static_cast<float>(span);
+        threshold = static_cast<float>(threshold);
+    }
+    const bool rising = end > start;
+    const std::size_t first = step * samplesPerStep;
+    float extreme = positions[first];
+    float responseTime = kNoCrossing;
+    bool crossed = false;
+    for (std::size_t i = first; i < first + samplesPerStep; ++i) {
+        const float u = positions[i];
+        extreme = rising ? std::max(extreme, u) : std::min(extreme, u);
+        if (crossed || !(rising ? u > threshold : u < threshold)) {
+            continue;
+        }
+        crossed = true;
+        // Interpolated between the crossing sample and the one before it (the last sample of
+        // the step before, for a step's first sample). Without a usable neighbour (the record's
+        // first sample, or one at the same position) the crossing sample's own time counts.
+        double crossing = static_cast<double>(times[i]) - commanded;
+        if (i > 0 && positions[i - 1] != u) {
+            crossing -= (u - threshold) / (static_cast<double>(u) - positions[i - 1]) *
+                        (static_cast<double>(times[i]) - times[i - 1]);
+        }
+        responseTime = static_cast<float>(crossing);
+    }
+    // A step without span has no overshoot; the division would give inf or NaN.
+    const float overshoot =
+        span == 0.0 ? 0.0F : static_cast<float>((extreme - start) * 100.0 / span - 100.0);
+    m_resultText += StringPrintf(at63 ? m_options.step63Format : m_options.stepFormat,
+                                 static_cast<double>(start), static_cast<double>(end),
+                                 static_cast<double>(responseTime), static_cast<double>(overshoot));
+    output.insert(output.end(), {start, end, responseTime, overshoot});
 }
 
 int CSignatureAnalysis::AnalyzeRamp(std::vector<float>& output) {

@@ -5,6 +5,7 @@
 // the current result at construction; a caller may replace them). UI thread (a fit without
 // points tells the user).
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct AnalysisOptions {
     bool floatHysteresisSum = false;
     // The output array is appended to instead of emptied first.
     bool appendResults = false;
+    // The later programs' step evaluation: the crossing time interpolated between the crossing
+    // sample and the one before it, and only the command's whole steps walked.
+    bool interpolatedStep = false;
+    // [JVP2XR] StepResponseTime read at every step evaluation: 63 measures the 63 % point and
+    // writes step63Format; any other value the 86 % point.
+    bool stepResponseSetting = false;
+    const char* step63Format =
+        "Step %0.1f to %0.1f\r\nT63 = %-7.3f sec.\r\nOvershoot = %-7.3f %%\r\n\r\n";
 };
 
 class CSignatureAnalysis {
@@ -49,6 +58,10 @@ public:
 
 private:
     int AnalyzeStepResponse(std::vector<float>& output);
+    // The later programs' step evaluation (interpolatedStep).
+    int AnalyzeStep(std::vector<float>& output);
+    void AnalyzeOneStep(std::size_t step, std::size_t samplesPerStep, bool at63,
+                        std::vector<float>& output);
     int AnalyzeRamp(std::vector<float>& output);
     int AnalyzeSignature(std::vector<float>& output, float low, float high);
     int AnalyzeExtendedSignature(std::vector<float>& output, float low, float high);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "diagnostics/CurveHysteresis.h"
@@ -14,6 +15,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/platform/Paths.h"
 #include "kv/rc/ProgramTexts.h"
+#include "report/FindWordProcessor.h"
 #include "report/ReportOutputFile.h"
 
 namespace kv::appkit {
@@ -147,7 +149,9 @@ DiagInfoColumns ExportInfoColumns(const DiagGraphModel& model) {
     return columns;
 }
 
-std::string ResultBlock(DiagGraphModel& model) {
+// The information table, or the result table; none when the analysis has no result and the
+// model's options want one.
+std::optional<std::string> ResultBlock(DiagGraphModel& model) {
     bool anySignature = false;
     for (int k = 0; k < DiagGraphModel::kSlots; ++k) {
         anySignature = anySignature || model.Slot(k).isSignature;
@@ -155,7 +159,26 @@ std::string ResultBlock(DiagGraphModel& model) {
     if (anySignature) {
         return model.Dialogs().InfoCsv(model.UnitText(), ExportInfoColumns(model));
     }
-    return model.Dialogs().ResultCsv(model.AnalyzeCurves());
+    const DiagAnalysis analysis = model.AnalyzeCurves();
+    if (analysis.kind < 0 && model.Options().kindsMustAgree) {
+        return std::nullopt;
+    }
+    return model.Dialogs().ResultCsv(analysis);
+}
+
+// Everything before the result table.
+std::string CurvesText(const DiagGraphModel& model,
+                       const std::array<const std::vector<float>*, kColumns>& columns) {
+    std::string text;
+    text +=
+        model.Slot(0).title + ",,,," + model.Slot(1).title + ",,,," + model.Slot(2).title + "\r\n";
+    text += model.Slot(0).caption + ",,,," + model.Slot(1).caption + ",,,," +
+            model.Slot(2).caption + "\r\n";
+    text += ParameterBlock(model);
+    text += "Curve1,,Curve2,,Curve1,,Curve2,,Curve1,,Curve2,\r\n";
+    text += "X,Y,X,Y,X,Y,X,Y,X,Y,X,Y\r\n";
+    text += DataLines(columns);
+    return text;
 }
 
 void Tell(const std::string& text, const std::string& caption, unsigned type) {
@@ -168,43 +191,54 @@ std::filesystem::path ProgramFolderExportPath() {
     return kv::platform::ProgramFolder() / "temp.csv";
 }
 
+std::filesystem::path TempFolderExportPath() {
+    return kv::platform::TempFolder() / "Temp.csv";
+}
+
+kv::devframework::OpenFunction SpreadsheetOpener(ProgramStarter start,
+                                                 kv::devframework::OpenFunction desktop) {
+    return [start = std::move(start), desktop = std::move(desktop)](const std::string& target) {
+        const std::string program = FindWordProcessor("Excel.exe");
+        if (program.empty()) {
+            return desktop(target);
+        }
+        return start({program, target}) == StartOutcome::Started;
+    };
+}
+
 std::string CurveExportText(DiagGraphModel& model) {
     const auto columns = ExportColumns(model);
     if (LongestColumn(columns) == 0) {
         return {};
     }
-    std::string text;
-    text += model.Slot(0).title + ",,,," + model.Slot(1).title + ",,,," + model.Slot(2).title +
-            "\r\n";
-    text += model.Slot(0).caption + ",,,," + model.Slot(1).caption + ",,,," +
-            model.Slot(2).caption + "\r\n";
-    text += ParameterBlock(model);
-    text += "Curve1,,Curve2,,Curve1,,Curve2,,Curve1,,Curve2,\r\n";
-    text += "X,Y,X,Y,X,Y,X,Y,X,Y,X,Y\r\n";
-    text += DataLines(columns);
-    text += ResultBlock(model);
-    return text;
+    return CurvesText(model, columns) + ResultBlock(model).value_or(std::string{});
 }
 
 CurveExportOutcome ExportCurves(DiagGraphModel& model, const std::filesystem::path& path,
                                 const kv::devframework::OpenFunction& open) {
     const std::string& caption = Diagnostics().context.appTitle;
-    const std::string text = CurveExportText(model);
-    if (text.empty()) {
+    const auto columns = ExportColumns(model);
+    if (LongestColumn(columns) == 0) {
         Tell("No curves to export", caption, MB_OK);
         return CurveExportOutcome::NoCurves;
     }
     ReportOutputFile file;
-    if (!file.Create(path) || !file.Write(text) || !file.Close()) {
+    const bool created = file.Create(path);
+    const std::optional<std::string> result =
+        created ? ResultBlock(model) : std::optional<std::string>{};
+    if (!created || !file.Write(CurvesText(model, columns)) || (result && !file.Write(*result)) ||
+        !file.Close()) {
         const int cause = file.ErrorCode();
         const std::string sAP5(kv::rc::ProgramText("sAP5"));
         Tell(Format("%s: %s", Format(sAP5.c_str(), cause).c_str(), std::strerror(cause)),
              caption, MB_OK);
         return CurveExportOutcome::FileFailed;
     }
+    if (!result) {
+        return CurveExportOutcome::NoResult;
+    }
     if (!open(path.string())) {
-        Tell("Excel not installed properly", "Error",
-             MB_OK | MB_ICONERROR);
+        Tell("Excel not installed properly", "Error", MB_OK | MB_ICONERROR);
         return CurveExportOutcome::OpenFailed;
     }
     return CurveExportOutcome::Opened;

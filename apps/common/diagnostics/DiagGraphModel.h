@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/CSignatureAnalysis.h"
+#include "diagnostics/CurveProcessing.h"
 #include "diagnostics/DiagCurveSet.h"
 #include "diagnostics/DiagGraphSurface.h"
 
@@ -110,6 +112,29 @@ public:
     virtual std::string ResultCsv(const DiagAnalysis& analysis) = 0;
 };
 
+// Where the later graphs differ in processing, analysis and export; the defaults are this
+// graph's.
+struct DiagGraphModelOptions {
+    // Pressure conversion, loop cropping and the friction estimate.
+    CurveOptions curves;
+    // The loop-turn threshold scaled by the current pressure unit (1 psi, 0.06895 bar, 6.895
+    // kPa) at every smoothing.
+    bool loopStepByPressureUnit = false;
+    // The slots' analyses.
+    AnalysisOptions analysis;
+    // An extended signature is analysed over SelectAnalysisBand of its display copy (whatever
+    // its firmware); a range not set is taken from the first and last position of its first
+    // curve.
+    bool analysisBand = false;
+    // AnalyzeCurves has no result (kind -1) also when the slots' kinds differ; then no result
+    // dialog is shown, and the export writes no result table and opens nothing.
+    bool kindsMustAgree = false;
+    // The export's information columns: speed levels; the comparison slots' friction and spring
+    // range estimated from their curves, their pressures (supply included) converted to the
+    // current unit, with their response times.
+    bool convertedExportInfo = false;
+};
+
 // The graph's colours of a slot's two curves.
 struct SlotColours {
     GraphColour first;
@@ -122,6 +147,10 @@ public:
     static constexpr int kSlots = 3;
 
     DiagGraphModel(DiagDevice& device, DiagGraphSurface& surface, DiagGraphDialogs& dialogs);
+
+    // Set by the opener before Initialise.
+    void SetOptions(DiagGraphModelOptions options) { m_options = std::move(options); }
+    const DiagGraphModelOptions& Options() const { return m_options; }
 
     // Set by the opener before Initialise.
     DiagGraphSlot& Slot(int slot) { return m_slots.at(static_cast<std::size_t>(slot)); }
@@ -180,6 +209,7 @@ private:
     DiagDevice& m_device;
     DiagGraphSurface& m_surface;
     DiagGraphDialogs& m_dialogs;
+    DiagGraphModelOptions m_options;
     std::array<DiagGraphSlot, kSlots> m_slots;
     std::array<std::string, kSlots> m_labels;
     std::string m_currentDate;

@@ -57,4 +57,10 @@ bool DiagSettings::DisplaySigDataNAResult() const {
     return ReadValue("DisplaySigDataNAResult", "1", m_file) == "1";
 }
 
+int DiagSettings::StepResponseTime() const {
+    const int time = kv::platform::GetPrivateProfileInt(kSection, "StepResponseTime",
+                                                        kDefaultStepResponseTime, m_file);
+    return time == 0 ? kDefaultStepResponseTime : time;
+}
+
 }  // namespace kv::appkit

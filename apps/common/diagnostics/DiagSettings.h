@@ -12,6 +12,7 @@ public:
     static constexpr int kMinAveragingSize = 2;
     static constexpr int kMaxAveragingSize = 6;
     static constexpr float kDefaultThresholdPercentage = 5.0F;
+    static constexpr int kDefaultStepResponseTime = 86;
 
     explicit DiagSettings(std::filesystem::path settingsFile);
 
@@ -28,6 +29,8 @@ public:
     int Param3() const;
     // "DisplaySigDataNAResult" is exactly "1" (default "1").
     bool DisplaySigDataNAResult() const;
+    // "StepResponseTime" as an integer (default 86); 0 (also an empty or non-numeric text) is 86.
+    int StepResponseTime() const;
 
 private:
     std::filesystem::path m_file;

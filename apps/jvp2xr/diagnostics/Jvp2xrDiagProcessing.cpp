@@ -1,0 +1,29 @@
+#include "diagnostics/Jvp2xrDiagProcessing.h"
+
+namespace kv::jvp2xr {
+
+namespace ak = kv::appkit;
+
+ak::AnalysisOptions SignatureAnalysisOptions() {
+    ak::AnalysisOptions options;
+    options.stepFormat =
+        "Step %0.1f to %0.1f\r\nT86 = %-7.3f sec.\r\nOvershoot = %-7.3f %%\r\n\r\n";
+    options.interpolatedStep = true;
+    options.stepResponseSetting = true;
+    return options;
+}
+
+ak::DiagGraphModelOptions GraphModelOptions() {
+    ak::DiagGraphModelOptions options;
+    options.curves.lenientLoopTurn = true;
+    options.curves.estimateSpringAtZero = true;
+    options.curves.doublePressureFactors = true;
+    options.loopStepByPressureUnit = true;
+    options.analysis = SignatureAnalysisOptions();
+    options.analysisBand = true;
+    options.kindsMustAgree = true;
+    options.convertedExportInfo = true;
+    return options;
+}
+
+}  // namespace kv::jvp2xr
