@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kWordMask = 0xFFFF;
 constexpr int kStatusByteMask = 0xFF;
+constexpr char kPositionError[] = "Position Error\r\n";
+constexpr char kNonPrimeOutOfLimits[] = "Non-prime Variable Out-Of_Limits\r\n";
 
 struct StatusBitText {
     std::uint8_t bit;
@@ -22,13 +24,13 @@ constexpr StatusBitText kStatusBits[] = {
     {0x20, "Cold Start\r\n"},
     {0x08, "Loop Fixed Current\r\n"},
     {0x04, "Loop Current Saturated\r\n"},
-    {0x02, "Position Error\r\n"},
+    {0x02, nullptr},  // by the program's wording
     {0x01, "Prime Variable Out-Of_Limits\r\n"},
 };
 
 }  // namespace
 
-std::string HartStatusText(int rspWord) {
+std::string HartStatusText(int rspWord, StatusBit1Text bit1) {
     if ((rspWord & kWordMask) == 0) {
         return "No status set\r\n";
     }
@@ -36,7 +38,12 @@ std::string HartStatusText(int rspWord) {
     std::string text;
     for (const StatusBitText& line : kStatusBits) {
         if ((status & line.bit) != 0) {
-            text += line.text;
+            if (line.text != nullptr) {
+                text += line.text;
+            } else {
+                text += bit1 == StatusBit1Text::NonPrimeVariable ? kNonPrimeOutOfLimits
+                                                                 : kPositionError;
+            }
         }
     }
     return text;
