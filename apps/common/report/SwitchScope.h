@@ -1,0 +1,30 @@
+#pragma once
+// A switch held for a scope (the wait cursor on, a button off): set to one value on construction
+// and back to the other on destruction, however the scope is left. The set function (may be
+// empty) must outlive the scope.
+
+#include <functional>
+
+namespace kv::appkit {
+
+class SwitchScope {
+public:
+    SwitchScope(const std::function<void(bool)>& set, bool during) : m_set(set), m_during(during) {
+        if (m_set) {
+            m_set(m_during);
+        }
+    }
+    ~SwitchScope() {
+        if (m_set) {
+            m_set(!m_during);
+        }
+    }
+    SwitchScope(const SwitchScope&) = delete;
+    SwitchScope& operator=(const SwitchScope&) = delete;
+
+private:
+    const std::function<void(bool)>& m_set;
+    bool m_during;
+};
+
+}  // namespace kv::appkit
