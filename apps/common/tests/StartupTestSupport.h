@@ -200,12 +200,12 @@ constexpr int kSimPort = 7;
 // leaves 200 ms of real time for a reply on a loaded machine.
 constexpr double kSimSpeedUp = 5.0;
 
-// `TestStartup` (a SheetStartup) with the real server against the simulated devices of `m_line`,
-// one test for each `Param`.
-template <class TestStartup, class Param>
-class StartupSimTest : public StartupTestBase<::testing::TestWithParam<Param>> {
+// `TestStartup` (a SheetStartup) with the real server against the simulated devices of `m_line`.
+// `Base` is ::testing::Test or a ::testing::TestWithParam.
+template <class TestStartup, class Base = ::testing::Test>
+class StartupLineTest : public StartupTestBase<Base> {
 protected:
-    ~StartupSimTest() override { StopLine(); }
+    ~StartupLineTest() override { StopLine(); }
 
     // Serves the line, with its devices added, on a fresh pseudo-terminal that kSimPort opens.
     void ServeLine() {
@@ -229,5 +229,9 @@ protected:
     std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
     TestStartup m_startup;
 };
+
+// The same, one test for each `Param`.
+template <class TestStartup, class Param>
+using StartupSimTest = StartupLineTest<TestStartup, ::testing::TestWithParam<Param>>;
 
 }  // namespace kv::appkit::test

@@ -14,7 +14,6 @@
 #include "GlmxModel.h"
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
-#include "StartupTestSupport.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartio/IKVHartIO.h"

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,68 +15,38 @@
 
 #include "GlmxModel.h"
 #include "PallasWire.h"
-#include "ScratchEnvironment.h"
+#include "StartupTestSupport.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/hartsim/FrameLog.h"
-#include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialSimulator.h"
 #include "kv/hartsim/SimDevice.h"
-#include "kv/platform/Notifier.h"
-#include "kv/platform/TestClocks.h"
-#include "settings/ProductSettings.h"
 #include "startup/GlmxStartup.h"
 
 namespace kv::glmx::test {
 
-inline constexpr int kGlmxLinePort = 7;
-// The server's waits run this much faster than real time, with room for a reply on a loaded
-// machine.
-inline constexpr double kGlmxLineSpeedUp = 5.0;
-
 // The start-up with the test's body as its sheet.
-class GlmxLineStartup final : public GlmxStartup {
-public:
-    std::function<void()> sheet;
-    int sheets = 0;
+using GlmxLineStartup = kv::appkit::test::SheetStartup<GlmxStartup>;
 
+class GlmxLineTest : public kv::appkit::test::StartupLineTest<GlmxLineStartup> {
 protected:
-    void RunSheet() override {
-        ++sheets;
-        if (sheet) {
-            sheet();
-        }
-    }
-};
+    ~GlmxLineTest() override { StopLine(); }
 
-class GlmxLineTest : public ::testing::Test {
-protected:
-    ~GlmxLineTest() override {
-        if (m_serial) {
-            m_serial->Stop();
-        }
-    }
-
-    // The transmitter on the line, reached through port 7.
+    // The transmitter on the line, reached through the simulation tests' port.
     void StartLine(const kv::hartsim::GlmxOptions& options = {}) {
-        std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
         m_line.AddDevice(kv::hartsim::GlmxDeviceState(options, 0));
         m_model = kv::hartsim::GlmxModel::Install(m_line, 0, options);
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_TRUE(m_scratch.MapPort(kGlmxLinePort, m_serial->Path()));
         m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
             if (entry.direction == kv::hartsim::Direction::Received) {
                 std::lock_guard guard(m_wireMutex);
                 m_frames.push_back(entry.bytes);
             }
         });
+        ASSERT_NO_FATAL_FAILURE(ServeLine());
     }
 
-    // The program's start-up from the launcher's command line for the modem on port 7, then
-    // `body` with the connected server (the connect's error in m_connectError). Returns the
-    // start-up's result.
+    // The program's start-up from the launcher's command line for the modem on the simulation
+    // port, then `body` with the connected server (the connect's error in m_connectError).
+    // Returns the start-up's result.
     int RunProgram(const std::function<void(IKVHartIO&)>& body) {
         m_startup.sheet = [&] {
             const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
@@ -112,14 +81,7 @@ protected:
         m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { fn(*m_model); });
     }
 
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    kv::platform::FastTimeSource m_clock{kGlmxLineSpeedUp};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::GlmxModel> m_model;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    GlmxLineStartup m_startup;
     int m_connectError = -1;
     std::mutex m_wireMutex;
     std::vector<std::vector<std::uint8_t>> m_frames;
