@@ -105,3 +105,6 @@ extern "C" const char sLEV206b[] = "test: current 3.8..23 mA";
 extern "C" const char sCL5_11[] = "test: Set Manual";
 extern "C" const char sCL5_34[] = "test: Report Setup";
 extern "C" const char sCL5_35[] = "test: Report";
+
+// A console reply format with a conversion other than %s, which the console's fill keeps as text.
+extern "C" const char sConsoleFillTest[] = "Position = %s %s\r\nBand = %d %%\r\n";

@@ -5,8 +5,11 @@
 // the HART lock, a failure is reported once, and the host formats the answer from the device
 // variables. Hosts differ in their hooks only. UI thread only.
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +36,17 @@ inline constexpr int kConsoleSend = 1;      // the request hook: send
 inline constexpr char kConsoleNotSupported[] = "Not Supported";
 inline constexpr char kConsoleFailed[] = "Failed";
 
+// A table-driven server packs Read ID by Tag's request from the bound tag, so the request hook
+// puts the typed search text there. The guard keeps the bound tag the connected device's: it is
+// copied before the request hook and put back after the exchange, answered or not (also when the
+// hook stops or the send throws), so titles, files and a later Write Tag never see the search
+// text. No device answering the tag is an outcome of the search, not a failure: the host's
+// formatter gives its text.
+struct ConsoleTagGuard {
+    int command = 11;
+    std::span<std::uint8_t> tag;  // the bound tag's bytes
+};
+
 struct HartConsoleOptions {
     HartMutex* lock = nullptr;
     std::string caption;  // of the failure box
@@ -48,7 +62,14 @@ struct HartConsoleOptions {
     // A failed send: reports it and gives the response box's text. Absent: the failure box and
     // kConsoleFailed.
     std::function<std::string(CKvDbException&, const CmdCtrlBlock&)> failure;
+    // Absent: no line changes the bound tag for good.
+    std::optional<ConsoleTagGuard> tagGuard;
 };
+
+// The program library's text `symbol` with each "%s" replaced by the next value and "%%" by "%".
+// The library's texts never reach printf: a text with other conversions cannot read past its
+// values (a missing value gives an empty text).
+std::string FillProgramText(const char* symbol, std::initializer_list<std::string> values);
 
 // Runs the line; the text for the response box, or nothing when the box stays as it is (no
 // line, or the request hook stopped it).

@@ -64,29 +64,8 @@ const std::vector<std::string> kLines = {
     "143 Read Temperatures", "201 Read All Pressures", "249 Read Operating Mode",
 };
 
-// A text of the program's library with each "%s" replaced by the next argument and "%%" by
-// "%": the library's texts never reach printf, so a text with other conversions cannot read
-// past its arguments.
-std::string Fill(const char* symbol, std::initializer_list<std::string> args) {
-    const std::string_view text = kv::rc::ProgramText(symbol);
-    std::string out;
-    auto next = args.begin();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size()) {
-            if (text[i + 1] == 's') {
-                out += next != args.end() ? *next++ : std::string();
-                ++i;
-                continue;
-            }
-            if (text[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
+std::string Fill(const char* symbol, std::initializer_list<std::string> values) {
+    return kv::appkit::FillProgramText(symbol, values);
 }
 
 std::string Num(const char* format, double value) {

@@ -92,31 +92,8 @@ std::string Printf(const char* format, auto... values) {
     return text;
 }
 
-// A text of the program's library with its "%s" places filled in order ("%%" is a percent
-// sign); the library's texts take the values as ready-made texts, so no format of the library
-// reads an argument of another type.
 std::string Fill(const char* symbol, std::initializer_list<std::string> values) {
-    const std::string_view format = kv::rc::ProgramText(symbol);
-    std::string text;
-    auto value = values.begin();
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            if (format[i + 1] == 's') {
-                if (value != values.end()) {
-                    text += *value++;
-                }
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == '%') {
-                text += '%';
-                ++i;
-                continue;
-            }
-        }
-        text += format[i];
-    }
-    return text;
+    return kv::appkit::FillProgramText(symbol, values);
 }
 
 std::string Number(long value) {

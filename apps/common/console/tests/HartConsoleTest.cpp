@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
 
 namespace kv::appkit {
 namespace hart_console_test {
@@ -41,6 +45,17 @@ const LineCase kLineCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ConsoleLineTest, ::testing::ValuesIn(kLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FillProgramTextTest, FillsOnlyTheTextPlacesInOrder) {
+    std::string error;
+    ASSERT_TRUE(kv::rc::LoadProgramTexts("rctest", error)) << error;
+    EXPECT_EQ(FillProgramText("sConsoleFillTest", {"12.50", "%", "ignored"}),
+              "Position = 12.50 %\r\nBand = %d %\r\n");
+    // Too few values leave their places empty; a missing text is empty.
+    EXPECT_EQ(FillProgramText("sConsoleFillTest", {"1"}), "Position = 1 \r\nBand = %d %\r\n");
+    EXPECT_EQ(FillProgramText("sNoSuchText", {"1"}), "");
+    kv::rc::SetProgramTexts(nullptr);
+}
 
 class HartConsoleTest : public ::testing::Test {
 protected:
@@ -132,6 +147,103 @@ TEST_F(HartConsoleTest, TheSendHoldsTheLockWithEveryFlagSet) {
     EXPECT_TRUE(seen.m_Throw);
     EXPECT_EQ(seen.m_Wait, 1);
     EXPECT_EQ(seen.m_ShowErrors, 1);
+}
+
+// The bound tag of a table-driven host: the request hook writes the typed text into it, the
+// server sends it from there.
+class ConsoleTagGuardTest : public HartConsoleTest {
+protected:
+    ConsoleTagGuardTest() {
+        Store("DEVICE01");
+        m_options.tagGuard = ConsoleTagGuard{11, m_tag};
+        m_options.requestValues = [this](const ConsoleLine& line, CmdCtrlBlock& block) {
+            if (line.command == 11 || line.command == 18) {
+                Store(m_typed);
+            }
+            if (line.command == 11) {
+                block.m_ShowErrors = 0;
+            }
+            return m_request;
+        };
+        auto send = m_options.send;
+        m_options.send = [this, send](const ConsoleLine& line, CmdCtrlBlock& block) {
+            m_sentTags.push_back(Tag());
+            if (m_throwOther) {
+                throw std::runtime_error("HartCmd failed");
+            }
+            send(line, block);
+        };
+        m_options.afterAnswer = [this](const ConsoleLine&) { m_tagAfterAnswer = Tag(); };
+        m_options.formatResponse = [this](const ConsoleLine& line, const CmdCtrlBlock& block) {
+            m_tagInFormat = Tag();
+            return line.command == 11 && block.m_Status != 1
+                       ? std::string("no device")
+                       : "answer " + std::to_string(line.command);
+        };
+    }
+
+    void Store(const std::string& text) {
+        m_tag.fill(0);
+        std::memcpy(m_tag.data(), text.data(), std::min(text.size(), m_tag.size()));
+    }
+    std::string Tag() const { return std::string(reinterpret_cast<const char*>(m_tag.data())); }
+
+    std::array<std::uint8_t, 12> m_tag{};
+    std::string m_typed = "SEARCHED";
+    int m_request = kConsoleSend;
+    bool m_throwOther = false;
+    std::vector<std::string> m_sentTags;
+    std::string m_tagAfterAnswer;
+    std::string m_tagInFormat;
+};
+
+TEST_F(ConsoleTagGuardTest, AnAnsweredSearchSendsTheTypedTagAndKeepsTheDevicesTag) {
+    EXPECT_EQ(RunConsoleLine("011 Read ID from Tag", m_options), "answer 11");
+    EXPECT_EQ(m_sentTags, std::vector<std::string>{"SEARCHED"});
+    EXPECT_EQ(Tag(), "DEVICE01");
+    // The host's work after the answer and its text see the device's tag already.
+    EXPECT_EQ(m_tagAfterAnswer, "DEVICE01");
+    EXPECT_EQ(m_tagInFormat, "DEVICE01");
+}
+
+TEST_F(ConsoleTagGuardTest, AnUnansweredSearchIsTheHostsTextNotAFailure) {
+    m_status = -3;
+    EXPECT_EQ(RunConsoleLine("011 Read ID from Tag", m_options), "no device");
+    EXPECT_EQ(m_sentTags, std::vector<std::string>{"SEARCHED"});
+    EXPECT_EQ(Tag(), "DEVICE01");
+    EXPECT_TRUE(m_after.empty());
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+    // Without the guard an unanswered line stays a failure.
+    EXPECT_EQ(RunConsoleLine("012 Read Message", m_options), "Failed");
+}
+
+TEST_F(ConsoleTagGuardTest, TheTagComesBackHoweverTheSearchEnds) {
+    m_request = 2;  // Cancel after the hook wrote the tag
+    EXPECT_EQ(RunConsoleLine("011 Read ID from Tag", m_options), std::nullopt);
+    EXPECT_EQ(Tag(), "DEVICE01");
+
+    m_request = kConsoleSend;
+    m_throwOther = true;  // a failed server call
+    EXPECT_THROW(RunConsoleLine("011 Read ID from Tag", m_options), std::runtime_error);
+    EXPECT_EQ(Tag(), "DEVICE01");
+
+    m_throwOther = false;
+    m_throw = true;  // the device object's failure, reported by the console
+    m_status = -3;
+    EXPECT_EQ(RunConsoleLine("011 Read ID from Tag", m_options), "no device");
+    EXPECT_EQ(Tag(), "DEVICE01");
+}
+
+TEST_F(ConsoleTagGuardTest, AWriteAfterASearchSendsTheDevicesTagAndOnlyTheSearchIsGuarded) {
+    ASSERT_EQ(RunConsoleLine("011 Read ID from Tag", m_options), "answer 11");
+    // Write Tag with the dialog's preset (the bound tag) taken as it is.
+    m_typed = Tag();
+    EXPECT_EQ(RunConsoleLine("018 Write Tag & Descriptor", m_options), "answer 18");
+    // A written tag stays: it is the device's now.
+    m_typed = "RENAMED";
+    EXPECT_EQ(RunConsoleLine("018 Write Tag & Descriptor", m_options), "answer 18");
+    EXPECT_EQ(Tag(), "RENAMED");
+    EXPECT_EQ(m_sentTags, (std::vector<std::string>{"SEARCHED", "DEVICE01", "RENAMED"}));
 }
 
 }  // namespace hart_console_test
