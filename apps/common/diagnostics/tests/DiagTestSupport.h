@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "ScratchFolders.h"
 #include "diagnostics/DiagnosticsState.h"
@@ -61,5 +62,18 @@ public:
 private:
     kv::launcher::test::ScratchFolders m_folders;
 };
+
+// One step from `before` to `after` commanded at 0.2 s; `positions` sampled every 0.1 s from
+// 0.2 s, and two samples before it.
+inline DiagCurveSet OneStep(float before, float after, const std::vector<float>& positions) {
+    DiagCurveSet set;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        set.A1.push_back(0.2F + 0.1F * static_cast<float>(i));
+        set.A2.push_back(positions[i]);
+    }
+    set.A3 = {0.0F, 0.2F, 0.2F, 5.0F};
+    set.A4 = {before, before, after, after};
+    return set;
+}
 
 }  // namespace kv::appkit::diag_test

@@ -48,18 +48,7 @@ protected:
     std::string m_text;
 };
 
-// One step from `before` to `after` commanded at 0.2 s; `positions` sampled every 0.1 s from
-// 0.2 s, and two samples before it.
-DiagCurveSet OneStep(float before, float after, const Values& positions) {
-    DiagCurveSet set;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        set.A1.push_back(0.2F + 0.1F * static_cast<float>(i));
-        set.A2.push_back(positions[i]);
-    }
-    set.A3 = {0.0F, 0.2F, 0.2F, 5.0F};
-    set.A4 = {before, before, after, after};
-    return set;
-}
+using diag_test::OneStep;
 
 TEST_F(SignatureAnalysisTest, StepResponseT86AndOvershoot) {
     // 20 -> 80: the threshold is 71.6; the sample at 1.5 s (1.3 s after the command) crosses

@@ -1,0 +1,39 @@
+#include "diagnostics/GraphCapture.h"
+
+#include <QChart>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include "diagnostics/DiagGraphWidget.h"
+#include "hart/WaitWithMessages.h"
+
+namespace kv::appkit {
+
+namespace {
+
+// Long enough for the graph to be drawn again on its new background before it is grabbed.
+constexpr int kRedrawSettleMs = 1000;
+
+}  // namespace
+
+bool CaptureGraphToClipboard(DiagGraphWidget& graph, const std::function<void(int)>& wait) {
+    graph.chart()->setBackgroundBrush(Qt::white);
+    graph.chart()->setBackgroundVisible(true);
+    graph.setBackgroundBrush(Qt::white);  // the view around the chart
+    graph.Redraw();
+    graph.window()->update();
+    if (wait) {
+        wait(kRedrawSettleMs);
+    } else {
+        WaitWithMessages(kRedrawSettleMs);
+    }
+    const QImage image = graph.grab().toImage();
+    if (image.isNull()) {
+        return false;
+    }
+    QGuiApplication::clipboard()->setImage(image);
+    return true;
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,24 @@
+#pragma once
+// The "Test Result" lines of the diagnostic report, per graph slot: the signature lines of the
+// Diagnostic Information table when a slot holds a signature's record values, otherwise the
+// lines of the slots' analyses (steps, hysteresis and linearity, spring range and friction).
+// UI thread only (reads the graph model and the settings).
+
+#include "report/CDiagReportWriter.h"
+
+namespace kv::appkit {
+
+class DiagGraphModel;
+
+struct TestResultTextOptions {
+    int pressureUnits = 0;    // the application's pressure unit code (PresUnits)
+    bool autoReport = false;  // the graph runs its report by itself
+};
+
+// Empties the three lists, then fills them from the model's slots. Estimates and conversions are
+// made on copies: the slots and their curves stay as they are, so a second report gives the same
+// lines. The pressure unit's text becomes the model's unit text when signature lines are made.
+void BuildTestResultTexts(DiagGraphModel& model, const TestResultTextOptions& options,
+                          TestResultTexts& texts);
+
+}  // namespace kv::appkit
