@@ -28,8 +28,10 @@ bool CaptureGraphToClipboard(DiagGraphWidget& graph, const std::function<void(in
     } else {
         WaitWithMessages(kRedrawSettleMs);
     }
-    const QImage image = graph.grab().toImage();
+    const QImage image = graph.size().isEmpty() ? QImage() : graph.grab().toImage();
     if (image.isNull()) {
+        // Whatever the clipboard held before must not go into the report as the graph.
+        QGuiApplication::clipboard()->clear();
         return false;
     }
     QGuiApplication::clipboard()->setImage(image);

@@ -49,6 +49,16 @@ TEST(GraphCaptureTest, TheGraphAloneGoesToTheClipboardOnWhiteAndComesBackAsPng) 
     EXPECT_EQ(group.rfind("{\\pict\\pngblip\\picw" + std::to_string(graph->width()), 0), 0U);
 }
 
+TEST(GraphCaptureTest, AGraphWithoutAPictureLeavesNoOlderPictureForTheReport) {
+    DiagGraphWidget graph;
+    graph.setFixedSize(0, 0);
+    QImage older(4, 4, QImage::Format_RGB32);
+    older.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(older);
+    EXPECT_FALSE(CaptureGraphToClipboard(graph, [](int) {}));
+    EXPECT_FALSE(ClipboardPicture().has_value());
+}
+
 TEST(GraphCaptureTest, AnEmptyClipboardGivesNoPicture) {
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(ClipboardPicture().has_value());
