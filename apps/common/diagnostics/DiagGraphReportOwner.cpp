@@ -5,15 +5,19 @@
 namespace kv::appkit {
 
 DiagGraphReportOwner::DiagGraphReportOwner(DiagGraphModel& model, TestResultTextOptions options,
-                                           std::function<void()> capture)
-    : m_model(model), m_options(options), m_capture(std::move(capture)) {}
+                                           std::function<void()> capture,
+                                           std::function<std::string(int)> curveName)
+    : m_model(model),
+      m_options(options),
+      m_capture(std::move(capture)),
+      m_curveName(std::move(curveName)) {}
 
 int DiagGraphReportOwner::DiagnosticType(int group) const {
     return m_model.Slot(group).kind;
 }
 
 std::string DiagGraphReportOwner::CurveName(int group) const {
-    return m_model.Slot(group).caption;
+    return m_curveName ? m_curveName(group) : m_model.Slot(group).caption;
 }
 
 void DiagGraphReportOwner::BuildTestResultTexts(TestResultTexts& texts) {

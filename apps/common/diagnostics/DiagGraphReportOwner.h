@@ -14,8 +14,11 @@ class DiagGraphModel;
 
 class DiagGraphReportOwner final : public DiagReportOwner {
 public:
+    // `curveName` gives the name of a group's curve in the report (the dialog's caption of it:
+    // tag and date); empty: the slot's caption.
     DiagGraphReportOwner(DiagGraphModel& model, TestResultTextOptions options,
-                         std::function<void()> capture);
+                         std::function<void()> capture,
+                         std::function<std::string(int group)> curveName = {});
 
     int DiagnosticType(int group) const override;
     std::string CurveName(int group) const override;
@@ -26,6 +29,7 @@ private:
     DiagGraphModel& m_model;
     TestResultTextOptions m_options;
     std::function<void()> m_capture;
+    std::function<std::string(int)> m_curveName;
 };
 
 }  // namespace kv::appkit

@@ -216,6 +216,10 @@ TEST_F(TestResultTextsTest, TheReportOwnerReadsTheSlotsAndCapturesThroughTheDial
     EXPECT_EQ(texts[1].size(), 1U);
     owner.CaptureGraphToClipboard();
     EXPECT_EQ(captures, 1);
+    DiagGraphReportOwner named(model, {kPsi, false}, {},
+                               [](int group) { return "curve " + std::to_string(group); });
+    EXPECT_EQ(named.CurveName(2), "curve 2");
+    named.CaptureGraphToClipboard();  // no capture given: nothing happens
 }
 
 }  // namespace kv::appkit::test_result_texts_test
