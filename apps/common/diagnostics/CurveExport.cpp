@@ -108,25 +108,51 @@ std::string DataLines(const std::array<const std::vector<float>*, kColumns>& col
     return lines;
 }
 
-DiagInfoColumn HysteresisColumn(const DiagGraphSlot& slot, DiagCurveSet curves) {
+// The information dialog's speed field: the later graphs show the speed level.
+float InfoSpeed(const DiagGraphModel& model, const DiagGraphSlot& slot) {
+    return model.Options().convertedExportInfo ? static_cast<float>(slot.speedLevel)
+                                               : slot.speedValue;
+}
+
+DiagInfoColumn HysteresisColumn(const DiagGraphModel& model, const DiagGraphSlot& slot,
+                                DiagCurveSet curves) {
     const CurveHysteresis values =
         ComputeCurveHysteresis(curves.A1, curves.A2, curves.A3, curves.A4,
                                static_cast<int>(curves.A1.size()), static_cast<int>(curves.A3.size()));
-    return {slot.speedValue, kNoValue, kNoValue, values.hysteresis, values.lower, values.upper,
-            slot.supplyPressure};
+    return {InfoSpeed(model, slot), kNoValue,     kNoValue,           values.hysteresis,
+            values.lower,           values.upper, slot.supplyPressure};
 }
 
-DiagInfoColumns ExportInfoColumns(const DiagGraphModel& model) {
+// A comparison slot's column: Orlent Pallas writes it as recorded without response times; the
+// later graphs convert its pressures (supply included) to the current unit and keep the slot's
+// response times.
+DiagInfoColumn ComparisonColumn(DiagGraphModel& model, const DiagGraphSlot& slot,
+                                DiagInfoColumn column) {
+    const DiagGraphModelOptions& options = model.Options();
+    if (!options.convertedExportInfo) {
+        return column;
+    }
+    const int units = model.CurrentPressureUnits();
+    for (float* value :
+         {&column.friction, &column.lowerSpring, &column.upperSpring, &column.supplyPressure}) {
+        *value = ConvertPressure(*value, slot.pressureUnit, units, options.curves);
+    }
+    column.responseOpen = slot.responseOpen;
+    column.responseClosed = slot.responseClosed;
+    return column;
+}
+
+DiagInfoColumns ExportInfoColumns(DiagGraphModel& model) {
     DiagInfoColumns columns;
     const DiagGraphSlot& current = model.Slot(0);
     if (!SlotCurves(0).A1.empty()) {
         if (current.isSignature) {
-            columns[0] = DiagInfoColumn{current.speedValue,  current.responseOpen,
-                                        current.responseClosed, current.friction,
-                                        current.lowerSpring, current.upperSpring,
+            columns[0] = DiagInfoColumn{InfoSpeed(model, current), current.responseOpen,
+                                        current.responseClosed,    current.friction,
+                                        current.lowerSpring,       current.upperSpring,
                                         current.supplyPressure};
         } else if (current.isExtended) {
-            columns[0] = HysteresisColumn(current, SlotCurves(0));
+            columns[0] = HysteresisColumn(model, current, SlotCurves(0));
         }
     }
     for (int k = 1; k < DiagGraphModel::kSlots; ++k) {
@@ -139,11 +165,15 @@ DiagInfoColumns ExportInfoColumns(const DiagGraphModel& model) {
             float friction = slot.friction;
             float lower = slot.lowerSpring;
             float upper = slot.upperSpring;
-            EstimateFrictionAndSpringRange(store.A1, store.A3, friction, lower, upper);
-            columns.at(static_cast<std::size_t>(k)) = DiagInfoColumn{
-                slot.speedValue, kNoValue, kNoValue, friction, lower, upper, slot.supplyPressure};
+            EstimateFrictionAndSpringRange(store.A1, store.A3, friction, lower, upper,
+                                           model.Options().curves);
+            columns.at(static_cast<std::size_t>(k)) =
+                ComparisonColumn(model, slot,
+                                 {InfoSpeed(model, slot), kNoValue, kNoValue, friction, lower,
+                                  upper, slot.supplyPressure});
         } else if (slot.isExtended) {
-            columns.at(static_cast<std::size_t>(k)) = HysteresisColumn(slot, store);
+            columns.at(static_cast<std::size_t>(k)) =
+                ComparisonColumn(model, slot, HysteresisColumn(model, slot, store));
         }
     }
     return columns;

@@ -237,13 +237,20 @@ void MovingAverage(std::vector<float>& values, int window, int span) {
 
 void ProcessSignature(const CurvePair& in1, CurvePair& out1, const CurvePair& in2, CurvePair& out2,
                       int firmwareVersion, float low, float high, const DiagSettings& settings) {
-    const CurvePair first = in1;
-    const CurvePair second = in2;
     if (firmwareVersion < kExtSignatureFirmware) {
+        const CurvePair first = in1;  // the outputs may be the inputs
+        const CurvePair second = in2;
         out1 = first;
         out2 = second;
         return;
     }
+    SelectAnalysisBand(in1, out1, in2, out2, low, high, settings);
+}
+
+void SelectAnalysisBand(const CurvePair& in1, CurvePair& out1, const CurvePair& in2,
+                        CurvePair& out2, float low, float high, const DiagSettings& settings) {
+    const CurvePair first = in1;
+    const CurvePair second = in2;
     const float band = BandWidth(low, high, settings);
     out1 = {};
     out2 = {};
@@ -303,6 +310,17 @@ void SmoothExtendedSignature(DiagCurveSet& plot, const SlotRecordInfo& slot,
         MovingAverage(*values, window, kSmoothingSpan);
     }
     CropExtLoop(plot, slot.firmwareVersion, slot.rangeLow, slot.rangeHigh, settings, options);
+}
+
+float LoopStepScale(int pressureUnits) {
+    constexpr float kBarPerPsi = 0.06895F;
+    constexpr float kKpaPerPsi = 6.895F;
+    return pressureUnits == kUnitsBar ? kBarPerPsi : pressureUnits == kUnitsKpa ? kKpaPerPsi : 1.0F;
+}
+
+bool SpringRangeRuleApplies(int deviceGeneration, int firmwareNumber) {
+    constexpr int kNewestGeneration = 4;
+    return deviceGeneration >= kNewestGeneration || firmwareNumber >= kExtSignatureFirmware;
 }
 
 float MinSpringRange(int pressureUnits) {

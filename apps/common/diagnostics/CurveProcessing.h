@@ -84,6 +84,12 @@ void MovingAverage(std::vector<float>& values, int window, int span);
 // Firmware below 30105: the outputs are copies of the inputs.
 void ProcessSignature(const CurvePair& in1, CurvePair& out1, const CurvePair& in2, CurvePair& out2,
                       int firmwareVersion, float low, float high, const DiagSettings& settings);
+// The points of both curves inside the travel range less the threshold band, whatever the
+// firmware (the later graphs' analysis band): a point stays when low < y < high, y - low >= w and
+// high - y >= w, with w = |high - low| x ThresholdPercentage x 0.01 in single precision. The
+// outputs are emptied first; the inputs may be the outputs.
+void SelectAnalysisBand(const CurvePair& in1, CurvePair& out1, const CurvePair& in2,
+                        CurvePair& out2, float low, float high, const DiagSettings& settings);
 // The loop-end scan: per curve, the points from the last one inside the band at the curve's
 // starting end down to the first. Firmware below 30105: the outputs stay empty.
 void ProcessSignature2(const CurvePair& in1, CurvePair& out1, const CurvePair& in2, CurvePair& out2,
@@ -99,6 +105,10 @@ void CropLoopStart2(std::vector<float>& x, std::vector<float>& y, std::size_t li
 void CropExtLoop(DiagCurveSet& curves, int firmwareVersion, float low, float high,
                  const DiagSettings& settings, const CurveOptions& options = {});
 
+// The later graphs' scale of the loop-turn threshold by the current pressure unit: 1 for psi and
+// any other code, 0.06895 for bar, 6.895 for kPa.
+float LoopStepScale(int pressureUnits);
+
 // The display preparation of an extended signature in a graph slot's display copy.
 void SmoothExtendedSignature(DiagCurveSet& plot, const SlotRecordInfo& slot,
                              const DiagSettings& settings, const CurveOptions& options = {});
@@ -109,6 +119,10 @@ float MinSpringRange(int pressureUnits);
 // Spring-range based values are not shown when the range is implausible: narrower than
 // `minRange`, an upper end above a known supply pressure (above 0.01), or a negative lower end.
 bool SpringRangeNotAvailable(float lower, float upper, float supply, float minRange = 5.0F);
+
+// The later programs' gate of the not-available rule: a device of generation 4 or more (the
+// data-file kind), or firmware 30105 or more.
+bool SpringRangeRuleApplies(int deviceGeneration, int firmwareNumber);
 
 // Whether a signature result's spring range is shown as not available: the result's first two
 // values are the upper and lower spring ends. `gateOpen` says whether the device's generation

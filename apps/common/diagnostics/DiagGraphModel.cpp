@@ -131,7 +131,7 @@ void DiagGraphModel::PrepareCurrent(DiagCurveSet& plot) {
     const bool convertible =
         !state.context.offline || static_cast<int>(state.dgnFileKind) >= 4;
     if (convertible && IsSignatureKind(slot.kind)) {
-        ConvertPressureArrays(plot.A1, plot.A3, slot.pressureUnit, units);
+        ConvertPressureArrays(plot.A1, plot.A3, slot.pressureUnit, units, m_options.curves);
     }
     if (slot.kind == kExtended) {
         ReadExtendedCurrent();
@@ -142,7 +142,8 @@ void DiagGraphModel::PrepareCurrent(DiagCurveSet& plot) {
 void DiagGraphModel::DrawPrepared(int slot, DiagCurveSet& plot, const DiagCurveSet& store) {
     const DiagGraphSlot& s = Slot(slot);
     if (s.kind == kExtended) {
-        SmoothExtendedSignature(plot, {s.firmwareVersion, s.rangeLow, s.rangeHigh}, Settings());
+        SmoothExtendedSignature(plot, {s.firmwareVersion, s.rangeLow, s.rangeHigh}, Settings(),
+                                SmoothingOptions());
         DrawSlot(slot, plot);
     } else if (s.kind == kStandard) {
         DrawSlot(slot, plot);
@@ -257,7 +258,7 @@ void DiagGraphModel::PlotSlot(int slot, const ChosenCurves& chosen, const DiagCu
     DiagCurveSet& plot = Diagnostics().plotCurves.at(static_cast<std::size_t>(slot));
     const std::uint8_t units = CurrentPressureUnits();
     if (static_cast<int>(Diagnostics().dgnFileKind) >= 4 && IsSignatureKind(s.kind)) {
-        ConvertPressureArrays(plot.A1, plot.A3, s.pressureUnit, units);
+        ConvertPressureArrays(plot.A1, plot.A3, s.pressureUnit, units, m_options.curves);
     }
     if (s.kind == kExtended) {
         s.tag = chosen.tag;
@@ -297,7 +298,11 @@ void DiagGraphModel::ShowDiagnosticInfo() {
         m_dialogs.ShowInfo(m_unitText, InfoColumns());
         return;
     }
-    m_dialogs.ShowResult(AnalyzeCurves());
+    const DiagAnalysis analysis = AnalyzeCurves();
+    if (analysis.kind < 0 && m_options.kindsMustAgree) {
+        return;  // no kind, or kinds that differ: nothing to show
+    }
+    m_dialogs.ShowResult(analysis);
 }
 
 DiagInfoColumns DiagGraphModel::InfoColumns() {
@@ -318,16 +323,16 @@ DiagInfoColumns DiagGraphModel::InfoColumns() {
         }
         if (!(s.friction > 0.0F)) {
             EstimateFrictionAndSpringRange(store.A1, store.A3, s.friction, s.lowerSpring,
-                                           s.upperSpring);
+                                           s.upperSpring, m_options.curves);
         }
-        columns.at(static_cast<std::size_t>(k)) = DiagInfoColumn{
-            s.speedValue,
-            s.responseOpen,
-            s.responseClosed,
-            ConvertPressure(s.friction, s.pressureUnit, units),
-            ConvertPressure(s.lowerSpring, s.pressureUnit, units),
-            ConvertPressure(s.upperSpring, s.pressureUnit, units),
-            s.supplyPressure};
+        columns.at(static_cast<std::size_t>(k)) =
+            DiagInfoColumn{s.speedValue,
+                           s.responseOpen,
+                           s.responseClosed,
+                           ConvertPressure(s.friction, s.pressureUnit, units, m_options.curves),
+                           ConvertPressure(s.lowerSpring, s.pressureUnit, units, m_options.curves),
+                           ConvertPressure(s.upperSpring, s.pressureUnit, units, m_options.curves),
+                           s.supplyPressure};
     }
     return columns;
 }
@@ -340,29 +345,18 @@ DiagAnalysis DiagGraphModel::AnalyzeCurves() {
         if (store.A1.empty()) {
             continue;
         }
-        CSignatureAnalysis signature(s.kind);
+        CSignatureAnalysis signature(s.kind, m_options.analysis);
         if (k > 0) {
             signature.SetCurves(store);
         }
         if (s.kind == kExtended) {
-            if (std::fabs(s.rangeLow) < kRangeUnset && std::fabs(s.rangeHigh) < kRangeUnset) {
-                s.rangeLow = store.A2.empty() ? 0.0F : store.A2[0];
-                s.rangeHigh = store.A4.empty() ? 0.0F : store.A4[0];
-            }
-            const DiagCurveSet& plot = Diagnostics().plotCurves.at(static_cast<std::size_t>(k));
-            CurvePair first;
-            CurvePair second;
-            ProcessSignature({plot.A1, plot.A2}, first, {plot.A3, plot.A4}, second,
-                             s.firmwareVersion, s.rangeLow, s.rangeHigh, Settings());
-            signature.SetCurves({first.x, first.y, second.x, second.y});
+            signature.SetCurves(ExtendedAnalysisCurves(k));
             signature.SetRange(s.rangeLow, s.rangeHigh);
         }
         (void)signature.Analyze(analysis.results.at(static_cast<std::size_t>(k)), s.rangeLow,
                                 s.rangeHigh);
     }
-    const auto firstKind = std::find_if(m_slots.begin(), m_slots.end(),
-                                        [](const DiagGraphSlot& slot) { return slot.kind != 0; });
-    analysis.kind = firstKind == m_slots.end() ? -1 : firstKind->kind;
+    analysis.kind = AnalysisKind();
     if (m_unitText.empty()) {
         m_unitText = "psi";
     }
@@ -370,6 +364,50 @@ DiagAnalysis DiagGraphModel::AnalyzeCurves() {
         analysis.columns.at(static_cast<std::size_t>(k)) = ResultColumn(k);
     }
     return analysis;
+}
+
+CurveOptions DiagGraphModel::SmoothingOptions() {
+    CurveOptions options = m_options.curves;
+    if (m_options.loopStepByPressureUnit) {
+        options.loopStepScale = LoopStepScale(CurrentPressureUnits());
+    }
+    return options;
+}
+
+DiagCurveSet DiagGraphModel::ExtendedAnalysisCurves(int slot) {
+    DiagGraphSlot& s = Slot(slot);
+    const DiagCurveSet& store = Store(slot);
+    if (std::fabs(s.rangeLow) < kRangeUnset && std::fabs(s.rangeHigh) < kRangeUnset) {
+        s.rangeLow = store.A2.empty() ? 0.0F : store.A2.front();
+        if (m_options.analysisBand) {
+            s.rangeHigh = store.A2.empty() ? 0.0F : store.A2.back();  // both ends of the first
+        } else {
+            s.rangeHigh = store.A4.empty() ? 0.0F : store.A4.front();  // the starts of both
+        }
+    }
+    const DiagCurveSet& plot = Diagnostics().plotCurves.at(static_cast<std::size_t>(slot));
+    CurvePair first;
+    CurvePair second;
+    if (m_options.analysisBand) {
+        SelectAnalysisBand({plot.A1, plot.A2}, first, {plot.A3, plot.A4}, second, s.rangeLow,
+                           s.rangeHigh, Settings());
+    } else {
+        ProcessSignature({plot.A1, plot.A2}, first, {plot.A3, plot.A4}, second, s.firmwareVersion,
+                         s.rangeLow, s.rangeHigh, Settings());
+    }
+    return {first.x, first.y, second.x, second.y};
+}
+
+int DiagGraphModel::AnalysisKind() const {
+    const auto filled = [](const DiagGraphSlot& slot) { return slot.kind != 0; };
+    const auto first = std::find_if(m_slots.begin(), m_slots.end(), filled);
+    if (first == m_slots.end()) {
+        return -1;
+    }
+    const bool differ = std::any_of(first, m_slots.end(), [&](const DiagGraphSlot& slot) {
+        return filled(slot) && slot.kind != first->kind;
+    });
+    return differ && m_options.kindsMustAgree ? -1 : first->kind;
 }
 
 DiagResultColumn DiagGraphModel::ResultColumn(int slot) const {

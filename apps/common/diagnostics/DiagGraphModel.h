@@ -82,7 +82,7 @@ struct DiagResultColumn {
 
 // What AnalyzeCurves gives the Diagnostics Result dialog.
 struct DiagAnalysis {
-    int kind = -1;  // the first nonzero slot kind; -1 when every slot is empty
+    int kind = -1;  // the first nonzero slot kind; -1 when every slot is empty (see AnalysisKind)
     std::array<std::vector<float>, 3> results;
     std::array<DiagResultColumn, 3> columns;
 };
@@ -191,8 +191,10 @@ public:
     DiagAnalysis AnalyzeCurves();
     DiagGraphDialogs& Dialogs() { return m_dialogs; }
 
-private:
+    // The device's current pressure units code.
     std::uint8_t CurrentPressureUnits();
+
+private:
     void PrepareCurrent(DiagCurveSet& plot);
     void ReadExtendedCurrent();
     void ApplyChosenKind(int slot, const ChosenCurves& chosen);
@@ -205,6 +207,14 @@ private:
     void SetSlotColours(int slot, bool stepData);
     void SetSignatureTitles();
     DiagResultColumn ResultColumn(int slot) const;
+    // The smoothing's options: the loop-turn threshold by the current pressure unit when asked.
+    CurveOptions SmoothingOptions();
+    // What an extended signature's analysis takes: its display copy within the range, the range
+    // set from the store when it was not.
+    DiagCurveSet ExtendedAnalysisCurves(int slot);
+    // The first filled slot's kind; -1 when none is filled or, with kindsMustAgree, when the
+    // filled slots' kinds differ.
+    int AnalysisKind() const;
 
     DiagDevice& m_device;
     DiagGraphSurface& m_surface;

@@ -1,10 +1,14 @@
 #include "diagnostics/Jvp2xrDiagProcessing.h"
 
+#include "diagnostics/Jvp2xrDiagDialogs.h"
+
 namespace kv::jvp2xr {
 
 namespace ak = kv::appkit;
 
 ak::AnalysisOptions SignatureAnalysisOptions() {
+    // The step evaluation reads the settings file the context names.
+    SyncDiagnosticsContext();
     ak::AnalysisOptions options;
     options.stepFormat =
         "Step %0.1f to %0.1f\r\nT86 = %-7.3f sec.\r\nOvershoot = %-7.3f %%\r\n\r\n";

@@ -39,18 +39,7 @@ protected:
         model.Initialise();
     }
     static ChosenCurves Record(const char* kind, const char* caption, DiagCurveSet curves) {
-        ChosenCurves chosen;
-        chosen.kind = kind;
-        chosen.title = std::string("T-") + kind;
-        chosen.caption = caption;
-        chosen.curves = std::move(curves);
-        chosen.speedValue = 1.5F;
-        chosen.supplyPressure = 2.25F;
-        chosen.pressureUnit = 7;
-        chosen.doubleActing = true;
-        chosen.startPosition = 80;
-        chosen.endPosition = 20;
-        return chosen;
+        return diag_test::ChosenRecord(kind, caption, std::move(curves));
     }
 
     diag_test::DiagScratch scratch;

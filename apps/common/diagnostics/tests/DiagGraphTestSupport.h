@@ -151,6 +151,24 @@ public:
     }
 };
 
+// A record the chooser hands back: title "T-" + kind, speed level 3 (1.5), supply 2.25 bar,
+// double acting, recorded from 80 to 20 %.
+inline ChosenCurves ChosenRecord(const char* kind, const char* caption, DiagCurveSet curves) {
+    ChosenCurves chosen;
+    chosen.kind = kind;
+    chosen.title = std::string("T-") + kind;
+    chosen.caption = caption;
+    chosen.curves = std::move(curves);
+    chosen.speedLevel = 3;
+    chosen.speedValue = 1.5F;
+    chosen.supplyPressure = 2.25F;
+    chosen.pressureUnit = 7;
+    chosen.doubleActing = true;
+    chosen.startPosition = 80;
+    chosen.endPosition = 20;
+    return chosen;
+}
+
 // Values 0, step, 2 x step, ... (n of them).
 inline std::vector<float> Ramp(std::size_t n, float start, float step) {
     std::vector<float> values;
