@@ -1,6 +1,11 @@
 #include "diagnostics/Jvp2xrDiagProcessing.h"
 
+#include "diagnostics/DiagSettings.h"
+#include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/Jvp2xrDiagDialogs.h"
+#include "helpers/Jvp2xrBound.h"
+#include "settings/ProductSettings.h"
+#include "startup/Jvp2xrGlobals.h"
 
 namespace kv::jvp2xr {
 
@@ -28,6 +33,13 @@ ak::DiagGraphModelOptions GraphModelOptions() {
     options.kindsMustAgree = true;
     options.convertedExportInfo = true;
     return options;
+}
+
+bool IsSpringRangeNotAvailable(std::span<const float> result, float supplyPressure) {
+    const bool gate = ak::SpringRangeRuleApplies(static_cast<int>(ak::Diagnostics().dgnFileKind),
+                                                 Jvp2xr().firmwareNumber);
+    return ak::IsSpringRangeNotAvailable(result, supplyPressure, BoundByte("PresUnits"), gate,
+                                         ak::DiagSettings(kv::devframework::GetSettingsPath()));
 }
 
 }  // namespace kv::jvp2xr

@@ -15,6 +15,8 @@
 #include "diagnostics/DiagSettings.h"
 #include "diagnostics/Jvp2xrDiagDialogs.h"
 #include "diagnostics/Jvp2xrDiagProcessing.h"
+#include "helpers/Jvp2xrBound.h"
+#include "startup/Jvp2xrGlobals.h"
 
 namespace kv::jvp2xr::curve_processing_test {
 
@@ -301,6 +303,47 @@ TEST_F(Jvp2xrCurveProcessingTest, ConversionFrictionEstimateAndNotAvailableGate)
     for (const Gate& g : gates) {
         SCOPED_TRACE(g.name);
         EXPECT_EQ(ak::SpringRangeRuleApplies(g.generation, g.firmware), g.applies);
+    }
+}
+
+TEST_F(Jvp2xrCurveProcessingTest, SpringRangeNotAvailableByUnitGenerationAndFirmware) {
+    using Kind = ak::DgnFileKind;
+    struct Case {
+        const char* name;
+        Floats result;  // upper, lower
+        int units = kPsi;
+        Kind generation = Kind::Other;
+        int firmware = 30105;
+        float supply = 0;
+        const char* setting = "1";
+        bool notAvailable = false;
+    };
+    const Case cases[] = {
+        {.name = "psi: 4 wide", .result = {24, 20}, .notAvailable = true},
+        {.name = "psi: 5 wide", .result = {25, 20}},
+        {.name = "bar: 0.3 wide", .result = {1.3F, 1}, .units = kBar, .notAvailable = true},
+        {.name = "bar: 0.35 wide", .result = {1.35F, 1}, .units = kBar},
+        {.name = "kPa: 34 wide", .result = {134, 100}, .units = kKpa, .notAvailable = true},
+        {.name = "upper above the supply", .result = {31, 20}, .supply = 30, .notAvailable = true},
+        {.name = "negative lower", .result = {20, -0.1F}, .notAvailable = true},
+        {.name = "firmware 30104, generation 3",
+         .result = {24, 20},
+         .generation = Kind::Jvp2A0,
+         .firmware = 30104},
+        {.name = "firmware 30104, generation 4",
+         .result = {24, 20},
+         .generation = Kind::Jvp21,
+         .firmware = 30104,
+         .notAvailable = true},
+        {.name = "setting 0", .result = {24, 20}, .setting = "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetBound<std::uint8_t>("PresUnits", static_cast<std::uint8_t>(c.units));
+        ak::Diagnostics().dgnFileKind = c.generation;
+        Jvp2xr().firmwareNumber = static_cast<std::uint16_t>(c.firmware);
+        SetXr("DisplaySigDataNAResult", c.setting);
+        EXPECT_EQ(IsSpringRangeNotAvailable(c.result, c.supply), c.notAvailable);
     }
 }
 
