@@ -1,5 +1,6 @@
 #include "check/CheckPageModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -12,10 +13,10 @@ namespace kv::appkit {
 
 namespace {
 
-std::string Shown(const CheckField& field, double value) {
+std::string Shown(const CheckField& field, int decimals, double value) {
     char text[64];
     if (field.value == CheckValue::Real || field.scale != 1.0) {
-        std::snprintf(text, sizeof text, "%.2f", value * field.scale);
+        std::snprintf(text, sizeof text, "%.*f", decimals, value * field.scale);
     } else {
         std::snprintf(text, sizeof text, "%d", static_cast<int>(value * field.scale));
     }
@@ -53,7 +54,7 @@ std::vector<std::string> CheckPageModel::Readings(bool resetPressure) {
         if (field.pressure && zeroPressure) {
             m_device.SetNumber(field, 0.0);
         }
-        texts.push_back(Shown(field, m_device.Number(field)));
+        texts.push_back(Shown(field, m_device.Decimals(field), m_device.Number(field)));
     }
     return texts;
 }
@@ -70,14 +71,17 @@ std::optional<CheckPageModel::Tick> CheckPageModel::OnTimer() {
 
 bool CheckPageModel::SetIP(const std::string& entry) {
     kv::platform::Notifier& notifier = kv::platform::GetNotifier();
-    const std::optional<std::int32_t> value = kv::devframework::ParseIntegerEntry(entry);
+    std::optional<std::int32_t> value = kv::devframework::ParseIntegerEntry(entry);
+    if (!value && m_options.nonNumberIsZero) {
+        value = 0;
+    }
     if (!value) {
         notifier.MessageBox(kv::devframework::kIntegerEntryMessage, m_options.title, MB_OK);
         return false;
     }
     if (*value > m_options.ipHighest || *value < m_options.ipLowest) {
-        notifier.MessageBox(std::string(kv::rc::ProgramText("sCL5_78")), m_options.title,
-                            MB_OK | MB_ICONWARNING);
+        notifier.MessageBox(std::string(kv::rc::ProgramText(m_options.rangeSymbol)),
+                            m_options.title, MB_OK | MB_ICONWARNING);
         return false;
     }
     if (notifier.MessageBox(std::string(kv::rc::ProgramText("sCMON1b")), m_options.title,
@@ -85,14 +89,14 @@ bool CheckPageModel::SetIP(const std::string& entry) {
         return false;
     }
     // A refused write leaves the loop in control, so the page does not claim the I/P.
-    m_ipSet = m_device.WriteIP(*value);
+    m_ipSet = m_device.WriteIP(std::min(*value, m_options.ipHighestSent));
     return m_ipSet;
 }
 
 void CheckPageModel::UnSetIP() {
     // A refused write leaves the I/P held: the page keeps showing it and hands it back again
     // when it is left.
-    if (m_device.WriteIP(0)) {
+    if (m_device.WriteIP(m_options.ipRelease)) {
         m_ipSet = false;
     }
 }
@@ -112,15 +116,22 @@ std::vector<CheckMenuItem> CheckPageModel::MenuItems(bool trendDetachable) const
     const bool off = !m_editable;
     const bool ipGreyed = off || level < m_options.setIPLevel;
     const bool strokeGreyed = off || level < m_options.strokeLevel;
-    return {
+    std::vector<CheckMenuItem> items = {
         {kCheckSetIP, "sCL5_43", ipGreyed},
         {kCheckUnSetIP, "sCL5_44", ipGreyed},
-        {kCheckFullOpen, "sCL5_15", strokeGreyed},
-        {kCheckFullClosed, "sCL5_16", strokeGreyed},
-        {kCheckMenuSeparator, nullptr},
-        {kCheckDetachTrend, "sCL5_28", !trendDetachable},
-        {kCheckHelp, "sCL5_23"},
     };
+    if (m_options.reportItems) {
+        items.insert(items.end(), {{kCheckMenuSeparator, nullptr},
+                                   {kCheckReportSetup, "sCL5_34"},
+                                   {kCheckReport, "sCL5_35"}});
+    } else {
+        items.insert(items.end(), {{kCheckFullOpen, "sCL5_15", strokeGreyed},
+                                   {kCheckFullClosed, "sCL5_16", strokeGreyed}});
+    }
+    items.insert(items.end(), {{kCheckMenuSeparator, nullptr},
+                               {kCheckDetachTrend, "sCL5_28", !trendDetachable},
+                               {kCheckHelp, "sCL5_23"}});
+    return items;
 }
 
 }  // namespace kv::appkit

@@ -13,8 +13,8 @@
 
 namespace kv::appkit {
 
-// How a read-out is stored: a real number or a 16-bit count. Reals and scaled counts show two
-// decimals, plain counts show as integers.
+// How a read-out is stored: a real number or a 16-bit count. Reals and scaled counts show with
+// their field's decimals, plain counts show as integers.
 enum class CheckValue { Real, Int16, UInt16 };
 
 struct CheckField {
@@ -24,6 +24,7 @@ struct CheckField {
     CheckValue value = CheckValue::Real;
     double scale = 1.0;     // applied before display (hundredths of a degree to degrees)
     bool pressure = false;  // shown only when pressure sensors are fitted; zeroed when not
+    int decimals = 2;       // of a real or scaled read-out (CheckDevice::Decimals may choose)
 };
 
 struct CheckOptions {
@@ -32,9 +33,19 @@ struct CheckOptions {
     int noAnswerDisplay = 100;                 // the Monitor's display code: no device answers
     int ipLowest = 500;
     int ipHighest = 65000;
+    // A value above this is sent as this (a device that takes one count less than the entry's
+    // limit).
+    int ipHighestSent = 65000;
+    int ipRelease = 0;  // the value UnSet I/P writes: the I/P back to the control loop
+    // The message of an entry outside the limits; an entry that is not an integer gets
+    // "Please enter an integer", or, with nonNumberIsZero, counts as 0 (and so is out of range).
+    const char* rangeSymbol = "sCL5_78";
+    bool nonNumberIsZero = false;
     int setIPLevel = 4;   // access level for Set I/P and UnSet I/P
     int strokeLevel = 1;  // access level for Full Open and Full Closed
     int editingLevel = 2;
+    // The menus offer Full Open and Full Closed, or Report Setup and Report instead.
+    bool reportItems = false;
     const char* title = "";  // the boxes' caption
 };
 
@@ -45,6 +56,8 @@ public:
     virtual double Number(const CheckField& field) const = 0;
     virtual void SetNumber(const CheckField& field, double value) = 0;
     virtual bool PressureSensorsFitted() const = 0;
+    // The decimals a real or scaled read-out shows (a pressure's may follow its unit).
+    virtual int Decimals(const CheckField& field) const { return field.decimals; }
     // The Monitor's display code.
     virtual int DisplayCode() const = 0;
     virtual int UserLevel() const = 0;
@@ -64,6 +77,8 @@ enum CheckCommand : int {
     kCheckFullClosed = 32818,
     kCheckDetachTrend = 32824,
     kCheckHelp = 32820,
+    kCheckReportSetup = 32900,
+    kCheckReport = 32780,
 };
 inline constexpr int kCheckTimer = 7;
 inline constexpr int kCheckMenuSeparator = 0;

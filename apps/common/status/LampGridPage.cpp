@@ -40,11 +40,15 @@ LampGridPage::LampGridPage(const QString& caption, LampGridLayout layout, LampGr
         const QString group = QString::fromUtf8(row.group);
         QGridLayout*& grid = grids[group];
         if (grid == nullptr) {
-            auto* box = new QGroupBox(group, this);
+            auto* box =
+                new QGroupBox(row.title != nullptr ? QString::fromUtf8(row.title) : group, this);
             grid = new QGridLayout(box);
             for (std::size_t c = 0; c < m_layout.columns.size(); ++c) {
-                grid->addWidget(new QLabel(m_layout.columns[c], box), 0, static_cast<int>(c),
-                                Qt::AlignHCenter);
+                // A single unnamed column has no head row.
+                if (!m_layout.columns[c].isEmpty()) {
+                    grid->addWidget(new QLabel(m_layout.columns[c], box), 0, static_cast<int>(c),
+                                    Qt::AlignHCenter);
+                }
             }
             grid->setColumnStretch(static_cast<int>(m_layout.columns.size()), 1);
             groups->addWidget(box, 0, Qt::AlignTop);
@@ -105,6 +109,10 @@ QLabel* LampGridPage::Label(int id) const {
 }
 
 void LampGridPage::BuildToolsMenu(QMenu& tools) {
+    if (m_layout.buildMenu) {
+        m_layout.buildMenu(tools);
+        return;
+    }
     tools.addAction(m_layout.helpText, &tools, kv::ui::Guarded("Help", [this] {
                         if (m_layout.help) {
                             m_layout.help();
@@ -150,6 +158,12 @@ void LampGridPage::ShowLabel(const StatusLabel& label) {
     if (QLabel* shown = Label(label.id)) {
         shown->setText(QString::fromStdString(label.text));
         shown->setEnabled(label.enabled);
+    }
+}
+
+void LampGridPage::EnableClears(bool enable) {
+    for (QPushButton* button : m_clearButtons) {
+        button->setEnabled(enable);
     }
 }
 

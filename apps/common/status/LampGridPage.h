@@ -32,6 +32,8 @@ struct LampGridRow {
     std::vector<int> lamps;
     bool labelEnabled = true;
     bool hidden = false;
+    // The group box's title when two boxes share one (the group names the box); null: the group.
+    const char* title = nullptr;
 };
 
 struct LampGridLayout {
@@ -41,6 +43,8 @@ struct LampGridLayout {
     std::vector<QString> clearButtons;  // one per LampGridOptions::clears entry
     QString helpText;                   // the Help item of the menus
     std::function<void()> help;
+    // The program's own Tools and pop-up menu; absent: only the Help item.
+    std::function<void(QMenu& menu)> buildMenu;
 };
 
 class LampGridPage final : public kv::ui::PropertyPage, private LampGridView {
@@ -55,7 +59,7 @@ public:
     kv::ui::IndicatorLamp* Lamp(std::size_t index) const { return m_lamps.at(index); }
     QLabel* Label(int id) const;
     QPushButton* ClearButton(std::size_t index) const { return m_clearButtons.at(index); }
-    // The Tools menu while the page is active: only the Help item.
+    // The Tools menu while the page is active: the program's items, or only the Help item.
     void BuildToolsMenu(QMenu& tools);
 
 protected:
@@ -69,6 +73,7 @@ private:
     void SetLampColors(std::size_t lamp, std::uint32_t lit, std::uint32_t unlit) override;
     void SetLampLit(std::size_t lamp, bool lit) override;
     void ShowLabel(const StatusLabel& label) override;
+    void EnableClears(bool enable) override;
     void SetTimer(int id, std::chrono::milliseconds period) override;
     void KillTimer(int id) override;
     void Repaint() override;

@@ -25,6 +25,10 @@ void LampGridStatus::OnInitDialog() {
 void LampGridStatus::OnSetActive() {
     ShowStatus(true);
     m_view.SetTimer(m_options.timerId, m_options.period);
+    if (m_options.clearAllowed) {
+        m_clearsEnabled = m_options.clearAllowed();
+        m_view.EnableClears(m_clearsEnabled);
+    }
 }
 
 void LampGridStatus::OnKillActive() {
@@ -95,12 +99,12 @@ void LampGridStatus::ShowValueLamps(bool force) {
 }
 
 void LampGridStatus::OnClear(std::size_t index) {
-    if (index >= m_options.clears.size()) {
+    if (index >= m_options.clears.size() || !m_clearsEnabled) {
         return;
     }
     const StatusClear& clear = m_options.clears[index];
-    if (kv::platform::GetNotifier().MessageBox(clear.question, m_options.caption, MB_YESNO) !=
-        IDYES) {
+    if (!clear.question.empty() && kv::platform::GetNotifier().MessageBox(
+                                       clear.question, m_options.caption, MB_YESNO) != IDYES) {
         return;
     }
     m_view.KillTimer(m_options.timerId);

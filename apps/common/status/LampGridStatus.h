@@ -45,8 +45,8 @@ struct StatusLabel {
     bool operator==(const StatusLabel&) const = default;
 };
 
-// One clear button: its question (Yes/No) and the clear flag it sends; a negative flag sends the
-// command without setting one.
+// One clear button: its question (Yes/No; an empty question clears without asking) and the clear
+// flag it sends; a negative flag sends the command without setting one.
 struct StatusClear {
     std::string question;
     int flag = -1;
@@ -65,6 +65,9 @@ struct LampGridOptions {
     int clearCommand = 138;
     std::string clearFlagName = "ClearFaultsFlag";
     std::vector<StatusClear> clears;
+    // Whether the clear buttons may be used, decided each time the page is activated (a device
+    // clears its faults only in some modes); absent: always.
+    std::function<bool()> clearAllowed;
     std::string caption;  // of the clear questions
     int timerId = 4;
     std::chrono::milliseconds period{4000};
@@ -85,6 +88,7 @@ public:
     virtual void SetLampColors(std::size_t lamp, std::uint32_t lit, std::uint32_t unlit) = 0;
     virtual void SetLampLit(std::size_t lamp, bool lit) = 0;
     virtual void ShowLabel(const StatusLabel& label) = 0;
+    virtual void EnableClears(bool /*enable*/) {}
     virtual void SetTimer(int id, std::chrono::milliseconds period) = 0;
     virtual void KillTimer(int id) = 0;
     // Repaint at once (the exchange held the thread).
@@ -97,7 +101,7 @@ public:
 
     // The lamp table with its colours, the cache cleared.
     void OnInitDialog();
-    // Every lamp redrawn, then the timer.
+    // Every lamp redrawn, then the timer; the clear buttons by LampGridOptions::clearAllowed.
     void OnSetActive();
     void OnKillActive();
     void OnTimer(int id);
@@ -105,7 +109,9 @@ public:
     // bytes that changed since last shown, by the table taken last.
     void ShowStatus(bool force);
     // The clear button `index`: its question; Yes stops the timer, clears, shows and restarts it.
+    // Nothing while the last activation did not allow clearing.
     void OnClear(std::size_t index);
+    bool ClearsEnabled() const { return m_clearsEnabled; }
 
     const std::vector<std::uint8_t>& ShownBytes() const { return m_cache; }
     const LampGridOptions& Options() const { return m_options; }
@@ -124,6 +130,7 @@ private:
     std::vector<std::uint8_t> m_cache;
     // The lit state each value lamp showed last, in the order of LampGridOptions::valueLamps.
     std::vector<char> m_valueLit;
+    bool m_clearsEnabled = true;
 };
 
 }  // namespace kv::appkit

@@ -242,5 +242,90 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckMenuCase{"NotEditable", 4, false, true, true, true, false}),
     [](const ::testing::TestParamInfo<CheckMenuCase>& info) { return std::string(info.param.name); });
 
+// A device whose I/P takes 1 to 5500 (the highest sent one count lower), whose entry counts as 0
+// when it is no number, whose release value is 0x8000, and whose pressure shows the decimals of
+// its unit; its menus carry the report items instead of the strokes.
+class CheckOptionsTest : public CheckPageModelTest {
+protected:
+    static CheckOptions Options() {
+        CheckOptions options;
+        options.ipLowest = 1;
+        options.ipHighest = 5500;
+        options.ipHighestSent = 5499;
+        options.ipRelease = 0x8000;
+        options.rangeSymbol = "sCL5_43";
+        options.nonNumberIsZero = true;
+        options.reportItems = true;
+        return options;
+    }
+
+    class ThreeDecimalPressure final : public CheckDevice {
+    public:
+        explicit ThreeDecimalPressure(ScriptedCheckDevice& device) : m_device(device) {}
+        double Number(const CheckField& field) const override { return m_device.Number(field); }
+        void SetNumber(const CheckField& field, double value) override {
+            m_device.SetNumber(field, value);
+        }
+        bool PressureSensorsFitted() const override { return true; }
+        int Decimals(const CheckField& field) const override {
+            return field.pressure ? 3 : field.decimals;
+        }
+        int DisplayCode() const override { return 3; }
+        int UserLevel() const override { return m_device.UserLevel(); }
+        bool ReadRawBusy() override { return m_device.ReadRawBusy(); }
+        bool WriteIP(int value) override { return m_device.WriteIP(value); }
+        void FullStroke(bool open) override { m_device.FullStroke(open); }
+
+    private:
+        ScriptedCheckDevice& m_device;
+    };
+
+    ThreeDecimalPressure m_pressureDevice{m_device};
+    CheckPageModel m_jvp{kCheckTestFields, m_pressureDevice, Options()};
+};
+
+TEST_F(CheckOptionsTest, TheEntryLimitsAndTheSentValueFollowTheOptions) {
+    struct Case {
+        const char* entry;
+        std::vector<int> writes;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"5500", {5499}, "sCMON1b"}, {"5499", {5499}, "sCMON1b"}, {"1", {1}, "sCMON1b"},
+        {"5501", {}, "sCL5_43"},     {"0", {}, "sCL5_43"},        {"abc", {}, "sCL5_43"},
+    };
+    m_jvp.OnInitDialog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        kv::platform::ScriptedNotifier notifier;
+        notifier.QueueAnswer(IDOK);
+        m_device.ipWrites.clear();
+        m_jvp.SetIP(c.entry);
+        EXPECT_EQ(m_device.ipWrites, c.writes);
+        ASSERT_FALSE(notifier.Boxes().empty());
+        EXPECT_EQ(notifier.Boxes().front().text, std::string(kv::rc::ProgramText(c.box)));
+    }
+    m_device.ipWrites.clear();
+    m_jvp.UnSetIP();
+    EXPECT_EQ(m_device.ipWrites, std::vector<int>{0x8000});
+}
+
+TEST_F(CheckOptionsTest, ReadoutsShowTheDevicesDecimalsAndMenusTheReportItems) {
+    EXPECT_EQ(m_jvp.Readings(), (std::vector<std::string>{"42.50", "23.45", "31000", "35.250"}));
+    m_jvp.OnInitDialog();
+    m_jvp.EnableControls(true);
+    const std::vector<CheckMenuItem> expected = {
+        {kCheckSetIP, "sCL5_43", false},
+        {kCheckUnSetIP, "sCL5_44", false},
+        {kCheckMenuSeparator, nullptr},
+        {kCheckReportSetup, "sCL5_34"},
+        {kCheckReport, "sCL5_35"},
+        {kCheckMenuSeparator, nullptr},
+        {kCheckDetachTrend, "sCL5_28", true},
+        {kCheckHelp, "sCL5_23"},
+    };
+    EXPECT_EQ(m_jvp.MenuItems(false), expected);
+}
+
 }  // namespace
 }  // namespace kv::appkit::check_page_model_test

@@ -18,9 +18,11 @@ namespace {
 class LampGridRecordingView final : public LampGridView {
 public:
     std::vector<std::pair<std::size_t, bool>> lit;
+    std::vector<bool> clearsEnabled;
     void SetLampColors(std::size_t, std::uint32_t, std::uint32_t) override {}
     void SetLampLit(std::size_t lamp, bool on) override { lit.emplace_back(lamp, on); }
     void ShowLabel(const StatusLabel&) override {}
+    void EnableClears(bool enable) override { clearsEnabled.push_back(enable); }
     void SetTimer(int, std::chrono::milliseconds) override {}
     void KillTimer(int) override {}
     void Repaint() override {}
@@ -33,6 +35,7 @@ struct LampGridDevice {
     int reads = 0;
     int faultBit = 4;  // a device option may move the fault lamp's bit
     int tables = 0;    // the lamp tables built
+    std::vector<int> sent;
 
     LampGridOptions Options() {
         LampGridOptions options;
@@ -51,7 +54,10 @@ struct LampGridDevice {
             EXPECT_EQ(name, "Sig");
             return sig;
         };
-        options.send = [this](int, CmdCtrlBlock&) { ++reads; };
+        options.send = [this](int command, CmdCtrlBlock&) {
+            ++reads;
+            sent.push_back(command);
+        };
         return options;
     }
 };
@@ -130,6 +136,37 @@ TEST(LampGridStatusTest, TheTableIsTakenAtActivationAndTheTicksReuseIt) {
     status.OnSetActive();
     EXPECT_EQ(device.tables, 3);
     EXPECT_EQ(view.lit, (std::vector<std::pair<std::size_t, bool>>{{0, true}, {1, false}}));
+}
+
+// A clear button without a question, usable only when the activation allowed it: the clear is
+// sent at once and the status read again, and an activation that disallows it sends nothing.
+TEST(LampGridStatusTest, AClearWithoutQuestionFollowsTheActivationsPermission) {
+    LampGridDevice device;
+    bool allowed = true;
+    LampGridOptions options = device.Options();
+    options.clears = {StatusClear{"", -1}};
+    options.clearAllowed = [&allowed] { return allowed; };
+    LampGridRecordingView view;
+    LampGridStatus status(std::move(options), view);
+    status.OnInitDialog();
+    status.OnSetActive();
+    device.sent.clear();
+
+    status.OnClear(0);
+    EXPECT_EQ(device.sent, (std::vector<int>{138, 136})) << "cleared and read again, unasked";
+
+    allowed = false;
+    status.OnSetActive();
+    device.sent.clear();
+    status.OnClear(0);
+    EXPECT_TRUE(device.sent.empty());
+    EXPECT_EQ(view.clearsEnabled, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(status.ClearsEnabled());
+
+    // The permission is the activation's: allowing it later changes nothing until the next one.
+    allowed = true;
+    status.OnClear(0);
+    EXPECT_TRUE(device.sent.empty());
 }
 
 }  // namespace
