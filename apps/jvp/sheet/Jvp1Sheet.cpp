@@ -96,7 +96,51 @@ void Jvp1Pages::SetRoutines(std::unique_ptr<Jvp1SheetRoutines> routines) {
     m_routines = std::move(routines);
 }
 
-void Jvp1Pages::BuildToolsMenu(kv::ui::PropertyPage* /*active*/, QMenu& tools) {
+void Jvp1Pages::SetPage(Jvp1Page which, kv::ui::PropertyPage* page,
+                        std::function<void(QMenu& menu)> toolsMenu) {
+    QPointer<kv::ui::PropertyPage>& slot = m_pages[Index(which)];
+    if (slot != nullptr && slot->parent() == nullptr) {
+        delete slot.data();
+    }
+    slot = page;
+    m_menus[Index(which)] = std::move(toolsMenu);
+}
+
+void Jvp1Pages::RunSheetCommand(int id) {
+    switch (id) {
+        case kSheetCommandReportSetup:
+            ShowNotAvailable("Report Setup");
+            return;
+        case kSheetCommandReport:
+            ShowNotAvailable("The device report");
+            return;
+        case kSheetCommandDetachTrend:
+            ShowNotAvailable("The detached trend");
+            return;
+        default:
+            if (m_sheet != nullptr) {
+                m_sheet->ShowSheetHelp();
+            }
+            return;
+    }
+}
+
+void Jvp1Pages::AddSheetCommand(QMenu& menu, int id, const char* symbol, bool greyed) {
+    const std::string_view text = kv::rc::ProgramText(symbol);
+    QAction* action =
+        menu.addAction(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), &menu,
+                       kv::ui::Guarded(symbol, [this, id] { RunSheetCommand(id); }));
+    action->setObjectName(QStringLiteral("command%1").arg(id));
+    action->setEnabled(!greyed);
+}
+
+void Jvp1Pages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        if (active != nullptr && m_pages[i] == active && m_menus[i]) {
+            m_menus[i](tools);
+            return;
+        }
+    }
     tools.addAction(QStringLiteral("Help"), &tools, kv::ui::Guarded("Help", [this] {
                         if (m_sheet != nullptr) {
                             m_sheet->ShowSheetHelp();

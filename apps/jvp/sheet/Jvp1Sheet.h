@@ -24,6 +24,10 @@ namespace kv::jvp {
 
 inline constexpr char kNotAvailableYet[] = "not available yet";
 inline constexpr int kPageCount = 10;
+// The sheet's commands in the pages' menus.
+inline constexpr int kSheetCommandReportSetup = 32900;
+inline constexpr int kSheetCommandReport = 32780;
+inline constexpr int kSheetCommandDetachTrend = 32824;
 
 class Jvp1Pages : public kv::appkit::SheetPages, public Jvp1SheetView {
 public:
@@ -50,7 +54,17 @@ public:
     bool TrendWindowExists() const override;
 
     // The hooks of the pages built so far; a page not built yet is null.
-    virtual Jvp1PageSet Hooks() { return {}; }
+    virtual Jvp1PageSet Hooks() { return m_hooks; }
+    Jvp1PageSet& MutableHooks() { return m_hooks; }
+    // `page` takes the place of `which`'s placeholder before the sheet shows it; `toolsMenu`
+    // fills the sheet's Tools menu while it is active (absent: the sheet's own items).
+    void SetPage(Jvp1Page which, kv::ui::PropertyPage* page,
+                 std::function<void(QMenu& menu)> toolsMenu = {});
+    // The sheet's commands that pages offer in their menus: Report Setup, Report, Detach Trend
+    // and the pages' Help items (kSheetCommand...).
+    void RunSheetCommand(int id);
+    // Appends the item of a sheet command with the text of `symbol` in the program's texts.
+    void AddSheetCommand(QMenu& menu, int id, const char* symbol, bool greyed = false);
     // The offline start's device data file: true loaded, false cancelled or failed; nullopt
     // while the program has no data-file loader.
     virtual std::optional<bool> LoadDeviceDataFile() { return std::nullopt; }
@@ -68,6 +82,8 @@ private:
     std::unique_ptr<Jvp1SheetRoutines> m_routines;
     // The sheet owns the pages it holds; these free those it never took.
     std::array<QPointer<kv::ui::PropertyPage>, kPageCount> m_pages;
+    std::array<std::function<void(QMenu& menu)>, kPageCount> m_menus;
+    Jvp1PageSet m_hooks;
 };
 
 // The question before the sheet closes, by the bound "Mode"; true when the sheet may close.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "sheet/Jvp1ProgramPages.h"
 #include "sheet/Jvp1Sheet.h"
 #include "sheet/MainSheet.h"
 #include "sheet/RunMainSheet.h"
@@ -10,6 +11,7 @@ namespace kv::jvp {
 
 void Jvp1Program::RunSheet() {
     Jvp1Pages pages;
+    InstallJvp1Pages(pages);
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp1Sheet(pages);
     if (sheet == nullptr) {
         return;

@@ -65,3 +65,152 @@ extern "C" const char sCL5_27[] = "Save JVP Data";
 extern "C" const char sCL5_27b[] = "Restore JVP Data";
 extern "C" const char sCL5_28[] = "Detach Trend";
 extern "C" const char sCL5_23[] = "Help";
+
+// The HART console: its prompts and refusals.
+extern "C" const char sHC7[] = "Enter the tag of the device to find:";
+extern "C" const char sHC6a[] = "Enter the new message:";
+extern "C" const char sHC11a[] = "Enter the new final assembly number:";
+extern "C" const char sGen1[] = "Your access level does not allow writing to the device.";
+extern "C" const char sCF3_20[] = "The final assembly number must lie between 0 and 16777215.";
+extern "C" const char sHC402[] =
+    "The status can only be cleared in Normal, Manual or the device's own held mode.";
+extern "C" const char sHC500[] = "No device answered with that tag.\r\n";
+
+// The console's replies, filled with the command's values in the order given.
+extern "C" const char sHC1[] =
+    "Manufacturer ID = %d\r\nDevice Type = %d\r\nPreambles = %d\r\nCommand Revision = %d\r\n"
+    "Transmitter Revision = %d\r\nSoftware Revision = %d\r\nHardware Revision = %d\r\n"
+    "Flags = %d\r\nDevice ID = %d\r\n";
+extern "C" const char sHC2[] = "Position = %.2f %s\r\n";
+extern "C" const char sHC3[] = "Signal = %.2f mA\r\nSignal = %.2f %%\r\n";
+extern "C" const char sHC4[] = "Signal = %.2f mA\r\n";
+extern "C" const char sHC5[] = "Variable %d = %.2f %s\r\n";
+extern "C" const char sHC6[] = "Message = %s\r\n";
+extern "C" const char sHC10[] = "Tag = %s\r\nDescriptor = %s\r\nDate = %s\r\n";
+extern "C" const char sHC11[] = "Final Assembly Number = %u\r\n";
+extern "C" const char sHC12[] =
+    "Position Error Band = %.1f %%\r\nPosition Error Time 1 = %.1f s\r\n"
+    "Position Error Time 2 = %.1f s\r\nNear Closed = %.1f %%\r\n";
+extern "C" const char sHC13[] =
+    "Low Signal = %.2f %s\r\nHigh Signal = %.2f %s\r\nLow Pressure = %.2f %s\r\n"
+    "High Pressure = %.2f %s\r\n";
+extern "C" const char sHC14[] =
+    "Friction = %.2f %s (%.1f %%)\r\nLower Spring Range = %.2f %s\r\n"
+    "Upper Spring Range = %.2f %s\r\nLow Pressure = %.2f %s\r\nHigh Pressure = %.2f %s\r\n"
+    "Response Time Open = %.1f s\r\nResponse Time Closed = %.1f s\r\n";
+extern "C" const char sHC15[] =
+    "Travel = %d %%\r\nCycles = %d\r\nTime Open = %d h\r\nTime Closed = %d h\r\n"
+    "Time Near Closed = %d h\r\n";
+extern "C" const char sHC16[] =
+    "P = %d\r\nI = %d\r\nD = %d\r\nP Adjust = %d\r\nBeta = %d\r\nDamping = %d\r\n"
+    "Dead Zone = %.2f %%\r\nPosition Compensation = %d\r\n";
+extern "C" const char sHC99[] =
+    "2nd Current = %.2f mA\r\nRaw Signal = %d\r\nRaw 2nd Signal = %d\r\nRaw Position = %d\r\n"
+    "Raw Pressure = %d\r\nController Output = %d\r\nI/P = %u\r\nBoard Temperature = %.1f C\r\n";
+
+// Read Status: no fault, then one line per fault bit.
+extern "C" const char sHC18[] = "No faults\r\n";
+extern "C" const char sHC19[] = "Position Error\r\n";
+extern "C" const char sHC20[] = "Non-Prime Variable Out of Limits\r\n";
+extern "C" const char sHC21[] = "IP Voltage Error\r\n";
+extern "C" const char sHC22[] = "Position Sensor Fault\r\n";
+extern "C" const char sHC23[] = "Pressure Sensor Fault\r\n";
+extern "C" const char sHC24[] = "Signal Sensor Fault\r\n";
+extern "C" const char sHC25[] = "Reference Voltage Error\r\n";
+extern "C" const char sHC26[] = "Bias Out of Range\r\n";
+extern "C" const char sHC27[] = "Self Check Error\r\n";
+extern "C" const char sHC28[] = "Hart Error\r\n";
+extern "C" const char sHC29[] = "Software Error\r\n";
+extern "C" const char sHC30[] = "Reset\r\n";
+extern "C" const char sHC31[] = "Reserved\r\n";
+extern "C" const char sHC32[] = "Data Overrun\r\n";
+extern "C" const char sHC33[] = "Find Stops Failed\r\n";
+extern "C" const char sHC34[] = "Circuit Temperature Fault\r\n";
+extern "C" const char sHC35[] = "System EEPROM Fault\r\n";
+extern "C" const char sHC36[] = "Position Sensor Fault Latch\r\n";
+extern "C" const char sHC37[] = "Pressure Sensor Fault Latch\r\n";
+extern "C" const char sHC74[] = "Reference Voltage Error Latch\r\n";
+extern "C" const char sHC75[] = "Circuit Temperature Fault Latch\r\n";
+extern "C" const char sHC76[] = "Watchdog Timer Timeout\r\n";
+extern "C" const char sHC77[] = "Calibrate Failed\r\n";
+extern "C" const char sHC78[] = "Position Error Latch\r\n";
+extern "C" const char sHC79[] = "Standard Diagnostic Failed\r\n";
+
+// Read Limit Switches.
+extern "C" const char sHC69[] = "Switch 1 Off\r\n";
+extern "C" const char sHC70[] = "Switch 1 On\r\n";
+extern "C" const char sHC71[] = "Switch 2 Off\r\n";
+extern "C" const char sHC72[] = "Switch 2 On\r\n";
+extern "C" const char sHC73[] = "The limit switches are not read while the controller is on.\r\n";
+
+// Read Configuration.
+extern "C" const char sHC40[] = "Controller Option: Not Installed\r\n";
+extern "C" const char sHC41a[] = "Controller Option: Installed\r\n";
+extern "C" const char sHC42[] = "Air Action: Air to Open\r\n";
+extern "C" const char sHC43[] = "Air Action: Air to Close\r\n";
+extern "C" const char sHC44[] = "Signal: Direct\r\n";
+extern "C" const char sHC45[] = "Signal: Reverse\r\n";
+extern "C" const char sHC46[] = "Split Range: Off\r\n";
+extern "C" const char sHC47[] = "Split Range: On\r\n";
+extern "C" const char sHC48[] = "Pressure Control: Off\r\n";
+extern "C" const char sHC49[] = "Pressure Control: On\r\n";
+extern "C" const char sHC50[] = "Controller: Off\r\n";
+extern "C" const char sHC51[] = "Controller: On\r\n";
+extern "C" const char sHC52[] = "Low Position Limit = %.1f %%\r\n";
+extern "C" const char sHC53[] = "High Position Limit = %.1f %%\r\n";
+extern "C" const char sHC54[] = "Characterization: ";
+extern "C" const char sHC55[] = "Linear\r\n";
+extern "C" const char sHC56[] = "Equal Percentage 30:1\r\n";
+extern "C" const char sHC57[] = "Equal Percentage 50:1\r\n";
+extern "C" const char sHC58[] = "Quick Open\r\n";
+extern "C" const char sHC59[] = "Custom\r\n";
+extern "C" const char sHC60[] = "Tight Shutoff = %.1f %%\r\n";
+extern "C" const char sHC61[] = "Bumpless Transfer: On\r\n";
+extern "C" const char sHC62[] = "Auto Tune Level = %d\r\n";
+extern "C" const char sHC63[] = "Signal Units = %s\r\n";
+extern "C" const char sHC64[] = "Position Units = %s\r\n";
+extern "C" const char sHC65[] = "Pressure Units = %s\r\n";
+extern "C" const char sHC66[] = "Language: English\r\n";
+extern "C" const char sHC67[] = "Language: French\r\n";
+extern "C" const char sHC68[] = "Language: German\r\n";
+extern "C" const char sHC150[] = "Controller Input: Second Current\r\n";
+extern "C" const char sHC151[] = "Controller Input: Pressure\r\n";
+extern "C" const char sHC152[] = "Controller Input: Signal\r\n";
+extern "C" const char sHC153[] = "Controller Input: Digital\r\n";
+extern "C" const char sHC154[] = "Controller Action: Direct\r\n";
+extern "C" const char sHC155[] = "Controller Action: Reverse\r\n";
+extern "C" const char sHC156[] = "Controller Output: Analog\r\n";
+
+// The controller's reads.
+extern "C" const char sHC80[] =
+    "Low PV = %.2f %s\r\nHigh PV = %.2f %s\r\nLow SP = %.2f %s\r\nHigh SP = %.2f %s\r\n";
+extern "C" const char sHC81[] = "KP = %d\r\nTI = %d\r\nTD = %d\r\nKD = %d\r\nBeta = %d\r\n";
+extern "C" const char sHC82[] =
+    "Low SP Limit = %.2f %s\r\nHigh SP Limit = %.2f %s\r\nLow Alarm = %.2f %s\r\n"
+    "High Alarm = %.2f %s\r\nOutput Rate Limit = %d\r\nDead Zone = %.2f %%\r\n";
+extern "C" const char sHC83[] = "On";
+extern "C" const char sHC84[] = "Off";
+extern "C" const char sHC85[] = "Direct";
+extern "C" const char sHC86[] = "Reverse";
+extern "C" const char sHC87[] = "Local";
+extern "C" const char sHC88[] = "Remote";
+extern "C" const char sHC89[] = "Alarms: %s\r\n";
+extern "C" const char sHC90[] = "Action: %s\r\n";
+extern "C" const char sHC91[] = "Setpoint Source: %s\r\n";
+extern "C" const char sHC92a[] = "Setpoint Tracking: %s\r\n";
+extern "C" const char sHC92[] = "PV Units = %s\r\n";
+extern "C" const char sHC93[] = "SP Units = %s\r\n";
+extern "C" const char sHC94[] = "Sample Time = %.2f s\r\n";
+extern "C" const char sHC100[] = "Initial Setpoint = %.2f\r\n";
+extern "C" const char sHC95[] = "Ratio Gain = %.3f\r\nRatio Bias = %.3f\r\n";
+extern "C" const char sHC96[] = "Setpoint: %s\r\nControl: %s\r\n";
+extern "C" const char sHC97[] = "Remote";
+extern "C" const char sHC98[] = "Local";
+extern "C" const char sHC101[] = "Automatic";
+
+// The Check page: its menu items, the I/P entry's range and the question before the valve moves.
+extern "C" const char sCL5_43[] = "Set I/P";
+extern "C" const char sCL5_44[] = "UnSet I/P";
+extern "C" const char sCL5_92[] = "The I/P value must lie between 1 and 5500.";
+extern "C" const char sCMON1b[] =
+    "The valve will move to the I/P value and no longer follow its input signal.\r\nContinue?";

@@ -1,0 +1,99 @@
+#pragma once
+// The Check page of Orlent JVP without widgets: its read-outs as a table over the bound
+// variables (141's raw counts, board temperature, I/P and controller output; the Monitor's
+// position, signal and pressure), the device side of the shared Check page model (141 without
+// wait on one block for the program's run, 160 with "IPOut", 158 and 157 alone), the identity
+// texts, and the page's menus. The device is read only while it is in Calibrate mode (the sheet
+// enables the page then). The widgets are behind Jvp1CheckView (tests record it). UI thread only.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "check/CheckPageModel.h"
+#include "sheet/Jvp1PageHooks.h"
+
+namespace kv::jvp {
+
+inline constexpr int kCheckTimer = 3;
+inline constexpr int kCheckManualMode = 32814;
+inline constexpr int kCheckPicture = 134;
+
+// The read-outs of the page, in display order.
+const std::vector<kv::appkit::CheckField>& Jvp1CheckFields();
+
+struct Jvp1CheckInfo {
+    std::string tag;
+    std::string descriptor;
+    std::string message;
+    std::string date;
+    std::string assembly;
+    std::string pressureUnit;
+};
+
+class Jvp1CheckView {
+public:
+    virtual ~Jvp1CheckView() = default;
+    // The read-outs in the table's order.
+    virtual void ShowReadings(const std::vector<std::string>& texts) = 0;
+    virtual void ShowInfo(const Jvp1CheckInfo& info) = 0;
+    virtual void ShowPicture(int bitmapId) = 0;
+    virtual void EnableSetIP(bool enable) = 0;
+    virtual void ClearSetIP() = 0;
+    virtual void LightIPLamp(bool lit) = 0;
+    virtual void SetTimer(int id, std::chrono::milliseconds period) = 0;
+    virtual void KillTimer(int id) = 0;
+};
+
+struct Jvp1CheckLinks {
+    // The Monitor's displayed mode (100: no answer).
+    std::function<int()> displayedMode;
+    // Posts Set Manual Mode to the Monitor page.
+    std::function<void()> manualMode;
+};
+
+class Jvp1CheckModel final : public PageHooks, private kv::appkit::CheckDevice {
+public:
+    Jvp1CheckModel(Jvp1CheckView& view, Jvp1CheckLinks links);
+    Jvp1CheckModel(const Jvp1CheckModel&) = delete;
+    Jvp1CheckModel& operator=(const Jvp1CheckModel&) = delete;
+
+    // `startAborted`: the program's start was given up; only the picture is shown.
+    void OnInitDialog(bool startAborted);
+    void OnSetActive();
+    void OnKillActive();
+    void OnTimer(int id);
+    void OnSetIP(const std::string& entry);
+    void OnUnSetIP();
+    void OnFullOpen();
+    void OnFullClosed();
+    void OnManualMode();
+    // The page's Tools and pop-up menu.
+    std::vector<kv::appkit::CheckMenuItem> MenuItems(bool trendDetached) const;
+    bool Enabled() const { return m_enabled; }
+    const kv::appkit::CheckPageModel& Model() const { return m_model; }
+
+    // PageHooks
+    void EnableControls(bool enable) override;
+    void RefreshValues() override;
+
+private:
+    // kv::appkit::CheckDevice
+    double Number(const kv::appkit::CheckField& field) const override;
+    void SetNumber(const kv::appkit::CheckField& field, double value) override;
+    bool PressureSensorsFitted() const override { return true; }
+    int Decimals(const kv::appkit::CheckField& field) const override;
+    int DisplayCode() const override;
+    int UserLevel() const override;
+    bool ReadRawBusy() override;
+    bool WriteIP(int value) override;
+    void FullStroke(bool open) override;
+
+    Jvp1CheckView& m_view;
+    Jvp1CheckLinks m_links;
+    kv::appkit::CheckPageModel m_model;
+    bool m_enabled = false;
+};
+
+}  // namespace kv::jvp

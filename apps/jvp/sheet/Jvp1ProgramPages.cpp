@@ -1,0 +1,72 @@
+#include "sheet/Jvp1ProgramPages.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+
+#include "check/Jvp1CheckPage.h"
+#include "kv/platform/Notifier.h"
+#include "sheet/Jvp1Sheet.h"
+#include "startup/Jvp1Globals.h"
+#include "status/Jvp1Status.h"
+#include "trend/TrendGlobals.h"
+
+namespace kv::jvp {
+
+namespace jvp1_program_pages {
+
+bool TrendDetached() {
+    return kv::appkit::DetachedTrend() != nullptr;
+}
+
+// Set Manual Mode runs on the Monitor page after the asking page's handler has returned.
+void PostManualMode(Jvp1Pages& pages) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&pages] {
+            if (MonitorHooks* monitor = pages.Hooks().monitor) {
+                monitor->OnSetManualMode();
+                return;
+            }
+            kv::platform::GetNotifier().MessageBox(
+                std::string("Changing the mode is ") + kNotAvailableYet, kProgramTitle,
+                MB_OK | MB_ICONINFORMATION);
+        },
+        Qt::QueuedConnection);
+}
+
+void BuildStatusMenu(Jvp1Pages& pages, QMenu& menu) {
+    pages.AddSheetCommand(menu, kSheetCommandReportSetup, "sCL5_34");
+    pages.AddSheetCommand(menu, kSheetCommandReport, "sCL5_35");
+    menu.addSeparator();
+    pages.AddSheetCommand(menu, kSheetCommandDetachTrend, "sCL5_28", TrendDetached());
+    pages.AddSheetCommand(menu, kStatusHelpCommand, "sCL5_23");
+}
+
+}  // namespace jvp1_program_pages
+
+using namespace jvp1_program_pages;
+
+int DisplayedMode(Jvp1Pages& pages) {
+    if (MonitorHooks* monitor = pages.Hooks().monitor) {
+        return monitor->DisplayedMode();
+    }
+    return *BoundBytes("Mode");
+}
+
+void InstallJvp1Pages(Jvp1Pages& pages) {
+    auto* status = CreateJvp1StatusPage({[&pages] { return DisplayedMode(pages); },
+                                         [&pages](QMenu& menu) { BuildStatusMenu(pages, menu); }});
+    pages.SetPage(Jvp1Page::Status, status,
+                  [status](QMenu& menu) { status->BuildToolsMenu(menu); });
+
+    Jvp1CheckPageLinks links;
+    links.model.displayedMode = [&pages] { return DisplayedMode(pages); };
+    links.model.manualMode = [&pages] { PostManualMode(pages); };
+    links.sheetCommand = [&pages](int id) { pages.RunSheetCommand(id); };
+    links.trendDetached = TrendDetached;
+    auto* check = new Jvp1CheckPage(std::move(links));
+    pages.SetPage(Jvp1Page::Check, check, [check](QMenu& menu) { check->BuildCheckMenu(menu); });
+    pages.MutableHooks().check = &check->Model();
+}
+
+}  // namespace kv::jvp

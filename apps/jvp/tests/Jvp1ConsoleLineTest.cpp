@@ -1,0 +1,207 @@
+// The console of Orlent JVP on the simulated JVP through the real server: which lines send what,
+// the checks before a write or a clear (access level, assembly number range, mode), the dialogs'
+// answers, separators, and the reply on a noisy line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Jvp1LineFixture.h"
+#include "console/HartConsole.h"
+#include "console/Jvp1Console.h"
+#include "kv/rc/ProgramTexts.h"
+
+namespace kv::jvp::console_line_test {
+namespace {
+
+using kv::hartsim::Fault;
+using kv::hartsim::FaultKind;
+
+std::string Rc(const char* symbol) {
+    return std::string(kv::rc::ProgramText(symbol));
+}
+
+template <class Param>
+class Jvp1ConsoleLineBase : public test::Jvp1LineWith<Param> {
+protected:
+    Jvp1ConsoleLineBase() {
+        m_hooks.inputText = [this](const std::string& prompt) -> std::optional<std::string> {
+            m_prompts.push_back(prompt);
+            return m_text;
+        };
+        m_hooks.inputInteger = [this](const std::string& prompt) -> std::optional<std::int32_t> {
+            m_prompts.push_back(prompt);
+            return m_number;
+        };
+        m_hooks.refreshPages = [this] { ++m_refreshes; };
+        m_hooks.showCustomCurve = [this] { ++m_curves; };
+    }
+
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : this->m_notifier.Boxes()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    Jvp1ConsoleHooks m_hooks;
+    std::optional<std::string> m_text;
+    std::optional<std::int32_t> m_number;
+    std::vector<std::string> m_prompts;
+    int m_refreshes = 0;
+    int m_curves = 0;
+};
+
+using Jvp1ConsoleLineTest = Jvp1ConsoleLineBase<test::Jvp1LineCase>;
+
+TEST_F(Jvp1ConsoleLineTest, TheListHoldsThe32LinesWithThreeSeparators) {
+    const std::vector<std::string>& lines = Jvp1ConsoleLines();
+    ASSERT_EQ(lines.size(), 32U);
+    EXPECT_EQ(lines.front(), "000 Read Identifier");
+    EXPECT_EQ(lines.back(), "141 Read Raw Data");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("--------")), 3);
+}
+
+struct LineCase {
+    const char* name;
+    const char* line;
+    std::uint8_t mode;  // the device's at power-up
+    int level;
+    std::optional<std::int32_t> number;
+    std::vector<int> wire;
+    std::vector<const char*> boxes;    // symbols
+    std::optional<std::string> reply;  // nothing: the output stays
+    const char* contains = nullptr;    // instead of the whole reply
+    int refreshes = 0;
+};
+
+using Jvp1ConsoleLineCaseTest = Jvp1ConsoleLineBase<LineCase>;
+
+TEST_P(Jvp1ConsoleLineCaseTest, TheLineSendsWhatItMayAndShowsTheReply) {
+    const LineCase& c = GetParam();
+    kv::hartsim::JvpOptions options;
+    options.mode = c.mode;
+    StartLine(options);
+    m_number = c.number;
+    RunProgram(
+        [&] {
+            const std::optional<std::string> reply = RunJvp1ConsoleLine(c.line, m_hooks);
+            EXPECT_EQ(Commands(), c.wire);
+            std::vector<std::string> boxes;
+            for (const char* symbol : c.boxes) {
+                boxes.push_back(Rc(symbol));
+            }
+            EXPECT_EQ(BoxTexts(), boxes);
+            ASSERT_EQ(reply.has_value(), c.reply.has_value() || c.contains != nullptr);
+            if (c.contains != nullptr) {
+                EXPECT_NE(reply->find(c.contains), std::string::npos) << *reply;
+            } else if (reply) {
+                EXPECT_EQ(*reply, *c.reply);
+            }
+            EXPECT_EQ(m_refreshes, c.refreshes);
+        },
+        c.level);
+}
+
+const LineCase kLineCases[] = {
+    {"Identity", "000 Read Identifier", 3, 9, {}, {0}, {}, {}, "Manufacturer ID = 101\r\n"},
+    {"Separator", "--------", 3, 9, {}, {}, {}, std::nullopt},
+    {"LargestAssemblyNumber", "019 Write Final Assembly", 4, 9, 16777215, {19}, {}, "", nullptr, 1},
+    {"AssemblyNumberTooLarge",
+     "019 Write Final Assembly",
+     4,
+     9,
+     16777216,
+     {},
+     {"sCF3_20"},
+     std::nullopt},
+    {"NegativeAssemblyNumber", "019 Write Final Assembly", 4, 9, -1, {}, {"sCF3_20"}, std::nullopt},
+    {"AssemblyCancelled", "019 Write Final Assembly", 4, 9, std::nullopt, {}, {}, std::nullopt},
+    {"WriteBelowLevel2", "019 Write Final Assembly", 4, 1, 5, {}, {"sGen1"}, std::nullopt},
+    {"MessageBelowLevel2", "017 Write Message", 4, 1, {}, {}, {"sGen1"}, std::nullopt},
+    {"TagBelowLevel2", "018 Write Tag & Descriptor", 4, 1, {}, {}, {"sGen1"}, std::nullopt},
+    {"ClearInConfigure", "138 Clear Status", 5, 9, {}, {}, {"sHC402"}, std::nullopt},
+    {"ClearInCalibrate", "138 Clear Status", 6, 9, {}, {}, {"sHC402"}, std::nullopt},
+    {"ClearInManual", "138 Clear Status", 4, 9, {}, {138}, {}, ""},
+    // The device takes no write in Normal mode: the console says the command failed and the
+    // pages are not refreshed.
+    {"WriteRefusedByTheDevice", "019 Write Final Assembly", 3, 9, 7, {19}, {}, "Failed"},
+    {"NoFaults", "136 Read Status", 3, 9, {}, {136}, {}, {}, "No faults"},
+    {"Configuration", "210 Read Configuration", 3, 9, {}, {210}, {}, {}, "Controller Option:"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, Jvp1ConsoleLineCaseTest, ::testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Jvp1ConsoleLineTest, TheStatusShowsFaultsOneAndTwoOnce) {
+    kv::hartsim::JvpOptions options;
+    options.faults = {0x06, 0x00, 0x00, 0x00};
+    StartLine(options);
+    RunProgram([&] { EXPECT_EQ(RunJvp1ConsoleLine("136 Read Status", m_hooks), Rc("sHC20")); });
+}
+
+TEST_F(Jvp1ConsoleLineTest, AnAcceptedWriteRefreshesThePagesAndUpperCasesTheMessage) {
+    kv::hartsim::JvpOptions options;
+    options.mode = 4;
+    StartLine(options);
+    m_text = "valve at tank 3";
+    RunProgram([&] {
+        EXPECT_EQ(RunJvp1ConsoleLine("017 Write Message", m_hooks), std::string());
+        EXPECT_EQ(m_prompts, std::vector<std::string>{Rc("sHC6a")});
+        EXPECT_EQ(m_refreshes, 1);
+        const std::optional<std::string> readBack = RunJvp1ConsoleLine("012 Read Message", m_hooks);
+        ASSERT_TRUE(readBack.has_value());
+        EXPECT_EQ(readBack->rfind("Message = VALVE AT TANK 3", 0), 0U) << *readBack;
+    });
+}
+
+TEST_F(Jvp1ConsoleLineTest, CustomCharacterizationOpensTheCurveAfterItsRead) {
+    StartLine();
+    RunProgram([&] {
+        (void)RunJvp1ConsoleLine("211 Read Custom Characterization", m_hooks);
+        EXPECT_EQ(Commands(), std::vector<int>{211});
+        EXPECT_EQ(m_curves, 1);
+    });
+}
+
+// Replies lost, late, from the wrong address or busy: the server's tries carry a read, and when
+// no reply comes at all the console says so instead of showing stale values as the reply.
+TEST_F(Jvp1ConsoleLineTest, ANoisyLineGivesTheReplyOrFailed) {
+    struct NoiseCase {
+        const char* name;
+        std::vector<Fault> faults;
+        bool answered;
+    };
+    const NoiseCase cases[] = {
+        {"NoReplyOnce", {{FaultKind::NoReply}}, true},
+        {"WrongAddress", {{FaultKind::WrongAddress}}, true},
+        {"Busy", {{FaultKind::Busy}}, true},
+        {"Late", {{FaultKind::Delayed}}, false},
+        {"LineGone",
+         {{FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}},
+         false},
+    };
+    StartLine();
+    RunProgram([&] {
+        for (const NoiseCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            m_line.ScriptFaults(0, c.faults);
+            const std::optional<std::string> reply =
+                RunJvp1ConsoleLine("012 Read Message", m_hooks);
+            ASSERT_TRUE(reply.has_value());
+            if (c.answered) {
+                EXPECT_EQ(reply->rfind("Message = ", 0), 0U) << *reply;
+            } else {
+                EXPECT_EQ(*reply, kv::appkit::kConsoleFailed);
+            }
+        }
+        EXPECT_TRUE(m_notifier.Boxes().empty());
+    });
+}
+
+}  // namespace
+}  // namespace kv::jvp::console_line_test
