@@ -37,6 +37,7 @@ constexpr int kMessageChars = 32;
 constexpr int kConsoleAnswered = 1;
 constexpr int kResponseCodeShift = 8;
 constexpr int kCmdReadVariables = 3;
+constexpr int kCmdReadIdByTag = 11;
 // The controller's dead zone counts 25/4096 % per step.
 constexpr double kCtrlDeadZoneStep = 0.006103515625;
 constexpr double kPCountStep = 0.05;
@@ -248,7 +249,7 @@ const std::vector<std::string>& Jvp1ConsoleLines() {
 
 int PrepareConsoleCommand(int command, CmdCtrlBlock& block, const Jvp1ConsoleHooks& hooks) {
     switch (command) {
-        case 11:
+        case kCmdReadIdByTag:
             // A device with another tag does not answer: no error box for that.
             block.m_ShowErrors = 0;
             return PrepareText("sHC7", "Tag", kTagChars, hooks);
@@ -431,7 +432,8 @@ std::string FormatConsoleResponse(const CmdCtrlBlock& block) {
         case 221:
             return LoopConfigurationText();
         case kConsoleStatusOfVariables:
-            return kv::appkit::HartStatusText(block.m_RspWord);
+            return kv::appkit::HartStatusText(block.m_RspWord,
+                                              kv::appkit::StatusBit1Text::NonPrimeVariable);
         default:
             return std::string();
     }
@@ -458,6 +460,9 @@ std::optional<std::string> RunJvp1ConsoleLine(std::string_view line,
     options.formatResponse = [](const kv::appkit::ConsoleLine&, const CmdCtrlBlock& block) {
         return FormatConsoleResponse(block);
     };
+    // The tag searched for goes out from the bound tag; the connected device's comes back after.
+    options.tagGuard = kv::appkit::ConsoleTagGuard{
+        kCmdReadIdByTag, std::span<std::uint8_t>(BoundBytes("Tag"), kTagChars)};
     std::optional<std::string> text = kv::appkit::RunConsoleLine(line, options);
     if ((answered == 17 || answered == 18 || answered == 19) && hooks.refreshPages) {
         hooks.refreshPages();

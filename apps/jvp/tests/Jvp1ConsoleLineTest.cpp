@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,6 +157,35 @@ TEST_F(Jvp1ConsoleLineTest, AnAcceptedWriteRefreshesThePagesAndUpperCasesTheMess
         const std::optional<std::string> readBack = RunJvp1ConsoleLine("012 Read Message", m_hooks);
         ASSERT_TRUE(readBack.has_value());
         EXPECT_EQ(readBack->rfind("Message = VALVE AT TANK 3", 0), 0U) << *readBack;
+    });
+}
+
+// The tag searched for goes out upper-cased; whether a device answers or not, the bound tag is
+// the connected device's again afterwards, so a later Write Tag cannot rename the device.
+TEST_F(Jvp1ConsoleLineTest, ReadIdByTagSearchesAndLeavesTheBoundTagTheDevicesOwn) {
+    struct TagCase {
+        const char* typed;
+        bool found;
+    };
+    StartLine();
+    RunProgram([&] {
+        std::memcpy(BoundBytes("Tag"), "JVP     ", 8);
+        for (const TagCase& c : {TagCase{"jvp", true}, TagCase{"other", false}}) {
+            SCOPED_TRACE(c.typed);
+            m_text = c.typed;
+            m_prompts.clear();
+            const std::optional<std::string> reply =
+                RunJvp1ConsoleLine("011 Read ID from Tag", m_hooks);
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(m_prompts, std::vector<std::string>{Rc("sHC7")});
+            if (c.found) {
+                EXPECT_EQ(reply->rfind("Manufacturer ID = 101", 0), 0U) << *reply;
+            } else {
+                EXPECT_EQ(*reply, Rc("sHC500"));
+            }
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(BoundBytes("Tag")), 8), "JVP     ");
+        }
+        EXPECT_TRUE(m_notifier.Boxes().empty()) << "no box for a tag no device has";
     });
 }
 
