@@ -17,6 +17,7 @@
 #include "dialogs/DialogBase.h"
 #include "positioner/Characterization.h"
 
+class QGridLayout;
 class QLineEdit;
 
 namespace kv::curveforge {
@@ -67,7 +68,7 @@ protected:
     void OnOK() override;
 
 private:
-    void BuildTable(class QGridLayout& grid);
+    void BuildTable(QGridLayout& grid);
     void SetTabOrder(QWidget* ok, QWidget* cancel, QWidget* capture);
     void ShowColumns();
     void FocusFirstEdit();
