@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "kv/rc/ProgramTexts.h"
+#include "check/CheckMenu.h"
 #include "startup/Jvp1Globals.h"
 #include "status/LampColors.h"
 #include "ui/ColorRef.h"
@@ -27,11 +27,6 @@ QLineEdit* CheckReadout(const QString& name) {
     edit->setObjectName(name);
     edit->setReadOnly(true);
     return edit;
-}
-
-QString CheckRcText(const char* symbol) {
-    const std::string_view text = kv::rc::ProgramText(symbol);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace jvp1_check_page
@@ -154,19 +149,9 @@ void Jvp1CheckPage::OnCommand(int id) {
 }
 
 void Jvp1CheckPage::BuildCheckMenu(QMenu& menu) {
-    menu.clear();
     const bool detached = m_links.trendDetached && m_links.trendDetached();
-    for (const kv::appkit::CheckMenuItem& item : m_model->MenuItems(detached)) {
-        if (item.id == kv::appkit::kCheckMenuSeparator) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(CheckRcText(item.textSymbol));
-        action->setObjectName(QStringLiteral("check%1").arg(item.id));
-        action->setEnabled(!item.greyed);
-        const int id = item.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
+    kv::appkit::FillCheckMenu(menu, m_model->MenuItems(detached), this,
+                              [this](int id) { OnCommand(id); });
 }
 
 void Jvp1CheckPage::contextMenuEvent(QContextMenuEvent* event) {

@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "kv/rc/ProgramTexts.h"
+#include "check/CheckMenu.h"
 #include "sheet/MainSheet.h"
 #include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
@@ -27,11 +27,6 @@ QLineEdit* CheckReadout(const char* name) {
     edit->setObjectName(QString::fromUtf8(name));
     edit->setReadOnly(true);
     return edit;
-}
-
-QString CheckRcText(const char* symbol) {
-    const std::string_view text = kv::rc::ProgramText(symbol);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -163,20 +158,9 @@ void Jvp2xrCheckPage::OnCommand(int id) {
 }
 
 void Jvp2xrCheckPage::BuildCheckMenu(QMenu& menu) {
-    menu.clear();
     // The program's trend cannot be detached yet; its entry says so.
-    for (const kv::appkit::CheckMenuItem& item :
-         m_model->MenuItems(kv::appkit::DetachedTrend() == nullptr)) {
-        if (item.id == kv::appkit::kCheckMenuSeparator) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(CheckRcText(item.textSymbol));
-        action->setObjectName(QStringLiteral("check%1").arg(item.id));
-        action->setEnabled(!item.greyed);
-        const int id = item.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    }
+    kv::appkit::FillCheckMenu(menu, m_model->MenuItems(kv::appkit::DetachedTrend() == nullptr),
+                              this, [this](int id) { OnCommand(id); });
 }
 
 void Jvp2xrCheckPage::contextMenuEvent(QContextMenuEvent* event) {
