@@ -205,6 +205,29 @@ TEST_F(CDiagReportWriterTest, AnotherProgramsTypeTextsAndNameIndent) {
     EXPECT_NE(Report(options).find(Line("\tN/A")), std::string::npos);
 }
 
+TEST_F(CDiagReportWriterTest, NamesAndLinesCannotBreakTheDocument) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"braces and backslash", "FV{1}\\par", "FV\\{1\\}\\\\par"},
+        {"Latin-1 letter", "Vanne \xc3\xa9", "Vanne \\'e9"},
+        {"wider than Latin-1", "\xe4\xb8\xad-7", "?-7"},
+        {"not UTF-8", "A\xff", "A\\'ff"},
+        {"cut sequence", "B\xc3", "B\\'c3"},
+    };
+    m_owner.types = {1, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_owner.names[0] = c.text;
+        m_owner.texts[0] = {c.text};
+        const std::string report = Report();
+        EXPECT_NE(report.find(Line("  " + c.written) + Line("\t" + c.written)), std::string::npos);
+    }
+}
+
 TEST_F(CDiagReportWriterTest, WithoutAPictureOnTheClipboardTheGraphPageKeepsItsLines) {
     m_picture.reset();
     m_owner.types = {0, 0, 0};
