@@ -30,6 +30,14 @@ TEST(PaddedTextTest, FillsExactlyTheWidth) {
     }
 }
 
+TEST(PaddedTextTest, TheUpperCaseCopyFillsTheWidthToo) {
+    std::string buffer(9, '#');
+    CopyUpperPadded("abc", std::span(buffer.data(), 8));
+    EXPECT_EQ(buffer, "ABC     #");
+    CopyUpperPadded("jvp2-tag1x", std::span(buffer.data(), 8));
+    EXPECT_EQ(buffer, "JVP2-TAG#");
+}
+
 TEST(PaddedTextTest, AnEmptyFieldGetsNothing) {
     std::string buffer = "#";
     CopyPaddedText("ABC", std::span(buffer.data(), 0));

@@ -9,6 +9,7 @@
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "helpers/PaddedText.h"
+#include "helpers/TextTable.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -121,32 +122,17 @@ std::optional<int> WriteRefusal(bool checkAccess) {
 }
 
 void StorePadded(const char* name, const std::string& text, int width) {
-    std::string upper = text;
-    for (char& c : upper) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    kv::devframework::CopyPaddedText(
-        upper, std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width));
+    kv::devframework::CopyUpperPadded(
+        text, std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width));
 }
 
 int PrepareTagData(const Jvp2xrConsoleHooks& hooks) {
-    if (!hooks.inputTagData) {
-        return kStop;
-    }
-    const std::uint8_t* date = BoundBytes("Date");
-    const ConsoleTagData preset{BoundText("Tag"), BoundText("Descriptor"), date[0], date[1],
-                                date[2]};
-    const std::optional<ConsoleTagData> data = hooks.inputTagData(preset);
-    if (!data) {
-        return kStop;
-    }
-    StorePadded("Tag", data->tag, kTagChars);
-    StorePadded("Descriptor", data->descriptor, kDescriptorChars);
-    std::uint8_t* out = BoundBytes("Date");
-    out[0] = data->day;
-    out[1] = data->month;
-    out[2] = data->year;
-    return kSend;
+    const auto field = [](const char* name, std::size_t width) {
+        return std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width);
+    };
+    return kv::appkit::RequestTagData(hooks, field("Tag", kTagChars),
+                                      field("Descriptor", kDescriptorChars),
+                                      std::span<std::uint8_t, 3>(BoundBytes("Date"), 3));
 }
 
 std::string IdentityText() {
@@ -184,16 +170,7 @@ std::string VariablesText() {
 
 // The switch's state among sHC302's texts (one a line); a state past them shows its number.
 std::string SwitchText(std::uint8_t state) {
-    const std::string_view all = kv::rc::ProgramText("sHC302");
-    std::size_t start = 0;
-    for (std::uint8_t i = 0; start <= all.size(); ++i) {
-        const std::size_t end = std::min(all.find('\n', start), all.size());
-        if (i == state) {
-            return std::string(all.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return Int(state);
+    return kv::devframework::TableLine(kv::rc::ProgramText("sHC302"), state).value_or(Int(state));
 }
 
 std::string SwitchesText() {
@@ -522,8 +499,7 @@ std::string FormatCommandResponse(const CmdCtrlBlock& block) {
         case 0:
             return IdentityText();
         case 11:
-            return block.m_Status == 1 && ((block.m_RspWord >> 8) & 0xFF) == 0 ? IdentityText()
-                                                                                : Rc("sHC500");
+            return kv::appkit::TagSearchAnswered(block) ? IdentityText() : Rc("sHC500");
         case 1:
             return Fill("sHC2", {Num("%.2f", Bound<float>("Pos")), Unit("PosUnits")});
         case 2:
@@ -602,34 +578,18 @@ std::string FormatCommandResponse(const CmdCtrlBlock& block) {
 
 std::optional<std::string> RunJvp2xrConsoleLine(std::string_view line,
                                                 const Jvp2xrConsoleHooks& hooks) {
-    kv::appkit::HartConsoleOptions options;
-    options.caption = kProgramTitle;
-    options.requestValues = [&hooks](const kv::appkit::ConsoleLine& l, CmdCtrlBlock& block) {
-        return PrepareConsoleCommand(l.command, block, hooks);
+    kv::appkit::TableConsoleProgram program;
+    program.caption = kProgramTitle;
+    program.prepare = [&hooks](int command, CmdCtrlBlock& block) {
+        return PrepareConsoleCommand(command, block, hooks);
     };
-    options.send = [](const kv::appkit::ConsoleLine& l, CmdCtrlBlock& block) {
-        Jvp2xrMonitorModel::Send(l.command, block);
-        // The reply text goes by the block's command, whatever server answered.
-        block.m_Cmd = l.command;
+    program.send = Jvp2xrMonitorModel::Send;
+    program.postProcess = [](int command) {
+        PostProcessCommandData(static_cast<unsigned>(command));
     };
-    int answered = -1;
-    options.afterAnswer = [&answered](const kv::appkit::ConsoleLine& l) {
-        PostProcessCommandData(static_cast<unsigned>(l.command));
-        answered = l.command;
-    };
-    options.formatResponse = [](const kv::appkit::ConsoleLine&, const CmdCtrlBlock& block) {
-        return FormatCommandResponse(block);
-    };
-    std::optional<std::string> text = kv::appkit::RunConsoleLine(line, options);
-    // After an answered request, once its text is ready: the pages, or the curve of 211.
-    if ((answered == 17 || answered == 18 || answered == 19) && hooks.refreshPages) {
-        hooks.refreshPages();
-    }
-    if (answered == 211 && IsCommandSupported(kCmdCustomCurveMemory) != 0 &&
-        hooks.showCustomCurve) {
-        hooks.showCustomCurve();
-    }
-    return text;
+    program.format = FormatCommandResponse;
+    program.keepsCustomCurve = [] { return IsCommandSupported(kCmdCustomCurveMemory) != 0; };
+    return kv::appkit::RunTableConsoleLine(line, program, hooks);
 }
 
 }  // namespace kv::jvp2xr

@@ -18,8 +18,6 @@
 #include "configure/Jvp2xrCurveDialogs.h"
 #include "dialogs/CDebugDlg.h"
 #include "dialogs/CDevicePictureDlg.h"
-#include "dialogs/CInputTagDataDlg.h"
-#include "dialogs/CInputValueDlg.h"
 #include "hart/HartLock.h"
 #include "helpers/Jvp2xrBound.h"
 #include "io/ProcessHartIO.h"
@@ -216,38 +214,7 @@ QWidget* Jvp2xrMonitorPage::ConsoleBox() {
 
 void Jvp2xrMonitorPage::OnSendCmd() {
     Jvp2xrConsoleHooks hooks;
-    hooks.inputText = [this](const std::string& prompt) -> std::optional<std::string> {
-        CInputValueDlg dialog(this);
-        dialog.m_Prompt = prompt;
-        dialog.SetTextMode(true);
-        if (dialog.DoModal() != IDOK) {
-            return std::nullopt;
-        }
-        return dialog.m_Text;
-    };
-    hooks.inputInteger = [this](const std::string& prompt) -> std::optional<std::int32_t> {
-        CInputValueDlg dialog(this);
-        dialog.m_Prompt = prompt;
-        dialog.m_ValueType = CInputValueDlg::kIntegerType;
-        if (dialog.DoModal() != IDOK) {
-            return std::nullopt;
-        }
-        return dialog.m_IntValue;
-    };
-    hooks.inputTagData = [this](const ConsoleTagData& preset) -> std::optional<ConsoleTagData> {
-        CInputTagDataDlg dialog(this);
-        dialog.m_Tag = preset.tag;
-        dialog.m_Descriptor = preset.descriptor;
-        dialog.m_Day = preset.day;
-        dialog.m_Month = preset.month;
-        dialog.m_Year = preset.year;
-        dialog.m_UseCallerDate = true;
-        if (dialog.DoModal() != IDOK) {
-            return std::nullopt;
-        }
-        return ConsoleTagData{dialog.m_Tag, dialog.m_Descriptor, dialog.m_Day, dialog.m_Month,
-                              dialog.m_Year};
-    };
+    kv::appkit::SetConsoleDialogs(hooks, this);
     hooks.refreshPages = [this] { RefreshPages(); };
     hooks.showCustomCurve = [this] {
         (void)RunCustomCharacterization(Jvp2xr().boundValues.Custom, false, this,

@@ -1,20 +1,8 @@
-#include "helpers/JvpHelpers.h"
+#include "helpers/TextTable.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string>
 
-#include "helpers/PaddedText.h"
-
-namespace kv::jvp4000 {
-
-void CopyUpperPadded(std::string_view text, std::span<char> field) {
-    std::string upper(text);
-    for (char& c : upper) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    kv::devframework::CopyPaddedText(upper, field);
-}
+namespace kv::devframework {
 
 std::optional<std::string> TableLine(std::string_view table, int line) {
     std::size_t start = 0;
@@ -28,4 +16,4 @@ std::optional<std::string> TableLine(std::string_view table, int line) {
     return std::nullopt;
 }
 
-}  // namespace kv::jvp4000
+}  // namespace kv::devframework

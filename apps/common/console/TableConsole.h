@@ -1,0 +1,83 @@
+#pragma once
+// The HART console of the table-driven programs, whose requests and replies travel through the
+// server's command tables on bound variables: the dialogs a request asks for, the page work
+// after an answer, and the run of a list line on the console core. The programs differ in their
+// command rules, texts and hooks only. UI thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/HartConsole.h"
+
+class CmdCtrlBlock;
+class QWidget;
+
+namespace kv::appkit {
+
+// What the tag-data dialog shows and gives back.
+struct ConsoleTagData {
+    std::string tag;
+    std::string descriptor;
+    std::uint8_t day = 0;
+    std::uint8_t month = 0;
+    std::uint8_t year = 0;  // years since 1900
+};
+
+// The dialogs and page work the console needs; a missing function cancels its dialog or does
+// nothing.
+struct TableConsoleHooks {
+    // Input Value with the prompt: the text as typed (kind 0), nothing on Cancel.
+    std::function<std::optional<std::string>(const std::string& prompt)> inputText;
+    // Input Value, integer kind.
+    std::function<std::optional<std::int32_t>(const std::string& prompt)> inputInteger;
+    // Input Tag Data preset with the bound values.
+    std::function<std::optional<ConsoleTagData>(const ConsoleTagData& preset)> inputTagData;
+    // The main sheet refreshes its pages (after an answered 17, 18, 19).
+    std::function<void()> refreshPages;
+    // The custom characterization, read-only, on the bound "Custom" (after an answered 211).
+    std::function<void()> showCustomCurve;
+};
+
+// The program's side of a run.
+struct TableConsoleProgram {
+    std::string caption;  // of a failure box
+    // -9 (kConsoleRefused) not supported, 1 (kConsoleSend) send, any other value stop.
+    std::function<int(int command, CmdCtrlBlock& block)> prepare;
+    // Sends the line's command through the server; throws for a failed server call.
+    std::function<void(int command, CmdCtrlBlock& block)> send;
+    // The conversions of the bound values after an answer.
+    std::function<void(int command)> postProcess;
+    // The reply text of the block's command (the line's) from the bound values.
+    std::function<std::string(const CmdCtrlBlock& block)> format;
+    // After an answered 211: whether the device keeps a curve to show. Absent: it does.
+    std::function<bool()> keepsCustomCurve;
+    // Read ID by Tag's search text leaves the bound tag as it was.
+    std::optional<ConsoleTagGuard> tagGuard;
+};
+
+// Write Tag and Descriptor's request: the tag-data dialog preset with the bound fields (each
+// text up to its first zero); OK stores the texts upper-cased and blank-filled and the three date
+// bytes (day, month, years since 1900). kConsoleSend, or 2 when the dialog is cancelled or
+// missing.
+int RequestTagData(const TableConsoleHooks& hooks, std::span<char> tag, std::span<char> descriptor,
+                   std::span<std::uint8_t, 3> date);
+
+// Read ID by Tag found a device: answered with response code 0.
+bool TagSearchAnswered(const CmdCtrlBlock& block);
+
+// "Send Cmd" on a line: the output's new text, or nothing when it stays as it is (a separator,
+// a stopped request). A line's number from 1000 on is the program's own (the block's command
+// is set to it after the send, whatever the server put there).
+std::optional<std::string> RunTableConsoleLine(std::string_view line,
+                                               const TableConsoleProgram& program,
+                                               const TableConsoleHooks& hooks);
+
+// The console's dialogs (Input Value as text and as integer, Input Tag Data opening with the
+// preset's date) with `parent` as their parent.
+void SetConsoleDialogs(TableConsoleHooks& hooks, QWidget* parent);
+
+}  // namespace kv::appkit
