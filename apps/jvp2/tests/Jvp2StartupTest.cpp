@@ -18,6 +18,7 @@
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp2Globals.h"
+#include "startup/Jvp2Parameters.h"
 
 namespace kv::jvp2::jvp2_startup_test {
 namespace {

@@ -38,3 +38,112 @@ extern "C" const char sLin5[] = "Lever arm length L1 of the compound lever must 
 extern "C" const char sLin6[] = "Lever arm 2 length L2 must be between 0.1 and 20.";
 extern "C" const char sLin7[] = "Offset length L3 must be between 0.1 and twice L1.";
 extern "C" const char sLin8[] = "The linkage cannot be closed with these lengths.";
+
+// The Monitor's HART console: prompts, refusals and reply texts. Every "%s" takes a value the
+// program has already turned into text; the tables sHC200 and sHC302 hold one entry a line.
+extern "C" const char sGen1[] = "Your user level does not allow this command.";
+extern "C" const char sHC7[] = "Tag to look for";
+extern "C" const char sHC6a[] = "Message (up to 32 characters)";
+extern "C" const char sHC11a[] = "Final assembly number";
+extern "C" const char sCF3_19[] = "The assembly number must be between 0 and 16777215.";
+extern "C" const char sHC1[] =
+    "Manufacturer ID = %s\r\nDevice Type = %s\r\nPreambles = %s\r\nCommand Revision = %s\r\n"
+    "Hardware Revision = %s\r\nTransmitter Revision = %s\r\nSoftware Revision = %s\r\n"
+    "Flags = %s\r\nDevice ID = %s\r\n";
+extern "C" const char sHC500[] = "No device answered with that tag.\r\n";
+extern "C" const char sHC2[] = "Position = %s %s\r\n";
+extern "C" const char sHC3[] = "Signal = %s mA\r\nSignal = %s %%\r\n";
+extern "C" const char sHC4[] = "Signal = %s mA\r\n";
+extern "C" const char sHC5[] = "Variable %s = %s %s\r\n";
+extern "C" const char sHC6[] = "Message = %s\r\n";
+extern "C" const char sHC10[] = "Tag = %s\r\nDescriptor = %s\r\nDate = %s\r\n";
+extern "C" const char sHC11[] = "Final Assembly Number = %s\r\n";
+extern "C" const char sHC12a[] =
+    "Position Error Band = %s %%\r\nPosition Error Time 1 = %s s\r\n"
+    "Position Error Time 2 = %s s\r\nNear Closed = %s %%\r\n";
+extern "C" const char sHC13a[] = "Low Signal = %s %s\r\nHigh Signal = %s %s\r\n";
+extern "C" const char sHC14a[] = "Response Time Open = %s s\r\nResponse Time Closed = %s s";
+extern "C" const char sCL5_51b[] =
+    "Friction = %s %s (%s %% of the spring range)\r\nLower Spring Range = %s %s\r\n"
+    "Upper Spring Range = %s %s\r\nLow Pressure = %s %s\r\nHigh Pressure = %s %s\r\n";
+extern "C" const char sHC15[] =
+    "Travel = %s\r\nCycles = %s\r\nTime Open = %s\r\nTime Closed = %s\r\nTime Near Closed = %s\r\n";
+extern "C" const char sHC16[] =
+    "P = %s\r\nI = %s\r\nD = %s\r\nP Adjust = %s\r\nBeta = %s\r\nDamping = %s\r\n"
+    "Dead Zone = %s %%\r\nPosition Compensation = %s\r\n";
+extern "C" const char sHC99a[] =
+    "Raw Signal = %s\r\nRaw Position = %s\r\nIP Output = %s\r\nLow Position Stop = %s\r\n"
+    "High Position Stop = %s\r\nLow Temperature = %s\r\nHigh Temperature = %s\r\n"
+    "Temperature = %s\r\n";
+// Output switch 1: its function, normal state, value and state.
+extern "C" const char sHC201[] =
+    "Switch 1 Function = %s\r\nSwitch 1 Normally %s\r\nSwitch 1 Value = %s %%\r\n"
+    "Switch 1 is %s\r\n";
+extern "C" const char sHC200[] =
+    "Disabled\nFailure Mode\nReserved\nPosition Error\nTight Shutoff\nLow Position Limit\n"
+    "High Position Limit\nManual Mode";
+extern "C" const char sHC302[] = "Closed\nOpen";
+extern "C" const char sHC312a[] = "The output switch is not installed.\r\n";
+// Command 136: no current fault, the history heading, the fault bits.
+extern "C" const char sHC18[] = "No Current Faults\r\n";
+extern "C" const char sHC299[] = "Fault History:\r\n";
+extern "C" const char sHC280[] = "Reset \r\n";
+extern "C" const char sHC281[] = "Low Power \r\n";
+extern "C" const char sHC282[] = "Actuator Error \r\n";
+extern "C" const char sHC283[] = "Air Supply Low \r\n";
+extern "C" const char sHC19[] = "Position Error \r\n";
+extern "C" const char sHC32[] = "Position Error Failsafe \r\n";
+extern "C" const char sHC27[] = "Keypad Fault \r\n";
+extern "C" const char sHC29[] = "Signal Out of Range \r\n";
+extern "C" const char sHC284[] = "Calibration Failed \r\n";
+extern "C" const char sHC285[] = "Find Stops Failed \r\n";
+extern "C" const char sHC286[] = "Auto Tune Failed \r\n";
+extern "C" const char sHC287[] = "Standard Diagnostics Failed \r\n";
+extern "C" const char sHC288[] = "Extended Diagnostics Failed \r\n";
+extern "C" const char sHC289[] = "HART Command Abort \r\n";
+extern "C" const char sHC30[] = "Stops Out of Range \r\n";
+extern "C" const char sHC290[] = "Pressure Calibration Failed \r\n";
+extern "C" const char sHC291[] = "Bias Out of Range \r\n";
+extern "C" const char sHC292[] = "IP Out of Range \r\n";
+extern "C" const char sHC26[] = "Temperature Out of Range \r\n";
+extern "C" const char sHC28[] = "Pressure Sensor Failure \r\n";
+extern "C" const char sHC293[] = "Position Sensor Failure \r\n";
+extern "C" const char sHC294[] = "NVM Checksum Error \r\n";
+extern "C" const char sHC295[] = "RAM Checksum Error \r\n";
+extern "C" const char sHC296[] = "Flash Checksum Error \r\n";
+extern "C" const char sHC297[] = "Signature Failed \r\n";
+extern "C" const char sHC298[] = "Factory Mode \r\n";
+extern "C" const char sHC298a[] = "Watchdog Timeout \r\n";
+// Command 200: the options fitted.
+extern "C" const char sHC310[] = "Pressure Sensor\r\n";
+extern "C" const char sHC311[] = "Option Bit 2\r\n";
+extern "C" const char sHC312[] = "Output Switch\r\n";
+extern "C" const char sHC313[] = "Option Bit 4\r\n";
+extern "C" const char sHC314[] = "Option Bit 5\r\n";
+extern "C" const char sHC317[] = "JVP II-1 Model\r\n";
+extern "C" const char sHC318[] = "Fixed Signal Range, no Diagnostics\r\n";
+extern "C" const char sHC316[] = "No Options\r\n";
+// Command 210: the configuration.
+extern "C" const char sHC42[] = "Air Action: Air to Open\r\n";
+extern "C" const char sHC43[] = "Air Action: Air to Close\r\n";
+extern "C" const char sHC44[] = "Single Acting\r\n";
+extern "C" const char sHC45[] = "Double Acting\r\n";
+extern "C" const char sHC52[] = "Low Position Limit = %s %%\r\n";
+extern "C" const char sHC53[] = "High Position Limit = %s %%\r\n";
+extern "C" const char sHC54[] = "Characterization: ";
+extern "C" const char sHC55[] = "Linear\r\n";
+extern "C" const char sHC56[] = "Equal Percentage 1:50\r\n";
+extern "C" const char sHC57[] = "Equal Percentage 1:30\r\n";
+extern "C" const char sHC58[] = "Quick Opening\r\n";
+extern "C" const char sHC59[] = "Custom\r\n";
+extern "C" const char sHC69[] = "Kelprox %\r\n";
+extern "C" const char sHC60[] = "Tight Shutoff = %s %%\r\n";
+extern "C" const char sHC61[] = "Bumpless Transfer: On\r\n";
+extern "C" const char sHC62[] = "Local Buttons Setting = %s\r\n";
+extern "C" const char sHC63[] = "Signal Units = %s\r\n";
+extern "C" const char sHC64[] = "Position Units = %s\r\n";
+extern "C" const char sHC65[] = "Pressure Units = %s\r\n";
+extern "C" const char sHC315[] = "Automatic Pressure Rezero: On\r\n";
+extern "C" const char sHC66[] = "Language: English\r\n";
+extern "C" const char sHC67[] = "Language: French\r\n";
+extern "C" const char sHC68[] = "Language: German\r\n";
