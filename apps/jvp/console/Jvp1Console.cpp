@@ -1,15 +1,14 @@
 #include "console/Jvp1Console.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <initializer_list>
 #include <span>
 #include <utility>
 
 #include "binding/Jvp1Conversions.h"
-#include "console/HartConsole.h"
 #include "console/LibraryText.h"
+#include "console/TableConsole.h"
 #include "hart/HartStatusText.h"
 #include "helpers/HartDate.h"
 #include "helpers/PaddedText.h"
@@ -34,8 +33,6 @@ constexpr std::int32_t kAssemblyMax = 16777215;
 constexpr int kTagChars = 8;
 constexpr int kDescriptorChars = 16;
 constexpr int kMessageChars = 32;
-constexpr int kConsoleAnswered = 1;
-constexpr int kResponseCodeShift = 8;
 constexpr int kCmdReadVariables = 3;
 constexpr int kCmdReadIdByTag = 11;
 // The controller's dead zone counts 25/4096 % per step.
@@ -124,12 +121,8 @@ int Refuse(const char* symbol) {
 }
 
 void StoreUpperPadded(const char* name, const std::string& text, int width) {
-    std::string upper = text;
-    for (char& c : upper) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    kv::devframework::CopyPaddedText(
-        upper, std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width));
+    kv::devframework::CopyUpperPadded(
+        text, std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width));
 }
 
 bool BelowWriteLevel() {
@@ -147,20 +140,10 @@ int PrepareText(const char* prompt, const char* name, int width, const Jvp1Conso
 }
 
 int PrepareTagData(const Jvp1ConsoleHooks& hooks) {
-    const std::uint8_t* date = BoundBytes("Date");
-    const Jvp1TagData preset{Text("Tag"), Text("Descriptor"), date[0], date[1], date[2]};
-    const std::optional<Jvp1TagData> data =
-        hooks.inputTagData ? hooks.inputTagData(preset) : std::nullopt;
-    if (!data) {
-        return kStop;
-    }
-    StoreUpperPadded("Tag", data->tag, kTagChars);
-    StoreUpperPadded("Descriptor", data->descriptor, kDescriptorChars);
-    std::uint8_t* out = BoundBytes("Date");
-    out[0] = data->day;
-    out[1] = data->month;
-    out[2] = data->year;
-    return kSend;
+    return kv::appkit::RequestTagData(
+        hooks, std::span<char>(reinterpret_cast<char*>(BoundBytes("Tag")), kTagChars),
+        std::span<char>(reinterpret_cast<char*>(BoundBytes("Descriptor")), kDescriptorChars),
+        std::span<std::uint8_t, 3>(BoundBytes("Date"), 3));
 }
 
 int PrepareAssembly(const Jvp1ConsoleHooks& hooks) {
@@ -363,11 +346,8 @@ std::string FormatConsoleResponse(const CmdCtrlBlock& block) {
     switch (block.m_Cmd) {
         case 0:
             return IdentityText();
-        case 11:
-            return block.m_Status == kConsoleAnswered &&
-                           ((block.m_RspWord >> kResponseCodeShift) & 0xFF) == 0
-                       ? IdentityText()
-                       : Rc("sHC500");
+        case kCmdReadIdByTag:
+            return kv::appkit::TagSearchAnswered(block) ? IdentityText() : Rc("sHC500");
         case 1:
             return Fill("sHC2", {Real("Pos"), Unit("PosUnits")});
         case 2:
@@ -441,36 +421,20 @@ std::string FormatConsoleResponse(const CmdCtrlBlock& block) {
 
 std::optional<std::string> RunJvp1ConsoleLine(std::string_view line,
                                               const Jvp1ConsoleHooks& hooks) {
-    kv::appkit::HartConsoleOptions options;
-    options.caption = kProgramTitle;
-    options.requestValues = [&hooks](const kv::appkit::ConsoleLine& l, CmdCtrlBlock& block) {
-        return PrepareConsoleCommand(l.command, block, hooks);
+    kv::appkit::TableConsoleProgram program;
+    program.caption = kProgramTitle;
+    program.prepare = [&hooks](int command, CmdCtrlBlock& block) {
+        return PrepareConsoleCommand(command, block, hooks);
     };
-    options.send = [](const kv::appkit::ConsoleLine& l, CmdCtrlBlock& block) {
-        const bool statusOnly = l.command == kConsoleStatusOfVariables;
-        SendJvpCommand(statusOnly ? kCmdReadVariables : l.command, block);
-        // The reply text goes by the block's command.
-        block.m_Cmd = l.command;
+    program.send = [](int command, CmdCtrlBlock& block) {
+        SendJvpCommand(command == kConsoleStatusOfVariables ? kCmdReadVariables : command, block);
     };
-    int answered = -1;
-    options.afterAnswer = [&answered](const kv::appkit::ConsoleLine& l) {
-        PostProcessCommandData(l.command);
-        answered = l.command;
-    };
-    options.formatResponse = [](const kv::appkit::ConsoleLine&, const CmdCtrlBlock& block) {
-        return FormatConsoleResponse(block);
-    };
+    program.postProcess = [](int command) { (void)PostProcessCommandData(command); };
+    program.format = FormatConsoleResponse;
     // The tag searched for goes out from the bound tag; the connected device's comes back after.
-    options.tagGuard = kv::appkit::ConsoleTagGuard{
+    program.tagGuard = kv::appkit::ConsoleTagGuard{
         kCmdReadIdByTag, std::span<std::uint8_t>(BoundBytes("Tag"), kTagChars)};
-    std::optional<std::string> text = kv::appkit::RunConsoleLine(line, options);
-    if ((answered == 17 || answered == 18 || answered == 19) && hooks.refreshPages) {
-        hooks.refreshPages();
-    }
-    if (answered == 211 && hooks.showCustomCurve) {
-        hooks.showCustomCurve();
-    }
-    return text;
+    return kv::appkit::RunTableConsoleLine(line, program, hooks);
 }
 
 }  // namespace kv::jvp

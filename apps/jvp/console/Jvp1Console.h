@@ -3,15 +3,15 @@
 // (the input dialogs of 11, 17, 18 and 19, the access level of the writes, the modes in which
 // the status can be cleared), the send through the server's command tables on the bound values,
 // and the reply texts: each a function of the bound values and the program's texts. Runs on the
-// console core of the device applications; the tag that Read ID by Tag searches for never stays
-// in the bound "Tag". UI thread.
+// table-driven console of the device applications; the tag that Read ID by Tag searches for never
+// stays in the bound "Tag". UI thread.
 
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/TableConsole.h"
 
 class CmdCtrlBlock;
 
@@ -20,28 +20,8 @@ namespace kv::jvp {
 // The console's command that reads the variables and shows their reply's device status.
 inline constexpr int kConsoleStatusOfVariables = 999;
 
-// What the tag-data dialog shows and gives back.
-struct Jvp1TagData {
-    std::string tag;
-    std::string descriptor;
-    std::uint8_t day = 0;
-    std::uint8_t month = 0;
-    std::uint8_t year = 0;  // year - 1900
-};
-
-// The dialogs and page work the console needs; a missing dialog counts as cancelled.
-struct Jvp1ConsoleHooks {
-    // Input Value with the prompt, text kind; nothing on Cancel.
-    std::function<std::optional<std::string>(const std::string& prompt)> inputText;
-    // Input Value, integer kind.
-    std::function<std::optional<std::int32_t>(const std::string& prompt)> inputInteger;
-    // Input Tag Data preset with the bound values.
-    std::function<std::optional<Jvp1TagData>(const Jvp1TagData& preset)> inputTagData;
-    // After 17, 18 and 19: the sheet refreshes its pages and its caption.
-    std::function<void()> refreshPages;
-    // After 211: the custom characterization of the bound "Custom", read-only.
-    std::function<void()> showCustomCurve;
-};
+// The dialogs and page work the console needs: the table-driven programs' console hooks.
+using Jvp1ConsoleHooks = kv::appkit::TableConsoleHooks;
 
 // The list's lines in order, separators included.
 const std::vector<std::string>& Jvp1ConsoleLines();
