@@ -1,32 +1,45 @@
 #include "console/Jvp1ConsoleBox.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
-#include "console/ConsoleBox.h"
 #include "console/Jvp1Console.h"
 #include "dialogs/CCustomCharDlg.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp {
 
-kv::appkit::ConsoleBox* CreateJvp1ConsoleBox(QWidget* page, std::function<void()> refreshPages) {
-    auto run = [page, refresh = std::move(refreshPages)](const std::string& line) {
+namespace jvp1_console_box {
+
+void ShowBoundCurve(QWidget* parent) {
+    // A copy: the dialog shows the curve the device gave and writes nothing back.
+    kv::appkit::CustomCurve curve{};
+    std::memcpy(curve.data(), BoundBytes("Custom"), curve.size());
+    kv::appkit::CCustomCharDlg dialog(curve, parent);
+    (void)dialog.DoModal();
+}
+
+// The box is still being built when its runner is made: it is taken as a widget only when a
+// line runs.
+kv::appkit::ConsoleBox::RunLine Runner(Jvp1ConsoleBox* box, Jvp1ConsoleBoxLinks links) {
+    return [box, links = std::move(links)](const std::string& line) {
+        QWidget* parent = box;
         Jvp1ConsoleHooks hooks;
-        kv::appkit::SetConsoleDialogs(hooks, page);
-        hooks.refreshPages = refresh;
-        hooks.showCustomCurve = [page] {
-            // A copy: the dialog shows the curve the device gave and writes nothing back.
-            kv::appkit::CustomCurve curve{};
-            std::memcpy(curve.data(), BoundBytes("Custom"), curve.size());
-            kv::appkit::CCustomCharDlg dialog(curve, page);
-            (void)dialog.DoModal();
-        };
+        kv::appkit::SetConsoleDialogs(hooks, parent);
+        hooks.refreshPages = links.refreshPages;
+        hooks.showCustomCurve =
+            links.showCustomCurve ? links.showCustomCurve : [parent] { ShowBoundCurve(parent); };
         return RunJvp1ConsoleLine(line, hooks);
     };
-    auto* box = new kv::appkit::ConsoleBox(Jvp1ConsoleLines(), std::move(run), page);
-    box->setObjectName(QStringLiteral("consoleBox"));
-    return box;
+}
+
+}  // namespace jvp1_console_box
+
+Jvp1ConsoleBox::Jvp1ConsoleBox(Jvp1ConsoleBoxLinks links, QWidget* parent)
+    : kv::appkit::ConsoleBox(Jvp1ConsoleLines(), jvp1_console_box::Runner(this, std::move(links)),
+                             parent) {
+    setObjectName(QStringLiteral("consoleBox"));
 }
 
 }  // namespace kv::jvp

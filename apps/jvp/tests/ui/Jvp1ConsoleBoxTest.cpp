@@ -12,7 +12,6 @@
 
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
-#include "console/ConsoleBox.h"
 #include "console/Jvp1ConsoleBox.h"
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
@@ -51,8 +50,7 @@ protected:
 TEST_F(Jvp1ConsoleBoxTest, ALineShowsItsReplyAndASeparatorLeavesIt) {
     SetBoundValue<std::uint8_t>("MfgID", 101);
     SetBoundValue<std::uint8_t>("DeviceType", 200);
-    QWidget page;
-    kv::appkit::ConsoleBox& box = *CreateJvp1ConsoleBox(&page, {});
+    Jvp1ConsoleBox box({});
     box.resize(420, 320);
     ASSERT_EQ(box.Lines()->count(), 32);
     box.Lines()->setCurrentIndex(0);
