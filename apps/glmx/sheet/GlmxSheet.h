@@ -18,6 +18,7 @@
 #include "sheet/GlmxPageHooks.h"
 #include "sheet/MainSheet.h"
 #include "sheet/SheetPages.h"
+#include "startup/GlmxGlobals.h"
 #include "ui/PropertyPage.h"
 
 class QLabel;
@@ -43,13 +44,6 @@ inline constexpr std::size_t kGlmxPageCount = 10;
 inline constexpr int kDetachedTrendHelp = 40;
 inline constexpr int kOtherPageHelp = 19;
 int GlmxHelpContext(GlmxPage page);
-
-// Device modes of the bound "Mode".
-inline constexpr int kOperatingMode = 3;
-inline constexpr int kManualMode = 4;
-inline constexpr int kConfigureMode = 5;
-inline constexpr int kCalibrateMode = 6;
-inline constexpr int kDiagnosticMode = 7;
 
 inline constexpr char kNotAvailableYet[] = "not available yet";
 

@@ -29,6 +29,13 @@ inline constexpr int kDeviceCode = 100;
 inline constexpr std::uint8_t kGlmxMfgId = 101;
 inline constexpr std::uint8_t kGlmxDeviceType = 100;
 
+// Device modes of the bound "Mode".
+inline constexpr int kOperatingMode = 3;
+inline constexpr int kManualMode = 4;
+inline constexpr int kConfigureMode = 5;
+inline constexpr int kCalibrateMode = 6;
+inline constexpr int kDiagnosticMode = 7;
+
 // Derived controller values, kept beside the bound set (not bound); the device data file
 // stores them under these names.
 struct GlmxDerivedValues {
@@ -50,8 +57,13 @@ struct GlmxGlobals {
     std::string programFolder;
     // The offline start loaded no data file: the sheet is not run.
     bool startAborted = false;
+    // The controller module is fitted (hardware revision 5 and later), as the Monitor read it.
+    bool controllerPresent = false;
     // ConfigFlag1 bit 4 as the Monitor last read it: the controller pages belong in the sheet.
     bool controllerEnabled = false;
+    // The controller's working setpoint in level units: the Monitor's poll and the Controller
+    // page keep it, the trend page plots it.
+    float setpointLevel = 0.0f;
     GlmxSheet* mainSheet = nullptr;
     // Connection, offline flag and multiplexer type as the framework's helpers read them.
     kv::devframework::ApplicationGlobals frameworkGlobals;

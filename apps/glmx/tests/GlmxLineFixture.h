@@ -32,8 +32,14 @@ protected:
     ~GlmxLineTest() override { StopLine(); }
 
     // The transmitter on the line, reached through the simulation tests' port.
-    void StartLine(const kv::hartsim::GlmxOptions& options = {}) {
-        m_line.AddDevice(kv::hartsim::GlmxDeviceState(options, 0));
+    // `identity` may change the transmitter's identity before it joins the line.
+    void StartLine(const kv::hartsim::GlmxOptions& options = {},
+                   const std::function<void(kv::hartsim::DeviceState&)>& identity = {}) {
+        kv::hartsim::DeviceState state = kv::hartsim::GlmxDeviceState(options, 0);
+        if (identity) {
+            identity(state);
+        }
+        m_line.AddDevice(state);
         m_model = kv::hartsim::GlmxModel::Install(m_line, 0, options);
         m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
             if (entry.direction == kv::hartsim::Direction::Received) {
@@ -69,6 +75,15 @@ protected:
             if (i == 0 || !kv::pallas::test::SameRequest(m_frames[i - 1], m_frames[i])) {
                 commands.push_back(kv::pallas::test::DecodeRequest(m_frames[i]).command);
             }
+        }
+        return commands;
+    }
+    // Every request frame the transmitter heard, retries included.
+    std::vector<int> Frames() {
+        std::lock_guard guard(m_wireMutex);
+        std::vector<int> commands;
+        for (const std::vector<std::uint8_t>& frame : m_frames) {
+            commands.push_back(kv::pallas::test::DecodeRequest(frame).command);
         }
         return commands;
     }

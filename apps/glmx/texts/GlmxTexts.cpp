@@ -29,3 +29,9 @@ extern "C" const char* const sLevModeNames[] = {
 // autotune.
 extern "C" const char sLDIAG2[] = "Sensor test in progress, please wait...";
 extern "C" const char sLDIAG7[] = "Autotune in progress, please wait...";
+
+// The Monitor page: a device that is not a GLMX, more status in the device, and the mode shown
+// while the transmitter does not answer.
+extern "C" const char sHC401[] = "The connected device is not a GLMX.";
+extern "C" const char sCL106[] = "More status available.";
+extern "C" const char sCL107[] = "Communication Lost";

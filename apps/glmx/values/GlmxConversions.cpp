@@ -23,6 +23,7 @@ constexpr int kHardwareRevisionShift = 3;  // HWRev: revision in bits 3..7, sign
 constexpr std::uint32_t kLow24Bits = 0x00FFFFFF;
 constexpr std::uint8_t kLineFrequency50Hz = 0x20;  // ConfigFlag3 bit 5
 constexpr double kTimeUnit50Hz = 0.12;
+constexpr std::uint8_t kRatioControlBit = 0x20;  // LCFlags bit 5
 constexpr double kTimeUnit60Hz = 0.1;
 constexpr double kGainScale = 0.01;  // gain per count of Kp
 constexpr double kGainCounts = 100.0;
@@ -66,6 +67,13 @@ void WriteControlParameters(const GlmxDerivedValues& d) {
 }
 
 }  // namespace
+
+float SetpointToLevel(float setpoint) {
+    if ((*BoundBytes("LCFlags") & kRatioControlBit) == 0) {
+        return setpoint;
+    }
+    return setpoint * Bound<float>("RatioGain") + Bound<float>("RatioBias");
+}
 
 double ControllerTimeUnit() {
     return (*BoundBytes("ConfigFlag3") & kLineFrequency50Hz) != 0 ? kTimeUnit50Hz : kTimeUnit60Hz;

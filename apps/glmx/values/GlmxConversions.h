@@ -13,6 +13,10 @@ int PostProcessCommandData(int command);
 // to a 32-bit integer, divided back and given the value's sign.
 double RoundToPlaces(double value, int places);
 
+// The controller's setpoint in level units: with ratio control (LCFlags bit 5) `setpoint` x
+// RatioGain + RatioBias, else `setpoint`.
+float SetpointToLevel(float setpoint);
+
 // The controller period's time unit in seconds: 0.12 at 50 Hz (ConfigFlag3 bit 5), else 0.1.
 double ControllerTimeUnit();
 

@@ -1,9 +1,7 @@
 #include "monitor/Jvp2xrMonitorModel.h"
 
 #include <atomic>
-#include <mutex>
 #include <utility>
-#include <vector>
 
 #include "hart/HartStatusText.h"
 #include "dialogs/CDevicePictureDlg.h"
@@ -27,11 +25,10 @@ namespace {
 
 using kv::hartcmds::StringPrintf;
 
-// Statuses the server leaves in a request block.
-constexpr std::int32_t kBlockPending = 0;
-constexpr std::int32_t kBlockAnswered = 1;
-constexpr std::int32_t kBlockServerBusy = -2;
-constexpr std::int32_t kBlockNoReply = -3;
+using kv::appkit::kBlockAnswered;
+using kv::appkit::kBlockNoReply;
+using kv::appkit::kBlockPending;
+using kv::appkit::kBlockServerBusy;
 
 constexpr std::uint8_t kMfgId = 101;
 // The main window's close request after a failed connect.
@@ -44,11 +41,6 @@ constexpr unsigned kFirmwareWithExtraPressures = 30103;
 constexpr unsigned kFirmwareWithSecondRead20 = 30300;
 constexpr int kModeCheckEvery = 4;  // ticks above which the check is due
 constexpr int kPollEveryPeriods = 3;
-constexpr std::uint32_t kTimeoutLimitOpc = 7;
-constexpr std::uint32_t kTimeoutLimitMux = 5;
-constexpr std::uint32_t kTimeoutLimitModem = 3;
-constexpr int kConnectionOpc = 1;
-constexpr int kConnectionMux = 2;
 constexpr std::uint32_t kStartPause = 2000;
 
 // "OptionConfig" byte 0 bits 0..2 the pressure sensors, bits 5..7 the diagnostics level;
@@ -135,17 +127,6 @@ void MakePagesReadOnly(const Jvp2xrPageSet& pages) {
 
 }  // namespace
 
-std::int32_t StatusOf(CmdCtrlBlock& block) {
-    return std::atomic_ref<std::int32_t>(block.m_Status).load(std::memory_order_acquire);
-}
-
-void ParkBlock(std::unique_ptr<CmdCtrlBlock> block) {
-    static std::mutex parkedMutex;  // guards parked
-    static std::vector<std::unique_ptr<CmdCtrlBlock>> parked;
-    const std::lock_guard lock(parkedMutex);
-    parked.push_back(std::move(block));
-}
-
 MonitorState& Monitor() {
     static MonitorState state;
     return state;
@@ -189,10 +170,7 @@ bool Jvp2xrMonitorModel::OnInitDialog() {
     state.pollPeriodMs = static_cast<int>(kMonitorPollPeriod.count());
     m_view.SetWaitCursor(true);
     m_identityReady = true;
-    const int connection = g.frameworkGlobals.ConnectionState;
-    m_timeoutLimit = connection == kConnectionOpc   ? kTimeoutLimitOpc
-                     : connection == kConnectionMux ? kTimeoutLimitMux
-                                                    : kTimeoutLimitModem;
+    m_timeoutLimit = kv::appkit::LostDeviceLimit(g.frameworkGlobals.ConnectionState);
     m_view.ShowProductName(g.productName);
     IKVHartIO& server = Server();
     const std::uintptr_t window = m_view.WindowToken();

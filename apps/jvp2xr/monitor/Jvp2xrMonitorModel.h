@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "monitor/MonitorDisplay.h"
 #include "sheet/Jvp2xrPageHooks.h"
@@ -110,11 +111,8 @@ public:
     virtual void RefreshPages() = 0;
 };
 
-// A request block's status as the IO thread publishes it (0 while the request is pending).
-std::int32_t StatusOf(CmdCtrlBlock& block);
-// Keeps a block the IO thread may still finish after its owner went until the program ends,
-// instead of freeing it under the IO thread.
-void ParkBlock(std::unique_ptr<CmdCtrlBlock> block);
+using kv::appkit::ParkBlock;
+using kv::appkit::StatusOf;
 
 class Jvp2xrMonitorModel {
 public:

@@ -1,0 +1,35 @@
+#include "hart/NoWaitBlock.h"
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace kv::appkit {
+
+namespace {
+constexpr int kConnectionOpc = 1;
+constexpr int kConnectionMux = 2;
+constexpr int kLostLimitOpc = 7;
+constexpr int kLostLimitMux = 5;
+constexpr int kLostLimitOther = 3;
+}  // namespace
+
+int LostDeviceLimit(int connectionState) {
+    return connectionState == kConnectionOpc   ? kLostLimitOpc
+           : connectionState == kConnectionMux ? kLostLimitMux
+                                               : kLostLimitOther;
+}
+
+std::int32_t StatusOf(CmdCtrlBlock& block) {
+    return std::atomic_ref<std::int32_t>(block.m_Status).load(std::memory_order_acquire);
+}
+
+void ParkBlock(std::unique_ptr<CmdCtrlBlock> block) {
+    static std::mutex parkedMutex;  // guards parked
+    static std::vector<std::unique_ptr<CmdCtrlBlock>> parked;
+    const std::lock_guard lock(parkedMutex);
+    parked.push_back(std::move(block));
+}
+
+}  // namespace kv::appkit

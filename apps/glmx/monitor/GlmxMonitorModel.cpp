@@ -1,0 +1,429 @@
+#include "monitor/GlmxMonitorModel.h"
+
+#include <cstring>
+#include <utility>
+
+#include "hart/HartStatusText.h"
+#include "helpers/HartDate.h"
+#include "helpers/UnitsCode.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/KvComError.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "kv/rc/TextLibrary.h"
+#include "startup/GlmxGlobals.h"
+#include "values/GlmxConversions.h"
+
+namespace kv::glmx {
+
+namespace {
+
+using kv::appkit::kBlockAnswered;
+using kv::appkit::kBlockNoReply;
+using kv::appkit::kBlockPending;
+using kv::appkit::kBlockServerBusy;
+using kv::appkit::ParkBlock;
+using kv::appkit::StatusOf;
+
+// Ticks of a poll cycle after which the mode is read instead of the poll.
+constexpr int kTicksBeforeModeRead = 4;
+// The main window's close request after a failed connect.
+constexpr int kCloseConnectFailed = 101;
+
+// The controller option: from hardware revision 5, a memory byte of the transmitter says
+// whether the controller module is fitted; ConfigFlag1 bit 4 says whether it is on.
+constexpr std::uint8_t kControllerHardware = 5;
+constexpr std::int16_t kControllerOptionAddress = 0x0F2F;
+constexpr std::uint8_t kControllerOnBit = 0x10;
+// LCFlags bit 0: the setpoint tracks the level outside Operating mode.
+constexpr std::uint8_t kSetpointTrackingBit = 0x01;
+// Device-status bit "more status available" of a reply's response word.
+constexpr int kMoreStatusBit = 0x10;
+constexpr int kWordMask = 0xFFFF;
+constexpr std::uint32_t kFixedCurrentPause = 1000;
+
+constexpr std::uint32_t kLampGreen = 0x00FF00;
+constexpr std::uint32_t kLampYellow = 0x00FFFF;
+constexpr std::uint32_t kLampRed = 0x0000FF;
+constexpr int kModeNameCount = 9;
+
+namespace cmd {
+constexpr int kReadUniqueId = 0;
+constexpr int kReadVariables = 3;
+constexpr int kReadMessage = 12;
+constexpr int kReadTag = 13;
+constexpr int kReadOutputInfo = 15;
+constexpr int kReadAssembly = 16;
+constexpr int kFixCurrent = 40;
+constexpr int kReadMemory = 172;
+constexpr int kReadMode = 160;
+constexpr int kReadPid = 184;
+constexpr int kReadControllerLimits = 186;
+}  // namespace cmd
+
+IKVHartIO& Server() {
+    IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
+    if (server == nullptr) {
+        throw KvComError(E_POINTER, "no HART I/O server");
+    }
+    return *server;
+}
+
+// A command that waits for its reply without an error box of the server's; none of the
+// start's reads checks its outcome: a failed read leaves its variables as they were.
+void SendWaited(int command, CmdCtrlBlock& block) {
+    KvThrowIfFailed(Server().HartCmd(command, &block), "HartCmd");
+}
+
+std::unique_ptr<CmdCtrlBlock> NewNoWaitBlock() {
+    auto block = std::make_unique<CmdCtrlBlock>(0, 0);
+    block->m_Status = kBlockServerBusy;
+    return block;
+}
+
+void Box(const std::string& text) {
+    (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
+}
+
+std::uint8_t ModeByte() {
+    return Bound<std::uint8_t>("Mode");
+}
+
+std::string ModeName(int mode) {
+    const kv::rc::TextLibrary* texts = kv::rc::ProgramTexts();
+    const auto* names = texts != nullptr
+                            ? static_cast<const char* const*>(texts->Symbol("sLevModeNames"))
+                            : nullptr;
+    if (names == nullptr || mode < 0 || mode >= kModeNameCount) {
+        return {};
+    }
+    return names[mode];
+}
+
+}  // namespace
+
+std::optional<GlmxModeLook> GlmxModeLookOf(int mode) {
+    switch (mode) {
+        case kOperatingMode:
+            return GlmxModeLook{ModeName(mode), kLampGreen, false, true};
+        case kManualMode:
+        case kConfigureMode:
+        case kCalibrateMode:
+        case kDiagnosticMode:
+            return GlmxModeLook{ModeName(mode), kLampYellow, false, true};
+        case kProcedureMode:
+            return GlmxModeLook{ModeName(mode), kLampRed, false, false};
+        case kNoCommMode:
+            return GlmxModeLook{std::string(kv::rc::ProgramText("sCL107")), kLampRed, true, false};
+        default:
+            return std::nullopt;
+    }
+}
+
+GlmxMonitorModel::GlmxMonitorModel(GlmxMonitorView& view)
+    : m_view(view), m_pollBlock(NewNoWaitBlock()), m_modeBlock(NewNoWaitBlock()) {}
+
+GlmxMonitorModel::~GlmxMonitorModel() {
+    for (std::unique_ptr<CmdCtrlBlock>* block : {&m_pollBlock, &m_modeBlock}) {
+        if (StatusOf(**block) == kBlockPending) {
+            ParkBlock(std::move(*block));
+        }
+    }
+}
+
+bool GlmxMonitorModel::OnInitDialog() {
+    GlmxGlobals& g = Glmx();
+    if (g.startAborted) {
+        return false;
+    }
+    m_view.ShowPictureWindow(true);
+    m_view.Pump();
+    m_view.SetWaitCursor(true);
+    struct EndWait {
+        GlmxMonitorView& view;
+        ~EndWait() {
+            view.ShowPictureWindow(false);
+            view.SetWaitCursor(false);
+        }
+    } endWait{m_view};
+    m_initialised = true;
+    m_lostLimit = kv::appkit::LostDeviceLimit(g.frameworkGlobals.ConnectionState);
+    m_view.ShowDeviceName(kDeviceName);
+    if (!IsOffline() && !Connect()) {
+        return false;
+    }
+    if (Bound<std::uint8_t>("MfgID") != kGlmxMfgId ||
+        Bound<std::uint8_t>("DeviceType") != kGlmxDeviceType) {
+        Box(std::string(kv::rc::ProgramText("sHC401")));
+        m_view.EndSheet(0);
+        return false;
+    }
+    ReadConfiguration();
+    return true;
+}
+
+bool GlmxMonitorModel::Connect() {
+    IKVHartIO& server = Server();
+    KvThrowIfFailed(server.SetPollingAddress(Glmx().launch.pollingAddress), "SetPollingAddress");
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    KvThrowIfFailed(server.Connect(&error, &status), "Connect");
+    if (error != 0) {
+        Box(kConnectFailedText);
+        kv::platform::GetNotifier().RequestClose(kCloseConnectFailed, m_view.WindowToken());
+        // Closing asks nothing in Operating mode.
+        SetBound<std::uint8_t>("Mode", kOperatingMode);
+        return false;
+    }
+    // The identity reply in its field order.
+    for (const char* name : {"Dummy", "MfgID", "DeviceType", "Preambles", "CmdRev", "TXRev",
+                             "SWRev", "HWRev", "Flags"}) {
+        KvThrowIfFailed(server.GetChar(BoundBytes(name)), "GetChar");
+    }
+    std::int32_t deviceId = 0;
+    KvThrowIfFailed(server.GetInt3(&deviceId), "GetInt3");
+    SetBound("DeviceID", deviceId);
+    PostProcessCommandData(cmd::kReadUniqueId);
+    return true;
+}
+
+void GlmxMonitorModel::ReadConfiguration() {
+    GlmxGlobals& g = Glmx();
+    IKVHartIO& server = Server();
+    KvThrowIfFailed(
+        server.SetDeviceType(Bound<std::uint8_t>("DeviceType"), Bound<std::uint8_t>("HWRev"),
+                             Bound<std::uint8_t>("TXRev"), Bound<std::uint8_t>("SWRev")),
+        "SetDeviceType");
+    BindDeviceParameters(server);
+
+    CmdCtrlBlock block(1, 1);
+    for (const int command :
+         {cmd::kReadTag, cmd::kReadTag, cmd::kReadMessage, cmd::kReadAssembly}) {
+        SendWaited(command, block);
+    }
+    PostProcessCommandData(cmd::kReadAssembly);
+    ShowIdentity();
+    for (const int command : {cmd::kReadVariables, 138, 132}) {
+        SendWaited(command, block);
+    }
+    ReadControllerOption();
+    for (const int command : {140, 142, 134, 136, 152, cmd::kReadOutputInfo, 200, 202, 170, 204}) {
+        SendWaited(command, block);
+    }
+    m_view.AddPages();
+
+    SendWaited(cmd::kReadMode, block);
+    m_lastMode = ModeByte();
+    int posted = 0;
+    switch (ModeByte()) {
+        case kCalibrateMode:
+            posted = kCmdSetCalibrateMode;
+            break;
+        case kConfigureMode:
+            posted = kCmdSetConfigureMode;
+            break;
+        case kDiagnosticMode:
+            posted = kCmdSetDiagnosticMode;
+            break;
+        default:
+            break;
+    }
+    if (posted != 0) {
+        m_shownMode = kManualMode;
+        m_view.PostCommand(posted);
+    }
+    for (const int command : {cmd::kReadOutputInfo, 200, 138}) {
+        SendWaited(command, block);
+    }
+    if (g.controllerEnabled) {
+        m_view.AddControllerPages();
+    }
+    const bool moreStatus = (block.m_RspWord & kMoreStatusBit) != 0;
+    m_view.ShowStatus(moreStatus ? std::string(kv::rc::ProgramText("sCL106")) : std::string(),
+                      false);
+    GlmxLevelScale scale;
+    scale.lower = Bound<float>("Lowerlevel");
+    scale.upper = Bound<float>("UpperLevel");
+    scale.units = "(" + kv::devframework::FormatUnitsCode(Bound<std::uint8_t>("LevUnits")) + ")";
+    m_view.SetLevelScale(scale);
+    StartPolling();
+    m_view.ShowDevicePicture(kDevicePictureBitmap);
+}
+
+void GlmxMonitorModel::ReadControllerOption() {
+    GlmxGlobals& g = Glmx();
+    g.controllerPresent = false;
+    g.controllerEnabled = false;
+    if (Bound<std::uint8_t>("HWRev") < kControllerHardware) {
+        return;
+    }
+    CmdCtrlBlock block(1, 1);
+    if (!IsOffline()) {
+        SetBound<std::int16_t>("Address", kControllerOptionAddress);
+        SendWaited(cmd::kReadMemory, block);
+        if (BoundBytes("Data24")[0] == 0) {
+            return;
+        }
+    }
+    g.controllerPresent = true;
+    g.controllerEnabled = (Bound<std::uint8_t>("ConfigFlag1") & kControllerOnBit) != 0;
+    SendWaited(cmd::kReadPid, block);
+    PostProcessCommandData(cmd::kReadPid);
+    SendWaited(cmd::kReadControllerLimits, block);
+    PostProcessCommandData(cmd::kReadControllerLimits);
+    for (const int command : {188, 180, 182}) {
+        SendWaited(command, block);
+    }
+}
+
+bool GlmxMonitorModel::ShowIdentity() {
+    if (!m_initialised) {
+        return false;
+    }
+    GlmxGlobals& g = Glmx();
+    GlmxMonitorIdentity id;
+    const std::uint8_t* date = BoundBytes("Date");
+    id.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
+    id.tag = g.parameters.Text("Tag");
+    id.descriptor = g.parameters.Text("Descriptor");
+    id.message = g.parameters.Text("Message");
+    id.assembly = kv::hartcmds::StringPrintf("%u", Bound<std::uint32_t>("AssyNumber"));
+    id.caption = g.sheetCaption + id.tag;
+    m_view.ShowIdentity(id);
+    return true;
+}
+
+void GlmxMonitorModel::StartPolling() {
+    m_view.SetTimer(kMonitorPollTimer, kMonitorPollPeriod);
+}
+
+void GlmxMonitorModel::StopPolling() {
+    m_view.KillTimer(kMonitorPollTimer);
+}
+
+void GlmxMonitorModel::SendNoWait(int command, std::unique_ptr<CmdCtrlBlock>& block) {
+    // Only a block whose request has ended is sent again (the callers see to it); the server
+    // sets the status to 0 while the request is under way, or -2 when it took nothing.
+    KvThrowIfFailed(Server().HartCmd(command, block.get()), "HartCmd");
+}
+
+void GlmxMonitorModel::OnTimer() {
+    if (m_tickBusy) {
+        return;
+    }
+    m_tickBusy = true;
+    struct Release {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{m_tickBusy};
+    if (m_firstTick) {
+        (void)WatchMode();
+    }
+    const std::int32_t status = StatusOf(*m_pollBlock);
+    if (status == kBlockPending) {
+        return;
+    }
+    if (status != kBlockServerBusy) {
+        ++m_tickCounter;
+        if (m_tickCounter > kTicksBeforeModeRead) {
+            if (WatchMode() == 1) {
+                m_tickCounter = 0;
+            }
+            return;
+        }
+    }
+    if (status == kBlockAnswered && !m_firstTick) {
+        ShowPoll();
+    }
+    SendNoWait(cmd::kReadVariables, m_pollBlock);
+    m_firstTick = false;
+}
+
+void GlmxMonitorModel::ShowPoll() {
+    GlmxGlobals& g = Glmx();
+    const int word = m_pollBlock->m_RspWord & kWordMask;
+    if (word != 0) {
+        m_view.ShowStatus(kv::appkit::HartStatusText(word), (word & kMoreStatusBit) != 0);
+    } else {
+        m_view.ShowStatus(std::string(), false);
+    }
+    const float level = Bound<float>("Level");
+    m_view.ShowReadouts(level, Bound<float>("Sig"));
+    if (g.controllerEnabled) {
+        const bool tracking = ModeByte() != kOperatingMode &&
+                              (Bound<std::uint8_t>("LCFlags") & kSetpointTrackingBit) != 0;
+        g.setpointLevel = SetpointToLevel(tracking ? level : Bound<float>("SP"));
+    }
+    m_view.AddTrendSample();
+    ++m_tickCounter;
+}
+
+int GlmxMonitorModel::WatchMode() {
+    if (!m_view.SheetReady()) {
+        return 1;
+    }
+    const std::int32_t status = StatusOf(*m_modeBlock);
+    if (status == kBlockPending) {
+        return 0;
+    }
+    if (status == kBlockNoReply) {
+        if (++m_timeoutCount > m_lostLimit) {
+            SetBound<std::uint8_t>("Mode", kNoCommMode);
+            SetDeviceModePages(kNoCommMode);
+        }
+    } else if (status != kBlockServerBusy) {
+        m_timeoutCount = 0;
+    }
+    SendNoWait(cmd::kReadMode, m_modeBlock);
+    const int result = StatusOf(*m_modeBlock) == kBlockServerBusy ? 0 : 1;
+    const int mode = ModeByte();
+    if (mode != m_shownMode) {
+        m_view.SetWaitCursor(true);
+        if ((mode == kOperatingMode || mode == kManualMode) && m_lastMode >= kConfigureMode &&
+            m_lastMode <= kDiagnosticMode) {
+            m_view.DropModePages(m_lastMode);
+        }
+        if (mode >= kConfigureMode && mode <= kDiagnosticMode) {
+            m_view.EnterModePages(mode);
+        }
+        SetDeviceModePages(mode);
+        m_view.SetWaitCursor(false);
+    }
+    return result;
+}
+
+void GlmxMonitorModel::SetDeviceModePages(int mode) {
+    if (!m_view.SheetReady()) {
+        return;
+    }
+    const std::optional<GlmxModeLook> look = GlmxModeLookOf(mode);
+    if (!look) {
+        return;
+    }
+    m_view.ShowMode(*look);
+    m_shownMode = mode;
+    if (look->setsLastMode) {
+        m_lastMode = mode;
+    }
+}
+
+void GlmxMonitorModel::OnLevelScaleChanged(float level) {
+    const float lower = Bound<float>("Lowerlevel");
+    const float upper = Bound<float>("UpperLevel");
+    // Equal range ends give no current for any level: nothing is fixed.
+    if (upper == lower) {
+        return;
+    }
+    const float lowSignal = Bound<float>("LowerSignal");
+    const float highSignal = Bound<float>("UpperSignal");
+    SetBound("FixedSignal",
+             lowSignal + (highSignal - lowSignal) * (level - lower) / (upper - lower));
+    CmdCtrlBlock block(1, 1);
+    SendWaited(cmd::kFixCurrent, block);
+    kv::platform::Sleep(kFixedCurrentPause);
+}
+
+}  // namespace kv::glmx

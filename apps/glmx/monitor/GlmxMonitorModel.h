@@ -1,0 +1,151 @@
+#pragma once
+// The Monitor page of Orlent GLMX without widgets: the start that connects, checks that the
+// transmitter is a GLMX, selects the server's tables for its revisions, reads the whole
+// configuration and lets the sheet add its pages; the 750 ms tick that shows the last poll and
+// sends the next command 3 without waiting, or reads the mode (160) every third tick and follows
+// a changed mode with the sheet's page sets; the device marked lost after repeated time-outs; the
+// mode's text and lamp on the sheet. The start's commands wait on the UI thread; the poll and
+// mode reads are no-wait requests whose blocks the server's IO thread fills later, read on a
+// later tick. The widgets are behind GlmxMonitorView (tests record it). Negative HRESULTs of the
+// server are thrown as KvComError. UI thread only.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hart/NoWaitBlock.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "sheet/GlmxPageHooks.h"
+
+namespace kv::glmx {
+
+inline constexpr int kMonitorPollTimer = 1;
+inline constexpr std::chrono::milliseconds kMonitorPollPeriod{750};
+inline constexpr char kConnectFailedText[] = "Could not connect to GLMX";
+inline constexpr char kDeviceName[] = "GLMX";
+// The device picture in the Monitor and the picture window at start.
+inline constexpr int kDevicePictureBitmap = 130;
+// The mode shown while the transmitter does not answer; 8 while a procedure runs.
+inline constexpr int kProcedureMode = 8;
+inline constexpr int kNoCommMode = 100;
+// The Monitor's mode commands a start in a mode other than Operating or Manual posts to itself.
+inline constexpr int kCmdSetDiagnosticMode = 32774;
+inline constexpr int kCmdSetConfigureMode = 32784;
+inline constexpr int kCmdSetCalibrateMode = 32829;
+
+// What the sheet's mode text and lamp show for a mode.
+struct GlmxModeLook {
+    std::string text;
+    std::uint32_t lampColour = 0;  // COLORREF 0x00BBGGRR
+    bool lampOff = false;          // the lamp goes dark (lost transmitter)
+    bool setsLastMode = false;     // the mode's page set is in force from now on
+    friend bool operator==(const GlmxModeLook&, const GlmxModeLook&) = default;
+};
+// Nothing for a value that is not a shown mode (3 to 8, 100).
+std::optional<GlmxModeLook> GlmxModeLookOf(int mode);
+
+struct GlmxMonitorIdentity {
+    std::string date, tag, descriptor, message, assembly;
+    std::string caption;  // of the main sheet
+    friend bool operator==(const GlmxMonitorIdentity&, const GlmxMonitorIdentity&) = default;
+};
+
+// The level scale: its range and the units shown beside the level.
+struct GlmxLevelScale {
+    float lower = 0.0f;
+    float upper = 0.0f;
+    std::string units;  // "(" + unit name + ")"
+};
+
+class GlmxMonitorView {
+public:
+    virtual ~GlmxMonitorView() = default;
+    // The picture window over the page while the start reads the device.
+    virtual void ShowPictureWindow(bool show) = 0;
+    virtual void Pump() = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    virtual void ShowDeviceName(const std::string& name) = 0;
+    // The owner token of the main window (close requests).
+    virtual std::uintptr_t WindowToken() = 0;
+    // Ends the main sheet at once with `result` (a device the program does not serve).
+    virtual void EndSheet(int result) = 0;
+    // The sheet is initialised: the mode display and the mode watch wait for it.
+    virtual bool SheetReady() = 0;
+    virtual void ShowIdentity(const GlmxMonitorIdentity& identity) = 0;
+    virtual void AddPages() = 0;
+    virtual void AddControllerPages() = 0;
+    // Posts a menu command to the page, handled once the start has returned.
+    virtual void PostCommand(int id) = 0;
+    virtual void ShowStatus(const std::string& text, bool moreStatus) = 0;
+    virtual void SetLevelScale(const GlmxLevelScale& scale) = 0;
+    // The poll's level and loop current (mA); the scale's pointer follows the level.
+    virtual void ShowReadouts(float level, float signal) = 0;
+    virtual void ShowDevicePicture(int bitmapId) = 0;
+    virtual void SetTimer(int id, std::chrono::milliseconds period) = 0;
+    virtual void KillTimer(int id) = 0;
+    // The trend page (the detached one when open) takes a sample.
+    virtual void AddTrendSample() = 0;
+    // The sheet's mode text and lamp.
+    virtual void ShowMode(const GlmxModeLook& look) = 0;
+    // The page set of `lastMode` (5, 6 or 7) is left without a question: its pages read the
+    // device, show it and go read-only.
+    virtual void DropModePages(int lastMode) = 0;
+    // The page set of `mode` (5, 6 or 7) is entered.
+    virtual void EnterModePages(int mode) = 0;
+};
+
+class GlmxMonitorModel {
+public:
+    explicit GlmxMonitorModel(GlmxMonitorView& view);
+    ~GlmxMonitorModel();
+    GlmxMonitorModel(const GlmxMonitorModel&) = delete;
+    GlmxMonitorModel& operator=(const GlmxMonitorModel&) = delete;
+
+    // The start-up; false when it ended early (start aborted, no connection, not a GLMX).
+    bool OnInitDialog();
+    // A tick of the poll timer (its id is not examined).
+    void OnTimer();
+    // The mode watch: 0 only when the mode read found the server busy or still under way.
+    int WatchMode();
+    // Shows a device mode on the sheet; nothing before the sheet is initialised.
+    void SetDeviceModePages(int mode);
+    // The identity fields and the sheet's caption; false before the start has run.
+    bool ShowIdentity();
+    // A level chosen on the scale: the loop current is fixed at the current of that level (40).
+    void OnLevelScaleChanged(float level);
+    void StartPolling();
+    void StopPolling();
+
+    int ShownMode() const { return m_shownMode; }
+    int LastMode() const { return m_lastMode; }
+    int LostDeviceLimit() const { return m_lostLimit; }
+    int TimeoutCount() const { return m_timeoutCount; }
+    // The statuses of the no-wait poll and mode reads (0 while one is under way).
+    std::int32_t PollStatus() const { return kv::appkit::StatusOf(*m_pollBlock); }
+    std::int32_t ModeStatus() const { return kv::appkit::StatusOf(*m_modeBlock); }
+
+private:
+    bool Connect();
+    void ReadConfiguration();
+    void ReadControllerOption();
+    void ShowPoll();
+    void SendNoWait(int command, std::unique_ptr<CmdCtrlBlock>& block);
+
+    GlmxMonitorView& m_view;
+    // The server writes into these after HartCmd returned: a block still pending when the page
+    // goes is parked, not freed.
+    std::unique_ptr<CmdCtrlBlock> m_pollBlock;
+    std::unique_ptr<CmdCtrlBlock> m_modeBlock;
+    int m_shownMode = 0;
+    int m_lastMode = 0;
+    bool m_initialised = false;
+    int m_lostLimit = 3;
+    bool m_firstTick = true;
+    int m_tickCounter = 0;
+    bool m_tickBusy = false;
+    int m_timeoutCount = 0;
+};
+
+}  // namespace kv::glmx

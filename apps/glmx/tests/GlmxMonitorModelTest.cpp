@@ -1,0 +1,437 @@
+// Orlent GLMX's Monitor model against the simulated transmitter through the real server (fast
+// clock): the start's requests in their order by hardware revision and controller option, a
+// device that is not a GLMX, a transmitter that does not answer, a start in another mode; the
+// poll ticks (two polls, then a mode read), the display, the lost transmitter by connection
+// state and its return, a busy server; the level scale's fixed current.
+
+#include "monitor/GlmxMonitorModel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GlmxLineFixture.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
+#include "kv/rc/ProgramTexts.h"
+#include "startup/GlmxGlobals.h"
+
+namespace kv::glmx::glmx_monitor_model_test {
+namespace {
+
+using kv::hartsim::FaultKind;
+using CommandList = std::vector<int>;
+
+// What the page's widgets were told, in order.
+class RecordingView final : public GlmxMonitorView {
+public:
+    void ShowPictureWindow(bool show) override { log.push_back(show ? "picture" : "picture off"); }
+    void Pump() override {}
+    void SetWaitCursor(bool) override {}
+    void ShowDeviceName(const std::string& name) override { deviceName = name; }
+    std::uintptr_t WindowToken() override { return 0; }
+    void EndSheet(int result) override { endedWith = result; }
+    bool SheetReady() override { return ready; }
+    void ShowIdentity(const GlmxMonitorIdentity& id) override { identity = id; }
+    void AddPages() override { log.push_back("pages"); }
+    void AddControllerPages() override { log.push_back("controller pages"); }
+    void PostCommand(int id) override { posted.push_back(id); }
+    void ShowStatus(const std::string& text, bool more) override {
+        status = text;
+        moreStatus = more;
+    }
+    void SetLevelScale(const GlmxLevelScale& s) override { scale = s; }
+    void ShowReadouts(float level, float signal) override {
+        ++readouts;
+        // The simulated level moves: the values must be the bound ones of this moment.
+        readoutsBound =
+            readoutsBound && level == Bound<float>("Level") && signal == Bound<float>("Sig");
+    }
+    void ShowDevicePicture(int bitmap) override { picture = bitmap; }
+    void SetTimer(int id, std::chrono::milliseconds period) override {
+        timerId = id;
+        timerPeriod = period;
+    }
+    void KillTimer(int) override { timerPeriod = {}; }
+    void AddTrendSample() override { ++samples; }
+    void ShowMode(const GlmxModeLook& look) override { modes.push_back(look); }
+    void DropModePages(int lastMode) override { log.push_back("drop " + std::to_string(lastMode)); }
+    void EnterModePages(int mode) override { log.push_back("enter " + std::to_string(mode)); }
+
+    bool ready = true;
+    std::vector<std::string> log;
+    std::string deviceName;
+    int endedWith = -1;
+    GlmxMonitorIdentity identity;
+    std::vector<int> posted;
+    std::string status;
+    bool moreStatus = false;
+    GlmxLevelScale scale;
+    int readouts = 0;
+    bool readoutsBound = true;
+    int picture = 0;
+    int timerId = 0;
+    std::chrono::milliseconds timerPeriod{};
+    int samples = 0;
+    std::vector<GlmxModeLook> modes;
+};
+
+// The start's reads after the identity: tag twice, message, assembly, variables, 138 and 132.
+const CommandList kIdentityReads = {13, 13, 12, 16, 3, 138, 132};
+const CommandList kControllerReads = {172, 184, 186, 188, 180, 182};
+const CommandList kConfigurationReads = {140, 142, 134, 136, 152, 15, 200, 202, 170, 204};
+const CommandList kModeAndAfter = {160, 15, 200, 138};
+
+CommandList Concat(std::initializer_list<CommandList> parts) {
+    CommandList all;
+    for (const CommandList& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// Ticks waiting for an outcome: the poll and mode reads run on the server's IO thread.
+constexpr int kMaxWaits = 400;
+constexpr std::uint32_t kWaitStep = 50;
+
+class GlmxMonitorModelTest : public test::GlmxLineTest {
+protected:
+    void SetUp() override {
+        ResetGlmx();
+        std::string error;
+        if (kv::rc::ProgramTexts() == nullptr || kv::rc::ProgramText("sCL107").empty()) {
+            ASSERT_TRUE(kv::rc::LoadProgramTexts("glmx", error)) << error;
+        }
+    }
+    void TearDown() override { ResetGlmx(); }
+
+    // The start on a connected server; the frames from the Monitor's own connect on.
+    bool StartMonitor(GlmxMonitorModel& model) {
+        ClearWire();
+        return model.OnInitDialog();
+    }
+    // A tick of the poll timer, then until neither no-wait read is under way.
+    static void Tick(GlmxMonitorModel& model) {
+        model.OnTimer();
+        Settle(model);
+    }
+    static void Settle(GlmxMonitorModel& model) {
+        for (int i = 0; i < kMaxWaits; ++i) {
+            if (model.PollStatus() != 0 && model.ModeStatus() != 0) {
+                return;
+            }
+            kv::platform::Sleep(kWaitStep);
+        }
+        ADD_FAILURE() << "a no-wait read never ended";
+    }
+    static int BoundMode() { return Bound<std::uint8_t>("Mode"); }
+
+    RecordingView m_view;
+};
+
+// --- The start ----------------------------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    std::uint8_t hardwareRevision;
+    bool controllerOption;
+    bool controllerOn;
+    CommandList frames;
+    bool controllerPresent;
+    bool controllerPages;
+};
+
+const StartCase kStartCases[] = {
+    {"Rev5ControllerOn", 5, true, true,
+     Concat({{0}, kIdentityReads, kControllerReads, kConfigurationReads, kModeAndAfter}), true,
+     true},
+    {"Rev5ControllerOff", 5, true, false,
+     Concat({{0}, kIdentityReads, kControllerReads, kConfigurationReads, kModeAndAfter}), true,
+     false},
+    // The memory byte says no module: nothing of the controller is read.
+    {"Rev5NoController", 5, false, false,
+     Concat({{0}, kIdentityReads, {172}, kConfigurationReads, kModeAndAfter}), false, false},
+    // Hardware revision 4 has no controller option: no memory read, no controller reads.
+    {"Rev4", 4, true, true, Concat({{0}, kIdentityReads, kConfigurationReads, kModeAndAfter}),
+     false, false},
+};
+
+class GlmxMonitorStartTest : public GlmxMonitorModelTest,
+                             public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(GlmxMonitorStartTest, ReadsTheTransmitterInOrder) {
+    const StartCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.hardwareRevision = c.hardwareRevision;
+    options.controllerOption = c.controllerOption;
+    options.controllerOn = c.controllerOn;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        EXPECT_EQ(Frames(), c.frames);
+        EXPECT_EQ(Glmx().controllerPresent, c.controllerPresent);
+        EXPECT_EQ(Glmx().controllerEnabled, c.controllerPages);
+        // The revision is the device's, shifted by the identity's conversion.
+        EXPECT_EQ(Bound<std::uint8_t>("HWRev"), c.hardwareRevision);
+        std::vector<std::string> expected = {"picture", "pages"};
+        if (c.controllerPages) {
+            expected.emplace_back("controller pages");
+        }
+        expected.emplace_back("picture off");
+        EXPECT_EQ(m_view.log, expected);
+        EXPECT_EQ(m_view.deviceName, "GLMX");
+        EXPECT_EQ(m_view.timerId, kMonitorPollTimer);
+        EXPECT_EQ(m_view.timerPeriod, std::chrono::milliseconds{750});
+        EXPECT_EQ(m_view.picture, kDevicePictureBitmap);
+        EXPECT_EQ(m_view.endedWith, -1);
+        EXPECT_TRUE(m_view.posted.empty());
+        EXPECT_EQ(model.LastMode(), 3);
+        EXPECT_EQ(model.ShownMode(), 0);
+        EXPECT_EQ(model.LostDeviceLimit(), 3);
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Revisions, GlmxMonitorStartTest, ::testing::ValuesIn(kStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlmxMonitorModelTest, TheStartShowsTheIdentityUnitsAndRange) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    Glmx().sheetCaption = "Orlent GLMX - ";
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        EXPECT_FALSE(model.ShowIdentity());
+        ASSERT_TRUE(StartMonitor(model));
+        const std::string tag = Glmx().parameters.Text("Tag");
+        EXPECT_FALSE(tag.empty());
+        EXPECT_EQ(m_view.identity.tag, tag);
+        EXPECT_EQ(m_view.identity.caption, "Orlent GLMX - " + tag);
+        EXPECT_EQ(m_view.identity.assembly, std::to_string(Bound<std::uint32_t>("AssyNumber")));
+        EXPECT_EQ(m_view.scale.lower, Bound<float>("Lowerlevel"));
+        EXPECT_EQ(m_view.scale.upper, Bound<float>("UpperLevel"));
+        EXPECT_EQ(m_view.scale.units.front(), '(');
+        EXPECT_EQ(m_view.scale.units.back(), ')');
+        EXPECT_GT(m_view.scale.units.size(), 2U);
+    });
+}
+
+TEST_F(GlmxMonitorModelTest, ADeviceThatIsNotAGlmxEndsTheSheetAfterItsIdentity) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartLine({}, [](kv::hartsim::DeviceState& state) { state.deviceType = 101; }));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        EXPECT_FALSE(StartMonitor(model));
+        EXPECT_EQ(Frames(), CommandList{0});
+        EXPECT_EQ(m_view.endedWith, 0);
+        EXPECT_EQ(m_view.log, (std::vector<std::string>{"picture", "picture off"}));
+        EXPECT_EQ(m_view.timerPeriod, std::chrono::milliseconds{});
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The connected device is not a GLMX."});
+}
+
+TEST_F(GlmxMonitorModelTest, NoAnswerClosesTheProgramWithoutTheCloseQuestion) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        SetBound<std::uint8_t>("Mode", 4);
+        m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+        GlmxMonitorModel model(m_view);
+        EXPECT_FALSE(StartMonitor(model));
+        m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+        for (const int command : Frames()) {
+            EXPECT_EQ(command, 0);
+        }
+        // Operating mode: the close asks nothing.
+        EXPECT_EQ(BoundMode(), 3);
+        EXPECT_EQ(m_view.endedWith, -1);
+        EXPECT_EQ(m_view.log, (std::vector<std::string>{"picture", "picture off"}));
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kConnectFailedText});
+    EXPECT_EQ(m_notifier.CloseRequests(), std::vector<int>{101});
+}
+
+struct StartModeCase {
+    std::uint8_t mode;
+    int posted;  // 0: nothing
+};
+
+class GlmxMonitorStartModeTest : public GlmxMonitorModelTest,
+                                 public ::testing::WithParamInterface<StartModeCase> {};
+
+TEST_P(GlmxMonitorStartModeTest, ATransmitterInAPageSetModePostsItsCommand) {
+    const StartModeCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.mode = c.mode;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        EXPECT_EQ(model.LastMode(), c.mode);
+        if (c.posted == 0) {
+            EXPECT_TRUE(m_view.posted.empty());
+            EXPECT_EQ(model.ShownMode(), 0);
+        } else {
+            EXPECT_EQ(m_view.posted, std::vector<int>{c.posted});
+            EXPECT_EQ(model.ShownMode(), 4);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GlmxMonitorStartModeTest,
+                         ::testing::Values(StartModeCase{3, 0}, StartModeCase{4, 0},
+                                           StartModeCase{5, kCmdSetConfigureMode},
+                                           StartModeCase{6, kCmdSetCalibrateMode},
+                                           StartModeCase{7, kCmdSetDiagnosticMode}),
+                         [](const auto& info) { return std::to_string(info.param.mode); });
+
+// --- The poll -----------------------------------------------------------------------------------
+
+TEST_F(GlmxMonitorModelTest, TwoTicksOfThreePollAndTheThirdReadsTheMode) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        ClearWire();
+        // The first tick reads the mode and shows it; its poll finds the server busy with the
+        // mode read and goes out on the next tick; nothing is drawn yet.
+        Tick(model);
+        EXPECT_EQ(Frames(), CommandList{160});
+        EXPECT_EQ(model.PollStatus(), -2);
+        EXPECT_EQ(model.ShownMode(), 3);
+        ASSERT_EQ(m_view.modes.size(), 1U);
+        EXPECT_EQ(m_view.modes[0].lampColour, 0x00FF00U);
+        EXPECT_EQ(m_view.modes[0].text, "Operating");
+        EXPECT_EQ(m_view.readouts, 0);
+        Tick(model);
+        EXPECT_EQ(Frames(), (CommandList{160, 3}));
+        EXPECT_EQ(m_view.readouts, 0);
+        for (int tick = 0; tick < 6; ++tick) {
+            Tick(model);
+        }
+        EXPECT_EQ(Frames(), (CommandList{160, 3, 3, 3, 160, 3, 3, 160}));
+        EXPECT_EQ(m_view.readouts, 4);
+        EXPECT_EQ(m_view.samples, 4);
+        EXPECT_TRUE(m_view.readoutsBound);
+        EXPECT_EQ(m_view.modes.size(), 1U);
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+TEST_F(GlmxMonitorModelTest, ATickWhileOneIsHandledDoesNothingAndAPendingPollIsWaitedFor) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        ClearWire();
+        model.OnTimer();
+        ASSERT_EQ(model.PollStatus(), 0);
+        // The poll is still under way: the tick ends without a request.
+        model.OnTimer();
+        Settle(model);
+        EXPECT_EQ(Frames(), CommandList{3});
+    });
+}
+
+TEST_F(GlmxMonitorModelTest, ThePollShowsTheDeviceStatusAndTheSetpointOfTheController) {
+    kv::hartsim::GlmxOptions options;
+    options.controllerOption = true;
+    options.controllerOn = true;
+    options.faults = {0x01, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        for (int tick = 0; tick < 3; ++tick) {
+            Tick(model);
+        }
+        ASSERT_EQ(m_view.readouts, 1);
+        const std::uint8_t lc = Bound<std::uint8_t>("LCFlags");
+        const float sp = Bound<float>("SP");
+        const float expected =
+            (lc & 0x20) != 0 ? sp * Bound<float>("RatioGain") + Bound<float>("RatioBias") : sp;
+        EXPECT_EQ(Glmx().setpointLevel, expected);
+        EXPECT_FALSE(m_view.status.empty());
+    });
+}
+
+struct LostCase {
+    const char* name;
+    int connectionState;
+    int limit;
+};
+
+class GlmxMonitorLostTest : public GlmxMonitorModelTest,
+                            public ::testing::WithParamInterface<LostCase> {};
+
+TEST_P(GlmxMonitorLostTest, TheTransmitterIsLostAfterTheLimitAndComesBack) {
+    const LostCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        // The limit is the connection state's; the line stays the simulated modem.
+        Glmx().frameworkGlobals.ConnectionState = c.connectionState;
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        EXPECT_EQ(model.LostDeviceLimit(), c.limit);
+        Tick(model);
+        ASSERT_EQ(model.ShownMode(), 3);
+        m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+        int ticks = 0;
+        while (model.TimeoutCount() <= c.limit && ticks < 20 * (c.limit + 1)) {
+            EXPECT_EQ(model.ShownMode(), 3) << "after " << model.TimeoutCount() << " time-outs";
+            Tick(model);
+            ++ticks;
+        }
+        EXPECT_EQ(model.TimeoutCount(), c.limit + 1);
+        EXPECT_EQ(model.ShownMode(), kNoCommMode);
+        EXPECT_EQ(BoundMode(), kNoCommMode);
+        ASSERT_FALSE(m_view.modes.empty());
+        EXPECT_EQ(m_view.modes.back(), (GlmxModeLook{"Communication Lost", 0x0000FF, true, false}));
+        EXPECT_EQ(model.LastMode(), 3);
+        // One good mode read shows the mode again.
+        m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+        for (int tick = 0; tick < 8 && model.ShownMode() != 3; ++tick) {
+            Tick(model);
+        }
+        EXPECT_EQ(model.ShownMode(), 3);
+        EXPECT_EQ(model.TimeoutCount(), 0);
+        EXPECT_EQ(m_view.modes.back().text, "Operating");
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, GlmxMonitorLostTest,
+                         ::testing::Values(LostCase{"Modem", 0, 3}, LostCase{"Opc", 1, 7},
+                                           LostCase{"Multiplexer", 2, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Modes shown --------------------------------------------------------------------------------
+
+TEST(GlmxModeLookTest, EachModeHasItsTextAndLamp) {
+    struct Case {
+        int mode;
+        std::uint32_t colour;
+        bool lampOff;
+        bool setsLastMode;
+    };
+    const Case cases[] = {{3, 0x00FF00, false, true},  {4, 0x00FFFF, false, true},
+                          {5, 0x00FFFF, false, true},  {6, 0x00FFFF, false, true},
+                          {7, 0x00FFFF, false, true},  {8, 0x0000FF, false, false},
+                          {100, 0x0000FF, true, false}};
+    for (const Case& c : cases) {
+        const std::optional<GlmxModeLook> look = GlmxModeLookOf(c.mode);
+        ASSERT_TRUE(look.has_value()) << c.mode;
+        EXPECT_EQ(look->lampColour, c.colour) << c.mode;
+        EXPECT_EQ(look->lampOff, c.lampOff) << c.mode;
+        EXPECT_EQ(look->setsLastMode, c.setsLastMode) << c.mode;
+    }
+    for (const int other : {0, 1, 2, 9, 56, 99, 101, -1}) {
+        EXPECT_FALSE(GlmxModeLookOf(other).has_value()) << other;
+    }
+}
+
+}  // namespace
+}  // namespace kv::glmx::glmx_monitor_model_test
