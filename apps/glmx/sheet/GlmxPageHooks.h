@@ -73,6 +73,8 @@ public:
     virtual void DestroyDetached() = 0;
     virtual void ReadInfoFields() = 0;
     virtual void BuildToolsMenu(QMenu& tools) = 0;
+    // A sample of the Monitor's poll (level, signal and the controller's setpoint).
+    virtual void AddSample() {}
 };
 
 // Where the offline start's device data come from.

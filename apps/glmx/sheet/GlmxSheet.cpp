@@ -92,6 +92,14 @@ GlmxPages::~GlmxPages() {
     }
 }
 
+void GlmxPages::Place(GlmxPage page, kv::ui::PropertyPage* built) {
+    QPointer<kv::ui::PropertyPage>& slot = m_pages[Index(page)];
+    if (slot != nullptr && slot->parent() == nullptr) {
+        delete slot.data();
+    }
+    slot = built;
+}
+
 kv::ui::PropertyPage* GlmxPages::Page(GlmxPage page) const {
     return m_pages[Index(page)];
 }

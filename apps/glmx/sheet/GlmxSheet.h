@@ -78,6 +78,11 @@ public:
     std::function<void()> reportSetup;
     std::function<void()> detachTrend;
 
+protected:
+    // A built page takes the place of `page`'s placeholder (before the sheet holds either);
+    // the sheet, or these pages, own it.
+    void Place(GlmxPage page, kv::ui::PropertyPage* built);
+
 private:
     // The sheet owns the pages it holds; these free those it never took.
     std::array<QPointer<kv::ui::PropertyPage>, kGlmxPageCount> m_pages;

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "GlmxShots.h"
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
-#include "Screenshots.h"
 #include "helpers/UnitsCode.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
@@ -690,16 +690,7 @@ TEST_F(GlmxSheetTest, AnOfflineStartRunsTheSheetOnlyWithADataFile) {
     }
 }
 
-void GlmxSaveShot(QWidget& window, const QString& name) {
-    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("glmx"));
-    QDir().mkpath(dir);
-    const QImage image = kv::ui::test::Render(window, 1.0);
-    EXPECT_TRUE(image.save(dir + QStringLiteral("/") + name));
-    const QString shots = qEnvironmentVariable("KV_SHOTS_DIR");
-    if (!shots.isEmpty()) {
-        EXPECT_TRUE(image.save(shots + QStringLiteral("/") + name));
-    }
-}
+using test::GlmxSaveShot;
 
 TEST_F(GlmxSheetTest, TheSheetOnlineAndOfflineLooksRight) {
     struct Shot {
