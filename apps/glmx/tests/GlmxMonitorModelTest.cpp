@@ -408,6 +408,31 @@ INSTANTIATE_TEST_SUITE_P(Connections, GlmxMonitorLostTest,
                                            LostCase{"Multiplexer", 2, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- The level scale ----------------------------------------------------------------------------
+
+TEST_F(GlmxMonitorModelTest, ALevelDroppedOnTheScaleFixesItsCurrent) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        SetBound("Lowerlevel", 10.0f);
+        SetBound("UpperLevel", 110.0f);
+        SetBound("LowerSignal", 4.0f);
+        SetBound("UpperSignal", 20.0f);
+        ClearWire();
+        model.OnLevelScaleChanged(35.0f);
+        EXPECT_EQ(Commands(), CommandList{40});
+        EXPECT_FLOAT_EQ(Bound<float>("FixedSignal"), 8.0f);
+        // An empty range has no current for any level: nothing is sent.
+        SetBound("UpperLevel", 10.0f);
+        SetBound("FixedSignal", 0.0f);
+        ClearWire();
+        model.OnLevelScaleChanged(35.0f);
+        EXPECT_TRUE(Frames().empty());
+        EXPECT_EQ(Bound<float>("FixedSignal"), 0.0f);
+    });
+}
+
 // --- Modes shown --------------------------------------------------------------------------------
 
 TEST(GlmxModeLookTest, EachModeHasItsTextAndLamp) {
