@@ -32,4 +32,33 @@ void ParkBlock(std::unique_ptr<CmdCtrlBlock> block) {
     parked.push_back(std::move(block));
 }
 
+NoWaitBlock::NoWaitBlock(std::int32_t wait, std::int32_t showErrors)
+    : m_block(std::make_unique<CmdCtrlBlock>(wait, showErrors)),
+      m_wait(wait),
+      m_showErrors(showErrors) {}
+
+NoWaitBlock::~NoWaitBlock() {
+    if (StatusOf(*m_block) == kBlockPending) {
+        ParkBlock(std::move(m_block));
+    }
+}
+
+void NoWaitBlock::SetStatus(std::int32_t status) {
+    if (StatusOf(*m_block) == kBlockPending) {
+        ParkBlock(std::move(m_block));
+        m_block = std::make_unique<CmdCtrlBlock>(m_wait, m_showErrors);
+    }
+    std::atomic_ref<std::int32_t>(m_block->m_Status).store(status, std::memory_order_release);
+}
+
+CmdCtrlBlock& NoWaitBlock::ForRequest() {
+    if (StatusOf(*m_block) == kBlockPending) {
+        ParkBlock(std::move(m_block));
+        m_block = std::make_unique<CmdCtrlBlock>(m_wait, m_showErrors);
+    } else {
+        *m_block = CmdCtrlBlock(m_wait, m_showErrors);
+    }
+    return *m_block;
+}
+
 }  // namespace kv::appkit

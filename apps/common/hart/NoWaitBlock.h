@@ -26,4 +26,28 @@ std::int32_t StatusOf(CmdCtrlBlock& block);
 // instead of freeing it under the IO thread.
 void ParkBlock(std::unique_ptr<CmdCtrlBlock> block);
 
+// One block kept for an owner's no-wait reads: when a new request is due while the last one is
+// still under way, the old block is parked and a fresh one takes its place.
+class NoWaitBlock {
+public:
+    // `wait` and `showErrors` are the flags of every request sent with the block.
+    NoWaitBlock(std::int32_t wait, std::int32_t showErrors);
+    ~NoWaitBlock();
+    NoWaitBlock(const NoWaitBlock&) = delete;
+    NoWaitBlock& operator=(const NoWaitBlock&) = delete;
+
+    std::int32_t Status() { return StatusOf(*m_block); }
+    // Set by the owner between requests (e.g. to mark a read as not yet usable).
+    void SetStatus(std::int32_t status);
+    // The response word; only meaningful once the status has left 0.
+    std::int32_t RspWord() const { return m_block->m_RspWord; }
+    // The block for the next request, with the outcome of the last one cleared.
+    CmdCtrlBlock& ForRequest();
+
+private:
+    std::unique_ptr<CmdCtrlBlock> m_block;
+    std::int32_t m_wait;
+    std::int32_t m_showErrors;
+};
+
 }  // namespace kv::appkit

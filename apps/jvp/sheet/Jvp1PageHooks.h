@@ -23,8 +23,10 @@ enum class Jvp1Page {
 class MonitorHooks {
 public:
     virtual ~MonitorHooks() = default;
-    // The mode commands; each leaves the device's answer in the bound "Mode".
-    virtual void OnSetManualMode() = 0;
+    // The mode commands; each leaves the device's answer in the bound "Mode". Manual returns 1
+    // when the device ended in Manual mode, 0 when the user declined, a page refused to be left
+    // or the device did not take the mode.
+    virtual int OnSetManualMode() = 0;
     virtual void OnSetNormalMode() = 0;
     virtual void OnSetConfigureMode() = 0;
     virtual void OnSetCalibrateMode() = 0;
@@ -46,6 +48,8 @@ public:
     virtual bool WriteToDevice() = 0;
     // The entries from the bound variables again (Calibrate: its tuning values).
     virtual void LoadDeviceValues() = 0;
+    // The page's values read from the device into the bound variables.
+    virtual void ReadDeviceValues() = 0;
     virtual void EnableControls(bool enable) = 0;
     virtual void RefreshValues() = 0;
 };
@@ -57,6 +61,9 @@ public:
     virtual ~PageHooks() = default;
     virtual void EnableControls(bool enable) = 0;
     virtual void RefreshValues() = 0;
+    // After each live read of the Monitor: the Controller page shows the controller's values;
+    // the other pages show none.
+    virtual void ShowLiveValues() {}
 };
 
 class TrendHooks {
@@ -65,6 +72,12 @@ public:
     virtual void RefreshTag() = 0;
     virtual void ShowControllerAxis() = 0;
     virtual void HideControllerAxis() = 0;
+    // One sample of the Monitor's live values.
+    virtual void AddSamples() = 0;
+    // The tag and the mode after a mode change.
+    virtual void UpdateTagAndMode() = 0;
+    // The controller axis on or off after the device left Calibrate mode.
+    virtual void RescaleControllerAxis(bool controllerOn) = 0;
 };
 
 struct Jvp1PageSet {

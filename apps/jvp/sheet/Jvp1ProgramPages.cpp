@@ -5,6 +5,7 @@
 
 #include "check/Jvp1CheckPage.h"
 #include "kv/platform/Notifier.h"
+#include "monitor/Jvp1MonitorPage.h"
 #include "sheet/Jvp1Sheet.h"
 #include "startup/Jvp1Globals.h"
 #include "status/Jvp1Status.h"
@@ -51,6 +52,13 @@ int DisplayedMode(Jvp1Pages& pages) {
         return monitor->DisplayedMode();
     }
     return *BoundBytes("Mode");
+}
+
+void InstallJvp1MonitorPage(Jvp1Pages& pages) {
+    auto* monitor = new Jvp1MonitorPage(pages);
+    pages.SetPage(Jvp1Page::Monitor, monitor,
+                  [monitor](QMenu& menu) { monitor->BuildMonitorMenu(menu); });
+    pages.MutableHooks().monitor = monitor;
 }
 
 void InstallJvp1Pages(Jvp1Pages& pages) {

@@ -10,5 +10,7 @@ class Jvp1Pages;
 int DisplayedMode(Jvp1Pages& pages);
 // Before the sheet is created over `pages`, which outlive the pages.
 void InstallJvp1Pages(Jvp1Pages& pages);
+// The Monitor page, which identifies the device once the sheet runs; also before the sheet.
+void InstallJvp1MonitorPage(Jvp1Pages& pages);
 
 }  // namespace kv::jvp

@@ -32,6 +32,7 @@ void ResetJvp1() {
     g.parameters.Clear();
     g.muxRecord.Clear();
     g.derived = {};
+    g.monitor = {};
 }
 
 std::vector<kv::devframework::BoundParameter> DeviceBindings() {

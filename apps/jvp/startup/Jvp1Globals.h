@@ -45,6 +45,13 @@ struct Jvp1Derived {
     std::int16_t g_OutputRateLimit = 0;
 };
 
+// The Monitor's process-wide values of each display step.
+struct Jvp1MonitorValues {
+    float signalSetpoint = 0.0F;    // g_SignalSetpoint: from the input signal, or ManualPos
+    float positionAsSignal = 0.0F;  // g_PositionAsSignal: the signal for the current position
+    float remoteSetpoint = 0.0F;    // g_RemoteSetpoint: the process controller's remote setpoint
+};
+
 struct Jvp1Globals {
     Jvp1Globals();
 
@@ -61,6 +68,7 @@ struct Jvp1Globals {
     // The multiplexer record's names that the framework's multiplexer storage lacks.
     kv::appkit::BoundParameterStore muxRecord;
     Jvp1Derived derived;
+    Jvp1MonitorValues monitor;
 };
 
 Jvp1Globals& Jvp1();

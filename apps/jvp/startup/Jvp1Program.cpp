@@ -11,6 +11,7 @@ namespace kv::jvp {
 
 void Jvp1Program::RunSheet() {
     Jvp1Pages pages;
+    InstallJvp1MonitorPage(pages);
     InstallJvp1Pages(pages);
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp1Sheet(pages);
     if (sheet == nullptr) {

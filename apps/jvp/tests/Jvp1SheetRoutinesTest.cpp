@@ -54,6 +54,7 @@ public:
         return written;
     }
     void LoadDeviceValues() override { m_log.push_back(m_name + " load"); }
+    void ReadDeviceValues() override { m_log.push_back(m_name + " read"); }
     void EnableControls(bool enable) override {
         m_log.push_back(m_name + (enable ? " on" : " off"));
     }
@@ -86,6 +87,11 @@ public:
     void RefreshTag() override { m_log.push_back("Trend tag"); }
     void ShowControllerAxis() override { m_log.push_back("Trend axis on"); }
     void HideControllerAxis() override { m_log.push_back("Trend axis off"); }
+    void AddSamples() override { m_log.push_back("Trend sample"); }
+    void UpdateTagAndMode() override { m_log.push_back("Trend mode"); }
+    void RescaleControllerAxis(bool on) override {
+        m_log.push_back(on ? "Trend rescale on" : "Trend rescale off");
+    }
 
 private:
     Log& m_log;
@@ -96,12 +102,13 @@ private:
 class FakeMonitor final : public MonitorHooks {
 public:
     explicit FakeMonitor(Log& log) : m_log(log) {}
-    void OnSetManualMode() override {
+    int OnSetManualMode() override {
         m_log.push_back("manual command");
         if (leave && leave() == 0) {
-            return;
+            return 0;
         }
         Take(kModeManual);
+        return *BoundBytes("Mode") == kModeManual ? 1 : 0;
     }
     void OnSetNormalMode() override { Command("normal command", kModeOperating); }
     void OnSetConfigureMode() override { Command("configure command", kModeConfigure); }

@@ -51,8 +51,8 @@ const std::vector<CheckField>& Jvp2xrCheckFields() {
 }
 
 Jvp2xrCheckModel::~Jvp2xrCheckModel() {
-    if (m_readBlock != nullptr && StatusOf(*m_readBlock) == kBlockPending) {
-        ParkBlock(std::move(m_readBlock));
+    if (m_readBlock != nullptr && kv::appkit::StatusOf(*m_readBlock) == kBlockPending) {
+        kv::appkit::ParkBlock(std::move(m_readBlock));
     }
 }
 
@@ -164,12 +164,12 @@ int Jvp2xrCheckModel::UserLevel() const {
 }
 
 bool Jvp2xrCheckModel::ReadRawBusy() {
-    if (m_readBlock != nullptr && StatusOf(*m_readBlock) == kBlockPending) {
-        ParkBlock(std::move(m_readBlock));
+    if (m_readBlock != nullptr && kv::appkit::StatusOf(*m_readBlock) == kBlockPending) {
+        kv::appkit::ParkBlock(std::move(m_readBlock));
     }
     m_readBlock = std::make_unique<CmdCtrlBlock>(0, 0);
     Jvp2xrMonitorModel::Send(calwire::kReadRawData, *m_readBlock);
-    return static_cast<std::int16_t>(StatusOf(*m_readBlock)) == kServerBusy;
+    return static_cast<std::int16_t>(kv::appkit::StatusOf(*m_readBlock)) == kServerBusy;
 }
 
 bool Jvp2xrCheckModel::WriteIP(int value) {

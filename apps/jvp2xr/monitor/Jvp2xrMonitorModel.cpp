@@ -3,8 +3,9 @@
 #include <atomic>
 #include <utility>
 
-#include "hart/HartStatusText.h"
 #include "dialogs/CDevicePictureDlg.h"
+#include "hart/HartStatusText.h"
+#include "hart/TableCommand.h"
 #include "helpers/HardwareRevision.h"
 #include "helpers/HartDate.h"
 #include "helpers/Jvp2xrBound.h"
@@ -80,11 +81,7 @@ bool NoReplyYet(CmdCtrlBlock& block) {
 }
 
 IKVHartIO& Server() {
-    IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
-    if (server == nullptr) {
-        throw KvComError(E_POINTER, "no HART I/O server");
-    }
-    return *server;
+    return kv::appkit::RequireServer();
 }
 
 void Box(const std::string& text) {
@@ -149,13 +146,13 @@ Jvp2xrMonitorModel::Jvp2xrMonitorModel(Jvp2xrMonitorView& view)
 }
 
 Jvp2xrMonitorModel::~Jvp2xrMonitorModel() {
-    if (StatusOf(*m_pollBlock) == kBlockPending) {
-        ParkBlock(std::move(m_pollBlock));
+    if (kv::appkit::StatusOf(*m_pollBlock) == kBlockPending) {
+        kv::appkit::ParkBlock(std::move(m_pollBlock));
     }
 }
 
 void Jvp2xrMonitorModel::Send(int command, CmdCtrlBlock& block) {
-    KvThrowIfFailed(Server().HartCmd(command, &block), "HartCmd");
+    kv::appkit::SendTableCommand(command, block);
 }
 
 int Jvp2xrMonitorModel::SendWaited(int command) {
@@ -425,7 +422,7 @@ void Jvp2xrMonitorModel::OnTimer(int id) {
     if (state.firstPollPending) {
         ShowDeviceMode(m_displayMode);
     }
-    const std::int32_t status = StatusOf(*m_pollBlock);
+    const std::int32_t status = kv::appkit::StatusOf(*m_pollBlock);
     if (status != kBlockServerBusy) {
         ++state.modeCheckTicks;
         if (state.modeCheckTicks > kModeCheckEvery) {
@@ -467,8 +464,8 @@ void Jvp2xrMonitorModel::SendPoll() {
     // One attempt that neither waits for the server's lock nor shows an error box; the IO
     // thread finishes it and a later tick reads the outcome. A block still pending may yet be
     // written by the IO thread: it is kept, and this poll takes a new one.
-    if (StatusOf(*m_pollBlock) == kBlockPending) {
-        ParkBlock(std::move(m_pollBlock));
+    if (kv::appkit::StatusOf(*m_pollBlock) == kBlockPending) {
+        kv::appkit::ParkBlock(std::move(m_pollBlock));
         m_pollBlock = NewPollBlock();
     }
     *m_pollBlock = CmdCtrlBlock();
