@@ -42,11 +42,17 @@ int DataFileKind(int deviceType) {
     }
 }
 
+int NewestDataFileKind(int deviceType) {
+    return deviceType == kJvp10DeviceType || deviceType == kJvp20DeviceType
+               ? DataFileKind(deviceType)
+               : DataFileKind(kJvp2A0DeviceType);
+}
+
 std::string ChooseDumpFile(bool open, const FileChooser& chooser, const DumpFileOptions& options) {
     FileChoice choice;
     choice.mode = open ? FileChoice::Mode::Open : FileChoice::Mode::Save;
     choice.folder = kv::devframework::GetProductFolder(options.folderKey);
-    choice.defaultExtension = kDumpDefaultExtension;
+    choice.defaultExtension = options.defaultExtension;
     choice.filter = open ? options.openFilter : options.saveFilter;
     choice.promptOverwrite = true;
     choice.extensionsInBothCases = options.extensionsInBothCases;
@@ -63,7 +69,7 @@ std::string ChooseDumpFile(bool open, const FileChooser& chooser, const DumpFile
     diagnostics.context.lastDataFolder = std::filesystem::path(*path).parent_path().string();
     const int deviceType =
         kv::platform::GetPrivateProfileInt(kDataSectionName, "DeviceType", 0, *path);
-    diagnostics.dgnFileKind = static_cast<DgnFileKind>(DataFileKind(deviceType));
+    diagnostics.dgnFileKind = static_cast<DgnFileKind>(options.fileKind(deviceType));
     return *path;
 }
 
@@ -76,8 +82,9 @@ std::string DumpTimeText(std::time_t when) {
     return text;
 }
 
-std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser) {
-    const std::string path = ChooseDumpFile(false, chooser);
+std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser,
+                            const DumpFileOptions& options) {
+    const std::string path = ChooseDumpFile(false, chooser, options);
     if (path.empty()) {
         return {};
     }

@@ -19,6 +19,8 @@ inline constexpr char kDumpDefaultExtension[] = "dmp";
 
 // The data-file kind of a [DATA] "DeviceType": 200 gives 1, 201 gives 2, 202 gives 3, else 0.
 int DataFileKind(int deviceType);
+// The same, with every type past 201 the newest kind 3 (the second-generation program's rule).
+int NewestDataFileKind(int deviceType);
 
 // What differs between the programs' data-file choosers.
 struct DumpFileOptions {
@@ -26,6 +28,11 @@ struct DumpFileOptions {
     const char* folderKey = kv::devframework::kDeviceDataKey;
     const char* openFilter = kDumpOpenFilter;
     const char* saveFilter = kDumpSaveFilter;
+    // The extension a name typed without one gets: the filter's own for the table-driven
+    // positioners ("dp1"); the older choosers keep "dmp".
+    const char* defaultExtension = kDumpDefaultExtension;
+    // The diagnostics' data-file kind of the chosen file's [DATA] "DeviceType".
+    int (*fileKind)(int deviceType) = &DataFileKind;
     // The chosen file's [DATA] "DeviceType" and folder go to the diagnostics' state.
     bool tellDiagnostics = true;
     // The filters' extensions match in lower and upper case.
@@ -48,7 +55,8 @@ std::string DumpTimeText(std::time_t when);
 
 // Lets the user choose the file to save and writes its [TYPE] section; the path, or empty when
 // the dialog was cancelled. A header that cannot be written raises CKvHartException 10023.
-std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser);
+std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser,
+                            const DumpFileOptions& options = {});
 // Writes the [TYPE] section into `path` with the time `when`; CKvHartException 10023 as above.
 void WriteDumpHeaderTo(const DumpHeader& header, const std::string& path, std::time_t when);
 

@@ -126,8 +126,8 @@ double DataReal(std::string_view text) {
     return result.ec == std::errc{} ? value : 0.0;
 }
 
-std::vector<int> FieldNumbers(std::string_view text, std::span<const int> widths) {
-    std::vector<int> numbers(widths.size(), 0);
+std::vector<int> FieldNumbers(std::string_view text, std::span<const int> widths, int missing) {
+    std::vector<int> numbers(widths.size(), missing);
     std::size_t at = 0;
     for (std::size_t field = 0; field < widths.size(); ++field) {
         while (at < text.size() && IsBlank(text[at])) {
@@ -151,9 +151,9 @@ std::vector<int> FieldNumbers(std::string_view text, std::span<const int> widths
     return numbers;
 }
 
-std::vector<int> ThreeDigitNumbers(std::string_view text, std::size_t count) {
+std::vector<int> ThreeDigitNumbers(std::string_view text, std::size_t count, int missing) {
     const std::vector<int> widths(count, 3);
-    return FieldNumbers(text, widths);
+    return FieldNumbers(text, widths, missing);
 }
 
 }  // namespace kv::appkit

@@ -78,8 +78,8 @@ int DataInt(std::string_view text);
 double DataReal(std::string_view text);  // atof
 // Numbers in fields of the given widths as scanf's "%Nd" reads them one after the other (blanks
 // before a number are skipped); the reading stops at the first field without a number, and the
-// fields not read are 0.
-std::vector<int> FieldNumbers(std::string_view text, std::span<const int> widths);
-std::vector<int> ThreeDigitNumbers(std::string_view text, std::size_t count);
+// fields not read are `missing` (a short value gives a defined filler, never what a buffer held).
+std::vector<int> FieldNumbers(std::string_view text, std::span<const int> widths, int missing = 0);
+std::vector<int> ThreeDigitNumbers(std::string_view text, std::size_t count, int missing = 0);
 
 }  // namespace kv::appkit

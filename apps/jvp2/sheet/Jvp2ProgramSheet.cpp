@@ -1,11 +1,13 @@
 #include "sheet/Jvp2ProgramSheet.h"
 
+#include <QApplication>
 #include <string>
 
 #include "helpers/Jvp2Bound.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
+#include "report/FileChoice.h"
 #include "settings/AboutBox.h"
 #include "settings/CKvHelp.h"
 #include "sheet/MainSheet.h"
@@ -27,7 +29,34 @@ std::string BoundTag() {
     return tag;
 }
 
+void ShowWaitCursor(bool on) {
+    if (QApplication::instance() == nullptr) {
+        return;
+    }
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+// The program's pages: the offline start loads the "-o" file or one the user chooses.
+class Jvp2ProgramPages final : public Jvp2Pages {
+public:
+    std::optional<bool> LoadStartDataFile() override {
+        return LoadDeviceDataFile(ProgramDataFileHooks(*this, nullptr), true) != 0;
+    }
+};
+
 }  // namespace
+
+Jvp2DataFileHooks ProgramDataFileHooks(Jvp2Pages& pages, QWidget* parent) {
+    Jvp2DataFileHooks hooks;
+    hooks.chooser = kv::appkit::QtFileChooser(parent);
+    hooks.waitCursor = ShowWaitCursor;
+    hooks.windowlessPage = [&pages](Jvp2Page page) { return pages.WindowlessPage(page); };
+    return hooks;
+}
 
 kv::appkit::TrendSetup Jvp2TrendSetup() {
     kv::appkit::TrendSetup setup;
@@ -81,7 +110,7 @@ Jvp2SheetContext ProgramSheetContext() {
 }
 
 void RunJvp2Sheet() {
-    Jvp2Pages pages;
+    Jvp2ProgramPages pages;
     const std::unique_ptr<kv::appkit::MainSheet> sheet =
         CreateJvp2Sheet(pages, ProgramSheetContext());
     if (sheet == nullptr) {

@@ -3,8 +3,11 @@
 // bound "Mode", "OptionConfig" and "Tag", the offline switch through the process's server, help
 // and About) and the trend page's set-up over the bound values. UI thread only.
 
+#include "datafile/Jvp2DataFiles.h"
 #include "sheet/Jvp2Sheet.h"
 #include "trend/TrendSetup.h"
+
+class QWidget;
 
 namespace kv::jvp2 {
 
@@ -13,6 +16,9 @@ namespace kv::jvp2 {
 kv::appkit::TrendSetup Jvp2TrendSetup();
 // The sheet's context over the program's globals and bound variables.
 Jvp2SheetContext ProgramSheetContext();
+// The device data file's file dialogs over `parent`, the wait cursor and the pages' windowless
+// Configure and Calibrate pages (the Monitor's Save and Restore JVP Data use them).
+Jvp2DataFileHooks ProgramDataFileHooks(Jvp2Pages& pages, QWidget* parent);
 // Builds the sheet over the program's pages and runs it modally; an offline start whose data
 // file was not loaded sets the start's abort flag and shows no sheet.
 void RunJvp2Sheet();

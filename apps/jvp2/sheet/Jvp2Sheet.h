@@ -82,6 +82,9 @@ public:
     // The offline start's device data file: true loaded, false cancelled; nullopt while the
     // program has no loader (the sheet then starts without data).
     virtual std::optional<bool> LoadStartDataFile() { return std::nullopt; }
+    // A Configure or Calibrate page without a window over the bound values (the data file's
+    // restore writes through it); null while the program has no such page.
+    virtual std::unique_ptr<EditPageHooks> WindowlessPage(Jvp2Page /*page*/) { return nullptr; }
     // The Change Mode dialog preset with `mode`; the chosen mode or kNoModeChosen.
     virtual int ChooseMode(int mode);
     // Puts the program's own page in place of a bare tab (the sheet takes it over when added),

@@ -147,3 +147,15 @@ extern "C" const char sHC315[] = "Automatic Pressure Rezero: On\r\n";
 extern "C" const char sHC66[] = "Language: English\r\n";
 extern "C" const char sHC67[] = "Language: French\r\n";
 extern "C" const char sHC68[] = "Language: German\r\n";
+// The device data file: the Monitor's Save and Restore JVP Data and the file's checks.
+extern "C" const char sAP1[] =
+    "The device data will be saved to a file.\r\nPress OK to choose the file.";
+extern "C" const char sAP1a[] = "The device data file was saved.";
+extern "C" const char sAP4[] =
+    "The device's configuration will be overwritten by the file's.\r\nPress OK to choose the "
+    "file.";
+extern "C" const char sAP9[] =
+    "The file is not a JVP2 device data file.\r\nPlease choose another file.";
+extern "C" const char sAP10[] =
+    "The file was saved from a device of another hardware or transmitter revision.\r\nThe "
+    "data will be loaded anyway.";

@@ -4,6 +4,7 @@
 
 #include "calibrate/Jvp2xrCalibrateModel.h"
 #include "configure/Jvp2xrConfigureModel.h"
+#include "datafile/DataFileSteps.h"
 #include "datafile/DumpFile.h"
 #include "datafile/Jvp2xrDataKeys.h"
 #include "datafile/KeyedDataFile.h"
@@ -33,22 +34,6 @@ constexpr unsigned kLoadFixUps[] = {210, 211, 212, 216};
 void TellDataFileUser(const std::string& text) {
     (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
 }
-
-class WaitCursor {
-public:
-    explicit WaitCursor(const DataFileHooks& hooks) : m_hooks(hooks) { Set(true); }
-    ~WaitCursor() { Set(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    void Set(bool on) const {
-        if (m_hooks.waitCursor) {
-            m_hooks.waitCursor(on);
-        }
-    }
-    const DataFileHooks& m_hooks;
-};
 
 bool KnownDevice(const std::string& device) {
     return device == kDataFileDevice || device == kOlderDataFileDevice;
@@ -91,19 +76,6 @@ bool WriteLoadedValues(Jvp2xrConfigureModel& configure) {
     return configured && tuned;
 }
 
-// Runs `step`; a server failure is kept in `failure` (the first one only) and counts as false.
-template <class Step>
-bool Guarded(std::exception_ptr& failure, Step step) {
-    try {
-        return step();
-    } catch (...) {
-        if (!failure) {
-            failure = std::current_exception();
-        }
-        return false;
-    }
-}
-
 void SetCurrentDataFile(const std::string& path) {
     Jvp2xr().dataFilePath = path;
 }
@@ -115,7 +87,7 @@ const std::string& CurrentDataFilePath() {
 }
 
 bool RestoreDeviceData(const DataFileHooks& hooks) {
-    data_files::WaitCursor wait(hooks);
+    const kv::appkit::HookedWaitCursor wait(hooks.waitCursor);
     Jvp2xrConfigureModel configure(nullptr);
     std::exception_ptr failure;
     bool complete = data_files::RestoreExchange(cmd::kReadMode);
@@ -128,13 +100,14 @@ bool RestoreDeviceData(const DataFileHooks& hooks) {
         complete = data_files::WriteRestoreMode(data_files::kSetupMode) &&
                    WaitForDeviceMode(data_files::kSetupMode, false);
     }
-    complete = complete && data_files::Guarded(
+    complete = complete && kv::appkit::GuardedStep(
                                failure, [&] { return data_files::WriteLoadedValues(configure); });
     if (modeChanged) {
         // Back to the device's mode whatever happened above, so a failed restore does not leave
         // the valve out of control in setup.
-        complete = data_files::Guarded(failure, [&] { return data_files::WriteRestoreMode(mode); }) &&
-                   complete;
+        complete =
+            kv::appkit::GuardedStep(failure, [&] { return data_files::WriteRestoreMode(mode); }) &&
+            complete;
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -157,7 +130,7 @@ kv::appkit::DumpHeader DataFileHeader() {
 }
 
 int SaveDeviceDataFile(const DataFileHooks& hooks) {
-    data_files::WaitCursor wait(hooks);
+    const kv::appkit::HookedWaitCursor wait(hooks.waitCursor);
     if (hooks.readReportData) {
         hooks.readReportData();
     }

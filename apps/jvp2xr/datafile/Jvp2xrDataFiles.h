@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "datafile/DataFileSteps.h"
 #include "datafile/DumpFile.h"
 #include "report/FileChoice.h"
 
@@ -16,9 +17,7 @@ namespace kv::jvp2xr {
 inline constexpr char kDataFileDevice[] = "JVP2A.0";
 inline constexpr char kOlderDataFileDevice[] = "JVP2.0";
 // Told when the restore did not write every value: the pages then show the device's values.
-inline constexpr char kRestoreIncompleteText[] =
-    "The device did not take all of the data file's values.\nThe device keeps its own values for "
-    "those it did not take; the pages show what the device holds now.";
+inline constexpr const char* kRestoreIncompleteText = kv::appkit::kRestoreIncompleteText;
 
 struct DataFileHooks {
     kv::appkit::FileChooser chooser;

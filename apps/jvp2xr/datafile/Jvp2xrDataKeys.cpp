@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/BoundDataKeys.h"
 #include "datafile/KeyedDataFile.h"
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "server/DeviceBindings.h"
@@ -20,23 +21,18 @@ namespace data_keys {
 
 namespace ak = kv::appkit;
 
-// What a conversion on reading depends on.
+// What a conversion on reading depends on, and where the rows find their values.
 struct DataFileContext {
     bool olderFile = false;  // [DATA] DeviceType 201
+
+    static std::span<std::uint8_t> Slot(std::string_view name) { return BoundSlot(name); }
+    static ReportSignatures& Signatures() { return ReportSignatureRecords(); }
 };
 using Key = ak::DataKey<DataFileContext>;
-
-// A parameter name as a template argument, so each row's functions are plain function pointers.
-template <std::size_t N>
-struct Name {
-    char text[N];
-    constexpr Name(const char (&name)[N]) { std::copy_n(name, N, text); }
-    constexpr std::string_view view() const { return {text, N - 1}; }
-};
+using Rows = ak::BoundKeys<DataFileContext>;
 
 constexpr std::uint8_t kSwitchDirBit = 0x80;
 constexpr std::uint8_t kSwitchTypeMask = 0x7F;
-constexpr std::uint32_t kLow24Bits = 0xFFFFFF;
 constexpr double kOlderTimeScale = 0.0416666679;  // hours to days: the older firmware's unit
 constexpr float kOlderDisabledFailTime = 20.0F;
 constexpr double kDeadZoneCounts = 163.84;  // counts per percent
@@ -49,70 +45,6 @@ constexpr char kLongTagKey[] = "LongTag";
 
 std::span<std::uint8_t> Slot(std::string_view name) {
     return BoundSlot(name);
-}
-
-template <class T>
-T Get(std::string_view name) {
-    const std::span<std::uint8_t> slot = Slot(name);
-    T value{};
-    std::memcpy(&value, slot.data(), std::min(sizeof(T), slot.size()));
-    return value;
-}
-
-template <class T>
-void Put(std::string_view name, T value) {
-    const std::span<std::uint8_t> slot = Slot(name);
-    std::memcpy(slot.data(), &value, std::min(sizeof(T), slot.size()));
-}
-
-std::string TextOf(std::string_view name) {
-    const std::span<std::uint8_t> slot = Slot(name);
-    const auto end = std::find(slot.begin(), slot.end(), std::uint8_t{0});
-    return std::string(slot.begin(), end);
-}
-
-// Cut to the field's characters; the rest of the field, terminator included, is zero.
-void PutText(std::string_view name, const std::string& text) {
-    const std::span<std::uint8_t> slot = Slot(name);
-    std::fill(slot.begin(), slot.end(), std::uint8_t{0});
-    std::memcpy(slot.data(), text.data(), std::min(text.size(), slot.size() - 1));
-}
-
-template <Name N, class T>
-std::string WriteInt(DataFileContext&) {
-    return std::to_string(static_cast<long>(Get<T>(N.view())));
-}
-template <Name N, class T>
-void ReadInt(DataFileContext&, const std::string& text) {
-    Put<T>(N.view(), static_cast<T>(ak::DataLong(text)));
-}
-template <Name N>
-std::string WriteReal(DataFileContext&) {
-    return ak::RealValue(Get<float>(N.view()));
-}
-template <Name N>
-void ReadReal(DataFileContext&, const std::string& text) {
-    Put<float>(N.view(), static_cast<float>(ak::DataReal(text)));
-}
-template <Name N>
-std::string WriteText(DataFileContext&) {
-    return ak::QuotedValue(TextOf(N.view()));
-}
-template <Name N>
-void ReadText(DataFileContext&, const std::string& text) {
-    PutText(N.view(), text);
-}
-template <Name N, class T>
-constexpr Key IntKey(const char* key) {
-    return {key, &WriteInt<N, T>, &ReadInt<N, T>};
-}
-template <Name N>
-constexpr Key RealKey(const char* key) {
-    return {key, &WriteReal<N>, &ReadReal<N>};
-}
-template <Name N>
-constexpr Key TextKey(const char* key, const char* absent = "") {
-    return {key, &WriteText<N>, &ReadText<N>, absent};
 }
 
 // Program values that travel with the bound ones.
@@ -134,92 +66,57 @@ float& PressureOffset() {
     return Monitor().pressureOffset;
 }
 
-// Date: day, month, year - 1900 in three bytes; "%02d%02d%04d" day, month, year.
-std::string WriteDate(DataFileContext&) {
-    const std::span<std::uint8_t> date = Slot("Date");
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d%02d%04d", date[0], date[1], date[2] + 1900);
-    return text;
-}
-void ReadDate(DataFileContext&, const std::string& text) {
-    static constexpr int kWidths[] = {2, 2, 4};
-    const std::vector<int> numbers = ak::FieldNumbers(text, kWidths);
-    const std::span<std::uint8_t> date = Slot("Date");
-    date[0] = static_cast<std::uint8_t>(numbers[0]);
-    date[1] = static_cast<std::uint8_t>(numbers[1]);
-    date[2] = static_cast<std::uint8_t>(numbers[2] - 1900);
-}
-
-template <Name N>
-std::string WriteLow24(DataFileContext&) {
-    return std::to_string(Get<std::uint32_t>(N.view()));
-}
-template <Name N>
-void ReadLow24(DataFileContext&, const std::string& text) {
-    Put<std::uint32_t>(N.view(), static_cast<std::uint32_t>(ak::DataLong(text)) & kLow24Bits);
-}
-
 // The older positioner's device type is kept as this one's.
 std::string WriteDeviceType(DataFileContext&) {
-    const int type = Get<std::uint8_t>("DeviceType");
+    const int type = Rows::Get<std::uint8_t>("DeviceType");
     return std::to_string(type == kOlderDeviceType ? kDeviceCode : type);
 }
 void ReadDeviceType(DataFileContext& context, const std::string& text) {
     const int type = ak::DataInt(text);
     context.olderFile = type == kOlderDeviceType;
-    Put<std::uint8_t>("DeviceType",
-                      static_cast<std::uint8_t>(context.olderFile ? kDeviceCode : type));
+    Rows::Put<std::uint8_t>("DeviceType",
+                            static_cast<std::uint8_t>(context.olderFile ? kDeviceCode : type));
 }
 
 void ReadTxRev(DataFileContext& context, const std::string& text) {
-    ReadInt<"TXRev", std::uint8_t>(context, text);
-    Jvp2xr().firmwareNumber = static_cast<std::uint16_t>(
-        Get<std::uint8_t>("HWRev") * 10000 + Get<std::uint8_t>("TXRev") * 100 +
-        Get<std::uint8_t>("SWRev"));
+    Rows::ReadInt<"TXRev", std::uint8_t>(context, text);
+    Jvp2xr().firmwareNumber = static_cast<std::uint16_t>(Rows::Get<std::uint8_t>("HWRev") * 10000 +
+                                                         Rows::Get<std::uint8_t>("TXRev") * 100 +
+                                                         Rows::Get<std::uint8_t>("SWRev"));
 }
 
 void ReadConfig4(DataFileContext& context, const std::string& text) {
-    ReadInt<"ConfigFlags4", std::uint8_t>(context, text);
+    Rows::ReadInt<"ConfigFlags4", std::uint8_t>(context, text);
     Jvp2xr().characterizationIndex =
-        static_cast<std::int16_t>((Get<std::uint8_t>("ConfigFlags2") >> 4) & 0x07);
+        static_cast<std::int16_t>((Rows::Get<std::uint8_t>("ConfigFlags2") >> 4) & 0x07);
 }
 
 // The older file keeps the switch direction in bit 7 of the type.
-template <Name Type, Name Dir>
+template <ak::BoundName Type, ak::BoundName Dir>
 void ReadSwitchType(DataFileContext& context, const std::string& text) {
     const auto value = static_cast<std::uint8_t>(ak::DataLong(text));
     if (!context.olderFile) {
-        Put<std::uint8_t>(Type.view(), value);
+        Rows::Put<std::uint8_t>(Type.view(), value);
         return;
     }
-    Put<std::uint8_t>(Dir.view(), (value & kSwitchDirBit) != 0 ? 1 : 0);
-    Put<std::uint8_t>(Type.view(), value & kSwitchTypeMask);
+    Rows::Put<std::uint8_t>(Dir.view(), (value & kSwitchDirBit) != 0 ? 1 : 0);
+    Rows::Put<std::uint8_t>(Type.view(), value & kSwitchTypeMask);
 }
-template <Name Dir>
+template <ak::BoundName Dir>
 void ReadSwitchDir(DataFileContext& context, const std::string& text) {
     if (!context.olderFile) {
-        ReadInt<Dir, std::uint8_t>(context, text);
+        Rows::ReadInt<Dir, std::uint8_t>(context, text);
     }
 }
 
 // The older firmware counts temperatures in degrees, this one in hundredths.
-template <Name N>
+template <ak::BoundName N>
 void ReadTemperature(DataFileContext& context, const std::string& text) {
     if (!context.olderFile) {
-        ReadInt<N, std::int16_t>(context, text);
+        Rows::ReadInt<N, std::int16_t>(context, text);
         return;
     }
-    Put<std::int16_t>(N.view(), static_cast<std::int16_t>(ak::DataReal(text) * 100));
-}
-
-// Response times: tenths of a second in the device, seconds in the file.
-template <Name N>
-std::string WriteTenths(DataFileContext&) {
-    return ak::RealValue(Get<std::uint16_t>(N.view()) * 0.1);
-}
-template <Name N>
-void ReadTenths(DataFileContext&, const std::string& text) {
-    Put<std::uint16_t>(N.view(), static_cast<std::uint16_t>(ak::DataReal(text) * 10));
+    Rows::Put<std::int16_t>(N.view(), static_cast<std::int16_t>(ak::DataReal(text) * 100));
 }
 
 std::string WriteCurve(DataFileContext&) {
@@ -240,47 +137,49 @@ void ReadCurve(DataFileContext&, const std::string& text) {
 }
 
 // The older file's position-error times are in hours, with a negative time for "disabled".
-template <Name Time, Name Enable, int DisabledTime>
+template <ak::BoundName Time, ak::BoundName Enable, int DisabledTime>
 void ReadErrorTime(DataFileContext& context, const std::string& text) {
     if (!context.olderFile) {
-        ReadReal<Time>(context, text);
+        Rows::ReadReal<Time>(context, text);
         return;
     }
     const auto time = static_cast<float>(ak::DataReal(text) * kOlderTimeScale);
     const bool enabled = !(time < 0.0F);
-    Put<std::uint8_t>(Enable.view(), enabled ? 1 : 0);
-    Put<float>(Time.view(), enabled ? time : static_cast<float>(DisabledTime));
+    Rows::Put<std::uint8_t>(Enable.view(), enabled ? 1 : 0);
+    Rows::Put<float>(Time.view(), enabled ? time : static_cast<float>(DisabledTime));
 }
-template <Name Enable>
+template <ak::BoundName Enable>
 void ReadErrorEnable(DataFileContext& context, const std::string& text) {
     if (!context.olderFile) {
-        ReadInt<Enable, std::uint8_t>(context, text);
+        Rows::ReadInt<Enable, std::uint8_t>(context, text);
     }
 }
 
 std::string WriteDeadZone(DataFileContext& context) {
-    Put<std::int16_t>("DeadZone", static_cast<std::int16_t>(
-                                      Jvp2xr().frameworkGlobals.DeadZonePercent * kDeadZoneCounts));
-    return WriteInt<"DeadZone", std::int16_t>(context);
+    Rows::Put<std::int16_t>(
+        "DeadZone",
+        static_cast<std::int16_t>(Jvp2xr().frameworkGlobals.DeadZonePercent * kDeadZoneCounts));
+    return Rows::WriteInt<"DeadZone", std::int16_t>(context);
 }
 void ReadDeadZone(DataFileContext& context, const std::string& text) {
-    ReadInt<"DeadZone", std::int16_t>(context, text);
-    const int tenths = static_cast<int>(Get<std::int16_t>("DeadZone") * kDeadZoneTenths + 0.5);
+    Rows::ReadInt<"DeadZone", std::int16_t>(context, text);
+    const int tenths =
+        static_cast<int>(Rows::Get<std::int16_t>("DeadZone") * kDeadZoneTenths + 0.5);
     Jvp2xr().frameworkGlobals.DeadZonePercent = static_cast<float>(tenths * 0.1);
 }
 
-template <Name N>
+template <ak::BoundName N>
 std::string WriteReal1(DataFileContext&) {
-    return ak::RealValue1(Get<float>(N.view()));
+    return ak::RealValue1(Rows::Get<float>(N.view()));
 }
-template <Name N>
+template <ak::BoundName N>
 constexpr Key Real1Key(const char* key) {
-    return {key, &WriteReal1<N>, &ReadReal<N>};
+    return {key, &WriteReal1<N>, &Rows::ReadReal<N>};
 }
 void ReadOpenStop(DataFileContext& context, const std::string& text) {
-    ReadReal<"OpenStopPercentage">(context, text);
-    Put<std::uint8_t>("PosUnits", kPercentUnits);
-    Put<std::uint8_t>("SignalUnits", kMilliampUnits);
+    Rows::ReadReal<"OpenStopPercentage">(context, text);
+    Rows::Put<std::uint8_t>("PosUnits", kPercentUnits);
+    Rows::Put<std::uint8_t>("SignalUnits", kMilliampUnits);
 }
 
 bool NoPressureSensor() {
@@ -288,14 +187,14 @@ bool NoPressureSensor() {
 }
 std::string WritePressure(DataFileContext& context) {
     if (NoPressureSensor()) {
-        Put<float>("Pres", 0.0F);
+        Rows::Put<float>("Pres", 0.0F);
     }
-    return WriteReal<"Pres">(context);
+    return Rows::WriteReal<"Pres">(context);
 }
-template <Name N, Name Also>
+template <ak::BoundName N, ak::BoundName Also>
 void ReadPressureTwice(DataFileContext& context, const std::string& text) {
-    ReadReal<N>(context, text);
-    ReadReal<Also>(context, text);
+    Rows::ReadReal<N>(context, text);
+    Rows::ReadReal<Also>(context, text);
 }
 
 template <std::size_t Byte>
@@ -306,140 +205,129 @@ template <std::size_t Byte>
 void ReadOption(DataFileContext&, const std::string& text) {
     Slot("OptionConfig")[Byte] = static_cast<std::uint8_t>(ak::DataLong(text));
     if (Byte == 0 && NoPressureSensor()) {
-        Put<float>("Pres", 0.0F);
+        Rows::Put<float>("Pres", 0.0F);
     }
 }
 
-// Signature records: written from the report's records, read by ReadSignatureBlocks.
-template <SignatureSummary ReportSignatures::*Record>
-std::string WriteSignature(DataFileContext&) {
-    return ak::ThreeDigitList((ReportSignatureRecords().*Record).signature);
-}
-template <SignatureSummary ReportSignatures::*Record, std::int16_t SignatureSummary::*Field>
-std::string WriteSpring(DataFileContext&) {
-    return std::to_string((ReportSignatureRecords().*Record).*Field);
-}
-template <SignatureSummary ReportSignatures::*Record>
-std::string WriteSpeed(DataFileContext&) {
-    return std::to_string((ReportSignatureRecords().*Record).speed);
-}
 std::string WriteSpeedKey(DataFileContext& context) {
-    return WriteSpeed<&ReportSignatures::current>(context);
+    return Rows::WriteSpeed<&ReportSignatures::current>(context);
 }
 
 using RS = ReportSignatures;
 using SS = SignatureSummary;
 
 constexpr std::array kDataKeys = {
-    TextKey<"Tag">("Tag"),
-    TextKey<"LongTag">(kLongTagKey, "N/A"),
-    TextKey<"Descriptor">("Descriptor"),
-    Key{"Date", &WriteDate, &ReadDate},
-    TextKey<"Message">("Message"),
-    Key{"AssemblyNumber", &WriteLow24<"AssyNumber">, &ReadLow24<"AssyNumber">},
-    IntKey<"MfgID", std::uint8_t>("MfgID"),
+    Rows::Text<"Tag">("Tag"),
+    Rows::Text<"LongTag">(kLongTagKey, "N/A"),
+    Rows::Text<"Descriptor">("Descriptor"),
+    Rows::Date<"Date">("Date"),
+    Rows::Text<"Message">("Message"),
+    Rows::Low24<"AssyNumber">("AssemblyNumber"),
+    Rows::Int<"MfgID", std::uint8_t>("MfgID"),
     Key{"DeviceType", &WriteDeviceType, &ReadDeviceType},
-    Key{"DeviceID", &WriteLow24<"DeviceID">, &ReadLow24<"DeviceID">},
-    IntKey<"HWRev", std::uint8_t>("HWRev"),
-    IntKey<"SWRev", std::uint8_t>("SWRev"),
-    Key{"TXRev", &WriteInt<"TXRev", std::uint8_t>, &ReadTxRev},
-    IntKey<"PollingAddress", std::uint8_t>("PollingAddress"),
-    RealKey<"Pos">("Position"),
-    RealKey<"Sig">("Signal"),
-    RealKey<"SigPercent">("SignalPercent"),
-    IntKey<"ConfigFlags1", std::uint8_t>("Config1"),
-    IntKey<"ConfigFlags2", std::uint8_t>("Config2"),
-    IntKey<"ConfigFlags3", std::uint8_t>("Config3"),
-    Key{"Config4", &WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4},
-    IntKey<"FaultCode1", std::uint8_t>("FaultCode1"),
-    IntKey<"FaultCode2", std::uint8_t>("FaultCode2"),
-    IntKey<"FaultCode3", std::uint8_t>("FaultCode3"),
-    IntKey<"FaultCode4", std::uint8_t>("FaultCode4"),
-    IntKey<"FaultCode5", std::uint8_t>("FaultCode5"),
-    IntKey<"FaultCode6", std::uint8_t>("FaultCode6"),
-    IntKey<"FaultHistory1", std::uint8_t>("FaultCodeHistory1"),
-    IntKey<"FaultHistory2", std::uint8_t>("FaultCodeHistory2"),
-    IntKey<"FaultHistory3", std::uint8_t>("FaultCodeHistory3"),
-    IntKey<"FaultHistory4", std::uint8_t>("FaultCodeHistory4"),
-    IntKey<"FaultHistory5", std::uint8_t>("FaultCodeHistory5"),
-    IntKey<"FaultHistory6", std::uint8_t>("FaultCodeHistory6"),
-    Key{"Switch1Type", &WriteInt<"Switch1Type", std::uint8_t>,
+    Rows::Low24<"DeviceID">("DeviceID"),
+    Rows::Int<"HWRev", std::uint8_t>("HWRev"),
+    Rows::Int<"SWRev", std::uint8_t>("SWRev"),
+    Key{"TXRev", &Rows::WriteInt<"TXRev", std::uint8_t>, &ReadTxRev},
+    Rows::Int<"PollingAddress", std::uint8_t>("PollingAddress"),
+    Rows::Real<"Pos">("Position"),
+    Rows::Real<"Sig">("Signal"),
+    Rows::Real<"SigPercent">("SignalPercent"),
+    Rows::Int<"ConfigFlags1", std::uint8_t>("Config1"),
+    Rows::Int<"ConfigFlags2", std::uint8_t>("Config2"),
+    Rows::Int<"ConfigFlags3", std::uint8_t>("Config3"),
+    Key{"Config4", &Rows::WriteInt<"ConfigFlags4", std::uint8_t>, &ReadConfig4},
+    Rows::Int<"FaultCode1", std::uint8_t>("FaultCode1"),
+    Rows::Int<"FaultCode2", std::uint8_t>("FaultCode2"),
+    Rows::Int<"FaultCode3", std::uint8_t>("FaultCode3"),
+    Rows::Int<"FaultCode4", std::uint8_t>("FaultCode4"),
+    Rows::Int<"FaultCode5", std::uint8_t>("FaultCode5"),
+    Rows::Int<"FaultCode6", std::uint8_t>("FaultCode6"),
+    Rows::Int<"FaultHistory1", std::uint8_t>("FaultCodeHistory1"),
+    Rows::Int<"FaultHistory2", std::uint8_t>("FaultCodeHistory2"),
+    Rows::Int<"FaultHistory3", std::uint8_t>("FaultCodeHistory3"),
+    Rows::Int<"FaultHistory4", std::uint8_t>("FaultCodeHistory4"),
+    Rows::Int<"FaultHistory5", std::uint8_t>("FaultCodeHistory5"),
+    Rows::Int<"FaultHistory6", std::uint8_t>("FaultCodeHistory6"),
+    Key{"Switch1Type", &Rows::WriteInt<"Switch1Type", std::uint8_t>,
         &ReadSwitchType<"Switch1Type", "Switch1Dir">},
-    RealKey<"Switch1Value">("Switch1Value"),
-    Key{"Switch1Dir", &WriteInt<"Switch1Dir", std::uint8_t>, &ReadSwitchDir<"Switch1Dir">},
-    Key{"Switch2Type", &WriteInt<"Switch2Type", std::uint8_t>,
+    Rows::Real<"Switch1Value">("Switch1Value"),
+    Key{"Switch1Dir", &Rows::WriteInt<"Switch1Dir", std::uint8_t>, &ReadSwitchDir<"Switch1Dir">},
+    Key{"Switch2Type", &Rows::WriteInt<"Switch2Type", std::uint8_t>,
         &ReadSwitchType<"Switch2Type", "Switch2Dir">},
-    RealKey<"Switch2Value">("Switch2Value"),
-    Key{"Switch2Dir", &WriteInt<"Switch2Dir", std::uint8_t>, &ReadSwitchDir<"Switch2Dir">},
-    IntKey<"Switch1", std::uint8_t>("Switch1"),
-    IntKey<"Switch2", std::uint8_t>("Switch2"),
-    IntKey<"Travel", std::int32_t>("Travel"),
-    IntKey<"TimeClosed", std::int32_t>("TimeClosed"),
-    IntKey<"TimeOpen", std::int32_t>("TimeOpen"),
-    IntKey<"TimeNear", std::int32_t>("TimeNearClosed"),
-    IntKey<"Cycles", std::int32_t>("Cycles"),
-    IntKey<"RawSignal", std::int16_t>("RawSignal"),
-    IntKey<"RawPosition", std::int16_t>("RawPosition"),
-    IntKey<"IPOutput", std::uint16_t>("IPOutput"),
-    IntKey<"LowPosStop", std::int16_t>("PositionStopLow"),
-    IntKey<"HighPosStop", std::int16_t>("PositionStopHigh"),
-    Key{"LowTemperature", &WriteInt<"LowTemp", std::int16_t>, &ReadTemperature<"LowTemp">},
-    Key{"HighTemperature", &WriteInt<"HighTemp", std::int16_t>, &ReadTemperature<"HighTemp">},
-    Key{"Temperature", &WriteInt<"Temp", std::int16_t>, &ReadTemperature<"Temp">},
+    Rows::Real<"Switch2Value">("Switch2Value"),
+    Key{"Switch2Dir", &Rows::WriteInt<"Switch2Dir", std::uint8_t>, &ReadSwitchDir<"Switch2Dir">},
+    Rows::Int<"Switch1", std::uint8_t>("Switch1"),
+    Rows::Int<"Switch2", std::uint8_t>("Switch2"),
+    Rows::Int<"Travel", std::int32_t>("Travel"),
+    Rows::Int<"TimeClosed", std::int32_t>("TimeClosed"),
+    Rows::Int<"TimeOpen", std::int32_t>("TimeOpen"),
+    Rows::Int<"TimeNear", std::int32_t>("TimeNearClosed"),
+    Rows::Int<"Cycles", std::int32_t>("Cycles"),
+    Rows::Int<"RawSignal", std::int16_t>("RawSignal"),
+    Rows::Int<"RawPosition", std::int16_t>("RawPosition"),
+    Rows::Int<"IPOutput", std::uint16_t>("IPOutput"),
+    Rows::Int<"LowPosStop", std::int16_t>("PositionStopLow"),
+    Rows::Int<"HighPosStop", std::int16_t>("PositionStopHigh"),
+    Key{"LowTemperature", &Rows::WriteInt<"LowTemp", std::int16_t>, &ReadTemperature<"LowTemp">},
+    Key{"HighTemperature", &Rows::WriteInt<"HighTemp", std::int16_t>, &ReadTemperature<"HighTemp">},
+    Key{"Temperature", &Rows::WriteInt<"Temp", std::int16_t>, &ReadTemperature<"Temp">},
     Key{"PositionManual", &WriteGlobal<&SetpointPercent>, &ReadGlobal<&SetpointPercent>},
-    Key{"ResponseOpen", &WriteTenths<"ResponseOpen">, &ReadTenths<"ResponseOpen">},
-    Key{"ResponseClosed", &WriteTenths<"ResponseClosed">, &ReadTenths<"ResponseClosed">},
-    RealKey<"TightShutoff">("TSValue"),
-    RealKey<"LowPositionLimit">("LLSValue"),
-    RealKey<"HighPositionLimit">("ULSValue"),
-    IntKey<"BumplessSpeed", std::uint8_t>("BumplessSpeed"),
-    IntKey<"Language", std::uint8_t>("Language"),
+    Rows::Tenths<"ResponseOpen">("ResponseOpen"),
+    Rows::Tenths<"ResponseClosed">("ResponseClosed"),
+    Rows::Real<"TightShutoff">("TSValue"),
+    Rows::Real<"LowPositionLimit">("LLSValue"),
+    Rows::Real<"HighPositionLimit">("ULSValue"),
+    Rows::Int<"BumplessSpeed", std::uint8_t>("BumplessSpeed"),
+    Rows::Int<"Language", std::uint8_t>("Language"),
     Key{"CurveForge", &WriteCurve, &ReadCurve},
-    RealKey<"PositionErrorBand">("PosErrorBand"),
-    Key{"PosErrorTime", &WriteReal<"PositionTime1">,
+    Rows::Real<"PositionErrorBand">("PosErrorBand"),
+    Key{"PosErrorTime", &Rows::WriteReal<"PositionTime1">,
         &ReadErrorTime<"PositionTime1", "PosErr1Enable", 0>},
-    Key{"PosErrorFailTime", &WriteReal<"PositionTime2">,
+    Key{"PosErrorFailTime", &Rows::WriteReal<"PositionTime2">,
         &ReadErrorTime<"PositionTime2", "PosErr2Enable", 20>},
-    Key{"PosErrorEnable", &WriteInt<"PosErr1Enable", std::uint8_t>,
+    Key{"PosErrorEnable", &Rows::WriteInt<"PosErr1Enable", std::uint8_t>,
         &ReadErrorEnable<"PosErr1Enable">},
-    Key{"PosError2Enable", &WriteInt<"PosErr2Enable", std::uint8_t>,
+    Key{"PosError2Enable", &Rows::WriteInt<"PosErr2Enable", std::uint8_t>,
         &ReadErrorEnable<"PosErr2Enable">},
-    RealKey<"NearPosition">("NearClosed"),
-    RealKey<"LowSignal">("LowSignal"),
-    RealKey<"HighSignal">("HighSignal"),
-    IntKey<"P", std::int16_t>("P"),
-    IntKey<"I", std::int16_t>("I"),
-    IntKey<"D", std::int16_t>("D"),
-    IntKey<"PAdj", std::int16_t>("Padjust"),
-    IntKey<"Beta", std::int16_t>("Beta"),
-    IntKey<"Damping", std::int16_t>("Damping"),
-    IntKey<"NonLin1", std::int16_t>("Boost"),
-    IntKey<"PosComp", std::int16_t>("PosComp"),
+    Rows::Real<"NearPosition">("NearClosed"),
+    Rows::Real<"LowSignal">("LowSignal"),
+    Rows::Real<"HighSignal">("HighSignal"),
+    Rows::Int<"P", std::int16_t>("P"),
+    Rows::Int<"I", std::int16_t>("I"),
+    Rows::Int<"D", std::int16_t>("D"),
+    Rows::Int<"PAdj", std::int16_t>("Padjust"),
+    Rows::Int<"Beta", std::int16_t>("Beta"),
+    Rows::Int<"Damping", std::int16_t>("Damping"),
+    Rows::Int<"NonLin1", std::int16_t>("Boost"),
+    Rows::Int<"PosComp", std::int16_t>("PosComp"),
     Key{"DeadZone", &WriteDeadZone, &ReadDeadZone},
     Key{"OpenStopAdj", &WriteReal1<"OpenStopPercentage">, &ReadOpenStop},
     Real1Key<"LRV">("LRV"),
     Real1Key<"URV">("URV"),
-    IntKey<"PresUnits", std::uint8_t>("PresUnits"),
-    Key{"Pressure", &WritePressure, &ReadReal<"Pres">},
-    Key{"Pressure2", &WriteReal<"Pres2">, &ReadPressureTwice<"Pres2", "QV">},
-    Key{"Pressure3", &WriteReal<"Pres3">, &ReadPressureTwice<"Pres3", "TV">},
-    RealKey<"Pres4">("Pressure4"),
-    RealKey<"Friction">("Friction"),
-    RealKey<"LowerSpringRange">("FLowerSpringRange"),
-    RealKey<"UpperSpringRange">("FUpperSpringRange"),
-    Key{"LowerSpringRange", &WriteSpring<&RS::current, &SS::lowerSpringRange>, nullptr},
-    Key{"UpperSpringRange", &WriteSpring<&RS::current, &SS::upperSpringRange>, nullptr},
-    RealKey<"SupplyPresF">("SupplyPressureF"),
+    Rows::Int<"PresUnits", std::uint8_t>("PresUnits"),
+    Key{"Pressure", &WritePressure, &Rows::ReadReal<"Pres">},
+    Key{"Pressure2", &Rows::WriteReal<"Pres2">, &ReadPressureTwice<"Pres2", "QV">},
+    Key{"Pressure3", &Rows::WriteReal<"Pres3">, &ReadPressureTwice<"Pres3", "TV">},
+    Rows::Real<"Pres4">("Pressure4"),
+    Rows::Real<"Friction">("Friction"),
+    Rows::Real<"LowerSpringRange">("FLowerSpringRange"),
+    Rows::Real<"UpperSpringRange">("FUpperSpringRange"),
+    Key{"LowerSpringRange", &Rows::WriteSpring<&RS::current, &SS::lowerSpringRange>, nullptr},
+    Key{"UpperSpringRange", &Rows::WriteSpring<&RS::current, &SS::upperSpringRange>, nullptr},
+    Rows::Real<"SupplyPresF">("SupplyPressureF"),
     Key{"Speed", &WriteSpeedKey, nullptr},
-    Key{"Signature", &WriteSignature<&RS::current>, nullptr},
-    Key{"SavedSignature", &WriteSignature<&RS::saved>, nullptr},
-    Key{"BaselineSignature", &WriteSignature<&RS::baseline>, nullptr},
-    Key{"LowerSavedSpringRange", &WriteSpring<&RS::saved, &SS::lowerSpringRange>, nullptr},
-    Key{"UpperSavedSpringRange", &WriteSpring<&RS::saved, &SS::upperSpringRange>, nullptr},
-    Key{"LowerBaselineSpringRange", &WriteSpring<&RS::baseline, &SS::lowerSpringRange>, nullptr},
-    Key{"UpperBaselineSpringRange", &WriteSpring<&RS::baseline, &SS::upperSpringRange>, nullptr},
-    Key{"SavedSpeed", &WriteSpeed<&RS::saved>, nullptr},
-    Key{"BaselineSpeed", &WriteSpeed<&RS::baseline>, nullptr},
+    Key{"Signature", &Rows::WriteSignature<&RS::current>, nullptr},
+    Key{"SavedSignature", &Rows::WriteSignature<&RS::saved>, nullptr},
+    Key{"BaselineSignature", &Rows::WriteSignature<&RS::baseline>, nullptr},
+    Key{"LowerSavedSpringRange", &Rows::WriteSpring<&RS::saved, &SS::lowerSpringRange>, nullptr},
+    Key{"UpperSavedSpringRange", &Rows::WriteSpring<&RS::saved, &SS::upperSpringRange>, nullptr},
+    Key{"LowerBaselineSpringRange", &Rows::WriteSpring<&RS::baseline, &SS::lowerSpringRange>,
+        nullptr},
+    Key{"UpperBaselineSpringRange", &Rows::WriteSpring<&RS::baseline, &SS::upperSpringRange>,
+        nullptr},
+    Key{"SavedSpeed", &Rows::WriteSpeed<&RS::saved>, nullptr},
+    Key{"BaselineSpeed", &Rows::WriteSpeed<&RS::baseline>, nullptr},
     Key{"ConfigOption", &WriteOption<0>, &ReadOption<0>},
     Key{"ConfigOptionEx0", &WriteOption<1>, &ReadOption<1>},
     Key{"ConfigOptionEx1", &WriteOption<2>, &ReadOption<2>},
@@ -452,62 +340,17 @@ constexpr std::array kDataKeys = {
     Key{"PressureOffset", &WriteGlobal<&PressureOffset>, &ReadGlobal<&PressureOffset>},
 };
 
-// One record through the bound scratch values, as the device's signature commands fill them:
-// spring ranges, speed, then the 18 bytes; an absent key gives 0.
-struct SignatureBlockKeys {
-    const char* lower;
-    const char* upper;
-    const char* speed;
-    const char* signature;
-    SignatureSummary ReportSignatures::*record;
-};
-constexpr SignatureBlockKeys kSignatureBlocks[] = {
-    {"LowerSavedSpringRange", "UpperSavedSpringRange", "SavedSpeed", "SavedSignature",
-     &RS::saved},
-    {"LowerBaselineSpringRange", "UpperBaselineSpringRange", "BaselineSpeed",
-     "BaselineSignature", &RS::baseline},
-    {"LowerSpringRange", "UpperSpringRange", "Speed", "Signature", &RS::current},
-};
-
-void ReadSignatureBlocks(const std::filesystem::path& file) {
-    for (const SignatureBlockKeys& block : kSignatureBlocks) {
-        Put<std::int16_t>("LowerSpringRangeScaled",
-                          static_cast<std::int16_t>(ak::DataLong(ak::ReadDataValue(file, block.lower))));
-        Put<std::int16_t>("UpperSpringRangeScaled",
-                          static_cast<std::int16_t>(ak::DataLong(ak::ReadDataValue(file, block.upper))));
-        Put<std::uint8_t>("Speed",
-                          static_cast<std::uint8_t>(ak::DataLong(ak::ReadDataValue(file, block.speed))));
-        const std::vector<int> bytes =
-            ak::ThreeDigitNumbers(ak::ReadDataValue(file, block.signature), kSignatureBytes);
-        const std::span<std::uint8_t> scratch = Slot("SignatureIn");
-        for (std::size_t i = 0; i < kSignatureBytes && i < scratch.size(); ++i) {
-            scratch[i] = static_cast<std::uint8_t>(bytes[i]);
-        }
-        SignatureSummary& record = ReportSignatureRecords().*block.record;
-        std::copy_n(scratch.begin(), kSignatureBytes, record.signature.begin());
-        record.lowerSpringRange = Get<std::int16_t>("LowerSpringRangeScaled");
-        record.upperSpringRange = Get<std::int16_t>("UpperSpringRangeScaled");
-        record.speed = Get<std::uint8_t>("Speed");
-    }
-}
-
 // The bound names of the device's identity; a data file carries another device's.
 constexpr std::string_view kIdentityNames[] = {"DeviceType", "DeviceID", "MfgID",         "HWRev",
                                                "SWRev",      "TXRev",    "PollingAddress"};
 
 }  // namespace data_keys
 
-KeptDeviceIdentity::KeptDeviceIdentity() : m_firmwareNumber(Jvp2xr().firmwareNumber) {
-    for (const std::string_view name : data_keys::kIdentityNames) {
-        const std::span<std::uint8_t> slot = data_keys::Slot(name);
-        m_bytes.emplace_back(slot.begin(), slot.end());
-    }
-}
+KeptDeviceIdentity::KeptDeviceIdentity()
+    : m_bytes(data_keys::kIdentityNames, &BoundSlot), m_firmwareNumber(Jvp2xr().firmwareNumber) {}
 
 void KeptDeviceIdentity::PutBack() const {
-    for (std::size_t i = 0; i < m_bytes.size(); ++i) {
-        std::ranges::copy(m_bytes[i], data_keys::Slot(data_keys::kIdentityNames[i]).begin());
-    }
+    m_bytes.PutBack();
     Jvp2xr().firmwareNumber = m_firmwareNumber;
 }
 
@@ -541,7 +384,7 @@ void WriteDeviceDataKeys(const std::filesystem::path& file, LongTagKey longTag) 
 void ReadDeviceDataKeys(const std::filesystem::path& file) {
     data_keys::DataFileContext context;
     kv::appkit::ReadDataKeys<data_keys::DataFileContext>(file, data_keys::kDataKeys, context);
-    data_keys::ReadSignatureBlocks(file);
+    kv::appkit::ReadSignatureRecords(file, &BoundSlot, ReportSignatureRecords());
 }
 
 }  // namespace kv::jvp2xr

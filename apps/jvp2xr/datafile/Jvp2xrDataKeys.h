@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/BoundDataKeys.h"
 #include "report/BoundDeviceReport.h"
 
 namespace kv::jvp2xr {
@@ -50,7 +51,7 @@ public:
     void PutBack() const;
 
 private:
-    std::vector<std::vector<std::uint8_t>> m_bytes;
+    kv::appkit::KeptBoundValues m_bytes;
     std::uint16_t m_firmwareNumber = 0;
 };
 

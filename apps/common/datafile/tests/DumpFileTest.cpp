@@ -22,6 +22,13 @@ TEST(DumpFileKindTest, DeviceTypesGiveTheirKinds) {
     }
 }
 
+TEST(DumpFileKindTest, TheNewestRuleTakesEveryLaterTypeForTheNewestKind) {
+    const std::pair<int, int> cases[] = {{200, 1}, {201, 2}, {202, 3}, {205, 3}, {0, 3}};
+    for (const auto& [deviceType, kind] : cases) {
+        EXPECT_EQ(NewestDataFileKind(deviceType), kind) << deviceType;
+    }
+}
+
 TEST(DumpFileTimeTest, MonthDayYearHourMinute) {
     std::tm when{};
     when.tm_year = 2009 - 1900;
@@ -96,6 +103,33 @@ TEST_F(DumpFileTest, TheHeaderGoesIntoItsSectionOfTheChosenFile) {
     }
     EXPECT_EQ(kv::platform::GetPrivateProfileString("TYPE", "Time", "", path).size(), 12U);
     EXPECT_EQ(WriteDumpHeader({"TMR1.0", 3, 41, 7}, Chooser()), "") << "cancelled";
+}
+
+// A program's options: its own folder key, filters, default extension and kind rule, also for
+// the file dialog of the header's save.
+TEST_F(DumpFileTest, AProgramsOptionsReachTheDialogAndTheKind) {
+    DumpFileOptions options;
+    options.folderKey = "DUMP2";
+    options.openFilter = "JVP2 Dump Files | *.dp1|All Files |*.*||";
+    options.saveFilter = options.openFilter;
+    options.defaultExtension = "dp1";
+    options.fileKind = &NewestDataFileKind;
+    const std::string path = PathOf("other.dp1");
+    DiagScratch::WriteFile(path, "[DATA]\r\nDeviceType=205\r\n");
+    m_answers = {path, PathOf("saved.dp1")};
+
+    EXPECT_EQ(ChooseDumpFile(true, Chooser(), options), path);
+    EXPECT_EQ(WriteDumpHeader({"JVP2.0", 2, 1, 4}, Chooser(), options), PathOf("saved.dp1"));
+
+    ASSERT_EQ(m_asked.size(), 2U);
+    for (const FileChoice& asked : m_asked) {
+        EXPECT_EQ(asked.defaultExtension, "dp1");
+        EXPECT_EQ(asked.filter, options.openFilter);
+    }
+    EXPECT_EQ(m_asked[1].mode, FileChoice::Mode::Save);
+    EXPECT_EQ(m_asked[1].folder, m_scratch.Folder().string()) << "the key remembered the first";
+    EXPECT_EQ(Diagnostics().dgnFileKind, DgnFileKind::Jvp2A0) << "205 is the newest kind here";
+    EXPECT_EQ(kv::devframework::GetProductFolder("DUMP2"), m_scratch.Folder().string());
 }
 
 }  // namespace dump_file_test

@@ -53,6 +53,15 @@ TEST(KeyedDataFileNumbersTest, FixedWidthFieldsReadAsScanfDoes) {
     EXPECT_EQ(ThreeDigitNumbers("255001", 3), (std::vector<int>{255, 1, 0}));
 }
 
+// A short value fills what it lacks with the caller's filler, also after a field that is no
+// number; the fields read keep their values.
+TEST(KeyedDataFileNumbersTest, TheFieldsAShortValueLacksGetTheFiller) {
+    EXPECT_EQ(ThreeDigitNumbers("001002", 4, 255), (std::vector<int>{1, 2, 255, 255}));
+    EXPECT_EQ(ThreeDigitNumbers("", 2, 255), (std::vector<int>{255, 255}));
+    EXPECT_EQ(ThreeDigitNumbers("007x", 3, 255), (std::vector<int>{7, 255, 255}));
+    EXPECT_EQ(ThreeDigitNumbers("000000", 2, 255), (std::vector<int>{0, 0})) << "zeros are values";
+}
+
 TEST(KeyedDataFileFormatTest, WrittenTexts) {
     const std::uint8_t bytes[] = {0, 7, 42, 255};
     EXPECT_EQ(ThreeDigitList(bytes), "000007042255");
