@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "diagnostics/CurveExport.h"
@@ -15,6 +16,7 @@
 #include "ui/ClipboardCapture.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/LabelControl.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::appkit {
 
@@ -47,6 +49,11 @@ CDiagGraphDlg::CDiagGraphDlg(QWidget* parent, DiagDevice& device, DiagGraphDialo
     SetHelp(m_options.helpContext, m_options.showHelp);
     m_graph = Named(new DiagGraphWidget(this), 1029);
     m_model = std::make_unique<DiagGraphModel>(device, *m_graph, dialogs);
+    m_model->SetOptions(m_options.modelOptions);
+    m_reportTimer = new QTimer(this);
+    m_reportTimer->setInterval(kReportDelay);
+    connect(m_reportTimer, &QTimer::timeout, this,
+            kv::ui::Guarded("report timer", [this] { OnTimer(kReportTimer); }));
     if (!m_options.exportPath) {
         m_options.exportPath = ProgramFolderExportPath;
     }
@@ -88,21 +95,38 @@ QWidget* CDiagGraphDlg::BuildSide() {
     infoRow->addWidget(m_infoText, 1);
     column->addLayout(infoRow);
     column->addStretch(1);
-    auto* capture = Named(new QPushButton("Capture to Clipboard", side), kCapture);
-    connect(capture, &QPushButton::clicked, this, kv::ui::Guarded("capture", [this] {
-                kv::ui::CopyWindowToClipboard(*this);
-            }));
+    m_captureButton = Named(new QPushButton("Capture to Clipboard", side), kCapture);
+    connect(m_captureButton, &QPushButton::clicked, this,
+            kv::ui::Guarded("capture", [this] { kv::ui::CopyWindowToClipboard(*this); }));
     m_exportButton = Named(new QPushButton("Export to Excel", side), kExport);
     connect(m_exportButton, &QPushButton::clicked, this,
             kv::ui::Guarded("export", [this] { OnExportToExcel(); }));
-    column->addWidget(capture);
+    column->addWidget(m_captureButton);
     column->addWidget(m_exportButton);
+    BuildReportButtons(side, column);
     if (m_options.draw) {
         m_legend->hide();
         m_exportButton->hide();
     }
-    column->addWidget(MakeButton(IDOK, "Close", true));
+    m_closeButton = MakeButton(IDOK, "Close", true);
+    column->addWidget(m_closeButton);
     return side;
+}
+
+void CDiagGraphDlg::BuildReportButtons(QWidget* side, QVBoxLayout* column) {
+    if (m_options.printReportId != 0) {
+        m_printButton = Named(new QPushButton("Print &Report", side), m_options.printReportId);
+        connect(m_printButton, &QPushButton::clicked, this,
+                kv::ui::Guarded("print report", [this] { OnPrintReport(); }));
+        column->addWidget(m_printButton);
+    }
+    if (m_options.runReportId != 0) {
+        m_runButton = Named(new QPushButton("&Run Report", side), m_options.runReportId);
+        connect(m_runButton, &QPushButton::clicked, this,
+                kv::ui::Guarded("run report", [this] { OnRunReport(); }));
+        m_runButton->hide();
+        column->addWidget(m_runButton);
+    }
 }
 
 QWidget* CDiagGraphDlg::BuildLegend() {
@@ -124,6 +148,7 @@ QWidget* CDiagGraphDlg::BuildLegend() {
         }
         const auto k = static_cast<std::size_t>(slot - 1);
         auto* select = Named(new QPushButton("Select Curve", legend), kSelectIds.at(k));
+        m_selectButtons.at(k) = select;
         connect(select, &QPushButton::clicked, this,
                 kv::ui::Guarded("select curve", [this, slot] { OnSelectCurve(slot); }));
         grid->addWidget(select, 2 * slot, 1);
@@ -176,6 +201,23 @@ void CDiagGraphDlg::OnInitDialog() {
         m_tagLabel->SetCaption(QString::fromStdString(m_model->DeviceTag()));
     }
     m_showPoints->setChecked(m_model->ShowPoints());
+    ShowSlots();
+    if (m_options.autoReport) {
+        StartAutoReport();
+    }
+}
+
+void CDiagGraphDlg::StartAutoReport() {
+    for (QPushButton* button : {m_exportButton, m_captureButton, m_closeButton, m_selectButtons[0],
+                                m_selectButtons[1], m_printButton}) {
+        if (button != nullptr) {
+            button->setEnabled(false);
+        }
+    }
+    m_reportTimer->start();
+}
+
+void CDiagGraphDlg::ShowSlots() {
     ShowWindow();
     ShowSlotLabels();
     ShowInfoButton();
@@ -203,9 +245,10 @@ void CDiagGraphDlg::ShowInfoButton() {
 
 void CDiagGraphDlg::OnSelectCurve(int slot) {
     if (m_model->SelectCurve(slot)) {
-        ShowWindow();
-        ShowSlotLabels();
-        ShowInfoButton();
+        ShowSlots();
+        if (m_printButton != nullptr) {
+            m_printButton->setEnabled(m_model->CurvesAreCompatible());
+        }
     }
 }
 
@@ -230,6 +273,47 @@ void CDiagGraphDlg::OnExportToExcel() {
     (void)ExportCurves(*m_model, m_options.exportPath(), m_options.open);
 }
 
+void CDiagGraphDlg::OnPrintReport() {
+    if (!m_options.printReport) {
+        return;
+    }
+    // Disabled until the report is made, whichever way it ends: a second press cannot start
+    // another report over the first.
+    if (m_printButton != nullptr) {
+        m_printButton->setEnabled(false);
+    }
+    {
+        const kv::ui::WaitCursor wait;
+        kv::ui::RunGuarded("Print Report", [this] { m_options.printReport(*m_model, *m_graph); });
+    }
+    if (m_printButton != nullptr) {
+        m_printButton->setEnabled(true);
+    }
+}
+
+void CDiagGraphDlg::OnRunReport() {
+    // The window stays shown while the file and the records are chosen: hiding a modal dialog
+    // would end its modal loop.
+    if (!m_model->PickReportRecords()) {
+        return;
+    }
+    ShowSlots();
+    m_graph->Redraw();
+    OnPrintReport();
+}
+
+void CDiagGraphDlg::OnTimer(int timerId) {
+    if (timerId != kReportTimer) {
+        return;
+    }
+    m_reportTimer->stop();
+    {
+        const kv::ui::WaitCursor wait;
+        kv::ui::RunGuarded("Run Report", [this] { OnRunReport(); });
+    }
+    EndDialog(IDOK);
+}
+
 int OpenDiagGraph(QWidget* parent, DiagDevice& device, DiagGraphDialogs& dialogs,
                   const DiagGraphRequest& request, DiagGraphOptions options) {
     CDiagGraphDlg dialog(parent, device, dialogs, std::move(options));
@@ -248,6 +332,8 @@ int OpenDiagGraph(QWidget* parent, DiagDevice& device, DiagGraphDialogs& dialogs
     current.speedValue = request.speedValue;
     current.rangeLow = request.rangeLow;
     current.rangeHigh = request.rangeHigh;
+    current.curveCaption = request.caption;
+    current.firmwareVersion = request.firmwareVersion;
     return dialog.Open();
 }
 

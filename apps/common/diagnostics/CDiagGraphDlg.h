@@ -1,15 +1,19 @@
 #pragma once
 // The Diagnostic Graph dialog (dialog 149, "Diagnostic Graph"): the graph widget beside the
 // slot legends, the view window edits and the commands (Select Curve, Show Data Points,
-// Show Diagnostic Info, Capture to Clipboard, Export to Excel, Close). Its decisions live in
-// DiagGraphModel; the opener sets the current result's slot through Model() before Open().
-// F1 opens the help context of the options, or no help when they name none. UI thread only.
+// Show Diagnostic Info, Capture to Clipboard, Export to Excel, the later graphs' Print Report
+// and hidden Run Report, Close). Its decisions live in DiagGraphModel; the opener sets the
+// current result's slot through Model() before Open(). In automatic-report mode the dialog
+// runs Run Report by itself 50 ms after it opens and closes with OK. F1 opens the help context
+// of the options, or no help when they name none. UI thread only.
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "diagnostics/DiagGraphModel.h"
 #include "diagnostics/DiagGraphSurface.h"
 #include "dialogs/DialogBase.h"
 #include "settings/DesktopOpen.h"
@@ -18,6 +22,8 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
+class QVBoxLayout;
 
 namespace kv::ui {
 class LabelControl;
@@ -26,8 +32,6 @@ class LabelControl;
 namespace kv::appkit {
 
 class DiagDevice;
-class DiagGraphDialogs;
-class DiagGraphModel;
 class DiagGraphWidget;
 struct DiagGraphRequest;
 
@@ -45,6 +49,16 @@ struct DiagGraphOptions {
     // shows, and the title label carries `title`.
     std::function<GraphWindow(DiagGraphSurface&)> draw = {};
     std::string title = {};
+    DiagGraphModelOptions modelOptions = {};
+    // The later graphs' report buttons ("Print &Report", the hidden "&Run Report"); 0: none.
+    int printReportId = 0;
+    int runReportId = 0;
+    // Makes the report of the curves shown (Print Report, and the end of Run Report); the
+    // button stays disabled while it runs.
+    std::function<void(DiagGraphModel& model, DiagGraphWidget& graph)> printReport = {};
+    // Automatic-report mode: the commands are disabled, and 50 ms after set-up Run Report runs
+    // and the dialog closes with OK.
+    bool autoReport = false;
 };
 
 class CDiagGraphDlg : public kv::dialogs::DialogBase {
@@ -72,6 +86,17 @@ public:
     void OnShowDataPoints();
     void OnShowDiagnosticInfo();
     void OnExportToExcel();
+    void OnPrintReport();
+    // The records of a diagnostic data file into the slots, then Print Report; nothing when the
+    // user cancels the file or the records.
+    void OnRunReport();
+    // Timer 100 of automatic-report mode.
+    void OnTimer(int timerId);
+
+    static constexpr int kReportTimer = 100;
+    static constexpr auto kReportDelay = std::chrono::milliseconds{50};
+    // The report timer (tests fire it through OnTimer).
+    const QTimer& ReportTimer() const { return *m_reportTimer; }
 
 protected:
     void OnInitDialog() override;
@@ -80,9 +105,12 @@ private:
     QWidget* BuildSide();
     QWidget* BuildLegend();
     QWidget* BuildWindowEdits();
+    void BuildReportButtons(QWidget* side, QVBoxLayout* column);
+    void StartAutoReport();
     void ShowWindow();
     void ShowSlotLabels();
     void ShowInfoButton();
+    void ShowSlots();
 
     DiagGraphOptions m_options;
     DiagGraphWidget* m_graph = nullptr;
@@ -93,6 +121,12 @@ private:
     QCheckBox* m_showPoints = nullptr;
     QWidget* m_legend = nullptr;
     QPushButton* m_exportButton = nullptr;
+    QPushButton* m_captureButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    std::array<QPushButton*, 2> m_selectButtons{};
+    QPushButton* m_printButton = nullptr;
+    QPushButton* m_runButton = nullptr;
+    QTimer* m_reportTimer = nullptr;
     QPushButton* m_infoButton = nullptr;
     QLabel* m_infoText = nullptr;
 };

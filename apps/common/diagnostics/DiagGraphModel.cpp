@@ -96,6 +96,7 @@ void DiagGraphModel::Initialise() {
     const CurveBounds extent = CurveExtent(state.diagCurves);
     if (extent.minX != extent.maxX && m_showCurrent) {
         PrepareCurrent(state.plotCurves[0]);
+        DrawPrepared(0, state.plotCurves[0], state.diagCurves);
     } else {
         ClearSlot(0);
     }
@@ -121,6 +122,15 @@ void DiagGraphModel::Initialise() {
     state.diagCompareCurves = {};
 }
 
+void DiagGraphModel::PrepareCurrentCurves() {
+    DiagnosticsState& state = Diagnostics();
+    if (m_showCurrent) {
+        PrepareCurrent(state.plotCurves[0]);
+    }
+    state.diagSaveCurves = {};
+    state.diagCompareCurves = {};
+}
+
 void DiagGraphModel::PrepareCurrent(DiagCurveSet& plot) {
     DiagnosticsState& state = Diagnostics();
     DiagGraphSlot& slot = m_slots[0];
@@ -130,26 +140,27 @@ void DiagGraphModel::PrepareCurrent(DiagCurveSet& plot) {
     const std::uint8_t units = CurrentPressureUnits();
     const bool convertible =
         !state.context.offline || static_cast<int>(state.dgnFileKind) >= 4;
-    if (convertible && IsSignatureKind(slot.kind)) {
+    const bool convertedKind =
+        m_options.convertCurrentExtendedOnly ? slot.kind == kExtended : IsSignatureKind(slot.kind);
+    if (convertible && convertedKind) {
         ConvertPressureArrays(plot.A1, plot.A3, slot.pressureUnit, units, m_options.curves);
     }
     if (slot.kind == kExtended) {
         ReadExtendedCurrent();
     }
-    DrawPrepared(0, plot, state.diagCurves);
+    SmoothExtended(0, plot);
 }
 
-void DiagGraphModel::DrawPrepared(int slot, DiagCurveSet& plot, const DiagCurveSet& store) {
+void DiagGraphModel::SmoothExtended(int slot, DiagCurveSet& plot) {
     const DiagGraphSlot& s = Slot(slot);
     if (s.kind == kExtended) {
         SmoothExtendedSignature(plot, {s.firmwareVersion, s.rangeLow, s.rangeHigh}, Settings(),
                                 SmoothingOptions());
-        DrawSlot(slot, plot);
-    } else if (s.kind == kStandard) {
-        DrawSlot(slot, plot);
-    } else {
-        DrawSlot(slot, store);
     }
+}
+
+void DiagGraphModel::DrawPrepared(int slot, const DiagCurveSet& plot, const DiagCurveSet& store) {
+    DrawSlot(slot, IsSignatureKind(Slot(slot).kind) ? plot : store);
 }
 
 void DiagGraphModel::ReadExtendedCurrent() {
@@ -191,8 +202,59 @@ bool DiagGraphModel::SelectCurve(int slot) {
 void DiagGraphModel::ApplyChosen(int slot, const ChosenCurves& chosen) {
     DiagGraphSlot& s = Slot(slot);
     s.title = chosen.title;
-    s.caption = chosen.caption;
+    s.caption = m_options.chooserLegend ? chosen.legend : chosen.caption;
+    s.curveCaption = chosen.caption;
     m_labels.at(static_cast<std::size_t>(slot)).clear();
+    LoadSlot(slot, chosen);
+    m_labels.at(static_cast<std::size_t>(slot)) = s.caption;
+}
+
+void DiagGraphModel::LoadReportRecords(const std::vector<ChosenCurves>& records) {
+    const std::size_t count = std::min(records.size(), static_cast<std::size_t>(kSlots));
+    for (std::size_t i = 0; i < count; ++i) {
+        const int slot = static_cast<int>(i);
+        Slot(slot).curveCaption = records[i].caption;
+        LoadSlot(slot, records[i]);
+    }
+}
+
+bool DiagGraphModel::PickReportRecords() {
+    const std::optional<std::vector<ChosenCurves>> records =
+        m_dialogs.PickReportRecords(m_onlySignatures);
+    if (!records) {
+        return false;
+    }
+    LoadReportRecords(*records);
+    return true;
+}
+
+bool DiagGraphModel::CurvesAreCompatible() const {
+    for (int a = 0; a < kSlots; ++a) {
+        for (int b = a + 1; b < kSlots; ++b) {
+            const int first = Slot(a).kind;
+            const int second = Slot(b).kind;
+            if (first != 0 && second != 0 && first != second) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void DiagGraphModel::SetSignatureParameters(int speedLevel, float responseOpen,
+                                            float responseClosed, float friction, float lowerSpring,
+                                            float upperSpring) {
+    DiagGraphSlot& current = m_slots[0];
+    current.speedLevel = speedLevel;
+    current.responseOpen = responseOpen;
+    current.responseClosed = responseClosed;
+    current.friction = friction;
+    current.lowerSpring = lowerSpring;
+    current.upperSpring = upperSpring;
+}
+
+void DiagGraphModel::LoadSlot(int slot, const ChosenCurves& chosen) {
+    DiagGraphSlot& s = Slot(slot);
     s.lowerSpring = chosen.lowerSpring;
     s.upperSpring = chosen.upperSpring;
     s.firmwareVersion = chosen.firmwareVersion;
@@ -205,8 +267,13 @@ void DiagGraphModel::ApplyChosen(int slot, const ChosenCurves& chosen) {
     store = chosen.curves;
     DiagCurveSet& plot = Diagnostics().plotCurves.at(static_cast<std::size_t>(slot));
     plot = store;
-    CutToCommonLength(plot.A1, plot.A2);
-    CutToCommonLength(plot.A3, plot.A4);
+    const auto cut = [this](std::vector<float>& x, std::vector<float>& y) {
+        if (!m_options.cutFilledStrokesOnly || (!x.empty() && !y.empty())) {
+            CutToCommonLength(x, y);
+        }
+    };
+    cut(plot.A1, plot.A2);
+    cut(plot.A3, plot.A4);
     if (chosen.none) {
         ClearSlot(slot);
         s.isSignature = false;
@@ -222,7 +289,6 @@ void DiagGraphModel::ApplyChosen(int slot, const ChosenCurves& chosen) {
     DiagnosticsState& state = Diagnostics();
     m_infoShown = !state.diagCurves.A1.empty() || !state.diagSaveCurves.A1.empty() ||
                   !state.diagCompareCurves.A1.empty();
-    m_labels.at(static_cast<std::size_t>(slot)) = s.caption;
 }
 
 void DiagGraphModel::ApplyChosenKind(int slot, const ChosenCurves& chosen) {
@@ -264,6 +330,7 @@ void DiagGraphModel::PlotSlot(int slot, const ChosenCurves& chosen, const DiagCu
         s.tag = chosen.tag;
         s.date = chosen.date;
     }
+    SmoothExtended(slot, plot);
     DrawPrepared(slot, plot, store);
     if (chosen.kind == "SIG-C" || chosen.kind == "SIG-S" || chosen.kind == "SIG-F" ||
         chosen.kind == "SIG-EXT") {

@@ -42,6 +42,7 @@ struct DiagGraphSlot {
     std::string caption;
     std::string tag;
     std::string date;
+    std::string curveCaption;  // the report's name of the slot's curve: tag, " - ", date
 };
 
 // The record set the signature chooser hands back for a comparison slot.
@@ -50,6 +51,7 @@ struct ChosenCurves {
     std::string kind;   // record kind text without padding: "SIG-C", "STEP", "SIG-EXT", ...
     std::string title;
     std::string caption;
+    std::string legend;  // the chooser's legend text (the later graphs' slot label)
     std::string tag;
     std::string date;
     DiagCurveSet curves;
@@ -110,10 +112,14 @@ public:
     // The two dialogs' tables as CSV text, for the export; the dialogs are never shown.
     virtual std::string InfoCsv(const std::string& unitText, const DiagInfoColumns& columns) = 0;
     virtual std::string ResultCsv(const DiagAnalysis& analysis) = 0;
+    // Run Report's records: a diagnostic data file opened for reading and up to three records
+    // of one kind picked from it (signature records only with `onlySignatures`), in pick order;
+    // nothing when the user cancelled or the file was refused.
+    virtual std::optional<std::vector<ChosenCurves>> PickReportRecords(bool onlySignatures) = 0;
 };
 
-// Where the later graphs differ in processing, analysis and export; the defaults are this
-// graph's.
+// Where the later graphs differ in processing, analysis, export and the slots' display; the
+// defaults are this graph's.
 struct DiagGraphModelOptions {
     // Pressure conversion, loop cropping and the friction estimate.
     CurveOptions curves;
@@ -133,6 +139,13 @@ struct DiagGraphModelOptions {
     // range estimated from their curves, their pressures (supply included) converted to the
     // current unit, with their response times.
     bool convertedExportInfo = false;
+    // The current result's pressures are converted to the display unit for extended
+    // signatures only (this graph converts standard signatures too).
+    bool convertCurrentExtendedOnly = false;
+    // A stroke's display arrays are cut to the shorter one only when both hold values.
+    bool cutFilledStrokesOnly = false;
+    // A chosen slot's label and legend text is the chooser's legend (else its caption).
+    bool chooserLegend = false;
 };
 
 // The graph's colours of a slot's two curves.
@@ -161,14 +174,28 @@ public:
     void SetOnlySignatures(bool only) { m_onlySignatures = only; }
     void SetAxisTitles(std::string x, std::string y);
     void SetUnitText(std::string text) { m_unitText = std::move(text); }
+    // The current result's signature values (slot 0).
+    void SetSignatureParameters(int speedLevel, float responseOpen, float responseClosed,
+                                float friction, float lowerSpring, float upperSpring);
 
     // Draws the current result and empties the comparison slots. An online extended signature
     // whose "OptionConfig" has fewer than two elements raises CKvHartRspOvrException.
     void Initialise();
+    // The current result's display copy prepared as Initialise prepares it, without drawing
+    // (the opener's analysis after a unit change); the comparison stores are emptied.
+    void PrepareCurrentCurves();
     // "Select Curve" of slot 1 or 2; false when the chooser was cancelled (nothing changes).
     bool SelectCurve(int slot);
     // The chooser's answer applied to slot 1 or 2.
     void ApplyChosen(int slot, const ChosenCurves& chosen);
+
+    // Run Report's records (at most three) into slots 0, 1 and 2 in order, each drawn and
+    // named by its caption; the slots' labels stay.
+    void LoadReportRecords(const std::vector<ChosenCurves>& records);
+    // Run Report's choice of records; false when the user cancelled (nothing changes).
+    bool PickReportRecords();
+    // Every two slots that hold a kind hold the same one (a report covers one kind).
+    bool CurvesAreCompatible() const;
 
     // The view edits were left: the graph shows the window.
     void SetWindow(const GraphWindow& window);
@@ -196,12 +223,15 @@ public:
 
 private:
     void PrepareCurrent(DiagCurveSet& plot);
+    // A slot's record values, curves, kind and drawing from a chosen record set.
+    void LoadSlot(int slot, const ChosenCurves& chosen);
     void ReadExtendedCurrent();
     void ApplyChosenKind(int slot, const ChosenCurves& chosen);
     void PlotSlot(int slot, const ChosenCurves& chosen, const DiagCurveSet& store);
-    // Extended signatures are smoothed in the display copy and drawn from it, standard ones
-    // drawn from it as they are, other kinds from the store.
-    void DrawPrepared(int slot, DiagCurveSet& plot, const DiagCurveSet& store);
+    // Extended signatures are smoothed in the display copy.
+    void SmoothExtended(int slot, DiagCurveSet& plot);
+    // Signatures are drawn from the display copy, other kinds from the store.
+    void DrawPrepared(int slot, const DiagCurveSet& plot, const DiagCurveSet& store);
     void DrawSlot(int slot, const DiagCurveSet& curves);
     void ClearSlot(int slot);
     void SetSlotColours(int slot, bool stepData);

@@ -51,6 +51,8 @@ struct DiagGraphRequest {
     float speedValue = 0.0F;
     float rangeLow = 0.0F;
     float rangeHigh = 0.0F;
+    std::string caption;      // the report's name of the current curve
+    int firmwareVersion = 0;  // of an offline extended signature (online: the device's)
 };
 
 // Which signatures the Save Signatures dialog chose.

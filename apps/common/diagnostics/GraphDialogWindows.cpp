@@ -41,10 +41,7 @@ void FillInfo(CDiagInfoDlg& dialog, const std::string& unitText, const DiagInfoC
     }
 }
 
-std::unique_ptr<CDiagResultDlg> ResultDialog(const DiagAnalysis& analysis, QWidget* parent) {
-    auto dialog = std::make_unique<CDiagResultDlg>(static_cast<DiagDataKind>(analysis.kind),
-                                                   analysis.results[0], analysis.results[1],
-                                                   analysis.results[2], parent);
+void FillResult(CDiagResultDlg* dialog, const DiagAnalysis& analysis) {
     for (int i = 0; i < static_cast<int>(analysis.columns.size()); ++i) {
         const DiagResultColumn& column = analysis.columns[i];
         if (!column.present) {
@@ -55,14 +52,12 @@ std::unique_ptr<CDiagResultDlg> ResultDialog(const DiagAnalysis& analysis, QWidg
             dialog->SetSupply(kFirstResultSlot + i, column.supplyPressure, column.pressureUnit);
         }
     }
-    return dialog;
 }
 
-// The device's tag and number for the diagnostic data file dialog.
-void DeviceIdentity(DiagDevice& device, std::string& tag, long& number) {
-    const std::vector<std::uint8_t> id = device.Bytes("DeviceID");
-    number = id.empty() ? 0 : id.front();
-    tag = device.Text("Tag");
+GraphDialogSetup SetupWithHelp(std::function<void(int)> showHelp) {
+    GraphDialogSetup setup;
+    setup.showHelp = std::move(showHelp);
+    return setup;
 }
 
 }  // namespace
@@ -73,6 +68,7 @@ ChosenCurves ChosenCurvesOf(const SigRecordSet& set) {
     chosen.kind = set.kind;
     chosen.title = set.title;
     chosen.caption = set.caption;
+    chosen.legend = set.legend;
     chosen.tag = set.tag;
     chosen.date = set.date;
     chosen.curves = set.curves;
@@ -94,10 +90,15 @@ ChosenCurves ChosenCurvesOf(const SigRecordSet& set) {
 
 GraphDialogWindows::GraphDialogWindows(QWidget* parent, DiagDevice& device,
                                        std::function<void(int)> showHelp)
+    : GraphDialogWindows(parent, device, SetupWithHelp(std::move(showHelp))) {}
+
+GraphDialogWindows::GraphDialogWindows(QWidget* parent, DiagDevice& device, GraphDialogSetup setup)
     : m_parent(parent),
       m_device(device),
-      m_showHelp(std::move(showHelp)),
-      m_dgnDialog(std::make_unique<DgnFileDialog>(parent)) {}
+      m_setup(std::move(setup)),
+      m_dgnDialog(std::make_unique<DgnFileDialog>(parent)) {
+    m_setup.pickOptions.multiple = false;
+}
 
 GraphDialogWindows::~GraphDialogWindows() = default;
 
@@ -106,37 +107,77 @@ std::optional<ChosenCurves> GraphDialogWindows::ChooseCurve(bool onlySignatures)
     services.device = &m_device;
     services.dumpChooser = QtFileChooser(m_parent);
     services.dgnChooser = m_dgnDialog.get();
-    services.pickRecord = CPickDiagDataDlg::Picker(m_parent);
-    CChooseSigCurveDlg dialog(m_parent, m_showHelp, services);
-    dialog.m_onlySignatures = onlySignatures ? 1 : 0;
-    if (dialog.DoModal() != IDOK) {
+    services.pickRecord = CPickDiagDataDlg::Picker(m_parent, m_setup.pickOptions);
+    std::unique_ptr<CChooseSigCurveDlg> dialog =
+        m_setup.makeChooser
+            ? m_setup.makeChooser(m_parent, m_setup.showHelp, services)
+            : std::make_unique<CChooseSigCurveDlg>(m_parent, m_setup.showHelp, services);
+    dialog->m_onlySignatures = onlySignatures ? 1 : 0;
+    if (dialog->DoModal() != IDOK) {
         return std::nullopt;
     }
-    return ChosenCurvesOf(dialog.Result());
+    return ChosenCurvesOf(dialog->Result());
+}
+
+std::unique_ptr<CDiagInfoDlg> GraphDialogWindows::InfoDialog(const std::string& unitText,
+                                                             const DiagInfoColumns& columns) {
+    std::unique_ptr<CDiagInfoDlg> dialog =
+        m_setup.makeInfo ? m_setup.makeInfo(m_parent) : std::make_unique<CDiagInfoDlg>(m_parent);
+    FillInfo(*dialog, unitText, columns);
+    return dialog;
+}
+
+std::unique_ptr<CDiagResultDlg> GraphDialogWindows::ResultDialog(const DiagAnalysis& analysis) {
+    std::unique_ptr<CDiagResultDlg> dialog =
+        m_setup.makeResult ? m_setup.makeResult(analysis, m_parent)
+                           : std::make_unique<CDiagResultDlg>(
+                                 static_cast<DiagDataKind>(analysis.kind), analysis.results[0],
+                                 analysis.results[1], analysis.results[2], m_parent);
+    FillResult(dialog.get(), analysis);
+    return dialog;
 }
 
 void GraphDialogWindows::ShowInfo(const std::string& unitText, const DiagInfoColumns& columns) {
-    CDiagInfoDlg dialog(m_parent);
-    FillInfo(dialog, unitText, columns);
-    dialog.DoModal();
+    InfoDialog(unitText, columns)->DoModal();
 }
 
 void GraphDialogWindows::ShowResult(const DiagAnalysis& analysis) {
     if (analysis.kind < 0) {
         return;
     }
-    ResultDialog(analysis, m_parent)->DoModal();
+    ResultDialog(analysis)->DoModal();
 }
 
 std::string GraphDialogWindows::InfoCsv(const std::string& unitText,
                                         const DiagInfoColumns& columns) {
-    CDiagInfoDlg dialog(m_parent);
-    FillInfo(dialog, unitText, columns);
-    return dialog.AsCsv();
+    return InfoDialog(unitText, columns)->AsCsv();
 }
 
 std::string GraphDialogWindows::ResultCsv(const DiagAnalysis& analysis) {
-    return analysis.kind < 0 ? std::string() : ResultDialog(analysis, m_parent)->GridAsCsv();
+    return analysis.kind < 0 ? std::string() : ResultDialog(analysis)->GridAsCsv();
+}
+
+std::optional<std::vector<ChosenCurves>> GraphDialogWindows::PickReportRecords(
+    bool onlySignatures) {
+    DgnFile file;
+    std::string fileName;
+    std::string fileTag;
+    if (!OpenDgnForReading(&m_device, *m_dgnDialog, file, fileName, fileTag)) {
+        return std::nullopt;
+    }
+    PickDiagDataOptions options = m_setup.pickOptions;
+    options.multiple = true;
+    CPickDiagDataDlg dialog(file, onlySignatures ? kSignatureKinds : kAllRecordKinds, fileTag,
+                            Diagnostics().dgnFileKind, options, m_parent);
+    if (dialog.DoModal() != IDOK) {
+        return std::nullopt;
+    }
+    std::vector<ChosenCurves> records;
+    for (const DgnRecord& record : dialog.Model().Chosen()) {
+        records.push_back(ChosenCurvesOf(SigRecordSetFromDgn(
+            record, fileName, fileTag, Diagnostics().dgnFileKind, m_setup.reportRecordOptions)));
+    }
+    return records;
 }
 
 PageDialogWindows::PageDialogWindows(QWidget* parent, DiagDevice& device)
@@ -152,13 +193,10 @@ void PageDialogWindows::ShowGraph(const DiagGraphRequest& request) {
 }
 
 std::optional<DiagCurveSet> PageDialogWindows::PickOfflineRecord(const char* kind) {
-    std::string tag;
-    long number = 0;
-    DeviceIdentity(m_device, tag, number);
     DgnFile file;
-    std::string path;
+    std::string fileName;
     std::string fileTag;
-    if (OpenDiagnosticDataFile(file, false, *m_dgnDialog, path, fileTag, tag, number) == 0) {
+    if (!OpenDgnForReading(&m_device, *m_dgnDialog, file, fileName, fileTag)) {
         return std::nullopt;
     }
     const std::optional<DgnRecord> record = CPickDiagDataDlg::Picker(m_parent)(file, fileTag, kind);

@@ -219,21 +219,11 @@ SigLoadOutcome LoadFromDgn(bool onlySignatures, const SigRecordSetServices& serv
     if (services.dgnChooser == nullptr || !services.pickRecord) {
         return SigLoadOutcome::StayOpen;
     }
-    std::string deviceTag;
-    long deviceNumber = 0;
-    if (services.device != nullptr) {
-        const std::vector<std::uint8_t> id = services.device->Bytes("DeviceID");
-        deviceNumber = id.empty() ? 0 : id.front();
-        deviceTag = services.device->Text("Tag");
-    }
     DgnFile file;
-    std::string path;
     std::string fileTag;
-    if (OpenDiagnosticDataFile(file, false, *services.dgnChooser, path, fileTag, deviceTag,
-                               deviceNumber) == 0) {
+    if (!OpenDgnForReading(services.device, *services.dgnChooser, file, set.title, fileTag)) {
         return SigLoadOutcome::StayOpen;
     }
-    set.title = FileNameOf(path);
     const std::optional<DgnRecord> record =
         services.pickRecord(file, fileTag, onlySignatures ? kSignatureKinds : kAllRecordKinds);
     file.Close();
@@ -306,6 +296,23 @@ DeviceSignature ReadDeviceSignature(DiagDevice& device, int curve) {
     read.upperScaled = static_cast<std::uint16_t>(device.Number("Scaled Upper Spring Range"));
     read.counts = Diagnostics().context.signatureIn;
     return read;
+}
+
+bool OpenDgnForReading(DiagDevice* device, DgnFileChooser& chooser, DgnFile& file,
+                       std::string& fileName, std::string& fileTag) {
+    std::string deviceTag;
+    long deviceNumber = 0;
+    if (device != nullptr) {
+        const std::vector<std::uint8_t> id = device->Bytes("DeviceID");
+        deviceNumber = id.empty() ? 0 : id.front();
+        deviceTag = device->Text("Tag");
+    }
+    std::string path;
+    if (OpenDiagnosticDataFile(file, false, chooser, path, fileTag, deviceTag, deviceNumber) == 0) {
+        return false;
+    }
+    fileName = FileNameOf(path);
+    return true;
 }
 
 SigRecordSet SigRecordSetFromDgn(const DgnRecord& record, const std::string& fileName,

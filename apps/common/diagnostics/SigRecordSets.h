@@ -139,6 +139,12 @@ struct SigRecordSetServices {
 constexpr const char* kSignatureKinds = "SIG-C|SIG-S|SIG-F";
 constexpr const char* kAllRecordKinds = "SIG-C|SIG-S|SIG-F|SIG-EXT|SIG-POS|STEP";
 
+// The diagnostic data file dialog for reading, the header checked against the device's tag
+// and number (no device: none); true when `file` is open after its header, with the file's
+// name (the path after its last separator) and its header's tag.
+bool OpenDgnForReading(DiagDevice* device, DgnFileChooser& chooser, DgnFile& file,
+                       std::string& fileName, std::string& fileTag);
+
 // The set of a record picked from a diagnostic data file named `fileName` whose header carries
 // `fileTag`; its spring range and response times count only in files of kind 4.
 SigRecordSet SigRecordSetFromDgn(const DgnRecord& record, const std::string& fileName,

@@ -243,3 +243,11 @@ extern "C" const char sAP8[] =
     "This diagnostic data file belongs to another device; the data cannot be added to it.";
 extern "C" const char sDG32[] = "Diagnostic Data Files (*.dgn)|*.dgn|All Files (*.*)|*.*||";
 extern "C" const char sDG21[] = "Please select a record first.";
+
+// The Diagnostic Graph's axis titles: pressure (followed by " - " and the unit), position, the
+// step test's time, and the ramp test's position and input signal.
+extern "C" const char sGDG16[] = "Actuator Pressure";
+extern "C" const char sDG16[] = "Position (%)";
+extern "C" const char sDG17[] = "Time (s)";
+extern "C" const char sDG19[] = "Position (%)";
+extern "C" const char sDG20[] = "Input Signal (%)";

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DiagGraphTestSupport.h"
 #include "DiagTestSupport.h"
+#include "diagnostics/CSignatureAnalysis.h"
 #include "diagnostics/DiagGraphModel.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/hartcmds/support/CKvHartRspOvrException.h"
@@ -303,6 +306,223 @@ TEST_F(DiagGraphModelTest, ViewWindowAndPointMarkersReachTheGraph) {
     for (const auto& curve : surface.curves) {
         EXPECT_TRUE(curve.markers);
     }
+}
+
+// The later graphs' rules: the opener's options.
+class LaterGraphModelTest : public DiagGraphModelTest {
+protected:
+    LaterGraphModelTest() {
+        DiagGraphModelOptions options;
+        options.convertCurrentExtendedOnly = true;
+        options.cutFilledStrokesOnly = true;
+        options.chooserLegend = true;
+        Model().SetOptions(options);
+        device.bytes["OptionConfig"] = {0, 0};
+    }
+    // An extended signature whose first three pressures are flat: smoothing drops two samples.
+    static DiagCurveSet ExtendedCurves() {
+        return {{10, 10, 10, 12, 14, 16, 18, 20, 22, 24},
+                Ramp(10, 0.0F, 10.0F),
+                {24, 22, 20, 18, 16, 14, 12, 10},
+                Ramp(8, 90.0F, -10.0F)};
+    }
+    static ChosenCurves ExtendedRecord() {
+        ChosenCurves chosen = Record("SIG-EXT", ExtendedCurves());
+        chosen.firmwareVersion = 30105;
+        chosen.pressureUnit = 7;  // bar, the device shows psi
+        chosen.legend = "TAG - 01/02/26 10:00";
+        return chosen;
+    }
+};
+
+TEST_F(LaterGraphModelTest, CurrentPressuresAreConvertedForExtendedSignaturesOnly) {
+    struct Case {
+        const char* name;
+        int kind;
+        float wantFirstX;
+    };
+    const Case cases[] = {
+        {"standard signature as recorded", 1, 10.0F},
+        {"extended signature in the device's unit", 6, 145.04F},
+    };
+    scratch.SetDiag("Smooth", "0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Diagnostics().diagCurves = {{10, 20}, {10, 20}, {30, 40}, {10, 20}};
+        Model().SetPressureUnitCode(7);
+        Model().Slot(0).kind = c.kind;
+        Model().Initialise();
+        ASSERT_EQ(surface.curves[0].x.size(), 2U);
+        EXPECT_NEAR(surface.curves[0].x[0], c.wantFirstX, 0.05F);
+        EXPECT_EQ(Diagnostics().diagCurves.A1[0], 10.0F);
+    }
+}
+
+TEST_F(LaterGraphModelTest, PrepareCurrentCurvesPreparesTheDisplayCopyWithoutDrawing) {
+    struct Case {
+        const char* name;
+        bool showCurrent;
+        std::size_t wantPlotted;  // samples of the display copy's first stroke
+    };
+    const Case cases[] = {
+        {"prepared and smoothed", true, 8},
+        {"not asked for", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Diagnostics().plotCurves[0] = {};
+        Diagnostics().diagCurves = ExtendedCurves();
+        Diagnostics().diagSaveCurves = StepCurves(3);
+        Diagnostics().diagCompareCurves = StepCurves(3);
+        Diagnostics().context.firmwareVersion = 30105;
+        DiagGraphModel model(device, surface, dialogs);
+        model.SetShowCurrent(c.showCurrent);
+        model.Slot(0).kind = 6;
+        model.PrepareCurrentCurves();
+        EXPECT_EQ(Diagnostics().plotCurves[0].A1.size(), c.wantPlotted);
+        EXPECT_EQ(Diagnostics().diagSaveCurves, DiagCurveSet{});
+        EXPECT_EQ(Diagnostics().diagCompareCurves, DiagCurveSet{});
+        for (const diag_test::RecordedCurve& curve : surface.curves) {
+            EXPECT_FALSE(curve.set) << "nothing is drawn";
+        }
+    }
+}
+
+// A chosen extended signature of an older file keeps its pressures but is still smoothed.
+TEST_F(LaterGraphModelTest, ExtendedCurveOfAnOlderFileIsSmoothedNotConverted) {
+    Model().Initialise();
+    Diagnostics().dgnFileKind = DgnFileKind::Jvp2A0;
+    Model().ApplyChosen(1, ExtendedRecord());
+    const std::vector<float>& drawn = surface.curves[2].x;
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LT(drawn.size(), ExtendedCurves().A1.size()) << "flat points removed";
+    EXPECT_LE(*std::max_element(drawn.begin(), drawn.end()), 24.0F) << "no bar to psi factor";
+    EXPECT_GE(*std::min_element(drawn.begin(), drawn.end()), 10.0F);
+    EXPECT_EQ(SlotCurves(1), ExtendedCurves());
+    EXPECT_EQ(Model().Slot(1).kind, 6);
+}
+
+TEST_F(LaterGraphModelTest, ChosenLegendLabelsTheSlotAndTheCaptionNamesItsCurve) {
+    Model().Initialise();
+    Model().ApplyChosen(2, ExtendedRecord());
+    EXPECT_EQ(Model().SlotLabel(2), "TAG - 01/02/26 10:00");
+    EXPECT_EQ(Model().Slot(2).caption, "TAG - 01/02/26 10:00");
+    EXPECT_EQ(Model().Slot(2).curveCaption, "TAG - 01/02/2026");
+    EXPECT_EQ(Model().Slot(2).title, "file.dgn");
+}
+
+TEST_F(LaterGraphModelTest, AStrokeWithoutPositionsKeepsItsPressures) {
+    DiagCurveSet curves = StepCurves(6);
+    curves.A4.clear();
+    Model().Initialise();
+    Model().ApplyChosen(1, Record("STEP", curves));
+    EXPECT_EQ(Diagnostics().plotCurves[1].A3.size(), 6U) << "only one array filled: not cut";
+    EXPECT_EQ(Diagnostics().plotCurves[1].A4.size(), 0U);
+    EXPECT_EQ(Diagnostics().plotCurves[1].A1.size(), 6U);
+}
+
+TEST_F(DiagGraphModelTest, CurvesAreCompatibleWhenTheFilledSlotsShareTheirKind) {
+    struct Case {
+        const char* name;
+        std::array<int, 3> kinds;
+        bool want;
+    };
+    const Case cases[] = {
+        {"all empty", {0, 0, 0}, true},
+        {"two signatures", {1, 1, 0}, true},
+        {"a step beside a signature", {1, 2, 0}, false},
+        {"empty slot between", {6, 0, 6}, true},
+        {"comparison slots differ", {0, 3, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < DiagGraphModel::kSlots; ++k) {
+            Model().Slot(k).kind = c.kinds[static_cast<std::size_t>(k)];
+        }
+        EXPECT_EQ(Model().CurvesAreCompatible(), c.want);
+    }
+}
+
+// A step chosen beside the current signature breaks the compatibility; a signature mends it;
+// "none" empties the slot.
+TEST_F(DiagGraphModelTest, ChoosingASlotDecidesTheCompatibility) {
+    Diagnostics().diagCurves = {{10, 20}, {10, 20}, {30, 40}, {10, 20}};
+    Model().Slot(0).kind = 1;
+    Model().Initialise();
+    Model().ApplyChosen(1, Record("STEP", StepCurves(4)));
+    EXPECT_FALSE(Model().CurvesAreCompatible());
+    Model().ApplyChosen(1, Record("SIG-S", StepCurves(9)));
+    EXPECT_TRUE(Model().CurvesAreCompatible());
+    Model().ApplyChosen(2, Record("SIG-POS", StepCurves(4)));
+    EXPECT_FALSE(Model().CurvesAreCompatible());
+    ChosenCurves none;
+    none.none = true;
+    Model().ApplyChosen(2, none);
+    EXPECT_TRUE(Model().CurvesAreCompatible());
+    EXPECT_TRUE(surface.curves[4].x.empty());
+}
+
+TEST_F(DiagGraphModelTest, SignatureParametersGoToTheCurrentSlot) {
+    Model().SetSignatureParameters(3, 1.2F, 1.4F, 2.5F, 6.0F, 18.0F);
+    const DiagGraphSlot& current = Model().Slot(0);
+    EXPECT_EQ(current.speedLevel, 3);
+    EXPECT_EQ(current.responseOpen, 1.2F);
+    EXPECT_EQ(current.responseClosed, 1.4F);
+    EXPECT_EQ(current.friction, 2.5F);
+    EXPECT_EQ(current.lowerSpring, 6.0F);
+    EXPECT_EQ(current.upperSpring, 18.0F);
+    EXPECT_EQ(Model().Slot(1).friction, 0.0F);
+}
+
+// Run Report: two step records fill slots 0 and 1 (slot 2 stays empty), each named by its
+// caption, and slot 1's analysis is its own record's.
+TEST_F(DiagGraphModelTest, ReportRecordsFillTheSlotsInPickOrder) {
+    Diagnostics().diagCurves = {{10, 20}, {10, 20}, {30, 40}, {10, 20}};
+    Model().Slot(0).kind = 1;
+    Model().Initialise();
+    const DiagCurveSet rising = diag_test::OneStep(20, 80, {20, 50, 75, 82, 80});
+    const DiagCurveSet second = diag_test::OneStep(80, 20, {80, 60, 40, 17, 20});
+    ChosenCurves first = Record("STEP", rising);
+    first.caption = "FV-101 - 12/13/2026 10:20";
+    ChosenCurves later = Record("STEP", second);
+    later.caption = "FV-101 - 12/13/2026 10:40";
+    dialogs.reportPicks.push_back({first, later});
+    Model().SetOnlySignatures(true);
+    ASSERT_TRUE(Model().PickReportRecords());
+    EXPECT_EQ(dialogs.reportOnlySignatures, std::vector<bool>{true});
+    EXPECT_EQ(Model().Slot(0).kind, 2);
+    EXPECT_EQ(Model().Slot(1).kind, 2);
+    EXPECT_EQ(Model().Slot(2).kind, 0);
+    EXPECT_EQ(Model().Slot(0).curveCaption, "FV-101 - 12/13/2026 10:20");
+    EXPECT_EQ(Model().Slot(1).curveCaption, "FV-101 - 12/13/2026 10:40");
+    EXPECT_EQ(Diagnostics().diagCurves, rising);
+    EXPECT_EQ(SlotCurves(1), second);
+    EXPECT_TRUE(SlotCurves(2).A1.empty());
+    EXPECT_EQ(surface.curves[0].x, rising.A1);
+    EXPECT_EQ(surface.curves[3].colour, kLightBlue);
+    EXPECT_EQ(Model().SlotLabel(1), "") << "the labels stay";
+    EXPECT_TRUE(Model().CurvesAreCompatible());
+
+    const DiagAnalysis analysis = Model().AnalyzeCurves();
+    CSignatureAnalysis own(2);
+    own.SetCurves(second);
+    std::vector<float> ownResult;
+    (void)own.Analyze(ownResult, 0.0F, 0.0F);
+    ASSERT_EQ(ownResult.size(), 4U);
+    EXPECT_EQ(ownResult[0], 80.0F) << "slot 1's own step";
+    EXPECT_EQ(analysis.results[1], ownResult);
+    ASSERT_EQ(analysis.results[0].size(), 4U);
+    EXPECT_EQ(analysis.results[0][0], 20.0F);
+}
+
+TEST_F(DiagGraphModelTest, CancelledReportPickChangesNothing) {
+    Diagnostics().diagCurves = StepCurves(5);
+    Model().Slot(0).kind = 2;
+    Model().Initialise();
+    EXPECT_FALSE(Model().PickReportRecords());
+    EXPECT_EQ(dialogs.reportOnlySignatures, std::vector<bool>{false});
+    EXPECT_EQ(Diagnostics().diagCurves, StepCurves(5));
+    EXPECT_EQ(Model().Slot(0).kind, 2);
 }
 
 }  // namespace kv::appkit::diag_graph_model_test

@@ -127,6 +127,9 @@ public:
     std::vector<DiagAnalysis> resultsShown;
     std::vector<DiagInfoColumns> infoExported;
     std::vector<DiagAnalysis> resultsExported;
+    // Run Report's answers in turn; none left: cancelled.
+    std::deque<std::vector<ChosenCurves>> reportPicks;
+    std::vector<bool> reportOnlySignatures;
 
     std::optional<ChosenCurves> ChooseCurve(bool onlySignatures) override {
         chooserOnlySignatures.push_back(onlySignatures);
@@ -148,6 +151,15 @@ public:
     std::string ResultCsv(const DiagAnalysis& analysis) override {
         resultsExported.push_back(analysis);
         return "<result kind " + std::to_string(analysis.kind) + ">\r\n";
+    }
+    std::optional<std::vector<ChosenCurves>> PickReportRecords(bool onlySignatures) override {
+        reportOnlySignatures.push_back(onlySignatures);
+        if (reportPicks.empty()) {
+            return std::nullopt;
+        }
+        std::vector<ChosenCurves> next = std::move(reportPicks.front());
+        reportPicks.pop_front();
+        return next;
     }
 };
 
