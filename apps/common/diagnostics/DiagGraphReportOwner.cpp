@@ -17,7 +17,7 @@ int DiagGraphReportOwner::DiagnosticType(int group) const {
 }
 
 std::string DiagGraphReportOwner::CurveName(int group) const {
-    return m_curveName ? m_curveName(group) : m_model.Slot(group).caption;
+    return m_curveName ? m_curveName(group) : m_model.Slot(group).curveCaption;
 }
 
 void DiagGraphReportOwner::BuildTestResultTexts(TestResultTexts& texts) {

@@ -15,7 +15,7 @@ class DiagGraphModel;
 class DiagGraphReportOwner final : public DiagReportOwner {
 public:
     // `curveName` gives the name of a group's curve in the report (the dialog's caption of it:
-    // tag and date); empty: the slot's caption.
+    // tag and date); empty: the slot's curve caption.
     DiagGraphReportOwner(DiagGraphModel& model, TestResultTextOptions options,
                          std::function<void()> capture,
                          std::function<std::string(int group)> curveName = {});

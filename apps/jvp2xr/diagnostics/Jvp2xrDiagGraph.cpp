@@ -1,8 +1,13 @@
 #include "diagnostics/Jvp2xrDiagGraph.h"
 
+#include "diagnostics/CurveExport.h"
+#include "diagnostics/DiagGraphReportOwner.h"
+#include "diagnostics/GraphCapture.h"
 #include "diagnostics/Jvp2xrDiagDevice.h"
 #include "diagnostics/Jvp2xrDiagDialogs.h"
-#include "kv/platform/Paths.h"
+#include "diagnostics/Jvp2xrDiagProcessing.h"
+#include "helpers/Jvp2xrBound.h"
+#include "report/PrintDiagReport.h"
 #include "settings/CKvHelp.h"
 
 namespace kv::jvp2xr {
@@ -15,23 +20,29 @@ void ShowGraphHelp(int context) {
     CKvHelp::Instance()->ShowHelp(context);
 }
 
-}  // namespace
-
-std::filesystem::path GraphExportPath() {
-    return kv::platform::TempFolder() / kGraphExportName;
+void PrintGraphReport(ak::DiagGraphModel& model, ak::DiagGraphWidget& graph, bool autoReport) {
+    ak::DiagGraphReportOwner owner(model, {Bound<std::uint8_t>("PresUnits"), autoReport},
+                                   [&graph] { (void)ak::CaptureGraphToClipboard(graph); });
+    ak::DiagReportPrintOptions print;
+    print.wordPad.caption = kProgramTitle;
+    (void)ak::PrintDiagReport(owner, print);
 }
+
+}  // namespace
 
 ak::DiagGraphOptions Jvp2xrDiagGraphOptions(bool autoReport) {
     ak::DiagGraphOptions options;
-    options.exportPath = GraphExportPath;
+    options.exportPath = ak::TempFolderExportPath;
+    options.open = ak::SpreadsheetOpener();
     options.helpContext = kDiagnosticGraphHelp;
     options.showHelp = ShowGraphHelp;
     options.printReportId = kPrintReportButton;
     options.runReportId = kRunReportButton;
     options.autoReport = autoReport;
-    options.modelOptions.convertCurrentExtendedOnly = true;
-    options.modelOptions.cutFilledStrokesOnly = true;
-    options.modelOptions.chooserLegend = true;
+    options.modelOptions = GraphModelOptions();
+    options.printReport = [autoReport](ak::DiagGraphModel& model, ak::DiagGraphWidget& graph) {
+        PrintGraphReport(model, graph, autoReport);
+    };
     return options;
 }
 

@@ -32,6 +32,9 @@ ak::DiagGraphModelOptions GraphModelOptions() {
     options.analysisBand = true;
     options.kindsMustAgree = true;
     options.convertedExportInfo = true;
+    options.convertCurrentExtendedOnly = true;
+    options.cutFilledStrokesOnly = true;
+    options.chooserLegend = true;
     return options;
 }
 

@@ -53,7 +53,7 @@ protected:
     TestResultTextsTest() {
         device.bytes["Pressure Units"] = {kPsi};
         device.texts["Tag"] = "VALVE-7";
-        model.Slot(0).caption = "VALVE-7 - 03/05/2024";
+        model.Slot(0).curveCaption = "VALVE-7 - 03/05/2024";
     }
 
     TestResultTexts Build(bool autoReport = false) {
@@ -204,7 +204,7 @@ TEST_F(TestResultTextsTest, ExtendedSignatureLinesAndTheirNotAvailableForm) {
 TEST_F(TestResultTextsTest, TheReportOwnerReadsTheSlotsAndCapturesThroughTheDialog) {
     Diagnostics().diagSaveCurves = OneStep(80, 20, {80, 60, 40, 27, 17, 19, 20});
     model.Slot(1).kind = 2;
-    model.Slot(1).caption = "VALVE-7 - 01/02/2024";
+    model.Slot(1).curveCaption = "VALVE-7 - 01/02/2024";
     int captures = 0;
     DiagGraphReportOwner owner(model, {kPsi, false}, [&captures] { ++captures; });
     EXPECT_EQ(owner.DiagnosticType(0), 0);
