@@ -163,13 +163,14 @@ public:
     }
 };
 
-// A record the chooser hands back: title "T-" + kind, speed level 3 (1.5), supply 2.25 bar,
-// double acting, recorded from 80 to 20 %.
+// A record the chooser hands back: title "T-" + kind, the caption also its legend, speed level
+// 3 (1.5), supply 2.25 bar, double acting, recorded from 80 to 20 %.
 inline ChosenCurves ChosenRecord(const char* kind, const char* caption, DiagCurveSet curves) {
     ChosenCurves chosen;
     chosen.kind = kind;
     chosen.title = std::string("T-") + kind;
     chosen.caption = caption;
+    chosen.legend = caption;
     chosen.curves = std::move(curves);
     chosen.speedLevel = 3;
     chosen.speedValue = 1.5F;
