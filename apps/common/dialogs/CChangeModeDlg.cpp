@@ -14,13 +14,13 @@ namespace kv::appkit {
 
 namespace {
 
-constexpr const char* kRadioTexts[] = {"Normal", "Manual", "Setup"};
 constexpr const char* kRadioNames[] = {"normalRadio", "manualRadio", "setupRadio"};
 
-std::vector<ModeRadio> NormalManualSetup(const ModeChoices& choices) {
+std::vector<ModeRadio> NormalManualSetup(const ModeChoices& choices, const ModeRadioSet& set) {
+    const char* texts[] = {set.normalText, "Manual", "Setup"};
     std::vector<ModeRadio> radios;
     for (std::size_t i = 0; i < choices.enabled.size(); ++i) {
-        radios.push_back({kRadioTexts[i], kRadioNames[i], ModeOfSelection(static_cast<int>(i)),
+        radios.push_back({texts[i], kRadioNames[i], ModeOfSelection(static_cast<int>(i), set),
                           choices.enabled[i]});
     }
     return radios;
@@ -29,8 +29,9 @@ std::vector<ModeRadio> NormalManualSetup(const ModeChoices& choices) {
 }  // namespace
 
 CChangeModeDlg::CChangeModeDlg(const ModeChoices& choices, ChangeModeOptions options,
-                               QWidget* parent)
-    : CChangeModeDlg(NormalManualSetup(choices), choices.selection, std::move(options), parent) {}
+                               QWidget* parent, const ModeRadioSet& radios)
+    : CChangeModeDlg(NormalManualSetup(choices, radios), choices.selection, std::move(options),
+                     parent) {}
 
 CChangeModeDlg::CChangeModeDlg(const std::vector<ModeRadio>& radios, int selection,
                                ChangeModeOptions options, QWidget* parent)
@@ -84,8 +85,9 @@ void CChangeModeDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-int ChooseMode(const ModeChoices& choices, ChangeModeOptions options, QWidget* parent) {
-    CChangeModeDlg dialog(choices, std::move(options), parent);
+int ChooseMode(const ModeChoices& choices, ChangeModeOptions options, QWidget* parent,
+               const ModeRadioSet& radios) {
+    CChangeModeDlg dialog(choices, std::move(options), parent, radios);
     return kv::ui::RunModal(dialog) == QDialog::Accepted ? dialog.ChosenMode() : kNoMode;
 }
 

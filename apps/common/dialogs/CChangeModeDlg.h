@@ -33,8 +33,8 @@ class CChangeModeDlg : public QDialog {
     Q_OBJECT
 
 public:
-    CChangeModeDlg(const ModeChoices& choices, ChangeModeOptions options,
-                   QWidget* parent = nullptr);
+    CChangeModeDlg(const ModeChoices& choices, ChangeModeOptions options, QWidget* parent = nullptr,
+                   const ModeRadioSet& radios = {});
     // The program's own radios, `selection` checked (kNoSelection: none).
     CChangeModeDlg(const std::vector<ModeRadio>& radios, int selection, ChangeModeOptions options,
                    QWidget* parent = nullptr);
@@ -57,7 +57,8 @@ private:
 };
 
 // Runs the dialog modally over `parent`; the chosen mode, kNoMode when cancelled.
-int ChooseMode(const ModeChoices& choices, ChangeModeOptions options, QWidget* parent);
+int ChooseMode(const ModeChoices& choices, ChangeModeOptions options, QWidget* parent,
+               const ModeRadioSet& radios = {});
 int ChooseMode(const std::vector<ModeRadio>& radios, int selection, ChangeModeOptions options,
                QWidget* parent);
 

@@ -11,22 +11,19 @@ constexpr int kSetup = 2;
 constexpr int kSetupLevel = 2;
 constexpr int kManualLevel = 1;
 
-int SelectionOfMode(int mode) {
-    switch (mode) {
-        case kModeNormal:
-            return kNormal;
-        case kModeManual:
-            return kManual;
-        case kModeSetup:
-            return kSetup;
-        default:
-            return kNoSelection;
+int SelectionOfMode(int mode, const ModeRadioSet& radios) {
+    for (int i = kNormal; i <= kSetup; ++i) {
+        if (radios.modes[static_cast<std::size_t>(i)] == mode) {
+            return i;
+        }
     }
+    return kNoSelection;
 }
 
 }  // namespace
 
-ModeChoices InitialModeChoices(int modeState, int currentMode, int userLevel) {
+ModeChoices InitialModeChoices(int modeState, int currentMode, int userLevel,
+                               const ModeRadioSet& radios) {
     ModeChoices choices;
     if (modeState == kModeStateChanging || modeState == kModeStateChangingBack) {
         choices.enabled = {false, false, false};
@@ -37,33 +34,27 @@ ModeChoices InitialModeChoices(int modeState, int currentMode, int userLevel) {
         choices.enabled[kNormal] = false;
         return choices;
     }
-    choices.selection = SelectionOfMode(currentMode);
+    const int current = SelectionOfMode(currentMode, radios);
+    choices.selection = current;
     if (userLevel < kSetupLevel) {
         choices.enabled[kSetup] = false;
-        if (currentMode == kModeSetup) {
+        if (current == kSetup) {
             choices.selection = kNoSelection;
         }
     }
     if (userLevel < kManualLevel) {
         choices.enabled[kManual] = false;
-        if (currentMode == kModeManual) {
+        if (current == kManual) {
             choices.selection = kNoSelection;
         }
     }
     return choices;
 }
 
-int ModeOfSelection(int selection) {
-    switch (selection) {
-        case kNormal:
-            return kModeNormal;
-        case kManual:
-            return kModeManual;
-        case kSetup:
-            return kModeSetup;
-        default:
-            return kNoMode;
-    }
+int ModeOfSelection(int selection, const ModeRadioSet& radios) {
+    return selection >= kNormal && selection <= kSetup
+               ? radios.modes[static_cast<std::size_t>(selection)]
+               : kNoMode;
 }
 
 }  // namespace kv::appkit

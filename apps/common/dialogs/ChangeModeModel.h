@@ -28,8 +28,16 @@ struct ModeChoices {
     bool operator==(const ModeChoices&) const = default;
 };
 
-ModeChoices InitialModeChoices(int modeState, int currentMode, int userLevel);
+// The device modes the three radios stand for and the first radio's text; a device that numbers
+// its modes otherwise (operating 3, manual 4, setup 5) passes its own.
+struct ModeRadioSet {
+    std::array<int, 3> modes{kModeNormal, kModeManual, kModeSetup};
+    const char* normalText = "Normal";
+};
+
+ModeChoices InitialModeChoices(int modeState, int currentMode, int userLevel,
+                               const ModeRadioSet& radios = {});
 // The mode of a radio position; kNoMode for none.
-int ModeOfSelection(int selection);
+int ModeOfSelection(int selection, const ModeRadioSet& radios = {});
 
 }  // namespace kv::appkit

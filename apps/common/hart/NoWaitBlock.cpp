@@ -13,6 +13,8 @@ constexpr int kConnectionMux = 2;
 constexpr int kLostLimitOpc = 7;
 constexpr int kLostLimitMux = 5;
 constexpr int kLostLimitOther = 3;
+// The response word of a request that has no reply yet.
+constexpr std::int32_t kNoReplyWord = -32768;
 }  // namespace
 
 int LostDeviceLimit(int connectionState) {
@@ -59,6 +61,31 @@ CmdCtrlBlock& NoWaitBlock::ForRequest() {
         *m_block = CmdCtrlBlock(m_wait, m_showErrors);
     }
     return *m_block;
+}
+
+bool NoReplyYet(CmdCtrlBlock& block) {
+    return std::atomic_ref<std::int32_t>(block.m_RspWord).load(std::memory_order_acquire) ==
+           kNoReplyWord;
+}
+
+std::unique_ptr<CmdCtrlBlock> NewBackgroundBlock() {
+    auto block = std::make_unique<CmdCtrlBlock>(0, 0);
+    block->m_Status = kBlockServerBusy;
+    return block;
+}
+
+void PollTimeouts::SetLimitFor(int connectionState) {
+    m_limit = LostDeviceLimit(connectionState);
+}
+
+bool PollTimeouts::Count(std::int32_t status) {
+    if (status == kBlockNoReply) {
+        return ++m_count > m_limit;
+    }
+    if (status != kBlockServerBusy && status != kBlockPending) {
+        m_count = 0;
+    }
+    return false;
 }
 
 }  // namespace kv::appkit

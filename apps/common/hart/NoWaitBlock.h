@@ -50,4 +50,28 @@ private:
     std::int32_t m_showErrors;
 };
 
+// The server marks a request without any reply yet (queued, refused or waiting); a busy
+// device's answer replaces the mark.
+bool NoReplyYet(CmdCtrlBlock& block);
+// A block of a page's background reads: wait flag 0, no server message boxes, status -2
+// (nothing asked yet).
+std::unique_ptr<CmdCtrlBlock> NewBackgroundBlock();
+
+// The time-out count of a Monitor's no-wait reads: every look at a block holding -3 counts one
+// (so a time-out not yet replaced by a new request counts again), -2 and 0 leave the count, any
+// other status clears it.
+class PollTimeouts {
+public:
+    // The limit by the connection state (LostDeviceLimit).
+    void SetLimitFor(int connectionState);
+    // Counts `status`; true when it was a time-out that took the count above the limit.
+    bool Count(std::int32_t status);
+    int Timeouts() const { return m_count; }
+    int Limit() const { return m_limit; }
+
+private:
+    int m_count = 0;
+    int m_limit = 3;
+};
+
 }  // namespace kv::appkit

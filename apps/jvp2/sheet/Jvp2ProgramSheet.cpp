@@ -40,14 +40,6 @@ void ShowWaitCursor(bool on) {
     }
 }
 
-// The program's pages: the offline start loads the "-o" file or one the user chooses.
-class Jvp2ProgramPages final : public Jvp2Pages {
-public:
-    std::optional<bool> LoadStartDataFile() override {
-        return LoadDeviceDataFile(ProgramDataFileHooks(*this, nullptr), true) != 0;
-    }
-};
-
 }  // namespace
 
 Jvp2DataFileHooks ProgramDataFileHooks(Jvp2Pages& pages, QWidget* parent) {
@@ -58,14 +50,37 @@ Jvp2DataFileHooks ProgramDataFileHooks(Jvp2Pages& pages, QWidget* parent) {
     return hooks;
 }
 
+Jvp2ProgramPages::Jvp2ProgramPages() : m_monitor(new Jvp2MonitorPage(*this, m_services)) {
+    UsePage(Jvp2Page::Monitor, m_monitor, [this](QMenu& tools) {
+        if (m_monitor != nullptr) {
+            m_monitor->BuildToolsMenu(tools);
+        }
+    });
+}
+
+std::optional<bool> Jvp2ProgramPages::LoadStartDataFile() {
+    // The offline start loads the "-o" file or one the user chooses.
+    return LoadDeviceDataFile(ProgramDataFileHooks(*this, nullptr), true) != 0;
+}
+
+Jvp2PageSet Jvp2ProgramPages::Hooks() {
+    Jvp2PageSet set;
+    set.monitor = m_monitor;
+    return set;
+}
+
 kv::appkit::TrendSetup Jvp2TrendSetup() {
     kv::appkit::TrendSetup setup;
     // Pens: blue, black, red and green (COLORREF 0x00BBGGRR); the fifth list stays empty.
     setup.channels[0] = {"Position (%)", 1016, 0xFF0000, true, true, [] { return Bound<float>("Pos"); }};
     setup.channels[1] = {"Manual Setpoint (%)", 1017, 0x000000, true, true,
                          [] { return Bound<float>("ManualPos"); }};
-    setup.channels[2] = {"Signal Setpoint (%)", 1018, 0x0000FF, true, true,
-                         [] { return Bound<float>("SigPercent"); }};
+    setup.channels[2] = {"Signal Setpoint (%)",
+                         1018,
+                         0x0000FF,
+                         true,
+                         true,
+                         [] { return Jvp2Monitor().signalSetpoint; }};
     setup.channels[3] = {"Pressure", 1021, 0x00FF00, true, true, PressureOnTrend};
     setup.channels[4] = {"Pressure 2", 1022, 0x808000, false, false, {}};
     kv::appkit::TrendOptions& o = setup.options;
@@ -110,6 +125,7 @@ Jvp2SheetContext ProgramSheetContext() {
 }
 
 void RunJvp2Sheet() {
+    ResetJvp2Monitor();
     Jvp2ProgramPages pages;
     const std::unique_ptr<kv::appkit::MainSheet> sheet =
         CreateJvp2Sheet(pages, ProgramSheetContext());

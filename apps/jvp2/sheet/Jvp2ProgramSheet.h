@@ -1,8 +1,12 @@
 #pragma once
-// Orlent JVP2's main sheet as the program runs it: the sheet's view of the program (title, the
-// bound "Mode", "OptionConfig" and "Tag", the offline switch through the process's server, help
-// and About) and the trend page's set-up over the bound values. UI thread only.
+// Orlent JVP2's main sheet as the program runs it: the program's pages, the sheet's view of the
+// program (title, the bound "Mode", "OptionConfig" and "Tag", the offline switch through the
+// process's server, help and About) and the trend page's set-up over the bound values. UI thread
+// only.
 
+#include <QPointer>
+
+#include "monitor/Jvp2MonitorPage.h"
 #include "datafile/Jvp2DataFiles.h"
 #include "sheet/Jvp2Sheet.h"
 #include "trend/TrendSetup.h"
@@ -10,6 +14,21 @@
 class QWidget;
 
 namespace kv::jvp2 {
+
+// The program's pages: the Monitor page over the parts built so far (what is not built yet
+// says so), the other pages as the sheet has them.
+class Jvp2ProgramPages : public Jvp2Pages {
+public:
+    Jvp2ProgramPages();
+    Jvp2PageSet Hooks() override;
+    std::optional<bool> LoadStartDataFile() override;
+    Jvp2MonitorPage* Monitor() const { return m_monitor; }
+
+private:
+    Jvp2MonitorServices m_services;
+    // The sheet owns the page once it holds it.
+    QPointer<Jvp2MonitorPage> m_monitor;
+};
 
 // The trend page's channels (Position, Manual Setpoint, Signal Setpoint, Pressure) over the
 // bound values, its titles, help and menu commands.

@@ -1,12 +1,15 @@
 #include "sheet/Jvp2Sheet.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <utility>
 
+#include "dialogs/CChangeModeDlg.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2MonitorDisplay.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "trend/CTrendPage.h"
@@ -137,10 +140,11 @@ void Jvp2Pages::ActivatePage(Jvp2Page page) {
     }
 }
 
-int Jvp2Pages::ChooseMode(int /*mode*/) {
-    kv::platform::GetNotifier().MessageBox(std::string("Changing the mode is ") + kNotAvailableYet,
-                                           kProgramTitle, MB_OK | MB_ICONINFORMATION);
-    return kNoModeChosen;
+int Jvp2Pages::ChooseMode(int mode) {
+    const MonitorHooks* monitor = Hooks().monitor;
+    const int display = monitor != nullptr ? monitor->DisplayState() : mode;
+    return kv::appkit::ChooseMode(Jvp2ModeChoices(display, mode, Jvp2().launch.userLevel), {},
+                                  QApplication::activeWindow(), Jvp2ModeRadios());
 }
 
 std::unique_ptr<kv::appkit::MainSheet> CreateJvp2Sheet(Jvp2Pages& pages, Jvp2SheetContext context) {

@@ -85,7 +85,8 @@ public:
     // A Configure or Calibrate page without a window over the bound values (the data file's
     // restore writes through it); null while the program has no such page.
     virtual std::unique_ptr<EditPageHooks> WindowlessPage(Jvp2Page /*page*/) { return nullptr; }
-    // The Change Mode dialog preset with `mode`; the chosen mode or kNoModeChosen.
+    // The Change Mode dialog (operating, manual, setup) preset with `mode` by the Monitor's
+    // display state; the chosen mode or kNoModeChosen.
     virtual int ChooseMode(int mode);
     // Puts the program's own page in place of a bare tab (the sheet takes it over when added),
     // with the builder of its Tools menu.

@@ -147,6 +147,41 @@ extern "C" const char sHC315[] = "Automatic Pressure Rezero: On\r\n";
 extern "C" const char sHC66[] = "Language: English\r\n";
 extern "C" const char sHC67[] = "Language: French\r\n";
 extern "C" const char sHC68[] = "Language: German\r\n";
+
+// The Monitor page: the sheet's mode texts by device mode (3, 4, 5 and 8 are used), the scale's
+// captions, the status note, the Transfer and No Communication displays, the bumpless-transfer
+// note, the setpoint's range and a device the program does not serve.
+extern "C" const char* const sJVP2ModeNames[] = {
+    "", "", "", "Operating", "Manual", "Setup", "", "", "Failure",
+};
+extern "C" const char sQ2MON1[] = "Position";
+extern "C" const char sQ2MON2[] = "Setpoint";
+extern "C" const char sQ2MON3[] = "Signal";
+extern "C" const char sQ2MON4[] = "More status available";
+extern "C" const char sQ2MON5[] = "Transfer";
+extern "C" const char sQ2MON6[] = "No Communication";
+extern "C" const char sQ2MON7[] =
+    "The positioner moves to the input signal without a bump.\r\nIt changes to Operating mode "
+    "when it gets there.";
+extern "C" const char sQ2MON8[] = "The setpoint must lie between -20 and 180 %.";
+extern "C" const char sHC401[] =
+    "The connected device is not a JVP2 positioner.\r\nOrlent JVP2 cannot serve it.";
+// The Monitor's Tools menu and its mode commands.
+extern "C" const char sCL5_15[] = "Full Open";
+extern "C" const char sCL5_16[] = "Full Closed";
+extern "C" const char sCL5_16a[] = "Set To Fail Position";
+extern "C" const char sCL5_27[] = "Save JVP Data...";
+extern "C" const char sCL5_27b[] = "Restore JVP Data...";
+extern "C" const char sCL5_32[] = "Cancel Transfer";
+extern "C" const char sCL5_33[] = "Reset";
+extern "C" const char sCL5_34[] = "Report Setup...";
+extern "C" const char sCL5_35[] = "Report...";
+extern "C" const char sCL5_36[] = "The positioner did not change to Operating mode.";
+extern "C" const char sCL5_39[] = "The positioner did not change to Setup mode.";
+extern "C" const char sCL5_40[] = "The positioner did not change to Manual mode.";
+extern "C" const char sNOR1[] =
+    "The positioner will stop following the input signal.\r\nMake sure the process is safe "
+    "before you go on.";
 // The device data file: the Monitor's Save and Restore JVP Data and the file's checks.
 extern "C" const char sAP1[] =
     "The device data will be saved to a file.\r\nPress OK to choose the file.";

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "positioner/PositionerMonitor.h"
+
 namespace kv::jvp2xr {
 
 // Command ids of the pop-up; 0 is a separator.
-inline constexpr int kMenuSeparator = 0;
+inline constexpr int kMenuSeparator = kv::appkit::kMonitorMenuSeparator;
 inline constexpr int kIdFullOpen = 32776;
 inline constexpr int kIdFullClosed = 32777;
 inline constexpr int kIdSetToFailPosition = 32831;
@@ -37,12 +39,7 @@ struct MonitorMenuState {
     int cmdRev = 0;
 };
 
-struct MonitorMenuItem {
-    int id = kMenuSeparator;
-    std::string text;
-    bool enabled = true;
-    friend bool operator==(const MonitorMenuItem&, const MonitorMenuItem&) = default;
-};
+using kv::appkit::MonitorMenuItem;
 
 std::vector<MonitorMenuItem> MonitorMenuItems(const MonitorMenuState& state);
 

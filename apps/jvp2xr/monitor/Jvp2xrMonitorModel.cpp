@@ -1,6 +1,6 @@
 #include "monitor/Jvp2xrMonitorModel.h"
 
-#include <atomic>
+#include <algorithm>
 #include <utility>
 
 #include "dialogs/CDevicePictureDlg.h"
@@ -30,6 +30,7 @@ using kv::appkit::kBlockAnswered;
 using kv::appkit::kBlockNoReply;
 using kv::appkit::kBlockPending;
 using kv::appkit::kBlockServerBusy;
+using kv::appkit::NoReplyYet;
 
 constexpr std::uint8_t kMfgId = 101;
 // The main window's close request after a failed connect.
@@ -49,36 +50,14 @@ constexpr std::uint32_t kStartPause = 2000;
 constexpr std::uint8_t kPressureSensors = 0x07;
 constexpr std::uint8_t kPressureOrP2 = 0x03;
 constexpr std::uint8_t kDiagLevelOne = 1;
-// "ConfigFlags1" bit 1 air to open; "ConfigFlags2" bits 2, 3, 7 the limits and tight shutoff.
+// "ConfigFlags1" bit 1 air to open.
 constexpr std::uint8_t kAirToOpenBit = 0x02;
-constexpr std::uint8_t kLowLimitBit = 0x04;
-constexpr std::uint8_t kHighLimitBit = 0x08;
-constexpr std::uint8_t kTightShutoffBit = 0x80;
-constexpr std::uint32_t kMarkerBlue = 0x0000FF;
-constexpr std::uint32_t kMarkerRed = 0xFF0000;
 // Device-status bits of a reply.
 constexpr int kMalfunctionBit = 0x80;
 constexpr int kMoreStatusBit = 0x10;
 constexpr int kStatusByte = 0xFF;
 constexpr int kResponseCodeShift = 8;
 constexpr int kWordMask = 0xFFFF;
-
-constexpr std::uint8_t kUnitsBar = 7;
-constexpr std::uint8_t kUnitsKpa = 12;
-constexpr float kSlopePsi = 0.004F;
-constexpr float kSlopeBar = 0.0002758F;
-constexpr float kSlopeKpa = 0.02758F;
-
-
-
-// The server marks a request without any reply yet (queued, refused or waiting) with this
-// response word; a busy device's answer replaces it.
-constexpr std::int32_t kNoReplyWord = -32768;
-
-bool NoReplyYet(CmdCtrlBlock& block) {
-    return std::atomic_ref<std::int32_t>(block.m_RspWord).load(std::memory_order_acquire) ==
-           kNoReplyWord;
-}
 
 IKVHartIO& Server() {
     return kv::appkit::RequireServer();
@@ -135,8 +114,7 @@ void ResetMonitorState() {
 
 void SetPressureScaling(std::uint8_t presUnits) {
     MonitorState& state = Monitor();
-    state.pressureSlope =
-        presUnits == kUnitsBar ? kSlopeBar : presUnits == kUnitsKpa ? kSlopeKpa : kSlopePsi;
+    state.pressureSlope = kv::appkit::NominalPressureSlope(presUnits);
     state.pressureOffset = 0.0F;
 }
 
@@ -167,7 +145,7 @@ bool Jvp2xrMonitorModel::OnInitDialog() {
     state.pollPeriodMs = static_cast<int>(kMonitorPollPeriod.count());
     m_view.SetWaitCursor(true);
     m_identityReady = true;
-    m_timeoutLimit = kv::appkit::LostDeviceLimit(g.frameworkGlobals.ConnectionState);
+    m_timeouts.SetLimitFor(g.frameworkGlobals.ConnectionState);
     m_view.ShowProductName(g.productName);
     IKVHartIO& server = Server();
     const std::uintptr_t window = m_view.WindowToken();
@@ -347,15 +325,11 @@ void Jvp2xrMonitorModel::ShowDeviceIdentity() {
     id.descriptor = g.parameters.Text("Descriptor");
     id.message = g.parameters.Text("Message");
     id.assembly = StringPrintf("%u", g.boundValues.AssyNumber);
-    if (IsOffline() && g.sheetTitle.find(" - Offline ") == std::string::npos) {
-        id.caption = StringPrintf("%s %s (Offline)", g.sheetTitle.c_str(), id.tag.c_str());
-    } else {
-        id.caption = g.sheetTitle + id.tag;
-    }
-    const std::uint8_t flags2 = BoundByte("ConfigFlags2");
-    id.markers[0] = {(flags2 & kTightShutoffBit) != 0, Bound<float>("TightShutoff"), kMarkerBlue};
-    id.markers[1] = {(flags2 & kHighLimitBit) != 0, Bound<float>("HighPositionLimit"), kMarkerRed};
-    id.markers[2] = {(flags2 & kLowLimitBit) != 0, Bound<float>("LowPositionLimit"), kMarkerRed};
+    id.caption = kv::appkit::MonitorCaption(g.sheetTitle, id.tag, IsOffline());
+    const auto markers = kv::appkit::PositionLimitMarkers(
+        BoundByte("ConfigFlags2"), Bound<float>("TightShutoff"), Bound<float>("HighPositionLimit"),
+        Bound<float>("LowPositionLimit"));
+    std::copy(markers.begin(), markers.end(), std::begin(id.markers));
     m_view.ShowIdentity(id);
 }
 
@@ -404,13 +378,9 @@ void Jvp2xrMonitorModel::ApplyEditing(const MonitorModeLook& look) {
 }
 
 void Jvp2xrMonitorModel::CountTimeout(int status) {
-    if (status == kBlockNoReply) {
-        if (++m_timeoutCount > m_timeoutLimit) {
-            SetBound<std::uint8_t>("Mode", kDisplayNoComm);
-            ShowDeviceMode(kDisplayNoComm);
-        }
-    } else if (status != kBlockServerBusy && status != kBlockPending) {
-        m_timeoutCount = 0;
+    if (m_timeouts.Count(status)) {
+        SetBound<std::uint8_t>("Mode", kDisplayNoComm);
+        ShowDeviceMode(kDisplayNoComm);
     }
 }
 

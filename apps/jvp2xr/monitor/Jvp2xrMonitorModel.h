@@ -15,6 +15,8 @@
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "monitor/MonitorDisplay.h"
+#include "positioner/PositionerMonitor.h"
+#include "setup/RunningProcedure.h"
 #include "sheet/Jvp2xrPageHooks.h"
 
 class IKVHartIO;
@@ -27,11 +29,7 @@ inline constexpr char kConnectFailedText[] = "Could not connect to JVP2XR";
 
 // The running procedure window the mode check cancels when the device falls into a failure
 // state in setup mode; the procedure runner fills it.
-class RunningProcedure {
-public:
-    virtual ~RunningProcedure() = default;
-    virtual void Cancel() = 0;
-};
+using kv::appkit::RunningProcedure;
 
 // The Monitor's process-wide values that other pages and the mode commands share. UI thread.
 struct MonitorState {
@@ -58,12 +56,7 @@ void ResetMonitorState();
 // anything else psi).
 void SetPressureScaling(std::uint8_t presUnits);
 
-struct MonitorMarker {
-    bool enabled = false;
-    float value = 0.0F;
-    std::uint32_t colour = 0;
-    friend bool operator==(const MonitorMarker&, const MonitorMarker&) = default;
-};
+using kv::appkit::MonitorMarker;
 
 struct MonitorIdentity {
     std::string date, tag, longTag, descriptor, message, assembly;
@@ -135,8 +128,8 @@ public:
     void SetWizardRunning(bool running) { m_wizardRunning = running; }
 
     int DisplayMode() const { return m_displayMode; }
-    int TimeoutCount() const { return m_timeoutCount; }
-    int TimeoutLimit() const { return m_timeoutLimit; }
+    int TimeoutCount() const { return m_timeouts.Timeouts(); }
+    int TimeoutLimit() const { return m_timeouts.Limit(); }
     int LastMode() const { return m_lastMode; }
     bool FailsafeShown() const { return m_failsafeShown; }
     const CmdCtrlBlock& PollBlock() const { return *m_pollBlock; }
@@ -163,8 +156,7 @@ private:
     // heap and is parked, not freed, while a request may still write into it.
     std::unique_ptr<CmdCtrlBlock> m_pollBlock;
     CmdCtrlBlock m_modeBlock{1, 1};
-    int m_timeoutCount = 0;
-    int m_timeoutLimit = 3;
+    kv::appkit::PollTimeouts m_timeouts;
     int m_displayMode = kDisplaySetup;
     bool m_identityReady = false;
     bool m_wizardRunning = false;

@@ -24,6 +24,7 @@
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2xrConsole.h"
+#include "positioner/MonitorPageParts.h"
 #include "report/Jvp2xrReport.h"
 #include "settings/CKvHelp.h"
 #include "sheet/Jvp2xrSheet.h"
@@ -50,24 +51,8 @@ constexpr int kSetpointPointer = 0;
 constexpr int kExpectedMarker = 3;
 constexpr int kIdentityMarkers = 3;
 
-QColor Colour(std::uint32_t rgb) {
-    return QColor::fromRgb(static_cast<QRgb>(rgb));
-}
-
-QLineEdit* ReadOut(const char* name) {
-    auto* edit = new QLineEdit();
-    edit->setReadOnly(true);
-    edit->setObjectName(QString::fromUtf8(name));
-    return edit;
-}
-
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QString RcText(const char* name) {
-    const std::string_view text = kv::rc::ProgramText(name);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -77,21 +62,21 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
       m_pages(pages),
       m_model(std::make_unique<Jvp2xrMonitorModel>(*this)),
       m_commands(std::make_unique<Jvp2xrMonitorCommands>(*m_model, *this)),
-      m_tag(ReadOut("tag")),
-      m_longTag(ReadOut("longTag")),
+      m_tag(kv::appkit::MonitorReadOut("tag")),
+      m_longTag(kv::appkit::MonitorReadOut("longTag")),
       m_longTagLabel(new QLabel(QStringLiteral("Long Tag"))),
-      m_descriptor(ReadOut("descriptor")),
-      m_message(ReadOut("message")),
-      m_date(ReadOut("date")),
-      m_assembly(ReadOut("assemblyNumber")),
-      m_position(ReadOut("position")),
-      m_setpoint(ReadOut("setpoint")),
-      m_signalPercent(ReadOut("signalPercent")),
-      m_signalMa(ReadOut("signalMa")),
-      m_pressure(ReadOut("pressure")),
-      m_pressure2(ReadOut("pressure2")),
+      m_descriptor(kv::appkit::MonitorReadOut("descriptor")),
+      m_message(kv::appkit::MonitorReadOut("message")),
+      m_date(kv::appkit::MonitorReadOut("date")),
+      m_assembly(kv::appkit::MonitorReadOut("assemblyNumber")),
+      m_position(kv::appkit::MonitorReadOut("position")),
+      m_setpoint(kv::appkit::MonitorReadOut("setpoint")),
+      m_signalPercent(kv::appkit::MonitorReadOut("signalPercent")),
+      m_signalMa(kv::appkit::MonitorReadOut("signalMa")),
+      m_pressure(kv::appkit::MonitorReadOut("pressure")),
+      m_pressure2(kv::appkit::MonitorReadOut("pressure2")),
       m_pressure2Label(new QLabel(QStringLiteral("Pressure 2"))),
-      m_supply(ReadOut("supplyPressure")),
+      m_supply(kv::appkit::MonitorReadOut("supplyPressure")),
       m_supplyLabel(new QLabel(QStringLiteral("Supply Pressure"))),
       m_unitLabel(new QLabel()),
       m_status(new QPlainTextEdit()),
@@ -115,9 +100,10 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
     m_product->SetSizeFactor(kProductSizeFactor);
     m_scale->setObjectName(QStringLiteral("positionScale"));
     m_scale->SetRange(kScaleLow, kScaleHigh);
-    m_scale->SetColor(Colour(kScaleGreen));
-    m_scale->SetCaption(RcText("sQ2MON1") + QStringLiteral(" / ") + RcText("sQ2MON2") +
-                        QStringLiteral(" / ") + RcText("sQ2MON3"));
+    m_scale->SetColor(kv::appkit::RgbColour(kScaleGreen));
+    m_scale->SetCaption(kv::appkit::ProgramQText("sQ2MON1") + QStringLiteral(" / ") +
+                        kv::appkit::ProgramQText("sQ2MON2") + QStringLiteral(" / ") +
+                        kv::appkit::ProgramQText("sQ2MON3"));
     m_scale->SetPointersDraggable(false);
     m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
     m_picturePlace->setMinimumSize(120, 120);
@@ -270,15 +256,7 @@ void Jvp2xrMonitorPage::BuildMonitorMenu(QMenu& menu, bool menuBar) {
     state.connectionState = g.frameworkGlobals.ConnectionState;
     state.cmdRev = BoundByte("CmdRev");
     state.trendDetached = kv::appkit::DetachedTrend() != nullptr;
-    for (const MonitorMenuItem& item : MonitorMenuItems(state)) {
-        if (item.id == kMenuSeparator) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(Text(item.text));
-        action->setEnabled(item.enabled);
-        connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
-    }
+    kv::appkit::FillMonitorMenu(menu, MonitorMenuItems(state), [this](int id) { OnCommand(id); });
 }
 
 void Jvp2xrMonitorPage::OnCommand(int id) {
@@ -370,13 +348,7 @@ void Jvp2xrMonitorPage::Pump() {
 }
 
 void Jvp2xrMonitorPage::SetWaitCursor(bool on) {
-    if (on) {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        ++m_waitCursors;
-    } else if (m_waitCursors > 0) {
-        QApplication::restoreOverrideCursor();
-        --m_waitCursors;
-    }
+    m_waitCursor.Set(on);
 }
 
 void Jvp2xrMonitorPage::ShowProductName(const std::string& name) {
@@ -415,7 +387,7 @@ void Jvp2xrMonitorPage::ShowIdentity(const MonitorIdentity& identity) {
     }
     for (int i = 0; i < kIdentityMarkers; ++i) {
         const MonitorMarker& marker = identity.markers[i];
-        m_scale->SetMarker(i, marker.enabled, marker.value, Colour(marker.colour));
+        m_scale->SetMarker(i, marker.enabled, marker.value, kv::appkit::RgbColour(marker.colour));
     }
 }
 
@@ -429,7 +401,8 @@ void Jvp2xrMonitorPage::ShowReadouts(const MonitorReadouts& readouts, float setp
     m_setpoint->setText(QString::asprintf("%0.1f", static_cast<double>(setpointPercent)));
     m_scale->SetValue(readouts.positionValue);
     m_scale->SetPointer(kSetpointPointer, setpointPercent);
-    m_scale->SetMarker(kExpectedMarker, true, readouts.expectedValue, Colour(kScaleGreen));
+    m_scale->SetMarker(kExpectedMarker, true, readouts.expectedValue,
+                       kv::appkit::RgbColour(kScaleGreen));
 }
 
 void Jvp2xrMonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
@@ -442,15 +415,7 @@ void Jvp2xrMonitorPage::SetUnitLabel(const std::string& label) {
 }
 
 void Jvp2xrMonitorPage::ShowMode(const MonitorModeLook& look) {
-    if (kv::appkit::SheetHost* sheet = m_pages.Sheet(); sheet != nullptr) {
-        if (sheet->StatusText() != nullptr) {
-            sheet->StatusText()->setText(Text(look.text));
-        }
-        if (sheet->Lamp() != nullptr) {
-            sheet->Lamp()->SetUnlitColor(Colour(look.colour));
-            sheet->Lamp()->SetLit(false);
-        }
-    }
+    kv::appkit::ShowSheetMode(m_pages.Sheet(), look.text, look.colour);
     if (look.slider != MonitorModeLook::Slider::Unchanged) {
         m_scale->SetPointersDraggable(look.slider == MonitorModeLook::Slider::Enabled);
     }

@@ -11,6 +11,7 @@
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "monitor/Jvp2xrMonitorMenu.h"
 #include "monitor/Jvp2xrMonitorModel.h"
+#include "positioner/MonitorPageParts.h"
 #include "sheet/Jvp2xrPageHooks.h"
 #include "ui/PropertyPage.h"
 
@@ -104,7 +105,7 @@ private:
     std::unique_ptr<Jvp2xrMonitorModel> m_model;
     std::unique_ptr<Jvp2xrMonitorCommands> m_commands;
     bool m_started = false;
-    int m_waitCursors = 0;
+    kv::appkit::WaitCursorCount m_waitCursor;
     QLineEdit* m_tag;
     QLineEdit* m_longTag;
     QLabel* m_longTagLabel;

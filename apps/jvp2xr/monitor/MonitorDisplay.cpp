@@ -5,6 +5,7 @@
 
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/rc/ProgramTexts.h"
+#include "positioner/PositionerMonitor.h"
 
 namespace kv::jvp2xr {
 
@@ -17,18 +18,9 @@ using Editing = MonitorModeLook::Editing;
 constexpr std::uint8_t kPressureBit = 0x01;
 constexpr std::uint8_t kPressure2Bit = 0x02;
 constexpr std::uint8_t kSupplyBit = 0x04;
-constexpr std::uint8_t kBarUnits = 7;
 constexpr char kNotAvailable[] = "n/a";
 constexpr float kPercentScale = 100.0F;
 constexpr float kExpectedLimit = 200.0F;
-
-struct Limits {
-    float lo;
-    float hi;
-};
-constexpr Limits kPosLimits{-100.0F, 200.0F};
-constexpr Limits kSigLimits{2.0F, 40.0F};
-constexpr Limits kPresLimits{-100.0F, 1000.0F};
 
 // One row per display code: its sheet text (fixed, or the text library's symbol), colour,
 // editing rule, the failsafe flag (-1 unchanged), and whether the marginal-power note follows.
@@ -66,8 +58,8 @@ Slider SliderOf(int code, int subMode, int accessLevel) {
     }
 }
 
-std::string PressureText(bool present, float value, const char* format) {
-    return present ? StringPrintf(format, static_cast<double>(value)) : kNotAvailable;
+std::string PressureText(bool present, float value, int unitCode) {
+    return present ? kv::appkit::PressureReadout(value, unitCode) : kNotAvailable;
 }
 
 }  // namespace
@@ -135,13 +127,6 @@ kv::appkit::ModeChoices ChangeModeChoices(int displayCode, int mode, int accessL
     return kv::appkit::InitialModeChoices(state, mode, accessLevel);
 }
 
-float LimitReading(float value, float lo, float hi) {
-    if (std::isnan(value) || value < lo) {
-        return lo;
-    }
-    return std::min(value, hi);
-}
-
 float ExpectedPositionFor(float signalMa, const SignalRange& range) {
     const float span = range.highSignal - range.lowSignal;
     if (span == 0.0F || std::isnan(span)) {
@@ -166,21 +151,22 @@ PollReading ClampReading(PollReading r) {
     if ((r.option0 & kSupplyBit) == 0) {
         r.tv = 0.0F;
     }
-    r.pos = LimitReading(r.pos, kPosLimits.lo, kPosLimits.hi);
-    r.sig = LimitReading(r.sig, kSigLimits.lo, kSigLimits.hi);
-    r.pres = LimitReading(r.pres, kPresLimits.lo, kPresLimits.hi);
+    const kv::appkit::PositionerReading limited =
+        kv::appkit::LimitPositionerReading({r.pos, r.sig, r.pres});
+    r.pos = limited.pos;
+    r.sig = limited.sig;
+    r.pres = limited.pres;
     return r;
 }
 
 MonitorReadouts FormatReadouts(const PollReading& r, float expected) {
-    const char* pressureFormat = r.presUnits == kBarUnits ? "%.3f" : "%.1f";
     MonitorReadouts out;
     out.position = StringPrintf("%0.1f", static_cast<double>(r.pos));
     out.signalPercent = StringPrintf("%0.1f", static_cast<double>(expected));
     out.signalMa = StringPrintf("%.2f", static_cast<double>(r.sig));
-    out.pressure = PressureText((r.option0 & kPressureBit) != 0, r.pres, pressureFormat);
-    out.pressure2 = PressureText((r.option0 & kPressure2Bit) != 0, r.qv, pressureFormat);
-    out.supply = PressureText((r.option0 & kSupplyBit) != 0, r.tv, pressureFormat);
+    out.pressure = PressureText((r.option0 & kPressureBit) != 0, r.pres, r.presUnits);
+    out.pressure2 = PressureText((r.option0 & kPressure2Bit) != 0, r.qv, r.presUnits);
+    out.supply = PressureText((r.option0 & kSupplyBit) != 0, r.tv, r.presUnits);
     out.positionValue = r.pos;
     out.expectedValue = expected;
     return out;

@@ -8,6 +8,7 @@
 
 #include "dialogs/ChangeModeModel.h"
 #include "positioner/Characterization.h"
+#include "positioner/PositionerMonitor.h"
 
 namespace kv::jvp2xr {
 
@@ -65,8 +66,7 @@ int CheckedDisplayCode(int mode, int subMode);
 kv::appkit::ModeChoices ChangeModeChoices(int displayCode, int mode, int accessLevel);
 inline constexpr int kChangeModeHelp = 23;
 
-// `value` within lo..hi; below lo, or not a number, gives lo.
-float LimitReading(float value, float lo, float hi);
+using kv::appkit::LimitReading;
 
 // What the expected position reads of the device's configuration.
 struct SignalRange {

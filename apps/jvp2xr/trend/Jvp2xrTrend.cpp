@@ -7,6 +7,7 @@
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/UnitsCode.h"
 #include "monitor/Jvp2xrMonitorModel.h"
+#include "positioner/MonitorPageParts.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
 #include "sheet/MainSheet.h"
@@ -142,20 +143,11 @@ void Jvp2xrTrendLink::SetSheet(kv::appkit::MainSheet* sheet) {
 }
 
 kv::appkit::CTrendPage* Jvp2xrTrendLink::PageInUse() const {
-    if (kv::appkit::CTrendPage* current = kv::appkit::CurrentTrendPage()) {
-        return current;
-    }
-    return m_sheet != nullptr ? m_sheet->MainTrendPage() : nullptr;
+    return kv::appkit::TrendPageInUse(m_sheet);
 }
 
 void Jvp2xrTrendLink::AddSamples() {
-    // After a re-attach no page is current until the next sample: it goes to the sheet's page.
-    if (kv::appkit::CurrentTrendPage() == nullptr && m_sheet != nullptr) {
-        kv::appkit::SetCurrentTrendPage(m_sheet->MainTrendPage());
-    }
-    if (kv::appkit::CTrendPage* page = kv::appkit::CurrentTrendPage()) {
-        page->AddSamples();
-    }
+    kv::appkit::AddMonitorTrendSample(m_sheet);
 }
 
 void Jvp2xrTrendLink::SetPressureUnits(int code) {

@@ -37,6 +37,17 @@ TEST(ChangeModeModelTest, ChoicesFollowModeStateDeviceModeAndLevel) {
     }
 }
 
+TEST(ChangeModeModelTest, ADeviceWithItsOwnModeNumbersSelectsByThem) {
+    // Operating 3, manual 4, setup 5: PALLAS's setup (0) and manual (1) are no modes of it.
+    const ModeRadioSet radios{{3, 4, 5}, "Operating "};
+    EXPECT_EQ(InitialModeChoices(0, 5, 9, radios).selection, 2);
+    EXPECT_EQ(InitialModeChoices(0, 4, 0, radios), (ModeChoices{{true, false, false}, -1}));
+    EXPECT_EQ(InitialModeChoices(0, 5, 1, radios), (ModeChoices{{true, true, false}, -1}));
+    EXPECT_EQ(InitialModeChoices(0, kModeSetup, 9, radios).selection, kNoSelection);
+    EXPECT_EQ(ModeOfSelection(1, radios), 4);
+    EXPECT_EQ(ModeOfSelection(3, radios), kNoMode);
+}
+
 TEST(ChangeModeModelTest, EachSelectionStandsForItsMode) {
     EXPECT_EQ(ModeOfSelection(0), kModeNormal);
     EXPECT_EQ(ModeOfSelection(1), kModeManual);

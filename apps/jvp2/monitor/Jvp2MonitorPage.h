@@ -1,0 +1,144 @@
+#pragma once
+// The Monitor page of Orlent JVP2 (dialog 102): identity texts, the poll's read-outs, the
+// device status with its lamp, the position scale with its setpoint drag, the model label, the
+// positioner picture, the console's row and the Setup Wizard button, over Jvp2MonitorModel,
+// which does all the device work. The first initialisation queues the model's start, so the
+// sheet has finished its own initialisation before the first mode display; timer 1 runs the
+// poll. UI thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/CBitmapWnd.h"
+#include "monitor/Jvp2MonitorModel.h"
+#include "positioner/MonitorPageParts.h"
+#include "sheet/Jvp2PageHooks.h"
+#include "ui/PropertyPage.h"
+
+class QComboBox;
+class QContextMenuEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kv::ui {
+class HorizontalScale;
+class IndicatorLamp;
+class LabelControl;
+}  // namespace kv::ui
+
+namespace kv::jvp2 {
+
+class CDevicePictureDlg;
+class Jvp2Pages;
+
+// The HART command console's part of the page: its lines and the run of one line, which
+// returns the reply text to show (nothing leaves the output as it is).
+struct Jvp2ConsoleHook {
+    std::vector<std::string> lines;
+    std::function<std::optional<std::string>(const std::string& line)> run;
+};
+
+class Jvp2MonitorPage final : public kv::ui::PropertyPage,
+                              public Jvp2MonitorView,
+                              public MonitorHooks {
+    Q_OBJECT
+
+public:
+    Jvp2MonitorPage(Jvp2Pages& pages, Jvp2MonitorServices& services);
+    ~Jvp2MonitorPage() override;
+
+    Jvp2MonitorModel& Model() { return *m_model; }
+    void SetConsole(Jvp2ConsoleHook console);
+    // "Send Cmd": the console's selected line.
+    void OnSendCmd();
+    // Runs a command of the Tools menu or the context menu (Jvp2MonitorDisplay's ids).
+    void OnCommand(int id);
+    // The Tools menu's entries, for the sheet's menu bar and the context menu.
+    void BuildToolsMenu(QMenu& menu);
+
+    // MonitorHooks
+    int DisplayState() const override { return m_model->DisplayState(); }
+    bool OnManualMode() override;
+    bool OnOperatingMode() override;
+    bool OnSetupMode() override;
+    void ShowIdentity() override;
+
+protected:
+    void OnInitDialog() override;
+    void OnSetActive() override;
+    void OnTimer(int id) override;
+    void OnDestroy() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QWidget* IdentityBox();
+    QWidget* ValuesBox();
+    QWidget* ConsoleBox();
+    void RunCommand(int id);
+    // Jvp2MonitorView
+    void Pump() override;
+    void SetWaitCursor(bool on) override;
+    void ShowModelText(const std::string& text) override;
+    void ShowDevicePicture() override;
+    void CloseDevicePicture() override;
+    void ShowIdentity(const Jvp2Identity& identity) override;
+    void ShowPressureControls(bool shown) override;
+    void SetUnitText(const std::string& text) override;
+    void ShowReadouts(const Jvp2Readouts& readouts) override;
+    void ShowStatus(const std::string& text, bool moreStatus) override;
+    void ShowModeLook(const Jvp2ModeLook& look) override;
+    void EnableSetupWizard(bool enable) override;
+    void AddRemainingPages() override;
+    bool SheetReady() override;
+    void EndSheet() override;
+    std::uintptr_t WindowToken() override;
+    void PostSetupMode() override;
+    void SetTimer(std::chrono::milliseconds period) override;
+    void KillTimer() override;
+    void AddTrendSample() override;
+    void ApplyTrendPressureUnits() override;
+    void ChangeTrendRightAxisUnit() override;
+    Jvp2PageSet Pages() override;
+    void EnterSetupMode() override;
+    int LeaveSetupMode() override;
+    int SaveChanges() override;
+    void RefreshPages() override;
+    void RunBackupNvm() override;
+
+    Jvp2Pages& m_pages;
+    std::unique_ptr<Jvp2MonitorModel> m_model;
+    Jvp2ConsoleHook m_console;
+    bool m_started = false;
+    kv::appkit::WaitCursorCount m_waitCursor;
+    QLineEdit* m_tag;
+    QLineEdit* m_descriptor;
+    QLineEdit* m_message;
+    QLineEdit* m_date;
+    QLineEdit* m_assembly;
+    QLineEdit* m_position;
+    QLineEdit* m_setpoint;
+    QLineEdit* m_signalPercent;
+    QLineEdit* m_signalMa;
+    QLineEdit* m_pressure;
+    QLabel* m_pressureLabel;
+    QLabel* m_unitText;
+    QPlainTextEdit* m_status;
+    kv::ui::IndicatorLamp* m_statusLamp;
+    kv::ui::LabelControl* m_modelLabel;
+    kv::ui::HorizontalScale* m_scale;
+    QWidget* m_picturePlace;
+    CBitmapWnd m_picture;
+    std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
+    QPushButton* m_setupWizard;
+    QComboBox* m_consoleLines;
+    QPushButton* m_sendCmd;
+    QPlainTextEdit* m_consoleOutput;
+};
+
+}  // namespace kv::jvp2

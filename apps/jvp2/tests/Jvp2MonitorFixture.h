@@ -1,0 +1,249 @@
+#pragma once
+// The Monitor model's line: the program's start-up with the real HART I/O server on a simulated
+// JVP2 (pseudo-terminal, fast clock), a view that records what the Monitor shows, recording
+// services and pages, and the requests the device saw, decoded from the simulator's frame log.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Jvp2Model.h"
+#include "Jvp2SheetFakes.h"
+#include "PallasWire.h"
+#include "StartupTestSupport.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "kv/hartsim/FrameLog.h"
+#include "kv/platform/Clock.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2MonitorModel.h"
+#include "startup/Jvp2Globals.h"
+#include "startup/Jvp2Startup.h"
+
+namespace kv::jvp2::test {
+
+// Records every call of the Monitor model into its page.
+class RecordingMonitorView final : public Jvp2MonitorView {
+public:
+    bool sheetReady = true;
+    Jvp2PageSet pages;
+    std::vector<std::string> calls;
+    std::vector<Jvp2ModeLook> looks;
+    std::vector<Jvp2Readouts> readouts;
+    std::string status;
+    bool statusLamp = false;
+    std::string unitText;
+    std::string modelText;
+    Jvp2Identity identity;
+    bool wizardEnabled = true;
+    bool pressureShown = true;
+    int leaveSetupAnswer = 1;
+    int saveAnswer = 1;
+
+    void Pump() override {}
+    void SetWaitCursor(bool /*on*/) override {}
+    void ShowModelText(const std::string& text) override { modelText = text; }
+    void ShowDevicePicture() override { calls.push_back("ShowPicture"); }
+    void CloseDevicePicture() override { calls.push_back("ClosePicture"); }
+    void ShowIdentity(const Jvp2Identity& id) override { identity = id; }
+    void ShowPressureControls(bool shown) override { pressureShown = shown; }
+    void SetUnitText(const std::string& text) override { unitText = text; }
+    void ShowReadouts(const Jvp2Readouts& r) override { readouts.push_back(r); }
+    void ShowStatus(const std::string& text, bool lamp) override {
+        status = text;
+        statusLamp = lamp;
+    }
+    void ShowModeLook(const Jvp2ModeLook& look) override { looks.push_back(look); }
+    void EnableSetupWizard(bool enable) override { wizardEnabled = enable; }
+    void AddRemainingPages() override { calls.push_back("AddRemainingPages"); }
+    bool SheetReady() override { return sheetReady; }
+    void EndSheet() override { calls.push_back("EndSheet"); }
+    std::uintptr_t WindowToken() override { return 0; }
+    void PostSetupMode() override { calls.push_back("PostSetupMode"); }
+    void SetTimer(std::chrono::milliseconds /*period*/) override { calls.push_back("SetTimer"); }
+    void KillTimer() override { calls.push_back("KillTimer"); }
+    void AddTrendSample() override { calls.push_back("AddTrendSample"); }
+    void ApplyTrendPressureUnits() override { calls.push_back("ApplyTrendPressureUnits"); }
+    void ChangeTrendRightAxisUnit() override { calls.push_back("ChangeTrendRightAxisUnit"); }
+    Jvp2PageSet Pages() override { return pages; }
+    void EnterSetupMode() override { calls.push_back("EnterSetupMode"); }
+    int LeaveSetupMode() override {
+        calls.push_back("LeaveSetupMode");
+        return leaveSetupAnswer;
+    }
+    int SaveChanges() override {
+        calls.push_back("SaveChanges");
+        return saveAnswer;
+    }
+    void RefreshPages() override { calls.push_back("RefreshPages"); }
+    void RunBackupNvm() override { calls.push_back("RunBackupNvm"); }
+
+    int Count(const std::string& call) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+};
+
+// The parts later work fills, recorded; `available` switches them on.
+class RecordingServices final : public Jvp2MonitorServices {
+public:
+    bool available = true;
+    std::optional<Jvp2WizardChoices> wizardAnswer;
+    bool saved = true;
+    bool loaded = true;
+    std::vector<std::string> calls;
+    std::vector<std::string> wizardUnits;
+    // Runs inside the runner (the test's look at the Monitor while it is open).
+    std::function<void()> duringRun;
+
+    bool HasSetupWizard() const override { return available; }
+    std::optional<Jvp2WizardChoices> RunSetupWizard(const std::string& unit) override {
+        calls.push_back("RunSetupWizard");
+        wizardUnits.push_back(unit);
+        return wizardAnswer;
+    }
+    void RunSetupProgress(const Jvp2WizardChoices& /*choices*/) override {
+        calls.push_back("RunSetupProgress");
+        if (duringRun) {
+            duringRun();
+        }
+    }
+    bool HasReport() const override { return available; }
+    void RunReport() override { calls.push_back("RunReport"); }
+    void RunReportSetup() override { calls.push_back("RunReportSetup"); }
+    bool HasDataFile() const override { return available; }
+    bool SaveDeviceDataFile() override {
+        calls.push_back("SaveDeviceDataFile");
+        return saved;
+    }
+    bool LoadDeviceDataFile() override {
+        calls.push_back("LoadDeviceDataFile");
+        return loaded;
+    }
+    void RestoreDeviceData() override { calls.push_back("RestoreDeviceData"); }
+    void ReadReportData() override { calls.push_back("ReadReportData"); }
+};
+
+class RecordingProcedure final : public kv::appkit::RunningProcedure {
+public:
+    int cancels = 0;
+    void Cancel() override { ++cancels; }
+};
+
+// `Param` for the fixture's table tests (int: none).
+template <class Param>
+class Jvp2MonitorLineOf
+    : public kv::appkit::test::StartupSimTest<kv::appkit::test::SheetStartup<Jvp2Startup>, Param> {
+protected:
+    Jvp2MonitorLineOf() {
+        std::string error;
+        kv::rc::LoadProgramTexts("jvp2", error);
+        ResetJvp2Monitor();
+    }
+    ~Jvp2MonitorLineOf() override {
+        this->StopLine();
+        kv::rc::SetProgramTexts(nullptr);
+    }
+
+    // A JVP2 at polling address 0 (none with `withDevice` false), the frame log watched.
+    void StartLine(kv::hartsim::Jvp2Options options = {}, bool withDevice = true) {
+        if (withDevice) {
+            this->m_line.AddDevice(kv::hartsim::Jvp2DeviceState(options, 0));
+            m_device = kv::hartsim::Jvp2Model::Install(this->m_line, 0, options);
+        }
+        WatchLine();
+        this->ServeLine();
+    }
+
+    void WatchLine() {
+        this->m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
+            if (entry.direction == kv::hartsim::Direction::Received) {
+                const std::lock_guard guard(m_wireMutex);
+                m_frames.push_back(entry.bytes);
+            }
+        });
+    }
+
+    // The program's start-up (with the further `switches`) and `body` as its sheet.
+    void RunProgram(const std::function<void()>& body, const std::string& switches = "") {
+        this->m_startup.sheet = body;
+        EXPECT_EQ(this->m_startup.Run(
+                      kv::appkit::test::StartupArgs("orlent-jvp2", "-p000701200P " + switches)),
+                  0);
+    }
+
+    // The Monitor's start against the line; the model for `body`.
+    void RunMonitor(const std::function<void(Jvp2MonitorModel&)>& body,
+                    const std::string& switches = "") {
+        RunProgram(
+            [&] {
+                Jvp2MonitorModel model(m_view, m_services);
+                ASSERT_TRUE(model.OnInitDialog());
+                body(model);
+            },
+            switches);
+    }
+
+    // The commands the device saw, in order; a repeated request (a retry, compared from the
+    // delimiter on since a retry may carry one preamble fewer) counts once unless `mergeRepeats`
+    // is false.
+    std::vector<int> Commands(bool mergeRepeats = true) {
+        const std::lock_guard guard(m_wireMutex);
+        std::vector<int> commands;
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            if (!mergeRepeats || i == 0 ||
+                !kv::pallas::test::SameRequest(m_frames[i], m_frames[i - 1])) {
+                commands.push_back(kv::pallas::test::DecodeRequest(m_frames[i]).command);
+            }
+        }
+        return commands;
+    }
+    std::vector<std::vector<std::uint8_t>> Frames() {
+        const std::lock_guard guard(m_wireMutex);
+        return m_frames;
+    }
+    void ClearWire() {
+        const std::lock_guard guard(m_wireMutex);
+        m_frames.clear();
+    }
+    void Device(const std::function<void(kv::hartsim::Jvp2Model&)>& edit) {
+        this->m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { edit(*m_device); });
+    }
+
+    // One poll tick, then the rest of the tick period on the fast clock.
+    static void Tick(Jvp2MonitorModel& model, int ticks = 1) {
+        for (int i = 0; i < ticks; ++i) {
+            model.OnTimer();
+            kv::platform::Sleep(kMonitorTick);
+        }
+    }
+
+    static int CountOf(const std::vector<int>& commands, int command) {
+        return static_cast<int>(std::count(commands.begin(), commands.end(), command));
+    }
+
+    std::shared_ptr<kv::hartsim::Jvp2Model> m_device;
+    RecordingMonitorView m_view;
+    RecordingServices m_services;
+    std::mutex m_wireMutex;  // guards m_frames
+    std::vector<std::vector<std::uint8_t>> m_frames;
+};
+
+using Jvp2MonitorLine = Jvp2MonitorLineOf<int>;
+
+// The texts of the boxes shown from the `from`th on.
+inline std::vector<std::string> BoxesFrom(const kv::platform::ScriptedNotifier& notifier,
+                                          std::size_t from) {
+    const std::vector<std::string> all = kv::appkit::test::ShownBoxTexts(notifier);
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+}
+
+inline std::string Rc(const char* symbol) {
+    return std::string(kv::rc::ProgramText(symbol));
+}
+
+}  // namespace kv::jvp2::test

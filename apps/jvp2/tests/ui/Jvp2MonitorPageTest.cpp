@@ -1,0 +1,217 @@
+// Orlent JVP2's Monitor page offscreen in the program's sheet, offline over the recording
+// server: the start's identity and values, each display state on the sheet's mode text and lamp,
+// the Setup Wizard button and the scale's drag, the Tools menu through the sheet, and the Change
+// Mode dialog with its three radios; screenshots of each.
+
+#include "monitor/Jvp2MonitorPage.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingHartServer.h"
+#include "Screenshots.h"
+#include "dialogs/CChangeModeDlg.h"
+#include "helpers/Jvp2Bound.h"
+#include "io/ProcessHartIO.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+#include "kv/rc/ProgramTexts.h"
+#include "sheet/Jvp2ProgramSheet.h"
+#include "sheet/MainSheet.h"
+#include "startup/Jvp2Globals.h"
+#include "ui/HorizontalScale.h"
+#include "ui/IndicatorLamp.h"
+
+namespace kv::jvp2::monitor_page_test {
+namespace {
+
+class Jvp2MonitorPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetJvp2();
+        ResetJvp2Monitor();
+        m_server->AnswerCommands(true);
+        kv::devframework::SetProcessHartIO(m_server.Get());
+        Jvp2Globals& g = Jvp2();
+        g.frameworkGlobals.Offline = 1;
+        g.launch.userLevel = 9;
+        g.appTitleText = "Orlent JVP2 - Offline ";
+        // What a device data file leaves.
+        SetBound<std::uint8_t>("MfgID", 101);
+        SetBound<std::uint8_t>("DeviceType", 201);
+        SetBound<std::uint8_t>("TXRev", 2);
+        SetBound<std::uint8_t>("SWRev", 4);
+        g.hwRevisionNumber = 1;
+        SetBound<std::uint8_t>("OptionConfig", 0x01);
+        SetBound<std::uint8_t>("PresUnits", 6);
+        SetBound("LowSignal", 4.0F);
+        SetBound("HighSignal", 20.0F);
+        SetBound<std::uint8_t>("ConfigFlags1", 0x02);
+        SetBound<std::uint8_t>("ConfigFlags2", 0x8C);
+        SetBound("TightShutoff", 1.0F);
+        SetBound("HighPositionLimit", 95.0F);
+        SetBound("LowPositionLimit", 5.0F);
+        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
+        std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
+        m_pages = std::make_unique<Jvp2ProgramPages>();
+        m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
+        ASSERT_NE(m_sheet, nullptr);
+        m_sheet->resize(900, 760);
+        m_sheet->Create();
+        m_sheet->show();
+        // The Monitor's start is a queued call.
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        m_page = m_pages->Monitor();
+        ASSERT_NE(m_page, nullptr);
+    }
+    void TearDown() override {
+        m_sheet.reset();
+        m_pages.reset();
+        kv::devframework::SetProcessHartIO(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void Shot(QWidget& widget, const char* name) {
+        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
+        QDir().mkpath(dir);
+        EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
+                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
+    }
+
+    template <class W>
+    W* Find(const char* name) const {
+        return m_page->findChild<W*>(QString::fromUtf8(name));
+    }
+
+    kv::platform::FastTimeSource m_clock{50.0};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    kv::platform::ScriptedNotifier m_notifier;
+    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
+        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
+            new kv::launcher::test::RecordingHartServer());
+    std::unique_ptr<Jvp2ProgramPages> m_pages;
+    std::unique_ptr<kv::appkit::MainSheet> m_sheet;
+    Jvp2MonitorPage* m_page = nullptr;
+};
+
+TEST_F(Jvp2MonitorPageTest, TheStartShowsTheIdentityOffline) {
+    EXPECT_EQ(m_page->DisplayState(), kManualMode) << "offline starts in manual mode";
+    EXPECT_EQ(Find<QLineEdit>("tag")->text(), QStringLiteral("FV-101  "));
+    EXPECT_EQ(Find<QLineEdit>("descriptor")->text(), QStringLiteral("FEED WATER VALVE"));
+    EXPECT_EQ(m_sheet->windowTitle(), QStringLiteral("Orlent JVP2 - Offline FV-101  "));
+    EXPECT_EQ(Find<QLabel>("pressureUnitText")->text(), QStringLiteral("(psi)"));
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+    // The tabs after the Monitor came once the start had read the device.
+    EXPECT_GT(m_sheet->GetPageCount(), 1);
+}
+
+TEST_F(Jvp2MonitorPageTest, EachDisplayStateShowsOnTheSheet) {
+    struct StateCase {
+        int state;
+        const char* file;
+        QColor lamp;
+        bool wizard;
+        bool drag;
+    };
+    const StateCase cases[] = {
+        {kOperatingMode, "jvp2mon-operating.png", QColor(0x00, 0xFF, 0x00), true, false},
+        {kManualMode, "jvp2mon-manual.png", QColor(0xFF, 0xFF, 0x00), true, true},
+        {kSetupMode, "jvp2mon-setup.png", QColor(0xFF, 0xFF, 0x00), true, false},
+        {kFailureMode, "jvp2mon-failure.png", QColor(0xFF, 0x00, 0x00), false, false},
+        {kTransferState, "jvp2mon-transfer.png", QColor(0xFF, 0x00, 0x00), false, false},
+        // No Communication leaves the drag as the state before had it.
+        {kNoCommState, "jvp2mon-nocomm.png", QColor(0xFF, 0x00, 0x00), false, false},
+    };
+    Jvp2MonitorView& view = *m_page;
+    Jvp2Readouts values;
+    values.position = "42.0";
+    values.setpoint = "42.0";
+    values.signalPercent = "50.0";
+    values.signalMa = "12.00";
+    values.pressure = "12.6";
+    values.positionValue = 42.0F;
+    values.setpointValue = 42.0F;
+    values.signalSetpointValue = 50.0F;
+    view.ShowReadouts(values);
+    view.ShowStatus("Additional Status Available\r\n", true);
+    QLabel* modeText = m_sheet->StatusText();
+    ASSERT_NE(modeText, nullptr);
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        m_page->Model().ShowMode(c.state);
+        EXPECT_EQ(m_page->DisplayState(), c.state);
+        EXPECT_EQ(modeText->text().toStdString(), DescribeDisplayState(c.state, 9).text);
+        ASSERT_NE(m_sheet->Lamp(), nullptr);
+        EXPECT_EQ(m_sheet->Lamp()->UnlitColor(), c.lamp);
+        EXPECT_EQ(Find<QPushButton>("setupWizardButton")->isEnabled(), c.wizard);
+        EXPECT_EQ(Find<kv::ui::HorizontalScale>("positionScale")->PointersDraggable(), c.drag);
+        Shot(*m_sheet, c.file);
+    }
+    EXPECT_EQ(Find<QLineEdit>("position")->text(), QStringLiteral("42.0"));
+}
+
+TEST_F(Jvp2MonitorPageTest, TheToolsMenuComesThroughTheSheet) {
+    m_page->Model().ShowMode(kTransferState);
+    QMenu menu;
+    m_pages->BuildToolsMenu(m_page, menu);
+    std::vector<std::string> enabled;
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator() && action->isEnabled()) {
+            enabled.push_back(action->text().toStdString());
+        }
+    }
+    // In a transfer: Cancel Transfer, the report entries, Detach Trend and Help; Backup NVM is
+    // off anyway offline.
+    EXPECT_EQ(enabled, (std::vector<std::string>{"Cancel Transfer", "Report Setup...", "Report...",
+                                                 "Detach Trend", "Help"}));
+    EXPECT_EQ(menu.actions().size(), 17);
+}
+
+TEST_F(Jvp2MonitorPageTest, TheChangeModeDialogHasTheThreeModes) {
+    struct DialogCase {
+        const char* name;
+        int state;
+        int mode;
+        int level;
+        std::array<bool, 3> enabled;
+        int check;  // the radio the user takes
+        int chosen;
+    };
+    const DialogCase cases[] = {
+        {"Manual", kManualMode, kManualMode, 9, {true, true, true}, 2, kSetupMode},
+        {"Level1", kOperatingMode, kOperatingMode, 1, {true, true, false}, 1, kManualMode},
+        {"Failure", kFailureMode, kFailureMode, 0, {false, true, false}, 1, kManualMode},
+    };
+    for (const DialogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::appkit::CChangeModeDlg dialog(Jvp2ModeChoices(c.state, c.mode, c.level), {}, nullptr,
+                                          Jvp2ModeRadios());
+        EXPECT_EQ(dialog.Radio(0)->text(), QStringLiteral("Operating "));
+        EXPECT_EQ(dialog.Radio(1)->text(), QStringLiteral("Manual"));
+        EXPECT_EQ(dialog.Radio(2)->text(), QStringLiteral("Setup"));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(dialog.Radio(i)->isEnabled(), c.enabled[static_cast<std::size_t>(i)]) << i;
+        }
+        dialog.show();
+        Shot(dialog, (std::string("jvp2mon-changemode-") + c.name + ".png").c_str());
+        dialog.Radio(c.check)->setChecked(true);
+        dialog.accept();
+        EXPECT_EQ(dialog.ChosenMode(), c.chosen);
+    }
+}
+
+}  // namespace
+}  // namespace kv::jvp2::monitor_page_test
