@@ -27,6 +27,7 @@
 #include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/HorizontalScale.h"
+#include "ui/IndicatorLamp.h"
 #include "ui/LabelControl.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtNotifier.h"
