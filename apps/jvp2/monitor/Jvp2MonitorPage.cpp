@@ -1,6 +1,5 @@
 #include "monitor/Jvp2MonitorPage.h"
 
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "console/ConsoleBox.h"
+#include "console/Jvp2ConsoleBox.h"
 #include "dialogs/CBackupNvmDlg.h"
 #include "dialogs/CDevicePictureDlg.h"
 #include "hart/HartLock.h"
@@ -73,9 +74,7 @@ Jvp2MonitorPage::Jvp2MonitorPage(Jvp2Pages& pages, Jvp2MonitorServices& services
       m_scale(new kv::ui::HorizontalScale()),
       m_picturePlace(new QWidget()),
       m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
-      m_consoleLines(new QComboBox()),
-      m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
-      m_consoleOutput(new QPlainTextEdit()) {
+      m_console(CreateJvp2ConsoleBox(this, [this] { RefreshPages(); })) {
     setObjectName(QStringLiteral("monitorPage"));
     m_pressureLabel->setObjectName(QStringLiteral("pressureLabel"));
     m_unitText->setObjectName(QStringLiteral("pressureUnitText"));
@@ -123,7 +122,7 @@ Jvp2MonitorPage::Jvp2MonitorPage(Jvp2Pages& pages, Jvp2MonitorServices& services
     layout->addLayout(top);
     layout->addWidget(m_scale);
     layout->addLayout(buttons);
-    layout->addWidget(ConsoleBox(), 1);
+    layout->addWidget(m_console, 1);
 }
 
 Jvp2MonitorPage::~Jvp2MonitorPage() = default;
@@ -156,44 +155,6 @@ QWidget* Jvp2MonitorPage::ValuesBox() {
     pressure->addWidget(m_unitText);
     form->addRow(m_pressureLabel, pressure);
     return box;
-}
-
-QWidget* Jvp2MonitorPage::ConsoleBox() {
-    auto* box = new QGroupBox(QStringLiteral("HART Command"));
-    m_consoleLines->setObjectName(QStringLiteral("consoleLines"));
-    m_sendCmd->setObjectName(QStringLiteral("sendCmdButton"));
-    m_consoleOutput->setObjectName(QStringLiteral("consoleOutput"));
-    m_consoleOutput->setReadOnly(true);
-    connect(m_sendCmd, &QPushButton::clicked, this, [this] { OnSendCmd(); });
-    auto* row = new QHBoxLayout();
-    row->addWidget(m_consoleLines, 1);
-    row->addWidget(m_sendCmd);
-    auto* layout = new QVBoxLayout(box);
-    layout->addLayout(row);
-    layout->addWidget(m_consoleOutput, 1);
-    return box;
-}
-
-void Jvp2MonitorPage::SetConsole(Jvp2ConsoleHook console) {
-    m_console = std::move(console);
-    m_consoleLines->clear();
-    for (const std::string& line : m_console.lines) {
-        m_consoleLines->addItem(Text(line));
-    }
-}
-
-void Jvp2MonitorPage::OnSendCmd() {
-    kv::ui::RunGuarded("Send Cmd", [this] {
-        if (!m_console.run) {
-            (void)kv::platform::GetNotifier().MessageBox(
-                std::string("The HART command console is ") + kNotAvailableYet, kProgramTitle,
-                MB_OK | MB_ICONINFORMATION);
-            return;
-        }
-        if (const auto text = m_console.run(m_consoleLines->currentText().toStdString())) {
-            m_consoleOutput->setPlainText(Text(*text));
-        }
-    });
 }
 
 void Jvp2MonitorPage::OnInitDialog() {

@@ -1,10 +1,10 @@
 #pragma once
 // The Monitor page of Orlent JVP2 (dialog 102): identity texts, the poll's read-outs, the
 // device status with its lamp, the position scale with its setpoint drag, the model label, the
-// positioner picture, the console's row and the Setup Wizard button, over Jvp2MonitorModel,
-// which does all the device work. The first initialisation queues the model's start, so the
-// sheet has finished its own initialisation before the first mode display; timer 1 runs the
-// poll. UI thread only.
+// positioner picture, the HART command console's box and the Setup Wizard button, over
+// Jvp2MonitorModel, which does all the device work. The first initialisation queues the model's
+// start, so the sheet has finished its own initialisation before the first mode display; timer 1
+// runs the poll. UI thread only.
 
 #include <functional>
 #include <memory>
@@ -18,13 +18,16 @@
 #include "sheet/Jvp2PageHooks.h"
 #include "ui/PropertyPage.h"
 
-class QComboBox;
 class QContextMenuEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace kv::appkit {
+class ConsoleBox;
+}  // namespace kv::appkit
 
 namespace kv::ui {
 class HorizontalScale;
@@ -37,13 +40,6 @@ namespace kv::jvp2 {
 class CDevicePictureDlg;
 class Jvp2Pages;
 
-// The HART command console's part of the page: its lines and the run of one line, which
-// returns the reply text to show (nothing leaves the output as it is).
-struct Jvp2ConsoleHook {
-    std::vector<std::string> lines;
-    std::function<std::optional<std::string>(const std::string& line)> run;
-};
-
 class Jvp2MonitorPage final : public kv::ui::PropertyPage,
                               public Jvp2MonitorView,
                               public MonitorHooks {
@@ -54,9 +50,7 @@ public:
     ~Jvp2MonitorPage() override;
 
     Jvp2MonitorModel& Model() { return *m_model; }
-    void SetConsole(Jvp2ConsoleHook console);
-    // "Send Cmd": the console's selected line.
-    void OnSendCmd();
+    kv::appkit::ConsoleBox* Console() const { return m_console; }
     // Runs a command of the Tools menu or the context menu (Jvp2MonitorDisplay's ids).
     void OnCommand(int id);
     // The Tools menu's entries, for the sheet's menu bar and the context menu.
@@ -79,7 +73,6 @@ protected:
 private:
     QWidget* IdentityBox();
     QWidget* ValuesBox();
-    QWidget* ConsoleBox();
     void RunCommand(int id);
     // Jvp2MonitorView
     void Pump() override;
@@ -113,7 +106,6 @@ private:
 
     Jvp2Pages& m_pages;
     std::unique_ptr<Jvp2MonitorModel> m_model;
-    Jvp2ConsoleHook m_console;
     bool m_started = false;
     kv::appkit::WaitCursorCount m_waitCursor;
     QLineEdit* m_tag;
@@ -136,9 +128,7 @@ private:
     CBitmapWnd m_picture;
     std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
     QPushButton* m_setupWizard;
-    QComboBox* m_consoleLines;
-    QPushButton* m_sendCmd;
-    QPlainTextEdit* m_consoleOutput;
+    kv::appkit::ConsoleBox* m_console;
 };
 
 }  // namespace kv::jvp2
