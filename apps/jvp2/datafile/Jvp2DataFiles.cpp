@@ -19,6 +19,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2MonitorDisplay.h"
 #include "sheet/Jvp2SheetRoutines.h"
 #include "startup/Jvp2Globals.h"
 

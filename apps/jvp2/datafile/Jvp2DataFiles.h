@@ -20,8 +20,7 @@ namespace kv::jvp2 {
 inline constexpr char kDataFileDevice[] = "JVP2.0";
 inline constexpr char kDumpFileFilter[] = "JVP2 Dump Files | *.dp1|All Files |*.*||";
 inline constexpr char kDumpFileExtension[] = "dp1";
-// Saving and restoring device data files need this access level.
-inline constexpr int kDataFileLevel = 9;
+// Saving and restoring device data files need kDataFileLevel (monitor/Jvp2MonitorDisplay.h).
 inline constexpr char kRestoreQuestion[] =
     "This operation will restore configuration data to device. \r\n\r\nDo you want to continue? "
     "\r\n";

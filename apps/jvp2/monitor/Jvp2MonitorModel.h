@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/Jvp2DataFiles.h"
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "monitor/Jvp2MonitorDisplay.h"
@@ -28,9 +29,6 @@ namespace kv::jvp2 {
 inline constexpr int kMonitorTimer = 1;
 inline constexpr std::chrono::milliseconds kMonitorTick{500};
 inline constexpr char kConnectFailedText[] = "Could not connect to JVP2";
-inline constexpr char kRestoreQuestion[] =
-    "This operation will restore configuration data to device. \r\n\r\nDo you want to continue? "
-    "\r\n";
 // The Setup Wizard's run in the procedure runner.
 inline constexpr char kWizardCaption[] = "Setup Wizard";
 inline constexpr char kWizardCompletion[] = "Setup Wizard Complete";

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ protected:
         SetBound("LowPositionLimit", 5.0F);
         std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
         std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
-        m_pages = std::make_unique<Jvp2ProgramPages>();
+        m_pages = std::make_unique<PagesWithoutStartFile>();
         m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
         ASSERT_NE(m_sheet, nullptr);
         m_sheet->resize(900, 760);
@@ -102,6 +103,11 @@ protected:
     KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
         KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
             new kv::launcher::test::RecordingHartServer());
+    // The offline start shows the values set above: no start data file is asked for.
+    class PagesWithoutStartFile final : public Jvp2ProgramPages {
+    public:
+        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
+    };
     std::unique_ptr<Jvp2ProgramPages> m_pages;
     std::unique_ptr<kv::appkit::MainSheet> m_sheet;
     Jvp2MonitorPage* m_page = nullptr;
