@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics/CurveHysteresis.h"
@@ -33,6 +34,29 @@ std::string Format(const char* format, Args... args) {
     std::snprintf(text.data(), text.size(), format, args...);
     text.pop_back();
     return text;
+}
+
+// A cell of text that comes from a record or the device (a tag, a date, a file's caption): quoted
+// when it holds a separator, a quote or a line end, so the columns stay where they are, and
+// started with an apostrophe when a spreadsheet would take it for a formula.
+std::string TextCell(const std::string& text) {
+    std::string cell;
+    if (!text.empty() &&
+        std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+        cell += '\'';
+    }
+    cell += text;
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+        return cell;
+    }
+    std::string quoted = "\"";
+    for (const char c : cell) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
 }
 
 // The five parameter lines' cells of one slot.
@@ -200,10 +224,10 @@ std::optional<std::string> ResultBlock(DiagGraphModel& model) {
 std::string CurvesText(const DiagGraphModel& model,
                        const std::array<const std::vector<float>*, kColumns>& columns) {
     std::string text;
-    text +=
-        model.Slot(0).title + ",,,," + model.Slot(1).title + ",,,," + model.Slot(2).title + "\r\n";
-    text += model.Slot(0).caption + ",,,," + model.Slot(1).caption + ",,,," +
-            model.Slot(2).caption + "\r\n";
+    text += TextCell(model.Slot(0).title) + ",,,," + TextCell(model.Slot(1).title) + ",,,," +
+            TextCell(model.Slot(2).title) + "\r\n";
+    text += TextCell(model.Slot(0).caption) + ",,,," + TextCell(model.Slot(1).caption) + ",,,," +
+            TextCell(model.Slot(2).caption) + "\r\n";
     text += ParameterBlock(model);
     text += "Curve1,,Curve2,,Curve1,,Curve2,,Curve1,,Curve2,\r\n";
     text += "X,Y,X,Y,X,Y,X,Y,X,Y,X,Y\r\n";

@@ -150,6 +150,28 @@ TEST_F(Jvp2xrCurveExportTest, ParameterBlockOfTheCurrentAndTheSecondSlot) {
     EXPECT_EQ(text.substr(0, want.size()), want);
 }
 
+// A caption is the record's own text (tag, date, what the user typed): it keeps its cell, and a
+// spreadsheet does not take it for a formula.
+TEST_F(Jvp2xrCurveExportTest, RecordTextsKeepTheirCellAndAreNoFormula) {
+    struct Case {
+        const char* caption;
+        const char* cell;
+    };
+    for (const Case& c :
+         {Case{"V-101 2026-12-14", "V-101 2026-12-14"}, Case{"TAG,7", "\"TAG,7\""},
+          Case{"say \"hi\"", "\"say \"\"hi\"\"\""}, Case{"two\r\nlines", "\"two\r\nlines\""},
+          Case{"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""}, Case{"+1", "'+1"},
+          Case{"-cmd", "'-cmd"}, Case{"@SUM(A1)", "'@SUM(A1)"}}) {
+        SCOPED_TRACE(c.caption);
+        CurrentStep(2);
+        m_model.ApplyChosen(2, Record("STEP", c.caption, {{1}, {2}, {}, {}}));
+        ASSERT_EQ(Export(), ak::CurveExportOutcome::Opened);
+        const std::string text = Written();
+        const std::string want = std::string("Current,,,,,,,,T-STEP\r\n,,,,,,,,") + c.cell + "\r\n";
+        EXPECT_EQ(text.substr(0, want.size()), want);
+    }
+}
+
 TEST_F(Jvp2xrCurveExportTest, ExtendedSlotExportsItsDisplaySeriesOthersTheirRawSeries) {
     const ak::DiagCurveSet raw{{1, 2}, {10, 20}, {3, 4}, {30, 40}};
     const ak::DiagCurveSet display{{14.5F}, {11}, {43.5F}, {31}};
