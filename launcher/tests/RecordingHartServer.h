@@ -5,6 +5,7 @@
 // untouched (no answer) unless the test has the device answer them. One thread.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     void ClearCalls() { m_calls.clear(); }
     // True: every later HartCmd's block reports a plain answer (status 1, response code 0).
     void AnswerCommands(bool answered) { m_answerCommands = answered; }
+    // Has `device` answer every later HartCmd (before it is recorded): it reads and fills the
+    // bound variables and returns the block's status; the response word is then 0.
+    void SetDevice(std::function<int(int command)> device) { m_device = std::move(device); }
     // The line showed a device bursting `command` (0: none) with this device id.
     void SetBurst(std::int32_t command, std::uint32_t deviceId) {
         m_burstCommand = command;
@@ -174,7 +178,10 @@ public:
                       {Arg(static_cast<long long>(hWnd)), Arg(static_cast<long long>(hWndMain))});
     }
     HRESULT HartCmd(int nCmd, CmdCtrlBlock* cb) override {
-        if (m_answerCommands && cb != nullptr) {
+        if (m_device && cb != nullptr) {
+            cb->m_Status = m_device(nCmd);
+            cb->m_RspWord = 0;
+        } else if (m_answerCommands && cb != nullptr) {
             cb->m_Status = 1;
             cb->m_RspWord = 0;
         }
@@ -488,6 +495,7 @@ private:
     std::vector<Binding> m_bindings;
     std::map<std::string, std::deque<HRESULT>> m_results;
     bool m_answerCommands = false;
+    std::function<int(int)> m_device;
     std::int32_t m_burstCommand = 0;
     std::uint32_t m_burstingDeviceId = 0;
     std::int16_t m_connectError = 0;

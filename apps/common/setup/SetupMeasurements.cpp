@@ -243,10 +243,117 @@ void RampFlatRuns(std::vector<float>& values, std::size_t from) {
     }
 }
 
+// The walk that judges a slow run by the span of the samples it covers (see
+// ResponseOptions::Transitions::SampleSpans).
+std::vector<int> SampleSpanBoundaries(const std::vector<int>& samples, int count,
+                                      const ResponseOptions& options) {
+    enum class Direction { None, Rising, Falling };
+    std::vector<int> marks;
+    int last = 0;
+    Direction direction = Direction::None;
+    // A boundary too close to the last one changes nothing, the direction included.
+    const auto take = [&](int i, Direction next) {
+        if (i - last > kMarkSpacing) {
+            marks.push_back(i);
+            last = i;
+            direction = next;
+        }
+    };
+    const auto span = [&](int i, int run) {
+        return samples[static_cast<std::size_t>(i)] -
+               samples[static_cast<std::size_t>(std::max(i - run, 0))];
+    };
+    const int end = std::min(count, static_cast<int>(samples.size()) - 1);
+    int riseRun = 0;
+    int fallRun = 0;
+    int i = 0;
+    for (; i < end && static_cast<int>(marks.size()) < options.walkMarks; ++i) {
+        const int d =
+            samples[static_cast<std::size_t>(i) + 1] - samples[static_cast<std::size_t>(i)];
+        if (d > kStepThreshold) {
+            riseRun = 1;
+            fallRun = 0;
+            if (direction != Direction::Rising) {
+                take(i, Direction::Rising);
+            }
+        } else if (d < -kStepThreshold) {
+            riseRun = 0;
+            fallRun = 1;
+            if (direction != Direction::Falling) {
+                take(i, Direction::Falling);
+            }
+        } else if (d <= 0) {
+            ++fallRun;
+            if (riseRun > kSlowRunLength) {
+                if (span(i, riseRun) <= kStepThreshold) {
+                    direction = Direction::None;
+                    riseRun = 0;
+                    continue;
+                }
+                if (direction != Direction::Rising) {
+                    take(i, Direction::Rising);
+                }
+            }
+            if (direction == Direction::Rising) {
+                take(i, Direction::None);
+            }
+            riseRun = 0;
+        } else {
+            ++riseRun;
+            if (fallRun > kSlowRunLength) {
+                if (span(i, fallRun) >= -kStepThreshold) {
+                    direction = Direction::None;
+                } else if (direction != Direction::Falling) {
+                    take(i, Direction::Falling);
+                }
+            }
+            fallRun = 0;
+            if (direction == Direction::Falling) {
+                take(i, Direction::None);
+            }
+        }
+    }
+    if (i - last > kMarkSpacing && static_cast<int>(marks.size()) < options.totalMarks) {
+        marks.push_back(i);
+    }
+    return marks;
+}
+
+// Each value of a flat run in turn moves from the one before it towards the next different
+// value by its share of the rest; the run may begin at the point before `from`. A run at the end
+// stays.
+void BridgeFlatRunsStepwise(std::vector<float>& values, std::size_t from) {
+    std::size_t k = std::max<std::size_t>(from, 1);
+    while (k < values.size()) {
+        if (values[k] != values[k - 1]) {
+            ++k;
+            continue;
+        }
+        const std::size_t first = k;
+        std::size_t next = k;
+        while (next < values.size() && values[next] == values[first - 1]) {
+            ++next;
+        }
+        if (next == values.size()) {
+            return;
+        }
+        const double parts = static_cast<double>(next - first + 1);
+        for (std::size_t j = first; j < next; ++j) {
+            const double before = values[j - 1];
+            values[j] = static_cast<float>(before + (values[next] - before) *
+                                                        static_cast<double>(j - first + 1) / parts);
+        }
+        k = next + 1;
+    }
+}
+
 }  // namespace
 
 std::vector<int> ResponseBoundaries(const std::vector<int>& samples, int count,
                                     const ResponseOptions& options) {
+    if (options.transitions == ResponseOptions::Transitions::SampleSpans) {
+        return SampleSpanBoundaries(samples, count, options);
+    }
     BoundaryWalk walk(options);
     const int last = std::min(count, static_cast<int>(samples.size()) - 1);
     int i = 0;
@@ -294,7 +401,11 @@ bool AnalyseResponse(const std::vector<int>& words, const ResponseFrame& frame,
         curves.A1.push_back(static_cast<float>(startTime + static_cast<double>(j) * interval));
         curves.A2.push_back(static_cast<float>(value));
     }
-    RampFlatRuns(curves.A2, firstNew);
+    if (options.flatRuns == ResponseOptions::FlatRuns::Stepwise) {
+        BridgeFlatRunsStepwise(curves.A2, firstNew);
+    } else {
+        RampFlatRuns(curves.A2, firstNew);
+    }
 
     const double stepTime = startTime + kLeadIntervals * interval;
     const double endTime = startTime + frame.duration - interval;

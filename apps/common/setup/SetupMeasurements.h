@@ -80,6 +80,20 @@ struct ResponseOptions {
     // the one before it is dropped and asked for again, at most kMaxRepeatedBlocks times in a
     // row (then the read ends with what it holds).
     bool dropRepeatedBlocks = false;
+    // How the walk finds the transitions. RunSums: a slow run is judged by the sum of its own
+    // steps, a jump clears both runs, the direction follows a boundary even where one is too
+    // close to be placed, and the walk goes on to the end. SampleSpans: a slow run (flat steps
+    // counted with the falls) is judged by the span of the samples it covers, a jump starts its
+    // run at 1, a boundary too close changes nothing (the direction stays), and the walk stops
+    // once it holds walkMarks boundaries.
+    enum class Transitions { RunSums, SampleSpans };
+    Transitions transitions = Transitions::RunSums;
+    // How a run of equal values in the new part of the response curve is bridged towards the
+    // next different value. Straight: a straight line from the run's first value. Stepwise:
+    // each value in turn moves from the one before it by its share of the rest, from the curve's
+    // last point before the new part on.
+    enum class FlatRuns { Straight, Stepwise };
+    FlatRuns flatRuns = FlatRuns::Straight;
 };
 
 inline constexpr int kMaxRepeatedBlocks = 10;
