@@ -12,6 +12,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "report/CRtfReport.h"
 #include "report/PositionerReportText.h"
+#include "report/TemplateCopy.h"
 #include "settings/FrameworkLog.h"
 
 namespace kv::appkit {
@@ -413,7 +414,7 @@ std::optional<std::string> NumberRule(const Context& c, const BoundKeyword& row)
 std::string TextRule(Context& c, const BoundKeyword& row) {
     switch (row.rule) {
         case R::Text:
-            return TextOf(c, row.variable);
+            return TemplateText(TextOf(c, row.variable), c.kind);
         case R::Date:
             return DateText(c);
         case R::Fixed:

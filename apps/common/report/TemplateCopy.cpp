@@ -13,6 +13,26 @@ constexpr char kKeywordMark = '$';
 constexpr char kIndexOpen = '[';
 constexpr char kIndexClose = ']';
 
+// One byte as an RTF hex escape (\'hh).
+void AppendHexEscape(std::string& out, unsigned value) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\'";
+    out.push_back(kHex[(value >> 4U) & 0x0FU]);
+    out.push_back(kHex[value & 0x0FU]);
+}
+
+// The length of the UTF-8 sequence led by `lead` (0: not a lead byte of a two-byte Latin-1
+// character or wider).
+std::size_t Utf8Length(unsigned char lead) {
+    if ((lead & 0xE0U) == 0xC0U) {
+        return 2;
+    }
+    if ((lead & 0xF0U) == 0xE0U) {
+        return 3;
+    }
+    return (lead & 0xF8U) == 0xF0U ? 4 : 0;
+}
+
 bool IsNameCharacter(char c, const KeywordGrammar& grammar) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
            (grammar.underscoreInName && c == '_');
@@ -94,6 +114,82 @@ std::string ExpandTemplate(std::string_view templateText, const KeywordGrammar& 
         }
     }
     return report;
+}
+
+// Text for a paragraph of the ANSI (Windows-1252) document: the characters RTF reads as control
+// (backslash and braces) escaped, so a device tag or record name can never end a group early or
+// start a control word; Latin-1 characters as hex escapes, wider ones as '?'. Bytes that are not
+// UTF-8 are taken as Latin-1.
+std::string RtfText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\\' || byte == '{' || byte == '}') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(byte));
+            continue;
+        }
+        if (byte < 0x80U) {
+            out.push_back(static_cast<char>(byte));
+            continue;
+        }
+        const std::size_t length = Utf8Length(byte);
+        bool wellFormed = length != 0 && i + length <= text.size();
+        unsigned codePoint = byte & (0x7FU >> length);
+        for (std::size_t k = 1; wellFormed && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            wellFormed = (next & 0xC0U) == 0x80U;
+            codePoint = (codePoint << 6U) | (next & 0x3FU);
+        }
+        if (!wellFormed) {
+            AppendHexEscape(out, byte);
+            continue;
+        }
+        if (codePoint <= 0xFFU) {
+            AppendHexEscape(out, codePoint);
+        } else {
+            out.push_back('?');
+        }
+        i += length - 1;
+    }
+    return out;
+}
+
+std::string HtmlText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string TemplateText(std::string_view text, TemplateKind kind) {
+    switch (kind) {
+        case TemplateKind::Rtf:
+            return RtfText(text);
+        case TemplateKind::Html:
+            return HtmlText(text);
+        case TemplateKind::Text:
+            break;
+    }
+    return std::string(text);
 }
 
 }  // namespace kv::appkit

@@ -39,4 +39,13 @@ TemplateKind DetectTemplateKind(std::string_view templateText);
 std::string ExpandTemplate(std::string_view templateText, const KeywordGrammar& grammar,
                            const KeywordProvider& keywords);
 
+// Text from outside the program (a device's tag, descriptor or message, a record's name) as the
+// template kind reads it literally, so it can never end a group, start a control word or open a
+// tag. RTF (an ANSI, Windows-1252 document): backslash and braces escaped, Latin-1 characters as
+// hex escapes, wider ones as '?', bytes that are not UTF-8 taken as Latin-1. HTML: & < > " as
+// entities. Plain text: unchanged.
+std::string RtfText(std::string_view text);
+std::string HtmlText(std::string_view text);
+std::string TemplateText(std::string_view text, TemplateKind kind);
+
 }  // namespace kv::appkit

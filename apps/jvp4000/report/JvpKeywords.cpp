@@ -16,6 +16,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/JvpConsole.h"
 #include "report/PositionerReportText.h"
+#include "report/TemplateCopy.h"
 #include "report/TextBufferEdits.h"
 #include "settings/FrameworkLog.h"
 #include "startup/PallasGlobals.h"
@@ -487,7 +488,7 @@ std::string OptionByteText(const KeywordContext& c, int element) {
 std::string Apply(const KeywordRow& row, const KeywordContext& c) {
     switch (row.rule) {
         case Rule::Text:
-            return Variable(row.variable).AsString(nullptr);
+            return kv::appkit::TemplateText(Variable(row.variable).AsString(nullptr), c.kind);
         case Rule::Date:
             return DateText();
         case Rule::Long:

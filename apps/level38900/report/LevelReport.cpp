@@ -13,6 +13,7 @@
 #include "report/CReportSetupDlg.h"
 #include "report/CRtfReport.h"
 #include "report/LevelKeywords.h"
+#include "report/TemplateCopy.h"
 #include "settings/DesktopOpen.h"
 #include "settings/FrameworkLog.h"
 #include "sheet/LevelSheet.h"
@@ -74,8 +75,9 @@ appkit::ReportOptions LevelReportOptions(QWidget* parent) {
     options.grammar.underscoreInName = false;
     options.grammar.maxNameLength = kKeywordLimit;
     options.grammar.maxIndexLength = kKeywordLimit;
-    options.keywords = [](const std::string& name, int, appkit::TemplateKind) {
-        return KeywordValue(name);
+    // The keywords' values are plain text: the template reads them literally.
+    options.keywords = [](const std::string& name, int, appkit::TemplateKind kind) {
+        return appkit::TemplateText(KeywordValue(name), kind);
     };
     options.readReportData = ReadLevelReportData;
     options.outputCreateTries = kOutputTries;

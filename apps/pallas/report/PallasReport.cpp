@@ -11,6 +11,7 @@
 #include "report/CReportSetupDlg.h"
 #include "report/CRtfReport.h"
 #include "report/PallasKeywords.h"
+#include "report/TemplateCopy.h"
 #include "settings/DesktopOpen.h"
 #include "sheet/PallasSheet.h"
 #include "startup/PallasGlobals.h"
@@ -69,8 +70,9 @@ appkit::ReportOptions PallasReportOptions(QWidget* parent) {
     appkit::ReportOptions options;
     options.section = kPallasSection;
     options.productTitle = NamesForManufacturer(DeviceMfgId()).productTitle;
-    options.keywords = [](const std::string& name, int index, appkit::TemplateKind) {
-        return PallasKeywordText(name, index);
+    // The keywords' values are plain text: the template reads them literally.
+    options.keywords = [](const std::string& name, int index, appkit::TemplateKind kind) {
+        return appkit::TemplateText(PallasKeywordText(name, index), kind);
     };
     options.commands = kPallasReportCommands;
     options.hartLock = appkit::g_hartLock;

@@ -121,5 +121,29 @@ TEST(TemplateKindTest, TheFirstBytesDecide) {
     }
 }
 
+// Outside text is read literally by each kind of template.
+TEST(TemplateTextTest, EachKindReadsOutsideTextLiterally) {
+    struct TextCase {
+        const char* text;
+        TemplateKind kind;
+        const char* want;
+    };
+    const TextCase cases[] = {
+        {"FV-101", TemplateKind::Rtf, "FV-101"},
+        {"A\\B{C}", TemplateKind::Rtf, "A\\\\B\\{C\\}"},
+        {"caf\xC3\xA9", TemplateKind::Rtf, "caf\\'e9"},
+        {"caf\xE9", TemplateKind::Rtf, "caf\\'e9"},
+        {"\xE2\x82\xAC", TemplateKind::Rtf, "?"},
+        {"<b>&\"x\"</b>", TemplateKind::Html, "&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;"},
+        {"A\\B{C}", TemplateKind::Html, "A\\B{C}"},
+        {"<b>\\{&}", TemplateKind::Text, "<b>\\{&}"},
+        {"", TemplateKind::Rtf, ""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TemplateText(c.text, c.kind), c.want);
+    }
+}
+
 }  // namespace templatecopytest
 }  // namespace kv::appkit
