@@ -25,6 +25,7 @@ void ResetGlmx() {
     g.programFolder.clear();
     g.startAborted = false;
     g.controllerEnabled = false;
+    g.setpointUnitDisplay.reset();
     g.mainSheet = nullptr;
     g.frameworkGlobals = {};
     g.parameters.Clear();

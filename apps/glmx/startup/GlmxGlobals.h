@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ struct GlmxGlobals {
     // The controller's working setpoint in level units: the Monitor's poll and the Controller
     // page keep it, the trend page plots it.
     float setpointLevel = 0.0f;
+    // The setpoint unit the console shows: no reply fills it, only a restored device data file
+    // ("SPUnits"); until then the console shows the bound SPUnits.
+    std::optional<std::uint8_t> setpointUnitDisplay;
     GlmxSheet* mainSheet = nullptr;
     // Connection, offline flag and multiplexer type as the framework's helpers read them.
     kv::devframework::ApplicationGlobals frameworkGlobals;
