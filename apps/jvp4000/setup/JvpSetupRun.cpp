@@ -5,7 +5,7 @@
 
 #include "datafile/JvpDataFiles.h"
 #include "diagnostics/JvpDiagGraph.h"
-#include "dialogs/CErrorDlg.h"
+#include "dialogs/ErrorWithHelp.h"
 #include "dialogs/JvpDialogHelp.h"
 #include "kv/platform/Notifier.h"
 #include "report/JvpReport.h"
@@ -87,11 +87,7 @@ kv::pallas::PallasSetupHooks ProgramHooks(QWidget* parent, JvpPages& pages) {
     kv::pallas::PallasSetupHooks hooks = kv::pallas::ProgramSetupHooks(parent, shared);
     hooks.message = Box;
     hooks.errorDialog = [parent](const std::string& text) {
-        CErrorDlg dialog(parent);
-        dialog.m_Message = text;
-        if (dialog.DoModal() == IDCANCEL) {
-            CKvHelp::Instance()->ShowHelp(kFindStopsHelp);
-        }
+        kv::appkit::ShowErrorWithHelp(parent, text, kFindStopsHelp);
     };
     hooks.createReport = [parent] {
         std::string path;
