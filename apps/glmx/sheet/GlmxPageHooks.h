@@ -39,6 +39,8 @@ public:
     virtual bool SetConfigureMode() = 0;
     virtual bool SetCalibrateMode() = 0;
     virtual bool SetDiagnosticMode() = 0;
+    // Reads the device's mode once, so that the bound "Mode" is current.
+    virtual void WatchMode() {}
 };
 
 class GlmxCalToolsHooks : public GlmxPageOps {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "dialogs/GlmxChangeMode.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "settings/AboutBox.h"
@@ -192,7 +193,7 @@ GlmxSheet::GlmxSheet(const QString& caption, GlmxPages& pages,
                         CKvHelp::Instance()->ShowHelp(context);
                     };
                     o.about = [] { kv::devframework::ShowAboutBox(); };
-                    o.changeMode = [] { ShowGlmxNotAvailable("The Change Mode dialog"); };
+                    o.changeMode = [this] { OnChangeMode(); };
                     o.confirmExit = [this] { return ConfirmClose(); };
                     o.detachTrend = [this] { OnDetachTrend(); };
                     return o;
@@ -469,6 +470,23 @@ void GlmxSheet::DropCalibrationMode() {
 void GlmxSheet::TellController(int mode) {
     if (GlmxControllerHooks* controller = m_glmxPages.Hooks().controller) {
         controller->ModeChanged(mode);
+    }
+}
+
+void GlmxSheet::OnChangeMode() {
+    GlmxMonitorHooks* monitor = m_glmxPages.Hooks().monitor;
+    // Without the Monitor's mode commands a chosen mode could not be carried out.
+    if (monitor == nullptr) {
+        ShowGlmxNotAvailable("Changing the mode");
+        return;
+    }
+    // The dialog offers the choices of the mode the transmitter reports now.
+    monitor->WatchMode();
+    const int level = Glmx().launch.userLevel;
+    const int chosen = m_glmxPages.chooseMode ? m_glmxPages.chooseMode(DeviceMode(), level)
+                                              : ChooseGlmxMode(DeviceMode(), level, this);
+    if (chosen >= 0) {
+        ChangeMode(chosen);
     }
 }
 

@@ -77,6 +77,9 @@ public:
     std::function<void()> report;
     std::function<void()> reportSetup;
     std::function<void()> detachTrend;
+    // The Change Mode dialog for the device's mode and the access level: the chosen mode, or -1.
+    // Absent: the program's dialog.
+    std::function<int(int mode, int accessLevel)> chooseMode;
 
 protected:
     // A built page takes the place of `page`'s placeholder (before the sheet holds either);
@@ -114,6 +117,8 @@ public:
     int LeaveDiagnosticMode();
     void DropConfigurationMode();
     void DropCalibrationMode();
+    // The Change Mode button: the mode read once, the dialog, and the mode chosen (if any).
+    void OnChangeMode();
     // The mode change chosen with the Change Mode dialog (3 to 7), through Manual.
     void ChangeMode(int target);
 

@@ -4,14 +4,9 @@
 // first, by the Monitor's displayed mode, the device's mode and the user's access level. No
 // widgets; ChooseJvpMode runs the shared dialog with them.
 
-#include <array>
 #include <vector>
 
-class QWidget;
-
-namespace kv::appkit {
-struct ModeRadio;
-}
+#include "dialogs/FiveModeChoices.h"
 
 namespace kv::jvp {
 
@@ -27,15 +22,10 @@ inline constexpr int kDisplayedNoAnswer = 100;
 inline constexpr int kNoModeChosen = -1;
 
 // Radio positions; kNoRadio for none.
-inline constexpr int kRadioCount = 5;
-inline constexpr int kNoRadio = -1;
+inline constexpr int kRadioCount = kv::appkit::kFiveModeRadios;
+inline constexpr int kNoRadio = kv::appkit::kNoFiveModeRadio;
 
-struct JvpModeChoice {
-    std::array<bool, kRadioCount> enabled{true, true, true, true, true};
-    int selection = kNoRadio;
-
-    bool operator==(const JvpModeChoice&) const = default;
-};
+using JvpModeChoice = kv::appkit::FiveModeChoice;
 
 JvpModeChoice InitialJvpModeChoice(int displayedMode, int mode, int accessLevel);
 // The radios of the dialog (ids 1157 to 1161) as the choice enables them.

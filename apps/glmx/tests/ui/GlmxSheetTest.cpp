@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,14 @@ public:
     bool SetConfigureMode() override { return Mode("Configure", {}, kConfigureMode); }
     bool SetCalibrateMode() override { return Mode("Calibrate", {}, kCalibrateMode); }
     bool SetDiagnosticMode() override { return Mode("Diagnostic", {}, kDiagnosticMode); }
+    // The mode the transmitter reports when the mode is read; unset: the bound one stays.
+    std::optional<std::uint8_t> reported;
+    void WatchMode() override {
+        Record("Watch");
+        if (reported) {
+            *BoundBytes("Mode") = *reported;
+        }
+    }
 
 private:
     bool Mode(const char* name, const std::function<bool()>& action, int reached) {
@@ -554,6 +563,42 @@ TEST_F(GlmxSheetTest, ChangeModeBelievesOnlyTheModeTheDeviceReports) {
             return entry.rfind("Controller.", 0) == 0;
         }));
         EXPECT_EQ(*BoundBytes("Mode"), kManualMode);
+    }
+}
+
+// The Change Mode button reads the mode once, offers the choices of the mode the transmitter
+// reports with the user's level, and carries out a chosen mode; no choice changes nothing.
+TEST_F(GlmxSheetTest, TheChangeModeButtonReadsTheModeAndCarriesOutTheChoice) {
+    struct ButtonCase {
+        const char* name;
+        int chosen;
+        Log log;
+        int mode;  // afterwards
+    };
+    const ButtonCase cases[] = {
+        {"nothing chosen", -1, {"Monitor.Watch"}, kConfigureMode},
+        {"Manual chosen",
+         kManualMode,
+         {"Monitor.Watch", "Monitor.Manual", "Controller.Mode4"},
+         kManualMode},
+    };
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::platform::ScriptedNotifier notifier;
+        GlmxSheetTestPages pages;
+        auto sheet = OpenSheet(pages);
+        *BoundBytes("Mode") = static_cast<std::uint8_t>(kManualMode);
+        pages.monitor.reported = static_cast<std::uint8_t>(kConfigureMode);
+        Glmx().launch.userLevel = 3;
+        std::vector<std::pair<int, int>> offered;
+        pages.chooseMode = [&](int mode, int level) {
+            offered.emplace_back(mode, level);
+            return c.chosen;
+        };
+        sheet->OnChangeMode();
+        EXPECT_EQ(offered, (std::vector<std::pair<int, int>>{{kConfigureMode, 3}}));
+        EXPECT_EQ(pages.log, c.log);
+        EXPECT_EQ(*BoundBytes("Mode"), c.mode);
     }
 }
 
