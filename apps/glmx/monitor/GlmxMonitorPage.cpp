@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "console/GlmxConsoleBox.h"
 #include "dialogs/CPictureDlg.h"
 #include "hart/HartLock.h"
 #include "sheet/GlmxSheet.h"
@@ -111,10 +112,19 @@ GlmxMonitorPage::GlmxMonitorPage(GlmxPages& pages)
 
     auto* left = new QVBoxLayout();
     left->addWidget(m_deviceName);
-    left->addWidget(identity);
-    left->addWidget(process);
+    // Tag data beside the process values, so that the console below keeps room for its reply.
+    auto* dataRow = new QHBoxLayout();
+    dataRow->addWidget(identity, 3);
+    dataRow->addWidget(process, 2, Qt::AlignTop);
+    left->addLayout(dataRow);
     left->addWidget(status);
-    left->addStretch(1);
+    // The HART console: after a write of the identity texts every page shows them anew.
+    left->addWidget(new GlmxConsoleBox([this] {
+                        if (GlmxSheet* sheet = Sheet()) {
+                            sheet->UpdateTagData();
+                        }
+                    }),
+                    1);
     auto* right = new QVBoxLayout();
     right->addWidget(m_picturePlace);
     right->addWidget(m_scale, 1);

@@ -1,9 +1,10 @@
 #pragma once
 // The Monitor page of Orlent GLMX: tag data, level and loop current with the level scale, the
-// device-status text and lamp, the device name and picture, over GlmxMonitorModel, which does all
-// the device work. The first initialisation queues the model's start, so the sheet has finished
-// its own initialisation first; timer 1 runs the poll. The sheet's part (pages, mode text and
-// lamp, page sets) goes to the GlmxSheet the page is on. UI thread only.
+// device-status text and lamp, the device name and picture, the HART console's box, over
+// GlmxMonitorModel, which does all the device work. The first initialisation queues the model's
+// start, so the sheet has finished its own initialisation first; timer 1 runs the poll. The
+// sheet's part (pages, mode text and lamp, page sets) goes to the GlmxSheet the page is on. UI
+// thread only.
 
 #include <memory>
 #include <vector>
