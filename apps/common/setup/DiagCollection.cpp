@@ -68,19 +68,6 @@ void DiagCollector::NoData() {
     }
 }
 
-DiagCollector::Repeat DiagCollector::CheckRepeat(PreviousReply& previous,
-                                                 const DiagWords& reply) const {
-    if (!m_settings.softMux) {
-        return Repeat::No;
-    }
-    if (reply == previous.words) {
-        return ++previous.repeats > kMaxRepeatedReplies ? Repeat::Stuck : Repeat::Again;
-    }
-    previous.words = reply;
-    previous.repeats = 0;
-    return Repeat::No;
-}
-
 DiagWords DiagCollector::BufferReply() {
     const std::size_t length = StoredByte(m_store, "BuffReadLength");
     return StoredWords(m_store, "BuffData", std::min(length, kBufferReplyWords));
@@ -105,7 +92,8 @@ void DiagCollector::ResetDiagBuffer() {
 }
 
 int DiagCollector::ReadDiagBuffer(DiagWords& words) {
-    m_bufferReply = {};
+    using Guard = RepeatedReplyGuard<DiagWords>;
+    Guard repeats(m_settings.softMux);
     StoreByte(m_store, "BufferID", kBufferIdRead);
     int tag = 1;
     for (;;) {
@@ -117,11 +105,11 @@ int DiagCollector::ReadDiagBuffer(DiagWords& words) {
         if (m_settings.softMux && reply.size() < kBufferReplyWords) {
             return 0;
         }
-        const Repeat repeat = CheckRepeat(m_bufferReply, reply);
-        if (repeat == Repeat::Again) {
+        const Guard::Verdict verdict = repeats.Check(reply);
+        if (verdict == Guard::Verdict::AskAgain) {
             continue;
         }
-        if (repeat == Repeat::Stuck) {
+        if (verdict == Guard::Verdict::GiveUp) {
             return 1;
         }
         words.insert(words.end(), reply.begin(), reply.end());
@@ -137,31 +125,25 @@ void DiagCollector::ReadDiagSamples(DiagWords& words) {
         ReadDiagBuffer(words);
         return;
     }
-    m_sampleReply = {};
-    const std::size_t start = words.size();
-    while (words.size() - start <= kMaxStepWords) {
-        // An unanswered block would only leave the previous block's words in place.
-        if (Send(kCmdReadRecording, true) != kAnsweredStatus) {
-            return;
-        }
-        const DiagWords reply = SampleReply();
-        if (reply.empty()) {
-            return;
-        }
-        const Repeat repeat = CheckRepeat(m_sampleReply, reply);
-        if (repeat == Repeat::Again) {
-            continue;
-        }
-        if (repeat == Repeat::Stuck) {
-            return;
-        }
-        words.insert(words.end(), reply.begin(), reply.end());
+    const std::vector<int> read = ReadRecordingBlocks(
+        [this]() -> std::optional<std::vector<int>> {
+            // An unanswered block would only leave the previous block's words in place.
+            if (Send(kCmdReadRecording, true) != kAnsweredStatus) {
+                return std::nullopt;
+            }
+            const DiagWords reply = SampleReply();
+            return std::vector<int>(reply.begin(), reply.end());
+        },
+        m_settings.softMux);
+    for (const int word : read) {
+        words.push_back(static_cast<std::uint16_t>(word));
     }
 }
 
 int DiagCollector::ReadSignatureSamples(DiagWords& words, bool& complete) {
+    using Guard = RepeatedReplyGuard<DiagWords>;
+    Guard repeats(m_settings.softMux);
     complete = false;
-    m_signatureReply = {};
     const std::size_t start = words.size();
     for (;;) {
         if (Send(kCmdReadRecording, false) != kAnsweredStatus) {
@@ -169,11 +151,11 @@ int DiagCollector::ReadSignatureSamples(DiagWords& words, bool& complete) {
         }
         const DiagWords reply = SampleReply();
         if (!reply.empty()) {
-            const Repeat repeat = CheckRepeat(m_signatureReply, reply);
-            if (repeat == Repeat::Again) {
+            const Guard::Verdict verdict = repeats.Check(reply);
+            if (verdict == Guard::Verdict::AskAgain) {
                 continue;
             }
-            if (repeat == Repeat::Stuck) {
+            if (verdict == Guard::Verdict::GiveUp) {
                 return 1;
             }
             words.insert(words.end(), reply.begin(), reply.end());

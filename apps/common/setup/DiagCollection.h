@@ -7,9 +7,9 @@
 // ("BufferID", "BuffReadTag", "BuffReadLength", "BuffData", "Samples", "Data11"); a failed
 // server call throws KvComError. UI thread only, like every table-driven exchange.
 //
-// A soft multiplexer may hand back the reply to the previous request again. Each read method
-// keeps its own copy of the previous reply: a reply equal to it is asked for again, at most
-// kMaxRepeatedReplies times in a row, after which the read ends with what it holds. Each read
+// A soft multiplexer may hand back the reply to the previous request again. Each read keeps its
+// own copy of the previous reply (RepeatedReplyGuard): a reply equal to it is asked for again, at
+// most kMaxRepeatedBlocks times in a row, after which the read ends with what it holds. Each read
 // starts with an empty copy, so the first reply of a read is never taken for a repeat of the
 // last reply of an earlier one (other commands ran in between).
 
@@ -35,9 +35,6 @@ using DiagWords = std::vector<std::uint16_t>;
 inline constexpr int kBufferFirmware = 30105;
 inline constexpr std::size_t kBufferReplyWords = 16;
 inline constexpr std::size_t kSampleReplyWords = 11;
-// The step recordings of command 193 are read until more than this many words are held.
-inline constexpr std::size_t kMaxStepWords = 2000;
-inline constexpr int kMaxRepeatedReplies = 10;
 // A signature read of command 193 ends here even when the device never reports its end.
 inline constexpr std::size_t kMaxSignatureWords = 32768;
 // A missing value in a signature or JMZ recording; its pair is skipped.
@@ -79,7 +76,7 @@ public:
     // stay), else 0.
     int ReadDiagBuffer(DiagWords& words);
     // Appends a step recording: the buffer above kBufferFirmware, else 193 blocks (with the
-    // server's error box) until an empty block, an unanswered one, or more than kMaxStepWords.
+    // server's error box) until an empty block, an unanswered one, or more than kMaxSampleWords.
     void ReadDiagSamples(DiagWords& words);
     // Appends signature samples of older firmware (193 without error box). `complete` is set
     // when the device reported the end (an empty block or one of 10 words or fewer). Returns 1
@@ -97,13 +94,6 @@ public:
     int StoreJmzSegment(int segment, DiagCurveSet& curves);
 
 private:
-    // The previous reply of one read method, for the soft multiplexer's repeats.
-    struct PreviousReply {
-        DiagWords words;
-        int repeats = 0;
-    };
-    enum class Repeat { No, Again, Stuck };
-    Repeat CheckRepeat(PreviousReply& previous, const DiagWords& reply) const;
     int Send(int command, bool showErrors);
     DiagWords BufferReply();
     DiagWords SampleReply();
@@ -112,9 +102,6 @@ private:
     IKVHartIO& m_server;
     BoundParameterStore& m_store;
     CollectionSettings m_settings;
-    PreviousReply m_bufferReply;
-    PreviousReply m_sampleReply;
-    PreviousReply m_signatureReply;
 };
 
 // Response options of a step recording of the table-driven positioners (the transition scan with

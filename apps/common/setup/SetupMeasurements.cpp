@@ -102,42 +102,49 @@ std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet&
     return kRampStepMs;
 }
 
-std::vector<int> ReadSampleWords(SetupDevice& device, int revision,
-                                 const ResponseOptions& options) {
+std::vector<int> ReadRecordingBlocks(const RecordingBlockRead& next, bool dropRepeatedBlocks) {
     std::vector<int> words;
-    if (options.lastRevisionWithSamples != 0 && revision > options.lastRevisionWithSamples) {
-        return words;
-    }
-    std::vector<int> previous;
-    int repeats = 0;
+    RepeatedReplyGuard<std::vector<int>> repeats(dropRepeatedBlocks);
     while (words.size() <= kMaxSampleWords) {
         // A failed read ends the list: the same block would only fail again.
-        if (device.Send(kCmdReadSamples) != kSendAnswered) {
+        const std::optional<std::vector<int>> block = next();
+        if (!block || block->empty()) {
             break;
         }
-        const int count = static_cast<int>(device.Get("Number Of Samples"));
-        std::vector<int> block;
-        for (int taken = 0; taken < count; ++taken) {
-            const std::optional<double> word = device.GetAt("Diagnostic Data", taken);
-            if (!word) {
-                break;
-            }
-            block.push_back(static_cast<int>(*word));
-        }
-        if (block.empty()) {
-            break;
-        }
-        if (options.dropRepeatedBlocks && block == previous) {
-            if (++repeats > kMaxRepeatedBlocks) {
-                break;
-            }
+        const auto verdict = repeats.Check(*block);
+        if (verdict == RepeatedReplyGuard<std::vector<int>>::Verdict::AskAgain) {
             continue;
         }
-        repeats = 0;
-        words.insert(words.end(), block.begin(), block.end());
-        previous = std::move(block);
+        if (verdict == RepeatedReplyGuard<std::vector<int>>::Verdict::GiveUp) {
+            break;
+        }
+        words.insert(words.end(), block->begin(), block->end());
     }
     return words;
+}
+
+std::vector<int> ReadSampleWords(SetupDevice& device, int revision,
+                                 const ResponseOptions& options) {
+    if (options.lastRevisionWithSamples != 0 && revision > options.lastRevisionWithSamples) {
+        return {};
+    }
+    return ReadRecordingBlocks(
+        [&device]() -> std::optional<std::vector<int>> {
+            if (device.Send(kCmdReadSamples) != kSendAnswered) {
+                return std::nullopt;
+            }
+            const int count = static_cast<int>(device.Get("Number Of Samples"));
+            std::vector<int> block;
+            for (int taken = 0; taken < count; ++taken) {
+                const std::optional<double> word = device.GetAt("Diagnostic Data", taken);
+                if (!word) {
+                    break;
+                }
+                block.push_back(static_cast<int>(*word));
+            }
+            return block;
+        },
+        options.dropRepeatedBlocks);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // through SetupDevice, so every rule is tested on a recording device. UI thread only.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,8 +102,39 @@ inline constexpr int kMaxRepeatedBlocks = 10;
 inline constexpr std::size_t kMaxSampleWords = 2000;
 inline constexpr char kNoDataFound[] = "No data found!";
 
-// Command 193 block by block until a block is empty, a read fails, more than 2000 words are
-// held or (with dropRepeatedBlocks) a block keeps coming back unchanged.
+// The previous reply of one read through a SoftMux multiplexer, which may hand back the reply to
+// the previous request again: a reply equal to it is to be asked for again, at most
+// kMaxRepeatedBlocks times in a row. Inactive (every reply taken) on other lines.
+template <class Words>
+class RepeatedReplyGuard {
+public:
+    enum class Verdict { Take, AskAgain, GiveUp };
+    explicit RepeatedReplyGuard(bool active) : m_active(active) {}
+    Verdict Check(const Words& reply) {
+        if (!m_active) {
+            return Verdict::Take;
+        }
+        if (reply == m_previous) {
+            return ++m_repeats > kMaxRepeatedBlocks ? Verdict::GiveUp : Verdict::AskAgain;
+        }
+        m_previous = reply;
+        m_repeats = 0;
+        return Verdict::Take;
+    }
+
+private:
+    bool m_active;
+    Words m_previous;
+    int m_repeats = 0;
+};
+
+// One block of a recording: its words, or none when the read was not answered.
+using RecordingBlockRead = std::function<std::optional<std::vector<int>>()>;
+// Block after block until a block is empty, a read fails, more than 2000 words are held or (with
+// dropRepeatedBlocks) a block keeps coming back unchanged.
+std::vector<int> ReadRecordingBlocks(const RecordingBlockRead& next, bool dropRepeatedBlocks);
+
+// Command 193 block by block as ReadRecordingBlocks reads.
 std::vector<int> ReadSampleWords(SetupDevice& device, int revision,
                                  const ResponseOptions& options = {});
 
