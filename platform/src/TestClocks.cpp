@@ -129,18 +129,34 @@ std::size_t FakeTimeSource::PendingWaiters() const {
 }
 
 FastTimeSource::FastTimeSource(double factor)
-    : m_factor(factor),
-      m_realStart(std::chrono::steady_clock::now()),
-      m_wallStart(std::chrono::system_clock::now()) {}
+    : m_rate{factor, std::chrono::steady_clock::now(), {}},
+      m_wallStart(std::chrono::system_clock::now()) {
+    m_rate.start = m_rate.realStart;
+    m_origin = m_rate.start;
+}
+
+FastTimeSource::Rate FastTimeSource::CurrentRate() const {
+    const std::lock_guard lock(m_mutex);
+    return m_rate;
+}
+
+TimePoint FastTimeSource::At(const Rate& rate, std::chrono::steady_clock::time_point real) {
+    return rate.start + std::chrono::duration_cast<Duration>((real - rate.realStart) * rate.factor);
+}
 
 TimePoint FastTimeSource::Now() const {
-    const auto real = std::chrono::steady_clock::now() - m_realStart;
-    return m_realStart + std::chrono::duration_cast<Duration>(real * m_factor);
+    return At(CurrentRate(), std::chrono::steady_clock::now());
 }
 
 std::chrono::system_clock::time_point FastTimeSource::WallNow() const {
-    return m_wallStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                             Now() - m_realStart);
+    return m_wallStart +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(Now() - m_origin);
+}
+
+void FastTimeSource::SetFactor(double factor) {
+    const std::lock_guard lock(m_mutex);
+    const auto real = std::chrono::steady_clock::now();
+    m_rate = {factor, real, At(m_rate, real)};
 }
 
 WaitEnd FastTimeSource::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
@@ -149,15 +165,27 @@ WaitEnd FastTimeSource::WaitUntil(std::unique_lock<std::mutex>& lock, std::condi
         cv.wait(lock, pred);
         return WaitEnd::Signaled;
     }
-    const auto scaled = std::chrono::duration_cast<Duration>((deadline - m_realStart) / m_factor);
-    return cv.wait_until(lock, m_realStart + scaled, pred) ? WaitEnd::Signaled : WaitEnd::TimedOut;
+    // The wait looks at the rate again now and then, so a raised rate also shortens waits that
+    // are already under way.
+    constexpr auto kRateCheck = std::chrono::milliseconds{20};
+    while (!pred()) {
+        const auto now = std::chrono::steady_clock::now();
+        const Rate rate = CurrentRate();
+        if (At(rate, now) >= deadline) {
+            return WaitEnd::TimedOut;
+        }
+        const auto realDeadline = rate.realStart + std::chrono::duration_cast<Duration>(
+                                                       (deadline - rate.start) / rate.factor);
+        cv.wait_until(lock, std::min(realDeadline, now + kRateCheck));
+    }
+    return WaitEnd::Signaled;
 }
 
 Duration FastTimeSource::RealTimeUntil(TimePoint deadline) const {
     if (deadline == TimePoint::max()) {
         return Duration::max();
     }
-    return std::chrono::duration_cast<Duration>((deadline - Now()) / m_factor);
+    return std::chrono::duration_cast<Duration>((deadline - Now()) / CurrentRate().factor);
 }
 
 }  // namespace kv::platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
@@ -144,6 +145,27 @@ TEST(FastClockTest, ScalesRealTime) {
     Sleep(2000);  // two fake seconds, about 2 ms of real time
     EXPECT_GE(Clock().Now() - start, milliseconds{2000});
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, seconds{1});
+}
+
+// Raising the rate never moves time back and ends a long wait that is already under way soon
+// after, at its own deadline.
+TEST(FastClockTest, ARaisedRateKeepsTimeGoingOnAndShortensARunningWait) {
+    FastTimeSource fast(1.0);
+    ScopedTimeSource scope(fast);
+    const TimePoint start = Clock().Now();
+    std::mutex mutex;
+    std::condition_variable cv;
+    auto waited = std::async(std::launch::async, [&] {
+        std::unique_lock lock(mutex);
+        // An hour at the present rate.
+        return fast.WaitUntil(lock, cv, start + std::chrono::hours{1}, [] { return false; });
+    });
+    const TimePoint before = Clock().Now();
+    fast.SetFactor(1e6);
+    EXPECT_GE(Clock().Now(), before);
+    ASSERT_EQ(waited.wait_for(seconds{10}), std::future_status::ready);
+    EXPECT_EQ(waited.get(), WaitEnd::TimedOut);
+    EXPECT_GE(Clock().Now() - start, std::chrono::hours{1});
 }
 
 TEST(ScopedTimeSourceTest, RestoresThePreviousSource) {

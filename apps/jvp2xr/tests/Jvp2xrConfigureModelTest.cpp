@@ -594,7 +594,7 @@ TEST_F(Jvp2xrConfigureWireTest, AGoneLineFailsTheWriteAndKeepsTheEntries) {
         Type([](ConfigureValues& v) { v.nearClosed = 4.5F; });
         model.UpdateApplyButton();
         model.StoreEdits();
-        m_serial->Stop();
+        LoseLine();
         bool written = true;
         try {
             written = model.WriteDeviceValues();

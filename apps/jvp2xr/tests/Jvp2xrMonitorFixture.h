@@ -119,6 +119,7 @@ protected:
     // The server's waits run this much faster than real time, with room for a reply on a loaded
     // machine.
     static constexpr double kSpeedUp = 5.0;
+    static constexpr double kGoneLineSpeedUp = 200.0;
 
     Jvp2xrMonitorLine() {
         std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
@@ -142,6 +143,9 @@ protected:
             if (entry.direction == kv::hartsim::Direction::Received) {
                 const std::lock_guard guard(m_wireMutex);
                 m_frames.push_back(entry.bytes);
+                if (m_frames.size() == m_goneFromFrame) {
+                    m_clock.SetFactor(kGoneLineSpeedUp);
+                }
             }
         });
         m_serial =
@@ -182,6 +186,20 @@ protected:
         m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { edit(*m_model); });
     }
 
+    // The line goes: nothing can answer any more, so the server's time-outs and retries may
+    // pass much faster without hurrying an answer.
+    void LoseLine() {
+        m_serial->Stop();
+        m_clock.SetFactor(kGoneLineSpeedUp);
+    }
+
+    // The device will not answer from the `frames`th request on (counted from now), which a
+    // fault script has set: from that request on the time-outs pass as fast as on a gone line.
+    void LoseLineFromFrame(std::size_t frames) {
+        const std::lock_guard guard(m_wireMutex);
+        m_goneFromFrame = m_frames.size() + frames;
+    }
+
     // One poll tick, then the rest of the tick period on the fast clock.
     void Tick(Jvp2xrMonitorModel& model, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) {
@@ -197,9 +215,10 @@ protected:
     kv::hartsim::LineSimulator m_line;
     std::shared_ptr<kv::hartsim::Jvp2XrModel> m_model;
     std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
+    std::size_t m_goneFromFrame = 0;  // 0: never
     MonitorProgramStartup m_startup;
     RecordingMonitorView m_view;
-    std::mutex m_wireMutex;  // guards m_frames
+    std::mutex m_wireMutex;  // guards m_frames, m_goneFromFrame
     std::vector<std::vector<std::uint8_t>> m_frames;
 };
 

@@ -296,7 +296,7 @@ TEST_F(Jvp2xrMonitorModelTest, AGoneLineEndsInNoCommunication) {
         Jvp2xrMonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
         Tick(model, 4);
-        m_serial->Stop();
+        LoseLine();
         for (int i = 0; i < 40 && model.DisplayMode() != kDisplayNoComm; ++i) {
             Tick(model);
         }

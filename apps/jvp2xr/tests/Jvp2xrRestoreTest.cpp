@@ -233,6 +233,7 @@ TEST_F(Jvp2xrRestoreTest, AGoneLineStillTriesTheModeBack) {
         // 249 and 135 pass, then the device hears nothing more.
         std::vector<Fault> script(2, Fault{});
         script.resize(200, Fault{FaultKind::NoReply});
+        LoseLineFromFrame(3);
         EXPECT_FALSE(RestoreWithFaults(script).restored);
         const std::vector<int> modes = ModesWritten();
         ASSERT_GE(modes.size(), 2U) << "135 back was tried";

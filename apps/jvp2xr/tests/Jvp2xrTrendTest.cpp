@@ -393,7 +393,7 @@ TEST_F(Jvp2xrTrendLineTest, AGoneLineStopsTheSamplesAndKeepsThePoints) {
         trend.Initialize(kClient);
         Tick(model, 10);
         ASSERT_GE(trend.NewestIndex(), 1);
-        m_serial->Stop();
+        LoseLine();
         // A poll already answered may still bring its sample; then nothing more comes.
         Tick(model, 3);
         const int taken = trend.NewestIndex();

@@ -51,7 +51,9 @@ private:
     std::set<std::thread::id> m_holders;  // threads whose timed-out wait holds the clock
 };
 
-// Real time running `factor` times faster: a 20 s wait takes 20 s / factor.
+// Real time running `factor` times faster: a 20 s wait takes 20 s / factor. SetFactor changes
+// the rate from now on (time never jumps); a test raises it once nothing that could answer is
+// left, so the remaining time-outs pass quickly without hurrying exchanges that do get answers.
 class FastTimeSource final : public TimeSource {
 public:
     explicit FastTimeSource(double factor);
@@ -61,12 +63,22 @@ public:
     WaitEnd WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                       TimePoint deadline, const std::function<bool()>& pred,
                       bool hold = false) override;
-    // The real time that passes until this clock reaches `deadline`.
+    // The real time that passes until this clock reaches `deadline` at the present rate.
     Duration RealTimeUntil(TimePoint deadline) const;
+    void SetFactor(double factor);
 
 private:
-    double m_factor;
-    std::chrono::steady_clock::time_point m_realStart;
+    struct Rate {
+        double factor;
+        std::chrono::steady_clock::time_point realStart;  // when the rate was set
+        TimePoint start;                                  // this clock's time then
+    };
+    Rate CurrentRate() const;
+    static TimePoint At(const Rate& rate, std::chrono::steady_clock::time_point real);
+
+    mutable std::mutex m_mutex;  // guards m_rate
+    Rate m_rate;
+    TimePoint m_origin;
     std::chrono::system_clock::time_point m_wallStart;
 };
 
