@@ -765,20 +765,28 @@ void Jvp2MonitorModel::OnSetupWizard() {
     }
 }
 
+Jvp2DataFileMonitor Jvp2MonitorModel::DataFileMonitor() {
+    Jvp2DataFileMonitor monitor;
+    monitor.saveChanges = [this] { return m_view.SaveChanges(); };
+    monitor.refreshAfterRestore = [this] {
+        m_view.RefreshPages();
+        const Jvp2PageSet pages = m_view.Pages();
+        for (EditPageHooks* page : {pages.calibrate, pages.configure}) {
+            if (page != nullptr) {
+                page->LoadDeviceValues();
+            }
+        }
+    };
+    return monitor;
+}
+
+// The data file asks its own questions: the Monitor only hands over its part.
 void Jvp2MonitorModel::OnSaveJvpData() {
     if (!m_services.HasDataFile()) {
         ShowNotAvailable("Save JVP Data");
         return;
     }
-    if (Mode() == kSetupMode && m_view.SaveChanges() == 0) {
-        return;
-    }
-    if (Ask(Jvp2Text("sAP1"), MB_OKCANCEL) != IDOK) {
-        return;
-    }
-    if (m_services.SaveDeviceDataFile()) {
-        Tell(Jvp2Text("sAP1a"));
-    }
+    m_services.SaveJvpData(DataFileMonitor());
 }
 
 void Jvp2MonitorModel::OnRestoreJvpData() {
@@ -786,22 +794,7 @@ void Jvp2MonitorModel::OnRestoreJvpData() {
         ShowNotAvailable("Restore JVP Data");
         return;
     }
-    if (Ask(kRestoreQuestion, MB_YESNO) != IDYES || Ask(Jvp2Text("sAP4"), MB_OKCANCEL) != IDOK) {
-        return;
-    }
-    if (!m_services.LoadDeviceDataFile()) {
-        return;
-    }
-    m_services.RestoreDeviceData();
-    const WaitCursor cursor(m_view);
-    m_services.ReadReportData();
-    m_view.RefreshPages();
-    const Jvp2PageSet pages = m_view.Pages();
-    for (EditPageHooks* page : {pages.calibrate, pages.configure}) {
-        if (page != nullptr) {
-            page->LoadDeviceValues();
-        }
-    }
+    m_services.RestoreJvpData(DataFileMonitor());
 }
 
 void Jvp2MonitorModel::OnReport() {

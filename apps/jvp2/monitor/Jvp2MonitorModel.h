@@ -84,13 +84,10 @@ public:
     virtual void RunReportSetup() {}
 
     virtual bool HasDataFile() const { return false; }
-    // True when a file was written.
-    virtual bool SaveDeviceDataFile() { return false; }
-    // True when a file was chosen and loaded for a restore.
-    virtual bool LoadDeviceDataFile() { return false; }
-    virtual void RestoreDeviceData() {}
-    // The report data read again after a restore.
-    virtual void ReadReportData() {}
+    // Save JVP Data and Restore JVP Data with their own questions and messages; `monitor` is
+    // the Monitor's part (its sheet's save of setup-mode changes, its refresh after a restore).
+    virtual void SaveJvpData(const Jvp2DataFileMonitor& /*monitor*/) {}
+    virtual void RestoreJvpData(const Jvp2DataFileMonitor& /*monitor*/) {}
 };
 
 struct Jvp2Identity {
@@ -209,6 +206,7 @@ private:
     void Stroke(int command, float offlinePosition, bool offlineMoves, bool pause);
     void ShowModeRead(bool withFailure);
     void ShowNotAvailable(const std::string& what);
+    Jvp2DataFileMonitor DataFileMonitor();
 
     Jvp2MonitorView& m_view;
     Jvp2MonitorServices& m_services;

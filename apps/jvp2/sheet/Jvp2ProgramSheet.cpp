@@ -50,6 +50,14 @@ Jvp2DataFileHooks ProgramDataFileHooks(Jvp2Pages& pages, QWidget* parent) {
     return hooks;
 }
 
+void Jvp2ProgramServices::SaveJvpData(const Jvp2DataFileMonitor& monitor) {
+    OnSaveJvpData(ProgramDataFileHooks(m_pages, m_pages.Monitor()), monitor);
+}
+
+void Jvp2ProgramServices::RestoreJvpData(const Jvp2DataFileMonitor& monitor) {
+    OnRestoreJvpData(ProgramDataFileHooks(m_pages, m_pages.Monitor()), monitor);
+}
+
 Jvp2ProgramPages::Jvp2ProgramPages() : m_monitor(new Jvp2MonitorPage(*this, m_services)) {
     UsePage(Jvp2Page::Monitor, m_monitor, [this](QMenu& tools) {
         if (m_monitor != nullptr) {

@@ -15,8 +15,24 @@ class QWidget;
 
 namespace kv::jvp2 {
 
-// The program's pages: the Monitor page over the parts built so far (what is not built yet
-// says so), the other pages as the sheet has them.
+class Jvp2ProgramPages;
+
+// The Monitor's parts that the program has built: Save and Restore JVP Data through the device
+// data file, with the file dialogs over the Monitor page and the pages' windowless Configure and
+// Calibrate pages. What is not built yet says so.
+class Jvp2ProgramServices final : public Jvp2MonitorServices {
+public:
+    explicit Jvp2ProgramServices(Jvp2ProgramPages& pages) : m_pages(pages) {}
+    bool HasDataFile() const override { return true; }
+    void SaveJvpData(const Jvp2DataFileMonitor& monitor) override;
+    void RestoreJvpData(const Jvp2DataFileMonitor& monitor) override;
+
+private:
+    Jvp2ProgramPages& m_pages;
+};
+
+// The program's pages: the Monitor page over the parts built so far, the other pages as the
+// sheet has them.
 class Jvp2ProgramPages : public Jvp2Pages {
 public:
     Jvp2ProgramPages();
@@ -25,7 +41,7 @@ public:
     Jvp2MonitorPage* Monitor() const { return m_monitor; }
 
 private:
-    Jvp2MonitorServices m_services;
+    Jvp2ProgramServices m_services{*this};
     // The sheet owns the page once it holds it.
     QPointer<Jvp2MonitorPage> m_monitor;
 };

@@ -93,8 +93,6 @@ class RecordingServices final : public Jvp2MonitorServices {
 public:
     bool available = true;
     std::optional<Jvp2WizardChoices> wizardAnswer;
-    bool saved = true;
-    bool loaded = true;
     std::vector<std::string> calls;
     std::vector<std::string> wizardUnits;
     // Runs inside the runner (the test's look at the Monitor while it is open).
@@ -116,16 +114,16 @@ public:
     void RunReport() override { calls.push_back("RunReport"); }
     void RunReportSetup() override { calls.push_back("RunReportSetup"); }
     bool HasDataFile() const override { return available; }
-    bool SaveDeviceDataFile() override {
-        calls.push_back("SaveDeviceDataFile");
-        return saved;
+    void SaveJvpData(const Jvp2DataFileMonitor& monitor) override {
+        calls.push_back("SaveJvpData");
+        dataFileMonitor = monitor;
     }
-    bool LoadDeviceDataFile() override {
-        calls.push_back("LoadDeviceDataFile");
-        return loaded;
+    void RestoreJvpData(const Jvp2DataFileMonitor& monitor) override {
+        calls.push_back("RestoreJvpData");
+        dataFileMonitor = monitor;
     }
-    void RestoreDeviceData() override { calls.push_back("RestoreDeviceData"); }
-    void ReadReportData() override { calls.push_back("ReadReportData"); }
+    // The Monitor's part handed to the last data-file call.
+    Jvp2DataFileMonitor dataFileMonitor;
 };
 
 class RecordingProcedure final : public kv::appkit::RunningProcedure {

@@ -532,33 +532,38 @@ TEST_F(Jvp2MonitorModelTest, TheSetupWizardRunsOnceAndReadsTheModeAfter) {
     });
 }
 
-TEST_F(Jvp2MonitorModelTest, SaveAndRestoreAskFirst) {
+// The data file asks its own questions; the Monitor hands it its sheet's save of setup-mode
+// changes and the refresh of the pages after a restore, and asks nothing itself.
+TEST_F(Jvp2MonitorModelTest, SaveAndRestoreHandTheDataFileTheMonitorsPart) {
     StartLine();
+    sheet_fakes::CallLog pageCalls;
+    sheet_fakes::FakeEditPage configure(pageCalls, "configure");
+    sheet_fakes::FakeEditPage calibrate(pageCalls, "calibrate");
+    m_view.pages.configure = &configure;
+    m_view.pages.calibrate = &calibrate;
     RunMonitor([&](Jvp2MonitorModel& model) {
-        m_notifier.QueueAnswer(IDOK);
-        model.OnSaveJvpData();
-        EXPECT_EQ(m_services.calls, std::vector<std::string>{"SaveDeviceDataFile"});
-        EXPECT_EQ(kv::appkit::test::ShownBoxTexts(m_notifier),
-                  (std::vector<std::string>{Rc("sAP1"), Rc("sAP1a")}));
-        // Cancel at the question: nothing saved.
-        m_services.calls.clear();
-        model.OnSaveJvpData();
-        EXPECT_TRUE(m_services.calls.empty());
         const std::size_t boxes = m_notifier.Boxes().size();
-        m_notifier.QueueAnswer(IDYES);
-        m_notifier.QueueAnswer(IDOK);
+        ClearWire();
+        model.OnSaveJvpData();
+        ASSERT_EQ(m_services.calls, std::vector<std::string>{"SaveJvpData"});
+        ASSERT_TRUE(m_services.dataFileMonitor.saveChanges);
+        m_view.saveAnswer = 0;
+        EXPECT_EQ(m_services.dataFileMonitor.saveChanges(), 0);
+        EXPECT_EQ(m_view.Count("SaveChanges"), 1);
+
         model.OnRestoreJvpData();
-        EXPECT_EQ(m_services.calls,
-                  (std::vector<std::string>{"LoadDeviceDataFile", "RestoreDeviceData",
-                                            "ReadReportData"}));
-        EXPECT_EQ(BoxesFrom(m_notifier, boxes),
-                  (std::vector<std::string>{kRestoreQuestion, Rc("sAP4")}));
+        EXPECT_EQ(m_services.calls, (std::vector<std::string>{"SaveJvpData", "RestoreJvpData"}));
+        ASSERT_TRUE(m_services.dataFileMonitor.refreshAfterRestore);
+        EXPECT_EQ(m_view.Count("RefreshPages"), 0);
+        pageCalls.clear();
+        m_services.dataFileMonitor.refreshAfterRestore();
         EXPECT_EQ(m_view.Count("RefreshPages"), 1);
-        // No at the first question: nothing loaded.
-        m_services.calls.clear();
-        model.OnRestoreJvpData();
-        EXPECT_TRUE(m_services.calls.empty());
+        EXPECT_EQ(pageCalls, (sheet_fakes::CallLog{"calibrate.LoadDeviceValues",
+                                                   "configure.LoadDeviceValues"}));
+        EXPECT_TRUE(BoxesFrom(m_notifier, boxes).empty());
+        EXPECT_TRUE(Commands().empty());
     });
+    m_view.pages = {};
 }
 
 }  // namespace

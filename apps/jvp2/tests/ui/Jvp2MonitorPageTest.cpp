@@ -8,31 +8,38 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "RecordingHartServer.h"
+#include "ScratchEnvironment.h"
 #include "Screenshots.h"
 #include "dialogs/CChangeModeDlg.h"
 #include "helpers/Jvp2Bound.h"
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
+#include "settings/ProductSettings.h"
 #include "sheet/Jvp2ProgramSheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "ui/HorizontalScale.h"
 #include "ui/IndicatorLamp.h"
+#include "ui/ScriptedModalRunner.h"
 
 namespace kv::jvp2::monitor_page_test {
 namespace {
@@ -217,6 +224,64 @@ TEST_F(Jvp2MonitorPageTest, TheChangeModeDialogHasTheThreeModes) {
         dialog.accept();
         EXPECT_EQ(dialog.ChosenMode(), c.chosen);
     }
+}
+
+// Save JVP Data and Restore JVP Data from the Tools menu reach the device data file through the
+// program's file dialogs: the file written is the one read back, and each question comes once.
+TEST_F(Jvp2MonitorPageTest, SaveThenRestoreFromTheMenuWritesAndReadsTheFile) {
+    kv::hartio::test::ScratchEnvironment scratch;
+    RegisterJvp2Application();
+    kv::devframework::SetSettingsPath(kv::devframework::DefaultSettingsPath());
+    std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
+    const std::filesystem::path file = scratch.Root() / "fv-101.dp1";
+    const auto runMenu = [this](const char* symbol) {
+        QMenu menu;
+        m_pages->BuildToolsMenu(m_page, menu);
+        const QString text = QString::fromUtf8(kv::rc::ProgramText(symbol).data());
+        for (QAction* action : menu.actions()) {
+            if (action->text() == text) {
+                ASSERT_TRUE(action->isEnabled()) << symbol;
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << symbol << " is not in the Tools menu";
+    };
+    const auto pickFile = [&file](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        files.setDirectory(QString::fromStdString(file.parent_path().string()));
+        files.selectFile(QString::fromStdString(file.filename().string()));
+    };
+    kv::ui::ScriptedModalRunner runner;
+
+    runner.QueueResult(QDialog::Accepted, pickFile);
+    m_notifier.QueueAnswer(IDOK);  // sAP1
+    m_notifier.QueueAnswer(IDOK);  // sAP1a
+    runMenu("sCL5_27");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(kv::platform::GetPrivateProfileString("TYPE", "Device", "", file), kDataFileDevice);
+
+    std::memcpy(BoundBytes("Descriptor"), "CHANGED         ", 16);
+    // A restore is offered in setup mode only.
+    SetBound<std::uint8_t>("Mode", kSetupMode);
+    m_page->Model().ShowMode(kSetupMode);
+    const std::size_t before = m_notifier.Boxes().size();
+    runner.QueueResult(QDialog::Accepted, pickFile);
+    m_notifier.QueueAnswer(IDYES);  // the restore question
+    m_notifier.QueueAnswer(IDOK);   // sAP4
+    m_notifier.QueueAnswer(IDOK);   // the restore cannot write yet
+    runMenu("sCL5_27b");
+    EXPECT_EQ(Jvp2().parameters.Text("Descriptor"), "FEED WATER VALVE");
+    std::vector<std::string> restoreBoxes;
+    const std::vector<kv::platform::ScriptedNotifier::Box> boxes = m_notifier.Boxes();
+    for (std::size_t i = before; i < boxes.size(); ++i) {
+        restoreBoxes.push_back(boxes[i].text);
+    }
+    EXPECT_EQ(restoreBoxes,
+              (std::vector<std::string>{kRestoreQuestion, std::string(kv::rc::ProgramText("sAP4")),
+                                        kRestoreNotAvailableText}));
+    EXPECT_EQ(runner.Unexpected(), 0);
+    EXPECT_EQ(m_notifier.Unexpected(), 0);
 }
 
 }  // namespace
