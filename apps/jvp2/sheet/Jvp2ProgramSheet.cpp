@@ -1,6 +1,8 @@
 #include "sheet/Jvp2ProgramSheet.h"
 
-#include <QApplication>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "helpers/Jvp2Bound.h"
@@ -14,6 +16,7 @@
 #include "sheet/RunMainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "trend/PressureTrend.h"
+#include "ui/WaitCursor.h"
 
 namespace kv::jvp2 {
 
@@ -29,15 +32,16 @@ std::string BoundTag() {
     return tag;
 }
 
-void ShowWaitCursor(bool on) {
-    if (QApplication::instance() == nullptr) {
-        return;
-    }
-    if (on) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
+// The data file's wait-cursor hook over the shared wait cursor: on shows it, off ends it.
+std::function<void(bool on)> DataFileWaitCursor() {
+    auto cursor = std::make_shared<std::optional<kv::ui::WaitCursor>>();
+    return [cursor](bool on) {
+        if (on) {
+            cursor->emplace();
+        } else {
+            cursor->reset();
+        }
+    };
 }
 
 }  // namespace
@@ -45,7 +49,7 @@ void ShowWaitCursor(bool on) {
 Jvp2DataFileHooks ProgramDataFileHooks(Jvp2Pages& pages, QWidget* parent) {
     Jvp2DataFileHooks hooks;
     hooks.chooser = kv::appkit::QtFileChooser(parent);
-    hooks.waitCursor = ShowWaitCursor;
+    hooks.waitCursor = DataFileWaitCursor();
     hooks.windowlessPage = [&pages](Jvp2Page page) { return pages.WindowlessPage(page); };
     return hooks;
 }
