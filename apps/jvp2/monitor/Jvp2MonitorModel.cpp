@@ -24,9 +24,7 @@ namespace kv::jvp2 {
 namespace {
 
 using kv::appkit::kBlockAnswered;
-using kv::appkit::kBlockPending;
 using kv::appkit::kBlockServerBusy;
-using kv::appkit::StatusOf;
 
 constexpr int kOpenStopParameter = 19;
 
@@ -100,14 +98,9 @@ CmdCtrlBlock SendWaited(int command, bool showErrors = true) {
     return block;
 }
 
-// A no-wait request with `block`; a block the IO thread may still write is parked and replaced.
-void SendInBackground(int command, std::unique_ptr<CmdCtrlBlock>& block) {
-    if (StatusOf(*block) == kBlockPending) {
-        kv::appkit::ParkBlock(std::move(block));
-        block = kv::appkit::NewBackgroundBlock();
-    }
-    *block = CmdCtrlBlock(0, 0);
-    Send(command, *block);
+// A no-wait request; a block the IO thread may still write is parked and replaced.
+void SendInBackground(int command, kv::appkit::NoWaitBlock& block) {
+    Send(command, block.ForRequest());
 }
 
 std::string UnitName(std::uint8_t code) {
@@ -160,18 +153,13 @@ void ReadJvp2Configuration() {
 }
 
 Jvp2MonitorModel::Jvp2MonitorModel(Jvp2MonitorView& view, Jvp2MonitorServices& services)
-    : m_view(view),
-      m_services(services),
-      m_pollBlock(kv::appkit::NewBackgroundBlock()),
-      m_modeBlock(kv::appkit::NewBackgroundBlock()) {}
-
-Jvp2MonitorModel::~Jvp2MonitorModel() {
-    for (std::unique_ptr<CmdCtrlBlock>* block : {&m_pollBlock, &m_modeBlock}) {
-        if (StatusOf(**block) == kBlockPending) {
-            kv::appkit::ParkBlock(std::move(*block));
-        }
-    }
+    : m_view(view), m_services(services) {
+    // Nothing asked yet: the first ticks send without counting a time-out.
+    m_pollBlock.SetStatus(kBlockServerBusy);
+    m_modeBlock.SetStatus(kBlockServerBusy);
 }
+
+Jvp2MonitorModel::~Jvp2MonitorModel() = default;
 
 bool Jvp2MonitorModel::OnInitDialog() {
     Jvp2Globals& g = Jvp2();
@@ -440,7 +428,7 @@ void Jvp2MonitorModel::OnTimer() {
     if (state.firstTick) {
         ShowMode(m_displayState);
     }
-    const std::int32_t status = StatusOf(*m_pollBlock);
+    const std::int32_t status = m_pollBlock.Status();
     if (status != kBlockServerBusy && ++state.modePollCount > kModePollEvery) {
         if (PollDeviceMode() != 0) {
             state.modePollCount = 0;
@@ -480,8 +468,8 @@ void Jvp2MonitorModel::EvaluatePoll() {
     if (!m_pollSent) {
         return;
     }
-    const std::int32_t status = StatusOf(*m_pollBlock);
-    const int word = m_pollBlock->m_RspWord & kWordMask;
+    const std::int32_t status = m_pollBlock.Status();
+    const int word = m_pollBlock.RspWord() & kWordMask;
     const int deviceStatus = status == kBlockAnswered ? (word & kStatusByte) : 0;
     const bool malfunction = (deviceStatus & kMalfunctionBit) != 0;
     if (malfunction && !m_failureShown) {
@@ -537,9 +525,9 @@ int Jvp2MonitorModel::PollDeviceMode() {
     if (!m_view.SheetReady()) {
         return 1;
     }
-    CountTimeout(StatusOf(*m_modeBlock));
+    CountTimeout(m_modeBlock.Status());
     SendInBackground(cmd::kReadMode, m_modeBlock);
-    const int result = StatusOf(*m_modeBlock) == kBlockServerBusy ? 0 : 1;
+    const int result = m_modeBlock.Status() == kBlockServerBusy ? 0 : 1;
     const int mode = Mode();
     if (mode == m_displayState) {
         return result;

@@ -12,7 +12,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -210,10 +209,9 @@ private:
 
     Jvp2MonitorView& m_view;
     Jvp2MonitorServices& m_services;
-    // The IO thread finishes a no-wait request after HartCmd returned, so the blocks live on
-    // the heap and are parked, not freed, while a request may still write into them.
-    std::unique_ptr<CmdCtrlBlock> m_pollBlock;
-    std::unique_ptr<CmdCtrlBlock> m_modeBlock;
+    // The poll's and the mode read's no-wait blocks (wait flag 0, no server boxes).
+    kv::appkit::NoWaitBlock m_pollBlock{0, 0};
+    kv::appkit::NoWaitBlock m_modeBlock{0, 0};
     kv::appkit::PollTimeouts m_timeouts;
     int m_displayState = -1;
     int m_lastShownMode = 0;
