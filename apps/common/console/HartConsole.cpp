@@ -1,9 +1,11 @@
 #include "console/HartConsole.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <vector>
 
+#include "hart/NoWaitBlock.h"
 #include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -41,25 +43,48 @@ void ReportFailure(CKvDbException& error, const HartConsoleOptions& options) {
     error.SetReported(true);
 }
 
-// Puts the guarded bytes back when the line's run ends, however it ends.
-class TagRestore {
+// The variables Read ID by Tag's reply binds, with the widths the programs bind them with.
+struct ReplyVariable {
+    std::string_view name;
+    std::size_t width;
+};
+constexpr std::array<ReplyVariable, 10> kTagSearchReply{{{"Dummy", 1},
+                                                         {"MfgID", 1},
+                                                         {"DeviceType", 1},
+                                                         {"Preambles", 1},
+                                                         {"CmdRev", 1},
+                                                         {"TXRev", 1},
+                                                         {"SWRev", 1},
+                                                         {"HWRev", 1},
+                                                         {"Flags", 1},
+                                                         {"DeviceID", 4}}};
+
+// Puts the kept bytes back when the scope ends, however it ends.
+class KeptBytes {
 public:
-    TagRestore(const std::optional<ConsoleTagGuard>& guard, const ConsoleLine& line) {
-        if (guard && guard->command == line.command) {
-            m_tag = guard->tag;
-            m_saved.assign(m_tag.begin(), m_tag.end());
+    explicit KeptBytes(const std::vector<std::span<std::uint8_t>>& fields) : m_fields(fields) {
+        for (const std::span<std::uint8_t> field : m_fields) {
+            m_saved.emplace_back(field.begin(), field.end());
         }
     }
-    ~TagRestore() { std::copy(m_saved.begin(), m_saved.end(), m_tag.begin()); }
-    TagRestore(const TagRestore&) = delete;
-    TagRestore& operator=(const TagRestore&) = delete;
-
-    bool Guards() const { return !m_tag.empty(); }
+    ~KeptBytes() {
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            std::copy(m_saved[i].begin(), m_saved[i].end(), m_fields[i].begin());
+        }
+    }
+    KeptBytes(const KeptBytes&) = delete;
+    KeptBytes& operator=(const KeptBytes&) = delete;
 
 private:
-    std::span<std::uint8_t> m_tag;
-    std::vector<std::uint8_t> m_saved;
+    std::vector<std::span<std::uint8_t>> m_fields;
+    std::vector<std::vector<std::uint8_t>> m_saved;
 };
+
+// The guard of `line`, when it is the guarded search.
+const ConsoleTagGuard* SearchGuard(const HartConsoleOptions& options, const ConsoleLine& line) {
+    return options.tagGuard && options.tagGuard->command == line.command ? &*options.tagGuard
+                                                                         : nullptr;
+}
 
 }  // namespace
 
@@ -83,6 +108,15 @@ std::optional<ConsoleLine> ParseConsoleLine(std::string_view line) {
         }
     }
     return parsed;
+}
+
+std::vector<std::span<std::uint8_t>> TagSearchReplyBytes(
+    const std::function<std::uint8_t*(std::string_view name)>& bytesOf) {
+    std::vector<std::span<std::uint8_t>> bytes;
+    for (const ReplyVariable& variable : kTagSearchReply) {
+        bytes.emplace_back(bytesOf(variable.name), variable.width);
+    }
+    return bytes;
 }
 
 std::string FillProgramText(const char* symbol, std::initializer_list<std::string> values) {
@@ -116,11 +150,14 @@ std::optional<std::string> RunConsoleLine(std::string_view text,
         return std::nullopt;
     }
     CmdCtrlBlock block(true, 1, 1);
-    bool tagSearch = false;
+    const ConsoleTagGuard* search = SearchGuard(options, *line);
+    // The reply's identity is the connected device's again after the line's text is made.
+    const KeptBytes reply(search != nullptr ? search->reply
+                                            : std::vector<std::span<std::uint8_t>>());
     {
         // The bound tag is the device's again before the host's work after the exchange.
-        const TagRestore restore(options.tagGuard, *line);
-        tagSearch = restore.Guards();
+        const KeptBytes tag(search != nullptr ? std::vector{search->tag}
+                                              : std::vector<std::span<std::uint8_t>>());
         const int request =
             options.requestValues ? options.requestValues(*line, block) : kConsoleSend;
         if (request == kConsoleRefused) {
@@ -141,7 +178,8 @@ std::optional<std::string> RunConsoleLine(std::string_view text,
         }
     }
     if (block.m_Status != kStatusAnswered) {
-        if (tagSearch && options.formatResponse) {
+        // No device answering the tag is the search's outcome; any other failure is one.
+        if (search != nullptr && block.m_Status == kBlockNoReply && options.formatResponse) {
             return options.formatResponse(*line, block);
         }
         return std::string(kConsoleFailed);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hart/HartLock.h"
 
@@ -40,12 +41,22 @@ inline constexpr char kConsoleFailed[] = "Failed";
 // puts the typed search text there. The guard keeps the bound tag the connected device's: it is
 // copied before the request hook and put back after the exchange, answered or not (also when the
 // hook stops or the send throws), so titles, files and a later Write Tag never see the search
-// text. No device answering the tag is an outcome of the search, not a failure: the host's
-// formatter gives its text.
+// text. An answer writes the found device's identity into the variables the reply binds (and the
+// host's after-answer work derives values from them): these come back once the reply's text is
+// made, so the text shows the device that answered while the program keeps the connected one's.
+// Only a search that no device answered is an outcome of the search (the host's formatter gives
+// its text); a refused send, a frame or checksum error is the console's failure.
 struct ConsoleTagGuard {
     int command = 11;
     std::span<std::uint8_t> tag;  // the bound tag's bytes
+    // What the reply binds and the host derives from it.
+    std::vector<std::span<std::uint8_t>> reply;
 };
+
+// The bytes of the variables Read ID by Tag's reply binds in the servers' tables (Dummy, MfgID,
+// DeviceType, Preambles, CmdRev, TXRev, SWRev, HWRev, Flags, DeviceID), each found by `bytesOf`.
+std::vector<std::span<std::uint8_t>> TagSearchReplyBytes(
+    const std::function<std::uint8_t*(std::string_view name)>& bytesOf);
 
 struct HartConsoleOptions {
     HartMutex* lock = nullptr;

@@ -535,9 +535,11 @@ std::optional<std::string> RunGlmxConsoleLine(std::string_view line,
         (void)PostProcessCommandData(command == kCmdReadIdByTag ? kCmdIdentity : command);
     };
     program.format = FormatConsoleResponse;
-    // The tag searched for goes out from the bound tag; the connected transmitter's comes back.
+    // The tag searched for goes out from the bound tag; the connected transmitter's tag and
+    // identity come back.
     program.tagGuard = kv::appkit::ConsoleTagGuard{
-        kCmdReadIdByTag, std::span<std::uint8_t>(BoundBytes("Tag"), kTagChars)};
+        kCmdReadIdByTag, std::span<std::uint8_t>(BoundBytes("Tag"), kTagChars),
+        kv::appkit::TagSearchReplyBytes(BoundBytes)};
     return kv::appkit::RunTableConsoleLine(line, program, hooks);
 }
 

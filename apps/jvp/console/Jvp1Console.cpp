@@ -431,9 +431,11 @@ std::optional<std::string> RunJvp1ConsoleLine(std::string_view line,
     };
     program.postProcess = [](int command) { (void)PostProcessCommandData(command); };
     program.format = FormatConsoleResponse;
-    // The tag searched for goes out from the bound tag; the connected device's comes back after.
+    // The tag searched for goes out from the bound tag; the connected device's tag and identity
+    // come back after.
     program.tagGuard = kv::appkit::ConsoleTagGuard{
-        kCmdReadIdByTag, std::span<std::uint8_t>(BoundBytes("Tag"), kTagChars)};
+        kCmdReadIdByTag, std::span<std::uint8_t>(BoundBytes("Tag"), kTagChars),
+        kv::appkit::TagSearchReplyBytes(BoundBytes)};
     return kv::appkit::RunTableConsoleLine(line, program, hooks);
 }
 

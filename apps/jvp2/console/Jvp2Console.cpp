@@ -518,9 +518,14 @@ std::optional<std::string> RunJvp2ConsoleLine(std::string_view line,
     program.send = Send;
     program.postProcess = PostProcessCommandData;
     program.format = FormatCommandReply;
-    std::uint8_t* tag = BoundBytes("Tag");
-    program.tagGuard = kv::appkit::ConsoleTagGuard{kCmdReadIdByTag,
-                                                   std::span(tag, Jvp2().parameters.Width("Tag"))};
+    // The tag searched for goes out from the bound tag; the connected device's tag and identity
+    // (with the hardware revision taken from it) come back after.
+    Jvp2Globals& g = Jvp2();
+    kv::appkit::ConsoleTagGuard guard{kCmdReadIdByTag,
+                                      std::span(BoundBytes("Tag"), g.parameters.Width("Tag")),
+                                      kv::appkit::TagSearchReplyBytes(BoundBytes)};
+    guard.reply.emplace_back(&g.hwRevisionNumber, sizeof g.hwRevisionNumber);
+    program.tagGuard = std::move(guard);
     return kv::appkit::RunTableConsoleLine(line, program, hooks);
 }
 

@@ -54,10 +54,15 @@ protected:
         kv::rc::SetProgramTexts(nullptr);
     }
 
-    void StartLine(kv::hartsim::Jvp2Options options = {}) {
+    // The JVP2 at polling address 0 and `others` on the same line.
+    void StartLine(kv::hartsim::Jvp2Options options = {},
+                   const std::vector<kv::hartsim::DeviceState>& others = {}) {
         m_options = options;
         m_line.AddDevice(kv::hartsim::Jvp2DeviceState(options, 0));
         m_model = kv::hartsim::Jvp2Model::Install(m_line, 0, options);
+        for (const kv::hartsim::DeviceState& other : others) {
+            m_line.AddDevice(other);
+        }
         m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
             if (entry.direction == kv::hartsim::Direction::Received) {
                 const std::lock_guard guard(m_wireMutex);
@@ -393,24 +398,31 @@ TEST_F(Jvp2ConsoleTest, TagDataIsWrittenUpperCasedWithItsDate) {
 }
 
 // The tag search: the typed tag goes out upper-cased; the bound tag is the device's afterwards
-// whether a device answered or not, so a later Write Tag cannot rename the device.
+// whether a device answered or not, so a later Write Tag cannot rename the device. Only a line
+// that stays silent means that no device has the tag; a reply the server cannot take is a
+// failure.
+enum class Search { Identity, NoDevice, Failed };
+
 struct TagCase {
     const char* name;
     const char* typed;
     std::vector<Fault> faults;
-    bool answered;
+    Search outcome;
 };
 
+std::vector<Fault> Four(FaultKind kind) {
+    return std::vector<Fault>(4, Fault{kind});
+}
+
 const TagCase kTagCases[] = {
-    {"OwnTag", "jvp2", {}, true},
-    {"OwnTagAfterABusyReply", "jvp2", {{FaultKind::Busy}}, true},
-    {"OwnTagAfterALostReply", "jvp2", {{FaultKind::NoReply}}, true},
-    {"OwnTagAfterAStrayReply", "jvp2", {{FaultKind::WrongAddress}}, true},
-    {"AnotherTag", "fv-202", {}, false},
-    {"TheLineVanishes",
-     "jvp2",
-     {{FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}},
-     false},
+    {"OwnTag", "jvp2", {}, Search::Identity},
+    {"OwnTagAfterABusyReply", "jvp2", {{FaultKind::Busy}}, Search::Identity},
+    {"OwnTagAfterALostReply", "jvp2", {{FaultKind::NoReply}}, Search::Identity},
+    {"OwnTagAfterAStrayReply", "jvp2", {{FaultKind::WrongAddress}}, Search::Identity},
+    {"AnotherTag", "fv-303", {}, Search::NoDevice},
+    {"TheLineVanishes", "jvp2", Four(FaultKind::NoReply), Search::NoDevice},
+    {"ChecksumErrors", "jvp2", Four(FaultKind::BadChecksum), Search::Failed},
+    {"WrongCommands", "jvp2", Four(FaultKind::WrongCommand), Search::Failed},
 };
 
 class ConsoleTagTest : public Jvp2ConsoleTest, public ::testing::WithParamInterface<TagCase> {};
@@ -431,11 +443,17 @@ TEST_P(ConsoleTagTest, TheSearchLeavesTheDevicesTagBound) {
         }
         const std::optional<std::string> text = RunJvp2ConsoleLine("011 Read ID from Tag", m_hooks);
         ASSERT_TRUE(text.has_value());
-        if (c.answered) {
-            EXPECT_EQ(text->rfind("Manufacturer ID = 101\r\nDevice Type = 201\r\n", 0), 0U)
-                << *text;
-        } else {
-            EXPECT_EQ(*text, Rc("sHC500"));
+        switch (c.outcome) {
+            case Search::Identity:
+                EXPECT_EQ(text->rfind("Manufacturer ID = 101\r\nDevice Type = 201\r\n", 0), 0U)
+                    << *text;
+                break;
+            case Search::NoDevice:
+                EXPECT_EQ(*text, Rc("sHC500"));
+                break;
+            case Search::Failed:
+                EXPECT_EQ(*text, "Failed");
+                break;
         }
         EXPECT_EQ(Commands(), std::vector<int>{11});
         EXPECT_TRUE(m_notifier.Boxes().empty()) << "a search shows no failure box";
@@ -449,6 +467,52 @@ TEST_P(ConsoleTagTest, TheSearchLeavesTheDevicesTagBound) {
 
 INSTANTIATE_TEST_SUITE_P(Searches, ConsoleTagTest, ::testing::ValuesIn(kTagCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The bound identity as Read ID by Tag's reply fills it.
+std::vector<std::uint8_t> IdentityBytes() {
+    std::vector<std::uint8_t> bytes;
+    for (const char* name : {"MfgID", "DeviceType", "Preambles", "CmdRev", "TXRev", "SWRev",
+                             "HWRev", "Flags", "DeviceID"}) {
+        const std::uint8_t* b = BoundBytes(name);
+        bytes.insert(bytes.end(), b, b + (std::string_view(name) == "DeviceID" ? 4 : 1));
+    }
+    return bytes;
+}
+
+// On a multidrop line the search finds another positioner: the reply's text shows that device,
+// and the program keeps the connected device's identity (titles, data files, firmware rules).
+TEST_F(Jvp2ConsoleTest, ASearchOnAMultidropLineKeepsTheConnectedIdentity) {
+    kv::hartsim::DeviceState other = kv::hartsim::Jvp2DeviceState({}, 1);
+    other.tag = "FV-202";
+    other.deviceId = 0x0A0B0C;
+    other.hardwareRevision = 2;
+    other.deviceRevision = 3;
+    other.softwareRevision = 5;
+    StartLine({}, {other});
+    m_hooks.inputText = [](const std::string&) { return std::optional<std::string>("fv-202"); };
+    WithConsole([&] {
+        const Jvp2Globals& g = Jvp2();
+        const std::vector<std::uint8_t> identity = IdentityBytes();
+        const std::uint8_t hwRevision = g.hwRevisionNumber;
+        const std::string tag = BoundField("Tag", 8);
+        // The search goes to every device on the line.
+        ASSERT_EQ(kv::devframework::ProcessHartIO()->SetBroadcastCmd(1), S_OK);
+
+        const std::optional<std::string> text = RunJvp2ConsoleLine("011 Read ID from Tag", m_hooks);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_NE(text->find("Hardware Revision = 2\r\nTransmitter Revision = 3\r\n"
+                             "Software Revision = 5\r\n"),
+                  std::string::npos)
+            << *text;
+        EXPECT_NE(text->find("Device ID = " + std::to_string(0x0A0B0C)), std::string::npos)
+            << *text;
+
+        EXPECT_EQ(IdentityBytes(), identity);
+        EXPECT_EQ(g.hwRevisionNumber, hwRevision);
+        EXPECT_EQ(BoundField("Tag", 8), tag);
+        EXPECT_EQ(g.boundValues.DeviceID, 0x00C901U);
+    });
+}
 
 // A read on a noisy line: the server's tries ride out one fault; a line that stays silent ends
 // the line as a failure and leaves the output's text to say so.

@@ -155,7 +155,7 @@ class ConsoleTagGuardTest : public HartConsoleTest {
 protected:
     ConsoleTagGuardTest() {
         Store("DEVICE01");
-        m_options.tagGuard = ConsoleTagGuard{11, m_tag};
+        m_options.tagGuard = ConsoleTagGuard{11, m_tag, {m_identity, m_derived}};
         m_options.requestValues = [this](const ConsoleLine& line, CmdCtrlBlock& block) {
             if (line.command == 11 || line.command == 18) {
                 Store(m_typed);
@@ -172,10 +172,18 @@ protected:
                 throw std::runtime_error("HartCmd failed");
             }
             send(line, block);
+            if (line.command == 11 && block.m_Status == 1) {
+                m_identity = kFoundIdentity;  // what the server binds from the reply
+            }
         };
-        m_options.afterAnswer = [this](const ConsoleLine&) { m_tagAfterAnswer = Tag(); };
+        m_options.afterAnswer = [this](const ConsoleLine&) {
+            m_tagAfterAnswer = Tag();
+            m_derived[0] = m_identity[1];
+        };
         m_options.formatResponse = [this](const ConsoleLine& line, const CmdCtrlBlock& block) {
             m_tagInFormat = Tag();
+            m_identityInFormat = m_identity;
+            m_derivedInFormat = m_derived[0];
             return line.command == 11 && block.m_Status != 1
                        ? std::string("no device")
                        : "answer " + std::to_string(line.command);
@@ -188,7 +196,15 @@ protected:
     }
     std::string Tag() const { return std::string(reinterpret_cast<const char*>(m_tag.data())); }
 
+    static constexpr std::array<std::uint8_t, 4> kConnectedIdentity{101, 201, 0x12, 0x34};
+    static constexpr std::array<std::uint8_t, 4> kFoundIdentity{101, 202, 0x56, 0x78};
+
     std::array<std::uint8_t, 12> m_tag{};
+    // The connected device's identity in the reply's variables and a value the host derives.
+    std::array<std::uint8_t, 4> m_identity = kConnectedIdentity;
+    std::array<std::uint8_t, 1> m_derived{201};
+    std::array<std::uint8_t, 4> m_identityInFormat{};
+    std::uint8_t m_derivedInFormat = 0;
     std::string m_typed = "SEARCHED";
     int m_request = kConsoleSend;
     bool m_throwOther = false;
@@ -244,6 +260,59 @@ TEST_F(ConsoleTagGuardTest, AWriteAfterASearchSendsTheDevicesTagAndOnlyTheSearch
     EXPECT_EQ(RunConsoleLine("018 Write Tag & Descriptor", m_options), "answer 18");
     EXPECT_EQ(Tag(), "RENAMED");
     EXPECT_EQ(m_sentTags, (std::vector<std::string>{"SEARCHED", "DEVICE01", "RENAMED"}));
+}
+
+// Every way a search ends: only an answer shows the found device, only silence says that no
+// device has the tag, and the connected device's tag and identity are bound afterwards.
+struct SearchCase {
+    const char* name;
+    int status;
+    const char* want;
+    bool found;
+};
+
+const SearchCase kSearchCases[] = {
+    {"Answered", 1, "answer 11", true},     {"NoReply", -3, "no device", false},
+    {"RefusedSend", -2, "Failed", false},   {"FrameError", -4, "Failed", false},
+    {"ChecksumError", -1, "Failed", false},
+};
+
+class TagSearchOutcomeTest : public ConsoleTagGuardTest,
+                             public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(TagSearchOutcomeTest, OnlySilenceMeansNoDeviceAndTheIdentityStaysTheConnectedOne) {
+    const SearchCase& c = GetParam();
+    m_status = c.status;
+    EXPECT_EQ(RunConsoleLine("011 Read ID from Tag", m_options), c.want);
+    EXPECT_EQ(m_sentTags, std::vector<std::string>{"SEARCHED"});
+    if (c.found) {
+        // The answer's text shows the device that answered.
+        EXPECT_EQ(m_identityInFormat, kFoundIdentity);
+        EXPECT_EQ(m_derivedInFormat, kFoundIdentity[1]);
+    }
+    EXPECT_EQ(Tag(), "DEVICE01");
+    EXPECT_EQ(m_identity, kConnectedIdentity);
+    EXPECT_EQ(m_derived[0], 201);
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, TagSearchOutcomeTest, ::testing::ValuesIn(kSearchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TagSearchReplyBytesTest, CoversWhatTheReplyBindsWithTheProgramsWidths) {
+    std::vector<std::string> names;
+    std::array<std::uint8_t, 8> storage{};
+    const std::vector<std::span<std::uint8_t>> bytes =
+        TagSearchReplyBytes([&](std::string_view name) {
+            names.emplace_back(name);
+            return storage.data();
+        });
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Dummy", "MfgID", "DeviceType", "Preambles", "CmdRev",
+                                        "TXRev", "SWRev", "HWRev", "Flags", "DeviceID"}));
+    ASSERT_EQ(bytes.size(), names.size());
+    EXPECT_EQ(bytes.front().size(), 1U);
+    EXPECT_EQ(bytes.back().size(), 4U);
 }
 
 }  // namespace hart_console_test
