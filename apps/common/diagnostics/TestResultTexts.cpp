@@ -151,8 +151,8 @@ void ExtendedTexts(const DiagGraphModel& model, int slot, std::span<const float>
     const float supply = ConvertPressure(s.supplyPressure, s.pressureUnit, options.pressureUnits,
                                          model.Options().curves);
     const DiagnosticsState& state = Diagnostics();
-    const bool gateOpen = state.dgnFileKind >= DgnFileKind::Jvp21 ||
-                          state.context.firmwareVersion >= kExtSignatureFirmware;
+    const bool gateOpen = SpringRangeRuleApplies(static_cast<int>(state.dgnFileKind),
+                                                 state.context.firmwareVersion);
     const bool notAvailable =
         IsSpringRangeNotAvailable(r, supply, options.pressureUnits, gateOpen, ReportSettings());
     if (notAvailable) {
