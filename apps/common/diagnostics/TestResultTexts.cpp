@@ -170,27 +170,11 @@ void ExtendedTexts(const DiagGraphModel& model, int slot, std::span<const float>
     }
 }
 
-// A non-zero kind differs from the first non-zero one.
-bool KindsDisagree(const DiagGraphModel& model) {
-    int first = 0;
-    for (int k = 0; k < DiagGraphModel::kSlots; ++k) {
-        const int kind = model.Slot(k).kind;
-        if (kind == 0) {
-            continue;
-        }
-        if (first != 0 && kind != first) {
-            return true;
-        }
-        first = kind;
-    }
-    return false;
-}
-
 void AnalysisTexts(DiagGraphModel& model, const TestResultTextOptions& options,
                    TestResultTexts& texts) {
     const DiagAnalysis analysis = model.AnalyzeCurves();
-    if (analysis.kind < 0 || (model.Options().kindsMustAgree && KindsDisagree(model))) {
-        return;  // nothing to analyse, or curves of differing kinds
+    if (analysis.kind < 0) {
+        return;  // nothing to analyse, or curves of differing kinds that must agree
     }
     for (int k = 0; k < DiagGraphModel::kSlots; ++k) {
         const auto index = static_cast<std::size_t>(k);
