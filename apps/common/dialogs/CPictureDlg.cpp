@@ -1,5 +1,6 @@
 #include "dialogs/CPictureDlg.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace kv::appkit {
@@ -13,12 +14,17 @@ constexpr int kPlaceHeight = 120;
 }  // namespace
 
 CPictureDlg::CPictureDlg(int placeholderId, int bitmapId, const std::string& caption,
-                         QWidget* parent)
+                         QWidget* parent, const std::string& text)
     : DialogBase(parent, Frame::WithSystemMenu), m_bitmapId(bitmapId), m_place(new QWidget(this)) {
     setObjectName(QStringLiteral("devicePictureDialog"));
     setWindowTitle(QString::fromStdString(caption));
     Named(m_place, placeholderId)->setMinimumSize(kPlaceWidth, kPlaceHeight);
     auto* layout = new QVBoxLayout(this);
+    if (!text.empty()) {
+        auto* label = new QLabel(QString::fromStdString(text), this);
+        label->setObjectName(QStringLiteral("pictureText"));
+        layout->addWidget(label);
+    }
     layout->addWidget(m_place, 0, Qt::AlignLeft | Qt::AlignTop);
 }
 

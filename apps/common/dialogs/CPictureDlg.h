@@ -2,7 +2,8 @@
 // A window with a device's picture, shown while a program reads the device at start (dialog
 // 151): the bitmap at the top-left corner of its placeholder control, drawn at its own size,
 // under the program's caption. The programs choose the bitmap, the placeholder's id and the
-// caption. Modeless; the page that opens it destroys it after its reads. UI thread only.
+// caption, and a line of text above the picture where the window has one. Modeless; the page
+// that opens it destroys it after its reads. UI thread only.
 
 #include <string>
 
@@ -17,7 +18,8 @@ class CPictureDlg : public kv::dialogs::DialogBase {
 public:
     static constexpr int IDD = 151;
 
-    CPictureDlg(int placeholderId, int bitmapId, const std::string& caption, QWidget* parent);
+    CPictureDlg(int placeholderId, int bitmapId, const std::string& caption, QWidget* parent,
+                const std::string& text = {});
 
     int BitmapId() const { return m_bitmapId; }
     const CBitmapWnd& Picture() const { return m_picture; }

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "console/GlmxConsoleBox.h"
-#include "dialogs/CPictureDlg.h"
+#include "dialogs/GlmxDevicePictureDlg.h"
 #include "hart/HartLock.h"
 #include "sheet/GlmxSheet.h"
 #include "ui/ColorRef.h"
@@ -31,9 +31,7 @@ constexpr double kDeviceNameSize = 1.5;
 constexpr std::uint32_t kDeviceNameColour = 0xFF0000;  // COLORREF: blue
 constexpr std::uint32_t kScaleColour = 0xCC00;
 constexpr int kScaleDecimals = 2;
-constexpr int kPicturePlace = 1026;
 constexpr int kStatusLines = 4;
-constexpr char kReadingText[] = "Reading data from GLMX";
 
 QLineEdit* ReadOut(const char* name) {
     auto* edit = new QLineEdit();
@@ -159,8 +157,7 @@ void GlmxMonitorPage::ShowPictureWindow(bool show) {
         m_pictureWindow.reset();
         return;
     }
-    m_pictureWindow = std::make_unique<kv::appkit::CPictureDlg>(kPicturePlace, kDevicePictureBitmap,
-                                                                kReadingText, this);
+    m_pictureWindow = std::make_unique<GlmxDevicePictureDlg>(this);
     m_pictureWindow->show();
 }
 
@@ -242,6 +239,10 @@ void GlmxMonitorPage::ShowReadouts(float level, float signal) {
 
 void GlmxMonitorPage::ShowDevicePicture(int bitmapId) {
     m_picture.ShowBitmap(m_picturePlace, bitmapId, 0, 0);
+    // The picture is drawn at its own size: its place keeps room for all of it.
+    if (!m_picture.Bitmap().isNull()) {
+        m_picturePlace->setMinimumSize(m_picture.Bitmap().size());
+    }
 }
 
 void GlmxMonitorPage::SetTimer(int id, std::chrono::milliseconds period) {
