@@ -62,12 +62,28 @@ void Jvp2ProgramServices::RestoreJvpData(const Jvp2DataFileMonitor& monitor) {
     OnRestoreJvpData(ProgramDataFileHooks(m_pages, m_pages.Monitor()), monitor);
 }
 
-Jvp2ProgramPages::Jvp2ProgramPages() : m_monitor(new Jvp2MonitorPage(*this, m_services)) {
+Jvp2ProgramPages::Jvp2ProgramPages()
+    : m_monitor(new Jvp2MonitorPage(*this, m_services)),
+      m_configure(new Jvp2ConfigurePage({[this] { RefreshPages(); }})) {
     UsePage(Jvp2Page::Monitor, m_monitor, [this](QMenu& tools) {
         if (m_monitor != nullptr) {
             m_monitor->BuildToolsMenu(tools);
         }
     });
+    UsePage(Jvp2Page::Configure, m_configure, [this](QMenu& tools) {
+        if (m_configure != nullptr) {
+            m_configure->BuildConfigureMenu(tools);
+        }
+    });
+}
+
+std::unique_ptr<EditPageHooks> Jvp2ProgramPages::WindowlessPage(Jvp2Page page) {
+    switch (page) {
+        case Jvp2Page::Configure:
+            return std::make_unique<Jvp2ConfigureModel>(nullptr);
+        default:
+            return nullptr;
+    }
 }
 
 std::optional<bool> Jvp2ProgramPages::LoadStartDataFile() {
@@ -78,6 +94,9 @@ std::optional<bool> Jvp2ProgramPages::LoadStartDataFile() {
 Jvp2PageSet Jvp2ProgramPages::Hooks() {
     Jvp2PageSet set;
     set.monitor = m_monitor;
+    if (m_configure != nullptr) {
+        set.configure = &m_configure->Model();
+    }
     return set;
 }
 

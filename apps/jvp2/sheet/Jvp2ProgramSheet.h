@@ -6,8 +6,9 @@
 
 #include <QPointer>
 
-#include "monitor/Jvp2MonitorPage.h"
+#include "configure/Jvp2ConfigurePage.h"
 #include "datafile/Jvp2DataFiles.h"
+#include "monitor/Jvp2MonitorPage.h"
 #include "sheet/Jvp2Sheet.h"
 #include "trend/TrendSetup.h"
 
@@ -38,12 +39,15 @@ public:
     Jvp2ProgramPages();
     Jvp2PageSet Hooks() override;
     std::optional<bool> LoadStartDataFile() override;
+    std::unique_ptr<EditPageHooks> WindowlessPage(Jvp2Page page) override;
     Jvp2MonitorPage* Monitor() const { return m_monitor; }
+    Jvp2ConfigurePage* Configure() const { return m_configure; }
 
 private:
     Jvp2ProgramServices m_services{*this};
     // The sheet owns the page once it holds it.
     QPointer<Jvp2MonitorPage> m_monitor;
+    QPointer<Jvp2ConfigurePage> m_configure;
 };
 
 // The trend page's channels (Position, Manual Setpoint, Signal Setpoint, Pressure) over the

@@ -194,3 +194,31 @@ extern "C" const char sAP9[] =
 extern "C" const char sAP10[] =
     "The file was saved from a device of another hardware or transmitter revision.\r\nThe "
     "data will be loaded anyway.";
+
+// The Configure page: its refused entries in the order it checks them, the texts cut to their
+// fields, its menu and the lists whose entries match the page's own lists.
+extern "C" const char sCF3_13[] = "The transfer time must be between 1 and 255 s/100 %.";
+extern "C" const char sCF2_6[] = "The position error band must be between 0.5 and 199 %.";
+extern "C" const char sCF2_3[] = "Time 1 must be between 1 and 328 s.";
+extern "C" const char sCF2_3a[] = "Time 2 must be between 20 and 328 s.";
+extern "C" const char sCF2_5[] = "Time 2 must be at least 2 s longer than Time 1.";
+extern "C" const char sCF3_9[] = "The tight shutoff value must be between -1 and 20 %.";
+extern "C" const char sCF3_11[] = "The position lower limit must be between -10 and 50 %.";
+extern "C" const char sCF3_12[] = "The position upper limit must be between 10 and 110 %.";
+extern "C" const char sCF3_12a[] = "The position upper limit must not be below the lower limit.";
+extern "C" const char sCF3_14[] = "Polling Address must be between 0 and 15";
+extern "C" const char sCF3_10[] = "The near closed value must be between 0 and 20 %.";
+extern "C" const char sCF3_15[] = "The value of switch %d must be between 0 and 200 %%.";
+extern "C" const char sCF3_16[] = "The tag was cut to 8 characters.";
+extern "C" const char sCF3_17[] = "The descriptor was cut to 16 characters.";
+extern "C" const char sCF3_18[] = "The message was cut to 32 characters.";
+extern "C" const char sCL5_45[] = "Custom Linearization...";
+extern "C" const char sHC300[] =
+    "0. Always Normal Position\n1. Failsafe\n2. Reset\n3. Position Error\n4. Tight Shutoff Active\n"
+    "5. Position Low Limit\n6. Position Upper Limit\n7. Manual Mode";
+extern "C" const char sHC301[] = "1. English\n2. French";
+// The Custom Characterization dialog's questions about a segment of the curve.
+extern "C" const char sCUS1[] = "The point at %.1f %% has the same input as the one before it.";
+extern "C" const char sCUS2[] = "The slope up to %.1f %% is below 0.08.";
+extern "C" const char sCUS3[] = "The slope up to %.1f %% is above 12.";
+extern "C" const char sCUS4[] = "The slope changes more than threefold at %.1f %%.";

@@ -18,6 +18,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2xrMonitorModel.h"
+#include "positioner/PositionerConfigure.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
 
 namespace kv::jvp2xr {
@@ -48,12 +49,12 @@ bool BurstlessMux() {
            (g.frameworkGlobals.MuxType == 3 || g.frameworkGlobals.MuxType == 5);
 }
 
+using kv::appkit::PressureUnitCode;
+using kv::appkit::PressureUnitName;
+using kv::appkit::WithBit;
+
 bool Bit(std::uint8_t byte, std::uint8_t mask) {
     return (byte & mask) != 0;
-}
-
-std::uint8_t WithBit(std::uint8_t byte, std::uint8_t mask, bool set) {
-    return static_cast<std::uint8_t>(set ? byte | mask : byte & ~mask);
 }
 
 std::string TrimmedRight(std::string text) {
@@ -126,7 +127,7 @@ constexpr std::array<const char*, 4> kSlotNames{"DVCodeSlot0", "DVCodeSlot1", "D
 // Float entries are checked in single precision, as they are held: -0.99 typed is exactly the
 // bound -0.99, not a hair below it.
 bool Outside(float value, float lowest, float highest) {
-    return !(value >= lowest && value <= highest);  // NaN is outside every range
+    return kv::appkit::OutsideRange(value, lowest, highest);
 }
 
 bool OutsideWhole(std::int64_t value, std::int64_t lowest, std::int64_t highest) {
@@ -174,20 +175,6 @@ int BurstCommandForIndex(int index) {
 int BurstIndexForCommand(int command) {
     const auto found = std::find(kBurstCommands.begin(), kBurstCommands.end(), command);
     return found == kBurstCommands.end() ? 0 : static_cast<int>(found - kBurstCommands.begin());
-}
-
-std::uint8_t PressureUnitCode(const std::string& unit) {
-    if (unit == "bar") {
-        return w::kUnitsBar;
-    }
-    return unit == "kPa" ? w::kUnitsKpa : w::kUnitsPsi;
-}
-
-const char* PressureUnitName(std::uint8_t code) {
-    if (code == w::kUnitsBar) {
-        return "bar";
-    }
-    return code == w::kUnitsKpa ? "kPa" : "psi";
 }
 
 std::optional<ConfigureFailure> FirstFailedCheck(const ConfigureValues& values, bool wideAddresses) {

@@ -84,9 +84,6 @@ struct ConfigureValues {
 // The device's burst command for the dialog's index and back (unknown ones map to 1 / index 0).
 int BurstCommandForIndex(int index);
 int BurstIndexForCommand(int command);
-// "bar" 7, "kPa" 12, anything else 6, and back ("psi" for every other code).
-std::uint8_t PressureUnitCode(const std::string& unit);
-const char* PressureUnitName(std::uint8_t code);
 
 // A refused entry: the program library's symbol, or a fixed text.
 struct ConfigureFailure {

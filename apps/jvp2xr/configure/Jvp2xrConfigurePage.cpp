@@ -22,6 +22,7 @@
 #include "helpers/NumericEntry.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "positioner/ConfigurePageParts.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
 #include "trend/TrendGlobals.h"
@@ -33,28 +34,9 @@ namespace {
 
 constexpr char kWhere[] = "Configure";
 
-QLineEdit* ConfigureEdit(const char* name, int maxLength = 0) {
-    auto* edit = new QLineEdit();
-    edit->setObjectName(QString::fromUtf8(name));
-    if (maxLength > 0) {
-        edit->setMaxLength(maxLength);
-    }
-    return edit;
-}
-
-QCheckBox* ConfigureCheck(const char* text, const char* name) {
-    auto* box = new QCheckBox(QString::fromUtf8(text));
-    box->setObjectName(QString::fromUtf8(name));
-    return box;
-}
-
 QString ConfigureRcText(const char* symbol) {
     const std::string_view text = kv::rc::ProgramText(symbol);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString FloatText(float value) {
-    return QString::number(static_cast<double>(value), 'g', 7);
 }
 
 struct ConfigureMenuEntry {
@@ -75,29 +57,30 @@ Jvp2xrConfigurePage::Jvp2xrConfigurePage(ConfigurePageLinks links, QWidget* pare
     : kv::ui::PropertyPage(QStringLiteral("Configure"), parent),
       m_links(std::move(links)),
       m_model(std::make_unique<Jvp2xrConfigureModel>(this, m_links.model)),
-      m_tag(ConfigureEdit("tag", 8)),
-      m_descriptor(ConfigureEdit("descriptor", 16)),
-      m_message(ConfigureEdit("message", 32)),
-      m_date(ConfigureEdit("date")),
-      m_assembly(ConfigureEdit("assemblyNumber")),
-      m_polling(ConfigureEdit("pollingAddress")),
-      m_longTag(ConfigureEdit("longTag", 32)),
+      m_tag(kv::appkit::ConfigureEdit("tag", 8)),
+      m_descriptor(kv::appkit::ConfigureEdit("descriptor", 16)),
+      m_message(kv::appkit::ConfigureEdit("message", 32)),
+      m_date(kv::appkit::ConfigureEdit("date")),
+      m_assembly(kv::appkit::ConfigureEdit("assemblyNumber")),
+      m_polling(kv::appkit::ConfigureEdit("pollingAddress")),
+      m_longTag(kv::appkit::ConfigureEdit("longTag", 32)),
       m_longTagLabel(new QLabel(QStringLiteral("Long Tag"))),
       m_burst(new QPushButton(QStringLiteral("Burst Settings"))),
-      m_bumpless(ConfigureCheck("Bumpless Transfer", "bumplessCheck")),
-      m_transferTime(ConfigureEdit("transferTime")),
+      m_bumpless(kv::appkit::ConfigureCheck("Bumpless Transfer", "bumplessCheck")),
+      m_transferTime(kv::appkit::ConfigureEdit("transferTime")),
       m_transferLabel(new QLabel(QStringLiteral("Transfer time (s/100 %)"))),
-      m_errorBand(ConfigureEdit("errorBand")),
-      m_time1Enable(ConfigureCheck("Enable", "time1Check")),
-      m_time1(ConfigureEdit("time1")),
-      m_nearClosed(ConfigureEdit("nearClosed")),
-      m_tightEnable(ConfigureCheck("Tight Shutoff Below (%)", "tightShutoffCheck")),
-      m_tight(ConfigureEdit("tightShutoff")),
-      m_lowerEnable(ConfigureCheck("Position Lower Limit (%)", "lowerLimitCheck")),
-      m_lower(ConfigureEdit("lowerLimit")),
-      m_upperEnable(ConfigureCheck("Position Upper Limit (%)", "upperLimitCheck")),
-      m_upper(ConfigureEdit("upperLimit")),
-      m_allowOverride(ConfigureCheck("Allow diag/tune to override limits", "allowOverrideCheck")),
+      m_errorBand(kv::appkit::ConfigureEdit("errorBand")),
+      m_time1Enable(kv::appkit::ConfigureCheck("Enable", "time1Check")),
+      m_time1(kv::appkit::ConfigureEdit("time1")),
+      m_nearClosed(kv::appkit::ConfigureEdit("nearClosed")),
+      m_tightEnable(kv::appkit::ConfigureCheck("Tight Shutoff Below (%)", "tightShutoffCheck")),
+      m_tight(kv::appkit::ConfigureEdit("tightShutoff")),
+      m_lowerEnable(kv::appkit::ConfigureCheck("Position Lower Limit (%)", "lowerLimitCheck")),
+      m_lower(kv::appkit::ConfigureEdit("lowerLimit")),
+      m_upperEnable(kv::appkit::ConfigureCheck("Position Upper Limit (%)", "upperLimitCheck")),
+      m_upper(kv::appkit::ConfigureEdit("upperLimit")),
+      m_allowOverride(
+          kv::appkit::ConfigureCheck("Allow diag/tune to override limits", "allowOverrideCheck")),
       m_units(new QComboBox()),
       m_language(new QComboBox()),
       m_configureIO(new QPushButton(QStringLiteral("Configure I/O"))),
@@ -125,15 +108,18 @@ Jvp2xrConfigurePage::Jvp2xrConfigurePage(ConfigurePageLinks links, QWidget* pare
     // identification frame is shorter.
     const std::initializer_list<std::initializer_list<QGroupBox*>> columns = {
         {IdentityBox(),
-         RadioBox("Actuator", "acting", m_acting, {"Single Acting", "Double Acting"}),
+         kv::appkit::RadioGroupBox("Actuator", "acting", m_acting,
+                                   {"Single Acting", "Double Acting"}),
          ErrorBox()},
-        {RadioBox("Characterization", "characterization", m_characterization,
-                  {"Linear", "Equal % (30)", "Equal % (50)", "Quick Open", "Custom", "Kelprox %"}),
-         RadioBox("Air Action", "airAction", m_airAction, {"Air-to-Open", "Air-to-Close"}),
+        {kv::appkit::RadioGroupBox(
+             "Characterization", "characterization", m_characterization,
+             {"Linear", "Equal % (30)", "Equal % (50)", "Quick Open", "Custom", "Kelprox %"}),
+         kv::appkit::RadioGroupBox("Air Action", "airAction", m_airAction,
+                                   {"Air-to-Open", "Air-to-Close"}),
          LimitsBox()},
-        {RadioBox("Local Buttons", "buttonLock", m_buttonLock,
-                  {"Allow Local Buttons", "Lock out Local Cal-Config", "Lock out Local Manual",
-                   "Lock out all Buttons"}),
+        {kv::appkit::RadioGroupBox("Local Buttons", "buttonLock", m_buttonLock,
+                                   {"Allow Local Buttons", "Lock out Local Cal-Config",
+                                    "Lock out Local Manual", "Lock out all Buttons"}),
          TransferBox(), UnitsBox()},
     };
     auto* grid = new QHBoxLayout();
@@ -174,23 +160,6 @@ QGroupBox* Jvp2xrConfigurePage::IdentityBox() {
     form->addRow(QStringLiteral("Polling Address"), m_polling);
     form->addRow(m_longTagLabel, m_longTag);
     form->addRow(QString(), m_burst);
-    return box;
-}
-
-QGroupBox* Jvp2xrConfigurePage::RadioBox(const char* title, const char* name,
-                                         QButtonGroup*& group,
-                                         std::initializer_list<const char*> texts) {
-    auto* box = new QGroupBox(QString::fromUtf8(title));
-    box->setObjectName(QString::fromUtf8(name) + QStringLiteral("Frame"));
-    group = new QButtonGroup(box);
-    auto* layout = new QVBoxLayout(box);
-    int id = 0;
-    for (const char* text : texts) {
-        auto* radio = new QRadioButton(QString::fromUtf8(text));
-        radio->setObjectName(QString::fromUtf8(name) + QString::number(id));
-        group->addButton(radio, id++);
-        layout->addWidget(radio);
-    }
     return box;
 }
 
@@ -425,45 +394,22 @@ std::optional<ConfigureValues> Jvp2xrConfigurePage::PeekValues(const ConfigureVa
 std::optional<ConfigureValues> Jvp2xrConfigurePage::Parse(const ConfigureValues& values,
                                                           bool report) {
     ConfigureValues v = values;
-    const auto refuse = [&](QLineEdit* edit, const char* message) -> std::optional<ConfigureValues> {
+    std::vector<kv::appkit::NumberEdit> edits;
+    for (const FloatField& field : m_floats) {
+        if (field.edit != nullptr) {
+            edits.push_back({field.edit, &(v.*field.member)});
+        }
+    }
+    edits.push_back({m_polling, nullptr, &v.pollingAddress});
+    edits.push_back({m_transferTime, nullptr, &v.transferTime});
+    edits.push_back({m_assembly, nullptr, nullptr, &v.assembly});
+    const char* message = nullptr;
+    if (QLineEdit* refused = kv::appkit::ReadNumberEdits(edits, message)) {
         if (report) {
-            (void)kv::platform::GetNotifier().MessageBox(message, kProgramTitle, MB_OK);
-            edit->setFocus();
-            edit->selectAll();
+            kv::appkit::RefuseEntry(*refused, message, kProgramTitle);
         }
         return std::nullopt;
-    };
-    for (const FloatField& field : m_floats) {
-        // A hidden value edit keeps the page's value (an unticked limit's 0 or 100).
-        if (field.edit == nullptr || field.edit->isHidden()) {
-            continue;
-        }
-        const std::optional<float> number =
-            kv::devframework::ParseNumberEntry(field.edit->text().toStdString());
-        if (!number) {
-            return refuse(field.edit, kv::devframework::kNumberEntryMessage);
-        }
-        v.*field.member = *number;
     }
-    const std::pair<QLineEdit*, int*> integers[] = {{m_polling, &v.pollingAddress},
-                                                    {m_transferTime, &v.transferTime}};
-    for (const auto& [edit, member] : integers) {
-        if (edit->isHidden()) {
-            continue;
-        }
-        const std::optional<std::int32_t> number =
-            kv::devframework::ParseIntegerEntry(edit->text().toStdString());
-        if (!number) {
-            return refuse(edit, kv::devframework::kIntegerEntryMessage);
-        }
-        *member = *number;
-    }
-    bool assemblyOk = false;
-    const qlonglong assembly = m_assembly->text().trimmed().toLongLong(&assemblyOk);
-    if (!assemblyOk || assembly < 0) {
-        return refuse(m_assembly, kv::devframework::kIntegerEntryMessage);
-    }
-    v.assembly = assembly;
     v.tag = m_tag->text().toStdString();
     v.descriptor = m_descriptor->text().toStdString();
     v.message = m_message->text().toStdString();
@@ -487,7 +433,7 @@ void Jvp2xrConfigurePage::ShowValues(const ConfigureValues& v) {
     m_showing = true;
     for (const FloatField& field : m_floats) {
         if (field.edit != nullptr) {
-            field.edit->setText(FloatText(v.*field.member));
+            field.edit->setText(kv::appkit::ConfigureFloatText(v.*field.member));
         }
     }
     m_tag->setText(QString::fromStdString(v.tag));
@@ -503,11 +449,7 @@ void Jvp2xrConfigurePage::ShowValues(const ConfigureValues& v) {
                                                     {m_buttonLock, v.buttonLock},
                                                     {m_acting, v.acting}};
     for (const auto& [group, id] : radios) {
-        group->setExclusive(false);
-        for (QAbstractButton* button : group->buttons()) {
-            button->setChecked(group->id(button) == id);
-        }
-        group->setExclusive(true);
+        kv::appkit::CheckRadio(*group, id);
     }
     const std::pair<QCheckBox*, bool> checks[] = {
         {m_bumpless, v.bumpless},       {m_time1Enable, v.time1Enable},

@@ -64,8 +64,6 @@ private:
         float ConfigureValues::*member;
     };
     QGroupBox* IdentityBox();
-    QGroupBox* RadioBox(const char* title, const char* name, QButtonGroup*& group,
-                        std::initializer_list<const char*> texts);
     QGroupBox* TransferBox();
     QGroupBox* ErrorBox();
     QGroupBox* LimitsBox();

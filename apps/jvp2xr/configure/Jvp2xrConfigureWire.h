@@ -59,9 +59,4 @@ inline constexpr std::uint8_t kRetransmitOptionBit = 0x10;
 inline constexpr std::uint8_t kDigitalInputOptionBit = 0x20;
 inline constexpr std::uint8_t kSingleActingBit = 0x02;
 
-// HART pressure unit codes the page offers.
-inline constexpr std::uint8_t kUnitsPsi = 6;
-inline constexpr std::uint8_t kUnitsBar = 7;
-inline constexpr std::uint8_t kUnitsKpa = 12;
-
 }  // namespace kv::jvp2xr::cfgwire

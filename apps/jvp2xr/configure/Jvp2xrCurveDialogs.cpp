@@ -1,23 +1,19 @@
 #include "configure/Jvp2xrCurveDialogs.h"
 
-#include <chrono>
-
 #include "configure/Jvp2xrConfigureWire.h"
 #include "dialogs/CCustomCharDlg.h"
 #include "dialogs/CIOConfigDlg.h"
 #include "dialogs/CLeverCalcDlg.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "kv/platform/Clock.h"
 #include "monitor/Jvp2xrMonitorModel.h"
+#include "positioner/PositionerConfigure.h"
 #include "startup/Jvp2xrGlobals.h"
 
 namespace kv::jvp2xr {
 
 namespace {
 
-// The device stores the curve in its memory before it takes the next request.
-constexpr std::chrono::milliseconds kCustomCurveSettle{2000};
 constexpr float kSwitchValueLowest = 0.0F;
 constexpr float kSwitchValueHighest = 199.99F;
 
@@ -55,22 +51,15 @@ bool RunLeverCalculator(kv::appkit::CustomCurve& curve,
 }
 
 bool SaveCustomCurve(const kv::appkit::CustomCurve& curve) {
-    kv::appkit::CustomCurve& stored = Jvp2xr().boundValues.Custom;
-    const kv::appkit::CustomCurve before = stored;
-    stored = curve;
-    if (IsCommandSupported(cfgwire::kWriteCustom) == 0) {
-        return true;
+    std::function<bool()> write;
+    if (IsCommandSupported(cfgwire::kWriteCustom) != 0) {
+        write = [] {
+            CmdCtrlBlock block(1, 1);
+            Jvp2xrMonitorModel::Send(cfgwire::kWriteCustom, block);
+            return block.IsResponseOk();
+        };
     }
-    CmdCtrlBlock block(1, 1);
-    Jvp2xrMonitorModel::Send(cfgwire::kWriteCustom, block);
-    if (!block.IsResponseOk()) {
-        // The device keeps its curve: so does the stored copy, and the page's new curve stays
-        // a change for Apply to write.
-        stored = before;
-        return false;
-    }
-    kv::platform::Sleep(kCustomCurveSettle);
-    return true;
+    return kv::appkit::SaveCustomCurve(curve, Jvp2xr().boundValues.Custom, write);
 }
 
 int RunCustomCharacterization(kv::appkit::CustomCurve& curve, bool editable, QWidget* parent,

@@ -1,4 +1,5 @@
 #include "configure/Jvp2xrConfigureModel.h"
+#include "positioner/PositionerConfigure.h"
 
 #include <gtest/gtest.h>
 
@@ -132,13 +133,13 @@ TEST(Jvp2xrConfigureMaps, BurstCommandsAndPressureUnits) {
     }
     EXPECT_EQ(BurstCommandForIndex(5), 1);
     EXPECT_EQ(BurstIndexForCommand(48), 0);
-    EXPECT_EQ(PressureUnitCode("bar"), 7);
-    EXPECT_EQ(PressureUnitCode("kPa"), 12);
-    EXPECT_EQ(PressureUnitCode("psi"), 6);
-    EXPECT_EQ(PressureUnitCode("inH2O"), 6);
-    EXPECT_STREQ(PressureUnitName(7), "bar");
-    EXPECT_STREQ(PressureUnitName(12), "kPa");
-    EXPECT_STREQ(PressureUnitName(8), "psi");
+    EXPECT_EQ(kv::appkit::PressureUnitCode("bar"), 7);
+    EXPECT_EQ(kv::appkit::PressureUnitCode("kPa"), 12);
+    EXPECT_EQ(kv::appkit::PressureUnitCode("psi"), 6);
+    EXPECT_EQ(kv::appkit::PressureUnitCode("inH2O"), 6);
+    EXPECT_STREQ(kv::appkit::PressureUnitName(7), "bar");
+    EXPECT_STREQ(kv::appkit::PressureUnitName(12), "kPa");
+    EXPECT_STREQ(kv::appkit::PressureUnitName(8), "psi");
 }
 
 class Jvp2xrConfigurePageTest : public test::Jvp2xrConfigureLine {};

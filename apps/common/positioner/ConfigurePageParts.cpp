@@ -1,0 +1,103 @@
+#include "positioner/ConfigurePageParts.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "helpers/NumericEntry.h"
+#include "kv/platform/Notifier.h"
+
+namespace kv::appkit {
+
+QLineEdit* ConfigureEdit(const char* name, int maxLength) {
+    auto* edit = new QLineEdit();
+    edit->setObjectName(QString::fromUtf8(name));
+    if (maxLength > 0) {
+        edit->setMaxLength(maxLength);
+    }
+    return edit;
+}
+
+QCheckBox* ConfigureCheck(const char* text, const char* name) {
+    auto* box = new QCheckBox(QString::fromUtf8(text));
+    box->setObjectName(QString::fromUtf8(name));
+    return box;
+}
+
+QGroupBox* RadioGroupBox(const char* title, const char* name, QButtonGroup*& group,
+                         std::initializer_list<const char*> texts) {
+    auto* box = new QGroupBox(QString::fromUtf8(title));
+    box->setObjectName(QString::fromUtf8(name) + QStringLiteral("Frame"));
+    group = new QButtonGroup(box);
+    auto* layout = new QVBoxLayout(box);
+    int id = 0;
+    for (const char* text : texts) {
+        auto* radio = new QRadioButton(QString::fromUtf8(text));
+        radio->setObjectName(QString::fromUtf8(name) + QString::number(id));
+        group->addButton(radio, id++);
+        layout->addWidget(radio);
+    }
+    return box;
+}
+
+void CheckRadio(QButtonGroup& group, int id) {
+    // Not exclusive while clearing: an exclusive group keeps one button checked.
+    group.setExclusive(false);
+    for (QAbstractButton* button : group.buttons()) {
+        button->setChecked(group.id(button) == id);
+    }
+    group.setExclusive(true);
+}
+
+int CheckedRadioOr(const QButtonGroup& group, int kept) {
+    const int id = group.checkedId();
+    return id >= 0 ? id : kept;
+}
+
+QString ConfigureFloatText(float value) {
+    return QString::number(static_cast<double>(value), 'g', 7);
+}
+
+QLineEdit* ReadNumberEdits(const std::vector<NumberEdit>& edits, const char*& message) {
+    for (const NumberEdit& entry : edits) {
+        if (entry.edit->isHidden()) {
+            continue;
+        }
+        const QString text = entry.edit->text();
+        if (entry.real != nullptr) {
+            const auto number = kv::devframework::ParseNumberEntry(text.toStdString());
+            if (!number) {
+                message = kv::devframework::kNumberEntryMessage;
+                return entry.edit;
+            }
+            *entry.real = *number;
+        } else if (entry.whole != nullptr) {
+            const auto number = kv::devframework::ParseIntegerEntry(text.toStdString());
+            if (!number) {
+                message = kv::devframework::kIntegerEntryMessage;
+                return entry.edit;
+            }
+            *entry.whole = *number;
+        } else if (entry.count != nullptr) {
+            bool ok = false;
+            const qlonglong number = text.trimmed().toLongLong(&ok);
+            if (!ok || number < 0) {
+                message = kv::devframework::kIntegerEntryMessage;
+                return entry.edit;
+            }
+            *entry.count = number;
+        }
+    }
+    return nullptr;
+}
+
+void RefuseEntry(QLineEdit& edit, const char* message, const char* title) {
+    (void)kv::platform::GetNotifier().MessageBox(message, title, MB_OK);
+    edit.setFocus();
+    edit.selectAll();
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,47 @@
+#pragma once
+// What the Configure pages of the table-driven positioners (JVP II XR, JVP2) build alike with
+// their widgets: named edits and check boxes, a group box of radio buttons numbered from 0, a
+// group's checked radio set from a value and read back, and a float as the pages show it. UI
+// thread only.
+
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+
+namespace kv::appkit {
+
+// An edit named `name`; `maxLength` 0 leaves its length open.
+QLineEdit* ConfigureEdit(const char* name, int maxLength = 0);
+QCheckBox* ConfigureCheck(const char* text, const char* name);
+// A group box titled `title` (named `name` + "Frame") of one radio button per text (named `name`
+// + its number), the buttons in `group` with the ids 0, 1, ...
+QGroupBox* RadioGroupBox(const char* title, const char* name, QButtonGroup*& group,
+                         std::initializer_list<const char*> texts);
+// Checks the radio of id `id` and clears the others (none for an id the group lacks).
+void CheckRadio(QButtonGroup& group, int id);
+// The checked radio's id, or `kept` when none is checked.
+int CheckedRadioOr(const QButtonGroup& group, int kept);
+// Up to seven significant digits, as the pages show a float.
+QString ConfigureFloatText(float value);
+
+// An edit whose text is a number for one of the values: a real, a whole number, or a whole
+// number of 0 or more. A hidden edit is not read (its value stays the page's).
+struct NumberEdit {
+    QLineEdit* edit = nullptr;
+    float* real = nullptr;
+    int* whole = nullptr;
+    std::int64_t* count = nullptr;
+};
+// Reads the edits in order into their values; the first edit whose text is not its kind of
+// number, or null when every edit was read. `message` gets the framework's prompt for it.
+QLineEdit* ReadNumberEdits(const std::vector<NumberEdit>& edits, const char*& message);
+// The prompt of a refused entry, then the focus on its edit with the text selected.
+void RefuseEntry(QLineEdit& edit, const char* message, const char* title);
+
+}  // namespace kv::appkit

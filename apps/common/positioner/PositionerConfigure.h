@@ -1,0 +1,37 @@
+#pragma once
+// What the Configure pages of the table-driven positioners (JVP II XR, JVP2) decide alike: the
+// pressure unit's HART code by the unit list's text and back, the range test of a typed value, a
+// flag byte with one bit set or cleared, and the save of an edited custom curve into the bound
+// curve with the program's write of it. UI thread only (SaveCustomCurve writes the bound curve and
+// waits on the platform clock); the rest are pure functions.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "positioner/Characterization.h"
+
+namespace kv::appkit {
+
+// "bar" 7, "kPa" 12, anything else (an empty text too) 6; and back, "psi" for every other code.
+std::uint8_t PressureUnitCode(std::string_view unit);
+const char* PressureUnitName(std::uint8_t code);
+
+// Whether a typed value lies outside lowest..highest (bounds inside); not a number is outside
+// every range. The values are compared in single precision, as the pages hold them.
+bool OutsideRange(float value, float lowest, float highest);
+
+std::uint8_t WithBit(std::uint8_t byte, std::uint8_t mask, bool set);
+
+// The device stores a written curve in its memory before it takes the next request.
+inline constexpr std::chrono::milliseconds kCustomCurveSettle{2000};
+
+// A saved curve of the Custom Characterization dialog: `stored` (the bound curve) takes it and,
+// when `write` is given, the program writes it (true when the device took it), then the device is
+// given kCustomCurveSettle. A write not taken puts `stored` back, so the bound curve stays what
+// the device holds and the page's new curve stays a change. False only for a write not taken.
+bool SaveCustomCurve(const CustomCurve& curve, CustomCurve& stored,
+                     const std::function<bool()>& write);
+
+}  // namespace kv::appkit

@@ -1,0 +1,276 @@
+// Orlent JVP2's Configure page in the program's sheet offscreen, on an offline start over a
+// recording server: the device values on the page (a language beyond the list as the first one,
+// the switch and pressure controls by the option bits), read-only outside setup mode; and end to
+// end through the Monitor's mode commands: setup mode shows the Configure page editable, a change
+// enables Apply, and the manual-mode command asks to save it: Yes writes it, No drops it, Cancel
+// stays in setup mode, and a write the device does not take keeps the device in setup mode with
+// the change. The Custom Characterization editor from the "Custom" radio saves a curve without
+// an inner point as the JVP2 keeps it and writes it at once. Pictures of the page and the editor.
+
+#include "configure/Jvp2ConfigurePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RecordingHartServer.h"
+#include "Screenshots.h"
+#include "dialogs/CCustomCharDlg.h"
+#include "dialogs/DialogBase.h"
+#include "helpers/HartDate.h"
+#include "helpers/Jvp2Bound.h"
+#include "io/ProcessHartIO.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2MonitorPage.h"
+#include "sheet/Jvp2ProgramSheet.h"
+#include "sheet/MainSheet.h"
+#include "startup/Jvp2Globals.h"
+#include "ui/ScriptedModalRunner.h"
+
+namespace kv::jvp2::jvp2_configure_page_test {
+namespace {
+
+constexpr int kSetupState = 5;
+
+class Jvp2ConfigurePageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetJvp2();
+        ResetJvp2Monitor();
+        m_server->AnswerCommands(true);
+        kv::devframework::SetProcessHartIO(m_server.Get());
+        Jvp2Globals& g = Jvp2();
+        g.frameworkGlobals.Offline = 1;
+        g.launch.userLevel = 9;
+        g.appTitleText = "Orlent JVP2 - Offline ";
+        g.firmwareNumber = 10204;
+        SetBound<std::uint8_t>("MfgID", 101);
+        SetBound<std::uint8_t>("DeviceType", 201);
+        SetBound<std::uint8_t>("TXRev", 2);
+        SetBound<std::uint8_t>("SWRev", 4);
+        g.hwRevisionNumber = 1;
+        SetBound<std::uint8_t>("OptionConfig", 0x09);  // a pressure sensor and the switch
+        SetBound<std::uint8_t>("PresUnits", 7);
+        SetBound<std::uint8_t>("Language", 3);
+        SetBound<std::uint8_t>("ConfigFlags1", 0x46);
+        SetBound<std::uint8_t>("ConfigFlags2", 0x8C);
+        SetBound<std::uint8_t>("BumplessSpeed", 40);
+        SetBound("TightShutoff", 1.0F);
+        SetBound("HighPositionLimit", 95.0F);
+        SetBound("LowPositionLimit", 5.0F);
+        SetBound("PositionErrorBand", 5.0F);
+        SetBound("NearPosition", 1.0F);
+        SetBound<std::uint8_t>("Switch1Type", 0x05);
+        SetBound("Switch1Value", 25.0F);
+        SetBound<std::uint8_t>("Switch2Type", 0x05);
+        SetBound("Switch2Value", 25.0F);
+        // 10 s and 30 s in 1/24 s, as the Monitor's reads convert them.
+        SetBound<std::int16_t>("PositionTime1", 240);
+        SetBound<std::int16_t>("PositionTime2", 720);
+        g.boundValues.AssyNumber = 4711;
+        g.boundValues.Custom = {64,  40,  128, 100, 192, 180, 255, 255, 255,  255,
+                                255, 255, 255, 255, 255, 255, 255, 255, 0x11, 0x11};
+        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
+        std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
+        std::uint8_t* date = BoundBytes("Date");
+        date[0] = 14;
+        date[1] = 12;
+        date[2] = 126;
+        m_pages = std::make_unique<PagesWithoutStartFile>();
+        m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
+        ASSERT_NE(m_sheet, nullptr);
+        m_sheet->resize(1000, 760);
+        m_sheet->Create();
+        m_sheet->show();
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        m_page = m_pages->Configure();
+        ASSERT_NE(m_page, nullptr);
+        ASSERT_NE(m_pages->Monitor(), nullptr);
+    }
+    void TearDown() override {
+        m_sheet.reset();
+        m_pages.reset();
+        kv::devframework::SetProcessHartIO(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void Shot(QWidget& widget, const char* name) {
+        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
+        QDir().mkpath(dir);
+        EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
+                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
+    }
+
+    template <class W>
+    W* Find(const char* name) const {
+        W* widget = m_page->findChild<W*>(QString::fromUtf8(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    Jvp2MonitorModel& Monitor() { return m_pages->Monitor()->Model(); }
+
+    // The Monitor's setup-mode command, then a typed tag.
+    void EnterSetupAndType(const char* tag) {
+        ASSERT_TRUE(Monitor().OnSetupMode());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_sheet->GetActivePage(), m_page) << "setup mode shows the Configure page";
+        Find<QLineEdit>("tag")->setText(QString::fromUtf8(tag));
+        EXPECT_TRUE(Find<QPushButton>("applyButton")->isEnabled());
+        m_server->ClearCalls();
+    }
+
+    std::vector<std::string> Writes() const {
+        std::vector<std::string> writes;
+        for (const std::string& call : m_server->CallTexts()) {
+            if (call.rfind("HartCmd(", 0) == 0 && call != "HartCmd(249)" &&
+                call != "HartCmd(135)" && call != "HartCmd(154)") {
+                writes.push_back(call);
+            }
+        }
+        return writes;
+    }
+
+    kv::platform::FastTimeSource m_clock{200.0};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    kv::platform::ScriptedNotifier m_notifier;
+    kv::ui::ScriptedModalRunner m_runner;
+    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
+        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
+            new kv::launcher::test::RecordingHartServer());
+    class PagesWithoutStartFile final : public Jvp2ProgramPages {
+    public:
+        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
+    };
+    std::unique_ptr<PagesWithoutStartFile> m_pages;
+    std::unique_ptr<kv::appkit::MainSheet> m_sheet;
+    Jvp2ConfigurePage* m_page = nullptr;
+};
+
+TEST_F(Jvp2ConfigurePageTest, ThePageShowsTheDeviceValuesReadOnlyOutsideSetup) {
+    ASSERT_TRUE(m_sheet->SetActivePage(m_page));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Find<QLineEdit>("tag")->text(), "FV-101");
+    EXPECT_EQ(Find<QLineEdit>("date")->text().toStdString(),
+              kv::devframework::FormatHartDate(14, 12, 126));
+    EXPECT_EQ(Find<QComboBox>("language")->currentText(), "1. English");
+    EXPECT_EQ(Bound<std::uint8_t>("Language"), 0);
+    EXPECT_EQ(Find<QComboBox>("pressureUnits")->currentText(), "bar");
+    EXPECT_EQ(Find<QComboBox>("switchFunction")->currentText(), "5. Position Low Limit");
+    EXPECT_TRUE(Find<QLineEdit>("switchValue")->isVisible());
+    EXPECT_TRUE(Find<QRadioButton>("characterization0")->isChecked());
+    EXPECT_FALSE(Find<QLineEdit>("tag")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("applyButton")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>("noSwitchText")->isVisible());
+    EXPECT_EQ(Find<QLineEdit>("time2")->text(), "30");
+    Shot(*m_sheet, "jvp2cfg-configure-readonly.png");
+}
+
+TEST_F(Jvp2ConfigurePageTest, WithoutTheSwitchTheGroupSaysSo) {
+    SetBound<std::uint8_t>("OptionConfig", 0x00);
+    m_page->Model().LoadDeviceValues();
+    ASSERT_TRUE(m_sheet->SetActivePage(m_page));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Find<QLabel>("noSwitchText")->isVisible());
+    EXPECT_FALSE(Find<QComboBox>("switchFunction")->isVisible());
+    EXPECT_FALSE(Find<QComboBox>("pressureUnits")->isVisible());
+}
+
+TEST_F(Jvp2ConfigurePageTest, SetupShowsTheConfigurePageEditableAndYesWritesTheChange) {
+    EnterSetupAndType("new tag");
+    Shot(*m_sheet, "jvp2cfg-configure-setup.png");
+    m_notifier.QueueAnswer(IDYES);
+    EXPECT_TRUE(Monitor().OnManualMode());
+    ASSERT_FALSE(m_notifier.Boxes().empty());
+    EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sCL5_42")));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"HartCmd(165)", "HartCmd(175)", "HartCmd(172)",
+                                                  "HartCmd(18)", "HartCmd(17)", "HartCmd(19)",
+                                                  "HartCmd(134)", "HartCmd(6)"}));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(BoundBytes("Tag")), 8), "NEW TAG ");
+    EXPECT_FALSE(Find<QLineEdit>("tag")->isEnabled()) << "the pages left setup mode";
+    EXPECT_EQ(m_sheet->GetActivePage(), m_pages->Monitor());
+}
+
+TEST_F(Jvp2ConfigurePageTest, NoDropsTheChangeAndCancelStaysInSetup) {
+    EnterSetupAndType("dropped");
+    m_notifier.QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(Monitor().OnManualMode());
+    EXPECT_EQ(Monitor().DisplayState(), kSetupState);
+    EXPECT_TRUE(Find<QLineEdit>("tag")->isEnabled());
+    EXPECT_EQ(Find<QLineEdit>("tag")->text(), "dropped") << "Cancel keeps the entries";
+    EXPECT_TRUE(Writes().empty());
+
+    m_notifier.QueueAnswer(IDNO);
+    EXPECT_TRUE(Monitor().OnManualMode());
+    EXPECT_TRUE(Writes().empty()) << "No writes nothing";
+    EXPECT_EQ(Find<QLineEdit>("tag")->text(), "FV-101") << "the page shows the device again";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(BoundBytes("Tag")), 8), "FV-101  ");
+}
+
+TEST_F(Jvp2ConfigurePageTest, AWriteTheDeviceRefusesKeepsItInSetupWithTheChange) {
+    EnterSetupAndType("refused");
+    m_server->AnswerCommands(false);
+    m_notifier.QueueAnswer(IDYES);
+    EXPECT_FALSE(Monitor().OnManualMode());
+    EXPECT_EQ(Monitor().DisplayState(), kSetupState);
+    EXPECT_EQ(Writes().front(), "HartCmd(165)");
+    EXPECT_TRUE(Find<QLineEdit>("tag")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("applyButton")->isEnabled()) << "the change is still to apply";
+    EXPECT_TRUE(m_page->Model().IsModified());
+    EXPECT_EQ(Jvp2().launch.pollingAddress, 0);
+}
+
+TEST_F(Jvp2ConfigurePageTest, TheCustomRadioSavesACurveWithoutInnerPointAndWritesItAtOnce) {
+    // A curve without inner points; the last pair holds what the device had there.
+    kv::appkit::CustomCurve none{};
+    none.fill(255);
+    none[18] = 0x11;
+    none[19] = 0x22;
+    Jvp2().boundValues.Custom = none;
+    ASSERT_TRUE(Monitor().OnSetupMode());
+    QCoreApplication::processEvents();
+    m_server->ClearCalls();
+    bool editable = false;
+    m_runner.QueueResult(IDOK, [&](QDialog& d) {
+        d.resize(d.sizeHint());
+        Shot(d, "jvp2cfg-custom-characterization.png");
+        editable = !dynamic_cast<kv::appkit::CCustomCharDlg&>(d).readOnly;
+        auto* ok = d.findChild<QPushButton*>(kv::dialogs::ControlName(IDOK));
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    });
+    m_notifier.QueueAnswer(IDOK);  // the save question
+    Find<QRadioButton>("characterization4")->click();
+    ASSERT_EQ(m_runner.Records().size(), 1U);
+    EXPECT_TRUE(editable);
+    ASSERT_FALSE(m_notifier.Boxes().empty());
+    EXPECT_EQ(m_notifier.Boxes().back().text, kSaveCurveQuestion);
+    kv::appkit::CustomCurve expected{};
+    expected.fill(255);
+    expected[0] = expected[1] = 128;
+    expected[18] = 0x11;
+    expected[19] = 0x22;
+    EXPECT_EQ(Jvp2().boundValues.Custom, expected) << "128, 128, 255 up to byte 17; 18, 19 kept";
+    EXPECT_EQ(m_page->Model().Values().custom, expected);
+    EXPECT_EQ(Writes(), std::vector<std::string>{"HartCmd(172)"});
+    EXPECT_TRUE(Find<QPushButton>("applyButton")->isEnabled());
+}
+
+}  // namespace
+}  // namespace kv::jvp2::jvp2_configure_page_test
