@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "Jvp2MonitorFixture.h"
+#include "datafile/Jvp2DataFiles.h"
 #include "helpers/Jvp2Bound.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
@@ -775,6 +776,43 @@ TEST_F(Jvp2ConfigureWireTest, TheEditorsCurveIsWrittenAtOnceOrKeptAsAChange) {
         m_line.ScriptFaults(0, std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 7, 0}));
         EXPECT_FALSE(Jvp2ConfigureModel::SaveCustomCurve(curve));
         EXPECT_EQ(Jvp2().boundValues.Custom, kept) << "the device keeps its curve";
+    });
+}
+
+// The tuning's part of a restore: nothing to write.
+class NoTuningPage final : public EditPageHooks {
+public:
+    bool ValidateEntries() override { return true; }
+    bool IsModified() const override { return false; }
+    void StoreVariables() override {}
+    bool WriteToDevice() override { return true; }
+    void LoadDeviceValues() override {}
+    void EnableControls(bool) override {}
+    void ReadInfoFields() override {}
+};
+
+TEST_F(Jvp2ConfigureWireTest, ARestoreWritesTheConfigurationInSetupAndGoesBack) {
+    kv::hartsim::Jvp2Options options;
+    options.mode = 3;
+    StartLine(options);
+    RunMonitor([&](Jvp2MonitorModel&) {
+        Jvp2DataFileHooks hooks;
+        hooks.windowlessPage = [](Jvp2Page page) -> std::unique_ptr<EditPageHooks> {
+            if (page == Jvp2Page::Configure) {
+                return std::make_unique<Jvp2ConfigureModel>(nullptr);
+            }
+            return std::make_unique<NoTuningPage>();
+        };
+        ClearWire();
+        EXPECT_TRUE(RestoreDeviceData(hooks));
+        std::vector<int> seen = Commands();
+        // The setup-mode entry reads the mode until the device is in setup.
+        const auto writes = std::find(seen.begin(), seen.end(), 165);
+        ASSERT_NE(writes, seen.end());
+        EXPECT_EQ((std::vector<int>(seen.begin(), seen.begin() + 3)),
+                  (std::vector<int>{249, 135, 150}));
+        EXPECT_EQ(std::vector<int>(writes, seen.end()),
+                  (std::vector<int>{165, 175, 172, 18, 17, 19, 134, 6, 135, 153}));
     });
 }
 
