@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "kv/platform/Clock.h"
+
 namespace kv::appkit {
 
 namespace {
@@ -60,7 +62,18 @@ CmdCtrlBlock& NoWaitBlock::ForRequest() {
     } else {
         *m_block = CmdCtrlBlock(m_wait, m_showErrors);
     }
+    m_sent = true;
+    m_sentTick = kv::platform::GetTickCount();
     return *m_block;
+}
+
+std::int32_t NoWaitBlock::StatusAfter(std::chrono::milliseconds period) {
+    const std::int32_t status = Status();
+    if (status != kBlockPending || !m_sent ||
+        kv::platform::GetTickCount() - m_sentTick < static_cast<std::uint32_t>(period.count())) {
+        return status;
+    }
+    return NoReplyYet(*m_block) ? kBlockNoReply : kBlockNoOutcome;
 }
 
 bool NoReplyYet(CmdCtrlBlock& block) {

@@ -3,6 +3,7 @@
 // thread fills the block's status and response word later. The UI thread reads the status with
 // StatusOf; a block whose request may still be written must outlive its owner (ParkBlock).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +16,8 @@ inline constexpr std::int32_t kBlockPending = 0;
 inline constexpr std::int32_t kBlockAnswered = 1;
 inline constexpr std::int32_t kBlockServerBusy = -2;
 inline constexpr std::int32_t kBlockNoReply = -3;
+// A reply came but brought no outcome (a busy device, a failed response code).
+inline constexpr std::int32_t kBlockNoOutcome = -6;
 
 // How many time-outs in a row of a monitor's no-wait reads are tolerated before the device
 // counts as lost: 7 through OPC (connection state 1), 5 through a multiplexer (2), else 3.
@@ -41,13 +44,22 @@ public:
     void SetStatus(std::int32_t status);
     // The response word; only meaningful once the status has left 0.
     std::int32_t RspWord() const { return m_block->m_RspWord; }
-    // The block for the next request, with the outcome of the last one cleared.
+    // The block for the next request, with the outcome of the last one cleared; the request
+    // counts as sent now.
     CmdCtrlBlock& ForRequest();
+    // The status as a periodic read takes it. The server leaves 0 in a block while its request
+    // is under way and also after an answer that brought no outcome (a busy device), so a reader
+    // waiting for the block to leave 0 would wait for ever: a request still at 0 `period` after
+    // it was sent counts as ended, as a time-out (-3) while no reply came at all (a line that is
+    // gone looks like this), else as kBlockNoOutcome.
+    std::int32_t StatusAfter(std::chrono::milliseconds period);
 
 private:
     std::unique_ptr<CmdCtrlBlock> m_block;
     std::int32_t m_wait;
     std::int32_t m_showErrors;
+    bool m_sent = false;
+    std::uint32_t m_sentTick = 0;  // the platform's tick count when the last request went out
 };
 
 // The server marks a request without any reply yet (queued, refused or waiting); a busy

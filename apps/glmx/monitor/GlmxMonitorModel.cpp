@@ -22,11 +22,8 @@ namespace kv::glmx {
 namespace {
 
 using kv::appkit::kBlockAnswered;
-using kv::appkit::kBlockNoReply;
 using kv::appkit::kBlockPending;
 using kv::appkit::kBlockServerBusy;
-using kv::appkit::ParkBlock;
-using kv::appkit::StatusOf;
 
 // Ticks of a poll cycle after which the mode is read instead of the poll.
 constexpr int kTicksBeforeModeRead = 4;
@@ -78,12 +75,6 @@ void SendWaited(int command, CmdCtrlBlock& block) {
     KvThrowIfFailed(Server().HartCmd(command, &block), "HartCmd");
 }
 
-std::unique_ptr<CmdCtrlBlock> NewNoWaitBlock() {
-    auto block = std::make_unique<CmdCtrlBlock>(0, 0);
-    block->m_Status = kBlockServerBusy;
-    return block;
-}
-
 void Box(const std::string& text) {
     (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
 }
@@ -123,16 +114,13 @@ std::optional<GlmxModeLook> GlmxModeLookOf(int mode) {
     }
 }
 
-GlmxMonitorModel::GlmxMonitorModel(GlmxMonitorView& view)
-    : m_view(view), m_pollBlock(NewNoWaitBlock()), m_modeBlock(NewNoWaitBlock()) {}
-
-GlmxMonitorModel::~GlmxMonitorModel() {
-    for (std::unique_ptr<CmdCtrlBlock>* block : {&m_pollBlock, &m_modeBlock}) {
-        if (StatusOf(**block) == kBlockPending) {
-            ParkBlock(std::move(*block));
-        }
-    }
+GlmxMonitorModel::GlmxMonitorModel(GlmxMonitorView& view) : m_view(view) {
+    // Nothing asked yet: the first tick sends the poll.
+    m_pollBlock.SetStatus(kBlockServerBusy);
+    m_modeBlock.SetStatus(kBlockServerBusy);
 }
+
+GlmxMonitorModel::~GlmxMonitorModel() = default;
 
 bool GlmxMonitorModel::OnInitDialog() {
     GlmxGlobals& g = Glmx();
@@ -150,7 +138,7 @@ bool GlmxMonitorModel::OnInitDialog() {
         }
     } endWait{m_view};
     m_initialised = true;
-    m_lostLimit = kv::appkit::LostDeviceLimit(g.frameworkGlobals.ConnectionState);
+    m_timeouts.SetLimitFor(g.frameworkGlobals.ConnectionState);
     m_view.ShowDeviceName(kDeviceName);
     if (!IsOffline() && !Connect()) {
         return false;
@@ -304,10 +292,10 @@ void GlmxMonitorModel::StopPolling() {
     m_view.KillTimer(kMonitorPollTimer);
 }
 
-void GlmxMonitorModel::SendNoWait(int command, std::unique_ptr<CmdCtrlBlock>& block) {
-    // Only a block whose request has ended is sent again (the callers see to it); the server
-    // sets the status to 0 while the request is under way, or -2 when it took nothing.
-    KvThrowIfFailed(Server().HartCmd(command, block.get()), "HartCmd");
+void GlmxMonitorModel::SendNoWait(int command, kv::appkit::NoWaitBlock& block) {
+    // The server sets the status to 0 while the request is under way, or -2 when it took
+    // nothing.
+    KvThrowIfFailed(Server().HartCmd(command, &block.ForRequest()), "HartCmd");
 }
 
 void GlmxMonitorModel::OnTimer() {
@@ -322,7 +310,7 @@ void GlmxMonitorModel::OnTimer() {
     if (m_firstTick) {
         (void)WatchMode();
     }
-    const std::int32_t status = StatusOf(*m_pollBlock);
+    const std::int32_t status = m_pollBlock.StatusAfter(kMonitorReadLimit);
     if (status == kBlockPending) {
         return;
     }
@@ -344,7 +332,7 @@ void GlmxMonitorModel::OnTimer() {
 
 void GlmxMonitorModel::ShowPoll() {
     GlmxGlobals& g = Glmx();
-    const int word = m_pollBlock->m_RspWord & kWordMask;
+    const int word = m_pollBlock.RspWord() & kWordMask;
     if (word != 0) {
         m_view.ShowStatus(kv::appkit::HartStatusText(word), (word & kMoreStatusBit) != 0);
     } else {
@@ -365,20 +353,16 @@ int GlmxMonitorModel::WatchMode() {
     if (!m_view.SheetReady()) {
         return 1;
     }
-    const std::int32_t status = StatusOf(*m_modeBlock);
+    const std::int32_t status = m_modeBlock.StatusAfter(kMonitorReadLimit);
     if (status == kBlockPending) {
         return 0;
     }
-    if (status == kBlockNoReply) {
-        if (++m_timeoutCount > m_lostLimit) {
-            SetBound<std::uint8_t>("Mode", kNoCommMode);
-            SetDeviceModePages(kNoCommMode);
-        }
-    } else if (status != kBlockServerBusy) {
-        m_timeoutCount = 0;
+    if (m_timeouts.Count(status)) {
+        SetBound<std::uint8_t>("Mode", kNoCommMode);
+        SetDeviceModePages(kNoCommMode);
     }
     SendNoWait(cmd::kReadMode, m_modeBlock);
-    const int result = StatusOf(*m_modeBlock) == kBlockServerBusy ? 0 : 1;
+    const int result = m_modeBlock.Status() == kBlockServerBusy ? 0 : 1;
     const int mode = ModeByte();
     if (mode != m_shownMode) {
         m_view.SetWaitCursor(true);

@@ -23,6 +23,9 @@ namespace kv::glmx {
 
 inline constexpr int kMonitorPollTimer = 1;
 inline constexpr std::chrono::milliseconds kMonitorPollPeriod{750};
+// A no-wait read still without an outcome this long after it went out is over for the Monitor:
+// a modem's reply comes within a tick, two leave a slow multiplexer or OPC line its reply.
+inline constexpr std::chrono::milliseconds kMonitorReadLimit = 2 * kMonitorPollPeriod;
 inline constexpr char kConnectFailedText[] = "Could not connect to GLMX";
 inline constexpr char kDeviceName[] = "GLMX";
 // The device picture in the Monitor and the picture window at start.
@@ -120,32 +123,33 @@ public:
 
     int ShownMode() const { return m_shownMode; }
     int LastMode() const { return m_lastMode; }
-    int LostDeviceLimit() const { return m_lostLimit; }
-    int TimeoutCount() const { return m_timeoutCount; }
+    int LostDeviceLimit() const { return m_timeouts.Limit(); }
+    int TimeoutCount() const { return m_timeouts.Timeouts(); }
     // The statuses of the no-wait poll and mode reads (0 while one is under way).
-    std::int32_t PollStatus() const { return kv::appkit::StatusOf(*m_pollBlock); }
-    std::int32_t ModeStatus() const { return kv::appkit::StatusOf(*m_modeBlock); }
+    std::int32_t PollStatus() { return m_pollBlock.Status(); }
+    std::int32_t ModeStatus() { return m_modeBlock.Status(); }
 
 private:
     bool Connect();
     void ReadConfiguration();
     void ReadControllerOption();
     void ShowPoll();
-    void SendNoWait(int command, std::unique_ptr<CmdCtrlBlock>& block);
+    static void SendNoWait(int command, kv::appkit::NoWaitBlock& block);
 
     GlmxMonitorView& m_view;
     // The server writes into these after HartCmd returned: a block still pending when the page
-    // goes is parked, not freed.
-    std::unique_ptr<CmdCtrlBlock> m_pollBlock;
-    std::unique_ptr<CmdCtrlBlock> m_modeBlock;
+    // goes, or when a request that has had a whole tick without an outcome is sent again, is
+    // parked, not freed.
+    kv::appkit::NoWaitBlock m_pollBlock{0, 0};
+    kv::appkit::NoWaitBlock m_modeBlock{0, 0};
     int m_shownMode = 0;
     int m_lastMode = 0;
     bool m_initialised = false;
-    int m_lostLimit = 3;
     bool m_firstTick = true;
     int m_tickCounter = 0;
     bool m_tickBusy = false;
-    int m_timeoutCount = 0;
+    // Time-outs of the mode read in a row, against the lost-device limit.
+    kv::appkit::PollTimeouts m_timeouts;
 };
 
 }  // namespace kv::glmx

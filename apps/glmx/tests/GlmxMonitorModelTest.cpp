@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -93,9 +94,8 @@ CommandList Concat(std::initializer_list<CommandList> parts) {
     return all;
 }
 
-// Ticks waiting for an outcome: the poll and mode reads run on the server's IO thread.
-constexpr int kMaxWaits = 400;
-constexpr std::uint32_t kWaitStep = 50;
+// Steps waiting for an outcome: the poll and mode reads run on the server's IO thread.
+constexpr std::uint32_t kWaitStep = 10;
 
 class GlmxMonitorModelTest : public test::GlmxLineTest {
 protected:
@@ -113,19 +113,20 @@ protected:
         ClearWire();
         return model.OnInitDialog();
     }
-    // A tick of the poll timer, then until neither no-wait read is under way.
+    // A tick of the poll timer, then the time until the next one: a poll period, and until
+    // neither no-wait read is under way (the server's IO thread runs them), unless the Monitor
+    // will give up on one by then (a busy answer leaves its block at 0).
     static void Tick(GlmxMonitorModel& model) {
+        const std::uint32_t start = kv::platform::GetTickCount();
         model.OnTimer();
-        Settle(model);
-    }
-    static void Settle(GlmxMonitorModel& model) {
-        for (int i = 0; i < kMaxWaits; ++i) {
-            if (model.PollStatus() != 0 && model.ModeStatus() != 0) {
-                return;
-            }
+        const auto elapsed = [start] {
+            return std::chrono::milliseconds{kv::platform::GetTickCount() - start};
+        };
+        while (elapsed() < kMonitorPollPeriod ||
+               ((model.PollStatus() == 0 || model.ModeStatus() == 0) &&
+                elapsed() < kMonitorReadLimit)) {
             kv::platform::Sleep(kWaitStep);
         }
-        ADD_FAILURE() << "a no-wait read never ended";
     }
     static int BoundMode() { return Bound<std::uint8_t>("Mode"); }
 
@@ -330,8 +331,7 @@ TEST_F(GlmxMonitorModelTest, ATickWhileOneIsHandledDoesNothingAndAPendingPollIsW
         model.OnTimer();
         ASSERT_EQ(model.PollStatus(), 0);
         // The poll is still under way: the tick ends without a request.
-        model.OnTimer();
-        Settle(model);
+        Tick(model);
         EXPECT_EQ(Frames(), CommandList{3});
     });
 }
@@ -407,6 +407,111 @@ INSTANTIATE_TEST_SUITE_P(Connections, GlmxMonitorLostTest,
                          ::testing::Values(LostCase{"Modem", 0, 3}, LostCase{"Opc", 1, 7},
                                            LostCase{"Multiplexer", 2, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct PollFaultCase {
+    const char* name;
+    // The faults of the requests from the first poll after the start's mode read on: three polls,
+    // then the mode read.
+    std::vector<kv::hartsim::Fault> script;
+};
+
+class GlmxMonitorPollFaultTest : public GlmxMonitorModelTest,
+                                 public ::testing::WithParamInterface<PollFaultCase> {};
+
+// A poll or mode read whose reply is lost, late, busy or from another address draws nothing; the
+// reads go on (a busy answer, which the server leaves at status 0, no longer holds them "under
+// way" for ever), the mode is read again and the transmitter is not taken for lost.
+TEST_P(GlmxMonitorPollFaultTest, ABadReplyDrawsNothingAndPollingGoesOn) {
+    const PollFaultCase& c = GetParam();
+    constexpr int kTicks = 15;
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);  // the mode read; the poll found the server busy
+        ClearWire();
+        m_line.ScriptFaults(0, c.script);
+        const int drawn = m_view.readouts;
+        for (int tick = 0; tick < kTicks; ++tick) {
+            Tick(model);
+        }
+        // Only answered polls are drawn, and some were.
+        const CommandList commands = Frames();
+        const auto polls = std::count(commands.begin(), commands.end(), 3);
+        const auto modeReads = std::count(commands.begin(), commands.end(), 160);
+        EXPECT_GT(m_view.readouts, drawn);
+        EXPECT_LT(m_view.readouts - drawn, polls);
+        EXPECT_TRUE(m_view.readoutsBound);
+        EXPECT_GE(modeReads, 3) << "the mode is no longer read";
+        EXPECT_EQ(model.ShownMode(), 3);
+        EXPECT_EQ(model.TimeoutCount(), 0);
+        EXPECT_EQ(m_view.modes.size(), 1U);
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+const kv::hartsim::Fault kClean{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, GlmxMonitorPollFaultTest,
+    ::testing::Values(
+        PollFaultCase{"Lost", std::vector<kv::hartsim::Fault>(8, {FaultKind::NoReply})},
+        PollFaultCase{"OneLost", {{FaultKind::NoReply}}},
+        PollFaultCase{"Busy", {{FaultKind::Busy}}},
+        PollFaultCase{"BusyModeRead", {kClean, kClean, kClean, {FaultKind::Busy}}},
+        PollFaultCase{"LostModeRead", {kClean, kClean, kClean, {FaultKind::NoReply}}},
+        PollFaultCase{"WrongAddress", {{FaultKind::WrongAddress}}},
+        PollFaultCase{"WrongAddressModeRead", {kClean, kClean, kClean, {FaultKind::WrongAddress}}},
+        PollFaultCase{"Late", {{FaultKind::Delayed, 0, 0, std::chrono::seconds{6}}}},
+        PollFaultCase{
+            "LateModeRead",
+            {kClean, kClean, kClean, {FaultKind::Delayed, 0, 0, std::chrono::seconds{6}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A device that keeps answering busy is there: its mode reads are no time-outs, and the Monitor
+// keeps asking.
+TEST_F(GlmxMonitorModelTest, ADeviceThatKeepsAnsweringBusyIsNotTakenForLost) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        const int drawn = m_view.readouts;
+        ClearWire();
+        m_line.SetFaultRate(FaultKind::Busy, 1.0);
+        for (int tick = 0; tick < 24; ++tick) {
+            Tick(model);
+        }
+        m_line.SetFaultRate(FaultKind::Busy, 0.0);
+        // Each read is given up two ticks after it went out.
+        const CommandList commands = Frames();
+        EXPECT_GE(std::count(commands.begin(), commands.end(), 160), 2);
+        EXPECT_GE(std::count(commands.begin(), commands.end(), 3), 8);
+        EXPECT_EQ(m_view.readouts, drawn);
+        EXPECT_EQ(model.ShownMode(), 3);
+        EXPECT_EQ(model.TimeoutCount(), 0);
+    });
+}
+
+// The line goes away under the Monitor: the mode reads time out up to the limit and the
+// transmitter is shown lost.
+TEST_F(GlmxMonitorModelTest, ALineThatVanishesShowsTheTransmitterLost) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        ASSERT_EQ(model.ShownMode(), 3);
+        StopLine();
+        for (int tick = 0; tick < 40 && model.ShownMode() != kNoCommMode; ++tick) {
+            Tick(model);
+        }
+        EXPECT_EQ(model.ShownMode(), kNoCommMode);
+        EXPECT_EQ(model.TimeoutCount(), model.LostDeviceLimit() + 1);
+        EXPECT_EQ(BoundMode(), kNoCommMode);
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
 
 // --- The level scale ----------------------------------------------------------------------------
 

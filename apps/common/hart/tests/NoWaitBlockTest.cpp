@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
+
+#include "kv/platform/TestClocks.h"
 
 namespace kv::appkit {
 namespace {
@@ -57,6 +60,53 @@ TEST(PollBlockTest, ANewBackgroundBlockHasNothingAsked) {
     EXPECT_TRUE(NoReplyYet(*block));
     block->m_RspWord = 0x2000;
     EXPECT_FALSE(NoReplyYet(*block));
+}
+
+// The server leaves 0 in a block while the request is under way and after a busy answer: a block
+// still at 0 a whole period after its request went out is over, as a time-out while no reply came
+// at all, else as an answer without outcome; before that, and for any outcome, the status holds.
+TEST(NoWaitBlockTest, ARequestWithoutOutcomeEndsAfterThePeriod) {
+    struct Case {
+        const char* name;
+        std::int32_t status;
+        std::int32_t rspWord;
+        std::int32_t after;
+    };
+    const Case cases[] = {
+        {"NoReplyYet", kBlockPending, -32768, kBlockNoReply},
+        {"BusyAnswer", kBlockPending, 0x2000, kBlockNoOutcome},
+        {"Answered", kBlockAnswered, 0, kBlockAnswered},
+        {"TimedOut", kBlockNoReply, -32768, kBlockNoReply},
+        {"Refused", kBlockServerBusy, -32768, kBlockServerBusy},
+    };
+    constexpr std::chrono::milliseconds kPeriod{1500};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::platform::FakeTimeSource clock;
+        const kv::platform::ScopedTimeSource inForce(clock);
+        NoWaitBlock block(0, 0);
+        CmdCtrlBlock& request = block.ForRequest();
+        request.m_Status = c.status;
+        request.m_RspWord = c.rspWord;
+        clock.Advance(kPeriod - std::chrono::milliseconds{1});
+        EXPECT_EQ(block.StatusAfter(kPeriod), c.status);
+        clock.Advance(std::chrono::milliseconds{1});
+        EXPECT_EQ(block.StatusAfter(kPeriod), c.after);
+        // The next request starts its own period.
+        CmdCtrlBlock& next = block.ForRequest();
+        next.m_Status = kBlockPending;
+        next.m_RspWord = -32768;
+        EXPECT_EQ(block.StatusAfter(kPeriod), kBlockPending);
+    }
+}
+
+TEST(NoWaitBlockTest, ABlockNeverSentIsNotGivenUp) {
+    kv::platform::FakeTimeSource clock;
+    const kv::platform::ScopedTimeSource inForce(clock);
+    NoWaitBlock block(0, 0);
+    block.SetStatus(kBlockPending);
+    clock.Advance(std::chrono::seconds{10});
+    EXPECT_EQ(block.StatusAfter(std::chrono::milliseconds{750}), kBlockPending);
 }
 
 }  // namespace
