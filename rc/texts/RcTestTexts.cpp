@@ -2,6 +2,9 @@
 
 extern "C" const char sRcTestText[] = "Text from the test library";
 
+// A text table with a missing entry, for the table lookup.
+extern "C" const char* const sRcTestTable[] = {"zero", nullptr, "two"};
+
 // Trend page commands and the detached trend window's button, as the applications' libraries
 // name them.
 extern "C" const char sCL5_76[] = "Refresh";

@@ -17,6 +17,8 @@ constexpr int kLostLimitMux = 5;
 constexpr int kLostLimitOther = 3;
 // The response word of a request that has no reply yet.
 constexpr std::int32_t kNoReplyWord = -32768;
+// Published while the exchange goes on (the rest of the reply is still read).
+constexpr std::int32_t kBlockChecksumError = -1;
 }  // namespace
 
 int LostDeviceLimit(int connectionState) {
@@ -29,11 +31,31 @@ std::int32_t StatusOf(CmdCtrlBlock& block) {
     return std::atomic_ref<std::int32_t>(block.m_Status).load(std::memory_order_acquire);
 }
 
+namespace {
+
+std::mutex g_parkedMutex;  // guards g_parked
+std::vector<std::unique_ptr<CmdCtrlBlock>> g_parked;
+
+// The IO thread writes a block only during its own exchange, which ends with the block's final
+// status. A checksum error is published while the exchange still runs, and a block at 0 may be
+// under way or answered busy: those stay parked.
+bool Finished(CmdCtrlBlock& block) {
+    const std::int32_t status = StatusOf(block);
+    return status != kBlockPending && status != kBlockChecksumError;
+}
+
+}  // namespace
+
 void ParkBlock(std::unique_ptr<CmdCtrlBlock> block) {
-    static std::mutex parkedMutex;  // guards parked
-    static std::vector<std::unique_ptr<CmdCtrlBlock>> parked;
-    const std::lock_guard lock(parkedMutex);
-    parked.push_back(std::move(block));
+    const std::lock_guard lock(g_parkedMutex);
+    std::erase_if(g_parked,
+                  [](const std::unique_ptr<CmdCtrlBlock>& parked) { return Finished(*parked); });
+    g_parked.push_back(std::move(block));
+}
+
+std::size_t ParkedBlockCount() {
+    const std::lock_guard lock(g_parkedMutex);
+    return g_parked.size();
 }
 
 NoWaitBlock::NoWaitBlock(std::int32_t wait, std::int32_t showErrors)

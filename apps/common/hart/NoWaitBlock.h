@@ -25,9 +25,11 @@ int LostDeviceLimit(int connectionState);
 
 // A request block's status as the IO thread publishes it (0 while the request is pending).
 std::int32_t StatusOf(CmdCtrlBlock& block);
-// Keeps a block the IO thread may still finish after its owner went until the program ends,
-// instead of freeing it under the IO thread.
+// Keeps a block the IO thread may still finish after its owner went, instead of freeing it under
+// the IO thread; each park frees the parked blocks whose exchange has ended.
 void ParkBlock(std::unique_ptr<CmdCtrlBlock> block);
+// The blocks parked now.
+std::size_t ParkedBlockCount();
 
 // One block kept for an owner's no-wait reads: when a new request is due while the last one is
 // still under way, the old block is parked and a fresh one takes its place.

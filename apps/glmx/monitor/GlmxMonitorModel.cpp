@@ -13,7 +13,7 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
-#include "kv/rc/TextLibrary.h"
+#include "sheet/ModeNames.h"
 #include "startup/GlmxGlobals.h"
 #include "values/GlmxConversions.h"
 
@@ -45,7 +45,6 @@ constexpr std::uint32_t kFixedCurrentPause = 1000;
 constexpr std::uint32_t kLampGreen = 0x00FF00;
 constexpr std::uint32_t kLampYellow = 0x00FFFF;
 constexpr std::uint32_t kLampRed = 0x0000FF;
-constexpr int kModeNameCount = 9;
 
 namespace cmd {
 constexpr int kReadUniqueId = 0;
@@ -84,14 +83,7 @@ std::uint8_t ModeByte() {
 }
 
 std::string ModeName(int mode) {
-    const kv::rc::TextLibrary* texts = kv::rc::ProgramTexts();
-    const auto* names = texts != nullptr
-                            ? static_cast<const char* const*>(texts->Symbol("sLevModeNames"))
-                            : nullptr;
-    if (names == nullptr || mode < 0 || mode >= kModeNameCount) {
-        return {};
-    }
-    return names[mode];
+    return kv::appkit::ModeNameOf("sLevModeNames", mode);
 }
 
 }  // namespace

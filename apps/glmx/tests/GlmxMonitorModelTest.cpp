@@ -541,19 +541,26 @@ TEST_F(GlmxMonitorModelTest, ALevelDroppedOnTheScaleFixesItsCurrent) {
 // --- Modes shown --------------------------------------------------------------------------------
 
 TEST(GlmxModeLookTest, EachModeHasItsTextAndLamp) {
+    std::string error;
+    ASSERT_TRUE(kv::rc::LoadProgramTexts("glmx", error)) << error;
     struct Case {
         int mode;
+        const char* text;
         std::uint32_t colour;
         bool lampOff;
         bool setsLastMode;
     };
-    const Case cases[] = {{3, 0x00FF00, false, true},  {4, 0x00FFFF, false, true},
-                          {5, 0x00FFFF, false, true},  {6, 0x00FFFF, false, true},
-                          {7, 0x00FFFF, false, true},  {8, 0x0000FF, false, false},
-                          {100, 0x0000FF, true, false}};
+    const Case cases[] = {{3, "Operating", 0x00FF00, false, true},
+                          {4, "Manual", 0x00FFFF, false, true},
+                          {5, "Configuration", 0x00FFFF, false, true},
+                          {6, "Calibration", 0x00FFFF, false, true},
+                          {7, "Diagnostic", 0x00FFFF, false, true},
+                          {8, "Procedure", 0x0000FF, false, false},
+                          {100, "Communication Lost", 0x0000FF, true, false}};
     for (const Case& c : cases) {
         const std::optional<GlmxModeLook> look = GlmxModeLookOf(c.mode);
         ASSERT_TRUE(look.has_value()) << c.mode;
+        EXPECT_EQ(look->text, c.text) << c.mode;
         EXPECT_EQ(look->lampColour, c.colour) << c.mode;
         EXPECT_EQ(look->lampOff, c.lampOff) << c.mode;
         EXPECT_EQ(look->setsLastMode, c.setsLastMode) << c.mode;

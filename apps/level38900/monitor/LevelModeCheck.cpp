@@ -2,6 +2,7 @@
 
 #include "cmdline/LaunchParameters.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/ModeNames.h"
 
 namespace kv::level38900 {
 
@@ -20,7 +21,6 @@ constexpr int kNameNormal = 3;
 constexpr int kNameManual = 4;
 constexpr int kNameSetup = 5;
 constexpr int kNameFailsafe = 8;
-constexpr int kLevelModeNameCount = 9;
 
 PollJudgement CountLostCycle(int count, int limit) {
     PollJudgement judgement;
@@ -77,14 +77,7 @@ std::string LevelModeText(const LevelModeLook& look) {
     if (look.nameIndex < 0) {
         return std::string(kv::rc::ProgramText("sCL107"));
     }
-    const kv::rc::TextLibrary* texts = kv::rc::ProgramTexts();
-    const auto* names = texts != nullptr
-                            ? static_cast<const char* const*>(texts->Symbol("sLevModeNames"))
-                            : nullptr;
-    if (names == nullptr || look.nameIndex >= kLevelModeNameCount) {
-        return {};
-    }
-    return names[look.nameIndex];
+    return kv::appkit::ModeNameOf("sLevModeNames", look.nameIndex);
 }
 
 }  // namespace kv::level38900

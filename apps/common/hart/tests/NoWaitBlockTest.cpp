@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "kv/platform/TestClocks.h"
@@ -98,6 +100,37 @@ TEST(NoWaitBlockTest, ARequestWithoutOutcomeEndsAfterThePeriod) {
         next.m_RspWord = -32768;
         EXPECT_EQ(block.StatusAfter(kPeriod), kBlockPending);
     }
+}
+
+// Parked blocks whose exchange has ended go at the next park; those still under way, answered
+// busy (the server leaves 0) or holding a checksum error the exchange may still replace stay.
+TEST(ParkBlockTest, EachParkFreesTheFinishedBlocks) {
+    // Blocks of earlier tests still at 0 stay; this finished one goes at the next park.
+    ParkBlock(NewBackgroundBlock());
+    const std::size_t kept = ParkedBlockCount() - 1;
+    struct Case {
+        std::int32_t status;
+        bool kept;
+    };
+    const Case cases[] = {{kBlockPending, true},   {-1, true},  {kBlockAnswered, false},
+                          {kBlockNoReply, false},  {-4, false}, {kBlockServerBusy, false},
+                          {kBlockNoOutcome, false}};
+    std::vector<CmdCtrlBlock*> blocks;
+    std::size_t stay = 0;
+    for (const Case& c : cases) {
+        stay += c.kept ? 1 : 0;
+        auto block = std::make_unique<CmdCtrlBlock>(0, 0);
+        block->m_Status = kBlockPending;
+        blocks.push_back(block.get());
+        ParkBlock(std::move(block));
+    }
+    EXPECT_EQ(ParkedBlockCount(), kept + std::size(cases));
+    // The IO thread ends the exchanges.
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        blocks[i]->m_Status = cases[i].status;
+    }
+    ParkBlock(NewBackgroundBlock());
+    EXPECT_EQ(ParkedBlockCount(), kept + stay + 1);
 }
 
 TEST(NoWaitBlockTest, ABlockNeverSentIsNotGivenUp) {
