@@ -41,6 +41,12 @@ constexpr std::uint8_t kSetpointTrackingBit = 0x01;
 constexpr int kMoreStatusBit = 0x10;
 constexpr int kWordMask = 0xFFFF;
 constexpr std::uint32_t kFixedCurrentPause = 1000;
+// Pauses after the mode commands and the reset, before the mode is read.
+constexpr std::uint32_t kModeCommandPause = 1000;
+constexpr std::uint32_t kManualModePause = 5000;
+constexpr std::uint32_t kResetPause = 1500;
+// Mode reads that confirm a mode command.
+constexpr int kModeReads = 20;
 
 constexpr std::uint32_t kLampGreen = 0x00FF00;
 constexpr std::uint32_t kLampYellow = 0x00FFFF;
@@ -58,6 +64,13 @@ constexpr int kReadMemory = 172;
 constexpr int kReadMode = 160;
 constexpr int kReadPid = 184;
 constexpr int kReadControllerLimits = 186;
+constexpr int kReset = 42;
+constexpr int kSetOperating = 161;
+constexpr int kSetManual = 163;
+constexpr int kSetConfigure = 165;
+constexpr int kSetCalibrate = 167;
+constexpr int kSetDiagnostic = 169;
+constexpr int kWriteSetpoint = 191;
 }  // namespace cmd
 
 IKVHartIO& Server() {
@@ -82,11 +95,41 @@ std::uint8_t ModeByte() {
     return Bound<std::uint8_t>("Mode");
 }
 
+std::string LevelUnits() {
+    return kv::devframework::FormatUnitsCode(Bound<std::uint8_t>("LevUnits"));
+}
+
+bool Ask(const char* symbol) {
+    return kv::platform::GetNotifier().MessageBox(std::string(kv::rc::ProgramText(symbol)),
+                                                  kProgramTitle, MB_OKCANCEL) == IDOK;
+}
+
+std::string MenuText(const char* symbol) {
+    return std::string(kv::rc::ProgramText(symbol));
+}
+
 std::string ModeName(int mode) {
     return kv::appkit::ModeNameOf("sLevModeNames", mode);
 }
 
 }  // namespace
+
+std::vector<kv::appkit::MonitorMenuItem> GlmxMonitorMenuItems(int mode, bool trendDetached) {
+    const bool operatingOrManual = mode == kOperatingMode || mode == kManualMode;
+    constexpr int kSeparator = kv::appkit::kMonitorMenuSeparator;
+    return {
+        {kCmdReset, MenuText("sCL5_33"), operatingOrManual},
+        {kSeparator, {}, true},
+        {kCmdSaveGlmxData, MenuText("sCL100"), operatingOrManual},
+        {kCmdRestoreGlmxData, MenuText("sCL101"), mode == kManualMode},
+        {kSeparator, {}, true},
+        {kCmdReportSetup, MenuText("sCL5_34"), true},
+        {kCmdReport, MenuText("sCL5_35"), true},
+        {kSeparator, {}, true},
+        {kCmdDetachTrend, MenuText("sCL5_28"), !trendDetached},
+        {kCmdMonitorHelp, MenuText("sCL5_23"), true},
+    };
+}
 
 std::optional<GlmxModeLook> GlmxModeLookOf(int mode) {
     switch (mode) {
@@ -224,11 +267,7 @@ void GlmxMonitorModel::ReadConfiguration() {
     const bool moreStatus = (block.m_RspWord & kMoreStatusBit) != 0;
     m_view.ShowStatus(moreStatus ? std::string(kv::rc::ProgramText("sCL106")) : std::string(),
                       false);
-    GlmxLevelScale scale;
-    scale.lower = Bound<float>("Lowerlevel");
-    scale.upper = Bound<float>("UpperLevel");
-    scale.units = "(" + kv::devframework::FormatUnitsCode(Bound<std::uint8_t>("LevUnits")) + ")";
-    m_view.SetLevelScale(scale);
+    ShowLevelScale("(" + LevelUnits() + ")");
     StartPolling();
     m_view.ShowDevicePicture(kDevicePictureBitmap);
 }
@@ -400,6 +439,188 @@ void GlmxMonitorModel::OnLevelScaleChanged(float level) {
     CmdCtrlBlock block(1, 1);
     SendWaited(cmd::kFixCurrent, block);
     kv::platform::Sleep(kFixedCurrentPause);
+}
+
+void GlmxMonitorModel::ShowLevelScale(const std::string& units) {
+    GlmxLevelScale scale;
+    scale.lower = Bound<float>("Lowerlevel");
+    scale.upper = Bound<float>("UpperLevel");
+    scale.units = units;
+    m_view.SetLevelScale(scale);
+}
+
+bool GlmxMonitorModel::ConfirmMode(int mode, const char* notTaken, CmdCtrlBlock& block) {
+    // The offline server answers without changing the mode.
+    if (IsOffline()) {
+        SetBound<std::uint8_t>("Mode", static_cast<std::uint8_t>(mode));
+    }
+    for (int read = 0; read < kModeReads; ++read) {
+        SendWaited(cmd::kReadMode, block);
+        if (ModeByte() == mode) {
+            return true;
+        }
+    }
+    Box(std::string(kv::rc::ProgramText(notTaken)));
+    return false;
+}
+
+// A mode with its own page set: the command that asks for it and the box when it was not taken.
+struct GlmxMonitorModel::PageSetMode {
+    int mode;
+    int command;
+    const char* notTaken;
+};
+
+bool GlmxMonitorModel::SetPageSetMode(const PageSetMode& target) {
+    if (m_shownMode == target.mode) {
+        return ModeByte() == target.mode;
+    }
+    CmdCtrlBlock block(1, 1);
+    // A transmitter already in the mode (a start in it) only needs its page set.
+    if (ModeByte() != target.mode) {
+        SendWaited(target.command, block);
+        kv::platform::Sleep(kModeCommandPause);
+    }
+    if (!ConfirmMode(target.mode, target.notTaken, block)) {
+        return false;
+    }
+    SetDeviceModePages(target.mode);
+    m_view.EnterModePages(target.mode);
+    return true;
+}
+
+bool GlmxMonitorModel::OnSetConfigureMode() {
+    return SetPageSetMode({kConfigureMode, cmd::kSetConfigure, "sCL5_39b"});
+}
+
+bool GlmxMonitorModel::OnSetCalibrateMode() {
+    return SetPageSetMode({kCalibrateMode, cmd::kSetCalibrate, "sCL5_39a"});
+}
+
+bool GlmxMonitorModel::OnSetDiagnosticMode() {
+    return SetPageSetMode({kDiagnosticMode, cmd::kSetDiagnostic, "sCL5_39c"});
+}
+
+bool GlmxMonitorModel::LeaveShownPageSet() {
+    switch (m_shownMode) {
+        case kOperatingMode:
+            return Ask("sLNOR1");
+        case kConfigureMode:
+            if (m_view.LeaveModePages(kConfigureMode) == 0) {
+                return false;
+            }
+            m_view.RefreshControllerPages();
+            return true;
+        case kCalibrateMode:
+            if (m_view.LeaveModePages(kCalibrateMode) == 0) {
+                return false;
+            }
+            m_view.RefreshControllerPages();
+            // The units without the parentheses of the start.
+            ShowLevelScale(LevelUnits());
+            return true;
+        case kDiagnosticMode:
+            (void)m_view.LeaveModePages(kDiagnosticMode);
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool GlmxMonitorModel::OnSetManualMode() {
+    if (m_shownMode == kManualMode) {
+        return true;
+    }
+    if (!LeaveShownPageSet()) {
+        return false;
+    }
+    CmdCtrlBlock block(1, 1);
+    SendWaited(cmd::kSetManual, block);
+    kv::platform::Sleep(kManualModePause);
+    if (!ConfirmMode(kManualMode, "sCL5_40", block)) {
+        return false;
+    }
+    SetDeviceModePages(kManualMode);
+    // The loop current stays where it is while the output no longer follows the level.
+    SetBound("FixedSignal", Bound<float>("Sig"));
+    return true;
+}
+
+bool GlmxMonitorModel::OnSetNormalMode() {
+    CmdCtrlBlock block(1, 1);
+    if (Glmx().controllerEnabled && (Bound<std::uint8_t>("LCFlags") & kSetpointTrackingBit) != 0) {
+        // The controller's setpoint becomes the present level.
+        SetBound("SPSet", Bound<float>("Level"));
+        SendWaited(cmd::kWriteSetpoint, block);
+    }
+    if (m_shownMode == kOperatingMode) {
+        return ModeByte() == kOperatingMode;
+    }
+    SendWaited(cmd::kSetOperating, block);
+    kv::platform::Sleep(kModeCommandPause);
+    if (!ConfirmMode(kOperatingMode, "sCL5_36", block)) {
+        return false;
+    }
+    SetDeviceModePages(kOperatingMode);
+    return true;
+}
+
+void GlmxMonitorModel::OnReset() {
+    if (!Ask("sLev1")) {
+        return;
+    }
+    CmdCtrlBlock block(1, 1);
+    SendWaited(cmd::kReset, block);
+    kv::platform::Sleep(kResetPause);
+    SetBound("FixedSignal", 0.0f);
+    SendWaited(cmd::kFixCurrent, block);
+    SendWaited(cmd::kReadMode, block);
+    const int mode = ModeByte();
+    if (mode == kOperatingMode || mode == kManualMode) {
+        SetDeviceModePages(mode);
+    }
+}
+
+void GlmxMonitorModel::ShowProcedureMode() {
+    if (m_shownMode >= kConfigureMode && m_shownMode <= kDiagnosticMode) {
+        m_view.DropModePages(m_shownMode);
+    }
+    SetDeviceModePages(kProcedureMode);
+}
+
+bool GlmxMonitorModel::OnCommand(int id) {
+    switch (id) {
+        case kCmdSetNormalMode:
+            (void)OnSetNormalMode();
+            return true;
+        case kCmdSetManualMode:
+            (void)OnSetManualMode();
+            return true;
+        case kCmdSetConfigureMode:
+            (void)OnSetConfigureMode();
+            return true;
+        case kCmdSetCalibrateMode:
+            (void)OnSetCalibrateMode();
+            return true;
+        case kCmdSetDiagnosticMode:
+            (void)OnSetDiagnosticMode();
+            return true;
+        case kCmdReset:
+            OnReset();
+            return true;
+        case kCmdMonitorHelp:
+            m_view.ShowHelp(kMonitorHelpContext);
+            return true;
+        case kCmdReport:
+        case kCmdReportSetup:
+        case kCmdDetachTrend:
+        case kCmdSaveGlmxData:
+        case kCmdRestoreGlmxData:
+            m_view.RunSheetCommand(id);
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace kv::glmx

@@ -4,19 +4,22 @@
 // configuration and lets the sheet add its pages; the 750 ms tick that shows the last poll and
 // sends the next command 3 without waiting, or reads the mode (160) every third tick and follows
 // a changed mode with the sheet's page sets; the device marked lost after repeated time-outs; the
-// mode's text and lamp on the sheet. The start's commands wait on the UI thread; the poll and
-// mode reads are no-wait requests whose blocks the server's IO thread fills later, read on a
-// later tick. The widgets are behind GlmxMonitorView (tests record it). Negative HRESULTs of the
-// server are thrown as KvComError. UI thread only.
+// mode's text and lamp on the sheet; the mode commands (each confirmed by reading the mode), the
+// device reset and the items of the Tools and context menu. The start's and the commands' HART
+// commands wait on the UI thread; the poll and mode reads are no-wait requests whose blocks the
+// server's IO thread fills later, read on a later tick. The widgets are behind GlmxMonitorView
+// (tests record it). Negative HRESULTs of the server are thrown as KvComError. UI thread only.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "positioner/PositionerMonitor.h"
 #include "sheet/GlmxPageHooks.h"
 
 namespace kv::glmx {
@@ -33,10 +36,22 @@ inline constexpr int kDevicePictureBitmap = 130;
 // The mode shown while the transmitter does not answer; 8 while a procedure runs.
 inline constexpr int kProcedureMode = 8;
 inline constexpr int kNoCommMode = 100;
-// The Monitor's mode commands a start in a mode other than Operating or Manual posts to itself.
+// The Monitor's commands: the mode commands (the last three a start in a mode other than
+// Operating or Manual posts to itself), Reset, the data files, help, and the sheet's report and
+// trend commands of its menu.
+inline constexpr int kCmdSetNormalMode = 32771;
+inline constexpr int kCmdSetManualMode = 32772;
+inline constexpr int kCmdSaveGlmxData = 32773;
 inline constexpr int kCmdSetDiagnosticMode = 32774;
+inline constexpr int kCmdRestoreGlmxData = 32775;
+inline constexpr int kCmdReset = 32778;
+inline constexpr int kCmdReport = 32780;
+inline constexpr int kCmdMonitorHelp = 32783;
 inline constexpr int kCmdSetConfigureMode = 32784;
+inline constexpr int kCmdDetachTrend = 32824;
 inline constexpr int kCmdSetCalibrateMode = 32829;
+inline constexpr int kCmdReportSetup = 32950;
+inline constexpr int kMonitorHelpContext = 76;
 
 // What the sheet's mode text and lamp show for a mode.
 struct GlmxModeLook {
@@ -48,6 +63,11 @@ struct GlmxModeLook {
 };
 // Nothing for a value that is not a shown mode (3 to 8, 100).
 std::optional<GlmxModeLook> GlmxModeLookOf(int mode);
+
+// The Monitor's Tools menu and context menu by the bound Mode: Reset and the data files only in
+// Operating and Manual mode, Restore only in Manual mode, Detach Trend while the trend is in the
+// sheet.
+std::vector<kv::appkit::MonitorMenuItem> GlmxMonitorMenuItems(int mode, bool trendDetached);
 
 struct GlmxMonitorIdentity {
     std::string date, tag, descriptor, message, assembly;
@@ -97,6 +117,13 @@ public:
     virtual void DropModePages(int lastMode) = 0;
     // The page set of `mode` (5, 6 or 7) is entered.
     virtual void EnterModePages(int mode) = 0;
+    // The page set of `mode` (5, 6 or 7) is left with the question about changed pages: 0 when
+    // the user cancelled or a value was refused (the mode stays).
+    virtual int LeaveModePages(int mode) = 0;
+    virtual void RefreshControllerPages() = 0;
+    // The sheet's report and trend commands of the Monitor's menu.
+    virtual void RunSheetCommand(int id) = 0;
+    virtual void ShowHelp(int context) = 0;
 };
 
 class GlmxMonitorModel {
@@ -121,6 +148,20 @@ public:
     void StartPolling();
     void StopPolling();
 
+    // The mode commands; each true when the transmitter is in its mode afterwards. Each waits for
+    // its commands on the UI thread and confirms the mode with up to 20 reads of 160.
+    bool OnSetManualMode();
+    bool OnSetNormalMode();
+    bool OnSetConfigureMode();
+    bool OnSetCalibrateMode();
+    bool OnSetDiagnosticMode();
+    // Resets the transmitter after asking, switches the fixed current off and shows its mode.
+    void OnReset();
+    // The transmitter runs a procedure (mode 8): the page set of the shown mode is dropped.
+    void ShowProcedureMode();
+    // A command of the Monitor's menu or one it posted to itself; false for one it does not know.
+    bool OnCommand(int id);
+
     int ShownMode() const { return m_shownMode; }
     int LastMode() const { return m_lastMode; }
     int LostDeviceLimit() const { return m_timeouts.Limit(); }
@@ -135,6 +176,13 @@ private:
     void ReadControllerOption();
     void ShowPoll();
     static void SendNoWait(int command, kv::appkit::NoWaitBlock& block);
+    struct PageSetMode;
+    bool SetPageSetMode(const PageSetMode& mode);
+    bool LeaveShownPageSet();
+    // Up to 20 mode reads until `mode` (offline, where the server leaves it, the bound Mode is
+    // set first); false after the box `notTaken` when the transmitter never reported it.
+    static bool ConfirmMode(int mode, const char* notTaken, CmdCtrlBlock& block);
+    void ShowLevelScale(const std::string& units);
 
     GlmxMonitorView& m_view;
     // The server writes into these after HartCmd returned: a block still pending when the page

@@ -1,11 +1,13 @@
 #include "monitor/GlmxMonitorPage.h"
 
+#include <QContextMenuEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -13,6 +15,7 @@
 #include "console/GlmxConsoleBox.h"
 #include "dialogs/GlmxDevicePictureDlg.h"
 #include "hart/HartLock.h"
+#include "positioner/MonitorPageParts.h"
 #include "sheet/GlmxSheet.h"
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
@@ -216,7 +219,65 @@ void GlmxMonitorPage::AddControllerPages() {
 
 void GlmxMonitorPage::PostCommand(int id) {
     QMetaObject::invokeMethod(
-        this, [this, id] { emit CommandPosted(id); }, Qt::QueuedConnection);
+        this,
+        [this, id] {
+            RunCommand(id);
+            emit CommandPosted(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void GlmxMonitorPage::RunCommand(int id) {
+    kv::ui::RunGuarded("Monitor command", [this, id] { (void)m_model->OnCommand(id); });
+}
+
+bool GlmxMonitorPage::RunMode(bool (GlmxMonitorModel::*command)()) {
+    bool done = false;
+    kv::ui::RunGuarded("Mode change", [&] { done = (m_model.get()->*command)(); });
+    return done;
+}
+
+bool GlmxMonitorPage::SetManualMode() {
+    return RunMode(&GlmxMonitorModel::OnSetManualMode);
+}
+
+bool GlmxMonitorPage::SetNormalMode() {
+    return RunMode(&GlmxMonitorModel::OnSetNormalMode);
+}
+
+bool GlmxMonitorPage::SetConfigureMode() {
+    return RunMode(&GlmxMonitorModel::OnSetConfigureMode);
+}
+
+bool GlmxMonitorPage::SetCalibrateMode() {
+    return RunMode(&GlmxMonitorModel::OnSetCalibrateMode);
+}
+
+bool GlmxMonitorPage::SetDiagnosticMode() {
+    return RunMode(&GlmxMonitorModel::OnSetDiagnosticMode);
+}
+
+void GlmxMonitorPage::ReadInfoFields() {
+    (void)m_model->ShowIdentity();
+}
+
+void GlmxMonitorPage::BuildToolsMenu(QMenu& tools) {
+    tools.clear();
+    const GlmxTrendHooks* trend = m_pages.Hooks().trend;
+    kv::appkit::FillMonitorMenu(
+        tools, GlmxMonitorMenuItems(*BoundBytes("Mode"), trend != nullptr && trend->IsDetached()),
+        [this](int id) { RunCommand(id); });
+}
+
+void GlmxMonitorPage::BuildContextMenu(QMenu& menu) {
+    BuildToolsMenu(menu);
+}
+
+void GlmxMonitorPage::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    BuildContextMenu(menu);
+    (void)menu.exec(event->globalPos());
+    event->accept();
 }
 
 void GlmxMonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
@@ -292,6 +353,65 @@ void GlmxMonitorPage::DropModePages(int lastMode) {
             break;
         default:
             break;
+    }
+}
+
+int GlmxMonitorPage::LeaveModePages(int mode) {
+    GlmxSheet* sheet = Sheet();
+    if (sheet == nullptr) {
+        return 1;
+    }
+    switch (mode) {
+        case kConfigureMode:
+            return sheet->LeaveConfigurationMode();
+        case kCalibrateMode:
+            return sheet->LeaveCalibrationMode();
+        case kDiagnosticMode:
+            return sheet->LeaveDiagnosticMode();
+        default:
+            return 1;
+    }
+}
+
+void GlmxMonitorPage::RefreshControllerPages() {
+    if (GlmxSheet* sheet = Sheet()) {
+        sheet->RefreshControllerPages();
+    }
+}
+
+void GlmxMonitorPage::RunSheetCommand(int id) {
+    GlmxSheet* sheet = Sheet();
+    switch (id) {
+        case kCmdSaveGlmxData:
+            ShowGlmxNotAvailable("Save GLMX Data");
+            return;
+        case kCmdRestoreGlmxData:
+            ShowGlmxNotAvailable("Restore GLMX Data");
+            return;
+        default:
+            break;
+    }
+    if (sheet == nullptr) {
+        return;
+    }
+    switch (id) {
+        case kCmdReport:
+            sheet->OnReport();
+            break;
+        case kCmdReportSetup:
+            sheet->OnReportSetup();
+            break;
+        case kCmdDetachTrend:
+            sheet->OnDetachTrend();
+            break;
+        default:
+            break;
+    }
+}
+
+void GlmxMonitorPage::ShowHelp(int context) {
+    if (GlmxSheet* sheet = Sheet()) {
+        sheet->ShowHelp(context);
     }
 }
 

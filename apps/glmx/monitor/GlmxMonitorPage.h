@@ -14,8 +14,10 @@
 #include "sheet/GlmxPageHooks.h"
 #include "ui/PropertyPage.h"
 
+class QContextMenuEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 
 namespace kv::appkit {
@@ -34,7 +36,9 @@ namespace kv::glmx {
 class GlmxPages;
 class GlmxSheet;
 
-class GlmxMonitorPage final : public kv::ui::PropertyPage, public GlmxMonitorView {
+class GlmxMonitorPage final : public kv::ui::PropertyPage,
+                              public GlmxMonitorView,
+                              public GlmxMonitorHooks {
     Q_OBJECT
 
 public:
@@ -44,13 +48,38 @@ public:
     GlmxMonitorModel& Model() { return *m_model; }
     kv::ui::VerticalScale* Scale() const { return m_scale; }
 
+    // Runs a command of the Monitor's menus, or one the page posted to itself; exceptions end
+    // here with their box.
+    void RunCommand(int id);
+    // The context menu's items, the same as the Tools menu's.
+    void BuildContextMenu(QMenu& menu);
+
+    // GlmxMonitorHooks
+    bool SetManualMode() override;
+    bool SetNormalMode() override;
+    bool SetConfigureMode() override;
+    bool SetCalibrateMode() override;
+    bool SetDiagnosticMode() override;
+    // GlmxPageOps: the Monitor edits nothing; ReadInfoFields shows the identity again.
+    void EnableControls(bool) override {}
+    void ReadDeviceValues() override {}
+    void LoadDeviceValues() override {}
+    void ReadInfoFields() override;
+    bool ValidateEntries() override { return true; }
+    bool IsModified() const override { return false; }
+    void StoreVariables() override {}
+    bool WriteToDevice() override { return true; }
+    void BuildToolsMenu(QMenu& tools) override;
+
 signals:
-    // A menu command the page posted to itself (the start of a device in a page-set mode).
+    // A menu command the page posted to itself (the start of a device in a page-set mode), once
+    // it has run.
     void CommandPosted(int id);
 
 protected:
     void OnInitDialog() override;
     void OnTimer(int id) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     GlmxSheet* Sheet() const;
@@ -77,6 +106,11 @@ private:
     void ShowMode(const GlmxModeLook& look) override;
     void DropModePages(int lastMode) override;
     void EnterModePages(int mode) override;
+    int LeaveModePages(int mode) override;
+    void RefreshControllerPages() override;
+    void RunSheetCommand(int id) override;
+    void ShowHelp(int context) override;
+    bool RunMode(bool (GlmxMonitorModel::*command)());
 
     GlmxPages& m_pages;
     std::unique_ptr<GlmxMonitorModel> m_model;

@@ -61,8 +61,16 @@ public:
     void ShowMode(const GlmxModeLook& look) override { modes.push_back(look); }
     void DropModePages(int lastMode) override { log.push_back("drop " + std::to_string(lastMode)); }
     void EnterModePages(int mode) override { log.push_back("enter " + std::to_string(mode)); }
+    int LeaveModePages(int mode) override {
+        log.push_back("leave " + std::to_string(mode));
+        return leaveResult;
+    }
+    void RefreshControllerPages() override { log.push_back("refresh controller"); }
+    void RunSheetCommand(int id) override { log.push_back("sheet " + std::to_string(id)); }
+    void ShowHelp(int context) override { log.push_back("help " + std::to_string(context)); }
 
     bool ready = true;
+    int leaveResult = 1;
     std::vector<std::string> log;
     std::string deviceName;
     int endedWith = -1;
@@ -511,6 +519,378 @@ TEST_F(GlmxMonitorModelTest, ALineThatVanishesShowsTheTransmitterLost) {
         EXPECT_EQ(BoundMode(), kNoCommMode);
     });
     EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+// --- The mode commands ---------------------------------------------------------------------------
+
+std::string Text(const char* symbol) {
+    return std::string(kv::rc::ProgramText(symbol));
+}
+
+// The tries of a waited command on the simulated line.
+constexpr int kCommandTries = 3;
+
+struct PageSetModeCase {
+    const char* name;
+    int mode;
+    int command;
+    bool (GlmxMonitorModel::*set)();
+    const char* notTaken;
+};
+
+const PageSetModeCase kPageSetModes[] = {
+    {"Configure", 5, 165, &GlmxMonitorModel::OnSetConfigureMode, "sCL5_39b"},
+    {"Calibrate", 6, 167, &GlmxMonitorModel::OnSetCalibrateMode, "sCL5_39a"},
+    {"Diagnostic", 7, 169, &GlmxMonitorModel::OnSetDiagnosticMode, "sCL5_39c"},
+};
+
+class GlmxMonitorPageSetModeTest : public GlmxMonitorModelTest,
+                                   public ::testing::WithParamInterface<PageSetModeCase> {
+protected:
+    // The Monitor on a transmitter in `mode`, its mode read once.
+    void StartIn(GlmxMonitorModel& model, std::uint8_t mode) {
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        ASSERT_EQ(model.ShownMode(), mode);
+        m_view.log.clear();
+        ClearWire();
+    }
+};
+
+// From Manual: the mode command, then mode reads until the transmitter reports the mode; its
+// page set is entered. Asked again while shown, nothing is sent.
+TEST_P(GlmxMonitorPageSetModeTest, TheModeIsConfirmedAndItsPageSetEntered) {
+    const PageSetModeCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.mode = kManualMode;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_NO_FATAL_FAILURE(StartIn(model, kManualMode));
+        EXPECT_TRUE((model.*c.set)());
+        const CommandList frames = Frames();
+        ASSERT_GE(frames.size(), 2U);
+        EXPECT_EQ(frames.front(), c.command);
+        EXPECT_LE(frames.size(), 21U);
+        EXPECT_TRUE(std::all_of(frames.begin() + 1, frames.end(), [](int f) { return f == 160; }));
+        EXPECT_EQ(model.ShownMode(), c.mode);
+        EXPECT_EQ(BoundMode(), c.mode);
+        EXPECT_EQ(m_view.log, std::vector<std::string>{"enter " + std::to_string(c.mode)});
+        ClearWire();
+        EXPECT_TRUE((model.*c.set)());
+        EXPECT_TRUE(Frames().empty());
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+// A transmitter started in the mode (the page shows Manual): no mode command, the first read
+// builds the page set.
+TEST_P(GlmxMonitorPageSetModeTest, AStartInTheModeOnlyReadsIt) {
+    const PageSetModeCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.mode = static_cast<std::uint8_t>(c.mode);
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        ASSERT_EQ(model.ShownMode(), kManualMode);
+        ClearWire();
+        m_view.log.clear();
+        EXPECT_TRUE(model.OnCommand(m_view.posted.at(0)));
+        EXPECT_EQ(Frames(), CommandList{160});
+        EXPECT_EQ(model.ShownMode(), c.mode);
+        EXPECT_EQ(m_view.log, std::vector<std::string>{"enter " + std::to_string(c.mode)});
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+// The transmitter never takes the mode (its command answered busy on every try): 20 mode reads,
+// the box, and the page set stays.
+TEST_P(GlmxMonitorPageSetModeTest, AModeNeverTakenShowsItsBoxAfterTwentyReads) {
+    const PageSetModeCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.mode = kManualMode;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_NO_FATAL_FAILURE(StartIn(model, kManualMode));
+        m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(kCommandTries, {FaultKind::Busy}));
+        EXPECT_FALSE((model.*c.set)());
+        CommandList expected(kCommandTries, c.command);
+        expected.insert(expected.end(), 20, 160);
+        EXPECT_EQ(Frames(), expected);
+        EXPECT_EQ(model.ShownMode(), kManualMode);
+        EXPECT_TRUE(m_view.log.empty());
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(c.notTaken)});
+}
+
+// A lost or stray reply to the command is tried again: the mode is reached.
+TEST_P(GlmxMonitorPageSetModeTest, AFaultOnOneTryStillReachesTheMode) {
+    const PageSetModeCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.mode = kManualMode;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_NO_FATAL_FAILURE(StartIn(model, kManualMode));
+        m_line.ScriptFaults(0,
+                            {{FaultKind::NoReply}, {FaultKind::WrongAddress}, {FaultKind::Busy}});
+        EXPECT_TRUE((model.*c.set)());
+        EXPECT_EQ(model.ShownMode(), c.mode);
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GlmxMonitorPageSetModeTest, ::testing::ValuesIn(kPageSetModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlmxMonitorModelTest, ManualFromOperatingAsksAndFromManualSendsNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        ASSERT_EQ(model.ShownMode(), 3);
+        ClearWire();
+        m_notifier.QueueAnswer(IDCANCEL);
+        EXPECT_FALSE(model.OnSetManualMode());
+        EXPECT_TRUE(Frames().empty());
+        m_notifier.QueueAnswer(IDOK);
+        EXPECT_TRUE(model.OnSetManualMode());
+        const CommandList frames = Frames();
+        ASSERT_GE(frames.size(), 2U);
+        EXPECT_EQ(frames.front(), 163);
+        EXPECT_EQ(model.ShownMode(), kManualMode);
+        // The loop current stays where it was.
+        EXPECT_EQ(Bound<float>("FixedSignal"), Bound<float>("Sig"));
+        ClearWire();
+        EXPECT_TRUE(model.OnSetManualMode());
+        EXPECT_TRUE(Frames().empty());
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text("sLNOR1"), Text("sLNOR1")}));
+}
+
+// The transmitter never hears the command: the same box after 20 reads.
+TEST_F(GlmxMonitorModelTest, AModeCommandNeverHeardShowsItsBox) {
+    kv::hartsim::GlmxOptions options;
+    options.mode = kManualMode;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        ClearWire();
+        m_line.ScriptFaults(0,
+                            std::vector<kv::hartsim::Fault>(kCommandTries, {FaultKind::NoReply}));
+        EXPECT_FALSE(model.OnSetConfigureMode());
+        CommandList expected(kCommandTries, 165);
+        expected.insert(expected.end(), 20, 160);
+        EXPECT_EQ(Frames(), expected);
+        EXPECT_EQ(model.ShownMode(), kManualMode);
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text("sCL5_39b")});
+}
+
+struct LeaveCase {
+    const char* name;
+    std::uint8_t mode;
+    int leaveResult;
+    std::vector<std::string> log;
+    bool sent;
+};
+
+class GlmxMonitorLeaveTest : public GlmxMonitorModelTest,
+                             public ::testing::WithParamInterface<LeaveCase> {};
+
+// Manual from a page-set mode leaves its pages first (their save question); refused, nothing is
+// sent. From Calibration the units come back without their parentheses.
+TEST_P(GlmxMonitorLeaveTest, ManualFromAPageSetModeLeavesItsPagesFirst) {
+    const LeaveCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.mode = c.mode;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        ASSERT_TRUE(model.OnCommand(m_view.posted.at(0)));
+        ASSERT_EQ(model.ShownMode(), c.mode);
+        m_view.log.clear();
+        m_view.leaveResult = c.leaveResult;
+        ClearWire();
+        EXPECT_EQ(model.OnSetManualMode(), c.sent);
+        EXPECT_EQ(m_view.log, c.log);
+        const CommandList frames = Frames();
+        EXPECT_EQ(!frames.empty() && frames.front() == 163, c.sent);
+        EXPECT_EQ(model.ShownMode(), c.sent ? kManualMode : c.mode);
+        const bool bareUnits = !m_view.scale.units.empty() && m_view.scale.units.front() != '(';
+        EXPECT_EQ(bareUnits, c.mode == kCalibrateMode && c.sent);
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, GlmxMonitorLeaveTest,
+    ::testing::Values(LeaveCase{"ConfigureCancelled", 5, 0, {"leave 5"}, false},
+                      LeaveCase{"Configure", 5, 1, {"leave 5", "refresh controller"}, true},
+                      LeaveCase{"CalibrateCancelled", 6, 0, {"leave 6"}, false},
+                      LeaveCase{"Calibrate", 6, 1, {"leave 6", "refresh controller"}, true},
+                      LeaveCase{"Diagnostic", 7, 1, {"leave 7"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlmxMonitorModelTest, NormalWithSetpointTrackingWritesTheSetpointFirst) {
+    kv::hartsim::GlmxOptions options;
+    options.mode = kManualMode;
+    options.controllerOption = true;
+    options.controllerOn = true;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        ASSERT_EQ(model.ShownMode(), kManualMode);
+        for (const bool tracking : {false, true}) {
+            SCOPED_TRACE(tracking ? "tracking" : "not tracking");
+            const std::uint8_t lc = Bound<std::uint8_t>("LCFlags");
+            SetBound<std::uint8_t>("LCFlags", tracking ? lc | 0x01 : lc & ~0x01);
+            ClearWire();
+            EXPECT_TRUE(model.OnSetNormalMode());
+            const CommandList commands = Commands();
+            ASSERT_GE(commands.size(), 2U);
+            EXPECT_EQ(commands[0], tracking ? 191 : 161);
+            if (tracking) {
+                EXPECT_EQ(commands[1], 161);
+                EXPECT_EQ(Bound<float>("SPSet"), Bound<float>("Level"));
+            }
+            EXPECT_EQ(model.ShownMode(), kOperatingMode);
+            // Back to Manual for the next round.
+            m_notifier.QueueAnswer(IDOK);
+            ASSERT_TRUE(model.OnSetManualMode());
+        }
+    });
+}
+
+// Offline the server sends nothing and leaves Mode: every mode command succeeds at its first
+// read.
+TEST_F(GlmxMonitorModelTest, OfflineEveryModeCommandSucceedsAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&](IKVHartIO& server) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        ASSERT_EQ(server.SetOfflineMode(1), S_OK);
+        Glmx().frameworkGlobals.Offline = 1;
+        ClearWire();
+        m_notifier.QueueAnswer(IDOK);
+        EXPECT_TRUE(model.OnSetManualMode());
+        EXPECT_TRUE(model.OnSetConfigureMode());
+        EXPECT_TRUE(model.OnSetManualMode());
+        EXPECT_TRUE(model.OnSetCalibrateMode());
+        EXPECT_TRUE(model.OnSetManualMode());
+        EXPECT_TRUE(model.OnSetDiagnosticMode());
+        EXPECT_TRUE(model.OnSetManualMode());
+        EXPECT_TRUE(model.OnSetNormalMode());
+        EXPECT_EQ(model.ShownMode(), kOperatingMode);
+        EXPECT_TRUE(Frames().empty());
+        ASSERT_EQ(server.SetOfflineMode(0), S_OK);
+        Glmx().frameworkGlobals.Offline = 0;
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text("sLNOR1")});
+}
+
+TEST_F(GlmxMonitorModelTest, ResetAsksThenResetsSwitchesTheFixedCurrentOffAndReadsTheMode) {
+    kv::hartsim::GlmxOptions options;
+    options.mode = kManualMode;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        ASSERT_EQ(model.ShownMode(), kManualMode);
+        SetBound("FixedSignal", 12.0f);
+        ClearWire();
+        m_notifier.QueueAnswer(IDCANCEL);
+        model.OnReset();
+        EXPECT_TRUE(Frames().empty());
+        m_notifier.QueueAnswer(IDOK);
+        EXPECT_TRUE(model.OnCommand(kCmdReset));
+        EXPECT_EQ(Commands(), (CommandList{42, 40, 160}));
+        EXPECT_EQ(Bound<float>("FixedSignal"), 0.0f);
+        // The cold start puts the transmitter in Operating mode.
+        EXPECT_EQ(model.ShownMode(), kOperatingMode);
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text("sLev1"), Text("sLev1")}));
+}
+
+TEST_F(GlmxMonitorModelTest, AProcedureDropsTheShownPageSet) {
+    kv::hartsim::GlmxOptions options;
+    options.mode = kDiagnosticMode;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        ASSERT_TRUE(model.OnCommand(kCmdSetDiagnosticMode));
+        m_view.log.clear();
+        model.ShowProcedureMode();
+        EXPECT_EQ(m_view.log, std::vector<std::string>{"drop 7"});
+        EXPECT_EQ(model.ShownMode(), kProcedureMode);
+        EXPECT_EQ(model.LastMode(), kDiagnosticMode);
+        // From a mode without a page set only the mode is shown.
+        m_view.log.clear();
+        model.ShowProcedureMode();
+        EXPECT_TRUE(m_view.log.empty());
+    });
+}
+
+TEST_F(GlmxMonitorModelTest, TheMenuCommandsReachTheirHandlers) {
+    GlmxMonitorModel model(m_view);
+    for (const int id :
+         {kCmdReport, kCmdReportSetup, kCmdDetachTrend, kCmdSaveGlmxData, kCmdRestoreGlmxData}) {
+        EXPECT_TRUE(model.OnCommand(id));
+    }
+    EXPECT_TRUE(model.OnCommand(kCmdMonitorHelp));
+    EXPECT_FALSE(model.OnCommand(57670));
+    EXPECT_EQ(m_view.log, (std::vector<std::string>{"sheet 32780", "sheet 32950", "sheet 32824",
+                                                    "sheet 32773", "sheet 32775", "help 76"}));
+}
+
+// The Tools and context menu: Reset, Save and Restore by the mode, Detach Trend while the trend
+// is in the sheet.
+TEST_F(GlmxMonitorModelTest, TheMenuIsGreyedByTheMode) {
+    struct Case {
+        int mode;
+        bool detached;
+        bool reset, save, restore, detach;
+    };
+    const Case cases[] = {
+        {3, false, true, true, false, true},     {4, false, true, true, true, true},
+        {5, false, false, false, false, true},   {6, false, false, false, false, true},
+        {7, false, false, false, false, true},   {8, false, false, false, false, true},
+        {100, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const auto items = GlmxMonitorMenuItems(c.mode, c.detached);
+        std::vector<int> ids;
+        std::vector<int> enabled;
+        for (const auto& item : items) {
+            ids.push_back(item.id);
+            if (item.id != 0 && item.enabled) {
+                enabled.push_back(item.id);
+            }
+        }
+        EXPECT_EQ(ids,
+                  (std::vector<int>{32778, 0, 32773, 32775, 0, 32950, 32780, 0, 32824, 32783}));
+        const auto on = [&](int id) {
+            return std::find(enabled.begin(), enabled.end(), id) != enabled.end();
+        };
+        EXPECT_EQ(on(kCmdReset), c.reset);
+        EXPECT_EQ(on(kCmdSaveGlmxData), c.save);
+        EXPECT_EQ(on(kCmdRestoreGlmxData), c.restore);
+        EXPECT_EQ(on(kCmdDetachTrend), c.detach);
+        EXPECT_TRUE(on(kCmdReport) && on(kCmdReportSetup) && on(kCmdMonitorHelp));
+        EXPECT_EQ(items[0].text, Text("sCL5_33"));
+    }
 }
 
 // --- The level scale ----------------------------------------------------------------------------

@@ -35,3 +35,26 @@ extern "C" const char sLDIAG7[] = "Autotune in progress, please wait...";
 extern "C" const char sHC401[] = "The connected device is not a GLMX.";
 extern "C" const char sCL106[] = "More status available.";
 extern "C" const char sCL107[] = "Communication Lost";
+
+// The Monitor's mode commands: leaving Operating mode, the modes the transmitter did not take,
+// and the device reset.
+extern "C" const char sLNOR1[] =
+    "The GLMX will leave Operating mode: its output no longer follows the level.\r\n"
+    "Make sure the loop is in manual control. Continue?";
+extern "C" const char sCL5_36[] = "The GLMX did not change to Operating mode.";
+extern "C" const char sCL5_40[] = "The GLMX did not change to Manual mode.";
+extern "C" const char sCL5_39a[] = "The GLMX did not change to Calibration mode.";
+extern "C" const char sCL5_39b[] = "The GLMX did not change to Configuration mode.";
+extern "C" const char sCL5_39c[] = "The GLMX did not change to Diagnostic mode.";
+extern "C" const char sLev1[] =
+    "The GLMX will be reset. Its output may change while it restarts.\r\n"
+    "Make sure the loop is in manual control. Continue?";
+
+// The Monitor's Tools and context menu.
+extern "C" const char sCL5_33[] = "Reset";
+extern "C" const char sCL100[] = "Save GLMX Data...";
+extern "C" const char sCL101[] = "Restore GLMX Data...";
+extern "C" const char sCL5_34[] = "Report Setup...";
+extern "C" const char sCL5_35[] = "Report";
+extern "C" const char sCL5_28[] = "Detach Trend";
+extern "C" const char sCL5_23[] = "Help";
