@@ -3,11 +3,12 @@
 #include "sheet/GlmxSheet.h"
 #include "sheet/RunMainSheet.h"
 #include "startup/GlmxGlobals.h"
+#include "startup/GlmxProgramPages.h"
 
 namespace kv::glmx {
 
 std::unique_ptr<GlmxPages> GlmxProgram::MakePages() {
-    return std::make_unique<GlmxPages>();
+    return std::make_unique<GlmxProgramPages>();
 }
 
 void GlmxProgram::RunModal(GlmxSheet& sheet) {
