@@ -257,6 +257,10 @@ bool GlmxMonitorPage::SetDiagnosticMode() {
     return RunMode(&GlmxMonitorModel::OnSetDiagnosticMode);
 }
 
+void GlmxMonitorPage::WatchMode() {
+    kv::ui::RunGuarded("Mode read", [this] { (void)m_model->WatchMode(); });
+}
+
 void GlmxMonitorPage::ReadInfoFields() {
     (void)m_model->ShowIdentity();
 }

@@ -60,6 +60,7 @@ public:
     bool SetConfigureMode() override;
     bool SetCalibrateMode() override;
     bool SetDiagnosticMode() override;
+    void WatchMode() override;
     // GlmxPageOps: the Monitor edits nothing; ReadInfoFields shows the identity again.
     void EnableControls(bool) override {}
     void ReadDeviceValues() override {}
