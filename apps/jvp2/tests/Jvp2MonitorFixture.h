@@ -204,6 +204,13 @@ protected:
         const std::lock_guard guard(m_wireMutex);
         return m_frames;
     }
+    // Waits (on the fast clock, at most `ticks` Monitor ticks) until the device saw `count`
+    // requests: a no-wait request goes out on the IO thread after the call returned.
+    void AwaitRequests(std::size_t count, int ticks = 20) {
+        for (int i = 0; i < ticks && Commands().size() < count; ++i) {
+            kv::platform::Sleep(kMonitorTick);
+        }
+    }
     void ClearWire() {
         const std::lock_guard guard(m_wireMutex);
         m_frames.clear();

@@ -521,7 +521,7 @@ TEST_F(Jvp2MonitorModelTest, TheSetupWizardRunsOnceAndReadsTheModeAfter) {
         EXPECT_EQ(nested, 2);
         EXPECT_EQ(m_services.wizardUnits, std::vector<std::string>{"psi"});
         EXPECT_EQ(m_view.Count("RefreshPages"), 1);
-        kv::platform::Sleep(kMonitorTick);  // the mode read goes out on the IO thread
+        AwaitRequests(1);
         EXPECT_EQ(Commands(), std::vector<int>{kReadMode});
         EXPECT_FALSE(Jvp2Monitor().wizardOpen);
         // Cancelled: nothing runs.
