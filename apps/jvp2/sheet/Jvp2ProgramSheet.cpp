@@ -15,6 +15,7 @@
 #include "sheet/MainSheet.h"
 #include "sheet/RunMainSheet.h"
 #include "startup/Jvp2Globals.h"
+#include "status/Jvp2Status.h"
 #include "trend/PressureTrend.h"
 #include "ui/WaitCursor.h"
 
@@ -89,6 +90,17 @@ std::unique_ptr<EditPageHooks> Jvp2ProgramPages::WindowlessPage(Jvp2Page page) {
 std::optional<bool> Jvp2ProgramPages::LoadStartDataFile() {
     // The offline start loads the "-o" file or one the user chooses.
     return LoadDeviceDataFile(ProgramDataFileHooks(*this, nullptr), true) != 0;
+}
+
+std::vector<kv::ui::PropertyPage*> Jvp2ProgramPages::RemainingPages() {
+    // The Status page's rows follow the connected firmware.
+    if (!m_statusBuilt) {
+        m_statusBuilt = true;
+        kv::appkit::LampGridPage* status = CreateJvp2StatusPage(
+            [this] { return m_monitor != nullptr ? m_monitor->DisplayState() : kNoCommState; });
+        UsePage(Jvp2Page::Status, status, [status](QMenu& menu) { status->BuildToolsMenu(menu); });
+    }
+    return Jvp2Pages::RemainingPages();
 }
 
 Jvp2PageSet Jvp2ProgramPages::Hooks() {

@@ -40,6 +40,8 @@ public:
     Jvp2PageSet Hooks() override;
     std::optional<bool> LoadStartDataFile() override;
     std::unique_ptr<EditPageHooks> WindowlessPage(Jvp2Page page) override;
+    // The pages that depend on the connected device are built here, once it is identified.
+    std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     Jvp2MonitorPage* Monitor() const { return m_monitor; }
     Jvp2ConfigurePage* Configure() const { return m_configure; }
 
@@ -48,6 +50,7 @@ private:
     // The sheet owns the page once it holds it.
     QPointer<Jvp2MonitorPage> m_monitor;
     QPointer<Jvp2ConfigurePage> m_configure;
+    bool m_statusBuilt = false;
 };
 
 // The trend page's channels (Position, Manual Setpoint, Signal Setpoint, Pressure) over the

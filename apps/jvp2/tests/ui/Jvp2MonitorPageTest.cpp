@@ -37,6 +37,7 @@
 #include "sheet/Jvp2ProgramSheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
+#include "status/LampGridPage.h"
 #include "ui/HorizontalScale.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/ScriptedModalRunner.h"
@@ -282,6 +283,30 @@ TEST_F(Jvp2MonitorPageTest, SaveThenRestoreFromTheMenuWritesAndReadsTheFile) {
                                         kRestoreNotAvailableText}));
     EXPECT_EQ(runner.Unexpected(), 0);
     EXPECT_EQ(m_notifier.Unexpected(), 0);
+}
+
+// The Status page comes with the pages after the start: its lamps show the bound fault bytes
+// and the loop signal; "Configuration Changed" is there for firmware 1.2.4.
+TEST_F(Jvp2MonitorPageTest, TheStatusPageLightsTheBoundFaults) {
+    auto* status = dynamic_cast<kv::appkit::LampGridPage*>(m_pages->Page(Jvp2Page::Status));
+    ASSERT_NE(status, nullptr);
+    SetBound<std::uint8_t>("FaultCode1", 0x10);     // Position Error
+    SetBound<std::uint8_t>("FaultCode2", 0x40);     // Reset
+    SetBound<std::uint8_t>("FaultCode4", 0x20);     // Configuration Changed
+    SetBound<std::uint8_t>("FaultHistory2", 0x80);  // Checksum Error
+    SetBound("Sig", 3.5F);                          // Low Power
+    m_pages->ActivatePage(Jvp2Page::Status);
+    QCoreApplication::processEvents();
+    std::vector<std::size_t> lit;
+    for (std::size_t i = 0; i < 29; ++i) {
+        if (status->Lamp(i)->IsLit()) {
+            lit.push_back(i);
+        }
+    }
+    EXPECT_EQ(lit, (std::vector<std::size_t>{0, 1, 2, 9, 15}));
+    EXPECT_TRUE(status->Lamp(9)->isVisible());
+    EXPECT_EQ(status->ClearButton(0)->text(), QStringLiteral("Clear Faults"));
+    Shot(*m_sheet, "jvp2-status.png");
 }
 
 }  // namespace
