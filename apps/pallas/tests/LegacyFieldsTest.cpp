@@ -13,11 +13,11 @@
 
 #include "ConfigureLineTest.h"
 #include "LegacyValuesForTests.h"
+#include "Screenshots.h"
 #include "configure/ConfigureValues.h"
 #include "configure/PallasIOConfigure.h"
-#include "dialogs/CIOConfigDlg.h"
 #include "device/CHartDevice.h"
-#include "ui/ScriptedModalRunner.h"
+#include "dialogs/CIOConfigDlg.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartsim/FaultInjector.h"
@@ -25,6 +25,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "startup/PallasGlobals.h"
 #include "status/PageValues.h"
+#include "ui/ScriptedModalRunner.h"
 
 namespace kv::pallas {
 namespace legacy_fields_test {
@@ -438,9 +439,9 @@ TEST_F(LegacyFieldsTest, ConfigureIOEditsTheFieldsAndTheLegacyApplyStoresThem) {
                 d.findChild<QComboBox*>(kv::dialogs::ControlName(1060))->isEnabled();
             edit(kv::appkit::CIOConfigDlg::kIdHighSignal)->setText(QStringLiteral("9"));
             if (c.taken) {
-                QDir().mkpath(QStringLiteral("/work/measure/shots"));
                 d.adjustSize();
-                d.grab().save(QStringLiteral("/work/measure/shots/m52a-pallas-io-configure.png"));
+                d.grab().save(kv::ui::test::ShotsDir() +
+                              QStringLiteral("/m52a-pallas-io-configure.png"));
             }
             d.findChild<QPushButton*>(kv::dialogs::ControlName(c.button))->click();
         });

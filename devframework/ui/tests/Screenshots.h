@@ -19,6 +19,14 @@ inline QString ArtifactsDir(const QString& folder) {
     return QDir::cleanPath(root + QStringLiteral("/") + folder);
 }
 
+// The folder of the pictures the programs' window tests render for review, made when missing:
+// <build>/artifacts/shots (or $KV_TEST_ARTIFACTS/shots).
+inline QString ShotsDir() {
+    const QString dir = ArtifactsDir(QStringLiteral("shots"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
 // Renders `widget` at `ratio` device pixels per logical pixel, on the window background.
 inline QImage Render(QWidget& widget, qreal ratio) {
     QPixmap pixmap(widget.size() * ratio);

@@ -37,7 +37,7 @@ namespace kv::jvp2xr::calibrate_page_test {
 namespace {
 
 void SaveCalibrateShot(QWidget& widget, const char* name) {
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     EXPECT_TRUE(kv::ui::test::Render(widget, 1.0).save(dir + QStringLiteral("/") +
                                                        QString::fromUtf8(name)));

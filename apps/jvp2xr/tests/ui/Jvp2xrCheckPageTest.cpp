@@ -91,7 +91,7 @@ TEST_F(Jvp2xrCheckPageTest, ShowsTheReadoutsAndLightsTheLampForATakenIP) {
     m_notifier.QueueAnswer(IDOK);
     m_page->OnCommand(kv::appkit::kCheckSetIP);
     EXPECT_TRUE(lamp->property("lit").toBool());
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0).save(dir + QStringLiteral("/q74c-check.png")));
     m_page->UnsetIPIfSet();
@@ -148,7 +148,7 @@ TEST(Jvp2xrNvmProgressShot, TheDialogMidRun) {
             progress(46);
             midTitle = shown->windowTitle();
             shown->show();
-            const QString dir = QStringLiteral("/work/measure/shots");
+            const QString dir = kv::ui::test::ShotsDir();
             QDir().mkpath(dir);
             EXPECT_TRUE(kv::ui::test::Render(*shown, 1.0).save(dir + QStringLiteral("/q74c-backup.png")));
             progress(100);

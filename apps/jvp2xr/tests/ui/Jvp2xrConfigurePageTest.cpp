@@ -39,7 +39,7 @@ namespace kv::jvp2xr::configure_page_test {
 namespace {
 
 void SaveConfigureShot(QWidget& widget, const char* name) {
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     EXPECT_TRUE(kv::ui::test::Render(widget, 1.0).save(dir + QStringLiteral("/") +
                                                        QString::fromUtf8(name)));

@@ -62,7 +62,7 @@ TEST_F(Jvp2xrFirmwareInfoDialogTest, ShowsTheIdentityAndTheFirmwareRecord) {
         EXPECT_EQ(dialog->Field(Dlg::kNvmVersion)->text(), QString())
             << "the identity bytes are no valid layout record";
         EXPECT_TRUE(dialog->Field(Dlg::kBuilt)->isReadOnly());
-        const QString dir = QStringLiteral("/work/measure/shots");
+        const QString dir = kv::ui::test::ShotsDir();
         QDir().mkpath(dir);
         EXPECT_TRUE(kv::ui::test::Render(shown, 1.0).save(dir + "/q74b-firmware-info.png"));
         checked = true;

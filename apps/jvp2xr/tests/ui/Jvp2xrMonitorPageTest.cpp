@@ -185,7 +185,7 @@ TEST_F(Jvp2xrMonitorPageTest, SetupOffersSaveAndRestoreJvpData) {
         }
         if (popup) {
             menu.adjustSize();
-            const QString dir = QStringLiteral("/work/measure/shots");
+            const QString dir = kv::ui::test::ShotsDir();
             QDir().mkpath(dir);
             EXPECT_TRUE(kv::ui::test::Render(menu, 1.0).save(dir + QStringLiteral("/r74-monitor-menu-setup.png")));
         }

@@ -104,7 +104,7 @@ TEST_F(Jvp2xrOfflineDataFileTest, TheOfflineStartShowsTheValuesOfTheNamedFile) {
     EXPECT_EQ(Field("descriptor"), QStringLiteral("FEED WATER VALVE"));
     EXPECT_EQ(Field("message"), QStringLiteral("SAVED BEFORE OVERHAUL"));
     EXPECT_EQ(Field("assemblyNumber"), QStringLiteral("123456"));
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0).save(dir + "/q74a-offline-start.png"));
     // The saved file as text, to look at.

@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override { test::CloseOfflineSheet(m_sheet); }
     void Shot(const char* name) {
-        const QString dir = QStringLiteral("/work/measure/shots");
+        const QString dir = kv::ui::test::ShotsDir();
         QDir().mkpath(dir);
         EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0)
                         .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));

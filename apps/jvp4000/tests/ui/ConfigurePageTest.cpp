@@ -64,9 +64,8 @@ protected:
     }
     bool ApplyOn() { return Child<QPushButton>("applyButton")->isEnabled(); }
     void Shot(const char* name) {
-        QDir().mkpath(QStringLiteral("/work/measure/shots"));
         EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0)
-                        .save(QStringLiteral("/work/measure/shots/p55b-%1.png").arg(name)));
+                        .save(kv::ui::test::ShotsDir() + QStringLiteral("/p55b-%1.png").arg(name)));
     }
 
     std::unique_ptr<kv::ui::PropertySheet> m_sheet;

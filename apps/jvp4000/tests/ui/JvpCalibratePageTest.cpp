@@ -442,7 +442,7 @@ TEST_F(JvpCalibratePageTest, PageShowsTheDevicesTuning) {
     EXPECT_EQ(CalChild<QLineEdit>(CQ2Cal::kIdPadj)->text(), QStringLiteral("15"));
     EXPECT_EQ(CalChild<QLineEdit>(CQ2Cal::kIdOpenStop)->text(), QStringLiteral("95.0"));
     EXPECT_FALSE(m_page->IsModified());
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     EXPECT_TRUE(
         kv::ui::test::Render(*m_sheet, 1.0).save(dir + QStringLiteral("/p55a-calibrate.png")));

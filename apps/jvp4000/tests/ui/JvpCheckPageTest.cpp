@@ -88,7 +88,7 @@ TEST_F(JvpCheckPageTest, TimerFillsTheReadingsFromThePositioner) {
     ASSERT_NO_FATAL_FAILURE(ReadJvpIdentity());
     m_page->ReadInfoFields();
     EXPECT_FALSE(CheckField(1009)->text().isEmpty()) << "the tag";
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0).save(dir + QStringLiteral("/p55a-check.png")));
 }

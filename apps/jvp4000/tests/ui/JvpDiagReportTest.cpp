@@ -40,7 +40,7 @@ using kv::devframework::test::TempFolder;
 constexpr int kExportButton = 1260;
 
 QString ShotPath(const char* name) {
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     return dir + QStringLiteral("/r56-") + QString::fromUtf8(name) + QStringLiteral(".png");
 }

@@ -26,6 +26,7 @@
 
 #include "LevelNoticeAnswer.h"
 #include "LevelPageSheetFixture.h"
+#include "Screenshots.h"
 #include "exchange/LevelValueExchange.h"
 #include "maintenance/DeviceValues.h"
 #include "monitor/LevelMonitorPage.h"
@@ -125,7 +126,7 @@ TEST_F(BasicSetupPageTest, TheLayoutFollowsTheServiceAndNoPutsTheListBack) {
                          QString::fromStdString(boxes[0].text),
                          QMessageBox::Yes | QMessageBox::No);
     question.adjustSize();
-    const QString folder = QStringLiteral("/work/measure/shots");
+    const QString folder = kv::ui::test::ShotsDir();
     if (QDir(folder).exists()) {
         question.grab().save(folder + "/p63-basic-setup-question.png");
     }

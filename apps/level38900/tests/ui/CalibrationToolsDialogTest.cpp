@@ -54,8 +54,8 @@ protected:
         const QString folder = kv::ui::test::ArtifactsDir(QStringLiteral("level38900"));
         QDir().mkpath(folder);
         EXPECT_TRUE(picture.save(folder + QStringLiteral("/") + image));
-        if (QDir(QStringLiteral("/work/measure/shots")).exists()) {
-            picture.save(QStringLiteral("/work/measure/shots/") + image);
+        if (QDir(kv::ui::test::ShotsDir()).exists()) {
+            picture.save(kv::ui::test::ShotsDir() + QStringLiteral("/") + image);
         }
     }
     void HoldCoupling(std::optional<float> value) {

@@ -51,7 +51,7 @@ protected:
         const QString artifacts = kv::ui::test::ArtifactsDir(QStringLiteral("level38900"));
         QDir().mkpath(artifacts);
         image.save(artifacts + QStringLiteral("/") + name);
-        const QString shots = QStringLiteral("/work/measure/shots");
+        const QString shots = kv::ui::test::ShotsDir();
         if (QDir(shots).exists()) {
             image.save(shots + QStringLiteral("/") + name);
         }

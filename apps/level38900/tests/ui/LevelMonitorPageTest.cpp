@@ -132,7 +132,7 @@ TEST_F(LevelMonitorPageTest, TheConsoleShowsASeriesAndTheSelectPrompt) {
     EXPECT_FALSE(shown.contains(QLatin1Char('\r')));
     Shot("p61-console-series.png");
     {
-        const QString folder = QStringLiteral("/work/measure/shots");
+        const QString folder = kv::ui::test::ShotsDir();
         if (QDir(folder).exists()) {
             kv::ui::test::Render(*m_window, 1.0).save(folder + QStringLiteral("/p61-console-series.png"));
         }

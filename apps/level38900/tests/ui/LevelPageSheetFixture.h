@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "LevelLineFixture.h"
+#include "Screenshots.h"
 #include "device/CHartDevice.h"
 #include "dialogs/LevelPictureDialog.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -73,9 +74,9 @@ protected:
         LevelLineTest::TearDown();
     }
 
-    // A picture of `widget` for the review folder, when there is one.
+    // A picture of `widget` among the test pictures.
     static void Shot(QWidget& widget, const char* name) {
-        const QString folder = QStringLiteral("/work/measure/shots");
+        const QString folder = kv::ui::test::ShotsDir();
         if (QDir(folder).exists()) {
             widget.grab().save(folder + "/" + name);
         }

@@ -55,8 +55,8 @@ TEST_F(LevelReportSetupTest, CancelAfterABrowseKeepsBothSettings) {
     QDir().mkpath(folder);
     const QImage picture = kv::ui::test::Render(dialog, 1.0);
     picture.save(folder + QStringLiteral("/p61-report-setup.png"));
-    if (QDir(QStringLiteral("/work/measure/shots")).exists()) {
-        picture.save(QStringLiteral("/work/measure/shots/p61-report-setup.png"));
+    if (QDir(kv::ui::test::ShotsDir()).exists()) {
+        picture.save(kv::ui::test::ShotsDir() + QStringLiteral("/p61-report-setup.png"));
     }
     dialog.reject();
     EXPECT_EQ(Read("Report"), "/srv/forms/level.rtf");

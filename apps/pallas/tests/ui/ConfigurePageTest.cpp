@@ -94,7 +94,7 @@ protected:
     }
     void Shot(const char* name) {
         EXPECT_TRUE(kv::ui::test::Render(m_sheet, 1.0)
-                        .save(QStringLiteral("/work/measure/shots/i49-%1.png").arg(name)));
+                        .save(kv::ui::test::ShotsDir() + QStringLiteral("/i49-%1.png").arg(name)));
     }
 
     // The sub-device list's waits of a second pass on a fast clock.
@@ -237,7 +237,8 @@ TEST_F(ConfigurePageTest, TheEventTabShowsEventZeroAndItsStatusDialog) {
     EXPECT_EQ(dialog.List(1)->item(48)->checkState(), Qt::Checked);
     EXPECT_FALSE(dialog.List(1)->item(48)->flags().testFlag(Qt::ItemIsEnabled)) << "read-only";
     dialog.show();
-    EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(QStringLiteral("/work/measure/shots/i49-event-status.png")));
+    EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0)
+                    .save(kv::ui::test::ShotsDir() + QStringLiteral("/i49-event-status.png")));
 }
 
 class CustomCurveTest : public ConfigurePageTest {

@@ -53,7 +53,7 @@ protected:
     static void Shot(QWidget& widget, const char* name) {
         widget.resize(widget.sizeHint().expandedTo(QSize(760, 420)));
         EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
-                        .save(QStringLiteral("/work/measure/shots/k50-%1.png").arg(name)));
+                        .save(kv::ui::test::ShotsDir() + QStringLiteral("/k50-%1.png").arg(name)));
     }
     // The scan's 2000 ms waits pass at once.
     kv::platform::FastTimeSource m_clock{1000.0};
@@ -191,7 +191,7 @@ TEST_F(SubDeviceScanDialogTest, ScansOnceShownThenShowsTheRowsAndOk) {
     EXPECT_EQ(dialog.Table()->item(1, 0)->text(), QStringLiteral("3"));
     EXPECT_EQ(dialog.Table()->item(1, 3)->text(), QStringLiteral("64"));
     EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0)
-                    .save(QStringLiteral("/work/measure/shots/k50-sub-devices.png")));
+                    .save(kv::ui::test::ShotsDir() + QStringLiteral("/k50-sub-devices.png")));
 }
 
 TEST_F(SubDeviceScanDialogTest, TheOverviewsSubDevicesCommandOpensTheScan) {

@@ -27,7 +27,7 @@ using diag_test::FakeGraphDialogs;
 using diag_test::Ramp;
 
 QString ShotPath(const char* name) {
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     return dir + "/i47b-" + name + ".png";
 }

@@ -99,7 +99,8 @@ TEST_F(DiagnosticsPageWindowTest, ChoosingTestsShowsTheirEntriesAndAStepTestRuns
         << Control<QPlainTextEdit>(1003)->toPlainText().toStdString();
     EXPECT_EQ(EntryText(1012), "812");
     EXPECT_EQ(EntryText(1078), "10");
-    EXPECT_TRUE(kv::ui::test::Render(page, 1.0).save("/work/measure/shots/i47b-page.png"));
+    EXPECT_TRUE(kv::ui::test::Render(page, 1.0).save(kv::ui::test::ShotsDir() +
+                                                     QStringLiteral("/i47b-page.png")));
 }
 
 TEST_F(DiagnosticsPageWindowTest, AShortDeviceValueEndsTheHandlerOnceAndChangesNothing) {

@@ -34,7 +34,7 @@ T* CurveControl(QWidget& dialog, int id) {
 }
 
 void SaveCurveShot(QDialog& dialog, const char* name) {
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     kv::ui::test::Render(dialog, 1.0).save(dir + "/" + name);
 }

@@ -70,8 +70,8 @@ TEST(IOConfigDialogTest, OpensWithTheValuesAndTakesThemBackOnlyWhenTheChecksPass
         seen.combosEnabled = IOControl<QComboBox>(d, 1062)->isEnabled();
         seen.extrasShown = IOControl<QGroupBox>(d, 1232)->isVisibleTo(&d);
         d.adjustSize();
-        QDir().mkpath(QStringLiteral("/work/measure/shots"));
-        kv::ui::test::Render(d, 1.0).save(QStringLiteral("/work/measure/shots/m52a-io-configure.png"));
+        kv::ui::test::Render(d, 1.0).save(kv::ui::test::ShotsDir() +
+                                          QStringLiteral("/m52a-io-configure.png"));
         IOControl<QLineEdit>(d, 1076)->setText(QStringLiteral("8.9"));
         IOControl<QRadioButton>(d, 1226)->setChecked(true);
         ClickIOButton(d, IDOK);

@@ -32,7 +32,7 @@ T* LiveControl(QDialog& dialog, int id) {
 }
 
 void SaveLiveShot(QDialog& dialog, const char* name) {
-    const QString dir = QStringLiteral("/work/measure/shots");
+    const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     dialog.adjustSize();
     kv::ui::test::Render(dialog, 1.0).save(dir + "/" + name);
