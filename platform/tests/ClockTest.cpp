@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -155,15 +156,31 @@ TEST(FastClockTest, ARaisedRateKeepsTimeGoingOnAndShortensARunningWait) {
     const TimePoint start = Clock().Now();
     std::mutex mutex;
     std::condition_variable cv;
+    std::atomic<bool> waiting{false};
+    bool giveUp = false;  // guarded by mutex; ends the wait should the rate not reach it
     auto waited = std::async(std::launch::async, [&] {
         std::unique_lock lock(mutex);
         // An hour at the present rate.
-        return fast.WaitUntil(lock, cv, start + std::chrono::hours{1}, [] { return false; });
+        return fast.WaitUntil(lock, cv, start + std::chrono::hours{1}, [&] {
+            waiting = true;
+            return giveUp;
+        });
     });
+    while (!waiting) {
+        std::this_thread::yield();
+    }
     const TimePoint before = Clock().Now();
     fast.SetFactor(1e6);
     EXPECT_GE(Clock().Now(), before);
-    ASSERT_EQ(waited.wait_for(seconds{10}), std::future_status::ready);
+    const bool ended = waited.wait_for(seconds{10}) == std::future_status::ready;
+    if (!ended) {
+        {
+            const std::lock_guard lock(mutex);
+            giveUp = true;
+        }
+        cv.notify_all();
+    }
+    ASSERT_TRUE(ended) << "the wait kept the rate it began with";
     EXPECT_EQ(waited.get(), WaitEnd::TimedOut);
     EXPECT_GE(Clock().Now() - start, std::chrono::hours{1});
 }
