@@ -174,7 +174,7 @@ TEST_F(Jvp2xrDiagCollectionSimTest, AVanishedLineEndsTheCollection) {
     StartLine();
     WithCollector([&](DiagCollector& collector) {
         RunStep(collector);
-        m_serial->Stop();
+        LoseLine();
         DiagCurveSet curves;
         EXPECT_EQ(collector.CollectStepResponse({40.0, 50.0, kStepSeconds}, curves), 1);
         EXPECT_EQ(curves, DiagCurveSet{});
