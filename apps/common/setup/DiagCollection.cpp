@@ -120,11 +120,11 @@ int DiagCollector::ReadDiagBuffer(DiagWords& words) {
     }
 }
 
-void DiagCollector::ReadDiagSamples(DiagWords& words) {
+int DiagCollector::ReadDiagSamples(DiagWords& words) {
     if (m_settings.firmware > kBufferFirmware) {
-        ReadDiagBuffer(words);
-        return;
+        return ReadDiagBuffer(words);
     }
+    bool cut = false;
     const std::vector<int> read = ReadRecordingBlocks(
         [this]() -> std::optional<std::vector<int>> {
             // An unanswered block would only leave the previous block's words in place.
@@ -134,10 +134,11 @@ void DiagCollector::ReadDiagSamples(DiagWords& words) {
             const DiagWords reply = SampleReply();
             return std::vector<int>(reply.begin(), reply.end());
         },
-        m_settings.softMux);
+        m_settings.softMux, &cut);
     for (const int word : read) {
         words.push_back(static_cast<std::uint16_t>(word));
     }
+    return cut ? 1 : 0;
 }
 
 int DiagCollector::ReadSignatureSamples(DiagWords& words, bool& complete) {
@@ -195,10 +196,11 @@ ResponseOptions TablePositionerResponseOptions() {
 
 int DiagCollector::CollectStepResponse(const RecordedStep& step, DiagCurveSet& curves) {
     DiagWords words;
-    ReadDiagSamples(words);
+    const bool cut = ReadDiagSamples(words) != 0;
     // A recording without a sample (count 0) holds no step either.
-    if (words.size() < kMinStepWords || !AnalyseResponse(StepRecordingValues(words), step, curves,
-                                                         TablePositionerResponseOptions())) {
+    if (cut || words.size() < kMinStepWords ||
+        !AnalyseResponse(StepRecordingValues(words), step, curves,
+                         TablePositionerResponseOptions())) {
         NoData();
         return 1;
     }
@@ -230,7 +232,10 @@ int DiagCollector::StoreSignatureSegment(const DiagWords& words, int segment,
 
 int DiagCollector::StoreJmzSegment(int segment, DiagCurveSet& curves) {
     DiagWords words;
-    ReadDiagSamples(words);
+    if (ReadDiagSamples(words) != 0) {
+        NoData();
+        return 0;
+    }
     return StoreSignatureSegment(words, segment, curves);
 }
 

@@ -77,20 +77,24 @@ public:
     int ReadDiagBuffer(DiagWords& words);
     // Appends a step recording: the buffer above kBufferFirmware, else 193 blocks (with the
     // server's error box) until an empty block, an unanswered one, or more than kMaxSampleWords.
-    void ReadDiagSamples(DiagWords& words);
+    // Returns 1 when the recording was cut short (a reply not answered or coming back unchanged
+    // without end; the words so far stay), else 0.
+    int ReadDiagSamples(DiagWords& words);
     // Appends signature samples of older firmware (193 without error box). `complete` is set
     // when the device reported the end (an empty block or one of 10 words or fewer). Returns 1
     // when a reply was not answered or kept coming back unchanged, else 0.
     int ReadSignatureSamples(DiagWords& words, bool& complete);
 
     // Reads one step's recording and appends it to the first curve (time, position) and the
-    // commanded step to the second. 0 when stored, 1 after "No data found!" (nothing changed).
+    // commanded step to the second. 0 when stored, 1 after "No data found!" (nothing changed),
+    // also for a recording cut short, which would only give part of the response.
     int CollectStepResponse(const RecordedStep& step, DiagCurveSet& curves);
     // Stores the (position, pressure) pairs after the two header words: segment 1 replaces the
     // first curve, any other the second; x is pressure, y position. Returns the number of pairs
     // the words hold (skipped ones included); 0 after "No data found!" for 2 words or fewer.
     int StoreSignatureSegment(const DiagWords& words, int segment, DiagCurveSet& curves);
-    // Reads the JMZ recording with ReadDiagSamples and stores it as StoreSignatureSegment does.
+    // Reads the JMZ recording with ReadDiagSamples and stores it as StoreSignatureSegment does;
+    // a recording cut short stores nothing and gives 0 after "No data found!".
     int StoreJmzSegment(int segment, DiagCurveSet& curves);
 
 private:

@@ -102,12 +102,19 @@ std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet&
     return kRampStepMs;
 }
 
-std::vector<int> ReadRecordingBlocks(const RecordingBlockRead& next, bool dropRepeatedBlocks) {
+std::vector<int> ReadRecordingBlocks(const RecordingBlockRead& next, bool dropRepeatedBlocks,
+                                     bool* cut) {
     std::vector<int> words;
+    if (cut != nullptr) {
+        *cut = false;
+    }
     RepeatedReplyGuard<std::vector<int>> repeats(dropRepeatedBlocks);
     while (words.size() <= kMaxSampleWords) {
         // A failed read ends the list: the same block would only fail again.
         const std::optional<std::vector<int>> block = next();
+        if (!block && cut != nullptr) {
+            *cut = true;
+        }
         if (!block || block->empty()) {
             break;
         }
@@ -116,6 +123,9 @@ std::vector<int> ReadRecordingBlocks(const RecordingBlockRead& next, bool dropRe
             continue;
         }
         if (verdict == RepeatedReplyGuard<std::vector<int>>::Verdict::GiveUp) {
+            if (cut != nullptr) {
+                *cut = true;
+            }
             break;
         }
         words.insert(words.end(), block->begin(), block->end());

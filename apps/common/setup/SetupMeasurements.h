@@ -131,8 +131,10 @@ private:
 // One block of a recording: its words, or none when the read was not answered.
 using RecordingBlockRead = std::function<std::optional<std::vector<int>>()>;
 // Block after block until a block is empty, a read fails, more than 2000 words are held or (with
-// dropRepeatedBlocks) a block keeps coming back unchanged.
-std::vector<int> ReadRecordingBlocks(const RecordingBlockRead& next, bool dropRepeatedBlocks);
+// dropRepeatedBlocks) a block keeps coming back unchanged. `cut`, when given, is set when the
+// recording ended early: a read failed or a block kept coming back.
+std::vector<int> ReadRecordingBlocks(const RecordingBlockRead& next, bool dropRepeatedBlocks,
+                                     bool* cut = nullptr);
 
 // Command 193 block by block as ReadRecordingBlocks reads.
 std::vector<int> ReadSampleWords(SetupDevice& device, int revision,

@@ -248,6 +248,7 @@ struct SampleCase {
     std::vector<Reply> replies;
     DiagWords want;
     std::vector<std::string> wantCommands;
+    int wantResult = 0;  // 1: the recording was cut short
 };
 
 TEST_F(DiagCollectionTest, SampleReads) {
@@ -266,7 +267,8 @@ TEST_F(DiagCollectionTest, SampleReads) {
          false,
          {{1, a}, {-3, {}}, {1, b}},
          a,
-         {"HartCmd(193)", "HartCmd(193)"}},
+         {"HartCmd(193)", "HartCmd(193)"},
+         1},
         {"RepeatedBlockOnSoftMuxIsAskedAgain",
          30104,
          true,
@@ -288,7 +290,7 @@ TEST_F(DiagCollectionTest, SampleReads) {
         m_settings.softMux = c.softMux;
         samples.assign(c.replies.begin(), c.replies.end());
         DiagWords words;
-        Collector().ReadDiagSamples(words);
+        EXPECT_EQ(Collector().ReadDiagSamples(words), c.wantResult);
         EXPECT_EQ(words, c.want);
         EXPECT_EQ(Calls(), c.wantCommands);
     }
@@ -494,6 +496,47 @@ TEST_F(DiagCollectionTest, StepRecordingsWithoutDataChangeNothing) {
         DiagCurveSet curves{{1}, {2}, {3}, {4}};
         const DiagCurveSet before = curves;
         EXPECT_EQ(Collector().CollectStepResponse({40, 50, 6}, curves), 1);
+        EXPECT_EQ(curves, before);
+        EXPECT_EQ(messages, std::vector<std::string>{"No data found!"});
+    }
+}
+
+// A recording whose read stopped part way (a reply lost on the line, a soft multiplexer that
+// keeps repeating) would give only the start of the response: nothing is stored.
+TEST_F(DiagCollectionTest, ARecordingCutShortIsNoStep) {
+    const DiagWords recording = Recording(400, 500, 2, 24, std::vector<int>(24, 450));
+    const DiagWords first16(recording.begin(), recording.begin() + 16);
+    const struct {
+        const char* name;
+        int firmware;
+        bool softMux;
+        std::deque<Reply> buffer;
+        std::deque<Reply> samples;
+    } cases[]{
+        {"BufferReplyLost", 30106, false, {{1, first16}, {-3, {}}}, {}},
+        {"BlockLost",
+         30104,
+         false,
+         {},
+         {{1, DiagWords(recording.begin(), recording.begin() + 11)}, {-3, {}}}},
+        {"BufferRepeatedWithoutEnd", 30106, true, std::deque<Reply>(12, Reply{1, first16}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        m_settings.firmware = c.firmware;
+        m_settings.softMux = c.softMux;
+        buffer = c.buffer;
+        samples = c.samples;
+        DiagCurveSet curves{{1}, {2}, {3}, {4}};
+        const DiagCurveSet before = curves;
+        EXPECT_EQ(Collector().CollectStepResponse({40, 50, 6}, curves), 1);
+        EXPECT_EQ(curves, before);
+        EXPECT_EQ(messages, std::vector<std::string>{"No data found!"});
+        buffer = c.buffer;
+        samples = c.samples;
+        messages.clear();
+        EXPECT_EQ(Collector().StoreJmzSegment(1, curves), 0);
         EXPECT_EQ(curves, before);
         EXPECT_EQ(messages, std::vector<std::string>{"No data found!"});
     }
