@@ -35,7 +35,7 @@ CPIDValuesDlg::CPIDValuesDlg(QWidget* parent, PidValuesOptions options)
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Previous")), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("New")), 0, 2);
-    for (std::size_t row = 0; row < kPidRowLabels.size(); ++row) {
+    for (std::size_t row = 0; row < RowCount(); ++row) {
         const int line = static_cast<int>(row) + 1;
         m_previous[row] = Named(new QLineEdit, kIdPrevious[row]);
         m_new[row] = Named(new QLineEdit, kIdNew[row]);
@@ -54,10 +54,14 @@ CPIDValuesDlg::CPIDValuesDlg(QWidget* parent, PidValuesOptions options)
     layout->addLayout(buttons);
 }
 
+std::size_t CPIDValuesDlg::RowCount() const {
+    return m_options.withBoost ? kPidRowLabels.size() : kBoostRow;
+}
+
 void CPIDValuesDlg::OnInitDialog() {
     const std::array<QString, 8> before = PidColumnTexts(previous);
     const std::array<QString, 8> after = PidColumnTexts(next);
-    for (std::size_t row = 0; row < before.size(); ++row) {
+    for (std::size_t row = 0; row < RowCount(); ++row) {
         m_previous[row]->setText(before[row]);
         m_new[row]->setText(after[row]);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The PID Values dialog: the tuning parameters before and after an automatic tuning, side by
 // side, all read-only; "Exit" closes. The caller fills both columns and runs DoModal. F1 opens
-// the caller's help topic when it names one (0: F1 does nothing). UI thread only.
+// the caller's help topic when it names one (0: F1 does nothing). A positioner without a boost
+// parameter (JVP2) shows the seven rows above Boost. UI thread only.
 
 #include <array>
 #include <functional>
@@ -21,6 +22,7 @@ struct PidValueColumn {
 };
 
 struct PidValuesOptions {
+    bool withBoost = true;
     int helpTopic = 0;
     std::function<void(int topic)> showHelp;
 };
@@ -33,6 +35,7 @@ public:
     // Rows P, I, D, Padj, Pos Comp, Beta, Dead Zone, Boost.
     static constexpr std::array<int, 8> kIdPrevious{1258, 1259, 1260, 1261, 1262, 1263, 1270, 1272};
     static constexpr std::array<int, 8> kIdNew{1264, 1265, 1266, 1267, 1268, 1269, 1271, 1273};
+    static constexpr std::size_t kBoostRow = 7;
 
     explicit CPIDValuesDlg(QWidget* parent = nullptr, PidValuesOptions options = {});
 
@@ -43,6 +46,9 @@ protected:
     void OnInitDialog() override;
 
 private:
+    std::size_t RowCount() const;
+
+    // Null past RowCount().
     std::array<QLineEdit*, 8> m_previous{};
     std::array<QLineEdit*, 8> m_new{};
     PidValuesOptions m_options;

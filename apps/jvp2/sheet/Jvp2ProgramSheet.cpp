@@ -65,7 +65,8 @@ void Jvp2ProgramServices::RestoreJvpData(const Jvp2DataFileMonitor& monitor) {
 
 Jvp2ProgramPages::Jvp2ProgramPages()
     : m_monitor(new Jvp2MonitorPage(*this, m_services)),
-      m_configure(new Jvp2ConfigurePage({[this] { RefreshPages(); }})) {
+      m_configure(new Jvp2ConfigurePage({[this] { RefreshPages(); }})),
+      m_calibrate(new Jvp2CalibratePage()) {
     UsePage(Jvp2Page::Monitor, m_monitor, [this](QMenu& tools) {
         if (m_monitor != nullptr) {
             m_monitor->BuildToolsMenu(tools);
@@ -76,12 +77,19 @@ Jvp2ProgramPages::Jvp2ProgramPages()
             m_configure->BuildConfigureMenu(tools);
         }
     });
+    UsePage(Jvp2Page::Calibrate, m_calibrate, [this](QMenu& tools) {
+        if (m_calibrate != nullptr) {
+            m_calibrate->BuildToolsMenu(tools);
+        }
+    });
 }
 
 std::unique_ptr<EditPageHooks> Jvp2ProgramPages::WindowlessPage(Jvp2Page page) {
     switch (page) {
         case Jvp2Page::Configure:
             return std::make_unique<Jvp2ConfigureModel>(nullptr);
+        case Jvp2Page::Calibrate:
+            return MakeWindowlessCalibratePage();
         default:
             return nullptr;
     }
@@ -109,6 +117,7 @@ Jvp2PageSet Jvp2ProgramPages::Hooks() {
     if (m_configure != nullptr) {
         set.configure = &m_configure->Model();
     }
+    set.calibrate = m_calibrate != nullptr ? &m_calibrate->Model() : nullptr;
     return set;
 }
 

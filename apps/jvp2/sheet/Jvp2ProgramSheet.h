@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "calibrate/Jvp2CalibratePage.h"
 #include "configure/Jvp2ConfigurePage.h"
 #include "datafile/Jvp2DataFiles.h"
 #include "monitor/Jvp2MonitorPage.h"
@@ -44,12 +45,14 @@ public:
     std::vector<kv::ui::PropertyPage*> RemainingPages() override;
     Jvp2MonitorPage* Monitor() const { return m_monitor; }
     Jvp2ConfigurePage* Configure() const { return m_configure; }
+    Jvp2CalibratePage* Calibrate() const { return m_calibrate; }
 
 private:
     Jvp2ProgramServices m_services{*this};
     // The sheet owns the page once it holds it.
     QPointer<Jvp2MonitorPage> m_monitor;
     QPointer<Jvp2ConfigurePage> m_configure;
+    QPointer<Jvp2CalibratePage> m_calibrate;
     bool m_statusBuilt = false;
 };
 

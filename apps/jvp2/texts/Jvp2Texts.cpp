@@ -222,3 +222,52 @@ extern "C" const char sCUS1[] = "The point at %.1f %% has the same input as the 
 extern "C" const char sCUS2[] = "The slope up to %.1f %% is below 0.08.";
 extern "C" const char sCUS3[] = "The slope up to %.1f %% is above 12.";
 extern "C" const char sCUS4[] = "The slope changes more than threefold at %.1f %%.";
+
+// The Calibrate page: its menu, the procedures' questions and notices, the signal and pressure
+// calibration's range messages and the tuning entries' range messages (in the page's order).
+extern "C" const char sCL1_1[] = "CLOSED";
+extern "C" const char sCL1_2[] = "OPEN";
+extern "C" const char sCL1_5[] = "The input signal span (high minus low) must be at least 5 mA.";
+extern "C" const char sCL1_6[] = "The low input signal must be between 3.8 and 14 mA.";
+extern "C" const char sCL1_7[] = "The high input signal must be between 8 and 20.2 mA.";
+extern "C" const char sCL1_8[] = "The open stop adjustment must be 0 or between 60 and 100 %.";
+extern "C" const char sCL2_3[] = "P must be between 0 and 5000.";
+extern "C" const char sCL2_4[] = "I must be between 0 and 1000.";
+extern "C" const char sCL2_5[] = "D must be between 0 and 200.";
+extern "C" const char sCL2_6[] = "Padj must be between -3000 and 3000.";
+extern "C" const char sCL2_18[] = "P + Padj must be at least 10.";
+extern "C" const char sCL2_7[] = "Beta must be between -9 and 9.";
+extern "C" const char sCL2_8[] = "The dead zone must be between 0 and 5 %.";
+extern "C" const char sCL2_9[] = "The position compensation coefficient must be between 2 and 20.";
+extern "C" const char sCL2_10[] = "The damping coefficient must be between 0 and 9.";
+extern "C" const char sCL2_10a[] = "The damping coefficient must be between 0 and 250.";
+extern "C" const char sCL2_19[] =
+    "The integral term I is below 5; the tuning may take long. Continue?";
+extern "C" const char sCL5_12[] = "Run Find Stops";
+extern "C" const char sCL5_13[] = "Open Stop Adjustment";
+extern "C" const char sCL5_14[] = "Run Auto Tune";
+extern "C" const char sCL5_17[] = "Set Mid Scale";
+extern "C" const char sCL5_22[] = "Reset to Factory";
+extern "C" const char sCMON1b[] =
+    "The valve will move. Make sure the process is safe, then press OK.";
+extern "C" const char sCL5_79[] = "Supply pressure";
+extern "C" const char sCL5_80[] =
+    "Turn off the position limits (lower above 35 % or upper below 65 %)\r\nbefore you run "
+    "Auto Tune.";
+extern "C" const char sCL5_81[] =
+    "All configuration of the positioner will be set back to the factory values. Continue?";
+extern "C" const char sCL5_82[] =
+    "The positioner was reset to its factory values. Calibrate it before use.";
+extern "C" const char sCL5_83[] =
+    "The pressure sensor will be calibrated. Apply the pressure to the positioner, then press OK.";
+extern "C" const char sCL5_84[] = "The calibration is done.";
+extern "C" const char sCL5_85[] =
+    "The input signal will be calibrated. Apply the signal to the positioner, then press OK.";
+extern "C" const char sSIG6[] = "The low signal value must be between 3.5 and 8 mA.";
+extern "C" const char sSIG8[] = "The raw signal is out of range: check the applied signal.";
+extern "C" const char sSIG10[] = "The high signal value must be between 16 and 21 mA.";
+// The pressure calibration values out of range: the unit name, then the limits.
+extern "C" const char sSIG15[] = "The low pressure value in %s must be between 0 and %g.";
+extern "C" const char sSIG18[] =
+    "The pressure sensor reads too high for a low point: vent the sensor and try again.";
+extern "C" const char sSIG19[] = "The high pressure value in %s must be between %g and %g.";

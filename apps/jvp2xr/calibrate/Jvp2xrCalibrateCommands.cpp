@@ -331,7 +331,7 @@ void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime
     if (Bound<std::int16_t>("Beta") >= kBetaTooHigh) {
         SetBound<std::int16_t>("Beta", static_cast<std::int16_t>(beta));
         Jvp2xr().boundValues.Damping =
-            static_cast<std::uint16_t>(EncodeDamping(strokeTime, direction));
+            static_cast<std::uint16_t>(kv::appkit::EncodeDamping(strokeTime, direction));
     }
     // The page shows what the device now holds, the stroke time decoded with its direction.
     m_model.LoadTuningValues();

@@ -22,8 +22,6 @@ namespace kv::jvp2xr {
 
 namespace {
 
-constexpr int kClosedDampingBase = -1000;
-constexpr int kLongestStrokeTime = 250;
 // Bits 5..7 of "OptionConfig" byte 0 equal to 1: no hot swap.
 constexpr std::uint8_t kHotSwapRefusedLevel = 1;
 constexpr int kExpertLevel = 4;
@@ -48,8 +46,8 @@ kv::appkit::TuningValues BoundTuning() {
     v.padj = BoundGain("PAdj");
     v.boost = BoundGain("NonLin1");
     v.positionCompensation = BoundGain("PosComp");
-    const StrokeTime stroke = DecodeDamping(BoundDamping());
-    v.strokeTime = stroke.seconds;
+    const kv::appkit::DirectedDamping stroke = kv::appkit::DecodeDamping(BoundDamping());
+    v.strokeTime = stroke.magnitude;
     v.direction = stroke.direction;
     return v;
 }
@@ -70,30 +68,6 @@ std::string OpenStopText() {
 }
 
 }  // namespace
-
-std::int16_t EncodeDamping(int strokeTime, int direction) {
-    if (strokeTime == 0) {
-        return 0;
-    }
-    switch (direction) {
-        case kStrokeOpen:
-            return static_cast<std::int16_t>(-strokeTime);
-        case kStrokeClosed:
-            return static_cast<std::int16_t>(kClosedDampingBase - strokeTime);
-        default:
-            return static_cast<std::int16_t>(strokeTime);
-    }
-}
-
-StrokeTime DecodeDamping(std::int16_t damping) {
-    if (damping >= -kLongestStrokeTime && damping <= -1) {
-        return {-damping, kStrokeOpen};
-    }
-    if (damping >= kClosedDampingBase - kLongestStrokeTime && damping <= kClosedDampingBase - 1) {
-        return {kClosedDampingBase - damping, kStrokeClosed};
-    }
-    return {damping, kStrokeBoth};
-}
 
 std::string TuningFailureText(const char* symbol, const char* fixedText) {
     return symbol != nullptr ? std::string(kv::rc::ProgramText(symbol)) : std::string(fixedText);
@@ -219,7 +193,7 @@ bool Jvp2xrCalibrateModel::IsTuningChanged() const {
     const kv::appkit::TuningValues bound = BoundTuning();
     return std::abs(page.deadZone - bound.deadZone) > 1e-6 || page.beta != bound.beta ||
            page.d != bound.d ||
-           EncodeDamping(page.strokeTime, page.direction) != BoundDamping() ||
+           kv::appkit::EncodeDamping(page.strokeTime, page.direction) != BoundDamping() ||
            page.direction != page.lastStoredDirection || page.i != bound.i || page.p != bound.p ||
            page.boost != bound.boost || page.padj != bound.padj ||
            page.positionCompensation != bound.positionCompensation;
@@ -241,7 +215,7 @@ void Jvp2xrCalibrateModel::StoreTuningValues() {
         m_values.direction = kStrokeBoth;
     }
     g.boundValues.Damping =
-        static_cast<std::uint16_t>(EncodeDamping(m_values.strokeTime, m_values.direction));
+        static_cast<std::uint16_t>(kv::appkit::EncodeDamping(m_values.strokeTime, m_values.direction));
 }
 
 bool Jvp2xrCalibrateModel::WriteTuning() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "positioner/DampingDirection.h"
 #include "positioner/TuningValues.h"
 #include "sheet/Jvp2xrPageHooks.h"
 
@@ -21,20 +22,10 @@ inline constexpr std::chrono::milliseconds kCalibrateTimerPeriod{3000};
 inline constexpr std::chrono::milliseconds kTuningWriteSettle{500};
 inline constexpr int kCalibrateHelpTopic = 15;
 
-// Stroke-time directions (the radio index).
-inline constexpr int kStrokeBoth = 0;
-inline constexpr int kStrokeOpen = 1;
-inline constexpr int kStrokeClosed = 2;
-
-struct StrokeTime {
-    int seconds = 0;
-    int direction = kStrokeBoth;
-    friend bool operator==(const StrokeTime&, const StrokeTime&) = default;
-};
-// "Damping" for a stroke time and direction: the time, minus it (open) or -1000 minus it
-// (closed); a stroke time of 0 is always "both directions".
-std::int16_t EncodeDamping(int strokeTime, int direction);
-StrokeTime DecodeDamping(std::int16_t damping);
+// Stroke-time directions (the radio index), as the shared "Damping" encoding numbers them.
+inline constexpr int kStrokeBoth = kv::appkit::kDampingBoth;
+inline constexpr int kStrokeOpen = kv::appkit::kDampingOpen;
+inline constexpr int kStrokeClosed = kv::appkit::kDampingClosed;
 
 // The four gains and the open stop adjustment as typed on the page.
 struct CalibrateEntries {

@@ -18,53 +18,6 @@ namespace {
 using kv::hartsim::Fault;
 using kv::hartsim::FaultKind;
 
-struct DampingCase {
-    const char* name;
-    int strokeTime;
-    int direction;
-    std::int16_t damping;
-    bool decodesBack;  // the damping decodes to the same stroke time and direction
-};
-
-const DampingCase kDampingCases[] = {
-    {"zero closed is both", 0, kStrokeClosed, 0, false},
-    {"zero open is both", 0, kStrokeOpen, 0, false},
-    {"five both", 5, kStrokeBoth, 5, true},
-    {"five open", 5, kStrokeOpen, -5, true},
-    {"five closed", 5, kStrokeClosed, -1005, true},
-    {"longest both", 250, kStrokeBoth, 250, true},
-    {"longest open", 250, kStrokeOpen, -250, true},
-    {"longest closed", 250, kStrokeClosed, -1250, true},
-    {"one open", 1, kStrokeOpen, -1, true},
-    {"one closed", 1, kStrokeClosed, -1001, true},
-};
-
-TEST(Jvp2xrStrokeTime, EncodesAndDecodesDamping) {
-    for (const DampingCase& c : kDampingCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(EncodeDamping(c.strokeTime, c.direction), c.damping);
-        const StrokeTime back = DecodeDamping(c.damping);
-        if (c.decodesBack) {
-            EXPECT_EQ(back, (StrokeTime{c.strokeTime, c.direction}));
-        } else {
-            EXPECT_EQ(back, (StrokeTime{0, kStrokeBoth}));
-        }
-    }
-}
-
-TEST(Jvp2xrStrokeTime, ValuesOutsideTheRangesDecodeAsBothDirections) {
-    const std::pair<std::int16_t, StrokeTime> cases[] = {
-        {-251, {-251, kStrokeBoth}},   // below the open range, above the closed one
-        {-1000, {-1000, kStrokeBoth}},  // between the two ranges
-        {-1251, {-1251, kStrokeBoth}},  // below the closed range
-        {251, {251, kStrokeBoth}},
-    };
-    for (const auto& [damping, expected] : cases) {
-        SCOPED_TRACE(damping);
-        EXPECT_EQ(DecodeDamping(damping), expected);
-    }
-}
-
 struct GainCase {
     const char* name;
     int p, i, d, padj;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "positioner/tests/MapTuningVariables.h"
 
 #include <QComboBox>
@@ -163,6 +165,30 @@ TEST(TuningDialogsTest, PidValuesShowsBothColumnsReadOnly) {
     EXPECT_EQ(previousDeadZone, QStringLiteral("0.50"));
     EXPECT_EQ(newP, QStringLiteral("140"));
     EXPECT_TRUE(readOnly);
+}
+
+// JVP2's dialog: seven rows (no Boost); unset members read 0 and empty dead zones.
+TEST(TuningDialogsTest, PidValuesWithoutBoostShowsSevenRows) {
+    kv::ui::ScriptedModalRunner runner;
+    PidValuesOptions options;
+    options.withBoost = false;
+    CPIDValuesDlg dialog(nullptr, options);
+    std::vector<QString> previous, next;
+    bool boostShown = true;
+    runner.QueueResult(IDOK, [&](QDialog& d) {
+        for (std::size_t row = 0; row < CPIDValuesDlg::kBoostRow; ++row) {
+            previous.push_back(TuningEdit(d, CPIDValuesDlg::kIdPrevious[row])->text());
+            next.push_back(TuningEdit(d, CPIDValuesDlg::kIdNew[row])->text());
+        }
+        boostShown = TuningEdit(d, CPIDValuesDlg::kIdPrevious[CPIDValuesDlg::kBoostRow]) != nullptr ||
+                     TuningEdit(d, CPIDValuesDlg::kIdNew[CPIDValuesDlg::kBoostRow]) != nullptr;
+        SaveTuningShot(d, "k52-pid-values-jvp2.png");
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    const std::vector<QString> unset{"0", "0", "0", "0", "0", "0", ""};
+    EXPECT_EQ(previous, unset);
+    EXPECT_EQ(next, unset);
+    EXPECT_FALSE(boostShown);
 }
 
 }  // namespace tuning_dialogs_test

@@ -1,0 +1,121 @@
+#pragma once
+// The Calibrate page's commands of Orlent JVP2: automatic find stops and auto tune (handed to
+// the set-up runner), manual find stops with prompts, the open stop adjustment, full open and
+// closed, the entered setpoint, reset to factory, hot swap, the signal and pressure
+// calibrations and Apply. Synchronous on the UI thread over the page's model; the dialogs and
+// the runner are reached through Jvp2CalibrateDialogs and Jvp2CalibrateRunner so tests script
+// them. A failed server call is thrown as KvComError.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dialogs/HotSwapModel.h"
+
+namespace kv::jvp2 {
+
+class Jvp2CalibrateModel;
+
+// Tasks of the set-up runner the page starts.
+inline constexpr int kFindStopsTask = 4;
+inline constexpr int kAutoTuneTask = 5;
+
+inline constexpr char kManualFindStopsCaption[] = "Manual Find Stops";
+inline constexpr char kStrokeQuestion[] = "This command will stroke the valve.\r\nContinue?";
+inline constexpr char kClosedPrompt[] = "When the valve is fully closed click OK";
+inline constexpr char kOpenPrompt[] = "When the valve is fully open click OK";
+inline constexpr char kManualFindStopsFailed[] = "Manual Find Stops Failed";
+inline constexpr char kSetpointCaption[] = "Enter Valve Setpoint";
+inline constexpr char kTuningWriteFailed[] =
+    "The positioner did not take the tuning parameters; they are still to be applied.";
+inline constexpr char kTunedValuesNotRead[] =
+    "The tuned PID values could not be read from the positioner; nothing was written.";
+
+// One run of the set-up runner: its window title, heading and completion text, the single task
+// and, for auto tune, the supply pressure (0: the runner's own).
+struct Jvp2CalibrateRun {
+    int task = 0;
+    std::string title, heading, completion;
+    float supplyPressure = 0.0F;
+    friend bool operator==(const Jvp2CalibrateRun&, const Jvp2CalibrateRun&) = default;
+};
+
+// The set-up runner (Find Stops, AutoTune) the page hands its long procedures to.
+class Jvp2CalibrateRunner {
+public:
+    virtual ~Jvp2CalibrateRunner() = default;
+    // Runs modally; IDOK, or IDCANCEL when the run was cancelled.
+    virtual int Run(const Jvp2CalibrateRun& run) = 0;
+};
+
+// The Sensor Calibration dialog's outcome.
+struct SensorCalibrationEntry {
+    float value = 0.0F;
+    bool high = false;
+};
+
+// The page's dialogs, as the program or a test fills them.
+struct Jvp2CalibrateDialogs {
+    // The Input Value dialog for a float: none on Cancel.
+    std::function<std::optional<float>(const std::string& caption, float preset)> inputValue;
+    // The prompt dialog with caption "Manual Find Stops": true for OK.
+    std::function<bool(const std::string& message)> prompt;
+    // The Sensor Calibration dialog: none unless an end was chosen.
+    std::function<std::optional<SensorCalibrationEntry>(const std::string& label,
+                                                        const std::string& units)>
+        sensorEntry;
+    // The Hot Swap Parameters dialog (position and range): none on Cancel.
+    std::function<std::optional<kv::appkit::HotSwapValues>()> hotSwap;
+    std::function<void(bool on)> waitCursor;
+};
+
+class Jvp2CalibrateCommands {
+public:
+    Jvp2CalibrateCommands(Jvp2CalibrateModel& model, Jvp2CalibrateDialogs dialogs);
+
+    // Until the program has a set-up runner the procedures say that they are not available.
+    void SetRunner(Jvp2CalibrateRunner* runner) { m_runner = runner; }
+
+    void OnRunFindStops();
+    void OnManualFindStops();
+    void OnOpenStopAdjustment();
+    void OnRunAutoTune();
+    void OnFullOpen();
+    void OnFullClosed();
+    void OnSetMidScale();
+    void OnResetToFactory();
+    void OnHotSwap();
+    void OnCalibSignal();
+    void OnCalibPressure();
+    void OnApply();
+    // Runs a menu command (Jvp2CalibrateCommand); false for an id the page does not handle.
+    bool OnCommand(int id);
+
+    // The calibrations of one end; true when the device took it.
+    bool CalibrateLowSignal();
+    bool CalibrateHighSignal();
+    bool CalibrateLowPressure();
+    bool CalibrateHighPressure();
+    float SignalCalibrationValue() const { return m_signalValue; }
+    float PressureCalibrationValue() const { return m_pressureValue; }
+
+private:
+    bool CalibrateSignal(bool high);
+    bool AcceptStop(int flag);
+    // The supply pressure auto tune runs with (0: the runner's); none when cancelled.
+    std::optional<float> SupplyPressure();
+    // 135, "ManualPos" and 156, 150; false when the device did not take one of them.
+    bool HoldValveInSetup(float setpoint);
+    // The runner's run with the page's timer stopped; the timer restarts even when it throws.
+    int RunProcedure(const Jvp2CalibrateRun& run);
+    void AfterAutoTune(int result, int beta, int damping, int direction);
+    void Stroke(int command);
+
+    Jvp2CalibrateModel& m_model;
+    Jvp2CalibrateDialogs m_dialogs;
+    Jvp2CalibrateRunner* m_runner = nullptr;
+    float m_signalValue = 0.0F;
+    float m_pressureValue = 0.0F;
+};
+
+}  // namespace kv::jvp2

@@ -1,0 +1,197 @@
+// Orlent JVP2's Calibrate page offscreen in the program's sheet, offline over the recording
+// server: read-only outside setup, editable in setup (the signal range only without a fixed
+// range), an edit marking the page modified, the directions hidden before firmware 1.2.2, the
+// Tools menu's items and greying, and the Sensor Calibration dialog; screenshots of each.
+
+#include "calibrate/Jvp2CalibratePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "RecordingHartServer.h"
+#include "Screenshots.h"
+#include "dialogs/CSensorCalDlg.h"
+#include "helpers/Jvp2Bound.h"
+#include "io/ProcessHartIO.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+#include "kv/rc/ProgramTexts.h"
+#include "sheet/Jvp2ProgramSheet.h"
+#include "sheet/MainSheet.h"
+#include "startup/Jvp2Globals.h"
+#include "ui/ScriptedModalRunner.h"
+
+namespace kv::jvp2::calibrate_page_test {
+namespace {
+
+class Jvp2CalibratePageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetJvp2();
+        ResetJvp2Monitor();
+        m_server->AnswerCommands(true);
+        kv::devframework::SetProcessHartIO(m_server.Get());
+        Jvp2Globals& g = Jvp2();
+        g.frameworkGlobals.Offline = 1;
+        g.launch.userLevel = 9;
+        g.appTitleText = "Orlent JVP2 - Offline ";
+        SetBound<std::uint8_t>("MfgID", 101);
+        SetBound<std::uint8_t>("DeviceType", 201);
+        SetBound<std::uint8_t>("TXRev", 2);
+        SetBound<std::uint8_t>("SWRev", 4);
+        g.hwRevisionNumber = 1;
+        g.firmwareNumber = 10204;
+        SetBound<std::uint8_t>("OptionConfig", 0x01);
+        SetBound<std::uint8_t>("PresUnits", 6);
+        SetBound<std::uint8_t>("ConfigFlags1", 0x02);
+        SetBound("LowSignal", 4.0F);
+        SetBound("HighSignal", 20.0F);
+        SetBound("OpenStopPercentage", 98.5F);
+        SetBound("Sig", 12.0F);
+        SetBound("Pres", 14.2F);
+        SetBound<std::int16_t>("P", 2500);
+        SetBound<std::int16_t>("I", 700);
+        SetBound<std::int16_t>("D", 20);
+        SetBound<std::int16_t>("PAdj", 1500);
+        SetBound<std::int16_t>("Beta", 2);
+        SetBound<std::int16_t>("PosComp", 15);
+        g.boundValues.Damping = static_cast<std::uint16_t>(-1020);
+        g.frameworkGlobals.DeadZonePercent = 0.25F;
+        g.boundValues.AssyNumber = 123456;
+        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
+        std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
+        m_pages = std::make_unique<PagesWithoutStartFile>();
+        m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
+        ASSERT_NE(m_sheet, nullptr);
+        m_sheet->resize(900, 760);
+        m_sheet->Create();
+        m_sheet->show();
+        // The Monitor's start is a queued call; it adds the other pages.
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        m_page = m_pages->Calibrate();
+        ASSERT_NE(m_page, nullptr);
+        ASSERT_TRUE(m_sheet->SetActivePage(m_page));
+    }
+    void TearDown() override {
+        m_sheet.reset();
+        m_pages.reset();
+        kv::devframework::SetProcessHartIO(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void Shot(QWidget& widget, const char* name) {
+        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
+        QDir().mkpath(dir);
+        EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
+                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
+    }
+
+    template <class W>
+    W* Find(const char* name) const {
+        W* widget = m_page->findChild<W*>(QString::fromUtf8(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    kv::platform::FastTimeSource m_clock{50.0};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    kv::platform::ScriptedNotifier m_notifier;
+    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
+        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
+            new kv::launcher::test::RecordingHartServer());
+    class PagesWithoutStartFile final : public Jvp2ProgramPages {
+    public:
+        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
+    };
+    std::unique_ptr<Jvp2ProgramPages> m_pages;
+    std::unique_ptr<kv::appkit::MainSheet> m_sheet;
+    Jvp2CalibratePage* m_page = nullptr;
+};
+
+TEST_F(Jvp2CalibratePageTest, OutsideSetupThePageShowsTheDeviceReadOnly) {
+    EXPECT_EQ(Find<QLineEdit>("tag")->text(), QStringLiteral("FV-101  "));
+    EXPECT_EQ(Find<QLineEdit>("assemblyNumber")->text(), QStringLiteral("123456"));
+    EXPECT_EQ(Find<QLineEdit>("p")->text(), QStringLiteral("2500"));
+    EXPECT_EQ(Find<QLineEdit>("deadZone")->text(), QStringLiteral("0.25"));
+    EXPECT_EQ(Find<QLineEdit>("damping")->text(), QStringLiteral("20"));
+    EXPECT_TRUE(Find<QRadioButton>("direction2")->isChecked()) << "-1020 is 20 closed";
+    EXPECT_EQ(Find<QLineEdit>("openStopAdjustment")->text(), QStringLiteral("98.5"));
+    EXPECT_EQ(Find<QLabel>("currentSignal")->text(), QStringLiteral(" 12.00"));
+    EXPECT_EQ(Find<QLabel>("pressureUnit")->text(), QStringLiteral("psi"));
+    EXPECT_EQ(Find<QLabel>("highSignalLabel")->text(), QString::fromUtf8(kv::rc::ProgramText("sCL1_2").data()))
+        << "air to open: the high signal opens";
+    EXPECT_FALSE(Find<QLineEdit>("p")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("applyButton")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("calibSignalButton")->isEnabled());
+    EXPECT_FALSE(m_page->Model().IsModified()) << "loading marks nothing";
+    Shot(*m_sheet, "jvp2cal-readonly.png");
+}
+
+TEST_F(Jvp2CalibratePageTest, InSetupTheEntriesAreEditableAndAnEditEnablesApply) {
+    m_page->Model().EnableControls(true);
+    EXPECT_TRUE(Find<QLineEdit>("p")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>("lowSignal")->isEnabled());
+    EXPECT_TRUE(Find<QRadioButton>("direction0")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("calibPressureButton")->isVisible());
+    EXPECT_FALSE(Find<QPushButton>("applyButton")->isEnabled());
+    Find<QLineEdit>("i")->setText(QStringLiteral("650"));
+    EXPECT_TRUE(Find<QPushButton>("applyButton")->isEnabled());
+    EXPECT_TRUE(m_page->Model().IsModified());
+    Shot(*m_sheet, "jvp2cal-editable.png");
+
+    // A fixed range keeps the signal range read-only.
+    SetBound<std::uint8_t>("OptionConfig", 0x81);
+    m_page->Model().EnableControls(true);
+    EXPECT_FALSE(Find<QLineEdit>("lowSignal")->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>("p")->isEnabled());
+}
+
+TEST_F(Jvp2CalibratePageTest, TheToolsMenuListsThePagesCommandsGreyedOutsideSetup) {
+    QMenu menu;
+    m_page->BuildToolsMenu(menu);
+    QStringList texts;
+    int enabled = 0;
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text();
+            enabled += action->isEnabled() ? 1 : 0;
+        }
+    }
+    ASSERT_EQ(texts.size(), 11);
+    EXPECT_EQ(texts[0], QString::fromUtf8(kv::rc::ProgramText("sCL5_12").data()));
+    EXPECT_EQ(texts[1], QStringLiteral("Manual Find Stops"));
+    EXPECT_EQ(enabled, 2) << "only Detach Trend and Help";
+}
+
+TEST_F(Jvp2CalibratePageTest, SensorCalibrationOffersLowAndHighEnds) {
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(IDOK, [&](QDialog& d) {
+        auto* value = d.findChild<QLineEdit*>(kv::dialogs::ControlName(kv::appkit::CSensorCalDlg::kIdValue));
+        ASSERT_NE(value, nullptr);
+        value->setText(QStringLiteral("0.5"));
+        d.resize(d.sizeHint());
+        Shot(d, "jvp2cal-sensor-calibration.png");
+        static_cast<kv::appkit::CSensorCalDlg&>(d).OnSetAsLowValue();
+    });
+    kv::appkit::CSensorCalDlg dialog(m_page);
+    dialog.Model().prompt = "Pressure Value";
+    dialog.Model().units = "psi";
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FLOAT_EQ(dialog.Model().Value(), 0.5F);
+    EXPECT_EQ(dialog.Model().GetResult(), kv::appkit::SensorCalModel::kLow);
+}
+
+}  // namespace
+}  // namespace kv::jvp2::calibrate_page_test
