@@ -39,8 +39,10 @@ CPIDValuesDlg::CPIDValuesDlg(QWidget* parent, PidValuesOptions options)
         const int line = static_cast<int>(row) + 1;
         m_previous[row] = Named(new QLineEdit, kIdPrevious[row]);
         m_new[row] = Named(new QLineEdit, kIdNew[row]);
-        m_previous[row]->setReadOnly(true);
-        m_new[row]->setReadOnly(true);
+        for (QLineEdit* edit : {m_previous[row], m_new[row]}) {
+            edit->setReadOnly(true);
+            edit->setAlignment(Qt::AlignRight);
+        }
         grid->addWidget(new QLabel(QString::fromLatin1(kPidRowLabels[row])), line, 0);
         grid->addWidget(m_previous[row], line, 1);
         grid->addWidget(m_new[row], line, 2);

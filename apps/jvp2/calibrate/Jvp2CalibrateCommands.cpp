@@ -308,7 +308,9 @@ void Jvp2CalibrateCommands::AfterAutoTune(int result, int beta, int damping, int
     }
     m_model.TakeTunedValues();
     PostProcessCommandData(calwire::kWritePid);
-    if (!calwire::SendTaken(calwire::kWritePid)) {
+    if (calwire::SendTaken(calwire::kWritePid)) {
+        m_model.TuningWritten();
+    } else {
         (void)cc::Tell(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
     }
 }

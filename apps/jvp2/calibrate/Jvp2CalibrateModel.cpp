@@ -212,7 +212,7 @@ void Jvp2CalibrateModel::OnInitDialog() {
     m_initialised = true;
     LoadTuningValues();
     EnableControls(m_setup);
-    m_view.ShowSignal(kv::hartcmds::StringPrintf("%6.2f", static_cast<double>(Bound<float>("Sig"))));
+    ShowReadings();
     const bool sensor = PressureSensorFitted();
     m_view.ShowPressureControls(sensor);
     if (sensor) {
@@ -243,9 +243,15 @@ bool Jvp2CalibrateModel::OnKillActive() {
 void Jvp2CalibrateModel::OnTimer(int id) {
     // The Monitor's poll keeps "Sig" and "Pres" current; the page only shows them.
     if (id == kCalibrateTimer) {
-        m_view.ShowSignal(kv::hartcmds::StringPrintf("%6.2f", static_cast<double>(Bound<float>("Sig"))));
-        m_view.ShowPressure(kv::hartcmds::StringPrintf("%.2f", static_cast<double>(Bound<float>("Pres"))));
+        ShowReadings();
     }
+}
+
+void Jvp2CalibrateModel::ShowReadings() {
+    m_view.ShowSignal(
+        kv::hartcmds::StringPrintf("%6.2f", static_cast<double>(Bound<float>("Sig"))));
+    m_view.ShowPressure(
+        kv::hartcmds::StringPrintf("%.2f", static_cast<double>(Bound<float>("Pres"))));
 }
 
 void Jvp2CalibrateModel::OnDestroy() {
@@ -427,6 +433,11 @@ void Jvp2CalibrateModel::TakeTunedValues() {
     tuned.highSignal = m_entries.highSignal;
     tuned.openStop = m_entries.openStop;
     TakeEntries(tuned);
+}
+
+void Jvp2CalibrateModel::TuningWritten() {
+    m_savedDirection = m_entries.direction;
+    m_unwritten = false;
 }
 
 bool Jvp2CalibrateModel::PressureSensorFitted() const {

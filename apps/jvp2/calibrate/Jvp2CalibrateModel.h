@@ -189,6 +189,8 @@ public:
     // After auto tune: the tuning values (not the signal range or open stop) from the bound
     // variables, shown.
     void TakeTunedValues();
+    // The device took the page's tuning written outside Apply: its direction is the saved one.
+    void TuningWritten();
 
     bool Initialised() const { return m_initialised; }
     bool Setup() const { return m_setup; }
@@ -203,6 +205,8 @@ public:
 
 private:
     Jvp2CalibrateEnabling Enabling() const;
+    // The current signal and pressure as the Monitor's poll left them.
+    void ShowReadings();
     // "Damping" as StoreTuningValues would write the entries.
     std::int16_t EncodedDamping(const Jvp2TuningEntries& entries) const;
     // The view's texts as entries, without telling a refusal.

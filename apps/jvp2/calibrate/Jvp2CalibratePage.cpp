@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 #include "dialogs/CHotSwapDlg.h"
 #include "dialogs/CInputValueDlg.h"
@@ -171,32 +175,23 @@ QWidget* Jvp2CalibratePage::SignalBox() {
     using F = Jvp2CalibrateField;
     auto* box = new QGroupBox(QStringLiteral("Input Signal and Stops"));
     auto* grid = new QGridLayout(box);
-    const auto addRow = [grid](int row, QWidget* label, QWidget* value, QWidget* unit,
-                               QWidget* extra) {
-        grid->addWidget(label, row, 0);
-        grid->addWidget(value, row, 1);
-        grid->addWidget(unit, row, 2);
-        if (extra != nullptr) {
-            grid->addWidget(extra, row, 3);
-        }
-    };
     const auto label = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
-    auto* lowBox = new QHBoxLayout();
-    lowBox->addWidget(label("Low Signal "));
-    lowBox->addWidget(m_lowLabel);
-    auto* highBox = new QHBoxLayout();
-    highBox->addWidget(label("High Signal"));
-    highBox->addWidget(m_highLabel);
-    auto* low = new QWidget();
-    low->setLayout(lowBox);
-    auto* high = new QWidget();
-    high->setLayout(highBox);
-    addRow(0, low, FieldEdit(F::LowSignal), label("(mA)"), nullptr);
-    addRow(1, high, FieldEdit(F::HighSignal), label("(mA)"), nullptr);
-    addRow(2, label("Open Stop Adjustment"), FieldEdit(F::OpenStop), label("(%)"), nullptr);
-    addRow(3, label("Current Signal"), m_signal, label("mA"), m_calibSignal);
-    addRow(4, m_pressureLabel, m_pressure, m_unit, m_calibPressure);
-    grid->setColumnStretch(1, 1);
+    // Name, the end's label (low and high signal), value, unit, button.
+    const std::array<std::array<QWidget*, 5>, 5> rows{{
+        {label("Low Signal"), m_lowLabel, FieldEdit(F::LowSignal), label("(mA)"), nullptr},
+        {label("High Signal"), m_highLabel, FieldEdit(F::HighSignal), label("(mA)"), nullptr},
+        {label("Open Stop Adjustment"), nullptr, FieldEdit(F::OpenStop), label("(%)"), nullptr},
+        {label("Current Signal"), nullptr, m_signal, label("mA"), m_calibSignal},
+        {m_pressureLabel, nullptr, m_pressure, m_unit, m_calibPressure},
+    }};
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            if (rows[row][column] != nullptr) {
+                grid->addWidget(rows[row][column], static_cast<int>(row), static_cast<int>(column));
+            }
+        }
+    }
+    grid->setColumnStretch(2, 1);
     return box;
 }
 
@@ -384,8 +379,14 @@ void Jvp2CalibratePage::ShowDirections(bool shown) {
 }
 
 void Jvp2CalibratePage::SetSignalLabels(const std::string& low, const std::string& high) {
-    m_lowLabel->setText(CalText(low));
-    m_highLabel->setText(CalText(high));
+    // Both ends take the wider text's room, so the column never cuts either.
+    const QFontMetrics metrics = m_lowLabel->fontMetrics();
+    const int width =
+        std::max(metrics.horizontalAdvance(CalText(low)), metrics.horizontalAdvance(CalText(high)));
+    for (const auto& [label, text] : {std::pair{m_lowLabel, low}, std::pair{m_highLabel, high}}) {
+        label->setText(CalText(text));
+        label->setMinimumWidth(width);
+    }
 }
 
 void Jvp2CalibratePage::SetTimer(int id, std::chrono::milliseconds period) {

@@ -280,7 +280,8 @@ struct LineCase {
     std::vector<Fault> faults;
     bool vanishes;
     int serverBoxes;  // answered Ignore
-    bool written;
+    bool written;     // both writes taken
+    int deviceP;      // 173 is sent even when 181 was not taken
 };
 
 class Jvp2CalibrateLineTest : public Jvp2CalibrateLineOf<LineCase> {};
@@ -308,7 +309,7 @@ TEST_P(Jvp2CalibrateLineTest, ApplyOnANoisyLine) {
         EXPECT_EQ(model.Modified(), !c.written) << "a write not taken stays to be applied";
         EXPECT_EQ(model.IsModified(), !c.written);
         if (!c.vanishes) {
-            EXPECT_EQ(DeviceInt16("P"), c.written ? 3100 : 2500);
+            EXPECT_EQ(DeviceInt16("P"), c.deviceP);
         }
     });
 }
@@ -316,17 +317,17 @@ TEST_P(Jvp2CalibrateLineTest, ApplyOnANoisyLine) {
 const std::vector<Fault> kAllTriesLost(4, Fault{FaultKind::NoReply});
 
 const LineCase kLineCases[] = {
-    {"Clean", {}, false, 0, true},
+    {"Clean", {}, false, 0, true, 3100},
     // The server's retries ride out one lost, busy or stray reply.
-    {"NoReply", {{FaultKind::NoReply}}, false, 0, true},
-    {"Busy", {{FaultKind::Busy}}, false, 0, true},
-    {"WrongAddress", {{FaultKind::WrongAddress}}, false, 0, true},
-    {"CutShort", {{FaultKind::CutShort}}, false, 0, true},
+    {"NoReply", {{FaultKind::NoReply}}, false, 0, true, 3100},
+    {"Busy", {{FaultKind::Busy}}, false, 0, true, 3100},
+    {"WrongAddress", {{FaultKind::WrongAddress}}, false, 0, true, 3100},
+    {"CutShort", {{FaultKind::CutShort}}, false, 0, true, 3100},
     // 181 never answered: 173 still goes, the page stays modified.
-    {"SignalRangeLost", kAllTriesLost, false, 1, false},
+    {"SignalRangeLost", kAllTriesLost, false, 1, false, 3100},
     // A late reply is not a taken write.
-    {"Delayed", {{FaultKind::Delayed}}, false, 1, false},
-    {"LineVanishes", {}, true, 2, false},
+    {"Delayed", {{FaultKind::Delayed}}, false, 1, false, 3100},
+    {"LineVanishes", {}, true, 2, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, Jvp2CalibrateLineTest, ::testing::ValuesIn(kLineCases),

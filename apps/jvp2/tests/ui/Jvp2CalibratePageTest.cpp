@@ -66,7 +66,7 @@ protected:
         SetBound<std::int16_t>("Beta", 2);
         SetBound<std::int16_t>("PosComp", 15);
         g.boundValues.Damping = static_cast<std::uint16_t>(-1020);
-        g.frameworkGlobals.DeadZonePercent = 0.25F;
+        g.boundValues.DeadZone = 41;  // 0.25 %
         g.boundValues.AssyNumber = 123456;
         std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
         std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
@@ -92,6 +92,8 @@ protected:
     }
 
     void Shot(QWidget& widget, const char* name) {
+        // The layouts take the page's texts as the event loop would before painting.
+        QCoreApplication::processEvents();
         const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
         QDir().mkpath(dir);
         EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
