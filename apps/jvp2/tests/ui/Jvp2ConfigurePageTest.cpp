@@ -199,9 +199,11 @@ TEST_F(Jvp2ConfigurePageTest, SetupShowsTheConfigurePageEditableAndYesWritesTheC
     EXPECT_TRUE(Monitor().OnManualMode());
     ASSERT_FALSE(m_notifier.Boxes().empty());
     EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sCL5_42")));
-    EXPECT_EQ(Writes(), (std::vector<std::string>{"HartCmd(165)", "HartCmd(175)", "HartCmd(172)",
-                                                  "HartCmd(18)", "HartCmd(17)", "HartCmd(19)",
-                                                  "HartCmd(134)", "HartCmd(6)"}));
+    // The Calibrate page's tuning follows the configuration (181, 173).
+    EXPECT_EQ(Writes(),
+              (std::vector<std::string>{"HartCmd(165)", "HartCmd(175)", "HartCmd(172)",
+                                        "HartCmd(18)", "HartCmd(17)", "HartCmd(19)", "HartCmd(134)",
+                                        "HartCmd(6)", "HartCmd(181)", "HartCmd(173)"}));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(BoundBytes("Tag")), 8), "NEW TAG ");
     EXPECT_FALSE(Find<QLineEdit>("tag")->isEnabled()) << "the pages left setup mode";
     EXPECT_EQ(m_sheet->GetActivePage(), m_pages->Monitor());

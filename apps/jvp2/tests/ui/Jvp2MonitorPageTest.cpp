@@ -270,7 +270,6 @@ TEST_F(Jvp2MonitorPageTest, SaveThenRestoreFromTheMenuWritesAndReadsTheFile) {
     runner.QueueResult(QDialog::Accepted, pickFile);
     m_notifier.QueueAnswer(IDYES);  // the restore question
     m_notifier.QueueAnswer(IDOK);   // sAP4
-    m_notifier.QueueAnswer(IDOK);   // the restore cannot write yet
     runMenu("sCL5_27b");
     EXPECT_EQ(Jvp2().parameters.Text("Descriptor"), "FEED WATER VALVE");
     std::vector<std::string> restoreBoxes;
@@ -278,9 +277,9 @@ TEST_F(Jvp2MonitorPageTest, SaveThenRestoreFromTheMenuWritesAndReadsTheFile) {
     for (std::size_t i = before; i < boxes.size(); ++i) {
         restoreBoxes.push_back(boxes[i].text);
     }
-    EXPECT_EQ(restoreBoxes,
-              (std::vector<std::string>{kRestoreQuestion, std::string(kv::rc::ProgramText("sAP4")),
-                                        kRestoreNotAvailableText}));
+    EXPECT_EQ(restoreBoxes, (std::vector<std::string>{kRestoreQuestion,
+                                                      std::string(kv::rc::ProgramText("sAP4"))}))
+        << "the Configure and Calibrate pages write the restored values without a box";
     EXPECT_EQ(runner.Unexpected(), 0);
     EXPECT_EQ(m_notifier.Unexpected(), 0);
 }
