@@ -552,6 +552,11 @@ bool GlmxMonitorModel::OnSetNormalMode() {
         // The controller's setpoint becomes the present level.
         SetBound("SPSet", Bound<float>("Level"));
         SendWaited(cmd::kWriteSetpoint, block);
+        // Without the new setpoint automatic control would start from the old one and bump the
+        // loop: the mode stays as it is (the server has told why).
+        if (block.m_Status != kBlockAnswered) {
+            return false;
+        }
     }
     if (m_shownMode == kOperatingMode) {
         return ModeByte() == kOperatingMode;

@@ -770,6 +770,35 @@ TEST_F(GlmxMonitorModelTest, NormalWithSetpointTrackingWritesTheSetpointFirst) {
     });
 }
 
+// A setpoint write that does not reach the device keeps the loop in Manual: automatic control on
+// the old setpoint would bump it.
+TEST_F(GlmxMonitorModelTest, NormalWithSetpointTrackingStaysWhenTheSetpointIsNotTaken) {
+    kv::hartsim::GlmxOptions options;
+    options.mode = kManualMode;
+    options.controllerOption = true;
+    options.controllerOn = true;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    RunProgram([&](IKVHartIO&) {
+        GlmxMonitorModel model(m_view);
+        ASSERT_TRUE(StartMonitor(model));
+        Tick(model);
+        ASSERT_EQ(model.ShownMode(), kManualMode);
+        SetBound<std::uint8_t>("LCFlags", Bound<std::uint8_t>("LCFlags") | 0x01);
+        for (const FaultKind fault : {FaultKind::NoReply, FaultKind::Busy}) {
+            SCOPED_TRACE(static_cast<int>(fault));
+            ClearWire();
+            m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(8, {fault}));
+            EXPECT_FALSE(model.OnSetNormalMode());
+            m_line.ScriptFaults(0, {});
+            const CommandList commands = Commands();
+            ASSERT_FALSE(commands.empty());
+            EXPECT_EQ(commands.front(), 191);
+            EXPECT_EQ(std::count(commands.begin(), commands.end(), 161), 0);
+            EXPECT_EQ(model.ShownMode(), kManualMode);
+        }
+    });
+}
+
 // Offline the server sends nothing and leaves Mode: every mode command succeeds at its first
 // read.
 TEST_F(GlmxMonitorModelTest, OfflineEveryModeCommandSucceedsAtOnce) {
