@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/rc/ProgramTexts.h"
 
 namespace kv::appkit {
 
@@ -32,23 +33,41 @@ constexpr int kMarkSpacing = 2;
 constexpr int kSmoothingWeight = 4;
 constexpr int kLeadIntervals = 9;
 
-void SendSetpoint(SetupDevice& device, double setpoint) {
-    device.Set("Setpoint Type", kSetpointTypeSignal);
-    device.Set("Setpoint Value", ClampRampSetpoint(setpoint));
+constexpr int kCmdStopProcess = 253;
+constexpr int kMeasurementChecks = 11;
+constexpr int kLostPollLimit = 5;
+constexpr int kIdleChecks = 11;
+constexpr int kModeSetup = 0;
+constexpr int kModeNormal = 3;
+constexpr auto kCheckPause = std::chrono::milliseconds{1000};
+constexpr auto kStopSettle = std::chrono::milliseconds{200};
+
+void SendSetpoint(SetupDevice& device, const RampNames& names, double setpoint) {
+    device.Set(names.type, kSetpointTypeSignal);
+    device.Set(names.value, ClampRampSetpoint(setpoint));
     device.Send(kCmdWriteSetpoint);
 }
 
-void Record(SetupDevice& device, double setpoint, std::vector<float>& input,
-            std::vector<float>& position) {
+void Record(SetupDevice& device, const RampNames& names, double setpoint,
+            std::vector<float>& input, std::vector<float>& position) {
     device.Send(kCmdReadDynamics);
     input.push_back(static_cast<float>(setpoint));
-    position.push_back(static_cast<float>(device.Get("Position")));
+    position.push_back(static_cast<float>(device.Get(names.position)));
 }
+
+struct ResultText {
+    int code;
+    const char* symbol;
+};
+constexpr ResultText kAutoTuneResults[] = {
+    {45, "sCL2_16"}, {46, "sCL2_17"}, {55, "sCL2_12"}, {66, "sCL2_13"}, {77, "sCL2_14"},
+};
 
 }  // namespace
 
-RampState MakeRamp(double start, double end, double points) {
+RampState MakeRamp(double start, double end, double points, RampNames names) {
     RampState ramp;
+    ramp.names = names;
     ramp.start = std::min(start, end);
     ramp.end = std::max(start, end);
     const int wanted = static_cast<int>(points);
@@ -67,24 +86,27 @@ std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet&
                              std::string& progress) {
     if (ramp.first) {
         ramp.first = false;
-        SendSetpoint(device, ramp.setpoint);
+        SendSetpoint(device, ramp.names, ramp.setpoint);
         return kRampSettleMs;
     }
     if (ramp.up) {
         if (ramp.setpoint + kRampTolerance >= ramp.nextRecord) {
-            Record(device, ramp.setpoint, curves.A1, curves.A2);
+            Record(device, ramp.names, ramp.setpoint, curves.A1, curves.A2);
             ramp.nextRecord += ramp.step;
         }
-        if (ramp.setpoint > ramp.end + kRampTolerance) {
+        const bool turn = ramp.turnWithinEnd ? ramp.setpoint > ramp.end - kRampTolerance
+                                             : ramp.setpoint > ramp.end + kRampTolerance;
+        if (turn) {
             ramp.up = false;
             ramp.nextRecord = ramp.end;
             ramp.setpoint += kRampStartOffset;
-        } else {
+        }
+        if (!turn || ramp.turnWithinEnd) {
             ramp.setpoint += kRampIncrement;
         }
     } else {
         if (ramp.nextRecord + kRampTolerance >= ramp.setpoint) {
-            Record(device, ramp.setpoint, curves.A3, curves.A4);
+            Record(device, ramp.names, ramp.setpoint, curves.A3, curves.A4);
             ramp.nextRecord -= ramp.step;
         }
         if (ramp.start + kRampTolerance > ramp.setpoint) {
@@ -92,7 +114,7 @@ std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet&
         }
         ramp.setpoint -= kRampIncrement;
     }
-    SendSetpoint(device, ramp.setpoint);
+    SendSetpoint(device, ramp.names, ramp.setpoint);
     const double span = ramp.end - ramp.start;
     const double half =
         span > 0.0 ? std::clamp((ramp.setpoint - ramp.start) * kRampHalf / span, 0.0, kRampHalf)
@@ -100,6 +122,81 @@ std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet&
     progress = kv::hartcmds::StringPrintf("Running - %3.0f%% complete",
                                           ramp.up ? half : 2 * kRampHalf - half);
     return kRampStepMs;
+}
+
+bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start) {
+    if (start.offline) {
+        return true;
+    }
+    for (int check = 0; check < kMeasurementChecks; ++check) {
+        if (start.softMux) {
+            device.Pause(kCheckPause);
+        }
+        if (start.lostPolls >= kLostPollLimit) {
+            return false;
+        }
+        if (!start.deviceIdle()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StopDeviceProcess(SetupDevice& device, const std::function<bool()>& deviceIdle,
+                       const std::function<void(const std::string&)>& message) {
+    const int status = device.Send(kCmdStopProcess);
+    device.Pause(kStopSettle);
+    if (status != kSendAnswered) {
+        return false;
+    }
+    for (int check = 0; check < kIdleChecks; ++check) {
+        if (deviceIdle()) {
+            return true;
+        }
+        device.Pause(kCheckPause);
+    }
+    message(kCannotStopProcess);
+    return false;
+}
+
+std::string AutoTuneResultText(int resultCode) {
+    if (resultCode < kFirstTuneError) {
+        return {};
+    }
+    for (const ResultText& r : kAutoTuneResults) {
+        if (r.code == resultCode) {
+            // A code is a failure even when the text library lacks its reason.
+            const std::string reason(kv::rc::ProgramText(r.symbol));
+            return reason.empty() ? std::string(" ") : reason;
+        }
+    }
+    return " ";
+}
+
+void ReturnToStartingMode(int startingMode, const ModeReturn& hooks) {
+    if (startingMode == kModeSetup) {
+        if (hooks.setupMode) {
+            (void)hooks.setupMode();
+        }
+        return;
+    }
+    if (startingMode != kModeNormal) {
+        if (hooks.goManual) {
+            hooks.goManual();
+        }
+        return;
+    }
+    const bool wasSetup = hooks.mode() == kModeSetup;
+    if (wasSetup && hooks.saveChanges && hooks.saveChanges() == 0) {
+        return;  // the user keeps the device in setup mode
+    }
+    if (hooks.goNormal) {
+        hooks.goNormal();
+    }
+    const bool transfer = hooks.transferShown && hooks.transferShown();
+    if (wasSetup && hooks.mode() == kModeSetup && !transfer && hooks.pagesForSetup) {
+        hooks.pagesForSetup();
+    }
 }
 
 std::vector<int> ReadRecordingBlocks(const RecordingBlockRead& next, bool dropRepeatedBlocks,

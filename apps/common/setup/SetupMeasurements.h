@@ -49,7 +49,18 @@ inline constexpr double kRampHighest = 20.2;
 inline constexpr int kRampSettleMs = 5000;
 inline constexpr int kRampStepMs = 500;
 
+// The variables the ramp writes (set point type and value) and reads (the position).
+struct RampNames {
+    const char* type = "Setpoint Type";
+    const char* value = "Setpoint Value";
+    const char* position = "Position";
+};
+
 struct RampState {
+    RampNames names;
+    // The table-driven positioners turn round once the signal is within 0.01 mA of the end (not
+    // past it), and go on by one increment more on the turning tick.
+    bool turnWithinEnd = false;
     double start = 0.0;
     double end = 0.0;
     double step = 0.0;  // between record points
@@ -60,7 +71,7 @@ struct RampState {
 };
 
 // The ramp from its request: start and end in order, points - 1 intervals (at least 2).
-RampState MakeRamp(double start, double end, double points);
+RampState MakeRamp(double start, double end, double points, RampNames names = {});
 // The set point as sent: within 3.8..20.2 mA.
 double ClampRampSetpoint(double setpoint);
 
@@ -98,6 +109,47 @@ struct ResponseOptions {
 };
 
 inline constexpr int kMaxRepeatedBlocks = 10;
+
+inline constexpr char kMeasurementNotStarted[] = "The measurement process can not be started.";
+inline constexpr char kCannotStopProcess[] = "Can not stop the process";
+inline constexpr char kStopProcessorFailed[] = "Failed to stop processor";
+inline constexpr char kReturningToStart[] = "Returning to starting mode.";
+
+// How a runner waits for a device measurement to start.
+struct MeasurementStart {
+    bool offline = false;
+    bool softMux = false;  // a SoftMux multiplexer (type 5): a second before each check
+    int lostPolls = 0;     // the runner's lost polls in a row; 5 or more give up at once
+    std::function<bool()> deviceIdle;
+};
+// Up to 11 checks until the device reports busy; true at once offline. False when it never did
+// (the caller tells "The measurement process can not be started.").
+bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start);
+
+// Stops a leftover device process before a task: 253, 200 ms, then up to 11 idle checks a second
+// apart. False when 253 was not answered or the device stayed busy (then after the box
+// "Can not stop the process").
+bool StopDeviceProcess(SetupDevice& device, const std::function<bool()>& deviceIdle,
+                       const std::function<void(const std::string&)>& message);
+
+// The reason shown after "sCL2_15" for an automatic tuning's result code: empty for a success
+// (below 10), the library's text of 45, 46, 55, 66 and 77, else a blank.
+std::string AutoTuneResultText(int resultCode);
+inline constexpr int kFirstTuneError = 10;
+
+// The way back to the mode a run opened in, through the Monitor's mode commands: setup (0),
+// normal (3, after the sheet's save question; the pages follow the mode when the device stayed
+// in setup and shows no bumpless transfer), anything else manual.
+struct ModeReturn {
+    std::function<int()> mode;
+    std::function<bool()> setupMode;
+    std::function<void()> goNormal;
+    std::function<void()> goManual;
+    std::function<int()> saveChanges;  // 0: the user keeps the device in setup mode
+    std::function<bool()> transferShown;
+    std::function<void()> pagesForSetup;
+};
+void ReturnToStartingMode(int startingMode, const ModeReturn& hooks);
 
 inline constexpr std::size_t kMaxSampleWords = 2000;
 inline constexpr char kNoDataFound[] = "No data found!";

@@ -35,6 +35,7 @@ bool SetupRunner::Start() {
     }
     const kv::platform::TimePoint now = kv::platform::Clock().Now();
     m_runStart = m_taskStart = m_lastWatch = now;
+    m_watchDue = m_tasks.WatchesFromFirstTick();
     m_lostPolls = 0;
     m_current = -1;
     m_step = false;
@@ -81,7 +82,8 @@ void SetupRunner::OnTimer() {
         }
         EndTask(m_current, End::Finished);
     }
-    if (now - m_lastWatch >= kWatchInterval) {
+    if (m_watchDue || now - m_lastWatch >= kWatchInterval) {
+        m_watchDue = false;
         m_lastWatch = now;
         Watch();
     } else {

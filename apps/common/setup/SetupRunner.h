@@ -102,6 +102,8 @@ public:
     // After the last task, before the result row is written (a program returns the device to
     // the mode it started in).
     virtual void BeforeResult(SetupRunner& /*runner*/, int /*resultRow*/) {}
+    // The first watch comes on the first tick instead of five seconds after the start.
+    virtual bool WatchesFromFirstTick() const { return false; }
 };
 
 class SetupRunner {
@@ -178,6 +180,7 @@ private:
     kv::platform::TimePoint m_runStart{};
     kv::platform::TimePoint m_taskStart{};
     kv::platform::TimePoint m_lastWatch{};
+    bool m_watchDue = false;  // the next tick watches whatever the time since the last watch
     std::string m_totalText = "00:00:00";
     std::string m_taskText = "00:00:00";
     std::function<void()> m_changed;

@@ -13,6 +13,7 @@
 #include "positioner/LiveTuningModel.h"
 #include "report/Jvp2xrReport.h"
 #include "settings/CKvHelp.h"
+#include "setup/Jvp2xrSetupRun.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
 #include "sheet/RunMainSheet.h"
@@ -77,6 +78,9 @@ void Jvp2xrProgram::RunSheet() {
     auto* calibrate = new Jvp2xrCalibratePage(CalibrateLinks(*monitor));
     pages.UseCalibratePage(calibrate, calibrate,
                            [calibrate](QMenu& menu) { calibrate->BuildCalibrateMenu(menu, true); });
+    Jvp2xrProcedureRunner procedures(
+        monitor, {[&pages] { return pages.Hooks(); }, [&pages] { return pages.Routines(); }});
+    calibrate->Commands().SetRunner(&procedures);
     CheckLinks checkLinks;
     checkLinks.fullStroke = [monitor](bool open) {
         open ? monitor->Commands().OnFullOpen() : monitor->Commands().OnFullClosed();

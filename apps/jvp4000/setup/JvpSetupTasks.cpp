@@ -9,12 +9,7 @@ using End = SetupRunner::End;
 
 namespace {
 
-constexpr int kCmdStopProcess = 253;
 constexpr int kModeSetup = 0;
-constexpr int kModeNormal = 3;
-constexpr int kIdleChecks = 11;
-constexpr auto kStopSettle = std::chrono::milliseconds{200};
-constexpr auto kIdleWait = std::chrono::milliseconds{1000};
 
 // The PID defaults of "Reset Configuration to Defaults", into slot 0.
 constexpr kv::pallas::DeviceDefault kJvpPidDefaults[] = {
@@ -101,19 +96,8 @@ void JvpSetupTasks::StartTask(SetupRunner& runner, int row, int code) {
 }
 
 bool JvpSetupTasks::StopProcess() {
-    const int status = Device().Send(kCmdStopProcess);
-    Device().Pause(kStopSettle);
-    if (status != kv::appkit::kSendAnswered) {
-        return false;
-    }
-    for (int check = 0; check < kIdleChecks; ++check) {
-        if (IsDeviceIdle()) {
-            return true;
-        }
-        Device().Pause(kIdleWait);
-    }
-    Hooks().message(kCannotStopProcess);
-    return false;
+    return kv::appkit::StopDeviceProcess(
+        Device(), [this] { return IsDeviceIdle(); }, Hooks().message);
 }
 
 bool JvpSetupTasks::BeforeTask(SetupRunner& runner, int row) {
@@ -205,32 +189,15 @@ void JvpSetupTasks::BeforeResult(SetupRunner& runner, int resultRow) {
 }
 
 void JvpSetupTasks::RestoreStartingMode() {
-    switch (m_startingMode) {
-        case kModeSetup:
-            EnsureSetupMode();
-            break;
-        case kModeNormal:
-            ReturnToNormalMode();
-            break;
-        default:
-            if (m_jvp.goManual) {
-                m_jvp.goManual();
-            }
-            break;
-    }
-}
-
-void JvpSetupTasks::ReturnToNormalMode() {
-    if (DeviceMode() == kModeSetup && m_jvp.saveChanges && m_jvp.saveChanges() == 0) {
-        return;  // the user keeps the device in setup mode
-    }
-    if (m_jvp.goNormal) {
-        m_jvp.goNormal();
-    }
-    const bool transfer = m_jvp.transferRunning && m_jvp.transferRunning();
-    if (DeviceMode() == kModeSetup && !transfer && m_jvp.enablePageControls) {
-        m_jvp.enablePageControls();
-    }
+    kv::appkit::ModeReturn hooks;
+    hooks.mode = [this] { return DeviceMode(); };
+    hooks.setupMode = [this] { return EnsureSetupMode(); };
+    hooks.goNormal = m_jvp.goNormal;
+    hooks.goManual = m_jvp.goManual;
+    hooks.saveChanges = m_jvp.saveChanges;
+    hooks.transferShown = m_jvp.transferRunning;
+    hooks.pagesForSetup = m_jvp.enablePageControls;
+    kv::appkit::ReturnToStartingMode(m_startingMode, hooks);
 }
 
 }  // namespace kv::jvp4000

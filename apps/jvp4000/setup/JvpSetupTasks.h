@@ -19,9 +19,9 @@ namespace kv::jvp4000 {
 inline constexpr std::size_t kRunnerStatusBytes = 6;
 using RunnerStatus = std::array<std::uint8_t, kRunnerStatusBytes>;
 
-inline constexpr char kReturningToStart[] = "Returning to starting mode.";
-inline constexpr char kStopProcessorFailed[] = "Failed to stop processor";
-inline constexpr char kCannotStopProcess[] = "Can not stop the process";
+using kv::appkit::kCannotStopProcess;
+using kv::appkit::kReturningToStart;
+using kv::appkit::kStopProcessorFailed;
 inline constexpr char kJvpOpenStopMessage[] =
     "The current setting of Open Stop Adjustment is 100%.";
 inline constexpr char kJvpBackupFailed[] = "Failure during save glmx data:\n%s";
@@ -66,7 +66,6 @@ private:
     void ResetToDefaults(kv::appkit::SetupRunner& runner, int row);
     void CreateReportAndBackup(kv::appkit::SetupRunner& runner, int row);
     void RestoreStartingMode();
-    void ReturnToNormalMode();
     int DeviceMode();
 
     JvpSetupHooks m_jvp;

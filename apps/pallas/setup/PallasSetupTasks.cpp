@@ -57,8 +57,6 @@ constexpr std::uint8_t kSignatureFailedBit = 0x08;
 constexpr std::uint8_t kTestFailedBit = 0x10;
 constexpr int kStatusElements = 6;
 constexpr int kAbortTries = 10;
-constexpr int kMeasurementChecks = 11;
-constexpr int kLostPollLimit = 5;
 constexpr double kFullOpenStop = 100.0;
 constexpr double kDeadZoneToPercent = 25.0 / 4096.0;
 constexpr auto kSecond = std::chrono::milliseconds{1000};
@@ -66,7 +64,6 @@ constexpr auto kSetpointSettle = std::chrono::milliseconds{200};
 constexpr auto kLimitsSettle = std::chrono::milliseconds{2000};
 constexpr auto kWriteSettle = std::chrono::milliseconds{500};
 
-constexpr char kLostMeasurement[] = "The measurement process can not be started.";
 constexpr char kStopsFailed[] = "Find Stops Failed";
 constexpr char kStabilizing[] = "Stabilizing Valve";
 constexpr char kTuning[] = "Running Automatic PID Tuning";
@@ -88,14 +85,6 @@ constexpr DeviceDefault kPallasPidDefaults[] = {
     {"PIDData BETA", -2}, {"PIDData POS_COMP", 13}, {"PIDData DEADZONE", 0}, {"PIDData NONLIN1", 4},
 };
 constexpr double kPallasTightShutOff = 0.0;
-
-struct ResultText {
-    int code;
-    const char* symbol;
-};
-constexpr ResultText kAutoTuneResults[] = {
-    {45, "sCL2_16"}, {46, "sCL2_17"}, {55, "sCL2_12"}, {66, "sCL2_13"}, {77, "sCL2_14"},
-};
 
 }  // namespace
 
@@ -431,17 +420,7 @@ PidValues PallasSetupTasks::ReadPidValues() {
 }
 
 std::string PallasSetupTasks::AutoTuneErrorText(int resultCode) {
-    if (resultCode < kBetaError) {
-        return {};
-    }
-    for (const ResultText& r : kAutoTuneResults) {
-        if (r.code == resultCode) {
-            // A code is a failure even when the text library lacks its reason.
-            const std::string reason = ProgramString(r.symbol);
-            return reason.empty() ? std::string(" ") : reason;
-        }
-    }
-    return " ";
+    return kv::appkit::AutoTuneResultText(resultCode);
 }
 
 void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
@@ -519,27 +498,18 @@ void PallasSetupTasks::StartStandardSignature(SetupRunner& runner, int /*row*/) 
     m_device.Set("Param3", 0);
     Send(kCmdStartSignature);
     if (!StartMeasurement(runner)) {
-        m_hooks.message(kLostMeasurement);
+        m_hooks.message(kv::appkit::kMeasurementNotStarted);
         runner.CancelAll();
     }
 }
 
 bool PallasSetupTasks::StartMeasurement(SetupRunner& runner) {
-    if (m_hooks.offline && m_hooks.offline()) {
-        return true;
-    }
-    for (int check = 0; check < kMeasurementChecks; ++check) {
-        if (m_hooks.softMux && m_hooks.softMux()) {
-            m_device.Pause(kSecond);
-        }
-        if (runner.LostPolls() >= kLostPollLimit) {
-            return false;
-        }
-        if (!IsDeviceIdle()) {
-            return true;
-        }
-    }
-    return false;
+    kv::appkit::MeasurementStart start;
+    start.offline = m_hooks.offline && m_hooks.offline();
+    start.softMux = m_hooks.softMux && m_hooks.softMux();
+    start.lostPolls = runner.LostPolls();
+    start.deviceIdle = [this] { return IsDeviceIdle(); };
+    return kv::appkit::WaitMeasurementStarted(m_device, start);
 }
 
 bool PallasSetupTasks::Drive(SetupRunner& runner, int row) {

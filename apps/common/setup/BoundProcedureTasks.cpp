@@ -1,0 +1,765 @@
+#include "setup/BoundProcedureTasks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "diagnostics/DiagnosticsState.h"
+#include "helpers/PaddedText.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/rc/ProgramTexts.h"
+#include "status/LampColors.h"
+
+namespace kv::appkit {
+
+using End = SetupRunner::End;
+
+namespace {
+
+namespace cmd {
+constexpr int kReadDynamics = 3;
+constexpr int kWriteMessage = 17;
+constexpr int kWriteTag = 18;
+constexpr int kReadAddlStatus = 48;
+constexpr int kReadStatus = 136;
+constexpr int kWriteSetpoint = 155;
+constexpr int kWriteConfig = 165;
+constexpr int kReadOpenStop = 169;
+constexpr int kWritePid = 173;
+constexpr int kWriteErrorLimits = 175;
+constexpr int kFindStops = 180;
+constexpr int kWriteSignals = 181;
+constexpr int kAutoTune = 189;
+constexpr int kRunDiag = 190;
+constexpr int kReadPid = 216;
+constexpr int kTestProcess = 251;
+constexpr int kStopProcess = 253;
+}  // namespace cmd
+
+constexpr int kModeSetup = 0;
+constexpr std::size_t kTagWidth = 8;
+constexpr std::size_t kDescriptorWidth = 16;
+constexpr std::size_t kMessageWidth = 32;
+
+constexpr std::uint8_t kAirToOpenBit = 0x02;  // "ConfigFlags1"
+// "FaultCode2" bits of the device's own runs.
+constexpr std::uint8_t kStopsFailedBit = 0x02;
+constexpr std::uint8_t kTuneFailedBit = 0x04;
+constexpr std::uint8_t kSignatureFailedBit = 0x08;
+constexpr std::uint8_t kTestFailedBit = 0x10;
+
+constexpr int kDiagSignature = 1;
+constexpr int kDiagExtended = 2;
+constexpr int kDiagStep = 3;
+constexpr int kDiagJmz = 5;
+constexpr int kSetpointPercent = 1;
+constexpr double kTuneSetpoint = 50.0;
+constexpr double kFullOpenStop = 100.0;
+constexpr double kStepTolerance = 0.01;
+constexpr int kFineSpeedFactor = 8;    // buffer firmware: rate x 8
+constexpr int kCoarseSpeedFactor = 4;  // older firmware: rate x 4
+constexpr int kAbortTries = 10;
+constexpr int kLostPollLimit = 5;
+
+// The tuning's check step that the device records at its end.
+constexpr double kCheckStepStart = 40.0;
+constexpr double kCheckStepEnd = 45.0;
+constexpr int kCheckStepSeconds = 6;
+
+constexpr auto kSecond = std::chrono::milliseconds{1000};
+constexpr auto kConfigSettle = std::chrono::milliseconds{2000};
+constexpr auto kWriteSettle = std::chrono::milliseconds{500};
+constexpr auto kSetpointSettle = std::chrono::milliseconds{200};
+
+// The factory values "Set Air Action and Defaults" writes (besides "ConfigFlags1").
+struct FactoryValue {
+    const char* name;
+    double value;
+};
+constexpr FactoryValue kFactoryValues[] = {
+    {"PresUnits", 6},          {"ConfigFlags2", 1},        {"ConfigFlags3", 0},
+    {"ConfigFlags4", 0},       {"NearPosition", 1.0},      {"PositionErrorBand", 5.0},
+    {"LowPositionLimit", 0.0}, {"HighPositionLimit", 100.0}, {"PositionTime1", -1.0},
+    {"PositionTime2", -1.0},   {"PosErr1Enable", 0},       {"PosErr2Enable", 0},
+    {"Switch1Value", 0.0},     {"Switch2Value", 0.0},      {"TightShutoff", 0.0},
+    {"BumplessSpeed", 10},     {"Language", 0},            {"Switch1Type", 0},
+    {"Switch2Type", 0},        {"LowSignal", 4.0},         {"HighSignal", 20.0},
+};
+constexpr int kFactoryFlagsAirToOpen = 6;
+constexpr int kFactoryFlagsAirToClose = 4;
+
+std::string Upper(const std::string& text, std::size_t width) {
+    std::string field(width, ' ');
+    kv::devframework::CopyUpperPadded(text, field);
+    return field;
+}
+
+}  // namespace
+
+std::vector<SetupTask> ProcedureTaskList(const ProcedureRequest& r) {
+    const std::pair<bool, SetupTask> rows[] = {
+        {r.setTag, {"Set Tag and Descriptor", kProcTagAndDescriptor}},
+        {r.airAction,
+         {r.defaults ? "Set Air Action and Defaults" : "Set Air Action", kProcAirAction}},
+        {r.findStops, {"Find Stops", kProcFindStops}},
+        {r.autoTune, {"AutoTune", kProcAutoTune}},
+        {r.reportAndBackup, {"Create Report & Backup", kProcReportAndBackup}},
+        {r.standardSignature, {"Standard Actuator Signature", kProcSignature}},
+        {r.responseTest, {"Response Test", kProcSignature}},
+        {r.stepTest, {"Step Response Test", kProcStepTest}},
+        {r.rampTest, {"Ramp Test", kProcRampTest}},
+        {r.extendedSignature, {"Extended Actuator Signature", kProcExtendedSignature}},
+        {r.jmzTest, {"JMZ Test", kProcJmzTest}},
+    };
+    std::vector<SetupTask> tasks;
+    for (const auto& [wanted, task] : rows) {
+        if (wanted) {
+            tasks.push_back(task);
+        }
+    }
+    return tasks;
+}
+
+BoundProcedureTasks::BoundProcedureTasks(SetupDevice& device, ProcedureHooks hooks,
+                                         ProcedureRequest request, ProcedureOptions options)
+    : m_device(device),
+      m_hooks(std::move(hooks)),
+      m_request(std::move(request)),
+      m_options(options),
+      m_startingMode(static_cast<int>(m_device.Get("Mode"))) {
+    const ProcedureRequest& r = m_request;
+    if (r.stepTest) {
+        // Every step moves towards the end value first; a size of 0 is one step over the range.
+        const double range = r.endValue - r.startValue;
+        m_stepStart = m_stepEnd = r.startValue;
+        m_stepSize = range >= 0 ? std::fabs(r.stepOrPoints) : -std::fabs(r.stepOrPoints);
+        if (m_stepSize == 0.0) {
+            m_stepSize = range;
+        }
+    }
+    if (r.rampTest) {
+        m_ramp = MakeRamp(r.startValue, r.endValue, r.stepOrPoints, {"Type", "Setpoint", "Pos"});
+        m_ramp.turnWithinEnd = true;
+    }
+    // The measured tasks record into slot 0; the response test alone keeps what it holds.
+    if (r.extendedSignature || r.stepTest || r.standardSignature || r.autoTune || r.rampTest) {
+        Diagnostics().diagCurves = {};
+    }
+}
+
+// ---- helpers -----------------------------------------------------------------------------------
+
+bool BoundProcedureTasks::Send(int command) {
+    const bool answered = m_device.Send(command) == kSendAnswered;
+    m_commandFailed = m_commandFailed || !answered;
+    return answered;
+}
+
+bool BoundProcedureTasks::IsDeviceIdle() {
+    return m_device.SendQuiet(cmd::kTestProcess) == kSendAnswered &&
+           static_cast<int>(m_device.Get("BusyFlag")) == 0;
+}
+
+bool BoundProcedureTasks::Offline() const {
+    return m_hooks.offline && m_hooks.offline();
+}
+
+int BoundProcedureTasks::Firmware() const {
+    return m_hooks.firmware ? m_hooks.firmware() : 0;
+}
+
+void BoundProcedureTasks::Message(const std::string& text) {
+    if (m_hooks.message) {
+        m_hooks.message(text);
+    }
+}
+
+void BoundProcedureTasks::Front(bool pump) {
+    if (m_hooks.bringToFront) {
+        m_hooks.bringToFront(pump);
+    }
+}
+
+bool BoundProcedureTasks::SetSetupMode() {
+    if (static_cast<int>(m_device.Get("Mode")) != kModeSetup && m_hooks.goSetup) {
+        m_hooks.goSetup();
+    }
+    return static_cast<int>(m_device.Get("Mode")) == kModeSetup;
+}
+
+// A status that was not read counts as failed: a lost reply never passes a test.
+bool BoundProcedureTasks::FaultBit(std::uint8_t bit) {
+    return !m_statusRead || (static_cast<int>(m_device.Get("FaultCode2")) & bit) != 0;
+}
+
+bool BoundProcedureTasks::MeasurementStarted(SetupRunner& runner) {
+    MeasurementStart start;
+    start.offline = Offline();
+    start.softMux = m_hooks.softMux && m_hooks.softMux();
+    start.lostPolls = runner.LostPolls();
+    start.deviceIdle = [this] { return IsDeviceIdle(); };
+    if (WaitMeasurementStarted(m_device, start)) {
+        return true;
+    }
+    Message(kMeasurementNotStarted);
+    runner.CancelAll();
+    return false;
+}
+
+double BoundProcedureTasks::Param3() const {
+    if (!BufferFirmware()) {
+        return 0.0;
+    }
+    const int setting = m_hooks.param3Setting ? m_hooks.param3Setting() : 1;
+    return setting >= 1 ? 1.0 : setting == 0 ? 0.0 : -1.0;
+}
+
+// ---- the runner's hooks ----------------------------------------------------------------------
+
+bool BoundProcedureTasks::FinishesAtStart(int code) const {
+    return code == kProcTagAndDescriptor || code == kProcAirAction || code == 3 ||
+           code == kProcReportAndBackup;
+}
+
+bool BoundProcedureTasks::BeforeTask(SetupRunner& runner, int row) {
+    if (!m_options.stopBeforeTask ||
+        StopDeviceProcess(m_device, [this] { return IsDeviceIdle(); },
+                          [this](const std::string& text) { Message(text); })) {
+        return true;
+    }
+    // The run cannot go on with the device busy: it halts here, failed, with only Continue left.
+    runner.FailTask(row, kStopProcessorFailed);
+    return false;
+}
+
+void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
+    m_commandFailed = false;
+    m_taskDone = false;
+    switch (code) {
+        case kProcTagAndDescriptor:
+            RunSetTagTask(runner, row);
+            break;
+        case kProcAirAction:
+            RunAirActionTask(runner, row);
+            break;
+        case kProcFindStops:
+            RunFindStops(runner, row);
+            break;
+        case kProcAutoTune:
+            StartAutoTune(runner, row);
+            break;
+        case kProcSignature:
+            StartStandardSignature(runner);
+            break;
+        case kProcStepTest:
+            RunStepTest(runner, row);
+            if (m_taskDone && runner.Running()) {
+                runner.EndTask(row, End::Finished);
+            }
+            break;
+        case kProcExtendedSignature:
+            m_phase = 0;
+            RunExtendedSignature(runner, row);
+            break;
+        case kProcJmzTest:
+            m_phase = 0;
+            RunJmzTest(runner, row);
+            break;
+        case kProcReportAndBackup:
+            RunReportAndBackup(runner, row);
+            break;
+        default:
+            break;  // the ramp is driven tick by tick
+    }
+}
+
+bool BoundProcedureTasks::Drive(SetupRunner& runner, int row) {
+    std::string progress;
+    const std::optional<int> delay = DriveRamp(m_ramp, m_device, Diagnostics().diagCurves, progress);
+    if (!delay) {
+        return false;
+    }
+    if (!progress.empty()) {
+        runner.SetTaskState(row, kLampYellow, progress);
+    }
+    runner.Timer().Arm(*delay);
+    return true;
+}
+
+BoundProcedureTasks::Poll BoundProcedureTasks::PollDevice() {
+    const int status = m_device.SendQuiet(cmd::kTestProcess);
+    if (status == -2 || status == -3) {
+        return Poll::Lost;
+    }
+    // An answer with an error code leaves the busy flag as it was: no verdict from it.
+    return status == kSendAnswered && static_cast<int>(m_device.Get("BusyFlag")) == 0 ? Poll::Idle
+                                                                                       : Poll::Busy;
+}
+
+bool BoundProcedureTasks::ReadResultStatus() {
+    m_statusRead = m_device.Send(cmd::kReadStatus) == kSendAnswered;
+    return true;
+}
+
+void BoundProcedureTasks::EvaluateResult(SetupRunner& runner, int row, int code) {
+    m_taskDone = true;
+    switch (code) {
+        case kProcFindStops:
+            EvaluateFindStops(runner, row);
+            break;
+        case kProcAutoTune:
+            if (m_tunePhase == kTuneStabilizing) {
+                RunAutoTune(runner, row);
+            } else if (FaultBit(kTuneFailedBit)) {
+                runner.EndTask(row, End::Failed);
+            } else {
+                FinishAutoTune(runner, row);
+            }
+            break;
+        case kProcSignature:
+            runner.EndTask(row, FaultBit(kSignatureFailedBit) ? End::Failed : End::Finished);
+            break;
+        case kProcStepTest:
+            ReadResultStatus();
+            if (FaultBit(kTestFailedBit)) {
+                runner.EndTask(row, End::Failed);
+                return;
+            }
+            RunStepTest(runner, row);
+            if (m_taskDone && runner.Running()) {
+                runner.EndTask(row, End::Finished);
+            }
+            break;
+        case kProcExtendedSignature:
+            RunExtendedSignature(runner, row);
+            if (m_taskDone && runner.Running()) {
+                runner.EndTask(row, End::Finished);
+            }
+            break;
+        case kProcJmzTest:
+            RunJmzTest(runner, row);
+            // A row the test marked "Canceled" stays so.
+            if (m_taskDone && runner.Running()) {
+                runner.EndTask(row, End::Finished);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
+    if (code == kProcRampTest) {
+        return;  // the runner drives the ramp itself: it stops with the next tick
+    }
+    for (int attempt = 0; attempt < kAbortTries; ++attempt) {
+        const int status = m_device.SendQuiet(cmd::kStopProcess);
+        if (status >= 0) {
+            m_device.Pause(kSecond);
+            if (IsDeviceIdle()) {
+                return;
+            }
+            m_device.Pause(kSecond);
+        } else if (runner.LostPolls() >= kLostPollLimit) {
+            break;
+        }
+    }
+    Message(std::string(kv::rc::ProgramText("sWAIT1")));
+}
+
+void BoundProcedureTasks::BeforeResult(SetupRunner& runner, int resultRow) {
+    runner.SetTaskState(resultRow, kLampYellow, kReturningToStart);
+    ModeReturn hooks;
+    hooks.mode = [this] { return static_cast<int>(m_device.Get("Mode")); };
+    hooks.setupMode = [this] { return SetSetupMode(); };
+    hooks.goNormal = m_hooks.goNormal;
+    hooks.goManual = m_hooks.goManual;
+    hooks.saveChanges = m_hooks.saveChanges;
+    hooks.transferShown = m_hooks.transferShown;
+    hooks.pagesForSetup = m_hooks.updatePagesForMode;
+    ReturnToStartingMode(m_startingMode, hooks);
+}
+
+// ---- tasks 1 and 2 -----------------------------------------------------------------------------
+
+void BoundProcedureTasks::RunSetTagTask(SetupRunner& runner, int row) {
+    m_device.SetText("Tag", Upper(m_request.tag, kTagWidth));
+    m_device.SetText("Descriptor", Upper(m_request.descriptor, kDescriptorWidth));
+    m_device.SetText("Message", Upper(m_request.message, kMessageWidth));
+    Send(cmd::kWriteTag);
+    Send(cmd::kWriteMessage);
+    runner.EndTask(row, m_commandFailed ? End::Failed : End::Finished);
+}
+
+void BoundProcedureTasks::RunAirActionTask(SetupRunner& runner, int row) {
+    if (!SetSetupMode()) {
+        runner.EndTask(row, End::Canceled);
+        return;
+    }
+    const int flags = static_cast<int>(m_device.Get("ConfigFlags1"));
+    const int wanted = m_request.airToOpen != 0 ? flags | kAirToOpenBit : flags & ~kAirToOpenBit;
+    if (m_request.defaults) {
+        m_device.Set("ConfigFlags1",
+                     m_request.airToOpen != 0 ? kFactoryFlagsAirToOpen : kFactoryFlagsAirToClose);
+        WriteFactoryValues();
+    } else if (wanted != flags) {
+        m_device.Set("ConfigFlags1", wanted);
+        Send(cmd::kWriteConfig);
+        m_device.Pause(kConfigSettle);
+    }
+    // The sheet's next save step has nothing of the user's to ask about: the pages are reloaded.
+    if (m_startingMode != kModeSetup && m_hooks.skipNextSaveQuestion) {
+        m_hooks.skipNextSaveQuestion();
+    }
+    if (m_hooks.reloadConfigure) {
+        m_hooks.reloadConfigure();
+    }
+    if (m_hooks.reloadTuning) {
+        m_hooks.reloadTuning();
+    }
+    runner.EndTask(row, m_commandFailed ? End::Failed : End::Finished);
+}
+
+void BoundProcedureTasks::WriteFactoryValues() {
+    for (const FactoryValue& v : kFactoryValues) {
+        m_device.Set(v.name, v.value);
+    }
+    Send(cmd::kWriteConfig);
+    m_device.Pause(kConfigSettle);
+    Send(cmd::kWriteErrorLimits);
+    m_device.Pause(kWriteSettle);
+    if (!m_hooks.commandSupported || m_hooks.commandSupported(cmd::kWriteSignals)) {
+        Send(cmd::kWriteSignals);
+        m_device.Pause(kWriteSettle);
+    }
+}
+
+// ---- task 4 ------------------------------------------------------------------------------------
+
+void BoundProcedureTasks::RunFindStops(SetupRunner& runner, int row) {
+    if (!SetSetupMode()) {
+        runner.EndTask(row, End::Canceled);
+        return;
+    }
+    Send(cmd::kFindStops);
+    if (m_hooks.waitCursor) {
+        m_hooks.waitCursor(true);
+    }
+}
+
+void BoundProcedureTasks::EvaluateFindStops(SetupRunner& runner, int row) {
+    if (FaultBit(kStopsFailedBit)) {
+        runner.EndTask(row, End::Failed);
+        if (m_hooks.errorDialog && m_hooks.errorDialog(kFindStopsFailedText) && m_hooks.showHelp) {
+            m_hooks.showHelp(m_options.findStopsHelp);
+        }
+        runner.CancelRemaining();
+        return;
+    }
+    if (runner.FailureFlag()) {
+        // Left by an earlier row: cleared, and the next poll finishes this one.
+        runner.SetFailureFlag(false);
+        return;
+    }
+    runner.EndTask(row, End::Finished);
+    Send(cmd::kReadOpenStop);
+    if (static_cast<int>(m_device.Get("OpenStopPercentage") + 0.5) !=
+        static_cast<int>(kFullOpenStop)) {
+        Message(kOpenStopNotFull);
+    }
+}
+
+// ---- task 5 ------------------------------------------------------------------------------------
+
+void BoundProcedureTasks::StartAutoTune(SetupRunner& runner, int row) {
+    m_savedBeta = static_cast<int>(m_device.Get("Beta"));
+    m_savedDamping = m_device.Get("Damping");
+    runner.SetTaskState(row, kLampYellow, kStabilizingValve);
+    m_device.Set("SupplyPres", m_request.supplyPressure);
+    if (!SetSetupMode()) {
+        runner.EndTask(row, End::Canceled);
+        return;
+    }
+    if (m_hooks.setManualSetpoint) {
+        m_hooks.setManualSetpoint(kTuneSetpoint);
+    }
+    m_device.Set("Type", kSetpointPercent);
+    m_device.Set("Setpoint", kTuneSetpoint);
+    Send(cmd::kWriteSetpoint);
+    m_device.Pause(kSetpointSettle);
+    m_tunePhase = kTuneStabilizing;
+}
+
+void BoundProcedureTasks::RunAutoTune(SetupRunner& runner, int row) {
+    runner.SetTaskState(row, kLampYellow, kRunningTuning);
+    Front(true);
+    if (BufferFirmware() && m_hooks.collection.resetDiagBuffer) {
+        m_hooks.collection.resetDiagBuffer();
+    }
+    Front(false);
+    Send(cmd::kAutoTune);
+    Front(true);
+    if (MeasurementStarted(runner)) {
+        m_tunePhase = kTuneRunning;
+    }
+}
+
+ProcedurePid BoundProcedureTasks::ReadPid() {
+    const auto whole = [this](const char* name) { return static_cast<int>(m_device.Get(name)); };
+    ProcedurePid pid;
+    pid.p = whole("P");
+    pid.i = whole("I");
+    pid.d = whole("D");
+    pid.padj = whole("PAdj");
+    pid.posComp = whole("PosComp");
+    pid.beta = whole("Beta");
+    pid.boost = whole("NonLin1");
+    pid.deadZone = kv::hartcmds::StringPrintf(
+        "%0.2f", m_hooks.deadZonePercent ? m_hooks.deadZonePercent() : 0.0);
+    return pid;
+}
+
+void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
+    const ProcedurePid before = ReadPid();
+    const bool read = Send(cmd::kReadPid);
+    m_device.PostProcess(cmd::kReadPid);
+    // Without the device's answer the variables hold the old values: no verdict comes from them.
+    const int code = read ? static_cast<int>(m_device.Get("Beta")) : kFirstTuneError;
+    if (code >= kFirstTuneError) {
+        m_device.Set("Damping", m_savedDamping);
+        m_device.Set("Beta", m_savedBeta);
+    }
+    m_device.PostProcess(cmd::kWritePid);
+    Send(cmd::kWritePid);
+    const std::string reason = read ? AutoTuneResultText(code) : std::string(" ");
+    if (!reason.empty()) {
+        Message(std::string(kv::rc::ProgramText("sCL2_15")) + reason);
+        m_tunePhase = kTuneDone;
+        runner.EndTask(row, End::Failed);
+        return;
+    }
+    if (m_hooks.reloadTuning) {
+        m_hooks.reloadTuning();
+    }
+    runner.EndTask(row, End::Finished);
+    if (!Offline()) {
+        const bool data = m_hooks.collection.collectStepResponse &&
+                          m_hooks.collection.collectStepResponse(kCheckStepStart, kCheckStepEnd,
+                                                                 kCheckStepSeconds);
+        if (!data) {
+            Message(std::string(kv::rc::ProgramText("sCL2_15")));
+            m_tunePhase = kTuneDone;
+            runner.FailTask(row, kTaskFailed);
+            return;
+        }
+        if (m_hooks.showGraph) {
+            m_hooks.showGraph();
+        }
+    }
+    if (m_hooks.showPidValues) {
+        m_hooks.showPidValues(before, ReadPid());
+    }
+    m_tunePhase = kTuneDone;
+}
+
+// ---- tasks 6 and 7 -----------------------------------------------------------------------------
+
+void BoundProcedureTasks::StartStandardSignature(SetupRunner& runner) {
+    m_device.Set("Speed", m_request.speedCode);
+    m_device.Set("DiagTest", kDiagSignature);
+    Front(true);
+    m_device.Set("Param3", 0.0);
+    Send(cmd::kRunDiag);
+    Front(true);
+    (void)MeasurementStarted(runner);
+}
+
+void BoundProcedureTasks::RunStepTest(SetupRunner& runner, int /*row*/) {
+    const ProcedureRequest& r = m_request;
+    if (!m_firstStep && IsDeviceIdle() && m_hooks.collection.collectStepResponse) {
+        (void)m_hooks.collection.collectStepResponse(m_stepStart, m_stepEnd, r.stepDuration);
+    }
+    m_stepStart = m_stepEnd;
+    if (m_outbound) {
+        if (std::fabs(m_stepStart - r.endValue) < kStepTolerance) {
+            if (!r.roundTrip) {
+                m_taskDone = true;
+                return;
+            }
+            m_stepSize = -m_stepSize;
+            m_outbound = false;
+        }
+    } else if (std::fabs(m_stepStart - r.startValue) < kStepTolerance) {
+        m_taskDone = true;
+        return;
+    }
+    m_stepEnd = std::clamp(m_stepStart + m_stepSize, std::min(r.startValue, r.endValue),
+                           std::max(r.startValue, r.endValue));
+    m_device.Set("StartPos", m_stepStart);
+    m_device.Set("EndPos", m_stepEnd);
+    m_device.Set("Speed", r.stepDuration & 0xFF);
+    m_device.Set("Param", r.sampleRate);
+    m_device.Set("DiagTest", kDiagStep);
+    Front(true);
+    if (BufferFirmware() && m_hooks.collection.resetDiagBuffer) {
+        m_hooks.collection.resetDiagBuffer();
+    }
+    m_device.Set("Param3", 0.0);
+    Send(cmd::kRunDiag);
+    Front(true);
+    if (MeasurementStarted(runner)) {
+        m_firstStep = false;
+        m_taskDone = false;
+    }
+}
+
+// ---- task 9 ------------------------------------------------------------------------------------
+
+void BoundProcedureTasks::PrepareExtended() {
+    const ProcedureRequest& r = m_request;
+    const bool lowToHigh = (static_cast<int>(m_device.Get("ConfigFlags1")) & kAirToOpenBit) != 0;
+    const double low = std::min(r.startValue, r.endValue);
+    const double high = std::max(r.startValue, r.endValue);
+    m_device.Set("StartPos", lowToHigh ? low : high);
+    m_device.Set("EndPos", lowToHigh ? high : low);
+    m_device.Set("DiagTest", kDiagExtended);
+    const int factor = BufferFirmware() ? kFineSpeedFactor : kCoarseSpeedFactor;
+    m_device.Set("Speed", static_cast<int>(r.stepOrPoints * factor));
+    m_device.Set("Param", r.sampleRate);
+    Front(true);
+}
+
+void BoundProcedureTasks::StartSegment(SetupRunner& runner, int segment, int nextPhase) {
+    m_device.Set("Param2", segment);
+    m_device.Set("Param3", Param3());
+    Send(cmd::kRunDiag);
+    Front(true);
+    if (MeasurementStarted(runner)) {
+        m_phase = nextPhase;
+    }
+}
+
+bool BoundProcedureTasks::ReadSegment() {
+    const ProcedureCollection& c = m_hooks.collection;
+    if (!BufferFirmware()) {
+        bool complete = false;
+        if (c.readSignatureSamples) {
+            (void)c.readSignatureSamples(m_words, complete);
+        }
+        return complete && IsDeviceIdle();
+    }
+    if (!IsDeviceIdle()) {
+        return false;
+    }
+    if (c.readDiagBuffer) {
+        (void)c.readDiagBuffer(m_words);
+    }
+    return true;
+}
+
+void BoundProcedureTasks::RunExtendedSignature(SetupRunner& runner, int row) {
+    PrepareExtended();
+    const ProcedureCollection& c = m_hooks.collection;
+    if (m_phase == 0) {
+        if (BufferFirmware() && c.resetDiagBuffer) {
+            c.resetDiagBuffer();
+        }
+        m_device.Set("Param2", 1);
+        m_device.Set("Param3", Param3());
+        Send(cmd::kRunDiag);
+        Front(true);
+        if (MeasurementStarted(runner)) {
+            m_phase = 1;
+            m_words.clear();
+            m_taskDone = false;
+        }
+        return;
+    }
+    if (m_phase > 3) {
+        m_phase = 4;
+        m_taskDone = true;
+        return;
+    }
+    m_taskDone = false;
+    m_statusRead = Send(cmd::kReadAddlStatus);
+    if (FaultBit(kTestFailedBit)) {
+        runner.EndTask(row, End::Failed);
+        m_taskDone = true;
+        return;
+    }
+    if (m_phase == 1) {
+        if (!IsDeviceIdle()) {
+            return;
+        }
+        const bool collectFirst = m_hooks.collectStep1 && m_hooks.collectStep1() != 0;
+        if (BufferFirmware() && collectFirst && c.readDiagBuffer) {
+            (void)c.readDiagBuffer(m_words);
+        }
+        if (LateBufferFirmware() && c.resetDiagBuffer) {
+            c.resetDiagBuffer();
+        }
+        StartSegment(runner, 2, 2);
+        return;
+    }
+    if (!ReadSegment()) {
+        return;  // the words read so far stay for the next poll
+    }
+    if (c.storeSignatureSegment) {
+        c.storeSignatureSegment(m_words, m_phase - 1);
+    }
+    if (m_phase == 3) {
+        m_phase = 4;
+        return;
+    }
+    if (LateBufferFirmware() && c.resetDiagBuffer) {
+        c.resetDiagBuffer();
+    }
+    m_words.clear();
+    StartSegment(runner, 3, 3);
+}
+
+// ---- tasks 11 and 12 ---------------------------------------------------------------------------
+
+void BoundProcedureTasks::RunJmzTest(SetupRunner& runner, int row) {
+    const ProcedureCollection& c = m_hooks.collection;
+    if (m_phase == 0) {
+        m_device.Set("StartPos", m_request.startValue);
+        m_device.Set("EndPos", m_request.endValue);
+        m_device.Set("Param", static_cast<int>(m_request.stepOrPoints));
+        if (BufferFirmware() && c.resetDiagBuffer) {
+            c.resetDiagBuffer();
+        }
+        m_device.Set("DiagTest", kDiagJmz);
+        m_device.Set("Param3", 0.0);
+        Send(cmd::kRunDiag);
+        if (MeasurementStarted(runner)) {
+            m_phase = 1;
+            m_taskDone = false;
+        }
+        return;
+    }
+    if (m_phase == 1) {
+        m_statusRead = Send(cmd::kReadAddlStatus);
+        if (FaultBit(kTestFailedBit)) {
+            runner.EndTask(row, End::Canceled);
+            m_taskDone = true;
+            return;
+        }
+        if (IsDeviceIdle() && c.storeJmzSegment) {
+            c.storeJmzSegment(1);
+            c.storeJmzSegment(3);
+        }
+        m_phase = 3;
+        m_taskDone = false;
+        return;
+    }
+    m_phase = 3;
+    m_taskDone = true;
+}
+
+void BoundProcedureTasks::RunReportAndBackup(SetupRunner& runner, int row) {
+    const auto [written, reported] =
+        m_hooks.writeBackup ? m_hooks.writeBackup() : std::pair{false, false};
+    runner.EndTask(row, written && reported ? End::Finished : End::Failed);
+}
+
+}  // namespace kv::appkit

@@ -1,0 +1,522 @@
+// The table-driven positioners' procedure tasks on the set-up runner, over a recording device
+// and the fake clock: the stop before each task and the first poll, the way back to the starting
+// mode, a process that will not stop, Find Stops' fault and open stop, the tuning's result codes,
+// the step legs, the ramp's points, the extended signature's segments by firmware and the
+// cancels.
+
+#include "setup/BoundProcedureTasks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "MapSetupDevice.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+
+namespace kv::appkit {
+namespace bound_procedure_tasks_test {
+
+using test::MapSetupDevice;
+using test::RecordingSetupTimer;
+
+// A positioner whose procedures keep it busy for `busyPolls` answers of 251 after they start.
+class ProcedureDevice final : public MapSetupDevice {
+public:
+    int busyPolls = 0;
+    int busyAfterStart = 2;
+    bool stuck = false;      // never idle
+    int tuneCode = 0;        // "Beta" after the tuning
+    int lostFrom = -1;       // from this 251 on, every 251 is lost (-3)
+    int polls = 0;
+
+protected:
+    int Answer(int command) override {
+        switch (command) {
+            case 251:
+                if (lostFrom >= 0 && ++polls > lostFrom) {
+                    return -3;
+                }
+                values["BusyFlag"] = stuck || busyPolls-- > 0 ? 1 : 0;
+                return 1;
+            case 180:
+            case 189:
+            case 190:
+                busyPolls = busyAfterStart;
+                return 1;
+            case 216:
+                values["Beta"] = tuneCode;
+                return 1;
+            case 253:
+                busyPolls = 0;
+                return 1;
+            default:
+                return 1;
+        }
+    }
+};
+
+struct Record {
+    std::vector<std::string> calls;
+    std::vector<std::string> messages;
+    std::vector<std::string> texts;  // the current row's texts in order
+};
+
+class BoundProcedureTasksTest : public ::testing::Test {
+protected:
+    BoundProcedureTasksTest() {
+        device.values["Mode"] = 3;
+        device.values["OpenStopPercentage"] = 100.0;
+        Diagnostics().diagCurves = {};
+    }
+
+    ProcedureHooks Hooks() {
+        ProcedureHooks h;
+        h.offline = [] { return false; };
+        h.firmware = [this] { return firmware; };
+        h.goSetup = [this] {
+            log.calls.push_back("setup");
+            device.values["Mode"] = 0;
+        };
+        h.goNormal = [this] {
+            log.calls.push_back("normal");
+            device.values["Mode"] = 3;
+        };
+        h.goManual = [this] {
+            log.calls.push_back("manual");
+            device.values["Mode"] = 1;
+        };
+        h.saveChanges = [this] {
+            log.calls.push_back("save");
+            return 1;
+        };
+        h.message = [this](const std::string& text) { log.messages.push_back(text); };
+        h.errorDialog = [this](const std::string& text) {
+            log.calls.push_back("error " + text);
+            return moreInfo;
+        };
+        h.showHelp = [this](int topic) { log.calls.push_back("help " + std::to_string(topic)); };
+        h.showGraph = [this] { log.calls.push_back("graph"); };
+        h.showPidValues = [this](const ProcedurePid&, const ProcedurePid&) {
+            log.calls.push_back("pid");
+        };
+        h.writeBackup = [this] { return backup; };
+        h.collectStep1 = [this] { return collectStep1; };
+        h.param3Setting = [] { return 1; };
+        h.collection.resetDiagBuffer = [this] { log.calls.push_back("reset"); };
+        h.collection.readDiagBuffer = [this](std::vector<std::uint16_t>& words) {
+            log.calls.push_back("buffer");
+            words.push_back(1);
+            return false;
+        };
+        h.collection.readSignatureSamples = [this](std::vector<std::uint16_t>&, bool& complete) {
+            log.calls.push_back("samples");
+            complete = true;
+            return false;
+        };
+        h.collection.storeSignatureSegment = [this](const std::vector<std::uint16_t>&, int s) {
+            log.calls.push_back("store " + std::to_string(s));
+        };
+        h.collection.collectStepResponse = [this](double start, double end, int) {
+            log.calls.push_back("collect " + std::to_string(static_cast<int>(start)) + ">" +
+                                std::to_string(static_cast<int>(end)));
+            return stepData;
+        };
+        return h;
+    }
+
+    // Runs the request to its end as the dialog's timer would.
+    int Run(const ProcedureRequest& request) {
+        BoundProcedureTasks tasks(device, Hooks(), request);
+        SetupRunner runner(tasks, timer, {"Setup", "Done", "Failed", "Heading"});
+        for (const SetupTask& task : ProcedureTaskList(request)) {
+            runner.AddTask(task.name, task.code);
+        }
+        runner.SetChanged([this, &runner] {
+            const int row = std::min(runner.CurrentRow(), runner.TaskCount());
+            if (row >= 0) {
+                const std::string& status = runner.Rows()[static_cast<std::size_t>(row)].status;
+                if (log.texts.empty() || log.texts.back() != status) {
+                    log.texts.push_back(status);
+                }
+            }
+        });
+        EXPECT_TRUE(runner.Start());
+        for (int tick = 0; tick < 2000 && !runner.Finished() && timer.armed > 0; ++tick) {
+            clock.Advance(std::chrono::milliseconds(timer.armed));
+            runner.OnTimer();
+            if (afterTick) {
+                afterTick(runner);
+            }
+        }
+        EXPECT_TRUE(runner.ContinueEnabled());
+        rows.assign(runner.Rows().begin(), runner.Rows().end());
+        tunePhase = tasks.TunePhase();
+        return runner.Result();
+    }
+    std::vector<std::string> Statuses(std::size_t count) const {
+        return test::RowStatuses(rows, count);
+    }
+    long Count(const std::string& command) const {
+        return std::count(device.sent.begin(), device.sent.end(), command);
+    }
+    // Whether the commands went out in this order (others between them).
+    bool SentInOrder(const std::vector<std::string>& wanted) const {
+        auto at = device.sent.begin();
+        for (const std::string& command : wanted) {
+            at = std::find(at, device.sent.end(), command);
+            if (at == device.sent.end()) {
+                return false;
+            }
+            ++at;
+        }
+        return true;
+    }
+
+    kv::platform::FakeTimeSource clock;
+    kv::platform::ScopedTimeSource clockInstalled{clock};
+    ProcedureDevice device;
+    RecordingSetupTimer timer;
+    Record log;
+    std::vector<SetupRow> rows;
+    std::function<void(SetupRunner&)> afterTick;
+    int firmware = 30300;
+    bool moreInfo = false;
+    bool stepData = true;
+    int collectStep1 = 0;
+    int tunePhase = 0;
+    std::pair<bool, bool> backup{true, true};
+};
+
+TEST_F(BoundProcedureTasksTest, EmptyRequestReturnsToTheStartingModeAndCompletesInRowZero) {
+    EXPECT_EQ(Run({}), IDOK);
+    EXPECT_EQ(log.texts, (std::vector<std::string>{"Returning to starting mode.", "Done"}));
+    EXPECT_EQ(rows[0].colour, kLampGreen);
+    // The device was in normal mode, not in setup: no save question, nothing sent.
+    EXPECT_EQ(log.calls, std::vector<std::string>{"normal"});
+    EXPECT_TRUE(device.sent.empty());
+}
+
+TEST_F(BoundProcedureTasksTest, EveryTaskFollowsAStopAndThePollComesOnItsFirstTick) {
+    ProcedureRequest request;
+    request.setTag = true;
+    request.tag = "fv-101";
+    request.findStops = true;
+    EXPECT_EQ(Run(request), IDOK);
+    EXPECT_TRUE(SentInOrder({"253", "251", "18", "17", "253", "251", "180", "251"}))
+        << ::testing::PrintToString(device.sent);
+    EXPECT_EQ(device.texts["Tag"], "FV-101  ");
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Finished", "Finished", "Done"}));
+    // Setup for Find Stops, then back to normal through the save question.
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"setup", "save", "normal"}));
+}
+
+TEST_F(BoundProcedureTasksTest, ADeviceThatNeverStopsHaltsTheRunFailed) {
+    device.stuck = true;
+    ProcedureRequest request;
+    request.findStops = true;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed to stop processor", ""}));
+    EXPECT_EQ(log.messages, std::vector<std::string>{"Can not stop the process"});
+    EXPECT_EQ(Count("251"), 11);
+    EXPECT_EQ(Count("180"), 0);
+}
+
+TEST_F(BoundProcedureTasksTest, SixLostPollsCancelEverything) {
+    ProcedureRequest request;
+    request.findStops = true;
+    request.autoTune = true;
+    device.busyAfterStart = 1000;
+    // The stop's idle check answers; the watch's polls are lost from then on.
+    device.lostFrom = 1;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Canceled",
+                                                     "Lost Communications - all canceled"}));
+}
+
+struct FindStopsCase {
+    const char* name;
+    int faults;
+    double openStop;
+    bool moreInfo;
+    std::vector<std::string> statuses;
+    std::vector<std::string> messages;
+    std::vector<std::string> calls;
+};
+
+class FindStopsTest : public BoundProcedureTasksTest,
+                      public ::testing::WithParamInterface<FindStopsCase> {};
+
+TEST_P(FindStopsTest, EndsByTheFaultBitAndTheOpenStop) {
+    const FindStopsCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    device.values["FaultCode2"] = c.faults;
+    device.values["OpenStopPercentage"] = c.openStop;
+    moreInfo = c.moreInfo;
+    ProcedureRequest request;
+    request.findStops = true;
+    request.autoTune = true;
+    request.supplyPressure = 45.0;
+    device.values["Beta"] = 0;
+    Run(request);
+    EXPECT_EQ(Statuses(3), c.statuses);
+    EXPECT_EQ(log.messages, c.messages);
+    for (const std::string& call : c.calls) {
+        EXPECT_NE(std::find(log.calls.begin(), log.calls.end(), call), log.calls.end()) << call;
+    }
+}
+
+const char kNot100[] =
+    "The current setting of Open Stop Adjustment is not 100%. \r\nYou may need to modify its "
+    "setting.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindStopsTest,
+    ::testing::Values(
+        FindStopsCase{"open stop 100", 0, 100.0, false, {"Finished", "Finished", "Done"}, {}, {}},
+        FindStopsCase{"open stop 80", 0, 80.0, false, {"Finished", "Finished", "Done"},
+                      {kNot100}, {}},
+        FindStopsCase{"fault, OK", 0x02, 100.0, false, {"Failed", "Canceled", "Failed"}, {},
+                      {"error Find Stops Failed"}},
+        FindStopsCase{"fault, More Info", 0x02, 100.0, true, {"Failed", "Canceled", "Failed"}, {},
+                      {"error Find Stops Failed", "help 59"}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
+
+struct TuneCase {
+    int code;
+    bool fails;
+    std::string reason;  // after sCL2_15 (the library is not loaded: the blank)
+};
+
+class AutoTuneTest : public BoundProcedureTasksTest,
+                     public ::testing::WithParamInterface<TuneCase> {};
+
+TEST_P(AutoTuneTest, TheResultCodeDecidesAndThePidSetIsAlwaysWritten) {
+    const TuneCase& c = GetParam();
+    SCOPED_TRACE(c.code);
+    device.tuneCode = c.code;
+    device.values["Beta"] = 3;
+    device.values["Damping"] = 120;
+    ProcedureRequest request;
+    request.autoTune = true;
+    request.supplyPressure = 40.0;
+    EXPECT_EQ(Run(request), c.fails ? IDCANCEL : IDOK);
+    EXPECT_EQ(device.values["SupplyPres"], 40.0);
+    EXPECT_TRUE(SentInOrder({"155", "189", "216", "173"})) << ::testing::PrintToString(device.sent);
+    EXPECT_EQ(tunePhase, kTuneDone);
+    if (c.fails) {
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Failed"});
+        EXPECT_EQ(log.messages, std::vector<std::string>{c.reason});
+        // Beta and Damping as before the tuning went back to the device.
+        EXPECT_EQ(device.values["Beta"], 3);
+        EXPECT_EQ(device.values["Damping"], 120);
+        EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "pid"), 0);
+    } else {
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"});
+        EXPECT_TRUE(log.messages.empty());
+        EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "collect 40>45"), 1);
+        EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "graph"), 1);
+        EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "pid"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, AutoTuneTest,
+                         ::testing::Values(TuneCase{-5, false, ""}, TuneCase{9, false, ""},
+                                           TuneCase{10, true, " "}, TuneCase{45, true, " "},
+                                           TuneCase{46, true, " "}, TuneCase{55, true, " "},
+                                           TuneCase{66, true, " "}, TuneCase{77, true, " "}));
+
+TEST_F(BoundProcedureTasksTest, TuningWithoutCheckDataFails) {
+    stepData = false;
+    ProcedureRequest request;
+    request.autoTune = true;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(Statuses(1), std::vector<std::string>{"Failed"});
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "graph"), 0);
+}
+
+struct StepCase {
+    const char* name;
+    double start, end, size;
+    bool roundTrip;
+    std::vector<std::pair<double, double>> steps;  // StartPos, EndPos of each 190
+};
+
+class StepTest : public BoundProcedureTasksTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(StepTest, LegsRunTowardsTheEndFirst) {
+    const StepCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    ProcedureRequest request;
+    request.stepTest = true;
+    request.startValue = c.start;
+    request.endValue = c.end;
+    request.stepOrPoints = c.size;
+    request.roundTrip = c.roundTrip;
+    std::vector<std::pair<double, double>> steps;
+    std::size_t seen = 0;
+    afterTick = [&](SetupRunner&) {
+        for (; seen < device.sent.size(); ++seen) {
+            if (device.sent[seen] == "190") {
+                steps.emplace_back(device.values["StartPos"], device.values["EndPos"]);
+            }
+        }
+    };
+    EXPECT_EQ(Run(request), IDOK);
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legs, StepTest,
+    ::testing::Values(
+        StepCase{"start equals end", 40, 40, 5, false, {}},
+        StepCase{"start equals end round trip", 40, 40, 5, true, {{40, 40}}},
+        StepCase{"over the range", 40, 50, 30, true, {{40, 50}, {50, 40}}},
+        StepCase{"two steps each way", 40, 50, 5, true, {{40, 45}, {45, 50}, {50, 45}, {45, 40}}},
+        StepCase{"sign turned round", 60, 50, 5, false, {{60, 55}, {55, 50}}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(BoundProcedureTasksTest, RampSamplesItsPointsUpAndDownWithinTheSignalLimits) {
+    ProcedureRequest request;
+    request.rampTest = true;
+    request.startValue = 20.0;
+    request.endValue = 4.0;
+    request.stepOrPoints = 4;
+    std::vector<double> setpoints;
+    std::size_t seen = 0;
+    afterTick = [&](SetupRunner&) {
+        for (; seen < device.sent.size(); ++seen) {
+            if (device.sent[seen] == "155") {
+                setpoints.push_back(device.values["Setpoint"]);
+            }
+        }
+    };
+    EXPECT_EQ(Run(request), IDOK);
+    const DiagCurveSet& c = Diagnostics().diagCurves;
+    const std::vector<float> up{4.0F, 9.333F, 14.667F, 20.0F};
+    ASSERT_EQ(c.A1.size(), 4U);
+    ASSERT_EQ(c.A3.size(), 4U);
+    // A point is taken at the first signal of the 0.05 mA steps that reaches it.
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(c.A1[i], up[i], 0.05);
+        EXPECT_NEAR(c.A3[i], up[3 - i], 0.05);
+    }
+    ASSERT_FALSE(setpoints.empty());
+    EXPECT_NEAR(setpoints.front(), 3.9, 1e-4);
+    for (const double s : setpoints) {
+        EXPECT_GE(s, 3.8 - 1e-6);
+        EXPECT_LE(s, 20.2 + 1e-6);
+    }
+    EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"});
+}
+
+struct ExtendedCase {
+    int firmware;
+    int collectStep1;
+    std::vector<std::string> calls;  // the collection's calls in order
+};
+
+class ExtendedTest : public BoundProcedureTasksTest,
+                     public ::testing::WithParamInterface<ExtendedCase> {};
+
+TEST_P(ExtendedTest, SegmentsReadByFirmware) {
+    const ExtendedCase& c = GetParam();
+    SCOPED_TRACE(c.firmware);
+    firmware = c.firmware;
+    collectStep1 = c.collectStep1;
+    ProcedureRequest request;
+    request.extendedSignature = true;
+    request.startValue = 20;
+    request.endValue = 80;
+    request.stepOrPoints = 2;
+    EXPECT_EQ(Run(request), IDOK);
+    std::vector<std::string> collection;
+    for (const std::string& call : log.calls) {
+        if (call != "setup" && call != "save" && call != "normal") {
+            collection.push_back(call);
+        }
+    }
+    EXPECT_EQ(collection, c.calls);
+    EXPECT_EQ(Count("190"), 3);
+    EXPECT_EQ(device.values["Param3"], c.firmware >= 30105 ? 1.0 : 0.0);
+    EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, ExtendedTest,
+    ::testing::Values(ExtendedCase{30104, 1, {"samples", "store 1", "samples", "store 2"}},
+                      ExtendedCase{30105, 0, {"reset", "buffer", "store 1", "buffer", "store 2"}},
+                      ExtendedCase{30106, 1,
+                                   {"reset", "buffer", "reset", "buffer", "store 1", "reset",
+                                    "buffer", "store 2"}}));
+
+TEST_F(BoundProcedureTasksTest, ExtendedSignatureFaultFailsTheRow) {
+    ProcedureRequest request;
+    request.extendedSignature = true;
+    request.startValue = 20;
+    request.endValue = 80;
+    request.stepOrPoints = 2;
+    afterTick = [this](SetupRunner&) {
+        if (Count("190") == 2) {
+            device.values["FaultCode2"] = 0x10;
+        }
+    };
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed", "Failed"}));
+}
+
+TEST_F(BoundProcedureTasksTest, CancelCurrentTaskLeavesTheQuickTasksAlone) {
+    BoundProcedureTasks tasks(device, Hooks(), {});
+    for (const int code : {kProcTagAndDescriptor, kProcAirAction, 3, kProcReportAndBackup}) {
+        EXPECT_TRUE(tasks.FinishesAtStart(code)) << code;
+    }
+    for (const int code : {kProcFindStops, kProcAutoTune, kProcStepTest, kProcRampTest}) {
+        EXPECT_FALSE(tasks.FinishesAtStart(code)) << code;
+    }
+}
+
+TEST_F(BoundProcedureTasksTest, CancelCurrentTaskStopsTheDeviceAndTheRunGoesOn) {
+    device.busyAfterStart = 1000;
+    ProcedureRequest request;
+    request.findStops = true;
+    request.reportAndBackup = true;
+    bool cancelled = false;
+    afterTick = [&](SetupRunner& runner) {
+        if (!cancelled && Count("180") == 1) {
+            cancelled = true;
+            runner.CancelCurrentTask();
+        }
+    };
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Finished", "Failed"}));
+}
+
+TEST_F(BoundProcedureTasksTest, AirActionWithDefaultsWritesTheFactoryValues) {
+    ProcedureRequest request;
+    request.airAction = true;
+    request.defaults = true;
+    request.airToOpen = 0;
+    device.values["ConfigFlags1"] = 0x42;
+    EXPECT_EQ(Run(request), IDOK);
+    EXPECT_EQ(device.values["ConfigFlags1"], 4);
+    EXPECT_EQ(device.values["PositionTime1"], -1.0);
+    EXPECT_EQ(device.values["HighSignal"], 20.0);
+    EXPECT_TRUE(SentInOrder({"165", "175", "181"})) << ::testing::PrintToString(device.sent);
+    EXPECT_EQ(rows[0].name, "Set Air Action and Defaults");
+    EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"});
+}
+
+}  // namespace bound_procedure_tasks_test
+}  // namespace kv::appkit

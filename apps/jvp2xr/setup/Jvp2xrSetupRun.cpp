@@ -1,0 +1,222 @@
+#include "setup/Jvp2xrSetupRun.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <cstdlib>
+
+#include "dialogs/CErrorDlg.h"
+#include "dialogs/CPIDValuesDlg.h"
+#include "diagnostics/Jvp2xrDiagGraph.h"
+#include "hart/WaitWithMessages.h"
+#include "helpers/Jvp2xrCommandRules.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2xrMonitorModel.h"
+#include "report/Jvp2xrBackupFile.h"
+#include "settings/CKvHelp.h"
+#include "settings/ProductSettings.h"
+#include "setup/Jvp2xrSetupDevice.h"
+#include "setup/SetupProgressDialog.h"
+#include "sheet/Jvp2xrSheetRoutines.h"
+#include "startup/Jvp2xrGlobals.h"
+#include "io/ProcessHartIO.h"
+
+namespace kv::jvp2xr {
+
+namespace {
+
+namespace appkit = kv::appkit;
+
+constexpr int kTransferShown = 56;
+constexpr std::uint8_t kSoftMux = 5;
+constexpr int kStepDataKind = 2;
+constexpr char kSettingsSection[] = "JVP2XR";
+
+// A [JVP2XR] number as the program reads it: the text up to 128 characters through atoi.
+int SettingNumber(const char* key, const char* preset) {
+    const std::string text = kv::platform::GetPrivateProfileString(
+        kSettingsSection, key, preset, kv::devframework::GetSettingsPath());
+    return std::atoi(text.substr(0, 127).c_str());
+}
+
+bool SoftMux() {
+    const auto& launch = Jvp2xr().launch;
+    return launch.connectionState == kv::devframework::ConnMux && launch.muxType == kSoftMux;
+}
+
+appkit::PidValueColumn Column(const appkit::ProcedurePid& pid) {
+    appkit::PidValueColumn column;
+    column.p = pid.p;
+    column.i = pid.i;
+    column.d = pid.d;
+    column.padj = pid.padj;
+    column.positionCompensation = pid.posComp;
+    column.beta = pid.beta;
+    column.deadZone = pid.deadZone;
+    column.boost = pid.boost;
+    return column;
+}
+
+void ShowHelp(int topic) {
+    CKvHelp::Instance()->ShowHelp(topic);
+}
+
+// The tuning's check step in the Diagnostic Graph: slot 0 as step data.
+void ShowCheckStep(QWidget* parent) {
+    appkit::DiagGraphRequest request;
+    request.kind = kStepDataKind;
+    request.xTitle = std::string(kv::rc::ProgramText("sDG17"));
+    request.yTitle = std::string(kv::rc::ProgramText("sDG16"));
+    (void)OpenJvp2xrDiagGraph(parent, request, false);
+}
+
+void AddPageHooks(appkit::ProcedureHooks& hooks, const ProcedurePageLinks& links) {
+    const auto monitor = [links]() -> MonitorHooks* { return links.pages ? links.pages().monitor : nullptr; };
+    hooks.goSetup = [monitor] {
+        if (MonitorHooks* m = monitor()) {
+            m->OnSetupMode();
+        }
+    };
+    hooks.goNormal = [monitor] {
+        if (MonitorHooks* m = monitor()) {
+            m->OnNormalMode();
+        }
+    };
+    hooks.goManual = [monitor] {
+        if (MonitorHooks* m = monitor()) {
+            m->OnManualMode();
+        }
+    };
+    hooks.transferShown = [monitor] {
+        MonitorHooks* m = monitor();
+        return m != nullptr && m->DisplayCode() == kTransferShown;
+    };
+    const auto routines = [links]() -> Jvp2xrSheetRoutines* {
+        return links.routines ? links.routines() : nullptr;
+    };
+    hooks.saveChanges = [routines] {
+        Jvp2xrSheetRoutines* r = routines();
+        return r != nullptr ? r->SaveChanges() : 1;
+    };
+    hooks.skipNextSaveQuestion = [routines] {
+        if (Jvp2xrSheetRoutines* r = routines()) {
+            r->SkipNextSaveQuestion();
+        }
+    };
+    hooks.updatePagesForMode = [routines] {
+        Jvp2xrSheetRoutines* r = routines();
+        const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
+        if (r != nullptr && server) {
+            r->UpdatePagesForMode(*server);
+        }
+    };
+    hooks.reloadConfigure = [links] {
+        if (ConfigureHooks* c = links.pages ? links.pages().configure : nullptr) {
+            c->LoadDeviceValues();
+        }
+    };
+    hooks.reloadTuning = [links] {
+        if (CalibrateHooks* c = links.pages ? links.pages().calibrate : nullptr) {
+            c->LoadTuningValues();
+        }
+    };
+}
+
+}  // namespace
+
+appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePageLinks& links) {
+    appkit::ProcedureHooks hooks;
+    hooks.offline = [] { return IsOffline(); };
+    hooks.softMux = SoftMux;
+    hooks.firmware = [] { return static_cast<int>(Jvp2xr().firmwareNumber); };
+    hooks.commandSupported = [](int command) { return IsCommandSupported(command) != 0; };
+    AddPageHooks(hooks, links);
+    hooks.setManualSetpoint = [](double percent) {
+        Monitor().setpointPercent = static_cast<float>(percent);
+    };
+    hooks.deadZonePercent = [] { return Jvp2xr().frameworkGlobals.DeadZonePercent; };
+    hooks.bringToFront = [parent](bool pump) {
+        if (parent != nullptr) {
+            parent->raise();
+        }
+        if (pump) {
+            appkit::WaitWithMessages(0);
+        }
+    };
+    hooks.message = [](const std::string& text) {
+        kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
+    };
+    hooks.errorDialog = [](const std::string& text) {
+        CErrorDlg dialog(nullptr);
+        dialog.m_Message = text;
+        return dialog.DoModal() == IDCANCEL;
+    };
+    hooks.showHelp = ShowHelp;
+    hooks.showPidValues = [parent](const appkit::ProcedurePid& before,
+                                   const appkit::ProcedurePid& after) {
+        appkit::CPIDValuesDlg dialog(parent);
+        dialog.previous = Column(before);
+        dialog.next = Column(after);
+        (void)dialog.DoModal();
+    };
+    hooks.showGraph = [parent] { ShowCheckStep(parent); };
+    hooks.writeBackup = [parent] {
+        const BackupOutcome outcome = WriteBackupFile(Jvp2xrBackupHooks(parent));
+        return std::pair{outcome.written, outcome.reported};
+    };
+    hooks.param3Setting = [] { return SettingNumber("PARAM3", "1"); };
+    hooks.collectStep1 = [] { return SettingNumber("CollectStep1", "0"); };
+    return hooks;
+}
+
+appkit::ProcedureRequest CalibrateProcedureRequest(int task, const CalibrateRun& run) {
+    appkit::ProcedureRequest request;
+    request.findStops = task == kFindStopsTask;
+    request.autoTune = task == kAutoTuneTask;
+    request.supplyPressure = run.supplyPressure;
+    return request;
+}
+
+int RunJvp2xrProcedure(QWidget* parent, const ProcedurePageLinks& links,
+                       const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
+    Jvp2xrSetupDevice device;
+    appkit::BoundProcedureTasks tasks(device, Jvp2xrProcedureHooks(parent, links), request);
+    appkit::SetupProgressDialog dialog(tasks, texts, appkit::ProcedureTaskList(request), parent,
+                                       kProcedureRunnerHelp);
+    // The Monitor's mode check cancels the open run; posted, as the check may run inside a
+    // step's wait.
+    class OpenRun final : public RunningProcedure {
+    public:
+        explicit OpenRun(appkit::SetupProgressDialog& d) : m_dialog(&d) {}
+        void Cancel() override {
+            QPointer<appkit::SetupProgressDialog> dialog = m_dialog;
+            QMetaObject::invokeMethod(
+                dialog.data(),
+                [dialog] {
+                    if (!dialog.isNull()) {
+                        dialog->Runner().CancelAll();
+                        dialog->ShowRows();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+
+    private:
+        QPointer<appkit::SetupProgressDialog> m_dialog;
+    } open(dialog);
+    RunningProcedure* previous = Monitor().runningProcedure;
+    Monitor().runningProcedure = &open;
+    struct Restore {
+        RunningProcedure* previous;
+        ~Restore() { Monitor().runningProcedure = previous; }
+    } restore{previous};
+    return dialog.DoModal();
+}
+
+int Jvp2xrProcedureRunner::Run(int task, const CalibrateRun& run) {
+    return RunJvp2xrProcedure(m_parent, m_links, {run.caption, run.done, run.failed, run.caption},
+                              CalibrateProcedureRequest(task, run));
+}
+
+}  // namespace kv::jvp2xr
