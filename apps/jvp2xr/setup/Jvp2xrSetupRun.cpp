@@ -1,5 +1,6 @@
 #include "setup/Jvp2xrSetupRun.h"
 
+#include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <cstdlib>
@@ -32,6 +33,8 @@ constexpr int kTransferShown = 56;
 constexpr std::uint8_t kSoftMux = 5;
 constexpr int kStepDataKind = 2;
 constexpr char kSettingsSection[] = "JVP2XR";
+// The pending messages are handled during the shortest wait.
+constexpr int kPumpMs = 1;
 
 // A [JVP2XR] number as the program reads it: the text up to 128 characters through atoi.
 int SettingNumber(const char* key, const char* preset) {
@@ -56,6 +59,12 @@ appkit::PidValueColumn Column(const appkit::ProcedurePid& pid) {
     column.deadZone = pid.deadZone;
     column.boost = pid.boost;
     return column;
+}
+
+// The runner's own dialogs and boxes belong to the runner window, the modal one while it runs.
+QWidget* Owner(QWidget* fallback) {
+    QWidget* runner = QApplication::activeModalWidget();
+    return runner != nullptr ? runner : fallback;
 }
 
 void ShowHelp(int topic) {
@@ -136,12 +145,13 @@ appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePage
         Monitor().setpointPercent = static_cast<float>(percent);
     };
     hooks.deadZonePercent = [] { return Jvp2xr().frameworkGlobals.DeadZonePercent; };
-    hooks.bringToFront = [parent](bool pump) {
-        if (parent != nullptr) {
-            parent->raise();
+    hooks.bringToFront = [](bool pump) {
+        if (QWidget* runner = QApplication::activeModalWidget(); runner != nullptr) {
+            runner->raise();
+            runner->activateWindow();
         }
         if (pump) {
-            appkit::WaitWithMessages(0);
+            appkit::WaitWithMessages(kPumpMs);
         }
     };
     hooks.message = [](const std::string& text) {
@@ -155,14 +165,14 @@ appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePage
     hooks.showHelp = ShowHelp;
     hooks.showPidValues = [parent](const appkit::ProcedurePid& before,
                                    const appkit::ProcedurePid& after) {
-        appkit::CPIDValuesDlg dialog(parent);
+        appkit::CPIDValuesDlg dialog(Owner(parent));
         dialog.previous = Column(before);
         dialog.next = Column(after);
         (void)dialog.DoModal();
     };
-    hooks.showGraph = [parent] { ShowCheckStep(parent); };
+    hooks.showGraph = [parent] { ShowCheckStep(Owner(parent)); };
     hooks.writeBackup = [parent] {
-        const BackupOutcome outcome = WriteBackupFile(Jvp2xrBackupHooks(parent));
+        const BackupOutcome outcome = WriteBackupFile(Jvp2xrBackupHooks(Owner(parent)));
         return std::pair{outcome.written, outcome.reported};
     };
     hooks.param3Setting = [] { return SettingNumber("PARAM3", "1"); };

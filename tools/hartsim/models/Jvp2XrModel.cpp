@@ -43,6 +43,7 @@ constexpr std::uint8_t kLowLimitOn = 0x04;      // ConfigFlags2 bit 2
 constexpr std::uint8_t kHighLimitOn = 0x08;     // ConfigFlags2 bit 3
 constexpr std::uint8_t kTightShutoffOn = 0x80;  // ConfigFlags2 bit 7
 constexpr std::uint8_t kAutoTuneFailed = 0x04;  // FaultCode2 bit 2
+constexpr std::uint8_t kFindStopsFailed = 0x02;  // FaultCode2 bit 1
 constexpr std::uint8_t kChecksumFault = 0x01;   // FaultCode4 bit 0
 constexpr std::uint8_t kBufferClear = 128;
 constexpr std::uint8_t kSetpointTypeMa = 0;
@@ -603,6 +604,11 @@ void Jvp2XrModel::FinishProcedure(SimDevice& device) {
             m_mode = kNormal;
             break;
         case Procedure::FindStops:
+            if (m_options.findStopsFails) {
+                m_table.RaiseFault(1, kFindStopsFailed);
+                break;
+            }
+            t.SetFloat("OpenStopPercentage", m_options.openStop);
             t.SetNumber("LowPosStop", 812);
             t.SetNumber("HighPosStop", 3790);
             device.MarkConfigChanged();

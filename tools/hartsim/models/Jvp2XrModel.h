@@ -45,6 +45,8 @@ struct Jvp2XrOptions {
     std::optional<kvmemory::Layout> memoryLayout = std::nullopt;
     AutoTune autoTune = AutoTune::Succeed;
     std::uint8_t autoTuneCode = 0;         // result code in Beta for AutoTune::ResultCode
+    bool findStopsFails = false;           // find stops ends with FaultCode2 bit 1
+    float openStop = 100.0F;               // OpenStopPercentage after a find stops
     std::array<std::uint8_t, 6> faults{};  // FaultCode1..6 at power-up
     float signalMa = 12.0F;                // the loop signal
     std::uint8_t mode = 3;                 // at power-up: 0 setup, 1 manual, 3 normal

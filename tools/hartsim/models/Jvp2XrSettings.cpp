@@ -72,7 +72,8 @@ std::pair<std::string, std::string> SplitJvp2XrSettings(std::string_view setting
     return SplitOff(
         settings,
         {"firmware", "revision", "variant", "options", "writeprotect", "guarded", "crcerror",
-         "failure", "faults", "autotune", "zerofail", "signal", "bursting", "memory", "refuse"},
+         "failure", "faults", "autotune", "findstops", "openstop", "zerofail", "signal", "bursting",
+         "memory", "refuse"},
         [&](std::string_view key, std::string_view value) {
             return Jvp2XrSetting(options, key, value);
         });
@@ -117,6 +118,16 @@ Error Jvp2XrSetting(Jvp2XrOptions& o, std::string_view key, std::string_view val
     if (key == "autotune") {
         return AutoTune(o, value);
     }
+    if (key == "findstops") {
+        o.findStopsFails = value == "fail";
+        return value == "fail" || value == "ok" ? Error() : "findstops must be ok or fail";
+    }
+    if (key == "openstop") {
+        unsigned long percent = 0;
+        Error e = SetNumber(percent, value, 100, "openstop (0-100 %)");
+        o.openStop = static_cast<float>(percent);
+        return e;
+    }
     if (key == "refuse") {
         unsigned long command = 0;
         Error e = SetNumber(command, value, 0xFF, "refuse (a command number 0-255)");
@@ -144,7 +155,8 @@ std::string Jvp2XrUsageText() {
            "                          zerofail, bursting (0/1: 109 starts real bursts), memory\n"
            "                          (layout KV2-KV9, JM0-JM8; default by firmware), faults\n"
            "                          (12 hex digits), autotune (ok,\n"
-           "                          fail or a result code), signal (loop current in\n"
+           "                          fail or a result code), findstops (ok, fail), openstop\n"
+           "                          (% after find stops), signal (loop current in\n"
            "                          0.001 mA, 12000 = 12 mA), refuse (a command answered\n"
            "                          with response code 2)\n";
 }
