@@ -4,12 +4,14 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <cstdlib>
+#include <memory>
 
+#include "diagnostics/Jvp2xrDiagGraph.h"
 #include "dialogs/CErrorDlg.h"
 #include "dialogs/CPIDValuesDlg.h"
-#include "diagnostics/Jvp2xrDiagGraph.h"
 #include "hart/WaitWithMessages.h"
 #include "helpers/Jvp2xrCommandRules.h"
+#include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
@@ -17,11 +19,11 @@
 #include "report/Jvp2xrBackupFile.h"
 #include "settings/CKvHelp.h"
 #include "settings/ProductSettings.h"
+#include "setup/DiagCollection.h"
 #include "setup/Jvp2xrSetupDevice.h"
 #include "setup/SetupProgressDialog.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
 #include "startup/Jvp2xrGlobals.h"
-#include "io/ProcessHartIO.h"
 
 namespace kv::jvp2xr {
 
@@ -132,6 +134,48 @@ void AddPageHooks(appkit::ProcedureHooks& hooks, const ProcedurePageLinks& links
     };
 }
 
+// The recorded data of the device into slot 0, through the program's server and bound variables.
+appkit::ProcedureCollection Collection() {
+    struct Collector {
+        KvComPtr<IKVHartIO> server;
+        std::unique_ptr<appkit::DiagCollector> collector;
+    };
+    auto held = std::make_shared<Collector>();
+    held->server = kv::devframework::ProcessHartIO();
+    if (!held->server) {
+        return {};
+    }
+    appkit::CollectionSettings settings;
+    settings.firmware = Jvp2xr().firmwareNumber;
+    settings.softMux = SoftMux();
+    settings.startupRetryCount = Jvp2xr().retryCount;
+    settings.pressureSlope = Monitor().pressureSlope;
+    settings.pressureOffset = Monitor().pressureOffset;
+    settings.caption = kProgramTitle;
+    held->collector =
+        std::make_unique<appkit::DiagCollector>(*held->server, Jvp2xr().parameters, settings);
+    appkit::ProcedureCollection c;
+    c.resetDiagBuffer = [held] { held->collector->ResetDiagBuffer(); };
+    c.readDiagBuffer = [held](appkit::DiagWords& words) {
+        return held->collector->ReadDiagBuffer(words) != 0;
+    };
+    c.readSignatureSamples = [held](appkit::DiagWords& words, bool& complete) {
+        return held->collector->ReadSignatureSamples(words, complete) != 0;
+    };
+    c.collectStepResponse = [held](double start, double end, int duration) {
+        const appkit::RecordedStep step{start, end, static_cast<double>(duration)};
+        return held->collector->CollectStepResponse(step, appkit::Diagnostics().diagCurves) == 0;
+    };
+    c.storeSignatureSegment = [held](const appkit::DiagWords& words, int segment) {
+        (void)held->collector->StoreSignatureSegment(words, segment,
+                                                     appkit::Diagnostics().diagCurves);
+    };
+    c.storeJmzSegment = [held](int segment) {
+        (void)held->collector->StoreJmzSegment(segment, appkit::Diagnostics().diagCurves);
+    };
+    return c;
+}
+
 }  // namespace
 
 appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePageLinks& links) {
@@ -177,6 +221,7 @@ appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePage
     };
     hooks.param3Setting = [] { return SettingNumber("PARAM3", "1"); };
     hooks.collectStep1 = [] { return SettingNumber("CollectStep1", "0"); };
+    hooks.collection = Collection();
     return hooks;
 }
 

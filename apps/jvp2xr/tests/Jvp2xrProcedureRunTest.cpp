@@ -181,6 +181,23 @@ INSTANTIATE_TEST_SUITE_P(Codes, Jvp2xrAutoTuneRunTest,
                                            TuneCase{46, "sCL2_17"}, TuneCase{55, "sCL2_12"},
                                            TuneCase{66, "sCL2_13"}, TuneCase{77, "sCL2_14"}));
 
+TEST_F(Jvp2xrProcedureRunTest, AGoodTuningShowsItsCheckStepAndThePidValues) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    kv::appkit::Diagnostics().diagCurves = {};
+    ProcedureRequest request;
+    request.autoTune = true;
+    EXPECT_EQ(RunOnLine(request), IDOK);
+    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Done"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"graph", "pid"}));
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    // The device's recording of the check step: the response, and the commanded 40 -> 45 %.
+    const kv::appkit::DiagCurveSet& curves = kv::appkit::Diagnostics().diagCurves;
+    EXPECT_GT(curves.A2.size(), 10U);
+    EXPECT_EQ(curves.A4, (std::vector<float>{40.0F, 40.0F, 45.0F, 45.0F}));
+    EXPECT_TRUE(SentInOrder({189, 251, 136, 216, 173})) << ::testing::PrintToString(Commands());
+    EXPECT_EQ(Jvp2xr().parameters.Value<std::int16_t>("P"), 3400);
+}
+
 TEST_F(Jvp2xrProcedureRunTest, ADeviceThatNeverStopsHaltsTheRun) {
     // The device refuses to stop its process.
     kv::hartsim::Jvp2XrOptions options;

@@ -333,6 +333,29 @@ INSTANTIATE_TEST_SUITE_P(Codes, AutoTuneTest,
                                            TuneCase{46, true, " "}, TuneCase{55, true, " "},
                                            TuneCase{66, true, " "}, TuneCase{77, true, " "}));
 
+TEST_F(BoundProcedureTasksTest, OfflineTheTuningShowsThePidValuesAtOnce) {
+    ProcedureRequest request;
+    request.autoTune = true;
+    BoundProcedureTasks tasks(
+        device,
+        [this] {
+            ProcedureHooks h = Hooks();
+            h.offline = [] { return true; };
+            return h;
+        }(),
+        request);
+    SetupRunner runner(tasks, timer, {"Setup", "Done", "Failed", "Heading"});
+    runner.AddTask("AutoTune", kProcAutoTune);
+    ASSERT_TRUE(runner.Start());
+    for (int tick = 0; tick < 100 && !runner.Finished(); ++tick) {
+        clock.Advance(std::chrono::milliseconds(timer.armed));
+        runner.OnTimer();
+    }
+    EXPECT_EQ(runner.Result(), IDOK);
+    // No check step to read and no graph: the buffer is cleared before the tuning as online.
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"setup", "reset", "pid", "save", "normal"}));
+}
+
 TEST_F(BoundProcedureTasksTest, TuningWithoutCheckDataFails) {
     stepData = false;
     ProcedureRequest request;
