@@ -76,13 +76,17 @@ struct FactoryValue {
     double value;
 };
 constexpr FactoryValue kFactoryValues[] = {
-    {"PresUnits", 6},          {"ConfigFlags2", 1},        {"ConfigFlags3", 0},
-    {"ConfigFlags4", 0},       {"NearPosition", 1.0},      {"PositionErrorBand", 5.0},
-    {"LowPositionLimit", 0.0}, {"HighPositionLimit", 100.0}, {"PositionTime1", -1.0},
-    {"PositionTime2", -1.0},   {"PosErr1Enable", 0},       {"PosErr2Enable", 0},
-    {"Switch1Value", 0.0},     {"Switch2Value", 0.0},      {"TightShutoff", 0.0},
-    {"BumplessSpeed", 10},     {"Language", 0},            {"Switch1Type", 0},
-    {"Switch2Type", 0},        {"LowSignal", 4.0},         {"HighSignal", 20.0},
+    {"PresUnits", 6},          {"ConfigFlags2", 1},
+    {"ConfigFlags3", 0},       {"ConfigFlags4", 0},
+    {"NearPosition", 1.0},     {"PositionErrorBand", 5.0},
+    {"LowPositionLimit", 0.0}, {"HighPositionLimit", 100.0},
+    {"PositionTime1", -1.0},   {"PositionTime2", -1.0},
+    {"PosErr1Enable", 0},      {"PosErr2Enable", 0},
+    {"Switch1Value", 0.0},     {"Switch2Value", 0.0},
+    {"TightShutoff", 0.0},     {"BumplessSpeed", 10},
+    {"Language", 0},           {"Switch1Type", 0},
+    {"Switch2Type", 0},        {"LowSignal", 4.0},
+    {"HighSignal", 20.0},
 };
 constexpr int kFactoryFlagsAirToOpen = 6;
 constexpr int kFactoryFlagsAirToClose = 4;
@@ -221,9 +225,9 @@ bool BoundProcedureTasks::FinishesAtStart(int code) const {
 }
 
 bool BoundProcedureTasks::BeforeTask(SetupRunner& runner, int row) {
-    if (!m_options.stopBeforeTask ||
-        StopDeviceProcess(m_device, [this] { return IsDeviceIdle(); },
-                          [this](const std::string& text) { Message(text); })) {
+    if (!m_options.stopBeforeTask || StopDeviceProcess(
+                                         m_device, [this] { return IsDeviceIdle(); },
+                                         [this](const std::string& text) { Message(text); })) {
         return true;
     }
     // The run cannot go on with the device busy: it halts here, failed, with only Continue left.
@@ -274,7 +278,8 @@ void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
 
 bool BoundProcedureTasks::Drive(SetupRunner& runner, int row) {
     std::string progress;
-    const std::optional<int> delay = DriveRamp(m_ramp, m_device, Diagnostics().diagCurves, progress);
+    const std::optional<int> delay =
+        DriveRamp(m_ramp, m_device, Diagnostics().diagCurves, progress);
     if (!delay) {
         return false;
     }
@@ -292,7 +297,7 @@ BoundProcedureTasks::Poll BoundProcedureTasks::PollDevice() {
     }
     // An answer with an error code leaves the busy flag as it was: no verdict from it.
     return status == kSendAnswered && static_cast<int>(m_device.Get("BusyFlag")) == 0 ? Poll::Idle
-                                                                                       : Poll::Busy;
+                                                                                      : Poll::Busy;
 }
 
 bool BoundProcedureTasks::ReadResultStatus() {

@@ -48,8 +48,8 @@ void SendSetpoint(SetupDevice& device, const RampNames& names, double setpoint) 
     device.Send(kCmdWriteSetpoint);
 }
 
-void Record(SetupDevice& device, const RampNames& names, double setpoint,
-            std::vector<float>& input, std::vector<float>& position) {
+void Record(SetupDevice& device, const RampNames& names, double setpoint, std::vector<float>& input,
+            std::vector<float>& position) {
     device.Send(kCmdReadDynamics);
     input.push_back(static_cast<float>(setpoint));
     position.push_back(static_cast<float>(device.Get(names.position)));

@@ -83,7 +83,9 @@ void ShowCheckStep(QWidget* parent) {
 }
 
 void AddPageHooks(appkit::ProcedureHooks& hooks, const ProcedurePageLinks& links) {
-    const auto monitor = [links]() -> MonitorHooks* { return links.pages ? links.pages().monitor : nullptr; };
+    const auto monitor = [links]() -> MonitorHooks* {
+        return links.pages ? links.pages().monitor : nullptr;
+    };
     hooks.goSetup = [monitor] {
         if (MonitorHooks* m = monitor()) {
             m->OnSetupMode();

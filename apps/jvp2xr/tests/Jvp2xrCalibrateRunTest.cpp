@@ -70,8 +70,7 @@ TEST_F(Jvp2xrCalibrateRunTest, RunAutoTuneHandsTheSupplyPressureAndWritesThePidS
         EXPECT_EQ(runner.line.texts.failed, "Autotune Failed");
         EXPECT_EQ(kv::appkit::test::RowStatuses(runner.line.rows, 2),
                   (std::vector<std::string>{"Failed", "Autotune Failed"}));
-        EXPECT_EQ(runner.line.messages,
-                  std::vector<std::string>{Rc("sCL2_15") + Rc("sCL2_13")});
+        EXPECT_EQ(runner.line.messages, std::vector<std::string>{Rc("sCL2_15") + Rc("sCL2_13")});
     });
     const std::vector<int> sent = Commands();
     const auto tune = std::find(sent.begin(), sent.end(), 189);

@@ -125,7 +125,8 @@ TEST_P(Jvp2xrFindStopsRunTest, EndsByTheDevicesFaultAndOpenStop) {
     EXPECT_EQ(messages, c.messages);
     EXPECT_EQ(calls, c.calls);
     // The stop and its idle check, setup mode, the search, the first poll at once, the status.
-    EXPECT_TRUE(SentInOrder({253, 251, 135, 180, 251, 136})) << ::testing::PrintToString(Commands());
+    EXPECT_TRUE(SentInOrder({253, 251, 135, 180, 251, 136}))
+        << ::testing::PrintToString(Commands());
     // Back to normal, where the device started.
     ASSERT_FALSE(modeCalls.empty());
     EXPECT_EQ(modeCalls.front(), "setup");
@@ -138,10 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FindStopsCase{"OpenStop100", OpenStop(100), false, IDOK, {"Finished", "Done"}, {}, {}},
         FindStopsCase{"OpenStop80", OpenStop(80), false, IDOK, {"Finished", "Done"}, {kNot100}, {}},
-        FindStopsCase{"FailedWithOk", StopsFail(), false, IDCANCEL,
-                      {"Failed", "Canceled", "Failed"}, {}, {"error Find Stops Failed"}},
-        FindStopsCase{"FailedWithMoreInfo", StopsFail(), true, IDCANCEL,
-                      {"Failed", "Canceled", "Failed"}, {},
+        FindStopsCase{"FailedWithOk",
+                      StopsFail(),
+                      false,
+                      IDCANCEL,
+                      {"Failed", "Canceled", "Failed"},
+                      {},
+                      {"error Find Stops Failed"}},
+        FindStopsCase{"FailedWithMoreInfo",
+                      StopsFail(),
+                      true,
+                      IDCANCEL,
+                      {"Failed", "Canceled", "Failed"},
+                      {},
                       {"error Find Stops Failed", "help 59"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -220,9 +230,8 @@ TEST_F(Jvp2xrProcedureRunTest, ALostLineCancelsEverything) {
                         [&](SetupRunner&, Jvp2xrMonitorModel&) {
                             if (!cut && Count(180) > 0) {
                                 cut = true;
-                                m_line.ScriptFaults(
-                                    0, std::vector<kv::hartsim::Fault>(
-                                           400, {kv::hartsim::FaultKind::NoReply}));
+                                m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(
+                                                           400, {kv::hartsim::FaultKind::NoReply}));
                             }
                         }),
               IDCANCEL);

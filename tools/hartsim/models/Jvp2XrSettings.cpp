@@ -69,14 +69,13 @@ Error AutoTune(Jvp2XrOptions& o, std::string_view value) {
 
 std::pair<std::string, std::string> SplitJvp2XrSettings(std::string_view settings,
                                                         Jvp2XrOptions& options) {
-    return SplitOff(
-        settings,
-        {"firmware", "revision", "variant", "options", "writeprotect", "guarded", "crcerror",
-         "failure", "faults", "autotune", "findstops", "openstop", "zerofail", "signal", "bursting",
-         "memory", "refuse"},
-        [&](std::string_view key, std::string_view value) {
-            return Jvp2XrSetting(options, key, value);
-        });
+    return SplitOff(settings,
+                    {"firmware", "revision", "variant", "options", "writeprotect", "guarded",
+                     "crcerror", "failure", "faults", "autotune", "findstops", "openstop",
+                     "zerofail", "signal", "bursting", "memory", "refuse"},
+                    [&](std::string_view key, std::string_view value) {
+                        return Jvp2XrSetting(options, key, value);
+                    });
 }
 
 Error Jvp2XrSetting(Jvp2XrOptions& o, std::string_view key, std::string_view value) {

@@ -28,9 +28,9 @@ class ProcedureDevice final : public MapSetupDevice {
 public:
     int busyPolls = 0;
     int busyAfterStart = 2;
-    bool stuck = false;      // never idle
-    int tuneCode = 0;        // "Beta" after the tuning
-    int lostFrom = -1;       // from this 251 on, every 251 is lost (-3)
+    bool stuck = false;  // never idle
+    int tuneCode = 0;    // "Beta" after the tuning
+    int lostFrom = -1;   // from this 251 on, every 251 is lost (-3)
     int polls = 0;
 
 protected:
@@ -277,15 +277,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FindStopsTest,
     ::testing::Values(
         FindStopsCase{"open stop 100", 0, 100.0, false, {"Finished", "Finished", "Done"}, {}, {}},
-        FindStopsCase{"open stop 80", 0, 80.0, false, {"Finished", "Finished", "Done"},
-                      {kNot100}, {}},
-        FindStopsCase{"fault, OK", 0x02, 100.0, false, {"Failed", "Canceled", "Failed"}, {},
+        FindStopsCase{
+            "open stop 80", 0, 80.0, false, {"Finished", "Finished", "Done"}, {kNot100}, {}},
+        FindStopsCase{"fault, OK",
+                      0x02,
+                      100.0,
+                      false,
+                      {"Failed", "Canceled", "Failed"},
+                      {},
                       {"error Find Stops Failed"}},
-        FindStopsCase{"fault, More Info", 0x02, 100.0, true, {"Failed", "Canceled", "Failed"}, {},
+        FindStopsCase{"fault, More Info",
+                      0x02,
+                      100.0,
+                      true,
+                      {"Failed", "Canceled", "Failed"},
+                      {},
                       {"error Find Stops Failed", "help 59"}}),
     [](const auto& info) {
         std::string name = info.param.name;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
         return name;
     });
 
@@ -481,7 +492,8 @@ INSTANTIATE_TEST_SUITE_P(
     Firmware, ExtendedTest,
     ::testing::Values(ExtendedCase{30104, 1, {"samples", "store 1", "samples", "store 2"}},
                       ExtendedCase{30105, 0, {"reset", "buffer", "store 1", "buffer", "store 2"}},
-                      ExtendedCase{30106, 1,
+                      ExtendedCase{30106,
+                                   1,
                                    {"reset", "buffer", "reset", "buffer", "store 1", "reset",
                                     "buffer", "store 2"}}));
 
