@@ -35,10 +35,10 @@ constexpr int kLeadIntervals = 9;
 
 constexpr int kCmdStopProcess = 253;
 constexpr int kMeasurementChecks = 11;
-constexpr int kLostPollLimit = 5;
+constexpr int kStartLostPollLimit = 5;
 constexpr int kIdleChecks = 11;
-constexpr int kModeSetup = 0;
-constexpr int kModeNormal = 3;
+constexpr int kReturnModeSetup = 0;
+constexpr int kReturnModeNormal = 3;
 constexpr auto kCheckPause = std::chrono::milliseconds{1000};
 constexpr auto kStopSettle = std::chrono::milliseconds{200};
 
@@ -132,7 +132,7 @@ bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start) 
         if (start.softMux) {
             device.Pause(kCheckPause);
         }
-        if (start.lostPolls >= kLostPollLimit) {
+        if (start.lostPolls >= kStartLostPollLimit) {
             return false;
         }
         if (!start.deviceIdle()) {
@@ -174,19 +174,19 @@ std::string AutoTuneResultText(int resultCode) {
 }
 
 void ReturnToStartingMode(int startingMode, const ModeReturn& hooks) {
-    if (startingMode == kModeSetup) {
+    if (startingMode == kReturnModeSetup) {
         if (hooks.setupMode) {
             (void)hooks.setupMode();
         }
         return;
     }
-    if (startingMode != kModeNormal) {
+    if (startingMode != kReturnModeNormal) {
         if (hooks.goManual) {
             hooks.goManual();
         }
         return;
     }
-    const bool wasSetup = hooks.mode() == kModeSetup;
+    const bool wasSetup = hooks.mode() == kReturnModeSetup;
     if (wasSetup && hooks.saveChanges && hooks.saveChanges() == 0) {
         return;  // the user keeps the device in setup mode
     }
@@ -194,7 +194,7 @@ void ReturnToStartingMode(int startingMode, const ModeReturn& hooks) {
         hooks.goNormal();
     }
     const bool transfer = hooks.transferShown && hooks.transferShown();
-    if (wasSetup && hooks.mode() == kModeSetup && !transfer && hooks.pagesForSetup) {
+    if (wasSetup && hooks.mode() == kReturnModeSetup && !transfer && hooks.pagesForSetup) {
         hooks.pagesForSetup();
     }
 }
