@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <utility>
 
 #include "helpers/NumericEntry.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 
@@ -23,7 +25,35 @@ std::string Shown(const CheckField& field, int decimals, double value) {
     return text;
 }
 
+template <class T>
+T BoundAs(const CheckDevice& device, std::string_view name) {
+    T value{};
+    std::memcpy(&value, device.BoundBytes(name), sizeof value);
+    return value;
+}
+
+template <class T>
+void StoreBound(const CheckDevice& device, std::string_view name, T value) {
+    std::memcpy(device.BoundBytes(name), &value, sizeof value);
+}
+
 }  // namespace
+
+double CheckDevice::Number(const CheckField& field) const {
+    switch (field.value) {
+        case CheckValue::Int16:
+            return BoundAs<std::int16_t>(*this, field.source);
+        case CheckValue::UInt16:
+            return BoundAs<std::uint16_t>(*this, field.source);
+        case CheckValue::Real:
+            break;
+    }
+    return BoundAs<float>(*this, field.source);
+}
+
+void CheckDevice::SetNumber(const CheckField& field, double value) {
+    StoreBound(*this, field.source, static_cast<float>(value));
+}
 
 bool operator==(const CheckMenuItem& a, const CheckMenuItem& b) {
     const bool sameText = (a.textSymbol == nullptr || b.textSymbol == nullptr)
@@ -39,7 +69,9 @@ std::ostream& operator<<(std::ostream& out, const CheckMenuItem& item) {
 
 CheckPageModel::CheckPageModel(const std::vector<CheckField>& fields, CheckDevice& device,
                                CheckOptions options)
-    : m_fields(fields), m_device(device), m_options(options) {}
+    : m_fields(fields), m_device(device), m_options(options) {
+    m_readBlock.SetStatus(kBlockServerBusy);  // nothing asked yet
+}
 
 void CheckPageModel::OnInitDialog() {
     m_ipSet = false;
@@ -63,10 +95,36 @@ std::optional<CheckPageModel::Tick> CheckPageModel::OnTimer() {
     if (m_device.DisplayCode() == m_options.noAnswerDisplay) {
         return std::nullopt;
     }
-    if (m_device.ReadRawBusy()) {
+    if (m_readBlock.Status() == kBlockPending) {
+        // The server's thread may still be writing the last reply into the bound values. A read
+        // that has had a whole period is given up (its block kept) and a new one sent.
+        m_pendingFor += m_options.busyRetry;
+        if (m_pendingFor < m_options.period) {
+            return Tick{m_options.busyRetry, std::nullopt};
+        }
+        m_device.Send(kCheckReadRawData, m_readBlock.ForRequest());
+        m_pendingFor = std::chrono::milliseconds{0};
+        return Tick{
+            m_readBlock.Status() == kBlockServerBusy ? m_options.busyRetry : m_options.period,
+            std::nullopt};
+    }
+    m_pendingFor = std::chrono::milliseconds{0};
+    // The last read has ended (answered, or failed and left the last values): its values are
+    // complete now, before the next request may change them.
+    std::vector<std::string> readings = Readings(true);
+    m_device.Send(kCheckReadRawData, m_readBlock.ForRequest());
+    if (m_readBlock.Status() == kBlockServerBusy) {
         return Tick{m_options.busyRetry, std::nullopt};
     }
-    return Tick{m_options.period, Readings(true)};
+    return Tick{m_options.period, std::move(readings)};
+}
+
+bool CheckPageModel::WriteIP(int value) {
+    StoreBound(m_device, "IPOut", static_cast<std::uint16_t>(value));
+    // Taken only when the device answered: a refusal or a lost reply leaves the loop in control.
+    CmdCtrlBlock block(1, 1);
+    m_device.Send(kCheckWriteIP, block);
+    return block.m_Status == kBlockAnswered && block.IsResponseOk();
 }
 
 bool CheckPageModel::SetIP(const std::string& entry) {
@@ -89,14 +147,14 @@ bool CheckPageModel::SetIP(const std::string& entry) {
         return false;
     }
     // A refused write leaves the loop in control, so the page does not claim the I/P.
-    m_ipSet = m_device.WriteIP(std::min(*value, m_options.ipHighestSent));
+    m_ipSet = WriteIP(std::min(*value, m_options.ipHighestSent));
     return m_ipSet;
 }
 
 void CheckPageModel::UnSetIP() {
     // A refused write leaves the I/P held: the page keeps showing it and hands it back again
     // when it is left.
-    if (m_device.WriteIP(m_options.ipRelease)) {
+    if (WriteIP(m_options.ipRelease)) {
         m_ipSet = false;
     }
 }

@@ -6,12 +6,23 @@
 // through CheckDevice. UI thread only.
 
 #include <chrono>
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "hart/NoWaitBlock.h"
+
+class CmdCtrlBlock;
+
 namespace kv::appkit {
+
+inline constexpr int kCheckTimer = 7;
+// The raw-data read of the page's timer and the I/P write.
+inline constexpr int kCheckReadRawData = 141;
+inline constexpr int kCheckWriteIP = 160;
 
 // How a read-out is stored: a real number or a 16-bit count. Reals and scaled counts show with
 // their field's decimals, plain counts show as integers.
@@ -47,25 +58,31 @@ struct CheckOptions {
     // The menus offer Full Open and Full Closed, or Report Setup and Report instead.
     bool reportItems = false;
     const char* title = "";  // the boxes' caption
+    int timerId = kCheckTimer;
+    // The timer runs only while the page is enabled (the device in the mode the page needs);
+    // otherwise whenever the page is active.
+    bool timerWhileEnabledOnly = false;
 };
 
 // What the page needs of the program and its device.
 class CheckDevice {
 public:
     virtual ~CheckDevice() = default;
-    virtual double Number(const CheckField& field) const = 0;
-    virtual void SetNumber(const CheckField& field, double value) = 0;
+    // The bytes of the bound variable `name` (the program's binding; its names are fixed).
+    virtual std::uint8_t* BoundBytes(std::string_view name) const = 0;
+    // A read-out's value: its bound variable read as the field's kind says.
+    virtual double Number(const CheckField& field) const;
+    // Stores a real read-out's value into its bound variable (the pressure zeroed).
+    virtual void SetNumber(const CheckField& field, double value);
     virtual bool PressureSensorsFitted() const = 0;
     // The decimals a real or scaled read-out shows (a pressure's may follow its unit).
     virtual int Decimals(const CheckField& field) const { return field.decimals; }
     // The Monitor's display code.
     virtual int DisplayCode() const = 0;
     virtual int UserLevel() const = 0;
-    // The raw-data read on a request that neither waits for the server nor shows an error; true
-    // when the server was busy with another command and took nothing.
-    virtual bool ReadRawBusy() = 0;
-    // Writes the I/P output (0 hands it back to the control loop); true when the device took it.
-    virtual bool WriteIP(int value) = 0;
+    // One table-driven command through the program's server; the block's flags say whether it
+    // waits. A failed server call throws.
+    virtual void Send(int command, CmdCtrlBlock& block) = 0;
     virtual void FullStroke(bool open) = 0;
 };
 
@@ -80,7 +97,6 @@ enum CheckCommand : int {
     kCheckReportSetup = 32900,
     kCheckReport = 32780,
 };
-inline constexpr int kCheckTimer = 7;
 inline constexpr int kCheckMenuSeparator = 0;
 
 struct CheckMenuItem {
@@ -107,8 +123,11 @@ public:
     // pressure sensor is fitted and `resetPressure`.
     std::vector<std::string> Readings(bool resetPressure = false);
     // One tick of the page's timer: the new period and the read-outs, or nothing when the
-    // device does not answer (the timer keeps its period, nothing is sent). After a busy server
-    // the period is the short retry and the read-outs are not taken.
+    // device does not answer (the timer keeps its period, nothing is sent). The raw-data read
+    // does not wait: the server's thread writes its reply into the bound values later, so the
+    // read-outs are taken on a tick whose last read has ended, before the next one is sent.
+    // While the last read is still under way, or after a busy server, the period is the short
+    // retry and the read-outs are not taken.
     struct Tick {
         std::chrono::milliseconds period;
         std::optional<std::vector<std::string>> readings;
@@ -130,13 +149,21 @@ public:
     void EnableControls(bool editable);
     bool Editable() const { return m_editable; }
     bool Initialised() const { return m_initialised; }
+    // The status of the timer's last raw-data read (kBlockPending while its reply may come).
+    std::int32_t ReadStatus() const { return m_readBlock.Status(); }
 
     std::vector<CheckMenuItem> MenuItems(bool trendDetachable) const;
 
 private:
+    // Writes the I/P output; true when the device answered and took it.
+    bool WriteIP(int value);
+
     const std::vector<CheckField>& m_fields;
     CheckDevice& m_device;
     CheckOptions m_options;
+    // The timer's raw-data read: no wait, no error box, kept while a reply may still come.
+    mutable NoWaitBlock m_readBlock{0, 0};
+    std::chrono::milliseconds m_pendingFor{0};
     bool m_initialised = false;
     bool m_editable = false;
     bool m_ipSet = false;

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "binding/Jvp1Conversions.h"
+#include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "startup/Jvp1Commands.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp {
@@ -17,13 +17,8 @@ namespace jvp1_check_model {
 using kv::appkit::CheckField;
 using kv::appkit::CheckValue;
 
-constexpr int kCmdReadRawData = 141;
-constexpr int kCmdSetIP = 160;
 constexpr int kCmdFullOpen = 158;
 constexpr int kCmdFullClosed = 157;
-constexpr std::int32_t kCheckAnswered = 1;
-constexpr std::int32_t kCheckPending = 0;
-constexpr std::int32_t kCheckServerBusy = -2;
 constexpr int kCheckNoAnswer = 100;
 constexpr int kIPLevel = 4;
 constexpr int kIPHighest = 5500;
@@ -45,19 +40,9 @@ kv::appkit::CheckOptions Jvp1CheckOptions() {
     options.editingLevel = kIPLevel;
     options.reportItems = true;
     options.title = kProgramTitle;
+    options.timerId = kCheckTimer;
+    options.timerWhileEnabledOnly = true;
     return options;
-}
-
-// The raw-data read's block, kept for the program's run: the server finishes a request without
-// wait from its own thread, after the page may be gone.
-struct RawReadBlock {
-    CmdCtrlBlock block{0, 0};
-    bool sent = false;
-};
-
-RawReadBlock& RawRead() {
-    static RawReadBlock read;
-    return read;
 }
 
 }  // namespace jvp1_check_model
@@ -84,64 +69,25 @@ const std::vector<CheckField>& Jvp1CheckFields() {
 Jvp1CheckModel::Jvp1CheckModel(Jvp1CheckView& view, Jvp1CheckLinks links)
     : m_view(view),
       m_links(std::move(links)),
-      m_model(Jvp1CheckFields(), *this, Jvp1CheckOptions()) {}
+      m_page(view, Jvp1CheckFields(), *this, Jvp1CheckOptions()) {}
 
 void Jvp1CheckModel::OnInitDialog(bool startAborted) {
-    m_view.ShowPicture(kCheckPicture);
-    if (startAborted) {
-        return;
+    if (m_page.OnInitDialog(kCheckPicture, startAborted)) {
+        RefreshValues();
     }
-    m_model.OnInitDialog();
-    EnableControls(m_enabled);
-    m_view.LightIPLamp(false);
-    m_view.ShowReadings(m_model.Readings());
-    m_view.ClearSetIP();
-    RefreshValues();
 }
 
 void Jvp1CheckModel::OnSetActive() {
-    if (m_enabled) {
-        m_view.SetTimer(kCheckTimer, m_model.Options().period);
-    }
+    m_page.OnSetActive();
     RefreshValues();
 }
 
 void Jvp1CheckModel::OnKillActive() {
-    m_view.KillTimer(kCheckTimer);
+    m_page.OnKillActive();
 }
 
 void Jvp1CheckModel::OnTimer(int id) {
-    if (id != kCheckTimer) {
-        return;
-    }
-    const std::optional<kv::appkit::CheckPageModel::Tick> tick = m_model.OnTimer();
-    if (!tick) {
-        return;
-    }
-    m_view.SetTimer(kCheckTimer, tick->period);
-    if (tick->readings) {
-        m_view.ShowReadings(*tick->readings);
-    }
-}
-
-void Jvp1CheckModel::OnSetIP(const std::string& entry) {
-    if (m_model.SetIP(entry)) {
-        m_view.LightIPLamp(true);
-    }
-}
-
-void Jvp1CheckModel::OnUnSetIP() {
-    m_model.UnSetIP();
-    // A release the device refused leaves the I/P held, and the lamp says so.
-    m_view.LightIPLamp(m_model.IPSet());
-}
-
-void Jvp1CheckModel::OnFullOpen() {
-    m_model.FullOpen();
-}
-
-void Jvp1CheckModel::OnFullClosed() {
-    m_model.FullClosed();
+    m_page.OnTimer(id);
 }
 
 void Jvp1CheckModel::OnManualMode() {
@@ -150,20 +96,8 @@ void Jvp1CheckModel::OnManualMode() {
     }
 }
 
-std::vector<kv::appkit::CheckMenuItem> Jvp1CheckModel::MenuItems(bool trendDetached) const {
-    return m_model.MenuItems(!trendDetached);
-}
-
-void Jvp1CheckModel::EnableControls(bool enable) {
-    m_enabled = enable;
-    m_model.EnableControls(enable);
-    if (m_model.Initialised()) {
-        m_view.EnableSetIP(m_model.Editable());
-    }
-}
-
 void Jvp1CheckModel::RefreshValues() {
-    if (!m_model.Initialised()) {
+    if (!m_page.Model().Initialised()) {
         return;
     }
     const std::uint8_t* date = BoundBytes("Date");
@@ -177,20 +111,16 @@ void Jvp1CheckModel::RefreshValues() {
     m_view.ShowInfo(info);
 }
 
-double Jvp1CheckModel::Number(const CheckField& field) const {
-    switch (field.value) {
-        case CheckValue::Int16:
-            return BoundValue<std::int16_t>(field.source);
-        case CheckValue::UInt16:
-            return BoundValue<std::uint16_t>(field.source);
-        case CheckValue::Real:
-            break;
-    }
-    return RoundToPlaces(BoundValue<float>(field.source), Decimals(field));
+std::uint8_t* Jvp1CheckModel::BoundBytes(std::string_view name) const {
+    return kv::jvp::BoundBytes(name);
 }
 
-void Jvp1CheckModel::SetNumber(const CheckField& field, double value) {
-    SetBoundValue<float>(field.source, static_cast<float>(value));
+double Jvp1CheckModel::Number(const CheckField& field) const {
+    const double value = CheckDevice::Number(field);
+    // The page shows its reals rounded half up to their decimals.
+    return field.value == CheckValue::Real
+               ? RoundToPlaces(static_cast<float>(value), Decimals(field))
+               : value;
 }
 
 int Jvp1CheckModel::Decimals(const CheckField& field) const {
@@ -209,29 +139,13 @@ int Jvp1CheckModel::UserLevel() const {
     return Jvp1().launch.userLevel;
 }
 
-bool Jvp1CheckModel::ReadRawBusy() {
-    RawReadBlock& read = RawRead();
-    // The last tick's read still under way: sending on its block again would race the server's
-    // own thread, so this tick counts as a busy server.
-    if (read.sent && PublishedStatus(read.block) == kCheckPending) {
-        return true;
-    }
-    read.sent = true;
-    SendJvpCommand(kCmdReadRawData, read.block);
-    return PublishedStatus(read.block) == kCheckServerBusy;
-}
-
-bool Jvp1CheckModel::WriteIP(int value) {
-    SetBoundValue<std::uint16_t>("IPOut", static_cast<std::uint16_t>(value));
-    // Held only when the device answered: a refusal or a lost reply leaves the loop in control.
-    CmdCtrlBlock block(1, 1);
-    SendJvpCommand(kCmdSetIP, block);
-    return block.m_Status == kCheckAnswered && block.IsResponseOk();
+void Jvp1CheckModel::Send(int command, CmdCtrlBlock& block) {
+    kv::appkit::SendTableCommand(command, block);
 }
 
 void Jvp1CheckModel::FullStroke(bool open) {
     CmdCtrlBlock block(1, 1);
-    SendJvpCommand(open ? kCmdFullOpen : kCmdFullClosed, block);
+    kv::appkit::SendTableCommand(open ? kCmdFullOpen : kCmdFullClosed, block);
 }
 
 }  // namespace kv::jvp

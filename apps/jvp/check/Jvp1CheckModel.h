@@ -3,15 +3,17 @@
 // variables (141's raw counts, board temperature, I/P and controller output; the Monitor's
 // position, signal and pressure), the device side of the shared Check page model (141 without
 // wait on one block for the program's run, 160 with "IPOut", 158 and 157 alone), the identity
-// texts, and the page's menus. The device is read only while it is in Calibrate mode (the sheet
-// enables the page then). The widgets are behind Jvp1CheckView (tests record it). UI thread only.
+// texts, and the page's menus, on the shared Check page controller. The device is read only
+// while it is in Calibrate mode (the sheet enables the page then). The widgets are behind
+// Jvp1CheckView (tests record it). UI thread only.
 
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "check/CheckPageModel.h"
+#include "check/CheckController.h"
 #include "sheet/Jvp1PageHooks.h"
 
 namespace kv::jvp {
@@ -32,18 +34,9 @@ struct Jvp1CheckInfo {
     std::string pressureUnit;
 };
 
-class Jvp1CheckView {
+class Jvp1CheckView : public kv::appkit::CheckView {
 public:
-    virtual ~Jvp1CheckView() = default;
-    // The read-outs in the table's order.
-    virtual void ShowReadings(const std::vector<std::string>& texts) = 0;
     virtual void ShowInfo(const Jvp1CheckInfo& info) = 0;
-    virtual void ShowPicture(int bitmapId) = 0;
-    virtual void EnableSetIP(bool enable) = 0;
-    virtual void ClearSetIP() = 0;
-    virtual void LightIPLamp(bool lit) = 0;
-    virtual void SetTimer(int id, std::chrono::milliseconds period) = 0;
-    virtual void KillTimer(int id) = 0;
 };
 
 struct Jvp1CheckLinks {
@@ -64,36 +57,36 @@ public:
     void OnSetActive();
     void OnKillActive();
     void OnTimer(int id);
-    void OnSetIP(const std::string& entry);
-    void OnUnSetIP();
-    void OnFullOpen();
-    void OnFullClosed();
+    void OnSetIP(const std::string& entry) { m_page.OnSetIP(entry); }
+    void OnUnSetIP() { m_page.OnUnSetIP(); }
+    void OnFullOpen() { m_page.OnFullOpen(); }
+    void OnFullClosed() { m_page.OnFullClosed(); }
     void OnManualMode();
     // The page's Tools and pop-up menu.
-    std::vector<kv::appkit::CheckMenuItem> MenuItems(bool trendDetached) const;
-    bool Enabled() const { return m_enabled; }
-    const kv::appkit::CheckPageModel& Model() const { return m_model; }
+    std::vector<kv::appkit::CheckMenuItem> MenuItems(bool trendDetached) const {
+        return m_page.MenuItems(!trendDetached);
+    }
+    bool Enabled() const { return m_page.Enabled(); }
+    const kv::appkit::CheckPageModel& Model() const { return m_page.Model(); }
 
     // PageHooks
-    void EnableControls(bool enable) override;
+    void EnableControls(bool enable) override { m_page.EnableControls(enable); }
     void RefreshValues() override;
 
 private:
     // kv::appkit::CheckDevice
+    std::uint8_t* BoundBytes(std::string_view name) const override;
     double Number(const kv::appkit::CheckField& field) const override;
-    void SetNumber(const kv::appkit::CheckField& field, double value) override;
     bool PressureSensorsFitted() const override { return true; }
     int Decimals(const kv::appkit::CheckField& field) const override;
     int DisplayCode() const override;
     int UserLevel() const override;
-    bool ReadRawBusy() override;
-    bool WriteIP(int value) override;
+    void Send(int command, CmdCtrlBlock& block) override;
     void FullStroke(bool open) override;
 
     Jvp1CheckView& m_view;
     Jvp1CheckLinks m_links;
-    kv::appkit::CheckPageModel m_model;
-    bool m_enabled = false;
+    kv::appkit::CheckController m_page;
 };
 
 }  // namespace kv::jvp

@@ -1,7 +1,8 @@
-// The Check page's model of Orlent JVP on the simulated JVP through the real server: the read of
-// timer 3 (141 without wait, 3000 ms, 500 ms after a busy server, nothing while the Monitor shows
-// no answer), the read-outs' decimals, Set I/P's entry checks and what reaches the device, UnSet
-// I/P, the strokes, and the greying by access level.
+// The Check page's model of Orlent JVP on the simulated JVP through the real server (fast clock):
+// the read of timer 3 (141 without wait, its reply shown once the read has ended, 3000 ms,
+// nothing while the Monitor shows no answer, the timer only while the page is enabled), the
+// read-outs' decimals, Set I/P's entry checks and what reaches the device, UnSet I/P, the
+// strokes, and the greying by access level.
 
 #include <gtest/gtest.h>
 
@@ -70,34 +71,79 @@ protected:
         return texts;
     }
 
+    // Until the page's last raw-data read has ended (the server's thread is done with it).
+    static void Settle(const Jvp1CheckModel& model) {
+        for (int i = 0; i < kMaxWaits; ++i) {
+            if (model.Model().ReadStatus() != kv::appkit::kBlockPending) {
+                return;
+            }
+            kv::platform::Sleep(kWaitStep);
+        }
+        ADD_FAILURE() << "the raw-data read never ended";
+    }
+
+    static constexpr int kMaxWaits = 400;
+    static constexpr std::chrono::milliseconds kWaitStep{50};
+
     CheckRecordingView m_view;
     int m_displayed = 6;
 };
 
-TEST_F(Jvp1CheckModelTest, TheTimerReadsRawDataEveryThreeSecondsWhileTheDeviceAnswers) {
-    StartCalibrating();
+constexpr std::size_t kSecondRawSignal = 5;  // "2nd Raw Signal" in the table
+
+TEST_F(Jvp1CheckModelTest, TheTimerReadsRawDataAndALaterTickShowsTheReply) {
+    kv::hartsim::JvpOptions options;
+    options.mode = 6;
+    options.xmtrSignalMa = 7.5F;  // 1500 raw
+    StartLine(options);
     WithCheck([&](Jvp1CheckModel& model) {
         EXPECT_EQ(m_view.picture, 134);
         model.OnSetActive();
         EXPECT_EQ(m_view.timers.back(), "set 3 3000");
         m_view.readings.clear();
         model.OnTimer(kCheckTimer);
-        // The read does not wait: its reply lands in the bound values from the server's thread.
-        for (int i = 0; i < 50 && Commands().empty(); ++i) {
-            kv::platform::Sleep(20ms);
-        }
-        EXPECT_EQ(Commands(), std::vector<int>{141});
         EXPECT_EQ(m_view.timers.back(), "set 3 3000");
         ASSERT_EQ(m_view.readings.size(), 1U);
         EXPECT_EQ(m_view.readings[0].size(), Jvp1CheckFields().size());
+        EXPECT_EQ(m_view.readings[0][kSecondRawSignal], "0") << "the reply is not in yet";
+        // The read does not wait: its reply lands in the bound values from the server's thread,
+        // and the next tick shows it before it asks again.
+        Settle(model);
+        EXPECT_EQ(model.Model().ReadStatus(), kv::appkit::kBlockAnswered);
+        EXPECT_EQ(Commands(), std::vector<int>{141});
+        ClearWire();
+        model.OnTimer(kCheckTimer);
+        ASSERT_EQ(m_view.readings.size(), 2U);
+        EXPECT_EQ(m_view.readings[1][kSecondRawSignal], "1500");
+        Settle(model);
+        EXPECT_EQ(Commands(), std::vector<int>{141});
 
         m_displayed = 100;
         ClearWire();
         m_view.timers.clear();
         model.OnTimer(kCheckTimer);
-        kv::platform::Sleep(100ms);
+        Settle(model);
         EXPECT_TRUE(Commands().empty()) << "no answer on the Monitor: nothing read";
         EXPECT_TRUE(m_view.timers.empty());
+    });
+}
+
+TEST_F(Jvp1CheckModelTest, ALostOrRefusedReadKeepsTheLastValuesAndThePeriod) {
+    StartCalibrating();
+    WithCheck([&](Jvp1CheckModel& model) {
+        SetBoundValue<std::int16_t>("RawXmtrSig", 777);
+        m_line.ScriptFaults(0,
+                            std::vector<kv::hartsim::Fault>(4, {kv::hartsim::FaultKind::NoReply}));
+        model.OnTimer(kCheckTimer);
+        Settle(model);
+        EXPECT_EQ(model.Model().ReadStatus(), kv::appkit::kBlockNoReply);
+        m_view.readings.clear();
+        model.OnTimer(kCheckTimer);
+        ASSERT_EQ(m_view.readings.size(), 1U);
+        EXPECT_EQ(m_view.readings[0][kSecondRawSignal], "777");
+        EXPECT_EQ(m_view.timers.back(), "set 3 3000");
+        EXPECT_TRUE(m_notifier.Boxes().empty()) << "the quiet read shows no error";
+        Settle(model);
     });
 }
 
@@ -108,6 +154,26 @@ TEST_F(Jvp1CheckModelTest, ADisabledPageStartsNoTimer) {
         m_view.timers.clear();
         model.OnSetActive();
         EXPECT_TRUE(m_view.timers.empty());
+    });
+}
+
+TEST_F(Jvp1CheckModelTest, LeavingCalibrateStopsTheTimerOfTheActivePage) {
+    StartCalibrating();
+    WithCheck([&](Jvp1CheckModel& model) {
+        m_notifier.QueueAnswer(IDOK);
+        model.OnSetIP("2000");
+        ASSERT_TRUE(model.Model().IPSet());
+        model.OnSetActive();
+        ClearWire();
+        m_view.timers.clear();
+        model.EnableControls(false);
+        EXPECT_EQ(m_view.timers, std::vector<std::string>{"kill 3"});
+        // A tick already queued reads nothing and stops the timer again.
+        model.OnTimer(kCheckTimer);
+        EXPECT_EQ(m_view.timers.back(), "kill 3");
+        // The page does not hand the forced I/P back by itself.
+        EXPECT_TRUE(Commands().empty());
+        EXPECT_TRUE(model.Model().IPSet());
     });
 }
 
@@ -178,6 +244,7 @@ TEST_F(Jvp1CheckModelTest, SetIPChecksTheEntryAndSends5500As5499) {
         model.OnUnSetIP();
         EXPECT_EQ(Commands(), std::vector<int>{160});
         EXPECT_EQ(DeviceIPOut(), 0x8000);
+        EXPECT_EQ(BoundValue<std::uint16_t>("IPOut"), 0x8000);
         EXPECT_EQ(m_view.lamp.back(), false);
         EXPECT_FALSE(model.Model().IPSet());
     });

@@ -118,6 +118,26 @@ TEST_F(Jvp2xrCheckModelTest, SetIPReachesTheDeviceAndTheNextTickShowsIt) {
     });
 }
 
+TEST_F(Jvp2xrCheckModelTest, AReleaseTheDeviceDidNotTakeKeepsTheLampOnUntilItDoes) {
+    StartLine();
+    WithCheck([&](Jvp2xrCheckModel& model) {
+        m_notifier.QueueAnswer(IDOK);
+        model.OnSetIP("800");
+        ASSERT_TRUE(m_checkView.lamp);
+        // Every try of the release goes unanswered.
+        m_line.ScriptFaults(0,
+                            std::vector<kv::hartsim::Fault>(4, {kv::hartsim::FaultKind::NoReply}));
+        model.UnsetIPIfSet();
+        EXPECT_TRUE(m_checkView.lamp) << "the device still holds the I/P";
+        EXPECT_TRUE(model.Model().IPSet());
+        ClearWire();
+        model.UnsetIPIfSet();
+        EXPECT_EQ(Commands(), std::vector<int>{160});
+        EXPECT_FALSE(m_checkView.lamp);
+        EXPECT_FALSE(model.Model().IPSet());
+    });
+}
+
 struct RefusedIPCase {
     const char* name;
     kv::hartsim::Jvp2XrOptions options;

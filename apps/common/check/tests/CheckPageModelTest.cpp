@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "helpers/NumericEntry.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 
@@ -31,6 +34,15 @@ public:
     std::vector<int> ipWrites;
     std::vector<bool> strokes;
 
+    // The raw-data read's block while its reply is still on its way.
+    CmdCtrlBlock* pendingRead = nullptr;
+    bool readsStayPending = false;
+    mutable std::uint16_t ipOut = 0;
+
+    std::uint8_t* BoundBytes(std::string_view name) const override {
+        EXPECT_EQ(name, "IPOut");
+        return reinterpret_cast<std::uint8_t*>(&ipOut);
+    }
     double Number(const CheckField& field) const override {
         const auto it = values.find(field.source);
         return it != values.end() ? it->second : 0.0;
@@ -39,17 +51,24 @@ public:
     bool PressureSensorsFitted() const override { return pressureFitted; }
     int DisplayCode() const override { return displayCode; }
     int UserLevel() const override { return userLevel; }
-    bool ReadRawBusy() override {
-        ++reads;
-        if (busyLeft > 0) {
-            --busyLeft;
-            return true;
+    void Send(int command, CmdCtrlBlock& block) override {
+        block.m_RspWord = 0;
+        if (command == kCheckReadRawData) {
+            ++reads;
+            if (busyLeft > 0) {
+                --busyLeft;
+                block.m_Status = kBlockServerBusy;
+            } else if (readsStayPending) {
+                block.m_Status = kBlockPending;
+                pendingRead = &block;
+            } else {
+                block.m_Status = kBlockAnswered;
+            }
+            return;
         }
-        return false;
-    }
-    bool WriteIP(int value) override {
-        ipWrites.push_back(value);
-        return takesIP;
+        ASSERT_EQ(command, kCheckWriteIP);
+        ipWrites.push_back(ipOut);
+        block.m_Status = takesIP ? kBlockAnswered : kBlockNoReply;
     }
     void FullStroke(bool open) override { strokes.push_back(open); }
 };
@@ -105,6 +124,46 @@ TEST_F(CheckPageModelTest, ABusyServerBringsARetryAfter500msThenThreeSecondsAgai
     EXPECT_EQ(next->period, 3000ms);
     EXPECT_TRUE(next->readings.has_value());
     EXPECT_EQ(m_device.reads, 2);
+}
+
+TEST_F(CheckPageModelTest, ReadoutsWaitUntilTheLastReadHasEnded) {
+    m_device.readsStayPending = true;
+    const std::optional<CheckPageModel::Tick> sent = m_model.OnTimer();
+    ASSERT_TRUE(sent && sent->readings);
+    EXPECT_EQ(sent->period, 3000ms);
+    ASSERT_NE(m_device.pendingRead, nullptr);
+    // The server's thread has not finished the reply: nothing is taken, nothing sent again, and
+    // the page looks again soon.
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<CheckPageModel::Tick> waiting = m_model.OnTimer();
+        ASSERT_TRUE(waiting.has_value());
+        EXPECT_EQ(waiting->period, 500ms);
+        EXPECT_FALSE(waiting->readings.has_value());
+    }
+    EXPECT_EQ(m_device.reads, 1);
+    // The reply is in: this tick shows it, then asks again.
+    m_device.pendingRead->m_Status = kBlockAnswered;
+    m_device.readsStayPending = false;
+    m_device.values["Pos"] = 61.0;
+    const std::optional<CheckPageModel::Tick> shown = m_model.OnTimer();
+    ASSERT_TRUE(shown && shown->readings);
+    EXPECT_EQ(shown->readings->front(), "61.00");
+    EXPECT_EQ(m_device.reads, 2);
+}
+
+TEST_F(CheckPageModelTest, AReadWithoutOutcomeForAWholePeriodIsGivenUpAndSentAgain) {
+    m_device.readsStayPending = true;
+    ASSERT_TRUE(m_model.OnTimer().has_value());
+    std::chrono::milliseconds waited{0};
+    std::optional<CheckPageModel::Tick> tick;
+    do {
+        tick = m_model.OnTimer();
+        ASSERT_TRUE(tick.has_value());
+        EXPECT_FALSE(tick->readings.has_value());
+        waited += tick->period;
+    } while (m_device.reads == 1 && waited < 10s);
+    EXPECT_EQ(m_device.reads, 2) << "a device busy for good never stops the page's reads";
+    EXPECT_EQ(tick->period, 3000ms);
 }
 
 TEST_F(CheckPageModelTest, ADeviceThatDoesNotAnswerIsNotAskedAndTheTimerKeepsItsPeriod) {
@@ -272,8 +331,10 @@ protected:
         }
         int DisplayCode() const override { return 3; }
         int UserLevel() const override { return m_device.UserLevel(); }
-        bool ReadRawBusy() override { return m_device.ReadRawBusy(); }
-        bool WriteIP(int value) override { return m_device.WriteIP(value); }
+        std::uint8_t* BoundBytes(std::string_view name) const override {
+            return m_device.BoundBytes(name);
+        }
+        void Send(int command, CmdCtrlBlock& block) override { m_device.Send(command, block); }
         void FullStroke(bool open) override { m_device.FullStroke(open); }
 
     private:
