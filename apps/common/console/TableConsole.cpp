@@ -1,11 +1,15 @@
 #include "console/TableConsole.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dialogs/CInputTagDataDlg.h"
 #include "dialogs/CInputValueDlg.h"
 #include "helpers/PaddedText.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
 
 namespace kv::appkit {
 
@@ -20,6 +24,145 @@ constexpr int kSearchAnswered = 1;
 
 std::string FieldText(std::span<const char> field) {
     return std::string(field.data(), strnlen(field.data(), field.size()));
+}
+
+std::string ProgramString(const char* symbol) {
+    return std::string(kv::rc::ProgramText(symbol));
+}
+
+constexpr int kCmdReadIdByTag = 11;
+constexpr int kWriteAccessLevel = 2;
+constexpr std::int32_t kAssemblyMax = 16777215;  // 24 bits
+constexpr std::size_t kTagChars = 8;
+constexpr std::size_t kDescriptorChars = 16;
+constexpr std::size_t kMessageChars = 32;
+constexpr std::size_t kDateBytes = 3;
+constexpr std::size_t kAssemblyBytes = 4;
+
+std::span<char> BoundText(const ConsoleStandardRequests& standard, std::string_view name,
+                          std::size_t width) {
+    return std::span<char>(reinterpret_cast<char*>(standard.boundBytes(name)), width);
+}
+
+int Refuse(const std::string& caption, const char* symbol) {
+    (void)kv::platform::GetNotifier().MessageBox(ProgramString(symbol), caption, MB_OK);
+    return kRequestStopped;
+}
+
+// The bound fields a write of the console binds, as they were before its request.
+struct WrittenField {
+    const char* name;
+    std::size_t width;
+};
+
+std::span<const WrittenField> FieldsWrittenBy(int command) {
+    static constexpr WrittenField kMessage[] = {{"Message", kMessageChars}};
+    static constexpr WrittenField kTagData[] = {
+        {"Tag", kTagChars}, {"Descriptor", kDescriptorChars}, {"Date", kDateBytes}};
+    static constexpr WrittenField kAssembly[] = {{"AssyNumber", kAssemblyBytes}};
+    switch (command) {
+        case kCmdWriteMessage:
+            return kMessage;
+        case kCmdWriteTagData:
+            return kTagData;
+        case kCmdWriteAssembly:
+            return kAssembly;
+        default:
+            return {};
+    }
+}
+
+// Puts the fields a write binds back as they were unless the device took the write (also when
+// the run stops, fails or throws).
+class WrittenFieldsSnapshot {
+public:
+    WrittenFieldsSnapshot(const ConsoleStandardRequests* standard, int command) {
+        if (standard == nullptr || !standard->boundBytes) {
+            return;
+        }
+        for (const WrittenField& field : FieldsWrittenBy(command)) {
+            std::uint8_t* bytes = standard->boundBytes(field.name);
+            m_saved.push_back({std::span<std::uint8_t>(bytes, field.width),
+                               std::vector<std::uint8_t>(bytes, bytes + field.width)});
+        }
+    }
+    ~WrittenFieldsSnapshot() {
+        if (m_taken) {
+            return;
+        }
+        for (const Saved& saved : m_saved) {
+            std::copy(saved.before.begin(), saved.before.end(), saved.field.begin());
+        }
+    }
+    WrittenFieldsSnapshot(const WrittenFieldsSnapshot&) = delete;
+    WrittenFieldsSnapshot& operator=(const WrittenFieldsSnapshot&) = delete;
+    void Taken() { m_taken = true; }
+
+private:
+    struct Saved {
+        std::span<std::uint8_t> field;
+        std::vector<std::uint8_t> before;
+    };
+    std::vector<Saved> m_saved;
+    bool m_taken = false;
+};
+
+std::optional<int> PrepareStandardRequest(int command, CmdCtrlBlock& block,
+                                          const TableConsoleHooks& hooks,
+                                          const std::string& caption,
+                                          const ConsoleStandardRequests& standard) {
+    const bool writer = standard.userLevel && standard.userLevel() >= kWriteAccessLevel;
+    switch (command) {
+        case kCmdReadIdByTag: {
+            // A device with another tag does not answer: no failure box for that.
+            block.m_ShowErrors = 0;
+            const std::optional<std::string> tag =
+                hooks.inputText ? hooks.inputText(ProgramString("sHC7")) : std::nullopt;
+            if (!tag) {
+                return kRequestStopped;
+            }
+            kv::devframework::CopyUpperPadded(*tag, BoundText(standard, "Tag", kTagChars));
+            return kConsoleSend;
+        }
+        case kCmdWriteMessage: {
+            if (!writer) {
+                return Refuse(caption, "sGen1");
+            }
+            const std::optional<std::string> text =
+                hooks.inputText ? hooks.inputText(ProgramString("sHC6a")) : std::nullopt;
+            if (!text) {
+                return kRequestStopped;
+            }
+            kv::devframework::CopyUpperPadded(*text, BoundText(standard, "Message", kMessageChars));
+            return kConsoleSend;
+        }
+        case kCmdWriteTagData:
+            if (!writer) {
+                return Refuse(caption, "sGen1");
+            }
+            return RequestTagData(
+                hooks, BoundText(standard, "Tag", kTagChars),
+                BoundText(standard, "Descriptor", kDescriptorChars),
+                std::span<std::uint8_t, kDateBytes>(standard.boundBytes("Date"), kDateBytes));
+        case kCmdWriteAssembly: {
+            if (!writer) {
+                return Refuse(caption, "sGen1");
+            }
+            const std::optional<std::int32_t> value =
+                hooks.inputInteger ? hooks.inputInteger(ProgramString("sHC11a")) : std::nullopt;
+            if (!value) {
+                return kRequestStopped;
+            }
+            if (*value < 0 || *value > kAssemblyMax) {
+                return Refuse(caption, standard.assemblyRangeSymbol);
+            }
+            const auto assembly = static_cast<std::uint32_t>(*value);
+            std::memcpy(standard.boundBytes("AssyNumber"), &assembly, sizeof assembly);
+            return kConsoleSend;
+        }
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -52,12 +195,19 @@ std::optional<std::string> RunTableConsoleLine(std::string_view line,
     HartConsoleOptions options;
     options.caption = program.caption;
     options.tagGuard = program.tagGuard;
-    options.requestValues = [&program](const ConsoleLine& l, CmdCtrlBlock& block) {
-        return program.prepare ? program.prepare(l.command, block) : kConsoleSend;
+    options.requestValues = [&program, &hooks](const ConsoleLine& l, CmdCtrlBlock& block) {
+        const int rule = program.prepare ? program.prepare(l.command, block) : kConsoleSend;
+        if (rule != kConsoleSend || !program.standard) {
+            return rule;
+        }
+        return PrepareStandardRequest(l.command, block, hooks, program.caption, *program.standard)
+            .value_or(kConsoleSend);
     };
-    options.send = [&program](const ConsoleLine& l, CmdCtrlBlock& block) {
+    bool taken = false;
+    options.send = [&program, &taken](const ConsoleLine& l, CmdCtrlBlock& block) {
         program.send(l.command, block);
         block.m_Cmd = l.command;
+        taken = block.IsResponseOk();
     };
     int answered = -1;
     options.afterAnswer = [&program, &answered](const ConsoleLine& l) {
@@ -69,7 +219,16 @@ std::optional<std::string> RunTableConsoleLine(std::string_view line,
     options.formatResponse = [&program](const ConsoleLine&, const CmdCtrlBlock& block) {
         return program.format ? program.format(block) : std::string();
     };
-    std::optional<std::string> text = RunConsoleLine(line, options);
+    std::optional<std::string> text;
+    {
+        const std::optional<ConsoleLine> parsed = ParseConsoleLine(line);
+        WrittenFieldsSnapshot written(program.standard ? &*program.standard : nullptr,
+                                      parsed ? parsed->command : -1);
+        text = RunConsoleLine(line, options);
+        if (taken) {
+            written.Taken();
+        }
+    }
     // After an answered request, once its text is ready: the pages, or the curve of 211.
     if ((answered == kCmdWriteMessage || answered == kCmdWriteTagData ||
          answered == kCmdWriteAssembly) &&

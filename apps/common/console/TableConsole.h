@@ -42,10 +42,27 @@ struct TableConsoleHooks {
     std::function<void()> showCustomCurve;
 };
 
+// The standard requests every table-driven console asks for alike, on the bound variables by
+// their parameter names: Read ID by Tag (11) puts the typed search text upper-cased and
+// blank-filled into "Tag" and shows no failure box; the writes from access level 2 (below it
+// sGen1): Write Message (17) into "Message", Write Tag, Descriptor and Date (18) through the
+// tag-data dialog, Write Final Assembly Number (19) into "AssyNumber" within 24 bits (else the
+// range message). A write the device did not take (refused, busy, unanswered) leaves the bound
+// values as they were before the request.
+struct ConsoleStandardRequests {
+    // The bytes of the bound variable `name`.
+    std::function<std::uint8_t*(std::string_view name)> boundBytes;
+    std::function<int()> userLevel;
+    // The message of an assembly number outside 0..16777215.
+    const char* assemblyRangeSymbol = "sCF3_19";
+};
+
 // The program's side of a run.
 struct TableConsoleProgram {
     std::string caption;  // of a failure box
-    // -9 (kConsoleRefused) not supported, 1 (kConsoleSend) send, any other value stop.
+    // The program's own rules before a request: -9 (kConsoleRefused) not supported, 1
+    // (kConsoleSend) send (after the standard requests' dialogs and checks, when the program
+    // has them), any other value stop.
     std::function<int(int command, CmdCtrlBlock& block)> prepare;
     // Sends the line's command through the server; throws for a failed server call.
     std::function<void(int command, CmdCtrlBlock& block)> send;
@@ -57,6 +74,7 @@ struct TableConsoleProgram {
     std::function<bool()> keepsCustomCurve;
     // Read ID by Tag's search text leaves the bound tag as it was.
     std::optional<ConsoleTagGuard> tagGuard;
+    std::optional<ConsoleStandardRequests> standard;
 };
 
 // Write Tag and Descriptor's request: the tag-data dialog preset with the bound fields (each

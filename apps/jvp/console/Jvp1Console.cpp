@@ -28,11 +28,7 @@ using kv::appkit::TextArg;
 
 constexpr int kSend = kv::appkit::kConsoleSend;
 constexpr int kStop = 2;
-constexpr int kWriteAccessLevel = 2;
-constexpr std::int32_t kAssemblyMax = 16777215;
 constexpr int kTagChars = 8;
-constexpr int kDescriptorChars = 16;
-constexpr int kMessageChars = 32;
 constexpr int kCmdReadVariables = 3;
 constexpr int kCmdReadIdByTag = 11;
 // The controller's dead zone counts 25/4096 % per step.
@@ -120,45 +116,6 @@ int Refuse(const char* symbol) {
     return kStop;
 }
 
-void StoreUpperPadded(const char* name, const std::string& text, int width) {
-    kv::devframework::CopyUpperPadded(
-        text, std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width));
-}
-
-bool BelowWriteLevel() {
-    return Jvp1().launch.userLevel < kWriteAccessLevel;
-}
-
-int PrepareText(const char* prompt, const char* name, int width, const Jvp1ConsoleHooks& hooks) {
-    const std::optional<std::string> text =
-        hooks.inputText ? hooks.inputText(Rc(prompt)) : std::nullopt;
-    if (!text) {
-        return kStop;
-    }
-    StoreUpperPadded(name, *text, width);
-    return kSend;
-}
-
-int PrepareTagData(const Jvp1ConsoleHooks& hooks) {
-    return kv::appkit::RequestTagData(
-        hooks, std::span<char>(reinterpret_cast<char*>(BoundBytes("Tag")), kTagChars),
-        std::span<char>(reinterpret_cast<char*>(BoundBytes("Descriptor")), kDescriptorChars),
-        std::span<std::uint8_t, 3>(BoundBytes("Date"), 3));
-}
-
-int PrepareAssembly(const Jvp1ConsoleHooks& hooks) {
-    const std::optional<std::int32_t> value =
-        hooks.inputInteger ? hooks.inputInteger(Rc("sHC11a")) : std::nullopt;
-    if (!value) {
-        return kStop;
-    }
-    if (*value < 0 || *value > kAssemblyMax) {
-        return Refuse("sCF3_20");
-    }
-    SetBoundValue<std::uint32_t>("AssyNumber", static_cast<std::uint32_t>(*value));
-    return kSend;
-}
-
 std::string IdentityText() {
     return Fill("sHC1", {Byte("MfgID"), Byte("DeviceType"), Byte("Preambles"), Byte("CmdRev"),
                          Byte("TXRev"), Byte("SWRev"), Jvp1().derived.g_HardwareRevision,
@@ -230,19 +187,8 @@ const std::vector<std::string>& Jvp1ConsoleLines() {
     return kLines;
 }
 
-int PrepareConsoleCommand(int command, CmdCtrlBlock& block, const Jvp1ConsoleHooks& hooks) {
+int PrepareConsoleCommand(int command) {
     switch (command) {
-        case kCmdReadIdByTag:
-            // A device with another tag does not answer: no error box for that.
-            block.m_ShowErrors = 0;
-            return PrepareText("sHC7", "Tag", kTagChars, hooks);
-        case 17:
-            return BelowWriteLevel() ? Refuse("sGen1")
-                                     : PrepareText("sHC6a", "Message", kMessageChars, hooks);
-        case 18:
-            return BelowWriteLevel() ? Refuse("sGen1") : PrepareTagData(hooks);
-        case 19:
-            return BelowWriteLevel() ? Refuse("sGen1") : PrepareAssembly(hooks);
         case 138:
             return ClearFaultsAllowed(Byte("Mode")) ? kSend : Refuse("sHC402");
         default:
@@ -423,14 +369,17 @@ std::optional<std::string> RunJvp1ConsoleLine(std::string_view line,
                                               const Jvp1ConsoleHooks& hooks) {
     kv::appkit::TableConsoleProgram program;
     program.caption = kProgramTitle;
-    program.prepare = [&hooks](int command, CmdCtrlBlock& block) {
-        return PrepareConsoleCommand(command, block, hooks);
-    };
+    program.prepare = [](int command, CmdCtrlBlock&) { return PrepareConsoleCommand(command); };
     program.send = [](int command, CmdCtrlBlock& block) {
         SendJvpCommand(command == kConsoleStatusOfVariables ? kCmdReadVariables : command, block);
     };
     program.postProcess = [](int command) { (void)PostProcessCommandData(command); };
     program.format = FormatConsoleResponse;
+    kv::appkit::ConsoleStandardRequests standard;
+    standard.boundBytes = [](std::string_view name) { return BoundBytes(name); };
+    standard.userLevel = [] { return Jvp1().launch.userLevel; };
+    standard.assemblyRangeSymbol = "sCF3_20";
+    program.standard = standard;
     // The tag searched for goes out from the bound tag; the connected device's tag and identity
     // come back after.
     program.tagGuard = kv::appkit::ConsoleTagGuard{

@@ -26,8 +26,9 @@ using Jvp1ConsoleHooks = kv::appkit::TableConsoleHooks;
 // The list's lines in order, separators included.
 const std::vector<std::string>& Jvp1ConsoleLines();
 
-// 1 to send, any other value to send nothing.
-int PrepareConsoleCommand(int command, CmdCtrlBlock& block, const Jvp1ConsoleHooks& hooks);
+// The program's rules before a request (the standard requests' dialogs follow in the shared
+// console): 1 to send, any other value to send nothing.
+int PrepareConsoleCommand(int command);
 // The reply text of the block's command from the bound values.
 std::string FormatConsoleResponse(const CmdCtrlBlock& block);
 std::string FaultCodeText();

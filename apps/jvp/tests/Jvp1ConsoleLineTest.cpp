@@ -197,6 +197,66 @@ TEST_F(Jvp1ConsoleLineTest, CustomCharacterizationOpensTheCurveAfterItsRead) {
         EXPECT_EQ(m_curves, 1);
     });
 }
+// The fields a write binds keep the typed values only when the device took the write: refused
+// in Normal mode, unanswered on every try or busy on every try, the bound values are as before,
+// so titles, pages and data files never show what the device does not hold.
+struct WriteOutcomeCase {
+    const char* name;
+    std::uint8_t mode;
+    std::vector<Fault> faults;  // on each write's tries
+    bool taken;
+};
+
+using Jvp1ConsoleWriteTest = Jvp1ConsoleLineBase<WriteOutcomeCase>;
+
+TEST_P(Jvp1ConsoleWriteTest, TheBoundFieldsKeepTheTypedValuesOnlyWhenTheDeviceTookThem) {
+    const WriteOutcomeCase& c = GetParam();
+    kv::hartsim::JvpOptions options;
+    options.mode = c.mode;
+    StartLine(options);
+    m_text = "valve at tank 3";
+    m_number = 4711;
+    m_hooks.inputTagData = [](const kv::appkit::ConsoleTagData&) {
+        return std::optional<kv::appkit::ConsoleTagData>({"fv-9", "feed pump", 1, 2, 99});
+    };
+    RunProgram([&] {
+        std::memcpy(BoundBytes("Message"), "OLD MESSAGE", 11);
+        std::memcpy(BoundBytes("Tag"), "JVP     ", 8);
+        std::memcpy(BoundBytes("Descriptor"), "OLD DESCRIPTOR  ", 16);
+        SetBoundValue<std::uint32_t>("AssyNumber", 12345);
+        const std::string message = Jvp1().parameters.Text("Message");
+        const std::vector<std::uint8_t> date(BoundBytes("Date"), BoundBytes("Date") + 3);
+        for (const char* line :
+             {"017 Write Message", "018 Write Tag & Descriptor", "019 Write Final Assembly"}) {
+            SCOPED_TRACE(line);
+            m_line.ScriptFaults(0, c.faults);
+            EXPECT_TRUE(RunJvp1ConsoleLine(line, m_hooks).has_value());
+        }
+        if (c.taken) {
+            EXPECT_EQ(Jvp1().parameters.Text("Message").rfind("VALVE AT TANK 3", 0), 0U);
+            EXPECT_EQ(Jvp1().parameters.Text("Tag"), "FV-9    ");
+            EXPECT_EQ(Jvp1().parameters.Text("Descriptor"), "FEED PUMP       ");
+            EXPECT_EQ(BoundValue<std::uint32_t>("AssyNumber"), 4711U);
+        } else {
+            EXPECT_EQ(Jvp1().parameters.Text("Message"), message);
+            EXPECT_EQ(Jvp1().parameters.Text("Tag"), "JVP     ");
+            EXPECT_EQ(Jvp1().parameters.Text("Descriptor"), "OLD DESCRIPTOR  ");
+            EXPECT_EQ(std::vector<std::uint8_t>(BoundBytes("Date"), BoundBytes("Date") + 3), date);
+            EXPECT_EQ(BoundValue<std::uint32_t>("AssyNumber"), 12345U);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, Jvp1ConsoleWriteTest,
+    ::testing::Values(WriteOutcomeCase{"Answered", 4, {}, true},
+                      WriteOutcomeCase{"RefusedInNormalMode", 3, {}, false},
+                      WriteOutcomeCase{"NoReply", 4, std::vector<Fault>(4, {FaultKind::NoReply}),
+                                       false},
+                      WriteOutcomeCase{"Busy", 4, std::vector<Fault>(4, {FaultKind::Busy}), false},
+                      WriteOutcomeCase{"WrongAddress", 4,
+                                       std::vector<Fault>(4, {FaultKind::WrongAddress}), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Replies lost, late, from the wrong address or busy: the server's tries carry a read, and when
 // no reply comes at all the console says so instead of showing stale values as the reply.

@@ -30,18 +30,9 @@ using kv::hartcmds::StringPrintf;
 
 constexpr int kRefused = kv::appkit::kConsoleRefused;
 constexpr int kSend = kv::appkit::kConsoleSend;
-constexpr int kStop = 2;
-constexpr int kWriteAccessLevel = 2;
-constexpr std::int32_t kAssemblyMax = 16777215;
-constexpr std::size_t kTagChars = 8;
-constexpr std::size_t kDescriptorChars = 16;
-constexpr std::size_t kMessageChars = 32;
 constexpr int kStatusAnswered = 1;
 
 constexpr int kCmdReadIdByTag = 11;
-constexpr int kCmdWriteMessage = 17;
-constexpr int kCmdWriteTagData = 18;
-constexpr int kCmdWriteAssembly = 19;
 constexpr int kCmdReadBlock = 128;
 constexpr int kCmdReadContinuousDiag = 139;
 constexpr int kCmdReadStandardDiag = 191;
@@ -134,31 +125,6 @@ bool HasPressureSensor() {
 
 bool PressureShown() {
     return Jvp2().firmwareNumber >= kFirmwareWithPressure && HasPressureSensor();
-}
-
-int Refuse(const std::string& text) {
-    (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
-    return kStop;
-}
-
-bool BelowWriteLevel() {
-    return Jvp2().launch.userLevel < kWriteAccessLevel;
-}
-
-void StoreUpper(std::string_view name, const std::string& text, std::size_t width) {
-    kv::devframework::CopyUpperPadded(
-        text, std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width));
-}
-
-template <std::size_t N>
-std::span<char> TextField(std::string_view name) {
-    return std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), N);
-}
-
-int PrepareTagData(const kv::appkit::TableConsoleHooks& hooks) {
-    return kv::appkit::RequestTagData(hooks, TextField<kTagChars>("Tag"),
-                                      TextField<kDescriptorChars>("Descriptor"),
-                                      std::span<std::uint8_t, 3>(BoundBytes("Date"), 3));
 }
 
 IKVHartIO& Server() {
@@ -328,49 +294,8 @@ const std::vector<std::string>& Jvp2ConsoleLines() {
     return kLines;
 }
 
-int PrepareConsoleCommand(int command, CmdCtrlBlock& block,
-                          const kv::appkit::TableConsoleHooks& hooks) {
+int PrepareConsoleCommand(int command) {
     switch (command) {
-        case kCmdReadIdByTag: {
-            // A tag that no device answers shows no failure box.
-            block.m_ShowErrors = 0;
-            const auto tag = hooks.inputText ? hooks.inputText(Rc("sHC7")) : std::nullopt;
-            if (!tag) {
-                return kStop;
-            }
-            StoreUpper("Tag", *tag, kTagChars);
-            return kSend;
-        }
-        case kCmdWriteMessage: {
-            if (BelowWriteLevel()) {
-                return Refuse(Rc("sGen1"));
-            }
-            const auto text = hooks.inputText ? hooks.inputText(Rc("sHC6a")) : std::nullopt;
-            if (!text) {
-                return kStop;
-            }
-            StoreUpper("Message", *text, kMessageChars);
-            return kSend;
-        }
-        case kCmdWriteTagData:
-            if (BelowWriteLevel()) {
-                return Refuse(Rc("sGen1"));
-            }
-            return PrepareTagData(hooks);
-        case kCmdWriteAssembly: {
-            if (BelowWriteLevel()) {
-                return Refuse(Rc("sGen1"));
-            }
-            const auto value = hooks.inputInteger ? hooks.inputInteger(Rc("sHC11a")) : std::nullopt;
-            if (!value) {
-                return kStop;
-            }
-            if (*value < 0 || *value > kAssemblyMax) {
-                return Refuse(Rc("sCF3_19"));
-            }
-            Jvp2().boundValues.AssyNumber = static_cast<std::uint32_t>(*value);
-            return kSend;
-        }
         case kCmdReadContinuousDiag:
         case kCmdReadStandardDiag:
             return (Byte("OptionConfig") & kOptNoDiagnostics) != 0 ? kRefused : kSend;
@@ -512,12 +437,13 @@ std::optional<std::string> RunJvp2ConsoleLine(std::string_view line,
                                               const kv::appkit::TableConsoleHooks& hooks) {
     kv::appkit::TableConsoleProgram program;
     program.caption = kProgramTitle;
-    program.prepare = [&hooks](int command, CmdCtrlBlock& block) {
-        return PrepareConsoleCommand(command, block, hooks);
-    };
+    program.prepare = [](int command, CmdCtrlBlock&) { return PrepareConsoleCommand(command); };
     program.send = Send;
     program.postProcess = PostProcessCommandData;
     program.format = FormatCommandReply;
+    program.standard =
+        kv::appkit::ConsoleStandardRequests{[](std::string_view name) { return BoundBytes(name); },
+                                            [] { return Jvp2().launch.userLevel; }};
     // The tag searched for goes out from the bound tag; the connected device's tag and identity
     // (with the hardware revision taken from it) come back after.
     Jvp2Globals& g = Jvp2();

@@ -19,10 +19,9 @@ namespace kv::jvp2 {
 // The list's 28 lines in order, separators included.
 const std::vector<std::string>& Jvp2ConsoleLines();
 
-// -9 not supported, 1 send, any other value stop (2, or the dialog's Cancel). May clear the
-// block's show-error flag.
-int PrepareConsoleCommand(int command, CmdCtrlBlock& block,
-                          const kv::appkit::TableConsoleHooks& hooks);
+// The program's rules before a request (the standard requests' dialogs follow in the shared
+// console): -9 not supported, 1 send.
+int PrepareConsoleCommand(int command);
 // The reply text of the block's command from the bound values.
 std::string FormatCommandReply(const CmdCtrlBlock& block);
 std::string FormatFaultText();

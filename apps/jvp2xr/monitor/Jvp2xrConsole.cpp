@@ -26,11 +26,6 @@ using kv::hartcmds::StringPrintf;
 constexpr int kRefused = kv::appkit::kConsoleRefused;
 constexpr int kSend = kv::appkit::kConsoleSend;
 constexpr int kStop = 2;
-constexpr int kWriteAccessLevel = 2;
-constexpr std::int32_t kAssemblyMax = 16777215;
-constexpr int kTagChars = 8;
-constexpr int kDescriptorChars = 16;
-constexpr int kMessageChars = 32;
 constexpr double kSecondsPerHour = 3600.0;
 constexpr double kHundredth = 0.01;
 constexpr double kTenth = 0.1;
@@ -106,33 +101,12 @@ bool WriteProtected() {
     return BoundByte("WriteProtect") != 0;
 }
 
-bool BelowWriteLevel() {
-    return Jvp2xr().launch.userLevel < kWriteAccessLevel;
-}
-
-// A refusal of a write: write protection first, then (when it applies) the access level.
-std::optional<int> WriteRefusal(bool checkAccess) {
+// A write refused while the device is write protected.
+std::optional<int> WriteProtectRefusal() {
     if (WriteProtected()) {
         return Refuse(kWriteProtectText);
     }
-    if (checkAccess && BelowWriteLevel()) {
-        return Refuse(Rc("sGen1"));
-    }
     return std::nullopt;
-}
-
-void StorePadded(const char* name, const std::string& text, int width) {
-    kv::devframework::CopyUpperPadded(
-        text, std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width));
-}
-
-int PrepareTagData(const Jvp2xrConsoleHooks& hooks) {
-    const auto field = [](const char* name, std::size_t width) {
-        return std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width);
-    };
-    return kv::appkit::RequestTagData(hooks, field("Tag", kTagChars),
-                                      field("Descriptor", kDescriptorChars),
-                                      std::span<std::uint8_t, 3>(BoundBytes("Date"), 3));
 }
 
 std::string IdentityText() {
@@ -343,56 +317,19 @@ std::string ModeText(int code) {
     }
 }
 
-int PrepareConsoleCommand(int command, CmdCtrlBlock& block, const Jvp2xrConsoleHooks& hooks) {
+int PrepareConsoleCommand(int command) {
     if (IsCommandSupported(command) == 0) {
         return kRefused;
     }
     switch (command) {
-        case 11: {
-            if (const auto refusal = WriteRefusal(false)) {
-                return *refusal;
-            }
-            const auto tag = hooks.inputText ? hooks.inputText(Rc("sHC7")) : std::nullopt;
-            if (!tag) {
-                return kStop;
-            }
-            StorePadded("Tag", *tag, kTagChars);
-            block.m_ShowErrors = 0;
-            return kSend;
-        }
-        case 17: {
-            if (const auto refusal = WriteRefusal(true)) {
-                return *refusal;
-            }
-            const auto text = hooks.inputText ? hooks.inputText(Rc("sHC6a")) : std::nullopt;
-            if (!text) {
-                return kStop;
-            }
-            StorePadded("Message", *text, kMessageChars);
-            return kSend;
-        }
+        // A write-protected device takes none of these; the standard requests' dialogs and
+        // checks follow in the shared console.
+        case 11:
+        case 17:
         case 18:
-            if (const auto refusal = WriteRefusal(true)) {
-                return *refusal;
-            }
-            return PrepareTagData(hooks);
-        case 19: {
-            if (const auto refusal = WriteRefusal(true)) {
-                return *refusal;
-            }
-            const auto value =
-                hooks.inputInteger ? hooks.inputInteger(Rc("sHC11a")) : std::nullopt;
-            if (!value) {
-                return kStop;
-            }
-            if (*value < 0 || *value > kAssemblyMax) {
-                return Refuse(Rc("sCF3_19"));
-            }
-            Jvp2xr().boundValues.AssyNumber = static_cast<std::uint32_t>(*value);
-            return kSend;
-        }
+        case 19:
         case 38:
-            if (const auto refusal = WriteRefusal(false)) {
+            if (const auto refusal = WriteProtectRefusal()) {
                 return *refusal;
             }
             return kSend;
@@ -580,15 +517,21 @@ std::optional<std::string> RunJvp2xrConsoleLine(std::string_view line,
                                                 const Jvp2xrConsoleHooks& hooks) {
     kv::appkit::TableConsoleProgram program;
     program.caption = kProgramTitle;
-    program.prepare = [&hooks](int command, CmdCtrlBlock& block) {
-        return PrepareConsoleCommand(command, block, hooks);
-    };
+    program.prepare = [](int command, CmdCtrlBlock&) { return PrepareConsoleCommand(command); };
     program.send = Jvp2xrMonitorModel::Send;
     program.postProcess = [](int command) {
         PostProcessCommandData(static_cast<unsigned>(command));
     };
     program.format = FormatCommandResponse;
     program.keepsCustomCurve = [] { return IsCommandSupported(kCmdCustomCurveMemory) != 0; };
+    program.standard = kv::appkit::ConsoleStandardRequests{
+        [](std::string_view name) {
+            // The assembly number is the framework's value the server is bound to.
+            return name == "AssyNumber"
+                       ? reinterpret_cast<std::uint8_t*>(&Jvp2xr().boundValues.AssyNumber)
+                       : BoundBytes(name);
+        },
+        [] { return Jvp2xr().launch.userLevel; }};
     return kv::appkit::RunTableConsoleLine(line, program, hooks);
 }
 

@@ -25,8 +25,9 @@ using Jvp2xrConsoleHooks = kv::appkit::TableConsoleHooks;
 // The list's lines in order, separators included.
 const std::vector<std::string>& Jvp2xrConsoleLines();
 
-// -9 not supported, 1 send, any other value stop.
-int PrepareConsoleCommand(int command, CmdCtrlBlock& block, const Jvp2xrConsoleHooks& hooks);
+// The program's rules before a request (the standard requests' dialogs follow in the shared
+// console): -9 not supported, 1 send, any other value stop.
+int PrepareConsoleCommand(int command);
 // The reply text of the block's command from the bound values.
 std::string FormatCommandResponse(const CmdCtrlBlock& block);
 std::string FormatFaultText();
