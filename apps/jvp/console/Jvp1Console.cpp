@@ -373,7 +373,10 @@ std::optional<std::string> RunJvp1ConsoleLine(std::string_view line,
     program.send = [](int command, CmdCtrlBlock& block) {
         SendJvpCommand(command == kConsoleStatusOfVariables ? kCmdReadVariables : command, block);
     };
-    program.postProcess = [](int command) { (void)PostProcessCommandData(command); };
+    // Read ID by Tag's reply is the identity of command 0 (for the device that answered).
+    program.postProcess = [](int command) {
+        (void)PostProcessCommandData(command == kCmdReadIdByTag ? kCmdReadUniqueId : command);
+    };
     program.format = FormatConsoleResponse;
     kv::appkit::ConsoleStandardRequests standard;
     standard.boundBytes = [](std::string_view name) { return BoundBytes(name); };
@@ -381,10 +384,13 @@ std::optional<std::string> RunJvp1ConsoleLine(std::string_view line,
     standard.assemblyRangeSymbol = "sCF3_20";
     program.standard = standard;
     // The tag searched for goes out from the bound tag; the connected device's tag and identity
-    // come back after.
-    program.tagGuard = kv::appkit::ConsoleTagGuard{
-        kCmdReadIdByTag, std::span<std::uint8_t>(BoundBytes("Tag"), kTagChars),
-        kv::appkit::TagSearchReplyBytes(BoundBytes)};
+    // (with the hardware revision taken from it) come back after.
+    kv::appkit::ConsoleTagGuard guard{kCmdReadIdByTag,
+                                      std::span<std::uint8_t>(BoundBytes("Tag"), kTagChars),
+                                      kv::appkit::TagSearchReplyBytes(BoundBytes)};
+    std::uint8_t& hardwareRevision = Jvp1().derived.g_HardwareRevision;
+    guard.reply.emplace_back(&hardwareRevision, sizeof hardwareRevision);
+    program.tagGuard = std::move(guard);
     return kv::appkit::RunTableConsoleLine(line, program, hooks);
 }
 

@@ -189,6 +189,37 @@ TEST_F(Jvp1ConsoleLineTest, ReadIdByTagSearchesAndLeavesTheBoundTagTheDevicesOwn
     });
 }
 
+// On a multidrop line the search finds another positioner: the reply's text shows that device's
+// revisions and ID, and the program keeps the connected device's identity.
+TEST_F(Jvp1ConsoleLineTest, ASearchOnAMultidropLineKeepsTheConnectedIdentity) {
+    kv::hartsim::DeviceState other = kv::hartsim::JvpDeviceState({}, 1);
+    other.tag = "FV-202";
+    other.deviceId = 0x0A0B0C;
+    other.hardwareRevision = 2;
+    other.deviceRevision = 3;
+    other.softwareRevision = 5;
+    StartLine({}, {other});
+    RunProgram([&] {
+        const std::uint8_t hardwareRevision = Jvp1().derived.g_HardwareRevision;
+        const std::vector<std::uint8_t> deviceId(BoundBytes("DeviceID"),
+                                                 BoundBytes("DeviceID") + 4);
+        const std::string tag(reinterpret_cast<const char*>(BoundBytes("Tag")), 8);
+        // The search goes to every device on the line.
+        ASSERT_EQ(kv::devframework::ProcessHartIO()->SetBroadcastCmd(1), S_OK);
+        m_text = "fv-202";
+        const std::optional<std::string> reply =
+            RunJvp1ConsoleLine("011 Read ID from Tag", m_hooks);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_NE(reply->find("Device ID = " + std::to_string(0x0A0B0C)), std::string::npos)
+            << *reply;
+        EXPECT_NE(reply->find("Hardware Revision = 2\r\n"), std::string::npos) << *reply;
+        EXPECT_EQ(Jvp1().derived.g_HardwareRevision, hardwareRevision);
+        EXPECT_EQ(std::vector<std::uint8_t>(BoundBytes("DeviceID"), BoundBytes("DeviceID") + 4),
+                  deviceId);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(BoundBytes("Tag")), 8), tag);
+    });
+}
+
 TEST_F(Jvp1ConsoleLineTest, CustomCharacterizationOpensTheCurveAfterItsRead) {
     StartLine();
     RunProgram([&] {

@@ -47,9 +47,14 @@ protected:
         kv::rc::SetProgramTexts(nullptr);
     }
 
-    void StartLine(kv::hartsim::JvpOptions options = {}) {
+    // The positioner at polling address 0, and `others` on the same line after it.
+    void StartLine(kv::hartsim::JvpOptions options = {},
+                   const std::vector<kv::hartsim::DeviceState>& others = {}) {
         this->m_line.AddDevice(kv::hartsim::JvpDeviceState(options, 0));
         m_model = kv::hartsim::JvpModel::Install(this->m_line, 0, options);
+        for (const kv::hartsim::DeviceState& other : others) {
+            this->m_line.AddDevice(other);
+        }
         this->m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
             if (entry.direction == kv::hartsim::Direction::Received) {
                 const std::lock_guard guard(m_wireMutex);
