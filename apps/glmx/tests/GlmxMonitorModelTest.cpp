@@ -511,7 +511,9 @@ TEST_F(GlmxMonitorModelTest, ALineThatVanishesShowsTheTransmitterLost) {
         Tick(model);
         ASSERT_EQ(model.ShownMode(), 3);
         StopLine();
-        for (int tick = 0; tick < 40 && model.ShownMode() != kNoCommMode; ++tick) {
+        // A loaded machine may take many ticks: the server keeps trying each read, and a poll it
+        // is still busy with is sent again on the next tick.
+        for (int tick = 0; tick < 200 && model.ShownMode() != kNoCommMode; ++tick) {
             Tick(model);
         }
         EXPECT_EQ(model.ShownMode(), kNoCommMode);
