@@ -91,32 +91,51 @@ void DiagCollector::ResetDiagBuffer() {
     Send(kCmdReadBuffer, false);
 }
 
-int DiagCollector::ReadDiagBuffer(DiagWords& words) {
-    using Guard = RepeatedReplyGuard<DiagWords>;
-    Guard repeats(m_settings.softMux);
-    StoreByte(m_store, "BufferID", kBufferIdRead);
-    int tag = 1;
+std::optional<DiagWords> DiagCollector::ReadBlock(int command,
+                                                  RepeatedReplyGuard<DiagWords>& repeats,
+                                                  DiagWords (DiagCollector::*reply)(),
+                                                  bool (*unguarded)(const DiagWords&, bool)) {
+    using Verdict = RepeatedReplyGuard<DiagWords>::Verdict;
     for (;;) {
+        if (Send(command, false) != kAnsweredStatus) {
+            return std::nullopt;
+        }
+        DiagWords words = (this->*reply)();
+        if (unguarded(words, m_settings.softMux)) {
+            return words;
+        }
+        switch (repeats.Check(words)) {
+            case Verdict::AskAgain:
+                continue;
+            case Verdict::GiveUp:
+                return std::nullopt;
+            case Verdict::Take:
+                return words;
+        }
+    }
+}
+
+int DiagCollector::ReadDiagBuffer(DiagWords& words) {
+    RepeatedReplyGuard<DiagWords> repeats(m_settings.softMux);
+    StoreByte(m_store, "BufferID", kBufferIdRead);
+    // A SoftMux multiplexer's short reply ends the buffer before the repeat guard sees it.
+    const auto shortOnSoftMux = [](const DiagWords& reply, bool softMux) {
+        return softMux && reply.size() < kBufferReplyWords;
+    };
+    for (int tag = 1;; ++tag) {
         StoreByte(m_store, "BuffReadTag", static_cast<std::uint8_t>(tag));
-        if (Send(kCmdReadBuffer, false) != kAnsweredStatus) {
+        const std::optional<DiagWords> reply =
+            ReadBlock(kCmdReadBuffer, repeats, &DiagCollector::BufferReply, shortOnSoftMux);
+        if (!reply) {
             return 1;
         }
-        const DiagWords reply = BufferReply();
-        if (m_settings.softMux && reply.size() < kBufferReplyWords) {
+        if (shortOnSoftMux(*reply, m_settings.softMux)) {
             return 0;
         }
-        const Guard::Verdict verdict = repeats.Check(reply);
-        if (verdict == Guard::Verdict::AskAgain) {
-            continue;
-        }
-        if (verdict == Guard::Verdict::GiveUp) {
-            return 1;
-        }
-        words.insert(words.end(), reply.begin(), reply.end());
-        if (reply.size() < kBufferReplyWords || tag == kLastReadTag) {
+        words.insert(words.end(), reply->begin(), reply->end());
+        if (reply->size() < kBufferReplyWords || tag == kLastReadTag) {
             return 0;
         }
-        ++tag;
     }
 }
 
@@ -142,26 +161,19 @@ int DiagCollector::ReadDiagSamples(DiagWords& words) {
 }
 
 int DiagCollector::ReadSignatureSamples(DiagWords& words, bool& complete) {
-    using Guard = RepeatedReplyGuard<DiagWords>;
-    Guard repeats(m_settings.softMux);
+    RepeatedReplyGuard<DiagWords> repeats(m_settings.softMux);
     complete = false;
     const std::size_t start = words.size();
+    // An empty block is the end, not a repeat of the previous one.
+    const auto empty = [](const DiagWords& reply, bool) { return reply.empty(); };
     for (;;) {
-        if (Send(kCmdReadRecording, false) != kAnsweredStatus) {
+        const std::optional<DiagWords> reply =
+            ReadBlock(kCmdReadRecording, repeats, &DiagCollector::SampleReply, empty);
+        if (!reply) {
             return 1;
         }
-        const DiagWords reply = SampleReply();
-        if (!reply.empty()) {
-            const Guard::Verdict verdict = repeats.Check(reply);
-            if (verdict == Guard::Verdict::AskAgain) {
-                continue;
-            }
-            if (verdict == Guard::Verdict::GiveUp) {
-                return 1;
-            }
-            words.insert(words.end(), reply.begin(), reply.end());
-        }
-        if (reply.size() <= kLastSignatureBlockWords) {
+        words.insert(words.end(), reply->begin(), reply->end());
+        if (reply->size() <= kLastSignatureBlockWords) {
             complete = true;
             return 0;
         }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,12 @@ private:
     int Send(int command, bool showErrors);
     DiagWords BufferReply();
     DiagWords SampleReply();
+    // Sends `command` until its reply (read by `reply`) is one the SoftMux repeat guard takes; a
+    // reply for which `unguarded` holds is taken as it is. None when the device did not answer or
+    // the reply kept coming back unchanged.
+    std::optional<DiagWords> ReadBlock(int command, RepeatedReplyGuard<DiagWords>& repeats,
+                                       DiagWords (DiagCollector::*reply)(),
+                                       bool (*unguarded)(const DiagWords&, bool softMux));
     void NoData();
 
     IKVHartIO& m_server;
