@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "hart/HartStatusText.h"
+#include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
 #include "helpers/UnitsCode.h"
-#include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/Clock.h"
@@ -73,18 +73,10 @@ constexpr int kSetDiagnostic = 169;
 constexpr int kWriteSetpoint = 191;
 }  // namespace cmd
 
-IKVHartIO& Server() {
-    IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
-    if (server == nullptr) {
-        throw KvComError(E_POINTER, "no HART I/O server");
-    }
-    return *server;
-}
-
 // A command that waits for its reply without an error box of the server's; none of the
 // start's reads checks its outcome: a failed read leaves its variables as they were.
 void SendWaited(int command, CmdCtrlBlock& block) {
-    KvThrowIfFailed(Server().HartCmd(command, &block), "HartCmd");
+    kv::appkit::SendTableCommand(command, block);
 }
 
 void Box(const std::string& text) {
@@ -189,7 +181,7 @@ bool GlmxMonitorModel::OnInitDialog() {
 }
 
 bool GlmxMonitorModel::Connect() {
-    IKVHartIO& server = Server();
+    IKVHartIO& server = kv::appkit::RequireServer();
     KvThrowIfFailed(server.SetPollingAddress(Glmx().launch.pollingAddress), "SetPollingAddress");
     std::int16_t error = 0;
     std::int16_t status = 0;
@@ -215,7 +207,7 @@ bool GlmxMonitorModel::Connect() {
 
 void GlmxMonitorModel::ReadConfiguration() {
     GlmxGlobals& g = Glmx();
-    IKVHartIO& server = Server();
+    IKVHartIO& server = kv::appkit::RequireServer();
     KvThrowIfFailed(
         server.SetDeviceType(Bound<std::uint8_t>("DeviceType"), Bound<std::uint8_t>("HWRev"),
                              Bound<std::uint8_t>("TXRev"), Bound<std::uint8_t>("SWRev")),
@@ -326,7 +318,7 @@ void GlmxMonitorModel::StopPolling() {
 void GlmxMonitorModel::SendNoWait(int command, kv::appkit::NoWaitBlock& block) {
     // The server sets the status to 0 while the request is under way, or -2 when it took
     // nothing.
-    KvThrowIfFailed(Server().HartCmd(command, &block.ForRequest()), "HartCmd");
+    kv::appkit::SendTableCommand(command, block.ForRequest());
 }
 
 void GlmxMonitorModel::OnTimer() {

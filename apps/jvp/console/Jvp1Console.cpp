@@ -9,16 +9,16 @@
 #include "binding/Jvp1Conversions.h"
 #include "console/LibraryText.h"
 #include "console/TableConsole.h"
+#include "dialogs/Jvp1ModeChoices.h"
 #include "hart/HartStatusText.h"
+#include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
 #include "helpers/PaddedText.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
-#include "startup/Jvp1Commands.h"
 #include "startup/Jvp1Globals.h"
-#include "status/Jvp1Status.h"
 
 namespace kv::jvp {
 
@@ -371,7 +371,8 @@ std::optional<std::string> RunJvp1ConsoleLine(std::string_view line,
     program.caption = kProgramTitle;
     program.prepare = [](int command, CmdCtrlBlock&) { return PrepareConsoleCommand(command); };
     program.send = [](int command, CmdCtrlBlock& block) {
-        SendJvpCommand(command == kConsoleStatusOfVariables ? kCmdReadVariables : command, block);
+        kv::appkit::SendTableCommand(
+            command == kConsoleStatusOfVariables ? kCmdReadVariables : command, block);
     };
     // Read ID by Tag's reply is the identity of command 0 (for the device that answered).
     program.postProcess = [](int command) {

@@ -21,6 +21,11 @@ inline constexpr int kDisplayedProcedure = 56;
 inline constexpr int kDisplayedNoAnswer = 100;
 inline constexpr int kNoModeChosen = -1;
 
+// Modes in which the device clears its faults (138).
+inline constexpr bool ClearFaultsAllowed(int mode) {
+    return mode == kModeOperating || mode == kModeManual || mode == kModeFailure;
+}
+
 // Radio positions; kNoRadio for none.
 inline constexpr int kRadioCount = kv::appkit::kFiveModeRadios;
 inline constexpr int kNoRadio = kv::appkit::kNoFiveModeRadio;

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "dialogs/Jvp1ModeChoices.h"
+#include "hart/TableCommand.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "startup/Jvp1Commands.h"
 #include "startup/Jvp1Globals.h"
 #include "status/LampColors.h"
 
@@ -71,10 +71,6 @@ std::vector<StatusLamp> Jvp1StatusLamps() {
     return lamps;
 }
 
-bool ClearFaultsAllowed(int mode) {
-    return mode == kModeOperating || mode == kModeManual || mode == kModeFailure;
-}
-
 kv::appkit::LampGridLayout Jvp1StatusLayout(std::function<void(QMenu& menu)> buildMenu) {
     kv::appkit::LampGridLayout layout;
     layout.columns = {QString()};
@@ -105,7 +101,7 @@ kv::appkit::LampGridOptions Jvp1StatusOptions(std::function<int()> displayedMode
     options.period = kStatusPeriod;
     options.displayCode = std::move(displayedMode);
     options.readByte = [](const std::string& name) { return *BoundBytes(name); };
-    options.send = SendJvpCommand;
+    options.send = kv::appkit::SendTableCommand;
     return options;
 }
 

@@ -21,8 +21,6 @@ inline constexpr int kStatusHelpCommand = 32847;
 
 // The lamp table, in the page's order.
 std::vector<kv::appkit::StatusLamp> Jvp1StatusLamps();
-// Modes in which the device clears its faults.
-bool ClearFaultsAllowed(int mode);
 
 // What the page needs of the program around it.
 struct Jvp1StatusLinks {

@@ -8,12 +8,12 @@
 
 #include "console/LibraryText.h"
 #include "hart/LooseHartDate.h"
+#include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
 #include "helpers/Jvp2Bound.h"
 #include "helpers/Jvp2CommandData.h"
 #include "helpers/PaddedText.h"
 #include "helpers/TextTable.h"
-#include "io/ProcessHartIO.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/Clock.h"
@@ -89,17 +89,9 @@ constexpr milliseconds kAfterMessage{500};
 constexpr milliseconds kAfterAssembly{500};
 constexpr milliseconds kAfterSwitches{1000};
 
-IKVHartIO& Server() {
-    IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
-    if (server == nullptr) {
-        throw KvComError(E_POINTER, "no HART I/O server");
-    }
-    return *server;
-}
-
 // One write with `block`; true when the device took it.
 bool SendTaken(int command, CmdCtrlBlock& block) {
-    KvThrowIfFailed(Server().HartCmd(command, &block), "HartCmd");
+    kv::appkit::SendTableCommand(command, block);
     return block.IsResponseOk();
 }
 
@@ -624,8 +616,9 @@ bool Jvp2ConfigureModel::WriteToDevice() {
         if (g.frameworkGlobals.ConnectionState != cm::kSnapOnState) {
             if (cm::SendTaken(cm::kWritePollingAddress, block)) {
                 g.launch.pollingAddress = cm::Byte("PollingAddress");
-                KvThrowIfFailed(cm::Server().SetPollingAddress(g.launch.pollingAddress),
-                                "SetPollingAddress");
+                KvThrowIfFailed(
+                    kv::appkit::RequireServer().SetPollingAddress(g.launch.pollingAddress),
+                    "SetPollingAddress");
             } else {
                 taken = false;
             }

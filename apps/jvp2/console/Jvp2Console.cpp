@@ -7,13 +7,13 @@
 #include <span>
 
 #include "console/HartConsole.h"
+#include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
 #include "helpers/Jvp2Bound.h"
 #include "helpers/Jvp2CommandData.h"
 #include "helpers/PaddedText.h"
 #include "helpers/TextTable.h"
 #include "helpers/UnitsCode.h"
-#include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartio/IKVHartIO.h"
@@ -127,30 +127,22 @@ bool PressureShown() {
     return Jvp2().firmwareNumber >= kFirmwareWithPressure && HasPressureSensor();
 }
 
-IKVHartIO& Server() {
-    IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
-    if (server == nullptr) {
-        throw KvComError(E_POINTER, "no HART I/O server");
-    }
-    return *server;
-}
-
 // The line's exchange: 200 takes the extended options first on the firmware that has them (an
 // unanswered 202 ends the line as a failure); a number from 1000 on reads its block parameter.
 void Send(int command, CmdCtrlBlock& block) {
-    IKVHartIO& server = Server();
     if (command >= kBlockLines) {
-        KvThrowIfFailed(server.HartCmd128(kCmdReadBlock, command - kBlockLines, &block),
-                        "HartCmd128");
+        KvThrowIfFailed(
+            kv::appkit::RequireServer().HartCmd128(kCmdReadBlock, command - kBlockLines, &block),
+            "HartCmd128");
         return;
     }
     if (command == kCmdReadOptions && Jvp2().firmwareNumber >= kFirmwareWithOptionsEx) {
-        KvThrowIfFailed(server.HartCmd(kCmdReadOptionsEx, &block), "HartCmd");
+        kv::appkit::SendTableCommand(kCmdReadOptionsEx, block);
         if (block.m_Status != kStatusAnswered) {
             return;
         }
     }
-    KvThrowIfFailed(server.HartCmd(command, &block), "HartCmd");
+    kv::appkit::SendTableCommand(command, block);
 }
 
 std::string IdentityText() {

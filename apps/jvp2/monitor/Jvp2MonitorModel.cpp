@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "hart/HartStatusText.h"
+#include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
 #include "helpers/Jvp2Bound.h"
 #include "helpers/Jvp2CommandData.h"
 #include "helpers/Jvp2HartCommands.h"
 #include "helpers/UnitsCode.h"
-#include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/Clock.h"
@@ -59,14 +59,6 @@ constexpr float kManualSetpointLow = -20.0F;
 constexpr float kManualSetpointHigh = 180.0F;
 constexpr float kFullOpenPosition = 100.0F;
 
-IKVHartIO& Server() {
-    IKVHartIO* server = kv::devframework::ProcessHartIO().Get();
-    if (server == nullptr) {
-        throw KvComError(E_POINTER, "no HART I/O server");
-    }
-    return *server;
-}
-
 int Ask(const std::string& text, unsigned type) {
     return kv::platform::GetNotifier().MessageBox(text, kProgramTitle, type);
 }
@@ -88,7 +80,7 @@ void SetMode(int mode) {
 }
 
 void Send(int command, CmdCtrlBlock& block) {
-    KvThrowIfFailed(Server().HartCmd(command, &block), "HartCmd");
+    kv::appkit::SendTableCommand(command, block);
 }
 
 // A read or write that waits for its exchange, the server showing its failure box.
@@ -148,7 +140,8 @@ void ReadJvp2Configuration() {
                               cmd::kReadPid, cmd::kReadOutputSwitches}) {
         PostProcessCommandData(command);
     }
-    KvThrowIfFailed(Server().HartCmd128(cmd::kReadBlockParameter, kOpenStopParameter, &block),
+    KvThrowIfFailed(kv::appkit::RequireServer().HartCmd128(cmd::kReadBlockParameter,
+                                                           kOpenStopParameter, &block),
                     "HartCmd128");
 }
 
@@ -169,7 +162,7 @@ bool Jvp2MonitorModel::OnInitDialog() {
     m_initialised = true;
     m_timeouts.SetLimitFor(g.frameworkGlobals.ConnectionState);
     m_view.ShowModelText(g.modelText);
-    IKVHartIO& server = Server();
+    IKVHartIO& server = kv::appkit::RequireServer();
     const std::uintptr_t window = m_view.WindowToken();
     KvThrowIfFailed(server.SetMessageWindow(window, window), "SetMessageWindow");
     if (!IsOffline() && !Connect()) {
@@ -201,7 +194,7 @@ bool Jvp2MonitorModel::OnInitDialog() {
 
 bool Jvp2MonitorModel::Connect() {
     Jvp2Globals& g = Jvp2();
-    IKVHartIO& server = Server();
+    IKVHartIO& server = kv::appkit::RequireServer();
     KvThrowIfFailed(server.SetPollingAddress(g.launch.pollingAddress), "SetPollingAddress");
     std::int16_t error = 0;
     std::int16_t status = 0;
@@ -294,7 +287,7 @@ void Jvp2MonitorModel::ReadPressureScale() {
     Jvp2Globals& g = Jvp2();
     if (g.firmwareNumber == kFirmwarePressureScale && !IsOffline()) {
         SetBound("Address", kPressureScaleAddress);
-        IKVHartIO& server = Server();
+        IKVHartIO& server = kv::appkit::RequireServer();
         KvThrowIfFailed(server.BuildCommand(static_cast<std::uint8_t>(cmd::kReadMemory)),
                         "BuildCommand");
         KvThrowIfFailed(server.AddInt2(static_cast<std::int16_t>(kPressureScaleAddress)),
