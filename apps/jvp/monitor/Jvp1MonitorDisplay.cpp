@@ -7,7 +7,7 @@
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/rc/ProgramTexts.h"
-#include "kv/rc/TextLibrary.h"
+#include "sheet/ModeNames.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp {
@@ -52,11 +52,7 @@ std::int8_t CharacterizationCode() {
 }
 
 std::string ModeName(int mode) {
-    const kv::rc::TextLibrary* texts = kv::rc::ProgramTexts();
-    const auto* names = texts != nullptr
-                            ? static_cast<const char* const*>(texts->Symbol("sJVPModeNames"))
-                            : nullptr;
-    return names != nullptr ? std::string(names[mode]) : std::string();
+    return kv::appkit::ModeNameOf("sJVPModeNames", mode);
 }
 
 }  // namespace

@@ -119,6 +119,29 @@ TEST(Jvp1MonitorDisplay, EachModeHasItsLook) {
     kv::rc::SetProgramTexts(nullptr);
 }
 
+// A library whose name table ends before a mode: the look keeps its colour and rules and shows
+// no name, without reading past the table.
+TEST(Jvp1MonitorDisplay, AModePastTheNameTableShowsNoName) {
+    std::string error;
+    ASSERT_TRUE(kv::rc::LoadProgramTexts("jvpcontest", error)) << error;
+    const struct {
+        int mode;
+        const char* text;
+        std::uint32_t colour;
+    } cases[] = {
+        {3, "Norm", kLampGreen}, {4, "Man", kLampYellow}, {5, "", kLampYellow},
+        {6, "", kLampYellow},    {7, "", kLampYellow},    {8, "", kLampRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const Jvp1ModeLook look = DescribeMode(c.mode, 9);
+        EXPECT_TRUE(look.known);
+        EXPECT_EQ(look.text, c.text);
+        EXPECT_EQ(look.colour, c.colour);
+    }
+    kv::rc::SetProgramTexts(nullptr);
+}
+
 // Enabled items, in menu order: Full Open, Full Closed, Cancel Transfer, Reset, Report Setup,
 // Report, Save, Restore, Detach Trend, Help.
 struct MenuCase {

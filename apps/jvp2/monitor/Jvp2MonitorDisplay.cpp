@@ -5,6 +5,7 @@
 
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/ModeNames.h"
 
 namespace kv::jvp2 {
 
@@ -13,19 +14,11 @@ namespace {
 using kv::hartcmds::StringPrintf;
 using Drag = Jvp2ModeLook::Drag;
 
-constexpr int kModeNameCount = 9;
 constexpr std::uint8_t kAirToOpenBit = 0x02;
 constexpr float kPercent = 100.0F;
 
 std::string ModeName(int state) {
-    const kv::rc::TextLibrary* texts = kv::rc::ProgramTexts();
-    const auto* names = texts != nullptr
-                            ? static_cast<const char* const*>(texts->Symbol("sJVP2ModeNames"))
-                            : nullptr;
-    if (names == nullptr || state < 0 || state >= kModeNameCount) {
-        return {};
-    }
-    return names[state];
+    return kv::appkit::ModeNameOf("sJVP2ModeNames", state);
 }
 
 }  // namespace

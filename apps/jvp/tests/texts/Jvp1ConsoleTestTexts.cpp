@@ -111,3 +111,7 @@ extern "C" const char sHC11a[] = "[HC11a]";
 extern "C" const char sGen1[] = "[Gen1]";
 extern "C" const char sCF3_20[] = "[CF3_20]";
 extern "C" const char sHC402[] = "[HC402]";
+
+// The mode names cut short after Manual: the Monitor's look of a later mode has no name and
+// reads nothing past the table.
+extern "C" const char* const sJVPModeNames[] = {"", "", "", "Norm", "Man"};
