@@ -1,7 +1,7 @@
 #include "sheet/Jvp1ProgramPages.h"
 
-#include <QCoreApplication>
 #include <QMenu>
+#include <QObject>
 
 #include "check/Jvp1CheckPage.h"
 #include "kv/platform/Notifier.h"
@@ -19,20 +19,19 @@ bool TrendDetached() {
     return kv::appkit::DetachedTrend() != nullptr;
 }
 
-// Set Manual Mode runs on the Monitor page after the asking page's handler has returned.
+// Set Manual Mode runs on the Monitor page after the asking page's handler has returned; the
+// call goes with the Monitor page, so a sheet closed in between gets none.
 void PostManualMode(Jvp1Pages& pages) {
+    MonitorHooks* monitor = pages.Hooks().monitor;
+    auto* monitorPage = dynamic_cast<QObject*>(monitor);
+    if (monitorPage == nullptr) {
+        kv::platform::GetNotifier().MessageBox(
+            std::string("Changing the mode is ") + kNotAvailableYet, kProgramTitle,
+            MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&pages] {
-            if (MonitorHooks* monitor = pages.Hooks().monitor) {
-                monitor->OnSetManualMode();
-                return;
-            }
-            kv::platform::GetNotifier().MessageBox(
-                std::string("Changing the mode is ") + kNotAvailableYet, kProgramTitle,
-                MB_OK | MB_ICONINFORMATION);
-        },
-        Qt::QueuedConnection);
+        monitorPage, [monitor] { (void)monitor->OnSetManualMode(); }, Qt::QueuedConnection);
 }
 
 void BuildStatusMenu(Jvp1Pages& pages, QMenu& menu) {

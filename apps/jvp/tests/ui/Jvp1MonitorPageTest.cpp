@@ -10,12 +10,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
 #include "binding/Jvp1Conversions.h"
+#include "check/Jvp1CheckPage.h"
 #include "dialogs/Jvp1ModeChoices.h"
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
@@ -166,6 +168,38 @@ TEST_P(Jvp1MonitorPageTest, TheToolsMenuIsTheMonitorsGrayedByTheMode) {
     auto* cancel = menu.findChild<QAction*>(QStringLiteral("command32822"));
     ASSERT_NE(cancel, nullptr);
     EXPECT_FALSE(cancel->isEnabled());
+}
+
+// The Check page's Set Manual Mode runs on the Monitor once the asking handler has returned, and
+// not at all when the sheet closed before: the posted call goes with the Monitor page.
+TEST_P(Jvp1MonitorPageTest, TheCheckPagesManualModeRunsOnTheMonitorOnlyWhileItIsOpen) {
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "closed first" : "open");
+        if (closeFirst) {
+            TearDown();
+            SetUp();
+        }
+        m_page->OnSetCalibrateMode();
+        ASSERT_EQ(m_page->DisplayedMode(), kModeCalibrate);
+        m_server->ClearCalls();
+        auto* check = qobject_cast<Jvp1CheckPage*>(m_pages->Page(Jvp1Page::Check));
+        ASSERT_NE(check, nullptr);
+        check->Model().OnManualMode();
+        // Nothing runs inside the asking page's handler.
+        EXPECT_EQ(m_page->DisplayedMode(), kModeCalibrate);
+        if (closeFirst) {
+            m_sheet.reset();
+            m_pages.reset();
+            m_page = nullptr;
+        }
+        QCoreApplication::processEvents();
+        const std::vector<std::string> calls = m_server->CallTexts();
+        const bool sent = std::find(calls.begin(), calls.end(), "HartCmd(135)") != calls.end();
+        EXPECT_EQ(sent, !closeFirst);
+        if (!closeFirst) {
+            EXPECT_EQ(m_page->DisplayedMode(), kModeManual);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Controller, Jvp1MonitorPageTest, ::testing::Values(false, true),
