@@ -10,11 +10,13 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
+#include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/platform/Notifier.h"
@@ -223,11 +225,34 @@ protected:
         }
     }
 
+    // Keeps every request the line's devices receive, with its platform time, in arrival order
+    // (the line's log sink; set before ServeLine).
+    void RecordRequests() {
+        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
+            if (entry.direction == kv::hartsim::Direction::Received) {
+                const std::lock_guard guard(m_requestsMutex);
+                m_requests.push_back(entry);
+            }
+        });
+    }
+    std::vector<kv::hartsim::FrameLogEntry> RecordedRequests() {
+        const std::lock_guard guard(m_requestsMutex);
+        return m_requests;
+    }
+    void ClearRequests() {
+        const std::lock_guard guard(m_requestsMutex);
+        m_requests.clear();
+    }
+
     kv::platform::FastTimeSource m_clock{kSimSpeedUp};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
     kv::hartsim::LineSimulator m_line;
     std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
     TestStartup m_startup;
+
+private:
+    std::mutex m_requestsMutex;  // guards m_requests
+    std::vector<kv::hartsim::FrameLogEntry> m_requests;
 };
 
 // The same, one test for each `Param`.

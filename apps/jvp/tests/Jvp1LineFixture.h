@@ -1,13 +1,14 @@
 #pragma once
-// Orlent JVP's start-up with the real HART I/O server on a simulated JVP (pseudo-terminal, fast
-// clock), connected as the Monitor page connects, and the requests the device saw, decoded from
-// the simulator's frame log. The test's body runs as the program's sheet.
+// Orlent JVP's start-up with the real HART I/O server on a simulated JVP (the start-up tests'
+// line: pseudo-terminal, fast clock), and the requests the device saw with their platform time,
+// decoded from the simulator's frame log. The test's body runs as the program's sheet.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/LineSimulator.h"
+#include "kv/hartsim/SimDevice.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/Jvp1Globals.h"
 #include "startup/Jvp1Startup.h"
@@ -30,43 +32,67 @@ struct Jvp1LineCase {
     const char* name = "";
 };
 
+struct SeenRequest {
+    int command = 0;
+    std::chrono::system_clock::time_point time;
+};
+
 inline constexpr int kCmdReadMode = 249;
 
-// `Param`: the test's own parameter, for a parameterised test.
-template <class Param>
-class Jvp1LineWith
-    : public kv::appkit::test::StartupSimTest<kv::appkit::test::SheetStartup<Jvp1Startup>, Param> {
+// `Base`: ::testing::Test, or a ::testing::TestWithParam for a parameterised test.
+template <class Base = ::testing::Test>
+class Jvp1LineOn
+    : public kv::appkit::test::StartupLineTest<kv::appkit::test::SheetStartup<Jvp1Startup>, Base> {
 protected:
-    Jvp1LineWith() {
+    Jvp1LineOn() {
         this->AllowMultipleInstances();
         std::string error;
         kv::rc::LoadProgramTexts("jvp", error);
     }
-    ~Jvp1LineWith() override {
+    // The texts are left as found: none, or the program's (the window tests' own).
+    ~Jvp1LineOn() override {
         this->StopLine();
-        kv::rc::SetProgramTexts(nullptr);
+        if (m_hadTexts) {
+            std::string error;
+            kv::rc::LoadProgramTexts("jvp", error);
+        } else {
+            kv::rc::SetProgramTexts(nullptr);
+        }
     }
 
-    // The positioner at polling address 0, and `others` on the same line after it.
+    // The positioner at polling address 0 (`identity` may change its identity before it joins
+    // the line), and `others` on the same line after it.
     void StartLine(kv::hartsim::JvpOptions options = {},
-                   const std::vector<kv::hartsim::DeviceState>& others = {}) {
-        this->m_line.AddDevice(kv::hartsim::JvpDeviceState(options, 0));
+                   const std::vector<kv::hartsim::DeviceState>& others = {},
+                   const std::function<void(kv::hartsim::DeviceState&)>& identity = {}) {
+        kv::hartsim::DeviceState state = kv::hartsim::JvpDeviceState(options, 0);
+        if (identity) {
+            identity(state);
+        }
+        this->m_line.AddDevice(state);
         m_model = kv::hartsim::JvpModel::Install(this->m_line, 0, options);
         for (const kv::hartsim::DeviceState& other : others) {
             this->m_line.AddDevice(other);
         }
-        this->m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
-            if (entry.direction == kv::hartsim::Direction::Received) {
-                const std::lock_guard guard(m_wireMutex);
-                m_frames.push_back(entry.bytes);
-            }
-        });
-        this->ServeLine();
+        this->RecordRequests();
+        ASSERT_NO_FATAL_FAILURE(this->ServeLine());
+    }
+    // The line without a device: nothing answers.
+    void StartSilentLine() {
+        this->RecordRequests();
+        ASSERT_NO_FATAL_FAILURE(this->ServeLine());
     }
 
-    // The program's start-up with `body` as its sheet, after the device's identity was read.
+    // The program's start-up from `commandLine` with `body` as its sheet.
+    void RunStartup(const std::function<void()>& body, const char* commandLine = "-p000701200P") {
+        this->m_startup.sheet = body;
+        EXPECT_EQ(this->m_startup.Run(kv::appkit::test::StartupArgs("orlent-jvp", commandLine)), 0);
+    }
+
+    // The program's start-up with `body` as its sheet, after the device's identity and mode were
+    // read as the Monitor reads them; the wire is cleared for the body.
     void RunProgram(const std::function<void()>& body, int userLevel = 9) {
-        this->m_startup.sheet = [&] {
+        RunStartup([&] {
             const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
             ASSERT_TRUE(server);
             std::int16_t error = 0;
@@ -79,36 +105,45 @@ protected:
             Jvp1().launch.userLevel = userLevel;
             ClearWire();
             body();
-        };
-        EXPECT_EQ(this->m_startup.Run(std::vector<std::string>{"orlent-jvp", "-p000701200P"}), 0);
+        });
         EXPECT_EQ(this->m_startup.sheets, 1);
     }
 
-    // The commands the device saw, in order; a retry (the same request, perhaps with one
-    // preamble fewer) counts once.
-    std::vector<int> Commands() {
-        const std::lock_guard guard(m_wireMutex);
-        std::vector<int> commands;
-        for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (i == 0 || !kv::pallas::test::SameRequest(m_frames[i], m_frames[i - 1])) {
-                commands.push_back(kv::pallas::test::DecodeRequest(m_frames[i]).command);
+    // The requests the device saw, in order; a repeated request (a retry, compared from the
+    // delimiter on since a retry may carry one preamble fewer) counts once unless
+    // `mergeRepeats` is false.
+    std::vector<SeenRequest> Requests(bool mergeRepeats = true) {
+        const std::vector<kv::hartsim::FrameLogEntry> frames = this->RecordedRequests();
+        std::vector<SeenRequest> seen;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (!mergeRepeats || i == 0 ||
+                !kv::pallas::test::SameRequest(frames[i].bytes, frames[i - 1].bytes)) {
+                seen.push_back(
+                    {kv::pallas::test::DecodeRequest(frames[i].bytes).command, frames[i].wallTime});
             }
+        }
+        return seen;
+    }
+    std::vector<int> Commands(bool mergeRepeats = true) {
+        std::vector<int> commands;
+        for (const SeenRequest& request : Requests(mergeRepeats)) {
+            commands.push_back(request.command);
         }
         return commands;
     }
-    void ClearWire() {
-        const std::lock_guard guard(m_wireMutex);
-        m_frames.clear();
-    }
+    void ClearWire() { this->ClearRequests(); }
     void Device(const std::function<void(kv::hartsim::JvpModel&)>& edit) {
         this->m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { edit(*m_model); });
     }
 
     std::shared_ptr<kv::hartsim::JvpModel> m_model;
-    std::mutex m_wireMutex;  // guards m_frames
-    std::vector<std::vector<std::uint8_t>> m_frames;
+
+private:
+    bool m_hadTexts = kv::rc::ProgramTexts() != nullptr;
 };
 
+template <class Param>
+using Jvp1LineWith = Jvp1LineOn<::testing::TestWithParam<Param>>;
 using Jvp1Line = Jvp1LineWith<Jvp1LineCase>;
 
 }  // namespace kv::jvp::test

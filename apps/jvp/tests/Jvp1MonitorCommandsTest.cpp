@@ -83,7 +83,7 @@ protected:
                      kv::hartsim::JvpOptions options = {}) {
         options.mode = mode;
         StartLine(options);
-        RunProgram([&] {
+        RunStartup([&] {
             Jvp1PageSet pages;
             pages.configure = &m_sheet;
             m_view.pages = pages;
@@ -364,7 +364,7 @@ TEST_F(Jvp1MonitorCommandsTest, TheSetupWizardSuspendsTheModeFollow) {
 // Offline every mode command succeeds at its first read; Full Open and Full Closed move the
 // shown position.
 TEST_F(Jvp1MonitorCommandsTest, OfflineEveryModeSucceedsAtOnce) {
-    RunProgram(
+    RunStartup(
         [&] {
             SetBoundValue<std::uint8_t>("MfgID", 101);
             SetBoundValue<std::uint8_t>("DeviceType", 200);

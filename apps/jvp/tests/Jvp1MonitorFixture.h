@@ -1,31 +1,17 @@
 #pragma once
-// The Monitor tests' line: the program's start-up with the real HART I/O server on a simulated
-// JVP (pseudo-terminal, fast clock), a view that records what the Monitor shows and asks of the
-// sheet, and the requests the device saw with their platform time, from the simulator's frame
-// log.
-
-#include <gtest/gtest.h>
+// The Monitor tests' line: Orlent JVP's start-up on a simulated JVP (Jvp1LineFixture.h), with a
+// silent device given up sooner, and a view that records what the Monitor shows and asks of the
+// sheet.
 
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <mutex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "JvpModel.h"
-#include "PallasWire.h"
-#include "StartupTestSupport.h"
-#include "kv/hartsim/FaultInjector.h"
-#include "kv/hartsim/FrameLog.h"
-#include "kv/hartsim/LineSimulator.h"
-#include "kv/hartsim/SerialSimulator.h"
-#include "kv/hartsim/SimDevice.h"
+#include "Jvp1LineFixture.h"
 #include "kv/platform/Clock.h"
-#include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp1MonitorModel.h"
 #include "startup/Jvp1Globals.h"
-#include "startup/Jvp1Startup.h"
 
 namespace kv::jvp::test {
 
@@ -88,84 +74,15 @@ public:
     void ActivateMonitor() override { calls.push_back("ActivateMonitor"); }
 };
 
-struct SeenRequest {
-    int command = 0;
-    std::chrono::system_clock::time_point time;
-};
-
-class Jvp1MonitorLine : public kv::appkit::test::StartupTestBase<> {
+class Jvp1MonitorLine : public Jvp1LineOn<> {
 protected:
     Jvp1MonitorLine() {
-        AllowMultipleInstances();
         // A silent device costs 0.2 s a try instead of the default second.
         WriteSetting("HART", "STO", "2000");
-        std::string error;
-        kv::rc::LoadProgramTexts("jvp", error);
     }
     ~Jvp1MonitorLine() override {
-        if (m_serial) {
-            m_serial->Stop();
-        }
-        kv::rc::SetProgramTexts(nullptr);
+        StopLine();
         ResetJvp1();
-    }
-
-    void StartLine(kv::hartsim::JvpOptions options = {}, bool withDevice = true,
-                   const std::string& deviceKeys = {}) {
-        if (withDevice) {
-            kv::hartsim::DeviceState state = kv::hartsim::JvpDeviceState(options, 0);
-            if (!deviceKeys.empty()) {
-                state.deviceType = static_cast<std::uint8_t>(std::stoi(deviceKeys));
-            }
-            m_line.AddDevice(state);
-            m_model = kv::hartsim::JvpModel::Install(m_line, 0, options);
-        }
-        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
-            if (entry.direction == kv::hartsim::Direction::Received) {
-                const std::lock_guard guard(m_wireMutex);
-                m_frames.push_back(entry.bytes);
-                m_times.push_back(entry.wallTime);
-            }
-        });
-        m_serial =
-            std::make_unique<kv::hartsim::SerialSimulator>(m_line, kv::hartsim::SerialOptions{});
-        m_serial->Start();
-        ASSERT_TRUE(m_scratch.MapPort(kv::appkit::test::kSimPort, m_serial->Path()));
-    }
-
-    // The program's start-up with `body` as its sheet.
-    void RunProgram(const std::function<void()>& body, const char* commandLine = "-p000701200P") {
-        m_startup.sheet = body;
-        EXPECT_EQ(m_startup.Run(kv::appkit::test::StartupArgs("orlent-jvp", commandLine)), 0);
-    }
-
-    // The requests the device saw, in order; a repeated request (a retry, compared from the
-    // delimiter on) counts once unless `mergeRepeats` is false.
-    std::vector<SeenRequest> Requests(bool mergeRepeats = true) {
-        const std::lock_guard guard(m_wireMutex);
-        std::vector<SeenRequest> seen;
-        for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (!mergeRepeats || i == 0 ||
-                !kv::pallas::test::SameRequest(m_frames[i], m_frames[i - 1])) {
-                seen.push_back({kv::pallas::test::DecodeRequest(m_frames[i]).command, m_times[i]});
-            }
-        }
-        return seen;
-    }
-    std::vector<int> Commands(bool mergeRepeats = true) {
-        std::vector<int> commands;
-        for (const SeenRequest& request : Requests(mergeRepeats)) {
-            commands.push_back(request.command);
-        }
-        return commands;
-    }
-    void ClearWire() {
-        const std::lock_guard guard(m_wireMutex);
-        m_frames.clear();
-        m_times.clear();
-    }
-    void Device(const std::function<void(kv::hartsim::JvpModel&)>& edit) {
-        m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { edit(*m_model); });
     }
 
     // One poll tick, then the rest of the tick period on the fast clock.
@@ -179,16 +96,7 @@ protected:
     static constexpr int kPollTimerId = 1;
     static constexpr std::chrono::milliseconds kTickPeriod{250};
 
-    kv::platform::FastTimeSource m_clock{kv::appkit::test::kSimSpeedUp};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::hartsim::LineSimulator m_line;
-    std::shared_ptr<kv::hartsim::JvpModel> m_model;
-    std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
-    kv::appkit::test::SheetStartup<Jvp1Startup> m_startup;
     RecordingMonitorView m_view;
-    std::mutex m_wireMutex;  // guards m_frames, m_times
-    std::vector<std::vector<std::uint8_t>> m_frames;
-    std::vector<std::chrono::system_clock::time_point> m_times;
 };
 
 }  // namespace kv::jvp::test

@@ -51,7 +51,7 @@ TEST_P(MonitorStartTest, TheStartReadsTheDeviceInItsOrder) {
     kv::hartsim::JvpOptions options;
     options.controller = c.controller;
     StartLine(options);
-    RunProgram([&] {
+    RunStartup([&] {
         Jvp1MonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
         const std::vector<int> seen = Commands(false);
@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, MonitorStartTest, ::testing::ValuesIn(kStartCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp1MonitorModelTest, ASilentDeviceClosesTheProgram) {
-    StartLine({}, false);
-    RunProgram([&] {
+    StartSilentLine();
+    RunStartup([&] {
         Jvp1MonitorModel model(m_view);
         EXPECT_FALSE(model.OnInitDialog());
     });
@@ -86,8 +86,8 @@ TEST_F(Jvp1MonitorModelTest, ASilentDeviceClosesTheProgram) {
 }
 
 TEST_F(Jvp1MonitorModelTest, AnotherDeviceTypeEndsTheProgram) {
-    StartLine({}, true, "201");
-    RunProgram([&] {
+    StartLine({}, {}, [](kv::hartsim::DeviceState& state) { state.deviceType = 201; });
+    RunStartup([&] {
         Jvp1MonitorModel model(m_view);
         EXPECT_FALSE(model.OnInitDialog());
         // Nothing after the identity check reaches the device.
@@ -116,7 +116,7 @@ TEST_P(MonitorFirstModeTest, TheModeFoundAtStartIsShownOrPosted) {
     kv::hartsim::JvpOptions options;
     options.mode = c.mode;
     StartLine(options);
-    RunProgram([&] {
+    RunStartup([&] {
         Jvp1MonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
         EXPECT_EQ(m_view.posted, c.posted);
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, MonitorFirstModeTest, ::testing::ValuesIn(kFirst
 // once in every five ticks each, and no two accepted reads closer than 750 ms.
 TEST_F(Jvp1MonitorModelTest, ThePollSpacesItsReadsAndWatchesTheMode) {
     StartLine();
-    RunProgram([&] {
+    RunStartup([&] {
         Jvp1MonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
         ClearWire();
@@ -172,7 +172,7 @@ TEST_F(Jvp1MonitorModelTest, ThePollSpacesItsReadsAndWatchesTheMode) {
 // With the controller on, 3 and 141 alternate, still 750 ms apart, and 249 keeps its turn.
 TEST_F(Jvp1MonitorModelTest, TheControllerAddsItsRawDataRead) {
     StartLine();
-    RunProgram([&] {
+    RunStartup([&] {
         Jvp1MonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
         Jvp1().derived.g_ControllerOn = 1;
@@ -203,7 +203,7 @@ TEST_F(Jvp1MonitorModelTest, TheDisplayHoldsTheSignalAtItsLimit) {
     kv::hartsim::JvpOptions options;
     options.signalMa = 1.0F;
     StartLine(options);
-    RunProgram([&] {
+    RunStartup([&] {
         Jvp1MonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
         Tick(model, 10);
@@ -228,7 +228,7 @@ class MonitorFailureTest : public test::Jvp1MonitorLine,
 TEST_P(MonitorFailureTest, UnansweredModeReadsShowNoCommunication) {
     const FailureCase& c = GetParam();
     StartLine();
-    RunProgram([&] {
+    RunStartup([&] {
         Jvp1().frameworkGlobals.ConnectionState = c.connectionState;
         Jvp1MonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Connections, MonitorFailureTest, ::testing::ValuesIn(kF
 // last good values and the reads go on.
 TEST_F(Jvp1MonitorModelTest, BadLiveRepliesAreNotShown) {
     StartLine();
-    RunProgram([&] {
+    RunStartup([&] {
         Jvp1MonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
         Tick(model, 10);
