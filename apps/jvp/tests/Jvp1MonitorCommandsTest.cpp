@@ -232,22 +232,63 @@ TEST_F(Jvp1MonitorCommandsTest, ManualFromConfigureWritesTheChanges) {
     });
 }
 
-// A device that does not take the mode: 20 reads, the mode's text, the display unchanged.
-TEST_F(Jvp1MonitorCommandsTest, ARefusedModeIsReadTwentyTimes) {
+struct RefusedCase {
+    const char* name;
+    Command command;
+    int sent;
+    const char* text;
+};
+
+class MonitorRefusedModeTest : public Jvp1MonitorCommandsTest,
+                               public ::testing::WithParamInterface<RefusedCase> {};
+
+// A device that does not take the mode (one in its own failure state takes none): the command,
+// 20 reads of the mode, the command's text, the display unchanged.
+TEST_P(MonitorRefusedModeTest, ARefusedModeIsReadTwentyTimes) {
+    const RefusedCase& c = GetParam();
     kv::hartsim::JvpOptions options;
     options.deviceFailure = true;
     WithMonitor(
         8,
         [&](Jvp1MonitorModel& model, Jvp1MonitorCommands& commands) {
-            EXPECT_EQ(commands.OnSetManualMode(), 0);
+            RunMode(commands, c.command);
             const std::vector<int> seen = Commands(false);
             ASSERT_FALSE(seen.empty());
-            EXPECT_EQ(seen.front(), 135);
+            EXPECT_EQ(seen.front(), c.sent);
             EXPECT_EQ(std::count(seen.begin(), seen.end(), kCmdReadMode), kModeReads);
+            // The command (with the server's retries of the refusal), then only the reads.
+            EXPECT_EQ(Commands(), (std::vector<int>{c.sent, kCmdReadMode}));
             EXPECT_EQ(model.DisplayedMode(), kModeFailure);
         },
         options);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Rc("sCL5_40")});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Rc(c.text)});
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"Normal", Command::Normal, 153, "sCL5_36"},
+    {"Manual", Command::Manual, 135, "sCL5_40"},
+    {"Configure", Command::Configure, 150, "sCL5_39"},
+    {"Calibrate", Command::Calibrate, 151, "sCL5_39"},
+    {"Diagnostic", Command::Diagnostic, 152, "sCL5_37"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, MonitorRefusedModeTest, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Manual while the transfer runs stops the device's procedure first, then holds the valve.
+TEST_F(Jvp1MonitorCommandsTest, ManualDuringTheTransferStopsItFirst) {
+    m_notifier.QueueAnswer(IDOK);
+    WithMonitor(4, [&](Jvp1MonitorModel& model, Jvp1MonitorCommands& commands) {
+        ConfigureBumpless();
+        commands.OnSetNormalMode();
+        ASSERT_EQ(model.DisplayedMode(), kDisplayedProcedure);
+        ClearWire();
+        EXPECT_EQ(commands.OnSetManualMode(), 1);
+        EXPECT_EQ(Commands(), (std::vector<int>{253, 135, kCmdReadMode, 3, 156}));
+        EXPECT_EQ(model.DisplayedMode(), kModeManual);
+        EXPECT_EQ(BoundValue<std::uint8_t>("Mode"), kModeManual);
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Rc("sQ1MON7")});
 }
 
 // Bumpless transfer: Normal shows the procedure state and its message instead of waiting; the
