@@ -5,9 +5,7 @@
 
 #include "hart/HartStatusText.h"
 #include "hart/TableCommand.h"
-#include "helpers/HartDate.h"
 #include "helpers/UnitsCode.h"
-#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/KvComError.h"
@@ -294,15 +292,8 @@ bool GlmxMonitorModel::ShowIdentity() {
     if (!m_initialised) {
         return false;
     }
-    GlmxGlobals& g = Glmx();
-    GlmxMonitorIdentity id;
-    const std::uint8_t* date = BoundBytes("Date");
-    id.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
-    id.tag = g.parameters.Text("Tag");
-    id.descriptor = g.parameters.Text("Descriptor");
-    id.message = g.parameters.Text("Message");
-    id.assembly = kv::hartcmds::StringPrintf("%u", Bound<std::uint32_t>("AssyNumber"));
-    id.caption = g.sheetCaption + id.tag;
+    GlmxMonitorIdentity id{ReadGlmxTagData(), {}};
+    id.caption = Glmx().sheetCaption + id.tag;
     m_view.ShowIdentity(id);
     return true;
 }
@@ -391,7 +382,7 @@ int GlmxMonitorModel::WatchMode() {
         m_view.SetWaitCursor(true);
         if ((mode == kOperatingMode || mode == kManualMode) && m_lastMode >= kConfigureMode &&
             m_lastMode <= kDiagnosticMode) {
-            m_view.DropModePages(m_lastMode);
+            m_view.DropModePages(m_lastMode, true);
         }
         if (mode >= kConfigureMode && mode <= kDiagnosticMode) {
             m_view.EnterModePages(mode);
@@ -580,7 +571,7 @@ void GlmxMonitorModel::OnReset() {
 
 void GlmxMonitorModel::ShowProcedureMode() {
     if (m_shownMode >= kConfigureMode && m_shownMode <= kDiagnosticMode) {
-        m_view.DropModePages(m_shownMode);
+        m_view.DropModePages(m_shownMode, false);
     }
     SetDeviceModePages(kProcedureMode);
 }

@@ -21,6 +21,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "positioner/PositionerMonitor.h"
 #include "sheet/GlmxPageHooks.h"
+#include "sheet/GlmxTagData.h"
 
 namespace kv::glmx {
 
@@ -69,8 +70,7 @@ std::optional<GlmxModeLook> GlmxModeLookOf(int mode);
 // sheet.
 std::vector<kv::appkit::MonitorMenuItem> GlmxMonitorMenuItems(int mode, bool trendDetached);
 
-struct GlmxMonitorIdentity {
-    std::string date, tag, descriptor, message, assembly;
+struct GlmxMonitorIdentity : GlmxTagData {
     std::string caption;  // of the main sheet
     friend bool operator==(const GlmxMonitorIdentity&, const GlmxMonitorIdentity&) = default;
 };
@@ -112,9 +112,10 @@ public:
     virtual void AddTrendSample() = 0;
     // The sheet's mode text and lamp.
     virtual void ShowMode(const GlmxModeLook& look) = 0;
-    // The page set of `lastMode` (5, 6 or 7) is left without a question: its pages read the
-    // device, show it and go read-only.
-    virtual void DropModePages(int lastMode) = 0;
+    // The page set of `lastMode` (5, 6 or 7) is left without a question: its pages show the
+    // device's values (read first when `readDevice`: the transmitter left the mode by itself)
+    // and go read-only.
+    virtual void DropModePages(int lastMode, bool readDevice) = 0;
     // The page set of `mode` (5, 6 or 7) is entered.
     virtual void EnterModePages(int mode) = 0;
     // The page set of `mode` (5, 6 or 7) is left with the question about changed pages: 0 when

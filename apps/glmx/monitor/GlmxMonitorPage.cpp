@@ -17,6 +17,7 @@
 #include "hart/HartLock.h"
 #include "positioner/MonitorPageParts.h"
 #include "sheet/GlmxSheet.h"
+#include "sheet/GlmxTagDataBox.h"
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/IndicatorLamp.h"
@@ -57,11 +58,7 @@ GlmxMonitorPage::GlmxMonitorPage(GlmxPages& pages)
     : kv::ui::PropertyPage(QStringLiteral("Monitor")),
       m_pages(pages),
       m_model(std::make_unique<GlmxMonitorModel>(*this)),
-      m_tag(ReadOut("tag")),
-      m_descriptor(ReadOut("descriptor")),
-      m_message(ReadOut("message")),
-      m_date(ReadOut("date")),
-      m_assembly(ReadOut("assemblyNumber")),
+      m_tagData(new GlmxTagDataBox()),
       m_level(ReadOut("level")),
       m_signal(ReadOut("signal")),
       m_units(new QLabel()),
@@ -90,14 +87,6 @@ GlmxMonitorPage::GlmxMonitorPage(GlmxPages& pages)
         });
     });
 
-    auto* identity = new QGroupBox(QStringLiteral("Tag Data"));
-    auto* identityForm = new QFormLayout(identity);
-    identityForm->addRow(QStringLiteral("Tag"), m_tag);
-    identityForm->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    identityForm->addRow(QStringLiteral("Message"), m_message);
-    identityForm->addRow(QStringLiteral("Date"), m_date);
-    identityForm->addRow(QStringLiteral("Assembly Number"), m_assembly);
-
     auto* status = new QGroupBox(QStringLiteral("Device Status"));
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->addWidget(m_status, 1);
@@ -115,7 +104,7 @@ GlmxMonitorPage::GlmxMonitorPage(GlmxPages& pages)
     left->addWidget(m_deviceName);
     // Tag data beside the process values, so that the console below keeps room for its reply.
     auto* dataRow = new QHBoxLayout();
-    dataRow->addWidget(identity, 3);
+    dataRow->addWidget(m_tagData, 3);
     dataRow->addWidget(process, 2, Qt::AlignTop);
     left->addLayout(dataRow);
     left->addWidget(status);
@@ -195,11 +184,7 @@ bool GlmxMonitorPage::SheetReady() {
 }
 
 void GlmxMonitorPage::ShowIdentity(const GlmxMonitorIdentity& identity) {
-    m_date->setText(Text(identity.date));
-    m_tag->setText(Text(identity.tag));
-    m_descriptor->setText(Text(identity.descriptor));
-    m_message->setText(Text(identity.message));
-    m_assembly->setText(Text(identity.assembly));
+    m_tagData->Show(identity);
     if (GetSheet() != nullptr) {
         GetSheet()->setWindowTitle(Text(identity.caption));
     }
@@ -340,17 +325,17 @@ void GlmxMonitorPage::ShowMode(const GlmxModeLook& look) {
     }
 }
 
-void GlmxMonitorPage::DropModePages(int lastMode) {
+void GlmxMonitorPage::DropModePages(int lastMode, bool readDevice) {
     GlmxSheet* sheet = Sheet();
     if (sheet == nullptr) {
         return;
     }
     switch (lastMode) {
         case kConfigureMode:
-            sheet->DropConfigurationMode();
+            sheet->DropConfigurationMode(readDevice);
             break;
         case kCalibrateMode:
-            sheet->DropCalibrationMode();
+            sheet->DropCalibrationMode(readDevice);
             break;
         case kDiagnosticMode:
             (void)sheet->LeaveDiagnosticMode();

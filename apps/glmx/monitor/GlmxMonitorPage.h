@@ -35,6 +35,7 @@ namespace kv::glmx {
 
 class GlmxPages;
 class GlmxSheet;
+class GlmxTagDataBox;
 
 class GlmxMonitorPage final : public kv::ui::PropertyPage,
                               public GlmxMonitorView,
@@ -105,7 +106,7 @@ private:
     void KillTimer(int id) override;
     void AddTrendSample() override;
     void ShowMode(const GlmxModeLook& look) override;
-    void DropModePages(int lastMode) override;
+    void DropModePages(int lastMode, bool readDevice) override;
     void EnterModePages(int mode) override;
     int LeaveModePages(int mode) override;
     void RefreshControllerPages() override;
@@ -117,11 +118,7 @@ private:
     std::unique_ptr<GlmxMonitorModel> m_model;
     bool m_started = false;
     std::vector<std::unique_ptr<kv::ui::WaitCursor>> m_waitCursors;
-    QLineEdit* m_tag;
-    QLineEdit* m_descriptor;
-    QLineEdit* m_message;
-    QLineEdit* m_date;
-    QLineEdit* m_assembly;
+    GlmxTagDataBox* m_tagData;
     QLineEdit* m_level;
     QLineEdit* m_signal;
     QLabel* m_units;

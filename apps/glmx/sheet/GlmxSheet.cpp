@@ -324,6 +324,16 @@ void GlmxSheet::EnablePages(std::initializer_list<GlmxPage> pages, bool enable) 
     }
 }
 
+void GlmxSheet::ReadPages(std::initializer_list<GlmxPage> pages) {
+    // All reads come before the loads: a page may show values another page's read brings.
+    for (const GlmxPage page : pages) {
+        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
+            ops->ReadDeviceValues();
+        }
+    }
+    LoadPages(pages);
+}
+
 void GlmxSheet::LoadPages(std::initializer_list<GlmxPage> pages) {
     for (const GlmxPage page : pages) {
         if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
@@ -352,6 +362,8 @@ int GlmxSheet::SaveOrDiscard(std::initializer_list<GlmxPage> asked,
         LoadPages(asked);
         return 1;
     }
+    // Every page checks its entries before any stores them, and all store before any writes:
+    // a page's write may send values another page of the set edits.
     for (const GlmxPage page : written) {
         GlmxPageOps* ops = m_glmxPages.Ops(page);
         if (ops != nullptr && !ops->ValidateEntries()) {
@@ -359,12 +371,13 @@ int GlmxSheet::SaveOrDiscard(std::initializer_list<GlmxPage> asked,
         }
     }
     for (const GlmxPage page : written) {
-        GlmxPageOps* ops = m_glmxPages.Ops(page);
-        if (ops == nullptr) {
-            continue;
+        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
+            ops->StoreVariables();
         }
-        ops->StoreVariables();
-        if (!ops->WriteToDevice()) {
+    }
+    for (const GlmxPage page : written) {
+        GlmxPageOps* ops = m_glmxPages.Ops(page);
+        if (ops != nullptr && !ops->WriteToDevice()) {
             return 0;
         }
     }
@@ -373,15 +386,11 @@ int GlmxSheet::SaveOrDiscard(std::initializer_list<GlmxPage> asked,
 
 void GlmxSheet::EnterConfigurationMode() {
     const kv::ui::WaitCursor wait;
-    for (const GlmxPage page : {GlmxPage::Configuration, GlmxPage::ConfigurationDataBase}) {
-        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
-            ops->ReadDeviceValues();
-            ops->LoadDeviceValues();
-            ops->EnableControls(true);
-        }
-    }
-    ActivateUnlessActive({GlmxPage::Configuration, GlmxPage::ConfigurationDataBase},
-                         GlmxPage::Configuration);
+    const std::initializer_list<GlmxPage> kPages = {GlmxPage::Configuration,
+                                                    GlmxPage::ConfigurationDataBase};
+    ReadPages(kPages);
+    EnablePages(kPages, true);
+    ActivateUnlessActive(kPages, GlmxPage::Configuration);
 }
 
 int GlmxSheet::LeaveConfigurationMode() {
@@ -403,12 +412,7 @@ int GlmxSheet::LeaveConfigurationMode() {
 
 void GlmxSheet::EnterCalibrationMode() {
     const kv::ui::WaitCursor wait;
-    for (const GlmxPage page : {GlmxPage::Calibration, GlmxPage::CalibrationParameters}) {
-        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
-            ops->ReadDeviceValues();
-            ops->LoadDeviceValues();
-        }
-    }
+    ReadPages({GlmxPage::Calibration, GlmxPage::CalibrationParameters});
     if (GlmxCalToolsHooks* tools = m_glmxPages.Hooks().calibrationTools) {
         tools->ResetTools();
     }
@@ -446,20 +450,28 @@ int GlmxSheet::LeaveDiagnosticMode() {
     return 1;
 }
 
-void GlmxSheet::DropConfigurationMode() {
+void GlmxSheet::DropConfigurationMode(bool readDevice) {
     const kv::ui::WaitCursor wait;
     const std::initializer_list<GlmxPage> kPages = {GlmxPage::Configuration,
                                                     GlmxPage::ConfigurationDataBase};
-    LoadPages(kPages);
+    if (readDevice) {
+        ReadPages(kPages);
+    } else {
+        LoadPages(kPages);
+    }
     EnablePages(kPages, false);
     SetActivePage(m_glmxPages.Page(GlmxPage::Monitor));
 }
 
-void GlmxSheet::DropCalibrationMode() {
+void GlmxSheet::DropCalibrationMode(bool readDevice) {
     const kv::ui::WaitCursor wait;
     const std::initializer_list<GlmxPage> kPages = {
         GlmxPage::Calibration, GlmxPage::CalibrationParameters, GlmxPage::CalibrationTools};
-    LoadPages(kPages);
+    if (readDevice) {
+        ReadPages({GlmxPage::Calibration, GlmxPage::CalibrationParameters});
+    } else {
+        LoadPages(kPages);
+    }
     if (GlmxCalToolsHooks* tools = m_glmxPages.Hooks().calibrationTools) {
         tools->EndFixedCurrentAndTrim();
     }

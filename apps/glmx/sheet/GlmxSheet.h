@@ -115,8 +115,10 @@ public:
     int LeaveCalibrationMode();
     void EnterDiagnosticMode();
     int LeaveDiagnosticMode();
-    void DropConfigurationMode();
-    void DropCalibrationMode();
+    // `readDevice`: the transmitter left the mode by itself, so the pages read it first;
+    // otherwise they show the values they read last.
+    void DropConfigurationMode(bool readDevice = false);
+    void DropCalibrationMode(bool readDevice = false);
     // The Change Mode button: the mode read once, the dialog, and the mode chosen (if any).
     void OnChangeMode();
     // The mode change chosen with the Change Mode dialog (3 to 7), through Manual.
@@ -144,6 +146,7 @@ private:
     int SaveOrDiscard(std::initializer_list<GlmxPage> asked,
                       std::initializer_list<GlmxPage> written);
     void EnablePages(std::initializer_list<GlmxPage> pages, bool enable);
+    void ReadPages(std::initializer_list<GlmxPage> pages);
     void LoadPages(std::initializer_list<GlmxPage> pages);
 
     GlmxPages& m_glmxPages;

@@ -1,6 +1,6 @@
 #pragma once
-// The pages Orlent GLMX runs its sheet with: the pages built so far (the Monitor), and the
-// placeholders of the others until they are built. UI thread only.
+// The pages Orlent GLMX runs its sheet with: the pages built so far (the Monitor and the
+// calibration set), and the placeholders of the others until they are built. UI thread only.
 
 #include <QPointer>
 
@@ -8,6 +8,9 @@
 
 namespace kv::glmx {
 
+class GlmxCalibrationPage;
+class GlmxCalParametersPage;
+class GlmxCalToolsPage;
 class GlmxMonitorPage;
 
 class GlmxProgramPages final : public GlmxPages {
@@ -16,10 +19,16 @@ public:
 
     GlmxPageSet Hooks() override;
     GlmxMonitorPage* Monitor() const { return m_monitor; }
+    GlmxCalibrationPage* Calibration() const { return m_calibration; }
+    GlmxCalParametersPage* CalibrationParameters() const { return m_calParameters; }
+    GlmxCalToolsPage* CalibrationTools() const { return m_calTools; }
 
 private:
-    // The sheet owns the page once it holds it.
+    // The sheet owns a page once it holds it.
     QPointer<GlmxMonitorPage> m_monitor;
+    QPointer<GlmxCalParametersPage> m_calParameters;
+    QPointer<GlmxCalibrationPage> m_calibration;
+    QPointer<GlmxCalToolsPage> m_calTools;
 };
 
 }  // namespace kv::glmx

@@ -59,7 +59,9 @@ public:
     void KillTimer(int) override { timerPeriod = {}; }
     void AddTrendSample() override { ++samples; }
     void ShowMode(const GlmxModeLook& look) override { modes.push_back(look); }
-    void DropModePages(int lastMode) override { log.push_back("drop " + std::to_string(lastMode)); }
+    void DropModePages(int lastMode, bool readDevice) override {
+        log.push_back("drop " + std::to_string(lastMode) + (readDevice ? " read" : ""));
+    }
     void EnterModePages(int mode) override { log.push_back("enter " + std::to_string(mode)); }
     int LeaveModePages(int mode) override {
         log.push_back("leave " + std::to_string(mode));

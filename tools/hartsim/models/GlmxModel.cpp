@@ -214,7 +214,7 @@ void GlmxModel::SetDefaults() {
     t.SetFloat("SGMeterCal", 1.0F);
     t.SetFloat("SGMeterFactCal", 1.0F);
     t.SetFloat("ZeroShift", 0.0F);
-    t.SetFloat("ReducedSpan", 100.0F);
+    t.SetFloat("ReducedSpan", 0.0F);
     t.SetFloat("SmartSm", 0.5F);
     t.SetNumber("SmartSmDB", 100);
     t.SetNumber("ValCount", 10);

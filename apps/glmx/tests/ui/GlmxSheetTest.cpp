@@ -357,7 +357,7 @@ TEST_F(GlmxSheetTest, LeavingConfigurationAsksAndWritesOrDiscardsOrStays) {
          true,
          false,
          1,
-         {"Config.Validate", "ConfigDB.Validate", "Config.Store", "Config.Write", "ConfigDB.Store",
+         {"Config.Validate", "ConfigDB.Validate", "Config.Store", "ConfigDB.Store", "Config.Write",
           "ConfigDB.Write", "Config.Disable", "ConfigDB.Disable"},
          true},
         {"Yes with a refused value stays",
@@ -376,7 +376,7 @@ TEST_F(GlmxSheetTest, LeavingConfigurationAsksAndWritesOrDiscardsOrStays) {
          false,
          false,
          0,
-         {"Config.Validate", "ConfigDB.Validate", "Config.Store", "Config.Write"},
+         {"Config.Validate", "ConfigDB.Validate", "Config.Store", "ConfigDB.Store", "Config.Write"},
          false},
         {"controller on adds its pages",
          false,
@@ -426,7 +426,7 @@ TEST_F(GlmxSheetTest, LeavingCalibrationWritesTheTwoValuePagesAndEndsTheTools) {
         {"Yes",
          IDYES,
          1,
-         {"Cal.Validate", "CalParam.Validate", "Cal.Store", "Cal.Write", "CalParam.Store",
+         {"Cal.Validate", "CalParam.Validate", "Cal.Store", "CalParam.Store", "Cal.Write",
           "CalParam.Write", "CalTools.EndFixed", "Cal.Disable", "CalParam.Disable",
           "CalTools.Disable"}},
         {"No",
@@ -453,8 +453,9 @@ TEST_F(GlmxSheetTest, EnteringAModeMakesItsPagesEditableAndActive) {
     GlmxSheetTestPages pages;
     auto sheet = OpenSheet(pages);
     sheet->EnterConfigurationMode();
-    EXPECT_EQ(pages.log, (Log{"Config.Read", "Config.Load", "Config.Enable", "ConfigDB.Read",
-                              "ConfigDB.Load", "ConfigDB.Enable"}));
+    // Every page reads before any shows: a page may show what another's read brought.
+    EXPECT_EQ(pages.log, (Log{"Config.Read", "ConfigDB.Read", "Config.Load", "ConfigDB.Load",
+                              "Config.Enable", "ConfigDB.Enable"}));
     EXPECT_EQ(sheet->GetActivePage(), pages.Page(GlmxPage::Configuration));
     // The data-base page stays active when it is.
     sheet->SetActivePage(pages.Page(GlmxPage::ConfigurationDataBase));
@@ -467,13 +468,25 @@ TEST_F(GlmxSheetTest, EnteringAModeMakesItsPagesEditableAndActive) {
     sheet->SetActivePage(pages.Page(GlmxPage::CalibrationTools));
     sheet->EnterCalibrationMode();
     EXPECT_EQ(pages.log,
-              (Log{"Cal.Read", "Cal.Load", "CalParam.Read", "CalParam.Load", "CalTools.Reset",
+              (Log{"Cal.Read", "CalParam.Read", "Cal.Load", "CalParam.Load", "CalTools.Reset",
                    "Cal.Enable", "CalParam.Enable", "CalTools.Enable"}));
     EXPECT_EQ(sheet->GetActivePage(), pages.Page(GlmxPage::CalibrationTools));
     pages.log.clear();
     sheet->DropCalibrationMode();
     EXPECT_EQ(pages.log, (Log{"Cal.Load", "CalParam.Load", "CalTools.Load", "CalTools.EndFixed",
                               "Cal.Disable", "CalParam.Disable", "CalTools.Disable"}));
+    // A transmitter that left the mode by itself is read again first.
+    sheet->EnterCalibrationMode();
+    pages.log.clear();
+    sheet->DropCalibrationMode(true);
+    EXPECT_EQ(pages.log,
+              (Log{"Cal.Read", "CalParam.Read", "Cal.Load", "CalParam.Load", "CalTools.EndFixed",
+                   "Cal.Disable", "CalParam.Disable", "CalTools.Disable"}));
+    sheet->EnterConfigurationMode();
+    pages.log.clear();
+    sheet->DropConfigurationMode(true);
+    EXPECT_EQ(pages.log, (Log{"Config.Read", "ConfigDB.Read", "Config.Load", "ConfigDB.Load",
+                              "Config.Disable", "ConfigDB.Disable"}));
 
     pages.log.clear();
     sheet->EnterDiagnosticMode();

@@ -1,0 +1,91 @@
+#include "calibrate/GlmxCalibrationCommon.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/GlmxMonitorModel.h"
+#include "startup/GlmxGlobals.h"
+#include "values/GlmxCommandCheck.h"
+
+namespace kv::glmx {
+
+namespace {
+
+constexpr std::uint8_t kInterfaceServiceBit = 0x01;
+constexpr float kFieldLimit = 999999.0f;
+constexpr int kGravityDecimals = 3;
+
+}  // namespace
+
+bool InterfaceService() {
+    return (Bound<std::uint8_t>("ConfigFlag1") & kInterfaceServiceBit) != 0;
+}
+
+std::string GravityText(float value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                      std::chars_format::fixed, kGravityDecimals);
+    return std::string(text, result.ptr);
+}
+
+double TextNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    double value = 0.0;
+    const char* first = text.data();
+    // from_chars takes no leading plus sign; the standard conversion does.
+    if (!text.empty() && text.front() == '+') {
+        ++first;
+    }
+    const auto result = std::from_chars(first, text.data() + text.size(), value);
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+float TextFloat(std::string_view text) {
+    return static_cast<float>(TextNumber(text));
+}
+
+float FieldValue(float value) {
+    return std::isfinite(value) && value >= -kFieldLimit && value <= kFieldLimit ? value
+                                                                                 : kFieldLimit;
+}
+
+std::string FieldText(float value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+bool SendCalCommand(GlmxCommandCheck& check, int command, bool showErrors) {
+    CmdCtrlBlock block(1, showErrors ? 1 : 0);
+    return check.Send(command, block);
+}
+
+std::vector<kv::appkit::MonitorMenuItem> GlmxCalibrationMenuItems(bool trendDetached) {
+    const auto text = [](const char* symbol) { return std::string(kv::rc::ProgramText(symbol)); };
+    constexpr int kSeparator = kv::appkit::kMonitorMenuSeparator;
+    return {
+        {kCmdReportSetup, text("sCL5_34"), true},
+        {kCmdReport, text("sCL5_35"), true},
+        {kSeparator, {}, true},
+        {kCmdDetachTrend, text("sCL5_28"), !trendDetached},
+        {kCmdCalibrationHelp, text("sCL5_23"), true},
+    };
+}
+
+void CalBox(const char* symbol) {
+    (void)kv::platform::GetNotifier().MessageBox(std::string(kv::rc::ProgramText(symbol)),
+                                                 kProgramTitle, MB_OK);
+}
+
+bool CalConfirm(const char* symbol) {
+    return kv::platform::GetNotifier().MessageBox(std::string(kv::rc::ProgramText(symbol)),
+                                                  kProgramTitle, MB_OKCANCEL) == IDOK;
+}
+
+}  // namespace kv::glmx
