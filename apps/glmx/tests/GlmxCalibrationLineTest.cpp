@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -327,6 +328,73 @@ TEST_F(GlmxCalibrationLineTest, ARefusedRecordSgPutsTheGravityBack) {
         EXPECT_NE(boxes[0].find("135: "), std::string::npos) << boxes[0];
         EXPECT_EQ(Bound<float>("SGCal"), sgCal);
         EXPECT_EQ(m_paramView.shown.damping, 9.0f);
+    });
+}
+
+struct WriteFaultCase {
+    const char* name;
+    std::vector<Fault> script;
+    bool taken;
+};
+
+const WriteFaultCase kWriteFaultCases[] = {
+    {"OneReplyLost", {{FaultKind::NoReply}}, true},
+    {"FromAnotherAddressOnce", {{FaultKind::WrongAddress}}, true},
+    {"BadChecksumOnce", {{FaultKind::BadChecksum}}, true},
+    {"EveryReplyLost", std::vector<Fault>(kCommandTries, {FaultKind::NoReply}), false},
+    {"BusyOnEveryTry", std::vector<Fault>(kCommandTries, {FaultKind::Busy}), false},
+    // Still at work when the server's tries have run out: nothing says the gravity was taken.
+    {"LateBeyondTheTries",
+     {{.kind = FaultKind::Delayed, .delay = std::chrono::milliseconds{5000}}},
+     false},
+};
+
+class GlmxWriteFaultTest : public GlmxCalibrationLineTest,
+                           public ::testing::WithParamInterface<WriteFaultCase> {};
+
+// Record SG on a noisy line: a retry that gets through counts as written; a gravity the
+// transmitter never took is named and put back.
+TEST_P(GlmxWriteFaultTest, AGravityCountsOnlyWhenTheTransmitterTookIt) {
+    const WriteFaultCase& c = GetParam();
+    RunCalibration({}, [&] {
+        const float sgCal = Bound<float>("SGCal");
+        m_calView.shown.sgCal = "1.250";
+        m_line.ScriptFaults(0, c.script);
+        m_calibration.OnRecordSg();
+        const CommandList frames = Frames();
+        EXPECT_FALSE(frames.empty());
+        EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [](int f) { return f == 135; }));
+        if (c.taken) {
+            EXPECT_TRUE(BoxTexts().empty());
+            EXPECT_EQ(Bound<float>("SGCal"), 1.25f);
+        } else {
+            const std::vector<std::string> boxes = BoxTexts();
+            ASSERT_EQ(boxes.size(), 1U);
+            EXPECT_NE(boxes[0].find("135: "), std::string::npos) << boxes[0];
+            EXPECT_EQ(Bound<float>("SGCal"), sgCal);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, GlmxWriteFaultTest, ::testing::ValuesIn(kWriteFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A ZERO the transmitter took whose read-back is lost: the read is named, no completion message,
+// the texts keep what they showed.
+TEST_F(GlmxCalibrationLineTest, ALostReadBackEndsTheProcedureWithoutItsMessage) {
+    RunCalibration({}, [&] {
+        const GlmxCalibrationEntries before = m_calView.shown;
+        std::vector<Fault> script{{FaultKind::None}};
+        script.insert(script.end(), kCommandTries, {FaultKind::NoReply});
+        m_line.ScriptFaults(0, script);
+        m_notifier.QueueAnswer(IDOK);
+        m_calibration.OnLevelZero();
+        EXPECT_EQ(Commands(), (CommandList{37, 202, 134}));
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), 2U);
+        EXPECT_NE(boxes[1].find("202: "), std::string::npos) << boxes[1];
+        EXPECT_EQ(boxes[1].find("134: "), std::string::npos) << boxes[1];
+        EXPECT_EQ(m_calView.shown, before);
     });
 }
 
