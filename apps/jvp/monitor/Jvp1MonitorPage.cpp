@@ -38,103 +38,34 @@ namespace kv::jvp {
 
 namespace {
 
-constexpr double kProductSizeFactor = 1.5;
-constexpr double kScaleLow = -20.0;
-constexpr double kScaleHigh = 180.0;
-constexpr int kSetpointPointer = 0;
-constexpr int kSignalMarker = 3;
 constexpr int kLimitMarkers = 3;
-constexpr int kStatusLines = 4;
-
-QLineEdit* ReadOut(const char* name) {
-    auto* edit = new QLineEdit();
-    edit->setReadOnly(true);
-    edit->setObjectName(QString::fromUtf8(name));
-    return edit;
-}
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString RcText(const char* name) {
-    const std::string_view text = kv::rc::ProgramText(name);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+kv::appkit::PositionerScaleLook ScaleLook() {
+    kv::appkit::PositionerScaleLook look;
+    look.decimals = 0;
+    look.caption = kv::appkit::ProgramQText("sQ1MON1") + QStringLiteral(" / ") +
+                   kv::appkit::ProgramQText("sQ1MON2") + QStringLiteral(" / ") +
+                   kv::appkit::ProgramQText("sQ1MON3");
+    return look;
 }
 
 }  // namespace
 
 Jvp1MonitorPage::Jvp1MonitorPage(Jvp1Pages& pages)
-    : kv::ui::PropertyPage(QStringLiteral("Monitor")),
+    : kv::appkit::PositionerMonitorPage(ScaleLook()),
       m_pages(pages),
       m_model(std::make_unique<Jvp1MonitorModel>(*this)),
       m_commands(std::make_unique<Jvp1MonitorCommands>(*m_model, *this)),
-      m_tag(ReadOut("tag")),
-      m_descriptor(ReadOut("descriptor")),
-      m_message(ReadOut("message")),
-      m_date(ReadOut("date")),
-      m_assembly(ReadOut("assemblyNumber")),
-      m_position(ReadOut("position")),
-      m_signalPercent(ReadOut("signalPercent")),
-      m_signalMa(ReadOut("signalMa")),
-      m_setpoint(ReadOut("setpoint")),
-      m_pressure(ReadOut("pressure")),
       m_unitLabel(new QLabel()),
-      m_status(new QPlainTextEdit()),
-      m_statusLamp(new kv::ui::IndicatorLamp()),
-      m_product(new kv::ui::LabelControl()),
-      m_scale(new kv::ui::HorizontalScale()),
-      m_picturePlace(new QWidget()),
-      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
       m_console(new Jvp1ConsoleBox({[this] { RefreshAfterConsoleWrite(); }, {}})) {
-    setObjectName(QStringLiteral("monitorPage"));
     m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
-    m_status->setObjectName(QStringLiteral("statusText"));
-    m_status->setReadOnly(true);
-    m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * kStatusLines);
-    m_statusLamp->setObjectName(QStringLiteral("statusLamp"));
-    m_product->setObjectName(QStringLiteral("productLabel"));
-    m_product->SetColor(kv::ui::ColorFromColorRef(kProductBlue));
-    m_product->SetSizeFactor(kProductSizeFactor);
     m_product->SetCaption(QString::fromUtf8(kProductWord));
-    m_scale->setObjectName(QStringLiteral("positionScale"));
-    m_scale->SetRange(kScaleLow, kScaleHigh);
-    m_scale->SetDecimals(0);
-    m_scale->SetColor(kv::ui::ColorFromColorRef(kScaleGreen));
-    m_scale->SetCaption(RcText("sQ1MON1") + QStringLiteral(" / ") + RcText("sQ1MON2") +
-                        QStringLiteral(" / ") + RcText("sQ1MON3"));
-    m_scale->SetPointersDraggable(false);
-    m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
-    m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
     m_console->setObjectName(QStringLiteral("consoleBox"));
-    connect(m_setupWizard, &QPushButton::clicked, this,
-            kv::ui::Guarded("Setup Wizard", [this] { m_commands->OnSetupWizard(); }));
-    connect(m_scale, &kv::ui::LinearControl::PointerReleased, this,
-            [this](int index, double value) {
-                if (index == kSetpointPointer) {
-                    kv::ui::RunGuarded("Manual setpoint", [this, value] {
-                        m_commands->OnScaleSetpoint(static_cast<float>(value));
-                    });
-                }
-            });
-
-    auto* product = new QHBoxLayout();
-    product->addWidget(m_product, 1, Qt::AlignVCenter);
-    product->addWidget(m_picturePlace);
-    auto* right = new QVBoxLayout();
-    right->addWidget(ValuesBox());
-    right->addLayout(product);
-    auto* top = new QHBoxLayout();
-    top->addWidget(IdentityBox(), 1);
-    top->addLayout(right, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(m_setupWizard);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_scale);
-    layout->addLayout(buttons);
-    layout->addWidget(m_console, 1);
+    LayOutPage(m_console);
 }
 
 Jvp1MonitorPage::~Jvp1MonitorPage() = default;
@@ -148,49 +79,37 @@ void Jvp1MonitorPage::RefreshAfterConsoleWrite() {
     SetCaption(SheetCaptionWithTag());
 }
 
-QWidget* Jvp1MonitorPage::IdentityBox() {
-    auto* box = new QGroupBox(QStringLiteral("Device"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Tag"), m_tag);
-    form->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    form->addRow(QStringLiteral("Message"), m_message);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Assembly Number"), m_assembly);
-    auto* status = new QHBoxLayout();
-    status->addWidget(m_status, 1);
-    status->addWidget(m_statusLamp, 0, Qt::AlignTop);
-    form->addRow(QStringLiteral("Status"), status);
-    return box;
-}
-
-QWidget* Jvp1MonitorPage::ValuesBox() {
-    auto* box = new QGroupBox(QStringLiteral("Values"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Position (%)"), m_position);
-    form->addRow(QStringLiteral("Setpoint (%)"), m_setpoint);
-    form->addRow(QStringLiteral("Signal (%)"), m_signalPercent);
+void Jvp1MonitorPage::AddValueRows(QFormLayout& form) {
     auto* signal = new QHBoxLayout();
     signal->addWidget(m_signalMa, 1);
     signal->addWidget(new QLabel(QStringLiteral("mA")));
-    form->addRow(QStringLiteral("Signal"), signal);
+    form.addRow(QStringLiteral("Signal"), signal);
     auto* pressure = new QHBoxLayout();
     pressure->addWidget(m_pressure, 1);
     pressure->addWidget(m_unitLabel);
-    form->addRow(QStringLiteral("Pressure"), pressure);
-    return box;
+    form.addRow(QStringLiteral("Pressure"), pressure);
+}
+
+void Jvp1MonitorPage::StartModel() {
+    (void)m_model->OnInitDialog();
+}
+
+void Jvp1MonitorPage::OnSetupWizardClicked() {
+    m_commands->OnSetupWizard();
+}
+
+void Jvp1MonitorPage::OnScaleSetpoint(double value) {
+    m_commands->OnScaleSetpoint(static_cast<float>(value));
+}
+
+void Jvp1MonitorPage::BuildPageMenu(QMenu& menu) {
+    BuildMonitorMenu(menu);
 }
 
 void Jvp1MonitorPage::OnInitDialog() {
     m_picture.ShowBitmap(m_picturePlace, CDevicePictureDlg::kPictureBitmap, 0, 0);
     m_picturePlace->setMinimumSize(m_picture.size());
-    // The start runs once the sheet has finished its own initialisation.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_started = true;
-            kv::ui::RunGuarded("Monitor start", [this] { (void)m_model->OnInitDialog(); });
-        },
-        Qt::QueuedConnection);
+    kv::appkit::PositionerMonitorPage::OnInitDialog();
 }
 
 void Jvp1MonitorPage::OnSetActive() {
@@ -205,12 +124,6 @@ void Jvp1MonitorPage::OnDestroy() {
     m_model->StopPollTimer();
 }
 
-void Jvp1MonitorPage::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    BuildMonitorMenu(menu);
-    menu.exec(event->globalPos());
-}
-
 void Jvp1MonitorPage::BuildMonitorMenu(QMenu& menu) {
     Jvp1MenuState state;
     state.displayedMode = m_model->DisplayedMode();
@@ -221,7 +134,7 @@ void Jvp1MonitorPage::BuildMonitorMenu(QMenu& menu) {
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(RcText(item.symbol));
+        QAction* action = menu.addAction(kv::appkit::ProgramQText(item.symbol));
         action->setObjectName(QStringLiteral("command%1").arg(item.id));
         action->setEnabled(item.enabled);
         connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
@@ -321,11 +234,7 @@ void Jvp1MonitorPage::Pump() {
 }
 
 void Jvp1MonitorPage::SetWaitCursor(bool on) {
-    if (on) {
-        m_waitCursors.push_back(std::make_unique<kv::ui::WaitCursor>());
-    } else if (!m_waitCursors.empty()) {
-        m_waitCursors.pop_back();
-    }
+    SetPageWaitCursor(on);
 }
 
 void Jvp1MonitorPage::ShowDevicePicture() {
@@ -338,36 +247,24 @@ void Jvp1MonitorPage::CloseDevicePicture() {
 }
 
 void Jvp1MonitorPage::ShowIdentity(const Jvp1Identity& identity) {
-    m_date->setText(Text(identity.date));
-    m_tag->setText(Text(identity.tag));
-    m_descriptor->setText(Text(identity.descriptor));
-    m_message->setText(Text(identity.message));
-    m_assembly->setText(Text(identity.assembly));
+    ShowIdentityTexts(
+        {identity.tag, identity.descriptor, identity.message, identity.date, identity.assembly});
 }
 
 void Jvp1MonitorPage::ShowMarkers(const Jvp1Marker (&markers)[3]) {
     for (int i = 0; i < kLimitMarkers; ++i) {
         const Jvp1Marker& marker = markers[i];
-        m_scale->SetMarker(i, marker.visible, marker.value,
-                           kv::ui::ColorFromColorRef(marker.colour));
+        ShowScaleMarker(i, marker.visible, marker.value, kv::ui::ColorFromColorRef(marker.colour));
     }
 }
 
 void Jvp1MonitorPage::ShowReadouts(const Jvp1Readouts& readouts) {
-    m_position->setText(Text(readouts.position));
-    m_signalPercent->setText(Text(readouts.signalPercent));
-    m_signalMa->setText(Text(readouts.signalMa));
-    m_setpoint->setText(Text(readouts.setpoint));
-    m_pressure->setText(Text(readouts.pressure));
-    m_scale->SetValue(readouts.pos);
-    m_scale->SetPointer(kSetpointPointer, readouts.manualPos);
-    m_scale->SetMarker(kSignalMarker, true, readouts.signalSetpoint,
-                       kv::ui::ColorFromColorRef(kScaleGreen));
+    ShowLiveValues({readouts.position, readouts.setpoint, readouts.signalPercent, readouts.signalMa,
+                    readouts.pressure, readouts.pos, readouts.manualPos, readouts.signalSetpoint});
 }
 
 void Jvp1MonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
-    m_status->setPlainText(Text(text));
-    m_statusLamp->SetLit(moreStatus);
+    ShowDeviceStatus(text, moreStatus);
 }
 
 void Jvp1MonitorPage::SetUnitLabel(const std::string& label) {
@@ -395,7 +292,7 @@ void Jvp1MonitorPage::ShowModeLook(const std::string& text, std::uint32_t colour
 }
 
 void Jvp1MonitorPage::SetScaleDrag(bool on) {
-    m_scale->SetPointersDraggable(on);
+    SetScaleDragging(on);
 }
 
 void Jvp1MonitorPage::EnableSetupWizard(bool enable) {
@@ -403,7 +300,7 @@ void Jvp1MonitorPage::EnableSetupWizard(bool enable) {
 }
 
 bool Jvp1MonitorPage::SheetReady() {
-    return m_started && m_pages.Sheet() != nullptr;
+    return Started() && m_pages.Sheet() != nullptr;
 }
 
 void Jvp1MonitorPage::EndSheet() {

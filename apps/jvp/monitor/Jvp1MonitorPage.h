@@ -6,29 +6,17 @@
 // initialisation queues the model's start, so that the sheet has finished its own before the
 // first mode display; timer 1 runs the poll. UI thread only.
 
-#include <QPointer>
 #include <memory>
-#include <vector>
 
 #include "dialogs/CBitmapWnd.h"
 #include "monitor/Jvp1MonitorCommands.h"
 #include "monitor/Jvp1MonitorModel.h"
+#include "positioner/PositionerMonitorPage.h"
 #include "sheet/Jvp1PageHooks.h"
-#include "ui/PropertyPage.h"
 
-class QContextMenuEvent;
+class QFormLayout;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace kv::ui {
-class WaitCursor;
-class HorizontalScale;
-class IndicatorLamp;
-class LabelControl;
-}  // namespace kv::ui
 
 namespace kv::appkit {
 class ConsoleBox;
@@ -39,7 +27,7 @@ namespace kv::jvp {
 class CDevicePictureDlg;
 class Jvp1Pages;
 
-class Jvp1MonitorPage final : public kv::ui::PropertyPage,
+class Jvp1MonitorPage final : public kv::appkit::PositionerMonitorPage,
                               public Jvp1MonitorView,
                               public MonitorHooks {
     Q_OBJECT
@@ -54,7 +42,6 @@ public:
     void OnCommand(int id);
     // The Tools menu and the context menu: the same items, grayed by the displayed mode.
     void BuildMonitorMenu(QMenu& menu);
-    kv::ui::HorizontalScale* Scale() const { return m_scale; }
     kv::appkit::ConsoleBox* Console() const { return m_console; }
 
     // MonitorHooks
@@ -71,12 +58,15 @@ protected:
     void OnSetActive() override;
     void OnTimer(int id) override;
     void OnDestroy() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    // PositionerMonitorPage
+    void AddValueRows(QFormLayout& form) override;
+    void StartModel() override;
+    void OnSetupWizardClicked() override;
+    void OnScaleSetpoint(double value) override;
+    void BuildPageMenu(QMenu& menu) override;
 
 private:
     void RefreshAfterConsoleWrite();
-    QWidget* IdentityBox();
-    QWidget* ValuesBox();
     void RunCommand(int id);
     // Jvp1MonitorView
     void Pump() override;
@@ -105,27 +95,9 @@ private:
     Jvp1Pages& m_pages;
     std::unique_ptr<Jvp1MonitorModel> m_model;
     std::unique_ptr<Jvp1MonitorCommands> m_commands;
-    bool m_started = false;
-    std::vector<std::unique_ptr<kv::ui::WaitCursor>> m_waitCursors;
-    QLineEdit* m_tag;
-    QLineEdit* m_descriptor;
-    QLineEdit* m_message;
-    QLineEdit* m_date;
-    QLineEdit* m_assembly;
-    QLineEdit* m_position;
-    QLineEdit* m_signalPercent;
-    QLineEdit* m_signalMa;
-    QLineEdit* m_setpoint;
-    QLineEdit* m_pressure;
     QLabel* m_unitLabel;
-    QPlainTextEdit* m_status;
-    kv::ui::IndicatorLamp* m_statusLamp;
-    kv::ui::LabelControl* m_product;
-    kv::ui::HorizontalScale* m_scale;
-    QWidget* m_picturePlace;
     CBitmapWnd m_picture;
     std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
-    QPushButton* m_setupWizard;
     kv::appkit::ConsoleBox* m_console;
 };
 
