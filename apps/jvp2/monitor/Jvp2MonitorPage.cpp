@@ -37,135 +37,60 @@ namespace kv::jvp2 {
 
 namespace {
 
-// The label control's look: blue, one and a half times the page's font.
-constexpr double kModelSizeFactor = 1.5;
-constexpr double kScaleLow = -20.0;
-constexpr double kScaleHigh = 180.0;
-constexpr QRgb kScaleGreen = 0x00CC00;
-constexpr int kSetpointPointer = 0;
-constexpr int kSignalSetpointMarker = 3;
 constexpr int kPicturePlaceSize = 120;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+kv::appkit::PositionerScaleLook ScaleLook() {
+    kv::appkit::PositionerScaleLook look;
+    look.caption = kv::appkit::ProgramQText("sQ2MON1") + QStringLiteral(" / ") +
+                   kv::appkit::ProgramQText("sQ2MON2") + QStringLiteral(" / ") +
+                   kv::appkit::ProgramQText("sQ2MON3");
+    return look;
+}
+
 }  // namespace
 
 Jvp2MonitorPage::Jvp2MonitorPage(Jvp2Pages& pages, Jvp2MonitorServices& services)
-    : kv::ui::PropertyPage(QStringLiteral("Monitor")),
+    : kv::appkit::PositionerMonitorPage(ScaleLook()),
       m_pages(pages),
       m_model(std::make_unique<Jvp2MonitorModel>(*this, services)),
-      m_tag(kv::appkit::MonitorReadOut("tag")),
-      m_descriptor(kv::appkit::MonitorReadOut("descriptor")),
-      m_message(kv::appkit::MonitorReadOut("message")),
-      m_date(kv::appkit::MonitorReadOut("date")),
-      m_assembly(kv::appkit::MonitorReadOut("assemblyNumber")),
-      m_position(kv::appkit::MonitorReadOut("position")),
-      m_setpoint(kv::appkit::MonitorReadOut("setpoint")),
-      m_signalPercent(kv::appkit::MonitorReadOut("signalPercent")),
-      m_signalMa(kv::appkit::MonitorReadOut("signalMa")),
-      m_pressure(kv::appkit::MonitorReadOut("pressure")),
       m_pressureLabel(new QLabel(QStringLiteral("Pressure"))),
       m_unitText(new QLabel(QStringLiteral(".."))),
-      m_status(new QPlainTextEdit()),
-      m_statusLamp(new kv::ui::IndicatorLamp()),
-      m_modelLabel(new kv::ui::LabelControl()),
-      m_scale(new kv::ui::HorizontalScale()),
-      m_picturePlace(new QWidget()),
-      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
       m_console(CreateJvp2ConsoleBox(this, [this] { RefreshPages(); })) {
-    setObjectName(QStringLiteral("monitorPage"));
     m_pressureLabel->setObjectName(QStringLiteral("pressureLabel"));
     m_unitText->setObjectName(QStringLiteral("pressureUnitText"));
-    m_status->setObjectName(QStringLiteral("statusText"));
-    m_status->setReadOnly(true);
-    m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * 4);
-    m_statusLamp->setObjectName(QStringLiteral("statusLamp"));
-    m_modelLabel->setObjectName(QStringLiteral("modelLabel"));
-    m_modelLabel->SetColor(Qt::blue);
-    m_modelLabel->SetSizeFactor(kModelSizeFactor);
-    m_scale->setObjectName(QStringLiteral("positionScale"));
-    m_scale->SetRange(kScaleLow, kScaleHigh);
-    m_scale->SetColor(kv::appkit::RgbColour(kScaleGreen));
-    m_scale->SetCaption(kv::appkit::ProgramQText("sQ2MON1") + QStringLiteral(" / ") +
-                        kv::appkit::ProgramQText("sQ2MON2") + QStringLiteral(" / ") +
-                        kv::appkit::ProgramQText("sQ2MON3"));
-    m_scale->SetPointersDraggable(false);
-    m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
+    m_product->setObjectName(QStringLiteral("modelLabel"));
     m_picturePlace->setMinimumSize(kPicturePlaceSize, kPicturePlaceSize);
-    m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
-    connect(m_setupWizard, &QPushButton::clicked, this,
-            [this] { kv::ui::RunGuarded("Setup Wizard", [this] { m_model->OnSetupWizard(); }); });
-    connect(m_scale, &kv::ui::LinearControl::PointerReleased, this,
-            [this](int index, double value) {
-                if (index == kSetpointPointer) {
-                    kv::ui::RunGuarded("Manual setpoint", [this, value] {
-                        m_model->SetManualSetpoint(static_cast<float>(value));
-                    });
-                }
-            });
-
-    auto* product = new QHBoxLayout();
-    product->addWidget(m_modelLabel, 1, Qt::AlignVCenter);
-    product->addWidget(m_picturePlace);
-    auto* right = new QVBoxLayout();
-    right->addWidget(ValuesBox());
-    right->addLayout(product);
-    auto* top = new QHBoxLayout();
-    top->addWidget(IdentityBox(), 1);
-    top->addLayout(right, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(m_setupWizard);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_scale);
-    layout->addLayout(buttons);
-    layout->addWidget(m_console, 1);
+    LayOutPage(m_console);
 }
 
 Jvp2MonitorPage::~Jvp2MonitorPage() = default;
 
-QWidget* Jvp2MonitorPage::IdentityBox() {
-    auto* box = new QGroupBox(QStringLiteral("Device"));
-    box->setObjectName(QStringLiteral("identityFrame"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Tag"), m_tag);
-    form->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    form->addRow(QStringLiteral("Message"), m_message);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Assembly Number"), m_assembly);
-    auto* status = new QHBoxLayout();
-    status->addWidget(m_status, 1);
-    status->addWidget(m_statusLamp, 0, Qt::AlignTop);
-    form->addRow(QStringLiteral("Status"), status);
-    return box;
-}
-
-QWidget* Jvp2MonitorPage::ValuesBox() {
-    auto* box = new QGroupBox(QStringLiteral("Values"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Position (%)"), m_position);
-    form->addRow(QStringLiteral("Setpoint (%)"), m_setpoint);
-    form->addRow(QStringLiteral("Signal (%)"), m_signalPercent);
-    form->addRow(QStringLiteral("mA"), m_signalMa);
+void Jvp2MonitorPage::AddValueRows(QFormLayout& form) {
+    form.addRow(QStringLiteral("mA"), m_signalMa);
     auto* pressure = new QHBoxLayout();
     pressure->addWidget(m_pressure, 1);
     pressure->addWidget(m_unitText);
-    form->addRow(m_pressureLabel, pressure);
-    return box;
+    form.addRow(m_pressureLabel, pressure);
 }
 
-void Jvp2MonitorPage::OnInitDialog() {
-    // The start runs once the sheet has finished its own initialisation.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_started = true;
-            kv::ui::RunGuarded("Monitor start", [this] { (void)m_model->OnInitDialog(); });
-        },
-        Qt::QueuedConnection);
+void Jvp2MonitorPage::StartModel() {
+    (void)m_model->OnInitDialog();
+}
+
+void Jvp2MonitorPage::OnSetupWizardClicked() {
+    m_model->OnSetupWizard();
+}
+
+void Jvp2MonitorPage::OnScaleSetpoint(double value) {
+    m_model->SetManualSetpoint(static_cast<float>(value));
+}
+
+void Jvp2MonitorPage::BuildPageMenu(QMenu& menu) {
+    BuildToolsMenu(menu);
 }
 
 void Jvp2MonitorPage::OnSetActive() {
@@ -178,12 +103,6 @@ void Jvp2MonitorPage::OnTimer(int /*id*/) {
 
 void Jvp2MonitorPage::OnDestroy() {
     m_model->StopRefreshTimer();
-}
-
-void Jvp2MonitorPage::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    BuildToolsMenu(menu);
-    menu.exec(event->globalPos());
 }
 
 void Jvp2MonitorPage::BuildToolsMenu(QMenu& menu) {
@@ -273,11 +192,11 @@ void Jvp2MonitorPage::Pump() {
 }
 
 void Jvp2MonitorPage::SetWaitCursor(bool on) {
-    m_waitCursor.Set(on);
+    SetPageWaitCursor(on);
 }
 
 void Jvp2MonitorPage::ShowModelText(const std::string& text) {
-    m_modelLabel->SetCaption(Text(text));
+    m_product->SetCaption(Text(text));
 }
 
 void Jvp2MonitorPage::ShowDevicePicture() {
@@ -291,18 +210,15 @@ void Jvp2MonitorPage::CloseDevicePicture() {
 }
 
 void Jvp2MonitorPage::ShowIdentity(const Jvp2Identity& identity) {
-    m_tag->setText(Text(identity.tag));
-    m_descriptor->setText(Text(identity.descriptor));
-    m_message->setText(Text(identity.message));
-    m_date->setText(Text(identity.date));
-    m_assembly->setText(Text(identity.assembly));
+    ShowIdentityTexts(
+        {identity.tag, identity.descriptor, identity.message, identity.date, identity.assembly});
     if (GetSheet() != nullptr) {
         GetSheet()->setWindowTitle(Text(identity.caption));
     }
     for (std::size_t i = 0; i < identity.markers.size(); ++i) {
         const kv::appkit::MonitorMarker& marker = identity.markers[i];
-        m_scale->SetMarker(static_cast<int>(i), marker.enabled, marker.value,
-                           kv::appkit::RgbColour(marker.colour));
+        ShowScaleMarker(static_cast<int>(i), marker.enabled, marker.value,
+                        kv::appkit::RgbColour(marker.colour));
     }
 }
 
@@ -319,26 +235,19 @@ void Jvp2MonitorPage::SetUnitText(const std::string& text) {
 }
 
 void Jvp2MonitorPage::ShowReadouts(const Jvp2Readouts& readouts) {
-    m_position->setText(Text(readouts.position));
-    m_signalPercent->setText(Text(readouts.signalPercent));
-    m_signalMa->setText(Text(readouts.signalMa));
-    m_pressure->setText(Text(readouts.pressure));
-    m_setpoint->setText(Text(readouts.setpoint));
-    m_scale->SetValue(readouts.positionValue);
-    m_scale->SetPointer(kSetpointPointer, readouts.setpointValue);
-    m_scale->SetMarker(kSignalSetpointMarker, true, readouts.signalSetpointValue,
-                       kv::appkit::RgbColour(kScaleGreen));
+    ShowLiveValues({readouts.position, readouts.setpoint, readouts.signalPercent, readouts.signalMa,
+                    readouts.pressure, readouts.positionValue, readouts.setpointValue,
+                    readouts.signalSetpointValue});
 }
 
 void Jvp2MonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
-    m_status->setPlainText(Text(text));
-    m_statusLamp->SetLit(moreStatus);
+    ShowDeviceStatus(text, moreStatus);
 }
 
 void Jvp2MonitorPage::ShowModeLook(const Jvp2ModeLook& look) {
     kv::appkit::ShowSheetMode(m_pages.Sheet(), look.text, look.colour);
     if (look.drag != Jvp2ModeLook::Drag::Unchanged) {
-        m_scale->SetPointersDraggable(look.drag == Jvp2ModeLook::Drag::On);
+        SetScaleDragging(look.drag == Jvp2ModeLook::Drag::On);
     }
 }
 
@@ -353,7 +262,7 @@ void Jvp2MonitorPage::AddRemainingPages() {
 }
 
 bool Jvp2MonitorPage::SheetReady() {
-    return m_started && m_pages.Sheet() != nullptr;
+    return Started() && m_pages.Sheet() != nullptr;
 }
 
 void Jvp2MonitorPage::EndSheet() {

@@ -14,33 +14,23 @@
 
 #include "dialogs/CBitmapWnd.h"
 #include "monitor/Jvp2MonitorModel.h"
-#include "positioner/MonitorPageParts.h"
+#include "positioner/PositionerMonitorPage.h"
 #include "sheet/Jvp2PageHooks.h"
-#include "ui/PropertyPage.h"
 
-class QContextMenuEvent;
+class QFormLayout;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace kv::appkit {
 class ConsoleBox;
 }  // namespace kv::appkit
-
-namespace kv::ui {
-class HorizontalScale;
-class IndicatorLamp;
-class LabelControl;
-}  // namespace kv::ui
 
 namespace kv::jvp2 {
 
 class CDevicePictureDlg;
 class Jvp2Pages;
 
-class Jvp2MonitorPage final : public kv::ui::PropertyPage,
+class Jvp2MonitorPage final : public kv::appkit::PositionerMonitorPage,
                               public Jvp2MonitorView,
                               public MonitorHooks {
     Q_OBJECT
@@ -64,15 +54,17 @@ public:
     void ShowIdentity() override;
 
 protected:
-    void OnInitDialog() override;
     void OnSetActive() override;
     void OnTimer(int id) override;
     void OnDestroy() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    // PositionerMonitorPage
+    void AddValueRows(QFormLayout& form) override;
+    void StartModel() override;
+    void OnSetupWizardClicked() override;
+    void OnScaleSetpoint(double value) override;
+    void BuildPageMenu(QMenu& menu) override;
 
 private:
-    QWidget* IdentityBox();
-    QWidget* ValuesBox();
     void RunCommand(int id);
     // Jvp2MonitorView
     void Pump() override;
@@ -106,28 +98,10 @@ private:
 
     Jvp2Pages& m_pages;
     std::unique_ptr<Jvp2MonitorModel> m_model;
-    bool m_started = false;
-    kv::appkit::WaitCursorCount m_waitCursor;
-    QLineEdit* m_tag;
-    QLineEdit* m_descriptor;
-    QLineEdit* m_message;
-    QLineEdit* m_date;
-    QLineEdit* m_assembly;
-    QLineEdit* m_position;
-    QLineEdit* m_setpoint;
-    QLineEdit* m_signalPercent;
-    QLineEdit* m_signalMa;
-    QLineEdit* m_pressure;
     QLabel* m_pressureLabel;
     QLabel* m_unitText;
-    QPlainTextEdit* m_status;
-    kv::ui::IndicatorLamp* m_statusLamp;
-    kv::ui::LabelControl* m_modelLabel;
-    kv::ui::HorizontalScale* m_scale;
-    QWidget* m_picturePlace;
     CBitmapWnd m_picture;
     std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
-    QPushButton* m_setupWizard;
     kv::appkit::ConsoleBox* m_console;
 };
 
