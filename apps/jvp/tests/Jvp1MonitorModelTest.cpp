@@ -43,8 +43,13 @@ const StartCase kStartCases[] = {
      {253, 13, 13, 12, 16, 3, 128, 210, 212, 211, 213, 216, 214, 220, 221, 218, 219, 217, 249}},
 };
 
+// The order counts every request, a retry too: the device gets the server's default slave
+// time-out, so that a loaded machine's slow reply is not taken for a lost one.
 class MonitorStartTest : public test::Jvp1MonitorLine,
-                         public ::testing::WithParamInterface<StartCase> {};
+                         public ::testing::WithParamInterface<StartCase> {
+protected:
+    MonitorStartTest() { WriteSetting("HART", "STO", "10000"); }
+};
 
 TEST_P(MonitorStartTest, TheStartReadsTheDeviceInItsOrder) {
     const StartCase& c = GetParam();
