@@ -201,6 +201,9 @@ void Jvp2MonitorPage::ShowModelText(const std::string& text) {
 
 void Jvp2MonitorPage::ShowDevicePicture() {
     m_picture.ShowBitmap(m_picturePlace, CDevicePictureDlg::kPictureBitmap, 0, 0);
+    // The place holds the whole picture, however large it is.
+    m_picturePlace->setMinimumSize(
+        m_picture.size().expandedTo(QSize(kPicturePlaceSize, kPicturePlaceSize)));
     m_pictureWindow = std::make_unique<CDevicePictureDlg>(this);
     m_pictureWindow->show();
 }
