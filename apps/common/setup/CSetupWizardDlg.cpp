@@ -195,6 +195,12 @@ void CSetupWizardDlg::OnOK() {
     }
 }
 
+bool ShowSetupWizard(PositionerWizardModel& model, std::function<void(int topic)> showHelp,
+                     bool unitShown, QWidget* parent) {
+    CSetupWizardDlg dialog(model, std::move(showHelp), unitShown, parent);
+    return dialog.DoModal() == IDOK;
+}
+
 std::optional<PositionerWizardValues> RunSetupWizard(SetupDevice& device,
                                                      PositionerWizardOptions options,
                                                      const std::string& unitName,
@@ -202,8 +208,7 @@ std::optional<PositionerWizardValues> RunSetupWizard(SetupDevice& device,
                                                      bool unitShown, QWidget* parent) {
     PositionerWizardModel model(device, std::move(options));
     model.Values().unitName = unitName;
-    CSetupWizardDlg dialog(model, std::move(showHelp), unitShown, parent);
-    if (dialog.DoModal() != IDOK) {
+    if (!ShowSetupWizard(model, std::move(showHelp), unitShown, parent)) {
         return std::nullopt;
     }
     return model.Values();

@@ -73,6 +73,11 @@ private:
     QCheckBox* m_report;
 };
 
+// Runs the wizard modally over `model` (its unit name set): true on Apply, with the choices in
+// the model's values.
+bool ShowSetupWizard(PositionerWizardModel& model, std::function<void(int topic)> showHelp,
+                     bool unitShown, QWidget* parent);
+
 // Runs the wizard modally over `device` with the unit name set: the values on Apply, none on
 // Cancel.
 std::optional<PositionerWizardValues> RunSetupWizard(SetupDevice& device,

@@ -5,6 +5,7 @@
 
 #include "calibrate/Jvp2xrCalibrateModel.h"
 #include "calibrate/Jvp2xrCalibrateWire.h"
+#include "calibrate/Jvp2xrSupplyRange.h"
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "helpers/NumericEntry.h"
@@ -36,8 +37,6 @@ constexpr float kSetpointHigh = 160.0F;
 constexpr auto kStrokePause = std::chrono::milliseconds{500};
 constexpr auto kStopSettle = std::chrono::milliseconds{1000};
 
-constexpr std::uint8_t kLimitStopBits = 0x0C;  // "ConfigFlags2" bits 2 and 3
-constexpr std::uint8_t kLimitsActiveBit = 0x02;  // "ConfigFlags2" bit 1
 constexpr std::uint8_t kStopFaultBit = 0x01;   // "FaultCode4" bit 0
 
 constexpr float kOpenStopLow = 60.0F;
@@ -57,20 +56,6 @@ constexpr std::uint8_t kHighPoint = 1;
 constexpr int kI_Low = 5;
 constexpr int kAggressivenessLimit = 9;
 constexpr int kBetaTooHigh = 10;
-
-constexpr std::uint8_t kUnitBar = 7;
-constexpr std::uint8_t kUnitKpa = 12;
-
-struct SupplyRange {
-    double low, high, preset;
-    const char* message;
-};
-constexpr SupplyRange kSupplyBar{1.379, 8.274, 2.0,
-                                 "The valid supply pressure range must be between (%.3f, %.3f) %s"};
-constexpr SupplyRange kSupplyKpa{137.9, 827.4, 200.0,
-                                 "The valid supply pressure range must be between (%.0f, %.0f) %s"};
-constexpr SupplyRange kSupplyPsi{20.0, 120.0, 30.0,
-                                 "The valid supply pressure range must be between (%.0f, %.0f) %s"};
 
 struct PressureZero {
     double limit, tolerance;
@@ -118,14 +103,9 @@ std::string UnitName() {
     return kv::devframework::FormatUnitsCode(BoundByte("PresUnits"));
 }
 
-const SupplyRange& SupplyRangeOfUnit() {
-    const std::uint8_t unit = BoundByte("PresUnits");
-    return unit == kUnitBar ? kSupplyBar : unit == kUnitKpa ? kSupplyKpa : kSupplyPsi;
-}
-
 const PressureZero& PressureZeroOfUnit() {
     const std::uint8_t unit = BoundByte("PresUnits");
-    return unit == kUnitBar ? kZeroBar : unit == kUnitKpa ? kZeroKpa : kZeroPsi;
+    return unit == kPresUnitBar ? kZeroBar : unit == kPresUnitKpa ? kZeroKpa : kZeroPsi;
 }
 
 void SetSetpoint(std::uint8_t type, float setpoint) {
@@ -235,7 +215,7 @@ void Jvp2xrCalibrateCommands::OnOpenStopAdjustment() {
 }
 
 std::optional<double> Jvp2xrCalibrateCommands::SupplyPressure() {
-    const SupplyRange& range = SupplyRangeOfUnit();
+    const SupplyRange& range = SupplyRangeOf(BoundByte("PresUnits"));
     if ((BoundByte("OptionConfig") & calwire::kSupplySensorBit) != 0) {
         const bool read = calwire::SendTaken(calwire::kReadPressures, false);
         const double measured = Bound<float>("Pres3");
@@ -262,8 +242,7 @@ void Jvp2xrCalibrateCommands::OnRunAutoTune() {
     if (!m_model.ReadEntries()) {
         return;
     }
-    const std::uint8_t flags2 = BoundByte("ConfigFlags2");
-    if ((flags2 & kLimitStopBits) != 0 && (flags2 & kLimitsActiveBit) != 0) {
+    if (SoftwareLimitStopsActive(BoundByte("ConfigFlags2"))) {
         TellCalibrate(kSoftwareLimitsText);
         return;
     }

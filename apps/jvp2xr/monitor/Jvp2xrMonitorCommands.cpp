@@ -4,6 +4,7 @@
 
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/Jvp2xrCommandRules.h"
+#include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
@@ -38,6 +39,8 @@ constexpr std::uint8_t kHart5PollingLimit = 15;
 constexpr int kCloseRequest = 101;
 constexpr int kNvmRevisionFactor = 8;
 constexpr int kNvmRevisionFactorMux = 64;
+// After the wizard's run the mode check may find the server busy; it is asked this often.
+constexpr int kWizardModeChecks = 3;
 constexpr int kMuxTypeWideShiftA = 3;
 constexpr int kMuxTypeWideShiftB = 5;
 // A memory read's reply starts with the two address bytes.
@@ -431,6 +434,42 @@ void Jvp2xrMonitorCommands::OnBackupNvm() {
     }
     if (m_nvm->RunNvmBackup() == IDOK && resetAfter) {
         (void)SendWith(cmd::kReset, false);
+    }
+}
+
+void Jvp2xrMonitorCommands::OnSetupWizard() {
+    if (m_wizard == nullptr) {
+        ShowNotAvailable("The Setup Wizard");
+        return;
+    }
+    if (Monitor().wizardActive) {
+        return;
+    }
+    {
+        // While the wizard and its run change the device, the mode check leaves the pages
+        // alone; however they end (also by a failed server call) it follows the device again.
+        struct Active {
+            Jvp2xrMonitorModel& model;
+            explicit Active(Jvp2xrMonitorModel& m) : model(m) {
+                Monitor().wizardActive = true;
+                model.SetWizardRunning(true);
+            }
+            ~Active() {
+                model.SetWizardRunning(false);
+                Monitor().wizardActive = false;
+            }
+            Active(const Active&) = delete;
+            Active& operator=(const Active&) = delete;
+        } active(m_model);
+        if (!m_wizard->AskSetupWizard(kv::devframework::FormatUnitsCode(BoundByte("PresUnits")))) {
+            return;
+        }
+        m_wizard->RunSetupWizard();
+    }
+    m_view.RefreshPages();
+    int checks = 0;
+    while (checks < kWizardModeChecks && m_model.CheckDeviceMode() == 0) {
+        ++checks;
     }
 }
 

@@ -63,6 +63,17 @@ public:
     virtual int RunNvmBackup() = 0;
 };
 
+// The Setup Wizard and the run of its choices; the program's setup part provides them. UI
+// thread.
+class SetupWizardActions {
+public:
+    virtual ~SetupWizardActions() = default;
+    // The wizard modally with the name of the pressure unit; true when Apply ended it.
+    virtual bool AskSetupWizard(const std::string& unitName) = 0;
+    // The Setup Progress run of the choices the last Apply confirmed.
+    virtual void RunSetupWizard() = 0;
+};
+
 // 249 up to 20 times until "Mode" reads `mode` (offline it is set); the marginal-power flag
 // after each. The device takes a new mode a moment after 135, so a change is waited for.
 bool WaitForDeviceMode(int mode, bool errorBox);
@@ -73,6 +84,7 @@ public:
 
     void SetDataActions(DeviceDataActions* actions) { m_data = actions; }
     void SetNvmActions(NvmBackupActions* actions) { m_nvm = actions; }
+    void SetWizardActions(SetupWizardActions* actions) { m_wizard = actions; }
 
     void OnNormalMode();
     // Normal mode without messages; 1 when the device is (or got) there.
@@ -91,10 +103,13 @@ public:
     void OnSaveJVPData();
     void OnRestoreJVPData();
     void OnBackupNvm();
+    // The Setup Wizard, then the run of its choices, then the pages refreshed and the mode read
+    // again; one at a time.
+    void OnSetupWizard();
     // The Debug dialog's read: the address (when typed) into "Address", 129, and the four memory
     // bytes of the reply, which follow its two leading bytes.
     static kv::dialogs::MemoryBytes ReadDeviceMemory(std::optional<std::uint32_t> address);
-    // Report, Report Setup and the Setup Wizard until their parts exist: a note, nothing sent.
+    // A command whose part the program does not have: a note, nothing sent.
     void ShowNotAvailable(const std::string& what);
 
 private:
@@ -109,6 +124,7 @@ private:
     Jvp2xrMonitorView& m_view;
     DeviceDataActions* m_data = nullptr;
     NvmBackupActions* m_nvm = nullptr;
+    SetupWizardActions* m_wizard = nullptr;
 };
 
 }  // namespace kv::jvp2xr

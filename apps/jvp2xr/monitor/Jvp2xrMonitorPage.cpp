@@ -115,8 +115,7 @@ Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
         (void)dialog.DoModal();
     });
     connect(m_setupWizard, &QPushButton::clicked, this, [this] {
-        kv::ui::RunGuarded("Setup Wizard",
-                           [this] { m_commands->ShowNotAvailable("The Setup Wizard"); });
+        kv::ui::RunGuarded("Setup Wizard", [this] { m_commands->OnSetupWizard(); });
     });
     connect(m_scale, &kv::ui::LinearControl::PointerReleased, this, [this](int index, double value) {
         if (index == kSetpointPointer) {

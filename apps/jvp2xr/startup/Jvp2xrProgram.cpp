@@ -14,6 +14,7 @@
 #include "report/Jvp2xrReport.h"
 #include "settings/CKvHelp.h"
 #include "setup/Jvp2xrSetupRun.h"
+#include "setup/Jvp2xrSetupWizard.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
 #include "sheet/RunMainSheet.h"
@@ -78,9 +79,12 @@ void Jvp2xrProgram::RunSheet() {
     auto* calibrate = new Jvp2xrCalibratePage(CalibrateLinks(*monitor));
     pages.UseCalibratePage(calibrate, calibrate,
                            [calibrate](QMenu& menu) { calibrate->BuildCalibrateMenu(menu, true); });
-    Jvp2xrProcedureRunner procedures(
-        monitor, {[&pages] { return pages.Hooks(); }, [&pages] { return pages.Routines(); }});
+    const ProcedurePageLinks procedureLinks{[&pages] { return pages.Hooks(); },
+                                            [&pages] { return pages.Routines(); }};
+    Jvp2xrProcedureRunner procedures(monitor, procedureLinks);
     calibrate->Commands().SetRunner(&procedures);
+    Jvp2xrSetupWizard wizard(WizardWindow(monitor), WizardRun(monitor, procedureLinks));
+    monitor->Commands().SetWizardActions(&wizard);
     CheckLinks checkLinks;
     checkLinks.fullStroke = [monitor](bool open) {
         open ? monitor->Commands().OnFullOpen() : monitor->Commands().OnFullClosed();

@@ -57,6 +57,8 @@ public:
     kv::appkit::SetupTexts texts;
     bool moreInfo = false;
     std::function<void(SetupRunner&)> afterTick;
+    // Changes the program's hooks before the run (a test's own backup writer, say).
+    std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
 
     int Run(Jvp2xrMonitorCommands& commands, const ProcedureRequest& request) {
         RunnerMonitor runnerMonitor(commands);
@@ -73,6 +75,9 @@ public:
         hooks.showGraph = [this] { calls.push_back("graph"); };
         hooks.showPidValues = [this](const kv::appkit::ProcedurePid&,
                                      const kv::appkit::ProcedurePid&) { calls.push_back("pid"); };
+        if (adjustHooks) {
+            adjustHooks(hooks);
+        }
         Jvp2xrSetupDevice device;
         kv::appkit::BoundProcedureTasks tasks(device, hooks, request);
         SetupRunner runner(tasks, m_timer, texts);
