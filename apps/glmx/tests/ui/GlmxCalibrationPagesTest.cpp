@@ -141,6 +141,37 @@ TEST_F(GlmxCalibrationPagesTest, CalibrationModeMakesTheSetEditableWithTheTransm
     });
 }
 
+// In interface service the interface fields are the editable ones; the meter's Reset to Factory
+// follows SGCalibrate.
+TEST_F(GlmxCalibrationPagesTest, InterfaceServiceEditsTheInterfaceGravities) {
+    kv::hartsim::GlmxOptions options;
+    options.interfaceService = true;
+    options.sgCalibrate = 1;
+    RunInCalibration(
+        [&](Sheet& s) {
+            GlmxCalibrationPage& calibration = *s.pages.Calibration();
+            GlmxCalParametersPage& parameters = *s.pages.CalibrationParameters();
+            EXPECT_FALSE(Child<QPushButton>(calibration, "levelZero")->isEnabled());
+            EXPECT_FALSE(Child<QLineEdit>(calibration, "sgCal")->isEnabled());
+            EXPECT_TRUE(Child<QPushButton>(calibration, "interfaceSpan")->isEnabled());
+            EXPECT_TRUE(Child<QLineEdit>(calibration, "sgUpperCal")->isEnabled());
+            EXPECT_TRUE(Child<QPushButton>(calibration, "resetToFactory")->isEnabled());
+            test::GlmxSaveShot(s.sheet, QStringLiteral("k98-calibration-interface.png"));
+            s.sheet.SetActivePage(&parameters);
+            EXPECT_FALSE(Child<QLineEdit>(parameters, "sgSer")->isEnabled());
+            EXPECT_TRUE(Child<QLineEdit>(parameters, "sgLowerSer")->isEnabled());
+            EXPECT_TRUE(Child<QLineEdit>(parameters, "sgUpperSer")->isEnabled());
+            // A text that is not a number is refused by its field, and nothing is written.
+            Child<QLineEdit>(parameters, "sgUpperSer")->setText(QStringLiteral("abc"));
+            ClearWire();
+            m_notifier.QueueAnswer(IDOK);
+            EXPECT_FALSE(parameters.ValidateEntries());
+            EXPECT_EQ(WithoutPolls(Commands()), CommandList{});
+            EXPECT_EQ(BoxTexts().size(), 1U);
+        },
+        options);
+}
+
 // The coupling monitor on the Calibration Tools page: its lamp and timer 6; leaving the page
 // switches it off and clears the reading.
 TEST_F(GlmxCalibrationPagesTest, LeavingTheToolsPageStopsTheCouplingMonitor) {
