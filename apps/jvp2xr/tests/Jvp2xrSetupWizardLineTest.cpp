@@ -1,8 +1,9 @@
 // The Monitor's Setup Wizard of Orlent JVP II XR end to end: the wizard's model with the
 // program's options over the bound variables, Apply's supply pressure read (201), then the run of
 // all five steps through the real server to the simulated positioner on the fast clock, the pages
-// refreshed and the mode read again afterwards; also with a reply lost and a busy reply during a
-// step, a lost 201, and a wizard the user cancels.
+// refreshed and the mode read again afterwards; also with a reply lost and busy replies during a
+// step, Apply's 201 lost, late, busy or from the wrong address, a line that vanishes during the
+// run, and a wizard the user cancels.
 
 #include <gtest/gtest.h>
 
@@ -300,24 +301,64 @@ INSTANTIATE_TEST_SUITE_P(
                  "JVP2XR"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Jvp2xrSetupWizardLineTest, ALost201TunesWithTheDefault) {
+struct SupplyReadCase {
+    const char* name;
+    std::vector<Fault> faults;  // on Apply's 201 and its tries
+    float supply;               // what the run tunes with
+};
+
+class Jvp2xrWizardSupplyReadTest : public Jvp2xrSetupWizardLineTest,
+                                   public ::testing::WithParamInterface<SupplyReadCase> {};
+
+TEST_P(Jvp2xrWizardSupplyReadTest, OnlyAnAnsweredReadIsTuned) {
+    const SupplyReadCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartLine());
     MeasureSupply(kMeasuredSupply);
     runTasks = false;
-    const auto choose = [this](PositionerWizardModel& model) {
+    const auto choose = [&](PositionerWizardModel& model) {
         model.Values().autoTune = true;
-        // Every try of Apply's 201 goes unheard.
-        m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+        m_line.ScriptFaults(0, c.faults);
     };
-    // The confirmation, the server's error box of the lost read, the move question.
-    RunWizard(choose, {IDOK, IDOK, IDOK, IDOK, IDOK},
-              [this] { m_line.SetFaultRate(FaultKind::NoReply, 0.0); });
+    // The confirmation, the server's error box of a read that failed, the move question.
+    m_notifier.QueueAnswer(IDOK);
+    RunWizard(choose, {IDOK, IDOK, IDOK});
     ASSERT_TRUE(ran.has_value());
-    EXPECT_FLOAT_EQ(static_cast<float>(ran->supplyPressure), 30.0F)
-        << "nothing measured: the psi default";
-    EXPECT_GE(Count(201, false), 2) << ::testing::PrintToString(Commands(false));
+    EXPECT_FLOAT_EQ(static_cast<float>(ran->supplyPressure), c.supply);
+    EXPECT_FLOAT_EQ(Jvp2xr().parameters.Value<float>("SupplyPres"), c.supply);
+    EXPECT_GE(Count(201, false), 1) << ::testing::PrintToString(Commands(false));
     EXPECT_EQ(BoxTexts().back(), std::string(kv::rc::ProgramText("sCMON1b")));
     EXPECT_FALSE(Monitor().wizardActive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Jvp2xrWizardSupplyReadTest,
+    ::testing::Values(
+        SupplyReadCase{"LostOnceRetried", {Fault{FaultKind::NoReply}}, kMeasuredSupply},
+        // A delayed answer is not waited for: "Pres3" is not filled, the range decides.
+        SupplyReadCase{"Late", {Fault{FaultKind::Delayed}}, 30.0F},
+        SupplyReadCase{"Lost", std::vector<Fault>(3, Fault{FaultKind::NoReply}), 30.0F},
+        SupplyReadCase{"Busy", std::vector<Fault>(3, Fault{FaultKind::Busy}), 30.0F},
+        SupplyReadCase{"WrongAddress", std::vector<Fault>(3, Fault{FaultKind::WrongAddress}),
+                       30.0F}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Jvp2xrSetupWizardLineTest, AVanishedLineEndsTheRunAndTheMonitorFollowsTheDeviceAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    bool cut = false;
+    m_run.afterTick = [&](kv::appkit::SetupRunner&) {
+        if (!cut && Count(180) > 0) {
+            cut = true;
+            LoseLine();
+        }
+    };
+    RunWizard(ChooseAllSteps, {IDOK, IDOK});
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(Statuses().back(), "Lost Communications - all canceled");
+    EXPECT_FALSE(Monitor().wizardActive);
+    EXPECT_NE(std::find(m_view.calls.begin(), m_view.calls.end(), "RefreshPages"),
+              m_view.calls.end());
+    EXPECT_EQ(readBack.tag, "") << "nothing read back from a gone line";
 }
 
 TEST_F(Jvp2xrSetupWizardLineTest, ACancelledWizardRunsNothing) {
