@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,30 @@ TEST_F(Jvp2xrSetupWizardLineTest, ACancelledWizardRunsNothing) {
     EXPECT_FALSE(Monitor().wizardActive);
     EXPECT_EQ(std::find(m_view.calls.begin(), m_view.calls.end(), "RefreshPages"),
               m_view.calls.end());
+}
+
+// A run that ends by a failed server call (thrown) still lets the Monitor follow the device and
+// lets the button open the wizard again.
+TEST_F(Jvp2xrSetupWizardLineTest, AThrownRunClearsTheWizardFlags) {
+    class ThrowingRun final : public SetupWizardActions {
+    public:
+        int asks = 0;
+        bool AskSetupWizard(const std::string& /*unitName*/) override {
+            ++asks;
+            EXPECT_TRUE(Monitor().wizardActive);
+            return true;
+        }
+        void RunSetupWizard() override { throw std::runtime_error("server call failed"); }
+    } actions;
+    Jvp2xrMonitorModel monitor(m_view);
+    Jvp2xrMonitorCommands commands(monitor, m_view);
+    commands.SetWizardActions(&actions);
+    EXPECT_THROW(commands.OnSetupWizard(), std::runtime_error);
+    EXPECT_FALSE(Monitor().wizardActive);
+    EXPECT_EQ(std::find(m_view.calls.begin(), m_view.calls.end(), "RefreshPages"),
+              m_view.calls.end());
+    EXPECT_THROW(commands.OnSetupWizard(), std::runtime_error);
+    EXPECT_EQ(actions.asks, 2);
 }
 
 }  // namespace
