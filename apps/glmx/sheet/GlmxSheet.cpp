@@ -375,13 +375,15 @@ int GlmxSheet::SaveOrDiscard(std::initializer_list<GlmxPage> asked,
             ops->StoreVariables();
         }
     }
+    // Every page writes, also after another's write was refused: each puts back what the device
+    // did not take, so no stored value is left unwritten and unasked for.
+    bool allTaken = true;
     for (const GlmxPage page : written) {
-        GlmxPageOps* ops = m_glmxPages.Ops(page);
-        if (ops != nullptr && !ops->WriteToDevice()) {
-            return 0;
+        if (GlmxPageOps* ops = m_glmxPages.Ops(page)) {
+            allTaken = ops->WriteToDevice() && allTaken;
         }
     }
-    return 1;
+    return allTaken ? 1 : 0;
 }
 
 void GlmxSheet::EnterConfigurationMode() {

@@ -3,6 +3,8 @@
 #include "calibrate/GlmxCalParametersPage.h"
 #include "calibrate/GlmxCalToolsPage.h"
 #include "calibrate/GlmxCalibrationPage.h"
+#include "configure/GlmxConfigPage.h"
+#include "configure/GlmxDataBasePage.h"
 #include "monitor/GlmxMonitorPage.h"
 
 namespace kv::glmx {
@@ -11,11 +13,15 @@ GlmxProgramPages::GlmxProgramPages()
     : m_monitor(new GlmxMonitorPage(*this)),
       m_calParameters(new GlmxCalParametersPage(*this)),
       m_calibration(new GlmxCalibrationPage(*this, m_calParameters->Model())),
-      m_calTools(new GlmxCalToolsPage(*this)) {
+      m_calTools(new GlmxCalToolsPage(*this)),
+      m_configuration(new GlmxConfigPage(*this)),
+      m_configurationDataBase(new GlmxDataBasePage(*this)) {
     Place(GlmxPage::Monitor, m_monitor);
     Place(GlmxPage::Calibration, m_calibration);
     Place(GlmxPage::CalibrationParameters, m_calParameters);
     Place(GlmxPage::CalibrationTools, m_calTools);
+    Place(GlmxPage::Configuration, m_configuration);
+    Place(GlmxPage::ConfigurationDataBase, m_configurationDataBase);
 }
 
 GlmxPageSet GlmxProgramPages::Hooks() {
@@ -24,6 +30,8 @@ GlmxPageSet GlmxProgramPages::Hooks() {
     set.calibration = m_calibration.data();
     set.calibrationParameters = m_calParameters.data();
     set.calibrationTools = m_calTools.data();
+    set.configuration = m_configuration.data();
+    set.configurationDataBase = m_configurationDataBase.data();
     return set;
 }
 

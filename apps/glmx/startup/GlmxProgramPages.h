@@ -1,6 +1,7 @@
 #pragma once
-// The pages Orlent GLMX runs its sheet with: the pages built so far (the Monitor and the
-// calibration set), and the placeholders of the others until they are built. UI thread only.
+// The pages Orlent GLMX runs its sheet with: the pages built so far (the Monitor, the
+// calibration set and the two configuration pages), and the placeholders of the others until
+// they are built. UI thread only.
 
 #include <QPointer>
 
@@ -11,6 +12,8 @@ namespace kv::glmx {
 class GlmxCalibrationPage;
 class GlmxCalParametersPage;
 class GlmxCalToolsPage;
+class GlmxConfigPage;
+class GlmxDataBasePage;
 class GlmxMonitorPage;
 
 class GlmxProgramPages final : public GlmxPages {
@@ -29,6 +32,8 @@ private:
     QPointer<GlmxCalParametersPage> m_calParameters;
     QPointer<GlmxCalibrationPage> m_calibration;
     QPointer<GlmxCalToolsPage> m_calTools;
+    QPointer<GlmxConfigPage> m_configuration;
+    QPointer<GlmxDataBasePage> m_configurationDataBase;
 };
 
 }  // namespace kv::glmx

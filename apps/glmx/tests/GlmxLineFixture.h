@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GlmxModel.h"
@@ -45,6 +47,7 @@ protected:
             if (entry.direction == kv::hartsim::Direction::Received) {
                 std::lock_guard guard(m_wireMutex);
                 m_frames.push_back(entry.bytes);
+                m_frameTimes.push_back(entry.wallTime);
             }
         });
         ASSERT_NO_FATAL_FAILURE(ServeLine());
@@ -87,9 +90,23 @@ protected:
         }
         return commands;
     }
+    // The commands the transmitter heard with the platform clock's time of each first frame (a
+    // retry counts once).
+    std::vector<std::pair<int, std::chrono::system_clock::time_point>> TimedCommands() {
+        std::lock_guard guard(m_wireMutex);
+        std::vector<std::pair<int, std::chrono::system_clock::time_point>> commands;
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            if (i == 0 || !kv::pallas::test::SameRequest(m_frames[i - 1], m_frames[i])) {
+                commands.emplace_back(kv::pallas::test::DecodeRequest(m_frames[i]).command,
+                                      m_frameTimes[i]);
+            }
+        }
+        return commands;
+    }
     void ClearWire() {
         std::lock_guard guard(m_wireMutex);
         m_frames.clear();
+        m_frameTimes.clear();
     }
     template <class Fn>
     void WithModel(Fn fn) {
@@ -100,6 +117,7 @@ protected:
     int m_connectError = -1;
     std::mutex m_wireMutex;
     std::vector<std::vector<std::uint8_t>> m_frames;
+    std::vector<std::chrono::system_clock::time_point> m_frameTimes;
 };
 
 }  // namespace kv::glmx::test

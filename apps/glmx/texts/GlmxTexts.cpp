@@ -58,3 +58,20 @@ extern "C" const char sCL5_34[] = "Report Setup...";
 extern "C" const char sCL5_35[] = "Report";
 extern "C" const char sCL5_28[] = "Detach Trend";
 extern "C" const char sCL5_23[] = "Help";
+
+// A page's write sequence: the commands the transmitter did not take follow, one a line.
+extern "C" const char sGlmxNotTaken[] =
+    "The GLMX did not take these changes; the page keeps your entries:";
+
+// The Configuration page's checks of its entries.
+extern "C" const char sLEV213[] = "The failsafe current must lie between 3.6 and 23 mA.";
+extern "C" const char sLEV214[] = "The low alarm level must lie within the level range.";
+extern "C" const char sLEV215[] = "The high alarm level must lie within the level range.";
+extern "C" const char sLEV216[] = "Time 1 must lie between -1 and 100 seconds.";
+extern "C" const char sLEV217[] = "Time 2 must lie between -1 and 100 seconds.";
+extern "C" const char sCF2_5[] = "Time 2 must be longer than Time 1.";
+extern "C" const char sCP15[] = "The initial setpoint must lie between the low and high setpoint.";
+extern "C" const char sCP16[] = "The low setpoint must be below the high setpoint.";
+extern "C" const char sCP17[] = "The controller rate must lie between 0.2 and 10 seconds.";
+extern "C" const char sCP18[] = "The button lock password must be an odd number from 1 to 255.";
+extern "C" const char sGlmxPollingRange[] = "Please enter an integer between 0 and 255.";

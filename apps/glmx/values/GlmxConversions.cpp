@@ -1,6 +1,7 @@
 #include "values/GlmxConversions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -117,6 +118,25 @@ double RoundToPlaces(double value, int places) {
     }
     const double rounded = static_cast<std::int32_t>(scaled) / scale;
     return value < 0 ? -rounded : rounded;
+}
+
+}  // namespace kv::glmx
+
+namespace kv::glmx {
+
+float RoundToDecimals(float value, int places) {
+    constexpr std::array<float, 5> kScale = {1.0F, 10.0F, 100.0F, 1000.0F, 10000.0F};
+    constexpr std::array<float, 5> kStep = {1.0F, 0.1F, 0.01F, 0.001F, 0.0001F};
+    if (places < 0 || places >= static_cast<int>(kScale.size())) {
+        return value;
+    }
+    const auto index = static_cast<std::size_t>(places);
+    const float scaled = value * kScale[index] + 0.5F;
+    constexpr float kCountLimit = 2147483520.0F;  // the largest float below 2^31
+    if (!(scaled >= -kCountLimit && scaled <= kCountLimit)) {
+        return value;
+    }
+    return static_cast<float>(static_cast<std::int32_t>(scaled)) * kStep[index];
 }
 
 }  // namespace kv::glmx

@@ -21,3 +21,12 @@ float SetpointToLevel(float setpoint);
 double ControllerTimeUnit();
 
 }  // namespace kv::glmx
+
+namespace kv::glmx {
+
+// The displacer data's rounding: for 0 to 4 places trunc(value x 10^places + 0.5), cut toward
+// zero (so -1.234 gives -1.22), times the single-precision 1, 0.1, 0.01, 0.001 or 0.0001; any
+// other count, and a value no 32-bit count holds, comes back unchanged.
+float RoundToDecimals(float value, int places);
+
+}  // namespace kv::glmx

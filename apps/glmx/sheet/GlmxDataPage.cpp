@@ -1,0 +1,89 @@
+#include "sheet/GlmxDataPage.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+
+#include "sheet/GlmxPageMenu.h"
+#include "ui/ColorRef.h"
+#include "ui/LabelControl.h"
+#include "ui/WaitCursor.h"
+
+namespace kv::glmx {
+
+namespace {
+
+constexpr std::uint32_t kDataPageBadgeColour = 0xFF0000;  // COLORREF: blue
+constexpr double kDataPageBadgeSize = 1.5;
+
+}  // namespace
+
+QComboBox* GlmxDropList(const char* name, const std::vector<std::string>& items) {
+    auto* list = new QComboBox();
+    list->setObjectName(QString::fromUtf8(name));
+    for (const std::string& item : items) {
+        list->addItem(QString::fromStdString(item));
+    }
+    return list;
+}
+
+void GlmxSelectText(QComboBox& list, const std::string& text) {
+    const QString wanted = QString::fromStdString(text);
+    int index = list.findText(wanted);
+    if (index < 0 && !text.empty()) {
+        list.addItem(wanted);
+        index = list.count() - 1;
+    }
+    list.setCurrentIndex(index);
+}
+
+GlmxDataPage::GlmxDataPage(const QString& caption, const char* objectName, GlmxPages& pages,
+                           int helpContext)
+    : kv::ui::PropertyPage(caption),
+      m_pages(pages),
+      m_helpContext(helpContext),
+      m_badge(new kv::ui::LabelControl()),
+      m_apply(new QPushButton(QStringLiteral("Apply"))) {
+    setObjectName(QString::fromUtf8(objectName));
+    m_badge->setObjectName(QStringLiteral("productBadge"));
+    m_badge->SetColor(kv::ui::ColorFromColorRef(kDataPageBadgeColour));
+    m_badge->SetSizeFactor(kDataPageBadgeSize);
+    m_badge->SetCaption(QStringLiteral("GLMX"));
+    m_apply->setObjectName(QStringLiteral("applyButton"));
+}
+
+GlmxDataPage::~GlmxDataPage() = default;
+
+void GlmxDataPage::FillPageMenu(QMenu& menu) {
+    FillGlmxPageMenu(menu, m_pages, *this, m_helpContext);
+}
+
+QHBoxLayout* GlmxDataPage::BottomRow(std::initializer_list<QWidget*> extra) {
+    auto* row = new QHBoxLayout();
+    row->addWidget(m_badge);
+    row->addStretch(1);
+    for (QWidget* widget : extra) {
+        row->addWidget(widget);
+    }
+    row->addWidget(m_apply);
+    return row;
+}
+
+void GlmxDataPage::SwitchWaitCursor(bool on) {
+    if (on) {
+        m_waitCursors.push_back(std::make_unique<kv::ui::WaitCursor>());
+    } else if (!m_waitCursors.empty()) {
+        m_waitCursors.pop_back();
+    }
+}
+
+void GlmxDataPage::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    FillPageMenu(menu);
+    (void)menu.exec(event->globalPos());
+    event->accept();
+}
+
+}  // namespace kv::glmx

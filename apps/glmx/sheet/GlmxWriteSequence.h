@@ -1,0 +1,60 @@
+#pragma once
+// A write sequence of a GLMX page: each command with a fresh block that waits for the server,
+// each block looked at afterwards. A command the transmitter did not take (not answered with
+// status 1 and a success or warning code: refused, busy, unanswered) is named in one message once
+// the sequence is over, and the bound variables it carried go back to what they held before the
+// page stored its entries, so the program never shows values the transmitter does not hold while
+// the page keeps the entries for another try. A failed call of the server itself is thrown as
+// KvComError. UI thread only.
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::glmx {
+
+// The bytes of bound variables as they were at one moment.
+class GlmxBoundSnapshot {
+public:
+    GlmxBoundSnapshot() = default;
+    explicit GlmxBoundSnapshot(std::initializer_list<std::string_view> names);
+    bool Empty() const { return m_bytes.empty(); }
+    bool Holds(std::string_view name) const;
+    // Puts `name` back as it was; nothing for a name the snapshot does not hold.
+    void Restore(std::string_view name) const;
+
+private:
+    std::map<std::string, std::vector<std::uint8_t>, std::less<>> m_bytes;
+};
+
+class GlmxWriteSequence {
+public:
+    // `before`: the variables as the transmitter held them before the page stored its entries
+    // (empty: nothing to put back).
+    explicit GlmxWriteSequence(const GlmxBoundSnapshot& before) : m_before(before) {}
+
+    // Sends `command` ("name" as the message calls it), which carries the variables `sent`;
+    // true when the transmitter took it.
+    bool Send(int command, const char* name, std::initializer_list<std::string_view> sent);
+    // A pause on the platform clock.
+    static void Pause(std::uint32_t ms);
+    bool AllTaken() const { return m_refused.empty(); }
+    // True when every command was taken; otherwise one box naming each command not taken and
+    // why, and false.
+    bool Finish() const;
+    // The commands not taken so far.
+    std::vector<int> Refused() const;
+
+private:
+    struct Refusal {
+        int command;
+        std::string text;
+    };
+    const GlmxBoundSnapshot& m_before;
+    std::vector<Refusal> m_refused;
+};
+
+}  // namespace kv::glmx
