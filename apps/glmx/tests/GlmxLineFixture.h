@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,13 +42,7 @@ protected:
         }
         m_line.AddDevice(state);
         m_model = kv::hartsim::GlmxModel::Install(m_line, 0, options);
-        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
-            if (entry.direction == kv::hartsim::Direction::Received) {
-                std::lock_guard guard(m_wireMutex);
-                m_frames.push_back(entry.bytes);
-                m_frameTimes.push_back(entry.wallTime);
-            }
-        });
+        RecordRequests();
         ASSERT_NO_FATAL_FAILURE(ServeLine());
     }
 
@@ -72,42 +65,34 @@ protected:
     // The commands the transmitter heard, in order; a repeated frame (the server's retry) counts
     // once.
     std::vector<int> Commands() {
-        std::lock_guard guard(m_wireMutex);
         std::vector<int> commands;
-        for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (i == 0 || !kv::pallas::test::SameRequest(m_frames[i - 1], m_frames[i])) {
-                commands.push_back(kv::pallas::test::DecodeRequest(m_frames[i]).command);
+        for (const auto& [command, time] : TimedCommands()) {
+            commands.push_back(command);
+        }
+        return commands;
+    }
+    // The same with the platform clock's time of each command's first frame.
+    std::vector<std::pair<int, std::chrono::system_clock::time_point>> TimedCommands() {
+        const std::vector<kv::hartsim::FrameLogEntry> requests = RecordedRequests();
+        std::vector<std::pair<int, std::chrono::system_clock::time_point>> commands;
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            if (i == 0 ||
+                !kv::pallas::test::SameRequest(requests[i - 1].bytes, requests[i].bytes)) {
+                commands.emplace_back(kv::pallas::test::DecodeRequest(requests[i].bytes).command,
+                                      requests[i].wallTime);
             }
         }
         return commands;
     }
     // Every request frame the transmitter heard, retries included.
     std::vector<int> Frames() {
-        std::lock_guard guard(m_wireMutex);
         std::vector<int> commands;
-        for (const std::vector<std::uint8_t>& frame : m_frames) {
-            commands.push_back(kv::pallas::test::DecodeRequest(frame).command);
+        for (const kv::hartsim::FrameLogEntry& request : RecordedRequests()) {
+            commands.push_back(kv::pallas::test::DecodeRequest(request.bytes).command);
         }
         return commands;
     }
-    // The commands the transmitter heard with the platform clock's time of each first frame (a
-    // retry counts once).
-    std::vector<std::pair<int, std::chrono::system_clock::time_point>> TimedCommands() {
-        std::lock_guard guard(m_wireMutex);
-        std::vector<std::pair<int, std::chrono::system_clock::time_point>> commands;
-        for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            if (i == 0 || !kv::pallas::test::SameRequest(m_frames[i - 1], m_frames[i])) {
-                commands.emplace_back(kv::pallas::test::DecodeRequest(m_frames[i]).command,
-                                      m_frameTimes[i]);
-            }
-        }
-        return commands;
-    }
-    void ClearWire() {
-        std::lock_guard guard(m_wireMutex);
-        m_frames.clear();
-        m_frameTimes.clear();
-    }
+    void ClearWire() { ClearRequests(); }
     template <class Fn>
     void WithModel(Fn fn) {
         m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { fn(*m_model); });
@@ -115,9 +100,6 @@ protected:
 
     std::shared_ptr<kv::hartsim::GlmxModel> m_model;
     int m_connectError = -1;
-    std::mutex m_wireMutex;
-    std::vector<std::vector<std::uint8_t>> m_frames;
-    std::vector<std::chrono::system_clock::time_point> m_frameTimes;
 };
 
 }  // namespace kv::glmx::test
