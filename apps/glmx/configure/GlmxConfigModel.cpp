@@ -253,7 +253,7 @@ void GlmxConfigModel::LoadDeviceValues() {
     v.rate = RateText(Bound<std::int16_t>("PCount"));
 
     // The identification too: the device's values shown again leave no edited tag behind.
-    const GlmxConfigInfo info = GlmxInfoFields();
+    const GlmxTagData info = GlmxTrimmedTagData();
     v.tag = info.tag;
     v.descriptor = info.descriptor;
     v.message = info.message;
@@ -267,22 +267,19 @@ void GlmxConfigModel::LoadDeviceValues() {
     EnableApply();
 }
 
-GlmxConfigInfo GlmxInfoFields() {
-    GlmxConfigInfo info;
-    info.tag = CfgTrimmed(CfgDeviceText("Tag"));
-    info.descriptor = CfgTrimmed(CfgDeviceText("Descriptor"));
-    info.message = CfgTrimmed(CfgDeviceText("Message"));
-    const std::uint8_t* date = BoundBytes("Date");
-    info.date = df::FormatHartDate(date[0], date[1], date[2]);
-    info.assembly = kv::hartcmds::StringPrintf("%u", Bound<std::uint32_t>("AssyNumber"));
-    return info;
+GlmxTagData GlmxTrimmedTagData() {
+    GlmxTagData data = ReadGlmxTagData();
+    for (std::string* text : {&data.tag, &data.descriptor, &data.message}) {
+        *text = CfgTrimmed(*text);
+    }
+    return data;
 }
 
 void GlmxConfigModel::ReadInfoFields() {
     if (!m_initialised) {
         return;
     }
-    const GlmxConfigInfo info = GlmxInfoFields();
+    const GlmxTagData info = GlmxTrimmedTagData();
     m_values.tag = info.tag;
     m_values.descriptor = info.descriptor;
     m_values.message = info.message;
@@ -518,30 +515,28 @@ bool GlmxConfigModel::WriteToDevice() {
     GlmxWriteSequence writes(m_beforeStore);
     constexpr std::uint32_t kPause = 1000;
     constexpr std::uint32_t kControllerPause = 2000;
-    writes.Send(18, "Write Tag and Descriptor", {"Tag", "Descriptor", "Date"});
+    writes.Send(18, {"Tag", "Descriptor", "Date"});
     writes.Pause(kPause);
-    writes.Send(17, "Write Message", {"Message"});
+    writes.Send(17, {"Message"});
     writes.Pause(kPause);
-    writes.Send(19, "Write Assembly Number", {"AssyNumber"});
+    writes.Send(19, {"AssyNumber"});
     writes.Pause(kPause);
     // Over a snap-on connection the address is the connection's own.
     if (Glmx().frameworkGlobals.ConnectionState != df::ConnAmsSnapOn) {
-        writes.Send(6, "Write Polling Address", {"PollingAddress"});
+        writes.Send(6, {"PollingAddress"});
         writes.Pause(kPause);
     }
-    writes.Send(133, "Write Alarms",
-                {"AlarmSignal", "LowerAlarm", "UpperAlarm", "LevTime1", "LevTime2"});
+    writes.Send(133, {"AlarmSignal", "LowerAlarm", "UpperAlarm", "LevTime1", "LevTime2"});
     writes.Pause(kPause);
-    if (!writes.Send(139, "Write Config",
-                     {"ConfigFlag1", "ConfigFlag2", "ConfigFlag3", "Language"}) &&
+    if (!writes.Send(139, {"ConfigFlag1", "ConfigFlag2", "ConfigFlag3", "Language"}) &&
         !m_beforeStore.Empty()) {
         Glmx().controllerEnabled = m_controllerEnabledBefore;
     }
     writes.Pause(kPause);
     if (CfgByte("HWRev") > 4 && Glmx().controllerEnabled) {
-        writes.Send(181, "Write Ctrl Config", {"SPUnits", "PCount", "SPInitial"});
+        writes.Send(181, {"SPUnits", "PCount", "SPInitial"});
         writes.Pause(kControllerPause);
-        writes.Send(183, "Write SP Scale", {"LSP", "USP"});
+        writes.Send(183, {"LSP", "USP"});
         writes.Pause(kControllerPause);
     }
     const std::vector<int> refused = writes.Refused();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sheet/GlmxPageFlow.h"
+#include "sheet/GlmxTagData.h"
 #include "sheet/GlmxWriteSequence.h"
 
 namespace kv::glmx {
@@ -68,15 +69,9 @@ struct GlmxConfigShown {
     friend bool operator==(const GlmxConfigShown&, const GlmxConfigShown&) = default;
 };
 
-// The identification shown straight into the controls.
-struct GlmxConfigInfo {
-    std::string tag, descriptor, message, date, assembly;
-    friend bool operator==(const GlmxConfigInfo&, const GlmxConfigInfo&) = default;
-};
-
-// The identification every GLMX page shows: tag, descriptor and message without their outer
-// blanks, the date's text and the assembly number.
-GlmxConfigInfo GlmxInfoFields();
+// The tag data as the Configuration page shows them: tag, descriptor and message without their
+// outer blanks.
+GlmxTagData GlmxTrimmedTagData();
 
 class GlmxConfigView {
 public:
@@ -88,7 +83,7 @@ public:
     // The check boxes, lists and texts into `values`; the numbers keep theirs.
     virtual GlmxConfigValues ReadChoices(const GlmxConfigValues& values) = 0;
     virtual void ShowValues(const GlmxConfigValues& values) = 0;
-    virtual void ShowInfo(const GlmxConfigInfo& info) = 0;
+    virtual void ShowInfo(const GlmxTagData& info) = 0;
     virtual void ShowControls(const GlmxConfigShown& shown) = 0;
     // "(" + level unit + ")" beside both alarm levels.
     virtual void ShowLevelUnits(const std::string& text) = 0;

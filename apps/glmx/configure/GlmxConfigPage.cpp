@@ -341,7 +341,7 @@ void GlmxConfigPage::ShowValues(const GlmxConfigValues& v) {
     m_showing = false;
 }
 
-void GlmxConfigPage::ShowInfo(const GlmxConfigInfo& info) {
+void GlmxConfigPage::ShowInfo(const GlmxTagData& info) {
     m_showing = true;
     m_tag->setText(CfgPageText(info.tag));
     m_descriptor->setText(CfgPageText(info.descriptor));

@@ -58,7 +58,7 @@ private:
                                                bool report) override;
     GlmxConfigValues ReadChoices(const GlmxConfigValues& values) override;
     void ShowValues(const GlmxConfigValues& values) override;
-    void ShowInfo(const GlmxConfigInfo& info) override;
+    void ShowInfo(const GlmxTagData& info) override;
     void ShowControls(const GlmxConfigShown& shown) override;
     void ShowLevelUnits(const std::string& text) override;
     void EnableControls(bool editing, bool pollingAddress) override;

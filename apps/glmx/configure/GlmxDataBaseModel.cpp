@@ -225,7 +225,7 @@ void GlmxDataBaseModel::LoadDeviceValues() {
 
 void GlmxDataBaseModel::ReadInfoFields() {
     if (m_initialised) {
-        m_view.ShowInfo(GlmxInfoFields());
+        m_view.ShowInfo(ReadGlmxTagData());
     }
 }
 
@@ -309,13 +309,11 @@ bool GlmxDataBaseModel::WriteToDevice() {
     m_modified = false;
     EnableApply();
     GlmxWriteSequence writes(m_beforeStore);
-    writes.Send(
-        141, "Write Displacer DB",
-        {"DispVolUnits", "DispVol", "DispWtUnits", "DispWt", "DispHtUnits", "DispHt", "DispDiam"});
+    writes.Send(141, {"DispVolUnits", "DispVol", "DispWtUnits", "DispWt", "DispHtUnits", "DispHt",
+                      "DispDiam"});
     writes.Pause(kDbWritePause);
-    writes.Send(143, "Write Xmtr DB",
-                {"ConfigData1", "ConfigData2", "ConfigData3", "ConfigData4", "ConfigData5",
-                 "ConfigData6", "ConfigData7"});
+    writes.Send(143, {"ConfigData1", "ConfigData2", "ConfigData3", "ConfigData4", "ConfigData5",
+                      "ConfigData6", "ConfigData7"});
     writes.Pause(kDbWritePause);
     m_beforeStore = GlmxBoundSnapshot();
     if (!writes.AllTaken()) {

@@ -68,7 +68,7 @@ public:
     virtual ~GlmxDataBaseView() = default;
     virtual GlmxDataBaseValues ReadValues(const GlmxDataBaseValues& values) = 0;
     virtual void ShowValues(const GlmxDataBaseValues& values) = 0;
-    virtual void ShowInfo(const GlmxConfigInfo& info) = 0;
+    virtual void ShowInfo(const GlmxTagData& info) = 0;
     virtual void EnableDataControls(bool editing) = 0;
     virtual void EnableApply(bool enable) = 0;
     // The framework's prompt for a text that is no number, then the focus on its edit.

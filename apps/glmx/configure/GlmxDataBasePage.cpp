@@ -14,6 +14,7 @@
 
 #include "helpers/NumericEntry.h"
 #include "positioner/ConfigurePageParts.h"
+#include "sheet/GlmxTagDataBox.h"
 #include "startup/GlmxGlobals.h"
 #include "ui/ExceptionBoundary.h"
 
@@ -25,13 +26,6 @@ namespace ak = kv::appkit;
 
 QString DbPageText(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QLineEdit* DbPageInfoField(const char* name) {
-    auto* edit = new QLineEdit();
-    edit->setObjectName(QString::fromUtf8(name));
-    edit->setReadOnly(true);
-    return edit;
 }
 
 }  // namespace
@@ -48,11 +42,12 @@ GlmxDataBasePage::GlmxDataBasePage(GlmxPages& pages)
       m_force(GlmxDropList("torqueTubeForce", GlmxDataBaseLists::Forces())),
       m_arm(GlmxDropList("armLength", GlmxDataBaseLists::ArmLengths())),
       m_drain(ak::ConfigureCheck("Drain", "drain")),
-      m_vent(ak::ConfigureCheck("Vent", "vent")) {
+      m_vent(ak::ConfigureCheck("Vent", "vent")),
+      m_tagData(new GlmxTagDataBox()) {
     m_chamber->setEnabled(false);
 
     auto* left = new QVBoxLayout();
-    left->addWidget(IdentityBox());
+    left->addWidget(m_tagData);
     left->addWidget(DisplacerBox());
     left->addStretch(1);
     auto* right = new QVBoxLayout();
@@ -95,22 +90,6 @@ GlmxDataBasePage::GlmxDataBasePage(GlmxPages& pages)
 }
 
 GlmxDataBasePage::~GlmxDataBasePage() = default;
-
-QGroupBox* GlmxDataBasePage::IdentityBox() {
-    auto* box = new QGroupBox(QStringLiteral("Tag Data"));
-    auto* grid = new QGridLayout(box);
-    const std::pair<const char*, const char*> fields[] = {{"Tag", "tag"},
-                                                          {"Descriptor", "descriptor"},
-                                                          {"Message", "message"},
-                                                          {"Date", "date"},
-                                                          {"Assembly Number", "assemblyNumber"}};
-    for (std::size_t i = 0; i < m_info.size(); ++i) {
-        m_info[i] = DbPageInfoField(fields[i].second);
-        grid->addWidget(new QLabel(QString::fromUtf8(fields[i].first)), static_cast<int>(i), 0);
-        grid->addWidget(m_info[i], static_cast<int>(i), 1);
-    }
-    return box;
-}
 
 QGroupBox* GlmxDataBasePage::DisplacerBox() {
     auto* box = new QGroupBox(QStringLiteral("Displacer"));
@@ -237,12 +216,8 @@ void GlmxDataBasePage::ShowValues(const GlmxDataBaseValues& v) {
     m_showing = false;
 }
 
-void GlmxDataBasePage::ShowInfo(const GlmxConfigInfo& info) {
-    const std::array<const std::string*, 5> texts = {&info.tag, &info.descriptor, &info.message,
-                                                     &info.date, &info.assembly};
-    for (std::size_t i = 0; i < m_info.size(); ++i) {
-        m_info[i]->setText(DbPageText(*texts[i]));
-    }
+void GlmxDataBasePage::ShowInfo(const GlmxTagData& info) {
+    m_tagData->Show(info);
 }
 
 void GlmxDataBasePage::EnableDataControls(bool editing) {

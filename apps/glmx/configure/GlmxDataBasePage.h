@@ -22,6 +22,7 @@ class QPushButton;
 namespace kv::glmx {
 
 class GlmxPages;
+class GlmxTagDataBox;
 
 class GlmxDataBasePage final : public GlmxDataPage,
                                public GlmxDataBaseView,
@@ -44,7 +45,6 @@ protected:
     void OnInitDialog() override;
 
 private:
-    QGroupBox* IdentityBox();
     QGroupBox* DisplacerBox();
     QGroupBox* InstallationBox();
     QGroupBox* ChecksBox(const char* title, const char* name, std::array<QCheckBox*, 4>& checks,
@@ -55,7 +55,7 @@ private:
     // GlmxDataBaseView
     GlmxDataBaseValues ReadValues(const GlmxDataBaseValues& values) override;
     void ShowValues(const GlmxDataBaseValues& values) override;
-    void ShowInfo(const GlmxConfigInfo& info) override;
+    void ShowInfo(const GlmxTagData& info) override;
     void EnableDataControls(bool editing) override;
     void EnableApply(bool enable) override;
     void RefuseNumber(GlmxDimension dimension) override;
@@ -63,7 +63,6 @@ private:
 
     std::unique_ptr<GlmxDataBaseModel> m_model;
     bool m_showing = false;
-    std::array<QLineEdit*, 5> m_info{};  // tag, descriptor, message, date, assembly number
     std::array<QLineEdit*, kGlmxDimensions> m_dimensions{};
     QComboBox* m_volumeUnit;
     QComboBox* m_weightUnit;
@@ -77,6 +76,7 @@ private:
     QButtonGroup* m_steel = nullptr;
     QCheckBox* m_drain;
     QCheckBox* m_vent;
+    GlmxTagDataBox* m_tagData;
 };
 
 }  // namespace kv::glmx

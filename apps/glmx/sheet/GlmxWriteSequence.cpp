@@ -2,12 +2,8 @@
 
 #include <cstring>
 
-#include "hart/TableCommand.h"
-#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
-#include "kv/platform/Notifier.h"
-#include "kv/rc/ProgramTexts.h"
 #include "startup/GlmxGlobals.h"
 
 namespace kv::glmx {
@@ -31,17 +27,11 @@ void GlmxBoundSnapshot::Restore(std::string_view name) const {
     }
 }
 
-bool GlmxWriteSequence::Send(int command, const char* name,
-                             std::initializer_list<std::string_view> sent) {
+bool GlmxWriteSequence::Send(int command, std::initializer_list<std::string_view> sent) {
     CmdCtrlBlock block(1, 1);
-    kv::appkit::SendTableCommand(command, block);
-    if (block.IsResponseOk()) {
+    if (m_check.Send(command, block)) {
         return true;
     }
-    m_refused.push_back(
-        {command, kv::hartcmds::StringPrintf(
-                      "%d %s: %s", command, name,
-                      CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, command))});
     for (const std::string_view variable : sent) {
         m_before.Restore(variable);
     }
@@ -53,23 +43,11 @@ void GlmxWriteSequence::Pause(std::uint32_t ms) {
 }
 
 bool GlmxWriteSequence::Finish() const {
-    if (m_refused.empty()) {
-        return true;
-    }
-    std::string text(kv::rc::ProgramText("sGlmxNotTaken"));
-    for (const Refusal& refusal : m_refused) {
-        text += "\r\n" + refusal.text;
-    }
-    (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK | MB_ICONWARNING);
-    return false;
+    return m_check.Report();
 }
 
 std::vector<int> GlmxWriteSequence::Refused() const {
-    std::vector<int> commands;
-    for (const Refusal& refusal : m_refused) {
-        commands.push_back(refusal.command);
-    }
-    return commands;
+    return m_check.FailedCommands();
 }
 
 }  // namespace kv::glmx

@@ -1,11 +1,10 @@
 #pragma once
-// A write sequence of a GLMX page: each command with a fresh block that waits for the server,
-// each block looked at afterwards. A command the transmitter did not take (not answered with
-// status 1 and a success or warning code: refused, busy, unanswered) is named in one message once
-// the sequence is over, and the bound variables it carried go back to what they held before the
-// page stored its entries, so the program never shows values the transmitter does not hold while
-// the page keeps the entries for another try. A failed call of the server itself is thrown as
-// KvComError. UI thread only.
+// A write sequence of a GLMX data page: each command with a fresh block that waits for the
+// server, each looked at by GlmxCommandCheck (a command the transmitter did not take is named in
+// its one box once the sequence is over); the bound variables a command not taken carried go back
+// to what they held before the page stored its entries, so the program never shows values the
+// transmitter does not hold while the page keeps the entries for another try. A failed call of
+// the server itself is thrown as KvComError. UI thread only.
 
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "values/GlmxCommandCheck.h"
 
 namespace kv::glmx {
 
@@ -36,12 +37,11 @@ public:
     // (empty: nothing to put back).
     explicit GlmxWriteSequence(const GlmxBoundSnapshot& before) : m_before(before) {}
 
-    // Sends `command` ("name" as the message calls it), which carries the variables `sent`;
-    // true when the transmitter took it.
-    bool Send(int command, const char* name, std::initializer_list<std::string_view> sent);
+    // Sends `command`, which carries the variables `sent`; true when the transmitter took it.
+    bool Send(int command, std::initializer_list<std::string_view> sent);
     // A pause on the platform clock.
     static void Pause(std::uint32_t ms);
-    bool AllTaken() const { return m_refused.empty(); }
+    bool AllTaken() const { return m_check.AllTaken(); }
     // True when every command was taken; otherwise one box naming each command not taken and
     // why, and false.
     bool Finish() const;
@@ -49,12 +49,8 @@ public:
     std::vector<int> Refused() const;
 
 private:
-    struct Refusal {
-        int command;
-        std::string text;
-    };
     const GlmxBoundSnapshot& m_before;
-    std::vector<Refusal> m_refused;
+    GlmxCommandCheck m_check;
 };
 
 }  // namespace kv::glmx

@@ -70,7 +70,7 @@ public:
         return read;
     }
     void ShowValues(const GlmxConfigValues& v) override { controls = v; }
-    void ShowInfo(const GlmxConfigInfo& i) override {
+    void ShowInfo(const GlmxTagData& i) override {
         info = i;
         controls.tag = i.tag;
         controls.descriptor = i.descriptor;
@@ -89,7 +89,7 @@ public:
 
     GlmxConfigValues controls;
     GlmxConfigShown shown;
-    GlmxConfigInfo info;
+    GlmxTagData info;
     std::string levelUnits;
     bool notANumber = false;
     bool reported = false;
@@ -727,12 +727,10 @@ TEST_F(GlmxConfigLineTest, RefusedWritesAreNamedInOneMessageAndApplyStaysOn) {
     });
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
     const std::string box = m_notifier.Boxes()[0].text;
-    EXPECT_NE(box.find(Text("sGlmxNotTaken")), std::string::npos) << box;
-    for (const char* named :
-         {"133 Write Alarms", "139 Write Config", "181 Write Ctrl Config", "183 Write SP Scale"}) {
+    for (const char* named : {"\r\n133: ", "\r\n139: ", "\r\n181: ", "\r\n183: "}) {
         EXPECT_NE(box.find(named), std::string::npos) << named;
     }
-    EXPECT_EQ(box.find("18 Write Tag"), std::string::npos);
+    EXPECT_EQ(box.find("\r\n18: "), std::string::npos);
 }
 
 struct FaultCase {
@@ -765,7 +763,7 @@ TEST_P(GlmxConfigFaultTest, AWriteWithoutAnswerIsNotTakenForDone) {
         EXPECT_EQ(m_view.tagUpdates, 2);
     });
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
-    EXPECT_NE(m_notifier.Boxes()[0].text.find("18 Write Tag and Descriptor"), std::string::npos);
+    EXPECT_NE(m_notifier.Boxes()[0].text.find("\r\n18: "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByFault, GlmxConfigFaultTest,
@@ -790,7 +788,7 @@ TEST_F(GlmxConfigLineTest, AVanishedLineEndsTheWriteWithItsMessage) {
         EXPECT_TRUE(m_view.applyEnabled);
     });
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
-    EXPECT_NE(m_notifier.Boxes()[0].text.find("133 Write Alarms"), std::string::npos);
+    EXPECT_NE(m_notifier.Boxes()[0].text.find("\r\n133: "), std::string::npos);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ using CommandList = std::vector<int>;
 
 void LoadTexts() {
     std::string error;
-    if (kv::rc::ProgramTexts() == nullptr || kv::rc::ProgramText("sGlmxNotTaken").empty()) {
+    if (kv::rc::ProgramTexts() == nullptr || kv::rc::ProgramText("sLEV213").empty()) {
         ASSERT_TRUE(kv::rc::LoadProgramTexts("glmx", error)) << error;
     }
 }
@@ -43,14 +43,14 @@ public:
         controls = v;
         ++shows;
     }
-    void ShowInfo(const GlmxConfigInfo& i) override { info = i; }
+    void ShowInfo(const GlmxTagData& i) override { info = i; }
     void EnableDataControls(bool e) override { editing = e; }
     void EnableApply(bool enable) override { applyEnabled = enable; }
     void RefuseNumber(GlmxDimension d) override { refused.push_back(d); }
     void SetWaitCursor(bool on) override { waitCursors += on ? 1 : -1; }
 
     GlmxDataBaseValues controls;
-    GlmxConfigInfo info;
+    GlmxTagData info;
     int shows = 0;
     bool editing = false;
     bool applyEnabled = false;
@@ -411,8 +411,8 @@ TEST_F(GlmxDataBaseLineTest, RefusedWritesAreNamedInOneMessageAndApplyStaysOn) {
     });
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
     const std::string box = m_notifier.Boxes()[0].text;
-    EXPECT_NE(box.find("141 Write Displacer DB"), std::string::npos);
-    EXPECT_NE(box.find("143 Write Xmtr DB"), std::string::npos);
+    EXPECT_NE(box.find("\r\n141: "), std::string::npos);
+    EXPECT_NE(box.find("\r\n143: "), std::string::npos);
 }
 
 class GlmxDataBaseFaultTest : public GlmxDataBaseLineTest,
@@ -431,7 +431,7 @@ TEST_P(GlmxDataBaseFaultTest, AWriteWithoutAnswerIsNotTakenForDone) {
         EXPECT_TRUE(m_model.Modified());
     });
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
-    EXPECT_NE(m_notifier.Boxes()[0].text.find("143"), std::string::npos);
+    EXPECT_NE(m_notifier.Boxes()[0].text.find("\r\n143: "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByFault, GlmxDataBaseFaultTest,

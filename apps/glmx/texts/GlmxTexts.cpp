@@ -59,10 +59,6 @@ extern "C" const char sCL5_35[] = "Report";
 extern "C" const char sCL5_28[] = "Detach Trend";
 extern "C" const char sCL5_23[] = "Help";
 
-// A page's write sequence: the commands the transmitter did not take follow, one a line.
-extern "C" const char sGlmxNotTaken[] =
-    "The GLMX did not take these changes; the page keeps your entries:";
-
 // The Configuration page's checks of its entries.
 extern "C" const char sLEV213[] = "The failsafe current must lie between 3.6 and 23 mA.";
 extern "C" const char sLEV214[] = "The low alarm level must lie within the level range.";

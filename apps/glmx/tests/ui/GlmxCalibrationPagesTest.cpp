@@ -71,10 +71,9 @@ protected:
 
     // The data bytes of the first request of `command` on the wire.
     std::vector<std::uint8_t> FirstRequestData(int command) {
-        std::lock_guard guard(m_wireMutex);
-        for (const std::vector<std::uint8_t>& frame : m_frames) {
-            if (kv::pallas::test::DecodeRequest(frame).command == command) {
-                return kv::pallas::test::RequestData(frame);
+        for (const kv::hartsim::FrameLogEntry& request : RecordedRequests()) {
+            if (kv::pallas::test::DecodeRequest(request.bytes).command == command) {
+                return kv::pallas::test::RequestData(request.bytes);
             }
         }
         return {};

@@ -191,7 +191,8 @@ TEST_F(GlmxConfigPagesTest, TheDataBasePageShowsItsListsReadOnlyThenForEditing) 
     EXPECT_EQ(Find<QComboBox>(page, "volumeUnits")->currentText(), "CuIn");
     EXPECT_EQ(Find<QComboBox>(page, "chamberType")->currentText(), "47711");
     EXPECT_EQ(Find<QComboBox>(page, "torqueTubeForce")->currentText(), "Non Standard");
-    EXPECT_EQ(Find<QLineEdit>(page, "tag")->text(), "LT-101");
+    // The shared tag data box shows the tag as the transmitter holds it.
+    EXPECT_EQ(Find<QLineEdit>(page, "tag")->text(), "LT-101  ");
     EXPECT_FALSE(Find<QComboBox>(page, "chamberType")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(page, "applyButton")->isEnabled());
     test::GlmxSaveShot(*m_sheet, QStringLiteral("k98-database-readonly.png"));
