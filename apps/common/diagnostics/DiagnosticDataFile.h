@@ -49,6 +49,7 @@ struct DgnFileGeneration {
     const char* folderKey = kv::devframework::kDiagnosticDataKey;  // remembers the last file
     bool defaultSaveName = true;                                   // a save dialog proposes a name
     bool trimDefaultNameTag = false;    // the proposed name drops the tag's trailing blanks
+    std::size_t defaultNameTagLimit = 15;  // characters of the tag in the proposed name; 0: all
     bool trimLeadingTagBlanks = false;  // a header tag is compared without its leading blanks
     DgnRecordLine recordLine = DgnRecordLine::FixedFields;
     DgnMessages messages;
@@ -56,6 +57,9 @@ struct DgnFileGeneration {
     // An open failure names its cause by the file class's numbers (2 a missing file, 5 access
     // denied, 11 a file another program holds ...) instead of the system's error number.
     bool fileClassCauses = false;
+    // The kind an opened file that is not of this generation's newest layout is taken for; none:
+    // the kind its first seven characters name.
+    std::optional<DgnFileKind> olderFilesAs;
 };
 // The older generations: "JVP2.0" and "JVP1.0" files, and the transmitter's "WLQ1.0" files.
 DgnFileGeneration DgnGenerationJvp20();
@@ -101,6 +105,16 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
                            std::string& fileTag, std::string_view deviceTag, long deviceNumber,
                            const DgnFileGeneration& generation = {});
 
+// The result fields of a signature record: the response times in tenths of a second as the
+// device keeps them, friction and spring range in the pressure unit.
+struct DgnSignatureResults {
+    float responseOpenTenths = 0.0F;
+    float responseClosedTenths = 0.0F;
+    float friction = 0.0F;
+    float lowerSpringRange = 0.0F;
+    float upperSpringRange = 0.0F;
+};
+
 // The parameters of the test a record holds, as the diagnostics page keeps them.
 struct DgnStepParameters {
     float startPosition = 0.0F;
@@ -130,6 +144,8 @@ struct DgnRecordValues {
     DgnRampParameters ramp;
     float extStartPosition = 0.0F;
     float extStopPosition = 0.0F;
+    // Signature records: written as "%5.1f" (times in seconds) and "%5.2f"; none: blank fields.
+    std::optional<DgnSignatureResults> signatureResults;
 };
 
 // The speed a record carries: "Speed Level" x 0.25 for signatures; x 0.125 for extended

@@ -9,8 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class DgnFile;
 class DgnFileChooser;
 class DiagDevice;
 class DiagnosticsHost;
+struct DiagDataFileOptions;
 
 enum class DiagTestChoice : int {
     ResponseTest = 0,
@@ -122,6 +124,8 @@ public:
     const std::array<std::string, 5>& Counters() const { return m_counters; }
     void SetOfflineDoubleActing(bool doubleActing) { m_offlineDoubleActing = doubleActing; }
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
+    // How Save Diagnostic Data writes the program's files; the first page's way until set.
+    void SetDataFileOptions(DiagDataFileOptions options);
 
     // The page became current: tests may run from user level 2 on.
     void OnSetActive();
@@ -183,6 +187,8 @@ private:
     float m_lastStepSize = 0.0F;
     float m_lastRampLength = 0.0F;
     std::string m_testDate;
+    std::tm m_testTime{};
+    std::shared_ptr<const DiagDataFileOptions> m_fileOptions;
     std::string m_results;
     std::function<std::tm()> m_now;
 };
