@@ -48,7 +48,18 @@ bool DgnFile::Write(std::string_view bytes) {
 }
 
 bool DgnFile::Append(std::string_view bytes) {
-    return ::lseek(m_fd, 0, SEEK_END) >= 0 && Write(bytes);
+    const off_t end = ::lseek(m_fd, 0, SEEK_END);
+    if (end < 0) {
+        return false;
+    }
+    if (Write(bytes)) {
+        return true;
+    }
+    // A part written would leave half a line behind: the file goes back to what it held.
+    const int cause = errno;
+    [[maybe_unused]] const int undone = ::ftruncate(m_fd, end);
+    errno = cause;
+    return false;
 }
 
 bool DgnFile::ReadRest(std::string& out, std::size_t limit) {

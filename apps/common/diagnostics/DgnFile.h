@@ -25,7 +25,8 @@ public:
     void Adopt(int fd);
     int Descriptor() const { return m_fd; }
 
-    // Appends all of `bytes` at the end of the file; false (errno set) when that fails.
+    // Appends all of `bytes` at the end of the file; false (errno set) when that fails, the
+    // file then cut back to its length before.
     [[nodiscard]] bool Append(std::string_view bytes);
     // Writes all of `bytes` at the current position.
     [[nodiscard]] bool Write(std::string_view bytes);

@@ -6,6 +6,7 @@
 // the hooks run on the UI thread while the page saves.
 
 #include <functional>
+#include <optional>
 
 #include "diagnostics/CurveProcessing.h"
 #include "diagnostics/DiagCurveSet.h"
@@ -27,10 +28,10 @@ struct DiagDataFileOptions {
     // The result fields of a signature record (SIG-C, SIG-S, SIG-F), read when the record is
     // written; empty: the fields stay blank.
     std::function<DgnSignatureResults()> signatureResults;
-    // The stored signature `curve` (1 saved, 2 baseline) for a SIG-S or SIG-F record; empty:
-    // the page's own read ("Curve Select", command 192 with "Speed Level" kept; offline the kept
-    // copies).
-    std::function<DiagCurveSet(int curve)> storedSignature;
+    // The stored signature `curve` (1 saved, 2 baseline) for a SIG-S or SIG-F record; none when
+    // the device did not give it (the record is then left out). Empty: the page's own read
+    // ("Curve Select", command 192 with "Speed Level" kept; offline the kept copies).
+    std::function<std::optional<DiagCurveSet>(int curve)> storedSignature;
     // A record carries the time its test started; false: the time it is written.
     bool recordAtTestTime = false;
 };

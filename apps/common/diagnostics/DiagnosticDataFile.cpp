@@ -30,7 +30,6 @@ constexpr std::size_t kLastFieldValueWidth = kFieldWidth - 2;
 constexpr std::size_t kKindTextWidth = 8;
 constexpr std::size_t kTagWidth = 8;
 constexpr std::size_t kDeviceNumberWidth = 8;
-constexpr std::size_t kDefaultNameTagLength = 15;
 constexpr std::size_t kSpeedUnitColumn = 7;  // "%/s" in characters 8 to 10 of the speed field
 constexpr const char* kSpeedUnit = "%/s";
 constexpr std::size_t kTagColumn = 16;
@@ -40,6 +39,7 @@ constexpr float kSpeedStepSignature = 0.25F;
 constexpr float kSpeedStepExtended = 0.125F;
 constexpr int kYearBase = 1900;
 constexpr std::size_t kValueWidth = 9;  // "%8.2f" and its TAB
+constexpr float kTenth = 0.1F;
 
 // The file class's cause numbers.
 enum FileCause : int {
@@ -131,8 +131,19 @@ std::string TimeText(const std::tm& at) {
 std::string KindFields(const DgnRecordValues& r) {
     const auto f2 = [](float value) { return StringPrintf("%4.2f", static_cast<double>(value)); };
     switch (r.dataKind) {
-        case DiagDataKind::StandardSignature:
-            return Field("") + Field("") + Field("") + Field("") + Field("", true);
+        case DiagDataKind::StandardSignature: {
+            if (!r.signatureResults) {
+                return Field("") + Field("") + Field("") + Field("") + Field("", true);
+            }
+            const DgnSignatureResults& v = *r.signatureResults;
+            const auto f = [](const char* format, float value) {
+                return StringPrintf(format, static_cast<double>(value));
+            };
+            return Field(f("%5.1f", v.responseOpenTenths * kTenth)) +
+                   Field(f("%5.1f", v.responseClosedTenths * kTenth)) +
+                   Field(f("%5.2f", v.friction)) + Field(f("%5.2f", v.lowerSpringRange)) +
+                   Field(f("%5.2f", v.upperSpringRange), true);
+        }
         case DiagDataKind::StepTest:
             return Field(f2(r.step.startPosition)) + Field(f2(r.step.endPosition)) +
                    Field(f2(r.step.time)) + Field(StringPrintf("%4d", r.step.sampleRate)) +
@@ -224,6 +235,15 @@ bool StartsWithPrefix(std::string_view text, std::size_t column, std::string_vie
     return text.size() >= column + wanted.size() && text.substr(column, wanted.size()) == wanted;
 }
 
+// The kind an opened file is taken for.
+DgnFileKind KindOf(std::string_view header, const DgnFileGeneration& generation) {
+    const DgnFileKind kind = DgnFileKindOf(header);
+    if (generation.olderFilesAs && kind != DgnFileKind::Jvp21) {
+        return *generation.olderFilesAs;
+    }
+    return kind;
+}
+
 // 1 when the caller may append to this existing file; else tells the user why not.
 int CheckAppend(std::string_view header, std::string_view deviceTag,
                 const DgnFileGeneration& generation) {
@@ -300,8 +320,10 @@ std::string FormatDgnHeader(std::string_view deviceTag, long deviceNumber, const
 std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber,
                                const DgnFileGeneration& generation) {
     std::string name =
-        Cut(generation.trimDefaultNameTag ? TrimRight(deviceTag) : std::string(deviceTag),
-            kDefaultNameTagLength);
+        generation.trimDefaultNameTag ? TrimRight(deviceTag) : std::string(deviceTag);
+    if (generation.defaultNameTagLimit > 0) {
+        name = Cut(std::move(name), generation.defaultNameTagLimit);
+    }
     for (char& c : name) {
         const auto byte = static_cast<unsigned char>(c);
         // The characters a file name cannot hold, and control characters besides.
@@ -351,11 +373,11 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
             TellDiag(OpenFailureText(errno, generation));
             return 0;
         }
-        Diagnostics().dgnFileKind = DgnFileKindOf(newHeader);
+        Diagnostics().dgnFileKind = KindOf(newHeader, generation);
         file = std::move(opened);
         return 1;
     }
-    Diagnostics().dgnFileKind = DgnFileKindOf(header);
+    Diagnostics().dgnFileKind = KindOf(header, generation);
     fileTag = TagOf(header, generation);
     if (save && CheckAppend(header, deviceTag, generation) == 0) {
         return 0;
@@ -433,6 +455,13 @@ bool WriteCurveColumns(DgnFile& file, const DiagCurveSet& curves) {
 
 bool WriteCurveColumns(DgnFile& file) {
     return WriteCurveColumns(file, Diagnostics().diagSaveCurves);
+}
+
+std::string DgnWriteFailureText(int error) {
+    return StringPrintf(
+        "The diagnostic data could not be written to the file (%s).\r\nThe file keeps the "
+        "records it held before.",
+        std::strerror(error));
 }
 
 int FileClassCause(int error) {

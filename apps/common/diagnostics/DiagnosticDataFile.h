@@ -57,8 +57,8 @@ struct DgnFileGeneration {
     // An open failure names its cause by the file class's numbers (2 a missing file, 5 access
     // denied, 11 a file another program holds ...) instead of the system's error number.
     bool fileClassCauses = false;
-    // The kind an opened file that is not of this generation's newest layout is taken for; none:
-    // the kind its first seven characters name.
+    // The kind an opened file that is not a "JVP2.1" file is taken for; none: the kind its
+    // first seven characters name.
     std::optional<DgnFileKind> olderFilesAs;
 };
 // The older generations: "JVP2.0" and "JVP1.0" files, and the transmitter's "WLQ1.0" files.
@@ -166,6 +166,10 @@ std::string FormatCurveColumns(const DiagCurveSet& curves);
 // Appends the value lines of `curves` (by default the store written to records).
 [[nodiscard]] bool WriteCurveColumns(DgnFile& file, const DiagCurveSet& curves);
 [[nodiscard]] bool WriteCurveColumns(DgnFile& file);
+
+// The message of a record that could not be appended, with the system's reason; the file keeps
+// what it held before (DgnFile::Append).
+std::string DgnWriteFailureText(int error);
 
 // The file class's cause number of a system error number (1, the generic cause, when it has
 // none of its own).

@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "diagnostics/CSignatureAnalysis.h"
+#include "diagnostics/CurveProcessing.h"
 #include "diagnostics/DgnFile.h"
+#include "diagnostics/DiagDataFileOptions.h"
 #include "diagnostics/DiagDevice.h"
 #include "diagnostics/DiagMessages.h"
 #include "diagnostics/DiagSettings.h"
@@ -63,7 +65,15 @@ int Firmware() { return Diagnostics().context.firmwareVersion; }
 
 DiagnosticsPageModel::DiagnosticsPageModel(DiagDevice& device, DiagnosticsHost& host,
                                            DiagnosticsPageDialogs& dialogs)
-    : m_device(device), m_host(host), m_dialogs(dialogs), m_now(LocalTimeNow) {}
+    : m_device(device),
+      m_host(host),
+      m_dialogs(dialogs),
+      m_fileOptions(std::make_shared<const DiagDataFileOptions>()),
+      m_now(LocalTimeNow) {}
+
+void DiagnosticsPageModel::SetDataFileOptions(DiagDataFileOptions options) {
+    m_fileOptions = std::make_shared<const DiagDataFileOptions>(std::move(options));
+}
 
 bool DiagnosticsPageModel::Ask(const std::string& text, unsigned type, int yes) {
     return kv::platform::GetNotifier().MessageBox(text, Diagnostics().context.appTitle, type) ==
@@ -179,6 +189,7 @@ void DiagnosticsPageModel::OnPerformSignature() {
         return;
     }
     const std::tm now = m_now();
+    m_testTime = now;
     m_testDate = StringPrintf("%2d/%2d/%4d %2d:%2d", now.tm_mon + 1, now.tm_mday, now.tm_year + 1900,
                         now.tm_hour, now.tm_min);
     Diagnostics().diagCurves = {};
@@ -405,13 +416,16 @@ DiagCurveSet DiagnosticsPageModel::SignatureCurvesFromBytes() {
     return SignatureCurves(context.signatureIn, lower, upper);
 }
 
-DiagCurveSet DiagnosticsPageModel::ReadSignatureCurves(int curve) {
+std::optional<DiagCurveSet> DiagnosticsPageModel::ReadSignatureCurves(int curve) {
     DiagnosticsContext& context = Diagnostics().context;
     m_device.SetNumber("Curve Select", curve);
     if (Online()) {
         const double speedLevel = m_device.Number("Speed Level");
-        (void)m_device.Send(192);
+        const int status = m_device.Send(192);
         m_device.SetNumber("Speed Level", speedLevel);
+        if (status != 1) {
+            return std::nullopt;  // the buffer still holds an earlier signature
+        }
         if (curve == 0) {
             Diagnostics().lastSignatureRead = context.signatureIn;
         }
@@ -433,7 +447,11 @@ void DiagnosticsPageModel::LoadAndShowSignature() {
     if ((DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) == 0) {
         return;
     }
-    Diagnostics().diagCurves = ReadSignatureCurves(0);
+    const std::optional<DiagCurveSet> curves = ReadSignatureCurves(0);
+    if (!curves) {
+        return;
+    }
+    Diagnostics().diagCurves = *curves;
     DiagGraphRequest request = GraphRequest(nullptr, nullptr);
     request.xTitle = PressureTitle(m_pressureUnitsCode, &request.unitText);
     request.yTitle = DiagLibraryText("sDG16");
@@ -510,23 +528,42 @@ void DiagnosticsPageModel::OnViewSavedDiag() {
     m_dialogs.ShowGraph(request);
 }
 
-void DiagnosticsPageModel::AppendRecord(DgnFile& file, const char* kindText, float speed) {
+bool DiagnosticsPageModel::AppendRecord(DgnFile& file, const char* kindText, float speed) {
+    const DiagDataFileOptions& options = *m_fileOptions;
+    const bool signature = m_dataKind == DiagDataKind::StandardSignature;
     DgnRecordValues record;
     record.kindText = kindText;
     record.speed = speed;
     record.dataKind = m_dataKind;
     record.supplyPressure = static_cast<float>(m_device.Number("Supply Pressure"));
+    record.pressureUnits = m_pressureUnitsCode;
+    if (options.supplyInDataUnit) {
+        const int deviceUnits = static_cast<int>(m_device.Number("Pressure Units"));
+        if (signature) {
+            record.pressureUnits = deviceUnits;
+        } else if (Online()) {
+            record.supplyPressure = ConvertPressure(record.supplyPressure, deviceUnits,
+                                                    m_pressureUnitsCode, options.curves);
+        }
+    }
+    if (signature && options.signatureResults) {
+        record.signatureResults = options.signatureResults();
+    }
     const std::vector<std::uint8_t> option = m_device.Bytes("OptionConfig");
     record.optionConfig1 = option.size() > 1 ? option[1] : 0;
-    record.pressureUnits = m_pressureUnitsCode;
     record.step = {m_lastStart, m_lastEnd, m_lastTime, m_lastSampleRate, m_lastStepSize};
     record.ramp = {m_lastStart, m_lastEnd, m_lastRampLength};
     record.extStartPosition = static_cast<float>(m_device.Number("EXT Start Position"));
     record.extStopPosition = static_cast<float>(m_device.Number("EXT Stop Position"));
-    const std::tm at = m_now();
-    if (!WriteRecordHeader(file, record, at) || !WriteCurveColumns(file)) {
-        Tell(StringPrintf(DiagLibraryText("sAP5").c_str(), errno));
+    const std::tm at = options.recordAtTestTime ? m_testTime : m_now();
+    // The header line and the value lines go in at once: a failed write leaves no half record.
+    const std::string lines = FormatRecordHeader(record, at, options.generation) +
+                              FormatCurveColumns(Diagnostics().diagSaveCurves);
+    if (!file.Append(lines)) {
+        Tell(DgnWriteFailureText(errno));
+        return false;
     }
+    return true;
 }
 
 void DiagnosticsPageModel::SaveSignatures(DgnFile& file) {
@@ -537,43 +574,67 @@ void DiagnosticsPageModel::SaveSignatures(DgnFile& file) {
     const auto standardSpeed = [this] {
         return static_cast<float>(m_device.Number("Speed Level")) * kStandardSpeedFactor;
     };
-    if (choice->current) {
-        AppendRecord(file, "SIG-C   ", standardSpeed());
+    if (choice->current && !AppendRecord(file, "SIG-C   ", standardSpeed())) {
+        return;
     }
-    const std::pair<bool, const char*> kept[] = {{choice->saved, "SIG-S   "},
-                                                 {choice->factory, "SIG-F   "}};
+    struct Stored {
+        bool wanted;
+        const char* kindText;
+        const char* name;
+    };
+    const std::array<Stored, 2> stored{
+        {{choice->saved, "SIG-S   ", "saved ('Last')"}, {choice->factory, "SIG-F   ", "baseline"}}};
     for (int curve = 1; curve <= 2; ++curve) {
-        const auto& [wanted, kindText] = kept[curve - 1];
-        if (!wanted) {
+        const Stored& kept = stored.at(static_cast<std::size_t>(curve - 1));
+        if (!kept.wanted) {
             continue;
         }
         Diagnostics().diagSaveCurves = {};
-        Diagnostics().diagSaveCurves = ReadSignatureCurves(curve);
-        AppendRecord(file, kindText, standardSpeed());
+        const std::optional<DiagCurveSet> curves = m_fileOptions->storedSignature
+                                                       ? m_fileOptions->storedSignature(curve)
+                                                       : ReadSignatureCurves(curve);
+        if (!curves) {
+            Tell(
+                StringPrintf("The %s signature could not be read from the device;\r\nits record "
+                             "was not written to the file.",
+                             kept.name));
+            continue;
+        }
+        Diagnostics().diagSaveCurves = *curves;
+        if (!AppendRecord(file, kept.kindText, standardSpeed())) {
+            return;
+        }
     }
 }
 
 void DiagnosticsPageModel::OnSaveDiagnosticData() {
+    const DiagDataFileOptions& options = *m_fileOptions;
     Diagnostics().diagSaveCurves = Diagnostics().diagCurves;
-    const std::vector<std::uint8_t> id = m_device.Bytes("DeviceID");
-    const long deviceNumber = id.empty() ? 0 : id[0];
+    long deviceNumber = 0;
+    if (options.deviceNumber) {
+        deviceNumber = options.deviceNumber();
+    } else {
+        const std::vector<std::uint8_t> id = m_device.Bytes("DeviceID");
+        deviceNumber = id.empty() ? 0 : id[0];
+    }
     const std::string tag = m_device.Text("Tag");
     DgnFile file;
     std::string path;
     std::string fileTag;
     if (OpenDiagnosticDataFile(file, true, m_dialogs.DataFileChooser(), path, fileTag, tag,
-                               deviceNumber) == 0) {
+                               deviceNumber, options.generation) == 0) {
         return;
     }
     const int kind = static_cast<int>(m_dataKind);
     if (kind == kStepKind) {
-        AppendRecord(file, "STEP    ", 0.0F);
+        (void)AppendRecord(file, "STEP    ", 0.0F);
     } else if (kind == kRampKind) {
-        AppendRecord(file, "SIG-POS ", 0.0F);
+        (void)AppendRecord(file, "SIG-POS ", 0.0F);
     } else if (kind == kExtendedKind) {
-        AppendRecord(file, "SIG-EXT ",
-                     DgnRecordSpeed(m_dataKind, static_cast<float>(m_device.Number("Speed Level")),
-                                    Firmware()));
+        (void)AppendRecord(
+            file, "SIG-EXT ",
+            DgnRecordSpeed(m_dataKind, static_cast<float>(m_device.Number("Speed Level")),
+                           Firmware()));
     } else if (kind == kStandardKind) {
         SaveSignatures(file);
     }

@@ -152,14 +152,14 @@ private:
     bool Ask(const std::string& text, unsigned type, int yes);
     void Tell(const std::string& text);
     void LoadAndShowSignature();
-    DiagCurveSet ReadSignatureCurves(int curve);
+    std::optional<DiagCurveSet> ReadSignatureCurves(int curve);
     DiagCurveSet SignatureCurvesFromBytes();
     void ShowAnalysed(int kind, const char* xTitle, const char* yTitle, float low, float high);
     DiagGraphRequest GraphRequest(const char* xTitle, const char* yTitle);
     std::string PressureTitle(int unitsCode, std::string* unitText = nullptr);
     std::string SpeedLabel(bool extended) const;
     void SaveSignatures(DgnFile& file);
-    void AppendRecord(DgnFile& file, const char* kindText, float speed);
+    bool AppendRecord(DgnFile& file, const char* kindText, float speed);
     void ShowCounters();
     void SetShown(std::initializer_list<DiagEntry> entries);
 

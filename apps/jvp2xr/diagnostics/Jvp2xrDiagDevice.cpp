@@ -17,8 +17,10 @@ struct Alias {
 };
 
 // The shared diagnostics' names of the values this program binds under its own names.
-constexpr std::array<Alias, 4> kAliases{{
+constexpr std::array<Alias, 6> kAliases{{
     {"Pressure Units", "PresUnits"},
+    {"Speed Level", "Speed"},
+    {"Curve Select", "Curve"},
     {"Supply Pressure", "TV"},
     {"EXT Start Position", "StartPos"},
     {"EXT Stop Position", "EndPos"},

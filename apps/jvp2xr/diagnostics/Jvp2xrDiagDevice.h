@@ -1,9 +1,10 @@
 #pragma once
 // The diagnostics' device over Orlent JVP II XR's bound variables: the names the shared graph
-// reads ("Pressure Units", "Supply Pressure", "EXT Start Position", "EXT Stop Position") answer
-// from the program's own variables (PresUnits, TV, StartPos, EndPos); any other name is the
-// program's own. Commands go through the server's tables with a waiting, error-showing block.
-// UI thread only, like every table-driven exchange of the program.
+// and page read ("Pressure Units", "Speed Level", "Curve Select", "Supply Pressure", "EXT Start
+// Position", "EXT Stop Position") answer from the program's own variables (PresUnits, Speed,
+// Curve, TV, StartPos, EndPos); any other name is the program's own. Commands go through the
+// server's tables with a waiting, error-showing block. UI thread only, like every table-driven
+// exchange of the program.
 
 #include "diagnostics/DiagDevice.h"
 

@@ -91,9 +91,7 @@ ak::SigRecordSetOptions SignatureCurveOptions() {
     return options;
 }
 
-ak::DeviceSignature ReadBoundSignature(int curve) {
-    CmdCtrlBlock block(1, 1);
-    Jvp2xrMonitorModel::Send(kCmdReadDiagData, block);
+ak::DeviceSignature ReadStoredSignature(int curve, CmdCtrlBlock& block) {
     ak::DeviceSignature read;
     read.speedLevelRaw = Bound<std::uint8_t>("Speed");
     SetBound<std::uint8_t>("Curve", static_cast<std::uint8_t>(curve));
@@ -111,6 +109,13 @@ ak::DeviceSignature ReadBoundSignature(int curve) {
         read.lowerScaled = Bound<std::int16_t>("LowerSpringRangeScaled");
         read.upperScaled = Bound<std::int16_t>("UpperSpringRangeScaled");
     }
+    return read;
+}
+
+ak::DeviceSignature ReadBoundSignature(int curve) {
+    CmdCtrlBlock block(1, 1);
+    Jvp2xrMonitorModel::Send(kCmdReadDiagData, block);
+    ak::DeviceSignature read = ReadStoredSignature(curve, block);
     if (curve == 0) {
         read.diagData = ak::DeviceDiagData{
             static_cast<float>(Bound<std::uint16_t>("ResponseOpen")),

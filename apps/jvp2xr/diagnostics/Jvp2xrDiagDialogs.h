@@ -17,6 +17,8 @@
 #include "diagnostics/CExtSigPrefDlg.h"
 #include "diagnostics/CPickDiagDataDlg.h"
 
+class CmdCtrlBlock;
+
 namespace kv::jvp2xr {
 
 inline constexpr int kChooseSignatureCurveHelp = 110;
@@ -42,6 +44,9 @@ kv::appkit::SigRecordSetOptions SignatureCurveOptions();
 // "Speed" put back after the read; offline the records the device data file restored stand for
 // the device's signature. The current signature takes 191's values.
 kv::appkit::DeviceSignature ReadBoundSignature(int curve);
+// Command 192 alone for `curve` on `block`, "Speed" put back after it; offline the restored
+// record of the curve (the saved one for 1, the baseline for 2) stands for the reply.
+kv::appkit::DeviceSignature ReadStoredSignature(int curve, CmdCtrlBlock& block);
 
 // The Diagnostic Information dialog (182) with the program's unit threshold and text.
 class CDiagInfoDlg : public kv::appkit::CDiagInfoDlg {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "DiagTestSupport.h"
+#include "FileSizeLimit.h"
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DgnRecordReader.h"
 #include "kv/platform/Notifier.h"
@@ -330,8 +331,51 @@ TEST_F(DiagnosticDataFileTest, OtherGenerationsWriteTheirOwnFiles) {
 TEST_F(DiagnosticDataFileTest, TrimmedTagInTheProposedName) {
     DgnFileGeneration trimmed;
     trimmed.trimDefaultNameTag = true;
-    EXPECT_EQ(DefaultDgnFileName("A/B     ", 5, trimmed), "A_B       5");
-    EXPECT_EQ(DefaultDgnFileName("A/B     ", 5), "A_B            5");
+    DgnFileGeneration whole = trimmed;
+    whole.defaultNameTagLimit = 0;
+    struct Case {
+        const char* name;
+        const DgnFileGeneration& generation;
+        const char* tag;
+        long number;
+        const char* want;
+    };
+    const DgnFileGeneration plain;
+    const Case cases[] = {
+        {"trimmed", trimmed, "A/B     ", 5, "A_B       5"},
+        {"untrimmed", plain, "A/B     ", 5, "A_B            5"},
+        {"trimmed, cut to 15", trimmed, "ABCDEFGHIJKLMNOPQR  ", 5, "ABCDEFGHIJKLMNO       5"},
+        {"whole tag", whole, "ABCDEFGHIJKLMNOPQR  ", 5, "ABCDEFGHIJKLMNOPQR       5"},
+        {"whole tag, every character", whole, "\"*/:<>?\\|X ", 16777215, "_________X16777215"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DefaultDgnFileName(c.tag, c.number, c.generation), c.want);
+    }
+}
+
+TEST_F(DiagnosticDataFileTest, OlderFilesCanBeTakenForOneGeneration) {
+    DgnFileGeneration generation;
+    generation.olderFilesAs = DgnFileKind::Jvp2A0;
+    struct Case {
+        const char* tag;
+        DgnFileKind kind;
+    };
+    const Case cases[] = {{"JVP2.1  ", DgnFileKind::Jvp21},
+                          {"JVP2.0  ", DgnFileKind::Jvp2A0},
+                          {"JVP1.0  ", DgnFileKind::Jvp2A0},
+                          {"XYZ     ", DgnFileKind::Jvp2A0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const fs::path path = File("kind.dgn");
+        diag_test::DiagScratch::WriteFile(
+            path, std::string(c.tag) + "JVP DATAVALVE-01       5 3/ 4/2026  9: 7\r\n");
+        EXPECT_EQ(Open(path, false, "VALVE-01", generation), 1);
+        EXPECT_EQ(Diagnostics().dgnFileKind, c.kind);
+    }
+    fs::remove(File("kind.dgn"));
+    ASSERT_EQ(Open(File("kind.dgn"), true, "VALVE-01", generation), 1);
+    EXPECT_EQ(Diagnostics().dgnFileKind, DgnFileKind::Jvp21) << "a new file";
 }
 
 TEST_F(DiagnosticDataFileTest, AnEmptyExistingFileGetsAHeaderInEitherMode) {
@@ -389,6 +433,60 @@ TEST_F(DiagnosticDataFileTest, RecordHeaderLines) {
     older.speed = 3;
     EXPECT_EQ(FormatRecordHeader(older, At(2010, 3, 3, 14, 5), DgnGenerationJvp20()),
               "SIG-EXT  3  3/ 3/2010 14: 5\r\n");
+}
+
+// The result fields of a signature record: times in tenths written in seconds, the rest with
+// two decimals; a value wider than its field is cut to it (8 characters in the last one).
+TEST_F(DiagnosticDataFileTest, SignatureResultFields) {
+    DgnRecordValues signature;
+    signature.kindText = "SIG-F   ";
+    signature.dataKind = DiagDataKind::StandardSignature;
+    struct Case {
+        const char* name;
+        DgnSignatureResults results;
+        const char* fields;
+    };
+    const Case cases[] = {
+        {"plain",
+         {12, 345, 2.5F, 6, 18.3F},
+         "  1.2      34.5      2.50      6.00     18.30   \r\n"},
+        {"negative and small",
+         {0, 1, -0.004F, -1.5F, 0.0F},
+         "  0.0       0.1     -0.00     -1.50      0.00   \r\n"},
+        {"wider than the fields",
+         {1234567890.0F, 5, 12345678.0F, 3, 123456.75F},
+         "123456792.  0.5     12345678.0 3.00     123456.7\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signature.signatureResults = c.results;
+        const std::string line = FormatRecordHeader(signature, At(2026, 3, 4, 9, 7));
+        EXPECT_EQ(line.size(), 125U);
+        EXPECT_EQ(line.substr(75), c.fields);
+    }
+}
+
+// A write the file system stops half way (here at the process's file size limit) is taken
+// back: the file keeps exactly what it held, and the caller learns the cause.
+TEST_F(DiagnosticDataFileTest, AFailedAppendLeavesTheFileAsItWas) {
+    const fs::path path = File("limited.dgn");
+    SaveRecord(path, StepRecord(), {{1}, {2}, {3}, {4}});
+    const std::string before = diag_test::DiagScratch::ReadFile(path);
+    ASSERT_EQ(Open(path, true), 1);
+    bool appended = true;
+    int cause = 0;
+    diag_test::WithFileSizeLimit(before.size() + 10, [&] {
+        errno = 0;
+        appended = m_file.Append(std::string(100, 'x'));
+        cause = errno;
+    });
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(cause, EFBIG);
+    m_file.Close();
+    EXPECT_EQ(diag_test::DiagScratch::ReadFile(path), before);
+    EXPECT_EQ(DgnWriteFailureText(EFBIG),
+              "The diagnostic data could not be written to the file (File too large).\r\nThe "
+              "file keeps the records it held before.");
 }
 
 TEST_F(DiagnosticDataFileTest, RecordSpeeds) {

@@ -400,6 +400,33 @@ TEST_F(DiagnosticsPageModelTest, SaveDiagnosticDataWritesTheRecordsOfTheKind) {
     EXPECT_EQ(diag_test::DiagScratch::ReadFile(path).size(), before);
 }
 
+// A stored signature the device did not give is not written from what the buffer held before:
+// its record is left out and the user told; the other records are written.
+TEST_F(DiagnosticsPageModelTest, AStoredSignatureTheDeviceDidNotGiveIsLeftOut) {
+    const std::string path = (scratch.Folder() / "signatures.dgn").string();
+    dialogs.chooser.path = path;
+    notifier.QueueAnswer(IDOK);
+    model.ChooseTest(DiagTestChoice::StandardSignature);
+    model.OnPerformSignature();
+    ASSERT_EQ(model.DataKind(), DiagDataKind::StandardSignature);
+    device.onSend[192] = [](diag_test::FakeDiagDevice& d) {
+        d.statuses[192] = d.numbers["Curve Select"] == 1 ? 0 : 1;
+    };
+    dialogs.signatures = SignatureSaveChoice{true, true, true};
+    const std::size_t boxes = Texts().size();
+    const double speed = device.numbers["Speed Level"];
+    model.OnSaveDiagnosticData();
+    const std::string text = diag_test::DiagScratch::ReadFile(path);
+    EXPECT_NE(text.find("\r\nSIG-C   "), std::string::npos) << text;
+    EXPECT_EQ(text.find("\r\nSIG-S   "), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nSIG-F   "), std::string::npos) << text;
+    ASSERT_EQ(Texts().size(), boxes + 1);
+    EXPECT_EQ(Texts().back(),
+              "The saved ('Last') signature could not be read from the device;\r\nits record "
+              "was not written to the file.");
+    EXPECT_EQ(device.numbers["Speed Level"], speed) << "put back also after a failed read";
+}
+
 TEST_F(DiagnosticsPageModelTest, StepAndRampDataAreSavedAsTheirRecordKind) {
     struct Case {
         const char* name;
