@@ -43,139 +43,80 @@ namespace kv::jvp2xr {
 
 namespace {
 
-constexpr double kProductSizeFactor = 1.5;
-constexpr double kScaleLow = -5.0;
-constexpr double kScaleHigh = 160.0;
-constexpr QRgb kScaleGreen = 0x00CC00;
-constexpr int kSetpointPointer = 0;
-constexpr int kExpectedMarker = 3;
 constexpr int kIdentityMarkers = 3;
+constexpr int kPicturePlaceSize = 120;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+kv::appkit::PositionerScaleLook ScaleLook() {
+    kv::appkit::PositionerScaleLook look;
+    look.low = -5.0;
+    look.high = 160.0;
+    look.caption = kv::appkit::ProgramQText("sQ2MON1") + QStringLiteral(" / ") +
+                   kv::appkit::ProgramQText("sQ2MON2") + QStringLiteral(" / ") +
+                   kv::appkit::ProgramQText("sQ2MON3");
+    return look;
+}
+
 }  // namespace
 
 Jvp2xrMonitorPage::Jvp2xrMonitorPage(Jvp2xrPages& pages)
-    : kv::ui::PropertyPage(QStringLiteral("Monitor")),
+    : kv::appkit::PositionerMonitorPage(ScaleLook()),
       m_pages(pages),
       m_model(std::make_unique<Jvp2xrMonitorModel>(*this)),
       m_commands(std::make_unique<Jvp2xrMonitorCommands>(*m_model, *this)),
-      m_tag(kv::appkit::MonitorReadOut("tag")),
       m_longTag(kv::appkit::MonitorReadOut("longTag")),
       m_longTagLabel(new QLabel(QStringLiteral("Long Tag"))),
-      m_descriptor(kv::appkit::MonitorReadOut("descriptor")),
-      m_message(kv::appkit::MonitorReadOut("message")),
-      m_date(kv::appkit::MonitorReadOut("date")),
-      m_assembly(kv::appkit::MonitorReadOut("assemblyNumber")),
-      m_position(kv::appkit::MonitorReadOut("position")),
-      m_setpoint(kv::appkit::MonitorReadOut("setpoint")),
-      m_signalPercent(kv::appkit::MonitorReadOut("signalPercent")),
-      m_signalMa(kv::appkit::MonitorReadOut("signalMa")),
-      m_pressure(kv::appkit::MonitorReadOut("pressure")),
       m_pressure2(kv::appkit::MonitorReadOut("pressure2")),
       m_pressure2Label(new QLabel(QStringLiteral("Pressure 2"))),
       m_supply(kv::appkit::MonitorReadOut("supplyPressure")),
       m_supplyLabel(new QLabel(QStringLiteral("Supply Pressure"))),
       m_unitLabel(new QLabel()),
-      m_status(new QPlainTextEdit()),
-      m_statusLamp(new kv::ui::IndicatorLamp()),
-      m_product(new kv::ui::LabelControl()),
-      m_scale(new kv::ui::HorizontalScale()),
-      m_picturePlace(new QWidget()),
-      m_setupWizard(new QPushButton(QStringLiteral("Setup Wizard"))),
       m_debug(new QPushButton(QStringLiteral("Debug"))),
       m_consoleLines(new QComboBox()),
       m_sendCmd(new QPushButton(QStringLiteral("Send Cmd"))),
       m_consoleOutput(new QPlainTextEdit()) {
-    setObjectName(QStringLiteral("monitorPage"));
     m_unitLabel->setObjectName(QStringLiteral("pressureUnitLabel"));
-    m_status->setObjectName(QStringLiteral("statusText"));
-    m_status->setReadOnly(true);
-    m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * 4);
-    m_statusLamp->setObjectName(QStringLiteral("statusLamp"));
-    m_product->setObjectName(QStringLiteral("productLabel"));
-    m_product->SetColor(Qt::blue);
-    m_product->SetSizeFactor(kProductSizeFactor);
-    m_scale->setObjectName(QStringLiteral("positionScale"));
-    m_scale->SetRange(kScaleLow, kScaleHigh);
-    m_scale->SetColor(kv::appkit::RgbColour(kScaleGreen));
-    m_scale->SetCaption(kv::appkit::ProgramQText("sQ2MON1") + QStringLiteral(" / ") +
-                        kv::appkit::ProgramQText("sQ2MON2") + QStringLiteral(" / ") +
-                        kv::appkit::ProgramQText("sQ2MON3"));
-    m_scale->SetPointersDraggable(false);
-    m_picturePlace->setObjectName(QStringLiteral("devicePicturePlace"));
-    m_picturePlace->setMinimumSize(120, 120);
-    m_setupWizard->setObjectName(QStringLiteral("setupWizardButton"));
+    m_picturePlace->setMinimumSize(kPicturePlaceSize, kPicturePlaceSize);
     m_debug->setObjectName(QStringLiteral("debugButton"));
     connect(m_debug, &QPushButton::clicked, this, [this] {
         CDebugDlg dialog(this);
         dialog.SetReadHook(&Jvp2xrMonitorCommands::ReadDeviceMemory);
         (void)dialog.DoModal();
     });
-    connect(m_setupWizard, &QPushButton::clicked, this, [this] {
-        kv::ui::RunGuarded("Setup Wizard", [this] { m_commands->OnSetupWizard(); });
-    });
-    connect(m_scale, &kv::ui::LinearControl::PointerReleased, this, [this](int index, double value) {
-        if (index == kSetpointPointer) {
-            kv::ui::RunGuarded("Manual setpoint", [this, value] {
-                m_commands->SetManualSetpoint(value);
-            });
-        }
-    });
-
-    auto* product = new QHBoxLayout();
-    product->addWidget(m_product, 1, Qt::AlignVCenter);
-    product->addWidget(m_picturePlace);
-    auto* right = new QVBoxLayout();
-    right->addWidget(ValuesBox());
-    right->addLayout(product);
-    auto* top = new QHBoxLayout();
-    top->addWidget(IdentityBox(), 1);
-    top->addLayout(right, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(m_debug);
-    buttons->addWidget(m_setupWizard);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_scale);
-    layout->addLayout(buttons);
-    layout->addWidget(ConsoleBox(), 1);
+    LayOutPage(ConsoleBox(), {m_debug});
 }
 
 Jvp2xrMonitorPage::~Jvp2xrMonitorPage() = default;
 
-QWidget* Jvp2xrMonitorPage::IdentityBox() {
-    auto* box = new QGroupBox(QStringLiteral("Device"));
-    box->setObjectName(QStringLiteral("identityFrame"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Tag"), m_tag);
-    form->addRow(m_longTagLabel, m_longTag);
-    form->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    form->addRow(QStringLiteral("Message"), m_message);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Assembly Number"), m_assembly);
-    auto* status = new QHBoxLayout();
-    status->addWidget(m_status, 1);
-    status->addWidget(m_statusLamp, 0, Qt::AlignTop);
-    form->addRow(QStringLiteral("Status"), status);
-    return box;
+void Jvp2xrMonitorPage::AddIdentityRows(QFormLayout& form) {
+    form.addRow(m_longTagLabel, m_longTag);
 }
 
-QWidget* Jvp2xrMonitorPage::ValuesBox() {
-    auto* box = new QGroupBox(QStringLiteral("Values"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Position (%)"), m_position);
-    form->addRow(QStringLiteral("Setpoint (%)"), m_setpoint);
-    form->addRow(QStringLiteral("Signal (%)"), m_signalPercent);
-    form->addRow(QStringLiteral("Signal (mA)"), m_signalMa);
-    form->addRow(QStringLiteral("Pressure"), m_pressure);
-    form->addRow(m_pressure2Label, m_pressure2);
-    form->addRow(m_supplyLabel, m_supply);
-    form->addRow(QString(), m_unitLabel);
-    return box;
+void Jvp2xrMonitorPage::AddValueRows(QFormLayout& form) {
+    form.addRow(QStringLiteral("Signal (mA)"), m_signalMa);
+    form.addRow(QStringLiteral("Pressure"), m_pressure);
+    form.addRow(m_pressure2Label, m_pressure2);
+    form.addRow(m_supplyLabel, m_supply);
+    form.addRow(QString(), m_unitLabel);
+}
+
+void Jvp2xrMonitorPage::StartModel() {
+    (void)m_model->OnInitDialog();
+}
+
+void Jvp2xrMonitorPage::OnSetupWizardClicked() {
+    m_commands->OnSetupWizard();
+}
+
+void Jvp2xrMonitorPage::OnScaleSetpoint(double value) {
+    m_commands->SetManualSetpoint(value);
+}
+
+void Jvp2xrMonitorPage::BuildPageMenu(QMenu& menu) {
+    BuildMonitorMenu(menu, false);
 }
 
 QWidget* Jvp2xrMonitorPage::ConsoleBox() {
@@ -215,14 +156,7 @@ void Jvp2xrMonitorPage::OnSendCmd() {
 
 void Jvp2xrMonitorPage::OnInitDialog() {
     m_debug->hide();
-    // The start runs once the sheet has finished its own initialisation.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_started = true;
-            kv::ui::RunGuarded("Monitor start", [this] { (void)m_model->OnInitDialog(); });
-        },
-        Qt::QueuedConnection);
+    kv::appkit::PositionerMonitorPage::OnInitDialog();
 }
 
 void Jvp2xrMonitorPage::OnSetActive() {
@@ -235,12 +169,6 @@ void Jvp2xrMonitorPage::OnTimer(int id) {
 
 void Jvp2xrMonitorPage::OnDestroy() {
     m_model->StopPollTimer();
-}
-
-void Jvp2xrMonitorPage::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    BuildMonitorMenu(menu, false);
-    menu.exec(event->globalPos());
 }
 
 void Jvp2xrMonitorPage::BuildMonitorMenu(QMenu& menu, bool menuBar) {
@@ -347,7 +275,7 @@ void Jvp2xrMonitorPage::Pump() {
 }
 
 void Jvp2xrMonitorPage::SetWaitCursor(bool on) {
-    m_waitCursor.Set(on);
+    SetPageWaitCursor(on);
 }
 
 void Jvp2xrMonitorPage::ShowProductName(const std::string& name) {
@@ -366,6 +294,9 @@ void Jvp2xrMonitorPage::ApplyFirmwareLayout(bool longTag, bool extraPressures) {
 
 void Jvp2xrMonitorPage::ShowDevicePicture(int bitmapId) {
     m_picture.ShowBitmap(m_picturePlace, bitmapId, 0, 0);
+    // The place holds the whole picture, however large it is.
+    m_picturePlace->setMinimumSize(
+        m_picture.size().expandedTo(QSize(kPicturePlaceSize, kPicturePlaceSize)));
     m_pictureWindow = std::make_unique<CDevicePictureDlg>(this);
     m_pictureWindow->show();
 }
@@ -375,38 +306,29 @@ void Jvp2xrMonitorPage::CloseDevicePicture() {
 }
 
 void Jvp2xrMonitorPage::ShowIdentity(const MonitorIdentity& identity) {
-    m_date->setText(Text(identity.date));
-    m_tag->setText(Text(identity.tag));
+    ShowIdentityTexts(
+        {identity.tag, identity.descriptor, identity.message, identity.date, identity.assembly});
     m_longTag->setText(Text(identity.longTag));
-    m_descriptor->setText(Text(identity.descriptor));
-    m_message->setText(Text(identity.message));
-    m_assembly->setText(Text(identity.assembly));
     if (GetSheet() != nullptr) {
         GetSheet()->setWindowTitle(Text(identity.caption));
     }
     for (int i = 0; i < kIdentityMarkers; ++i) {
         const MonitorMarker& marker = identity.markers[i];
-        m_scale->SetMarker(i, marker.enabled, marker.value, kv::appkit::RgbColour(marker.colour));
+        ShowScaleMarker(i, marker.enabled, marker.value, kv::appkit::RgbColour(marker.colour));
     }
 }
 
 void Jvp2xrMonitorPage::ShowReadouts(const MonitorReadouts& readouts, float setpointPercent) {
-    m_position->setText(Text(readouts.position));
-    m_signalPercent->setText(Text(readouts.signalPercent));
-    m_signalMa->setText(Text(readouts.signalMa));
-    m_pressure->setText(Text(readouts.pressure));
+    ShowLiveValues({readouts.position,
+                    QString::asprintf("%0.1f", static_cast<double>(setpointPercent)).toStdString(),
+                    readouts.signalPercent, readouts.signalMa, readouts.pressure,
+                    readouts.positionValue, setpointPercent, readouts.expectedValue});
     m_pressure2->setText(Text(readouts.pressure2));
     m_supply->setText(Text(readouts.supply));
-    m_setpoint->setText(QString::asprintf("%0.1f", static_cast<double>(setpointPercent)));
-    m_scale->SetValue(readouts.positionValue);
-    m_scale->SetPointer(kSetpointPointer, setpointPercent);
-    m_scale->SetMarker(kExpectedMarker, true, readouts.expectedValue,
-                       kv::appkit::RgbColour(kScaleGreen));
 }
 
 void Jvp2xrMonitorPage::ShowStatus(const std::string& text, bool moreStatus) {
-    m_status->setPlainText(Text(text));
-    m_statusLamp->SetLit(moreStatus);
+    ShowDeviceStatus(text, moreStatus);
 }
 
 void Jvp2xrMonitorPage::SetUnitLabel(const std::string& label) {
@@ -416,7 +338,7 @@ void Jvp2xrMonitorPage::SetUnitLabel(const std::string& label) {
 void Jvp2xrMonitorPage::ShowMode(const MonitorModeLook& look) {
     kv::appkit::ShowSheetMode(m_pages.Sheet(), look.text, look.colour);
     if (look.slider != MonitorModeLook::Slider::Unchanged) {
-        m_scale->SetPointersDraggable(look.slider == MonitorModeLook::Slider::Enabled);
+        SetScaleDragging(look.slider == MonitorModeLook::Slider::Enabled);
     }
 }
 
@@ -431,7 +353,7 @@ void Jvp2xrMonitorPage::AddRemainingPages() {
 }
 
 bool Jvp2xrMonitorPage::SheetReady() {
-    return m_started && m_pages.Sheet() != nullptr;
+    return Started() && m_pages.Sheet() != nullptr;
 }
 
 void Jvp2xrMonitorPage::EndSheet() {

@@ -11,30 +11,23 @@
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "monitor/Jvp2xrMonitorMenu.h"
 #include "monitor/Jvp2xrMonitorModel.h"
-#include "positioner/MonitorPageParts.h"
+#include "positioner/PositionerMonitorPage.h"
 #include "sheet/Jvp2xrPageHooks.h"
-#include "ui/PropertyPage.h"
 
-class QContextMenuEvent;
-class QLabel;
-class QMenu;
-class QLineEdit;
 class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-
-namespace kv::ui {
-class HorizontalScale;
-class IndicatorLamp;
-class LabelControl;
-}  // namespace kv::ui
 
 namespace kv::jvp2xr {
 
 class CDevicePictureDlg;
 class Jvp2xrPages;
 
-class Jvp2xrMonitorPage final : public kv::ui::PropertyPage,
+class Jvp2xrMonitorPage final : public kv::appkit::PositionerMonitorPage,
                                 public Jvp2xrMonitorView,
                                 public MonitorHooks {
     Q_OBJECT
@@ -61,18 +54,21 @@ public:
     void ShowDeviceIdentity() override;
     void SetManualSetpoint(float percent) override;
     int DisplayCode() const override { return m_model->DisplayMode(); }
-    kv::ui::HorizontalScale* Scale() const { return m_scale; }
 
 protected:
     void OnInitDialog() override;
     void OnSetActive() override;
     void OnTimer(int id) override;
     void OnDestroy() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    // PositionerMonitorPage
+    void AddIdentityRows(QFormLayout& form) override;
+    void AddValueRows(QFormLayout& form) override;
+    void StartModel() override;
+    void OnSetupWizardClicked() override;
+    void OnScaleSetpoint(double value) override;
+    void BuildPageMenu(QMenu& menu) override;
 
 private:
-    QWidget* IdentityBox();
-    QWidget* ValuesBox();
     QWidget* ConsoleBox();
     void RunCommand(int id);
     // Jvp2xrMonitorView
@@ -104,33 +100,15 @@ private:
     Jvp2xrPages& m_pages;
     std::unique_ptr<Jvp2xrMonitorModel> m_model;
     std::unique_ptr<Jvp2xrMonitorCommands> m_commands;
-    bool m_started = false;
-    kv::appkit::WaitCursorCount m_waitCursor;
-    QLineEdit* m_tag;
     QLineEdit* m_longTag;
     QLabel* m_longTagLabel;
-    QLineEdit* m_descriptor;
-    QLineEdit* m_message;
-    QLineEdit* m_date;
-    QLineEdit* m_assembly;
-    QLineEdit* m_position;
-    QLineEdit* m_setpoint;
-    QLineEdit* m_signalPercent;
-    QLineEdit* m_signalMa;
-    QLineEdit* m_pressure;
     QLineEdit* m_pressure2;
     QLabel* m_pressure2Label;
     QLineEdit* m_supply;
     QLabel* m_supplyLabel;
     QLabel* m_unitLabel;
-    QPlainTextEdit* m_status;
-    kv::ui::IndicatorLamp* m_statusLamp;
-    kv::ui::LabelControl* m_product;
-    kv::ui::HorizontalScale* m_scale;
-    QWidget* m_picturePlace;
     CBitmapWnd m_picture;
     std::unique_ptr<CDevicePictureDlg> m_pictureWindow;
-    QPushButton* m_setupWizard;
     QPushButton* m_debug;
     QComboBox* m_consoleLines;
     QPushButton* m_sendCmd;
