@@ -77,8 +77,9 @@ public:
 class Jvp1MonitorLine : public Jvp1LineOn<> {
 protected:
     Jvp1MonitorLine() {
-        // A silent device costs 0.2 s a try instead of the default second.
-        WriteSetting("HART", "STO", "2000");
+        // A silent device costs half a second a try instead of the default second (100 ms of
+        // real time on the fast clock: still room for a loaded machine's reply).
+        WriteSetting("HART", "STO", "5000");
     }
     ~Jvp1MonitorLine() override {
         StopLine();
