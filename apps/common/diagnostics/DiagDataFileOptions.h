@@ -15,6 +15,9 @@
 namespace kv::appkit {
 
 struct DiagDataFileOptions {
+    // Runs first when a save begins: the program brings its state (offline work, firmware,
+    // pressure scaling) into the diagnostics' context. Empty: the context is taken as it is.
+    std::function<void()> prepare;
     DgnFileGeneration generation;
     // The device number of a new file's header and of the default name; empty: the first byte
     // of "DeviceID".

@@ -609,6 +609,9 @@ void DiagnosticsPageModel::SaveSignatures(DgnFile& file) {
 
 void DiagnosticsPageModel::OnSaveDiagnosticData() {
     const DiagDataFileOptions& options = *m_fileOptions;
+    if (options.prepare) {
+        options.prepare();
+    }
     Diagnostics().diagSaveCurves = Diagnostics().diagCurves;
     long deviceNumber = 0;
     if (options.deviceNumber) {

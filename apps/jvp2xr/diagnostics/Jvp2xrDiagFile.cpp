@@ -55,6 +55,7 @@ std::optional<ak::DiagCurveSet> ReadStoredSignatureCurves(int curve) {
 ak::DiagDataFileOptions Jvp2xrDataFileOptions() {
     SyncDiagnosticsContext();
     ak::DiagDataFileOptions options;
+    options.prepare = SyncDiagnosticsContext;
     options.generation = Jvp2xrDgnGeneration();
     options.deviceNumber = [] { return static_cast<long>(Jvp2xr().boundValues.DeviceID); };
     options.supplyInDataUnit = true;

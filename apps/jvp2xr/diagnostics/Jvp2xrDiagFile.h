@@ -2,12 +2,13 @@
 // Orlent JVP II XR's diagnostic data files: "JVP2.1" files whose last folder is kept under
 // [DIR2XR] DGN2XR, named by default after the tag (trailing blanks dropped, the characters a
 // file name cannot hold made "_") and the whole device id; a file of any other layout is read
-// as the older generation (3). The Diagnostics page saves with these options: the whole device id
-// in the header, the supply pressure (TV) in the data's unit for step, ramp and extended
-// signature records, the signature records' result fields from the bound values, the stored
-// signatures read with 192 ("Curve" 1 or 2, "Speed" kept; offline the restored saved record
-// for 'Last' and the baseline record for the baseline) and the test's time on each record.
-// UI thread only, like the bound variables they read.
+// as the older generation (3). The Diagnostics page saves with these options: the program's
+// state brought into the diagnostics' context first, the whole device id in the header, the
+// supply pressure (TV) in the data's unit for step, ramp and extended signature records, the
+// signature records' result fields from the bound values, the stored signatures read with 192
+// ("Curve" 1 or 2, "Speed" kept; offline the restored saved record for 'Last' and the baseline
+// record for the baseline) and the test's time on each record. UI thread only, like the bound
+// variables they read.
 
 #include <optional>
 #include <string>

@@ -174,7 +174,7 @@ protected:
         });
         RunProgram([&] {
             Jvp2xrMonitorModel monitor(m_view);
-            ASSERT_TRUE(monitor.OnInitDialog());
+            ASSERT_TRUE(monitor.OnInitDialog()) << testing::PrintToString(Told());
             SetBound<std::uint16_t>("Damping", 0);
             SetBound<float>("TV", 40.0F);
             SetBound<std::uint8_t>("PresUnits", kPsi);
@@ -243,14 +243,17 @@ protected:
         return Field(StringPrintf(" %5d", Jvp2xr().firmwareNumber)) + Field(speed) + Field(supply) +
                Field(StringPrintf("%2d", units)) + Field("1");
     }
-    // Offline work as the program takes it up: the server reads nothing from the device, and
-    // the page's context follows.
+    // Offline work as the program takes it up: the server reads nothing from the device. Going
+    // offline leaves the diagnostics' context as it was (a save brings it up to date itself);
+    // back online, the page's next test runs online again.
     static void SetOffline(bool offline) {
         KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
         ASSERT_TRUE(server);
         ASSERT_EQ(server->SetOfflineMode(offline ? 1 : 0), S_OK);
         Jvp2xr().frameworkGlobals.Offline = offline ? 1 : 0;
-        SyncDiagnosticsContext();
+        if (!offline) {
+            SyncDiagnosticsContext();
+        }
     }
     static std::string Tag() { return Jvp2xr().parameters.Text("Tag"); }
     static long DeviceId() { return static_cast<long>(Jvp2xr().boundValues.DeviceID); }
