@@ -1,16 +1,14 @@
 #pragma once
-// What the three calibration pages of Orlent GLMX share on screen: the tag data group, the
-// "GLMX" badge, the Tools menu and context menu of Report Setup, Report, Detach Trend and Help
-// (the page's help context), and a guard that turns a failed command into its box. UI thread
-// only.
+// What the three calibration pages of Orlent GLMX share on screen beyond every data page's (the
+// badge, the Tools and context menu, Help: GlmxDataPage): the tag data group with the badge above
+// the page's body, action buttons, and a guard that turns a failed command into its box. UI
+// thread only.
 
 #include <QString>
 #include <functional>
 
-#include "ui/PropertyPage.h"
+#include "sheet/GlmxDataPage.h"
 
-class QContextMenuEvent;
-class QMenu;
 class QPushButton;
 
 namespace kv::glmx {
@@ -19,16 +17,12 @@ class GlmxPages;
 class GlmxTagDataBox;
 struct GlmxTagData;
 
-class GlmxCalPageBase : public kv::ui::PropertyPage {
+class GlmxCalPageBase : public GlmxDataPage {
     Q_OBJECT
 
 public:
     GlmxCalPageBase(const QString& caption, const char* objectName, int helpContext,
                     GlmxPages& pages);
-
-    // The page's Tools menu, the same as its context menu.
-    void FillPageMenu(QMenu& menu);
-    void RunMenuCommand(int id);
 
 protected:
     // The tag data group and the badge above `body`.
@@ -39,13 +33,7 @@ protected:
     // Runs a handler; an exception ends here with its box.
     static void Guard(const char* what, const std::function<void()>& action);
 
-    void OnHelp() override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-    GlmxPages& m_pages;
-
 private:
-    int m_helpContext;
     GlmxTagDataBox* m_tagData;
 };
 

@@ -66,18 +66,6 @@ bool SendCalCommand(GlmxCommandCheck& check, int command, bool showErrors) {
     return check.Send(command, block);
 }
 
-std::vector<kv::appkit::MonitorMenuItem> GlmxCalibrationMenuItems(bool trendDetached) {
-    const auto text = [](const char* symbol) { return std::string(kv::rc::ProgramText(symbol)); };
-    constexpr int kSeparator = kv::appkit::kMonitorMenuSeparator;
-    return {
-        {kCmdReportSetup, text("sCL5_34"), true},
-        {kCmdReport, text("sCL5_35"), true},
-        {kSeparator, {}, true},
-        {kCmdDetachTrend, text("sCL5_28"), !trendDetached},
-        {kCmdCalibrationHelp, text("sCL5_23"), true},
-    };
-}
-
 void CalBox(const char* symbol) {
     (void)kv::platform::GetNotifier().MessageBox(std::string(kv::rc::ProgramText(symbol)),
                                                  kProgramTitle, MB_OK);

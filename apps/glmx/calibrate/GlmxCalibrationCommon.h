@@ -1,13 +1,10 @@
 #pragma once
 // What the three calibration pages of Orlent GLMX share without widgets: their HART commands,
 // the texts of their gravities, the numbers read from their texts, the guard of their float
-// fields, and the items of their Tools and context menu. UI thread only.
+// fields. UI thread only.
 
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "positioner/PositionerMonitor.h"
 
 class CmdCtrlBlock;
 
@@ -46,9 +43,6 @@ constexpr int kResetToFactory = 247;
 inline constexpr unsigned kCalWritePause = 1000;
 inline constexpr unsigned kCalGravityPause = 2000;
 
-// The calibration pages' Help item (its context is the page's).
-inline constexpr int kCmdCalibrationHelp = 32812;
-
 // The highest gravity the transmitter takes.
 inline constexpr float kMaxGravity = 10.0f;
 
@@ -71,10 +65,6 @@ std::string FieldText(float value);
 // A command of the calibration pages that waits for its reply, with its own fresh block;
 // `showErrors` as the block's flag. Its outcome goes to `check`; true when taken.
 bool SendCalCommand(GlmxCommandCheck& check, int command, bool showErrors = true);
-
-// The Tools menu and context menu of the calibration pages: Report Setup, Report, Detach Trend
-// (greyed while the trend window is detached) and Help.
-std::vector<kv::appkit::MonitorMenuItem> GlmxCalibrationMenuItems(bool trendDetached);
 
 // A box with OK only, or OK and Cancel (true for OK), with a text of the program's library.
 void CalBox(const char* symbol);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "sheet/GlmxPageMenu.h"
+#include "sheet/GlmxSheet.h"
 #include "ui/ColorRef.h"
 #include "ui/LabelControl.h"
 #include "ui/WaitCursor.h"
@@ -41,17 +42,27 @@ void GlmxSelectText(QComboBox& list, const std::string& text) {
 
 GlmxDataPage::GlmxDataPage(const QString& caption, const char* objectName, GlmxPages& pages,
                            int helpContext)
-    : kv::ui::PropertyPage(caption),
-      m_pages(pages),
-      m_helpContext(helpContext),
-      m_badge(new kv::ui::LabelControl()),
-      m_apply(new QPushButton(QStringLiteral("Apply"))) {
+    : kv::ui::PropertyPage(caption), m_pages(pages), m_helpContext(helpContext) {
     setObjectName(QString::fromUtf8(objectName));
-    m_badge->setObjectName(QStringLiteral("productBadge"));
-    m_badge->SetColor(kv::ui::ColorFromColorRef(kDataPageBadgeColour));
-    m_badge->SetSizeFactor(kDataPageBadgeSize);
-    m_badge->SetCaption(QStringLiteral("GLMX"));
-    m_apply->setObjectName(QStringLiteral("applyButton"));
+}
+
+kv::ui::LabelControl* GlmxDataPage::Badge() {
+    if (m_badge == nullptr) {
+        m_badge = new kv::ui::LabelControl(this);
+        m_badge->setObjectName(QStringLiteral("productBadge"));
+        m_badge->SetColor(kv::ui::ColorFromColorRef(kDataPageBadgeColour));
+        m_badge->SetSizeFactor(kDataPageBadgeSize);
+        m_badge->SetCaption(QStringLiteral("GLMX"));
+    }
+    return m_badge;
+}
+
+QPushButton* GlmxDataPage::ApplyButton() {
+    if (m_apply == nullptr) {
+        m_apply = new QPushButton(QStringLiteral("Apply"), this);
+        m_apply->setObjectName(QStringLiteral("applyButton"));
+    }
+    return m_apply;
 }
 
 GlmxDataPage::~GlmxDataPage() = default;
@@ -62,12 +73,12 @@ void GlmxDataPage::FillPageMenu(QMenu& menu) {
 
 QHBoxLayout* GlmxDataPage::BottomRow(std::initializer_list<QWidget*> extra) {
     auto* row = new QHBoxLayout();
-    row->addWidget(m_badge);
+    row->addWidget(Badge());
     row->addStretch(1);
     for (QWidget* widget : extra) {
         row->addWidget(widget);
     }
-    row->addWidget(m_apply);
+    row->addWidget(ApplyButton());
     return row;
 }
 
@@ -76,6 +87,12 @@ void GlmxDataPage::SwitchWaitCursor(bool on) {
         m_waitCursors.push_back(std::make_unique<kv::ui::WaitCursor>());
     } else if (!m_waitCursors.empty()) {
         m_waitCursors.pop_back();
+    }
+}
+
+void GlmxDataPage::OnHelp() {
+    if (auto* sheet = dynamic_cast<GlmxSheet*>(GetSheet())) {
+        sheet->ShowHelp(m_helpContext);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the data pages of Orlent GLMX (the configuration and calibration pages) have alike around
-// their model: the product badge and Apply along the bottom, the Tools menu that is also the
-// pop-up menu at the right mouse button (GlmxPageMenu) with the page's help context, a wait
-// cursor the model switches, and drop lists that show a value they do not offer. UI thread only.
+// their model: the "GLMX" badge, Apply, the Tools menu that is also the pop-up menu at the right
+// mouse button (GlmxPageMenu) and Help with the page's help context, a wait cursor the model
+// switches, and drop lists that show a value they do not offer. The badge and Apply are made when
+// the page first asks for them. UI thread only.
 
 #include <QString>
 #include <initializer_list>
@@ -42,20 +43,23 @@ public:
 
     // The page's Tools menu, also its pop-up menu.
     void FillPageMenu(QMenu& menu);
-    QPushButton* ApplyButton() const { return m_apply; }
+    QPushButton* ApplyButton();
 
 protected:
+    kv::ui::LabelControl* Badge();
     // The badge, then `extra`, then Apply at the right.
     QHBoxLayout* BottomRow(std::initializer_list<QWidget*> extra = {});
     void SwitchWaitCursor(bool on);
+    void OnHelp() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
     GlmxPages& m_pages;
+
+private:
     int m_helpContext;
     std::vector<std::unique_ptr<kv::ui::WaitCursor>> m_waitCursors;
-    kv::ui::LabelControl* m_badge;
-    QPushButton* m_apply;
+    kv::ui::LabelControl* m_badge = nullptr;
+    QPushButton* m_apply = nullptr;
 };
 
 }  // namespace kv::glmx
