@@ -3,7 +3,6 @@
 // "C" current and "H" history), a note and the clear buttons; everything it does goes through
 // the model. Its Tools menu and pop-up menu hold the program's Help item. UI thread only.
 
-#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,31 +20,6 @@ class IndicatorLamp;
 }
 
 namespace kv::appkit {
-
-// One row of the grid: its label (id for the status's label changes, 0 when fixed) and the lamp
-// of each column (an index into the lamp table, -1 for none). A hidden row holds lamps the
-// program sets but does not show.
-struct LampGridRow {
-    const char* group;
-    int labelId;
-    const char* label;
-    std::vector<int> lamps;
-    bool labelEnabled = true;
-    bool hidden = false;
-    // The group box's title when two boxes share one (the group names the box); null: the group.
-    const char* title = nullptr;
-};
-
-struct LampGridLayout {
-    std::vector<QString> columns;  // the column heads ("C", "H")
-    std::vector<LampGridRow> rows;
-    QString note;
-    std::vector<QString> clearButtons;  // one per LampGridOptions::clears entry
-    QString helpText;                   // the Help item of the menus
-    std::function<void()> help;
-    // The program's own Tools and pop-up menu; absent: only the Help item.
-    std::function<void(QMenu& menu)> buildMenu;
-};
 
 class LampGridPage final : public kv::ui::PropertyPage, private LampGridView {
     Q_OBJECT

@@ -4,9 +4,11 @@
 // are data (which byte, which bit, which lit colour), so each program gives its table; the model
 // keeps the bytes it showed last, so a periodic refresh only touches the lamps of bytes that
 // changed, while activating the page takes the table again and redraws every lamp. No widgets: a
-// view draws the lamps and runs the timer. UI thread only; server failures are thrown as KvComError
-// and not caught here.
+// view draws the lamps and runs the timer; the grid's rows and texts are data too (LampGridLayout),
+// so a program describes its page without widget headers. UI thread only; server failures are
+// thrown as KvComError and not caught here.
 
+#include <QString>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "status/LampColors.h"
 
 class CmdCtrlBlock;
+class QMenu;
 
 namespace kv::appkit {
 
@@ -131,6 +134,31 @@ private:
     // The lit state each value lamp showed last, in the order of LampGridOptions::valueLamps.
     std::vector<char> m_valueLit;
     bool m_clearsEnabled = true;
+};
+
+// One row of the grid: its label (id for the status's label changes, 0 when fixed) and the lamp
+// of each column (an index into the lamp table, -1 for none). A hidden row holds lamps the
+// program sets but does not show.
+struct LampGridRow {
+    const char* group;
+    int labelId;
+    const char* label;
+    std::vector<int> lamps;
+    bool labelEnabled = true;
+    bool hidden = false;
+    // The group box's title when two boxes share one (the group names the box); null: the group.
+    const char* title = nullptr;
+};
+
+struct LampGridLayout {
+    std::vector<QString> columns;  // the column heads ("C", "H")
+    std::vector<LampGridRow> rows;
+    QString note;
+    std::vector<QString> clearButtons;  // one per LampGridOptions::clears entry
+    QString helpText;                   // the Help item of the menus
+    std::function<void()> help;
+    // The program's own Tools and pop-up menu; absent: only the Help item.
+    std::function<void(QMenu& menu)> buildMenu;
 };
 
 }  // namespace kv::appkit

@@ -9,6 +9,7 @@
 #include "sheet/Jvp1Sheet.h"
 #include "startup/Jvp1Globals.h"
 #include "status/Jvp1Status.h"
+#include "status/LampGridPage.h"
 #include "trend/TrendGlobals.h"
 
 namespace kv::jvp {

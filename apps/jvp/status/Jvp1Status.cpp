@@ -11,6 +11,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "startup/Jvp1Globals.h"
 #include "status/LampColors.h"
+#include "status/LampGridPage.h"
 
 namespace kv::jvp {
 

@@ -8,10 +8,13 @@
 #include <functional>
 #include <vector>
 
-#include "status/LampGridPage.h"
 #include "status/LampGridStatus.h"
 
 class QMenu;
+
+namespace kv::appkit {
+class LampGridPage;
+}
 
 namespace kv::jvp {
 

@@ -16,6 +16,7 @@
 #include "sheet/RunMainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "status/Jvp2Status.h"
+#include "status/LampGridPage.h"
 #include "trend/PressureTrend.h"
 #include "ui/WaitCursor.h"
 

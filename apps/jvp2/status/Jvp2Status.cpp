@@ -13,6 +13,7 @@
 #include "sheet/Jvp2SheetRoutines.h"
 #include "startup/Jvp2Globals.h"
 #include "status/LampColors.h"
+#include "status/LampGridPage.h"
 
 namespace kv::jvp2 {
 

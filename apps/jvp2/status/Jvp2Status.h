@@ -9,8 +9,11 @@
 #include <functional>
 #include <vector>
 
-#include "status/LampGridPage.h"
 #include "status/LampGridStatus.h"
+
+namespace kv::appkit {
+class LampGridPage;
+}
 
 namespace kv::jvp2 {
 

@@ -20,6 +20,7 @@
 #include "sheet/RunMainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
 #include "status/Jvp2xrStatus.h"
+#include "status/LampGridPage.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr {

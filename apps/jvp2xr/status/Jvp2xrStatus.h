@@ -8,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-#include "status/LampGridPage.h"
 #include "status/LampGridStatus.h"
 
 namespace kv::jvp2xr {

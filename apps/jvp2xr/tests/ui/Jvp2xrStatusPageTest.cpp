@@ -19,6 +19,7 @@
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
 #include "status/Jvp2xrStatus.h"
+#include "status/LampGridPage.h"
 #include "ui/IndicatorLamp.h"
 
 namespace kv::jvp2xr::status_page_test {
