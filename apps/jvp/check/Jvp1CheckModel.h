@@ -34,7 +34,7 @@ struct Jvp1CheckInfo {
     std::string pressureUnit;
 };
 
-class Jvp1CheckView : public kv::appkit::CheckView {
+class Jvp1CheckView : public virtual kv::appkit::CheckView {
 public:
     virtual void ShowInfo(const Jvp1CheckInfo& info) = 0;
 };
@@ -67,6 +67,7 @@ public:
         return m_page.MenuItems(!trendDetached);
     }
     bool Enabled() const { return m_page.Enabled(); }
+    kv::appkit::CheckController& Controller() { return m_page; }
     const kv::appkit::CheckPageModel& Model() const { return m_page.Model(); }
 
     // PageHooks

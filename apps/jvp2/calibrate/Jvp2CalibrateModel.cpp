@@ -378,6 +378,18 @@ void Jvp2CalibrateModel::EnableControls(bool enable) {
     }
 }
 
+Jvp2CalibrateInfo BoundIdentityTexts() {
+    const std::uint8_t* date = BoundBytes("Date");
+    Jvp2Globals& g = Jvp2();
+    Jvp2CalibrateInfo info;
+    info.tag = g.parameters.Text("Tag");
+    info.descriptor = g.parameters.Text("Descriptor");
+    info.message = g.parameters.Text("Message");
+    info.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
+    info.assembly = std::to_string(g.boundValues.AssyNumber);
+    return info;
+}
+
 Jvp2CalibrateEnabling Jvp2CalibrateModel::Enabling() const {
     Jvp2CalibrateEnabling e;
     e.signalRange = m_setup && (Bound<std::uint8_t>("OptionConfig") & kFixedSignalRangeBit) == 0;
@@ -391,15 +403,7 @@ void Jvp2CalibrateModel::ReadInfoFields() {
     if (!m_initialised) {
         return;
     }
-    const std::uint8_t* date = BoundBytes("Date");
-    Jvp2Globals& g = Jvp2();
-    Jvp2CalibrateInfo info;
-    info.tag = g.parameters.Text("Tag");
-    info.descriptor = g.parameters.Text("Descriptor");
-    info.message = g.parameters.Text("Message");
-    info.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
-    info.assembly = std::to_string(g.boundValues.AssyNumber);
-    m_view.ShowInfo(info);
+    m_view.ShowInfo(BoundIdentityTexts());
 }
 
 bool Jvp2CalibrateModel::ReadEntries() {
@@ -441,8 +445,7 @@ void Jvp2CalibrateModel::TuningWritten() {
 }
 
 bool Jvp2CalibrateModel::PressureSensorFitted() const {
-    return Jvp2().firmwareNumber >= kFirmwareWithFixedRange &&
-           (Bound<std::uint8_t>("OptionConfig") & kPressureSensorBits) != 0;
+    return kv::jvp2::PressureSensorFitted();
 }
 
 bool Jvp2CalibrateModel::IsCommandEnabled(int id, bool trendDetached) const {

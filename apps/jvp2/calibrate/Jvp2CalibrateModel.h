@@ -67,10 +67,13 @@ enum class Jvp2CalibrateField {
     OpenStop
 };
 
+// The identity texts the Calibrate and Check pages show.
 struct Jvp2CalibrateInfo {
     std::string tag, descriptor, message, date, assembly;
     friend bool operator==(const Jvp2CalibrateInfo&, const Jvp2CalibrateInfo&) = default;
 };
+// Tag, descriptor, message, the date as text and the assembly number from the bound values.
+Jvp2CalibrateInfo BoundIdentityTexts();
 
 struct Jvp2CalibrateEnabling {
     bool signalRange = false;  // low and high signal

@@ -58,9 +58,8 @@ constexpr std::uint8_t kButtonLockMask = 0x03;
 // Switch types: the function in bits 0..6, normally open in bit 7.
 constexpr std::uint8_t kSwitchFunctionMask = 0x7F;
 constexpr std::uint8_t kNormallyOpenBit = 0x80;
-// "OptionConfig": bits 0..1 the pressure sensors, bit 3 the output switch, bit 7 a device
-// without the custom curve and double acting.
-constexpr std::uint8_t kPressureSensorBits = 0x03;
+// "OptionConfig": bit 3 the output switch, bit 7 a device without the custom curve and double
+// acting (bits 0..1, the pressure sensors: PressureSensorFitted).
 constexpr std::uint8_t kSwitchOptionBit = 0x08;
 constexpr std::uint8_t kRestrictedModelBit = 0x80;
 
@@ -104,8 +103,7 @@ bool Bit(std::uint8_t byte, std::uint8_t mask) {
 }
 
 bool PressureSensor() {
-    return Jvp2().firmwareNumber >= kFirmwarePressureSensor &&
-           (Byte("OptionConfig") & kPressureSensorBits) != 0;
+    return kv::jvp2::PressureSensorFitted();
 }
 
 bool SwitchInstalled() {

@@ -119,12 +119,8 @@ std::string BoundText(std::string_view name) {
     return Jvp2().parameters.Text(name);
 }
 
-bool HasPressureSensor() {
-    return (Byte("OptionConfig") & kOptPressureSensors) != 0;
-}
-
 bool PressureShown() {
-    return Jvp2().firmwareNumber >= kFirmwareWithPressure && HasPressureSensor();
+    return kv::jvp2::PressureSensorFitted();
 }
 
 // The line's exchange: 200 takes the extended options first on the firmware that has them (an

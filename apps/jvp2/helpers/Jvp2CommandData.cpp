@@ -30,7 +30,6 @@ constexpr int kCmdReadErrorLimits = 212;
 constexpr int kCmdReadPid = 216;
 
 // "OptionConfig" bits 0 and 1: the pressure sensors fitted.
-constexpr std::uint8_t kPressureSensorBits = 0x03;
 constexpr int kHwRevisionShift = 3;
 constexpr int kCharacterizationShift = 4;
 constexpr std::uint8_t kCharacterizationMask = 0x07;
@@ -73,8 +72,7 @@ void PostProcessCommandData(int command) {
             values.DeviceID &= df::kDeviceIdMask;
             break;
         case kCmdReadVariables:
-            if (g.firmwareNumber < kFirmwareWithPressure ||
-                (Bound<std::uint8_t>("OptionConfig") & kPressureSensorBits) == 0) {
+            if (!PressureSensorFitted()) {
                 SetBound("Pres", 0.0F);
             }
             break;
@@ -117,6 +115,12 @@ void PostProcessCommandData(int command) {
         default:
             break;
     }
+}
+
+bool PressureSensorFitted() {
+    constexpr std::uint8_t kPressureSensorBits = 0x03;
+    return Jvp2().firmwareNumber >= kFirmwareWithPressure &&
+           (Bound<std::uint8_t>("OptionConfig") & kPressureSensorBits) != 0;
 }
 
 }  // namespace kv::jvp2

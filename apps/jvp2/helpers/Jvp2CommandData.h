@@ -9,6 +9,10 @@ namespace kv::jvp2 {
 // The firmware number from which command 3 carries a pressure.
 inline constexpr unsigned kFirmwareWithPressure = 10201;
 
+// The device measures a pressure the pages show: firmware 1.2.1 or later with a pressure sensor
+// ("OptionConfig" bits 0 and 1).
+bool PressureSensorFitted();
+
 // Applies the rule of `command`; a command without one changes nothing.
 void PostProcessCommandData(int command);
 

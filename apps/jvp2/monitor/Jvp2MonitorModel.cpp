@@ -314,8 +314,7 @@ void Jvp2MonitorModel::ReadPressureScale() {
 }
 
 bool Jvp2MonitorModel::PressureShown() const {
-    return Jvp2().firmwareNumber >= kFirmwarePressureScale &&
-           (Bound<std::uint8_t>("OptionConfig") & kOptionPressureBits) != 0;
+    return kv::jvp2::PressureSensorFitted();
 }
 
 void Jvp2MonitorModel::OnSetActive() {

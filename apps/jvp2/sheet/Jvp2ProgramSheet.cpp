@@ -67,7 +67,9 @@ void Jvp2ProgramServices::RestoreJvpData(const Jvp2DataFileMonitor& monitor) {
 Jvp2ProgramPages::Jvp2ProgramPages()
     : m_monitor(new Jvp2MonitorPage(*this, m_services)),
       m_configure(new Jvp2ConfigurePage({[this] { RefreshPages(); }})),
-      m_calibrate(new Jvp2CalibratePage()) {
+      m_calibrate(new Jvp2CalibratePage()),
+      m_check(new Jvp2CheckPage(
+          {[this] { return m_monitor != nullptr ? m_monitor->DisplayState() : kNoCommState; }})) {
     UsePage(Jvp2Page::Monitor, m_monitor, [this](QMenu& tools) {
         if (m_monitor != nullptr) {
             m_monitor->BuildToolsMenu(tools);
@@ -81,6 +83,11 @@ Jvp2ProgramPages::Jvp2ProgramPages()
     UsePage(Jvp2Page::Calibrate, m_calibrate, [this](QMenu& tools) {
         if (m_calibrate != nullptr) {
             m_calibrate->BuildToolsMenu(tools);
+        }
+    });
+    UsePage(Jvp2Page::Check, m_check, [this](QMenu& tools) {
+        if (m_check != nullptr) {
+            m_check->BuildCheckMenu(tools);
         }
     });
 }
@@ -119,6 +126,7 @@ Jvp2PageSet Jvp2ProgramPages::Hooks() {
         set.configure = &m_configure->Model();
     }
     set.calibrate = m_calibrate != nullptr ? &m_calibrate->Model() : nullptr;
+    set.check = m_check != nullptr ? &m_check->Model() : nullptr;
     return set;
 }
 

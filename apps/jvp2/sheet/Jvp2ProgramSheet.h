@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "calibrate/Jvp2CalibratePage.h"
+#include "check/Jvp2CheckPage.h"
 #include "configure/Jvp2ConfigurePage.h"
 #include "datafile/Jvp2DataFiles.h"
 #include "monitor/Jvp2MonitorPage.h"
@@ -46,6 +47,7 @@ public:
     Jvp2MonitorPage* Monitor() const { return m_monitor; }
     Jvp2ConfigurePage* Configure() const { return m_configure; }
     Jvp2CalibratePage* Calibrate() const { return m_calibrate; }
+    Jvp2CheckPage* Check() const { return m_check; }
 
 private:
     Jvp2ProgramServices m_services{*this};
@@ -53,6 +55,7 @@ private:
     QPointer<Jvp2MonitorPage> m_monitor;
     QPointer<Jvp2ConfigurePage> m_configure;
     QPointer<Jvp2CalibratePage> m_calibrate;
+    QPointer<Jvp2CheckPage> m_check;
     bool m_statusBuilt = false;
 };
 

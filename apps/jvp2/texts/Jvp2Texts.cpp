@@ -250,6 +250,10 @@ extern "C" const char sCL5_17[] = "Set Mid Scale";
 extern "C" const char sCL5_22[] = "Reset to Factory";
 extern "C" const char sCMON1b[] =
     "The valve will move. Make sure the process is safe, then press OK.";
+// The Check page's I/P commands.
+extern "C" const char sCL5_43[] = "Set I/P";
+extern "C" const char sCL5_44[] = "UnSet I/P";
+extern "C" const char sCL5_78[] = "The I/P value must be between 500 and 65000.";
 extern "C" const char sCL5_79[] = "Supply pressure";
 extern "C" const char sCL5_80[] =
     "Turn off the position limits (lower above 35 % or upper below 65 %)\r\nbefore you run "

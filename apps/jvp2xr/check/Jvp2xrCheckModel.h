@@ -23,7 +23,7 @@ inline constexpr int kCheckHelpTopic = 28;
 // The read-outs of the page, in display order.
 const std::vector<kv::appkit::CheckField>& Jvp2xrCheckFields();
 
-class Jvp2xrCheckView : public kv::appkit::CheckView {
+class Jvp2xrCheckView : public virtual kv::appkit::CheckView {
 public:
     virtual void ShowInfo(const CalibrateInfo& info) = 0;
     // Pressure sensors fitted: the pressure read-out with its unit.
@@ -55,6 +55,7 @@ public:
         return m_page.MenuItems(trendDetachable);
     }
     const kv::appkit::CheckPageModel& Model() const { return m_page.Model(); }
+    kv::appkit::CheckController& Controller() { return m_page; }
 
     // CheckHooks
     void UnsetIPIfSet() override { m_page.UnsetIPIfSet(); }

@@ -16,14 +16,15 @@
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
 #include "helpers/Jvp2xrBound.h"
-#include "nvm/CNvmProgressDlg.h"
-#include "nvm/NvmProgressModel.h"
-#include "ui/ScriptedModalRunner.h"
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
+#include "nvm/CNvmProgressDlg.h"
+#include "nvm/NvmProgressModel.h"
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
+#include "ui/IndicatorLamp.h"
+#include "ui/ScriptedModalRunner.h"
 
 namespace kv::jvp2xr::check_page_test {
 namespace {
@@ -84,18 +85,18 @@ TEST_F(Jvp2xrCheckPageTest, ShowsTheReadoutsAndLightsTheLampForATakenIP) {
     EXPECT_EQ(Edit("tag")->text().trimmed(), QStringLiteral("JVP2XR"));
     m_page->EnableControls(true);
     ASSERT_TRUE(Edit("setIP")->isEnabled());
-    auto* lamp = m_page->findChild<QLabel*>(QStringLiteral("ipLamp"));
+    auto* lamp = m_page->findChild<kv::ui::IndicatorLamp*>(QStringLiteral("ipLamp"));
     ASSERT_NE(lamp, nullptr);
-    EXPECT_FALSE(lamp->property("lit").toBool());
+    EXPECT_FALSE(lamp->IsLit());
     Edit("setIP")->setText(QStringLiteral("1500"));
     m_notifier.QueueAnswer(IDOK);
     m_page->OnCommand(kv::appkit::kCheckSetIP);
-    EXPECT_TRUE(lamp->property("lit").toBool());
+    EXPECT_TRUE(lamp->IsLit());
     const QString dir = kv::ui::test::ShotsDir();
     QDir().mkpath(dir);
     EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0).save(dir + QStringLiteral("/q74c-check.png")));
     m_page->UnsetIPIfSet();
-    EXPECT_FALSE(lamp->property("lit").toBool());
+    EXPECT_FALSE(lamp->IsLit());
 }
 
 TEST_F(Jvp2xrCheckPageTest, TheToolsMenuGreysByEditability) {

@@ -1,0 +1,38 @@
+#pragma once
+// The Check page of Orlent JVP2: the shared Check page window (read-outs refreshed by timer 7,
+// the identity texts, the device picture, the Set I/P entry with its lamp, the Tools and pop-up
+// menus) over Jvp2CheckModel. UI thread only.
+
+#include <memory>
+#include <string>
+
+#include "check/CheckPage.h"
+#include "check/Jvp2CheckModel.h"
+
+namespace kv::jvp2 {
+
+class Jvp2CheckPage final : public kv::appkit::CheckPage, public Jvp2CheckView {
+    Q_OBJECT
+
+public:
+    explicit Jvp2CheckPage(Jvp2CheckLinks links, QWidget* parent = nullptr);
+    ~Jvp2CheckPage() override;
+
+    Jvp2CheckModel& Model() { return *m_model; }
+
+protected:
+    void OnInitDialog() override;
+    void OnSetActive() override;
+    bool OnKillActive() override;
+    void OnTimer(int id) override;
+    kv::appkit::CheckController& Checks() override { return m_model->Controller(); }
+
+private:
+    // Jvp2CheckView
+    void ShowInfo(const Jvp2CalibrateInfo& info) override;
+    void ShowPressure(bool fitted, const std::string& unit) override;
+
+    std::unique_ptr<Jvp2CheckModel> m_model;
+};
+
+}  // namespace kv::jvp2
