@@ -408,6 +408,12 @@ void GlmxMonitorModel::SetDeviceModePages(int mode) {
     }
 }
 
+void GlmxMonitorModel::ShowRestoredValues() {
+    (void)ShowIdentity();
+    m_view.ShowReadouts(Bound<float>("Level"), Bound<float>("Sig"));
+    ShowLevelScale("(" + LevelUnits() + ")");
+}
+
 void GlmxMonitorModel::OnLevelScaleChanged(float level) {
     const float lower = Bound<float>("Lowerlevel");
     const float upper = Bound<float>("UpperLevel");

@@ -144,6 +144,9 @@ public:
     void SetDeviceModePages(int mode);
     // The identity fields and the sheet's caption; false before the start has run.
     bool ShowIdentity();
+    // After a restore: the identity, the readings, the level units and the level scale from the
+    // restored values.
+    void ShowRestoredValues();
     // A level chosen on the scale: the loop current is fixed at the current of that level (40).
     void OnLevelScaleChanged(float level);
     void StartPolling();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "console/GlmxConsoleBox.h"
+#include "datafile/GlmxDataFile.h"
 #include "dialogs/GlmxDevicePictureDlg.h"
 #include "hart/HartLock.h"
 #include "positioner/MonitorPageParts.h"
@@ -368,14 +369,23 @@ void GlmxMonitorPage::RefreshControllerPages() {
     }
 }
 
+GlmxDataFileHooks GlmxMonitorPage::DataFileHooks() {
+    GlmxDataFileHooks hooks;
+    hooks.chooser = kv::appkit::QtFileChooser(this);
+    hooks.waitCursor = [this](bool on) { SetWaitCursor(on); };
+    hooks.pages = [this] { return m_pages.Hooks(); };
+    hooks.refreshMonitor = [this] { m_model->ShowRestoredValues(); };
+    return hooks;
+}
+
 void GlmxMonitorPage::RunSheetCommand(int id) {
     GlmxSheet* sheet = Sheet();
     switch (id) {
         case kCmdSaveGlmxData:
-            ShowGlmxNotAvailable("Save GLMX Data");
+            OnSaveGlmxData(DataFileHooks());
             return;
         case kCmdRestoreGlmxData:
-            ShowGlmxNotAvailable("Restore GLMX Data");
+            OnRestoreGlmxData(DataFileHooks());
             return;
         default:
             break;

@@ -33,6 +33,7 @@ class WaitCursor;
 
 namespace kv::glmx {
 
+struct GlmxDataFileHooks;
 class GlmxPages;
 class GlmxSheet;
 class GlmxTagDataBox;
@@ -113,6 +114,9 @@ private:
     void RunSheetCommand(int id) override;
     void ShowHelp(int context) override;
     bool RunMode(bool (GlmxMonitorModel::*command)());
+    // The Save and Restore GLMX Data's file dialogs over this page, its wait cursor, the sheet's
+    // pages and the Monitor's refresh after a restore.
+    GlmxDataFileHooks DataFileHooks();
 
     GlmxPages& m_pages;
     std::unique_ptr<GlmxMonitorModel> m_model;

@@ -5,6 +5,7 @@
 #include "calibrate/GlmxCalibrationPage.h"
 #include "configure/GlmxConfigPage.h"
 #include "configure/GlmxDataBasePage.h"
+#include "datafile/GlmxDataFile.h"
 #include "monitor/GlmxMonitorPage.h"
 
 namespace kv::glmx {
@@ -15,13 +16,32 @@ GlmxProgramPages::GlmxProgramPages()
       m_calibration(new GlmxCalibrationPage(*this, m_calParameters->Model())),
       m_calTools(new GlmxCalToolsPage(*this)),
       m_configuration(new GlmxConfigPage(*this)),
-      m_configurationDataBase(new GlmxDataBasePage(*this)) {
+      m_configurationDataBase(new GlmxDataBasePage(*this)),
+      m_loader(std::make_unique<GlmxStartFileLoader>(kv::appkit::QtFileChooser(m_monitor))) {
     Place(GlmxPage::Monitor, m_monitor);
     Place(GlmxPage::Calibration, m_calibration);
     Place(GlmxPage::CalibrationParameters, m_calParameters);
     Place(GlmxPage::CalibrationTools, m_calTools);
     Place(GlmxPage::Configuration, m_configuration);
     Place(GlmxPage::ConfigurationDataBase, m_configurationDataBase);
+}
+
+GlmxProgramPages::~GlmxProgramPages() = default;
+
+GlmxMonitorPage* GlmxProgramPages::Monitor() const {
+    return m_monitor;
+}
+
+GlmxCalibrationPage* GlmxProgramPages::Calibration() const {
+    return m_calibration;
+}
+
+GlmxCalParametersPage* GlmxProgramPages::CalibrationParameters() const {
+    return m_calParameters;
+}
+
+GlmxCalToolsPage* GlmxProgramPages::CalibrationTools() const {
+    return m_calTools;
 }
 
 GlmxPageSet GlmxProgramPages::Hooks() {
@@ -32,6 +52,7 @@ GlmxPageSet GlmxProgramPages::Hooks() {
     set.calibrationTools = m_calTools.data();
     set.configuration = m_configuration.data();
     set.configurationDataBase = m_configurationDataBase.data();
+    set.dataFileLoader = m_loader.get();
     return set;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The pages Orlent GLMX runs its sheet with: the pages built so far (the Monitor, the
-// calibration set and the two configuration pages), and the placeholders of the others until
-// they are built. UI thread only.
+// calibration set and the two configuration pages), the placeholders of the others until they
+// are built, and the offline start's data-file loader with its dialog over the Monitor. UI
+// thread only.
 
 #include <QPointer>
+#include <memory>
 
 #include "sheet/GlmxSheet.h"
 
@@ -15,16 +17,19 @@ class GlmxCalToolsPage;
 class GlmxConfigPage;
 class GlmxDataBasePage;
 class GlmxMonitorPage;
+class GlmxStartFileLoader;
 
 class GlmxProgramPages final : public GlmxPages {
 public:
     GlmxProgramPages();
+    ~GlmxProgramPages() override;
 
     GlmxPageSet Hooks() override;
-    GlmxMonitorPage* Monitor() const { return m_monitor; }
-    GlmxCalibrationPage* Calibration() const { return m_calibration; }
-    GlmxCalParametersPage* CalibrationParameters() const { return m_calParameters; }
-    GlmxCalToolsPage* CalibrationTools() const { return m_calTools; }
+    // Out of line: the pages' classes are only declared here.
+    GlmxMonitorPage* Monitor() const;
+    GlmxCalibrationPage* Calibration() const;
+    GlmxCalParametersPage* CalibrationParameters() const;
+    GlmxCalToolsPage* CalibrationTools() const;
 
 private:
     // The sheet owns a page once it holds it.
@@ -34,6 +39,7 @@ private:
     QPointer<GlmxCalToolsPage> m_calTools;
     QPointer<GlmxConfigPage> m_configuration;
     QPointer<GlmxDataBasePage> m_configurationDataBase;
+    std::unique_ptr<GlmxStartFileLoader> m_loader;
 };
 
 }  // namespace kv::glmx
