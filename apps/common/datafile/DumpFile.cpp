@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "datafile/CDeviceBackup.h"
+#include "datafile/KeyedDataFile.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/ProfileFile.h"
 #include "settings/ProductSettings.h"
 
@@ -25,6 +28,16 @@ void WriteKey(const char* key, const std::string& value, const std::string& path
         error.Format("Could not open the file %s for output", path.c_str());
         throw error;
     }
+}
+
+// A file the profile functions can read: one that is missing, or a folder, would read as empty.
+bool Readable(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
+    const std::ifstream file(path);
+    return file.good();
 }
 
 }  // namespace
@@ -73,6 +86,25 @@ std::string ChooseDumpFile(bool open, const FileChooser& chooser, const DumpFile
     return *path;
 }
 
+std::string ChooseDumpFileToLoad(const FileChooser& chooser, const DumpFileOptions& options,
+                                 const std::function<bool(const std::string& device)>& accepts,
+                                 const std::string& otherKind, const DumpFileTeller& tell) {
+    for (;;) {
+        const std::string path = ChooseDumpFile(true, chooser, options);
+        if (path.empty()) {
+            return {};
+        }
+        if (!Readable(path)) {
+            tell(kv::hartcmds::StringPrintf(kDumpFileNotReadText, path.c_str()));
+            continue;
+        }
+        if (accepts(kv::platform::GetPrivateProfileString(kHeaderSection, "Device", "", path))) {
+            return path;
+        }
+        tell(otherKind);
+    }
+}
+
 std::string DumpTimeText(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
@@ -90,6 +122,24 @@ std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser
     }
     WriteDumpHeaderTo(header, path, std::time(nullptr));
     return path;
+}
+
+std::string SaveDumpFile(const DumpHeader& header, const FileChooser& chooser,
+                         const DumpFileOptions& options,
+                         const std::function<void(const std::string& path)>& writeData,
+                         const DumpFileTeller& tell) {
+    try {
+        const std::string path = WriteDumpHeader(header, chooser, options);
+        if (!path.empty()) {
+            writeData(path);
+        }
+        return path;
+    } catch (const CKvHartException& error) {
+        tell(error.GetErrorMessage());
+    } catch (const DataFileWriteError& error) {
+        tell(error.what());
+    }
+    return {};
 }
 
 void WriteDumpHeaderTo(const DumpHeader& header, const std::string& path, std::time_t when) {

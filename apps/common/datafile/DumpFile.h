@@ -2,10 +2,12 @@
 // Choosing a device data file and writing its [TYPE] header. The file dialogs start in the
 // folder remembered under the product key "DUMP2XR", which a choice updates; a chosen file's
 // [DATA] "DeviceType" sets the diagnostics' data-file kind and its folder becomes the current
-// data folder. UI thread only.
+// data folder. The load's choice that takes only the program's own files, and the save that
+// tells a file it could not write. UI thread only.
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "report/FileChoice.h"
@@ -43,6 +45,19 @@ struct DumpFileOptions {
 std::string ChooseDumpFile(bool open, const FileChooser& chooser,
                            const DumpFileOptions& options = {});
 
+// Told when a chosen data file cannot be read; %s is its path.
+inline constexpr char kDumpFileNotReadText[] = "Could not read the device data file %s.";
+
+// Shows a data-file message in the program's box.
+using DumpFileTeller = std::function<void(const std::string& text)>;
+
+// Lets the user choose a data file to load until one whose [TYPE] "Device" `accepts` takes is
+// chosen: a file that cannot be read is told (kDumpFileNotReadText), one of another kind with
+// `otherKind`, and the dialog opens again. The path, or empty when cancelled.
+std::string ChooseDumpFileToLoad(const FileChooser& chooser, const DumpFileOptions& options,
+                                 const std::function<bool(const std::string& device)>& accepts,
+                                 const std::string& otherKind, const DumpFileTeller& tell);
+
 struct DumpHeader {
     std::string device;  // "TMR1.0"
     int txRev = 0;
@@ -59,5 +74,12 @@ std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser
                             const DumpFileOptions& options = {});
 // Writes the [TYPE] section into `path` with the time `when`; CKvHartException 10023 as above.
 void WriteDumpHeaderTo(const DumpHeader& header, const std::string& path, std::time_t when);
+
+// WriteDumpHeader, then `writeData` into the chosen file. A file that cannot be written is told
+// naming it and counts as not saved. The path written, or empty when cancelled or not written.
+std::string SaveDumpFile(const DumpHeader& header, const FileChooser& chooser,
+                         const DumpFileOptions& options,
+                         const std::function<void(const std::string& path)>& writeData,
+                         const DumpFileTeller& tell);
 
 }  // namespace kv::appkit

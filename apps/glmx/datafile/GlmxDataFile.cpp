@@ -4,7 +4,6 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,9 +11,6 @@
 #include "datafile/BoundDataKeys.h"
 #include "datafile/DataFileSteps.h"
 #include "datafile/GlmxDataKeys.h"
-#include "datafile/KeyedDataFile.h"
-#include "kv/hartcmds/support/CKvHartException.h"
-#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
@@ -74,34 +70,8 @@ std::string Text(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
 }
 
-bool Readable(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return false;
-    }
-    const std::ifstream file(path);
-    return file.good();
-}
-
-// A GLMX data file chosen in the dialog (one that cannot be read, or of another kind, is told
-// and the dialog opens again); empty when cancelled.
-std::string ChooseFileToLoad(const GlmxDataFileHooks& hooks) {
-    for (;;) {
-        const std::string path =
-            kv::appkit::ChooseDumpFile(true, hooks.chooser, GlmxDumpFileOptions());
-        if (path.empty()) {
-            return {};
-        }
-        if (!Readable(path)) {
-            Tell(kv::hartcmds::StringPrintf(kFileNotReadText, path.c_str()));
-            continue;
-        }
-        if (kv::platform::GetPrivateProfileString(kTypeSection, "Device", "", path) ==
-            kDataFileDevice) {
-            return path;
-        }
-        Tell(Text("sAP9"));
-    }
+void TellText(const std::string& text) {
+    (void)Tell(text);
 }
 
 void TellOtherRevision(const std::string& path) {
@@ -222,26 +192,18 @@ kv::appkit::DumpHeader GlmxDataFileHeader() {
 
 bool SaveDeviceDataFile(const GlmxDataFileHooks& hooks) {
     const kv::appkit::HookedWaitCursor wait(hooks.waitCursor);
-    try {
-        const std::string path =
-            kv::appkit::WriteDumpHeader(GlmxDataFileHeader(), hooks.chooser, GlmxDumpFileOptions());
-        if (path.empty()) {
-            return false;
-        }
-        WriteGlmxDataKeys(path);
-    } catch (const CKvHartException& error) {
-        glmx_data_file::Tell(error.GetErrorMessage());
-        return false;
-    } catch (const kv::appkit::DataFileWriteError& error) {
-        glmx_data_file::Tell(error.what());
-        return false;
-    }
-    return true;
+    return !kv::appkit::SaveDumpFile(
+                GlmxDataFileHeader(), hooks.chooser, GlmxDumpFileOptions(),
+                [](const std::string& path) { WriteGlmxDataKeys(path); }, &glmx_data_file::TellText)
+                .empty();
 }
 
 bool LoadDeviceDataFile(const GlmxDataFileHooks& hooks) {
     namespace f = glmx_data_file;
-    const std::string path = f::ChooseFileToLoad(hooks);
+    const std::string path = kv::appkit::ChooseDumpFileToLoad(
+        hooks.chooser, GlmxDumpFileOptions(),
+        [](const std::string& device) { return device == kDataFileDevice; }, f::Text("sAP9"),
+        &f::TellText);
     if (path.empty()) {
         return false;
     }

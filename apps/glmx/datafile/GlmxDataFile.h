@@ -22,7 +22,6 @@ inline constexpr char kDataFileDevice[] = "LEV1.0";
 inline constexpr char kDumpFileKey[] = "DUMP2GLMX";
 inline constexpr char kDumpFileFilter[] = "GLMX Dump Files | *.dp1|All Files |*.*||";
 inline constexpr char kDumpFileExtension[] = "dp1";
-inline constexpr char kFileNotReadText[] = "Could not read the device data file %s.";
 inline constexpr char kRestoreNeedsPagesText[] =
     "Restoring GLMX data needs the Configuration, Configuration Data Base, Calibration and "
     "Calibration Parameters pages; nothing was written.";

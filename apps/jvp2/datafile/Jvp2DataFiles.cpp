@@ -68,21 +68,17 @@ private:
     std::uint8_t m_hwRevisionNumber;
 };
 
+void TellText(const std::string& text) {
+    (void)Tell(text);
+}
+
 // A JVP2 file chosen in the dialog (another kind is refused and the dialog opens again);
 // empty when cancelled.
 std::string ChooseFileToLoad(const Jvp2DataFileHooks& hooks) {
-    for (;;) {
-        const std::string path =
-            kv::appkit::ChooseDumpFile(true, hooks.chooser, Jvp2DumpFileOptions());
-        if (path.empty()) {
-            return {};
-        }
-        if (kv::platform::GetPrivateProfileString(kTypeSection, "Device", "", path) ==
-            kDataFileDevice) {
-            return path;
-        }
-        Tell(Text("sAP9"));
-    }
+    return kv::appkit::ChooseDumpFileToLoad(
+        hooks.chooser, Jvp2DumpFileOptions(),
+        [](const std::string& device) { return device == kDataFileDevice; }, Text("sAP9"),
+        &TellText);
 }
 
 // The file "-o" names; empty (after telling) when it is not there to read.
@@ -185,21 +181,10 @@ int SaveDeviceDataFile(const Jvp2DataFileHooks& hooks) {
     if (hooks.readReportData) {
         hooks.readReportData();
     }
-    try {
-        const std::string path =
-            kv::appkit::WriteDumpHeader(Jvp2DataFileHeader(), hooks.chooser, Jvp2DumpFileOptions());
-        if (path.empty()) {
-            return 0;
-        }
-        WriteJvp2DataKeys(path);
-    } catch (const CKvHartException& error) {
-        jvp2_data_files::Tell(error.GetErrorMessage());
-        return 0;
-    } catch (const kv::appkit::DataFileWriteError& error) {
-        jvp2_data_files::Tell(error.what());
-        return 0;
-    }
-    return 1;
+    const std::string path = kv::appkit::SaveDumpFile(
+        Jvp2DataFileHeader(), hooks.chooser, Jvp2DumpFileOptions(),
+        [](const std::string& written) { WriteJvp2DataKeys(written); }, &jvp2_data_files::TellText);
+    return path.empty() ? 0 : 1;
 }
 
 int LoadDeviceDataFile(const Jvp2DataFileHooks& hooks, bool offlineStart) {

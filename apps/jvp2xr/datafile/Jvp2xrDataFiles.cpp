@@ -41,16 +41,9 @@ bool KnownDevice(const std::string& device) {
 
 // A file of this family chosen in the dialog; empty when cancelled.
 std::string ChooseDataFileToLoad(const DataFileHooks& hooks) {
-    for (;;) {
-        const std::string path = kv::appkit::ChooseDumpFile(true, hooks.chooser);
-        if (path.empty()) {
-            return {};
-        }
-        if (KnownDevice(kv::platform::GetPrivateProfileString(kTypeSection, "Device", "", path))) {
-            return path;
-        }
-        TellDataFileUser(std::string(kv::rc::ProgramText("sAP9")));
-    }
+    return kv::appkit::ChooseDumpFileToLoad(hooks.chooser, {}, &KnownDevice,
+                                            std::string(kv::rc::ProgramText("sAP9")),
+                                            &TellDataFileUser);
 }
 
 // One exchange of the restore (wait and error box on); true when answered with status 1.
@@ -134,23 +127,14 @@ int SaveDeviceDataFile(const DataFileHooks& hooks) {
     if (hooks.readReportData) {
         hooks.readReportData();
     }
-    const kv::appkit::DumpHeader header = DataFileHeader();
-    std::string path;
-    try {
-        path = kv::appkit::WriteDumpHeader(header, hooks.chooser);
-        if (path.empty()) {
-            return 0;
-        }
-        data_files::SetCurrentDataFile(path);
-        WriteDeviceDataKeys(path);
-    } catch (const CKvHartException& error) {
-        data_files::TellDataFileUser(error.GetErrorMessage());
-        return 0;
-    } catch (const kv::appkit::DataFileWriteError& error) {
-        data_files::TellDataFileUser(error.what());
-        return 0;
-    }
-    return 1;
+    const std::string path = kv::appkit::SaveDumpFile(
+        DataFileHeader(), hooks.chooser, {},
+        [](const std::string& written) {
+            data_files::SetCurrentDataFile(written);
+            WriteDeviceDataKeys(written);
+        },
+        &data_files::TellDataFileUser);
+    return path.empty() ? 0 : 1;
 }
 
 int LoadDeviceDataFile(const DataFileHooks& hooks, bool startup) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/KeyedDataFile.h"
 #include "diagnostics/tests/DiagTestSupport.h"
 #include "kv/platform/ProfileFile.h"
 #include "settings/ProductSettings.h"
@@ -130,6 +131,64 @@ TEST_F(DumpFileTest, AProgramsOptionsReachTheDialogAndTheKind) {
     EXPECT_EQ(m_asked[1].folder, m_scratch.Folder().string()) << "the key remembered the first";
     EXPECT_EQ(Diagnostics().dgnFileKind, DgnFileKind::Jvp2A0) << "205 is the newest kind here";
     EXPECT_EQ(kv::devframework::GetProductFolder("DUMP2"), m_scratch.Folder().string());
+}
+
+// The load's choice: a file that cannot be read is named, one of another kind told with the
+// program's text, and the dialog opens again until the program's own file or a cancel.
+TEST_F(DumpFileTest, TheLoadsChoiceTakesOnlyTheProgramsOwnReadableFile) {
+    const std::string own = PathOf("own.dp1");
+    DiagScratch::WriteFile(own, "[TYPE]\r\nDevice=LEV1.0\r\n");
+    const std::string other = PathOf("other.dp1");
+    DiagScratch::WriteFile(other, "[TYPE]\r\nDevice=JVP2.0\r\n");
+    const std::string missing = PathOf("missing.dp1");
+    const std::string folder = m_scratch.Folder().string();
+    const auto own1 = [](const std::string& device) { return device == "LEV1.0"; };
+    for (const bool chooseOwn : {true, false}) {
+        SCOPED_TRACE(chooseOwn ? "then its own file" : "then cancelled");
+        std::vector<std::string> told;
+        m_asked.clear();
+        m_answers = {missing, folder, other};
+        if (chooseOwn) {
+            m_answers.push_back(own);
+        }
+        EXPECT_EQ(ChooseDumpFileToLoad(Chooser(), {}, own1, "not ours",
+                                       [&told](const std::string& text) { told.push_back(text); }),
+                  chooseOwn ? own : "");
+        EXPECT_EQ(told, (std::vector<std::string>{
+                            "Could not read the device data file " + missing + ".",
+                            "Could not read the device data file " + folder + ".", "not ours"}));
+        EXPECT_EQ(m_asked.size(), 4U);
+    }
+}
+
+// The save: the header and the program's data into the chosen file; a file that cannot be
+// written is told naming it and gives no path; a cancel tells nothing.
+TEST_F(DumpFileTest, TheSaveWritesHeaderAndDataOrTellsWhyNot) {
+    std::vector<std::string> told;
+    const DumpFileTeller tell = [&told](const std::string& text) { told.push_back(text); };
+    std::vector<std::string> written;
+    const auto writeData = [&written](const std::string& path) {
+        written.push_back(path);
+        if (!kv::platform::WritePrivateProfileString("DATA", "Tag", "TANK", path)) {
+            throw DataFileWriteError(path);
+        }
+    };
+    const std::string path = PathOf("saved.dp1");
+    const std::string unwritable = PathOf("no such folder/saved.dp1");
+    m_answers = {path, unwritable};
+
+    EXPECT_EQ(SaveDumpFile({"LEV1.0", 1, 5, 3}, Chooser(), {}, writeData, tell), path);
+    EXPECT_EQ(kv::platform::GetPrivateProfileString("TYPE", "Device", "", path), "LEV1.0");
+    EXPECT_EQ(kv::platform::GetPrivateProfileString("DATA", "Tag", "", path), "TANK");
+    EXPECT_TRUE(told.empty());
+
+    EXPECT_EQ(SaveDumpFile({"LEV1.0", 1, 5, 3}, Chooser(), {}, writeData, tell), "");
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_NE(told[0].find(unwritable), std::string::npos) << told[0];
+    EXPECT_EQ(written, std::vector<std::string>{path}) << "no data after a header not written";
+
+    EXPECT_EQ(SaveDumpFile({"LEV1.0", 1, 5, 3}, Chooser(), {}, writeData, tell), "");
+    EXPECT_EQ(told.size(), 1U) << "cancelled";
 }
 
 }  // namespace dump_file_test
