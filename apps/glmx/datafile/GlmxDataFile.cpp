@@ -11,13 +11,14 @@
 #include "datafile/BoundDataKeys.h"
 #include "datafile/DataFileSteps.h"
 #include "datafile/GlmxDataKeys.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/GlmxGlobals.h"
+#include "values/GlmxCommandCheck.h"
 #include "values/GlmxConversions.h"
-#include "values/GlmxWriteCheck.h"
 
 namespace kv::glmx {
 
@@ -70,6 +71,12 @@ std::string Text(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
 }
 
+// One command of the restore, waiting for its reply; its outcome goes to `check`.
+bool Send(GlmxCommandCheck& check, int command) {
+    CmdCtrlBlock block(1, 0);
+    return check.Send(command, block);
+}
+
 void TellText(const std::string& text) {
     (void)Tell(text);
 }
@@ -98,30 +105,30 @@ bool WritePages(std::initializer_list<GlmxPageOps*> pages) {
     return written;
 }
 
-void WriteController(const GlmxPageSet& pages, GlmxWriteCheck& check) {
+void WriteController(const GlmxPageSet& pages, GlmxCommandCheck& check) {
     for (GlmxControllerHooks* page : {pages.controller, pages.controllerParameters}) {
         if (page != nullptr) {
             page->LoadDeviceValues();
         }
     }
     PostProcessCommandData(cmd::kWritePid);
-    (void)check.Send(cmd::kWritePid);
+    (void)Send(check, cmd::kWritePid);
     kv::platform::Sleep(kModePause);
     PostProcessCommandData(cmd::kWriteControl);
-    (void)check.Send(cmd::kWriteControl);
+    (void)Send(check, cmd::kWriteControl);
     kv::platform::Sleep(kControllerWritePause);
-    (void)check.Send(cmd::kWriteControl2);
+    (void)Send(check, cmd::kWriteControl2);
     kv::platform::Sleep(kControllerWritePause);
 }
 
 // Steps 1 to 5 of the restore, from the transmitter's `mode`: the configuration in
 // Configuration mode, then the calibration in Calibration mode. False when a page did not
 // write everything.
-bool WriteValues(const GlmxPageSet& pages, int mode, GlmxWriteCheck& check) {
+bool WriteValues(const GlmxPageSet& pages, int mode, GlmxCommandCheck& check) {
     bool pagesTook = true;
-    const bool manual = mode == kManualMode || check.Send(cmd::kSetManual);
+    const bool manual = mode == kManualMode || Send(check, cmd::kSetManual);
     kv::platform::Sleep(kEnterManualPause);
-    if (manual && check.Send(cmd::kSetConfigure)) {
+    if (manual && Send(check, cmd::kSetConfigure)) {
         kv::platform::Sleep(kModePause);
         pagesTook = WritePages({pages.configuration, pages.configurationDataBase});
         if (Glmx().controllerPresent) {
@@ -129,9 +136,9 @@ bool WriteValues(const GlmxPageSet& pages, int mode, GlmxWriteCheck& check) {
         }
     }
     kv::platform::Sleep(kBeforeManualPause);
-    const bool backInManual = check.Send(cmd::kSetManual);
+    const bool backInManual = Send(check, cmd::kSetManual);
     kv::platform::Sleep(kManualPause);
-    if (backInManual && check.Send(cmd::kSetCalibrate)) {
+    if (backInManual && Send(check, cmd::kSetCalibrate)) {
         kv::platform::Sleep(kModePause);
         pagesTook = WritePages({pages.calibration, pages.calibrationParameters}) && pagesTook;
         if (pages.calibrationTools != nullptr) {
@@ -143,12 +150,12 @@ bool WriteValues(const GlmxPageSet& pages, int mode, GlmxWriteCheck& check) {
 }
 
 // Steps 6 and 7: Manual, then the mode the transmitter was in.
-void ReturnToMode(int mode, GlmxWriteCheck& check) {
-    (void)check.Send(cmd::kSetManual);
+void ReturnToMode(int mode, GlmxCommandCheck& check) {
+    (void)Send(check, cmd::kSetManual);
     kv::platform::Sleep(kLeaveManualPause);
     for (const ModeReturn& back : kModeReturns) {
         if (back.mode == mode) {
-            (void)check.Send(back.command);
+            (void)Send(check, back.command);
             kv::platform::Sleep(kModePause);
         }
     }
@@ -228,10 +235,10 @@ bool WriteDeviceDataToDevice(const GlmxDataFileHooks& hooks) {
         return false;
     }
     const kv::appkit::HookedWaitCursor wait(hooks.waitCursor);
-    GlmxWriteCheck check;
+    GlmxCommandCheck check;
     // Nothing is written unless the transmitter's mode is known: the restore returns to it.
-    if (!check.Send(f::cmd::kReadMode)) {
-        (void)check.TellRefused();
+    if (!f::Send(check, f::cmd::kReadMode)) {
+        (void)check.Report();
         return false;
     }
     const int mode = Bound<std::uint8_t>("Mode");
@@ -254,7 +261,7 @@ bool WriteDeviceDataToDevice(const GlmxDataFileHooks& hooks) {
     if (hooks.refreshMonitor) {
         hooks.refreshMonitor();
     }
-    (void)check.TellRefused();
+    (void)check.Report();
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -23,8 +23,8 @@
 #include "kv/platform/Clock.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/GlmxGlobals.h"
+#include "values/GlmxCommandCheck.h"
 #include "values/GlmxConversions.h"
-#include "values/GlmxWriteCheck.h"
 
 namespace kv::glmx::glmx_restore_line_test {
 namespace {
@@ -52,9 +52,10 @@ public:
     void StoreVariables() override {}
     bool WriteToDevice() override {
         m_log.push_back(m_name + ".Write");
-        GlmxWriteCheck check;
+        GlmxCommandCheck check;
         for (const int command : m_writes) {
-            (void)check.Send(command);
+            CmdCtrlBlock block(1, 0);
+            (void)check.Send(command, block);
         }
         if (afterWrite) {
             afterWrite();
@@ -319,7 +320,7 @@ TEST_P(GlmxRestoreLineTest, TheModesGoRoundThePagesWrites) {
     if (!c.refused.empty()) {
         ASSERT_EQ(BoxTexts().size(), 1U);
         for (const int command : c.refused) {
-            EXPECT_NE(BoxTexts()[0].find("Command " + std::to_string(command) + ":"),
+            EXPECT_NE(BoxTexts()[0].find("\r\n" + std::to_string(command) + ": "),
                       std::string::npos)
                 << BoxTexts()[0];
         }
