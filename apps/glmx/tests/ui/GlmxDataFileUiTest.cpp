@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,9 @@
 #include "GlmxShots.h"
 #include "StartupTestSupport.h"
 #include "datafile/GlmxDataFile.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartsim/SimDevice.h"
+#include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
@@ -220,6 +225,49 @@ TEST_F(GlmxMonitorDataFileTest, SaveAndRestoreGlmxDataAreConnected) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text("sCL102"), Text("sCL103")}));
     // One dialog: the save's; the cancelled restore opened none.
     EXPECT_EQ(m_runner.Records().size(), 1U);
+    EXPECT_EQ(m_runner.Unexpected(), 0);
+}
+
+// Restore GLMX Data in Manual mode through the program's own pages: a saved file whose tag was
+// changed goes back into the transmitter between Configuration and Calibration mode, which ends
+// in Manual again.
+TEST_F(GlmxMonitorDataFileTest, RestoreGlmxDataWritesThroughTheProgramsPages) {
+    kv::hartsim::GlmxOptions options;
+    options.mode = kManualMode;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    const std::filesystem::path file = m_scratch.Root() / "restore.dp1";
+    RunProgram([&](IKVHartIO& server) {
+        GlmxProgramPages pages;
+        GlmxSheet sheet(QStringLiteral("Orlent GLMX - "), pages);
+        sheet.Create();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.ModeText()->text() == "Manual"; }, kWaitMs));
+        m_notifier.QueueAnswer(IDOK);
+        ChooseInDialog(m_runner, file);
+        pages.Monitor()->RunCommand(kCmdSaveGlmxData);
+        ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", "Tag", "RESTORED", file));
+        ClearWire();
+
+        m_notifier.QueueAnswer(IDOK);
+        ChooseInDialog(m_runner, file);
+        pages.Monitor()->RunCommand(kCmdRestoreGlmxData);
+        pages.Monitor()->Model().StopPolling();
+
+        const std::vector<int> commands = Commands();
+        for (const int command : {160, 165, 18, 163, 167, 156}) {
+            EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end())
+                << command;
+        }
+        EXPECT_EQ(Glmx().parameters.Text("Tag").substr(0, 8), "RESTORED");
+        m_line.EditDevice(0, [](kv::hartsim::SimDevice& device) {
+            EXPECT_EQ(device.State().tag.substr(0, 8), "RESTORED");
+        });
+        // Back in Manual once the last mode command has taken effect.
+        kv::platform::Sleep(std::chrono::milliseconds{1000});
+        CmdCtrlBlock block(1, 0);
+        ASSERT_EQ(server.HartCmd(160, &block), S_OK);
+        EXPECT_EQ(Bound<std::uint8_t>("Mode"), kManualMode);
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Text("sCL102"), Text("sCL103")}));
     EXPECT_EQ(m_runner.Unexpected(), 0);
 }
 
