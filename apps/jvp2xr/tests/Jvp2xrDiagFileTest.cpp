@@ -22,6 +22,7 @@
 
 #include "DiagPageTestSupport.h"
 #include "FileSizeLimit.h"
+#include "Jvp2xrDiagFixture.h"
 #include "Jvp2xrMonitorFixture.h"
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DiagDataFileOptions.h"
@@ -626,6 +627,38 @@ TEST_F(Jvp2xrDiagFileLine, EveryRecordReadsBackThroughThePicker) {
             }
         }
     });
+}
+
+// Reading: a "JVP2.1" file is the newest generation (4), a file of any other layout the older
+// one (3), whose records the readers take by the older columns.
+class Jvp2xrDiagFileReading : public test::Jvp2xrDiagScratch {};
+
+TEST_F(Jvp2xrDiagFileReading, AnyOtherLayoutIsTheOlderGeneration) {
+    struct Case {
+        const char* versionTag;
+        ak::DgnFileKind kind;
+    };
+    const Case cases[] = {{"JVP2.1  ", ak::DgnFileKind::Jvp21},
+                          {"JVP2.0  ", ak::DgnFileKind::Jvp2A0},
+                          {"JVP1.0  ", ak::DgnFileKind::Jvp2A0},
+                          {"WLQ1.0  ", ak::DgnFileKind::Jvp2A0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.versionTag);
+        const fs::path path = Scratch("read.dgn");
+        WriteFile(path, std::string(c.versionTag) + "JVP DATA  FV-101   51201 3/ 4/2026  9: 7\r\n");
+        ak::DgnFile file;
+        std::string chosen;
+        std::string fileTag;
+        RecordingChooser chooser;
+        chooser.path = path.string();
+        ASSERT_EQ(ak::OpenDiagnosticDataFile(file, false, chooser, chosen, fileTag, "", 0,
+                                             Jvp2xrDgnGeneration()),
+                  1);
+        EXPECT_EQ(ak::Diagnostics().dgnFileKind, c.kind);
+        EXPECT_EQ(fileTag, "  FV-101") << "columns 16-23 without trailing blanks";
+        ASSERT_EQ(chooser.requests.size(), 1U);
+        EXPECT_EQ(chooser.requests[0].defaultName, "") << "no name when reading";
+    }
 }
 
 }  // namespace kv::jvp2xr::diag_file_test
