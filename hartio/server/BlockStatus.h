@@ -20,6 +20,10 @@ inline constexpr std::int32_t kStatusFrameError = -4;
 
 // Sets m_Status after all else the exchange stored (the response word, the bound variables).
 void PublishStatus(CmdCtrlBlock& block, std::int32_t status);
+// Ends an exchange whose reply brought no outcome (a busy device): m_Status stays 0 and the
+// response word replaces the no-reply mark last, so that a caller who sees the mark gone knows
+// the IO thread is done with the block.
+void PublishNoOutcome(CmdCtrlBlock& block, std::int32_t rspWord);
 // Reads m_Status; once it is no longer 0, all that the exchange stored before it is visible.
 std::int32_t PolledStatus(const CmdCtrlBlock& block);
 

@@ -16,6 +16,7 @@
 #include "server/BlockStatus.h"
 #include "server/CKVHartIO.h"
 #include "server/FrameDump.h"
+#include "server/HartStatusText.h"
 #include "server/PortLock.h"
 
 namespace {
@@ -522,8 +523,13 @@ void CKVHartIO::FinishAwaitedReply() {
     std::int16_t status = 0;
     if (block.m_InUse == 0) {
         // Table-driven: the reply goes into the bound variables; nothing is left to read.
-        const int unpacked = UnpackData(block);
-        if (unpacked == 1 || unpacked == -1) {
+        (void)CheckCommand(&numberBytes, &error, &status);
+        if (error == 0 && !kv::hartio::IsSuccessResponseCode(kv::hartio::ResponseCodeOf(status))) {
+            // A busy device (or another failed response code): nothing is unpacked, the status
+            // stays 0, and the response word written last tells a polling caller that the
+            // exchange is over and the block is its own again.
+            kv::hartio::PublishNoOutcome(block, status);
+        } else if (const int unpacked = UnpackData(block); unpacked == 1 || unpacked == -1) {
             kv::hartio::PublishStatus(block, kStatusAnswered);
         } else {
             (void)CheckCommand(&numberBytes, &error, &status);

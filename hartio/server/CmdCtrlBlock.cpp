@@ -170,6 +170,11 @@ void PublishStatus(CmdCtrlBlock& block, std::int32_t status) {
     std::atomic_ref(block.m_Status).store(status, std::memory_order_release);
 }
 
+void PublishNoOutcome(CmdCtrlBlock& block, std::int32_t rspWord) {
+    std::atomic_ref(block.m_Status).store(0, std::memory_order_release);
+    std::atomic_ref(block.m_RspWord).store(rspWord, std::memory_order_release);
+}
+
 std::int32_t PolledStatus(const CmdCtrlBlock& block) {
     return std::atomic_ref(const_cast<std::int32_t&>(block.m_Status))
         .load(std::memory_order_acquire);

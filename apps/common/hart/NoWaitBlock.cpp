@@ -37,11 +37,15 @@ std::mutex g_parkedMutex;  // guards g_parked
 std::vector<std::unique_ptr<CmdCtrlBlock>> g_parked;
 
 // The IO thread writes a block only during its own exchange, which ends with the block's final
-// status. A checksum error is published while the exchange still runs, and a block at 0 may be
-// under way or answered busy: those stay parked.
+// status. A checksum error is published while the exchange still runs. A block at 0 is under way
+// while it holds the no-reply mark; an answer without outcome (a busy device) ends the exchange
+// by replacing the mark, and a block never handed to the server never had it.
 bool Finished(CmdCtrlBlock& block) {
     const std::int32_t status = StatusOf(block);
-    return status != kBlockPending && status != kBlockChecksumError;
+    if (status == kBlockPending) {
+        return !NoReplyYet(block);
+    }
+    return status != kBlockChecksumError;
 }
 
 }  // namespace
@@ -64,26 +68,26 @@ NoWaitBlock::NoWaitBlock(std::int32_t wait, std::int32_t showErrors)
       m_showErrors(showErrors) {}
 
 NoWaitBlock::~NoWaitBlock() {
-    if (StatusOf(*m_block) == kBlockPending) {
+    if (!Finished(*m_block)) {
         ParkBlock(std::move(m_block));
+    }
+}
+
+void NoWaitBlock::ParkIfUnderWay() {
+    if (!Finished(*m_block)) {
+        ParkBlock(std::move(m_block));
+        m_block = std::make_unique<CmdCtrlBlock>(m_wait, m_showErrors);
     }
 }
 
 void NoWaitBlock::SetStatus(std::int32_t status) {
-    if (StatusOf(*m_block) == kBlockPending) {
-        ParkBlock(std::move(m_block));
-        m_block = std::make_unique<CmdCtrlBlock>(m_wait, m_showErrors);
-    }
+    ParkIfUnderWay();
     std::atomic_ref<std::int32_t>(m_block->m_Status).store(status, std::memory_order_release);
 }
 
 CmdCtrlBlock& NoWaitBlock::ForRequest() {
-    if (StatusOf(*m_block) == kBlockPending) {
-        ParkBlock(std::move(m_block));
-        m_block = std::make_unique<CmdCtrlBlock>(m_wait, m_showErrors);
-    } else {
-        *m_block = CmdCtrlBlock(m_wait, m_showErrors);
-    }
+    ParkIfUnderWay();
+    *m_block = CmdCtrlBlock(m_wait, m_showErrors);
     m_sent = true;
     m_sentTick = kv::platform::GetTickCount();
     return *m_block;

@@ -47,7 +47,7 @@ public:
     // The response word; only meaningful once the status has left 0.
     std::int32_t RspWord() const { return m_block->m_RspWord; }
     // The block for the next request, with the outcome of the last one cleared; the request
-    // counts as sent now.
+    // counts as sent now. The block of an exchange that has ended is used again.
     CmdCtrlBlock& ForRequest();
     // The status as a periodic read takes it. The server leaves 0 in a block while its request
     // is under way and also after an answer that brought no outcome (a busy device), so a reader
@@ -57,6 +57,10 @@ public:
     std::int32_t StatusAfter(std::chrono::milliseconds period);
 
 private:
+    // A block the IO thread may still write is parked and a fresh one takes its place; one
+    // whose exchange has ended (also one answered busy, which the server leaves at 0) is kept.
+    void ParkIfUnderWay();
+
     std::unique_ptr<CmdCtrlBlock> m_block;
     std::int32_t m_wait;
     std::int32_t m_showErrors;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GlmxLineFixture.h"
+#include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "kv/rc/ProgramTexts.h"
@@ -488,11 +489,14 @@ TEST_F(GlmxMonitorModelTest, ADeviceThatKeepsAnsweringBusyIsNotTakenForLost) {
         Tick(model);
         const int drawn = m_view.readouts;
         ClearWire();
+        const std::size_t parked = kv::appkit::ParkedBlockCount();
         m_line.SetFaultRate(FaultKind::Busy, 1.0);
         for (int tick = 0; tick < 24; ++tick) {
             Tick(model);
         }
         m_line.SetFaultRate(FaultKind::Busy, 0.0);
+        // A read answered busy has ended: its block is used again, not left parked for ever.
+        EXPECT_LE(kv::appkit::ParkedBlockCount(), parked + 1);
         // Each read is given up two ticks after it went out.
         const CommandList commands = Frames();
         EXPECT_GE(std::count(commands.begin(), commands.end(), 160), 2);

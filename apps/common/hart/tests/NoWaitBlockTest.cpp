@@ -102,35 +102,94 @@ TEST(NoWaitBlockTest, ARequestWithoutOutcomeEndsAfterThePeriod) {
     }
 }
 
-// Parked blocks whose exchange has ended go at the next park; those still under way, answered
-// busy (the server leaves 0) or holding a checksum error the exchange may still replace stay.
+// The response word the server leaves while a request has no reply yet, and a busy answer's.
+constexpr std::int32_t kNoReplyMark = -32768;
+constexpr std::int32_t kBusyWord = 0x2000;
+
+// Parked blocks whose exchange has ended go at the next park; those still under way or holding a
+// checksum error the exchange may still replace stay. A busy answer ends the exchange with the
+// status left at 0 and the no-reply mark replaced.
 TEST(ParkBlockTest, EachParkFreesTheFinishedBlocks) {
-    // Blocks of earlier tests still at 0 stay; this finished one goes at the next park.
+    // Blocks of earlier tests still under way stay; this finished one goes at the next park.
     ParkBlock(NewBackgroundBlock());
     const std::size_t kept = ParkedBlockCount() - 1;
     struct Case {
         std::int32_t status;
+        std::int32_t rspWord;
         bool kept;
     };
-    const Case cases[] = {{kBlockPending, true},   {-1, true},  {kBlockAnswered, false},
-                          {kBlockNoReply, false},  {-4, false}, {kBlockServerBusy, false},
-                          {kBlockNoOutcome, false}};
+    const Case cases[] = {{kBlockPending, kNoReplyMark, true},     {-1, kNoReplyMark, true},
+                          {kBlockPending, kBusyWord, false},       {kBlockAnswered, 0, false},
+                          {kBlockNoReply, kNoReplyMark, false},    {-4, kNoReplyMark, false},
+                          {kBlockServerBusy, kNoReplyMark, false}, {kBlockNoOutcome, 0, false}};
     std::vector<CmdCtrlBlock*> blocks;
     std::size_t stay = 0;
     for (const Case& c : cases) {
         stay += c.kept ? 1 : 0;
+        // As the server leaves a request it has taken.
         auto block = std::make_unique<CmdCtrlBlock>(0, 0);
         block->m_Status = kBlockPending;
+        block->m_RspWord = kNoReplyMark;
         blocks.push_back(block.get());
         ParkBlock(std::move(block));
     }
     EXPECT_EQ(ParkedBlockCount(), kept + std::size(cases));
     // The IO thread ends the exchanges.
     for (std::size_t i = 0; i < std::size(cases); ++i) {
+        blocks[i]->m_RspWord = cases[i].rspWord;
         blocks[i]->m_Status = cases[i].status;
     }
     ParkBlock(NewBackgroundBlock());
     EXPECT_EQ(ParkedBlockCount(), kept + stay + 1);
+}
+
+// The next request takes the block of an exchange that has ended, also one a busy answer left at
+// 0; only a block the IO thread may still write is parked for a fresh one.
+TEST(NoWaitBlockTest, TheNextRequestReusesTheBlockOfAnEndedExchange) {
+    struct Case {
+        const char* name;
+        std::int32_t status;
+        std::int32_t rspWord;
+        bool parked;
+    };
+    const Case cases[] = {
+        {"UnderWay", kBlockPending, kNoReplyMark, true},
+        {"ChecksumErrorWhileRead", -1, kNoReplyMark, true},
+        {"BusyAnswer", kBlockPending, kBusyWord, false},
+        {"Answered", kBlockAnswered, 0, false},
+        {"TimedOut", kBlockNoReply, kNoReplyMark, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The finished blocks parked so far go with this park.
+        ParkBlock(NewBackgroundBlock());
+        const std::size_t before = ParkedBlockCount();
+        NoWaitBlock block(0, 0);
+        CmdCtrlBlock* first = &block.ForRequest();
+        first->m_Status = c.status;
+        first->m_RspWord = c.rspWord;
+        CmdCtrlBlock* next = &block.ForRequest();
+        EXPECT_EQ(next != first, c.parked);
+        EXPECT_EQ(next->m_Status, kBlockPending);
+        EXPECT_EQ(next->m_RspWord, 0);
+        // A park frees the finished background block and keeps the one under way.
+        EXPECT_EQ(ParkedBlockCount(), before);
+        if (c.parked) {
+            // The IO thread ends the parked exchange: it goes at the next park.
+            first->m_Status = kBlockNoReply;
+        }
+        // SetStatus takes the same way.
+        next->m_Status = c.status;
+        next->m_RspWord = c.rspWord;
+        block.SetStatus(kBlockServerBusy);
+        EXPECT_EQ(block.Status(), kBlockServerBusy);
+        ParkBlock(NewBackgroundBlock());
+        EXPECT_EQ(ParkedBlockCount(), c.parked ? before + 1 : before);
+        if (c.parked) {
+            // The IO thread ends that one too.
+            next->m_Status = kBlockNoReply;
+        }
+    }
 }
 
 TEST(NoWaitBlockTest, ABlockNeverSentIsNotGivenUp) {
