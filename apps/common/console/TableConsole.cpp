@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/LibraryText.h"
 #include "dialogs/CInputTagDataDlg.h"
 #include "dialogs/CInputValueDlg.h"
 #include "helpers/PaddedText.h"
@@ -42,11 +43,6 @@ constexpr std::size_t kAssemblyBytes = 4;
 std::span<char> BoundText(const ConsoleStandardRequests& standard, std::string_view name,
                           std::size_t width) {
     return std::span<char>(reinterpret_cast<char*>(standard.boundBytes(name)), width);
-}
-
-int Refuse(const std::string& caption, const char* symbol) {
-    (void)kv::platform::GetNotifier().MessageBox(ProgramString(symbol), caption, MB_OK);
-    return kRequestStopped;
 }
 
 // The bound fields a write of the console binds, as they were before its request.
@@ -126,7 +122,7 @@ std::optional<int> PrepareStandardRequest(int command, CmdCtrlBlock& block,
         }
         case kCmdWriteMessage: {
             if (!writer) {
-                return Refuse(caption, "sGen1");
+                return RefuseConsoleRequest(caption, "sGen1");
             }
             const std::optional<std::string> text =
                 hooks.inputText ? hooks.inputText(ProgramString("sHC6a")) : std::nullopt;
@@ -138,7 +134,7 @@ std::optional<int> PrepareStandardRequest(int command, CmdCtrlBlock& block,
         }
         case kCmdWriteTagData:
             if (!writer) {
-                return Refuse(caption, "sGen1");
+                return RefuseConsoleRequest(caption, "sGen1");
             }
             return RequestTagData(
                 hooks, BoundText(standard, "Tag", kTagChars),
@@ -146,7 +142,7 @@ std::optional<int> PrepareStandardRequest(int command, CmdCtrlBlock& block,
                 std::span<std::uint8_t, kDateBytes>(standard.boundBytes("Date"), kDateBytes));
         case kCmdWriteAssembly: {
             if (!writer) {
-                return Refuse(caption, "sGen1");
+                return RefuseConsoleRequest(caption, "sGen1");
             }
             const std::optional<std::int32_t> value =
                 hooks.inputInteger ? hooks.inputInteger(ProgramString("sHC11a")) : std::nullopt;
@@ -154,7 +150,7 @@ std::optional<int> PrepareStandardRequest(int command, CmdCtrlBlock& block,
                 return kRequestStopped;
             }
             if (*value < 0 || *value > kAssemblyMax) {
-                return Refuse(caption, standard.assemblyRangeSymbol);
+                return RefuseConsoleRequest(caption, standard.assemblyRangeSymbol);
             }
             const auto assembly = static_cast<std::uint32_t>(*value);
             std::memcpy(standard.boundBytes("AssyNumber"), &assembly, sizeof assembly);
@@ -183,6 +179,22 @@ int RequestTagData(const TableConsoleHooks& hooks, std::span<char> tag, std::spa
     date[1] = data->month;
     date[2] = data->year;
     return kConsoleSend;
+}
+
+int RefuseConsoleRequest(const std::string& caption, const char* symbol) {
+    (void)kv::platform::GetNotifier().MessageBox(ProgramString(symbol), caption, MB_OK);
+    return kRequestStopped;
+}
+
+std::string ConsoleIdentityText(
+    const std::function<std::uint8_t*(std::string_view name)>& boundBytes, int hardwareRevision) {
+    const auto byte = [&boundBytes](std::string_view name) -> int { return *boundBytes(name); };
+    std::uint32_t deviceId = 0;
+    std::memcpy(&deviceId, boundBytes("DeviceID"), sizeof deviceId);
+    return FillLibraryText(
+        kv::rc::ProgramText("sHC1"),
+        {byte("MfgID"), byte("DeviceType"), byte("Preambles"), byte("CmdRev"), byte("TXRev"),
+         byte("SWRev"), hardwareRevision, byte("Flags"), static_cast<long long>(deviceId)});
 }
 
 bool TagSearchAnswered(const CmdCtrlBlock& block) {

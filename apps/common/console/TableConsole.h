@@ -84,6 +84,15 @@ struct TableConsoleProgram {
 int RequestTagData(const TableConsoleHooks& hooks, std::span<char> tag, std::span<char> descriptor,
                    std::span<std::uint8_t, 3> date);
 
+// Tells the user why a request is not sent (the program's text `symbol` in a box with the
+// caption); the stop value 2 for a request preparation.
+int RefuseConsoleRequest(const std::string& caption, const char* symbol);
+
+// The identity text (of 0, and of an answered Read ID by Tag) from the bound identity fields;
+// the hardware revision is given as the program keeps it.
+std::string ConsoleIdentityText(
+    const std::function<std::uint8_t*(std::string_view name)>& boundBytes, int hardwareRevision);
+
 // Read ID by Tag found a device: answered with response code 0.
 bool TagSearchAnswered(const CmdCtrlBlock& block);
 

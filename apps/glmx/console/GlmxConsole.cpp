@@ -1,18 +1,14 @@
 #include "console/GlmxConsole.h"
 
 #include <array>
-#include <cstring>
 #include <initializer_list>
 #include <span>
-#include <utility>
 
 #include "console/LibraryText.h"
 #include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
-#include "helpers/PaddedText.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/GlmxGlobals.h"
 #include "values/GlmxConversions.h"
@@ -24,16 +20,9 @@ namespace glmx_console {
 using kv::appkit::TextArg;
 
 constexpr int kSend = kv::appkit::kConsoleSend;
-constexpr int kStop = 2;
-constexpr int kWriteAccessLevel = 2;
-constexpr std::int32_t kAssemblyMax = 16777215;
 constexpr int kTagChars = 8;
-constexpr int kMessageChars = 32;
 constexpr int kCmdIdentity = 0;
 constexpr int kCmdReadIdByTag = 11;
-constexpr int kCmdWriteMessage = 17;
-constexpr int kCmdWriteTagData = 18;
-constexpr int kCmdWriteAssembly = 19;
 // The controller's reads exist from hardware revision 5 on.
 constexpr int kControllerRevision = 5;
 // The transmitter's time counts per second: 8.33 at 50 Hz (ConfigFlag3 bit 5), else 10.
@@ -147,55 +136,8 @@ double AlarmDelay(const char* name) {
     return seconds < 0.0 ? kNegativeDelay : seconds;
 }
 
-int Refuse(const char* symbol) {
-    (void)kv::platform::GetNotifier().MessageBox(Rc(symbol), kProgramTitle, MB_OK);
-    return kStop;
-}
-
-bool BelowWriteLevel() {
-    return Glmx().launch.userLevel < kWriteAccessLevel;
-}
-
-void StoreUpperPadded(const char* name, const std::string& text, int width) {
-    kv::devframework::CopyUpperPadded(
-        text, std::span<char>(reinterpret_cast<char*>(BoundBytes(name)), width));
-}
-
-int PrepareText(const char* prompt, const char* name, int width, const GlmxConsoleHooks& hooks) {
-    const std::optional<std::string> text =
-        hooks.inputText ? hooks.inputText(Rc(prompt)) : std::nullopt;
-    if (!text) {
-        return kStop;
-    }
-    StoreUpperPadded(name, *text, width);
-    return kSend;
-}
-
-int PrepareTagData(const GlmxConsoleHooks& hooks) {
-    constexpr int kDescriptorChars = 16;
-    return kv::appkit::RequestTagData(
-        hooks, std::span<char>(reinterpret_cast<char*>(BoundBytes("Tag")), kTagChars),
-        std::span<char>(reinterpret_cast<char*>(BoundBytes("Descriptor")), kDescriptorChars),
-        std::span<std::uint8_t, 3>(BoundBytes("Date"), 3));
-}
-
-int PrepareAssembly(const GlmxConsoleHooks& hooks) {
-    const std::optional<std::int32_t> value =
-        hooks.inputInteger ? hooks.inputInteger(Rc("sHC11a")) : std::nullopt;
-    if (!value) {
-        return kStop;
-    }
-    if (*value < 0 || *value > kAssemblyMax) {
-        return Refuse("sCP20");
-    }
-    SetBound<std::uint32_t>("AssyNumber", static_cast<std::uint32_t>(*value));
-    return kSend;
-}
-
 std::string IdentityText() {
-    return Fill("sHC1", {Byte("MfgID"), Byte("DeviceType"), Byte("Preambles"), Byte("CmdRev"),
-                         Byte("TXRev"), Byte("SWRev"), Byte("HWRev"), Byte("Flags"),
-                         Unsigned32("DeviceID")});
+    return kv::appkit::ConsoleIdentityText(BoundBytes, Byte("HWRev"));
 }
 
 std::string VariablesText() {
@@ -296,52 +238,6 @@ constexpr std::array<ConfigurationFlag, 13> kConfigurationFlags = {{
     {"ConfigFlag3", 5, "sLEVDEV63", "sLEVDEV62"},
 }};
 
-// The bound fields a console write stores its request in; kept only when the transmitter
-// answered the write, else put back as they were before the request, so that the pages, the
-// title and the next write of the Configuration page never carry a value the transmitter refused.
-class WriteFieldsGuard {
-public:
-    explicit WriteFieldsGuard(int command) {
-        switch (command) {
-            case kCmdWriteMessage:
-                Save("Message");
-                break;
-            case kCmdWriteTagData:
-                Save("Tag");
-                Save("Descriptor");
-                Save("Date");
-                break;
-            case kCmdWriteAssembly:
-                Save("AssyNumber");
-                break;
-            default:
-                break;
-        }
-    }
-    ~WriteFieldsGuard() {
-        if (m_keep) {
-            return;
-        }
-        for (const auto& [name, bytes] : m_saved) {
-            std::memcpy(BoundBytes(name), bytes.data(), bytes.size());
-        }
-    }
-    WriteFieldsGuard(const WriteFieldsGuard&) = delete;
-    WriteFieldsGuard& operator=(const WriteFieldsGuard&) = delete;
-
-    void Keep() { m_keep = true; }
-
-private:
-    void Save(const char* name) {
-        const std::uint8_t* bytes = BoundBytes(name);
-        m_saved.emplace_back(
-            name, std::vector<std::uint8_t>(bytes, bytes + Glmx().parameters.Width(name)));
-    }
-
-    std::vector<std::pair<const char*, std::vector<std::uint8_t>>> m_saved;
-    bool m_keep = false;
-};
-
 // The fault texts: sLEVDEV12 on, one per shown bit of the four bytes in order.
 constexpr std::array<int, 4> kFaultBitsShown = {8, 6, 8, 7};
 constexpr int kFirstFaultText = 12;
@@ -355,25 +251,16 @@ const std::vector<std::string>& GlmxConsoleLines() {
     return kLines;
 }
 
-int RunHartConsoleCommand(int command, CmdCtrlBlock& block, const GlmxConsoleHooks& hooks) {
+int RunHartConsoleCommand(int command) {
     switch (command) {
-        case kCmdReadIdByTag:
-            // A device with another tag does not answer: no error box for that.
-            block.m_ShowErrors = 0;
-            return PrepareText("sHC7", "Tag", kTagChars, hooks);
-        case kCmdWriteMessage:
-            return BelowWriteLevel() ? Refuse("sGen1")
-                                     : PrepareText("sHC6a", "Message", kMessageChars, hooks);
-        case kCmdWriteTagData:
-            return BelowWriteLevel() ? Refuse("sGen1") : PrepareTagData(hooks);
-        case kCmdWriteAssembly:
-            return BelowWriteLevel() ? Refuse("sGen1") : PrepareAssembly(hooks);
         case 180:
         case 182:
         case 184:
         case 186:
         case 188:
-            return Byte("HWRev") < kControllerRevision ? Refuse("sCL104") : kSend;
+            return Byte("HWRev") < kControllerRevision
+                       ? kv::appkit::RefuseConsoleRequest(kProgramTitle, "sCL104")
+                       : kSend;
         default:
             return kSend;
     }
@@ -516,25 +403,25 @@ std::string FormatConsoleResponse(const CmdCtrlBlock& block) {
 
 std::optional<std::string> RunGlmxConsoleLine(std::string_view line,
                                               const GlmxConsoleHooks& hooks) {
-    std::optional<WriteFieldsGuard> written;
     kv::appkit::TableConsoleProgram program;
     program.caption = kProgramTitle;
-    program.prepare = [&hooks, &written](int command, CmdCtrlBlock& block) {
-        written.emplace(command);
-        return RunHartConsoleCommand(command, block, hooks);
-    };
+    program.prepare = [](int command, CmdCtrlBlock&) { return RunHartConsoleCommand(command); };
     program.send = [](int command, CmdCtrlBlock& block) {
         kv::appkit::SendTableCommand(command, block);
     };
     // Only an answered command's values are converted; the tag search answers with the
     // identity of command 0. No line writes values that need converting first.
-    program.postProcess = [&written](int command) {
-        if (written) {
-            written->Keep();
-        }
+    program.postProcess = [](int command) {
         (void)PostProcessCommandData(command == kCmdReadIdByTag ? kCmdIdentity : command);
     };
     program.format = FormatConsoleResponse;
+    // Read ID by Tag and the writes 17, 18 and 19 on the bound values; a write the transmitter
+    // did not take leaves them as they were.
+    kv::appkit::ConsoleStandardRequests standard;
+    standard.boundBytes = [](std::string_view name) { return BoundBytes(name); };
+    standard.userLevel = [] { return Glmx().launch.userLevel; };
+    standard.assemblyRangeSymbol = "sCP20";
+    program.standard = standard;
     // The tag searched for goes out from the bound tag; the connected transmitter's tag and
     // identity come back.
     program.tagGuard = kv::appkit::ConsoleTagGuard{

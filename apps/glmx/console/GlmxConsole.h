@@ -26,9 +26,10 @@ using GlmxConsoleHooks = kv::appkit::TableConsoleHooks;
 // The list's lines in order, separators and the empty last line included.
 const std::vector<std::string>& GlmxConsoleLines();
 
-// Asks for and stores the request values of `command`: 1 to send, any other value to send
-// nothing (a refusal has told the user why).
-int RunHartConsoleCommand(int command, CmdCtrlBlock& block, const GlmxConsoleHooks& hooks);
+// GLMX's own rule before a request (the table-driven console asks for the values of 11, 17, 18
+// and 19): 1 to send; the controller's reads of a transmitter without the controller's hardware
+// are refused (the user was told why) with another value.
+int RunHartConsoleCommand(int command);
 
 // The reply text of the block's command from the bound values; empty for a command without one.
 std::string FormatConsoleResponse(const CmdCtrlBlock& block);

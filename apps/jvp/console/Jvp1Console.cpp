@@ -16,7 +16,6 @@
 #include "helpers/PaddedText.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/Jvp1Globals.h"
 
@@ -27,7 +26,6 @@ namespace jvp1_console {
 using kv::appkit::TextArg;
 
 constexpr int kSend = kv::appkit::kConsoleSend;
-constexpr int kStop = 2;
 constexpr int kTagChars = 8;
 constexpr int kCmdReadVariables = 3;
 constexpr int kCmdReadIdByTag = 11;
@@ -111,15 +109,8 @@ const char* Either(bool set, const char* whenSet, const char* whenClear) {
     return set ? whenSet : whenClear;
 }
 
-int Refuse(const char* symbol) {
-    (void)kv::platform::GetNotifier().MessageBox(Rc(symbol), kProgramTitle, MB_OK);
-    return kStop;
-}
-
 std::string IdentityText() {
-    return Fill("sHC1", {Byte("MfgID"), Byte("DeviceType"), Byte("Preambles"), Byte("CmdRev"),
-                         Byte("TXRev"), Byte("SWRev"), Jvp1().derived.g_HardwareRevision,
-                         Byte("Flags"), Unsigned32("DeviceID")});
+    return kv::appkit::ConsoleIdentityText(BoundBytes, Jvp1().derived.g_HardwareRevision);
 }
 
 std::string VariablesText() {
@@ -190,7 +181,9 @@ const std::vector<std::string>& Jvp1ConsoleLines() {
 int PrepareConsoleCommand(int command) {
     switch (command) {
         case 138:
-            return ClearFaultsAllowed(Byte("Mode")) ? kSend : Refuse("sHC402");
+            return ClearFaultsAllowed(Byte("Mode"))
+                       ? kSend
+                       : kv::appkit::RefuseConsoleRequest(kProgramTitle, "sHC402");
         default:
             return kSend;
     }
