@@ -188,6 +188,12 @@ void GlmxCalParametersModel::WriteSgData(GlmxCommandCheck& check) {
     (void)SendCalCommand(check, calcmd::kReadReducedSpan);
 }
 
+void GlmxCalParametersModel::ShowRange(float lowLevel, float highLevel) {
+    m_values.lowLevel = lowLevel;
+    m_values.highLevel = highLevel;
+    Show();
+}
+
 void GlmxCalParametersModel::ShowLevelServiceGravity(float sgSer) {
     m_values.sgSer = GravityText(sgSer);
     Show();

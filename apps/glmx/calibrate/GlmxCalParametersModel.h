@@ -77,7 +77,9 @@ public:
     // to `check`.
     void WriteSgData(GlmxCommandCheck& check);
 
-    // A ZERO or SPAN brought new service gravities.
+    // A ZERO or SPAN brought a new level range and new service gravities; the page's other
+    // entries stay as typed.
+    void ShowRange(float lowLevel, float highLevel);
     void ShowLevelServiceGravity(float sgSer);
     void ShowInterfaceServiceGravities(float lower, float upper);
 

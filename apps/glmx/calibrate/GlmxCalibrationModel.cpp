@@ -151,12 +151,16 @@ void GlmxCalibrationModel::RunRangeProcedure(const RangeProcedure& procedure) {
     if (!CheckRangeCommandResponse(block)) {
         return;
     }
+    // The transmitter took the present level as the range end: its range is read back and
+    // shown, so a later leave writes the new range and not the one the page held before.
     GlmxCommandCheck reads;
     (void)SendCalCommand(reads, calcmd::kReadReducedSpan);
     (void)SendCalCommand(reads, procedure.readBack);
+    (void)SendCalCommand(reads, calcmd::kReadOutputInfo);
     if (!reads.Report()) {
         return;
     }
+    m_parameters.ShowRange(Bound<float>("Lowerlevel"), Bound<float>("UpperLevel"));
     (this->*procedure.show)();
     CalBox("sLEV218");
 }

@@ -180,7 +180,7 @@ TEST_P(GlmxRangeProcedureTest, SetsTheRangeEndAndShowsTheGravitiesReadBack) {
         m_parameters.LoadDeviceValues();
         m_notifier.QueueAnswer(IDOK);
         (m_calibration.*c.run)();
-        EXPECT_EQ(Commands(), (CommandList{c.command, 202, c.readBack}));
+        EXPECT_EQ(Commands(), (CommandList{c.command, 202, c.readBack, 15}));
         EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Rc(c.question), Rc("sLEV218")}));
         if (c.interface) {
             EXPECT_NE(Bound<float>("SGLowerCal"), 7.5f);
@@ -389,12 +389,45 @@ TEST_F(GlmxCalibrationLineTest, ALostReadBackEndsTheProcedureWithoutItsMessage) 
         m_line.ScriptFaults(0, script);
         m_notifier.QueueAnswer(IDOK);
         m_calibration.OnLevelZero();
-        EXPECT_EQ(Commands(), (CommandList{37, 202, 134}));
+        EXPECT_EQ(Commands(), (CommandList{37, 202, 134, 15}));
         const std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(boxes.size(), 2U);
         EXPECT_NE(boxes[1].find("202: "), std::string::npos) << boxes[1];
         EXPECT_EQ(boxes[1].find("134: "), std::string::npos) << boxes[1];
         EXPECT_EQ(m_calView.shown, before);
+    });
+}
+
+// A ZERO or SPAN moves the range end to the present level; the range is read back, so leaving
+// Calibrate mode with Yes writes the new range and does not undo the procedure.
+TEST_P(GlmxRangeProcedureTest, TheLeaveKeepsTheRangeTheProcedureSet) {
+    const RangeCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.interfaceService = c.interface;
+    RunCalibration(options, [&] {
+        const char* end = c.command == 37 ? "Lowerlevel" : "UpperLevel";
+        const float before = Bound<float>(end);
+        m_notifier.QueueAnswer(IDOK);
+        (m_calibration.*c.run)();
+        float taken = 0.0F;
+        WithModel([&](kv::hartsim::GlmxModel& model) { taken = model.Table().Float(end); });
+        ASSERT_NE(taken, before);
+        EXPECT_EQ(Bound<float>(end), taken);
+        EXPECT_EQ(c.command == 37 ? m_paramView.shown.lowLevel : m_paramView.shown.highLevel,
+                  taken);
+        // The leave with Yes: both pages check, store and write.
+        ASSERT_TRUE(m_calibration.ValidateEntries());
+        ASSERT_TRUE(m_parameters.ValidateEntries());
+        m_calibration.StoreVariables();
+        m_parameters.StoreVariables();
+        ClearWire();
+        GlmxCommandCheck check;
+        GlmxCalibrationModel::WriteRangeData(check);
+        EXPECT_TRUE(check.AllTaken()) << check.FailureText();
+        EXPECT_EQ(Commands(), (CommandList{34, 201, 44, 156, 203}));
+        float after = 0.0F;
+        WithModel([&](kv::hartsim::GlmxModel& model) { after = model.Table().Float(end); });
+        EXPECT_EQ(after, taken);
     });
 }
 
