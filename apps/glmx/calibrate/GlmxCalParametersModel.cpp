@@ -122,6 +122,9 @@ void GlmxCalParametersModel::StoreVariables() {
     if (!m_initialised) {
         return;
     }
+    m_beforeStore = GlmxBoundSnapshot({"LevUnits", "Damping", "Lowerlevel", "LowerSignal",
+                                       "ReducedSpan", "UpperLevel", "UpperSignal", "ZeroShift",
+                                       "SGSer", "SGLowerSer", "SGUpperSer"});
     SetBound<std::uint8_t>("LevUnits", kv::devframework::UnitCodeFromName(m_values.levelUnit));
     SetBound("Damping", m_values.damping);
     SetBound("Lowerlevel", m_values.lowLevel);
@@ -170,7 +173,8 @@ void GlmxCalParametersModel::ReadSgData() {
 
 void GlmxCalParametersModel::WriteSgData(GlmxCommandCheck& check) {
     if (InterfaceService()) {
-        (void)SendCalCommand(check, calcmd::kWriteInterfaceSg);
+        (void)SendCalWrite(check, calcmd::kWriteInterfaceSg, m_beforeStore,
+                           {"SGLowerSer", "SGUpperSer"});
         kv::platform::Sleep(kCalGravityPause);
         // The transmitter recomputes the zero shift from the new gravities.
         const bool read = SendCalCommand(check, calcmd::kReadReducedSpan);
@@ -178,11 +182,12 @@ void GlmxCalParametersModel::WriteSgData(GlmxCommandCheck& check) {
         if (read && Bound<float>("ZeroShift") != m_values.zeroShift && CalConfirm("sLEV220")) {
             SetBound("ReducedSpan", m_values.reducedSpan);
             SetBound("ZeroShift", m_values.zeroShift);
-            (void)SendCalCommand(check, calcmd::kWriteReducedSpan);
+            (void)SendCalWrite(check, calcmd::kWriteReducedSpan, m_beforeStore,
+                               {"ZeroShift", "ReducedSpan"});
             kv::platform::Sleep(kCalWritePause);
         }
     } else {
-        (void)SendCalCommand(check, calcmd::kWriteSpecGrav);
+        (void)SendCalWrite(check, calcmd::kWriteSpecGrav, m_beforeStore, {"SGSer"});
         kv::platform::Sleep(kCalGravityPause);
     }
     (void)SendCalCommand(check, calcmd::kReadReducedSpan);

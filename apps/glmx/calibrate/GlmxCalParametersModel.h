@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "sheet/GlmxWriteSequence.h"
+
 namespace kv::glmx {
 
 class GlmxCommandCheck;
@@ -76,6 +78,9 @@ public:
     // transmitter recomputed is replaced by this page's after asking (sLEV220). Every reply goes
     // to `check`.
     void WriteSgData(GlmxCommandCheck& check);
+    // The variables of the page as the transmitter held them before the page stored its
+    // entries: a write the transmitter does not take puts back the variables it carried.
+    const GlmxBoundSnapshot& BeforeStore() const { return m_beforeStore; }
 
     // A ZERO or SPAN brought a new level range and new service gravities; the page's other
     // entries stay as typed.
@@ -93,6 +98,7 @@ private:
 
     GlmxCalParametersView& m_view;
     GlmxCalParameters m_values;
+    GlmxBoundSnapshot m_beforeStore;
     bool m_initialised = false;
     bool m_editing = false;
 };

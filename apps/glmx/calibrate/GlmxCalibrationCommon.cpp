@@ -8,6 +8,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/GlmxMonitorModel.h"
+#include "sheet/GlmxWriteSequence.h"
 #include "startup/GlmxGlobals.h"
 #include "values/GlmxCommandCheck.h"
 
@@ -64,6 +65,17 @@ std::string FieldText(float value) {
 bool SendCalCommand(GlmxCommandCheck& check, int command, bool showErrors) {
     CmdCtrlBlock block(1, showErrors ? 1 : 0);
     return check.Send(command, block);
+}
+
+bool SendCalWrite(GlmxCommandCheck& check, int command, const GlmxBoundSnapshot& before,
+                  std::initializer_list<std::string_view> carried) {
+    if (SendCalCommand(check, command)) {
+        return true;
+    }
+    for (const std::string_view name : carried) {
+        before.Restore(name);
+    }
+    return false;
 }
 
 void CalBox(const char* symbol) {

@@ -10,6 +10,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "sheet/GlmxTagData.h"
+#include "sheet/GlmxWriteSequence.h"
 #include "startup/GlmxGlobals.h"
 #include "values/GlmxCommandCheck.h"
 
@@ -132,10 +133,24 @@ void GlmxCalibrationModel::ReadRangeData() {
     }
 }
 
-void GlmxCalibrationModel::WriteRangeData(GlmxCommandCheck& check) {
-    for (const int command : {calcmd::kWriteDamping, calcmd::kWriteSignals, calcmd::kWriteUnits,
-                              calcmd::kWriteRange, calcmd::kWriteReducedSpan}) {
-        (void)SendCalCommand(check, command);
+const GlmxBoundSnapshot& GlmxCalibrationModel::ParametersBeforeStore() const {
+    return m_parameters.BeforeStore();
+}
+
+void GlmxCalibrationModel::WriteRangeData(GlmxCommandCheck& check,
+                                          const GlmxBoundSnapshot& before) {
+    const struct {
+        int command;
+        std::initializer_list<std::string_view> carried;
+    } writes[] = {
+        {calcmd::kWriteDamping, {"Damping"}},
+        {calcmd::kWriteSignals, {"LowerSignal", "UpperSignal"}},
+        {calcmd::kWriteUnits, {"LevUnits"}},
+        {calcmd::kWriteRange, {"LevUnits", "UpperLevel", "Lowerlevel"}},
+        {calcmd::kWriteReducedSpan, {"ZeroShift", "ReducedSpan"}},
+    };
+    for (const auto& write : writes) {
+        (void)SendCalWrite(check, write.command, before, write.carried);
         kv::platform::Sleep(kCalWritePause);
     }
 }

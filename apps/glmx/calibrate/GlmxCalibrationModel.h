@@ -14,6 +14,7 @@ class CmdCtrlBlock;
 
 namespace kv::glmx {
 
+class GlmxBoundSnapshot;
 class GlmxCommandCheck;
 class GlmxCalParametersModel;
 struct GlmxTagData;
@@ -65,7 +66,9 @@ public:
     // 15, 200 and 202, without pauses.
     static void ReadRangeData();
     // 34, 201, 44, 156 and 203, each followed by its pause; every reply goes to `check`.
-    static void WriteRangeData(GlmxCommandCheck& check);
+    // A command not taken puts back the variables it carried (`before`: as the transmitter held
+    // them before the Calibration Parameters page stored its entries).
+    static void WriteRangeData(GlmxCommandCheck& check, const GlmxBoundSnapshot& before);
 
     void OnLevelZero();
     void OnLevelSpan();
@@ -77,6 +80,7 @@ public:
     void OnMeterSpan();
     void OnResetToFactory();
 
+    const GlmxBoundSnapshot& ParametersBeforeStore() const;
     const GlmxCalibrationEntries& Entries() const { return m_entries; }
     bool Initialised() const { return m_initialised; }
     bool Editing() const { return m_editing; }

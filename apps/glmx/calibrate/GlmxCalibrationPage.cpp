@@ -149,7 +149,7 @@ void GlmxCalibrationPage::StoreVariables() {
 
 bool GlmxCalibrationPage::WriteToDevice() {
     GlmxCommandCheck check;
-    GlmxCalibrationModel::WriteRangeData(check);
+    GlmxCalibrationModel::WriteRangeData(check, m_model->ParametersBeforeStore());
     return check.Report();
 }
 

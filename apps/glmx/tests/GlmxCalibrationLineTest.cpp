@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -422,7 +424,7 @@ TEST_P(GlmxRangeProcedureTest, TheLeaveKeepsTheRangeTheProcedureSet) {
         m_parameters.StoreVariables();
         ClearWire();
         GlmxCommandCheck check;
-        GlmxCalibrationModel::WriteRangeData(check);
+        GlmxCalibrationModel::WriteRangeData(check, m_parameters.BeforeStore());
         EXPECT_TRUE(check.AllTaken()) << check.FailureText();
         EXPECT_EQ(Commands(), (CommandList{34, 201, 44, 156, 203}));
         float after = 0.0F;
@@ -534,18 +536,43 @@ TEST_P(GlmxSgWriteTest, WritesTheGravitiesOfTheService) {
 INSTANTIATE_TEST_SUITE_P(Services, GlmxSgWriteTest, ::testing::ValuesIn(kSgWriteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Refused writes are all named in one box after the sequence.
+// Refused writes are all named in one box after the sequence; the bound variables they carried
+// go back to what the transmitter holds, so the page's entries are still a change and the next
+// leave asks again.
 TEST_F(GlmxCalibrationLineTest, RefusedLeaveWritesAreNamedTogether) {
     kv::hartsim::GlmxOptions options;
     options.writeProtected = true;
     RunCalibration(options, [&] {
+        const char* const kCarried[] = {"Damping",    "LowerSignal", "UpperSignal", "Lowerlevel",
+                                        "UpperLevel", "ZeroShift",   "ReducedSpan", "SGSer"};
+        std::vector<float> device;
+        for (const char* name : kCarried) {
+            device.push_back(Bound<float>(name));
+        }
+        const std::uint8_t units = Bound<std::uint8_t>("LevUnits");
+        m_paramView.shown.damping += 1.0f;
+        m_paramView.shown.lowCurrent = 4.5f;
+        m_paramView.shown.highCurrent = 19.5f;
+        m_paramView.shown.lowLevel = 1.0f;
+        m_paramView.shown.highLevel = 13.0f;
+        m_paramView.shown.levelUnit = "ft";
+        m_paramView.shown.zeroShift = 2.0f;
+        m_paramView.shown.reducedSpan = 3.0f;
+        m_paramView.shown.sgSer = "1.250";
+        ASSERT_TRUE(m_parameters.ValidateEntries());
+        m_parameters.StoreVariables();
         GlmxCommandCheck check;
-        GlmxCalibrationModel::WriteRangeData(check);
+        GlmxCalibrationModel::WriteRangeData(check, m_parameters.BeforeStore());
         m_parameters.WriteSgData(check);
         EXPECT_EQ(Commands(), (CommandList{34, 201, 44, 156, 203, 135, 202}));
         EXPECT_EQ(check.FailedCommands(), (CommandList{34, 201, 44, 156, 203, 135}));
         EXPECT_FALSE(check.Report());
         ASSERT_EQ(BoxTexts().size(), 1U);
+        for (std::size_t i = 0; i < std::size(kCarried); ++i) {
+            EXPECT_EQ(Bound<float>(kCarried[i]), device[i]) << kCarried[i];
+        }
+        EXPECT_EQ(Bound<std::uint8_t>("LevUnits"), units);
+        EXPECT_TRUE(m_parameters.IsModified());
     });
 }
 
