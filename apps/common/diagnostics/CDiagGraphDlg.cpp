@@ -334,6 +334,11 @@ int OpenDiagGraph(QWidget* parent, DiagDevice& device, DiagGraphDialogs& dialogs
     current.rangeHigh = request.rangeHigh;
     current.curveCaption = request.caption;
     current.firmwareVersion = request.firmwareVersion;
+    if (request.hasSignatureParameters) {
+        model.SetSignatureParameters(request.speedLevel, request.responseOpen,
+                                     request.responseClosed, request.friction, request.lowerSpring,
+                                     request.upperSpring);
+    }
     return dialog.Open();
 }
 

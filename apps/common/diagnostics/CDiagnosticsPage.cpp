@@ -69,6 +69,10 @@ constexpr int kSave = 1128;
 constexpr int kViewCurrent = 1167;
 constexpr int kViewSaved = 1166;
 constexpr int kResults = 1003;
+constexpr int kLongTag = 1109;
+constexpr int kLongTagLabel = 1314;
+constexpr std::size_t kExtendedButton = 3;
+constexpr std::size_t kResponseButton = 0;
 
 template <class T>
 T* Named(T* widget, int id) {
@@ -146,6 +150,13 @@ void CDiagnosticsPage::BuildIdentity(QGridLayout& grid) {
     };
     addFields(kIdentity, m_identity, 0);
     addFields(kCounters, m_counters, 2);
+    m_longTagLabel = Named(new QLabel("Long Tag", box), kLongTagLabel);
+    m_longTag = Named(new QLineEdit(box), kLongTag);
+    m_longTag->setReadOnly(true);
+    form->addWidget(m_longTagLabel, static_cast<int>(kIdentity.size()), 0);
+    form->addWidget(m_longTag, static_cast<int>(kIdentity.size()), 1, 1, 3);
+    m_longTagLabel->hide();
+    m_longTag->hide();
     grid.addWidget(box, 1, 0, 1, 2);
 }
 
@@ -171,7 +182,28 @@ void CDiagnosticsPage::BuildCommands(QGridLayout& grid) {
     grid.addWidget(results, 0, 2, 4, 1);
 }
 
-void CDiagnosticsPage::OnInitDialog() { ShowModel(); }
+void CDiagnosticsPage::OnInitDialog() {
+    kv::ui::RunGuarded("diagnostics page", [this] {
+        m_model->Initialise();
+        ShowIdentity();
+        ShowModel();
+    });
+}
+
+void CDiagnosticsPage::ShowDeviceIdentity() {
+    kv::ui::RunGuarded("diagnostics identity", [this] { ShowIdentity(); });
+}
+
+void CDiagnosticsPage::EnableTests(bool enable) {
+    kv::ui::RunGuarded("diagnostics tests", [this, enable] {
+        m_model->EnableTests(enable);
+        ShowModel();
+    });
+}
+
+void CDiagnosticsPage::BuildToolsMenu(QMenu& tools) {
+    kv::ui::RunGuarded("diagnostics menu", [&] { AddMenuItems(tools, true); });
+}
 
 void CDiagnosticsPage::OnSetActive() {
     kv::ui::RunGuarded("diagnostics page", [this] {
@@ -184,9 +216,21 @@ void CDiagnosticsPage::OnSetActive() {
 void CDiagnosticsPage::OnHelp() { m_host.ShowHelp(); }
 
 void CDiagnosticsPage::ShowIdentity() {
-    for (std::size_t i = 0; i < kIdentity.size(); ++i) {
-        m_identity[i]->setText(QString::fromStdString(m_device.Text(kIdentity[i].variable)));
+    if (!m_identitySource) {
+        for (std::size_t i = 0; i < kIdentity.size(); ++i) {
+            m_identity[i]->setText(QString::fromStdString(m_device.Text(kIdentity[i].variable)));
+        }
+        return;
     }
+    const DiagIdentity identity = m_identitySource();
+    const std::array<const std::string*, 5> texts{
+        &identity.tag, &identity.descriptor, &identity.message, &identity.date, &identity.assembly};
+    for (std::size_t i = 0; i < kIdentity.size(); ++i) {
+        m_identity[i]->setText(QString::fromStdString(*texts[i]));
+    }
+    m_longTag->setText(QString::fromStdString(identity.longTag));
+    m_longTag->setVisible(identity.longTagShown);
+    m_longTagLabel->setVisible(identity.longTagShown);
 }
 
 bool CDiagnosticsPage::UpdateData() {
@@ -226,6 +270,15 @@ void CDiagnosticsPage::ShowModel() {
     for (QRadioButton* test : m_tests) {
         test->setEnabled(m_model->Enabled());
     }
+    for (QLineEdit* entry : m_entries) {
+        entry->setEnabled(m_model->Enabled());
+    }
+    for (QRadioButton* direction : m_direction) {
+        direction->setEnabled(m_model->Enabled());
+    }
+    m_tests[kResponseButton]->setText(QString::fromStdString(m_model->ResponseCaption()));
+    m_tests[kExtendedButton]->setVisible(m_model->ExtendedShown());
+    m_tests[kExtendedButton]->setEnabled(m_model->ExtendedEnabled());
     m_perform->setEnabled(m_model->PerformEnabled());
     m_save->setVisible(m_model->DataShown());
     m_viewCurrent->setVisible(m_model->DataShown());
@@ -295,6 +348,12 @@ void CDiagnosticsPage::OnCommand(int id) {
     case M::kParam3Setup:
         m_model->OnParam3Setup();
         break;
+    case M::kDiagnosticReport:
+        m_model->OnDiagnosticReport();
+        break;
+    case M::kUpdateConfigured:
+        m_host.UpdateConfiguredData();
+        break;
     case M::kDetachTrend:
         m_host.DetachTrend();
         break;
@@ -313,19 +372,23 @@ void CDiagnosticsPage::OnCommand(int id) {
 std::unique_ptr<QMenu> CDiagnosticsPage::BuildContextMenu() {
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName("diagnosticsMenu");
-    for (const DiagMenuItem& item : m_model->ContextMenu()) {
+    AddMenuItems(*menu, false);
+    return menu;
+}
+
+void CDiagnosticsPage::AddMenuItems(QMenu& menu, bool tools) {
+    for (const DiagMenuItem& item : tools ? m_model->ToolsMenu() : m_model->ContextMenu()) {
         if (item.id == 0) {
-            menu->addSeparator();
+            menu.addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromStdString(item.text));
+        QAction* action = menu.addAction(QString::fromStdString(item.text));
         action->setData(item.id);
         action->setEnabled(item.enabled);
         const int id = item.id;
         connect(action, &QAction::triggered, this,
                 kv::ui::Guarded("diagnostics menu", [this, id] { OnCommand(id); }));
     }
-    return menu;
 }
 
 void CDiagnosticsPage::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,7 +5,9 @@
 // reaches it through DiagnosticsHost and gives it the dialogs it opens. UI thread only.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/PropertyPage.h"
 
@@ -24,6 +26,17 @@ class DiagnosticsHost;
 class DiagnosticsPageDialogs;
 class DiagnosticsPageModel;
 enum class DiagTestChoice : int;
+
+// The identity block's texts; the long tag's row is shown only when `longTagShown`.
+struct DiagIdentity {
+    std::string tag;
+    std::string longTag;
+    std::string descriptor;
+    std::string message;
+    std::string date;
+    std::string assembly;
+    bool longTagShown = false;
+};
 
 class CDiagnosticsPage : public kv::ui::PropertyPage {
     Q_OBJECT
@@ -46,6 +59,15 @@ public:
     void ShowModel();
     // The page became current: the model's enable state, the device's identity, the controls.
     void OnSetActive() override;
+    // The identity block from `identity` instead of the device's texts (set before set-up).
+    void SetIdentitySource(std::function<DiagIdentity()> identity) {
+        m_identitySource = std::move(identity);
+    }
+    void ShowDeviceIdentity();
+    // The device mode allows tests or not.
+    void EnableTests(bool enable);
+    // The main sheet's Tools menu while this page is current.
+    void BuildToolsMenu(QMenu& tools);
 
 protected:
     void OnInitDialog() override;
@@ -60,6 +82,7 @@ private:
     void OnChooseTest(DiagTestChoice choice, QRadioButton* clicked);
     void SelectChoiceButton();
     void ShowIdentity();
+    void AddMenuItems(QMenu& menu, bool tools);
 
     std::unique_ptr<DiagnosticsPageModel> m_model;
     DiagDevice& m_device;
@@ -69,6 +92,9 @@ private:
     std::array<QLabel*, 5> m_entryLabels{};
     std::array<QRadioButton*, 2> m_direction{};
     std::array<QLineEdit*, 5> m_identity{};
+    QLineEdit* m_longTag = nullptr;
+    QLabel* m_longTagLabel = nullptr;
+    std::function<DiagIdentity()> m_identitySource;
     std::array<QLineEdit*, 5> m_counters{};
     QPushButton* m_perform = nullptr;
     QPushButton* m_save = nullptr;

@@ -23,6 +23,8 @@ public:
     virtual void SetNumber(const char* name, double value) = 0;
     // The control block's status after the exchange: 1 when the command completed.
     virtual int Send(int command) = 0;
+    // The same without the server's error box; by default as Send.
+    virtual int SendQuiet(int command) { return Send(command); }
 };
 
 // Element `index` of the variable; a variable with fewer elements raises

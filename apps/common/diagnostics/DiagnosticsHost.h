@@ -13,6 +13,7 @@ enum class DiagTestTask {
     StandardSignature,
     StepResponse,
     RampTest,
+    ExtendedSignature,
 };
 
 // One run of a test task: caption "Diagnostics" and the texts shown when it completes or fails,
@@ -30,6 +31,9 @@ struct DiagTestRequest {
     int sampleRate = 0;
     int direction = 0;  // 0 one way, 1 two way
     float rampLength = 0.0F;
+    // Extended signature: the speed in %/s as entered, and the runner's heading.
+    float speed = 0.0F;
+    std::string heading;
 };
 
 class DiagnosticsHost {
@@ -37,12 +41,16 @@ public:
     virtual ~DiagnosticsHost() = default;
     // Runs the task modally; true on OK, with the measured data left in the curve store.
     virtual bool RunTest(const DiagTestRequest& request) = 0;
+    // Whether the last test that ran reported a failed task (its data may still be shown).
+    virtual bool LastRunFailed() const { return false; }
     virtual void SetRefreshTimer(bool running) = 0;
     // Posts a command to the first page (32772).
     virtual void PostToFirstPage(int command) = 0;
     virtual void ShowHelp() = 0;
     virtual void DetachTrend() = 0;
     virtual bool TrendDetached() const = 0;
+    // The sheet's Update Configured Data; none by default.
+    virtual void UpdateConfiguredData() {}
 };
 
 }  // namespace kv::appkit

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "diagnostics/CSignatureAnalysis.h"
 #include "diagnostics/CurveProcessing.h"
 #include "diagnostics/DgnFile.h"
+#include "diagnostics/DgnRecordReader.h"
 #include "diagnostics/DiagDataFileOptions.h"
 #include "diagnostics/DiagDevice.h"
 #include "diagnostics/DiagMessages.h"
@@ -34,6 +36,18 @@ constexpr std::uint8_t kBlockingFlags = 0x8C;     // "ConfigFlagsArray" byte 1, 
 constexpr std::uint8_t kBlockingTogether = 0x02;  // ...this bit: no test can run
 constexpr int kMinSpeedLevel = 3;                 // a read-back speed level up to this is refused
 constexpr int kMaxSpeedLevel = 40;
+constexpr int kMinFineSpeed = 1;  // extended signature, fine scale: speed x 8 in 1..200
+constexpr int kMaxFineSpeed = 200;
+constexpr int kFineSpeedFactor = 8;
+constexpr float kMinExtendedSpan = 10.0F;
+constexpr float kRangeUnset = 0.001F;
+constexpr float kResponseScale = 0.1F;  // "ResponseOpen" and "ResponseClosed" count 0.1 s
+constexpr int kUnitBar = 7;
+constexpr int kUnitKpa = 12;
+constexpr float kBarThreshold = 0.34475F;
+constexpr float kKpaThreshold = 34.475F;
+constexpr float kOtherThreshold = 5.0F;
+constexpr float kSupplyRead = 0.01F;
 constexpr float kMinPositionSpan = 0.05F;
 constexpr int kMaxStepTime = 60;
 constexpr int kMinSampleRate = 2;
@@ -57,11 +71,43 @@ constexpr int kGraphOnlyKind = static_cast<int>(DiagDataKind::GraphOnly);
 
 bool Outside(float value, float low, float high) { return value < low || value > high; }
 
+// The integer part of `value`, or none when it does not fit the 8 bits a speed code is sent in
+// (a code that wrapped would run the test at another speed).
+std::optional<int> SpeedCode(float value) {
+    const double whole = std::trunc(static_cast<double>(value));
+    if (!(whole >= 0.0 && whole <= 255.0)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(whole);
+}
+
+// The difference of spring ranges below which their values are not available, by unit.
+float NotAvailableThreshold(int unit) {
+    if (unit == kUnitBar) {
+        return kBarThreshold;
+    }
+    return unit == kUnitKpa ? kKpaThreshold : kOtherThreshold;
+}
+
+bool ShowsNotAvailable() {
+    return DiagSettings(Diagnostics().context.settingsPath).DisplaySigDataNAResult();
+}
+
 bool Online() { return !Diagnostics().context.offline; }
 
 int Firmware() { return Diagnostics().context.firmwareVersion; }
 
 }  // namespace
+
+std::optional<DgnRecord> DiagnosticsPageDialogs::PickRecord(const char* kind) {
+    std::optional<DiagCurveSet> curves = PickOfflineRecord(kind);
+    if (!curves) {
+        return std::nullopt;
+    }
+    DgnRecord record;
+    record.curves = std::move(*curves);
+    return record;
+}
 
 DiagnosticsPageModel::DiagnosticsPageModel(DiagDevice& device, DiagnosticsHost& host,
                                            DiagnosticsPageDialogs& dialogs)
@@ -85,15 +131,113 @@ void DiagnosticsPageModel::Tell(const std::string& text) {
                                            MB_OK);
 }
 
+void DiagnosticsPageModel::RefreshContext() {
+    if (m_options.refreshContext) {
+        m_options.refreshContext();
+    }
+}
+
+bool DiagnosticsPageModel::SignatureOption() {
+    return (DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) != 0;
+}
+
+bool DiagnosticsPageModel::ExtendedShown() {
+    return !m_options.captionByOption || SignatureOption();
+}
+
+bool DiagnosticsPageModel::ExtendedEnabled() {
+    return m_enabled && (!m_options.extendedAllowed || m_options.extendedAllowed());
+}
+
+std::string DiagnosticsPageModel::ResponseCaption() {
+    if (!m_options.captionByOption) {
+        return "Response Test";
+    }
+    return DiagLibraryText(SignatureOption() ? "sDG24" : "sDG24a");
+}
+
+void DiagnosticsPageModel::Initialise() {
+    RefreshContext();
+    if (m_options.countersOnActivation) {
+        (void)m_device.Send(139);
+        ShowCounters();
+    }
+    if (!m_options.testsByMode) {
+        return;
+    }
+    m_choice.reset();
+    m_dataKind = DiagDataKind::None;
+    m_dataShown = false;
+    m_recordFirmware = 0;
+    m_pressureUnitsCode = static_cast<int>(m_device.Number("Pressure Units"));
+    EnableTests(m_testsAllowed);
+    m_performEnabled = false;
+}
+
+void DiagnosticsPageModel::EnableTests(bool enable) {
+    RefreshContext();
+    m_testsAllowed = enable;
+    const int level = Diagnostics().context.userLevel;
+    m_enabled = enable && level > 1;
+    m_performEnabled = m_enabled && level > 3 && m_choice.has_value();
+}
+
+void DiagnosticsPageModel::ShowTestOptions() {
+    if (!m_options.captionByOption || !m_choice) {
+        return;
+    }
+    const bool first =
+        m_choice == DiagTestChoice::ResponseTest || m_choice == DiagTestChoice::StandardSignature;
+    if (SignatureOption()) {
+        if (first) {
+            SetShown({DiagEntry::First});
+            m_labels[0] = DiagLibraryText("sDIAG3");
+            m_entries[0] = 10.0F;
+        }
+        return;
+    }
+    if (first || m_choice == DiagTestChoice::ExtendedSignature) {
+        for (DiagEntry entry : {DiagEntry::First, DiagEntry::Second, DiagEntry::Third}) {
+            m_shown.at(static_cast<std::size_t>(entry)) = false;
+            m_labels.at(static_cast<std::size_t>(entry)).clear();
+        }
+        m_entries[0] = m_entries[1] = m_entries[2] = m_entries[3] = 0.0F;
+    }
+}
+
 void DiagnosticsPageModel::OnSetActive() {
-    m_enabled = Diagnostics().context.userLevel > 1;
-    m_performEnabled = m_enabled && Diagnostics().context.userLevel > 3 && m_choice.has_value();
+    RefreshContext();
+    const int level = Diagnostics().context.userLevel;
+    if (!m_options.testsByMode) {
+        m_enabled = level > 1;
+        m_performEnabled = m_enabled && level > 3 && m_choice.has_value();
+    }
+    if (m_options.deviceLost && m_options.deviceLost()) {
+        return;
+    }
+    if (m_options.positionLimits) {
+        if (const std::optional<DiagPositionLimits> limits = m_options.positionLimits()) {
+            m_limits = *limits;
+        }
+    }
+    if (m_options.countersOnActivation) {
+        ReadCounters();
+    }
+    ShowTestOptions();
+    const bool signatureKind = m_dataKind == DiagDataKind::StandardSignature ||
+                               m_dataKind == DiagDataKind::ExtendedSignature;
+    if (m_options.signatureResults && signatureKind &&
+        m_pressureUnitsCode != static_cast<int>(m_device.Number("Pressure Units"))) {
+        ShowCurrentGraph(true);
+    }
 }
 
 std::string DiagnosticsPageModel::SpeedLabel(bool extended) const {
     const bool percentPerSecond =
-        Firmware() >= kExtSignatureFirmware &&
-        (!extended || DiagSettings(Diagnostics().context.settingsPath).Param3() == 1);
+        m_options.fineSpeedScale
+            ? (!extended || m_options.fineSpeedScale())
+            : Firmware() >= kExtSignatureFirmware &&
+                  (!extended || DiagSettings(Diagnostics().context.settingsPath).Param3() == 1);
     return percentPerSecond ? "Speed (%/s)" : DiagLibraryText("sDIAG3");
 }
 
@@ -105,6 +249,7 @@ void DiagnosticsPageModel::SetShown(std::initializer_list<DiagEntry> entries) {
 }
 
 void DiagnosticsPageModel::ChooseTest(DiagTestChoice choice) {
+    RefreshContext();
     struct Defaults {
         float first, second, third, stepSize;
         std::optional<float> sampleRate;
@@ -112,8 +257,7 @@ void DiagnosticsPageModel::ChooseTest(DiagTestChoice choice) {
     // Read before anything changes: a value too short ends the choice with nothing changed.
     const bool response =
         choice == DiagTestChoice::ResponseTest || choice == DiagTestChoice::StandardSignature;
-    const bool option =
-        response && (DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) != 0;
+    const bool option = response && SignatureOption();
     Defaults defaults{};
     m_labels.fill({});
     m_directionShown = false;
@@ -169,6 +313,8 @@ void DiagnosticsPageModel::ChooseTest(DiagTestChoice choice) {
 }
 
 void DiagnosticsPageModel::OnPerformDiag() {
+    RefreshContext();
+    m_previousUnitsCode = m_pressureUnitsCode;
     m_pressureUnitsCode = static_cast<int>(m_device.Number("Pressure Units"));
     OnPerformSignature();
 }
@@ -177,7 +323,7 @@ void DiagnosticsPageModel::OnPerformSignature() {
     if (!m_choice) {
         return;
     }
-    const int strokeTime = static_cast<int>(m_device.Number("Damping"));
+    const int strokeTime = StrokeTime();
     const int limit = static_cast<int>(kv::platform::GetPrivateProfileInt(
         "JVP2XR", "DiagWarningOnRateLimit", kDefaultRateLimit, Diagnostics().context.settingsPath));
     if (strokeTime >= limit && *m_choice != DiagTestChoice::ExtendedSignature &&
@@ -190,9 +336,8 @@ void DiagnosticsPageModel::OnPerformSignature() {
     }
     const std::tm now = m_now();
     m_testTime = now;
-    m_testDate = StringPrintf("%2d/%2d/%4d %2d:%2d", now.tm_mon + 1, now.tm_mday, now.tm_year + 1900,
-                        now.tm_hour, now.tm_min);
-    Diagnostics().diagCurves = {};
+    m_testDate = StringPrintf("%2d/%2d/%4d %2d:%2d", now.tm_mon + 1, now.tm_mday,
+                              now.tm_year + 1900, now.tm_hour, now.tm_min);
     switch (*m_choice) {
     case DiagTestChoice::ResponseTest:
     case DiagTestChoice::StandardSignature:
@@ -205,7 +350,11 @@ void DiagnosticsPageModel::OnPerformSignature() {
         RunRamp();
         break;
     case DiagTestChoice::ExtendedSignature:
-        Tell("Tmr does not support Extended signature now.");
+        if (m_options.extendedSignature) {
+            RunExtended();
+        } else {
+            Tell("Tmr does not support Extended signature now.");
+        }
         break;
     case DiagTestChoice::JmzTest:
         break;
@@ -213,8 +362,14 @@ void DiagnosticsPageModel::OnPerformSignature() {
     ReadCounters();
 }
 
+int DiagnosticsPageModel::StrokeTime() {
+    return m_options.strokeTime ? m_options.strokeTime()
+                                : static_cast<int>(m_device.Number("Damping"));
+}
+
 bool DiagnosticsPageModel::DeviceAllowsTest() {
-    const std::uint8_t flags = DiagByte(m_device, "ConfigFlagsArray", 1);
+    const std::uint8_t flags = m_options.blockingFlags ? m_options.blockingFlags()
+                                                       : DiagByte(m_device, "ConfigFlagsArray", 1);
     if ((flags & kBlockingFlags) != 0 && (flags & kBlockingTogether) != 0) {
         Tell(DiagLibraryText("sDG26"));
         return false;
@@ -223,11 +378,19 @@ bool DiagnosticsPageModel::DeviceAllowsTest() {
 }
 
 void DiagnosticsPageModel::RunSignature() {
-    const bool option = (DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) != 0;
+    if (!DeviceAllowsTest()) {
+        return;
+    }
+    const bool option = SignatureOption();
     if (Online()) {
         if (option) {
-            m_device.SetNumber("Speed Level",
-                               static_cast<int>(m_entries[0] * kSignatureLevelFactor));
+            const std::optional<int> code =
+                SpeedCode(m_entries[0] * static_cast<float>(kSignatureLevelFactor));
+            if (!code) {
+                Tell(DiagLibraryText("sDG2"));
+                return;
+            }
+            m_device.SetNumber("Speed Level", *code);
             const auto readBack = static_cast<int>(m_device.Number("Speed Level"));
             if (readBack <= kMinSpeedLevel || readBack > kMaxSpeedLevel) {
                 Tell(DiagLibraryText("sDG2"));
@@ -243,7 +406,8 @@ void DiagnosticsPageModel::RunSignature() {
         request.task = option ? DiagTestTask::StandardSignature : DiagTestTask::ResponseTest;
         request.completeText = option ? "Std. Signature Complete" : "Response Test Complete";
         request.failedText = option ? "Std. Signature Failed" : "Response Test Failed";
-        request.speedLevel = static_cast<int>(m_entries[0] * kSignatureLevelFactor);
+        request.speedLevel = option ? static_cast<int>(m_device.Number("Speed Level"))
+                                    : static_cast<int>(m_entries[0] * kSignatureLevelFactor);
         if (!m_host.RunTest(request)) {
             return;
         }
@@ -260,10 +424,7 @@ bool DiagnosticsPageModel::StepParametersValid() {
     const float time = m_entries[2];
     const float step = m_entries[3];
     const auto rate = static_cast<int>(m_entries[4]);
-    if (Outside(start, kLowerPositionLimit, kUpperPositionLimit) ||
-        Outside(end, kLowerPositionLimit, kUpperPositionLimit)) {
-        Tell(StringPrintf("Start and End positions must be between %d%% and %d%%",
-                    static_cast<int>(kLowerPositionLimit), static_cast<int>(kUpperPositionLimit)));
+    if (!PositionsWithinLimits(start, end)) {
         return false;
     }
     if (step < 0.0F || step > span) {
@@ -289,12 +450,32 @@ bool DiagnosticsPageModel::StepParametersValid() {
     return true;
 }
 
-bool DiagnosticsPageModel::LoadOfflineRecord(const char* kind) {
-    const std::optional<DiagCurveSet> record = m_dialogs.PickOfflineRecord(kind);
-    if (record) {
-        Diagnostics().diagCurves = *record;
+bool DiagnosticsPageModel::PositionsWithinLimits(float start, float end) {
+    if (Outside(start, m_limits.low, m_limits.high) || Outside(end, m_limits.low, m_limits.high)) {
+        Tell(StringPrintf("Start and End positions must be between %d%% and %d%%",
+                          static_cast<int>(m_limits.low), static_cast<int>(m_limits.high)));
+        return false;
     }
-    return record.has_value();
+    return true;
+}
+
+bool DiagnosticsPageModel::LoadOfflineRecord(const char* kind) {
+    const std::optional<DgnRecord> record = m_dialogs.PickRecord(kind);
+    if (!record) {
+        return false;
+    }
+    Diagnostics().diagCurves = record->curves;
+    if (m_options.setFirmware) {
+        m_recordFirmware = record->firmwareVersion;
+        m_options.setFirmware(record->firmwareVersion);
+        m_device.SetNumber("EXT Start Position", record->start);
+        m_device.SetNumber("EXT Stop Position", record->end);
+    }
+    m_recordDoubleActing = record->doubleActing != 0;
+    m_fileUnit = record->pressureUnits;
+    m_recordStart = record->start;
+    m_recordEnd = record->end;
+    return true;
 }
 
 void DiagnosticsPageModel::RunStep() {
@@ -361,6 +542,7 @@ void DiagnosticsPageModel::RunRamp() {
         request.start = m_lastStart;
         request.end = m_lastEnd;
         request.rampLength = m_lastRampLength;
+        Diagnostics().diagCurves = {};
         m_host.SetRefreshTimer(false);
         const bool done = m_host.RunTest(request);
         m_host.SetRefreshTimer(true);
@@ -371,11 +553,110 @@ void DiagnosticsPageModel::RunRamp() {
     ShowAnalysed(kRampKind, "sDG20", "sDG19", m_lastStart, m_lastEnd);
 }
 
+bool DiagnosticsPageModel::CanRunExtended() const {
+    return m_options.fineSpeedScale
+               ? m_options.fineSpeedScale()
+               : Firmware() >= kExtSignatureFirmware &&
+                     DiagSettings(Diagnostics().context.settingsPath).Param3() == 1;
+}
+
+bool DiagnosticsPageModel::ExtendedParametersValid() {
+    const float start = m_entries[0];
+    const float end = m_entries[1];
+    const float speed = m_entries[2];
+    if (!PositionsWithinLimits(start, end)) {
+        return false;
+    }
+    if (std::fabs(start - end) < kMinExtendedSpan) {
+        Tell(DiagLibraryText("s2DG1a"));
+        return false;
+    }
+    if (CanRunExtended()) {
+        const float code = speed * static_cast<float>(kFineSpeedFactor);
+        if (Outside(code, static_cast<float>(kMinFineSpeed), static_cast<float>(kMaxFineSpeed))) {
+            Tell("Speed must be 0.125 to 25 %/s.");
+            return false;
+        }
+        m_device.SetNumber("Speed Level", static_cast<int>(code));
+        return true;
+    }
+    const std::optional<int> code = SpeedCode(speed * static_cast<float>(kSignatureLevelFactor));
+    if (!code || *code <= kMinSpeedLevel || *code > kMaxSpeedLevel) {
+        Tell(DiagLibraryText("sDG2"));
+        return false;
+    }
+    m_device.SetNumber("Speed Level", *code);
+    return true;
+}
+
+void DiagnosticsPageModel::RunExtended() {
+    const auto putUnitBack = [this] { m_pressureUnitsCode = m_previousUnitsCode; };
+    if (!DeviceAllowsTest()) {
+        putUnitBack();
+        return;
+    }
+    m_runnerFailed = false;
+    if (!Online()) {
+        if (!LoadOfflineRecord("SIG-EXT")) {
+            putUnitBack();
+            return;
+        }
+        DiagCurveSet& curves = Diagnostics().diagCurves;
+        const std::size_t shorter = std::min(curves.A1.size(), curves.A2.size());
+        curves.A1.resize(shorter);
+        curves.A2.resize(shorter);
+        m_pressureUnitsCode = m_fileUnit;
+        m_lastStart = m_recordStart;
+        m_lastEnd = m_recordEnd;
+        if (std::fabs(m_lastStart) < kRangeUnset && std::fabs(m_lastEnd) < kRangeUnset &&
+            !curves.A2.empty()) {
+            m_lastStart = curves.A2.front();
+            m_lastEnd = curves.A2.back();
+        }
+        m_entries[0] = m_lastStart;
+        m_entries[1] = m_lastEnd;
+        m_results.clear();
+    } else {
+        if (!ExtendedParametersValid() || !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
+            putUnitBack();
+            return;
+        }
+        m_lastStart = m_entries[0];
+        m_lastEnd = m_entries[1];
+        DiagTestRequest request;
+        request.task = DiagTestTask::ExtendedSignature;
+        request.heading = "Extended Actuator Signature";
+        request.completeText = "Extended Signature Complete";
+        request.failedText = "Extended Signature Failed";
+        request.start = m_lastStart;
+        request.end = m_lastEnd;
+        request.speed = m_entries[2];
+        request.sampleRate = static_cast<int>(m_entries[4]);
+        if (!m_host.RunTest(request)) {
+            putUnitBack();
+            return;
+        }
+        m_runnerFailed = m_host.LastRunFailed();
+    }
+    m_dataKind = DiagDataKind::ExtendedSignature;
+    m_dataShown = true;
+    const DiagCurveSet& curves = Diagnostics().diagCurves;
+    if (curves.A1.empty() || curves.A3.empty()) {
+        Tell("The extended signature did not perform correctly.");
+        putUnitBack();
+        return;
+    }
+    m_dialogs.ShowGraph(ExtendedGraphRequest());
+    if (!m_runnerFailed) {
+        ShowExtendedResults();
+    }
+}
+
 void DiagnosticsPageModel::ShowAnalysed(int kind, const char* xTitle, const char* yTitle,
                                         float low, float high) {
     m_dataKind = static_cast<DiagDataKind>(kind);
     m_dataShown = true;
-    CSignatureAnalysis analysis(kind);
+    CSignatureAnalysis analysis(kind, m_options.analysis);
     analysis.SetRange(low, high);
     std::vector<float> output;
     if (analysis.Analyze(output, low, high) == CSignatureAnalysis::kDone) {
@@ -397,6 +678,7 @@ DiagGraphRequest DiagnosticsPageModel::GraphRequest(const char* xTitle, const ch
     request.date = m_testDate;
     request.pressureUnitsCode = m_pressureUnitsCode;
     request.kind = static_cast<int>(m_dataKind);
+    request.caption = GraphCaption();
     if (xTitle != nullptr) {
         request.xTitle = DiagLibraryText(xTitle);
         request.yTitle = DiagLibraryText(yTitle);
@@ -439,23 +721,177 @@ std::optional<DiagCurveSet> DiagnosticsPageModel::ReadSignatureCurves(int curve)
     return SignatureCurvesFromBytes();
 }
 
-void DiagnosticsPageModel::LoadAndShowSignature() {
+void DiagnosticsPageModel::LoadAndShowSignature(bool quiet) {
     Diagnostics().diagCurves = {};
-    if (Online()) {
+    if (Online() && !quiet) {
         (void)m_device.Send(191);
     }
-    if ((DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) == 0) {
+    if (m_options.signatureResults) {
+        m_results = StringPrintf(DiagLibraryText("sCL5_51").c_str(),
+                                 m_device.Number("ResponseOpen") * kResponseScale,
+                                 m_device.Number("ResponseClosed") * kResponseScale);
+    }
+    if (!SignatureOption()) {
         return;
     }
+    const int unitsCode = m_options.signatureResults
+                              ? static_cast<int>(m_device.Number("Pressure Units"))
+                              : m_pressureUnitsCode;
     const std::optional<DiagCurveSet> curves = ReadSignatureCurves(0);
     if (!curves) {
         return;
     }
     Diagnostics().diagCurves = *curves;
+    if (m_options.signatureRead) {
+        m_options.signatureRead();
+    }
     DiagGraphRequest request = GraphRequest(nullptr, nullptr);
-    request.xTitle = PressureTitle(m_pressureUnitsCode, &request.unitText);
+    request.xTitle = PressureTitle(unitsCode, &request.unitText);
     request.yTitle = DiagLibraryText("sDG16");
+    if (m_options.signatureResults) {
+        const DiagnosticsContext& context = Diagnostics().context;
+        const auto pressure = [&](const char* name) {
+            return static_cast<float>(m_device.Number(name)) * context.springRangeScale +
+                   context.springRangeOffset;
+        };
+        SignatureResults(pressure("Scaled Lower Spring Range"),
+                         pressure("Scaled Upper Spring Range"));
+        request.hasSignatureParameters = true;
+        request.speedLevel = static_cast<int>(m_device.Number("Speed Level")) >> 2;
+        request.responseOpen = static_cast<float>(m_device.Number("ResponseOpen")) * kResponseScale;
+        request.responseClosed =
+            static_cast<float>(m_device.Number("ResponseClosed")) * kResponseScale;
+        request.friction = m_friction;
+        request.lowerSpring = m_lowerSpring;
+        request.upperSpring = m_upperSpring;
+    }
+    request.quiet = quiet;
     m_dialogs.ShowGraph(request);
+}
+
+void DiagnosticsPageModel::SignatureResults(float pLow, float pHigh) {
+    const float upperRead = static_cast<float>(m_device.Number("UpperSpringRange"));
+    const float k = upperRead != 0.0F ? pHigh / upperRead : 1.0F;
+    m_friction = static_cast<float>(m_device.Number("Friction")) * k;
+    m_lowerSpring = static_cast<float>(m_device.Number("LowerSpringRange")) * k;
+    m_upperSpring = upperRead * k;
+    const float supply = static_cast<float>(m_device.Number("SupplyPresF")) * k;
+    (void)pLow;
+    const int unitsCode = static_cast<int>(m_device.Number("Pressure Units"));
+    const std::string unit =
+        kv::devframework::FormatUnitsCode(static_cast<std::uint8_t>(unitsCode));
+    const char* u = unit.c_str();
+    const auto tv = static_cast<float>(m_device.Number("Supply Pressure"));
+    const bool notAvailable =
+        ShowsNotAvailable() &&
+        (NotAvailableThreshold(unitsCode) > std::fabs(m_upperSpring - m_lowerSpring) ||
+         (tv > kSupplyRead && m_upperSpring > tv) || m_lowerSpring < 0.0F);
+    if (notAvailable) {
+        m_results += StringPrintf(
+            "Friction = %6.2f %s(N/A)\r\nLower Spring Range = N/A\r\nUpper Spring Range = "
+            "N/A\r\nSupply Pressure = %6.2f %s\r\n",
+            static_cast<double>(m_friction), u, static_cast<double>(supply), u);
+        return;
+    }
+    const float span = m_upperSpring - m_lowerSpring;
+    const auto number = [](const char* format, float value) {
+        return StringPrintf(format, static_cast<double>(value));
+    };
+    // The library's line takes its numbers as texts.
+    m_results +=
+        StringPrintf(DiagLibraryText("sCL5_51b").c_str(), number("%6.2f", m_friction).c_str(), u,
+                     number("%6.2f", span != 0.0F ? m_friction * 100.0F / span : 0.0F).c_str(),
+                     number("%6.2f", m_lowerSpring).c_str(), u,
+                     number("%6.2f", m_upperSpring).c_str(), u, number("%6.2f", supply).c_str(), u);
+}
+
+std::string DiagnosticsPageModel::GraphCaption() const {
+    std::string tag = m_options.tag ? m_options.tag() : m_device.Text("Tag");
+    char date[32] = {};
+    std::strftime(date, sizeof date, "%m/%d/%Y %H:%M", &m_testTime);
+    return tag + " - " + date;
+}
+
+DiagGraphRequest DiagnosticsPageModel::ExtendedGraphRequest() {
+    DiagGraphRequest request = GraphRequest(nullptr, nullptr);
+    // The unit the graph draws in: the device's now where the results follow it.
+    const int unitsCode = m_options.signatureResults
+                              ? static_cast<int>(m_device.Number("Pressure Units"))
+                              : m_pressureUnitsCode;
+    request.xTitle = PressureTitle(unitsCode, &request.unitText);
+    request.yTitle = DiagLibraryText("sDG16");
+    const auto raw = static_cast<int>(m_device.Number("Speed Level"));
+    const bool offlineRecord = !Online() && m_options.setFirmware;
+    const std::uint8_t option = Online() ? DiagByte(m_device, "OptionConfig", 1) : 0;
+    request.doubleActing = Online()
+                               ? (option & kSingleActingBit) == 0
+                               : (offlineRecord ? m_recordDoubleActing : m_offlineDoubleActing);
+    if (offlineRecord) {
+        request.firmwareVersion = m_recordFirmware;
+    }
+    const bool newer = Firmware() >= kExtSignatureFirmware;
+    request.speedLevel = newer ? raw >> 3 : raw >> 2;
+    request.speedValue =
+        static_cast<float>(raw) * (newer ? kExtendedSpeedFactor : kStandardSpeedFactor);
+    request.rangeLow = std::min(m_lastStart, m_lastEnd);
+    request.rangeHigh = std::max(m_lastStart, m_lastEnd);
+    return request;
+}
+
+void DiagnosticsPageModel::ShowCurrentGraph(bool quiet) {
+    const int kind = static_cast<int>(m_dataKind);
+    if (kind == kStandardKind) {
+        LoadAndShowSignature(quiet);
+    } else if (kind == kStepKind) {
+        m_dialogs.ShowGraph(GraphRequest("sDG17", "sDG16"));
+    } else if (kind == kRampKind) {
+        m_dialogs.ShowGraph(GraphRequest("sDG20", "sDG19"));
+    } else if (kind == kExtendedKind) {
+        DiagGraphRequest request = ExtendedGraphRequest();
+        request.quiet = quiet;
+        m_dialogs.ShowGraph(request);
+        const DiagCurveSet& current = Diagnostics().diagCurves;
+        if (m_options.extendedSignature && !current.A1.empty() && !current.A2.empty()) {
+            ShowExtendedResults();
+        }
+    } else if (kind == kGraphOnlyKind) {
+        DiagGraphRequest request = GraphRequest(nullptr, nullptr);
+        request.xTitle = PressureTitle(m_pressureUnitsCode, &request.unitText);
+        request.yTitle = DiagLibraryText("sDG16");
+        request.speedLevel = static_cast<int>(m_device.Number("Speed Level"));
+        m_dialogs.ShowGraph(request);
+    }
+}
+
+void DiagnosticsPageModel::ShowExtendedResults() {
+    const std::optional<ExtendedEvaluation> evaluation =
+        m_dialogs.EvaluateExtended(ExtendedGraphRequest());
+    if (!evaluation) {
+        return;
+    }
+    const std::array<float, 8>& v = evaluation->values;
+    const float high = v[0];
+    const float low = v[1];
+    const int unitsCode = static_cast<int>(m_device.Number("Pressure Units"));
+    const std::string unit =
+        kv::devframework::FormatUnitsCode(static_cast<std::uint8_t>(unitsCode));
+    const char* u = unit.c_str();
+    const auto d = [](float value) { return static_cast<double>(value); };
+    const bool generation =
+        static_cast<int>(Diagnostics().dgnFileKind) > 3 || Firmware() > kExtSignatureFirmware - 1;
+    const float supply = evaluation->supplyPressure;
+    const bool notAvailable = ShowsNotAvailable() && generation &&
+                              (NotAvailableThreshold(unitsCode) > std::fabs(high - low) ||
+                               (supply > kSupplyRead && supply < high) || low < 0.0F);
+    if (notAvailable) {
+        m_results = StringPrintf(
+            "High Spring Range = N/A\r\nLow Spring Range = N/A\r\nMax Friction = %6.2f %s (N/A "
+            "%%)\r\nMin Friction = %6.2f %s (N/A %%)\r\nMean Friction = %6.2f %s (N/A %%)\r\n",
+            d(v[2]), u, d(v[4]), u, d(v[6]), u);
+        return;
+    }
+    m_results = StringPrintf(DiagLibraryText("sCL5_51_ExtSig").c_str(), d(high), u, d(low), u,
+                             d(v[2]), u, d(v[3]), d(v[4]), u, d(v[5]), d(v[6]), u, d(v[7]));
 }
 
 void DiagnosticsPageModel::ShowCounters() {
@@ -470,7 +906,10 @@ void DiagnosticsPageModel::ShowCounters() {
 }
 
 void DiagnosticsPageModel::ReadCounters() {
-    if (m_device.Send(139) == 1) {
+    // The read at activation shows no error box: a failed one leaves the counters shown.
+    const int status =
+        m_options.countersOnActivation ? m_device.SendQuiet(139) : m_device.Send(139);
+    if (status == 1) {
         ShowCounters();
     }
 }
@@ -490,33 +929,7 @@ void DiagnosticsPageModel::OnSaveAs(int curve) {
 }
 
 void DiagnosticsPageModel::OnViewDiagnosticGraph() {
-    const int kind = static_cast<int>(m_dataKind);
-    if (kind == kStandardKind) {
-        LoadAndShowSignature();
-    } else if (kind == kStepKind) {
-        m_dialogs.ShowGraph(GraphRequest("sDG17", "sDG16"));
-    } else if (kind == kRampKind) {
-        m_dialogs.ShowGraph(GraphRequest("sDG20", "sDG19"));
-    } else if (kind == kExtendedKind || kind == kGraphOnlyKind) {
-        DiagGraphRequest request = GraphRequest(nullptr, nullptr);
-        request.xTitle = PressureTitle(m_pressureUnitsCode, &request.unitText);
-        request.yTitle = DiagLibraryText("sDG16");
-        const auto raw = static_cast<int>(m_device.Number("Speed Level"));
-        if (kind == kGraphOnlyKind) {
-            request.speedLevel = raw;
-        } else {
-            const std::uint8_t option = DiagByte(m_device, "OptionConfig", 1);
-            request.doubleActing =
-                Online() ? (option & kSingleActingBit) == 0 : m_offlineDoubleActing;
-            const bool newer = Firmware() >= kExtSignatureFirmware;
-            request.speedLevel = newer ? raw >> 3 : raw >> 2;
-            request.speedValue =
-                static_cast<float>(raw) * (newer ? kExtendedSpeedFactor : kStandardSpeedFactor);
-            request.rangeLow = std::min(m_lastStart, m_lastEnd);
-            request.rangeHigh = std::max(m_lastStart, m_lastEnd);
-        }
-        m_dialogs.ShowGraph(request);
-    }
+    ShowCurrentGraph(false);
 }
 
 void DiagnosticsPageModel::OnViewSavedDiag() {
@@ -644,6 +1057,13 @@ void DiagnosticsPageModel::OnSaveDiagnosticData() {
     file.Close();
 }
 
+void DiagnosticsPageModel::OnDiagnosticReport() {
+    DiagGraphRequest request = m_dataKind == DiagDataKind::ExtendedSignature
+                                   ? ExtendedGraphRequest()
+                                   : GraphRequest(nullptr, nullptr);
+    m_dialogs.RunReport(request);
+}
+
 void DiagnosticsPageModel::OnParam3Setup() {
     m_dialogs.EditExtendedPreference();
     if (m_choice == DiagTestChoice::ExtendedSignature) {
@@ -652,19 +1072,38 @@ void DiagnosticsPageModel::OnParam3Setup() {
 }
 
 std::vector<DiagMenuItem> DiagnosticsPageModel::ContextMenu() {
+    return Menu(false);
+}
+
+std::vector<DiagMenuItem> DiagnosticsPageModel::ToolsMenu() {
+    return Menu(true);
+}
+
+std::vector<DiagMenuItem> DiagnosticsPageModel::Menu(bool tools) {
+    RefreshContext();
     std::vector<DiagMenuItem> menu{
         {kViewGraph, DiagLibraryText("sCL5_47")},
         {kSaveData, DiagLibraryText("sCL5_48")},
-        {},
-        {kSaveAsLast, DiagLibraryText("sCL5_48b")},
-        {kSaveAsBaseline, DiagLibraryText("sCL5_48c")},
-        {},
-        {kResetCounters, DiagLibraryText("sCL5_49")},
-        {},
-        {kParam3Setup, "Extended Signature Preference"},
-        {kDetachTrend, DiagLibraryText("sCL5_28")},
-        {kHelp, DiagLibraryText("sCL5_23")},
     };
+    if (m_options.reportItem) {
+        menu.push_back({kDiagnosticReport, "Diagnostic Report"});
+    }
+    menu.insert(menu.end(), {
+                                {},
+                                {kSaveAsLast, DiagLibraryText("sCL5_48b")},
+                                {kSaveAsBaseline, DiagLibraryText("sCL5_48c")},
+                                {},
+                                {kResetCounters, DiagLibraryText("sCL5_49")},
+                                {},
+                            });
+    if (tools && m_options.reportItem) {
+        menu.insert(menu.end(), {{kUpdateConfigured, DiagLibraryText("sMenu_1")}, {}});
+    }
+    menu.insert(menu.end(), {
+                                {kParam3Setup, "Extended Signature Preference"},
+                                {kDetachTrend, DiagLibraryText("sCL5_28")},
+                                {kHelp, DiagLibraryText("sCL5_23")},
+                            });
     const auto grey = [&menu](int id) {
         for (DiagMenuItem& item : menu) {
             if (item.id == id) {
@@ -687,7 +1126,7 @@ std::vector<DiagMenuItem> DiagnosticsPageModel::ContextMenu() {
             grey(kViewGraph);
             grey(kSaveData);
         }
-        const bool option = (DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) != 0;
+        const bool option = SignatureOption();
         if (kind == kStandardKind && !option) {
             grey(kViewGraph);
             grey(kSaveData);
@@ -699,6 +1138,9 @@ std::vector<DiagMenuItem> DiagnosticsPageModel::ContextMenu() {
     } else {
         for (int id : {kViewGraph, kSaveData, kSaveAsLast, kSaveAsBaseline, kResetCounters}) {
             grey(id);
+        }
+        if (m_options.setupMode && m_options.setupMode()) {
+            grey(kUpdateConfigured);
         }
     }
     if (level < 3 || Firmware() < kExtSignatureFirmware) {

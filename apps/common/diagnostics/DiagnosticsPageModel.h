@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/CSignatureAnalysis.h"
 #include "diagnostics/DiagCurveSet.h"
 
 namespace kv::appkit {
 
 class DgnFile;
 class DgnFileChooser;
+struct DgnRecord;
 class DiagDevice;
 class DiagnosticsHost;
 struct DiagDataFileOptions;
@@ -55,6 +57,22 @@ struct DiagGraphRequest {
     float rangeHigh = 0.0F;
     std::string caption;      // the report's name of the current curve
     int firmwareVersion = 0;  // of an offline extended signature (online: the device's)
+    // The graph only takes the current curves over for the report and is not shown.
+    bool quiet = false;
+    // The signature's values the graph shows for the current curve (standard signature).
+    bool hasSignatureParameters = false;
+    float responseOpen = 0.0F;
+    float responseClosed = 0.0F;
+    float friction = 0.0F;
+    float lowerSpring = 0.0F;
+    float upperSpring = 0.0F;
+};
+
+// The graph's evaluation of an extended signature: high and low spring range, maximum,
+// minimum and mean friction each with its percentage, and the curve's supply pressure.
+struct ExtendedEvaluation {
+    std::array<float, 8> values{};
+    float supplyPressure = 0.0F;
 };
 
 // Which signatures the Save Signatures dialog chose.
@@ -72,9 +90,70 @@ public:
     // Offline step and ramp tests: a record of `kind` ("STEP", "SIG-POS") picked from a
     // diagnostic data file; none when cancelled.
     virtual std::optional<DiagCurveSet> PickOfflineRecord(const char* kind) = 0;
+    // The same with the record's values (firmware, start and end, unit, actuator); by default
+    // only the curves.
+    virtual std::optional<DgnRecord> PickRecord(const char* kind);
     virtual std::optional<SignatureSaveChoice> ChooseSignatures() = 0;
     virtual void EditExtendedPreference() = 0;
     virtual DgnFileChooser& DataFileChooser() = 0;
+    // The diagnostic report over the current result (the graph in report mode); none by default.
+    virtual void RunReport(const DiagGraphRequest& /*request*/) {}
+    // The graph's extended-signature evaluation of the current curve; none when it fails.
+    virtual std::optional<ExtendedEvaluation> EvaluateExtended(
+        const DiagGraphRequest& /*request*/) {
+        return std::nullopt;
+    }
+};
+
+// The limits of the positions the step test and the extended signature take.
+struct DiagPositionLimits {
+    float low = -5.0F;
+    float high = 105.0F;
+};
+
+// Where a program's page differs from the shared one; empty hooks and false flags keep the
+// shared page's behaviour.
+struct DiagnosticsPageOptions {
+    // The stroke time in seconds the question before a test compares; empty: "Damping" as read.
+    std::function<int()> strokeTime;
+    // The positions' limits, taken again at each activation; none keeps the limits held.
+    std::function<std::optional<DiagPositionLimits>()> positionLimits;
+    // The tests follow EnableTests (the device mode, the user level above 1) instead of only the
+    // user level at activation.
+    bool testsByMode = false;
+    // The extended signature runs (else the page refuses it with a message); `extendedAllowed`
+    // tells whether its radio is enabled, `fineSpeedScale` whether its speed is x 8 in 1..200.
+    bool extendedSignature = false;
+    std::function<bool()> extendedAllowed;
+    std::function<bool()> fineSpeedScale;
+    // The travel counters are read when the page is set up (whatever the status) and at each
+    // activation (only a completed read).
+    bool countersOnActivation = false;
+    // The standard signature's result lines, the extended signature's results and a quiet graph
+    // run when the pressure unit changed since the result.
+    bool signatureResults = false;
+    // After the current signature's read (192 with "Speed" put back).
+    std::function<void()> signatureRead;
+    // The menus' "Diagnostic Report" (32845), and the Tools menu's Update Configured Data
+    // (32839), greyed with the tests off while `setupMode` says the device is in setup mode.
+    bool reportItem = false;
+    std::function<bool()> setupMode;
+    // The device's tag the graph caption starts with; empty: "Tag" as read.
+    std::function<std::string()> tag;
+    // The caption of the first test's radio follows the signature option, the extended
+    // signature's radio is shown only with it, and a chosen first test's entries follow it.
+    bool captionByOption = false;
+    // The byte whose bits 0x8C with 0x02 keep tests from running; empty: "ConfigFlagsArray"
+    // byte 1.
+    std::function<std::uint8_t()> blockingFlags;
+    // The device no longer answers: activation leaves limits, counters and results as they are.
+    std::function<bool()> deviceLost;
+    // The step and ramp analyses' evaluation.
+    AnalysisOptions analysis;
+    // Brings the diagnostics' context up to date with the program before the page decides.
+    std::function<void()> refreshContext;
+    // A record loaded offline hands on its firmware number.
+    std::function<void(int firmware)> setFirmware;
 };
 
 // One entry of the page's context menu; id 0 is a separator.
@@ -96,10 +175,15 @@ public:
     static constexpr int kDetachTrend = 32824;
     static constexpr int kHelp = 32795;
     static constexpr int kFirstPageCommand = 32772;
+    static constexpr int kDiagnosticReport = 32845;
+    static constexpr int kUpdateConfigured = 32839;
     static constexpr float kLowerPositionLimit = -5.0F;
     static constexpr float kUpperPositionLimit = 105.0F;
 
     DiagnosticsPageModel(DiagDevice& device, DiagnosticsHost& host, DiagnosticsPageDialogs& dialogs);
+
+    void SetOptions(DiagnosticsPageOptions options) { m_options = std::move(options); }
+    const DiagnosticsPageOptions& Options() const { return m_options; }
 
     // Entries as the widget reads them from and writes them to the edits.
     float Entry(DiagEntry entry) const { return m_entries.at(static_cast<std::size_t>(entry)); }
@@ -126,6 +210,25 @@ public:
     void SetClock(std::function<std::tm()> now) { m_now = std::move(now); }
     // How Save Diagnostic Data writes the program's files; the first page's way until set.
     void SetDataFileOptions(DiagDataFileOptions options);
+    const DiagPositionLimits& PositionLimits() const { return m_limits; }
+    int DataUnit() const { return m_pressureUnitsCode; }
+    // The signature option (bits 0 and 1 of "OptionConfig" byte 0).
+    bool SignatureOption();
+    // The extended signature's radio: shown with the signature option, enabled as the tests and
+    // the program's rule allow.
+    bool ExtendedShown();
+    bool ExtendedEnabled();
+    // The caption of the first test's radio: sDG24 with the signature option, else sDG24a.
+    std::string ResponseCaption();
+
+    // The page is set up: the counters read, no test chosen, no result, the data unit taken.
+    void Initialise();
+    // The device mode allows tests (the user level above 1 as well).
+    void EnableTests(bool enable);
+    // The test options for the signature option: the entries of a chosen first test follow it.
+    void ShowTestOptions();
+    // The counters, when the read completes.
+    void RefreshCounters();
 
     // The page became current: tests may run from user level 2 on.
     void OnSetActive();
@@ -141,17 +244,33 @@ public:
     void OnSaveDiagnosticData();
     void OnParam3Setup();
     std::vector<DiagMenuItem> ContextMenu();
+    // The main sheet's Tools menu: the context menu's items with Update Configured Data.
+    std::vector<DiagMenuItem> ToolsMenu();
+    void OnDiagnosticReport();
+    // The extended signature's results from the graph's evaluation (none: the results stay).
+    void ShowExtendedResults();
 
 private:
+    void RefreshContext();
     bool DeviceAllowsTest();
     void RunSignature();
     void RunStep();
     void RunRamp();
+    void RunExtended();
+    bool ExtendedParametersValid();
+    bool PositionsWithinLimits(float start, float end);
     bool StepParametersValid();
     bool LoadOfflineRecord(const char* kind);
+    int StrokeTime();
+    bool CanRunExtended() const;
+    void SignatureResults(float pLow, float pHigh);
+    DiagGraphRequest ExtendedGraphRequest();
+    std::string GraphCaption() const;
+    std::vector<DiagMenuItem> Menu(bool tools);
+    void ShowCurrentGraph(bool quiet);
     bool Ask(const std::string& text, unsigned type, int yes);
     void Tell(const std::string& text);
-    void LoadAndShowSignature();
+    void LoadAndShowSignature(bool quiet = false);
     std::optional<DiagCurveSet> ReadSignatureCurves(int curve);
     DiagCurveSet SignatureCurvesFromBytes();
     void ShowAnalysed(int kind, const char* xTitle, const char* yTitle, float low, float high);
@@ -166,6 +285,9 @@ private:
     DiagDevice& m_device;
     DiagnosticsHost& m_host;
     DiagnosticsPageDialogs& m_dialogs;
+    DiagnosticsPageOptions m_options;
+    DiagPositionLimits m_limits;
+    bool m_testsAllowed = false;  // EnableTests' flag
     std::array<float, kDiagEntries> m_entries{};
     std::array<std::string, kDiagEntries> m_labels;
     std::array<bool, kDiagEntries> m_shown{};
@@ -178,7 +300,18 @@ private:
     bool m_performEnabled = false;
     bool m_dataShown = false;
     bool m_offlineDoubleActing = false;
-    int m_pressureUnitsCode = 0;
+    int m_pressureUnitsCode = 0;  // the unit of the current result
+    int m_previousUnitsCode = 0;  // the unit before the last test
+    int m_recordFirmware = 0;     // of the last record loaded from a file
+    bool m_recordDoubleActing = false;
+    int m_fileUnit = 0;  // the unit of the last record loaded from a file
+    float m_recordStart = 0.0F;
+    float m_recordEnd = 0.0F;
+    bool m_runnerFailed = false;
+    // The current signature's values in the unit of its curve.
+    float m_friction = 0.0F;
+    float m_lowerSpring = 0.0F;
+    float m_upperSpring = 0.0F;
     // The parameters of the test that produced the current data.
     float m_lastStart = 0.0F;
     float m_lastEnd = 0.0F;

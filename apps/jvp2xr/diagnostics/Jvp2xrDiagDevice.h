@@ -1,10 +1,13 @@
 #pragma once
 // The diagnostics' device over Orlent JVP II XR's bound variables: the names the shared graph
-// and page read ("Pressure Units", "Speed Level", "Curve Select", "Supply Pressure", "EXT Start
-// Position", "EXT Stop Position") answer from the program's own variables (PresUnits, Speed,
-// Curve, TV, StartPos, EndPos); any other name is the program's own. Commands go through the
-// server's tables with a waiting, error-showing block. UI thread only, like every table-driven
-// exchange of the program.
+// and page use ("Pressure Units", "Supply Pressure", "EXT Start Position", "EXT Stop Position",
+// "Speed Level", "Curve Select", the counters and the scaled spring range) answer from the
+// program's own variables (PresUnits, TV, StartPos, EndPos, Speed, Curve, Travel ...); any other
+// name is the program's own. Numbers are read and written in the width the program binds them
+// in (a value outside an integer's range is held at its end, never wrapped). Commands go through
+// the server's tables with a waiting, error-showing block; a completed 192 copies "SignatureIn"
+// into the diagnostics' signature buffer. UI thread only, like every table-driven exchange of
+// the program.
 
 #include "diagnostics/DiagDevice.h"
 
@@ -18,6 +21,7 @@ public:
     std::string Text(const char* name) override;
     void SetNumber(const char* name, double value) override;
     int Send(int command) override;
+    int SendQuiet(int command) override;
 };
 
 }  // namespace kv::jvp2xr

@@ -126,6 +126,13 @@ void Jvp2xrPages::UseCheckPage(kv::ui::PropertyPage* check, CheckHooks* hooks,
     m_checkMenu = std::move(checkMenu);
 }
 
+void Jvp2xrPages::UseDiagnosticsPage(kv::ui::PropertyPage* diagnostics, DiagnosticsHooks* hooks,
+                                     std::function<void(QMenu&)> diagnosticsMenu) {
+    ReplacePage(m_diagnostics, diagnostics);
+    m_diagnosticsHooks = hooks;
+    m_diagnosticsMenu = std::move(diagnosticsMenu);
+}
+
 void Jvp2xrPages::UseStatusPage(kv::ui::PropertyPage* status,
                                 std::function<void(QMenu&)> statusMenu) {
     ReplacePage(m_status, status);
@@ -158,6 +165,10 @@ void Jvp2xrPages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
     }
     if (active == m_status && m_statusMenu) {
         m_statusMenu(tools);
+        return;
+    }
+    if (active == m_diagnostics && m_diagnosticsMenu) {
+        m_diagnosticsMenu(tools);
         return;
     }
     // Each page's own Tools entries come with the page; these two every page offers.

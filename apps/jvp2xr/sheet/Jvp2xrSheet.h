@@ -65,6 +65,7 @@ public:
         set.configure = m_configureHooks;
         set.calibrate = m_calibrateHooks;
         set.check = m_checkHooks;
+        set.diagnostics = m_diagnosticsHooks;
         set.trend = &m_trendLink;
         return set;
     }
@@ -109,6 +110,10 @@ public:
     // The sheet's own trend page (null before the sheet exists).
     kv::ui::PropertyPage* TrendTab() const;
     kv::ui::PropertyPage* DiagnosticsTab() const { return m_diagnostics; }
+    // The program's Diagnostics page in place of the placeholder, with its hooks and the builder
+    // of its Tools menu.
+    void UseDiagnosticsPage(kv::ui::PropertyPage* diagnostics, DiagnosticsHooks* hooks,
+                            std::function<void(QMenu&)> diagnosticsMenu);
 
 private:
     kv::appkit::SheetHost* m_sheet = nullptr;
@@ -133,6 +138,8 @@ private:
     CheckHooks* m_checkHooks = nullptr;
     std::function<void(QMenu&)> m_checkMenu;
     std::function<void(QMenu&)> m_statusMenu;
+    DiagnosticsHooks* m_diagnosticsHooks = nullptr;
+    std::function<void(QMenu&)> m_diagnosticsMenu;
 };
 
 // The question before the sheet closes, asked by the bound "Mode" and "SubMode"; true when the

@@ -9,6 +9,7 @@
 #include "configure/Jvp2xrConfigurePage.h"
 #include "datafile/Jvp2xrDataFiles.h"
 #include "datafile/Jvp2xrDeviceData.h"
+#include "diagnostics/Jvp2xrDiagnosticsPage.h"
 #include "monitor/Jvp2xrMonitorPage.h"
 #include "positioner/LiveTuningModel.h"
 #include "report/Jvp2xrReport.h"
@@ -21,6 +22,7 @@
 #include "startup/Jvp2xrGlobals.h"
 #include "status/Jvp2xrStatus.h"
 #include "status/LampGridPage.h"
+#include "trend/TrendHost.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr {
@@ -67,6 +69,33 @@ ConfigurePageLinks ConfigureLinksFor(Jvp2xrPages& pages, Jvp2xrMonitorPage& moni
     return links;
 }
 
+DiagnosticsLinks DiagnosticsLinksFor(Jvp2xrPages& pages, Jvp2xrMonitorPage& monitor) {
+    DiagnosticsLinks links;
+    links.runProcedure = [&pages, &monitor](const kv::appkit::SetupTexts& texts,
+                                            const kv::appkit::ProcedureRequest& request) {
+        return RunJvp2xrProcedure(
+            &monitor, {[&pages] { return pages.Hooks(); }, [&pages] { return pages.Routines(); }},
+            texts, request);
+    };
+    links.pollTimer = [&monitor](bool running) {
+        running ? monitor.Model().StartPollTimer() : monitor.Model().StopPollTimer();
+    };
+    links.monitorDisplay = [&monitor] { return monitor.DisplayCode(); };
+    links.manualMode = QueuedManualMode(monitor);
+    links.updateConfiguredData = [&pages] {
+        if (pages.Sheet() != nullptr) {
+            pages.Sheet()->UpdateConfiguredData();
+        }
+    };
+    links.detachTrend = [&pages] {
+        if (auto* sheet = dynamic_cast<kv::appkit::TrendHost*>(pages.Sheet())) {
+            sheet->DetachTrend();
+        }
+    };
+    links.showHelp = [] { ShowProgramHelp(kDiagnosticsHelp); };
+    return links;
+}
+
 }  // namespace
 
 void Jvp2xrProgram::RunSheet() {
@@ -90,6 +119,9 @@ void Jvp2xrProgram::RunSheet() {
     checkLinks.fullStroke = [monitor](bool open) {
         open ? monitor->Commands().OnFullOpen() : monitor->Commands().OnFullClosed();
     };
+    auto* diagnostics = new Jvp2xrDiagnosticsPage(DiagnosticsLinksFor(pages, *monitor));
+    pages.UseDiagnosticsPage(diagnostics, diagnostics,
+                             [diagnostics](QMenu& menu) { diagnostics->BuildToolsMenu(menu); });
     auto* check = new Jvp2xrCheckPage(std::move(checkLinks));
     pages.UseCheckPage(check, check, [check](QMenu& menu) { check->BuildCheckMenu(menu); });
     Jvp2xrNvmBackup backup(NvmBackupDialogLinks(monitor));

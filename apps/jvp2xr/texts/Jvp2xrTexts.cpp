@@ -262,3 +262,43 @@ extern "C" const char sDG16[] = "Position (%)";
 extern "C" const char sDG17[] = "Time (s)";
 extern "C" const char sDG19[] = "Position (%)";
 extern "C" const char sDG20[] = "Input Signal (%)";
+
+// The Diagnostics page: the first test's caption with and without the signature option, the
+// entries' labels, the refused parameters and device states, the menus and their question.
+extern "C" const char sDG24[] = "Std. Actuator Signature";
+extern "C" const char sDG24a[] = "Response Test";
+extern "C" const char sDIAG3[] = "Speed (%/s, steps of 0.25)";
+extern "C" const char sDIAG4[] = "Start Position (%)";
+extern "C" const char sDIAG5[] = "Stop Position (%)";
+extern "C" const char sDIAG6[] = "Time (s)";
+extern "C" const char sDIAG7[] = "Start Signal (mA)";
+extern "C" const char sDIAG8[] = "End Signal (mA)";
+extern "C" const char sDIAG9[] = "Number of Steps";
+extern "C" const char sDIAG10[] = "Step size (%)";
+extern "C" const char sDIAG12[] = "Sample Rate (samples/s)";
+extern "C" const char sDG2[] = "The speed must be between 1 and 10 %/s in steps of 0.25.";
+extern "C" const char sDG14[] = "The start and end signals must be between 3.8 mA and 20.2 mA.";
+extern "C" const char sDG25[] = "The start and end positions must differ by at least 0.05 %.";
+extern "C" const char sDG26[] =
+    "A position limit or tight shutoff is kept during diagnostics: the test cannot run. "
+    "Change the configuration first.";
+extern "C" const char sDG27[] = "The number of steps must be between 1 and 200.";
+extern "C" const char s2DG1a[] = "Start and End positions must be at least 10 % apart.";
+extern "C" const char s2DG2[] =
+    "The step size must not be negative nor larger than the distance between start and end.";
+extern "C" const char s2DG3[] = "The time must be between 1 and %d seconds.";
+extern "C" const char sCL5_47[] = "View Diagnostic Graph";
+extern "C" const char sCL5_48[] = "Save Diagnostic Data";
+extern "C" const char sCL5_48b[] = "Save as 'Last'";
+extern "C" const char sCL5_48c[] = "Save as Baseline";
+extern "C" const char sCL5_49[] = "Reset Continuous Diagnostics";
+extern "C" const char sCL5_49b[] = "Reset the device's travel counters and times?";
+
+// The results of a signature: response times, and the extended signature's spring range and
+// friction.
+extern "C" const char sCL5_51[] =
+    "Response Time Open = %.1f s\r\nResponse Time Closed = %.1f s\r\n";
+extern "C" const char sCL5_51_ExtSig[] =
+    "High Spring Range = %6.2f %s\r\nLow Spring Range = %6.2f %s\r\n"
+    "Max Friction = %6.2f %s (%.1f %%)\r\nMin Friction = %6.2f %s (%.1f %%)\r\n"
+    "Mean Friction = %6.2f %s (%.1f %%)\r\n";

@@ -377,8 +377,8 @@ TEST_F(PallasSetupTasksTest, DiagnosticsTestsBecomeTheirTask) {
     for (const DiagRequestCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Speed level 12, start 30, end 70, step size 2.5, ramp length 7.
-        const kv::appkit::DiagTestRequest test{c.task, "Diagnostics", "", "", 12, 30.0F, 70.0F,
-                                               2.5F,   0,             0,  0,  7.0F};
+        const kv::appkit::DiagTestRequest test{
+            c.task, "Diagnostics", "", "", 12, 30.0F, 70.0F, 2.5F, 0, 0, 0, 7.0F, 0.0F, {}};
         const PallasSetupRequest request = DiagTestSetupRequest(test);
         const std::vector<kv::appkit::SetupTask> tasks = PallasTaskList(request);
         ASSERT_EQ(tasks.size(), 1U);

@@ -78,6 +78,13 @@ public:
     // the scaled spring range and the speed code it was taken at. Under the line's lock.
     void SetSignature(std::size_t curve, const std::vector<std::uint8_t>& bytes,
                       std::uint16_t lowerScaled, std::uint16_t upperScaled, std::uint8_t speed);
+    // The continuous diagnostics' times (s) from now on, as 139 reads them. Under the line's
+    // lock.
+    void SetCounterTimes(double open, double closed, double nearClosed) {
+        m_counters.open = open;
+        m_counters.closed = closed;
+        m_counters.nearClosed = nearClosed;
+    }
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
                                        SimDevice& device, TimePoint now) override;
