@@ -378,7 +378,8 @@ bool DiagnosticsPageModel::DeviceAllowsTest() {
 }
 
 void DiagnosticsPageModel::RunSignature() {
-    if (!DeviceAllowsTest()) {
+    // The signature checks the device state where the program names the flags to check.
+    if (m_options.blockingFlags && !DeviceAllowsTest()) {
         return;
     }
     const bool option = SignatureOption();

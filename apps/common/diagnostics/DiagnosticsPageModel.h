@@ -143,8 +143,8 @@ struct DiagnosticsPageOptions {
     // The caption of the first test's radio follows the signature option, the extended
     // signature's radio is shown only with it, and a chosen first test's entries follow it.
     bool captionByOption = false;
-    // The byte whose bits 0x8C with 0x02 keep tests from running; empty: "ConfigFlagsArray"
-    // byte 1.
+    // The byte whose bits 0x8C with 0x02 keep tests from running (then the signature checks
+    // it too); empty: "ConfigFlagsArray" byte 1, checked by the step test only.
     std::function<std::uint8_t()> blockingFlags;
     // The device no longer answers: activation leaves limits, counters and results as they are.
     std::function<bool()> deviceLost;
