@@ -24,7 +24,7 @@ class LiveTuningSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_file = std::filesystem::temp_directory_path() /
-                 ("k52-live-tuning-" + std::to_string(::getpid()) + ".ini");
+                 ("appkit-live-tuning-" + std::to_string(::getpid()) + ".ini");
         std::filesystem::remove(m_file);
     }
     void TearDown() override { std::filesystem::remove(m_file); }

@@ -116,7 +116,7 @@ TEST_F(GlmxCalibrationPagesTest, CalibrationModeMakesTheSetEditableWithTheTransm
         EXPECT_FALSE(Child<QPushButton>(calibration, "resetToFactory")->isEnabled());
         EXPECT_EQ(Child<QLineEdit>(calibration, "tag")->text().toStdString(),
                   Glmx().parameters.Text("Tag"));
-        test::GlmxSaveShot(s.sheet, QStringLiteral("k98-calibration-editing.png"));
+        test::GlmxSaveShot(s.sheet, QStringLiteral("glmx-calibration-editing.png"));
 
         s.sheet.SetActivePage(&parameters);
         EXPECT_EQ(Child<QLineEdit>(parameters, "highLevel")->text(), "14");
@@ -124,11 +124,11 @@ TEST_F(GlmxCalibrationPagesTest, CalibrationModeMakesTheSetEditableWithTheTransm
         EXPECT_EQ(Child<QLineEdit>(parameters, "sgLowerSer")->text(), "0.800");
         EXPECT_TRUE(Child<QLineEdit>(parameters, "sgSer")->isEnabled());
         EXPECT_FALSE(Child<QLineEdit>(parameters, "sgLowerSer")->isEnabled());
-        test::GlmxSaveShot(s.sheet, QStringLiteral("k98-calparameters-editing.png"));
+        test::GlmxSaveShot(s.sheet, QStringLiteral("glmx-calparameters-editing.png"));
 
         s.sheet.SetActivePage(&tools);
         Child<QLineEdit>(tools, "current")->setText(QStringLiteral("12"));
-        test::GlmxSaveShot(s.sheet, QStringLiteral("k98-caltools-editing.png"));
+        test::GlmxSaveShot(s.sheet, QStringLiteral("glmx-caltools-editing.png"));
 
         // The pages' Tools menu.
         s.sheet.RebuildToolsMenu();
@@ -155,7 +155,7 @@ TEST_F(GlmxCalibrationPagesTest, InterfaceServiceEditsTheInterfaceGravities) {
             EXPECT_TRUE(Child<QPushButton>(calibration, "interfaceSpan")->isEnabled());
             EXPECT_TRUE(Child<QLineEdit>(calibration, "sgUpperCal")->isEnabled());
             EXPECT_TRUE(Child<QPushButton>(calibration, "resetToFactory")->isEnabled());
-            test::GlmxSaveShot(s.sheet, QStringLiteral("k98-calibration-interface.png"));
+            test::GlmxSaveShot(s.sheet, QStringLiteral("glmx-calibration-interface.png"));
             s.sheet.SetActivePage(&parameters);
             EXPECT_FALSE(Child<QLineEdit>(parameters, "sgSer")->isEnabled());
             EXPECT_TRUE(Child<QLineEdit>(parameters, "sgLowerSer")->isEnabled());
@@ -185,7 +185,7 @@ TEST_F(GlmxCalibrationPagesTest, LeavingTheToolsPageStopsTheCouplingMonitor) {
             EXPECT_TRUE(tools.IsTimerActive(kCouplingTimer));
             auto* coupling = Child<QLineEdit>(tools, "coupling");
             ASSERT_TRUE(QTest::qWaitFor([&] { return coupling->text() == "1.00"; }, kWaitMs));
-            test::GlmxSaveShot(s.sheet, QStringLiteral("k98-caltools-coupling.png"));
+            test::GlmxSaveShot(s.sheet, QStringLiteral("glmx-caltools-coupling.png"));
             s.sheet.SetActivePage(s.pages.Calibration());
             EXPECT_FALSE(tools.CouplingLamp()->IsLit());
             EXPECT_FALSE(tools.IsTimerActive(kCouplingTimer));
@@ -276,11 +276,11 @@ TEST_F(GlmxCalibrationPagesTest, ATransmitterLeavingByItselfIsReadAgain) {
         EXPECT_FALSE(Child<QPushButton>(calibration, "levelZero")->isEnabled());
         EXPECT_TRUE(BoxTexts().empty());
         s.sheet.SetActivePage(&calibration);
-        test::GlmxSaveShot(s.sheet, QStringLiteral("k98-calibration-readonly.png"));
+        test::GlmxSaveShot(s.sheet, QStringLiteral("glmx-calibration-readonly.png"));
         s.sheet.SetActivePage(s.pages.CalibrationParameters());
-        test::GlmxSaveShot(s.sheet, QStringLiteral("k98-calparameters-readonly.png"));
+        test::GlmxSaveShot(s.sheet, QStringLiteral("glmx-calparameters-readonly.png"));
         s.sheet.SetActivePage(s.pages.CalibrationTools());
-        test::GlmxSaveShot(s.sheet, QStringLiteral("k98-caltools-readonly.png"));
+        test::GlmxSaveShot(s.sheet, QStringLiteral("glmx-caltools-readonly.png"));
     });
 }
 

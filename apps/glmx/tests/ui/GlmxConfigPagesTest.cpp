@@ -138,7 +138,7 @@ TEST_F(GlmxConfigPagesTest, TheConfigurationPageShowsTheTransmitterReadOnlyThenF
     EXPECT_FALSE(Find<QPushButton>(page, "applyButton")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(page, "factoryEnableButton")->isHidden());
     EXPECT_EQ(Find<QLabel>(page, "lowAlarmUnits")->text(), "(in)");
-    test::GlmxSaveShot(*m_sheet, QStringLiteral("k98-configuration-readonly.png"));
+    test::GlmxSaveShot(*m_sheet, QStringLiteral("glmx-configuration-readonly.png"));
 
     // Configure mode entered (the device's values are already bound).
     page->EnableControls(true);
@@ -155,7 +155,7 @@ TEST_F(GlmxConfigPagesTest, TheConfigurationPageShowsTheTransmitterReadOnlyThenF
     Find<QCheckBox>(page, "controllerEnable")->click();
     EXPECT_FALSE(Find<QLineEdit>(page, "controllerRate")->isHidden());
     EXPECT_FALSE(Find<QLineEdit>(page, "password")->isHidden());
-    test::GlmxSaveShot(*m_sheet, QStringLiteral("k98-configuration-editing.png"));
+    test::GlmxSaveShot(*m_sheet, QStringLiteral("glmx-configuration-editing.png"));
     Find<QCheckBox>(page, "lockButtons")->click();
     EXPECT_TRUE(Find<QLineEdit>(page, "password")->isHidden());
 }
@@ -195,7 +195,7 @@ TEST_F(GlmxConfigPagesTest, TheDataBasePageShowsItsListsReadOnlyThenForEditing) 
     EXPECT_EQ(Find<QLineEdit>(page, "tag")->text(), "LT-101  ");
     EXPECT_FALSE(Find<QComboBox>(page, "chamberType")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(page, "applyButton")->isEnabled());
-    test::GlmxSaveShot(*m_sheet, QStringLiteral("k98-database-readonly.png"));
+    test::GlmxSaveShot(*m_sheet, QStringLiteral("glmx-database-readonly.png"));
 
     m_sheet->SetActivePage(page);
     page->EnableControls(true);
@@ -204,7 +204,7 @@ TEST_F(GlmxConfigPagesTest, TheDataBasePageShowsItsListsReadOnlyThenForEditing) 
     EXPECT_TRUE(page->IsModified());
     Find<QCheckBox>(page, "drain")->click();
     EXPECT_TRUE(Find<QPushButton>(page, "applyButton")->isEnabled());
-    test::GlmxSaveShot(*m_sheet, QStringLiteral("k98-database-editing.png"));
+    test::GlmxSaveShot(*m_sheet, QStringLiteral("glmx-database-editing.png"));
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_P(GlmxOfflineStartTest, TheSheetOpensOnTheFilesValuesInManual) {
         auto* level = monitor->findChild<QLineEdit*>(QStringLiteral("level"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !level->text().isEmpty(); }, kWaitMs));
         EXPECT_EQ(level->text(), "7.25");
-        test::GlmxSaveShot(sheet, QStringLiteral("k98-offline-start.png"));
+        test::GlmxSaveShot(sheet, QStringLiteral("glmx-offline-start.png"));
         monitor->Model().StopPolling();
     };
 

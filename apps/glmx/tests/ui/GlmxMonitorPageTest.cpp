@@ -99,12 +99,12 @@ TEST_F(GlmxMonitorPageTest, TheMonitorLooksRightByMode) {
         bool more;
     };
     const Shot shots[] = {
-        {"k97-monitor-operating.png", {"Operating", 0x00FF00, false, true}, "", false},
-        {"k97-monitor-configuration.png",
+        {"glmx-monitor-operating.png", {"Operating", 0x00FF00, false, true}, "", false},
+        {"glmx-monitor-configuration.png",
          {"Configuration", 0x00FFFF, false, true},
          "More status available\r\n",
          true},
-        {"k97-monitor-nocomm.png", {"Communication Lost", 0x0000FF, true, false}, "", false},
+        {"glmx-monitor-nocomm.png", {"Communication Lost", 0x0000FF, true, false}, "", false},
     };
     for (const Shot& shot : shots) {
         MonitorPages pages;

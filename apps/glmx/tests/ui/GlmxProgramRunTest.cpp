@@ -75,11 +75,11 @@ TEST_F(GlmxProgramRunTest, TheSheetOpensOnTheLiveMonitor) {
         EXPECT_EQ(ToolsEntries(sheet),
                   (QStringList{"Reset", "", "Save GLMX Data...", "Restore GLMX Data...-", "",
                                "Report Setup...", "Report", "", "Detach Trend", "Help"}));
-        test::GlmxSaveShot(sheet, QStringLiteral("k97-run-monitor.png"));
+        test::GlmxSaveShot(sheet, QStringLiteral("glmx-run-monitor.png"));
         QMenu context;
         monitor.BuildContextMenu(context);
         context.resize(context.sizeHint());
-        test::GlmxSaveShot(context, QStringLiteral("k97-monitor-menu.png"));
+        test::GlmxSaveShot(context, QStringLiteral("glmx-monitor-menu.png"));
 
         // The sheet's mode change: through Manual (with its question) into Configuration.
         m_notifier.QueueAnswer(IDOK);

@@ -758,8 +758,8 @@ TEST_F(GlmxSheetTest, TheSheetOnlineAndOfflineLooksRight) {
         const char* caption;
         const char* mode;
     };
-    const Shot shots[] = {{"k96-sheet-online.png", 0, "Orlent GLMX - ", "Operating"},
-                          {"k96-sheet-offline.png", 1, "Orlent GLMX - Offline  ", "Manual"}};
+    const Shot shots[] = {{"glmx-sheet-online.png", 0, "Orlent GLMX - ", "Operating"},
+                          {"glmx-sheet-offline.png", 1, "Orlent GLMX - Offline  ", "Manual"}};
     for (const Shot& shot : shots) {
         Glmx().frameworkGlobals.Offline = shot.offline;
         GlmxSheetTestPages pages;

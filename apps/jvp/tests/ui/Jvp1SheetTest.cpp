@@ -243,8 +243,8 @@ TEST_F(Jvp1SheetTest, TheSheetOnlineAndOfflineLooksRight) {
         const char* caption;
         const char* status;
     };
-    const Shot shots[] = {{"k89-sheet-online.png", 0, "Orlent JVP - ", "Operating"},
-                          {"k89-sheet-offline.png", 1, "Orlent JVP - Offline  ", "Manual"}};
+    const Shot shots[] = {{"jvp-sheet-online.png", 0, "Orlent JVP - ", "Operating"},
+                          {"jvp-sheet-offline.png", 1, "Orlent JVP - Offline  ", "Manual"}};
     Jvp1().derived.g_ControllerOn = 1;
     SetBoundValue<std::uint8_t>("CtrlEnable", 1);
     for (const Shot& shot : shots) {
@@ -330,7 +330,7 @@ TEST_F(Jvp1SheetTest, TheChangeModeDialogAndTheDevicePictureLookRight) {
     EXPECT_EQ(dialog.Radio(0)->text(), "Operating ");
     EXPECT_EQ(dialog.Radio(4)->objectName(), "radio1161");
     dialog.resize(240, 230);
-    SaveJvp1Shot(dialog, "k89-change-mode.png");
+    SaveJvp1Shot(dialog, "jvp-change-mode.png");
 
     CDevicePictureDlg picture;
     picture.show();
@@ -341,7 +341,7 @@ TEST_F(Jvp1SheetTest, TheChangeModeDialogAndTheDevicePictureLookRight) {
     EXPECT_EQ(picture.windowTitle(), "Orlent JVP");
     EXPECT_EQ(picture.Picture().mapTo(&picture, QPoint(0, 0)),
               picture.Placeholder()->mapTo(&picture, QPoint(0, 0)));
-    SaveJvp1Shot(picture, "k89-device-picture.png");
+    SaveJvp1Shot(picture, "jvp-device-picture.png");
 }
 
 }  // namespace

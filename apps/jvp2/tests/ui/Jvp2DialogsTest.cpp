@@ -61,7 +61,7 @@ TEST_F(Jvp2DialogsTest, ThePictureDialogShowsBitmap134AtItsPlaceholder) {
     EXPECT_TRUE(dialog.Picture().isVisible());
     EXPECT_EQ(dialog.Picture().mapTo(&dialog, QPoint(0, 0)),
               dialog.Placeholder()->mapTo(&dialog, QPoint(0, 0)));
-    EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(Jvp2ShotPath("r84b-picture.png")));
+    EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(Jvp2ShotPath("jvp2-picture.png")));
 }
 
 TEST_F(Jvp2DialogsTest, HotSwapOpensWithPositionAndRangeAndSendsTheHiddenOpenStopAs100) {
@@ -77,7 +77,7 @@ TEST_F(Jvp2DialogsTest, HotSwapOpensWithPositionAndRangeAndSendsTheHiddenOpenSto
         position = Jvp2DialogControl<QLineEdit>(d, kv::appkit::CHotSwapDlg::kIdPosition)->text();
         range = Jvp2DialogControl<QLineEdit>(d, kv::appkit::CHotSwapDlg::kIdRange)->text();
         d.resize(d.sizeHint());
-        EXPECT_TRUE(kv::ui::test::Render(d, 1.0).save(Jvp2ShotPath("r84b-hotswap.png")));
+        EXPECT_TRUE(kv::ui::test::Render(d, 1.0).save(Jvp2ShotPath("jvp2-hotswap.png")));
         Jvp2DialogControl<QPushButton>(d, IDOK)->click();
     });
     const auto values = RunHotSwap(nullptr);

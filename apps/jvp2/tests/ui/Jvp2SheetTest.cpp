@@ -319,8 +319,8 @@ TEST_F(Jvp2SheetTest, TheSheetOnlineAndOfflineLooksRight) {
         bool offline;
         const char* title;
     };
-    const Shot shots[] = {{"r84b-sheet-online.png", false, "Orlent JVP2 - "},
-                          {"r84b-sheet-offline.png", true, "Orlent JVP2 - Offline  "}};
+    const Shot shots[] = {{"jvp2-sheet-online.png", false, "Orlent JVP2 - "},
+                          {"jvp2-sheet-offline.png", true, "Orlent JVP2 - Offline  "}};
     const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
     QDir().mkpath(dir);
     for (const Shot& shot : shots) {

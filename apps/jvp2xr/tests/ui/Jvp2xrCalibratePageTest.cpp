@@ -117,11 +117,11 @@ TEST_F(Jvp2xrCalibratePageTest, ShowsTheBoundValuesAndEditsByTheFlag) {
     Edit("p")->setText(QStringLiteral("3100"));
     emit Edit("p")->textEdited(QStringLiteral("3100"));
     EXPECT_TRUE(apply->isEnabled());
-    SaveCalibrateShot(*m_sheet, "m72-calibrate-editable.png");
+    SaveCalibrateShot(*m_sheet, "jvp2xr-calibrate-editable.png");
     m_page->EnableControls(false);
     EXPECT_FALSE(Edit("p")->isEnabled());
     EXPECT_FALSE(apply->isEnabled());
-    SaveCalibrateShot(*m_sheet, "m72-calibrate-readonly.png");
+    SaveCalibrateShot(*m_sheet, "jvp2xr-calibrate-readonly.png");
 }
 
 TEST_F(Jvp2xrCalibratePageTest, TheToolsMenuGreysByEditability) {
@@ -199,7 +199,7 @@ TEST(Jvp2xrAdvancedTuning, StrokeControlsAndTheirNoteFollowTheFirmware) {
             slotsHidden = CalControl<QLineEdit>(d, 1080)->isHidden();
             if (withStrokeTime) {
                 d.adjustSize();
-                SaveCalibrateShot(d, "m72-advanced-tuning.png");
+                SaveCalibrateShot(d, "jvp2xr-advanced-tuning.png");
             }
             CalControl<QPushButton>(d, IDOK)->click();
         });
@@ -230,7 +230,7 @@ TEST(Jvp2xrCalibrateDialogs, WizardSensorCalibrationAndHotSwapRender) {
     kv::ui::ScriptedModalRunner runner;
     runner.QueueResult(IDCANCEL, [](QDialog& d) {
         d.adjustSize();
-        SaveCalibrateShot(d, "m72-live-tuning-wizard.png");
+        SaveCalibrateShot(d, "jvp2xr-live-tuning-wizard.png");
     });
     (void)wizard.DoModal();
     kv::appkit::CSensorCalDlg sensor;
@@ -238,13 +238,13 @@ TEST(Jvp2xrCalibrateDialogs, WizardSensorCalibrationAndHotSwapRender) {
     sensor.Model().units = "mA";
     runner.QueueResult(IDCANCEL, [](QDialog& d) {
         d.adjustSize();
-        SaveCalibrateShot(d, "m72-sensor-calibration.png");
+        SaveCalibrateShot(d, "jvp2xr-sensor-calibration.png");
     });
     (void)sensor.DoModal();
     kv::appkit::CHotSwapDlg hotSwap;
     runner.QueueResult(IDCANCEL, [](QDialog& d) {
         d.adjustSize();
-        SaveCalibrateShot(d, "m72-hot-swap.png");
+        SaveCalibrateShot(d, "jvp2xr-hot-swap.png");
     });
     (void)hotSwap.DoModal();
 }

@@ -136,12 +136,12 @@ TEST_F(Jvp2xrConfigurePageTest, ShowsTheConfigurationAndEditsByTheFlag) {
     EXPECT_FALSE(Apply()->isEnabled());
     TypeInto("nearClosed", QStringLiteral("3"));
     EXPECT_TRUE(Apply()->isEnabled());
-    SaveConfigureShot(*m_sheet, "p73-configure-editable.png");
+    SaveConfigureShot(*m_sheet, "jvp2xr-configure-editable.png");
     TypeInto("nearClosed", QStringLiteral("1"));
     EXPECT_FALSE(Apply()->isEnabled()) << "back to the device's value";
     m_page->Model().EnableEditing(false);
     EXPECT_FALSE(Field("nearClosed")->isEnabled());
-    SaveConfigureShot(*m_sheet, "p73-configure-readonly.png");
+    SaveConfigureShot(*m_sheet, "jvp2xr-configure-readonly.png");
 }
 
 TEST_F(Jvp2xrConfigurePageTest, AHart5DeviceHasNoLongTagNorBurstSettings) {
@@ -149,7 +149,7 @@ TEST_F(Jvp2xrConfigurePageTest, AHart5DeviceHasNoLongTagNorBurstSettings) {
     EXPECT_TRUE(Field("longTag")->isHidden());
     EXPECT_TRUE(Field<QPushButton>("burstSettingsButton")->isHidden());
     m_page->Model().EnableEditing(true);
-    SaveConfigureShot(*m_sheet, "p73-configure-hart5.png");
+    SaveConfigureShot(*m_sheet, "jvp2xr-configure-hart5.png");
 }
 
 TEST_F(Jvp2xrConfigurePageTest, CheckBoxesHideTheirValuesAndSetThem) {
@@ -200,7 +200,7 @@ TEST_F(Jvp2xrConfigurePageTest, TheCustomRadioOpensTheCurveEditable) {
         ASSERT_NE(dialog, nullptr);
         editable = !dialog->readOnly;
         d.resize(760, 520);
-        SaveConfigureShot(d, "p73-custom-characterization.png");
+        SaveConfigureShot(d, "jvp2xr-custom-characterization.png");
         QTest::keyClick(&d, Qt::Key_F1);
     });
     Field<QRadioButton>("characterization4")->click();
@@ -214,7 +214,7 @@ TEST_F(Jvp2xrConfigurePageTest, ConfigureIOTakesTheValuesAndReminds) {
     m_page->Model().EnableEditing(true);
     m_runner.QueueResult(IDOK, [&](QDialog& d) {
         d.resize(640, 420);
-        SaveConfigureShot(d, "p73-io-configure.png");
+        SaveConfigureShot(d, "jvp2xr-io-configure.png");
         auto* value = ConfigureControl<QLineEdit>(d, kv::appkit::CIOConfigDlg::kIdValue[0]);
         ASSERT_NE(value, nullptr);
         EXPECT_TRUE(value->isEnabled()) << "switch 1 is a limit switch";
@@ -233,7 +233,7 @@ TEST_F(Jvp2xrConfigurePageTest, CustomLinearizationChoosesTheCustomCurve) {
     m_page->Model().EnableEditing(true);
     m_runner.QueueResult(IDOK, [&](QDialog& d) {
         d.resize(760, 560);
-        SaveConfigureShot(d, "p73-lever.png");
+        SaveConfigureShot(d, "jvp2xr-lever.png");
         ConfigureControl<QLineEdit>(d, kv::appkit::CLeverCalcDlg::kIdStroke)->setText("4");
         ConfigureControl<QLineEdit>(d, kv::appkit::CLeverCalcDlg::kIdLever1)->setText("2");
         ConfigureControl<QLineEdit>(d, kv::appkit::CLeverCalcDlg::kIdHorizontal)->setText("50");

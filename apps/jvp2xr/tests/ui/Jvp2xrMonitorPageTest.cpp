@@ -127,10 +127,10 @@ TEST_F(Jvp2xrMonitorPageTest, ShowsTheValuesAndEachMode) {
         const char* shot;
     };
     const std::string noComm(kv::rc::ProgramText("sQ2MON6"));
-    const Shown shown[] = {{kDisplayNormal, 0, "Normal", "k71-monitor-normal"},
-                           {kDisplaySetup, 0, "Setup", "k71-monitor-setup"},
-                           {kDisplayFailsafe, 0x02, "FailSafe", "k71-monitor-failsafe"},
-                           {kDisplayNoComm, 0, noComm.c_str(), "k71-monitor-comm-lost"}};
+    const Shown shown[] = {{kDisplayNormal, 0, "Normal", "jvp2xr-monitor-normal"},
+                           {kDisplaySetup, 0, "Setup", "jvp2xr-monitor-setup"},
+                           {kDisplayFailsafe, 0x02, "FailSafe", "jvp2xr-monitor-failsafe"},
+                           {kDisplayNoComm, 0, noComm.c_str(), "jvp2xr-monitor-comm-lost"}};
     for (const Shown& s : shown) {
         SCOPED_TRACE(s.text);
         SetBound<std::uint8_t>("SubMode", s.subMode);
@@ -146,7 +146,7 @@ TEST_F(Jvp2xrMonitorPageTest, TheConsoleShowsTheReply) {
     lines->setCurrentIndex(lines->findText(QStringLiteral("249 Read Operating Mode")));
     m_page->OnSendCmd();
     EXPECT_EQ(m_page->ConsoleOutput()->toPlainText(), QStringLiteral("Normal Mode\n"));
-    Shot(*m_sheet, "k71-console-reply");
+    Shot(*m_sheet, "jvp2xr-console-reply");
 }
 
 TEST_F(Jvp2xrMonitorPageTest, TheMenuIsGreyedByTheDisplay) {
@@ -161,7 +161,7 @@ TEST_F(Jvp2xrMonitorPageTest, TheMenuIsGreyedByTheDisplay) {
     // Change HART Rev.
     EXPECT_EQ(greyed, 7);
     menu.adjustSize();
-    Shot(menu, "k71-monitor-menu");
+    Shot(menu, "jvp2xr-monitor-menu");
 }
 
 // In Setup at level 9 both data-file commands are offered, on the page's pop-up and the sheet's

@@ -205,8 +205,8 @@ TEST_F(Jvp2xrSheetTest, TheSheetOnlineAndOfflineLooksRight) {
         int offline;
         const char* title;
     };
-    const Shot shots[] = {{"i70-sheet-online.png", 0, "Orlent JVP II XR - "},
-                          {"i70-sheet-offline.png", 1, "Orlent JVP II XR - Offline  "}};
+    const Shot shots[] = {{"jvp2xr-sheet-online.png", 0, "Orlent JVP II XR - "},
+                          {"jvp2xr-sheet-offline.png", 1, "Orlent JVP II XR - Offline  "}};
     for (const Shot& shot : shots) {
         Jvp2xr().frameworkGlobals.Offline = shot.offline;
         Jvp2xr().sheetTitle = shot.title;

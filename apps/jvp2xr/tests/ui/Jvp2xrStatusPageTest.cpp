@@ -100,7 +100,7 @@ TEST_F(Jvp2xrStatusPageTest, DualSensorLampsAndLabels) {
     ASSERT_EQ(tools.actions().size(), 1);
     tools.actions().front()->trigger();
     EXPECT_EQ(m_helps, 1);
-    Shot("q74b-status-dual.png");
+    Shot("jvp2xr-status-dual.png");
 }
 
 TEST_F(Jvp2xrStatusPageTest, SingleSensorLampsAndLabels) {
@@ -113,7 +113,7 @@ TEST_F(Jvp2xrStatusPageTest, SingleSensorLampsAndLabels) {
     EXPECT_FALSE(m_page->Label(kPressureLabel2)->isEnabled());
     EXPECT_EQ(m_page->Label(kPressureLabel3)->text(),
               QStringLiteral("Supply Pressure Sensor Fault"));
-    Shot("q74b-status-single.png");
+    Shot("jvp2xr-status-single.png");
 }
 
 }  // namespace

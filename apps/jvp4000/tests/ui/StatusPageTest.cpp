@@ -122,7 +122,7 @@ TEST_F(StatusPageTest, NoFaultShowsNoErrorAndNoLamps) {
     for (int h : {0, 1, 2, 4, 5}) {
         EXPECT_FALSE(HeaderShown(h)) << h;
     }
-    Shot("n55-status-no-error.png");
+    Shot("jvp4000-status-no-error.png");
 }
 
 TEST_F(StatusPageTest, ThirteenActiveFaultsFillColumnOneAndOneRowOfColumnTwo) {
@@ -144,7 +144,7 @@ TEST_F(StatusPageTest, ThirteenActiveFaultsFillColumnOneAndOneRowOfColumnTwo) {
     auto* reset = Child<kv::ui::IndicatorLamp>(QStringLiteral("faultCurrent0"));
     EXPECT_TRUE(reset->IsLit());
     EXPECT_EQ(reset->LitColor(), QColor(0, 0, 255)) << "Reset is class 3: blue";
-    Shot("n55-status-active.png");
+    Shot("jvp4000-status-active.png");
 
     // Clear All: the device clears current and history; the next poll shows No Error.
     Child<QPushButton>(QStringLiteral("clearAllFaults"))->click();
@@ -154,7 +154,7 @@ TEST_F(StatusPageTest, ThirteenActiveFaultsFillColumnOneAndOneRowOfColumnTwo) {
 
     m_page->Tabs()->setCurrentIndex(6);
     EXPECT_EQ(ShownRows(), 6) << "Electronics names six faults";
-    Shot("n55-status-electronics.png");
+    Shot("jvp4000-status-electronics.png");
 }
 
 }  // namespace

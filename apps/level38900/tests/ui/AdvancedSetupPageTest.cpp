@@ -175,7 +175,7 @@ TEST_F(AdvancedSetupPageTest, PictureAt10104WithTheControllerOption) {
     EXPECT_EQ(Control<QLabel>("label1658")->text(), QStringLiteral("Lower Range Value"));
     EXPECT_EQ(Control<QLabel>("label1660")->text(), QStringLiteral("Level Units"));
     EXPECT_EQ(Control<QLabel>("label1182")->text(), QStringLiteral("Assembly Number"));
-    Shot(*m_page, "p64-advanced-setup-10104-controller.png");
+    Shot(*m_page, "level-advanced-setup-10104-controller.png");
 }
 
 }  // namespace

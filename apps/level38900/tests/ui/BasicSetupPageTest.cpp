@@ -112,7 +112,7 @@ TEST_F(BasicSetupPageTest, TheLayoutFollowsTheServiceAndNoPutsTheListBack) {
     EXPECT_EQ(m_page->ServiceGroup()->title(), "Level transmitter");
     EXPECT_FALSE(m_page->Edit(SetupEntry::CalLevel)->isHidden());
     EXPECT_TRUE(m_page->Edit(SetupEntry::CalInterfaceL)->isHidden());
-    Shot(*m_page, "p63-basic-setup-level.png");
+    Shot(*m_page, "level-basic-setup-level.png");
     QComboBox* service = m_page->List(SetupEntry::Service);
     ASSERT_GE(service->count(), 2);
     m_notifier.QueueAnswer(IDNO);
@@ -138,7 +138,7 @@ TEST_F(BasicSetupPageTest, TheLayoutFollowsTheServiceAndNoPutsTheListBack) {
     EXPECT_TRUE(m_page->Edit(SetupEntry::CalLevel)->isHidden());
     EXPECT_FALSE(m_page->Edit(SetupEntry::CalInterfaceL)->isHidden());
     EXPECT_EQ(m_page->Edit(SetupEntry::CalInterfaceL)->text(), "0.800");
-    Shot(*m_page, "p63-basic-setup-interface.png");
+    Shot(*m_page, "level-basic-setup-interface.png");
 }
 
 TEST_F(BasicSetupPageTest, AnEntryOutsideItsRangeIsReportedByTheExchangeAndStopsTheCheck) {

@@ -49,7 +49,8 @@ protected:
     QCheckBox* Check(int id) const { return qobject_cast<QCheckBox*>(m_dialog->Control(id)); }
     bool Enabled(int id) const { return m_dialog->Control(id)->isEnabled(); }
     void Shot(const char* name) {
-        const QString image = QStringLiteral("r65b-%1.png").arg(QString::fromLatin1(name));
+        const QString image =
+            QStringLiteral("level-caltools-%1.png").arg(QString::fromLatin1(name));
         const QImage picture = kv::ui::test::Render(*m_dialog, 1.0);
         const QString folder = kv::ui::test::ArtifactsDir(QStringLiteral("level38900"));
         QDir().mkpath(folder);

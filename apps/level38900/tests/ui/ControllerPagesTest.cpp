@@ -90,7 +90,7 @@ TEST_F(ControllerPagesTest, TheMonitorShowsAutoThenManualFromThePoll) {
     EXPECT_FALSE(m_monitor->OutputGauge().PointersDraggable());
     EXPECT_EQ(m_monitor->Edit(ControllerEdit::P).text(), QStringLiteral("1.50"));
     EXPECT_FALSE(m_monitor->ApplyPidButton().isEnabled());
-    Shot("r66-controller-monitor-auto.png");
+    Shot("level-controller-monitor-auto.png");
     // Enter in an entry edit runs its check.
     QLineEdit& setpoint = m_monitor->Edit(ControllerEdit::Setpoint);
     setpoint.setFocus();
@@ -108,7 +108,7 @@ TEST_F(ControllerPagesTest, TheMonitorShowsAutoThenManualFromThePoll) {
     EXPECT_TRUE(m_monitor->Edit(ControllerEdit::Output).isEnabled());
     EXPECT_FALSE(m_monitor->Edit(ControllerEdit::Setpoint).isEnabled());
     EXPECT_FALSE(m_monitor->LevelGauge().PointersDraggable());
-    Shot("r66-controller-monitor-manual.png");
+    Shot("level-controller-monitor-manual.png");
     ExpectMenu({false, false, true});
 
     // A typed PID value enables its buttons; Cancel shows the device's again.
@@ -130,7 +130,7 @@ TEST_F(ControllerPagesTest, TheSetupPageShowsAndHidesTheRatioControls) {
     EXPECT_EQ(m_setup->Edit(SetupEdit::RatioGain).text(), QStringLiteral("0.14"));
     // The monitor's PID texts came over when it was left.
     EXPECT_EQ(m_setup->Edit(SetupEdit::P).text(), QStringLiteral("1.50"));
-    Shot("r66-controller-setup-ratio.png");
+    Shot("level-controller-setup-ratio.png");
 
     SetLevelByte("LocalSP Units", kv::pallas::DeviceByte("PV_Units"));
     SetLevelFloat("Lower SP", LevelFloat("PV_LRV"));
@@ -139,7 +139,7 @@ TEST_F(ControllerPagesTest, TheSetupPageShowsAndHidesTheRatioControls) {
     m_sheetWidget->SetActivePage(m_setup);
     EXPECT_FALSE(m_setup->RatioBox().isVisible());
     EXPECT_FALSE(m_setup->Edit(SetupEdit::RatioGain).isVisible());
-    Shot("r66-controller-setup-plain.png");
+    Shot("level-controller-setup-plain.png");
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(DatabaseDialogTest, TheButtonOpensTheDialogWithTheDevicesStandardHeight) 
         EXPECT_TRUE(Find<QCheckBox>(dialog, 6640)->isHidden());
         EXPECT_FALSE(Find<QPushButton>(dialog, CL1DatabaseDlg::kApplyId)->isEnabled());
         dialog.resize(dialog.sizeHint());
-        Shot(dialog, "r65a-database-standard.png");
+        Shot(dialog, "level-database-standard.png");
         dialog.reject();
     });
     EXPECT_TRUE(ended);
@@ -135,7 +135,7 @@ TEST_F(DatabaseDialogTest, ACustomHeightShowsTheDiameterAndApplyWritesIt) {
         EXPECT_EQ(height->currentText(), QStringLiteral("1524.00"));
         EXPECT_FALSE(Find<QLineEdit>(dialog, kDbDiameterEdit)->isHidden());
         dialog.resize(dialog.sizeHint());
-        Shot(dialog, "r65a-database-custom.png");
+        Shot(dialog, "level-database-custom.png");
     });
     // Apply keeps the dialog open.
     EXPECT_FALSE(ended);

@@ -120,7 +120,7 @@ TEST_F(DiagnosticsPageTest, MeterPollRunsOnlyWhileThePageIsShown) {
     EXPECT_TRUE(Text(diag_ctl::kSgMeter).contains('.'));
     EXPECT_TRUE(static_cast<kv::ui::IndicatorLamp*>(m_page->Control(1031))->IsLit());
     EXPECT_FALSE(Visible(1115)) << "Save Diag. waits for a sweep";
-    SaveShot(*m_sheet, "q68-diagnostics-meter");
+    SaveShot(*m_sheet, "level-diagnostics-meter");
 
     // Another page: the poll pauses (at most a pass already running).
     m_sheet->SetActivePage(m_monitor);
@@ -157,7 +157,7 @@ TEST_F(DiagnosticsPageTest, SweepEndToEndShowsTheGraph) {
         drawn = graph.Graph().CurvePointCount(0);
         window = graph.Graph().Window();
         dialog.show();
-        SaveShot(dialog, "q68-sweep-graph");
+        SaveShot(dialog, "level-sweep-graph");
     });
     m_notifier.QueueAnswer(IDYES);
     static_cast<QLineEdit*>(m_page->Control(diag_ctl::kIncrement))->setText(QStringLiteral("2"));
@@ -219,7 +219,7 @@ TEST_F(DiagnosticsPageTest, DetailShowsTheHistogram) {
         total += bar->value();
     }
     EXPECT_LE(total, 100);
-    SaveShot(dialog, "q68-detail");
+    SaveShot(dialog, "level-detail");
 
     // A read that fails closes it before it shows.
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
@@ -259,7 +259,7 @@ TEST_F(DiagnosticsPageTest, PickerListsSweepRecords) {
     list->setCurrentRow(0);
     dialog.adjustSize();
     QCoreApplication::processEvents();
-    SaveShot(dialog, "q68-picker");
+    SaveShot(dialog, "level-picker");
     list->setCurrentRow(-1);
     // OK without a choice: the message, the dialog stays.
     list->clearSelection();

@@ -142,7 +142,7 @@ TEST_F(LevelControllerDialogsTest, OutputsFirstPointerReportKeepsTheDevicesMilli
     EXPECT_DOUBLE_EQ(dialog.Gauge()->Pointer(0), 20.0);
     EXPECT_EQ(current->text(), QStringLiteral("12.00"));
     dialog.show();
-    Shot(dialog, "m62-output-dialog.png");
+    Shot(dialog, "level-output-dialog.png");
 }
 
 TEST_F(LevelControllerDialogsTest, SetpointRowHiddenForEqualTextsAndTheLimitCappedAtTheRange) {
@@ -191,7 +191,7 @@ TEST_F(LevelControllerDialogsTest, SetpointRowHiddenForEqualTextsAndTheLimitCapp
             dialog.OnLevelKillFocus();
             EXPECT_EQ(dialog.SetpointEdit()->text(), QStringLiteral("0.00"));
             dialog.show();
-            Shot(dialog, "m62-setpoint-dialog.png");
+            Shot(dialog, "level-setpoint-dialog.png");
         }
     }
 }
@@ -206,7 +206,7 @@ TEST_F(LevelControllerDialogsTest, PidRangeLineAndTheBusyRefusalOfEveryDialog) {
     ASSERT_FALSE(m_notifier.Boxes().empty());
     EXPECT_NE(m_notifier.Boxes().back().text.find("0 <= D <= 5000"), std::string::npos);
     pid.show();
-    Shot(pid, "m62-pid-dialog.png");
+    Shot(pid, "level-pid-dialog.png");
 
     LevelState().autotuneRunning = true;
     CL1CtrlOutputDlg output;

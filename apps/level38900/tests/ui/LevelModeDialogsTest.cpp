@@ -57,7 +57,7 @@ TEST(LevelExitDialog, GivesOneForOkTwoForExitAndZeroForCancelOrTheCloseBox) {
     CL1ExitDlg shown(kExitSetupText);
     shown.show();
     QApplication::processEvents();
-    SaveModeDialogShot(shown, "k59-exit.png");
+    SaveModeDialogShot(shown, "level-exit.png");
 }
 
 TEST(LevelChangeModeChoices, PreselectByTheReportedModeWithFailsafeOnSetup) {
@@ -92,7 +92,7 @@ TEST(LevelChangeModeDialog, ShowsNormalAboveSetupAsksAtOkAndOpensHelp21) {
     EXPECT_EQ(dialog.Radio(1)->text(), QStringLiteral("Setup"));
     EXPECT_LT(dialog.Radio(0)->y(), dialog.Radio(1)->y());
     EXPECT_TRUE(dialog.Radio(1)->isChecked());
-    SaveModeDialogShot(dialog, "k59-change-mode.png");
+    SaveModeDialogShot(dialog, "level-change-mode.png");
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_EQ(topics, std::vector<int>{kChangeModeHelp});
     dialog.accept();
@@ -183,7 +183,7 @@ TEST(LevelInputValueShot, PasswordPrompt) {
     dialog.setWindowTitle(QStringLiteral("Input Password"));
     dialog.m_Prompt = "Device Password: ";
     Open(dialog);
-    SaveModeDialogShot(dialog, "k59-password.png");
+    SaveModeDialogShot(dialog, "level-password.png");
     EXPECT_EQ(Control<QLineEdit>(dialog, CInputValueDlg::kIdValue).maxLength(), kPasswordMaxChars);
 }
 

@@ -99,16 +99,16 @@ TEST_F(LevelMonitorPageTest, PollsLiveValuesAndShowsTheModeNormalSetupAndLostCom
     }
     EXPECT_FALSE(m_page->StatusText().isEmpty());
     EXPECT_EQ(m_sheet.modeColour, 0x00FF00U);
-    Shot("k59-monitor-normal.png");
+    Shot("level-monitor-normal.png");
 
     m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetModeLocally(0); });
     ASSERT_TRUE(WaitForMode("Setup Mode"));
-    Shot("k59-monitor-setup.png");
+    Shot("level-monitor-setup.png");
 
     m_line.SetFaultRate(FaultKind::NoReply, 1.0);
     ASSERT_TRUE(WaitForMode("Communication Lost"));
     EXPECT_TRUE(m_sheet.modeLampOff);
-    Shot("k59-monitor-commlost.png");
+    Shot("level-monitor-commlost.png");
     m_line.SetFaultRate(FaultKind::NoReply, 0.0);
     ASSERT_TRUE(WaitForMode("Setup Mode"));
 }
@@ -130,7 +130,7 @@ TEST_F(LevelMonitorPageTest, TheConsoleShowsASeriesAndTheSelectPrompt) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Level Cal SG="))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Interface Ser SG High="))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QLatin1Char('\r')));
-    Shot("p61-console-series.png");
+    Shot("level-console-series.png");
     {
         const QString folder = kv::ui::test::ShotsDir();
         if (QDir(folder).exists()) {

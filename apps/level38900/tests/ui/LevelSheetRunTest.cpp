@@ -111,7 +111,7 @@ TEST_F(LevelSheetRunTest, MonitorValuesThenChangeModeToSetupThenTheExitQuestion)
     EXPECT_EQ(m_monitor->FieldText(0).toStdString(),
               kv::pallas::DeviceValue("Tag")->AsString(nullptr));
     EXPECT_FALSE(m_monitor->FieldText(5).isEmpty());
-    Shot("k59b-sheet-monitor.png");
+    Shot("level-sheet-monitor.png");
     EXPECT_EQ(ToolsEntries(), (QStringList{"Reset", "", "Save 38900 Data", "Restore 38900 Data-",
                                            "", "Report Setup", "Report", "",
                                            "Update Configured Data", "", "Detach Trend", "Help"}));

@@ -111,13 +111,13 @@ TEST_F(LevelStatusPageTest, ShowsTheActiveFaultsAndPollsOnlyWhileActive) {
     EXPECT_FALSE(fault63->isVisible()) << "fault 63 without SIL";
     EXPECT_EQ(Label(QStringLiteral("faultHeader1"))->text(), "HIS");
     EXPECT_FALSE(Label(QStringLiteral("faultHeader2"))->isVisible());
-    Shot("m60-status-active.png");
+    Shot("level-status-active.png");
 
     m_status->findChild<QTabBar*>(QStringLiteral("faultTabs"))->setCurrentIndex(4);
     EXPECT_EQ(m_status->SelectedTab(), 4);
     EXPECT_EQ(Label(QStringLiteral("faultLabel0"))->text(), "Level Sensor Disconnected");
     EXPECT_EQ(Label(QStringLiteral("faultLabel11"))->text(), "Current Sensor Fault");
-    Shot("m60-status-failsafe.png");
+    Shot("level-status-failsafe.png");
 
     // Another page: the worker stops; the Monitor's own poll goes on without 136.
     m_sheet->SetActivePage(m_monitor);

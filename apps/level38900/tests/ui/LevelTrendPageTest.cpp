@@ -322,7 +322,7 @@ TEST_F(LevelTrendPageTest, ControllerButtonsByTheFlagAndTheDeviceMode) {
     m_link->RefreshTrendModeButtons();
     SpreadSamples(120);
     m_sheet->SetActivePage(m_page);
-    Shot(*m_sheet, "m62-trend.png");
+    Shot(*m_sheet, "level-trend.png");
 }
 
 TEST_F(LevelTrendPageTest, DetachSamplesRebuildWhileDetachedAndReattachKeepEveryPoint) {
@@ -345,7 +345,7 @@ TEST_F(LevelTrendPageTest, DetachSamplesRebuildWhileDetachedAndReattachKeepEvery
     Samples(4);
     EXPECT_EQ(detached->Model().Points(kLevelChannel).size(), 9u);
     EXPECT_FALSE(detached->ControllerButton(LevelTrendPage::kPidButtonId)->isHidden());
-    Shot(*window, "m62-trend-detached.png");
+    Shot(*window, "level-trend-detached.png");
 
     // A page-set rebuild while detached: the trend comes back into the sheet's page first.
     m_sheet->SetControllerFlag(0);

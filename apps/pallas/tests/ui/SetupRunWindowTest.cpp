@@ -93,19 +93,19 @@ TEST_F(SetupRunWindowTest, AutoTuneEndsWithTheGraphAndThePidValues) {
         EXPECT_EQ(RowStatus(shown, 2), QStringLiteral("Stabilizing Valve"));
         auto* lamp = shown.findChild<kv::ui::IndicatorLamp*>(QStringLiteral("lamp2"));
         EXPECT_TRUE(lamp->IsBlinking());
-        SaveRunShot(shown, "m51-runner-midrun.png");
+        SaveRunShot(shown, "pallas-runner-midrun.png");
         TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
         EXPECT_EQ(RowStatus(shown, 2), QStringLiteral("Finished"));
         EXPECT_EQ(lamp->LitColor(), kv::ui::ColorFromColorRef(kv::appkit::kLampGreen));
         EXPECT_EQ(RowStatus(shown, 3), QStringLiteral("Tuning Complete"));
-        SaveRunShot(shown, "m51-runner-finished.png");
+        SaveRunShot(shown, "pallas-runner-finished.png");
         shown.findChild<QPushButton*>(QStringLiteral("continueButton"))->click();
     });
     m_modal.QueueResult(IDOK, [&](QDialog& values) {
         previousP = PidEdit(values, kv::appkit::CPIDValuesDlg::kIdPrevious[0]);
         newP = PidEdit(values, kv::appkit::CPIDValuesDlg::kIdNew[0]);
         newBeta = PidEdit(values, kv::appkit::CPIDValuesDlg::kIdNew[5]);
-        SaveRunShot(values, "m51-pid-values.png");
+        SaveRunShot(values, "pallas-pid-values.png");
     });
     EXPECT_EQ(RunPallasSetup(nullptr, request,
                              {"AutoTune", "Tuning Complete", "Tuning Failed", "AutoTune"}, pages),

@@ -106,7 +106,7 @@ TEST_F(ControllerPagesUiTest, ControllerPageShowsTheLoopAndRefreshesOnItsTimer) 
     EXPECT_EQ(controller->Scale()->Range().Low(), 0.0);
     EXPECT_TRUE(controller->Scale()->PointersDraggable());
     EXPECT_FALSE(controller->Output()->PointersDraggable());
-    SaveShot("r69-controller.png");
+    SaveShot("appkit-controller.png");
 
     sheet.SetActivePage(params);
     EXPECT_FALSE(controller->IsTimerActive(kControllerTimer));
@@ -146,7 +146,7 @@ TEST_F(ControllerPagesUiTest, ParametersPageShowsAndAppliesItsValues) {
     EXPECT_EQ(Child<QLineEdit>(params, "derivativeTime")->text(), "120");
     EXPECT_EQ(Child<QLineEdit>(params, "identity0")->text(), "LT-101");
     EXPECT_TRUE(Child<QLineEdit>(params, "beta")->isEnabled());
-    SaveShot("r69-params.png");
+    SaveShot("appkit-params.png");
 
     SetBoundByte(device.Parameters(), "Mode", 5);
     Child<QLineEdit>(params, "deadZone")->setText("2.5");

@@ -166,7 +166,7 @@ TEST(CurveDialogsUiTest, LeverEnterAndCancelLeaveTheCurveAlone) {
     dialog.offset = 150;
     ShowActive(dialog);
     EXPECT_EQ(CurveControl<QLineEdit>(dialog, CLeverCalcDlg::kIdLever2)->text(), "300");
-    SaveCurveShot(dialog, "m52b-lever-calculator.png");
+    SaveCurveShot(dialog, "appkit-lever-calculator.png");
     QTest::keyClick(CurveControl<QLineEdit>(dialog, CLeverCalcDlg::kIdStroke), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible()) << "Enter is no calculation";
     EXPECT_TRUE(notifier.Boxes().empty());
@@ -244,7 +244,7 @@ TEST(CurveDialogsUiTest, CustomCharShowsTheCurveInPercentWithTheFirstCellFocused
     EXPECT_EQ(open.Position(8)->text(), "12.5");
     EXPECT_EQ(open.Position(9)->text(), "50.0");
     EXPECT_TRUE(open.FirstCellFocused());
-    SaveCurveShot(open.dialog, "m52b-custom-characterization.png");
+    SaveCurveShot(open.dialog, "appkit-custom-characterization.png");
 }
 
 TEST(CurveDialogsUiTest, CustomCharTypedColumnIsClampedAndKeptBelowTheEndMark) {
@@ -331,7 +331,7 @@ TEST(CurveDialogsUiTest, CustomCharClickAddsAPointUntilNineAreUsed) {
     QWidget* graph = open.Graph();
     QTest::mouseClick(graph, Qt::LeftButton, {}, open.PixelOf(220, 200));
     EXPECT_NEAR(open.Column(9).x, 220.0f, 1.0f) << "the ninth point was added";
-    SaveCurveShot(open.dialog, "m52b-custom-characterization-nine-points.png");
+    SaveCurveShot(open.dialog, "appkit-custom-characterization-nine-points.png");
     QTest::mouseClick(graph, Qt::LeftButton, {}, open.PixelOf(240, 230));
     EXPECT_NEAR(open.Column(9).x, 220.0f, 1.0f) << "a tenth point is refused";
     EXPECT_EQ(open.Column(1).x, 20.0f);

@@ -39,8 +39,9 @@ void SaveLiveShot(QDialog& dialog, const char* name) {
 }
 
 TEST(LiveTuningDialogsTest, SettingsApplyRefusesZeroAndWritesAnAllowedLimit) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("k52-live-dialog-" + std::to_string(::getpid()) + ".ini");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("appkit-live-dialog-" + std::to_string(::getpid()) + ".ini");
     ASSERT_TRUE(kv::platform::WritePrivateProfileString("JVP2XR", "Max Change", "150", file));
     kv::platform::ScriptedNotifier notifier;
     kv::ui::ScriptedModalRunner runner;
@@ -49,7 +50,7 @@ TEST(LiveTuningDialogsTest, SettingsApplyRefusesZeroAndWritesAnAllowedLimit) {
     runner.QueueResult(IDOK, [&](QDialog& d) {
         opened = LiveControl<QLineEdit>(d, CLiveTuningSettingsDlg::kIdMaxChange)->text();
         LiveControl<QCheckBox>(d, CLiveTuningSettingsDlg::kIdEnable)->click();
-        SaveLiveShot(d, "k52-live-tuning-settings.png");
+        SaveLiveShot(d, "appkit-live-tuning-settings.png");
         LiveControl<QLineEdit>(d, CLiveTuningSettingsDlg::kIdMaxChange)->setText("0");
         LiveControl<QPushButton>(d, IDOK)->click();
         stayed = d.result() == 0;
@@ -114,7 +115,7 @@ TEST(LiveTuningDialogsTest, WizardAppliesOnlyAnAllowedChange) {
             applyAfterEdit = LiveControl<QPushButton>(d, IDOK)->isEnabled();
             QTest::keyClick(&d, Qt::Key_F1);
             if (std::string(c.name) == "accepted") {
-                SaveLiveShot(d, "k52-live-tuning-wizard.png");
+                SaveLiveShot(d, "appkit-live-tuning-wizard.png");
             }
             LiveControl<QPushButton>(d, IDOK)->click();
             result = d.result();

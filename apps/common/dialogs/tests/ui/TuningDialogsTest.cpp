@@ -84,7 +84,7 @@ TEST(TuningDialogsTest, AdvancedTuningEditsOnlySlotZeroAndChecksOnOk) {
         dialog.OnSelChangeSlot(0);
         enabledOnZero = TuningEdit(d, 1080)->isEnabled();
         shownP = TuningEdit(d, 1080)->text();
-        SaveTuningShot(d, "k52-advanced-tuning.png");
+        SaveTuningShot(d, "appkit-advanced-tuning.png");
         TuningEdit(d, 1080)->setText("5");
         TuningEdit(d, 1083)->setText("4");
         d.findChild<QPushButton*>(kv::dialogs::ControlName(IDOK))->click();
@@ -159,7 +159,7 @@ TEST(TuningDialogsTest, PidValuesShowsBothColumnsReadOnly) {
         previousDeadZone = TuningEdit(d, 1270)->text();
         newP = TuningEdit(d, 1264)->text();
         readOnly = TuningEdit(d, 1273)->isReadOnly();
-        SaveTuningShot(d, "k52-pid-values.png");
+        SaveTuningShot(d, "appkit-pid-values.png");
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(previousDeadZone, QStringLiteral("0.50"));
@@ -182,7 +182,7 @@ TEST(TuningDialogsTest, PidValuesWithoutBoostShowsSevenRows) {
         }
         boostShown = TuningEdit(d, CPIDValuesDlg::kIdPrevious[CPIDValuesDlg::kBoostRow]) != nullptr ||
                      TuningEdit(d, CPIDValuesDlg::kIdNew[CPIDValuesDlg::kBoostRow]) != nullptr;
-        SaveTuningShot(d, "k52-pid-values-jvp2.png");
+        SaveTuningShot(d, "appkit-pid-values-jvp2.png");
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     const std::vector<QString> unset{"0", "0", "0", "0", "0", "0", ""};

@@ -94,7 +94,7 @@ TEST_F(SetupProgressDialogTest, ShowsTheRunAndContinueReturnsItsResult) {
         EXPECT_FALSE(Lamp(shown, 3)->IsLit());
         EXPECT_FALSE(Button(shown, "continueButton")->isEnabled());
         EXPECT_TRUE(Button(shown, "cancelAllButton")->isEnabled());
-        SaveShot(dialog, "k51-runner-midrun.png");
+        SaveShot(dialog, "appkit-runner-midrun.png");
         Button(shown, "cancelCurrentButton")->click();
         TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
         EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Canceled"));
@@ -104,7 +104,7 @@ TEST_F(SetupProgressDialogTest, ShowsTheRunAndContinueReturnsItsResult) {
         EXPECT_FALSE(Lamp(shown, 4)->isVisibleTo(&shown));
         EXPECT_TRUE(Button(shown, "continueButton")->isEnabled());
         EXPECT_FALSE(Button(shown, "cancelCurrentButton")->isEnabled());
-        SaveShot(dialog, "k51-runner-finished.png");
+        SaveShot(dialog, "appkit-runner-finished.png");
         Button(shown, "continueButton")->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -120,7 +120,7 @@ TEST_F(SetupProgressDialogTest, AGoodRunEndsGreenWithIdok) {
             EXPECT_EQ(Lamp(shown, row)->LitColor(), kv::ui::ColorFromColorRef(kLampGreen)) << row;
         }
         EXPECT_EQ(StatusText(shown, 4), QStringLiteral("Setup Wizard Complete"));
-        SaveShot(dialog, "k51-runner-green.png");
+        SaveShot(dialog, "appkit-runner-green.png");
         Button(shown, "continueButton")->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
