@@ -36,6 +36,23 @@ constexpr RangeRefusal kRangeRefusals[] = {
 // Record SG's limits, single precision as the field holds them (0.001 and 10 are accepted).
 constexpr float kMinRecordedGravity = 0.001f;
 
+// The checks of Record SG, Record SG Low/High and Meter SPAN: the symbol of the message, or
+// nullptr when the gravities pass.
+const char* RecordSgProblem(float value) {
+    return value > kMaxGravity || value < kMinRecordedGravity ? "sLEV202" : nullptr;
+}
+
+const char* RecordSgLowHighProblem(float low, float high) {
+    if (low < 0.0f || low > high) {
+        return "sLEV200";
+    }
+    return high > kMaxGravity ? "sLEV201" : nullptr;
+}
+
+const char* MeterSgProblem(float value) {
+    return value < 0.0f || value > kMaxGravity ? "sLEV212" : nullptr;
+}
+
 }  // namespace
 
 bool CheckRangeCommandResponse(const CmdCtrlBlock& block) {
@@ -112,7 +129,26 @@ void GlmxCalibrationModel::EnableControls(bool editing) {
 }
 
 bool GlmxCalibrationModel::ValidateEntries() {
-    return !m_initialised || !m_editing || TakeEntries();
+    if (!m_initialised || !m_editing) {
+        return true;
+    }
+    if (!TakeEntries()) {
+        return false;
+    }
+    // The leave writes the calibration gravities of the service: they pass the checks the
+    // procedures that record them apply.
+    const char* problem = InterfaceService()
+                              ? RecordSgLowHighProblem(TextFloat(m_entries.sgLowerCal),
+                                                       TextFloat(m_entries.sgUpperCal))
+                              : RecordSgProblem(TextFloat(m_entries.sgCal));
+    if (problem == nullptr) {
+        problem = MeterSgProblem(TextFloat(m_entries.sgMeterCal));
+    }
+    if (problem != nullptr) {
+        CalBox(problem);
+        return false;
+    }
+    return true;
 }
 
 void GlmxCalibrationModel::StoreVariables() {
@@ -239,8 +275,8 @@ void GlmxCalibrationModel::OnRecordSg() {
         return;
     }
     const float value = TextFloat(m_entries.sgCal);
-    if (value > kMaxGravity || value < kMinRecordedGravity) {
-        CalBox("sLEV202");
+    if (const char* problem = RecordSgProblem(value)) {
+        CalBox(problem);
         return;
     }
     if (WriteGravities(calcmd::kWriteSpecGrav, {"SGCal"}, {value})) {
@@ -254,12 +290,8 @@ void GlmxCalibrationModel::OnRecordSgLowHigh() {
     }
     const float low = TextFloat(m_entries.sgLowerCal);
     const float high = TextFloat(m_entries.sgUpperCal);
-    if (low < 0.0f || low > high) {
-        CalBox("sLEV200");
-        return;
-    }
-    if (high > kMaxGravity) {
-        CalBox("sLEV201");
+    if (const char* problem = RecordSgLowHighProblem(low, high)) {
+        CalBox(problem);
         return;
     }
     (void)WriteGravities(calcmd::kWriteInterfaceSg, {"SGUpperCal", "SGLowerCal"}, {high, low});
@@ -283,8 +315,8 @@ void GlmxCalibrationModel::OnMeterSpan() {
         return;
     }
     const float value = TextFloat(m_entries.sgMeterCal);
-    if (value < 0.0f || value > kMaxGravity) {
-        CalBox("sLEV212");
+    if (const char* problem = MeterSgProblem(value)) {
+        CalBox(problem);
         return;
     }
     // The meter's calibration gravity goes with 246; until the transmitter has taken it the

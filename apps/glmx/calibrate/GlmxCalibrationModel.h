@@ -59,7 +59,9 @@ public:
     void LoadDeviceValues();
     void ReadInfoFields();
     void EnableControls(bool editing);
-    // Reads the fields (false when one was refused).
+    // Reads the fields and checks the gravities as Record SG (level service), Record SG Low/High
+    // (interface service) and Meter SPAN do; the first failure shows its message and returns
+    // false.
     bool ValidateEntries();
     void StoreVariables();
 

@@ -433,6 +433,52 @@ TEST_P(GlmxRangeProcedureTest, TheLeaveKeepsTheRangeTheProcedureSet) {
     });
 }
 
+// The leave checks the calibration gravities as the procedures that record them do: a
+// failure names the first one and nothing is sent.
+struct LeaveGravityCase {
+    const char* name;
+    bool interface;
+    GlmxCalibrationEntries entries;
+    const char* symbol;  // nullptr: the gravities pass
+};
+
+const LeaveGravityCase kLeaveGravityCases[] = {
+    {"LevelValid", false, {"1.000", "0.800", "1.000", "1.000"}, nullptr},
+    {"LevelAboveTen", false, {"50", "0.800", "1.000", "1.000"}, "sLEV202"},
+    {"LevelZero", false, {"0", "0.800", "1.000", "1.000"}, "sLEV202"},
+    {"LevelLowest", false, {"0.001", "0.800", "1.000", "1.000"}, nullptr},
+    {"LevelIgnoresInterface", false, {"1.000", "2.000", "1.000", "1.000"}, nullptr},
+    {"InterfaceValid", true, {"50", "0.800", "1.000", "1.000"}, nullptr},
+    {"InterfaceLowAboveHigh", true, {"1.000", "1.200", "1.000", "1.000"}, "sLEV200"},
+    {"InterfaceNegativeLow", true, {"1.000", "-0.1", "1.000", "1.000"}, "sLEV200"},
+    {"InterfaceHighAboveTen", true, {"1.000", "0.800", "10.5", "1.000"}, "sLEV201"},
+    {"MeterAboveTen", false, {"1.000", "0.800", "1.000", "11"}, "sLEV212"},
+    {"MeterNegative", true, {"1.000", "0.800", "1.000", "-1"}, "sLEV212"},
+    {"ServiceBeforeMeter", false, {"50", "0.800", "1.000", "11"}, "sLEV202"},
+};
+
+class GlmxLeaveGravityTest : public GlmxCalibrationLineTest,
+                             public ::testing::WithParamInterface<LeaveGravityCase> {};
+
+TEST_P(GlmxLeaveGravityTest, TheLeaveChecksTheCalibrationGravities) {
+    const LeaveGravityCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.interfaceService = c.interface;
+    RunCalibration(options, [&] {
+        m_calView.shown = c.entries;
+        EXPECT_EQ(m_calibration.ValidateEntries(), c.symbol == nullptr);
+        if (c.symbol == nullptr) {
+            EXPECT_TRUE(BoxTexts().empty());
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{Rc(c.symbol)});
+        }
+        EXPECT_TRUE(Frames().empty());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Gravities, GlmxLeaveGravityTest, ::testing::ValuesIn(kLeaveGravityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // The gravity meter
 
