@@ -173,8 +173,8 @@ void GlmxCalParametersModel::ReadSgData() {
 
 void GlmxCalParametersModel::WriteSgData(GlmxCommandCheck& check) {
     if (InterfaceService()) {
-        (void)SendCalWrite(check, calcmd::kWriteInterfaceSg, m_beforeStore,
-                           {"SGLowerSer", "SGUpperSer"});
+        (void)SendPuttingBack(check, calcmd::kWriteInterfaceSg, m_beforeStore,
+                              {"SGLowerSer", "SGUpperSer"});
         kv::platform::Sleep(kCalGravityPause);
         // The transmitter recomputes the zero shift from the new gravities.
         const bool read = SendCalCommand(check, calcmd::kReadReducedSpan);
@@ -182,12 +182,12 @@ void GlmxCalParametersModel::WriteSgData(GlmxCommandCheck& check) {
         if (read && Bound<float>("ZeroShift") != m_values.zeroShift && CalConfirm("sLEV220")) {
             SetBound("ReducedSpan", m_values.reducedSpan);
             SetBound("ZeroShift", m_values.zeroShift);
-            (void)SendCalWrite(check, calcmd::kWriteReducedSpan, m_beforeStore,
-                               {"ZeroShift", "ReducedSpan"});
+            (void)SendPuttingBack(check, calcmd::kWriteReducedSpan, m_beforeStore,
+                                  {"ZeroShift", "ReducedSpan"});
             kv::platform::Sleep(kCalWritePause);
         }
     } else {
-        (void)SendCalWrite(check, calcmd::kWriteSpecGrav, m_beforeStore, {"SGSer"});
+        (void)SendPuttingBack(check, calcmd::kWriteSpecGrav, m_beforeStore, {"SGSer"});
         kv::platform::Sleep(kCalGravityPause);
     }
     (void)SendCalCommand(check, calcmd::kReadReducedSpan);

@@ -67,17 +67,6 @@ bool SendCalCommand(GlmxCommandCheck& check, int command, bool showErrors) {
     return check.Send(command, block);
 }
 
-bool SendCalWrite(GlmxCommandCheck& check, int command, const GlmxBoundSnapshot& before,
-                  std::initializer_list<std::string_view> carried) {
-    if (SendCalCommand(check, command)) {
-        return true;
-    }
-    for (const std::string_view name : carried) {
-        before.Restore(name);
-    }
-    return false;
-}
-
 void CalBox(const char* symbol) {
     (void)kv::platform::GetNotifier().MessageBox(std::string(kv::rc::ProgramText(symbol)),
                                                  kProgramTitle, MB_OK);

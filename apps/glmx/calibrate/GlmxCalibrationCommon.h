@@ -11,7 +11,6 @@ class CmdCtrlBlock;
 
 namespace kv::glmx {
 
-class GlmxBoundSnapshot;
 class GlmxCommandCheck;
 
 namespace calcmd {
@@ -67,10 +66,6 @@ std::string FieldText(float value);
 // A command of the calibration pages that waits for its reply, with its own fresh block;
 // `showErrors` as the block's flag. Its outcome goes to `check`; true when taken.
 bool SendCalCommand(GlmxCommandCheck& check, int command, bool showErrors = true);
-// A write of the calibration set: not taken, the variables it `carried` go back to `before`.
-bool SendCalWrite(GlmxCommandCheck& check, int command, const GlmxBoundSnapshot& before,
-                  std::initializer_list<std::string_view> carried);
-
 // A box with OK only, or OK and Cancel (true for OK), with a text of the program's library.
 void CalBox(const char* symbol);
 bool CalConfirm(const char* symbol);

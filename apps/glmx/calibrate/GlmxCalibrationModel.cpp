@@ -186,7 +186,7 @@ void GlmxCalibrationModel::WriteRangeData(GlmxCommandCheck& check,
         {calcmd::kWriteReducedSpan, {"ZeroShift", "ReducedSpan"}},
     };
     for (const auto& write : writes) {
-        (void)SendCalWrite(check, write.command, before, write.carried);
+        (void)SendPuttingBack(check, write.command, before, write.carried);
         kv::platform::Sleep(kCalWritePause);
     }
 }

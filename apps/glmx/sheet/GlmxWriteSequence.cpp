@@ -27,15 +27,20 @@ void GlmxBoundSnapshot::Restore(std::string_view name) const {
     }
 }
 
-bool GlmxWriteSequence::Send(int command, std::initializer_list<std::string_view> sent) {
+bool SendPuttingBack(GlmxCommandCheck& check, int command, const GlmxBoundSnapshot& before,
+                     std::initializer_list<std::string_view> sent) {
     CmdCtrlBlock block(1, 1);
-    if (m_check.Send(command, block)) {
+    if (check.Send(command, block)) {
         return true;
     }
     for (const std::string_view variable : sent) {
-        m_before.Restore(variable);
+        before.Restore(variable);
     }
     return false;
+}
+
+bool GlmxWriteSequence::Send(int command, std::initializer_list<std::string_view> sent) {
+    return SendPuttingBack(m_check, command, m_before, sent);
 }
 
 void GlmxWriteSequence::Pause(std::uint32_t ms) {

@@ -31,6 +31,11 @@ private:
     std::map<std::string, std::vector<std::uint8_t>, std::less<>> m_bytes;
 };
 
+// Sends `command`, which carries the variables `sent`, with its own waiting block; its outcome goes
+// to `check`. Not taken: those variables go back to `before`. True when the transmitter took it.
+bool SendPuttingBack(GlmxCommandCheck& check, int command, const GlmxBoundSnapshot& before,
+                     std::initializer_list<std::string_view> sent);
+
 class GlmxWriteSequence {
 public:
     // `before`: the variables as the transmitter held them before the page stored its entries
