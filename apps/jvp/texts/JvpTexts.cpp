@@ -214,3 +214,44 @@ extern "C" const char sCL5_44[] = "UnSet I/P";
 extern "C" const char sCL5_92[] = "The I/P value must lie between 1 and 5500.";
 extern "C" const char sCMON1b[] =
     "The valve will move to the I/P value and no longer follow its input signal.\r\nContinue?";
+
+// The Configure page: the reverse-action question, the unit note, the entries' range messages (in
+// the page's order), the cut texts, the language names (one a line) and the menu item.
+extern "C" const char sCF2_2[] =
+    "Reverse action changes the direction in which the JVP moves the valve for its input "
+    "signal.\r\nUse reverse action?";
+extern "C" const char sCF3_21[] =
+    "The new pressure unit takes effect once the configuration is applied.";
+extern "C" const char sCF2_6[] = "The position error band must lie between 0.5 and 200 %.";
+extern "C" const char sCF2_3[] =
+    "Time 1 and Time 2 must lie between 1 and 327.67 s, or between -327.68 and -1 s (off).";
+extern "C" const char sCF2_5[] = "Time 2 must be at least 2 s longer than Time 1.";
+extern "C" const char sCF3_9[] = "The tight shutoff value must lie between -1 and 20 %.";
+extern "C" const char sCF3_11[] = "The position lower limit must lie between -10 and 50 %.";
+extern "C" const char sCF3_12[] = "The position upper limit must lie between 10 and 110 %.";
+extern "C" const char sCF3_14[] = "The polling address must lie between 0 and 15.";
+extern "C" const char sCF3_10[] = "The near closed value must lie between 0 and 20 %.";
+extern "C" const char sCF3_16[] = "The tag was cut to 8 characters.";
+extern "C" const char sCF3_17[] = "The descriptor was cut to 16 characters.";
+extern "C" const char sCF3_18[] = "The message was cut to 32 characters.";
+extern "C" const char sHC301[] = "1. English\n2. French";
+extern "C" const char sCL5_45[] = "Custom Linearization...";
+
+// The lever calculator's messages.
+extern "C" const char sLin1[] = "The stroke length S is out of range (0.1 to 20, compound 500).";
+extern "C" const char sLin2[] =
+    "The valve position at horizontal T must be 0 % or between 1 and 100 %.";
+extern "C" const char sLin3[] = "The lever arm length L1 must lie between 0.1 and 20.";
+extern "C" const char sLin4[] = "Total rotation of the lever: %.3f degrees.";
+extern "C" const char sLin5[] = "The lever arm length L1 must lie between 0.1 and 500.";
+extern "C" const char sLin6[] = "The lever arm 2 length L2 must lie between 0.1 and 500.";
+extern "C" const char sLin7[] = "The offset length L3 must lie between 0.1 and twice L1.";
+extern "C" const char sLin8[] = "The linkage cannot be assembled with these lengths.";
+
+// The Custom Characterization dialog's questions about a segment of the curve.
+extern "C" const char sCUS1[] =
+    "Invalid segment at X=%5.1f:\r\nthe point has the input of the one before it.";
+extern "C" const char sCUS2[] = "Invalid segment at X=%5.1f:\r\nSlope too low.";
+extern "C" const char sCUS3[] = "Invalid segment at X=%5.1f:\r\nSlope too high.";
+extern "C" const char sCUS4[] =
+    "Invalid segment at X=%5.1f:\r\nthe slope changes more than threefold.";

@@ -1,0 +1,69 @@
+#pragma once
+// The state the Configure page models of the table-driven positioners keep alike: the view (null
+// for the windowless page of a data-file restore), the page's copy of the entries, the
+// initialised, editing, modified and not-written flags, the entries taken from the view, a check
+// box put back when another entry is bad, and the Apply button that follows the modified flag.
+// `ValueSet` is the program's entries; `View` offers ReadValues (none after a conversion
+// message) and EnableApply. UI thread only.
+
+#include <optional>
+#include <utility>
+
+namespace kv::appkit {
+
+template <class ValueSet, class View>
+class ConfigurePageState {
+public:
+    bool Initialised() const { return m_initialised; }
+    bool Editable() const { return m_editable; }
+    bool Modified() const { return m_modified; }
+    ValueSet& Values() { return m_values; }
+    const ValueSet& Values() const { return m_values; }
+
+    // The entries from the view while the window exists; false after a conversion message.
+    bool ReadValues() {
+        if (!m_initialised) {
+            return true;
+        }
+        std::optional<ValueSet> read = m_view->ReadValues(m_values);
+        if (!read) {
+            return false;
+        }
+        m_values = std::move(*read);
+        return true;
+    }
+
+protected:
+    explicit ConfigurePageState(View* view) : m_view(view) {}
+    ~ConfigurePageState() = default;
+
+    // The entries for a check box's handler; with a bad entry elsewhere the box gets `restored`
+    // back and `show` shows the page again.
+    template <class Show>
+    bool ReadOrRestore(bool ValueSet::*check, bool restored, Show&& show) {
+        if (ReadValues()) {
+            return true;
+        }
+        m_values.*check = restored;
+        show();
+        return false;
+    }
+
+    // Also from a change test, which may find the page unchanged again.
+    void SetModified(bool modified) const {
+        m_modified = modified;
+        if (m_initialised) {
+            m_view->EnableApply(modified && m_editable);
+        }
+    }
+
+    View* m_view;
+    ValueSet m_values;
+    bool m_initialised = false;
+    bool m_editable = false;
+    mutable bool m_modified = false;
+    // The last write was not taken whole: the bound values hold what the device may not.
+    bool m_unwritten = false;
+};
+
+}  // namespace kv::appkit

@@ -1,0 +1,651 @@
+#include "configure/Jvp1ConfigureModel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <span>
+
+#include "binding/Jvp1Conversions.h"
+#include "hart/LooseHartDate.h"
+#include "hart/TableCommand.h"
+#include "helpers/HartDate.h"
+#include "helpers/PaddedText.h"
+#include "helpers/UnitsCode.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "positioner/PositionerConfigure.h"
+#include "startup/Jvp1Globals.h"
+
+namespace kv::jvp {
+
+namespace jvp1_configure_model {
+
+using kv::appkit::OutsideRange;
+using kv::appkit::WithBit;
+using std::chrono::milliseconds;
+
+// The reads of ReadDeviceValues and the writes, in the order the page sends them.
+constexpr int kReadConfig = 210;
+constexpr int kReadErrorLimits = 212;
+constexpr int kReadCustom = 211;
+constexpr int kWriteConfig = 165;
+constexpr int kWriteErrorLimits = 175;
+constexpr int kWriteCustom = 172;
+constexpr int kWriteTag = 18;
+constexpr int kWriteMessage = 17;
+constexpr int kWriteAssembly = 19;
+constexpr int kWritePollingAddress = 6;
+
+// The device takes each write into its memory before the next request.
+struct TimedWrite {
+    int command;
+    milliseconds pause;
+};
+constexpr TimedWrite kWrites[] = {
+    {kWriteConfig, milliseconds{2000}}, {kWriteErrorLimits, milliseconds{500}},
+    {kWriteCustom, milliseconds{500}},  {kWriteTag, milliseconds{500}},
+    {kWriteMessage, milliseconds{500}}, {kWriteAssembly, milliseconds{500}},
+};
+
+// "ConfigFlags1".
+constexpr std::uint8_t kAirToCloseBit = 0x02;
+constexpr std::uint8_t kDoubleActingBit = 0x04;
+constexpr std::uint8_t kReverseBit = 0x08;
+constexpr std::uint8_t kFailHighBit = 0x10;
+constexpr std::uint8_t kBumplessBit = 0x40;
+constexpr std::uint8_t kHardwareReverseBit = 0x80;
+// "ConfigFlags2".
+constexpr std::uint8_t kLowLimitBit = 0x04;
+constexpr std::uint8_t kHighLimitBit = 0x08;
+constexpr int kCharacterizationShift = 4;
+constexpr std::uint8_t kCharacterizationMask = 0x70;
+constexpr std::uint8_t kTightShutoffBit = 0x80;
+// "ConfigFlags3".
+constexpr std::uint8_t kButtonLockMask = 0x03;
+
+constexpr std::int32_t kSnapOnState = 1;
+constexpr int kEditingLevel = 2;
+constexpr int kLinearizationLevel = 3;
+constexpr std::uint32_t kAssemblyMask = 0xFFFFFF;
+constexpr std::int64_t kLargestAssembly = 16777215;
+constexpr float kUntickedUpperLimit = 100.0F;
+constexpr float kTimeLowest = 1.0F;
+constexpr float kTime2AboveTime1 = 2.0F;
+// The hundredths of a second travel as a signed 16-bit number.
+constexpr float kLongestTime = 327.67F;
+constexpr float kLongestOffTime = -327.68F;
+constexpr std::uint8_t kNoUnit = 255;
+constexpr std::size_t kTagWidth = 8;
+constexpr std::size_t kDescriptorWidth = 16;
+constexpr std::size_t kMessageWidth = 32;
+
+std::uint8_t Byte(std::string_view name) {
+    return BoundValue<std::uint8_t>(name);
+}
+
+bool Bit(std::uint8_t byte, std::uint8_t mask) {
+    return (byte & mask) != 0;
+}
+
+std::string BoundField(std::string_view name, std::size_t width) {
+    return std::string(reinterpret_cast<const char*>(BoundBytes(name)), width);
+}
+
+// A field the device has not sent yet holds zeros: it shows as empty.
+std::string BoundText(std::string_view name, std::size_t width) {
+    std::string text = BoundField(name, width);
+    text.erase(std::min(text.find('\0'), text.size()));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string PaddedUpper(const std::string& text, std::size_t width) {
+    std::string field(width, ' ');
+    kv::devframework::CopyUpperPadded(text, std::span<char>(field.data(), width));
+    return field;
+}
+
+Jvp1ConfigFlags BoundFlags() {
+    return {Byte("ConfigFlags1"), Byte("ConfigFlags2"), Byte("ConfigFlags3")};
+}
+
+kv::devframework::HartDate BoundDate() {
+    const std::uint8_t* date = BoundBytes("Date");
+    return {date[0], date[1], date[2]};
+}
+
+std::string BoundDateText() {
+    const kv::devframework::HartDate date = BoundDate();
+    return kv::devframework::FormatHartDate(date.day, date.month, date.year);
+}
+
+// The three bytes the date reader leaves for `text`, also for a text it refuses.
+kv::devframework::HartDate ParsedDate(const std::string& text, bool& valid) {
+    kv::devframework::HartDate date;
+    valid = kv::appkit::ParseLooseHartDate(date.day, date.month, date.year, text) != 0;
+    return date;
+}
+
+std::uint32_t BoundAssembly() {
+    return BoundValue<std::uint32_t>("AssyNumber") & kAssemblyMask;
+}
+
+// The pressure unit of the combo's text; a text that names no unit keeps the device's code
+// rather than storing 255 (no unit).
+std::uint8_t PressureUnitOf(const std::string& text) {
+    const std::uint8_t code = kv::devframework::UnitCodeFromName(text);
+    return code == kNoUnit ? Byte("PresUnits") : code;
+}
+
+// The language byte of the combo's selection; no selection keeps the device's byte.
+std::uint8_t LanguageOf(int selection) {
+    return selection < 0 ? Byte("Language") : static_cast<std::uint8_t>(selection);
+}
+
+void Tell(const std::string& text) {
+    (void)kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK | MB_ICONWARNING);
+}
+
+std::string Text(const char* symbol) {
+    return std::string(kv::rc::ProgramText(symbol));
+}
+
+std::string WriteFailedText(int command, const CmdCtrlBlock& block) {
+    return "The configuration was not written: the positioner did not take command " +
+           std::to_string(command) + " (" +
+           CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, command) +
+           "). The changes are kept; apply them again.";
+}
+
+struct ConfigureCheck {
+    Jvp1ConfigureFailure failure;
+    bool (*fails)(const Jvp1ConfigureValues&, bool controllerOn);
+};
+
+using V = const Jvp1ConfigureValues&;
+constexpr ConfigureCheck kChecks[] = {
+    {{nullptr, kBumplessWithControllerText}, [](V v, bool on) { return v.bumpless && on; }},
+    {{"sCF2_6"}, [](V v, bool) { return OutsideRange(v.errorBand, 0.5F, 200.0F); }},
+    {{"sCF2_3"}, [](V v, bool) { return v.time1Enable && !TimeFitsDevice(v.time1); }},
+    {{"sCF2_3"}, [](V v, bool) { return v.time2Enable && !TimeFitsDevice(v.time2); }},
+    {{"sCF2_5"},
+     [](V v, bool) { return v.time2Enable && !(v.time2 >= v.time1 + kTime2AboveTime1); }},
+    {{"sCF3_9"},
+     [](V v, bool) { return v.tightShutoffEnable && OutsideRange(v.tightShutoff, -1.0F, 20.0F); }},
+    {{"sCF3_11"},
+     [](V v, bool) { return v.lowerLimitEnable && OutsideRange(v.lowerLimit, -10.0F, 50.0F); }},
+    {{"sCF3_12"},
+     [](V v, bool) { return v.upperLimitEnable && OutsideRange(v.upperLimit, 10.0F, 110.0F); }},
+    {{"sCF3_14"}, [](V v, bool) { return v.pollingAddress < 0 || v.pollingAddress > 15; }},
+    {{"sCF3_10"}, [](V v, bool) { return OutsideRange(v.nearClosed, 0.0F, 20.0F); }},
+    {{"sUTIL5"},
+     [](V v, bool) {
+         bool valid = false;
+         (void)ParsedDate(v.date, valid);
+         return !valid;
+     }},
+    {{"sCF3_20"}, [](V v, bool) { return v.assembly < 0 || v.assembly > kLargestAssembly; }},
+};
+
+// The first difference between the entries and the bound values, in the page's order. A limit
+// that is off is compared by its bit only: its hidden value is not what the store writes (0 or
+// 100), and comparing it would leave the page changed after every Apply.
+bool DiffersFromDevice(const Jvp1ConfigureValues& v) {
+    const Jvp1Derived& d = Jvp1().derived;
+    const auto differs = [](float typed, std::string_view name) {
+        return typed != BoundValue<float>(name);
+    };
+    bool dateValid = false;
+    const kv::devframework::HartDate date = ParsedDate(v.date, dateValid);
+    const kv::appkit::CustomCurve custom = [] {
+        kv::appkit::CustomCurve c{};
+        std::memcpy(c.data(), BoundBytes("Custom"), c.size());
+        return c;
+    }();
+    return FlagsOf(v, BoundFlags()) != BoundFlags() ||
+           PaddedUpper(v.tag, kTagWidth) != BoundField("Tag", kTagWidth) ||
+           PaddedUpper(v.descriptor, kDescriptorWidth) !=
+               BoundField("Descriptor", kDescriptorWidth) ||
+           PaddedUpper(v.message, kMessageWidth) != BoundField("Message", kMessageWidth) ||
+           v.assembly != BoundAssembly() ||
+           static_cast<std::uint8_t>(v.pollingAddress) != Byte("PollingAddress") ||
+           differs(v.nearClosed, "NearPosition") || differs(v.errorBand, "PositionErrorBand") ||
+           (v.lowerLimitEnable && differs(v.lowerLimit, "LowPositionLimit")) ||
+           (v.upperLimitEnable && differs(v.upperLimit, "HighPositionLimit")) ||
+           v.time1 != d.g_PositionTime1Sec || v.time2 != d.g_PositionTime2Sec ||
+           (v.tightShutoffEnable && differs(v.tightShutoff, "TightShutoff")) ||
+           LanguageOf(v.language) != Byte("Language") || date != BoundDate() ||
+           PressureUnitOf(v.pressureUnit) != Byte("PresUnits") || v.custom != custom;
+}
+
+}  // namespace jvp1_configure_model
+
+namespace cm = jvp1_configure_model;
+
+Jvp1ConfigFlags FlagsOf(const Jvp1ConfigureValues& v, const Jvp1ConfigFlags& device) {
+    std::uint8_t f1 = device.flags1;
+    f1 = cm::WithBit(f1, cm::kAirToCloseBit, v.airAction == 1);
+    f1 = cm::WithBit(f1, cm::kDoubleActingBit, v.acting == 1);
+    f1 = cm::WithBit(f1, cm::kReverseBit, v.direction != kDirect);
+    f1 = cm::WithBit(f1, cm::kHardwareReverseBit, v.direction == kHardwareReverse);
+    f1 = cm::WithBit(f1, cm::kFailHighBit, v.failChoice == 1);
+    f1 = cm::WithBit(f1, cm::kBumplessBit, v.bumpless);
+    std::uint8_t f2 = device.flags2;
+    f2 = cm::WithBit(f2, cm::kLowLimitBit, v.lowerLimitEnable);
+    f2 = cm::WithBit(f2, cm::kHighLimitBit, v.upperLimitEnable);
+    f2 = cm::WithBit(f2, cm::kTightShutoffBit, v.tightShutoffEnable);
+    // A code the radios do not offer (5 to 7) stays as the device has it.
+    if (v.characterization >= 0 && v.characterization <= kCharacterizationCustom) {
+        f2 = static_cast<std::uint8_t>((f2 & ~cm::kCharacterizationMask) |
+                                       (v.characterization << cm::kCharacterizationShift));
+    }
+    const auto f3 = static_cast<std::uint8_t>((device.flags3 & ~cm::kButtonLockMask) |
+                                              (v.buttonLock & cm::kButtonLockMask));
+    return {f1, f2, f3};
+}
+
+void LoadFlags(const Jvp1ConfigFlags& flags, Jvp1ConfigureValues& v) {
+    const std::uint8_t f1 = flags.flags1;
+    const std::uint8_t f2 = flags.flags2;
+    v.airAction = cm::Bit(f1, cm::kAirToCloseBit) ? 1 : 0;
+    v.acting = cm::Bit(f1, cm::kDoubleActingBit) ? 1 : 0;
+    v.direction = !cm::Bit(f1, cm::kReverseBit)          ? kDirect
+                  : cm::Bit(f1, cm::kHardwareReverseBit) ? kHardwareReverse
+                                                         : kSoftwareReverse;
+    v.failChoice = cm::Bit(f1, cm::kFailHighBit) ? 1 : 0;
+    v.bumpless = cm::Bit(f1, cm::kBumplessBit);
+    v.lowerLimitEnable = cm::Bit(f2, cm::kLowLimitBit);
+    v.upperLimitEnable = cm::Bit(f2, cm::kHighLimitBit);
+    v.tightShutoffEnable = cm::Bit(f2, cm::kTightShutoffBit);
+    const int code = (f2 & cm::kCharacterizationMask) >> cm::kCharacterizationShift;
+    v.characterization = code <= kCharacterizationCustom ? code : kNoChoice;
+    v.buttonLock = flags.flags3 & cm::kButtonLockMask;
+}
+
+bool TimeFitsDevice(float seconds) {
+    return (seconds >= cm::kLongestOffTime && seconds <= kTimeOff) ||
+           (seconds >= cm::kTimeLowest && seconds <= cm::kLongestTime);
+}
+
+std::optional<Jvp1ConfigureFailure> FirstFailedCheck(const Jvp1ConfigureValues& values,
+                                                     bool controllerOn) {
+    for (const cm::ConfigureCheck& check : cm::kChecks) {
+        if (check.fails(values, controllerOn)) {
+            return check.failure;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ConfigureFailureText(const Jvp1ConfigureFailure& failure) {
+    return failure.symbol != nullptr ? cm::Text(failure.symbol) : std::string(failure.text);
+}
+
+Jvp1ConfigureModel::Jvp1ConfigureModel(Jvp1ConfigureView* view, Jvp1ConfigureLinks links)
+    : ConfigurePageState(view), m_links(std::move(links)) {}
+
+void Jvp1ConfigureModel::OnInitDialog() {
+    if (Jvp1().startAborted || m_view == nullptr) {
+        return;
+    }
+    m_initialised = true;
+    LoadDeviceValues();
+    EnableControls(m_editable);
+    m_leavingForManual = false;
+}
+
+bool Jvp1ConfigureModel::OnKillActive() {
+    return m_leavingForManual || ValidateEntries();
+}
+
+EditPageHooks* Jvp1ConfigureModel::ControllerConfig() const {
+    return m_links.controllerConfig ? m_links.controllerConfig() : nullptr;
+}
+
+bool Jvp1ConfigureModel::ControllerOn() const {
+    return m_links.processControllerOn && m_links.processControllerOn();
+}
+
+bool Jvp1ConfigureModel::OnApply() {
+    EditPageHooks* controllerConfig = ControllerConfig();
+    // Both pages are asked, so that each updates its Apply button.
+    const bool changed = IsModified();
+    const bool controllerChanged = controllerConfig != nullptr && controllerConfig->IsModified();
+    if (!changed && !controllerChanged) {
+        return true;
+    }
+    if (!ValidateEntries() ||
+        (controllerConfig != nullptr && !controllerConfig->ValidateEntries())) {
+        return false;
+    }
+    StoreVariables();
+    if (controllerConfig != nullptr) {
+        controllerConfig->StoreVariables();
+    }
+    const bool written = WriteToDevice();
+    // The Controller Config page tells and keeps its own refusal.
+    const bool controllerWritten = controllerConfig == nullptr || controllerConfig->WriteToDevice();
+    return written && controllerWritten;
+}
+
+Jvp1ConfigureShown Jvp1ConfigureModel::Shown() const {
+    const Jvp1ConfigureValues& v = m_values;
+    Jvp1ConfigureShown s;
+    s.time1 = v.time1Enable;
+    s.time2 = v.time1Enable && v.time2Enable;
+    s.tightShutoff = v.tightShutoffEnable;
+    s.lowerLimit = v.lowerLimitEnable;
+    s.upperLimit = v.upperLimitEnable;
+    s.failChoice = v.direction != kDirect;
+    return s;
+}
+
+void Jvp1ConfigureModel::ShowValues() {
+    if (m_initialised) {
+        m_view->ShowValues(m_values, Shown());
+    }
+}
+
+void Jvp1ConfigureModel::LoadDeviceValues() {
+    const Jvp1Derived& d = Jvp1().derived;
+    Jvp1ConfigureValues& v = m_values;
+    v.tag = cm::BoundText("Tag", cm::kTagWidth);
+    v.descriptor = cm::BoundText("Descriptor", cm::kDescriptorWidth);
+    v.message = cm::BoundText("Message", cm::kMessageWidth);
+    v.date = cm::BoundDateText();
+    v.assembly = cm::BoundAssembly();
+    v.pollingAddress = cm::Byte("PollingAddress");
+    v.pressureUnit = kv::devframework::FormatUnitsCode(cm::Byte("PresUnits"));
+    v.language = cm::Byte("Language");
+    v.errorBand = BoundValue<float>("PositionErrorBand");
+    v.time1 = d.g_PositionTime1Sec;
+    v.time1Enable = v.time1 > 0.0F;
+    v.time2 = d.g_PositionTime2Sec;
+    v.time2Enable = v.time2 > 0.0F;
+    v.tightShutoff = BoundValue<float>("TightShutoff");
+    v.lowerLimit = BoundValue<float>("LowPositionLimit");
+    v.upperLimit = BoundValue<float>("HighPositionLimit");
+    v.nearClosed = BoundValue<float>("NearPosition");
+    LoadFlags(cm::BoundFlags(), v);
+    std::memcpy(v.custom.data(), BoundBytes("Custom"), v.custom.size());
+    m_unwritten = false;
+    if (m_initialised) {
+        // A direct-acting instrument has no fail choice to make.
+        if (v.direction == kDirect) {
+            v.failChoice = 0;
+        }
+        ShowValues();
+        SetModified(false);
+    }
+}
+
+void Jvp1ConfigureModel::ReadDeviceValues() {
+    CmdCtrlBlock block(1, 1);
+    kv::appkit::SendTableCommand(cm::kReadConfig, block);
+    PostProcessCommandData(cm::kReadConfig);
+    kv::appkit::SendTableCommand(cm::kReadErrorLimits, block);
+    PostProcessCommandData(cm::kReadErrorLimits);
+    kv::appkit::SendTableCommand(cm::kReadCustom, block);
+}
+
+bool Jvp1ConfigureModel::ValidateEntries() {
+    if (!m_initialised || !m_editable) {
+        return true;
+    }
+    if (!ReadValues()) {
+        return false;
+    }
+    if (const auto failure = FirstFailedCheck(m_values, ControllerOn())) {
+        cm::Tell(ConfigureFailureText(*failure));
+        return false;
+    }
+    return true;
+}
+
+bool Jvp1ConfigureModel::IsModified() const {
+    if (!m_editable || !m_initialised) {
+        return false;
+    }
+    // The entries were stored for a write the device did not take: they match the bound values,
+    // but the device still holds its own.
+    if (m_unwritten) {
+        return true;
+    }
+    const std::optional<Jvp1ConfigureValues> typed = m_view->PeekValues(m_values);
+    if (typed && !cm::DiffersFromDevice(*typed)) {
+        // Nothing differs: the page counts as unchanged again.
+        SetModified(false);
+        return false;
+    }
+    return true;
+}
+
+void Jvp1ConfigureModel::StoreVariables() {
+    if (!m_initialised) {
+        return;
+    }
+    (void)ReadValues();
+    Jvp1Derived& d = Jvp1().derived;
+    const Jvp1ConfigureValues& v = m_values;
+    const Jvp1ConfigFlags flags = FlagsOf(v, cm::BoundFlags());
+    SetBoundValue("ConfigFlags1", flags.flags1);
+    SetBoundValue("ConfigFlags2", flags.flags2);
+    SetBoundValue("ConfigFlags3", flags.flags3);
+    SetBoundValue("LowPositionLimit", v.lowerLimitEnable ? v.lowerLimit : 0.0F);
+    SetBoundValue("HighPositionLimit", v.upperLimitEnable ? v.upperLimit : cm::kUntickedUpperLimit);
+    SetBoundValue("TightShutoff", v.tightShutoffEnable ? v.tightShutoff : 0.0F);
+    SetBoundValue("NearPosition", v.nearClosed);
+    SetBoundValue("PositionErrorBand", v.errorBand);
+    d.g_PositionTime1Sec = v.time1;
+    d.g_PositionTime2Sec = v.time2;
+    d.g_CharacterizationCode = static_cast<std::uint8_t>(
+        (flags.flags2 & cm::kCharacterizationMask) >> cm::kCharacterizationShift);
+    SetBoundValue("AssyNumber", static_cast<std::uint32_t>(v.assembly) & cm::kAssemblyMask);
+    SetBoundValue("PollingAddress", static_cast<std::uint8_t>(v.pollingAddress));
+    StoreTexts();
+    SetBoundValue("Language", cm::LanguageOf(v.language));
+    // A date the reader refuses keeps the device's date (the checks refuse it before a store).
+    bool dateValid = false;
+    const kv::devframework::HartDate date = cm::ParsedDate(v.date, dateValid);
+    if (dateValid) {
+        std::uint8_t* bytes = BoundBytes("Date");
+        bytes[0] = date.day;
+        bytes[1] = date.month;
+        bytes[2] = date.year;
+    }
+    if (m_links.refreshAllPages) {
+        m_links.refreshAllPages();
+    }
+    SetBoundValue("PresUnits", cm::PressureUnitOf(v.pressureUnit));
+    std::memcpy(BoundBytes("Custom"), v.custom.data(), v.custom.size());
+}
+
+// Over-long texts are told and still stored, cut to their fields.
+void Jvp1ConfigureModel::StoreTexts() {
+    const Jvp1ConfigureValues& v = m_values;
+    struct Field {
+        const std::string& text;
+        const char* name;
+        std::size_t width;
+        const char* cutSymbol;
+    };
+    const Field fields[] = {{v.tag, "Tag", cm::kTagWidth, "sCF3_16"},
+                            {v.descriptor, "Descriptor", cm::kDescriptorWidth, "sCF3_17"},
+                            {v.message, "Message", cm::kMessageWidth, "sCF3_18"}};
+    for (const Field& field : fields) {
+        if (field.text.size() > field.width) {
+            cm::Tell(cm::Text(field.cutSymbol));
+        }
+    }
+    for (const Field& field : fields) {
+        kv::devframework::CopyUpperPadded(
+            field.text,
+            std::span<char>(reinterpret_cast<char*>(BoundBytes(field.name)), field.width));
+    }
+}
+
+bool Jvp1ConfigureModel::WriteToDevice() {
+    CmdCtrlBlock block(1, 1);
+    const auto taken = [&block](int command) {
+        kv::appkit::SendTableCommand(command, block);
+        if (block.IsResponseOk()) {
+            return true;
+        }
+        cm::Tell(cm::WriteFailedText(command, block));
+        return false;
+    };
+    bool written = true;
+    try {
+        PostProcessCommandData(kCmdWriteErrorLimits);
+        // The sequence ends at the first write the device does not take: the line or the device
+        // refuses the rest as well, and each try would block the program for its time-out.
+        for (const cm::TimedWrite& write : cm::kWrites) {
+            if (!taken(write.command)) {
+                written = false;
+                break;
+            }
+            kv::platform::Sleep(write.pause);
+        }
+        if (written && Jvp1().frameworkGlobals.ConnectionState != cm::kSnapOnState) {
+            written = taken(cm::kWritePollingAddress);
+        }
+    } catch (...) {
+        m_unwritten = true;
+        SetModified(true);
+        throw;
+    }
+    // A write the device did not take keeps the page changed, so the entries are not lost and
+    // the sheet does not leave Configure mode as if they were stored.
+    m_unwritten = !written;
+    SetModified(!written);
+    return written;
+}
+
+Jvp1ConfigureEnabling Jvp1ConfigureModel::Enabling() const {
+    const bool snapOn = Jvp1().frameworkGlobals.ConnectionState == cm::kSnapOnState;
+    Jvp1ConfigureEnabling e;
+    e.edits = m_editable;
+    e.bumpless = m_editable && !snapOn;
+    e.pollingAddress = m_editable && !snapOn;
+    e.apply = m_editable && m_modified;
+    return e;
+}
+
+void Jvp1ConfigureModel::EnableControls(bool enable) {
+    m_editable = enable && Jvp1().launch.userLevel >= cm::kEditingLevel;
+    if (m_initialised) {
+        m_view->EnableControls(Enabling());
+    }
+}
+
+void Jvp1ConfigureModel::RefreshValues() {
+    if (!m_initialised) {
+        return;
+    }
+    (void)ReadValues();
+    Jvp1ConfigureValues& v = m_values;
+    v.tag = cm::BoundText("Tag", cm::kTagWidth);
+    v.descriptor = cm::BoundText("Descriptor", cm::kDescriptorWidth);
+    v.message = cm::BoundText("Message", cm::kMessageWidth);
+    v.date = cm::BoundDateText();
+    v.assembly = cm::BoundAssembly();
+    ShowValues();
+}
+
+void Jvp1ConfigureModel::OnTime1Enable() {
+    if (!ReadOrRestore(&Jvp1ConfigureValues::time1Enable, m_values.time1Enable,
+                       [this] { ShowValues(); })) {
+        return;
+    }
+    Jvp1ConfigureValues& v = m_values;
+    if (v.time1Enable) {
+        v.time1 = std::max(std::fabs(v.time1), cm::kTimeLowest);
+    } else {
+        v.time2Enable = false;
+        v.time1 = kTimeOff;
+        v.time2 = kTimeOff;
+    }
+    ShowValues();
+    SetModified(true);
+}
+
+void Jvp1ConfigureModel::OnTime2Enable() {
+    const bool shown = m_values.time1Enable && m_values.time2Enable;
+    if (!ReadOrRestore(&Jvp1ConfigureValues::time2Enable, shown, [this] { ShowValues(); })) {
+        return;
+    }
+    Jvp1ConfigureValues& v = m_values;
+    if (!v.time1Enable) {
+        // Time 2 is an escalation of Time 1: without Time 1 the box does not stay ticked.
+        v.time2Enable = false;
+        ShowValues();
+        return;
+    }
+    if (v.time2Enable) {
+        v.time2 = std::max(std::fabs(v.time2), v.time1 + cm::kTime2AboveTime1);
+    } else {
+        v.time2 = kTimeOff;
+    }
+    ShowValues();
+    SetModified(true);
+}
+
+void Jvp1ConfigureModel::OnLimitCheck() {
+    (void)ReadValues();
+    ShowValues();
+    SetModified(true);
+}
+
+void Jvp1ConfigureModel::OnDirect() {
+    (void)ReadValues();
+    m_values.direction = kDirect;
+    m_values.failChoice = 0;
+    ShowValues();
+    SetModified(true);
+}
+
+void Jvp1ConfigureModel::OnReverse(Jvp1Direction direction, bool confirmed) {
+    const int before = m_values.direction;
+    (void)ReadValues();
+    if (!confirmed) {
+        // The action the page had before the click, not always Direct: a reverse-acting
+        // instrument shown as direct would be written as direct by the next store.
+        m_values.direction = before;
+        ShowValues();
+        return;
+    }
+    m_values.direction = direction;
+    ShowValues();
+    SetModified(true);
+}
+
+void Jvp1ConfigureModel::OnFieldChanged() {
+    SetModified(true);
+}
+
+void Jvp1ConfigureModel::AfterCustomCurve() {
+    SetModified(true);
+}
+
+void Jvp1ConfigureModel::ChooseCustomCharacterization() {
+    (void)ReadValues();
+    m_values.characterization = kCharacterizationCustom;
+    ShowValues();
+    SetModified(true);
+}
+
+bool Jvp1ConfigureModel::IsCommandEnabled(int id, bool trendDetached) const {
+    switch (id) {
+        case kCmdCustomLinearization:
+            return m_editable && Jvp1().launch.userLevel >= cm::kLinearizationLevel;
+        case kCmdConfigureDetachTrend:
+            return !trendDetached;
+        default:
+            return true;
+    }
+}
+
+}  // namespace kv::jvp
