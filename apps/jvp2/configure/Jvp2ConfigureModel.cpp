@@ -331,19 +331,19 @@ std::string ConfigureFailureText(const Jvp2ConfigureFailure& failure) {
 }
 
 Jvp2ConfigureModel::Jvp2ConfigureModel(Jvp2ConfigureView* view, Jvp2ConfigureLinks links)
-    : m_view(view), m_links(std::move(links)) {}
+    : ConfigurePageState(view), m_links(std::move(links)) {}
 
 void Jvp2ConfigureModel::OnInitDialog() {
     if (Jvp2().startAborted || m_view == nullptr) {
         return;
     }
     m_initialised = true;
-    EnableControls(m_setup);
+    EnableControls(m_editable);
     LoadDeviceValues();
 }
 
 bool Jvp2ConfigureModel::OnKillActive() {
-    return !m_setup || ValidateEntries();
+    return !m_editable || ValidateEntries();
 }
 
 void Jvp2ConfigureModel::OnApply() {
@@ -356,18 +356,6 @@ void Jvp2ConfigureModel::OnApply() {
     }
     StoreVariables();
     (void)WriteToDevice();
-}
-
-bool Jvp2ConfigureModel::ReadValues() {
-    if (!m_initialised) {
-        return true;
-    }
-    std::optional<Jvp2ConfigureValues> read = m_view->ReadValues(m_values);
-    if (!read) {
-        return false;
-    }
-    m_values = std::move(*read);
-    return true;
 }
 
 Jvp2ConfigureShown Jvp2ConfigureModel::Shown() const {
@@ -489,7 +477,7 @@ void Jvp2ConfigureModel::LoadDeviceValues() {
 }
 
 bool Jvp2ConfigureModel::ValidateEntries() {
-    if (!m_initialised || !m_setup) {
+    if (!m_initialised || !m_editable) {
         return true;
     }
     if (!ReadValues()) {
@@ -503,7 +491,7 @@ bool Jvp2ConfigureModel::ValidateEntries() {
 }
 
 bool Jvp2ConfigureModel::IsModified() const {
-    if (!m_setup || !m_initialised) {
+    if (!m_editable || !m_initialised) {
         return false;
     }
     // The entries were stored for a write the device did not take: they match the bound values,
@@ -633,28 +621,21 @@ bool Jvp2ConfigureModel::WriteToDevice() {
     return taken;
 }
 
-void Jvp2ConfigureModel::SetModified(bool modified) {
-    m_modified = modified;
-    if (m_initialised) {
-        m_view->EnableApply(modified && m_setup);
-    }
-}
-
 Jvp2ConfigureEnabling Jvp2ConfigureModel::Enabling() const {
     const std::int32_t state = Jvp2().frameworkGlobals.ConnectionState;
     Jvp2ConfigureEnabling e;
-    e.edits = m_setup;
-    e.customRadio = m_setup && !cm::RestrictedModel();
+    e.edits = m_editable;
+    e.customRadio = m_editable && !cm::RestrictedModel();
     e.doubleActing =
-        m_setup && Jvp2().firmwareNumber >= cm::kFirmwareDoubleActing && !cm::RestrictedModel();
-    e.bumpless = m_setup && state != cm::kSnapOnState;
-    e.pollingAddress = m_setup && state != cm::kSnapOnState && state != cm::kPlugInState;
-    e.apply = m_setup && m_modified;
+        m_editable && Jvp2().firmwareNumber >= cm::kFirmwareDoubleActing && !cm::RestrictedModel();
+    e.bumpless = m_editable && state != cm::kSnapOnState;
+    e.pollingAddress = m_editable && state != cm::kSnapOnState && state != cm::kPlugInState;
+    e.apply = m_editable && m_modified;
     return e;
 }
 
 void Jvp2ConfigureModel::EnableControls(bool enable) {
-    m_setup = enable && Jvp2().launch.userLevel >= cm::kSetupLevel;
+    m_editable = enable && Jvp2().launch.userLevel >= cm::kSetupLevel;
     if (m_initialised) {
         m_view->EnableControls(Enabling());
     }
@@ -676,14 +657,10 @@ void Jvp2ConfigureModel::ReadInfoFields() {
 }
 
 bool Jvp2ConfigureModel::ReadOrRestore(bool Jvp2ConfigureValues::*check, bool restored) {
-    if (ReadValues()) {
-        return true;
-    }
-    // A bad entry elsewhere: the check box shows the page's state again.
-    m_values.*check = restored;
-    ShowValues();
-    SetModified(true);
-    return false;
+    return ConfigurePageState::ReadOrRestore(check, restored, [this] {
+        ShowValues();
+        SetModified(true);
+    });
 }
 
 void Jvp2ConfigureModel::OnBumplessTransferEnable() {
@@ -759,7 +736,7 @@ bool Jvp2ConfigureModel::IsCommandEnabled(int id, bool trendDetached) const {
         case kCmdConfigureDetachTrend:
             return !trendDetached;
         case kCmdCustomLinearization:
-            return m_setup && Jvp2().launch.userLevel >= cm::kLinearizationLevel &&
+            return m_editable && Jvp2().launch.userLevel >= cm::kLinearizationLevel &&
                    !cm::RestrictedModel();
         default:
             return true;

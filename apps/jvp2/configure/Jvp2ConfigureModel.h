@@ -15,6 +15,7 @@
 #include <string>
 
 #include "positioner/Characterization.h"
+#include "positioner/ConfigurePageState.h"
 #include "sheet/Jvp2PageHooks.h"
 
 namespace kv::jvp2 {
@@ -133,7 +134,9 @@ std::string ConfigureFailureText(const Jvp2ConfigureFailure& failure);
 // The number at the start of a switch function's text (0 when there is none).
 int LeadingNumber(const std::string& text);
 
-class Jvp2ConfigureModel final : public EditPageHooks {
+class Jvp2ConfigureModel final
+    : public EditPageHooks,
+      public kv::appkit::ConfigurePageState<Jvp2ConfigureValues, Jvp2ConfigureView> {
 public:
     // `view` null: the windowless page of the data-file restore.
     explicit Jvp2ConfigureModel(Jvp2ConfigureView* view, Jvp2ConfigureLinks links = {});
@@ -174,30 +177,17 @@ public:
     // pause. False when 172 was not taken.
     static bool SaveCustomCurve(const kv::appkit::CustomCurve& curve);
 
-    bool Initialised() const { return m_initialised; }
-    bool Editable() const { return m_setup; }
-    bool Modified() const { return m_modified; }
-    Jvp2ConfigureValues& Values() { return m_values; }
-    const Jvp2ConfigureValues& Values() const { return m_values; }
     Jvp2ConfigureShown Shown() const;
-    // The entries from the view while the window exists; false after a conversion message.
-    bool ReadValues();
 
 private:
     void ShowValues();
-    void SetModified(bool modified);
     Jvp2ConfigureEnabling Enabling() const;
     void ApplyHiddenValues();
+    // The entries for a check box; with a bad entry elsewhere the box shows `restored` again
+    // and the page counts as changed.
     bool ReadOrRestore(bool Jvp2ConfigureValues::*check, bool restored);
 
-    Jvp2ConfigureView* m_view;
     Jvp2ConfigureLinks m_links;
-    Jvp2ConfigureValues m_values;
-    bool m_initialised = false;
-    bool m_setup = false;
-    bool m_modified = false;
-    // The last write was not taken whole: the bound values hold what the device may not.
-    bool m_unwritten = false;
 };
 
 }  // namespace kv::jvp2
