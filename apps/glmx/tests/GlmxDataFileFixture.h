@@ -7,16 +7,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "QueuedChooser.h"
 #include "datafile/BoundDataKeys.h"
 #include "datafile/GlmxDataKeys.h"
-#include "report/FileChoice.h"
 #include "startup/GlmxGlobals.h"
 
 namespace kv::glmx::test {
@@ -139,36 +136,8 @@ inline std::vector<std::pair<std::string, std::vector<std::uint8_t>>> BoundSnaps
     return all;
 }
 
-// Answers the file dialogs from a queue (nothing queued: cancelled) and records each request.
-class QueuedChooser {
-public:
-    void Queue(std::optional<std::string> answer) { m_answers.push_back(std::move(answer)); }
-    kv::appkit::FileChooser Chooser() {
-        return [this](const kv::appkit::FileChoice& choice) -> std::optional<std::string> {
-            m_asked.push_back(choice);
-            if (m_answers.empty()) {
-                return std::nullopt;
-            }
-            std::optional<std::string> answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        };
-    }
-    const std::vector<kv::appkit::FileChoice>& Asked() const { return m_asked; }
-
-private:
-    std::deque<std::optional<std::string>> m_answers;
-    std::vector<kv::appkit::FileChoice> m_asked;
-};
-
-inline void WriteTextFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-}
-
-inline std::string ReadTextFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using kv::appkit::test::QueuedChooser;
+using kv::appkit::test::ReadTextFile;
+using kv::appkit::test::WriteTextFile;
 
 }  // namespace kv::glmx::test

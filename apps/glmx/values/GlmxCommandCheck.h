@@ -1,43 +1,15 @@
 #pragma once
-// The write sequences of Orlent GLMX look at every reply: a sequence sends its commands through
-// one GlmxCommandCheck, which keeps each command the transmitter did not take (no answer with
-// status 1, or an answer whose response code is neither success nor a warning) and names them
-// all in one box after the sequence. The server shows no box of its own to this program, so
-// without the check a refused write would pass as written. UI thread only.
+// The write sequences of Orlent GLMX look at every reply through the table-driven programs'
+// command check (hart/CommandCheck.h), whose box names the GLMX and carries the program's
+// title. UI thread only.
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-class CmdCtrlBlock;
+#include "hart/CommandCheck.h"
 
 namespace kv::glmx {
 
-class GlmxCommandCheck {
+class GlmxCommandCheck : public kv::appkit::CommandCheck {
 public:
-    // Sends `command` with `block` (waiting as the block says) and looks at its outcome; true
-    // when the transmitter took it. A failed server call is thrown as KvComError.
-    bool Send(int command, CmdCtrlBlock& block);
-    // Looks at the outcome of a command sent elsewhere with `block`.
-    bool Look(const CmdCtrlBlock& block);
-    // Keeps `command` as not taken, with the outcome in `block`.
-    void Fail(const CmdCtrlBlock& block);
-
-    bool AllTaken() const { return m_failures.empty(); }
-    // Each command not taken, in the order sent.
-    std::vector<int> FailedCommands() const;
-    // The box's text: one line per command not taken, with why; empty when all were taken.
-    std::string FailureText() const;
-    // After the sequence: true when every command was taken; else the one box, and false.
-    bool Report() const;
-
-private:
-    struct Failure {
-        int command;
-        std::int32_t status;
-        std::int32_t rspWord;
-    };
-    std::vector<Failure> m_failures;
+    GlmxCommandCheck();
 };
 
 }  // namespace kv::glmx

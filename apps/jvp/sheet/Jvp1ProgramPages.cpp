@@ -1,10 +1,13 @@
 #include "sheet/Jvp1ProgramPages.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QObject>
 
 #include "check/Jvp1CheckPage.h"
+#include "datafile/Jvp1DataFile.h"
 #include "kv/platform/Notifier.h"
+#include "monitor/Jvp1MonitorCommands.h"
 #include "monitor/Jvp1MonitorPage.h"
 #include "sheet/Jvp1Sheet.h"
 #include "startup/Jvp1Globals.h"
@@ -43,6 +46,29 @@ void BuildStatusMenu(Jvp1Pages& pages, QMenu& menu) {
     pages.AddSheetCommand(menu, kStatusHelpCommand, "sCL5_23");
 }
 
+void DataFileWaitCursor(bool on) {
+    if (QApplication::instance() == nullptr) {
+        return;
+    }
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+// The Monitor's Save and Restore JVP Data over the device data file, its dialogs over `page`.
+void ConnectDataFiles(Jvp1MonitorPage& page) {
+    Jvp1DataFileHooks hooks;
+    hooks.chooser = kv::appkit::QtFileChooser(&page);
+    hooks.waitCursor = &DataFileWaitCursor;
+    Jvp1MonitorServices services;
+    services.saveDeviceDataFile = [hooks] { (void)SaveDeviceDataFile(hooks); };
+    services.loadDeviceDataFile = [hooks] { return LoadDeviceDataFile(hooks); };
+    services.writeDeviceDataToDevice = [hooks] { (void)WriteDeviceDataToDevice(hooks); };
+    page.Commands().SetServices(std::move(services));
+}
+
 }  // namespace jvp1_program_pages
 
 using namespace jvp1_program_pages;
@@ -56,9 +82,17 @@ int DisplayedMode(Jvp1Pages& pages) {
 
 void InstallJvp1MonitorPage(Jvp1Pages& pages) {
     auto* monitor = new Jvp1MonitorPage(pages);
+    ConnectDataFiles(*monitor);
     pages.SetPage(Jvp1Page::Monitor, monitor,
                   [monitor](QMenu& menu) { monitor->BuildMonitorMenu(menu); });
     pages.MutableHooks().monitor = monitor;
+}
+
+std::optional<bool> LoadStartDataFile() {
+    Jvp1DataFileHooks hooks;
+    hooks.chooser = kv::appkit::QtFileChooser(nullptr);
+    hooks.waitCursor = &DataFileWaitCursor;
+    return LoadDeviceDataFile(hooks);
 }
 
 void InstallJvp1Pages(Jvp1Pages& pages) {

@@ -1,6 +1,7 @@
 #include "startup/Jvp1Program.h"
 
 #include <memory>
+#include <optional>
 
 #include "sheet/Jvp1ProgramPages.h"
 #include "sheet/Jvp1Sheet.h"
@@ -9,8 +10,18 @@
 
 namespace kv::jvp {
 
+namespace {
+
+// The program's pages: the offline start loads a device data file through the file dialog.
+class Jvp1ProgramSheetPages final : public Jvp1Pages {
+public:
+    std::optional<bool> LoadDeviceDataFile() override { return LoadStartDataFile(); }
+};
+
+}  // namespace
+
 void Jvp1Program::RunSheet() {
-    Jvp1Pages pages;
+    Jvp1ProgramSheetPages pages;
     InstallJvp1MonitorPage(pages);
     InstallJvp1Pages(pages);
     const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp1Sheet(pages);

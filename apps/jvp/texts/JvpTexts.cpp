@@ -53,6 +53,11 @@ extern "C" const char sAP1[] = "Save the JVP's data to a file?";
 extern "C" const char sHC303[] =
     "Restoring writes the file's configuration and tuning into the JVP.";
 extern "C" const char sAP3[] = "Restore the JVP's data from a file?";
+extern "C" const char sAP9[] =
+    "The file is not a JVP device data file.\r\nPlease choose another file.";
+extern "C" const char sAP10[] =
+    "The file was saved from a JVP of another hardware or transmitter revision.\r\nThe data "
+    "will be loaded anyway.";
 
 // The Monitor's Tools and context menu.
 extern "C" const char sCL5_15[] = "Full Open";
