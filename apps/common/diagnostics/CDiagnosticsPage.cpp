@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <optional>
 
 #include "diagnostics/DiagDevice.h"
@@ -21,7 +22,9 @@
 #include "diagnostics/DiagnosticsState.h"
 #include "dialogs/DialogBase.h"
 #include "kv/platform/Notifier.h"
+#include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
+#include "ui/LabelControl.h"
 
 namespace kv::appkit {
 
@@ -71,6 +74,10 @@ constexpr int kViewSaved = 1166;
 constexpr int kResults = 1003;
 constexpr int kLongTag = 1109;
 constexpr int kLongTagLabel = 1314;
+constexpr int kModelLabel = 1179;
+constexpr int kPerformSignature = 32791;  // "Perform Diag." without taking the unit again
+constexpr std::uint32_t kModelTextColour = 0xFF0000;  // blue
+constexpr double kModelTextSize = 1.5;
 constexpr std::size_t kExtendedButton = 3;
 constexpr std::size_t kResponseButton = 0;
 
@@ -106,6 +113,8 @@ void CDiagnosticsPage::BuildTestChoice(QGridLayout& grid) {
     auto* column = new QVBoxLayout(box);
     for (std::size_t i = 0; i < kTestButtons.size(); ++i) {
         QRadioButton* button = Named(new QRadioButton(kTestButtons[i].text, box), kTestButtons[i].id);
+        // Never narrower than its text: the first radio's caption changes after the layout.
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         m_tests[i] = button;
         column->addWidget(button);
         const DiagTestChoice choice = kTestButtons[i].choice;
@@ -179,15 +188,31 @@ void CDiagnosticsPage::BuildCommands(QGridLayout& grid) {
     m_results = Named(new QPlainTextEdit(results), kResults);
     m_results->setReadOnly(true);
     layout->addWidget(m_results);
+    m_modelLabel = Named(new kv::ui::LabelControl(results), kModelLabel);
+    m_modelLabel->SetColor(kv::ui::ColorFromColorRef(kModelTextColour));
+    m_modelLabel->SetSizeFactor(kModelTextSize);
+    m_modelLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_modelLabel->hide();
+    layout->addWidget(m_modelLabel);
     grid.addWidget(results, 0, 2, 4, 1);
 }
 
 void CDiagnosticsPage::OnInitDialog() {
     kv::ui::RunGuarded("diagnostics page", [this] {
         m_model->Initialise();
+        ShowModelText();
         ShowIdentity();
         ShowModel();
     });
+}
+
+void CDiagnosticsPage::ShowModelText() {
+    const std::function<std::string()>& text = m_model->Options().modelText;
+    if (!text) {
+        return;
+    }
+    m_modelLabel->SetCaption(QString::fromStdString(text()));
+    m_modelLabel->show();
 }
 
 void CDiagnosticsPage::ShowDeviceIdentity() {
@@ -240,7 +265,7 @@ bool CDiagnosticsPage::UpdateData() {
         }
         bool ok = false;
         const float value = m_entries[i]->text().trimmed().toFloat(&ok);
-        if (!ok) {
+        if (!ok || !std::isfinite(value)) {
             kv::platform::GetNotifier().MessageBox("Please enter a number.",
                                                    Diagnostics().context.appTitle, MB_OK);
             m_entries[i]->setFocus();
@@ -276,7 +301,21 @@ void CDiagnosticsPage::ShowModel() {
     for (QRadioButton* direction : m_direction) {
         direction->setEnabled(m_model->Enabled());
     }
-    m_tests[kResponseButton]->setText(QString::fromStdString(m_model->ResponseCaption()));
+    const QString caption = QString::fromStdString(m_model->ResponseCaption());
+    if (m_tests[kResponseButton]->text() != caption) {
+        m_tests[kResponseButton]->setText(caption);
+        // Laid out again at once: the page may be drawn before the posted layout requests of
+        // the test box and the page have run, and would show the caption cut to the width of
+        // the one before.
+        for (QLayout* stale : {m_tests[kResponseButton]->parentWidget()->layout(), layout()}) {
+            if (stale != nullptr) {
+                stale->invalidate();
+            }
+        }
+        if (layout() != nullptr) {
+            layout()->activate();
+        }
+    }
     m_tests[kExtendedButton]->setVisible(m_model->ExtendedShown());
     m_tests[kExtendedButton]->setEnabled(m_model->ExtendedEnabled());
     m_perform->setEnabled(m_model->PerformEnabled());
@@ -323,6 +362,11 @@ void CDiagnosticsPage::OnCommand(int id) {
     case kPerform:
         if (UpdateData()) {
             m_model->OnPerformDiag();
+        }
+        break;
+    case kPerformSignature:
+        if (UpdateData()) {
+            m_model->OnPerformSignature();
         }
         break;
     case M::kSaveData:

@@ -19,6 +19,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace kv::ui {
+class LabelControl;
+}
+
 namespace kv::appkit {
 
 class DiagDevice;
@@ -82,6 +86,7 @@ private:
     void OnChooseTest(DiagTestChoice choice, QRadioButton* clicked);
     void SelectChoiceButton();
     void ShowIdentity();
+    void ShowModelText();
     void AddMenuItems(QMenu& menu, bool tools);
 
     std::unique_ptr<DiagnosticsPageModel> m_model;
@@ -101,6 +106,7 @@ private:
     QPushButton* m_viewCurrent = nullptr;
     QPushButton* m_viewSaved = nullptr;
     QPlainTextEdit* m_results = nullptr;
+    kv::ui::LabelControl* m_modelLabel = nullptr;
 };
 
 }  // namespace kv::appkit

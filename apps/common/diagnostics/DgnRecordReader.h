@@ -33,6 +33,8 @@ struct DgnRecord {
     float end = 0.0F;
     std::array<float, 5> signatureValues{};  // standard signature records
     DiagCurveSet curves;                     // the four value lines, in file order
+    // The device tag of the file the record was picked from; none when not known.
+    std::optional<std::string> fileTag;
 };
 
 // The date and time text of a record: the last 16 characters of its record text.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 #include "diagnostics/CSignatureAnalysis.h"
 #include "diagnostics/CurveProcessing.h"
@@ -69,7 +70,20 @@ constexpr int kRampKind = static_cast<int>(DiagDataKind::RampTest);
 constexpr int kExtendedKind = static_cast<int>(DiagDataKind::ExtendedSignature);
 constexpr int kGraphOnlyKind = static_cast<int>(DiagDataKind::GraphOnly);
 
-bool Outside(float value, float low, float high) { return value < low || value > high; }
+// Not a number counts as outside every range: an entry the checks let through is sent.
+bool Outside(float value, float low, float high) {
+    return !(value >= low && value <= high);
+}
+
+// The integer part of an entry; 0 for one that is not a finite number or beyond an int, so
+// that the range checks refuse it.
+int WholePart(float value) {
+    const double whole = std::trunc(static_cast<double>(value));
+    if (!(whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max())) {
+        return 0;
+    }
+    return static_cast<int>(whole);
+}
 
 // The integer part of `value`, or none when it does not fit the 8 bits a speed code is sent in
 // (a code that wrapped would run the test at another speed).
@@ -334,6 +348,10 @@ void DiagnosticsPageModel::OnPerformSignature() {
              MB_YESNO, IDYES)) {
         return;
     }
+    // The time of the test, kept only with a result it brings: the result shown keeps its own.
+    const std::tm timeBefore = m_testTime;
+    const std::string dateBefore = m_testDate;
+    m_resultTaken = false;
     const std::tm now = m_now();
     m_testTime = now;
     m_testDate = StringPrintf("%2d/%2d/%4d %2d:%2d", now.tm_mon + 1, now.tm_mday,
@@ -358,6 +376,10 @@ void DiagnosticsPageModel::OnPerformSignature() {
         break;
     case DiagTestChoice::JmzTest:
         break;
+    }
+    if (!m_resultTaken) {
+        m_testTime = timeBefore;
+        m_testDate = dateBefore;
     }
     ReadCounters();
 }
@@ -384,6 +406,7 @@ void DiagnosticsPageModel::RunSignature() {
     }
     const bool option = SignatureOption();
     if (Online()) {
+        const double speedBefore = m_device.Number("Speed Level");
         if (option) {
             const std::optional<int> code =
                 SpeedCode(m_entries[0] * static_cast<float>(kSignatureLevelFactor));
@@ -394,6 +417,7 @@ void DiagnosticsPageModel::RunSignature() {
             m_device.SetNumber("Speed Level", *code);
             const auto readBack = static_cast<int>(m_device.Number("Speed Level"));
             if (readBack <= kMinSpeedLevel || readBack > kMaxSpeedLevel) {
+                PutSpeedBack(speedBefore);
                 Tell(DiagLibraryText("sDG2"));
                 return;
             }
@@ -401,6 +425,7 @@ void DiagnosticsPageModel::RunSignature() {
             m_entries[0] = static_cast<float>(kSignatureLevelFactor);
         }
         if (!Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
+            PutSpeedBack(speedBefore);
             return;
         }
         DiagTestRequest request;
@@ -409,13 +434,39 @@ void DiagnosticsPageModel::RunSignature() {
         request.failedText = option ? "Std. Signature Failed" : "Response Test Failed";
         request.speedLevel = option ? static_cast<int>(m_device.Number("Speed Level"))
                                     : static_cast<int>(m_entries[0] * kSignatureLevelFactor);
-        if (!m_host.RunTest(request)) {
+        if (!RunKeepingResult(request)) {
+            PutSpeedBack(speedBefore);
             return;
         }
     }
+    m_recordTag.reset();
     m_dataKind = DiagDataKind::StandardSignature;
     m_dataShown = true;
+    m_resultTaken = true;
     LoadAndShowSignature();
+}
+
+// The shown result's speed (its graph, its record's speed field) stays when a test is refused,
+// cancelled or fails: the entry and the runner only change it for a result they bring.
+void DiagnosticsPageModel::PutSpeedBack(double speedLevel) {
+    m_device.SetNumber("Speed Level", speedLevel);
+}
+
+// The runner collects into the current curves. A run that does not end well (cancelled, a
+// task failed, the line lost) would leave part of its data under the result shown, which the
+// graph, the report and Save Diagnostic Data then take for it: the shown result's curves come
+// back instead (none when no result is shown).
+bool DiagnosticsPageModel::RunKeepingResult(const DiagTestRequest& request) {
+    DiagCurveSet& curves = Diagnostics().diagCurves;
+    const DiagCurveSet shown = m_dataKind == DiagDataKind::None ? DiagCurveSet{} : curves;
+    const double speedBefore = m_device.Number("Speed Level");
+    curves = {};
+    if (m_host.RunTest(request)) {
+        return true;
+    }
+    curves = shown;
+    PutSpeedBack(speedBefore);
+    return false;
 }
 
 bool DiagnosticsPageModel::StepParametersValid() {
@@ -424,11 +475,11 @@ bool DiagnosticsPageModel::StepParametersValid() {
     const float span = std::fabs(end - start);
     const float time = m_entries[2];
     const float step = m_entries[3];
-    const auto rate = static_cast<int>(m_entries[4]);
+    const int rate = WholePart(m_entries[4]);
     if (!PositionsWithinLimits(start, end)) {
         return false;
     }
-    if (step < 0.0F || step > span) {
+    if (Outside(step, 0.0F, span)) {
         Tell(DiagLibraryText("s2DG2"));
         return false;
     }
@@ -444,7 +495,7 @@ bool DiagnosticsPageModel::StepParametersValid() {
         Tell("The Sample Rate must be between 2 and 20");
         return false;
     }
-    if (rate * static_cast<int>(time) > kMaxSamples) {
+    if (rate * WholePart(time) > kMaxSamples) {
         Tell("The total samples (Time * SampleRate) exceeds 400.");
         return false;
     }
@@ -473,6 +524,7 @@ bool DiagnosticsPageModel::LoadOfflineRecord(const char* kind) {
         m_device.SetNumber("EXT Stop Position", record->end);
     }
     m_recordDoubleActing = record->doubleActing != 0;
+    m_recordTag = record->fileTag;
     m_fileUnit = record->pressureUnits;
     m_recordStart = record->start;
     m_recordEnd = record->end;
@@ -483,11 +535,13 @@ void DiagnosticsPageModel::RunStep() {
     if (!DeviceAllowsTest()) {
         return;
     }
-    m_lastStart = m_entries[0];
-    m_lastEnd = m_entries[1];
-    m_lastTime = m_entries[2];
-    m_lastSampleRate = static_cast<int>(m_entries[4]);
-    m_lastStepSize = m_entries[3];
+    // The parameters become the result's only with its data: a refused, cancelled or failed
+    // test leaves the record of the result shown as it was taken.
+    const float start = m_entries[0];
+    const float end = m_entries[1];
+    const float time = m_entries[2];
+    const int sampleRate = WholePart(m_entries[4]);
+    const float stepSize = m_entries[3];
     if (!Online()) {
         if (!LoadOfflineRecord("STEP")) {
             return;
@@ -496,40 +550,43 @@ void DiagnosticsPageModel::RunStep() {
         if (!StepParametersValid() || !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
             return;
         }
-        Diagnostics().diagCurves = {};
         DiagTestRequest request;
         request.task = DiagTestTask::StepResponse;
         request.completeText = "Signature Complete";
         request.failedText = "Signature Failed";
-        request.start = m_lastStart;
-        request.end = m_lastEnd;
-        request.stepSize = m_lastStepSize;
-        request.time = static_cast<int>(m_lastTime);
-        request.sampleRate = m_lastSampleRate;
+        request.start = start;
+        request.end = end;
+        request.stepSize = stepSize;
+        request.time = WholePart(time);
+        request.sampleRate = sampleRate;
         request.direction = m_direction;
-        if (!m_host.RunTest(request)) {
-            Diagnostics().diagCurves = {};
+        if (!RunKeepingResult(request)) {
             return;
         }
+        m_recordTag.reset();
     }
+    m_lastStart = start;
+    m_lastEnd = end;
+    m_lastTime = time;
+    m_lastSampleRate = sampleRate;
+    m_lastStepSize = stepSize;
     ShowAnalysed(kStepKind, "sDG17", "sDG16", m_lastStart, m_lastEnd);
 }
 
 void DiagnosticsPageModel::RunRamp() {
-    m_lastStart = m_entries[0];
-    m_lastEnd = m_entries[1];
-    m_lastRampLength = m_entries[2];
+    const float start = m_entries[0];
+    const float end = m_entries[1];
+    const float rampLength = m_entries[2];
     if (!Online()) {
         if (!LoadOfflineRecord("SIG-POS")) {
             return;
         }
     } else {
-        if (Outside(m_lastStart, kMinSignal, kMaxSignal) ||
-            Outside(m_lastEnd, kMinSignal, kMaxSignal)) {
+        if (Outside(start, kMinSignal, kMaxSignal) || Outside(end, kMinSignal, kMaxSignal)) {
             Tell(DiagLibraryText("sDG14"));
             return;
         }
-        if (Outside(m_lastRampLength, kMinRampLength, kMaxRampLength)) {
+        if (Outside(rampLength, kMinRampLength, kMaxRampLength)) {
             Tell(DiagLibraryText("sDG27"));
             return;
         }
@@ -540,17 +597,20 @@ void DiagnosticsPageModel::RunRamp() {
         request.task = DiagTestTask::RampTest;
         request.completeText = "Signature Complete";
         request.failedText = "Signature Failed";
-        request.start = m_lastStart;
-        request.end = m_lastEnd;
-        request.rampLength = m_lastRampLength;
-        Diagnostics().diagCurves = {};
+        request.start = start;
+        request.end = end;
+        request.rampLength = rampLength;
         m_host.SetRefreshTimer(false);
-        const bool done = m_host.RunTest(request);
+        const bool done = RunKeepingResult(request);
         m_host.SetRefreshTimer(true);
         if (!done) {
             return;
         }
+        m_recordTag.reset();
     }
+    m_lastStart = start;
+    m_lastEnd = end;
+    m_lastRampLength = rampLength;
     ShowAnalysed(kRampKind, "sDG20", "sDG19", m_lastStart, m_lastEnd);
 }
 
@@ -618,29 +678,38 @@ void DiagnosticsPageModel::RunExtended() {
         m_entries[1] = m_lastEnd;
         m_results.clear();
     } else {
-        if (!ExtendedParametersValid() || !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
+        const double speedBefore = m_device.Number("Speed Level");
+        if (!ExtendedParametersValid()) {
             putUnitBack();
             return;
         }
-        m_lastStart = m_entries[0];
-        m_lastEnd = m_entries[1];
+        if (!Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
+            PutSpeedBack(speedBefore);
+            putUnitBack();
+            return;
+        }
         DiagTestRequest request;
         request.task = DiagTestTask::ExtendedSignature;
         request.heading = "Extended Actuator Signature";
         request.completeText = "Extended Signature Complete";
         request.failedText = "Extended Signature Failed";
-        request.start = m_lastStart;
-        request.end = m_lastEnd;
+        request.start = m_entries[0];
+        request.end = m_entries[1];
         request.speed = m_entries[2];
-        request.sampleRate = static_cast<int>(m_entries[4]);
-        if (!m_host.RunTest(request)) {
+        request.sampleRate = WholePart(m_entries[4]);
+        if (!RunKeepingResult(request)) {
+            PutSpeedBack(speedBefore);
             putUnitBack();
             return;
         }
         m_runnerFailed = m_host.LastRunFailed();
+        m_recordTag.reset();
+        m_lastStart = request.start;
+        m_lastEnd = request.end;
     }
     m_dataKind = DiagDataKind::ExtendedSignature;
     m_dataShown = true;
+    m_resultTaken = true;
     const DiagCurveSet& curves = Diagnostics().diagCurves;
     if (curves.A1.empty() || curves.A3.empty()) {
         Tell("The extended signature did not perform correctly.");
@@ -657,6 +726,7 @@ void DiagnosticsPageModel::ShowAnalysed(int kind, const char* xTitle, const char
                                         float low, float high) {
     m_dataKind = static_cast<DiagDataKind>(kind);
     m_dataShown = true;
+    m_resultTaken = true;
     CSignatureAnalysis analysis(kind, m_options.analysis);
     analysis.SetRange(low, high);
     std::vector<float> output;
@@ -807,7 +877,10 @@ void DiagnosticsPageModel::SignatureResults(float pLow, float pHigh) {
 }
 
 std::string DiagnosticsPageModel::GraphCaption() const {
-    std::string tag = m_options.tag ? m_options.tag() : m_device.Text("Tag");
+    // A record loaded from a file is named after the device the file belongs to.
+    std::string tag = m_recordTag     ? *m_recordTag
+                      : m_options.tag ? m_options.tag()
+                                      : m_device.Text("Tag");
     char date[32] = {};
     std::strftime(date, sizeof date, "%m/%d/%Y %H:%M", &m_testTime);
     return tag + " - " + date;

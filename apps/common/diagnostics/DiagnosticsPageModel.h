@@ -26,6 +26,7 @@ class DgnFileChooser;
 struct DgnRecord;
 class DiagDevice;
 class DiagnosticsHost;
+struct DiagTestRequest;
 struct DiagDataFileOptions;
 
 enum class DiagTestChoice : int {
@@ -154,6 +155,8 @@ struct DiagnosticsPageOptions {
     std::function<void()> refreshContext;
     // A record loaded offline hands on its firmware number.
     std::function<void(int firmware)> setFirmware;
+    // The positioner's model name the page's label shows (control 1179); empty: no label.
+    std::function<std::string()> modelText;
 };
 
 // One entry of the page's context menu; id 0 is a separator.
@@ -261,6 +264,8 @@ private:
     bool PositionsWithinLimits(float start, float end);
     bool StepParametersValid();
     bool LoadOfflineRecord(const char* kind);
+    bool RunKeepingResult(const DiagTestRequest& request);
+    void PutSpeedBack(double speedLevel);
     int StrokeTime();
     bool CanRunExtended() const;
     void SignatureResults(float pLow, float pHigh);
@@ -307,7 +312,10 @@ private:
     int m_fileUnit = 0;  // the unit of the last record loaded from a file
     float m_recordStart = 0.0F;
     float m_recordEnd = 0.0F;
+    // The device tag of the file the current result was loaded from; none for a measured one.
+    std::optional<std::string> m_recordTag;
     bool m_runnerFailed = false;
+    bool m_resultTaken = false;  // the test being performed brought a result
     // The current signature's values in the unit of its curve.
     float m_friction = 0.0F;
     float m_lowerSpring = 0.0F;

@@ -174,10 +174,12 @@ ak::DiagnosticsPageOptions Jvp2xrDiagnosticsOptions(std::function<int()> monitor
         SyncDiagnosticsContext();
     };
     options.analysis = SignatureAnalysisOptions();
+    options.modelText = [] { return Jvp2xr().productName; };
     return options;
 }
 
 bool Jvp2xrDiagnosticsHost::RunTest(const ak::DiagTestRequest& request) {
+    m_lastRunFailed = true;
     if (!m_links.runProcedure) {
         return false;
     }
@@ -187,7 +189,9 @@ bool Jvp2xrDiagnosticsHost::RunTest(const ak::DiagTestRequest& request) {
         request.task == ak::DiagTestTask::ExtendedSignature) {
         SetBound<std::uint16_t>("Param", static_cast<std::uint16_t>(request.sampleRate));
     }
-    return m_links.runProcedure(texts, procedure) == IDOK;
+    const int result = m_links.runProcedure(texts, procedure);
+    m_lastRunFailed = result != IDOK;
+    return !m_lastRunFailed;
 }
 
 void Jvp2xrDiagnosticsHost::SetRefreshTimer(bool running) {
@@ -252,7 +256,12 @@ std::optional<ak::DgnRecord> Jvp2xrPageDialogs::PickRecord(const char* kind) {
     if (!ak::OpenDgnForReading(&device, *m_dgnDialog, file, fileName, fileTag)) {
         return std::nullopt;
     }
-    return ak::CPickDiagDataDlg::Picker(m_parent, PickOptions(false))(file, fileTag, kind);
+    std::optional<ak::DgnRecord> record =
+        ak::CPickDiagDataDlg::Picker(m_parent, PickOptions(false))(file, fileTag, kind);
+    if (record) {
+        record->fileTag = fileTag;
+    }
+    return record;
 }
 
 std::optional<ak::DiagCurveSet> Jvp2xrPageDialogs::PickOfflineRecord(const char* kind) {

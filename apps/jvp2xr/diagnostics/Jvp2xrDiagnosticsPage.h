@@ -67,7 +67,11 @@ class Jvp2xrDiagnosticsHost final : public kv::appkit::DiagnosticsHost {
 public:
     explicit Jvp2xrDiagnosticsHost(DiagnosticsLinks links) : m_links(std::move(links)) {}
 
+    // Runs the test in the procedure runner: true when the run ended well. A run that failed
+    // (a task failed or was cancelled, the line was lost) returns false and is the last run
+    // that failed.
     bool RunTest(const kv::appkit::DiagTestRequest& request) override;
+    bool LastRunFailed() const override { return m_lastRunFailed; }
     void SetRefreshTimer(bool running) override;
     void PostToFirstPage(int command) override;
     void ShowHelp() override;
@@ -78,6 +82,7 @@ public:
 
 private:
     DiagnosticsLinks m_links;
+    bool m_lastRunFailed = false;
 };
 
 // The page's dialogs: the program's Diagnostic Graph (also quiet, for the results only, and in

@@ -416,6 +416,82 @@ TEST_F(Jvp2xrDiagFileLine, SupplyPressureInTheDataUnit) {
     });
 }
 
+// A test refused by its checks, or whose run was cancelled, after the result: the record of the
+// result keeps the run's parameters, speed and time, and its rows.
+TEST_F(Jvp2xrDiagFileLine, ATestNotRunKeepsTheRecordOfTheResult) {
+    WithPage([&](ak::DiagnosticsPageModel& page) {
+        const auto later = [] {
+            std::tm at = TestTime();
+            at.tm_mday = 4;
+            return at;
+        };
+        const auto attempts =
+            [&](std::initializer_list<std::pair<ak::DiagEntry, float>> refused,
+                std::initializer_list<std::pair<ak::DiagEntry, float>> cancelled) {
+                page.SetClock(later);
+                for (const auto& [entry, value] : refused) {
+                    page.SetEntry(entry, value);
+                }
+                page.OnPerformDiag();
+                for (const auto& [entry, value] : cancelled) {
+                    page.SetEntry(entry, value);
+                }
+                m_runner.answer = false;
+                m_notifier.QueueAnswer(IDOK);
+                page.OnPerformDiag();
+                m_runner.answer = true;
+                page.SetClock(TestTime);
+            };
+        struct Case {
+            const char* name;
+            std::function<void()> run;
+            std::function<void()> attempt;
+            ak::SignatureSaveChoice signatures;
+        };
+        const std::vector<Case> cases{
+            {"step",
+             [&] { RunStep(page); },
+             [&] {
+                 attempts({{ak::DiagEntry::StepSize, 25.0F}}, {{ak::DiagEntry::First, 20.0F},
+                                                               {ak::DiagEntry::Second, 80.0F},
+                                                               {ak::DiagEntry::Third, 5.0F},
+                                                               {ak::DiagEntry::StepSize, 10.0F},
+                                                               {ak::DiagEntry::SampleRate, 2.0F}});
+             },
+             {}},
+            {"ramp",
+             [&] { RunRamp(page); },
+             [&] {
+                 attempts({{ak::DiagEntry::First, 3.7F}}, {{ak::DiagEntry::First, 6.0F},
+                                                           {ak::DiagEntry::Second, 18.0F},
+                                                           {ak::DiagEntry::Third, 50.0F}});
+             },
+             {}},
+            {"signature",
+             [&] { RunSignature(page); },
+             [&] {
+                 attempts({{ak::DiagEntry::First, 0.9F}}, {{ak::DiagEntry::First, 2.0F}});
+             },
+             {true, false, false}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.run();
+            const fs::path taken = File(std::string(c.name) + "-taken.dgn");
+            Save(page, taken, c.signatures);
+            const std::size_t runs = m_runner.runs.size();
+            c.attempt();
+            ASSERT_EQ(m_runner.runs.size(), runs + 1) << "the second attempt reached the runner";
+            const fs::path after = File(std::string(c.name) + "-after.dgn");
+            Save(page, after, c.signatures);
+            const std::string first = ReadFile(taken);
+            const std::string second = ReadFile(after);
+            ASSERT_GT(first.size(), ak::kDgnHeaderLength);
+            EXPECT_EQ(second.substr(ak::kDgnHeaderLength), first.substr(ak::kDgnHeaderLength));
+        }
+    });
+}
+
 // All three signatures: SIG-C from the page's curves, then 'Last' and the baseline each read
 // with 192 (curve 1, then 2) with the program's speed kept; each record carries the speed x 0.25
 // and the result values the device gave.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,11 +41,13 @@ using ak::SetupTexts;
 
 constexpr std::uint8_t kNoSignatureOption = 0x54;  // "OptionConfig" byte 0 without bits 0-1
 constexpr std::uint8_t kWithSignatureOption = 0x57;
+constexpr float kNoNumber = std::numeric_limits<float>::quiet_NaN();
 
 struct RunnerCall {
     SetupTexts texts;
     ProcedureRequest request;
     std::uint16_t param = 0;
+    std::uint8_t speed = 0;  // "Speed" as the runner found it
 };
 
 std::string Rc(const char* symbol) {
@@ -68,7 +71,8 @@ protected:
             }
             DiagnosticsLinks links;
             links.runProcedure = [&](const SetupTexts& texts, const ProcedureRequest& request) {
-                runs.push_back({texts, request, Bound<std::uint16_t>("Param")});
+                runs.push_back(
+                    {texts, request, Bound<std::uint16_t>("Param"), Bound<std::uint8_t>("Speed")});
                 if (!runOnLine) {
                     return runAnswer;
                 }
@@ -536,6 +540,22 @@ TEST_F(Jvp2xrDiagnosticsPageTest, EntriesGiveAMessageOrARun) {
          Rc("s2DG2"),
          {}},
         {"step of -1", DiagTestChoice::StepTest, {{DiagEntry::StepSize, -1.0F}}, Rc("s2DG2"), {}},
+        // Entries that are no number are refused like any other outside their range.
+        {"step from no number",
+         DiagTestChoice::StepTest,
+         {{DiagEntry::First, kNoNumber}},
+         "Start and End positions must be between -5% and 105%",
+         {}},
+        {"step size no number",
+         DiagTestChoice::StepTest,
+         {{DiagEntry::StepSize, kNoNumber}},
+         Rc("s2DG2"),
+         {}},
+        {"step rate infinite",
+         DiagTestChoice::StepTest,
+         {{DiagEntry::SampleRate, std::numeric_limits<float>::infinity()}},
+         "The Sample Rate must be between 2 and 20",
+         {}},
         {"step 40 to 40.01",
          DiagTestChoice::StepTest,
          {{DiagEntry::Second, 40.01F}, {DiagEntry::StepSize, 0.0F}},
@@ -608,6 +628,16 @@ TEST_F(Jvp2xrDiagnosticsPageTest, EntriesGiveAMessageOrARun) {
          {{DiagEntry::Third, 25.2F}},
          "Speed must be 0.125 to 25 %/s.",
          {}},
+        {"extended speed no number",
+         DiagTestChoice::ExtendedSignature,
+         {{DiagEntry::Third, kNoNumber}},
+         "Speed must be 0.125 to 25 %/s.",
+         {}},
+        {"ramp of no number of steps",
+         DiagTestChoice::RampTest,
+         {{DiagEntry::Third, kNoNumber}},
+         Rc("sDG27"),
+         {}},
         {"extended 0.1 %/s",
          DiagTestChoice::ExtendedSignature,
          {{DiagEntry::Third, 0.1F}},
@@ -623,7 +653,7 @@ TEST_F(Jvp2xrDiagnosticsPageTest, EntriesGiveAMessageOrARun) {
              EXPECT_EQ(run.request.sampleRate, 10);
              EXPECT_EQ(run.request.stepDuration, 0);
              EXPECT_EQ(run.param, 10);
-             EXPECT_EQ(Bound<std::uint8_t>("Speed"), 200);
+             EXPECT_EQ(run.speed, 200);
              EXPECT_EQ(run.texts.title, "Extended Actuator Signature");
              EXPECT_EQ(run.texts.done, "Extended Signature Complete");
              EXPECT_EQ(run.texts.failed, "Extended Signature Failed");
@@ -631,6 +661,7 @@ TEST_F(Jvp2xrDiagnosticsPageTest, EntriesGiveAMessageOrARun) {
     };
     OnLine([&](DiagnosticsPageModel& model) {
         Jvp2xr().boundValues.Damping = 0;
+        const auto speed = Bound<std::uint8_t>("Speed");
         for (const EntryCase& c : cases) {
             SCOPED_TRACE(c.name);
             runs.clear();
@@ -656,8 +687,10 @@ TEST_F(Jvp2xrDiagnosticsPageTest, EntriesGiveAMessageOrARun) {
             // A cancelled run leaves no result.
             EXPECT_EQ(model.DataKind(), DiagDataKind::None);
         }
-        // Nothing of the refused entries reached the device's test command.
+        // Nothing of the refused entries reached the device's test command, and the speed the
+        // entries and the cancelled runs set is put back.
         EXPECT_EQ(Count(190), 0);
+        EXPECT_EQ(Bound<std::uint8_t>("Speed"), speed);
     });
 }
 
@@ -684,7 +717,7 @@ TEST_F(Jvp2xrDiagnosticsPageTest, TheExtendedSignatureOnTheCoarseScale) {
                 EXPECT_TRUE(runs.empty());
             } else {
                 ASSERT_EQ(runs.size(), 1U);
-                EXPECT_EQ(Bound<std::uint8_t>("Speed"), c.code);
+                EXPECT_EQ(runs[0].speed, c.code);
             }
         }
     });
@@ -880,6 +913,7 @@ TEST_F(Jvp2xrDiagnosticsPageTest, TheRampTestOnTheLine) {
         const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
         EXPECT_FALSE(curves.A1.empty());
         EXPECT_FALSE(curves.A3.empty());
+        EXPECT_FALSE(model.Results().empty()) << "the ramp's evaluation";
         ASSERT_EQ(graphs.size(), 1U);
         EXPECT_EQ(graphs[0].kind, 3);
         EXPECT_EQ(graphs[0].yTitle, Rc("sDG19"));
@@ -930,6 +964,55 @@ TEST_F(Jvp2xrDiagnosticsPageTest, ALostLineEndsTheRunWithoutAResult) {
     });
 }
 
+// The device breaks the extended signature off in its last sweep, after the runner has taken
+// the sweep before into the curves: the run ends failed, and the page keeps the result it
+// showed (its kind, curves, text and speed) instead of the part the run collected.
+TEST_F(Jvp2xrDiagnosticsPageTest, ARunTheDeviceBreaksOffKeepsTheResultShown) {
+    StartLine();
+    runOnLine = true;
+    OnLine([&](DiagnosticsPageModel& model) {
+        Choose(model, DiagTestChoice::StepTest,
+               {{DiagEntry::Second, 50.0F}, {DiagEntry::Third, 2.0F}, {DiagEntry::StepSize, 0.0F}});
+        model.SetDirection(0);
+        m_notifier.QueueAnswer(IDOK);
+        model.OnPerformDiag();
+        ASSERT_EQ(model.DataKind(), DiagDataKind::StepTest);
+        const ak::DiagCurveSet step = ak::Diagnostics().diagCurves;
+        ASSERT_FALSE(step.A1.empty());
+        const std::string results = model.Results();
+        const auto speed = Bound<std::uint8_t>("Speed");
+
+        Device([](kv::hartsim::Jvp2XrModel& m) { m.BreakOffDiagnostics(3); });
+        model.SetClock([] {
+            std::tm later{};
+            later.tm_year = 126;
+            later.tm_mon = 11;
+            later.tm_mday = 15;
+            later.tm_hour = 17;
+            later.tm_min = 40;
+            return later;
+        });
+        Choose(model, DiagTestChoice::ExtendedSignature, {{DiagEntry::Third, 10.0F}});
+        m_notifier.QueueAnswer(IDOK);
+        model.OnPerformDiag();
+        ASSERT_EQ(runs.size(), 2U);
+        EXPECT_EQ(runs[1].speed, 80);
+        ASSERT_FALSE(m_run.rows.empty());
+        EXPECT_EQ(m_run.rows[0].status, "Failed");
+        EXPECT_EQ(model.DataKind(), DiagDataKind::StepTest);
+        EXPECT_EQ(ak::Diagnostics().diagCurves, step);
+        EXPECT_EQ(model.Results(), results);
+        EXPECT_EQ(Bound<std::uint8_t>("Speed"), speed);
+        EXPECT_EQ(graphs.size(), 1U) << "no graph of the broken run";
+        // The graph shown afterwards is the step test's, with the time it was taken.
+        model.OnViewDiagnosticGraph();
+        ASSERT_EQ(graphs.size(), 2U);
+        EXPECT_EQ(graphs[1].kind, 2);
+        EXPECT_EQ(graphs[1].date, graphs[0].date);
+        EXPECT_EQ(graphs[1].caption, graphs[0].caption);
+    });
+}
+
 TEST_F(Jvp2xrDiagnosticsPageTest, OfflineTheTestsLoadRecords) {
     StartLine();
     OnLine([&](DiagnosticsPageModel& model) {
@@ -945,6 +1028,7 @@ TEST_F(Jvp2xrDiagnosticsPageTest, OfflineTheTestsLoadRecords) {
         step.start = 30.0F;
         step.end = 70.0F;
         step.curves = {{0.0F, 0.5F, 1.0F}, {30.0F, 50.0F, 69.0F}, {0, 0, 1, 1}, {30, 30, 70, 70}};
+        step.fileTag = "FV-202";
         pick = step;
         model.OnPerformDiag();
         EXPECT_EQ(model.DataKind(), DiagDataKind::StepTest);
@@ -954,6 +1038,8 @@ TEST_F(Jvp2xrDiagnosticsPageTest, OfflineTheTestsLoadRecords) {
         EXPECT_EQ(ak::Diagnostics().diagCurves.A2, step.curves.A2);
         ASSERT_EQ(graphs.size(), 1U);
         EXPECT_EQ(graphs[0].kind, 2);
+        // The caption names the device of the file, at the time of loading.
+        EXPECT_EQ(graphs[0].caption, "FV-202 - 12/14/2026 09:05");
         // A ramp record.
         ak::DgnRecord ramp;
         ramp.curves = {{4, 12, 20}, {0, 50, 100}, {20, 12, 4}, {100, 50, 0}};
@@ -962,6 +1048,9 @@ TEST_F(Jvp2xrDiagnosticsPageTest, OfflineTheTestsLoadRecords) {
         model.OnPerformDiag();
         EXPECT_EQ(picked.back(), "SIG-POS");
         EXPECT_EQ(model.DataKind(), DiagDataKind::RampTest);
+        ASSERT_EQ(graphs.size(), 2U);
+        EXPECT_EQ(graphs[1].caption, Jvp2xr().parameters.Text("Tag") + " - 12/14/2026 09:05")
+            << "a record whose file names no device: the device's tag";
         // An extended record without start and end: the range of its first y series; the first
         // two series cut to the shorter one.
         ak::DgnRecord extended;

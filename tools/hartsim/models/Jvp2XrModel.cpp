@@ -44,6 +44,7 @@ constexpr std::uint8_t kHighLimitOn = 0x08;     // ConfigFlags2 bit 3
 constexpr std::uint8_t kTightShutoffOn = 0x80;  // ConfigFlags2 bit 7
 constexpr std::uint8_t kAutoTuneFailed = 0x04;  // FaultCode2 bit 2
 constexpr std::uint8_t kFindStopsFailed = 0x02;  // FaultCode2 bit 1
+constexpr std::uint8_t kDiagFailed = 0x10;       // FaultCode2 bit 4
 constexpr std::uint8_t kChecksumFault = 0x01;   // FaultCode4 bit 0
 constexpr std::uint8_t kBufferClear = 128;
 constexpr std::uint8_t kSetpointTypeMa = 0;
@@ -631,6 +632,12 @@ void Jvp2XrModel::FinishProcedure(SimDevice& device) {
             }
             break;
         case Procedure::Diag:
+            if (m_breakOffSegment && m_table.Number("Param2") >= *m_breakOffSegment) {
+                m_table.RaiseFault(1, kDiagFailed);
+                m_recording.clear();
+                m_blockRead = 0;
+                break;
+            }
             Record(m_diagTest);
             break;
         case Procedure::Calibrate:

@@ -85,6 +85,9 @@ public:
         m_counters.closed = closed;
         m_counters.nearClosed = nearClosed;
     }
+    // From now on a diagnostic run whose segment ("Param2") is `segment` or later breaks off:
+    // it ends with FaultCode2 bit 4 and records nothing. Under the line's lock.
+    void BreakOffDiagnostics(std::uint32_t segment) { m_breakOffSegment = segment; }
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
                                        SimDevice& device, TimePoint now) override;
@@ -136,6 +139,7 @@ private:
         double nearClosed = 0.0;  // seconds below NearPosition, not closed
     };
     Counters m_counters;
+    std::optional<std::uint32_t> m_breakOffSegment;  // BreakOffDiagnostics
     // Valve signatures, read by 192: 0 the current one (the standard signature leaves it), 1
     // the saved and 2 the baseline one (184 copies the current one there).
     struct Signature {

@@ -30,6 +30,8 @@
 #include "sheet/Jvp2xrSheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2xrGlobals.h"
+#include "ui/ColorRef.h"
+#include "ui/LabelControl.h"
 
 namespace kv::jvp2xr::diagnostics_page_test {
 namespace {
@@ -237,6 +239,37 @@ TEST_F(Jvp2xrDiagnosticsWindowTest, TheSheetsToolsMenuIsThePagesWithItsReport) {
     }
     EXPECT_FALSE(Control<QRadioButton>(1041)->isEnabled());
     EXPECT_FALSE(Control<QPushButton>(1127)->isEnabled());
+}
+
+// Before a test is chosen: every radio shows its whole caption, the label names the positioner
+// model in blue at 1.5 times the text size.
+TEST_F(Jvp2xrDiagnosticsWindowTest, NoTestChosenShowsWholeCaptionsAndTheModel) {
+    for (const int id : {1030, 1041, 1042, 1043}) {
+        SCOPED_TRACE(id);
+        auto* radio = Control<QRadioButton>(id);
+        ASSERT_NE(radio, nullptr);
+        EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->text().toStdString();
+    }
+    auto* model = Control<kv::ui::LabelControl>(1179);
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->isHidden());
+    EXPECT_EQ(model->Caption().toStdString(), Jvp2xr().productName);
+    EXPECT_EQ(model->Color(), kv::ui::ColorFromColorRef(0xFF0000));
+    EXPECT_EQ(model->SizeFactor(), 1.5);
+    Shot("no-test");
+}
+
+// Command 32791 performs the chosen test as the button does: offline, a record of its kind.
+TEST_F(Jvp2xrDiagnosticsWindowTest, ThePerformCommandRunsTheChosenTest) {
+    ak::DgnRecord ramp;
+    ramp.curves = {{4, 12, 20}, {0, 50, 100}, {20, 12, 4}, {100, 50, 0}};
+    pick = ramp;
+    Control<QRadioButton>(1042)->click();
+    m_page->OnCommand(32791);
+    EXPECT_EQ(picked, std::vector<std::string>{"SIG-POS"});
+    ASSERT_EQ(graphs.size(), 1U);
+    EXPECT_EQ(graphs[0].kind, 3);
+    EXPECT_FALSE(Control<QPushButton>(1128)->isHidden());
 }
 
 class Jvp2xrDiagnosticsNoOptionTest : public Jvp2xrDiagnosticsWindowTest {
