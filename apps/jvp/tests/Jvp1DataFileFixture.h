@@ -45,7 +45,7 @@ inline void SetFixedValues() {
     date[2] = 126;
     SetText("Message", "JVP ON THE BOILER FEED LINE");
     SetBoundValue<std::uint32_t>("AssyNumber", 654321);
-    SetBoundValue<std::uint8_t>("MfgID", 96);
+    SetBoundValue<std::uint8_t>("MfgID", 101);
     SetBoundValue<std::uint8_t>("DeviceType", 200);
     SetBoundValue<std::uint32_t>("DeviceID", 0x00C812);
     SetBoundValue<std::uint8_t>("HWRev", 4 << 3);

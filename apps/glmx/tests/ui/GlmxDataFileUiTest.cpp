@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "FileDialogScript.h"
 #include "GlmxDataFileFixture.h"
 #include "GlmxLineFixture.h"
 #include "GlmxShots.h"
@@ -46,21 +47,7 @@ std::string Text(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
 }
 
-// The file dialog of the script: `path` chosen (the folder and the name typed), or cancelled.
-void ChooseInDialog(kv::ui::ScriptedModalRunner& runner, const std::filesystem::path& path,
-                    QString* suffix = nullptr, QStringList* filters = nullptr) {
-    runner.QueueResult(QDialog::Accepted, [=](QDialog& dialog) {
-        auto& files = dynamic_cast<QFileDialog&>(dialog);
-        if (suffix != nullptr) {
-            *suffix = files.defaultSuffix();
-        }
-        if (filters != nullptr) {
-            *filters = files.nameFilters();
-        }
-        files.setDirectory(QString::fromStdString(path.parent_path().string()));
-        files.selectFile(QString::fromStdString(path.filename().string()));
-    });
-}
+using kv::appkit::test::ChooseInDialog;
 
 // A GLMX data file of the fixed values, with `deviceType` as the file's.
 void WriteFixedFile(const std::filesystem::path& path, std::uint8_t deviceType) {
