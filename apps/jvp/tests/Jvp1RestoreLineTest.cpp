@@ -68,6 +68,13 @@ const RestoreCase kRestoreCases[] = {
      .faults = {Fault{}, Fault{FaultKind::NoReply}},
      .wire = kFromManual,
      .endMode = 4},
+    // The positioner answers Configure late (a delayed response started, the answer ready by
+    // the server's next try).
+    {.name = "ConfigureAnsweredLate",
+     .mode = 4,
+     .faults = {Fault{}, Fault{.kind = FaultKind::Delayed, .delay = milliseconds{1}}},
+     .wire = kFromManual,
+     .endMode = 4},
     // The positioner refuses the configuration: named, and it still goes back to Operating.
     {.name = "ConfigurationRefused",
      .mode = 3,
@@ -140,7 +147,7 @@ TEST_P(Jvp1RestoreLineTest, TheModesGoRoundTheWrites) {
     });
     EXPECT_EQ(m_waits, (std::vector<bool>{true, false}));
     if (c.refused.empty()) {
-        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
         return;
     }
     ASSERT_EQ(BoxTexts().size(), 1U);
