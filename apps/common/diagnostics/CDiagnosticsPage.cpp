@@ -272,15 +272,23 @@ bool CDiagnosticsPage::UpdateData() {
             return false;
         }
         m_model->SetEntry(static_cast<DiagEntry>(i), value);
+        m_entryShown[i] = value;
     }
     m_model->SetDirection(m_direction[1]->isChecked() ? 1 : 0);
+    m_directionShown = m_model->Direction();
     return true;
 }
 
 void CDiagnosticsPage::ShowModel() {
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const auto entry = static_cast<DiagEntry>(i);
-        m_entries[i]->setText(Entry(m_model->Entry(entry)));
+        // Only a value the model changed is written: what the user typed and the page has not
+        // read yet stays in the edit through menu commands and the page's activation.
+        const float value = m_model->Entry(entry);
+        if (!m_entryShown[i] || *m_entryShown[i] != value) {
+            m_entries[i]->setText(Entry(value));
+            m_entryShown[i] = value;
+        }
         m_entries[i]->setVisible(m_model->EntryShown(entry));
         m_entryLabels[i]->setText(QString::fromStdString(m_model->Label(entry)));
         m_entryLabels[i]->setVisible(m_model->EntryShown(entry));
@@ -288,7 +296,10 @@ void CDiagnosticsPage::ShowModel() {
     for (QRadioButton* button : m_direction) {
         button->setVisible(m_model->DirectionShown());
     }
-    m_direction[m_model->Direction() == 1 ? 1 : 0]->setChecked(true);
+    if (m_directionShown != m_model->Direction()) {
+        m_directionShown = m_model->Direction();
+        m_direction[*m_directionShown == 1 ? 1 : 0]->setChecked(true);
+    }
     for (std::size_t i = 0; i < m_counters.size(); ++i) {
         m_counters[i]->setText(QString::fromStdString(m_model->Counters()[i]));
     }

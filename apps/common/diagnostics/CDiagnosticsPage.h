@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/PropertyPage.h"
@@ -94,8 +95,11 @@ private:
     DiagnosticsHost& m_host;
     std::array<QRadioButton*, 5> m_tests{};  // response, step, ramp, extended, JMZ
     std::array<QLineEdit*, 5> m_entries{};
+    // The value each entry last took from or gave to the model.
+    std::array<std::optional<float>, 5> m_entryShown{};
     std::array<QLabel*, 5> m_entryLabels{};
     std::array<QRadioButton*, 2> m_direction{};
+    std::optional<int> m_directionShown;  // the choice last read from or shown for the model
     std::array<QLineEdit*, 5> m_identity{};
     QLineEdit* m_longTag = nullptr;
     QLabel* m_longTagLabel = nullptr;

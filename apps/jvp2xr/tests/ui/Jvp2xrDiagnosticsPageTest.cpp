@@ -272,6 +272,26 @@ TEST_F(Jvp2xrDiagnosticsWindowTest, ThePerformCommandRunsTheChosenTest) {
     EXPECT_FALSE(Control<QPushButton>(1128)->isHidden());
 }
 
+// What the user typed or clicked and the page has not read yet stays through the page's
+// activation and the menu's commands; a new choice of test writes its defaults.
+TEST_F(Jvp2xrDiagnosticsWindowTest, TypedEntriesStayUntilTheyAreRead) {
+    Control<QRadioButton>(1041)->click();
+    Control<QLineEdit>(1033)->setText(QStringLiteral("7"));
+    Control<QRadioButton>(1039)->click();
+    m_page->OnSetActive();
+    for (const int command : {32792, 32795, 32826}) {
+        SCOPED_TRACE(command);
+        m_page->OnCommand(command);
+        EXPECT_EQ(Control<QLineEdit>(1033)->text(), QStringLiteral("7"));
+        EXPECT_TRUE(Control<QRadioButton>(1039)->isChecked());
+    }
+    Control<QRadioButton>(1043)->click();
+    EXPECT_EQ(Control<QLineEdit>(1033)->text(), QStringLiteral("4"));
+    Control<QRadioButton>(1041)->click();
+    EXPECT_EQ(Control<QLineEdit>(1033)->text(), QStringLiteral("10"));
+    EXPECT_TRUE(Control<QRadioButton>(1040)->isChecked()) << "the step test's default: two way";
+}
+
 class Jvp2xrDiagnosticsNoOptionTest : public Jvp2xrDiagnosticsWindowTest {
 protected:
     void SetUp() override {
