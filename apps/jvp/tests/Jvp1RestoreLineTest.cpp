@@ -49,6 +49,14 @@ std::vector<Fault> OnRequest(std::size_t request, Fault fault) {
     return faults;
 }
 
+// The line goes at the restore's request number `request`: nothing answers that one and the
+// next `count - 1` requests, each tried kCommandTries times.
+std::vector<Fault> GoneFrom(std::size_t request, std::size_t count) {
+    std::vector<Fault> faults(request, Fault{});
+    faults.insert(faults.end(), count * kCommandTries, Fault{FaultKind::NoReply});
+    return faults;
+}
+
 struct RestoreCase {
     const char* name;
     std::uint8_t mode;
@@ -94,6 +102,14 @@ const RestoreCase kRestoreCases[] = {
      .wire = Wire({135}, {150}),
      .endMode = 5,
      .refused = {181}},
+    // The line goes before the controller's writes: they and the way back to Operating are
+    // named, and the positioner stays in Manual.
+    {.name = "LineGoneBeforeTheController",
+     .mode = 3,
+     .faults = GoneFrom(13, 4),
+     .wire = Wire({135}, {153}),
+     .endMode = 4,
+     .refused = {176, 177, 174, 153}},
 };
 
 // The request's time after the one before it.
