@@ -96,11 +96,8 @@ void Jvp1CheckModel::OnManualMode() {
     }
 }
 
-void Jvp1CheckModel::RefreshValues() {
-    if (!m_page.Model().Initialised()) {
-        return;
-    }
-    const std::uint8_t* date = BoundBytes("Date");
+Jvp1CheckInfo BoundInfoTexts() {
+    const std::uint8_t* date = kv::jvp::BoundBytes("Date");
     Jvp1CheckInfo info;
     info.tag = Jvp1().parameters.Text("Tag");
     info.descriptor = Jvp1().parameters.Text("Descriptor");
@@ -108,7 +105,13 @@ void Jvp1CheckModel::RefreshValues() {
     info.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
     info.assembly = std::to_string(BoundValue<std::uint32_t>("AssyNumber"));
     info.pressureUnit = kv::devframework::FormatUnitsCode(BoundValue<std::uint8_t>("PresUnits"));
-    m_view.ShowInfo(info);
+    return info;
+}
+
+void Jvp1CheckModel::RefreshValues() {
+    if (m_page.Model().Initialised()) {
+        m_view.ShowInfo(BoundInfoTexts());
+    }
 }
 
 std::uint8_t* Jvp1CheckModel::BoundBytes(std::string_view name) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check/CheckController.h"
+#include "check/Jvp1InfoTexts.h"
 #include "sheet/Jvp1PageHooks.h"
 
 namespace kv::jvp {
@@ -24,15 +25,6 @@ inline constexpr int kCheckPicture = 134;
 
 // The read-outs of the page, in display order.
 const std::vector<kv::appkit::CheckField>& Jvp1CheckFields();
-
-struct Jvp1CheckInfo {
-    std::string tag;
-    std::string descriptor;
-    std::string message;
-    std::string date;
-    std::string assembly;
-    std::string pressureUnit;
-};
 
 class Jvp1CheckView : public virtual kv::appkit::CheckView {
 public:

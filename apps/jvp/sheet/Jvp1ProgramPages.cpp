@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QObject>
 
+#include "calibrate/Jvp1CalibratePage.h"
 #include "check/Jvp1CheckPage.h"
 #include "datafile/Jvp1DataFile.h"
 #include "kv/platform/Notifier.h"
@@ -109,6 +110,15 @@ void InstallJvp1Pages(Jvp1Pages& pages) {
     auto* check = new Jvp1CheckPage(std::move(links));
     pages.SetPage(Jvp1Page::Check, check, [check](QMenu& menu) { check->BuildCheckMenu(menu); });
     pages.MutableHooks().check = &check->Model();
+
+    Jvp1CalibratePageLinks calibrateLinks;
+    calibrateLinks.model.manualMode = [&pages] { PostManualMode(pages); };
+    calibrateLinks.sheetCommand = [&pages](int id) { pages.RunSheetCommand(id); };
+    calibrateLinks.trendDetached = TrendDetached;
+    auto* calibrate = new Jvp1CalibratePage(std::move(calibrateLinks));
+    pages.SetPage(Jvp1Page::Calibrate, calibrate,
+                  [calibrate](QMenu& menu) { calibrate->BuildToolsMenu(menu); });
+    pages.MutableHooks().calibrate = &calibrate->Model();
 }
 
 }  // namespace kv::jvp

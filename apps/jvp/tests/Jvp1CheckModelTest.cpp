@@ -94,7 +94,7 @@ constexpr std::size_t kSecondRawSignal = 5;  // "2nd Raw Signal" in the table
 TEST_F(Jvp1CheckModelTest, TheTimerReadsRawDataAndALaterTickShowsTheReply) {
     kv::hartsim::JvpOptions options;
     options.mode = 6;
-    options.xmtrSignalMa = 7.5F;  // 1500 raw
+    options.xmtrSignalMa = 1.5F;  // 1500 raw
     StartLine(options);
     WithCheck([&](Jvp1CheckModel& model) {
         EXPECT_EQ(m_view.picture, 134);

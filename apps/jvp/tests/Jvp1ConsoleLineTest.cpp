@@ -301,10 +301,12 @@ TEST_F(Jvp1ConsoleLineTest, ANoisyLineGivesTheReplyOrFailed) {
         {"NoReplyOnce", {{FaultKind::NoReply}}, true},
         {"WrongAddress", {{FaultKind::WrongAddress}}, true},
         {"Busy", {{FaultKind::Busy}}, true},
-        {"Late", {{FaultKind::Delayed}}, false},
         {"LineGone",
          {{FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}},
          false},
+        // Last, and late by more than the server's tries can take on a loaded machine: the
+        // device answers the same request once the delay has passed.
+        {"Late", {{FaultKind::Delayed, 0, 0, std::chrono::seconds{30}}}, false},
     };
     StartLine();
     RunProgram([&] {

@@ -213,12 +213,13 @@ extern "C" const char sHC97[] = "Remote";
 extern "C" const char sHC98[] = "Local";
 extern "C" const char sHC101[] = "Automatic";
 
-// The Check page: its menu items, the I/P entry's range and the question before the valve moves.
+// The Check page: its menu items and the I/P entry's range; the question before the valve moves
+// (also before the Calibrate page's procedures).
 extern "C" const char sCL5_43[] = "Set I/P";
 extern "C" const char sCL5_44[] = "UnSet I/P";
 extern "C" const char sCL5_92[] = "The I/P value must lie between 1 and 5500.";
 extern "C" const char sCMON1b[] =
-    "The valve will move to the I/P value and no longer follow its input signal.\r\nContinue?";
+    "The valve will move and no longer follow its input signal.\r\nContinue?";
 
 // The Configure page: the reverse-action question, the unit note, the entries' range messages (in
 // the page's order), the cut texts, the language names (one a line) and the menu item.
@@ -260,3 +261,43 @@ extern "C" const char sCUS2[] = "Invalid segment at X=%5.1f:\r\nSlope too low.";
 extern "C" const char sCUS3[] = "Invalid segment at X=%5.1f:\r\nSlope too high.";
 extern "C" const char sCUS4[] =
     "Invalid segment at X=%5.1f:\r\nthe slope changes more than threefold.";
+
+// The Calibrate page: the signal rows' ends, its entries' ranges, its menu items, the questions
+// before a procedure or calibration and the notices after them.
+extern "C" const char sCL1_1[] = "CLOSED";
+extern "C" const char sCL1_2[] = "OPEN";
+extern "C" const char sCL1_4[] = "The high pressure must be between %g %s and %g %s.";
+extern "C" const char sCL1_5[] = "The input signal span (high minus low) must be at least 5 mA.";
+extern "C" const char sCL1_6[] = "The low signal must be between 3.5 and 14 mA.";
+extern "C" const char sCL1_7[] = "The high signal must be between 8 and 22 mA.";
+extern "C" const char sCL1_8[] = "The open stop adjustment must be empty or between 60 and 100 %.";
+extern "C" const char sCL1_8a[] = "The open stop adjustment must be empty or between 80 and 100 %.";
+extern "C" const char sCL2_3[] = "P must be between 0 and 5000.";
+extern "C" const char sCL2_4[] = "I must be between 0 and 1000.";
+extern "C" const char sCL2_5[] = "D must be between 0 and 200.";
+extern "C" const char sCL2_6[] = "Padj must be between -3000 and 3000.";
+extern "C" const char sCL2_7[] = "Beta must be between -9 and 9.";
+extern "C" const char sCL2_8[] = "The dead zone must be between 0 and 1 %.";
+extern "C" const char sCL2_9[] = "The position compensation coefficient must be between 0 and 9.";
+extern "C" const char sCL2_10[] = "The damping coefficient must be between 0 and 9.";
+extern "C" const char sCL2_19[] =
+    "The integral term I is below 5; the tuning may take long.\r\nContinue?";
+extern "C" const char sCL5_12[] = "Run Find Stops";
+extern "C" const char sCL5_14[] = "Run Auto Tune";
+extern "C" const char sCL5_22[] = "Reset to Factory";
+extern "C" const char sCL5_93[] =
+    "All calibration and tuning values of the JVP go back to their factory values.\r\nContinue?";
+extern "C" const char sCL5_94[] = "The JVP has its factory values again.";
+extern "C" const char sCL5_95[] =
+    "Apply a known pressure to the JVP's pressure sensor, then click OK.";
+extern "C" const char sCL5_96[] = "The calibration is done.";
+extern "C" const char sCL5_97[] = "Apply a known current to the input signal, then click OK.";
+extern "C" const char sCL5_98[] = "Apply a known current to the 2nd input signal, then click OK.";
+extern "C" const char sCL5_99[] =
+    "The remote setpoint span must not be more than twice the PV span.";
+extern "C" const char sSIG6[] = "The low signal value must be between 3.5 and 8 mA.";
+extern "C" const char sSIG8[] = "The raw signal is out of range: check the applied signal.";
+extern "C" const char sSIG10[] = "The high signal value must be between 12 and 20 mA.";
+extern "C" const char sSIG15[] = "The low pressure value in %s must be between 0 and %g.";
+extern "C" const char sSIG18[] = "The raw pressure is out of range: check the applied pressure.";
+extern "C" const char sSIG19[] = "The high pressure value in %s must be between %g and %g.";

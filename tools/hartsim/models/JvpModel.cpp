@@ -57,6 +57,10 @@ constexpr float kNearBand = 1.0F;  // % from a stop that counts as closed or ope
 constexpr float kMinSignalMa = 4.0F;
 constexpr float kSpanSignalMa = 16.0F;
 constexpr float kSupplyPsi = 30.0F;
+// 141's raw counts: the signals in 0.001 mA, the pressure from 8000 at 0 psi.
+constexpr float kRawPerMilliamp = 1000.0F;
+constexpr float kRawPressureZero = 8000.0F;
+constexpr float kRawPerPsi = 160.0F;
 constexpr float kRateFactor = 8.2F;  // OutRateLimit = %/s x PCount x 8.2
 
 // The data buffer: memory from 0x400 on, read by 252 in blocks of 24 bytes.
@@ -257,7 +261,7 @@ void JvpModel::SetDefaults() {
                                                                        {"PAdj", 1500},
                                                                        {"Beta", 0},
                                                                        {"Damping", 0},
-                                                                       {"PosComp", 15},
+                                                                       {"PosComp", 5},
                                                                        {"DeadZone", 8},
                                                                        {"KP", 100},
                                                                        {"TI", 50},
@@ -531,7 +535,9 @@ void JvpModel::Advance(TimePoint now) {
         const TimePoint next = std::min(now, m_valve.lastStep + kSlice);
         const double dt = std::chrono::duration<double>(next - m_valve.lastStep).count();
         AdvanceController(dt);
-        Count(table::Lag(m_valve, Target(), next, kLagSeconds), dt);
+        // Without supply air the actuator does not move.
+        const float target = m_supplyPsi > 0.0F ? Target() : m_valve.position;
+        Count(table::Lag(m_valve, target, next, kLagSeconds), dt);
     }
 }
 
@@ -604,7 +610,7 @@ void JvpModel::FillLive() {
     t.SetFloat("Sig", m_options.signalMa);
     t.SetFloat("SigPercent", (m_options.signalMa - kMinSignalMa) / kSpanSignalMa * 100.0F);
     t.SetNumber("PresUnits3", presUnits);
-    t.SetFloat("Pres", PsiIn(presUnits, kSupplyPsi));
+    t.SetFloat("Pres", PsiIn(presUnits, m_supplyPsi));
     t.SetNumber("PVUnits3", t.Number("PVUnits"));
     t.SetFloat("PV", m_pv);
     t.SetNumber("SPUnits3", t.Number("SPUnits"));
@@ -612,11 +618,13 @@ void JvpModel::FillLive() {
     t.SetNumber("LimitSwitch",
                 (p < kNearBand ? kClosedSwitch : 0) | (p > 100.0F - kNearBand ? kOpenSwitch : 0));
     t.SetFloat("XmtrSignal", m_options.xmtrSignalMa);
-    t.SetNumber("RawSignal", static_cast<std::uint32_t>(std::lround(m_options.signalMa * 200)));
+    t.SetNumber("RawSignal",
+                static_cast<std::uint32_t>(std::lround(m_options.signalMa * kRawPerMilliamp)));
     t.SetNumber("RawXmtrSig",
-                static_cast<std::uint32_t>(std::lround(m_options.xmtrSignalMa * 200)));
+                static_cast<std::uint32_t>(std::lround(m_options.xmtrSignalMa * kRawPerMilliamp)));
     t.SetNumber("RawPosition", table::RawPosition(p));
-    t.SetNumber("RawPressure", static_cast<std::uint32_t>(std::lround(kSupplyPsi * 100)));
+    t.SetNumber("RawPressure", static_cast<std::uint32_t>(
+                                   std::lround(kRawPressureZero + m_supplyPsi * kRawPerPsi)));
     t.SetNumber("CtrlOut", static_cast<std::uint32_t>(std::lround(m_output * 40.96F)));
     t.SetNumber("IPOutput", table::IpOutput(m_valve));
     t.SetFloat("Temp", 25.0F);

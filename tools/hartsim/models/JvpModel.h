@@ -76,6 +76,10 @@ public:
     float Position() const { return m_valve.position; }
     float ProcessValue() const { return m_pv; }
     const std::vector<std::uint8_t>& Memory() const { return m_memory; }
+    // What a calibrator applies: the loop signal, the second input and the supply pressure.
+    void SetSignal(float milliamps) { m_options.signalMa = milliamps; }
+    void SetXmtrSignal(float milliamps) { m_options.xmtrSignalMa = milliamps; }
+    void SetSupplyPsi(float psi) { m_supplyPsi = psi; }
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
                                        SimDevice& device, TimePoint now) override;
@@ -129,6 +133,7 @@ private:
     Procedure m_procedure = Procedure::None;
     float m_pv = 0.0F;      // the process value, in PV units
     float m_output = 0.0F;  // the controller's output: the valve set point (%)
+    float m_supplyPsi = 30.0F;
     // Continuous diagnostics (139), reset by 140.
     table::TravelCount m_count;
     double m_timeClosed = 0.0;  // seconds

@@ -57,6 +57,7 @@ void LoadDeviceValues(bool controller) {
     SetBoundValue<std::uint32_t>("AssyNumber", 420117);
     SetBoundValue("LowSignal", 4.0F);
     SetBoundValue("HighSignal", 20.0F);
+    SetBoundValue("HighPressure", 30.0F);
     SetBoundValue("Pos", 47.3F);
     SetBoundValue("Sig", 11.6F);
     SetBoundValue("Pres", 31.25F);
