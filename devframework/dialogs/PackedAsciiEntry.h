@@ -1,7 +1,9 @@
 #pragma once
 // Texts typed for a packed-ASCII field (tag, descriptor, message). Packed ASCII sends lower-case
 // letters as capitals, but the five characters above them (` { | } ~) would arrive as other
-// characters (@ [ \ ] ^), so entries holding them are refused. Pure function; any thread.
+// characters (@ [ \ ] ^), and it has no place for control characters or anything beyond ASCII
+// (a UTF-8 letter would arrive as two wrong characters), so entries holding them are refused.
+// Pure function; any thread.
 
 #include <string_view>
 

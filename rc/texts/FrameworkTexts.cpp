@@ -6,9 +6,12 @@
 extern "C" const char sMonthCodes[] = "JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC UNKN";
 
 // Refusals of text fields that hold a character HART packed ASCII cannot carry.
-extern "C" const char sCF3_16a[] = "The tag may not contain the characters ` { | } ~";
-extern "C" const char sCF3_17a[] = "The descriptor may not contain the characters ` { | } ~";
-extern "C" const char sCF3_18a[] = "The message may not contain the characters ` { | } ~";
+extern "C" const char sCF3_16a[] =
+    "The tag may hold only plain ASCII characters, without ` { | } ~";
+extern "C" const char sCF3_17a[] =
+    "The descriptor may hold only plain ASCII characters, without ` { | } ~";
+extern "C" const char sCF3_18a[] =
+    "The message may hold only plain ASCII characters, without ` { | } ~";
 
 // A date entry that does not read as a date.
 extern "C" const char sUTIL5[] =

@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 
+#include "dialogs/PackedAsciiEntry.h"
 #include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
 #include "helpers/PaddedText.h"
@@ -354,6 +355,19 @@ const char* GlmxConfigModel::FirstFailure() const {
     }
     if (v.assembly > kCfgMaxAssembly) {
         return "sCP20";
+    }
+    // 18 and 17 carry the texts as packed ASCII: a character it cannot carry would reach the
+    // transmitter as another, while the program showed the typed one.
+    const struct {
+        const std::string& text;
+        const char* symbol;
+    } texts[] = {{v.tag, kv::rc::symbol::kTagCharsRefused},
+                 {v.descriptor, kv::rc::symbol::kDescriptorCharsRefused},
+                 {v.message, kv::rc::symbol::kMessageCharsRefused}};
+    for (const auto& text : texts) {
+        if (kv::dialogs::HoldsRefusedPackedChar(text.text)) {
+            return text.symbol;
+        }
     }
     return nullptr;
 }

@@ -443,6 +443,36 @@ TEST_F(GlmxConfigModelTest, TheChecksRunInOrderAndTheFirstFailureIsShown) {
          "sUTIL5"},
         {"assembly number beyond 24 bits", [](GlmxConfigValues& v) { v.assembly = 16777216; },
          "sCP20"},
+        {"tag with a brace, after the assembly number",
+         [](GlmxConfigValues& v) {
+             v.tag = "TANK{1}";
+             v.assembly = 16777216;
+         },
+         "sCP20"},
+        {"tag with a brace", [](GlmxConfigValues& v) { v.tag = "TANK{1}"; }, "sCF3_16a"},
+        {"tag with a UTF-8 letter, and a descriptor with a tilde",
+         [](GlmxConfigValues& v) {
+             v.tag = "CAF\xC3\x89";
+             v.descriptor = "~";
+         },
+         "sCF3_16a"},
+        {"descriptor with a grave accent", [](GlmxConfigValues& v) { v.descriptor = "a`b"; },
+         "sCF3_17a"},
+        {"message with a Latin-1 letter",
+         [](GlmxConfigValues& v) {
+             v.message =
+                 "NIV\xC9"
+                 "AU";
+         },
+         "sCF3_18a"},
+        {"message with a tab", [](GlmxConfigValues& v) { v.message = "A\tB"; }, "sCF3_18a"},
+        {"lower case and every carried sign",
+         [](GlmxConfigValues& v) {
+             v.tag = "lt-101@";
+             v.descriptor = "[A]^_ !#$%&'()*+";
+             v.message = ",./:;<=>?\\\"0123456789";
+         },
+         nullptr},
         {"polling address beyond a byte",
          [](GlmxConfigValues& v) {
              v.pollingAddress = 256;
@@ -647,6 +677,50 @@ TEST_F(GlmxConfigLineTest, ApplyWithoutAChangeSendsNothing) {
         EXPECT_EQ(m_view.waitCursors, 0);
     });
     EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+// A text packed ASCII cannot carry is refused before anything goes out: the transmitter and the
+// bound set keep their texts, the entries and Apply stay for a correction.
+TEST_F(GlmxConfigLineTest, ATextPackedAsciiCannotCarryIsRefusedBeforeAnyWrite) {
+    struct Case {
+        const char* name;
+        std::string GlmxConfigValues::*field;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tag", &GlmxConfigValues::tag, "LT|101", "sCF3_16a"},
+        {"descriptor", &GlmxConfigValues::descriptor, "NIVEAU \xC3\xA9", "sCF3_17a"},
+        {"message", &GlmxConfigValues::message, "FLOW {A}", "sCF3_18a"},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartInConfigure());
+    RunProgram([&](IKVHartIO& server) {
+        ASSERT_NO_FATAL_FAILURE(OpenPage(server));
+        for (const char* name : {"Tag", "Descriptor", "Message"}) {
+            ASSERT_FALSE(Glmx().parameters.Text(name).empty()) << name;
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string tag = Glmx().parameters.Text("Tag");
+            const std::string descriptor = Glmx().parameters.Text("Descriptor");
+            const std::string message = Glmx().parameters.Text("Message");
+            const std::size_t boxes = m_notifier.Boxes().size();
+            m_model.LoadDeviceValues();
+            m_view.controls.failsafe = 4.5F;
+            m_view.controls.*c.field = c.text;
+            m_model.OnChange();
+            m_model.OnApply();
+            EXPECT_TRUE(Commands().empty());
+            ASSERT_EQ(m_notifier.Boxes().size(), boxes + 1);
+            EXPECT_EQ(m_notifier.Boxes().back().text, Text(c.message));
+            EXPECT_EQ(Glmx().parameters.Text("Tag"), tag);
+            EXPECT_EQ(Glmx().parameters.Text("Descriptor"), descriptor);
+            EXPECT_EQ(Glmx().parameters.Text("Message"), message);
+            EXPECT_FLOAT_EQ(Bound<float>("AlarmSignal"), 3.6F);
+            EXPECT_EQ(m_view.controls.*c.field, c.text);
+            EXPECT_TRUE(m_view.applyEnabled);
+        }
+    });
 }
 
 struct WriteCase {
