@@ -70,8 +70,8 @@ void GlmxCalParametersModel::Show() {
     m_view.ShowEntries(m_values);
 }
 
-bool GlmxCalParametersModel::TakeEntries() {
-    return m_view.TakeEntries(m_values);
+bool GlmxCalParametersModel::TakeEntries(bool report) {
+    return m_view.TakeEntries(m_values, report);
 }
 
 void GlmxCalParametersModel::LoadDeviceValues() {
@@ -86,6 +86,8 @@ void GlmxCalParametersModel::LoadDeviceValues() {
     m_values.sgLowerSer = GravityText(Bound<float>("SGLowerSer"));
     m_values.sgUpperSer = GravityText(Bound<float>("SGUpperSer"));
     m_values.sgSer = GravityText(Bound<float>("SGSer"));
+    // The set's entries are the transmitter's again: nothing stored is left to put back.
+    m_beforeStore = GlmxBoundSnapshot();
     Show();
 }
 
@@ -108,7 +110,7 @@ bool GlmxCalParametersModel::ValidateEntries() {
     if (!m_initialised || !m_editing) {
         return true;
     }
-    if (!TakeEntries()) {
+    if (!TakeEntries(true)) {
         return false;
     }
     if (const std::optional<const char*> problem = CalParametersProblem(m_values)) {
@@ -122,9 +124,9 @@ void GlmxCalParametersModel::StoreVariables() {
     if (!m_initialised) {
         return;
     }
-    m_beforeStore = GlmxBoundSnapshot({"LevUnits", "Damping", "Lowerlevel", "LowerSignal",
-                                       "ReducedSpan", "UpperLevel", "UpperSignal", "ZeroShift",
-                                       "SGSer", "SGLowerSer", "SGUpperSer"});
+    KeepBeforeStore({"LevUnits", "Damping", "Lowerlevel", "LowerSignal", "ReducedSpan",
+                     "UpperLevel", "UpperSignal", "ZeroShift", "SGSer", "SGLowerSer",
+                     "SGUpperSer"});
     SetBound<std::uint8_t>("LevUnits", kv::devframework::UnitCodeFromName(m_values.levelUnit));
     SetBound("Damping", m_values.damping);
     SetBound("Lowerlevel", m_values.lowLevel);
@@ -138,12 +140,17 @@ void GlmxCalParametersModel::StoreVariables() {
     SetBound("SGUpperSer", TextFloat(m_values.sgUpperSer));
 }
 
+void GlmxCalParametersModel::KeepBeforeStore(std::initializer_list<std::string_view> names) {
+    m_beforeStore.Take(names);
+}
+
 bool GlmxCalParametersModel::IsModified() {
     if (!m_initialised || !m_editing) {
         return false;
     }
-    // A field that does not read as a number is a change the leave's checks will report.
-    if (!TakeEntries()) {
+    // A field that does not read as a number is a change the leave's checks will report: the
+    // change test itself reads quietly, so the user hears of it once.
+    if (!TakeEntries(false)) {
         return true;
     }
     const auto gravityChanged = [](const std::string& text, const char* name) {
@@ -174,7 +181,7 @@ void GlmxCalParametersModel::ReadSgData() {
 void GlmxCalParametersModel::WriteSgData(GlmxCommandCheck& check) {
     if (InterfaceService()) {
         (void)SendPuttingBack(check, calcmd::kWriteInterfaceSg, m_beforeStore,
-                              {"SGLowerSer", "SGUpperSer"});
+                              {"SGLowerCal", "SGUpperCal", "SGLowerSer", "SGUpperSer"});
         kv::platform::Sleep(kCalGravityPause);
         // The transmitter recomputes the zero shift from the new gravities.
         const bool read = SendCalCommand(check, calcmd::kReadReducedSpan);
@@ -187,8 +194,14 @@ void GlmxCalParametersModel::WriteSgData(GlmxCommandCheck& check) {
             kv::platform::Sleep(kCalWritePause);
         }
     } else {
-        (void)SendPuttingBack(check, calcmd::kWriteSpecGrav, m_beforeStore, {"SGSer"});
+        (void)SendPuttingBack(check, calcmd::kWriteSpecGrav, m_beforeStore, {"SGCal", "SGSer"});
         kv::platform::Sleep(kCalGravityPause);
+    }
+    // The meter's calibration gravity travels only with 246: sent when the Calibration page
+    // stored another than the transmitter's, so the bound set never shows one the meter lacks.
+    if (m_beforeStore.Changed("SGMeterCal")) {
+        (void)SendPuttingBack(check, calcmd::kMeterCalB, m_beforeStore, {"SGMeterCal"});
+        kv::platform::Sleep(kCalWritePause);
     }
     (void)SendCalCommand(check, calcmd::kReadReducedSpan);
 }

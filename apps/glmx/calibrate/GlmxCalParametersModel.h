@@ -6,8 +6,10 @@
 // looks at every reply (GlmxCommandCheck). The widgets are behind GlmxCalParametersView. UI
 // thread only.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sheet/GlmxWriteSequence.h"
 
@@ -50,8 +52,9 @@ std::optional<const char*> CalParametersProblem(const GlmxCalParameters& values)
 class GlmxCalParametersView {
 public:
     virtual ~GlmxCalParametersView() = default;
-    // The fields into `values`; false when a field's entry was refused (the field told the user).
-    virtual bool TakeEntries(GlmxCalParameters& values) = 0;
+    // The fields into `values`; false when a field's entry is no number (with `report`, the
+    // field told the user).
+    virtual bool TakeEntries(GlmxCalParameters& values, bool report) = 0;
     virtual void ShowEntries(const GlmxCalParameters& values) = 0;
     virtual void ShowEnables(const GlmxCalParametersEnables& enables) = 0;
     virtual void ShowTagData(const GlmxTagData& data) = 0;
@@ -75,12 +78,16 @@ public:
     // 134, 136 and 152, without pauses.
     static void ReadSgData();
     // The gravities of the transmitter's service; in interface service a zero shift the
-    // transmitter recomputed is replaced by this page's after asking (sLEV220). Every reply goes
+    // transmitter recomputed is replaced by this page's after asking (sLEV220). A meter gravity
+    // the calibration set stored in place of the transmitter's goes with 246. Every reply goes
     // to `check`.
     void WriteSgData(GlmxCommandCheck& check);
-    // The variables of the page as the transmitter held them before the page stored its
-    // entries: a write the transmitter does not take puts back the variables it carried.
+    // The variables of the calibration set as the transmitter held them before the set's pages
+    // stored their entries (nothing since the last load): a write the transmitter does not take
+    // puts back the variables it carried.
     const GlmxBoundSnapshot& BeforeStore() const { return m_beforeStore; }
+    // Another page of the set is about to store `names`.
+    void KeepBeforeStore(std::initializer_list<std::string_view> names);
 
     // A ZERO or SPAN brought a new level range and new service gravities; the page's other
     // entries stay as typed.
@@ -93,7 +100,7 @@ public:
     bool Editing() const { return m_editing; }
 
 private:
-    bool TakeEntries();
+    bool TakeEntries(bool report);
     void Show();
 
     GlmxCalParametersView& m_view;

@@ -88,7 +88,7 @@ bool GlmxCalParametersPage::OnKillActive() {
     return m_model->ValidateEntries();
 }
 
-bool GlmxCalParametersPage::TakeEntries(GlmxCalParameters& values) {
+bool GlmxCalParametersPage::TakeEntries(GlmxCalParameters& values, bool report) {
     GlmxCalParameters taken = values;
     taken.levelUnit = m_levelUnit->currentText().toStdString();
     const std::pair<QLineEdit*, float*> numbers[] = {
@@ -98,7 +98,7 @@ bool GlmxCalParametersPage::TakeEntries(GlmxCalParameters& values) {
         {m_highCurrent, &taken.highCurrent},
     };
     for (const auto& [field, value] : numbers) {
-        if (!TakeNumber(*field, *value)) {
+        if (!TakeNumber(*field, *value, report)) {
             return false;
         }
     }
@@ -108,7 +108,7 @@ bool GlmxCalParametersPage::TakeEntries(GlmxCalParameters& values) {
         {m_sgSer, &taken.sgSer},
     };
     for (const auto& [field, text] : texts) {
-        if (!TakeNumberText(*field, *text)) {
+        if (!TakeNumberText(*field, *text, report)) {
             return false;
         }
     }

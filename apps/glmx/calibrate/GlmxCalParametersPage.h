@@ -44,7 +44,7 @@ protected:
 
 private:
     // GlmxCalParametersView
-    bool TakeEntries(GlmxCalParameters& values) override;
+    bool TakeEntries(GlmxCalParameters& values, bool report) override;
     void ShowEntries(const GlmxCalParameters& values) override;
     void ShowEnables(const GlmxCalParametersEnables& enables) override;
     void ShowTagData(const GlmxTagData& data) override;

@@ -1,8 +1,10 @@
 #include "calibrate/GlmxCalibrationFields.h"
 
 #include <QLineEdit>
+#include <optional>
 
 #include "calibrate/GlmxCalibrationCommon.h"
+#include "helpers/NumericEntry.h"
 #include "ui/NumericEdit.h"
 
 namespace kv::glmx {
@@ -14,13 +16,22 @@ QLineEdit* CalField(const char* name) {
     return field;
 }
 
-bool TakeNumber(QLineEdit& field, float& value) {
-    return kv::ui::GetNumberFromEdit(field, value);
+bool TakeNumber(QLineEdit& field, float& value, bool report) {
+    if (report) {
+        return kv::ui::GetNumberFromEdit(field, value);
+    }
+    const std::optional<float> number =
+        kv::devframework::ParseNumberEntry(field.text().toStdString());
+    if (!number) {
+        return false;
+    }
+    value = *number;
+    return true;
 }
 
-bool TakeNumberText(QLineEdit& field, std::string& text) {
+bool TakeNumberText(QLineEdit& field, std::string& text, bool report) {
     float value = 0.0f;
-    if (!kv::ui::GetNumberFromEdit(field, value)) {
+    if (!TakeNumber(field, value, report)) {
         return false;
     }
     text = field.text().trimmed().toStdString();

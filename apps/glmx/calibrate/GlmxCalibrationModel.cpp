@@ -155,10 +155,22 @@ void GlmxCalibrationModel::StoreVariables() {
     if (!m_initialised) {
         return;
     }
-    SetBound("SGLowerCal", TextFloat(m_entries.sgLowerCal));
-    SetBound("SGMeterCal", TextFloat(m_entries.sgMeterCal));
-    SetBound("SGUpperCal", TextFloat(m_entries.sgUpperCal));
-    SetBound("SGCal", TextFloat(m_entries.sgCal));
+    // The leave's gravity writes (WriteSgData) put these back when the transmitter refuses them.
+    m_parameters.KeepBeforeStore({"SGLowerCal", "SGMeterCal", "SGUpperCal", "SGCal"});
+    // Only the gravities the leave sends are stored: those of the other service (their fields
+    // are read-only) keep the transmitter's values, not their three-decimal texts.
+    if (InterfaceService()) {
+        SetBound("SGLowerCal", TextFloat(m_entries.sgLowerCal));
+        SetBound("SGUpperCal", TextFloat(m_entries.sgUpperCal));
+    } else {
+        SetBound("SGCal", TextFloat(m_entries.sgCal));
+    }
+    // The meter's gravity is written by a calibration of the meter (246): it counts as typed only
+    // when its text changed, so a gravity with more decimals than the field shows stays the
+    // meter's.
+    if (m_entries.sgMeterCal != GravityText(Bound<float>("SGMeterCal"))) {
+        SetBound("SGMeterCal", TextFloat(m_entries.sgMeterCal));
+    }
 }
 
 void GlmxCalibrationModel::ReadRangeData() {

@@ -9,6 +9,10 @@
 namespace kv::glmx {
 
 GlmxBoundSnapshot::GlmxBoundSnapshot(std::initializer_list<std::string_view> names) {
+    Take(names);
+}
+
+void GlmxBoundSnapshot::Take(std::initializer_list<std::string_view> names) {
     for (const std::string_view name : names) {
         const std::uint8_t* bytes = BoundBytes(name);
         const std::size_t width = Glmx().parameters.Width(name);
@@ -18,6 +22,12 @@ GlmxBoundSnapshot::GlmxBoundSnapshot(std::initializer_list<std::string_view> nam
 
 bool GlmxBoundSnapshot::Holds(std::string_view name) const {
     return m_bytes.find(name) != m_bytes.end();
+}
+
+bool GlmxBoundSnapshot::Changed(std::string_view name) const {
+    const auto it = m_bytes.find(name);
+    return it != m_bytes.end() &&
+           std::memcmp(BoundBytes(name), it->second.data(), it->second.size()) != 0;
 }
 
 void GlmxBoundSnapshot::Restore(std::string_view name) const {

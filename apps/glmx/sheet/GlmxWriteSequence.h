@@ -22,8 +22,12 @@ class GlmxBoundSnapshot {
 public:
     GlmxBoundSnapshot() = default;
     explicit GlmxBoundSnapshot(std::initializer_list<std::string_view> names);
+    // Takes `names` as they are now, in place of what the snapshot held of them.
+    void Take(std::initializer_list<std::string_view> names);
     bool Empty() const { return m_bytes.empty(); }
     bool Holds(std::string_view name) const;
+    // True when the snapshot holds `name` and the variable holds other bytes now.
+    bool Changed(std::string_view name) const;
     // Puts `name` back as it was; nothing for a name the snapshot does not hold.
     void Restore(std::string_view name) const;
 

@@ -62,7 +62,8 @@ struct CalibrationView final : GlmxCalibrationView {
 };
 
 struct ParametersView final : GlmxCalParametersView {
-    bool TakeEntries(GlmxCalParameters& values) override {
+    bool TakeEntries(GlmxCalParameters& values, bool report) override {
+        reports.push_back(report);
         values = shown;
         return true;
     }
@@ -73,6 +74,7 @@ struct ParametersView final : GlmxCalParametersView {
     GlmxCalParameters shown;
     GlmxCalParametersEnables enables;
     GlmxTagData tag;
+    std::vector<bool> reports;  // each read of the fields: reported (true) or quiet
 };
 
 struct ToolsView final : GlmxCalToolsView {
@@ -622,6 +624,113 @@ TEST_F(GlmxCalibrationLineTest, RefusedLeaveWritesAreNamedTogether) {
     });
 }
 
+// The calibration gravities of the Calibration page on the leave: the service's go with 135 or
+// 137, a meter gravity typed in place of the transmitter's with 246; each one the transmitter
+// does not take goes back to what it holds, the others keep what was sent.
+struct LeaveSetGravityCase {
+    const char* name;
+    bool interface;
+    bool writeProtected;
+    std::vector<Fault> script;  // the faults of the leave's replies, in order
+    std::string meter;          // typed; empty: as loaded
+    int answer;                 // to sLEV220; 0 when it is not asked
+    CommandList commands;
+    CommandList refused;
+};
+
+const LeaveSetGravityCase kLeaveSetGravityCases[] = {
+    {"LevelTaken", false, false, {}, "1.200", 0, {135, 246, 202}, {}},
+    {"LevelRefused", false, true, {}, "1.200", 0, {135, 246, 202}, {135, 246}},
+    {"LevelMeterAsLoaded", false, false, {}, "", 0, {135, 202}, {}},
+    {"LevelMeterReplyLost",
+     false,
+     false,
+     {{FaultKind::None}, {FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}},
+     "1.200",
+     0,
+     {135, 246, 202},
+     {246}},
+    {"LevelServiceBusy",
+     false,
+     false,
+     std::vector<Fault>(kCommandTries, {FaultKind::Busy}),
+     "",
+     0,
+     {135, 202},
+     {135}},
+    {"InterfaceTaken", true, false, {}, "1.200", IDCANCEL, {137, 202, 246, 202}, {}},
+    {"InterfaceRefused", true, true, {}, "1.200", 0, {137, 202, 246, 202}, {137, 246}},
+};
+
+class GlmxLeaveSetGravityTest : public GlmxCalibrationLineTest,
+                                public ::testing::WithParamInterface<LeaveSetGravityCase> {};
+
+TEST_P(GlmxLeaveSetGravityTest, TheBoundGravitiesAreWhatTheTransmitterTook) {
+    const LeaveSetGravityCase& c = GetParam();
+    kv::hartsim::GlmxOptions options;
+    options.interfaceService = c.interface;
+    options.writeProtected = c.writeProtected;
+    RunCalibration(options, [&] {
+        const char* const kGravities[] = {"SGCal", "SGLowerCal", "SGUpperCal", "SGMeterCal"};
+        std::vector<float> device;
+        for (const char* name : kGravities) {
+            device.push_back(Bound<float>(name));
+        }
+        m_calView.shown.sgCal = "1.500";
+        m_calView.shown.sgLowerCal = "0.600";
+        m_calView.shown.sgUpperCal = "1.100";
+        if (!c.meter.empty()) {
+            m_calView.shown.sgMeterCal = c.meter;
+        }
+        const GlmxCalibrationEntries typed = m_calView.shown;
+        ASSERT_TRUE(m_calibration.ValidateEntries());
+        ASSERT_TRUE(m_parameters.ValidateEntries());
+        m_calibration.StoreVariables();
+        m_parameters.StoreVariables();
+        m_line.ScriptFaults(0, c.script);
+        if (c.answer != 0) {
+            m_notifier.QueueAnswer(c.answer);
+        }
+        GlmxCommandCheck check;
+        m_parameters.WriteSgData(check);
+        EXPECT_EQ(Commands(), c.commands);
+        EXPECT_EQ(check.FailedCommands(), c.refused);
+
+        // What the bound set holds now is what the transmitter holds: read back, it stays.
+        const auto taken = [&](int command) {
+            return std::find(c.commands.begin(), c.commands.end(), command) != c.commands.end() &&
+                   std::find(c.refused.begin(), c.refused.end(), command) == c.refused.end();
+        };
+        const int serviceWrite = c.interface ? 137 : 135;
+        const std::vector<float> expected = {
+            taken(serviceWrite) && !c.interface ? 1.5f : device[0],
+            taken(serviceWrite) && c.interface ? 0.6f : device[1],
+            taken(serviceWrite) && c.interface ? 1.1f : device[2],
+            taken(246) ? TextFloat(c.meter) : device[3],
+        };
+        std::vector<float> bound;
+        for (const char* name : kGravities) {
+            bound.push_back(Bound<float>(name));
+            SetBound(name, 9.0f);
+        }
+        EXPECT_EQ(bound, expected);
+        m_line.ScriptFaults(0, {});
+        GlmxCommandCheck reads;
+        for (const int command : {134, 136, 152}) {
+            ASSERT_TRUE(SendCalCommand(reads, command)) << command;
+        }
+        for (std::size_t i = 0; i < std::size(kGravities); ++i) {
+            EXPECT_EQ(Bound<float>(kGravities[i]), expected[i]) << kGravities[i];
+        }
+        // The page keeps the entries for another try.
+        EXPECT_EQ(m_calView.shown, typed);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Gravities, GlmxLeaveSetGravityTest,
+                         ::testing::ValuesIn(kLeaveSetGravityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The change test compares the gravity texts in double precision: a loaded 0.800 is a change.
 TEST_F(GlmxCalibrationLineTest, TheChangeTestFollowsTheBoundValues) {
     RunCalibration({}, [&] {
@@ -639,6 +748,11 @@ TEST_F(GlmxCalibrationLineTest, TheChangeTestFollowsTheBoundValues) {
         m_parameters.LoadDeviceValues();
         m_paramView.shown.levelUnit = "ft";
         EXPECT_TRUE(m_parameters.IsModified());
+        // The change test reads the fields quietly; only the checks report a refused entry.
+        m_paramView.reports.clear();
+        (void)m_parameters.IsModified();
+        (void)m_parameters.ValidateEntries();
+        EXPECT_EQ(m_paramView.reports, (std::vector<bool>{false, true}));
         m_parameters.EnableControls(false);
         EXPECT_FALSE(m_parameters.IsModified());
     });

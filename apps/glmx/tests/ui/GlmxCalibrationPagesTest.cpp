@@ -22,6 +22,7 @@
 #include "calibrate/GlmxCalToolsPage.h"
 #include "calibrate/GlmxCalibrationPage.h"
 #include "hart/TableCommand.h"
+#include "helpers/NumericEntry.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/GlmxMonitorPage.h"
@@ -254,6 +255,29 @@ TEST_P(GlmxCalibrationLeaveTest, LeavingAsksAboutTheChangedPages) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, GlmxCalibrationLeaveTest, ::testing::ValuesIn(kLeaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A field that holds no number is a change: the leave asks, and on Yes the field's refusal is told
+// once (the change test reads quietly); nothing is written and Calibration mode stays.
+TEST_F(GlmxCalibrationPagesTest, AnEntryThatIsNoNumberIsToldOnceOnTheLeave) {
+    RunInCalibration([&](Sheet& s) {
+        GlmxCalParametersPage& parameters = *s.pages.CalibrationParameters();
+        s.sheet.SetActivePage(&parameters);
+        Child<QLineEdit>(parameters, "damping")->setText(QStringLiteral("abc"));
+        EXPECT_TRUE(parameters.IsModified());
+        EXPECT_TRUE(BoxTexts().empty());
+        ClearWire();
+        m_notifier.QueueAnswer(IDYES);
+        m_notifier.QueueAnswer(IDOK);
+        s.sheet.ChangeMode(kManualMode);
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), 2U);
+        EXPECT_EQ(boxes[0], Rc("sCL5_42"));
+        EXPECT_EQ(boxes[1], kv::devframework::kNumberEntryMessage);
+        EXPECT_EQ(WithoutPolls(Commands()), CommandList{});
+        EXPECT_EQ(*BoundBytes("Mode"), kCalibrateMode);
+        EXPECT_EQ(Child<QLineEdit>(parameters, "damping")->text(), "abc");
+    });
+}
 
 // The transmitter leaves Calibration mode by itself: the mode watch lets the pages read it again,
 // ends the fixed current and makes them read-only, without a question.
