@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "datafile/CDeviceBackup.h"
+#include "datafile/FileReplacement.h"
 #include "datafile/KeyedDataFile.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/hartcmds/support/CKvHartException.h"
@@ -128,16 +129,24 @@ std::string SaveDumpFile(const DumpHeader& header, const FileChooser& chooser,
                          const DumpFileOptions& options,
                          const std::function<void(const std::string& path)>& writeData,
                          const DumpFileTeller& tell) {
+    std::string path;
+    // Written whole beside the chosen file, then put in its place: a save that fails half way
+    // leaves an existing file as it was. Every failure names the chosen file, not the temporary.
     try {
-        const std::string path = WriteDumpHeader(header, chooser, options);
-        if (!path.empty()) {
-            writeData(path);
+        path = ChooseDumpFile(false, chooser, options);
+        if (path.empty()) {
+            return {};
         }
+        FileReplacement file(path);
+        const std::string written = file.Temporary().string();
+        WriteDumpHeaderTo(header, written, std::time(nullptr));
+        writeData(written);
+        file.Commit();
         return path;
-    } catch (const CKvHartException& error) {
-        tell(error.GetErrorMessage());
-    } catch (const DataFileWriteError& error) {
-        tell(error.what());
+    } catch (const CKvHartException&) {
+        tell(DataFileWriteError(path).what());
+    } catch (const DataFileWriteError&) {
+        tell(DataFileWriteError(path).what());
     }
     return {};
 }

@@ -75,8 +75,11 @@ std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser
 // Writes the [TYPE] section into `path` with the time `when`; CKvHartException 10023 as above.
 void WriteDumpHeaderTo(const DumpHeader& header, const std::string& path, std::time_t when);
 
-// WriteDumpHeader, then `writeData` into the chosen file. A file that cannot be written is told
-// naming it and counts as not saved. The path written, or empty when cancelled or not written.
+// Lets the user choose the file to save, then writes its [TYPE] section and `writeData` into a
+// temporary file beside it (`writeData` gets that file's path), which replaces the chosen file
+// once all is written: a save that fails half way leaves an existing file as it was. A file that
+// cannot be written is told naming it and counts as not saved. The path saved, or empty when
+// cancelled or not written.
 std::string SaveDumpFile(const DumpHeader& header, const FileChooser& chooser,
                          const DumpFileOptions& options,
                          const std::function<void(const std::string& path)>& writeData,

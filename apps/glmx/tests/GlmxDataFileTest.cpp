@@ -206,6 +206,42 @@ TEST_F(GlmxDataFileTest, AFileThatCannotBeWrittenIsToldAndTheValuesStay) {
     EXPECT_EQ(m_waits, (std::vector<bool>{true, false, true, false}));
 }
 
+// A save over an existing file that fails half way (a message the file cannot hold, after the
+// header, tag, descriptor and date are written) leaves the old file byte for byte and nothing
+// beside it; the next save that succeeds replaces it whole.
+TEST_F(GlmxDataFileTest, ASaveThatFailsHalfWayLeavesTheOldFile) {
+    const std::filesystem::path folder = Scratch("saves");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = SaveFixed("saves/tank.dp1");
+    const std::string old = ReadTextFile(path);
+    ASSERT_FALSE(old.empty());
+    const auto folderFiles = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+
+    SetFixedValues();
+    test::SetText("Tag", "OTHER");
+    test::SetText("Message", "TWO\nLINES");
+    ForgetBoxes();
+    m_chooser.Queue(path.string());
+    EXPECT_FALSE(SaveDeviceDataFile(m_hooks));
+    ASSERT_EQ(Boxes().size(), 1U);
+    EXPECT_NE(Boxes()[0].find(path.string()), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(ReadTextFile(path), old);
+    EXPECT_EQ(folderFiles(), std::vector<std::string>{"tank.dp1"});
+
+    test::SetText("Message", "ONE LINE");
+    m_chooser.Queue(path.string());
+    EXPECT_TRUE(SaveDeviceDataFile(m_hooks));
+    EXPECT_EQ(kv::platform::GetPrivateProfileString("DATA", "Tag", "", path), "OTHER");
+    EXPECT_EQ(kv::platform::GetPrivateProfileString("DATA", "Message", "", path), "ONE LINE");
+    EXPECT_EQ(folderFiles(), std::vector<std::string>{"tank.dp1"});
+}
+
 // The Monitor's Save GLMX Data asks first; Cancel opens no dialog.
 TEST_F(GlmxDataFileTest, SaveGlmxDataAsksBeforeTheDialog) {
     SetFixedValues();

@@ -129,12 +129,13 @@ int SaveDeviceDataFile(const DataFileHooks& hooks) {
     }
     const std::string path = kv::appkit::SaveDumpFile(
         DataFileHeader(), hooks.chooser, {},
-        [](const std::string& written) {
-            data_files::SetCurrentDataFile(written);
-            WriteDeviceDataKeys(written);
-        },
+        [](const std::string& written) { WriteDeviceDataKeys(written); },
         &data_files::TellDataFileUser);
-    return path.empty() ? 0 : 1;
+    if (path.empty()) {
+        return 0;
+    }
+    data_files::SetCurrentDataFile(path);
+    return 1;
 }
 
 int LoadDeviceDataFile(const DataFileHooks& hooks, bool startup) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,14 +185,99 @@ TEST_F(DumpFileTest, TheSaveWritesHeaderAndDataOrTellsWhyNot) {
     EXPECT_EQ(kv::platform::GetPrivateProfileString("TYPE", "Device", "", path), "LEV1.0");
     EXPECT_EQ(kv::platform::GetPrivateProfileString("DATA", "Tag", "", path), "TANK");
     EXPECT_TRUE(told.empty());
+    // The data went into a file beside the chosen one, which took its place.
+    ASSERT_EQ(written.size(), 1U);
+    EXPECT_NE(written[0], path);
+    EXPECT_EQ(std::filesystem::path(written[0]).parent_path(),
+              std::filesystem::path(path).parent_path());
+    EXPECT_FALSE(std::filesystem::exists(written[0]));
 
     EXPECT_EQ(SaveDumpFile({"LEV1.0", 1, 5, 3}, Chooser(), {}, writeData, tell), "");
     ASSERT_EQ(told.size(), 1U);
     EXPECT_NE(told[0].find(unwritable), std::string::npos) << told[0];
-    EXPECT_EQ(written, std::vector<std::string>{path}) << "no data after a header not written";
+    EXPECT_EQ(written.size(), 1U) << "no data after a header not written";
 
     EXPECT_EQ(SaveDumpFile({"LEV1.0", 1, 5, 3}, Chooser(), {}, writeData, tell), "");
     EXPECT_EQ(told.size(), 1U) << "cancelled";
+}
+
+// The names of the files in `folder`, sorted.
+std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A save over an existing file is written whole or not at all: one that fails half way (the
+// header and some keys written) leaves the old file byte for byte and no file beside it; one that
+// succeeds updates the old file's keys where they stand and keeps its other lines.
+TEST_F(DumpFileTest, ASaveThatFailsHalfWayLeavesTheOldFile) {
+    const std::filesystem::path folder = m_scratch.Folder() / "saves";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "tank.dp1").string();
+    const std::string old =
+        "; "
+        "kept\r\n[TYPE]\r\nDevice=LEV1.0\r\n[DATA]\r\nTag=\"OLD\"\r\nLevel=1.5\r\n[MINE]\r\nA="
+        "1\r\n";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << old;
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    std::vector<std::string> told;
+    const DumpFileTeller tell = [&told](const std::string& text) { told.push_back(text); };
+    struct Case {
+        const char* name;
+        int keysBeforeFailure;  // the data keys written before the write fails
+    };
+    for (const Case& c :
+         {Case{"before any key", 0}, Case{"after one key", 1}, Case{"after both keys", 2}}) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        const auto writeData = [&](const std::string& written) {
+            int keys = 0;
+            for (const auto& [key, value] : {std::pair{"Tag", "\"NEW\""}, {"Level", "2.5"}}) {
+                if (keys++ == c.keysBeforeFailure) {
+                    throw DataFileWriteError(written);
+                }
+                ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", key, value, written));
+            }
+            throw DataFileWriteError(written);
+        };
+        m_answers = {path};
+        EXPECT_EQ(SaveDumpFile({"LEV1.0", 1, 5, 3}, Chooser(), {}, writeData, tell), "");
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_EQ(told[0], DataFileWriteError(path).what());
+        EXPECT_EQ(FileBytes(path), old);
+        EXPECT_EQ(FileNames(folder), std::vector<std::string>{"tank.dp1"});
+    }
+
+    told.clear();
+    m_answers = {path};
+    const auto writeData = [](const std::string& written) {
+        ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", "Tag", "\"NEW\"", written));
+    };
+    EXPECT_EQ(SaveDumpFile({"LEV1.0", 1, 5, 3}, Chooser(), {}, writeData, tell), path);
+    EXPECT_TRUE(told.empty());
+    const std::string saved = FileBytes(path);
+    EXPECT_EQ(saved.rfind("; kept\r\n[TYPE]\r\nDevice=LEV1.0\r\nTXRev=1\r\n", 0), 0U) << saved;
+    EXPECT_NE(saved.find("[DATA]\r\nTag=\"NEW\"\r\nLevel=1.5\r\n[MINE]\r\nA=1\r\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(FileNames(folder), std::vector<std::string>{"tank.dp1"});
 }
 
 }  // namespace dump_file_test
