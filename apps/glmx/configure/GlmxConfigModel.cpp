@@ -58,6 +58,11 @@ constexpr std::size_t kCfgTagWidth = 8;
 constexpr std::size_t kCfgDescriptorWidth = 16;
 constexpr std::size_t kCfgMessageWidth = 32;
 
+// The assembly number as the transmitter holds it: 24 bits (the bound variable is wider).
+std::int64_t CfgAssembly() {
+    return Bound<std::uint32_t>("AssyNumber") & kCfgMaxAssembly;
+}
+
 namespace cfgcmd {
 constexpr int kReadMessage = 12;
 constexpr int kReadTag = 13;
@@ -259,7 +264,7 @@ void GlmxConfigModel::LoadDeviceValues() {
     v.descriptor = info.descriptor;
     v.message = info.message;
     v.date = info.date;
-    v.assembly = Bound<std::uint32_t>("AssyNumber") & 0xFFFFFF;
+    v.assembly = CfgAssembly();
 
     if (m_initialised) {
         ShowAndLayout();
@@ -285,7 +290,7 @@ void GlmxConfigModel::ReadInfoFields() {
     m_values.descriptor = info.descriptor;
     m_values.message = info.message;
     m_values.date = info.date;
-    m_values.assembly = Bound<std::uint32_t>("AssyNumber");
+    m_values.assembly = CfgAssembly();
     m_view.ShowInfo(info);
 }
 
@@ -449,8 +454,7 @@ bool GlmxConfigModel::IsModified() const {
         date->year != deviceDate[2]) {
         return true;
     }
-    return v.assembly != (Bound<std::uint32_t>("AssyNumber") & 0xFFFFFF) ||
-           v.pollingAddress != CfgByte("PollingAddress");
+    return v.assembly != CfgAssembly() || v.pollingAddress != CfgByte("PollingAddress");
 }
 
 void GlmxConfigModel::StoreVariables() {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "values/GlmxCommandCheck.h"
@@ -43,8 +44,9 @@ bool SendPuttingBack(GlmxCommandCheck& check, int command, const GlmxBoundSnapsh
 class GlmxWriteSequence {
 public:
     // `before`: the variables as the transmitter held them before the page stored its entries
-    // (empty: nothing to put back).
-    explicit GlmxWriteSequence(const GlmxBoundSnapshot& before) : m_before(before) {}
+    // (empty: nothing to put back). The sequence keeps its own copy: the page may start its next
+    // snapshot while the sequence still reports.
+    explicit GlmxWriteSequence(GlmxBoundSnapshot before) : m_before(std::move(before)) {}
 
     // Sends `command`, which carries the variables `sent`; true when the transmitter took it.
     bool Send(int command, std::initializer_list<std::string_view> sent);
@@ -58,7 +60,7 @@ public:
     std::vector<int> Refused() const;
 
 private:
-    const GlmxBoundSnapshot& m_before;
+    const GlmxBoundSnapshot m_before;
     GlmxCommandCheck m_check;
 };
 

@@ -26,6 +26,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/GlmxTagData.h"
+#include "sheet/GlmxWriteSequence.h"
 #include "startup/GlmxGlobals.h"
 #include "values/GlmxCommandCheck.h"
 
@@ -730,6 +731,23 @@ TEST_P(GlmxLeaveSetGravityTest, TheBoundGravitiesAreWhatTheTransmitterTook) {
 INSTANTIATE_TEST_SUITE_P(Gravities, GlmxLeaveSetGravityTest,
                          ::testing::ValuesIn(kLeaveSetGravityCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A write sequence puts back from its own copy of the snapshot: the page may already have started
+// its next one (as the configuration pages do before the sequence reports).
+TEST_F(GlmxCalibrationLineTest, AWriteSequencePutsBackWhatItWasGiven) {
+    kv::hartsim::GlmxOptions options;
+    options.writeProtected = true;
+    RunCalibration(options, [&] {
+        const float held = Bound<float>("SGCal");
+        GlmxBoundSnapshot before({"SGCal", "SGSer"});
+        GlmxWriteSequence writes(before);
+        before = GlmxBoundSnapshot();
+        SetBound("SGCal", held + 1.0f);
+        EXPECT_FALSE(writes.Send(135, {"SGCal", "SGSer"}));
+        EXPECT_EQ(Bound<float>("SGCal"), held);
+        EXPECT_EQ(writes.Refused(), CommandList{135});
+    });
+}
 
 // The change test compares the gravity texts in double precision: a loaded 0.800 is a change.
 TEST_F(GlmxCalibrationLineTest, TheChangeTestFollowsTheBoundValues) {

@@ -249,6 +249,20 @@ TEST_F(GlmxConfigModelTest, LoadingShowsTheDeviceValues) {
     EXPECT_EQ(m_view.levelUnits, "(in)");
 }
 
+// The transmitter holds 24 bits of the assembly number: the load, the information fields and the
+// change test all read those, so a wider bound value is neither a change nor refused with sCP20.
+TEST_F(GlmxConfigModelTest, TheAssemblyNumberIsReadAsItsTwentyFourBits) {
+    SetBound<std::uint32_t>("AssyNumber", 0x01000000U | 1234U);
+    Open();
+    EXPECT_EQ(m_model.Values().assembly, 1234);
+    m_model.ReadInfoFields();
+    EXPECT_EQ(m_model.Values().assembly, 1234);
+    EXPECT_EQ(m_view.controls.assembly, 1234);
+    EXPECT_FALSE(m_model.IsModified());
+    EXPECT_TRUE(m_model.ValidateEntries());
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
 TEST_F(GlmxConfigModelTest, WithoutAlarmsNoDelayIsShown) {
     SetBound<std::uint8_t>("ConfigFlag3", 0x01);
     Open();

@@ -120,10 +120,6 @@ double RoundToPlaces(double value, int places) {
     return value < 0 ? -rounded : rounded;
 }
 
-}  // namespace kv::glmx
-
-namespace kv::glmx {
-
 float RoundToDecimals(float value, int places) {
     constexpr std::array<float, 5> kScale = {1.0F, 10.0F, 100.0F, 1000.0F, 10000.0F};
     constexpr std::array<float, 5> kStep = {1.0F, 0.1F, 0.01F, 0.001F, 0.0001F};

@@ -20,10 +20,6 @@ float SetpointToLevel(float setpoint);
 // The controller period's time unit in seconds: 0.12 at 50 Hz (ConfigFlag3 bit 5), else 0.1.
 double ControllerTimeUnit();
 
-}  // namespace kv::glmx
-
-namespace kv::glmx {
-
 // The displacer data's rounding: for 0 to 4 places trunc(value x 10^places + 0.5), cut toward
 // zero (so -1.234 gives -1.22), times the single-precision 1, 0.1, 0.01, 0.001 or 0.0001; any
 // other count, and a value no 32-bit count holds, comes back unchanged.
