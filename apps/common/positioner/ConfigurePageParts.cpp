@@ -2,7 +2,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -24,6 +26,30 @@ QLineEdit* ConfigureEdit(const char* name, int maxLength) {
 QCheckBox* ConfigureCheck(const char* text, const char* name) {
     auto* box = new QCheckBox(QString::fromUtf8(text));
     box->setObjectName(QString::fromUtf8(name));
+    return box;
+}
+
+QGroupBox* PositionErrorBox(QLineEdit* band,
+                            std::initializer_list<std::pair<const char*, CheckedEdit>> times,
+                            QFormLayout*& form) {
+    auto* box = new QGroupBox(QStringLiteral("Position Error"));
+    form = new QFormLayout(box);
+    form->addRow(QStringLiteral("Position Error Band (%)"), band);
+    for (const auto& [label, time] : times) {
+        auto* row = new QHBoxLayout();
+        row->addWidget(time.check);
+        row->addWidget(time.edit, 1);
+        form->addRow(QString::fromUtf8(label), row);
+    }
+    return box;
+}
+
+QGroupBox* PositionLimitsBox(std::initializer_list<CheckedEdit> limits, QFormLayout*& form) {
+    auto* box = new QGroupBox(QStringLiteral("Position Limits"));
+    form = new QFormLayout(box);
+    for (const CheckedEdit& limit : limits) {
+        form->addRow(limit.check, limit.edit);
+    }
     return box;
 }
 

@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 
@@ -23,6 +24,19 @@ QCheckBox* ConfigureCheck(const char* text, const char* name);
 // + its number), the buttons in `group` with the ids 0, 1, ...
 QGroupBox* RadioGroupBox(const char* title, const char* name, QButtonGroup*& group,
                          std::initializer_list<const char*> texts);
+// A check box with the edit it switches on, side by side in one row.
+struct CheckedEdit {
+    QCheckBox* check;
+    QLineEdit* edit;
+};
+// "Position Error": the error band, then each time's row (its label, its Enable box beside its
+// edit). `form` gets the box's form for the program's further rows.
+QGroupBox* PositionErrorBox(QLineEdit* band,
+                            std::initializer_list<std::pair<const char*, CheckedEdit>> times,
+                            QFormLayout*& form);
+// "Position Limits": each limit's check box beside its edit; `form` as above.
+QGroupBox* PositionLimitsBox(std::initializer_list<CheckedEdit> limits, QFormLayout*& form);
+
 // Checks the radio of id `id` and clears the others (none for an id the group lacks).
 void CheckRadio(QButtonGroup& group, int id);
 // The checked radio's id, or `kept` when none is checked.

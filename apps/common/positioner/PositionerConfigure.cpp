@@ -36,7 +36,7 @@ std::uint8_t WithBit(std::uint8_t byte, std::uint8_t mask, bool set) {
 }
 
 bool SaveCustomCurve(const CustomCurve& curve, CustomCurve& stored,
-                     const std::function<bool()>& write) {
+                     const std::function<bool()>& write, std::chrono::milliseconds settle) {
     const CustomCurve before = stored;
     stored = curve;
     if (!write) {
@@ -46,7 +46,7 @@ bool SaveCustomCurve(const CustomCurve& curve, CustomCurve& stored,
         stored = before;
         return false;
     }
-    kv::platform::Sleep(kCustomCurveSettle);
+    kv::platform::Sleep(settle);
     return true;
 }
 

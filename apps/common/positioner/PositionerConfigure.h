@@ -29,9 +29,10 @@ inline constexpr std::chrono::milliseconds kCustomCurveSettle{2000};
 
 // A saved curve of the Custom Characterization dialog: `stored` (the bound curve) takes it and,
 // when `write` is given, the program writes it (true when the device took it), then the device is
-// given kCustomCurveSettle. A write not taken puts `stored` back, so the bound curve stays what
-// the device holds and the page's new curve stays a change. False only for a write not taken.
+// given `settle`. A write not taken puts `stored` back, so the bound curve stays what the device
+// holds and the page's new curve stays a change. False only for a write not taken.
 bool SaveCustomCurve(const CustomCurve& curve, CustomCurve& stored,
-                     const std::function<bool()>& write);
+                     const std::function<bool()>& write,
+                     std::chrono::milliseconds settle = kCustomCurveSettle);
 
 }  // namespace kv::appkit

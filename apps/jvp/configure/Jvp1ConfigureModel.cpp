@@ -607,9 +607,12 @@ void Jvp1ConfigureModel::OnDirect() {
     SetModified(true);
 }
 
-void Jvp1ConfigureModel::OnReverse(Jvp1Direction direction, bool confirmed) {
+void Jvp1ConfigureModel::OnReverse(Jvp1Direction direction) {
     const int before = m_values.direction;
     (void)ReadValues();
+    const bool confirmed =
+        kv::platform::GetNotifier().MessageBox(cm::Text("sCF2_2"), kProgramTitle,
+                                               MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
     if (!confirmed) {
         // The action the page had before the click, not always Direct: a reverse-acting
         // instrument shown as direct would be written as direct by the next store.
@@ -624,6 +627,12 @@ void Jvp1ConfigureModel::OnReverse(Jvp1Direction direction, bool confirmed) {
 
 void Jvp1ConfigureModel::OnFieldChanged() {
     SetModified(true);
+}
+
+void Jvp1ConfigureModel::OnPressureUnitChanged() {
+    SetModified(true);
+    (void)kv::platform::GetNotifier().MessageBox(cm::Text("sCF3_21"), kProgramTitle,
+                                                 MB_OK | MB_ICONINFORMATION);
 }
 
 void Jvp1ConfigureModel::AfterCustomCurve() {

@@ -177,10 +177,12 @@ public:
     void OnTime2Enable();
     void OnLimitCheck();
     void OnDirect();
-    // Hardware or Software Reverse picked: `confirmed` is the answer to sCF2_2; without it the
-    // group shows the action it had before.
-    void OnReverse(Jvp1Direction direction, bool confirmed);
+    // Hardware or Software Reverse picked: asks sCF2_2; Cancel shows the action the group had
+    // before.
+    void OnReverse(Jvp1Direction direction);
     void OnFieldChanged();
+    // A pressure unit picked: the page is changed, and sCF3_21 says when the unit takes effect.
+    void OnPressureUnitChanged();
     // After the Custom Characterization dialog: the curve may have changed.
     void AfterCustomCurve();
     // After Custom Linearization's dialogs: the characterization becomes Custom.

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "configure/Jvp1CurveDialogs.h"
 #include "console/Jvp1Console.h"
-#include "dialogs/CCustomCharDlg.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp {
@@ -16,8 +16,7 @@ void ShowBoundCurve(QWidget* parent) {
     // A copy: the dialog shows the curve the device gave and writes nothing back.
     kv::appkit::CustomCurve curve{};
     std::memcpy(curve.data(), BoundBytes("Custom"), curve.size());
-    kv::appkit::CCustomCharDlg dialog(curve, parent);
-    (void)dialog.DoModal();
+    (void)RunJvp1CustomCharacterization(curve, false, parent);
 }
 
 // The box is still being built when its runner is made: it is taken as a widget only when a

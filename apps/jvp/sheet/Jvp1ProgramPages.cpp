@@ -6,6 +6,7 @@
 
 #include "calibrate/Jvp1CalibratePage.h"
 #include "check/Jvp1CheckPage.h"
+#include "configure/Jvp1ConfigurePage.h"
 #include "datafile/Jvp1DataFile.h"
 #include "kv/platform/Notifier.h"
 #include "monitor/Jvp1MonitorCommands.h"
@@ -39,12 +40,36 @@ void PostManualMode(Jvp1Pages& pages) {
         monitorPage, [monitor] { (void)monitor->OnSetManualMode(); }, Qt::QueuedConnection);
 }
 
-void BuildStatusMenu(Jvp1Pages& pages, QMenu& menu) {
+// The sheet's commands at the end of a page's menus, with the page's own Help command.
+void BuildSheetItems(Jvp1Pages& pages, QMenu& menu, int helpCommand) {
     pages.AddSheetCommand(menu, kSheetCommandReportSetup, "sCL5_34");
     pages.AddSheetCommand(menu, kSheetCommandReport, "sCL5_35");
     menu.addSeparator();
     pages.AddSheetCommand(menu, kSheetCommandDetachTrend, "sCL5_28", TrendDetached());
-    pages.AddSheetCommand(menu, kStatusHelpCommand, "sCL5_23");
+    pages.AddSheetCommand(menu, helpCommand, "sCL5_23");
+}
+
+bool HasControllerOption() {
+    return BoundValue<std::uint8_t>("CtrlEnable") != 0;
+}
+
+void InstallConfigurePage(Jvp1Pages& pages) {
+    Jvp1ConfigurePageLinks links;
+    links.model.refreshAllPages = [&pages] { pages.RefreshPages(); };
+    // The Controller Config page takes part only while the device has the controller option.
+    links.model.controllerConfig = [&pages]() -> EditPageHooks* {
+        return HasControllerOption() ? pages.Hooks().controllerConfig : nullptr;
+    };
+    // Until the program has the Controller Config page, its "Process Controller On" box is what
+    // that page loads: the device's controller bit.
+    links.model.processControllerOn = [] {
+        return HasControllerOption() && Jvp1().derived.g_ControllerOn != 0;
+    };
+    links.sheetItems = [&pages](QMenu& menu) { BuildSheetItems(pages, menu, kCmdConfigureHelp); };
+    auto* configure = new Jvp1ConfigurePage(std::move(links));
+    pages.SetPage(Jvp1Page::Configure, configure,
+                  [configure](QMenu& menu) { configure->BuildConfigureMenu(menu); });
+    pages.MutableHooks().configure = &configure->Model();
 }
 
 void DataFileWaitCursor(bool on) {
@@ -97,8 +122,10 @@ std::optional<bool> LoadStartDataFile() {
 }
 
 void InstallJvp1Pages(Jvp1Pages& pages) {
-    auto* status = CreateJvp1StatusPage({[&pages] { return DisplayedMode(pages); },
-                                         [&pages](QMenu& menu) { BuildStatusMenu(pages, menu); }});
+    InstallConfigurePage(pages);
+    auto* status = CreateJvp1StatusPage(
+        {[&pages] { return DisplayedMode(pages); },
+         [&pages](QMenu& menu) { BuildSheetItems(pages, menu, kStatusHelpCommand); }});
     pages.SetPage(Jvp1Page::Status, status,
                   [status](QMenu& menu) { status->BuildToolsMenu(menu); });
 

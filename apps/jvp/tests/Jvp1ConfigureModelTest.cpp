@@ -478,21 +478,25 @@ TEST_F(Jvp1ConfigureBoundTest, ABadEntryElsewhereLeavesATimeBoxAsItWas) {
 TEST_F(Jvp1ConfigureBoundTest, ReverseActionAsksFirstAndCancelKeepsTheActionItHad) {
     Open();
     m_view.typing = [](auto& v) { v.direction = kSoftwareReverse; };
-    m_model.OnReverse(kSoftwareReverse, false);
+    m_notifier.QueueAnswer(IDCANCEL);
+    m_model.OnReverse(kSoftwareReverse);
     m_view.typing = nullptr;
+    EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(kv::rc::ProgramText("sCF2_2"))});
     EXPECT_EQ(m_view.shownValues.direction, kDirect);
     EXPECT_FALSE(m_view.shown.failChoice);
     EXPECT_FALSE(m_model.Modified()) << "nothing marked modified";
     EXPECT_FALSE(m_model.IsModified());
 
     m_view.typing = [](auto& v) { v.direction = kHardwareReverse; };
-    m_model.OnReverse(kHardwareReverse, true);
+    m_notifier.QueueAnswer(IDOK);
+    m_model.OnReverse(kHardwareReverse);
     EXPECT_EQ(m_view.shownValues.direction, kHardwareReverse);
     EXPECT_TRUE(m_view.shown.failChoice);
     EXPECT_TRUE(m_model.Modified());
     // A cancelled change from hardware reverse keeps hardware reverse, never shows direct.
     m_view.typing = [](auto& v) { v.direction = kSoftwareReverse; };
-    m_model.OnReverse(kSoftwareReverse, false);
+    m_notifier.QueueAnswer(IDCANCEL);
+    m_model.OnReverse(kSoftwareReverse);
     EXPECT_EQ(m_view.shownValues.direction, kHardwareReverse);
     // Direct hides the fail choice and sets it to Fail to Low I/P.
     m_view.typing = [](auto& v) {

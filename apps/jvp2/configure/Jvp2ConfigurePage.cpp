@@ -167,27 +167,16 @@ QGroupBox* Jvp2ConfigurePage::TransferBox() {
 }
 
 QGroupBox* Jvp2ConfigurePage::ErrorBox() {
-    auto* box = new QGroupBox(QStringLiteral("Position Error"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Position Error Band (%)"), m_errorBand);
-    const std::pair<QCheckBox*, QLineEdit*> times[] = {{m_time1Enable, m_time1},
-                                                       {m_time2Enable, m_time2}};
-    const char* labels[] = {"Time 1 (s)", "Time 2 (s)"};
-    for (std::size_t i = 0; i < 2; ++i) {
-        auto* row = new QHBoxLayout();
-        row->addWidget(times[i].first);
-        row->addWidget(times[i].second, 1);
-        form->addRow(QString::fromUtf8(labels[i]), row);
-    }
-    return box;
+    QFormLayout* form = nullptr;
+    return kv::appkit::PositionErrorBox(
+        m_errorBand,
+        {{"Time 1 (s)", {m_time1Enable, m_time1}}, {"Time 2 (s)", {m_time2Enable, m_time2}}}, form);
 }
 
 QGroupBox* Jvp2ConfigurePage::LimitsBox() {
-    auto* box = new QGroupBox(QStringLiteral("Position Limits"));
-    auto* form = new QFormLayout(box);
-    form->addRow(m_tightEnable, m_tight);
-    form->addRow(m_lowerEnable, m_lower);
-    form->addRow(m_upperEnable, m_upper);
+    QFormLayout* form = nullptr;
+    QGroupBox* box = kv::appkit::PositionLimitsBox(
+        {{m_tightEnable, m_tight}, {m_lowerEnable, m_lower}, {m_upperEnable, m_upper}}, form);
     form->addRow(QStringLiteral("Near Closed Value (%)"), m_nearClosed);
     return box;
 }

@@ -172,23 +172,17 @@ QGroupBox* Jvp2xrConfigurePage::TransferBox() {
 }
 
 QGroupBox* Jvp2xrConfigurePage::ErrorBox() {
-    auto* box = new QGroupBox(QStringLiteral("Position Error"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Position Error Band (%)"), m_errorBand);
-    auto* time1 = new QHBoxLayout();
-    time1->addWidget(m_time1Enable);
-    time1->addWidget(m_time1, 1);
-    form->addRow(QStringLiteral("Time 1 (s)"), time1);
+    QFormLayout* form = nullptr;
+    QGroupBox* box =
+        kv::appkit::PositionErrorBox(m_errorBand, {{"Time 1 (s)", {m_time1Enable, m_time1}}}, form);
     form->addRow(QStringLiteral("Near Closed Value (%)"), m_nearClosed);
     return box;
 }
 
 QGroupBox* Jvp2xrConfigurePage::LimitsBox() {
-    auto* box = new QGroupBox(QStringLiteral("Position Limits"));
-    auto* form = new QFormLayout(box);
-    form->addRow(m_tightEnable, m_tight);
-    form->addRow(m_lowerEnable, m_lower);
-    form->addRow(m_upperEnable, m_upper);
+    QFormLayout* form = nullptr;
+    QGroupBox* box = kv::appkit::PositionLimitsBox(
+        {{m_tightEnable, m_tight}, {m_lowerEnable, m_lower}, {m_upperEnable, m_upper}}, form);
     form->addRow(m_allowOverride);
     return box;
 }
