@@ -21,6 +21,7 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/Jvp1SheetRoutines.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp::configure_model_test {
@@ -925,6 +926,38 @@ TEST_F(Jvp1ConfigureWireTest, AWriteProtectedDeviceKeepsTheChanges) {
         EXPECT_FALSE(model.OnApply());
         EXPECT_TRUE(model.IsModified());
         EXPECT_EQ(m_model->Table().Number("PollingAddress"), 0U);
+    });
+}
+
+}  // namespace
+}  // namespace kv::jvp::configure_model_test
+
+namespace kv::jvp::configure_model_test {
+namespace {
+
+class NoTabs final : public Jvp1SheetView {
+public:
+    void AddPage(Jvp1Page) override {}
+    void RemovePage(Jvp1Page) override {}
+    void ActivatePage(Jvp1Page) override {}
+    bool TrendWindowExists() const override { return false; }
+};
+
+TEST_F(Jvp1ConfigureWireTest, ALeaveWhoseWriteIsNotTakenStaysInConfigure) {
+    RunWrite({}, [&](Jvp1ConfigureModel& model, RecordingConfigureView& view) {
+        view.typing = [](auto& v) { v.tag = "LEAVE"; };
+        NoTabs tabs;
+        Jvp1PageSet pages;
+        pages.configure = &model;
+        Jvp1SheetRoutines routines(pages, tabs, [](int mode) { return mode; });
+        m_notifier.QueueAnswer(IDYES);  // write the changes
+        m_line.ScriptFaults(0, kLostFourTimes);
+        EXPECT_EQ(routines.LeaveConfigureMode(), 0);
+        EXPECT_TRUE(model.Editable()) << "the page stays in Configure mode";
+        EXPECT_TRUE(model.IsModified());
+        m_notifier.QueueAnswer(IDYES);
+        EXPECT_EQ(routines.LeaveConfigureMode(), 1) << "the device takes it the next time";
+        EXPECT_FALSE(model.Editable());
     });
 }
 
