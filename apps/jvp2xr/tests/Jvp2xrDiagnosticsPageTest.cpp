@@ -455,20 +455,32 @@ TEST_F(Jvp2xrDiagnosticsPageTest, CountersAndTheirReset) {
     });
 }
 
+// A counter read at activation that gets no usable answer (lost, busy, from another address,
+// garbled) keeps the counters shown and shows no box; the next answered read shows the device's.
 TEST_F(Jvp2xrDiagnosticsPageTest, ALostCounterReadKeepsTheCountersShown) {
     StartLine();
     Device([](kv::hartsim::Jvp2XrModel& m) { m.SetCounterTimes(7200.0, 0.0, 0.0); });
     OnLine([&](DiagnosticsPageModel& model) {
         model.OnSetActive();
         ASSERT_EQ(model.Counters()[2], "2");
-        Device([](kv::hartsim::Jvp2XrModel& m) { m.SetCounterTimes(0.0, 0.0, 0.0); });
-        ClearWire();
-        m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(
-                                   4, kv::hartsim::Fault{kv::hartsim::FaultKind::NoReply}));
-        model.OnSetActive();
-        EXPECT_GE(Count(139), 1);
-        EXPECT_EQ(model.Counters()[2], "2");
-        EXPECT_TRUE(Told().empty());
+        using kv::hartsim::FaultKind;
+        int hours = 2;
+        for (const FaultKind kind : {FaultKind::NoReply, FaultKind::Busy, FaultKind::WrongAddress,
+                                     FaultKind::BadChecksum}) {
+            SCOPED_TRACE(kv::hartsim::FaultKindName(kind));
+            Device([](kv::hartsim::Jvp2XrModel& m) { m.SetCounterTimes(0.0, 0.0, 0.0); });
+            ClearWire();
+            m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(4, kv::hartsim::Fault{kind}));
+            model.OnSetActive();
+            EXPECT_GE(Count(139), 1);
+            EXPECT_EQ(model.Counters()[2], std::to_string(hours));
+            EXPECT_TRUE(Told().empty());
+            ++hours;
+            Device(
+                [hours](kv::hartsim::Jvp2XrModel& m) { m.SetCounterTimes(hours * 3600.0, 0, 0); });
+            model.OnSetActive();
+            EXPECT_EQ(model.Counters()[2], std::to_string(hours)) << "the next read is shown";
+        }
     });
 }
 
