@@ -290,37 +290,49 @@ struct OpenStopCase {
     const char* refusal;  // null: accepted
 };
 
-class OpenStopTest : public CalibrateLineWith<OpenStopCase> {};
+const OpenStopCase kOpenStopCases[] = {
+    {"Rev7Refuses70", 7, "70", "sCL1_8a"},   {"Rev8Takes70", 8, "70", nullptr},
+    {"Rev7Takes80", 7, "80", nullptr},       {"Rev7Refuses79", 7, "79.99", "sCL1_8a"},
+    {"Rev8Refuses59", 8, "59.99", "sCL1_8"}, {"Rev8Refuses101", 8, "100.01", "sCL1_8"},
+    {"EmptyPasses", 7, "", nullptr},         {"NotANumber", 8, "9o", nullptr},
+};
+
+// The device's hardware revision; the cases of that revision run in one program.
+class OpenStopTest : public CalibrateLineWith<std::uint8_t> {};
 
 // Both Find Stops check it before anything moves: 80..100 below revision 8, 60..100 from 8.
 TEST_P(OpenStopTest, TheLimitFollowsTheHardwareRevision) {
-    const OpenStopCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartLine(Calibrating(c.hardwareRevision)));
+    const std::uint8_t revision = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartLine(Calibrating(revision)));
     RunCalibrate([&](Jvp1CalibrateModel&, Jvp1CalibrateCommands& commands) {
-        ASSERT_EQ(Jvp1().derived.g_HardwareRevision, c.hardwareRevision);
-        m_view.Text(F::OpenStop) = c.text;
-        m_dialogs.promptAnswers = {false};
-        commands.OnManualFindStops();
-        if (c.refusal != nullptr) {
-            EXPECT_EQ(BoxTexts(), std::vector<std::string>{Rc(c.refusal)});
-            EXPECT_TRUE(m_dialogs.prompts.empty());
-        } else {
-            EXPECT_TRUE(BoxTexts().empty());
-            EXPECT_EQ(m_dialogs.prompts, std::vector<std::string>{kStrokeQuestion});
+        ASSERT_EQ(Jvp1().derived.g_HardwareRevision, revision);
+        for (const OpenStopCase& c : kOpenStopCases) {
+            if (c.hardwareRevision != revision) {
+                continue;
+            }
+            SCOPED_TRACE(c.name);
+            m_view.Text(F::OpenStop) = c.text;
+            m_dialogs.prompts.clear();
+            m_dialogs.promptAnswers = {false};
+            const std::size_t before = m_notifier.Boxes().size();
+            commands.OnManualFindStops();
+            const bool number = std::string(c.name) != "NotANumber";
+            if (c.refusal != nullptr || !number) {
+                EXPECT_EQ(BoxesSince(before),
+                          std::vector<std::string>{number ? Rc(c.refusal)
+                                                          : kv::devframework::kNumberEntryMessage});
+                EXPECT_TRUE(m_dialogs.prompts.empty());
+            } else {
+                EXPECT_TRUE(BoxesSince(before).empty());
+                EXPECT_EQ(m_dialogs.prompts, std::vector<std::string>{kStrokeQuestion});
+            }
         }
         EXPECT_TRUE(Sent().empty());
     });
 }
 
-const OpenStopCase kOpenStopCases[] = {
-    {"Rev7Refuses70", 7, "70", "sCL1_8a"},   {"Rev8Takes70", 8, "70", nullptr},
-    {"Rev7Takes80", 7, "80", nullptr},       {"Rev7Refuses79", 7, "79.99", "sCL1_8a"},
-    {"Rev8Refuses59", 8, "59.99", "sCL1_8"}, {"Rev8Refuses101", 8, "100.01", "sCL1_8"},
-    {"EmptyPasses", 7, "", nullptr},
-};
-
-INSTANTIATE_TEST_SUITE_P(Revision, OpenStopTest, ::testing::ValuesIn(kOpenStopCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Revision, OpenStopTest, ::testing::Values(7, 8),
+                         [](const auto& info) { return "Rev" + std::to_string(info.param); });
 
 // ---- Manual Find Stops ----------------------------------------------------------------------
 
@@ -401,44 +413,6 @@ struct CalibrationCase {
     std::string box;
 };
 
-class CalibrationTest : public CalibrateLineWith<CalibrationCase> {};
-
-TEST_P(CalibrationTest, EachEndAgainstTheDevice) {
-    const CalibrationCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartLine(Calibrating()));
-    Device([&c](kv::hartsim::JvpModel& model) {
-        if (c.sensor == Jvp1Sensor::Signal) {
-            model.SetSignal(c.applied);
-        } else if (c.sensor == Jvp1Sensor::SecondSignal) {
-            model.SetXmtrSignal(c.applied);
-        } else {
-            model.SetSupplyPsi(c.applied);
-        }
-    });
-    RunCalibrate([&](Jvp1CalibrateModel&, Jvp1CalibrateCommands& commands) {
-        m_dialogs.entries = {Jvp1SensorEntry{c.value, c.high}};
-        m_notifier.QueueAnswer(IDOK);
-        switch (c.sensor) {
-            case Jvp1Sensor::Signal:
-                commands.OnCalibSignal();
-                break;
-            case Jvp1Sensor::SecondSignal:
-                commands.OnCalibSecondSignal();
-                break;
-            case Jvp1Sensor::Pressure:
-                commands.OnCalibPressure();
-                break;
-        }
-        const std::vector<std::string> boxes = BoxTexts();
-        ASSERT_EQ(boxes.size(), 2U);
-        EXPECT_EQ(boxes[1], Shown(c.box));
-        EXPECT_EQ(Sent(), c.sent);
-        if (c.variable != nullptr) {
-            EXPECT_EQ(DeviceFloat(c.variable), c.value);
-        }
-    });
-}
-
 constexpr char kDone[] = "sCL5_96";
 
 const CalibrationCase kCalibrationCases[] = {
@@ -489,12 +463,42 @@ const CalibrationCase kCalibrationCases[] = {
      "The high pressure value in psi must be between 10 and 120."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ends, CalibrationTest, ::testing::ValuesIn(kCalibrationCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+// One run of the program over all ends: each case applies its signal or pressure first.
+TEST_F(CalibrateLineTest, EachCalibrationAgainstTheDevice) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(Calibrating()));
+    RunCalibrate([&](Jvp1CalibrateModel&, Jvp1CalibrateCommands& commands) {
+        for (const CalibrationCase& c : kCalibrationCases) {
+            SCOPED_TRACE(c.name);
+            Device([&c](kv::hartsim::JvpModel& model) {
+                model.SetSignal(c.sensor == Jvp1Sensor::Signal ? c.applied : 12.0F);
+                model.SetXmtrSignal(c.sensor == Jvp1Sensor::SecondSignal ? c.applied : 12.0F);
+                model.SetSupplyPsi(c.sensor == Jvp1Sensor::Pressure ? c.applied : 30.0F);
+            });
+            ClearWire();
+            m_dialogs.entries = {Jvp1SensorEntry{c.value, c.high}};
+            m_notifier.QueueAnswer(IDOK);
+            const std::size_t before = m_notifier.Boxes().size();
+            switch (c.sensor) {
+                case Jvp1Sensor::Signal:
+                    commands.OnCalibSignal();
+                    break;
+                case Jvp1Sensor::SecondSignal:
+                    commands.OnCalibSecondSignal();
+                    break;
+                case Jvp1Sensor::Pressure:
+                    commands.OnCalibPressure();
+                    break;
+            }
+            const std::vector<std::string> boxes = BoxesSince(before);
+            ASSERT_EQ(boxes.size(), 2U);
+            EXPECT_EQ(boxes[1], Shown(c.box));
+            EXPECT_EQ(Sent(), c.sent);
+            if (c.variable != nullptr) {
+                EXPECT_EQ(DeviceFloat(c.variable), c.value);
+            }
+        }
+    });
+}
 
 TEST_F(CalibrateLineTest, CalibrationsAskFirstAndNameTheirPrompt) {
     ASSERT_NO_FATAL_FAILURE(StartLine(Calibrating()));
