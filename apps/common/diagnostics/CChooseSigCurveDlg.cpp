@@ -17,9 +17,9 @@ constexpr std::array<const char*, kSigCurveSourceCount> kSourceCaptions{
     "Current Signature",
     "Saved Signature",
     "Baseline Signature",
-    "Current Signature from dp2 File",
-    "Saved Signature from dp2 File",
-    "Baseline Signature from dp2 File",
+    "Current Signature from %1 File",
+    "Saved Signature from %1 File",
+    "Baseline Signature from %1 File",
     "Signature from dgn File"};
 }  // namespace
 
@@ -42,8 +42,9 @@ CChooseSigCurveDlg::CChooseSigCurveDlg(QWidget* parent, std::function<void(int)>
     auto* group = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);
     for (int i = 0; i < kSigCurveSourceCount; ++i) {
-        m_sources[i] =
-            Named(new QRadioButton(QString::fromLatin1(kSourceCaptions[i])), kSourceIds[i]);
+        m_sources[i] = Named(new QRadioButton(QString::fromLatin1(kSourceCaptions[i])
+                                                  .arg(QString::fromLatin1(setup.dumpExtension))),
+                             kSourceIds[i]);
         group->addButton(m_sources[i], i);
         layout->addWidget(m_sources[i]);
     }

@@ -25,6 +25,8 @@ struct ChooseSigCurveSetup {
     // With the dialog's own file dialogs and picker (no services given).
     SigRecordSetOptions options;
     PickDiagDataOptions pickOptions;
+    // The extension the device data file sources name ("Current Signature from dp2 File").
+    const char* dumpExtension = "dp2";
 };
 
 class CChooseSigCurveDlg : public kv::dialogs::DialogBase {

@@ -206,6 +206,9 @@ DiagInfoColumns ExportInfoColumns(DiagGraphModel& model) {
 // The information table, or the result table; none when the analysis has no result and the
 // model's options want one.
 std::optional<std::string> ResultBlock(DiagGraphModel& model) {
+    if (model.Options().curvesOnlyExport) {
+        return std::string{};
+    }
     bool anySignature = false;
     for (int k = 0; k < DiagGraphModel::kSlots; ++k) {
         anySignature = anySignature || model.Slot(k).isSignature;
@@ -228,7 +231,9 @@ std::string CurvesText(const DiagGraphModel& model,
             TextCell(model.Slot(2).title) + "\r\n";
     text += TextCell(model.Slot(0).caption) + ",,,," + TextCell(model.Slot(1).caption) + ",,,," +
             TextCell(model.Slot(2).caption) + "\r\n";
-    text += ParameterBlock(model);
+    if (!model.Options().curvesOnlyExport) {
+        text += ParameterBlock(model);
+    }
     text += "Curve1,,Curve2,,Curve1,,Curve2,,Curve1,,Curve2,\r\n";
     text += "X,Y,X,Y,X,Y,X,Y,X,Y,X,Y\r\n";
     text += DataLines(columns);

@@ -367,7 +367,11 @@ void DiagGraphModel::ShowDiagnosticInfo() {
     }
     const DiagAnalysis analysis = AnalyzeCurves();
     if (analysis.kind < 0 && m_options.kindsMustAgree) {
-        return;  // no kind, or kinds that differ: nothing to show
+        // No kind, or kinds that differ: no result to show.
+        if (m_options.kindsDisagreeText != nullptr) {
+            TellDiag(m_options.kindsDisagreeText);
+        }
+        return;
     }
     m_dialogs.ShowResult(analysis);
 }

@@ -135,6 +135,9 @@ struct DiagGraphModelOptions {
     // AnalyzeCurves has no result (kind -1) also when the slots' kinds differ; then no result
     // dialog is shown, and the export writes no result table and opens nothing.
     bool kindsMustAgree = false;
+    // Told when "Show Diagnostic Info" finds the slots' kinds differing or no kind at all (with
+    // kindsMustAgree); none: nothing is shown.
+    const char* kindsDisagreeText = nullptr;
     // The export's information columns: speed levels; the comparison slots' friction and spring
     // range estimated from their curves, their pressures (supply included) converted to the
     // current unit, with their response times.
@@ -146,6 +149,9 @@ struct DiagGraphModelOptions {
     bool cutFilledStrokesOnly = false;
     // A chosen slot's label and legend text is the chooser's legend (else its caption).
     bool chooserLegend = false;
+    // The export holds the slots' names, legends and curves only: no record parameters and no
+    // information or result table.
+    bool curvesOnlyExport = false;
 };
 
 // The graph's colours of a slot's two curves.

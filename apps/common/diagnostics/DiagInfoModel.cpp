@@ -24,7 +24,7 @@ std::optional<float> FrictionPercent(const SigInfo& info) {
 }  // namespace
 
 DiagInfoModel::DiagInfoModel(bool notAvailableRule, DiagInfoOptions options)
-    : m_notAvailableRule(notAvailableRule), m_options(options) {}
+    : m_notAvailableRule(notAvailableRule && options.notAvailableSetting), m_options(options) {}
 
 bool DiagInfoModel::NotAvailable(const SigInfo& info) const {
     return m_notAvailableRule &&
@@ -46,7 +46,7 @@ void DiagInfoModel::SetColumn(int column, const SigInfo& info) {
     }
     const std::optional<float> percent = FrictionPercent(info);
     texts.frictionPercent =
-        percent ? kv::hartcmds::StringPrintf("%.1f", *percent) : kNotAvailableText;
+        percent ? kv::hartcmds::StringPrintf("%.1f", *percent) : m_options.noPercentCell;
     texts.lowerSpring = kv::hartcmds::StringPrintf("%.2f", info.lowerSpring);
     texts.upperSpring = kv::hartcmds::StringPrintf("%.2f", info.upperSpring);
 }
@@ -97,8 +97,9 @@ void DiagInfoModel::FormatSignatureInfo(const SigInfo& info,
                                  info.responseClosed < 0 ? 0.0 : double{info.responseClosed}));
     const std::optional<float> percent = FrictionPercent(info);
     if (NotAvailable(info) || !percent) {
-        lines.push_back(StringPrintf("Friction:             %.2f %s (N/A)", double{info.friction},
-                                     m_unit.c_str()));
+        lines.push_back(StringPrintf(
+            "Friction:             %.2f %s (%s)", double{info.friction}, m_unit.c_str(),
+            NotAvailable(info) ? kNotAvailableText : m_options.noPercentLine));
     } else {
         lines.push_back(StringPrintf("Friction:             %.2f %s (%.1f%%)",
                                      double{info.friction}, m_unit.c_str(), double{*percent}));

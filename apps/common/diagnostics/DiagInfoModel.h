@@ -37,6 +37,12 @@ struct DiagInfoOptions {
     int displayUnits = 0;
     // The text gives the response times of every column (else of the current one only).
     bool responseTimesOfEveryColumn = false;
+    // The DisplaySigDataNAResult setting applies (a program without it shows every range).
+    bool notAvailableSetting = true;
+    // A spring range of no width has no friction percentage: the cell's text, and the text the
+    // report line shows in its place.
+    const char* noPercentCell = "N/A";
+    const char* noPercentLine = "N/A";
 };
 
 class DiagInfoModel {

@@ -176,7 +176,7 @@ ResultGrid DiagResultModel::Grid(NotAvailableRule rule) const {
     } else {
         FillRamp(grid);
     }
-    grid.title = TitleOf(m_kind);
+    grid.title = m_kind == DiagDataKind::RampTest ? m_options.rampTitle : TitleOf(m_kind);
     MergeEqualNeighbours(grid);
     return grid;
 }

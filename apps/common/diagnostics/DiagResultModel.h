@@ -40,6 +40,8 @@ struct DiagResultOptions {
     bool convertCurrentSupply = true;
     // A kind 4 data file opened last applies the test whatever the firmware.
     bool fileKindOpensRule = true;
+    // The window title of kind 3 (a ramp test, or the positioner signature in its place).
+    std::string rampTitle = "Ramp Test Result";
 };
 
 // A block of cells shown as one.

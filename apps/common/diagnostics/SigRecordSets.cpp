@@ -113,7 +113,8 @@ void LoadFromDevice(int curve, const SigRecordSetServices& services, SigRecordSe
     if (read.pressureUnit) {
         set.pressureUnit = *read.pressureUnit;
     }
-    set.speedLevel = read.speedLevelRaw / kSpeedLevelDivisor;
+    set.speedLevel =
+        options.deviceSpeedAsRead ? read.speedLevelRaw : read.speedLevelRaw / kSpeedLevelDivisor;
     set.lowerSpring =
         static_cast<float>(read.lowerScaled) * context.springRangeScale + context.springRangeOffset;
     set.upperSpring =
@@ -179,7 +180,7 @@ std::string FileNameOf(const std::string& path) {
 }
 
 SigLoadOutcome LoadFromDump(int index, const SigRecordSetServices& services, SigRecordSet& set) {
-    const std::string path = ChooseDumpFile(true, services.dumpChooser);
+    const std::string path = ChooseDumpFile(true, services.dumpChooser, services.options.dumpFile);
     if (path.empty()) {
         return SigLoadOutcome::StayOpen;
     }
@@ -212,6 +213,12 @@ SigLoadOutcome LoadFromDump(int index, const SigRecordSetServices& services, Sig
     set.date = kDumpSetDate;
     SetLegend(services, set);
     return SigLoadOutcome::Loaded;
+}
+
+void InCurrentUnit(const SigRecordSetOptions& options, SigRecordSet& set) {
+    if (options.setPressureUnit) {
+        set.pressureUnit = options.setPressureUnit();
+    }
 }
 
 SigLoadOutcome LoadFromDgn(bool onlySignatures, const SigRecordSetServices& services,
@@ -347,6 +354,7 @@ SigRecordSet SigRecordSetFromDgn(const DgnRecord& record, const std::string& fil
         set.upperSpring = record.signatureValues[4];
     }
     set.curves = record.curves;
+    InCurrentUnit(options, set);
     return set;
 }
 
@@ -366,12 +374,16 @@ SigLoadOutcome LoadSigRecordSet(SigCurveSource source, bool onlySignatures,
         case SigCurveSource::DeviceSaved:
         case SigCurveSource::DeviceBaseline:
             LoadFromDevice(index - static_cast<int>(SigCurveSource::DeviceCurrent), services, set);
+            InCurrentUnit(services.options, set);
             return SigLoadOutcome::Loaded;
         case SigCurveSource::DumpCurrent:
         case SigCurveSource::DumpSaved:
-        case SigCurveSource::DumpBaseline:
-            return LoadFromDump(index - static_cast<int>(SigCurveSource::DumpCurrent), services,
-                                set);
+        case SigCurveSource::DumpBaseline: {
+            const SigLoadOutcome outcome =
+                LoadFromDump(index - static_cast<int>(SigCurveSource::DumpCurrent), services, set);
+            InCurrentUnit(services.options, set);
+            return outcome;
+        }
         case SigCurveSource::DgnRecord:
             return LoadFromDgn(onlySignatures, services, set);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/DumpFile.h"
 #include "diagnostics/DgnRecordReader.h"
 #include "diagnostics/DiagCurveSet.h"
 #include "diagnostics/DiagnosticsState.h"
@@ -123,6 +124,14 @@ struct SigRecordSetOptions {
     // signature ("SIG-C") of a kind 4 file; any other record's response times and spring range
     // are not available.
     bool dgnValuesOfCurrentOnly = false;
+    // A device signature's speed is the speed byte as read (else its level, a quarter of it).
+    bool deviceSpeedAsRead = false;
+    // The device data file dialog of the sources 4 to 6 (its folder key, filters and the data-file
+    // kind that chooses the current signature's pressure slope).
+    DumpFileOptions dumpFile;
+    // Gives the unit every set is taken to be in (a program that draws stored curves as they
+    // are, in the unit it shows now); empty: the device's or the record's own unit.
+    std::function<int()> setPressureUnit;
 };
 
 // What LoadSigRecordSet needs from outside.

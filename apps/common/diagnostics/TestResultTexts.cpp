@@ -106,7 +106,11 @@ void KeepHysteresis(DiagGraphSlot& slot, DiagCurveSet curves) {
 
 void SignatureTexts(DiagGraphModel& model, const TestResultTextOptions& options,
                     TestResultTexts& texts) {
-    DiagInfoModel info(ReportSettings().DisplaySigDataNAResult(), {options.pressureUnits, false});
+    DiagInfoOptions infoOptions;
+    infoOptions.displayUnits = options.pressureUnits;
+    infoOptions.notAvailableSetting = options.programSettings;
+    infoOptions.noPercentLine = options.noPercentLine;
+    DiagInfoModel info(ReportSettings().DisplaySigDataNAResult(), infoOptions);
     const std::string unit =
         kv::devframework::FormatUnitsCode(static_cast<std::uint8_t>(options.pressureUnits));
     info.SetUnitTexts(unit);
@@ -125,8 +129,11 @@ void SignatureTexts(DiagGraphModel& model, const TestResultTextOptions& options,
     }
 }
 
-void StepTexts(std::span<const float> r, std::vector<std::string>& lines) {
-    const char* format = ReportSettings().StepResponseTime() == kStep63 ? kStep63Line : kStep86Line;
+void StepTexts(std::span<const float> r, const TestResultTextOptions& options,
+               std::vector<std::string>& lines) {
+    const char* format = options.programSettings && ReportSettings().StepResponseTime() == kStep63
+                             ? kStep63Line
+                             : kStep86Line;
     for (std::size_t at = 0; at + kStepValues <= r.size(); at += kStepValues) {
         lines.push_back(StringPrintf(format, D(r[at]), D(r[at + 1]), D(r[at + 2]), D(r[at + 3])));
     }
@@ -182,7 +189,7 @@ void AnalysisTexts(DiagGraphModel& model, const TestResultTextOptions& options,
         std::vector<std::string>& lines = texts.at(index);
         switch (model.Slot(k).kind) {
             case kStepType:
-                StepTexts(results, lines);
+                StepTexts(results, options, lines);
                 break;
             case kRampType:
                 RampTexts(results, lines);

@@ -13,6 +13,11 @@ class DiagGraphModel;
 struct TestResultTextOptions {
     int pressureUnits = 0;    // the application's pressure unit code (PresUnits)
     bool autoReport = false;  // the graph runs its report by itself
+    // The settings StepResponseTime and DisplaySigDataNAResult apply; a program without them
+    // writes T86 lines and shows every spring range.
+    bool programSettings = true;
+    // A spring range of no width: the text in place of the friction percentage.
+    const char* noPercentLine = "N/A";
 };
 
 // Empties the three lists, then fills them from the model's slots. Estimates and conversions are

@@ -1,0 +1,143 @@
+#include "diagnostics/Jvp2DiagDialogs.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "datafile/Jvp2DataFiles.h"
+#include "datafile/Jvp2DataKeys.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "hart/TableCommand.h"
+#include "helpers/Jvp2Bound.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "report/BoundDeviceReport.h"
+#include "settings/ProductSettings.h"
+
+namespace kv::jvp2 {
+
+namespace ak = kv::appkit;
+
+namespace {
+
+constexpr int kSavedCurve = 1;
+
+const ak::SignatureSummary& RestoredRecord(int curve) {
+    const ak::ReportSignatures& records = Jvp2SignatureRecords();
+    return curve == 0 ? records.current : curve == kSavedCurve ? records.saved : records.baseline;
+}
+
+}  // namespace
+
+void SyncDiagnosticsContext() {
+    ak::DiagnosticsContext& context = ak::Diagnostics().context;
+    context.offline = IsOffline();
+    context.userLevel = Jvp2().launch.userLevel;
+    context.firmwareVersion = Jvp2().firmwareNumber;
+    context.settingsPath = kv::devframework::GetSettingsPath();
+    context.appTitle = kProgramTitle;
+    context.springRangeScale = Bound<float>("PresSlope");
+    context.springRangeOffset = Bound<float>("PresOffset");
+    context.boundTag = Jvp2().parameters.Text("Tag");
+}
+
+ak::DiagResultOptions ResultOptions() {
+    SyncDiagnosticsContext();
+    ak::DiagResultOptions options;
+    options.stepTimeLabel = "T86(s)";
+    options.rampTitle = "Positioner Signature Result";
+    options.displayUnits = Bound<std::uint8_t>("PresUnits");
+    options.fileKindOpensRule = false;
+    return options;
+}
+
+ak::DiagInfoOptions InfoOptions() {
+    SyncDiagnosticsContext();
+    ak::DiagInfoOptions options;
+    options.displayUnits = Bound<std::uint8_t>("PresUnits");
+    options.notAvailableSetting = false;
+    // A spring range of no width has no percentage: an empty cell, "n/a" in the report's line.
+    options.noPercentCell = "";
+    options.noPercentLine = "n/a";
+    return options;
+}
+
+ak::PickDiagDataOptions PickOptions(bool multiple) {
+    SyncDiagnosticsContext();
+    ak::PickDiagDataOptions options;
+    options.multiple = multiple;
+    options.rowPerMatchingKind = true;
+    options.readRules = ak::DgnReadRulesWlq10();
+    return options;
+}
+
+ak::SigRecordSetOptions SignatureCurveOptions() {
+    SyncDiagnosticsContext();
+    ak::SigRecordSetOptions options;
+    options.readDeviceSignature = ReadBoundSignature;
+    options.deviceSpeedAsRead = true;
+    options.dumpFile = Jvp2DumpFileOptions();
+    // Stored curves are drawn as they are, in the unit the program shows.
+    options.setPressureUnit = [] { return static_cast<int>(Bound<std::uint8_t>("PresUnits")); };
+    return options;
+}
+
+ak::DeviceSignature ReadBoundSignature(int curve) {
+    CmdCtrlBlock block(1, 1);
+    ak::SendTableCommand(kCmdReadDiagData, block);
+    SetBound<std::uint8_t>("Curve", static_cast<std::uint8_t>(curve));
+    ak::SendTableCommand(kCmdReadSignature, block);
+    if (IsOffline()) {
+        const ak::SignatureSummary& record = RestoredRecord(curve);
+        std::copy(record.signature.begin(), record.signature.end(), BoundBytes("SignatureIn"));
+        SetBound<std::int16_t>("LowerSpringRangeScaled", record.lowerSpringRange);
+        SetBound<std::int16_t>("UpperSpringRangeScaled", record.upperSpringRange);
+    }
+    ak::DeviceSignature read;
+    read.speedLevelRaw = Bound<std::uint8_t>("Speed");
+    read.pressureUnit = Bound<std::uint8_t>("PresUnits");
+    std::copy_n(BoundBytes("SignatureIn"), read.counts.size(), read.counts.begin());
+    read.lowerScaled = Bound<std::int16_t>("LowerSpringRangeScaled");
+    read.upperScaled = Bound<std::int16_t>("UpperSpringRangeScaled");
+    return read;
+}
+
+CDiagInfoDlg::CDiagInfoDlg(QWidget* parent) : ak::CDiagInfoDlg(parent, InfoOptions()) {}
+
+CDiagnosticsResultDlg::CDiagnosticsResultDlg(ak::DiagDataKind kind, std::vector<float> current,
+                                             std::vector<float> selected1,
+                                             std::vector<float> selected2, QWidget* parent)
+    : ak::CDiagResultDlg(kind, std::move(current), std::move(selected1), std::move(selected2),
+                         parent, ResultOptions()) {}
+
+namespace {
+
+std::optional<ak::SigRecordSetServices> WithProgramOptions(
+    std::optional<ak::SigRecordSetServices> services) {
+    if (services) {
+        services->options = SignatureCurveOptions();
+    }
+    return services;
+}
+
+ak::ChooseSigCurveSetup ChooserSetup() {
+    ak::ChooseSigCurveSetup setup;
+    setup.helpContext = 0;
+    setup.options = SignatureCurveOptions();
+    setup.pickOptions = PickOptions(false);
+    setup.dumpExtension = kDumpFileExtension;
+    return setup;
+}
+
+}  // namespace
+
+CChooseSignatureCurveDlg::CChooseSignatureCurveDlg(QWidget* parent,
+                                                   std::function<void(int)> showHelp,
+                                                   std::optional<ak::SigRecordSetServices> services)
+    : ak::CChooseSigCurveDlg(parent, std::move(showHelp), WithProgramOptions(std::move(services)),
+                             ChooserSetup()) {}
+
+CPickDiagDataDlg::CPickDiagDataDlg(ak::DgnFile& file, std::string_view kinds,
+                                   const std::string& tag, bool multiple, QWidget* parent)
+    : ak::CPickDiagDataDlg(file, kinds, tag, ak::Diagnostics().dgnFileKind, PickOptions(multiple),
+                           parent) {}
+
+}  // namespace kv::jvp2
