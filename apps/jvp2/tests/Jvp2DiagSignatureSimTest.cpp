@@ -1,11 +1,13 @@
 // The curve chooser's device signatures through the real HART I/O server and the simulated
 // JVP2: 191 then 192 for the chosen curve, the reply's speed byte as it is and the spring range
-// scaled by PresSlope and PresOffset; a 192 that goes unanswered (lost, busy, from the wrong
-// address, a vanished line) builds the curves from what the variables held, without a crash.
+// scaled by PresSlope and PresOffset; a 192 whose every try is lost builds the curves from what
+// the variables held; a single lost or busy reply and a stray reply from another address are
+// ridden out.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Jvp2MonitorFixture.h"
@@ -58,28 +60,49 @@ TEST_F(Jvp2DiagSignatureLine, TheSavedSignatureIsReadWith191And192) {
     });
 }
 
-TEST_F(Jvp2DiagSignatureLine, AnUnansweredReadKeepsWhatTheVariablesHeld) {
+struct FaultCase {
+    const char* name;
+    std::vector<Fault> faults;  // from 191 on
+    bool answered;              // 192 came through in the end
+};
+
+class Jvp2DiagSignatureFaultTest : public Jvp2MonitorLineOf<FaultCase> {};
+
+TEST_P(Jvp2DiagSignatureFaultTest, AnUnansweredReadKeepsWhatTheVariablesHeld) {
+    const FaultCase& c = GetParam();
     StartLine();
     RunMonitor([&](Jvp2MonitorModel&) {
-        for (const FaultKind kind :
-             {FaultKind::NoReply, FaultKind::Busy, FaultKind::WrongAddress}) {
-            SCOPED_TRACE(kv::hartsim::FaultKindName(kind));
-            SetBound<std::int16_t>("LowerSpringRangeScaled", 100);
-            SetBound<std::int16_t>("UpperSpringRangeScaled", 300);
-            SetBound<std::uint8_t>("Speed", 7);
-            // 191 is answered; every try of 192 meets the fault.
-            std::vector<Fault> faults{Fault{FaultKind::None}};
-            faults.resize(9, Fault{kind});
-            m_line.ScriptFaults(0, faults);
-            m_notifier.QueueAnswer(IDIGNORE);
-            const ak::SigRecordSet set = LoadSaved();
-            EXPECT_EQ(set.speedLevel, 7);
-            EXPECT_FLOAT_EQ(set.lowerSpring, 1.5F);
-            EXPECT_FLOAT_EQ(set.upperSpring, 3.5F);
-            m_line.ScriptFaults(0, {});
-        }
+        SetBound<std::int16_t>("LowerSpringRangeScaled", 100);
+        SetBound<std::int16_t>("UpperSpringRangeScaled", 300);
+        SetBound<std::uint8_t>("Speed", 7);
+        SetBound<float>("PresSlope", 0.01F);
+        SetBound<float>("PresOffset", 0.5F);
+        m_line.ScriptFaults(0, c.faults);
+        ak::SigRecordSetServices services;
+        services.options = SignatureCurveOptions();
+        ak::SigRecordSet set;
+        ASSERT_EQ(ak::LoadSigRecordSet(ak::SigCurveSource::DeviceSaved, true, services, set),
+                  ak::SigLoadOutcome::Loaded);
+        EXPECT_EQ(set.speedLevel, c.answered ? 3 : 7);
+        EXPECT_FLOAT_EQ(set.lowerSpring, c.answered ? 6.5F : 1.5F);
+        EXPECT_FLOAT_EQ(set.upperSpring, c.answered ? 18.5F : 3.5F);
+        EXPECT_EQ(set.curves.A1.size(), 9U);
     });
 }
+
+const std::vector<Fault> kEveryTryOf192Lost{
+    Fault{FaultKind::None},    Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply},
+    Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply},
+    Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}, Fault{FaultKind::NoReply}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Jvp2DiagSignatureFaultTest,
+    ::testing::Values(
+        FaultCase{"EveryTryLost", kEveryTryOf192Lost, false},
+        FaultCase{"BusyOnce", {Fault{FaultKind::None}, Fault{FaultKind::Busy}}, true},
+        FaultCase{"LostOnce", {Fault{FaultKind::None}, Fault{FaultKind::NoReply}}, true},
+        FaultCase{"WrongAddress", {Fault{FaultKind::None}, Fault{FaultKind::WrongAddress}}, true}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kv::jvp2::test
