@@ -93,6 +93,13 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
 
 SerialPort::~SerialPort() { Close(); }
 
+void SerialPort::CloseLine() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
 void SerialPort::Close() {
     for (int* fd : {&m_keepOpenFd, &m_fd}) {
         if (*fd >= 0) {

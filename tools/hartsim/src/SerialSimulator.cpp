@@ -40,6 +40,7 @@ void SerialSimulator::Start() {
     if (m_thread.Running()) {
         return;
     }
+    // The new line is open before a previous one goes, so it never gets the previous path.
     m_port = std::make_unique<SerialPort>(m_options.devicePath.empty()
                                               ? SerialPort::OpenPseudoTerminal()
                                               : SerialPort::OpenDevice(m_options.devicePath));
@@ -50,7 +51,10 @@ void SerialSimulator::Start() {
 void SerialSimulator::Stop() {
     // Run's stop callback wakes a pacing wait; the service thread wakes the poll.
     m_thread.Stop();
-    m_port.reset();
+    // The line vanishes for the master; its path stays unused until this object goes.
+    if (m_port) {
+        m_port->CloseLine();
+    }
 }
 
 void SerialSimulator::Run(std::stop_token stop) {

@@ -111,6 +111,23 @@ TEST_F(SerialTest, StopsAndStartsAgainOnAFreshTerminal) {
     EXPECT_FALSE(first.empty());
 }
 
+// A stopped line is gone for the master, and no other line (of this process or another) gets
+// its path while the simulator lives: a master that opens it again cannot reach a stranger's.
+TEST_F(SerialTest, AStoppedLineKeepsItsPathFromEveryOtherLine) {
+    AddDevices(1);
+    SerialSimulator stopped(m_line, {});
+    stopped.Start();
+    const std::string path = stopped.Path();
+    stopped.Stop();
+    Client gone(path);
+    EXPECT_FALSE(gone.IsOpen());
+    SerialSimulator next(m_line, {});
+    next.Start();
+    EXPECT_NE(next.Path(), path);
+    stopped.Start();
+    EXPECT_NE(stopped.Path(), path) << "a restart takes a fresh line";
+}
+
 TEST_F(SerialTest, ControlCharactersPassUnchanged) {
     AddDevices(1);
     SerialSimulator serial(m_line, {});

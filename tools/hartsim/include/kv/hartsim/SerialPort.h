@@ -23,6 +23,14 @@ public:
     int Fd() const { return m_fd; }
     // The path the master opens.
     const std::string& Path() const { return m_path; }
+    // Our own descriptor of the pseudo-terminal's slave side (-1 for a device): what lies in its
+    // input is what the master has not read yet.
+    int FarEndFd() const { return m_keepOpenFd; }
+    // Closes our end of the line: the master program sees it vanish and its path is gone. Our
+    // descriptor of the slave side stays open until this object goes, so the system cannot give
+    // the pseudo-terminal's number (and path) to another line, of this process or another,
+    // while a master may still open it.
+    void CloseLine();
 
 private:
     SerialPort(int fd, int keepOpenFd, std::string path);
