@@ -15,11 +15,15 @@
 #include <vector>
 
 #include "Jvp1DataFileFixture.h"
+#include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
+#include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
@@ -445,6 +449,38 @@ TEST_P(Jvp1IdentityTest, OnlineTheConnectedIdentityStays) {
 
 INSTANTIATE_TEST_SUITE_P(Revisions, Jvp1IdentityTest, ::testing::ValuesIn(kIdentityCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- Restoring ----------------------------------------------------------------------------------
+
+// A server call that fails half way (the COM object gone) ends the writes, but the positioner
+// is still sent back to the mode it was in before the failure reaches the caller.
+TEST_F(Jvp1DataFileTest, AFailedServerCallStillTakesTheWayBack) {
+    kv::platform::FastTimeSource clock{1e5};  // the pauses pass at once; nothing answers late
+    kv::platform::ScopedTimeSource clockInForce{clock};
+    const auto server = KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
+        new kv::launcher::test::RecordingHartServer());
+    server->AnswerCommands(true);
+    for (int i = 0; i < 3; ++i) {
+        server->QueueResult("HartCmd", S_OK);  // 249, 135, 150
+    }
+    server->QueueResult("HartCmd", E_FAIL);  // 165
+    kv::devframework::SetProcessHartIO(server.Get());
+    SetFixedValues();
+    SetBoundValue<std::uint8_t>("Mode", 3);
+
+    EXPECT_THROW((void)WriteDeviceDataToDevice(m_hooks), KvComError);
+
+    kv::devframework::SetProcessHartIO(nullptr);
+    std::vector<std::string> commands;
+    for (const std::string& call : server->CallTexts()) {
+        if (call.rfind("HartCmd(", 0) == 0) {
+            commands.push_back(call);
+        }
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"HartCmd(249)", "HartCmd(135)", "HartCmd(150)",
+                                                  "HartCmd(165)", "HartCmd(153)"}));
+    EXPECT_EQ(m_waits, (std::vector<bool>{true, false}));
+}
 
 }  // namespace
 }  // namespace kv::jvp::jvp1_data_file_test
