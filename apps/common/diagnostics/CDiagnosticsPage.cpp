@@ -80,6 +80,7 @@ constexpr std::uint32_t kModelTextColour = 0xFF0000;  // blue
 constexpr double kModelTextSize = 1.5;
 constexpr std::size_t kExtendedButton = 3;
 constexpr std::size_t kResponseButton = 0;
+constexpr std::size_t kRampButton = 2;
 
 template <class T>
 T* Named(T* widget, int id) {
@@ -327,6 +328,7 @@ void CDiagnosticsPage::ShowModel() {
             layout()->activate();
         }
     }
+    m_tests[kRampButton]->setText(QString::fromStdString(m_model->Options().rampCaption));
     m_tests[kExtendedButton]->setVisible(m_model->ExtendedShown());
     m_tests[kExtendedButton]->setEnabled(m_model->ExtendedEnabled());
     m_perform->setEnabled(m_model->PerformEnabled());
@@ -369,6 +371,11 @@ void CDiagnosticsPage::OnChooseTest(DiagTestChoice choice, QRadioButton* clicked
 
 void CDiagnosticsPage::OnCommand(int id) {
     using M = DiagnosticsPageModel;
+    if (id == m_model->Options().reportCommand) {
+        m_model->OnDiagnosticReport();
+        ShowModel();
+        return;
+    }
     switch (id) {
     case kPerform:
         if (UpdateData()) {
@@ -402,9 +409,6 @@ void CDiagnosticsPage::OnCommand(int id) {
         break;
     case M::kParam3Setup:
         m_model->OnParam3Setup();
-        break;
-    case M::kDiagnosticReport:
-        m_model->OnDiagnosticReport();
         break;
     case M::kUpdateConfigured:
         m_host.UpdateConfiguredData();

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "diagnostics/CSignatureAnalysis.h"
+#include "diagnostics/CurveHysteresis.h"
 #include "diagnostics/CurveProcessing.h"
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DgnRecordReader.h"
@@ -54,8 +55,8 @@ constexpr int kMaxStepTime = 60;
 constexpr int kMinSampleRate = 2;
 constexpr int kMaxSampleRate = 20;
 constexpr int kMaxSamples = 400;
-constexpr float kMinSignal = 3.8F;
-constexpr float kMaxSignal = 20.2F;
+constexpr int kSetManualMode = 135;
+constexpr int kSetSetupMode = 150;
 constexpr float kMinRampLength = 1.0F;
 constexpr float kMaxRampLength = 200.0F;
 constexpr int kSecondsPerHour = 3600;
@@ -155,8 +156,24 @@ bool DiagnosticsPageModel::SignatureOption() {
     return (DiagByte(m_device, "OptionConfig", 0) & kSignatureOption) != 0;
 }
 
+bool DiagnosticsPageModel::TestOption() {
+    return m_options.testOption ? m_options.testOption() : SignatureOption();
+}
+
+bool DiagnosticsPageModel::SignatureFunctions() {
+    return m_options.signatureFunctions ? m_options.signatureFunctions() : SignatureOption();
+}
+
+std::optional<int> DiagnosticsPageModel::WholeSpeed(float entry) {
+    const std::optional<int> speed = SpeedCode(entry);
+    if (!speed || *speed < 1 || *speed > m_options.wholeSpeedMax) {
+        return std::nullopt;
+    }
+    return speed;
+}
+
 bool DiagnosticsPageModel::ExtendedShown() {
-    return !m_options.captionByOption || SignatureOption();
+    return !m_options.captionByOption || TestOption();
 }
 
 bool DiagnosticsPageModel::ExtendedEnabled() {
@@ -167,7 +184,7 @@ std::string DiagnosticsPageModel::ResponseCaption() {
     if (!m_options.captionByOption) {
         return "Response Test";
     }
-    return DiagLibraryText(SignatureOption() ? "sDG24" : "sDG24a");
+    return DiagLibraryText(TestOption() ? "sDG24" : "sDG24a");
 }
 
 void DiagnosticsPageModel::Initialise() {
@@ -202,11 +219,11 @@ void DiagnosticsPageModel::ShowTestOptions() {
     }
     const bool first =
         m_choice == DiagTestChoice::ResponseTest || m_choice == DiagTestChoice::StandardSignature;
-    if (SignatureOption()) {
+    if (TestOption()) {
         if (first) {
             SetShown({DiagEntry::First});
             m_labels[0] = DiagLibraryText("sDIAG3");
-            m_entries[0] = 10.0F;
+            m_entries[0] = m_options.optionSpeed;
         }
         return;
     }
@@ -240,7 +257,7 @@ void DiagnosticsPageModel::OnSetActive() {
     ShowTestOptions();
     const bool signatureKind = m_dataKind == DiagDataKind::StandardSignature ||
                                m_dataKind == DiagDataKind::ExtendedSignature;
-    if (m_options.signatureResults && signatureKind &&
+    if (m_options.signatureResults && m_options.redrawOnUnitChange && signatureKind &&
         m_pressureUnitsCode != static_cast<int>(m_device.Number("Pressure Units"))) {
         ShowCurrentGraph(true);
     }
@@ -271,7 +288,7 @@ void DiagnosticsPageModel::ChooseTest(DiagTestChoice choice) {
     // Read before anything changes: a value too short ends the choice with nothing changed.
     const bool response =
         choice == DiagTestChoice::ResponseTest || choice == DiagTestChoice::StandardSignature;
-    const bool option = response && SignatureOption();
+    const bool option = response && TestOption();
     Defaults defaults{};
     m_labels.fill({});
     m_directionShown = false;
@@ -294,6 +311,11 @@ void DiagnosticsPageModel::ChooseTest(DiagTestChoice choice) {
                   DiagEntry::SampleRate});
         m_labels = {DiagLibraryText("sDIAG4"), DiagLibraryText("sDIAG5"), DiagLibraryText("sDIAG6"), DiagLibraryText("sDIAG10"),
                     DiagLibraryText("sDIAG12")};
+        if (!m_options.stepSampleRate) {
+            defaults.sampleRate.reset();
+            m_shown.at(static_cast<std::size_t>(DiagEntry::SampleRate)) = false;
+            m_labels.at(static_cast<std::size_t>(DiagEntry::SampleRate)).clear();
+        }
         m_directionShown = true;
         m_direction = 1;
         break;
@@ -337,15 +359,22 @@ void DiagnosticsPageModel::OnPerformSignature() {
     if (!m_choice) {
         return;
     }
-    const int strokeTime = StrokeTime();
-    const int limit = static_cast<int>(kv::platform::GetPrivateProfileInt(
-        "JVP2XR", "DiagWarningOnRateLimit", kDefaultRateLimit, Diagnostics().context.settingsPath));
-    if (strokeTime >= limit && *m_choice != DiagTestChoice::ExtendedSignature &&
-        !Ask(StringPrintf("The device has Stroke Time been set to %ds. If you continue performing the "
-                    "test,\r\nthe test result may not be accurate.\r\n\r\nAre you sure you want "
-                    "to proceed?",
-                    strokeTime),
-             MB_YESNO, IDYES)) {
+    if (m_options.askOnceBeforeTest) {
+        if (Online() && !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
+            return;
+        }
+    } else if (const int strokeTime = StrokeTime();
+               strokeTime >= static_cast<int>(kv::platform::GetPrivateProfileInt(
+                                 "JVP2XR", "DiagWarningOnRateLimit", kDefaultRateLimit,
+                                 Diagnostics().context.settingsPath)) &&
+               *m_choice != DiagTestChoice::ExtendedSignature &&
+               !Ask(
+                   StringPrintf(
+                       "The device has Stroke Time been set to %ds. If you continue performing the "
+                       "test,\r\nthe test result may not be accurate.\r\n\r\nAre you sure you want "
+                       "to proceed?",
+                       strokeTime),
+                   MB_YESNO, IDYES)) {
         return;
     }
     // The time of the test, kept only with a result it brings: the result shown keeps its own.
@@ -392,7 +421,8 @@ int DiagnosticsPageModel::StrokeTime() {
 bool DiagnosticsPageModel::DeviceAllowsTest() {
     const std::uint8_t flags = m_options.blockingFlags ? m_options.blockingFlags()
                                                        : DiagByte(m_device, "ConfigFlagsArray", 1);
-    if ((flags & kBlockingFlags) != 0 && (flags & kBlockingTogether) != 0) {
+    if ((flags & kBlockingFlags) != 0 &&
+        (m_options.blockingBitsAlone || (flags & kBlockingTogether) != 0)) {
         Tell(DiagLibraryText("sDG26"));
         return false;
     }
@@ -404,10 +434,18 @@ void DiagnosticsPageModel::RunSignature() {
     if (m_options.blockingFlags && !DeviceAllowsTest()) {
         return;
     }
-    const bool option = SignatureOption();
+    const bool option = SignatureFunctions();
+    const bool whole = m_options.wholeSpeedMax > 0;
     if (Online()) {
         const double speedBefore = m_device.Number("Speed Level");
-        if (option) {
+        if (option && whole) {
+            const std::optional<int> speed = WholeSpeed(m_entries[0]);
+            if (!speed) {
+                Tell(DiagLibraryText("sDG2"));
+                return;
+            }
+            m_device.SetNumber("Speed Level", *speed);
+        } else if (option) {
             const std::optional<int> code =
                 SpeedCode(m_entries[0] * static_cast<float>(kSignatureLevelFactor));
             if (!code) {
@@ -421,10 +459,10 @@ void DiagnosticsPageModel::RunSignature() {
                 Tell(DiagLibraryText("sDG2"));
                 return;
             }
-        } else {
+        } else if (!whole) {
             m_entries[0] = static_cast<float>(kSignatureLevelFactor);
         }
-        if (!Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
+        if (!m_options.askOnceBeforeTest && !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
             PutSpeedBack(speedBefore);
             return;
         }
@@ -432,8 +470,12 @@ void DiagnosticsPageModel::RunSignature() {
         request.task = option ? DiagTestTask::StandardSignature : DiagTestTask::ResponseTest;
         request.completeText = option ? "Std. Signature Complete" : "Response Test Complete";
         request.failedText = option ? "Std. Signature Failed" : "Response Test Failed";
-        request.speedLevel = option ? static_cast<int>(m_device.Number("Speed Level"))
-                                    : static_cast<int>(m_entries[0] * kSignatureLevelFactor);
+        if (whole) {
+            request.speedLevel = SpeedCode(m_entries[0]).value_or(0);
+        } else {
+            request.speedLevel = option ? static_cast<int>(m_device.Number("Speed Level"))
+                                        : static_cast<int>(m_entries[0] * kSignatureLevelFactor);
+        }
         if (!RunKeepingResult(request)) {
             PutSpeedBack(speedBefore);
             return;
@@ -487,9 +529,13 @@ bool DiagnosticsPageModel::StepParametersValid() {
         Tell(DiagLibraryText("sDG25"));
         return false;
     }
-    if (Outside(time, 1.0F, static_cast<float>(kMaxStepTime))) {
-        Tell(StringPrintf(DiagLibraryText("s2DG3").c_str(), kMaxStepTime));
+    const int timeLimit = m_options.stepTimeLimit ? m_options.stepTimeLimit() : kMaxStepTime;
+    if (Outside(time, 1.0F, static_cast<float>(timeLimit))) {
+        Tell(StringPrintf(DiagLibraryText("s2DG3").c_str(), timeLimit));
         return false;
+    }
+    if (!m_options.stepSampleRate) {
+        return true;
     }
     if (rate < kMinSampleRate || rate > kMaxSampleRate) {
         Tell("The Sample Rate must be between 2 and 20");
@@ -504,6 +550,10 @@ bool DiagnosticsPageModel::StepParametersValid() {
 
 bool DiagnosticsPageModel::PositionsWithinLimits(float start, float end) {
     if (Outside(start, m_limits.low, m_limits.high) || Outside(end, m_limits.low, m_limits.high)) {
+        if (m_options.positionMessage != nullptr) {
+            Tell(DiagLibraryText(m_options.positionMessage));
+            return false;
+        }
         Tell(StringPrintf("Start and End positions must be between %d%% and %d%%",
                           static_cast<int>(m_limits.low), static_cast<int>(m_limits.high)));
         return false;
@@ -532,7 +582,7 @@ bool DiagnosticsPageModel::LoadOfflineRecord(const char* kind) {
 }
 
 void DiagnosticsPageModel::RunStep() {
-    if (!DeviceAllowsTest()) {
+    if (!m_options.blockingBitsAlone && !DeviceAllowsTest()) {
         return;
     }
     // The parameters become the result's only with its data: a refused, cancelled or failed
@@ -540,14 +590,15 @@ void DiagnosticsPageModel::RunStep() {
     const float start = m_entries[0];
     const float end = m_entries[1];
     const float time = m_entries[2];
-    const int sampleRate = WholePart(m_entries[4]);
+    const int sampleRate = m_options.stepSampleRate ? WholePart(m_entries[4]) : 0;
     const float stepSize = m_entries[3];
     if (!Online()) {
         if (!LoadOfflineRecord("STEP")) {
             return;
         }
     } else {
-        if (!StepParametersValid() || !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
+        if (!StepParametersValid() ||
+            (!m_options.askOnceBeforeTest && !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK))) {
             return;
         }
         DiagTestRequest request;
@@ -582,7 +633,8 @@ void DiagnosticsPageModel::RunRamp() {
             return;
         }
     } else {
-        if (Outside(start, kMinSignal, kMaxSignal) || Outside(end, kMinSignal, kMaxSignal)) {
+        if (Outside(start, m_options.minRampSignal, m_options.maxRampSignal) ||
+            Outside(end, m_options.minRampSignal, m_options.maxRampSignal)) {
             Tell(DiagLibraryText("sDG14"));
             return;
         }
@@ -590,7 +642,7 @@ void DiagnosticsPageModel::RunRamp() {
             Tell(DiagLibraryText("sDG27"));
             return;
         }
-        if (!Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
+        if (!m_options.askOnceBeforeTest && !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
             return;
         }
         DiagTestRequest request;
@@ -600,8 +652,14 @@ void DiagnosticsPageModel::RunRamp() {
         request.start = start;
         request.end = end;
         request.rampLength = rampLength;
+        if (m_options.rampInManualMode) {
+            (void)m_device.Send(kSetManualMode);
+        }
         m_host.SetRefreshTimer(false);
         const bool done = RunKeepingResult(request);
+        if (m_options.rampInManualMode) {
+            (void)m_device.Send(kSetSetupMode);
+        }
         m_host.SetRefreshTimer(true);
         if (!done) {
             return;
@@ -631,6 +689,15 @@ bool DiagnosticsPageModel::ExtendedParametersValid() {
     if (std::fabs(start - end) < kMinExtendedSpan) {
         Tell(DiagLibraryText("s2DG1a"));
         return false;
+    }
+    if (m_options.wholeSpeedMax > 0) {
+        const std::optional<int> whole = WholeSpeed(speed);
+        if (!whole) {
+            Tell(DiagLibraryText("sDG2"));
+            return false;
+        }
+        m_device.SetNumber("Speed Level", *whole);
+        return true;
     }
     if (CanRunExtended()) {
         const float code = speed * static_cast<float>(kFineSpeedFactor);
@@ -662,6 +729,13 @@ void DiagnosticsPageModel::RunExtended() {
             putUnitBack();
             return;
         }
+        if (m_options.extendedByHysteresis) {
+            m_dataKind = DiagDataKind::ExtendedSignature;
+            m_dataShown = true;
+            m_resultTaken = true;
+            ExtendedByHysteresis();
+            return;
+        }
         DiagCurveSet& curves = Diagnostics().diagCurves;
         const std::size_t shorter = std::min(curves.A1.size(), curves.A2.size());
         curves.A1.resize(shorter);
@@ -683,7 +757,7 @@ void DiagnosticsPageModel::RunExtended() {
             putUnitBack();
             return;
         }
-        if (!Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
+        if (!m_options.askOnceBeforeTest && !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
             PutSpeedBack(speedBefore);
             putUnitBack();
             return;
@@ -696,7 +770,7 @@ void DiagnosticsPageModel::RunExtended() {
         request.start = m_entries[0];
         request.end = m_entries[1];
         request.speed = m_entries[2];
-        request.sampleRate = WholePart(m_entries[4]);
+        request.sampleRate = m_options.stepSampleRate ? WholePart(m_entries[4]) : 0;
         if (!RunKeepingResult(request)) {
             PutSpeedBack(speedBefore);
             putUnitBack();
@@ -716,10 +790,26 @@ void DiagnosticsPageModel::RunExtended() {
         putUnitBack();
         return;
     }
+    if (m_options.extendedByHysteresis) {
+        ExtendedByHysteresis();
+        return;
+    }
     m_dialogs.ShowGraph(ExtendedGraphRequest());
     if (!m_runnerFailed) {
         ShowExtendedResults();
     }
+}
+
+void DiagnosticsPageModel::ExtendedByHysteresis() {
+    DiagCurveSet& curves = Diagnostics().diagCurves;
+    const CurveHysteresis found = ComputeCurveHysteresis(curves.A1, curves.A2, curves.A3, curves.A4,
+                                                         static_cast<int>(curves.A1.size()),
+                                                         static_cast<int>(curves.A3.size()));
+    m_device.SetNumber("Friction", found.hysteresis);
+    m_device.SetNumber("LowerSpringRange", found.lower);
+    m_device.SetNumber("UpperSpringRange", found.upper);
+    m_results = m_options.signatureLines ? m_options.signatureLines(1.0F) : std::string();
+    m_dialogs.ShowGraph(ExtendedGraphRequest());
 }
 
 void DiagnosticsPageModel::ShowAnalysed(int kind, const char* xTitle, const char* yTitle,
@@ -775,7 +865,9 @@ std::optional<DiagCurveSet> DiagnosticsPageModel::ReadSignatureCurves(int curve)
     if (Online()) {
         const double speedLevel = m_device.Number("Speed Level");
         const int status = m_device.Send(192);
-        m_device.SetNumber("Speed Level", speedLevel);
+        if (!m_options.speedFromSignatureRead) {
+            m_device.SetNumber("Speed Level", speedLevel);
+        }
         if (status != 1) {
             return std::nullopt;  // the buffer still holds an earlier signature
         }
@@ -802,7 +894,7 @@ void DiagnosticsPageModel::LoadAndShowSignature(bool quiet) {
                                  m_device.Number("ResponseOpen") * kResponseScale,
                                  m_device.Number("ResponseClosed") * kResponseScale);
     }
-    if (!SignatureOption()) {
+    if (!SignatureFunctions()) {
         return;
     }
     const int unitsCode = m_options.signatureResults
@@ -828,7 +920,8 @@ void DiagnosticsPageModel::LoadAndShowSignature(bool quiet) {
         SignatureResults(pressure("Scaled Lower Spring Range"),
                          pressure("Scaled Upper Spring Range"));
         request.hasSignatureParameters = true;
-        request.speedLevel = static_cast<int>(m_device.Number("Speed Level")) >> 2;
+        const auto level = static_cast<int>(m_device.Number("Speed Level"));
+        request.speedLevel = m_options.wholeSpeedMax > 0 ? level : level >> 2;
         request.responseOpen = static_cast<float>(m_device.Number("ResponseOpen")) * kResponseScale;
         request.responseClosed =
             static_cast<float>(m_device.Number("ResponseClosed")) * kResponseScale;
@@ -846,8 +939,12 @@ void DiagnosticsPageModel::SignatureResults(float pLow, float pHigh) {
     m_friction = static_cast<float>(m_device.Number("Friction")) * k;
     m_lowerSpring = static_cast<float>(m_device.Number("LowerSpringRange")) * k;
     m_upperSpring = upperRead * k;
-    const float supply = static_cast<float>(m_device.Number("SupplyPresF")) * k;
     (void)pLow;
+    if (m_options.signatureLines) {
+        m_results += m_options.signatureLines(k);
+        return;
+    }
+    const float supply = static_cast<float>(m_device.Number("SupplyPresF")) * k;
     const int unitsCode = static_cast<int>(m_device.Number("Pressure Units"));
     const std::string unit =
         kv::devframework::FormatUnitsCode(static_cast<std::uint8_t>(unitsCode));
@@ -896,7 +993,9 @@ DiagGraphRequest DiagnosticsPageModel::ExtendedGraphRequest() {
     request.yTitle = DiagLibraryText("sDG16");
     const auto raw = static_cast<int>(m_device.Number("Speed Level"));
     const bool offlineRecord = !Online() && m_options.setFirmware;
-    const std::uint8_t option = Online() ? DiagByte(m_device, "OptionConfig", 1) : 0;
+    // The extended signature of the curves' hysteresis reads no actuator bit.
+    const std::uint8_t option =
+        Online() && !m_options.extendedByHysteresis ? DiagByte(m_device, "OptionConfig", 1) : 0;
     request.doubleActing = Online()
                                ? (option & kSingleActingBit) == 0
                                : (offlineRecord ? m_recordDoubleActing : m_offlineDoubleActing);
@@ -907,6 +1006,10 @@ DiagGraphRequest DiagnosticsPageModel::ExtendedGraphRequest() {
     request.speedLevel = newer ? raw >> 3 : raw >> 2;
     request.speedValue =
         static_cast<float>(raw) * (newer ? kExtendedSpeedFactor : kStandardSpeedFactor);
+    if (m_options.wholeSpeedMax > 0) {
+        request.speedLevel = raw;
+        request.speedValue = static_cast<float>(raw);
+    }
     request.rangeLow = std::min(m_lastStart, m_lastEnd);
     request.rangeHigh = std::max(m_lastStart, m_lastEnd);
     return request;
@@ -925,7 +1028,8 @@ void DiagnosticsPageModel::ShowCurrentGraph(bool quiet) {
         request.quiet = quiet;
         m_dialogs.ShowGraph(request);
         const DiagCurveSet& current = Diagnostics().diagCurves;
-        if (m_options.extendedSignature && !current.A1.empty() && !current.A2.empty()) {
+        if (m_options.extendedSignature && !m_options.extendedByHysteresis && !current.A1.empty() &&
+            !current.A2.empty()) {
             ShowExtendedResults();
         }
     } else if (kind == kGraphOnlyKind) {
@@ -973,14 +1077,19 @@ void DiagnosticsPageModel::ShowCounters() {
         return static_cast<long>(m_device.Number(name));
     };
     const auto text = [](long value) { return StringPrintf("%d", static_cast<int>(value)); };
+    const long hour = m_options.rawCounters ? 1 : kSecondsPerHour;
     m_counters = {text(whole("Total Travel")), text(whole("Number of Cycles")),
-                  text(whole("Time Open") / kSecondsPerHour),
-                  text(whole("Time Closed") / kSecondsPerHour),
-                  text(whole("Time Near") / kSecondsPerHour)};
+                  text(whole("Time Open") / hour), text(whole("Time Closed") / hour),
+                  text(whole("Time Near") / hour)};
 }
 
 void DiagnosticsPageModel::ReadCounters() {
     // The read at activation shows no error box: a failed one leaves the counters shown.
+    if (m_options.rawCounters) {
+        (void)m_device.Send(139);
+        ShowCounters();
+        return;
+    }
     const int status =
         m_options.countersOnActivation ? m_device.SendQuiet(139) : m_device.Send(139);
     if (status == 1) {
@@ -1022,9 +1131,12 @@ bool DiagnosticsPageModel::AppendRecord(DgnFile& file, const char* kindText, flo
     record.kindText = kindText;
     record.speed = speed;
     record.dataKind = m_dataKind;
-    record.supplyPressure = static_cast<float>(m_device.Number("Supply Pressure"));
+    // The older record line carries no supply pressure (a program of those files may bind none).
+    const bool fixedFields = options.generation.recordLine == DgnRecordLine::FixedFields;
+    record.supplyPressure =
+        fixedFields ? static_cast<float>(m_device.Number("Supply Pressure")) : 0.0F;
     record.pressureUnits = m_pressureUnitsCode;
-    if (options.supplyInDataUnit) {
+    if (options.supplyInDataUnit && fixedFields) {
         const int deviceUnits = static_cast<int>(m_device.Number("Pressure Units"));
         if (signature) {
             record.pressureUnits = deviceUnits;
@@ -1059,7 +1171,8 @@ void DiagnosticsPageModel::SaveSignatures(DgnFile& file) {
         return;
     }
     const auto standardSpeed = [this] {
-        return static_cast<float>(m_device.Number("Speed Level")) * kStandardSpeedFactor;
+        const auto level = static_cast<float>(m_device.Number("Speed Level"));
+        return m_options.wholeSpeedMax > 0 ? level : level * kStandardSpeedFactor;
     };
     if (choice->current && !AppendRecord(file, "SIG-C   ", standardSpeed())) {
         return;
@@ -1121,10 +1234,10 @@ void DiagnosticsPageModel::OnSaveDiagnosticData() {
     } else if (kind == kRampKind) {
         (void)AppendRecord(file, "SIG-POS ", 0.0F);
     } else if (kind == kExtendedKind) {
+        const auto level = static_cast<float>(m_device.Number("Speed Level"));
         (void)AppendRecord(
             file, "SIG-EXT ",
-            DgnRecordSpeed(m_dataKind, static_cast<float>(m_device.Number("Speed Level")),
-                           Firmware()));
+            m_options.wholeSpeedMax > 0 ? level : DgnRecordSpeed(m_dataKind, level, Firmware()));
     } else if (kind == kStandardKind) {
         SaveSignatures(file);
     }
@@ -1160,7 +1273,7 @@ std::vector<DiagMenuItem> DiagnosticsPageModel::Menu(bool tools) {
         {kSaveData, DiagLibraryText("sCL5_48")},
     };
     if (m_options.reportItem) {
-        menu.push_back({kDiagnosticReport, "Diagnostic Report"});
+        menu.push_back({m_options.reportCommand, "Diagnostic Report"});
     }
     menu.insert(menu.end(), {
                                 {},
@@ -1170,11 +1283,13 @@ std::vector<DiagMenuItem> DiagnosticsPageModel::Menu(bool tools) {
                                 {kResetCounters, DiagLibraryText("sCL5_49")},
                                 {},
                             });
-    if (tools && m_options.reportItem) {
+    if (tools && m_options.reportItem && m_options.updateConfiguredItem) {
         menu.insert(menu.end(), {{kUpdateConfigured, DiagLibraryText("sMenu_1")}, {}});
     }
+    if (m_options.preferenceItem) {
+        menu.push_back({kParam3Setup, "Extended Signature Preference"});
+    }
     menu.insert(menu.end(), {
-                                {kParam3Setup, "Extended Signature Preference"},
                                 {kDetachTrend, DiagLibraryText("sCL5_28")},
                                 {kHelp, DiagLibraryText("sCL5_23")},
                             });
@@ -1200,7 +1315,7 @@ std::vector<DiagMenuItem> DiagnosticsPageModel::Menu(bool tools) {
             grey(kViewGraph);
             grey(kSaveData);
         }
-        const bool option = SignatureOption();
+        const bool option = SignatureFunctions();
         if (kind == kStandardKind && !option) {
             grey(kViewGraph);
             grey(kSaveData);
@@ -1210,8 +1325,11 @@ std::vector<DiagMenuItem> DiagnosticsPageModel::Menu(bool tools) {
             grey(kSaveAsBaseline);
         }
     } else {
-        for (int id : {kViewGraph, kSaveData, kSaveAsLast, kSaveAsBaseline, kResetCounters}) {
+        for (int id : {kViewGraph, kSaveData, kSaveAsLast, kSaveAsBaseline}) {
             grey(id);
+        }
+        if (!m_options.resetByLevelOnly || level < 9) {
+            grey(kResetCounters);
         }
         if (m_options.setupMode && m_options.setupMode()) {
             grey(kUpdateConfigured);

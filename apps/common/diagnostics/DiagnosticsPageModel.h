@@ -157,6 +157,64 @@ struct DiagnosticsPageOptions {
     std::function<void(int firmware)> setFirmware;
     // The positioner's model name the page's label shows (control 1179); empty: no label.
     std::function<std::string()> modelText;
+
+    // The programs whose speeds are whole %/s (1 to `wholeSpeedMax`) and that ask once before
+    // every test:
+    // The question sCMON1b is asked once before every online test, before the test's checks
+    // run (the tests do not ask again); no stroke-time warning.
+    bool askOnceBeforeTest = false;
+    // The signatures' speed is the integer part of the entry in %/s, from 1 to this (else
+    // sDG2), sent as "Speed Level" and handed to the graph as it is; 0: the speed level is the
+    // entry x 4 (steps of 0.25 %/s).
+    int wholeSpeedMax = 0;
+    // The option that decides the first test's entries, its caption and the extended
+    // signature's radio; empty: the signature option.
+    std::function<bool()> testOption;
+    // The signature functions (its speed, its curves and result lines, Save as 'Last' and as
+    // Baseline) need this; empty: the signature option.
+    std::function<bool()> signatureFunctions;
+    // The result lines after the response times, with `k` the factor that brings the values of
+    // 191 into the unit of the curve; empty: the supply pressure lines with the not-available
+    // rule.
+    std::function<std::string(float k)> signatureLines;
+    // 192 leaves "Speed Level" as the device sent it (the speed of the signature read).
+    bool speedFromSignatureRead = false;
+    // The step test's longest time in seconds (its message names it); empty: 60.
+    std::function<int()> stepTimeLimit;
+    // The step test has a sample rate (entry, checks and request).
+    bool stepSampleRate = true;
+    // Any of the bits 0x8C alone keeps the signatures from running, and the step test runs
+    // without the check.
+    bool blockingBitsAlone = false;
+    // The ramp test's signal limits in mA.
+    float minRampSignal = 3.8F;
+    float maxRampSignal = 20.2F;
+    // The ramp test runs in manual mode: 135 before the runner, 150 after it, whatever it
+    // returned.
+    bool rampInManualMode = false;
+    // The extended signature's results from the curves' hysteresis (friction and spring range
+    // into "Friction", "LowerSpringRange", "UpperSpringRange", the lines of `signatureLines`
+    // with k = 1), the offline record taken as it is; else the graph's evaluation.
+    bool extendedByHysteresis = false;
+    // The counters as the device sends them (no hours); a read shows them whatever its status.
+    bool rawCounters = false;
+    // A quiet graph run after a unit change brings the results up to date (with
+    // `signatureResults`).
+    bool redrawOnUnitChange = true;
+    // The menus' "Diagnostic Report" command and whether they offer the Extended Signature
+    // Preference; Reset Continuous Diagnostics greyed below level 9 only.
+    int reportCommand = 32845;
+    bool preferenceItem = true;
+    // The Tools menu's Update Configured Data (with `reportItem`).
+    bool updateConfiguredItem = true;
+    bool resetByLevelOnly = false;
+    // The text-library message of start and end positions outside the limits; none: the
+    // limits named in the message.
+    const char* positionMessage = nullptr;
+    // The caption of the ramp test's radio.
+    std::string rampCaption = "Ramp Test";
+    // The first test's speed shown when the option comes on with it chosen.
+    float optionSpeed = 10.0F;
 };
 
 // One entry of the page's context menu; id 0 is a separator.
@@ -230,8 +288,8 @@ public:
     void EnableTests(bool enable);
     // The test options for the signature option: the entries of a chosen first test follow it.
     void ShowTestOptions();
-    // The counters, when the read completes.
-    void RefreshCounters();
+    // The counters read (139); shown when the read completes, or always with `rawCounters`.
+    void RefreshCounters() { ReadCounters(); }
 
     // The page became current: tests may run from user level 2 on.
     void OnSetActive();
@@ -268,6 +326,10 @@ private:
     void PutSpeedBack(double speedLevel);
     int StrokeTime();
     bool CanRunExtended() const;
+    bool TestOption();
+    bool SignatureFunctions();
+    std::optional<int> WholeSpeed(float entry);
+    void ExtendedByHysteresis();
     void SignatureResults(float pLow, float pHigh);
     DiagGraphRequest ExtendedGraphRequest();
     std::string GraphCaption() const;

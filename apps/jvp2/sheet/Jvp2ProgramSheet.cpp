@@ -69,7 +69,8 @@ Jvp2ProgramPages::Jvp2ProgramPages()
       m_configure(new Jvp2ConfigurePage({[this] { RefreshPages(); }})),
       m_calibrate(new Jvp2CalibratePage()),
       m_check(new Jvp2CheckPage(
-          {[this] { return m_monitor != nullptr ? m_monitor->DisplayState() : kNoCommState; }})) {
+          {[this] { return m_monitor != nullptr ? m_monitor->DisplayState() : kNoCommState; }})),
+      m_diagnostics(new Jvp2DiagnosticsPage(DiagnosticsLinks())) {
     UsePage(Jvp2Page::Monitor, m_monitor, [this](QMenu& tools) {
         if (m_monitor != nullptr) {
             m_monitor->BuildToolsMenu(tools);
@@ -85,11 +86,36 @@ Jvp2ProgramPages::Jvp2ProgramPages()
             m_calibrate->BuildToolsMenu(tools);
         }
     });
+    UsePage(Jvp2Page::Diagnostics, m_diagnostics, [this](QMenu& tools) {
+        if (m_diagnostics != nullptr) {
+            m_diagnostics->BuildToolsMenu(tools);
+        }
+    });
     UsePage(Jvp2Page::Check, m_check, [this](QMenu& tools) {
         if (m_check != nullptr) {
             m_check->BuildCheckMenu(tools);
         }
     });
+}
+
+Jvp2DiagnosticsLinks Jvp2ProgramPages::DiagnosticsLinks() {
+    Jvp2DiagnosticsLinks links;
+    links.pollTimer = [this](bool running) {
+        if (m_monitor != nullptr) {
+            running ? m_monitor->Model().StartRefreshTimer()
+                    : m_monitor->Model().StopRefreshTimer();
+        }
+    };
+    links.displayState = [this] {
+        return m_monitor != nullptr ? m_monitor->DisplayState() : kNoCommState;
+    };
+    links.detachTrend = [this] {
+        if (Sheet() != nullptr) {
+            Sheet()->DetachTrend();
+        }
+    };
+    links.showHelp = [] { CKvHelp::Instance()->ShowHelp(kDiagnosticsHelp); };
+    return links;
 }
 
 std::unique_ptr<EditPageHooks> Jvp2ProgramPages::WindowlessPage(Jvp2Page page) {
@@ -127,6 +153,7 @@ Jvp2PageSet Jvp2ProgramPages::Hooks() {
     }
     set.calibrate = m_calibrate != nullptr ? &m_calibrate->Model() : nullptr;
     set.check = m_check != nullptr ? &m_check->Model() : nullptr;
+    set.diagnostics = m_diagnostics.data();
     return set;
 }
 

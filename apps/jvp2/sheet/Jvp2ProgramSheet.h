@@ -10,6 +10,7 @@
 #include "check/Jvp2CheckPage.h"
 #include "configure/Jvp2ConfigurePage.h"
 #include "datafile/Jvp2DataFiles.h"
+#include "diagnostics/Jvp2DiagnosticsPage.h"
 #include "monitor/Jvp2MonitorPage.h"
 #include "sheet/Jvp2Sheet.h"
 #include "trend/TrendSetup.h"
@@ -48,14 +49,18 @@ public:
     Jvp2ConfigurePage* Configure() const { return m_configure; }
     Jvp2CalibratePage* Calibrate() const { return m_calibrate; }
     Jvp2CheckPage* Check() const { return m_check; }
+    Jvp2DiagnosticsPage* Diagnostics() const { return m_diagnostics; }
 
 private:
+    Jvp2DiagnosticsLinks DiagnosticsLinks();
+
     Jvp2ProgramServices m_services{*this};
     // The sheet owns the page once it holds it.
     QPointer<Jvp2MonitorPage> m_monitor;
     QPointer<Jvp2ConfigurePage> m_configure;
     QPointer<Jvp2CalibratePage> m_calibrate;
     QPointer<Jvp2CheckPage> m_check;
+    QPointer<Jvp2DiagnosticsPage> m_diagnostics;
     bool m_statusBuilt = false;
 };
 

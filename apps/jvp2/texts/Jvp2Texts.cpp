@@ -275,3 +275,49 @@ extern "C" const char sSIG15[] = "The low pressure value in %s must be between 0
 extern "C" const char sSIG18[] =
     "The pressure sensor reads too high for a low point: vent the sensor and try again.";
 extern "C" const char sSIG19[] = "The high pressure value in %s must be between %g and %g.";
+// The Diagnostics page: its test choice, entries and checks, menus, result lines and graph
+// titles, and the diagnostic data file's messages.
+extern "C" const char sDG24[] = "Std. Actuator Signature";
+extern "C" const char sDG24a[] = "Response Test";
+extern "C" const char sDIAG3[] = "Speed (%/s)";
+extern "C" const char sDIAG4[] = "Start Position (%)";
+extern "C" const char sDIAG5[] = "Stop Position (%)";
+extern "C" const char sDIAG6[] = "Time (s)";
+extern "C" const char sDIAG7[] = "Start Signal (mA)";
+extern "C" const char sDIAG8[] = "End Signal (mA)";
+extern "C" const char sDIAG9[] = "Number of Steps";
+extern "C" const char sDIAG10[] = "Step size (%)";
+extern "C" const char sDG2[] = "The speed must be a whole number from 1 to 10 %/s.";
+extern "C" const char sDG14[] = "The start and end signals must be between 3.5 mA and 22 mA.";
+extern "C" const char sDG25[] = "The start and end positions must differ by at least 0.05 %.";
+extern "C" const char sDG26[] =
+    "A position limit or tight shutoff is kept during diagnostics: the test cannot run. "
+    "Change the configuration first.";
+extern "C" const char sDG27[] = "The number of steps must be between 1 and 200.";
+extern "C" const char s2DG1[] = "Start and End positions must be between -5 % and 105 %.";
+extern "C" const char s2DG1a[] = "Start and End positions must be at least 10 % apart.";
+extern "C" const char s2DG2[] =
+    "The step size must not be negative nor larger than the distance between start and end.";
+extern "C" const char s2DG3[] = "The time must be between 1 and %d seconds.";
+extern "C" const char sCL5_47[] = "View Diagnostic Graph";
+extern "C" const char sCL5_48[] = "Save Diagnostic Data";
+extern "C" const char sCL5_48b[] = "Save as 'Last'";
+extern "C" const char sCL5_48c[] = "Save as Baseline";
+extern "C" const char sCL5_49[] = "Reset Continuous Diagnostics";
+extern "C" const char sCL5_49b[] = "Reset the device's travel counters and times?";
+extern "C" const char sCL5_51[] =
+    "Response Time Open = %.1f s\r\nResponse Time Closed = %.1f s\r\n";
+// The Diagnostic Graph's axis titles: pressure (followed by " - " and the unit), position, time
+// and input signal.
+extern "C" const char sGDG16[] = "Actuator Pressure";
+extern "C" const char sDG16[] = "Position (%)";
+extern "C" const char sDG17[] = "Time (s)";
+extern "C" const char sDG19[] = "Position (%)";
+extern "C" const char sDG20[] = "Input Signal (%)";
+extern "C" const char sDG21[] = "Please select a record first.";
+extern "C" const char sDG32[] = "Diagnostic Data Files (*.dgn)|*.dgn|All Files (*.*)|*.*||";
+extern "C" const char sAP5[] = "The file could not be opened or created (cause %d).";
+extern "C" const char sAP6[] =
+    "This is not a diagnostic data file of this program; the data cannot be added to it.";
+extern "C" const char sAP8[] =
+    "This diagnostic data file belongs to another device; the data cannot be added to it.";

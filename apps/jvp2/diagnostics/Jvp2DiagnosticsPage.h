@@ -1,0 +1,164 @@
+#pragma once
+// Orlent JVP2's Diagnostics page: the shared page with this program's rules (the tests follow
+// the device mode; one question before every test; speeds in whole %/s from 1 to 10; step times
+// up to 10 s below firmware 10201, else 60 s, and no sample rate; the positioner signature in
+// manual mode between 135 and 150; the extended signature's results from the curves'
+// hysteresis; positions from -5 to 105 %; the counters as the device sends them; the signature
+// functions from firmware 10201 with a pressure sensor; menus with Diagnostic Report) and its
+// host: the tests go to the program's procedure runner (which says that it is not available
+// yet until the program has one), the poll timer is the Monitor's, help topic 37. Offline the
+// tests load records of a diagnostic data file through the picker. Diagnostic data files are of
+// the generation "JVP2.0" under [DIR2] DGN2. UI thread only, like the bound variables.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "diagnostics/CDiagnosticsPage.h"
+#include "diagnostics/DiagDataFileOptions.h"
+#include "diagnostics/DiagnosticsHost.h"
+#include "diagnostics/DiagnosticsPageModel.h"
+#include "diagnostics/Jvp2DiagDevice.h"
+#include "sheet/Jvp2PageHooks.h"
+
+class QWidget;
+
+namespace kv::appkit {
+class DgnFileDialog;
+}
+
+namespace kv::jvp2 {
+
+// The Monitor's display state of a device that no longer answers.
+inline constexpr int kDiagDeviceLost = 100;
+// The firmware numbers the page's rules name.
+inline constexpr int kSignatureFirmware = 10201;  // the signature functions
+inline constexpr int kOptionFirmware = 10204;     // the option without ConfigFlags1 bit 2
+
+// Brings the program's state (offline work, user level, firmware, the pressure scaling of
+// PresSlope and PresOffset, the tag, the signatures kept for offline work) into the
+// diagnostics' context.
+void SyncJvp2DiagnosticsContext();
+
+// The procedure runner of the tests; the program's setup progress runner fills it.
+class Jvp2DiagRunner {
+public:
+    virtual ~Jvp2DiagRunner() = default;
+    // Runs the test modally; true when it ended well, its data in slot 0 of the curve store.
+    virtual bool Run(const kv::appkit::DiagTestRequest& request) = 0;
+};
+
+// The message of a test while the program has no runner.
+inline constexpr char kDiagRunnerNotAvailable[] = "The test runner is not available yet.";
+
+// What the page reaches of the program; a missing link does nothing.
+struct Jvp2DiagnosticsLinks {
+    Jvp2DiagRunner* runner = nullptr;             // none: the tests say it is not available
+    std::function<void(bool running)> pollTimer;  // the Monitor's refresh timer
+    std::function<int()> displayState;            // the Monitor's display state
+    std::function<void()> detachTrend;            // the sheet's
+    std::function<void()> showHelp;               // the sheet's help for this page (37)
+    std::function<bool()> trendDetached;          // empty: the shared trend's window
+    // The Diagnostic Graph over `request`, in report mode with `report`; empty: the page says
+    // that it is not available yet.
+    std::function<void(const kv::appkit::DiagGraphRequest& request, bool report)> graph;
+};
+
+// The message of the graph and the report while the program has no graph.
+inline constexpr char kDiagGraphNotAvailable[] = "The diagnostic graph is not available yet.";
+
+// The result lines of a signature after the response times: friction (with its share of the
+// spring range, "n/a" when both ends are equal), spring range, low and high pressure, each
+// bound value times `k`, in the unit of PresUnits.
+std::string Jvp2SignatureLines(float k);
+
+// The shared page's options of this program; `displayState` gives the Monitor's display state.
+kv::appkit::DiagnosticsPageOptions Jvp2DiagnosticsOptions(std::function<int()> displayState);
+
+// The options the page saves diagnostic data files with: "JVP2.0" under DGN2, the device id in
+// the header, records dated when written, SIG-S and SIG-F read by 192 with "Curve" 1 and 2 (the
+// speed as read; offline the saved and the baseline signature kept from the device data file).
+kv::appkit::DiagDataFileOptions Jvp2DiagDataFileOptions();
+
+// The stored signature `curve` (1 saved, 2 baseline) as a record's curves; none when the device
+// did not answer the read online.
+std::optional<kv::appkit::DiagCurveSet> ReadJvp2StoredSignature(int curve);
+
+class Jvp2DiagnosticsHost final : public kv::appkit::DiagnosticsHost {
+public:
+    explicit Jvp2DiagnosticsHost(Jvp2DiagnosticsLinks links) : m_links(std::move(links)) {}
+
+    bool RunTest(const kv::appkit::DiagTestRequest& request) override;
+    void SetRefreshTimer(bool running) override;
+    void PostToFirstPage(int command) override;
+    void ShowHelp() override;
+    void DetachTrend() override;
+    bool TrendDetached() const override;
+    const Jvp2DiagnosticsLinks& Links() const { return m_links; }
+    void SetRunner(Jvp2DiagRunner* runner) { m_links.runner = runner; }
+
+private:
+    Jvp2DiagnosticsLinks m_links;
+};
+
+// The page's dialogs: the graph (through the link), the record picker over a diagnostic data
+// file, Save Signatures (181) and the file dialog.
+class Jvp2DiagDialogs final : public kv::appkit::DiagnosticsPageDialogs {
+public:
+    Jvp2DiagDialogs(QWidget* parent, const Jvp2DiagnosticsLinks& links);
+    ~Jvp2DiagDialogs() override;
+
+    void ShowGraph(const kv::appkit::DiagGraphRequest& request) override;
+    std::optional<kv::appkit::DiagCurveSet> PickOfflineRecord(const char* kind) override;
+    std::optional<kv::appkit::DgnRecord> PickRecord(const char* kind) override;
+    std::optional<kv::appkit::SignatureSaveChoice> ChooseSignatures() override;
+    void EditExtendedPreference() override {}
+    kv::appkit::DgnFileChooser& DataFileChooser() override;
+    void RunReport(const kv::appkit::DiagGraphRequest& request) override;
+
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    // Tests choose without the windows.
+    void SetPicker(std::function<std::optional<kv::appkit::DgnRecord>(const char* kind)> picker) {
+        m_picker = std::move(picker);
+    }
+    void SetSignatureChoice(
+        std::function<std::optional<kv::appkit::SignatureSaveChoice>()> choice) {
+        m_choice = std::move(choice);
+    }
+    void SetChooser(kv::appkit::DgnFileChooser* chooser) { m_chooser = chooser; }
+
+private:
+    void Graph(const kv::appkit::DiagGraphRequest& request, bool report);
+
+    QWidget* m_parent;
+    const Jvp2DiagnosticsLinks& m_links;
+    std::unique_ptr<kv::appkit::DgnFileDialog> m_dgnDialog;
+    kv::appkit::DgnFileChooser* m_chooser = nullptr;
+    std::function<std::optional<kv::appkit::DgnRecord>(const char* kind)> m_picker;
+    std::function<std::optional<kv::appkit::SignatureSaveChoice>()> m_choice;
+};
+
+// The parts the page works over, built before it.
+struct Jvp2DiagnosticsParts {
+    explicit Jvp2DiagnosticsParts(Jvp2DiagnosticsLinks links)
+        : host(std::move(links)), dialogs(nullptr, host.Links()) {}
+    Jvp2DiagDevice device;
+    Jvp2DiagnosticsHost host;
+    Jvp2DiagDialogs dialogs;
+};
+
+class Jvp2DiagnosticsPage final : private Jvp2DiagnosticsParts,
+                                  public kv::appkit::CDiagnosticsPage,
+                                  public PageHooks {
+public:
+    explicit Jvp2DiagnosticsPage(Jvp2DiagnosticsLinks links, QWidget* parent = nullptr);
+
+    Jvp2DiagDialogs& Dialogs() { return dialogs; }
+    Jvp2DiagnosticsHost& Host() { return host; }
+    // PageHooks
+    void EnableControls(bool enable) override { EnableTests(enable); }
+    void ReadInfoFields() override { ShowDeviceIdentity(); }
+};
+
+}  // namespace kv::jvp2

@@ -1,0 +1,208 @@
+// Orlent JVP2's Diagnostics page offscreen in the program's sheet over the recording server
+// (which answers as a device would), with a fake test runner: the radios by the option, each
+// test chosen, run and shown with its entries and result, the Tools menu with Diagnostic Report,
+// the graph that says it is not available yet, and a picture of the page per test to look at.
+
+#include "diagnostics/Jvp2DiagnosticsPage.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "RecordingHartServer.h"
+#include "Screenshots.h"
+#include "diagnostics/DiagnosticsPageModel.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "dialogs/DialogBase.h"
+#include "helpers/Jvp2Bound.h"
+#include "io/ProcessHartIO.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/TestClocks.h"
+#include "sheet/Jvp2ProgramSheet.h"
+#include "sheet/MainSheet.h"
+#include "startup/Jvp2Globals.h"
+
+namespace kv::jvp2::diagnostics_page_test {
+namespace {
+
+namespace ak = kv::appkit;
+
+class FilledRunner final : public Jvp2DiagRunner {
+public:
+    int runs = 0;
+    bool Run(const ak::DiagTestRequest& request) override {
+        ++runs;
+        ak::DiagCurveSet curves;
+        const bool step = request.task == ak::DiagTestTask::StepResponse;
+        for (int i = 0; i <= 20; ++i) {
+            const float t = static_cast<float>(i) * 0.5F;
+            curves.A1.push_back(step ? t : 5.0F + static_cast<float>(i) * 0.5F);
+            curves.A2.push_back(step ? (t < 1.0F ? 40.0F : 60.0F) : static_cast<float>(i) * 5.0F);
+            curves.A3.push_back(step ? t : 4.0F + static_cast<float>(i) * 0.5F);
+            curves.A4.push_back(step ? (t < 1.0F ? 40.0F : 60.0F) : static_cast<float>(i) * 5.0F);
+        }
+        ak::Diagnostics().diagCurves = curves;
+        return true;
+    }
+};
+
+class Jvp2DiagnosticsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetJvp2();
+        ResetJvp2Monitor();
+        ak::ResetDiagnostics();
+        kv::devframework::SetProcessHartIO(m_server.Get());
+        m_server->SetDevice([](int command) {
+            if (command == 139) {
+                SetBound<std::uint32_t>("Travel", 123456);
+                SetBound<std::uint32_t>("Cycles", 789);
+                SetBound<std::uint32_t>("TimeOpen", 7200);
+            }
+            return 1;
+        });
+        Jvp2Globals& g = Jvp2();
+        g.frameworkGlobals.Offline = 1;
+        g.launch.userLevel = 9;
+        g.appTitleText = "Orlent JVP2 - Modem COM1 ";
+        SetBound<std::uint8_t>("MfgID", 101);
+        SetBound<std::uint8_t>("DeviceType", 201);
+        SetBound<std::uint8_t>("TXRev", 2);
+        SetBound<std::uint8_t>("SWRev", 4);
+        g.hwRevisionNumber = 1;
+        g.firmwareNumber = 10204;
+        SetBound<std::uint8_t>("OptionConfig", 0x01);
+        SetBound<std::uint8_t>("PresUnits", 6);
+        SetBound<std::uint16_t>("ResponseOpen", 12);
+        SetBound<std::uint16_t>("ResponseClosed", 11);
+        SetBound("Friction", 1.5F);
+        SetBound("LowerSpringRange", 6.0F);
+        SetBound("UpperSpringRange", 18.0F);
+        SetBound("LowPressureActual", 7.5F);
+        SetBound("HighPressureActual", 19.5F);
+        SetBound("PresSlope", 0.01F);
+        SetBound("PresOffset", 0.0F);
+        SetBound<std::int16_t>("LowerSpringRangeScaled", 600);
+        SetBound<std::int16_t>("UpperSpringRangeScaled", 1800);
+        SetBound<std::uint8_t>("Speed", 4);
+        const std::uint8_t signature[18] = {20,  45,  70,  95,  120, 145, 170, 195, 220,
+                                            230, 205, 180, 155, 130, 105, 80,  55,  30};
+        std::memcpy(BoundBytes("SignatureIn"), signature, sizeof signature);
+        g.boundValues.AssyNumber = 123456;
+        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
+        std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
+        const std::uint8_t date[] = {14, 12, 126};
+        std::memcpy(BoundBytes("Date"), date, sizeof date);
+        m_pages = std::make_unique<PagesWithoutStartFile>();
+        m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
+        ASSERT_NE(m_sheet, nullptr);
+        m_sheet->resize(1000, 660);
+        m_sheet->Create();
+        m_sheet->show();
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        g.frameworkGlobals.Offline = 0;
+        m_page = m_pages->Diagnostics();
+        ASSERT_NE(m_page, nullptr);
+        m_page->Host().SetRunner(&m_runner);
+        ASSERT_TRUE(m_sheet->SetActivePage(m_page));
+        m_page->EnableControls(true);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        m_sheet.reset();
+        m_pages.reset();
+        kv::devframework::SetProcessHartIO(nullptr);
+        ak::ResetDiagnostics();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void Shot(const char* name) {
+        QCoreApplication::processEvents();
+        const QString dir = kv::ui::test::ShotsDir();
+        EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0)
+                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
+    }
+    template <class W>
+    W* Control(int id) const {
+        W* widget = m_page->findChild<W*>(kv::dialogs::ControlName(id));
+        EXPECT_NE(widget, nullptr) << id;
+        return widget;
+    }
+    // Chooses the test of radio `id`, runs it (the question answered OK) and pictures the page.
+    void RunTest(int id, const char* shot) {
+        auto* radio = Control<QRadioButton>(id);
+        ASSERT_NE(radio, nullptr);
+        ASSERT_TRUE(radio->isEnabled());
+        radio->click();
+        m_notifier.QueueAnswer(IDOK);  // the question before the test
+        m_notifier.QueueAnswer(IDOK);  // the graph that is not available yet
+        m_page->OnCommand(1127);
+        Shot(shot);
+    }
+
+    kv::platform::FastTimeSource m_clock{50.0};
+    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
+    kv::platform::ScriptedNotifier m_notifier;
+    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
+        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
+            new kv::launcher::test::RecordingHartServer());
+    class PagesWithoutStartFile final : public Jvp2ProgramPages {
+    public:
+        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
+    };
+    std::unique_ptr<Jvp2ProgramPages> m_pages;
+    std::unique_ptr<ak::MainSheet> m_sheet;
+    Jvp2DiagnosticsPage* m_page = nullptr;
+    FilledRunner m_runner;
+};
+
+TEST_F(Jvp2DiagnosticsPageTest, EachTestRunsAndShowsItsResult) {
+    EXPECT_EQ(Control<QRadioButton>(1030)->text(), QStringLiteral("Std. Actuator Signature"));
+    EXPECT_EQ(Control<QRadioButton>(1042)->text(), QStringLiteral("Positioner Sig."));
+    EXPECT_FALSE(Control<QRadioButton>(1043)->isHidden());
+    EXPECT_TRUE(Control<QRadioButton>(1044)->isHidden());
+    Shot("jvp2-diagnostics.png");
+
+    RunTest(1030, "jvp2-diagnostics-signature.png");
+    EXPECT_NE(Control<QPlainTextEdit>(1003)->toPlainText().indexOf("Lower Spring Range"), -1);
+    EXPECT_EQ(m_notifier.Boxes().back().text, kDiagGraphNotAvailable);
+    RunTest(1041, "jvp2-diagnostics-step.png");
+    EXPECT_FALSE(Control<QLineEdit>(1034)->isHidden()) << "the step size";
+    RunTest(1042, "jvp2-diagnostics-positioner.png");
+    RunTest(1043, "jvp2-diagnostics-extended.png");
+    EXPECT_NE(Control<QPlainTextEdit>(1003)->toPlainText().indexOf("Friction"), -1);
+    EXPECT_EQ(m_runner.runs, 4);
+
+    QMenu tools;
+    m_page->BuildToolsMenu(tools);
+    QStringList texts;
+    for (QAction* action : tools.actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text();
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{"View Diagnostic Graph", "Save Diagnostic Data",
+                                  "Diagnostic Report", "Save as 'Last'", "Save as Baseline",
+                                  "Reset Continuous Diagnostics", "Detach Trend", "Help"}));
+}
+
+TEST_F(Jvp2DiagnosticsPageTest, TheCountersShowTheDeviceValues) {
+    m_page->OnSetActive();
+    EXPECT_EQ(Control<QLineEdit>(1012)->text(), QStringLiteral("123456"));
+    EXPECT_EQ(Control<QLineEdit>(1078)->text(), QStringLiteral("7200"));
+}
+
+}  // namespace
+}  // namespace kv::jvp2::diagnostics_page_test
