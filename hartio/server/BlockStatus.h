@@ -20,6 +20,10 @@ inline constexpr std::int32_t kStatusFrameError = -4;
 
 // Sets m_Status after all else the exchange stored (the response word, the bound variables).
 void PublishStatus(CmdCtrlBlock& block, std::int32_t status);
+// Ends an exchange with its response word and status. Until both are stored the block reads as
+// still under way (-1, as while a checksum error is being read past), so a caller who takes a
+// finished block back (frees it, or reuses it) never meets a later store of this exchange.
+void PublishOutcome(CmdCtrlBlock& block, std::int32_t rspWord, std::int32_t status);
 // Ends an exchange whose reply brought no outcome (a busy device): m_Status stays 0 and the
 // response word replaces the no-reply mark last, so that a caller who sees the mark gone knows
 // the IO thread is done with the block.

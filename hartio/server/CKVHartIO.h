@@ -261,6 +261,9 @@ public:
     // block's status and response word.
     int PackData(const CmdCtrlBlock& block);
     int UnpackData(CmdCtrlBlock& block);
+    // UnpackData without touching the block: the status a failure gives (else `status` is left)
+    // and the response word, for the IO thread to publish when the exchange ends.
+    int UnpackReply(const CmdCtrlBlock& block, std::int32_t& status, std::int32_t& rspWord);
     bool IsOfflineMode() const { return m_offline != 0; }
     const kv::hartio::DeviceTables& Tables() const { return m_tables; }
 
@@ -395,6 +398,7 @@ private:
     bool RunCheckCommandIp(std::int16_t& nNumberBytes, std::int16_t& nError,
                            std::int16_t& nStatus);
     void EndIpExchange(std::int32_t status);
+    void EndIpExchange(std::int32_t status, std::int32_t rspWord);
     void CloseHartIpSession();
     // Where Connect and SetLongAddress store a unique address: the slot the long frames of the
     // current route carry.
@@ -468,7 +472,10 @@ private:
     Exchange RunCommandPacket(int nCmd, const KvVariant& reqData, KvVariant& rspData);
     std::uint32_t HandOverLimitMs() const;
     bool WaitForIdleLine(std::uint32_t limitMs);
-    void QueueRequest(CmdCtrlBlock& block, bool wakeIoThread = true);
+    // `pendingWord` is the response word the block holds until the exchange ends: 0, or for a
+    // request without waiting the no-reply mark, by which its caller tells that the IO thread
+    // still owns the block.
+    void QueueRequest(CmdCtrlBlock& block, bool wakeIoThread = true, std::int32_t pendingWord = 0);
     // Opens the port again for a table-driven request when the boot loader left it without HART
     // framing or a failed write closed it.
     void ReopenLineIfLeft();

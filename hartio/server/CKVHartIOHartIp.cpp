@@ -312,19 +312,26 @@ void CKVHartIO::FinishIpReply(std::span<const std::uint8_t> payload, bool secret
         m_line.queued = 1;
         return;
     }
-    block.m_RspWord = status;
     std::int32_t outcome = kStatusAnswered;
+    std::int32_t rspWord = status;
     if (block.m_InUse == 0) {
-        const int unpacked = UnpackData(block);
-        outcome = unpacked == 1 || unpacked == -1 ? kStatusAnswered : block.m_Status;
+        // The bound variables are filled while the block still reads as under way.
+        const int unpacked = UnpackReply(block, outcome, rspWord);
+        if (unpacked == 1 || unpacked == -1) {
+            outcome = kStatusAnswered;
+        }
         m_reply.Clear();
     }
-    EndIpExchange(outcome);
+    EndIpExchange(outcome, rspWord);
 }
 
 void CKVHartIO::EndIpExchange(std::int32_t status) {
+    EndIpExchange(status, m_currentBlock->m_RspWord);
+}
+
+void CKVHartIO::EndIpExchange(std::int32_t status, std::int32_t rspWord) {
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
-    kv::hartio::PublishStatus(*m_currentBlock, status);
+    kv::hartio::PublishOutcome(*m_currentBlock, rspWord, status);
     m_line.writing = 0;
     m_line.awaiting = 0;
     m_line.readFinished = 1;

@@ -529,18 +529,20 @@ void CKVHartIO::FinishAwaitedReply() {
             // stays 0, and the response word written last tells a polling caller that the
             // exchange is over and the block is its own again.
             kv::hartio::PublishNoOutcome(block, status);
-        } else if (const int unpacked = UnpackData(block); unpacked == 1 || unpacked == -1) {
-            kv::hartio::PublishStatus(block, kStatusAnswered);
         } else {
-            (void)CheckCommand(&numberBytes, &error, &status);
-            block.m_RspWord = status;
-            kv::hartio::PublishStatus(block, error);
+            // The bound variables are filled while the block still reads as under way; the
+            // outcome (the check's own, as the reply's check above gave it) is stored once, at
+            // the end.
+            std::int32_t unpackFailure = kStatusAnswered;
+            std::int32_t unpackWord = status;
+            const int unpacked = UnpackReply(block, unpackFailure, unpackWord);
+            kv::hartio::PublishOutcome(block, status,
+                                       unpacked == 1 || unpacked == -1 ? kStatusAnswered : error);
         }
         m_reply.Clear();
     } else {
         (void)CheckCommand(&numberBytes, &error, &status);
-        block.m_RspWord = status;
-        kv::hartio::PublishStatus(block, kStatusAnswered);
+        kv::hartio::PublishOutcome(block, status, kStatusAnswered);
     }
     m_line.frameKind = FrameKind::kAwaitedReply;
     m_line.awaiting = 0;

@@ -140,12 +140,12 @@ void CKVHartIO::SetNextBlock(CmdCtrlBlock* block) {
     m_nextBlock = block ? block : &m_internalBlock;
 }
 
-void CKVHartIO::QueueRequest(CmdCtrlBlock& block, bool wakeIoThread) {
+void CKVHartIO::QueueRequest(CmdCtrlBlock& block, bool wakeIoThread, std::int32_t pendingWord) {
     PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
     // Whatever the block held belongs to an earlier exchange: a try that fails reports its own
     // (cleared) response word, never the last reply's.
     kv::hartio::PublishStatus(block, kStatusPending);
-    block.m_RspWord = 0;
+    block.m_RspWord = pendingWord;
     const auto frame = m_request.Bytes();
     if (m_request.IsOverflowed() || frame.size() > m_line.transmit.size()) {
         // A frame that lost bytes is never sent.

@@ -362,23 +362,31 @@ int CKVHartIO::PackData(const CmdCtrlBlock& block) {
 }
 
 int CKVHartIO::UnpackData(CmdCtrlBlock& block) {
+    std::int32_t status = kStatusAnswered;
+    std::int32_t rspWord = 0;
+    const int result = UnpackReply(block, status, rspWord);
+    kv::hartio::PublishOutcome(block, rspWord, result == 0 ? status : block.m_Status);
+    return result;
+}
+
+int CKVHartIO::UnpackReply(const CmdCtrlBlock& block, std::int32_t& status, std::int32_t& rspWord) {
     std::int16_t numberBytes = 0;
     std::int16_t error = 0;
-    std::int16_t status = 0;
-    (void)CheckCommand(&numberBytes, &error, &status);
-    block.m_RspWord = status;
+    std::int16_t replyStatus = 0;
+    (void)CheckCommand(&numberBytes, &error, &replyStatus);
+    rspWord = replyStatus;
     if (error != 0) {
-        kv::hartio::PublishStatus(block, error == kStatusChecksum ? kStatusChecksum : kStatusFrameError);
+        status = error == kStatusChecksum ? kStatusChecksum : kStatusFrameError;
         return static_cast<int>(UnpackResult::Failed);
     }
-    if (!kv::hartio::IsSuccessResponseCode(kv::hartio::ResponseCodeOf(status))) {
-        kv::hartio::PublishStatus(block, kStatusHartError);
+    if (!kv::hartio::IsSuccessResponseCode(kv::hartio::ResponseCodeOf(replyStatus))) {
+        status = kStatusHartError;
         return static_cast<int>(UnpackResult::Failed);
     }
     kv::hartio::ReplyReader reader = ReadReply(m_reply, CurrentForm());
     const UnpackResult result = MakePacker(m_tables, *this).UnpackData(block.m_Cmd, reader);
     if (result == UnpackResult::Failed) {
-        kv::hartio::PublishStatus(block, kStatusFrameError);
+        status = kStatusFrameError;
     }
     return static_cast<int>(result);
 }
@@ -463,8 +471,9 @@ int CKVHartIO::QueueNoWait(CmdCtrlBlock& block) {
         return kStatusNoReply;
     }
     // The IO thread sends it and unpacks the reply into the bound variables when it comes; the
-    // caller keeps its block alive until then.
-    QueueRequest(block);
+    // caller keeps its block alive until then: it holds the no-reply mark until the IO thread
+    // is done with it.
+    QueueRequest(block, true, kNoReplyWord);
     return 0;
 }
 

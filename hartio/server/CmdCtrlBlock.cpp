@@ -170,6 +170,14 @@ void PublishStatus(CmdCtrlBlock& block, std::int32_t status) {
     std::atomic_ref(block.m_Status).store(status, std::memory_order_release);
 }
 
+void PublishOutcome(CmdCtrlBlock& block, std::int32_t rspWord, std::int32_t status) {
+    if (status != kStatusPending) {
+        std::atomic_ref(block.m_Status).store(kStatusChecksum, std::memory_order_release);
+    }
+    std::atomic_ref(block.m_RspWord).store(rspWord, std::memory_order_release);
+    std::atomic_ref(block.m_Status).store(status, std::memory_order_release);
+}
+
 void PublishNoOutcome(CmdCtrlBlock& block, std::int32_t rspWord) {
     std::atomic_ref(block.m_Status).store(0, std::memory_order_release);
     std::atomic_ref(block.m_RspWord).store(rspWord, std::memory_order_release);
