@@ -12,9 +12,9 @@ build="${KV_BUILD_DIR:-$here/build-test}"
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 # The tests run their simulated lines on a fast clock against real pseudo-terminals: with every
-# core busy a reply can come late enough to count as lost, so about a quarter of the cores stays
-# free for them (two tests at once on two cores, six on eight).
-test_jobs=$(( (jobs * 3 + 3) / 4 ))
+# core busy a reply can come late enough to count as lost, so half the cores stay free for them
+# (four tests at once on eight cores; two at least, as they mostly wait on the clock).
+test_jobs=$(( jobs / 2 > 2 ? jobs / 2 : 2 ))
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
