@@ -16,6 +16,7 @@
 #include "device/CHartDevice.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/KvHartIO.h"
+#include "kv/hartio/SerialPortProblem.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/platform/Clock.h"
@@ -55,7 +56,8 @@ protected:
         m_server = kv::hartio::CreateHartIO();
         ASSERT_TRUE(m_server);
         ASSERT_EQ(m_server->Initialize(), S_OK);
-        ASSERT_EQ(m_server->OpenComPort(kSimPort, kBaud), S_OK);
+        ASSERT_EQ(m_server->OpenComPort(kSimPort, kBaud), S_OK)
+            << kv::hartio::SerialPortProblem(kSimPort);
         m_scope = std::make_unique<HartServerScope>(m_server.Get());
     }
 

@@ -29,6 +29,7 @@
 #include "ClockHelpers.h"
 #include "ScratchEnvironment.h"
 #include "ServerFixture.h"
+#include "kv/hartio/SerialPortProblem.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
 #include "kv/platform/Paths.h"
@@ -291,7 +292,8 @@ protected:
                          [server] { return server->IsAwaitingReply(); },
                          [server] { return server->FramesWritten(); }, std::move(requestsSeen)});
         if (open) {
-            ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK);
+            ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK)
+                << kv::hartio::SerialPortProblem(kSimPort);
         }
     }
 

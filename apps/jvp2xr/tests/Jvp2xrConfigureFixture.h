@@ -66,7 +66,7 @@ protected:
             Jvp2xrConfigureModel model(&m_cfgView, m_links);
             m_view.pages.configure = &model;
             Jvp2xrMonitorModel monitor(m_view);
-            ASSERT_TRUE(monitor.OnInitDialog());
+            ASSERT_TRUE(monitor.OnInitDialog()) << StartSeen();
             model.OnInitDialog();
             model.EnableEditing(editable);
             ClearWire();

@@ -200,6 +200,19 @@ protected:
         m_goneFromFrame = m_frames.size() + frames;
     }
 
+    // For the message of a start that failed: the boxes shown and the commands the device heard.
+    std::string StartSeen() {
+        std::string seen = "boxes:";
+        for (const auto& box : m_notifier.Boxes()) {
+            seen += " [" + box.text + "]";
+        }
+        seen += "; the device heard:";
+        for (const int command : Commands(false)) {
+            seen += " " + std::to_string(command);
+        }
+        return seen;
+    }
+
     // One poll tick, then the rest of the tick period on the fast clock.
     void Tick(Jvp2xrMonitorModel& model, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) {

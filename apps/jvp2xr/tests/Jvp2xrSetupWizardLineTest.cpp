@@ -162,6 +162,10 @@ protected:
         Device([psi](kv::hartsim::Jvp2XrModel& m) { m.Table().SetFloat("SupplyPresF", psi); });
     }
 
+    // The last step's backup file goes to the temporary folder: the test's own.
+    std::filesystem::path m_temp = m_scratch.Root() / "tmp";
+    bool m_tempMade = std::filesystem::create_directories(m_temp);
+    kv::hartio::test::ScopedEnv m_tmpdir{"TMPDIR", m_temp.string()};
     LineRun m_run;
     PositionerWizardValues opened;
     bool supplyEditable = true;
