@@ -1,8 +1,8 @@
 #pragma once
-// What the three calibration pages of Orlent GLMX share on screen beyond every data page's (the
-// badge, the Tools and context menu, Help: GlmxDataPage): the tag data group with the badge above
-// the page's body, action buttons, and a guard that turns a failed command into its box. UI
-// thread only.
+// What the calibration pages and the Transmitter Diagnostics page of Orlent GLMX share on screen
+// beyond every data page's (the badge, the Tools and context menu, Help: GlmxDataPage): the tag
+// data group with the badge above the page's body, action buttons, and a guard that turns a
+// failed command into its box. UI thread only.
 
 #include <QString>
 #include <functional>

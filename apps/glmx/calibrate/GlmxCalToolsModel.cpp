@@ -1,7 +1,5 @@
 #include "calibrate/GlmxCalToolsModel.h"
 
-#include <charconv>
-
 #include "calibrate/GlmxCalibrationCommon.h"
 #include "kv/platform/Clock.h"
 #include "sheet/GlmxTagData.h"
@@ -24,10 +22,7 @@ std::string CouplingText(std::int32_t smoothedLevel) {
     const double offset =
         static_cast<double>(static_cast<std::int64_t>(smoothedLevel) - kMidScaleCounts) *
         kPercentPerCount;
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, offset, std::chars_format::fixed,
-                                      kCouplingDecimals);
-    return std::string(text, result.ptr);
+    return FixedText(offset, kCouplingDecimals);
 }
 
 GlmxCalToolsModel::GlmxCalToolsModel(GlmxCalToolsView& view) : m_view(view) {}

@@ -26,11 +26,16 @@ bool InterfaceService() {
     return (Bound<std::uint8_t>("ConfigFlag1") & kInterfaceServiceBit) != 0;
 }
 
+std::string FixedText(double value, int decimals) {
+    // Room for the largest double in fixed notation with its decimals.
+    char text[400];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
+}
+
 std::string GravityText(float value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                      std::chars_format::fixed, kGravityDecimals);
-    return std::string(text, result.ptr);
+    return FixedText(static_cast<double>(value), kGravityDecimals);
 }
 
 double TextNumber(std::string_view text) {

@@ -50,7 +50,9 @@ inline constexpr float kMaxGravity = 10.0f;
 // ConfigFlag1 bit 0: the transmitter measures an interface (clear: a level).
 bool InterfaceService();
 
-// A gravity as the pages show it: three decimals ("%.3f"), whatever the user's locale.
+// `value` with `decimals` places ("%.Nf"), whatever the user's locale.
+std::string FixedText(double value, int decimals);
+// A gravity as the pages show it: three decimals ("%.3f").
 std::string GravityText(float value);
 // The number at the start of a text (blanks skipped), as the standard conversion reads it: 0 when
 // the text does not start with one.

@@ -6,9 +6,27 @@
 #include "configure/GlmxConfigPage.h"
 #include "configure/GlmxDataBasePage.h"
 #include "datafile/GlmxDataFile.h"
+#include "diagnostics/GlmxDiagnosticsPage.h"
 #include "monitor/GlmxMonitorPage.h"
 
 namespace kv::glmx {
+
+namespace {
+
+// The Transmitter Diagnostics page's way to the Monitor, which the sheet may have freed.
+GlmxDiagnosticsLinks MonitorLinks(const QPointer<GlmxMonitorPage>& monitor) {
+    const auto onMonitor = [monitor](void (GlmxMonitorModel::*run)()) {
+        return [monitor, run] {
+            if (monitor) {
+                (monitor->Model().*run)();
+            }
+        };
+    };
+    return {onMonitor(&GlmxMonitorModel::ShowProcedureMode),
+            onMonitor(&GlmxMonitorModel::StopPolling), onMonitor(&GlmxMonitorModel::StartPolling)};
+}
+
+}  // namespace
 
 GlmxProgramPages::GlmxProgramPages()
     : m_monitor(new GlmxMonitorPage(*this)),
@@ -17,6 +35,7 @@ GlmxProgramPages::GlmxProgramPages()
       m_calTools(new GlmxCalToolsPage(*this)),
       m_configuration(new GlmxConfigPage(*this)),
       m_configurationDataBase(new GlmxDataBasePage(*this)),
+      m_diagnostics(new GlmxDiagnosticsPage(*this, MonitorLinks(m_monitor))),
       m_loader(std::make_unique<GlmxStartFileLoader>(kv::appkit::QtFileChooser(m_monitor))) {
     Place(GlmxPage::Monitor, m_monitor);
     Place(GlmxPage::Calibration, m_calibration);
@@ -24,6 +43,7 @@ GlmxProgramPages::GlmxProgramPages()
     Place(GlmxPage::CalibrationTools, m_calTools);
     Place(GlmxPage::Configuration, m_configuration);
     Place(GlmxPage::ConfigurationDataBase, m_configurationDataBase);
+    Place(GlmxPage::Diagnostics, m_diagnostics);
 }
 
 GlmxProgramPages::~GlmxProgramPages() = default;
@@ -44,6 +64,10 @@ GlmxCalToolsPage* GlmxProgramPages::CalibrationTools() const {
     return m_calTools;
 }
 
+GlmxDiagnosticsPage* GlmxProgramPages::Diagnostics() const {
+    return m_diagnostics;
+}
+
 GlmxPageSet GlmxProgramPages::Hooks() {
     GlmxPageSet set;
     set.monitor = m_monitor.data();
@@ -52,6 +76,7 @@ GlmxPageSet GlmxProgramPages::Hooks() {
     set.calibrationTools = m_calTools.data();
     set.configuration = m_configuration.data();
     set.configurationDataBase = m_configurationDataBase.data();
+    set.diagnostics = m_diagnostics.data();
     set.dataFileLoader = m_loader.get();
     return set;
 }

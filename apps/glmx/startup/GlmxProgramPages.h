@@ -1,8 +1,8 @@
 #pragma once
 // The pages Orlent GLMX runs its sheet with: the pages built so far (the Monitor, the
-// calibration set and the two configuration pages), the placeholders of the others until they
-// are built, and the offline start's data-file loader with its dialog over the Monitor. UI
-// thread only.
+// calibration set, the two configuration pages and Transmitter Diagnostics), the placeholders of
+// the others until they are built, and the offline start's data-file loader with its dialog over
+// the Monitor. UI thread only.
 
 #include <QPointer>
 #include <memory>
@@ -16,6 +16,7 @@ class GlmxCalParametersPage;
 class GlmxCalToolsPage;
 class GlmxConfigPage;
 class GlmxDataBasePage;
+class GlmxDiagnosticsPage;
 class GlmxMonitorPage;
 class GlmxStartFileLoader;
 
@@ -30,6 +31,7 @@ public:
     GlmxCalibrationPage* Calibration() const;
     GlmxCalParametersPage* CalibrationParameters() const;
     GlmxCalToolsPage* CalibrationTools() const;
+    GlmxDiagnosticsPage* Diagnostics() const;
 
 private:
     // The sheet owns a page once it holds it.
@@ -39,6 +41,7 @@ private:
     QPointer<GlmxCalToolsPage> m_calTools;
     QPointer<GlmxConfigPage> m_configuration;
     QPointer<GlmxDataBasePage> m_configurationDataBase;
+    QPointer<GlmxDiagnosticsPage> m_diagnostics;
     std::unique_ptr<GlmxStartFileLoader> m_loader;
 };
 

@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include "GlmxLineFixture.h"
+#include "GlmxProgramSheet.h"
 #include "GlmxShots.h"
 #include "calibrate/GlmxCalParametersPage.h"
 #include "calibrate/GlmxCalToolsPage.h"
@@ -91,16 +92,11 @@ protected:
         options.mode = kCalibrateMode;
         ASSERT_NO_FATAL_FAILURE(StartLine(options));
         RunProgram([&](IKVHartIO&) {
-            GlmxProgramPages pages;
-            GlmxSheet sheet(QStringLiteral("Orlent GLMX - "), pages);
-            sheet.resize(820, 560);
-            sheet.show();
-            sheet.Create();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.ModeText()->text() == "Calibration"; },
-                                        kWaitMs));
-            Sheet s{sheet, pages};
-            body(s);
-            pages.Monitor()->Model().StopPolling();
+            test::RunGlmxProgramSheet(QStringLiteral("Calibration"),
+                                      [&](GlmxSheet& sheet, GlmxProgramPages& pages) {
+                                          Sheet s{sheet, pages};
+                                          body(s);
+                                      });
         });
     }
 };
