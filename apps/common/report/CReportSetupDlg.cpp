@@ -60,7 +60,8 @@ void CReportSetupDlg::BuildLayout() {
         NamedButton(QStringLiteral("Browse..."), QStringLiteral("browseTemplateButton"), this);
     auto* browseProgram =
         NamedButton(QStringLiteral("Browse..."), QStringLiteral("browseProgramButton"), this);
-    grid->addWidget(new QLabel(QStringLiteral("Report Template File Name"), this), 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QString::fromStdString(m_model.Options().templateLabel), this), 0, 0,
+                    1, 2);
     grid->addWidget(m_templateEdit, 1, 0);
     grid->addWidget(browseTemplate, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Report Program to use"), this), 2, 0, 1, 2);

@@ -110,8 +110,11 @@ void CRtfReport::Busy(bool busy) const {
 }
 
 bool CRtfReport::ReadTemplate(std::string& bytes) const {
+    std::error_code error;
+    // A folder opens as a stream here, and would read as an empty template.
+    const bool isFolder = std::filesystem::is_directory(m_templatePath, error);
     std::ifstream in(m_templatePath, std::ios::binary);
-    if (!m_templatePath.empty() && in) {
+    if (!m_templatePath.empty() && !isFolder && in) {
         std::ostringstream all;
         all << in.rdbuf();
         if (!in.bad()) {

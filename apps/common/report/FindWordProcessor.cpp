@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kv/platform/ProfileFile.h"
+#include "report/ReportSetupModel.h"
 #include "settings/ProductSettings.h"
 
 namespace kv::appkit {
@@ -46,6 +47,10 @@ std::string FindWordProcessor(std::string_view programFile,
 
 std::string FindWordProcessor(std::string_view programFile) {
     return FindWordProcessor(programFile, kv::devframework::GetSettingsPath());
+}
+
+std::string RegisteredProgramValue(std::string_view programFile, std::size_t capacity) {
+    return ReadReportSetting(kAppPathsSection, std::string(programFile), "", capacity);
 }
 
 }  // namespace kv::appkit

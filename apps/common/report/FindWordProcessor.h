@@ -6,6 +6,7 @@
 //   wordpad.exe=/usr/bin/abiword
 // UI thread (reads the settings file).
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ std::string FindWordProcessor(std::string_view programFile,
                               const std::filesystem::path& settingsFile);
 // The same in the program's settings file.
 std::string FindWordProcessor(std::string_view programFile);
+
+// The registered value of `programFile` in the program's settings file as it is written, for an
+// application that trims it its own way: at most capacity - 1 characters (0: the whole value);
+// empty when the program is not registered.
+std::string RegisteredProgramValue(std::string_view programFile, std::size_t capacity = 0);
 
 // The expansion alone: "%NAME%rest" gives the value of NAME (empty when unset) followed by rest;
 // leading blanks and percent signs of NAME are dropped. Other texts are returned unchanged.

@@ -74,4 +74,8 @@ struct ReportOptions {
     std::function<void(bool busy)> showBusy;  // the wait cursor
 };
 
+// The application's wait cursor on (true) and off, for ReportOptions::showBusy; nothing without an
+// application object (a model run by tests).
+void ShowApplicationBusy(bool busy);
+
 }  // namespace kv::appkit

@@ -21,6 +21,8 @@ struct ReportSetupOptions {
     std::string templateFilter =
         "Rich Text Format Files (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
     std::string programFilter = "Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||";
+    // The label over the template field.
+    std::string templateLabel = "Report Template File Name";
     // The folder the template browse starts in, and where it remembers the template chosen.
     std::function<std::string()> templateFolder;
     std::function<bool(const std::string& path)> rememberTemplate;

@@ -10,6 +10,7 @@
 #include "dialogs/GlmxChangeMode.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "report/GlmxReport.h"
 #include "settings/AboutBox.h"
 #include "settings/CKvHelp.h"
 #include "startup/GlmxGlobals.h"
@@ -565,11 +566,11 @@ bool GlmxSheet::ConfirmClose() {
 }
 
 void GlmxSheet::OnReport() {
-    ShowGlmxNotAvailable("The device report");
+    RunGlmxReport(this);
 }
 
 void GlmxSheet::OnReportSetup() {
-    ShowGlmxNotAvailable("Report Setup");
+    RunGlmxReportSetup(this);
 }
 
 void GlmxSheet::OnDetachTrend() {

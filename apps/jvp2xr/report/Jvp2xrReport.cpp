@@ -1,7 +1,5 @@
 #include "report/Jvp2xrReport.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -93,18 +91,6 @@ void ReadAll() {
     }
 }
 
-// Without an application (a model run by tests) there is no cursor to change.
-void ShowBusy(bool busy) {
-    if (QApplication::instance() == nullptr) {
-        return;
-    }
-    if (busy) {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
-}
-
 std::uintptr_t OwnerOf(QWidget* parent) {
     return kv::ui::QtNotifier::WindowToken(parent);
 }
@@ -160,7 +146,7 @@ kv::appkit::ReportOptions Jvp2xrReportOptions(QWidget* parent) {
     options.openWithDesktop = kv::devframework::OpenWithDesktop;
     options.chooseFile = kv::appkit::QtFileChooser(parent);
     options.deviceTag = ReportDeviceTag;
-    options.showBusy = jvp2xr_report::ShowBusy;
+    options.showBusy = kv::appkit::ShowApplicationBusy;
     return options;
 }
 

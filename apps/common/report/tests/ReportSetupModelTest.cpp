@@ -138,5 +138,13 @@ TEST_F(ReportSetupModelTest, EachProgramHasItsOwnKey) {
     EXPECT_EQ(model.ProgramPath(), "/usr/bin/pad");
 }
 
+TEST_F(ReportSetupModelTest, TheRegisteredValueComesAsWrittenAndCutToTheBuffer) {
+    Register("wordpad.exe", "\"%ProgramFiles%\\pad.exe\" /p");
+    EXPECT_EQ(RegisteredProgramValue("wordpad.exe"), "\"%ProgramFiles%\\pad.exe\" /p");
+    // A buffer of 8 characters holds 7 and the terminator.
+    EXPECT_EQ(RegisteredProgramValue("wordpad.exe", 8), "\"%Progr");
+    EXPECT_EQ(RegisteredProgramValue("winword.exe"), "");
+}
+
 }  // namespace reportsetupmodeltest
 }  // namespace kv::appkit

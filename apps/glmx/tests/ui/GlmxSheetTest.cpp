@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +27,11 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "kv/rc/UnitNameTable.h"
+#include "settings/ProductSettings.h"
 #include "startup/GlmxGlobals.h"
 #include "startup/GlmxProgram.h"
 #include "ui/IndicatorLamp.h"
+#include "ui/ScriptedModalRunner.h"
 
 namespace kv::glmx::glmx_sheet_test {
 namespace {
@@ -304,6 +307,11 @@ TEST_F(GlmxSheetTest, TheBottomRowAndMenusAreTheTransmittersOwn) {
 }
 
 TEST_F(GlmxSheetTest, APageNotBuiltYetOffersTheSheetsCommandsWhichSaySo) {
+    // The report finds no template in the scratch settings; Report Setup is cancelled.
+    kv::hartio::test::ScratchEnvironment scratch;
+    kv::devframework::SetSettingsPath({});
+    kv::ui::ScriptedModalRunner modals;
+    modals.QueueResult(QDialog::Rejected);
     GlmxSheetTestPages pages;
     pages.withHooks = false;
     auto sheet = OpenSheet(pages);
@@ -314,9 +322,10 @@ TEST_F(GlmxSheetTest, APageNotBuiltYetOffersTheSheetsCommandsWhichSaySo) {
     for (QAction* action : tools) {
         action->trigger();
     }
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"The device report is not available yet",
-                                                 "Report Setup is not available yet",
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string(kv::rc::ProgramText("sRP1_1")),
                                                  "The detached trend is not available yet"}));
+    ASSERT_EQ(modals.Records().size(), 1U);
+    EXPECT_EQ(modals.Records()[0].objectName.toStdString(), "reportSetupDialog");
     const auto* text =
         pages.Page(GlmxPage::Diagnostics)->findChild<QLabel*>(QStringLiteral("notAvailableText"));
     ASSERT_NE(text, nullptr);
