@@ -2,9 +2,10 @@
 // The state the Configure page models of the table-driven positioners keep alike: the view (null
 // for the windowless page of a data-file restore), the page's copy of the entries, the
 // initialised, editing, modified and not-written flags, the entries taken from the view, a check
-// box put back when another entry is bad, and the Apply button that follows the modified flag.
-// `ValueSet` is the program's entries; `View` offers ReadValues (none after a conversion
-// message) and EnableApply. UI thread only.
+// box put back when another entry is bad, the Apply button that follows the modified flag, and
+// the change test and write that keep a write the device did not take as a change. `ValueSet` is
+// the program's entries; `View` offers ReadValues (none after a conversion message), EnableApply
+// and, for the change test, PeekValues. UI thread only.
 
 #include <optional>
 #include <utility>
@@ -55,6 +56,42 @@ protected:
         if (m_initialised) {
             m_view->EnableApply(modified && m_editable);
         }
+    }
+
+    // The change test over the view's entries (its PeekValues, which tells nothing): a write the
+    // device did not take counts as a change; entries that read and in which `differs` finds no
+    // difference from the bound values make the page unchanged again.
+    template <class Differs>
+    bool EntriesChanged(Differs&& differs) const {
+        if (!m_editable || !m_initialised) {
+            return false;
+        }
+        if (m_unwritten) {
+            return true;
+        }
+        const std::optional<ValueSet> typed = m_view->PeekValues(m_values);
+        if (typed && !differs(*typed)) {
+            SetModified(false);
+            return false;
+        }
+        return true;
+    }
+
+    // Runs `write` (true when the device took every command); a write not taken, or one that
+    // throws, keeps the page changed, so that the entries are neither lost nor taken for written.
+    template <class Write>
+    bool WriteKeepingChanges(Write&& write) {
+        bool written = false;
+        try {
+            written = write();
+        } catch (...) {
+            m_unwritten = true;
+            SetModified(true);
+            throw;
+        }
+        m_unwritten = !written;
+        SetModified(!written);
+        return written;
     }
 
     View* m_view;

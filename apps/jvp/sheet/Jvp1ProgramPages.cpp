@@ -7,6 +7,8 @@
 #include "calibrate/Jvp1CalibratePage.h"
 #include "check/Jvp1CheckPage.h"
 #include "configure/Jvp1ConfigurePage.h"
+#include "controller/Jvp1ControllerConfigPage.h"
+#include "controller/Jvp1ControllerSettingsPage.h"
 #include "datafile/Jvp1DataFile.h"
 #include "kv/platform/Notifier.h"
 #include "monitor/Jvp1MonitorCommands.h"
@@ -60,16 +62,38 @@ void InstallConfigurePage(Jvp1Pages& pages) {
     links.model.controllerConfig = [&pages]() -> EditPageHooks* {
         return HasControllerOption() ? pages.Hooks().controllerConfig : nullptr;
     };
-    // Until the program has the Controller Config page, its "Process Controller On" box is what
-    // that page loads: the device's controller bit.
-    links.model.processControllerOn = [] {
-        return HasControllerOption() && Jvp1().derived.g_ControllerOn != 0;
+    // The Controller Config page's "Process Controller On" box, while the page takes part.
+    links.model.processControllerOn = [&pages] {
+        auto* controllerConfig =
+            dynamic_cast<Jvp1ControllerConfigModel*>(pages.Hooks().controllerConfig);
+        return HasControllerOption() && controllerConfig != nullptr &&
+               controllerConfig->ProcessControllerOn();
     };
     links.sheetItems = [&pages](QMenu& menu) { BuildSheetItems(pages, menu, kCmdConfigureHelp); };
     auto* configure = new Jvp1ConfigurePage(std::move(links));
     pages.SetPage(Jvp1Page::Configure, configure,
                   [configure](QMenu& menu) { configure->BuildConfigureMenu(menu); });
     pages.MutableHooks().configure = &configure->Model();
+}
+
+// Controller Config (edited with the Configure page) and Controller Settings; the sheet adds them
+// by the controller option and the controller's switch.
+void InstallControllerPages(Jvp1Pages& pages) {
+    Jvp1ControllerConfigPageLinks links;
+    links.model.configure = [&pages] { return pages.Hooks().configure; };
+    links.sheetItems = [&pages](QMenu& menu) {
+        BuildSheetItems(pages, menu, kCmdControllerConfigHelp);
+    };
+    auto* config = new Jvp1ControllerConfigPage(std::move(links));
+    pages.SetPage(Jvp1Page::ControllerConfig, config,
+                  [config](QMenu& menu) { config->BuildToolsMenu(menu); });
+    pages.MutableHooks().controllerConfig = &config->Model();
+
+    auto* settings = new Jvp1ControllerSettingsPage(
+        [&pages](QMenu& menu) { BuildSheetItems(pages, menu, kCmdControllerSettingsHelp); });
+    pages.SetPage(Jvp1Page::ControllerSettings, settings,
+                  [settings](QMenu& menu) { settings->BuildToolsMenu(menu); });
+    pages.MutableHooks().controllerSettings = &settings->Model();
 }
 
 void DataFileWaitCursor(bool on) {
@@ -123,6 +147,7 @@ std::optional<bool> LoadStartDataFile() {
 
 void InstallJvp1Pages(Jvp1Pages& pages) {
     InstallConfigurePage(pages);
+    InstallControllerPages(pages);
     auto* status = CreateJvp1StatusPage(
         {[&pages] { return DisplayedMode(pages); },
          [&pages](QMenu& menu) { BuildSheetItems(pages, menu, kStatusHelpCommand); }});

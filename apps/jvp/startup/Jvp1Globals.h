@@ -43,6 +43,9 @@ struct Jvp1Derived {
     float g_PressureTimeSec = 0.0F;
     float g_DeadZonePercent = 0.0F;
     std::int16_t g_OutputRateLimit = 0;
+    // The PV's decimals on the Controller page: 0 until Controller Settings has loaded its values
+    // (DecimalsForSpan of LowPV and HighPV).
+    int g_PvDecimals = 0;
 };
 
 // The Monitor's process-wide values of each display step.

@@ -301,3 +301,30 @@ extern "C" const char sSIG10[] = "The high signal value must be between 12 and 2
 extern "C" const char sSIG15[] = "The low pressure value in %s must be between 0 and %g.";
 extern "C" const char sSIG18[] = "The raw pressure is out of range: check the applied pressure.";
 extern "C" const char sSIG19[] = "The high pressure value in %s must be between %g and %g.";
+
+// The Controller Config page's checks, in the page's order.
+extern "C" const char sCF4_1[] =
+    "Without ratio control the PV units and the remote setpoint units must be the same.";
+extern "C" const char sCF4_2[] =
+    "The initial setpoint lies outside the setpoint limits.\r\nUse it anyway?";
+extern "C" const char sCF4_3[] = "The controller period must lie between 0.15 and 10.00 s.";
+
+// The Controller Settings page's checks; sCP10 and sCP11 take the allowed limit.
+extern "C" const char sCP1[] =
+    "The ratio gain and bias are out of range for the PV and setpoint ranges.";
+extern "C" const char sCP2[] = "The proportional gain must lie between 0 and 1000 %.";
+extern "C" const char sCP3[] = "The integral time must lie between 0 and 1000 s.";
+extern "C" const char sCP4[] = "The derivative time must lie between 0 and 32000 ms.";
+extern "C" const char sCP5[] = "The derivative gain must lie between 2 and 100.";
+extern "C" const char sCP6[] = "Beta must lie between -9 and 9.";
+extern "C" const char sCP7[] = "The manual reset bias must lie between 0 and 90 %.";
+extern "C" const char sCP8[] = "The controller dead zone must lie between 0 and 20 %.";
+extern "C" const char sCP9[] = "The output rate limit must lie between 1 and 200 %/s.";
+extern "C" const char sCP10[] = "The set point low limit must not be below %g.";
+extern "C" const char sCP11[] = "The set point high limit must not be above %g.";
+extern "C" const char sCP12[] = "The set point low limit must be below the set point high limit.";
+extern "C" const char sCP13[] =
+    "With this ratio gain and bias the setpoint range reaches beyond the PV range.";
+extern "C" const char sCP14[] =
+    "The output rate limit is too high for the controller period (1220 / period count %/s at "
+    "most).";

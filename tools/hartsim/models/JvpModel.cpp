@@ -138,7 +138,10 @@ constexpr float kCurveScale = 256.0F;
 // Configuration writes: refused in operating mode and mode 8, as the program sends them only
 // in manual, configure or calibrate mode.
 constexpr auto kConfigCommands =
-    std::to_array<std::uint8_t>({6, 17, 18, 19, 165, 172, 173, 174, 175, 176, 177, 179, 181, 182});
+    std::to_array<std::uint8_t>({6, 17, 18, 19, 165, 172, 173, 175, 179, 181, 182});
+// The controller's tuning (PID, loop parameters, ratio) is changed while it runs: refused only
+// in mode 8.
+constexpr auto kTuningCommands = std::to_array<std::uint8_t>({174, 176, 177});
 // Set points, procedures and calibration: not while operating or in mode 8 either.
 constexpr auto kManualCommands = std::to_array<std::uint8_t>(
     {155, 156, 157, 158, 159, 160, 180, 183, 184, 185, 186, 187, 188, 189, 190, 195, 196, 197});
@@ -314,6 +317,9 @@ std::optional<std::uint8_t> JvpModel::ModeRefusal(const Row& row) const {
     }
     const bool locked = m_mode == kOperating || m_mode == kFailure;
     if ((In(kConfigCommands, row.number) || In(kManualCommands, row.number)) && locked) {
+        return kRcModeRefused;
+    }
+    if (In(kTuningCommands, row.number) && m_mode == kFailure) {
         return kRcModeRefused;
     }
     if (In(kProcedureCommands, row.number) && running) {

@@ -102,6 +102,7 @@ TEST_F(JvpModelTest, Mode8RefusesModesSetPointsAndWrites) {
     EXPECT_EQ(Code(135), kJvpRcMode);
     EXPECT_EQ(Code(156, ByteWriter().Float(50.0F).Take()), kJvpRcMode);
     EXPECT_EQ(Code(165, JvpConfig(0, 0)), kJvpRcMode);
+    EXPECT_EQ(Code(177, Bytes(8, 0)), kJvpRcMode);
     EXPECT_EQ(Code(138), 0);  // clearing the faults is allowed in mode 8
 }
 
@@ -115,7 +116,8 @@ struct JvpWriteCase {
 
 class JvpWriteModeTest : public JvpModelTest, public ::testing::WithParamInterface<JvpWriteCase> {};
 
-// Configuration writes need a mode other than operating; 138 only operating, manual or 8.
+// Configuration writes need a mode other than operating, the controller's tuning does not; 138
+// only operating, manual or 8.
 TEST_P(JvpWriteModeTest, WritesNeedTheirMode) {
     const JvpWriteCase& c = GetParam();
     Start({.mode = c.mode});
@@ -134,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                      kJvpRcMode},
         JvpWriteCase{"TagManual", 4, 18,
                      Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 100}, 0},
+        JvpWriteCase{"ControllerPidOperating", 3, 174, Bytes(10, 0), 0},
+        JvpWriteCase{"RatioOperating", 3, 177, Bytes(8, 0), 0},
+        JvpWriteCase{"ControllerConfigOperating", 3, 179, Bytes(8, 0), kJvpRcMode},
         JvpWriteCase{"ClearConfigure", 5, 138, {}, kJvpRcMode},
         JvpWriteCase{"ClearManual", 4, 138, {}, 0}, JvpWriteCase{"ClearOperating", 3, 138, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });

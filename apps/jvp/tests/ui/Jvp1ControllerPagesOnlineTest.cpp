@@ -1,0 +1,142 @@
+// Orlent JVP's Controller Config and Controller Settings pages in the program's sheet on the
+// simulated JVP with its controller switched on (real server, fast clock, offscreen): both pages
+// show the device's values, with pictures for people to look at; switching the controller off
+// and on again in Configure mode takes the Controller and Controller Settings pages away and
+// brings them back.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "Jvp1LineFixture.h"
+#include "Screenshots.h"
+#include "controller/Jvp1ControllerConfigModel.h"
+#include "dialogs/Jvp1ModeChoices.h"
+#include "monitor/Jvp1MonitorModel.h"
+#include "monitor/Jvp1MonitorPage.h"
+#include "sheet/Jvp1ProgramPages.h"
+#include "sheet/Jvp1Sheet.h"
+#include "sheet/MainSheet.h"
+#include "startup/Jvp1Globals.h"
+
+namespace kv::jvp::jvp1_controller_pages_test {
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr std::uint8_t kControllerOnBit = 0x20;  // ConfigFlags1
+constexpr int kPagesWithController = 10;
+constexpr int kPagesWithoutController = 8;
+
+class Jvp1ControllerPagesTest : public test::Jvp1Line {
+protected:
+    void SetUp() override { ResetJvp1(); }
+    void TearDown() override { ResetJvp1(); }
+
+    // The program's sheet on the controller's line, once the Monitor shows the device.
+    void RunSheet(const std::function<void(kv::appkit::MainSheet&, Jvp1Pages&)>& body) {
+        kv::hartsim::JvpOptions options;
+        options.controller = true;
+        ASSERT_NO_FATAL_FAILURE(StartLine(options));
+        Device([](kv::hartsim::JvpModel& model) {
+            model.Table().SetNumber("ConfigFlags1",
+                                    model.Table().Number("ConfigFlags1") | kControllerOnBit);
+            model.Table().SetNumber("PCount", 7);
+        });
+        RunStartup([&] {
+            Jvp1().launch.userLevel = 4;
+            Jvp1Pages pages;
+            InstallJvp1MonitorPage(pages);
+            InstallJvp1Pages(pages);
+            const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp1Sheet(pages);
+            ASSERT_NE(sheet, nullptr);
+            sheet->resize(1100, 640);
+            sheet->Create();
+            sheet->show();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return sheet->StatusText()->text() == QStringLiteral("Normal"); }, kWaitMs));
+            body(*sheet, pages);
+            if (auto* monitor = dynamic_cast<Jvp1MonitorPage*>(pages.Page(Jvp1Page::Monitor))) {
+                monitor->Model().StopPollTimer();
+            }
+        });
+    }
+    static QString Field(QWidget& page, const char* name) {
+        auto* edit = page.findChild<QLineEdit*>(QString::fromUtf8(name));
+        return edit != nullptr ? edit->text() : QStringLiteral("(none)");
+    }
+    static void Shot(QWidget& sheet, const char* name) {
+        EXPECT_TRUE(
+            kv::ui::test::Render(sheet, 1.0)
+                .save(kv::ui::test::ShotsDir() + QStringLiteral("/") + QString::fromUtf8(name)));
+    }
+    std::int16_t DeviceInt16(const char* name) {
+        return static_cast<std::int16_t>(m_model->Table().Number(name));
+    }
+};
+
+TEST_F(Jvp1ControllerPagesTest, BothPagesShowTheDevicesController) {
+    RunSheet([&](kv::appkit::MainSheet& sheet, Jvp1Pages& pages) {
+        EXPECT_EQ(sheet.GetPageCount(), kPagesWithController);
+        pages.ActivatePage(Jvp1Page::ControllerConfig);
+        QCoreApplication::processEvents();
+        QWidget& config = *pages.Page(Jvp1Page::ControllerConfig);
+        EXPECT_EQ(Field(config, "controllerPeriod"), QStringLiteral("0.35"));
+        EXPECT_EQ(Field(config, "tag").trimmed(), QStringLiteral("JVP"));
+        EXPECT_FALSE(config.findChild<QLineEdit*>(QStringLiteral("controllerPeriod"))->isEnabled())
+            << "editing only in Configure mode";
+        Shot(sheet, "jvp-controller-config-online.png");
+
+        pages.ActivatePage(Jvp1Page::ControllerSettings);
+        QCoreApplication::processEvents();
+        QWidget& settings = *pages.Page(Jvp1Page::ControllerSettings);
+        EXPECT_EQ(Field(settings, "proportionalGain"), QString::number(DeviceInt16("KP")));
+        EXPECT_EQ(Field(settings, "derivativeGain"), QString::number(DeviceInt16("KD")));
+        EXPECT_TRUE(settings.findChild<QLineEdit*>(QStringLiteral("proportionalGain"))->isEnabled())
+            << "the tuning is edited while the controller runs";
+        EXPECT_NE(Jvp1().derived.g_PvDecimals, 0);
+        Shot(sheet, "jvp-controller-settings-online.png");
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty()) << BoxTexts().front();
+}
+
+TEST_F(Jvp1ControllerPagesTest, TheControllerSwitchInConfigureModeTakesThePagesAndBringsThem) {
+    RunSheet([&](kv::appkit::MainSheet& sheet, Jvp1Pages& pages) {
+        MonitorHooks& monitor = *pages.Hooks().monitor;
+        auto* config = pages.Page(Jvp1Page::ControllerConfig);
+        const auto switchController = [&](bool on) {
+            if (*BoundBytes("Mode") == kModeOperating) {
+                m_notifier.QueueAnswer(IDOK);  // leave Normal mode
+                ASSERT_EQ(monitor.OnSetManualMode(), 1);
+            }
+            monitor.OnSetConfigureMode();
+            ASSERT_EQ(*BoundBytes("Mode"), kModeConfigure);
+            pages.ActivatePage(Jvp1Page::ControllerConfig);
+            QCoreApplication::processEvents();
+            auto* box = config->findChild<QCheckBox*>(QStringLiteral("controllerOnCheck"));
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(box->isEnabled());
+            ASSERT_NE(box->isChecked(), on);
+            box->click();
+            m_notifier.QueueAnswer(IDYES);  // write the changes on leaving Configure mode
+            ASSERT_EQ(monitor.OnSetManualMode(), 1);
+        };
+        ASSERT_NO_FATAL_FAILURE(switchController(false));
+        EXPECT_EQ(sheet.GetPageCount(), kPagesWithoutController);
+        EXPECT_EQ(m_model->Table().Number("ConfigFlags1") & kControllerOnBit, 0U);
+        EXPECT_LT(sheet.GetPageIndex(pages.Page(Jvp1Page::ControllerSettings)), 0);
+        EXPECT_GE(sheet.GetPageIndex(config), 0) << "the option keeps Controller Config";
+        ASSERT_NO_FATAL_FAILURE(switchController(true));
+        EXPECT_EQ(sheet.GetPageCount(), kPagesWithController);
+        EXPECT_NE(m_model->Table().Number("ConfigFlags1") & kControllerOnBit, 0U);
+    });
+    EXPECT_EQ(m_notifier.Unexpected(), 0) << BoxTexts().back();
+}
+
+}  // namespace
+}  // namespace kv::jvp::jvp1_controller_pages_test
