@@ -342,6 +342,13 @@ TEST_F(GlmxReportTest, TheSettingsAreReadWith299Characters) {
     EXPECT_TRUE(m_report.starts.empty());
 }
 
+TEST_F(GlmxReportTest, TheAssemblyNumberKeepsItsLow24Bits) {
+    SetBound<std::uint32_t>("AssyNumber", 0xAB123456U);
+    m_report.Run("$$AssemblyNumber");
+    EXPECT_EQ(ReadAll(m_report.Output()), "1193046");
+    EXPECT_EQ(Bound<std::uint32_t>("AssyNumber"), 0x123456U);
+}
+
 TEST(GlmxReportProgramPathTest, RegisteredPathsAreTrimmedTheGlmxWay) {
     struct TrimCase {
         const char* value;

@@ -73,6 +73,15 @@ TEST_F(CRtfReportTest, WithoutATemplateItSaysSoAndWritesNothing) {
     EXPECT_EQ(m_notifier.Boxes()[0].caption, reporttest::kTitle);
 }
 
+TEST_F(CRtfReportTest, AFolderNamedAsTheTemplateIsNoTemplate) {
+    SetSetting("Report", m_scratch.Root().string());
+    CRtfReport report(Options());
+    report.CreateAutoReport();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text("sRP1_1")});
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp));
+    EXPECT_TRUE(m_started.empty());
+}
+
 TEST_F(CRtfReportTest, NoWritesTheRememberedPathAndStartsTheProgramWithItAsOneArgument) {
     struct PathCase {
         const char* name;
