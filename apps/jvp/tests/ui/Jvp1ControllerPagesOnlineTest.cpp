@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "Jvp1LineFixture.h"
 #include "Screenshots.h"
 #include "controller/Jvp1ControllerConfigModel.h"
+#include "controller/Jvp1ControllerSettingsModel.h"
 #include "dialogs/Jvp1ModeChoices.h"
 #include "monitor/Jvp1MonitorModel.h"
 #include "monitor/Jvp1MonitorPage.h"
@@ -75,6 +78,19 @@ protected:
             kv::ui::test::Render(sheet, 1.0)
                 .save(kv::ui::test::ShotsDir() + QStringLiteral("/") + QString::fromUtf8(name)));
     }
+    // The page's Tools menu: its items' command numbers, separators as 0.
+    static std::vector<int> MenuCommands(Jvp1Pages& pages, Jvp1Page page) {
+        QMenu menu;
+        pages.BuildToolsMenu(pages.Page(page), menu);
+        std::vector<int> commands;
+        for (QAction* action : menu.actions()) {
+            commands.push_back(
+                action->isSeparator()
+                    ? 0
+                    : action->objectName().mid(QStringLiteral("command").size()).toInt());
+        }
+        return commands;
+    }
     std::int16_t DeviceInt16(const char* name) {
         return static_cast<std::int16_t>(m_model->Table().Number(name));
     }
@@ -101,6 +117,12 @@ TEST_F(Jvp1ControllerPagesTest, BothPagesShowTheDevicesController) {
             << "the tuning is edited while the controller runs";
         EXPECT_NE(Jvp1().derived.g_PvDecimals, 0);
         Shot(sheet, "jvp-controller-settings-online.png");
+
+        // Report Setup, Report, Detach Trend and each page's own Help command.
+        EXPECT_EQ(MenuCommands(pages, Jvp1Page::ControllerConfig),
+                  (std::vector<int>{32900, 32780, 0, 32824, kCmdControllerConfigHelp}));
+        EXPECT_EQ(MenuCommands(pages, Jvp1Page::ControllerSettings),
+                  (std::vector<int>{32900, 32780, 0, 32824, kCmdControllerSettingsHelp}));
     });
     EXPECT_TRUE(m_notifier.Boxes().empty()) << BoxTexts().front();
 }
