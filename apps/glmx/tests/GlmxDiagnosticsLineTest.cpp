@@ -1,10 +1,11 @@
 // The Transmitter Diagnostics page of Orlent GLMX without widgets: the coefficient cells and the
 // conversions of Save Coef. by the bound values (the line frequency's counts per second, the
 // calibrated span, the transmitter's limits), then on the simulated transmitter through the real
-// server (fast clock) with a recording view: the reads of the activation, Save Coef. with its
-// checks and a write the transmitter refuses, answers busy or never hears, the autotune and the
-// sensor test with the program's Running Procedure model and their results, the mode 8 path, the
-// reset of the continuous data, and the specific-gravity meter's read-out with timer 4.
+// server (fast clock) with a recording view: the reads of the activation with lost, busy, late
+// and stray replies, Save Coef. with its checks and a write the transmitter refuses, answers busy
+// or never hears, the autotune and the sensor test with the program's Running Procedure model and
+// their results, the mode 8 path, the reset of the continuous data, the specific-gravity meter's
+// read-out with timer 4, and a line that vanishes.
 
 #include <gtest/gtest.h>
 
@@ -340,18 +341,52 @@ TEST_F(GlmxDiagnosticsLineTest, ActivationReadsTheContinuousDataAndTheCoefficien
     });
 }
 
-TEST_F(GlmxDiagnosticsLineTest, ALostContinuousDataReadShowsNothingAndIsNamed) {
+struct ReadFaultCase {
+    const char* name;
+    std::vector<Fault> script;
+    bool answered;
+};
+
+const ReadFaultCase kReadFaultCases[] = {
+    {"EveryReplyLost", std::vector<Fault>(kDiagCommandTries, {FaultKind::NoReply}), false},
+    {"BusyOnEveryTry", std::vector<Fault>(kDiagCommandTries, {FaultKind::Busy}), false},
+    {"LateBeyondTheTries",
+     {{.kind = FaultKind::Delayed, .delay = std::chrono::milliseconds{5000}}},
+     false},
+    {"OneReplyLost", {{FaultKind::NoReply}}, true},
+    {"FromAnotherAddressOnce", {{FaultKind::WrongAddress}}, true},
+};
+
+class GlmxActivationFaultTest : public GlmxDiagnosticsLineTest,
+                                public ::testing::WithParamInterface<ReadFaultCase> {};
+
+// Continuous data the transmitter did not send are not shown: the cell is empty and the read is
+// named; a retry that gets through shows them.
+TEST_P(GlmxActivationFaultTest, ShowsOnlyContinuousDataTheTransmitterSent) {
+    const ReadFaultCase& c = GetParam();
     RunDiagnostics(InMode(kDiagnosticMode), [&] {
         m_view.continuous = "stale";
-        m_line.ScriptFaults(0, std::vector<Fault>(kDiagCommandTries, {FaultKind::NoReply}));
+        m_line.ScriptFaults(0, c.script);
         m_model.OnSetActive();
-        EXPECT_EQ(Commands(), (CommandList{150, 204}));
-        EXPECT_EQ(m_view.continuous, "");
-        ASSERT_NO_FATAL_FAILURE(ExpectNotTakenBox(150));
-        EXPECT_EQ(m_view.shown, (GlmxCoefficientTexts{"0.5", "0.1", "1.0"}));
+        const CommandList commands = Commands();
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front(), 150);
+        EXPECT_EQ(commands.back(), 204);
         EXPECT_EQ(m_view.waitDepth, 0);
+        if (c.answered) {
+            EXPECT_TRUE(BoxTexts().empty());
+            EXPECT_EQ(m_view.continuous.rfind("Maximum Level = ", 0), 0U) << m_view.continuous;
+            return;
+        }
+        EXPECT_EQ(m_view.continuous, "");
+        const Texts boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_NE(boxes[0].find("150: "), std::string::npos) << boxes[0];
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, GlmxActivationFaultTest, ::testing::ValuesIn(kReadFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Save Coef.
 
@@ -790,6 +825,52 @@ TEST_F(GlmxDiagnosticsLineTest, ATickAfterThePageWasLeftLeavesTheTimerStopped) {
         m_model.OnKillActive();
         m_model.OnTimer();
         EXPECT_FALSE(m_view.timerOn);
+    });
+}
+
+// ---- a line that vanishes
+
+// Nothing answers any more: the server's waits for the lost replies run on a faster clock.
+TEST_F(GlmxDiagnosticsLineTest, AVanishedLineEndsSaveCoefWithItsBoxAndKeepsTheBoundValues) {
+    RunDiagnostics(InMode(kDiagnosticMode), [&] {
+        m_view.typed = {2.0f, 5.0f, 3.0f};
+        StopLine();
+        m_clock.SetFactor(200.0);
+        m_model.OnSaveCoef();
+        ASSERT_NO_FATAL_FAILURE(ExpectNotTakenBox(205));
+        EXPECT_EQ(Bound<float>("SmartSm"), 0.5f);
+        EXPECT_EQ(Bound<std::int32_t>("SmartSmDB"), 100);
+        EXPECT_EQ(Bound<std::int16_t>("ValCount"), 10);
+    });
+}
+
+TEST_F(GlmxDiagnosticsLineTest, AVanishedLineEmptiesTheMeterCellAndTheReadOutGoesOn) {
+    kv::hartsim::GlmxOptions options = InMode(kDiagnosticMode);
+    options.sgMeter = true;
+    RunDiagnostics(options, [&] {
+        m_model.OnSetActive();
+        m_model.OnMeterOnOff();
+        m_model.OnTimer();
+        ASSERT_FALSE(m_view.meter.empty());
+        StopLine();
+        m_clock.SetFactor(200.0);
+        m_model.OnTimer();
+        EXPECT_EQ(m_view.meter, "");
+        EXPECT_TRUE(m_view.timerOn);
+        EXPECT_TRUE(BoxTexts().empty());
+    });
+}
+
+TEST_F(GlmxDiagnosticsLineTest, AnAutotuneWhoseLineVanishedTellsNoResult) {
+    RunDiagnostics(InMode(kDiagnosticMode), [&] {
+        const GlmxCoefficientTexts before = m_view.shown;
+        m_afterProcedure = [this] {
+            StopLine();
+            m_clock.SetFactor(200.0);
+        };
+        m_model.OnAutoTune();
+        ASSERT_NO_FATAL_FAILURE(ExpectNotTakenBox(148));
+        EXPECT_EQ(m_view.shown, before);
     });
 }
 

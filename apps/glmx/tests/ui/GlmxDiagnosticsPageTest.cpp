@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +87,13 @@ TEST_F(GlmxDiagnosticsPageTest, DiagnosticModeShowsThePageWithTheMeterReadOut) {
                         .startsWith(QStringLiteral("Maximum Level = ")));
         EXPECT_EQ(Child<QLineEdit>(page, "tag")->text().toStdString(),
                   Glmx().parameters.Text("Tag"));
+        // The page's Tools menu.
+        s.sheet.RebuildToolsMenu();
+        QStringList entries;
+        for (const QAction* action : s.sheet.ToolsMenu()->actions()) {
+            entries << action->text();
+        }
+        EXPECT_EQ(entries, (QStringList{"Report Setup...", "Report", "", "Detach Trend", "Help"}));
         auto* meterOnOff = Child<QPushButton>(page, "meterOnOff");
         ASSERT_TRUE(meterOnOff->isEnabled());
         EXPECT_TRUE(Child<QPushButton>(page, "saveCoef")->isEnabled());
