@@ -8,10 +8,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -158,6 +161,69 @@ TEST_F(Jvp1ControllerPagesTest, TheControllerSwitchInConfigureModeTakesThePagesA
         EXPECT_NE(m_model->Table().Number("ConfigFlags1") & kControllerOnBit, 0U);
     });
     EXPECT_EQ(m_notifier.Unexpected(), 0) << BoxTexts().back();
+}
+
+// What the user sets on the Controller Config page in Configure mode reaches the device with
+// the page's Apply.
+TEST_F(Jvp1ControllerPagesTest, TheConfigPagesControlsGoToTheDeviceWithApply) {
+    RunSheet([&](kv::appkit::MainSheet&, Jvp1Pages& pages) {
+        MonitorHooks& monitor = *pages.Hooks().monitor;
+        m_notifier.QueueAnswer(IDOK);  // leave Normal mode
+        ASSERT_EQ(monitor.OnSetManualMode(), 1);
+        monitor.OnSetConfigureMode();
+        ASSERT_EQ(*BoundBytes("Mode"), kModeConfigure);
+        pages.ActivatePage(Jvp1Page::ControllerConfig);
+        QCoreApplication::processEvents();
+        QWidget& page = *pages.Page(Jvp1Page::ControllerConfig);
+        page.findChild<QLineEdit*>(QStringLiteral("controllerPeriod"))
+            ->setText(QStringLiteral("0.55"));
+        page.findChild<QRadioButton*>(QStringLiteral("action0"))->click();   // direct
+        page.findChild<QRadioButton*>(QStringLiteral("startup2"))->click();  // last mode
+        for (const char* list : {"pvUnits", "spUnits"}) {
+            auto* units = page.findChild<QComboBox*>(QString::fromUtf8(list));
+            units->setCurrentIndex(units->findText(QStringLiteral("kPa")));
+        }
+        auto* apply = page.findChild<QPushButton*>(QStringLiteral("applyButton"));
+        ASSERT_TRUE(apply->isEnabled());
+        apply->click();
+        EXPECT_EQ(m_model->Table().Number("PCount"), 11U);
+        EXPECT_EQ(m_model->Table().Number("PVUnits"), 12U);
+        EXPECT_EQ(m_model->Table().Number("SPUnits"), 12U);
+        const std::uint32_t flags4 = m_model->Table().Number("ConfigFlags4");
+        EXPECT_EQ(flags4 & 0x78U, 0x20U) << flags4;
+        EXPECT_FALSE(apply->isEnabled());
+    });
+    EXPECT_EQ(m_notifier.Unexpected(), 0) << BoxTexts().back();
+}
+
+// The tuning set on the Controller Settings page while the controller runs reaches the device
+// with Apply Settings.
+TEST_F(Jvp1ControllerPagesTest, TheSettingsPagesControlsGoToTheDeviceWithApplySettings) {
+    RunSheet([&](kv::appkit::MainSheet&, Jvp1Pages& pages) {
+        pages.ActivatePage(Jvp1Page::ControllerSettings);
+        QCoreApplication::processEvents();
+        QWidget& page = *pages.Page(Jvp1Page::ControllerSettings);
+        const std::pair<const char*, const char*> entries[] = {{"proportionalGain", "250"},
+                                                               {"derivativeGain", "9"},
+                                                               {"rateLimit", "20"},
+                                                               {"highAlarm", "90.5"}};
+        for (const auto& [name, text] : entries) {
+            page.findChild<QLineEdit*>(QString::fromUtf8(name))->setText(QString::fromUtf8(text));
+        }
+        page.findChild<QRadioButton*>(QStringLiteral("derivativeSource1"))->click();
+        page.findChild<QRadioButton*>(QStringLiteral("alarmType1"))->click();
+        page.findChild<QCheckBox*>(QStringLiteral("freezeCheck"))->click();
+        auto* apply = page.findChild<QPushButton*>(QStringLiteral("applySettingsButton"));
+        ASSERT_TRUE(apply->isEnabled());
+        apply->click();
+        EXPECT_EQ(DeviceInt16("KP"), 250);
+        EXPECT_EQ(DeviceInt16("KD"), 9);
+        EXPECT_EQ(m_model->Table().Float("HighAlarm"), 90.5F);
+        EXPECT_EQ(m_model->Table().Number("CtrlFlags") & 0x0EU, 0x0EU);
+        EXPECT_GT(DeviceInt16("OutRateLimit"), 0);
+        EXPECT_FALSE(apply->isEnabled());
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty()) << BoxTexts().front();
 }
 
 }  // namespace
