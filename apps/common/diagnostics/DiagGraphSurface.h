@@ -1,7 +1,8 @@
 #pragma once
 // The typed operations of the diagnostic graph control: scale, view window, curves with their
-// colours and point markers, axis titles and redraw. The graph dialog's model drives it; the
-// Qt Charts widget implements it, tests record the calls. UI thread only.
+// colours and point markers, axis titles, redraw, the plot's colours and a right axis. The graph
+// dialog's model and a trend drawn on the control drive it; the Qt Charts widget implements it,
+// tests record the calls. UI thread only.
 
 #include <cstdint>
 #include <span>
@@ -17,7 +18,8 @@ struct GraphColour {
     bool operator==(const GraphColour&) const = default;
 };
 
-// The visible part of the plot.
+// The visible part of the plot. xLow is drawn at the left edge and xHigh at the right: a window
+// whose xLow is above its xHigh runs backwards (ages, with the newest sample on the right).
 struct GraphWindow {
     float xLow = 0.0F;
     float xHigh = 100.0F;
@@ -29,6 +31,8 @@ struct GraphWindow {
 
 // Six curves: two per slot (0 and 1 the current result, 2 and 3 slot 1, 4 and 5 slot 2).
 constexpr int kGraphCurves = 6;
+// The curve drawn against the right axis once the graph has one (SetRightAxis).
+constexpr int kRightAxisCurve = 4;
 
 class DiagGraphSurface {
 public:
@@ -43,6 +47,12 @@ public:
     virtual void SetPointMarkers(int curve, bool shown) = 0;
     virtual void SetAxisTitles(const std::string& x, const std::string& y) = 0;
     virtual void Redraw() = 0;
+    virtual void SetBackgroundColour(GraphColour colour) = 0;
+    virtual void SetGridColour(GraphColour colour) = 0;
+    // A second value axis on the right, from low to high; curve kRightAxisCurve is drawn against
+    // it from then on. A user's zoom moves it with the left axis.
+    virtual void SetRightAxis(float low, float high) = 0;
+    virtual void SetRightAxisTitle(const std::string& title) = 0;
 };
 
 }  // namespace kv::appkit

@@ -51,14 +51,20 @@ void DiagGraphWidget::SetScale(const GraphWindow& full) { SetWindow(full); }
 
 void DiagGraphWidget::SetWindow(const GraphWindow& visible) {
     m_settingWindow = true;
-    m_xAxis->setRange(visible.xLow, visible.xHigh);
+    // A value axis keeps its minimum first: a backwards window is a reversed axis.
+    const bool backwards = visible.xLow > visible.xHigh;
+    m_xAxis->setReverse(backwards);
+    m_xAxis->setRange(std::min(visible.xLow, visible.xHigh), std::max(visible.xLow, visible.xHigh));
     m_yAxis->setRange(visible.yLow, visible.yHigh);
     m_settingWindow = false;
 }
 
 GraphWindow DiagGraphWidget::Window() const {
-    return {static_cast<float>(m_xAxis->min()), static_cast<float>(m_xAxis->max()),
-            static_cast<float>(m_yAxis->min()), static_cast<float>(m_yAxis->max())};
+    const auto low = static_cast<float>(m_xAxis->min());
+    const auto high = static_cast<float>(m_xAxis->max());
+    const bool backwards = m_xAxis->isReverse();
+    return {backwards ? high : low, backwards ? low : high, static_cast<float>(m_yAxis->min()),
+            static_cast<float>(m_yAxis->max())};
 }
 
 void DiagGraphWidget::SetCurve(int curve, std::span<const float> x, std::span<const float> y) {
@@ -85,6 +91,40 @@ void DiagGraphWidget::SetAxisTitles(const std::string& x, const std::string& y) 
 }
 
 void DiagGraphWidget::Redraw() { viewport()->update(); }
+
+void DiagGraphWidget::SetBackgroundColour(GraphColour colour) {
+    chart()->setPlotAreaBackgroundBrush(ToQColor(colour));
+}
+
+void DiagGraphWidget::SetGridColour(GraphColour colour) {
+    for (QValueAxis* axis : {m_xAxis, m_yAxis}) {
+        axis->setGridLineColor(ToQColor(colour));
+    }
+}
+
+QValueAxis* DiagGraphWidget::EnsureRightAxis() {
+    if (m_rightAxis == nullptr) {
+        m_rightAxis = new QValueAxis(chart());
+        m_rightAxis->setLabelFormat("%g");
+        // The left axis's grid serves both scales.
+        m_rightAxis->setGridLineVisible(false);
+        chart()->addAxis(m_rightAxis, Qt::AlignRight);
+        QLineSeries* curve = m_series.at(static_cast<std::size_t>(kRightAxisCurve));
+        curve->detachAxis(m_yAxis);
+        curve->attachAxis(m_rightAxis);
+    }
+    return m_rightAxis;
+}
+
+void DiagGraphWidget::SetRightAxis(float low, float high) {
+    m_settingWindow = true;
+    EnsureRightAxis()->setRange(low, high);
+    m_settingWindow = false;
+}
+
+void DiagGraphWidget::SetRightAxisTitle(const std::string& title) {
+    EnsureRightAxis()->setTitleText(QString::fromStdString(title));
+}
 
 int DiagGraphWidget::CurvePointCount(int curve) const {
     return static_cast<int>(m_series.at(static_cast<std::size_t>(curve))->count());

@@ -51,14 +51,16 @@ struct MenuEntry {
     int TrendCommandIds::*id;  // null: separator
     const char* symbol;
 };
-constexpr std::array<MenuEntry, 8> kToolsMenu{{{&TrendCommandIds::refresh, "sCL5_76"},
-                                               {&TrendCommandIds::stop, "sCL5_77"},
-                                               {nullptr, nullptr},
-                                               {&TrendCommandIds::open, "sCL5_86"},
-                                               {&TrendCommandIds::save, "sCL5_87"},
-                                               {nullptr, nullptr},
-                                               {&TrendCommandIds::detach, "sCL5_28"},
-                                               {&TrendCommandIds::help, "sCL5_23"}}};
+constexpr std::array<MenuEntry, 10> kToolsMenu{{{&TrendCommandIds::refresh, "sCL5_76"},
+                                                {&TrendCommandIds::stop, "sCL5_77"},
+                                                {nullptr, nullptr},
+                                                {&TrendCommandIds::open, "sCL5_86"},
+                                                {&TrendCommandIds::save, "sCL5_87"},
+                                                {&TrendCommandIds::reportSetup, "sCL5_34"},
+                                                {&TrendCommandIds::report, "sCL5_35"},
+                                                {nullptr, nullptr},
+                                                {&TrendCommandIds::detach, "sCL5_28"},
+                                                {&TrendCommandIds::help, "sCL5_23"}}};
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -116,13 +118,17 @@ QWidget* CTrendPage::BuildSidePanel() {
     side->setObjectName(QStringLiteral("trendSide"));
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
+    // The tag and the product label share the first row (one item of the column).
+    auto* labels = new QHBoxLayout;
     m_tagLabel = new kv::ui::LabelControl(side);
     m_tagLabel->setObjectName(Id("label", kTagLabelId));
-    column->addWidget(m_tagLabel);
+    labels->addWidget(m_tagLabel, 1);
     m_productLabel = new kv::ui::LabelControl(side);
     m_productLabel->setObjectName(Id("label", kProductLabelId));
-    m_productLabel->hide();
-    m_productLabel->setEnabled(false);
+    m_productLabel->setVisible(m_model.Options().productLabelShown);
+    m_productLabel->setEnabled(m_model.Options().productLabelShown);
+    labels->addWidget(m_productLabel);
+    column->addLayout(labels);
     for (int ch = 0; ch < kTrendChannelCount; ++ch) {
         const TrendChannel& channel = m_model.Setup().channels[static_cast<std::size_t>(ch)];
         auto* row = new QHBoxLayout;
@@ -186,6 +192,9 @@ void CTrendPage::FillMenu(QMenu& menu) {
             continue;
         }
         const int id = ids.*entry.id;
+        if (id == 0) {
+            continue;
+        }
         QAction* action = menu.addAction(Text(entry.symbol));
         action->setObjectName(Id("command", id));
         action->setData(id);
@@ -225,6 +234,8 @@ void CTrendPage::OnInitDialog() {
 
 void CTrendPage::PlaceBands() {
     const TrendRect chart = m_model.Chart().GetPlotRect();
+    m_scrollBar->setVisible(m_model.Options().pageChart);
+    m_cursorText->setVisible(m_model.Options().pageChart);
     const int width = chart.right - chart.left;
     const int band = TrendPageModel::kBandHeight;
     m_scrollBar->setGeometry(chart.left, chart.top - band, width, band);
@@ -466,6 +477,7 @@ bool CTrendPage::eventFilter(QObject* watched, QEvent* event) {
                 m_model.CommitYLow(m_model.YLow());
             }
             LoadControls();
+            ValueRangeCommitted();
             Changed();
         });
     }
@@ -478,7 +490,16 @@ bool CTrendPage::InPlot(const QPoint& point) const {
            point.y() <= r.bottom;
 }
 
-void CTrendPage::paintEvent(QPaintEvent* /*event*/) {
+QRect CTrendPage::ChartArea() const {
+    const TrendRect chart = m_model.Chart().GetPlotRect();
+    return {0, 0, chart.right + kSidePanelGap, kPageSize.height()};
+}
+
+void CTrendPage::paintEvent(QPaintEvent* event) {
+    if (!m_model.Options().pageChart) {
+        PropertyPage::paintEvent(event);
+        return;
+    }
     kv::ui::RunGuarded("trend paint", [this] {
         if (m_image.size() != size()) {
             m_image = QImage(size(), QImage::Format_RGB32);
@@ -496,7 +517,7 @@ void CTrendPage::paintEvent(QPaintEvent* /*event*/) {
 
 void CTrendPage::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && m_model.IsInitialized() &&
-        InPlot(event->position().toPoint())) {
+        m_model.Options().pageChart && InPlot(event->position().toPoint())) {
         m_bandOrigin = event->position().toPoint();
         m_band->setGeometry(QRect(m_bandOrigin, QSize()));
         m_band->show();
@@ -523,7 +544,7 @@ void CTrendPage::mouseReleaseEvent(QMouseEvent* event) {
                 Changed();
             }
         } else if (event->button() == Qt::RightButton && m_model.IsInitialized()) {
-            if (InPlot(at)) {
+            if (m_model.Options().pageChart && InPlot(at)) {
                 m_model.ResetRanges(true);
                 UpdateTagAndUnits();
                 LoadControls();
@@ -537,7 +558,8 @@ void CTrendPage::mouseReleaseEvent(QMouseEvent* event) {
 
 void CTrendPage::mouseDoubleClickEvent(QMouseEvent* event) {
     kv::ui::RunGuarded("trend double click", [&] {
-        if (m_model.IsInitialized() && InPlot(event->position().toPoint())) {
+        if (m_model.IsInitialized() && m_model.Options().pageChart &&
+            InPlot(event->position().toPoint())) {
             m_model.ResetRanges(false);
             UpdateTagAndUnits();
             LoadControls();
@@ -548,6 +570,10 @@ void CTrendPage::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CTrendPage::RunCommand(int id) {
     const TrendCommandIds& ids = m_model.Options().commands;
+    const TrendSetup& setup = m_model.Setup();
+    if (id == 0) {
+        return;  // the id of every command not offered
+    }
     if (id == ids.refresh) {
         m_model.Refresh();
         LoadControls();
@@ -558,6 +584,14 @@ void CTrendPage::RunCommand(int id) {
         OpenTrendFile();
     } else if (id == ids.save) {
         SaveTrendFile();
+    } else if (id == ids.reportSetup) {
+        if (setup.reportSetup) {
+            setup.reportSetup();
+        }
+    } else if (id == ids.report) {
+        if (setup.report) {
+            setup.report();
+        }
     } else if (id == ids.detach) {
         if (DetachedTrend() == nullptr) {
             m_host.DetachTrend();

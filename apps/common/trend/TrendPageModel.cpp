@@ -116,6 +116,13 @@ float TrendPageModel::HistoryValue(int channel, int index) const {
     return m_values[static_cast<std::size_t>(channel)][static_cast<std::size_t>(index)];
 }
 
+std::span<const float> TrendPageModel::HistoryValues(int channel) const {
+    if (!ValidChannel(channel)) {
+        return {};
+    }
+    return m_values[static_cast<std::size_t>(channel)];
+}
+
 float TrendPageModel::HistoryAge(int index) const {
     return index >= 0 && index < m_historyLength ? m_age[static_cast<std::size_t>(index)] : 0.0f;
 }
@@ -147,7 +154,7 @@ void TrendPageModel::ShiftHistory() {
 }
 
 void TrendPageModel::AddSamples() {
-    if (!m_recording) {
+    if (!m_recording && !Options().sampleWhileStopped) {
         return;
     }
     if (m_newest >= m_historyLength - 1) {
@@ -182,6 +189,8 @@ void TrendPageModel::AddSamples() {
 // Reads each channel's value and appends its point, in the append order.
 void TrendPageModel::AppendSamplePoints(float time) {
     const auto newest = static_cast<std::size_t>(m_newest);
+    // Only the page's own chart draws points, and only while it records.
+    const bool pointsWanted = Options().pageChart && m_recording;
     for (int number : Options().appendOrder) {
         if (!ValidChannel(number - 1)) {
             continue;
@@ -193,7 +202,8 @@ void TrendPageModel::AppendSamplePoints(float time) {
             m_values[c][newest] = value;
             // A value without a number (a conversion that cannot be made yet) has nothing to
             // draw: it gets no point rather than one the chart cannot place.
-            if ((Options().sampleOnlyChannelsOn && !m_on[c]) || !std::isfinite(value)) {
+            if (!pointsWanted || (Options().sampleOnlyChannelsOn && !m_on[c]) ||
+                !std::isfinite(value)) {
                 continue;
             }
             m_points[c].emplace_back(time, value, 0);
@@ -216,8 +226,10 @@ void TrendPageModel::Refresh() {
     m_newest = -1;
     m_recording = true;
     ClearDisplayState();
-    m_yHigh = Options().rangeMax;
-    m_yLow = Options().rangeMin;
+    if (Options().refreshResetsY) {
+        m_yHigh = Options().rangeMax;
+        m_yLow = Options().rangeMin;
+    }
 }
 
 bool TrendPageModel::ChannelOn(int channel) const {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,16 @@ public:
     bool IsInitialized() const { return m_initialized; }
     void SetInitialized(bool initialized) { m_initialized = initialized; }
 
-    // One sample per channel from the channel sources (nothing unless recording).
+    // One sample per channel from the channel sources (nothing unless recording or
+    // TrendOptions::sampleWhileStopped).
     void AddSamples();
     int NewestIndex() const { return m_newest; }
     float HistoryTime(int index) const;
     float HistoryValue(int channel, int index) const;
     float HistoryAge(int index) const;
+    // The whole history arrays (entries past NewestIndex() are stale); none for a bad channel.
+    std::span<const float> HistoryValues(int channel) const;
+    std::span<const float> HistoryAges() const { return m_age; }
     const std::vector<CFloatPT>& Points(int channel) const;
     bool HasPoints() const;
     void ClearAllPoints();

@@ -36,7 +36,8 @@ enum class RightAxisMode {
     Carried,
 };
 
-// The command ids of the trend page's menus (they differ between applications).
+// The command ids of the trend page's menus (they differ between applications); a command whose
+// id is 0 is not offered.
 struct TrendCommandIds {
     int refresh = 32786;
     int stop = 32787;
@@ -44,6 +45,9 @@ struct TrendCommandIds {
     int detach = 32824;
     int open = 32845;
     int save = 32846;
+    // The sheet's report commands (TrendSetup::reportSetup and report), after the file commands.
+    int reportSetup = 0;
+    int report = 0;
 };
 
 struct TrendOptions {
@@ -91,6 +95,17 @@ struct TrendOptions {
     // The detached window's page applies the units again after it took the trend over (the
     // hand-over forgets the unit applied, so its right axis is set for the unit at once).
     bool applyUnitsOnDetach = false;
+    // Samples go on filling the history while the drawing is stopped (Stop stops the drawing
+    // only; Refresh empties the history).
+    bool sampleWhileStopped = false;
+    // Refresh puts the Y entries back to rangeMin..rangeMax.
+    bool refreshResetsY = true;
+    // False: the application draws the sample history on a chart of its own (see
+    // CTrendPage::ChartArea): the model keeps no points, and the page paints no chart, has no
+    // scroll bar or age text, and opens the pop-up menu on a right click anywhere.
+    bool pageChart = true;
+    // The product label is shown (at the top of the side panel, below the tag).
+    bool productLabelShown = false;
 };
 
 // The right axis of a pressure unit: its title and its top (the bottom is 0).
@@ -143,6 +158,9 @@ struct TrendSetup {
     // The application title the trend file dialogs' filters begin with. Empty: the host's
     // product title.
     std::function<std::string()> fileFilterTitle;
+    // The sheet's Report Setup and Report commands (TrendCommandIds::reportSetup and report).
+    std::function<void()> reportSetup;
+    std::function<void()> report;
     // Builds the application's trend page (the sheet's and the detached window's). Empty: the
     // plain CTrendPage.
     std::function<CTrendPage*(TrendHost& host, const TrendSetup& setup)> makePage;

@@ -188,6 +188,7 @@ GlmxSheet::GlmxSheet(const QString& caption, GlmxPages& pages,
                     o.productTitle = kProgramTitle;
                     o.otherHelpTopic = kOtherPageHelp;
                     o.sharedTrendPage = false;
+                    o.trendHelpTopic = kDetachedTrendHelp;
                     o.firmwareInfoItem = false;
                     o.isOffline = [] { return IsOffline(); };
                     o.showHelp = showHelp ? std::move(showHelp) : [](int context) {

@@ -8,6 +8,9 @@
 #include "datafile/GlmxDataFile.h"
 #include "diagnostics/GlmxDiagnosticsPage.h"
 #include "monitor/GlmxMonitorPage.h"
+#include "trend/GlmxTrend.h"
+#include "trend/GlmxTrendLink.h"
+#include "trend/GlmxTrendPage.h"
 
 namespace kv::glmx {
 
@@ -29,7 +32,9 @@ GlmxDiagnosticsLinks MonitorLinks(const QPointer<GlmxMonitorPage>& monitor) {
 }  // namespace
 
 GlmxProgramPages::GlmxProgramPages()
-    : m_monitor(new GlmxMonitorPage(*this)),
+    : m_trendLink(std::make_unique<GlmxTrendLink>()),
+      m_monitor(new GlmxMonitorPage(*this)),
+      m_trend(new GlmxTrendPage(*m_trendLink, GlmxTrendSetup())),
       m_calParameters(new GlmxCalParametersPage(*this)),
       m_calibration(new GlmxCalibrationPage(*this, m_calParameters->Model())),
       m_calTools(new GlmxCalToolsPage(*this)),
@@ -38,6 +43,8 @@ GlmxProgramPages::GlmxProgramPages()
       m_diagnostics(new GlmxDiagnosticsPage(*this, MonitorLinks(m_monitor))),
       m_loader(std::make_unique<GlmxStartFileLoader>(kv::appkit::QtFileChooser(m_monitor))) {
     Place(GlmxPage::Monitor, m_monitor);
+    Place(GlmxPage::Trend, m_trend);
+    m_trendLink->SetPage(m_trend);
     Place(GlmxPage::Calibration, m_calibration);
     Place(GlmxPage::CalibrationParameters, m_calParameters);
     Place(GlmxPage::CalibrationTools, m_calTools);
@@ -50,6 +57,10 @@ GlmxProgramPages::~GlmxProgramPages() = default;
 
 GlmxMonitorPage* GlmxProgramPages::Monitor() const {
     return m_monitor;
+}
+
+GlmxTrendPage* GlmxProgramPages::Trend() const {
+    return m_trend;
 }
 
 GlmxCalibrationPage* GlmxProgramPages::Calibration() const {
@@ -71,6 +82,7 @@ GlmxDiagnosticsPage* GlmxProgramPages::Diagnostics() const {
 GlmxPageSet GlmxProgramPages::Hooks() {
     GlmxPageSet set;
     set.monitor = m_monitor.data();
+    set.trend = m_trendLink.get();
     set.calibration = m_calibration.data();
     set.calibrationParameters = m_calParameters.data();
     set.calibrationTools = m_calTools.data();

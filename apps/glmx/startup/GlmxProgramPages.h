@@ -1,8 +1,8 @@
 #pragma once
-// The pages Orlent GLMX runs its sheet with: the pages built so far (the Monitor, the
-// calibration set, the two configuration pages and Transmitter Diagnostics), the placeholders of
-// the others until they are built, and the offline start's data-file loader with its dialog over
-// the Monitor. UI thread only.
+// The pages Orlent GLMX runs its sheet with: the pages built so far (the Monitor, the Trend
+// page, the calibration set, the two configuration pages and Transmitter Diagnostics), the
+// placeholders of the others until they are built, and the offline start's data-file loader
+// with its dialog over the Monitor. UI thread only.
 
 #include <QPointer>
 #include <memory>
@@ -19,6 +19,8 @@ class GlmxDataBasePage;
 class GlmxDiagnosticsPage;
 class GlmxMonitorPage;
 class GlmxStartFileLoader;
+class GlmxTrendLink;
+class GlmxTrendPage;
 
 class GlmxProgramPages final : public GlmxPages {
 public:
@@ -32,10 +34,14 @@ public:
     GlmxCalParametersPage* CalibrationParameters() const;
     GlmxCalToolsPage* CalibrationTools() const;
     GlmxDiagnosticsPage* Diagnostics() const;
+    GlmxTrendPage* Trend() const;
 
 private:
+    // The trend page's host; it outlives the page.
+    std::unique_ptr<GlmxTrendLink> m_trendLink;
     // The sheet owns a page once it holds it.
     QPointer<GlmxMonitorPage> m_monitor;
+    QPointer<GlmxTrendPage> m_trend;
     QPointer<GlmxCalParametersPage> m_calParameters;
     QPointer<GlmxCalibrationPage> m_calibration;
     QPointer<GlmxCalToolsPage> m_calTools;

@@ -8,6 +8,13 @@ extern "C" const char sBASE3[] = "Exit";
 extern "C" const char sBASE4[] = "Help";
 extern "C" const char sBASE5[] = "GLMX Trend";
 
+// The Trend page: its level axis title (followed by the level unit), its Refresh and Stop
+// commands, and the detached trend window's button that puts the trend back on the sheet.
+extern "C" const char sCL5_75[] = "Level";
+extern "C" const char sCL5_76[] = "Refresh";
+extern "C" const char sCL5_77[] = "Stop";
+extern "C" const char sTREND1[] = "Attach";
+
 // Leaving Configuration or Calibration mode with changes on its pages.
 extern "C" const char sCL5_42[] =
     "The data on this page has been changed.\r\nDo you want to write the changes to the device?";

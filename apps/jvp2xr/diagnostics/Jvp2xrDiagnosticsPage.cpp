@@ -81,6 +81,10 @@ public:
     void SetPointMarkers(int, bool) override {}
     void SetAxisTitles(const std::string&, const std::string&) override {}
     void Redraw() override {}
+    void SetBackgroundColour(ak::GraphColour) override {}
+    void SetGridColour(ak::GraphColour) override {}
+    void SetRightAxis(float, float) override {}
+    void SetRightAxisTitle(const std::string&) override {}
 
 private:
     ak::GraphWindow m_window;

@@ -43,6 +43,12 @@ public:
         yTitle = y;
     }
     void Redraw() override { calls.emplace_back("redraw"); }
+    void SetBackgroundColour(GraphColour /*colour*/) override { calls.emplace_back("background"); }
+    void SetGridColour(GraphColour /*colour*/) override { calls.emplace_back("grid"); }
+    void SetRightAxis(float /*low*/, float /*high*/) override { calls.emplace_back("right axis"); }
+    void SetRightAxisTitle(const std::string& /*title*/) override {
+        calls.emplace_back("right title");
+    }
 };
 
 TEST(SweepGraph, NoDataOrEqualSetCurrentsDrawNothing) {

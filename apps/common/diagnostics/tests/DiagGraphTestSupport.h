@@ -92,6 +92,10 @@ public:
     std::string xTitle;
     std::string yTitle;
     int redraws = 0;
+    GraphColour background;
+    GraphColour grid;
+    std::array<float, 2> rightAxis{};
+    std::string rightTitle;
 
     void SetScale(const GraphWindow& full) override {
         scale = full;
@@ -117,6 +121,10 @@ public:
         yTitle = y;
     }
     void Redraw() override { ++redraws; }
+    void SetBackgroundColour(GraphColour colour) override { background = colour; }
+    void SetGridColour(GraphColour colour) override { grid = colour; }
+    void SetRightAxis(float low, float high) override { rightAxis = {low, high}; }
+    void SetRightAxisTitle(const std::string& title) override { rightTitle = title; }
 };
 
 class FakeGraphDialogs : public DiagGraphDialogs {

@@ -1,7 +1,8 @@
 // Orlent GLMX's sheet with the program's pages on the simulated transmitter (fast clock, real
 // server, offscreen): the Monitor starts, adds the other pages and shows the mode, the level and
-// the current; a transmitter started in Calibration gets its page set from the posted command;
-// the Tools menu follows the mode; the sheet's mode change reaches the Monitor's mode commands.
+// the current and feeds the trend; a transmitter started in Calibration gets its page set from the
+// posted command; the Tools menu follows the mode; the sheet's mode change reaches the Monitor's
+// mode commands.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "sheet/GlmxSheet.h"
 #include "startup/GlmxGlobals.h"
 #include "startup/GlmxProgramPages.h"
+#include "trend/GlmxTrendPage.h"
 
 namespace kv::glmx::glmx_program_run_test {
 namespace {
@@ -72,6 +74,11 @@ TEST_F(GlmxProgramRunTest, TheSheetOpensOnTheLiveMonitor) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !level->text().isEmpty(); }, kWaitMs));
         EXPECT_EQ(monitor.findChild<QLineEdit*>(QStringLiteral("tag"))->text().toStdString(),
                   Glmx().parameters.Text("Tag"));
+        // The Monitor's polls feed the trend page, shown or not.
+        auto* trend = qobject_cast<GlmxTrendPage*>(sheet.GetPage(1));
+        ASSERT_NE(trend, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return trend->Model().NewestIndex() >= 2; }, kWaitMs));
+        EXPECT_GT(trend->Model().HistoryTime(2), trend->Model().HistoryTime(1));
         EXPECT_EQ(ToolsEntries(sheet),
                   (QStringList{"Reset", "", "Save GLMX Data...", "Restore GLMX Data...-", "",
                                "Report Setup...", "Report", "", "Detach Trend", "Help"}));

@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
+#include <QValueAxis>
+#include <vector>
 
 #include "DiagGraphTestSupport.h"
 #include "DiagTestSupport.h"
@@ -60,6 +63,44 @@ protected:
     FakeDiagDevice device;
     FakeGraphDialogs dialogs;
 };
+
+TEST(DiagGraphWidgetTest, ABackwardsTimeAxisAndARightAxisForCurveFour) {
+    DiagGraphWidget graph;
+    std::vector<GraphWindow> reported;
+    QObject::connect(&graph, &DiagGraphWidget::WindowChanged,
+                     [&reported](GraphWindow window) { reported.push_back(window); });
+    graph.SetWindow({180.0F, 0.0F, 2.0F, 40.0F});
+    EXPECT_EQ(graph.Window(), (GraphWindow{180.0F, 0.0F, 2.0F, 40.0F}));
+    EXPECT_TRUE(reported.empty()) << "the program's own change is not reported";
+    const std::vector<float> ages{150.0F, 75.0F, 0.0F};
+    const std::vector<float> currents{4.0F, 12.0F, 20.0F};
+    graph.SetCurve(kRightAxisCurve, ages, currents);
+    EXPECT_EQ(graph.RightAxis(), nullptr);
+    graph.SetRightAxis(4.0F, 20.0F);
+    graph.SetRightAxisTitle("mA");
+    ASSERT_NE(graph.RightAxis(), nullptr);
+    EXPECT_EQ(graph.RightAxis()->min(), 4.0);
+    EXPECT_EQ(graph.RightAxis()->max(), 20.0);
+    EXPECT_EQ(graph.RightAxis()->titleText(), QStringLiteral("mA"));
+    EXPECT_EQ(graph.CurvePointCount(kRightAxisCurve), 3);
+    // The age 150 s lies left of the age 0 on the backwards axis; 20 mA is the right axis's top.
+    QChart* chart = graph.chart();
+    auto* curve = qobject_cast<QLineSeries*>(chart->series().at(kRightAxisCurve));
+    ASSERT_NE(curve, nullptr);
+    const QPointF old = chart->mapToPosition(QPointF(150.0, 4.0), curve);
+    const QPointF newest = chart->mapToPosition(QPointF(0.0, 20.0), curve);
+    EXPECT_LT(old.x(), newest.x());
+    EXPECT_NEAR(newest.y(), chart->plotArea().top(), 1.0);
+    EXPECT_NEAR(old.y(), chart->plotArea().bottom(), 1.0);
+    // The user's zoom is reported, still backwards.
+    chart->zoomIn(QRectF(chart->plotArea().topLeft(),
+                         QSizeF(chart->plotArea().width() / 2, chart->plotArea().height())));
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back().xLow, 180.0F);
+    EXPECT_NEAR(reported.back().xHigh, 90.0F, 1e-3);
+    graph.SetBackgroundColour({220, 255, 220});
+    EXPECT_EQ(chart->plotAreaBackgroundBrush().color(), QColor(220, 255, 220));
+}
 
 TEST_F(DiagGraphWindowTest, ThreeSlotsAreDrawnAndLabelled) {
     Diagnostics().diagCurves = SignatureCurves(6, 2);

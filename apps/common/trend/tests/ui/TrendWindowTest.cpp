@@ -351,6 +351,63 @@ TEST(TrendPageHooksTest, AnApplicationsCommandIdsAndSetpointScale) {
     EXPECT_EQ(setpoints, (std::vector<float>{42.5f}));
 }
 
+TEST(TrendPageHooksTest, AChartOfTheApplicationsOwnAndTheReportCommands) {
+    kv::platform::FakeTimeSource clock;
+    kv::platform::ScopedTimeSource scoped(clock);
+    auto sources = std::make_shared<test::FakeSources>();
+    TrendSetup setup = test::PallasLikeSetup(sources);
+    TrendOptions& o = setup.options;
+    o.pageChart = false;
+    o.sampleWhileStopped = true;
+    o.refreshResetsY = false;
+    o.productLabelShown = true;
+    o.commands.open = 0;
+    o.commands.save = 0;
+    o.commands.reportSetup = 32950;
+    o.commands.report = 32780;
+    std::vector<std::string> ran;
+    setup.reportSetup = [&ran] { ran.emplace_back("report setup"); };
+    setup.report = [&ran] { ran.emplace_back("report"); };
+    FakeHost host(setup);
+    host.sheet.Create();
+    host.sheet.SetActivePage(host.main);
+    CTrendPage& page = *host.main;
+
+    host.main->BuildToolsMenu();
+    QStringList texts;
+    for (QAction* action : host.tools.actions()) {
+        texts << action->text();
+    }
+    EXPECT_EQ(texts, (QStringList{"Refresh", "Stop", "", "test: Report Setup", "test: Report", "",
+                                  "Detach Trend", "Help"}));
+    host.tools.findChild<QAction*>(QStringLiteral("command32950"))->trigger();
+    host.tools.findChild<QAction*>(QStringLiteral("command32780"))->trigger();
+    page.RunCommand(0);  // the id of the commands not offered
+    EXPECT_EQ(ran, (std::vector<std::string>{"report setup", "report"}));
+
+    EXPECT_FALSE(page.ScrollBar()->isVisible());
+    EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("label1179"))->isVisible());
+    // Samples fill the history while stopped; no points are kept for the page's chart.
+    page.RunCommand(o.commands.stop);
+    page.Model().SetYValues(3.0f, 9.0f);
+    for (int i = 0; i < 4; ++i) {
+        clock.Advance(1s);
+        page.AddSamples();
+    }
+    EXPECT_EQ(page.Model().NewestIndex(), 3);
+    EXPECT_FALSE(page.Model().HasPoints());
+    page.RunCommand(o.commands.refresh);
+    EXPECT_EQ(page.Model().NewestIndex(), -1);
+    EXPECT_FLOAT_EQ(page.Model().YHigh(), 9.0f) << "Refresh keeps the Y entries";
+    // A right click in the plot area opens the commands instead of resetting the ranges.
+    const TrendRect r = page.Model().Chart().GetPlotRect();
+    QTest::mouseClick(&page, Qt::RightButton, {},
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_TRUE(page.PopupMenu()->isVisible());
+    EXPECT_FLOAT_EQ(page.Model().YLow(), 3.0f);
+    page.PopupMenu()->hide();
+}
+
 // Answers the load question and, while it is on screen, tries to re-attach.
 class ReattachingNotifier final : public kv::platform::Notifier {
 public:

@@ -1,0 +1,82 @@
+#include "trend/GlmxTrend.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "sheet/GlmxSheet.h"
+#include "startup/GlmxGlobals.h"
+#include "trend/GlmxTrendPage.h"
+
+namespace kv::glmx {
+
+namespace {
+
+// Pens as COLORREF 0x00BBGGRR: blue, black, red, green RGB(0, 192, 0), red.
+constexpr std::uint32_t kLevelPen = 0xFF0000;
+constexpr std::uint32_t kSetpointPen = 0x000000;
+constexpr std::uint32_t kControllerSetpointPen = 0x0000FF;
+constexpr std::uint32_t kControllerPvPen = 0x00C000;
+constexpr std::uint32_t kSignalPen = 0x0000FF;
+// The Y entries take any number: the level range has no limits of the page's own.
+constexpr float kNoEntryLimit = std::numeric_limits<float>::max();
+constexpr int kNoCommand = 0;
+constexpr int kReportSetupCommand = 32950;
+constexpr int kReportCommand = 32780;
+
+}  // namespace
+
+kv::appkit::TrendSetup GlmxTrendSetup() {
+    kv::appkit::TrendSetup setup;
+    setup.channels[kLevelCurve] = {"Level", 1016, kLevelPen,
+                                   true,    true, [] { return Bound<float>("Level"); }};
+    // Shown and ticked with the controller (the page decides at set-up and activation).
+    setup.channels[kSetpointCurve] = {
+        "Local Setpoint (Level units)",     1017, kSetpointPen, true, false,
+        [] { return Glmx().setpointLevel; }};
+    setup.channels[kControllerSetpointCurve] = {
+        "Controller Setpoint", 1018, kControllerSetpointPen, false, false, {}};
+    setup.channels[kControllerPvCurve] = {"Controller PV", 1021,  kControllerPvPen,
+                                          false,           false, {}};
+    setup.channels[kSignalCurve] = {"Signal Output (Right Scale)",     1022, kSignalPen, true, true,
+                                    [] { return Bound<float>("Sig"); }};
+    kv::appkit::TrendOptions& o = setup.options;
+    o.historyLength = kGlmxTrendHistory;
+    o.rangeMin = 0.0F;
+    o.rangeMax = 100.0F;
+    o.entryMin = -kNoEntryLimit;
+    o.entryMax = kNoEntryLimit;
+    o.rightAxis = kv::appkit::RightAxisMode::Off;
+    o.appendOrder = {1, 2, 3, 4, 5};
+    o.commands.open = kNoCommand;
+    o.commands.save = kNoCommand;
+    o.commands.reportSetup = kReportSetupCommand;
+    o.commands.report = kReportCommand;
+    o.yLowLabel = "Y Low";
+    o.yHighLabel = "Y High";
+    o.detachedHelpContext = kDetachedTrendHelp;
+    o.helpContext = GlmxHelpContext(GlmxPage::Trend);
+    o.resetRangesOnCopy = false;
+    o.copyFileState = false;
+    o.sampleWhileStopped = true;
+    o.refreshResetsY = false;
+    o.pageChart = false;
+    o.productLabelShown = true;
+    setup.productLabel = "GLMX";
+    setup.tag = [] { return Glmx().parameters.Text("Tag"); };
+    setup.reportSetup = [] {
+        if (GlmxSheet* sheet = Glmx().mainSheet) {
+            sheet->OnReportSetup();
+        }
+    };
+    setup.report = [] {
+        if (GlmxSheet* sheet = Glmx().mainSheet) {
+            sheet->OnReport();
+        }
+    };
+    setup.makePage = [](kv::appkit::TrendHost& host, const kv::appkit::TrendSetup& same) {
+        return new GlmxTrendPage(host, same);
+    };
+    return setup;
+}
+
+}  // namespace kv::glmx
