@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -20,9 +21,12 @@
 #include <memory>
 
 #include "GlmxShots.h"
+#include "ScratchEnvironment.h"
 #include "diagnostics/DiagGraphWidget.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
+#include "kv/rc/ProgramTexts.h"
+#include "settings/ProductSettings.h"
 #include "sheet/GlmxSheet.h"
 #include "startup/GlmxGlobals.h"
 #include "trend/CQ2TrendDetached.h"
@@ -31,6 +35,7 @@
 #include "trend/GlmxTrendPage.h"
 #include "trend/TrendGlobals.h"
 #include "ui/LabelControl.h"
+#include "ui/ScriptedModalRunner.h"
 
 namespace kv::glmx::glmx_trend_page_test {
 namespace {
@@ -199,12 +204,21 @@ TEST_F(GlmxTrendPageTest, TheToolsMenuHasTheTrendAndReportCommands) {
     EXPECT_EQ(pages.page->Model().NewestIndex(), -1);
     sheet->ToolsMenu()->findChild<QAction*>(QStringLiteral("command32789"))->trigger();
     EXPECT_EQ(helps, (std::vector<int>{137}));
-    // The report commands are the sheet's.
+}
+
+TEST_F(GlmxTrendPageTest, TheReportCommandsAreTheSheets) {
+    // The report finds no template in the scratch settings; Report Setup is cancelled.
+    kv::hartio::test::ScratchEnvironment scratch;
+    kv::devframework::SetSettingsPath({});
+    kv::ui::ScriptedModalRunner modals;
+    modals.QueueResult(QDialog::Rejected);
+    sheet->RebuildToolsMenu();
     sheet->ToolsMenu()->findChild<QAction*>(QStringLiteral("command32780"))->trigger();
     sheet->ToolsMenu()->findChild<QAction*>(QStringLiteral("command32950"))->trigger();
-    ASSERT_EQ(notifier.Boxes().size(), 2U);
-    EXPECT_EQ(notifier.Boxes()[0].text, "The device report is not available yet");
-    EXPECT_EQ(notifier.Boxes()[1].text, "Report Setup is not available yet");
+    ASSERT_EQ(notifier.Boxes().size(), 1U);
+    EXPECT_EQ(notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sRP1_1")));
+    ASSERT_EQ(modals.Records().size(), 1U);
+    EXPECT_EQ(modals.Records()[0].objectName.toStdString(), "reportSetupDialog");
 }
 
 TEST_F(GlmxTrendPageTest, TheSetpointChannelIsHiddenWithoutTheController) {
