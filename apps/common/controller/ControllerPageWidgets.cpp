@@ -37,7 +37,7 @@ void ShowControllerPopup(QWidget& page, const QMouseEvent& event,
 }
 
 QGroupBox* AddControllerIdentity(QWidget& page, const std::array<const char*, 5>& labels,
-                                 std::array<QLineEdit*, 5>& fields) {
+                                 std::array<QLineEdit*, 5>& fields, const char* badge) {
     auto* group = new QGroupBox(QStringLiteral("Device"), &page);
     auto* grid = new QGridLayout(group);
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -49,12 +49,15 @@ QGroupBox* AddControllerIdentity(QWidget& page, const std::array<const char*, 5>
         grid->addWidget(new QLabel(QString::fromLatin1(labels[i]), group), row, column);
         grid->addWidget(fields[i], row, column + 1);
     }
-    auto* badge = new kv::ui::LabelControl(group);
-    badge->setObjectName(QStringLiteral("badge"));
-    badge->SetCaption(QStringLiteral("GLMX"));
-    badge->SetColor(kv::ui::ColorFromColorRef(kBadgeColour));
-    badge->SetSizeFactor(kBadgeSizeFactor);
-    grid->addWidget(badge, 1, 5);
+    if (badge == nullptr) {
+        return group;
+    }
+    auto* label = new kv::ui::LabelControl(group);
+    label->setObjectName(QStringLiteral("badge"));
+    label->SetCaption(QString::fromLatin1(badge));
+    label->SetColor(kv::ui::ColorFromColorRef(kBadgeColour));
+    label->SetSizeFactor(kBadgeSizeFactor);
+    grid->addWidget(label, 1, 5);
     return group;
 }
 

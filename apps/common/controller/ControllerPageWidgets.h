@@ -27,9 +27,10 @@ void AddControllerMenuItems(QMenu& menu, const std::vector<CheckMenuItem>& items
 void ShowControllerPopup(QWidget& page, const QMouseEvent& event,
                          const std::function<void(QMenu&)>& build);
 QString ControllerQText(const char* symbol);
-// The identity group (five read-only fields, the "GLMX" badge) of both pages.
+// The identity group (five read-only fields and the product badge; null: none) of the
+// controller pages.
 QGroupBox* AddControllerIdentity(QWidget& page, const std::array<const char*, 5>& labels,
-                                 std::array<QLineEdit*, 5>& fields);
+                                 std::array<QLineEdit*, 5>& fields, const char* badge = "GLMX");
 void ShowControllerIdentity(const std::array<QLineEdit*, 5>& fields,
                             const ControllerIdentity& identity);
 

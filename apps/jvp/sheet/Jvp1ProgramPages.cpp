@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QObject>
+#include <functional>
 
 #include "calibrate/Jvp1CalibratePage.h"
 #include "check/Jvp1CheckPage.h"
 #include "configure/Jvp1ConfigurePage.h"
 #include "controller/Jvp1ControllerConfigPage.h"
 #include "controller/Jvp1ControllerSettingsPage.h"
+#include "controller/Jvp1ControllerPage.h"
 #include "datafile/Jvp1DataFile.h"
 #include "kv/platform/Notifier.h"
 #include "monitor/Jvp1MonitorCommands.h"
@@ -27,19 +29,26 @@ bool TrendDetached() {
     return kv::appkit::DetachedTrend() != nullptr;
 }
 
-// Set Manual Mode runs on the Monitor page after the asking page's handler has returned; the
+void ShowModeNotAvailable() {
+    kv::platform::GetNotifier().MessageBox(std::string("Changing the mode is ") + kNotAvailableYet,
+                                           kProgramTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+// A mode command runs on the Monitor page after the asking page's handler has returned; the
 // call goes with the Monitor page, so a sheet closed in between gets none.
-void PostManualMode(Jvp1Pages& pages) {
+void PostMonitorMode(Jvp1Pages& pages, const std::function<void(MonitorHooks&)>& command) {
     MonitorHooks* monitor = pages.Hooks().monitor;
     auto* monitorPage = dynamic_cast<QObject*>(monitor);
     if (monitorPage == nullptr) {
-        kv::platform::GetNotifier().MessageBox(
-            std::string("Changing the mode is ") + kNotAvailableYet, kProgramTitle,
-            MB_OK | MB_ICONINFORMATION);
+        ShowModeNotAvailable();
         return;
     }
     QMetaObject::invokeMethod(
-        monitorPage, [monitor] { (void)monitor->OnSetManualMode(); }, Qt::QueuedConnection);
+        monitorPage, [monitor, command] { command(*monitor); }, Qt::QueuedConnection);
+}
+
+void PostManualMode(Jvp1Pages& pages) {
+    PostMonitorMode(pages, [](MonitorHooks& monitor) { (void)monitor.OnSetManualMode(); });
 }
 
 // The sheet's commands at the end of a page's menus, with the page's own Help command.
@@ -94,6 +103,26 @@ void InstallControllerPages(Jvp1Pages& pages) {
     pages.SetPage(Jvp1Page::ControllerSettings, settings,
                   [settings](QMenu& menu) { settings->BuildToolsMenu(menu); });
     pages.MutableHooks().controllerSettings = &settings->Model();
+}
+
+void InstallControllerPage(Jvp1Pages& pages) {
+    Jvp1ControllerPageLinks links;
+    links.model.setManualMode = [&pages] {
+        if (MonitorHooks* monitor = pages.Hooks().monitor) {
+            return monitor->OnSetManualMode();
+        }
+        ShowModeNotAvailable();
+        return 0;
+    };
+    links.model.postNormalMode = [&pages] {
+        PostMonitorMode(pages, [](MonitorHooks& monitor) { monitor.OnSetNormalMode(); });
+    };
+    links.model.sheetCommand = [&pages](int id) { pages.RunSheetCommand(id); };
+    links.trendDetached = TrendDetached;
+    auto* controller = new Jvp1ControllerPage(std::move(links));
+    pages.SetPage(Jvp1Page::Controller, controller,
+                  [controller](QMenu& menu) { controller->BuildToolsMenu(menu); });
+    pages.MutableHooks().controller = &controller->Model();
 }
 
 void DataFileWaitCursor(bool on) {
@@ -171,6 +200,8 @@ void InstallJvp1Pages(Jvp1Pages& pages) {
     pages.SetPage(Jvp1Page::Calibrate, calibrate,
                   [calibrate](QMenu& menu) { calibrate->BuildToolsMenu(menu); });
     pages.MutableHooks().calibrate = &calibrate->Model();
+
+    InstallControllerPage(pages);
 }
 
 }  // namespace kv::jvp

@@ -221,6 +221,22 @@ extern "C" const char sCL5_92[] = "The I/P value must lie between 1 and 5500.";
 extern "C" const char sCMON1b[] =
     "The valve will move and no longer follow its input signal.\r\nContinue?";
 
+// The Controller page: its menu items and the Set Output prompt, the controller's modes by the
+// page's mode index - 2, the alarm's low/high and absolute/deviation words, the question before
+// the PV is simulated, and the names of the PV scale's value and pointer.
+extern "C" const char sCL5_82[] = "Set Local";
+extern "C" const char sCL5_83[] = "Set Remote";
+extern "C" const char sCL5_84[] = "Set Manual";
+extern "C" const char sCL5_86[] = "Set Output (%)";
+extern "C" const char* const sCL5_87[] = {"Remote", "Local", "Manual"};
+extern "C" const char* const sCL5_88[] = {"Low", "High"};
+extern "C" const char* const sCL5_89[] = {"Absolute", "Deviation"};
+extern "C" const char sCL6_1[] =
+    "The controller will use a simulated PV that follows the valve instead of the measured "
+    "one.\r\nSwitch the PV simulation on?";
+extern "C" const char sVSCL_1[] = "PV";
+extern "C" const char sVSCL_2[] = "Setpoint";
+
 // The Configure page: the reverse-action question, the unit note, the entries' range messages (in
 // the page's order), the cut texts, the language names (one a line) and the menu item.
 extern "C" const char sCF2_2[] =

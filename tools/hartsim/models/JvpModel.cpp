@@ -62,6 +62,11 @@ constexpr float kRawPerMilliamp = 1000.0F;
 constexpr float kRawPressureZero = 8000.0F;
 constexpr float kRawPerPsi = 160.0F;
 constexpr float kRateFactor = 8.2F;  // OutRateLimit = %/s x PCount x 8.2
+// 141's controller output: the signal fraction of LowSignal..HighSignal in 16384ths.
+constexpr float kOutputCounts = 16384.0F;
+constexpr int kInverseSteps = 24;  // halvings that find the signal of a valve set point
+// LocalPV or LocalSP of 178 with this bit pattern leaves the value the device has.
+constexpr std::uint32_t kKeepValuePattern = 0x7F000000;
 
 // The data buffer: memory from 0x400 on, read by 252 in blocks of 24 bytes.
 constexpr std::size_t kMemorySize = 0x10000;
@@ -346,6 +351,9 @@ std::optional<std::uint8_t> JvpModel::Refuse(const Row& row, const table::Values
         request.at("ParamNumber").front() != jvp::kControllerEnableParam) {
         return kRcInvalidSelection;
     }
+    if (row.number == 178) {
+        HoldLocalValues(request);
+    }
     if (row.number == 184) {
         const auto& bytes = request.at("Password");
         const auto guard = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
@@ -367,6 +375,12 @@ std::optional<std::uint8_t> JvpModel::Act(const Row& row, SimDevice& device, Tim
             break;
         case 129:
             t.SetNumber("CtrlEnable", t.Bytes("Data22").front());
+            break;
+        case 178:
+            for (const auto& [name, value] : m_heldLocal) {
+                t.SetFloat(name, value);
+            }
+            m_heldLocal.clear();
             break;
         case 135:
             ChangeMode(kManual, now);
@@ -494,6 +508,35 @@ float JvpModel::SignalSetpoint(float milliamps) const {
     return std::clamp(Characterize(f) * 100.0F, 0.0F, 100.0F);
 }
 
+// The signal fraction of LowSignal..HighSignal that holds the valve at `percent`: the inverse
+// of SignalSetpoint, found by halving since the curves only rise.
+float JvpModel::OutputSignal(float percent) const {
+    const float wanted = std::clamp(percent / 100.0F, 0.0F, 1.0F);
+    float low = 0.0F;
+    float high = 1.0F;
+    for (int i = 0; i < kInverseSteps; ++i) {
+        const float middle = (low + high) / 2.0F;
+        (Characterize(middle) < wanted ? low : high) = middle;
+    }
+    const float fraction = (low + high) / 2.0F;
+    return (m_table.Number("ConfigFlags1") & kAirToClose) != 0 ? 1.0F - fraction : fraction;
+}
+
+// 178's LocalPV and LocalSP that carry the keep pattern: the values the device has now, put
+// back once the request is stored.
+void JvpModel::HoldLocalValues(const table::Values& request) {
+    m_heldLocal.clear();
+    for (const char* name : {"LocalPV", "LocalSP"}) {
+        const auto& bytes = request.at(name);
+        const auto bits = static_cast<std::uint32_t>(bytes[0]) << 24 |
+                          static_cast<std::uint32_t>(bytes[1]) << 16 |
+                          static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+        if (bits == kKeepValuePattern) {
+            m_heldLocal.emplace_back(name, m_table.Float(name));
+        }
+    }
+}
+
 bool JvpModel::ControllerOn() const {
     return m_options.controller && (m_table.Number("ConfigFlags1") & kControllerOn) != 0;
 }
@@ -609,9 +652,10 @@ void JvpModel::FillLive() {
     table::TableDevice& t = m_table;
     const auto presUnits = static_cast<std::uint8_t>(t.Number("PresUnits"));
     const float p = m_valve.position;
-    const float sp = m_mode == kOperating && ControllerOn() ? ControllerSetpoint()
-                     : m_mode == kOperating                 ? SignalSetpoint(m_options.signalMa)
-                                                            : m_valve.setpoint;
+    // The controller reports its own set point in every mode; without it the valve's.
+    const float sp = ControllerOn()         ? ControllerSetpoint()
+                     : m_mode == kOperating ? SignalSetpoint(m_options.signalMa)
+                                            : m_valve.setpoint;
     t.SetFloat("Pos", p);
     t.SetFloat("Sig", m_options.signalMa);
     t.SetFloat("SigPercent", (m_options.signalMa - kMinSignalMa) / kSpanSignalMa * 100.0F);
@@ -631,7 +675,8 @@ void JvpModel::FillLive() {
     t.SetNumber("RawPosition", table::RawPosition(p));
     t.SetNumber("RawPressure", static_cast<std::uint32_t>(
                                    std::lround(kRawPressureZero + m_supplyPsi * kRawPerPsi)));
-    t.SetNumber("CtrlOut", static_cast<std::uint32_t>(std::lround(m_output * 40.96F)));
+    t.SetNumber("CtrlOut", static_cast<std::uint16_t>(static_cast<std::int16_t>(
+                               std::lround(OutputSignal(m_output) * kOutputCounts))));
     t.SetNumber("IPOutput", table::IpOutput(m_valve));
     t.SetFloat("Temp", 25.0F);
     t.SetNumber("Travel1", static_cast<std::uint32_t>(m_count.travel));

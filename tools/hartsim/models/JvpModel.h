@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "TableDevice.h"
@@ -114,6 +115,8 @@ private:
     float SignalSetpoint(float milliamps) const;
     float Characterize(float fraction) const;
     bool ControllerOn() const;
+    float OutputSignal(float percent) const;
+    void HoldLocalValues(const table::Values& request);
     float ControllerSetpoint() const;
     float PvFraction(float pv) const;
     void ChangeMode(std::uint8_t mode, TimePoint now);
@@ -134,6 +137,8 @@ private:
     float m_pv = 0.0F;      // the process value, in PV units
     float m_output = 0.0F;  // the controller's output: the valve set point (%)
     float m_supplyPsi = 30.0F;
+    // 178's values that the keep pattern leaves as they were, between Refuse and Act.
+    std::vector<std::pair<const char*, float>> m_heldLocal;
     // Continuous diagnostics (139), reset by 140.
     table::TravelCount m_count;
     double m_timeClosed = 0.0;  // seconds

@@ -427,6 +427,35 @@ TEST_F(JvpModelTest, TheProcessValueFollowsTheValveWithTheControllerOn) {
     EXPECT_EQ(Ask(136).data.at(0) & 0x06, 0x04);
 }
 
+// 141's CtrlOut is the controller's output as a signal in 16384ths of the signal span; a 178
+// LocalPV or LocalSP of the bit pattern 0x7F000000 leaves the device's value (the program sends
+// it with a change of CtrlMode alone), and SP stays the controller's in manual mode.
+TEST_F(JvpModelTest, TheControllerOutputAndTheKeepPattern) {
+    Start({.mode = JvpModel::kConfigure});
+    ASSERT_EQ(Code(178, ByteWriter().U8(0x03).Float(0.0F).Float(70.0F).Take()), 0);
+    ASSERT_EQ(Code(165, JvpConfig(0x20, 0)), 0);
+    Enter(153, JvpModel::kOperating);
+    m_clock.Advance(30s);
+    const Bytes raw = Ask(141).data;
+    ASSERT_EQ(raw.size(), 20u);
+    EXPECT_NEAR(static_cast<std::int16_t>(raw[12] << 8 | raw[13]), 0.7 * 16384, 2.0);
+    const Bytes keep{0x7F, 0x00, 0x00, 0x00};
+    Bytes request{0x01};
+    request.insert(request.end(), keep.begin(), keep.end());
+    request.insert(request.end(), keep.begin(), keep.end());
+    ASSERT_EQ(Code(178, request), 0);
+    const Bytes local = Ask(220).data;
+    ByteReader in(local);
+    EXPECT_EQ(in.U8(), 0x01);
+    EXPECT_EQ(in.Float(), 0.0F);   // LocalPV
+    EXPECT_EQ(in.Float(), 70.0F);  // LocalSP
+    Enter(135, JvpModel::kManual);
+    const Bytes variables = Ask(3).data;
+    ByteReader all(variables);
+    all.Bytes(4 + 1 + 4 + 1 + 4 + 1 + 4 + 1);
+    EXPECT_EQ(all.Float(), 50.0F);  // SP: the remote set point of the 12 mA signal
+}
+
 // The line's fault injection applies to the buffer reads as to every other command.
 TEST_F(JvpModelTest, FaultInjectionReachesTheBufferRead) {
     Start();
