@@ -26,6 +26,7 @@ using kv::appkit::kCheckMenuSeparator;
 
 constexpr int kCmdSetValveSetpoint = 155;
 constexpr int kCmdWriteLocalRemote = 178;
+constexpr int kCmdReadLocalRemote = 220;
 constexpr int kOpcSnapOn = 1;
 
 // "CtrlMode": bit 0 the PV is simulated, bit 1 the local setpoint (clear: remote).
@@ -381,6 +382,9 @@ void Jvp1ControllerModel::SetLocalRemote(Jvp1ControllerMode mode) {
         Fill();
         return;
     }
+    // The keep pattern is no value of the device's: the bound values become its own again, so
+    // that a data file or a later 178 carries the local setpoint the device has.
+    (void)jcm::SendChecked(jcm::kCmdReadLocalRemote);
     if (m_links.postNormalMode) {
         m_links.postNormalMode();
     }

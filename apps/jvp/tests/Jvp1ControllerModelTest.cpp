@@ -35,6 +35,7 @@ using std::chrono::seconds;
 
 constexpr int kCmdSetValveSetpoint = 155;
 constexpr int kCmdWriteLocalRemote = 178;
+constexpr int kCmdReadLocalRemote = 220;
 constexpr int kCmdSetNormalMode = 153;
 constexpr std::uint8_t kControllerOnBit = 0x20;  // ConfigFlags1
 constexpr std::uint8_t kSimulatedPv = 0x01;      // CtrlMode
@@ -342,8 +343,8 @@ class Jvp1ControllerLocalRemoteTest : public Jvp1ControllerLine,
                                       public ::testing::WithParamInterface<LocalRemoteCase> {};
 
 // From manual mode: 178 carries the new CtrlMode with the keep pattern in LocalPV and LocalSP
-// (the device keeps its local setpoint), then Set Normal Mode is posted to the Monitor, which
-// puts the device into normal mode.
+// (the device keeps its local setpoint), 220 reads the device's values back, then Set Normal
+// Mode is posted to the Monitor, which puts the device into normal mode.
 TEST_P(Jvp1ControllerLocalRemoteTest, TheModeGoesWithTheKeepPatternThenNormalMode) {
     const LocalRemoteCase& c = GetParam();
     kv::hartsim::JvpOptions options;
@@ -354,13 +355,16 @@ TEST_P(Jvp1ControllerLocalRemoteTest, TheModeGoesWithTheKeepPatternThenNormalMod
     };
     Run(options, before, [&](Jvp1MonitorModel&, Jvp1MonitorCommands& commands) {
         m_model->RunCommand(c.local ? kCtrlCmdSetLocal : kCtrlCmdSetRemote);
-        EXPECT_EQ(Commands(), std::vector<int>{kCmdWriteLocalRemote});
+        EXPECT_EQ(Commands(), (std::vector<int>{kCmdWriteLocalRemote, kCmdReadLocalRemote}));
         const std::vector<std::uint8_t> data = LastRequestData(kCmdWriteLocalRemote);
         ASSERT_EQ(data.size(), 9U);
         EXPECT_EQ(data[0], c.after);
         EXPECT_TRUE(std::equal(data.begin() + 1, data.begin() + 5, kKeepPattern));
         EXPECT_TRUE(std::equal(data.begin() + 5, data.end(), kKeepPattern));
         EXPECT_EQ(m_posted, std::vector<int>{kIdSetNormalMode});
+        // The bound values are the device's again, not the pattern.
+        EXPECT_EQ(BoundValue<float>("LocalSP"), 33.0F);
+        EXPECT_EQ(BoundValue<std::uint8_t>("CtrlMode"), c.after);
         EXPECT_EQ(m_model->Mode(),
                   c.local ? Jvp1ControllerMode::Local : Jvp1ControllerMode::Remote);
         EXPECT_EQ(m_page.last.modeText, c.modeText);
@@ -370,8 +374,8 @@ TEST_P(Jvp1ControllerLocalRemoteTest, TheModeGoesWithTheKeepPatternThenNormalMod
         // What was posted runs after the handler.
         commands.OnSetNormalMode();
         const std::vector<int> wire = Commands();
-        ASSERT_GE(wire.size(), 2U);
-        EXPECT_EQ(wire[1], kCmdSetNormalMode);
+        ASSERT_GE(wire.size(), 3U);
+        EXPECT_EQ(wire[2], kCmdSetNormalMode);
         Device([&](kv::hartsim::JvpModel& model) {
             EXPECT_EQ(model.CurrentMode(), kModeOperating);
             EXPECT_EQ(model.Table().Number("CtrlMode"), c.after);
@@ -422,7 +426,10 @@ TEST_P(Jvp1ControllerLineFaultTest, SetLocalCountsOnlyATakenWrite) {
         m_model->OnSetLocal();
         m_line.SetFaultRate(FaultKind::NoReply, 0.0);
         m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
-        EXPECT_EQ(Commands(), std::vector<int>{kCmdWriteLocalRemote});
+        const std::vector<int> wire =
+            c.taken ? std::vector<int>{kCmdWriteLocalRemote, kCmdReadLocalRemote}
+                    : std::vector<int>{kCmdWriteLocalRemote};
+        EXPECT_EQ(Commands(), wire);
         EXPECT_EQ(m_posted.size(), c.taken ? 1U : 0U);
         const Jvp1ControllerMode shown =
             c.taken ? Jvp1ControllerMode::Local : Jvp1ControllerMode::Remote;
