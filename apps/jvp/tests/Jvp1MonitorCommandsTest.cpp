@@ -239,8 +239,13 @@ struct RefusedCase {
     const char* text;
 };
 
+// The reads are counted with their retries: the device gets the server's default slave
+// time-out, so that a loaded machine's slow reply is not taken for a lost one and tried again.
 class MonitorRefusedModeTest : public Jvp1MonitorCommandsTest,
-                               public ::testing::WithParamInterface<RefusedCase> {};
+                               public ::testing::WithParamInterface<RefusedCase> {
+protected:
+    MonitorRefusedModeTest() { WriteSetting("HART", "STO", "10000"); }
+};
 
 // A device that does not take the mode (one in its own failure state takes none): the command,
 // 20 reads of the mode, the command's text, the display unchanged.

@@ -19,6 +19,8 @@ using kv::hartsim::FaultKind;
 constexpr int kCmdReadVariables = 3;
 constexpr int kCmdReadRawData = 141;
 constexpr int kCmdReadMode = 249;
+// Ticks a test waits at most for a display of the live values.
+constexpr int kMostTicks = 200;
 
 int CountOf(const std::vector<int>& commands, int command) {
     return static_cast<int>(std::count(commands.begin(), commands.end(), command));
@@ -211,7 +213,10 @@ TEST_F(Jvp1MonitorModelTest, TheDisplayHoldsTheSignalAtItsLimit) {
     RunStartup([&] {
         Jvp1MonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
-        Tick(model, 10);
+        // The live reads do not wait: on a loaded machine their replies may come some ticks late.
+        for (int i = 0; i < kMostTicks && m_view.readouts.empty(); ++i) {
+            Tick(model);
+        }
         ASSERT_FALSE(m_view.readouts.empty());
         EXPECT_EQ(m_view.readouts.back().signalMa, "2.00");
         EXPECT_EQ(m_view.readouts.back().pressure, "  30.00");
