@@ -441,6 +441,24 @@ TEST_P(GlmxSaveCoefTest, WritesCheckedValuesOrNothing) {
 INSTANTIATE_TEST_SUITE_P(Entries, GlmxSaveCoefTest, ::testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// At 50 Hz the transmitter counts 8.33 a second: its 25 counts show as 3.0 s, and 3.0 s typed
+// back is stored as trunc(3.0 x 8.33) = 24.
+TEST_F(GlmxDiagnosticsLineTest, AtFiftyHertz25CountsShowAs3SecondsAndSaveAs24) {
+    kv::hartsim::GlmxOptions options = InMode(kDiagnosticMode);
+    options.lineFrequency50 = true;
+    RunDiagnostics(options, [&] {
+        WithModel([](kv::hartsim::GlmxModel& model) { model.Table().SetNumber("ValCount", 25); });
+        m_model.OnSetActive();
+        EXPECT_EQ(m_view.shown.wVal, "3.0");
+        ClearWire();
+        m_view.typed = {0.5f, 0.1f, 3.0f};
+        m_model.OnSaveCoef();
+        EXPECT_EQ(Commands(), CommandList{205});
+        EXPECT_EQ(DeviceNumber<std::int16_t>("ValCount"), 24);
+        EXPECT_TRUE(BoxTexts().empty());
+    });
+}
+
 TEST_F(GlmxDiagnosticsLineTest, ACellWithoutANumberSendsNothing) {
     RunDiagnostics(InMode(kDiagnosticMode), [&] {
         m_view.refuse = true;
