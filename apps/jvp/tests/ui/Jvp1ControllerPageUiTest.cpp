@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -14,12 +15,14 @@
 #include "Jvp1LineFixture.h"
 #include "Screenshots.h"
 #include "controller/Jvp1ControllerPage.h"
+#include "dialogs/CInputValueDlg.h"
 #include "monitor/Jvp1MonitorPage.h"
 #include "sheet/Jvp1ProgramPages.h"
 #include "sheet/Jvp1Sheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp1Globals.h"
 #include "ui/HorizontalScale.h"
+#include "ui/ScriptedModalRunner.h"
 #include "ui/VerticalScale.h"
 
 namespace kv::jvp::jvp1_controller_page_ui_test {
@@ -153,6 +156,34 @@ TEST_F(Jvp1ControllerSheetTest, SetRemoteThenTheMonitorSetsNormalMode) {
         });
     });
     // Normal mode is left for none of the commands: no question.
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+// Set Output asks for the output in the input dialog; the value typed there goes to the device
+// held to 110 % (21.6 mA), and the page shows it once its refreshes after the write have passed.
+TEST_F(Jvp1ControllerSheetTest, SetOutputSendsTheEnteredValue) {
+    ASSERT_NO_FATAL_FAILURE(StartController(4, 0x02));
+    RunSheet(9, [&](kv::appkit::MainSheet&, Jvp1ControllerPage& page) {
+        kv::ui::ScriptedModalRunner runner;
+        runner.QueueResult(IDOK, [](QDialog& dialog) {
+            auto* edit =
+                dialog.findChild<QLineEdit*>(kv::dialogs::ControlName(CInputValueDlg::kIdValue));
+            auto* ok = dialog.findChild<QPushButton*>(kv::dialogs::ControlName(IDOK));
+            ASSERT_NE(edit, nullptr);
+            ASSERT_NE(ok, nullptr);
+            edit->setText(QStringLiteral("120"));
+            ok->click();
+        });
+        page.Model().RunCommand(kCtrlCmdSetOutput);
+        EXPECT_EQ(runner.Records().size(), 1U);
+        EXPECT_EQ(runner.Unexpected(), 0);
+        Device([](kv::hartsim::JvpModel& model) {
+            EXPECT_FLOAT_EQ(model.Table().Float("ManualSig"), 21.6F);
+        });
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return Field(page, "outputPercent") == QStringLiteral("110"); }, kWaitMs))
+            << Field(page, "outputPercent").toStdString();
+    });
     EXPECT_TRUE(m_notifier.Boxes().empty());
 }
 
