@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,10 +108,16 @@ CommandList Concat(std::initializer_list<CommandList> parts) {
 
 // Steps waiting for an outcome: the poll and mode reads run on the server's IO thread.
 constexpr std::uint32_t kWaitStep = 10;
+// The Monitor's ticks and read limit run on the test clock while its reads take real time on
+// the line: a slower clock than the other line tests' leaves a loaded machine's late thread the
+// margin of a poll period, so a reply is not given up on (and a tick's reads not moved to the
+// next one) only because the simulator was not scheduled in time.
+constexpr double kMonitorTestSpeedUp = 2.0;
 
 class GlmxMonitorModelTest : public test::GlmxLineTest {
 protected:
     void SetUp() override {
+        m_clock.SetFactor(kMonitorTestSpeedUp);
         ResetGlmx();
         std::string error;
         if (kv::rc::ProgramTexts() == nullptr || kv::rc::ProgramText("sCL107").empty()) {
@@ -435,6 +442,7 @@ class GlmxMonitorPollFaultTest : public GlmxMonitorModelTest,
 TEST_P(GlmxMonitorPollFaultTest, ABadReplyDrawsNothingAndPollingGoesOn) {
     const PollFaultCase& c = GetParam();
     constexpr int kTicks = 15;
+    constexpr int kMostTicks = 60;
     ASSERT_NO_FATAL_FAILURE(StartLine());
     RunProgram([&](IKVHartIO&) {
         GlmxMonitorModel model(m_view);
@@ -443,7 +451,20 @@ TEST_P(GlmxMonitorPollFaultTest, ABadReplyDrawsNothingAndPollingGoesOn) {
         ClearWire();
         m_line.ScriptFaults(0, c.script);
         const int drawn = m_view.readouts;
-        for (int tick = 0; tick < kTicks; ++tick) {
+        // At least kTicks ticks, and on until the scripted faults are used up and a poll and a
+        // mode read after them were heard: how many requests fit in a tick depends on how long
+        // the faults held the line, not on the test.
+        const auto pastTheFaults = [&] {
+            const CommandList frames = Frames();
+            if (frames.size() <= c.script.size()) {
+                return false;
+            }
+            const auto after = frames.begin() + static_cast<std::ptrdiff_t>(c.script.size());
+            return std::count(frames.begin(), frames.end(), 160) >= 3 &&
+                   std::find(after, frames.end(), 3) != frames.end() &&
+                   std::find(after, frames.end(), 160) != frames.end();
+        };
+        for (int tick = 0; tick < kTicks || (tick < kMostTicks && !pastTheFaults()); ++tick) {
             Tick(model);
         }
         // Only answered polls are drawn, and some were.
