@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "diagnostics/DiagnosticsState.h"
 #include "hart/TableCommand.h"
@@ -40,15 +41,15 @@ constexpr std::array<Alias, 13> kAliases{{
     {"Scaled Upper Spring Range", "UpperSpringRangeScaled"},
 }};
 
-enum class Kind { Byte, Real, Count32, Word, SignedWord };
+enum class Kind { Unsigned, Signed, Real };
 
 struct Typed {
     std::string_view own;
     Kind kind;
 };
 
-// The programs' variables that hold more than one byte of number; any other is one byte.
-constexpr std::array<Typed, 18> kTyped{{
+// The programs' variables that hold a real or a signed number; any other is an unsigned one.
+constexpr std::array<Typed, 10> kTyped{{
     {"TV", Kind::Real},
     {"StartPos", Kind::Real},
     {"EndPos", Kind::Real},
@@ -57,22 +58,21 @@ constexpr std::array<Typed, 18> kTyped{{
     {"UpperSpringRange", Kind::Real},
     {"SupplyPresF", Kind::Real},
     {"OpenStopPercentage", Kind::Real},
-    {"Travel", Kind::Count32},
-    {"Cycles", Kind::Count32},
-    {"TimeOpen", Kind::Count32},
-    {"TimeClosed", Kind::Count32},
-    {"TimeNear", Kind::Count32},
-    {"ResponseOpen", Kind::Word},
-    {"ResponseClosed", Kind::Word},
-    {"Param", Kind::Word},
-    {"LowerSpringRangeScaled", Kind::SignedWord},
-    {"UpperSpringRangeScaled", Kind::SignedWord},
+    {"LowerSpringRangeScaled", Kind::Signed},
+    {"UpperSpringRangeScaled", Kind::Signed},
 }};
 
 Kind KindOf(std::string_view own) {
     const auto typed =
         std::find_if(kTyped.begin(), kTyped.end(), [own](const Typed& t) { return t.own == own; });
-    return typed == kTyped.end() ? Kind::Byte : typed->kind;
+    return typed == kTyped.end() ? Kind::Unsigned : typed->kind;
+}
+
+bool Holds(Kind kind, std::size_t width) {
+    if (kind == Kind::Real) {
+        return width == sizeof(float);
+    }
+    return width == 1 || width == 2 || width == 4;
 }
 
 // `value` as an integer of type T: its integer part, limited to what T holds (a value outside
@@ -87,6 +87,45 @@ T Whole(double value) {
     return static_cast<T>(std::clamp(std::trunc(value), low, high));
 }
 
+template <class T>
+T Load(const std::uint8_t* bytes) {
+    T value{};
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
+template <class T>
+void Store(std::uint8_t* bytes, T value) {
+    std::memcpy(bytes, &value, sizeof(T));
+}
+
+template <class Byte, class Word, class Long>
+double LoadInteger(const std::uint8_t* bytes, std::size_t width) {
+    switch (width) {
+        case 1:
+            return Load<Byte>(bytes);
+        case 2:
+            return Load<Word>(bytes);
+        default:
+            return Load<Long>(bytes);
+    }
+}
+
+template <class Byte, class Word, class Long>
+void StoreInteger(std::uint8_t* bytes, std::size_t width, double value) {
+    switch (width) {
+        case 1:
+            Store(bytes, Whole<Byte>(value));
+            return;
+        case 2:
+            Store(bytes, Whole<Word>(value));
+            return;
+        default:
+            Store(bytes, Whole<Long>(value));
+            return;
+    }
+}
+
 std::string_view OwnName(const char* name) {
     const auto alias = std::find_if(kAliases.begin(), kAliases.end(),
                                     [name](const Alias& a) { return a.shared == name; });
@@ -95,28 +134,20 @@ std::string_view OwnName(const char* name) {
 
 }  // namespace
 
-std::uint8_t* BoundDiagDevice::Address(std::string_view name) {
-    try {
-        return m_boundBytes(name);
-    } catch (const std::logic_error&) {
-        return nullptr;  // a value the program does not have (JVP2's supply pressure)
+BoundDiagDevice::Variable BoundDiagDevice::NumberVariable(std::string_view own) {
+    auto* bytes = static_cast<std::uint8_t*>(m_store.Address(own));
+    if (bytes == nullptr) {
+        if (std::find(m_absent.begin(), m_absent.end(), own) != m_absent.end()) {
+            return {};  // a value the program does not have (JVP2's supply pressure)
+        }
+        throw std::logic_error("no bound variable " + std::string(own));
     }
-}
-
-template <class T>
-T BoundDiagDevice::Read(std::string_view name) {
-    T value{};
-    if (const std::uint8_t* address = Address(name)) {
-        std::memcpy(&value, address, sizeof(T));
+    const std::size_t width = m_store.Width(own);
+    if (!Holds(KindOf(own), width)) {
+        throw std::logic_error("bound variable " + std::string(own) + " is " +
+                               std::to_string(width) + " bytes wide, not a number of its kind");
     }
-    return value;
-}
-
-template <class T>
-void BoundDiagDevice::Write(std::string_view name, T value) {
-    if (std::uint8_t* address = Address(name)) {
-        std::memcpy(address, &value, sizeof(T));
-    }
+    return {bytes, width};
 }
 
 std::vector<std::uint8_t> BoundDiagDevice::Bytes(const char* name) {
@@ -130,19 +161,20 @@ std::vector<std::uint8_t> BoundDiagDevice::Bytes(const char* name) {
 
 double BoundDiagDevice::Number(const char* name) {
     const std::string_view own = OwnName(name);
+    const Variable variable = NumberVariable(own);
+    if (variable.bytes == nullptr) {
+        return 0.0;
+    }
     switch (KindOf(own)) {
         case Kind::Real:
-            return Read<float>(own);
-        case Kind::Count32:
-            return Read<std::uint32_t>(own);
-        case Kind::Word:
-            return Read<std::uint16_t>(own);
-        case Kind::SignedWord:
-            return Read<std::int16_t>(own);
-        case Kind::Byte:
+            return Load<float>(variable.bytes);
+        case Kind::Signed:
+            return LoadInteger<std::int8_t, std::int16_t, std::int32_t>(variable.bytes,
+                                                                        variable.width);
+        case Kind::Unsigned:
             break;
     }
-    return Read<std::uint8_t>(own);
+    return LoadInteger<std::uint8_t, std::uint16_t, std::uint32_t>(variable.bytes, variable.width);
 }
 
 std::string BoundDiagDevice::Text(const char* name) {
@@ -151,34 +183,44 @@ std::string BoundDiagDevice::Text(const char* name) {
 
 void BoundDiagDevice::SetNumber(const char* name, double value) {
     const std::string_view own = OwnName(name);
+    const Variable variable = NumberVariable(own);
+    if (variable.bytes == nullptr) {
+        return;
+    }
     switch (KindOf(own)) {
         case Kind::Real:
-            Write(own, static_cast<float>(value));
+            Store(variable.bytes, static_cast<float>(value));
             return;
-        case Kind::Count32:
-            Write(own, Whole<std::uint32_t>(value));
+        case Kind::Signed:
+            StoreInteger<std::int8_t, std::int16_t, std::int32_t>(variable.bytes, variable.width,
+                                                                  value);
             return;
-        case Kind::Word:
-            Write(own, Whole<std::uint16_t>(value));
-            return;
-        case Kind::SignedWord:
-            Write(own, Whole<std::int16_t>(value));
-            return;
-        case Kind::Byte:
+        case Kind::Unsigned:
             break;
     }
-    Write(own, Whole<std::uint8_t>(value));
+    StoreInteger<std::uint8_t, std::uint16_t, std::uint32_t>(variable.bytes, variable.width, value);
+}
+
+void BoundDiagDevice::Exchange(int command, CmdCtrlBlock& block) {
+    SendTableCommand(command, block);
+    const auto* bytes = static_cast<const std::uint8_t*>(m_store.Address("SignatureIn"));
+    if (command == kSignatureRead && block.m_Status == 1 && bytes != nullptr) {
+        SignatureBytes& signature = Diagnostics().context.signatureIn;
+        std::copy_n(bytes, std::min(signature.size(), m_store.Width("SignatureIn")),
+                    signature.begin());
+    }
 }
 
 int BoundDiagDevice::Send(int command) {
     CmdCtrlBlock block(1, 1);
-    SendTableCommand(command, block);
-    const std::uint8_t* bytes = Address("SignatureIn");
-    if (command == kSignatureRead && block.m_Status == 1 && bytes != nullptr) {
-        SignatureBytes& signature = Diagnostics().context.signatureIn;
-        std::copy_n(bytes, signature.size(), signature.begin());
-    }
+    Exchange(command, block);
     return block.m_Status;
+}
+
+bool BoundDiagDevice::SendTaken(int command) {
+    CmdCtrlBlock block(1, 1);
+    Exchange(command, block);
+    return block.IsResponseOk();
 }
 
 int BoundDiagDevice::SendQuiet(int command) {

@@ -25,6 +25,9 @@ public:
     virtual int Send(int command) = 0;
     // The same without the server's error box; by default as Send.
     virtual int SendQuiet(int command) { return Send(command); }
+    // As Send; true when the device took the command: it answered with response code 0 or a
+    // warning (a refusal or busy is not taken). By default the status alone decides.
+    virtual bool SendTaken(int command) { return Send(command) == 1; }
 };
 
 // Element `index` of the variable; a variable with fewer elements raises

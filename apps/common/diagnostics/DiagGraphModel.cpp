@@ -167,7 +167,9 @@ void DiagGraphModel::ReadExtendedCurrent() {
     DiagGraphSlot& slot = m_slots[0];
     if (!Diagnostics().context.offline) {
         slot.firmwareVersion = Diagnostics().context.firmwareVersion;
-        slot.doubleActing = (DiagByte(m_device, "OptionConfig", 1) & kSingleActingBit) == 0;
+        if (m_options.actuatorKindFromDevice) {
+            slot.doubleActing = (DiagByte(m_device, "OptionConfig", 1) & kSingleActingBit) == 0;
+        }
     }
     const auto start = static_cast<float>(m_device.Number("EXT Start Position"));
     const auto stop = static_cast<float>(m_device.Number("EXT Stop Position"));
@@ -203,7 +205,8 @@ void DiagGraphModel::ApplyChosen(int slot, const ChosenCurves& chosen) {
     DiagGraphSlot& s = Slot(slot);
     s.title = chosen.title;
     s.caption = m_options.chooserLegend ? chosen.legend : chosen.caption;
-    s.curveCaption = chosen.caption;
+    s.curveCaption =
+        m_options.reportNameFromLegend && !chosen.legend.empty() ? chosen.legend : chosen.caption;
     m_labels.at(static_cast<std::size_t>(slot)).clear();
     LoadSlot(slot, chosen);
     m_labels.at(static_cast<std::size_t>(slot)) = s.caption;

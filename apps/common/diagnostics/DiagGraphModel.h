@@ -149,6 +149,13 @@ struct DiagGraphModelOptions {
     bool cutFilledStrokesOnly = false;
     // A chosen slot's label and legend text is the chooser's legend (else its caption).
     bool chooserLegend = false;
+    // Online, the current extended signature's actuator kind is read from the device
+    // ("OptionConfig" byte 1); else the opener's stays (a device that has no such byte).
+    bool actuatorKindFromDevice = true;
+    // The report names a chosen slot's curve by the chooser's legend where it has one (a curve of
+    // the device or a device data file: its tag and the time it was chosen), else by its caption
+    // (which those have none of).
+    bool reportNameFromLegend = false;
     // The export holds the slots' names, legends and curves only: no record parameters and no
     // information or result table.
     bool curvesOnlyExport = false;

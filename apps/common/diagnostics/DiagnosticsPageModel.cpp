@@ -25,6 +25,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
+#include "settings/FrameworkLog.h"
 
 namespace kv::appkit {
 
@@ -652,16 +653,7 @@ void DiagnosticsPageModel::RunRamp() {
         request.start = start;
         request.end = end;
         request.rampLength = rampLength;
-        if (m_options.rampInManualMode) {
-            (void)m_device.Send(kSetManualMode);
-        }
-        m_host.SetRefreshTimer(false);
-        const bool done = RunKeepingResult(request);
-        if (m_options.rampInManualMode) {
-            (void)m_device.Send(kSetSetupMode);
-        }
-        m_host.SetRefreshTimer(true);
-        if (!done) {
+        if (!RunRampTest(request)) {
             return;
         }
         m_recordTag.reset();
@@ -670,6 +662,72 @@ void DiagnosticsPageModel::RunRamp() {
     m_lastEnd = end;
     m_lastRampLength = rampLength;
     ShowAnalysed(kRampKind, "sDG20", "sDG19", m_lastStart, m_lastEnd);
+}
+
+namespace {
+
+// The positioner signature's way out of manual mode: however the run ends (a result, a
+// cancel, an exception from the runner or a vanished line), setup mode is asked for once and
+// the Monitor's refresh timer runs again.
+class ManualModeRun {
+public:
+    ManualModeRun(DiagDevice& device, DiagnosticsHost& host, bool manual)
+        : m_device(device), m_host(host), m_manual(manual) {
+        m_host.SetRefreshTimer(false);
+    }
+    ~ManualModeRun() {
+        try {
+            if (!m_left) {
+                (void)Leave();
+            }
+        } catch (const std::exception& error) {
+            // The run's own failure is on its way to the caller; this one can only be logged.
+            kv::devframework::FrameworkLog(kLogError, "Setup mode after the test: %s",
+                                           error.what());
+        }
+        try {
+            m_host.SetRefreshTimer(true);
+        } catch (const std::exception& error) {
+            kv::devframework::FrameworkLog(kLogError, "Refresh timer after the test: %s",
+                                           error.what());
+        }
+    }
+    ManualModeRun(const ManualModeRun&) = delete;
+    ManualModeRun& operator=(const ManualModeRun&) = delete;
+
+    // Sends setup mode (once); true when the positioner took it or was never put in manual.
+    bool Leave() {
+        m_left = true;
+        return !m_manual || m_device.SendTaken(kSetSetupMode);
+    }
+
+private:
+    DiagDevice& m_device;
+    DiagnosticsHost& m_host;
+    bool m_manual;
+    bool m_left = false;
+};
+
+}  // namespace
+
+bool DiagnosticsPageModel::RunRampTest(const DiagTestRequest& request) {
+    const bool manual = m_options.rampInManualMode;
+    if (manual && !m_device.SendTaken(kSetManualMode)) {
+        // Never a ramp on a positioner that still follows its input signal.
+        Tell(DiagLibraryText("sCL5_40"));
+        return false;
+    }
+    bool done = false;
+    bool setupTaken = true;
+    {
+        ManualModeRun run(m_device, m_host, manual);
+        done = RunKeepingResult(request);
+        setupTaken = run.Leave();
+    }
+    if (!setupTaken) {
+        Tell(DiagLibraryText("sCL5_39"));
+    }
+    return done;
 }
 
 bool DiagnosticsPageModel::CanRunExtended() const {

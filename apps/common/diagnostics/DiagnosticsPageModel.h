@@ -189,8 +189,8 @@ struct DiagnosticsPageOptions {
     // The ramp test's signal limits in mA.
     float minRampSignal = 3.8F;
     float maxRampSignal = 20.2F;
-    // The ramp test runs in manual mode: 135 before the runner, 150 after it, whatever it
-    // returned.
+    // The ramp test runs in manual mode: 135 before the runner (not taken: no test, sCL5_40),
+    // 150 after it however the run ended (not taken: sCL5_39).
     bool rampInManualMode = false;
     // The extended signature's results from the curves' hysteresis (friction and spring range
     // into "Friction", "LowerSpringRange", "UpperSpringRange", the lines of `signatureLines`
@@ -317,6 +317,10 @@ private:
     void RunSignature();
     void RunStep();
     void RunRamp();
+    // The ramp test's run, in manual mode with the option (stopped with sCL5_40 when the
+    // positioner does not take it; sCL5_39 when it does not take setup mode afterwards); true
+    // when it gave a result.
+    bool RunRampTest(const DiagTestRequest& request);
     void RunExtended();
     bool ExtendedParametersValid();
     bool PositionsWithinLimits(float start, float end);

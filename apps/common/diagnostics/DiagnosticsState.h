@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "diagnostics/DiagCurveSet.h"
@@ -52,7 +53,25 @@ struct DiagnosticsState {
     DgnFileKind dgnFileKind = DgnFileKind::Other;
 };
 
+// What a program tells the diagnostics' context about its state now; the rest of the context
+// (the data folder chosen last, the signature buffer) stays as it is.
+struct ProgramDiagnosticsState {
+    bool offline = false;
+    int userLevel = 0;
+    int firmwareVersion = 0;
+    std::string appTitle;
+    float springRangeScale = 0.0F;  // the program's pressure scaling of the spring range
+    float springRangeOffset = 0.0F;
+    std::string boundTag;
+    // The saved and the baseline signature kept for offline work (a program that keeps them
+    // from its device data file); none: the context keeps the ones it holds.
+    std::optional<OfflineSignature> offlineSignature;
+    std::optional<OfflineSignature> offlineBaselineSignature;
+};
+
 DiagnosticsState& Diagnostics();
+// Brings the context up to date with `program` and the settings file in use.
+void SyncDiagnosticsContext(const ProgramDiagnosticsState& program);
 // The store of a graph slot: 0 the current result, 1 the saved copy, 2 the comparison.
 const DiagCurveSet& SlotCurves(int slot);
 // Back to a fresh state (tests, and an application that starts over).

@@ -25,6 +25,7 @@ constexpr std::size_t kStepValues = 4;
 constexpr std::size_t kRampValues = 6;
 constexpr std::size_t kExtendedValues = 8;
 constexpr int kStep63 = 63;
+constexpr float kNoResponseTime = -1.0F;
 
 constexpr const char* kStep63Line =
     "Step %-7.3f to %-7.3f    T63=%-7.3f sec.    Overshoot=%-7.3f %%";
@@ -57,13 +58,29 @@ double D(float value) {
     return static_cast<double>(value);
 }
 
-bool AnySignatureValues(DiagGraphModel& model) {
+bool AnySignatureValues(DiagGraphModel& model, const TestResultTextOptions& options) {
     for (int k = 0; k < DiagGraphModel::kSlots; ++k) {
-        if (model.Slot(k).isSignature) {
+        const DiagGraphSlot& s = model.Slot(k);
+        if (s.isSignature || (options.extendedSignatureLines && s.isExtended)) {
             return true;
         }
     }
     return false;
+}
+
+// A comparison slot's values (or an estimate) come in the slot's own unit; the lines are in the
+// application's.
+void InApplicationUnit(const DiagGraphModel& model, int slot, const TestResultTextOptions& options,
+                       SigInfo& info) {
+    const DiagGraphSlot& s = model.Slot(slot);
+    const auto convert = [&](float value) {
+        return ConvertPressure(value, s.pressureUnit, options.pressureUnits,
+                               model.Options().curves);
+    };
+    info.supplyPressure = convert(info.supplyPressure);
+    info.upperSpring = convert(info.upperSpring);
+    info.lowerSpring = convert(info.lowerSpring);
+    info.friction = convert(info.friction);
 }
 
 // The signature values of a slot for its lines, in the application's pressure unit. Slot 0
@@ -81,27 +98,39 @@ SigInfo SignatureInfo(const DiagGraphModel& model, int slot, const TestResultTex
                                        info.upperSpring, model.Options().curves);
     }
     if (slot != 0 || estimate) {
-        const auto convert = [&](float value) {
-            return ConvertPressure(value, s.pressureUnit, options.pressureUnits,
-                                   model.Options().curves);
-        };
-        info.supplyPressure = convert(info.supplyPressure);
-        info.upperSpring = convert(info.upperSpring);
-        info.lowerSpring = convert(info.lowerSpring);
-        info.friction = convert(info.friction);
+        InApplicationUnit(model, slot, options, info);
     }
     return info;
 }
 
+// The friction and spring range of curves by their hysteresis (on a copy: the hysteresis turns
+// falling curves round).
+CurveHysteresis HysteresisOf(DiagCurveSet curves) {
+    return ComputeCurveHysteresis(curves.A1, curves.A2, curves.A3, curves.A4,
+                                  static_cast<int>(curves.A1.size()),
+                                  static_cast<int>(curves.A3.size()));
+}
+
 // An extended slot without record values takes its friction and spring range from its curves
-// (a copy: the hysteresis turns falling curves round) and adds no lines.
-void KeepHysteresis(DiagGraphSlot& slot, DiagCurveSet curves) {
-    const CurveHysteresis values = ComputeCurveHysteresis(
-        curves.A1, curves.A2, curves.A3, curves.A4, static_cast<int>(curves.A1.size()),
-        static_cast<int>(curves.A3.size()));
+// and adds no lines.
+void KeepHysteresis(DiagGraphSlot& slot, const DiagCurveSet& curves) {
+    const CurveHysteresis values = HysteresisOf(curves);
     slot.friction = values.hysteresis;
     slot.lowerSpring = values.lower;
     slot.upperSpring = values.upper;
+}
+
+// An extended slot's own signature lines: its speed, no response times, the hysteresis'
+// friction and spring range.
+SigInfo ExtendedInfo(const DiagGraphModel& model, int slot, const TestResultTextOptions& options) {
+    const DiagGraphSlot& s = model.Slot(slot);
+    const CurveHysteresis values = HysteresisOf(SlotCurves(slot));
+    SigInfo info{s.speedLevel, kNoResponseTime, kNoResponseTime, values.hysteresis,
+                 values.lower, values.upper,    s.supplyPressure};
+    if (slot != 0) {
+        InApplicationUnit(model, slot, options, info);
+    }
+    return info;
 }
 
 void SignatureTexts(DiagGraphModel& model, const TestResultTextOptions& options,
@@ -122,6 +151,9 @@ void SignatureTexts(DiagGraphModel& model, const TestResultTextOptions& options,
         }
         if (s.isSignature) {
             info.FormatSignatureInfo(SignatureInfo(model, k, options),
+                                     texts.at(static_cast<std::size_t>(k)));
+        } else if (s.isExtended && options.extendedSignatureLines) {
+            info.FormatSignatureInfo(ExtendedInfo(model, k, options),
                                      texts.at(static_cast<std::size_t>(k)));
         } else if (s.isExtended) {
             KeepHysteresis(s, SlotCurves(k));
@@ -210,7 +242,7 @@ void BuildTestResultTexts(DiagGraphModel& model, const TestResultTextOptions& op
     for (auto& lines : texts) {
         lines.clear();
     }
-    if (AnySignatureValues(model)) {
+    if (AnySignatureValues(model, options)) {
         SignatureTexts(model, options, texts);
     } else {
         AnalysisTexts(model, options, texts);

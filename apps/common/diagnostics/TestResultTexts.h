@@ -18,6 +18,11 @@ struct TestResultTextOptions {
     bool programSettings = true;
     // A spring range of no width: the text in place of the friction percentage.
     const char* noPercentLine = "N/A";
+    // An extended signature counts as a signature: its lines are the signature lines with its
+    // speed, no response times, and friction and spring range from its curves' hysteresis (else
+    // it adds no lines beside signatures, and the analysis' spring range and friction lines
+    // alone).
+    bool extendedSignatureLines = false;
 };
 
 // Empties the three lists, then fills them from the model's slots. Estimates and conversions are

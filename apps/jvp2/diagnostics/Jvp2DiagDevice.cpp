@@ -4,6 +4,7 @@
 
 namespace kv::jvp2 {
 
-Jvp2DiagDevice::Jvp2DiagDevice() : BoundDiagDevice(Jvp2().parameters, &BoundBytes) {}
+// JVP2 has no supply pressure ("TV"): the shared pieces that read it get 0.
+Jvp2DiagDevice::Jvp2DiagDevice() : BoundDiagDevice(Jvp2().parameters, {"TV"}) {}
 
 }  // namespace kv::jvp2

@@ -10,7 +10,6 @@
 #include "helpers/Jvp2Bound.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "report/BoundDeviceReport.h"
-#include "settings/ProductSettings.h"
 
 namespace kv::jvp2 {
 
@@ -25,18 +24,28 @@ const ak::SignatureSummary& RestoredRecord(int curve) {
     return curve == 0 ? records.current : curve == kSavedCurve ? records.saved : records.baseline;
 }
 
+ak::OfflineSignature Kept(const ak::SignatureSummary& summary) {
+    ak::OfflineSignature kept;
+    std::copy(summary.signature.begin(), summary.signature.end(), kept.bytes.begin());
+    kept.lowerSpringRangeScaled = static_cast<std::uint16_t>(summary.lowerSpringRange);
+    kept.upperSpringRangeScaled = static_cast<std::uint16_t>(summary.upperSpringRange);
+    return kept;
+}
+
 }  // namespace
 
 void SyncDiagnosticsContext() {
-    ak::DiagnosticsContext& context = ak::Diagnostics().context;
-    context.offline = IsOffline();
-    context.userLevel = Jvp2().launch.userLevel;
-    context.firmwareVersion = Jvp2().firmwareNumber;
-    context.settingsPath = kv::devframework::GetSettingsPath();
-    context.appTitle = kProgramTitle;
-    context.springRangeScale = Bound<float>("PresSlope");
-    context.springRangeOffset = Bound<float>("PresOffset");
-    context.boundTag = Jvp2().parameters.Text("Tag");
+    // Offline, the saved and the baseline signature come from the device data file (the
+    // baseline is not the saved one again).
+    ak::SyncDiagnosticsContext({.offline = IsOffline(),
+                                .userLevel = Jvp2().launch.userLevel,
+                                .firmwareVersion = Jvp2().firmwareNumber,
+                                .appTitle = Jvp2().appTitleText,
+                                .springRangeScale = Bound<float>("PresSlope"),
+                                .springRangeOffset = Bound<float>("PresOffset"),
+                                .boundTag = Jvp2().parameters.Text("Tag"),
+                                .offlineSignature = Kept(Jvp2SignatureRecords().saved),
+                                .offlineBaselineSignature = Kept(Jvp2SignatureRecords().baseline)});
 }
 
 ak::DiagResultOptions ResultOptions() {
@@ -74,6 +83,9 @@ ak::SigRecordSetOptions SignatureCurveOptions() {
     ak::SigRecordSetOptions options;
     options.readDeviceSignature = ReadBoundSignature;
     options.deviceSpeedAsRead = true;
+    // Each set's tag and date (the device's and a device data file's with the time of the
+    // choice): the name the report gives its curve.
+    options.legend = true;
     options.dumpFile = Jvp2DumpFileOptions();
     // Stored curves are drawn as they are, in the unit the program shows.
     options.setPressureUnit = [] { return static_cast<int>(Bound<std::uint8_t>("PresUnits")); };

@@ -24,7 +24,9 @@ namespace kv::jvp2 {
 inline constexpr int kCmdReadDiagData = 191;
 inline constexpr int kCmdReadSignature = 192;
 
-// The shared diagnostics' context from the program's state now.
+// The shared diagnostics' context from the program's state now: offline work, user level,
+// firmware, the window's title, the pressure scaling of PresSlope and PresOffset, the tag and
+// the signatures the device data file keeps for offline work.
 void SyncDiagnosticsContext();
 
 kv::appkit::DiagResultOptions ResultOptions();

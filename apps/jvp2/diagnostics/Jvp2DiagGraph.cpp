@@ -20,6 +20,7 @@ void PrintGraphReport(ak::DiagGraphModel& model, ak::DiagGraphWidget& graph, boo
     texts.autoReport = autoReport;
     texts.programSettings = false;
     texts.noPercentLine = InfoOptions().noPercentLine;
+    texts.extendedSignatureLines = true;
     ak::DiagGraphReportOwner owner(model, texts,
                                    [&graph] { (void)ak::CaptureGraphToClipboard(graph); });
     ak::DiagReportPrintOptions print;
@@ -63,6 +64,8 @@ ak::DiagGraphOptions Jvp2DiagGraphOptions(bool autoReport) {
     options.modelOptions.kindsMustAgree = true;
     options.modelOptions.kindsDisagreeText = kKindsDisagreeText;
     options.modelOptions.curvesOnlyExport = true;
+    options.modelOptions.reportNameFromLegend = true;
+    options.modelOptions.actuatorKindFromDevice = false;  // one OptionConfig byte
     options.printReport = [autoReport](ak::DiagGraphModel& model, ak::DiagGraphWidget& graph) {
         PrintGraphReport(model, graph, autoReport);
     };

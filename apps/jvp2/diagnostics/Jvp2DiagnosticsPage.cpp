@@ -9,6 +9,8 @@
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DgnRecordReader.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "diagnostics/Jvp2DiagDialogs.h"
+#include "diagnostics/Jvp2DiagGraph.h"
 #include "diagnostics/SigRecordSets.h"
 #include "dialogs/DgnFileDialog.h"
 #include "helpers/HartDate.h"
@@ -18,7 +20,6 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
-#include "settings/ProductSettings.h"
 #include "startup/Jvp2Globals.h"
 #include "trend/TrendGlobals.h"
 
@@ -79,31 +80,7 @@ void Tell(const char* text) {
     kv::platform::GetNotifier().MessageBox(text, Jvp2().appTitleText, MB_OK | MB_ICONINFORMATION);
 }
 
-ak::OfflineSignature Kept(const ak::SignatureSummary& summary) {
-    ak::OfflineSignature kept;
-    std::copy(summary.signature.begin(), summary.signature.end(), kept.bytes.begin());
-    kept.lowerSpringRangeScaled = static_cast<std::uint16_t>(summary.lowerSpringRange);
-    kept.upperSpringRangeScaled = static_cast<std::uint16_t>(summary.upperSpringRange);
-    return kept;
-}
-
 }  // namespace
-
-void SyncJvp2DiagnosticsContext() {
-    ak::DiagnosticsContext& context = ak::Diagnostics().context;
-    context.offline = IsOffline();
-    context.userLevel = Jvp2().launch.userLevel;
-    context.firmwareVersion = Firmware();
-    context.settingsPath = kv::devframework::GetSettingsPath();
-    context.appTitle = Jvp2().appTitleText;
-    context.springRangeScale = Bound<float>("PresSlope");
-    context.springRangeOffset = Bound<float>("PresOffset");
-    context.boundTag = Jvp2().parameters.Text("Tag");
-    // Offline, the saved and the baseline signature come from the device data file (the
-    // baseline is not the saved one again).
-    context.offlineSignature = Kept(Jvp2SignatureRecords().saved);
-    context.offlineBaselineSignature = Kept(Jvp2SignatureRecords().baseline);
-}
 
 std::string Jvp2SignatureLines(float k) {
     const float friction = Bound<float>("Friction") * k;
@@ -122,7 +99,7 @@ std::string Jvp2SignatureLines(float k) {
 
 ak::DiagnosticsPageOptions Jvp2DiagnosticsOptions(std::function<int()> displayState) {
     ak::DiagnosticsPageOptions options;
-    options.refreshContext = SyncJvp2DiagnosticsContext;
+    options.refreshContext = SyncDiagnosticsContext;
     options.testsByMode = true;
     options.extendedSignature = true;
     options.countersOnActivation = true;
@@ -173,7 +150,7 @@ ak::DiagnosticsPageOptions Jvp2DiagnosticsOptions(std::function<int()> displaySt
 }
 
 std::optional<ak::DiagCurveSet> ReadJvp2StoredSignature(int curve) {
-    SyncJvp2DiagnosticsContext();
+    SyncDiagnosticsContext();
     SetBound("Curve", static_cast<std::uint8_t>(curve));
     // Sent offline as well: the server then leaves the variables as they are.
     Jvp2DiagDevice device;
@@ -204,7 +181,7 @@ std::optional<ak::DiagCurveSet> ReadJvp2StoredSignature(int curve) {
 
 ak::DiagDataFileOptions Jvp2DiagDataFileOptions() {
     ak::DiagDataFileOptions options;
-    options.prepare = SyncJvp2DiagnosticsContext;
+    options.prepare = SyncDiagnosticsContext;
     options.generation = ak::DgnGenerationJvp20();
     options.generation.folderKey = kDiagnosticDataKey;
     options.deviceNumber = [] { return static_cast<long>(Jvp2().boundValues.DeviceID); };
@@ -218,7 +195,7 @@ bool Jvp2DiagnosticsHost::RunTest(const ak::DiagTestRequest& request) {
         Tell(kDiagRunnerNotAvailable);
         return false;
     }
-    SyncJvp2DiagnosticsContext();
+    SyncDiagnosticsContext();
     ak::DiagTestRequest run = request;
     run.failedText.clear();  // the program's runner names no failure
     return m_links.runner->Run(run);
@@ -258,13 +235,14 @@ void Jvp2DiagDialogs::Graph(const ak::DiagGraphRequest& request, bool report) {
         m_links.graph(request, report);
         return;
     }
-    if (!request.quiet) {
-        Tell(kDiagGraphNotAvailable);
-    }
+    (void)OpenJvp2DiagGraph(m_parent, request, report);
 }
 
 void Jvp2DiagDialogs::ShowGraph(const ak::DiagGraphRequest& request) {
-    Graph(request, false);
+    // A quiet run only brings the results up to date; the graph is not shown.
+    if (!request.quiet) {
+        Graph(request, false);
+    }
 }
 
 void Jvp2DiagDialogs::RunReport(const ak::DiagGraphRequest& request) {
@@ -275,7 +253,7 @@ std::optional<ak::DgnRecord> Jvp2DiagDialogs::PickRecord(const char* kind) {
     if (m_picker) {
         return m_picker(kind);
     }
-    SyncJvp2DiagnosticsContext();
+    SyncDiagnosticsContext();
     Jvp2DiagDevice device;
     ak::DgnFile file;
     std::string fileName;

@@ -36,11 +36,6 @@ inline constexpr int kDiagDeviceLost = 100;
 inline constexpr int kSignatureFirmware = 10201;  // the signature functions
 inline constexpr int kOptionFirmware = 10204;     // the option without ConfigFlags1 bit 2
 
-// Brings the program's state (offline work, user level, firmware, the pressure scaling of
-// PresSlope and PresOffset, the tag, the signatures kept for offline work) into the
-// diagnostics' context.
-void SyncJvp2DiagnosticsContext();
-
 // The procedure runner of the tests; the program's setup progress runner fills it.
 class Jvp2DiagRunner {
 public:
@@ -60,13 +55,10 @@ struct Jvp2DiagnosticsLinks {
     std::function<void()> detachTrend;            // the sheet's
     std::function<void()> showHelp;               // the sheet's help for this page (37)
     std::function<bool()> trendDetached;          // empty: the shared trend's window
-    // The Diagnostic Graph over `request`, in report mode with `report`; empty: the page says
-    // that it is not available yet.
+    // The Diagnostic Graph over `request`, in report mode with `report`; empty: the program's
+    // graph (OpenJvp2DiagGraph) over the page.
     std::function<void(const kv::appkit::DiagGraphRequest& request, bool report)> graph;
 };
-
-// The message of the graph and the report while the program has no graph.
-inline constexpr char kDiagGraphNotAvailable[] = "The diagnostic graph is not available yet.";
 
 // The result lines of a signature after the response times: friction (with its share of the
 // spring range, "n/a" when both ends are equal), spring range, low and high pressure, each
@@ -102,8 +94,8 @@ private:
     Jvp2DiagnosticsLinks m_links;
 };
 
-// The page's dialogs: the graph (through the link), the record picker over a diagnostic data
-// file, Save Signatures (181) and the file dialog.
+// The page's dialogs: the program's graph (or the link's), the record picker over a diagnostic
+// data file, Save Signatures (181) and the file dialog.
 class Jvp2DiagDialogs final : public kv::appkit::DiagnosticsPageDialogs {
 public:
     Jvp2DiagDialogs(QWidget* parent, const Jvp2DiagnosticsLinks& links);

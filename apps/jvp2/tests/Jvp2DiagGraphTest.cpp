@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +26,7 @@
 #include "diagnostics/DiagInfoModel.h"
 #include "diagnostics/DiagResultModel.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "diagnostics/GraphDialogWindows.h"
 #include "diagnostics/Jvp2DiagDialogs.h"
 #include "diagnostics/Jvp2DiagGraph.h"
 #include "diagnostics/PickDiagDataModel.h"
@@ -428,15 +431,80 @@ TEST_F(Jvp2DiagGraphTest, DeviceSignatureTakesTheSpeedAsRead) {
     EXPECT_EQ(set.title, "Saved");
 }
 
+// The program's graph model over a fake device that shows psi.
+struct ProgramGraphModel {
+    ProgramGraphModel() {
+        device.bytes["Pressure Units"] = {6};
+        model.SetOptions(Jvp2DiagGraphOptions(false).modelOptions);
+    }
+    ak::diag_test::FakeDiagDevice device;
+    ak::diag_test::RecordingSurface surface;
+    ak::diag_test::FakeGraphDialogs dialogs;
+    ak::DiagGraphModel model{device, surface, dialogs};
+};
+
+// A local time on 15 December 2026 (daylight saving as the system decides).
+std::tm On15December2026(int hour, int minute) {
+    std::tm time{};
+    time.tm_year = 2026 - 1900;
+    time.tm_mon = 11;
+    time.tm_mday = 15;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_isdst = -1;
+    return time;
+}
+
+// The report names a curve chosen from the device or a device data file by its tag and the time
+// it was chosen; its label and the export's legend stay empty. A record of a diagnostic data
+// file keeps its own tag and date.
+TEST_F(Jvp2DiagGraphTest, TheReportNamesAChosenCurveByItsTagAndDate) {
+    std::memcpy(BoundBytes("Tag"), "FV-201\0", 7);
+    SetBound<float>("PresSlope", 0.004F);
+    SyncDiagnosticsContext();
+    std::tm chosenAt = On15December2026(3, 7);
+    const std::filesystem::path dump = Scratch("signatures.dp1");
+    WriteFile(dump, DumpText(201, "", true));
+    ak::SigRecordSetServices services;
+    services.options = SignatureCurveOptions();
+    services.options.readDeviceSignature = [](int) { return ak::DeviceSignature{}; };
+    services.dumpChooser = [&](const ak::FileChoice&) -> std::optional<std::string> {
+        return dump.string();
+    };
+    services.now = [&chosenAt] { return std::mktime(&chosenAt); };
+    ProgramGraphModel graph;
+    ak::DiagGraphModel& model = graph.model;
+    model.Initialise();
+    struct Case {
+        ak::SigCurveSource source;
+        const char* name;
+    };
+    for (const Case& c : {Case{ak::SigCurveSource::DeviceCurrent, "FV-201 - 12/15/26 03:07"},
+                          Case{ak::SigCurveSource::DumpSaved, "DUMPTAG - 12/15/26 03:07"}}) {
+        SCOPED_TRACE(c.name);
+        ak::SigRecordSet set;
+        ASSERT_EQ(ak::LoadSigRecordSet(c.source, true, services, set), ak::SigLoadOutcome::Loaded);
+        model.ApplyChosen(1, ak::ChosenCurvesOf(set));
+        EXPECT_EQ(model.Slot(1).curveCaption, c.name);
+        EXPECT_EQ(model.SlotLabel(1), "");
+        EXPECT_EQ(model.Slot(1).caption, "") << "the export's legend of the slot";
+    }
+    ak::DgnRecord record;
+    record.recordKind = "SIG-C";
+    record.recordText = "SIG-C    0  3/ 4/2010  9:30";
+    const ak::SigRecordSet fromFile = ak::SigRecordSetFromDgn(
+        record, "valve.dgn", "FV-201", ak::DgnFileKind::Jvp20, SignatureCurveOptions());
+    model.ApplyChosen(2, ak::ChosenCurvesOf(fromFile));
+    ASSERT_EQ(fromFile.caption, "FV-201 -  3/ 4/2010  9:30");
+    EXPECT_EQ(model.Slot(2).curveCaption, fromFile.caption);
+    EXPECT_EQ(model.SlotLabel(2), fromFile.caption);
+}
+
 // ---- export -------------------------------------------------------------------------------------
 
 TEST_F(Jvp2DiagGraphTest, ExportOfANinePointSignatureHoldsTheCurvesOnly) {
-    ak::diag_test::FakeDiagDevice device;
-    device.bytes["Pressure Units"] = {6};
-    ak::diag_test::RecordingSurface surface;
-    ak::diag_test::FakeGraphDialogs dialogs;
-    ak::DiagGraphModel model(device, surface, dialogs);
-    model.SetOptions(Jvp2DiagGraphOptions(false).modelOptions);
+    ProgramGraphModel graph;
+    ak::DiagGraphModel& model = graph.model;
     ak::DiagCurveSet signature;
     for (int k = 0; k < 9; ++k) {
         signature.A1.push_back(4.0F + static_cast<float>(k));
@@ -463,7 +531,21 @@ TEST_F(Jvp2DiagGraphTest, ExportOfANinePointSignatureHoldsTheCurvesOnly) {
     const std::string empty = " ,  ,  ,  , ";
     EXPECT_EQ(lines[0], "4.000000, 10.000000, 5.000000, 10.000000, " + empty + empty);
     EXPECT_EQ(lines[8], "12.000000, 90.000000, 13.000000, 90.000000, " + empty + empty);
-    EXPECT_TRUE(dialogs.infoExported.empty()) << "no information table";
+    EXPECT_TRUE(graph.dialogs.infoExported.empty()) << "no information table";
+    // The spreadsheet program gets {program, file} as its argument list, never a shell line.
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString(
+        "App Paths", "Excel.exe", "/opt/office/excel", df::GetSettingsPath()));
+    std::vector<std::vector<std::string>> started;
+    const std::filesystem::path file = Scratch("Temp.csv");
+    EXPECT_EQ(
+        ak::ExportCurves(model, file,
+                         ak::SpreadsheetOpener([&started](const std::vector<std::string>& argv) {
+                             started.push_back(argv);
+                             return ak::StartOutcome::Started;
+                         })),
+        ak::CurveExportOutcome::Opened);
+    EXPECT_EQ(started,
+              (std::vector<std::vector<std::string>>{{"/opt/office/excel", file.string()}}));
 }
 
 // ---- report -------------------------------------------------------------------------------------
@@ -486,12 +568,8 @@ std::string RtfLine(const std::string& text) {
 
 // The report of a graph with two positioner signatures, at a fixed time with a small picture.
 TEST_F(Jvp2DiagGraphTest, PositionerSignatureReportByteForByte) {
-    ak::diag_test::FakeDiagDevice device;
-    device.bytes["Pressure Units"] = {6};
-    ak::diag_test::RecordingSurface surface;
-    ak::diag_test::FakeGraphDialogs dialogs;
-    ak::DiagGraphModel model(device, surface, dialogs);
-    model.SetOptions(Jvp2DiagGraphOptions(false).modelOptions);
+    ProgramGraphModel graph;
+    ak::DiagGraphModel& model = graph.model;
     ak::Diagnostics().diagCurves = PositionerSignature();
     model.Slot(0).kind = 3;
     model.Slot(0).curveCaption = "FV-201 - 12/15/2026 03:00";
@@ -508,15 +586,7 @@ TEST_F(Jvp2DiagGraphTest, PositionerSignatureReportByteForByte) {
     int captures = 0;
     ak::DiagGraphReportOwner owner(model, texts, [&captures] { ++captures; });
     ak::DiagReportOptions options = ReportWriterOptions();
-    options.localTime = [] {
-        std::tm time{};
-        time.tm_year = 2026 - 1900;
-        time.tm_mon = 11;
-        time.tm_mday = 15;
-        time.tm_hour = 3;
-        time.tm_min = 4;
-        return time;
-    };
+    options.localTime = [] { return On15December2026(3, 4); };
     options.waitWithMessages = [](int) {};
     options.clipboardPicture = []() -> std::optional<ak::ReportPicture> {
         return ak::ReportPicture{std::string("\x89PNG\r\n\x1a\n", 8), 2, 1};

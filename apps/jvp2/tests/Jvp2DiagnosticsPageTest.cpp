@@ -30,8 +30,11 @@
 #include "diagnostics/Jvp2DiagnosticsPage.h"
 #include "diagnostics/PickDiagDataModel.h"
 #include "helpers/Jvp2Bound.h"
+#include "io/ProcessHartIO.h"
 #include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartio/IKVHartIO.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "kv/platform/KvComError.h"
 
 namespace kv::jvp2::test {
 namespace {
@@ -606,6 +609,116 @@ TEST_F(Jvp2DiagnosticsPageTest, ThePositionerSignatureRunsBetweenManualAndSetupM
                 ASSERT_EQ(graphs.size(), 1U);
                 EXPECT_EQ(graphs.back().xTitle, Rc("sDG20"));
                 EXPECT_EQ(graphs.back().yTitle, Rc("sDG19"));
+            }
+        }
+    });
+}
+
+// How the positioner signature ends when the device does not take a mode change, the runner
+// fails, or the line goes away during the run.
+struct ManualModeCase {
+    const char* name;
+    std::vector<Fault> faults;  // from 135 on, one per answered request
+    bool runnerThrows;
+    bool lineVanishes;  // during the run
+    std::vector<std::string> order;
+    int manualTries;  // 135 requests on the wire
+    int setupTries;   // 150 requests on the wire
+    bool ran;
+    const char* told;  // the page's own message after the server's box; nullptr: none
+    bool thrown;
+};
+
+TEST_F(Jvp2DiagnosticsPageTest, ThePositionerSignatureLeavesManualModeHoweverItEnds) {
+    StartLine();
+    OnLine([&](DiagnosticsPageModel& model) {
+        // Every try the server makes of one exchange fails (optionally after one answered one).
+        int tries = 0;
+        ASSERT_EQ(kv::devframework::ProcessHartIO()->GetRetryCount(&tries), S_OK);
+        ASSERT_GT(tries, 0);
+        const auto everyTry = [tries](Fault fault, bool afterOneAnswer = false) {
+            std::vector<Fault> faults(static_cast<std::size_t>(tries), fault);
+            if (afterOneAnswer) {
+                faults.insert(faults.begin(), Fault{});
+            }
+            return faults;
+        };
+        const Fault busy{FaultKind::Busy};
+        const Fault refused{FaultKind::ResponseCode, 16, 0};  // access restricted
+        const std::vector<std::string> around{"stop", "runner", "start"};
+        const std::vector<ManualModeCase> cases{
+            {"135 busy: no test",
+             everyTry(busy),
+             false,
+             false,
+             {},
+             tries,
+             0,
+             false,
+             "sCL5_40",
+             false},
+            {"135 refused: no test",
+             everyTry(refused),
+             false,
+             false,
+             {},
+             tries,
+             0,
+             false,
+             "sCL5_40",
+             false},
+            {"150 busy", everyTry(busy, true), false, false, around, 1, tries, true, "sCL5_39",
+             false},
+            {"150 refused", everyTry(refused, true), false, false, around, 1, tries, true,
+             "sCL5_39", false},
+            {"the runner fails", {}, true, false, around, 1, 1, true, nullptr, true},
+            // Last: the line stays gone.
+            {"the line vanishes", {}, false, true, around, 1, 0, true, nullptr, true},
+        };
+        for (const ManualModeCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            order.clear();
+            runner.runs.clear();
+            runner.answer = true;
+            ClearWire();
+            duringRun = [&] {
+                if (c.lineVanishes) {
+                    StopLine();
+                }
+                if (c.runnerThrows) {
+                    throw KvComError(E_FAIL, "the runner failed");
+                }
+            };
+            Choose(model, DiagTestChoice::RampTest);
+            m_notifier.QueueAnswer(IDOK);  // the question before the test
+            const std::size_t boxes = m_notifier.Boxes().size();
+            if (c.told != nullptr) {
+                m_notifier.QueueAnswer(IDOK);
+            }
+            m_line.ScriptFaults(0, c.faults);
+            bool thrown = false;
+            try {
+                model.OnPerformDiag();
+            } catch (const std::exception&) {
+                thrown = true;
+            }
+            duringRun = nullptr;
+            const std::vector<int> sent = Commands(false);
+            const std::vector<std::string> told = BoxesFrom(m_notifier, boxes);
+            SCOPED_TRACE(::testing::Message() << "sent " << ::testing::PrintToString(sent)
+                                              << ", told " << ::testing::PrintToString(told));
+            EXPECT_EQ(thrown, c.thrown);
+            EXPECT_EQ(order, c.order) << "the refresh timer runs again whatever happened";
+            EXPECT_EQ(runner.runs.size(), c.ran ? 1U : 0U);
+            EXPECT_EQ(CountOf(sent, 135), c.manualTries);
+            EXPECT_EQ(CountOf(sent, 150), c.setupTries);
+            if (c.told != nullptr) {
+                ASSERT_FALSE(told.empty());
+                EXPECT_EQ(told.back(), Rc(c.told));
+            } else {
+                for (const char* text : {"sCL5_39", "sCL5_40"}) {
+                    EXPECT_EQ(std::count(told.begin(), told.end(), Rc(text)), 0) << text;
+                }
             }
         }
     });

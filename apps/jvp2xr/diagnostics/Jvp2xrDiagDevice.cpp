@@ -4,6 +4,6 @@
 
 namespace kv::jvp2xr {
 
-Jvp2xrDiagDevice::Jvp2xrDiagDevice() : BoundDiagDevice(Jvp2xr().parameters, &BoundBytes) {}
+Jvp2xrDiagDevice::Jvp2xrDiagDevice() : BoundDiagDevice(Jvp2xr().parameters) {}
 
 }  // namespace kv::jvp2xr

@@ -30,15 +30,15 @@ const SignatureSummary& RestoredRecord(int curve) {
 }  // namespace
 
 void SyncDiagnosticsContext() {
-    ak::DiagnosticsContext& context = ak::Diagnostics().context;
-    context.offline = IsOffline();
-    context.userLevel = UserLevel();
-    context.firmwareVersion = Jvp2xr().firmwareNumber;
-    context.settingsPath = kv::devframework::GetSettingsPath();
-    context.appTitle = kProgramTitle;
-    context.springRangeScale = Monitor().pressureSlope;
-    context.springRangeOffset = Monitor().pressureOffset;
-    context.boundTag = Jvp2xr().parameters.Text("Tag");
+    ak::SyncDiagnosticsContext({.offline = IsOffline(),
+                                .userLevel = UserLevel(),
+                                .firmwareVersion = Jvp2xr().firmwareNumber,
+                                .appTitle = kProgramTitle,
+                                .springRangeScale = Monitor().pressureSlope,
+                                .springRangeOffset = Monitor().pressureOffset,
+                                .boundTag = Jvp2xr().parameters.Text("Tag"),
+                                .offlineSignature = std::nullopt,
+                                .offlineBaselineSignature = std::nullopt});
 }
 
 std::string StepTimeLabel() {

@@ -201,6 +201,62 @@ TEST_F(TestResultTextsTest, ExtendedSignatureLinesAndTheirNotAvailableForm) {
     }
 }
 
+// A program whose extended signatures count as signatures: each extended slot gets the signature
+// lines with its speed, no response times and the hysteresis of its curves (spring range 11 to
+// 31, friction 1: 5 % of it), a comparison slot in bar converted to psi; beside a standard
+// signature, too.
+TEST_F(TestResultTextsTest, ExtendedSignaturesOfAProgramGiveTheirOwnSignatureLines) {
+    Diagnostics().diagCurves = ExtendedSignature();
+    Diagnostics().diagSaveCurves = ExtendedSignature();
+    for (const int slot : {0, 1}) {
+        model.Slot(slot).kind = 6;
+        model.Slot(slot).isExtended = true;
+        model.Slot(slot).pressureUnit = kPsi;
+    }
+    model.Slot(0).speedLevel = 4;
+    model.Slot(1).speedLevel = 2;
+    model.Slot(1).pressureUnit = kBar;
+    TestResultTextOptions options{kPsi, false};
+    options.programSettings = false;
+    options.extendedSignatureLines = true;
+    const std::string u = Unit();
+    const auto lines = [&u](const char* speed, const char* friction, const char* percent,
+                            const char* lower, const char* upper) {
+        return Lines{
+            std::string("Speed:                ") + speed,
+            "Response Open:        0.0 s",
+            "Response Closed:      0.0 s",
+            std::string("Friction:             ") + friction + " " + u + " (" + percent + "%)",
+            std::string("Lower Spring Range:   ") + lower + " " + u,
+            std::string("Upper Spring Range:   ") + upper + " " + u};
+    };
+    TestResultTexts texts;
+    texts[2] = {"left from an earlier report"};
+    BuildTestResultTexts(model, options, texts);
+    EXPECT_EQ(texts[0], lines("4", "1.00", "5.0", "11.00", "31.00"));
+    EXPECT_EQ(texts[1], lines("2", "14.50", "5.0", "159.54", "449.60"));
+    EXPECT_TRUE(texts[2].empty());
+    EXPECT_EQ(Diagnostics().diagSaveCurves, ExtendedSignature()) << "the curves stay as they are";
+
+    // Beside a standard signature the extended slot still has its lines; without the option it
+    // has none.
+    Diagnostics().diagCurves = NinePointSignature();
+    model.Slot(0) = DiagGraphSlot{};
+    model.Slot(0).kind = 1;
+    model.Slot(0).isSignature = true;
+    model.Slot(0).pressureUnit = kPsi;
+    model.Slot(0).friction = 1.5F;
+    model.Slot(0).lowerSpring = 6.0F;
+    model.Slot(0).upperSpring = 18.0F;
+    BuildTestResultTexts(model, options, texts);
+    EXPECT_EQ(texts[0].size(), 6U);
+    EXPECT_EQ(texts[1], lines("2", "14.50", "5.0", "159.54", "449.60"));
+    options.extendedSignatureLines = false;
+    BuildTestResultTexts(model, options, texts);
+    EXPECT_EQ(texts[0].size(), 6U);
+    EXPECT_TRUE(texts[1].empty());
+}
+
 TEST_F(TestResultTextsTest, TheReportOwnerReadsTheSlotsAndCapturesThroughTheDialog) {
     Diagnostics().diagSaveCurves = OneStep(80, 20, {80, 60, 40, 27, 17, 19, 20});
     model.Slot(1).kind = 2;

@@ -1,7 +1,8 @@
 // Orlent JVP2's Diagnostics page offscreen in the program's sheet over the recording server
 // (which answers as a device would), with a fake test runner: the radios by the option, each
-// test chosen, run and shown with its entries and result, the Tools menu with Diagnostic Report,
-// the graph that says it is not available yet, and a picture of the page per test to look at.
+// test chosen, run and shown with its entries and result in the program's Diagnostic Graph, the
+// Tools menu with Diagnostic Report (the graph in report mode), and a picture of the page per
+// test and of the graph opened from the page to look at.
 
 #include "diagnostics/Jvp2DiagnosticsPage.h"
 
@@ -21,8 +22,10 @@
 
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
+#include "diagnostics/DiagGraphWidget.h"
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "diagnostics/Jvp2DiagGraph.h"
 #include "dialogs/DialogBase.h"
 #include "helpers/Jvp2Bound.h"
 #include "io/ProcessHartIO.h"
@@ -31,6 +34,7 @@
 #include "sheet/Jvp2ProgramSheet.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
+#include "ui/ScriptedModalRunner.h"
 
 namespace kv::jvp2::diagnostics_page_test {
 namespace {
@@ -140,21 +144,53 @@ protected:
         EXPECT_NE(widget, nullptr) << id;
         return widget;
     }
-    // Chooses the test of radio `id`, runs it (the question answered OK) and pictures the page.
+    // Chooses the test of radio `id`, runs it (the question answered OK, the graph closed) and
+    // pictures the page.
     void RunTest(int id, const char* shot) {
         auto* radio = Control<QRadioButton>(id);
         ASSERT_NE(radio, nullptr);
         ASSERT_TRUE(radio->isEnabled());
         radio->click();
         m_notifier.QueueAnswer(IDOK);  // the question before the test
-        m_notifier.QueueAnswer(IDOK);  // the graph that is not available yet
+        m_modal.QueueResult(IDOK);     // the graph of the result
+        const std::size_t graphs = m_modal.Records().size();
         m_page->OnCommand(1127);
+        EXPECT_EQ(m_modal.Records().size(), graphs + 1) << "the result's graph after " << shot;
         Shot(shot);
+    }
+    // What a graph the page opened showed: its title, the points of each curve, whether Print
+    // Report could be pressed.
+    struct GraphSeen {
+        QString title;
+        std::vector<int> points;
+        bool printEnabled = false;
+    };
+    // Closes the next graph with OK after noting what it showed (and picturing it as `shot`).
+    void SeeGraph(GraphSeen& seen, const char* shot = nullptr) {
+        m_modal.QueueResult(IDOK, [&seen, shot](QDialog& dialog) {
+            seen.title = dialog.windowTitle();
+            auto* graph = dialog.findChild<ak::DiagGraphWidget*>();
+            ASSERT_NE(graph, nullptr);
+            for (int curve = 0; curve < ak::kGraphCurves; ++curve) {
+                seen.points.push_back(graph->CurvePointCount(curve));
+            }
+            auto* print =
+                dialog.findChild<QPushButton*>(kv::dialogs::ControlName(kPrintReportButton));
+            ASSERT_NE(print, nullptr);
+            seen.printEnabled = print->isEnabled();
+            if (shot != nullptr) {
+                dialog.show();
+                EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0)
+                                .save(kv::ui::test::ShotsDir() + QStringLiteral("/") +
+                                      QString::fromUtf8(shot)));
+            }
+        });
     }
 
     kv::platform::FastTimeSource m_clock{50.0};
     kv::platform::ScopedTimeSource m_clockInForce{m_clock};
     kv::platform::ScriptedNotifier m_notifier;
+    kv::ui::ScriptedModalRunner m_modal;
     KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
         KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
             new kv::launcher::test::RecordingHartServer());
@@ -177,13 +213,17 @@ TEST_F(Jvp2DiagnosticsPageTest, EachTestRunsAndShowsItsResult) {
 
     RunTest(1030, "jvp2-diagnostics-signature.png");
     EXPECT_NE(Control<QPlainTextEdit>(1003)->toPlainText().indexOf("Lower Spring Range"), -1);
-    EXPECT_EQ(m_notifier.Boxes().back().text, kDiagGraphNotAvailable);
     RunTest(1041, "jvp2-diagnostics-step.png");
     EXPECT_FALSE(Control<QLineEdit>(1034)->isHidden()) << "the step size";
     RunTest(1042, "jvp2-diagnostics-positioner.png");
     RunTest(1043, "jvp2-diagnostics-extended.png");
     EXPECT_NE(Control<QPlainTextEdit>(1003)->toPlainText().indexOf("Friction"), -1);
     EXPECT_EQ(m_runner.runs, 4);
+    ASSERT_EQ(m_modal.Records().size(), 4U) << "every result in the program's graph";
+    for (const auto& record : m_modal.Records()) {
+        EXPECT_EQ(record.title, QStringLiteral("Diagnostic Graph"));
+    }
+    EXPECT_EQ(m_modal.Unexpected(), 0);
 
     QMenu tools;
     m_page->BuildToolsMenu(tools);
@@ -202,6 +242,31 @@ TEST_F(Jvp2DiagnosticsPageTest, TheCountersShowTheDeviceValues) {
     m_page->OnSetActive();
     EXPECT_EQ(Control<QLineEdit>(1012)->text(), QStringLiteral("123456"));
     EXPECT_EQ(Control<QLineEdit>(1078)->text(), QStringLiteral("7200"));
+}
+
+TEST_F(Jvp2DiagnosticsPageTest, ViewGraphAndDiagnosticReportOpenTheProgramsGraph) {
+    RunTest(1041, "jvp2-diagnostics-step.png");
+    // View Diagnostic Graph: the step test's curves in slot 0, the comparison slots empty.
+    GraphSeen viewed;
+    SeeGraph(viewed, "jvp2-diagnostics-graph.png");
+    auto* view = Control<QPushButton>(1167);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isEnabled());
+    view->click();
+    EXPECT_EQ(viewed.title, QStringLiteral("Diagnostic Graph"));
+    EXPECT_EQ(viewed.points, (std::vector<int>{21, 21, 0, 0, 0, 0}));
+    EXPECT_TRUE(viewed.printEnabled);
+    // Diagnostic Report: the same graph in report mode, its buttons held until it has run.
+    GraphSeen report;
+    SeeGraph(report);
+    m_page->OnCommand(32841);
+    EXPECT_EQ(report.title, QStringLiteral("Diagnostic Graph"));
+    EXPECT_FALSE(report.printEnabled);
+    EXPECT_EQ(m_modal.Records().size(), 3U);
+    EXPECT_EQ(m_modal.Unexpected(), 0);
+    for (const auto& box : m_notifier.Boxes()) {
+        EXPECT_EQ(box.text.find("not available"), std::string::npos) << box.text;
+    }
 }
 
 }  // namespace
