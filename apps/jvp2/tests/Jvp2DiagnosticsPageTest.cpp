@@ -672,8 +672,8 @@ TEST_F(Jvp2DiagnosticsPageTest, ThePositionerSignatureLeavesManualModeHoweverItE
             {"150 refused", everyTry(refused, true), false, false, around, 1, tries, true,
              "sCL5_39", false},
             {"the runner fails", {}, true, false, around, 1, 1, true, nullptr, true},
-            // Last: the line stays gone.
-            {"the line vanishes", {}, false, true, around, 1, 0, true, nullptr, true},
+            // Last: the line stays gone. 150 cannot reach the positioner, which is told.
+            {"the line vanishes", {}, false, true, around, 1, 0, true, "sCL5_39", false},
         };
         for (const ManualModeCase& c : cases) {
             SCOPED_TRACE(c.name);
