@@ -77,8 +77,12 @@ public:
 class Jvp1MonitorLine : public Jvp1LineOn<> {
 protected:
     Jvp1MonitorLine() {
-        // A silent device costs half a second a try instead of the default second (100 ms of
-        // real time on the fast clock: still room for a loaded machine's reply).
+        // The Monitor's ticks run on the test clock while its no-wait reads take real time on
+        // the line: twice real time instead of the other line tests' five times leaves a tick of
+        // 125 ms of real time for a loaded machine's reply to come in before the next tick.
+        m_clock.SetFactor(kMonitorTestSpeedUp);
+        // A silent device costs half a second a try instead of the default second (250 ms of
+        // real time on this clock: still room for a loaded machine's reply).
         WriteSetting("HART", "STO", "5000");
     }
     ~Jvp1MonitorLine() override {
@@ -94,6 +98,7 @@ protected:
         }
     }
 
+    static constexpr double kMonitorTestSpeedUp = 2.0;
     static constexpr int kPollTimerId = 1;
     static constexpr std::chrono::milliseconds kTickPeriod{250};
 
