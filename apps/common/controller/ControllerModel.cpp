@@ -29,6 +29,8 @@ constexpr float kLoopLow = 4.0F;
 constexpr float kPercentPerMilliamp = 6.25F;
 // The edit's text is read up to this many characters.
 constexpr std::size_t kEntryLength = 64;
+constexpr char kNoTrackingSetpointText[] =
+    "The setpoint cannot follow the level with a ratio gain of 0: the mode is not changed.";
 
 std::string ModelText(const char* symbol) {
     return std::string(ControllerText(symbol));
@@ -256,12 +258,23 @@ void ControllerModel::OnSetLocal() {
     kv::ui::HostWaitCursor<ControllerView> wait(m_view);
     Guard([&] {
         if ((BoundByte(s, "LCFlags") & kLCFlagTracking) != 0) {
-            SetBoundFloat(s, "SPSet", LevelToSetpoint(BoundFloat(s, "Level")));
+            // Automatic control starts from the present level; a level that gives no setpoint
+            // (a ratio gain of 0) would send the device a value that is not a number and then
+            // bump the loop from the old setpoint: the mode stays.
+            const float setpoint = LevelToSetpoint(BoundFloat(s, "Level"));
+            if (!std::isfinite(setpoint)) {
+                kv::platform::GetNotifier().MessageBox(kNoTrackingSetpointText, "",
+                                                       MB_OK | MB_ICONERROR);
+                return;
+            }
+            SetBoundFloat(s, "SPSet", setpoint);
             m_device.Send(kCmdWriteSetpoint);
             m_device.Pause(kWritePause);
         }
-        if (m_hooks.setOperatingMode) {
-            m_hooks.setOperatingMode();
+        // The page shows local control only when the device took the mode.
+        if (m_hooks.setOperatingMode && !m_hooks.setOperatingMode()) {
+            ShowModeState(BoundByte(s, "Mode"));
+            return;
         }
         ShowLocalControl(true);
         m_view.Show(m_display);

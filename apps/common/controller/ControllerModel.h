@@ -73,6 +73,8 @@ public:
 
     // Nothing when the offline start loaded no data.
     void OnInitDialog(bool startAborted);
+    // The page left the sheet: the refresh operations only store again until OnInitDialog.
+    void ClearInitialised() { m_initialized = false; }
     void OnSetActive();
     void OnKillActive();
     void EnableController(bool on);

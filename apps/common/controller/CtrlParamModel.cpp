@@ -129,8 +129,19 @@ void CtrlParamModel::ShowValues() {
     m_fields.ratioGain = BoundFloat(store, "RatioGain");
     m_fields.ratioBias = BoundFloat(store, "RatioBias");
     ShowUnits();
+    ShowIdentity();
+}
+
+void CtrlParamModel::LoadDeviceValues() {
+    ShowValues();
     if (m_initialized) {
-        m_view.ShowIdentity(ReadControllerIdentity(store));
+        ToControls();
+    }
+}
+
+void CtrlParamModel::ShowIdentity() {
+    if (m_initialized) {
+        m_view.ShowIdentity(ReadControllerIdentity(m_device.Parameters()));
     }
 }
 
@@ -234,6 +245,10 @@ bool CtrlParamModel::ValidateLimits() {
     const double deadZone = LeadingNumber(m_fields.deadZoneText);
     if (deadZone < 0 || deadZone > 20) {
         return Refuse("sCP8");
+    }
+    if (m_fields.ratioGain == 0.0F) {
+        kv::platform::GetNotifier().MessageBox(kCtrlParamZeroRatioGainText, "", MB_OK);
+        return false;
     }
     return true;
 }

@@ -57,6 +57,8 @@ inline constexpr int kCtrlParamReportCommand = 32780;
 
 // The six single-precision members outside ±999999 (or not a number) show as 999999.
 inline constexpr float kCtrlParamShownLimit = 999999.0F;
+inline constexpr char kCtrlParamZeroRatioGainText[] =
+    "The ratio gain must not be 0: the setpoint would have no level.";
 
 class CtrlParamModel {
 public:
@@ -72,7 +74,15 @@ public:
     void ReadDeviceValues(bool controllerEnabled);
     // The members from the bound variables and the display values.
     void ShowValues();
-    // Only the first failure is shown.
+    // ShowValues, and the members into the controls once the page is initialised (a refresh
+    // after a read, a change of units or a restore).
+    void LoadDeviceValues();
+    // The device identity, once the page is initialised.
+    void ShowIdentity();
+    // The page left the sheet: nothing reaches the view again until OnInitDialog.
+    void ClearInitialised() { m_initialized = false; }
+    // Only the first failure is shown. ValidateLimits also refuses a ratio gain of 0, which
+    // leaves no setpoint for a level.
     bool ValidateInputs();
     bool ValidateLimits();
     void StoreGains();

@@ -53,8 +53,9 @@ QString ParamQText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QButtonGroup* AddParamRadioPair(QWidget* owner, QGridLayout* grid, int row, const char* title,
-                           const char* first, const char* second, const char* name) {
+// A titled pair of radio buttons in `grid`'s cell (1, `column`).
+QButtonGroup* AddParamRadioPair(QWidget* owner, QGridLayout* grid, int column, const char* title,
+                                const char* first, const char* second, const char* name) {
     auto* box = new QGroupBox(QString::fromLatin1(title), owner);
     auto* layout = new QHBoxLayout(box);
     auto* group = new QButtonGroup(owner);
@@ -66,7 +67,7 @@ QButtonGroup* AddParamRadioPair(QWidget* owner, QGridLayout* grid, int row, cons
         layout->addWidget(radio);
         group->addButton(radio, id++);
     }
-    grid->addWidget(box, row, 3, 1, 3);
+    grid->addWidget(box, 1, column);
     return group;
 }
 
@@ -117,6 +118,8 @@ void CtrlParamPage::BuildLayout() {
     }
     auto* flags = new QGroupBox(QStringLiteral("Controller Flags"), this);
     auto* flagGrid = new QGridLayout(flags);
+    // The two check boxes above the three radio pairs side by side: the page keeps its height
+    // within the sheet's page area.
     m_derivativeSource =
         AddParamRadioPair(this, flagGrid, 0, "Derivative Source", "PV", "Error", "derivativeSource");
     m_alarmType = AddParamRadioPair(this, flagGrid, 1, "Alarm Type", "Absolute", "Deviation", "alarmType");
@@ -129,7 +132,7 @@ void CtrlParamPage::BuildLayout() {
     m_freeze->setObjectName(QStringLiteral("freeze"));
     m_freeze->hide();
     flagGrid->addWidget(m_ratio, 0, 0);
-    flagGrid->addWidget(m_tracking, 1, 0);
+    flagGrid->addWidget(m_tracking, 0, 1);
     top->addWidget(flags);
 
     auto* buttons = new QHBoxLayout;

@@ -5,6 +5,9 @@
 #include "calibrate/GlmxCalibrationPage.h"
 #include "configure/GlmxConfigPage.h"
 #include "configure/GlmxDataBasePage.h"
+#include "controller/ControllerPage.h"
+#include "controller/CtrlParamPage.h"
+#include "controller/GlmxControllerPages.h"
 #include "datafile/GlmxDataFile.h"
 #include "diagnostics/GlmxDiagnosticsPage.h"
 #include "monitor/GlmxMonitorPage.h"
@@ -41,7 +44,14 @@ GlmxProgramPages::GlmxProgramPages()
       m_configuration(new GlmxConfigPage(*this)),
       m_configurationDataBase(new GlmxDataBasePage(*this)),
       m_diagnostics(new GlmxDiagnosticsPage(*this, MonitorLinks(m_monitor))),
-      m_loader(std::make_unique<GlmxStartFileLoader>(kv::appkit::QtFileChooser(m_monitor))) {
+      m_loader(std::make_unique<GlmxStartFileLoader>(kv::appkit::QtFileChooser(m_monitor))),
+      m_controllerPages(std::make_unique<GlmxControllerPages>(*this, [this] {
+          // Posted, as a menu command: the Monitor asks and changes the mode after the
+          // Controller page's handler has ended.
+          if (m_monitor != nullptr) {
+              static_cast<GlmxMonitorView&>(*m_monitor).PostCommand(kCmdSetManualMode);
+          }
+      })) {
     Place(GlmxPage::Monitor, m_monitor);
     Place(GlmxPage::Trend, m_trend);
     m_trendLink->SetPage(m_trend);
@@ -51,6 +61,8 @@ GlmxProgramPages::GlmxProgramPages()
     Place(GlmxPage::Configuration, m_configuration);
     Place(GlmxPage::ConfigurationDataBase, m_configurationDataBase);
     Place(GlmxPage::Diagnostics, m_diagnostics);
+    Place(GlmxPage::Controller, m_controllerPages->Controller());
+    Place(GlmxPage::ControllerParameters, m_controllerPages->Parameters());
 }
 
 GlmxProgramPages::~GlmxProgramPages() = default;
@@ -89,6 +101,8 @@ GlmxPageSet GlmxProgramPages::Hooks() {
     set.configuration = m_configuration.data();
     set.configurationDataBase = m_configurationDataBase.data();
     set.diagnostics = m_diagnostics.data();
+    set.controller = m_controllerPages->ControllerHooks();
+    set.controllerParameters = m_controllerPages->ParametersHooks();
     set.dataFileLoader = m_loader.get();
     return set;
 }

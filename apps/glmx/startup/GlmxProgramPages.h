@@ -1,8 +1,8 @@
 #pragma once
 // The pages Orlent GLMX runs its sheet with: the pages built so far (the Monitor, the Trend
-// page, the calibration set, the two configuration pages and Transmitter Diagnostics), the
-// placeholders of the others until they are built, and the offline start's data-file loader
-// with its dialog over the Monitor. UI thread only.
+// page, the calibration set, the two configuration pages, Transmitter Diagnostics and the two
+// controller pages), the placeholders of the others until they are built, and the offline
+// start's data-file loader with its dialog over the Monitor. UI thread only.
 
 #include <QPointer>
 #include <memory>
@@ -15,6 +15,7 @@ class GlmxCalibrationPage;
 class GlmxCalParametersPage;
 class GlmxCalToolsPage;
 class GlmxConfigPage;
+class GlmxControllerPages;
 class GlmxDataBasePage;
 class GlmxDiagnosticsPage;
 class GlmxMonitorPage;
@@ -35,6 +36,7 @@ public:
     GlmxCalToolsPage* CalibrationTools() const;
     GlmxDiagnosticsPage* Diagnostics() const;
     GlmxTrendPage* Trend() const;
+    GlmxControllerPages& ControllerPages() const { return *m_controllerPages; }
 
 private:
     // The trend page's host; it outlives the page.
@@ -49,6 +51,7 @@ private:
     QPointer<GlmxDataBasePage> m_configurationDataBase;
     QPointer<GlmxDiagnosticsPage> m_diagnostics;
     std::unique_ptr<GlmxStartFileLoader> m_loader;
+    std::unique_ptr<GlmxControllerPages> m_controllerPages;
 };
 
 }  // namespace kv::glmx

@@ -59,11 +59,17 @@ protected:
     RecordingControllerView view;
     Strings sheetCommands;
     int operatingModeRequests = 0;
+    bool modeReached = true;  // what the sheet's change to mode 3 reports
     int monitorManualPosts = 0;
-    ControllerPageHooks hooks{[this](int c) { sheetCommands.push_back(std::to_string(c)); },
-                              [this](int t) { sheetCommands.push_back("help " + std::to_string(t)); },
-                              [] { return false; }, [this] { ++operatingModeRequests; },
-                              [this] { ++monitorManualPosts; }};
+    ControllerPageHooks hooks{
+        [this](int c) { sheetCommands.push_back(std::to_string(c)); },
+        [this](int t) { sheetCommands.push_back("help " + std::to_string(t)); },
+        [] { return false; },
+        [this] {
+            ++operatingModeRequests;
+            return modeReached;
+        },
+        [this] { ++monitorManualPosts; }};
     float setpointLevel = 0;
     ControllerModel model{device, view, hooks, ControllerOptions{.setpointLevel = &setpointLevel}};
 };
@@ -329,6 +335,36 @@ TEST_F(ControllerModelTest, SetLocalWithTrackingWritesTheLevelFirst) {
     model.RunCommand(kCmdSetLocal);
     EXPECT_TRUE(device.events.empty());
     EXPECT_EQ(operatingModeRequests, 1);
+}
+
+TEST_F(ControllerModelTest, SetLocalShowsLocalControlOnlyWhenTheDeviceTookTheMode) {
+    SetBoundByte(Store(), "Mode", 4);
+    model.ShowModeState(4);
+    modeReached = false;  // the device stayed in manual
+    model.RunCommand(kCmdSetLocal);
+    EXPECT_EQ(operatingModeRequests, 1);
+    EXPECT_FALSE(view.shown.modeLampLit);
+    EXPECT_EQ(view.shown.modeText, ControllerTestEnvironment::Text("sCTL_4"));
+    EXPECT_TRUE(view.shown.outputAdjustable);
+    EXPECT_FALSE(view.shown.setpointEditable);
+    EXPECT_EQ(view.waitCursor, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ControllerModelTest, SetLocalWithTrackingAndNoRatioGainSendsNoSetpointAndKeepsTheMode) {
+    SetBoundByte(Store(), "Mode", 4);
+    model.ShowModeState(4);
+    SetBoundByte(Store(), "LCFlags", 0x21);
+    SetBoundFloat(Store(), "RatioGain", 0.0F);
+    std::size_t boxes = 0;
+    for (const float level : {42.0F, 0.0F}) {  // x / 0 and 0 / 0
+        SCOPED_TRACE(level);
+        SetBoundFloat(Store(), "Level", level);
+        model.RunCommand(kCmdSetLocal);
+        EXPECT_TRUE(device.events.empty());
+        EXPECT_EQ(operatingModeRequests, 0);
+        EXPECT_EQ(env.BoxTexts().size(), ++boxes);
+        EXPECT_FALSE(view.shown.modeLampLit);
+    }
 }
 
 TEST_F(ControllerModelTest, SetManualStartsTheFixedOutputAtThePresentCurrent) {

@@ -42,6 +42,7 @@ protected:
         SetBoundFloat(s, "USPLimit", 90.0F);
         SetBoundFloat(s, "LAlarm", 5.0F);
         SetBoundFloat(s, "UAlarm", 95.0F);
+        SetBoundFloat(s, "RatioGain", 1.0F);
         device.display = {10.0F, 20.0F, 50.0F, 30.0F, 1.0F};
         model.EnableEditing(true);
         model.OnInitDialog(false);
@@ -163,6 +164,16 @@ TEST_F(CtrlParamModelTest, CancelledConfirmationSendsNothing) {
     EXPECT_EQ(device.display[0], 10.0F);
 }
 
+TEST_F(CtrlParamModelTest, ApplyWithARatioGainOfZeroWritesNothing) {
+    SetMode(3);
+    view.controls.ratioGain = 0.0F;
+    env.notifier.QueueAnswer(IDOK);
+    model.OnApply();
+    EXPECT_TRUE(device.events.empty());
+    EXPECT_EQ(env.BoxTexts().back(), kCtrlParamZeroRatioGainText);
+    EXPECT_EQ(BoundFloat(device.Parameters(), "RatioGain"), 1.0F);
+}
+
 TEST_F(CtrlParamModelTest, AFailedServerCallIsShownAndTheWaitCursorRestored) {
     SetMode(5);
     device.FailNext(187, E_FAIL);
@@ -230,8 +241,7 @@ const LimitsCase kLimitsCases[] = {
     {"negative integral time", [](CtrlParamFields& f) { f.iText = "-1"; }, "test: I 0..1000"},
     {"derivative time 5001", [](CtrlParamFields& f) { f.derivativeTime = 5001; },
      "test: Td 0..5000"},
-    {"derivative gain 101", [](CtrlParamFields& f) { f.derivativeGain = 101; },
-     "test: Kd 0..100"},
+    {"derivative gain 101", [](CtrlParamFields& f) { f.derivativeGain = 101; }, "test: Kd 0..100"},
     {"low limit at -20 passes", [](CtrlParamFields& f) { f.spLowLimit = -20.0F; }, ""},
     {"low limit below -20", [](CtrlParamFields& f) { f.spLowLimit = -20.5F; },
      "test: low limit >= -20.00"},
@@ -243,6 +253,21 @@ const LimitsCase kLimitsCases[] = {
     {"reset bias 101", [](CtrlParamFields& f) { f.resetBiasText = "101"; },
      "test: reset bias 0..100"},
     {"dead zone 20.5", [](CtrlParamFields& f) { f.deadZoneText = "20.5"; },
+     "test: dead zone 0..20"},
+    {"ratio gain 0", [](CtrlParamFields& f) { f.ratioGain = 0.0F; }, kCtrlParamZeroRatioGainText},
+    {"ratio gain -0", [](CtrlParamFields& f) { f.ratioGain = -0.0F; }, kCtrlParamZeroRatioGainText},
+    {"ratio gain 0 without ratio control",
+     [](CtrlParamFields& f) {
+         f.ratioGain = 0.0F;
+         f.ratioControl = false;
+     },
+     kCtrlParamZeroRatioGainText},
+    {"a small ratio gain passes", [](CtrlParamFields& f) { f.ratioGain = 0.001F; }, ""},
+    {"dead zone before ratio gain",
+     [](CtrlParamFields& f) {
+         f.ratioGain = 0.0F;
+         f.deadZoneText = "21";
+     },
      "test: dead zone 0..20"},
 };
 

@@ -86,9 +86,10 @@ protected:
     RecordingControllerDevice device;
     Strings sheetCommands;
     int manualPosts = 0;
-    ControllerPageHooks hooks{[this](int c) { sheetCommands.push_back(std::to_string(c)); },
-                              [this](int t) { sheetCommands.push_back("help " + std::to_string(t)); },
-                              [] { return false; }, [] {}, [this] { ++manualPosts; }};
+    ControllerPageHooks hooks{
+        [this](int c) { sheetCommands.push_back(std::to_string(c)); },
+        [this](int t) { sheetCommands.push_back("help " + std::to_string(t)); },
+        [] { return false; }, [] { return true; }, [this] { ++manualPosts; }};
     kv::ui::PropertySheet sheet{QStringLiteral("Orlent GLMX - LT-101")};
     CtrlParamPage* params = nullptr;
     ControllerPage* controller = nullptr;
