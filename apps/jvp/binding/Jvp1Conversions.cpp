@@ -62,10 +62,12 @@ void SecondsFromHundredths(Jvp1Derived& d) {
     d.g_PressureTimeSec = BoundValue<std::int16_t>("PressureTime") * kHundredthSecond;
 }
 
-// Cut, not rounded, as the device has always received them: 0.29 s becomes 28.
+// The nearest hundredth: a typed time times 100 in floating point often lands a hair below the
+// whole number (1.15 s gives 114.99...), which cutting would send as 1.14 s. Past the field's
+// range the count is held at its end.
 std::int16_t HundredthsFromSeconds(float seconds) {
-    return TruncateToInt16(static_cast<double>(seconds) *
-                           static_cast<double>(kHundredthsPerSecond));
+    return kv::devframework::SaturateToInt16(
+        std::round(static_cast<double>(seconds) * static_cast<double>(kHundredthsPerSecond)));
 }
 
 void HundredthsFromSeconds(const Jvp1Derived& d) {

@@ -122,8 +122,8 @@ struct DerivedCount {
 
 // The pages' values into the device's counts by `write`'s conversion, as a write sends them.
 // A count whose page value is still the one `read`'s conversion gives keeps its own value: the
-// way back cuts a float product, which would turn 29 hundredths into 28, or a dead zone of 1638
-// into 1637, without anyone having changed them.
+// dead zone's way back cuts a float product, which would turn 1638 into 1637 without anyone
+// having changed it (the times' hundredths are rounded and come back whole; kept all the same).
 template <class D>
 void CountsForWrite(int read, int write, std::initializer_list<DerivedCount<D>> counts) {
     Jvp1Derived& d = Jvp1().derived;

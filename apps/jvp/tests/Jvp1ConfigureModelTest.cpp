@@ -603,6 +603,39 @@ TEST_F(Jvp1ConfigureBoundTest, OverlongTextsAreToldAndCut) {
               std::string(32, 'M'));
 }
 
+// A typed time goes out as its own hundredths: seconds times 100 in floating point land just
+// below the whole number for about half of all entries (1.15 gives 114.99...).
+struct TimeCase {
+    const char* name;
+    float seconds;
+    std::int16_t hundredths;
+};
+
+const TimeCase kTimeCases[] = {
+    {"1.01", 1.01F, 101},       {"1.15", 1.15F, 115},    {"1.29", 1.29F, 129},
+    {"327.67", 327.67F, 32767}, {"-1.15", -1.15F, -115}, {"-327.68", -327.68F, -32768},
+};
+
+class Jvp1ConfigureTimeTest : public Jvp1ConfigureBoundOf<::testing::TestWithParam<TimeCase>> {};
+
+TEST_P(Jvp1ConfigureTimeTest, ATypedTimeIsWrittenAsItsHundredths) {
+    const TimeCase& c = GetParam();
+    Open();
+    m_view.typing = [&c](auto& v) {
+        v.time1Enable = true;
+        v.time1 = c.seconds;
+        v.time2Enable = true;
+        v.time2 = c.seconds;
+    };
+    m_model.StoreVariables();
+    (void)PostProcessCommandData(kCmdWriteErrorLimits);
+    EXPECT_EQ(BoundValue<std::int16_t>("PositionTime1"), c.hundredths);
+    EXPECT_EQ(BoundValue<std::int16_t>("PositionTime2"), c.hundredths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, Jvp1ConfigureTimeTest, ::testing::ValuesIn(kTimeCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
 struct ChangeCase {
     const char* name;
     std::function<void(Jvp1ConfigureValues&)> edit;
@@ -805,7 +838,7 @@ TEST_F(Jvp1ConfigureWireTest, ApplyWritesInOrderWithItsPauses) {
             EXPECT_GE(seen[i + 1].time - seen[i].time, pauses[i]);
         }
         EXPECT_EQ(DataOf(172)[0], 40);
-        EXPECT_EQ(m_model->Table().Number("PositionTime1"), 114U) << "hundredths, cut";
+        EXPECT_EQ(m_model->Table().Number("PositionTime1"), 115U) << "the typed hundredths";
         EXPECT_EQ(m_model->Table().Number("PositionTime2"), 32767U);
         EXPECT_EQ(m_calls, (std::vector<std::string>{"modified", "validate", "store", "write"}));
         EXPECT_FALSE(model.Modified());

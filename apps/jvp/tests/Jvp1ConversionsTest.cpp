@@ -77,8 +77,8 @@ TEST_F(Jvp1ConversionsTest, PostProcessCommandDataConvertsByCommand) {
              EXPECT_EQ(d.g_HardwareRevision, 11);
              EXPECT_EQ(BoundValue<std::uint32_t>("DeviceID"), 0x00C801U);
          }},
-        {"16: assembly number 24 bits", [] { SetBoundValue<std::uint32_t>("AssyNumber", 0x12345678); },
-         kCmdReadAssemblyNumber,
+        {"16: assembly number 24 bits",
+         [] { SetBoundValue<std::uint32_t>("AssyNumber", 0x12345678); }, kCmdReadAssemblyNumber,
          [] { EXPECT_EQ(BoundValue<std::uint32_t>("AssyNumber"), 0x345678U); }},
         {"191: response times in 0.1 s, signed",
          [] {
@@ -112,7 +112,7 @@ TEST_F(Jvp1ConversionsTest, PostProcessCommandDataConvertsByCommand) {
              EXPECT_FLOAT_EQ(d.g_PositionTime2Sec, 0.05F);
              EXPECT_FLOAT_EQ(d.g_PressureTimeSec, 10.0F);
          }},
-        {"175: seconds cut, not rounded; past the field held at its end",
+        {"175: seconds to the nearest hundredth; past the field held at its end",
          [&] {
              d.g_PositionTime1Sec = 0.29F;
              d.g_PositionTime2Sec = 1.5F;
@@ -120,7 +120,7 @@ TEST_F(Jvp1ConversionsTest, PostProcessCommandDataConvertsByCommand) {
          },
          kCmdWriteErrorLimits,
          [] {
-             EXPECT_EQ(BoundValue<std::int16_t>("PositionTime1"), 28);
+             EXPECT_EQ(BoundValue<std::int16_t>("PositionTime1"), 29);
              EXPECT_EQ(BoundValue<std::int16_t>("PositionTime2"), 150);
              EXPECT_EQ(BoundValue<std::int16_t>("PressureTime"), 32767);
          }},
@@ -174,8 +174,7 @@ TEST_F(Jvp1ConversionsTest, PostProcessCommandDataConvertsByCommand) {
              d.g_OutputRateLimit = 10;
          },
          kCmdWriteLoopParam, [] { EXPECT_EQ(BoundValue<std::int16_t>("OutRateLimit"), 82); }},
-        {"another number changes nothing",
-         [] { SetBoundValue<std::int16_t>("DeadZone", 99); }, 3,
+        {"another number changes nothing", [] { SetBoundValue<std::int16_t>("DeadZone", 99); }, 3,
          [] { EXPECT_EQ(BoundValue<std::int16_t>("DeadZone"), 99); }},
     };
     for (const Jvp1PostCase& c : cases) {

@@ -234,7 +234,7 @@ TEST_F(Jvp1DataFileTest, TheReportReadRunsBeforeTheSave) {
 
 // The pages' values go into the device's counts before they are written: a count whose page
 // value the pages did not change is written as the device holds it (the float way back would
-// cut 29 hundredths to 28, the dead zone 1638 to 1637); a changed one is converted and kept.
+// cut the dead zone 1638 to 1637); a changed one is converted and kept.
 struct CountCase {
     const char* name;
     std::uint8_t hardwareRevision;
