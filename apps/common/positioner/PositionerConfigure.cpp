@@ -1,6 +1,8 @@
 #include "positioner/PositionerConfigure.h"
 
+#include "dialogs/PackedAsciiEntry.h"
 #include "kv/platform/Clock.h"
+#include "kv/rc/ExportedTexts.h"
 
 namespace kv::appkit {
 
@@ -33,6 +35,22 @@ bool OutsideRange(float value, float lowest, float highest) {
 
 std::uint8_t WithBit(std::uint8_t byte, std::uint8_t mask, bool set) {
     return static_cast<std::uint8_t>(set ? byte | mask : byte & ~mask);
+}
+
+const char* PackedTextRefusal(std::string_view tag, std::string_view descriptor,
+                              std::string_view message) {
+    const struct {
+        std::string_view text;
+        const char* symbol;
+    } texts[] = {{tag, kv::rc::symbol::kTagCharsRefused},
+                 {descriptor, kv::rc::symbol::kDescriptorCharsRefused},
+                 {message, kv::rc::symbol::kMessageCharsRefused}};
+    for (const auto& text : texts) {
+        if (kv::dialogs::HoldsRefusedPackedChar(text.text)) {
+            return text.symbol;
+        }
+    }
+    return nullptr;
 }
 
 bool SaveCustomCurve(const CustomCurve& curve, CustomCurve& stored,

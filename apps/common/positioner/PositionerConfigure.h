@@ -1,8 +1,9 @@
 #pragma once
-// What the Configure pages of the table-driven positioners (JVP II XR, JVP2) decide alike: the
-// pressure unit's HART code by the unit list's text and back, the range test of a typed value, a
-// flag byte with one bit set or cleared, and the save of an edited custom curve into the bound
-// curve with the program's write of it. UI thread only (SaveCustomCurve writes the bound curve and
+// What the Configure pages of the table-driven positioners (JVP, JVP II XR, JVP2) decide alike:
+// the pressure unit's HART code by the unit list's text and back, the range test of a typed
+// value, a flag byte with one bit set or cleared, the refusal of identity texts packed ASCII
+// cannot carry (GLMX's page too), and the save of an edited custom curve into the bound curve
+// with the program's write of it. UI thread only (SaveCustomCurve writes the bound curve and
 // waits on the platform clock); the rest are pure functions.
 
 #include <chrono>
@@ -23,6 +24,13 @@ const char* PressureUnitName(std::uint8_t code);
 bool OutsideRange(float value, float lowest, float highest);
 
 std::uint8_t WithBit(std::uint8_t byte, std::uint8_t mask, bool set);
+
+// The framework's refusal (a text symbol) of the first of the tag, descriptor and message that
+// holds a character packed ASCII cannot carry (` { | } ~, a control character, anything beyond
+// ASCII), or null when all three can go out in 18 and 17 as typed. Checked before a store, so the
+// device never gets other characters than the page shows.
+const char* PackedTextRefusal(std::string_view tag, std::string_view descriptor,
+                              std::string_view message);
 
 // The device stores a written curve in its memory before it takes the next request.
 inline constexpr std::chrono::milliseconds kCustomCurveSettle{2000};

@@ -7,7 +7,6 @@
 #include <limits>
 #include <span>
 
-#include "dialogs/PackedAsciiEntry.h"
 #include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
 #include "helpers/PaddedText.h"
@@ -17,6 +16,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ExportedTexts.h"
 #include "kv/rc/ProgramTexts.h"
+#include "positioner/PositionerConfigure.h"
 #include "startup/GlmxGlobals.h"
 #include "values/GlmxConversions.h"
 
@@ -363,18 +363,7 @@ const char* GlmxConfigModel::FirstFailure() const {
     }
     // 18 and 17 carry the texts as packed ASCII: a character it cannot carry would reach the
     // transmitter as another, while the program showed the typed one.
-    const struct {
-        const std::string& text;
-        const char* symbol;
-    } texts[] = {{v.tag, kv::rc::symbol::kTagCharsRefused},
-                 {v.descriptor, kv::rc::symbol::kDescriptorCharsRefused},
-                 {v.message, kv::rc::symbol::kMessageCharsRefused}};
-    for (const auto& text : texts) {
-        if (kv::dialogs::HoldsRefusedPackedChar(text.text)) {
-            return text.symbol;
-        }
-    }
-    return nullptr;
+    return kv::appkit::PackedTextRefusal(v.tag, v.descriptor, v.message);
 }
 
 bool GlmxConfigModel::ValidateEntries() {

@@ -277,6 +277,10 @@ std::optional<Jvp1ConfigureFailure> FirstFailedCheck(const Jvp1ConfigureValues& 
             return check.failure;
         }
     }
+    if (const char* refused =
+            kv::appkit::PackedTextRefusal(values.tag, values.descriptor, values.message)) {
+        return Jvp1ConfigureFailure{refused};
+    }
     return std::nullopt;
 }
 

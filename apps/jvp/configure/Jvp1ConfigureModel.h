@@ -90,8 +90,9 @@ struct Jvp1ConfigureFailure {
     const char* text = nullptr;
     friend bool operator==(const Jvp1ConfigureFailure&, const Jvp1ConfigureFailure&) = default;
 };
-// The first of the eleven checks `values` fail, in order; `controllerOn`: the Controller Config
-// page's "Process Controller On". Bounds inside; not a number fails a range.
+// The first of the eleven checks `values` fail, in order, then a tag, descriptor or message that
+// packed ASCII cannot carry; `controllerOn`: the Controller Config page's "Process Controller
+// On". Bounds inside; not a number fails a range.
 std::optional<Jvp1ConfigureFailure> FirstFailedCheck(const Jvp1ConfigureValues& values,
                                                      bool controllerOn);
 std::string ConfigureFailureText(const Jvp1ConfigureFailure& failure);

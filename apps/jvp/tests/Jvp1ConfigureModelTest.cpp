@@ -20,6 +20,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
+#include "kv/rc/ExportedTexts.h"
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/Jvp1SheetRoutines.h"
 #include "startup/Jvp1Globals.h"
@@ -292,6 +293,20 @@ const CheckCase kCheckCases[] = {
          v.upperLimit = 5.0F;
      },
      false, "sCF3_12"},
+    // 18 and 17 carry the texts as packed ASCII; lower case goes out as capitals.
+    {"tag in lower case", [](auto& v) { v.tag = "fv-101 a"; }, false, nullptr},
+    {"tag with an accented letter", [](auto& v) { v.tag = "VANN\xC3\xA9"; }, false,
+     kv::rc::symbol::kTagCharsRefused},
+    {"descriptor with a tilde", [](auto& v) { v.descriptor = "INLET ~ VALVE"; }, false,
+     kv::rc::symbol::kDescriptorCharsRefused},
+    {"message with a control character", [](auto& v) { v.message = "CHECKED\tOK"; }, false,
+     kv::rc::symbol::kMessageCharsRefused},
+    {"the texts after the ranges",
+     [](auto& v) {
+         v.tag = "{A}";
+         v.assembly = -1;
+     },
+     false, "sCF3_20"},
 };
 
 // The month names come from the program's texts.

@@ -118,8 +118,11 @@ std::string BoundField(std::string_view name, std::size_t width) {
     return std::string(reinterpret_cast<const char*>(BoundBytes(name)), width);
 }
 
+// A field the device has not sent yet holds zeros: it shows as empty, not as characters the
+// packed-ASCII check would refuse.
 std::string BoundText(std::string_view name, std::size_t width) {
     std::string text = BoundField(name, width);
+    text.erase(std::min(text.find('\0'), text.size()));
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
@@ -128,6 +131,12 @@ std::string PaddedUpper(const std::string& text, std::size_t width) {
     std::string field(width, ' ');
     kv::devframework::CopyUpperPadded(text, std::span<char>(field.data(), width));
     return field;
+}
+
+// A bound field as the page shows it and a store would write it back (a field of zeros as
+// blanks), so that a field the device has not sent is no change.
+std::string ShownField(std::string_view name, std::size_t width) {
+    return PaddedUpper(BoundText(name, width), width);
 }
 
 void Tell(const std::string& text) {
@@ -258,9 +267,9 @@ bool DiffersFromDevice(const Jvp2ConfigureValues& v) {
            (time2On && d.time2Sec != g.positionTime2Sec) ||
            (v.bumpless && d.bumplessSpeed != Byte("BumplessSpeed")) ||
            d.assembly != (g.boundValues.AssyNumber & kAssemblyMask) ||
-           d.pollingAddress != Byte("PollingAddress") || d.tag != BoundField("Tag", kTagWidth) ||
-           d.descriptor != BoundField("Descriptor", kDescriptorWidth) ||
-           d.message != BoundField("Message", kMessageWidth) || d.language != Byte("Language") ||
+           d.pollingAddress != Byte("PollingAddress") || d.tag != ShownField("Tag", kTagWidth) ||
+           d.descriptor != ShownField("Descriptor", kDescriptorWidth) ||
+           d.message != ShownField("Message", kMessageWidth) || d.language != Byte("Language") ||
            switchesDiffer || d.presUnits != Byte("PresUnits") ||
            d.date != HartDateBytes{date[0], date[1], date[2]} || d.custom != g.boundValues.Custom;
 }
@@ -318,6 +327,10 @@ std::optional<Jvp2ConfigureFailure> FirstFailedCheck(const Jvp2ConfigureValues& 
         if (check.fails(values)) {
             return check.failure;
         }
+    }
+    if (const char* refused =
+            kv::appkit::PackedTextRefusal(values.tag, values.descriptor, values.message)) {
+        return Jvp2ConfigureFailure{refused};
     }
     return std::nullopt;
 }

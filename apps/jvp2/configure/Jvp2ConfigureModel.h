@@ -128,7 +128,8 @@ struct Jvp2ConfigureFailure {
     int switchNumber = 0;
     friend bool operator==(const Jvp2ConfigureFailure&, const Jvp2ConfigureFailure&) = default;
 };
-// The first of the fifteen checks `values` fail, in order. Not a number fails a range.
+// The first of the fifteen checks `values` fail, in order, then a tag, descriptor or message that
+// packed ASCII cannot carry. Not a number fails a range.
 std::optional<Jvp2ConfigureFailure> FirstFailedCheck(const Jvp2ConfigureValues& values);
 std::string ConfigureFailureText(const Jvp2ConfigureFailure& failure);
 // The number at the start of a switch function's text (0 when there is none).

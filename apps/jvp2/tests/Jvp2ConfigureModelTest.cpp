@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Jvp2MonitorFixture.h"
@@ -17,6 +18,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/Clock.h"
+#include "kv/rc/ExportedTexts.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/Jvp2Globals.h"
 
@@ -250,6 +252,23 @@ const CheckCase kCheckCases[] = {
          v.pollingAddress = 16;
      },
      {"sCF3_14"}},
+    // 18 and 17 carry the texts as packed ASCII; lower case goes out as capitals.
+    {"tag in lower case", [](auto& v) { v.tag = "fv-101 a"; }, {}},
+    {"tag with an accented letter",
+     [](auto& v) { v.tag = "VANN\xC3\xA9"; },
+     {kv::rc::symbol::kTagCharsRefused}},
+    {"descriptor with a tilde",
+     [](auto& v) { v.descriptor = "INLET ~ VALVE"; },
+     {kv::rc::symbol::kDescriptorCharsRefused}},
+    {"message with a control character",
+     [](auto& v) { v.message = "CHECKED\tOK"; },
+     {kv::rc::symbol::kMessageCharsRefused}},
+    {"the texts after the ranges",
+     [](auto& v) {
+         v.tag = "{A}";
+         v.assembly = 16777216;
+     },
+     {"sCF3_19"}},
 };
 
 class Jvp2ConfigureCheckTest : public ::testing::TestWithParam<CheckCase> {
@@ -340,6 +359,16 @@ protected:
 };
 
 using Jvp2ConfigureBoundTest = Jvp2ConfigureBoundOf<::testing::Test>;
+
+// A text the device has not sent yet (its field all zeros) shows empty: it is no change and
+// passes the packed-ASCII check.
+TEST_F(Jvp2ConfigureBoundTest, AFieldTheDeviceHasNotSentIsEmptyAndNoChange) {
+    std::memset(BoundBytes("Message"), 0, 32);
+    Open();
+    EXPECT_EQ(m_view.shownValues.message, "");
+    EXPECT_FALSE(m_model.IsModified());
+    EXPECT_TRUE(m_model.ValidateEntries());
+}
 
 TEST_F(Jvp2ConfigureBoundTest, LoadReadsEveryEncoding) {
     Open();

@@ -183,6 +183,10 @@ std::optional<ConfigureFailure> FirstFailedCheck(const ConfigureValues& values, 
             return check.failure;
         }
     }
+    if (const char* refused =
+            kv::appkit::PackedTextRefusal(values.tag, values.descriptor, values.message)) {
+        return ConfigureFailure{refused};
+    }
     return std::nullopt;
 }
 

@@ -90,7 +90,8 @@ struct ConfigureFailure {
     const char* symbol = nullptr;
     const char* text = nullptr;
 };
-// The first of the eleven checks `values` fail, in order; bounds inclusive, NaN fails.
+// The first of the eleven checks `values` fail, in order, then a tag, descriptor or message that
+// packed ASCII cannot carry; bounds inclusive, NaN fails.
 // `wideAddresses`: the device takes polling addresses up to 63.
 std::optional<ConfigureFailure> FirstFailedCheck(const ConfigureValues& values, bool wideAddresses);
 std::string ConfigureFailureText(const ConfigureFailure& failure);

@@ -11,6 +11,7 @@
 #include "Jvp2xrConfigureFixture.h"
 #include "configure/Jvp2xrConfigureWire.h"
 #include "helpers/HartDate.h"
+#include "kv/rc/ExportedTexts.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
 
 namespace kv::jvp2xr::configure_model_test {
@@ -40,27 +41,102 @@ struct CheckCase {
 
 const CheckCase kCheckCases[] = {
     {"all pass", [](ConfigureValues&) {}, false, nullptr},
-    {"transfer time 0", [](ConfigureValues& v) { v.bumpless = true; v.transferTime = 0; }, false, "sCF3_13"},
-    {"transfer time 1", [](ConfigureValues& v) { v.bumpless = true; v.transferTime = 1; }, false, nullptr},
-    {"transfer time 255", [](ConfigureValues& v) { v.bumpless = true; v.transferTime = 255; }, false, nullptr},
-    {"transfer time 256", [](ConfigureValues& v) { v.bumpless = true; v.transferTime = 256; }, false, "sCF3_13"},
+    {"transfer time 0",
+     [](ConfigureValues& v) {
+         v.bumpless = true;
+         v.transferTime = 0;
+     },
+     false, "sCF3_13"},
+    {"transfer time 1",
+     [](ConfigureValues& v) {
+         v.bumpless = true;
+         v.transferTime = 1;
+     },
+     false, nullptr},
+    {"transfer time 255",
+     [](ConfigureValues& v) {
+         v.bumpless = true;
+         v.transferTime = 255;
+     },
+     false, nullptr},
+    {"transfer time 256",
+     [](ConfigureValues& v) {
+         v.bumpless = true;
+         v.transferTime = 256;
+     },
+     false, "sCF3_13"},
     {"transfer time unchecked", [](ConfigureValues& v) { v.transferTime = 0; }, false, nullptr},
     {"error band 0.5", [](ConfigureValues& v) { v.errorBand = 0.5F; }, false, nullptr},
     {"error band 0.49", [](ConfigureValues& v) { v.errorBand = 0.49F; }, false, "sCF2_6"},
     {"error band 199.01", [](ConfigureValues& v) { v.errorBand = 199.01F; }, false, "sCF2_6"},
     {"error band NaN", [](ConfigureValues& v) { v.errorBand = kNaN; }, false, "sCF2_6"},
-    {"time 1 is 1", [](ConfigureValues& v) { v.time1Enable = true; v.time1 = 1.0F; }, false, nullptr},
-    {"time 1 is 328.1", [](ConfigureValues& v) { v.time1Enable = true; v.time1 = 328.1F; }, false, "sCF2_3"},
+    {"time 1 is 1",
+     [](ConfigureValues& v) {
+         v.time1Enable = true;
+         v.time1 = 1.0F;
+     },
+     false, nullptr},
+    {"time 1 is 328.1",
+     [](ConfigureValues& v) {
+         v.time1Enable = true;
+         v.time1 = 328.1F;
+     },
+     false, "sCF2_3"},
     {"time 1 unchecked", [](ConfigureValues& v) { v.time1 = 0.0F; }, false, nullptr},
-    {"tight shutoff -0.99", [](ConfigureValues& v) { v.tightShutoffEnable = true; v.tightShutoff = -0.99F; }, false, nullptr},
-    {"tight shutoff 19.99", [](ConfigureValues& v) { v.tightShutoffEnable = true; v.tightShutoff = 19.99F; }, false, nullptr},
-    {"tight shutoff 20", [](ConfigureValues& v) { v.tightShutoffEnable = true; v.tightShutoff = 20.0F; }, false, "sCF3_9"},
-    {"tight shutoff -1", [](ConfigureValues& v) { v.tightShutoffEnable = true; v.tightShutoff = -1.0F; }, false, "sCF3_9"},
-    {"tight shutoff NaN", [](ConfigureValues& v) { v.tightShutoffEnable = true; v.tightShutoff = kNaN; }, false, "sCF3_9"},
-    {"lower limit 50", [](ConfigureValues& v) { v.lowerLimitEnable = true; v.lowerLimit = 50.0F; }, false, nullptr},
-    {"lower limit -10", [](ConfigureValues& v) { v.lowerLimitEnable = true; v.lowerLimit = -10.0F; }, false, "sCF3_11"},
-    {"upper limit 9.9", [](ConfigureValues& v) { v.upperLimitEnable = true; v.upperLimit = 9.9F; }, false, "sCF3_12"},
-    {"upper limit 110", [](ConfigureValues& v) { v.upperLimitEnable = true; v.upperLimit = 110.0F; }, false, nullptr},
+    {"tight shutoff -0.99",
+     [](ConfigureValues& v) {
+         v.tightShutoffEnable = true;
+         v.tightShutoff = -0.99F;
+     },
+     false, nullptr},
+    {"tight shutoff 19.99",
+     [](ConfigureValues& v) {
+         v.tightShutoffEnable = true;
+         v.tightShutoff = 19.99F;
+     },
+     false, nullptr},
+    {"tight shutoff 20",
+     [](ConfigureValues& v) {
+         v.tightShutoffEnable = true;
+         v.tightShutoff = 20.0F;
+     },
+     false, "sCF3_9"},
+    {"tight shutoff -1",
+     [](ConfigureValues& v) {
+         v.tightShutoffEnable = true;
+         v.tightShutoff = -1.0F;
+     },
+     false, "sCF3_9"},
+    {"tight shutoff NaN",
+     [](ConfigureValues& v) {
+         v.tightShutoffEnable = true;
+         v.tightShutoff = kNaN;
+     },
+     false, "sCF3_9"},
+    {"lower limit 50",
+     [](ConfigureValues& v) {
+         v.lowerLimitEnable = true;
+         v.lowerLimit = 50.0F;
+     },
+     false, nullptr},
+    {"lower limit -10",
+     [](ConfigureValues& v) {
+         v.lowerLimitEnable = true;
+         v.lowerLimit = -10.0F;
+     },
+     false, "sCF3_11"},
+    {"upper limit 9.9",
+     [](ConfigureValues& v) {
+         v.upperLimitEnable = true;
+         v.upperLimit = 9.9F;
+     },
+     false, "sCF3_12"},
+    {"upper limit 110",
+     [](ConfigureValues& v) {
+         v.upperLimitEnable = true;
+         v.upperLimit = 110.0F;
+     },
+     false, nullptr},
     {"upper 10 below lower 10.5",
      [](ConfigureValues& v) {
          v.upperLimitEnable = v.lowerLimitEnable = true;
@@ -82,9 +158,12 @@ const CheckCase kCheckCases[] = {
          v.lowerLimit = 40.0F;
      },
      false, nullptr},
-    {"polling 20 on a HART 6 device", [](ConfigureValues& v) { v.pollingAddress = 20; }, true, nullptr},
-    {"polling 63 on a HART 6 device", [](ConfigureValues& v) { v.pollingAddress = 63; }, true, nullptr},
-    {"polling 64 on a HART 6 device", [](ConfigureValues& v) { v.pollingAddress = 64; }, true, "wide"},
+    {"polling 20 on a HART 6 device", [](ConfigureValues& v) { v.pollingAddress = 20; }, true,
+     nullptr},
+    {"polling 63 on a HART 6 device", [](ConfigureValues& v) { v.pollingAddress = 63; }, true,
+     nullptr},
+    {"polling 64 on a HART 6 device", [](ConfigureValues& v) { v.pollingAddress = 64; }, true,
+     "wide"},
     {"polling 20 before", [](ConfigureValues& v) { v.pollingAddress = 20; }, false, "sCF3_14"},
     {"polling 15 before", [](ConfigureValues& v) { v.pollingAddress = 15; }, false, nullptr},
     {"polling -1", [](ConfigureValues& v) { v.pollingAddress = -1; }, false, "sCF3_14"},
@@ -94,6 +173,20 @@ const CheckCase kCheckCases[] = {
     {"no such date", [](ConfigureValues& v) { v.date = "31/02/2020"; }, false, "sUTIL5"},
     {"assembly 16777215", [](ConfigureValues& v) { v.assembly = 16777215; }, false, nullptr},
     {"assembly 16777216", [](ConfigureValues& v) { v.assembly = 16777216; }, false, "sCF3_19"},
+    // 18 and 17 carry the texts as packed ASCII; lower case goes out as capitals.
+    {"tag in lower case", [](ConfigureValues& v) { v.tag = "fv-101 a"; }, false, nullptr},
+    {"tag with an accented letter", [](ConfigureValues& v) { v.tag = "VANN\xC3\xA9"; }, false,
+     kv::rc::symbol::kTagCharsRefused},
+    {"descriptor with a tilde", [](ConfigureValues& v) { v.descriptor = "INLET ~ VALVE"; }, false,
+     kv::rc::symbol::kDescriptorCharsRefused},
+    {"message with a control character", [](ConfigureValues& v) { v.message = "CHECKED\tOK"; },
+     false, kv::rc::symbol::kMessageCharsRefused},
+    {"the texts after the ranges",
+     [](ConfigureValues& v) {
+         v.tag = "{A}";
+         v.assembly = 16777216;
+     },
+     false, "sCF3_19"},
     {"first rule first",
      [](ConfigureValues& v) {
          v.bumpless = true;
