@@ -15,6 +15,7 @@
 #include "datafile/Jvp1DataKeys.h"
 #include "dialogs/Jvp1ModeChoices.h"
 #include "hart/CommandCheck.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
@@ -253,12 +254,21 @@ bool SaveDeviceDataFile(const Jvp1DataFileHooks& hooks) {
 
 bool LoadDeviceDataFile(const Jvp1DataFileHooks& hooks) {
     namespace f = jvp1_data_file;
-    const std::string path = kv::appkit::ChooseDumpFileToLoad(
-        hooks.chooser, Jvp1DumpFileOptions(),
-        [](const std::string& device) { return device == kDataFileDevice; }, f::Text("sAP9"),
-        &f::TellText);
-    if (path.empty()) {
-        return false;
+    std::string path;
+    for (;;) {
+        path = kv::appkit::ChooseDumpFileToLoad(
+            hooks.chooser, Jvp1DumpFileOptions(),
+            [](const std::string& device) { return device == kDataFileDevice; }, f::Text("sAP9"),
+            &f::TellText);
+        if (path.empty()) {
+            return false;
+        }
+        const std::optional<Jvp1DamagedKey> damaged = FirstDamagedJvp1DataKey(path);
+        if (!damaged) {
+            break;
+        }
+        f::TellText(kv::hartcmds::StringPrintf(kDamagedDataFileText, path.c_str(), damaged->key,
+                                               damaged->value.c_str()));
     }
     std::optional<f::KeptIdentity> identity;
     if (!IsOffline()) {

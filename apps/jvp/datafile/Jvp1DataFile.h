@@ -21,6 +21,10 @@ inline constexpr char kDataFileDevice[] = "JVP1.0";
 inline constexpr char kDumpFileFilter[] = "JVP Dump Files | *.dp1|All Files |*.*||";
 inline constexpr char kDumpFileExtension[] = "dp1";
 inline constexpr char kRestoreNotTakenText[] = "The JVP did not carry out these commands:";
+// A file holding a value the JVP cannot have: the file, the key, the value.
+inline constexpr char kDamagedDataFileText[] =
+    "The file %s is damaged: its key %s holds \"%s\", which no JVP has. Nothing was loaded "
+    "from it.";
 
 struct Jvp1DataFileHooks {
     kv::appkit::FileChooser chooser;
@@ -43,7 +47,8 @@ kv::appkit::DumpHeader Jvp1DataFileHeader();
 // first and stay there; a count whose page value is still the one it gave keeps its value.
 bool SaveDeviceDataFile(const Jvp1DataFileHooks& hooks);
 // Chooses a JVP data file and reads it into the program's values; true when one was read,
-// false when cancelled. Position and signal units become percent and milliamperes, the derived
+// false when cancelled. A damaged file (a value no JVP has) is told, nothing of it is read, and
+// the dialog opens again. Position and signal units become percent and milliamperes, the derived
 // values follow (191, 218, 210, 212, 216).
 bool LoadDeviceDataFile(const Jvp1DataFileHooks& hooks);
 // The restore: the mode read (249), Manual (135) unless in it, Configure (150), the

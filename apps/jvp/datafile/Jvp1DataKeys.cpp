@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datafile/BoundDataKeys.h"
@@ -24,6 +25,9 @@ using Key = ak::DataKey<Jvp1DataContext>;
 using Rows = ak::BoundKeys<Jvp1DataContext>;
 
 constexpr int kHwRevisionShift = 3;
+constexpr char kHwRevisionKey[] = "HWRev";
+// The revision is the HWRev byte's upper five bits.
+constexpr long kLargestHardwareRevision = 0xFF >> kHwRevisionShift;
 // The dead zone in tenths of a percent as the hardware before revision 4 counts it.
 constexpr double kDeadZoneTenthsPerCount = 0.0610351525;
 constexpr double kTenth = 0.1;
@@ -90,7 +94,7 @@ constexpr std::array kKeys = {
     Rows::Int<"MfgID", std::uint8_t>("MfgID"),
     Rows::Int<"DeviceType", std::uint8_t>("DeviceType"),
     Rows::Low24<"DeviceID">("DeviceID"),
-    Key{"HWRev", &WriteHwRevision, &ReadHwRevision},
+    Key{kHwRevisionKey, &WriteHwRevision, &ReadHwRevision},
     Rows::Int<"SWRev", std::uint8_t>("SWRev"),
     Rows::Int<"CmdRev", std::uint8_t>("CMDRev"),
     Rows::Int<"TXRev", std::uint8_t>("TXRev"),
@@ -205,6 +209,16 @@ void WriteJvp1DataKeys(const std::filesystem::path& file) {
     namespace k = jvp1_data_keys;
     k::Jvp1DataContext context;
     kv::appkit::WriteDataKeys<k::Jvp1DataContext>(file, k::kKeys, context);
+}
+
+std::optional<Jvp1DamagedKey> FirstDamagedJvp1DataKey(const std::filesystem::path& file) {
+    namespace k = jvp1_data_keys;
+    std::string text = kv::appkit::ReadDataValue(file, k::kHwRevisionKey);
+    const long revision = kv::appkit::DataLong(text);
+    if (revision < 0 || revision > k::kLargestHardwareRevision) {
+        return Jvp1DamagedKey{k::kHwRevisionKey, std::move(text)};
+    }
+    return std::nullopt;
 }
 
 void ReadJvp1DataKeys(const std::filesystem::path& file) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kv::jvp {
@@ -22,6 +24,14 @@ std::span<std::uint8_t> Jvp1BoundSlot(std::string_view name);
 // (the caller converts the pages' values into the device's counts first). Throws
 // kv::appkit::DataFileWriteError for a key the file refuses.
 void WriteJvp1DataKeys(const std::filesystem::path& file);
+// A [DATA] key whose value the JVP cannot hold, with the text the file gives it.
+struct Jvp1DamagedKey {
+    const char* key;
+    std::string value;
+};
+// The first such key of `file`: a hardware revision beyond the five bits it has in the HWRev
+// byte (0 to 31); none when every key can be read. A load looks before it reads anything.
+std::optional<Jvp1DamagedKey> FirstDamagedJvp1DataKey(const std::filesystem::path& file);
 // Reads every [DATA] key into its variable (a missing key reads 0 or empty); the hardware
 // revision byte becomes the file's revision x 8, the dead zone's percent is derived as the
 // older hardware shows it.

@@ -319,14 +319,20 @@ struct EdgeCase {
     std::uint8_t hwRev;
     std::uint8_t hardwareRevision;
     float deadZonePercent;
+    bool damaged = false;  // refused: nothing of the file is read
 };
 
 // The Part's edges: revision 11 is the byte 88; a dead zone of 1638 is 10.0 % as the older
-// hardware counts it and 1638 x 100 / 16384 from revision 4 on.
+// hardware counts it and 1638 x 100 / 16384 from revision 4 on. The revision has five bits of
+// the byte: 31 is the last, a larger one (or below 0) would wrap into another revision.
 const EdgeCase kEdgeCases[] = {
     {"Revision11", "HWRev=11\nDeadZone=1638\n", 88, 11, 1638 * 0.006103515625F},
     {"DeadZoneAtRevision3", "HWRev=3\nDeadZone=1638\n", 24, 3, 10.0F},
     {"DeadZoneAtRevision4", "HWRev=4\nDeadZone=1638\n", 32, 4, 1638 * 0.006103515625F},
+    {"Revision31", "HWRev=31\nDeadZone=1638\n", 248, 31, 1638 * 0.006103515625F},
+    {"Revision32Damaged", "HWRev=32\nDeadZone=1638\n", 0, 0, 0.0F, true},
+    {"Revision40Damaged", "HWRev=40\nDeadZone=1638\n", 0, 0, 0.0F, true},
+    {"NegativeRevisionDamaged", "HWRev=-1\nDeadZone=1638\n", 0, 0, 0.0F, true},
 };
 
 class Jvp1EdgeTest : public Jvp1DataFileTest, public ::testing::WithParamInterface<EdgeCase> {};
@@ -334,11 +340,29 @@ class Jvp1EdgeTest : public Jvp1DataFileTest, public ::testing::WithParamInterfa
 TEST_P(Jvp1EdgeTest, RevisionAndDeadZone) {
     const EdgeCase& c = GetParam();
     SetOffline(true);
-    ASSERT_NO_FATAL_FAILURE(LoadData(c.data));
-    EXPECT_EQ(BoundValue<std::uint8_t>("HWRev"), c.hwRev);
-    EXPECT_EQ(Jvp1().derived.g_HardwareRevision, c.hardwareRevision);
-    EXPECT_EQ(BoundValue<std::int16_t>("DeadZone"), 1638);
-    EXPECT_NEAR(Jvp1().derived.g_DeadZonePercent, c.deadZonePercent, 1e-5);
+    if (!c.damaged) {
+        ASSERT_NO_FATAL_FAILURE(LoadData(c.data));
+        EXPECT_EQ(BoundValue<std::uint8_t>("HWRev"), c.hwRev);
+        EXPECT_EQ(Jvp1().derived.g_HardwareRevision, c.hardwareRevision);
+        EXPECT_EQ(BoundValue<std::int16_t>("DeadZone"), 1638);
+        EXPECT_NEAR(Jvp1().derived.g_DeadZonePercent, c.deadZonePercent, 1e-5);
+        EXPECT_TRUE(Boxes().empty());
+        return;
+    }
+    // Told, nothing read, and the dialog again (cancelled here).
+    SetFixedValues();
+    (void)PostProcessCommandData(kCmdReadUniqueId);
+    const auto before = BoundSnapshot();
+    const std::filesystem::path path = Scratch("damaged.dp1");
+    WriteTextFile(path, std::string("[TYPE]\nDevice=JVP1.0\n[DATA]\nTag=DAMAGED\n") + c.data);
+    m_chooser.Queue(path.string());
+    EXPECT_FALSE(LoadDeviceDataFile(m_hooks));
+    EXPECT_EQ(m_chooser.Asked().size(), 2U);
+    ASSERT_EQ(Boxes().size(), 1U);
+    EXPECT_NE(Boxes()[0].find(path.string()), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("HWRev"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(BoundSnapshot(), before);
+    EXPECT_EQ(Jvp1().derived.g_HardwareRevision, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, Jvp1EdgeTest, ::testing::ValuesIn(kEdgeCases),
