@@ -50,6 +50,13 @@ protected:
         return false;
     }
 
+    // The entries were stored but the device did not take them (or they were not sent): the page
+    // stays changed until a write is taken or the device's values are loaded again.
+    void MarkUnwritten() {
+        m_unwritten = true;
+        SetModified(true);
+    }
+
     // Also from a change test, which may find the page unchanged again.
     void SetModified(bool modified) const {
         m_modified = modified;

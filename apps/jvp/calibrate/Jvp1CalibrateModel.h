@@ -173,7 +173,7 @@ public:
     void TakeTunedValues();
     // The device did not take a write: the page stays modified until a write is taken or the
     // values are loaded again.
-    void MarkUnwritten();
+    void MarkUnwritten() override;
 
     bool Initialised() const { return m_initialised; }
     bool Editing() const { return m_editing; }

@@ -329,10 +329,27 @@ bool Jvp1ConfigureModel::OnApply() {
     if (controllerConfig != nullptr) {
         controllerConfig->StoreVariables();
     }
-    const bool written = WriteToDevice();
+    // When this page's write is not taken (or the line fails), the line or the device refuses
+    // the controller's writes as well, and each would block the program for its time-out: the
+    // controller's stored entries stay a change to apply again.
+    const auto keepControllerUnwritten = [controllerConfig] {
+        if (controllerConfig != nullptr) {
+            controllerConfig->MarkUnwritten();
+        }
+    };
+    bool written = false;
+    try {
+        written = WriteToDevice();
+    } catch (...) {
+        keepControllerUnwritten();
+        throw;
+    }
+    if (!written) {
+        keepControllerUnwritten();
+        return false;
+    }
     // The Controller Config page tells and keeps its own refusal.
-    const bool controllerWritten = controllerConfig == nullptr || controllerConfig->WriteToDevice();
-    return written && controllerWritten;
+    return controllerConfig == nullptr || controllerConfig->WriteToDevice();
 }
 
 Jvp1ConfigureShown Jvp1ConfigureModel::Shown() const {
@@ -517,8 +534,7 @@ bool Jvp1ConfigureModel::WriteToDevice() {
             written = taken(cm::kWritePollingAddress);
         }
     } catch (...) {
-        m_unwritten = true;
-        SetModified(true);
+        MarkUnwritten();
         throw;
     }
     // A write the device did not take keeps the page changed, so the entries are not lost and

@@ -155,7 +155,9 @@ public:
     // left for Manual mode.
     bool OnKillActive();
     // Apply over this page and the Controller Config page: nothing without a change; the checks
-    // of both; then store both and write both. False when something was refused or not taken.
+    // of both; then store both and write both, the Controller Config page only once this page's
+    // write was taken (otherwise it stays modified, unwritten). False when something was refused
+    // or not taken.
     bool OnApply();
 
     // EditPageHooks
@@ -171,6 +173,7 @@ public:
     void EnableControls(bool enable) override;
     // The identity texts from the bound variables (ReadInfoFields).
     void RefreshValues() override;
+    void MarkUnwritten() override { ConfigurePageState::MarkUnwritten(); }
 
     // The dependent controls; each ends with the page changed, or, when another entry is bad,
     // with the box back as it was.

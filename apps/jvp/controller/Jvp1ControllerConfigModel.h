@@ -122,6 +122,7 @@ public:
     void EnableControls(bool enable) override;
     // The identity texts from the bound variables (ReadInfoFields).
     void RefreshValues() override;
+    void MarkUnwritten() override { ConfigurePageState::MarkUnwritten(); }
 
 private:
     void ShowValues();

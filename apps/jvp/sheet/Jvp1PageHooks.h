@@ -52,6 +52,10 @@ public:
     virtual void ReadDeviceValues() = 0;
     virtual void EnableControls(bool enable) = 0;
     virtual void RefreshValues() = 0;
+    // The entries were stored for a write that was then not sent (the other page of an Apply
+    // or a Leave was not taken): the page stays modified until a write of it is taken or the
+    // device's values are loaded again, as after a write of its own that was not taken.
+    virtual void MarkUnwritten() = 0;
 };
 
 // A page the sheet only switches on and off and refreshes: Check, Diagnostics (its tests),

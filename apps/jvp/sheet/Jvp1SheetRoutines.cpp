@@ -193,7 +193,12 @@ int Jvp1SheetRoutines::LeaveEditMode(EditPageHooks* main, EditPageHooks* extra) 
         }
         IfPresent(main, [](EditPageHooks& p) { p.StoreVariables(); });
         IfPresent(extra, [](EditPageHooks& p) { p.StoreVariables(); });
-        if (!Written(main) || !Written(extra)) {
+        if (!Written(main)) {
+            // The other page's stored entries were not sent: they stay a change.
+            IfPresent(extra, [](EditPageHooks& p) { p.MarkUnwritten(); });
+            return 0;
+        }
+        if (!Written(extra)) {
             return 0;
         }
     }

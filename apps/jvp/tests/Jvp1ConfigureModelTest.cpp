@@ -14,11 +14,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "Jvp1LineFixture.h"
 #include "binding/Jvp1Conversions.h"
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ExportedTexts.h"
 #include "kv/rc/ProgramTexts.h"
@@ -772,6 +774,7 @@ public:
     void ReadDeviceValues() override {}
     void EnableControls(bool) override {}
     void RefreshValues() override {}
+    void MarkUnwritten() override { log.push_back("unwritten"); }
 };
 
 template <class Param>
@@ -818,6 +821,10 @@ using Jvp1ConfigureWireTest = Jvp1ConfigureWireOf<test::Jvp1LineCase>;
 
 const std::vector<int> kWriteOrder = {165, 175, 172, 18, 17, 19, 6};
 
+// A reply and the next request's frame (about 270 ms at 1200 baud) with room for a loaded
+// machine; a pause waited twice (500 ms more at least) does not fit in it.
+constexpr std::chrono::milliseconds kOneExchange{700};
+
 TEST_F(Jvp1ConfigureWireTest, TheReadLoadsTheDevicesConfiguration) {
     RunWrite({}, [&](Jvp1ConfigureModel& model, RecordingConfigureView&) {
         EXPECT_EQ(model.Values().tag, "JVP");
@@ -840,7 +847,10 @@ TEST_F(Jvp1ConfigureWireTest, ApplyWritesInOrderWithItsPauses) {
                         255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
             v.lowerLimitEnable = false;
         };
+        // The clock at real speed: a gap's room above its pause is real time on a loaded machine.
+        m_clock.SetFactor(1.0);
         EXPECT_TRUE(model.OnApply());
+        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
         const std::vector<test::SeenRequest> seen = Requests();
         ASSERT_EQ(Commands(), kWriteOrder);
         // 2000 ms after 165, 500 ms after each of the next five; none before 6's own reply.
@@ -848,9 +858,13 @@ TEST_F(Jvp1ConfigureWireTest, ApplyWritesInOrderWithItsPauses) {
             std::chrono::milliseconds{2000}, std::chrono::milliseconds{500},
             std::chrono::milliseconds{500},  std::chrono::milliseconds{500},
             std::chrono::milliseconds{500},  std::chrono::milliseconds{500}};
+        // A pause waited twice, or the longest pause after every write, makes a gap too long:
+        // each gap is its pause and one exchange.
         for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
             SCOPED_TRACE(seen[i].command);
-            EXPECT_GE(seen[i + 1].time - seen[i].time, pauses[i]);
+            const auto gap = seen[i + 1].time - seen[i].time;
+            EXPECT_GE(gap, pauses[i]);
+            EXPECT_LT(gap, pauses[i] + kOneExchange);
         }
         EXPECT_EQ(DataOf(172)[0], 40);
         EXPECT_EQ(m_model->Table().Number("PositionTime1"), 115U) << "the typed hundredths";
@@ -963,6 +977,71 @@ TEST_F(Jvp1ConfigureWireTest, ALineThatVanishesMidwayEndsTheSequenceThere) {
         EXPECT_TRUE(model.IsModified());
         ASSERT_EQ(BoxTexts().size(), 1U);
         EXPECT_NE(BoxTexts()[0].find("command 172"), std::string::npos) << BoxTexts()[0];
+    });
+}
+
+// A Configure write not taken sends nothing of the Controller Config page (the line or the
+// device would refuse it as well, each write after its time-out); its stored entries stay a
+// change.
+TEST_F(Jvp1ConfigureWireTest, AConfigureWriteNotTakenLeavesTheControllerConfigUnwritten) {
+    RunWrite({}, [&](Jvp1ConfigureModel& model, RecordingConfigureView& view) {
+        view.typing = [](auto& v) { v.descriptor = "REFUSED"; };
+        m_controllerConfig.modified = true;
+        m_line.ScriptFaults(0, std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 7, 0}));
+        EXPECT_FALSE(model.OnApply());
+        EXPECT_EQ(Commands(), std::vector<int>{165});
+        EXPECT_EQ(m_calls,
+                  (std::vector<std::string>{"modified", "validate", "store", "unwritten"}));
+        EXPECT_TRUE(model.IsModified());
+        ASSERT_EQ(BoxTexts().size(), 1U) << "one refusal, not a second for the controller";
+        EXPECT_NE(BoxTexts()[0].find("command 165"), std::string::npos) << BoxTexts()[0];
+    });
+}
+
+// The line really gone between two writes: 165 is taken, the device does not answer 175 and
+// its pseudo-terminal closes while the server still tries. The server tells 175 as not answered:
+// the page stays changed, the Controller Config page is not written.
+TEST_F(Jvp1ConfigureWireTest, ALineStoppedBetweenTwoWritesKeepsThePagesChanged) {
+    RunWrite({}, [&](Jvp1ConfigureModel& model, RecordingConfigureView& view) {
+        view.typing = [](auto& v) { v.tag = "STOPPED"; };
+        m_controllerConfig.modified = true;
+        std::vector<Fault> faults{Fault{}};
+        faults.insert(faults.end(), kLostFourTimes.begin(), kLostFourTimes.end());
+        m_line.ScriptFaults(0, faults);
+        std::jthread watcher([this] {
+            const auto seen = [this](std::size_t count) {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+                while (Commands().size() < count && std::chrono::steady_clock::now() < giveUp) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds{1});
+                }
+            };
+            seen(1);
+            // The clock slower from 165 on: the server's tries of 175 leave seconds to stop the
+            // line, however loaded the machine.
+            m_clock.SetFactor(2.0);
+            seen(2);
+            StopLine();
+            // Nothing can answer any more: the server's time-outs run on a faster clock.
+            m_clock.SetFactor(200.0);
+        });
+        bool threw = false;
+        bool applied = true;
+        try {
+            applied = model.OnApply();
+        } catch (const KvComError&) {
+            threw = true;
+        }
+        watcher.join();
+        EXPECT_FALSE(threw);
+        EXPECT_FALSE(applied);
+        EXPECT_EQ(Commands(), (std::vector<int>{165, 175}));
+        ASSERT_EQ(BoxTexts().size(), 1U);
+        EXPECT_NE(BoxTexts()[0].find("command 175"), std::string::npos) << BoxTexts()[0];
+        EXPECT_TRUE(model.Modified());
+        EXPECT_TRUE(model.IsModified());
+        EXPECT_TRUE(view.apply);
+        EXPECT_EQ(m_calls,
+                  (std::vector<std::string>{"modified", "validate", "store", "unwritten"}));
     });
 }
 

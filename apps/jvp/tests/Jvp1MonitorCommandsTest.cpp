@@ -51,6 +51,7 @@ public:
     void ReadDeviceValues() override { log.push_back("read"); }
     void EnableControls(bool enable) override { log.push_back(enable ? "edit on" : "edit off"); }
     void RefreshValues() override {}
+    void MarkUnwritten() override { log.push_back("unwritten"); }
 };
 
 enum class Command { Normal, Manual, Configure, Calibrate, Diagnostic };

@@ -191,7 +191,11 @@ TEST_F(Jvp1RestoreValuesTest, TheValuesReachThePositionerAfterItsPauses) {
         // A page changed the error time: it goes in hundredths.
         Jvp1().derived.g_PositionTime1Sec = 0.75F;
 
+        // The clock at twice real speed: the room above each pause is real time on a loaded
+        // machine.
+        m_clock.SetFactor(2.0);
         EXPECT_TRUE(WriteDeviceDataToDevice({}));
+        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
 
         Device([](kv::hartsim::JvpModel& model) {
             const auto& table = model.Table();
@@ -218,8 +222,17 @@ TEST_F(Jvp1RestoreValuesTest, TheValuesReachThePositionerAfterItsPauses) {
             {8, milliseconds{5000}},  {9, milliseconds{1000}},  {12, milliseconds{1000}},
             {13, milliseconds{3000}}, {14, milliseconds{2000}}, {15, milliseconds{2000}},
             {16, milliseconds{1000}}};
-        for (const auto& [index, pause] : pauses) {
+        // Each gap is its pause (none between the writes of one step) and the exchange before
+        // it; a pause waited twice or in the wrong place (1 s more at least) does not fit in the
+        // room above it.
+        constexpr milliseconds kRoom{900};
+        for (std::size_t index = 1; index < seen.size(); ++index) {
+            milliseconds pause{0};
+            for (const auto& [after, length] : pauses) {
+                pause = after == index ? length : pause;
+            }
             EXPECT_GE(GapBefore(seen, index), pause) << "before request " << index;
+            EXPECT_LT(GapBefore(seen, index), pause + kRoom) << "before request " << index;
         }
     });
     EXPECT_TRUE(BoxTexts().empty());

@@ -59,6 +59,7 @@ public:
         m_log.push_back(m_name + (enable ? " on" : " off"));
     }
     void RefreshValues() override { m_log.push_back(m_name + " refresh"); }
+    void MarkUnwritten() override { m_log.push_back(m_name + " unwritten"); }
     bool valid = true;
     bool modified = false;
     bool written = true;
@@ -297,6 +298,17 @@ TEST_F(Jvp1SheetRoutinesTest, LeavingConfigureTakesTheControllerConfigPageWithTh
     m_log.clear();
     m_controllerConfig.valid = false;
     EXPECT_EQ(routines.LeaveConfigureMode(), 0) << "a failing controller check stays";
+    // A Configure write not taken sends nothing of the Controller Config page, whose stored
+    // entries stay a change; the sheet stays in Configure mode.
+    m_log.clear();
+    m_controllerConfig.valid = true;
+    m_configure.modified = true;
+    m_configure.written = false;
+    m_notifier.QueueAnswer(IDYES);
+    EXPECT_EQ(routines.LeaveConfigureMode(), 0);
+    EXPECT_EQ(m_log, (Log{"Configure validate", "ControllerConfig validate", "Configure validate",
+                          "ControllerConfig validate", "Configure store", "ControllerConfig store",
+                          "Configure write", "ControllerConfig unwritten"}));
 }
 
 TEST_F(Jvp1SheetRoutinesTest, EnteringAndLeavingModesSwitchThePagesEditing) {
