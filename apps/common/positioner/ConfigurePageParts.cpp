@@ -6,11 +6,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "helpers/NumericEntry.h"
 #include "kv/platform/Notifier.h"
+#include "positioner/PositionerConfigure.h"
 
 namespace kv::appkit {
 
@@ -27,6 +29,49 @@ QCheckBox* ConfigureCheck(const char* text, const char* name) {
     auto* box = new QCheckBox(QString::fromUtf8(text));
     box->setObjectName(QString::fromUtf8(name));
     return box;
+}
+
+IdentityEdits MakeIdentityEdits() {
+    return {ConfigureEdit("tag", static_cast<int>(configure::kTagWidth)),
+            ConfigureEdit("descriptor", static_cast<int>(configure::kDescriptorWidth)),
+            ConfigureEdit("message", static_cast<int>(configure::kMessageWidth)),
+            ConfigureEdit("date"),
+            ConfigureEdit("assemblyNumber"),
+            ConfigureEdit("pollingAddress")};
+}
+
+QGroupBox* IdentityBox(const IdentityEdits& edits) {
+    auto* box = new QGroupBox(QStringLiteral("Identification"));
+    box->setObjectName(QStringLiteral("identityFrame"));
+    auto* form = new QFormLayout(box);
+    form->addRow(QStringLiteral("Tag Name"), edits.tag);
+    form->addRow(QStringLiteral("Descriptor"), edits.descriptor);
+    form->addRow(QStringLiteral("Message"), edits.message);
+    form->addRow(QStringLiteral("Date"), edits.date);
+    form->addRow(QStringLiteral("Final Assy Number"), edits.assembly);
+    form->addRow(QStringLiteral("Polling Address"), edits.polling);
+    return box;
+}
+
+void LayOutConfigurePage(QWidget& page,
+                         std::initializer_list<std::initializer_list<QGroupBox*>> columns,
+                         QPushButton& apply) {
+    auto* grid = new QHBoxLayout();
+    for (const auto& column : columns) {
+        auto* frames = new QVBoxLayout();
+        for (QGroupBox* box : column) {
+            frames->addWidget(box);
+        }
+        frames->addStretch(1);
+        grid->addLayout(frames, 1);
+    }
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(&apply);
+    auto* layout = new QVBoxLayout(&page);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
 }
 
 QGroupBox* PositionErrorBox(QLineEdit* band,

@@ -4,6 +4,7 @@
 // group's checked radio set from a value and read back, and a float as the pages show it. UI
 // thread only.
 
+#include <QLineEdit>
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -14,6 +15,8 @@ class QCheckBox;
 class QFormLayout;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
+class QWidget;
 
 namespace kv::appkit {
 
@@ -36,6 +39,43 @@ QGroupBox* PositionErrorBox(QLineEdit* band,
                             QFormLayout*& form);
 // "Position Limits": each limit's check box beside its edit; `form` as above.
 QGroupBox* PositionLimitsBox(std::initializer_list<CheckedEdit> limits, QFormLayout*& form);
+
+// The identification edits of a Configure page, named "tag", "descriptor", "message", "date",
+// "assemblyNumber" and "pollingAddress"; the texts limited to their fields' widths.
+struct IdentityEdits {
+    QLineEdit* tag;
+    QLineEdit* descriptor;
+    QLineEdit* message;
+    QLineEdit* date;
+    QLineEdit* assembly;
+    QLineEdit* polling;
+};
+IdentityEdits MakeIdentityEdits();
+// "Identification" (named "identityFrame"): one labelled row for each edit.
+QGroupBox* IdentityBox(const IdentityEdits& edits);
+// The page's frame on `page`: a column of boxes for each list, side by side, with `apply` under
+// them at the right.
+void LayOutConfigurePage(QWidget& page,
+                         std::initializer_list<std::initializer_list<QGroupBox*>> columns,
+                         QPushButton& apply);
+// The identity texts of a page's entries shown in and read from the edits. `Values` has tag,
+// descriptor, message, date (texts), assembly and pollingAddress (numbers).
+template <class Values>
+void ShowIdentity(const IdentityEdits& e, const Values& v) {
+    e.tag->setText(QString::fromStdString(v.tag));
+    e.descriptor->setText(QString::fromStdString(v.descriptor));
+    e.message->setText(QString::fromStdString(v.message));
+    e.date->setText(QString::fromStdString(v.date));
+    e.assembly->setText(QString::number(v.assembly));
+    e.polling->setText(QString::number(v.pollingAddress));
+}
+template <class Values>
+void ReadIdentityTexts(const IdentityEdits& e, Values& v) {
+    v.tag = e.tag->text().toStdString();
+    v.descriptor = e.descriptor->text().toStdString();
+    v.message = e.message->text().toStdString();
+    v.date = e.date->text().toStdString();
+}
 
 // Checks the radio of id `id` and clears the others (none for an id the group lacks).
 void CheckRadio(QButtonGroup& group, int id);

@@ -36,6 +36,19 @@ public:
 
 protected:
     explicit ConfigurePageState(View* view) : m_view(view) {}
+
+    // The identity the sheet refreshes on all pages: `load` puts the bound identity texts into
+    // the entries, whose other fields stay as typed, and `show` shows them. Nothing without the
+    // window.
+    template <class Load, class Show>
+    void RefreshIdentity(Load&& load, Show&& show) {
+        if (!m_initialised) {
+            return;
+        }
+        (void)ReadValues();
+        load(m_values);
+        show();
+    }
     ~ConfigurePageState() = default;
 
     // The entries for a check box's handler; with a bad entry elsewhere the box gets `restored`

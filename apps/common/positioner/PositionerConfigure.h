@@ -7,6 +7,7 @@
 // waits on the platform clock); the rest are pure functions.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -14,6 +15,22 @@
 #include "positioner/Characterization.h"
 
 namespace kv::appkit {
+
+// The final assembly number's 24 bits; the identity texts' field widths; the upper limit stored
+// while its box is off; the shortest Time 1, Time 2's distance above it and (JVP2, JVP II XR)
+// the shortest Time 2.
+// In a namespace of their own: other files of the library have constants of these names.
+namespace configure {
+inline constexpr std::uint32_t kAssemblyMask = 0xFFFFFF;
+inline constexpr std::int64_t kLargestAssembly = kAssemblyMask;
+inline constexpr std::size_t kTagWidth = 8;
+inline constexpr std::size_t kDescriptorWidth = 16;
+inline constexpr std::size_t kMessageWidth = 32;
+inline constexpr float kUntickedUpperLimit = 100.0F;
+inline constexpr float kTimeLowest = 1.0F;
+inline constexpr float kTime2AboveTime1 = 2.0F;
+inline constexpr float kTime2Lowest = 20.0F;
+}  // namespace configure
 
 // "bar" 7, "kPa" 12, anything else (an empty text too) 6; and back, "psi" for every other code.
 std::uint8_t PressureUnitCode(std::string_view unit);

@@ -30,6 +30,15 @@ namespace jvp2_configure_model {
 
 using kv::appkit::OutsideRange;
 using kv::appkit::WithBit;
+using kv::appkit::configure::kAssemblyMask;
+using kv::appkit::configure::kDescriptorWidth;
+using kv::appkit::configure::kLargestAssembly;
+using kv::appkit::configure::kMessageWidth;
+using kv::appkit::configure::kTagWidth;
+using kv::appkit::configure::kTime2AboveTime1;
+using kv::appkit::configure::kTime2Lowest;
+using kv::appkit::configure::kTimeLowest;
+using kv::appkit::configure::kUntickedUpperLimit;
 using std::chrono::milliseconds;
 
 // The writes, in the order the page sends them.
@@ -70,15 +79,6 @@ constexpr std::int32_t kPlugInState = 4;
 constexpr int kSetupLevel = 2;
 constexpr int kLinearizationLevel = 3;
 constexpr std::uint8_t kLastLanguage = 1;
-constexpr std::uint32_t kAssemblyMask = 0xFFFFFF;
-constexpr std::int64_t kLargestAssembly = 16777215;
-constexpr float kUntickedUpperLimit = 100.0F;
-constexpr float kTimeLowest = 1.0F;
-constexpr float kTime2Lowest = 20.0F;
-constexpr float kTime2AboveTime1 = 2.0F;
-constexpr std::size_t kTagWidth = 8;
-constexpr std::size_t kDescriptorWidth = 16;
-constexpr std::size_t kMessageWidth = 32;
 
 // The device takes each write into its memory before the next request.
 constexpr milliseconds kAfterConfig{2000};
@@ -125,6 +125,16 @@ std::string BoundText(std::string_view name, std::size_t width) {
     text.erase(std::min(text.find('\0'), text.size()));
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+}
+
+// The identity texts and the assembly number from the bound values.
+void LoadIdentity(Jvp2ConfigureValues& v) {
+    v.tag = BoundText("Tag", kTagWidth);
+    v.descriptor = BoundText("Descriptor", kDescriptorWidth);
+    v.message = BoundText("Message", kMessageWidth);
+    const std::uint8_t* date = BoundBytes("Date");
+    v.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
+    v.assembly = Jvp2().boundValues.AssyNumber & kAssemblyMask;
 }
 
 std::string PaddedUpper(const std::string& text, std::size_t width) {
@@ -430,12 +440,7 @@ void Jvp2ConfigureModel::ApplyHiddenValues() {
 void Jvp2ConfigureModel::LoadDeviceValues() {
     const Jvp2Globals& g = Jvp2();
     Jvp2ConfigureValues& v = m_values;
-    v.tag = cm::BoundText("Tag", cm::kTagWidth);
-    v.descriptor = cm::BoundText("Descriptor", cm::kDescriptorWidth);
-    v.message = cm::BoundText("Message", cm::kMessageWidth);
-    const std::uint8_t* date = BoundBytes("Date");
-    v.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
-    v.assembly = g.boundValues.AssyNumber & cm::kAssemblyMask;
+    cm::LoadIdentity(v);
     v.pollingAddress = cm::Byte("PollingAddress");
     const std::uint8_t f1 = cm::Byte("ConfigFlags1");
     const std::uint8_t f2 = cm::Byte("ConfigFlags2");
@@ -655,18 +660,7 @@ void Jvp2ConfigureModel::EnableControls(bool enable) {
 }
 
 void Jvp2ConfigureModel::ReadInfoFields() {
-    if (!m_initialised) {
-        return;
-    }
-    (void)ReadValues();
-    Jvp2ConfigureValues& v = m_values;
-    v.tag = cm::BoundText("Tag", cm::kTagWidth);
-    v.descriptor = cm::BoundText("Descriptor", cm::kDescriptorWidth);
-    v.message = cm::BoundText("Message", cm::kMessageWidth);
-    const std::uint8_t* date = BoundBytes("Date");
-    v.date = kv::devframework::FormatHartDate(date[0], date[1], date[2]);
-    v.assembly = Jvp2().boundValues.AssyNumber & cm::kAssemblyMask;
-    ShowValues();
+    RefreshIdentity(&cm::LoadIdentity, [this] { ShowValues(); });
 }
 
 bool Jvp2ConfigureModel::ReadOrRestore(bool Jvp2ConfigureValues::*check, bool restored) {

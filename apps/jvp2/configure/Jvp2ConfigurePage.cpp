@@ -52,12 +52,7 @@ namespace cp = jvp2_configure_page;
 Jvp2ConfigurePage::Jvp2ConfigurePage(Jvp2ConfigureLinks links, QWidget* parent)
     : kv::ui::PropertyPage(QStringLiteral("Configure"), parent),
       m_model(std::make_unique<Jvp2ConfigureModel>(this, std::move(links))),
-      m_tag(kv::appkit::ConfigureEdit("tag", 8)),
-      m_descriptor(kv::appkit::ConfigureEdit("descriptor", 16)),
-      m_message(kv::appkit::ConfigureEdit("message", 32)),
-      m_date(kv::appkit::ConfigureEdit("date")),
-      m_assembly(kv::appkit::ConfigureEdit("assemblyNumber")),
-      m_polling(kv::appkit::ConfigureEdit("pollingAddress")),
+      m_identity(kv::appkit::MakeIdentityEdits()),
       m_bumpless(kv::appkit::ConfigureCheck("Bumpless Transfer Enable", "bumplessCheck")),
       m_transferTime(kv::appkit::ConfigureEdit("transferTime")),
       m_transferLabel(new QLabel(QStringLiteral("Transfer Time\n(sec/100%)"))),
@@ -105,7 +100,7 @@ Jvp2ConfigurePage::Jvp2ConfigurePage(Jvp2ConfigureLinks links, QWidget* parent)
                  {m_lower, &Jvp2ConfigureValues::lowerLimit},
                  {m_upper, &Jvp2ConfigureValues::upperLimit}}};
     const std::initializer_list<std::initializer_list<QGroupBox*>> columns = {
-        {IdentityBox(),
+        {kv::appkit::IdentityBox(m_identity),
          kv::appkit::RadioGroupBox("Actuator", "acting", m_acting,
                                    {"Single Acting", "Double Acting"}),
          kv::appkit::RadioGroupBox("Air Action", "airAction", m_airAction,
@@ -119,22 +114,7 @@ Jvp2ConfigurePage::Jvp2ConfigurePage(Jvp2ConfigureLinks links, QWidget* parent)
          TransferBox()},
         {ErrorBox(), LimitsBox(), UnitsBox(), SwitchBox()},
     };
-    auto* grid = new QHBoxLayout();
-    for (const auto& column : columns) {
-        auto* frames = new QVBoxLayout();
-        for (QGroupBox* box : column) {
-            frames->addWidget(box);
-        }
-        frames->addStretch(1);
-        grid->addLayout(frames, 1);
-    }
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(m_apply);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
+    kv::appkit::LayOutConfigurePage(*this, columns, *m_apply);
     // The template keeps the rezero choice hidden; its state still travels in "ConfigFlags2".
     m_autoRezero->setVisible(false);
     m_apply->setEnabled(false);
@@ -143,19 +123,6 @@ Jvp2ConfigurePage::Jvp2ConfigurePage(Jvp2ConfigureLinks links, QWidget* parent)
 }
 
 Jvp2ConfigurePage::~Jvp2ConfigurePage() = default;
-
-QGroupBox* Jvp2ConfigurePage::IdentityBox() {
-    auto* box = new QGroupBox(QStringLiteral("Identification"));
-    box->setObjectName(QStringLiteral("identityFrame"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Tag Name"), m_tag);
-    form->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    form->addRow(QStringLiteral("Message"), m_message);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Final Assy Number"), m_assembly);
-    form->addRow(QStringLiteral("Polling Address"), m_polling);
-    return box;
-}
 
 QGroupBox* Jvp2ConfigurePage::TransferBox() {
     auto* box = new QGroupBox(QStringLiteral("Bumpless Transfer"));
@@ -221,8 +188,9 @@ void Jvp2ConfigurePage::ConnectChanges() {
         }
     };
     for (QLineEdit* edit :
-         {m_tag, m_descriptor, m_message, m_date, m_assembly, m_polling, m_transferTime,
-          m_errorBand, m_time1, m_time2, m_tight, m_lower, m_upper, m_nearClosed, m_switchValue}) {
+         {m_identity.tag, m_identity.descriptor, m_identity.message, m_identity.date,
+          m_identity.assembly, m_identity.polling, m_transferTime, m_errorBand, m_time1, m_time2,
+          m_tight, m_lower, m_upper, m_nearClosed, m_switchValue}) {
         connect(edit, &QLineEdit::textChanged, this, changed);
     }
     for (QButtonGroup* group :
@@ -359,9 +327,9 @@ std::optional<Jvp2ConfigureValues> Jvp2ConfigurePage::Parse(const Jvp2ConfigureV
         edits.push_back({field.edit, &(v.*field.member)});
     }
     edits.push_back({m_switchValue, &v.switches[0].value});
-    edits.push_back({m_polling, nullptr, &v.pollingAddress});
+    edits.push_back({m_identity.polling, nullptr, &v.pollingAddress});
     edits.push_back({m_transferTime, nullptr, &v.transferTime});
-    edits.push_back({m_assembly, nullptr, nullptr, &v.assembly});
+    edits.push_back({m_identity.assembly, nullptr, nullptr, &v.assembly});
     const char* message = nullptr;
     if (QLineEdit* refused = kv::appkit::ReadNumberEdits(edits, message)) {
         if (report) {
@@ -369,10 +337,7 @@ std::optional<Jvp2ConfigureValues> Jvp2ConfigurePage::Parse(const Jvp2ConfigureV
         }
         return std::nullopt;
     }
-    v.tag = m_tag->text().toStdString();
-    v.descriptor = m_descriptor->text().toStdString();
-    v.message = m_message->text().toStdString();
-    v.date = m_date->text().toStdString();
+    kv::appkit::ReadIdentityTexts(m_identity, v);
     v.characterization = kv::appkit::CheckedRadioOr(*m_characterization, v.characterization);
     v.airAction = kv::appkit::CheckedRadioOr(*m_airAction, v.airAction);
     v.acting = kv::appkit::CheckedRadioOr(*m_acting, v.acting);
@@ -403,12 +368,7 @@ void Jvp2ConfigurePage::ShowValues(const Jvp2ConfigureValues& v, const Jvp2Confi
         field.edit->setText(kv::appkit::ConfigureFloatText(v.*field.member));
     }
     m_switchValue->setText(kv::appkit::ConfigureFloatText(v.switches[0].value));
-    m_tag->setText(QString::fromStdString(v.tag));
-    m_descriptor->setText(QString::fromStdString(v.descriptor));
-    m_message->setText(QString::fromStdString(v.message));
-    m_date->setText(QString::fromStdString(v.date));
-    m_assembly->setText(QString::number(v.assembly));
-    m_polling->setText(QString::number(v.pollingAddress));
+    kv::appkit::ShowIdentity(m_identity, v);
     m_transferTime->setText(QString::number(v.transferTime));
     const std::pair<QButtonGroup*, int> radios[] = {{m_characterization, v.characterization},
                                                     {m_airAction, v.airAction},
@@ -452,12 +412,28 @@ void Jvp2ConfigurePage::ShowValues(const Jvp2ConfigureValues& v, const Jvp2Confi
 }
 
 void Jvp2ConfigurePage::EnableControls(const Jvp2ConfigureEnabling& e) {
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             m_tag,         m_descriptor,  m_message,     m_date,        m_assembly,
-             m_errorBand,   m_time1Enable, m_time1,       m_time2Enable, m_time2,
-             m_tightEnable, m_tight,       m_lowerEnable, m_lower,       m_upperEnable,
-             m_upper,       m_nearClosed,  m_language,    m_units,       m_switchFunction,
-             m_switchValue, m_autoRezero}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_identity.tag,
+                                                           m_identity.descriptor,
+                                                           m_identity.message,
+                                                           m_identity.date,
+                                                           m_identity.assembly,
+                                                           m_errorBand,
+                                                           m_time1Enable,
+                                                           m_time1,
+                                                           m_time2Enable,
+                                                           m_time2,
+                                                           m_tightEnable,
+                                                           m_tight,
+                                                           m_lowerEnable,
+                                                           m_lower,
+                                                           m_upperEnable,
+                                                           m_upper,
+                                                           m_nearClosed,
+                                                           m_language,
+                                                           m_units,
+                                                           m_switchFunction,
+                                                           m_switchValue,
+                                                           m_autoRezero}) {
         widget->setEnabled(e.edits);
     }
     for (QButtonGroup* group :
@@ -470,7 +446,7 @@ void Jvp2ConfigurePage::EnableControls(const Jvp2ConfigureEnabling& e) {
     m_acting->button(1)->setEnabled(e.doubleActing);
     m_bumpless->setEnabled(e.bumpless);
     m_transferTime->setEnabled(e.bumpless);
-    m_polling->setEnabled(e.pollingAddress);
+    m_identity.polling->setEnabled(e.pollingAddress);
     m_apply->setEnabled(e.apply);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "configure/Jvp2ConfigureModel.h"
+#include "positioner/ConfigurePageParts.h"
 #include "ui/PropertyPage.h"
 
 class QButtonGroup;
@@ -52,7 +53,6 @@ private:
         QLineEdit* edit;
         float Jvp2ConfigureValues::*member;
     };
-    QGroupBox* IdentityBox();
     QGroupBox* TransferBox();
     QGroupBox* ErrorBox();
     QGroupBox* LimitsBox();
@@ -73,12 +73,7 @@ private:
     std::unique_ptr<Jvp2ConfigureModel> m_model;
     // The page's own ShowValues changes the fields: no change is counted for those.
     bool m_showing = false;
-    QLineEdit* m_tag;
-    QLineEdit* m_descriptor;
-    QLineEdit* m_message;
-    QLineEdit* m_date;
-    QLineEdit* m_assembly;
-    QLineEdit* m_polling;
+    kv::appkit::IdentityEdits m_identity;
     QButtonGroup* m_characterization = nullptr;
     QButtonGroup* m_airAction = nullptr;
     QButtonGroup* m_acting = nullptr;

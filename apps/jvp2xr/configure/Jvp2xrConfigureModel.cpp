@@ -32,13 +32,6 @@ constexpr std::int32_t kMuxState = 2;
 constexpr std::int32_t kPlugInState = 4;
 constexpr int kLastCharacterization = 5;
 constexpr std::uint8_t kLastLanguage = 1;
-constexpr std::uint32_t kAssemblyMask = 0xFFFFFF;
-constexpr std::int64_t kLargestAssembly = 16777215;
-constexpr float kTime2Lowest = 20.0F;
-constexpr float kUntickedUpperLimit = 100.0F;
-constexpr std::size_t kTagWidth = 8;
-constexpr std::size_t kDescriptorWidth = 16;
-constexpr std::size_t kMessageWidth = 32;
 constexpr std::size_t kLongTagWidth = 32;
 constexpr std::array<int, 5> kBurstCommands{1, 2, 3, 9, 33};
 
@@ -52,6 +45,13 @@ bool BurstlessMux() {
 using kv::appkit::PressureUnitCode;
 using kv::appkit::PressureUnitName;
 using kv::appkit::WithBit;
+using kv::appkit::configure::kAssemblyMask;
+using kv::appkit::configure::kDescriptorWidth;
+using kv::appkit::configure::kLargestAssembly;
+using kv::appkit::configure::kMessageWidth;
+using kv::appkit::configure::kTagWidth;
+using kv::appkit::configure::kTime2Lowest;
+using kv::appkit::configure::kUntickedUpperLimit;
 
 bool Bit(std::uint8_t byte, std::uint8_t mask) {
     return (byte & mask) != 0;
