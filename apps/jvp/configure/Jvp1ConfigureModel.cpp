@@ -25,6 +25,14 @@ namespace jvp1_configure_model {
 
 using kv::appkit::OutsideRange;
 using kv::appkit::WithBit;
+using kv::appkit::configure::kAssemblyMask;
+using kv::appkit::configure::kDescriptorWidth;
+using kv::appkit::configure::kLargestAssembly;
+using kv::appkit::configure::kMessageWidth;
+using kv::appkit::configure::kTagWidth;
+using kv::appkit::configure::kTime2AboveTime1;
+using kv::appkit::configure::kTimeLowest;
+using kv::appkit::configure::kUntickedUpperLimit;
 using std::chrono::milliseconds;
 
 // The reads of ReadDeviceValues and the writes, in the order the page sends them.
@@ -69,18 +77,10 @@ constexpr std::uint8_t kButtonLockMask = 0x03;
 constexpr std::int32_t kSnapOnState = 1;
 constexpr int kEditingLevel = 2;
 constexpr int kLinearizationLevel = 3;
-constexpr std::uint32_t kAssemblyMask = 0xFFFFFF;
-constexpr std::int64_t kLargestAssembly = 16777215;
-constexpr float kUntickedUpperLimit = 100.0F;
-constexpr float kTimeLowest = 1.0F;
-constexpr float kTime2AboveTime1 = 2.0F;
 // The hundredths of a second travel as a signed 16-bit number.
 constexpr float kLongestTime = 327.67F;
 constexpr float kLongestOffTime = -327.68F;
 constexpr std::uint8_t kNoUnit = 255;
-constexpr std::size_t kTagWidth = 8;
-constexpr std::size_t kDescriptorWidth = 16;
-constexpr std::size_t kMessageWidth = 32;
 
 std::uint8_t Byte(std::string_view name) {
     return BoundValue<std::uint8_t>(name);
@@ -131,6 +131,15 @@ kv::devframework::HartDate ParsedDate(const std::string& text, bool& valid) {
 
 std::uint32_t BoundAssembly() {
     return BoundValue<std::uint32_t>("AssyNumber") & kAssemblyMask;
+}
+
+// The identity texts, the date and the assembly number from the bound values.
+void LoadIdentity(Jvp1ConfigureValues& v) {
+    v.tag = BoundText("Tag", kTagWidth);
+    v.descriptor = BoundText("Descriptor", kDescriptorWidth);
+    v.message = BoundText("Message", kMessageWidth);
+    v.date = BoundDateText();
+    v.assembly = BoundAssembly();
 }
 
 // The pressure unit of the combo's text; a text that names no unit keeps the device's code
@@ -373,11 +382,7 @@ void Jvp1ConfigureModel::ShowValues() {
 void Jvp1ConfigureModel::LoadDeviceValues() {
     const Jvp1Derived& d = Jvp1().derived;
     Jvp1ConfigureValues& v = m_values;
-    v.tag = cm::BoundText("Tag", cm::kTagWidth);
-    v.descriptor = cm::BoundText("Descriptor", cm::kDescriptorWidth);
-    v.message = cm::BoundText("Message", cm::kMessageWidth);
-    v.date = cm::BoundDateText();
-    v.assembly = cm::BoundAssembly();
+    cm::LoadIdentity(v);
     v.pollingAddress = cm::Byte("PollingAddress");
     v.pressureUnit = kv::devframework::FormatUnitsCode(cm::Byte("PresUnits"));
     v.language = cm::Byte("Language");
@@ -562,17 +567,7 @@ void Jvp1ConfigureModel::EnableControls(bool enable) {
 }
 
 void Jvp1ConfigureModel::RefreshValues() {
-    if (!m_initialised) {
-        return;
-    }
-    (void)ReadValues();
-    Jvp1ConfigureValues& v = m_values;
-    v.tag = cm::BoundText("Tag", cm::kTagWidth);
-    v.descriptor = cm::BoundText("Descriptor", cm::kDescriptorWidth);
-    v.message = cm::BoundText("Message", cm::kMessageWidth);
-    v.date = cm::BoundDateText();
-    v.assembly = cm::BoundAssembly();
-    ShowValues();
+    RefreshIdentity(&cm::LoadIdentity, [this] { ShowValues(); });
 }
 
 void Jvp1ConfigureModel::OnTime1Enable() {

@@ -39,12 +39,7 @@ Jvp1ConfigurePage::Jvp1ConfigurePage(Jvp1ConfigurePageLinks links, QWidget* pare
     : kv::ui::PropertyPage(QStringLiteral("Configure"), parent),
       m_sheetItems(std::move(links.sheetItems)),
       m_model(std::make_unique<Jvp1ConfigureModel>(this, std::move(links.model))),
-      m_tag(kv::appkit::ConfigureEdit("tag", 8)),
-      m_descriptor(kv::appkit::ConfigureEdit("descriptor", 16)),
-      m_message(kv::appkit::ConfigureEdit("message", 32)),
-      m_date(kv::appkit::ConfigureEdit("date")),
-      m_assembly(kv::appkit::ConfigureEdit("assemblyNumber")),
-      m_polling(kv::appkit::ConfigureEdit("pollingAddress")),
+      m_identity(kv::appkit::MakeIdentityEdits()),
       m_bumpless(kv::appkit::ConfigureCheck("Bumpless Transfer Enable", "bumplessCheck")),
       m_errorBand(kv::appkit::ConfigureEdit("errorBand")),
       m_time1Enable(kv::appkit::ConfigureCheck("Enable", "time1Check")),
@@ -76,7 +71,7 @@ Jvp1ConfigurePage::Jvp1ConfigurePage(Jvp1ConfigurePageLinks links, QWidget* pare
                  {m_lower, &Jvp1ConfigureValues::lowerLimit},
                  {m_upper, &Jvp1ConfigureValues::upperLimit}}};
     const std::initializer_list<std::initializer_list<QGroupBox*>> columns = {
-        {IdentityBox(), UnitsBox(),
+        {kv::appkit::IdentityBox(m_identity), UnitsBox(),
          kv::appkit::RadioGroupBox("Local Buttons", "buttonLock", m_buttonLock,
                                    {"Allow Local Buttons", "Lock out Local Cal-Config",
                                     "Lock out Local Manual", "Lock out all Buttons"})},
@@ -96,41 +91,13 @@ Jvp1ConfigurePage::Jvp1ConfigurePage(Jvp1ConfigurePageLinks links, QWidget* pare
                  {m_buttonLock, &Jvp1ConfigureValues::buttonLock},
                  {m_direction, &Jvp1ConfigureValues::direction},
                  {m_fail, &Jvp1ConfigureValues::failChoice}}};
-    auto* grid = new QHBoxLayout();
-    for (const auto& column : columns) {
-        auto* frames = new QVBoxLayout();
-        for (QGroupBox* box : column) {
-            frames->addWidget(box);
-        }
-        frames->addStretch(1);
-        grid->addLayout(frames, 1);
-    }
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(m_apply);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
+    kv::appkit::LayOutConfigurePage(*this, columns, *m_apply);
     m_apply->setEnabled(false);
     ConnectChanges();
     ConnectChecks();
 }
 
 Jvp1ConfigurePage::~Jvp1ConfigurePage() = default;
-
-QGroupBox* Jvp1ConfigurePage::IdentityBox() {
-    auto* box = new QGroupBox(QStringLiteral("Identification"));
-    box->setObjectName(QStringLiteral("identityFrame"));
-    auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Tag Name"), m_tag);
-    form->addRow(QStringLiteral("Descriptor"), m_descriptor);
-    form->addRow(QStringLiteral("Message"), m_message);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Final Assy Number"), m_assembly);
-    form->addRow(QStringLiteral("Polling Address"), m_polling);
-    return box;
-}
 
 QGroupBox* Jvp1ConfigurePage::ActionBox() {
     auto* box = new QGroupBox(QStringLiteral("Action"));
@@ -175,9 +142,9 @@ void Jvp1ConfigurePage::ConnectChanges() {
             kv::ui::RunGuarded(cp::kWhere, [this] { m_model->OnFieldChanged(); });
         }
     };
-    for (QLineEdit* edit :
-         {m_tag, m_descriptor, m_message, m_date, m_assembly, m_polling, m_errorBand, m_time1,
-          m_time2, m_tight, m_lower, m_upper, m_nearClosed}) {
+    for (QLineEdit* edit : {m_identity.tag, m_identity.descriptor, m_identity.message,
+                            m_identity.date, m_identity.assembly, m_identity.polling, m_errorBand,
+                            m_time1, m_time2, m_tight, m_lower, m_upper, m_nearClosed}) {
         connect(edit, &QLineEdit::textChanged, this, changed);
     }
     for (QButtonGroup* group : {m_characterization, m_airAction, m_acting, m_buttonLock, m_fail}) {
@@ -293,8 +260,8 @@ std::optional<Jvp1ConfigureValues> Jvp1ConfigurePage::Parse(const Jvp1ConfigureV
     for (const FloatField& field : m_floats) {
         edits.push_back({field.edit, &(v.*field.member)});
     }
-    edits.push_back({m_polling, nullptr, &v.pollingAddress});
-    edits.push_back({m_assembly, nullptr, nullptr, &v.assembly});
+    edits.push_back({m_identity.polling, nullptr, &v.pollingAddress});
+    edits.push_back({m_identity.assembly, nullptr, nullptr, &v.assembly});
     const char* message = nullptr;
     if (QLineEdit* refused = kv::appkit::ReadNumberEdits(edits, message)) {
         if (report) {
@@ -302,10 +269,7 @@ std::optional<Jvp1ConfigureValues> Jvp1ConfigurePage::Parse(const Jvp1ConfigureV
         }
         return std::nullopt;
     }
-    v.tag = m_tag->text().toStdString();
-    v.descriptor = m_descriptor->text().toStdString();
-    v.message = m_message->text().toStdString();
-    v.date = m_date->text().toStdString();
+    kv::appkit::ReadIdentityTexts(m_identity, v);
     for (const RadioField& radio : m_radios) {
         v.*radio.member = kv::appkit::CheckedRadioOr(*radio.group, v.*radio.member);
     }
@@ -336,12 +300,7 @@ void Jvp1ConfigurePage::ShowValues(const Jvp1ConfigureValues& v, const Jvp1Confi
     for (const FloatField& field : m_floats) {
         field.edit->setText(kv::appkit::ConfigureFloatText(v.*field.member));
     }
-    m_tag->setText(QString::fromStdString(v.tag));
-    m_descriptor->setText(QString::fromStdString(v.descriptor));
-    m_message->setText(QString::fromStdString(v.message));
-    m_date->setText(QString::fromStdString(v.date));
-    m_assembly->setText(QString::number(v.assembly));
-    m_polling->setText(QString::number(v.pollingAddress));
+    kv::appkit::ShowIdentity(m_identity, v);
     for (const RadioField& radio : m_radios) {
         kv::appkit::CheckRadio(*radio.group, v.*radio.member);
     }
@@ -367,9 +326,10 @@ void Jvp1ConfigurePage::ShowValues(const Jvp1ConfigureValues& v, const Jvp1Confi
 
 void Jvp1ConfigurePage::EnableControls(const Jvp1ConfigureEnabling& e) {
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             m_tag, m_descriptor, m_message, m_date, m_assembly, m_errorBand, m_time1Enable,
-             m_time1, m_time2Enable, m_time2, m_tightEnable, m_tight, m_lowerEnable, m_lower,
-             m_upperEnable, m_upper, m_nearClosed, m_language, m_units}) {
+             m_identity.tag, m_identity.descriptor, m_identity.message, m_identity.date,
+             m_identity.assembly, m_errorBand, m_time1Enable, m_time1, m_time2Enable, m_time2,
+             m_tightEnable, m_tight, m_lowerEnable, m_lower, m_upperEnable, m_upper, m_nearClosed,
+             m_language, m_units}) {
         widget->setEnabled(e.edits);
     }
     for (const RadioField& radio : m_radios) {
@@ -378,7 +338,7 @@ void Jvp1ConfigurePage::EnableControls(const Jvp1ConfigureEnabling& e) {
         }
     }
     m_bumpless->setEnabled(e.bumpless);
-    m_polling->setEnabled(e.pollingAddress);
+    m_identity.polling->setEnabled(e.pollingAddress);
     m_apply->setEnabled(e.apply);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "configure/Jvp1ConfigureModel.h"
+#include "positioner/ConfigurePageParts.h"
 #include "ui/PropertyPage.h"
 
 class QButtonGroup;
@@ -60,7 +61,6 @@ private:
         QButtonGroup* group;
         int Jvp1ConfigureValues::*member;
     };
-    QGroupBox* IdentityBox();
     QGroupBox* ErrorBox();
     QGroupBox* LimitsBox();
     QGroupBox* UnitsBox();
@@ -81,12 +81,7 @@ private:
     std::unique_ptr<Jvp1ConfigureModel> m_model;
     // The page's own ShowValues changes the fields: no change is counted for those.
     bool m_showing = false;
-    QLineEdit* m_tag;
-    QLineEdit* m_descriptor;
-    QLineEdit* m_message;
-    QLineEdit* m_date;
-    QLineEdit* m_assembly;
-    QLineEdit* m_polling;
+    kv::appkit::IdentityEdits m_identity;
     QButtonGroup* m_characterization = nullptr;
     QButtonGroup* m_airAction = nullptr;
     QButtonGroup* m_acting = nullptr;
