@@ -250,8 +250,20 @@ void CRtfReport::ShowStartFailure(StartOutcome outcome) const {
     }
 }
 
+bool CRtfReport::FirstQuestionTaken() const {
+    if (m_options.firstQuestion.empty()) {
+        return true;
+    }
+    return kv::platform::GetNotifier().MessageBox(
+               std::string(kv::rc::ProgramText(m_options.firstQuestion.c_str())), "", MB_OKCANCEL,
+               m_owner) == IDOK;
+}
+
 void CRtfReport::CreateReport(std::uintptr_t owner) {
     m_owner = owner;
+    if (!FirstQuestionTaken()) {
+        return;
+    }
     m_templatePath = Setting(m_options.templateKey, "");
     std::string templateBytes;
     if (!ReadTemplate(templateBytes) || !ChooseInteractiveOutput()) {

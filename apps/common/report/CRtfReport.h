@@ -43,6 +43,8 @@ private:
     void Show(const std::string& text) const;
     void ShowText(const char* symbol) const;
     void ShowOutputFailure() const;
+    // The options' first question answered with OK, or none asked.
+    bool FirstQuestionTaken() const;
     // The template's bytes; false (sRP1_1 shown) when it cannot be read.
     bool ReadTemplate(std::string& bytes) const;
     // The interactive report's output path; false when the user cancelled.

@@ -47,6 +47,9 @@ struct ReportOptions {
     std::string saveFilter =
         "Rich Text Format Files (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
     InteractiveOutput interactiveOutput = InteractiveOutput::AskWithSavedPath;
+    // A text of the program's library asked before anything else of the interactive report (OK
+    // and Cancel, an empty caption); Cancel ends the report with nothing done. Empty: none.
+    std::string firstQuestion;
     // Tries at creating the output file, kOutputRetryPause apart on the platform clock, and the
     // message when all failed (absent: the output path with the program's file-failure text).
     int outputCreateTries = 1;

@@ -295,5 +295,38 @@ TEST_F(CRtfReportTest, FixedAndTemplateTypedOutputsAskNothing) {
     EXPECT_TRUE(m_notifier.Boxes().empty());
 }
 
+TEST_F(CRtfReportTest, TheFirstQuestionComesBeforeAnythingAndCancelEndsTheReport) {
+    struct QuestionCase {
+        const char* name;
+        int answer;
+        bool written;
+    };
+    const QuestionCase cases[] = {{"cancel", IDCANCEL, false}, {"ok", IDOK, true}};
+    // Even a missing template is not looked at before the answer.
+    SetSetting("Report", (m_scratch.Root() / "missing.rtf").string());
+    for (const QuestionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.written) {
+            SetSetting("Report", m_templatePath.string());
+        }
+        const std::size_t before = m_notifier.Boxes().size();
+        m_notifier.QueueAnswer(c.answer);
+        ReportOptions options = Options();
+        options.interactiveOutput = InteractiveOutput::FixedTemporaryName;
+        options.reportName = "Temp.rtf";
+        options.firstQuestion = "sRcTestText";
+        CRtfReport report(std::move(options));
+        report.CreateReport();
+        const auto boxes = m_notifier.Boxes();
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_EQ(boxes.back().text, Text("sRcTestText"));
+        EXPECT_EQ(boxes.back().caption, "");
+        EXPECT_EQ(boxes.back().type & MB_TYPEMASK, MB_OKCANCEL);
+        EXPECT_EQ(std::filesystem::exists(m_temp / "Temp.rtf"), c.written);
+        EXPECT_EQ(m_started.size(), c.written ? 1U : 0U);
+    }
+    EXPECT_EQ(m_notifier.Unexpected(), 0);
+}
+
 }  // namespace crtfreporttest
 }  // namespace kv::appkit
