@@ -115,14 +115,26 @@ std::string DumpTimeText(std::time_t when) {
     return text;
 }
 
-std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser,
-                            const DumpFileOptions& options) {
-    const std::string path = ChooseDumpFile(false, chooser, options);
-    if (path.empty()) {
-        return {};
+void WriteWholeDumpFile(const DumpHeader& header, const std::string& path,
+                        const std::function<void(const std::string& path)>& writeData) {
+    FileReplacement file(path);
+    const std::string written = file.Temporary().string();
+    try {
+        WriteDumpHeaderTo(header, written, std::time(nullptr));
+        writeData(written);
+    } catch (CKvDbException& error) {
+        // The user chose `path`; the temporary file beside it is no name of theirs.
+        std::string message = error.GetErrorMessage();
+        for (std::size_t at = message.find(written); at != std::string::npos;
+             at = message.find(written, at + path.size())) {
+            message.replace(at, written.size(), path);
+        }
+        error.Format("%s", message.c_str());
+        throw;
+    } catch (const DataFileWriteError&) {
+        throw DataFileWriteError(path);
     }
-    WriteDumpHeaderTo(header, path, std::time(nullptr));
-    return path;
+    file.Commit();
 }
 
 std::string SaveDumpFile(const DumpHeader& header, const FileChooser& chooser,
@@ -130,18 +142,12 @@ std::string SaveDumpFile(const DumpHeader& header, const FileChooser& chooser,
                          const std::function<void(const std::string& path)>& writeData,
                          const DumpFileTeller& tell) {
     std::string path;
-    // Written whole beside the chosen file, then put in its place: a save that fails half way
-    // leaves an existing file as it was. Every failure names the chosen file, not the temporary.
     try {
         path = ChooseDumpFile(false, chooser, options);
         if (path.empty()) {
             return {};
         }
-        FileReplacement file(path);
-        const std::string written = file.Temporary().string();
-        WriteDumpHeaderTo(header, written, std::time(nullptr));
-        writeData(written);
-        file.Commit();
+        WriteWholeDumpFile(header, path, writeData);
         return path;
     } catch (const CKvHartException&) {
         tell(DataFileWriteError(path).what());

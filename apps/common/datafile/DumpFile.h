@@ -68,16 +68,19 @@ struct DumpHeader {
 // "%02d%02d%04d%02d%02d": month, day, year, hour, minute of `when` (local time).
 std::string DumpTimeText(std::time_t when);
 
-// Lets the user choose the file to save and writes its [TYPE] section; the path, or empty when
-// the dialog was cancelled. A header that cannot be written raises CKvHartException 10023.
-std::string WriteDumpHeader(const DumpHeader& header, const FileChooser& chooser,
-                            const DumpFileOptions& options = {});
-// Writes the [TYPE] section into `path` with the time `when`; CKvHartException 10023 as above.
+// Writes the [TYPE] section into `path` with the time `when`; a header that cannot be written
+// raises CKvHartException 10023.
 void WriteDumpHeaderTo(const DumpHeader& header, const std::string& path, std::time_t when);
 
-// Lets the user choose the file to save, then writes its [TYPE] section and `writeData` into a
-// temporary file beside it (`writeData` gets that file's path), which replaces the chosen file
-// once all is written: a save that fails half way leaves an existing file as it was. A file that
+// Writes the [TYPE] section and `writeData` into a temporary file beside `path` (`writeData` gets
+// that file's path), which replaces `path` once all is written: a write that fails half way leaves
+// an existing file as it was. Throws DataFileWriteError naming `path` when the temporary file
+// cannot be made or put in place, and passes on what the writers throw (CKvHartException 10023
+// for the header), their messages naming `path` instead of the temporary file.
+void WriteWholeDumpFile(const DumpHeader& header, const std::string& path,
+                        const std::function<void(const std::string& path)>& writeData);
+
+// Lets the user choose the file to save, then writes it whole (WriteWholeDumpFile). A file that
 // cannot be written is told naming it and counts as not saved. The path saved, or empty when
 // cancelled or not written.
 std::string SaveDumpFile(const DumpHeader& header, const FileChooser& chooser,

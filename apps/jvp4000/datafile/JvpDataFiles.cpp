@@ -140,8 +140,7 @@ namespace {
 // The header, the variables without "BuildDate" and the curve into the file `chooser` names;
 // false when it named none. Throws CKvDbException when the file cannot be written.
 bool WriteDeviceData(const kv::appkit::FileChooser& chooser) {
-    const std::string path =
-        kv::appkit::WriteDumpHeader(kv::pallas::PositionerDumpHeader(), chooser);
+    const std::string path = kv::appkit::ChooseDumpFile(false, chooser);
     if (path.empty()) {
         return false;
     }
@@ -149,12 +148,14 @@ bool WriteDeviceData(const kv::appkit::FileChooser& chooser) {
     if (CKvHartVariable* buildDate = df::FindDeviceVariable(kBuildDate, false)) {
         buildDate->SetInitialized(false);
     }
-    backup.SaveToFile(path, true);
-    if (!kv::platform::WritePrivateProfileString(kDataKeySection, kCurveForgeKey,
-                                                 CurveForgeText(BoundCurve()).c_str(), path)) {
-        throw CKvDbException(kWriteFailedCode, "Could not write the custom curve to %s",
-                             path.c_str());
-    }
+    kv::pallas::WritePositionerDataFile(path, [&backup](const std::string& written) {
+        backup.SaveToFile(written, true);
+        if (!kv::platform::WritePrivateProfileString(
+                kDataKeySection, kCurveForgeKey, CurveForgeText(BoundCurve()).c_str(), written)) {
+            throw CKvDbException(kWriteFailedCode, "Could not write the custom curve to %s",
+                                 written.c_str());
+        }
+    });
     return true;
 }
 

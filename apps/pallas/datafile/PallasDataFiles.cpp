@@ -6,6 +6,7 @@
 
 #include "datafile/CDeviceBackup.h"
 #include "datafile/DumpFile.h"
+#include "datafile/KeyedDataFile.h"
 #include "device/CHartDevice.h"
 #include "hart/HartLock.h"
 #include "io/ProcessHartIO.h"
@@ -39,6 +40,7 @@ constexpr int kWriteProtectCommand = 143;
 constexpr int kExtendedCommand = 31;
 constexpr int kLutTables = 8;
 constexpr std::uint8_t kDeviceVariableTv = 2;
+constexpr int kDataFileOpenError = 10023;
 
 }  // namespace
 
@@ -233,7 +235,7 @@ namespace {
 // The header and the variables into the file the chooser names; false when it named none.
 // Throws the data file's exceptions.
 bool SaveDataFile(const kv::appkit::FileChooser& chooser) {
-    const std::string path = kv::appkit::WriteDumpHeader(PositionerDumpHeader(), chooser);
+    const std::string path = kv::appkit::ChooseDumpFile(false, chooser);
     if (path.empty()) {
         return false;
     }
@@ -243,11 +245,23 @@ bool SaveDataFile(const kv::appkit::FileChooser& chooser) {
         CmdCtrlBlock block(false, 1, 0);
         CHartDevice::GetInstance(true)->SendHartCmd(kReadDeviceStatus, &block);
     }
-    backup.SaveToFile(path, true);
+    WritePositionerDataFile(
+        path, [&backup](const std::string& written) { backup.SaveToFile(written, true); });
     return true;
 }
 
 }  // namespace
+
+void WritePositionerDataFile(const std::string& path,
+                             const std::function<void(const std::string& written)>& writeData) {
+    try {
+        kv::appkit::WriteWholeDumpFile(PositionerDumpHeader(), path, writeData);
+    } catch (const kv::appkit::DataFileWriteError&) {
+        CKvHartException error(kDataFileOpenError);
+        error.Format("Could not open the file %s for output", path.c_str());
+        throw error;
+    }
+}
 
 kv::appkit::DumpHeader PositionerDumpHeader() {
     kv::appkit::DumpHeader header;

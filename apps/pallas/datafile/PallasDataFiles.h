@@ -69,6 +69,12 @@ kv::appkit::DumpHeader PositionerDumpHeader();
 // one chosen; empty when cancelled. While online, a file of another hardware or transmitter
 // revision is warned about (sAP10) and read all the same.
 std::string ChooseLoadPath(bool useStartFile, const kv::appkit::FileChooser& chooser);
+// Writes the positioner family's header and `writeData` (given the path to write) into `path`
+// whole: a save that fails half way leaves an existing file as it was. A file that cannot be
+// written raises CKvHartException 10023 "Could not open the file %s for output" naming `path`;
+// the writers' own exceptions pass on naming `path`.
+void WritePositionerDataFile(const std::string& path,
+                             const std::function<void(const std::string& written)>& writeData);
 // Logs a save or load failure (`format` takes the error's text) and shows it with the error
 // icon unless it was shown already; the error is marked shown.
 void ReportDataFileFailure(const char* format, CKvDbException& error);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "datafile/KeyedDataFile.h"
 #include "diagnostics/tests/DiagTestSupport.h"
+#include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/platform/ProfileFile.h"
 #include "settings/ProductSettings.h"
 
@@ -60,6 +62,14 @@ protected:
         };
     }
     std::string PathOf(const char* name) const { return (m_scratch.Folder() / name).string(); }
+    // A save's data part that writes nothing beyond the header.
+    static std::function<void(const std::string&)> NoData() {
+        return [](const std::string&) {};
+    }
+    // A teller for saves that must not fail.
+    static DumpFileTeller Untold() {
+        return [](const std::string& text) { ADD_FAILURE() << "told: " << text; };
+    }
 
     DiagScratch m_scratch;
     std::vector<FileChoice> m_asked;
@@ -100,14 +110,15 @@ TEST_F(DumpFileTest, TheHeaderGoesIntoItsSectionOfTheChosenFile) {
     const std::string path = PathOf("saved.dp2");
     m_answers = {path};
 
-    EXPECT_EQ(WriteDumpHeader({"TMR1.0", 3, 41, 7}, Chooser()), path);
+    EXPECT_EQ(SaveDumpFile({"TMR1.0", 3, 41, 7}, Chooser(), {}, NoData(), Untold()), path);
 
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
              {"Device", "TMR1.0"}, {"TXRev", "3"}, {"HWRev", "41"}, {"SWRev", "7"}}) {
         EXPECT_EQ(kv::platform::GetPrivateProfileString("TYPE", key, "", path), value) << key;
     }
     EXPECT_EQ(kv::platform::GetPrivateProfileString("TYPE", "Time", "", path).size(), 12U);
-    EXPECT_EQ(WriteDumpHeader({"TMR1.0", 3, 41, 7}, Chooser()), "") << "cancelled";
+    EXPECT_EQ(SaveDumpFile({"TMR1.0", 3, 41, 7}, Chooser(), {}, NoData(), Untold()), "")
+        << "cancelled";
 }
 
 // A program's options: its own folder key, filters, default extension and kind rule, also for
@@ -124,7 +135,8 @@ TEST_F(DumpFileTest, AProgramsOptionsReachTheDialogAndTheKind) {
     m_answers = {path, PathOf("saved.dp1")};
 
     EXPECT_EQ(ChooseDumpFile(true, Chooser(), options), path);
-    EXPECT_EQ(WriteDumpHeader({"JVP2.0", 2, 1, 4}, Chooser(), options), PathOf("saved.dp1"));
+    EXPECT_EQ(SaveDumpFile({"JVP2.0", 2, 1, 4}, Chooser(), options, NoData(), Untold()),
+              PathOf("saved.dp1"));
 
     ASSERT_EQ(m_asked.size(), 2U);
     for (const FileChoice& asked : m_asked) {
@@ -278,6 +290,50 @@ TEST_F(DumpFileTest, ASaveThatFailsHalfWayLeavesTheOldFile) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read);
     EXPECT_EQ(FileNames(folder), std::vector<std::string>{"tank.dp1"});
+}
+
+// A save through a symbolic link writes the link's target whole and keeps the link; no temporary
+// file is left beside either.
+TEST_F(DumpFileTest, ASaveThroughALinkReplacesTheLinksTarget) {
+    const std::filesystem::path folder = m_scratch.Folder() / "linked";
+    std::filesystem::create_directories(folder / "real");
+    const std::filesystem::path target = folder / "real" / "tank.dp1";
+    DiagScratch::WriteFile(target.string(), "[TYPE]\r\nDevice=LEV1.0\r\n[DATA]\r\nTag=\"OLD\"\r\n");
+    const std::filesystem::path link = folder / "tank.dp1";
+    std::filesystem::create_symlink(target, link);
+    m_answers = {link.string()};
+    const auto writeData = [](const std::string& written) {
+        ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", "Tag", "\"NEW\"", written));
+    };
+
+    EXPECT_EQ(SaveDumpFile({"LEV1.0", 1, 5, 3}, Chooser(), {}, writeData, Untold()), link.string());
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(kv::platform::GetPrivateProfileString("DATA", "Tag", "", target), "NEW");
+    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"real", "tank.dp1"}));
+    EXPECT_EQ(FileNames(folder / "real"), std::vector<std::string>{"tank.dp1"});
+}
+
+// A writer's own exception passes on with its code, naming the file the user chose instead of
+// the temporary file it was writing; the chosen file keeps its old bytes.
+TEST_F(DumpFileTest, AWritersFailureNamesTheChosenFile) {
+    const std::filesystem::path folder = m_scratch.Folder() / "named";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "named.dp2").string();
+    DiagScratch::WriteFile(path, "[TYPE]\r\nDevice=TMR1.0\r\n");
+    const auto failing = [](const std::string& written) {
+        throw CKvDbException(10023, "Could not write %s (twice: %s)", written.c_str(),
+                             written.c_str());
+    };
+    try {
+        WriteWholeDumpFile({"TMR1.0", 1, 2, 3}, path, failing);
+        ADD_FAILURE() << "no exception";
+    } catch (const CKvDbException& error) {
+        EXPECT_EQ(error.GetErrorCode(), 10023);
+        EXPECT_EQ(error.GetErrorMessage(), "Could not write " + path + " (twice: " + path + ")");
+    }
+    EXPECT_EQ(FileBytes(path), "[TYPE]\r\nDevice=TMR1.0\r\n");
+    EXPECT_EQ(FileNames(folder), std::vector<std::string>{"named.dp2"});
 }
 
 }  // namespace dump_file_test
