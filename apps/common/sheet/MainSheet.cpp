@@ -47,7 +47,9 @@ MainSheet::MainSheet(const QString& title, SheetPages& pages, SheetOptions optio
     : PropertySheet(title, parent),
       m_pages(pages),
       m_options(std::move(options)),
-      m_trend(new CTrendPage(*this, m_options.trendSetup)) {
+      m_trend(m_options.trendSetup.makePage
+                  ? m_options.trendSetup.makePage(*this, m_options.trendSetup)
+                  : new CTrendPage(*this, m_options.trendSetup)) {
     setObjectName(QStringLiteral("mainSheet"));
     Tabs()->setMinimumSize(kPageAreaWidth, kPageAreaHeight);
     SetCurrentTrendPage(m_trend);

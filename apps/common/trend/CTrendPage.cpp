@@ -17,6 +17,7 @@
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <span>
 
 #include "kv/rc/ProgramTexts.h"
 #include "trend/QtTrendPainter.h"
@@ -61,6 +62,19 @@ constexpr std::array<MenuEntry, 10> kToolsMenu{{{&TrendCommandIds::refresh, "sCL
                                                 {nullptr, nullptr},
                                                 {&TrendCommandIds::detach, "sCL5_28"},
                                                 {&TrendCommandIds::help, "sCL5_23"}}};
+// TrendOptions::reportBeforeFiles: the report commands and the file commands in groups of their
+// own.
+constexpr std::array<MenuEntry, 11> kReportFirstMenu{{{&TrendCommandIds::refresh, "sCL5_76"},
+                                                      {&TrendCommandIds::stop, "sCL5_77"},
+                                                      {nullptr, nullptr},
+                                                      {&TrendCommandIds::reportSetup, "sCL5_34"},
+                                                      {&TrendCommandIds::report, "sCL5_35"},
+                                                      {nullptr, nullptr},
+                                                      {&TrendCommandIds::open, "sCL5_86"},
+                                                      {&TrendCommandIds::save, "sCL5_87"},
+                                                      {nullptr, nullptr},
+                                                      {&TrendCommandIds::detach, "sCL5_28"},
+                                                      {&TrendCommandIds::help, "sCL5_23"}}};
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -169,7 +183,7 @@ QWidget* CTrendPage::BuildSidePanel() {
                 kv::ui::Guarded("setpoint scale", [this](int /*index*/, double value) {
                     m_model.Setup().setpointChanged(static_cast<float>(value));
                 }));
-    } else {
+    } else if (!m_model.Options().scaleShown) {
         m_scale->hide();
     }
     column->addWidget(m_scale);
@@ -183,10 +197,21 @@ QWidget* CTrendPage::BuildSidePanel() {
     return side;
 }
 
+QString CTrendPage::MenuText(int TrendCommandIds::*command, const char* symbol) const {
+    const TrendOptions& options = m_model.Options();
+    const std::string& own = command == &TrendCommandIds::open   ? options.openText
+                             : command == &TrendCommandIds::save ? options.saveText
+                                                                 : std::string();
+    return own.empty() ? Text(symbol) : Q(own);
+}
+
 void CTrendPage::FillMenu(QMenu& menu) {
     menu.clear();
     const TrendCommandIds& ids = m_model.Options().commands;
-    for (const MenuEntry& entry : kToolsMenu) {
+    const std::span<const MenuEntry> entries = m_model.Options().reportBeforeFiles
+                                                   ? std::span<const MenuEntry>(kReportFirstMenu)
+                                                   : std::span<const MenuEntry>(kToolsMenu);
+    for (const MenuEntry& entry : entries) {
         if (entry.id == nullptr) {
             menu.addSeparator();
             continue;
@@ -195,7 +220,7 @@ void CTrendPage::FillMenu(QMenu& menu) {
         if (id == 0) {
             continue;
         }
-        QAction* action = menu.addAction(Text(entry.symbol));
+        QAction* action = menu.addAction(MenuText(entry.id, entry.symbol));
         action->setObjectName(Id("command", id));
         action->setData(id);
         connect(action, &QAction::triggered, this,
@@ -254,7 +279,8 @@ void CTrendPage::SetUpLabels() {
     const auto& product = m_model.Setup().productText;
     m_productLabel->SetCaption(Q(product ? product() : m_model.Setup().productLabel));
     UpdateTagLabel();
-    m_scale->SetPointersDraggable(true);
+    // Only a scale whose pointer sets something lets the pointer be moved.
+    m_scale->SetPointersDraggable(static_cast<bool>(m_model.Setup().setpointChanged));
     m_scale->SetColor(kv::ui::ColorFromColorRef(kScaleColor));
     m_scale->SetRange(kScaleLow, kScaleHigh);
 }
@@ -354,7 +380,7 @@ void CTrendPage::UpdateTagAndUnits() {
     }
     UpdateTagLabel();
     if (const auto& enabled = m_model.Setup().setpointEnabled) {
-        m_scale->SetPointersDraggable(enabled());
+        m_scale->SetPointersDraggable(enabled() && m_model.Setup().setpointChanged);
     }
     m_model.UpdateUnits();
     LoadControls();
@@ -545,7 +571,7 @@ void CTrendPage::mouseReleaseEvent(QMouseEvent* event) {
             }
         } else if (event->button() == Qt::RightButton && m_model.IsInitialized()) {
             if (m_model.Options().pageChart && InPlot(at)) {
-                m_model.ResetRanges(true);
+                m_model.ResetRanges(m_model.Options().rightClickResetsEntries);
                 UpdateTagAndUnits();
                 LoadControls();
                 Changed();

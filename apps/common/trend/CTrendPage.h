@@ -120,6 +120,7 @@ private:
     void RememberFile(const QString& path);
     QString FileFilterTitle() const;
     QString Text(const char* symbol) const;
+    QString MenuText(int TrendCommandIds::*command, const char* symbol) const;
 
     TrendHost& m_host;
     TrendPageModel m_model;

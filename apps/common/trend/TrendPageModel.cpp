@@ -88,8 +88,10 @@ void TrendPageModel::Initialize(const TrendRect& client) {
         m_recording = true;
     }
     for (int ch = 0; ch < kTrendChannelCount; ++ch) {
-        m_on[static_cast<std::size_t>(ch)] =
-            m_setup.channels[static_cast<std::size_t>(ch)].onAtStart && ChannelAvailable(ch);
+        const bool onAtStart = m_setup.channelOnAtStart
+                                   ? m_setup.channelOnAtStart(ch)
+                                   : m_setup.channels[static_cast<std::size_t>(ch)].onAtStart;
+        m_on[static_cast<std::size_t>(ch)] = onAtStart && ChannelAvailable(ch);
     }
     if (!m_setup.resetRange || levelStart) {
         const ValueRange start = StartRange();
@@ -306,6 +308,23 @@ void TrendPageModel::SetValueRange(float low, float high) {
     m_chart.SetAxisRange(CTrendChart::kRightAxis, m_right.min, m_right.max, left.gridStep,
                          left.labelStep);
     m_chart.ScaleRightAxis();
+}
+
+void TrendPageModel::NiceRightAxis(float low, float high) {
+    // A range that is not a pair of numbers (a device's unset limits) leaves the axis as it is.
+    if (!std::isfinite(low) || !std::isfinite(high)) {
+        return;
+    }
+    m_chart.NiceScale(CTrendChart::kRightAxis, low, high);
+}
+
+void TrendPageModel::RescaleRightAxis() {
+    const AxisRange right = m_chart.GetAxisRange(CTrendChart::kRightAxis);
+    m_chart.NiceScale(CTrendChart::kRightAxis, right.min, right.max);
+}
+
+void TrendPageModel::ShowRightAxis(bool on) {
+    m_chart.EnableRightAxis(on);
 }
 
 void TrendPageModel::SetYValues(float low, float high) {

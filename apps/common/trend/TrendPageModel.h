@@ -101,6 +101,12 @@ public:
     bool ZoomToRows(int top, int bottom);
     // Right click in the plot (edits too) or double click (axes only).
     void ResetRanges(bool resetEdits);
+    // The right axis's labels on the chart's nice scale of low..high, or of its own current
+    // ends (the ranges a Y change takes the right axis from stay as they are); its labels shown
+    // or not. A low or high that is not a finite number leaves the axis as it is.
+    void NiceRightAxis(float low, float high);
+    void RescaleRightAxis();
+    void ShowRightAxis(bool on);
     ValueRange WantedRange() const { return m_wanted; }
     ValueRange RightRange() const { return m_right; }
     ValueRange RoundedRange() const { return m_rounded; }

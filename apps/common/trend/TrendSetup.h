@@ -106,6 +106,18 @@ struct TrendOptions {
     bool pageChart = true;
     // The product label is shown (at the top of the side panel, below the tag).
     bool productLabelShown = false;
+    // The menus offer the report commands right after Refresh and Stop and the file commands in
+    // a group of their own after them (else the file commands come first, the report ones after).
+    bool reportBeforeFiles = false;
+    // The file commands' menu texts; empty: the program's texts sCL5_86 and sCL5_87.
+    std::string openText;
+    std::string saveText;
+    // A right click in the plot puts the Y entries back to the start range too (false: the
+    // entries keep showing the range before the reset, as after a double click).
+    bool rightClickResetsEntries = true;
+    // The "Position Setpoint" scale is shown also without TrendSetup::setpointChanged: it then
+    // shows the scale values only and its pointer cannot be moved.
+    bool scaleShown = false;
 };
 
 // The right axis of a pressure unit: its title and its top (the bottom is 0).
@@ -132,6 +144,9 @@ struct TrendSetup {
     std::function<bool()> setpointEnabled;
     // The pressure-unit code the page starts with, read before the chart is set up.
     std::function<int()> startPressureUnits;
+    // Whether a channel is ticked when the page is set up, asked each time (a controller that
+    // is on). Empty: TrendChannel::onAtStart.
+    std::function<bool(int channel)> channelOnAtStart;
     // Whether a channel's sensor exists, asked at initialisation: a missing one has its check
     // box disabled and stays off. Empty: all exist.
     std::function<bool(int channel)> channelAvailable;

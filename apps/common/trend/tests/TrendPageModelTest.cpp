@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <chrono>
+#include <limits>
 #include <memory>
 
 #include "RecordingPainter.h"
@@ -151,6 +152,38 @@ TEST_F(TrendPageModelTest, RightAxisFollowsTheLeftByTheirRatio) {
     const AxisRange left = page.Chart().GetAxisRange(CTrendChart::kLeftAxis);
     const AxisRange right = page.Chart().GetAxisRange(CTrendChart::kRightAxis);
     EXPECT_FLOAT_EQ(right.labelStep, left.labelStep);
+}
+
+// An axis of the application's own on the right (a controller's PV range): its labels come
+// and go, and a Y change takes the right axis back from the remembered ratio.
+TEST_F(TrendPageModelTest, TheRightAxisCanCarryARangeOfItsOwn) {
+    page.Initialize(kClient);
+    page.NiceRightAxis(0.0f, 437.0f);
+    AxisRange right = page.Chart().GetAxisRange(CTrendChart::kRightAxis);
+    EXPECT_FLOAT_EQ(right.min, 0.0f);
+    EXPECT_FLOAT_EQ(right.max, 440.0f);
+    EXPECT_FLOAT_EQ(right.gridStep, 20.0f);
+    EXPECT_EQ(page.RightRange(), (ValueRange{0.0f, 24.0f})) << "the remembered range stays";
+    page.ShowRightAxis(false);
+    EXPECT_FALSE(page.Chart().RightAxisEnabled());
+    page.ShowRightAxis(true);
+    EXPECT_TRUE(page.Chart().RightAxisEnabled());
+
+    EXPECT_FLOAT_EQ(right.labelStep, 40.0f);
+    page.NiceRightAxis(0.0f, std::numeric_limits<float>::quiet_NaN());
+    page.NiceRightAxis(-std::numeric_limits<float>::infinity(), 10.0f);
+    EXPECT_FLOAT_EQ(page.Chart().GetAxisRange(CTrendChart::kRightAxis).max, 440.0f)
+        << "a range that is not a pair of numbers changes nothing";
+    // Rescaling takes the axis's own ends now: 440 / 20 = 22 grid steps need labels every 80.
+    page.RescaleRightAxis();
+    right = page.Chart().GetAxisRange(CTrendChart::kRightAxis);
+    EXPECT_FLOAT_EQ(right.min, 0.0f);
+    EXPECT_FLOAT_EQ(right.max, 440.0f);
+    EXPECT_FLOAT_EQ(right.labelStep, 80.0f);
+
+    page.SetValueRange(0.0f, 12.0f);
+    EXPECT_EQ(page.RightRange(), (ValueRange{0.0f, 12.0f}));
+    EXPECT_FLOAT_EQ(page.Chart().GetAxisRange(CTrendChart::kRightAxis).max, 12.0f);
 }
 
 TEST_F(TrendPageModelTest, RightAxisFixedOrMappedByTheApplication) {
@@ -409,6 +442,27 @@ TEST(TrendPageModelHooksTest, AMissingSensorStaysOffAndAChannelCanBeLeftUndrawn)
     EXPECT_EQ(pensDrawn(), (std::vector<std::uint32_t>{0xFF0000, 0x000000, 0x0000FF}));
     drawFifth = true;
     EXPECT_EQ(pensDrawn(), (std::vector<std::uint32_t>{0xFF0000, 0x000000, 0x0000FF, 0x007F00}));
+}
+
+TEST(TrendPageModelHooksTest, TheApplicationTicksChannelsAtEachSetUp) {
+    auto hookSources = std::make_shared<test::FakeSources>();
+    TrendSetup setup = test::PallasLikeSetup(hookSources);
+    bool controllerOn = false;
+    // Channels 2 and 3 follow a switch of the application; the others are never ticked.
+    setup.channelOnAtStart = [&controllerOn](int channel) {
+        return (channel == 2 || channel == 3) && controllerOn;
+    };
+    setup.channelAvailable = [](int channel) { return channel != 3; };
+    TrendPageModel hooked(setup, "Orlent JVP");
+    hooked.Initialize(kClient);
+    for (int ch = 0; ch < kTrendChannelCount; ++ch) {
+        EXPECT_FALSE(hooked.ChannelOn(ch)) << ch;
+    }
+    controllerOn = true;
+    hooked.Initialize(kClient);
+    EXPECT_FALSE(hooked.ChannelOn(0)) << "onAtStart is not asked when the hook decides";
+    EXPECT_TRUE(hooked.ChannelOn(2));
+    EXPECT_FALSE(hooked.ChannelOn(3)) << "a missing sensor stays off";
 }
 
 }  // namespace

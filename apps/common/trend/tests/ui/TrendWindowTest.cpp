@@ -408,6 +408,56 @@ TEST(TrendPageHooksTest, AChartOfTheApplicationsOwnAndTheReportCommands) {
     page.PopupMenu()->hide();
 }
 
+TEST(TrendPageHooksTest, ReportCommandsFirstAScaleThatOnlyShowsAndAResetThatKeepsTheEntries) {
+    auto sources = std::make_shared<test::FakeSources>();
+    TrendSetup setup = test::PallasLikeSetup(sources);
+    TrendOptions& o = setup.options;
+    o.reportBeforeFiles = true;
+    o.openText = "Open";
+    o.saveText = "Save";
+    o.rightClickResetsEntries = false;
+    o.scaleShown = true;
+    o.commands.reportSetup = 32900;
+    o.commands.report = 32780;
+    setup.setpointEnabled = [] { return true; };
+    setup.scaleValues = [] { return std::array<float, 2>{40.0f, 45.0f}; };
+    FakeHost host(setup);
+    host.sheet.Create();
+    host.sheet.SetActivePage(host.main);
+    CTrendPage& page = *host.main;
+
+    page.BuildToolsMenu();
+    QStringList texts;
+    for (QAction* action : host.tools.actions()) {
+        texts << action->text();
+    }
+    EXPECT_EQ(texts, (QStringList{"Refresh", "Stop", "", "test: Report Setup", "test: Report", "",
+                                  "Open", "Save", "", "Detach Trend", "Help"}));
+
+    // The scale shows the values without a setpoint to set: its pointer stays where it is put,
+    // also when the tag and mode are taken again.
+    auto* scale = page.findChild<kv::ui::LinearControl*>(QStringLiteral("scale1014"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(scale->isVisible());
+    page.UpdateTagAndUnits();
+    EXPECT_FALSE(scale->PointersDraggable());
+    page.AddSamples();
+    EXPECT_EQ(scale->Value(), std::optional<double>(40.0));
+    EXPECT_DOUBLE_EQ(scale->Pointer(0), 45.0);
+
+    page.Model().SetYValues(20.0f, 30.0f);
+    page.Model().SetValueRange(20.0f, 30.0f);
+    const TrendRect r = page.Model().Chart().GetPlotRect();
+    QTest::mouseClick(&page, Qt::RightButton, {},
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_FALSE(page.PopupMenu()->isVisible());
+    EXPECT_EQ(page.Model().WantedRange(), (ValueRange{0.0f, 24.0f}));
+    EXPECT_FLOAT_EQ(page.Model().YLow(), 20.0f) << "the entries keep the range before the reset";
+    EXPECT_FLOAT_EQ(page.Model().YHigh(), 30.0f);
+    EXPECT_EQ(page.findChild<QLineEdit*>(QStringLiteral("edit1020"))->text(),
+              QStringLiteral("30.00"));
+}
+
 // Answers the load question and, while it is on screen, tries to re-attach.
 class ReattachingNotifier final : public kv::platform::Notifier {
 public:
