@@ -15,6 +15,9 @@
 #include "settings/CKvHelp.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp1Globals.h"
+#include "trend/CTrendPage.h"
+#include "trend/Jvp1Trend.h"
+#include "trend/TrendGlobals.h"
 #include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp {
@@ -56,11 +59,12 @@ void ShowNotAvailable(const std::string& what) {
 struct SheetCommand {
     const char* text;
     const char* what;
+    int id;  // the sheet's command it runs; 0: not available yet
 };
 constexpr SheetCommand kSheetCommands[] = {
-    {"Report", "The device report"},
-    {"Report Setup", "Report Setup"},
-    {"Detach Trend", "The detached trend"},
+    {"Report", "The device report", 0},
+    {"Report Setup", "Report Setup", 0},
+    {"Detach Trend", "The detached trend", kSheetCommandDetachTrend},
 };
 
 }  // namespace
@@ -115,7 +119,9 @@ void Jvp1Pages::RunSheetCommand(int id) {
             ShowNotAvailable("The device report");
             return;
         case kSheetCommandDetachTrend:
-            ShowNotAvailable("The detached trend");
+            if (m_sheet != nullptr) {
+                m_sheet->DetachTrend();
+            }
             return;
         default:
             if (m_sheet != nullptr) {
@@ -147,10 +153,17 @@ void Jvp1Pages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
                         }
                     }));
     for (const SheetCommand& command : kSheetCommands) {
-        tools.addAction(QString::fromUtf8(command.text), &tools,
-                        kv::ui::Guarded(command.text, [what = std::string(command.what)] {
-                            ShowNotAvailable(what);
-                        }));
+        QAction* action = tools.addAction(QString::fromUtf8(command.text), &tools,
+                                          kv::ui::Guarded(command.text, [this, command] {
+                                              if (command.id != 0) {
+                                                  RunSheetCommand(command.id);
+                                              } else {
+                                                  ShowNotAvailable(command.what);
+                                              }
+                                          }));
+        // Detach Trend is greyed while the detached window exists.
+        action->setEnabled(command.id != kSheetCommandDetachTrend ||
+                           kv::appkit::DetachedTrend() == nullptr);
     }
 }
 
@@ -188,8 +201,12 @@ void Jvp1Pages::ActivatePage(Jvp1Page page) {
 }
 
 bool Jvp1Pages::TrendWindowExists() const {
-    const kv::ui::PropertyPage* trend = Page(Jvp1Page::Trend);
-    return trend != nullptr && trend->testAttribute(Qt::WA_WState_Created);
+    // The trend page in use: the detached window's while it exists.
+    const kv::ui::PropertyPage* trend = kv::appkit::CurrentTrendPage();
+    if (trend == nullptr) {
+        trend = Page(Jvp1Page::Trend);
+    }
+    return trend != nullptr && trend->HasWindow();
 }
 
 int Jvp1Pages::ChooseMode(int mode) {
@@ -215,8 +232,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreateJvp1Sheet(Jvp1Pages& pages,
     kv::appkit::SheetOptions options;
     options.productTitle = kProgramTitle;
     options.detachedTrendTitle = std::string(kv::rc::ProgramText("sBASE5"));
-    options.sharedTrendPage = false;
-    options.detachTrend = [] { ShowNotAvailable("The detached trend"); };
+    options.trendSetup = Jvp1TrendSetup(pages);
     options.trendHelpTopic = kTrendHelp;
     options.otherHelpTopic = kOtherPageHelp;
     options.isOffline = [] { return IsOffline(); };
@@ -236,6 +252,7 @@ std::unique_ptr<kv::appkit::MainSheet> CreateJvp1Sheet(Jvp1Pages& pages,
     auto sheet = std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetCaption),
                                                          pages, std::move(options));
     pages.SetSheet(sheet.get());
+    InstallJvp1TrendPage(pages, *sheet);
     pages.SetRoutines(std::make_unique<Jvp1SheetRoutines>(
         pages.Hooks(), pages, [&pages](int mode) { return pages.ChooseMode(mode); }));
     pages.AddPage(Jvp1Page::Trend);

@@ -71,6 +71,11 @@ extern "C" const char sCL5_27b[] = "Restore JVP Data";
 extern "C" const char sCL5_28[] = "Detach Trend";
 extern "C" const char sCL5_23[] = "Help";
 
+// The Trend page's Refresh and Stop, and the detached trend window's button that puts it back.
+extern "C" const char sCL5_76[] = "Refresh";
+extern "C" const char sCL5_77[] = "Stop";
+extern "C" const char sTREND1[] = "Attach";
+
 // The HART console: its prompts and refusals.
 extern "C" const char sHC7[] = "Enter the tag of the device to find:";
 extern "C" const char sHC6a[] = "Enter the new message:";

@@ -24,6 +24,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp1Globals.h"
+#include "trend/CTrendPage.h"
 #include "ui/IndicatorLamp.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -109,10 +110,11 @@ TEST_F(Jvp1SheetTest, MonitorAndTrendComeFirstThenTheMonitorAddsThePages) {
         pages.Routines()->AddControllerPages();
         EXPECT_EQ(Jvp1TabOrder(*sheet).back(), "Controller Settings")
             << "controller pages switched on later follow the others";
-        const auto* text = pages.Page(Jvp1Page::Trend)->findChild<QLabel*>(
-            QStringLiteral("notAvailableText"));
-        ASSERT_NE(text, nullptr);
-        EXPECT_NE(text->text().toStdString().find(kNotAvailableYet), std::string::npos);
+        EXPECT_EQ(pages.Page(Jvp1Page::Trend), sheet->MainTrendPage())
+            << "the Trend tab is the sheet's trend page";
+        EXPECT_EQ(
+            pages.Page(Jvp1Page::Trend)->findChild<QLabel*>(QStringLiteral("notAvailableText")),
+            nullptr);
     }
 }
 
