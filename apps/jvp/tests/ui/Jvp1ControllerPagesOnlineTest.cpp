@@ -20,6 +20,7 @@
 #include <string>
 
 #include "Jvp1LineFixture.h"
+#include "Jvp1ProgramSheet.h"
 #include "Screenshots.h"
 #include "controller/Jvp1ControllerConfigModel.h"
 #include "controller/Jvp1ControllerSettingsModel.h"
@@ -34,7 +35,6 @@
 namespace kv::jvp::jvp1_controller_pages_test {
 namespace {
 
-constexpr int kWaitMs = 20000;
 constexpr std::uint8_t kControllerOnBit = 0x20;  // ConfigFlags1
 constexpr int kPagesWithController = 10;
 constexpr int kPagesWithoutController = 8;
@@ -56,20 +56,7 @@ protected:
         });
         RunStartup([&] {
             Jvp1().launch.userLevel = 4;
-            Jvp1Pages pages;
-            InstallJvp1MonitorPage(pages);
-            InstallJvp1Pages(pages);
-            const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp1Sheet(pages);
-            ASSERT_NE(sheet, nullptr);
-            sheet->resize(1100, 640);
-            sheet->Create();
-            sheet->show();
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return sheet->StatusText()->text() == QStringLiteral("Normal"); }, kWaitMs));
-            body(*sheet, pages);
-            if (auto* monitor = dynamic_cast<Jvp1MonitorPage*>(pages.Page(Jvp1Page::Monitor))) {
-                monitor->Model().StopPollTimer();
-            }
+            test::RunJvp1ProgramSheet({1100, 640}, true, body);
         });
     }
     static QString Field(QWidget& page, const char* name) {

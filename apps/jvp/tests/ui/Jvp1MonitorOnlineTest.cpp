@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Jvp1LineFixture.h"
+#include "Jvp1ProgramSheet.h"
 #include "Screenshots.h"
 #include "dialogs/Jvp1ModeChoices.h"
 #include "monitor/Jvp1MonitorModel.h"
@@ -47,20 +48,7 @@ protected:
 
     // The program's sheet on the line, as the program runs it, until `body` returns.
     void RunSheet(const std::function<void(kv::appkit::MainSheet&, Jvp1Pages&)>& body) {
-        RunStartup([&] {
-            Jvp1Pages pages;
-            InstallJvp1MonitorPage(pages);
-            InstallJvp1Pages(pages);
-            const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp1Sheet(pages);
-            ASSERT_NE(sheet, nullptr);
-            sheet->resize(860, 700);
-            sheet->Create();
-            sheet->show();
-            body(*sheet, pages);
-            if (auto* monitor = dynamic_cast<Jvp1MonitorPage*>(pages.Page(Jvp1Page::Monitor))) {
-                monitor->Model().StopPollTimer();
-            }
-        });
+        RunStartup([&] { test::RunJvp1ProgramSheet({860, 700}, false, body); });
     }
     static QString Field(QWidget& page, const char* name) {
         auto* edit = page.findChild<QLineEdit*>(QString::fromUtf8(name));

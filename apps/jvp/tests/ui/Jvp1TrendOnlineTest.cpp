@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Jvp1LineFixture.h"
+#include "Jvp1ProgramSheet.h"
 #include "dialogs/Jvp1ModeChoices.h"
 #include "monitor/Jvp1MonitorModel.h"
 #include "monitor/Jvp1MonitorPage.h"
@@ -51,22 +52,11 @@ protected:
             model.Table().SetFloat("HighPV", kHighPv);
         });
         RunStartup([&] {
-            Jvp1().launch.userLevel = 4;
-            Jvp1Pages pages;
-            InstallJvp1MonitorPage(pages);
-            InstallJvp1Pages(pages);
-            const std::unique_ptr<kv::appkit::MainSheet> sheet = CreateJvp1Sheet(pages);
-            ASSERT_NE(sheet, nullptr);
-            sheet->resize(1100, 640);
-            sheet->Create();
-            sheet->show();
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return sheet->StatusText()->text() == QStringLiteral("Normal"); }, kWaitMs));
-            pages.ActivatePage(Jvp1Page::Trend);
-            body(*sheet, pages);
-            if (auto* monitor = dynamic_cast<Jvp1MonitorPage*>(pages.Page(Jvp1Page::Monitor))) {
-                monitor->Model().StopPollTimer();
-            }
+            test::RunJvp1ProgramSheet({1100, 640}, true,
+                                      [&](kv::appkit::MainSheet& sheet, Jvp1Pages& pages) {
+                                          pages.ActivatePage(Jvp1Page::Trend);
+                                          body(sheet, pages);
+                                      });
         });
     }
     static kv::appkit::CTrendPage& Trend(kv::appkit::MainSheet& sheet) {

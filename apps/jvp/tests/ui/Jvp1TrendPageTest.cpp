@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,7 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "FileDialogScript.h"
 #include "Screenshots.h"
+#include "TempFolder.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
@@ -50,6 +51,7 @@ namespace {
 using kv::appkit::CQ2TrendDetached;
 using kv::appkit::CTrendPage;
 using kv::appkit::ValueRange;
+using kv::appkit::test::ChooseInDialog;
 using namespace std::chrono_literals;
 
 constexpr int kLimit = 10501;  // scroll limit: history 10800 s - window 300 s + 1
@@ -153,6 +155,14 @@ protected:
             texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
         }
         return texts;
+    }
+    // The five point lists of a page.
+    static std::vector<std::vector<CFloatPT>> PointLists(const CTrendPage& page) {
+        std::vector<std::vector<CFloatPT>> lists;
+        for (int list = 0; list < kv::appkit::kTrendChannelCount; ++list) {
+            lists.push_back(page.Model().Points(list));
+        }
+        return lists;
     }
     static kv::appkit::AxisRange Axis(const CTrendPage& page, int axis) {
         return page.Model().Chart().GetAxisRange(axis);
@@ -545,14 +555,7 @@ TEST_F(Jvp1TrendPageTest, DetachReattachAndDetachAgainKeepThePoints) {
     OpenTrendTab();
     Feed(30);
     const int tabs = m_sheet->GetPageCount();
-    const auto points = [](const CTrendPage& page) {
-        std::vector<std::vector<CFloatPT>> lists;
-        for (int list = 0; list < kv::appkit::kTrendChannelCount; ++list) {
-            lists.push_back(page.Model().Points(list));
-        }
-        return lists;
-    };
-    const auto held = points(Main());
+    const auto held = PointLists(Main());
     // The trend's own menu detaches through the sheet's command.
     Main().PopupMenu()->findChild<QAction*>(QStringLiteral("command32824"))->trigger();
     CQ2TrendDetached* window = kv::appkit::DetachedTrend();
@@ -561,7 +564,7 @@ TEST_F(Jvp1TrendPageTest, DetachReattachAndDetachAgainKeepThePoints) {
     EXPECT_EQ(window->ReattachButton()->text(), QStringLiteral("Attach"));
     EXPECT_EQ(window->parentWidget(), nullptr);
     EXPECT_EQ(m_sheet->GetPageCount(), tabs - 1);
-    EXPECT_EQ(points(window->Page()), held);
+    EXPECT_EQ(PointLists(window->Page()), held);
     EXPECT_FALSE(Main().Model().HasPoints());
     EXPECT_EQ(kv::appkit::CurrentTrendPage(), &window->Page());
     m_pages->RunSheetCommand(kSheetCommandDetachTrend);
@@ -579,12 +582,12 @@ TEST_F(Jvp1TrendPageTest, DetachReattachAndDetachAgainKeepThePoints) {
     Repaint(window->Page());
     Shot(*window, "jvp-trend-detached.png");
 
-    const auto detachedHeld = points(window->Page());
+    const auto detachedHeld = PointLists(window->Page());
     window->ReattachButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(kv::appkit::DetachedTrend(), nullptr);
     EXPECT_EQ(m_sheet->GetPageCount(), tabs);
-    EXPECT_EQ(points(Main()), detachedHeld);
+    EXPECT_EQ(PointLists(Main()), detachedHeld);
     OpenTrendTab();
     EXPECT_TRUE(Main().Model().IsRecording());
     Feed(5);
@@ -618,25 +621,19 @@ TEST_F(Jvp1TrendPageTest, DetachingBeforeTheFirstSampleStartsAnEmptyTrend) {
 // No keeps the points and records again; a truncated file and a wrong extension are refused
 // with their texts.
 TEST_F(Jvp1TrendPageTest, TrendFilesSaveLoadAndRefuse) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("jvptrend-" + std::to_string(QCoreApplication::applicationPid()));
-    std::filesystem::create_directories(folder);
-    const auto choose = [](const std::filesystem::path& path) {
-        return [path](QDialog& d) {
-            static_cast<QFileDialog&>(d).selectFile(QString::fromStdString(path.string()));
-        };
-    };
+    const kv::devframework::test::TempFolder temp;
+    const std::filesystem::path& folder = temp.Path();
     kv::ui::ScriptedModalRunner dialogs;
     MakeSheet(true);
     OpenTrendTab();
     CTrendPage& page = Main();
-    dialogs.QueueResult(QDialog::Accepted, choose(folder / "empty.tre"));
+    ChooseInDialog(dialogs, folder / "empty.tre");
     page.RunCommand(kTrendSave);
     EXPECT_EQ(std::filesystem::file_size(folder / "empty.tre"), 42U);
     ASSERT_EQ(dialogs.Records().size(), 1U);
     EXPECT_EQ(dialogs.Records()[0].title, QStringLiteral("Save Trend Data File"));
     // Loading into an empty trend asks nothing.
-    dialogs.QueueResult(QDialog::Accepted, choose(folder / "empty.tre"));
+    ChooseInDialog(dialogs, folder / "empty.tre");
     page.RunCommand(kTrendOpen);
     EXPECT_TRUE(m_notifier.Boxes().empty());
     EXPECT_TRUE(page.Model().Loaded());
@@ -644,17 +641,14 @@ TEST_F(Jvp1TrendPageTest, TrendFilesSaveLoadAndRefuse) {
     page.RunCommand(kTrendRefresh);
 
     Feed(25);
-    std::vector<std::vector<CFloatPT>> saved;
-    for (int list = 0; list < kv::appkit::kTrendChannelCount; ++list) {
-        saved.push_back(page.Model().Points(list));
-    }
-    dialogs.QueueResult(QDialog::Accepted, choose(folder / "live.tre"));
+    const auto saved = PointLists(page);
+    ChooseInDialog(dialogs, folder / "live.tre");
     page.RunCommand(kTrendSave);
     Feed(5);
 
     page.RunCommand(kTrendStop);
     m_notifier.QueueAnswer(IDNO);
-    dialogs.QueueResult(QDialog::Accepted, choose(folder / "live.tre"));
+    ChooseInDialog(dialogs, folder / "live.tre");
     page.RunCommand(kTrendOpen);
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
     EXPECT_EQ(m_notifier.Boxes()[0].text,
@@ -665,13 +659,11 @@ TEST_F(Jvp1TrendPageTest, TrendFilesSaveLoadAndRefuse) {
     EXPECT_TRUE(page.Model().IsRecording()) << "No records again, also after Stop";
 
     m_notifier.QueueAnswer(IDYES);
-    dialogs.QueueResult(QDialog::Accepted, choose(folder / "live.tre"));
+    ChooseInDialog(dialogs, folder / "live.tre");
     page.RunCommand(kTrendOpen);
     EXPECT_TRUE(page.Model().Loaded());
     EXPECT_FALSE(page.Model().IsRecording());
-    for (int list = 0; list < kv::appkit::kTrendChannelCount; ++list) {
-        EXPECT_EQ(page.Model().Points(list), saved[static_cast<std::size_t>(list)]) << list;
-    }
+    EXPECT_EQ(PointLists(page), saved);
 
     // A file cut short: the Part's text; what was read so far stays, nothing plays back.
     const auto cut = folder / "cut.tre";
@@ -686,11 +678,11 @@ TEST_F(Jvp1TrendPageTest, TrendFilesSaveLoadAndRefuse) {
     std::filesystem::copy_file(folder / "live.tre", wrong);
     const std::size_t boxes = m_notifier.Boxes().size();
     m_notifier.QueueAnswer(IDYES);
-    dialogs.QueueResult(QDialog::Accepted, choose(cut));
+    ChooseInDialog(dialogs, cut);
     page.RunCommand(kTrendOpen);
-    dialogs.QueueResult(QDialog::Accepted, choose(wrong));
+    ChooseInDialog(dialogs, wrong);
     page.RunCommand(kTrendOpen);
-    dialogs.QueueResult(QDialog::Accepted, choose(wrong));
+    ChooseInDialog(dialogs, wrong);
     page.RunCommand(kTrendSave);
     const auto told = m_notifier.Boxes();
     ASSERT_EQ(told.size(), boxes + 4);
@@ -702,7 +694,6 @@ TEST_F(Jvp1TrendPageTest, TrendFilesSaveLoadAndRefuse) {
     EXPECT_EQ(told[boxes + 3].text,
               "Error: Failed to save trend data file " + wrong.string() + " with wrong extention.");
     EXPECT_EQ(dialogs.Unexpected(), 0);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
