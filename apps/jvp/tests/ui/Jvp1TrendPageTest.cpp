@@ -696,5 +696,42 @@ TEST_F(Jvp1TrendPageTest, TrendFilesSaveLoadAndRefuse) {
     EXPECT_EQ(dialogs.Unexpected(), 0);
 }
 
+// A file recorded later than the page's clock: when a declined second load switches recording
+// on again, the first sample finds the held points ahead of it, moves them 134217.73 s back and
+// the trim deletes them; the new samples go on from the page's own clock.
+TEST_F(Jvp1TrendPageTest, ALoadedTrendAheadOfTheClockGoesWhenRecordingResumes) {
+    const kv::devframework::test::TempFolder temp;
+    const std::filesystem::path file = temp.Path() / "later.tre";
+    kv::ui::ScriptedModalRunner dialogs;
+    MakeSheet(false);
+    OpenTrendTab();
+    Feed(20, 60s);  // up to 1200 s
+    ChooseInDialog(dialogs, file);
+    Main().RunCommand(kTrendSave);
+
+    MakeSheet(false);  // a new page: its clock starts now
+    OpenTrendTab();
+    CTrendPage& page = Main();
+    ChooseInDialog(dialogs, file);
+    page.RunCommand(kTrendOpen);
+    ASSERT_TRUE(page.Model().Loaded());
+    EXPECT_FALSE(page.Model().IsRecording());
+    EXPECT_FLOAT_EQ(page.Model().LastSampleTime(), 1200.0F);
+    EXPECT_EQ(page.Model().Points(kTrendPosition).size(), 20U);
+    m_notifier.QueueAnswer(IDNO);
+    ChooseInDialog(dialogs, file);
+    page.RunCommand(kTrendOpen);
+    ASSERT_TRUE(page.Model().IsRecording());
+    EXPECT_EQ(page.Model().Points(kTrendPosition).size(), 20U) << "No keeps the points";
+
+    Feed(1, 2s);
+    for (int list = 0; list < kTrendUnused; ++list) {
+        ASSERT_EQ(page.Model().Points(list).size(), 1U) << list;
+        EXPECT_FLOAT_EQ(page.Model().Points(list).front().x, 2.0F);
+    }
+    EXPECT_FLOAT_EQ(page.Model().LastSampleTime(), 2.0F);
+    EXPECT_EQ(dialogs.Unexpected(), 0);
+}
+
 }  // namespace
 }  // namespace kv::jvp::jvp1_trend_page_test
