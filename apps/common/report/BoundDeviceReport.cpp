@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "helpers/HartDate.h"
+#include "helpers/RoundToDecimals.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/rc/ProgramTexts.h"
@@ -411,6 +412,234 @@ std::optional<std::string> NumberRule(const Context& c, const BoundKeyword& row)
     return std::nullopt;
 }
 
+// The rules of the older positioner's table.
+constexpr std::uint8_t kReverseBit = 0x08;
+constexpr std::uint8_t kHardwareReverseBit = 0x80;
+constexpr std::uint8_t kStartupManualBit = 0x08;
+constexpr std::uint8_t kStartupLastBit = 0x20;
+constexpr std::uint8_t kStartupNormalBit = 0x10;
+constexpr int kCodedCharacterizationShift = 4;
+constexpr std::uint8_t kCodedCharacterizationBits = 0x07;
+constexpr std::array<const char*, 4> kCodedCharacterizations = {"sCL5_66", "sCL5_65", "sCL5_67",
+                                                                "sCL5_68"};
+constexpr double kPointListCount = 1.0 / 256.0;  // a curve byte is a 256th of the span
+constexpr double kTableHeadStep = 10.0;
+constexpr std::size_t kPointListPairs = kCurveBytes / 2;
+
+const char* FormatOf(const BoundKeyword& row) {
+    if (row.format == nullptr) {
+        throw KeywordUnavailable{"the row has no format"};
+    }
+    return row.format;
+}
+
+double Kept(const Context& c, const char* name) {
+    if (!c.source.keptValue || name == nullptr) {
+        throw KeywordUnavailable{"the program keeps no such value"};
+    }
+    return c.source.keptValue(name);
+}
+
+std::string ModeNumberText(std::uint8_t mode) {
+    constexpr std::uint8_t kOperating = 3;
+    constexpr std::uint8_t kManual = 4;
+    constexpr std::uint8_t kFirstSetup = 5;
+    constexpr std::uint8_t kLastSetup = 7;
+    constexpr std::uint8_t kFailSafe = 8;
+    if (mode == kOperating) {
+        return Rc("sCL5_56");
+    }
+    if (mode == kManual) {
+        return Rc("sCL5_55");
+    }
+    if (mode >= kFirstSetup && mode <= kLastSetup) {
+        return Rc("sCL5_57");
+    }
+    return Rc(mode == kFailSafe ? "sCL5_58" : "sCL5_59");
+}
+
+std::string StartupModeText(std::uint8_t flags) {
+    if ((flags & kStartupManualBit) != 0) {
+        return Rc("sHC150");
+    }
+    if ((flags & kStartupLastBit) != 0) {
+        return Rc("sHC153");
+    }
+    return Rc((flags & kStartupNormalBit) != 0 ? "sHC151" : "sHC152");
+}
+
+std::string CodedCharacterizationText(std::uint8_t flags) {
+    const auto code = static_cast<std::size_t>((flags >> kCodedCharacterizationShift) &
+                                               kCodedCharacterizationBits);
+    return Rc(code >= 1 && code <= kCodedCharacterizations.size() ? kCodedCharacterizations[code - 1]
+                                                                  : "sCL5_69");
+}
+
+std::string ReverseTypeText(std::uint8_t flags) {
+    if ((flags & kReverseBit) == 0) {
+        return " ";
+    }
+    return (flags & kHardwareReverseBit) != 0 ? "HW" : "SW";
+}
+
+// The float spring range of the row is one no valve has: a keyword over it stays empty.
+bool ImplausibleSpring(const Context& c, const BoundKeyword& row) {
+    const double limit = c.source.springRangeLimit;
+    if (limit <= 0.0) {
+        return false;
+    }
+    const double lower = Get<float>(c, row.second);
+    const double upper = Get<float>(c, row.upper);
+    return !(std::fabs(upper) <= limit && std::fabs(lower) <= limit &&
+             std::fabs(upper - lower) <= limit);
+}
+
+struct SpringRange {
+    double lower = 0.0;
+    double upper = 0.0;
+};
+
+SpringRange SpringRangeOf(const Context& c, const BoundKeyword& row) {
+    if (row.rule == R::ScaledRangeSignature) {
+        return {Get<std::int16_t>(c, row.second) * row.factor,
+                Get<std::int16_t>(c, row.upper) * row.factor};
+    }
+    return {Get<float>(c, row.second), Get<float>(c, row.upper)};
+}
+
+// The table: a break, the travel heads 10 to 90, the first stroke's caption and points 0..8, the
+// second's and points 9..17, the closing text. RTF takes the RTF captions; HTML adds a break
+// after each caption.
+std::string RangeSignatureTable(const Context& c, const std::function<std::string(std::size_t)>& shown) {
+    const bool rtf = c.kind == TemplateKind::Rtf;
+    const bool html = c.kind == TemplateKind::Html;
+    const std::string captionEnd = html ? "<br>" : "";
+    std::string text = html ? "<br>" : ReportLineBreak(c.kind);
+    for (std::size_t i = 1; i <= kStrokePoints; ++i) {
+        text += Formatted("%5.0f", kTableHeadStep * static_cast<double>(i));
+    }
+    text += Rc(rtf ? "sSDEV19" : "sSDEV20") + captionEnd;
+    for (std::size_t point = 0; point < kStrokePoints; ++point) {
+        text += shown(point);
+    }
+    text += Rc(rtf ? "sSDEV21" : "sSDEV22") + captionEnd;
+    for (std::size_t point = kStrokePoints; point < kSignaturePoints; ++point) {
+        text += shown(point);
+    }
+    return text + Rc(rtf ? "sSDEV23" : "sSDEV24") + captionEnd;
+}
+
+std::string RangeSignatureText(const Context& c, const BoundKeyword& row) {
+    if (row.rule == R::RangeSignature && ImplausibleSpring(c, row)) {
+        return {};
+    }
+    const std::span<std::uint8_t> bytes = Bytes(c, row.variable, kSignaturePoints);
+    const SpringRange range = SpringRangeOf(c, row);
+    const auto shown = [&](std::size_t point) {
+        return Formatted("%5.1f", (range.upper - range.lower) * bytes[point] * kPointListCount +
+                                      range.lower);
+    };
+    if (c.index == kNoKeywordIndex) {
+        return RangeSignatureTable(c, shown);
+    }
+    if (c.index < 0 || c.index >= static_cast<int>(kSignaturePoints)) {
+        throw KeywordUnavailable{StringPrintf("signature point %d", c.index)};
+    }
+    return shown(static_cast<std::size_t>(c.index));
+}
+
+std::string SpringEndText(const Context& c, const BoundKeyword& row) {
+    if (ImplausibleSpring(c, row)) {
+        return {};
+    }
+    return Formatted(FormatOf(row), Get<float>(c, row.mask == kUpper ? row.upper : row.second));
+}
+
+// The list ends with the first pair whose x byte is 255 (printed too); both rows show as many
+// pairs.
+std::string PointListText(const Context& c, const BoundKeyword& row) {
+    const std::span<std::uint8_t> bytes = Bytes(c, row.variable, kCurveBytes);
+    const auto shown = [&](std::size_t i) { return Formatted("%6.1f", bytes[i] * row.factor); };
+    if (c.index != kNoKeywordIndex) {
+        if (c.index < 0 || c.index >= static_cast<int>(kCurveBytes)) {
+            throw KeywordUnavailable{StringPrintf("curve byte %d", c.index)};
+        }
+        return shown(static_cast<std::size_t>(c.index));
+    }
+    std::size_t pairs = 0;
+    while (pairs < kPointListPairs) {
+        ++pairs;
+        if (bytes[2 * (pairs - 1)] == kCurveEnd) {
+            break;
+        }
+    }
+    const std::string lineBreak = c.kind == TemplateKind::Html && c.source.htmlLineBreak != nullptr
+                                      ? c.source.htmlLineBreak
+                                      : ReportLineBreak(c.kind);
+    std::string text = lineBreak + Rc("sCL5_70");
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        text += shown(2 * pair);
+    }
+    text += lineBreak + Rc("sCL5_71");
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        text += shown(2 * pair + 1);
+    }
+    return text + lineBreak;
+}
+
+std::string KeptTimeText(const Context& c, const BoundKeyword& row) {
+    const double time = Kept(c, row.variable);
+    const bool shown = time >= 0.0 && (row.rule == R::KeptTime || Kept(c, row.second) >= 0.0);
+    return shown ? Formatted("%6.1f s", time) : Rc(kOff);
+}
+
+std::optional<std::string> OlderPositionerRule(const Context& c, const BoundKeyword& row) {
+    switch (row.rule) {
+        case R::FloatFormat:
+            return Formatted(FormatOf(row), Get<float>(c, row.variable) * row.factor + row.offset);
+        case R::Int16Format:
+            return Formatted(FormatOf(row),
+                             Get<std::int16_t>(c, row.variable) * row.factor + row.offset);
+        case R::Int16Rounded:
+            return Formatted(FormatOf(row),
+                             kv::devframework::RoundToDecimals(
+                                 static_cast<float>(Get<std::int16_t>(c, row.variable) * row.factor),
+                                 static_cast<int>(row.mask)));
+        case R::IntegerFormat:
+            return StringPrintf(FormatOf(row), static_cast<int>(Get<std::int16_t>(c, row.variable)));
+        case R::ByteShifted:
+            return Number(Get<std::uint8_t>(c, row.variable) >> row.mask);
+        case R::KeptInteger:
+            return StringPrintf(FormatOf(row), static_cast<int>(Kept(c, row.variable)));
+        case R::KeptTime:
+        case R::KeptFailTime:
+            return KeptTimeText(c, row);
+        case R::UnitName:
+            return kv::devframework::FormatUnitsCode(Get<std::uint8_t>(c, row.variable));
+        case R::ReverseType:
+            return ReverseTypeText(Get<std::uint8_t>(c, row.variable));
+        case R::ModeNumber:
+            return ModeNumberText(Get<std::uint8_t>(c, row.variable));
+        case R::StartupMode:
+            return StartupModeText(Get<std::uint8_t>(c, row.variable));
+        case R::CodedCharacterization:
+            return CodedCharacterizationText(Get<std::uint8_t>(c, row.variable));
+        case R::ButtonLevel:
+            return FormatTextWithNumber(kv::rc::ProgramText("sCL5_72"),
+                                        Get<std::uint8_t>(c, row.variable) & kButtonLockBits);
+        case R::SpringEnd:
+            return SpringEndText(c, row);
+        case R::RangeSignature:
+        case R::ScaledRangeSignature:
+            return RangeSignatureText(c, row);
+        case R::PointList:
+            return PointListText(c, row);
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
 std::string TextRule(Context& c, const BoundKeyword& row) {
     switch (row.rule) {
         case R::Text:
@@ -474,7 +703,10 @@ std::string TextRule(Context& c, const BoundKeyword& row) {
         default:
             break;
     }
-    return NumberRule(c, row).value_or(kUnknownKeyword);
+    if (std::optional<std::string> text = NumberRule(c, row)) {
+        return *std::move(text);
+    }
+    return OlderPositionerRule(c, row).value_or(kUnknownKeyword);
 }
 
 std::string KeywordText(const BoundReportSource& source, const std::string& name, int index,
@@ -485,8 +717,10 @@ std::string KeywordText(const BoundReportSource& source, const std::string& name
         return kUnknownKeyword;
     }
     Context c{source, index, kind};
-    c.units = Get<std::uint8_t>(c, "PresUnits");
-    c.options = Bytes(c, "OptionConfig", 1)[0];
+    if (source.readsOptionBytes) {
+        c.units = Get<std::uint8_t>(c, "PresUnits");
+        c.options = Bytes(c, "OptionConfig", 1)[0];
+    }
     return TextRule(c, *row);
 }
 

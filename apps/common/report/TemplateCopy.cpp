@@ -1,5 +1,6 @@
 #include "report/TemplateCopy.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -54,8 +55,11 @@ int IndexValue(std::string_view text) {
 struct ParsedKeyword {
     std::string name;
     int index = kNoKeywordIndex;
-    std::size_t end = 0;  // first position after the keyword
+    std::size_t end = 0;      // first position after the keyword
+    bool unclosed = false;  // a "[" without its "]" within reach
 };
+
+constexpr std::size_t kKeywordMarkLength = 2;  // "$$"
 
 // `start` is the position after "$$".
 ParsedKeyword ParseKeyword(std::string_view text, std::size_t start,
@@ -69,11 +73,18 @@ ParsedKeyword ParseKeyword(std::string_view text, std::size_t start,
     keyword.name.assign(text.substr(start, pos - start));
     keyword.end = pos;
     if (pos < text.size() && text[pos] == kIndexOpen) {
-        const std::size_t close =
-            text.substr(pos + 1, grammar.maxIndexLength + 1).find(kIndexClose);
+        std::size_t reach = grammar.maxIndexLength + 1;
+        if (grammar.keywordLength != 0) {
+            // What the keyword may still take after "$$", the name and the "[".
+            const std::size_t used = kKeywordMarkLength + (pos - start) + 1;
+            reach = std::min(reach, grammar.keywordLength > used ? grammar.keywordLength - used : 0);
+        }
+        const std::size_t close = text.substr(pos + 1, reach).find(kIndexClose);
         if (close != std::string_view::npos) {
             keyword.index = IndexValue(text.substr(pos + 1, close));
             keyword.end = pos + 1 + close + 1;
+        } else {
+            keyword.unclosed = true;
         }
     }
     return keyword;
@@ -107,7 +118,11 @@ std::string ExpandTemplate(std::string_view templateText, const KeywordGrammar& 
         if (templateText[pos] == kKeywordMark && pos + 1 < templateText.size() &&
             templateText[pos + 1] == kKeywordMark) {
             const ParsedKeyword keyword = ParseKeyword(templateText, pos + 2, grammar);
-            report += keywords(keyword.name, keyword.index, kind);
+            if (keyword.unclosed && grammar.unclosedIndexText != nullptr) {
+                report += grammar.unclosedIndexText;
+            } else {
+                report += keywords(keyword.name, keyword.index, kind);
+            }
             pos = keyword.end;
         } else {
             report += templateText[pos++];

@@ -22,6 +22,12 @@ struct KeywordGrammar {
     bool underscoreInName = true;
     std::size_t maxNameLength = 63;
     std::size_t maxIndexLength = 64;
+    // The whole keyword, "$$" and brackets included, must lie within this many characters for
+    // its index to be read (0: no such limit).
+    std::size_t keywordLength = 0;
+    // When set, a keyword whose "[" has no "]" within reach gives this text; the "[" and what
+    // follows are still copied as text.
+    const char* unclosedIndexText = nullptr;
 };
 
 // The index a keyword without brackets passes on.

@@ -42,6 +42,9 @@ const std::string kLongName(64, 'N');
 const std::string kLongIndex(65, '7');
 constexpr auto kText = TemplateKind::Text;
 constexpr KeywordGrammar kLettersAndDigits{false, 63, 64};
+// Names of letters and digits, the whole keyword within 66 characters, an unclosed index unknown.
+constexpr KeywordGrammar kWithinReach{false, 63, 64, 66, "?????"};
+const std::string kName60(60, 'N');
 
 const std::vector<CopyCase> kCopyCases = {
     {"KeywordWithIndex", "A$$Tag[3]B", "APV-101B", {{"Tag", 3, kText}}},
@@ -69,6 +72,19 @@ const std::vector<CopyCase> kCopyCases = {
      "$$" + kLongName,
      "?????N",
      {{kLongName.substr(0, 63), kNoKeywordIndex, kText}}},
+    {"UnclosedIndexIsUnknown",
+     "$$Tag[3 and more",
+     "?????[3 and more",
+     {},
+     kWithinReach},
+    // "$$", 60 letters, "[", "12" and "]" fill the 66 characters; one more digit is out of reach.
+    {"IndexJustWithinReach",
+     "$$" + kName60 + "[12]",
+     "?????",
+     {{kName60, 12, kText}},
+     kWithinReach},
+    {"IndexJustOutOfReach", "$$" + kName60 + "[123]", "?????[123]", {}, kWithinReach},
+    {"ClosedIndexWithinReach", "$$Tag[4]x", "PV-101x", {{"Tag", 4, kText}}, kWithinReach},
     {"Empty", "", "", {}},
     {"Exactly1000Bytes", Filler(1000), Filler(1000), {}},
     {"Exactly1001Bytes", Filler(1001), Filler(1001), {}},
