@@ -182,10 +182,8 @@ void Jvp1MonitorPage::RunCommand(int id) {
             m_commands->OnRestoreJVPData();
             break;
         case kIdReportSetup:
-            ShowNotAvailableYet("Report Setup");
-            break;
         case kIdReport:
-            ShowNotAvailableYet("The device report");
+            m_pages.RunSheetCommand(id);
             break;
         case kIdDetachTrend:
             if (sheet != nullptr) {

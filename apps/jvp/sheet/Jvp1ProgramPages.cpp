@@ -15,6 +15,7 @@
 #include "kv/platform/Notifier.h"
 #include "monitor/Jvp1MonitorCommands.h"
 #include "monitor/Jvp1MonitorPage.h"
+#include "report/Jvp1Report.h"
 #include "sheet/Jvp1Sheet.h"
 #include "startup/Jvp1Globals.h"
 #include "status/Jvp1Status.h"
@@ -141,6 +142,7 @@ void ConnectDataFiles(Jvp1MonitorPage& page) {
     Jvp1DataFileHooks hooks;
     hooks.chooser = kv::appkit::QtFileChooser(&page);
     hooks.waitCursor = &DataFileWaitCursor;
+    hooks.readReportData = ReadReportData;
     Jvp1MonitorServices services;
     services.saveDeviceDataFile = [hooks] { (void)SaveDeviceDataFile(hooks); };
     services.loadDeviceDataFile = [hooks] { return LoadDeviceDataFile(hooks); };

@@ -11,6 +11,7 @@
 #include "dialogs/Jvp1ModeChoices.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "report/Jvp1Report.h"
 #include "settings/AboutBox.h"
 #include "settings/CKvHelp.h"
 #include "sheet/MainSheet.h"
@@ -58,13 +59,12 @@ void ShowNotAvailable(const std::string& what) {
 // The sheet's own commands, offered in every page's Tools menu until the pages bring theirs.
 struct SheetCommand {
     const char* text;
-    const char* what;
-    int id;  // the sheet's command it runs; 0: not available yet
+    int id;  // the sheet's command it runs
 };
 constexpr SheetCommand kSheetCommands[] = {
-    {"Report", "The device report", 0},
-    {"Report Setup", "Report Setup", 0},
-    {"Detach Trend", "The detached trend", kSheetCommandDetachTrend},
+    {"Report", kSheetCommandReport},
+    {"Report Setup", kSheetCommandReportSetup},
+    {"Detach Trend", kSheetCommandDetachTrend},
 };
 
 }  // namespace
@@ -113,10 +113,10 @@ void Jvp1Pages::SetPage(Jvp1Page which, kv::ui::PropertyPage* page,
 void Jvp1Pages::RunSheetCommand(int id) {
     switch (id) {
         case kSheetCommandReportSetup:
-            ShowNotAvailable("Report Setup");
+            RunJvp1ReportSetup(m_sheet);
             return;
         case kSheetCommandReport:
-            ShowNotAvailable("The device report");
+            RunJvp1Report(m_sheet);
             return;
         case kSheetCommandDetachTrend:
             if (m_sheet != nullptr) {
@@ -153,14 +153,9 @@ void Jvp1Pages::BuildToolsMenu(kv::ui::PropertyPage* active, QMenu& tools) {
                         }
                     }));
     for (const SheetCommand& command : kSheetCommands) {
-        QAction* action = tools.addAction(QString::fromUtf8(command.text), &tools,
-                                          kv::ui::Guarded(command.text, [this, command] {
-                                              if (command.id != 0) {
-                                                  RunSheetCommand(command.id);
-                                              } else {
-                                                  ShowNotAvailable(command.what);
-                                              }
-                                          }));
+        QAction* action = tools.addAction(
+            QString::fromUtf8(command.text), &tools,
+            kv::ui::Guarded(command.text, [this, id = command.id] { RunSheetCommand(id); }));
         // Detach Trend is greyed while the detached window exists.
         action->setEnabled(command.id != kSheetCommandDetachTrend ||
                            kv::appkit::DetachedTrend() == nullptr);

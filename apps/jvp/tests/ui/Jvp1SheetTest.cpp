@@ -188,10 +188,11 @@ TEST_F(Jvp1SheetTest, TheMenusOfferHelpAboutAndTheSheetsCommands) {
               (std::vector<std::string>{"Help", "Report", "Report Setup", "Detach Trend"}));
     sheet->ToolsMenu()->actions()[0]->trigger();
     EXPECT_EQ(contexts, std::vector<int>{kMonitorHelp});
+    // The device report asks first; Cancel ends it.
+    m_notifier.QueueAnswer(IDCANCEL);
     sheet->ToolsMenu()->actions()[1]->trigger();
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
-    EXPECT_EQ(m_notifier.Boxes()[0].text,
-              std::string("The device report is ") + kNotAvailableYet);
+    EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sAP1a")));
     const auto* help = sheet->MenuBar()->findChild<QMenu*>(QStringLiteral("helpMenu"));
     ASSERT_NE(help, nullptr);
     std::vector<std::string> items;
