@@ -182,6 +182,9 @@ struct Context {
 };
 
 std::span<std::uint8_t> Bytes(const Context& c, const char* name, std::size_t needed) {
+    if (name == nullptr) {
+        throw KeywordUnavailable{"the row names no variable"};
+    }
     const std::span<std::uint8_t> bytes = c.source.bytes(name);
     if (bytes.size() < needed) {
         throw KeywordUnavailable{StringPrintf("\"%s\" holds %zu bytes", name, bytes.size())};
@@ -226,7 +229,7 @@ bool Fitted(const Context& c, unsigned bits) {
 }
 
 std::string TextOf(const Context& c, const char* name) {
-    const std::span<std::uint8_t> bytes = c.source.bytes(name);
+    const std::span<std::uint8_t> bytes = Bytes(c, name, 0);
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return std::string(bytes.begin(), end);
 }
@@ -471,8 +474,9 @@ std::string StartupModeText(std::uint8_t flags) {
 std::string CodedCharacterizationText(std::uint8_t flags) {
     const auto code = static_cast<std::size_t>((flags >> kCodedCharacterizationShift) &
                                                kCodedCharacterizationBits);
-    return Rc(code >= 1 && code <= kCodedCharacterizations.size() ? kCodedCharacterizations[code - 1]
-                                                                  : "sCL5_69");
+    return Rc(code >= 1 && code <= kCodedCharacterizations.size()
+                  ? kCodedCharacterizations[code - 1]
+                  : "sCL5_69");
 }
 
 std::string ReverseTypeText(std::uint8_t flags) {
@@ -510,7 +514,8 @@ SpringRange SpringRangeOf(const Context& c, const BoundKeyword& row) {
 // The table: a break, the travel heads 10 to 90, the first stroke's caption and points 0..8, the
 // second's and points 9..17, the closing text. RTF takes the RTF captions; HTML adds a break
 // after each caption.
-std::string RangeSignatureTable(const Context& c, const std::function<std::string(std::size_t)>& shown) {
+std::string RangeSignatureTable(const Context& c,
+                                const std::function<std::string(std::size_t)>& shown) {
     const bool rtf = c.kind == TemplateKind::Rtf;
     const bool html = c.kind == TemplateKind::Html;
     const std::string captionEnd = html ? "<br>" : "";
@@ -536,8 +541,8 @@ std::string RangeSignatureText(const Context& c, const BoundKeyword& row) {
     const std::span<std::uint8_t> bytes = Bytes(c, row.variable, kSignaturePoints);
     const SpringRange range = SpringRangeOf(c, row);
     const auto shown = [&](std::size_t point) {
-        return Formatted("%5.1f", (range.upper - range.lower) * bytes[point] * kPointListCount +
-                                      range.lower);
+        return Formatted(
+            "%5.1f", (range.upper - range.lower) * bytes[point] * kPointListCount + range.lower);
     };
     if (c.index == kNoKeywordIndex) {
         return RangeSignatureTable(c, shown);
@@ -601,12 +606,14 @@ std::optional<std::string> OlderPositionerRule(const Context& c, const BoundKeyw
             return Formatted(FormatOf(row),
                              Get<std::int16_t>(c, row.variable) * row.factor + row.offset);
         case R::Int16Rounded:
-            return Formatted(FormatOf(row),
-                             kv::devframework::RoundToDecimals(
-                                 static_cast<float>(Get<std::int16_t>(c, row.variable) * row.factor),
-                                 static_cast<int>(row.mask)));
+            return Formatted(
+                FormatOf(row),
+                kv::devframework::RoundToDecimals(
+                    static_cast<float>(Get<std::int16_t>(c, row.variable) * row.factor),
+                    static_cast<int>(row.mask)));
         case R::IntegerFormat:
-            return StringPrintf(FormatOf(row), static_cast<int>(Get<std::int16_t>(c, row.variable)));
+            return StringPrintf(FormatOf(row),
+                                static_cast<int>(Get<std::int16_t>(c, row.variable)));
         case R::ByteShifted:
             return Number(Get<std::uint8_t>(c, row.variable) >> row.mask);
         case R::KeptInteger:

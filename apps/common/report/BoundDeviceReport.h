@@ -84,24 +84,24 @@ enum class KeywordRule {
     OptionText,        // the Monitor's option description
     OptionByte,        // byte `element` of "OptionConfig", "%d"
     // The rules of the older positioner's table (Orlent JVP); `format` is the row's printf format.
-    FloatFormat,        // a float x factor + offset
-    Int16Format,        // a signed 16-bit value x factor + offset
-    Int16Rounded,       // the same as a float rounded to `mask` decimals first
-    IntegerFormat,      // a signed 16-bit value
-    ByteShifted,        // an unsigned byte shifted right by `mask`, "%d"
-    KeptInteger,        // the program's kept value named by `variable`, as a whole number
-    KeptTime,           // a kept time in seconds, "%6.1f s" when it is >= 0, else sCL5_64
-    KeptFailTime,       // the kept time when it and the kept time `second` are >= 0, else sCL5_64
-    UnitName,           // the name of a unit code
-    ReverseType,        // " " when bit 0x08 is clear, else "HW" with bit 0x80 and "SW" without
-    ModeNumber,         // the mode by number: 3 sCL5_56, 4 sCL5_55, 5-7 sCL5_57, 8 sCL5_58
-    StartupMode,        // sHC150 (bit 0x08), sHC153 (0x20), sHC151 (0x10), else sHC152
+    FloatFormat,    // a float x factor + offset
+    Int16Format,    // a signed 16-bit value x factor + offset
+    Int16Rounded,   // the same as a float rounded to `mask` decimals first
+    IntegerFormat,  // a signed 16-bit value
+    ByteShifted,    // an unsigned byte shifted right by `mask`, "%d"
+    KeptInteger,    // the program's kept value named by `variable`, as a whole number
+    KeptTime,       // a kept time in seconds, "%6.1f s" when it is >= 0, else sCL5_64
+    KeptFailTime,   // the kept time when it and the kept time `second` are >= 0, else sCL5_64
+    UnitName,       // the name of a unit code
+    ReverseType,    // " " when bit 0x08 is clear, else "HW" with bit 0x80 and "SW" without
+    ModeNumber,     // the mode by number: 3 sCL5_56, 4 sCL5_55, 5-7 sCL5_57, 8 sCL5_58
+    StartupMode,    // sHC150 (bit 0x08), sHC153 (0x20), sHC151 (0x10), else sHC152
     CodedCharacterization,  // (byte >> 4) & 7: 1 sCL5_66, 2 sCL5_65, 3 sCL5_67, 4 sCL5_68
-    ButtonLevel,        // (the variable AND 3) through sCL5_72
-    SpringEnd,          // the float spring range's lower (mask 0) or upper (1) end
-    RangeSignature,     // a signature over the float spring range `second`..`upper`
-    ScaledRangeSignature,  // a signature over the 16-bit spring range `second`..`upper` x factor
-    PointList,          // the ten-pair custom curve, each byte x factor
+    ButtonLevel,            // (the variable AND 3) through sCL5_72
+    SpringEnd,              // the float spring range's lower (mask 0) or upper (1) end
+    RangeSignature,         // a signature over the float spring range `second`..`upper`
+    ScaledRangeSignature,   // a signature over the 16-bit spring range `second`..`upper` x factor
+    PointList,              // the ten-pair custom curve, each byte x factor
 };
 
 struct BoundKeyword {

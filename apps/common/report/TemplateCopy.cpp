@@ -55,7 +55,7 @@ int IndexValue(std::string_view text) {
 struct ParsedKeyword {
     std::string name;
     int index = kNoKeywordIndex;
-    std::size_t end = 0;      // first position after the keyword
+    std::size_t end = 0;    // first position after the keyword
     bool unclosed = false;  // a "[" without its "]" within reach
 };
 
@@ -77,7 +77,8 @@ ParsedKeyword ParseKeyword(std::string_view text, std::size_t start,
         if (grammar.keywordLength != 0) {
             // What the keyword may still take after "$$", the name and the "[".
             const std::size_t used = kKeywordMarkLength + (pos - start) + 1;
-            reach = std::min(reach, grammar.keywordLength > used ? grammar.keywordLength - used : 0);
+            reach =
+                std::min(reach, grammar.keywordLength > used ? grammar.keywordLength - used : 0);
         }
         const std::size_t close = text.substr(pos + 1, reach).find(kIndexClose);
         if (close != std::string_view::npos) {

@@ -20,7 +20,6 @@ namespace kv::jvp {
 
 namespace jvp1_report {
 
-
 constexpr const char* kConfirmReport = "sAP1a";
 constexpr int kReadIdentity = 0;
 // After the identity, in this order.

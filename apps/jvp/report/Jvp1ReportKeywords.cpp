@@ -39,8 +39,8 @@ constexpr const char* kWide = "%7d";
 constexpr BoundKeyword Row(const char* name, R rule, const char* variable) {
     return {.name = name, .rule = rule, .variable = variable};
 }
-constexpr BoundKeyword Formatted(const char* name, R rule, const char* variable,
-                                 const char* format, double factor = 1.0, double offset = 0.0) {
+constexpr BoundKeyword Formatted(const char* name, R rule, const char* variable, const char* format,
+                                 double factor = 1.0, double offset = 0.0) {
     return {.name = name,
             .rule = rule,
             .variable = variable,
@@ -113,12 +113,9 @@ constexpr std::array kKeywords = {
     Spring("USpringRange", kUpper),
     Formatted("LSprRngSaved", R::Int16Format, "SavedLowerSpringRangeScaled", kFloat7, kHundredth),
     Formatted("USprRngSaved", R::Int16Format, "SavedUpperSpringRangeScaled", kFloat7, kHundredth),
-    Formatted("LSprRngFac", R::Int16Format, "FactoryLowerSpringRangeScaled", kFloat7,
-              kHundredth),
-    Formatted("USprRngFac", R::Int16Format, "FactoryUpperSpringRangeScaled", kFloat7,
-              kHundredth),
-    Formatted("ControllerRate", R::Int16Format, "PCount", kFloat7, kPeriodSeconds,
-              kPeriodRounding),
+    Formatted("LSprRngFac", R::Int16Format, "FactoryLowerSpringRangeScaled", kFloat7, kHundredth),
+    Formatted("USprRngFac", R::Int16Format, "FactoryUpperSpringRangeScaled", kFloat7, kHundredth),
+    Formatted("ControllerRate", R::Int16Format, "PCount", kFloat7, kPeriodSeconds, kPeriodRounding),
     BoundKeyword{.name = "ContDZ",
                  .rule = R::Int16Rounded,
                  .variable = "CtrlDeadZone",
@@ -211,10 +208,8 @@ constexpr std::array kKeywords = {
                     "SavedUpperSpringRangeScaled"),
     ScaledSignature("SigBaseline", "SignatureFactory", "FactoryLowerSpringRangeScaled",
                     "FactoryUpperSpringRangeScaled"),
-    BoundKeyword{.name = "CurveForge",
-                 .rule = R::PointList,
-                 .variable = "Custom",
-                 .factor = kCurvePercent},
+    BoundKeyword{
+        .name = "CurveForge", .rule = R::PointList, .variable = "Custom", .factor = kCurvePercent},
 };
 
 // The values PostProcessCommandData keeps, by their process-wide names.

@@ -207,20 +207,29 @@ const KeywordCase kCases[] = {
     {.name = "SignatureBelowItsStart", .keyword = "SigSaved", .index = -2, .want = "?????"},
     {.name = "SignatureTableText",
      .keyword = "Signature",
-     .edit = [] { SetBytes("SignatureIn", {0, 0, 0, 0}); },
+     .edit =
+         [] {
+             SetBytes("SignatureIn", {0, 0, 0, 0});
+         },
      .want = "\r\n" + kHeads + "  % travel\r\nPressure, first stroke:\r\n" + Repeated("  6.0", 9) +
              "\r\nPressure, second stroke:\r\n" + Repeated("  6.0", 9) + "\r\n"},
     {.name = "SignatureTableHtml",
      .keyword = "SigBaseline",
      .kind = kHtml,
-     .edit = [] { SetBytes("SignatureFactory", {0, 0, 0, 0}); },
+     .edit =
+         [] {
+             SetBytes("SignatureFactory", {0, 0, 0, 0});
+         },
      .want = "<br>" + kHeads + "  % travel\r\nPressure, first stroke:\r\n<br>" +
              Repeated("  3.0", 9) + "\r\nPressure, second stroke:\r\n<br>" + Repeated("  3.0", 9) +
              "\r\n<br>"},
     {.name = "SignatureTableRtf",
      .keyword = "SigSaved",
      .kind = kRtf,
-     .edit = [] { SetBytes("SignatureSaved", {0, 0, 0, 0}); },
+     .edit =
+         [] {
+             SetBytes("SignatureSaved", {0, 0, 0, 0});
+         },
      .want = "\\par " + kHeads + "  % travel\\par Pressure, first stroke:\\par " +
              Repeated("  5.0", 9) + "\\par Pressure, second stroke:\\par " + Repeated("  5.0", 9) +
              "\\par "},
@@ -269,13 +278,17 @@ const KeywordCase kCases[] = {
     {.name = "CurveTableHtml",
      .keyword = "CurveForge",
      .kind = kHtml,
-     .want = "\r\n<br>Input (%):     7.8  50.0  99.6\r\n<br>Output (%):   11.7  39.1  99.6\r\n<br>"},
+     .want =
+         "\r\n<br>Input (%):     7.8  50.0  99.6\r\n<br>Output (%):   11.7  39.1  99.6\r\n<br>"},
     {.name = "CurveOfTenPairs",
      .keyword = "CurveForge",
      .kind = kRtf,
-     .edit = [] { SetBytes("Custom", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 64}); },
-     .want = "\\par Input (%):  " + Repeated("   0.0", 9) + "  50.0\\par Output (%): " +
-             Repeated("   0.0", 9) + "  25.0\\par "},
+     .edit =
+         [] {
+             SetBytes("Custom", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 64});
+         },
+     .want = "\\par Input (%):  " + Repeated("   0.0", 9) +
+             "  50.0\\par Output (%): " + Repeated("   0.0", 9) + "  25.0\\par "},
     // Unknown names.
     {.name = "EmptyName", .keyword = "", .want = "?????"},
     {.name = "NamesAreCaseSensitive", .keyword = "position", .want = "?????"},
@@ -323,6 +336,24 @@ TEST(Jvp1ReportKeywordTableTest, EveryKeywordHasItsValue) {
     }
     ResetJvp1();
     kv::rc::SetProgramTexts(nullptr);
+}
+
+// A row that names no variable, or a spring end it lacks, gives the unknown text; no crash.
+TEST(Jvp1ReportKeywordTableTest, ARowWithoutItsVariableIsUnknown) {
+    ResetJvp1();
+    const kv::appkit::BoundKeyword rows[] = {
+        {.name = "NoVariable", .rule = kv::appkit::KeywordRule::Float1},
+        {.name = "NoUpperEnd",
+         .rule = kv::appkit::KeywordRule::RangeSignature,
+         .variable = "SignatureIn",
+         .second = "LowerSpringRange"},
+        {.name = "NoFormat", .rule = kv::appkit::KeywordRule::IntegerFormat, .variable = "KP"},
+    };
+    kv::appkit::BoundReportSource source = Jvp1ReportSource();
+    source.keywords = rows;
+    for (const kv::appkit::BoundKeyword& row : rows) {
+        EXPECT_EQ(kv::appkit::BuildDeviceReport(source, row.name, 3, kText), "?????") << row.name;
+    }
 }
 
 }  // namespace

@@ -25,9 +25,8 @@ using std::chrono::milliseconds;
 // The tries of a waited command on the simulated line.
 constexpr int kCommandTries = 3;
 
-const std::vector<int> kReads = {0,   2,   3,   12,  13,  16,  136, 249, 137,
-                                 139, 210, 211, 212, 213, 216, 217, 191, 192,
-                                 193, 194, 221, 214, 218, 219, 220, 141};
+const std::vector<int> kReads = {0,   2,   3,   12,  13,  16,  136, 249, 137, 139, 210, 211, 212,
+                                 213, 216, 217, 191, 192, 193, 194, 221, 214, 218, 219, 220, 141};
 
 // `fault` on every try of request number `request` (0: the identity).
 std::vector<Fault> OnRequest(std::size_t request, Fault fault, int tries = kCommandTries) {

@@ -7,11 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "report/CRtfReport.h"
 #include "report/Jvp1Report.h"
+#include "report/tests/ReportTestSupport.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp1Globals.h"
@@ -31,31 +29,12 @@ namespace {
 
 namespace df = kv::devframework;
 using kv::appkit::StartOutcome;
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using kv::appkit::reporttest::ExampleTime;
+using kv::appkit::reporttest::ReadAll;
+using kv::appkit::reporttest::WriteAll;
 
 std::string Rc(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
-}
-
-// 5 March 2024, 09:07:03.
-std::tm ExampleTime() {
-    std::tm time{};
-    time.tm_year = 2024 - 1900;
-    time.tm_mon = 2;
-    time.tm_mday = 5;
-    time.tm_hour = 9;
-    time.tm_min = 7;
-    time.tm_sec = 3;
-    return time;
 }
 
 class Jvp1ReportTest : public ::testing::Test {
@@ -130,8 +109,7 @@ TEST_F(Jvp1ReportTest, ATemplateOfEveryKeywordKindGivesAFixedReport) {
         std::string want;
     };
     const KindCase cases[] = {
-        {"text", std::string(kBody),
-         "Pos   45.3; point  12.0; ?????; ????? end; ?????[2; FV 101."},
+        {"text", std::string(kBody), "Pos   45.3; point  12.0; ?????; ????? end; ?????[2; FV 101."},
         {"rtf", std::string("{\\rtf1 ") + kBody + "}",
          "{\\rtf1 Pos   45.3; point  12.0; ?????; ????? end; ?????[2; FV 101.}"},
         {"html", std::string("<HTML>") + kBody + "</HTML>",
@@ -164,8 +142,8 @@ TEST_F(Jvp1ReportTest, TheProgramGetsTheReportAsItsOneArgument) {
     m_notifier.QueueAnswer(IDOK);
     Report();
     ASSERT_EQ(m_started.size(), 1U);
-    EXPECT_EQ(m_started[0], (std::vector<std::string>{"/opt/writer/bin/writer",
-                                                      (m_temp / "Temp.rtf").string()}));
+    EXPECT_EQ(m_started[0],
+              (std::vector<std::string>{"/opt/writer/bin/writer", (m_temp / "Temp.rtf").string()}));
     EXPECT_EQ(m_notifier.Boxes().size(), 1U);
 }
 
@@ -190,7 +168,9 @@ TEST_F(Jvp1ReportTest, FailuresShowTheirTexts) {
          StartOutcome::Started, symbol("sRP1_1"), false},
         // A folder where the report goes: it cannot be made, and nothing is started.
         {"outputNotMade",
-         [](const Path&, const Path& temp) { std::filesystem::create_directories(temp / kReportName); },
+         [](const Path&, const Path& temp) {
+             std::filesystem::create_directories(temp / kReportName);
+         },
          StartOutcome::Started,
          [](const Path& temp) {
              return (temp / kReportName).string() + " - \r\n" +
@@ -248,6 +228,27 @@ TEST_F(Jvp1ReportTest, TheAutomaticReportGivesZeroWhenItsProgramDoesNotStart) {
     kv::appkit::CRtfReport missing(Options());
     EXPECT_EQ(missing.CreateAutoReport(), 0);
     EXPECT_EQ(BoxTexts().back(), Rc("sRP1_1"));
+}
+
+// The runner's call as the program makes it: the real program start and clock.
+TEST_F(Jvp1ReportTest, TheRunnersReportStartsTheProgramAndGivesOne) {
+    WriteAll(m_templatePath, kBody);
+    SetSetting("Program", "/bin/true");
+    EXPECT_EQ(CreateJvp1AutoReport(0), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_temp)) {
+        names.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(names.size(), 1U);
+    // The tag's blank made safe, then year to second in 14 digits.
+    EXPECT_EQ(names[0].rfind("FV_101", 0), 0U) << names[0];
+    EXPECT_EQ(names[0].size(), std::string("FV_101").size() + 14 + std::string(".rtf").size());
+    EXPECT_EQ(ReadAll(m_temp / names[0]).substr(0, 10), "Pos   45.3");
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+
+    SetSetting("Program", (m_scratch.Root() / "no-such-program").string());
+    EXPECT_EQ(CreateJvp1AutoReport(0), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Rc("sRP1_2")});
 }
 
 }  // namespace

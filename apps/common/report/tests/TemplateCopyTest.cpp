@@ -72,11 +72,7 @@ const std::vector<CopyCase> kCopyCases = {
      "$$" + kLongName,
      "?????N",
      {{kLongName.substr(0, 63), kNoKeywordIndex, kText}}},
-    {"UnclosedIndexIsUnknown",
-     "$$Tag[3 and more",
-     "?????[3 and more",
-     {},
-     kWithinReach},
+    {"UnclosedIndexIsUnknown", "$$Tag[3 and more", "?????[3 and more", {}, kWithinReach},
     // "$$", 60 letters, "[", "12" and "]" fill the 66 characters; one more digit is out of reach.
     {"IndexJustWithinReach",
      "$$" + kName60 + "[12]",

@@ -217,6 +217,24 @@ TEST_F(Jvp1MonitorDataFileTest, SaveJvpDataWritesTheChosenFile) {
     EXPECT_EQ(m_runner.Unexpected(), 0);
 }
 
+// Online the device is read first, in the report's order, then the file is written.
+TEST_F(Jvp1MonitorDataFileTest, SaveJvpDataOnlineReadsTheDeviceFirst) {
+    Jvp1().frameworkGlobals.Offline = 0;
+    m_server->ClearCalls();
+    m_notifier.QueueAnswer(IDOK);
+    ChooseInDialog(m_runner, Folder() / "online");
+    m_page->OnCommand(kIdSaveJvpData);
+    std::vector<std::string> reads;
+    for (const int command : {0,   2,   3,   12,  13,  16,  136, 249, 137, 139, 210, 211, 212,
+                              213, 216, 217, 191, 192, 193, 194, 221, 214, 218, 219, 220, 141}) {
+        reads.push_back("HartCmd(" + std::to_string(command) + ")");
+    }
+    EXPECT_EQ(HartCommands(), reads);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text("sAP1")});
+    EXPECT_TRUE(std::filesystem::is_regular_file(Folder() / "online.dp1"));
+    EXPECT_EQ(m_runner.Unexpected(), 0);
+}
+
 TEST_F(Jvp1MonitorDataFileTest, RestoreJvpDataLoadsAndWritesTheFile) {
     const std::filesystem::path file = Folder() / "restore.dp1";
     test::WriteTextFile(file, "[TYPE]\nDevice=JVP1.0\n[DATA]\nTag=\"RESTORED\"\nTSValue=2.5\n");

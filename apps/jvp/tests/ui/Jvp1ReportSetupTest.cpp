@@ -21,10 +21,10 @@
 
 #include "ScratchEnvironment.h"
 #include "Screenshots.h"
+#include "binding/Jvp1Conversions.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
-#include "binding/Jvp1Conversions.h"
 #include "report/CReportSetupDlg.h"
 #include "report/FindWordProcessor.h"
 #include "report/Jvp1Report.h"
@@ -174,8 +174,7 @@ TEST_F(Jvp1ReportSetupTest, ReportWithTheTablesForTheEye) {
         "<html><body><pre>Valve $$Tag at $$Position %\nSignature ($$PresUnits):$$Signature\n"
         "Curve:$$CurveForge\nFriction $$Friction $$PresUnits</pre></body></html>";
     const kv::appkit::ReportOptions options = Jvp1ReportOptions();
-    const std::string report =
-        kv::appkit::ExpandTemplate(templ, options.grammar, options.keywords);
+    const std::string report = kv::appkit::ExpandTemplate(templ, options.grammar, options.keywords);
     QTextEdit view;
     view.setHtml(QString::fromStdString(report));
     view.resize(560, 420);

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
-#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -202,6 +203,20 @@ TEST_F(Jvp1SheetTest, TheMenusOfferHelpAboutAndTheSheetsCommands) {
         }
     }
     EXPECT_EQ(items, (std::vector<std::string>{"Help", "About"}));
+}
+
+// The sheet's Report Setup (32900) opens the dialog over the sheet.
+TEST_F(Jvp1SheetTest, ReportSetupOpensOverTheSheet) {
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(QDialog::Rejected);
+    Jvp1SheetTestPages pages;
+    auto sheet = CreateJvp1Sheet(pages);
+    sheet->Create();
+    pages.RunSheetCommand(kSheetCommandReportSetup);
+    ASSERT_EQ(runner.Records().size(), 1U);
+    EXPECT_EQ(runner.Records()[0].objectName.toStdString(), "reportSetupDialog");
+    EXPECT_EQ(runner.Records()[0].parentWindow, sheet->objectName());
+    EXPECT_TRUE(m_notifier.Boxes().empty());
 }
 
 TEST_F(Jvp1SheetTest, WithoutItsMonitorTheModeButtonSaysSo) {
