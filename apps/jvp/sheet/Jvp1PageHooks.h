@@ -80,7 +80,9 @@ public:
     virtual void AddSamples() = 0;
     // The tag and the mode after a mode change.
     virtual void UpdateTagAndMode() = 0;
-    // The controller axis on or off after the device left Calibrate mode.
+    // The controller axis rounded again from its own ends after the device left Calibrate mode
+    // (`controllerOn`: the controller's switch as the device reported it; the axis keeps whether
+    // it is shown, which the controller pages decide).
     virtual void RescaleControllerAxis(bool controllerOn) = 0;
 };
 
