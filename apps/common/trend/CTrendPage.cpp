@@ -391,6 +391,11 @@ void CTrendPage::SetPressureUnits(int code) {
     m_model.SetPressureUnits(code);
 }
 
+void CTrendPage::ChangeRightAxisUnit() {
+    m_model.ChangeRightAxisUnit();
+    Changed();
+}
+
 void CTrendPage::ClearAllPoints() {
     m_model.ClearAllPoints();
     Changed();

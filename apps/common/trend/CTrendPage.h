@@ -55,6 +55,9 @@ public:
     void AddSamples();
     void UpdateTagAndUnits();
     void SetPressureUnits(int code);
+    // The Monitor shows another pressure unit: the right axis follows it (the model's
+    // ChangeRightAxisUnit) and the chart is drawn again.
+    void ChangeRightAxisUnit();
     void ClearAllPoints();
     void BuildToolsMenu();
     void CopyFrom(CTrendPage& source);

@@ -98,6 +98,9 @@ void TrendPageModel::Initialize(const TrendRect& client) {
         m_yLow = start.min;
         m_yHigh = start.max;
     }
+    if (Options().unitAppliedAtStart && UnitsApply()) {
+        m_appliedUnitCode = CurrentUnitCode();
+    }
     m_initialized = true;
     m_setUpBefore = true;
 }
@@ -381,8 +384,26 @@ void TrendPageModel::ResetRanges(bool resetEdits) {
     UpdateUnits();
 }
 
+int TrendPageModel::CurrentUnitCode() {
+    if (m_setup.pressureUnits) {
+        m_unitCode = m_setup.pressureUnits();
+    }
+    return m_unitCode;
+}
+
+bool TrendPageModel::UnitsApply() const {
+    return !m_setup.unitsApply || m_setup.unitsApply();
+}
+
+ValueRange TrendPageModel::UnitRightRange(float top) const {
+    const float span = Options().rangeMax - Options().rangeMin;
+    const float perValue = span != 0.0f ? top / span : 1.0f;
+    // A zoomed left range reads its own rows, not the whole unit range.
+    return {m_rounded.min * perValue, m_rounded.max * perValue};
+}
+
 void TrendPageModel::UpdateUnits() {
-    if (!m_initialized || m_unitCode == m_appliedUnitCode) {
+    if (!m_initialized || CurrentUnitCode() == m_appliedUnitCode || !UnitsApply()) {
         return;
     }
     m_appliedUnitCode = m_unitCode;
@@ -392,11 +413,22 @@ void TrendPageModel::UpdateUnits() {
         const UnitAxis axis = m_setup.rightAxisForUnit(m_unitCode);
         m_chart.SetAxisTitle(CTrendChart::kRightAxis, axis.title);
         m_chart.NiceScale(CTrendChart::kRightAxis, 0.0f, axis.top);
-        m_right = {0.0f, axis.top};
+        m_right = UnitRightRange(axis.top);
     } else {
         m_right = {Options().rangeMin, Options().rangeMax};
     }
     SetValueRange(m_wanted.min, m_wanted.max);
+}
+
+void TrendPageModel::ChangeRightAxisUnit() {
+    CurrentUnitCode();
+    if (m_setup.rightAxisForUnit) {
+        const UnitAxis axis = m_setup.rightAxisForUnit(m_unitCode);
+        m_chart.SetAxisTitle(CTrendChart::kRightAxis, axis.title);
+        m_right = UnitRightRange(axis.top);
+        SetValueRange(m_wanted.min, m_wanted.max);
+    }
+    m_appliedUnitCode = m_unitCode;
 }
 
 int TrendPageModel::LineStep() const {

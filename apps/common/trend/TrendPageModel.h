@@ -115,6 +115,9 @@ public:
     void SetPressureUnits(int code) { m_unitCode = code; }
     int PressureUnits() const { return m_unitCode; }
     void UpdateUnits();
+    // The pressure unit changed under a drawn trend: the right axis takes the new unit's title
+    // and reads the drawn left range in it; the value range and the Y entries stay.
+    void ChangeRightAxisUnit();
 
     // Scrolling (Win32 semantics: the limit is max - page + 1).
     int ScrollLimit() const { return m_scrollLimit; }
@@ -149,6 +152,11 @@ private:
     void ClearDisplayState();
     ValueRange StartRange() const;
     void ResetRangeFields();
+    int CurrentUnitCode();
+    bool UnitsApply() const;
+    // The right range that reads the rounded left range in a unit whose top (axis.top) is drawn
+    // at rangeMax.
+    ValueRange UnitRightRange(float top) const;
     void UpdateOffset(bool trim);
     void ShiftHistory();
     void AppendSamplePoints(float time);

@@ -118,6 +118,9 @@ struct TrendOptions {
     // The "Position Setpoint" scale is shown also without TrendSetup::setpointChanged: it then
     // shows the scale values only and its pointer cannot be moved.
     bool scaleShown = false;
+    // The set-up counts the unit it finds as applied (when TrendSetup::unitsApply allows units):
+    // the right axis keeps its start title and range until the unit changes or the zoom is reset.
+    bool unitAppliedAtStart = false;
 };
 
 // The right axis of a pressure unit: its title and its top (the bottom is 0).
@@ -147,6 +150,13 @@ struct TrendSetup {
     // Whether a channel is ticked when the page is set up, asked each time (a controller that
     // is on). Empty: TrendChannel::onAtStart.
     std::function<bool(int channel)> channelOnAtStart;
+    // The pressure-unit code read each time the units are applied or the right axis follows a
+    // unit change (a unit the device holds and the page does not store). Empty: the code last
+    // given to SetPressureUnits.
+    std::function<int()> pressureUnits;
+    // Whether the right axis follows the pressure unit at all now (a device with a pressure
+    // sensor). Empty: always.
+    std::function<bool()> unitsApply;
     // Whether a channel's sensor exists, asked at initialisation: a missing one has its check
     // box disabled and stays off. Empty: all exist.
     std::function<bool(int channel)> channelAvailable;

@@ -11,6 +11,7 @@
 #include "TrendTestSupport.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
+#include "trend/PressureTrend.h"
 
 namespace kv::appkit {
 namespace {
@@ -328,6 +329,119 @@ TEST_F(TrendPageModelTest, ANewPressureUnitResetsTheValueAxes) {
     page.UpdateUnits();
     EXPECT_FLOAT_EQ(page.YLow(), 0.0f);
     EXPECT_FLOAT_EQ(page.YHigh(), 24.0f);
+}
+
+// A percent trend whose right axis reads a pressure unit the device holds (read each time, not
+// stored by the page), applied only while the device has a pressure sensor.
+class TrendUnitAxisTest : public ::testing::Test {
+protected:
+    TrendUnitAxisTest() : scoped(clock) {}
+
+    TrendSetup UnitSetup() {
+        TrendSetup setup = test::PallasLikeSetup(std::make_shared<test::FakeSources>());
+        setup.options.rangeMax = 100.0f;
+        setup.options.topLow = 99.99f;
+        setup.options.leftTitle = "     (%)";
+        setup.options.rightTitle = "     (%)";
+        setup.options.unitAppliedAtStart = true;
+        setup.rightAxisForUnit = PressureUnitAxis;
+        setup.pressureUnits = [this] { return unit; };
+        setup.unitsApply = [this] { return sensor; };
+        return setup;
+    }
+    std::string RightTitle(const TrendPageModel& model) const {
+        return model.Chart().AxisTitle(CTrendChart::kRightAxis);
+    }
+
+    kv::platform::FakeTimeSource clock;
+    kv::platform::ScopedTimeSource scoped;
+    int unit = 6;  // psi
+    bool sensor = true;
+};
+
+TEST_F(TrendUnitAxisTest, TheUnitAtSetUpCountsAsAppliedUntilItChangesOrTheZoomIsReset) {
+    TrendPageModel model(UnitSetup(), "Orlent JVP2");
+    model.Initialize(kClient);
+    model.SetYValues(10.0f, 90.0f);
+    model.UpdateUnits();
+    EXPECT_EQ(RightTitle(model), "     (%)");
+    EXPECT_EQ(model.RightRange(), (ValueRange{0.0f, 100.0f}));
+    EXPECT_FLOAT_EQ(model.YLow(), 10.0f) << "nothing applied: the entries stay";
+    model.ResetRanges(true);
+    EXPECT_EQ(RightTitle(model), "     (psi)");
+    EXPECT_EQ(model.RightRange(), (ValueRange{0.0f, 100.0f}));
+
+    // Without a sensor the right axis never takes a unit.
+    sensor = false;
+    TrendPageModel bare(UnitSetup(), "Orlent JVP2");
+    bare.Initialize(kClient);
+    unit = 7;
+    bare.UpdateUnits();
+    bare.ResetRanges(true);
+    EXPECT_EQ(RightTitle(bare), "     (%)");
+    EXPECT_EQ(bare.RightRange(), (ValueRange{0.0f, 100.0f}));
+}
+
+struct UnitChangeCase {
+    const char* name;
+    int from;
+    int to;
+    ValueRange left;  // the drawn left range
+    const char* title;
+    ValueRange right;
+};
+
+// The right axis reads the drawn left range in the new unit, whichever unit it read before;
+// the value range and the Y entries stay; the unit counts as applied.
+TEST_F(TrendUnitAxisTest, TheRightAxisFollowsAUnitChange) {
+    const UnitChangeCase cases[] = {
+        {"psi to bar", 6, 7, {0.0f, 100.0f}, "     (bar)", {0.0f, 10.0f}},
+        {"psi to kPa", 6, 12, {0.0f, 100.0f}, "     (kPa)", {0.0f, 1000.0f}},
+        {"bar to psi", 7, 6, {0.0f, 100.0f}, "     (psi)", {0.0f, 100.0f}},
+        {"kPa to bar", 12, 7, {0.0f, 100.0f}, "     (bar)", {0.0f, 10.0f}},
+        {"zoomed, psi to bar", 6, 7, {20.0f, 60.0f}, "     (bar)", {2.0f, 6.0f}},
+        {"another code reads as psi", 7, 8, {0.0f, 100.0f}, "     (psi)", {0.0f, 100.0f}},
+    };
+    for (const UnitChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit = c.from;
+        TrendPageModel model(UnitSetup(), "Orlent JVP2");
+        model.Initialize(kClient);
+        model.ResetRanges(true);
+        model.SetValueRange(c.left.min, c.left.max);
+        model.SetYValues(c.left.min, c.left.max);
+        ASSERT_EQ(model.RoundedRange(), c.left);
+        unit = c.to;
+        model.ChangeRightAxisUnit();
+        EXPECT_EQ(RightTitle(model), c.title);
+        EXPECT_NEAR(model.RightRange().min, c.right.min, 1e-4);
+        EXPECT_NEAR(model.RightRange().max, c.right.max, 1e-4);
+        EXPECT_EQ(model.RoundedRange(), c.left);
+        EXPECT_FLOAT_EQ(model.YLow(), c.left.min);
+        EXPECT_FLOAT_EQ(model.YHigh(), c.left.max);
+        // The unit is applied: applying the units again changes nothing.
+        model.UpdateUnits();
+        EXPECT_FLOAT_EQ(model.YLow(), c.left.min);
+        EXPECT_NEAR(model.RightRange().max, c.right.max, 1e-4);
+        // A later zoom keeps the right axis reading the same rows in the unit.
+        model.SetValueRange(50.0f, 100.0f);
+        const float perValue = c.right.max / c.left.max;
+        EXPECT_NEAR(model.RightRange().min, 50.0f * perValue, 1e-3);
+        EXPECT_NEAR(model.RightRange().max, 100.0f * perValue, 1e-3);
+    }
+}
+
+TEST_F(TrendUnitAxisTest, AUnitAppliedWhileZoomedReadsTheZoomedRows) {
+    unit = 6;
+    TrendPageModel model(UnitSetup(), "Orlent JVP2");
+    model.Initialize(kClient);
+    model.SetValueRange(20.0f, 60.0f);
+    unit = 12;
+    model.UpdateUnits();
+    EXPECT_EQ(RightTitle(model), "     (kPa)");
+    EXPECT_EQ(model.RoundedRange(), (ValueRange{20.0f, 60.0f}));
+    EXPECT_NEAR(model.RightRange().min, 200.0f, 1e-3);
+    EXPECT_NEAR(model.RightRange().max, 600.0f, 1e-3);
 }
 
 TEST_F(TrendPageModelTest, ARubberBandZoomsToItsRows) {
