@@ -117,6 +117,12 @@ void PostProcessCommandData(int command) {
     }
 }
 
+std::string BoundTag() {
+    std::string tag = Jvp2().parameters.Text("Tag");
+    tag.erase(tag.find_last_not_of(' ') + 1);
+    return tag;
+}
+
 bool PressureSensorFitted() {
     constexpr std::uint8_t kPressureSensorBits = 0x03;
     return Jvp2().firmwareNumber >= kFirmwareWithPressure &&

@@ -4,6 +4,8 @@
 // 216, before the writes of 134, 173 and 175. They work on the program's bound variables and
 // globals (Jvp2Globals). UI thread only.
 
+#include <string>
+
 namespace kv::jvp2 {
 
 // The firmware number from which command 3 carries a pressure.
@@ -12,6 +14,9 @@ inline constexpr unsigned kFirmwareWithPressure = 10201;
 // The device measures a pressure the pages show: firmware 1.2.1 or later with a pressure sensor
 // ("OptionConfig" bits 0 and 1).
 bool PressureSensorFitted();
+
+// The bound "Tag" without its trailing blanks (the sheet's title, the trend's tag label).
+std::string BoundTag();
 
 // Applies the rule of `command`; a command without one changes nothing.
 void PostProcessCommandData(int command);

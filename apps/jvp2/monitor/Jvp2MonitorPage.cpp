@@ -303,7 +303,7 @@ void Jvp2MonitorPage::ApplyTrendPressureUnits() {
 
 void Jvp2MonitorPage::ChangeTrendRightAxisUnit() {
     if (kv::appkit::CTrendPage* page = kv::appkit::TrendPageInUse(m_pages.Sheet())) {
-        page->SetPressureUnits(Bound<std::uint8_t>("PresUnits"));
+        page->ChangeRightAxisUnit();
     }
 }
 

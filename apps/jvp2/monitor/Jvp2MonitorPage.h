@@ -52,6 +52,7 @@ public:
     bool OnOperatingMode() override;
     bool OnSetupMode() override;
     void ShowIdentity() override;
+    void SetManualSetpoint(float percent) override { m_model->SetManualSetpoint(percent); }
 
 protected:
     void OnSetActive() override;

@@ -21,6 +21,8 @@ public:
     virtual bool OnOperatingMode() = 0;
     virtual bool OnSetupMode() = 0;
     virtual void ShowIdentity() = 0;
+    // The manual setpoint entry (in %) that the trend's setpoint scale uses.
+    virtual void SetManualSetpoint(float percent) = 0;
 };
 
 // A page whose entries go to the device when setup mode is left: Configure and Calibrate (its

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "helpers/Jvp2Bound.h"
+#include "helpers/Jvp2CommandData.h"
 #include "io/ProcessHartIO.h"
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
@@ -17,22 +18,12 @@
 #include "startup/Jvp2Globals.h"
 #include "status/Jvp2Status.h"
 #include "status/LampGridPage.h"
-#include "trend/PressureTrend.h"
+#include "trend/Jvp2Trend.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::jvp2 {
 
 namespace {
-
-float PressureOnTrend() {
-    return Bound<float>("Pres") * kv::appkit::TrendPressureFactor(Bound<std::uint8_t>("PresUnits"));
-}
-
-std::string BoundTag() {
-    std::string tag = Jvp2().parameters.Text("Tag");
-    tag.erase(tag.find_last_not_of(' ') + 1);
-    return tag;
-}
 
 // The data file's wait-cursor hook over the shared wait cursor: on shows it, off ends it.
 std::function<void(bool on)> DataFileWaitCursor() {
@@ -157,39 +148,6 @@ Jvp2PageSet Jvp2ProgramPages::Hooks() {
     return set;
 }
 
-kv::appkit::TrendSetup Jvp2TrendSetup() {
-    kv::appkit::TrendSetup setup;
-    // Pens: blue, black, red and green (COLORREF 0x00BBGGRR); the fifth list stays empty.
-    setup.channels[0] = {"Position (%)", 1016, 0xFF0000, true, true, [] { return Bound<float>("Pos"); }};
-    setup.channels[1] = {"Manual Setpoint (%)", 1017, 0x000000, true, true,
-                         [] { return Bound<float>("ManualPos"); }};
-    setup.channels[2] = {"Signal Setpoint (%)",
-                         1018,
-                         0x0000FF,
-                         true,
-                         true,
-                         [] { return Jvp2Monitor().signalSetpoint; }};
-    setup.channels[3] = {"Pressure", 1021, 0x00FF00, true, true, PressureOnTrend};
-    setup.channels[4] = {"Pressure 2", 1022, 0x808000, false, false, {}};
-    kv::appkit::TrendOptions& o = setup.options;
-    o.rangeMin = 0.0F;
-    o.rangeMax = 100.0F;
-    o.topLow = 99.99F;
-    o.leftTitle = "     (%)";
-    o.rightTitle = "     (%)";
-    o.yLowLabel = "Y Low";
-    o.yHighLabel = "Y High";
-    o.appendOrder = {2, 1, 3, 4, 5};
-    o.drawnChannels = 4;
-    o.commands.open = 32851;
-    o.commands.save = 32852;
-    o.detachedHelpContext = kTrendHelp;
-    o.helpContext = kTrendHelp;
-    setup.productLabel = kProductName;
-    setup.tag = BoundTag;
-    return setup;
-}
-
 Jvp2SheetContext ProgramSheetContext() {
     Jvp2SheetContext c;
     c.title = Jvp2().appTitleText;
@@ -208,7 +166,13 @@ Jvp2SheetContext ProgramSheetContext() {
     };
     c.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
     c.about = [] { kv::devframework::ShowAboutBox(); };
-    c.trendSetup = Jvp2TrendSetup();
+    c.trendSetup = [](Jvp2Pages& pages) {
+        return Jvp2TrendSetup([&pages](float percent) {
+            if (MonitorHooks* monitor = pages.Hooks().monitor) {
+                monitor->SetManualSetpoint(percent);
+            }
+        });
+    };
     return c;
 }
 

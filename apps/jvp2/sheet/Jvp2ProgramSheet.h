@@ -1,7 +1,7 @@
 #pragma once
 // Orlent JVP2's main sheet as the program runs it: the program's pages, the sheet's view of the
 // program (title, the bound "Mode", "OptionConfig" and "Tag", the offline switch through the
-// process's server, help and About) and the trend page's set-up over the bound values. UI thread
+// process's server, help and About) and the trend page's set-up (trend/Jvp2Trend). UI thread
 // only.
 
 #include <QPointer>
@@ -13,7 +13,6 @@
 #include "diagnostics/Jvp2DiagnosticsPage.h"
 #include "monitor/Jvp2MonitorPage.h"
 #include "sheet/Jvp2Sheet.h"
-#include "trend/TrendSetup.h"
 
 class QWidget;
 
@@ -64,9 +63,6 @@ private:
     bool m_statusBuilt = false;
 };
 
-// The trend page's channels (Position, Manual Setpoint, Signal Setpoint, Pressure) over the
-// bound values, its titles, help and menu commands.
-kv::appkit::TrendSetup Jvp2TrendSetup();
 // The sheet's context over the program's globals and bound variables.
 Jvp2SheetContext ProgramSheetContext();
 // The device data file's file dialogs over `parent`, the wait cursor and the pages' windowless

@@ -160,7 +160,9 @@ std::unique_ptr<kv::appkit::MainSheet> CreateJvp2Sheet(Jvp2Pages& pages, Jvp2She
     kv::appkit::SheetOptions options;
     options.productTitle = kProgramTitle;
     options.detachedTrendTitle = std::string(kv::rc::ProgramText("sBASE5"));
-    options.trendSetup = std::move(context.trendSetup);
+    if (context.trendSetup) {
+        options.trendSetup = context.trendSetup(pages);
+    }
     options.trendHelpTopic = kTrendHelp;
     options.otherHelpTopic = kOtherPageHelp;
     options.abortQuestion = kAbortQuestion;

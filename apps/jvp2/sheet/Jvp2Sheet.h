@@ -27,6 +27,8 @@ class MainSheet;
 
 namespace kv::jvp2 {
 
+class Jvp2Pages;
+
 inline constexpr char kNotAvailableYet[] = "not available yet";
 inline constexpr std::uint8_t kNoDiagnosticsBit = 0x80;  // "OptionConfig" byte 0
 inline constexpr char kAbortQuestion[] =
@@ -50,7 +52,9 @@ struct Jvp2SheetContext {
     std::function<void()> goOffline;
     std::function<void(int topic)> showHelp;
     std::function<void()> about;
-    kv::appkit::TrendSetup trendSetup;
+    // The trend page's set-up over the sheet's pages (its scale reaches the Monitor); empty: the
+    // plain trend.
+    std::function<kv::appkit::TrendSetup(Jvp2Pages& pages)> trendSetup;
 };
 
 class Jvp2Pages : public kv::appkit::SheetPages, public Jvp2SheetView {

@@ -28,7 +28,7 @@
 namespace kv::jvp2::test {
 
 // Records every call of the Monitor model into its page.
-class RecordingMonitorView final : public Jvp2MonitorView {
+class RecordingMonitorView : public Jvp2MonitorView {
 public:
     bool sheetReady = true;
     Jvp2PageSet pages;

@@ -33,6 +33,9 @@ public:
     bool OnOperatingMode() override { return Command("OnOperatingMode", true, kOperatingMode); }
     bool OnSetupMode() override { return Command("OnSetupMode", setupTaken, kSetupMode); }
     void ShowIdentity() override { m_log.push_back("monitor.ShowIdentity"); }
+    void SetManualSetpoint(float /*percent*/) override {
+        m_log.push_back("monitor.SetManualSetpoint");
+    }
 
 private:
     bool Command(const char* name, bool taken, int mode) {
