@@ -12,7 +12,27 @@ constexpr float kPsiTop = 100.0f;
 constexpr std::uint8_t kPressure1Sensor = 0x01;
 constexpr std::uint8_t kPressure2Sensor = 0x02;
 
+constexpr float kPercentTop = 100.0f;
+constexpr float kTopLow = 99.99f;
+constexpr float kRestartShift = -134217.73f;
+
 }  // namespace
+
+TrendSetup PercentPressureTrend() {
+    TrendSetup setup;
+    TrendOptions& o = setup.options;
+    o.rangeMin = 0.0f;
+    o.rangeMax = kPercentTop;
+    o.topLow = kTopLow;
+    o.rightAxis = RightAxisMode::Ratio;
+    o.leftTitle = "     (%)";
+    o.rightTitle = "     (%)";
+    o.restartShift = kRestartShift;
+    o.resetRangesOnCopy = false;
+    o.copyFileState = false;
+    setup.rightAxisForUnit = PressureUnitAxis;
+    return setup;
+}
 
 float TrendPressureFactor(int unitCode) {
     switch (unitCode) {

@@ -16,10 +16,6 @@ namespace kv::jvp2 {
 namespace {
 
 constexpr int kSetpointLevel = 1;
-// The backward shift of a restarted tick count: far beyond the retained span.
-constexpr float kRestartShift = -134217.73F;
-constexpr float kPercentTop = 100.0F;
-constexpr float kTopLow = 99.99F;
 
 int PressureUnits() {
     return static_cast<int>(Bound<std::uint8_t>("PresUnits"));
@@ -40,7 +36,7 @@ bool TrendSetpointEnabled() {
 }
 
 kv::appkit::TrendSetup Jvp2TrendSetup(std::function<void(float percent)> manualSetpoint) {
-    kv::appkit::TrendSetup setup;
+    kv::appkit::TrendSetup setup = kv::appkit::PercentPressureTrend();
     // Pens: blue, black, red and green (COLORREF 0x00BBGGRR). The fifth list has a pen but no
     // check box, source or point.
     setup.channels[kTrendPosition] = {"Position (%)", 1016, 0xFF0000,
@@ -60,26 +56,15 @@ kv::appkit::TrendSetup Jvp2TrendSetup(std::function<void(float percent)> manualS
     setup.channels[kTrendPressure] = {"Pressure", 1021, 0x00FF00, true, true, PressureOnTrend};
     setup.channels[kTrendUnusedList] = {"", 0, 0x007F00, false, false, {}};
     kv::appkit::TrendOptions& o = setup.options;
-    o.rangeMin = 0.0F;
-    o.rangeMax = kPercentTop;
-    o.topLow = kTopLow;
-    o.rightAxis = kv::appkit::RightAxisMode::Ratio;
-    o.leftTitle = "     (%)";
-    o.rightTitle = "     (%)";
     o.yLowLabel = "Y Low";
     o.yHighLabel = "Y High";
     // Manual setpoint, position, signal setpoint, pressure; nothing for the fifth list.
     o.appendOrder = {2, 1, 3, 4, 0};
     o.drawnChannels = kTrendUnusedList;
-    o.restartShift = kRestartShift;
     o.commands.open = kTrendOpenFile;
     o.commands.save = kTrendSaveFile;
     o.helpContext = kTrendHelp;
     o.detachedHelpContext = kTrendHelp;
-    // The value ranges, the retained span and the file state stay with each page over a detach
-    // and a re-attach.
-    o.resetRangesOnCopy = false;
-    o.copyFileState = false;
     o.unitAppliedAtStart = true;
     setup.productLabel = kProductName;
     setup.productText = [] { return Jvp2().modelText; };
@@ -99,7 +84,6 @@ kv::appkit::TrendSetup Jvp2TrendSetup(std::function<void(float percent)> manualS
     };
     setup.pressureUnits = PressureUnits;
     setup.unitsApply = PressureSensorFitted;
-    setup.rightAxisForUnit = kv::appkit::PressureUnitAxis;
     return setup;
 }
 

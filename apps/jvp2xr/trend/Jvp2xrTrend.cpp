@@ -24,10 +24,6 @@ constexpr std::uint8_t kSinglePressure = 0x02;
 // Firmware before this number names one pressure.
 constexpr int kTwoPressuresFirmware = 30105;
 constexpr int kSetpointLevel = 1;
-// The backward shift of a restarted tick count: far beyond the retained span.
-constexpr float kRestartShift = -134217.73F;
-constexpr float kPercentTop = 100.0F;
-constexpr float kTopLow = 99.99F;
 
 bool SinglePressure() {
     return (BoundByte("OptionConfig", 1) & kSinglePressure) != 0;
@@ -78,7 +74,7 @@ bool TrendSetpointEnabled() {
 }
 
 kv::appkit::TrendSetup Jvp2xrTrendSetup(std::function<void(float percent)> manualSetpoint) {
-    kv::appkit::TrendSetup setup;
+    kv::appkit::TrendSetup setup = kv::appkit::PercentPressureTrend();
     // Pens: blue, black, red, green and dark green (COLORREF 0x00BBGGRR).
     setup.channels[0] = {"Position (%)", 1016, 0xFF0000,
                          true,           true, [] { return Bound<float>("Pos"); }};
@@ -100,21 +96,10 @@ kv::appkit::TrendSetup Jvp2xrTrendSetup(std::function<void(float percent)> manua
     setup.channels[4] = {"Pressure 2", 1022, 0x007F00,
                          true,         true, [] { return Bound<float>("QV") * PressureFactor(); }};
     kv::appkit::TrendOptions& o = setup.options;
-    o.rangeMin = 0.0F;
-    o.rangeMax = kPercentTop;
-    o.topLow = kTopLow;
-    o.rightAxis = kv::appkit::RightAxisMode::Ratio;
-    o.leftTitle = "     (%)";
-    o.rightTitle = "     (%)";
     o.yLowLabel = "Y Low (%)";
     o.yHighLabel = "Y High (%)";
     o.appendOrder = {2, 1, 3, 4, 5};
     o.drawnChannels = kv::appkit::kTrendChannelCount;
-    o.restartShift = kRestartShift;
-    // The value ranges, the retained span and the file state stay with each page over a detach
-    // and a re-attach.
-    o.resetRangesOnCopy = false;
-    o.copyFileState = false;
     o.detachedHelpContext = kTrendHelp;
     o.hiddenChannelsOff = true;
     o.applyUnitsOnDetach = true;
@@ -134,7 +119,6 @@ kv::appkit::TrendSetup Jvp2xrTrendSetup(std::function<void(float percent)> manua
     setup.channelAvailable = TrendPressureAvailable;
     setup.relabelChannels = TrendPressureLabels;
     setup.channelDrawn = TrendChannelDrawn;
-    setup.rightAxisForUnit = kv::appkit::PressureUnitAxis;
     return setup;
 }
 
