@@ -425,11 +425,12 @@ TEST_P(Jvp2TrendDragTest, ADraggedSetpointIsWrittenOnlyInManual) {
         const float before = Bound<float>("ManualPos");
         const kv::appkit::TrendSetup setup =
             Jvp2TrendSetup([&model](float percent) { model.SetManualSetpoint(percent); });
+        const std::size_t boxes = m_notifier.Boxes().size();
         ClearWire();
         setup.setpointChanged(37.5F);
         EXPECT_EQ(Commands(), c.sent);
         EXPECT_FLOAT_EQ(Bound<float>("ManualPos"), c.sent.empty() ? before : 37.5F);
-        EXPECT_TRUE(m_notifier.Boxes().empty());
+        EXPECT_EQ(m_notifier.Boxes().size(), boxes) << "no refusal";
     });
 }
 

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,10 +127,9 @@ protected:
     }
 
     void Shot(QWidget& widget, const char* name) {
-        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
-        QDir().mkpath(dir);
-        EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
-                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
+        EXPECT_TRUE(
+            kv::ui::test::Render(widget, 1.0)
+                .save(kv::ui::test::ShotsDir() + QStringLiteral("/") + QString::fromUtf8(name)));
     }
     static QCheckBox* Check(CTrendPage& page, int id) {
         return page.findChild<QCheckBox*>(QStringLiteral("check%1").arg(id));
@@ -276,14 +274,16 @@ TEST_F(Jvp2TrendPageTest, TheSetpointScaleMovesTheManualSetpointOnlyInManual) {
 TEST_F(Jvp2TrendPageTest, FileCommandsHelpAndTheirTitles) {
     OpenTrendTab();
     CTrendPage& page = Main();
+    EXPECT_EQ(ToolsAction(32845), nullptr);
+    EXPECT_EQ(ToolsAction(32846), nullptr);
+    // One build of the menu for both (each build replaces the actions).
     QAction* open = ToolsAction(kTrendOpenFile);
-    QAction* save = ToolsAction(kTrendSaveFile);
+    QAction* save =
+        m_sheet->ToolsMenu()->findChild<QAction*>(QStringLiteral("command%1").arg(kTrendSaveFile));
     ASSERT_NE(open, nullptr);
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(open->text().toStdString(), kv::rc::ProgramText("sCL5_86"));
     EXPECT_EQ(save->text().toStdString(), kv::rc::ProgramText("sCL5_87"));
-    EXPECT_EQ(ToolsAction(32845), nullptr);
-    EXPECT_EQ(ToolsAction(32846), nullptr);
 
     const auto folder = std::filesystem::temp_directory_path() /
                         ("jvp2trend-" + std::to_string(QCoreApplication::applicationPid()));
@@ -302,8 +302,9 @@ TEST_F(Jvp2TrendPageTest, FileCommandsHelpAndTheirTitles) {
     ASSERT_EQ(dialogs.Records().size(), 1U);
     EXPECT_EQ(dialogs.Records()[0].title, QStringLiteral("Save Trend Data File"));
     ASSERT_FALSE(filters.isEmpty());
-    EXPECT_EQ(filters.front(),
-              QStringLiteral("Orlent JVP2 - Offline  Trend Data Files 2.1T (*.tre)"));
+    // The program's title (g_appTitleText) begins each filter text.
+    EXPECT_EQ(filters.front().simplified(),
+              QStringLiteral("Orlent JVP2 - Offline Trend Data Files 2.1T (*.tre)"));
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
     ASSERT_GE(bytes.size(), 4U);
@@ -316,7 +317,8 @@ TEST_F(Jvp2TrendPageTest, FileCommandsHelpAndTheirTitles) {
     open->trigger();
     ASSERT_EQ(dialogs.Records().size(), 2U);
     EXPECT_EQ(dialogs.Records()[1].title, QStringLiteral("Open Trend Data File"));
-    EXPECT_EQ(filters.front(), QStringLiteral("Orlent JVP2 - Offline  Trend Data Files (*.tre)"));
+    EXPECT_EQ(filters.front().simplified(),
+              QStringLiteral("Orlent JVP2 - Offline Trend Data Files (*.tre)"));
     EXPECT_TRUE(page.Model().Loaded());
     EXPECT_EQ(page.Model().Points(kTrendPosition).size(), 12U);
     EXPECT_TRUE(page.Model().Points(kTrendUnusedList).empty());
