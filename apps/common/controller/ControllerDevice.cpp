@@ -21,7 +21,7 @@ ServerControllerDevice::ServerControllerDevice(IKVHartIO& server, BoundParameter
                                                ControllerDisplayValues display, Hooks hooks)
     : m_server(server), m_store(store), m_display(display), m_hooks(std::move(hooks)) {}
 
-void ServerControllerDevice::Send(int command) {
+bool ServerControllerDevice::Send(int command, CommandCheck* check) {
     CmdCtrlBlock block(1, 1);
     const HRESULT hr = m_server.HartCmd(command, &block);
     if (FAILED(hr)) {
@@ -29,6 +29,16 @@ void ServerControllerDevice::Send(int command) {
         throw KvComError(
             hr, "HartCmd(" + std::to_string(command) + "): " + kv::platform::HResultText(hr));
     }
+    // A block the server never reached keeps no number; the box names the command sent.
+    if (block.m_Cmd == 0) {
+        block.m_Cmd = command;
+    }
+    CommandCheck own = NotTakenCheck();
+    return (check != nullptr ? *check : own).Look(block);
+}
+
+CommandCheck ServerControllerDevice::NotTakenCheck() const {
+    return CommandCheck(m_hooks.notTakenText, m_hooks.notTakenTitle);
 }
 
 void ServerControllerDevice::Convert(int command) {

@@ -2,8 +2,9 @@
 // What the older controller pages need of their program: the variables bound to the HART I/O
 // server by parameter name, table-driven commands by number, the program's conversion around a
 // command (its display values from and into the bound counts), the offline flag and the pauses
-// between commands. ServerControllerDevice is the program's side over the real server; tests
-// put a scripted device in its place. UI thread only.
+// between commands, and whether the device took each command (a write it did not take is named in
+// the framework's box and leaves the program's values as they were). ServerControllerDevice is the
+// program's side over the real server; tests put a scripted device in its place. UI thread only.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <exception>
 #include <string>
 #include <string_view>
+
+#include "hart/CommandCheck.h"
 
 class IKVHartIO;
 
@@ -35,9 +38,12 @@ public:
     virtual ~ControllerDevice() = default;
     virtual BoundParameterStore& Parameters() = 0;
     virtual ControllerDisplayValues Display() = 0;
-    // Sends the table-driven command with a block that waits and shows errors. A negative
-    // HRESULT of the server throws KvComError.
-    virtual void Send(int command) = 0;
+    // Sends the table-driven command with a block that waits; true when the device took it (an
+    // answer whose response code is success or a warning). `check`, when given, keeps a command
+    // not taken for its box. A negative HRESULT of the server throws KvComError.
+    virtual bool Send(int command, CommandCheck* check) = 0;
+    // A check whose box names this program's device and carries its title.
+    virtual CommandCheck NotTakenCheck() const = 0;
     // The program's conversion for `command`: after a read into the display values, before a
     // write into the bound counts.
     virtual void Convert(int command) = 0;
@@ -52,6 +58,9 @@ public:
     struct Hooks {
         std::function<void(int)> convert;  // the program's PostProcessCommandData
         std::function<bool()> offline;
+        // The first line and the title of the box naming the commands the device did not take.
+        std::string notTakenText = "The device did not carry out these commands:";
+        std::string notTakenTitle;
     };
     // `server` and `store` outlive the device.
     ServerControllerDevice(IKVHartIO& server, BoundParameterStore& store,
@@ -59,7 +68,8 @@ public:
 
     BoundParameterStore& Parameters() override { return m_store; }
     ControllerDisplayValues Display() override { return m_display; }
-    void Send(int command) override;
+    bool Send(int command, CommandCheck* check) override;
+    CommandCheck NotTakenCheck() const override;
     void Convert(int command) override;
     bool Offline() const override;
     void Pause(std::chrono::milliseconds duration) override;

@@ -9,6 +9,7 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "server/BoundParameterStore.h"
+#include "server/BoundSnapshot.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::appkit {
@@ -209,9 +210,9 @@ void ControllerModel::SetFixedCurrent(float current) {
         return;
     }
     Guard([&] {
-        SetBoundFloat(m_device.Parameters(), "FixedSignal", current);
-        m_device.Send(kCmdFixedCurrent);
-        m_device.Pause(kWritePause);
+        if (SendCarrying(kCmdFixedCurrent, "FixedSignal", current)) {
+            m_device.Pause(kWritePause);
+        }
     });
 }
 
@@ -237,10 +238,13 @@ void ControllerModel::WriteSetpoint(float setpoint) {
     BoundParameterStore& s = m_device.Parameters();
     setpoint = std::max(setpoint, BoundFloat(s, "LSPLimit"));
     setpoint = std::min(setpoint, BoundFloat(s, "USPLimit"));
+    bool written = false;
     Guard([&] {
-        SetBoundFloat(s, "SPSet", setpoint);
+        written = SendCarrying(kCmdWriteSetpoint, "SPSet", setpoint);
+        if (!written) {
+            return;
+        }
         m_setpoint = setpoint;
-        m_device.Send(kCmdWriteSetpoint);
         SetSetpointLevel(SetpointToLevel(setpoint));
         m_display.setpointPointer = m_setpointLevel;
         m_display.setpointText = FormatNumber("%.2f", setpoint);
@@ -248,6 +252,29 @@ void ControllerModel::WriteSetpoint(float setpoint) {
         m_view.Show(m_display);
         m_device.Pause(kWritePause);
     });
+    if (!written) {
+        // The transmitter keeps its setpoint, and so does the page: the edit shows it again.
+        m_view.Show(m_display);
+    }
+}
+
+bool ControllerModel::SendCarrying(int command, const char* name, float value) {
+    BoundParameterStore& s = m_device.Parameters();
+    const BoundSnapshot before(s, {name});
+    SetBoundFloat(s, name, value);
+    CommandCheck check = m_device.NotTakenCheck();
+    bool taken = false;
+    try {
+        taken = m_device.Send(command, &check);
+    } catch (const KvComError&) {
+        before.Restore(name);
+        throw;
+    }
+    if (!taken) {
+        before.Restore(name);
+        (void)check.Report();
+    }
+    return taken;
 }
 
 void ControllerModel::OnSetLocal() {
@@ -267,8 +294,10 @@ void ControllerModel::OnSetLocal() {
                                                        MB_OK | MB_ICONERROR);
                 return;
             }
-            SetBoundFloat(s, "SPSet", setpoint);
-            m_device.Send(kCmdWriteSetpoint);
+            // Not taken: the loop would bump from the old setpoint, so the mode stays too.
+            if (!SendCarrying(kCmdWriteSetpoint, "SPSet", setpoint)) {
+                return;
+            }
             m_device.Pause(kWritePause);
         }
         // The page shows local control only when the device took the mode.

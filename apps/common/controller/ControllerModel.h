@@ -2,7 +2,8 @@
 // The older controller page without widgets: the level scale with the setpoint, the output bar,
 // the alarm lamps and the mode of a table-driven level transmitter's PID controller, refreshed
 // by timer 2 every 1400 ms; the setpoint from the scale or the edit (191), the fixed current in
-// manual (40), Set Local and Set Manual, and the page's menus. The window is behind
+// manual (40), Set Local and Set Manual, and the page's menus. A write the device did not take
+// leaves the bound variables and the page as they were, and the box names it. The window is behind
 // ControllerView (tests record it); the device behind ControllerDevice. UI thread only.
 
 #include <chrono>
@@ -103,6 +104,10 @@ public:
 private:
     void ShowLocalControl(bool local);
     void WriteSetpoint(float setpoint);
+    // `value` into the bound variable `name` and `command` that carries it; true when the device
+    // took it. Not taken (or a failed server call): the variable holds its old value again and
+    // the box names the command.
+    bool SendCarrying(int command, const char* name, float value);
     void SetSetpointLevel(float value);
     void ShowAlarms(float level);
     template <class F>

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 
 #include "helpers/UnitsCode.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "positioner/CurveDialogs.h"
 #include "server/BoundParameterStore.h"
+#include "server/BoundSnapshot.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::appkit {
@@ -69,7 +72,108 @@ std::uint8_t WithFlagBit(std::uint8_t flags, std::uint8_t bit, bool set) {
                : static_cast<std::uint8_t>(flags & ~bit);
 }
 
+// What one write of the page carries: the bound variables the page stores for it, and the
+// program's display values that its conversion (when it has one) turns into the device's counts.
+using DisplayMember = float* ControllerDisplayValues::*;
+struct ParamWrite {
+    int command;
+    bool converted;
+    std::vector<std::string_view> variables;
+    std::vector<DisplayMember> display;
+};
+
+const std::vector<ParamWrite>& ParamWrites() {
+    static const std::vector<ParamWrite> writes = {
+        {kCmdWritePid,
+         true,
+         {"Td", "Kd", "Beta"},
+         {&ControllerDisplayValues::pidGainP, &ControllerDisplayValues::pidTimeI}},
+        {kCmdWriteParams1,
+         true,
+         {"LSPLimit", "USPLimit", "LAlarm", "UAlarm", "LCFlags"},
+         {&ControllerDisplayValues::rateLimit, &ControllerDisplayValues::resetBias,
+          &ControllerDisplayValues::deadZone}},
+        {kCmdWriteParams2, false, {"RatioGain", "RatioBias"}, {}},
+    };
+    return writes;
+}
+
+const ParamWrite& FindWrite(int command) {
+    const std::vector<ParamWrite>& writes = ParamWrites();
+    return *std::find_if(writes.begin(), writes.end(),
+                         [command](const ParamWrite& w) { return w.command == command; });
+}
+
 }  // namespace
+
+// The page's writes against what the program held before the page stored its entries. Each
+// write not taken (refused, unanswered, or never sent because the way into configuration mode
+// failed) puts back the bound variables and display values it carries, so the program never
+// holds values the device does not; the check names the commands not taken in one box.
+class CtrlParamModel::Writes {
+public:
+    // Before the page stores its entries.
+    Writes(ControllerDevice& device, std::initializer_list<int> commands)
+        : m_device(device),
+          m_before(BoundSnapshot::All(device.Parameters())),
+          m_check(device.NotTakenCheck()),
+          m_pending(commands) {
+        const ControllerDisplayValues display = device.Display();
+        for (const ParamWrite& write : ParamWrites()) {
+            for (const DisplayMember member : write.display) {
+                if (display.*member != nullptr) {
+                    m_display.emplace_back(member, *(display.*member));
+                }
+            }
+        }
+    }
+    ~Writes() { PutBackUntaken(); }
+    Writes(const Writes&) = delete;
+    Writes& operator=(const Writes&) = delete;
+
+    // Converts (when the write has a conversion) and sends `command`; true when the device took
+    // it.
+    bool Send(int command) {
+        if (FindWrite(command).converted) {
+            const BoundSnapshot beforeConversion = BoundSnapshot::All(m_device.Parameters());
+            m_device.Convert(command);
+            m_converted[command] = beforeConversion.ChangedNames();
+        }
+        if (!m_device.Send(command, &m_check)) {
+            return false;
+        }
+        std::erase(m_pending, command);
+        return true;
+    }
+    void PutBackUntaken() {
+        const ControllerDisplayValues display = m_device.Display();
+        for (const int command : m_pending) {
+            const ParamWrite& write = FindWrite(command);
+            for (const std::string_view name : write.variables) {
+                m_before.Restore(name);
+            }
+            for (const std::string& name : m_converted[command]) {
+                m_before.Restore(name);
+            }
+            for (const auto& [member, value] : m_display) {
+                if (std::find(write.display.begin(), write.display.end(), member) !=
+                    write.display.end()) {
+                    *(display.*member) = value;
+                }
+            }
+        }
+        m_pending.clear();
+    }
+    const CommandCheck& Check() const { return m_check; }
+
+private:
+    ControllerDevice& m_device;
+    const BoundSnapshot m_before;
+    std::vector<std::pair<DisplayMember, float>> m_display;
+    CommandCheck m_check;
+    std::vector<int> m_pending;
+    std::map<int, std::vector<std::string>> m_converted;
+};
 
 CtrlParamModel::CtrlParamModel(ControllerDevice& device, CtrlParamView& view,
                                CtrlParamOptions options)
@@ -97,11 +201,11 @@ void CtrlParamModel::ReadDeviceValues(bool controllerEnabled) {
         return;
     }
     for (int command : {kCmdReadPid, kCmdReadParams1}) {
-        m_device.Send(command);
+        (void)m_device.Send(command, nullptr);
         m_device.Convert(command);
     }
-    m_device.Send(kCmdReadConfig);
-    m_device.Send(kCmdReadSetpointScale);
+    (void)m_device.Send(kCmdReadConfig, nullptr);
+    (void)m_device.Send(kCmdReadSetpointScale, nullptr);
 }
 
 void CtrlParamModel::ShowValues() {
@@ -299,15 +403,26 @@ void CtrlParamModel::OnApplyPID() {
     if (!ValidateInputs()) {
         return;
     }
+    Writes writes(m_device, {kCmdWritePid});
     StoreGains();
     kv::ui::HostWaitCursor<CtrlParamView> wait(m_view);
+    RunWrites(writes, [&] {
+        if (writes.Send(kCmdWritePid)) {
+            m_device.Pause(kPidWritePause);
+        }
+    });
+}
+
+void CtrlParamModel::RunWrites(Writes& writes, const std::function<void()>& body) {
     try {
-        m_device.Convert(kCmdWritePid);
-        m_device.Send(kCmdWritePid);
-        m_device.Pause(kPidWritePause);
+        body();
     } catch (const KvComError& error) {
+        writes.PutBackUntaken();
         ShowServerFailure(error);
+        return;
     }
+    writes.PutBackUntaken();
+    (void)writes.Check().Report();
 }
 
 void CtrlParamModel::OnApply() {
@@ -318,26 +433,24 @@ void CtrlParamModel::OnApply() {
     if (!ValidateLimits()) {
         return;
     }
+    Writes writes(m_device, {kCmdWritePid, kCmdWriteParams1, kCmdWriteParams2});
     StoreAll();
     kv::ui::HostWaitCursor<CtrlParamView> wait(m_view);
-    try {
-        Apply();
-    } catch (const KvComError& error) {
-        ShowServerFailure(error);
-    }
+    RunWrites(writes, [&] { Apply(writes); });
 }
 
-void CtrlParamModel::Apply() {
+void CtrlParamModel::Apply(Writes& writes) {
     const int start = BoundByte(m_device.Parameters(), "Mode");
     if (start != kControllerModeConfig) {
-        if (start != kControllerModeManual && !EnterMode(kCmdModeManual, kControllerModeManual, kManualModePause)) {
+        if (start != kControllerModeManual &&
+            !EnterMode(kCmdModeManual, kControllerModeManual, kManualModePause)) {
             return;
         }
         if (!EnterMode(kCmdModeConfig, kControllerModeConfig, kModePause)) {
             return;
         }
     }
-    WriteAll();
+    WriteAll(writes);
     ShowUnits();
     ToControls();
     if (start == kControllerModeConfig) {
@@ -353,19 +466,22 @@ void CtrlParamModel::Apply() {
     }
 }
 
-void CtrlParamModel::WriteAll() {
-    m_device.Convert(kCmdWritePid);
-    m_device.Send(kCmdWritePid);
-    m_device.Pause(kPidWritePause);
-    m_device.Convert(kCmdWriteParams1);
-    m_device.Send(kCmdWriteParams1);
-    m_device.Pause(kParamsWritePause);
-    m_device.Send(kCmdWriteParams2);
-    m_device.Pause(kParamsWritePause);
+void CtrlParamModel::WriteAll(Writes& writes) {
+    // Each write is tried, also after one was not taken: the device gets back to its mode
+    // either way, and the box names every write that did not go through.
+    if (writes.Send(kCmdWritePid)) {
+        m_device.Pause(kPidWritePause);
+    }
+    for (const int command : {kCmdWriteParams1, kCmdWriteParams2}) {
+        if (writes.Send(command)) {
+            m_device.Pause(kParamsWritePause);
+        }
+    }
 }
 
 bool CtrlParamModel::EnterMode(int command, int mode, milliseconds pause) {
-    m_device.Send(command);
+    // Whether the mode came is what counts: a command whose reply was lost may have been taken.
+    (void)m_device.Send(command, nullptr);
     if (m_device.Offline()) {
         SetBoundByte(m_device.Parameters(), "Mode", static_cast<std::uint8_t>(mode));
     }
@@ -375,7 +491,7 @@ bool CtrlParamModel::EnterMode(int command, int mode, milliseconds pause) {
 
 bool CtrlParamModel::WaitForMode(int mode) {
     for (int misses = 0;;) {
-        m_device.Send(kCmdReadMode);
+        (void)m_device.Send(kCmdReadMode, nullptr);
         if (BoundByte(m_device.Parameters(), "Mode") == mode) {
             return true;
         }

@@ -3,10 +3,13 @@
 // limits, output rate limit, reset bias, dead zone and controller flags of a table-driven level
 // transmitter, their checks, and the two writes: Apply PID (185 in modes 3 to 5) and Apply,
 // which takes the device through manual (4) and configuration (5) mode, writes 185, 187 and 189
-// and brings it back to the mode it was in. The window is behind CtrlParamView (tests record
+// and brings it back to the mode it was in. A write the device did not take leaves the bound
+// variables and the program's display values as they were (the page keeps the entries for
+// another try) and is named in one box. The window is behind CtrlParamView (tests record
 // it); the device behind ControllerDevice. UI thread only.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,10 +108,14 @@ private:
     void ShowUnits();
     bool Refuse(const char* symbol);
     bool RefuseWith(const char* symbol, double value);
-    void Apply();
+    class Writes;
+    // `body` sends `writes`; afterwards the writes not taken put back what they carry, and one
+    // box names them (or the failed server call).
+    static void RunWrites(Writes& writes, const std::function<void()>& body);
+    void Apply(Writes& writes);
     bool EnterMode(int command, int mode, std::chrono::milliseconds pause);
     bool WaitForMode(int mode);
-    void WriteAll();
+    void WriteAll(Writes& writes);
 
     ControllerDevice& m_device;
     CtrlParamView& m_view;

@@ -367,7 +367,7 @@ std::string FormatConsoleResponse(const CmdCtrlBlock& block) {
             return FormatFaultBits(*BoundBytes("FaultCode1"), *BoundBytes("FaultCode2"),
                                    *BoundBytes("FaultCode3"), *BoundBytes("FaultCode4"));
         case 150:
-            return Fill("sLEVDEV1", {Real("LevelMax"), Unsigned16("TimeFull"),
+            return Fill("sLEVDEV1", {Real("LevelMax"), Real("LevelMin"), Unsigned16("TimeFull"),
                                      Unsigned16("TimeEmpty"), Unsigned16("TimeWorking")});
         case 152:
             return Bit("ConfigFlag1", 3) ? Fill("sLEVDEV9", {Real("SGMeter"), Real("SGMeterCal")})

@@ -1,9 +1,9 @@
 #include "controller/GlmxControllerDevice.h"
 
-#include "hart/TableCommand.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "startup/GlmxGlobals.h"
+#include "values/GlmxCommandCheck.h"
 #include "values/GlmxConversions.h"
 
 namespace kv::glmx {
@@ -17,9 +17,14 @@ kv::appkit::ControllerDisplayValues GlmxControllerDevice::Display() {
     return {&d.CtrlP, &d.CtrlI, &d.OutputRate, &d.ResetBias, &d.CtrlDZ};
 }
 
-void GlmxControllerDevice::Send(int command) {
+bool GlmxControllerDevice::Send(int command, kv::appkit::CommandCheck* check) {
     CmdCtrlBlock block(1, 1);
-    kv::appkit::SendTableCommand(command, block);
+    kv::appkit::CommandCheck own = NotTakenCheck();
+    return (check != nullptr ? *check : own).Send(command, block);
+}
+
+kv::appkit::CommandCheck GlmxControllerDevice::NotTakenCheck() const {
+    return GlmxCommandCheck();
 }
 
 void GlmxControllerDevice::Convert(int command) {

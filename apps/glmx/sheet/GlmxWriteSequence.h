@@ -8,32 +8,21 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <map>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "server/BoundSnapshot.h"
 #include "values/GlmxCommandCheck.h"
 
 namespace kv::glmx {
 
-// The bytes of bound variables as they were at one moment.
-class GlmxBoundSnapshot {
+// The program's bound variables as they were at one moment.
+class GlmxBoundSnapshot : public kv::appkit::BoundSnapshot {
 public:
-    GlmxBoundSnapshot() = default;
+    // Holds nothing yet.
+    GlmxBoundSnapshot();
     explicit GlmxBoundSnapshot(std::initializer_list<std::string_view> names);
-    // Takes `names` as they are now, in place of what the snapshot held of them.
-    void Take(std::initializer_list<std::string_view> names);
-    bool Empty() const { return m_bytes.empty(); }
-    bool Holds(std::string_view name) const;
-    // True when the snapshot holds `name` and the variable holds other bytes now.
-    bool Changed(std::string_view name) const;
-    // Puts `name` back as it was; nothing for a name the snapshot does not hold.
-    void Restore(std::string_view name) const;
-
-private:
-    std::map<std::string, std::vector<std::uint8_t>, std::less<>> m_bytes;
 };
 
 // Sends `command`, which carries the variables `sent`, with its own waiting block; its outcome goes

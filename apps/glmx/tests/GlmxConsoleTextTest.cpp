@@ -211,11 +211,12 @@ TEST_F(GlmxConsoleTextTest, EachCommandsReplyTakesItsValuesInOrder) {
         {"ContinuousDiagnostics", 150,
          [] {
              SetBound<float>("LevelMax", 12.5F);
+             SetBound<float>("LevelMin", -0.75F);
              SetBound<std::uint16_t>("TimeFull", 40000);
              SetBound<std::uint16_t>("TimeEmpty", 3);
              SetBound<std::uint16_t>("TimeWorking", 1440);
          },
-         "LEVDEV1 12.50 40000 3 1440;"},
+         "LEVDEV1 12.50 -0.75 40000 3 1440;"},
         {"GravityMeterFitted", 152,
          [] {
              SetByte("ConfigFlag1", 0x08);

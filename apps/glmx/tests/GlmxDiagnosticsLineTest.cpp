@@ -319,6 +319,7 @@ TEST_F(GlmxDiagnosticsLineTest, ActivationReadsTheContinuousDataAndTheCoefficien
     RunDiagnostics(InMode(kDiagnosticMode), [&] {
         SetBound("SmartSm", 9.0f);
         SetBound("LevelMax", 1234.5f);
+        SetBound("LevelMin", -1234.5f);
         m_model.OnSetActive();
         EXPECT_EQ(Commands(), (CommandList{150, 204}));
         EXPECT_TRUE(BoxTexts().empty());
@@ -326,11 +327,13 @@ TEST_F(GlmxDiagnosticsLineTest, ActivationReadsTheContinuousDataAndTheCoefficien
         EXPECT_EQ(m_view.shown, (GlmxCoefficientTexts{"0.5", "0.1", "1.0"}));
         EXPECT_EQ(m_model.Coefficients(), m_view.shown);
         EXPECT_EQ(m_view.continuous.rfind("Maximum Level = ", 0), 0U) << m_view.continuous;
-        // The maximum 150 brought, not the stale one.
+        // The maximum and the minimum 150 brought, not the stale ones.
         EXPECT_NE(Bound<float>("LevelMax"), 1234.5f);
-        EXPECT_NE(
-            m_view.continuous.find("Maximum Level = " + FixedText(Bound<float>("LevelMax"), 2)),
-            std::string::npos)
+        EXPECT_NE(Bound<float>("LevelMin"), -1234.5f);
+        EXPECT_NE(m_view.continuous.find(
+                      "Maximum Level = " + FixedText(Bound<float>("LevelMax"), 2) +
+                      "\r\nMinimum Level = " + FixedText(Bound<float>("LevelMin"), 2) + "\r\n"),
+                  std::string::npos)
             << m_view.continuous;
         EXPECT_NE(m_view.continuous.find("Time Working = "), std::string::npos);
         EXPECT_EQ(m_view.tag.tag, Glmx().parameters.Text("Tag"));
@@ -379,9 +382,7 @@ TEST_P(GlmxActivationFaultTest, ShowsOnlyContinuousDataTheTransmitterSent) {
             return;
         }
         EXPECT_EQ(m_view.continuous, "");
-        const Texts boxes = BoxTexts();
-        ASSERT_EQ(boxes.size(), 1U);
-        EXPECT_NE(boxes[0].find("150: "), std::string::npos) << boxes[0];
+        ASSERT_NO_FATAL_FAILURE(ExpectNotTakenBox(150));
     });
 }
 
@@ -693,11 +694,13 @@ TEST_F(GlmxDiagnosticsLineTest, ResetDataResetsTheTransmittersDataAndShowsItAgai
         EXPECT_EQ(Commands(), (CommandList{151, 150}));
         EXPECT_EQ(BoxTexts(), Texts{Rc("sLDIAG6")});
         EXPECT_EQ(m_view.continuous.find("1234.50"), std::string::npos) << m_view.continuous;
-        // The maximum 150 brought, not the stale one.
+        // The maximum and the minimum 150 brought, not the stale ones.
         EXPECT_NE(Bound<float>("LevelMax"), 1234.5f);
-        EXPECT_NE(
-            m_view.continuous.find("Maximum Level = " + FixedText(Bound<float>("LevelMax"), 2)),
-            std::string::npos)
+        EXPECT_NE(Bound<float>("LevelMin"), -1234.5f);
+        EXPECT_NE(m_view.continuous.find(
+                      "Maximum Level = " + FixedText(Bound<float>("LevelMax"), 2) +
+                      "\r\nMinimum Level = " + FixedText(Bound<float>("LevelMin"), 2) + "\r\n"),
+                  std::string::npos)
             << m_view.continuous;
         EXPECT_NE(m_view.continuous.find("Time Working = 0 min"), std::string::npos)
             << m_view.continuous;

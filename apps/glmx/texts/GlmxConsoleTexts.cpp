@@ -34,8 +34,8 @@ extern "C" const char sHC155[] = "Proportional on Level";
 
 // The transmitter's own replies.
 extern "C" const char sLEVDEV1[] =
-    "Maximum Level = %.2f\r\nTime Full = %d min\r\nTime Empty = %d min\r\n"
-    "Time Working = %d min\r\n";
+    "Maximum Level = %.2f\r\nMinimum Level = %.2f\r\nTime Full = %d min\r\n"
+    "Time Empty = %d min\r\nTime Working = %d min\r\n";
 extern "C" const char sLEVDEV2[] =
     "Raw Level = %d\r\nSmoothed Level = %d\r\nLower Level Calibration = %d\r\n"
     "Upper Level Calibration = %d\r\n";

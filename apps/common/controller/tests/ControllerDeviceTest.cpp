@@ -21,14 +21,18 @@ protected:
     std::vector<int> converted;
     bool offline = false;
     float gain = 0;
-    ServerControllerDevice device{*server, store, {&gain, nullptr, nullptr, nullptr, nullptr},
+    ServerControllerDevice device{*server,
+                                  store,
+                                  {&gain, nullptr, nullptr, nullptr, nullptr},
                                   {[this](int command) { converted.push_back(command); },
-                                   [this] { return offline; }}};
+                                   [this] { return offline; }, kNotTakenText, "Level"}};
+    static constexpr char kNotTakenText[] = "The transmitter did not carry out these commands:";
 };
 
 TEST_F(ControllerDeviceTest, SendsByNumberAndCallsTheProgramsHooks) {
+    server->AnswerCommands(true);
     device.Convert(185);
-    device.Send(185);
+    EXPECT_TRUE(device.Send(185, nullptr));
     EXPECT_EQ(server->CallTexts(), std::vector<std::string>{"HartCmd(185)"});
     EXPECT_EQ(converted, std::vector<int>{185});
     EXPECT_FALSE(device.Offline());
@@ -40,11 +44,40 @@ TEST_F(ControllerDeviceTest, SendsByNumberAndCallsTheProgramsHooks) {
 TEST_F(ControllerDeviceTest, ANegativeResultThrowsWithTheCommand) {
     server->QueueResult("HartCmd", E_FAIL);
     try {
-        device.Send(191);
+        (void)device.Send(191, nullptr);
         FAIL() << "no exception";
     } catch (const KvComError& error) {
         EXPECT_EQ(error.Error(), E_FAIL);
         EXPECT_EQ(std::string(error.what()).rfind("HartCmd(191): ", 0), 0U);
+    }
+}
+
+// The reply's outcome says whether the device took the command; the check given keeps a command
+// not taken for the program's box, named by the number sent.
+TEST_F(ControllerDeviceTest, TheReplySaysWhetherTheCommandWasTaken) {
+    struct Case {
+        const char* name;
+        int status;  // the block's status after the call; -1: the server leaves the block
+        bool taken;
+    };
+    const Case cases[] = {
+        {"answered", 1, true},
+        {"no reply", 2, false},
+        {"never reached", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->SetDevice(c.status >= 0 ? std::function<int(int)>([&c](int) { return c.status; })
+                                        : std::function<int(int)>());
+        server->AnswerCommands(false);
+        CommandCheck check = device.NotTakenCheck();
+        EXPECT_EQ(device.Send(191, &check), c.taken);
+        EXPECT_EQ(device.Send(191, nullptr), c.taken);  // without a check: only the outcome
+        EXPECT_EQ(check.FailedCommands(), c.taken ? std::vector<int>{} : std::vector<int>{191});
+        if (!c.taken) {
+            EXPECT_EQ(check.FailureText().rfind(std::string(kNotTakenText) + "\r\n191: ", 0), 0U)
+                << check.FailureText();
+        }
     }
 }
 

@@ -197,6 +197,99 @@ TEST_F(ControllerModelTest, AFailedSetpointWriteIsShownAndTheTimerRuns) {
     EXPECT_EQ(operatingModeRequests, 0);
 }
 
+// A write the device did not take (refused with a response code, busy, no reply, or the server
+// call failed) leaves its bound variable, the setpoint, the program's setpoint level, the page
+// and the mode as they were; the box names the command (the server's own text for a failed
+// call) and no settling pause follows.
+struct NotTakenWriteCase {
+    const char* name;
+    std::int32_t status;  // 0: the server call fails
+    std::int32_t rspWord;
+};
+
+const NotTakenWriteCase kNotTakenWriteCases[] = {
+    {"refused above the limit", 1, 0x0300},
+    {"busy", 1, 0x2000},
+    {"no reply", 2, 0},
+    {"server call failed", 0, 0},
+};
+
+enum class WriteWay { Typed, Scale, SetLocal, FixedCurrent };
+struct NotTakenWritePath {
+    const char* name;
+    WriteWay way;
+    int command;
+};
+
+const NotTakenWritePath kNotTakenWritePaths[] = {
+    {"typed setpoint", WriteWay::Typed, 191},
+    {"scale setpoint", WriteWay::Scale, 191},
+    {"Set Local with tracking", WriteWay::SetLocal, 191},
+    {"fixed current", WriteWay::FixedCurrent, 40},
+};
+
+TEST_F(ControllerModelTest, AWriteNotTakenLeavesTheVariablesAndThePage) {
+    for (const NotTakenWritePath& path : kNotTakenWritePaths) {
+        for (const NotTakenWriteCase& c : kNotTakenWriteCases) {
+            SCOPED_TRACE(std::string(path.name) + ", " + c.name);
+            SetBoundByte(Store(), "Mode", path.way == WriteWay::SetLocal ? 4 : 3);
+            SetBoundByte(Store(), "LCFlags", 0x01);
+            SetBoundFloat(Store(), "SPSet", 33.0F);
+            SetBoundFloat(Store(), "FixedSignal", 8.0F);
+            model.ShowUnitsAndRanges();
+            const ControllerDisplay before = Tick();
+            const float levelBefore = setpointLevel;
+            const int showsBefore = view.shows;
+            device.events.clear();
+            const std::size_t boxesBefore = env.BoxTexts().size();
+            if (c.status == 0) {
+                device.FailNext(path.command, E_FAIL);
+            } else {
+                device.RefuseNext(path.command, c.status, c.rspWord);
+            }
+            view.entry = "50";
+            switch (path.way) {
+                case WriteWay::Typed:
+                    model.OnSetpointKillFocus();
+                    break;
+                case WriteWay::Scale:
+                    model.OnScaleSetpoint(60.0F);
+                    break;
+                case WriteWay::SetLocal:
+                    model.OnSetLocal();
+                    break;
+                case WriteWay::FixedCurrent:
+                    model.SetFixedCurrent(12.0F);
+                    break;
+            }
+            EXPECT_EQ(device.events, Strings{std::to_string(path.command)});
+            EXPECT_EQ(BoundFloat(Store(), "SPSet"), 33.0F);
+            EXPECT_EQ(BoundFloat(Store(), "FixedSignal"), 8.0F);
+            EXPECT_EQ(view.shown.setpointText, before.setpointText);
+            EXPECT_EQ(view.shown.setpointLevelText, before.setpointLevelText);
+            EXPECT_EQ(view.shown.setpointPointer, before.setpointPointer);
+            EXPECT_EQ(view.shown.modeText, before.modeText);
+            EXPECT_EQ(setpointLevel, levelBefore);
+            EXPECT_EQ(operatingModeRequests, 0);
+            if (path.way == WriteWay::Typed || path.way == WriteWay::Scale) {
+                EXPECT_GT(view.shows, showsBefore);  // the edit shows the setpoint again
+            }
+            const Strings all = env.BoxTexts();
+            const Strings boxes(all.begin() + static_cast<long>(boxesBefore), all.end());
+            ASSERT_EQ(boxes.size(), 1U);
+            if (c.status == 0) {
+                EXPECT_NE(boxes[0].find("HartCmd"), std::string::npos) << boxes[0];
+            } else {
+                EXPECT_EQ(boxes[0].rfind(std::string(controller_test::kTestNotTakenText) + "\r\n" +
+                                             std::to_string(path.command) + ": ",
+                                         0),
+                          0U)
+                    << boxes[0];
+            }
+        }
+    }
+}
+
 TEST_F(ControllerModelTest, WithoutRatioBothSetpointsAgreeInLevelUnits) {
     SetBoundByte(Store(), "LCFlags", 0x00);
     model.ShowUnitsAndRanges();

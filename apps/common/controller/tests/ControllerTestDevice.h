@@ -1,8 +1,8 @@
 #pragma once
 // For the tests of the older controller pages: a recording device whose bound variables carry
-// the transmitter's parameter names and widths, which records each command and pause in order
-// and fills the bound variables from scripted replies, the fast clock its pauses run on, and
-// the test text library.
+// the transmitter's parameter names and widths, which records each command and pause in order,
+// fills the bound variables from scripted replies and refuses the commands it is told to, the fast
+// clock its pauses run on, and the test text library.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controller/ControllerDevice.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
@@ -36,6 +37,8 @@ inline constexpr std::array<ParameterWidth, 35> kControllerTestParameters{{
     {"DeadBand", 2},  {"ManualResetBias", 2}, {"ConfigFlag1", 1},
 }};
 
+inline constexpr char kTestNotTakenText[] = "The device did not carry out these commands:";
+
 class RecordingControllerDevice final : public ControllerDevice {
 public:
     RecordingControllerDevice() : m_store(kControllerTestParameters) {}
@@ -44,7 +47,7 @@ public:
     ControllerDisplayValues Display() override {
         return {&display[0], &display[1], &display[2], &display[3], &display[4]};
     }
-    void Send(int command) override {
+    bool Send(int command, CommandCheck* check) override {
         events.push_back(std::to_string(command));
         auto failure = m_failures.find(command);
         if (failure != m_failures.end()) {
@@ -52,14 +55,34 @@ public:
             m_failures.erase(failure);
             throw KvComError(hr, "HartCmd");
         }
-        auto replies = m_replies.find(command);
-        if (replies != m_replies.end() && !replies->second.empty()) {
-            auto reply = std::move(replies->second.front());
-            replies->second.pop_front();
-            reply(m_store);
+        CmdCtrlBlock block(1, 1);
+        block.m_Cmd = command;
+        block.m_Status = 1;
+        auto refusal = m_refusals.find(command);
+        if (refusal != m_refusals.end()) {
+            block.m_Status = refusal->second.status;
+            block.m_RspWord = refusal->second.rspWord;
+            m_refusals.erase(refusal);
+        } else {
+            auto replies = m_replies.find(command);
+            if (replies != m_replies.end() && !replies->second.empty()) {
+                auto reply = std::move(replies->second.front());
+                replies->second.pop_front();
+                reply(m_store);
+            }
+        }
+        CommandCheck own = NotTakenCheck();
+        return (check != nullptr ? *check : own).Look(block);
+    }
+    CommandCheck NotTakenCheck() const override {
+        return CommandCheck(kTestNotTakenText, "Controller test");
+    }
+    void Convert(int command) override {
+        events.push_back("convert " + std::to_string(command));
+        if (conversion) {
+            conversion(command, m_store);
         }
     }
-    void Convert(int command) override { events.push_back("convert " + std::to_string(command)); }
     bool Offline() const override { return offline; }
     void Pause(std::chrono::milliseconds duration) override {
         events.push_back("pause " + std::to_string(duration.count()));
@@ -79,6 +102,11 @@ public:
         }
     }
     void FailNext(int command, HRESULT hr) { m_failures[command] = hr; }
+    // The next `command` is not taken: the block ends with `status` (1: answered) and the
+    // response word `rspWord`, and no bound variable changes.
+    void RefuseNext(int command, std::int32_t status, std::int32_t rspWord = 0) {
+        m_refusals[command] = {status, rspWord};
+    }
 
     // The sent commands without conversions and pauses.
     std::vector<std::string> Commands() const {
@@ -102,6 +130,8 @@ public:
 
     std::vector<std::string> events;
     bool offline = false;
+    // The program's conversion, when a test gives one (the display values into counts).
+    std::function<void(int, BoundParameterStore&)> conversion;
     // Gain %, integral s, rate limit %/s, reset bias %, dead zone %.
     std::array<float, 5> display{};
 
@@ -109,6 +139,11 @@ private:
     BoundParameterStore m_store;
     std::map<int, std::deque<std::function<void(BoundParameterStore&)>>> m_replies;
     std::map<int, HRESULT> m_failures;
+    struct Refusal {
+        std::int32_t status;
+        std::int32_t rspWord;
+    };
+    std::map<int, Refusal> m_refusals;
 };
 
 // The test text library for the pages' texts, a fast clock for their pauses and a notifier

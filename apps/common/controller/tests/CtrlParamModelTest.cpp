@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -189,6 +191,183 @@ TEST_F(CtrlParamModelTest, AFailedServerCallIsShownAndTheWaitCursorRestored) {
     model.OnApplyPID();
     EXPECT_EQ(device.Commands(), (Strings{"185"}));
     EXPECT_EQ(view.waitCursor.back(), false);
+}
+
+// A write the device did not take (refused, busy or unanswered) puts back the bound variables it
+// carries, the counts its conversion made and the program's display values; the writes taken keep
+// the entries, the controls keep what was typed, the device goes back to its mode, and one box
+// names the commands not taken.
+struct NotTakenApplyCase {
+    const char* name;
+    int start;
+    int command;
+    std::int32_t status;
+    std::int32_t rspWord;
+    Strings commands;
+    std::vector<int> notTaken;  // the writes whose entries go back
+};
+
+const NotTakenApplyCase kNotTakenApplyCases[] = {
+    {"185 refused", 5, 185, 1, 0x1000, {"185", "187", "189"}, {185}},
+    {"187 unanswered", 5, 187, 2, 0, {"185", "187", "189"}, {187}},
+    {"189 busy", 5, 189, 1, 0x2000, {"185", "187", "189"}, {189}},
+    {"187 refused on the walk from 3",
+     3,
+     187,
+     1,
+     0x1000,
+     {"163", "160", "165", "160", "185", "187", "189", "163", "160", "161", "160"},
+     {187}},
+};
+
+class CtrlParamWriteTest : public CtrlParamModelTest {
+protected:
+    CtrlParamWriteTest() {
+        // As the program converts: the gain into Kp, the dead zone into DeadBand.
+        device.conversion = [this](int command, BoundParameterStore& s) {
+            if (command == 185) {
+                SetBoundInt16(s, "Kp", static_cast<int>(device.display[0] * 100));
+            } else if (command == 187) {
+                SetBoundInt16(s, "DeadBand", static_cast<int>(device.display[4] * 100));
+            }
+        };
+        Reset();
+    }
+    // The device's values in the bound variables and display values, and typed entries.
+    void Reset() {
+        BoundParameterStore& s = device.Parameters();
+        SetBoundInt16(s, "Kp", 1000);
+        SetBoundInt16(s, "DeadBand", 100);
+        SetBoundInt16(s, "Td", 7);
+        SetBoundFloat(s, "USPLimit", 90.0F);
+        SetBoundByte(s, "LCFlags", 0x00);
+        SetBoundFloat(s, "RatioBias", 0.0F);
+        device.display = {10.0F, 20.0F, 50.0F, 30.0F, 1.0F};
+        device.events.clear();
+        model.LoadDeviceValues();
+        CtrlParamFields f = model.Fields();
+        f.pText = "12.5";
+        f.derivativeTime = 9;
+        f.spHighLimit = 80.0F;
+        f.deadZoneText = "2.5";
+        f.tracking = true;
+        f.ratioBias = 3.0F;
+        view.controls = f;
+    }
+    // The bound variables and display values of each write: the device's, or the entries.
+    void ExpectWrite(int command, bool entries) {
+        SCOPED_TRACE(command);
+        BoundParameterStore& s = device.Parameters();
+        if (command == 185) {
+            EXPECT_EQ(device.display[0], entries ? 12.5F : 10.0F);
+            EXPECT_EQ(BoundInt16(s, "Kp"), entries ? 1250 : 1000);
+            EXPECT_EQ(BoundInt16(s, "Td"), entries ? 9 : 7);
+        } else if (command == 187) {
+            EXPECT_EQ(device.display[4], entries ? 2.5F : 1.0F);
+            EXPECT_EQ(BoundInt16(s, "DeadBand"), entries ? 250 : 100);
+            EXPECT_EQ(BoundFloat(s, "USPLimit"), entries ? 80.0F : 90.0F);
+            EXPECT_EQ(BoundByte(s, "LCFlags"), entries ? 0x01 : 0x00);
+        } else {
+            EXPECT_EQ(BoundFloat(s, "RatioBias"), entries ? 3.0F : 0.0F);
+        }
+    }
+    // The boxes shown since `count` were.
+    Strings BoxesSince(std::size_t count) const {
+        const Strings all = env.BoxTexts();
+        return Strings(all.begin() + static_cast<long>(count), all.end());
+    }
+    static std::string NotTakenBoxStart(int command) {
+        return std::string(controller_test::kTestNotTakenText) + "\r\n" + std::to_string(command) +
+               ": ";
+    }
+};
+
+class CtrlParamApplyNotTakenTest : public CtrlParamWriteTest,
+                                   public ::testing::WithParamInterface<NotTakenApplyCase> {};
+
+TEST_P(CtrlParamApplyNotTakenTest, ApplyPutsBackTheWritesNotTaken) {
+    const NotTakenApplyCase& c = GetParam();
+    SetMode(c.start);
+    device.QueueModes({4, 5, 4, 3});
+    device.RefuseNext(c.command, c.status, c.rspWord);
+    env.notifier.QueueAnswer(IDOK);
+    model.OnApply();
+    EXPECT_EQ(device.Commands(), c.commands);
+    for (const int write : {185, 187, 189}) {
+        ExpectWrite(write,
+                    std::find(c.notTaken.begin(), c.notTaken.end(), write) == c.notTaken.end());
+    }
+    EXPECT_EQ(view.controls.pText, "12.5");
+    EXPECT_EQ(view.controls.ratioBias, 3.0F);
+    const Strings boxes = env.BoxTexts();
+    ASSERT_EQ(boxes.size(), 2U);
+    EXPECT_EQ(boxes[1].rfind(NotTakenBoxStart(c.command), 0), 0U) << boxes[1];
+    EXPECT_EQ(env.notifier.Boxes()[1].type & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(view.waitCursor.back(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, CtrlParamApplyNotTakenTest, ::testing::ValuesIn(kNotTakenApplyCases),
+    [](const ::testing::TestParamInfo<NotTakenApplyCase>& info) {
+        std::string name = info.param.name;
+        std::replace_if(
+            name.begin(), name.end(),
+            [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) == 0; }, '_');
+        return name;
+    });
+
+TEST_F(CtrlParamWriteTest, ApplyPidNotTakenPutsBackTheGains) {
+    SetMode(3);
+    const std::pair<std::int32_t, std::int32_t> outcomes[] = {{1, 0x1000}, {1, 0x2000}, {2, 0}};
+    for (const auto& [status, rspWord] : outcomes) {
+        SCOPED_TRACE(rspWord);
+        Reset();
+        const std::size_t boxes = env.BoxTexts().size();
+        device.RefuseNext(185, status, rspWord);
+        model.OnApplyPID();
+        EXPECT_EQ(device.events, (Strings{"convert 185", "185"}));  // no settling pause
+        ExpectWrite(185, false);
+        const Strings shown = BoxesSince(boxes);
+        ASSERT_EQ(shown.size(), 1U);
+        EXPECT_EQ(shown[0].rfind(NotTakenBoxStart(185), 0), 0U) << shown[0];
+    }
+    // Taken: the entries stay.
+    Reset();
+    const std::size_t boxes = env.BoxTexts().size();
+    model.OnApplyPID();
+    ExpectWrite(185, true);
+    EXPECT_TRUE(BoxesSince(boxes).empty());
+}
+
+// The way into configuration mode given up (the mode never came, the user cancelled): nothing was
+// written, so every entry goes back; the questions are the only boxes.
+TEST_F(CtrlParamWriteTest, AModeWalkGivenUpPutsBackEveryEntry) {
+    SetMode(3);
+    device.RefuseNext(163, 1, 0x1000);
+    env.notifier.QueueAnswer(IDOK);      // sCP22
+    env.notifier.QueueAnswer(IDCANCEL);  // sCP23 after the fourth poll
+    model.OnApply();
+    EXPECT_EQ(device.Commands(), (Strings{"163", "160", "160", "160", "160"}));
+    for (const int write : {185, 187, 189}) {
+        ExpectWrite(write, false);
+    }
+    EXPECT_EQ(env.BoxTexts(), (Strings{ControllerTestEnvironment::Text("sCP22"),
+                                       ControllerTestEnvironment::Text("sCP23")}));
+    EXPECT_EQ(view.controls.pText, "12.5");
+}
+
+// A failed server call ends the walk with its own box; the write it broke off and the one not
+// sent put back their entries, the write taken before keeps them.
+TEST_F(CtrlParamWriteTest, AFailedServerCallPutsBackTheWritesNotDone) {
+    SetMode(5);
+    device.FailNext(187, E_FAIL);
+    env.notifier.QueueAnswer(IDOK);
+    model.OnApply();
+    ExpectWrite(185, true);
+    ExpectWrite(187, false);
+    ExpectWrite(189, false);
+    ASSERT_EQ(env.BoxTexts().size(), 2U);
+    EXPECT_NE(env.BoxTexts()[1].find("HartCmd"), std::string::npos);
 }
 
 struct RateBoundCase {

@@ -85,6 +85,14 @@ void Shot(GlmxSheet& sheet, const QString& name) {
     test::GlmxSaveShot(sheet, name);
 }
 
+// The transmitter's controller values as the program or the transmitter holds them (the gain and
+// the dead zone are the program's display values).
+struct HeldParameters {
+    std::uint32_t kp, deadBand;
+    float highLimit, ratioBias;
+    float gain, deadZone;
+};
+
 class GlmxControllerPagesTest : public test::GlmxLineTest {
 protected:
     void SetUp() override { ResetGlmx(); }
@@ -159,6 +167,42 @@ protected:
         }
         ADD_FAILURE() << "no request of " << command;
         return 0;
+    }
+
+    // The boxes since `count`: none when `commands` is empty, else one naming each of them as not
+    // carried out.
+    void ExpectNotTakenBoxes(std::size_t count, const CommandList& commands) {
+        const std::vector<std::string> all = BoxTexts();
+        ASSERT_GE(all.size(), count);
+        const std::vector<std::string> shown(all.begin() + static_cast<long>(count), all.end());
+        if (commands.empty()) {
+            EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+            return;
+        }
+        ASSERT_EQ(shown.size(), 1U) << ::testing::PrintToString(shown);
+        EXPECT_EQ(shown[0].rfind("The GLMX did not carry out these commands:", 0), 0U) << shown[0];
+        for (const int command : commands) {
+            EXPECT_NE(shown[0].find("\r\n" + std::to_string(command) + ": "), std::string::npos)
+                << shown[0];
+        }
+    }
+    HeldParameters Held() {
+        return {static_cast<std::uint16_t>(Bound<std::int16_t>("Kp")),
+                static_cast<std::uint16_t>(Bound<std::int16_t>("DeadBand")),
+                Bound<float>("USPLimit"),
+                Bound<float>("RatioBias"),
+                Glmx().derived.CtrlP,
+                Glmx().derived.CtrlDZ};
+    }
+    HeldParameters DeviceParameters() {
+        HeldParameters held{};
+        WithModel([&](kv::hartsim::GlmxModel& m) {
+            held.kp = m.Table().Number("Kp");
+            held.deadBand = m.Table().Number("DeadBand");
+            held.highLimit = m.Table().Float("USPLimit");
+            held.ratioBias = m.Table().Float("RatioBias");
+        });
+        return held;
     }
 
     CommandList m_startCommands;
@@ -450,12 +494,19 @@ struct FaultCase {
     bool written;
 };
 
-TEST_F(GlmxControllerPagesTest, ASetpointWriteMeetsLostBusyAndStrayReplies) {
+// Write protected, on every try (the server tries a refused command again).
+const std::vector<Fault> kRefused(kCommandTries, {FaultKind::ResponseCode, 7, 0});
+
+// A setpoint the transmitter did not take leaves the page, the program's setpoint level (the
+// Monitor's and the trend's) and the bound SPSet as they were, with one box naming 191; one it
+// took after a lost or stray reply shows at once. The next tick shows what the transmitter holds.
+TEST_F(GlmxControllerPagesTest, ASetpointWriteMeetsLostBusyRefusedAndStrayReplies) {
     const FaultCase cases[] = {
         {"one reply lost", {{FaultKind::NoReply}}, true},
         {"from another address once", {{FaultKind::WrongAddress}}, true},
         {"every reply lost", std::vector<Fault>(kCommandTries, {FaultKind::NoReply}), false},
         {"busy on every try", std::vector<Fault>(kCommandTries, {FaultKind::Busy}), false},
+        {"refused", kRefused, false},
     };
     RunSheet(WithController(), {}, [&](Sheet& s) {
         s.sheet.SetActivePage(&s.controller);
@@ -464,18 +515,145 @@ TEST_F(GlmxControllerPagesTest, ASetpointWriteMeetsLostBusyAndStrayReplies) {
             SCOPED_TRACE(c.name);
             setpoint += 1.0F;
             const float before = DeviceFloat("SPSet");
+            const float boundBefore = Bound<float>("SPSet");
+            const std::string shownBefore = EditText(s.controller, "setpoint");
+            const float levelBefore = Glmx().setpointLevel;
+            const std::size_t boxes = BoxTexts().size();
             m_line.ScriptFaults(0, c.script);
             Edit(s.controller, "setpoint")->setText(QString::number(setpoint));
             s.controller.Model().OnSetpointKillFocus();
             m_line.ScriptFaults(0, {});
             const float held = c.written ? setpoint : before;
             EXPECT_EQ(DeviceFloat("SPSet"), held);
+            EXPECT_EQ(Bound<float>("SPSet"), c.written ? setpoint : boundBefore);
+            EXPECT_EQ(EditText(s.controller, "setpoint"), c.written ? Format(held) : shownBefore);
+            EXPECT_EQ(Glmx().setpointLevel, c.written ? held : levelBefore);
+            ExpectNotTakenBoxes(boxes, c.written ? CommandList{} : CommandList{191});
             // The next tick shows the setpoint the transmitter holds.
             ReadVariables();
             s.controller.Model().OnTimer();
             EXPECT_EQ(EditText(s.controller, "setpoint"), Format(held));
             EXPECT_EQ(Glmx().setpointLevel, held);
         }
+    });
+}
+
+// Apply PID and Apply in Configure mode (the writes without the mode walk, so that a fault meets
+// the write it is scripted for): a write the transmitter did not take leaves its values in the
+// transmitter, in the bound variables and in the program's display values; the page keeps the
+// entries for another try, and one box names the writes not taken.
+TEST_F(GlmxControllerPagesTest, ParameterWritesNotTakenLeaveTheTransmittersValues) {
+    struct Case {
+        const char* name;
+        bool applyAll;              // Apply (185, 187, 189), else Apply PID (185)
+        std::vector<Fault> script;  // from the first write on
+        CommandList notTaken;
+    };
+    const Fault none{FaultKind::None};
+    const std::vector<Fault> lost(kCommandTries, {FaultKind::NoReply});
+    const std::vector<Fault> busy(kCommandTries, {FaultKind::Busy});
+    std::vector<Fault> lost187{none};
+    lost187.insert(lost187.end(), lost.begin(), lost.end());
+    std::vector<Fault> refused187{none};
+    refused187.insert(refused187.end(), kRefused.begin(), kRefused.end());
+    const Case cases[] = {
+        {"Apply PID refused", false, kRefused, {185}},
+        {"Apply PID busy", false, busy, {185}},
+        {"Apply PID lost", false, lost, {185}},
+        {"Apply, 185 refused", true, kRefused, {185}},
+        {"Apply, 187 lost", true, lost187, {187}},
+        {"Apply, 187 refused", true, refused187, {187}},
+        {"Apply, all taken", true, {}, {}},
+    };
+    RunSheet(WithController(kConfigureMode), {}, [&](Sheet& s) {
+        s.sheet.SetActivePage(&s.parameters);
+        ASSERT_TRUE(Edit(s.parameters, "pGain")->isEnabled());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // The transmitter's values on the page, then new entries.
+            s.parameters.Model().ReadDeviceValues(Glmx().controllerEnabled);
+            s.parameters.Model().LoadDeviceValues();
+            const HeldParameters before = Held();
+            Edit(s.parameters, "pGain")
+                ->setText(QString::fromStdString(Format(before.gain + 1.0F)));
+            Edit(s.parameters, "deadZone")
+                ->setText(QString::fromStdString(Format(before.deadZone + 1.0F)));
+            Edit(s.parameters, "spHighLimit")->setText(QString::number(before.highLimit - 1.0F));
+            Edit(s.parameters, "ratioBias")->setText(QString::number(before.ratioBias + 1.0F));
+            const std::size_t boxes = BoxTexts().size();
+            ClearWire();
+            m_line.ScriptFaults(0, c.script);
+            if (c.applyAll) {
+                m_notifier.QueueAnswer(IDOK);  // write the parameters?
+                s.parameters.Model().OnApply();
+            } else {
+                s.parameters.Model().OnApplyPID();
+            }
+            m_line.ScriptFaults(0, {});
+            EXPECT_EQ(Commands(), c.applyAll ? (CommandList{185, 187, 189}) : CommandList{185});
+            const auto taken = [&](int command) {
+                const bool sent = c.applyAll || command == 185;
+                return sent &&
+                       std::find(c.notTaken.begin(), c.notTaken.end(), command) == c.notTaken.end();
+            };
+            const HeldParameters device = DeviceParameters();
+            const HeldParameters after = Held();
+            // 185: the gain; 187: the dead zone and the high setpoint limit; 189: the bias.
+            EXPECT_EQ(device.kp, taken(185) ? before.kp + 100 : before.kp);
+            EXPECT_EQ(after.kp, device.kp);
+            EXPECT_EQ(after.gain, taken(185) ? before.gain + 1.0F : before.gain);
+            EXPECT_EQ(after.deadBand, device.deadBand);
+            EXPECT_NE(after.deadBand == before.deadBand, taken(187));
+            EXPECT_EQ(after.deadZone,
+                      taken(187) ? std::stof(Format(before.deadZone + 1.0F)) : before.deadZone);
+            EXPECT_EQ(after.highLimit, device.highLimit);
+            EXPECT_EQ(after.highLimit, taken(187) ? before.highLimit - 1.0F : before.highLimit);
+            EXPECT_EQ(after.ratioBias, device.ratioBias);
+            EXPECT_EQ(after.ratioBias, taken(189) ? before.ratioBias + 1.0F : before.ratioBias);
+            // The entries stay for another try.
+            EXPECT_EQ(EditText(s.parameters, "pGain"), Format(before.gain + 1.0F));
+            ExpectNotTakenBoxes(boxes + (c.applyAll ? 1 : 0), c.notTaken);
+        }
+    });
+}
+
+// The line goes away: a setpoint, Apply PID and Apply each end with one box naming what was not
+// taken, and the program holds the transmitter's values as they were.
+TEST_F(GlmxControllerPagesTest, AVanishedLineLeavesTheControllerValuesAsTheyWere) {
+    RunSheet(WithController(kConfigureMode), {}, [&](Sheet& s) {
+        s.sheet.SetActivePage(&s.parameters);
+        const HeldParameters before = Held();
+        const float setpoint = Bound<float>("SPSet");
+        StopLine();
+        // Nothing answers any more: the server's waits for the lost replies run on a faster clock.
+        m_clock.SetFactor(200.0);
+
+        std::size_t boxes = BoxTexts().size();
+        Edit(s.parameters, "pGain")->setText(QString::fromStdString(Format(before.gain + 1.0F)));
+        Edit(s.parameters, "ratioBias")->setText(QString::number(before.ratioBias + 1.0F));
+        s.parameters.Model().OnApplyPID();
+        ExpectNotTakenBoxes(boxes, {185});
+
+        boxes = BoxTexts().size();
+        m_notifier.QueueAnswer(IDOK);  // write the parameters?
+        s.parameters.Model().OnApply();
+        ExpectNotTakenBoxes(boxes + 1, {185, 187, 189});
+        const HeldParameters after = Held();
+        EXPECT_EQ(after.kp, before.kp);
+        EXPECT_EQ(after.gain, before.gain);
+        EXPECT_EQ(after.ratioBias, before.ratioBias);
+        EXPECT_EQ(after.deadBand, before.deadBand);
+
+        s.sheet.SetActivePage(&s.controller);
+        const float level = Glmx().setpointLevel;
+        const std::string shown = EditText(s.controller, "setpoint");
+        boxes = BoxTexts().size();
+        Edit(s.controller, "setpoint")->setText(QStringLiteral("7.5"));
+        s.controller.Model().OnSetpointKillFocus();
+        ExpectNotTakenBoxes(boxes, {191});
+        EXPECT_EQ(Bound<float>("SPSet"), setpoint);
+        EXPECT_EQ(Glmx().setpointLevel, level);
+        EXPECT_EQ(EditText(s.controller, "setpoint"), shown);
     });
 }
 

@@ -31,8 +31,6 @@
 namespace kv::glmx::glmx_diagnostics_page_test {
 namespace {
 
-// The meter's timer runs on a real timer.
-constexpr int kGdpWaitMs = 20000;
 constexpr std::chrono::milliseconds kGdpProcedureTime{7000};
 constexpr int kGdpMaxTicks = 20;
 
@@ -82,9 +80,11 @@ TEST_F(GlmxDiagnosticsPageTest, DiagnosticModeShowsThePageWithTheMeterReadOut) {
         EXPECT_EQ(Child<QLineEdit>(page, "wInteg")->text(), "0.5");
         EXPECT_EQ(Child<QLineEdit>(page, "deadZone")->text(), "0.1");
         EXPECT_EQ(Child<QLineEdit>(page, "wVal")->text(), "1.0");
-        EXPECT_TRUE(Child<QPlainTextEdit>(page, "continuousData")
-                        ->toPlainText()
-                        .startsWith(QStringLiteral("Maximum Level = ")));
+        const QString continuous = Child<QPlainTextEdit>(page, "continuousData")->toPlainText();
+        EXPECT_TRUE(continuous.startsWith(QStringLiteral("Maximum Level = ")))
+            << continuous.toStdString();
+        EXPECT_TRUE(continuous.contains(QStringLiteral("\nMinimum Level = ")))
+            << continuous.toStdString();
         EXPECT_EQ(Child<QLineEdit>(page, "tag")->text().toStdString(),
                   Glmx().parameters.Text("Tag"));
         // The page's Tools menu.
@@ -102,7 +102,10 @@ TEST_F(GlmxDiagnosticsPageTest, DiagnosticModeShowsThePageWithTheMeterReadOut) {
         EXPECT_TRUE(page.MeterLamp()->IsLit());
         EXPECT_TRUE(page.IsTimerActive(kMeterTimer));
         auto* reading = Child<QLineEdit>(page, "meterReading");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !reading->text().isEmpty(); }, kGdpWaitMs));
+        // One tick of the meter's timer, as the page gets it, instead of waiting for the window
+        // system's timer.
+        s.page.Model().OnTimer();
+        ASSERT_FALSE(reading->text().isEmpty());
         EXPECT_NEAR(reading->text().toDouble(), 1.0, 0.01);
         EXPECT_EQ(reading->text().size(), 5);  // "%.3f"
         EXPECT_TRUE(page.IsTimerActive(kMeterTimer));
