@@ -83,19 +83,28 @@ void InApplicationUnit(const DiagGraphModel& model, int slot, const TestResultTe
     info.friction = convert(info.friction);
 }
 
-// The signature values of a slot for its lines, in the application's pressure unit. Slot 0
-// keeps what the test measured, unless the automatic report has no friction for it; the
-// comparison slots are estimated from their curves when they carry no friction.
+// Whether a slot's signature lines take friction and spring range estimated from its curves.
+bool EstimatesSignature(const DiagGraphSlot& s, int slot, const TestResultTextOptions& options) {
+    if (options.estimateRule == SigEstimateRule::OfflineOrReport) {
+        return slot != 0 || options.autoReport || Diagnostics().context.offline;
+    }
+    return slot == 0 ? options.autoReport && !(s.friction > 0.0F) : !(s.friction > 0.0F);
+}
+
+// The signature values of a slot for its lines, in the application's pressure unit: what the
+// slot carries, or the estimate the rule asks for.
 SigInfo SignatureInfo(const DiagGraphModel& model, int slot, const TestResultTextOptions& options) {
     const DiagGraphSlot& s = model.Slot(slot);
     SigInfo info{s.speedLevel,  s.responseOpen, s.responseClosed, s.friction,
                  s.lowerSpring, s.upperSpring,  s.supplyPressure};
-    const bool estimate =
-        slot == 0 ? options.autoReport && !(s.friction > 0.0F) : !(s.friction > 0.0F);
+    const bool estimate = EstimatesSignature(s, slot, options);
     if (estimate) {
         const DiagCurveSet& raw = SlotCurves(slot);
         EstimateFrictionAndSpringRange(raw.A1, raw.A3, info.friction, info.lowerSpring,
                                        info.upperSpring, model.Options().curves);
+        if (options.estimateRule == SigEstimateRule::OfflineOrReport) {
+            info.responseOpen = info.responseClosed = kNoResponseTime;
+        }
     }
     if (slot != 0 || estimate) {
         InApplicationUnit(model, slot, options, info);

@@ -10,6 +10,17 @@ namespace kv::appkit {
 
 class DiagGraphModel;
 
+// Which signature slots take friction and spring range estimated from their curves' pressures
+// in place of the values they carry.
+enum class SigEstimateRule {
+    // Slot 0 only in the automatic report and only when it carries no friction; a comparison
+    // slot when it carries no friction. An estimated slot keeps its response times.
+    WithoutFriction,
+    // Slot 0 when the application is offline or the graph is in report mode; a comparison slot
+    // always. An estimated slot has no response times.
+    OfflineOrReport,
+};
+
 struct TestResultTextOptions {
     int pressureUnits = 0;    // the application's pressure unit code (PresUnits)
     bool autoReport = false;  // the graph runs its report by itself
@@ -23,6 +34,7 @@ struct TestResultTextOptions {
     // it adds no lines beside signatures, and the analysis' spring range and friction lines
     // alone).
     bool extendedSignatureLines = false;
+    SigEstimateRule estimateRule = SigEstimateRule::WithoutFriction;
 };
 
 // Empties the three lists, then fills them from the model's slots. Estimates and conversions are

@@ -15,13 +15,7 @@ namespace ak = kv::appkit;
 namespace {
 
 void PrintGraphReport(ak::DiagGraphModel& model, ak::DiagGraphWidget& graph, bool autoReport) {
-    ak::TestResultTextOptions texts;
-    texts.pressureUnits = Bound<std::uint8_t>("PresUnits");
-    texts.autoReport = autoReport;
-    texts.programSettings = false;
-    texts.noPercentLine = InfoOptions().noPercentLine;
-    texts.extendedSignatureLines = true;
-    ak::DiagGraphReportOwner owner(model, texts,
+    ak::DiagGraphReportOwner owner(model, ReportTextOptions(autoReport),
                                    [&graph] { (void)ak::CaptureGraphToClipboard(graph); });
     ak::DiagReportPrintOptions print;
     print.writer = ReportWriterOptions();
@@ -30,6 +24,17 @@ void PrintGraphReport(ak::DiagGraphModel& model, ak::DiagGraphWidget& graph, boo
 }
 
 }  // namespace
+
+ak::TestResultTextOptions ReportTextOptions(bool autoReport) {
+    ak::TestResultTextOptions texts;
+    texts.pressureUnits = Bound<std::uint8_t>("PresUnits");
+    texts.autoReport = autoReport;
+    texts.programSettings = false;
+    texts.noPercentLine = InfoOptions().noPercentLine;
+    texts.extendedSignatureLines = true;
+    texts.estimateRule = ak::SigEstimateRule::OfflineOrReport;
+    return texts;
+}
 
 ak::AnalysisOptions SignatureAnalysisOptions() {
     ak::AnalysisOptions options;

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace kv::appkit {
 struct DiagReportOptions;
+struct TestResultTextOptions;
 }
 
 namespace kv::jvp2 {
@@ -30,6 +31,10 @@ kv::appkit::AnalysisOptions SignatureAnalysisOptions();
 // The report's type texts: "\tStd. Actuator Sig.", "\tStep Test", "\tPositioner Sig." and
 // "\tExtended Act. Sig.".
 kv::appkit::DiagReportOptions ReportWriterOptions();
+// The report's test result lines in the program's pressure unit: offline or in report mode
+// (`autoReport`) the current signature's friction and spring range are estimated from its
+// pressures, a comparison signature's always, and an estimated signature has no response times.
+kv::appkit::TestResultTextOptions ReportTextOptions(bool autoReport);
 // The graph's options; `autoReport`: report mode.
 kv::appkit::DiagGraphOptions Jvp2DiagGraphOptions(bool autoReport);
 // The program's chooser, information and result dialogs and record picking behind the graph.

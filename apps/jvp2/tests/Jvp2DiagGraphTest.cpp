@@ -31,6 +31,7 @@
 #include "diagnostics/Jvp2DiagGraph.h"
 #include "diagnostics/PickDiagDataModel.h"
 #include "diagnostics/SigRecordSets.h"
+#include "diagnostics/TestResultTexts.h"
 #include "helpers/Jvp2Bound.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
@@ -500,11 +501,8 @@ TEST_F(Jvp2DiagGraphTest, TheReportNamesAChosenCurveByItsTagAndDate) {
     EXPECT_EQ(model.SlotLabel(2), fromFile.caption);
 }
 
-// ---- export -------------------------------------------------------------------------------------
-
-TEST_F(Jvp2DiagGraphTest, ExportOfANinePointSignatureHoldsTheCurvesOnly) {
-    ProgramGraphModel graph;
-    ak::DiagGraphModel& model = graph.model;
+// A standard signature of nine points a half, the second half 1 psi above the first.
+ak::DiagCurveSet NinePointSignature() {
     ak::DiagCurveSet signature;
     for (int k = 0; k < 9; ++k) {
         signature.A1.push_back(4.0F + static_cast<float>(k));
@@ -512,6 +510,68 @@ TEST_F(Jvp2DiagGraphTest, ExportOfANinePointSignatureHoldsTheCurvesOnly) {
         signature.A3.push_back(5.0F + static_cast<float>(k));
         signature.A4.push_back(10.0F * static_cast<float>(k + 1));
     }
+    return signature;
+}
+
+// The report's signature lines: offline or in report mode the current signature's friction is
+// estimated from its pressures (half the largest gap of its halves) and it has no response
+// times; online the measured values stay. A comparison signature is always estimated.
+TEST_F(Jvp2DiagGraphTest, TheReportEstimatesTheCurrentSignatureOfflineOrInReportMode) {
+    const ak::DiagCurveSet signature = NinePointSignature();
+    ak::Diagnostics().diagCurves = signature;
+    ak::Diagnostics().diagSaveCurves = signature;
+    ProgramGraphModel graph;
+    ak::DiagGraphModel& model = graph.model;
+    for (int k : {0, 1}) {
+        ak::DiagGraphSlot& slot = model.Slot(k);
+        slot.kind = 1;
+        slot.isSignature = true;
+        slot.speedLevel = 4;
+        slot.pressureUnit = 6;
+        slot.responseOpen = 1.25F;
+        slot.responseClosed = 2.0F;
+        slot.friction = 1.5F;
+        slot.lowerSpring = 6.0F;
+        slot.upperSpring = 18.0F;
+    }
+    const std::vector<std::string> measured{
+        "Speed:                4",        "Response Open:        1.2 s",
+        "Response Closed:      2.0 s",    "Friction:             1.50 psi (12.5%)",
+        "Lower Spring Range:   6.00 psi", "Upper Spring Range:   18.00 psi"};
+    const std::vector<std::string> estimated{
+        "Speed:                4",        "Response Open:        0.0 s",
+        "Response Closed:      0.0 s",    "Friction:             0.50 psi (4.2%)",
+        "Lower Spring Range:   6.00 psi", "Upper Spring Range:   18.00 psi"};
+    struct Case {
+        const char* name;
+        bool offline;
+        bool reportMode;
+        bool currentEstimated;
+    };
+    const Case cases[] = {
+        {"online", false, false, false},
+        {"offline", true, false, true},
+        {"report mode", false, true, true},
+        {"offline in report mode", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Jvp2().frameworkGlobals.Offline = c.offline ? 1 : 0;
+        ak::TestResultTexts texts;
+        ak::BuildTestResultTexts(model, ReportTextOptions(c.reportMode), texts);
+        EXPECT_EQ(texts[0], c.currentEstimated ? estimated : measured);
+        EXPECT_EQ(texts[1], estimated);
+        EXPECT_TRUE(texts[2].empty());
+    }
+    Jvp2().frameworkGlobals.Offline = 0;
+}
+
+// ---- export -------------------------------------------------------------------------------------
+
+TEST_F(Jvp2DiagGraphTest, ExportOfANinePointSignatureHoldsTheCurvesOnly) {
+    ProgramGraphModel graph;
+    ak::DiagGraphModel& model = graph.model;
+    const ak::DiagCurveSet signature = NinePointSignature();
     ak::Diagnostics().diagCurves = signature;
     model.Slot(0).kind = 1;
     model.Slot(0).isSignature = true;

@@ -127,6 +127,70 @@ TEST_F(TestResultTextsTest, TheAutomaticReportEstimatesACurrentSignatureWithoutF
     EXPECT_EQ(Build(true)[0].at(3), "Friction:             1.45 " + Unit() + " (10.4%)");
 }
 
+// Which signature slots take friction and spring range estimated from their pressures, by the
+// program's rule: the later graph estimates the current signature offline or in report mode and
+// a comparison signature always, without response times; the earlier one only what carries no
+// friction.
+TEST_F(TestResultTextsTest, TheEstimateRuleChoosesTheSlotsEstimatedFromTheirPressures) {
+    struct Case {
+        const char* name;
+        SigEstimateRule rule;
+        bool offline;
+        bool report;
+        bool currentEstimated;
+        bool comparisonEstimated;
+    };
+    const Case cases[] = {
+        {"without friction, online", SigEstimateRule::WithoutFriction, false, false, false, false},
+        {"without friction, offline", SigEstimateRule::WithoutFriction, true, false, false, false},
+        {"without friction, report", SigEstimateRule::WithoutFriction, false, true, false, false},
+        {"offline or report, online", SigEstimateRule::OfflineOrReport, false, false, false, true},
+        {"offline or report, offline", SigEstimateRule::OfflineOrReport, true, false, true, true},
+        {"offline or report, report", SigEstimateRule::OfflineOrReport, false, true, true, true},
+        {"offline or report, both", SigEstimateRule::OfflineOrReport, true, true, true, true},
+    };
+    Diagnostics().diagCurves = NinePointSignature();
+    Diagnostics().diagSaveCurves = NinePointSignature();
+    for (int k : {0, 1}) {
+        DiagGraphSlot& slot = model.Slot(k);
+        slot.kind = 1;
+        slot.isSignature = true;
+        slot.speedLevel = 3;
+        slot.pressureUnit = kPsi;
+        slot.responseOpen = 1.2F;
+        slot.responseClosed = 1.4F;
+        slot.friction = 1.5F;
+        slot.lowerSpring = 6.0F;
+        slot.upperSpring = 18.0F;
+    }
+    const std::string u = Unit();
+    const Lines carried{
+        "Speed:                3",         "Response Open:        1.2 s",
+        "Response Closed:      1.4 s",     "Friction:             1.50 " + u + " (12.5%)",
+        "Lower Spring Range:   6.00 " + u, "Upper Spring Range:   18.00 " + u};
+    // Half the largest gap of the two halves (0.2), no response times; the spring range the
+    // slot carries stays.
+    const Lines estimated{
+        "Speed:                3",         "Response Open:        0.0 s",
+        "Response Closed:      0.0 s",     "Friction:             0.10 " + u + " (0.8%)",
+        "Lower Spring Range:   6.00 " + u, "Upper Spring Range:   18.00 " + u};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Diagnostics().context.offline = c.offline;
+        TestResultTextOptions options{kPsi, c.report};
+        options.estimateRule = c.rule;
+        TestResultTexts texts;
+        BuildTestResultTexts(model, options, texts);
+        EXPECT_EQ(texts[0], c.currentEstimated ? estimated : carried);
+        EXPECT_EQ(texts[1], c.comparisonEstimated ? estimated : carried);
+        EXPECT_TRUE(texts[2].empty());
+        // The slots keep what they carry.
+        EXPECT_EQ(model.Slot(0).friction, 1.5F);
+        EXPECT_EQ(model.Slot(1).responseOpen, 1.2F);
+    }
+    Diagnostics().context.offline = false;
+}
+
 TEST_F(TestResultTextsTest, StepLinesFollowTheStepResponseTimeSetting) {
     Diagnostics().diagCurves = OneStep(
         20, 80, {20, 30, 40, 50, 60, 65, 70, 71, 71.5F, 71.55F, 71.58F, 71.59F, 71.6F, 72, 83});
