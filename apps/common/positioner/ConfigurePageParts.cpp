@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <array>
+#include <charconv>
+#include <limits>
 
 #include "helpers/NumericEntry.h"
 #include "kv/platform/Notifier.h"
@@ -129,7 +132,17 @@ int CheckedRadioOr(const QButtonGroup& group, int kept) {
 }
 
 QString ConfigureFloatText(float value) {
-    return QString::number(static_cast<double>(value), 'g', 7);
+    // Fixed notation, as the entries are read without an exponent; the shortest digits that read
+    // back as this float, so that a value not typed here is neither shown rounded nor taken for a
+    // change (seven significant digits gave -250.38368 as -250.3837).
+    std::array<char, 64> text{};
+    const auto [end, error] =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc()) {
+        return QString::number(static_cast<double>(value), 'g',
+                               std::numeric_limits<float>::max_digits10);
+    }
+    return QString::fromLatin1(text.data(), static_cast<int>(end - text.data()));
 }
 
 QLineEdit* ReadNumberEdits(const std::vector<NumberEdit>& edits, const char*& message) {

@@ -81,7 +81,8 @@ void ReadIdentityTexts(const IdentityEdits& e, Values& v) {
 void CheckRadio(QButtonGroup& group, int id);
 // The checked radio's id, or `kept` when none is checked.
 int CheckedRadioOr(const QButtonGroup& group, int kept);
-// Up to seven significant digits, as the pages show a float.
+// The shortest decimal text without an exponent that reads back as `value` (12.5 as "12.5",
+// -250.38368F as "-250.38368"), as the pages show a float.
 QString ConfigureFloatText(float value);
 
 // An edit whose text is a number for one of the values: a real, a whole number, or a whole

@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "RecordingHartServer.h"
 #include "Screenshots.h"
 #include "configure/Jvp1CurveDialogs.h"
+#include "controller/Jvp1ControllerSettingsModel.h"
 #include "dialogs/CCustomCharDlg.h"
 #include "dialogs/CLeverCalcDlg.h"
 #include "io/ProcessHartIO.h"
@@ -86,6 +89,9 @@ protected:
         const std::uint8_t date[3] = {14, 12, 126};
         std::memcpy(BoundBytes("Date"), date, sizeof date);
         std::memcpy(BoundBytes("Custom"), kCurve.data(), kCurve.size());
+        if (m_beforePages) {
+            m_beforePages();
+        }
         m_pages = std::make_unique<Jvp1Pages>();
         InstallJvp1Pages(*m_pages);
         m_sheet = CreateJvp1Sheet(*m_pages, [](int) {});
@@ -142,7 +148,73 @@ protected:
     std::unique_ptr<Jvp1Pages> m_pages;
     std::unique_ptr<kv::appkit::MainSheet> m_sheet;
     Jvp1ConfigurePage* m_page = nullptr;
+    // Bound values set after Open's own, before the pages load them.
+    std::function<void()> m_beforePages;
 };
+
+// Floats the device holds that were not typed with seven digits or fewer (set by another tool,
+// a data file, a computation) are shown as the shortest text that reads back as the same float:
+// the untouched Configure, Controller Config and Controller Settings pages find no change, so
+// nothing asks to save or writes a rounded value. Short decimals are shown as they are.
+TEST_F(Jvp1ConfigurePageTest, LongFloatsOfTheDeviceLoadUnchangedOnEveryPage) {
+    struct Case {
+        float value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {-250.38368F, "-250.38368"}, {std::nextafter(0.1F, 1.0F), "0.10000001"}, {12.5F, "12.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        m_beforePages = [value = c.value] {
+            SetBoundValue("PositionErrorBand", value);
+            SetBoundValue("NearPosition", value);
+            SetBoundValue<std::uint8_t>("CtrlEnable", 1);
+            SetBoundValue<std::uint8_t>("ConfigFlags1", 0x62);  // and the controller on
+            Jvp1().derived.g_ControllerOn = 1;
+            SetBoundValue("InitialSetpoint", value);
+            SetBoundValue<std::int16_t>("PCount", 7);
+            SetBoundValue("LowPV", 0.0F);
+            SetBoundValue("HighPV", 100.0F);
+            SetBoundValue("LowSPLimit", value);
+            SetBoundValue("HighSPLimit", 100.0F);
+            SetBoundValue("LowAlarm", value);
+            SetBoundValue("HighAlarm", 95.0F);
+            SetBoundValue("RatioGain", value);
+            SetBoundValue("RatioBias", value);
+        };
+        ASSERT_NO_FATAL_FAILURE(Open());
+        // Each page loads its values when it is first shown.
+        m_pages->ActivatePage(Jvp1Page::ControllerConfig);
+        m_pages->ActivatePage(Jvp1Page::ControllerSettings);
+        QWidget& settings = *m_pages->Page(Jvp1Page::ControllerSettings);
+        for (const char* name : {"spLowLimit", "lowAlarm", "ratioGain", "ratioBias"}) {
+            EXPECT_EQ(settings.findChild<QLineEdit*>(QString::fromUtf8(name))->text(),
+                      QString::fromUtf8(c.shown))
+                << name;
+        }
+        PageHooks* controllerSettings = m_pages->Hooks().controllerSettings;
+        auto* settingsModel = dynamic_cast<Jvp1ControllerSettingsModel*>(controllerSettings);
+        ASSERT_NE(settingsModel, nullptr);
+        ASSERT_TRUE(settingsModel->Editable()) << "the controller runs";
+        EXPECT_FALSE(settingsModel->IsModified());
+
+        m_pages->ActivatePage(Jvp1Page::Configure);
+        m_pages->Routines()->EnterConfigureMode();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Field("errorBand")->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(Field("nearClosed")->text(), QString::fromUtf8(c.shown));
+        QWidget& config = *m_pages->Page(Jvp1Page::ControllerConfig);
+        EXPECT_EQ(config.findChild<QLineEdit*>(QStringLiteral("initialSetpoint"))->text(),
+                  QString::fromUtf8(c.shown));
+        EXPECT_FALSE(m_pages->Hooks().configure->IsModified());
+        EXPECT_FALSE(m_pages->Hooks().controllerConfig->IsModified());
+        m_server->ClearCalls();
+        Apply()->click();
+        EXPECT_TRUE(SentCommands().empty()) << "nothing to write";
+        EXPECT_TRUE(m_notifier.Boxes().empty());
+        TearDown();
+    }
+}
 
 TEST_F(Jvp1ConfigurePageTest, ShowsTheConfigurationAndEditsInConfigureMode) {
     Open();

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -180,6 +181,33 @@ TEST_F(Jvp2ConfigurePageTest, ThePageShowsTheDeviceValuesReadOnlyOutsideSetup) {
     EXPECT_FALSE(Find<QLabel>("noSwitchText")->isVisible());
     EXPECT_EQ(Find<QLineEdit>("time2")->text(), "30");
     Shot(*m_sheet, "jvp2cfg-configure-readonly.png");
+}
+
+// Floats the device holds that were not typed with seven digits or fewer are shown as the
+// shortest text that reads back as the same float: the untouched page in setup mode finds no
+// change, so leaving setup neither asks to save nor writes a rounded value.
+TEST_F(Jvp2ConfigurePageTest, LongFloatsOfTheDeviceLoadUnchanged) {
+    ASSERT_TRUE(Monitor().OnSetupMode());
+    QCoreApplication::processEvents();
+    const std::pair<float, const char*> cases[] = {
+        {-250.38368F, "-250.38368"}, {std::nextafter(0.1F, 1.0F), "0.10000001"}, {12.5F, "12.5"}};
+    for (const auto& [value, shown] : cases) {
+        SCOPED_TRACE(shown);
+        SetBound("PositionErrorBand", value);
+        SetBound("NearPosition", value);
+        SetBound("Switch1Value", value);
+        m_page->Model().LoadDeviceValues();
+        for (const char* name : {"errorBand", "nearClosed", "switchValue"}) {
+            EXPECT_EQ(Find<QLineEdit>(name)->text(), QString::fromUtf8(shown)) << name;
+        }
+        EXPECT_TRUE(Find<QLineEdit>("errorBand")->isEnabled()) << "editable in setup mode";
+        EXPECT_FALSE(m_page->Model().IsModified());
+        EXPECT_FALSE(Find<QPushButton>("applyButton")->isEnabled());
+    }
+    m_server->ClearCalls();
+    EXPECT_TRUE(Monitor().OnManualMode());
+    EXPECT_TRUE(m_notifier.Boxes().empty()) << "nothing to save";
+    EXPECT_TRUE(Writes().empty());
 }
 
 TEST_F(Jvp2ConfigurePageTest, WithoutTheSwitchTheGroupSaysSo) {
