@@ -12,6 +12,25 @@
 
 namespace kv::appkit {
 
+// The write rule of the pages that edit device values: runs `write` (true when the device took
+// every command); a write not taken, or one that throws, keeps the page changed (`unwritten` set,
+// `setModified(true)`), so that the entries are neither lost nor taken for written; a taken write
+// makes the page unchanged.
+template <class Write, class SetModified>
+bool WriteKeepingChanges(Write&& write, bool& unwritten, SetModified&& setModified) {
+    bool written = false;
+    try {
+        written = write();
+    } catch (...) {
+        unwritten = true;
+        setModified(true);
+        throw;
+    }
+    unwritten = !written;
+    setModified(!written);
+    return written;
+}
+
 template <class ValueSet, class View>
 class ConfigurePageState {
 public:
@@ -101,17 +120,8 @@ protected:
     // throws, keeps the page changed, so that the entries are neither lost nor taken for written.
     template <class Write>
     bool WriteKeepingChanges(Write&& write) {
-        bool written = false;
-        try {
-            written = write();
-        } catch (...) {
-            m_unwritten = true;
-            SetModified(true);
-            throw;
-        }
-        m_unwritten = !written;
-        SetModified(!written);
-        return written;
+        return kv::appkit::WriteKeepingChanges(std::forward<Write>(write), m_unwritten,
+                                               [this](bool modified) { SetModified(modified); });
     }
 
     View* m_view;

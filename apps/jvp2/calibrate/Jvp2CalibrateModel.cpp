@@ -12,6 +12,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "positioner/AdvancedTuningModel.h"
+#include "positioner/ConfigurePageState.h"
 #include "startup/Jvp2Globals.h"
 
 namespace kv::jvp2 {
@@ -347,21 +348,24 @@ bool Jvp2CalibrateModel::IsTuningModified() const {
 }
 
 bool Jvp2CalibrateModel::WriteTuningValues() {
-    bool taken = true;
-    const bool fixedRange = Jvp2().firmwareNumber >= kFirmwareWithFixedRange &&
-                            (Bound<std::uint8_t>("OptionConfig") & kFixedSignalRangeBit) != 0;
-    if (!fixedRange) {
-        taken = calwire::SendTaken(calwire::kWriteSignalValues);
-        calwire::Wait(calwire::kWriteSettle);
-    }
-    PostProcessCommandData(calwire::kWritePid);
-    taken = calwire::SendTaken(calwire::kWritePid) && taken;
-    calwire::Wait(calwire::kWriteSettle);
     // A write the device did not take keeps the page modified, so the sheet's save stops and
     // the values are not lost.
-    m_unwritten = !taken;
-    SetModified(!taken);
-    return taken;
+    return kv::appkit::WriteKeepingChanges(
+        [] {
+            bool taken = true;
+            const bool fixedRange =
+                Jvp2().firmwareNumber >= kFirmwareWithFixedRange &&
+                (Bound<std::uint8_t>("OptionConfig") & kFixedSignalRangeBit) != 0;
+            if (!fixedRange) {
+                taken = calwire::SendTaken(calwire::kWriteSignalValues);
+                calwire::Wait(calwire::kWriteSettle);
+            }
+            PostProcessCommandData(calwire::kWritePid);
+            taken = calwire::SendTaken(calwire::kWritePid) && taken;
+            calwire::Wait(calwire::kWriteSettle);
+            return taken;
+        },
+        m_unwritten, [this](bool modified) { SetModified(modified); });
 }
 
 void Jvp2CalibrateModel::SetModified(bool modified) {

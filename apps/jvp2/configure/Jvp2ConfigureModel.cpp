@@ -587,16 +587,18 @@ bool Jvp2ConfigureModel::SaveCustomCurve(const kv::appkit::CustomCurve& curve) {
 }
 
 bool Jvp2ConfigureModel::WriteToDevice() {
-    Jvp2Globals& g = Jvp2();
-    CmdCtrlBlock block(1, 1);
-    bool taken = true;
-    const auto write = [&](int command, std::chrono::milliseconds pause) {
-        const bool ok = cm::SendTaken(command, block);
-        taken = taken && ok;
-        kv::platform::Sleep(pause);
-        return ok;
-    };
-    try {
+    // A write the device did not take keeps the page changed, so the entries are not lost and
+    // the sheet does not leave setup mode as if they were stored.
+    return WriteKeepingChanges([] {
+        Jvp2Globals& g = Jvp2();
+        CmdCtrlBlock block(1, 1);
+        bool taken = true;
+        const auto write = [&](int command, std::chrono::milliseconds pause) {
+            const bool ok = cm::SendTaken(command, block);
+            taken = taken && ok;
+            kv::platform::Sleep(pause);
+            return ok;
+        };
         PostProcessCommandData(cm::kWriteErrorLimits);
         PostProcessCommandData(cm::kWriteSwitches);
         if (cm::SendTaken(cm::kWriteConfig, block)) {
@@ -627,16 +629,8 @@ bool Jvp2ConfigureModel::WriteToDevice() {
                 taken = false;
             }
         }
-    } catch (...) {
-        m_unwritten = true;
-        SetModified(true);
-        throw;
-    }
-    // A write the device did not take keeps the page changed, so the entries are not lost and
-    // the sheet does not leave setup mode as if they were stored.
-    m_unwritten = !taken;
-    SetModified(!taken);
-    return taken;
+        return taken;
+    });
 }
 
 Jvp2ConfigureEnabling Jvp2ConfigureModel::Enabling() const {

@@ -18,6 +18,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2xrMonitorModel.h"
+#include "positioner/ConfigurePageState.h"
 #include "positioner/PositionerConfigure.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
 
@@ -470,47 +471,43 @@ bool Jvp2xrConfigureModel::SendChecked(int command, CmdCtrlBlock& block) {
 }
 
 bool Jvp2xrConfigureModel::WriteDeviceValues() {
-    CmdCtrlBlock block(1, 1);
-    bool taken = true;
-    const auto send = [&](int command) {
-        const bool ok = SendChecked(command, block);
-        taken = taken && ok;
-        return ok;
-    };
-    const auto sendOptional = [&](int command) {
-        return IsCommandSupported(command) != 0 && send(command);
-    };
-    try {
-        if (sendOptional(w::kWriteConfig)) {
-            const std::uint8_t units = BoundByte("PresUnits");
-            SetPressureScaling(units);
-            if (m_links.pressureUnitsChanged) {
-                m_links.pressureUnitsChanged(units);
-            }
-        }
-        (void)sendOptional(w::kWriteErrorLimits);
-        (void)sendOptional(w::kWriteCustom);
-        for (const int command : {w::kWriteTag, w::kWriteMessage, w::kWriteAssembly}) {
-            (void)send(command);
-        }
-        for (const int command : {w::kWriteLongTag, w::kWriteSwitches, w::kWriteSignals}) {
-            (void)sendOptional(command);
-        }
-        if (IsCommandSupported(w::kWriteRange) != 0) {
-            (void)send(WideDevice() ? w::kWriteRangeHart6 : w::kWriteRange);
-        }
-        taken = WritePollingAddress(block) && taken;
-        taken = WriteBurst(block) && taken;
-    } catch (...) {
-        m_unwritten = true;
-        SetModified(true);
-        throw;
-    }
     // A write the device did not take keeps the page changed, so the entries are not lost and
     // the caller does not leave setup mode as if they were stored.
-    m_unwritten = !taken;
-    SetModified(!taken);
-    return taken;
+    return kv::appkit::WriteKeepingChanges(
+        [&] {
+            CmdCtrlBlock block(1, 1);
+            bool taken = true;
+            const auto send = [&](int command) {
+                const bool ok = SendChecked(command, block);
+                taken = taken && ok;
+                return ok;
+            };
+            const auto sendOptional = [&](int command) {
+                return IsCommandSupported(command) != 0 && send(command);
+            };
+            if (sendOptional(w::kWriteConfig)) {
+                const std::uint8_t units = BoundByte("PresUnits");
+                SetPressureScaling(units);
+                if (m_links.pressureUnitsChanged) {
+                    m_links.pressureUnitsChanged(units);
+                }
+            }
+            (void)sendOptional(w::kWriteErrorLimits);
+            (void)sendOptional(w::kWriteCustom);
+            for (const int command : {w::kWriteTag, w::kWriteMessage, w::kWriteAssembly}) {
+                (void)send(command);
+            }
+            for (const int command : {w::kWriteLongTag, w::kWriteSwitches, w::kWriteSignals}) {
+                (void)sendOptional(command);
+            }
+            if (IsCommandSupported(w::kWriteRange) != 0) {
+                (void)send(WideDevice() ? w::kWriteRangeHart6 : w::kWriteRange);
+            }
+            taken = WritePollingAddress(block) && taken;
+            taken = WriteBurst(block) && taken;
+            return taken;
+        },
+        m_unwritten, [this](bool modified) { SetModified(modified); });
 }
 
 bool Jvp2xrConfigureModel::WritePollingAddress(CmdCtrlBlock& block) {
