@@ -334,31 +334,7 @@ bool Jvp1ConfigureModel::OnApply() {
         (controllerConfig != nullptr && !controllerConfig->ValidateEntries())) {
         return false;
     }
-    StoreVariables();
-    if (controllerConfig != nullptr) {
-        controllerConfig->StoreVariables();
-    }
-    // When this page's write is not taken (or the line fails), the line or the device refuses
-    // the controller's writes as well, and each would block the program for its time-out: the
-    // controller's stored entries stay a change to apply again.
-    const auto keepControllerUnwritten = [controllerConfig] {
-        if (controllerConfig != nullptr) {
-            controllerConfig->MarkUnwritten();
-        }
-    };
-    bool written = false;
-    try {
-        written = WriteToDevice();
-    } catch (...) {
-        keepControllerUnwritten();
-        throw;
-    }
-    if (!written) {
-        keepControllerUnwritten();
-        return false;
-    }
-    // The Controller Config page tells and keeps its own refusal.
-    return controllerConfig == nullptr || controllerConfig->WriteToDevice();
+    return StoreAndWrite(this, controllerConfig);
 }
 
 Jvp1ConfigureShown Jvp1ConfigureModel::Shown() const {
@@ -398,6 +374,7 @@ void Jvp1ConfigureModel::LoadDeviceValues() {
     LoadFlags(cm::BoundFlags(), v);
     std::memcpy(v.custom.data(), BoundBytes("Custom"), v.custom.size());
     m_unwritten = false;
+    m_beforeStore.reset();
     if (m_initialised) {
         // A direct-acting instrument has no fail choice to make.
         if (v.direction == kDirect) {
@@ -432,26 +409,21 @@ bool Jvp1ConfigureModel::ValidateEntries() {
 }
 
 bool Jvp1ConfigureModel::IsModified() const {
-    if (!m_editable || !m_initialised) {
-        return false;
-    }
-    // The entries were stored for a write the device did not take: they match the bound values,
-    // but the device still holds its own.
-    if (m_unwritten) {
-        return true;
-    }
-    const std::optional<Jvp1ConfigureValues> typed = m_view->PeekValues(m_values);
-    if (typed && !cm::DiffersFromDevice(*typed)) {
-        // Nothing differs: the page counts as unchanged again.
-        SetModified(false);
-        return false;
-    }
-    return true;
+    return EntriesChanged(cm::DiffersFromDevice);
 }
 
 void Jvp1ConfigureModel::StoreVariables() {
     if (!m_initialised) {
         return;
+    }
+    if (!m_beforeStore) {
+        // Also the times the write converts into hundredths.
+        m_beforeStore.emplace(std::initializer_list<const char*>{
+            "ConfigFlags1",      "ConfigFlags2",  "ConfigFlags3", "LowPositionLimit",
+            "HighPositionLimit", "TightShutoff",  "NearPosition", "PositionErrorBand",
+            "PositionTime1",     "PositionTime2", "PressureTime", "AssyNumber",
+            "PollingAddress",    "Tag",           "Descriptor",   "Message",
+            "Language",          "Date",          "PresUnits",    "Custom"});
     }
     (void)ReadValues();
     Jvp1Derived& d = Jvp1().derived;
@@ -514,39 +486,45 @@ void Jvp1ConfigureModel::StoreTexts() {
 }
 
 bool Jvp1ConfigureModel::WriteToDevice() {
-    CmdCtrlBlock block(1, 1);
-    const auto taken = [&block](int command) {
-        kv::appkit::SendTableCommand(command, block);
-        if (block.IsResponseOk()) {
-            return true;
-        }
-        cm::Tell(cm::WriteFailedText(command, block));
-        return false;
-    };
-    bool written = true;
-    try {
+    // A write the device did not take keeps the page changed, so the entries are not lost and
+    // the sheet does not leave Configure mode as if they were stored.
+    const bool written = WriteKeepingChanges([] {
+        CmdCtrlBlock block(1, 1);
+        const auto taken = [&block](int command) {
+            kv::appkit::SendTableCommand(command, block);
+            if (block.IsResponseOk()) {
+                return true;
+            }
+            cm::Tell(cm::WriteFailedText(command, block));
+            return false;
+        };
         PostProcessCommandData(kCmdWriteErrorLimits);
         // The sequence ends at the first write the device does not take: the line or the device
         // refuses the rest as well, and each try would block the program for its time-out.
         for (const cm::TimedWrite& write : cm::kWrites) {
             if (!taken(write.command)) {
-                written = false;
-                break;
+                return false;
             }
             kv::platform::Sleep(write.pause);
         }
-        if (written && Jvp1().frameworkGlobals.ConnectionState != cm::kSnapOnState) {
-            written = taken(cm::kWritePollingAddress);
-        }
-    } catch (...) {
-        MarkUnwritten();
-        throw;
+        return Jvp1().frameworkGlobals.ConnectionState == cm::kSnapOnState ||
+               taken(cm::kWritePollingAddress);
+    });
+    if (written) {
+        m_beforeStore.reset();
     }
-    // A write the device did not take keeps the page changed, so the entries are not lost and
-    // the sheet does not leave Configure mode as if they were stored.
-    m_unwritten = !written;
-    SetModified(!written);
     return written;
+}
+
+bool Jvp1ConfigureModel::DropUnwrittenStore() {
+    if (!m_beforeStore) {
+        return false;
+    }
+    m_beforeStore->Restore();
+    m_beforeStore.reset();
+    PostProcessCommandData(kCmdReadConfigData);
+    PostProcessCommandData(kCmdReadErrorLimits);
+    return true;
 }
 
 Jvp1ConfigureEnabling Jvp1ConfigureModel::Enabling() const {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "binding/Jvp1BoundUndo.h"
 #include "positioner/Characterization.h"
 #include "positioner/ConfigurePageState.h"
 #include "sheet/Jvp1PageHooks.h"
@@ -174,6 +175,9 @@ public:
     // The identity texts from the bound variables (ReadInfoFields).
     void RefreshValues() override;
     void MarkUnwritten() override { ConfigurePageState::MarkUnwritten(); }
+    // The configuration, identity and limits as they were before a store not written, with the
+    // times and characterization the program derives from them.
+    bool DropUnwrittenStore() override;
 
     // The dependent controls; each ends with the page changed, or, when another entry is bad,
     // with the box back as it was.
@@ -208,6 +212,8 @@ private:
 
     Jvp1ConfigureLinks m_links;
     bool m_leavingForManual = false;
+    // The bound values a store replaced, until its write is taken or the device's are loaded.
+    std::optional<Jvp1BoundUndo> m_beforeStore;
 };
 
 }  // namespace kv::jvp

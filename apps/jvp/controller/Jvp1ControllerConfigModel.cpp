@@ -180,12 +180,20 @@ void Jvp1ControllerConfigModel::OnInitDialog() {
 }
 
 void Jvp1ControllerConfigModel::OnSetActive() {
+    m_leavingForManual = false;
     if (!m_initialised) {
         return;
     }
     (void)ReadValues();
     ReadInfoFields();
     ShowValues();
+}
+
+void Jvp1ControllerConfigModel::OnManualMode() {
+    if (m_links.manualMode) {
+        m_links.manualMode();
+    }
+    m_leavingForManual = true;
 }
 
 void Jvp1ControllerConfigModel::ShowValues() {
@@ -195,7 +203,7 @@ void Jvp1ControllerConfigModel::ShowValues() {
 }
 
 void Jvp1ControllerConfigModel::ReadInfoFields() {
-    m_values.identity = BoundInfoTexts();
+    m_values.identity = kv::appkit::ReadControllerIdentity(Jvp1().parameters);
 }
 
 EditPageHooks* Jvp1ControllerConfigModel::Configure() const {
@@ -220,6 +228,7 @@ void Jvp1ControllerConfigModel::LoadDeviceValues() {
     v.spUnits = kv::devframework::FormatUnitsCode(cc::Byte("SPUnits"));
     v.controllerOn = Jvp1().derived.g_ControllerOn != 0;
     m_unwritten = false;
+    m_beforeStore.reset();
     ShowValues();
     SetModified(false);
 }
@@ -267,6 +276,10 @@ bool Jvp1ControllerConfigModel::IsModified() const {
 }
 
 void Jvp1ControllerConfigModel::StoreVariables() {
+    if (!m_beforeStore) {
+        m_beforeStore.emplace(std::initializer_list<const char*>{
+            "PVUnits", "SPUnits", "PCount", "InitialSetpoint", "ConfigFlags4", "ConfigFlags1"});
+    }
     (void)ReadValues();
     const Jvp1ControllerConfigValues& v = m_values;
     SetBoundValue("PVUnits", cc::UnitOf(v.pvUnits, "PVUnits"));
@@ -291,10 +304,23 @@ bool Jvp1ControllerConfigModel::WriteToDevice() {
         kv::platform::Sleep(cc::kWritePause);
         return true;
     });
-    if (!written) {
+    if (written) {
+        m_beforeStore.reset();
+    } else {
         (void)check.Report();
     }
     return written;
+}
+
+bool Jvp1ControllerConfigModel::DropUnwrittenStore() {
+    if (!m_beforeStore) {
+        return false;
+    }
+    m_beforeStore->Restore();
+    m_beforeStore.reset();
+    // g_ControllerOn follows ConfigFlags1 as after a read of 210.
+    PostProcessCommandData(kCmdReadConfigData);
+    return true;
 }
 
 bool Jvp1ControllerConfigModel::OnApply() {
@@ -308,14 +334,9 @@ bool Jvp1ControllerConfigModel::OnApply() {
     if (!ValidateEntries() || (configure != nullptr && !configure->ValidateEntries())) {
         return false;
     }
-    if (configure != nullptr) {
-        configure->StoreVariables();
-    }
-    StoreVariables();
-    // The Configure page tells and keeps its own refusal.
-    const bool configureWritten = configure == nullptr || configure->WriteToDevice();
-    const bool written = WriteToDevice();
-    return configureWritten && written;
+    // Stored and written as the Configure page's Apply does: this page's write only after a
+    // taken Configure write.
+    return StoreAndWrite(configure, this);
 }
 
 void Jvp1ControllerConfigModel::EnableControls(bool enable) {

@@ -14,13 +14,15 @@
 #include <string>
 #include <string_view>
 
-#include "check/Jvp1InfoTexts.h"
+#include "binding/Jvp1BoundUndo.h"
+#include "controller/ControllerDevice.h"
 #include "positioner/ConfigurePageState.h"
 #include "sheet/Jvp1PageHooks.h"
 
 namespace kv::jvp {
 
 inline constexpr int kCmdControllerConfigHelp = 32813;
+inline constexpr int kCmdControllerConfigManualMode = 32797;
 
 // Start-up modes in the order of the page's radios (1122 to 1125).
 enum Jvp1StartupMode : int {
@@ -44,7 +46,7 @@ inline constexpr std::array<const char*, 51> kJvp1ControllerUnitNames = {
 
 // The page's values, as its controls hold them.
 struct Jvp1ControllerConfigValues {
-    Jvp1CheckInfo identity;
+    kv::appkit::ControllerIdentity identity;
     int action = 0;  // 0 direct, 1 reverse
     float initialSetpoint = 0.0F;
     std::string period;  // seconds, as typed or shown ("%.2f")
@@ -88,6 +90,8 @@ public:
 struct Jvp1ControllerConfigLinks {
     // The Configure page, whose entries Apply checks, stores and writes with this page's.
     std::function<EditPageHooks*()> configure;
+    // Posts Set Manual Mode to the Monitor page.
+    std::function<void()> manualMode;
 };
 
 class Jvp1ControllerConfigModel final
@@ -100,10 +104,15 @@ public:
     void OnInitDialog();
     // The identity refreshed; the entries being edited stay.
     void OnSetActive();
-    bool OnKillActive() { return ValidateEntries(); }
+    // The entries must pass the checks, unless the page is left for Manual mode.
+    bool OnKillActive() { return m_leavingForManual || ValidateEntries(); }
+    // Manual Mode: asks the Monitor page for Manual mode; the page may then be left with
+    // entries the checks refuse (leaving Configure mode asks about them).
+    void OnManualMode();
     // Apply over the Configure page and this page: nothing without a change in either; this
-    // page's checks, then the Configure page's; store both, write both. False when something
-    // was refused or not taken.
+    // page's checks, then the Configure page's; store both, write both, this page only after a
+    // taken Configure write (else its entries stay a change). False when something was refused
+    // or not taken.
     bool OnApply();
     void OnFieldChanged() { SetModified(true); }
     // "Process Controller On" as the page holds it (the Configure page's check reads it).
@@ -123,6 +132,8 @@ public:
     // The identity texts from the bound variables (ReadInfoFields).
     void RefreshValues() override;
     void MarkUnwritten() override { ConfigurePageState::MarkUnwritten(); }
+    // The controller configuration and g_ControllerOn as they were before a store not written.
+    bool DropUnwrittenStore() override;
 
 private:
     void ShowValues();
@@ -130,6 +141,9 @@ private:
     EditPageHooks* Configure() const;
 
     Jvp1ControllerConfigLinks m_links;
+    bool m_leavingForManual = false;
+    // The bound values a store replaced, until its write is taken or the device's are loaded.
+    std::optional<Jvp1BoundUndo> m_beforeStore;
 };
 
 }  // namespace kv::jvp

@@ -15,7 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "controller/Jvp1IdentityBox.h"
+#include "controller/ControllerPageWidgets.h"
+#include "controller/Jvp1ControllerPage.h"
 #include "positioner/ConfigurePageParts.h"
 #include "startup/Jvp1Globals.h"
 #include "ui/ExceptionBoundary.h"
@@ -66,7 +67,6 @@ Jvp1ControllerConfigPage::Jvp1ControllerConfigPage(Jvp1ControllerConfigPageLinks
     : kv::ui::PropertyPage(QStringLiteral("Controller Config"), parent),
       m_sheetItems(std::move(links.sheetItems)),
       m_model(std::make_unique<Jvp1ControllerConfigModel>(this, std::move(links.model))),
-      m_identity(new Jvp1IdentityBox()),
       m_initialSetpoint(kv::appkit::ConfigureEdit("initialSetpoint")),
       m_period(kv::appkit::ConfigureEdit("controllerPeriod")),
       m_pvUnits(ccp::UnitList("pvUnits")),
@@ -87,7 +87,6 @@ Jvp1ControllerConfigPage::Jvp1ControllerConfigPage(Jvp1ControllerConfigPageLinks
     form->addRow(m_controllerOn);
 
     auto* left = new QVBoxLayout();
-    left->addWidget(m_identity);
     left->addWidget(values);
     left->addStretch(1);
     auto* right = new QVBoxLayout();
@@ -104,6 +103,7 @@ Jvp1ControllerConfigPage::Jvp1ControllerConfigPage(Jvp1ControllerConfigPageLinks
     buttons->addStretch(1);
     buttons->addWidget(m_apply);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(AddJvp1ControllerIdentity(*this, m_identity));
     layout->addLayout(columns);
     layout->addLayout(buttons);
     layout->addStretch(1);
@@ -155,6 +155,14 @@ void Jvp1ControllerConfigPage::OnApplyButton() {
     QApplication::restoreOverrideCursor();
 }
 
+bool Jvp1ControllerConfigPage::OnCommand(int id) {
+    if (id != kCmdControllerConfigManualMode) {
+        return false;
+    }
+    kv::ui::RunGuarded(ccp::kWhere, [this] { m_model->OnManualMode(); });
+    return true;
+}
+
 void Jvp1ControllerConfigPage::BuildToolsMenu(QMenu& menu) {
     if (m_sheetItems) {
         m_sheetItems(menu);
@@ -204,7 +212,7 @@ std::optional<Jvp1ControllerConfigValues> Jvp1ControllerConfigPage::Parse(
 
 void Jvp1ControllerConfigPage::ShowValues(const Jvp1ControllerConfigValues& v) {
     m_showing = true;
-    m_identity->Show(v.identity);
+    kv::appkit::ShowControllerIdentity(m_identity, v.identity);
     m_initialSetpoint->setText(kv::appkit::ConfigureFloatText(v.initialSetpoint));
     m_period->setText(QString::fromStdString(v.period));
     kv::appkit::CheckRadio(*m_action, v.action);

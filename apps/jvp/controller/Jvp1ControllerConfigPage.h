@@ -5,6 +5,7 @@
 // Jvp1ControllerConfigModel. The sheet reaches the page through the model's EditPageHooks. UI
 // thread only.
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -20,8 +21,6 @@ class QMenu;
 class QPushButton;
 
 namespace kv::jvp {
-
-class Jvp1IdentityBox;
 
 struct Jvp1ControllerConfigPageLinks {
     Jvp1ControllerConfigLinks model;
@@ -42,6 +41,8 @@ public:
     // The Tools menu and the right-click pop-up (the same items).
     void BuildToolsMenu(QMenu& menu);
     void OnApplyButton();
+    // The page's own commands (Manual Mode); false for another.
+    bool OnCommand(int id);
 
 protected:
     void OnInitDialog() override;
@@ -67,7 +68,7 @@ private:
     std::unique_ptr<Jvp1ControllerConfigModel> m_model;
     // The page's own ShowValues changes the fields: no change is counted for those.
     bool m_showing = false;
-    Jvp1IdentityBox* m_identity;
+    std::array<QLineEdit*, 5> m_identity{};
     QButtonGroup* m_action = nullptr;
     QButtonGroup* m_startup = nullptr;
     QLineEdit* m_initialSetpoint;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <utility>
 
+#include "binding/Jvp1BoundUndo.h"
 #include "binding/Jvp1Conversions.h"
 #include "dialogs/Jvp1ModeChoices.h"
 #include "hart/CommandCheck.h"
@@ -26,7 +27,6 @@ using kv::appkit::kCheckMenuSeparator;
 
 constexpr int kCmdSetValveSetpoint = 155;
 constexpr int kCmdWriteLocalRemote = 178;
-constexpr int kCmdReadLocalRemote = 220;
 constexpr int kOpcSnapOn = 1;
 
 // "CtrlMode": bit 0 the PV is simulated, bit 1 the local setpoint (clear: remote).
@@ -100,25 +100,7 @@ bool SendChecked(int command) {
     return taken;
 }
 
-// The bound values a write changes, put back when the device did not take the write.
-class BoundUndo {
-public:
-    explicit BoundUndo(std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            const std::uint8_t* bytes = BoundBytes(name);
-            const std::size_t width = Jvp1().parameters.Width(name);
-            m_saved.emplace_back(name, std::vector<std::uint8_t>(bytes, bytes + width));
-        }
-    }
-    void Restore() const {
-        for (const auto& [name, bytes] : m_saved) {
-            SetBoundBytes(name, bytes.data(), bytes.size());
-        }
-    }
-
-private:
-    std::vector<std::pair<const char*, std::vector<std::uint8_t>>> m_saved;
-};
+using BoundUndo = Jvp1BoundUndo;
 
 }  // namespace jvp1_controller_model
 
@@ -382,9 +364,9 @@ void Jvp1ControllerModel::SetLocalRemote(Jvp1ControllerMode mode) {
         Fill();
         return;
     }
-    // The keep pattern is no value of the device's: the bound values become its own again, so
-    // that a data file or a later 178 carries the local setpoint the device has.
-    (void)jcm::SendChecked(jcm::kCmdReadLocalRemote);
+    // The keep pattern told the JVP to keep its own LocalPV and LocalSP: the bound values are
+    // those again, so that a data file or a later 178 never carries the pattern.
+    undo.Restore({"LocalPV", "LocalSP"});
     if (m_links.postNormalMode) {
         m_links.postNormalMode();
     }

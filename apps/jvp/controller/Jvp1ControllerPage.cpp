@@ -38,6 +38,10 @@ QString Q(const std::string& text) {
 
 namespace jcp = jvp1_controller_page;
 
+QGroupBox* AddJvp1ControllerIdentity(QWidget& page, std::array<QLineEdit*, 5>& fields) {
+    return kv::appkit::AddControllerIdentity(page, jcp::kIdentityLabels, fields, nullptr);
+}
+
 Jvp1ControllerPage::Jvp1ControllerPage(Jvp1ControllerPageLinks links, QWidget* parent)
     : kv::ui::PropertyPage(QStringLiteral("Controller"), parent),
       m_links(std::move(links)),
@@ -58,8 +62,7 @@ QLineEdit* Jvp1ControllerPage::AddReadout(const char* name) {
 
 void Jvp1ControllerPage::BuildLayout() {
     auto* top = new QVBoxLayout(this);
-    top->addWidget(
-        kv::appkit::AddControllerIdentity(*this, jcp::kIdentityLabels, m_identity, nullptr));
+    top->addWidget(AddJvp1ControllerIdentity(*this, m_identity));
     auto* middle = new QHBoxLayout;
     middle->addWidget(BuildReadouts(), 1);
     m_scale = new kv::ui::VerticalScale(this);

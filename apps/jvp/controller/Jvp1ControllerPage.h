@@ -13,6 +13,7 @@
 #include "ui/PropertyPage.h"
 
 class QLabel;
+class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -24,6 +25,10 @@ class VerticalScale;
 }  // namespace kv::ui
 
 namespace kv::jvp {
+
+// The identity group of the three controller pages (tag, descriptor, message, date, assembly
+// number; no badge) on `page`, its fields in `fields`.
+QGroupBox* AddJvp1ControllerIdentity(QWidget& page, std::array<QLineEdit*, 5>& fields);
 
 struct Jvp1ControllerPageLinks {
     Jvp1ControllerLinks model;

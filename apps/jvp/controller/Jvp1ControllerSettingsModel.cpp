@@ -244,7 +244,7 @@ void Jvp1ControllerSettingsModel::OnSetActive() {
 }
 
 void Jvp1ControllerSettingsModel::ReadInfoFields() {
-    m_values.identity = BoundInfoTexts();
+    m_values.identity = kv::appkit::ReadControllerIdentity(Jvp1().parameters);
     if (m_initialised) {
         m_view->ShowIdentity(m_values.identity);
     }
@@ -373,13 +373,7 @@ void Jvp1ControllerSettingsModel::EnableControls(bool enable) {
 }
 
 void Jvp1ControllerSettingsModel::RefreshValues() {
-    // After a device data file's restore the bound values are new: the page shows them. Edits
-    // the user has not applied yet stay; only the identity follows then.
-    if (m_initialised && m_editable && m_modified) {
-        ReadInfoFields();
-        return;
-    }
-    LoadDeviceValues();
+    ReadInfoFields();
 }
 
 }  // namespace kv::jvp

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "check/Jvp1InfoTexts.h"
+#include "controller/ControllerDevice.h"
 #include "positioner/ConfigurePageState.h"
 #include "sheet/Jvp1PageHooks.h"
 
@@ -21,7 +21,7 @@ inline constexpr int kCmdControllerSettingsHelp = 32837;
 
 // The page's values, as its controls hold them.
 struct Jvp1ControllerSettingsValues {
-    Jvp1CheckInfo identity;
+    kv::appkit::ControllerIdentity identity;
     int kp = 0;    // proportional gain, %
     int ti = 0;    // integral time, s
     int td = 0;    // derivative time, ms
@@ -80,7 +80,7 @@ public:
     virtual std::optional<Jvp1ControllerSettingsValues> PeekValues(
         const Jvp1ControllerSettingsValues& values) = 0;
     virtual void ShowValues(const Jvp1ControllerSettingsValues& values) = 0;
-    virtual void ShowIdentity(const Jvp1CheckInfo& identity) = 0;
+    virtual void ShowIdentity(const kv::appkit::ControllerIdentity& identity) = 0;
     virtual void EnableControls(bool editing, bool apply) = 0;
     virtual void EnableApply(bool enable) = 0;
     virtual void SetWaitCursor(bool on) = 0;
@@ -101,8 +101,8 @@ public:
     // something was refused or not taken.
     bool OnApplySettings();
 
-    // The entries from the bound variables; sets the Controller page's PV decimals.
-    void LoadDeviceValues();
+    // The entries from the bound variables, edits dropped; sets the Controller page's PV decimals.
+    void LoadDeviceValues() override;
     bool ValidateEntries();
     bool IsModified() const;
     void StoreVariables();
@@ -112,8 +112,7 @@ public:
 
     // PageHooks
     void EnableControls(bool enable) override;
-    // The values from the bound variables again (the identity only while the user's edits are
-    // not applied).
+    // The identity from the bound variables; the entries stay as typed.
     void RefreshValues() override;
 
 private:

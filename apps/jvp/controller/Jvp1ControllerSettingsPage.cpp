@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "controller/Jvp1IdentityBox.h"
+#include "controller/ControllerPageWidgets.h"
+#include "controller/Jvp1ControllerPage.h"
 #include "positioner/ConfigurePageParts.h"
 #include "startup/Jvp1Globals.h"
 #include "ui/ExceptionBoundary.h"
@@ -64,7 +65,6 @@ Jvp1ControllerSettingsPage::Jvp1ControllerSettingsPage(std::function<void(QMenu&
     : kv::ui::PropertyPage(QStringLiteral("Controller Settings"), parent),
       m_sheetItems(std::move(sheetItems)),
       m_model(std::make_unique<Jvp1ControllerSettingsModel>(this)),
-      m_identity(new Jvp1IdentityBox()),
       m_tracking(kv::appkit::ConfigureCheck("Setpoint Tracking", "trackingCheck")),
       m_freeze(kv::appkit::ConfigureCheck("Freeze on Bad Value", "freezeCheck")),
       m_apply(new QPushButton(QStringLiteral("Apply Settings"))) {
@@ -77,7 +77,6 @@ Jvp1ControllerSettingsPage::Jvp1ControllerSettingsPage(std::function<void(QMenu&
         m_floats[n] = kv::appkit::ConfigureEdit(csp::kFloats[n].name);
     }
     auto* left = new QVBoxLayout();
-    left->addWidget(m_identity);
     left->addWidget(FieldBox("PID", {0, 1, 2, 3, 4}, {}));
     left->addStretch(1);
     auto* middle = new QVBoxLayout();
@@ -101,6 +100,7 @@ Jvp1ControllerSettingsPage::Jvp1ControllerSettingsPage(std::function<void(QMenu&
     buttons->addStretch(1);
     buttons->addWidget(m_apply);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(AddJvp1ControllerIdentity(*this, m_identity));
     layout->addLayout(columns);
     layout->addLayout(buttons);
     layout->addStretch(1);
@@ -205,7 +205,7 @@ std::optional<Jvp1ControllerSettingsValues> Jvp1ControllerSettingsPage::Parse(
 
 void Jvp1ControllerSettingsPage::ShowValues(const Jvp1ControllerSettingsValues& v) {
     m_showing = true;
-    m_identity->Show(v.identity);
+    kv::appkit::ShowControllerIdentity(m_identity, v.identity);
     for (std::size_t n = 0; n < csp::kInts.size(); ++n) {
         m_ints[n]->setText(QString::number(v.*csp::kInts[n].member));
     }
@@ -219,8 +219,8 @@ void Jvp1ControllerSettingsPage::ShowValues(const Jvp1ControllerSettingsValues& 
     m_showing = false;
 }
 
-void Jvp1ControllerSettingsPage::ShowIdentity(const Jvp1CheckInfo& identity) {
-    m_identity->Show(identity);
+void Jvp1ControllerSettingsPage::ShowIdentity(const kv::appkit::ControllerIdentity& identity) {
+    kv::appkit::ShowControllerIdentity(m_identity, identity);
 }
 
 void Jvp1ControllerSettingsPage::EnableControls(bool editing, bool apply) {

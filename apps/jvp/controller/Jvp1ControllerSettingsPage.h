@@ -27,8 +27,6 @@ class WaitCursor;
 
 namespace kv::jvp {
 
-class Jvp1IdentityBox;
-
 class Jvp1ControllerSettingsPage final : public kv::ui::PropertyPage,
                                          public Jvp1ControllerSettingsView {
     Q_OBJECT
@@ -62,7 +60,7 @@ private:
     std::optional<Jvp1ControllerSettingsValues> PeekValues(
         const Jvp1ControllerSettingsValues& values) override;
     void ShowValues(const Jvp1ControllerSettingsValues& values) override;
-    void ShowIdentity(const Jvp1CheckInfo& identity) override;
+    void ShowIdentity(const kv::appkit::ControllerIdentity& identity) override;
     void EnableControls(bool editing, bool apply) override;
     void EnableApply(bool enable) override;
     void SetWaitCursor(bool on) override;
@@ -71,7 +69,7 @@ private:
     std::unique_ptr<Jvp1ControllerSettingsModel> m_model;
     bool m_showing = false;
     std::unique_ptr<kv::ui::WaitCursor> m_waitCursor;
-    Jvp1IdentityBox* m_identity;
+    std::array<QLineEdit*, 5> m_identity{};
     std::array<QLineEdit*, 7> m_ints{};
     std::array<QLineEdit*, 7> m_floats{};
     QButtonGroup* m_derivativeSource = nullptr;

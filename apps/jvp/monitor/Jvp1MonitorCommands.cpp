@@ -320,8 +320,10 @@ void Jvp1MonitorCommands::OnRestoreJVPData() {
             page->LoadDeviceValues();
         }
     }
+    // The restored tuning is shown; entries not applied before the restore are dropped, so that
+    // an Apply Settings does not put them over it.
     if (pages.controllerSettings != nullptr) {
-        pages.controllerSettings->RefreshValues();
+        pages.controllerSettings->LoadDeviceValues();
     }
 }
 

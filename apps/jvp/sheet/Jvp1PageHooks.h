@@ -56,7 +56,19 @@ public:
     // or a Leave was not taken): the page stays modified until a write of it is taken or the
     // device's values are loaded again, as after a write of its own that was not taken.
     virtual void MarkUnwritten() = 0;
+    // Puts back the bound values (and what the program derives from them) that the page's
+    // entries replaced at a store whose write was not taken, so that the program holds the
+    // device's values again; false when there were none. Pages whose store leaves nothing behind
+    // have none.
+    virtual bool DropUnwrittenStore() { return false; }
 };
+
+// Stores `first`'s and then `second`'s entries (either may be null) and writes them in that
+// order. When the first write is not taken (or the line fails), the second page is not sent:
+// the line or the device would refuse it as well, and each of its commands would block the
+// program for a time-out; its stored entries stay a change (MarkUnwritten). Each page tells its
+// own refusal. False when a write was not taken.
+bool StoreAndWrite(EditPageHooks* first, EditPageHooks* second);
 
 // A page the sheet only switches on and off and refreshes: Check, Diagnostics (its tests),
 // Controller and Controller Settings (their editing).
@@ -64,7 +76,11 @@ class PageHooks {
 public:
     virtual ~PageHooks() = default;
     virtual void EnableControls(bool enable) = 0;
+    // The identity texts from the bound variables; the user's entries stay.
     virtual void RefreshValues() = 0;
+    // The entries from the bound variables again, unapplied edits dropped (after a device data
+    // file was written to the device): Controller Settings; the other pages hold no entries.
+    virtual void LoadDeviceValues() {}
     // After each live read of the Monitor: the Controller page shows the controller's values;
     // the other pages show none.
     virtual void ShowLiveValues() {}

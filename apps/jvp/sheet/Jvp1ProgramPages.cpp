@@ -91,6 +91,7 @@ void InstallConfigurePage(Jvp1Pages& pages) {
 void InstallControllerPages(Jvp1Pages& pages) {
     Jvp1ControllerConfigPageLinks links;
     links.model.configure = [&pages] { return pages.Hooks().configure; };
+    links.model.manualMode = [&pages] { PostManualMode(pages); };
     links.sheetItems = [&pages](QMenu& menu) {
         BuildSheetItems(pages, menu, kCmdControllerConfigHelp);
     };

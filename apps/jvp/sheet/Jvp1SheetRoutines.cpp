@@ -30,12 +30,27 @@ bool Modified(const EditPageHooks* page) {
     return page != nullptr && page->IsModified();
 }
 
-// False when the page's write was not answered.
-bool Written(EditPageHooks* page) {
-    return page == nullptr || page->WriteToDevice();
-}
-
 }  // namespace
+
+bool StoreAndWrite(EditPageHooks* first, EditPageHooks* second) {
+    IfPresent(first, [](EditPageHooks& p) { p.StoreVariables(); });
+    IfPresent(second, [](EditPageHooks& p) { p.StoreVariables(); });
+    const auto keepSecondUnwritten = [second] {
+        IfPresent(second, [](EditPageHooks& p) { p.MarkUnwritten(); });
+    };
+    bool written = false;
+    try {
+        written = first == nullptr || first->WriteToDevice();
+    } catch (...) {
+        keepSecondUnwritten();
+        throw;
+    }
+    if (!written) {
+        keepSecondUnwritten();
+        return false;
+    }
+    return second == nullptr || second->WriteToDevice();
+}
 
 int HelpContext(Jvp1Page page) {
     switch (page) {
@@ -183,22 +198,14 @@ int Jvp1SheetRoutines::LeaveEditMode(EditPageHooks* main, EditPageHooks* extra) 
             return 0;
         }
         if (answer == IDNO) {
-            IfPresent(main, [](EditPageHooks& p) { p.LoadDeviceValues(); });
-            IfPresent(extra, [](EditPageHooks& p) { p.LoadDeviceValues(); });
+            DropChanges(main, extra);
         }
     }
     if (answer == IDYES) {
         if (!Validates(main) || !Validates(extra)) {
             return 0;
         }
-        IfPresent(main, [](EditPageHooks& p) { p.StoreVariables(); });
-        IfPresent(extra, [](EditPageHooks& p) { p.StoreVariables(); });
-        if (!Written(main)) {
-            // The other page's stored entries were not sent: they stay a change.
-            IfPresent(extra, [](EditPageHooks& p) { p.MarkUnwritten(); });
-            return 0;
-        }
-        if (!Written(extra)) {
+        if (!StoreAndWrite(main, extra)) {
             return 0;
         }
     }
@@ -207,6 +214,22 @@ int Jvp1SheetRoutines::LeaveEditMode(EditPageHooks* main, EditPageHooks* extra) 
     m_view.ActivatePage(Jvp1Page::Monitor);
     EnableControllerSettings(true);
     return 1;
+}
+
+// The entries of a Leave answered No: what an earlier store left in the bound variables without
+// a taken write is put back first, the later store's first (both may hold the same flag byte),
+// so that the pages, the program's globals and a data file saved afterwards hold the device's
+// values; then the pages load them.
+void Jvp1SheetRoutines::DropChanges(EditPageHooks* main, EditPageHooks* extra) {
+    bool putBack = false;
+    IfPresent(extra, [&putBack](EditPageHooks& p) { putBack = p.DropUnwrittenStore() || putBack; });
+    IfPresent(main, [&putBack](EditPageHooks& p) { putBack = p.DropUnwrittenStore() || putBack; });
+    IfPresent(main, [](EditPageHooks& p) { p.LoadDeviceValues(); });
+    IfPresent(extra, [](EditPageHooks& p) { p.LoadDeviceValues(); });
+    if (putBack) {
+        // The identity shown on the other pages came from the entries too.
+        RefreshPages();
+    }
 }
 
 int Jvp1SheetRoutines::LeaveConfigureMode() {

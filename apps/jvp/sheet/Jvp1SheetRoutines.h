@@ -61,6 +61,7 @@ private:
     bool HasControllerOption() const;
     void EnableControllerSettings(bool enable);
     int LeaveEditMode(EditPageHooks* main, EditPageHooks* extra);
+    void DropChanges(EditPageHooks* main, EditPageHooks* extra);
     void RunModeCommand(int mode);
 
     Jvp1PageSet m_pages;

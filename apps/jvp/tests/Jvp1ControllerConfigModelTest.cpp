@@ -22,6 +22,7 @@
 #include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "sheet/Jvp1SheetRoutines.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp::controller_config_test {
@@ -436,6 +437,28 @@ TEST_F(Jvp1ControllerConfigBoundTest, TheSwitchTheConfigurePageReadsIsTheTypedOn
     EXPECT_FALSE(m_model.ProcessControllerOn());
 }
 
+// Manual Mode asks the Monitor for Manual mode once; the page may then be left with an entry the
+// checks refuse (the sheet asks about the entries when Configure mode is left), until it is
+// shown again.
+TEST_F(Jvp1ControllerConfigBoundTest, ManualModePostsToTheMonitorAndLetsThePageGo) {
+    int posted = 0;
+    Jvp1ControllerConfigLinks links;
+    links.manualMode = [&posted] { ++posted; };
+    Jvp1ControllerConfigModel model(&m_view, links);
+    model.OnInitDialog();
+    model.EnableControls(true);
+    m_view.typing = [](V& v) { v.period = "0.10"; };
+    EXPECT_FALSE(model.OnKillActive());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Text("sCF4_3")});
+    model.OnManualMode();
+    EXPECT_EQ(posted, 1);
+    EXPECT_TRUE(model.OnKillActive()) << "leaving for Manual mode";
+    EXPECT_EQ(Boxes().size(), 1U);
+    model.OnSetActive();
+    EXPECT_FALSE(model.OnKillActive()) << "shown again, the checks hold";
+    EXPECT_EQ(posted, 1);
+}
+
 // ---- on the simulated JVP ----
 
 // The Configure page's view, unchanged entries unless a test types some.
@@ -474,7 +497,9 @@ protected:
             };
             Jvp1ConfigureModel configure(&configureView, links);
             RecordingView view;
-            Jvp1ControllerConfigModel model(&view, {[&configure] { return &configure; }});
+            Jvp1ControllerConfigLinks modelLinks;
+            modelLinks.configure = [&configure] { return &configure; };
+            Jvp1ControllerConfigModel model(&view, modelLinks);
             controllerConfig = &model;
             for (const int command : {13, 12, 16}) {
                 CmdCtrlBlock block(1, 1);
@@ -650,6 +675,104 @@ TEST_P(Jvp1ControllerConfigFaultTest, AWriteNotTakenIsToldAndKeepsThePageChanged
 
 INSTANTIATE_TEST_SUITE_P(Line, Jvp1ControllerConfigFaultTest, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return CaseName(info.param.name); });
+
+struct ConfigureRefusedCase {
+    const char* name;
+    std::vector<Fault> faults;  // from the Configure page's first write (165) on
+};
+
+const ConfigureRefusedCase kConfigureRefusedCases[] = {
+    {"refused", std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 7, 0})},
+    {"busy on every try", std::vector<Fault>(4, Fault{FaultKind::Busy})},
+    {"line gone", std::vector<Fault>(8, Fault{FaultKind::NoReply})},
+};
+
+class Jvp1ControllerConfigAfterConfigureTest
+    : public Jvp1ControllerConfigWireOf<ConfigureRefusedCase> {};
+
+// This page's Apply writes its own configuration only after the Configure page's write was
+// taken, as the Configure page's Apply and the sheet's Leave do: one refusal box, no time-outs of
+// its own, and its stored entries stay a change.
+TEST_P(Jvp1ControllerConfigAfterConfigureTest, ApplyWritesNothingOfItsOwnAfterARefusedConfigure) {
+    const ConfigureRefusedCase& c = GetParam();
+    RunPages({}, [&](Jvp1ControllerConfigModel& model, RecordingView& view, auto&,
+                     ConfigureView& configureView) {
+        const std::uint32_t pCount = Device("PCount");
+        configureView.typing = [](Jvp1ConfigureValues& v) { v.descriptor = "NOT WRITTEN"; };
+        view.typing = [](V& v) { v.period = "2.00"; };
+        m_line.ScriptFaults(0, c.faults);
+        EXPECT_FALSE(model.OnApply());
+        EXPECT_EQ(Commands(), std::vector<int>{165});
+        EXPECT_EQ(BoxTexts().size(), 1U);
+        EXPECT_EQ(Device("PCount"), pCount);
+        EXPECT_TRUE(model.IsModified()) << "the entries stay a change to apply again";
+        EXPECT_TRUE(view.apply);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, Jvp1ControllerConfigAfterConfigureTest,
+                         ::testing::ValuesIn(kConfigureRefusedCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
+// The sheet's tabs, as far as leaving Configure mode needs them.
+class SheetTabs final : public Jvp1SheetView {
+public:
+    void AddPage(Jvp1Page) override {}
+    void RemovePage(Jvp1Page) override {}
+    void ActivatePage(Jvp1Page) override {}
+    bool TrendWindowExists() const override { return false; }
+};
+
+// Leave -> Yes whose Configure write the device refused stores both pages' entries; a later
+// Leave -> No must not keep them as the device's: the bound values, g_ControllerOn and both
+// pages hold the device's values again.
+TEST_F(Jvp1ControllerConfigWireTest, LeavingWithoutSavingAfterARefusedWriteShowsTheDevicesValues) {
+    RunPages({}, [&](Jvp1ControllerConfigModel& model, RecordingView& view,
+                     Jvp1ConfigureModel& configure, ConfigureView& configureView) {
+        SetBoundValue<std::uint8_t>("CtrlEnable", 1);
+        SheetTabs tabs;
+        Jvp1PageSet pages;
+        pages.configure = &configure;
+        pages.controllerConfig = &model;
+        Jvp1SheetRoutines routines(pages, tabs, {});
+        const std::uint8_t flags1 = BoundValue<std::uint8_t>("ConfigFlags1");
+        const std::uint8_t flags4 = BoundValue<std::uint8_t>("ConfigFlags4");
+        const std::uint8_t pvUnits = BoundValue<std::uint8_t>("PVUnits");
+        const std::int16_t pCount = BoundValue<std::int16_t>("PCount");
+        const std::uint8_t controllerOn = Jvp1().derived.g_ControllerOn;
+        const std::string descriptor = Jvp1().parameters.Text("Descriptor");
+        configureView.typing = [](Jvp1ConfigureValues& v) { v.descriptor = "NOT WRITTEN"; };
+        view.typing = [controllerOn](V& v) {
+            v.period = "2.00";
+            v.pvUnits = "kPa";
+            v.spUnits = "kPa";
+            v.startup = kStartLocalOnly;
+            v.controllerOn = controllerOn == 0;
+        };
+        m_line.ScriptFaults(0, std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 7, 0}));
+        m_notifier.QueueAnswer(IDYES);
+        EXPECT_EQ(routines.LeaveConfigureMode(), 0) << "a refused write keeps Configure mode";
+        ASSERT_EQ(BoundValue<std::uint8_t>("PVUnits"), 12) << "stored for the write";
+
+        // The controls show the entries until the pages load again.
+        configureView.typing = nullptr;
+        view.typing = nullptr;
+        m_notifier.QueueAnswer(IDNO);
+        EXPECT_EQ(routines.LeaveConfigureMode(), 1);
+        EXPECT_EQ(Commands(), std::vector<int>{165}) << "No sends nothing";
+        EXPECT_EQ(BoundValue<std::uint8_t>("ConfigFlags1"), flags1);
+        EXPECT_EQ(BoundValue<std::uint8_t>("ConfigFlags4"), flags4);
+        EXPECT_EQ(BoundValue<std::uint8_t>("PVUnits"), pvUnits);
+        EXPECT_EQ(BoundValue<std::int16_t>("PCount"), pCount);
+        EXPECT_EQ(Jvp1().derived.g_ControllerOn, controllerOn);
+        EXPECT_EQ(Jvp1().parameters.Text("Descriptor"), descriptor);
+        EXPECT_EQ(view.shown.period, PeriodText(pCount));
+        EXPECT_EQ(view.shown.controllerOn, controllerOn != 0);
+        // The page shows the device's descriptor without its blanks.
+        EXPECT_EQ(configure.Values().descriptor,
+                  descriptor.substr(0, descriptor.find_last_not_of(' ') + 1));
+    });
+}
 
 }  // namespace
 }  // namespace kv::jvp::controller_config_test

@@ -35,7 +35,6 @@ using std::chrono::seconds;
 
 constexpr int kCmdSetValveSetpoint = 155;
 constexpr int kCmdWriteLocalRemote = 178;
-constexpr int kCmdReadLocalRemote = 220;
 constexpr int kCmdSetNormalMode = 153;
 constexpr std::uint8_t kControllerOnBit = 0x20;  // ConfigFlags1
 constexpr std::uint8_t kSimulatedPv = 0x01;      // CtrlMode
@@ -343,8 +342,9 @@ class Jvp1ControllerLocalRemoteTest : public Jvp1ControllerLine,
                                       public ::testing::WithParamInterface<LocalRemoteCase> {};
 
 // From manual mode: 178 carries the new CtrlMode with the keep pattern in LocalPV and LocalSP
-// (the device keeps its local setpoint), 220 reads the device's values back, then Set Normal
-// Mode is posted to the Monitor, which puts the device into normal mode.
+// (the device keeps its local setpoint; the bound values are the device's again without another
+// command), then Set Normal Mode is posted to the Monitor, which puts the device into normal
+// mode.
 TEST_P(Jvp1ControllerLocalRemoteTest, TheModeGoesWithTheKeepPatternThenNormalMode) {
     const LocalRemoteCase& c = GetParam();
     kv::hartsim::JvpOptions options;
@@ -355,7 +355,7 @@ TEST_P(Jvp1ControllerLocalRemoteTest, TheModeGoesWithTheKeepPatternThenNormalMod
     };
     Run(options, before, [&](Jvp1MonitorModel&, Jvp1MonitorCommands& commands) {
         m_model->RunCommand(c.local ? kCtrlCmdSetLocal : kCtrlCmdSetRemote);
-        EXPECT_EQ(Commands(), (std::vector<int>{kCmdWriteLocalRemote, kCmdReadLocalRemote}));
+        EXPECT_EQ(Commands(), std::vector<int>{kCmdWriteLocalRemote});
         const std::vector<std::uint8_t> data = LastRequestData(kCmdWriteLocalRemote);
         ASSERT_EQ(data.size(), 9U);
         EXPECT_EQ(data[0], c.after);
@@ -374,8 +374,8 @@ TEST_P(Jvp1ControllerLocalRemoteTest, TheModeGoesWithTheKeepPatternThenNormalMod
         // What was posted runs after the handler.
         commands.OnSetNormalMode();
         const std::vector<int> wire = Commands();
-        ASSERT_GE(wire.size(), 3U);
-        EXPECT_EQ(wire[2], kCmdSetNormalMode);
+        ASSERT_GE(wire.size(), 2U);
+        EXPECT_EQ(wire[1], kCmdSetNormalMode);
         Device([&](kv::hartsim::JvpModel& model) {
             EXPECT_EQ(model.CurrentMode(), kModeOperating);
             EXPECT_EQ(model.Table().Number("CtrlMode"), c.after);
@@ -398,7 +398,11 @@ struct LineFaultCase {
 
 const LineFaultCase kLineFaultCases[] = {
     {"OneReplyLost", {Fault{FaultKind::NoReply}}, false, true},
+    {"LostUntilTheLastTry", std::vector<Fault>(kTries - 1, Fault{FaultKind::NoReply}), false, true},
+    {"BusyOnce", {Fault{FaultKind::Busy}}, false, true},
+    {"WrongAddressOnce", {Fault{FaultKind::WrongAddress}}, false, true},
     {"AnsweredLate", {Fault{.kind = FaultKind::Delayed, .delay = milliseconds{1}}}, false, true},
+    {"LostOnEveryTry", std::vector<Fault>(kTries, Fault{FaultKind::NoReply}), false, false},
     {"Busy", std::vector<Fault>(kTries, Fault{FaultKind::Busy}), false, false},
     {"WrongAddress", std::vector<Fault>(kTries, Fault{FaultKind::WrongAddress}), false, false},
     {"Refused", std::vector<Fault>(kTries, Fault{FaultKind::ResponseCode, 7}), false, false},
@@ -426,10 +430,7 @@ TEST_P(Jvp1ControllerLineFaultTest, SetLocalCountsOnlyATakenWrite) {
         m_model->OnSetLocal();
         m_line.SetFaultRate(FaultKind::NoReply, 0.0);
         m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
-        const std::vector<int> wire =
-            c.taken ? std::vector<int>{kCmdWriteLocalRemote, kCmdReadLocalRemote}
-                    : std::vector<int>{kCmdWriteLocalRemote};
-        EXPECT_EQ(Commands(), wire);
+        EXPECT_EQ(Commands(), std::vector<int>{kCmdWriteLocalRemote});
         EXPECT_EQ(m_posted.size(), c.taken ? 1U : 0U);
         const Jvp1ControllerMode shown =
             c.taken ? Jvp1ControllerMode::Local : Jvp1ControllerMode::Remote;
@@ -437,9 +438,9 @@ TEST_P(Jvp1ControllerLineFaultTest, SetLocalCountsOnlyATakenWrite) {
         EXPECT_EQ(m_page.last.modeText, c.taken ? "Local" : "Remote");
         EXPECT_EQ(BoundValue<std::uint8_t>("CtrlMode"),
                   c.taken ? kSimulatedPv | kLocalSetpoint : kSimulatedPv);
-        if (!c.taken) {
-            EXPECT_EQ(BoundValue<float>("LocalSP"), 50.0F);
-        }
+        // Taken or not, the bound values are the device's, never the keep pattern.
+        EXPECT_EQ(BoundValue<float>("LocalSP"), 50.0F);
+        EXPECT_NE(std::bit_cast<std::uint32_t>(BoundValue<float>("LocalPV")), 0x7F000000U);
     });
     if (c.taken) {
         EXPECT_TRUE(BoxTexts().empty());

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Jvp1LineFixture.h"
@@ -235,7 +236,7 @@ class RecordingView final : public Jvp1ControllerSettingsView {
 public:
     std::function<void(S&)> typing;
     S shown;
-    Jvp1CheckInfo identity;
+    kv::appkit::ControllerIdentity identity;
     bool editing = false;
     bool apply = false;
     int waitCursors = 0;
@@ -243,7 +244,7 @@ public:
     std::optional<S> ReadValues(const S& values) override { return Typed(values); }
     std::optional<S> PeekValues(const S& values) override { return Typed(values); }
     void ShowValues(const S& values) override { shown = values; }
-    void ShowIdentity(const Jvp1CheckInfo& i) override { identity = i; }
+    void ShowIdentity(const kv::appkit::ControllerIdentity& i) override { identity = i; }
     void EnableControls(bool e, bool a) override {
         editing = e;
         apply = a;
@@ -415,18 +416,60 @@ TEST_F(Jvp1ControllerSettingsBoundTest, EditingNeedsLevel2) {
     EXPECT_FALSE(m_model.IsModified());
 }
 
-TEST_F(Jvp1ControllerSettingsBoundTest, ARefreshKeepsEditsButShowsARestoresValues) {
+struct RefreshCase {
+    const char* name;
+    bool editing;  // the controller runs (the page is editable)
+    bool edited;   // the user typed an entry not applied yet
+};
+
+const RefreshCase kRefreshCases[] = {
+    {"editable and edited", true, true},
+    {"editable, nothing typed", true, false},
+    {"disabled with an edit pending", false, true},
+    {"disabled, nothing typed", false, false},
+};
+
+class Jvp1ControllerSettingsRefreshTest : public Jvp1ControllerSettingsBoundTest,
+                                          public ::testing::WithParamInterface<RefreshCase> {};
+
+// The sheet's refresh (a console text write, the wizard) changes the identity only: neither the
+// bound values nor a reload take the entries away, also while the page is disabled.
+TEST_P(Jvp1ControllerSettingsRefreshTest, ARefreshShowsTheIdentityAndKeepsTheEntries) {
+    const RefreshCase& c = GetParam();
     Open();
-    SetBoundValue<std::int16_t>("KP", 400);
-    m_model.RefreshValues();
-    EXPECT_EQ(m_view.shown.kp, 400) << "the bound values after a restore";
-    m_view.shown.kp = 0;
-    m_model.OnFieldChanged();
+    if (c.edited) {
+        m_view.shown.kp = 321;
+        m_view.typing = [](S& v) { v.kp = 321; };
+        m_model.OnFieldChanged();
+    }
+    m_model.EnableControls(c.editing);
     std::memcpy(BoundBytes("Tag"), "NEWTAG  ", 8);
     SetBoundValue<std::int16_t>("KP", 500);
     m_model.RefreshValues();
-    EXPECT_EQ(m_view.shown.kp, 0) << "the user's edit stays";
+    EXPECT_EQ(m_view.shown.kp, c.edited ? 321 : 150) << "the entries stay as they were";
     EXPECT_EQ(m_view.identity.tag, "NEWTAG  ");
+    EXPECT_EQ(m_model.Modified(), c.edited) << "an edit stays to be applied";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, Jvp1ControllerSettingsRefreshTest,
+                         ::testing::ValuesIn(kRefreshCases),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
+// After a device data file was written to the device the page shows the restored values; an
+// entry typed before is dropped, so that Apply Settings does not write it over them.
+TEST_F(Jvp1ControllerSettingsBoundTest, LoadingAfterARestoreShowsItsValuesAndDropsEdits) {
+    Open();
+    m_view.typing = [](S& v) { v.kp = 321; };
+    m_model.OnFieldChanged();
+    ASSERT_TRUE(m_model.IsModified());
+    SetBoundValue<std::int16_t>("KP", 400);
+    SetBoundValue<std::int16_t>("CtrlDeadZone", 50);
+    m_view.typing = nullptr;
+    m_model.LoadDeviceValues();
+    EXPECT_EQ(m_view.shown.kp, 400);
+    EXPECT_FLOAT_EQ(m_view.shown.deadZone, 0.31F);
+    EXPECT_FALSE(m_model.IsModified());
+    EXPECT_FALSE(m_view.apply);
 }
 
 // ---- on the simulated JVP ----

@@ -387,6 +387,42 @@ TEST_F(Jvp1MonitorCommandsTest, DataFilesAndWizardAreNotAvailableYet) {
     }
 }
 
+// A page the sheet switches and refreshes, recorded.
+class PageFake final : public PageHooks {
+public:
+    std::vector<std::string> log;
+    void EnableControls(bool enable) override { log.push_back(enable ? "on" : "off"); }
+    void RefreshValues() override { log.push_back("refresh"); }
+    void LoadDeviceValues() override { log.push_back("load"); }
+};
+
+// After the file's values were written to the device, the edit pages and Controller Settings
+// load them (entries typed before are dropped); the Controller page refreshes.
+TEST_F(Jvp1MonitorCommandsTest, ARestoreLoadsTheRestoredValuesIntoThePages) {
+    WithMonitor(4, [&](Jvp1MonitorModel& /*model*/, Jvp1MonitorCommands& commands) {
+        PageFake controller;
+        PageFake settings;
+        m_view.pages.controller = &controller;
+        m_view.pages.controllerSettings = &settings;
+        std::vector<std::string> steps;
+        Jvp1MonitorServices services;
+        services.loadDeviceDataFile = [&] {
+            steps.push_back("file");
+            return true;
+        };
+        services.writeDeviceDataToDevice = [&] { steps.push_back("device"); };
+        commands.SetServices(services);
+        m_sheet.log.clear();
+        m_notifier.QueueAnswer(IDOK);
+        m_notifier.QueueAnswer(IDOK);
+        commands.OnRestoreJVPData();
+        EXPECT_EQ(steps, (std::vector<std::string>{"file", "device"}));
+        EXPECT_EQ(settings.log, std::vector<std::string>{"load"});
+        EXPECT_EQ(controller.log, std::vector<std::string>{"refresh"});
+        EXPECT_EQ(m_sheet.log, std::vector<std::string>{"load"});
+    });
+}
+
 // The wizard's steps over the services: the mode follow is suspended while it runs, the pages
 // are refreshed and the mode is read again afterwards.
 TEST_F(Jvp1MonitorCommandsTest, TheSetupWizardSuspendsTheModeFollow) {

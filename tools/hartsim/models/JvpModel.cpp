@@ -263,7 +263,9 @@ void JvpModel::SetDefaults() {
     t.SetNumber("PositionTime2", 0xFFFF);
     t.SetNumber("PressureTime", 500);
     t.SetFloat("NearPosition", 4.0F);
-    const std::array<std::pair<const char*, std::uint16_t>, 13> words{{{"P", 2500},
+    // The controller's tuning lies inside the program's own checks (derivative gain 2..100, an
+    // output rate limit of 50 %/s at PCount 4), so that its values as they are can be applied.
+    const std::array<std::pair<const char*, std::uint16_t>, 14> words{{{"P", 2500},
                                                                        {"I", 700},
                                                                        {"D", 0},
                                                                        {"PAdj", 1500},
@@ -274,7 +276,8 @@ void JvpModel::SetDefaults() {
                                                                        {"KP", 100},
                                                                        {"TI", 50},
                                                                        {"PCount", 4},
-                                                                       {"OutRateLimit", 0},
+                                                                       {"KD", 10},
+                                                                       {"OutRateLimit", 1640},
                                                                        {"CtrlDeadZone", 0}}};
     for (const auto& [name, value] : words) {
         t.SetNumber(name, value);

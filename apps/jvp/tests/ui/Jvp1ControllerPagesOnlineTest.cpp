@@ -93,7 +93,7 @@ TEST_F(Jvp1ControllerPagesTest, BothPagesShowTheDevicesController) {
         QCoreApplication::processEvents();
         QWidget& config = *pages.Page(Jvp1Page::ControllerConfig);
         EXPECT_EQ(Field(config, "controllerPeriod"), QStringLiteral("0.35"));
-        EXPECT_EQ(Field(config, "tag").trimmed(), QStringLiteral("JVP"));
+        EXPECT_EQ(Field(config, "identity0").trimmed(), QStringLiteral("JVP"));
         EXPECT_FALSE(config.findChild<QLineEdit*>(QStringLiteral("controllerPeriod"))->isEnabled())
             << "editing only in Configure mode";
         Shot(sheet, "jvp-controller-config-online.png");
@@ -209,6 +209,34 @@ TEST_F(Jvp1ControllerPagesTest, TheSettingsPagesControlsGoToTheDeviceWithApplySe
         EXPECT_EQ(m_model->Table().Number("CtrlFlags") & 0x0EU, 0x0EU);
         EXPECT_GT(DeviceInt16("OutRateLimit"), 0);
         EXPECT_FALSE(apply->isEnabled());
+    });
+    EXPECT_TRUE(m_notifier.Boxes().empty()) << BoxTexts().front();
+}
+
+// The simulated JVP's own tuning passes the page's checks: with one entry changed, Apply Settings
+// writes the device's other values back as they were, without a box.
+TEST_F(Jvp1ControllerPagesTest, ApplySettingsOfTheDevicesOwnValuesIsTaken) {
+    RunSheet([&](kv::appkit::MainSheet&, Jvp1Pages& pages) {
+        pages.ActivatePage(Jvp1Page::ControllerSettings);
+        QCoreApplication::processEvents();
+        QWidget& page = *pages.Page(Jvp1Page::ControllerSettings);
+        const std::int16_t kp = DeviceInt16("KP");
+        const std::int16_t ti = DeviceInt16("TI");
+        const std::int16_t kd = DeviceInt16("KD");
+        const std::int16_t rate = Jvp1().derived.g_OutputRateLimit;
+        EXPECT_EQ(Field(page, "derivativeGain"), QString::number(kd));
+        auto* apply = page.findChild<QPushButton*>(QStringLiteral("applySettingsButton"));
+        EXPECT_FALSE(apply->isEnabled()) << "the loaded page is unchanged";
+        page.findChild<QLineEdit*>(QStringLiteral("highAlarm"))->setText(QStringLiteral("90"));
+        ASSERT_TRUE(apply->isEnabled());
+        apply->click();
+        EXPECT_EQ(m_model->Table().Float("HighAlarm"), 90.0F);
+        EXPECT_EQ(DeviceInt16("KP"), kp);
+        EXPECT_EQ(DeviceInt16("TI"), ti);
+        EXPECT_EQ(DeviceInt16("KD"), kd);
+        EXPECT_EQ(Jvp1().derived.g_OutputRateLimit, rate);
+        EXPECT_GT(rate, 0);
+        EXPECT_FALSE(apply->isEnabled()) << "taken";
     });
     EXPECT_TRUE(m_notifier.Boxes().empty()) << BoxTexts().front();
 }
