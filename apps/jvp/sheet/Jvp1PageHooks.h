@@ -76,7 +76,8 @@ class PageHooks {
 public:
     virtual ~PageHooks() = default;
     virtual void EnableControls(bool enable) = 0;
-    // The identity texts from the bound variables; the user's entries stay.
+    // The identity texts (and what the page shows of the device's state) from the bound
+    // variables again; entries the user typed stay.
     virtual void RefreshValues() = 0;
     // The entries from the bound variables again, unapplied edits dropped (after a device data
     // file was written to the device): Controller Settings; the other pages hold no entries.
