@@ -1,7 +1,6 @@
 #include "report/BoundDeviceReport.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -31,6 +30,8 @@ constexpr unsigned kSwitchesFitted = 0x08;   // option bit 3
 constexpr unsigned kFrictionLimit = 15000;   // scaled counts
 constexpr unsigned kSpringLimit = 30000;
 constexpr unsigned kSpeedShift = 2;
+constexpr unsigned kAnyBit = 0xFF;
+constexpr unsigned kSwitchFunction = 0x7F;  // the switch type without its normal-state bit
 constexpr unsigned kLower = 0;
 constexpr unsigned kUpper = 1;
 constexpr int kCurrent = static_cast<int>(SignatureSlot::Current);
@@ -136,10 +137,10 @@ constexpr std::array kPositionerKeywords = {
     BoundKeyword{"ResponseClosed", R::Tenths, "ResponseClosed"},
     BoundKeyword{"Switch1Type", R::SwitchType, "Switch1Type"},
     BoundKeyword{"Switch2Type", R::SwitchType, "Switch2Type"},
-    BoundKeyword{"Switch1Action", R::SwitchAction, "Switch1Dir"},
-    BoundKeyword{"Switch2Action", R::SwitchAction, "Switch2Dir"},
-    BoundKeyword{"Switch1Value", R::SwitchValue, "Switch1Type", "Switch1Value"},
-    BoundKeyword{"Switch2Value", R::SwitchValue, "Switch2Type", "Switch2Value"},
+    BoundKeyword{"Switch1Action", R::SwitchAction, "Switch1Dir", nullptr, kAnyBit},
+    BoundKeyword{"Switch2Action", R::SwitchAction, "Switch2Dir", nullptr, kAnyBit},
+    BoundKeyword{"Switch1Value", R::SwitchValue, "Switch1Type", "Switch1Value", kSwitchFunction},
+    BoundKeyword{"Switch2Value", R::SwitchValue, "Switch2Type", "Switch2Value", kSwitchFunction},
     BoundKeyword{"Switch1", R::SwitchState, "Switch1"},
     BoundKeyword{"Switch2", R::SwitchState, "Switch2"},
     BoundKeyword{"OptionConfig", R::OptionText},
@@ -154,7 +155,7 @@ struct KeywordUnavailable {
     std::string reason;
 };
 
-constexpr std::uint8_t kSwitchTypeMask = 0x7F;
+constexpr std::uint8_t kSwitchTypeMask = kSwitchFunction;
 constexpr std::uint8_t kSwitchLowLimit = 5;
 constexpr std::uint8_t kSwitchHighLimit = 6;
 constexpr std::uint8_t kButtonLockBits = 0x03;
@@ -267,8 +268,8 @@ std::string PressureLimitedText(const Context& c, const BoundKeyword& row) {
     }
     const float value = Get<float>(c, row.variable);
     const double counts = value / ScaledPressureDisplayFor(c.units).factor;
-    // A negative or absurd value is a device without a valid measurement yet.
-    if (std::isnan(value) || value < 0.0F || !(counts <= row.mask)) {
+    // A value outside the limits is a device without a valid measurement yet.
+    if (!(counts >= row.lowLimit && counts <= row.mask)) {
         return kOutOfRange;
     }
     return FloatPressure(c, value);
@@ -360,9 +361,17 @@ std::string ErrorTimeText(const Context& c, const BoundKeyword& row, bool bothEn
     return on ? Formatted("%6.1f s", Get<float>(c, row.variable)) : Rc(kOff);
 }
 
+std::string ErrorSecondsText(const Context& c, bool bothTimes) {
+    const auto [first, second] =
+        c.source.errorSeconds ? c.source.errorSeconds() : std::pair{-1.0, -1.0};
+    if (first < 0.0 || (bothTimes && second < 0.0)) {
+        return Rc(kOff);
+    }
+    return Formatted("%6.1f s", bothTimes ? second : first);
+}
+
 std::string SwitchValueText(const Context& c, const BoundKeyword& row) {
-    const auto type =
-        static_cast<std::uint8_t>(Get<std::uint8_t>(c, row.variable) & kSwitchTypeMask);
+    const auto type = static_cast<std::uint8_t>(Get<std::uint8_t>(c, row.variable) & row.mask);
     if (!Fitted(c, kSwitchesFitted) || (type != kSwitchLowLimit && type != kSwitchHighLimit)) {
         return {};
     }
@@ -397,6 +406,10 @@ std::optional<std::string> NumberRule(const Context& c, const BoundKeyword& row)
             return Formatted("%6.1f", Get<std::int16_t>(c, row.variable) * kHundredth);
         case R::Tenths:
             return Formatted("%6.1f", Get<std::uint16_t>(c, row.variable) * kTenth);
+        case R::SignedTenths:
+            return Formatted("%6.1f", Get<std::int16_t>(c, row.variable) * kTenth);
+        case R::HardwareRevision:
+            return Number(c.source.hardwareRevision ? c.source.hardwareRevision() : 0);
         case R::Hours:
             return Number(static_cast<long>(Get<std::uint32_t>(c, row.variable) / kSecondsPerHour));
         case R::DeadZone:
@@ -657,6 +670,8 @@ std::string TextRule(Context& c, const BoundKeyword& row) {
             return row.variable;
         case R::Mode:
             return ModeText(c);
+        case R::ModeByState:
+            return DisplayStateModeText(Get<std::uint8_t>(c, "Mode"));
         case R::Pressure:
             return PressureText(c, row);
         case R::SupplyPressure:
@@ -681,6 +696,9 @@ std::string TextRule(Context& c, const BoundKeyword& row) {
         case R::ErrorTime:
         case R::ErrorFailTime:
             return ErrorTimeText(c, row, row.rule == R::ErrorFailTime);
+        case R::ErrorSeconds:
+        case R::ErrorFailSeconds:
+            return ErrorSecondsText(c, row.rule == R::ErrorFailSeconds);
         case R::Language:
             return Rc(Get<std::uint8_t>(c, row.variable) != 0 ? "sCL5_74" : "sCL5_73");
         case R::ButtonLock:
@@ -697,13 +715,17 @@ std::string TextRule(Context& c, const BoundKeyword& row) {
                        : kNotFitted;
         case R::SwitchAction:
             return Fitted(c, kSwitchesFitted)
-                       ? TableText("sHC302", Get<std::uint8_t>(c, row.variable) != 0 ? 1 : 0)
+                       ? TableText("sHC302", (Get<std::uint8_t>(c, row.variable) & row.mask) != 0)
                        : std::string();
         case R::SwitchValue:
             return SwitchValueText(c, row);
         case R::SwitchState:
             return Fitted(c, kSwitchesFitted)
                        ? TableText("sHC302", Get<std::uint8_t>(c, row.variable))
+                       : std::string();
+        case R::SwitchStateReversed:
+            return Fitted(c, kSwitchesFitted)
+                       ? TableText("sHC302", 1 - Get<std::uint8_t>(c, row.variable))
                        : std::string();
         case R::OptionText:
             return OptionText(c);
@@ -723,6 +745,9 @@ std::string KeywordText(const BoundReportSource& source, const std::string& name
     if (row == source.keywords.end()) {
         return kUnknownKeyword;
     }
+    if (row->firmware != 0 && (!source.firmwareNumber || source.firmwareNumber() < row->firmware)) {
+        return row->rule == R::Pressure ? kNotFitted : std::string();
+    }
     Context c{source, index, kind};
     if (source.readsOptionBytes) {
         c.units = Get<std::uint8_t>(c, "PresUnits");
@@ -735,6 +760,27 @@ std::string KeywordText(const BoundReportSource& source, const std::string& name
 
 std::span<const BoundKeyword> PositionerReportKeywords() {
     return bound_report::kPositionerKeywords;
+}
+
+std::vector<BoundKeyword> ChangedKeywords(std::span<const BoundKeyword> base,
+                                          std::span<const char* const> dropped,
+                                          std::span<const BoundKeyword> changed) {
+    const auto named = [](std::string_view name) {
+        return [name](const BoundKeyword& row) { return name == row.name; };
+    };
+    std::vector<BoundKeyword> rows(base.begin(), base.end());
+    for (const char* name : dropped) {
+        std::erase_if(rows, named(name));
+    }
+    for (const BoundKeyword& row : changed) {
+        const auto same = std::ranges::find_if(rows, named(row.name));
+        if (same != rows.end()) {
+            *same = row;
+        } else {
+            rows.push_back(row);
+        }
+    }
+    return rows;
 }
 
 std::string BuildDeviceReport(const BoundReportSource& source, const std::string& name, int index,

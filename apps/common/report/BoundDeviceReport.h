@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "report/PositionerReportText.h"
 #include "report/TemplateCopy.h"
@@ -57,19 +59,25 @@ enum class KeywordRule {
     FloatShort,        // "%0.1f"
     Hundredths,        // signed 16-bit hundredths, "%6.1f"
     Tenths,            // unsigned 16-bit tenths, "%6.1f"
+    SignedTenths,      // signed 16-bit tenths, "%6.1f"
     Hours,             // seconds as whole hours, "%ld"
     Fixed,             // the row's text
     Mode,              // "Mode" and "SubMode" as a text
+    ModeByState,       // "Mode" as a display state: 4, 3, 5, 8 sCL5_55..sCL5_58, else sCL5_59
+    HardwareRevision,  // the hardware revision the program keeps, "%d"
     Pressure,          // float pressure when an option bit of `mask` is set, else "N/A"
     SupplyPressure,    // as Pressure, below the supply firmware bit 2 cleared in the device first
     PressureUnits,     // the unit's name with a pressure sensor, else empty
-    PressureLimited,   // float pressure with a sensor (else empty); "###" past `mask` x factor
+    PressureLimited,   // float pressure with a sensor (else empty); "###" outside lowLimit..mask
+                       // counts (value / factor) or not a number
     ScaledSpring,      // a record's lower (mask 0) or upper (1) spring range, scaled pressure
     Speed,             // a record's speed byte shifted right by `mask`
     Signature,         // a record's point (with an index) or its table
     Flag,              // onText when a bit of `mask` in byte `element` is set, else offText
     ErrorTime,         // the time when the enable is on, else sCL5_64
     ErrorFailTime,     // the time when both enables are on, else sCL5_64
+    ErrorSeconds,      // the program's first error time when not negative, else sCL5_64
+    ErrorFailSeconds,  // its second when both are not negative, else sCL5_64
     Language,          // sCL5_73 for 0, else sCL5_74
     ButtonLock,        // (NOT the variable) AND 3 through sCL5_72
     Characterization,  // the program's kept selection as sCL5_65..sCL5_69_1, else sCL5_69
@@ -78,9 +86,10 @@ enum class KeywordRule {
     StrokeOpen,        // the stroke time of "Damping" opening
     StrokeClose,       // and closing
     SwitchType,        // sHC200 entry of the type (low 7 bits) with switches, else "N/A"
-    SwitchAction,      // sHC302 entry 1 when the direction is set, 0 when not; with switches
-    SwitchValue,       // the value for switch types 5 and 6; with switches
+    SwitchAction,      // sHC302 entry 1 when a bit of `mask` is set, 0 when not; with switches
+    SwitchValue,       // the value for switch types (type AND `mask`) 5 and 6; with switches
     SwitchState,       // sHC302 entry of the state; with switches
+    SwitchStateReversed,  // sHC302 entry 1 - state; with switches
     OptionText,        // the Monitor's option description
     OptionByte,        // byte `element` of "OptionConfig", "%d"
     // The rules of the older positioner's table (Orlent JVP); `format` is the row's printf format.
@@ -109,7 +118,7 @@ struct BoundKeyword {
     KeywordRule rule;
     const char* variable = nullptr;  // the variable read, or the row's fixed text
     const char* second = nullptr;    // a second variable (enable, switch value)
-    unsigned mask = 0;               // option bits, flag bits, limit, shift or spring end
+    unsigned mask = 0;  // option, flag or switch bits, upper limit, shift or spring end
     int element = 0;                 // a byte of the variable, or the signature slot
     const char* onText = nullptr;    // texts of a flag
     const char* offText = nullptr;
@@ -117,6 +126,9 @@ struct BoundKeyword {
     const char* format = nullptr;  // the printf format of the ...Format and Kept rules
     double factor = 1.0;           // the scale of a raw value
     double offset = 0.0;
+    int lowLimit = 0;  // the lowest count a limited pressure shows
+    // Below this firmware number the keyword gives "N/A" (Pressure) or an empty text.
+    int firmware = 0;
 };
 
 // What the keywords read of the program.
@@ -129,6 +141,9 @@ struct BoundReportSource {
     std::function<std::string()> optionText;  // the Monitor's option description
     std::function<int()> characterization;    // the selection kept after command 210
     std::function<double()> deadZonePercent;  // kept after the tuning read
+    std::function<int()> hardwareRevision;    // kept after command 0
+    // The position error times 1 and 2 in seconds, negative when switched off.
+    std::function<std::pair<double, double>()> errorSeconds;
     std::span<const BoundKeyword> keywords;   // the program's table
     // Below this firmware number SupplyPressure clears bit 2 of the first option byte first.
     int supplyBitFirmware = 30105;
@@ -147,6 +162,12 @@ struct BoundReportSource {
 
 // The keywords of Orlent JVP II XR.
 std::span<const BoundKeyword> PositionerReportKeywords();
+
+// A program's table made from another's: the `dropped` names left out, each row of `changed`
+// in place of the row of its name, or added when there is none.
+std::vector<BoundKeyword> ChangedKeywords(std::span<const BoundKeyword> base,
+                                          std::span<const char* const> dropped,
+                                          std::span<const BoundKeyword> changed);
 
 // The text of one keyword; `index` is kNoKeywordIndex without brackets.
 std::string BuildDeviceReport(const BoundReportSource& source, const std::string& name, int index,

@@ -18,6 +18,11 @@ constexpr std::uint8_t kModeNormal = 3;
 constexpr std::uint8_t kSubmodeFailure = 0x0A;  // bits 1 and 3
 constexpr std::uint8_t kSubmodeFailSafe = 0x02;
 constexpr std::uint8_t kSubmodeLowPower = 0x01;
+// The display states of the programs that read the mode as one.
+constexpr std::uint8_t kStateOperating = 3;
+constexpr std::uint8_t kStateManual = 4;
+constexpr std::uint8_t kStateSetup = 5;
+constexpr std::uint8_t kStateFailure = 8;
 
 std::string Rc(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
@@ -82,6 +87,22 @@ std::string PositionerModeText(std::uint8_t mode, std::uint8_t submode) {
         return "Low Power";
     }
     return Rc("sCL5_57");
+}
+
+std::string DisplayStateModeText(std::uint8_t mode) {
+    switch (mode) {
+        case kStateManual:
+            return Rc("sCL5_55");
+        case kStateOperating:
+            return Rc("sCL5_56");
+        case kStateSetup:
+            return Rc("sCL5_57");
+        case kStateFailure:
+            return Rc("sCL5_58");
+        default:
+            break;
+    }
+    return Rc("sCL5_59");
 }
 
 ScaledPressureDisplay ScaledPressureDisplayFor(std::uint8_t unitsCode) {

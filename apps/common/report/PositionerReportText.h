@@ -34,6 +34,9 @@ const char* FloatPressureFormat(std::uint8_t unitsCode);
 // unknown (sCL5_59); mode 0 (setup) by the submode: bits 1 and 3 "Failure", bit 1 fail safe
 // (sCL5_58), bit 0 "Low Power", else setup (sCL5_57).
 std::string PositionerModeText(std::uint8_t mode, std::uint8_t submode);
+// The device mode of a program that reads it as its display state: 4 manual (sCL5_55), 3 normal
+// (sCL5_56), 5 setup (sCL5_57), 8 failure (sCL5_58), any other unknown (sCL5_59).
+std::string DisplayStateModeText(std::uint8_t mode);
 
 inline constexpr std::size_t kSignaturePoints = 18;
 inline constexpr std::size_t kStrokePoints = 9;

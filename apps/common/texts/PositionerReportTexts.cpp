@@ -1,6 +1,7 @@
 // The positioners' device report texts, one copy in each positioner program's text library: the
 // report's messages, the mode, option and setting names of the keywords, the captions of the
-// signature and characterization tables, and the output switch functions.
+// signature and characterization tables. The output switch functions are apart
+// (PositionerSwitchTexts.cpp): a program whose console names them its own way keeps its table.
 
 // The template cannot be read, the report program cannot be started (missing; not runnable); a
 // file that cannot be created is told with the program's own sAP5.
@@ -46,8 +47,3 @@ extern "C" const char sDG22a[] = "  Pres.";
 extern "C" const char sDG22b[] = " Stroke";
 extern "C" const char sDG22c[] = "  First";
 extern "C" const char sDG22d[] = " Second";
-
-// Functions of the output switches by the device's code, one a line.
-extern "C" const char sHC200[] =
-    "Always Normal Position\nFailsafe\nReset\nPosition Error\nTight Shutoff Active\n"
-    "Position Low Limit\nPosition Upper Limit\nManual Mode";

@@ -9,6 +9,7 @@
 #include "helpers/Jvp2Bound.h"
 #include "helpers/Jvp2CommandData.h"
 #include "helpers/Jvp2HartCommands.h"
+#include "helpers/Jvp2PressureScale.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/IKVHartIO.h"
@@ -42,7 +43,6 @@ constexpr unsigned kFirmwarePressureScale = 10201;
 constexpr int kFirmwareHwFactor = 10000;
 constexpr int kFirmwareTxFactor = 100;
 
-constexpr std::uint16_t kPressureScaleAddress = 0x3B0C;
 constexpr std::uint8_t kOptionPressureBits = 0x03;  // "OptionConfig"
 constexpr std::uint8_t kModelVariantBit = 0x40;
 constexpr std::uint8_t kBumplessBit = 0x40;  // "ConfigFlags1"
@@ -284,33 +284,11 @@ void Jvp2MonitorModel::ShowFirstMode() {
 }
 
 void Jvp2MonitorModel::ReadPressureScale() {
-    Jvp2Globals& g = Jvp2();
-    if (g.firmwareNumber == kFirmwarePressureScale && !IsOffline()) {
-        SetBound("Address", kPressureScaleAddress);
-        IKVHartIO& server = kv::appkit::RequireServer();
-        KvThrowIfFailed(server.BuildCommand(static_cast<std::uint8_t>(cmd::kReadMemory)),
-                        "BuildCommand");
-        KvThrowIfFailed(server.AddInt2(static_cast<std::int16_t>(kPressureScaleAddress)),
-                        "AddInt2");
-        std::int16_t count = 0;
-        std::int16_t error = 0;
-        std::int16_t status = 0;
-        KvThrowIfFailed(server.SendCommand(&count, &error, &status), "SendCommand");
-        // The floats come only from an answered read; anything else keeps the nominal slope.
-        if (error == 0 && ((status >> kResponseShift) & kStatusByte) == 0) {
-            float slope = 0.0F;
-            float offset = 0.0F;
-            KvThrowIfFailed(server.GetFloat(&slope), "GetFloat");
-            KvThrowIfFailed(server.GetFloat(&offset), "GetFloat");
-            if (std::isfinite(slope) && std::isfinite(offset)) {
-                SetBound("PresSlope", slope);
-                SetBound("PresOffset", offset);
-                return;
-            }
-        }
+    if (Jvp2().firmwareNumber == kFirmwarePressureScale && !IsOffline()) {
+        ReadPressureScaleFromMemory();
+        return;
     }
-    SetBound("PresSlope", kv::appkit::NominalPressureSlope(Bound<std::uint8_t>("PresUnits")));
-    SetBound("PresOffset", 0.0F);
+    SetNominalPressureScale();
 }
 
 bool Jvp2MonitorModel::PressureShown() const {

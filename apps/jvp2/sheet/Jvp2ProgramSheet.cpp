@@ -11,6 +11,7 @@
 #include "kv/hartio/IKVHartIO.h"
 #include "kv/platform/KvComError.h"
 #include "report/FileChoice.h"
+#include "report/Jvp2Report.h"
 #include "settings/AboutBox.h"
 #include "settings/CKvHelp.h"
 #include "sheet/MainSheet.h"
@@ -43,6 +44,7 @@ Jvp2DataFileHooks ProgramDataFileHooks(Jvp2Pages& pages, QWidget* parent) {
     Jvp2DataFileHooks hooks;
     hooks.chooser = kv::appkit::QtFileChooser(parent);
     hooks.waitCursor = DataFileWaitCursor();
+    hooks.readReportData = ReadReportData;
     hooks.windowlessPage = [&pages](Jvp2Page page) { return pages.WindowlessPage(page); };
     return hooks;
 }
@@ -53,6 +55,14 @@ void Jvp2ProgramServices::SaveJvpData(const Jvp2DataFileMonitor& monitor) {
 
 void Jvp2ProgramServices::RestoreJvpData(const Jvp2DataFileMonitor& monitor) {
     OnRestoreJvpData(ProgramDataFileHooks(m_pages, m_pages.Monitor()), monitor);
+}
+
+void Jvp2ProgramServices::RunReport() {
+    RunJvp2Report(m_pages.Monitor());
+}
+
+void Jvp2ProgramServices::RunReportSetup() {
+    RunJvp2ReportSetup(m_pages.Monitor());
 }
 
 Jvp2ProgramPages::Jvp2ProgramPages()

@@ -22,13 +22,17 @@ class Jvp2ProgramPages;
 
 // The Monitor's parts that the program has built: Save and Restore JVP Data through the device
 // data file, with the file dialogs over the Monitor page and the pages' windowless Configure and
-// Calibrate pages. What is not built yet says so.
+// Calibrate pages; the device report and Report Setup over the Monitor page. What is not built
+// yet says so.
 class Jvp2ProgramServices final : public Jvp2MonitorServices {
 public:
     explicit Jvp2ProgramServices(Jvp2ProgramPages& pages) : m_pages(pages) {}
     bool HasDataFile() const override { return true; }
     void SaveJvpData(const Jvp2DataFileMonitor& monitor) override;
     void RestoreJvpData(const Jvp2DataFileMonitor& monitor) override;
+    bool HasReport() const override { return true; }
+    void RunReport() override;
+    void RunReportSetup() override;
 
 private:
     Jvp2ProgramPages& m_pages;
@@ -65,8 +69,9 @@ private:
 
 // The sheet's context over the program's globals and bound variables.
 Jvp2SheetContext ProgramSheetContext();
-// The device data file's file dialogs over `parent`, the wait cursor and the pages' windowless
-// Configure and Calibrate pages (the Monitor's Save and Restore JVP Data use them).
+// The device data file's file dialogs over `parent`, the wait cursor, the report's reads and the
+// pages' windowless Configure and Calibrate pages (the Monitor's Save and Restore JVP Data use
+// them).
 Jvp2DataFileHooks ProgramDataFileHooks(Jvp2Pages& pages, QWidget* parent);
 // Builds the sheet over the program's pages and runs it modally; an offline start whose data
 // file was not loaded sets the start's abort flag and shows no sheet.

@@ -324,6 +324,7 @@ std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, Ti
             break;
         case 184:
             m_signatures.at(t.Number("Curve")) = m_signatures[2];
+            m_signatureSpeeds.at(t.Number("Curve")) = m_signatureSpeeds[2];
             break;
         case 185:
         case 186:
@@ -385,7 +386,7 @@ void Jvp2Model::Prepare(const Row& row, SimDevice& device, TimePoint) {
             t.SetBytes("SignatureIn", m_signatures.at(t.Number("Curve")));
             t.SetNumber("LowerSpringRangeScaled", 600);
             t.SetNumber("UpperSpringRangeScaled", 1800);
-            t.SetNumber("Speed", 3);
+            t.SetNumber("Speed", m_signatureSpeeds.at(t.Number("Curve")));
             break;
         case 252:
             t.SetBytes("Data24", table::ReadMemory(m_memory, t.Number("Address"), kBlockBytes));

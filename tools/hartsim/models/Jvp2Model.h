@@ -71,6 +71,11 @@ public:
             m_memory[address + i] = bytes[i];
         }
     }
+    // Tests: the speed byte 192 answers for `curve` (0..2), so a reader that mixes the curves
+    // up shows.
+    void SetSignatureSpeed(std::size_t curve, std::uint8_t speed) {
+        m_signatureSpeeds.at(curve) = speed;
+    }
     table::RowSet Set() const;
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
@@ -117,6 +122,7 @@ private:
     table::TravelCount m_count;  // for 139
     // The signatures 192 reads: 0 factory, 1 saved (184), 2 the last standard signature.
     std::array<std::vector<std::uint8_t>, 3> m_signatures{};
+    std::array<std::uint8_t, 3> m_signatureSpeeds{3, 3, 3};  // their speed bytes
     std::vector<std::uint8_t> m_memory;
     std::vector<std::uint8_t> m_blockData;  // the values of the block parameter of 128/129
 };

@@ -1,0 +1,280 @@
+// The device report's reads (ReadReportData) through the real HART I/O server on a pseudo-terminal
+// to the simulated JVP2, on the frame log: the commands by firmware (the option bytes from 10204,
+// the signatures from 10201, the raw read of the pressure calibration only when the software and
+// hardware revisions are 1), each signature record with its own reply's speed, nothing offline;
+// and the line's faults: a lost, busy, stray, refused or late reply of a signature or of the raw
+// read, and a line that falls silent.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Jvp2ReportLine.h"
+#include "datafile/Jvp2DataFiles.h"
+#include "datafile/Jvp2DataKeys.h"
+#include "helpers/Jvp2Bound.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "kv/platform/ProfileFile.h"
+#include "report/Jvp2Report.h"
+
+namespace kv::jvp2::test {
+namespace {
+
+namespace ak = kv::appkit;
+using kv::hartsim::Fault;
+using kv::hartsim::FaultKind;
+
+constexpr int kReadSignature = 192;
+constexpr int kReadMemory = 252;
+constexpr int kReadOptionBytes = 202;
+const std::vector<int> kPlainReads{191, 139, 2, 141, 137};
+// The simulated device's calibration floats at 0x3B0C, and the nominal psi slope.
+constexpr float kDeviceSlope = 0.0041F;
+constexpr float kDeviceOffset = -0.05F;
+constexpr float kNominalSlope = 0.004F;
+// What the records and the calibration hold before the reads.
+constexpr std::uint8_t kHeldSpeed = 99;
+constexpr float kHeldSlope = 7.0F;
+constexpr float kHeldOffset = 3.0F;
+
+void HoldValues() {
+    ak::SignatureSummary held;
+    held.speed = kHeldSpeed;
+    held.lowerSpringRange = -1;
+    Jvp2SignatureRecords() = {held, held, held};
+    SetBound<float>("PresSlope", kHeldSlope);
+    SetBound<float>("PresOffset", kHeldOffset);
+    SetBound<std::uint8_t>("Curve", 2);
+}
+
+std::vector<int> Plus(std::vector<int> commands, const std::vector<int>& more) {
+    commands.insert(commands.end(), more.begin(), more.end());
+    return commands;
+}
+
+struct FirmwareCase {
+    const char* name;
+    std::array<std::uint8_t, 3> firmware;
+    std::vector<int> commands;
+    bool signaturesRead;
+    float slope;  // after the reads
+    float offset;
+};
+
+class Jvp2ReportReadTest : public Jvp2ReportLineOf<FirmwareCase> {};
+
+TEST_P(Jvp2ReportReadTest, ReadReportDataSendsWhatTheFirmwareHas) {
+    const FirmwareCase& c = GetParam();
+    kv::hartsim::Jvp2Options options;
+    options.firmware = c.firmware;
+    StartLine(options);
+    GiveEachCurveItsSpeed();
+    RunMonitor([&](Jvp2MonitorModel&) {
+        HoldValues();
+        ClearWire();
+        ReadReportData();
+        EXPECT_EQ(Commands(), c.commands);
+        const ak::ReportSignatures& records = Jvp2SignatureRecords();
+        EXPECT_EQ(records.baseline.speed, c.signaturesRead ? kBaselineSpeed : kHeldSpeed);
+        EXPECT_EQ(records.saved.speed, c.signaturesRead ? kSavedSpeed : kHeldSpeed);
+        EXPECT_EQ(records.current.speed, c.signaturesRead ? kCurrentSpeed : kHeldSpeed);
+        EXPECT_EQ(records.current.lowerSpringRange, c.signaturesRead ? 600 : -1);
+        EXPECT_EQ(records.current.upperSpringRange, c.signaturesRead ? 1800 : 0);
+        EXPECT_EQ(Bound<std::uint8_t>("Curve"), c.signaturesRead ? 0 : 2);
+        EXPECT_FLOAT_EQ(Bound<float>("PresSlope"), c.slope);
+        EXPECT_FLOAT_EQ(Bound<float>("PresOffset"), c.offset);
+        for (const auto& frame : Frames()) {
+            if (kv::pallas::test::DecodeRequest(frame).command == kReadMemory) {
+                EXPECT_EQ(kv::pallas::test::RequestData(frame),
+                          (std::vector<std::uint8_t>{0x3B, 0x0C}));
+            }
+        }
+        EXPECT_EQ(m_notifier.Unexpected(), 0);
+    });
+}
+
+const std::vector<int> kSignatures{kReadSignature, kReadSignature, kReadSignature};
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, Jvp2ReportReadTest,
+    ::testing::Values(
+        FirmwareCase{"Fw10200", {1, 2, 0}, kPlainReads, false, kHeldSlope, kHeldOffset},
+        FirmwareCase{"Fw10201WithTheRawRead",
+                     {1, 2, 1},
+                     Plus(Plus(kPlainReads, kSignatures), {kReadMemory}),
+                     true,
+                     kDeviceSlope,
+                     kDeviceOffset},
+        FirmwareCase{
+            "Fw10203", {1, 2, 3}, Plus(kPlainReads, kSignatures), true, kNominalSlope, 0.0F},
+        FirmwareCase{"Fw10204",
+                     {1, 2, 4},
+                     Plus(Plus(kPlainReads, {kReadOptionBytes}), kSignatures),
+                     true,
+                     kNominalSlope,
+                     0.0F}),
+    [](const ::testing::TestParamInfo<FirmwareCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(Jvp2ReportLine, ReadReportDataOfflineSendsNothing) {
+    StartLine();
+    GiveEachCurveItsSpeed();
+    RunMonitor([&](Jvp2MonitorModel&) {
+        HoldValues();
+        ClearWire();
+        Jvp2().frameworkGlobals.Offline = 1;
+        ReadReportData();
+        Jvp2().frameworkGlobals.Offline = 0;
+        EXPECT_TRUE(Commands().empty());
+        EXPECT_EQ(Jvp2SignatureRecords().current.speed, kHeldSpeed);
+        EXPECT_FLOAT_EQ(Bound<float>("PresSlope"), kHeldSlope);
+    });
+}
+
+// The device data file's save reads the report's data first: the file carries the device's
+// signature records, and its load puts them back.
+TEST_F(Jvp2ReportLine, ADataFileSaveCarriesTheSignaturesTheReportReads) {
+    StartLine();
+    GiveEachCurveItsSpeed();
+    const std::filesystem::path file = m_scratch.Root() / "valve.dp1";
+    RunMonitor([&](Jvp2MonitorModel&) {
+        HoldValues();
+        ClearWire();
+        Jvp2DataFileHooks hooks;
+        hooks.readReportData = ReadReportData;
+        hooks.chooser = [&](const ak::FileChoice&) { return std::optional(file.string()); };
+        ASSERT_EQ(SaveDeviceDataFile(hooks), 1);
+        EXPECT_EQ(CountOf(Commands(), kReadSignature), 3);
+        for (const auto& [key, speed] :
+             {std::pair{"Speed", kCurrentSpeed}, std::pair{"SavedSpeed", kSavedSpeed},
+              std::pair{"BaselineSpeed", kBaselineSpeed}}) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(kv::platform::GetPrivateProfileString("DATA", key, "", file),
+                      std::to_string(speed));
+        }
+        HoldValues();
+        Jvp2DataFileHooks load;
+        load.chooser = hooks.chooser;
+        ASSERT_EQ(LoadDeviceDataFile(load, false), 1);
+        EXPECT_EQ(Jvp2SignatureRecords().saved.speed, kSavedSpeed);
+        EXPECT_EQ(Jvp2SignatureRecords().baseline.speed, kBaselineSpeed);
+        EXPECT_EQ(Jvp2SignatureRecords().current.speed, kCurrentSpeed);
+    });
+}
+
+struct FaultCase {
+    const char* name;
+    int before;                 // requests answered before the faults
+    std::vector<Fault> faults;  // then
+    bool silent;                // the current signature is lost too
+    int serverBoxes;            // answered Ignore
+    bool savedRead;             // the saved signature (the second 192) came through
+    float slope;
+    float offset;
+};
+
+class Jvp2ReportFaultTest : public Jvp2ReportLineOf<FaultCase> {};
+
+TEST_P(Jvp2ReportFaultTest, AnUnansweredReadKeepsOrFallsBack) {
+    const FaultCase& c = GetParam();
+    kv::hartsim::Jvp2Options options;
+    options.firmware = {1, 2, 1};
+    StartLine(options);
+    GiveEachCurveItsSpeed();
+    RunMonitor([&](Jvp2MonitorModel&) {
+        HoldValues();
+        for (int i = 0; i < c.serverBoxes; ++i) {
+            m_notifier.QueueAnswer(IDIGNORE);
+        }
+        std::vector<Fault> script(static_cast<std::size_t>(c.before), Fault{FaultKind::None});
+        script.insert(script.end(), c.faults.begin(), c.faults.end());
+        m_line.ScriptFaults(0, script);
+        ReadReportData();
+        const ak::ReportSignatures& records = Jvp2SignatureRecords();
+        EXPECT_EQ(records.saved.speed, c.savedRead ? kSavedSpeed : kHeldSpeed)
+            << "a curve not answered keeps its record";
+        EXPECT_EQ(records.baseline.speed, kBaselineSpeed);
+        EXPECT_EQ(records.current.speed, c.silent ? kHeldSpeed : kCurrentSpeed);
+        EXPECT_FLOAT_EQ(Bound<float>("PresSlope"), c.slope);
+        EXPECT_FLOAT_EQ(Bound<float>("PresOffset"), c.offset);
+        EXPECT_EQ(m_notifier.Unexpected(), 0);
+    });
+}
+
+// 191, 139, 2, 141, 137, then 192 for curves 2, 1, 0, then 252.
+constexpr int kBeforeSaved = 6;
+constexpr int kBeforeRaw = 8;
+const std::vector<Fault> kAllTriesLost(4, Fault{FaultKind::NoReply});
+// Invalid selection, without data: the server tries again as for a frame it could not read.
+const std::vector<Fault> kAllTriesRefused(4, Fault{FaultKind::ResponseCode, 2, 0});
+// The device stops answering after the baseline signature: every try of the rest is lost.
+const std::vector<Fault> kSilentFromTheSaved(12, Fault{FaultKind::NoReply});
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Jvp2ReportFaultTest,
+    ::testing::Values(
+        FaultCase{"Clean", 0, {}, false, 0, true, kDeviceSlope, kDeviceOffset},
+        FaultCase{"SavedLostOnce",
+                  kBeforeSaved,
+                  {{FaultKind::NoReply}},
+                  false,
+                  0,
+                  true,
+                  kDeviceSlope,
+                  kDeviceOffset},
+        FaultCase{"SavedBusyOnce",
+                  kBeforeSaved,
+                  {{FaultKind::Busy}},
+                  false,
+                  0,
+                  true,
+                  kDeviceSlope,
+                  kDeviceOffset},
+        FaultCase{"SavedFromAnotherAddress",
+                  kBeforeSaved,
+                  {{FaultKind::WrongAddress}},
+                  false,
+                  0,
+                  true,
+                  kDeviceSlope,
+                  kDeviceOffset},
+        FaultCase{"SavedNeverAnswered", kBeforeSaved, kAllTriesLost, false, 1, false, kDeviceSlope,
+                  kDeviceOffset},
+        FaultCase{"SavedRefused", kBeforeSaved, kAllTriesRefused, false, 0, false, kDeviceSlope,
+                  kDeviceOffset},
+        FaultCase{"RawReadLostOnce",
+                  kBeforeRaw,
+                  {{FaultKind::NoReply}},
+                  false,
+                  0,
+                  true,
+                  kDeviceSlope,
+                  kDeviceOffset},
+        FaultCase{"RawReadFromAnotherAddress",
+                  kBeforeRaw,
+                  {{FaultKind::WrongAddress}},
+                  false,
+                  0,
+                  true,
+                  kDeviceSlope,
+                  kDeviceOffset},
+        FaultCase{"RawReadNeverAnswered", kBeforeRaw, kAllTriesLost, false, 0, true, kNominalSlope,
+                  0.0F},
+        FaultCase{"RawReadBusy", kBeforeRaw, std::vector<Fault>(4, Fault{FaultKind::Busy}), false,
+                  0, true, kNominalSlope, 0.0F},
+        FaultCase{"RawReadRefused", kBeforeRaw, kAllTriesRefused, false, 0, true, kNominalSlope,
+                  0.0F},
+        FaultCase{
+            "RawReadLate", kBeforeRaw, {{FaultKind::Delayed}}, false, 0, true, kNominalSlope, 0.0F},
+        FaultCase{"LineFallsSilent", kBeforeSaved, kSilentFromTheSaved, true, 2, false,
+                  kNominalSlope, 0.0F}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::jvp2::test
