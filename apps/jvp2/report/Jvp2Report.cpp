@@ -18,9 +18,9 @@
 #include "report/CRtfReport.h"
 #include "report/FindWordProcessor.h"
 #include "settings/DesktopOpen.h"
-#include "settings/FrameworkLog.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp2Globals.h"
+#include "ui/ExceptionBoundary.h"
 #include "ui/ModalRunner.h"
 #include "ui/QtNotifier.h"
 
@@ -107,18 +107,23 @@ std::uintptr_t OwnerOf(QWidget* parent) {
     return kv::ui::QtNotifier::WindowToken(parent);
 }
 
+// The report's reads: a failed server call is told, and the report goes on with what the
+// variables hold.
+void ReadForReport() {
+    try {
+        ReadReportData();
+    } catch (const KvComError&) {
+        kv::ui::ReportCurrentException("Report");
+    }
+}
+
 }  // namespace jvp2_report
 
 void ReadReportData() {
     if (IsOffline()) {
         return;
     }
-    try {
-        jvp2_report::ReadAll();
-    } catch (const KvComError& error) {
-        // The server has told the user; the report shows the values held.
-        kv::devframework::FrameworkLog(kLogError, "Report data not read: %s", error.what());
-    }
+    jvp2_report::ReadAll();
 }
 
 std::string ReportDeviceTag() {
@@ -158,7 +163,7 @@ kv::appkit::ReportOptions Jvp2ReportOptions(QWidget* parent) {
                                                      kv::appkit::TemplateKind kind) {
         return kv::appkit::BuildDeviceReport(source, name, index, kind);
     };
-    options.readReportData = ReadReportData;
+    options.readReportData = jvp2_report::ReadForReport;
     options.openWithDesktop = kv::devframework::OpenWithDesktop;
     options.chooseFile = kv::appkit::QtFileChooser(parent);
     options.deviceTag = ReportDeviceTag;

@@ -30,7 +30,9 @@ inline constexpr char kReportName[] = "Temp.rtf";
 // then the pressure calibration: the raw read at 0x3B0C when the software and hardware revisions
 // are both 1, else the nominal slope of the unit. A signature the device did not answer keeps
 // its record (the variables would still hold the curve before it). Other replies are not judged
-// (a failed command leaves its values); a failed server call ends the reads, logged.
+// (a failed command leaves its values). A failed server call (KvComError) ends the reads and
+// reaches the caller: the data file's save then writes nothing; the report tells it and goes on
+// with the values held.
 void ReadReportData();
 
 // "Tag" as held, which names the automatic report.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Jvp2Model.h"
@@ -159,11 +160,28 @@ protected:
 
     void WatchLine() {
         this->m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
-            if (entry.direction == kv::hartsim::Direction::Received) {
+            if (entry.direction != kv::hartsim::Direction::Received) {
+                return;
+            }
+            std::function<void(std::size_t)> hook;
+            std::size_t seen = 0;
+            {
                 const std::lock_guard guard(m_wireMutex);
                 m_frames.push_back(entry.bytes);
+                seen = m_frames.size();
+                hook = m_requestHook;
+            }
+            if (hook) {
+                hook(seen);
             }
         });
+    }
+
+    // Called on the line's thread with the number of requests the device heard since the wire
+    // was cleared, before it answers the last of them (nullptr: none).
+    void SetRequestHook(std::function<void(std::size_t)> hook) {
+        const std::lock_guard guard(m_wireMutex);
+        m_requestHook = std::move(hook);
     }
 
     // The program's start-up (with the further `switches`) and `body` as its sheet.
@@ -234,8 +252,9 @@ protected:
     std::shared_ptr<kv::hartsim::Jvp2Model> m_device;
     RecordingMonitorView m_view;
     RecordingServices m_services;
-    std::mutex m_wireMutex;  // guards m_frames
+    std::mutex m_wireMutex;  // guards m_frames and m_requestHook
     std::vector<std::vector<std::uint8_t>> m_frames;
+    std::function<void(std::size_t)> m_requestHook;
 };
 
 using Jvp2MonitorLine = Jvp2MonitorLineOf<int>;

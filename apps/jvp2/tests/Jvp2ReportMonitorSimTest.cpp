@@ -2,7 +2,7 @@
 // (question sAP4a, [JVP2] Report and Program, "Temp.rtf" in the temporary folder, the reads on
 // the wire, the keywords, the word processor started with the report) against the simulated
 // JVP2, with a recording starter; Cancel and a missing template; the automatic report of the
-// runner named after the tag and the time.
+// runner named after the tag and the time; a server that fails in the middle of the reads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Jvp2ReportLine.h"
+#include "datafile/Jvp2DataKeys.h"
 #include "kv/platform/ProfileFile.h"
 #include "report/Jvp2Report.h"
 #include "settings/ProductSettings.h"
@@ -103,6 +104,41 @@ TEST_F(Jvp2ReportMonitorLine, ReportAsksReadsTheDeviceWritesTempRtfAndStartsTheP
         "{\\rtf1 Tag=JVP2    ; HW=1; Mode=Normal; Units=psi; Speeds=4,3,5; Ex0=0; Boost=?????; "
         "?????}");
     EXPECT_EQ(Commands(), (std::vector<int>{191, 139, 2, 141, 137, 202, 192, 192, 192}));
+}
+
+// A server call that fails in the middle of the reads is told, and the report goes on with the
+// values the program holds: the current signature, not read, keeps its record.
+TEST_F(Jvp2ReportMonitorLine, AServerThatFailsMidReadsIsToldAndTheReportShowsTheValuesHeld) {
+    StartLine();
+    GiveEachCurveItsSpeed();
+    Configure(m_templatePath.string());
+    bool gone = false;
+    RunProgram([&] {
+        Jvp2MonitorModel model(m_view, m_report);
+        ASSERT_TRUE(model.OnInitDialog());
+        ak::SignatureSummary held;
+        held.speed = 9;
+        Jvp2SignatureRecords() = {held, held, held};
+        m_boxesBefore = m_notifier.Boxes().size();
+        m_notifier.QueueAnswer(IDOK);  // sAP4a
+        m_notifier.QueueAnswer(IDOK);  // the failure
+        // 191, 139, 2, 141, 137, 202, then the baseline's and the saved signature's 192.
+        const ServerGone server(*this, 8);
+        model.OnReport();
+        gone = server.Gone();
+    });
+    EXPECT_TRUE(gone);
+    const auto boxes = ReportBoxes();
+    ASSERT_EQ(boxes.size(), 2U);
+    EXPECT_EQ(boxes[0].text, Rc("sAP4a"));
+    EXPECT_NE(boxes[1].text.find("no HART I/O server"), std::string::npos) << boxes[1].text;
+    EXPECT_EQ(boxes[1].type & MB_ICONMASK, MB_ICONERROR);
+    const std::filesystem::path report = m_temp / "Temp.rtf";
+    EXPECT_EQ(m_report.started,
+              (std::vector<std::vector<std::string>>{{kWriter, report.string()}}));
+    EXPECT_NE(ReadAll(report).find("Speeds=4,3,9;"), std::string::npos) << ReadAll(report);
+    EXPECT_EQ(Commands(), (std::vector<int>{191, 139, 2, 141, 137, 202, 192, 192}));
+    EXPECT_EQ(m_notifier.Unexpected(), 0);
 }
 
 TEST_F(Jvp2ReportMonitorLine, CancelEndsTheReportBeforeAnythingIsReadOrWritten) {

@@ -3,7 +3,7 @@
 // the signatures from 10201, the raw read of the pressure calibration only when the software and
 // hardware revisions are 1), each signature record with its own reply's speed, nothing offline;
 // and the line's faults: a lost, busy, stray, refused or late reply of a signature or of the raw
-// read, and a line that falls silent.
+// read, a line that falls silent, and a server that fails in the middle of a data file's save.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,6 +21,7 @@
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/ProfileFile.h"
 #include "report/Jvp2Report.h"
+#include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2::test {
 namespace {
@@ -51,6 +52,11 @@ void HoldValues() {
     SetBound<float>("PresOffset", kHeldOffset);
     SetBound<std::uint8_t>("Curve", 2);
 }
+
+// 191, 139, 2, 141, 137, then 192 for curves 2, 1, 0, then 252.
+constexpr int kBeforeSaved = 6;
+constexpr int kBeforeRaw = 8;
+const std::vector<Fault> kAllTriesLost(4, Fault{FaultKind::NoReply});
 
 std::vector<int> Plus(std::vector<int> commands, const std::vector<int>& more) {
     commands.insert(commands.end(), more.begin(), more.end());
@@ -168,6 +174,48 @@ TEST_F(Jvp2ReportLine, ADataFileSaveCarriesTheSignaturesTheReportReads) {
     });
 }
 
+// A server call that fails in the middle of the reads ends the save there: the data file, which
+// would carry values held from before, is not written, and the Monitor's command tells the
+// failure instead of the save. Here the server goes when the device hears the saved signature's
+// request.
+TEST_F(Jvp2ReportLine, ASaveWhoseServerFailsMidReadsWritesNothingAndTellsIt) {
+    kv::hartsim::Jvp2Options options;
+    options.firmware = {1, 2, 1};
+    StartLine(options);
+    GiveEachCurveItsSpeed();
+    const std::filesystem::path file = m_scratch.Root() / "valve.dp1";
+    RunMonitor([&](Jvp2MonitorModel&) {
+        HoldValues();
+        int chosen = 0;
+        Jvp2DataFileHooks hooks;
+        hooks.readReportData = ReadReportData;
+        hooks.chooser = [&](const ak::FileChoice&) {
+            ++chosen;
+            return std::optional(file.string());
+        };
+        const std::size_t before = m_notifier.Boxes().size();
+        m_notifier.QueueAnswer(IDOK);  // the save's question
+        m_notifier.QueueAnswer(IDOK);  // the failure
+        bool saved = true;
+        {
+            const ServerGone gone(*this, kBeforeSaved + 1);
+            saved = kv::ui::RunGuarded("Monitor command", [&] { OnSaveJvpData(hooks, {}); });
+            EXPECT_TRUE(gone.Gone());
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(chosen, 0) << "no file is asked for after the reads broke off";
+        EXPECT_EQ(Commands(), Plus(kPlainReads, {kReadSignature, kReadSignature}))
+            << "nothing after the saved signature";
+        EXPECT_EQ(Jvp2SignatureRecords().current.speed, kHeldSpeed);
+        const std::vector<std::string> boxes = BoxesFrom(m_notifier, before);
+        ASSERT_EQ(boxes.size(), 2U) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0], Rc("sAP1"));
+        EXPECT_NE(boxes[1].find("no HART I/O server"), std::string::npos) << boxes[1];
+        EXPECT_EQ(m_notifier.Unexpected(), 0);
+    });
+}
+
 struct FaultCase {
     const char* name;
     int before;                 // requests answered before the faults
@@ -207,10 +255,6 @@ TEST_P(Jvp2ReportFaultTest, AnUnansweredReadKeepsOrFallsBack) {
     });
 }
 
-// 191, 139, 2, 141, 137, then 192 for curves 2, 1, 0, then 252.
-constexpr int kBeforeSaved = 6;
-constexpr int kBeforeRaw = 8;
-const std::vector<Fault> kAllTriesLost(4, Fault{FaultKind::NoReply});
 // Invalid selection, without data: the server tries again as for a frame it could not read.
 const std::vector<Fault> kAllTriesRefused(4, Fault{FaultKind::ResponseCode, 2, 0});
 // The device stops answering after the baseline signature: every try of the rest is lost.
