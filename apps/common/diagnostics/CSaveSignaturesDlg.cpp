@@ -7,9 +7,9 @@
 
 namespace kv::appkit {
 
-CSaveSignaturesDlg::CSaveSignaturesDlg(QWidget* parent)
+CSaveSignaturesDlg::CSaveSignaturesDlg(QWidget* parent, int currentId)
     : DialogBase(parent, Frame::WithSystemMenu),
-      m_current(Named(new QCheckBox(QStringLiteral("Save Current Signature")), kIdCurrent)),
+      m_current(Named(new QCheckBox(QStringLiteral("Save Current Signature")), currentId)),
       m_saved(Named(new QCheckBox(QStringLiteral("Save Saved Signature")), kIdSaved)),
       m_factory(Named(new QCheckBox(QStringLiteral("Save Factory Signature")), kIdFactory)) {
     setObjectName(QStringLiteral("saveSignaturesDialog"));

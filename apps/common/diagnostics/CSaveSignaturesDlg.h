@@ -20,7 +20,8 @@ public:
     static constexpr int kIdSaved = 1159;
     static constexpr int kIdFactory = 1160;
 
-    explicit CSaveSignaturesDlg(QWidget* parent = nullptr);
+    // `currentId`: the program's number of the first box.
+    explicit CSaveSignaturesDlg(QWidget* parent = nullptr, int currentId = kIdCurrent);
 
     const SignatureSaveChoice& Choice() const { return m_choice; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "diagnostics/CSignatureAnalysis.h"
+#include "diagnostics/CurveHysteresis.h"
 #include "diagnostics/CurveProcessing.h"
 #include "diagnostics/DiagDevice.h"
 #include "diagnostics/DiagMessages.h"
@@ -27,10 +28,6 @@ constexpr float kRangeUnset = 0.001F;
 constexpr GraphWindow kFullScale{0.0F, 100.0F, 0.0F, 100.0F};
 
 bool IsSignatureKind(int kind) { return kind == kStandard || kind == kExtended; }
-
-std::string PressureTitle(std::uint8_t units) {
-    return PressureAxisTitle(kv::devframework::FormatUnitsCode(units));
-}
 
 DiagCurveSet& Store(int slot) {
     DiagnosticsState& state = Diagnostics();
@@ -78,10 +75,17 @@ std::uint8_t DiagGraphModel::CurrentPressureUnits() {
     return units.empty() ? 0 : units[0];
 }
 
+std::string DiagGraphModel::PressureTitle(const std::string& unit) const {
+    if (m_options.pressureTitle == nullptr) {
+        return PressureAxisTitle(unit);
+    }
+    return DiagLibraryText(m_options.pressureTitle) + " - " + unit;
+}
+
 void DiagGraphModel::SetSignatureTitles() {
     const std::uint8_t units = CurrentPressureUnits();
     m_unitText = kv::devframework::FormatUnitsCode(units);
-    m_surface.SetAxisTitles(PressureAxisTitle(m_unitText), DiagLibraryText("sDG16"));
+    m_surface.SetAxisTitles(PressureTitle(m_unitText), DiagLibraryText("sDG16"));
 }
 
 void DiagGraphModel::Initialise() {
@@ -103,7 +107,10 @@ void DiagGraphModel::Initialise() {
     ClearSlot(1);
     ClearSlot(2);
     m_window = m_surface.Window();
-    m_infoShown = m_slots[0].kind != 0 || m_slots[2].kind != 0 ||
+    m_infoShown =
+        m_options.infoOnly
+            ? AnyInfoSlot()
+            : m_slots[0].kind != 0 || m_slots[2].kind != 0 ||
                   std::any_of(m_slots.begin(), m_slots.end(), [](const DiagGraphSlot& slot) {
                       return slot.isSignature || slot.isExtended;
                   });
@@ -290,8 +297,10 @@ void DiagGraphModel::LoadSlot(int slot, const ChosenCurves& chosen) {
     m_window = m_surface.Window();
     m_surface.Redraw();
     DiagnosticsState& state = Diagnostics();
-    m_infoShown = !state.diagCurves.A1.empty() || !state.diagSaveCurves.A1.empty() ||
-                  !state.diagCompareCurves.A1.empty();
+    m_infoShown = m_options.infoOnly
+                      ? AnyInfoSlot()
+                      : !state.diagCurves.A1.empty() || !state.diagSaveCurves.A1.empty() ||
+                            !state.diagCompareCurves.A1.empty();
 }
 
 void DiagGraphModel::ApplyChosenKind(int slot, const ChosenCurves& chosen) {
@@ -337,9 +346,11 @@ void DiagGraphModel::PlotSlot(int slot, const ChosenCurves& chosen, const DiagCu
     DrawPrepared(slot, plot, store);
     if (chosen.kind == "SIG-C" || chosen.kind == "SIG-S" || chosen.kind == "SIG-F" ||
         chosen.kind == "SIG-EXT") {
-        m_surface.SetAxisTitles(PressureTitle(units), DiagLibraryText("sDG16"));
+        m_surface.SetAxisTitles(PressureTitle(kv::devframework::FormatUnitsCode(units)),
+                                DiagLibraryText("sDG16"));
     } else if (chosen.kind == "SIG-POS") {
-        m_surface.SetAxisTitles(DiagLibraryText("sDG20"), DiagLibraryText("sDG19"));
+        m_surface.SetAxisTitles(DiagLibraryText("sDG20"),
+                                DiagLibraryText(m_options.positionerYTitle));
     } else if (chosen.kind == "STEP") {
         m_surface.SetAxisTitles(DiagLibraryText("sDG17"), DiagLibraryText("sDG16"));
     }
@@ -363,6 +374,12 @@ void DiagGraphModel::SetShowPoints(bool shown) {
 }
 
 void DiagGraphModel::ShowDiagnosticInfo() {
+    if (m_options.infoOnly) {
+        if (AnyInfoSlot()) {
+            m_dialogs.ShowInfo(m_unitText, SignatureInfoColumns());
+        }
+        return;
+    }
     if (std::any_of(m_slots.begin(), m_slots.end(),
                     [](const DiagGraphSlot& slot) { return slot.isSignature; })) {
         m_dialogs.ShowInfo(m_unitText, InfoColumns());
@@ -407,6 +424,57 @@ DiagInfoColumns DiagGraphModel::InfoColumns() {
                            ConvertPressure(s.lowerSpring, s.pressureUnit, units, m_options.curves),
                            ConvertPressure(s.upperSpring, s.pressureUnit, units, m_options.curves),
                            s.supplyPressure};
+    }
+    return columns;
+}
+
+bool DiagGraphModel::AnyInfoSlot() const {
+    for (int k = 0; k < kSlots; ++k) {
+        const DiagGraphSlot& s = Slot(k);
+        if (!Store(k).A1.empty() && (s.isSignature || s.isExtended)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+DiagInfoColumns DiagGraphModel::SignatureInfoColumns() {
+    DiagInfoColumns columns;
+    for (int k = 0; k < kSlots; ++k) {
+        DiagGraphSlot& s = Slot(k);
+        const DiagCurveSet& store = Store(k);
+        const auto speed = static_cast<float>(s.speedLevel);
+        if (store.A1.empty()) {
+            continue;
+        }
+        if (s.isSignature) {
+            // The current signature shows its measured values; a chosen one its friction from
+            // its nine point pairs, and its spring range from them when it brought none.
+            if (k > 0) {
+                EstimateFrictionAndSpringRange(store.A1, store.A3, s.friction, s.lowerSpring,
+                                               s.upperSpring, m_options.curves);
+            }
+            const bool times = k == 0;
+            columns.at(static_cast<std::size_t>(k)) =
+                DiagInfoColumn{speed,
+                               times ? s.responseOpen : -1.0F,
+                               times ? s.responseClosed : -1.0F,
+                               s.friction,
+                               s.lowerSpring,
+                               s.upperSpring,
+                               s.supplyPressure};
+        } else if (s.isExtended) {
+            DiagCurveSet curves = store;  // the hysteresis turns falling curves round
+            const CurveHysteresis values = ComputeCurveHysteresis(
+                curves.A1, curves.A2, curves.A3, curves.A4, static_cast<int>(curves.A1.size()),
+                static_cast<int>(curves.A3.size()));
+            s.friction = values.hysteresis;
+            s.lowerSpring = values.lower;
+            s.upperSpring = values.upper;
+            columns.at(static_cast<std::size_t>(k)) =
+                DiagInfoColumn{speed,        -1.0F,        -1.0F,           values.hysteresis,
+                               values.lower, values.upper, s.supplyPressure};
+        }
     }
     return columns;
 }

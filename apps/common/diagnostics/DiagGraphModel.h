@@ -159,6 +159,16 @@ struct DiagGraphModelOptions {
     // The export holds the slots' names, legends and curves only: no record parameters and no
     // information or result table.
     bool curvesOnlyExport = false;
+    // The text-library symbol of the pressure axis title, which " - " and the unit follow;
+    // none: PressureAxisTitle's.
+    const char* pressureTitle = nullptr;
+    // The text-library symbol of a chosen positioner signature's y axis title.
+    const char* positionerYTitle = "sDG19";
+    // "Show Diagnostic Info" shows the information dialog only, never the result dialog: a
+    // signature with its values, an extended signature with the friction and spring range of
+    // its curves' hysteresis and no response times, each column with the slot's speed level;
+    // nothing when no slot holds either. Its button shows while a slot holds either.
+    bool infoOnly = false;
 };
 
 // The graph's colours of a slot's two curves.
@@ -249,6 +259,11 @@ private:
     void ClearSlot(int slot);
     void SetSlotColours(int slot, bool stepData);
     void SetSignatureTitles();
+    std::string PressureTitle(const std::string& unit) const;
+    // The information dialog's columns of infoOnly.
+    DiagInfoColumns SignatureInfoColumns();
+    // infoOnly: whether a slot with curves holds a signature or an extended signature.
+    bool AnyInfoSlot() const;
     DiagResultColumn ResultColumn(int slot) const;
     // The smoothing's options: the loop-turn threshold by the current pressure unit when asked.
     CurveOptions SmoothingOptions();

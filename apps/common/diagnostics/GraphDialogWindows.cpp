@@ -162,7 +162,8 @@ std::optional<std::vector<ChosenCurves>> GraphDialogWindows::PickReportRecords(
     DgnFile file;
     std::string fileName;
     std::string fileTag;
-    if (!OpenDgnForReading(&m_device, *m_dgnDialog, file, fileName, fileTag)) {
+    if (!OpenDgnForReading(&m_device, *m_dgnDialog, file, fileName, fileTag,
+                           m_setup.reportRecordOptions.dgnGeneration)) {
         return std::nullopt;
     }
     PickDiagDataOptions options = m_setup.pickOptions;

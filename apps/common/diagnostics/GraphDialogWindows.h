@@ -39,7 +39,7 @@ struct GraphDialogSetup {
         makeResult;
     // The record picker's options: single for the chooser, `multiple` set for Run Report.
     PickDiagDataOptions pickOptions;
-    // How Run Report's records become record sets.
+    // How Run Report's records become record sets (and the files it opens).
     SigRecordSetOptions reportRecordOptions;
 };
 

@@ -26,6 +26,8 @@ inline constexpr const char* kPickInitialTip =
 struct PickDiagDataOptions {
     bool multiple = false;  // up to kMaxGroups records of one kind
     const char* titleSuffix = " -- Pick Signature Data";
+    // A fixed caption in place of the file tag and the suffix.
+    const char* title = nullptr;
     const char* initialTip = kPickInitialTip;
     // The list view takes several rows in single mode too (a choice of more is then refused).
     bool listViewMultiple = false;
@@ -70,7 +72,9 @@ public:
     bool UsesListView() const { return m_fileKind == DgnFileKind::Jvp21; }
     bool Multiple() const { return m_options.multiple; }
     const PickDiagDataOptions& Options() const { return m_options; }
-    std::string WindowTitle() const { return m_fileTag + m_options.titleSuffix; }
+    std::string WindowTitle() const {
+        return m_options.title != nullptr ? m_options.title : m_fileTag + m_options.titleSuffix;
+    }
     const std::vector<PickDiagRow>& Rows() const { return m_rows; }
     // The tooltip for the selected rows: a row's detail when exactly one with a detail is
     // selected; none otherwise (the tooltip keeps its text).

@@ -101,24 +101,33 @@ void SetLegend(const SigRecordSetServices& services, SigRecordSet& set) {
     }
 }
 
-void LoadFromDevice(int curve, const SigRecordSetServices& services, SigRecordSet& set) {
+// False when the device did not give the signature.
+bool LoadFromDevice(int curve, const SigRecordSetServices& services, SigRecordSet& set) {
     const SigRecordSetOptions& options = services.options;
     if (!options.readDeviceSignature && services.device == nullptr) {
-        return;
+        return true;
     }
     const DeviceSignature read = options.readDeviceSignature
                                      ? options.readDeviceSignature(curve)
                                      : ReadDeviceSignature(*services.device, curve);
+    if (!read.answered) {
+        return false;
+    }
     const DiagnosticsContext& context = Diagnostics().context;
     if (read.pressureUnit) {
         set.pressureUnit = *read.pressureUnit;
     }
     set.speedLevel =
         options.deviceSpeedAsRead ? read.speedLevelRaw : read.speedLevelRaw / kSpeedLevelDivisor;
-    set.lowerSpring =
-        static_cast<float>(read.lowerScaled) * context.springRangeScale + context.springRangeOffset;
-    set.upperSpring =
-        static_cast<float>(read.upperScaled) * context.springRangeScale + context.springRangeOffset;
+    if (read.springRange) {
+        set.lowerSpring = (*read.springRange)[0];
+        set.upperSpring = (*read.springRange)[1];
+    } else {
+        set.lowerSpring = static_cast<float>(read.lowerScaled) * context.springRangeScale +
+                          context.springRangeOffset;
+        set.upperSpring = static_cast<float>(read.upperScaled) * context.springRangeScale +
+                          context.springRangeOffset;
+    }
     set.curves = SignatureCurves(read.counts, set.lowerSpring, set.upperSpring);
     set.responseOpen = set.responseClosed = kSigNotAvailable;
     if (curve == 0 && read.diagData) {
@@ -134,6 +143,7 @@ void LoadFromDevice(int curve, const SigRecordSetServices& services, SigRecordSe
     set.tag = context.boundTag;
     set.date = FormatDeviceDate(services.now());
     SetLegend(services, set);
+    return true;
 }
 
 std::string DumpText(const std::string& path, const char* key) {
@@ -185,7 +195,11 @@ SigLoadOutcome LoadFromDump(int index, const SigRecordSetServices& services, Sig
         return SigLoadOutcome::StayOpen;
     }
     const SigRecordSetOptions& options = services.options;
-    DumpSpringRange(path, index, set);
+    if (options.dumpSpringRange) {
+        options.dumpSpringRange(path, index, set);
+    } else {
+        DumpSpringRange(path, index, set);
+    }
     const DumpKeys& keys = kDumpKeys[index];
     set.speedLevel = kv::platform::GetPrivateProfileInt(kDumpSection, keys.speed, -1, path);
     if (options.dumpSpeedInQuarters) {
@@ -228,7 +242,8 @@ SigLoadOutcome LoadFromDgn(bool onlySignatures, const SigRecordSetServices& serv
     }
     DgnFile file;
     std::string fileTag;
-    if (!OpenDgnForReading(services.device, *services.dgnChooser, file, set.title, fileTag)) {
+    if (!OpenDgnForReading(services.device, *services.dgnChooser, file, set.title, fileTag,
+                           services.options.dgnGeneration)) {
         return SigLoadOutcome::StayOpen;
     }
     const std::optional<DgnRecord> record =
@@ -306,7 +321,8 @@ DeviceSignature ReadDeviceSignature(DiagDevice& device, int curve) {
 }
 
 bool OpenDgnForReading(DiagDevice* device, DgnFileChooser& chooser, DgnFile& file,
-                       std::string& fileName, std::string& fileTag) {
+                       std::string& fileName, std::string& fileTag,
+                       const DgnFileGeneration& generation) {
     std::string deviceTag;
     long deviceNumber = 0;
     if (device != nullptr) {
@@ -315,7 +331,8 @@ bool OpenDgnForReading(DiagDevice* device, DgnFileChooser& chooser, DgnFile& fil
         deviceTag = device->Text("Tag");
     }
     std::string path;
-    if (OpenDiagnosticDataFile(file, false, chooser, path, fileTag, deviceTag, deviceNumber) == 0) {
+    if (OpenDiagnosticDataFile(file, false, chooser, path, fileTag, deviceTag, deviceNumber,
+                               generation) == 0) {
         return false;
     }
     fileName = FileNameOf(path);
@@ -373,7 +390,10 @@ SigLoadOutcome LoadSigRecordSet(SigCurveSource source, bool onlySignatures,
         case SigCurveSource::DeviceCurrent:
         case SigCurveSource::DeviceSaved:
         case SigCurveSource::DeviceBaseline:
-            LoadFromDevice(index - static_cast<int>(SigCurveSource::DeviceCurrent), services, set);
+            if (!LoadFromDevice(index - static_cast<int>(SigCurveSource::DeviceCurrent), services,
+                                set)) {
+                return SigLoadOutcome::StayOpen;
+            }
             InCurrentUnit(services.options, set);
             return SigLoadOutcome::Loaded;
         case SigCurveSource::DumpCurrent:

@@ -6,6 +6,7 @@
 // file. No widgets: the file dialogs and the record picker come in as functions, so tests script
 // them. UI thread only (the device exchange is blocking and may show its failure once).
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "datafile/DumpFile.h"
 #include "diagnostics/DgnRecordReader.h"
 #include "diagnostics/DiagCurveSet.h"
+#include "diagnostics/DiagnosticDataFile.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "report/FileChoice.h"
 
@@ -92,6 +94,12 @@ struct DeviceSignature {
     std::uint8_t speedLevelRaw = 0;  // "Speed Level" as it was before the read (speed x 4)
     std::optional<int> pressureUnit;         // the set's unit code, where the read gives one
     std::optional<DeviceDiagData> diagData;  // the current signature takes these values
+    // The spring range in pressure units where the device keeps it so (lower, upper); the
+    // curves and the set's range then take it in place of the scaled values.
+    std::optional<std::array<float, 2>> springRange;
+    // False: the device did not give the signature (the reader told the user why); nothing is
+    // loaded and the chooser stays open.
+    bool answered = true;
 };
 
 // Commands 191 and 192 for `curve` with "Speed Level" put back after the read (the device
@@ -132,6 +140,14 @@ struct SigRecordSetOptions {
     // Gives the unit every set is taken to be in (a program that draws stored curves as they
     // are, in the unit it shows now); empty: the device's or the record's own unit.
     std::function<int()> setPressureUnit;
+    // The spring range of a device data file's signature (`index` 0 current, 1 saved, 2
+    // baseline) from the file at `path` into the set's lowerSpring and upperSpring; empty: the
+    // later positioners' rule (the context's scaling, the file's slope for device types 201 and
+    // 202).
+    std::function<void(const std::string& path, int index, SigRecordSet& set)> dumpSpringRange;
+    // The diagnostic data files read (source 7, Run Report): the file dialog's folder, filter
+    // and messages.
+    DgnFileGeneration dgnGeneration;
 };
 
 // What LoadSigRecordSet needs from outside.
@@ -150,9 +166,11 @@ constexpr const char* kAllRecordKinds = "SIG-C|SIG-S|SIG-F|SIG-EXT|SIG-POS|STEP"
 
 // The diagnostic data file dialog for reading, the header checked against the device's tag
 // and number (no device: none); true when `file` is open after its header, with the file's
-// name (the path after its last separator) and its header's tag.
+// name (the path after its last separator) and its header's tag. `generation` gives the dialog's
+// folder, filter and messages.
 bool OpenDgnForReading(DiagDevice* device, DgnFileChooser& chooser, DgnFile& file,
-                       std::string& fileName, std::string& fileTag);
+                       std::string& fileName, std::string& fileTag,
+                       const DgnFileGeneration& generation = {});
 
 // The set of a record picked from a diagnostic data file named `fileName` whose header carries
 // `fileTag`; its spring range and response times count only in files of kind 4.
@@ -166,7 +184,8 @@ enum class SigLoadOutcome {
 };
 
 // Builds the set of `source` into `set` (which may be partly changed when the outcome is
-// StayOpen). Without a device the device sources give an empty set.
+// StayOpen). Without a device the device sources give an empty set; a device signature that was
+// not answered (DeviceSignature::answered) keeps the chooser open.
 SigLoadOutcome LoadSigRecordSet(SigCurveSource source, bool onlySignatures,
                                 const SigRecordSetServices& services, SigRecordSet& set);
 

@@ -253,7 +253,7 @@ void BuildTestResultTexts(DiagGraphModel& model, const TestResultTextOptions& op
     }
     if (AnySignatureValues(model, options)) {
         SignatureTexts(model, options, texts);
-    } else {
+    } else if (!options.signatureLinesOnly) {
         AnalysisTexts(model, options, texts);
     }
 }

@@ -34,6 +34,9 @@ struct TestResultTextOptions {
     // it adds no lines beside signatures, and the analysis' spring range and friction lines
     // alone).
     bool extendedSignatureLines = false;
+    // Only signatures (and extended signatures with extendedSignatureLines) give lines: a
+    // program whose report analyses no steps or positioner signatures.
+    bool signatureLinesOnly = false;
     SigEstimateRule estimateRule = SigEstimateRule::WithoutFriction;
 };
 

@@ -349,3 +349,6 @@ extern "C" const char sCP13[] =
 extern "C" const char sCP14[] =
     "The output rate limit is too high for the controller period (1220 / period count %/s at "
     "most).";
+
+// The Diagnostic Graph's pressure axis title (" - " and the pressure unit follow).
+extern "C" const char sGDLG2[] = "Pressure";

@@ -1,0 +1,196 @@
+#include "diagnostics/Jvp1DiagDialogs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "datafile/Jvp1DataFile.h"
+#include "diagnostics/DiagMessages.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "diagnostics/Jvp1DiagPick.h"
+#include "hart/TableCommand.h"
+#include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/ProfileFile.h"
+#include "startup/Jvp1Globals.h"
+
+namespace kv::jvp {
+
+namespace ak = kv::appkit;
+
+namespace {
+
+// The positioner keeps its saved and factory spring ranges in hundredths of the pressure unit;
+// a device data file of device type 200 keeps its saved and baseline ranges so too.
+constexpr float kHundredths = 0.01F;
+// A device data file of this device type carries its own pressure slope and offset.
+constexpr int kSlopeFileKind = 2;  // Jvp1DumpFileOptions' kind of device type 201
+constexpr const char* kDumpSection = "DATA";
+// Text values of a device data file are read into a buffer of this size.
+constexpr std::uint32_t kDumpValueBuffer = 200;
+
+// The bound variables of one of the positioner's signatures.
+struct SignatureVariables {
+    int command;
+    const char* bytes;
+    const char* speed;
+    const char* lower;  // scaled in hundredths; null: the float spring range of the current one
+    const char* upper;
+};
+constexpr std::array<SignatureVariables, 3> kSignatures{{
+    {kCmdReadSignature, "SignatureIn", "Speed", nullptr, nullptr},
+    {kCmdReadSavedSignature, "SignatureSaved", "SavedSpeed", "SavedLowerSpringRangeScaled",
+     "SavedUpperSpringRangeScaled"},
+    {kCmdReadFactorySignature, "SignatureFactory", "FactorySpeed", "FactoryLowerSpringRangeScaled",
+     "FactoryUpperSpringRangeScaled"},
+}};
+
+// The keys of one signature's spring range in a device data file.
+struct DumpRangeKeys {
+    const char* lower;
+    const char* upper;
+};
+constexpr std::array<DumpRangeKeys, 3> kDumpRangeKeys{{
+    {"FLowerSpringRange", "FUpperSpringRange"},
+    {"LowerSavedSpringRange", "UpperSavedSpringRange"},
+    {"LowerBaselineSpringRange", "UpperBaselineSpringRange"},
+}};
+
+// A decimal number's leading part, as the file's texts are read; 0 when there is none.
+double DumpNumber(const std::string& path, const char* key) {
+    char buffer[kDumpValueBuffer] = {};
+    kv::platform::GetPrivateProfileString(kDumpSection, key, "", buffer, sizeof buffer, path);
+    return std::strtod(buffer, nullptr);
+}
+
+std::int32_t SpeedOf(const char* name) {
+    // "Speed" has two bytes, the stored ones one.
+    return name == std::string_view("Speed") ? BoundValue<std::uint16_t>(name)
+                                             : BoundValue<std::uint8_t>(name);
+}
+
+}  // namespace
+
+void SyncDiagnosticsContext() {
+    ak::SyncDiagnosticsContext({.offline = IsOffline(),
+                                .userLevel = Jvp1().launch.userLevel,
+                                .firmwareVersion = 0,
+                                .appTitle = kProgramTitle,
+                                .springRangeScale = kHundredths,
+                                .springRangeOffset = 0.0F,
+                                .boundTag = Jvp1().parameters.Text("Tag"),
+                                .offlineSignature = std::nullopt,
+                                .offlineBaselineSignature = std::nullopt});
+}
+
+ak::DiagInfoOptions InfoOptions() {
+    SyncDiagnosticsContext();
+    ak::DiagInfoOptions options;
+    options.displayUnits = BoundValue<std::uint8_t>("PresUnits");
+    options.notAvailableSetting = false;
+    // A spring range of no width has no percentage: an empty cell, "n/a" in the report's line.
+    options.noPercentCell = "";
+    options.noPercentLine = "n/a";
+    return options;
+}
+
+ak::DeviceSignature ReadBoundSignature(int curve) {
+    const SignatureVariables& names = kSignatures.at(static_cast<std::size_t>(curve));
+    ak::DeviceSignature read;
+    if (!IsOffline()) {
+        CmdCtrlBlock block(1, 1);
+        for (const int command : {kCmdReadDiagData, names.command}) {
+            ak::SendTableCommand(command, block);
+            if (!block.IsResponseOk()) {
+                ak::TellDiag(kv::hartcmds::StringPrintf(
+                    kSignatureNotReadText, command,
+                    CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, command)));
+                read.answered = false;
+                return read;
+            }
+        }
+    }
+    read.speedLevelRaw =
+        static_cast<std::uint8_t>(std::clamp<std::int32_t>(SpeedOf(names.speed), 0, 255));
+    std::copy_n(BoundBytes(names.bytes), read.counts.size(), read.counts.begin());
+    if (names.lower == nullptr) {
+        read.springRange = {BoundValue<float>("LowerSpringRange"),
+                            BoundValue<float>("UpperSpringRange")};
+    } else {
+        read.springRange = {
+            static_cast<float>(BoundValue<std::uint16_t>(names.lower)) * kHundredths,
+            static_cast<float>(BoundValue<std::uint16_t>(names.upper)) * kHundredths};
+    }
+    return read;
+}
+
+void ReadDumpSpringRange(const std::string& path, int index, ak::SigRecordSet& set) {
+    const DumpRangeKeys& keys = kDumpRangeKeys.at(static_cast<std::size_t>(index));
+    const double lower = DumpNumber(path, keys.lower);
+    const double upper = DumpNumber(path, keys.upper);
+    if (index == 0) {
+        set.lowerSpring = static_cast<float>(lower);
+        set.upperSpring = static_cast<float>(upper);
+        return;
+    }
+    double slope = kHundredths;
+    double offset = 0.0;
+    if (static_cast<int>(ak::Diagnostics().dgnFileKind) == kSlopeFileKind) {
+        // A file without a slope would put every point on the offset: it keeps hundredths.
+        const double fileSlope = DumpNumber(path, "PressureSlope");
+        slope = fileSlope != 0.0 ? fileSlope : slope;
+        offset = DumpNumber(path, "PressureOffset");
+    }
+    set.lowerSpring = static_cast<float>(lower * slope + offset);
+    set.upperSpring = static_cast<float>(upper * slope + offset);
+}
+
+ak::SigRecordSetOptions SignatureCurveOptions() {
+    SyncDiagnosticsContext();
+    ak::SigRecordSetOptions options;
+    options.readDeviceSignature = ReadBoundSignature;
+    options.deviceSpeedAsRead = true;
+    // Each set's caption in the report: its tag and the time it was chosen.
+    options.legend = true;
+    options.dumpFile = Jvp1DumpFileOptions();
+    options.dumpSpringRange = ReadDumpSpringRange;
+    // Stored curves are drawn as they are, in the unit the program shows.
+    options.setPressureUnit = [] {
+        return static_cast<int>(BoundValue<std::uint8_t>("PresUnits"));
+    };
+    options.dgnGeneration = Jvp1DgnReadGeneration();
+    return options;
+}
+
+CDiagInfoDlg::CDiagInfoDlg(QWidget* parent) : ak::CDiagInfoDlg(parent, InfoOptions()) {}
+
+namespace {
+
+std::optional<ak::SigRecordSetServices> WithProgramOptions(
+    std::optional<ak::SigRecordSetServices> services) {
+    if (services) {
+        services->options = SignatureCurveOptions();
+    }
+    return services;
+}
+
+ak::ChooseSigCurveSetup ChooserSetup() {
+    ak::ChooseSigCurveSetup setup;
+    setup.helpContext = 0;
+    setup.options = SignatureCurveOptions();
+    setup.pickOptions = PickOptions(false);
+    setup.dumpExtension = kDumpFileExtension;
+    return setup;
+}
+
+}  // namespace
+
+CChooseSignatureCurveDlg::CChooseSignatureCurveDlg(QWidget* parent,
+                                                   std::function<void(int)> showHelp,
+                                                   std::optional<ak::SigRecordSetServices> services)
+    : ak::CChooseSigCurveDlg(parent, std::move(showHelp), WithProgramOptions(std::move(services)),
+                             ChooserSetup()) {}
+
+}  // namespace kv::jvp
