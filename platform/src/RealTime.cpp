@@ -5,7 +5,11 @@
 namespace kv::platform {
 
 std::optional<Duration> RealTimeUntil(TimePoint deadline) {
-    const TimeSource& clock = Clock();
+    const TimeSource* source = &Clock();
+    while (const auto* forwarding = dynamic_cast<const ForwardingTimeSource*>(source)) {
+        source = &forwarding->Inner();
+    }
+    const TimeSource& clock = *source;
     if (dynamic_cast<const FakeTimeSource*>(&clock) != nullptr) {
         return std::nullopt;
     }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include "kv/platform/TestClocks.h"
 
@@ -45,6 +48,36 @@ TEST(RealTimeTest, AFastClockShortensTheRealWaitByItsFactor) {
     // 100 s of this clock are one real second (less what passed since Now was read).
     EXPECT_GT(*left, milliseconds{900});
     EXPECT_LE(*left, std::chrono::seconds{1});
+}
+
+// A source that only looks on at another one's waits.
+class LookingOn final : public ForwardingTimeSource {
+public:
+    explicit LookingOn(TimeSource& inner) : m_inner(inner) {}
+    const TimeSource& Inner() const override { return m_inner; }
+    TimePoint Now() const override { return m_inner.Now(); }
+    std::chrono::system_clock::time_point WallNow() const override { return m_inner.WallNow(); }
+    WaitEnd WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                      TimePoint deadline, const std::function<bool()>& pred, bool hold) override {
+        return m_inner.WaitUntil(lock, cv, deadline, pred, hold);
+    }
+
+private:
+    TimeSource& m_inner;
+};
+
+TEST(RealTimeTest, AForwardingSourceGivesTheRealTimeOfTheSourceItForwardsTo) {
+    FastTimeSource fast(100.0);
+    LookingOn onFast(fast);
+    ScopedTimeSource scoped(onFast);
+    const auto left = RealTimeUntil(fast.Now() + std::chrono::seconds{100});
+    ASSERT_TRUE(left.has_value());
+    EXPECT_GT(*left, milliseconds{900});
+    EXPECT_LE(*left, std::chrono::seconds{1});
+    FakeTimeSource fake;
+    LookingOn onFake(fake);
+    ScopedTimeSource fakeInForce(onFake);
+    EXPECT_FALSE(RealTimeUntil(fake.Now() + milliseconds{20}).has_value());
 }
 
 }  // namespace kv::platform::real_time_test

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "ClockWaits.h"
 #include "Jvp1DataFileFixture.h"
 #include "Jvp1LineFixture.h"
 #include "datafile/Jvp1DataFile.h"
@@ -177,7 +179,16 @@ TEST_P(Jvp1RestoreLineTest, TheModesGoRoundTheWrites) {
 INSTANTIATE_TEST_SUITE_P(Restores, Jvp1RestoreLineTest, ::testing::ValuesIn(kRestoreCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using Jvp1RestoreValuesTest = test::Jvp1LineOn<>;
+class Jvp1RestoreValuesTest : public test::Jvp1LineOn<> {
+protected:
+    // The program's own waits on the clock from now on, each marked with the number of
+    // requests the line has seen before it.
+    void RecordWaits() {
+        m_waits.emplace([this] { return Requests().size(); });
+    }
+
+    std::optional<kv::appkit::test::RecordedClockWaits> m_waits;
+};
 
 // The loaded values reach the positioner, each write after the pause the positioner needs.
 TEST_F(Jvp1RestoreValuesTest, TheValuesReachThePositionerAfterItsPauses) {
@@ -191,11 +202,8 @@ TEST_F(Jvp1RestoreValuesTest, TheValuesReachThePositionerAfterItsPauses) {
         // A page changed the error time: it goes in hundredths.
         Jvp1().derived.g_PositionTime1Sec = 0.75F;
 
-        // The clock at twice real speed: the room above each pause is real time on a loaded
-        // machine.
-        m_clock.SetFactor(2.0);
+        RecordWaits();
         EXPECT_TRUE(WriteDeviceDataToDevice({}));
-        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
 
         Device([](kv::hartsim::JvpModel& model) {
             const auto& table = model.Table();
@@ -222,17 +230,24 @@ TEST_F(Jvp1RestoreValuesTest, TheValuesReachThePositionerAfterItsPauses) {
             {8, milliseconds{5000}},  {9, milliseconds{1000}},  {12, milliseconds{1000}},
             {13, milliseconds{3000}}, {14, milliseconds{2000}}, {15, milliseconds{2000}},
             {16, milliseconds{1000}}};
-        // Each gap is its pause (none between the writes of one step) and the exchange before
-        // it; a pause waited twice or in the wrong place (1 s more at least) does not fit in the
-        // room above it.
+        // Each gap on the line holds its pause (none between the writes of one step), and the
+        // program waited on its clock for that pause and no more than the room above it before
+        // the request (and after the last one, the way back's pause): a pause waited twice or in
+        // the wrong place (1 s more at least) does not fit. Counted in the clock's time asked for,
+        // not in the time that passed, which a loaded machine stretches.
         constexpr milliseconds kRoom{900};
-        for (std::size_t index = 1; index < seen.size(); ++index) {
-            milliseconds pause{0};
+        for (std::size_t index = 1; index <= seen.size(); ++index) {
+            milliseconds pause = index == seen.size() ? milliseconds{1000} : milliseconds{0};
             for (const auto& [after, length] : pauses) {
                 pause = after == index ? length : pause;
             }
-            EXPECT_GE(GapBefore(seen, index), pause) << "before request " << index;
-            EXPECT_LT(GapBefore(seen, index), pause + kRoom) << "before request " << index;
+            if (index < seen.size()) {
+                EXPECT_GE(GapBefore(seen, index), pause) << "before request " << index;
+            }
+            const milliseconds waited =
+                std::chrono::duration_cast<milliseconds>(m_waits->WaitedAt(index));
+            EXPECT_GE(waited, pause - milliseconds{1}) << "before request " << index;
+            EXPECT_LT(waited, pause + kRoom) << "before request " << index;
         }
     });
     EXPECT_TRUE(BoxTexts().empty());

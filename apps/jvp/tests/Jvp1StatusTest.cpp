@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,7 +233,8 @@ const NoiseCase kNoiseCases[] = {
     {"NoReplyOnce", {{FaultKind::NoReply}}, {"Calibrate Failed"}},
     {"WrongAddress", {{FaultKind::WrongAddress}}, {"Calibrate Failed"}},
     {"Busy", {{FaultKind::Busy}}, {"Calibrate Failed"}},
-    {"Late", {{FaultKind::Delayed}}, {}},
+    // The answer stays far beyond the server's tries, however long a loaded machine makes them.
+    {"Late", {{.kind = FaultKind::Delayed, .delay = std::chrono::seconds{30}}}, {}},
     {"LineGone",
      {{FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}, {FaultKind::NoReply}},
      {}},

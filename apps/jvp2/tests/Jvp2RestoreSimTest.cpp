@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,8 @@ using kv::hartsim::Fault;
 using kv::hartsim::FaultKind;
 
 constexpr int kRead = 249;
+// The clock's rate while the test waits for the device to settle with nothing on the line.
+constexpr double kSettleSpeedUp = 50.0;
 constexpr int kManual = 135;
 constexpr int kSetup = 150;
 constexpr int kOperating = 153;
@@ -132,9 +135,18 @@ protected:
         m_frames.clear();
     }
     // The device's mode as it reports it once its last mode command has taken effect (a
-    // second after the command).
-    static int DeviceModeSettled() {
-        kv::platform::Sleep(std::chrono::milliseconds{1500});
+    // second after the command) and a delayed answer it still owed is over. Nothing is on the
+    // line meanwhile: the wait runs on a faster clock.
+    int DeviceModeSettled(const RestoreCase& c) {
+        std::chrono::milliseconds settle{1500};
+        for (const Fault& fault : c.faults) {
+            if (fault.kind == FaultKind::Delayed) {
+                settle = std::max(settle, fault.delay + std::chrono::milliseconds{1500});
+            }
+        }
+        m_clock.SetFactor(kSettleSpeedUp);
+        kv::platform::Sleep(settle);
+        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
         CmdCtrlBlock block(1, 0);
         const KvComPtr<IKVHartIO> server = kv::devframework::ProcessHartIO();
         if (server->HartCmd(kRead, &block) < 0 || !block.IsResponseOk()) {
@@ -175,7 +187,7 @@ TEST_P(Jvp2RestoreSimTest, TheModeCommandsGoAroundThePagesWrites) {
         }
         seen = Commands();
         if (!c.lineVanishes) {
-            finalMode = DeviceModeSettled();
+            finalMode = DeviceModeSettled(c);
         }
     };
 
@@ -231,8 +243,17 @@ const RestoreCase kRestoreCases[] = {
      true,
      false},
     {"NoReply", 3, false, false, {{FaultKind::NoReply}}, false, kFromOperating, true, false},
-    // A late reply leaves the mode unknown: nothing is written.
-    {"Delayed", 3, false, false, {{FaultKind::Delayed}}, false, {kRead}, false, false},
+    // A late reply leaves the mode unknown: nothing is written. The answer stays far beyond the
+    // server's tries, however long a loaded machine makes them.
+    {"Delayed",
+     3,
+     false,
+     false,
+     {{.kind = FaultKind::Delayed, .delay = std::chrono::seconds{20}}},
+     false,
+     {kRead},
+     false,
+     false},
     // The line vanishes: nothing reaches the device, nothing is reported as done.
     {"LineVanishes", 3, false, false, {}, true, {}, false, false},
 };

@@ -12,6 +12,14 @@ namespace kv::platform {
 // Duration::max() for TimePoint::max(). Empty while a fake clock is in force, whose time moves
 // only when a test advances it, whatever the deadline: a wait then goes through
 // TimeSource::WaitUntil with a predicate that looks at the descriptors.
+// With a ForwardingTimeSource in force, the source it forwards to decides.
 std::optional<Duration> RealTimeUntil(TimePoint deadline);
+
+// A time source that keeps the time of another one and only looks on (a test's record of the
+// waits a thread makes): its real time is that other source's.
+class ForwardingTimeSource : public TimeSource {
+public:
+    virtual const TimeSource& Inner() const = 0;
+};
 
 }  // namespace kv::platform
