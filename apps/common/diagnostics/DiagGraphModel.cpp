@@ -106,6 +106,9 @@ void DiagGraphModel::Initialise() {
     }
     ClearSlot(1);
     ClearSlot(2);
+    if (m_options.scaleToCurves) {
+        ScaleToDrawnCurves();
+    }
     m_window = m_surface.Window();
     m_infoShown =
         m_options.infoOnly
@@ -189,6 +192,72 @@ void DiagGraphModel::ReadExtendedCurrent() {
 void DiagGraphModel::DrawSlot(int slot, const DiagCurveSet& curves) {
     m_surface.SetCurve(2 * slot, curves.A1, curves.A2);
     m_surface.SetCurve(2 * slot + 1, curves.A3, curves.A4);
+    std::optional<GraphWindow>& extent = m_drawnExtent.at(static_cast<std::size_t>(slot));
+    extent.reset();
+    const auto widen = [&extent](const std::vector<float>& x, const std::vector<float>& y) {
+        const std::size_t n = std::min(x.size(), y.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(x[i]) || !std::isfinite(y[i])) {
+                continue;
+            }
+            if (!extent) {
+                extent = GraphWindow{x[i], x[i], y[i], y[i]};
+            }
+            extent->xLow = std::min(extent->xLow, x[i]);
+            extent->xHigh = std::max(extent->xHigh, x[i]);
+            extent->yLow = std::min(extent->yLow, y[i]);
+            extent->yHigh = std::max(extent->yHigh, y[i]);
+        }
+    };
+    widen(curves.A1, curves.A2);
+    widen(curves.A3, curves.A4);
+}
+
+void DiagGraphModel::ScaleToDrawnCurves() {
+    std::optional<GraphWindow> all;
+    for (const std::optional<GraphWindow>& extent : m_drawnExtent) {
+        if (!extent) {
+            continue;
+        }
+        if (!all) {
+            all = extent;
+            continue;
+        }
+        all->xLow = std::min(all->xLow, extent->xLow);
+        all->xHigh = std::max(all->xHigh, extent->xHigh);
+        all->yLow = std::min(all->yLow, extent->yLow);
+        all->yHigh = std::max(all->yHigh, extent->yHigh);
+    }
+    if (!all) {
+        return;  // nothing drawn: the scale stays
+    }
+    const auto rounded = [](float& low, float& high) {
+        double span = static_cast<double>(high) - low;
+        if (span <= 0.0) {
+            span = std::max(1.0, std::fabs(static_cast<double>(low)));  // one value: around it
+        }
+        // About ten steps of 1, 2 or 5 times a power of ten.
+        const double raw = span / 10.0;
+        const double power = std::pow(10.0, std::floor(std::log10(raw)));
+        double step = power * 10.0;
+        for (const double multiple : {1.0, 2.0, 5.0}) {
+            if (raw <= multiple * power) {
+                step = multiple * power;
+                break;
+            }
+        }
+        double lowEdge = std::floor(static_cast<double>(low) / step) * step;
+        double highEdge = std::ceil(static_cast<double>(high) / step) * step;
+        if (highEdge <= lowEdge) {
+            lowEdge -= step;
+            highEdge += step;
+        }
+        low = static_cast<float>(lowEdge);
+        high = static_cast<float>(highEdge);
+    };
+    rounded(all->xLow, all->xHigh);
+    rounded(all->yLow, all->yHigh);
+    m_surface.SetWindow(*all);
 }
 
 void DiagGraphModel::ClearSlot(int slot) { DrawSlot(slot, DiagCurveSet{}); }
@@ -294,6 +363,9 @@ void DiagGraphModel::LoadSlot(int slot, const ChosenCurves& chosen) {
         PlotSlot(slot, chosen, store);
     }
     SetSlotColours(slot, s.kind == kStep);
+    if (m_options.scaleToCurves) {
+        ScaleToDrawnCurves();
+    }
     m_window = m_surface.Window();
     m_surface.Redraw();
     DiagnosticsState& state = Diagnostics();

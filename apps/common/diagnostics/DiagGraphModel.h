@@ -169,6 +169,10 @@ struct DiagGraphModelOptions {
     // its curves' hysteresis and no response times, each column with the slot's speed level;
     // nothing when no slot holds either. Its button shows while a slot holds either.
     bool infoOnly = false;
+    // After set-up, a slot's choice and Run Report's records the graph shows every curve drawn:
+    // both axes scaled to their extent, rounded outwards to whole steps (else the full 0 to 100
+    // scale stays until the user changes the window).
+    bool scaleToCurves = false;
 };
 
 // The graph's colours of a slot's two curves.
@@ -256,6 +260,8 @@ private:
     // Signatures are drawn from the display copy, other kinds from the store.
     void DrawPrepared(int slot, const DiagCurveSet& plot, const DiagCurveSet& store);
     void DrawSlot(int slot, const DiagCurveSet& curves);
+    // scaleToCurves: the window over the extent of the curves drawn.
+    void ScaleToDrawnCurves();
     void ClearSlot(int slot);
     void SetSlotColours(int slot, bool stepData);
     void SetSignatureTitles();
@@ -291,6 +297,8 @@ private:
     bool m_showPoints = false;
     bool m_infoShown = false;
     GraphWindow m_window;
+    // The extent of each slot's curves as drawn; none: the slot draws nothing.
+    std::array<std::optional<GraphWindow>, kSlots> m_drawnExtent{};
 };
 
 }  // namespace kv::appkit

@@ -25,6 +25,7 @@ ak::DiagGraphOptions Jvp1DiagGraphOptions(bool autoReport) {
     model.pressureTitle = "sGDLG2";
     model.positionerYTitle = "sDG16";
     model.infoOnly = true;
+    model.scaleToCurves = true;
     options.printReport = [autoReport](ak::DiagGraphModel& graphModel, ak::DiagGraphWidget& graph) {
         PrintJvp1DiagReport(graphModel, graph, autoReport);
     };

@@ -1,11 +1,11 @@
 #pragma once
 // Orlent JVP's Diagnostic Graph (dialog 149): the shared graph dialog with this program's rules:
-// three slots of two curves, the pressure axis titled sGDLG2, a chosen positioner signature's
-// y axis sDG16, Show Diagnostic Info with the information dialog only (signatures and extended
-// signatures), the export of the curves alone to "Temp.csv" in the temporary folder opened with
-// the spreadsheet program, Print Report (enabled while the slots' kinds agree) and the hidden
-// Run Report of report mode. The Diagnostics page opens it for a test's curve and, in report
-// mode, for its Run Report. UI thread only.
+// three slots of two curves scaled to the curves drawn, the pressure axis titled sGDLG2, a chosen
+// positioner signature's y axis sDG16, Show Diagnostic Info with the information dialog only
+// (signatures and extended signatures), the export of the curves alone to "Temp.csv" in the
+// temporary folder opened with the spreadsheet program, Print Report (enabled while the slots'
+// kinds agree) and the hidden Run Report of report mode. The Diagnostics page opens it for a test's
+// curve and, in report mode, for its Run Report. UI thread only.
 
 #include "diagnostics/CDiagGraphDlg.h"
 #include "diagnostics/GraphDialogWindows.h"

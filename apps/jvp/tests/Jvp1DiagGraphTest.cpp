@@ -441,6 +441,36 @@ TEST_F(Jvp1DiagGraphTest, AChosenSlotsKindColoursAndTitles) {
     }
 }
 
+// Both axes are scaled to every curve drawn, rounded outwards to whole steps: at set-up, after
+// each choice, and back when a slot is emptied; with nothing drawn the full scale stays.
+TEST_F(Jvp1DiagGraphTest, TheGraphShowsEveryCurveDrawn) {
+    ProgramGraphModel graph;
+    ak::DiagGraphModel& model = graph.model;
+    model.Initialise();
+    EXPECT_EQ(graph.surface.window, (ak::GraphWindow{0, 100, 0, 100})) << "nothing drawn";
+
+    ak::Diagnostics().diagCurves = NinePointSignature(4, 1);  // 4 to 13 psi, 10 to 90 %
+    model.Slot(0).kind = 1;
+    model.Initialise();
+    EXPECT_EQ(graph.surface.window, (ak::GraphWindow{4, 13, 10, 90}));
+    EXPECT_EQ(model.Window(), graph.surface.window) << "the edits show it";
+
+    // A step of 0 to 35.5 s, 20 to 61.2 %: steps of 5 in both.
+    model.ApplyChosen(2, Chosen("STEP", "s", {{0, 35.5F}, {20, 61.2F}, {0, 35.5F}, {20, 60}}));
+    EXPECT_EQ(graph.surface.window, (ak::GraphWindow{0, 40, 10, 90}));
+    ak::ChosenCurves none;
+    none.none = true;
+    model.ApplyChosen(2, none);
+    EXPECT_EQ(graph.surface.window, (ak::GraphWindow{4, 13, 10, 90}));
+    // A current result whose x values are all equal is not drawn: the full scale.
+    ak::Diagnostics().diagCurves = {{5, 5}, {40, 50}, {}, {}};
+    model.Initialise();
+    EXPECT_EQ(graph.surface.window, (ak::GraphWindow{0, 100, 0, 100}));
+    // One point alone: a window around it.
+    model.ApplyChosen(1, Chosen("STEP", "p", {{5}, {50}, {}, {}}));
+    EXPECT_EQ(graph.surface.window, (ak::GraphWindow{4.5F, 5.5F, 45, 55}));
+}
+
 // The report covers one kind: a slot of kind 0 never counts against it.
 TEST_F(Jvp1DiagGraphTest, ReportOnlyForOneKind) {
     struct Case {
