@@ -322,15 +322,27 @@ std::string SpringText(const Context& c, const BoundKeyword& row) {
     return Scaled(c, row.mask == kUpper ? record.upperSpringRange : record.lowerSpringRange);
 }
 
+// The custom curve: a byte with an index, else the table. JVP II XR's rows each end after their
+// own end mark, nine points at most; the older positioner's list (PointList) has ten pairs and
+// ends with its first input of 255, the output row listing as many points, since a point is a
+// pair and an output of 100 % before the end is one of the curve's points.
 std::string CurveText(const Context& c, const BoundKeyword& row) {
+    const bool pointList = row.rule == R::PointList;
+    const double percentPerCount = pointList ? row.factor : kCurvePercent;
     const std::span<std::uint8_t> bytes = Bytes(c, row.variable, kCurveBytes);
     if (c.index == kNoKeywordIndex) {
-        return CurveTableText(c.kind, bytes.first<kCurveBytes>(), kCurvePercent);
+        CurveTableLayout layout;
+        if (pointList) {
+            layout.points = kCurveBytes / 2;
+            layout.pairsEndWithInput = true;
+            layout.lineBreak = c.kind == TemplateKind::Html ? c.source.htmlLineBreak : nullptr;
+        }
+        return CurveTableText(c.kind, bytes.first<kCurveBytes>(), percentPerCount, layout);
     }
     if (c.index < 0 || c.index >= static_cast<int>(kCurveBytes)) {
         throw KeywordUnavailable{StringPrintf("curve byte %d", c.index)};
     }
-    return Formatted("%6.1f", bytes[static_cast<std::size_t>(c.index)] * kCurvePercent);
+    return Formatted("%6.1f", bytes[static_cast<std::size_t>(c.index)] * percentPerCount);
 }
 
 std::string CharacterizationText(const Context& c) {
@@ -440,7 +452,6 @@ constexpr std::array<const char*, 4> kCodedCharacterizations = {"sCL5_66", "sCL5
                                                                 "sCL5_68"};
 constexpr double kPointListCount = 1.0 / 256.0;  // a curve byte is a 256th of the span
 constexpr double kTableHeadStep = 10.0;
-constexpr std::size_t kPointListPairs = kCurveBytes / 2;
 
 const char* FormatOf(const BoundKeyword& row) {
     if (row.format == nullptr) {
@@ -573,38 +584,6 @@ std::string SpringEndText(const Context& c, const BoundKeyword& row) {
     return Formatted(FormatOf(row), Get<float>(c, row.mask == kUpper ? row.upper : row.second));
 }
 
-// The list ends with the first pair whose x byte is 255 (printed too); both rows show as many
-// pairs.
-std::string PointListText(const Context& c, const BoundKeyword& row) {
-    const std::span<std::uint8_t> bytes = Bytes(c, row.variable, kCurveBytes);
-    const auto shown = [&](std::size_t i) { return Formatted("%6.1f", bytes[i] * row.factor); };
-    if (c.index != kNoKeywordIndex) {
-        if (c.index < 0 || c.index >= static_cast<int>(kCurveBytes)) {
-            throw KeywordUnavailable{StringPrintf("curve byte %d", c.index)};
-        }
-        return shown(static_cast<std::size_t>(c.index));
-    }
-    std::size_t pairs = 0;
-    while (pairs < kPointListPairs) {
-        ++pairs;
-        if (bytes[2 * (pairs - 1)] == kCurveEnd) {
-            break;
-        }
-    }
-    const std::string lineBreak = c.kind == TemplateKind::Html && c.source.htmlLineBreak != nullptr
-                                      ? c.source.htmlLineBreak
-                                      : ReportLineBreak(c.kind);
-    std::string text = lineBreak + Rc("sCL5_70");
-    for (std::size_t pair = 0; pair < pairs; ++pair) {
-        text += shown(2 * pair);
-    }
-    text += lineBreak + Rc("sCL5_71");
-    for (std::size_t pair = 0; pair < pairs; ++pair) {
-        text += shown(2 * pair + 1);
-    }
-    return text + lineBreak;
-}
-
 std::string KeptTimeText(const Context& c, const BoundKeyword& row) {
     const double time = Kept(c, row.variable);
     const bool shown = time >= 0.0 && (row.rule == R::KeptTime || Kept(c, row.second) >= 0.0);
@@ -653,7 +632,7 @@ std::optional<std::string> OlderPositionerRule(const Context& c, const BoundKeyw
         case R::ScaledRangeSignature:
             return RangeSignatureText(c, row);
         case R::PointList:
-            return PointListText(c, row);
+            return CurveText(c, row);
         default:
             break;
     }

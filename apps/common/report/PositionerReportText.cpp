@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint8_t kUnitsBar = 7;
 constexpr std::uint8_t kUnitsKpa = 12;
-constexpr std::size_t kCurveListed = 9;  // a row lists at most nine points
 constexpr const char* kOptionLineEnd = "\r\n";
 constexpr std::uint8_t kModeSetup = 0;
 constexpr std::uint8_t kModeManual = 1;
@@ -28,15 +27,23 @@ std::string Rc(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
 }
 
-std::string CurveRow(std::span<const std::uint8_t, kCurveBytes> curve, std::size_t first,
-                     const char* caption, double percentPerCount) {
-    std::string text = Rc(caption);
-    for (std::size_t i = 0; i < kCurveListed && first + 2 * i < curve.size(); ++i) {
-        const std::uint8_t count = curve[first + 2 * i];
-        text += kv::hartcmds::StringPrintf("%6.1f", count * percentPerCount);
-        if (count == kCurveEnd) {
+// The points a row of the curve lists: up to and including its first end mark, at most `most`.
+std::size_t CurveRowLength(std::span<const std::uint8_t, kCurveBytes> curve, std::size_t first,
+                           std::size_t most) {
+    std::size_t points = 0;
+    while (points < most && first + 2 * points < curve.size()) {
+        if (curve[first + 2 * points++] == kCurveEnd) {
             break;
         }
+    }
+    return points;
+}
+
+std::string CurveRow(std::span<const std::uint8_t, kCurveBytes> curve, std::size_t first,
+                     std::size_t points, const char* caption, double percentPerCount) {
+    std::string text = Rc(caption);
+    for (std::size_t i = 0; i < points; ++i) {
+        text += kv::hartcmds::StringPrintf("%6.1f", curve[first + 2 * i] * percentPerCount);
     }
     return text;
 }
@@ -136,10 +143,15 @@ std::string SignatureTableText(TemplateKind kind,
 }
 
 std::string CurveTableText(TemplateKind kind, std::span<const std::uint8_t, kCurveBytes> curve,
-                           double percentPerCount) {
-    const std::string b = ReportLineBreak(kind);
-    return b + CurveRow(curve, 0, "sCL5_70", percentPerCount) + b +
-           CurveRow(curve, 1, "sCL5_71", percentPerCount) + b;
+                           double percentPerCount, const CurveTableLayout& layout) {
+    constexpr std::size_t kInput = 0;
+    constexpr std::size_t kOutput = 1;
+    const std::string b = layout.lineBreak != nullptr ? layout.lineBreak : ReportLineBreak(kind);
+    const std::size_t inputs = CurveRowLength(curve, kInput, layout.points);
+    const std::size_t outputs =
+        layout.pairsEndWithInput ? inputs : CurveRowLength(curve, kOutput, layout.points);
+    return b + CurveRow(curve, kInput, inputs, "sCL5_70", percentPerCount) + b +
+           CurveRow(curve, kOutput, outputs, "sCL5_71", percentPerCount) + b;
 }
 
 std::string IndentedOptionText(std::string text, std::size_t capacity, TemplateKind kind) {

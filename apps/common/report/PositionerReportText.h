@@ -49,11 +49,21 @@ std::string SignatureTableText(TemplateKind kind,
 inline constexpr std::size_t kCurveBytes = 20;
 inline constexpr std::uint8_t kCurveEnd = 255;
 
+// How a program lays out the custom curve's table.
+struct CurveTableLayout {
+    std::size_t points = 9;  // the most points a row lists
+    // False: each row ends after its own first end mark (255). True: the output row lists as
+    // many points as the input row, so that the two rows stay pairs.
+    bool pairsEndWithInput = false;
+    const char* lineBreak = nullptr;  // null: ReportLineBreak of the template kind
+};
+
 // The custom curve: a line break, sCL5_70 and the input points (even bytes), a line break,
-// sCL5_71 and the output points (odd bytes), a line break. Each row stops after an end mark
-// (255) or nine points; each point is byte x percentPerCount, "%6.1f".
+// sCL5_71 and the output points (odd bytes), a line break. The input row stops after an end mark
+// (255) or `layout.points` points, the output row as the layout says; each point is byte x
+// percentPerCount, "%6.1f".
 std::string CurveTableText(TemplateKind kind, std::span<const std::uint8_t, kCurveBytes> curve,
-                           double percentPerCount);
+                           double percentPerCount, const CurveTableLayout& layout = {});
 
 // The option description as the report shows it: cut to the buffer of `capacity` characters
 // (terminator included), "\r\n" appended and put in front, each line break indented.

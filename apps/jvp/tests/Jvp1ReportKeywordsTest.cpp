@@ -280,6 +280,17 @@ const KeywordCase kCases[] = {
      .kind = kHtml,
      .want =
          "\r\n<br>Input (%):     7.8  50.0  99.6\r\n<br>Output (%):   11.7  39.1  99.6\r\n<br>"},
+    // An output of 100 % before the end is one of the curve's points: the output row lists as
+    // many points as the input row.
+    {.name = "CurveWhoseOutputReachesItsTopFirst",
+     .keyword = "CurveForge",
+     .edit =
+         [] {
+             SetBytes("Custom",
+                      {20, 30, 128, 255, 200, 100, 255, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+         },
+     .want =
+         "\r\nInput (%):     7.8  50.0  78.1  99.6\r\nOutput (%):   11.7  99.6  39.1  19.5\r\n"},
     {.name = "CurveOfTenPairs",
      .keyword = "CurveForge",
      .kind = kRtf,

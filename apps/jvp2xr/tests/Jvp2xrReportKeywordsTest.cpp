@@ -148,6 +148,14 @@ TEST_F(Jvp2xrReportKeywordsTest, KeywordsMakeTheirTextsFromTheBoundValues) {
          kNone,
          TemplateKind::Html,
          "<br>Input (%):     0.0  19.6 100.0<br>Output (%):    0.0  23.5 100.0<br>"},
+        // Each row ends after its own end mark: the output row may be the shorter one.
+        {"curve whose output reaches its top first",
+         [] {
+             Jvp2xr().boundValues.Custom = {0,   0,   50,  255, 100, 60,  255, 255, 255, 255,
+                                            255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+         },
+         "CurveForge", kNone, TemplateKind::Text,
+         "\r\nInput (%):     0.0  19.6  39.2 100.0\r\nOutput (%):    0.0 100.0\r\n"},
         {"curve byte", {}, "CurveForge", 3, TemplateKind::Text, "  23.5"},
         {"curve byte past the curve", {}, "CurveForge", 20, TemplateKind::Text, "?????"},
         {"supply on old firmware", [] { SupplyCase(30104, 0x07); }, "SupplyPressure", kNone,
