@@ -62,4 +62,10 @@ void BoundSnapshot::Restore(std::string_view name) const {
     }
 }
 
+void BoundSnapshot::Restore() const {
+    for (const auto& [name, bytes] : m_bytes) {
+        std::memcpy(m_store->Address(name), bytes.data(), bytes.size());
+    }
+}
+
 }  // namespace kv::appkit

@@ -34,6 +34,8 @@ public:
     std::vector<std::string> ChangedNames() const;
     // Puts `name` back as it was; nothing for a name the snapshot does not hold.
     void Restore(std::string_view name) const;
+    // Puts back every variable the snapshot holds.
+    void Restore() const;
 
 private:
     explicit BoundSnapshot(BoundParameterStore& store) : m_store(&store) {}

@@ -374,7 +374,7 @@ void Jvp1ConfigureModel::LoadDeviceValues() {
     LoadFlags(cm::BoundFlags(), v);
     std::memcpy(v.custom.data(), BoundBytes("Custom"), v.custom.size());
     m_unwritten = false;
-    m_beforeStore.reset();
+    m_beforeStore = {};
     if (m_initialised) {
         // A direct-acting instrument has no fail choice to make.
         if (v.direction == kDirect) {
@@ -416,14 +416,15 @@ void Jvp1ConfigureModel::StoreVariables() {
     if (!m_initialised) {
         return;
     }
-    if (!m_beforeStore) {
+    if (m_beforeStore.Empty()) {
         // Also the times the write converts into hundredths.
-        m_beforeStore.emplace(std::initializer_list<const char*>{
-            "ConfigFlags1",      "ConfigFlags2",  "ConfigFlags3", "LowPositionLimit",
-            "HighPositionLimit", "TightShutoff",  "NearPosition", "PositionErrorBand",
-            "PositionTime1",     "PositionTime2", "PressureTime", "AssyNumber",
-            "PollingAddress",    "Tag",           "Descriptor",   "Message",
-            "Language",          "Date",          "PresUnits",    "Custom"});
+        m_beforeStore = kv::appkit::BoundSnapshot(
+            Jvp1().parameters,
+            {"ConfigFlags1",      "ConfigFlags2",  "ConfigFlags3", "LowPositionLimit",
+             "HighPositionLimit", "TightShutoff",  "NearPosition", "PositionErrorBand",
+             "PositionTime1",     "PositionTime2", "PressureTime", "AssyNumber",
+             "PollingAddress",    "Tag",           "Descriptor",   "Message",
+             "Language",          "Date",          "PresUnits",    "Custom"});
     }
     (void)ReadValues();
     Jvp1Derived& d = Jvp1().derived;
@@ -511,17 +512,17 @@ bool Jvp1ConfigureModel::WriteToDevice() {
                taken(cm::kWritePollingAddress);
     });
     if (written) {
-        m_beforeStore.reset();
+        m_beforeStore = {};
     }
     return written;
 }
 
 bool Jvp1ConfigureModel::DropUnwrittenStore() {
-    if (!m_beforeStore) {
+    if (m_beforeStore.Empty()) {
         return false;
     }
-    m_beforeStore->Restore();
-    m_beforeStore.reset();
+    m_beforeStore.Restore();
+    m_beforeStore = {};
     PostProcessCommandData(kCmdReadConfigData);
     PostProcessCommandData(kCmdReadErrorLimits);
     return true;

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "binding/Jvp1BoundUndo.h"
 #include "positioner/Characterization.h"
 #include "positioner/ConfigurePageState.h"
+#include "server/BoundSnapshot.h"
 #include "sheet/Jvp1PageHooks.h"
 
 namespace kv::jvp {
@@ -213,7 +213,7 @@ private:
     Jvp1ConfigureLinks m_links;
     bool m_leavingForManual = false;
     // The bound values a store replaced, until its write is taken or the device's are loaded.
-    std::optional<Jvp1BoundUndo> m_beforeStore;
+    kv::appkit::BoundSnapshot m_beforeStore;
 };
 
 }  // namespace kv::jvp

@@ -228,7 +228,7 @@ void Jvp1ControllerConfigModel::LoadDeviceValues() {
     v.spUnits = kv::devframework::FormatUnitsCode(cc::Byte("SPUnits"));
     v.controllerOn = Jvp1().derived.g_ControllerOn != 0;
     m_unwritten = false;
-    m_beforeStore.reset();
+    m_beforeStore = {};
     ShowValues();
     SetModified(false);
 }
@@ -276,9 +276,10 @@ bool Jvp1ControllerConfigModel::IsModified() const {
 }
 
 void Jvp1ControllerConfigModel::StoreVariables() {
-    if (!m_beforeStore) {
-        m_beforeStore.emplace(std::initializer_list<const char*>{
-            "PVUnits", "SPUnits", "PCount", "InitialSetpoint", "ConfigFlags4", "ConfigFlags1"});
+    if (m_beforeStore.Empty()) {
+        m_beforeStore = kv::appkit::BoundSnapshot(
+            Jvp1().parameters,
+            {"PVUnits", "SPUnits", "PCount", "InitialSetpoint", "ConfigFlags4", "ConfigFlags1"});
     }
     (void)ReadValues();
     const Jvp1ControllerConfigValues& v = m_values;
@@ -305,7 +306,7 @@ bool Jvp1ControllerConfigModel::WriteToDevice() {
         return true;
     });
     if (written) {
-        m_beforeStore.reset();
+        m_beforeStore = {};
     } else {
         (void)check.Report();
     }
@@ -313,11 +314,11 @@ bool Jvp1ControllerConfigModel::WriteToDevice() {
 }
 
 bool Jvp1ControllerConfigModel::DropUnwrittenStore() {
-    if (!m_beforeStore) {
+    if (m_beforeStore.Empty()) {
         return false;
     }
-    m_beforeStore->Restore();
-    m_beforeStore.reset();
+    m_beforeStore.Restore();
+    m_beforeStore = {};
     // g_ControllerOn follows ConfigFlags1 as after a read of 210.
     PostProcessCommandData(kCmdReadConfigData);
     return true;

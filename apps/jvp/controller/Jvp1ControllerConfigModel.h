@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "binding/Jvp1BoundUndo.h"
 #include "controller/ControllerDevice.h"
 #include "positioner/ConfigurePageState.h"
+#include "server/BoundSnapshot.h"
 #include "sheet/Jvp1PageHooks.h"
 
 namespace kv::jvp {
@@ -143,7 +143,7 @@ private:
     Jvp1ControllerConfigLinks m_links;
     bool m_leavingForManual = false;
     // The bound values a store replaced, until its write is taken or the device's are loaded.
-    std::optional<Jvp1BoundUndo> m_beforeStore;
+    kv::appkit::BoundSnapshot m_beforeStore;
 };
 
 }  // namespace kv::jvp

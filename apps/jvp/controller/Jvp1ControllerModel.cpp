@@ -2,9 +2,10 @@
 
 #include <bit>
 #include <cfloat>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
-#include "binding/Jvp1BoundUndo.h"
 #include "binding/Jvp1Conversions.h"
 #include "dialogs/Jvp1ModeChoices.h"
 #include "hart/CommandCheck.h"
@@ -14,6 +15,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp1MonitorDisplay.h"
+#include "server/BoundSnapshot.h"
 #include "sheet/Jvp1Sheet.h"
 #include "sheet/ModeNames.h"
 #include "startup/Jvp1Globals.h"
@@ -100,7 +102,10 @@ bool SendChecked(int command) {
     return taken;
 }
 
-using BoundUndo = Jvp1BoundUndo;
+// The bound variables of `names` as they are now, to be put back after a write not taken.
+kv::appkit::BoundSnapshot Before(std::initializer_list<std::string_view> names) {
+    return {Jvp1().parameters, names};
+}
 
 }  // namespace jvp1_controller_model
 
@@ -302,7 +307,7 @@ bool Jvp1ControllerModel::SetOutput(float percent) {
         ApplyCharacterization(fraction,
                               static_cast<std::int8_t>(Jvp1().derived.g_CharacterizationCode)) *
         jcm::kPercent;
-    const jcm::BoundUndo undo{"ManualSig", "ManualPos"};
+    const auto undo = jcm::Before({"ManualSig", "ManualPos"});
     SetBoundValue("ManualSig", signal);
     SetBoundValue("ManualPos", position);
     if (!jcm::SendChecked(jcm::kCmdSetValveSetpoint)) {
@@ -327,7 +332,7 @@ bool Jvp1ControllerModel::SetSetpoint(float value) {
     } else if (value >= low) {
         setpoint = value;
     }
-    const jcm::BoundUndo undo{"LocalSP"};
+    const auto undo = jcm::Before({"LocalSP"});
     SetBoundValue("LocalSP", setpoint);
     if (!WriteLocalRemote()) {
         undo.Restore();
@@ -350,7 +355,7 @@ void Jvp1ControllerModel::SetLocalRemote(Jvp1ControllerMode mode) {
     const Jvp1ControllerMode before = m_mode;
     SetModeIndex(mode);
     Fill();
-    const jcm::BoundUndo undo{"CtrlMode", "LocalPV", "LocalSP"};
+    const auto undo = jcm::Before({"CtrlMode", "LocalPV", "LocalSP"});
     auto ctrlMode = BoundValue<std::uint8_t>("CtrlMode");
     ctrlMode = local ? ctrlMode | jcm::kLocalSetpointBit : ctrlMode & ~jcm::kLocalSetpointBit;
     SetBoundValue("CtrlMode", ctrlMode);
@@ -366,7 +371,8 @@ void Jvp1ControllerModel::SetLocalRemote(Jvp1ControllerMode mode) {
     }
     // The keep pattern told the JVP to keep its own LocalPV and LocalSP: the bound values are
     // those again, so that a data file or a later 178 never carries the pattern.
-    undo.Restore({"LocalPV", "LocalSP"});
+    undo.Restore("LocalPV");
+    undo.Restore("LocalSP");
     if (m_links.postNormalMode) {
         m_links.postNormalMode();
     }

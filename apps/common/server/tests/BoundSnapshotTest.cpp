@@ -58,4 +58,17 @@ TEST_F(BoundSnapshotTest, AllNamesTheChangedVariables) {
     EXPECT_TRUE(BoundSnapshot().Empty());
 }
 
+// Restore() puts back everything held, and only that.
+TEST_F(BoundSnapshotTest, RestoreWithoutANamePutsBackAllItHolds) {
+    const BoundSnapshot before(store, {"Gain", "Tag"});
+    Set("Gain", 2.5F);
+    Set("Mode", std::uint8_t{5});
+    std::memcpy(store.Address("Tag"), "LT-22", 6);
+    before.Restore();
+    EXPECT_EQ(store.Value<float>("Gain"), 1.5F);
+    EXPECT_EQ(store.Text("Tag"), "LT-1");
+    EXPECT_EQ(store.Value<std::uint8_t>("Mode"), 5) << "not held";
+    EXPECT_TRUE(before.ChangedNames().empty());
+}
+
 }  // namespace kv::appkit::bound_snapshot_test
