@@ -397,6 +397,12 @@ std::string BoundParameterStore::Text(std::string_view name) {
     return std::string(chars, std::find(chars, chars + width, '\0'));
 }
 
+std::string BoundParameterStore::TrimmedText(std::string_view name) {
+    std::string text = Text(name);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 void BoundParameterStore::Clear() {
     std::fill_n(m_storage.get(), m_total / kAlignment, 0);
 }

@@ -47,6 +47,8 @@ public:
     }
     // A text variable up to its terminator; empty for an unknown name.
     std::string Text(std::string_view name);
+    // The same without the blanks a device pads its texts with (a tag as titles show it).
+    std::string TrimmedText(std::string_view name);
     // Back to zero, as at start.
     void Clear();
 

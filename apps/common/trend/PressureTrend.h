@@ -23,10 +23,11 @@ UnitAxis PressureUnitAxis(int unitCode);
 // byte (bit 0 the first pressure, bit 1 the second); the other channels always exist.
 bool TrendPressureSensorPresent(int channel, std::uint8_t sensorBits);
 
-// The table-driven positioners' trend (JVP II XR, JVP2): channels in percent on 0..100 with the
-// right axis by their ratio and in the pressure unit once one is applied, a restarted tick count
-// shifted far beyond the retained span, and each page keeping its value ranges, retained span
-// and file state over a detach and a re-attach. The program adds its channels and the rest.
+// The positioners' trend (JVP, JVP II XR, JVP2): channels in percent on 0..100 with the right
+// axis by their ratio and in the pressure unit once one is applied (a program whose right axis
+// reads no pressure clears rightAxisForUnit), a restarted tick count shifted far beyond the
+// retained span, and each page keeping its value ranges, retained span and file state over a
+// detach and a re-attach. The program adds its channels and the rest.
 TrendSetup PercentPressureTrend();
 
 }  // namespace kv::appkit

@@ -8,6 +8,7 @@
 #include "sheet/Jvp1SheetRoutines.h"
 #include "sheet/MainSheet.h"
 #include "startup/Jvp1Globals.h"
+#include "trend/PressureTrend.h"
 #include "trend/TrendGlobals.h"
 
 namespace kv::jvp {
@@ -21,8 +22,6 @@ constexpr std::uint32_t kControllerSetpointPen = 0x0000FF;
 constexpr std::uint32_t kControllerPvPen = 0x00FF00;
 constexpr std::uint32_t kUnusedPen = 0x007F00;
 constexpr int kHistory = 301;
-constexpr float kPercentTop = 100.0F;
-constexpr float kTopLow = 99.99F;
 constexpr int kDrawnCurves = 4;
 // Lists 1, 0, 2 and 3 get their points in this order (numbers from 1); list 4 gets none.
 constexpr std::array<int, kv::appkit::kTrendChannelCount> kAppendOrder{2, 1, 3, 4, 0};
@@ -31,16 +30,12 @@ bool ControllerOn() {
     return Jvp1().derived.g_ControllerOn != 0;
 }
 
-std::string BoundTag() {
-    std::string tag = Jvp1().parameters.Text("Tag");
-    tag.erase(tag.find_last_not_of(' ') + 1);
-    return tag;
-}
-
 }  // namespace
 
 kv::appkit::TrendSetup Jvp1TrendSetup(Jvp1Pages& pages) {
-    kv::appkit::TrendSetup setup;
+    kv::appkit::TrendSetup setup = kv::appkit::PercentPressureTrend();
+    // The right axis carries the controller's PV range (the sheet sets it), never a pressure unit.
+    setup.rightAxisForUnit = {};
     setup.channels[kTrendPosition] = {
         "Position (%)", 1016, kPositionPen, true, true, [] { return BoundValue<float>("Pos"); }};
     setup.channels[kTrendPositionSetpoint] = {
@@ -73,10 +68,6 @@ kv::appkit::TrendSetup Jvp1TrendSetup(Jvp1Pages& pages) {
     };
     kv::appkit::TrendOptions& o = setup.options;
     o.historyLength = kHistory;
-    o.rangeMin = 0.0F;
-    o.rangeMax = kPercentTop;
-    o.topLow = kTopLow;
-    o.rightAxis = kv::appkit::RightAxisMode::Ratio;
     o.appendOrder = kAppendOrder;
     o.commands.refresh = kTrendRefresh;
     o.commands.stop = kTrendStop;
@@ -89,21 +80,15 @@ kv::appkit::TrendSetup Jvp1TrendSetup(Jvp1Pages& pages) {
     o.reportBeforeFiles = true;
     o.openText = "Open";
     o.saveText = "Save";
-    o.leftTitle = "     (%)";
-    o.rightTitle = "     (%)";
     o.yLowLabel = "Y Low";
     o.yHighLabel = "Y High";
     o.drawnChannels = kDrawnCurves;
-    o.restartShift = kTrendRestartShift;
-    // Each page keeps its own value range and history span over a detach and a re-attach.
-    o.resetRangesOnCopy = false;
-    o.copyFileState = false;
     o.helpContext = kTrendHelp;
     o.detachedHelpContext = kTrendHelp;
     o.rightClickResetsEntries = false;
     o.scaleShown = true;
     setup.productLabel = kProductName;
-    setup.tag = BoundTag;
+    setup.tag = [] { return Jvp1().parameters.TrimmedText("Tag"); };
     setup.scaleValues = [] {
         return std::array<float, 2>{BoundValue<float>("Pos"), BoundValue<float>("ManualPos")};
     };

@@ -33,10 +33,6 @@ inline constexpr int kTrendHelpCommand = 32789;
 inline constexpr int kTrendOpen = 32951;
 inline constexpr int kTrendSave = 32952;
 
-// The backward move of every held point when the millisecond tick restarted: far beyond the
-// three hours kept, so that the next trim deletes them.
-inline constexpr float kTrendRestartShift = -134217.73F;
-
 // The trend's set-up; the report commands of its menus run the sheet's commands of `pages`.
 kv::appkit::TrendSetup Jvp1TrendSetup(Jvp1Pages& pages);
 

@@ -118,9 +118,7 @@ void PostProcessCommandData(int command) {
 }
 
 std::string BoundTag() {
-    std::string tag = Jvp2().parameters.Text("Tag");
-    tag.erase(tag.find_last_not_of(' ') + 1);
-    return tag;
+    return Jvp2().parameters.TrimmedText("Tag");
 }
 
 bool PressureSensorFitted() {

@@ -33,12 +33,6 @@ float PressureFactor() {
     return kv::appkit::TrendPressureFactor(BoundByte("PresUnits"));
 }
 
-std::string BoundTag() {
-    std::string tag = Jvp2xr().parameters.Text("Tag");
-    tag.erase(tag.find_last_not_of(' ') + 1);
-    return tag;
-}
-
 }  // namespace
 
 bool TrendPressureAvailable(int channel) {
@@ -105,7 +99,7 @@ kv::appkit::TrendSetup Jvp2xrTrendSetup(std::function<void(float percent)> manua
     o.applyUnitsOnDetach = true;
     setup.productText = [] { return Jvp2xr().productName; };
     setup.fileFilterTitle = [] { return Jvp2xr().baseTitle; };
-    setup.tag = BoundTag;
+    setup.tag = [] { return Jvp2xr().parameters.TrimmedText("Tag"); };
     setup.setpointChanged = [set = std::move(manualSetpoint)](float percent) {
         if (set && TrendSetpointEnabled()) {
             set(percent);

@@ -60,6 +60,28 @@ TEST(BoundParameterStoreTest, AFullTagStopsAtItsWidth) {
     EXPECT_EQ(store.Text("Tag"), std::string(9, 'A'));
 }
 
+// Only the padding at the end goes: blanks inside the text and in front of it stay.
+TEST(BoundParameterStoreTest, ATrimmedTextLosesTheBlanksAtItsEnd) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* trimmed;
+    };
+    const Case cases[] = {{"padded", "FV-101  ", "FV-101"},
+                          {"inner blank", "FV 10   ", "FV 10"},
+                          {"leading blank", " FV-1", " FV-1"},
+                          {"all blanks", "        ", ""},
+                          {"unpadded", "FV-1", "FV-1"}};
+    BoundParameterStore store(kTable);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(store.Address("Tag"), 0, 9);
+        std::memcpy(store.Address("Tag"), c.stored, std::strlen(c.stored));
+        EXPECT_EQ(store.TrimmedText("Tag"), c.trimmed);
+    }
+    EXPECT_EQ(store.TrimmedText("Missing"), "");
+}
+
 TEST(BoundParameterStoreTest, TheDeviceTablesHaveDistinctNames) {
     for (const auto table : {Device202Parameters(), MuxRecordOwnParameters()}) {
         std::set<std::string_view> names;
