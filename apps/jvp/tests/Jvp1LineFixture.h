@@ -38,6 +38,7 @@ struct SeenRequest {
 };
 
 inline constexpr int kCmdReadMode = 249;
+inline constexpr std::uint8_t kControllerOnBit = 0x20;  // ConfigFlags1
 
 // `Base`: ::testing::Test, or a ::testing::TestWithParam for a parameterised test.
 template <class Base = ::testing::Test>
@@ -76,6 +77,20 @@ protected:
         }
         this->RecordRequests();
         ASSERT_NO_FATAL_FAILURE(this->ServeLine());
+    }
+    // The positioner with its process controller fitted and switched on; `device` sets more of
+    // its values before the program starts.
+    void StartControllerLine(const std::function<void(kv::hartsim::JvpModel&)>& device = {}) {
+        kv::hartsim::JvpOptions options;
+        options.controller = true;
+        ASSERT_NO_FATAL_FAILURE(StartLine(options));
+        Device([&](kv::hartsim::JvpModel& model) {
+            model.Table().SetNumber("ConfigFlags1",
+                                    model.Table().Number("ConfigFlags1") | kControllerOnBit);
+            if (device) {
+                device(model);
+            }
+        });
     }
     // The line without a device: nothing answers.
     void StartSilentLine() {

@@ -35,7 +35,6 @@
 namespace kv::jvp::jvp1_controller_pages_test {
 namespace {
 
-constexpr std::uint8_t kControllerOnBit = 0x20;  // ConfigFlags1
 constexpr int kPagesWithController = 10;
 constexpr int kPagesWithoutController = 8;
 
@@ -46,14 +45,8 @@ protected:
 
     // The program's sheet on the controller's line, once the Monitor shows the device.
     void RunSheet(const std::function<void(kv::appkit::MainSheet&, Jvp1Pages&)>& body) {
-        kv::hartsim::JvpOptions options;
-        options.controller = true;
-        ASSERT_NO_FATAL_FAILURE(StartLine(options));
-        Device([](kv::hartsim::JvpModel& model) {
-            model.Table().SetNumber("ConfigFlags1",
-                                    model.Table().Number("ConfigFlags1") | kControllerOnBit);
-            model.Table().SetNumber("PCount", 7);
-        });
+        ASSERT_NO_FATAL_FAILURE(StartControllerLine(
+            [](kv::hartsim::JvpModel& model) { model.Table().SetNumber("PCount", 7); }));
         RunStartup([&] {
             Jvp1().launch.userLevel = 4;
             test::RunJvp1ProgramSheet({1100, 640}, true, body);
@@ -140,12 +133,12 @@ TEST_F(Jvp1ControllerPagesTest, TheControllerSwitchInConfigureModeTakesThePagesA
         };
         ASSERT_NO_FATAL_FAILURE(switchController(false));
         EXPECT_EQ(sheet.GetPageCount(), kPagesWithoutController);
-        EXPECT_EQ(m_model->Table().Number("ConfigFlags1") & kControllerOnBit, 0U);
+        EXPECT_EQ(m_model->Table().Number("ConfigFlags1") & test::kControllerOnBit, 0U);
         EXPECT_LT(sheet.GetPageIndex(pages.Page(Jvp1Page::ControllerSettings)), 0);
         EXPECT_GE(sheet.GetPageIndex(config), 0) << "the option keeps Controller Config";
         ASSERT_NO_FATAL_FAILURE(switchController(true));
         EXPECT_EQ(sheet.GetPageCount(), kPagesWithController);
-        EXPECT_NE(m_model->Table().Number("ConfigFlags1") & kControllerOnBit, 0U);
+        EXPECT_NE(m_model->Table().Number("ConfigFlags1") & test::kControllerOnBit, 0U);
     });
     EXPECT_EQ(m_notifier.Unexpected(), 0) << BoxTexts().back();
 }

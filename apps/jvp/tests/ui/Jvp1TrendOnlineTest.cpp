@@ -26,7 +26,6 @@ namespace {
 using kv::hartsim::FaultKind;
 
 constexpr int kWaitMs = 20000;
-constexpr std::uint8_t kControllerOnBit = 0x20;  // ConfigFlags1
 constexpr float kLowPv = 20.0F;
 constexpr float kHighPv = 437.0F;
 
@@ -42,15 +41,10 @@ protected:
     // The program's sheet on the controller's line, once the Monitor shows the device, with the
     // Trend tab shown once (which starts the recording).
     void RunSheet(const std::function<void(kv::appkit::MainSheet&, Jvp1Pages&)>& body) {
-        kv::hartsim::JvpOptions options;
-        options.controller = true;
-        ASSERT_NO_FATAL_FAILURE(StartLine(options));
-        Device([](kv::hartsim::JvpModel& model) {
-            model.Table().SetNumber("ConfigFlags1",
-                                    model.Table().Number("ConfigFlags1") | kControllerOnBit);
+        ASSERT_NO_FATAL_FAILURE(StartControllerLine([](kv::hartsim::JvpModel& model) {
             model.Table().SetFloat("LowPV", kLowPv);
             model.Table().SetFloat("HighPV", kHighPv);
-        });
+        }));
         RunStartup([&] {
             test::RunJvp1ProgramSheet({1100, 640}, true,
                                       [&](kv::appkit::MainSheet& sheet, Jvp1Pages& pages) {

@@ -41,6 +41,7 @@
 #include "trend/CQ2TrendDetached.h"
 #include "trend/TrendFile.h"
 #include "trend/TrendGlobals.h"
+#include "trend/tests/TrendPageProbe.h"
 #include "ui/LabelControl.h"
 #include "ui/LinearControl.h"
 #include "ui/ScriptedModalRunner.h"
@@ -52,6 +53,11 @@ using kv::appkit::CQ2TrendDetached;
 using kv::appkit::CTrendPage;
 using kv::appkit::ValueRange;
 using kv::appkit::test::ChooseInDialog;
+using kv::appkit::test::TrendCheck;
+using kv::appkit::test::TrendEdit;
+using kv::appkit::test::TrendPainted;
+using kv::appkit::test::TrendPlotPoint;
+using kv::appkit::test::TrendRepaint;
 using namespace std::chrono_literals;
 
 constexpr int kLimit = 10501;  // scroll limit: history 10800 s - window 300 s + 1
@@ -108,41 +114,14 @@ protected:
             Link().AddSamples();
         }
     }
-    void Repaint(CTrendPage& page) {
-        page.repaint();
-        QCoreApplication::processEvents();
-    }
     void Shot(QWidget& widget, const char* name) {
         EXPECT_TRUE(
             kv::ui::test::Render(widget, 1.0)
                 .save(kv::ui::test::ShotsDir() + QStringLiteral("/") + QString::fromUtf8(name)));
     }
-    static QCheckBox* Check(CTrendPage& page, int id) {
-        return page.findChild<QCheckBox*>(QStringLiteral("check%1").arg(id));
-    }
-    static QLineEdit* Edit(CTrendPage& page, int id) {
-        return page.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
-    }
-    static QPoint PlotPoint(CTrendPage& page, float fx, float fy) {
-        const kv::appkit::TrendRect r = page.Model().Chart().GetPlotRect();
-        return {r.left + static_cast<int>(static_cast<float>(r.right - r.left) * fx),
-                r.top + static_cast<int>(static_cast<float>(r.bottom - r.top) * fy)};
-    }
-    static bool Painted(const CTrendPage& page, const QColor& color) {
-        const QImage& image = page.LastPaint();
-        const kv::appkit::TrendRect r = page.Model().Chart().GetPlotRect();
-        for (int x = r.left + 1; x < r.right; ++x) {
-            for (int y = r.top + 1; y < r.bottom; ++y) {
-                if (image.pixelColor(x, y) == color) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
     // Types `text` into a Y entry and presses Enter, which moves on (the entry loses the focus).
     void Enter(CTrendPage& page, int id, const char* text) {
-        QLineEdit* edit = Edit(page, id);
+        QLineEdit* edit = TrendEdit(page, id);
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromUtf8(text));
@@ -202,28 +181,29 @@ TEST_F(Jvp1TrendPageTest, TheCurvesTheirChecksAndPens) {
                              {1021, "Controller PV", look.controllerOn}};
         for (const Box& box : boxes) {
             SCOPED_TRACE(box.id);
-            QCheckBox* check = Check(page, box.id);
+            QCheckBox* check = TrendCheck(page, box.id);
             ASSERT_NE(check, nullptr);
             EXPECT_EQ(check->text().toStdString(), box.caption);
             EXPECT_TRUE(check->isVisible());
             EXPECT_EQ(check->isChecked(), box.ticked);
         }
-        ASSERT_NE(Check(page, 0), nullptr);
-        EXPECT_FALSE(Check(page, 0)->isVisible()) << "the fifth list shows no check box";
+        ASSERT_NE(TrendCheck(page, 0), nullptr);
+        EXPECT_FALSE(TrendCheck(page, 0)->isVisible()) << "the fifth list shows no check box";
         EXPECT_EQ(page.findChild<kv::ui::LabelControl*>(QStringLiteral("label1009"))->Caption(),
                   QStringLiteral("FV-101"));
-        EXPECT_EQ(Edit(page, 1020)->text(), QStringLiteral("100.00"));
-        EXPECT_EQ(Edit(page, 1019)->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(TrendEdit(page, 1020)->text(), QStringLiteral("100.00"));
+        EXPECT_EQ(TrendEdit(page, 1019)->text(), QStringLiteral("0.00"));
         EXPECT_EQ(page.Model().Chart().AxisTitle(0), "Time (sec.)");
         EXPECT_EQ(page.Model().Chart().AxisTitle(1), "     (%)");
         EXPECT_EQ(page.Model().Chart().AxisTitle(2), "     (%)");
         EXPECT_TRUE(page.Model().Chart().RightAxisEnabled());
 
         Feed(40);
-        Repaint(page);
-        EXPECT_TRUE(Painted(page, QColor(0, 0, 255))) << "the position's pen";
-        EXPECT_EQ(Painted(page, QColor(255, 0, 0)), look.controllerOn) << "controller setpoint";
-        EXPECT_EQ(Painted(page, QColor(0, 255, 0)), look.controllerOn) << "controller PV";
+        TrendRepaint(page);
+        EXPECT_TRUE(TrendPainted(page, QColor(0, 0, 255))) << "the position's pen";
+        EXPECT_EQ(TrendPainted(page, QColor(255, 0, 0)), look.controllerOn)
+            << "controller setpoint";
+        EXPECT_EQ(TrendPainted(page, QColor(0, 255, 0)), look.controllerOn) << "controller PV";
         for (int list = 0; list < kTrendUnused; ++list) {
             EXPECT_EQ(page.Model().Points(list).size(), 40U) << list;
         }
@@ -331,8 +311,8 @@ TEST_F(Jvp1TrendPageTest, TheYEntriesRules) {
         const int other = c.typed == 1020 ? 1019 : 1020;
         Enter(page, other, other == 1020 ? c.high : c.low);
         Enter(page, c.typed, c.typed == 1020 ? c.high : c.low);
-        EXPECT_EQ(Edit(page, 1019)->text().toStdString(), c.lowShown);
-        EXPECT_EQ(Edit(page, 1020)->text().toStdString(), c.highShown);
+        EXPECT_EQ(TrendEdit(page, 1019)->text().toStdString(), c.lowShown);
+        EXPECT_EQ(TrendEdit(page, 1020)->text().toStdString(), c.highShown);
         EXPECT_NEAR(page.Model().WantedRange().min, std::stof(c.lowShown), 1e-3F);
         EXPECT_NEAR(page.Model().WantedRange().max, std::stof(c.highShown), 1e-3F);
     }
@@ -352,29 +332,31 @@ TEST_F(Jvp1TrendPageTest, ZoomAndTheYReset) {
     CTrendPage& page = Main();
     Feed(60);
     const kv::appkit::AxisRange time = Axis(page, 0);
-    QTest::mousePress(&page, Qt::LeftButton, {}, PlotPoint(page, 0.3F, 0.2F));
-    QTest::mouseMove(&page, PlotPoint(page, 0.6F, 0.7F));
-    QTest::mouseRelease(&page, Qt::LeftButton, {}, PlotPoint(page, 0.6F, 0.7F));
+    QTest::mousePress(&page, Qt::LeftButton, {}, TrendPlotPoint(page, 0.3F, 0.2F));
+    QTest::mouseMove(&page, TrendPlotPoint(page, 0.6F, 0.7F));
+    QTest::mouseRelease(&page, Qt::LeftButton, {}, TrendPlotPoint(page, 0.6F, 0.7F));
     EXPECT_NEAR(page.Model().YHigh(), 80.0F, 1.0F);
     EXPECT_NEAR(page.Model().YLow(), 30.0F, 1.0F);
-    const QString high = Edit(page, 1020)->text();
-    const QString low = Edit(page, 1019)->text();
+    const QString high = TrendEdit(page, 1020)->text();
+    const QString low = TrendEdit(page, 1019)->text();
     EXPECT_EQ(high, QString::asprintf("%.2f", static_cast<double>(page.Model().YHigh())));
     EXPECT_FLOAT_EQ(Axis(page, 0).min, time.min) << "the time axis is never zoomed";
     EXPECT_FLOAT_EQ(Axis(page, 0).max, time.max);
 
     const auto resets = {
-        std::function<void()>(
-            [&] { QTest::mouseDClick(&page, Qt::LeftButton, {}, PlotPoint(page, 0.5F, 0.5F)); }),
-        std::function<void()>(
-            [&] { QTest::mouseClick(&page, Qt::RightButton, {}, PlotPoint(page, 0.5F, 0.5F)); })};
+        std::function<void()>([&] {
+            QTest::mouseDClick(&page, Qt::LeftButton, {}, TrendPlotPoint(page, 0.5F, 0.5F));
+        }),
+        std::function<void()>([&] {
+            QTest::mouseClick(&page, Qt::RightButton, {}, TrendPlotPoint(page, 0.5F, 0.5F));
+        })};
     for (const auto& reset : resets) {
         page.Model().SetValueRange(30.0F, 80.0F);
         reset();
         EXPECT_EQ(page.Model().WantedRange(), (ValueRange{0.0F, 100.0F}));
         EXPECT_FLOAT_EQ(Axis(page, 1).max, 100.0F);
-        EXPECT_EQ(Edit(page, 1020)->text(), high) << "the boxes keep the range before";
-        EXPECT_EQ(Edit(page, 1019)->text(), low);
+        EXPECT_EQ(TrendEdit(page, 1020)->text(), high) << "the boxes keep the range before";
+        EXPECT_EQ(TrendEdit(page, 1019)->text(), low);
         EXPECT_FALSE(page.PopupMenu()->isVisible());
     }
 }
@@ -472,7 +454,7 @@ TEST_F(Jvp1TrendPageTest, TheToolsAndPopUpMenus) {
     Enter(page, 1020, "70");
     page.RunCommand(kTrendRefresh);
     EXPECT_TRUE(page.Model().IsRecording());
-    EXPECT_EQ(Edit(page, 1020)->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(TrendEdit(page, 1020)->text(), QStringLiteral("100.00"));
     EXPECT_FLOAT_EQ(Axis(page, 1).max, 70.0F) << "the chart keeps its range until a change";
 }
 
@@ -515,7 +497,7 @@ TEST_F(Jvp1TrendPageTest, TheControllerAxisFollowsTheControllerPages) {
     EXPECT_FLOAT_EQ(Axis(page, 2).min, 0.0F);
     EXPECT_FLOAT_EQ(Axis(page, 2).max, 440.0F);
     Feed(90);
-    Repaint(page);
+    TrendRepaint(page);
     Shot(*m_sheet, "jvp-trend-controller-axis.png");
 
     // Leaving Calibrate mode rounds the axis again from its own ends: 0..440 in steps of 20
@@ -579,7 +561,7 @@ TEST_F(Jvp1TrendPageTest, DetachReattachAndDetachAgainKeepThePoints) {
     EXPECT_EQ(m_helps, std::vector<int>{kTrendHelp});
     Feed(10);
     EXPECT_EQ(window->Page().Model().Points(kTrendPosition).size(), 40U);
-    Repaint(window->Page());
+    TrendRepaint(window->Page());
     Shot(*window, "jvp-trend-detached.png");
 
     const auto detachedHeld = PointLists(window->Page());

@@ -32,6 +32,7 @@
 #include "trend/CTrendPage.h"
 #include "trend/TrendFile.h"
 #include "trend/TrendGlobals.h"
+#include "trend/tests/TrendPageProbe.h"
 #include "ui/LabelControl.h"
 #include "ui/LinearControl.h"
 #include "ui/ScriptedModalRunner.h"
@@ -41,6 +42,11 @@ namespace {
 
 using kv::appkit::CQ2TrendDetached;
 using kv::appkit::CTrendPage;
+using kv::appkit::test::TrendCheck;
+using kv::appkit::test::TrendEdit;
+using kv::appkit::test::TrendPainted;
+using kv::appkit::test::TrendPlotPoint;
+using kv::appkit::test::TrendRepaint;
 using namespace std::chrono_literals;
 
 constexpr int kTrendTab = 1;
@@ -105,33 +111,6 @@ protected:
         EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
                         .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
     }
-    static QCheckBox* Check(CTrendPage& page, int id) {
-        return page.findChild<QCheckBox*>(QStringLiteral("check%1").arg(id));
-    }
-    static QLineEdit* Edit(CTrendPage& page, int id) {
-        return page.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
-    }
-    QPoint PlotPoint(CTrendPage& page, float fx, float fy) const {
-        const kv::appkit::TrendRect r = page.Model().Chart().GetPlotRect();
-        return QPoint(r.left + static_cast<int>(static_cast<float>(r.right - r.left) * fx),
-                      r.top + static_cast<int>(static_cast<float>(r.bottom - r.top) * fy));
-    }
-    static bool Painted(const CTrendPage& page, const QColor& color) {
-        const QImage& image = page.LastPaint();
-        const kv::appkit::TrendRect r = page.Model().Chart().GetPlotRect();
-        for (int x = r.left + 1; x < r.right; ++x) {
-            for (int y = r.top + 1; y < r.bottom; ++y) {
-                if (image.pixelColor(x, y) == color) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-    void Repaint(CTrendPage& page) {
-        page.repaint();
-        QCoreApplication::processEvents();
-    }
     kv::platform::ScriptedNotifier m_notifier;
     KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
         KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
@@ -164,13 +143,13 @@ TEST_F(Jvp2xrTrendPageTest, LiveSamplesWithOneOrTwoPressureSensors) {
         CTrendPage& page = Main();
         ASSERT_TRUE(page.Model().IsRecording());
         Feed(150);
-        Repaint(page);
-        EXPECT_EQ(Check(page, 1021)->text().toStdString(), look.caption1);
-        EXPECT_EQ(Check(page, 1022)->isVisible(), look.second);
+        TrendRepaint(page);
+        EXPECT_EQ(TrendCheck(page, 1021)->text().toStdString(), look.caption1);
+        EXPECT_EQ(TrendCheck(page, 1022)->isVisible(), look.second);
         EXPECT_EQ(page.Model().ChannelOn(kPressure2), look.second);
-        EXPECT_EQ(Painted(page, QColor(0, 127, 0)), look.second) << "Pressure 2's pen";
-        EXPECT_TRUE(Painted(page, QColor(0, 0, 255))) << "the position's pen";
-        EXPECT_TRUE(Painted(page, QColor(0, 255, 0))) << "Pressure 1's pen";
+        EXPECT_EQ(TrendPainted(page, QColor(0, 127, 0)), look.second) << "Pressure 2's pen";
+        EXPECT_TRUE(TrendPainted(page, QColor(0, 0, 255))) << "the position's pen";
+        EXPECT_TRUE(TrendPainted(page, QColor(0, 255, 0))) << "Pressure 1's pen";
         EXPECT_EQ(page.Model().Chart().AxisTitle(2), "     (psi)");
         EXPECT_EQ(page.Model().RightRange(), (kv::appkit::ValueRange{0.0F, 100.0F}));
         EXPECT_EQ(page.findChild<kv::ui::LabelControl*>(QStringLiteral("label1009"))->Caption(),
@@ -185,33 +164,33 @@ TEST_F(Jvp2xrTrendPageTest, ZoomedInAndScrolledBack) {
     OpenTrendTab();
     CTrendPage& page = Main();
     Feed(400);
-    QTest::mousePress(&page, Qt::LeftButton, {}, PlotPoint(page, 0.3F, 0.2F));
-    QTest::mouseMove(&page, PlotPoint(page, 0.6F, 0.7F));
-    QTest::mouseRelease(&page, Qt::LeftButton, {}, PlotPoint(page, 0.6F, 0.7F));
+    QTest::mousePress(&page, Qt::LeftButton, {}, TrendPlotPoint(page, 0.3F, 0.2F));
+    QTest::mouseMove(&page, TrendPlotPoint(page, 0.6F, 0.7F));
+    QTest::mouseRelease(&page, Qt::LeftButton, {}, TrendPlotPoint(page, 0.6F, 0.7F));
     EXPECT_NEAR(page.Model().YHigh(), 80.0F, 1.0F);
     EXPECT_NEAR(page.Model().YLow(), 30.0F, 1.0F);
-    EXPECT_EQ(Edit(page, 1020)->text(),
+    EXPECT_EQ(TrendEdit(page, 1020)->text(),
               QString::asprintf("%.2f", static_cast<double>(page.Model().YHigh())));
     // The right axis reads the pressure of the same rows.
     const kv::appkit::ValueRange left = page.Model().RoundedRange();
     EXPECT_FLOAT_EQ(page.Model().RightRange().min, left.min);
     EXPECT_FLOAT_EQ(page.Model().RightRange().max, left.max);
-    Repaint(page);
+    TrendRepaint(page);
     Shot(*m_sheet, "xr-trend-zoomed.png");
 
     page.ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
     page.ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(page.Model().ScrollPosition(), 10501 - 375);
     EXPECT_EQ(page.CursorText(), QStringLiteral("( Age:  0 hour, 6 minutes and 15 seconds ) ->|"));
-    Repaint(page);
+    TrendRepaint(page);
     Shot(*m_sheet, "xr-trend-scrolled-back.png");
 
     // A right click in the plot resets the zoom, the edits and the right axis for the unit.
-    QTest::mouseClick(&page, Qt::RightButton, {}, PlotPoint(page, 0.5F, 0.5F));
+    QTest::mouseClick(&page, Qt::RightButton, {}, TrendPlotPoint(page, 0.5F, 0.5F));
     EXPECT_EQ(page.Model().WantedRange(), (kv::appkit::ValueRange{0.0F, 100.0F}));
     EXPECT_EQ(page.Model().RightRange(), (kv::appkit::ValueRange{0.0F, 100.0F}));
-    EXPECT_EQ(Edit(page, 1020)->text(), QStringLiteral("100.00"));
-    EXPECT_EQ(Edit(page, 1019)->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(TrendEdit(page, 1020)->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(TrendEdit(page, 1019)->text(), QStringLiteral("0.00"));
 }
 
 TEST_F(Jvp2xrTrendPageTest, TheConfigurePagesUnitReachesTheRightAxis) {
@@ -224,8 +203,8 @@ TEST_F(Jvp2xrTrendPageTest, TheConfigurePagesUnitReachesTheRightAxis) {
     trend.ApplyPressureUnits();
     EXPECT_EQ(page.Model().Chart().AxisTitle(2), "     (kPa)");
     EXPECT_EQ(page.Model().RightRange(), (kv::appkit::ValueRange{0.0F, 1000.0F}));
-    EXPECT_EQ(Check(page, 1021)->text(), QStringLiteral("Pressure 1 (kPa)"));
-    EXPECT_EQ(Check(page, 1022)->text(), QStringLiteral("Pressure 2 (kPa)"));
+    EXPECT_EQ(TrendCheck(page, 1021)->text(), QStringLiteral("Pressure 1 (kPa)"));
+    EXPECT_EQ(TrendCheck(page, 1022)->text(), QStringLiteral("Pressure 2 (kPa)"));
     SetBound("Pres", 500.0F);
     SetBound("QV", 0.0F);
     m_clock->Advance(2s);
@@ -290,7 +269,7 @@ TEST_F(Jvp2xrTrendPageTest, DetachAndReattachCarryTheTrend) {
     Feed(20);
     EXPECT_EQ(window->Page().Model().Points(0).size(), 50U);
     EXPECT_FALSE(Main().Model().HasPoints());
-    Repaint(window->Page());
+    TrendRepaint(window->Page());
     Shot(*window, "xr-trend-detached.png");
 
     window->close();  // the close box is the button
