@@ -27,9 +27,11 @@ inline constexpr std::size_t kKeywordLengthLimit = 66;
 // The reads before a report, a device data file's save and the runner's backup, in this order:
 // 0 (and its conversion), 2, 3, 12, 13, 16, 136, 249, 137, 139, 210 to 213, 216, 217, 191 to 194,
 // 221, 214, 218 to 220, 141, then the conversions of 191, 218, 210, 212 and 216. The program's
-// polling address becomes the bound "PollingAddress" first. A reply's outcome is not judged (a
-// command not answered leaves its values); a failed server call ends the reads and is thrown to
-// the caller. Nothing is sent offline.
+// polling address setting becomes the bound "PollingAddress" first; the server keeps sending the
+// identity read to the address it connected at, so a stored address the device never took
+// misdirects nothing. A reply's outcome is not judged (a command not answered, also on a line
+// that vanished, leaves its values); a failed server call ends the reads and is thrown to the
+// caller. Nothing is sent offline.
 void ReadReportData();
 
 // The engine's options.

@@ -25,6 +25,7 @@
 #include "kv/platform/ProfileFile.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
+#include "report/Jvp1Report.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp1Globals.h"
@@ -474,6 +475,46 @@ TEST_P(Jvp1IdentityTest, OnlineTheConnectedIdentityStays) {
 INSTANTIATE_TEST_SUITE_P(Revisions, Jvp1IdentityTest, ::testing::ValuesIn(kIdentityCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The HART commands a recording server was asked for, as "HartCmd(n)".
+std::vector<std::string> HartCommands(const kv::launcher::test::RecordingHartServer& server) {
+    std::vector<std::string> commands;
+    for (const std::string& call : server.CallTexts()) {
+        if (call.rfind("HartCmd(", 0) == 0) {
+            commands.push_back(call);
+        }
+    }
+    return commands;
+}
+
+// The save reads the device first: a server call that fails there (the COM object gone) ends
+// the reads at that command and reaches the caller; no file is asked for or written, and the
+// wait cursor is back.
+TEST_F(Jvp1DataFileTest, ASaveWhoseReadsFailWritesNoFile) {
+    const auto server = KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
+        new kv::launcher::test::RecordingHartServer());
+    server->AnswerCommands(true);
+    for (int i = 0; i < 4; ++i) {
+        server->QueueResult("HartCmd", S_OK);  // 0, 2, 3, 12
+    }
+    server->QueueResult("HartCmd", E_FAIL);  // 13
+    kv::devframework::SetProcessHartIO(server.Get());
+    SetFixedValues();
+    SetOffline(false);
+    const std::filesystem::path path = Scratch("failed.dp1");
+    m_chooser.Queue(path.string());
+    m_hooks.readReportData = ReadReportData;
+
+    EXPECT_THROW((void)SaveDeviceDataFile(m_hooks), KvComError);
+
+    kv::devframework::SetProcessHartIO(nullptr);
+    EXPECT_EQ(HartCommands(*server),
+              (std::vector<std::string>{"HartCmd(0)", "HartCmd(2)", "HartCmd(3)", "HartCmd(12)",
+                                        "HartCmd(13)"}));
+    EXPECT_TRUE(m_chooser.Asked().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(m_waits, (std::vector<bool>{true, false}));
+}
+
 // --- Restoring ----------------------------------------------------------------------------------
 
 // A server call that fails half way (the COM object gone) ends the writes, but the positioner
@@ -495,14 +536,9 @@ TEST_F(Jvp1DataFileTest, AFailedServerCallStillTakesTheWayBack) {
     EXPECT_THROW((void)WriteDeviceDataToDevice(m_hooks), KvComError);
 
     kv::devframework::SetProcessHartIO(nullptr);
-    std::vector<std::string> commands;
-    for (const std::string& call : server->CallTexts()) {
-        if (call.rfind("HartCmd(", 0) == 0) {
-            commands.push_back(call);
-        }
-    }
-    EXPECT_EQ(commands, (std::vector<std::string>{"HartCmd(249)", "HartCmd(135)", "HartCmd(150)",
-                                                  "HartCmd(165)", "HartCmd(153)"}));
+    EXPECT_EQ(HartCommands(*server),
+              (std::vector<std::string>{"HartCmd(249)", "HartCmd(135)", "HartCmd(150)",
+                                        "HartCmd(165)", "HartCmd(153)"}));
     EXPECT_EQ(m_waits, (std::vector<bool>{true, false}));
 }
 

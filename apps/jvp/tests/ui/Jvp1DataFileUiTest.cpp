@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -233,6 +234,32 @@ TEST_F(Jvp1MonitorDataFileTest, SaveJvpDataOnlineReadsTheDeviceFirst) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text("sAP1")});
     EXPECT_TRUE(std::filesystem::is_regular_file(Folder() / "online.dp1"));
     EXPECT_EQ(m_runner.Unexpected(), 0);
+}
+
+// A server call that fails in the middle of the reads: they end there, the failure is shown
+// after the question, no file dialog comes and no file is written.
+TEST_F(Jvp1MonitorDataFileTest, SaveJvpDataWhoseReadsFailShowsTheFailureAndWritesNoFile) {
+    Jvp1().frameworkGlobals.Offline = 0;
+    m_server->ClearCalls();
+    for (int i = 0; i < 5; ++i) {
+        m_server->QueueResult("HartCmd", S_OK);  // 0, 2, 3, 12, 13
+    }
+    m_server->QueueResult("HartCmd", E_FAIL);  // 16
+    m_notifier.QueueAnswer(IDOK);
+    const std::size_t dialogsBefore = m_runner.Records().size();
+
+    m_page->OnCommand(kIdSaveJvpData);
+
+    EXPECT_EQ(HartCommands(),
+              (std::vector<std::string>{"HartCmd(0)", "HartCmd(2)", "HartCmd(3)", "HartCmd(12)",
+                                        "HartCmd(13)", "HartCmd(16)"}));
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 2U);
+    EXPECT_EQ(boxes[0], Text("sAP1"));
+    EXPECT_NE(boxes[1].find("HartCmd"), std::string::npos) << boxes[1];
+    EXPECT_EQ(m_runner.Records().size(), dialogsBefore) << "no file dialog";
+    EXPECT_TRUE(std::filesystem::is_empty(Folder()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is back";
 }
 
 TEST_F(Jvp1MonitorDataFileTest, RestoreJvpDataLoadsAndWritesTheFile) {
