@@ -28,6 +28,7 @@
 #include "helpers/Jvp2xrBound.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
+#include "monitor/Jvp2xrMonitorPage.h"
 #include "trend/CQ2TrendDetached.h"
 #include "trend/CTrendPage.h"
 #include "trend/TrendFile.h"
@@ -76,6 +77,11 @@ protected:
         m_sheet = test::ShowOfflineSheet(m_pages, 1000, 680);
         ASSERT_NE(m_sheet, nullptr);
         ASSERT_GT(m_sheet->GetPageCount(), kTrendTab);
+        // The Monitor's poll would add samples of its own whenever its real timer fires during a
+        // slow test: every sample here is fed.
+        auto* monitor = dynamic_cast<Jvp2xrMonitorPage*>(m_sheet->GetPage(0));
+        ASSERT_NE(monitor, nullptr);
+        monitor->Model().StopPollTimer();
         Jvp2xr().firmwareNumber = 30105;
         m_clock = std::make_unique<kv::platform::FakeTimeSource>();
         m_scoped = std::make_unique<kv::platform::ScopedTimeSource>(*m_clock);
