@@ -22,14 +22,13 @@
 #include "trend/PressureTrend.h"
 #include "trend/TrendFile.h"
 #include "trend/TrendPageModel.h"
+#include "trend/tests/TrendLineChecks.h"
 
 namespace kv::jvp2::trend_test {
 namespace {
 
 using kv::appkit::TrendPageModel;
 using kv::appkit::ValueRange;
-using kv::hartsim::Fault;
-using kv::hartsim::FaultKind;
 using namespace std::chrono_literals;
 
 constexpr kv::appkit::TrendRect kClient{0, 0, 860, 430};
@@ -307,17 +306,12 @@ protected:
     TrendMonitorView m_trendView;
 };
 
-struct PollCase {
-    const char* name;
-    std::vector<Fault> faults;
-};
-
-class Jvp2TrendPollTest : public Jvp2TrendLineOf<PollCase> {};
+class Jvp2TrendPollTest : public Jvp2TrendLineOf<kv::appkit::test::TrendPollCase> {};
 
 // The Monitor's poll feeds the trend through the real server: one sample per shown poll, at most
 // one per 1.5 s, none before the page is set up; a disturbed poll costs its sample only.
 TEST_P(Jvp2TrendPollTest, SamplesFollowTheShownPolls) {
-    const PollCase& c = GetParam();
+    const kv::appkit::test::TrendPollCase& c = GetParam();
     StartLine();
     WithTrend([&](Jvp2MonitorModel& model, TrendPageModel& trend) {
         Tick(model, 8);
@@ -329,12 +323,8 @@ TEST_P(Jvp2TrendPollTest, SamplesFollowTheShownPolls) {
         for (int tick = 0; tick < 60 && m_trendView.readouts.size() < shownBefore + 4; ++tick) {
             Tick(model);
         }
-        const int samples = trend.NewestIndex() + 1;
-        EXPECT_EQ(samples, static_cast<int>(m_trendView.readouts.size() - shownBefore));
-        EXPECT_GE(samples, 3);
-        for (int i = 1; i < samples; ++i) {
-            EXPECT_GE(trend.HistoryTime(i) - trend.HistoryTime(i - 1), 1.4F) << i;
-        }
+        kv::appkit::test::ExpectOneSamplePerShownPoll(trend,
+                                                      m_trendView.readouts.size() - shownBefore);
         // The newest sample holds the values of the last poll shown.
         const int newest = trend.NewestIndex();
         EXPECT_FLOAT_EQ(trend.HistoryValue(kTrendPosition, newest), Bound<float>("Pos"));
@@ -348,16 +338,9 @@ TEST_P(Jvp2TrendPollTest, SamplesFollowTheShownPolls) {
     });
 }
 
-const PollCase kPollCases[] = {
-    {"Clean", {}},
-    {"Lost", {Fault{FaultKind::NoReply}}},
-    {"Busy", {Fault{FaultKind::Busy}}},
-    {"Late", {Fault{FaultKind::Delayed}}},
-    {"WrongAddress", {Fault{FaultKind::WrongAddress}}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Faults, Jvp2TrendPollTest, ::testing::ValuesIn(kPollCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, Jvp2TrendPollTest,
+                         ::testing::ValuesIn(kv::appkit::test::kTrendPollCases),
+                         kv::appkit::test::TrendPollCaseName);
 
 using Jvp2TrendLineTest = Jvp2TrendLineOf<int>;
 
@@ -370,13 +353,8 @@ TEST_F(Jvp2TrendLineTest, AVanishedLineStopsTheSamplesAndKeepsThePoints) {
         }
         ASSERT_GE(trend.NewestIndex(), 1);
         m_serial->Stop();
-        // A poll already answered may still bring its sample; then nothing more comes.
-        Tick(model, 3);
-        const int taken = trend.NewestIndex();
-        Tick(model, 8);
-        EXPECT_EQ(trend.NewestIndex(), taken);
-        EXPECT_EQ(trend.Points(kTrendPosition).size(), static_cast<std::size_t>(taken + 1));
-        EXPECT_TRUE(trend.IsRecording());
+        kv::appkit::test::ExpectTheSamplesStopWithTheLine(
+            trend, kTrendPosition, [&](int ticks) { Tick(model, ticks); }, 3, 8);
     });
 }
 

@@ -14,13 +14,12 @@
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
 #include "trend/TrendPageModel.h"
+#include "trend/tests/TrendLineChecks.h"
 
 namespace kv::jvp2xr::trend_test {
 namespace {
 
 using kv::appkit::TrendPageModel;
-using kv::hartsim::Fault;
-using kv::hartsim::FaultKind;
 using namespace std::chrono_literals;
 
 constexpr kv::appkit::TrendRect kClient{0, 0, 860, 430};
@@ -339,16 +338,12 @@ protected:
 
 // The Monitor's poll feeds the trend through the real server: one sample per shown poll, at most
 // one per 1.5 s, none before the page is set up; a disturbed poll costs its sample only.
-struct PollCase {
-    const char* name;
-    std::vector<Fault> faults;
+class Jvp2xrTrendPollTest : public Jvp2xrTrendLineTest,
+                            public ::testing::WithParamInterface<kv::appkit::test::TrendPollCase> {
 };
 
-class Jvp2xrTrendPollTest : public Jvp2xrTrendLineTest,
-                            public ::testing::WithParamInterface<PollCase> {};
-
 TEST_P(Jvp2xrTrendPollTest, SamplesFollowTheShownPolls) {
-    const PollCase& c = GetParam();
+    const kv::appkit::test::TrendPollCase& c = GetParam();
     StartLine();
     WithTrend([&](Jvp2xrMonitorModel& model, TrendPageModel& trend) {
         Tick(model, 8);
@@ -357,14 +352,7 @@ TEST_P(Jvp2xrTrendPollTest, SamplesFollowTheShownPolls) {
         const std::size_t shownBefore = m_view.readouts.size();
         m_line.ScriptFaults(0, c.faults);
         Tick(model, 24);
-        const int samples = trend.NewestIndex() + 1;
-        EXPECT_EQ(samples, static_cast<int>(m_view.readouts.size() - shownBefore));
-        EXPECT_GE(samples, 3);
-        // A sample's time is read a moment after its poll's tick: the spacing is the poll's
-        // 1.5 s less that moment, never one 500 ms tick.
-        for (int i = 1; i < samples; ++i) {
-            EXPECT_GE(trend.HistoryTime(i) - trend.HistoryTime(i - 1), 1.4F) << i;
-        }
+        kv::appkit::test::ExpectOneSamplePerShownPoll(trend, m_view.readouts.size() - shownBefore);
         // The newest sample holds the values of the last poll.
         const int newest = trend.NewestIndex();
         EXPECT_FLOAT_EQ(trend.HistoryValue(kPosition, newest), Bound<float>("Pos"));
@@ -376,16 +364,9 @@ TEST_P(Jvp2xrTrendPollTest, SamplesFollowTheShownPolls) {
     });
 }
 
-const PollCase kPollCases[] = {
-    {"Clean", {}},
-    {"Lost", {Fault{FaultKind::NoReply}}},
-    {"Busy", {Fault{FaultKind::Busy}}},
-    {"Late", {Fault{FaultKind::Delayed}}},
-    {"WrongAddress", {Fault{FaultKind::WrongAddress}}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Faults, Jvp2xrTrendPollTest, ::testing::ValuesIn(kPollCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, Jvp2xrTrendPollTest,
+                         ::testing::ValuesIn(kv::appkit::test::kTrendPollCases),
+                         kv::appkit::test::TrendPollCaseName);
 
 TEST_F(Jvp2xrTrendLineTest, AGoneLineStopsTheSamplesAndKeepsThePoints) {
     StartLine();
@@ -394,13 +375,8 @@ TEST_F(Jvp2xrTrendLineTest, AGoneLineStopsTheSamplesAndKeepsThePoints) {
         Tick(model, 10);
         ASSERT_GE(trend.NewestIndex(), 1);
         LoseLine();
-        // A poll already answered may still bring its sample; then nothing more comes.
-        Tick(model, 3);
-        const int taken = trend.NewestIndex();
-        Tick(model, 4);
-        EXPECT_EQ(trend.NewestIndex(), taken);
-        EXPECT_EQ(trend.Points(kPosition).size(), static_cast<std::size_t>(taken + 1));
-        EXPECT_TRUE(trend.IsRecording());
+        kv::appkit::test::ExpectTheSamplesStopWithTheLine(
+            trend, kPosition, [&](int ticks) { Tick(model, ticks); }, 3, 4);
     });
 }
 

@@ -8,49 +8,28 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cstring>
-#include <memory>
-#include <optional>
 
-#include "RecordingHartServer.h"
-#include "Screenshots.h"
+#include "Jvp2SheetFixture.h"
 #include "dialogs/CSensorCalDlg.h"
 #include "helpers/Jvp2Bound.h"
-#include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
-#include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/Jvp2ProgramSheet.h"
-#include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "ui/ScriptedModalRunner.h"
 
 namespace kv::jvp2::calibrate_page_test {
 namespace {
 
-class Jvp2CalibratePageTest : public ::testing::Test {
+class Jvp2CalibratePageTest : public test::Jvp2SheetTest {
 protected:
     void SetUp() override {
-        ResetJvp2();
-        ResetJvp2Monitor();
-        m_server->AnswerCommands(true);
-        kv::devframework::SetProcessHartIO(m_server.Get());
         Jvp2Globals& g = Jvp2();
-        g.frameworkGlobals.Offline = 1;
-        g.launch.userLevel = 9;
-        g.appTitleText = "Orlent JVP2 - Offline ";
-        SetBound<std::uint8_t>("MfgID", 101);
-        SetBound<std::uint8_t>("DeviceType", 201);
-        SetBound<std::uint8_t>("TXRev", 2);
-        SetBound<std::uint8_t>("SWRev", 4);
-        g.hwRevisionNumber = 1;
-        g.firmwareNumber = 10204;
         SetBound<std::uint8_t>("OptionConfig", 0x01);
         SetBound<std::uint8_t>("PresUnits", 6);
         SetBound<std::uint8_t>("ConfigFlags1", 0x02);
@@ -68,57 +47,17 @@ protected:
         g.boundValues.Damping = static_cast<std::uint16_t>(-1020);
         g.boundValues.DeadZone = 41;  // 0.25 %
         g.boundValues.AssyNumber = 123456;
-        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
-        std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
-        m_pages = std::make_unique<PagesWithoutStartFile>();
-        m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
-        ASSERT_NE(m_sheet, nullptr);
-        m_sheet->resize(900, 760);
-        m_sheet->Create();
-        m_sheet->show();
-        // The Monitor's start is a queued call; it adds the other pages.
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        ASSERT_NO_FATAL_FAILURE(StartSheet(900, 760));
         m_page = m_pages->Calibrate();
         ASSERT_NE(m_page, nullptr);
         ASSERT_TRUE(m_sheet->SetActivePage(m_page));
     }
-    void TearDown() override {
-        m_sheet.reset();
-        m_pages.reset();
-        kv::devframework::SetProcessHartIO(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void Shot(QWidget& widget, const char* name) {
-        // The layouts take the page's texts as the event loop would before painting.
-        QCoreApplication::processEvents();
-        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
-        QDir().mkpath(dir);
-        EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
-                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
-    }
 
     template <class W>
     W* Find(const char* name) const {
-        W* widget = m_page->findChild<W*>(QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return FindIn<W>(m_page, name);
     }
 
-    kv::platform::FastTimeSource m_clock{50.0};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
-        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
-            new kv::launcher::test::RecordingHartServer());
-    class PagesWithoutStartFile final : public Jvp2ProgramPages {
-    public:
-        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
-    };
-    std::unique_ptr<Jvp2ProgramPages> m_pages;
-    std::unique_ptr<kv::appkit::MainSheet> m_sheet;
     Jvp2CalibratePage* m_page = nullptr;
 };
 

@@ -8,23 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <cstring>
-#include <memory>
-#include <optional>
 
-#include "RecordingHartServer.h"
-#include "Screenshots.h"
+#include "Jvp2SheetFixture.h"
 #include "helpers/Jvp2Bound.h"
-#include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
-#include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
 #include "sheet/Jvp2ProgramSheet.h"
-#include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "ui/IndicatorLamp.h"
 
@@ -35,12 +28,9 @@ constexpr int kSetIP = 160;
 constexpr int kSetManualMode = 135;
 constexpr int kSetSetupMode = 150;
 
-class Jvp2CheckPageTest : public ::testing::Test {
+class Jvp2CheckPageTest : public test::Jvp2SheetTest {
 protected:
     void SetUp() override {
-        ResetJvp2();
-        ResetJvp2Monitor();
-        kv::devframework::SetProcessHartIO(m_server.Get());
         // The device takes the I/P it is given and reports it back in the raw data, and takes
         // the modes.
         m_server->SetDevice([this](int command) {
@@ -53,15 +43,7 @@ protected:
         });
         Jvp2Globals& g = Jvp2();
         // The start runs as the offline one does (no device to find); the page then works online.
-        g.frameworkGlobals.Offline = 1;
-        g.launch.userLevel = 9;
         g.appTitleText = "Orlent JVP2 - Modem COM1 ";
-        SetBound<std::uint8_t>("MfgID", 101);
-        SetBound<std::uint8_t>("DeviceType", 201);
-        SetBound<std::uint8_t>("TXRev", 2);
-        SetBound<std::uint8_t>("SWRev", 4);
-        g.hwRevisionNumber = 1;
-        g.firmwareNumber = 10204;
         SetBound<std::uint8_t>("OptionConfig", m_optionConfig);
         SetBound<std::uint8_t>("PresUnits", 6);
         SetBound("Pos", 47.25F);
@@ -90,46 +72,19 @@ protected:
         SetBound<std::int16_t>("P", 2500);
         SetBound<std::int16_t>("I", 700);
         SetBound<std::int16_t>("PAdj", 1500);
-        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
-        std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
         const std::uint8_t date[] = {14, 12, 126};  // 14 Dec 2026
         std::memcpy(BoundBytes("Date"), date, sizeof date);
-        m_pages = std::make_unique<PagesWithoutStartFile>();
-        m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
-        ASSERT_NE(m_sheet, nullptr);
-        m_sheet->resize(900, 640);
-        m_sheet->Create();
-        m_sheet->show();
-        // The Monitor's start is a queued call; it adds the other pages.
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        ASSERT_NO_FATAL_FAILURE(StartSheet(900, 640));
         g.frameworkGlobals.Offline = 0;
         m_page = m_pages->Check();
         ASSERT_NE(m_page, nullptr);
         ASSERT_TRUE(m_sheet->SetActivePage(m_page));
         QCoreApplication::processEvents();
     }
-    void TearDown() override {
-        m_sheet.reset();
-        m_pages.reset();
-        kv::devframework::SetProcessHartIO(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void Shot(QWidget& widget, const char* name) {
-        QCoreApplication::processEvents();
-        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
-        QDir().mkpath(dir);
-        EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
-                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
-    }
 
     template <class W>
     W* Find(const char* name) const {
-        W* widget = m_page->findChild<W*>(QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return FindIn<W>(m_page, name);
     }
     QString Text(const char* name) const {
         auto* edit = Find<QLineEdit>(name);
@@ -145,18 +100,6 @@ protected:
 
     std::uint8_t m_optionConfig = 0x01;
     int m_deviceStatus = 1;
-    kv::platform::FastTimeSource m_clock{50.0};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
-        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
-            new kv::launcher::test::RecordingHartServer());
-    class PagesWithoutStartFile final : public Jvp2ProgramPages {
-    public:
-        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
-    };
-    std::unique_ptr<Jvp2ProgramPages> m_pages;
-    std::unique_ptr<kv::appkit::MainSheet> m_sheet;
     Jvp2CheckPage* m_page = nullptr;
 };
 

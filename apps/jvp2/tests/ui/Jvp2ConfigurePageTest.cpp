@@ -14,31 +14,23 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
-#include <cstring>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "RecordingHartServer.h"
-#include "Screenshots.h"
+#include "Jvp2SheetFixture.h"
 #include "dialogs/CCustomCharDlg.h"
 #include "dialogs/DialogBase.h"
 #include "helpers/HartDate.h"
 #include "helpers/Jvp2Bound.h"
-#include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
-#include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2MonitorPage.h"
 #include "sheet/Jvp2ProgramSheet.h"
-#include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -47,23 +39,11 @@ namespace {
 
 constexpr int kSetupState = 5;
 
-class Jvp2ConfigurePageTest : public ::testing::Test {
+class Jvp2ConfigurePageTest : public test::Jvp2SheetTest {
 protected:
     void SetUp() override {
-        ResetJvp2();
-        ResetJvp2Monitor();
-        m_server->AnswerCommands(true);
-        kv::devframework::SetProcessHartIO(m_server.Get());
+        m_clock.SetFactor(200.0);
         Jvp2Globals& g = Jvp2();
-        g.frameworkGlobals.Offline = 1;
-        g.launch.userLevel = 9;
-        g.appTitleText = "Orlent JVP2 - Offline ";
-        g.firmwareNumber = 10204;
-        SetBound<std::uint8_t>("MfgID", 101);
-        SetBound<std::uint8_t>("DeviceType", 201);
-        SetBound<std::uint8_t>("TXRev", 2);
-        SetBound<std::uint8_t>("SWRev", 4);
-        g.hwRevisionNumber = 1;
         SetBound<std::uint8_t>("OptionConfig", 0x09);  // a pressure sensor and the switch
         SetBound<std::uint8_t>("PresUnits", 7);
         SetBound<std::uint8_t>("Language", 3);
@@ -85,44 +65,19 @@ protected:
         g.boundValues.AssyNumber = 4711;
         g.boundValues.Custom = {64,  40,  128, 100, 192, 180, 255, 255, 255,  255,
                                 255, 255, 255, 255, 255, 255, 255, 255, 0x11, 0x11};
-        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
-        std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
         std::uint8_t* date = BoundBytes("Date");
         date[0] = 14;
         date[1] = 12;
         date[2] = 126;
-        m_pages = std::make_unique<PagesWithoutStartFile>();
-        m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
-        ASSERT_NE(m_sheet, nullptr);
-        m_sheet->resize(1000, 760);
-        m_sheet->Create();
-        m_sheet->show();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        ASSERT_NO_FATAL_FAILURE(StartSheet(1000, 760));
         m_page = m_pages->Configure();
         ASSERT_NE(m_page, nullptr);
         ASSERT_NE(m_pages->Monitor(), nullptr);
     }
-    void TearDown() override {
-        m_sheet.reset();
-        m_pages.reset();
-        kv::devframework::SetProcessHartIO(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void Shot(QWidget& widget, const char* name) {
-        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
-        QDir().mkpath(dir);
-        EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
-                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
-    }
 
     template <class W>
     W* Find(const char* name) const {
-        W* widget = m_page->findChild<W*>(QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return FindIn<W>(m_page, name);
     }
 
     Jvp2MonitorModel& Monitor() { return m_pages->Monitor()->Model(); }
@@ -148,19 +103,7 @@ protected:
         return writes;
     }
 
-    kv::platform::FastTimeSource m_clock{200.0};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
     kv::ui::ScriptedModalRunner m_runner;
-    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
-        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
-            new kv::launcher::test::RecordingHartServer());
-    class PagesWithoutStartFile final : public Jvp2ProgramPages {
-    public:
-        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
-    };
-    std::unique_ptr<PagesWithoutStartFile> m_pages;
-    std::unique_ptr<kv::appkit::MainSheet> m_sheet;
     Jvp2ConfigurePage* m_page = nullptr;
 };
 

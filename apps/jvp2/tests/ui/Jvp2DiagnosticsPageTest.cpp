@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,10 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstring>
-#include <memory>
-#include <optional>
 
-#include "RecordingHartServer.h"
+#include "Jvp2SheetFixture.h"
 #include "Screenshots.h"
 #include "diagnostics/DiagGraphWidget.h"
 #include "diagnostics/DiagnosticsPageModel.h"
@@ -28,11 +25,8 @@
 #include "diagnostics/Jvp2DiagGraph.h"
 #include "dialogs/DialogBase.h"
 #include "helpers/Jvp2Bound.h"
-#include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
-#include "kv/platform/TestClocks.h"
 #include "sheet/Jvp2ProgramSheet.h"
-#include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "ui/ScriptedModalRunner.h"
 
@@ -60,13 +54,10 @@ public:
     }
 };
 
-class Jvp2DiagnosticsPageTest : public ::testing::Test {
+class Jvp2DiagnosticsPageTest : public test::Jvp2SheetTest {
 protected:
     void SetUp() override {
-        ResetJvp2();
-        ResetJvp2Monitor();
         ak::ResetDiagnostics();
-        kv::devframework::SetProcessHartIO(m_server.Get());
         m_server->SetDevice([](int command) {
             if (command == 139) {
                 SetBound<std::uint32_t>("Travel", 123456);
@@ -76,15 +67,7 @@ protected:
             return 1;
         });
         Jvp2Globals& g = Jvp2();
-        g.frameworkGlobals.Offline = 1;
-        g.launch.userLevel = 9;
         g.appTitleText = "Orlent JVP2 - Modem COM1 ";
-        SetBound<std::uint8_t>("MfgID", 101);
-        SetBound<std::uint8_t>("DeviceType", 201);
-        SetBound<std::uint8_t>("TXRev", 2);
-        SetBound<std::uint8_t>("SWRev", 4);
-        g.hwRevisionNumber = 1;
-        g.firmwareNumber = 10204;
         SetBound<std::uint8_t>("OptionConfig", 0x01);
         SetBound<std::uint8_t>("PresUnits", 6);
         SetBound<std::uint16_t>("ResponseOpen", 12);
@@ -103,19 +86,9 @@ protected:
                                             230, 205, 180, 155, 130, 105, 80,  55,  30};
         std::memcpy(BoundBytes("SignatureIn"), signature, sizeof signature);
         g.boundValues.AssyNumber = 123456;
-        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
-        std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
         const std::uint8_t date[] = {14, 12, 126};
         std::memcpy(BoundBytes("Date"), date, sizeof date);
-        m_pages = std::make_unique<PagesWithoutStartFile>();
-        m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
-        ASSERT_NE(m_sheet, nullptr);
-        m_sheet->resize(1000, 660);
-        m_sheet->Create();
-        m_sheet->show();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        ASSERT_NO_FATAL_FAILURE(StartSheet(1000, 660));
         g.frameworkGlobals.Offline = 0;
         m_page = m_pages->Diagnostics();
         ASSERT_NE(m_page, nullptr);
@@ -125,18 +98,13 @@ protected:
         QCoreApplication::processEvents();
     }
     void TearDown() override {
-        m_sheet.reset();
-        m_pages.reset();
-        kv::devframework::SetProcessHartIO(nullptr);
+        Jvp2SheetTest::TearDown();
         ak::ResetDiagnostics();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void Shot(const char* name) {
         QCoreApplication::processEvents();
-        const QString dir = kv::ui::test::ShotsDir();
-        EXPECT_TRUE(kv::ui::test::Render(*m_sheet, 1.0)
-                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
+        Jvp2SheetTest::Shot(*m_sheet, name);
     }
     template <class W>
     W* Control(int id) const {
@@ -187,19 +155,7 @@ protected:
         });
     }
 
-    kv::platform::FastTimeSource m_clock{50.0};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
     kv::ui::ScriptedModalRunner m_modal;
-    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
-        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
-            new kv::launcher::test::RecordingHartServer());
-    class PagesWithoutStartFile final : public Jvp2ProgramPages {
-    public:
-        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
-    };
-    std::unique_ptr<Jvp2ProgramPages> m_pages;
-    std::unique_ptr<ak::MainSheet> m_sheet;
     Jvp2DiagnosticsPage* m_page = nullptr;
     FilledRunner m_runner;
 };

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,24 +17,18 @@
 #include <QRadioButton>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "RecordingHartServer.h"
+#include "Jvp2SheetFixture.h"
 #include "ScratchEnvironment.h"
-#include "Screenshots.h"
 #include "dialogs/CChangeModeDlg.h"
 #include "helpers/Jvp2Bound.h"
-#include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
-#include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
 #include "settings/ProductSettings.h"
 #include "sheet/Jvp2ProgramSheet.h"
-#include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "status/LampGridPage.h"
 #include "ui/HorizontalScale.h"
@@ -45,23 +38,9 @@
 namespace kv::jvp2::monitor_page_test {
 namespace {
 
-class Jvp2MonitorPageTest : public ::testing::Test {
+class Jvp2MonitorPageTest : public test::Jvp2SheetTest {
 protected:
     void SetUp() override {
-        ResetJvp2();
-        ResetJvp2Monitor();
-        m_server->AnswerCommands(true);
-        kv::devframework::SetProcessHartIO(m_server.Get());
-        Jvp2Globals& g = Jvp2();
-        g.frameworkGlobals.Offline = 1;
-        g.launch.userLevel = 9;
-        g.appTitleText = "Orlent JVP2 - Offline ";
-        // What a device data file leaves.
-        SetBound<std::uint8_t>("MfgID", 101);
-        SetBound<std::uint8_t>("DeviceType", 201);
-        SetBound<std::uint8_t>("TXRev", 2);
-        SetBound<std::uint8_t>("SWRev", 4);
-        g.hwRevisionNumber = 1;
         SetBound<std::uint8_t>("OptionConfig", 0x01);
         SetBound<std::uint8_t>("PresUnits", 6);
         SetBound("LowSignal", 4.0F);
@@ -71,53 +50,16 @@ protected:
         SetBound("TightShutoff", 1.0F);
         SetBound("HighPositionLimit", 95.0F);
         SetBound("LowPositionLimit", 5.0F);
-        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
-        std::memcpy(BoundBytes("Descriptor"), "FEED WATER VALVE", 16);
-        m_pages = std::make_unique<PagesWithoutStartFile>();
-        m_sheet = CreateJvp2Sheet(*m_pages, ProgramSheetContext());
-        ASSERT_NE(m_sheet, nullptr);
-        m_sheet->resize(900, 760);
-        m_sheet->Create();
-        m_sheet->show();
-        // The Monitor's start is a queued call.
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        ASSERT_NO_FATAL_FAILURE(StartSheet(900, 760));
         m_page = m_pages->Monitor();
         ASSERT_NE(m_page, nullptr);
-    }
-    void TearDown() override {
-        m_sheet.reset();
-        m_pages.reset();
-        kv::devframework::SetProcessHartIO(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void Shot(QWidget& widget, const char* name) {
-        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2"));
-        QDir().mkpath(dir);
-        EXPECT_TRUE(kv::ui::test::Render(widget, 1.0)
-                        .save(dir + QStringLiteral("/") + QString::fromUtf8(name)));
     }
 
     template <class W>
     W* Find(const char* name) const {
-        return m_page->findChild<W*>(QString::fromUtf8(name));
+        return FindIn<W>(m_page, name);
     }
 
-    kv::platform::FastTimeSource m_clock{50.0};
-    kv::platform::ScopedTimeSource m_clockInForce{m_clock};
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
-        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
-            new kv::launcher::test::RecordingHartServer());
-    // The offline start shows the values set above: no start data file is asked for.
-    class PagesWithoutStartFile final : public Jvp2ProgramPages {
-    public:
-        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
-    };
-    std::unique_ptr<Jvp2ProgramPages> m_pages;
-    std::unique_ptr<kv::appkit::MainSheet> m_sheet;
     Jvp2MonitorPage* m_page = nullptr;
 };
 

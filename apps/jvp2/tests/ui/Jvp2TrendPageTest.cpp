@@ -17,27 +17,23 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "RecordingHartServer.h"
-#include "Screenshots.h"
+#include "Jvp2SheetFixture.h"
 #include "helpers/Jvp2Bound.h"
-#include "io/ProcessHartIO.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
 #include "positioner/MonitorPageParts.h"
 #include "sheet/Jvp2ProgramSheet.h"
-#include "sheet/MainSheet.h"
 #include "startup/Jvp2Globals.h"
 #include "trend/CQ2TrendDetached.h"
 #include "trend/CTrendPage.h"
@@ -56,55 +52,34 @@ using namespace std::chrono_literals;
 constexpr int kTrendTab = 1;
 constexpr int kStop = 32787;
 constexpr int kHelp = 32789;
+// The Monitor's signal setpoint in every sample the test feeds.
+constexpr float kFedSignalSetpoint = 55.0F;
 
-class Jvp2TrendPageTest : public ::testing::Test {
+class Jvp2TrendPageTest : public test::Jvp2SheetTest {
 protected:
     void SetUp() override {
-        ResetJvp2();
-        ResetJvp2Monitor();
-        m_server->AnswerCommands(true);
-        kv::devframework::SetProcessHartIO(m_server.Get());
-        Jvp2Globals& g = Jvp2();
-        g.frameworkGlobals.Offline = 1;
-        g.launch.userLevel = 9;
-        g.appTitleText = "Orlent JVP2 - Offline ";
         // What a device data file leaves: firmware 1.2.4 with a pressure sensor, in psi.
-        SetBound<std::uint8_t>("MfgID", 101);
-        SetBound<std::uint8_t>("DeviceType", 201);
-        SetBound<std::uint8_t>("TXRev", 2);
-        SetBound<std::uint8_t>("SWRev", 4);
-        g.hwRevisionNumber = 1;
         SetBound<std::uint8_t>("OptionConfig", 0x01);
         SetBound<std::uint8_t>("PresUnits", 6);
         SetBound("LowSignal", 4.0F);
         SetBound("HighSignal", 20.0F);
         SetBound<std::uint8_t>("ConfigFlags1", 0x02);
-        std::memcpy(BoundBytes("Tag"), "FV-101  ", 8);
-        m_pages = std::make_unique<PagesWithoutStartFile>();
         Jvp2SheetContext context = ProgramSheetContext();
         context.showHelp = [this](int topic) { m_helpTopics.push_back(topic); };
-        m_sheet = CreateJvp2Sheet(*m_pages, std::move(context));
-        ASSERT_NE(m_sheet, nullptr);
-        m_sheet->resize(1000, 680);
-        m_sheet->Create();
-        m_sheet->show();
-        // The Monitor's start is a queued call.
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        ASSERT_NO_FATAL_FAILURE(StartSheet(1000, 680, std::move(context)));
         ASSERT_GT(m_sheet->GetPageCount(), kTrendTab);
         ASSERT_EQ(Jvp2().firmwareNumber, 10204);
-        m_clock = std::make_unique<kv::platform::FakeTimeSource>();
-        m_scoped = std::make_unique<kv::platform::ScopedTimeSource>(*m_clock);
+        // The samples are the test's own (Feed): the Monitor's poll, run by its window timer
+        // whenever the event loop turns, would add samples of its own at the clock's time.
+        m_pages->Monitor()->Model().StopRefreshTimer();
+        m_fake = std::make_unique<kv::platform::FakeTimeSource>();
+        m_scoped = std::make_unique<kv::platform::ScopedTimeSource>(*m_fake);
     }
     void TearDown() override {
         kv::appkit::ReattachTrendPage();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_sheet.reset();
-        m_pages.reset();
+        Jvp2SheetTest::TearDown();
         m_scoped.reset();
-        kv::devframework::SetProcessHartIO(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     CTrendPage& Main() { return *m_sheet->MainTrendPage(); }
@@ -119,18 +94,13 @@ protected:
             const float position = 50.0F + 30.0F * std::sin(t * 0.08F);
             SetBound("Pos", position);
             SetBound("ManualPos", 50.0F + 30.0F * std::sin((t - 3.0F) * 0.08F));
-            Jvp2Monitor().signalSetpoint = 55.0F;
+            Jvp2Monitor().signalSetpoint = kFedSignalSetpoint;
             SetBound("Pres", m_pressure(position));
-            m_clock->Advance(2s);
+            m_fake->Advance(2s);
             kv::appkit::AddMonitorTrendSample(m_sheet.get());
         }
     }
 
-    void Shot(QWidget& widget, const char* name) {
-        EXPECT_TRUE(
-            kv::ui::test::Render(widget, 1.0)
-                .save(kv::ui::test::ShotsDir() + QStringLiteral("/") + QString::fromUtf8(name)));
-    }
     static QCheckBox* Check(CTrendPage& page, int id) {
         return page.findChild<QCheckBox*>(QStringLiteral("check%1").arg(id));
     }
@@ -154,6 +124,20 @@ protected:
         }
         return false;
     }
+    // The trend holds the samples the test fed and no other: each signal setpoint drawn, the
+    // newest too, is the fed one (a sample of the Monitor's own poll would bring its own).
+    static void ExpectOnlyFedSetpoints(const CTrendPage& page) {
+        const kv::appkit::TrendPageModel& model = page.Model();
+        const auto& points = model.Points(kTrendSignalSetpoint);
+        ASSERT_FALSE(points.empty());
+        EXPECT_FLOAT_EQ(points.back().y, kFedSignalSetpoint);
+        EXPECT_FLOAT_EQ(model.HistoryValue(kTrendSignalSetpoint, model.NewestIndex()),
+                        kFedSignalSetpoint);
+        const auto other = std::find_if(points.begin(), points.end(), [](const auto& point) {
+            return point.y != kFedSignalSetpoint;
+        });
+        EXPECT_EQ(other, points.end()) << "a setpoint not fed at " << other->x << " s";
+    }
     static void Repaint(CTrendPage& page) {
         page.repaint();
         QCoreApplication::processEvents();
@@ -163,18 +147,7 @@ protected:
         return m_sheet->ToolsMenu()->findChild<QAction*>(QStringLiteral("command%1").arg(id));
     }
 
-    class PagesWithoutStartFile final : public Jvp2ProgramPages {
-    public:
-        std::optional<bool> LoadStartDataFile() override { return std::nullopt; }
-    };
-
-    kv::platform::ScriptedNotifier m_notifier;
-    KvComPtr<kv::launcher::test::RecordingHartServer> m_server =
-        KvComPtr<kv::launcher::test::RecordingHartServer>::Adopt(
-            new kv::launcher::test::RecordingHartServer());
-    std::unique_ptr<Jvp2ProgramPages> m_pages;
-    std::unique_ptr<kv::appkit::MainSheet> m_sheet;
-    std::unique_ptr<kv::platform::FakeTimeSource> m_clock;
+    std::unique_ptr<kv::platform::FakeTimeSource> m_fake;
     std::unique_ptr<kv::platform::ScopedTimeSource> m_scoped;
     std::vector<int> m_helpTopics;
     // The pressure in psi at a position: an actuator of 30 psi supply.
@@ -203,6 +176,8 @@ TEST_F(Jvp2TrendPageTest, LiveFourChannelsAndTheMonitorsUnitChange) {
     EXPECT_TRUE(HasLabel(page, "Y High"));
     Feed(150);
     Repaint(page);
+    EXPECT_EQ(page.Model().Points(kTrendPosition).size(), 150U);
+    ExpectOnlyFedSetpoints(page);
     EXPECT_TRUE(Painted(page, QColor(0, 0, 255))) << "the position's pen";
     EXPECT_TRUE(Painted(page, QColor(0, 0, 0))) << "the manual setpoint's pen";
     EXPECT_TRUE(Painted(page, QColor(255, 0, 0))) << "the signal setpoint's pen";
@@ -223,13 +198,14 @@ TEST_F(Jvp2TrendPageTest, LiveFourChannelsAndTheMonitorsUnitChange) {
     Feed(40);
     EXPECT_FLOAT_EQ(page.Model().Points(kTrendPressure).back().y, Bound<float>("Pres") * 10.0F);
     SetBound("Pres", 5.0F);
-    m_clock->Advance(2s);
+    m_fake->Advance(2s);
     kv::appkit::AddMonitorTrendSample(m_sheet.get());
     EXPECT_FLOAT_EQ(page.Model().Points(kTrendPressure).back().y, 50.0F) << "5 bar at 50";
     // A mode change's unit call keeps the axis the Monitor set.
     MonitorView().ApplyTrendPressureUnits();
     EXPECT_EQ(page.Model().Chart().AxisTitle(2), "     (bar)");
     Repaint(page);
+    ExpectOnlyFedSetpoints(page);
     Shot(*m_sheet, "jvp2-trend-bar.png");
 }
 
@@ -362,6 +338,7 @@ TEST_F(Jvp2TrendPageTest, DetachAndReattachCarryTheTrendAndPutTheTabLast) {
     EXPECT_TRUE(window->Page().Model().Points(kTrendUnusedList).empty());
     EXPECT_FALSE(Main().Model().HasPoints());
     Repaint(window->Page());
+    ExpectOnlyFedSetpoints(window->Page());
     Shot(*window, "jvp2-trend-detached.png");
 
     window->close();  // the close box re-attaches
