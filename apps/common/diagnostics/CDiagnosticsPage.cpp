@@ -376,6 +376,12 @@ void CDiagnosticsPage::OnCommand(int id) {
         ShowModel();
         return;
     }
+    const std::array<int, 2>& saveAs = m_model->Options().saveAsCommands;
+    if (id == saveAs[0] || id == saveAs[1]) {
+        m_model->OnSaveAs(id == saveAs[0] ? 1 : 2);
+        ShowModel();
+        return;
+    }
     switch (id) {
     case kPerform:
         if (UpdateData()) {
@@ -395,12 +401,6 @@ void CDiagnosticsPage::OnCommand(int id) {
         break;
     case kViewSaved:
         m_model->OnViewSavedDiag();
-        break;
-    case M::kSaveAsLast:
-        m_model->OnSaveAs(1);
-        break;
-    case M::kSaveAsBaseline:
-        m_model->OnSaveAs(2);
         break;
     case M::kResetCounters:
         if (UpdateData()) {
@@ -423,6 +423,7 @@ void CDiagnosticsPage::OnCommand(int id) {
         m_host.PostToFirstPage(M::kFirstPageCommand);
         break;
     default:
+        m_host.SheetCommand(id);
         return;
     }
     ShowModel();

@@ -35,6 +35,9 @@ struct DiagDataFileOptions {
     // the device did not give it (the record is then left out). Empty: the page's own read
     // ("Curve Select", command 192 with "Speed Level" kept; offline the kept copies).
     std::function<std::optional<DiagCurveSet>(int curve)> storedSignature;
+    // The speed of the stored signature `curve`'s record (read after `storedSignature`); empty:
+    // the speed of the current signature.
+    std::function<float(int curve)> storedSignatureSpeed;
     // A record carries the time its test started; false: the time it is written.
     bool recordAtTestTime = false;
 };

@@ -336,7 +336,8 @@ std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber,
 
 int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, std::string& path,
                            std::string& fileTag, std::string_view deviceTag, long deviceNumber,
-                           const DgnFileGeneration& generation) {
+                           const DgnFileGeneration& generation,
+                           const std::function<std::tm()>& now) {
     DgnDialogRequest request;
     request.save = save;
     request.folder = kv::devframework::GetProductFolder(generation.folderKey);
@@ -368,7 +369,7 @@ int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, st
     const std::string header = ReadHeaderStart(fd);
     if (header.empty()) {
         const std::string newHeader =
-            FormatDgnHeader(deviceTag, deviceNumber, LocalTimeNow(), generation);
+            FormatDgnHeader(deviceTag, deviceNumber, now ? now() : LocalTimeNow(), generation);
         if (!opened.Append(newHeader)) {
             TellDiag(OpenFailureText(errno, generation));
             return 0;
@@ -434,10 +435,14 @@ bool WriteRecordHeader(DgnFile& file, const DgnRecordValues& record, const std::
     return !line.empty() && file.Append(line);
 }
 
-std::string FormatCurveColumns(const DiagCurveSet& curves) {
+std::string FormatCurveColumns(const DiagCurveSet& curves, bool wholeValues) {
     std::string text;
-    const auto line = [&text](const std::vector<float>& values, std::size_t count) {
+    const auto line = [&text, wholeValues](const std::vector<float>& values, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
+            if (wholeValues) {
+                text += StringPrintf("%8.2f\t", static_cast<double>(values[i]));
+                continue;
+            }
             text += Cut(StringPrintf("%8.2f\t", static_cast<double>(values[i])), kValueWidth);
         }
         text += "\r\n";

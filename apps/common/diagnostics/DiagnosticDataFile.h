@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ struct DgnFileGeneration {
     // The kind an opened file that is not a "JVP2.1" file is taken for; none: the kind its
     // first seven characters name.
     std::optional<DgnFileKind> olderFilesAs;
+    // A value wider than its 9-character field is written whole instead of cut (the values of a
+    // line are told apart by their tabs).
+    bool wholeValues = false;
 };
 // The older generations: "JVP2.0" and "JVP1.0" files, and the transmitter's "WLQ1.0" files.
 DgnFileGeneration DgnGenerationJvp20();
@@ -100,10 +104,12 @@ std::string DefaultDgnFileName(std::string_view deviceTag, long deviceNumber,
 // this device that the generation may append to (or empty or new, which gets a header);
 // otherwise an open dialog. 1 when `file` is open: after the first 44 characters of an existing
 // header, or after the new header. `path` receives the chosen path, `fileTag` the tag of an
-// existing file's header. 0 when cancelled or refused (the user was told why).
+// existing file's header. 0 when cancelled or refused (the user was told why). A new header
+// carries the time `now` gives (empty: the local time).
 int OpenDiagnosticDataFile(DgnFile& file, bool save, DgnFileChooser& chooser, std::string& path,
                            std::string& fileTag, std::string_view deviceTag, long deviceNumber,
-                           const DgnFileGeneration& generation = {});
+                           const DgnFileGeneration& generation = {},
+                           const std::function<std::tm()>& now = {});
 
 // The result fields of a signature record: the response times in tenths of a second as the
 // device keeps them, friction and spring range in the pressure unit.
@@ -161,8 +167,8 @@ std::string FormatRecordHeader(const DgnRecordValues& record, const std::tm& at,
                                      const std::tm& at, const DgnFileGeneration& generation = {});
 // The four value lines of a curve set: each value "%8.2f\t" cut to 9 characters, CR LF per
 // line. The first series of a pair is written whole, the second as far as the first goes (and
-// never past its own end).
-std::string FormatCurveColumns(const DiagCurveSet& curves);
+// never past its own end). `wholeValues`: a wider value is not cut.
+std::string FormatCurveColumns(const DiagCurveSet& curves, bool wholeValues = false);
 // Appends the value lines of `curves` (by default the store written to records).
 [[nodiscard]] bool WriteCurveColumns(DgnFile& file, const DiagCurveSet& curves);
 [[nodiscard]] bool WriteCurveColumns(DgnFile& file);

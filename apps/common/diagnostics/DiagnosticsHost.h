@@ -51,6 +51,9 @@ public:
     virtual bool TrendDetached() const = 0;
     // The sheet's Update Configured Data; none by default.
     virtual void UpdateConfiguredData() {}
+    // A command of the page's menus that the sheet handles (Report Setup, Report); none by
+    // default.
+    virtual void SheetCommand(int /*command*/) {}
 };
 
 }  // namespace kv::appkit

@@ -51,7 +51,6 @@ constexpr float kBarThreshold = 0.34475F;
 constexpr float kKpaThreshold = 34.475F;
 constexpr float kOtherThreshold = 5.0F;
 constexpr float kSupplyRead = 0.01F;
-constexpr float kMinPositionSpan = 0.05F;
 constexpr int kMaxStepTime = 60;
 constexpr int kMinSampleRate = 2;
 constexpr int kMaxSampleRate = 20;
@@ -182,6 +181,9 @@ bool DiagnosticsPageModel::ExtendedEnabled() {
 }
 
 std::string DiagnosticsPageModel::ResponseCaption() {
+    if (!m_options.responseCaption.empty()) {
+        return m_options.responseCaption;
+    }
     if (!m_options.captionByOption) {
         return "Response Test";
     }
@@ -319,6 +321,12 @@ void DiagnosticsPageModel::ChooseTest(DiagTestChoice choice) {
         }
         m_directionShown = true;
         m_direction = 1;
+        if (!m_options.stepSizeEntry) {
+            defaults.stepSize = 0.0F;
+            m_shown.at(static_cast<std::size_t>(DiagEntry::StepSize)) = false;
+            m_labels.at(static_cast<std::size_t>(DiagEntry::StepSize)).clear();
+            m_directionShown = false;
+        }
         break;
     case DiagTestChoice::RampTest:
         defaults = {4.8F, 19.2F, 10, 0, 0.0F};
@@ -422,9 +430,9 @@ int DiagnosticsPageModel::StrokeTime() {
 bool DiagnosticsPageModel::DeviceAllowsTest() {
     const std::uint8_t flags = m_options.blockingFlags ? m_options.blockingFlags()
                                                        : DiagByte(m_device, "ConfigFlagsArray", 1);
-    if ((flags & kBlockingFlags) != 0 &&
+    if ((flags & m_options.blockingMask) != 0 &&
         (m_options.blockingBitsAlone || (flags & kBlockingTogether) != 0)) {
-        Tell(DiagLibraryText("sDG26"));
+        Tell(DiagLibraryText(m_options.blockingMessage));
         return false;
     }
     return true;
@@ -526,8 +534,8 @@ bool DiagnosticsPageModel::StepParametersValid() {
         Tell(DiagLibraryText("s2DG2"));
         return false;
     }
-    if (span < kMinPositionSpan) {
-        Tell(DiagLibraryText("sDG25"));
+    if (span < m_options.minStepSpan) {
+        Tell(DiagLibraryText(m_options.stepSpanMessage));
         return false;
     }
     const int timeLimit = m_options.stepTimeLimit ? m_options.stepTimeLimit() : kMaxStepTime;
@@ -640,7 +648,7 @@ void DiagnosticsPageModel::RunRamp() {
             return;
         }
         if (Outside(rampLength, kMinRampLength, kMaxRampLength)) {
-            Tell(DiagLibraryText("sDG27"));
+            Tell(DiagLibraryText(m_options.rampTimeMessage));
             return;
         }
         if (!m_options.askOnceBeforeTest && !Ask(DiagLibraryText("sCMON1b"), MB_OKCANCEL, IDOK)) {
@@ -717,6 +725,8 @@ bool DiagnosticsPageModel::RunRampTest(const DiagTestRequest& request) {
         Tell(DiagLibraryText("sCL5_40"));
         return false;
     }
+    const DiagCurveSet shown =
+        m_dataKind == DiagDataKind::None ? DiagCurveSet{} : Diagnostics().diagCurves;
     bool done = false;
     bool setupTaken = true;
     {
@@ -726,6 +736,11 @@ bool DiagnosticsPageModel::RunRampTest(const DiagTestRequest& request) {
     }
     if (!setupTaken) {
         Tell(DiagLibraryText("sCL5_39"));
+    }
+    if (m_options.afterRamp && !m_options.afterRamp()) {
+        // No result: the curves of the result shown come back.
+        Diagnostics().diagCurves = shown;
+        return false;
     }
     return done;
 }
@@ -744,10 +759,27 @@ bool DiagnosticsPageModel::ExtendedParametersValid() {
     if (!PositionsWithinLimits(start, end)) {
         return false;
     }
+    if (m_options.extendedSwapsPositions) {
+        if (!ExtendedSpeedValid(speed)) {
+            return false;
+        }
+        if (m_entries[0] > m_entries[1]) {
+            std::swap(m_entries[0], m_entries[1]);
+        }
+        if (m_entries[1] - m_entries[0] < kMinExtendedSpan) {
+            Tell(DiagLibraryText(m_options.extendedSpanMessage));
+            return false;
+        }
+        return true;
+    }
     if (std::fabs(start - end) < kMinExtendedSpan) {
-        Tell(DiagLibraryText("s2DG1a"));
+        Tell(DiagLibraryText(m_options.extendedSpanMessage));
         return false;
     }
+    return ExtendedSpeedValid(speed);
+}
+
+bool DiagnosticsPageModel::ExtendedSpeedValid(float speed) {
     if (m_options.wholeSpeedMax > 0) {
         const std::optional<int> whole = WholeSpeed(speed);
         if (!whole) {
@@ -777,7 +809,7 @@ bool DiagnosticsPageModel::ExtendedParametersValid() {
 
 void DiagnosticsPageModel::RunExtended() {
     const auto putUnitBack = [this] { m_pressureUnitsCode = m_previousUnitsCode; };
-    if (!DeviceAllowsTest()) {
+    if (m_options.extendedChecksFlags && !DeviceAllowsTest()) {
         putUnitBack();
         return;
     }
@@ -812,6 +844,7 @@ void DiagnosticsPageModel::RunExtended() {
     } else {
         const double speedBefore = m_device.Number("Speed Level");
         if (!ExtendedParametersValid()) {
+            PutSpeedBack(speedBefore);
             putUnitBack();
             return;
         }
@@ -875,6 +908,12 @@ void DiagnosticsPageModel::ShowAnalysed(int kind, const char* xTitle, const char
     m_dataKind = static_cast<DiagDataKind>(kind);
     m_dataShown = true;
     m_resultTaken = true;
+    if (m_options.analysisText) {
+        m_results = m_options.analysisText(static_cast<DiagDataKind>(kind),
+                                           Diagnostics().diagCurves, m_entries[2]);
+        m_dialogs.ShowGraph(GraphRequest(xTitle, yTitle));
+        return;
+    }
     CSignatureAnalysis analysis(kind, m_options.analysis);
     analysis.SetRange(low, high);
     std::vector<float> output;
@@ -889,7 +928,7 @@ std::string DiagnosticsPageModel::PressureTitle(int unitsCode, std::string* unit
     if (unitText != nullptr) {
         *unitText = unit;
     }
-    return PressureAxisTitle(unit);
+    return DiagLibraryText(m_options.pressureTitle) + " - " + unit;
 }
 
 DiagGraphRequest DiagnosticsPageModel::GraphRequest(const char* xTitle, const char* yTitle) {
@@ -942,7 +981,36 @@ std::optional<DiagCurveSet> DiagnosticsPageModel::ReadSignatureCurves(int curve)
     return SignatureCurvesFromBytes();
 }
 
+void DiagnosticsPageModel::ShowSignatureView() {
+    Diagnostics().diagCurves = {};
+    const std::optional<SignatureView> view = m_options.signatureView();
+    if (!view) {
+        return;
+    }
+    Diagnostics().diagCurves = view->curves;
+    m_results = view->results;
+    DiagGraphRequest request = GraphRequest(nullptr, nullptr);
+    request.xTitle =
+        PressureTitle(static_cast<int>(m_device.Number("Pressure Units")), &request.unitText);
+    request.yTitle = DiagLibraryText("sDG16");
+    request.hasSignatureParameters = true;
+    request.speedLevel = view->speed;
+    request.responseOpen = view->responseOpen;
+    request.responseClosed = view->responseClosed;
+    request.friction = view->friction;
+    request.lowerSpring = view->lowerSpring;
+    request.upperSpring = view->upperSpring;
+    m_signatureRequest = request;
+    m_dialogs.ShowGraph(request);
+}
+
 void DiagnosticsPageModel::LoadAndShowSignature(bool quiet) {
+    if (m_options.signatureView) {
+        if (!quiet) {
+            ShowSignatureView();
+        }
+        return;
+    }
     Diagnostics().diagCurves = {};
     if (Online() && !quiet) {
         (void)m_device.Send(191);
@@ -1075,7 +1143,13 @@ DiagGraphRequest DiagnosticsPageModel::ExtendedGraphRequest() {
 
 void DiagnosticsPageModel::ShowCurrentGraph(bool quiet) {
     const int kind = static_cast<int>(m_dataKind);
-    if (kind == kStandardKind) {
+    if (kind == kStandardKind && m_options.signatureView) {
+        // The held curves, without the signature's kind: no result is read again.
+        DiagGraphRequest request = m_signatureRequest;
+        request.kind = static_cast<int>(DiagDataKind::None);
+        request.quiet = quiet;
+        m_dialogs.ShowGraph(request);
+    } else if (kind == kStandardKind) {
         LoadAndShowSignature(quiet);
     } else if (kind == kStepKind) {
         m_dialogs.ShowGraph(GraphRequest("sDG17", "sDG16"));
@@ -1165,6 +1239,10 @@ void DiagnosticsPageModel::OnResetContinuousDiagnostics() {
 }
 
 void DiagnosticsPageModel::OnSaveAs(int curve) {
+    if (m_options.saveSignatureAs) {
+        m_options.saveSignatureAs(curve);
+        return;
+    }
     m_device.SetNumber("Curve Select", curve);
     (void)m_device.Send(184);
 }
@@ -1214,8 +1292,9 @@ bool DiagnosticsPageModel::AppendRecord(DgnFile& file, const char* kindText, flo
     record.extStopPosition = static_cast<float>(m_device.Number("EXT Stop Position"));
     const std::tm at = options.recordAtTestTime ? m_testTime : m_now();
     // The header line and the value lines go in at once: a failed write leaves no half record.
-    const std::string lines = FormatRecordHeader(record, at, options.generation) +
-                              FormatCurveColumns(Diagnostics().diagSaveCurves);
+    const std::string lines =
+        FormatRecordHeader(record, at, options.generation) +
+        FormatCurveColumns(Diagnostics().diagSaveCurves, options.generation.wholeValues);
     if (!file.Append(lines)) {
         Tell(DgnWriteFailureText(errno));
         return false;
@@ -1259,7 +1338,10 @@ void DiagnosticsPageModel::SaveSignatures(DgnFile& file) {
             continue;
         }
         Diagnostics().diagSaveCurves = *curves;
-        if (!AppendRecord(file, kept.kindText, standardSpeed())) {
+        const float speed = m_fileOptions->storedSignatureSpeed
+                                ? m_fileOptions->storedSignatureSpeed(curve)
+                                : standardSpeed();
+        if (!AppendRecord(file, kept.kindText, speed)) {
             return;
         }
     }
@@ -1283,7 +1365,7 @@ void DiagnosticsPageModel::OnSaveDiagnosticData() {
     std::string path;
     std::string fileTag;
     if (OpenDiagnosticDataFile(file, true, m_dialogs.DataFileChooser(), path, fileTag, tag,
-                               deviceNumber, options.generation) == 0) {
+                               deviceNumber, options.generation, m_now) == 0) {
         return;
     }
     const int kind = static_cast<int>(m_dataKind);
@@ -1326,6 +1408,9 @@ std::vector<DiagMenuItem> DiagnosticsPageModel::ToolsMenu() {
 
 std::vector<DiagMenuItem> DiagnosticsPageModel::Menu(bool tools) {
     RefreshContext();
+    if (m_options.menu) {
+        return m_options.menu(*this, tools);
+    }
     std::vector<DiagMenuItem> menu{
         {kViewGraph, DiagLibraryText("sCL5_47")},
         {kSaveData, DiagLibraryText("sCL5_48")},

@@ -112,6 +112,28 @@ struct DiagPositionLimits {
     float high = 105.0F;
 };
 
+// A standard signature as a program reads and shows it itself: its curves, the Results text and
+// the values its graph shows.
+struct SignatureView {
+    DiagCurveSet curves;
+    std::string results;
+    int speed = 0;
+    float responseOpen = 0.0F;
+    float responseClosed = 0.0F;
+    float friction = 0.0F;
+    float lowerSpring = 0.0F;
+    float upperSpring = 0.0F;
+};
+
+class DiagnosticsPageModel;
+
+// One entry of the page's context menu; id 0 is a separator.
+struct DiagMenuItem {
+    int id = 0;
+    std::string text;
+    bool enabled = true;
+};
+
 // Where a program's page differs from the shared one; empty hooks and false flags keep the
 // shared page's behaviour.
 struct DiagnosticsPageOptions {
@@ -215,13 +237,43 @@ struct DiagnosticsPageOptions {
     std::string rampCaption = "Ramp Test";
     // The first test's speed shown when the option comes on with it chosen.
     float optionSpeed = 10.0F;
-};
 
-// One entry of the page's context menu; id 0 is a separator.
-struct DiagMenuItem {
-    int id = 0;
-    std::string text;
-    bool enabled = true;
+    // The caption of the first test's radio; empty: by `captionByOption`.
+    std::string responseCaption;
+    // The text-library title of the pressure axis (followed by " - " and the unit name).
+    const char* pressureTitle = "sGDG16";
+    // The step test has a step size entry and a direction.
+    bool stepSizeEntry = true;
+    // The step test refuses start and end positions closer than this with this message.
+    float minStepSpan = 0.05F;
+    const char* stepSpanMessage = "sDG25";
+    // The positioner signature's time outside 1..200 s.
+    const char* rampTimeMessage = "sDG27";
+    // Runs after the positioner signature's runner however it ended, with the refresh timer
+    // running again; false ends the test without a result (the hook told the user why).
+    std::function<bool()> afterRamp;
+    // The Results text of a step test or positioner signature over its curves (`time`: the third
+    // entry); empty: the shared analysis.
+    std::function<std::string(DiagDataKind kind, const DiagCurveSet& curves, float time)>
+        analysisText;
+    // The extended signature's start above its end are swapped (in the entries too), the speed
+    // is checked before the distance, and a distance below 10 % gives this message.
+    bool extendedSwapsPositions = false;
+    const char* extendedSpanMessage = "s2DG1a";
+    // The extended signature checks the blocking bits as the standard signature does.
+    bool extendedChecksFlags = true;
+    // The blocking bits and their message.
+    std::uint8_t blockingMask = 0x8C;
+    const char* blockingMessage = "sDG26";
+    // The standard signature read and shown by the program (after a test or offline); none when
+    // it cannot be shown. The graph of the result already shown opens on the held curves.
+    std::function<std::optional<SignatureView>()> signatureView;
+    // Save as 'Last' (1) or baseline (2) done by the program; empty: "Curve Select" and 184.
+    std::function<void(int curve)> saveSignatureAs;
+    // The commands of Save as 'Last' and Save as Baseline.
+    std::array<int, 2> saveAsCommands{32826, 32827};
+    // The menus built by the program over the page's state; empty: the shared menus.
+    std::function<std::vector<DiagMenuItem>(DiagnosticsPageModel& model, bool tools)> menu;
 };
 
 class DiagnosticsPageModel {
@@ -262,6 +314,8 @@ public:
     bool PerformEnabled() const { return m_performEnabled; }
     bool DataShown() const { return m_dataShown; }
     bool Enabled() const { return m_enabled; }
+    // The flag EnableTests last gave (the device mode allows tests).
+    bool TestsAllowed() const { return m_testsAllowed; }
     DiagDataKind DataKind() const { return m_dataKind; }
     const std::string& Results() const { return m_results; }
     const std::string& TestDate() const { return m_testDate; }
@@ -323,6 +377,7 @@ private:
     bool RunRampTest(const DiagTestRequest& request);
     void RunExtended();
     bool ExtendedParametersValid();
+    bool ExtendedSpeedValid(float speed);
     bool PositionsWithinLimits(float start, float end);
     bool StepParametersValid();
     bool LoadOfflineRecord(const char* kind);
@@ -342,6 +397,7 @@ private:
     bool Ask(const std::string& text, unsigned type, int yes);
     void Tell(const std::string& text);
     void LoadAndShowSignature(bool quiet = false);
+    void ShowSignatureView();
     std::optional<DiagCurveSet> ReadSignatureCurves(int curve);
     DiagCurveSet SignatureCurvesFromBytes();
     void ShowAnalysed(int kind, const char* xTitle, const char* yTitle, float low, float high);
@@ -398,6 +454,8 @@ private:
     std::shared_ptr<const DiagDataFileOptions> m_fileOptions;
     std::string m_results;
     std::function<std::tm()> m_now;
+    // The graph request of the signature the program's view showed last.
+    DiagGraphRequest m_signatureRequest;
 };
 
 }  // namespace kv::appkit

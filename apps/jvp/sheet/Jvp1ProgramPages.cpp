@@ -12,6 +12,7 @@
 #include "controller/Jvp1ControllerPage.h"
 #include "controller/Jvp1ControllerSettingsPage.h"
 #include "datafile/Jvp1DataFile.h"
+#include "diagnostics/Jvp1DiagnosticsPage.h"
 #include "kv/platform/Notifier.h"
 #include "monitor/Jvp1MonitorCommands.h"
 #include "monitor/Jvp1MonitorPage.h"
@@ -151,6 +152,31 @@ void ConnectDataFiles(Jvp1MonitorPage& page) {
     page.Commands().SetServices(std::move(services));
 }
 
+void InstallDiagnosticsPage(Jvp1Pages& pages) {
+    Jvp1DiagnosticsLinks links;
+    // The positioner signature's runner sends its own commands with the Monitor's poll stopped.
+    links.pollTimer = [&pages](bool running) {
+        auto* monitor = dynamic_cast<Jvp1MonitorPage*>(pages.Hooks().monitor);
+        if (monitor == nullptr) {
+            return;
+        }
+        if (running) {
+            monitor->Model().RestartPollTimer();
+        } else {
+            monitor->Model().StopPollTimer();
+        }
+    };
+    links.displayState = [&pages] { return DisplayedMode(pages); };
+    links.manualMode = [&pages] { PostManualMode(pages); };
+    links.sheetCommand = [&pages](int id) { pages.RunSheetCommand(id); };
+    links.showHelp = [&pages] { pages.RunSheetCommand(kv::appkit::DiagnosticsPageModel::kHelp); };
+    links.trendDetached = TrendDetached;
+    auto* diagnostics = new Jvp1DiagnosticsPage(std::move(links));
+    pages.SetPage(Jvp1Page::Diagnostics, diagnostics,
+                  [diagnostics](QMenu& menu) { diagnostics->BuildToolsMenu(menu); });
+    pages.MutableHooks().diagnostics = diagnostics;
+}
+
 }  // namespace jvp1_program_pages
 
 using namespace jvp1_program_pages;
@@ -204,6 +230,7 @@ void InstallJvp1Pages(Jvp1Pages& pages) {
                   [calibrate](QMenu& menu) { calibrate->BuildToolsMenu(menu); });
     pages.MutableHooks().calibrate = &calibrate->Model();
 
+    InstallDiagnosticsPage(pages);
     InstallControllerPage(pages);
 }
 

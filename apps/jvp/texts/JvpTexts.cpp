@@ -352,3 +352,45 @@ extern "C" const char sCP14[] =
 
 // The Diagnostic Graph's pressure axis title (" - " and the pressure unit follow).
 extern "C" const char sGDLG2[] = "Pressure";
+
+// The Diagnostics page: its entries and checks, the step test's results, the menus, the graph's
+// axis titles and the diagnostic data file's messages.
+extern "C" const char sDIAG2[] = "The JVP did not go to Diagnostic mode after the test.";
+extern "C" const char sDIAG3[] = "Speed (%/s)";
+extern "C" const char sDIAG4[] = "Start Position (%)";
+extern "C" const char sDIAG5[] = "End Position (%)";
+extern "C" const char sDIAG6[] = "Step Time (s)";
+extern "C" const char sDIAG7[] = "Start Signal (mA)";
+extern "C" const char sDIAG8[] = "End Signal (mA)";
+extern "C" const char sDIAG9[] = "Time (s)";
+extern "C" const char sDG1[] =
+    "The configuration keeps the valve at a stop during diagnostics: the standard actuator "
+    "signature cannot run. Change the configuration first.";
+extern "C" const char sDG2[] = "The speed must be a whole number from 1 to 10 %/s.";
+extern "C" const char sDG14[] = "The start and end signals must be between 3.5 mA and 22 mA.";
+extern "C" const char sDG14a[] = "The time must be between 1 and 200 seconds.";
+extern "C" const char sDG22[] = "Start and End positions must be at least 10 % apart.";
+extern "C" const char s2DG1[] =
+    "Start and End positions must be between -5 % and 105 % and must differ.";
+extern "C" const char s2DG3[] = "The step time must be between 1 and %d seconds.";
+// Friction (unit, its share of the spring range), lower and upper spring range (each with the
+// unit); the share is "n/a" when both ends of the spring range are equal.
+extern "C" const char sHC14b[] =
+    "Friction = %s %s (%s %%)\r\nLower Spring Range = %s %s\r\nUpper Spring Range = %s %s";
+extern "C" const char sCL5_47[] = "View Diagnostic Graph";
+extern "C" const char sCL5_48[] = "Save Diagnostic Data";
+extern "C" const char sCL5_49[] = "Reset Continuous Diagnostics";
+extern "C" const char sCL5_49b[] = "Reset the JVP's travel counters and times?";
+extern "C" const char sCL5_90[] = "Save Current Sig. as Factory";
+extern "C" const char sCL5_91[] = "Save Current Sig. as Saved";
+extern "C" const char sDG16[] = "Position (%)";
+extern "C" const char sDG17[] = "Time (s)";
+extern "C" const char sDG19[] = "Position (%)";
+extern "C" const char sDG20[] = "Input Signal (mA)";
+extern "C" const char sDG21[] = "Please select a record first.";
+extern "C" const char sDG32[] = "Diagnostic Data Files (*.dgn)|*.dgn|All Files (*.*)|*.*||";
+extern "C" const char sAP6[] =
+    "This is not a JVP diagnostic data file; the data cannot be added to it.";
+extern "C" const char sAP8[] =
+    "This diagnostic data file belongs to a JVP with another tag; the data cannot be added to "
+    "it.";

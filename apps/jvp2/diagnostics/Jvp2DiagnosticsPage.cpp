@@ -5,14 +5,12 @@
 
 #include "datafile/Jvp2DataKeys.h"
 #include "diagnostics/CPickDiagDataDlg.h"
-#include "diagnostics/CSaveSignaturesDlg.h"
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DgnRecordReader.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/Jvp2DiagDialogs.h"
 #include "diagnostics/Jvp2DiagGraph.h"
 #include "diagnostics/SigRecordSets.h"
-#include "dialogs/DgnFileDialog.h"
 #include "helpers/HartDate.h"
 #include "helpers/Jvp2Bound.h"
 #include "helpers/UnitsCode.h"
@@ -225,28 +223,12 @@ bool Jvp2DiagnosticsHost::TrendDetached() const {
     return m_links.trendDetached ? m_links.trendDetached() : ak::DetachedTrend() != nullptr;
 }
 
-Jvp2DiagDialogs::Jvp2DiagDialogs(QWidget* parent, const Jvp2DiagnosticsLinks& links)
-    : m_parent(parent), m_links(links), m_dgnDialog(std::make_unique<ak::DgnFileDialog>(parent)) {}
-
-Jvp2DiagDialogs::~Jvp2DiagDialogs() = default;
-
 void Jvp2DiagDialogs::Graph(const ak::DiagGraphRequest& request, bool report) {
     if (m_links.graph) {
         m_links.graph(request, report);
         return;
     }
-    (void)OpenJvp2DiagGraph(m_parent, request, report);
-}
-
-void Jvp2DiagDialogs::ShowGraph(const ak::DiagGraphRequest& request) {
-    // A quiet run only brings the results up to date; the graph is not shown.
-    if (!request.quiet) {
-        Graph(request, false);
-    }
-}
-
-void Jvp2DiagDialogs::RunReport(const ak::DiagGraphRequest& request) {
-    Graph(request, true);
+    (void)OpenJvp2DiagGraph(Parent(), request, report);
 }
 
 std::optional<ak::DgnRecord> Jvp2DiagDialogs::PickRecord(const char* kind) {
@@ -261,30 +243,7 @@ std::optional<ak::DgnRecord> Jvp2DiagDialogs::PickRecord(const char* kind) {
     if (!ak::OpenDgnForReading(&device, DataFileChooser(), file, fileName, fileTag)) {
         return std::nullopt;
     }
-    return ak::CPickDiagDataDlg::Picker(m_parent)(file, fileTag, kind);
-}
-
-std::optional<ak::DiagCurveSet> Jvp2DiagDialogs::PickOfflineRecord(const char* kind) {
-    std::optional<ak::DgnRecord> record = PickRecord(kind);
-    if (!record) {
-        return std::nullopt;
-    }
-    return record->curves;
-}
-
-std::optional<ak::SignatureSaveChoice> Jvp2DiagDialogs::ChooseSignatures() {
-    if (m_choice) {
-        return m_choice();
-    }
-    ak::CSaveSignaturesDlg dialog(m_parent);
-    if (dialog.DoModal() != IDOK) {
-        return std::nullopt;
-    }
-    return dialog.Choice();
-}
-
-ak::DgnFileChooser& Jvp2DiagDialogs::DataFileChooser() {
-    return m_chooser != nullptr ? *m_chooser : *m_dgnDialog;
+    return ak::CPickDiagDataDlg::Picker(Parent())(file, fileTag, kind);
 }
 
 Jvp2DiagnosticsPage::Jvp2DiagnosticsPage(Jvp2DiagnosticsLinks links, QWidget* parent)

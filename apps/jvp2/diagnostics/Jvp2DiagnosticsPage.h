@@ -20,13 +20,10 @@
 #include "diagnostics/DiagnosticsHost.h"
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/Jvp2DiagDevice.h"
+#include "diagnostics/ProgramDiagDialogs.h"
 #include "sheet/Jvp2PageHooks.h"
 
 class QWidget;
-
-namespace kv::appkit {
-class DgnFileDialog;
-}
 
 namespace kv::jvp2 {
 
@@ -96,39 +93,23 @@ private:
 
 // The page's dialogs: the program's graph (or the link's), the record picker over a diagnostic
 // data file, Save Signatures (181) and the file dialog.
-class Jvp2DiagDialogs final : public kv::appkit::DiagnosticsPageDialogs {
+class Jvp2DiagDialogs final : public kv::appkit::ProgramDiagDialogs {
 public:
-    Jvp2DiagDialogs(QWidget* parent, const Jvp2DiagnosticsLinks& links);
-    ~Jvp2DiagDialogs() override;
+    Jvp2DiagDialogs(QWidget* parent, const Jvp2DiagnosticsLinks& links)
+        : ProgramDiagDialogs(parent), m_links(links) {}
 
-    void ShowGraph(const kv::appkit::DiagGraphRequest& request) override;
-    std::optional<kv::appkit::DiagCurveSet> PickOfflineRecord(const char* kind) override;
     std::optional<kv::appkit::DgnRecord> PickRecord(const char* kind) override;
-    std::optional<kv::appkit::SignatureSaveChoice> ChooseSignatures() override;
-    void EditExtendedPreference() override {}
-    kv::appkit::DgnFileChooser& DataFileChooser() override;
-    void RunReport(const kv::appkit::DiagGraphRequest& request) override;
 
-    void SetParent(QWidget* parent) { m_parent = parent; }
     // Tests choose without the windows.
     void SetPicker(std::function<std::optional<kv::appkit::DgnRecord>(const char* kind)> picker) {
         m_picker = std::move(picker);
     }
-    void SetSignatureChoice(
-        std::function<std::optional<kv::appkit::SignatureSaveChoice>()> choice) {
-        m_choice = std::move(choice);
-    }
-    void SetChooser(kv::appkit::DgnFileChooser* chooser) { m_chooser = chooser; }
 
 private:
-    void Graph(const kv::appkit::DiagGraphRequest& request, bool report);
+    void Graph(const kv::appkit::DiagGraphRequest& request, bool report) override;
 
-    QWidget* m_parent;
     const Jvp2DiagnosticsLinks& m_links;
-    std::unique_ptr<kv::appkit::DgnFileDialog> m_dgnDialog;
-    kv::appkit::DgnFileChooser* m_chooser = nullptr;
     std::function<std::optional<kv::appkit::DgnRecord>(const char* kind)> m_picker;
-    std::function<std::optional<kv::appkit::SignatureSaveChoice>()> m_choice;
 };
 
 // The parts the page works over, built before it.
