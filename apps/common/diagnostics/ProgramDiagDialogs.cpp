@@ -34,11 +34,15 @@ std::optional<SignatureSaveChoice> ProgramDiagDialogs::ChooseSignatures() {
     if (m_choice) {
         return m_choice();
     }
-    CSaveSignaturesDlg dialog(m_parent);
-    if (dialog.DoModal() != IDOK) {
+    const std::unique_ptr<CSaveSignaturesDlg> dialog = SaveSignaturesDialog();
+    if (dialog->DoModal() != IDOK) {
         return std::nullopt;
     }
-    return dialog.Choice();
+    return dialog->Choice();
+}
+
+std::unique_ptr<CSaveSignaturesDlg> ProgramDiagDialogs::SaveSignaturesDialog() {
+    return std::make_unique<CSaveSignaturesDlg>(m_parent);
 }
 
 DgnFileChooser& ProgramDiagDialogs::DataFileChooser() {

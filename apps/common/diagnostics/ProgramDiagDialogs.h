@@ -14,6 +14,7 @@ class QWidget;
 
 namespace kv::appkit {
 
+class CSaveSignaturesDlg;
 class DgnFileDialog;
 
 class ProgramDiagDialogs : public DiagnosticsPageDialogs {
@@ -40,6 +41,8 @@ public:
 protected:
     // The program's graph over `request`, in report mode with `report`.
     virtual void Graph(const DiagGraphRequest& request, bool report) = 0;
+    // The program's Save Signatures to File dialog; by default the shared one.
+    virtual std::unique_ptr<CSaveSignaturesDlg> SaveSignaturesDialog();
     QWidget* Parent() const { return m_parent; }
 
 private:

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "diagnostics/DiagnosticsState.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp {
@@ -32,15 +31,6 @@ const char* OwnName(const char* name) {
 }
 
 }  // namespace
-
-void SyncJvp1DiagContext() {
-    kv::appkit::ProgramDiagnosticsState state;
-    state.offline = IsOffline();
-    state.userLevel = Jvp1().launch.userLevel;
-    state.appTitle = kProgramTitle;
-    state.boundTag = Jvp1().parameters.Text("Tag");
-    kv::appkit::SyncDiagnosticsContext(state);
-}
 
 Jvp1DiagDevice::Jvp1DiagDevice()
     : BoundDiagDevice(Jvp1().parameters, {"TV", "Curve", "OptionConfig"}) {}

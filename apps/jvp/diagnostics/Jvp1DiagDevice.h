@@ -11,10 +11,6 @@
 
 namespace kv::jvp {
 
-// The shared diagnostics' context from the program's state now: offline work, the user level,
-// the window's title and the tag.
-void SyncJvp1DiagContext();
-
 class Jvp1DiagDevice final : public kv::appkit::BoundDiagDevice {
 public:
     Jvp1DiagDevice();

@@ -5,6 +5,7 @@
 
 #include "diagnostics/DiagDevice.h"
 #include "diagnostics/Jvp1DiagDevice.h"
+#include "diagnostics/Jvp1DiagDialogs.h"
 #include "diagnostics/SigRecordSets.h"
 #include "startup/Jvp1Globals.h"
 
@@ -27,9 +28,10 @@ struct Stored {
 };
 const Stored& StoredOf(int curve) {
     static const Stored saved{"SignatureSaved", "SavedLowerSpringRangeScaled",
-                              "SavedUpperSpringRangeScaled", "SavedSpeed", kDiagReadSaved};
+                              "SavedUpperSpringRangeScaled", "SavedSpeed", kCmdReadSavedSignature};
     static const Stored factory{"SignatureFactory", "FactoryLowerSpringRangeScaled",
-                                "FactoryUpperSpringRangeScaled", "FactorySpeed", kDiagReadFactory};
+                                "FactoryUpperSpringRangeScaled", "FactorySpeed",
+                                kCmdReadFactorySignature};
     return curve == kFactorySignature ? factory : saved;
 }
 

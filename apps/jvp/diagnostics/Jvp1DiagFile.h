@@ -23,9 +23,6 @@ class DiagDevice;
 
 namespace kv::jvp {
 
-// The stored signatures' reads.
-inline constexpr int kDiagReadSaved = 193;
-inline constexpr int kDiagReadFactory = 194;
 // The stored signatures as the shared page numbers them.
 inline constexpr int kSavedSignature = 1;
 inline constexpr int kFactorySignature = 2;

@@ -3,6 +3,7 @@
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/Jvp1DiagDialogs.h"
+#include "diagnostics/Jvp1DiagFile.h"
 #include "diagnostics/SigRecordSets.h"
 
 namespace kv::jvp {
@@ -10,7 +11,7 @@ namespace kv::jvp {
 namespace ak = kv::appkit;
 
 ak::DgnFileGeneration Jvp1DgnReadGeneration() {
-    return ak::DgnGenerationJvp10();
+    return Jvp1DgnGeneration();
 }
 
 ak::PickDiagDataOptions PickOptions(bool multiple) {

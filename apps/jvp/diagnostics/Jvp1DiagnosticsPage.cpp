@@ -5,13 +5,12 @@
 
 #include "binding/Jvp1Conversions.h"
 #include "console/Jvp1Console.h"
-#include "diagnostics/CDiagGraphDlg.h"
-#include "diagnostics/CPickDiagDataDlg.h"
-#include "diagnostics/DgnFile.h"
 #include "diagnostics/DiagMessages.h"
 #include "diagnostics/DiagnosticsState.h"
-#include "diagnostics/GraphDialogWindows.h"
+#include "diagnostics/Jvp1DiagDialogs.h"
 #include "diagnostics/Jvp1DiagFile.h"
+#include "diagnostics/Jvp1DiagGraph.h"
+#include "diagnostics/Jvp1DiagPick.h"
 #include "diagnostics/Jvp1StepEvaluation.h"
 #include "diagnostics/SigRecordSets.h"
 #include "helpers/HartDate.h"
@@ -122,7 +121,7 @@ bool Jvp1BackToDiagnosticMode(ak::DiagDevice& device) {
 
 ak::SignatureView Jvp1ReadSignatureView(ak::DiagDevice& device) {
     if (!IsOffline()) {
-        (void)device.Send(kDiagReadValveSignature);
+        (void)device.Send(kCmdReadSignature);
     }
     (void)device.Send(kCmdReadDiagData);
     (void)PostProcessCommandData(kCmdReadDiagData);
@@ -210,7 +209,7 @@ ak::DiagnosticsPageOptions Jvp1DiagnosticsOptions(ak::DiagDevice& device,
                                                   std::function<int()> displayState,
                                                   std::function<bool()> trendDetached) {
     ak::DiagnosticsPageOptions options;
-    options.refreshContext = SyncJvp1DiagContext;
+    options.refreshContext = SyncDiagnosticsContext;
     options.testsByMode = true;
     options.extendedSignature = true;
     options.countersOnActivation = true;
@@ -275,7 +274,7 @@ bool Jvp1DiagnosticsHost::RunTest(const ak::DiagTestRequest& request) {
         Tell(kJvpRunnerNotAvailable);
         return false;
     }
-    SyncJvp1DiagContext();
+    SyncDiagnosticsContext();
     ak::DiagTestRequest run = request;
     run.failedText.clear();  // the program's runner names no failure
     return m_links.runner->Run(run);
@@ -322,12 +321,8 @@ void Jvp1DiagDialogs::Graph(const ak::DiagGraphRequest& request, bool report) {
         m_links.graph(request, report);
         return;
     }
-    SyncJvp1DiagContext();
     Jvp1DiagDevice device;
-    ak::GraphDialogWindows windows(Parent(), device, ak::GraphDialogSetup{});
-    ak::DiagGraphOptions options;
-    options.autoReport = report;
-    (void)ak::OpenDiagGraph(Parent(), device, windows, request, options);
+    (void)OpenJvp1DiagGraph(Parent(), device, request, report);
 }
 
 void Jvp1DiagDialogs::RunReport(const ak::DiagGraphRequest& request) {
@@ -340,13 +335,12 @@ std::optional<ak::DgnRecord> Jvp1DiagDialogs::PickRecord(const char* kind) {
     if (m_links.picker) {
         return m_links.picker(kind);
     }
-    ak::DgnFile file;
-    std::string path;
-    std::string fileTag;
-    if (Jvp1DiagnosticFileIO(file, 0, DataFileChooser(), path, fileTag) == 0) {
-        return std::nullopt;
-    }
-    return ak::CPickDiagDataDlg::Picker(Parent())(file, fileTag, kind);
+    Jvp1DiagDevice device;
+    return PickJvp1Record(Parent(), device, DataFileChooser(), kind);
+}
+
+std::unique_ptr<ak::CSaveSignaturesDlg> Jvp1DiagDialogs::SaveSignaturesDialog() {
+    return std::make_unique<CSaveSignaturesDlg>(Parent());
 }
 
 void SetUpJvp1DiagnosticsModel(ak::DiagnosticsPageModel& model, Jvp1DiagnosticsParts& parts) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,6 @@ inline constexpr int kDiagDeviceLost = 100;
 inline constexpr std::uint16_t kSaveSignatureGuard = 0x5341;
 inline constexpr std::uint16_t kFactorySignatureGuard = 0x4641;
 inline constexpr int kDiagSetFactoryValues = 184;
-inline constexpr int kDiagReadValveSignature = 192;
 inline constexpr int kDiagSetDiagMode = 152;
 inline constexpr int kDiagModeValue = 7;
 inline constexpr int kDiagModeReads = 20;
@@ -123,9 +123,9 @@ private:
     Jvp1DiagnosticsLinks m_links;
 };
 
-// The page's dialogs: the graph (the link's, or the shared one), the record picker over a
-// diagnostic data file (the link's, or the shared picker), Save Signatures (181) and the file
-// dialog. Run Report opens the graph without the current result.
+// The page's dialogs: the program's graph (or the link's), the program's record picker over a
+// diagnostic data file (or the link's), its Save Signatures (181) and the file dialog. Run Report
+// opens the graph without the current result.
 class Jvp1DiagDialogs final : public kv::appkit::ProgramDiagDialogs {
 public:
     Jvp1DiagDialogs(QWidget* parent, const Jvp1DiagnosticsLinks& links)
@@ -134,6 +134,10 @@ public:
     std::optional<kv::appkit::DgnRecord> PickRecord(const char* kind) override;
     void RunReport(const kv::appkit::DiagGraphRequest& request) override;
 
+protected:
+    std::unique_ptr<kv::appkit::CSaveSignaturesDlg> SaveSignaturesDialog() override;
+
+public:
     // Tests see the graph's requests without the window.
     void SetGraph(
         std::function<void(const kv::appkit::DiagGraphRequest& request, bool report)> graph) {
