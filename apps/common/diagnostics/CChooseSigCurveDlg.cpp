@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "diagnostics/CPickDiagDataDlg.h"
 #include "dialogs/DgnFileDialog.h"
 
@@ -22,6 +24,25 @@ constexpr std::array<const char*, kSigCurveSourceCount> kSourceCaptions{
     "Baseline Signature from %1 File",
     "Signature from dgn File"};
 }  // namespace
+
+ChooseSigCurveSetup ProgramChooserSetup(const SigRecordSetOptions& options,
+                                        PickDiagDataOptions pickOptions,
+                                        const char* dumpExtension) {
+    ChooseSigCurveSetup setup;
+    setup.helpContext = 0;
+    setup.options = options;
+    setup.pickOptions = std::move(pickOptions);
+    setup.dumpExtension = dumpExtension;
+    return setup;
+}
+
+std::optional<SigRecordSetServices> WithSignatureOptions(
+    std::optional<SigRecordSetServices> services, const SigRecordSetOptions& options) {
+    if (services) {
+        services->options = options;
+    }
+    return services;
+}
 
 CChooseSigCurveDlg::CChooseSigCurveDlg(QWidget* parent, std::function<void(int)> showHelp,
                                        std::optional<SigRecordSetServices> services,

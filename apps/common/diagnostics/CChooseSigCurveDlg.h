@@ -29,6 +29,14 @@ struct ChooseSigCurveSetup {
     const char* dumpExtension = "dp2";
 };
 
+// A program's chooser: its signature-set options, its picker's options and its device data
+// file's extension, no help topic.
+ChooseSigCurveSetup ProgramChooserSetup(const SigRecordSetOptions& options,
+                                        PickDiagDataOptions pickOptions, const char* dumpExtension);
+// The services a caller gave, with the program's signature-set options; none stays none.
+std::optional<SigRecordSetServices> WithSignatureOptions(
+    std::optional<SigRecordSetServices> services, const SigRecordSetOptions& options);
+
 class CChooseSigCurveDlg : public kv::dialogs::DialogBase {
     Q_OBJECT
 

@@ -166,31 +166,12 @@ ak::SigRecordSetOptions SignatureCurveOptions() {
 
 CDiagInfoDlg::CDiagInfoDlg(QWidget* parent) : ak::CDiagInfoDlg(parent, InfoOptions()) {}
 
-namespace {
-
-std::optional<ak::SigRecordSetServices> WithProgramOptions(
-    std::optional<ak::SigRecordSetServices> services) {
-    if (services) {
-        services->options = SignatureCurveOptions();
-    }
-    return services;
-}
-
-ak::ChooseSigCurveSetup ChooserSetup() {
-    ak::ChooseSigCurveSetup setup;
-    setup.helpContext = 0;
-    setup.options = SignatureCurveOptions();
-    setup.pickOptions = PickOptions(false);
-    setup.dumpExtension = kDumpFileExtension;
-    return setup;
-}
-
-}  // namespace
-
 CChooseSignatureCurveDlg::CChooseSignatureCurveDlg(QWidget* parent,
                                                    std::function<void(int)> showHelp,
                                                    std::optional<ak::SigRecordSetServices> services)
-    : ak::CChooseSigCurveDlg(parent, std::move(showHelp), WithProgramOptions(std::move(services)),
-                             ChooserSetup()) {}
+    : ak::CChooseSigCurveDlg(parent, std::move(showHelp),
+                             ak::WithSignatureOptions(std::move(services), SignatureCurveOptions()),
+                             ak::ProgramChooserSetup(SignatureCurveOptions(), PickOptions(false),
+                                                     kDumpFileExtension)) {}
 
 }  // namespace kv::jvp

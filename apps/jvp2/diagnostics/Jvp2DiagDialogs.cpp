@@ -120,32 +120,13 @@ CDiagnosticsResultDlg::CDiagnosticsResultDlg(ak::DiagDataKind kind, std::vector<
     : ak::CDiagResultDlg(kind, std::move(current), std::move(selected1), std::move(selected2),
                          parent, ResultOptions()) {}
 
-namespace {
-
-std::optional<ak::SigRecordSetServices> WithProgramOptions(
-    std::optional<ak::SigRecordSetServices> services) {
-    if (services) {
-        services->options = SignatureCurveOptions();
-    }
-    return services;
-}
-
-ak::ChooseSigCurveSetup ChooserSetup() {
-    ak::ChooseSigCurveSetup setup;
-    setup.helpContext = 0;
-    setup.options = SignatureCurveOptions();
-    setup.pickOptions = PickOptions(false);
-    setup.dumpExtension = kDumpFileExtension;
-    return setup;
-}
-
-}  // namespace
-
 CChooseSignatureCurveDlg::CChooseSignatureCurveDlg(QWidget* parent,
                                                    std::function<void(int)> showHelp,
                                                    std::optional<ak::SigRecordSetServices> services)
-    : ak::CChooseSigCurveDlg(parent, std::move(showHelp), WithProgramOptions(std::move(services)),
-                             ChooserSetup()) {}
+    : ak::CChooseSigCurveDlg(parent, std::move(showHelp),
+                             ak::WithSignatureOptions(std::move(services), SignatureCurveOptions()),
+                             ak::ProgramChooserSetup(SignatureCurveOptions(), PickOptions(false),
+                                                     kDumpFileExtension)) {}
 
 CPickDiagDataDlg::CPickDiagDataDlg(ak::DgnFile& file, std::string_view kinds,
                                    const std::string& tag, bool multiple, QWidget* parent)
