@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diagnostics/DiagnosticsHost.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "helpers/PaddedText.h"
 #include "kv/hartcmds/support/StringPrintf.h"
@@ -21,6 +22,11 @@ constexpr int kWriteMessage = 17;
 constexpr int kWriteTag = 18;
 constexpr int kReadAddlStatus = 48;
 constexpr int kReadStatus = 136;
+constexpr int kSetManualMode = 135;
+constexpr int kSetSetupMode = 150;
+constexpr int kSetValvePosition = 156;
+constexpr int kWriteOpenStop = 167;
+constexpr int kRunExtDiag = 195;
 constexpr int kWriteSetpoint = 155;
 constexpr int kWriteConfig = 165;
 constexpr int kReadOpenStop = 169;
@@ -46,6 +52,18 @@ constexpr std::uint8_t kStopsFailedBit = 0x02;
 constexpr std::uint8_t kTuneFailedBit = 0x04;
 constexpr std::uint8_t kSignatureFailedBit = 0x08;
 constexpr std::uint8_t kTestFailedBit = 0x10;
+// "FaultCode4" bits of the memory-recording positioners.
+constexpr std::uint8_t kStopsFailedBit4 = 0x01;
+constexpr std::uint8_t kRecordingFailedBit4 = 0x08;
+constexpr int kTypeStep = 1;
+constexpr int kTypeExtended = 2;
+constexpr int kTypeJmz = 4;
+constexpr double kDefaultSupply = 30.0;
+constexpr double kCentredLow = 40.0;
+constexpr double kCentredHigh = 60.0;
+constexpr int kErrorLimitsCommand = 175;
+constexpr auto kRepeatStopPause = std::chrono::milliseconds{2000};
+constexpr auto kStopSettle = std::chrono::milliseconds{4000};
 
 constexpr int kDiagSignature = 1;
 constexpr int kDiagExtended = 2;
@@ -63,6 +81,7 @@ constexpr int kLostPollLimit = 5;
 // The tuning's check step that the device records at its end.
 constexpr double kCheckStepStart = 40.0;
 constexpr double kCheckStepEnd = 45.0;
+constexpr double kLongCheckStepEnd = 60.0;
 constexpr int kCheckStepSeconds = 6;
 
 constexpr auto kSecond = std::chrono::milliseconds{1000};
@@ -99,7 +118,7 @@ std::string Upper(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-std::vector<SetupTask> ProcedureTaskList(const ProcedureRequest& r) {
+std::vector<SetupTask> ProcedureTaskList(const ProcedureRequest& r, const char* rampName) {
     const std::pair<bool, SetupTask> rows[] = {
         {r.setTag, {"Set Tag and Descriptor", kProcTagAndDescriptor}},
         {r.airAction,
@@ -110,7 +129,7 @@ std::vector<SetupTask> ProcedureTaskList(const ProcedureRequest& r) {
         {r.standardSignature, {"Standard Actuator Signature", kProcSignature}},
         {r.responseTest, {"Response Test", kProcSignature}},
         {r.stepTest, {"Step Response Test", kProcStepTest}},
-        {r.rampTest, {"Ramp Test", kProcRampTest}},
+        {r.rampTest, {rampName, kProcRampTest}},
         {r.extendedSignature, {"Extended Actuator Signature", kProcExtendedSignature}},
         {r.jmzTest, {"JMZ Test", kProcJmzTest}},
     };
@@ -121,6 +140,43 @@ std::vector<SetupTask> ProcedureTaskList(const ProcedureRequest& r) {
         }
     }
     return tasks;
+}
+
+std::pair<SetupTexts, ProcedureRequest> DiagTestProcedure(const DiagTestRequest& test) {
+    SetupTexts texts;
+    texts.caption = test.caption;
+    texts.done = test.completeText;
+    texts.failed = test.failedText;
+    texts.title = test.heading;
+    ProcedureRequest request;
+    request.standardSignature = test.task == DiagTestTask::StandardSignature;
+    request.responseTest = test.task == DiagTestTask::ResponseTest;
+    request.stepTest = test.task == DiagTestTask::StepResponse;
+    request.rampTest = test.task == DiagTestTask::RampTest;
+    request.extendedSignature = test.task == DiagTestTask::ExtendedSignature;
+    request.speedCode = test.speedLevel;
+    request.startValue = test.start;
+    request.endValue = test.end;
+    switch (test.task) {
+        case DiagTestTask::StepResponse:
+            request.stepOrPoints = test.stepSize;
+            request.stepDuration = test.time;
+            request.roundTrip = test.direction == 1;
+            request.sampleRate = test.sampleRate;
+            break;
+        case DiagTestTask::RampTest:
+            request.stepOrPoints = test.rampLength;
+            break;
+        case DiagTestTask::ExtendedSignature:
+            request.stepOrPoints = test.speed;
+            request.stepDuration = 0;
+            request.sampleRate = test.sampleRate;
+            break;
+        case DiagTestTask::ResponseTest:
+        case DiagTestTask::StandardSignature:
+            break;
+    }
+    return {texts, request};
 }
 
 BoundProcedureTasks::BoundProcedureTasks(SetupDevice& device, ProcedureHooks hooks,
@@ -141,8 +197,9 @@ BoundProcedureTasks::BoundProcedureTasks(SetupDevice& device, ProcedureHooks hoo
         }
     }
     if (r.rampTest) {
-        m_ramp = MakeRamp(r.startValue, r.endValue, r.stepOrPoints, {"Type", "Setpoint", "Pos"});
+        m_ramp = MakeRamp(r.startValue, r.endValue, r.stepOrPoints, m_options.rampNames);
         m_ramp.turnWithinEnd = true;
+        m_ramp.limitSetpoint = m_options.limitRampSetpoint;
     }
     // The measured tasks record into slot 0; the response test alone keeps what it holds.
     if (r.extendedSignature || r.stepTest || r.standardSignature || r.autoTune || r.rampTest) {
@@ -184,6 +241,9 @@ void BoundProcedureTasks::Front(bool pump) {
 }
 
 bool BoundProcedureTasks::SetSetupMode() {
+    if (m_hooks.enterSetupMode) {
+        return m_hooks.enterSetupMode();
+    }
     if (static_cast<int>(m_device.Get("Mode")) != kModeSetup && m_hooks.goSetup) {
         m_hooks.goSetup();
     }
@@ -191,8 +251,8 @@ bool BoundProcedureTasks::SetSetupMode() {
 }
 
 // A status that was not read counts as failed: a lost reply never passes a test.
-bool BoundProcedureTasks::FaultBit(std::uint8_t bit) {
-    return !m_statusRead || (static_cast<int>(m_device.Get("FaultCode2")) & bit) != 0;
+bool BoundProcedureTasks::FaultBit(std::uint8_t bit, const char* name) {
+    return !m_statusRead || (static_cast<int>(m_device.Get(name)) & bit) != 0;
 }
 
 bool BoundProcedureTasks::MeasurementStarted(SetupRunner& runner) {
@@ -249,24 +309,40 @@ void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
             RunFindStops(runner, row);
             break;
         case kProcAutoTune:
-            StartAutoTune(runner, row);
+            if (HeldTuning()) {
+                StartHeldAutoTune(runner, row);
+            } else {
+                StartAutoTune(runner, row);
+            }
             break;
         case kProcSignature:
             StartStandardSignature(runner);
             break;
         case kProcStepTest:
-            RunStepTest(runner, row);
+            if (MemoryRecordings()) {
+                RunMemoryStep(runner, row);
+            } else {
+                RunStepTest(runner, row);
+            }
             if (m_taskDone && runner.Running()) {
                 runner.EndTask(row, End::Finished);
             }
             break;
         case kProcExtendedSignature:
             m_phase = 0;
-            RunExtendedSignature(runner, row);
+            if (MemoryRecordings()) {
+                RunMemoryExtended(runner, row, kTypeExtended);
+            } else {
+                RunExtendedSignature(runner, row);
+            }
             break;
         case kProcJmzTest:
             m_phase = 0;
-            RunJmzTest(runner, row);
+            if (MemoryRecordings()) {
+                RunMemoryExtended(runner, row, kTypeJmz);
+            } else {
+                RunJmzTest(runner, row);
+            }
             break;
         case kProcReportAndBackup:
             RunReportAndBackup(runner, row);
@@ -291,6 +367,9 @@ bool BoundProcedureTasks::Drive(SetupRunner& runner, int row) {
 }
 
 BoundProcedureTasks::Poll BoundProcedureTasks::PollDevice() {
+    if (m_hooks.pollDevice) {
+        return m_hooks.pollDevice();
+    }
     const int status = m_device.SendQuiet(cmd::kTestProcess);
     if (status == -2 || status == -3) {
         return Poll::Lost;
@@ -301,6 +380,9 @@ BoundProcedureTasks::Poll BoundProcedureTasks::PollDevice() {
 }
 
 bool BoundProcedureTasks::ReadResultStatus() {
+    if (!m_options.statusBeforeResult) {
+        return true;
+    }
     m_statusRead = m_device.Send(cmd::kReadStatus) == kSendAnswered;
     return true;
 }
@@ -309,10 +391,20 @@ void BoundProcedureTasks::EvaluateResult(SetupRunner& runner, int row, int code)
     m_taskDone = true;
     switch (code) {
         case kProcFindStops:
-            EvaluateFindStops(runner, row);
+            if (m_options.findStopsCheck == ProcedureOptions::FindStopsCheck::FaultCode4) {
+                EvaluateFindStopsByFaultCode4(runner, row);
+            } else {
+                EvaluateFindStops(runner, row);
+            }
             break;
         case kProcAutoTune:
-            if (m_tunePhase == kTuneStabilizing) {
+            if (HeldTuning()) {
+                if (m_tunePhase == kTuneStabilizing) {
+                    RunHeldAutoTune(runner, row);
+                } else if (m_tunePhase == kTuneRunning) {
+                    FinishAutoTune(runner, row);
+                }
+            } else if (m_tunePhase == kTuneStabilizing) {
                 RunAutoTune(runner, row);
             } else if (FaultBit(kTuneFailedBit)) {
                 runner.EndTask(row, End::Failed);
@@ -321,9 +413,18 @@ void BoundProcedureTasks::EvaluateResult(SetupRunner& runner, int row, int code)
             }
             break;
         case kProcSignature:
-            runner.EndTask(row, FaultBit(kSignatureFailedBit) ? End::Failed : End::Finished);
+            runner.EndTask(row, !MemoryRecordings() && FaultBit(kSignatureFailedBit)
+                                    ? End::Failed
+                                    : End::Finished);
             break;
         case kProcStepTest:
+            if (MemoryRecordings()) {
+                RunMemoryStep(runner, row);
+                if (m_taskDone && runner.Running()) {
+                    runner.EndTask(row, End::Finished);
+                }
+                break;
+            }
             ReadResultStatus();
             if (FaultBit(kTestFailedBit)) {
                 runner.EndTask(row, End::Failed);
@@ -335,13 +436,21 @@ void BoundProcedureTasks::EvaluateResult(SetupRunner& runner, int row, int code)
             }
             break;
         case kProcExtendedSignature:
-            RunExtendedSignature(runner, row);
+            if (MemoryRecordings()) {
+                RunMemoryExtended(runner, row, kTypeExtended);
+            } else {
+                RunExtendedSignature(runner, row);
+            }
             if (m_taskDone && runner.Running()) {
                 runner.EndTask(row, End::Finished);
             }
             break;
         case kProcJmzTest:
-            RunJmzTest(runner, row);
+            if (MemoryRecordings()) {
+                RunMemoryExtended(runner, row, kTypeJmz);
+            } else {
+                RunJmzTest(runner, row);
+            }
             // A row the test marked "Canceled" stays so.
             if (m_taskDone && runner.Running()) {
                 runner.EndTask(row, End::Finished);
@@ -355,6 +464,10 @@ void BoundProcedureTasks::EvaluateResult(SetupRunner& runner, int row, int code)
 void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
     if (code == kProcRampTest) {
         return;  // the runner drives the ramp itself: it stops with the next tick
+    }
+    if (m_options.abort == ProcedureOptions::Abort::RepeatStop) {
+        AbortByRepeatedStop();
+        return;
     }
     for (int attempt = 0; attempt < kAbortTries; ++attempt) {
         const int status = m_device.SendQuiet(cmd::kStopProcess);
@@ -371,8 +484,26 @@ void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
     Message(std::string(kv::rc::ProgramText("sWAIT1")));
 }
 
+void BoundProcedureTasks::AbortByRepeatedStop() {
+    for (int attempt = 0; attempt < kAbortTries; ++attempt) {
+        if (m_device.SendQuiet(cmd::kStopProcess) < 0) {
+            continue;
+        }
+        m_device.Pause(kRepeatStopPause);
+        if (m_device.SendQuiet(cmd::kStopProcess) >= 0) {
+            m_device.Pause(kStopSettle);
+            return;
+        }
+    }
+    Message(std::string(kv::rc::ProgramText("sWAIT1")));
+}
+
 void BoundProcedureTasks::BeforeResult(SetupRunner& runner, int resultRow) {
     runner.SetTaskState(resultRow, kLampYellow, kReturningToStart);
+    if (m_hooks.restoreStartingMode) {
+        m_hooks.restoreStartingMode(m_startingMode);
+        return;
+    }
     ModeReturn hooks;
     hooks.mode = [this] { return static_cast<int>(m_device.Get("Mode")); };
     hooks.setupMode = [this] { return SetSetupMode(); };
@@ -412,7 +543,7 @@ void BoundProcedureTasks::RunAirActionTask(SetupRunner& runner, int row) {
         m_device.Pause(kConfigSettle);
     }
     // The sheet's next save step has nothing of the user's to ask about: the pages are reloaded.
-    if (m_startingMode != kModeSetup && m_hooks.skipNextSaveQuestion) {
+    if (m_startingMode != m_options.setupModeCode && m_hooks.skipNextSaveQuestion) {
         m_hooks.skipNextSaveQuestion();
     }
     if (m_hooks.reloadConfigure) {
@@ -427,6 +558,10 @@ void BoundProcedureTasks::RunAirActionTask(SetupRunner& runner, int row) {
 void BoundProcedureTasks::WriteFactoryValues() {
     for (const FactoryValue& v : kFactoryValues) {
         m_device.Set(v.name, v.value);
+    }
+    if (m_hooks.setPositionTimes) {
+        m_hooks.setPositionTimes(-1.0);
+        m_device.PostProcess(kErrorLimitsCommand);
     }
     Send(cmd::kWriteConfig);
     m_device.Pause(kConfigSettle);
@@ -473,7 +608,59 @@ void BoundProcedureTasks::EvaluateFindStops(SetupRunner& runner, int row) {
     }
 }
 
+void BoundProcedureTasks::EvaluateFindStopsByFaultCode4(SetupRunner& runner, int row) {
+    m_statusRead = Send(cmd::kReadStatus);
+    if (FaultBit(kStopsFailedBit4, "FaultCode4")) {
+        runner.EndTask(row, End::Failed);
+        if (m_hooks.errorDialog && m_hooks.errorDialog(kFindStopsFailedText) && m_hooks.showHelp) {
+            m_hooks.showHelp(m_options.findStopsHelp);
+        }
+        return;
+    }
+    if (runner.FailureFlag()) {
+        // Left by an earlier row: cleared, and the next poll finishes this one.
+        runner.SetFailureFlag(false);
+        return;
+    }
+    m_device.Set("OpenStopPercentage", kFullOpenStop);
+    Send(cmd::kWriteOpenStop);
+    runner.EndTask(row, End::Finished);
+}
+
 // ---- task 5 ------------------------------------------------------------------------------------
+
+void BoundProcedureTasks::StartHeldAutoTune(SetupRunner& runner, int row) {
+    m_savedBeta = static_cast<int>(m_device.Get("Beta"));
+    m_savedDamping = m_device.Get("Damping");
+    runner.SetTaskState(row, kLampYellow, kStabilizingValve);
+    const double supply =
+        m_request.supplyPressure == 0.0 ? kDefaultSupply : m_request.supplyPressure;
+    m_device.Set("TuneParameter2", supply);
+    m_device.Set("TuneParameter1", 0.0);
+    if (!SetSetupMode()) {
+        runner.EndTask(row, End::Canceled);
+        return;
+    }
+    Send(cmd::kSetManualMode);
+    m_device.Set("ManualPos", kTuneSetpoint);
+    Send(cmd::kSetValvePosition);
+    Send(cmd::kSetSetupMode);
+    m_tunePhase = kTuneStabilizing;
+}
+
+void BoundProcedureTasks::RunHeldAutoTune(SetupRunner& runner, int row) {
+    m_taskDone = false;
+    const bool read = Send(cmd::kReadDynamics);
+    const double position = m_device.Get("Pos");
+    // Until the valve has settled about the middle the next poll tries again; a position not
+    // read is no settled valve.
+    if (!Offline() && (!read || position < kCentredLow || position > kCentredHigh)) {
+        return;
+    }
+    runner.SetTaskState(row, kLampYellow, kRunningTuning);
+    Send(cmd::kAutoTune);
+    m_tunePhase = kTuneRunning;
+}
 
 void BoundProcedureTasks::StartAutoTune(SetupRunner& runner, int row) {
     m_savedBeta = static_cast<int>(m_device.Get("Beta"));
@@ -528,14 +715,26 @@ void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
     const bool read = Send(cmd::kReadPid);
     m_device.PostProcess(cmd::kReadPid);
     // Without the device's answer the variables hold the old values: no verdict comes from them.
-    const int code = read ? static_cast<int>(m_device.Get("Beta")) : kFirstTuneError;
-    if (code >= kFirstTuneError) {
+    const bool byDamping = Firmware() < m_options.betaResultFirmware;
+    int code = kFirstTuneError;
+    if (read) {
+        code = byDamping ? static_cast<std::int16_t>(static_cast<int>(m_device.Get("Damping")))
+                         : static_cast<int>(m_device.Get("Beta"));
+    }
+    // "Damping" fails with any code above 0; "Beta" below 10 counts as success.
+    const bool failed = byDamping ? code > 0 : code >= kFirstTuneError;
+    if (failed) {
         m_device.Set("Damping", m_savedDamping);
         m_device.Set("Beta", m_savedBeta);
     }
     m_device.PostProcess(cmd::kWritePid);
     Send(cmd::kWritePid);
-    const std::string reason = read ? AutoTuneResultText(code) : std::string(" ");
+    std::string reason;
+    if (!read) {
+        reason = " ";
+    } else if (failed) {
+        reason = AutoTuneResultText(std::max(code, kFirstTuneError));
+    }
     if (!reason.empty()) {
         Message(std::string(kv::rc::ProgramText("sCL2_15")) + reason);
         m_tunePhase = kTuneDone;
@@ -547,9 +746,10 @@ void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
     }
     runner.EndTask(row, End::Finished);
     if (!Offline()) {
-        const bool data = m_hooks.collection.collectStepResponse &&
-                          m_hooks.collection.collectStepResponse(kCheckStepStart, kCheckStepEnd,
-                                                                 kCheckStepSeconds);
+        const double checkEnd = byDamping ? kLongCheckStepEnd : kCheckStepEnd;
+        const bool data =
+            m_hooks.collection.collectStepResponse &&
+            m_hooks.collection.collectStepResponse(kCheckStepStart, checkEnd, kCheckStepSeconds);
         if (!data) {
             Message(std::string(kv::rc::ProgramText("sCL2_15")));
             m_tunePhase = kTuneDone;
@@ -570,6 +770,10 @@ void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
 
 void BoundProcedureTasks::StartStandardSignature(SetupRunner& runner) {
     m_device.Set("Speed", m_request.speedCode);
+    if (MemoryRecordings()) {
+        Send(cmd::kRunDiag);
+        return;
+    }
     m_device.Set("DiagTest", kDiagSignature);
     Front(true);
     m_device.Set("Param3", 0.0);
@@ -578,27 +782,34 @@ void BoundProcedureTasks::StartStandardSignature(SetupRunner& runner) {
     (void)MeasurementStarted(runner);
 }
 
-void BoundProcedureTasks::RunStepTest(SetupRunner& runner, int /*row*/) {
+bool BoundProcedureTasks::NextStep() {
     const ProcedureRequest& r = m_request;
-    if (!m_firstStep && IsDeviceIdle() && m_hooks.collection.collectStepResponse) {
-        (void)m_hooks.collection.collectStepResponse(m_stepStart, m_stepEnd, r.stepDuration);
-    }
     m_stepStart = m_stepEnd;
     if (m_outbound) {
         if (std::fabs(m_stepStart - r.endValue) < kStepTolerance) {
             if (!r.roundTrip) {
-                m_taskDone = true;
-                return;
+                return false;
             }
             m_stepSize = -m_stepSize;
             m_outbound = false;
         }
     } else if (std::fabs(m_stepStart - r.startValue) < kStepTolerance) {
-        m_taskDone = true;
-        return;
+        return false;
     }
     m_stepEnd = std::clamp(m_stepStart + m_stepSize, std::min(r.startValue, r.endValue),
                            std::max(r.startValue, r.endValue));
+    return true;
+}
+
+void BoundProcedureTasks::RunStepTest(SetupRunner& runner, int /*row*/) {
+    const ProcedureRequest& r = m_request;
+    if (!m_firstStep && IsDeviceIdle() && m_hooks.collection.collectStepResponse) {
+        (void)m_hooks.collection.collectStepResponse(m_stepStart, m_stepEnd, r.stepDuration);
+    }
+    if (!NextStep()) {
+        m_taskDone = true;
+        return;
+    }
     m_device.Set("StartPos", m_stepStart);
     m_device.Set("EndPos", m_stepEnd);
     m_device.Set("Speed", r.stepDuration & 0xFF);
@@ -617,7 +828,96 @@ void BoundProcedureTasks::RunStepTest(SetupRunner& runner, int /*row*/) {
     }
 }
 
+void BoundProcedureTasks::RunMemoryStep(SetupRunner& runner, int row) {
+    const ProcedureRequest& r = m_request;
+    if (!m_firstStep) {
+        const bool read =
+            m_hooks.collection.collectStepResponse &&
+            m_hooks.collection.collectStepResponse(m_stepStart, m_stepEnd, r.stepDuration);
+        if (!read) {
+            runner.EndTask(row, End::Failed);
+            m_taskDone = true;
+            return;
+        }
+    }
+    if (!NextStep()) {
+        m_taskDone = true;
+        return;
+    }
+    m_device.Set("StartPos", m_stepStart);
+    m_device.Set("EndPos", m_stepEnd);
+    m_device.Set("Param", r.stepDuration);
+    m_device.Set("Type", kTypeStep);
+    Send(cmd::kRunExtDiag);
+    m_firstStep = false;
+    m_taskDone = false;
+}
+
 // ---- task 9 ------------------------------------------------------------------------------------
+
+bool BoundProcedureTasks::MemoryTestFailed(SetupRunner& runner, int row) {
+    m_statusRead = Send(cmd::kReadAddlStatus);
+    if (!FaultBit(kRecordingFailedBit4, "FaultCode4")) {
+        return false;
+    }
+    runner.EndTask(row, End::Canceled);
+    m_taskDone = true;
+    return true;
+}
+
+bool BoundProcedureTasks::ReadMemorySegment(SetupRunner& runner, int row, int segment) {
+    const auto& read = m_hooks.collection.readMemorySegment;
+    if (read && read(segment)) {
+        return true;
+    }
+    runner.EndTask(row, End::Failed);
+    m_taskDone = true;
+    return false;
+}
+
+void BoundProcedureTasks::RunMemoryExtended(SetupRunner& runner, int row, int type) {
+    const ProcedureRequest& r = m_request;
+    if (m_phase == 0) {
+        m_device.Set("StartPos", r.startValue);
+        m_device.Set("EndPos", r.endValue);
+        m_device.Set("Param", static_cast<int>(r.stepOrPoints));
+        m_device.Set("Type", type);
+        Send(cmd::kRunExtDiag);
+        m_phase = 1;
+        m_taskDone = false;
+        return;
+    }
+    // The JMZ test records both ways in one run; the extended signature runs the way back as a
+    // second recording.
+    const int lastPhase = type == kTypeJmz ? 1 : 2;
+    if (m_phase > lastPhase) {
+        m_phase = 3;
+        m_taskDone = true;
+        return;
+    }
+    if (MemoryTestFailed(runner, row)) {
+        return;
+    }
+    if (type == kTypeJmz) {
+        if (ReadMemorySegment(runner, row, 1) && ReadMemorySegment(runner, row, 3)) {
+            m_phase = 3;
+            m_taskDone = false;
+        }
+        return;
+    }
+    if (!ReadMemorySegment(runner, row, m_phase)) {
+        return;
+    }
+    if (m_phase == 1) {
+        m_device.Set("StartPos", r.endValue);
+        m_device.Set("EndPos", r.startValue);
+        Send(cmd::kRunExtDiag);
+        m_phase = 2;
+    } else {
+        m_phase = 3;
+    }
+    m_taskDone = false;
+}
 
 void BoundProcedureTasks::PrepareExtended() {
     const ProcedureRequest& r = m_request;

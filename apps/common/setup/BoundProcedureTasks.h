@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setup/SetupMeasurements.h"
@@ -69,8 +70,15 @@ struct ProcedureRequest {
     int sampleRate = 0;  // sent as "Param"
 };
 
-// The rows of a request in their execution order.
-std::vector<SetupTask> ProcedureTaskList(const ProcedureRequest& request);
+// The rows of a request in their execution order; the ramp's row has `rampName`.
+inline constexpr char kRampTestName[] = "Ramp Test";
+std::vector<SetupTask> ProcedureTaskList(const ProcedureRequest& request,
+                                         const char* rampName = kRampTestName);
+
+struct DiagTestRequest;
+
+// The runner's texts and request of a Diagnostics page's test, as the page fills them.
+std::pair<SetupTexts, ProcedureRequest> DiagTestProcedure(const DiagTestRequest& test);
 
 // The recorded test data of the device into curve slot 0 (the diagnostic data collection).
 struct ProcedureCollection {
@@ -82,6 +90,10 @@ struct ProcedureCollection {
     std::function<bool(double start, double end, int duration)> collectStepResponse;
     std::function<void(const std::vector<std::uint16_t>& words, int segment)> storeSignatureSegment;
     std::function<void(int segment)> storeJmzSegment;
+    // A recorded segment read from the device's memory into slot 0 (1 the first pair of series,
+    // 3 the JMZ test's way back from its own blocks, else the second pair); false when a block
+    // was not read.
+    std::function<bool(int segment)> readMemorySegment;
 };
 
 // PID values as the PID Values dialog shows them.
@@ -130,6 +142,15 @@ struct ProcedureHooks {
     std::function<int()> collectStep1;
     std::function<void(bool on)> waitCursor;
     ProcedureCollection collection;
+    // In place of the mode handling above: setup mode entered (true when the device is in it
+    // afterwards) and the way back to the mode the run started in.
+    std::function<bool()> enterSetupMode;
+    std::function<void(int startingMode)> restoreStartingMode;
+    // In place of 251's "BusyFlag": the watch's poll.
+    std::function<SetupTaskSet::Poll()> pollDevice;
+    // The factory position times in seconds (-1: off), formed into the variables by
+    // PostProcess(175) before they are written.
+    std::function<void(double seconds)> setPositionTimes;
 };
 
 // Where the program's runners differ.
@@ -140,6 +161,44 @@ struct ProcedureOptions {
     // Buffer firmware reads the diagnostic buffer (176); above it the buffer is cleared between
     // segments.
     int bufferFirmware = 30105;
+    // How the device's tests are started and what they recorded is read. DiagBuffer: 190 with
+    // "DiagTest" and a start check after it, the faults in "FaultCode2", the recordings through
+    // the collection's buffer and sample reads. DeviceMemory: 195 with "Type" (1 step, 2
+    // extended signature, 4 JMZ test; the extended signature's way back with start and end
+    // exchanged) and 190 for the standard signature, no start check, the faults of the extended
+    // signature and the JMZ test in "FaultCode4" bit 0x08 (read by 48), the recordings read from
+    // the device's memory; the standard signature's result is not judged, and the watch judges
+    // no task while the device is busy.
+    enum class Recording { DiagBuffer, DeviceMemory };
+    Recording recording = Recording::DiagBuffer;
+    // 136 is read before every completion check; off, each check reads what it needs.
+    bool statusBeforeResult = true;
+    // Find stops. FaultCode2: bit 0x02 fails it and cancels the rows after it; a success reads
+    // the open stop (169) and tells when it is not 100 %. FaultCode4: the check reads 136, bit
+    // 0x01 fails the row alone; a success writes an open stop of 100 % (167).
+    enum class FindStopsCheck { FaultCode2, FaultCode4 };
+    FindStopsCheck findStopsCheck = FindStopsCheck::FaultCode2;
+    // Automatic tuning. Setpoint: the 50 % set point by 155, the tuning (189) started at the
+    // first idle poll with a start check, a fault bit of "FaultCode2" fails it. HeldInSetup: the
+    // valve held at 50 % (135, 156, 150) with the supply in "TuneParameter2", the tuning started
+    // once "Pos" lies within 40..60 % (offline at once), no fault bit judged.
+    enum class TuneStart { Setpoint, HeldInSetup };
+    TuneStart tuneStart = TuneStart::Setpoint;
+    // Below this firmware the tuning's result code is "Damping" and every code above 0 fails,
+    // and the check step after it runs from 40 to 60 % (0: "Beta" and 40 to 45 % always).
+    int betaResultFirmware = 0;
+    // Cancelling a task. IdleCheck: 253 until the device reports idle. RepeatStop: 253 and,
+    // once it is taken, a second 253 two seconds later.
+    enum class Abort { IdleCheck, RepeatStop };
+    Abort abort = Abort::IdleCheck;
+    // The ramp's variables, and whether its set point is kept within 3.8..20.2 mA.
+    RampNames rampNames{"Type", "Setpoint", "Pos"};
+    bool limitRampSetpoint = true;
+    // The elapsed times are shown on every tick.
+    bool timesEveryTick = false;
+    // The "Mode" of setup mode: a run started elsewhere skips the sheet's next save question
+    // after the air action.
+    int setupModeCode = 0;
 };
 
 class BoundProcedureTasks : public SetupTaskSet {
@@ -152,7 +211,9 @@ public:
     bool IsDriven(int code) const override { return code == kProcRampTest; }
     bool Drive(SetupRunner& runner, int row) override;
     Poll PollDevice() override;
-    bool WatchedWhileBusy(int code) const override { return code == kProcExtendedSignature; }
+    bool WatchedWhileBusy(int code) const override {
+        return code == kProcExtendedSignature && !MemoryRecordings();
+    }
     bool ReadResultStatus() override;
     void EvaluateResult(SetupRunner& runner, int row, int code) override;
     bool FinishesAtStart(int code) const override;
@@ -160,6 +221,7 @@ public:
     bool BeforeTask(SetupRunner& runner, int row) override;
     void BeforeResult(SetupRunner& runner, int resultRow) override;
     bool WatchesFromFirstTick() const override { return true; }
+    bool TimesEveryTick() const override { return m_options.timesEveryTick; }
 
     int StartingMode() const { return m_startingMode; }
     int TunePhase() const { return m_tunePhase; }
@@ -173,7 +235,23 @@ private:
     int Firmware() const;
     bool BufferFirmware() const { return Firmware() >= m_options.bufferFirmware; }
     bool LateBufferFirmware() const { return Firmware() > m_options.bufferFirmware; }
-    bool FaultBit(std::uint8_t bit);
+    bool FaultBit(std::uint8_t bit, const char* name = "FaultCode2");
+    bool MemoryRecordings() const {
+        return m_options.recording == ProcedureOptions::Recording::DeviceMemory;
+    }
+    bool HeldTuning() const {
+        return m_options.tuneStart == ProcedureOptions::TuneStart::HeldInSetup;
+    }
+    void AbortByRepeatedStop();
+    // The recorded segment of the device's memory; false (the row "Failed") when a block was not
+    // read.
+    bool ReadMemorySegment(SetupRunner& runner, int row, int segment);
+    // 48's fault bit of the memory recordings: the row "Canceled".
+    bool MemoryTestFailed(SetupRunner& runner, int row);
+    void StartHeldAutoTune(SetupRunner& runner, int row);
+    void RunHeldAutoTune(SetupRunner& runner, int row);
+    void RunMemoryStep(SetupRunner& runner, int row);
+    void RunMemoryExtended(SetupRunner& runner, int row, int type);
     void Message(const std::string& text);
     void Front(bool pump);
     // 1 when the measurement began; else the box and Cancel All.
@@ -186,10 +264,13 @@ private:
     void WriteFactoryValues();
     void RunFindStops(SetupRunner& runner, int row);
     void EvaluateFindStops(SetupRunner& runner, int row);
+    void EvaluateFindStopsByFaultCode4(SetupRunner& runner, int row);
     void StartAutoTune(SetupRunner& runner, int row);
     void RunAutoTune(SetupRunner& runner, int row);
     void FinishAutoTune(SetupRunner& runner, int row);
     void StartStandardSignature(SetupRunner& runner);
+    // The next step of the legs from where the last one ended; false once the legs are done.
+    bool NextStep();
     void RunStepTest(SetupRunner& runner, int row);
     void PrepareExtended();
     void RunExtendedSignature(SetupRunner& runner, int row);

@@ -31,7 +31,6 @@ constexpr int kStepThreshold = 80;
 constexpr int kSlowRunLength = 5;
 constexpr int kMarkSpacing = 2;
 constexpr int kSmoothingWeight = 4;
-constexpr int kLeadIntervals = 9;
 
 constexpr int kCmdStopProcess = 253;
 constexpr int kMeasurementChecks = 11;
@@ -42,9 +41,11 @@ constexpr int kReturnModeNormal = 3;
 constexpr auto kCheckPause = std::chrono::milliseconds{1000};
 constexpr auto kStopSettle = std::chrono::milliseconds{200};
 
-void SendSetpoint(SetupDevice& device, const RampNames& names, double setpoint) {
-    device.Set(names.type, kSetpointTypeSignal);
-    device.Set(names.value, ClampRampSetpoint(setpoint));
+void SendSetpoint(SetupDevice& device, const RampNames& names, double setpoint, bool limit) {
+    if (names.type != nullptr) {
+        device.Set(names.type, kSetpointTypeSignal);
+    }
+    device.Set(names.value, limit ? ClampRampSetpoint(setpoint) : setpoint);
     device.Send(kCmdWriteSetpoint);
 }
 
@@ -86,7 +87,7 @@ std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet&
                              std::string& progress) {
     if (ramp.first) {
         ramp.first = false;
-        SendSetpoint(device, ramp.names, ramp.setpoint);
+        SendSetpoint(device, ramp.names, ramp.setpoint, ramp.limitSetpoint);
         return kRampSettleMs;
     }
     if (ramp.up) {
@@ -114,7 +115,7 @@ std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet&
         }
         ramp.setpoint -= kRampIncrement;
     }
-    SendSetpoint(device, ramp.names, ramp.setpoint);
+    SendSetpoint(device, ramp.names, ramp.setpoint, ramp.limitSetpoint);
     const double span = ramp.end - ramp.start;
     const double half =
         span > 0.0 ? std::clamp((ramp.setpoint - ramp.start) * kRampHalf / span, 0.0, kRampHalf)
@@ -463,6 +464,26 @@ void BridgeFlatRunsStepwise(std::vector<float>& values, std::size_t from) {
 
 }  // namespace
 
+void BridgeFlatRuns(std::vector<float>& values, std::size_t from, ResponseOptions::FlatRuns how) {
+    if (how == ResponseOptions::FlatRuns::Stepwise) {
+        BridgeFlatRunsStepwise(values, from);
+    } else {
+        RampFlatRuns(values, from);
+    }
+}
+
+void AppendCommandedStep(DiagCurveSet& curves, double startTime, double interval,
+                         const ResponseFrame& frame) {
+    const double stepTime = startTime + kLeadIntervals * interval;
+    const double endTime = startTime + frame.duration - interval;
+    for (const auto& [time, value] :
+         {std::pair{startTime, frame.low}, std::pair{stepTime, frame.low},
+          std::pair{stepTime, frame.high}, std::pair{endTime, frame.high}}) {
+        curves.A3.push_back(static_cast<float>(time));
+        curves.A4.push_back(static_cast<float>(value));
+    }
+}
+
 std::vector<int> ResponseBoundaries(const std::vector<int>& samples, int count,
                                     const ResponseOptions& options) {
     if (options.transitions == ResponseOptions::Transitions::SampleSpans) {
@@ -515,19 +536,8 @@ bool AnalyseResponse(const std::vector<int>& words, const ResponseFrame& frame,
         curves.A1.push_back(static_cast<float>(startTime + static_cast<double>(j) * interval));
         curves.A2.push_back(static_cast<float>(value));
     }
-    if (options.flatRuns == ResponseOptions::FlatRuns::Stepwise) {
-        BridgeFlatRunsStepwise(curves.A2, firstNew);
-    } else {
-        RampFlatRuns(curves.A2, firstNew);
-    }
-
-    const double stepTime = startTime + kLeadIntervals * interval;
-    const double endTime = startTime + frame.duration - interval;
-    for (const auto& [time, value] : {std::pair{startTime, frame.low}, std::pair{stepTime, frame.low},
-                                      std::pair{stepTime, frame.high}, std::pair{endTime, frame.high}}) {
-        curves.A3.push_back(static_cast<float>(time));
-        curves.A4.push_back(static_cast<float>(value));
-    }
+    BridgeFlatRuns(curves.A2, firstNew, options.flatRuns);
+    AppendCommandedStep(curves, startTime, interval, frame);
     return true;
 }
 

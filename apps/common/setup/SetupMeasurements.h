@@ -51,7 +51,7 @@ inline constexpr int kRampStepMs = 500;
 
 // The variables the ramp writes (set point type and value) and reads (the position).
 struct RampNames {
-    const char* type = "Setpoint Type";
+    const char* type = "Setpoint Type";  // none: the set point carries no type
     const char* value = "Setpoint Value";
     const char* position = "Position";
 };
@@ -61,6 +61,8 @@ struct RampState {
     // The table-driven positioners turn round once the signal is within 0.01 mA of the end (not
     // past it), and go on by one increment more on the turning tick.
     bool turnWithinEnd = false;
+    // The set point is sent within 3.8..20.2 mA; off, as it stands.
+    bool limitSetpoint = true;
     double start = 0.0;
     double end = 0.0;
     double step = 0.0;  // between record points
@@ -198,6 +200,15 @@ struct ResponseFrame {
     double high = 50.0;
     double duration = 20.0;
 };
+
+// Runs of equal values of `values` from `from` on bridged towards the next different value.
+void BridgeFlatRuns(std::vector<float>& values, std::size_t from, ResponseOptions::FlatRuns how);
+// The commanded step of a recorded step appended to A3/A4: four points from `startTime`, the
+// step after 9 intervals, the end one interval before the step's duration.
+void AppendCommandedStep(DiagCurveSet& curves, double startTime, double interval,
+                         const ResponseFrame& frame);
+// Samples before the step in a recording.
+inline constexpr int kLeadIntervals = 9;
 
 // The boundaries of the recorded samples (indexes into the samples after the four header words).
 std::vector<int> ResponseBoundaries(const std::vector<int>& samples, int count,

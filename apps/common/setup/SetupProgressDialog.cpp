@@ -148,6 +148,9 @@ void SetupProgressDialog::ShowRows() {
 
 void SetupProgressDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
+        if (m_helpContext == kNoSetupProgressHelp) {
+            return;
+        }
         kv::ui::RunGuarded("help", [this] { CKvHelp::Instance(true)->ShowHelp(m_helpContext); });
         return;
     }

@@ -21,6 +21,8 @@ class IndicatorLamp;
 namespace kv::appkit {
 
 inline constexpr int kSetupProgressHelp = 19;
+// A help context for a runner without F1 help.
+inline constexpr int kNoSetupProgressHelp = -1;
 
 class SetupProgressDialog final : public QDialog {
     Q_OBJECT

@@ -64,7 +64,7 @@ void SetupRunner::OnTimer() {
     }
     m_timer.Kill();
     const kv::platform::TimePoint now = kv::platform::Clock().Now();
-    if (m_step || m_current < m_count - 1) {
+    if (m_tasks.TimesEveryTick() || m_step || m_current < m_count - 1) {
         m_totalText = FormatSpan(now - m_runStart);
         m_taskText = FormatSpan(now - m_taskStart);
     }

@@ -104,6 +104,8 @@ public:
     virtual void BeforeResult(SetupRunner& /*runner*/, int /*resultRow*/) {}
     // The first watch comes on the first tick instead of five seconds after the start.
     virtual bool WatchesFromFirstTick() const { return false; }
+    // The elapsed times are shown on every tick, also once the last task has ended.
+    virtual bool TimesEveryTick() const { return false; }
 };
 
 class SetupRunner {

@@ -14,6 +14,8 @@ namespace kv::jvp2 {
 namespace {
 
 constexpr int kAnswered = 1;  // the outcome of an answered frame, as a command block has it
+// The reply's byte count: the two status bytes and the frame's bytes.
+constexpr int kReplyCount = 2 + static_cast<int>(kMemoryFrameBytes);
 
 std::string AddressText(std::uint16_t address) {
     char text[8];
@@ -34,6 +36,11 @@ MemoryFrameReply ServerMemoryFrameReader::Read(std::uint16_t address) {
     // As a command block judges it: answered, and with response code 0.
     MemoryFrameReply reply;
     const int responseCode = (status >> 8) & 0xFF;
+    if (error == 0 && responseCode == 0 && count < kReplyCount) {
+        reply.failure = "Reading the memory at " + AddressText(address) +
+                        " failed: the reply held fewer than 24 bytes.";
+        return reply;
+    }
     if (error != 0 || responseCode != 0) {
         reply.failure =
             "Reading the memory at " + AddressText(address) + " failed: " +

@@ -14,6 +14,7 @@
 #include "report/Jvp2Report.h"
 #include "settings/AboutBox.h"
 #include "settings/CKvHelp.h"
+#include "setup/Jvp2SetupWizard.h"
 #include "sheet/MainSheet.h"
 #include "sheet/RunMainSheet.h"
 #include "startup/Jvp2Globals.h"
@@ -65,6 +66,14 @@ void Jvp2ProgramServices::RunReportSetup() {
     RunJvp2ReportSetup(m_pages.Monitor());
 }
 
+std::optional<Jvp2WizardChoices> Jvp2ProgramServices::RunSetupWizard(const std::string& unit) {
+    return RunJvp2SetupWizard(m_pages.Monitor(), unit);
+}
+
+void Jvp2ProgramServices::RunSetupProgress(const Jvp2WizardChoices& choices) {
+    (void)RunJvp2WizardProgress(m_pages.Monitor(), m_pages.ProcedureLinks(), choices);
+}
+
 Jvp2ProgramPages::Jvp2ProgramPages()
     : m_monitor(new Jvp2MonitorPage(*this, m_services)),
       m_configure(new Jvp2ConfigurePage({[this] { RefreshPages(); }})),
@@ -97,6 +106,26 @@ Jvp2ProgramPages::Jvp2ProgramPages()
             m_check->BuildCheckMenu(tools);
         }
     });
+    m_calibrate->Commands().SetRunner(&m_runner);
+    m_diagnostics->Host().SetRunner(&m_runner);
+}
+
+Jvp2ProcedureLinks Jvp2ProgramPages::ProcedureLinks() {
+    Jvp2ProcedureLinks links;
+    links.pages = [this] { return Hooks(); };
+    links.refreshTimer = [this](bool running) {
+        if (m_monitor != nullptr) {
+            running ? m_monitor->Model().StartRefreshTimer()
+                    : m_monitor->Model().StopRefreshTimer();
+        }
+    };
+    // The same reads as before a saved device data file.
+    links.readReportData = [this] {
+        if (const auto read = ProgramDataFileHooks(*this, nullptr).readReportData) {
+            read();
+        }
+    };
+    return links;
 }
 
 Jvp2DiagnosticsLinks Jvp2ProgramPages::DiagnosticsLinks() {

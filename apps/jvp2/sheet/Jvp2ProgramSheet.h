@@ -12,6 +12,7 @@
 #include "datafile/Jvp2DataFiles.h"
 #include "diagnostics/Jvp2DiagnosticsPage.h"
 #include "monitor/Jvp2MonitorPage.h"
+#include "setup/Jvp2SetupRun.h"
 #include "sheet/Jvp2Sheet.h"
 
 class QWidget;
@@ -33,6 +34,9 @@ public:
     bool HasReport() const override { return true; }
     void RunReport() override;
     void RunReportSetup() override;
+    bool HasSetupWizard() const override { return true; }
+    std::optional<Jvp2WizardChoices> RunSetupWizard(const std::string& unit) override;
+    void RunSetupProgress(const Jvp2WizardChoices& choices) override;
 
 private:
     Jvp2ProgramPages& m_pages;
@@ -54,6 +58,9 @@ public:
     Jvp2CheckPage* Check() const { return m_check; }
     Jvp2DiagnosticsPage* Diagnostics() const { return m_diagnostics; }
 
+    // The procedure runs' links to the pages.
+    Jvp2ProcedureLinks ProcedureLinks();
+
 private:
     Jvp2DiagnosticsLinks DiagnosticsLinks();
 
@@ -65,6 +72,8 @@ private:
     QPointer<Jvp2CheckPage> m_check;
     QPointer<Jvp2DiagnosticsPage> m_diagnostics;
     bool m_statusBuilt = false;
+    Jvp2ProcedureRunner m_runner{[this]() -> QWidget* { return m_monitor.data(); },
+                                 ProcedureLinks()};
 };
 
 // The sheet's context over the program's globals and bound variables.

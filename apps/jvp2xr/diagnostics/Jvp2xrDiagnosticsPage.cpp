@@ -92,44 +92,6 @@ private:
 
 }  // namespace
 
-std::pair<ak::SetupTexts, ak::ProcedureRequest> DiagTestProcedure(const ak::DiagTestRequest& test) {
-    using ak::DiagTestTask;
-    ak::SetupTexts texts;
-    texts.caption = test.caption;
-    texts.done = test.completeText;
-    texts.failed = test.failedText;
-    texts.title = test.heading;
-    ak::ProcedureRequest request;
-    request.standardSignature = test.task == DiagTestTask::StandardSignature;
-    request.responseTest = test.task == DiagTestTask::ResponseTest;
-    request.stepTest = test.task == DiagTestTask::StepResponse;
-    request.rampTest = test.task == DiagTestTask::RampTest;
-    request.extendedSignature = test.task == DiagTestTask::ExtendedSignature;
-    request.speedCode = test.speedLevel;
-    request.startValue = test.start;
-    request.endValue = test.end;
-    switch (test.task) {
-        case DiagTestTask::StepResponse:
-            request.stepOrPoints = test.stepSize;
-            request.stepDuration = test.time;
-            request.roundTrip = test.direction == 1;
-            request.sampleRate = test.sampleRate;
-            break;
-        case DiagTestTask::RampTest:
-            request.stepOrPoints = test.rampLength;
-            break;
-        case DiagTestTask::ExtendedSignature:
-            request.stepOrPoints = test.speed;
-            request.stepDuration = 0;
-            request.sampleRate = test.sampleRate;
-            break;
-        case DiagTestTask::ResponseTest:
-        case DiagTestTask::StandardSignature:
-            break;
-    }
-    return {texts, request};
-}
-
 ak::DiagPositionLimits PositionLimitsFor(float openStopPercent) {
     ak::DiagPositionLimits limits;
     limits.low = kLowerLimit;

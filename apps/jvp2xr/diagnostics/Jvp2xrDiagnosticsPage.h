@@ -49,10 +49,6 @@ struct DiagnosticsLinks {
     std::function<void(const kv::appkit::DiagGraphRequest& request)> runReport;
 };
 
-// The runner's texts and request of a test, as the page fills them.
-std::pair<kv::appkit::SetupTexts, kv::appkit::ProcedureRequest> DiagTestProcedure(
-    const kv::appkit::DiagTestRequest& test);
-
 // The shared page's options of this program; `monitorDisplay` gives the Monitor's display code.
 kv::appkit::DiagnosticsPageOptions Jvp2xrDiagnosticsOptions(std::function<int()> monitorDisplay);
 

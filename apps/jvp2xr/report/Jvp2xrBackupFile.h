@@ -10,21 +10,18 @@
 #include <functional>
 #include <string>
 
+#include "setup/ProcedureBackup.h"
+
 class QWidget;
 
 namespace kv::jvp2xr {
 
-inline constexpr char kBackupExtension[] = ".dp2";
+using kv::appkit::BackupOutcome;
+using kv::appkit::kBackupExtension;
 
 struct BackupHooks {
     std::function<std::time_t()> now;       // the time of saving; empty: the clock
     std::function<int()> createAutoReport;  // 1 when the report was made; empty: none made
-};
-
-struct BackupOutcome {
-    bool written = false;   // the whole file was written
-    bool reported = false;  // the automatic report was made
-    std::string path;       // the backup file
 };
 
 // The program's hooks: the clock and the automatic report with `parent` owning its boxes.

@@ -1,14 +1,10 @@
 #include "setup/Jvp2xrSetupRun.h"
 
 #include <QApplication>
-#include <QMetaObject>
-#include <QPointer>
 #include <cstdlib>
 #include <memory>
 
 #include "diagnostics/Jvp2xrDiagGraph.h"
-#include "dialogs/CErrorDlg.h"
-#include "dialogs/CPIDValuesDlg.h"
 #include "hart/WaitWithMessages.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "io/ProcessHartIO.h"
@@ -21,7 +17,7 @@
 #include "settings/ProductSettings.h"
 #include "setup/DiagCollection.h"
 #include "setup/Jvp2xrSetupDevice.h"
-#include "setup/SetupProgressDialog.h"
+#include "setup/ProcedureDialogs.h"
 #include "sheet/Jvp2xrSheetRoutines.h"
 #include "startup/Jvp2xrGlobals.h"
 
@@ -48,25 +44,6 @@ int SettingNumber(const char* key, const char* preset) {
 bool SoftMux() {
     const auto& launch = Jvp2xr().launch;
     return launch.connectionState == kv::devframework::ConnMux && launch.muxType == kSoftMux;
-}
-
-appkit::PidValueColumn Column(const appkit::ProcedurePid& pid) {
-    appkit::PidValueColumn column;
-    column.p = pid.p;
-    column.i = pid.i;
-    column.d = pid.d;
-    column.padj = pid.padj;
-    column.positionCompensation = pid.posComp;
-    column.beta = pid.beta;
-    column.deadZone = pid.deadZone;
-    column.boost = pid.boost;
-    return column;
-}
-
-// The runner's own dialogs and boxes belong to the runner window, the modal one while it runs.
-QWidget* Owner(QWidget* fallback) {
-    QWidget* runner = QApplication::activeModalWidget();
-    return runner != nullptr ? runner : fallback;
 }
 
 void ShowHelp(int topic) {
@@ -203,22 +180,16 @@ appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePage
     hooks.message = [](const std::string& text) {
         kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
     };
-    hooks.errorDialog = [](const std::string& text) {
-        CErrorDlg dialog(nullptr);
-        dialog.m_Message = text;
-        return dialog.DoModal() == IDCANCEL;
-    };
+    hooks.errorDialog = appkit::ShowProcedureError;
     hooks.showHelp = ShowHelp;
     hooks.showPidValues = [parent](const appkit::ProcedurePid& before,
                                    const appkit::ProcedurePid& after) {
-        appkit::CPIDValuesDlg dialog(Owner(parent));
-        dialog.previous = Column(before);
-        dialog.next = Column(after);
-        (void)dialog.DoModal();
+        appkit::ShowProcedurePidValues(appkit::ProcedureOwner(parent), before, after);
     };
-    hooks.showGraph = [parent] { ShowCheckStep(Owner(parent)); };
+    hooks.showGraph = [parent] { ShowCheckStep(appkit::ProcedureOwner(parent)); };
     hooks.writeBackup = [parent] {
-        const BackupOutcome outcome = WriteBackupFile(Jvp2xrBackupHooks(Owner(parent)));
+        const BackupOutcome outcome =
+            WriteBackupFile(Jvp2xrBackupHooks(appkit::ProcedureOwner(parent)));
         return std::pair{outcome.written, outcome.reported};
     };
     hooks.param3Setting = [] { return SettingNumber("PARAM3", "1"); };
@@ -239,36 +210,8 @@ int RunJvp2xrProcedure(QWidget* parent, const ProcedurePageLinks& links,
                        const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
     Jvp2xrSetupDevice device;
     appkit::BoundProcedureTasks tasks(device, Jvp2xrProcedureHooks(parent, links), request);
-    appkit::SetupProgressDialog dialog(tasks, texts, appkit::ProcedureTaskList(request), parent,
-                                       kProcedureRunnerHelp);
-    // The Monitor's mode check cancels the open run; posted, as the check may run inside a
-    // step's wait.
-    class OpenRun final : public RunningProcedure {
-    public:
-        explicit OpenRun(appkit::SetupProgressDialog& d) : m_dialog(&d) {}
-        void Cancel() override {
-            QPointer<appkit::SetupProgressDialog> dialog = m_dialog;
-            QMetaObject::invokeMethod(
-                dialog.data(),
-                [dialog] {
-                    if (!dialog.isNull()) {
-                        dialog->Runner().CancelAll();
-                        dialog->ShowRows();
-                    }
-                },
-                Qt::QueuedConnection);
-        }
-
-    private:
-        QPointer<appkit::SetupProgressDialog> m_dialog;
-    } open(dialog);
-    RunningProcedure* previous = Monitor().runningProcedure;
-    Monitor().runningProcedure = &open;
-    struct Restore {
-        RunningProcedure* previous;
-        ~Restore() { Monitor().runningProcedure = previous; }
-    } restore{previous};
-    return dialog.DoModal();
+    return appkit::RunProcedureDialog(tasks, texts, appkit::ProcedureTaskList(request), parent,
+                                      kProcedureRunnerHelp, Monitor().runningProcedure);
 }
 
 int Jvp2xrProcedureRunner::Run(int task, const CalibrateRun& run) {

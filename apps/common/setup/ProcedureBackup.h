@@ -1,0 +1,38 @@
+#pragma once
+// The automatic backup of the set-up runner's "Create Report & Backup" task, shared by the
+// table-driven positioner programs: the device's data read again and written without a question
+// into a device data file (".dp2") in the temporary folder, named after the safe tag and the
+// zero-padded time of saving; then the automatic device report. What the file holds and how the
+// report is made are the program's. A file that could not be written is logged and told in the
+// outcome, so the task does not end "Finished" for a lost backup. UI thread only.
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace kv::appkit {
+
+inline constexpr char kBackupExtension[] = ".dp2";
+
+struct ProcedureBackupHooks {
+    std::function<std::time_t()> now;  // the time of saving; empty: the clock
+    std::function<void()> readReportData;
+    std::function<std::string()> tag;  // the device's tag as the file name takes it
+    // Writes the header and the keys to `path`; throws CKvHartException or DataFileWriteError
+    // when the file refuses them.
+    std::function<void(const std::string& path, std::time_t when)> writeFile;
+    std::function<int()> createAutoReport;  // 1 when the report was made; empty: none made
+};
+
+struct BackupOutcome {
+    bool written = false;   // the whole file was written
+    bool reported = false;  // the automatic report was made
+    std::string path;       // the backup file
+};
+
+// The backup's path in the temporary folder for `tag` at `when`.
+std::string BackupPath(const std::string& tag, std::time_t when);
+
+BackupOutcome WriteProcedureBackup(const ProcedureBackupHooks& hooks);
+
+}  // namespace kv::appkit

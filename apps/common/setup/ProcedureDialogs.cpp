@@ -1,0 +1,85 @@
+#include "setup/ProcedureDialogs.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "dialogs/CErrorDlg.h"
+#include "setup/SetupProgressDialog.h"
+
+namespace kv::appkit {
+
+namespace {
+
+PidValueColumn Column(const ProcedurePid& pid) {
+    PidValueColumn column;
+    column.p = pid.p;
+    column.i = pid.i;
+    column.d = pid.d;
+    column.padj = pid.padj;
+    column.positionCompensation = pid.posComp;
+    column.beta = pid.beta;
+    column.deadZone = pid.deadZone;
+    column.boost = pid.boost;
+    return column;
+}
+
+// The open run as the Monitor's mode check reaches it: Cancel All posted, as the check may run
+// inside a step's wait.
+class OpenRun final : public RunningProcedure {
+public:
+    explicit OpenRun(SetupProgressDialog& d) : m_dialog(&d) {}
+    void Cancel() override {
+        QPointer<SetupProgressDialog> dialog = m_dialog;
+        QMetaObject::invokeMethod(
+            dialog.data(),
+            [dialog] {
+                if (!dialog.isNull()) {
+                    dialog->Runner().CancelAll();
+                    dialog->ShowRows();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<SetupProgressDialog> m_dialog;
+};
+
+}  // namespace
+
+QWidget* ProcedureOwner(QWidget* fallback) {
+    QWidget* runner = QApplication::activeModalWidget();
+    return runner != nullptr ? runner : fallback;
+}
+
+int RunProcedureDialog(SetupTaskSet& tasks, const SetupTexts& texts,
+                       const std::vector<SetupTask>& rows, QWidget* parent, int helpContext,
+                       RunningProcedure*& openRun) {
+    SetupProgressDialog dialog(tasks, texts, rows, parent, helpContext);
+    OpenRun open(dialog);
+    RunningProcedure* previous = openRun;
+    openRun = &open;
+    struct Restore {
+        RunningProcedure*& slot;
+        RunningProcedure* previous;
+        ~Restore() { slot = previous; }
+    } restore{openRun, previous};
+    return dialog.DoModal();
+}
+
+void ShowProcedurePidValues(QWidget* owner, const ProcedurePid& before, const ProcedurePid& after,
+                            PidValuesOptions options) {
+    CPIDValuesDlg dialog(owner, std::move(options));
+    dialog.previous = Column(before);
+    dialog.next = Column(after);
+    (void)dialog.DoModal();
+}
+
+bool ShowProcedureError(const std::string& text) {
+    CErrorDlg dialog(nullptr);
+    dialog.m_Message = text;
+    return dialog.DoModal() == IDCANCEL;
+}
+
+}  // namespace kv::appkit

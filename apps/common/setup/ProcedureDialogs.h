@@ -1,0 +1,36 @@
+#pragma once
+// The table-driven positioner programs' procedure runs in the Setup Progress dialog: the run
+// itself (the dialog modal over the program's task set, reachable meanwhile by the Monitor's
+// mode check, which posts its Cancel All), and the runner's own dialogs (the PID Values dialog
+// of a tuning, the Error dialog of a failed find stops) owned by the runner window while it runs.
+// UI thread only.
+
+#include <string>
+#include <vector>
+
+#include "dialogs/CPIDValuesDlg.h"
+#include "setup/BoundProcedureTasks.h"
+#include "setup/RunningProcedure.h"
+
+class QWidget;
+
+namespace kv::appkit {
+
+// The modal window on top (the runner while it runs), else `fallback`.
+QWidget* ProcedureOwner(QWidget* fallback);
+
+// Runs `tasks` over `rows` modally in the Setup Progress dialog; while it is open `openRun`
+// points to it (its Cancel posts Cancel All) and afterwards to what it held before. IDOK when
+// the run ended well.
+int RunProcedureDialog(SetupTaskSet& tasks, const SetupTexts& texts,
+                       const std::vector<SetupTask>& rows, QWidget* parent, int helpContext,
+                       RunningProcedure*& openRun);
+
+// The PID Values dialog before and after a tuning, owned by `owner`.
+void ShowProcedurePidValues(QWidget* owner, const ProcedurePid& before, const ProcedurePid& after,
+                            PidValuesOptions options = {});
+
+// The Error dialog without parent; true when it ended with "More Info".
+bool ShowProcedureError(const std::string& text);
+
+}  // namespace kv::appkit

@@ -1,0 +1,269 @@
+#include "setup/Jvp2SetupRun.h"
+
+#include "diagnostics/DiagnosticsHost.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "diagnostics/Jvp2DiagGraph.h"
+#include "dialogs/Jvp2MemoryListing.h"
+#include "hart/TableCommand.h"
+#include "hart/WaitWithMessages.h"
+#include "helpers/Jvp2Bound.h"
+#include "helpers/Jvp2CommandData.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/Jvp2MonitorModel.h"
+#include "settings/CKvHelp.h"
+#include "setup/BoundStoreSetupDevice.h"
+#include "setup/Jvp2BackupFile.h"
+#include "setup/ProcedureDialogs.h"
+#include "setup/SetupProgressDialog.h"
+#include "startup/Jvp2Globals.h"
+
+namespace kv::jvp2 {
+
+namespace {
+
+namespace appkit = kv::appkit;
+
+constexpr int kModeOperating = 3;
+constexpr int kModeManual = 4;
+constexpr int kModeSetup = 5;
+constexpr int kTestProcess = 251;
+constexpr int kStepDataKind = 2;
+constexpr std::int32_t kResponseBusyBit = 0x2000;
+constexpr int kMuxBusyStatus = -8;
+constexpr auto kPollWait = std::chrono::milliseconds{1000};
+
+}  // namespace
+
+appkit::BoundStoreLinks Jvp2DeviceLinks() {
+    appkit::BoundStoreLinks links;
+    links.store = &Jvp2().parameters;
+    links.values = &Jvp2().boundValues;
+    links.send = [](int command, CmdCtrlBlock& block) { appkit::SendTableCommand(command, block); };
+    links.postProcess = [](int command) { PostProcessCommandData(command); };
+    return links;
+}
+
+namespace {
+
+int Mode() {
+    return Bound<std::uint8_t>("Mode");
+}
+
+MonitorHooks* MonitorOf(const Jvp2ProcedureLinks& links) {
+    return links.pages ? links.pages().monitor : nullptr;
+}
+
+// Setup mode through the Monitor: from operating mode by way of manual mode.
+bool EnterSetupMode(const Jvp2ProcedureLinks& links) {
+    if (Mode() == kModeSetup) {
+        return true;
+    }
+    MonitorHooks* monitor = MonitorOf(links);
+    if (monitor == nullptr) {
+        return false;
+    }
+    if (Mode() == kModeOperating && !monitor->OnManualMode()) {
+        return false;
+    }
+    return monitor->OnSetupMode();
+}
+
+// Back to the mode the run opened in: operating (from setup by way of manual mode), setup, or
+// manual for any other.
+void RestoreStartingMode(const Jvp2ProcedureLinks& links, int startingMode) {
+    MonitorHooks* monitor = MonitorOf(links);
+    if (startingMode == kModeSetup) {
+        (void)EnterSetupMode(links);
+        return;
+    }
+    if (monitor == nullptr) {
+        return;
+    }
+    if (startingMode != kModeOperating) {
+        (void)monitor->OnManualMode();
+        return;
+    }
+    if (Mode() != kModeOperating && Mode() != kModeManual && !monitor->OnManualMode()) {
+        return;
+    }
+    (void)monitor->OnOperatingMode();
+}
+
+void ReloadPage(EditPageHooks* page) {
+    if (page != nullptr) {
+        page->LoadDeviceValues();
+    }
+}
+
+// The tuning's check step in the Diagnostic Graph: slot 0 as step data.
+void ShowCheckStep(QWidget* parent) {
+    appkit::DiagGraphRequest request;
+    request.kind = kStepDataKind;
+    request.xTitle = std::string(kv::rc::ProgramText("sDG17"));
+    request.yTitle = std::string(kv::rc::ProgramText("sDG16"));
+    (void)OpenJvp2DiagGraph(parent, request, false);
+}
+
+appkit::ProcedureCollection Collection() {
+    appkit::ProcedureCollection c;
+    c.collectStepResponse = [](double start, double end, int duration) {
+        const appkit::ResponseFrame step{start, end, static_cast<double>(duration)};
+        return CollectRecordedStep(ReadJvp2MemoryBlock, step, appkit::Diagnostics().diagCurves);
+    };
+    c.readMemorySegment = [](int segment) {
+        return StoreRecordedSegment(ReadJvp2MemoryBlock, segment, appkit::Diagnostics().diagCurves)
+            .has_value();
+    };
+    return c;
+}
+
+}  // namespace
+
+appkit::SetupTexts Jvp2RunTexts(const std::string& caption, const std::string& heading,
+                                const std::string& completion) {
+    appkit::SetupTexts texts;
+    texts.caption = caption;
+    texts.title = heading;
+    texts.done = completion;
+    texts.failed = completion + kRunFailedSuffix;
+    return texts;
+}
+
+appkit::ProcedureOptions Jvp2ProcedureOptions() {
+    appkit::ProcedureOptions o;
+    o.findStopsHelp = kFindStopsMoreInfoHelp;
+    o.stopBeforeTask = false;
+    o.recording = appkit::ProcedureOptions::Recording::DeviceMemory;
+    o.statusBeforeResult = false;
+    o.findStopsCheck = appkit::ProcedureOptions::FindStopsCheck::FaultCode4;
+    o.tuneStart = appkit::ProcedureOptions::TuneStart::HeldInSetup;
+    o.betaResultFirmware = kBetaResultFirmware;
+    o.abort = appkit::ProcedureOptions::Abort::RepeatStop;
+    o.rampNames = {nullptr, "ManualSig", "Pos"};
+    o.limitRampSetpoint = false;
+    o.timesEveryTick = true;
+    o.setupModeCode = kModeSetup;
+    return o;
+}
+
+std::optional<RecordingBlock> ReadJvp2MemoryBlock(int block) {
+    const std::uint16_t address = RecordingBlockAddress(block);
+    SetBound<std::int16_t>("Address", static_cast<std::int16_t>(address));
+    ServerMemoryFrameReader reader(appkit::RequireServer());
+    const MemoryFrameReply reply = reader.Read(address);
+    if (!reply.bytes) {
+        return std::nullopt;
+    }
+    RecordingBlock bytes{};
+    std::copy(reply.bytes->begin(), reply.bytes->end(), bytes.begin());
+    return bytes;
+}
+
+appkit::SetupTaskSet::Poll ProcessPollOf(int status, int responseWord, int connectionState) {
+    using Poll = appkit::SetupTaskSet::Poll;
+    if (status == 1) {
+        return (responseWord & kResponseBusyBit) != 0 ? Poll::Busy : Poll::Idle;
+    }
+    if (status == kMuxBusyStatus && connectionState == kv::devframework::ConnMux) {
+        return Poll::Busy;
+    }
+    // A time-out, a busy server or an exchange that failed otherwise tells nothing of the
+    // device: it counts towards the lost communications.
+    return Poll::Lost;
+}
+
+appkit::SetupTaskSet::Poll Jvp2PollProcess() {
+    appkit::WaitWithMessages(static_cast<int>(kPollWait.count()));
+    CmdCtrlBlock block(1, 0);
+    appkit::SendTableCommand(kTestProcess, block);
+    return ProcessPollOf(block.m_Status, block.m_RspWord, Jvp2().launch.connectionState);
+}
+
+appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLinks& links) {
+    appkit::ProcedureHooks hooks;
+    hooks.offline = [] { return IsOffline(); };
+    hooks.firmware = [] { return static_cast<int>(Jvp2().firmwareNumber); };
+    hooks.enterSetupMode = [links] { return EnterSetupMode(links); };
+    hooks.restoreStartingMode = [links](int mode) { RestoreStartingMode(links, mode); };
+    hooks.pollDevice = Jvp2PollProcess;
+    hooks.reloadConfigure = [links] {
+        ReloadPage(links.pages ? links.pages().configure : nullptr);
+    };
+    hooks.reloadTuning = [links] { ReloadPage(links.pages ? links.pages().calibrate : nullptr); };
+    hooks.deadZonePercent = [] { return Jvp2().frameworkGlobals.DeadZonePercent; };
+    hooks.setPositionTimes = [](double seconds) {
+        Jvp2().positionTime1Sec = static_cast<float>(seconds);
+        Jvp2().positionTime2Sec = static_cast<float>(seconds);
+    };
+    hooks.message = [](const std::string& text) {
+        kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
+    };
+    hooks.errorDialog = appkit::ShowProcedureError;
+    hooks.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    hooks.showPidValues = [parent](const appkit::ProcedurePid& before,
+                                   const appkit::ProcedurePid& after) {
+        appkit::PidValuesOptions options;
+        options.withBoost = false;
+        appkit::ShowProcedurePidValues(appkit::ProcedureOwner(parent), before, after, options);
+    };
+    hooks.showGraph = [parent] { ShowCheckStep(appkit::ProcedureOwner(parent)); };
+    hooks.collection = Collection();
+    hooks.writeBackup = [parent, links] {
+        QWidget* owner = appkit::ProcedureOwner(parent);
+        std::function<int()> report;
+        if (links.createAutoReport) {
+            report = [owner, make = links.createAutoReport] { return make(owner); };
+        }
+        const appkit::BackupOutcome outcome =
+            appkit::WriteProcedureBackup(Jvp2BackupHooks(links.readReportData, report));
+        return std::pair{outcome.written, outcome.reported};
+    };
+    return hooks;
+}
+
+int RunJvp2Procedure(QWidget* parent, const Jvp2ProcedureLinks& links,
+                     const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
+    // On the OPC server connection the Monitor's polls stay off while the run talks to the
+    // device.
+    const bool stopRefresh = Jvp2().launch.connectionState == kv::devframework::ConnAmsSnapOn &&
+                             static_cast<bool>(links.refreshTimer);
+    if (stopRefresh) {
+        links.refreshTimer(false);
+    }
+    struct RefreshBack {
+        const Jvp2ProcedureLinks& links;
+        bool restart;
+        ~RefreshBack() {
+            if (restart) {
+                links.refreshTimer(true);
+            }
+        }
+    } const refreshBack{links, stopRefresh};
+    appkit::BoundStoreSetupDevice device(Jvp2DeviceLinks());
+    appkit::BoundProcedureTasks tasks(device, Jvp2ProcedureHooks(parent, links), request,
+                                      Jvp2ProcedureOptions());
+    return appkit::RunProcedureDialog(
+        tasks, texts, appkit::ProcedureTaskList(request, kPositionerSignatureName), parent,
+        appkit::kNoSetupProgressHelp, Jvp2Monitor().setupProgress);
+}
+
+int Jvp2ProcedureRunner::Run(const Jvp2CalibrateRun& run) {
+    appkit::ProcedureRequest request;
+    request.findStops = run.task == kFindStopsTask;
+    request.autoTune = run.task == kAutoTuneTask;
+    request.supplyPressure = run.supplyPressure;
+    return RunJvp2Procedure(m_parent ? m_parent() : nullptr, m_links,
+                            Jvp2RunTexts(run.title, run.heading, run.completion), request);
+}
+
+bool Jvp2ProcedureRunner::Run(const appkit::DiagTestRequest& test) {
+    auto [texts, request] = appkit::DiagTestProcedure(test);
+    if (texts.failed.empty()) {
+        texts.failed = texts.done + kRunFailedSuffix;
+    }
+    return RunJvp2Procedure(m_parent ? m_parent() : nullptr, m_links, texts, request) == IDOK;
+}
+
+}  // namespace kv::jvp2

@@ -1,0 +1,182 @@
+// Orlent JVP2's automatic backup of "Create Report & Backup" in a scratch temporary folder: the
+// file's name (safe tag, zero-padded time, ".dp2"), its header and fixed values at firmware
+// 10201 (every key) and 10200 (nothing after DeadZone), the device's own position times and dead
+// zone with the bound variables unchanged, the device data file's load reading it back, the
+// report's reads first, and a file that cannot be written failing the task's outcome.
+
+#include "setup/Jvp2BackupFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ScratchEnvironment.h"
+#include "datafile/BoundDataKeys.h"
+#include "datafile/Jvp2DataFiles.h"
+#include "datafile/Jvp2DataKeys.h"
+#include "helpers/Jvp2Bound.h"
+#include "kv/platform/Notifier.h"
+#include "kv/platform/ProfileFile.h"
+#include "kv/rc/ProgramTexts.h"
+#include "settings/ProductSettings.h"
+#include "startup/Jvp2Globals.h"
+
+namespace kv::jvp2::backup_file_test {
+namespace {
+
+namespace df = kv::devframework;
+
+// 5 March 2009, 14:07:03 local time.
+std::time_t SavingTime() {
+    std::tm local{};
+    local.tm_year = 2009 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 14;
+    local.tm_min = 7;
+    local.tm_sec = 3;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+void SetDevice(int firmware) {
+    Jvp2Globals& g = Jvp2();
+    const auto hw = static_cast<std::uint8_t>(firmware / 10000);
+    SetBound<std::uint8_t>("MfgID", 101);
+    SetBound<std::uint8_t>("DeviceType", 201);
+    g.boundValues.DeviceID = 0x00C901;
+    g.boundValues.HWRev = static_cast<std::uint8_t>(hw << 3);
+    g.hwRevisionNumber = hw;
+    SetBound<std::uint8_t>("TXRev", static_cast<std::uint8_t>(firmware / 100 % 100));
+    SetBound<std::uint8_t>("SWRev", static_cast<std::uint8_t>(firmware % 100));
+    SetBound<std::uint8_t>("CmdRev", 5);
+    g.firmwareNumber = static_cast<std::uint16_t>(firmware);
+    kv::appkit::PutBoundFieldText(Jvp2BoundSlot("Tag"), "FV/101");
+    SetBound<std::uint8_t>("FaultCode4", 0x09);
+    SetBound<float>("Temp", 21.5F);
+    SetBound<std::uint16_t>("ResponseOpen", 12);
+    SetBound<std::int16_t>("PositionTime1", 48);
+    SetBound<std::int16_t>("PositionTime2", -24);
+    g.positionTime1Sec = 7.0F;  // the page's value: not what the device holds
+    g.boundValues.DeadZone = 100;
+    SetBound<std::uint8_t>("PresUnits", 6);
+    SetBound<std::uint8_t>("OptionConfig", 0x01);
+    SetBound<float>("Pres", 12.5F);
+    SetBound<float>("HighPressureActual", 19.5F);
+    SetBound<float>("PresSlope", 0.0041F);
+}
+
+class Jvp2BackupFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(kv::rc::LoadProgramTexts("jvp2", error)) << error;
+        ResetJvp2();
+        RegisterJvp2Application();
+        df::SetSettingsPath(df::DefaultSettingsPath());
+        std::filesystem::create_directories(df::DefaultSettingsPath().parent_path());
+        std::filesystem::create_directories(m_temp);
+        Jvp2SignatureRecords() = {};
+        Jvp2().frameworkGlobals.Offline = 1;
+    }
+
+    kv::appkit::BackupOutcome Backup(int* reads = nullptr, int report = 1) {
+        kv::appkit::ProcedureBackupHooks hooks = Jvp2BackupHooks(
+            [reads] {
+                if (reads != nullptr) {
+                    ++*reads;
+                }
+            },
+            [report] { return report; });
+        hooks.now = SavingTime;
+        return kv::appkit::WriteProcedureBackup(hooks);
+    }
+    static std::string Key(const std::string& path, const char* section, const char* key) {
+        return kv::platform::GetPrivateProfileString(section, key, "<none>", path);
+    }
+
+    kv::hartio::test::ScratchEnvironment m_scratch;
+    std::filesystem::path m_temp = m_scratch.Root() / "tmp";
+    kv::hartio::test::ScopedEnv m_tmpdir{"TMPDIR", m_temp.string()};
+    kv::platform::ScriptedNotifier m_notifier;
+};
+
+struct KeyCase {
+    const char* key;
+    const char* at10201;
+    const char* at10200;
+};
+
+TEST_F(Jvp2BackupFileTest, FixedSamplesAt10201And10200) {
+    const KeyCase keys[] = {
+        {"Tag", "FV/101", "FV/101"},
+        {"HWRev", "1", "1"},
+        {"CMDRev", "5", "5"},
+        {"DeviceType", "201", "201"},
+        {"FaultCode4", "9", "9"},
+        {"PosErrorTime", "48", "48"},
+        {"PosErrorFailTime", "-24", "-24"},
+        {"DeadZone", "100", "100"},
+        {"PresUnits", "6", "<none>"},
+        {"HighPressureActual", "19.500000", "<none>"},
+        {"ConfigOption", "1", "<none>"},
+        {"Switch1Dir", "<none>", "<none>"},
+        {"OpenStopAdj", "<none>", "<none>"},
+    };
+    for (const int firmware : {10201, 10200}) {
+        SCOPED_TRACE(firmware);
+        SetDevice(firmware);
+        int reads = 0;
+        const kv::appkit::BackupOutcome outcome = Backup(&reads);
+        EXPECT_TRUE(outcome.written);
+        EXPECT_TRUE(outcome.reported);
+        EXPECT_EQ(reads, 1) << "the report's reads refresh the values first";
+        EXPECT_EQ(std::filesystem::path(outcome.path), m_temp / "FV_10120090305140703.dp2");
+        EXPECT_EQ(Key(outcome.path, "TYPE", "Device"), "JVP2.0");
+        for (const KeyCase& k : keys) {
+            SCOPED_TRACE(k.key);
+            EXPECT_EQ(Key(outcome.path, "DATA", k.key), firmware == 10201 ? k.at10201 : k.at10200);
+        }
+        EXPECT_FLOAT_EQ(Jvp2().positionTime1Sec, 7.0F) << "the page's value unchanged";
+        EXPECT_EQ(Bound<std::int16_t>("PositionTime1"), 48);
+        std::filesystem::remove(outcome.path);
+    }
+}
+
+TEST_F(Jvp2BackupFileTest, TheDataFilesLoadReadsTheBackupBack) {
+    SetDevice(10201);
+    const kv::appkit::BackupOutcome outcome = Backup();
+    ASSERT_TRUE(outcome.written);
+    ResetJvp2();
+    RegisterJvp2Application();
+    Jvp2().frameworkGlobals.Offline = 1;
+    Jvp2DataFileHooks hooks;
+    hooks.chooser = [&](const kv::appkit::FileChoice&) -> std::optional<std::string> {
+        return outcome.path;
+    };
+    ASSERT_EQ(LoadDeviceDataFile(hooks, false), 1);
+    EXPECT_EQ(Jvp2().parameters.Text("Tag").substr(0, 6), "FV/101");
+    EXPECT_EQ(Jvp2().firmwareNumber, 10201);
+    EXPECT_EQ(Bound<std::uint8_t>("FaultCode4"), 0x09);
+    EXPECT_EQ(Bound<std::int16_t>("PositionTime2"), -24);
+    EXPECT_FLOAT_EQ(Bound<float>("HighPressureActual"), 19.5F);
+    EXPECT_EQ(Jvp2().boundValues.DeadZone, 100);
+}
+
+TEST_F(Jvp2BackupFileTest, AFileThatCannotBeWrittenOrNoReportFailsTheOutcome) {
+    SetDevice(10201);
+    const kv::appkit::BackupOutcome unreported = Backup(nullptr, 0);
+    EXPECT_TRUE(unreported.written);
+    EXPECT_FALSE(unreported.reported);
+    std::filesystem::remove(unreported.path);
+    // A folder where the backup file should go.
+    std::filesystem::create_directories(m_temp / "FV_10120090305140703.dp2");
+    const kv::appkit::BackupOutcome outcome = Backup();
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.reported) << "the report is still made";
+}
+
+}  // namespace
+}  // namespace kv::jvp2::backup_file_test

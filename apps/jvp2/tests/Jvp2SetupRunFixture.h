@@ -1,0 +1,116 @@
+#pragma once
+// The procedure runs on the line: the Monitor's start with the real HART I/O server on a
+// simulated JVP2 (pseudo-terminal, fast clock), then the shared tasks with the program's device,
+// options and hooks, ticked as the Setup Progress dialog's timer would; the Monitor's mode
+// operations as the runner reaches them, and a record of the boxes, dialogs and help a run opens.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Jvp2MonitorFixture.h"
+#include "MapSetupDevice.h"
+#include "setup/BoundProcedureTasks.h"
+#include "setup/Jvp2SetupRun.h"
+
+namespace kv::jvp2::test {
+
+// The Monitor's mode operations as the runner reaches them; the Monitor's question before it
+// leaves operating mode is answered OK.
+class RunnerMonitorHooks final : public MonitorHooks {
+public:
+    RunnerMonitorHooks(Jvp2MonitorModel& model, kv::platform::ScriptedNotifier& notifier)
+        : m_model(model), m_notifier(notifier) {}
+    int DisplayState() const override { return m_model.DisplayState(); }
+    bool OnManualMode() override {
+        calls.push_back("manual");
+        if (m_model.DisplayState() == kOperatingMode) {
+            m_notifier.QueueAnswer(IDOK);
+        }
+        return m_model.OnManualMode();
+    }
+    bool OnOperatingMode() override {
+        calls.push_back("operating");
+        return m_model.OnOperatingMode();
+    }
+    bool OnSetupMode() override {
+        calls.push_back("setup");
+        return m_model.OnSetupMode();
+    }
+    void ShowIdentity() override {}
+    std::vector<std::string> calls;
+
+private:
+    static constexpr int kOperatingMode = 3;
+    Jvp2MonitorModel& m_model;
+    kv::platform::ScriptedNotifier& m_notifier;
+};
+
+// One run of `request` over the Monitor `model`, ticked on the fast clock until it ends.
+class Jvp2LineRun {
+public:
+    std::vector<std::string> messages;
+    std::vector<std::string> calls;
+    std::vector<std::string> modeCalls;
+    std::vector<kv::appkit::SetupRow> rows;
+    kv::appkit::SetupTexts texts =
+        Jvp2RunTexts("Position Calibration", "Position Calibration", "Find Stops Complete");
+    bool moreInfo = false;
+    int ticks = 0;
+    // Before the first tick and after each tick.
+    std::function<void(kv::appkit::SetupRunner&)> beforeRun;
+    std::function<void(kv::appkit::SetupRunner&)> afterTick;
+    // Changes the program's hooks before the run.
+    std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
+
+    explicit Jvp2LineRun(kv::platform::ScriptedNotifier& notifier) : m_notifier(notifier) {}
+
+    int Run(Jvp2MonitorModel& model, const kv::appkit::ProcedureRequest& request,
+            int maxTicks = 400) {
+        RunnerMonitorHooks monitor(model, m_notifier);
+        Jvp2PageSet pages;
+        pages.monitor = &monitor;
+        Jvp2ProcedureLinks links;
+        links.pages = [pages] { return pages; };
+        kv::appkit::ProcedureHooks hooks = Jvp2ProcedureHooks(nullptr, links);
+        hooks.message = [this](const std::string& text) { messages.push_back(text); };
+        hooks.errorDialog = [this](const std::string& text) {
+            calls.push_back("error " + text);
+            return moreInfo;
+        };
+        hooks.showHelp = [this](int topic) { calls.push_back("help " + std::to_string(topic)); };
+        hooks.showGraph = [this] { calls.push_back("graph"); };
+        hooks.showPidValues = [this](const kv::appkit::ProcedurePid&,
+                                     const kv::appkit::ProcedurePid&) { calls.push_back("pid"); };
+        if (adjustHooks) {
+            adjustHooks(hooks);
+        }
+        kv::appkit::BoundStoreSetupDevice device(Jvp2DeviceLinks());
+        kv::appkit::BoundProcedureTasks tasks(device, hooks, request, Jvp2ProcedureOptions());
+        kv::appkit::SetupRunner runner(tasks, m_timer, texts);
+        for (const auto& task : kv::appkit::ProcedureTaskList(request, kPositionerSignatureName)) {
+            runner.AddTask(task.name, task.code);
+        }
+        EXPECT_TRUE(runner.Start());
+        if (beforeRun) {
+            beforeRun(runner);
+        }
+        for (ticks = 0; ticks < maxTicks && !runner.Finished() && m_timer.armed > 0; ++ticks) {
+            kv::platform::Sleep(std::chrono::milliseconds(m_timer.armed));
+            runner.OnTimer();
+            if (afterTick) {
+                afterTick(runner);
+            }
+        }
+        EXPECT_TRUE(runner.Finished());
+        rows.assign(runner.Rows().begin(), runner.Rows().end());
+        modeCalls = monitor.calls;
+        return runner.Result();
+    }
+
+private:
+    kv::platform::ScriptedNotifier& m_notifier;
+    kv::appkit::test::RecordingSetupTimer m_timer;
+};
+
+}  // namespace kv::jvp2::test

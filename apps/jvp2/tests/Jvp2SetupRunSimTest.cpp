@@ -1,0 +1,574 @@
+// Orlent JVP2's procedure runs on the simulated positioner through the real HART I/O server:
+// find stops (finished with a full open stop; failed with the Error dialog and its More Info),
+// automatic tuning waiting for the valve about the middle, the step test's sampling, the extended
+// signature and the JMZ test read from the device's memory, a memory read that fails, the
+// device busy by response code 32, Cancel All before the first tick and a vanished line. Also
+// the watch's verdict of 251's block, the step sampling table and the memory recordings over
+// scripted blocks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "Jvp2SetupRunFixture.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "hart/TableCommand.h"
+#include "helpers/Jvp2Bound.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "setup/Jvp2Recordings.h"
+#include "setup/Jvp2SetupWizard.h"
+#include "status/LampColors.h"
+
+namespace kv::jvp2::test {
+namespace {
+
+using kv::appkit::ProcedureRequest;
+using kv::appkit::SetupRow;
+using kv::appkit::SetupTaskSet;
+using kv::hartsim::Fault;
+using kv::hartsim::FaultKind;
+
+// ---- the step sampling and the watch's verdict ---------------------------------------------
+
+struct SamplingCase {
+    int seconds;
+    double interval;
+    int samples;
+};
+
+TEST(Jvp2StepSampling, RateFollowsTheStepDuration) {
+    const SamplingCase cases[] = {
+        {7, 0.05, 140},  {8, 0.1, 80},  {14, 0.1, 140}, {15, 0.25, 60},
+        {35, 0.25, 140}, {36, 0.5, 72}, {60, 0.5, 120}, {1, 0.05, 20},
+    };
+    for (const SamplingCase& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const StepSampling s = StepSamplingOf(c.seconds);
+        EXPECT_DOUBLE_EQ(s.interval, c.interval);
+        EXPECT_EQ(s.samples, c.samples);
+    }
+}
+
+struct PollCase {
+    const char* name;
+    int status;
+    int responseWord;
+    int connection;
+    SetupTaskSet::Poll poll;
+};
+
+TEST(Jvp2ProcessPoll, BusyByCode32OrByMinus8BehindAMultiplexer) {
+    using Poll = SetupTaskSet::Poll;
+    constexpr int kModem = kv::devframework::ConnModem;
+    constexpr int kMux = kv::devframework::ConnMux;
+    const PollCase cases[] = {
+        {"answered idle", 1, 0x0000, kModem, Poll::Idle},
+        {"answered with a device status only", 1, 0x0040, kModem, Poll::Idle},
+        {"code 32 busy", 1, 0x2000, kModem, Poll::Busy},
+        {"code 32 behind a multiplexer", 1, 0x2000, kMux, Poll::Busy},
+        {"-8 behind a multiplexer", -8, 0, kMux, Poll::Busy},
+        {"-8 on a modem tells nothing", -8, 0, kModem, Poll::Lost},
+        {"time-out", -3, 0, kMux, Poll::Lost},
+        {"server busy", -2, 0, kModem, Poll::Lost},
+        {"refused", 0, 0, kModem, Poll::Lost},
+    };
+    for (const PollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProcessPollOf(c.status, c.responseWord, c.connection), c.poll);
+    }
+}
+
+// ---- the memory recordings over scripted blocks -----------------------------------------------
+
+// A recording as the device's memory holds it, block by block; a block in `lost` is not read.
+class ScriptedMemory {
+public:
+    std::vector<std::uint8_t> bytes;
+    std::vector<int> lost;
+    std::vector<int> asked;
+
+    void PutWord(std::size_t at, int value) {
+        Grow(at + 2);
+        bytes[at] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+        bytes[at + 1] = static_cast<std::uint8_t>(value & 0xFF);
+    }
+    void PutFloat(std::size_t at, float value) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        PutWord(at, static_cast<int>(bits >> 16));
+        PutWord(at + 2, static_cast<int>(bits & 0xFFFF));
+    }
+    RecordingBlockRead Reader() {
+        return [this](int block) -> std::optional<RecordingBlock> {
+            asked.push_back(block);
+            if (std::find(lost.begin(), lost.end(), block) != lost.end()) {
+                return std::nullopt;
+            }
+            RecordingBlock out{};
+            const std::size_t from = static_cast<std::size_t>(block) * kRecordingBlockBytes;
+            for (std::size_t i = 0; i < out.size() && from + i < bytes.size(); ++i) {
+                out[i] = bytes[from + i];
+            }
+            return out;
+        };
+    }
+
+private:
+    void Grow(std::size_t size) {
+        if (bytes.size() < size) {
+            bytes.resize(size);
+        }
+    }
+};
+
+// A signature header: scale 0.01, offset 1, the flag and `count` points.
+ScriptedMemory SignatureMemory(int count, int flag, int points) {
+    ScriptedMemory m;
+    m.PutFloat(4, 0.01F);
+    m.PutFloat(8, 1.0F);
+    m.PutWord(12, flag);
+    m.PutWord(14, count);
+    for (int n = 0; n < points; ++n) {
+        m.PutWord(16 + 4 * static_cast<std::size_t>(n), 1000 * (n + 1));
+        m.PutWord(18 + 4 * static_cast<std::size_t>(n), 100 * (n + 1));
+    }
+    return m;
+}
+
+TEST(Jvp2Recordings, SignatureSegmentScalesItsPointsByTheHeader) {
+    ScriptedMemory m = SignatureMemory(3, 1, 3);
+    kv::appkit::DiagCurveSet curves;
+    curves.A1 = {9.0F};
+    curves.A2 = {9.0F};
+    ASSERT_EQ(StoreRecordedSegment(m.Reader(), 1, curves), 3);
+    EXPECT_EQ(curves.A2, (std::vector<float>{1000 * 0.006103515625F, 2000 * 0.006103515625F,
+                                             3000 * 0.006103515625F}));
+    EXPECT_EQ(curves.A1, (std::vector<float>{2.0F, 3.0F, 4.0F}));
+    EXPECT_TRUE(curves.A3.empty());
+}
+
+TEST(Jvp2Recordings, SignatureFlagZeroCountsFromFullScale) {
+    ScriptedMemory m = SignatureMemory(1, 0, 1);
+    kv::appkit::DiagCurveSet curves;
+    ASSERT_EQ(StoreRecordedSegment(m.Reader(), 2, curves), 1);
+    EXPECT_FLOAT_EQ(curves.A4.at(0), static_cast<float>((16384 - 1000) * 0.006103515625));
+    EXPECT_FLOAT_EQ(curves.A3.at(0), 2.0F);
+}
+
+TEST(Jvp2Recordings, CountBelowOneLeavesTheSegmentEmpty) {
+    for (const int count : {0, -3}) {
+        ScriptedMemory m = SignatureMemory(count, 1, 4);
+        kv::appkit::DiagCurveSet curves;
+        curves.A3 = {1.0F};
+        curves.A4 = {1.0F};
+        EXPECT_EQ(StoreRecordedSegment(m.Reader(), 2, curves), 0);
+        EXPECT_TRUE(curves.A3.empty());
+        EXPECT_TRUE(curves.A4.empty());
+        EXPECT_EQ(m.asked, (std::vector<int>{0})) << "only the header was read";
+    }
+}
+
+TEST(Jvp2Recordings, ALostBlockEndsTheSegmentWithNothingStored) {
+    ScriptedMemory m = SignatureMemory(12, 1, 12);  // the points run into block 2
+    m.lost = {2};
+    kv::appkit::DiagCurveSet curves;
+    EXPECT_FALSE(StoreRecordedSegment(m.Reader(), 1, curves).has_value());
+    EXPECT_TRUE(curves.A1.empty());
+    EXPECT_TRUE(curves.A2.empty());
+}
+
+TEST(Jvp2Recordings, APointCountBeyondTheMemoryIsBounded) {
+    ScriptedMemory m = SignatureMemory(32767, 1, 0);
+    kv::appkit::DiagCurveSet curves;
+    const std::optional<int> stored = StoreRecordedSegment(m.Reader(), 1, curves);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, (kRecordingBlocks * kRecordingBlockBytes - 16) / 4);
+    EXPECT_EQ(m.asked.back(), kRecordingBlocks - 1) << "no block above the memory's top";
+}
+
+TEST(Jvp2Recordings, JmzWayBackTakesItsPointsFromBlock34) {
+    ScriptedMemory m = SignatureMemory(2, 1, 0);
+    m.PutWord(34 * 24, 500);
+    m.PutWord(34 * 24 + 2, 50);
+    m.PutWord(34 * 24 + 4, 600);
+    m.PutWord(34 * 24 + 6, 60);
+    kv::appkit::DiagCurveSet curves;
+    ASSERT_EQ(StoreRecordedSegment(m.Reader(), 3, curves), 2);
+    EXPECT_EQ(curves.A3, (std::vector<float>{1.5F, 1.6F}));
+    EXPECT_FLOAT_EQ(curves.A4.at(1), static_cast<float>(600 * 0.006103515625));
+}
+
+TEST(Jvp2Recordings, StepScalesFromTheRawEndsAndAppendsItsCommandedStep) {
+    ScriptedMemory m;
+    m.PutWord(0, 1000);  // raw at 40 %
+    m.PutWord(2, 2000);  // raw at 50 %
+    for (int k = 0; k < 140; ++k) {
+        m.PutWord(4 + 2 * static_cast<std::size_t>(k), k < 9 ? 1000 : 2000);
+    }
+    kv::appkit::DiagCurveSet curves;
+    ASSERT_TRUE(CollectRecordedStep(m.Reader(), {40.0, 50.0, 7.0}, curves));
+    ASSERT_EQ(curves.A1.size(), 140U);
+    EXPECT_FLOAT_EQ(curves.A1.front(), -9 * 0.05F);
+    EXPECT_FLOAT_EQ(curves.A2.front(), 40.0F);
+    EXPECT_FLOAT_EQ(curves.A2.back(), 50.0F);
+    EXPECT_EQ(curves.A4, (std::vector<float>{40.0F, 40.0F, 50.0F, 50.0F}));
+    // (140 samples: 4 in block 0 after the two ends' words... 10 more blocks of 12.)
+    EXPECT_EQ(m.asked.size(), static_cast<std::size_t>((140 - 10 + 11) / 12 + 1));
+    // The next step goes on from the last point.
+    ASSERT_TRUE(CollectRecordedStep(m.Reader(), {50.0, 40.0, 7.0}, curves));
+    EXPECT_FLOAT_EQ(curves.A1.at(140), curves.A1.at(139) + 0.05F);
+}
+
+TEST(Jvp2Recordings, StepWithEqualEndsUsesOneMoreAndALostBlockChangesNothing) {
+    ScriptedMemory m;
+    m.PutWord(0, 1000);
+    m.PutWord(2, 1000);
+    m.PutWord(4, 1001);
+    kv::appkit::DiagCurveSet curves;
+    ASSERT_TRUE(CollectRecordedStep(m.Reader(), {40.0, 50.0, 1.0}, curves));
+    EXPECT_FLOAT_EQ(curves.A2.front(), 50.0F) << "end word 1000 + 1";
+    const kv::appkit::DiagCurveSet before = curves;
+    m.lost = {1};
+    EXPECT_FALSE(CollectRecordedStep(m.Reader(), {40.0, 50.0, 7.0}, curves));
+    EXPECT_EQ(curves.A1, before.A1);
+    EXPECT_EQ(curves.A3, before.A3);
+}
+
+// ---- the runs on the line ------------------------------------------------------------------
+
+class Jvp2SetupRunSimTest : public Jvp2MonitorLine {
+protected:
+    Jvp2SetupRunSimTest() { kv::appkit::ResetDiagnostics(); }
+
+    static ProcedureRequest FindStops() {
+        ProcedureRequest r;
+        r.findStops = true;
+        return r;
+    }
+    static std::string Status(const Jvp2LineRun& run, int row) {
+        return run.rows.at(static_cast<std::size_t>(row)).status;
+    }
+    static std::uint32_t Colour(const Jvp2LineRun& run, int row) {
+        return run.rows.at(static_cast<std::size_t>(row)).colour;
+    }
+    kv::appkit::DiagCurveSet& Curves() { return kv::appkit::Diagnostics().diagCurves; }
+};
+
+TEST_F(Jvp2SetupRunSimTest, FindStopsFinishesWithAFullOpenStopAndGreenResult) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        Device([](kv::hartsim::Jvp2Model& d) { d.Table().SetFloat("OpenStopPercentage", 80.0F); });
+        ClearWire();
+        Jvp2LineRun run(m_notifier);
+        EXPECT_EQ(run.Run(model, FindStops()), IDOK);
+        EXPECT_EQ(Status(run, 0), "Finished");
+        EXPECT_EQ(Colour(run, 0), kv::appkit::kLampGreen);
+        EXPECT_EQ(Status(run, 1), "Find Stops Complete");
+        EXPECT_EQ(Colour(run, 1), kv::appkit::kLampGreen);
+        const std::vector<int> seen = Commands();
+        // Setup mode through manual mode, 180, the watch until the device is idle, 136, 167.
+        ASSERT_EQ(CountOf(seen, 180), 1);
+        EXPECT_GE(CountOf(Commands(false), 251), 2)
+            << "the device reported busy (code 32) at least once";
+        const auto at180 = std::find(seen.begin(), seen.end(), 180);
+        EXPECT_NE(std::find(at180, seen.end(), 136), seen.end());
+        EXPECT_EQ(CountOf(seen, 167), 1);
+        EXPECT_EQ(CountOf(seen, 48), 0);
+        EXPECT_EQ(CountOf(seen, 253), 0) << "no leftover-process stop before the task";
+        Device([](kv::hartsim::Jvp2Model& d) {
+            EXPECT_FLOAT_EQ(d.Table().Float("OpenStopPercentage"), 100.0F);
+        });
+        EXPECT_EQ(run.modeCalls,
+                  (std::vector<std::string>{"manual", "setup", "manual", "operating"}))
+            << "into setup by way of manual, back to operating by way of manual";
+        EXPECT_TRUE(run.calls.empty());
+    });
+}
+
+TEST_F(Jvp2SetupRunSimTest, FailedFindStopsShowsTheErrorDialogAndARedResult) {
+    kv::hartsim::Jvp2Options options;
+    options.findStopsFails = true;
+    StartLine(options);
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        for (const bool moreInfo : {false, true}) {
+            SCOPED_TRACE(moreInfo);
+            Jvp2LineRun run(m_notifier);
+            run.moreInfo = moreInfo;
+            ProcedureRequest request = FindStops();
+            request.reportAndBackup = false;
+            EXPECT_EQ(run.Run(model, request), IDCANCEL);
+            EXPECT_EQ(Status(run, 0), "Failed");
+            EXPECT_EQ(Colour(run, 0), kv::appkit::kLampRed);
+            EXPECT_EQ(Status(run, 1), "Find Stops Complete - Failed");
+            EXPECT_EQ(Colour(run, 1), kv::appkit::kLampRed);
+            std::vector<std::string> expected{"error Find Stops Failed"};
+            if (moreInfo) {
+                expected.push_back("help 41");
+            }
+            EXPECT_EQ(run.calls, expected);
+            Device([](kv::hartsim::Jvp2Model& d) { d.Table().SetNumber("FaultCode4", 0); });
+        }
+    });
+}
+
+// The valve sent to `percent` through the server, and time to get there.
+void MoveValve(float percent) {
+    SetBound("ManualPos", percent);
+    CmdCtrlBlock block(1, 0);
+    kv::appkit::SendTableCommand(156, block);
+    kv::platform::Sleep(std::chrono::seconds(3));
+}
+
+TEST_F(Jvp2SetupRunSimTest, AutoTuneWaitsForThePositionBetween40And60) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        Jvp2LineRun run(m_notifier);
+        int polls = 0;
+        std::vector<float> seenPositions;
+        std::vector<int> tuningsBefore;
+        run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
+            hooks.pollDevice = [&] {
+                // Something moves the valve away from the middle before the first poll and
+                // back before the fourth.
+                ++polls;
+                if (polls == 1) {
+                    MoveValve(80.0F);
+                } else if (polls == 4) {
+                    MoveValve(50.0F);
+                }
+                if (polls > 1) {
+                    seenPositions.push_back(Bound<float>("Pos"));
+                    tuningsBefore.push_back(CountOf(Commands(), 189));
+                }
+                return Jvp2PollProcess();
+            };
+        };
+        ProcedureRequest request;
+        request.autoTune = true;
+        request.supplyPressure = 0.0;
+        run.texts =
+            Jvp2RunTexts("Automatic PID Tuning", "Automatic PID Tuning", "Autotune Complete");
+        ClearWire();
+        EXPECT_EQ(run.Run(model, request, 600), IDOK);
+        ASSERT_GE(seenPositions.size(), 3U);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_GT(seenPositions[i], 60.0F) << "the 3 of poll " << i + 1;
+            EXPECT_EQ(tuningsBefore[i], 0) << "no tuning while Pos is near 80";
+        }
+        EXPECT_EQ(Status(run, 0), "Finished");
+        const std::vector<int> seen = Commands();
+        EXPECT_EQ(CountOf(seen, 189), 1);
+        EXPECT_GE(CountOf(seen, 3), 4);
+        EXPECT_GE(CountOf(seen, 252), 1) << "the check step read from the memory";
+        EXPECT_FLOAT_EQ(Bound<float>("TuneParameter2"), 30.0F) << "a supply of 0 tunes with 30";
+        EXPECT_EQ(run.calls, (std::vector<std::string>{"graph", "pid"}));
+        EXPECT_EQ(Curves().A1.size(), 120U) << "6 s at 0.05 s";
+    });
+}
+
+TEST_F(Jvp2SetupRunSimTest, StepTestReadsItsSamplesAtTheDurationsRate) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        ClearWire();
+        Jvp2LineRun run(m_notifier);
+        ProcedureRequest request;
+        request.stepTest = true;
+        request.startValue = 40.0;
+        request.endValue = 50.0;
+        request.stepOrPoints = 10.0;
+        request.stepDuration = 7;
+        request.roundTrip = false;
+        EXPECT_EQ(run.Run(model, request), IDOK);
+        EXPECT_EQ(Status(run, 0), "Finished");
+        EXPECT_EQ(Curves().A1.size(), 140U);
+        EXPECT_EQ(Curves().A4, (std::vector<float>{40.0F, 40.0F, 50.0F, 50.0F}));
+        EXPECT_NEAR(Curves().A2.back(), 50.0F, 1.0F);
+        const std::vector<int> seen = Commands();
+        EXPECT_EQ(CountOf(seen, 195), 1);
+        EXPECT_EQ(CountOf(seen, 190), 0);
+        EXPECT_EQ(CountOf(seen, 252), (140 - 10 + 11) / 12 + 1);
+    });
+}
+
+TEST_F(Jvp2SetupRunSimTest, ExtendedSignatureAndJmzComeFromTheModelsMemory) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        ProcedureRequest extended;
+        extended.extendedSignature = true;
+        extended.startValue = 20.0;
+        extended.endValue = 80.0;
+        extended.stepOrPoints = 10.0;
+        ClearWire();
+        Jvp2LineRun run(m_notifier);
+        EXPECT_EQ(run.Run(model, extended), IDOK);
+        EXPECT_EQ(Status(run, 0), "Finished");
+        EXPECT_EQ(CountOf(Commands(), 195), 2) << "the way there and the way back";
+        ASSERT_EQ(Curves().A2.size(), 100U);
+        ASSERT_EQ(Curves().A4.size(), 100U);
+        EXPECT_NEAR(Curves().A2.front(), 20.0F, 0.5F);
+        EXPECT_NEAR(Curves().A2.back(), 80.0F, 0.5F);
+        EXPECT_NEAR(Curves().A4.front(), 80.0F, 0.5F) << "the second series runs back";
+        EXPECT_GT(Curves().A1.back(), Curves().A3.front())
+            << "opening takes more pressure than closing at the same place";
+
+        ProcedureRequest jmz = extended;
+        jmz.extendedSignature = false;
+        jmz.jmzTest = true;
+        Curves() = {};
+        ClearWire();
+        Jvp2LineRun jmzRun(m_notifier);
+        EXPECT_EQ(jmzRun.Run(model, jmz), IDOK);
+        EXPECT_EQ(Status(jmzRun, 0), "Finished");
+        EXPECT_EQ(CountOf(Commands(), 195), 1);
+        EXPECT_EQ(Curves().A2.size(), 100U);
+        EXPECT_EQ(Curves().A4.size(), 100U);
+        EXPECT_NEAR(Curves().A4.back(), 20.0F, 0.5F);
+    });
+}
+
+TEST_F(Jvp2SetupRunSimTest, ARecordingTheDeviceFailedIsCanceledAndFailsTheRun) {
+    kv::hartsim::Jvp2Options options;
+    options.signatureFails = true;
+    StartLine(options);
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        ProcedureRequest request;
+        request.extendedSignature = true;
+        request.startValue = 20.0;
+        request.endValue = 80.0;
+        request.stepOrPoints = 10.0;
+        Jvp2LineRun run(m_notifier);
+        EXPECT_EQ(run.Run(model, request), IDCANCEL);
+        EXPECT_EQ(Status(run, 0), "Canceled");
+        EXPECT_EQ(Colour(run, 1), kv::appkit::kLampRed);
+        EXPECT_TRUE(Curves().A1.empty());
+    });
+}
+
+TEST_F(Jvp2SetupRunSimTest, AMemoryReadThatFailedFailsTheTask) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        for (const bool jmz : {false, true}) {
+            SCOPED_TRACE(jmz);
+            ProcedureRequest request;
+            request.jmzTest = jmz;
+            request.extendedSignature = !jmz;
+            request.startValue = 20.0;
+            request.endValue = 80.0;
+            request.stepOrPoints = 10.0;
+            Jvp2LineRun run(m_notifier);
+            std::vector<int> segments;
+            run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
+                hooks.collection.readMemorySegment = [&](int segment) {
+                    segments.push_back(segment);
+                    return false;
+                };
+            };
+            EXPECT_EQ(run.Run(model, request), IDCANCEL);
+            EXPECT_EQ(Status(run, 0), "Failed");
+            EXPECT_EQ(segments, std::vector<int>{1}) << "nothing after the failed read";
+        }
+    });
+}
+
+TEST_F(Jvp2SetupRunSimTest, CancelAllBeforeTheFirstTickCancelsEveryRowWithoutBlinking) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        ClearWire();
+        Jvp2LineRun run(m_notifier);
+        run.beforeRun = [](kv::appkit::SetupRunner& runner) {
+            EXPECT_EQ(runner.CurrentRow(), -1);
+            runner.CancelAll();
+            for (const SetupRow& row : runner.Rows()) {
+                EXPECT_EQ(row.blinkMs, 0);
+            }
+        };
+        ProcedureRequest request = FindStops();
+        request.autoTune = true;
+        EXPECT_EQ(run.Run(model, request), IDCANCEL);
+        EXPECT_EQ(Status(run, 0), "Canceled");
+        EXPECT_EQ(Status(run, 1), "Canceled");
+        EXPECT_EQ(CountOf(Commands(), 180), 0);
+        EXPECT_EQ(CountOf(Commands(), 135) + CountOf(Commands(), 150), 0);
+    });
+}
+
+TEST_F(Jvp2SetupRunSimTest, ALineThatStopsAnsweringCancelsEverything) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        Jvp2LineRun run(m_notifier);
+        bool stopped = false;
+        run.afterTick = [&](kv::appkit::SetupRunner&) {
+            if (!stopped && CountOf(Commands(), 180) == 1) {
+                stopped = true;
+                m_line.ScriptFaults(0, std::vector<Fault>(400, Fault{FaultKind::NoReply}));
+            }
+        };
+        ProcedureRequest request = FindStops();
+        request.autoTune = true;
+        EXPECT_EQ(run.Run(model, request, 200), IDCANCEL);
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(Status(run, 0), "Canceled");
+        EXPECT_EQ(Status(run, 1), "Canceled");
+        EXPECT_EQ(Status(run, 2), kv::appkit::kLostCommunications);
+    });
+}
+
+TEST_F(Jvp2SetupRunSimTest, TheMonitorsSetupWizardRunsAllFiveTasksOnTheModel) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        Jvp2WizardChoices choices;
+        choices.setTag = true;
+        choices.tag = "new tag";
+        choices.descriptor = "feed valve";
+        choices.message = "line 4";
+        choices.setAirAction = true;
+        choices.airAction = 0;  // air to close
+        choices.resetToFactory = true;
+        choices.calibrateTravel = true;
+        choices.autotune = true;
+        choices.supplyPressure = 35.0F;
+        choices.reportAndBackup = true;
+        m_services.wizardAnswer = choices;
+        Jvp2LineRun run(m_notifier);
+        run.texts = Jvp2WizardRunTexts();
+        int backups = 0;
+        run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
+            hooks.writeBackup = [&] {
+                ++backups;
+                return std::pair{true, true};
+            };
+        };
+        int result = 0;
+        m_services.duringRun = [&] {
+            // A second click while the wizard's run is open is ignored.
+            model.OnSetupWizard();
+            ClearWire();
+            result = run.Run(model, Jvp2WizardRequest(*m_services.wizardAnswer), 800);
+        };
+        model.OnSetupWizard();
+        EXPECT_EQ(m_services.calls,
+                  (std::vector<std::string>{"RunSetupWizard", "RunSetupProgress"}));
+        EXPECT_EQ(result, IDOK);
+        for (int row = 0; row < 5; ++row) {
+            EXPECT_EQ(Status(run, row), "Finished") << run.rows.at(row).name;
+        }
+        EXPECT_EQ(Status(run, 5), "Setup Wizard Complete");
+        EXPECT_EQ(backups, 1);
+        const std::vector<int> seen = Commands();
+        for (const int command : {18, 17, 165, 175, 181, 180, 167, 189, 216, 173}) {
+            EXPECT_GE(CountOf(seen, command), 1) << command;
+        }
+        Device([](kv::hartsim::Jvp2Model& d) {
+            EXPECT_EQ(static_cast<int>(d.Table().Number("ConfigFlags1")) & 0x02, 0)
+                << "air to close";
+            EXPECT_FLOAT_EQ(d.Table().Float("TuneParameter2"), 35.0F);
+        });
+        EXPECT_EQ(m_view.Count("RefreshPages"), 1);
+    });
+}
+
+}  // namespace
+}  // namespace kv::jvp2::test
