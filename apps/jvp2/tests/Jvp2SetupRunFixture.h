@@ -38,6 +38,7 @@ public:
         return m_model.OnSetupMode();
     }
     void ShowIdentity() override {}
+    void SetManualSetpoint(float percent) override { m_model.SetManualSetpoint(percent); }
     std::vector<std::string> calls;
 
 private:
