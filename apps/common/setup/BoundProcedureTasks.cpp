@@ -215,6 +215,18 @@ bool BoundProcedureTasks::Send(int command) {
     return answered;
 }
 
+// A command that starts the device's part of a task (a recording, the tuning) and that the device
+// did not take (refused, busy or unanswered) leaves it idle, so the next poll would judge what the
+// device still holds of the run before: the row ends "Failed" (task done) instead.
+bool BoundProcedureTasks::StartCommandTaken(SetupRunner& runner, int row, int command) {
+    if (Send(command)) {
+        return true;
+    }
+    runner.EndTask(row, End::Failed);
+    m_taskDone = true;
+    return false;
+}
+
 bool BoundProcedureTasks::IsDeviceIdle() {
     return m_device.SendQuiet(cmd::kTestProcess) == kSendAnswered &&
            static_cast<int>(m_device.Get("BusyFlag")) == 0;
@@ -316,7 +328,7 @@ void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
             }
             break;
         case kProcSignature:
-            StartStandardSignature(runner);
+            StartStandardSignature(runner, row);
             break;
         case kProcStepTest:
             if (MemoryRecordings()) {
@@ -623,8 +635,8 @@ void BoundProcedureTasks::EvaluateFindStopsByFaultCode4(SetupRunner& runner, int
         return;
     }
     m_device.Set("OpenStopPercentage", kFullOpenStop);
-    Send(cmd::kWriteOpenStop);
-    runner.EndTask(row, End::Finished);
+    // The stops were found, but an open stop the device did not take is no finished calibration.
+    runner.EndTask(row, Send(cmd::kWriteOpenStop) ? End::Finished : End::Failed);
 }
 
 // ---- task 5 ------------------------------------------------------------------------------------
@@ -658,7 +670,11 @@ void BoundProcedureTasks::RunHeldAutoTune(SetupRunner& runner, int row) {
         return;
     }
     runner.SetTaskState(row, kLampYellow, kRunningTuning);
-    Send(cmd::kAutoTune);
+    // A tuning the device did not start leaves its old result in 216: nothing to judge.
+    if (!StartCommandTaken(runner, row, cmd::kAutoTune)) {
+        m_tunePhase = kTuneDone;
+        return;
+    }
     m_tunePhase = kTuneRunning;
 }
 
@@ -768,10 +784,11 @@ void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
 
 // ---- tasks 6 and 7 -----------------------------------------------------------------------------
 
-void BoundProcedureTasks::StartStandardSignature(SetupRunner& runner) {
+void BoundProcedureTasks::StartStandardSignature(SetupRunner& runner, int row) {
     m_device.Set("Speed", m_request.speedCode);
     if (MemoryRecordings()) {
-        Send(cmd::kRunDiag);
+        // No start check follows: a signature the device did not take fails here.
+        (void)StartCommandTaken(runner, row, cmd::kRunDiag);
         return;
     }
     m_device.Set("DiagTest", kDiagSignature);
@@ -848,7 +865,9 @@ void BoundProcedureTasks::RunMemoryStep(SetupRunner& runner, int row) {
     m_device.Set("EndPos", m_stepEnd);
     m_device.Set("Param", r.stepDuration);
     m_device.Set("Type", kTypeStep);
-    Send(cmd::kRunExtDiag);
+    if (!StartCommandTaken(runner, row, cmd::kRunExtDiag)) {
+        return;
+    }
     m_firstStep = false;
     m_taskDone = false;
 }
@@ -882,7 +901,9 @@ void BoundProcedureTasks::RunMemoryExtended(SetupRunner& runner, int row, int ty
         m_device.Set("EndPos", r.endValue);
         m_device.Set("Param", static_cast<int>(r.stepOrPoints));
         m_device.Set("Type", type);
-        Send(cmd::kRunExtDiag);
+        if (!StartCommandTaken(runner, row, cmd::kRunExtDiag)) {
+            return;
+        }
         m_phase = 1;
         m_taskDone = false;
         return;
@@ -911,7 +932,9 @@ void BoundProcedureTasks::RunMemoryExtended(SetupRunner& runner, int row, int ty
     if (m_phase == 1) {
         m_device.Set("StartPos", r.endValue);
         m_device.Set("EndPos", r.startValue);
-        Send(cmd::kRunExtDiag);
+        if (!StartCommandTaken(runner, row, cmd::kRunExtDiag)) {
+            return;
+        }
         m_phase = 2;
     } else {
         m_phase = 3;
@@ -1064,7 +1087,12 @@ void BoundProcedureTasks::RunJmzTest(SetupRunner& runner, int row) {
 void BoundProcedureTasks::RunReportAndBackup(SetupRunner& runner, int row) {
     const auto [written, reported] =
         m_hooks.writeBackup ? m_hooks.writeBackup() : std::pair{false, false};
-    runner.EndTask(row, written && reported ? End::Finished : End::Failed);
+    if (written && !reported) {
+        // The backup is there; the row says that the report is not.
+        runner.FailTask(row, kNoReportMade);
+        return;
+    }
+    runner.EndTask(row, written ? End::Finished : End::Failed);
 }
 
 }  // namespace kv::appkit

@@ -38,6 +38,8 @@ inline constexpr int kTuneRunning = 8;
 inline constexpr int kTuneDone = 5;
 
 inline constexpr char kFindStopsFailedText[] = "Find Stops Failed";
+// "Create Report & Backup" when the backup was written but no report made.
+inline constexpr char kNoReportMade[] = "Failed - No Report Made";
 inline constexpr char kOpenStopNotFull[] =
     "The current setting of Open Stop Adjustment is not 100%. \r\nYou may need to modify its "
     "setting.";
@@ -229,6 +231,8 @@ public:
 
 private:
     bool Send(int command);
+    // False (the row ended "Failed") when the device did not take `command`.
+    bool StartCommandTaken(SetupRunner& runner, int row, int command);
     bool IsDeviceIdle();
     bool SetSetupMode();
     bool Offline() const;
@@ -268,7 +272,7 @@ private:
     void StartAutoTune(SetupRunner& runner, int row);
     void RunAutoTune(SetupRunner& runner, int row);
     void FinishAutoTune(SetupRunner& runner, int row);
-    void StartStandardSignature(SetupRunner& runner);
+    void StartStandardSignature(SetupRunner& runner, int row);
     // The next step of the legs from where the last one ended; false once the legs are done.
     bool NextStep();
     void RunStepTest(SetupRunner& runner, int row);

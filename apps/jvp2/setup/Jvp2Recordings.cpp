@@ -100,6 +100,10 @@ bool CollectRecordedStep(const RecordingBlockRead& read, const kv::appkit::Respo
     const int low = Word(*first, 0);
     const int read1 = Word(*first, 2);
     const int high = read1 == low ? low + 1 : read1;
+    // Blocks go on the wire until every sample is in: block 0 (the two end words, then ten
+    // samples), then twelve samples a block, so a 36 s step (72 samples) reads blocks 0 to 6.
+    // Counting (samples - 1) / 12 + 1 blocks, as if block 0 held twelve samples, would stop at
+    // block 5 with only 70 of them.
     WordStream words(read, 0, *first, kStepHeaderWords * 2);
     std::vector<float> positions;
     positions.reserve(static_cast<std::size_t>(samples));
@@ -147,6 +151,8 @@ std::optional<int> StoreRecordedSegment(const RecordingBlockRead& read, int segm
     std::optional<WordStream> words;
     int firstBlock = 0;
     if (segment == 3) {
+        // The way back: block 0 gave the header, the points start at block 34. Block 33 holds
+        // nothing of this recording and is not requested.
         firstBlock = kJmzReturnBlock;
         const std::optional<RecordingBlock> back = read(firstBlock);
         if (!back) {

@@ -163,8 +163,13 @@ std::optional<RecordingBlock> ReadJvp2MemoryBlock(int block) {
 
 appkit::SetupTaskSet::Poll ProcessPollOf(int status, int responseWord, int connectionState) {
     using Poll = appkit::SetupTaskSet::Poll;
+    // The server ends a waited exchange whose reply carries an error code (32 busy) with status
+    // 0 and the reply's response word: the busy bit is looked at whatever the status.
+    if ((responseWord & kResponseBusyBit) != 0) {
+        return Poll::Busy;
+    }
     if (status == 1) {
-        return (responseWord & kResponseBusyBit) != 0 ? Poll::Busy : Poll::Idle;
+        return Poll::Idle;
     }
     if (status == kMuxBusyStatus && connectionState == kv::devframework::ConnMux) {
         return Poll::Busy;

@@ -56,9 +56,10 @@ std::optional<RecordingBlock> ReadJvp2MemoryBlock(int block);
 // The program's bound variables and table commands as the tasks use them.
 kv::appkit::BoundStoreLinks Jvp2DeviceLinks();
 
-// What 251's block tells the watch: answered with response code 32 (0x2000 of the response word)
-// is busy, and so is the server's -8 on a multiplexer connection (`connectionState` 2); a
-// time-out, a busy server or any other failed exchange is a lost poll; otherwise idle.
+// What 251's block tells the watch: bit 0x2000 of the response word (response code 32) is busy
+// whatever the status (the server ends such an exchange with status 0), and so is the server's -8
+// on a multiplexer connection (`connectionState` 2); an answer without it is idle; a time-out, a
+// busy server or any other failed exchange is a lost poll.
 kv::appkit::SetupTaskSet::Poll ProcessPollOf(int status, int responseWord, int connectionState);
 // The watch's poll: a second's wait, then 251 without an error box.
 kv::appkit::SetupTaskSet::Poll Jvp2PollProcess();

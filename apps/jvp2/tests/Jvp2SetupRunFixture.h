@@ -10,6 +10,7 @@
 
 #include "Jvp2MonitorFixture.h"
 #include "MapSetupDevice.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/Jvp2SetupRun.h"
 
@@ -63,6 +64,8 @@ public:
     std::function<void(kv::appkit::SetupRunner&)> afterTick;
     // Changes the program's hooks before the run.
     std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
+    // Called with each command the tasks send, before it goes out (the watch's 251 aside).
+    std::function<void(int command)> beforeSend;
 
     explicit Jvp2LineRun(kv::platform::ScriptedNotifier& notifier) : m_notifier(notifier) {}
 
@@ -86,7 +89,14 @@ public:
         if (adjustHooks) {
             adjustHooks(hooks);
         }
-        kv::appkit::BoundStoreSetupDevice device(Jvp2DeviceLinks());
+        kv::appkit::BoundStoreLinks deviceLinks = Jvp2DeviceLinks();
+        if (beforeSend) {
+            deviceLinks.send = [this, send = deviceLinks.send](int command, CmdCtrlBlock& block) {
+                beforeSend(command);
+                send(command, block);
+            };
+        }
+        kv::appkit::BoundStoreSetupDevice device(deviceLinks);
         kv::appkit::BoundProcedureTasks tasks(device, hooks, request, Jvp2ProcedureOptions());
         kv::appkit::SetupRunner runner(tasks, m_timer, texts);
         for (const auto& task : kv::appkit::ProcedureTaskList(request, kPositionerSignatureName)) {

@@ -67,8 +67,11 @@ TEST(Jvp2ProcessPoll, BusyByCode32OrByMinus8BehindAMultiplexer) {
     const PollCase cases[] = {
         {"answered idle", 1, 0x0000, kModem, Poll::Idle},
         {"answered with a device status only", 1, 0x0040, kModem, Poll::Idle},
-        {"code 32 busy", 1, 0x2000, kModem, Poll::Busy},
-        {"code 32 behind a multiplexer", 1, 0x2000, kMux, Poll::Busy},
+        // The server ends an exchange whose reply has an error code with status 0.
+        {"code 32 busy", 0, 0x2000, kModem, Poll::Busy},
+        {"code 32 busy with a device status", 0, 0x2000 | 0x40, kModem, Poll::Busy},
+        {"code 32 behind a multiplexer", 0, 0x2000, kMux, Poll::Busy},
+        {"code 16 refused", 0, 0x1000, kModem, Poll::Lost},
         {"-8 behind a multiplexer", -8, 0, kMux, Poll::Busy},
         {"-8 on a modem tells nothing", -8, 0, kModem, Poll::Lost},
         {"time-out", -3, 0, kMux, Poll::Lost},
@@ -393,6 +396,54 @@ TEST_F(Jvp2SetupRunSimTest, StepTestReadsItsSamplesAtTheDurationsRate) {
     });
 }
 
+// A step's recording is read block by block until every sample is in: block 0 with the two end
+// words and ten samples, then twelve samples a block. The device stays busy for the whole step,
+// each poll about 6 s after the last: the long step is busy for more than the six polls that
+// end a run as lost, and still finishes.
+struct StepLineCase {
+    int seconds;
+    std::size_t samples;
+    int blocks;
+    int minBusyPolls;
+};
+
+TEST_F(Jvp2SetupRunSimTest, AStepReadsEveryBlockOfItsSamplesHoweverLongTheDeviceIsBusy) {
+    const StepLineCase cases[] = {
+        {36, 72, 7, 3},
+        {80, 160, 14, 7},
+    };
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        for (const StepLineCase& c : cases) {
+            SCOPED_TRACE(c.seconds);
+            Curves() = {};
+            ClearWire();
+            Jvp2LineRun run(m_notifier);
+            std::vector<SetupTaskSet::Poll> polls;
+            run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
+                hooks.pollDevice = [&polls, poll = hooks.pollDevice] {
+                    polls.push_back(poll());
+                    return polls.back();
+                };
+            };
+            ProcedureRequest request;
+            request.stepTest = true;
+            request.startValue = 40.0;
+            request.endValue = 50.0;
+            request.stepOrPoints = 10.0;
+            request.stepDuration = c.seconds;
+            request.roundTrip = false;
+            EXPECT_EQ(run.Run(model, request), IDOK);
+            EXPECT_EQ(Status(run, 0), "Finished");
+            EXPECT_EQ(Curves().A1.size(), c.samples);
+            EXPECT_EQ(CountOf(Commands(), 252), c.blocks);
+            EXPECT_GE(std::count(polls.begin(), polls.end(), SetupTaskSet::Poll::Busy),
+                      c.minBusyPolls);
+            EXPECT_EQ(std::count(polls.begin(), polls.end(), SetupTaskSet::Poll::Lost), 0);
+        }
+    });
+}
+
 TEST_F(Jvp2SetupRunSimTest, ExtendedSignatureAndJmzComeFromTheModelsMemory) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
@@ -406,6 +457,9 @@ TEST_F(Jvp2SetupRunSimTest, ExtendedSignatureAndJmzComeFromTheModelsMemory) {
         EXPECT_EQ(run.Run(model, extended), IDOK);
         EXPECT_EQ(Status(run, 0), "Finished");
         EXPECT_EQ(CountOf(Commands(), 195), 2) << "the way there and the way back";
+        // Each way: the 16-byte header and 100 points of 4 bytes fill blocks 0 to 17.
+        constexpr int kSegmentBlocks = 18;
+        EXPECT_EQ(CountOf(Commands(), 252), 2 * kSegmentBlocks);
         ASSERT_EQ(Curves().A2.size(), 100U);
         ASSERT_EQ(Curves().A4.size(), 100U);
         EXPECT_NEAR(Curves().A2.front(), 20.0F, 0.5F);
@@ -423,6 +477,9 @@ TEST_F(Jvp2SetupRunSimTest, ExtendedSignatureAndJmzComeFromTheModelsMemory) {
         EXPECT_EQ(jmzRun.Run(model, jmz), IDOK);
         EXPECT_EQ(Status(jmzRun, 0), "Finished");
         EXPECT_EQ(CountOf(Commands(), 195), 1);
+        // The way there as the extended signature's; the way back reads block 0 for its header,
+        // then its 400 bytes of points from block 34 on (34 to 50); block 33 is not requested.
+        EXPECT_EQ(CountOf(Commands(), 252), kSegmentBlocks + 1 + 17);
         EXPECT_EQ(Curves().A2.size(), 100U);
         EXPECT_EQ(Curves().A4.size(), 100U);
         EXPECT_NEAR(Curves().A4.back(), 20.0F, 0.5F);
@@ -469,6 +526,92 @@ TEST_F(Jvp2SetupRunSimTest, AMemoryReadThatFailedFailsTheTask) {
             EXPECT_EQ(run.Run(model, request), IDCANCEL);
             EXPECT_EQ(Status(run, 0), "Failed");
             EXPECT_EQ(segments, std::vector<int>{1}) << "nothing after the failed read";
+        }
+    });
+}
+
+// A command that starts the device's part of a task and is not taken (busy, refused with a
+// response code or unanswered, on every try) ends the row "Failed": the device stayed idle, so what
+// it still holds of an earlier run is neither read as this run's recording nor judged as its
+// tuning.
+struct NotTakenCase {
+    const char* name;
+    ProcedureRequest request;
+    int command;
+    int occurrence;  // the how-manieth `command` of the run is not taken
+    Fault fault;
+    int memoryReads;  // 252 requests of the run
+};
+
+ProcedureRequest Recording(bool jmz, bool step) {
+    ProcedureRequest r;
+    r.jmzTest = jmz;
+    r.stepTest = step;
+    r.extendedSignature = !jmz && !step;
+    r.startValue = 20.0;
+    r.endValue = 80.0;
+    r.stepOrPoints = step ? 60.0 : 10.0;
+    r.stepDuration = 7;
+    r.roundTrip = false;
+    return r;
+}
+
+TEST_F(Jvp2SetupRunSimTest, AStartTheDeviceDidNotTakeFailsTheRow) {
+    constexpr int kTries = 3;
+    const Fault busy{FaultKind::Busy};
+    const Fault refused{FaultKind::ResponseCode, 16, 0};
+    ProcedureRequest autoTune;
+    autoTune.autoTune = true;
+    const NotTakenCase cases[] = {
+        {"step 195 busy", Recording(false, true), 195, 1, busy, 0},
+        {"extended 195 refused", Recording(false, false), 195, 1, refused, 0},
+        {"extended way back 195 busy", Recording(false, false), 195, 2, busy, 18},
+        {"jmz 195 refused", Recording(true, false), 195, 1, refused, 0},
+        {"jmz 195 unanswered", Recording(true, false), 195, 1, Fault{FaultKind::NoReply}, 0},
+        {"autotune 189 busy", autoTune, 189, 1, busy, 0},
+        {"autotune 189 refused", autoTune, 189, 1, refused, 0},
+        {"find stops 167 refused", FindStops(), 167, 1, refused, 0},
+        {"find stops 167 busy", FindStops(), 167, 1, busy, 0},
+    };
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        // An earlier test's recording stays in the device's memory.
+        Device([](kv::hartsim::Jvp2Model& d) {
+            d.WriteMemory(0x3400, std::vector<std::uint8_t>(24 * 20, 0x11));
+        });
+        for (const NotTakenCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            Device([](kv::hartsim::Jvp2Model& d) {
+                d.Table().SetFloat("OpenStopPercentage", 80.0F);
+                d.Table().SetNumber("FaultCode4", 0);
+            });
+            Curves() = {};
+            ClearWire();
+            Jvp2LineRun run(m_notifier);
+            int seen = 0;
+            run.beforeSend = [&](int command) {
+                if (command == c.command && ++seen == c.occurrence) {
+                    m_line.ScriptFaults(0, std::vector<Fault>(kTries, c.fault));
+                }
+            };
+            ProcedureRequest request = c.request;
+            request.reportAndBackup = false;
+            EXPECT_EQ(run.Run(model, request), IDCANCEL);
+            EXPECT_EQ(Status(run, 0), "Failed");
+            EXPECT_EQ(Colour(run, 0), kv::appkit::kLampRed);
+            const std::vector<int> sent = Commands();
+            EXPECT_EQ(CountOf(sent, 252), c.memoryReads);
+            EXPECT_EQ(CountOf(sent, 216) + CountOf(sent, 173), 0) << "no tuning result judged";
+            if (c.memoryReads == 0) {
+                EXPECT_TRUE(Curves().A1.empty() && Curves().A2.empty());
+            }
+            EXPECT_TRUE(Curves().A3.empty() && Curves().A4.empty());
+            EXPECT_TRUE(run.calls.empty()) << "no graph, PID values or error dialog";
+            Device([&](kv::hartsim::Jvp2Model& d) {
+                if (c.command == 167) {
+                    EXPECT_FLOAT_EQ(d.Table().Float("OpenStopPercentage"), 80.0F);
+                }
+            });
         }
     });
 }

@@ -210,7 +210,7 @@ struct NotTakenApplyCase {
 const NotTakenApplyCase kNotTakenApplyCases[] = {
     {"185 refused", 5, 185, 1, 0x1000, {"185", "187", "189"}, {185}},
     {"187 unanswered", 5, 187, 2, 0, {"185", "187", "189"}, {187}},
-    {"189 busy", 5, 189, 1, 0x2000, {"185", "187", "189"}, {189}},
+    {"189 busy", 5, 189, 0, 0x2000, {"185", "187", "189"}, {189}},
     {"187 refused on the walk from 3",
      3,
      187,
@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CtrlParamWriteTest, ApplyPidNotTakenPutsBackTheGains) {
     SetMode(3);
-    const std::pair<std::int32_t, std::int32_t> outcomes[] = {{1, 0x1000}, {1, 0x2000}, {2, 0}};
+    const std::pair<std::int32_t, std::int32_t> outcomes[] = {{1, 0x1000}, {0, 0x2000}, {2, 0}};
     for (const auto& [status, rspWord] : outcomes) {
         SCOPED_TRACE(rspWord);
         Reset();
