@@ -117,10 +117,15 @@ std::string DumpTimeText(std::time_t when) {
 
 void WriteWholeDumpFile(const DumpHeader& header, const std::string& path,
                         const std::function<void(const std::string& path)>& writeData) {
+    WriteWholeDumpFile(header, path, std::time(nullptr), writeData);
+}
+
+void WriteWholeDumpFile(const DumpHeader& header, const std::string& path, std::time_t when,
+                        const std::function<void(const std::string& path)>& writeData) {
     FileReplacement file(path);
     const std::string written = file.Temporary().string();
     try {
-        WriteDumpHeaderTo(header, written, std::time(nullptr));
+        WriteDumpHeaderTo(header, written, when);
         writeData(written);
     } catch (CKvDbException& error) {
         // The user chose `path`; the temporary file beside it is no name of theirs.

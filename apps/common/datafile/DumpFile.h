@@ -79,6 +79,9 @@ void WriteDumpHeaderTo(const DumpHeader& header, const std::string& path, std::t
 // for the header), their messages naming `path` instead of the temporary file.
 void WriteWholeDumpFile(const DumpHeader& header, const std::string& path,
                         const std::function<void(const std::string& path)>& writeData);
+// The same with the header's time `when` (the time of saving the file's name tells).
+void WriteWholeDumpFile(const DumpHeader& header, const std::string& path, std::time_t when,
+                        const std::function<void(const std::string& path)>& writeData);
 
 // Lets the user choose the file to save, then writes it whole (WriteWholeDumpFile). A file that
 // cannot be written is told naming it and counts as not saved. The path saved, or empty when

@@ -20,10 +20,8 @@ kv::appkit::ProcedureBackupHooks Jvp2BackupHooks(std::function<void()> readRepor
     kv::appkit::ProcedureBackupHooks hooks;
     hooks.readReportData = std::move(readReportData);
     hooks.tag = Jvp2BackupTag;
-    hooks.writeFile = [](const std::string& path, std::time_t when) {
-        kv::appkit::WriteDumpHeaderTo(Jvp2DataFileHeader(), path, when);
-        WriteJvp2DataKeys(path);
-    };
+    hooks.header = Jvp2DataFileHeader;
+    hooks.writeKeys = [](const std::string& path) { WriteJvp2DataKeys(path); };
     hooks.createAutoReport = std::move(createAutoReport);
     return hooks;
 }

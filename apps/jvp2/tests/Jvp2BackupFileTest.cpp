@@ -2,21 +2,29 @@
 // file's name (safe tag, zero-padded time, ".dp2"), its header and fixed values at firmware
 // 10201 (every key) and 10200 (nothing after DeadZone), the device's own position times and dead
 // zone with the bound variables unchanged, the device data file's load reading it back, the
-// report's reads first, and a file that cannot be written failing the task's outcome.
+// report's reads first and the name from the tag they gave, a file that cannot be written
+// failing the task's outcome and leaving nothing, and a link or another user's file planted at
+// the name refused.
 
 #include "setup/Jvp2BackupFile.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "ScratchEnvironment.h"
 #include "datafile/BoundDataKeys.h"
 #include "datafile/Jvp2DataFiles.h"
 #include "datafile/Jvp2DataKeys.h"
+#include "datafile/KeyedDataFile.h"
 #include "helpers/Jvp2Bound.h"
+#include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
@@ -27,6 +35,16 @@ namespace kv::jvp2::backup_file_test {
 namespace {
 
 namespace df = kv::devframework;
+
+// The owner of a file planted by somebody else.
+constexpr uid_t kOtherUser = 1;
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // 5 March 2009, 14:07:03 local time.
 std::time_t SavingTime() {
@@ -82,17 +100,22 @@ protected:
         Jvp2().frameworkGlobals.Offline = 1;
     }
 
-    kv::appkit::BackupOutcome Backup(int* reads = nullptr, int report = 1) {
+    kv::appkit::BackupOutcome Backup(int* reads = nullptr, int report = 1,
+                                     const std::function<void()>& deviceRead = {}) {
         kv::appkit::ProcedureBackupHooks hooks = Jvp2BackupHooks(
-            [reads] {
+            [reads, deviceRead] {
                 if (reads != nullptr) {
                     ++*reads;
+                }
+                if (deviceRead) {
+                    deviceRead();
                 }
             },
             [report] { return report; });
         hooks.now = SavingTime;
         return kv::appkit::WriteProcedureBackup(hooks);
     }
+    std::filesystem::path Expected() const { return m_temp / "FV_10120090305140703.dp2"; }
     static std::string Key(const std::string& path, const char* section, const char* key) {
         return kv::platform::GetPrivateProfileString(section, key, "<none>", path);
     }
@@ -176,6 +199,74 @@ TEST_F(Jvp2BackupFileTest, AFileThatCannotBeWrittenOrNoReportFailsTheOutcome) {
     const kv::appkit::BackupOutcome outcome = Backup();
     EXPECT_FALSE(outcome.written);
     EXPECT_TRUE(outcome.reported) << "the report is still made";
+}
+
+// The name in the shared temporary folder can be foreseen: what someone planted there is
+// refused and left as it was, and the file it leads to is not written.
+TEST_F(Jvp2BackupFileTest, APlantedLinkOrAFileNotOnlyThisUsersIsRefused) {
+    SetDevice(10201);
+    const std::filesystem::path victim = m_scratch.Root() / "victim.txt";
+    const auto plant = [&](const char* how) {
+        std::filesystem::remove(Expected());
+        { std::ofstream(victim, std::ios::trunc) << "keep"; }
+        if (std::string(how) == "link") {
+            std::filesystem::create_symlink(victim, Expected());
+        } else if (std::string(how) == "hard link") {
+            std::filesystem::create_hard_link(victim, Expected());
+        } else {
+            std::ofstream(Expected()) << "theirs";
+            return ::chown(Expected().c_str(), kOtherUser, kOtherUser) == 0;
+        }
+        return true;
+    };
+    for (const char* how : {"link", "hard link", "another user's file"}) {
+        SCOPED_TRACE(how);
+        if (!plant(how)) {
+            continue;  // only the superuser can give a file away
+        }
+        const kv::appkit::BackupOutcome outcome = Backup();
+        EXPECT_FALSE(outcome.written);
+        EXPECT_TRUE(outcome.reported) << "the report is still made";
+        EXPECT_EQ(ReadText(victim), "keep");
+        if (std::string(how) == "link") {
+            EXPECT_TRUE(std::filesystem::is_symlink(Expected()));
+        } else if (std::string(how) != "hard link") {
+            EXPECT_EQ(ReadText(Expected()), "theirs");
+        }
+    }
+}
+
+TEST_F(Jvp2BackupFileTest, TheFileIsNamedAfterTheTagTheDeviceGave) {
+    SetDevice(10201);
+    const kv::appkit::BackupOutcome outcome =
+        Backup(nullptr, 1, [] { kv::appkit::PutBoundFieldText(Jvp2BoundSlot("Tag"), "PV7"); });
+    ASSERT_TRUE(outcome.written);
+    EXPECT_EQ(std::filesystem::path(outcome.path), m_temp / "PV720090305140703.dp2");
+    EXPECT_EQ(Key(outcome.path, "DATA", "Tag"), "PV7");
+    EXPECT_FALSE(std::filesystem::exists(Expected()));
+}
+
+TEST_F(Jvp2BackupFileTest, ReadsThatBrokeOffWriteNothing) {
+    SetDevice(10201);
+    const kv::appkit::BackupOutcome outcome =
+        Backup(nullptr, 1, [] { throw KvComError(E_FAIL, "the line is gone"); });
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.reported) << "the report tells it itself";
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp));
+}
+
+TEST_F(Jvp2BackupFileTest, AWriteThatFailsLeavesNoFile) {
+    SetDevice(10201);
+    kv::appkit::ProcedureBackupHooks hooks = Jvp2BackupHooks({}, {});
+    hooks.now = SavingTime;
+    hooks.writeKeys = [](const std::string& path) {
+        WriteJvp2DataKeys(path);
+        throw kv::appkit::DataFileWriteError(path);
+    };
+    const kv::appkit::BackupOutcome outcome = kv::appkit::WriteProcedureBackup(hooks);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_FALSE(outcome.reported);
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp)) << "neither the file nor its temporary one";
 }
 
 }  // namespace

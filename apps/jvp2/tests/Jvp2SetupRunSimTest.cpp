@@ -616,6 +616,38 @@ TEST_F(Jvp2SetupRunSimTest, AStartTheDeviceDidNotTakeFailsTheRow) {
     });
 }
 
+// "Create Report & Backup" finishes only with both made; a backup without its report says so.
+struct BackupRowCase {
+    bool written;
+    bool reported;
+    const char* status;
+};
+
+TEST_F(Jvp2SetupRunSimTest, TheReportAndBackupRowTellsWhatWasMade) {
+    const BackupRowCase cases[] = {
+        {true, true, "Finished"},
+        {true, false, kv::appkit::kNoReportMade},
+        {false, true, "Failed"},
+        {false, false, "Failed"},
+    };
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        for (const BackupRowCase& c : cases) {
+            SCOPED_TRACE(c.status);
+            Jvp2LineRun run(m_notifier);
+            run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
+                hooks.writeBackup = [&] { return std::pair{c.written, c.reported}; };
+            };
+            ProcedureRequest request;
+            request.reportAndBackup = true;
+            EXPECT_EQ(run.Run(model, request), c.written && c.reported ? IDOK : IDCANCEL);
+            EXPECT_EQ(Status(run, 0), c.status);
+            EXPECT_EQ(Colour(run, 0),
+                      c.written && c.reported ? kv::appkit::kLampGreen : kv::appkit::kLampRed);
+        }
+    });
+}
+
 TEST_F(Jvp2SetupRunSimTest, CancelAllBeforeTheFirstTickCancelsEveryRowWithoutBlinking) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {

@@ -26,8 +26,8 @@ BackupOutcome WriteBackupFile(const BackupHooks& hooks) {
     backup.now = hooks.now;
     backup.readReportData = ReadReportData;
     backup.tag = ReportDeviceTag;
-    backup.writeFile = [](const std::string& path, std::time_t when) {
-        kv::appkit::WriteDumpHeaderTo(DataFileHeader(), path, when);
+    backup.header = DataFileHeader;
+    backup.writeKeys = [](const std::string& path) {
         WriteDeviceDataKeys(path, LongTagKey::LeftOut);
     };
     backup.createAutoReport = hooks.createAutoReport;
