@@ -119,12 +119,9 @@ Jvp2ProcedureLinks Jvp2ProgramPages::ProcedureLinks() {
                     : m_monitor->Model().StopRefreshTimer();
         }
     };
-    // The same reads as before a saved device data file.
-    links.readReportData = [this] {
-        if (const auto read = ProgramDataFileHooks(*this, nullptr).readReportData) {
-            read();
-        }
-    };
+    // The same reads as before a saved device data file, then the automatic report.
+    links.readReportData = ReadReportData;
+    links.createAutoReport = [](QWidget* parent) { return CreateJvp2AutoReport(parent); };
     return links;
 }
 

@@ -23,8 +23,8 @@ class Jvp2ProgramPages;
 
 // The Monitor's parts that the program has built: Save and Restore JVP Data through the device
 // data file, with the file dialogs over the Monitor page and the pages' windowless Configure and
-// Calibrate pages; the device report and Report Setup over the Monitor page. What is not built
-// yet says so.
+// Calibrate pages; the device report and Report Setup over the Monitor page; the Setup Wizard
+// and its run with the automatic backup and report.
 class Jvp2ProgramServices final : public Jvp2MonitorServices {
 public:
     explicit Jvp2ProgramServices(Jvp2ProgramPages& pages) : m_pages(pages) {}

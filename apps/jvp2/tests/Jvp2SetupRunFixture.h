@@ -62,7 +62,8 @@ public:
     // Before the first tick and after each tick.
     std::function<void(kv::appkit::SetupRunner&)> beforeRun;
     std::function<void(kv::appkit::SetupRunner&)> afterTick;
-    // Changes the program's hooks before the run.
+    // Changes the program's links, then its hooks, before the run.
+    std::function<void(Jvp2ProcedureLinks&)> adjustLinks;
     std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
     // Called with each command the tasks send, before it goes out (the watch's 251 aside).
     std::function<void(int command)> beforeSend;
@@ -76,6 +77,9 @@ public:
         pages.monitor = &monitor;
         Jvp2ProcedureLinks links;
         links.pages = [pages] { return pages; };
+        if (adjustLinks) {
+            adjustLinks(links);
+        }
         kv::appkit::ProcedureHooks hooks = Jvp2ProcedureHooks(nullptr, links);
         hooks.message = [this](const std::string& text) { messages.push_back(text); };
         hooks.errorDialog = [this](const std::string& text) {

@@ -1,15 +1,19 @@
 // Orlent JVP2's procedure runs on the simulated positioner through the real HART I/O server:
 // find stops (finished with a full open stop; failed with the Error dialog and its More Info),
-// automatic tuning waiting for the valve about the middle, the step test's sampling, the extended
-// signature and the JMZ test read from the device's memory, a memory read that fails, the
-// device busy by response code 32, Cancel All before the first tick and a vanished line. Also
-// the watch's verdict of 251's block, the step sampling table and the memory recordings over
-// scripted blocks.
+// automatic tuning waiting for the valve about the middle, the step test's sampling and memory
+// blocks (busy by response code 32 for longer than six polls), the extended signature and the JMZ
+// test read from the device's memory, a memory read that fails, a start the device did not take,
+// the report-and-backup row, Cancel All before the first tick, a vanished line, and the Monitor's
+// Setup Wizard with the program's backup and report. Also the watch's verdict of 251's block,
+// the step sampling table and the memory recordings over scripted blocks.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "Jvp2SetupRunFixture.h"
@@ -18,8 +22,12 @@
 #include "helpers/Jvp2Bound.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "kv/platform/ProfileFile.h"
+#include "report/Jvp2Report.h"
+#include "settings/ProductSettings.h"
 #include "setup/Jvp2Recordings.h"
 #include "setup/Jvp2SetupWizard.h"
+#include "setup/ProcedureBackup.h"
 #include "status/LampColors.h"
 
 namespace kv::jvp2::test {
@@ -691,7 +699,20 @@ TEST_F(Jvp2SetupRunSimTest, ALineThatStopsAnsweringCancelsEverything) {
     });
 }
 
+// The wizard's run through the program's own backup and automatic report, into a temporary
+// folder of the test's own; the word processor's start is recorded.
 TEST_F(Jvp2SetupRunSimTest, TheMonitorsSetupWizardRunsAllFiveTasksOnTheModel) {
+    const std::filesystem::path temp = m_scratch.Root() / "tmp";
+    std::filesystem::create_directories(temp);
+    const kv::hartio::test::ScopedEnv tmpdir{"TMPDIR", temp.string()};
+    const std::filesystem::path reportTemplate = m_scratch.Root() / "device.rtf";
+    std::ofstream(reportTemplate, std::ios::binary) << "{\\rtf1 Tag=$$Tag; $$}";
+    const std::filesystem::path settings = kv::devframework::DefaultSettingsPath();
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString(kReportSection, "Report",
+                                                        reportTemplate.c_str(), settings));
+    ASSERT_TRUE(kv::platform::WritePrivateProfileString(kReportSection, "Program",
+                                                        "/opt/writer/bin/writer", settings));
+    std::vector<std::vector<std::string>> started;
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
         Jvp2WizardChoices choices;
@@ -709,11 +730,13 @@ TEST_F(Jvp2SetupRunSimTest, TheMonitorsSetupWizardRunsAllFiveTasksOnTheModel) {
         m_services.wizardAnswer = choices;
         Jvp2LineRun run(m_notifier);
         run.texts = Jvp2WizardRunTexts();
-        int backups = 0;
-        run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
-            hooks.writeBackup = [&] {
-                ++backups;
-                return std::pair{true, true};
+        run.adjustLinks = [&](Jvp2ProcedureLinks& links) {
+            links.readReportData = ReadReportData;
+            links.createAutoReport = [&](QWidget* parent) {
+                return CreateJvp2AutoReport(parent, [&](const std::vector<std::string>& argv) {
+                    started.push_back(argv);
+                    return kv::appkit::StartOutcome::Started;
+                });
             };
         };
         int result = 0;
@@ -731,7 +754,6 @@ TEST_F(Jvp2SetupRunSimTest, TheMonitorsSetupWizardRunsAllFiveTasksOnTheModel) {
             EXPECT_EQ(Status(run, row), "Finished") << run.rows.at(row).name;
         }
         EXPECT_EQ(Status(run, 5), "Setup Wizard Complete");
-        EXPECT_EQ(backups, 1);
         const std::vector<int> seen = Commands();
         for (const int command : {18, 17, 165, 175, 181, 180, 167, 189, 216, 173}) {
             EXPECT_GE(CountOf(seen, command), 1) << command;
@@ -743,6 +765,31 @@ TEST_F(Jvp2SetupRunSimTest, TheMonitorsSetupWizardRunsAllFiveTasksOnTheModel) {
         });
         EXPECT_EQ(m_view.Count("RefreshPages"), 1);
     });
+    // The backup: named after the tag the run wrote, holding what the device holds now.
+    std::vector<std::filesystem::path> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+        if (entry.path().extension() == kv::appkit::kBackupExtension) {
+            backups.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(backups.size(), 1U);
+    EXPECT_EQ(backups[0].filename().string().rfind("NEW_TAG", 0), 0U) << backups[0];
+    const auto key = [&](const char* section, const char* name) {
+        return kv::platform::GetPrivateProfileString(section, name, "<none>", backups[0].string());
+    };
+    EXPECT_EQ(key("TYPE", "Device"), "JVP2.0");
+    // The device's fields as held, padded to their widths.
+    EXPECT_EQ(key("DATA", "Tag"), "NEW TAG ");
+    EXPECT_EQ(key("DATA", "Descriptor"), "FEED VALVE      ");
+    EXPECT_EQ(std::stoi(key("DATA", "Config1")) & 0x02, 0) << "air to close";
+    // The automatic report beside it, started once.
+    ASSERT_EQ(started.size(), 1U);
+    const std::filesystem::path report = started[0].at(1);
+    EXPECT_EQ(report.parent_path(), temp);
+    EXPECT_EQ(report.extension(), ".rtf");
+    std::ifstream in(report, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("Tag=NEW TAG"), std::string::npos) << text;
 }
 
 }  // namespace
