@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 
 #include "datafile/Jvp1DataFile.h"
 #include "diagnostics/DiagMessages.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "diagnostics/Jvp1DiagFile.h"
 #include "diagnostics/Jvp1DiagPick.h"
 #include "hart/TableCommand.h"
 #include "kv/hartcmds/support/StringPrintf.h"
@@ -31,22 +31,6 @@ constexpr const char* kDumpSection = "DATA";
 // Text values of a device data file are read into a buffer of this size.
 constexpr std::uint32_t kDumpValueBuffer = 200;
 
-// The bound variables of one of the positioner's signatures.
-struct SignatureVariables {
-    int command;
-    const char* bytes;
-    const char* speed;
-    const char* lower;  // scaled in hundredths; null: the float spring range of the current one
-    const char* upper;
-};
-constexpr std::array<SignatureVariables, 3> kSignatures{{
-    {kCmdReadSignature, "SignatureIn", "Speed", nullptr, nullptr},
-    {kCmdReadSavedSignature, "SignatureSaved", "SavedSpeed", "SavedLowerSpringRangeScaled",
-     "SavedUpperSpringRangeScaled"},
-    {kCmdReadFactorySignature, "SignatureFactory", "FactorySpeed", "FactoryLowerSpringRangeScaled",
-     "FactoryUpperSpringRangeScaled"},
-}};
-
 // The keys of one signature's spring range in a device data file.
 struct DumpRangeKeys {
     const char* lower;
@@ -63,12 +47,6 @@ double DumpNumber(const std::string& path, const char* key) {
     char buffer[kDumpValueBuffer] = {};
     kv::platform::GetPrivateProfileString(kDumpSection, key, "", buffer, sizeof buffer, path);
     return std::strtod(buffer, nullptr);
-}
-
-std::int32_t SpeedOf(const char* name) {
-    // "Speed" has two bytes, the stored ones one.
-    return name == std::string_view("Speed") ? BoundValue<std::uint16_t>(name)
-                                             : BoundValue<std::uint8_t>(name);
 }
 
 }  // namespace
@@ -97,32 +75,26 @@ ak::DiagInfoOptions InfoOptions() {
 }
 
 ak::DeviceSignature ReadBoundSignature(int curve) {
-    const SignatureVariables& names = kSignatures.at(static_cast<std::size_t>(curve));
+    const int command = Jvp1StoredSignatureOf(curve).command;
     ak::DeviceSignature read;
     if (!IsOffline()) {
         CmdCtrlBlock block(1, 1);
-        for (const int command : {kCmdReadDiagData, names.command}) {
-            ak::SendTableCommand(command, block);
+        for (const int sent : {kCmdReadDiagData, command}) {
+            ak::SendTableCommand(sent, block);
             if (!block.IsResponseOk()) {
                 ak::TellDiag(kv::hartcmds::StringPrintf(
-                    kSignatureNotReadText, command,
-                    CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, command)));
+                    kSignatureNotReadText, sent,
+                    CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, sent)));
                 read.answered = false;
                 return read;
             }
         }
     }
-    read.speedLevelRaw =
-        static_cast<std::uint8_t>(std::clamp<std::int32_t>(SpeedOf(names.speed), 0, 255));
-    std::copy_n(BoundBytes(names.bytes), read.counts.size(), read.counts.begin());
-    if (names.lower == nullptr) {
-        read.springRange = {BoundValue<float>("LowerSpringRange"),
-                            BoundValue<float>("UpperSpringRange")};
-    } else {
-        read.springRange = {
-            static_cast<float>(BoundValue<std::uint16_t>(names.lower)) * kHundredths,
-            static_cast<float>(BoundValue<std::uint16_t>(names.upper)) * kHundredths};
-    }
+    const Jvp1HeldSignature held = Jvp1HeldSignatureOf(curve);
+    read.speedLevelRaw = static_cast<std::uint8_t>(std::clamp(held.speed, 0, 255));
+    read.counts = held.counts;
+    // The chooser draws the counts over this range as the page does.
+    read.springRange = {held.lower, held.upper};
     return read;
 }
 

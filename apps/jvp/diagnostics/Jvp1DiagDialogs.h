@@ -1,13 +1,12 @@
 #pragma once
 // Orlent JVP's Choose Signature Curve (184) and Diagnostic Information (182) dialogs: the shared
 // dialogs with this program's sources and rules. The device's signatures are read by commands
-// 191 and 192 (current), 193 (saved) or 194 (factory) into the bound variables; the current one
-// is drawn over the spring range the positioner keeps in pressure units, the saved and factory
-// ones over their ranges in hundredths. A device data file's signatures (".dp1") take the saved
-// and baseline ranges times the file's pressure slope and offset when the file is of device type
-// 201 (else hundredths), the current one as stored. The information cells of a spring range of
-// no width are left empty (the report's line says "n/a"). The option functions first bring the
-// diagnostics' context up to date with the program's state. UI thread only.
+// 191 and 192 (current), 193 (saved) or 194 (factory) into the bound variables and drawn as the
+// Diagnostics page draws them (Jvp1SignatureCurves). A device data file's signatures (".dp1") take
+// the saved and baseline ranges times the file's pressure slope and offset when the file is of
+// device type 201 (else hundredths), the current one as stored. The information cells of a spring
+// range of no width are left empty (the report's line says "n/a"). The option functions first bring
+// the diagnostics' context up to date with the program's state. UI thread only.
 
 #include <functional>
 #include <optional>
@@ -18,10 +17,6 @@
 #include "diagnostics/CDiagInfoDlg.h"
 
 namespace kv::jvp {
-
-inline constexpr int kCmdReadSignature = 192;
-inline constexpr int kCmdReadSavedSignature = 193;
-inline constexpr int kCmdReadFactorySignature = 194;
 
 // The shared diagnostics' context from the program's state now: offline work, the window's
 // title, the tag, and the hundredths in which the positioner keeps its stored spring ranges.

@@ -1,11 +1,11 @@
 #include "diagnostics/Jvp1DiagFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "diagnostics/DiagDevice.h"
 #include "diagnostics/Jvp1DiagDevice.h"
-#include "diagnostics/Jvp1DiagDialogs.h"
 #include "diagnostics/SigRecordSets.h"
 #include "startup/Jvp1Globals.h"
 
@@ -16,30 +16,33 @@ namespace ak = kv::appkit;
 namespace {
 
 constexpr std::uint32_t kDeviceIdBits = 0xFFFFFF;
+// The stored signatures keep their spring range in hundredths of the pressure unit.
 constexpr float kHundredth = 0.01F;
 
-// The bound names of a stored signature.
-struct Stored {
-    const char* bytes;
-    const char* lower;
-    const char* upper;
-    const char* speed;
-    int read;
-};
-const Stored& StoredOf(int curve) {
-    static const Stored saved{"SignatureSaved", "SavedLowerSpringRangeScaled",
-                              "SavedUpperSpringRangeScaled", "SavedSpeed", kCmdReadSavedSignature};
-    static const Stored factory{"SignatureFactory", "FactoryLowerSpringRangeScaled",
-                                "FactoryUpperSpringRangeScaled", "FactorySpeed",
-                                kCmdReadFactorySignature};
-    return curve == kFactorySignature ? factory : saved;
-}
+constexpr std::array<Jvp1StoredSignature, 3> kStoredSignatures{{
+    {kCmdReadSignature, "SignatureIn", "Speed", nullptr, nullptr},
+    {kCmdReadSavedSignature, "SignatureSaved", "SavedSpeed", "SavedLowerSpringRangeScaled",
+     "SavedUpperSpringRangeScaled"},
+    {kCmdReadFactorySignature, "SignatureFactory", "FactorySpeed", "FactoryLowerSpringRangeScaled",
+     "FactoryUpperSpringRangeScaled"},
+}};
 
 ak::SignatureBytes BytesOf(const char* name) {
     ak::SignatureBytes bytes{};
     const std::uint8_t* bound = BoundBytes(name);
     std::copy_n(bound, std::min(bytes.size(), Jvp1().parameters.Width(name)), bytes.begin());
     return bytes;
+}
+
+// A speed of one or two bytes, as wide as its variable.
+int SpeedOf(const char* name) {
+    return Jvp1().parameters.Width(name) >= sizeof(std::uint16_t)
+               ? static_cast<int>(BoundValue<std::uint16_t>(name))
+               : static_cast<int>(BoundValue<std::uint8_t>(name));
+}
+
+float Hundredths(const char* name) {
+    return static_cast<float>(BoundValue<std::int16_t>(name)) * kHundredth;
 }
 
 std::string Tag() {
@@ -68,30 +71,44 @@ int Jvp1DiagnosticFileIO(ak::DgnFile& file, int mode, ak::DgnFileChooser& choose
                                       Jvp1DeviceNumber(), Jvp1DgnGeneration(), now);
 }
 
-ak::DiagCurveSet Jvp1CurrentSignatureCurves() {
-    return ak::SignatureCurves(BytesOf("SignatureIn"), BoundValue<float>("LowerSpringRange"),
-                               BoundValue<float>("UpperSpringRange"));
+const Jvp1StoredSignature& Jvp1StoredSignatureOf(int curve) {
+    const bool stored = curve == kSavedSignature || curve == kFactorySignature;
+    return kStoredSignatures[static_cast<std::size_t>(stored ? curve : kCurrentSignature)];
 }
 
-ak::DiagCurveSet Jvp1StoredSignatureCurves(int curve) {
-    const Stored& stored = StoredOf(curve);
-    const auto pressure = [](const char* name) {
-        return static_cast<float>(BoundValue<std::int16_t>(name)) * kHundredth;
-    };
-    return ak::SignatureCurves(BytesOf(stored.bytes), pressure(stored.lower),
-                               pressure(stored.upper));
+Jvp1HeldSignature Jvp1HeldSignatureOf(int curve) {
+    const Jvp1StoredSignature& names = Jvp1StoredSignatureOf(curve);
+    Jvp1HeldSignature held;
+    held.counts = BytesOf(names.counts);
+    held.speed = SpeedOf(names.speed);
+    if (names.lower == nullptr) {
+        held.lower = BoundValue<float>("LowerSpringRange");
+        held.upper = BoundValue<float>("UpperSpringRange");
+    } else {
+        held.lower = Hundredths(names.lower);
+        held.upper = Hundredths(names.upper);
+    }
+    return held;
+}
+
+ak::DiagCurveSet Jvp1SignatureCurves(const Jvp1HeldSignature& held) {
+    return ak::SignatureCurves(held.counts, held.lower, held.upper);
+}
+
+ak::DiagCurveSet Jvp1SignatureCurves(int curve) {
+    return Jvp1SignatureCurves(Jvp1HeldSignatureOf(curve));
 }
 
 std::optional<ak::DiagCurveSet> ReadJvp1StoredSignature(ak::DiagDevice& device, int curve) {
     // Offline the server answers from the values held (the data file's).
-    if (device.Send(StoredOf(curve).read) != 1) {
+    if (device.Send(Jvp1StoredSignatureOf(curve).command) != 1) {
         return std::nullopt;
     }
-    return Jvp1StoredSignatureCurves(curve);
+    return Jvp1SignatureCurves(curve);
 }
 
 float Jvp1StoredSignatureSpeed(int curve) {
-    return static_cast<float>(BoundValue<std::uint8_t>(StoredOf(curve).speed));
+    return static_cast<float>(Jvp1HeldSignatureOf(curve).speed);
 }
 
 ak::DiagDataFileOptions Jvp1DiagDataFileOptions() {

@@ -1,5 +1,6 @@
 #include "diagnostics/Jvp1DiagnosticsPage.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -77,9 +78,11 @@ std::string Jvp1FrictionLines(float k) {
     const std::string unit =
         kv::devframework::FormatUnitsCode(BoundValue<std::uint8_t>("PresUnits"));
     const char* u = unit.c_str();
-    // Equal ends of the spring range give no share.
+    // The share is unsigned: a spring range given the other way round (or a friction below
+    // zero) is still the same share. Equal ends give none.
     const std::string share =
-        upper != lower ? Number("%.1f", friction * kSharePercent / (upper - lower)) : "n/a";
+        upper != lower ? Number("%.1f", std::fabs(friction * kSharePercent / (upper - lower)))
+                       : "n/a";
     return StringPrintf(ak::DiagLibraryText("sHC14b").c_str(), Number("%.2f", friction).c_str(), u,
                         share.c_str(), Number("%.2f", lower).c_str(), u,
                         Number("%.2f", upper).c_str(), u);
@@ -130,7 +133,7 @@ ak::SignatureView Jvp1ReadSignatureView(ak::DiagDevice& device) {
     block.m_Cmd = kCmdReadDiagData;
     ak::SignatureView view;
     view.results = FormatConsoleResponse(block);
-    view.curves = Jvp1CurrentSignatureCurves();
+    view.curves = Jvp1SignatureCurves(kCurrentSignature);
     view.speed = static_cast<int>(BoundValue<std::uint16_t>("Speed"));
     view.responseOpen = Jvp1().derived.g_ResponseOpenSec;
     view.responseClosed = Jvp1().derived.g_ResponseClosedSec;

@@ -48,14 +48,18 @@ Jvp1StepEvaluation EvaluateJvp1Step(const kv::appkit::DiagCurveSet& curves, int 
         result.outcome = Jvp1StepOutcome::EqualEnds;
         return result;
     }
-    result.outcome = Jvp1StepOutcome::Evaluated;
-    const float threshold = start + span * kStepThresholdShare;
-    const bool rising = end > start;
     // The samples held may be fewer than the step time asks for (an offline record of another
     // step time): only those are examined.
     const std::size_t count =
         std::min({static_cast<std::size_t>(std::max(0, Jvp1StepSampleCount(seconds))), times.size(),
                   positions.size()});
+    // A step time below a second examines nothing: there is no result to give.
+    if (count == 0) {
+        return result;
+    }
+    result.outcome = Jvp1StepOutcome::Evaluated;
+    const float threshold = start + span * kStepThresholdShare;
+    const bool rising = end > start;
     float peak = positions.front();
     bool crossed = false;
     for (std::size_t i = 0; i < count; ++i) {

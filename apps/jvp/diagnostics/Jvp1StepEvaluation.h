@@ -23,7 +23,9 @@ int Jvp1StepSampleCount(int seconds);
 enum class Jvp1StepOutcome {
     Evaluated,
     EqualEnds,  // start and end of the step are the same: there is no step to measure
-    NoData,     // no positions, or a setpoint without its start and end
+    // No positions, a setpoint without its start and end, or no sample to examine (a step time
+    // below one second, or no sample times held).
+    NoData,
 };
 
 struct Jvp1StepEvaluation {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "Jvp1LineFixture.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/Jvp1DiagDialogs.h"
+#include "diagnostics/Jvp1DiagFile.h"
 #include "diagnostics/SigRecordSets.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "startup/Jvp1Globals.h"
@@ -100,25 +102,40 @@ INSTANTIATE_TEST_SUITE_P(Reads, Jvp1DiagChooserLineTest, ::testing::ValuesIn(kRe
 
 using Jvp1DiagChooserLineEndsTest = test::Jvp1LineOn<>;
 
-// Each store: its command, its speed and its spring range (the current one in pressure units
-// from 191, the stored ones in hundredths).
+// Each store by its own command, with its own counts, speed and spring range (the current one in
+// pressure units from 191, the stored ones in signed hundredths): the saved and factory stores
+// differ in all of them, so a store read for another shows.
 TEST_F(Jvp1DiagChooserLineEndsTest, EachStoreByItsCommand) {
     ASSERT_NO_FATAL_FAILURE(StartLine());
-    Device([](kv::hartsim::JvpModel& model) {
+    const std::vector<std::uint8_t> savedCounts{10,  20,  30,  40,  50,  60,  70, 80, 90,
+                                                200, 180, 160, 140, 120, 100, 80, 60, 40};
+    Device([&](kv::hartsim::JvpModel& model) {
         model.Table().SetFloat("LowerSpringRange", 5.5F);
         model.Table().SetFloat("UpperSpringRange", 19.5F);
+        // A vacuum spring's saved range starts below zero; the factory store is the model's own
+        // (6 to 18 psi, speed 3).
+        model.SetStoredSignature(false, savedCounts, -50, 1650, 5);
     });
     RunProgram([&] {
+        // The current signature's speed is the one the program sent with its last test.
+        SetBoundValue<std::uint16_t>("Speed", 4);
         struct Case {
             ak::SigCurveSource source;
+            int curve;
             int command;
             const char* kind;
             float lower;
             float upper;
+            int speed;
+            const char* counts;
         };
         const Case cases[] = {
-            {ak::SigCurveSource::DeviceCurrent, 192, "SIG-C", 5.5F, 19.5F},
-            {ak::SigCurveSource::DeviceBaseline, 194, "SIG-F", 6.0F, 18.0F},
+            {ak::SigCurveSource::DeviceCurrent, kCurrentSignature, 192, "SIG-C", 5.5F, 19.5F, 4,
+             "SignatureIn"},
+            {ak::SigCurveSource::DeviceSaved, kSavedSignature, 193, "SIG-S", -0.5F, 16.5F, 5,
+             "SignatureSaved"},
+            {ak::SigCurveSource::DeviceBaseline, kFactorySignature, 194, "SIG-F", 6.0F, 18.0F, 3,
+             "SignatureFactory"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.kind);
@@ -132,6 +149,15 @@ TEST_F(Jvp1DiagChooserLineEndsTest, EachStoreByItsCommand) {
             EXPECT_EQ(set.kind, c.kind);
             EXPECT_FLOAT_EQ(set.lowerSpring, c.lower);
             EXPECT_FLOAT_EQ(set.upperSpring, c.upper);
+            ak::SignatureBytes counts{};
+            std::copy_n(BoundBytes(c.counts), counts.size(), counts.begin());
+            EXPECT_EQ(set.curves, ak::SignatureCurves(counts, c.lower, c.upper));
+            // The chooser draws a store as the Diagnostics page and its data file records do.
+            EXPECT_EQ(set.curves, Jvp1SignatureCurves(c.curve));
+            EXPECT_EQ(set.speedLevel, c.speed);
+            if (c.curve == kSavedSignature) {
+                EXPECT_TRUE(std::equal(savedCounts.begin(), savedCounts.end(), counts.begin()));
+            }
         }
     });
     EXPECT_TRUE(BoxTexts().empty());

@@ -137,7 +137,7 @@ TEST_F(Jvp1DiagFileTest, ANewFileGetsTheFiftyByteHeaderAndIsRemembered) {
     EXPECT_TRUE(chooser.asked[0].save);
     EXPECT_TRUE(chooser.asked[0].defaultName.empty());
     EXPECT_EQ(chooser.asked[0].defaultExtension, "dgn");
-    EXPECT_EQ(chooser.asked[0].filter, Rc("sDG32"));
+    EXPECT_EQ(chooser.asked[0].filter, "Diagnostic Data Files (*.dgn)|*.dgn|All Files (*.*)|*.*||");
     EXPECT_EQ(kv::platform::GetPrivateProfileString("JVP", "DGN1", "", df::DefaultSettingsPath()),
               path.string());
     // The next dialog starts in the folder of that file; reading is an open dialog.
@@ -187,7 +187,8 @@ TEST_F(Jvp1DiagFileTest, ReadingAnEmptyFileWritesTheHeaderAndAMissingFileIsRefus
     EXPECT_FALSE(std::filesystem::exists(Scratch("none.dgn")));
     const std::vector<std::string> told = Told();
     ASSERT_EQ(told.size(), 1U);
-    EXPECT_EQ(told[0].rfind(Rc("sAP5").substr(0, 20), 0), 0U) << told[0];
+    EXPECT_EQ(told[0].rfind(std::string("The file could not be opened or created"), 0), 0U)
+        << told[0];
 
     // A cancelled dialog opens nothing and says nothing.
     ak::DgnFile cancelled;
@@ -207,7 +208,8 @@ TEST_F(Jvp1DiagFileTest, ASecondWriterIsRefusedWhileTheFileIsInUse) {
     EXPECT_EQ(Open(reader, path, 0), 0) << "no reader either while it is written";
     const std::vector<std::string> told = Told();
     ASSERT_EQ(told.size(), 2U);
-    EXPECT_EQ(told[0].rfind(Rc("sAP5").substr(0, 20), 0), 0U) << told[0];
+    EXPECT_EQ(told[0].rfind(std::string("The file could not be opened or created"), 0), 0U)
+        << told[0];
     EXPECT_EQ(ReadTextFile(path), kHeader);
     first.Close();
     EXPECT_EQ(Open(second, path, 1), 1) << "free again once the first is closed";
@@ -278,7 +280,7 @@ TEST_F(Jvp1DiagFileTest, SignaturePressuresFromTheLiveAndTheStoredSpringRanges) 
     SetBoundValue<std::uint8_t>("SavedSpeed", 7);
     SetBoundValue<std::uint8_t>("FactorySpeed", 3);
 
-    const ak::DiagCurveSet current = Jvp1CurrentSignatureCurves();
+    const ak::DiagCurveSet current = Jvp1SignatureCurves(kCurrentSignature);
     ASSERT_EQ(current.A1.size(), 9U);
     ASSERT_EQ(current.A3.size(), 9U);
     for (std::size_t i = 0; i < 9; ++i) {
@@ -288,10 +290,10 @@ TEST_F(Jvp1DiagFileTest, SignaturePressuresFromTheLiveAndTheStoredSpringRanges) 
         EXPECT_FLOAT_EQ(current.A2[i], 10.0F * static_cast<float>(i + 1));
         EXPECT_FLOAT_EQ(current.A4[i], 10.0F * static_cast<float>(i + 1));
     }
-    const ak::DiagCurveSet stored = Jvp1StoredSignatureCurves(kSavedSignature);
+    const ak::DiagCurveSet stored = Jvp1SignatureCurves(kSavedSignature);
     EXPECT_NEAR(stored.A1[0], 15.0F + 25.6F * 255.0F / 256.0F, 1e-4F);
     EXPECT_NEAR(stored.A3[8], 15.0F + 25.6F * (255.0F - 17.0F) / 256.0F, 1e-4F);
-    const ak::DiagCurveSet fromFactory = Jvp1StoredSignatureCurves(kFactorySignature);
+    const ak::DiagCurveSet fromFactory = Jvp1SignatureCurves(kFactorySignature);
     EXPECT_NEAR(fromFactory.A1[4], 0.0F, 1e-5F) << "-2.00 + 4.00 x 128/256";
     EXPECT_EQ(Jvp1StoredSignatureSpeed(kSavedSignature), 7.0F);
     EXPECT_EQ(Jvp1StoredSignatureSpeed(kFactorySignature), 3.0F);

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +34,7 @@
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/GraphDialogWindows.h"
 #include "diagnostics/Jvp1DiagDialogs.h"
+#include "diagnostics/Jvp1DiagFile.h"
 #include "diagnostics/Jvp1DiagGraph.h"
 #include "diagnostics/Jvp1DiagPick.h"
 #include "diagnostics/Jvp1DiagReport.h"
@@ -245,16 +252,18 @@ TEST_F(Jvp1DiagGraphTest, DeviceSignaturesFromTheBoundStores) {
     SetBoundValue("UpperSpringRange", 20.0F);
     SetBoundValue<std::uint16_t>("Speed", 7);
     BoundBytes("SignatureIn")[0] = 128;
-    SetBoundValue<std::uint16_t>("SavedLowerSpringRangeScaled", 600);
-    SetBoundValue<std::uint16_t>("SavedUpperSpringRangeScaled", 1800);
+    // The stored ranges are signed hundredths: a vacuum spring's saved range starts below zero.
+    SetBoundValue<std::int16_t>("SavedLowerSpringRangeScaled", -50);
+    SetBoundValue<std::int16_t>("SavedUpperSpringRangeScaled", 1800);
     SetBoundValue<std::uint8_t>("SavedSpeed", 5);
     BoundBytes("SignatureSaved")[0] = 64;
-    SetBoundValue<std::uint16_t>("FactoryLowerSpringRangeScaled", 300);
-    SetBoundValue<std::uint16_t>("FactoryUpperSpringRangeScaled", 1500);
+    SetBoundValue<std::int16_t>("FactoryLowerSpringRangeScaled", 300);
+    SetBoundValue<std::int16_t>("FactoryUpperSpringRangeScaled", 1500);
     SetBoundValue<std::uint8_t>("FactorySpeed", 3);
     BoundBytes("SignatureFactory")[9] = 255;
     struct Case {
         ak::SigCurveSource source;
+        int curve;
         const char* kind;
         const char* title;
         int speed;
@@ -264,10 +273,13 @@ TEST_F(Jvp1DiagGraphTest, DeviceSignaturesFromTheBoundStores) {
         float secondHalfPressure;
     };
     const Case cases[] = {
-        {ak::SigCurveSource::DeviceCurrent, "SIG-C", "Current", 7, 4.0F, 20.0F, 12.0F, 4.0F},
-        {ak::SigCurveSource::DeviceSaved, "SIG-S", "Saved", 5, 6.0F, 18.0F, 9.0F, 6.0F},
-        {ak::SigCurveSource::DeviceBaseline, "SIG-F", "Baseline", 3, 3.0F, 15.0F, 3.0F,
-         3.0F + 12.0F * 255.0F / 256.0F},
+        {ak::SigCurveSource::DeviceCurrent, kCurrentSignature, "SIG-C", "Current", 7, 4.0F, 20.0F,
+         12.0F, 4.0F},
+        // -0.50 + 18.50 x 64 / 256.
+        {ak::SigCurveSource::DeviceSaved, kSavedSignature, "SIG-S", "Saved", 5, -0.5F, 18.0F,
+         4.125F, -0.5F},
+        {ak::SigCurveSource::DeviceBaseline, kFactorySignature, "SIG-F", "Baseline", 3, 3.0F, 15.0F,
+         3.0F, 3.0F + 12.0F * 255.0F / 256.0F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -282,6 +294,8 @@ TEST_F(Jvp1DiagGraphTest, DeviceSignaturesFromTheBoundStores) {
         EXPECT_FLOAT_EQ(set.upperSpring, c.upper);
         EXPECT_FLOAT_EQ(set.curves.A1.at(0), c.firstPressure);
         EXPECT_FLOAT_EQ(set.curves.A3.at(0), c.secondHalfPressure);
+        // The same curves as the Diagnostics page and its data file records draw.
+        EXPECT_EQ(set.curves, Jvp1SignatureCurves(c.curve));
         EXPECT_EQ(set.tag, "FV-101");
         EXPECT_EQ(set.legend.rfind("FV-101 - ", 0), 0U) << set.legend;
     }
@@ -407,7 +421,7 @@ TEST_F(Jvp1DiagGraphTest, StepsAndPositionerSignaturesHaveNoInformation) {
 }
 
 TEST_F(Jvp1DiagGraphTest, AChosenSlotsKindColoursAndTitles) {
-    const std::string position = ak::DiagLibraryText("sDG16");
+    const std::string position = "Position (%)";
     struct Case {
         const char* kind;
         int slot;
@@ -421,9 +435,9 @@ TEST_F(Jvp1DiagGraphTest, AChosenSlotsKindColoursAndTitles) {
         {"SIG-C", 1, 1, "Pressure - psi", position, {0, 0, 160}},
         {"SIG-F", 2, 1, "Pressure - psi", position, {160, 160, 160}},
         {"SIG-EXT", 1, 6, "Pressure - psi", position, {0, 0, 160}},
-        {"SIG-POS", 2, 3, ak::DiagLibraryText("sDG20"), position, {160, 160, 160}},
-        {"STEP", 1, 2, ak::DiagLibraryText("sDG17"), position, stepColour},
-        {"STEP", 2, 2, ak::DiagLibraryText("sDG17"), position, stepColour},
+        {"SIG-POS", 2, 3, "Input Signal (mA)", position, {160, 160, 160}},
+        {"STEP", 1, 2, "Time (s)", position, stepColour},
+        {"STEP", 2, 2, "Time (s)", position, stepColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " in slot " + std::to_string(c.slot));
@@ -587,9 +601,8 @@ TEST_F(Jvp1DiagGraphTest, AnExportFileThatCannotBeWrittenIsTold) {
               ak::CurveExportOutcome::FileFailed);
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(Told().size(), 1U);
-    char expected[128];
-    std::snprintf(expected, sizeof expected, std::string(kv::rc::ProgramText("sAP5")).c_str(), 2);
-    EXPECT_EQ(Told()[0].rfind(expected, 0), 0U) << Told()[0];
+    EXPECT_EQ(Told()[0].rfind("The file could not be opened or created (cause 2).", 0), 0U)
+        << Told()[0];
 }
 
 // ---- report ------------------------------------------------------------------------------------
@@ -691,8 +704,66 @@ std::vector<std::string> SignatureLines(int speed, const char* friction, const c
             RtfLine(std::string("\tUpper Spring Range:   ") + upper + " psi")};
 }
 
+// A legend sample of a report: written with two blanks in front or not, and the one colour of its
+// 15 x 18 picture.
+struct LegendSample {
+    bool indented = false;
+    int red = -1;
+    int green = -1;
+    int blue = -1;
+    bool operator==(const LegendSample&) const = default;
+};
+
+void PrintTo(const LegendSample& sample, std::ostream* out) {
+    *out << (sample.indented ? "  " : "") << sample.red << "," << sample.green << ","
+         << sample.blue;
+}
+
+// The legend samples of a report's RTF in order, each replaced there by "<sample>". A sample
+// whose picture is not one colour of 15 x 18 pixels fails the test.
+std::vector<LegendSample> TakeLegendSamples(std::string& rtf) {
+    const std::string prefix = "{\\pict\\pngblip\\picw15\\pich18\\picwgoal225\\pichgoal270 ";
+    const std::string indent = "  ";
+    std::vector<LegendSample> samples;
+    std::size_t at = 0;
+    while ((at = rtf.find(prefix, at)) != std::string::npos) {
+        const std::size_t end = rtf.find('}', at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a picture group without its end";
+            break;
+        }
+        LegendSample sample;
+        sample.indented =
+            at >= indent.size() && rtf.compare(at - indent.size(), indent.size(), indent) == 0;
+        const std::string hex = rtf.substr(at + prefix.size(), end - at - prefix.size());
+        QImage image;
+        if (!image.loadFromData(QByteArray::fromHex(QByteArray::fromStdString(hex)), "PNG") ||
+            image.size() != QSize(15, 18)) {
+            ADD_FAILURE() << "sample " << samples.size() << " is no 15 x 18 picture";
+        } else {
+            const QColor colour = image.pixelColor(0, 0);
+            sample.red = colour.red();
+            sample.green = colour.green();
+            sample.blue = colour.blue();
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y) != colour) {
+                        ADD_FAILURE() << "sample " << samples.size() << " has two colours";
+                    }
+                }
+            }
+        }
+        samples.push_back(sample);
+        const std::size_t from = sample.indented ? at - indent.size() : at;
+        rtf.replace(from, end + 1 - from, "<sample>");
+        at = from;
+    }
+    return samples;
+}
+
 // Run Report's three signature records: the report's text byte for byte (the picture is a fixed
-// stand-in for the graph's grab).
+// stand-in for the graph's grab), the legend samples each record's two colours of the JVP's
+// table.
 TEST_F(Jvp1DiagGraphTest, ReportOfThreeSignatureRecords) {
     ProgramGraphModel graph;
     ak::DiagGraphModel& model = graph.model;
@@ -700,7 +771,15 @@ TEST_F(Jvp1DiagGraphTest, ReportOfThreeSignatureRecords) {
     model.LoadReportRecords(ThreeReportRecords(ThreeSignatureRecords()));
     ASSERT_TRUE(model.CurvesAreCompatible());
     int captures = 0;
-    const std::string written = WriteReport(model, Scratch("Temp.rtf"), captures);
+    std::string written = WriteReport(model, Scratch("Temp.rtf"), captures);
+    // Slot 0 red (255,0,0 then 198,0,0), slot 1 blue (0,0,255 then 0,0,165), slot 2 black then
+    // grey (165,162,165); the second of each pair two blanks in.
+    EXPECT_EQ(TakeLegendSamples(written), (std::vector<LegendSample>{{false, 255, 0, 0},
+                                                                     {true, 198, 0, 0},
+                                                                     {false, 0, 0, 255},
+                                                                     {true, 0, 0, 165},
+                                                                     {false, 0, 0, 0},
+                                                                     {true, 165, 162, 165}}));
     std::string expected = kRtfHead + RtfLine("\tStd. Actuator Sig.") + RtfLine("") + RtfLine("") +
                            "\\cf2\\b\\fs24 Test Result\\par \r\n" + "\\cf2\\b\\fs24 \\par \r\n";
     struct Group {
@@ -713,10 +792,8 @@ TEST_F(Jvp1DiagGraphTest, ReportOfThreeSignatureRecords) {
         {"FV-101 - 11/13/2004  9: 5", SignatureLines(6, "1.00 psi (10.4%)", "5.20", "14.80")},
         {"FV-101 -  1/ 2/2003 10:00", SignatureLines(3, "0.25 psi (2.6%)", "2.45", "12.05")},
     };
-    const int samples[3][2] = {{0, 1}, {2, 3}, {5, 6}};
     for (int k = 0; k < 3; ++k) {
-        expected += ak::CDiagReportWriter::ColourSample(samples[k][0]) +
-                    ak::CDiagReportWriter::ColourSample(samples[k][1]);
+        expected += "<sample><sample>";
         expected += RtfLine(std::string("  ") + groups[k].name);
         for (const std::string& line : groups[k].lines) {
             expected += line;
@@ -796,7 +873,7 @@ TEST_F(Jvp1DiagGraphTest, PickerRefusals) {
         std::string told;  // empty: taken
     };
     const std::vector<Case> cases{
-        {"nothing", {}, ak::DiagLibraryText("sDG21")},
+        {"nothing", {}, "Please select a record first."},
         {"four of one kind",
          {1, 2, 3, 5},
          "The report only allows at most three groups of "
@@ -823,7 +900,7 @@ TEST_F(Jvp1DiagGraphTest, PickerRefusals) {
     ak::PickDiagDataModel single("SIG-C", "FV-101", ak::DgnFileKind::Jvp10, PickOptions(false));
     single.Build(MixedRecords());
     EXPECT_FALSE(single.Choose({}));
-    EXPECT_EQ(Told().back(), ak::DiagLibraryText("sDG21"));
+    EXPECT_EQ(Told().back(), "Please select a record first.");
     ASSERT_EQ(single.Rows().size(), 4U);
     ASSERT_TRUE(single.Choose({3}));
     EXPECT_EQ(single.Chosen()[0].recordText.substr(0, 27), "SIG-C    5 11/15/2004  8:00");

@@ -404,6 +404,8 @@ TEST_F(Jvp1DiagnosticsTest, EntriesOutsideTheirInclusiveRangesGiveTheirMessages)
 TEST_F(Jvp1DiagnosticsTest, TheStandardSignatureIsReadAndShownOverTheSpringRange) {
     StartInDiagnosticMode();
     OnLine([&](DiagnosticsPageModel& model) {
+        // The unit psi, as the Monitor's reads at start leave it.
+        SetBoundValue<std::uint8_t>("PresUnits", 6);
         // The configuration that holds the valve at a stop refuses the test.
         SetBoundValue<std::uint8_t>("ConfigFlags2", 0x04);
         Choose(model, DiagTestChoice::ResponseTest, {{DiagEntry::First, 7}});
@@ -430,7 +432,7 @@ TEST_F(Jvp1DiagnosticsTest, TheStandardSignatureIsReadAndShownOverTheSpringRange
         block.m_Cmd = 191;
         EXPECT_EQ(model.Results(), FormatConsoleResponse(block));
         EXPECT_NE(model.Results().find("1.50"), std::string::npos) << model.Results();
-        EXPECT_EQ(ak::Diagnostics().diagCurves, Jvp1CurrentSignatureCurves());
+        EXPECT_EQ(ak::Diagnostics().diagCurves, Jvp1SignatureCurves(kCurrentSignature));
         EXPECT_FLOAT_EQ(BoundValue<float>("LowerSpringRange"), 6.0F);
         ASSERT_EQ(graphs.size(), 1U);
         EXPECT_EQ(graphs[0].kind, 1);
@@ -438,7 +440,7 @@ TEST_F(Jvp1DiagnosticsTest, TheStandardSignatureIsReadAndShownOverTheSpringRange
         EXPECT_EQ(graphs[0].speedLevel, 7);
         EXPECT_FLOAT_EQ(graphs[0].responseOpen, 1.2F);
         EXPECT_FLOAT_EQ(graphs[0].upperSpring, 18.0F);
-        EXPECT_EQ(graphs[0].xTitle.rfind(Rc("sGDLG2").empty() ? "sGDLG2" : Rc("sGDLG2"), 0), 0U);
+        EXPECT_EQ(graphs[0].xTitle, "Pressure - psi");
         EXPECT_EQ(graphs[0].caption, "JVP - 11/12/2004 14:30");
 
         // View Diagnostic Graph shows the curves held, without reading again and without kind.
@@ -466,8 +468,8 @@ TEST_F(Jvp1DiagnosticsTest, TheStepIsEvaluatedAndACancelledRunKeepsNothing) {
         // Falling: 90 % down at 1.0 s passes 42.8; the lowest, 39, is 5 % beyond the end.
         EXPECT_EQ(model.Results(), "Results for step:\r\nT86 = 1.0 sec.\r\nOvershoot = 5.0 %");
         ASSERT_EQ(graphs.size(), 1U);
-        EXPECT_EQ(graphs[0].xTitle, Rc("sDG17"));
-        EXPECT_EQ(graphs[0].yTitle, Rc("sDG16"));
+        EXPECT_EQ(graphs[0].xTitle, "Time (s)");
+        EXPECT_EQ(graphs[0].yTitle, "Position (%)");
 
         runner.answer = false;
         during = [] { ak::Diagnostics().diagCurves = StepCurves(40, 60, 2); };
@@ -495,8 +497,8 @@ TEST_F(Jvp1DiagnosticsTest, ThePositionerSignatureStopsThePollAndAsksForDiagnost
         EXPECT_EQ(model.DataKind(), DiagDataKind::RampTest);
         EXPECT_TRUE(model.Results().empty());
         ASSERT_EQ(graphs.size(), 1U);
-        EXPECT_EQ(graphs[0].xTitle, Rc("sDG20"));
-        EXPECT_EQ(graphs[0].yTitle, Rc("sDG19"));
+        EXPECT_EQ(graphs[0].xTitle, "Input Signal (mA)");
+        EXPECT_EQ(graphs[0].yTitle, "Position (%)");
         (void)Told();
 
         // The line vanishes after the runner: one unanswered read ends the wait with sDIAG2, the
@@ -541,10 +543,41 @@ TEST_F(Jvp1DiagnosticsTest, TheExtendedSignatureTakesTheCurvesHysteresis) {
         ASSERT_EQ(graphs.size(), 1U);
         EXPECT_EQ(graphs[0].kind, 6);
 
-        // Equal ends of the spring range: no share.
-        SetBoundValue("LowerSpringRange", 9.0F);
-        SetBoundValue("UpperSpringRange", 9.0F);
-        EXPECT_NE(Jvp1FrictionLines(1.0F).find("(n/a %)"), std::string::npos);
+        // The friction's share of the spring range has no sign; equal ends give none. The unit
+        // is psi, as the Monitor's reads at start leave it.
+        SetBoundValue<std::uint8_t>("PresUnits", 6);
+        struct FrictionCase {
+            const char* name;
+            float friction;
+            float lower;
+            float upper;
+            float factor;  // of the pressure unit shown
+            const char* text;
+        };
+        const FrictionCase frictionCases[] = {
+            {"as measured", 1.5F, 6.0F, 18.0F, 1.0F,
+             "Friction = 1.50 psi (12.5 %)\r\nLower Spring Range = 6.00 psi\r\n"
+             "Upper Spring Range = 18.00 psi"},
+            {"ends the other way round", 1.5F, 18.0F, 6.0F, 1.0F,
+             "Friction = 1.50 psi (12.5 %)\r\nLower Spring Range = 18.00 psi\r\n"
+             "Upper Spring Range = 6.00 psi"},
+            {"friction below zero", -3.0F, 6.0F, 18.0F, 1.0F,
+             "Friction = -3.00 psi (25.0 %)\r\nLower Spring Range = 6.00 psi\r\n"
+             "Upper Spring Range = 18.00 psi"},
+            {"in another unit", 1.5F, 6.0F, 18.0F, 2.0F,
+             "Friction = 3.00 psi (12.5 %)\r\nLower Spring Range = 12.00 psi\r\n"
+             "Upper Spring Range = 36.00 psi"},
+            {"equal ends", 1.5F, 9.0F, 9.0F, 1.0F,
+             "Friction = 1.50 psi (n/a %)\r\nLower Spring Range = 9.00 psi\r\n"
+             "Upper Spring Range = 9.00 psi"},
+        };
+        for (const FrictionCase& c : frictionCases) {
+            SCOPED_TRACE(c.name);
+            SetBoundValue("Friction", c.friction);
+            SetBoundValue("LowerSpringRange", c.lower);
+            SetBoundValue("UpperSpringRange", c.upper);
+            EXPECT_EQ(Jvp1FrictionLines(c.factor), c.text);
+        }
     });
 }
 
@@ -571,8 +604,8 @@ TEST_F(Jvp1DiagnosticsTest, EveryRecordKindIsWrittenOnAFixedClockAndReadBack) {
         ClearWire();
         model.OnSaveDiagnosticData();
         EXPECT_EQ(Commands(), (std::vector<int>{193, 194}));
-        const ak::DiagCurveSet saved = Jvp1StoredSignatureCurves(kSavedSignature);
-        const ak::DiagCurveSet factory = Jvp1StoredSignatureCurves(kFactorySignature);
+        const ak::DiagCurveSet saved = Jvp1SignatureCurves(kSavedSignature);
+        const ak::DiagCurveSet factory = Jvp1SignatureCurves(kFactorySignature);
         const int savedSpeed = BoundValue<std::uint8_t>("SavedSpeed");
         const int factorySpeed = BoundValue<std::uint8_t>("FactorySpeed");
 
@@ -663,7 +696,7 @@ TEST_F(Jvp1DiagnosticsTest, SaveCurrentSignatureSendsTheGuardValueAndClearsIt) {
             EXPECT_EQ(BoundValue<std::uint16_t>("Password"), 0) << "never left for a later write";
             ASSERT_TRUE(ReadJvp1StoredSignature(device, c.curve).has_value());
             EXPECT_EQ(BoundValue<std::uint8_t>(c.speedName), currentSpeed);
-            EXPECT_EQ(Jvp1StoredSignatureCurves(c.curve), ak::Diagnostics().diagCurves);
+            EXPECT_EQ(Jvp1SignatureCurves(c.curve), ak::Diagnostics().diagCurves);
         }
         // A refused 184 (operating mode) still clears the guard value.
         Device([](kv::hartsim::JvpModel& d) { d.Table().SetNumber("Mode", 3); });
@@ -688,7 +721,7 @@ TEST_F(Jvp1DiagnosticsTest, OfflineTheSignatureIsHeldAndTheOthersArePickedFromAF
         EXPECT_TRUE(runner.runs.empty());
         EXPECT_TRUE(Told().empty()) << "no question, no refusal offline";
         EXPECT_EQ(model.DataKind(), DiagDataKind::StandardSignature);
-        EXPECT_EQ(ak::Diagnostics().diagCurves, Jvp1CurrentSignatureCurves());
+        EXPECT_EQ(ak::Diagnostics().diagCurves, Jvp1SignatureCurves(kCurrentSignature));
         EXPECT_FLOAT_EQ(
             ak::Diagnostics().diagCurves.A1[1],
             BoundValue<float>("LowerSpringRange") +
@@ -735,6 +768,22 @@ TEST_F(Jvp1DiagnosticsTest, OfflineTheSignatureIsHeldAndTheOthersArePickedFromAF
         model.OnPerformDiag();
         EXPECT_EQ(Told(), std::vector<std::string>{Rc("s2DG1")});
         EXPECT_TRUE(model.Results().empty());
+
+        // A step time below a second (offline the entry is not checked) examines no sample:
+        // no results, and nothing to tell.
+        ak::DgnRecord rising;
+        rising.curves = StepCurves(30, 70, 10);
+        pickRecord = rising;
+        Choose(model, DiagTestChoice::StepTest, {{DiagEntry::Third, 0.5F}});
+        model.OnPerformDiag();
+        EXPECT_EQ(model.DataKind(), DiagDataKind::StepTest);
+        EXPECT_EQ(ak::Diagnostics().diagCurves, rising.curves);
+        EXPECT_TRUE(model.Results().empty()) << model.Results();
+        EXPECT_TRUE(Told().empty());
+        // The same record over its step time has its results.
+        Choose(model, DiagTestChoice::StepTest, {{DiagEntry::Third, 10}});
+        model.OnPerformDiag();
+        EXPECT_EQ(model.Results(), "Results for step:\r\nT86 = 1.0 sec.\r\nOvershoot = 5.0 %");
     });
 }
 

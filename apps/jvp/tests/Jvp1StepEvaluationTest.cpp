@@ -1,7 +1,7 @@
 // Orlent JVP's step evaluation: the sample count by step time, T86 at the first sample beyond
 // start + 86 % of the step for rising and falling steps, the overshoot from the extreme sample,
 // 99.0 when no examined sample passes, samples beyond the count or beyond those held left out,
-// equal ends and missing data refused, and the Results text.
+// equal ends, missing data and a step time below a second refused, and the Results text.
 
 #include "diagnostics/Jvp1StepEvaluation.h"
 
@@ -73,8 +73,8 @@ TEST(Jvp1StepEvaluationTest, RisingFallingAndNeverCrossedSteps) {
         {"first sample beyond", 40, 60, {70, 50, 59}, 10, 0.0F, 50.0F},
         // No interpolation: a sample exactly at the threshold does not pass it.
         {"at the threshold", 0, 100, {0, 86, 86.5F}, 10, 0.2F, -13.5F},
-        // A step time of 0 examines no sample: never crossed, the first sample is the peak.
-        {"no time", 40, 60, {40, 60, 60}, 0, 99.0F, -100.0F},
+        // One second examines 20 samples: the only crossing is the last of them.
+        {"one second", 40, 60, Flat(21, 40.0F, 19, 60.0F), 1, 1.9F, 0.0F},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,14 +128,34 @@ TEST(Jvp1StepEvaluationTest, NoSampleBeyondThoseHeldIsRead) {
 }
 
 TEST(Jvp1StepEvaluationTest, EqualEndsAndMissingDataAreNotEvaluated) {
-    EXPECT_EQ(EvaluateJvp1Step(Step(50, 50, {50, 51, 49}), 10).outcome, Jvp1StepOutcome::EqualEnds);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     DiagCurveSet noSetpoint = Step(40, 60, {40, 60});
     noSetpoint.A4.resize(2);
-    EXPECT_EQ(EvaluateJvp1Step(noSetpoint, 10).outcome, Jvp1StepOutcome::NoData);
-    EXPECT_EQ(EvaluateJvp1Step(Step(40, 60, {}), 10).outcome, Jvp1StepOutcome::NoData);
-    EXPECT_EQ(EvaluateJvp1Step(DiagCurveSet{}, 10).outcome, Jvp1StepOutcome::NoData);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(EvaluateJvp1Step(Step(40, nan, {40, 60}), 10).outcome, Jvp1StepOutcome::EqualEnds);
+    DiagCurveSet noTimes = Step(40, 60, {40, 60, 60});
+    noTimes.A1.clear();
+    struct Case {
+        const char* name;
+        DiagCurveSet curves;
+        int seconds;
+        Jvp1StepOutcome outcome;
+    };
+    const Case cases[] = {
+        {"equal ends", Step(50, 50, {50, 51, 49}), 10, Jvp1StepOutcome::EqualEnds},
+        {"an end not a number", Step(40, nan, {40, 60}), 10, Jvp1StepOutcome::EqualEnds},
+        {"setpoint without its end", noSetpoint, 10, Jvp1StepOutcome::NoData},
+        {"no positions", Step(40, 60, {}), 10, Jvp1StepOutcome::NoData},
+        {"nothing", DiagCurveSet{}, 10, Jvp1StepOutcome::NoData},
+        // A step time below a second examines no sample: no T86 and no overshoot to give.
+        {"no step time", Step(40, 60, {40, 60, 60}), 0, Jvp1StepOutcome::NoData},
+        {"a step time below zero", Step(40, 60, {40, 60, 60}), -2, Jvp1StepOutcome::NoData},
+        {"no sample times", noTimes, 10, Jvp1StepOutcome::NoData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Jvp1StepEvaluation result = EvaluateJvp1Step(c.curves, c.seconds);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.examined, 0U);
+    }
 }
 
 TEST(Jvp1StepEvaluationTest, ResultsTextAndStepSeconds) {

@@ -805,6 +805,12 @@ void JvpModel::RecordSignature(float from, float to) {
     m_valve.setpoint = to;
 }
 
+void JvpModel::SetStoredSignature(bool factory, std::vector<std::uint8_t> counts,
+                                  std::int16_t lower, std::int16_t upper, std::uint8_t speed) {
+    (factory ? m_factory : m_saved) = {std::move(counts), static_cast<std::uint16_t>(lower),
+                                       static_cast<std::uint16_t>(upper), speed};
+}
+
 std::optional<std::uint8_t> JvpModel::StoreSignature() {
     const auto guard = static_cast<std::uint16_t>(m_table.Number("Password"));
     (guard == kJvpSaveSignatureGuard ? m_saved : m_factory) = m_current;

@@ -73,6 +73,10 @@ public:
 
     const table::TableDevice& Table() const { return m_table; }
     table::TableDevice& Table() { return m_table; }
+    // A test's stored signature in place of what 184 left: the saved store (193) or, `factory`,
+    // the factory one (194), with its 18 counts, its spring range in signed 0.01 psi and speed.
+    void SetStoredSignature(bool factory, std::vector<std::uint8_t> counts, std::int16_t lower,
+                            std::int16_t upper, std::uint8_t speed);
     std::uint8_t CurrentMode() const { return m_mode; }
     float Position() const { return m_valve.position; }
     float ProcessValue() const { return m_pv; }

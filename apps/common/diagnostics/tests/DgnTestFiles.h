@@ -1,10 +1,12 @@
 #pragma once
-// Small diagnostic data files for the dialog tests: record header lines with fields placed at
-// their columns, whole files of a header and records, a scripted file dialog, and a record
-// picker that takes the first record of the offered kinds.
+// Small diagnostic data files for the dialog tests: file headers as written by hand or by a
+// program's generation, record header lines with fields placed at their columns, whole files of a
+// header and records, a scripted file dialog, and a record picker that takes the first record of
+// the offered kinds.
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -17,7 +19,19 @@
 
 namespace kv::appkit::dgn_test_files {
 
-// The file headers of the kinds the readers know (50 characters with CR LF).
+// A file header as a program writes it with its generation (FormatDgnHeader: a short tag right-
+// aligned), for device 5 on 3/3/2026 14:05.
+inline std::string WrittenDgnHeader(const DgnFileGeneration& generation, const std::string& tag) {
+    std::tm at{};
+    at.tm_year = 2026 - 1900;
+    at.tm_mon = 2;
+    at.tm_mday = 3;
+    at.tm_hour = 14;
+    at.tm_min = 5;
+    return FormatDgnHeader(tag, 5, at, generation);
+}
+
+// The file headers of the kinds the readers know (50 characters with CR LF), the tag left-aligned.
 inline std::string DgnHeader(const std::string& version, const std::string& tag) {
     std::string line = version;
     line.resize(8, ' ');

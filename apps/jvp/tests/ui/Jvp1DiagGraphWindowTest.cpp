@@ -30,6 +30,7 @@
 #include "diagnostics/DiagGraphWidget.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/Jvp1DiagDialogs.h"
+#include "diagnostics/Jvp1DiagFile.h"
 #include "diagnostics/Jvp1DiagGraph.h"
 #include "diagnostics/Jvp1DiagPick.h"
 #include "kv/platform/Notifier.h"
@@ -233,15 +234,18 @@ TEST_F(Jvp1DiagGraphWindowTest, ReportModeRunsTheReportAndCloses) {
 }
 
 // Run Report through the program's file dialog and picker: two STEP records of a "JVP1.0" file
-// fill slots 0 and 1; a cancelled file dialog ends it without a report.
+// as the JVP writes it fill slots 0 and 1, captioned with the tag without the blanks that
+// right-align it in the header; a cancelled file dialog ends it without a report.
 TEST_F(Jvp1DiagGraphWindowTest, RunReportPicksRecordsOfAJvpFile) {
     const std::string step =
         "    0.00\t    0.10\t\r\n   20.00\t   25.00\t\r\n"
         "    0.00\t    0.10\t\r\n   20.00\t   60.00\t\r\n";
-    const std::filesystem::path path = WriteFile(
-        "valve.dgn", files::DgnHeader("JVP1.0", "FV-101") + "STEP     7 11/12/2004 14:30\r\n" +
-                         step + "SIG-C    4 11/12/2004 15:00\r\n" + step +
-                         "STEP     8 11/13/2004  9: 5\r\n" + step);
+    const std::string header = files::WrittenDgnHeader(Jvp1DgnGeneration(), "FV-101");
+    ASSERT_EQ(header.substr(16, 8), "  FV-101");
+    const std::filesystem::path path =
+        WriteFile("valve.dgn", header + "STEP     7 11/12/2004 14:30\r\n" + step +
+                                   "SIG-C    4 11/12/2004 15:00\r\n" + step +
+                                   "STEP     8 11/13/2004  9: 5\r\n" + step);
     ak::DiagGraphOptions options = Jvp1DiagGraphOptions(false);
     std::vector<std::array<std::string, 3>> printed;
     options.printReport = [&](ak::DiagGraphModel& model, ak::DiagGraphWidget&) {
@@ -310,7 +314,7 @@ TEST_F(Jvp1DiagGraphWindowTest, InformationDialogCells) {
 
 TEST_F(Jvp1DiagGraphWindowTest, ChooserSourcesAndACancelledPick) {
     const std::filesystem::path path =
-        WriteFile("valve.dgn", files::DgnHeader("JVP1.0", "FV-101") +
+        WriteFile("valve.dgn", files::WrittenDgnHeader(Jvp1DgnGeneration(), "FV-101") +
                                    "SIG-C    4 11/12/2004 14:30\r\n    4.00\t\r\n   10.00\t\r\n"
                                    "    5.00\t\r\n   10.00\t\r\n");
     files::ScriptedDgnChooser chooser;
