@@ -3,7 +3,9 @@
 // device (which also binds root, unlike the terminal's exclusive mode, and which the kernel
 // frees when the holder dies) and the usual lock file "LCK..<name>" in /run/lock holding the
 // holder's process id, which other serial programs honour. A line another program holds is
-// refused with a text that names the holder. Used under the server's port mutex.
+// refused with a text that names the holder. A lock file whose process has ended, or whose
+// process number a process started later has now, holds nothing. Used under the server's port
+// mutex.
 
 #include <optional>
 #include <string>

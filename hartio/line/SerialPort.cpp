@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -162,10 +163,18 @@ std::ptrdiff_t SerialPort::Read(std::span<std::uint8_t> out) {
         return 0;
     }
     const ssize_t n = ::read(m_fd, out.data(), out.size());
-    if (n >= 0) {
+    if (n > 0) {
         return n;
     }
-    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        return 0;
+    }
+    // Nothing is what a quiet line gives, and what a hung-up one gives for ever.
+    const int error = n < 0 ? errno : 0;
+    if (Vanished(error)) {
+        GiveUpLock();
+    }
+    return n < 0 ? -1 : 0;
 }
 
 bool SerialPort::Write(std::span<const std::uint8_t> bytes) {
@@ -177,10 +186,30 @@ bool SerialPort::Write(std::span<const std::uint8_t> bytes) {
         SetLine(LineControl::Line::Rts, true);
     }
     const bool written = WriteAll(bytes) && ::tcdrain(m_fd) == 0;
+    const int error = written ? 0 : errno;
     if (toggle) {
         SetLine(LineControl::Line::Rts, false);
     }
+    if (!written && Vanished(error)) {
+        GiveUpLock();
+    }
     return written;
+}
+
+bool SerialPort::Vanished(int error) const {
+    if (error == EIO || error == ENXIO || error == ENODEV) {
+        return true;
+    }
+    pollfd line{m_fd, 0, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & POLLHUP) != 0;
+}
+
+void SerialPort::GiveUpLock() {
+    // The device is gone (unplugged, its far end closed) while the port stays open until its
+    // owner closes it: its name may be handed to another device meanwhile, which our lock
+    // must not keep from anyone. Opening the port again takes the lock again.
+    m_lock.Release();
+    (void)::flock(m_fd, LOCK_UN);
 }
 
 bool SerialPort::WriteAll(std::span<const std::uint8_t> bytes) {

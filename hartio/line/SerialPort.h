@@ -63,6 +63,8 @@ public:
     int Descriptor() const { return m_fd; }
 
     // What has arrived, at most out.size() bytes; 0 when nothing has, -1 when the read failed.
+    // A line found gone here or in Write (hung up, its device removed) gives up its lock at
+    // once, though the port stays open until closed.
     std::ptrdiff_t Read(std::span<std::uint8_t> out);
     // Writes all bytes and waits until they have left the port (RTS raised around them in toggle
     // mode). False when the port failed or did not take them within the time they need.
@@ -77,6 +79,10 @@ private:
     bool ApplySettings(const PortSettings& settings);
     bool HasModemLines() const;
     bool WriteAll(std::span<const std::uint8_t> bytes);
+    // Whether the line is gone, after a read or write that failed with `error` (0: a read
+    // that found nothing).
+    bool Vanished(int error) const;
+    void GiveUpLock();
 
     std::shared_ptr<LineControl> m_control;
     int m_fd = -1;

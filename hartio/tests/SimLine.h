@@ -176,6 +176,14 @@ public:
     const std::string& Path() const { return m_path; }
     std::uint64_t RequestsSeen() const { return m_requests; }
 
+    // The far end goes away (a modem unplugged): the server's side of the line is hung up.
+    void Hangup() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
     // Reads one whole request (preambles to trailing 0xFF); empty when none comes in time.
     std::vector<std::uint8_t> ReadRequest(std::chrono::milliseconds limit = std::chrono::seconds{
                                               10}) {

@@ -19,6 +19,8 @@ namespace kv::appkit::test {
 
 // Installed over the clock in force for its lifetime; every other thread's waits go on to that
 // clock unrecorded, and the real time of a wait is that clock's (kv::platform::RealTimeUntil).
+// Every thread that looks at the clock reaches it: it goes only after the threads that may wait
+// on the clock have ended (a fixture that keeps one stops its line first).
 class RecordedClockWaits final : public kv::platform::ForwardingTimeSource {
 public:
     struct Wait {

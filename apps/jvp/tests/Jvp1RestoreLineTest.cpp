@@ -181,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Restores, Jvp1RestoreLineTest, ::testing::ValuesIn(kRes
 
 class Jvp1RestoreValuesTest : public test::Jvp1LineOn<> {
 protected:
+    // The recorder is the clock every thread reaches: the line's threads (the program's server
+    // ended with the program) stop before it goes.
+    ~Jvp1RestoreValuesTest() override { StopLine(); }
+
     // The program's own waits on the clock from now on, each marked with the number of
     // requests the line has seen before it.
     void RecordWaits() {
