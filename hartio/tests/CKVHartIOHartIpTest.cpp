@@ -626,25 +626,9 @@ TEST_F(HartIpOutageTest, ARequestWaitsForTheSessionToComeBack) {
 
 // ------------------------------------------------------------------ no server, on the fake clock
 
-// Moves the fake clock on its own thread in steps until stopped.
-class FreeRunningClock {
-public:
-    explicit FreeRunningClock(kv::platform::FakeTimeSource& clock)
-        : m_thread([&clock](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  clock.Advance(std::chrono::milliseconds{10});
-                  std::this_thread::yield();
-              }
-          }) {}
-
-private:
-    std::jthread m_thread;
-};
-
 TEST(HartIpNoSessionTest, RequestsFailAtOnceWithTheTextWhenNoSessionComesUp) {
     kv::platform::FakeTimeSource clock;
     kv::platform::ScopedTimeSource scope(clock);
-    FreeRunningClock running(clock);
     std::mutex linesMutex;  // guards lines
     std::vector<std::string> lines;
     const auto previous = kv::platform::SetDebugSink([&](std::string_view text) {
@@ -654,10 +638,18 @@ TEST(HartIpNoSessionTest, RequestsFailAtOnceWithTheTextWhenNoSessionComesUp) {
     {
         KvComPtr<CKVHartIO> server = MakeServer();
         ASSERT_EQ(server->Initialize(), S_OK);
+        // The clock moves while the IO thread waits, so the mode change's hand-over with it
+        // never runs out of time on a loaded machine; the session's wait still runs out.
+        auto driver = std::make_unique<IdleClockDriver>(
+            clock, *server,
+            BusyWaits{std::chrono::milliseconds{50}, std::chrono::milliseconds{10}});
         EXPECT_EQ(server->SetHartIPMode(kLoopback, ClosedPort()), S_FALSE);
         EXPECT_TRUE(server->IsHartIpMode());
         const Exchange out = SendUnchecked(*server, 0);
         EXPECT_EQ(out.error, -3);
+        // The driver stops before the server goes: it reads the server's state.
+        driver.reset();
+        server.Reset();
     }
     kv::platform::SetDebugSink(previous);
     std::lock_guard guard(linesMutex);
