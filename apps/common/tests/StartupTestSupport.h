@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RecordingHartServer.h"
@@ -242,6 +245,20 @@ protected:
     void ClearRequests() {
         const std::lock_guard guard(m_requestsMutex);
         m_requests.clear();
+    }
+    // Waits, for at most `limit` of real time, until the line's devices have heard `count`
+    // requests: the server may be done with a request (its tries over) while a loaded machine's
+    // line thread has not read it yet. False when they have not.
+    bool AwaitRequests(std::size_t count,
+                       std::chrono::milliseconds limit = std::chrono::seconds{10}) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (RecordedRequests().size() < count) {
+            if (std::chrono::steady_clock::now() >= end) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds{1});
+        }
+        return true;
     }
 
     kv::platform::FastTimeSource m_clock{kSimSpeedUp};
