@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -246,13 +245,13 @@ protected:
         const std::lock_guard guard(m_requestsMutex);
         m_requests.clear();
     }
-    // Waits, for at most `limit` of real time, until the line's devices have heard `count`
-    // requests: the server may be done with a request (its tries over) while a loaded machine's
-    // line thread has not read it yet. False when they have not.
-    bool AwaitRequests(std::size_t count,
-                       std::chrono::milliseconds limit = std::chrono::seconds{10}) {
+    // Waits, for at most `limit` of real time, until `heard` finds what it looks for in the
+    // requests the line's devices heard: the server may be done with a request (its tries over)
+    // while a loaded machine's line thread has not read it yet. False when it never does.
+    bool AwaitWire(const std::function<bool()>& heard,
+                   std::chrono::milliseconds limit = std::chrono::seconds{10}) {
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (RecordedRequests().size() < count) {
+        while (!heard()) {
             if (std::chrono::steady_clock::now() >= end) {
                 return false;
             }

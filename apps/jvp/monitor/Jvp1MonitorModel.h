@@ -107,6 +107,9 @@ public:
     int LastMode() const { return m_lastMode; }
     int FailureCount() const { return m_failures; }
     int FailureLimit() const { return m_failureLimit; }
+    // The clock tick (kv::platform::GetTickCount) at which the last live read was sent; 0
+    // before the first.
+    std::uint32_t LastReadTick() const { return m_lastReadTick; }
 
     // Sends `command` with `block`; throws KvComError for a failed server call.
     static void Send(int command, CmdCtrlBlock& block);

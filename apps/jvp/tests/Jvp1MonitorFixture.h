@@ -4,6 +4,7 @@
 // sheet.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,19 +91,38 @@ protected:
         ResetJvp1();
     }
 
-    // One poll tick, then the rest of the tick period on the fast clock.
+    // One poll tick, then the rest of the tick period on the fast clock. The clock tick at
+    // which the Monitor sent each live read is kept.
     void Tick(Jvp1MonitorModel& model, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) {
+            const std::uint32_t before = model.LastReadTick();
             model.OnTimer(kPollTimerId);
+            if (model.LastReadTick() != before) {
+                m_readSends.push_back(model.LastReadTick());
+            }
             kv::platform::Sleep(kTickPeriod);
         }
     }
+    // The gaps between the live reads the Monitor sent, on its clock when it sent them: the
+    // server puts a request on the line only when the line is free, so two reads may reach the
+    // device closer together than they were sent.
+    std::vector<std::chrono::milliseconds> ReadGaps() const {
+        std::vector<std::chrono::milliseconds> gaps;
+        for (std::size_t i = 1; i < m_readSends.size(); ++i) {
+            gaps.emplace_back(m_readSends[i] - m_readSends[i - 1]);
+        }
+        return gaps;
+    }
+    std::size_t ReadsSent() const { return m_readSends.size(); }
 
     static constexpr double kMonitorTestSpeedUp = 2.0;
     static constexpr int kPollTimerId = 1;
     static constexpr std::chrono::milliseconds kTickPeriod{250};
 
     RecordingMonitorView m_view;
+
+private:
+    std::vector<std::uint32_t> m_readSends;
 };
 
 }  // namespace kv::jvp::test

@@ -157,20 +157,13 @@ TEST_F(Jvp1MonitorModelTest, ThePollSpacesItsReadsAndWatchesTheMode) {
         ASSERT_FALSE(m_view.modeTexts.empty());
         EXPECT_EQ(m_view.modeTexts.back(), "Normal");
         Tick(model, 19);
-        const std::vector<test::SeenRequest> seen = Requests();
         const std::vector<int> commands = Commands();
         EXPECT_EQ(CountOf(commands, kCmdReadVariables), 4);
         EXPECT_EQ(CountOf(commands, kCmdReadMode), 4);
         EXPECT_EQ(CountOf(commands, kCmdReadRawData), 0);
-        std::chrono::system_clock::time_point last{};
-        for (const test::SeenRequest& request : seen) {
-            if (request.command != kCmdReadVariables) {
-                continue;
-            }
-            if (last != std::chrono::system_clock::time_point{}) {
-                EXPECT_GE(request.time - last, kReadSpacing);
-            }
-            last = request.time;
+        EXPECT_GE(ReadsSent(), 2U);
+        for (const std::chrono::milliseconds gap : ReadGaps()) {
+            EXPECT_GE(gap, kReadSpacing);
         }
         EXPECT_EQ(m_view.readouts.size(), 3U);
     });
@@ -185,18 +178,20 @@ TEST_F(Jvp1MonitorModelTest, TheControllerAddsItsRawDataRead) {
         Jvp1().derived.g_ControllerOn = 1;
         ClearWire();
         Tick(model, 20);
+        // Every read sent reaches the device (3 and 141 alternate, so none is taken for a
+        // repeat of the one before), the last perhaps only after the ticks.
+        const auto liveReads = [this] {
+            const std::vector<int> heard = Commands();
+            return static_cast<std::size_t>(CountOf(heard, kCmdReadVariables) +
+                                            CountOf(heard, kCmdReadRawData));
+        };
+        EXPECT_TRUE(AwaitWire([&] { return liveReads() >= ReadsSent(); }));
+        EXPECT_EQ(liveReads(), ReadsSent());
         const std::vector<int> commands = Commands();
         EXPECT_EQ(CountOf(commands, kCmdReadMode), 4);
         EXPECT_GE(CountOf(commands, kCmdReadRawData), 2);
-        std::chrono::system_clock::time_point last{};
-        for (const test::SeenRequest& request : Requests()) {
-            if (request.command == kCmdReadMode) {
-                continue;
-            }
-            if (last != std::chrono::system_clock::time_point{}) {
-                EXPECT_GE(request.time - last, kReadSpacing);
-            }
-            last = request.time;
+        for (const std::chrono::milliseconds gap : ReadGaps()) {
+            EXPECT_GE(gap, kReadSpacing);
         }
         ASSERT_FALSE(m_view.readouts.empty());
         // The signal fields stay empty while the controller drives the valve.

@@ -267,7 +267,8 @@ TEST_F(Jvp1RestoreValuesTest, AGoneLineWritesNothing) {
         EXPECT_FALSE(WriteDeviceDataToDevice({}));
         // A try lasts a few milliseconds of real time here: the device may hear the mode read
         // only after the restore gave up on it.
-        ASSERT_TRUE(AwaitRequests(1)) << "the mode read never reached the device";
+        ASSERT_TRUE(AwaitWire([this] { return !Commands().empty(); }))
+            << "the mode read never reached the device";
         EXPECT_EQ(Commands(), std::vector<int>{249});
     });
     ASSERT_EQ(BoxTexts().size(), 1U);
