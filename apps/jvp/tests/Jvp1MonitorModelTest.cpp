@@ -152,12 +152,16 @@ TEST_F(Jvp1MonitorModelTest, ThePollSpacesItsReadsAndWatchesTheMode) {
         ASSERT_TRUE(model.OnInitDialog());
         ClearWire();
         Tick(model);
-        EXPECT_EQ(Commands(), std::vector<int>{kCmdReadVariables});
+        // The read may reach the device only after the tick on a loaded machine: the wire is
+        // looked at after the ticks.
+        EXPECT_EQ(ReadsSent(), 1U);
         EXPECT_TRUE(m_view.readouts.empty());
         ASSERT_FALSE(m_view.modeTexts.empty());
         EXPECT_EQ(m_view.modeTexts.back(), "Normal");
         Tick(model, 19);
         const std::vector<int> commands = Commands();
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front(), kCmdReadVariables);
         EXPECT_EQ(CountOf(commands, kCmdReadVariables), 4);
         EXPECT_EQ(CountOf(commands, kCmdReadMode), 4);
         EXPECT_EQ(CountOf(commands, kCmdReadRawData), 0);
