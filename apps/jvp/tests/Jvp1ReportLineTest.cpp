@@ -110,6 +110,8 @@ TEST_F(Jvp1ReportLineEndsTest, ASilentDeviceLeavesTheValuesHeld) {
         // for each request to reach the device whole on a loaded machine.
         m_clock.SetFactor(20.0);
         ReadReportData();
+        // The last command's tries may reach the device only after the reads gave up on it.
+        EXPECT_TRUE(AwaitWire([this] { return Commands().size() >= kReads.size(); }));
         EXPECT_EQ(Commands(), kReads);
         EXPECT_EQ(BoundValue<float>("Friction"), 4.25F);
     });
