@@ -38,10 +38,6 @@ using test::ReadTextFile;
 using test::SetText;
 using test::WriteTextFile;
 
-std::string Rc(const char* symbol) {
-    return std::string(kv::rc::ProgramText(symbol));
-}
-
 std::tm At(int year, int month, int day, int hour, int minute) {
     std::tm at{};
     at.tm_year = year - 1900;
@@ -224,16 +220,21 @@ struct RefusalCase {
 
 TEST_F(Jvp1DiagFileTest, AppendingToAFileOfAnotherKindOrTagIsRefused) {
     const std::string rest = " 1234567 3/ 3/2004  9: 5\r\nSTEP     0  3/ 3/2004  9: 6\r\n";
+    const char* const otherKind =
+        "This is not a JVP diagnostic data file; the data cannot be added to it.";
+    const char* const otherTag =
+        "This diagnostic data file belongs to a JVP with another tag; the data cannot be added to "
+        "it.";
     const std::vector<RefusalCase> cases{
         {"own file", "JVP1.0  JVP DATA     TAG" + rest, "TAG", nullptr},
         {"tag with trailing blanks", "JVP1.0  JVP DATATAG     " + rest, "TAG", nullptr},
         {"device tag with trailing blanks", "JVP1.0  JVP DATA     TAG" + rest, "TAG     ", nullptr},
-        {"JVP2 file", "JVP2.0  JVP DATA     TAG" + rest, "TAG", "sAP6"},
-        {"JVP II XR file", "JVP2.1  JVP DATA     TAG" + rest, "TAG", "sAP6"},
-        {"other label", "JVP1.0  WLQ DATA     TAG" + rest, "TAG", "sAP6"},
-        {"other device", "JVP1.0  JVP DATA   OTHER" + rest, "TAG", "sAP8"},
+        {"JVP2 file", "JVP2.0  JVP DATA     TAG" + rest, "TAG", otherKind},
+        {"JVP II XR file", "JVP2.1  JVP DATA     TAG" + rest, "TAG", otherKind},
+        {"other label", "JVP1.0  WLQ DATA     TAG" + rest, "TAG", otherKind},
+        {"other device", "JVP1.0  JVP DATA   OTHER" + rest, "TAG", otherTag},
         {"right-aligned short tag", "JVP1.0  JVP DATA     TAG" + rest, "TAG", nullptr},
-        {"longer tag", "JVP1.0  JVP DATA  TAG-10" + rest, "TAG", "sAP8"},
+        {"longer tag", "JVP1.0  JVP DATA  TAG-10" + rest, "TAG", otherTag},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +248,7 @@ TEST_F(Jvp1DiagFileTest, AppendingToAFileOfAnotherKindOrTagIsRefused) {
         }
         const std::vector<std::string> told = Told();
         if (c.message != nullptr) {
-            EXPECT_EQ(told, std::vector<std::string>{Rc(c.message)});
+            EXPECT_EQ(told, std::vector<std::string>{c.message});
         } else {
             EXPECT_TRUE(told.empty());
         }

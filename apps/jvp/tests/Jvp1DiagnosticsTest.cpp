@@ -30,6 +30,7 @@
 #include "diagnostics/Jvp1DiagFile.h"
 #include "diagnostics/Jvp1DiagnosticsPage.h"
 #include "diagnostics/PickDiagDataModel.h"
+#include "diagnostics/SigRecordSets.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartsim/FaultInjector.h"
 
@@ -593,7 +594,15 @@ TEST_F(Jvp1DiagnosticsTest, EveryRecordKindIsWrittenOnAFixedClockAndReadBack) {
                                      Jvp1().parameters.Text("Tag").c_str(), Jvp1DeviceNumber()));
         EXPECT_EQ(Jvp1DeviceNumber(), 0xC801);
 
-        // The device's saved store takes its current signature, its factory one is its own.
+        // The device's saved store takes its current signature; its factory one has a range
+        // that starts below zero (signed hundredths: -0.50 to 16.50 psi).
+        ak::SignatureBytes factoryCounts{};
+        for (std::size_t i = 0; i < factoryCounts.size(); ++i) {
+            factoryCounts[i] = static_cast<std::uint8_t>(12 * i + 5);
+        }
+        Device([&](kv::hartsim::JvpModel& d) {
+            d.SetStoredSignature(true, {factoryCounts.begin(), factoryCounts.end()}, -50, 1650, 3);
+        });
         during = [this] { DeviceSignatureResults(); };
         Choose(model, DiagTestChoice::ResponseTest, {{DiagEntry::First, 7}});
         Perform(model);
@@ -606,6 +615,7 @@ TEST_F(Jvp1DiagnosticsTest, EveryRecordKindIsWrittenOnAFixedClockAndReadBack) {
         EXPECT_EQ(Commands(), (std::vector<int>{193, 194}));
         const ak::DiagCurveSet saved = Jvp1SignatureCurves(kSavedSignature);
         const ak::DiagCurveSet factory = Jvp1SignatureCurves(kFactorySignature);
+        EXPECT_EQ(factory, ak::SignatureCurves(factoryCounts, -0.5F, 16.5F));
         const int savedSpeed = BoundValue<std::uint8_t>("SavedSpeed");
         const int factorySpeed = BoundValue<std::uint8_t>("FactorySpeed");
 
