@@ -74,7 +74,9 @@ bool RestoreDeviceData(const Jvp2DataFileHooks& hooks);
 
 // The Monitor's Save JVP Data: setup-mode changes saved first, `sAP1`, the save, `sAP1a`.
 void OnSaveJvpData(const Jvp2DataFileHooks& hooks, const Jvp2DataFileMonitor& monitor);
-// The Monitor's Restore JVP Data: the question, `sAP4`, the load, the restore, the refresh.
+// The Monitor's Restore JVP Data: the question, `sAP4`, the load, the restore, the report's reads,
+// the refresh. The pages are refreshed whatever the restore or the reads end in: reads that break
+// off (KvComError) are told here; a failure of the restore is thrown after the refresh.
 void OnRestoreJvpData(const Jvp2DataFileHooks& hooks, const Jvp2DataFileMonitor& monitor);
 
 }  // namespace kv::jvp2

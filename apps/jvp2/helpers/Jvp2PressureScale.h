@@ -5,8 +5,9 @@
 
 namespace kv::jvp2 {
 
-// The raw read; a reply that is not answered (lost, busy, refused) or holds no numbers gives the
-// nominal scale instead of whatever bytes it carried. Throws KvComError for a failed server call.
+// The raw read; a reply that is not answered (lost, busy, refused), is too short for the two
+// floats by its own byte count, or holds no numbers or a slope of 0 gives the nominal scale
+// instead of whatever bytes it carried. Throws KvComError for a failed server call.
 void ReadPressureScaleFromMemory();
 // The nominal slope of "PresUnits" and offset 0.
 void SetNominalPressureScale();

@@ -13,14 +13,12 @@
 #include "helpers/Jvp2CommandData.h"
 #include "helpers/Jvp2PressureScale.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "kv/platform/KvComError.h"
 #include "report/CReportSetupDlg.h"
 #include "report/CRtfReport.h"
 #include "report/FindWordProcessor.h"
-#include "settings/DesktopOpen.h"
+#include "report/PositionerReport.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp2Globals.h"
-#include "ui/ExceptionBoundary.h"
 #include "ui/ModalRunner.h"
 #include "ui/QtNotifier.h"
 
@@ -107,16 +105,6 @@ std::uintptr_t OwnerOf(QWidget* parent) {
     return kv::ui::QtNotifier::WindowToken(parent);
 }
 
-// The report's reads: a failed server call is told, and the report goes on with what the
-// variables hold.
-void ReadForReport() {
-    try {
-        ReadReportData();
-    } catch (const KvComError&) {
-        kv::ui::ReportCurrentException("Report");
-    }
-}
-
 }  // namespace jvp2_report
 
 void ReadReportData() {
@@ -150,24 +138,13 @@ kv::appkit::BoundReportSource Jvp2ReportSource() {
 }
 
 kv::appkit::ReportOptions Jvp2ReportOptions(QWidget* parent) {
-    kv::appkit::ReportOptions options;
-    options.section = kReportSection;
-    options.productTitle = kProgramTitle;
-    options.settingCapacity = kReportSettingCapacity;
+    kv::appkit::ReportOptions options =
+        kv::appkit::PositionerReportOptions({kReportSection, kProgramTitle, kReportSettingCapacity,
+                                             Jvp2ReportSource(), ReadReportData, ReportDeviceTag},
+                                            parent);
     options.firstQuestion = kReportQuestion;
     options.interactiveOutput = kv::appkit::InteractiveOutput::FixedTemporaryName;
     options.reportName = kReportName;
-    options.autoReportExaminesStart = true;
-    options.grammar.underscoreInName = false;
-    options.keywords = [source = Jvp2ReportSource()](const std::string& name, int index,
-                                                     kv::appkit::TemplateKind kind) {
-        return kv::appkit::BuildDeviceReport(source, name, index, kind);
-    };
-    options.readReportData = jvp2_report::ReadForReport;
-    options.openWithDesktop = kv::devframework::OpenWithDesktop;
-    options.chooseFile = kv::appkit::QtFileChooser(parent);
-    options.deviceTag = ReportDeviceTag;
-    options.showBusy = kv::appkit::ShowApplicationBusy;
     return options;
 }
 

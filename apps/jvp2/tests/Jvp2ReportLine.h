@@ -2,14 +2,10 @@
 // The device report's line tests: the Monitor's line with a simulated JVP2 whose three signature
 // curves answer 192 with speed bytes of their own, so a record filled from the wrong curve shows.
 
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "Jvp2MonitorFixture.h"
-#include "io/ProcessHartIO.h"
-#include "kv/platform/KvComPtr.h"
+#include "ServerGone.h"
 
 namespace kv::jvp2::test {
 
@@ -30,35 +26,18 @@ protected:
         });
     }
 
-    // From now on (the wire cleared) the program's HART I/O server goes away when the device
-    // hears the `request`th request, on the line's thread before it answers: the server call
-    // after that request fails as for a server that is gone. The guard brings the server back
-    // (before the program ends) and tells whether it went.
-    class ServerGone {
-    public:
-        ServerGone(Jvp2ReportLineOf& line, std::size_t request)
-            : m_line(line), m_server(kv::devframework::ProcessHartIO()) {
-            m_line.ClearWire();
-            m_line.SetRequestHook([this, request](std::size_t seen) {
-                if (seen == request) {
-                    kv::devframework::SetProcessHartIO(nullptr);
-                    m_gone = true;
-                }
-            });
-        }
-        ~ServerGone() {
-            m_line.SetRequestHook(nullptr);
-            kv::devframework::SetProcessHartIO(m_server.Get());
-        }
-        ServerGone(const ServerGone&) = delete;
-        ServerGone& operator=(const ServerGone&) = delete;
-        bool Gone() const { return m_gone; }
+    // A JVP2 of firmware 10201 (the signatures and, its revisions being 1, the raw read of the
+    // pressure calibration), each curve with its own speed.
+    void StartCalibratedLine() {
+        kv::hartsim::Jvp2Options options;
+        options.firmware = {1, 2, 1};
+        this->StartLine(options);
+        GiveEachCurveItsSpeed();
+    }
 
-    private:
-        Jvp2ReportLineOf& m_line;
-        KvComPtr<IKVHartIO> m_server;
-        std::atomic<bool> m_gone{false};
-    };
+    // The server that goes when the device hears a given request (ServerGone.h).
+    using ServerGone = kv::appkit::test::ServerGone<Jvp2ReportLineOf>;
+    friend ServerGone;
 };
 
 using Jvp2ReportLine = Jvp2ReportLineOf<int>;

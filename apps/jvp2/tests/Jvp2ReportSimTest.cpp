@@ -6,15 +6,19 @@
 // read, a line that falls silent, and a server that fails in the middle of a data file's save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Jvp2ReportLine.h"
+#include "Jvp2SheetFakes.h"
 #include "datafile/Jvp2DataFiles.h"
 #include "datafile/Jvp2DataKeys.h"
 #include "helpers/Jvp2Bound.h"
@@ -179,10 +183,7 @@ TEST_F(Jvp2ReportLine, ADataFileSaveCarriesTheSignaturesTheReportReads) {
 // failure instead of the save. Here the server goes when the device hears the saved signature's
 // request.
 TEST_F(Jvp2ReportLine, ASaveWhoseServerFailsMidReadsWritesNothingAndTellsIt) {
-    kv::hartsim::Jvp2Options options;
-    options.firmware = {1, 2, 1};
-    StartLine(options);
-    GiveEachCurveItsSpeed();
+    StartCalibratedLine();
     const std::filesystem::path file = m_scratch.Root() / "valve.dp1";
     RunMonitor([&](Jvp2MonitorModel&) {
         HoldValues();
@@ -216,6 +217,55 @@ TEST_F(Jvp2ReportLine, ASaveWhoseServerFailsMidReadsWritesNothingAndTellsIt) {
     });
 }
 
+// The restore writes the file's values and then reads the report's data again. A server that
+// goes in the middle of those reads leaves the restore done: the pages are refreshed with what
+// the device now holds, the broken-off reads are told as the report tells them, and the
+// Monitor's command reports no failed restore.
+TEST_F(Jvp2ReportLine, ARestoreWhoseReadsBreakOffStillRefreshesThePages) {
+    StartCalibratedLine();
+    const std::filesystem::path file = m_scratch.Root() / "valve.dp1";
+    RunMonitor([&](Jvp2MonitorModel&) {
+        Jvp2DataFileHooks hooks;
+        hooks.chooser = [&](const ak::FileChoice&) { return std::optional(file.string()); };
+        ASSERT_EQ(SaveDeviceDataFile(hooks), 1);
+        sheet_fakes::CallLog log;
+        hooks.windowlessPage = [&log](Jvp2Page page) -> std::unique_ptr<EditPageHooks> {
+            return std::make_unique<sheet_fakes::FakeEditPage>(
+                log, page == Jvp2Page::Configure ? "configure" : "calibrate");
+        };
+        std::optional<ServerGone> gone;
+        hooks.readReportData = [&] {
+            gone.emplace(*this, kBeforeSaved + 1);
+            ReadReportData();
+        };
+        std::vector<std::string> refreshed;
+        Jvp2DataFileMonitor monitor;
+        monitor.refreshAfterRestore = [&] {
+            refreshed.push_back(gone && gone->Gone() ? "after the reads broke off" : "early");
+        };
+        const std::size_t before = m_notifier.Boxes().size();
+        m_notifier.QueueAnswer(IDYES);  // the restore's question
+        m_notifier.QueueAnswer(IDOK);   // sAP4
+        m_notifier.QueueAnswer(IDOK);   // the broken-off reads
+        const bool done =
+            kv::ui::RunGuarded("Monitor command", [&] { OnRestoreJvpData(hooks, monitor); });
+
+        EXPECT_TRUE(done) << "the restore itself succeeded";
+        EXPECT_EQ(refreshed, std::vector<std::string>{"after the reads broke off"});
+        EXPECT_NE(std::find(log.begin(), log.end(), "configure.WriteToDevice"), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), "calibrate.WriteToDevice"), log.end());
+        EXPECT_EQ(Commands(), Plus(kPlainReads, {kReadSignature, kReadSignature}))
+            << "nothing after the saved signature";
+        const std::vector<std::string> boxes = BoxesFrom(m_notifier, before);
+        ASSERT_EQ(boxes.size(), 3U) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0], kRestoreQuestion);
+        EXPECT_EQ(boxes[1], Rc("sAP4"));
+        EXPECT_NE(boxes[2].find("no HART I/O server"), std::string::npos) << boxes[2];
+        EXPECT_EQ(m_notifier.Unexpected(), 0);
+        gone.reset();
+    });
+}
+
 struct FaultCase {
     const char* name;
     int before;                 // requests answered before the faults
@@ -225,16 +275,23 @@ struct FaultCase {
     bool savedRead;             // the saved signature (the second 192) came through
     float slope;
     float offset;
+    // The raw read's reply as the device gives it: all of its 24-byte block, or only its first
+    // bytes (the reply's own byte count then says so); a block that holds a slope of 0.
+    std::size_t memoryReplyBytes = 24;
+    bool zeroSlope = false;
 };
 
 class Jvp2ReportFaultTest : public Jvp2ReportLineOf<FaultCase> {};
 
 TEST_P(Jvp2ReportFaultTest, AnUnansweredReadKeepsOrFallsBack) {
     const FaultCase& c = GetParam();
-    kv::hartsim::Jvp2Options options;
-    options.firmware = {1, 2, 1};
-    StartLine(options);
-    GiveEachCurveItsSpeed();
+    StartCalibratedLine();
+    Device([&](kv::hartsim::Jvp2Model& device) {
+        device.SetMemoryReplyBytes(c.memoryReplyBytes);
+        if (c.zeroSlope) {
+            device.Table().SetFloat("PresSlope", 0.0F);
+        }
+    });
     RunMonitor([&](Jvp2MonitorModel&) {
         HoldValues();
         for (int i = 0; i < c.serverBoxes; ++i) {
@@ -314,10 +371,25 @@ INSTANTIATE_TEST_SUITE_P(
                   0, true, kNominalSlope, 0.0F},
         FaultCase{"RawReadRefused", kBeforeRaw, kAllTriesRefused, false, 0, true, kNominalSlope,
                   0.0F},
-        FaultCase{
-            "RawReadLate", kBeforeRaw, {{FaultKind::Delayed}}, false, 0, true, kNominalSlope, 0.0F},
+        // The answer stays due far beyond the server's tries, however long a loaded machine
+        // makes them; the raw read is the last request, and the line ends with the case.
+        FaultCase{"RawReadLate",
+                  kBeforeRaw,
+                  {{.kind = FaultKind::Delayed, .delay = std::chrono::seconds{30}}},
+                  false,
+                  0,
+                  true,
+                  kNominalSlope,
+                  0.0F},
         FaultCase{"LineFallsSilent", kBeforeSaved, kSilentFromTheSaved, true, 2, false,
-                  kNominalSlope, 0.0F}),
+                  kNominalSlope, 0.0F},
+        // The floats come only from a reply whose own byte count holds them both, and a slope
+        // of 0 is none.
+        FaultCase{"RawReadOfBothFloatsOnly", 0, {}, false, 0, true, kDeviceSlope, kDeviceOffset, 8},
+        FaultCase{"RawReadOfTheStatusOnly", 0, {}, false, 0, true, kNominalSlope, 0.0F, 0},
+        FaultCase{"RawReadOfTheSlopeOnly", 0, {}, false, 0, true, kNominalSlope, 0.0F, 4},
+        FaultCase{"RawReadOneByteShort", 0, {}, false, 0, true, kNominalSlope, 0.0F, 7},
+        FaultCase{"RawReadOfSlopeZero", 0, {}, false, 0, true, kNominalSlope, 0.0F, 24, true}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

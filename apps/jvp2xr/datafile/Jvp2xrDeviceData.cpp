@@ -1,5 +1,7 @@
 #include "datafile/Jvp2xrDeviceData.h"
 
+#include "report/PositionerReport.h"
+
 namespace kv::jvp2xr {
 
 int Jvp2xrDeviceData::SaveDeviceDataFile() {
@@ -15,9 +17,7 @@ void Jvp2xrDeviceData::RestoreDeviceData() {
 }
 
 void Jvp2xrDeviceData::ReadReportData() {
-    if (m_hooks.readReportData) {
-        m_hooks.readReportData();
-    }
+    kv::appkit::ReadTellingFailure(m_hooks.readReportData, "Restore");
 }
 
 }  // namespace kv::jvp2xr

@@ -8,13 +8,11 @@
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "kv/platform/KvComError.h"
 #include "monitor/Jvp2xrConsole.h"
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "report/CReportSetupDlg.h"
 #include "report/CRtfReport.h"
-#include "settings/DesktopOpen.h"
-#include "settings/FrameworkLog.h"
+#include "report/PositionerReport.h"
 #include "startup/Jvp2xrGlobals.h"
 #include "ui/ModalRunner.h"
 #include "ui/QtNotifier.h"
@@ -106,12 +104,7 @@ void ReadReportData() {
     if (IsOffline()) {
         return;
     }
-    try {
-        jvp2xr_report::ReadAll();
-    } catch (const KvComError& error) {
-        // The server has told the user; the report shows the values held.
-        kv::devframework::FrameworkLog(kLogError, "Report data not read: %s", error.what());
-    }
+    jvp2xr_report::ReadAll();
 }
 
 kv::appkit::BoundReportSource Jvp2xrReportSource() {
@@ -132,22 +125,10 @@ kv::appkit::BoundReportSource Jvp2xrReportSource() {
 }
 
 kv::appkit::ReportOptions Jvp2xrReportOptions(QWidget* parent) {
-    kv::appkit::ReportOptions options;
-    options.section = kReportSection;
-    options.productTitle = kProgramTitle;
-    options.settingCapacity = kReportSettingCapacity;
-    options.autoReportExaminesStart = true;
-    options.grammar.underscoreInName = false;
-    options.keywords = [source = Jvp2xrReportSource()](const std::string& name, int index,
-                                                       kv::appkit::TemplateKind kind) {
-        return kv::appkit::BuildDeviceReport(source, name, index, kind);
-    };
-    options.readReportData = ReadReportData;
-    options.openWithDesktop = kv::devframework::OpenWithDesktop;
-    options.chooseFile = kv::appkit::QtFileChooser(parent);
-    options.deviceTag = ReportDeviceTag;
-    options.showBusy = kv::appkit::ShowApplicationBusy;
-    return options;
+    return kv::appkit::PositionerReportOptions(
+        {kReportSection, kProgramTitle, kReportSettingCapacity, Jvp2xrReportSource(),
+         ReadReportData, ReportDeviceTag},
+        parent);
 }
 
 kv::appkit::ReportSetupOptions Jvp2xrReportSetupOptions() {

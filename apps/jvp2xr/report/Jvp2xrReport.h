@@ -23,7 +23,9 @@ inline constexpr std::size_t kReportSettingCapacity = 300;
 // restore and the automatic backup: 200 (with its fix-up); 191, 139, 2, 141, 137 and 142 as the
 // command rules allow; then, when 192 is allowed, the baseline, saved and current signatures
 // (curves 2, 1, 0) into the report's records with "Speed" kept. Nothing offline. Replies are not
-// judged (a failed command leaves its values); a failed server call ends the reads, logged.
+// judged (a failed command leaves its values). A failed server call (KvComError) ends the reads
+// and reaches the caller: the data file's save and the backup then write nothing; the report
+// tells it and goes on with the values held.
 void ReadReportData();
 
 // "Tag" as held (blanks included), which names the automatic report and backup.

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Jvp2XrModel.h"
@@ -140,12 +142,22 @@ protected:
             m_model = kv::hartsim::Jvp2XrModel::Install(m_line, 0, options);
         }
         m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
-            if (entry.direction == kv::hartsim::Direction::Received) {
+            if (entry.direction != kv::hartsim::Direction::Received) {
+                return;
+            }
+            std::function<void(std::size_t)> hook;
+            std::size_t seen = 0;
+            {
                 const std::lock_guard guard(m_wireMutex);
                 m_frames.push_back(entry.bytes);
                 if (m_frames.size() == m_goneFromFrame) {
                     m_clock.SetFactor(kGoneLineSpeedUp);
                 }
+                seen = m_frames.size();
+                hook = m_requestHook;
+            }
+            if (hook) {
+                hook(seen);
             }
         });
         m_serial =
@@ -181,6 +193,12 @@ protected:
     void ClearWire() {
         const std::lock_guard guard(m_wireMutex);
         m_frames.clear();
+    }
+    // Called on the line's thread with the number of requests the device heard since the wire
+    // was cleared, before it answers the last of them (nullptr: none).
+    void SetRequestHook(std::function<void(std::size_t)> hook) {
+        const std::lock_guard guard(m_wireMutex);
+        m_requestHook = std::move(hook);
     }
     void Device(const std::function<void(kv::hartsim::Jvp2XrModel&)>& edit) {
         m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { edit(*m_model); });
@@ -231,8 +249,9 @@ protected:
     std::size_t m_goneFromFrame = 0;  // 0: never
     MonitorProgramStartup m_startup;
     RecordingMonitorView m_view;
-    std::mutex m_wireMutex;  // guards m_frames, m_goneFromFrame
+    std::mutex m_wireMutex;  // guards m_frames, m_goneFromFrame, m_requestHook
     std::vector<std::vector<std::uint8_t>> m_frames;
+    std::function<void(std::size_t)> m_requestHook;
 };
 
 }  // namespace kv::jvp2xr::test

@@ -5,15 +5,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Jvp2xrMonitorFixture.h"
+#include "ServerGone.h"
+#include "datafile/Jvp2xrDataFiles.h"
 #include "datafile/Jvp2xrDataKeys.h"
 #include "helpers/Jvp2xrBound.h"
+#include "kv/platform/KvComError.h"
 #include "kv/platform/ProfileFile.h"
 #include "report/CRtfReport.h"
 #include "settings/ProductSettings.h"
+#include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr::report_test {
 namespace {
@@ -77,9 +82,17 @@ protected:
                                                             kv::devframework::GetSettingsPath()));
     }
 
+    // The server that goes when the device hears a given request.
+    using ServerGone = kv::appkit::test::ServerGone<Jvp2xrReportTest>;
+    friend ServerGone;
+
     std::filesystem::path m_temp = m_scratch.Root() / "tmp";
     kv::hartio::test::ScopedEnv m_tmpdir{"TMPDIR", m_temp.string()};
 };
+
+// 200, 191, 139, 2, 141, 137, 142, then the baseline's and the saved signature's 192.
+constexpr std::size_t kSavedSignatureRequest = 9;
+const std::vector<int> kUpToTheSavedSignature = {200, 191, 139, 2, 141, 137, 142, 192, 192};
 
 TEST_F(Jvp2xrReportTest, ReadsTheOptionsTheCountersAndTheThreeSignaturesKeepingTheSpeed) {
     StartDevice({0x1F, 0x00});
@@ -193,6 +206,93 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Refused", std::vector<Fault>(4, Fault{FaultKind::ResponseCode, 2, 0}), true},
         FaultCase{"LineGone", std::vector<Fault>(40, Fault{FaultKind::NoReply}), false}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A server call that fails in the middle of the reads ends them there and reaches the caller;
+// the records not read keep what they held.
+TEST_F(Jvp2xrReportTest, AServerThatGoesMidReadsEndsThemAndIsThrown) {
+    StartDevice({0x1F, 0x00});
+    WithDevice([&] {
+        kv::appkit::ReportSignatures before;
+        before.current.signature.fill(7);
+        ReportSignatureRecords() = before;
+        {
+            const ServerGone gone(*this, kSavedSignatureRequest);
+            EXPECT_THROW(ReadReportData(), KvComError);
+            EXPECT_TRUE(gone.Gone());
+        }
+        EXPECT_EQ(Commands(), kUpToTheSavedSignature) << "nothing after the saved signature";
+        EXPECT_EQ(ReportSignatureRecords().baseline.lowerSpringRange, 2500);
+        EXPECT_EQ(ReportSignatureRecords().current, before.current);
+        EXPECT_EQ(m_notifier.Unexpected(), 0);
+    });
+}
+
+// The device data file's save reads first: reads that broke off leave no file (it would carry
+// values held from before as the device's), and the Monitor's command tells the failure.
+TEST_F(Jvp2xrReportTest, ASaveWhoseReadsBreakOffWritesNothingAndTellsIt) {
+    StartDevice({0x1F, 0x00});
+    WithDevice([&] {
+        const std::filesystem::path file = m_scratch.Root() / "valve.dp2";
+        int chosen = 0;
+        DataFileHooks hooks;
+        hooks.readReportData = ReadReportData;
+        hooks.chooser = [&](const kv::appkit::FileChoice&) {
+            ++chosen;
+            return std::optional(file.string());
+        };
+        const std::size_t before = m_notifier.Boxes().size();
+        m_notifier.QueueAnswer(IDOK);  // the failure
+        bool saved = true;
+        {
+            const ServerGone gone(*this, kSavedSignatureRequest);
+            saved = kv::ui::RunGuarded("Monitor command", [&] { SaveDeviceDataFile(hooks); });
+            EXPECT_TRUE(gone.Gone());
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(chosen, 0) << "no file is asked for after the reads broke off";
+        EXPECT_EQ(Commands(), kUpToTheSavedSignature);
+        const auto boxes = m_notifier.Boxes();
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_NE(boxes.back().text.find("no HART I/O server"), std::string::npos)
+            << boxes.back().text;
+    });
+}
+
+// The report tells reads that broke off once and goes on with the values held: the report is
+// written and its program started.
+TEST_F(Jvp2xrReportTest, TheReportTellsReadsThatBrokeOffAndGoesOn) {
+    StartDevice({0x1F, 0x00});
+    WithDevice([&] {
+        const std::filesystem::path templ = m_scratch.Root() / "report.rtf";
+        std::ofstream(templ, std::ios::binary) << "{\\rtf1 $$Tag}";
+        SetSetting("Report", templ.string());
+        SetSetting("Program", "/opt/word/word");
+        int starts = 0;
+        kv::appkit::ReportOptions options = Jvp2xrReportOptions(nullptr);
+        options.start = [&](const std::vector<std::string>&) {
+            ++starts;
+            return kv::appkit::StartOutcome::Started;
+        };
+        const std::size_t before = m_notifier.Boxes().size();
+        m_notifier.QueueAnswer(IDNO);  // the report path's question
+        m_notifier.QueueAnswer(IDOK);  // the failure
+        {
+            const ServerGone gone(*this, kSavedSignatureRequest);
+            kv::appkit::CRtfReport report(options);
+            report.CreateReport();
+            EXPECT_TRUE(gone.Gone());
+        }
+        EXPECT_EQ(Commands(), kUpToTheSavedSignature);
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(ReadAll(m_temp / "temp.rtf"), "{\\rtf1 " + ReportDeviceTag() + "}");
+        const auto boxes = m_notifier.Boxes();
+        ASSERT_EQ(boxes.size(), before + 2);
+        EXPECT_EQ(boxes[before].text, "Do you want to save or change the report path?");
+        EXPECT_NE(boxes[before + 1].text.find("no HART I/O server"), std::string::npos)
+            << boxes[before + 1].text;
+    });
+}
 
 // The Monitor's Report: the question (No keeps the remembered path), the reads, the copy with
 // the keywords, and the word processor started with the program and the report as arguments.

@@ -55,6 +55,7 @@ constexpr float kSpanSignalMa = 16.0F;
 
 // Memory: recordings at 0x3400 in blocks of 24 bytes, the pressure floats at 0x3B0C, and the
 // areas the backup lists, 0x0C80 to 0x1000, filled with a pattern.
+constexpr std::uint8_t kCmdReadMemory = 252;
 constexpr std::size_t kMemorySize = 0x10000;
 constexpr std::size_t kRecordingBase = 0x3400;
 constexpr std::size_t kBlockBytes = 24;
@@ -204,7 +205,11 @@ CommandResult Jvp2Model::Execute(SimDevice& device, const CommandRequest& reques
     if ((request.command == 128 || request.command == 129) && !request.data.empty()) {
         return ExecuteBlock(device, request);
     }
-    return m_table.Execute(device, request, Set(), *this);
+    CommandResult result = m_table.Execute(device, request, Set(), *this);
+    if (request.command == kCmdReadMemory && result.data.size() > m_memoryReplyBytes) {
+        result.data.resize(m_memoryReplyBytes);
+    }
+    return result;
 }
 
 // The block commands carry their parameter's values, of the parameter's size; the row's Data22

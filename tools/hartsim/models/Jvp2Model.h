@@ -76,6 +76,9 @@ public:
     void SetSignatureSpeed(std::size_t curve, std::uint8_t speed) {
         m_signatureSpeeds.at(curve) = speed;
     }
+    // Tests: a device that answers Read Memory (252) with only the first `bytes` of its block
+    // (a test of the program's length check); 24, the whole block, by default.
+    void SetMemoryReplyBytes(std::size_t bytes) { m_memoryReplyBytes = bytes; }
     table::RowSet Set() const;
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
@@ -124,6 +127,7 @@ private:
     std::array<std::vector<std::uint8_t>, 3> m_signatures{};
     std::array<std::uint8_t, 3> m_signatureSpeeds{3, 3, 3};  // their speed bytes
     std::vector<std::uint8_t> m_memory;
+    std::size_t m_memoryReplyBytes = 24;
     std::vector<std::uint8_t> m_blockData;  // the values of the block parameter of 128/129
 };
 
