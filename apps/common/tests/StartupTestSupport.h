@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "RecordingHartServer.h"
@@ -231,11 +233,28 @@ protected:
     // (the line's log sink; set before ServeLine).
     void RecordRequests() {
         m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
-            if (entry.direction == kv::hartsim::Direction::Received) {
+            if (entry.direction != kv::hartsim::Direction::Received) {
+                return;
+            }
+            std::function<void(std::size_t)> hook;
+            std::size_t seen = 0;
+            {
                 const std::lock_guard guard(m_requestsMutex);
                 m_requests.push_back(entry);
+                seen = m_requests.size();
+                hook = m_requestHook;
+            }
+            if (hook) {
+                hook(seen);
             }
         });
+    }
+    // Called on the line's thread with the number of requests recorded since the last clear,
+    // before the device answers the last of them (nullptr: none). The line cannot be stopped
+    // from inside the hook.
+    void SetRequestHook(std::function<void(std::size_t)> hook) {
+        const std::lock_guard guard(m_requestsMutex);
+        m_requestHook = std::move(hook);
     }
     std::vector<kv::hartsim::FrameLogEntry> RecordedRequests() {
         const std::lock_guard guard(m_requestsMutex);
@@ -267,8 +286,9 @@ protected:
     TestStartup m_startup;
 
 private:
-    std::mutex m_requestsMutex;  // guards m_requests
+    std::mutex m_requestsMutex;  // guards m_requests and m_requestHook
     std::vector<kv::hartsim::FrameLogEntry> m_requests;
+    std::function<void(std::size_t)> m_requestHook;
 };
 
 // The same, one test for each `Param`.

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "binding/Jvp1Conversions.h"
+#include "hart/NoWaitBlock.h"
+#include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/KvComError.h"
 #include "monitor/Jvp1MonitorModel.h"
 #include "report/CReportSetupDlg.h"
 #include "report/CRtfReport.h"
@@ -29,6 +32,11 @@ constexpr std::array kReads = {2,   3,   12,  13,  16,  136, 249, 137, 139, 210,
 constexpr std::array kConversions = {kCmdReadDiagData, kCmdReadLoopParam, kCmdReadConfigData,
                                      kCmdReadErrorLimits, kCmdReadPid};
 
+// Reads that ended with the device no longer answering: the values not read would pass for the
+// device's.
+constexpr const char* kDeviceLostText =
+    "The device stopped answering at command %d: its values from there on were not read.";
+
 std::string DeviceTag() {
     return Jvp1().parameters.Text("Tag");
 }
@@ -41,15 +49,38 @@ void ReadReportData() {
         return;
     }
     Jvp1().launch.pollingAddress = BoundValue<std::uint8_t>("PollingAddress");
-    // One block serves every command; a reply's outcome is not judged.
+    // One block serves every command; a reply's outcome is not judged, but commands that go
+    // unanswered one after another tell of a device that is gone.
     CmdCtrlBlock block(1, 1);
-    Jvp1MonitorModel::Send(r::kReadIdentity, block);
-    PostProcessCommandData(r::kReadIdentity);
-    for (const int command : r::kReads) {
+    kv::appkit::PollTimeouts unanswered;
+    unanswered.SetLimitFor(Jvp1().frameworkGlobals.ConnectionState);
+    int firstUnanswered = -1;  // of the run of unanswered commands going on
+    const auto send = [&](int command) {
         Jvp1MonitorModel::Send(command, block);
+        const bool lost = unanswered.Count(block.m_Status);
+        if (unanswered.Timeouts() == 0) {
+            firstUnanswered = -1;
+        } else if (firstUnanswered < 0) {
+            firstUnanswered = command;
+        }
+        return !lost;
+    };
+    if (send(r::kReadIdentity)) {
+        PostProcessCommandData(r::kReadIdentity);
+        for (const int command : r::kReads) {
+            if (!send(command)) {
+                break;
+            }
+        }
     }
+    // The values read are converted whatever came after them.
     for (const int command : r::kConversions) {
         PostProcessCommandData(command);
+    }
+    // As many unanswered commands in a row as the Monitor takes for a lost device, or any at the
+    // end: the device (or its line) went during the reads.
+    if (unanswered.Timeouts() > 0) {
+        throw KvComError(E_FAIL, kv::hartcmds::StringPrintf(r::kDeviceLostText, firstUnanswered));
     }
 }
 

@@ -29,9 +29,12 @@ inline constexpr std::size_t kKeywordLengthLimit = 66;
 // 221, 214, 218 to 220, 141, then the conversions of 191, 218, 210, 212 and 216. The program's
 // polling address setting becomes the bound "PollingAddress" first; the server keeps sending the
 // identity read to the address it connected at, so a stored address the device never took
-// misdirects nothing. A reply's outcome is not judged (a command not answered, also on a line
-// that vanished, leaves its values); a failed server call ends the reads and is thrown to the
-// caller. Nothing is sent offline.
+// misdirects nothing. A reply's outcome is not judged: a command not answered leaves its values.
+// But a device that stops answering (a line that vanished looks alike) ends the reads: as many
+// unanswered commands in a row as the Monitor takes for a lost device (LostDeviceLimit), or any
+// at the end, throw KvComError after the conversions, so that a save or a backup writes nothing
+// of the values held from before; a failed server call ends the reads and is thrown as well.
+// Nothing is sent offline.
 void ReadReportData();
 
 // The engine's options.

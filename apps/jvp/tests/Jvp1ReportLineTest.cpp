@@ -1,17 +1,22 @@
 // Orlent JVP's ReadReportData through the real HART I/O server on the simulated JVP (fast
 // clock), on the frame log: the commands in their order with the conversions after them, and the
 // same order when a reply is lost, late, busy, from the wrong address, or the device falls silent
-// (no reply is judged, nothing ends the reads early). A line that vanishes under the reads is
-// no failed server call either: the rest of the commands find no line and the values stay. The
-// identity read keeps the address the device was reached at. Offline nothing is sent.
+// (no single reply is judged). A device that stops answering, or a line that vanishes under the
+// reads, ends them with the values held and a failure thrown, so the device data file's save
+// writes nothing. The identity read keeps the address the device was reached at. Offline nothing
+// is sent.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <ostream>
 #include <stop_token>
 #include <string>
@@ -19,9 +24,12 @@
 #include <vector>
 
 #include "Jvp1LineFixture.h"
+#include "datafile/Jvp1DataFile.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "kv/platform/KvComError.h"
 #include "report/Jvp1Report.h"
 #include "startup/Jvp1Globals.h"
+#include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp::jvp1_report_line_test {
 namespace {
@@ -100,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Reads, Jvp1ReportLineTest, ::testing::ValuesIn(kReadCas
 
 using Jvp1ReportLineEndsTest = test::Jvp1LineOn<>;
 
-// The device falls silent: every command is still tried, and the values read before stay.
-TEST_F(Jvp1ReportLineEndsTest, ASilentDeviceLeavesTheValuesHeld) {
+// The device falls silent: once as many commands in a row as the Monitor takes for a lost device
+// went unanswered, the reads end and throw, and the values stay as they were.
+TEST_F(Jvp1ReportLineEndsTest, ASilentDeviceEndsTheReadsAndIsThrown) {
     ASSERT_NO_FATAL_FAILURE(StartLine());
     RunProgram([&] {
         SetBoundValue("Friction", 4.25F);
@@ -109,20 +118,33 @@ TEST_F(Jvp1ReportLineEndsTest, ASilentDeviceLeavesTheValuesHeld) {
         // Nothing answers any more: the server's waits run on a faster clock, still slow enough
         // for each request to reach the device whole on a loaded machine.
         m_clock.SetFactor(20.0);
-        ReadReportData();
-        // The last command's tries may reach the device only after the reads gave up on it.
-        EXPECT_TRUE(AwaitWire([this] { return Commands().size() >= kReads.size(); }));
-        EXPECT_EQ(Commands(), kReads);
+        EXPECT_THROW(ReadReportData(), KvComError);
+        // The modem's limit: three unanswered reads are borne, the fourth ends the reads. The
+        // last command's tries may reach the device only after the reads gave up on it.
+        EXPECT_TRUE(AwaitWire([this] { return Commands().size() >= 4; }));
+        EXPECT_EQ(Commands(), std::vector<int>(kReads.begin(), kReads.begin() + 4));
         EXPECT_EQ(BoundValue<float>("Friction"), 4.25F);
     });
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(BoxTexts().empty()) << "the caller tells it";
+}
+
+// One command left unanswered at the end of the reads is a device that is gone as well.
+TEST_F(Jvp1ReportLineEndsTest, AnUnansweredLastReadIsThrown) {
+    ASSERT_NO_FATAL_FAILURE(StartLine());
+    RunProgram([&] {
+        m_line.ScriptFaults(0, OnRequest(kReads.size() - 1, Fault{FaultKind::NoReply}));
+        EXPECT_THROW(ReadReportData(), KvComError);
+        EXPECT_TRUE(AwaitWire([this] { return Commands().size() >= kReads.size(); }));
+        EXPECT_EQ(Commands(), kReads);
+    });
 }
 
 // The simulator stops (its pseudo-terminal closes) while the device is silent on request 9
-// (139): the server reports no failure for a line it cannot reach, so the reads run to their end
-// without an error and without a box; nothing after the stop reaches a device, the values read
-// before it are the device's and those after keep what they held.
-TEST_F(Jvp1ReportLineEndsTest, AVanishedLineEndsNoReadEarlyAndLeavesTheValuesHeld) {
+// (139), as the device data file's save reads: nothing after the stop reaches a device, the
+// reads end with the device lost, and the save writes no file of the values held from before;
+// the Monitor's command tells it once. The values read before the stop are the device's, those
+// after keep what they held.
+TEST_F(Jvp1ReportLineEndsTest, AVanishedLineEndsTheReadsAndTheSaveWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartLine());
     RunProgram([&] {
         std::memcpy(BoundBytes("Tag"), "HELD    ", 8);  // read by 13, before the stop
@@ -132,27 +154,57 @@ TEST_F(Jvp1ReportLineEndsTest, AVanishedLineEndsNoReadEarlyAndLeavesTheValuesHel
         m_line.ScriptFaults(0,
                             OnRequest(kVanishAt, Fault{FaultKind::NoReply},
                                       kCommandTries * static_cast<int>(kReads.size() - kVanishAt)));
-        std::jthread vanish([this](std::stop_token stop) {
-            while (!stop.stop_requested() && Commands().size() <= kVanishAt) {
-                std::this_thread::yield();
+        // The line's thread tells when the device hears that request; another thread stops the
+        // line (the line cannot stop itself from its own thread).
+        std::mutex mutex;
+        std::condition_variable_any heard;
+        bool reached = false;
+        SetRequestHook([&](std::size_t seen) {
+            if (seen == kVanishAt + 1) {
+                {
+                    const std::lock_guard guard(mutex);
+                    reached = true;
+                }
+                heard.notify_all();
             }
+        });
+        std::jthread vanish([&](std::stop_token stop) {
+            std::unique_lock lock(mutex);
+            if (!heard.wait(lock, stop, [&] { return reached; })) {
+                return;
+            }
+            lock.unlock();
             StopLine();
             // No line answers any more: the server's waits run on a faster clock.
             m_clock.SetFactor(200.0);
         });
+        const std::filesystem::path file = m_scratch.Root() / "valve.dp1";
+        int chosen = 0;
+        Jvp1DataFileHooks hooks;
+        hooks.readReportData = ReadReportData;
+        hooks.chooser = [&](const kv::appkit::FileChoice&) {
+            ++chosen;
+            return std::optional(file.string());
+        };
+        m_notifier.QueueAnswer(IDOK);  // the failure
 
-        EXPECT_NO_THROW(ReadReportData());
+        const bool saved =
+            kv::ui::RunGuarded("Monitor command", [&] { (void)SaveDeviceDataFile(hooks); });
 
         vanish.request_stop();
         vanish.join();
-        const std::vector<int> seen = Commands();
-        ASSERT_GT(seen.size(), kVanishAt);
-        EXPECT_LT(seen.size(), kReads.size()) << "commands after the stop reached no device";
-        EXPECT_EQ(seen, std::vector<int>(kReads.begin(), kReads.begin() + seen.size()));
+        SetRequestHook(nullptr);
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(chosen, 0) << "no file is asked for after the reads broke off";
+        EXPECT_EQ(Commands(), std::vector<int>(kReads.begin(), kReads.begin() + kVanishAt + 1))
+            << "nothing after the stop reached a device";
         EXPECT_EQ(Jvp1().parameters.TrimmedText("Tag"), "JVP") << "the device's tag";
         EXPECT_EQ(BoundValue<float>("Friction"), 4.25F);
     });
-    EXPECT_TRUE(BoxTexts().empty());
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 1U) << ::testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find("stopped answering at command 139"), std::string::npos) << boxes[0];
 }
 
 // A polling address stored by the Configure page but not written (the device refused the
