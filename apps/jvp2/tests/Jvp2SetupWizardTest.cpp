@@ -143,12 +143,28 @@ TEST_F(Jvp2SetupWizardTest, ConfirmationListsTheChosenSteps) {
     RunMonitor([&](Jvp2MonitorModel&) {
         WithWizard([&](PositionerWizardModel& wizard) {
             wizard.Values() = Ticked(true, true, true, true, true);
-            EXPECT_EQ(wizard.Confirmation(), Rc("sWiz3") + Rc("sWiz4") + Rc("sWiz5") + Rc("sWiz6") +
-                                                 Rc("sWiz7") + " - Create report & backup\r\n");
+            EXPECT_EQ(wizard.Confirmation(),
+                      "The following steps will be performed:\r\n"
+                      " - Set Tag and Descriptor\r\n"
+                      " - Set Air Action\r\n"
+                      " - Calibrate Travel\r\n"
+                      " - Autotune\r\n"
+                      " - Create report & backup\r\n");
             wizard.Values() = Ticked(false, false, false, true, false);
-            EXPECT_EQ(wizard.Confirmation(), Rc("sWiz3") + Rc("sWiz7"));
+            EXPECT_EQ(wizard.Confirmation(),
+                      "The following steps will be performed:\r\n - Autotune\r\n");
         });
     });
+}
+
+// The wizard's and the runner's boxes take their words from the program's text library: a text
+// missing there would show an empty box.
+TEST_F(Jvp2SetupWizardTest, EveryTextOfTheWizardAndTheRunnerIsInTheProgramsLibrary) {
+    for (const char* symbol : {"sWiz2", "sWiz3", "sWiz4", "sWiz5", "sWiz6", "sWiz7", "sWAIT1",
+                               "sCL2_12", "sCL2_13", "sCL2_14", "sCL2_15", "sCL2_16", "sCL2_17"}) {
+        EXPECT_FALSE(Rc(symbol).empty()) << symbol;
+    }
+    EXPECT_EQ(Rc("sWiz2"), "Choose at least one step before pressing Apply.");
 }
 
 TEST(Jvp2WizardChoices, HandsOnTheSupplyAsAtofReadsIt) {

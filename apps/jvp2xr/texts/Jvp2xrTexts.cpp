@@ -189,17 +189,6 @@ extern "C" const char sCL2_8[] = "The dead zone must be between 0 and 5 %.";
 extern "C" const char sCL2_9[] = "The position compensation coefficient must be between 2 and 20.";
 extern "C" const char sCL2_10a[] = "The stroke time must be between 0 and 250 s.";
 
-// The procedure runner: the automatic tuning's failure heading and the reasons of its result
-// codes 55, 66, 77, 45 and 46, and a device procedure that would not stop.
-extern "C" const char sCL2_15[] = "Automatic PID tuning failed. ";
-extern "C" const char sCL2_12[] = "The valve did not move far enough during the tuning.";
-extern "C" const char sCL2_13[] = "The valve did not settle during the tuning.";
-extern "C" const char sCL2_14[] = "The supply pressure is too low for the tuning.";
-extern "C" const char sCL2_16[] = "The valve moved too slowly; the tuning was stopped.";
-extern "C" const char sCL2_17[] = "The valve moved too fast; the tuning was stopped.";
-extern "C" const char sWAIT1[] =
-    "The positioner did not stop its procedure. Wait until it has finished before going on.";
-
 // The Configure page: the range messages of its entries (in the order the page checks them),
 // the notices of texts too long for their fields, its menu entry and its language names.
 extern "C" const char sCF3_13[] = "The transfer time must be between 1 and 255 s/100 %.";
