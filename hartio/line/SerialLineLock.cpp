@@ -1,19 +1,17 @@
 #include "line/SerialLineLock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace kv::hartio {
 
@@ -22,18 +20,18 @@ namespace {
 // The lock folders serial programs use, in order; the first that exists is taken.
 constexpr std::array<const char*, 2> kLockFolders{"/run/lock", "/var/lock"};
 constexpr int kStaleLockTries = 2;
-// A lock file written this much before the start of the process it names is not that
-// process's: the number was handed to a new process after the writer ended. The room covers
-// the coarse start time the kernel keeps and small steps of the wall clock.
-constexpr std::chrono::seconds kReusedPidRoom{10};
 
-std::optional<std::string> LockFolder() {
+std::optional<std::string> SystemLockFolder() {
     for (const char* folder : kLockFolders) {
         if (::access(folder, W_OK | X_OK) == 0) {
             return std::string(folder);
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> LockFolderOf(const LineLockPlaces& places) {
+    return places.lockFolder ? places.lockFolder : SystemLockFolder();
 }
 
 // "LCK..ttyUSB0" for /dev/ttyUSB0, "LCK..pts_3" for /dev/pts/3: the path below /dev with its
@@ -58,103 +56,109 @@ bool ProcessLives(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-std::chrono::nanoseconds SinceEpochOf(clockid_t clock) {
-    timespec now{};
-    ::clock_gettime(clock, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+std::string ProcessFolder(const LineLockPlaces& places, pid_t pid) {
+    return places.processes + "/" + std::to_string(pid);
 }
 
-// How long ago `pid` started, when the kernel tells.
-std::optional<std::chrono::nanoseconds> ProcessAge(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(in, text)) {
-        return std::nullopt;
+// Whether `file` is the device (or file) `device`: a device under any of its names.
+bool SameFile(const struct stat& file, const struct stat& device) {
+    if (S_ISCHR(device.st_mode) || S_ISBLK(device.st_mode)) {
+        return (file.st_mode & S_IFMT) == (device.st_mode & S_IFMT) &&
+               file.st_rdev == device.st_rdev;
     }
-    // The name in parentheses (field 2) may hold anything; numbers follow it, from the state
-    // (field 3) to the start time in clock ticks after boot (field 22).
-    const std::size_t nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos) {
-        return std::nullopt;
+    return file.st_dev == device.st_dev && file.st_ino == device.st_ino;
+}
+
+enum class DeviceUse { Open, NotOpen, Unknown };
+
+// Whether process `pid` has `path` open, from the links of its open files. Unknown when they
+// cannot be read (another user's process) or the device cannot be looked at.
+DeviceUse ProcessDeviceUse(pid_t pid, const std::string& path, const LineLockPlaces& places) {
+    struct stat device {};
+    if (::stat(path.c_str(), &device) != 0) {
+        return DeviceUse::Unknown;
     }
-    std::istringstream fields(text.substr(nameEnd + 1));
-    std::string skipped;
-    for (int field = 3; field < 22; ++field) {
-        if (!(fields >> skipped)) {
-            return std::nullopt;
+    DIR* files = ::opendir((ProcessFolder(places, pid) + "/fd").c_str());
+    if (files == nullptr) {
+        return DeviceUse::Unknown;
+    }
+    DeviceUse use = DeviceUse::NotOpen;
+    while (const dirent* entry = ::readdir(files)) {
+        if (entry->d_name[0] == '.') {
+            continue;
         }
+        struct stat file {};
+        if (::fstatat(::dirfd(files), entry->d_name, &file, 0) == 0) {
+            if (SameFile(file, device)) {
+                use = DeviceUse::Open;
+                break;
+            }
+        } else if (errno == EACCES || errno == EPERM) {
+            use = DeviceUse::Unknown;
+        }
+        // Any other failure: closed since it was listed, or a link to nothing that exists.
     }
-    unsigned long long ticks = 0;
-    const long perSecond = ::sysconf(_SC_CLK_TCK);
-    if (!(fields >> ticks) || perSecond <= 0) {
-        return std::nullopt;
-    }
-    const auto started = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double>(static_cast<double>(ticks) / static_cast<double>(perSecond)));
-    return SinceEpochOf(CLOCK_BOOTTIME) - started;
+    ::closedir(files);
+    return use;
 }
 
-// How long ago `file` was last written.
-std::optional<std::chrono::nanoseconds> FileAge(const std::string& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    const auto written = std::chrono::seconds(status.st_mtim.tv_sec) +
-                         std::chrono::nanoseconds(status.st_mtim.tv_nsec);
-    return SinceEpochOf(CLOCK_REALTIME) - written;
-}
-
-// The live process that wrote the lock `file`: none when the process it names has ended, or
-// started only after the file was written (its number was reused). A holder whose start is
-// unknown counts as the writer.
-std::optional<pid_t> LiveHolder(const std::string& file) {
+// The live process that holds `path`'s line by the lock `file`. None when the process it names
+// has ended, or lives without the device open: its number was handed to a new process after
+// the writer ended. A process whose open files cannot be seen counts as the holder.
+std::optional<pid_t> LiveHolder(const std::string& file, const std::string& path,
+                                const LineLockPlaces& places) {
     const std::optional<pid_t> pid = LockFilePid(file);
     if (!pid || !ProcessLives(*pid)) {
         return std::nullopt;
     }
-    const std::optional<std::chrono::nanoseconds> processAge = ProcessAge(*pid);
-    const std::optional<std::chrono::nanoseconds> fileAge = FileAge(file);
-    if (processAge && fileAge && *processAge + kReusedPidRoom < *fileAge) {
-        return std::nullopt;
+    switch (ProcessDeviceUse(*pid, path, places)) {
+        case DeviceUse::Open:
+            return pid;
+        case DeviceUse::NotOpen:
+            return std::nullopt;
+        case DeviceUse::Unknown:
+            break;
     }
-    return pid;
+    // Its files could not be read: perhaps because it ended meanwhile.
+    return ProcessLives(*pid) ? pid : std::nullopt;
 }
 
-std::string ProcessName(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+std::string ProcessName(pid_t pid, const LineLockPlaces& places) {
+    std::ifstream in(ProcessFolder(places, pid) + "/comm");
     std::string name;
     std::getline(in, name);
     return name;
 }
 
-std::string HolderText(std::optional<pid_t> pid) {
+std::string HolderText(std::optional<pid_t> pid, const LineLockPlaces& places) {
     if (!pid) {
         return "in use by another program";
     }
-    const std::string name = ProcessName(*pid);
+    const std::string name = ProcessName(*pid, places);
     return "in use by process " + std::to_string(*pid) + (name.empty() ? "" : " (" + name + ")");
 }
 
 }  // namespace
 
-std::string SerialLineHolder(const std::string& path, const std::optional<std::string>& folder) {
-    const std::optional<std::string> where = folder ? folder : LockFolder();
-    return HolderText(where ? LiveHolder(*where + "/" + LockFileName(path)) : std::nullopt);
+std::string SerialLineHolder(const std::string& path, const LineLockPlaces& places) {
+    const std::optional<std::string> folder = LockFolderOf(places);
+    return HolderText(
+        folder ? LiveHolder(*folder + "/" + LockFileName(path), path, places) : std::nullopt,
+        places);
 }
 
 bool SerialLineLock::Acquire(int fd, const std::string& path) {
     Release();
     m_error.clear();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_error = errno == EWOULDBLOCK ? SerialLineHolder(path) : "cannot be locked";
+        m_error = errno == EWOULDBLOCK ? SerialLineHolder(path, m_places) : "cannot be locked";
         return false;
     }
     return TakeLockFile(path);
 }
 
 bool SerialLineLock::TakeLockFile(const std::string& path) {
-    const std::optional<std::string> folder = LockFolder();
+    const std::optional<std::string> folder = LockFolderOf(m_places);
     if (!folder) {
         return true;  // no lock folder on this system: the flock alone guards the line
     }
@@ -177,13 +181,13 @@ bool SerialLineLock::TakeLockFile(const std::string& path) {
         if (errno != EEXIST) {
             return true;  // the folder refuses us: the flock still guards the line
         }
-        const std::optional<pid_t> holder = LiveHolder(file);
+        const std::optional<pid_t> holder = LiveHolder(file, path, m_places);
         if (holder && *holder != ::getpid()) {
-            m_error = HolderText(holder);
+            m_error = HolderText(holder, m_places);
             return false;
         }
-        // Left behind by a program that ended, even one whose number a newer process has now
-        // (or by this one): it guards nothing.
+        // Left behind by a program that ended, or whose number a process that does not use the
+        // line has now (or by this one): it guards nothing.
         ::unlink(file.c_str());
     }
     return true;
@@ -191,7 +195,10 @@ bool SerialLineLock::TakeLockFile(const std::string& path) {
 
 void SerialLineLock::Release() {
     if (!m_lockFile.empty()) {
-        ::unlink(m_lockFile.c_str());
+        // Only while it is still ours: one that someone else found stale and replaced is theirs.
+        if (LockFilePid(m_lockFile) == ::getpid()) {
+            ::unlink(m_lockFile.c_str());
+        }
         m_lockFile.clear();
     }
 }

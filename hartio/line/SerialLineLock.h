@@ -3,18 +3,28 @@
 // device (which also binds root, unlike the terminal's exclusive mode, and which the kernel
 // frees when the holder dies) and the usual lock file "LCK..<name>" in /run/lock holding the
 // holder's process id, which other serial programs honour. A line another program holds is
-// refused with a text that names the holder. A lock file whose process has ended, or whose
-// process number a process started later has now, holds nothing. Used under the server's port
-// mutex.
+// refused with a text that names the holder. A lock file holds the line only while the process
+// it names lives and has the device open: one whose process has ended, or whose number now
+// belongs to a process that does not use the device (the number was handed on after the
+// writer ended), holds nothing. A process whose open files we may not see (another user's)
+// counts as the holder. Used under the server's port mutex.
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kv::hartio {
 
+// Where the lock files and the processes' open files are looked up: the system's by default,
+// a scratch folder in tests.
+struct LineLockPlaces {
+    std::optional<std::string> lockFolder;  // none: the system's lock folder
+    std::string processes = "/proc";        // <pid>/fd lists a process's open files
+};
+
 class SerialLineLock {
 public:
-    SerialLineLock() = default;
+    explicit SerialLineLock(LineLockPlaces places = {}) : m_places(std::move(places)) {}
     ~SerialLineLock() { Release(); }
     SerialLineLock(const SerialLineLock&) = delete;
     SerialLineLock& operator=(const SerialLineLock&) = delete;
@@ -29,14 +39,13 @@ public:
 private:
     bool TakeLockFile(const std::string& path);
 
+    LineLockPlaces m_places;
     std::string m_lockFile;  // made by this object; empty when none
     std::string m_error;
 };
 
 // "in use by process 4711 (minicom)" for the program whose lock file names `path`'s line, or
-// "in use by another program" when no live process is named. The folder of the lock files may
-// be given (tests); by default the system's.
-std::string SerialLineHolder(const std::string& path,
-                             const std::optional<std::string>& folder = {});
+// "in use by another program" when no process holding the line is named.
+std::string SerialLineHolder(const std::string& path, const LineLockPlaces& places = {});
 
 }  // namespace kv::hartio

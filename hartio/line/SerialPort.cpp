@@ -153,10 +153,11 @@ void SerialPort::Close() {
         ::close(m_fd);
         m_fd = -1;
     }
+    m_gone = false;
 }
 
 std::ptrdiff_t SerialPort::Read(std::span<std::uint8_t> out) {
-    if (m_fd < 0) {
+    if (m_fd < 0 || m_gone) {
         return -1;
     }
     if (out.empty()) {
@@ -173,12 +174,13 @@ std::ptrdiff_t SerialPort::Read(std::span<std::uint8_t> out) {
     const int error = n < 0 ? errno : 0;
     if (Vanished(error)) {
         GiveUpLock();
+        return -1;
     }
     return n < 0 ? -1 : 0;
 }
 
 bool SerialPort::Write(std::span<const std::uint8_t> bytes) {
-    if (m_fd < 0) {
+    if (m_fd < 0 || m_gone) {
         return false;
     }
     const bool toggle = m_settings.rts == RtsMode::Toggle;
@@ -207,9 +209,12 @@ bool SerialPort::Vanished(int error) const {
 void SerialPort::GiveUpLock() {
     // The device is gone (unplugged, its far end closed) while the port stays open until its
     // owner closes it: its name may be handed to another device meanwhile, which our lock
-    // must not keep from anyone. Opening the port again takes the lock again.
+    // must not keep from anyone. Without the lock the port carries nothing more (a line that
+    // comes back may be another program's by then): every read and write fails, so the owner
+    // reopens it, which takes the lock again.
     m_lock.Release();
     (void)::flock(m_fd, LOCK_UN);
+    m_gone = true;
 }
 
 bool SerialPort::WriteAll(std::span<const std::uint8_t> bytes) {

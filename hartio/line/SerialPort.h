@@ -64,7 +64,8 @@ public:
 
     // What has arrived, at most out.size() bytes; 0 when nothing has, -1 when the read failed.
     // A line found gone here or in Write (hung up, its device removed) gives up its lock at
-    // once, though the port stays open until closed.
+    // once; the port stays open until closed, but every read and write on it fails from then
+    // on, so its owner learns of the loss and opens it again (which locks it again).
     std::ptrdiff_t Read(std::span<std::uint8_t> out);
     // Writes all bytes and waits until they have left the port (RTS raised around them in toggle
     // mode). False when the port failed or did not take them within the time they need.
@@ -87,6 +88,7 @@ private:
     std::shared_ptr<LineControl> m_control;
     int m_fd = -1;
     SerialLineLock m_lock;
+    bool m_gone = false;  // found gone: its lock given up, it carries nothing until reopened
     std::string m_error;
     PortSettings m_settings;
 };

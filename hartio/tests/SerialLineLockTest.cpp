@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,13 +14,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "ClockHelpers.h"
 #include "ScratchEnvironment.h"
 #include "SimLine.h"
 #include "kv/hartio/SerialPortProblem.h"
 #include "line/SerialPort.h"
+#include "server/BlockStatus.h"
 
 namespace kv::hartio {
 namespace {
@@ -46,8 +54,12 @@ std::string SystemLockFolder() {
 }
 
 // "LCK..pts_3" for /dev/pts/3.
+std::string LockFileName(const std::string& path) {
+    return "LCK.." + path.substr(std::string("/dev/").size()).replace(3, 1, "_");
+}
+
 std::string LockFileName(const Terminal& terminal) {
-    return "LCK.." + terminal.Path().substr(std::string("/dev/").size()).replace(3, 1, "_");
+    return LockFileName(terminal.Path());
 }
 
 // The lock file of `terminal`'s line in the system's lock folder; empty when there is none.
@@ -95,60 +107,232 @@ TEST(SerialLineLockTest, TheLockFileNamesTheHolderAndGoesWithTheLine) {
     EXPECT_FALSE(std::filesystem::exists(lockFile)) << "closing the line removes its lock file";
 }
 
-TEST(SerialLineLockTest, AStaleLockFileDoesNotHoldTheLine) {
+// Another program, as the process a lock file names: `cat` reading from the line (a serial
+// program that honours lock files but takes no flock), or from a pipe of this test's (a process
+// that has nothing to do with the line), or one that has already ended. It blocks on its read
+// until ended; nothing waits on time.
+class OtherProgram {
+public:
+    enum class Kind { Ended, UsingTheLine, NotUsingTheLine };
+
+    OtherProgram(Kind kind, const std::string& line) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        int input[2] = {-1, -1};
+        if (kind == Kind::UsingTheLine) {
+            posix_spawn_file_actions_addopen(&actions, 0, line.c_str(), O_RDONLY | O_NOCTTY, 0);
+        } else if (::pipe2(input, O_CLOEXEC) == 0) {
+            m_input = input[1];
+            posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        }
+        char name[] = "cat";
+        char* argv[] = {name, nullptr};
+        if (::posix_spawnp(&m_pid, name, &actions, nullptr, argv, environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        if (input[0] >= 0) {
+            ::close(input[0]);
+        }
+        if (kind == Kind::Ended) {
+            End();
+        } else if (m_pid > 0) {
+            WaitUntilItRuns(kind, line);
+        }
+    }
+    ~OtherProgram() { End(); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // Its process number; that of an ended program names no process any more.
+    pid_t Pid() const { return m_pid > 0 ? m_pid : m_ended; }
+
+private:
+    // Until the child has become `cat` (its name) with its input open.
+    void WaitUntilItRuns(Kind kind, const std::string& line) {
+        const std::string folder = "/proc/" + std::to_string(m_pid);
+        const auto ready = [&] {
+            std::ifstream comm(folder + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name != "cat") {
+                return false;
+            }
+            struct stat input {};
+            struct stat device {};
+            return kind != Kind::UsingTheLine ||
+                   (::stat((folder + "/fd/0").c_str(), &input) == 0 &&
+                    ::stat(line.c_str(), &device) == 0 && input.st_rdev == device.st_rdev);
+        };
+        EXPECT_TRUE(kv::hartio::test::Eventually(ready)) << "cat did not start";
+    }
+
+    void End() {
+        if (m_input >= 0) {
+            ::close(m_input);
+            m_input = -1;
+        }
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_ended = m_pid;
+            m_pid = -1;
+        }
+    }
+
+    pid_t m_pid = -1;
+    pid_t m_ended = -1;
+    int m_input = -1;  // the write end of its input pipe
+};
+
+// A lock file holds the line only while the process it names lives and has the line open; the
+// time the file was written plays no part (the wall clock may have been set since). A process
+// whose open files cannot be seen (another user's) counts as the holder.
+// When the lock file was last written, by the wall clock.
+enum class Written {
+    Now,
+    DayAfterEpoch,  // long before any process here started
+    YearAgo,
+    YearAhead,
+};
+
+struct LockFileCase {
+    const char* name;
+    OtherProgram::Kind writer;
+    bool filesVisible;
+    Written written;
+    bool holds;
+};
+
+using Kind = OtherProgram::Kind;
+
+// Sets the time `file` was last written.
+void SetWritten(const std::filesystem::path& file, Written written) {
+    constexpr time_t kYear = 365L * 24 * 3600;
+    timespec when{};
+    ::clock_gettime(CLOCK_REALTIME, &when);
+    switch (written) {
+        case Written::Now:
+            return;
+        case Written::DayAfterEpoch:
+            when = timespec{24 * 3600, 0};
+            break;
+        case Written::YearAgo:
+            when.tv_sec -= kYear;
+            break;
+        case Written::YearAhead:
+            when.tv_sec += kYear;
+            break;
+    }
+    const std::array<timespec, 2> times{timespec{0, UTIME_OMIT}, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times.data(), 0), 0);
+}
+
+class LockFileTest : public ::testing::TestWithParam<LockFileCase> {};
+
+TEST_P(LockFileTest, OnlyALiveProcessWithTheLineOpenHoldsIt) {
+    const LockFileCase& c = GetParam();
     Terminal terminal;
     ASSERT_FALSE(terminal.Path().empty());
     kv::hartio::test::ScratchEnvironment scratch;
-    const std::string name = LockFileName(terminal);
-    // A process id no process has (above the kernel's limit).
-    std::ofstream(scratch.Root() / name) << "  99999999\n";
-    EXPECT_EQ(SerialLineHolder(terminal.Path(), scratch.Root().string()),
-              "in use by another program");
-    std::ofstream(scratch.Root() / name, std::ios::trunc) << ::getpid() << "\n";
-    EXPECT_EQ(SerialLineHolder(terminal.Path(), scratch.Root().string()), OwnHolderText());
+    const std::filesystem::path folder = scratch.Root() / "lock";
+    std::filesystem::create_directories(folder);
+    LineLockPlaces places{folder.string()};
+    OtherProgram writer(c.writer, terminal.Path());
+    ASSERT_GT(writer.Pid(), 0);
+    const std::string expected =
+        c.holds ? HolderTextOf(writer.Pid()) : std::string("in use by another program");
+    if (!c.filesVisible) {
+        // Its name can be read, its open files cannot.
+        places.processes = (scratch.Root() / "proc").string();
+        const auto own = scratch.Root() / "proc" / std::to_string(writer.Pid());
+        std::filesystem::create_directories(own);
+        std::ifstream comm("/proc/" + std::to_string(writer.Pid()) + "/comm");
+        std::ofstream(own / "comm") << comm.rdbuf();
+    }
+    const std::filesystem::path lockFile = folder / LockFileName(terminal);
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(writer.Pid()));
+    std::ofstream(lockFile) << text;
+    SetWritten(lockFile, c.written);
+
+    EXPECT_EQ(SerialLineHolder(terminal.Path(), places), expected);
+    const int fd = ::open(terminal.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        SerialLineLock lock(places);
+        EXPECT_EQ(lock.Acquire(fd, terminal.Path()), !c.holds);
+        if (c.holds) {
+            EXPECT_EQ(lock.Error(), expected);
+            EXPECT_EQ(LockFilePid(lockFile), writer.Pid()) << "the holder's file stays";
+        } else {
+            EXPECT_EQ(lock.Error(), "");
+            EXPECT_EQ(LockFilePid(lockFile), ::getpid()) << "the line is ours now";
+        }
+    }
+    ::close(fd);
+    EXPECT_EQ(std::filesystem::exists(lockFile), c.holds) << "only our own file goes with us";
 }
 
-// A lock file left by a program that ended names a process number the kernel may have handed
-// to a new process since (a busy machine goes round its numbers within minutes): a file
-// written before the process it names started is not that process's and holds nothing.
-TEST(SerialLineLockTest, ALockFileOlderThanTheProcessItNamesDoesNotHoldTheLine) {
-    Terminal terminal;
-    ASSERT_FALSE(terminal.Path().empty());
-    const std::filesystem::path lockFile = SystemLockFile(terminal);
-    if (lockFile.empty()) {
-        GTEST_SKIP() << "this system has no lock folder";
+const LockFileCase kLockFileCases[] = {
+    {"ProcessEnded", Kind::Ended, true, Written::Now, false},
+    {"ProcessEndedFilesUnseen", Kind::Ended, false, Written::Now, false},
+    {"LiveProcessWithTheLineOpen", Kind::UsingTheLine, true, Written::Now, true},
+    {"LiveProcessWithoutTheLine", Kind::NotUsingTheLine, true, Written::Now, false},
+    {"LiveProcessWithoutTheLineWrittenAYearAhead", Kind::NotUsingTheLine, true, Written::YearAhead,
+     false},
+    {"LiveProcessWhoseFilesCannotBeSeen", Kind::NotUsingTheLine, false, Written::Now, true},
+    {"HolderWrittenLongBeforeItStarted", Kind::UsingTheLine, true, Written::DayAfterEpoch, true},
+    {"HolderWrittenAYearAgo", Kind::UsingTheLine, true, Written::YearAgo, true},
+    {"HolderWrittenAYearAhead", Kind::UsingTheLine, true, Written::YearAhead, true},
+    {"UnseenFilesWrittenLongAgo", Kind::NotUsingTheLine, false, Written::DayAfterEpoch, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LockFileTest, ::testing::ValuesIn(kLockFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A test process whose pseudo-terminal number the kernel hands to another test process after
+// it closed it: the lock file it left (ended, or killed before it could remove it) and a live
+// process that does not use the line hold nothing in the system's lock folder, and the port
+// opens; another program with the line open keeps it.
+TEST(SerialLineLockTest, LockFilesOfProcessesWithoutTheLineNeverBlockAnOpen) {
+    for (const Kind kind : {Kind::Ended, Kind::NotUsingTheLine, Kind::UsingTheLine}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Terminal terminal;
+        ASSERT_FALSE(terminal.Path().empty());
+        const std::filesystem::path lockFile = SystemLockFile(terminal);
+        if (lockFile.empty()) {
+            GTEST_SKIP() << "this system has no lock folder";
+        }
+        // The name is this test's while its terminal lives; whatever happens, the file goes.
+        struct Removed {
+            std::filesystem::path file;
+            ~Removed() { std::filesystem::remove(file); }
+        } removed{lockFile};
+        OtherProgram other(kind, terminal.Path());
+        ASSERT_GT(other.Pid(), 0);
+        std::ofstream(lockFile) << std::setw(10) << other.Pid() << "\n";
+
+        SerialPort port(SystemLineControl());
+        if (kind == Kind::UsingTheLine) {
+            EXPECT_EQ(port.Open(terminal.Path(), {}), SerialPort::OpenResult::NotOpened);
+            EXPECT_EQ(port.Error(), terminal.Path() + " is " + HolderTextOf(other.Pid()));
+            EXPECT_EQ(LockFilePid(lockFile), other.Pid());
+            continue;
+        }
+        ASSERT_EQ(port.Open(terminal.Path(), {}), SerialPort::OpenResult::Opened) << port.Error();
+        EXPECT_EQ(LockFilePid(lockFile), ::getpid());
+        port.Close();
+        EXPECT_FALSE(std::filesystem::exists(lockFile));
     }
-    // The name is this test's while its terminal lives; whatever happens, the file goes.
-    struct Removed {
-        std::filesystem::path file;
-        ~Removed() { std::filesystem::remove(file); }
-    } removed{lockFile};
-    // A live process other than this one, started before this test wrote the file.
-    const pid_t other = ::getppid();
-    char text[16];
-    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(other));
-    std::ofstream(lockFile) << text;
-
-    SerialPort port(SystemLineControl());
-    EXPECT_EQ(SerialLineHolder(terminal.Path()), HolderTextOf(other));
-    EXPECT_EQ(port.Open(terminal.Path(), {}), SerialPort::OpenResult::NotOpened);
-    EXPECT_EQ(port.Error(), terminal.Path() + " is " + HolderTextOf(other));
-    EXPECT_EQ(LockFilePid(lockFile), other) << "a live holder's file stays";
-
-    // The same file as written a day after the epoch, long before that process started.
-    const std::array<timespec, 2> times{timespec{0, UTIME_OMIT}, timespec{86400, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, lockFile.c_str(), times.data(), 0), 0);
-    EXPECT_EQ(SerialLineHolder(terminal.Path()), "in use by another program");
-    ASSERT_EQ(port.Open(terminal.Path(), {}), SerialPort::OpenResult::Opened) << port.Error();
-    EXPECT_EQ(LockFilePid(lockFile), ::getpid());
-    port.Close();
-    EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
 // A line whose device went away (a modem unplugged, the far end closed) while the port stays
 // open gives up its lock as soon as a read or a write finds it gone: the kernel may hand the
 // device's name to another device, and a program opening that one must not be told it is in
-// use. A quiet line keeps its lock, and opening the port again takes it again.
+// use. From then on the port fails every read and write. A quiet line keeps its lock, and
+// opening the port again takes it again.
 struct VanishCase {
     const char* name;
     bool foundByWrite;
@@ -172,15 +356,22 @@ TEST_P(SerialLineVanishTest, AVanishedLineGivesUpItsLockAndReopeningTakesItAgain
     EXPECT_EQ(LockFilePid(lockFile), ::getpid()) << "a quiet line keeps its lock";
 
     terminal->Hangup();
+    const std::array<std::uint8_t, 1> request{0xFF};
     if (GetParam().foundByWrite) {
-        const std::array<std::uint8_t, 1> request{0xFF};
         EXPECT_FALSE(port.Write(request));
     } else {
-        EXPECT_LE(port.Read(buffer), 0) << "a gone line gives no bytes";
+        EXPECT_EQ(port.Read(buffer), -1) << "a gone line fails the read that finds it";
     }
     EXPECT_FALSE(std::filesystem::exists(lockFile)) << "the gone line's lock is given up";
     EXPECT_TRUE(port.IsOpen()) << "the port stays open until its owner closes it";
     EXPECT_EQ(SerialLineHolder(path), "in use by another program");
+    // Without its lock the port carries nothing more: its owner learns of the loss on every
+    // read and write, not only the first, and reopens it.
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(port.Read(buffer), -1) << again;
+        EXPECT_FALSE(port.Write(request)) << again;
+    }
+    EXPECT_FALSE(std::filesystem::exists(lockFile)) << "nothing took the lock again";
 
     // The device comes back (the same name if the kernel gives it again).
     port.Close();
@@ -195,6 +386,41 @@ constexpr VanishCase kVanishCases[] = {{"FoundByARead", false}, {"FoundByAWrite"
 
 INSTANTIATE_TEST_SUITE_P(Lines, SerialLineVanishTest, ::testing::ValuesIn(kVanishCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The server on the simulator's line: when the modem goes (the simulator closes its end) the
+// next request is told the device did not answer and the line's lock is given up; when the
+// modem comes back (under a new name here) the server opens and locks the line again, and the
+// device answers.
+class VanishedServerLineTest : public kv::hartio::test::SimLineTest {};
+
+TEST_F(VanishedServerLineTest, AVanishedLineFailsItsRequestsAndIsLockedAgainWhenItComesBack) {
+    const std::string folder = SystemLockFolder();
+    if (folder.empty()) {
+        GTEST_SKIP() << "this system has no lock folder";
+    }
+    m_line.AddDevice(Device());
+    StartLine();
+    const std::string firstPath = m_serial->Path();
+    const std::filesystem::path firstLock = std::filesystem::path(folder) / LockFileName(firstPath);
+    EXPECT_EQ(LockFilePid(firstLock), ::getpid());
+    EXPECT_EQ(kv::hartio::test::SendRequest(*m_server, 0).error, 0);
+
+    m_serial->Stop();
+    const kv::hartio::test::RequestOutcome lost = kv::hartio::test::SendRequest(*m_server, 0);
+    EXPECT_EQ(lost.error, kStatusNoReply);
+    EXPECT_EQ(lost.numberBytes, 0);
+    EXPECT_FALSE(std::filesystem::exists(firstLock)) << "the vanished line's lock is given up";
+
+    m_serial->Start();
+    ASSERT_NE(m_serial->Path(), firstPath);
+    ASSERT_TRUE(m_env.MapPort(kv::hartio::test::kSimPort, m_serial->Path()));
+    const kv::hartio::test::RequestOutcome back = kv::hartio::test::SendRequest(*m_server, 0);
+    EXPECT_EQ(back.error, 0);
+    EXPECT_GT(back.numberBytes, 0);
+    EXPECT_TRUE(m_server->IsPortOpen());
+    EXPECT_EQ(LockFilePid(std::filesystem::path(folder) / LockFileName(m_serial->Path())),
+              ::getpid());
+}
 
 TEST(SerialLineLockTest, ThePortProblemNamesThePortItsDeviceAndTheReason) {
     kv::hartio::test::ScratchEnvironment scratch;
