@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "diagnostics/DiagnosticsHost.h"
 #include "diagnostics/DiagnosticsState.h"
@@ -22,6 +23,7 @@ constexpr int kWriteMessage = 17;
 constexpr int kWriteTag = 18;
 constexpr int kReadAddlStatus = 48;
 constexpr int kReadStatus = 136;
+constexpr int kClearFaults = 138;
 constexpr int kSetManualMode = 135;
 constexpr int kSetSetupMode = 150;
 constexpr int kSetValvePosition = 156;
@@ -52,6 +54,7 @@ constexpr std::uint8_t kStopsFailedBit = 0x02;
 constexpr std::uint8_t kTuneFailedBit = 0x04;
 constexpr std::uint8_t kSignatureFailedBit = 0x08;
 constexpr std::uint8_t kTestFailedBit = 0x10;
+constexpr std::uint8_t kStopsFlagBit = 0x80;
 // "FaultCode4" bits of the memory-recording positioners.
 constexpr std::uint8_t kStopsFailedBit4 = 0x01;
 constexpr std::uint8_t kRecordingFailedBit4 = 0x08;
@@ -90,10 +93,6 @@ constexpr auto kWriteSettle = std::chrono::milliseconds{500};
 constexpr auto kSetpointSettle = std::chrono::milliseconds{200};
 
 // The factory values "Set Air Action and Defaults" writes (besides "ConfigFlags1").
-struct FactoryValue {
-    const char* name;
-    double value;
-};
 constexpr FactoryValue kFactoryValues[] = {
     {"PresUnits", 6},          {"ConfigFlags2", 1},
     {"ConfigFlags3", 0},       {"ConfigFlags4", 0},
@@ -107,8 +106,6 @@ constexpr FactoryValue kFactoryValues[] = {
     {"Switch2Type", 0},        {"LowSignal", 4.0},
     {"HighSignal", 20.0},
 };
-constexpr int kFactoryFlagsAirToOpen = 6;
-constexpr int kFactoryFlagsAirToClose = 4;
 
 std::string Upper(const std::string& text, std::size_t width) {
     std::string field(width, ' ');
@@ -177,6 +174,31 @@ std::pair<SetupTexts, ProcedureRequest> DiagTestProcedure(const DiagTestRequest&
             break;
     }
     return {texts, request};
+}
+
+SetupTexts ProcedureRunTexts(const std::string& caption, const std::string& heading,
+                             const std::string& completion) {
+    SetupTexts texts;
+    texts.caption = caption;
+    texts.title = heading;
+    texts.done = completion;
+    texts.failed = completion + kProcedureFailedSuffix;
+    return texts;
+}
+
+SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
+    constexpr int kServerBusy = -2;
+    constexpr int kTimeOut = -3;
+    constexpr int kMuxBusy = -8;
+    constexpr int kBusyBit = 0x2000;
+    using Poll = SetupTaskSet::Poll;
+    if (status == kServerBusy || status == kTimeOut) {
+        return Poll::Lost;
+    }
+    if ((responseWord & kBusyBit) != 0 || (multiplexer && status == kMuxBusy)) {
+        return Poll::Busy;
+    }
+    return status == 1 ? Poll::Idle : Poll::Lost;
 }
 
 BoundProcedureTasks::BoundProcedureTasks(SetupDevice& device, ProcedureHooks hooks,
@@ -253,6 +275,9 @@ void BoundProcedureTasks::Front(bool pump) {
 }
 
 bool BoundProcedureTasks::SetSetupMode() {
+    if (m_hooks.enterTaskMode) {
+        return m_hooks.enterTaskMode(m_code);
+    }
     if (m_hooks.enterSetupMode) {
         return m_hooks.enterSetupMode();
     }
@@ -307,7 +332,24 @@ bool BoundProcedureTasks::BeforeTask(SetupRunner& runner, int row) {
     return false;
 }
 
+void BoundProcedureTasks::FailModeChange(SetupRunner& runner, int row) {
+    if (m_options.modeChangeFailedText.empty()) {
+        runner.EndTask(row, End::Canceled);
+    } else {
+        runner.FailTask(row, m_options.modeChangeFailedText);
+    }
+}
+
+bool BoundProcedureTasks::EnterModeFor(SetupRunner& runner, int row) {
+    if (SetSetupMode()) {
+        return true;
+    }
+    FailModeChange(runner, row);
+    return false;
+}
+
 void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
+    m_code = code;
     m_commandFailed = false;
     m_taskDone = false;
     switch (code) {
@@ -321,7 +363,9 @@ void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
             RunFindStops(runner, row);
             break;
         case kProcAutoTune:
-            if (HeldTuning()) {
+            if (m_options.tuneStart == ProcedureOptions::TuneStart::Direct) {
+                StartDirectAutoTune(runner, row);
+            } else if (HeldTuning()) {
                 StartHeldAutoTune(runner, row);
             } else {
                 StartAutoTune(runner, row);
@@ -403,14 +447,25 @@ void BoundProcedureTasks::EvaluateResult(SetupRunner& runner, int row, int code)
     m_taskDone = true;
     switch (code) {
         case kProcFindStops:
-            if (m_options.findStopsCheck == ProcedureOptions::FindStopsCheck::FaultCode4) {
+            if (m_options.findStopsCheck == ProcedureOptions::FindStopsCheck::StopsFlag) {
+                EvaluateStopsFlag(runner, row);
+            } else if (m_options.findStopsCheck == ProcedureOptions::FindStopsCheck::FaultCode4) {
                 EvaluateFindStopsByFaultCode4(runner, row);
             } else {
                 EvaluateFindStops(runner, row);
             }
             break;
         case kProcAutoTune:
-            if (HeldTuning()) {
+            if (m_options.tuneStart == ProcedureOptions::TuneStart::Direct) {
+                if (m_tunePhase != kTuneRunning) {
+                    runner.EndTask(row, End::Finished);
+                } else if (m_hooks.finishAutoTune) {
+                    m_tunePhase = kTuneDone;
+                    m_hooks.finishAutoTune(runner, row);
+                } else {
+                    FinishAutoTune(runner, row);
+                }
+            } else if (HeldTuning()) {
                 if (m_tunePhase == kTuneStabilizing) {
                     RunHeldAutoTune(runner, row);
                 } else if (m_tunePhase == kTuneRunning) {
@@ -539,15 +594,15 @@ void BoundProcedureTasks::RunSetTagTask(SetupRunner& runner, int row) {
 }
 
 void BoundProcedureTasks::RunAirActionTask(SetupRunner& runner, int row) {
-    if (!SetSetupMode()) {
-        runner.EndTask(row, End::Canceled);
+    if (!EnterModeFor(runner, row)) {
         return;
     }
     const int flags = static_cast<int>(m_device.Get("ConfigFlags1"));
-    const int wanted = m_request.airToOpen != 0 ? flags | kAirToOpenBit : flags & ~kAirToOpenBit;
+    const bool bitSet = (m_request.airToOpen != 0) != m_options.airBitMeansClose;
+    const int wanted = bitSet ? flags | kAirToOpenBit : flags & ~kAirToOpenBit;
     if (m_request.defaults) {
-        m_device.Set("ConfigFlags1",
-                     m_request.airToOpen != 0 ? kFactoryFlagsAirToOpen : kFactoryFlagsAirToClose);
+        m_device.Set("ConfigFlags1", m_request.airToOpen != 0 ? m_options.factoryFlagsAirToOpen
+                                                              : m_options.factoryFlagsAirToClose);
         WriteFactoryValues();
     } else if (wanted != flags) {
         m_device.Set("ConfigFlags1", wanted);
@@ -568,10 +623,16 @@ void BoundProcedureTasks::RunAirActionTask(SetupRunner& runner, int row) {
 }
 
 void BoundProcedureTasks::WriteFactoryValues() {
-    for (const FactoryValue& v : kFactoryValues) {
+    const std::span<const FactoryValue> values =
+        m_options.factoryValues.empty() ? std::span<const FactoryValue>(kFactoryValues)
+                                        : std::span<const FactoryValue>(m_options.factoryValues);
+    for (const FactoryValue& v : values) {
         m_device.Set(v.name, v.value);
     }
-    if (m_hooks.setPositionTimes) {
+    if (m_hooks.setFactoryTimes) {
+        m_hooks.setFactoryTimes(m_options.factoryTime1, m_options.factoryTime2);
+        m_device.PostProcess(kErrorLimitsCommand);
+    } else if (m_hooks.setPositionTimes) {
         m_hooks.setPositionTimes(-1.0);
         m_device.PostProcess(kErrorLimitsCommand);
     }
@@ -579,6 +640,9 @@ void BoundProcedureTasks::WriteFactoryValues() {
     m_device.Pause(kConfigSettle);
     Send(cmd::kWriteErrorLimits);
     m_device.Pause(kWriteSettle);
+    if (m_hooks.beforeFactorySignals) {
+        m_hooks.beforeFactorySignals();
+    }
     if (!m_hooks.commandSupported || m_hooks.commandSupported(cmd::kWriteSignals)) {
         Send(cmd::kWriteSignals);
         m_device.Pause(kWriteSettle);
@@ -587,12 +651,39 @@ void BoundProcedureTasks::WriteFactoryValues() {
 
 // ---- task 4 ------------------------------------------------------------------------------------
 
-void BoundProcedureTasks::RunFindStops(SetupRunner& runner, int row) {
-    if (!SetSetupMode()) {
+bool BoundProcedureTasks::ClearStopsFlag(SetupRunner& runner, int row) {
+    m_statusRead = Send(cmd::kReadStatus);
+    if (!m_statusRead || (static_cast<int>(m_device.Get("FaultCode2")) & kStopsFlagBit) == 0) {
+        return true;
+    }
+    if (m_hooks.ask && !m_hooks.ask(kClearStopsFlagQuestion)) {
         runner.EndTask(row, End::Canceled);
+        return false;
+    }
+    if (m_hooks.enterManualMode && !m_hooks.enterManualMode()) {
+        FailModeChange(runner, row);
+        return false;
+    }
+    Send(cmd::kClearFaults);
+    return true;
+}
+
+void BoundProcedureTasks::RunFindStops(SetupRunner& runner, int row) {
+    if (m_options.clearStopsFlagFirst && !ClearStopsFlag(runner, row)) {
         return;
     }
-    Send(cmd::kFindStops);
+    if (!EnterModeFor(runner, row)) {
+        return;
+    }
+    if (m_options.clearStopsFlagFirst) {
+        m_device.Set("Range", 0.0);
+        // A find stops the device did not take would be judged by the flags of an earlier one.
+        if (!StartCommandTaken(runner, row, cmd::kFindStops)) {
+            return;
+        }
+    } else {
+        Send(cmd::kFindStops);
+    }
     if (m_hooks.waitCursor) {
         m_hooks.waitCursor(true);
     }
@@ -620,6 +711,18 @@ void BoundProcedureTasks::EvaluateFindStops(SetupRunner& runner, int row) {
     }
 }
 
+void BoundProcedureTasks::EvaluateStopsFlag(SetupRunner& runner, int row) {
+    m_statusRead = Send(cmd::kReadStatus);
+    if (FaultBit(kStopsFlagBit)) {
+        runner.EndTask(row, End::Failed);
+        if (m_hooks.errorDialog && m_hooks.errorDialog(kFindStopsFailedText) && m_hooks.showHelp) {
+            m_hooks.showHelp(m_options.findStopsHelp);
+        }
+        return;
+    }
+    runner.EndTask(row, End::Finished);
+}
+
 void BoundProcedureTasks::EvaluateFindStopsByFaultCode4(SetupRunner& runner, int row) {
     m_statusRead = Send(cmd::kReadStatus);
     if (FaultBit(kStopsFailedBit4, "FaultCode4")) {
@@ -640,6 +743,18 @@ void BoundProcedureTasks::EvaluateFindStopsByFaultCode4(SetupRunner& runner, int
 }
 
 // ---- task 5 ------------------------------------------------------------------------------------
+
+void BoundProcedureTasks::StartDirectAutoTune(SetupRunner& runner, int row) {
+    if (!EnterModeFor(runner, row)) {
+        return;
+    }
+    runner.SetTaskState(row, kLampYellow, kRunningTuning);
+    if (!StartCommandTaken(runner, row, cmd::kAutoTune)) {
+        m_tunePhase = kTuneDone;
+        return;
+    }
+    m_tunePhase = kTuneRunning;
+}
 
 void BoundProcedureTasks::StartHeldAutoTune(SetupRunner& runner, int row) {
     m_savedBeta = static_cast<int>(m_device.Get("Beta"));

@@ -153,7 +153,32 @@ struct ProcedureHooks {
     // The factory position times in seconds (-1: off), formed into the variables by
     // PostProcess(175) before they are written.
     std::function<void(double seconds)> setPositionTimes;
+    // In place of setPositionTimes: the two factory times of the options (time 1, time 2).
+    std::function<void(double time1, double time2)> setFactoryTimes;
+    // In place of enterSetupMode: the mode the task of `code` runs in entered (true when the
+    // device is in it afterwards).
+    std::function<bool(int code)> enterTaskMode;
+    // Manual mode through the Monitor (true when the device is in it afterwards).
+    std::function<bool()> enterManualMode;
+    // A question with OK and Cancel: true for OK. Empty: OK.
+    std::function<bool(const std::string& text)> ask;
+    // Between the factory reset's error limits and its signal values (a program that writes the
+    // signals in another mode enters it here).
+    std::function<void()> beforeFactorySignals;
+    // In place of the shared completion of a tuning the device has run (the program reads and
+    // shows its result; it ends the row).
+    std::function<void(SetupRunner& runner, int row)> finishAutoTune;
 };
+
+// A value the factory reset of the air-action task writes.
+struct FactoryValue {
+    const char* name;
+    double value;
+};
+
+inline constexpr char kClearStopsFlagQuestion[] =
+    "The \"Find Stops Failed\" status flag is set.\r\nYou must clear this flag before running "
+    "Find Stops\r\nhowever to clear this flag you must clear all faults.\r\nClear Faults?";
 
 // Where the program's runners differ.
 struct ProcedureOptions {
@@ -178,13 +203,21 @@ struct ProcedureOptions {
     // Find stops. FaultCode2: bit 0x02 fails it and cancels the rows after it; a success reads
     // the open stop (169) and tells when it is not 100 %. FaultCode4: the check reads 136, bit
     // 0x01 fails the row alone; a success writes an open stop of 100 % (167).
-    enum class FindStopsCheck { FaultCode2, FaultCode4 };
+    // StopsFlag: the check reads 136, bit 0x80 of "FaultCode2" (the Find Stops Failed flag)
+    // fails the row alone; nothing follows a success.
+    enum class FindStopsCheck { FaultCode2, FaultCode4, StopsFlag };
     FindStopsCheck findStopsCheck = FindStopsCheck::FaultCode2;
+    // Before find stops: 136, and while the Find Stops Failed flag is set the user is asked to
+    // clear the faults (Cancel: the row "Canceled"; OK: manual mode, then 138); "Range" is set
+    // to 0 for 180.
+    bool clearStopsFlagFirst = false;
     // Automatic tuning. Setpoint: the 50 % set point by 155, the tuning (189) started at the
     // first idle poll with a start check, a fault bit of "FaultCode2" fails it. HeldInSetup: the
     // valve held at 50 % (135, 156, 150) with the supply in "TuneParameter2", the tuning started
     // once "Pos" lies within 40..60 % (offline at once), no fault bit judged.
-    enum class TuneStart { Setpoint, HeldInSetup };
+    // Direct: the tuning (189) started at once with "TuneParameter1" and "TuneParameter2" as
+    // they stand; the first idle poll completes it.
+    enum class TuneStart { Setpoint, HeldInSetup, Direct };
     TuneStart tuneStart = TuneStart::Setpoint;
     // Below this firmware the tuning's result code is "Damping" and every code above 0 fails,
     // and the check step after it runs from 40 to 60 % (0: "Beta" and 40 to 45 % always).
@@ -198,10 +231,37 @@ struct ProcedureOptions {
     bool limitRampSetpoint = true;
     // The elapsed times are shown on every tick.
     bool timesEveryTick = false;
+    // Cancel Current Task before the first task has started ends the run as Cancel All does.
+    bool earlyCancelCancelsAll = false;
     // The "Mode" of setup mode: a run started elsewhere skips the sheet's next save question
     // after the air action.
     int setupModeCode = 0;
+    // Bit 1 of "ConfigFlags1" set means air to close (else air to open).
+    bool airBitMeansClose = false;
+    // The factory reset: the values (empty: the table-driven positioners' set), "ConfigFlags1"
+    // for air to open and air to close, and the two position times in seconds (-1: off) for
+    // setFactoryTimes.
+    std::vector<FactoryValue> factoryValues;
+    int factoryFlagsAirToOpen = 6;
+    int factoryFlagsAirToClose = 4;
+    double factoryTime1 = -1.0;
+    double factoryTime2 = -1.0;
+    // The status text of a row whose mode change failed (the run fails); empty: "Canceled".
+    std::string modeChangeFailedText;
 };
+
+// The texts of a program's run: the caption, the heading over the rows and the completion text;
+// a failed run ends with the completion text and " - Failed".
+inline constexpr char kProcedureFailedSuffix[] = " - Failed";
+SetupTexts ProcedureRunTexts(const std::string& caption, const std::string& heading,
+                             const std::string& completion);
+
+// What a busy probe's control block tells the watch: a busy server or a time-out (-2, -3) is a
+// lost poll; bit 0x2000 of the response word (response code 32) is busy whatever the status (the
+// server ends an exchange whose reply carries an error code with status 0); the server's -8 is
+// busy behind a multiplexer; an answer (status 1) without the bit is idle; any other failed
+// exchange tells nothing of the device: a lost poll.
+SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer);
 
 class BoundProcedureTasks : public SetupTaskSet {
 public:
@@ -224,6 +284,7 @@ public:
     void BeforeResult(SetupRunner& runner, int resultRow) override;
     bool WatchesFromFirstTick() const override { return true; }
     bool TimesEveryTick() const override { return m_options.timesEveryTick; }
+    bool EarlyCancelCancelsAll() const override { return m_options.earlyCancelCancelsAll; }
 
     int StartingMode() const { return m_startingMode; }
     int TunePhase() const { return m_tunePhase; }
@@ -235,6 +296,13 @@ private:
     bool StartCommandTaken(SetupRunner& runner, int row, int command);
     bool IsDeviceIdle();
     bool SetSetupMode();
+    // The task's mode entered; false after the row was ended for a failed mode change.
+    bool EnterModeFor(SetupRunner& runner, int row);
+    void FailModeChange(SetupRunner& runner, int row);
+    // The Find Stops Failed flag cleared when the user agrees; false after the row was ended.
+    bool ClearStopsFlag(SetupRunner& runner, int row);
+    void EvaluateStopsFlag(SetupRunner& runner, int row);
+    void StartDirectAutoTune(SetupRunner& runner, int row);
     bool Offline() const;
     int Firmware() const;
     bool BufferFirmware() const { return Firmware() >= m_options.bufferFirmware; }
@@ -289,6 +357,7 @@ private:
     ProcedureRequest m_request;
     ProcedureOptions m_options;
     int m_startingMode = 0;
+    int m_code = 0;             // the running task's
     bool m_statusRead = false;  // the last 136 was answered
     bool m_commandFailed = false;
     int m_tunePhase = 0;

@@ -67,7 +67,6 @@ CSetupWizardDlg::CSetupWizardDlg(PositionerWizardModel& model,
     SetHelp(m_model.Options().helpTopic, std::move(showHelp));
     m_supply->setAlignment(Qt::AlignRight);
     m_setAirAction->setVisible(m_model.Options().airActionStep);
-    m_unit->setVisible(unitShown);
 
     auto* frame = new QGroupBox;
     auto* grid = new QGridLayout(frame);
@@ -97,7 +96,8 @@ CSetupWizardDlg::CSetupWizardDlg(PositionerWizardModel& model,
     // Step 4: autotune with the supply pressure.
     grid->addWidget(StepLabel("Step 4:"), row, 0);
     grid->addWidget(m_autoTune, row, 1);
-    grid->addWidget(StepLabel("Supply Pressure"), row, 2);
+    QLabel* supplyLabel = StepLabel("Supply Pressure");
+    grid->addWidget(supplyLabel, row, 2);
     auto* supply = new QHBoxLayout;
     supply->addWidget(m_supply);
     supply->addWidget(m_unit);
@@ -107,6 +107,10 @@ CSetupWizardDlg::CSetupWizardDlg(PositionerWizardModel& model,
     grid->addWidget(StepLabel("Step 5:"), row, 0);
     grid->addWidget(m_report, row++, 1, 1, 3);
     grid->setColumnStretch(4, 1);
+    const bool supplyShown = m_model.Options().supplyShown;
+    supplyLabel->setVisible(supplyShown);
+    m_supply->setVisible(supplyShown);
+    m_unit->setVisible(supplyShown && unitShown);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -50,6 +50,8 @@ struct PositionerWizardOptions {
     // The confirmation line of the air action (with the step) or of the reset (without it).
     const char* airActionLine = "sWiz5";
     const char* resetLine = "sWiz51";
+    // The autotune step has the supply pressure with its unit.
+    bool supplyShown = true;
     // The start's program part after the texts: the air action and the supply pressure text;
     // returns whether the supply pressure may be edited.
     std::function<bool(SetupDevice& device, PositionerWizardValues& values)> open;

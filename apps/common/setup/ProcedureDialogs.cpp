@@ -76,6 +76,20 @@ void ShowProcedurePidValues(QWidget* owner, const ProcedurePid& before, const Pr
     (void)dialog.DoModal();
 }
 
+std::function<std::pair<bool, bool>()> ProcedureBackupTask(
+    QWidget* parent, std::function<int(QWidget* owner)> createAutoReport,
+    std::function<ProcedureBackupHooks(std::function<int()> report)> backupHooks) {
+    return [parent, make = std::move(createAutoReport), backupHooks = std::move(backupHooks)] {
+        QWidget* owner = ProcedureOwner(parent);
+        std::function<int()> report;
+        if (make) {
+            report = [owner, make] { return make(owner); };
+        }
+        const BackupOutcome outcome = WriteProcedureBackup(backupHooks(report));
+        return std::pair{outcome.written, outcome.reported};
+    };
+}
+
 bool ShowProcedureError(const std::string& text) {
     CErrorDlg dialog(nullptr);
     dialog.m_Message = text;

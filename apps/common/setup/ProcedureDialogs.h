@@ -5,11 +5,14 @@
 // of a tuning, the Error dialog of a failed find stops) owned by the runner window while it runs.
 // UI thread only.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/CPIDValuesDlg.h"
 #include "setup/BoundProcedureTasks.h"
+#include "setup/ProcedureBackup.h"
 #include "setup/RunningProcedure.h"
 
 class QWidget;
@@ -29,6 +32,13 @@ int RunProcedureDialog(SetupTaskSet& tasks, const SetupTexts& texts,
 // The PID Values dialog before and after a tuning, owned by `owner`.
 void ShowProcedurePidValues(QWidget* owner, const ProcedurePid& before, const ProcedurePid& after,
                             PidValuesOptions options = {});
+
+// The "Create Report & Backup" task's hook: the backup of `backupHooks` (given the report to
+// make) with the automatic report `createAutoReport` over the run's window (else `parent`); empty
+// `createAutoReport`: no report is made. Whether the file was written and the report made.
+std::function<std::pair<bool, bool>()> ProcedureBackupTask(
+    QWidget* parent, std::function<int(QWidget* owner)> createAutoReport,
+    std::function<ProcedureBackupHooks(std::function<int()> report)> backupHooks);
 
 // The Error dialog without parent; true when it ended with "More Info".
 bool ShowProcedureError(const std::string& text);

@@ -211,6 +211,14 @@ void SetupRunner::CancelCurrentTask() {
     if (m_finished || m_stalled) {
         return;
     }
+    if (m_current < 0 && m_tasks.EarlyCancelCancelsAll()) {
+        CancelAll();
+        return;
+    }
+    StopCurrentTask();
+}
+
+void SetupRunner::StopCurrentTask() {
     m_timer.Kill();
     // Only a task still running is stopped: a row that has ended keeps its result.
     if (m_step && m_current >= 0 && m_current < m_count) {
@@ -228,7 +236,7 @@ void SetupRunner::CancelAll() {
     if (m_finished || m_stalled) {
         return;
     }
-    CancelCurrentTask();
+    StopCurrentTask();
     m_timer.Kill();
     CancelRemaining();
     m_timer.Arm(kSetupTickMs);

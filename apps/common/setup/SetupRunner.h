@@ -106,6 +106,8 @@ public:
     virtual bool WatchesFromFirstTick() const { return false; }
     // The elapsed times are shown on every tick, also once the last task has ended.
     virtual bool TimesEveryTick() const { return false; }
+    // Cancel Current Task before the first task has started cancels the whole run.
+    virtual bool EarlyCancelCancelsAll() const { return false; }
 };
 
 class SetupRunner {
@@ -160,6 +162,8 @@ public:
 private:
     void Changed();
     void StartNextTask();
+    // Cancel Current Task's stop of the running task.
+    void StopCurrentTask();
     void WriteResult(std::uint32_t colour, const std::string& text);
     void Watch();
     void LoseCommunications();

@@ -241,15 +241,17 @@ bool SaveDeviceDataFile(const Jvp1DataFileHooks& hooks) {
     if (hooks.readReportData) {
         hooks.readReportData();
     }
-    const auto writeData = [](const std::string& path) {
-        f::ErrorLimitCounts();
-        f::DeadZoneCount();
-        f::RateLimitCount();
-        WriteJvp1DataKeys(path);
-    };
     return !kv::appkit::SaveDumpFile(Jvp1DataFileHeader(), hooks.chooser, Jvp1DumpFileOptions(),
-                                     writeData, &f::TellText)
+                                     WriteJvp1DeviceData, &f::TellText)
                 .empty();
+}
+
+void WriteJvp1DeviceData(const std::string& path) {
+    namespace f = jvp1_data_file;
+    f::ErrorLimitCounts();
+    f::DeadZoneCount();
+    f::RateLimitCount();
+    WriteJvp1DataKeys(path);
 }
 
 bool LoadDeviceDataFile(const Jvp1DataFileHooks& hooks) {

@@ -46,6 +46,10 @@ kv::appkit::DumpHeader Jvp1DataFileHeader();
 // error times, dead zone (from hardware revision 4) and rate limit go into the device's counts
 // first and stay there; a count whose page value is still the one it gave keeps its value.
 bool SaveDeviceDataFile(const Jvp1DataFileHooks& hooks);
+// The [DATA] keys as a save writes them into `path`: the pages' error times, dead zone and rate
+// limit in the device's counts first. Throws kv::appkit::DataFileWriteError for a key the file
+// refuses.
+void WriteJvp1DeviceData(const std::string& path);
 // Chooses a JVP data file and reads it into the program's values; true when one was read,
 // false when cancelled. A damaged file (a value no JVP has) is told, nothing of it is read, and
 // the dialog opens again. Position and signal units become percent and milliamperes, the derived

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QObject>
 #include <functional>
+#include <memory>
 
 #include "calibrate/Jvp1CalibratePage.h"
 #include "check/Jvp1CheckPage.h"
@@ -17,11 +18,14 @@
 #include "monitor/Jvp1MonitorCommands.h"
 #include "monitor/Jvp1MonitorPage.h"
 #include "report/Jvp1Report.h"
+#include "setup/Jvp1SetupRun.h"
+#include "setup/Jvp1SetupWizard.h"
 #include "sheet/Jvp1Sheet.h"
 #include "startup/Jvp1Globals.h"
 #include "status/Jvp1Status.h"
 #include "status/LampGridPage.h"
 #include "trend/TrendGlobals.h"
+#include "ui/QtNotifier.h"
 
 namespace kv::jvp {
 
@@ -139,8 +143,41 @@ void DataFileWaitCursor(bool on) {
     }
 }
 
-// The Monitor's Save and Restore JVP Data over the device data file, its dialogs over `page`.
-void ConnectDataFiles(Jvp1MonitorPage& page) {
+// The procedure runs' reach into the sheet's pages: the Monitor's mode handlers and poll timer,
+// the pages that reload after a task, the report's reads and the automatic report.
+Jvp1ProcedureLinks ProcedureLinks(Jvp1Pages& pages) {
+    Jvp1ProcedureLinks links;
+    links.pages = [&pages] { return pages.Hooks(); };
+    links.pollTimer = [&pages](bool running) {
+        if (auto* monitor = dynamic_cast<Jvp1MonitorPage*>(pages.Hooks().monitor)) {
+            running ? monitor->Model().RestartPollTimer() : monitor->Model().StopPollTimer();
+        }
+    };
+    links.readReportData = ReadReportData;
+    links.waitCursor = &DataFileWaitCursor;
+    links.createAutoReport = [](QWidget* parent) {
+        return CreateJvp1AutoReport(kv::ui::QtNotifier::WindowToken(parent));
+    };
+    return links;
+}
+
+// The Calibrate page's runner, owned by the page.
+class CalibrateRunnerHolder final : public QObject {
+public:
+    CalibrateRunnerHolder(Jvp1CalibratePage* page, Jvp1Pages& pages)
+        : QObject(page),
+          m_runner(std::make_unique<Jvp1ProcedureRunner>([page] { return page; },
+                                                         ProcedureLinks(pages))) {
+        page->Commands().SetRunner(m_runner.get());
+    }
+
+private:
+    std::unique_ptr<Jvp1ProcedureRunner> m_runner;
+};
+
+// The Monitor's Save and Restore JVP Data over the device data file and its Setup Wizard with the
+// run of its choices, their dialogs over `page`.
+void ConnectMonitorServices(Jvp1Pages& pages, Jvp1MonitorPage& page) {
     Jvp1DataFileHooks hooks;
     hooks.chooser = kv::appkit::QtFileChooser(&page);
     hooks.waitCursor = &DataFileWaitCursor;
@@ -149,6 +186,16 @@ void ConnectDataFiles(Jvp1MonitorPage& page) {
     services.saveDeviceDataFile = [hooks] { (void)SaveDeviceDataFile(hooks); };
     services.loadDeviceDataFile = [hooks] { return LoadDeviceDataFile(hooks); };
     services.writeDeviceDataToDevice = [hooks] { (void)WriteDeviceDataToDevice(hooks); };
+    auto choices = std::make_shared<std::optional<kv::appkit::ProcedureRequest>>();
+    services.setupWizard = [&page, choices] {
+        *choices = RunJvp1SetupWizard(&page);
+        return choices->has_value();
+    };
+    services.setupProgress = [&pages, &page, choices] {
+        if (*choices) {
+            (void)RunJvp1Procedure(&page, ProcedureLinks(pages), Jvp1WizardRunTexts(), **choices);
+        }
+    };
     page.Commands().SetServices(std::move(services));
 }
 
@@ -190,7 +237,7 @@ int DisplayedMode(Jvp1Pages& pages) {
 
 void InstallJvp1MonitorPage(Jvp1Pages& pages) {
     auto* monitor = new Jvp1MonitorPage(pages);
-    ConnectDataFiles(*monitor);
+    ConnectMonitorServices(pages, *monitor);
     pages.SetPage(Jvp1Page::Monitor, monitor,
                   [monitor](QMenu& menu) { monitor->BuildMonitorMenu(menu); });
     pages.MutableHooks().monitor = monitor;
@@ -229,6 +276,7 @@ void InstallJvp1Pages(Jvp1Pages& pages) {
     pages.SetPage(Jvp1Page::Calibrate, calibrate,
                   [calibrate](QMenu& menu) { calibrate->BuildToolsMenu(menu); });
     pages.MutableHooks().calibrate = &calibrate->Model();
+    new CalibrateRunnerHolder(calibrate, pages);
 
     InstallDiagnosticsPage(pages);
     InstallControllerPage(pages);

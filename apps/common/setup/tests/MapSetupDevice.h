@@ -4,11 +4,13 @@
 // by name) and answers each one through Answer (1 unless a test device says otherwise).
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kv/platform/Clock.h"
 #include "setup/SetupMeasurements.h"
 #include "setup/SetupRunner.h"
 
@@ -64,6 +66,22 @@ public:
     int armed = 0;
     std::vector<int> arms;
 };
+
+// Ticks `runner` as its dialog's timer would, sleeping each armed period on the platform clock,
+// until it has finished, its timer is off or `maxTicks` ticks ran; `afterTick` (may be empty)
+// after each tick. The ticks that ran.
+inline int TickRun(SetupRunner& runner, RecordingSetupTimer& timer, int maxTicks,
+                   const std::function<void(SetupRunner&)>& afterTick) {
+    int ticks = 0;
+    for (; ticks < maxTicks && !runner.Finished() && timer.armed > 0; ++ticks) {
+        kv::platform::Sleep(std::chrono::milliseconds(timer.armed));
+        runner.OnTimer();
+        if (afterTick) {
+            afterTick(runner);
+        }
+    }
+    return ticks;
+}
 
 // The status texts of the first `count` rows.
 inline std::vector<std::string> RowStatuses(const std::vector<SetupRow>& rows, std::size_t count) {

@@ -1,0 +1,267 @@
+#include "setup/Jvp1SetupRun.h"
+
+#include <limits>
+
+#include "binding/Jvp1Conversions.h"
+#include "diagnostics/DiagnosticsHost.h"
+#include "hart/TableCommand.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Notifier.h"
+#include "settings/CKvHelp.h"
+#include "settings/FrameworkLog.h"
+#include "setup/Jvp1BackupFile.h"
+#include "setup/ProcedureDialogs.h"
+#include "setup/SetupProgressDialog.h"
+#include "startup/Jvp1Globals.h"
+
+namespace kv::jvp {
+
+namespace {
+
+namespace appkit = kv::appkit;
+
+constexpr int kModeNormal = 3;
+constexpr int kModeManual = 4;
+constexpr int kModeConfigure = 5;
+constexpr int kModeCalibrate = 6;
+constexpr int kModeDiagnostic = 7;
+constexpr int kProbeManual = 135;
+constexpr int kProbeCalibrate = 151;
+constexpr int kProbeDiagnostic = 152;
+constexpr int kBusyBit = 0x2000;
+
+// The factory values of "Set Air Action and Defaults" besides "ConfigFlags1" and the times.
+const std::vector<appkit::FactoryValue>& FactoryValues() {
+    static const std::vector<appkit::FactoryValue> values = {
+        {"ConfigFlags2", 0},        {"ConfigFlags3", 0},        {"ConfigFlags4", 0x48},
+        {"NearPosition", 4.0},      {"PositionErrorBand", 5.0}, {"LowPositionLimit", 0.0},
+        {"HighPositionLimit", 0.0}, {"TightShutoff", 2.0},      {"Language", 0},
+        {"PresUnits", 6},           {"LowSignal", 4.0},         {"HighSignal", 20.0},
+        {"HighPressure", 30.0},     {"LowPressure", 0.0},
+    };
+    return values;
+}
+constexpr int kFactoryFlagsAirToOpen = 0;
+constexpr int kFactoryFlagsAirToClose = 2;
+constexpr double kFactoryTime1 = 10.0;
+constexpr double kFactoryTime2 = -1.0;
+
+// The open run, for nothing but its own restore: the Monitor of this program cancels no run.
+appkit::RunningProcedure* g_openRun = nullptr;
+
+int Mode() {
+    return BoundValue<std::uint8_t>("Mode");
+}
+
+MonitorHooks* MonitorOf(const Jvp1ProcedureLinks& links) {
+    return links.pages ? links.pages().monitor : nullptr;
+}
+
+void ReloadPage(EditPageHooks* page) {
+    if (page != nullptr) {
+        page->LoadDeviceValues();
+    }
+}
+
+// The mode each task runs in: the air action in Configure, find stops and the tuning in
+// Calibrate; the others where they are.
+bool EnterTaskMode(const Jvp1ProcedureLinks& links, int code) {
+    switch (code) {
+        case appkit::kProcAirAction:
+            return EnterJvp1Mode(links, kModeConfigure);
+        case appkit::kProcFindStops:
+        case appkit::kProcAutoTune:
+            return EnterJvp1Mode(links, kModeCalibrate);
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+appkit::BoundStoreLinks Jvp1DeviceLinks() {
+    appkit::BoundStoreLinks links;
+    links.store = &Jvp1().parameters;
+    links.send = [](int command, CmdCtrlBlock& block) { appkit::SendTableCommand(command, block); };
+    links.postProcess = [](int command) { (void)PostProcessCommandData(command); };
+    return links;
+}
+
+appkit::ProcedureOptions Jvp1ProcedureOptions() {
+    using Options = appkit::ProcedureOptions;
+    Options o;
+    o.findStopsHelp = kFindStopsMoreInfoHelp;
+    o.stopBeforeTask = false;
+    o.recording = Options::Recording::DeviceMemory;
+    o.statusBeforeResult = false;
+    o.findStopsCheck = Options::FindStopsCheck::StopsFlag;
+    o.clearStopsFlagFirst = true;
+    o.tuneStart = Options::TuneStart::Direct;
+    // The tuning's result code is always "Damping".
+    o.betaResultFirmware = std::numeric_limits<int>::max();
+    o.abort = Options::Abort::RepeatStop;
+    o.rampNames = {nullptr, "ManualSig", "Pos"};
+    o.limitRampSetpoint = false;
+    o.timesEveryTick = true;
+    o.setupModeCode = kModeConfigure;
+    o.airBitMeansClose = true;
+    o.factoryValues = FactoryValues();
+    o.factoryFlagsAirToOpen = kFactoryFlagsAirToOpen;
+    o.factoryFlagsAirToClose = kFactoryFlagsAirToClose;
+    o.factoryTime1 = kFactoryTime1;
+    o.factoryTime2 = kFactoryTime2;
+    o.modeChangeFailedText = kFailedModeChange;
+    o.earlyCancelCancelsAll = true;
+    return o;
+}
+
+int BusyProbeCommand(int mode) {
+    return mode == kModeCalibrate    ? kProbeCalibrate
+           : mode == kModeDiagnostic ? kProbeDiagnostic
+                                     : kProbeManual;
+}
+
+appkit::SetupTaskSet::Poll Jvp1BusyProbe() {
+    using Poll = appkit::SetupTaskSet::Poll;
+    CmdCtrlBlock block(1, 0);
+    appkit::SendTableCommand(BusyProbeCommand(Mode()), block);
+    const bool multiplexer = Jvp1().frameworkGlobals.ConnectionState == kv::devframework::ConnMux;
+    const Poll poll = appkit::BusyProbeOf(block.m_Status, block.m_RspWord, multiplexer);
+    if (poll == Poll::Lost) {
+        kv::devframework::FrameworkLog(kLogInfo, "%s", kProbeNotStarted);
+    } else if (poll == Poll::Busy && (block.m_RspWord & kBusyBit) != 0) {
+        kv::devframework::FrameworkLog(kLogInfo, kProbeBusy,
+                                       static_cast<unsigned>(block.m_RspWord & 0xFFFF));
+    }
+    return poll;
+}
+
+bool EnterJvp1Mode(const Jvp1ProcedureLinks& links, int mode) {
+    MonitorHooks* monitor = MonitorOf(links);
+    if (monitor == nullptr) {
+        return Mode() == mode;
+    }
+    const auto manual = [monitor] { return monitor->OnSetManualMode() != 0; };
+    if (mode == kModeManual) {
+        return manual();
+    }
+    if (mode == kModeNormal) {
+        if (Mode() != kModeNormal && Mode() != kModeManual && !manual()) {
+            return false;
+        }
+        monitor->OnSetNormalMode();
+        return Mode() == kModeNormal;
+    }
+    if (Mode() == mode) {
+        return true;
+    }
+    if (Mode() != kModeManual && !manual()) {
+        return false;
+    }
+    switch (mode) {
+        case kModeConfigure:
+            monitor->OnSetConfigureMode();
+            break;
+        case kModeCalibrate:
+            monitor->OnSetCalibrateMode();
+            break;
+        case kModeDiagnostic:
+            monitor->OnSetDiagnosticMode();
+            break;
+        default:
+            return false;
+    }
+    // The handler leaves the device's answer in "Mode": a change it did not make is no success.
+    return Mode() == mode;
+}
+
+void ReturnJvp1ToMode(const Jvp1ProcedureLinks& links, int startingMode) {
+    const bool known = startingMode >= kModeNormal && startingMode <= kModeDiagnostic;
+    (void)EnterJvp1Mode(links, known ? startingMode : kModeManual);
+}
+
+appkit::ProcedureHooks Jvp1ProcedureHooks(QWidget* parent, const Jvp1ProcedureLinks& links) {
+    appkit::ProcedureHooks hooks;
+    hooks.offline = [] { return IsOffline(); };
+    hooks.enterTaskMode = [links](int code) { return EnterTaskMode(links, code); };
+    hooks.enterManualMode = [links] { return EnterJvp1Mode(links, kModeManual); };
+    hooks.goManual = [links] { (void)EnterJvp1Mode(links, kModeManual); };
+    hooks.waitCursor = links.waitCursor;
+    hooks.beforeFactorySignals = [links] { (void)EnterJvp1Mode(links, kModeCalibrate); };
+    hooks.restoreStartingMode = [links](int mode) { ReturnJvp1ToMode(links, mode); };
+    hooks.pollDevice = Jvp1BusyProbe;
+    hooks.reloadConfigure = [links] {
+        ReloadPage(links.pages ? links.pages().configure : nullptr);
+    };
+    hooks.reloadTuning = [links] { ReloadPage(links.pages ? links.pages().calibrate : nullptr); };
+    hooks.deadZonePercent = [] { return Jvp1().derived.g_DeadZonePercent; };
+    hooks.setFactoryTimes = [](double time1, double time2) {
+        Jvp1().derived.g_PositionTime1Sec = static_cast<float>(time1);
+        Jvp1().derived.g_PositionTime2Sec = static_cast<float>(time2);
+    };
+    hooks.message = [](const std::string& text) {
+        kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OK);
+    };
+    hooks.ask = [](const std::string& text) {
+        return kv::platform::GetNotifier().MessageBox(text, kProgramTitle, MB_OKCANCEL) == IDOK;
+    };
+    hooks.errorDialog = appkit::ShowProcedureError;
+    hooks.showHelp = [](int topic) { CKvHelp::Instance()->ShowHelp(topic); };
+    hooks.showPidValues = [parent](const appkit::ProcedurePid& before,
+                                   const appkit::ProcedurePid& after) {
+        appkit::PidValuesOptions options;
+        options.withBoost = false;
+        appkit::ShowProcedurePidValues(appkit::ProcedureOwner(parent), before, after, options);
+    };
+    hooks.writeBackup = appkit::ProcedureBackupTask(
+        parent, links.createAutoReport, [read = links.readReportData](std::function<int()> report) {
+            return Jvp1BackupHooks(read, std::move(report));
+        });
+    return hooks;
+}
+
+int RunJvp1Procedure(QWidget* parent, const Jvp1ProcedureLinks& links,
+                     const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
+    // On the OPC server connection the Monitor's polls stay off while the run talks to the
+    // device.
+    const bool stopPolls =
+        Jvp1().frameworkGlobals.ConnectionState == kv::devframework::ConnAmsSnapOn &&
+        static_cast<bool>(links.pollTimer);
+    if (stopPolls) {
+        links.pollTimer(false);
+    }
+    struct PollsBack {
+        const Jvp1ProcedureLinks& links;
+        bool restart;
+        ~PollsBack() {
+            if (restart) {
+                links.pollTimer(true);
+            }
+        }
+    } const pollsBack{links, stopPolls};
+    appkit::BoundStoreSetupDevice device(Jvp1DeviceLinks());
+    appkit::BoundProcedureTasks tasks(device, Jvp1ProcedureHooks(parent, links), request,
+                                      Jvp1ProcedureOptions());
+    return appkit::RunProcedureDialog(tasks, texts,
+                                      appkit::ProcedureTaskList(request, kPositionerSignatureName),
+                                      parent, appkit::kNoSetupProgressHelp, g_openRun);
+}
+
+int Jvp1ProcedureRunner::Run(const Jvp1CalibrateRun& run) {
+    appkit::ProcedureRequest request;
+    request.findStops = run.task == kFindStopsTask;
+    request.autoTune = run.task == kAutoTuneTask;
+    return RunJvp1Procedure(m_parent ? m_parent() : nullptr, m_links,
+                            appkit::ProcedureRunTexts(run.caption, run.caption, run.completion),
+                            request);
+}
+
+bool Jvp1ProcedureRunner::RunTest(const appkit::DiagTestRequest& test) {
+    auto [texts, request] = appkit::DiagTestProcedure(test);
+    if (texts.failed.empty()) {
+        texts.failed = texts.done + appkit::kProcedureFailedSuffix;
+    }
+    return RunJvp1Procedure(m_parent ? m_parent() : nullptr, m_links, texts, request) == IDOK;
+}
+
+}  // namespace kv::jvp

@@ -1,0 +1,156 @@
+#pragma once
+// The procedure runs on the line: the Monitor's start with the real HART I/O server on a
+// simulated JVP (pseudo-terminal, fast clock), then the shared tasks with the program's device,
+// options and hooks, ticked as the Setup Progress dialog's timer would; the Monitor's mode
+// handlers as the runner reaches them (recorded), and a record of the boxes, dialogs and help a
+// run opens.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Jvp1MonitorFixture.h"
+#include "MapSetupDevice.h"
+#include "monitor/Jvp1MonitorCommands.h"
+#include "setup/BoundProcedureTasks.h"
+#include "setup/Jvp1SetupRun.h"
+#include "sheet/Jvp1SheetRoutines.h"
+
+namespace kv::jvp::test {
+
+// The Monitor's mode handlers as the runner reaches them; the Monitor's question before it
+// leaves Normal mode is answered OK.
+class RunnerMonitorHooks final : public MonitorHooks {
+public:
+    RunnerMonitorHooks(Jvp1MonitorModel& model, Jvp1MonitorCommands& commands,
+                       kv::platform::ScriptedNotifier& notifier)
+        : m_model(model), m_commands(commands), m_notifier(notifier) {}
+    int OnSetManualMode() override {
+        calls.push_back("manual");
+        if (m_model.DisplayedMode() == kNormal) {
+            m_notifier.QueueAnswer(IDOK);
+        }
+        return m_commands.OnSetManualMode();
+    }
+    void OnSetNormalMode() override {
+        calls.push_back("normal");
+        m_commands.OnSetNormalMode();
+    }
+    void OnSetConfigureMode() override {
+        calls.push_back("configure");
+        m_commands.OnSetConfigureMode();
+    }
+    void OnSetCalibrateMode() override {
+        calls.push_back("calibrate");
+        m_commands.OnSetCalibrateMode();
+    }
+    void OnSetDiagnosticMode() override {
+        calls.push_back("diagnostic");
+        m_commands.OnSetDiagnosticMode();
+    }
+    int DisplayedMode() const override { return m_model.DisplayedMode(); }
+    void ShowIdentity() override {}
+    std::vector<std::string> calls;
+
+private:
+    static constexpr int kNormal = 3;
+    Jvp1MonitorModel& m_model;
+    Jvp1MonitorCommands& m_commands;
+    kv::platform::ScriptedNotifier& m_notifier;
+};
+
+// One run of `request`, ticked on the fast clock until it ends.
+class Jvp1LineRun {
+public:
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    std::vector<std::string> calls;
+    std::vector<kv::appkit::SetupRow> rows;
+    kv::appkit::SetupTexts texts = kv::appkit::ProcedureRunTexts(
+        "Position Calibration", "Position Calibration", "Find Stops Complete");
+    bool moreInfo = false;
+    bool clearFaults = true;
+    int ticks = 0;
+    // Before the first tick and after each tick.
+    std::function<void(kv::appkit::SetupRunner&)> beforeRun;
+    std::function<void(kv::appkit::SetupRunner&)> afterTick;
+    // Changes the program's hooks before the run.
+    std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
+
+    int Run(RunnerMonitorHooks& monitor, const kv::appkit::ProcedureRequest& request,
+            Jvp1PageSet pages = {}, int maxTicks = 400) {
+        pages.monitor = &monitor;
+        Jvp1ProcedureLinks links;
+        links.pages = [pages] { return pages; };
+        kv::appkit::ProcedureHooks hooks = Jvp1ProcedureHooks(nullptr, links);
+        hooks.message = [this](const std::string& text) { messages.push_back(text); };
+        hooks.ask = [this](const std::string& text) {
+            questions.push_back(text);
+            return clearFaults;
+        };
+        hooks.errorDialog = [this](const std::string& text) {
+            calls.push_back("error " + text);
+            return moreInfo;
+        };
+        hooks.showHelp = [this](int topic) { calls.push_back("help " + std::to_string(topic)); };
+        hooks.showGraph = [this] { calls.push_back("graph"); };
+        hooks.showPidValues = [this](const kv::appkit::ProcedurePid&,
+                                     const kv::appkit::ProcedurePid&) { calls.push_back("pid"); };
+        if (adjustHooks) {
+            adjustHooks(hooks);
+        }
+        kv::appkit::BoundStoreSetupDevice device(Jvp1DeviceLinks());
+        kv::appkit::BoundProcedureTasks tasks(device, hooks, request, Jvp1ProcedureOptions());
+        kv::appkit::SetupRunner runner(tasks, m_timer, texts);
+        for (const auto& task : kv::appkit::ProcedureTaskList(request, kPositionerSignatureName)) {
+            runner.AddTask(task.name, task.code);
+        }
+        EXPECT_TRUE(runner.Start());
+        if (beforeRun) {
+            beforeRun(runner);
+        }
+        ticks = kv::appkit::test::TickRun(runner, m_timer, maxTicks, afterTick);
+        EXPECT_TRUE(runner.Finished());
+        rows.assign(runner.Rows().begin(), runner.Rows().end());
+        return runner.Result();
+    }
+
+private:
+    kv::appkit::test::RecordingSetupTimer m_timer;
+};
+
+// The Monitor on the line with its commands, a sheet whose pages are recorded, and the runs.
+class Jvp1SetupRunLine : public Jvp1MonitorLine {
+protected:
+    // Starts the Monitor on the line (device in `options.mode`), then runs `body` with the
+    // Monitor's handlers as the runner reaches them.
+    void WithMonitor(kv::hartsim::JvpOptions options,
+                     const std::function<void(RunnerMonitorHooks&, Jvp1MonitorModel&)>& body) {
+        StartLine(options);
+        RunStartup([&] {
+            Jvp1PageSet pages;
+            m_view.pages = pages;
+            Jvp1SheetRoutines routines(pages, m_sheet, {});
+            m_view.routines = &routines;
+            Jvp1MonitorModel model(m_view);
+            Jvp1MonitorCommands commands(model, m_view);
+            ASSERT_TRUE(model.OnInitDialog());
+            model.ShowMode(model.DisplayedMode());  // as the first tick does
+            RunnerMonitorHooks monitor(model, commands, m_notifier);
+            ClearWire();
+            body(monitor, model);
+            m_view.routines = nullptr;
+        });
+    }
+
+    class SheetTabs final : public Jvp1SheetView {
+    public:
+        void AddPage(Jvp1Page /*page*/) override {}
+        void RemovePage(Jvp1Page /*page*/) override {}
+        void ActivatePage(Jvp1Page /*page*/) override {}
+        bool TrendWindowExists() const override { return false; }
+    };
+    SheetTabs m_sheet;
+};
+
+}  // namespace kv::jvp::test

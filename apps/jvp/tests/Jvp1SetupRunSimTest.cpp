@@ -1,0 +1,492 @@
+// Orlent JVP's procedure runs on the simulated JVP through the real HART I/O server: the empty
+// run, set tag, the air action with and without the factory values, find stops finished, failed
+// (the Error dialog and its More Info) and after the Find Stops Failed flag was cleared or not,
+// the tuning's start and completion, the busy probes while the device works, Cancel Current and
+// Cancel All at each task kind and before the first tick, a refused mode change, a vanished line,
+// and the return to the starting mode. Also the probe's command and verdict tables.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
+
+#include "Jvp1SetupRunFixture.h"
+#include "kv/hartsim/FaultInjector.h"
+#include "status/LampColors.h"
+
+namespace kv::jvp::test {
+namespace {
+
+using kv::appkit::ProcedureRequest;
+using kv::appkit::SetupTaskSet;
+using kv::hartsim::Fault;
+using kv::hartsim::FaultKind;
+using Poll = SetupTaskSet::Poll;
+
+constexpr std::uint8_t kStopsFlag = 0x80;  // "FaultCode2": Find Stops Failed
+
+int CountOf(const std::vector<int>& commands, int command) {
+    return static_cast<int>(std::count(commands.begin(), commands.end(), command));
+}
+
+// The position of the first `command` at or after `from`, or -1.
+int IndexOf(const std::vector<int>& commands, int command, int from = 0) {
+    const auto it = std::find(commands.begin() + from, commands.end(), command);
+    return it == commands.end() ? -1 : static_cast<int>(it - commands.begin());
+}
+
+// ---- the probe's tables ------------------------------------------------------------------------
+
+TEST(Jvp1BusyProbe, CommandFollowsTheDevicesMode) {
+    const std::pair<int, int> cases[] = {{3, 135}, {4, 135}, {5, 135},  {6, 151},
+                                         {7, 152}, {8, 135}, {100, 135}};
+    for (const auto& [mode, command] : cases) {
+        EXPECT_EQ(BusyProbeCommand(mode), command) << mode;
+    }
+}
+
+struct PollCase {
+    const char* name;
+    int status;
+    int responseWord;
+    bool multiplexer;
+    Poll poll;
+};
+
+TEST(Jvp1BusyProbe, VerdictOfTheProbesBlock) {
+    const PollCase cases[] = {
+        {"answered", 1, 0x0000, false, Poll::Idle},
+        {"answered with a device status", 1, 0x0040, false, Poll::Idle},
+        {"answered with another response code", 1, 0x1000, false, Poll::Idle},
+        {"busy answered", 1, 0x2000, false, Poll::Busy},
+        {"busy as the server ends it (status 0)", 0, 0x2040, false, Poll::Busy},
+        {"-8 behind a multiplexer", -8, 0, true, Poll::Busy},
+        {"-8 elsewhere", -8, 0, false, Poll::Lost},
+        {"time-out", -3, 0, true, Poll::Lost},
+        {"server busy", -2, 0, false, Poll::Lost},
+        {"refused by the server", 0, 0, false, Poll::Lost},
+        {"another host error", -5, 0, false, Poll::Lost},
+    };
+    for (const PollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kv::appkit::BusyProbeOf(c.status, c.responseWord, c.multiplexer), c.poll);
+    }
+}
+
+// ---- runs on the line --------------------------------------------------------------------------
+
+class Jvp1SetupRunSimTest : public Jvp1SetupRunLine {
+protected:
+    Jvp1SetupRunSimTest() {
+        // No Monitor ticks run here: every exchange is waited for, so the line tests' usual pace.
+        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
+    }
+
+    static std::string Status(const Jvp1LineRun& run, int row) {
+        return run.rows.at(static_cast<std::size_t>(row)).status;
+    }
+    static std::uint32_t Colour(const Jvp1LineRun& run, int row) {
+        return run.rows.at(static_cast<std::size_t>(row)).colour;
+    }
+    static kv::hartsim::JvpOptions InMode(std::uint8_t mode) {
+        kv::hartsim::JvpOptions options;
+        options.mode = mode;
+        return options;
+    }
+    static ProcedureRequest FindStops() {
+        ProcedureRequest request;
+        request.findStops = true;
+        return request;
+    }
+
+    std::chrono::system_clock::time_point m_lastProbe{};
+
+    // The times of the probes `probe` after the first `start`: a probe's server retries of a busy
+    // reply follow it within a second, the next probe comes at least 5 s later.
+    std::vector<std::chrono::system_clock::time_point> ProbesAfter(int start, int probe) {
+        std::vector<std::chrono::system_clock::time_point> probes;
+        bool started = false;
+        for (const SeenRequest& request : Requests(false)) {
+            started = started || request.command == start;
+            if (!started || request.command != probe) {
+                continue;
+            }
+            if (probes.empty() || request.time - m_lastProbe > std::chrono::seconds(2)) {
+                probes.push_back(request.time);
+            }
+            m_lastProbe = request.time;
+        }
+        return probes;
+    }
+    void SetDeviceByte(const char* name, std::uint8_t value) {
+        Device([&](kv::hartsim::JvpModel& d) {
+            d.Table().SetBytes(name, std::span<const std::uint8_t>(&value, 1));
+        });
+    }
+};
+
+TEST_F(Jvp1SetupRunSimTest, AnEmptyRunReturnsToTheStartingModeAndCloses) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        Jvp1LineRun run;
+        std::vector<std::string> firstTick;
+        run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+            if (firstTick.empty()) {
+                firstTick.push_back(runner.Rows()[0].status);
+            }
+        };
+        EXPECT_EQ(run.Run(monitor, {}), IDOK);
+        EXPECT_EQ(Status(run, 0), "Find Stops Complete");
+        EXPECT_EQ(Colour(run, 0), kv::appkit::kLampGreen);
+        EXPECT_EQ(run.ticks, 1);
+        EXPECT_EQ(monitor.calls, std::vector<std::string>{"manual"}) << "back to Manual";
+        EXPECT_EQ(firstTick, std::vector<std::string>{"Find Stops Complete"});
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, SetTagWritesTheUpperCasedPaddedTexts) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        ProcedureRequest request;
+        request.setTag = true;
+        request.tag = "fv-101";
+        request.descriptor = "feed valve";
+        request.message = "line 4";
+        Jvp1LineRun run;
+        EXPECT_EQ(run.Run(monitor, request), IDOK);
+        EXPECT_EQ(Status(run, 0), "Finished");
+        const std::vector<int> seen = Commands();
+        EXPECT_LT(IndexOf(seen, 18), IndexOf(seen, 17));
+        m_line.EditDevice(0, [](kv::hartsim::SimDevice& d) {
+            EXPECT_EQ(d.State().tag, "FV-101  ");
+            EXPECT_EQ(d.State().descriptor, "FEED VALVE      ");
+        });
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, AirActionWithDefaultsWritesTheFactoryValuesAndEndsInCalibrate) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        ProcedureRequest request;
+        request.airAction = true;
+        request.airToOpen = 0;
+        request.defaults = true;
+        Jvp1LineRun run;
+        std::vector<std::string> modesBeforeReturn;
+        run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+            if (!runner.Running() && modesBeforeReturn.empty()) {
+                modesBeforeReturn = monitor.calls;
+            }
+        };
+        EXPECT_EQ(run.Run(monitor, request), IDOK);
+        EXPECT_EQ(run.rows.at(0).name, "Set Air Action and Defaults");
+        EXPECT_EQ(Status(run, 0), "Finished");
+        // Calibrate for the signal values by way of Manual.
+        EXPECT_EQ(modesBeforeReturn,
+                  (std::vector<std::string>{"configure", "manual", "calibrate"}));
+        const std::vector<int> seen = Commands();
+        const int config = IndexOf(seen, 165);
+        const int limits = IndexOf(seen, 175, config);
+        const int calibrate = IndexOf(seen, 151, limits);
+        const int signals = IndexOf(seen, 181, calibrate);
+        EXPECT_GE(config, 0);
+        EXPECT_GT(limits, config);
+        EXPECT_GT(calibrate, limits);
+        EXPECT_GT(signals, calibrate);
+        Device([](kv::hartsim::JvpModel& d) {
+            const auto& t = d.Table();
+            EXPECT_EQ(t.Number("ConfigFlags1"), 2U) << "air to close";
+            EXPECT_EQ(t.Number("ConfigFlags4"), 0x48U);
+            EXPECT_FLOAT_EQ(t.Float("NearPosition"), 4.0F);
+            EXPECT_FLOAT_EQ(t.Float("TightShutoff"), 2.0F);
+            EXPECT_FLOAT_EQ(t.Float("HighPressure"), 30.0F);
+            EXPECT_EQ(t.Number("PresUnits"), 6U);
+            EXPECT_EQ(t.Number("PositionTime1"), 1000U) << "10 s in hundredths";
+            EXPECT_EQ(static_cast<std::int16_t>(t.Number("PositionTime2")), -100);
+        });
+        EXPECT_EQ(monitor.calls.back(), "manual") << "back to the starting mode";
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, AirActionUnchangedWritesNothing) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        SetDeviceByte("ConfigFlags1", 0x02);
+        SetBoundValue<std::uint8_t>("ConfigFlags1", 0x02);
+        ProcedureRequest request;
+        request.airAction = true;
+        request.airToOpen = 0;  // air to close, as it is
+        Jvp1LineRun run;
+        EXPECT_EQ(run.Run(monitor, request), IDOK);
+        EXPECT_EQ(run.rows.at(0).name, "Set Air Action");
+        EXPECT_EQ(Status(run, 0), "Finished");
+        EXPECT_EQ(CountOf(Commands(), 165), 0);
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, FindStopsWaitsForTheDeviceWithProbesFiveSecondsApart) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        Jvp1LineRun run;
+        EXPECT_EQ(run.Run(monitor, FindStops()), IDOK);
+        EXPECT_EQ(Status(run, 0), "Finished");
+        EXPECT_EQ(Status(run, 1), "Find Stops Complete");
+        EXPECT_TRUE(run.calls.empty());
+        EXPECT_TRUE(run.questions.empty());
+        const std::vector<std::chrono::system_clock::time_point> probes = ProbesAfter(180, 151);
+        // 12 s of device work: the probe in the start's tick, then every 5 s of ticks until it
+        // answers idle (the first interval counts from the start of the tick that sent 180).
+        ASSERT_GE(probes.size(), 3U);
+        ASSERT_LE(probes.size(), 4U);
+        EXPECT_GE(probes[1] - probes[0], std::chrono::milliseconds(3000));
+        for (std::size_t i = 2; i < probes.size(); ++i) {
+            EXPECT_GE(probes[i] - probes[i - 1], std::chrono::milliseconds(4900));
+        }
+        EXPECT_EQ(monitor.calls, (std::vector<std::string>{"calibrate", "manual"}));
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, FindStopsFailedShowsTheErrorDialogAndItsHelp) {
+    kv::hartsim::JvpOptions options = InMode(4);
+    options.findStopsFails = true;
+    WithMonitor(options, [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        for (const bool moreInfo : {false, true}) {
+            SCOPED_TRACE(moreInfo);
+            Jvp1LineRun run;
+            run.moreInfo = moreInfo;
+            ProcedureRequest request = FindStops();
+            request.setTag = true;
+            request.tag = "A";
+            EXPECT_EQ(run.Run(monitor, request), IDCANCEL);
+            EXPECT_EQ(Status(run, 0), "Finished");
+            EXPECT_EQ(Status(run, 1), "Failed");
+            EXPECT_EQ(Colour(run, 1), kv::appkit::kLampRed);
+            EXPECT_EQ(Status(run, 2), "Find Stops Complete - Failed");
+            std::vector<std::string> expected{"error Find Stops Failed"};
+            if (moreInfo) {
+                expected.push_back("help 204");
+            }
+            EXPECT_EQ(run.calls, expected);
+        }
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, TheFindStopsFailedFlagIsClearedOnlyWhenTheUserAgrees) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        for (const bool agree : {false, true}) {
+            SCOPED_TRACE(agree);
+            SetDeviceByte("FaultCode2", kStopsFlag);
+            ClearWire();
+            monitor.calls.clear();
+            Jvp1LineRun run;
+            run.clearFaults = agree;
+            EXPECT_EQ(run.Run(monitor, FindStops()), agree ? IDOK : IDCANCEL);
+            EXPECT_EQ(run.questions, std::vector<std::string>{kv::appkit::kClearStopsFlagQuestion});
+            const std::vector<int> seen = Commands();
+            if (!agree) {
+                EXPECT_EQ(Status(run, 0), "Canceled");
+                EXPECT_EQ(CountOf(seen, 138), 0);
+                EXPECT_EQ(CountOf(seen, 180), 0);
+                continue;
+            }
+            EXPECT_EQ(Status(run, 0), "Finished");
+            EXPECT_LT(IndexOf(seen, 136), IndexOf(seen, 138));
+            EXPECT_LT(IndexOf(seen, 138), IndexOf(seen, 180));
+            ASSERT_FALSE(monitor.calls.empty());
+            EXPECT_EQ(monitor.calls.front(), "manual");
+        }
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, AutoTuneStartsAtOnceAndCompletesAtTheFirstIdleProbe) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        Jvp1LineRun run;
+        run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
+                                                  "Autotune Complete");
+        std::vector<std::string> shown;
+        int finishes = 0;
+        run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
+            hooks.finishAutoTune = [&](kv::appkit::SetupRunner& runner, int row) {
+                ++finishes;
+                // The device has ended its tuning when the completion runs.
+                Device([](kv::hartsim::JvpModel& d) { EXPECT_EQ(d.CurrentMode(), 6); });
+                runner.EndTask(row, kv::appkit::SetupRunner::End::Finished);
+            };
+        };
+        run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+            if (runner.Running()) {
+                shown.push_back(runner.Rows()[0].status);
+            }
+        };
+        ProcedureRequest request;
+        request.autoTune = true;
+        EXPECT_EQ(run.Run(monitor, request), IDOK);
+        EXPECT_EQ(finishes, 1);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), kv::appkit::kRunningTuning);
+        EXPECT_EQ(Status(run, 0), "Finished");
+        EXPECT_EQ(Status(run, 1), "Autotune Complete");
+        const std::vector<int> seen = Commands();
+        EXPECT_EQ(CountOf(seen, 189), 1);
+        EXPECT_GE(ProbesAfter(189, 151).size(), 3U) << "the probes in Calibrate mode";
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, ARefusedModeChangeFailsItsRowAndTheRunGoesOn) {
+    kv::hartsim::JvpOptions options = InMode(8);
+    options.deviceFailure = true;
+    WithMonitor(options, [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        ProcedureRequest request;
+        request.airAction = true;
+        request.findStops = true;
+        Jvp1LineRun run;
+        EXPECT_EQ(run.Run(monitor, request), IDCANCEL);
+        EXPECT_EQ(Status(run, 0), kFailedModeChange);
+        EXPECT_EQ(Colour(run, 0), kv::appkit::kLampRed);
+        EXPECT_EQ(Status(run, 1), kFailedModeChange);
+        EXPECT_EQ(CountOf(Commands(), 165), 0);
+        EXPECT_EQ(CountOf(Commands(), 180), 0);
+        EXPECT_EQ(Status(run, 2), "Find Stops Complete - Failed");
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, CancelCurrentTaskStopsOnlyTheDevicesProcedures) {
+    struct CancelCase {
+        const char* name;
+        ProcedureRequest request;
+        bool stops;  // the row ends "Canceled" after 253
+    };
+    ProcedureRequest tag;
+    tag.setTag = true;
+    tag.tag = "T";
+    ProcedureRequest air;
+    air.airAction = true;
+    ProcedureRequest report;
+    report.reportAndBackup = true;
+    ProcedureRequest tune;
+    tune.autoTune = true;
+    const CancelCase cases[] = {
+        {"tag", tag, false},       {"air action", air, false},
+        {"report", report, false}, {"find stops", FindStops(), true},
+        {"autotune", tune, true},
+    };
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        for (const CancelCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ClearWire();
+            Jvp1LineRun run;
+            run.adjustHooks = [](kv::appkit::ProcedureHooks& hooks) {
+                hooks.writeBackup = [] { return std::pair{true, true}; };
+            };
+            bool cancelled = false;
+            run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+                if (!cancelled && runner.CurrentRow() == 0) {
+                    cancelled = true;
+                    runner.CancelCurrentTask();
+                }
+            };
+            const int result = run.Run(monitor, c.request);
+            EXPECT_TRUE(cancelled);
+            EXPECT_EQ(Status(run, 0), c.stops ? "Canceled" : "Finished");
+            EXPECT_EQ(result, c.stops ? IDCANCEL : IDOK);
+            EXPECT_EQ(CountOf(Commands(), 253) > 0, c.stops);
+            Device([](kv::hartsim::JvpModel& d) { EXPECT_EQ(d.CurrentMode(), 4); });
+        }
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, CancelAllCancelsTheRestAndReturnsToTheStartingMode) {
+    WithMonitor(InMode(3), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        ProcedureRequest request = FindStops();
+        request.autoTune = true;
+        Jvp1LineRun run;
+        bool cancelled = false;
+        run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+            if (!cancelled && runner.CurrentRow() == 0 && runner.Running()) {
+                cancelled = true;
+                runner.CancelAll();
+            }
+        };
+        EXPECT_EQ(run.Run(monitor, request), IDCANCEL);
+        EXPECT_EQ(Status(run, 0), "Canceled");
+        EXPECT_EQ(Status(run, 1), "Canceled");
+        EXPECT_EQ(Status(run, 2), "Find Stops Complete - Failed");
+        EXPECT_EQ(CountOf(Commands(), 189), 0);
+        // Normal by way of Manual from Calibrate.
+        ASSERT_GE(monitor.calls.size(), 2U);
+        EXPECT_EQ(monitor.calls.back(), "normal");
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, CancelBeforeTheFirstTaskEndsTheRunAsCancelAll) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        for (const bool all : {false, true}) {
+            SCOPED_TRACE(all);
+            ClearWire();
+            Jvp1LineRun run;
+            run.beforeRun = [all](kv::appkit::SetupRunner& runner) {
+                if (all) {
+                    runner.CancelAll();
+                } else {
+                    runner.CancelCurrentTask();
+                }
+            };
+            ProcedureRequest request = FindStops();
+            request.autoTune = true;
+            EXPECT_EQ(run.Run(monitor, request), IDCANCEL);
+            EXPECT_EQ(Status(run, 0), "Canceled");
+            EXPECT_EQ(Status(run, 1), "Canceled");
+            EXPECT_EQ(CountOf(Commands(), 180), 0);
+            EXPECT_EQ(CountOf(Commands(), 253), 0);
+        }
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, ReturnsToDiagnosticModeOnlyWhenTheRunLeftIt) {
+    struct ReturnCase {
+        const char* name;
+        ProcedureRequest request;
+        std::vector<std::string> calls;
+    };
+    ProcedureRequest tag;
+    tag.setTag = true;
+    tag.tag = "D";
+    const ReturnCase cases[] = {
+        {"tag alone", tag, {}},
+        {"find stops", FindStops(), {"manual", "calibrate", "manual", "diagnostic"}},
+    };
+    WithMonitor(InMode(7), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        for (const ReturnCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            monitor.calls.clear();
+            Jvp1LineRun run;
+            EXPECT_EQ(run.Run(monitor, c.request), IDOK);
+            EXPECT_EQ(monitor.calls, c.calls);
+            Device([](kv::hartsim::JvpModel& d) { EXPECT_EQ(d.CurrentMode(), 7); });
+        }
+    });
+}
+
+TEST_F(Jvp1SetupRunSimTest, AVanishedLineEndsTheRunAsLostAfterSixProbes) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        Jvp1LineRun run;
+        bool vanished = false;
+        std::size_t callsBefore = 0;
+        run.afterTick = [&](kv::appkit::SetupRunner&) {
+            if (!vanished && CountOf(Commands(), 180) == 1) {
+                vanished = true;
+                callsBefore = monitor.calls.size();
+                m_line.ScriptFaults(0, std::vector<Fault>(400, Fault{FaultKind::NoReply}));
+            }
+        };
+        ProcedureRequest request = FindStops();
+        request.autoTune = true;
+        EXPECT_EQ(run.Run(monitor, request, {}, 200), IDCANCEL);
+        EXPECT_TRUE(vanished);
+        EXPECT_EQ(Status(run, 0), "Canceled");
+        EXPECT_EQ(Status(run, 1), "Canceled");
+        EXPECT_EQ(Status(run, 2), kv::appkit::kLostCommunications);
+        EXPECT_EQ(Colour(run, 2), kv::appkit::kLampRed);
+        EXPECT_EQ(monitor.calls.size(), callsBefore) << "no way back over a lost line";
+        EXPECT_EQ(run.messages,
+                  std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))});
+    });
+}
+
+}  // namespace
+}  // namespace kv::jvp::test
