@@ -403,8 +403,14 @@ void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
         case kProcReportAndBackup:
             RunReportAndBackup(runner, row);
             break;
+        case kProcRampTest:
+            // The ramp itself is driven tick by tick; the mode change's outcome is not judged.
+            if (m_options.manualBeforeRamp && m_hooks.goManual) {
+                m_hooks.goManual();
+            }
+            break;
         default:
-            break;  // the ramp is driven tick by tick
+            break;
     }
 }
 
@@ -826,8 +832,8 @@ void BoundProcedureTasks::RunAutoTune(SetupRunner& runner, int row) {
     }
 }
 
-ProcedurePid BoundProcedureTasks::ReadPid() {
-    const auto whole = [this](const char* name) { return static_cast<int>(m_device.Get(name)); };
+ProcedurePid ReadProcedurePid(SetupDevice& device, double deadZonePercent) {
+    const auto whole = [&device](const char* name) { return static_cast<int>(device.Get(name)); };
     ProcedurePid pid;
     pid.p = whole("P");
     pid.i = whole("I");
@@ -836,9 +842,12 @@ ProcedurePid BoundProcedureTasks::ReadPid() {
     pid.posComp = whole("PosComp");
     pid.beta = whole("Beta");
     pid.boost = whole("NonLin1");
-    pid.deadZone = kv::hartcmds::StringPrintf(
-        "%0.2f", m_hooks.deadZonePercent ? m_hooks.deadZonePercent() : 0.0);
+    pid.deadZone = kv::hartcmds::StringPrintf("%0.2f", deadZonePercent);
     return pid;
+}
+
+ProcedurePid BoundProcedureTasks::ReadPid() {
+    return ReadProcedurePid(m_device, m_hooks.deadZonePercent ? m_hooks.deadZonePercent() : 0.0);
 }
 
 void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
@@ -978,7 +987,7 @@ void BoundProcedureTasks::RunMemoryStep(SetupRunner& runner, int row) {
     }
     m_device.Set("StartPos", m_stepStart);
     m_device.Set("EndPos", m_stepEnd);
-    m_device.Set("Param", r.stepDuration);
+    m_device.Set(m_options.memoryTests.stepSeconds, r.stepDuration);
     m_device.Set("Type", kTypeStep);
     if (!StartCommandTaken(runner, row, cmd::kRunExtDiag)) {
         return;
@@ -1011,11 +1020,18 @@ bool BoundProcedureTasks::ReadMemorySegment(SetupRunner& runner, int row, int se
 
 void BoundProcedureTasks::RunMemoryExtended(SetupRunner& runner, int row, int type) {
     const ProcedureRequest& r = m_request;
+    const ProcedureOptions::MemoryTests& tests = m_options.memoryTests;
+    const bool byParam = type == kTypeExtended &&
+                         tests.secondRun == ProcedureOptions::MemoryTests::SecondRun::ByParam;
     if (m_phase == 0) {
         m_device.Set("StartPos", r.startValue);
         m_device.Set("EndPos", r.endValue);
-        m_device.Set("Param", static_cast<int>(r.stepOrPoints));
-        m_device.Set("Type", type);
+        if (byParam) {
+            m_device.Set("Param", 0);
+        }
+        m_device.Set(type == kTypeExtended ? tests.extendedRate : "Param",
+                     static_cast<int>(r.stepOrPoints));
+        m_device.Set("Type", type == kTypeExtended ? tests.extendedType : type);
         if (!StartCommandTaken(runner, row, cmd::kRunExtDiag)) {
             return;
         }
@@ -1031,7 +1047,7 @@ void BoundProcedureTasks::RunMemoryExtended(SetupRunner& runner, int row, int ty
         m_taskDone = true;
         return;
     }
-    if (MemoryTestFailed(runner, row)) {
+    if (tests.faultCheck && MemoryTestFailed(runner, row)) {
         return;
     }
     if (type == kTypeJmz) {
@@ -1045,8 +1061,12 @@ void BoundProcedureTasks::RunMemoryExtended(SetupRunner& runner, int row, int ty
         return;
     }
     if (m_phase == 1) {
-        m_device.Set("StartPos", r.endValue);
-        m_device.Set("EndPos", r.startValue);
+        if (byParam) {
+            m_device.Set("Param", 1);
+        } else {
+            m_device.Set("StartPos", r.endValue);
+            m_device.Set("EndPos", r.startValue);
+        }
         if (!StartCommandTaken(runner, row, cmd::kRunExtDiag)) {
             return;
         }

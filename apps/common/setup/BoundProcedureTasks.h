@@ -105,6 +105,10 @@ struct ProcedurePid {
     friend bool operator==(const ProcedurePid&, const ProcedurePid&) = default;
 };
 
+// The PID values of the bound variables "P", "I", "D", "PAdj", "PosComp", "Beta" and "NonLin1"
+// (boost), with the dead zone in percent by "%0.2f".
+ProcedurePid ReadProcedurePid(SetupDevice& device, double deadZonePercent);
+
 // What the tasks need of the program beside the device. Empty hooks do nothing (a question is
 // answered OK).
 struct ProcedureHooks {
@@ -248,6 +252,22 @@ struct ProcedureOptions {
     double factoryTime2 = -1.0;
     // The status text of a row whose mode change failed (the run fails); empty: "Canceled".
     std::string modeChangeFailedText;
+    // How the device-memory tests (Recording::DeviceMemory) are asked for: the variable that
+    // carries the step's seconds and the one that carries the extended signature's rate, the
+    // extended signature's "Type", its second run (Reversed: start and end exchanged; ByParam:
+    // the same run with "Param" 1 after "Param" 0), and whether 48's fault bit is read before
+    // each segment.
+    struct MemoryTests {
+        const char* stepSeconds = "Param";
+        const char* extendedRate = "Param";
+        int extendedType = 2;
+        enum class SecondRun { Reversed, ByParam };
+        SecondRun secondRun = SecondRun::Reversed;
+        bool faultCheck = true;
+    };
+    MemoryTests memoryTests;
+    // The ramp's task starts with the Monitor's manual mode (goManual).
+    bool manualBeforeRamp = false;
 };
 
 // The texts of a program's run: the caption, the heading over the rows and the completion text;

@@ -56,11 +56,7 @@ void Record(SetupDevice& device, const RampNames& names, double setpoint, std::v
     position.push_back(static_cast<float>(device.Get(names.position)));
 }
 
-struct ResultText {
-    int code;
-    const char* symbol;
-};
-constexpr ResultText kAutoTuneResults[] = {
+constexpr TuneReason kAutoTuneResults[] = {
     {45, "sCL2_16"}, {46, "sCL2_17"}, {55, "sCL2_12"}, {66, "sCL2_13"}, {77, "sCL2_14"},
 };
 
@@ -161,11 +157,13 @@ bool StopDeviceProcess(SetupDevice& device, const std::function<bool()>& deviceI
 }
 
 std::string AutoTuneResultText(int resultCode) {
-    if (resultCode < kFirstTuneError) {
-        return {};
-    }
-    for (const ResultText& r : kAutoTuneResults) {
-        if (r.code == resultCode) {
+    return resultCode < kFirstTuneError ? std::string()
+                                        : TuneReasonText(resultCode, kAutoTuneResults);
+}
+
+std::string TuneReasonText(int code, std::span<const TuneReason> reasons) {
+    for (const TuneReason& r : reasons) {
+        if (r.code == code) {
             // A code is a failure even when the text library lacks its reason.
             const std::string reason(kv::rc::ProgramText(r.symbol));
             return reason.empty() ? std::string(" ") : reason;
@@ -470,6 +468,18 @@ void BridgeFlatRuns(std::vector<float>& values, std::size_t from, ResponseOption
     } else {
         RampFlatRuns(values, from);
     }
+}
+
+void AppendRecordedStep(DiagCurveSet& curves, const std::vector<float>& positions, double interval,
+                        const ResponseFrame& step) {
+    const double t0 = curves.A1.empty() ? -kLeadIntervals * interval : curves.A1.back() + interval;
+    const std::size_t firstNew = curves.A2.size();
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        curves.A1.push_back(static_cast<float>(t0 + static_cast<double>(k) * interval));
+        curves.A2.push_back(positions[k]);
+    }
+    BridgeFlatRuns(curves.A2, firstNew, ResponseOptions::FlatRuns::Stepwise);
+    AppendCommandedStep(curves, t0, interval, step);
 }
 
 void AppendCommandedStep(DiagCurveSet& curves, double startTime, double interval,

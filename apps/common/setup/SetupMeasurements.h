@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,14 @@ bool StopDeviceProcess(SetupDevice& device, const std::function<bool()>& deviceI
 // The reason shown after "sCL2_15" for an automatic tuning's result code: empty for a success
 // (below 10), the library's text of 45, 46, 55, 66 and 77, else a blank.
 std::string AutoTuneResultText(int resultCode);
+// A tuning result code and the library's symbol of its reason.
+struct TuneReason {
+    int code;
+    const char* symbol;
+};
+// The library's text of `code` among `reasons`; a blank when the code is not among them or the
+// library lacks its text (a failure is always told with a reason).
+std::string TuneReasonText(int code, std::span<const TuneReason> reasons);
 inline constexpr int kFirstTuneError = 10;
 
 // The way back to the mode a run opened in, through the Monitor's mode commands: setup (0),
@@ -209,6 +218,12 @@ void AppendCommandedStep(DiagCurveSet& curves, double startTime, double interval
                          const ResponseFrame& frame);
 // Samples before the step in a recording.
 inline constexpr int kLeadIntervals = 9;
+// One recorded step appended: its positions (%) to A2 with their times to A1, `interval` apart,
+// going on one interval after the last time (from kLeadIntervals intervals before the step when
+// A1 is empty); runs of equal values in the new part bridged stepwise; the commanded step to
+// A3/A4.
+void AppendRecordedStep(DiagCurveSet& curves, const std::vector<float>& positions, double interval,
+                        const ResponseFrame& step);
 
 // The boundaries of the recorded samples (indexes into the samples after the four header words).
 std::vector<int> ResponseBoundaries(const std::vector<int>& samples, int count,

@@ -69,6 +69,7 @@ constexpr int kInverseSteps = 24;  // halvings that find the signal of a valve s
 constexpr std::uint32_t kKeepValuePattern = 0x7F000000;
 
 // The data buffer: memory from 0x400 on, read by 252 in blocks of 24 bytes.
+constexpr std::uint8_t kCmdReadMemory = 252;
 constexpr std::size_t kMemorySize = 0x10000;
 constexpr std::size_t kBufferBase = 0x400;
 constexpr std::size_t kBlockBytes = 24;
@@ -310,7 +311,11 @@ CommandResult JvpModel::Execute(SimDevice& device, const CommandRequest& request
         shaped.data = data;
         return m_table.Execute(device, shaped, table::kSetJ, *this);
     }
-    return m_table.Execute(device, request, table::kSetJ, *this);
+    CommandResult result = m_table.Execute(device, request, table::kSetJ, *this);
+    if (request.command == kCmdReadMemory && result.data.size() > m_memoryReplyBytes) {
+        result.data.resize(m_memoryReplyBytes);
+    }
+    return result;
 }
 
 // ---- behaviour hooks ---------------------------------------------------------------------------
@@ -809,6 +814,12 @@ void JvpModel::SetStoredSignature(bool factory, std::vector<std::uint8_t> counts
                                   std::int16_t lower, std::int16_t upper, std::uint8_t speed) {
     (factory ? m_factory : m_saved) = {std::move(counts), static_cast<std::uint16_t>(lower),
                                        static_cast<std::uint16_t>(upper), speed};
+}
+
+void JvpModel::WriteMemory(std::size_t address, const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        m_memory[(address + i) % m_memory.size()] = bytes[i];
+    }
 }
 
 std::optional<std::uint8_t> JvpModel::StoreSignature() {

@@ -85,6 +85,11 @@ public:
     void SetSignal(float milliamps) { m_options.signalMa = milliamps; }
     void SetXmtrSignal(float milliamps) { m_options.xmtrSignalMa = milliamps; }
     void SetSupplyPsi(float psi) { m_supplyPsi = psi; }
+    // A device that answers Read Memory (252) with only the first `bytes` of its block (a test
+    // of the program's length check); 24, the whole block, by default.
+    void SetMemoryReplyBytes(std::size_t bytes) { m_memoryReplyBytes = bytes; }
+    // Bytes a test plants in the memory from `address` on (wrapping at the top).
+    void WriteMemory(std::size_t address, const std::vector<std::uint8_t>& bytes);
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
                                        SimDevice& device, TimePoint now) override;
@@ -153,6 +158,7 @@ private:
     Signature m_saved;
     Signature m_factory;
     std::vector<std::uint8_t> m_memory;
+    std::size_t m_memoryReplyBytes = 24;
 };
 
 }  // namespace kv::hartsim

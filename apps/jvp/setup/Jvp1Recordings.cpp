@@ -1,0 +1,224 @@
+#include "setup/Jvp1Recordings.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#include "diagnostics/DiagnosticsState.h"
+#include "hart/TableCommand.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/KvComError.h"
+#include "kv/platform/KvVariant.h"
+#include "setup/BoundProcedureTasks.h"
+#include "startup/Jvp1Globals.h"
+
+namespace kv::jvp {
+
+namespace {
+
+constexpr int kWordsPerBlock = kDataBlockBytes / 2;
+// A step recording starts with the raw positions at the step's start and end.
+constexpr int kStepHeaderWords = 2;
+constexpr double kStepInterval = 1.0 / kStepSamplesPerSecond;
+// A signature recording: slope and offset (floats), then the count (16-bit).
+constexpr int kSignatureHeaderBytes = 10;
+constexpr int kSignaturePairBytes = 4;
+// No more pairs than the buffer above the signature's header holds.
+constexpr int kMaxSignaturePairs =
+    (kDataBufferBlocks * kDataBlockBytes - kSignatureHeaderBytes) / kSignaturePairBytes;
+constexpr double kPositionPercent = 100.0;
+constexpr double kPositionFullScale = 16384.0;
+// The packet reply: its byte count, response code and device status before the data.
+constexpr std::size_t kReplyHeadBytes = 3;
+constexpr int kResponseCodeShift = 8;
+constexpr int kByteMask = 0xFF;
+
+// The buffer's values in order, block after block: a value that does not fit in what is left
+// of the block starts the next one (the values never straddle blocks).
+class BufferCursor {
+public:
+    explicit BufferCursor(const DataBlockRead& read) : m_read(read) {}
+
+    std::optional<std::int16_t> Int2() {
+        const std::optional<std::uint32_t> bits = Next(2);
+        return bits ? std::optional<std::int16_t>(static_cast<std::int16_t>(*bits)) : std::nullopt;
+    }
+    std::optional<float> Float() {
+        const std::optional<std::uint32_t> bits = Next(4);
+        return bits ? std::optional<float>(std::bit_cast<float>(*bits)) : std::nullopt;
+    }
+
+private:
+    std::optional<std::uint32_t> Next(std::size_t bytes) {
+        if (m_block < 0 || m_position + bytes > m_data.size()) {
+            if (m_block + 1 >= kDataBufferBlocks || !m_read) {
+                return std::nullopt;
+            }
+            const std::optional<DataBlock> next = m_read(++m_block);
+            if (!next) {
+                return std::nullopt;
+            }
+            m_data = *next;
+            m_position = 0;
+        }
+        std::uint32_t bits = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            bits = (bits << 8) | m_data[m_position++];
+        }
+        return bits;
+    }
+
+    const DataBlockRead& m_read;
+    int m_block = -1;
+    DataBlock m_data{};
+    std::size_t m_position = 0;
+};
+
+// A failed read leaves nothing of the recording, nor of the test's earlier reads.
+void DropCurves(kv::appkit::DiagCurveSet& curves) {
+    curves = {};
+}
+
+}  // namespace
+
+std::uint16_t DataBlockAddress(int block) {
+    return static_cast<std::uint16_t>(kDataBufferAddress + kDataBlockBytes * block);
+}
+
+// The packet form of the request puts the same frame on the wire as a raw request, and its reply
+// carries the device's own byte count; the raw form's byte count is that of everything received
+// (preambles included), so a short reply could not be told from a full one.
+std::optional<DataBlock> ReadDataBlock(IKVHartIO& server, int block) {
+    const std::uint16_t address = DataBlockAddress(block);
+    // Element 0 is the request's byte count; the frame writes its own.
+    const KvVariant request(
+        std::vector<std::uint8_t>{2, static_cast<std::uint8_t>(address >> 8),
+                                  static_cast<std::uint8_t>(address & kByteMask)});
+    KvVariant reply;
+    std::int16_t error = 0;
+    std::int16_t status = 0;
+    KvThrowIfFailed(server.SendCommandPacket(kCmdReadMemory, request, &reply, &error, &status),
+                    "SendCommandPacket");
+    const int responseCode = (status >> kResponseCodeShift) & kByteMask;
+    if (error != 0 || responseCode != 0 || reply.Type() != (VT_ARRAY | VT_UI1)) {
+        return std::nullopt;
+    }
+    const std::vector<std::uint8_t>& bytes = reply.Array<std::uint8_t>();
+    if (bytes.size() < kReplyHeadBytes + kDataBlockBytes) {
+        return std::nullopt;
+    }
+    DataBlock data{};
+    std::copy_n(bytes.begin() + kReplyHeadBytes, data.size(), data.begin());
+    return data;
+}
+
+std::optional<DataBlock> ReadJvp1DataBlock(int block) {
+    SetBoundValue<std::int16_t>("Address", static_cast<std::int16_t>(DataBlockAddress(block)));
+    return ReadDataBlock(kv::appkit::RequireServer(), block);
+}
+
+int StepDataBlocks(int seconds) {
+    const int samples = kStepSamplesPerSecond * seconds;
+    return samples < 1 ? 0 : (samples - 1) / kWordsPerBlock + 1;
+}
+
+bool ReadStepData(const DataBlockRead& read, const kv::appkit::ResponseFrame& step,
+                  kv::appkit::DiagCurveSet& curves) {
+    const int seconds = static_cast<int>(step.duration);
+    const int blocks = StepDataBlocks(seconds);
+    // Every block is read; its room after the two raw positions may hold fewer samples than
+    // 10 T, and the reader stops at whichever comes first.
+    const int samples =
+        std::min(kStepSamplesPerSecond * seconds, blocks * kWordsPerBlock - kStepHeaderWords);
+    if (samples < 1) {
+        DropCurves(curves);
+        return false;
+    }
+    BufferCursor cursor(read);
+    const std::optional<std::int16_t> raw0 = cursor.Int2();
+    const std::optional<std::int16_t> read1 = raw0 ? cursor.Int2() : std::nullopt;
+    if (!read1) {
+        DropCurves(curves);
+        return false;
+    }
+    // Equal raw positions would divide by zero.
+    const int raw1 = *read1 == *raw0 ? *raw0 + 1 : *read1;
+    std::vector<float> positions;
+    positions.reserve(static_cast<std::size_t>(samples));
+    for (int k = 0; k < samples; ++k) {
+        const std::optional<std::int16_t> raw = cursor.Int2();
+        if (!raw) {
+            DropCurves(curves);
+            return false;
+        }
+        positions.push_back(
+            static_cast<float>(step.low + static_cast<double>(*raw - *raw0) / (raw1 - *raw0) *
+                                              (step.high - step.low)));
+    }
+    kv::appkit::AppendRecordedStep(curves, positions, kStepInterval, step);
+    return true;
+}
+
+std::optional<int> ReadSignatureData(const DataBlockRead& read, int pair,
+                                     kv::appkit::DiagCurveSet& curves) {
+    std::vector<float>& pressures = pair == 1 ? curves.A1 : curves.A3;
+    std::vector<float>& positions = pair == 1 ? curves.A2 : curves.A4;
+    pressures.clear();
+    positions.clear();
+    BufferCursor cursor(read);
+    const std::optional<float> slope = cursor.Float();
+    const std::optional<float> offset = slope ? cursor.Float() : std::nullopt;
+    const std::optional<std::int16_t> count = offset ? cursor.Int2() : std::nullopt;
+    // A scale that is not a number would give no pressure at all.
+    if (!count || !std::isfinite(*slope) || !std::isfinite(*offset)) {
+        DropCurves(curves);
+        return std::nullopt;
+    }
+    if (*count <= 0) {
+        return 0;
+    }
+    // The count is of 16-bit values, two to a point; an odd count reads its last point whole.
+    const int pairs = std::min((*count + 1) / 2, kMaxSignaturePairs);
+    std::vector<float> x;
+    std::vector<float> y;
+    x.reserve(static_cast<std::size_t>(pairs));
+    y.reserve(static_cast<std::size_t>(pairs));
+    for (int n = 0; n < pairs; ++n) {
+        const std::optional<std::int16_t> position = cursor.Int2();
+        const std::optional<std::int16_t> pressure = position ? cursor.Int2() : std::nullopt;
+        if (!pressure) {
+            DropCurves(curves);
+            return std::nullopt;
+        }
+        y.push_back(static_cast<float>(*position * kPositionPercent / kPositionFullScale));
+        x.push_back(static_cast<float>(*pressure * static_cast<double>(*slope) + *offset));
+    }
+    pressures = std::move(x);
+    positions = std::move(y);
+    return 2 * pairs;
+}
+
+void UseJvp1Measurements(kv::appkit::ProcedureOptions& options, kv::appkit::ProcedureHooks& hooks) {
+    using Options = kv::appkit::ProcedureOptions;
+    options.recording = Options::Recording::DeviceMemory;
+    Options::MemoryTests& tests = options.memoryTests;
+    tests.stepSeconds = "Speed";
+    tests.extendedRate = "Speed";
+    tests.extendedType = 0;
+    tests.secondRun = Options::MemoryTests::SecondRun::ByParam;
+    tests.faultCheck = false;
+    options.rampNames = {nullptr, "ManualSig", "Pos"};
+    options.limitRampSetpoint = false;
+    options.manualBeforeRamp = true;
+    hooks.collection.collectStepResponse = [](double start, double end, int seconds) {
+        const kv::appkit::ResponseFrame step{start, end, static_cast<double>(seconds)};
+        return ReadStepData(ReadJvp1DataBlock, step, kv::appkit::Diagnostics().diagCurves);
+    };
+    hooks.collection.readMemorySegment = [](int pair) {
+        return ReadSignatureData(ReadJvp1DataBlock, pair, kv::appkit::Diagnostics().diagCurves)
+            .has_value();
+    };
+}
+
+}  // namespace kv::jvp

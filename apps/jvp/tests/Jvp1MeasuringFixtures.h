@@ -1,0 +1,126 @@
+#pragma once
+// For the tests of Orlent JVP's measuring tasks: a data buffer the test fills (a step of 6 s or a
+// signature of 100 points), a device whose 216 brings the tuned values and a result code, a step
+// request, and a runner row left running by a task set that does nothing of its own (the end of
+// the tuning is called on it directly).
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "MapSetupDevice.h"
+#include "setup/BoundProcedureTasks.h"
+#include "setup/Jvp1Recordings.h"
+#include "setup/SetupRunner.h"
+
+namespace kv::jvp::test {
+
+// The buffer as the device left it, from block 0 on; blocks in `missing` are not answered.
+class TestBuffer {
+public:
+    void PutWord(std::size_t byte, int value) {
+        memory.at(byte) = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+        memory.at(byte + 1) = static_cast<std::uint8_t>(value & 0xFF);
+    }
+    // A step from raw 1000 (its start) to 2000 (its end), its samples 10 counts apart.
+    void PutStep() {
+        PutWord(0, 1000);
+        PutWord(2, 2000);
+        for (std::size_t k = 0; k < 200; ++k) {
+            PutWord(4 + 2 * k, 1000 + 10 * static_cast<int>(k));
+        }
+    }
+    // Slope 0.01 psi, offset 0, 200 values: position n x 160 counts, pressure 600 + `offset`
+    // + 12 n counts.
+    void PutSignature(int offsetCounts) {
+        const auto slope = std::bit_cast<std::uint32_t>(0.01F);
+        PutWord(0, static_cast<int>(slope >> 16));
+        PutWord(2, static_cast<int>(slope & 0xFFFF));
+        PutWord(4, 0);
+        PutWord(6, 0);
+        PutWord(8, 200);
+        for (std::size_t n = 0; n < 100; ++n) {
+            PutWord(10 + 4 * n, static_cast<int>(n) * 160);
+            PutWord(12 + 4 * n, 600 + offsetCounts + static_cast<int>(n) * 12);
+        }
+    }
+    DataBlockRead Reader() {
+        return [this](int block) -> std::optional<DataBlock> {
+            ++reads;
+            if (missing.count(block) != 0) {
+                return std::nullopt;
+            }
+            DataBlock data{};
+            std::memcpy(data.data(), memory.data() + kDataBlockBytes * block, data.size());
+            return data;
+        };
+    }
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(4096);
+    std::set<int> missing;
+    int reads = 0;
+};
+
+// 216 brings the tuned values, the dead zone and the result code in "Damping"; 173 keeps the
+// "Damping" it carried.
+class TuningDevice final : public kv::appkit::test::MapSetupDevice {
+public:
+    TuningDevice() {
+        values = {{"P", 2500},    {"I", 500},  {"D", 20},     {"PAdj", 1500},
+                  {"PosComp", 4}, {"Beta", 1}, {"Damping", 7}};
+    }
+    int resultCode = 0;
+    bool answers216 = true;
+    double deadZone = 0.25;
+    double written173 = -1;
+
+protected:
+    int Answer(int command) override {
+        if (command == 216 && answers216) {
+            values["P"] = 3100;
+            values["I"] = 640;
+            values["PAdj"] = 1800;
+            values["Beta"] = 2;
+            values["Damping"] = resultCode;
+            deadZone = 0.5;
+        }
+        if (command == 173) {
+            written173 = values["Damping"];
+        }
+        return command == 216 && !answers216 ? -3 : 1;
+    }
+};
+
+// The runner's row of the tuning, left running.
+class HeldTask final : public kv::appkit::SetupTaskSet {
+public:
+    void StartTask(kv::appkit::SetupRunner&, int, int) override {}
+    Poll PollDevice() override { return Poll::Busy; }
+    bool ReadResultStatus() override { return true; }
+    void EvaluateResult(kv::appkit::SetupRunner&, int, int) override {}
+    bool FinishesAtStart(int) const override { return false; }
+    void AbortProcedure(kv::appkit::SetupRunner&, int) override {}
+};
+
+// A step test as the JVP's Diagnostics page asks for it: one step from 30 to 70 % of 6 s.
+inline kv::appkit::ProcedureRequest JvpStepRequest() {
+    kv::appkit::ProcedureRequest r;
+    r.stepTest = true;
+    r.startValue = 30.0;
+    r.endValue = 70.0;
+    r.stepDuration = 6;
+    r.stepOrPoints = 0.0;
+    r.roundTrip = false;
+    return r;
+}
+
+// A runner with the tuning's row started (running) over `held`.
+inline void StartTuningRow(kv::appkit::SetupRunner& runner) {
+    runner.AddTask("AutoTune", 5);
+    runner.Start();
+    runner.OnTimer();
+}
+
+}  // namespace kv::jvp::test

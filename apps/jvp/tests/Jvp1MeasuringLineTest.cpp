@@ -1,0 +1,448 @@
+// Orlent JVP's measuring tasks and data-buffer reads on the simulated JVP through the real HART
+// I/O server (pseudo-terminal, fast clock): a buffer block read whole and each way a read can
+// fail (refused, busy, cut short by the device, lost, late, from the wrong address); the
+// standard signature, the step test and the extended signature run by the shared tasks with the
+// program's options and read back block by block into the held curves; a read that fails or a
+// line that vanishes half way; and the end of the automatic tuning for each result code.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Jvp1LineFixture.h"
+#include "Jvp1MeasuringFixtures.h"
+#include "MapSetupDevice.h"
+#include "binding/Jvp1Conversions.h"
+#include "diagnostics/DiagnosticsState.h"
+#include "hart/TableCommand.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "kv/platform/Clock.h"
+#include "setup/BoundProcedureTasks.h"
+#include "setup/BoundStoreSetupDevice.h"
+#include "setup/Jvp1AutoTune.h"
+#include "setup/Jvp1Recordings.h"
+#include "startup/Jvp1Globals.h"
+
+namespace kv::jvp::measuring_line_test {
+namespace {
+
+namespace ak = kv::appkit;
+using kv::hartsim::Fault;
+using kv::hartsim::FaultKind;
+using kv::hartsim::JvpOptions;
+using test::JvpStepRequest;
+
+constexpr int kDiagnosticMode = 7;
+constexpr int kCalibrateMode = 6;
+constexpr int kResponseBusyBit = 0x2000;
+// Later than every try of the server waits.
+constexpr std::chrono::milliseconds kLate{5000};
+
+ak::BoundStoreLinks DeviceLinks() {
+    ak::BoundStoreLinks links;
+    links.store = &Jvp1().parameters;
+    links.send = [](int command, CmdCtrlBlock& block) { ak::SendTableCommand(command, block); };
+    links.postProcess = [](int command) { (void)PostProcessCommandData(command); };
+    return links;
+}
+
+// The runner's probe as the JVP's runner sends it: the mode command of the mode the device is
+// in; busy while its answer carries the busy bit.
+ak::SetupTaskSet::Poll Probe(ak::BoundStoreSetupDevice& device) {
+    const int mode = static_cast<int>(device.Get("Mode"));
+    const int command = mode == kCalibrateMode ? 151 : mode == kDiagnosticMode ? 152 : 135;
+    const int status = device.SendQuiet(command);
+    if (status == -2 || status == -3) {
+        return ak::SetupTaskSet::Poll::Lost;
+    }
+    return (device.LastResponseWord() & kResponseBusyBit) != 0 ? ak::SetupTaskSet::Poll::Busy
+                                                               : ak::SetupTaskSet::Poll::Idle;
+}
+
+class MeasuringLineTest : public test::Jvp1LineOn<> {
+protected:
+    MeasuringLineTest() { ak::ResetDiagnostics(); }
+    ~MeasuringLineTest() override { ak::ResetDiagnostics(); }
+
+    static JvpOptions InMode(int mode) {
+        JvpOptions options;
+        options.mode = static_cast<std::uint8_t>(mode);
+        return options;
+    }
+
+    // The addresses of the 252 requests the device saw, in order; the server's further tries of
+    // a read count once.
+    std::vector<int> ReadAddresses() {
+        std::vector<int> addresses;
+        const std::vector<kv::hartsim::FrameLogEntry> frames = RecordedRequests();
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const std::vector<std::uint8_t>& bytes = frames[i].bytes;
+            const auto layout = kv::pallas::test::LayOutRequest(bytes);
+            const bool retry = i > 0 && kv::pallas::test::SameRequest(bytes, frames[i - 1].bytes);
+            if (!retry && layout.command + 3 < bytes.size() && bytes[layout.command] == 252) {
+                addresses.push_back(bytes[layout.command + 2] << 8 | bytes[layout.command + 3]);
+            }
+        }
+        return addresses;
+    }
+    long CountOf(int command) {
+        const std::vector<int> sent = Commands();
+        return std::count(sent.begin(), sent.end(), command);
+    }
+    std::uint32_t ModelNumber(const char* name) {
+        std::uint32_t value = 0;
+        Device([&](kv::hartsim::JvpModel& model) { value = model.Table().Number(name); });
+        return value;
+    }
+    int Tries() {
+        int tries = 0;
+        EXPECT_EQ(ak::RequireServer().GetRetryCount(&tries), S_OK);
+        return tries;
+    }
+
+    // Runs `request` with the program's measuring options over the device, ticked as the
+    // dialog's timer would; `adjust` changes the hooks first. The result; rows in `rows`.
+    int Run(const ak::ProcedureRequest& request,
+            const std::function<void(ak::ProcedureHooks&)>& adjust = {}) {
+        ak::BoundStoreSetupDevice device(DeviceLinks());
+        ak::ProcedureOptions options;
+        options.stopBeforeTask = false;
+        options.statusBeforeResult = false;
+        ak::ProcedureHooks hooks;
+        hooks.offline = [] { return false; };
+        hooks.pollDevice = [&device] { return Probe(device); };
+        hooks.restoreStartingMode = [](int) {};
+        hooks.goManual = [&device] { (void)device.Send(135); };
+        hooks.message = [this](const std::string& text) { messages.push_back(text); };
+        UseJvp1Measurements(options, hooks);
+        if (adjust) {
+            adjust(hooks);
+        }
+        ak::BoundProcedureTasks tasks(device, hooks, request, options);
+        ak::test::RecordingSetupTimer timer;
+        ak::SetupRunner runner(tasks, timer, {"Diagnostics", "Done", "Failed", ""});
+        for (const ak::SetupTask& task : ak::ProcedureTaskList(request, "Positioner Signature")) {
+            runner.AddTask(task.name, task.code);
+        }
+        EXPECT_TRUE(runner.Start());
+        for (int tick = 0; tick < 400 && !runner.Finished() && timer.armed > 0; ++tick) {
+            kv::platform::Sleep(std::chrono::milliseconds(timer.armed));
+            runner.OnTimer();
+        }
+        EXPECT_TRUE(runner.Finished());
+        rows.assign(runner.Rows().begin(), runner.Rows().end());
+        return runner.Result();
+    }
+
+    std::vector<ak::SetupRow> rows;
+    std::vector<std::string> messages;
+};
+
+std::vector<int> BlockAddresses(int blocks) {
+    std::vector<int> addresses;
+    for (int n = 0; n < blocks; ++n) {
+        addresses.push_back(DataBlockAddress(n));
+    }
+    return addresses;
+}
+
+// ---- one block ---------------------------------------------------------------------------------
+
+// What the device does to a read of its buffer: a fault on every try of the server (or on the
+// first only), or replies cut to `replyBytes` data bytes.
+struct Spoil {
+    const char* name;
+    Fault fault;
+    bool everyTry = true;
+    std::size_t replyBytes = kDataBlockBytes;
+};
+
+const Spoil kSpoils[] = {
+    {"refused", Fault{FaultKind::ResponseCode, 16}},
+    {"busy", Fault{FaultKind::Busy}},
+    {"short", Fault{}, true, 20},
+    {"lost", Fault{FaultKind::NoReply}},
+    {"late", Fault{FaultKind::Delayed, 0, 0, kLate}, false},
+    {"wrong_address", Fault{FaultKind::WrongAddress}},
+};
+
+std::string SpoilName(const ::testing::TestParamInfo<Spoil>& info) {
+    return info.param.name;
+}
+
+class SpoiledReadTest : public MeasuringLineTest, public ::testing::WithParamInterface<Spoil> {
+protected:
+    // The read after `goodReads` more reads of the buffer meets the spoil.
+    void SpoilRead(int goodReads) {
+        const Spoil& spoil = GetParam();
+        if (spoil.replyBytes != kDataBlockBytes) {
+            Device(
+                [&](kv::hartsim::JvpModel& model) { model.SetMemoryReplyBytes(spoil.replyBytes); });
+            return;
+        }
+        std::vector<Fault> faults(static_cast<std::size_t>(goodReads), Fault{});
+        faults.insert(faults.end(), spoil.everyTry ? static_cast<std::size_t>(Tries()) : 1U,
+                      spoil.fault);
+        m_line.ScriptFaults(0, faults);
+    }
+    // The block that fails: a short reply fails the first one.
+    int FailingBlock(int goodReads) const {
+        return GetParam().replyBytes != kDataBlockBytes ? 0 : goodReads;
+    }
+};
+
+using BlockReadTest = SpoiledReadTest;
+
+// Every way a read fails gives no block, and the next read gives the block the device holds
+// (never the failed read's leftovers).
+TEST_P(BlockReadTest, AFailedReadGivesNoBlockAndTheNextReadsTheDevicesBytes) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    std::vector<std::uint8_t> planted(kDataBlockBytes);
+    for (std::size_t i = 0; i < planted.size(); ++i) {
+        planted[i] = static_cast<std::uint8_t>(0xA0 + i);
+    }
+    Device([&](kv::hartsim::JvpModel& model) {
+        model.WriteMemory(DataBlockAddress(1), planted);
+        model.WriteMemory(DataBlockAddress(3), std::vector<std::uint8_t>(kDataBlockBytes, 0x33));
+    });
+    RunProgram([&] {
+        SpoilRead(0);
+        EXPECT_EQ(ReadJvp1DataBlock(3), std::nullopt);
+        Device([](kv::hartsim::JvpModel& model) { model.SetMemoryReplyBytes(kDataBlockBytes); });
+        const std::optional<DataBlock> block = ReadJvp1DataBlock(1);
+        ASSERT_TRUE(block.has_value());
+        EXPECT_TRUE(std::equal(block->begin(), block->end(), planted.begin()));
+        EXPECT_EQ(static_cast<std::uint16_t>(BoundValue<std::int16_t>("Address")),
+                  DataBlockAddress(1));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoiled, BlockReadTest, ::testing::ValuesIn(kSpoils), SpoilName);
+
+// ---- the tests on the model ------------------------------------------------------------------
+
+TEST_F(MeasuringLineTest, TheStandardSignatureRunsOnTheModel) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        ak::ProcedureRequest request;
+        request.standardSignature = true;
+        request.speedCode = 4;
+        EXPECT_EQ(Run(request), IDOK);
+        EXPECT_EQ(rows[0].status, "Finished");
+        EXPECT_EQ(CountOf(190), 1);
+        EXPECT_EQ(ModelNumber("Speed"), 4U);
+    });
+}
+
+// 6 s are (60 - 1) div 12 + 1 = 5 blocks from 0x400 on: 58 samples of 0.1 s from -0.9 s, from
+// 30 % (the nine samples before the step) towards 70 %, and the set-point line's corners.
+TEST_F(MeasuringLineTest, TheStepIsReadBackBlockByBlockIntoTheHeldCurves) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        EXPECT_EQ(Run(JvpStepRequest()), IDOK);
+        EXPECT_EQ(rows[0].status, "Finished");
+        EXPECT_EQ(ReadAddresses(), BlockAddresses(5));
+        const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
+        ASSERT_EQ(curves.A1.size(), 58U);
+        ASSERT_EQ(curves.A2.size(), 58U);
+        EXPECT_NEAR(curves.A1.front(), -0.9, 1e-4);
+        EXPECT_NEAR(curves.A1.back(), 4.8, 1e-4);
+        EXPECT_NEAR(curves.A2.front(), 30.0, 0.05);
+        EXPECT_NEAR(curves.A2.back(), 70.0, 0.3);
+        EXPECT_TRUE(std::is_sorted(curves.A2.begin(), curves.A2.end()));
+        ASSERT_EQ(curves.A3.size(), 4U);
+        EXPECT_NEAR(curves.A3[0], -0.9, 1e-4);
+        EXPECT_NEAR(curves.A3[1], 0.0, 1e-4);
+        EXPECT_NEAR(curves.A3[2], 0.0, 1e-4);
+        EXPECT_NEAR(curves.A3[3], 5.0, 1e-4);
+        EXPECT_EQ(curves.A4, (std::vector<float>{30.0F, 30.0F, 70.0F, 70.0F}));
+    });
+}
+
+// The two runs, "Param" 0 and 1, each read from its header: 200 values are 100 points over
+// 18 blocks; the first run opens from 20 to 80 % above the spring line, the second closes back
+// below it.
+TEST_F(MeasuringLineTest, TheExtendedSignatureReadsBothRunsIntoTheHeldCurves) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        ak::ProcedureRequest request;
+        request.extendedSignature = true;
+        request.startValue = 20.0;
+        request.endValue = 80.0;
+        request.stepOrPoints = 4.0;
+        EXPECT_EQ(Run(request), IDOK);
+        EXPECT_EQ(rows[0].status, "Finished");
+        const std::vector<int> twice = [] {
+            std::vector<int> both = BlockAddresses(18);
+            const std::vector<int> second = BlockAddresses(18);
+            both.insert(both.end(), second.begin(), second.end());
+            return both;
+        }();
+        EXPECT_EQ(ReadAddresses(), twice);
+        EXPECT_EQ(CountOf(195), 2);
+        const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
+        ASSERT_EQ(curves.A1.size(), 100U);
+        ASSERT_EQ(curves.A3.size(), 100U);
+        EXPECT_NEAR(curves.A2.front(), 20.0, 0.01);
+        EXPECT_NEAR(curves.A2.back(), 80.0, 0.01);
+        EXPECT_NEAR(curves.A4.front(), 80.0, 0.01);
+        EXPECT_NEAR(curves.A4.back(), 20.0, 0.01);
+        // At 50 % both runs stand at index 50 of 100 points... compared at the same position.
+        const std::size_t opening = 50;
+        const std::size_t closing = 49;
+        EXPECT_NEAR(curves.A2[opening], curves.A4[closing], 0.7);
+        EXPECT_GT(curves.A1[opening], curves.A3[closing] + 2.0) << "friction both ways";
+    });
+}
+
+using FailedStepReadTest = SpoiledReadTest;
+
+// The read of the step's blocks stops at the block that failed (the third, or the first for a
+// short reply): the row fails and the held curves are empty.
+TEST_P(FailedStepReadTest, AFailedBlockFailsTheStepWithTheCurvesEmpty) {
+    constexpr int kGoodReads = 2;
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        const int result = Run(JvpStepRequest(), [&](ak::ProcedureHooks& hooks) {
+            const auto read = hooks.collection.collectStepResponse;
+            hooks.collection.collectStepResponse = [&, read](double start, double end, int s) {
+                SpoilRead(kGoodReads);
+                return read(start, end, s);
+            };
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(rows[0].status, "Failed");
+        EXPECT_EQ(ak::Diagnostics().diagCurves, ak::DiagCurveSet{});
+        EXPECT_EQ(ReadAddresses(), BlockAddresses(FailingBlock(kGoodReads) + 1))
+            << "no block after the failed one";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoiled, FailedStepReadTest, ::testing::ValuesIn(kSpoils), SpoilName);
+
+// The line vanishes before the step is read: nothing answers, the row fails, the curves stay
+// empty.
+TEST_F(MeasuringLineTest, AVanishedLineFailsTheStepWithTheCurvesEmpty) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        const int result = Run(JvpStepRequest(), [&](ak::ProcedureHooks& hooks) {
+            const auto read = hooks.collection.collectStepResponse;
+            hooks.collection.collectStepResponse = [&, read](double start, double end, int s) {
+                StopLine();
+                m_clock.SetFactor(200.0);
+                return read(start, end, s);
+            };
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(rows[0].status, "Failed");
+        EXPECT_EQ(ak::Diagnostics().diagCurves, ak::DiagCurveSet{});
+    });
+}
+
+// In operating mode the device takes no test: the row fails without a read.
+TEST_F(MeasuringLineTest, AStepTheDeviceRefusesIsNotReadBack) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(3)));
+    RunProgram([&] {
+        EXPECT_EQ(Run(JvpStepRequest()), IDCANCEL);
+        EXPECT_EQ(rows[0].status, "Failed");
+        EXPECT_TRUE(ReadAddresses().empty());
+        EXPECT_EQ(ak::Diagnostics().diagCurves, ak::DiagCurveSet{});
+    });
+}
+
+// ---- the end of the automatic tuning -------------------------------------------------------
+
+struct TuneCase {
+    const char* name;
+    std::uint8_t code;
+    const char* reason;  // nullptr: a success
+};
+
+class TuneLineTest : public MeasuringLineTest, public ::testing::WithParamInterface<TuneCase> {};
+
+// The device tunes in Calibrate mode and leaves its result code in "Damping"; the routine puts
+// the damping from before back (173), tells a failure with its reason, and after a success shows
+// the check step it read (5 blocks) and the PID values the device had before and has now.
+TEST_P(TuneLineTest, TheResultCodeIsToldAndTheDampingWrittenBack) {
+    const TuneCase& c = GetParam();
+    JvpOptions options = InMode(kCalibrateMode);
+    options.autoTuneCode = c.code;
+    ASSERT_NO_FATAL_FAILURE(StartLine(options));
+    Device([](kv::hartsim::JvpModel& model) { model.Table().SetNumber("Damping", 5); });
+    RunProgram([&] {
+        ak::BoundStoreSetupDevice device(DeviceLinks());
+        ASSERT_EQ(device.Send(216), ak::kSendAnswered);
+        (void)PostProcessCommandData(216);
+        ASSERT_EQ(device.Send(189), ak::kSendAnswered);
+        ASSERT_EQ(Probe(device), ak::SetupTaskSet::Poll::Busy);
+        // The device tunes for 20 s; nothing is exchanged meanwhile, so the clock may run fast.
+        m_clock.SetFactor(100.0);
+        kv::platform::Sleep(std::chrono::seconds(21));
+        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
+        ASSERT_EQ(Probe(device), ak::SetupTaskSet::Poll::Idle);
+        ClearWire();
+        std::vector<std::string> calls;
+        ak::ProcedurePid before;
+        ak::ProcedurePid after;
+        ak::ProcedureOptions unused;
+        ak::ProcedureHooks hooks;
+        hooks.offline = [] { return false; };
+        hooks.message = [&](const std::string& text) { calls.push_back("box " + text); };
+        hooks.deadZonePercent = [] { return Jvp1().derived.g_DeadZonePercent; };
+        hooks.showGraph = [&] { calls.push_back("graph"); };
+        hooks.showPidValues = [&](const ak::ProcedurePid& b, const ak::ProcedurePid& a) {
+            calls.push_back("pid");
+            before = b;
+            after = a;
+        };
+        UseJvp1Measurements(unused, hooks);
+        test::HeldTask held;
+        ak::test::RecordingSetupTimer timer;
+        ak::SetupRunner runner(held, timer, {"Automatic PID Tuning", "Done", "Failed", ""});
+        test::StartTuningRow(runner);
+        ASSERT_TRUE(runner.Running());
+        Jvp1FinishAutoTune(device, hooks)(runner, 0);
+
+        EXPECT_EQ(ModelNumber("Damping"), 5U) << "the damping from before";
+        const std::vector<int> sent = Commands();
+        ASSERT_GE(sent.size(), 2U);
+        EXPECT_EQ(sent[0], 216);
+        EXPECT_EQ(sent[1], 173);
+        if (c.reason != nullptr) {
+            const std::string reason(kv::rc::ProgramText(c.reason));
+            ASSERT_FALSE(reason.empty());
+            EXPECT_EQ(calls, (std::vector<std::string>{
+                                 "box " + std::string(kv::rc::ProgramText("sCL2_15")) + reason}));
+            EXPECT_EQ(runner.Rows()[0].status, "Failed");
+            EXPECT_TRUE(ReadAddresses().empty());
+            return;
+        }
+        EXPECT_EQ(calls, (std::vector<std::string>{"graph", "pid"}));
+        EXPECT_EQ(runner.Rows()[0].status, "Finished");
+        EXPECT_EQ(ReadAddresses(), BlockAddresses(5));
+        const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
+        EXPECT_EQ(curves.A1.size(), 58U);
+        EXPECT_EQ(curves.A4, (std::vector<float>{50.0F, 50.0F, 55.0F, 55.0F}));
+        EXPECT_NEAR(curves.A2.back(), 55.0, 0.3);
+        EXPECT_EQ(after.p, 3100);
+        EXPECT_EQ(after.i, 640);
+        EXPECT_EQ(after.padj, 1800);
+        EXPECT_EQ(after.beta, 2);
+        EXPECT_EQ(after.d, before.d);
+        EXPECT_NE(before.p, after.p);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TuneLineTest,
+                         ::testing::Values(TuneCase{"success", 0, nullptr},
+                                           TuneCase{"code45", 45, "sCL2_16"},
+                                           TuneCase{"code55", 55, "sCL2_12"},
+                                           TuneCase{"code66", 66, "sCL2_13"},
+                                           TuneCase{"code77", 77, "sCL2_14"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::jvp::measuring_line_test
