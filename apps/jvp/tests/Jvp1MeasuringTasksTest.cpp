@@ -323,29 +323,70 @@ struct TuneCase {
     const char* reason;  // the symbol of the reason text; "" for a blank, nullptr for a success
 };
 
-class TuneEndTest : public ::testing::TestWithParam<TuneCase> {
+class TuneEndBase : public ::testing::Test {
 protected:
-    TuneEndTest() : m_hadTexts(kv::rc::ProgramTexts() != nullptr) {
+    TuneEndBase() : m_hadTexts(kv::rc::ProgramTexts() != nullptr) {
         std::string error;
         kv::rc::LoadProgramTexts("jvp", error);
         ak::ResetDiagnostics();
+        buffer.PutStep();
+        hooks.offline = [this] { return offline; };
+        hooks.message = [this](const std::string& text) { calls.push_back("box " + text); };
+        hooks.reloadTuning = [this] { calls.push_back("reload"); };
+        hooks.waitCursor = [this](bool on) { calls.push_back(on ? "wait" : "done"); };
+        hooks.deadZonePercent = [this] { return tuning.deadZone; };
+        hooks.showGraph = [this] { calls.push_back("graph"); };
+        hooks.showPidValues = [this](const ak::ProcedurePid& b, const ak::ProcedurePid& a) {
+            calls.push_back("pid");
+            before = b;
+            after = a;
+        };
+        hooks.collection.collectStepResponse = [this](double start, double end, int seconds) {
+            calls.push_back("step " + std::to_string(static_cast<int>(start)) + ">" +
+                            std::to_string(static_cast<int>(end)) + " " + std::to_string(seconds));
+            return ReadStepData(buffer.Reader(),
+                                ak::ResponseFrame{start, end, static_cast<double>(seconds)},
+                                ak::Diagnostics().diagCurves);
+        };
     }
     // The texts are left as found.
-    ~TuneEndTest() override {
+    ~TuneEndBase() override {
         if (!m_hadTexts) {
             kv::rc::SetProgramTexts(nullptr);
         }
         ak::ResetDiagnostics();
     }
 
+    // The routine on a running tuning row; the row as it ended.
+    const ak::SetupRow& Finish() {
+        test::StartTuningRow(runner);
+        EXPECT_TRUE(runner.Running());
+        Jvp1FinishAutoTune(tuning, hooks)(runner, 0);
+        EXPECT_FALSE(runner.Running());
+        return runner.Rows()[0];
+    }
+
     bool m_hadTexts;
     test::TuningDevice tuning;
     test::TestBuffer buffer;
+    ak::ProcedureHooks hooks;
+    bool offline = false;
+    std::vector<std::string> calls;
+    ak::ProcedurePid before;
+    ak::ProcedurePid after;
+    test::HeldTask held;
+    RecordingSetupTimer timer;
+    ak::SetupRunner runner{held, timer, {"Automatic PID Tuning", "Done", "Failed", ""}};
 };
+
+class TuneEndTest : public TuneEndBase, public ::testing::WithParamInterface<TuneCase> {};
 
 std::string Rc(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));
 }
+
+const ak::ProcedurePid kPidBefore{2500, 500, 20, 1500, 4, 1, 0, "0.25"};
+const ak::ProcedurePid kPidAfter{3100, 640, 20, 1800, 4, 2, 0, "0.50"};
 
 // Every code writes the PID set back with the damping kept from before; a failure is told with
 // its reason and ends the row red, a success reloads the tuning, reads the 50 -> 55 % check step
@@ -354,59 +395,26 @@ TEST_P(TuneEndTest, TheResultCodeDecidesAndTheDampingIsAlwaysPutBack) {
     const TuneCase& c = GetParam();
     tuning.resultCode = c.code;
     tuning.answers216 = c.answered;
-    buffer.PutStep();
-    std::vector<std::string> calls;
-    ak::ProcedurePid before;
-    ak::ProcedurePid after;
-    ak::ProcedureHooks hooks;
-    hooks.offline = [] { return false; };
-    hooks.message = [&](const std::string& text) { calls.push_back("box " + text); };
-    hooks.reloadTuning = [&] { calls.push_back("reload"); };
-    hooks.waitCursor = [&](bool on) { calls.push_back(on ? "wait" : "done"); };
-    hooks.deadZonePercent = [this] { return tuning.deadZone; };
-    hooks.showGraph = [&] { calls.push_back("graph"); };
-    hooks.showPidValues = [&](const ak::ProcedurePid& b, const ak::ProcedurePid& a) {
-        calls.push_back("pid");
-        before = b;
-        after = a;
-    };
-    hooks.collection.collectStepResponse = [&](double start, double end, int seconds) {
-        calls.push_back("step " + std::to_string(static_cast<int>(start)) + ">" +
-                        std::to_string(static_cast<int>(end)) + " " + std::to_string(seconds));
-        return ReadStepData(buffer.Reader(),
-                            ak::ResponseFrame{start, end, static_cast<double>(seconds)},
-                            ak::Diagnostics().diagCurves);
-    };
-    test::HeldTask held;
-    RecordingSetupTimer timer;
-    ak::SetupRunner runner(held, timer, {"Automatic PID Tuning", "Done", "Failed", ""});
-    test::StartTuningRow(runner);
-    ASSERT_TRUE(runner.Running());
-
-    Jvp1FinishAutoTune(tuning, hooks)(runner, 0);
-
+    const ak::SetupRow& row = Finish();
     EXPECT_EQ(tuning.sent, (std::vector<std::string>{"216", "173"}));
     EXPECT_EQ(tuning.written173, 7) << "the damping from before the tuning";
     EXPECT_EQ(tuning.values["Damping"], 7);
-    EXPECT_FALSE(runner.Running());
     if (c.reason != nullptr) {
         const std::string reason = *c.reason == '\0' ? " " : Rc(c.reason);
         ASSERT_FALSE(Rc("sCL2_15").empty());
         EXPECT_NE(reason, "");
         EXPECT_EQ(calls, (std::vector<std::string>{"box " + Rc("sCL2_15") + reason}));
-        EXPECT_EQ(runner.Rows()[0].status, "Failed");
+        EXPECT_EQ(row.status, "Failed");
         EXPECT_TRUE(ak::Diagnostics().diagCurves.A1.empty());
         return;
     }
     EXPECT_EQ(calls,
               (std::vector<std::string>{"wait", "reload", "step 50>55 6", "done", "graph", "pid"}));
-    EXPECT_EQ(runner.Rows()[0].status, "Finished");
+    EXPECT_EQ(row.status, "Finished");
     EXPECT_EQ(ak::Diagnostics().diagCurves.A1.size(), 58U);
     EXPECT_EQ(ak::Diagnostics().diagCurves.A4, (std::vector<float>{50.0F, 50.0F, 55.0F, 55.0F}));
-    const ak::ProcedurePid wantBefore{2500, 500, 20, 1500, 4, 1, 0, "0.25"};
-    const ak::ProcedurePid wantAfter{3100, 640, 20, 1800, 4, 2, 0, "0.50"};
-    EXPECT_EQ(before, wantBefore);
-    EXPECT_EQ(after, wantAfter);
+    EXPECT_EQ(before, kPidBefore);
+    EXPECT_EQ(after, kPidAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, TuneEndTest,
@@ -420,6 +428,27 @@ INSTANTIATE_TEST_SUITE_P(Codes, TuneEndTest,
                                            TuneCase{"negative_code", -1, true, ""},
                                            TuneCase{"unanswered", 0, false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The tuning stands but its check step cannot be read: the row fails with the held curves
+// empty, no graph opens, and the PID values the device now has are still shown.
+TEST_F(TuneEndBase, ACheckStepNotReadFailsTheRowAndStillShowsThePidValues) {
+    buffer.missing = {2};
+    const ak::SetupRow& row = Finish();
+    EXPECT_EQ(row.status, "Failed");
+    EXPECT_EQ(ak::Diagnostics().diagCurves, ak::DiagCurveSet{});
+    EXPECT_EQ(calls, (std::vector<std::string>{"wait", "reload", "step 50>55 6", "done", "pid"}));
+    EXPECT_EQ(after, kPidAfter);
+    EXPECT_EQ(runner.Result(), IDCANCEL);
+}
+
+// Offline nothing is recorded: the PID values are shown without a check step or graph.
+TEST_F(TuneEndBase, OfflineThePidValuesComeWithoutACheckStep) {
+    offline = true;
+    const ak::SetupRow& row = Finish();
+    EXPECT_EQ(row.status, "Finished");
+    EXPECT_EQ(calls, (std::vector<std::string>{"wait", "reload", "done", "pid"}));
+    EXPECT_EQ(buffer.reads, 0);
+}
 
 }  // namespace
 }  // namespace kv::jvp::measuring_tasks_test
