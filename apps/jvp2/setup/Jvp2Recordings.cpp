@@ -115,16 +115,7 @@ bool CollectRecordedStep(const RecordingBlockRead& read, const kv::appkit::Respo
         positions.push_back(static_cast<float>(
             step.low + static_cast<double>(*sample - low) / (high - low) * (step.high - step.low)));
     }
-    const double dt = sampling.interval;
-    const double t0 = curves.A1.empty() ? -kv::appkit::kLeadIntervals * dt : curves.A1.back() + dt;
-    const std::size_t firstNew = curves.A2.size();
-    for (int k = 0; k < samples; ++k) {
-        curves.A1.push_back(static_cast<float>(t0 + k * dt));
-        curves.A2.push_back(positions[static_cast<std::size_t>(k)]);
-    }
-    kv::appkit::BridgeFlatRuns(curves.A2, firstNew,
-                               kv::appkit::ResponseOptions::FlatRuns::Stepwise);
-    kv::appkit::AppendCommandedStep(curves, t0, dt, step);
+    kv::appkit::AppendRecordedStep(curves, positions, sampling.interval, step);
     return true;
 }
 
