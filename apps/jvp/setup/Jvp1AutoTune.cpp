@@ -59,17 +59,19 @@ public:
 private:
     // 216 brings the tuned values and, in "Damping", the result code; the damping the device
     // had is written back with the rest in any case. Returns the failure's reason (empty for
-    // a success).
+    // a success). Unanswered, the program holds the values from before the tuning: writing them
+    // would undo the tuning, so nothing is written.
     std::string ReadResultAndWriteBack() {
         const double kept = m_device.Get("Damping");
-        const bool read = m_device.Send(kCmdReadPid) == kv::appkit::kSendAnswered;
+        if (m_device.Send(kCmdReadPid) != kv::appkit::kSendAnswered) {
+            return kTunedValuesNotRead;
+        }
         m_device.PostProcess(kCmdReadPid);
         const auto code = static_cast<std::int16_t>(static_cast<int>(m_device.Get("Damping")));
         m_device.Set("Damping", kept);
         m_device.PostProcess(kCmdWritePid);
         (void)m_device.Send(kCmdWritePid);
-        // Unanswered, "Damping" still holds the old damping: no result comes from it.
-        return read ? Jvp1TuneResultText(code) : std::string(" ");
+        return Jvp1TuneResultText(code);
     }
 
     bool ReadCheckStep() {

@@ -2,9 +2,10 @@
 // The end of Orlent JVP's automatic tuning on the Setup Progress runner, once the device has
 // finished its tuning: the PID values read (216) with the tuning's result code, which the device
 // leaves in "Damping"; the damping kept from before put back and the PID set written (173)
-// whatever the result; a failure told with its reason, a success with the tuning's check step
-// (50 to 55 % over 6 s, read from the data buffer), the Diagnostic Graph over it and the PID
-// Values dialog with the values before and after. UI thread only.
+// whatever the result, unless 216 went unanswered (then nothing is written); a failure told with
+// its reason, a success with the tuning's check step (50 to 55 % over 6 s, read from the data
+// buffer), the Diagnostic Graph over it and the PID Values dialog with the values before and
+// after. UI thread only.
 
 #include <functional>
 #include <string>
@@ -16,6 +17,10 @@ struct ProcedureHooks;
 }  // namespace kv::appkit
 
 namespace kv::jvp {
+
+// The reason told after "sCL2_15" when the tuned values could not be read (216 unanswered).
+inline constexpr char kTunedValuesNotRead[] =
+    "The tuned values could not be read from the positioner; nothing was written to it.";
 
 // The reason told after "sCL2_15" for a tuning result code: empty for 0 (success), the
 // program's text of 45, 55, 66 and 77, a blank for any other code.

@@ -9,7 +9,9 @@
 #include "kv/platform/Notifier.h"
 #include "settings/CKvHelp.h"
 #include "settings/FrameworkLog.h"
+#include "setup/Jvp1AutoTune.h"
 #include "setup/Jvp1BackupFile.h"
+#include "setup/Jvp1Recordings.h"
 #include "setup/ProcedureDialogs.h"
 #include "setup/SetupProgressDialog.h"
 #include "startup/Jvp1Globals.h"
@@ -87,12 +89,17 @@ appkit::BoundStoreLinks Jvp1DeviceLinks() {
     return links;
 }
 
+void UseJvp1MeasuringTasks(appkit::SetupDevice& device, appkit::ProcedureOptions& options,
+                           appkit::ProcedureHooks& hooks) {
+    UseJvp1Measurements(options, hooks);
+    hooks.finishAutoTune = Jvp1FinishAutoTune(device, hooks);
+}
+
 appkit::ProcedureOptions Jvp1ProcedureOptions() {
     using Options = appkit::ProcedureOptions;
     Options o;
     o.findStopsHelp = kFindStopsMoreInfoHelp;
     o.stopBeforeTask = false;
-    o.recording = Options::Recording::DeviceMemory;
     o.statusBeforeResult = false;
     o.findStopsCheck = Options::FindStopsCheck::StopsFlag;
     o.clearStopsFlagFirst = true;
@@ -100,8 +107,6 @@ appkit::ProcedureOptions Jvp1ProcedureOptions() {
     // The tuning's result code is always "Damping".
     o.betaResultFirmware = std::numeric_limits<int>::max();
     o.abort = Options::Abort::RepeatStop;
-    o.rampNames = {nullptr, "ManualSig", "Pos"};
-    o.limitRampSetpoint = false;
     o.timesEveryTick = true;
     o.setupModeCode = kModeConfigure;
     o.airBitMeansClose = true;
@@ -240,8 +245,10 @@ int RunJvp1Procedure(QWidget* parent, const Jvp1ProcedureLinks& links,
         }
     } const pollsBack{links, stopPolls};
     appkit::BoundStoreSetupDevice device(Jvp1DeviceLinks());
-    appkit::BoundProcedureTasks tasks(device, Jvp1ProcedureHooks(parent, links), request,
-                                      Jvp1ProcedureOptions());
+    appkit::ProcedureOptions options = Jvp1ProcedureOptions();
+    appkit::ProcedureHooks hooks = Jvp1ProcedureHooks(parent, links);
+    UseJvp1MeasuringTasks(device, options, hooks);
+    appkit::BoundProcedureTasks tasks(device, hooks, request, options);
     return appkit::RunProcedureDialog(tasks, texts,
                                       appkit::ProcedureTaskList(request, kPositionerSignatureName),
                                       parent, appkit::kNoSetupProgressHelp, g_openRun);

@@ -54,6 +54,11 @@ kv::appkit::ProcedureOptions Jvp1ProcedureOptions();
 kv::appkit::ProcedureHooks Jvp1ProcedureHooks(QWidget* parent, const Jvp1ProcedureLinks& links);
 // The program's bound variables and table commands as the tasks use them.
 kv::appkit::BoundStoreLinks Jvp1DeviceLinks();
+// The measuring tasks read from the data buffer and the end of the automatic tuning, the JVP's
+// own way, over `device` (which must outlive the run). Call it once the hooks are complete: the
+// tuning's end keeps a copy of them.
+void UseJvp1MeasuringTasks(kv::appkit::SetupDevice& device, kv::appkit::ProcedureOptions& options,
+                           kv::appkit::ProcedureHooks& hooks);
 
 // The busy probe's command for the device's mode: 151 in Calibrate, 152 in Diagnostic, else 135.
 int BusyProbeCommand(int mode);

@@ -20,10 +20,13 @@
 #include "hart/TableCommand.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Clock.h"
+#include "kv/platform/Notifier.h"
+#include "kv/rc/ProgramTexts.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/BoundStoreSetupDevice.h"
 #include "setup/Jvp1AutoTune.h"
 #include "setup/Jvp1Recordings.h"
+#include "setup/Jvp1SetupRun.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp::measuring_line_test {
@@ -40,27 +43,6 @@ constexpr int kCalibrateMode = 6;
 constexpr int kResponseBusyBit = 0x2000;
 // Later than every try of the server waits.
 constexpr std::chrono::milliseconds kLate{5000};
-
-ak::BoundStoreLinks DeviceLinks() {
-    ak::BoundStoreLinks links;
-    links.store = &Jvp1().parameters;
-    links.send = [](int command, CmdCtrlBlock& block) { ak::SendTableCommand(command, block); };
-    links.postProcess = [](int command) { (void)PostProcessCommandData(command); };
-    return links;
-}
-
-// The runner's probe as the JVP's runner sends it: the mode command of the mode the device is
-// in; busy while its answer carries the busy bit.
-ak::SetupTaskSet::Poll Probe(ak::BoundStoreSetupDevice& device) {
-    const int mode = static_cast<int>(device.Get("Mode"));
-    const int command = mode == kCalibrateMode ? 151 : mode == kDiagnosticMode ? 152 : 135;
-    const int status = device.SendQuiet(command);
-    if (status == -2 || status == -3) {
-        return ak::SetupTaskSet::Poll::Lost;
-    }
-    return (device.LastResponseWord() & kResponseBusyBit) != 0 ? ak::SetupTaskSet::Poll::Busy
-                                                               : ak::SetupTaskSet::Poll::Idle;
-}
 
 class MeasuringLineTest : public test::Jvp1LineOn<> {
 protected:
@@ -107,13 +89,13 @@ protected:
     // dialog's timer would; `adjust` changes the hooks first. The result; rows in `rows`.
     int Run(const ak::ProcedureRequest& request,
             const std::function<void(ak::ProcedureHooks&)>& adjust = {}) {
-        ak::BoundStoreSetupDevice device(DeviceLinks());
+        ak::BoundStoreSetupDevice device(Jvp1DeviceLinks());
         ak::ProcedureOptions options;
         options.stopBeforeTask = false;
         options.statusBeforeResult = false;
         ak::ProcedureHooks hooks;
         hooks.offline = [] { return false; };
-        hooks.pollDevice = [&device] { return Probe(device); };
+        hooks.pollDevice = Jvp1BusyProbe;
         hooks.restoreStartingMode = [](int) {};
         hooks.goManual = [&device] { (void)device.Send(135); };
         hooks.message = [this](const std::string& text) { messages.push_back(text); };
@@ -361,50 +343,65 @@ struct TuneCase {
     const char* reason;  // nullptr: a success
 };
 
-class TuneLineTest : public MeasuringLineTest, public ::testing::WithParamInterface<TuneCase> {};
+class TuneLineTest : public MeasuringLineTest, public ::testing::WithParamInterface<TuneCase> {
+protected:
+    // The device in Calibrate mode with "Damping" 5 runs its tuning (189) to the end, leaving
+    // `code` in "Damping"; the program holds the PID values from before. The wire is cleared.
+    void TuneOnTheModel(ak::BoundStoreSetupDevice& device) {
+        ASSERT_EQ(device.Send(216), ak::kSendAnswered);
+        (void)PostProcessCommandData(216);
+        ASSERT_EQ(device.Send(189), ak::kSendAnswered);
+        ASSERT_EQ(Jvp1BusyProbe(), ak::SetupTaskSet::Poll::Busy);
+        // The device tunes for 20 s; nothing is exchanged meanwhile, so the clock may run fast.
+        m_clock.SetFactor(100.0);
+        kv::platform::Sleep(std::chrono::seconds(21));
+        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
+        ASSERT_EQ(Jvp1BusyProbe(), ak::SetupTaskSet::Poll::Idle);
+        ClearWire();
+    }
+    void StartTuningLine(std::uint8_t code) {
+        JvpOptions options = InMode(kCalibrateMode);
+        options.autoTuneCode = code;
+        ASSERT_NO_FATAL_FAILURE(StartLine(options));
+        Device([](kv::hartsim::JvpModel& model) { model.Table().SetNumber("Damping", 5); });
+    }
+    // The routine's hooks, recording what it shows.
+    ak::ProcedureHooks Hooks() {
+        ak::ProcedureHooks hooks;
+        hooks.offline = [] { return false; };
+        hooks.message = [this](const std::string& text) { calls.push_back("box " + text); };
+        hooks.deadZonePercent = [] { return Jvp1().derived.g_DeadZonePercent; };
+        hooks.showGraph = [this] { calls.push_back("graph"); };
+        hooks.showPidValues = [this](const ak::ProcedurePid& b, const ak::ProcedurePid& a) {
+            calls.push_back("pid");
+            before = b;
+            after = a;
+        };
+        ak::ProcedureOptions unused;
+        UseJvp1Measurements(unused, hooks);
+        return hooks;
+    }
+
+    std::vector<std::string> calls;
+    ak::ProcedurePid before;
+    ak::ProcedurePid after;
+};
 
 // The device tunes in Calibrate mode and leaves its result code in "Damping"; the routine puts
 // the damping from before back (173), tells a failure with its reason, and after a success shows
 // the check step it read (5 blocks) and the PID values the device had before and has now.
 TEST_P(TuneLineTest, TheResultCodeIsToldAndTheDampingWrittenBack) {
     const TuneCase& c = GetParam();
-    JvpOptions options = InMode(kCalibrateMode);
-    options.autoTuneCode = c.code;
-    ASSERT_NO_FATAL_FAILURE(StartLine(options));
-    Device([](kv::hartsim::JvpModel& model) { model.Table().SetNumber("Damping", 5); });
+    ASSERT_NO_FATAL_FAILURE(StartTuningLine(c.code));
     RunProgram([&] {
-        ak::BoundStoreSetupDevice device(DeviceLinks());
-        ASSERT_EQ(device.Send(216), ak::kSendAnswered);
-        (void)PostProcessCommandData(216);
-        ASSERT_EQ(device.Send(189), ak::kSendAnswered);
-        ASSERT_EQ(Probe(device), ak::SetupTaskSet::Poll::Busy);
-        // The device tunes for 20 s; nothing is exchanged meanwhile, so the clock may run fast.
-        m_clock.SetFactor(100.0);
-        kv::platform::Sleep(std::chrono::seconds(21));
-        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
-        ASSERT_EQ(Probe(device), ak::SetupTaskSet::Poll::Idle);
-        ClearWire();
-        std::vector<std::string> calls;
-        ak::ProcedurePid before;
-        ak::ProcedurePid after;
-        ak::ProcedureOptions unused;
-        ak::ProcedureHooks hooks;
-        hooks.offline = [] { return false; };
-        hooks.message = [&](const std::string& text) { calls.push_back("box " + text); };
-        hooks.deadZonePercent = [] { return Jvp1().derived.g_DeadZonePercent; };
-        hooks.showGraph = [&] { calls.push_back("graph"); };
-        hooks.showPidValues = [&](const ak::ProcedurePid& b, const ak::ProcedurePid& a) {
-            calls.push_back("pid");
-            before = b;
-            after = a;
-        };
-        UseJvp1Measurements(unused, hooks);
+        ak::BoundStoreSetupDevice device(Jvp1DeviceLinks());
+        ASSERT_NO_FATAL_FAILURE(TuneOnTheModel(device));
         test::HeldTask held;
         ak::test::RecordingSetupTimer timer;
         ak::SetupRunner runner(held, timer, {"Automatic PID Tuning", "Done", "Failed", ""});
         test::StartTuningRow(runner);
         ASSERT_TRUE(runner.Running());
-        Jvp1FinishAutoTune(device, hooks)(runner, 0);
+        Jvp1FinishAutoTune(device, Hooks())(runner, 0);
 
         EXPECT_EQ(ModelNumber("Damping"), 5U) << "the damping from before";
         const std::vector<int> sent = Commands();
@@ -433,6 +430,35 @@ TEST_P(TuneLineTest, TheResultCodeIsToldAndTheDampingWrittenBack) {
         EXPECT_EQ(after.beta, 2);
         EXPECT_EQ(after.d, before.d);
         EXPECT_NE(before.p, after.p);
+    });
+}
+
+// 216 lost on every try after a good tuning: the program holds the values from before the
+// tuning, and writing them would undo it; no 173 reaches the device, its tuned values stay and
+// the row fails with a reason that says the values could not be read.
+TEST_F(TuneLineTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
+    ASSERT_NO_FATAL_FAILURE(StartTuningLine(0));
+    RunProgram([&] {
+        ak::BoundStoreSetupDevice device(Jvp1DeviceLinks());
+        ASSERT_NO_FATAL_FAILURE(TuneOnTheModel(device));
+        m_line.ScriptFaults(
+            0, std::vector<Fault>(static_cast<std::size_t>(Tries()), Fault{FaultKind::NoReply}));
+        test::HeldTask held;
+        ak::test::RecordingSetupTimer timer;
+        ak::SetupRunner runner(held, timer, {"Automatic PID Tuning", "Done", "Failed", ""});
+        test::StartTuningRow(runner);
+        Jvp1FinishAutoTune(device, Hooks())(runner, 0);
+
+        EXPECT_EQ(runner.Rows()[0].status, "Failed");
+        EXPECT_GE(CountOf(216), 1);
+        EXPECT_EQ(CountOf(173), 0);
+        EXPECT_EQ(ModelNumber("P"), 3100U) << "the tuned value stays in the device";
+        EXPECT_EQ(ModelNumber("Damping"), 0U) << "the tuning's result code, untouched";
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"box " + std::string(kv::rc::ProgramText("sCL2_15")) +
+                                            kTunedValuesNotRead}));
+        EXPECT_TRUE(ReadAddresses().empty());
+        EXPECT_EQ(runner.Result(), IDCANCEL);
     });
 }
 

@@ -18,6 +18,7 @@
 #include "Jvp1MeasuringFixtures.h"
 #include "MapSetupDevice.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
 #include "setup/BoundProcedureTasks.h"
@@ -319,7 +320,6 @@ TEST_F(MeasuringTasksTest, TheRampRunsUpAndBackWithItsPercentTexts) {
 struct TuneCase {
     const char* name;
     int code;
-    bool answered;
     const char* reason;  // the symbol of the reason text; "" for a blank, nullptr for a success
 };
 
@@ -394,7 +394,6 @@ const ak::ProcedurePid kPidAfter{3100, 640, 20, 1800, 4, 2, 0, "0.50"};
 TEST_P(TuneEndTest, TheResultCodeDecidesAndTheDampingIsAlwaysPutBack) {
     const TuneCase& c = GetParam();
     tuning.resultCode = c.code;
-    tuning.answers216 = c.answered;
     const ak::SetupRow& row = Finish();
     EXPECT_EQ(tuning.sent, (std::vector<std::string>{"216", "173"}));
     EXPECT_EQ(tuning.written173, 7) << "the damping from before the tuning";
@@ -417,17 +416,26 @@ TEST_P(TuneEndTest, TheResultCodeDecidesAndTheDampingIsAlwaysPutBack) {
     EXPECT_EQ(after, kPidAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, TuneEndTest,
-                         ::testing::Values(TuneCase{"success", 0, true, nullptr},
-                                           TuneCase{"code45", 45, true, "sCL2_16"},
-                                           TuneCase{"code55", 55, true, "sCL2_12"},
-                                           TuneCase{"code66", 66, true, "sCL2_13"},
-                                           TuneCase{"code77", 77, true, "sCL2_14"},
-                                           TuneCase{"code46_has_no_reason", 46, true, ""},
-                                           TuneCase{"small_code", 3, true, ""},
-                                           TuneCase{"negative_code", -1, true, ""},
-                                           TuneCase{"unanswered", 0, false, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, TuneEndTest,
+    ::testing::Values(TuneCase{"success", 0, nullptr}, TuneCase{"code45", 45, "sCL2_16"},
+                      TuneCase{"code55", 55, "sCL2_12"}, TuneCase{"code66", 66, "sCL2_13"},
+                      TuneCase{"code77", 77, "sCL2_14"}, TuneCase{"code46_has_no_reason", 46, ""},
+                      TuneCase{"small_code", 3, ""}, TuneCase{"negative_code", -1, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// 216 unanswered: the program still holds the values from before the tuning, so nothing is
+// written that would undo it; the row fails with a reason that says so.
+TEST_F(TuneEndBase, TunedValuesNotReadAreNotOverwritten) {
+    tuning.answers216 = false;
+    const ak::SetupRow& row = Finish();
+    EXPECT_EQ(row.status, "Failed");
+    EXPECT_EQ(tuning.sent, (std::vector<std::string>{"216"}));
+    EXPECT_EQ(tuning.written173, -1) << "no 173";
+    EXPECT_EQ(calls, (std::vector<std::string>{"box " + Rc("sCL2_15") + kTunedValuesNotRead}));
+    EXPECT_TRUE(ak::Diagnostics().diagCurves.A1.empty());
+    EXPECT_EQ(runner.Result(), IDCANCEL);
+}
 
 // The tuning stands but its check step cannot be read: the row fails with the held curves
 // empty, no graph opens, and the PID values the device now has are still shown.

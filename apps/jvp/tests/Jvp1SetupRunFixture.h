@@ -74,7 +74,7 @@ public:
     // Before the first tick and after each tick.
     std::function<void(kv::appkit::SetupRunner&)> beforeRun;
     std::function<void(kv::appkit::SetupRunner&)> afterTick;
-    // Changes the program's hooks before the run.
+    // Changes the program's hooks before the run (before the measuring tasks take their copy).
     std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
 
     int Run(RunnerMonitorHooks& monitor, const kv::appkit::ProcedureRequest& request,
@@ -100,7 +100,14 @@ public:
             adjustHooks(hooks);
         }
         kv::appkit::BoundStoreSetupDevice device(Jvp1DeviceLinks());
-        kv::appkit::BoundProcedureTasks tasks(device, hooks, request, Jvp1ProcedureOptions());
+        kv::appkit::ProcedureOptions options = Jvp1ProcedureOptions();
+        // A test's own end of the tuning stays.
+        const auto ownTuningEnd = hooks.finishAutoTune;
+        UseJvp1MeasuringTasks(device, options, hooks);
+        if (ownTuningEnd) {
+            hooks.finishAutoTune = ownTuningEnd;
+        }
+        kv::appkit::BoundProcedureTasks tasks(device, hooks, request, options);
         kv::appkit::SetupRunner runner(tasks, m_timer, texts);
         for (const auto& task : kv::appkit::ProcedureTaskList(request, kPositionerSignatureName)) {
             runner.AddTask(task.name, task.code);

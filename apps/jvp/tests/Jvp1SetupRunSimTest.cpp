@@ -11,7 +11,9 @@
 #include <span>
 
 #include "Jvp1SetupRunFixture.h"
+#include "diagnostics/DiagnosticsState.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "setup/Jvp1SetupWizard.h"
 #include "status/LampColors.h"
 
 namespace kv::jvp::test {
@@ -332,6 +334,55 @@ TEST_F(Jvp1SetupRunSimTest, AutoTuneStartsAtOnceAndCompletesAtTheFirstIdleProbe)
         EXPECT_EQ(CountOf(seen, 189), 1);
         EXPECT_GE(ProbesAfter(189, 151).size(), 3U) << "the probes in Calibrate mode";
     });
+}
+
+// The wizard's choices run end to end: the tag written, the stops found and the tuning run to its
+// end the JVP's way (216 with the result code, the PID set written back with the damping from
+// before, the 50 -> 55 % check step read from the data buffer into the held curves, the graph
+// over it and the PID values before and after); the device back in Manual mode.
+TEST_F(Jvp1SetupRunSimTest, TheWizardsRunEndsItsTuningWithTheCheckStepReadBack) {
+    kv::appkit::ResetDiagnostics();
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        // The program holds the device's tuning as the Calibrate page reads it.
+        Device([](kv::hartsim::JvpModel& d) { d.Table().SetNumber("Damping", 5); });
+        kv::appkit::BoundStoreSetupDevice device(Jvp1DeviceLinks());
+        ASSERT_EQ(device.Send(216), kv::appkit::kSendAnswered);
+        device.PostProcess(216);
+        kv::appkit::PositionerWizardValues values;
+        values.setTag = true;
+        values.tag = "FV-101";
+        values.calibrateTravel = true;
+        values.autoTune = true;
+        Jvp1LineRun run;
+        run.texts = Jvp1WizardRunTexts();
+        EXPECT_EQ(run.Run(monitor, Jvp1WizardRequest(values)), IDOK);
+        ASSERT_GE(run.rows.size(), 4U);
+        EXPECT_EQ(Status(run, 0), "Finished");
+        EXPECT_EQ(Status(run, 1), "Finished");
+        EXPECT_EQ(Status(run, 2), "Finished");
+        EXPECT_EQ(Colour(run, 2), kv::appkit::kLampGreen);
+        EXPECT_EQ(Status(run, 3), kWizardCompletion);
+        EXPECT_EQ(run.calls, (std::vector<std::string>{"graph", "pid"}));
+        EXPECT_TRUE(run.messages.empty());
+
+        const std::vector<int> seen = Commands();
+        const int tuning = IndexOf(seen, 189);
+        ASSERT_GE(tuning, 0);
+        const int read = IndexOf(seen, 216, tuning);
+        ASSERT_GE(read, 0);
+        EXPECT_EQ(IndexOf(seen, 173, read), read + 1) << "the PID set written after its read";
+        EXPECT_GE(CountOf(seen, 252), 5) << "the check step's blocks";
+        EXPECT_GT(IndexOf(seen, 252, read), read);
+        Device([](kv::hartsim::JvpModel& d) {
+            EXPECT_EQ(d.Table().Number("Damping"), 5U) << "the damping from before";
+            EXPECT_EQ(d.Table().Number("P"), 3100U);
+            EXPECT_EQ(d.CurrentMode(), 4);
+        });
+        const kv::appkit::DiagCurveSet& curves = kv::appkit::Diagnostics().diagCurves;
+        EXPECT_EQ(curves.A1.size(), 58U);
+        EXPECT_EQ(curves.A4, (std::vector<float>{50.0F, 50.0F, 55.0F, 55.0F}));
+    });
+    kv::appkit::ResetDiagnostics();
 }
 
 TEST_F(Jvp1SetupRunSimTest, ARefusedModeChangeFailsItsRowAndTheRunGoesOn) {
