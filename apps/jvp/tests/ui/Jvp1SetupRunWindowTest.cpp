@@ -2,7 +2,8 @@
 // its air-action step, its radios following the device and no supply pressure; the runner over
 // the shared tasks with the program's options on a recording device and the fake clock mid-run
 // (the tuning running, the lamp blinking), ended green, and ended red with " - Failed" after a
-// refused mode change. Each is saved as a screenshot.
+// refused mode change; a step test's measuring row mid-run and read. Each is saved as a
+// screenshot.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ public:
 
 protected:
     int Answer(int command) override {
-        if (command == 180 || command == 189) {
+        if (command == 180 || command == 189 || command == 195) {
             busyPolls = 2;
         }
         return 1;
@@ -154,6 +155,45 @@ TEST_F(Jvp1SetupRunWindowTest, ARefusedModeChangeEndsTheRunRed) {
     EXPECT_EQ(Status(dialog, 5), QStringLiteral("Setup Wizard Complete - Failed"));
     EXPECT_EQ(dialog.Runner().Result(), IDCANCEL);
     SaveShot(dialog, "jvp-runner-red.png");
+}
+
+// A measuring row: the Diagnostics page's step test on the runner with the JVP's measuring
+// options, mid-run while the device records and ended with the recording read.
+TEST_F(Jvp1SetupRunWindowTest, AStepTestMidWayAndRead) {
+    m_device.values["Mode"] = 7;
+    kv::appkit::ProcedureRequest request;
+    request.stepTest = true;
+    request.startValue = 30.0;
+    request.endValue = 70.0;
+    request.stepDuration = 6;
+    request.stepOrPoints = 0.0;
+    request.roundTrip = false;
+    kv::appkit::ProcedureOptions options = Jvp1ProcedureOptions();
+    kv::appkit::ProcedureHooks hooks = Hooks();
+    UseJvp1MeasuringTasks(m_device, options, hooks);
+    int reads = 0;
+    hooks.collection.collectStepResponse = [&reads](double, double, int) { return ++reads == 1; };
+    kv::appkit::BoundProcedureTasks tasks(m_device, hooks, request, options);
+    SetupProgressDialog dialog(
+        tasks,
+        kv::appkit::ProcedureRunTexts("Step Response", "Step Response", "Step Response Complete"),
+        kv::appkit::ProcedureTaskList(request, kPositionerSignatureName), nullptr,
+        kv::appkit::kNoSetupProgressHelp);
+    ASSERT_TRUE(dialog.Runner().Start());
+    dialog.show();
+    TickUntil(dialog, [&] { return dialog.Runner().TaskTime() != "00:00:00"; });
+    ASSERT_TRUE(dialog.Runner().Running());
+    EXPECT_EQ(dialog.Runner().Rows()[0].name, "Step Response Test");
+    EXPECT_FALSE(Status(dialog, 0).isEmpty());
+    EXPECT_FALSE(Enabled(dialog, "continueButton"));
+    SaveShot(dialog, "jvp-runner-step-midrun.png");
+    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(Status(dialog, 0), QStringLiteral("Finished"));
+    EXPECT_EQ(Status(dialog, 1), QStringLiteral("Step Response Complete"));
+    EXPECT_EQ(dialog.Runner().Result(), IDOK);
+    EXPECT_EQ(m_device.values["Mode"], 7.0) << "back in Diagnostic mode";
+    SaveShot(dialog, "jvp-runner-step-done.png");
 }
 
 TEST(Jvp1SetupRunWindow, TheWizardWithItsAirActionStepAndNoSupply) {

@@ -31,6 +31,7 @@
 #include "FileDialogScript.h"
 #include "Screenshots.h"
 #include "TempFolder.h"
+#include "dialogs/Jvp1ModeChoices.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
