@@ -4,7 +4,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "diagnostics/DiagnosticsPageModel.h"
 #include "dialogs/CErrorDlg.h"
+#include "kv/rc/ProgramTexts.h"
 #include "setup/SetupProgressDialog.h"
 
 namespace kv::appkit {
@@ -88,6 +90,14 @@ std::function<std::pair<bool, bool>()> ProcedureBackupTask(
         const BackupOutcome outcome = WriteProcedureBackup(backupHooks(report));
         return std::pair{outcome.written, outcome.reported};
     };
+}
+
+DiagGraphRequest CheckStepGraphRequest() {
+    DiagGraphRequest request;
+    request.kind = static_cast<int>(DiagDataKind::StepTest);
+    request.xTitle = std::string(kv::rc::ProgramText("sDG17"));
+    request.yTitle = std::string(kv::rc::ProgramText("sDG16"));
+    return request;
 }
 
 bool ShowProcedureError(const std::string& text) {

@@ -19,6 +19,8 @@ class QWidget;
 
 namespace kv::appkit {
 
+struct DiagGraphRequest;
+
 // The modal window on top (the runner while it runs), else `fallback`.
 QWidget* ProcedureOwner(QWidget* fallback);
 
@@ -39,6 +41,10 @@ void ShowProcedurePidValues(QWidget* owner, const ProcedurePid& before, const Pr
 std::function<std::pair<bool, bool>()> ProcedureBackupTask(
     QWidget* parent, std::function<int(QWidget* owner)> createAutoReport,
     std::function<ProcedureBackupHooks(std::function<int()> report)> backupHooks);
+
+// The Diagnostic Graph's request for a tuning's check step: slot 0 as step data, with the step's
+// axis titles.
+DiagGraphRequest CheckStepGraphRequest();
 
 // The Error dialog without parent; true when it ended with "More Info".
 bool ShowProcedureError(const std::string& text);

@@ -4,6 +4,9 @@
 
 #include "binding/Jvp1Conversions.h"
 #include "diagnostics/DiagnosticsHost.h"
+#include "diagnostics/DiagnosticsPageModel.h"
+#include "diagnostics/Jvp1DiagDevice.h"
+#include "diagnostics/Jvp1DiagGraph.h"
 #include "hart/TableCommand.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
@@ -218,6 +221,11 @@ appkit::ProcedureHooks Jvp1ProcedureHooks(QWidget* parent, const Jvp1ProcedureLi
         options.withBoost = false;
         appkit::ShowProcedurePidValues(appkit::ProcedureOwner(parent), before, after, options);
     };
+    hooks.showGraph = [parent] {
+        Jvp1DiagDevice device;
+        (void)OpenJvp1DiagGraph(appkit::ProcedureOwner(parent), device,
+                                appkit::CheckStepGraphRequest(), false);
+    };
     hooks.writeBackup = appkit::ProcedureBackupTask(
         parent, links.createAutoReport, [read = links.readReportData](std::function<int()> report) {
             return Jvp1BackupHooks(read, std::move(report));
@@ -265,6 +273,12 @@ int Jvp1ProcedureRunner::Run(const Jvp1CalibrateRun& run) {
 
 bool Jvp1ProcedureRunner::RunTest(const appkit::DiagTestRequest& test) {
     auto [texts, request] = appkit::DiagTestProcedure(test);
+    if (request.stepTest) {
+        // The JVP's page has no direction or step size: its step test is one step from the
+        // start to the end.
+        request.roundTrip = false;
+        request.stepOrPoints = 0.0;
+    }
     if (texts.failed.empty()) {
         texts.failed = texts.done + appkit::kProcedureFailedSuffix;
     }

@@ -143,16 +143,19 @@ void DataFileWaitCursor(bool on) {
     }
 }
 
+// The Monitor's poll timer on or off, while there is a Monitor page.
+void MonitorPolls(Jvp1Pages& pages, bool running) {
+    if (auto* monitor = dynamic_cast<Jvp1MonitorPage*>(pages.Hooks().monitor)) {
+        running ? monitor->Model().RestartPollTimer() : monitor->Model().StopPollTimer();
+    }
+}
+
 // The procedure runs' reach into the sheet's pages: the Monitor's mode handlers and poll timer,
 // the pages that reload after a task, the report's reads and the automatic report.
 Jvp1ProcedureLinks ProcedureLinks(Jvp1Pages& pages) {
     Jvp1ProcedureLinks links;
     links.pages = [&pages] { return pages.Hooks(); };
-    links.pollTimer = [&pages](bool running) {
-        if (auto* monitor = dynamic_cast<Jvp1MonitorPage*>(pages.Hooks().monitor)) {
-            running ? monitor->Model().RestartPollTimer() : monitor->Model().StopPollTimer();
-        }
-    };
+    links.pollTimer = [&pages](bool running) { MonitorPolls(pages, running); };
     links.readReportData = ReadReportData;
     links.waitCursor = &DataFileWaitCursor;
     links.createAutoReport = [](QWidget* parent) {
@@ -173,6 +176,21 @@ public:
 
 private:
     std::unique_ptr<Jvp1ProcedureRunner> m_runner;
+};
+
+// The Diagnostics page's tests on the procedure runner, owned by the page.
+class DiagRunnerHolder final : public QObject, public Jvp1DiagRunner {
+public:
+    DiagRunnerHolder(Jvp1DiagnosticsPage* page, Jvp1Pages& pages)
+        : QObject(page), m_runner([page] { return page; }, ProcedureLinks(pages)) {
+        page->Host().SetRunner(this);
+    }
+    bool Run(const kv::appkit::DiagTestRequest& request) override {
+        return m_runner.RunTest(request);
+    }
+
+private:
+    Jvp1ProcedureRunner m_runner;
 };
 
 // The Monitor's Save and Restore JVP Data over the device data file and its Setup Wizard with the
@@ -202,17 +220,7 @@ void ConnectMonitorServices(Jvp1Pages& pages, Jvp1MonitorPage& page) {
 void InstallDiagnosticsPage(Jvp1Pages& pages) {
     Jvp1DiagnosticsLinks links;
     // The positioner signature's runner sends its own commands with the Monitor's poll stopped.
-    links.pollTimer = [&pages](bool running) {
-        auto* monitor = dynamic_cast<Jvp1MonitorPage*>(pages.Hooks().monitor);
-        if (monitor == nullptr) {
-            return;
-        }
-        if (running) {
-            monitor->Model().RestartPollTimer();
-        } else {
-            monitor->Model().StopPollTimer();
-        }
-    };
+    links.pollTimer = [&pages](bool running) { MonitorPolls(pages, running); };
     links.displayState = [&pages] { return DisplayedMode(pages); };
     links.manualMode = [&pages] { PostManualMode(pages); };
     links.sheetCommand = [&pages](int id) { pages.RunSheetCommand(id); };
@@ -222,6 +230,7 @@ void InstallDiagnosticsPage(Jvp1Pages& pages) {
     pages.SetPage(Jvp1Page::Diagnostics, diagnostics,
                   [diagnostics](QMenu& menu) { diagnostics->BuildToolsMenu(menu); });
     pages.MutableHooks().diagnostics = diagnostics;
+    new DiagRunnerHolder(diagnostics, pages);
 }
 
 }  // namespace jvp1_program_pages

@@ -29,7 +29,6 @@ constexpr int kModeOperating = 3;
 constexpr int kModeManual = 4;
 constexpr int kModeSetup = 5;
 constexpr int kTestProcess = 251;
-constexpr int kStepDataKind = 2;
 constexpr std::int32_t kResponseBusyBit = 0x2000;
 constexpr int kMuxBusyStatus = -8;
 constexpr auto kPollWait = std::chrono::milliseconds{1000};
@@ -99,11 +98,7 @@ void ReloadPage(EditPageHooks* page) {
 
 // The tuning's check step in the Diagnostic Graph: slot 0 as step data.
 void ShowCheckStep(QWidget* parent) {
-    appkit::DiagGraphRequest request;
-    request.kind = kStepDataKind;
-    request.xTitle = std::string(kv::rc::ProgramText("sDG17"));
-    request.yTitle = std::string(kv::rc::ProgramText("sDG16"));
-    (void)OpenJvp2DiagGraph(parent, request, false);
+    (void)OpenJvp2DiagGraph(parent, appkit::CheckStepGraphRequest(), false);
 }
 
 appkit::ProcedureCollection Collection() {

@@ -29,7 +29,6 @@ namespace appkit = kv::appkit;
 
 constexpr int kTransferShown = 56;
 constexpr std::uint8_t kSoftMux = 5;
-constexpr int kStepDataKind = 2;
 constexpr char kSettingsSection[] = "JVP2XR";
 // The pending messages are handled during the shortest wait.
 constexpr int kPumpMs = 1;
@@ -52,11 +51,7 @@ void ShowHelp(int topic) {
 
 // The tuning's check step in the Diagnostic Graph: slot 0 as step data.
 void ShowCheckStep(QWidget* parent) {
-    appkit::DiagGraphRequest request;
-    request.kind = kStepDataKind;
-    request.xTitle = std::string(kv::rc::ProgramText("sDG17"));
-    request.yTitle = std::string(kv::rc::ProgramText("sDG16"));
-    (void)OpenJvp2xrDiagGraph(parent, request, false);
+    (void)OpenJvp2xrDiagGraph(parent, appkit::CheckStepGraphRequest(), false);
 }
 
 void AddPageHooks(appkit::ProcedureHooks& hooks, const ProcedurePageLinks& links) {
