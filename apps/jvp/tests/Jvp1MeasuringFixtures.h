@@ -2,13 +2,17 @@
 // For the tests of Orlent JVP's measuring tasks: a data buffer the test fills (a step of 6 s or a
 // signature of 100 points), a device whose 216 brings the tuned values and a result code, a step
 // request, and a runner row left running by a task set that does nothing of its own (the end of
-// the tuning is called on it directly).
+// the tuning is called on it directly); the texts a positioner signature's row shows.
+
+#include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "MapSetupDevice.h"
@@ -114,6 +118,37 @@ inline kv::appkit::ProcedureRequest JvpStepRequest() {
     r.stepOrPoints = 0.0;
     r.roundTrip = false;
     return r;
+}
+
+// The percent of a ramp's progress text ("Running - %3.0f%% complete"); -1 for another text.
+inline int RampPercent(const std::string& text) {
+    int percent = -1;
+    char tail[16] = {};
+    if (std::sscanf(text.c_str(), "Running - %3d%% %15s", &percent, tail) != 2 ||
+        std::string(tail) != "complete") {
+        return -1;
+    }
+    return percent;
+}
+
+// The texts of a positioner signature's row in order: "Running", then its progress from 0 %
+// counting up to 50 % at the turn and on to (nearly) 100 % at the end, then "Finished".
+inline void ExpectRampTexts(const std::vector<std::string>& texts) {
+    ASSERT_GE(texts.size(), 4U);
+    EXPECT_EQ(texts.front(), "Running");
+    EXPECT_EQ(texts[1], "Running -   0% complete");
+    EXPECT_EQ(texts.back(), "Finished");
+    int last = 0;
+    bool half = false;
+    for (std::size_t i = 1; i + 1 < texts.size(); ++i) {
+        const int percent = RampPercent(texts[i]);
+        ASSERT_GE(percent, last) << texts[i];
+        half = half || percent == 50;
+        last = percent;
+    }
+    EXPECT_TRUE(half);
+    EXPECT_GE(last, 95);
+    EXPECT_LE(last, 100);
 }
 
 // A runner with the tuning's row started (running) over `held`.

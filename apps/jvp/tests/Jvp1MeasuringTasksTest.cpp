@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -263,16 +262,6 @@ TEST_F(MeasuringTasksTest, ABufferBlockNotReadFailsTheStepWithTheCurvesEmpty) {
 
 // ---- the positioner signature ------------------------------------------------------------------
 
-int Percent(const std::string& text) {
-    int percent = -1;
-    char tail[16] = {};
-    if (std::sscanf(text.c_str(), "Running - %3d%% %15s", &percent, tail) != 2 ||
-        std::string(tail) != "complete") {
-        return -1;
-    }
-    return percent;
-}
-
 // The ramp starts from manual mode, runs up from the lower value to the higher one and back
 // with a sample at start, middle and end each way (a point count below 3 is taken as 3), and its
 // row counts 0 to 50 % up and 50 to 100 % down.
@@ -297,21 +286,7 @@ TEST_F(MeasuringTasksTest, TheRampRunsUpAndBackWithItsPercentTexts) {
             EXPECT_NEAR(curves.A3[i], 41.0 - 0.5 * static_cast<double>(i), 0.03) << i;
         }
         EXPECT_EQ(Sent("3"), 6) << "one read at each sample point";
-        ASSERT_GE(texts.size(), 4U);
-        EXPECT_EQ(texts.front(), "Running");
-        EXPECT_EQ(texts[1], "Running -   0% complete");
-        EXPECT_EQ(texts.back(), "Finished");
-        int last = 0;
-        bool half = false;
-        for (std::size_t i = 1; i + 1 < texts.size(); ++i) {
-            const int percent = Percent(texts[i]);
-            ASSERT_GE(percent, last) << texts[i];
-            half = half || percent == 50;
-            last = percent;
-        }
-        EXPECT_TRUE(half);
-        EXPECT_GE(last, 95);
-        EXPECT_LE(last, 100);
+        test::ExpectRampTexts(texts);
     }
 }
 

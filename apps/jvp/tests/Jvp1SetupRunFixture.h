@@ -1,10 +1,13 @@
 #pragma once
 // The procedure runs on the line: the Monitor's start with the real HART I/O server on a
-// simulated JVP (pseudo-terminal, fast clock), then the shared tasks with the program's device,
+// simulated JVP (pseudo-terminal, fast clock) with the mode command it posts run as its page
+// runs it, then the shared tasks with the program's device,
 // options and hooks, ticked as the Setup Progress dialog's timer would; the Monitor's mode
 // handlers as the runner reaches them (recorded), and a record of the boxes, dialogs and help a
-// run opens.
+// run opens and of the texts its first row shows.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,9 +62,20 @@ private:
     kv::platform::ScriptedNotifier& m_notifier;
 };
 
+// What the first row showed, each time its text changed: the text, its lamp and the Monitor's
+// mode calls made by then.
+struct ShownText {
+    std::string text;
+    std::uint32_t colour = 0;
+    int blinkMs = 0;
+    std::size_t modeCalls = 0;
+    bool operator==(const ShownText&) const = default;
+};
+
 // One run of `request`, ticked on the fast clock until it ends.
 class Jvp1LineRun {
 public:
+    std::vector<ShownText> firstRow;
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     std::vector<std::string> calls;
@@ -76,12 +90,26 @@ public:
     std::function<void(kv::appkit::SetupRunner&)> afterTick;
     // Changes the program's hooks before the run (before the measuring tasks take their copy).
     std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
+    // Changes the program's links before its hooks are made from them.
+    std::function<void(Jvp1ProcedureLinks&)> adjustLinks;
+
+    // The first row's texts, in order.
+    std::vector<std::string> FirstRowTexts() const {
+        std::vector<std::string> texts;
+        for (const ShownText& shown : firstRow) {
+            texts.push_back(shown.text);
+        }
+        return texts;
+    }
 
     int Run(RunnerMonitorHooks& monitor, const kv::appkit::ProcedureRequest& request,
             Jvp1PageSet pages = {}, int maxTicks = 400) {
         pages.monitor = &monitor;
         Jvp1ProcedureLinks links;
         links.pages = [pages] { return pages; };
+        if (adjustLinks) {
+            adjustLinks(links);
+        }
         kv::appkit::ProcedureHooks hooks = Jvp1ProcedureHooks(nullptr, links);
         hooks.message = [this](const std::string& text) { messages.push_back(text); };
         hooks.ask = [this](const std::string& text) {
@@ -112,6 +140,13 @@ public:
         for (const auto& task : kv::appkit::ProcedureTaskList(request, kPositionerSignatureName)) {
             runner.AddTask(task.name, task.code);
         }
+        firstRow.clear();
+        runner.SetChanged([this, &runner, &monitor] {
+            const kv::appkit::SetupRow& row = runner.Rows()[0];
+            if (!row.status.empty() && (firstRow.empty() || firstRow.back().text != row.status)) {
+                firstRow.push_back({row.status, row.colour, row.blinkMs, monitor.calls.size()});
+            }
+        });
         EXPECT_TRUE(runner.Start());
         if (beforeRun) {
             beforeRun(runner);
@@ -143,11 +178,33 @@ protected:
             Jvp1MonitorCommands commands(model, m_view);
             ASSERT_TRUE(model.OnInitDialog());
             model.ShowMode(model.DisplayedMode());  // as the first tick does
+            // A device found in Configure, Calibrate or Diagnostic mode: the Monitor shows Manual
+            // and posts the mode's command, which the page runs.
+            for (const int id : m_view.posted) {
+                RunPostedMode(commands, id);
+            }
+            m_view.posted.clear();
             RunnerMonitorHooks monitor(model, commands, m_notifier);
             ClearWire();
             body(monitor, model);
             m_view.routines = nullptr;
         });
+    }
+
+    static void RunPostedMode(Jvp1MonitorCommands& commands, int id) {
+        switch (id) {
+            case kIdSetConfigureMode:
+                commands.OnSetConfigureMode();
+                break;
+            case kIdSetCalibrateMode:
+                commands.OnSetCalibrateMode();
+                break;
+            case kIdSetDiagnosticMode:
+                commands.OnSetDiagnosticMode();
+                break;
+            default:
+                break;
+        }
     }
 
     class SheetTabs final : public Jvp1SheetView {

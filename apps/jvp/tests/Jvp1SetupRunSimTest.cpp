@@ -1,19 +1,30 @@
 // Orlent JVP's procedure runs on the simulated JVP through the real HART I/O server: the empty
 // run, set tag, the air action with and without the factory values, find stops finished, failed
 // (the Error dialog and its More Info) and after the Find Stops Failed flag was cleared or not,
-// the tuning's start and completion, the busy probes while the device works, Cancel Current and
-// Cancel All at each task kind and before the first tick, a refused mode change, a vanished line,
-// and the return to the starting mode. Also the probe's command and verdict tables.
+// the tuning's start and completion, the positioner signature's ramp, the report and backup with
+// the program's own files, the busy probes while the device works, Cancel Current and Cancel All
+// at each task kind (the measuring ones on the device) and before the first tick, a refused mode
+// change, a vanished line, and the return to the starting mode. Also the probe's command and
+// verdict tables.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <span>
 
+#include "Jvp1MeasuringFixtures.h"
 #include "Jvp1SetupRunFixture.h"
+#include "ScratchEnvironment.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "kv/platform/ProfileFile.h"
+#include "report/Jvp1Report.h"
 #include "setup/Jvp1SetupWizard.h"
+#include "setup/ProcedureBackup.h"
 #include "status/LampColors.h"
 
 namespace kv::jvp::test {
@@ -35,6 +46,18 @@ int CountOf(const std::vector<int>& commands, int command) {
 int IndexOf(const std::vector<int>& commands, int command, int from = 0) {
     const auto it = std::find(commands.begin() + from, commands.end(), command);
     return it == commands.end() ? -1 : static_cast<int>(it - commands.begin());
+}
+
+// The measuring task `test` from `start` to `end` with its point count (the positioner
+// signature, over the manual signal in mA) or its speed (the extended signature, over %).
+ProcedureRequest Measuring(bool ProcedureRequest::*test, double start, double end,
+                           double pointsOrSpeed) {
+    ProcedureRequest request;
+    request.*test = true;
+    request.startValue = start;
+    request.endValue = end;
+    request.stepOrPoints = pointsOrSpeed;
+    return request;
 }
 
 // ---- the probe's tables ------------------------------------------------------------------------
@@ -120,6 +143,8 @@ protected:
         }
         return probes;
     }
+    // Where the model's valve stands at `milliamps` of 4..20 mA (air to open, linear).
+    static double ValvePercent(double milliamps) { return (milliamps - 4.0) / 16.0 * 100.0; }
     void SetDeviceByte(const char* name, std::uint8_t value) {
         Device([&](kv::hartsim::JvpModel& d) {
             d.Table().SetBytes(name, std::span<const std::uint8_t>(&value, 1));
@@ -127,21 +152,18 @@ protected:
     }
 };
 
+// The first tick of an empty run: "Returning to starting mode." on row 0, yellow and blinking,
+// before the way back to the starting mode (Manual); then the closing text, green and steady.
 TEST_F(Jvp1SetupRunSimTest, AnEmptyRunReturnsToTheStartingModeAndCloses) {
     WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
         Jvp1LineRun run;
-        std::vector<std::string> firstTick;
-        run.afterTick = [&](kv::appkit::SetupRunner& runner) {
-            if (firstTick.empty()) {
-                firstTick.push_back(runner.Rows()[0].status);
-            }
-        };
         EXPECT_EQ(run.Run(monitor, {}), IDOK);
-        EXPECT_EQ(Status(run, 0), "Find Stops Complete");
-        EXPECT_EQ(Colour(run, 0), kv::appkit::kLampGreen);
         EXPECT_EQ(run.ticks, 1);
+        EXPECT_EQ(run.firstRow,
+                  (std::vector<ShownText>{{kv::appkit::kReturningToStart, kv::appkit::kLampYellow,
+                                           kv::appkit::kSetupBlinkMs, 0},
+                                          {"Find Stops Complete", kv::appkit::kLampGreen, 0, 1}}));
         EXPECT_EQ(monitor.calls, std::vector<std::string>{"manual"}) << "back to Manual";
-        EXPECT_EQ(firstTick, std::vector<std::string>{"Find Stops Complete"});
     });
 }
 
@@ -384,6 +406,208 @@ TEST_F(Jvp1SetupRunSimTest, TheWizardsRunEndsItsTuningWithTheCheckStepReadBack) 
     });
     kv::appkit::ResetDiagnostics();
 }
+
+// The positioner signature on the model, its sample points asked for in the opposite order: the
+// device to Manual mode through the Monitor's handler, then the manual signal from the lower
+// value up to the higher one and back, 155 every half second after 5 s of settling, a read (3)
+// at each of the three sample points each way with the position the valve took there; the row
+// counts 0 to 50 % up and on to 100 % down; the device back in Diagnostic mode at the end.
+TEST_F(Jvp1SetupRunSimTest, ThePositionerSignatureRampsTheModelWithItsPercentTexts) {
+    kv::appkit::ResetDiagnostics();
+    WithMonitor(InMode(7), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        Jvp1LineRun run;
+        run.texts = kv::appkit::ProcedureRunTexts("Diagnostics", "", "Signature Complete");
+        EXPECT_EQ(run.Run(monitor, Measuring(&ProcedureRequest::rampTest, 12.5, 12.0, 3.0)), IDOK);
+        EXPECT_EQ(run.rows.at(0).name, "Positioner Signature");
+        EXPECT_EQ(Status(run, 0), "Finished");
+        EXPECT_EQ(Status(run, 1), "Signature Complete");
+        EXPECT_EQ(monitor.calls, (std::vector<std::string>{"manual", "diagnostic"}));
+        Device([](kv::hartsim::JvpModel& d) { EXPECT_EQ(d.CurrentMode(), 7); });
+
+        const std::vector<int> seen = Commands();
+        const int first = IndexOf(seen, 155);
+        ASSERT_GE(first, 0);
+        const std::vector<int> ramp(seen.begin() + first, seen.end());
+        EXPECT_EQ(CountOf(ramp, 3), 6) << "one read at each sample point";
+        // 0.05 mA a tick: 10 up, 10 down and the turn.
+        EXPECT_GE(CountOf(ramp, 155), 20);
+        const kv::appkit::DiagCurveSet& curves = kv::appkit::Diagnostics().diagCurves;
+        ASSERT_EQ(curves.A1.size(), 3U);
+        ASSERT_EQ(curves.A3.size(), 3U);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(curves.A1[i], 12.0 + 0.25 * static_cast<double>(i), 0.03);
+            EXPECT_NEAR(curves.A3[i], 12.5 - 0.25 * static_cast<double>(i), 0.03);
+            // The valve at the signal's share of 4..20 mA, a little behind the ramp.
+            EXPECT_NEAR(curves.A2[i], ValvePercent(curves.A1[i]), 1.0);
+            EXPECT_NEAR(curves.A4[i], ValvePercent(curves.A3[i]), 1.0);
+        }
+        EXPECT_LT(curves.A2.front(), curves.A2.back());
+        EXPECT_GT(curves.A4.front(), curves.A4.back());
+        ExpectRampTexts(run.FirstRowTexts());
+    });
+    kv::appkit::ResetDiagnostics();
+}
+
+// "Create Report & Backup" after the tag, with the program's own report reads, backup and
+// automatic report (its word processor a program that starts and ends): the report's reads
+// after the tag's write, the ".dp2" named after the tag the run wrote holding what the device
+// holds, and the report beside it in the temporary folder; both rows finished.
+TEST_F(Jvp1SetupRunSimTest, TheReportAndBackupRowLeavesBothFilesInTheTemporaryFolder) {
+    const std::filesystem::path temp = m_scratch.Root() / "tmp";
+    std::filesystem::create_directories(temp);
+    const kv::hartio::test::ScopedEnv tmpdir{"TMPDIR", temp.string()};
+    const std::filesystem::path reportTemplate = m_scratch.Root() / "device.rtf";
+    std::ofstream(reportTemplate, std::ios::binary) << "{\\rtf1 Tag $$Tag. Pos $$Position.}";
+    WriteSetting(kReportSection, "Report", reportTemplate.c_str());
+    WriteSetting(kReportSection, "Program", "/bin/true");
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        ProcedureRequest request;
+        request.setTag = true;
+        request.tag = "fv-101";
+        request.reportAndBackup = true;
+        Jvp1LineRun run;
+        run.texts = Jvp1WizardRunTexts();
+        run.adjustLinks = [](Jvp1ProcedureLinks& links) {
+            links.readReportData = ReadReportData;
+            links.createAutoReport = [](QWidget*) { return CreateJvp1AutoReport(0); };
+        };
+        EXPECT_EQ(run.Run(monitor, request), IDOK);
+        EXPECT_EQ(run.rows.at(1).name, "Create Report & Backup");
+        EXPECT_EQ(Status(run, 0), "Finished");
+        EXPECT_EQ(Status(run, 1), "Finished");
+        EXPECT_EQ(Colour(run, 1), kv::appkit::kLampGreen);
+        EXPECT_EQ(Status(run, 2), kWizardCompletion);
+        EXPECT_TRUE(run.messages.empty());
+        const std::vector<int> seen = Commands();
+        const int tagWrite = IndexOf(seen, 17);
+        ASSERT_GE(tagWrite, 0);
+        for (const int read : {0, 136, 210, 212, 216, 141}) {
+            EXPECT_GT(IndexOf(seen, read, tagWrite), tagWrite) << read;
+        }
+    });
+    std::map<std::string, std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+        files[entry.path().extension().string()] = entry.path();
+    }
+    ASSERT_EQ(files.size(), 2U);
+    ASSERT_EQ(files.count(kv::appkit::kBackupExtension), 1U);
+    ASSERT_EQ(files.count(".rtf"), 1U);
+    const std::string backup = files[kv::appkit::kBackupExtension].string();
+    EXPECT_EQ(files[kv::appkit::kBackupExtension].filename().string().rfind("FV-101", 0), 0U)
+        << backup;
+    EXPECT_EQ(files[".rtf"].filename().string().rfind("FV-101", 0), 0U) << files[".rtf"];
+    const auto key = [&](const char* section, const char* name) {
+        return kv::platform::GetPrivateProfileString(section, name, "<none>", backup);
+    };
+    EXPECT_EQ(key("TYPE", "Device"), "JVP1.0");
+    EXPECT_EQ(key("DATA", "Tag"), "FV-101  ");
+    std::ifstream in(files[".rtf"], std::ios::binary);
+    const std::string report{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(report.rfind("{\\rtf1 Tag FV-101", 0), 0U) << report;
+}
+
+// ---- cancelling a measuring task ---------------------------------------------------------------
+
+struct MeasuringCancelCase {
+    const char* name;
+    ProcedureRequest (*request)();  // the task cancelled, and the one after it where it has one
+    bool stopsDevice;               // 253 stops it
+    std::vector<int> ownCommands;
+    int nextCommand;  // the first command of the next task; 0: none
+};
+
+ProcedureRequest SignatureThenStep() {
+    ProcedureRequest request = JvpStepRequest();  // the next task: a step of 6 s
+    request.standardSignature = true;
+    request.speedCode = 4;
+    return request;
+}
+
+ProcedureRequest LongStep() {
+    ProcedureRequest request = JvpStepRequest();
+    request.stepDuration = 20;
+    return request;
+}
+
+ProcedureRequest RampThenExtendedSignature() {
+    ProcedureRequest request = Measuring(&ProcedureRequest::rampTest, 12.0, 13.0, 5.0);
+    request.extendedSignature = true;  // the next task, from 12 to 13 % at speed 5
+    return request;
+}
+
+ProcedureRequest ExtendedSignature() {
+    return Measuring(&ProcedureRequest::extendedSignature, 20.0, 80.0, 4.0);
+}
+
+class MeasuringCancelTest : public Jvp1SetupRunSimTest,
+                            public ::testing::WithParamInterface<MeasuringCancelCase> {};
+
+// Cancel Current Task and Cancel All while the measuring task runs on the model, two ticks after
+// its start (the device busy with it): the device's procedure is stopped with 253, sent once
+// more after its pause (the ramp, which the runner drives itself, just stops: no 253, no set
+// point after the cancel); the row "Canceled" in red and nothing of the task sent or read after
+// the cancel. Cancel Current lets the next task run to its end, Cancel All cancels it unstarted;
+// the run fails either way, no procedure is left running and the device is back in Diagnostic
+// mode.
+TEST_P(MeasuringCancelTest, TheDevicesProcedureStopsAndNothingIsReadBack) {
+    const MeasuringCancelCase& c = GetParam();
+    kv::appkit::ResetDiagnostics();
+    WithMonitor(InMode(7), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        for (const bool all : {false, true}) {
+            SCOPED_TRACE(all ? "Cancel All" : "Cancel Current");
+            kv::appkit::ResetDiagnostics();
+            ClearWire();
+            monitor.calls.clear();
+            Jvp1LineRun run;
+            run.texts = kv::appkit::ProcedureRunTexts("Diagnostics", "", "Complete");
+            int ticksOnTask = 0;
+            std::size_t cancelledAt = 0;
+            run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+                if (runner.CurrentRow() != 0 || !runner.Running() || ++ticksOnTask != 2) {
+                    return;
+                }
+                cancelledAt = Commands(false).size();
+                all ? runner.CancelAll() : runner.CancelCurrentTask();
+            };
+            EXPECT_EQ(run.Run(monitor, c.request(), {}, 600), IDCANCEL);
+            ASSERT_EQ(ticksOnTask, 2) << "cancelled while it ran";
+            EXPECT_EQ(Status(run, 0), "Canceled");
+            EXPECT_EQ(Colour(run, 0), kv::appkit::kLampRed);
+            // Every request, the repeated stop too.
+            const std::vector<int> seen = Commands(false);
+            const std::vector<int> after(seen.begin() + static_cast<long>(cancelledAt), seen.end());
+            // What the cancel sent, up to the next task's start.
+            const int next = c.nextCommand != 0 ? IndexOf(after, c.nextCommand) : -1;
+            const std::vector<int> cancelling(after.begin(),
+                                              next < 0 ? after.end() : after.begin() + next);
+            if (c.stopsDevice) {
+                EXPECT_GE(CountOf(cancelling, 253), 2);
+            } else {
+                EXPECT_EQ(CountOf(cancelling, 253), 0);
+            }
+            for (const int command : c.ownCommands) {
+                EXPECT_EQ(CountOf(cancelling, command), 0) << command;
+            }
+            if (c.nextCommand != 0) {
+                EXPECT_EQ(Status(run, 1), all ? "Canceled" : "Finished");
+                EXPECT_EQ(next >= 0, !all) << "the next task started";
+            }
+            Device([](kv::hartsim::JvpModel& d) { EXPECT_EQ(d.CurrentMode(), 7); });
+            EXPECT_EQ(Jvp1BusyProbe(), Poll::Idle) << "no procedure left running";
+        }
+    });
+    kv::appkit::ResetDiagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MeasuringCancelTest,
+    ::testing::Values(
+        MeasuringCancelCase{"StandardSignature", SignatureThenStep, true, {190}, 195},
+        MeasuringCancelCase{"Step", LongStep, true, {195, 252}, 0},
+        MeasuringCancelCase{"PositionerSignature", RampThenExtendedSignature, false, {155, 3}, 195},
+        MeasuringCancelCase{"ExtendedSignature", ExtendedSignature, true, {195, 252}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp1SetupRunSimTest, ARefusedModeChangeFailsItsRowAndTheRunGoesOn) {
     kv::hartsim::JvpOptions options = InMode(8);
