@@ -9,6 +9,7 @@
 #include "datafile/DataFileSteps.h"
 #include "datafile/Jvp2DataKeys.h"
 #include "datafile/KeyedDataFile.h"
+#include "datafile/RestoreSequence.h"
 #include "helpers/Jvp2Bound.h"
 #include "helpers/Jvp2CommandData.h"
 #include "io/ProcessHartIO.h"
@@ -20,7 +21,6 @@
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2MonitorDisplay.h"
-#include "report/PositionerReport.h"
 #include "sheet/Jvp2SheetRoutines.h"
 #include "startup/Jvp2Globals.h"
 
@@ -269,21 +269,12 @@ void OnRestoreJvpData(const Jvp2DataFileHooks& hooks, const Jvp2DataFileMonitor&
         f::Tell(f::Text("sAP4"), MB_OKCANCEL) != IDOK || LoadDeviceDataFile(hooks, false) == 0) {
         return;
     }
-    // Whatever the writes or the reads after them end in, the device may now hold the file's
-    // values: the pages show them before a failure of the writes reaches the caller.
-    std::exception_ptr failure;
-    (void)kv::appkit::GuardedStep(failure, [&] { return RestoreDeviceData(hooks); });
-    if (!failure) {
-        const kv::appkit::HookedWaitCursor wait(hooks.waitCursor);
-        // Reads that break off are told as the report tells them; the restore itself is done.
-        kv::appkit::ReadTellingFailure(hooks.readReportData, "Restore");
-    }
-    if (monitor.refreshAfterRestore) {
-        monitor.refreshAfterRestore();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    kv::appkit::RestoreSequence sequence;
+    sequence.write = [&hooks] { (void)RestoreDeviceData(hooks); };
+    sequence.readAfter = hooks.readReportData;
+    sequence.waitCursor = hooks.waitCursor;
+    sequence.refresh = monitor.refreshAfterRestore;
+    kv::appkit::RunRestoreSequence(sequence);
 }
 
 }  // namespace kv::jvp2

@@ -1,7 +1,5 @@
 #include "datafile/Jvp2xrDeviceData.h"
 
-#include "report/PositionerReport.h"
-
 namespace kv::jvp2xr {
 
 int Jvp2xrDeviceData::SaveDeviceDataFile() {
@@ -17,7 +15,9 @@ void Jvp2xrDeviceData::RestoreDeviceData() {
 }
 
 void Jvp2xrDeviceData::ReadReportData() {
-    kv::appkit::ReadTellingFailure(m_hooks.readReportData, "Restore");
+    if (m_hooks.readReportData) {
+        m_hooks.readReportData();
+    }
 }
 
 }  // namespace kv::jvp2xr

@@ -17,8 +17,8 @@ public:
     // A restore that did not write everything has told the user and left the device's own
     // values bound, so the Monitor's reloads that follow show the device, not the file.
     void RestoreDeviceData() override;
-    // The reads after a restore: reads that break off are told, not thrown, so the Monitor's
-    // reloads that follow still run; the restore itself is done.
+    // The reads after a restore; reads that break off throw KvComError (the Monitor's restore
+    // tells them and still reloads the pages).
     void ReadReportData() override;
 
 private:

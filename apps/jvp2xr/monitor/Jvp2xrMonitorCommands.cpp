@@ -1,7 +1,10 @@
 #include "monitor/Jvp2xrMonitorCommands.h"
 
 #include <cmath>
+#include <functional>
 
+#include "datafile/DataFileSteps.h"
+#include "datafile/RestoreSequence.h"
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/Jvp2xrCommandRules.h"
 #include "helpers/UnitsCode.h"
@@ -395,19 +398,25 @@ void Jvp2xrMonitorCommands::OnRestoreJVPData() {
     if (m_data->LoadDeviceDataFile() == 0) {
         return;
     }
-    m_data->RestoreDeviceData();
-    m_view.SetWaitCursor(true);
-    m_data->ReadReportData();
-    m_view.RefreshPages();
-    const Jvp2xrPageSet pages = m_view.Pages();
-    if (pages.calibrate != nullptr) {
-        pages.calibrate->LoadTuningValues();
-    }
-    if (pages.configure != nullptr) {
-        pages.configure->LoadDeviceValues();
-    }
-    m_model.OnSetActive();
-    m_view.SetWaitCursor(false);
+    const std::function<void(bool on)> waitCursor = [this](bool on) { m_view.SetWaitCursor(on); };
+    kv::appkit::RestoreSequence sequence;
+    sequence.write = [this] { m_data->RestoreDeviceData(); };
+    sequence.readAfter = [this] { m_data->ReadReportData(); };
+    sequence.waitCursor = waitCursor;
+    // The reloads read the device too: the wait cursor stays on for them.
+    sequence.refresh = [this, &waitCursor] {
+        const kv::appkit::HookedWaitCursor wait(waitCursor);
+        m_view.RefreshPages();
+        const Jvp2xrPageSet pages = m_view.Pages();
+        if (pages.calibrate != nullptr) {
+            pages.calibrate->LoadTuningValues();
+        }
+        if (pages.configure != nullptr) {
+            pages.configure->LoadDeviceValues();
+        }
+        m_model.OnSetActive();
+    };
+    kv::appkit::RunRestoreSequence(sequence);
 }
 
 void Jvp2xrMonitorCommands::OnBackupNvm() {

@@ -48,7 +48,7 @@ public:
     // 1 when a file was chosen and loaded.
     virtual int LoadDeviceDataFile() = 0;
     virtual void RestoreDeviceData() = 0;
-    // The report data read again after a restore.
+    // The report data read again after a restore; reads that break off throw KvComError.
     virtual void ReadReportData() = 0;
 };
 
@@ -101,6 +101,8 @@ public:
     void SetManualSetpoint(double percent);
     void OnChangeHARTRev();
     void OnSaveJVPData();
+    // The questions, the file, the writes, the report's data read again and the pages reloaded;
+    // the pages are reloaded also after writes that failed, whose failure is then thrown.
     void OnRestoreJVPData();
     void OnBackupNvm();
     // The Setup Wizard, then the run of its choices, then the pages refreshed and the mode read

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -9,10 +11,14 @@
 #include "Jvp2xrMonitorFixture.h"
 #include "datafile/Jvp2xrDeviceData.h"
 #include "helpers/Jvp2xrBound.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartio/IKVHartIO.h"
+#include "kv/platform/KvComPtr.h"
 #include "kv/platform/ProfileFile.h"
 #include "monitor/Jvp2xrHartCommands.h"
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "monitor/MonitorDisplay.h"
+#include "ui/ExceptionBoundary.h"
 
 namespace kv::jvp2xr::monitor_data_test {
 namespace {
@@ -50,6 +56,19 @@ protected:
         });
     }
     std::string PathOf(const char* name) const { return (m_scratch.Root() / name).string(); }
+    // The device's data saved by the Monitor's command to a file whose tag then reads
+    // FROMFILE; the wire and the view's calls cleared after. Returns the file.
+    std::string SaveFileToRestore(Jvp2xrMonitorCommands& commands) {
+        const std::string file = PathOf("restore.dp2");
+        m_files = {file};
+        m_notifier.QueueAnswer(IDOK);  // sAP1
+        m_notifier.QueueAnswer(IDOK);  // sAP1a
+        commands.OnSaveJVPData();
+        EXPECT_TRUE(kv::platform::WritePrivateProfileString("DATA", "Tag", "\"FROMFILE\"", file));
+        ClearWire();
+        m_view.calls.clear();
+        return file;
+    }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
         for (const auto& box : m_notifier.Boxes()) {
@@ -115,13 +134,7 @@ TEST_F(Jvp2xrMonitorDataTest, SaveAsksThenWritesAndSaysSo) {
 TEST_F(Jvp2xrMonitorDataTest, RestoreWritesTheChosenFileThenReloadsThePages) {
     StartLine();
     WithDataCommands([&](Jvp2xrMonitorCommands& commands) {
-        const std::string file = PathOf("restore.dp2");
-        m_files = {file};
-        m_notifier.QueueAnswer(IDOK);
-        commands.OnSaveJVPData();
-        ASSERT_TRUE(kv::platform::WritePrivateProfileString("DATA", "Tag", "\"FROMFILE\"", file));
-        ClearWire();
-        m_view.calls.clear();
+        const std::string file = SaveFileToRestore(commands);
         const std::size_t boxesBefore = m_notifier.Boxes().size();
         const int reportsBefore = m_reportReads;
 
@@ -147,6 +160,58 @@ TEST_F(Jvp2xrMonitorDataTest, RestoreWritesTheChosenFileThenReloadsThePages) {
         EXPECT_TRUE(WaitForDeviceMode(kDisplayNormal, false));
         m_line.EditDevice(0, [](kv::hartsim::SimDevice& device) {
             EXPECT_EQ(device.State().tag, "FROMFILE");
+        });
+    });
+}
+
+// A failed server call in the middle of the writes (here the server goes when the device hears
+// the tuning write) leaves the device holding part of the file's values: the pages are reloaded
+// all the same, nothing is read after the writes, and the failure reaches the Monitor's command,
+// which tells it once.
+TEST_F(Jvp2xrMonitorDataTest, ARestoreWhoseWritesFailStillReloadsThePagesAndTellsIt) {
+    StartLine();
+    WithDataCommands([&](Jvp2xrMonitorCommands& commands) {
+        const std::string file = SaveFileToRestore(commands);
+        const std::size_t boxesBefore = m_notifier.Boxes().size();
+        const int reportsBefore = m_reportReads;
+        const KvComPtr<IKVHartIO> server(kv::devframework::ProcessHartIO());
+        std::atomic<bool> gone{false};
+        SetRequestHook([&](std::size_t) {
+            const auto frames = Frames();
+            if (!gone &&
+                kv::pallas::test::DecodeRequest(frames.back()).command == kMonitorDataTuningWrite) {
+                kv::devframework::SetProcessHartIO(nullptr);
+                gone = true;
+            }
+        });
+
+        m_files = {file};
+        m_notifier.QueueAnswer(IDYES);
+        m_notifier.QueueAnswer(IDOK);
+        m_notifier.QueueAnswer(IDOK);  // the failure
+        const bool done =
+            kv::ui::RunGuarded("Monitor command", [&] { commands.OnRestoreJVPData(); });
+        SetRequestHook(nullptr);
+        kv::devframework::SetProcessHartIO(server.Get());
+
+        ASSERT_TRUE(gone);
+        EXPECT_FALSE(done) << "the failed writes reach the command's boundary";
+        const std::vector<std::string> all = Texts();
+        const std::vector<std::string> texts(all.begin() + static_cast<long>(boxesBefore),
+                                             all.end());
+        ASSERT_EQ(texts.size(), 3U) << ::testing::PrintToString(texts);
+        EXPECT_EQ(texts[0], kRestoreQuestion1);
+        EXPECT_EQ(texts[1], MonitorDataText("sAP4"));
+        EXPECT_NE(texts[2].find("no HART I/O server"), std::string::npos) << texts[2];
+        EXPECT_EQ(m_notifier.Unexpected(), 0);
+        EXPECT_EQ(m_reportReads, reportsBefore) << "nothing is read after failed writes";
+        EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "RefreshPages"), 1)
+            << "the pages show what the device holds";
+        const std::vector<int> seen = Commands();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), kMonitorDataTuningWrite) << "nothing after the failed call";
+        m_line.EditDevice(0, [](kv::hartsim::SimDevice& device) {
+            EXPECT_EQ(device.State().tag, "FROMFILE") << "written before the failure";
         });
     });
 }
