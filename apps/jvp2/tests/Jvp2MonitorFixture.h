@@ -16,6 +16,7 @@
 
 #include "Jvp2Model.h"
 #include "Jvp2SheetFakes.h"
+#include "MtlInstrumentLine.h"
 #include "PallasWire.h"
 #include "StartupTestSupport.h"
 #include "kv/hartsim/FaultInjector.h"
@@ -158,8 +159,21 @@ protected:
         this->ServeLine();
     }
 
+    // The same JVP2 behind the simulator's MTL multiplexer (MtlInstrumentLine.h): the requests
+    // watched are those the device heard on its loop. The program starts there with
+    // MtlInstrumentLine::Switch() among its switches.
+    void StartMuxLine(kv::hartsim::Jvp2Options options = {}) {
+        m_mux = std::make_unique<kv::appkit::test::MtlInstrumentLine>(
+            this->m_line, kv::hartsim::Jvp2DeviceState(options, 0));
+        m_deviceLine = &m_mux->Loop();
+        m_deviceIndex = m_mux->Index();
+        m_device = kv::hartsim::Jvp2Model::Install(*m_deviceLine, m_deviceIndex, options);
+        WatchLine();
+        this->ServeLine();
+    }
+
     void WatchLine() {
-        this->m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
+        m_deviceLine->SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
             if (entry.direction != kv::hartsim::Direction::Received) {
                 return;
             }
@@ -234,7 +248,7 @@ protected:
         m_frames.clear();
     }
     void Device(const std::function<void(kv::hartsim::Jvp2Model&)>& edit) {
-        this->m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { edit(*m_device); });
+        m_deviceLine->EditDevice(m_deviceIndex, [&](kv::hartsim::SimDevice&) { edit(*m_device); });
     }
 
     // One poll tick, then the rest of the tick period on the fast clock.
@@ -250,6 +264,10 @@ protected:
     }
 
     std::shared_ptr<kv::hartsim::Jvp2Model> m_device;
+    // The line the device is on (the served line, or the multiplexer's loop) and its place there.
+    kv::hartsim::LineSimulator* m_deviceLine = &this->m_line;
+    std::size_t m_deviceIndex = 0;
+    std::unique_ptr<kv::appkit::test::MtlInstrumentLine> m_mux;
     RecordingMonitorView m_view;
     RecordingServices m_services;
     std::mutex m_wireMutex;  // guards m_frames and m_requestHook

@@ -70,10 +70,13 @@ void Gateway::Install(LineSimulator& line, std::size_t device) {
         d.SetCommand(kCmdSendToSubDevice, [this](SimDevice&, const CommandRequest& r) {
             return Pass(r, Form::Command77);
         });
-        d.SetCommand(kCmdWrappedPassThrough, [this](SimDevice&, const CommandRequest& r) {
-            return Pass(r, Form::Command134);
-        });
+        d.SetCommand(kCmdWrappedPassThrough,
+                     [this](SimDevice&, const CommandRequest& r) { return PassWrapped(r); });
     });
+}
+
+CommandResult Gateway::PassWrapped(const CommandRequest& request) {
+    return Pass(request, Form::Command134);
 }
 
 bool Gateway::ValidPlace(SubDevicePlace place) const {

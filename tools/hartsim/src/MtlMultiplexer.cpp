@@ -76,6 +76,8 @@ void MtlMultiplexer::Install(LineSimulator& line, std::size_t device) {
                      [this](SimDevice&, const CommandRequest& r) { return LoopStatus(r); });
         d.SetCommand(kCmdReadMuxProtocol,
                      [this](SimDevice&, const CommandRequest&) { return Protocol(); });
+        d.SetCommand(kCmdWrappedPassThrough,
+                     [this](SimDevice&, const CommandRequest& r) { return PassWrapped(r); });
         for (const SettingWrite& write : kMtlWrites) {
             d.SetCommand(write.command, [this, write](SimDevice&, const CommandRequest& r) {
                 return Write(write, r);
@@ -112,6 +114,24 @@ void MtlMultiplexer::SetLoopBusy(std::uint8_t subNode, std::uint8_t loop, bool b
     } else {
         m_busy.erase({subNode, loop});
     }
+}
+
+std::size_t MtlMultiplexer::BusyPassRefusals() const {
+    std::lock_guard lock(m_mutex);
+    return m_busyPassRefusals;
+}
+
+CommandResult MtlMultiplexer::PassWrapped(const CommandRequest& request) {
+    if (request.data.size() >= 2) {
+        const SubDevicePlace place{request.data[0], request.data[1]};
+        std::lock_guard lock(m_mutex);
+        if (m_busy.contains(place)) {
+            ++m_busyPassRefusals;
+            return {kRcBusy, {}};
+        }
+    }
+    // The loops' lines are reached without this multiplexer's lock held (lock order).
+    return m_loops.PassWrapped(request);
 }
 
 MuxSettings MtlMultiplexer::Settings() const {

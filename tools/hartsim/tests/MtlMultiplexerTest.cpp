@@ -9,6 +9,7 @@
 
 #include "TestBytes.h"
 #include "TestMuxLine.h"
+#include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/PackedAscii.h"
 
@@ -312,6 +313,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, MtlBadInstrumentTest,
                              {"polling_16", 0, 0, 16},
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// While its loop is busy, a request wrapped for an instrument is refused by the multiplexer
+// itself (code 32, no data: the host's server reads it as a busy multiplexer) and never reaches
+// the instrument; other loops pass, and the loop passes again once no longer busy.
+TEST_F(MtlMultiplexerTest, ABusyLoopRefusesTheRequestsWrappedForItsInstruments) {
+    Start();
+    m_mux->AddInstrument(4, 7, Instrument(1, 0));
+    m_mux->AddInstrument(4, 8, Instrument(2, 0));
+    std::size_t heard = 0;
+    m_mux->Loop(4, 7).SetLogSink([&heard](const FrameLogEntry& entry) {
+        heard += entry.direction == Direction::Received ? 1 : 0;
+    });
+    m_mux->SetLoopBusy(4, 7, true);
+    const auto refused = Ask(134, Wrapped(4, 7, InnerShort0(0)));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->responseCode, kRcBusy);
+    EXPECT_TRUE(refused->data.empty());
+    EXPECT_EQ(heard, 0U) << "the instrument heard nothing";
+    EXPECT_EQ(m_mux->BusyPassRefusals(), 1U);
+
+    const auto other = Ask(134, Wrapped(4, 8, InnerShort0(0)));
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->responseCode, kRcSuccess) << "another loop passes";
+
+    m_mux->SetLoopBusy(4, 7, false);
+    const auto passed = Ask(134, Wrapped(4, 7, InnerShort0(0)));
+    ASSERT_TRUE(passed.has_value());
+    ASSERT_EQ(passed->responseCode, kRcSuccess);
+    const auto inner = Inner(*passed);
+    ASSERT_TRUE(inner.has_value());
+    EXPECT_EQ(inner->command, 0);
+    EXPECT_EQ(heard, 1U);
+    EXPECT_EQ(m_mux->BusyPassRefusals(), 1U);
+}
 
 TEST_F(MtlMultiplexerTest, RefusesASecondInstrumentAtTheSamePollingAddressOfALoop) {
     Start();

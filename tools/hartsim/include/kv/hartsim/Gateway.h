@@ -94,6 +94,9 @@ public:
     std::size_t PendingResponses() const;
     // Command 74's answer (an adapter that keeps its own master mode puts it in).
     CommandResult Capabilities() const;
+    // Command 134's answer (a multiplexer that refuses some requests itself passes the others
+    // on here).
+    CommandResult PassWrapped(const CommandRequest& request);
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;

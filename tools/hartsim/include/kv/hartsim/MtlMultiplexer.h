@@ -14,9 +14,9 @@
 //       InstrStatus (16 bytes, byte p nonzero: an instrument at polling address p),
 //   246 read protocol: 0 Cornerstone, 1 AMS (or "not implemented" for an older unit),
 //   134 a request for an instrument, wrapped: I/O card = sub-node, channel = loop.
-// A loop marked busy (the multiplexer is still scanning it) refuses 153 with response code 32
-// and no data, as a HART device refuses while busy. Written settings are kept and read back
-// with 129.
+// A loop marked busy (the multiplexer is still scanning it) refuses 153, and the requests
+// wrapped in 134 for its instruments, with response code 32 and no data, as a HART device
+// refuses while busy. Written settings are kept and read back with 129.
 //
 // Thread-safe. It must outlive the line it is installed on. Lock order: the installing line,
 // this multiplexer, the pass-through of its loops, a loop's line.
@@ -78,6 +78,8 @@ public:
     // std::out_of_range for an empty loop.
     LineSimulator& Loop(std::uint8_t subNode, std::uint8_t loop);
     void SetLoopBusy(std::uint8_t subNode, std::uint8_t loop, bool busy);
+    // The wrapped requests (134) refused so far because their loop was busy.
+    std::size_t BusyPassRefusals() const;
 
     MuxSettings Settings() const;
     std::uint32_t SubNodesInstalled() const;
@@ -87,6 +89,7 @@ private:
     CommandResult NodeParameters() const;
     CommandResult LoopStatus(const CommandRequest& request);
     CommandResult Protocol() const;
+    CommandResult PassWrapped(const CommandRequest& request);
     CommandResult Write(const SettingWrite& write, const CommandRequest& request);
 
     Gateway m_loops;             // carries command 134 to the instruments
@@ -95,6 +98,7 @@ private:
     std::uint32_t m_usedSubNodes = 0;
     std::set<SubDevicePlace> m_populated;  // card = sub-node, channel = loop
     std::set<SubDevicePlace> m_busy;
+    std::size_t m_busyPassRefusals = 0;
 };
 
 }  // namespace kv::hartsim

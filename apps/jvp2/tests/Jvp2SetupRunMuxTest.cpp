@@ -1,0 +1,90 @@
+// Orlent JVP2 started over the simulator's MTL multiplexer, its procedure run through the real
+// HART I/O server, which wraps every request for the positioner in the multiplexer's command
+// 134: probes the multiplexer refuses as busy (the server's -8) are waited for, also more of
+// them in a row than the runner takes for lost communications, and the run then finishes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Jvp2SetupRunFixture.h"
+#include "cmdline/LaunchParameters.h"
+#include "setup/SetupRunner.h"
+#include "status/LampColors.h"
+
+namespace kv::jvp2::test {
+namespace {
+
+using kv::appkit::ProcedureRequest;
+using kv::appkit::SetupTaskSet;
+
+constexpr int kFindStopsStart = 180;
+// More refused probes in a row than the runner takes for lost communications.
+constexpr int kRefusedProbes = kv::appkit::kMaxLostPolls + 2;
+
+class Jvp2SetupRunMuxTest : public Jvp2MonitorLine {};
+
+TEST_F(Jvp2SetupRunMuxTest, FindStopsWaitsWhileTheMultiplexerIsBusyAndThenFinishes) {
+    StartMuxLine();
+    RunMonitor(
+        [&](Jvp2MonitorModel& model) {
+            ASSERT_EQ(Jvp2().launch.connectionState, kv::devframework::ConnMux);
+            Device(
+                [](kv::hartsim::Jvp2Model& d) { d.Table().SetFloat("OpenStopPercentage", 80.0F); });
+            ClearWire();
+            Jvp2LineRun run(m_notifier);
+            bool started = false;
+            std::vector<SetupTaskSet::Poll> refused;  // the verdicts of the refused probes
+            run.beforeSend = [&started](int command) {
+                started = started || command == kFindStopsStart;
+            };
+            run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
+                hooks.pollDevice = [&, poll = hooks.pollDevice] {
+                    // The multiplexer is busy with the positioner's loop for the first probes
+                    // after the start, through all of the server's tries of each.
+                    const bool busy =
+                        started && refused.size() < static_cast<std::size_t>(kRefusedProbes);
+                    m_mux->SetBusy(busy);
+                    const SetupTaskSet::Poll verdict = poll();
+                    m_mux->SetBusy(false);
+                    if (busy) {
+                        refused.push_back(verdict);
+                    }
+                    return verdict;
+                };
+            };
+            ProcedureRequest request;
+            request.findStops = true;
+            EXPECT_EQ(run.Run(model, request), IDOK);
+
+            ASSERT_EQ(refused.size(), static_cast<std::size_t>(kRefusedProbes));
+            EXPECT_TRUE(std::all_of(refused.begin(), refused.end(), [](SetupTaskSet::Poll p) {
+                return p == SetupTaskSet::Poll::Busy;
+            })) << "a busy multiplexer is a busy device, not a lost one";
+            EXPECT_GE(m_mux->BusyRefusals(), static_cast<std::size_t>(kRefusedProbes))
+                << "every try of those probes was refused by the multiplexer";
+            ASSERT_GE(run.rows.size(), 2U);
+            EXPECT_EQ(run.rows[0].status, "Finished");
+            EXPECT_EQ(run.rows[0].colour, kv::appkit::kLampGreen);
+            EXPECT_EQ(run.rows[1].status, "Find Stops Complete") << "the summary row";
+            EXPECT_EQ(run.rows[1].colour, kv::appkit::kLampGreen);
+            // The positioner itself heard the start, then the end's reads, once the loop was
+            // free.
+            const std::vector<int> heard = Commands();
+            const auto start = std::find(heard.begin(), heard.end(), kFindStopsStart);
+            ASSERT_NE(start, heard.end());
+            EXPECT_NE(std::find(start, heard.end(), 136), heard.end());
+            EXPECT_EQ(CountOf(heard, 167), 1);
+            Device([](kv::hartsim::Jvp2Model& d) {
+                EXPECT_FLOAT_EQ(d.Table().Float("OpenStopPercentage"), 100.0F);
+            });
+            EXPECT_TRUE(run.calls.empty());
+            EXPECT_EQ(m_notifier.Unexpected(), 0);
+        },
+        kv::appkit::test::MtlInstrumentLine::Switch());
+}
+
+}  // namespace
+}  // namespace kv::jvp2::test
