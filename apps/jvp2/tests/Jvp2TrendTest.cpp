@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,13 @@ TEST_F(Jvp2TrendSetupTest, ASavedFileKeepsTheFifthListEmptyForAFiveChannelReader
     ASSERT_GE(bytes.size(), 4U);
     const std::vector<std::uint8_t> tail(bytes.end() - 4, bytes.end());
     EXPECT_EQ(tail, (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    // JVP II XR's trend page test loads the stored copy of this file through its own page.
+    std::ifstream stored(std::filesystem::path(KV_TREND_TEST_DATA) / "Jvp2Trend.tre",
+                         std::ios::binary);
+    ASSERT_TRUE(stored.is_open());
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(stored),
+                                               std::istreambuf_iterator<char>()))
+        << "the stored JVP2 trend file is what the program saves";
 
     kv::appkit::TrendSetup xr = Jvp2TrendSetup({});
     xr.channels[kTrendPressure].caption = "Pressure 1";

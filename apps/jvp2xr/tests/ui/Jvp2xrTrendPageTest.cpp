@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -402,6 +403,44 @@ TEST_F(Jvp2xrTrendPageTest, TrendFilesSaveLoadAndRefuse) {
     }
     EXPECT_EQ(dialogs.Unexpected(), 0);
     std::filesystem::remove_all(folder);
+}
+
+// A trend file Orlent JVP2 saved (its four channels, the fifth list empty; the same bytes as
+// JVP2's trend test saves) opens on this program's own page: the four lists in the channels of
+// the same names, Pressure 2 empty, nothing asked of an empty page.
+TEST_F(Jvp2xrTrendPageTest, AJvp2FileOpensWithPressure2Empty) {
+    const QString path = QString::fromStdString(
+        (std::filesystem::path(KV_TREND_TEST_DATA) / "Jvp2Trend.tre").string());
+    kv::ui::ScriptedModalRunner dialogs;
+    OpenTrendTab();
+    CTrendPage& page = Main();
+    dialogs.QueueResult(QDialog::Accepted,
+                        [&path](QDialog& d) { static_cast<QFileDialog&>(d).selectFile(path); });
+    page.RunCommand(kOpen);
+    EXPECT_EQ(dialogs.Unexpected(), 0);
+    EXPECT_TRUE(m_notifier.Boxes().empty()) << m_notifier.Boxes().front().text;
+    EXPECT_TRUE(page.Model().Loaded());
+    EXPECT_FALSE(page.Model().IsRecording());
+    // JVP2's samples, one every 1.5 s: the position from 10 to 29 %, the manual setpoint 30 %,
+    // the signal setpoint 35 %, the pressure 12 psi.
+    constexpr std::size_t kSamples = 20;
+    const std::function<float(std::size_t)> values[] = {
+        [](std::size_t i) { return 10.0F + static_cast<float>(i); },
+        [](std::size_t) { return 30.0F; },
+        [](std::size_t) { return 35.0F; },
+        [](std::size_t) { return 12.0F; },
+    };
+    for (int ch = 0; ch < kPressure2; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<CFloatPT>& points = page.Model().Points(ch);
+        ASSERT_EQ(points.size(), kSamples);
+        for (std::size_t i = 0; i < kSamples; ++i) {
+            EXPECT_FLOAT_EQ(points[i].x, 1.5F * static_cast<float>(i + 1));
+            EXPECT_FLOAT_EQ(points[i].y, values[ch](i));
+        }
+    }
+    EXPECT_TRUE(page.Model().Points(kPressure2).empty());
+    Shot(*m_sheet, "xr-trend-jvp2-file.png");
 }
 
 TEST_F(Jvp2xrTrendPageTest, AFileLoadedWhileDetachedComesBack) {
