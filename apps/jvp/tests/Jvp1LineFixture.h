@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "JvpModel.h"
+#include "MtlInstrumentLine.h"
 #include "PallasWire.h"
 #include "StartupTestSupport.h"
 #include "io/ProcessHartIO.h"
@@ -92,16 +93,33 @@ protected:
             }
         });
     }
+    // The positioner at polling address 0 behind the simulator's MTL multiplexer
+    // (MtlInstrumentLine.h); the program starts over the multiplexer. The requests recorded are
+    // the multiplexer's, each wrapping one for the positioner.
+    void StartMuxLine(kv::hartsim::JvpOptions options = {}) {
+        m_mux = std::make_unique<kv::appkit::test::MtlInstrumentLine>(
+            this->m_line, kv::hartsim::JvpDeviceState(options, 0));
+        m_deviceLine = &m_mux->Loop();
+        m_deviceIndex = m_mux->Index();
+        m_model = kv::hartsim::JvpModel::Install(*m_deviceLine, m_deviceIndex, options);
+        m_commandLine =
+            std::string(kDirectLine) + " " + kv::appkit::test::MtlInstrumentLine::Switch();
+        this->RecordRequests();
+        ASSERT_NO_FATAL_FAILURE(this->ServeLine());
+    }
     // The line without a device: nothing answers.
     void StartSilentLine() {
         this->RecordRequests();
         ASSERT_NO_FATAL_FAILURE(this->ServeLine());
     }
 
-    // The program's start-up from `commandLine` with `body` as its sheet.
-    void RunStartup(const std::function<void()>& body, const char* commandLine = "-p000701200P") {
+    // The program's start-up from `commandLine` (none: the line's own, over the multiplexer
+    // after StartMuxLine) with `body` as its sheet.
+    void RunStartup(const std::function<void()>& body, const char* commandLine = nullptr) {
         this->m_startup.sheet = body;
-        EXPECT_EQ(this->m_startup.Run(kv::appkit::test::StartupArgs("orlent-jvp", commandLine)), 0);
+        EXPECT_EQ(this->m_startup.Run(kv::appkit::test::StartupArgs(
+                      "orlent-jvp", commandLine != nullptr ? commandLine : m_commandLine)),
+                  0);
     }
 
     // The program's start-up with `body` as its sheet, after the device's identity and mode were
@@ -148,10 +166,17 @@ protected:
     }
     void ClearWire() { this->ClearRequests(); }
     void Device(const std::function<void(kv::hartsim::JvpModel&)>& edit) {
-        this->m_line.EditDevice(0, [&](kv::hartsim::SimDevice&) { edit(*m_model); });
+        m_deviceLine->EditDevice(m_deviceIndex, [&](kv::hartsim::SimDevice&) { edit(*m_model); });
     }
 
+    static constexpr const char* kDirectLine = "-p000701200P";
     std::shared_ptr<kv::hartsim::JvpModel> m_model;
+    // The line the positioner is on (the served line, or the multiplexer's loop), its place
+    // there, and the program's switches for it.
+    kv::hartsim::LineSimulator* m_deviceLine = &this->m_line;
+    std::size_t m_deviceIndex = 0;
+    std::unique_ptr<kv::appkit::test::MtlInstrumentLine> m_mux;
+    std::string m_commandLine = kDirectLine;
 
 private:
     bool m_hadTexts = kv::rc::ProgramTexts() != nullptr;

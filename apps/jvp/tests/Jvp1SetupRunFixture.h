@@ -169,6 +169,17 @@ protected:
     void WithMonitor(kv::hartsim::JvpOptions options,
                      const std::function<void(RunnerMonitorHooks&, Jvp1MonitorModel&)>& body) {
         StartLine(options);
+        WithStartedMonitor(body);
+    }
+    // The same with the positioner behind the simulator's MTL multiplexer.
+    void WithMonitorOverMux(
+        kv::hartsim::JvpOptions options,
+        const std::function<void(RunnerMonitorHooks&, Jvp1MonitorModel&)>& body) {
+        StartMuxLine(options);
+        WithStartedMonitor(body);
+    }
+    void WithStartedMonitor(
+        const std::function<void(RunnerMonitorHooks&, Jvp1MonitorModel&)>& body) {
         RunStartup([&] {
             Jvp1PageSet pages;
             m_view.pages = pages;
