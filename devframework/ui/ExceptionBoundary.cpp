@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kUnknownErrorText = "An unexpected error occurred.";
 
-std::string DescribeCurrentException() {
+}  // namespace
+
+std::string CurrentExceptionText() {
     try {
         throw;
     } catch (const KvComError& e) {
@@ -30,6 +32,8 @@ std::string DescribeCurrentException() {
     }
 }
 
+namespace {
+
 std::string Caption() {
     if (QCoreApplication::instance() == nullptr) {
         return {};
@@ -41,7 +45,7 @@ std::string Caption() {
 
 void ReportCurrentException(std::string_view where) noexcept {
     try {
-        const std::string text = DescribeCurrentException();
+        const std::string text = CurrentExceptionText();
         platform::DebugOutput("[ui] exception in " + std::string(where) + ": " + text);
         platform::GetNotifier().MessageBox(text, Caption(), MB_OK | MB_ICONERROR);
     } catch (...) {

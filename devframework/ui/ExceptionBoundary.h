@@ -14,6 +14,10 @@ namespace kv::ui {
 // Reports the exception being handled (call only inside a catch block). Never throws.
 void ReportCurrentException(std::string_view where) noexcept;
 
+// The text people read for the exception being handled (call only inside a catch block): a
+// failed server call's description with its code, else the exception's own message.
+std::string CurrentExceptionText();
+
 // Runs `body`; returns false when it threw (the exception has then been reported).
 template <class F>
 bool RunGuarded(std::string_view where, F&& body) noexcept {

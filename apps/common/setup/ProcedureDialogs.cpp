@@ -37,8 +37,7 @@ public:
             dialog.data(),
             [dialog] {
                 if (!dialog.isNull()) {
-                    dialog->Runner().CancelAll();
-                    dialog->ShowRows();
+                    dialog->CancelAll();
                 }
             },
             Qt::QueuedConnection);

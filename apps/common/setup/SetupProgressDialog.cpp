@@ -96,10 +96,7 @@ SetupProgressDialog::SetupProgressDialog(SetupTaskSet& tasks, const SetupTexts& 
     connect(m_timer->Get(), &QTimer::timeout, this, &SetupProgressDialog::OnTick);
     connect(m_continue, &QPushButton::clicked, this,
             [this] { done(m_runner->Result()); });
-    connect(m_cancelAll, &QPushButton::clicked, this, [this] {
-        kv::ui::RunGuarded("Cancel All", [this] { m_runner->CancelAll(); });
-        ShowRows();
-    });
+    connect(m_cancelAll, &QPushButton::clicked, this, [this] { CancelAll(); });
     connect(m_cancelCurrent, &QPushButton::clicked, this, [this] {
         kv::ui::RunGuarded("Cancel Current Task", [this] { m_runner->CancelCurrentTask(); });
         ShowRows();
@@ -132,7 +129,9 @@ void SetupProgressDialog::ShowRows() {
     for (int row = 0; row < kSetupRows; ++row) {
         const SetupRow& r = rows[static_cast<std::size_t>(row)];
         RowWidgets& w = m_rows[static_cast<std::size_t>(row)];
-        w.lamp->setVisible(r.used);
+        // The closing row has no task: its lamp shows once the runner has set it (the return to
+        // the starting mode, then the run's result).
+        w.lamp->setVisible(r.used || r.lit);
         w.lamp->SetLitColor(kv::ui::ColorFromColorRef(r.colour));
         w.lamp->SetLit(r.lit);
         w.lamp->SetBlinkInterval(std::chrono::milliseconds(r.blinkMs));
@@ -164,6 +163,10 @@ void SetupProgressDialog::reject() {
         done(m_runner->Result());
         return;
     }
+    CancelAll();
+}
+
+void SetupProgressDialog::CancelAll() {
     kv::ui::RunGuarded("Cancel All", [this] { m_runner->CancelAll(); });
     ShowRows();
 }

@@ -39,6 +39,9 @@ public:
     SetupRunner& Runner() { return *m_runner; }
     // Shows the runner's state at once.
     void ShowRows();
+    // Cancel All as its button, Escape and the Monitor's mode check give it: every row left is
+    // canceled and the next tick ends the run. Nothing it meets leaves this call.
+    void CancelAll();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

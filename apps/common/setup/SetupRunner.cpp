@@ -1,9 +1,32 @@
 #include "setup/SetupRunner.h"
 
+#include <utility>
+
+#include "kv/hartcmds/support/CKvDbException.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
+#include "settings/FrameworkLog.h"
+#include "ui/ExceptionBoundary.h"
 
 namespace kv::appkit {
+
+namespace {
+
+// What people read on the row for the exception being handled (call only inside a catch block).
+std::string FailureReason() {
+    try {
+        throw;
+    } catch (const CKvDbException& e) {
+        // The library's exceptions carry their text in the message, not in what().
+        return e.GetErrorMessage().empty()
+                   ? kv::hartcmds::StringPrintf("error %d", e.GetErrorCode())
+                   : e.GetErrorMessage();
+    } catch (...) {
+        return kv::ui::CurrentExceptionText();
+    }
+}
+
+}  // namespace
 
 SetupRunner::SetupRunner(SetupTaskSet& tasks, SetupTimer& timer, SetupTexts texts)
     : m_tasks(tasks), m_timer(timer), m_texts(std::move(texts)) {}
@@ -58,6 +81,22 @@ void SetupRunner::Changed() {
     }
 }
 
+template <class Step>
+std::optional<std::string> SetupRunner::Guard(int row, Step&& step) {
+    try {
+        std::forward<Step>(step)();
+        return std::nullopt;
+    } catch (...) {
+        std::string reason = FailureReason();
+        kv::devframework::FrameworkLog(kLogError, "Setup task on row %d failed: %s", row,
+                                       reason.c_str());
+        if (row >= 0 && row < m_count) {
+            FailTask(row, std::string(kTaskFailed) + " - " + reason);
+        }
+        return reason;
+    }
+}
+
 void SetupRunner::OnTimer() {
     if (m_finished || m_stalled) {
         return;
@@ -76,11 +115,15 @@ void SetupRunner::OnTimer() {
         }
     }
     if (m_step && !m_aborting && m_tasks.IsDriven(m_rows[static_cast<std::size_t>(m_current)].code)) {
-        if (m_tasks.Drive(*this, m_current)) {
-            Changed();
-            return;
+        bool goesOn = false;
+        const int row = m_current;
+        if (!Guard(row, [&] { goesOn = m_tasks.Drive(*this, row); })) {
+            if (goesOn) {
+                Changed();
+                return;
+            }
+            EndTask(row, End::Finished);
         }
-        EndTask(m_current, End::Finished);
     }
     if (m_watchDue || now - m_lastWatch >= kWatchInterval) {
         m_watchDue = false;
@@ -95,12 +138,27 @@ void SetupRunner::OnTimer() {
 void SetupRunner::StartNextTask() {
     ++m_current;
     if (m_current >= m_count) {
-        m_tasks.BeforeResult(*this, m_count);
+        const std::optional<std::string> notReturned =
+            Guard(m_count, [&] { m_tasks.BeforeResult(*this, m_count); });
+        if (notReturned) {
+            // The device may still be in the mode the tasks left it in.
+            MarkFailed();
+        }
         const bool failed = m_failure || m_anyFailed;
-        WriteResult(failed ? kLampRed : kLampGreen, failed ? m_texts.failed : m_texts.done);
+        std::string text = failed ? m_texts.failed : m_texts.done;
+        if (notReturned) {
+            text += " - " + *notReturned;
+        }
+        WriteResult(failed ? kLampRed : kLampGreen, text);
         return;
     }
-    if (!m_tasks.BeforeTask(*this, m_current)) {
+    bool ready = true;
+    const int row = m_current;
+    if (Guard(row, [&] { ready = m_tasks.BeforeTask(*this, row); })) {
+        // The row failed with its reason; the tick goes on as after a task that ended at once.
+        return;
+    }
+    if (!ready) {
         // The routine showed why on the row; the timer stays stopped and only Continue is left.
         m_stalled = true;
         return;
@@ -109,8 +167,8 @@ void SetupRunner::StartNextTask() {
     m_aborting = false;
     m_taskStart = kv::platform::Clock().Now();
     m_taskText = FormatSpan({});
-    SetTaskState(m_current, kLampYellow, kTaskRunning);
-    m_tasks.StartTask(*this, m_current, m_rows[static_cast<std::size_t>(m_current)].code);
+    SetTaskState(row, kLampYellow, kTaskRunning);
+    Guard(row, [&] { m_tasks.StartTask(*this, row, m_rows[static_cast<std::size_t>(row)].code); });
 }
 
 void SetupRunner::WriteResult(std::uint32_t colour, const std::string& text) {
@@ -122,7 +180,11 @@ void SetupRunner::WriteResult(std::uint32_t colour, const std::string& text) {
 }
 
 void SetupRunner::Watch() {
-    const SetupTaskSet::Poll poll = m_tasks.PollDevice();
+    const bool running = m_step && m_current >= 0 && m_current < m_count;
+    const int row = running ? m_current : -1;
+    // A poll that throws got no answer: it counts as lost, and the task it watched has failed.
+    SetupTaskSet::Poll poll = SetupTaskSet::Poll::Lost;
+    Guard(row, [&] { poll = m_tasks.PollDevice(); });
     if (poll == SetupTaskSet::Poll::Lost) {
         if (++m_lostPolls > kMaxLostPolls) {
             LoseCommunications();
@@ -132,16 +194,17 @@ void SetupRunner::Watch() {
         return;
     }
     m_lostPolls = 0;
-    const bool running = m_step && m_current >= 0 && m_current < m_count;
-    const int code = running ? m_rows[static_cast<std::size_t>(m_current)].code : 0;
+    const int code = running ? m_rows[static_cast<std::size_t>(row)].code : 0;
     if (poll == SetupTaskSet::Poll::Idle || (running && m_tasks.WatchedWhileBusy(code))) {
-        if (!m_tasks.ReadResultStatus()) {
+        bool complete = true;
+        const bool threw = Guard(row, [&] { complete = m_tasks.ReadResultStatus(); }).has_value();
+        if (!complete) {
             LoseCommunications();
             return;
         }
         // Only a task still running is judged: a row that has ended keeps its result.
-        if (running) {
-            m_tasks.EvaluateResult(*this, m_current, code);
+        if (running && !threw) {
+            Guard(row, [&] { m_tasks.EvaluateResult(*this, row, code); });
         }
     }
     if (!m_finished) {
@@ -225,8 +288,11 @@ void SetupRunner::StopCurrentTask() {
         const int code = m_rows[static_cast<std::size_t>(m_current)].code;
         if (!m_tasks.FinishesAtStart(code)) {
             m_aborting = true;
-            m_tasks.AbortProcedure(*this, code);
-            EndTask(m_current, End::Canceled);
+            // A stop that throws leaves the row "Failed" with its reason: the procedure may
+            // still run on the device.
+            if (!Guard(m_current, [&] { m_tasks.AbortProcedure(*this, code); })) {
+                EndTask(m_current, End::Canceled);
+            }
         }
     }
     m_timer.Arm(kSetupTickMs);

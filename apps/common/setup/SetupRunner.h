@@ -161,11 +161,18 @@ public:
 
 private:
     void Changed();
+    // Runs one step of the run on the device (a task's start, its drive, the watch, the stop of
+    // a cancelled task, the return to the starting mode). A step that throws (a server call that
+    // failed, a hook's own error) does not end the run: a task on `row` ends red "Failed - " and
+    // the reason, any other row fails the run. The reason when it threw.
+    template <class Step>
+    std::optional<std::string> Guard(int row, Step&& step);
     void StartNextTask();
     // Cancel Current Task's stop of the running task.
     void StopCurrentTask();
     void WriteResult(std::uint32_t colour, const std::string& text);
     void Watch();
+    void Judge(int row);
     void LoseCommunications();
     void MarkFailed();
 

@@ -1,6 +1,6 @@
 // The set-up task runner on a scripted task set and the fake clock: rows, lamps, the result row,
-// the watch every five seconds with its lost polls, driven tasks, the cancels and the limit of
-// seven tasks.
+// the watch every five seconds with its lost polls, driven tasks, the cancels, the limit of
+// seven tasks, and steps that throw (a failed server call, a hook's own error).
 
 #include "setup/SetupRunner.h"
 
@@ -8,9 +8,13 @@
 
 #include <deque>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kv/hartcmds/support/CKvHartException.h"
+#include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 
@@ -31,12 +35,37 @@ struct Script {
     int shortStatusAt = 0;                  // the status read that comes back short (1 = first)
 };
 
+// What a step that throws throws.
+enum class Thrown { ComError, HartError, HartErrorWithoutText, StdError };
+
+[[noreturn]] void Throw(Thrown thrown) {
+    switch (thrown) {
+        case Thrown::ComError:
+            throw KvComError(E_POINTER, "no HART I/O server");
+        case Thrown::HartError: {
+            CKvHartException error(10009);
+            error.Format("Command %d failed", 180);
+            throw error;
+        }
+        case Thrown::HartErrorWithoutText:
+            throw CKvHartException(10009);
+        case Thrown::StdError:
+            break;
+    }
+    throw std::runtime_error("the report template is missing");
+}
+
 class ScriptedTasks final : public SetupTaskSet {
 public:
     explicit ScriptedTasks(Script script) : m_script(std::move(script)) {}
 
+    bool BeforeTask(SetupRunner& /*runner*/, int row) override {
+        ThrowAt("before " + std::to_string(row));
+        return true;
+    }
     void StartTask(SetupRunner& runner, int row, int code) override {
         log.push_back("start " + std::to_string(code));
+        ThrowAt(log.back());
         if (whileStarting) {
             whileStarting(runner);
         }
@@ -51,6 +80,7 @@ public:
     bool IsDriven(int code) const override { return code == 8; }
     bool Drive(SetupRunner& runner, int /*row*/) override {
         log.push_back("drive");
+        ThrowAt(log.back());
         if (m_script.driveTicks-- > 0) {
             runner.Timer().Arm(500);
             return true;
@@ -59,6 +89,7 @@ public:
     }
     Poll PollDevice() override {
         log.push_back("poll");
+        ThrowAt(log.back());
         if (m_script.polls.empty()) {
             return Poll::Idle;
         }
@@ -68,10 +99,12 @@ public:
     }
     bool ReadResultStatus() override {
         log.push_back("status");
+        ThrowAt(log.back());
         return --m_script.shortStatusAt != 0;
     }
     void EvaluateResult(SetupRunner& runner, int row, int code) override {
         log.push_back("evaluate " + std::to_string(code));
+        ThrowAt(log.back());
         const auto it = m_script.result.find(code);
         runner.EndTask(row, it == m_script.result.end() ? End::Finished : it->second);
     }
@@ -80,12 +113,23 @@ public:
     }
     void AbortProcedure(SetupRunner& /*runner*/, int code) override {
         log.push_back("abort " + std::to_string(code));
+        ThrowAt(log.back());
     }
+    void BeforeResult(SetupRunner& /*runner*/, int /*resultRow*/) override { ThrowAt("return"); }
 
     std::vector<std::string> log;
     std::function<void(SetupRunner&)> whileStarting;
+    // The steps that throw ("before <row>", a log entry, "return"), every time they come.
+    std::set<std::string> throwAt;
+    Thrown thrown = Thrown::ComError;
 
 private:
+    void ThrowAt(const std::string& step) const {
+        if (throwAt.count(step) != 0) {
+            Throw(thrown);
+        }
+    }
+
     Script m_script;
 };
 
@@ -235,12 +279,141 @@ TEST_P(SetupRunnerRunTest, EndsWithTheRowsAndResult) {
     EXPECT_TRUE(m_runner->ContinueEnabled());
     EXPECT_FALSE(m_runner->CancelEnabled());
     EXPECT_EQ(m_timer.armedMs, 0);
-    // The result row shows no lamp.
+    // The result row is no task's row; its lamp is lit in the result's colour.
     EXPECT_FALSE(m_runner->Rows()[c.codes.size()].used);
+    EXPECT_TRUE(m_runner->Rows()[c.codes.size()].lit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SetupRunnerRunTest, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- steps that throw ---------------------------------------------------------------------------
+
+struct ThrowCase {
+    const char* name;
+    std::vector<int> codes;
+    Script script;
+    std::set<std::string> throwAt;
+    Thrown thrown;
+    std::vector<RowState> rows;  // the task rows and the result row
+};
+
+const std::string kNoServer = "Failed - no HART I/O server (0x80004003)";
+const std::string kHartFailed = "Failed - Command 180 failed";
+const std::string kNoTemplate = "Failed - the report template is missing";
+
+const std::vector<ThrowCase> kThrowCases{
+    {"TaskStart",
+     {4, 1},
+     {},
+     {"start 4"},
+     Thrown::ComError,
+     {{kLampRed, kNoServer}, kGreen, kFailedRun}},
+    {"TheWatchOfARunningTask",
+     {4, 1},
+     {{{4, Begin::Run}}, {}, {}, 0},
+     {"poll"},
+     Thrown::HartError,
+     {{kLampRed, kHartFailed}, kGreen, kFailedRun}},
+    {"TheStatusReadAfterIt",
+     {4, 1},
+     {{{4, Begin::Run}}, {}, {}, 0},
+     {"status"},
+     Thrown::HartErrorWithoutText,
+     {{kLampRed, "Failed - error 10009"}, kGreen, kFailedRun}},
+    {"TheEvaluation",
+     {4, 1},
+     {{{4, Begin::Run}}, {}, {}, 0},
+     {"evaluate 4"},
+     Thrown::StdError,
+     {{kLampRed, kNoTemplate}, kGreen, kFailedRun}},
+    {"ADrivenTasksStep",
+     {8, 1},
+     {{{8, Begin::Run}}, {}, {}, 3},
+     {"drive"},
+     Thrown::ComError,
+     {{kLampRed, kNoServer}, kGreen, kFailedRun}},
+    {"ThePreparationOfATask",
+     {1, 4, 12},
+     {},
+     {"before 1"},
+     Thrown::StdError,
+     {kGreen, {kLampRed, kNoTemplate}, kGreen, kFailedRun}},
+    // Every task finished, but the device may not be back in the mode it started in.
+    {"TheReturnToTheStartingMode",
+     {1},
+     {},
+     {"return"},
+     Thrown::ComError,
+     {kGreen, {kLampRed, "Setup Wizard Failed or Cancelled - no HART I/O server (0x80004003)"}}},
+    // A server gone for good: every task fails in turn, then the return, and the run ends.
+    {"EveryStep",
+     {1, 12},
+     {},
+     {"start 1", "start 12", "return"},
+     Thrown::ComError,
+     {{kLampRed, kNoServer},
+      {kLampRed, kNoServer},
+      {kLampRed, "Setup Wizard Failed or Cancelled - no HART I/O server (0x80004003)"}}},
+};
+
+class SetupRunnerThrowTest : public SetupRunnerTest,
+                             public ::testing::WithParamInterface<ThrowCase> {};
+
+// The step's row ends "Failed" with the reason, the timer keeps ticking, the rows after it run,
+// and the run ends failed with Continue enabled.
+TEST_P(SetupRunnerThrowTest, FailsTheRowAndTheRunGoesOn) {
+    const ThrowCase& c = GetParam();
+    Make(c.codes, c.script);
+    m_tasks->throwAt = c.throwAt;
+    m_tasks->thrown = c.thrown;
+    ASSERT_TRUE(m_runner->Start());
+    int ticks = 0;
+    for (; ticks < 200 && !m_runner->Finished(); ++ticks) {
+        ASSERT_GT(m_timer.armedMs, 0) << "the timer stopped after tick " << ticks;
+        Tick();
+    }
+    ASSERT_TRUE(m_runner->Finished());
+    EXPECT_EQ(States(static_cast<int>(c.rows.size())), c.rows);
+    EXPECT_EQ(m_runner->Result(), IDCANCEL);
+    EXPECT_TRUE(m_runner->ContinueEnabled());
+    EXPECT_FALSE(m_runner->CancelEnabled());
+    EXPECT_EQ(m_timer.armedMs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SetupRunnerThrowTest, ::testing::ValuesIn(kThrowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The stop of a cancelled task that throws: the procedure may still run, so its row ends
+// "Failed" with the reason; the cancel goes on and the run ends.
+TEST_F(SetupRunnerTest, ACancelWhoseStopThrowsStillEndsTheRun) {
+    struct CancelCase {
+        bool all;
+        std::vector<RowState> rows;
+    };
+    const CancelCase cases[] = {
+        {false, {{kLampRed, kNoServer}, kGreen, kFailedRun}},
+        {true, {{kLampRed, kNoServer}, kCanceledRow, kFailedRun}},
+    };
+    for (const CancelCase& c : cases) {
+        SCOPED_TRACE(c.all ? "Cancel All" : "Cancel Current Task");
+        Make({4, 1}, {{{4, Begin::Run}}, {}, {}, 0});
+        m_tasks->throwAt = {"abort 4"};
+        ASSERT_TRUE(m_runner->Start());
+        Tick();
+        if (c.all) {
+            m_runner->CancelAll();
+        } else {
+            m_runner->CancelCurrentTask();
+        }
+        EXPECT_EQ(m_timer.armedMs, kSetupTickMs);
+        RunToEnd();
+        ASSERT_TRUE(m_runner->Finished());
+        EXPECT_EQ(States(3), c.rows);
+        EXPECT_TRUE(m_runner->ContinueEnabled());
+        EXPECT_EQ(m_runner->Result(), IDCANCEL);
+    }
+}
 
 TEST_F(SetupRunnerTest, NoTaskEndsAtTheFirstTick) {
     Make({}, {});

@@ -1,20 +1,26 @@
 // The Setup Progress dialog over a scripted task set on the fake clock: the rows, lamps and
-// buttons as the runner leaves them mid-run and at the end, Cancel All from its button, and the
-// result Continue returns. Renders the dialog mid-run and finished for people to look at.
+// buttons as the runner leaves them mid-run and at the end (the result row's lamp in the result's
+// colour), Cancel All from its button, from Escape and from the Monitor's mode check (also when
+// the stop of the running procedure throws), and the result Continue returns. Renders the dialog
+// mid-run and finished for people to look at.
 
 #include "setup/SetupProgressDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <deque>
 
 #include "Screenshots.h"
+#include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
-#include "ui/IndicatorLamp.h"
+#include "setup/ProcedureDialogs.h"
 #include "ui/ColorRef.h"
+#include "ui/IndicatorLamp.h"
 #include "ui/ScriptedModalRunner.h"
 
 namespace kv::appkit {
@@ -35,10 +41,17 @@ public:
         runner.EndTask(row, failWatched ? SetupRunner::End::Failed : SetupRunner::End::Finished);
     }
     bool FinishesAtStart(int code) const override { return code != 4; }
-    void AbortProcedure(SetupRunner& /*runner*/, int /*code*/) override { ++aborts; }
+    void AbortProcedure(SetupRunner& /*runner*/, int /*code*/) override {
+        ++aborts;
+        if (abortThrows) {
+            // As the stop's 253 does once the server has gone.
+            throw KvComError(E_POINTER, "no HART I/O server");
+        }
+    }
 
     int busyPolls = 1;
     bool failWatched = false;
+    bool abortThrows = false;
     int aborts = 0;
 };
 
@@ -57,6 +70,10 @@ kv::ui::IndicatorLamp* Lamp(QDialog& dialog, int row) {
 }
 QPushButton* Button(QDialog& dialog, const char* name) {
     return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+void PressEscape(QDialog& dialog) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &press);
 }
 void SaveShot(QDialog& dialog, const char* name) {
     dialog.adjustSize();
@@ -101,7 +118,11 @@ TEST_F(SetupProgressDialogTest, ShowsTheRunAndContinueReturnsItsResult) {
         EXPECT_EQ(Lamp(shown, 2)->LitColor(), kv::ui::ColorFromColorRef(kLampRed));
         EXPECT_EQ(StatusText(shown, 3), QStringLiteral("Finished"));
         EXPECT_EQ(StatusText(shown, 4), QStringLiteral("Setup Wizard Failed or Cancelled"));
-        EXPECT_FALSE(Lamp(shown, 4)->isVisibleTo(&shown));
+        EXPECT_TRUE(Lamp(shown, 4)->isVisibleTo(&shown));
+        EXPECT_TRUE(Lamp(shown, 4)->IsLit());
+        EXPECT_FALSE(Lamp(shown, 4)->IsBlinking());
+        EXPECT_EQ(Lamp(shown, 4)->LitColor(), kv::ui::ColorFromColorRef(kLampRed));
+        EXPECT_FALSE(Lamp(shown, 5)->isVisibleTo(&shown)) << "no row beyond the result";
         EXPECT_TRUE(Button(shown, "continueButton")->isEnabled());
         EXPECT_FALSE(Button(shown, "cancelCurrentButton")->isEnabled());
         SaveShot(dialog, "appkit-runner-finished.png");
@@ -120,6 +141,9 @@ TEST_F(SetupProgressDialogTest, AGoodRunEndsGreenWithIdok) {
             EXPECT_EQ(Lamp(shown, row)->LitColor(), kv::ui::ColorFromColorRef(kLampGreen)) << row;
         }
         EXPECT_EQ(StatusText(shown, 4), QStringLiteral("Setup Wizard Complete"));
+        EXPECT_TRUE(Lamp(shown, 4)->isVisibleTo(&shown));
+        EXPECT_TRUE(Lamp(shown, 4)->IsLit());
+        EXPECT_EQ(Lamp(shown, 4)->LitColor(), kv::ui::ColorFromColorRef(kLampGreen));
         SaveShot(dialog, "appkit-runner-green.png");
         Button(shown, "continueButton")->click();
     });
@@ -138,6 +162,59 @@ TEST_F(SetupProgressDialogTest, CancelAllCancelsEveryRowLeft) {
         Button(shown, "continueButton")->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+// Escape while the run goes on is Cancel All, even when the running procedure's stop throws:
+// the run ends and a second Escape closes the dialog with the failed result.
+TEST_F(SetupProgressDialogTest, EscapeCancelsAllAndThenClosesWhenTheStopThrows) {
+    m_tasks.busyPolls = 100;
+    m_tasks.abortThrows = true;
+    SetupProgressDialog dialog(m_tasks, kDialogTexts, kDialogRows);
+    m_modal.QueueResult(0, [&](QDialog& shown) {
+        shown.show();
+        TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
+        PressEscape(shown);
+        EXPECT_TRUE(shown.isVisible()) << "the run ends at the next tick";
+        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Failed - no HART I/O server (0x80004003)"));
+        EXPECT_EQ(StatusText(shown, 3), QStringLiteral("Canceled"));
+        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
+        EXPECT_EQ(StatusText(shown, 4), QStringLiteral("Setup Wizard Failed or Cancelled"));
+        EXPECT_TRUE(Button(shown, "continueButton")->isEnabled());
+        SaveShot(dialog, "appkit-runner-stop-failed.png");
+        PressEscape(shown);
+        EXPECT_FALSE(shown.isVisible());
+        EXPECT_EQ(shown.result(), IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(m_tasks.aborts, 1);
+    EXPECT_EQ(m_modal.Unexpected(), 0) << "no error box: the runner took the failure";
+}
+
+// The Monitor's mode check cancels the open run through the runner's Cancel All, posted; a stop
+// that throws does not leave the event handler.
+TEST_F(SetupProgressDialogTest, TheMonitorsCancelOfTheOpenRunSurvivesAStopThatThrows) {
+    m_tasks.busyPolls = 100;
+    m_tasks.abortThrows = true;
+    RunningProcedure* openRun = nullptr;
+    m_modal.QueueResult(0, [&](QDialog& shown) {
+        auto& dialog = static_cast<SetupProgressDialog&>(shown);
+        TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
+        ASSERT_NE(openRun, nullptr);
+        openRun->Cancel();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Failed - no HART I/O server (0x80004003)"));
+        EXPECT_EQ(StatusText(shown, 3), QStringLiteral("Canceled"));
+        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
+        EXPECT_TRUE(Button(shown, "continueButton")->isEnabled());
+        Button(shown, "continueButton")->click();
+    });
+    EXPECT_EQ(RunProcedureDialog(m_tasks, kDialogTexts, kDialogRows, nullptr, kNoSetupProgressHelp,
+                                 openRun),
+              IDCANCEL);
+    EXPECT_EQ(openRun, nullptr) << "the slot is cleared when the run's window closes";
+    EXPECT_EQ(m_tasks.aborts, 1);
+    EXPECT_EQ(m_modal.Unexpected(), 0);
+    EXPECT_EQ(m_modal.Records().size(), 1U);
 }
 
 TEST_F(SetupProgressDialogTest, MoreThanSevenTasksNeverOpen) {
