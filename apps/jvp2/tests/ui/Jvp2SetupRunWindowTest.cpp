@@ -1,7 +1,8 @@
 // Orlent JVP2's Setup Wizard window and Setup Progress dialog as people see them: the wizard
 // with its air-action step and the unit's default supply pressure; the runner over the shared
 // tasks with the program's options on a recording device and the fake clock mid-run, ended
-// green, ended red with "Failed" after the completion text; the Error dialog of a failed find
+// green, ended red with "Failed" after the completion text, ended red by a device that stopped
+// answering (the result row's lamp lit in the result's colour); the Error dialog of a failed find
 // stops. Each is saved as a screenshot.
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 #include "setup/Jvp2SetupRun.h"
 #include "setup/Jvp2SetupWizard.h"
 #include "setup/SetupProgressDialog.h"
+#include "status/LampColors.h"
+#include "ui/ColorRef.h"
+#include "ui/IndicatorLamp.h"
 #include "ui/ScriptedModalRunner.h"
 
 namespace kv::jvp2::setup_run_window_test {
@@ -36,8 +40,14 @@ class RunnerDevice final : public kv::appkit::test::MapSetupDevice {
 public:
     int busyPolls = 0;
     bool stopsFail = false;
+    bool silent = false;  // every poll unanswered
 
-    Poll PollProcess() { return busyPolls-- > 0 ? Poll::Busy : Poll::Idle; }
+    Poll PollProcess() {
+        if (silent) {
+            return Poll::Lost;
+        }
+        return busyPolls-- > 0 ? Poll::Busy : Poll::Idle;
+    }
 
 protected:
     int Answer(int command) override {
@@ -64,6 +74,18 @@ kv::appkit::ProcedureRequest WizardRequest() {
     request.reportAndBackup = true;
     return request;
 }
+
+// The wizard's tasks over `device` in the Setup Progress dialog, not yet started.
+struct WizardRun {
+    WizardRun(RunnerDevice& device, kv::appkit::ProcedureHooks hooks)
+        : tasks(device, std::move(hooks), request, Jvp2ProcedureOptions()),
+          dialog(tasks, Jvp2WizardRunTexts(),
+                 kv::appkit::ProcedureTaskList(request, kPositionerSignatureName), nullptr,
+                 kv::appkit::kNoSetupProgressHelp) {}
+    const kv::appkit::ProcedureRequest request = WizardRequest();
+    kv::appkit::BoundProcedureTasks tasks;
+    SetupProgressDialog dialog;
+};
 
 void SaveShot(QWidget& widget, const char* name) {
     widget.adjustSize();
@@ -105,6 +127,16 @@ protected:
     static QString Status(QDialog& dialog, int row) {
         return dialog.findChild<QLabel*>(QStringLiteral("status%1").arg(row))->text();
     }
+    // The result row's lamp: shown, lit steady in `colour`.
+    static void ExpectResultLamp(QDialog& dialog, int row, std::uint32_t colour) {
+        const auto* lamp =
+            dialog.findChild<kv::ui::IndicatorLamp*>(QStringLiteral("lamp%1").arg(row));
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_TRUE(lamp->isVisibleTo(&dialog));
+        EXPECT_TRUE(lamp->IsLit());
+        EXPECT_FALSE(lamp->IsBlinking());
+        EXPECT_EQ(lamp->LitColor(), kv::ui::ColorFromColorRef(colour));
+    }
 
     kv::platform::FakeTimeSource m_clock;
     kv::platform::ScopedTimeSource m_clockInstalled{m_clock};
@@ -113,11 +145,8 @@ protected:
 };
 
 TEST_F(Jvp2SetupRunWindowTest, TheWizardsRunMidWayAndEndedGreen) {
-    const kv::appkit::ProcedureRequest request = WizardRequest();
-    kv::appkit::BoundProcedureTasks tasks(m_device, Hooks(), request, Jvp2ProcedureOptions());
-    SetupProgressDialog dialog(tasks, Jvp2WizardRunTexts(),
-                               kv::appkit::ProcedureTaskList(request, kPositionerSignatureName),
-                               nullptr, kv::appkit::kNoSetupProgressHelp);
+    WizardRun run(m_device, Hooks());
+    SetupProgressDialog& dialog = run.dialog;
     ASSERT_TRUE(dialog.Runner().Start());
     dialog.show();
     TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 3; });
@@ -132,16 +161,14 @@ TEST_F(Jvp2SetupRunWindowTest, TheWizardsRunMidWayAndEndedGreen) {
     EXPECT_EQ(dialog.Runner().Result(), IDOK);
     EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("continueButton"))->isEnabled());
     EXPECT_EQ(m_device.values["Mode"], 3.0) << "back in the starting mode";
+    ExpectResultLamp(dialog, 5, kv::appkit::kLampGreen);
     SaveShot(dialog, "jvp2-runner-green.png");
 }
 
 TEST_F(Jvp2SetupRunWindowTest, AFailedFindStopsEndsTheRunRedAndGoesOn) {
     m_device.stopsFail = true;
-    const kv::appkit::ProcedureRequest request = WizardRequest();
-    kv::appkit::BoundProcedureTasks tasks(m_device, Hooks(), request, Jvp2ProcedureOptions());
-    SetupProgressDialog dialog(tasks, Jvp2WizardRunTexts(),
-                               kv::appkit::ProcedureTaskList(request, kPositionerSignatureName),
-                               nullptr, kv::appkit::kNoSetupProgressHelp);
+    WizardRun run(m_device, Hooks());
+    SetupProgressDialog& dialog = run.dialog;
     ASSERT_TRUE(dialog.Runner().Start());
     dialog.show();
     TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
@@ -150,7 +177,24 @@ TEST_F(Jvp2SetupRunWindowTest, AFailedFindStopsEndsTheRunRedAndGoesOn) {
     EXPECT_EQ(Status(dialog, 5), QStringLiteral("Setup Wizard Complete - Failed"));
     EXPECT_EQ(errors, std::vector<std::string>{"Find Stops Failed"});
     EXPECT_EQ(dialog.Runner().Result(), IDCANCEL);
+    ExpectResultLamp(dialog, 5, kv::appkit::kLampRed);
     SaveShot(dialog, "jvp2-runner-red.png");
+}
+
+TEST_F(Jvp2SetupRunWindowTest, ADeviceThatStopsAnsweringEndsTheRunRed) {
+    WizardRun run(m_device, Hooks());
+    SetupProgressDialog& dialog = run.dialog;
+    ASSERT_TRUE(dialog.Runner().Start());
+    dialog.show();
+    TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
+    m_device.silent = true;
+    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
+    EXPECT_EQ(Status(dialog, 2), QStringLiteral("Canceled"));
+    EXPECT_EQ(Status(dialog, 4), QStringLiteral("Canceled"));
+    EXPECT_EQ(Status(dialog, 5), QString::fromLatin1(kv::appkit::kLostCommunications));
+    ExpectResultLamp(dialog, 5, kv::appkit::kLampRed);
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("continueButton"))->isEnabled());
+    SaveShot(dialog, "jvp2-runner-lost.png");
 }
 
 TEST(Jvp2SetupRunWindow, TheErrorDialogOfAFailedFindStops) {
