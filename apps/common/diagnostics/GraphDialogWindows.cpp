@@ -7,6 +7,7 @@
 #include "diagnostics/CExtSigPrefDlg.h"
 #include "diagnostics/CPickDiagDataDlg.h"
 #include "diagnostics/CSaveSignaturesDlg.h"
+#include "diagnostics/CurveExport.h"
 #include "diagnostics/DgnFile.h"
 #include "diagnostics/DiagDevice.h"
 #include "diagnostics/DiagnosticDataFile.h"
@@ -86,6 +87,26 @@ ChosenCurves ChosenCurvesOf(const SigRecordSet& set) {
     chosen.lowerSpring = set.lowerSpring;
     chosen.upperSpring = set.upperSpring;
     return chosen;
+}
+
+DiagGraphOptions ProgramDiagGraphOptions(GraphReportButtons buttons, bool autoReport,
+                                         GraphReportPrinter printReport) {
+    DiagGraphOptions options;
+    options.exportPath = TempFolderExportPath;
+    options.open = SpreadsheetOpener();
+    options.printReportId = buttons.printReport;
+    options.runReportId = buttons.runReport;
+    options.autoReport = autoReport;
+    options.modelOptions.curvesOnlyExport = true;
+    options.modelOptions.reportNameFromLegend = true;
+    options.modelOptions.actuatorKindFromDevice = false;
+    if (printReport) {
+        options.printReport = [print = std::move(printReport), autoReport](DiagGraphModel& model,
+                                                                           DiagGraphWidget& graph) {
+            print(model, graph, autoReport);
+        };
+    }
+    return options;
 }
 
 GraphDialogWindows::GraphDialogWindows(QWidget* parent, DiagDevice& device,

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "diagnostics/DiagGraphModel.h"
 #include "diagnostics/DiagnosticsPageModel.h"
@@ -19,6 +20,8 @@ namespace kv::appkit {
 
 class DgnFileDialog;
 class DiagDevice;
+class DiagGraphWidget;
+struct DiagGraphOptions;
 
 class CChooseSigCurveDlg;
 class CDiagInfoDlg;
@@ -42,6 +45,51 @@ struct GraphDialogSetup {
     // How Run Report's records become record sets (and the files it opens).
     SigRecordSetOptions reportRecordOptions;
 };
+
+// A program's own chooser, information dialog and, unless `Result` is void, result dialog behind
+// the graph (each built as the shared one is), with its record picking and Run Report's record
+// sets.
+template <typename Chooser, typename Info, typename Result = void>
+GraphDialogSetup ProgramGraphDialogSetup(PickDiagDataOptions pickOptions,
+                                         SigRecordSetOptions reportRecordOptions) {
+    GraphDialogSetup setup;
+    setup.makeChooser = [](QWidget* parent, std::function<void(int)> showHelp,
+                           SigRecordSetServices services) -> std::unique_ptr<CChooseSigCurveDlg> {
+        return std::make_unique<Chooser>(parent, std::move(showHelp), std::move(services));
+    };
+    setup.makeInfo = [](QWidget* parent) -> std::unique_ptr<CDiagInfoDlg> {
+        return std::make_unique<Info>(parent);
+    };
+    if constexpr (!std::is_void_v<Result>) {
+        setup.makeResult = [](const DiagAnalysis& analysis,
+                              QWidget* parent) -> std::unique_ptr<CDiagResultDlg> {
+            return std::make_unique<Result>(static_cast<DiagDataKind>(analysis.kind),
+                                            analysis.results[0], analysis.results[1],
+                                            analysis.results[2], parent);
+        };
+    }
+    setup.pickOptions = std::move(pickOptions);
+    setup.reportRecordOptions = std::move(reportRecordOptions);
+    return setup;
+}
+
+// The report buttons of a program's graph.
+struct GraphReportButtons {
+    int printReport = 0;
+    int runReport = 0;
+};
+
+// Makes a program's report of the curves shown; `autoReport`: report mode.
+using GraphReportPrinter =
+    std::function<void(DiagGraphModel& model, DiagGraphWidget& graph, bool autoReport)>;
+
+// A later program's graph: the export written to "Temp.csv" in the temporary folder and opened
+// with the spreadsheet program, Print Report and the hidden Run Report on `buttons` making the
+// report through `printReport`, report mode with `autoReport`. Its model exports the curves
+// alone, names a report's curves by their slots' legends and takes no actuator kind from the
+// device; the program adds its own rules to the model's options.
+DiagGraphOptions ProgramDiagGraphOptions(GraphReportButtons buttons, bool autoReport,
+                                         GraphReportPrinter printReport);
 
 class GraphDialogWindows final : public DiagGraphDialogs {
 public:

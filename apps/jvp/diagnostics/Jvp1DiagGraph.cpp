@@ -1,6 +1,5 @@
 #include "diagnostics/Jvp1DiagGraph.h"
 
-#include "diagnostics/CurveExport.h"
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/Jvp1DiagDialogs.h"
 #include "diagnostics/Jvp1DiagPick.h"
@@ -12,37 +11,19 @@ namespace ak = kv::appkit;
 
 ak::DiagGraphOptions Jvp1DiagGraphOptions(bool autoReport) {
     SyncDiagnosticsContext();
-    ak::DiagGraphOptions options;
-    options.exportPath = ak::TempFolderExportPath;
-    options.open = ak::SpreadsheetOpener();
-    options.printReportId = kPrintReportButton;
-    options.runReportId = kRunReportButton;
-    options.autoReport = autoReport;
+    ak::DiagGraphOptions options = ak::ProgramDiagGraphOptions(
+        {kPrintReportButton, kRunReportButton}, autoReport, PrintJvp1DiagReport);
     ak::DiagGraphModelOptions& model = options.modelOptions;
-    model.curvesOnlyExport = true;
-    model.reportNameFromLegend = true;
-    model.actuatorKindFromDevice = false;  // the JVP has no actuator-kind byte
     model.pressureTitle = "sGDLG2";
     model.positionerYTitle = "sDG16";
     model.infoOnly = true;
     model.scaleToCurves = true;
-    options.printReport = [autoReport](ak::DiagGraphModel& graphModel, ak::DiagGraphWidget& graph) {
-        PrintJvp1DiagReport(graphModel, graph, autoReport);
-    };
     return options;
 }
 
 ak::GraphDialogSetup Jvp1GraphDialogSetup() {
-    ak::GraphDialogSetup setup;
-    setup.makeChooser = [](QWidget* parent, std::function<void(int)> showHelp,
-                           ak::SigRecordSetServices services) {
-        return std::make_unique<CChooseSignatureCurveDlg>(parent, std::move(showHelp),
-                                                          std::move(services));
-    };
-    setup.makeInfo = [](QWidget* parent) { return std::make_unique<CDiagInfoDlg>(parent); };
-    setup.pickOptions = PickOptions(false);
-    setup.reportRecordOptions = SignatureCurveOptions();
-    return setup;
+    return ak::ProgramGraphDialogSetup<CChooseSignatureCurveDlg, CDiagInfoDlg>(
+        PickOptions(false), SignatureCurveOptions());
 }
 
 int OpenJvp1DiagGraph(QWidget* parent, ak::DiagDevice& device, const ak::DiagGraphRequest& request,

@@ -1,6 +1,5 @@
 #include "diagnostics/Jvp2DiagGraph.h"
 
-#include "diagnostics/CurveExport.h"
 #include "diagnostics/DiagGraphReportOwner.h"
 #include "diagnostics/GraphCapture.h"
 #include "diagnostics/Jvp2DiagDevice.h"
@@ -59,40 +58,18 @@ ak::DiagReportOptions ReportWriterOptions() {
 
 ak::DiagGraphOptions Jvp2DiagGraphOptions(bool autoReport) {
     SyncDiagnosticsContext();
-    ak::DiagGraphOptions options;
-    options.exportPath = ak::TempFolderExportPath;
-    options.open = ak::SpreadsheetOpener();
-    options.printReportId = kPrintReportButton;
-    options.runReportId = kRunReportButton;
-    options.autoReport = autoReport;
+    ak::DiagGraphOptions options = ak::ProgramDiagGraphOptions(
+        {kPrintReportButton, kRunReportButton}, autoReport, PrintGraphReport);
     options.modelOptions.analysis = SignatureAnalysisOptions();
     options.modelOptions.kindsMustAgree = true;
     options.modelOptions.kindsDisagreeText = kKindsDisagreeText;
-    options.modelOptions.curvesOnlyExport = true;
-    options.modelOptions.reportNameFromLegend = true;
-    options.modelOptions.actuatorKindFromDevice = false;  // one OptionConfig byte
-    options.printReport = [autoReport](ak::DiagGraphModel& model, ak::DiagGraphWidget& graph) {
-        PrintGraphReport(model, graph, autoReport);
-    };
     return options;
 }
 
 ak::GraphDialogSetup Jvp2GraphDialogSetup() {
-    ak::GraphDialogSetup setup;
-    setup.makeChooser = [](QWidget* parent, std::function<void(int)> showHelp,
-                           ak::SigRecordSetServices services) {
-        return std::make_unique<CChooseSignatureCurveDlg>(parent, std::move(showHelp),
-                                                          std::move(services));
-    };
-    setup.makeInfo = [](QWidget* parent) { return std::make_unique<CDiagInfoDlg>(parent); };
-    setup.makeResult = [](const ak::DiagAnalysis& analysis, QWidget* parent) {
-        return std::make_unique<CDiagnosticsResultDlg>(static_cast<ak::DiagDataKind>(analysis.kind),
-                                                       analysis.results[0], analysis.results[1],
-                                                       analysis.results[2], parent);
-    };
-    setup.pickOptions = PickOptions(false);
-    setup.reportRecordOptions = SignatureCurveOptions();
-    return setup;
+    return ak::ProgramGraphDialogSetup<CChooseSignatureCurveDlg, CDiagInfoDlg,
+                                       CDiagnosticsResultDlg>(PickOptions(false),
+                                                              SignatureCurveOptions());
 }
 
 int OpenJvp2DiagGraph(QWidget* parent, const ak::DiagGraphRequest& request, bool autoReport) {

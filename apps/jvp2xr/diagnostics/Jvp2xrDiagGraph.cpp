@@ -1,6 +1,5 @@
 #include "diagnostics/Jvp2xrDiagGraph.h"
 
-#include "diagnostics/CurveExport.h"
 #include "diagnostics/DiagGraphReportOwner.h"
 #include "diagnostics/GraphCapture.h"
 #include "diagnostics/Jvp2xrDiagDevice.h"
@@ -31,39 +30,23 @@ void PrintGraphReport(ak::DiagGraphModel& model, ak::DiagGraphWidget& graph, boo
 }  // namespace
 
 ak::DiagGraphOptions Jvp2xrDiagGraphOptions(bool autoReport) {
-    ak::DiagGraphOptions options;
-    options.exportPath = ak::TempFolderExportPath;
-    options.open = ak::SpreadsheetOpener();
+    ak::DiagGraphOptions options = ak::ProgramDiagGraphOptions(
+        {kPrintReportButton, kRunReportButton}, autoReport, PrintGraphReport);
     options.helpContext = kDiagnosticGraphHelp;
     options.showHelp = ShowGraphHelp;
-    options.printReportId = kPrintReportButton;
-    options.runReportId = kRunReportButton;
-    options.autoReport = autoReport;
+    // The program's processing and analyses in place of the later graphs' model rules.
     options.modelOptions = GraphModelOptions();
-    options.printReport = [autoReport](ak::DiagGraphModel& model, ak::DiagGraphWidget& graph) {
-        PrintGraphReport(model, graph, autoReport);
-    };
     return options;
 }
 
 ak::GraphDialogSetup Jvp2xrGraphDialogSetup() {
-    ak::GraphDialogSetup setup;
-    setup.showHelp = ShowGraphHelp;
-    setup.makeChooser = [](QWidget* parent, std::function<void(int)> showHelp,
-                           ak::SigRecordSetServices services) {
-        return std::make_unique<CChooseSignatureCurveDlg>(parent, std::move(showHelp),
-                                                          std::move(services));
-    };
-    setup.makeInfo = [](QWidget* parent) { return std::make_unique<CDiagInfoDlg>(parent); };
-    setup.makeResult = [](const ak::DiagAnalysis& analysis, QWidget* parent) {
-        return std::make_unique<CDiagnosticsResultDlg>(static_cast<ak::DiagDataKind>(analysis.kind),
-                                                       analysis.results[0], analysis.results[1],
-                                                       analysis.results[2], parent);
-    };
-    setup.pickOptions = PickOptions(false);
     // Run Report takes every signature record's own times, friction and spring range.
-    setup.reportRecordOptions = SignatureCurveOptions();
-    setup.reportRecordOptions.dgnValuesOfCurrentOnly = false;
+    ak::SigRecordSetOptions reportRecords = SignatureCurveOptions();
+    reportRecords.dgnValuesOfCurrentOnly = false;
+    ak::GraphDialogSetup setup =
+        ak::ProgramGraphDialogSetup<CChooseSignatureCurveDlg, CDiagInfoDlg, CDiagnosticsResultDlg>(
+            PickOptions(false), std::move(reportRecords));
+    setup.showHelp = ShowGraphHelp;
     return setup;
 }
 
