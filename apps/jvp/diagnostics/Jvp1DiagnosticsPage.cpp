@@ -272,49 +272,6 @@ ak::DiagnosticsPageOptions Jvp1DiagnosticsOptions(ak::DiagDevice& device,
     return options;
 }
 
-bool Jvp1DiagnosticsHost::RunTest(const ak::DiagTestRequest& request) {
-    if (m_links.runner == nullptr) {
-        Tell(kJvpRunnerNotAvailable);
-        return false;
-    }
-    SyncDiagnosticsContext();
-    ak::DiagTestRequest run = request;
-    run.failedText.clear();  // the program's runner names no failure
-    return m_links.runner->Run(run);
-}
-
-void Jvp1DiagnosticsHost::SetRefreshTimer(bool running) {
-    if (m_links.pollTimer) {
-        m_links.pollTimer(running);
-    }
-}
-
-void Jvp1DiagnosticsHost::PostToFirstPage(int /*command*/) {
-    if (m_links.manualMode) {
-        m_links.manualMode();
-    }
-}
-
-void Jvp1DiagnosticsHost::ShowHelp() {
-    if (m_links.showHelp) {
-        m_links.showHelp();
-    }
-}
-
-void Jvp1DiagnosticsHost::DetachTrend() {
-    SheetCommand(ak::DiagnosticsPageModel::kDetachTrend);
-}
-
-bool Jvp1DiagnosticsHost::TrendDetached() const {
-    return m_links.trendDetached ? m_links.trendDetached() : ak::DetachedTrend() != nullptr;
-}
-
-void Jvp1DiagnosticsHost::SheetCommand(int command) {
-    if (m_links.sheetCommand) {
-        m_links.sheetCommand(command);
-    }
-}
-
 void Jvp1DiagDialogs::Graph(const ak::DiagGraphRequest& request, bool report) {
     if (m_graph) {
         m_graph(request, report);
@@ -345,6 +302,9 @@ std::optional<ak::DgnRecord> Jvp1DiagDialogs::PickRecord(const char* kind) {
 std::unique_ptr<ak::CSaveSignaturesDlg> Jvp1DiagDialogs::SaveSignaturesDialog() {
     return std::make_unique<CSaveSignaturesDlg>(Parent());
 }
+
+Jvp1DiagnosticsParts::Jvp1DiagnosticsParts(Jvp1DiagnosticsLinks links)
+    : host(std::move(links), SyncDiagnosticsContext), dialogs(nullptr, host.Links()) {}
 
 void SetUpJvp1DiagnosticsModel(ak::DiagnosticsPageModel& model, Jvp1DiagnosticsParts& parts) {
     const Jvp1DiagnosticsLinks& links = parts.host.Links();

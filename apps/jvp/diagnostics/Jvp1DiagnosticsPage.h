@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "diagnostics/CDiagnosticsPage.h"
-#include "diagnostics/DiagnosticsHost.h"
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/Jvp1DiagDevice.h"
+#include "diagnostics/LinkedDiagnosticsHost.h"
 #include "diagnostics/ProgramDiagDialogs.h"
 #include "sheet/Jvp1PageHooks.h"
 
@@ -48,27 +48,11 @@ inline constexpr int kDiagReportSetup = 32900;
 inline constexpr int kDiagReport = 32780;
 
 // The test runner (the Setup Progress runner with one test task switched on).
-class Jvp1DiagRunner {
-public:
-    virtual ~Jvp1DiagRunner() = default;
-    // Runs the test modally; true when it ended with OK, its data in the current curves.
-    virtual bool Run(const kv::appkit::DiagTestRequest& request) = 0;
-};
+using Jvp1DiagRunner = kv::appkit::DiagTestRunner;
 
-// The message of a test while the program has no runner.
-inline constexpr char kJvpRunnerNotAvailable[] = "The test runner is not available yet.";
-
-// What the page reaches of the program; a missing link does nothing.
-struct Jvp1DiagnosticsLinks {
-    Jvp1DiagRunner* runner = nullptr;               // none: the tests say it is not available
-    std::function<void(bool running)> pollTimer;    // the Monitor's poll (timer 1)
-    std::function<int()> displayState;              // the Monitor's displayed mode
-    std::function<void()> manualMode;               // posts Set Manual Mode to the Monitor
-    std::function<void(int command)> sheetCommand;  // Report Setup, Report, Detach Trend
-    std::function<void()> showHelp;                 // help topic 198
-    std::function<bool()> trendDetached;            // empty: the shared trend's window
-    // The Diagnostic Graph over `request`, in report mode with `report`; empty: the shared graph.
-    std::function<void(const kv::appkit::DiagGraphRequest& request, bool report)> graph;
+// What the page reaches of the program: the shared host's links (Detach Trend is the sheet's
+// command; help topic 198) and the record picker; a missing link does nothing.
+struct Jvp1DiagnosticsLinks : kv::appkit::DiagnosticsHostLinks {
     // A record of `kind` picked from a diagnostic data file; empty: the shared picker.
     std::function<std::optional<kv::appkit::DgnRecord>(const char* kind)> picker;
 };
@@ -105,23 +89,7 @@ kv::appkit::DiagnosticsPageOptions Jvp1DiagnosticsOptions(kv::appkit::DiagDevice
                                                           std::function<int()> displayState,
                                                           std::function<bool()> trendDetached);
 
-class Jvp1DiagnosticsHost final : public kv::appkit::DiagnosticsHost {
-public:
-    explicit Jvp1DiagnosticsHost(Jvp1DiagnosticsLinks links) : m_links(std::move(links)) {}
-
-    bool RunTest(const kv::appkit::DiagTestRequest& request) override;
-    void SetRefreshTimer(bool running) override;
-    void PostToFirstPage(int command) override;
-    void ShowHelp() override;
-    void DetachTrend() override;
-    bool TrendDetached() const override;
-    void SheetCommand(int command) override;
-    const Jvp1DiagnosticsLinks& Links() const { return m_links; }
-    void SetRunner(Jvp1DiagRunner* runner) { m_links.runner = runner; }
-
-private:
-    Jvp1DiagnosticsLinks m_links;
-};
+using Jvp1DiagnosticsHost = kv::appkit::LinkedDiagnosticsHost<Jvp1DiagnosticsLinks>;
 
 // The page's dialogs: the program's graph (or the link's), the program's record picker over a
 // diagnostic data file (or the link's), its Save Signatures (181) and the file dialog. Run Report
@@ -134,15 +102,14 @@ public:
     std::optional<kv::appkit::DgnRecord> PickRecord(const char* kind) override;
     void RunReport(const kv::appkit::DiagGraphRequest& request) override;
 
-protected:
-    std::unique_ptr<kv::appkit::CSaveSignaturesDlg> SaveSignaturesDialog() override;
-
-public:
     // Tests see the graph's requests without the window.
     void SetGraph(
         std::function<void(const kv::appkit::DiagGraphRequest& request, bool report)> graph) {
         m_graph = std::move(graph);
     }
+
+protected:
+    std::unique_ptr<kv::appkit::CSaveSignaturesDlg> SaveSignaturesDialog() override;
 
 private:
     void Graph(const kv::appkit::DiagGraphRequest& request, bool report) override;
@@ -153,8 +120,7 @@ private:
 
 // The parts the page works over, built before it.
 struct Jvp1DiagnosticsParts {
-    explicit Jvp1DiagnosticsParts(Jvp1DiagnosticsLinks links)
-        : host(std::move(links)), dialogs(nullptr, host.Links()) {}
+    explicit Jvp1DiagnosticsParts(Jvp1DiagnosticsLinks links);
     Jvp1DiagDevice device;
     Jvp1DiagnosticsHost host;
     Jvp1DiagDialogs dialogs;

@@ -16,10 +16,8 @@
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
-#include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "startup/Jvp2Globals.h"
-#include "trend/TrendGlobals.h"
 
 namespace kv::jvp2 {
 
@@ -72,10 +70,6 @@ ak::DiagIdentity BoundIdentity() {
     identity.message = g.parameters.Text("Message");
     identity.assembly = StringPrintf("%u", g.boundValues.AssyNumber);
     return identity;
-}
-
-void Tell(const char* text) {
-    kv::platform::GetNotifier().MessageBox(text, Jvp2().appTitleText, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -188,41 +182,6 @@ ak::DiagDataFileOptions Jvp2DiagDataFileOptions() {
     return options;
 }
 
-bool Jvp2DiagnosticsHost::RunTest(const ak::DiagTestRequest& request) {
-    if (m_links.runner == nullptr) {
-        Tell(kDiagRunnerNotAvailable);
-        return false;
-    }
-    SyncDiagnosticsContext();
-    ak::DiagTestRequest run = request;
-    run.failedText.clear();  // the program's runner names no failure
-    return m_links.runner->Run(run);
-}
-
-void Jvp2DiagnosticsHost::SetRefreshTimer(bool running) {
-    if (m_links.pollTimer) {
-        m_links.pollTimer(running);
-    }
-}
-
-void Jvp2DiagnosticsHost::PostToFirstPage(int /*command*/) {}
-
-void Jvp2DiagnosticsHost::ShowHelp() {
-    if (m_links.showHelp) {
-        m_links.showHelp();
-    }
-}
-
-void Jvp2DiagnosticsHost::DetachTrend() {
-    if (m_links.detachTrend) {
-        m_links.detachTrend();
-    }
-}
-
-bool Jvp2DiagnosticsHost::TrendDetached() const {
-    return m_links.trendDetached ? m_links.trendDetached() : ak::DetachedTrend() != nullptr;
-}
-
 void Jvp2DiagDialogs::Graph(const ak::DiagGraphRequest& request, bool report) {
     if (m_links.graph) {
         m_links.graph(request, report);
@@ -245,6 +204,9 @@ std::optional<ak::DgnRecord> Jvp2DiagDialogs::PickRecord(const char* kind) {
     }
     return ak::CPickDiagDataDlg::Picker(Parent())(file, fileTag, kind);
 }
+
+Jvp2DiagnosticsParts::Jvp2DiagnosticsParts(Jvp2DiagnosticsLinks links)
+    : host(std::move(links), SyncDiagnosticsContext), dialogs(nullptr, host.Links()) {}
 
 Jvp2DiagnosticsPage::Jvp2DiagnosticsPage(Jvp2DiagnosticsLinks links, QWidget* parent)
     : Jvp2DiagnosticsParts(std::move(links)), CDiagnosticsPage(device, host, dialogs, parent) {

@@ -17,9 +17,9 @@
 
 #include "diagnostics/CDiagnosticsPage.h"
 #include "diagnostics/DiagDataFileOptions.h"
-#include "diagnostics/DiagnosticsHost.h"
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/Jvp2DiagDevice.h"
+#include "diagnostics/LinkedDiagnosticsHost.h"
 #include "diagnostics/ProgramDiagDialogs.h"
 #include "sheet/Jvp2PageHooks.h"
 
@@ -34,28 +34,13 @@ inline constexpr int kSignatureFirmware = 10201;  // the signature functions
 inline constexpr int kOptionFirmware = 10204;     // the option without ConfigFlags1 bit 2
 
 // The procedure runner of the tests; the program's setup progress runner fills it.
-class Jvp2DiagRunner {
-public:
-    virtual ~Jvp2DiagRunner() = default;
-    // Runs the test modally; true when it ended well, its data in slot 0 of the curve store.
-    virtual bool Run(const kv::appkit::DiagTestRequest& request) = 0;
-};
+using Jvp2DiagRunner = kv::appkit::DiagTestRunner;
+using kv::appkit::kDiagRunnerNotAvailable;
 
-// The message of a test while the program has no runner.
-inline constexpr char kDiagRunnerNotAvailable[] = "The test runner is not available yet.";
-
-// What the page reaches of the program; a missing link does nothing.
-struct Jvp2DiagnosticsLinks {
-    Jvp2DiagRunner* runner = nullptr;             // none: the tests say it is not available
-    std::function<void(bool running)> pollTimer;  // the Monitor's refresh timer
-    std::function<int()> displayState;            // the Monitor's display state
-    std::function<void()> detachTrend;            // the sheet's
-    std::function<void()> showHelp;               // the sheet's help for this page (37)
-    std::function<bool()> trendDetached;          // empty: the shared trend's window
-    // The Diagnostic Graph over `request`, in report mode with `report`; empty: the program's
-    // graph (OpenJvp2DiagGraph) over the page.
-    std::function<void(const kv::appkit::DiagGraphRequest& request, bool report)> graph;
-};
+// What the page reaches of the program: the shared host's links (Detach Trend is the sheet's;
+// help topic 37; no first-page command); a missing link does nothing. Without a graph link the
+// page opens the program's graph (OpenJvp2DiagGraph) over itself.
+using Jvp2DiagnosticsLinks = kv::appkit::DiagnosticsHostLinks;
 
 // The result lines of a signature after the response times: friction (with its share of the
 // spring range, "n/a" when both ends are equal), spring range, low and high pressure, each
@@ -74,22 +59,7 @@ kv::appkit::DiagDataFileOptions Jvp2DiagDataFileOptions();
 // did not answer the read online.
 std::optional<kv::appkit::DiagCurveSet> ReadJvp2StoredSignature(int curve);
 
-class Jvp2DiagnosticsHost final : public kv::appkit::DiagnosticsHost {
-public:
-    explicit Jvp2DiagnosticsHost(Jvp2DiagnosticsLinks links) : m_links(std::move(links)) {}
-
-    bool RunTest(const kv::appkit::DiagTestRequest& request) override;
-    void SetRefreshTimer(bool running) override;
-    void PostToFirstPage(int command) override;
-    void ShowHelp() override;
-    void DetachTrend() override;
-    bool TrendDetached() const override;
-    const Jvp2DiagnosticsLinks& Links() const { return m_links; }
-    void SetRunner(Jvp2DiagRunner* runner) { m_links.runner = runner; }
-
-private:
-    Jvp2DiagnosticsLinks m_links;
-};
+using Jvp2DiagnosticsHost = kv::appkit::LinkedDiagnosticsHost<Jvp2DiagnosticsLinks>;
 
 // The page's dialogs: the program's graph (or the link's), the record picker over a diagnostic
 // data file, Save Signatures (181) and the file dialog.
@@ -114,8 +84,7 @@ private:
 
 // The parts the page works over, built before it.
 struct Jvp2DiagnosticsParts {
-    explicit Jvp2DiagnosticsParts(Jvp2DiagnosticsLinks links)
-        : host(std::move(links)), dialogs(nullptr, host.Links()) {}
+    explicit Jvp2DiagnosticsParts(Jvp2DiagnosticsLinks links);
     Jvp2DiagDevice device;
     Jvp2DiagnosticsHost host;
     Jvp2DiagDialogs dialogs;
