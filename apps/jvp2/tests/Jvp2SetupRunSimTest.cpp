@@ -266,6 +266,18 @@ protected:
         return run.rows.at(static_cast<std::size_t>(row)).colour;
     }
     kv::appkit::DiagCurveSet& Curves() { return kv::appkit::Diagnostics().diagCurves; }
+
+    // The valve sent to `percent` through the server, and 3 s of clock time to get there (six
+    // of the simulated valve's lags), on a faster clock: nothing is on the line meanwhile.
+    void MoveValve(float percent) {
+        constexpr double kPauseSpeedUp = 50.0;
+        SetBound("ManualPos", percent);
+        CmdCtrlBlock block(1, 0);
+        kv::appkit::SendTableCommand(156, block);
+        m_clock.SetFactor(kPauseSpeedUp);
+        kv::platform::Sleep(std::chrono::seconds(3));
+        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
+    }
 };
 
 TEST_F(Jvp2SetupRunSimTest, FindStopsFinishesWithAFullOpenStopAndGreenResult) {
@@ -323,14 +335,6 @@ TEST_F(Jvp2SetupRunSimTest, FailedFindStopsShowsTheErrorDialogAndARedResult) {
             Device([](kv::hartsim::Jvp2Model& d) { d.Table().SetNumber("FaultCode4", 0); });
         }
     });
-}
-
-// The valve sent to `percent` through the server, and time to get there.
-void MoveValve(float percent) {
-    SetBound("ManualPos", percent);
-    CmdCtrlBlock block(1, 0);
-    kv::appkit::SendTableCommand(156, block);
-    kv::platform::Sleep(std::chrono::seconds(3));
 }
 
 TEST_F(Jvp2SetupRunSimTest, AutoTuneWaitsForThePositionBetween40And60) {
