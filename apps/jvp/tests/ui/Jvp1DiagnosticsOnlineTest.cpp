@@ -193,7 +193,7 @@ TEST_F(Jvp1DiagnosticsOnlineTest, AStepTestFromThePageRunsOnTheDeviceAndIsSaved)
         EXPECT_EQ(m_modal.Unexpected(), 0);
     });
     for (const std::string& box : BoxTexts()) {
-        EXPECT_EQ(box.find(kJvpRunnerNotAvailable), std::string::npos);
+        EXPECT_EQ(box.find(kv::appkit::kDiagRunnerNotAvailable), std::string::npos);
     }
 }
 
