@@ -1,6 +1,7 @@
 #include "report/BoundDeviceReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <optional>
