@@ -1,15 +1,12 @@
 #include "setup/Jvp1Recordings.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <vector>
 
 #include "diagnostics/DiagnosticsState.h"
+#include "hart/MemoryBlock.h"
 #include "hart/TableCommand.h"
-#include "kv/hartio/IKVHartIO.h"
-#include "kv/platform/KvComError.h"
-#include "kv/platform/KvVariant.h"
 #include "setup/BoundProcedureTasks.h"
 #include "startup/Jvp1Globals.h"
 
@@ -29,51 +26,6 @@ constexpr int kMaxSignaturePairs =
     (kDataBufferBlocks * kDataBlockBytes - kSignatureHeaderBytes) / kSignaturePairBytes;
 constexpr double kPositionPercent = 100.0;
 constexpr double kPositionFullScale = 16384.0;
-// The packet reply: its byte count, response code and device status before the data.
-constexpr std::size_t kReplyHeadBytes = 3;
-constexpr int kResponseCodeShift = 8;
-constexpr int kByteMask = 0xFF;
-
-// The buffer's values in order, block after block: a value that does not fit in what is left
-// of the block starts the next one (the values never straddle blocks).
-class BufferCursor {
-public:
-    explicit BufferCursor(const DataBlockRead& read) : m_read(read) {}
-
-    std::optional<std::int16_t> Int2() {
-        const std::optional<std::uint32_t> bits = Next(2);
-        return bits ? std::optional<std::int16_t>(static_cast<std::int16_t>(*bits)) : std::nullopt;
-    }
-    std::optional<float> Float() {
-        const std::optional<std::uint32_t> bits = Next(4);
-        return bits ? std::optional<float>(std::bit_cast<float>(*bits)) : std::nullopt;
-    }
-
-private:
-    std::optional<std::uint32_t> Next(std::size_t bytes) {
-        if (m_block < 0 || m_position + bytes > m_data.size()) {
-            if (m_block + 1 >= kDataBufferBlocks || !m_read) {
-                return std::nullopt;
-            }
-            const std::optional<DataBlock> next = m_read(++m_block);
-            if (!next) {
-                return std::nullopt;
-            }
-            m_data = *next;
-            m_position = 0;
-        }
-        std::uint32_t bits = 0;
-        for (std::size_t i = 0; i < bytes; ++i) {
-            bits = (bits << 8) | m_data[m_position++];
-        }
-        return bits;
-    }
-
-    const DataBlockRead& m_read;
-    int m_block = -1;
-    DataBlock m_data{};
-    std::size_t m_position = 0;
-};
 
 // A failed read leaves nothing of the recording, nor of the test's earlier reads.
 void DropCurves(kv::appkit::DiagCurveSet& curves) {
@@ -86,36 +38,10 @@ std::uint16_t DataBlockAddress(int block) {
     return static_cast<std::uint16_t>(kDataBufferAddress + kDataBlockBytes * block);
 }
 
-// The packet form of the request puts the same frame on the wire as a raw request, and its reply
-// carries the device's own byte count; the raw form's byte count is that of everything received
-// (preambles included), so a short reply could not be told from a full one.
-std::optional<DataBlock> ReadDataBlock(IKVHartIO& server, int block) {
-    const std::uint16_t address = DataBlockAddress(block);
-    // Element 0 is the request's byte count; the frame writes its own.
-    const KvVariant request(
-        std::vector<std::uint8_t>{2, static_cast<std::uint8_t>(address >> 8),
-                                  static_cast<std::uint8_t>(address & kByteMask)});
-    KvVariant reply;
-    std::int16_t error = 0;
-    std::int16_t status = 0;
-    KvThrowIfFailed(server.SendCommandPacket(kCmdReadMemory, request, &reply, &error, &status),
-                    "SendCommandPacket");
-    const int responseCode = (status >> kResponseCodeShift) & kByteMask;
-    if (error != 0 || responseCode != 0 || reply.Type() != (VT_ARRAY | VT_UI1)) {
-        return std::nullopt;
-    }
-    const std::vector<std::uint8_t>& bytes = reply.Array<std::uint8_t>();
-    if (bytes.size() < kReplyHeadBytes + kDataBlockBytes) {
-        return std::nullopt;
-    }
-    DataBlock data{};
-    std::copy_n(bytes.begin() + kReplyHeadBytes, data.size(), data.begin());
-    return data;
-}
-
 std::optional<DataBlock> ReadJvp1DataBlock(int block) {
     SetBoundValue<std::int16_t>("Address", static_cast<std::int16_t>(DataBlockAddress(block)));
-    return ReadDataBlock(kv::appkit::RequireServer(), block);
+    return kv::appkit::WholeBlockOf(
+        kv::appkit::ReadMemoryBlock(kv::appkit::RequireServer(), DataBlockAddress(block)));
 }
 
 int StepDataBlocks(int seconds) {
@@ -135,7 +61,7 @@ bool ReadStepData(const DataBlockRead& read, const kv::appkit::ResponseFrame& st
         DropCurves(curves);
         return false;
     }
-    BufferCursor cursor(read);
+    kv::appkit::MemoryBlockCursor cursor(read, 0, kDataBufferBlocks);
     const std::optional<std::int16_t> raw0 = cursor.Int2();
     const std::optional<std::int16_t> read1 = raw0 ? cursor.Int2() : std::nullopt;
     if (!read1) {
@@ -166,7 +92,7 @@ std::optional<int> ReadSignatureData(const DataBlockRead& read, int pair,
     std::vector<float>& positions = pair == 1 ? curves.A2 : curves.A4;
     pressures.clear();
     positions.clear();
-    BufferCursor cursor(read);
+    kv::appkit::MemoryBlockCursor cursor(read, 0, kDataBufferBlocks);
     const std::optional<float> slope = cursor.Float();
     const std::optional<float> offset = slope ? cursor.Float() : std::nullopt;
     const std::optional<std::int16_t> count = offset ? cursor.Int2() : std::nullopt;

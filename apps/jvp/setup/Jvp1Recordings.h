@@ -9,15 +9,12 @@
 // bytes the device did not send; a signature's count is bounded by the buffer above its header.
 // UI thread only, like every exchange of the table-driven programs.
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "diagnostics/DiagCurveSet.h"
+#include "hart/MemoryBlockCursor.h"
 #include "setup/SetupMeasurements.h"
-
-class IKVHartIO;
 
 namespace kv::appkit {
 struct ProcedureHooks;
@@ -27,23 +24,17 @@ struct ProcedureOptions;
 namespace kv::jvp {
 
 inline constexpr std::uint16_t kDataBufferAddress = 0x400;
-inline constexpr int kDataBlockBytes = 24;
+inline constexpr int kDataBlockBytes = static_cast<int>(kv::appkit::kMemoryBlockBytes);
 // Blocks from the buffer's start to the top of the 64 KiB memory.
 inline constexpr int kDataBufferBlocks = (0x10000 - kDataBufferAddress) / kDataBlockBytes;
-inline constexpr int kCmdReadMemory = 252;
 // One step sample every 0.1 s.
 inline constexpr int kStepSamplesPerSecond = 10;
 
-using DataBlock = std::array<std::uint8_t, kDataBlockBytes>;
+using DataBlock = kv::appkit::MemoryBlock;
 // Block n of the buffer; none when it was not read in full.
-using DataBlockRead = std::function<std::optional<DataBlock>(int block)>;
+using DataBlockRead = kv::appkit::MemoryBlockSource;
 
 std::uint16_t DataBlockAddress(int block);
-
-// 252 for block n on `server`: the block when the device answered without a host error, with
-// response code 0, and with at least the block's 24 bytes; else none. A failed server call
-// throws KvComError.
-std::optional<DataBlock> ReadDataBlock(IKVHartIO& server, int block);
 
 // The step recording's blocks: (10 T - 1) div 12 + 1 for a step of T seconds.
 int StepDataBlocks(int seconds);
@@ -61,7 +52,10 @@ bool ReadStepData(const DataBlockRead& read, const kv::appkit::ResponseFrame& st
 std::optional<int> ReadSignatureData(const DataBlockRead& read, int pair,
                                      kv::appkit::DiagCurveSet& curves);
 
-// Block n read on the process's server (the bound "Address" set as the request carries it).
+// Block n read with Read Memory on the process's server (the bound "Address" set as the request
+// carries it): the block when the device answered without a host error, with response code 0,
+// and with the block's 24 bytes by its own byte count; else none (appkit's ReadMemoryBlock). A
+// failed server call throws KvComError.
 std::optional<DataBlock> ReadJvp1DataBlock(int block);
 
 // The JVP's measuring parts of the shared procedure tasks: the tests of the device memory with

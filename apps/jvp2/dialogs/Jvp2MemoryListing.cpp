@@ -2,20 +2,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 #include <vector>
 
-#include "kv/hartio/CmdCtrlBlock.h"
-#include "kv/hartio/IKVHartIO.h"
-#include "kv/platform/KvComError.h"
+#include "hart/MemoryBlock.h"
 #include "ui/WaitCursor.h"
 
 namespace kv::jvp2 {
 
 namespace {
-
-constexpr int kAnswered = 1;  // the outcome of an answered frame, as a command block has it
-// The reply's byte count: the two status bytes and the frame's bytes.
-constexpr int kReplyCount = 2 + static_cast<int>(kMemoryFrameBytes);
 
 std::string AddressText(std::uint16_t address) {
     char text[8];
@@ -26,33 +21,8 @@ std::string AddressText(std::uint16_t address) {
 }  // namespace
 
 MemoryFrameReply ServerMemoryFrameReader::Read(std::uint16_t address) {
-    KvThrowIfFailed(m_server.BuildCommand(static_cast<std::uint8_t>(kReadMemoryFrame)),
-                    "BuildCommand");
-    KvThrowIfFailed(m_server.AddInt2(static_cast<std::int16_t>(address)), "AddInt2");
-    std::int16_t count = 0;
-    std::int16_t error = 0;
-    std::int16_t status = 0;
-    KvThrowIfFailed(m_server.SendCommand(&count, &error, &status), "SendCommand");
-    // As a command block judges it: answered, and with response code 0.
-    MemoryFrameReply reply;
-    const int responseCode = (status >> 8) & 0xFF;
-    if (error == 0 && responseCode == 0 && count < kReplyCount) {
-        reply.failure = "Reading the memory at " + AddressText(address) +
-                        " failed: the reply held fewer than 24 bytes.";
-        return reply;
-    }
-    if (error != 0 || responseCode != 0) {
-        reply.failure =
-            "Reading the memory at " + AddressText(address) + " failed: " +
-            CmdCtrlBlock::GetStatusText(error != 0 ? error : kAnswered, status, kReadMemoryFrame);
-        return reply;
-    }
-    MemoryFrame bytes{};
-    for (std::uint8_t& byte : bytes) {
-        KvThrowIfFailed(m_server.GetChar(&byte), "GetChar");
-    }
-    reply.bytes = bytes;
-    return reply;
+    kv::appkit::MemoryBlockReply block = kv::appkit::ReadMemoryBlock(m_server, address);
+    return {kv::appkit::WholeBlockOf(block), std::move(block.failure)};
 }
 
 std::string MemoryListingRows(std::uint16_t start, std::span<const std::uint8_t> bytes) {

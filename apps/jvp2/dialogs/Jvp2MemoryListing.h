@@ -1,6 +1,6 @@
 #pragma once
 // The memory listing of the Backup NVM dialog: four areas of the positioner's non-volatile
-// memory read with raw Read Memory frames (252 with a 16-bit address, 24 bytes a reply) and shown
+// memory read with Read Memory frames (252 with a 16-bit address, 24 bytes a reply) and shown
 // as a hexadecimal listing of 16 bytes a row, which the user can save as a text file. Every reply
 // is checked: a frame that is not answered cleanly ends the load with a message, nothing of the
 // failed area is listed and Save stays disabled, so a listing never shows bytes the device did
@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "hart/MemoryBlock.h"
 #include "report/FileChoice.h"
 
 class IKVHartIO;
@@ -27,8 +28,7 @@ struct MemoryArea {
 // The areas in the order they are read and listed.
 inline constexpr std::array<MemoryArea, 4> kListedMemoryAreas{
     {{0x0E00, 0x1000}, {0x0D00, 0x0D80}, {0x0D80, 0x0E00}, {0x0C80, 0x0D00}}};
-inline constexpr int kReadMemoryFrame = 252;
-inline constexpr std::size_t kMemoryFrameBytes = 24;
+inline constexpr std::size_t kMemoryFrameBytes = kv::appkit::kMemoryBlockBytes;
 inline constexpr std::size_t kMemoryRowBytes = 16;
 
 inline constexpr char kMemoryLoadingText[] = "Loading NVM Data, Please Wait ...";
@@ -36,7 +36,7 @@ inline constexpr char kMemoryFileFailedText[] = "Could not open file";
 inline constexpr char kMemoryFileFilter[] = "dmp files | *.dmp|All files | *.*||";
 inline constexpr char kMemoryFileExtension[] = "dmp";
 
-using MemoryFrame = std::array<std::uint8_t, kMemoryFrameBytes>;
+using MemoryFrame = kv::appkit::MemoryBlock;
 
 // One Read Memory frame's reply, or why there is none.
 struct MemoryFrameReply {
@@ -50,7 +50,8 @@ public:
     virtual MemoryFrameReply Read(std::uint16_t address) = 0;
 };
 
-// Raw frames through the program's HART I/O server: answered, with a success response code.
+// Read Memory through the program's HART I/O server: answered, response code 0, and the
+// device's own byte count covering the 24 bytes (appkit's ReadMemoryBlock).
 class ServerMemoryFrameReader final : public MemoryFrameReader {
 public:
     explicit ServerMemoryFrameReader(IKVHartIO& server) : m_server(server) {}

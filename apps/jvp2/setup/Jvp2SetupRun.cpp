@@ -3,7 +3,6 @@
 #include "diagnostics/DiagnosticsHost.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/Jvp2DiagGraph.h"
-#include "dialogs/Jvp2MemoryListing.h"
 #include "hart/TableCommand.h"
 #include "hart/WaitWithMessages.h"
 #include "helpers/Jvp2Bound.h"
@@ -141,19 +140,6 @@ appkit::ProcedureOptions Jvp2ProcedureOptions() {
     o.timesEveryTick = true;
     o.setupModeCode = kModeSetup;
     return o;
-}
-
-std::optional<RecordingBlock> ReadJvp2MemoryBlock(int block) {
-    const std::uint16_t address = RecordingBlockAddress(block);
-    SetBound<std::int16_t>("Address", static_cast<std::int16_t>(address));
-    ServerMemoryFrameReader reader(appkit::RequireServer());
-    const MemoryFrameReply reply = reader.Read(address);
-    if (!reply.bytes) {
-        return std::nullopt;
-    }
-    RecordingBlock bytes{};
-    std::copy(reply.bytes->begin(), reply.bytes->end(), bytes.begin());
-    return bytes;
 }
 
 appkit::SetupTaskSet::Poll ProcessPollOf(int status, int responseWord, int connectionState) {

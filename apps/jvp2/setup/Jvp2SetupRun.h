@@ -49,10 +49,6 @@ kv::appkit::ProcedureOptions Jvp2ProcedureOptions();
 // The hooks of the shared tasks for this program; `parent` owns the message boxes and dialogs.
 kv::appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLinks& links);
 
-// The device's memory block n through Read Memory (252 with its address): answered, response code
-// 0 and all 24 bytes, else none.
-std::optional<RecordingBlock> ReadJvp2MemoryBlock(int block);
-
 // The program's bound variables and table commands as the tasks use them.
 kv::appkit::BoundStoreLinks Jvp2DeviceLinks();
 

@@ -295,12 +295,29 @@ TEST_F(MemoryListingLineTest, ListsTheDevicesMemoryAlsoWhenRepliesAreLostOrRefus
     }
 }
 
-// The first frame fails for good: refused on every try, or the line is gone.
+// The first frame fails for good: answered well-formed but with only ten of its 24 bytes,
+// refused on every try, or the line is gone. The message names the frame and why.
+enum class FirstFrame { Refused, Short, LineGone };
+
+struct FirstFrameCase {
+    const char* name;
+    FirstFrame how;
+    const char* why;  // the message's end; empty: any explanation
+};
+
 TEST_F(MemoryListingLineTest, AFirstFrameThatFailsForGoodEndsTheLoadWithoutAListing) {
-    for (const bool lineGone : {false, true}) {
-        SCOPED_TRACE(lineGone ? "line gone" : "refused with response code 2");
-        if (lineGone) {
+    const FirstFrameCase cases[] = {
+        {"cut short by the device", FirstFrame::Short, "the reply held fewer than 24 bytes."},
+        {"refused with response code 2", FirstFrame::Refused, ""},
+        {"line gone", FirstFrame::LineGone, ""},
+    };
+    for (const FirstFrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.how == FirstFrame::LineGone) {
             m_serial->Stop();
+        } else if (c.how == FirstFrame::Short) {
+            m_line.EditDevice(0,
+                              [&](kv::hartsim::SimDevice&) { m_model->SetMemoryReplyBytes(10); });
         } else {
             m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(
                                        4, {kv::hartsim::FaultKind::ResponseCode, 2, 0}));
@@ -310,10 +327,17 @@ TEST_F(MemoryListingLineTest, AFirstFrameThatFailsForGoodEndsTheLoadWithoutAList
         ServerMemoryFrameReader reader(*m_server);
         EXPECT_FALSE(model.Load(reader));
         ASSERT_EQ(view.messages.size(), 1U);
-        EXPECT_EQ(view.messages.front().rfind("Reading the memory at 0E00 failed: ", 0), 0U)
-            << view.messages.front();
+        const std::string start = "Reading the memory at 0E00 failed: ";
+        EXPECT_EQ(view.messages.front().rfind(start, 0), 0U) << view.messages.front();
+        EXPECT_GT(view.messages.front().size(), start.size()) << "the message says why";
+        if (*c.why != '\0') {
+            EXPECT_EQ(view.messages.front(), start + c.why);
+        }
         EXPECT_TRUE(model.Listing().empty());
         EXPECT_FALSE(model.CanSave());
+        EXPECT_EQ(view.shown.back(), "") << "nothing of the short reply is listed";
+        m_line.EditDevice(
+            0, [&](kv::hartsim::SimDevice&) { m_model->SetMemoryReplyBytes(kMemoryFrameBytes); });
     }
 }
 

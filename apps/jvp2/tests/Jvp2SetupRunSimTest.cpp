@@ -200,8 +200,11 @@ TEST(Jvp2Recordings, APointCountBeyondTheMemoryIsBounded) {
     EXPECT_EQ(m.asked.back(), kRecordingBlocks - 1) << "no block above the memory's top";
 }
 
-TEST(Jvp2Recordings, JmzWayBackTakesItsPointsFromBlock34) {
+// The way back: the header of block 0, block 33 read without use, the points from block 34.
+TEST(Jvp2Recordings, JmzWayBackReadsBlock33WithoutUseAndTakesItsPointsFromBlock34) {
     ScriptedMemory m = SignatureMemory(2, 1, 0);
+    m.PutWord(33 * 24, 7000);  // words of block 33 that must not show
+    m.PutWord(33 * 24 + 2, 70);
     m.PutWord(34 * 24, 500);
     m.PutWord(34 * 24 + 2, 50);
     m.PutWord(34 * 24 + 4, 600);
@@ -210,6 +213,15 @@ TEST(Jvp2Recordings, JmzWayBackTakesItsPointsFromBlock34) {
     ASSERT_EQ(StoreRecordedSegment(m.Reader(), 3, curves), 2);
     EXPECT_EQ(curves.A3, (std::vector<float>{1.5F, 1.6F}));
     EXPECT_FLOAT_EQ(curves.A4.at(1), static_cast<float>(600 * 0.006103515625));
+    EXPECT_EQ(m.asked, (std::vector<int>{0, 33, 34}));
+
+    // Block 33 is read like any other: lost, the segment fails with nothing stored.
+    m.asked.clear();
+    m.lost = {33};
+    EXPECT_FALSE(StoreRecordedSegment(m.Reader(), 3, curves).has_value());
+    EXPECT_TRUE(curves.A3.empty());
+    EXPECT_TRUE(curves.A4.empty());
+    EXPECT_EQ(m.asked, (std::vector<int>{0, 33}));
 }
 
 TEST(Jvp2Recordings, StepScalesFromTheRawEndsAndAppendsItsCommandedStep) {
@@ -490,8 +502,8 @@ TEST_F(Jvp2SetupRunSimTest, ExtendedSignatureAndJmzComeFromTheModelsMemory) {
         EXPECT_EQ(Status(jmzRun, 0), "Finished");
         EXPECT_EQ(CountOf(Commands(), 195), 1);
         // The way there as the extended signature's; the way back reads block 0 for its header,
-        // then its 400 bytes of points from block 34 on (34 to 50); block 33 is not requested.
-        EXPECT_EQ(CountOf(Commands(), 252), kSegmentBlocks + 1 + 17);
+        // block 33 without use, then its 400 bytes of points from block 34 on (34 to 50).
+        EXPECT_EQ(CountOf(Commands(), 252), kSegmentBlocks + 1 + 1 + 17);
         EXPECT_EQ(Curves().A2.size(), 100U);
         EXPECT_EQ(Curves().A4.size(), 100U);
         EXPECT_NEAR(Curves().A4.back(), 20.0F, 0.5F);
@@ -566,6 +578,29 @@ ProcedureRequest Recording(bool jmz, bool step) {
     r.stepDuration = 7;
     r.roundTrip = false;
     return r;
+}
+
+// The device answers Read Memory with a well-formed reply of only ten of the block's 24 bytes:
+// the header's block is not taken, so the row ends "Failed" in red, the run fails, nothing more
+// is read and neither series holds the reply's bytes (nor checksum or zero bytes after them).
+TEST_F(Jvp2SetupRunSimTest, ARecordingTheDeviceAnswersShortFailsTheRowAndStoresNothing) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        Device([](kv::hartsim::Jvp2Model& d) { d.SetMemoryReplyBytes(10); });
+        Curves() = {};
+        ClearWire();
+        Jvp2LineRun run(m_notifier);
+        ProcedureRequest request = Recording(false, false);
+        request.reportAndBackup = false;
+        EXPECT_EQ(run.Run(model, request), IDCANCEL);
+        EXPECT_EQ(Status(run, 0), "Failed");
+        EXPECT_EQ(Colour(run, 0), kv::appkit::kLampRed);
+        const std::vector<int> sent = Commands();
+        EXPECT_EQ(CountOf(sent, 195), 1) << "no way back after the failed read";
+        EXPECT_EQ(CountOf(sent, 252), 1) << "the server does not ask an answered read again";
+        EXPECT_TRUE(Curves().A1.empty() && Curves().A2.empty());
+        EXPECT_TRUE(Curves().A3.empty() && Curves().A4.empty());
+    });
 }
 
 TEST_F(Jvp2SetupRunSimTest, AStartTheDeviceDidNotTakeFailsTheRow) {
