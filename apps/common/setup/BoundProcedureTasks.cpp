@@ -38,7 +38,6 @@ constexpr int kFindStops = 180;
 constexpr int kWriteSignals = 181;
 constexpr int kAutoTune = 189;
 constexpr int kRunDiag = 190;
-constexpr int kReadPid = 216;
 constexpr int kTestProcess = 251;
 constexpr int kStopProcess = 253;
 }  // namespace cmd
@@ -191,11 +190,18 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     constexpr int kTimeOut = -3;
     constexpr int kMuxBusy = -8;
     constexpr int kBusyBit = 0x2000;
+    constexpr int kCommErrorBit = 0x8000;
     using Poll = SetupTaskSet::Poll;
     if (status == kServerBusy || status == kTimeOut) {
         return Poll::Lost;
     }
-    if ((responseWord & kBusyBit) != 0 || (multiplexer && status == kMuxBusy)) {
+    if (multiplexer && status == kMuxBusy) {
+        return Poll::Busy;
+    }
+    if ((responseWord & kCommErrorBit) != 0) {
+        return Poll::Lost;
+    }
+    if ((responseWord & kBusyBit) != 0) {
         return Poll::Busy;
     }
     return status == 1 ? Poll::Idle : Poll::Lost;
@@ -846,21 +852,26 @@ ProcedurePid ReadProcedurePid(SetupDevice& device, double deadZonePercent) {
     return pid;
 }
 
+void BoundProcedureTasks::FailTuning(SetupRunner& runner, int row, const std::string& reason) {
+    Message(TuneFailedText(reason));
+    m_tunePhase = kTuneDone;
+    runner.EndTask(row, End::Failed);
+}
+
 ProcedurePid BoundProcedureTasks::ReadPid() {
     return ReadProcedurePid(m_device, m_hooks.deadZonePercent ? m_hooks.deadZonePercent() : 0.0);
 }
 
 void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
     const ProcedurePid before = ReadPid();
-    const bool read = Send(cmd::kReadPid);
-    m_device.PostProcess(cmd::kReadPid);
-    // Without the device's answer the variables hold the old values: no verdict comes from them.
-    const bool byDamping = Firmware() < m_options.betaResultFirmware;
-    int code = kFirstTuneError;
-    if (read) {
-        code = byDamping ? static_cast<std::int16_t>(static_cast<int>(m_device.Get("Damping")))
-                         : static_cast<int>(m_device.Get("Beta"));
+    if (!ReadTunedValues(m_device)) {
+        FailTuning(runner, row, kTunedValuesNotRead);
+        return;
     }
+    const bool byDamping = Firmware() < m_options.betaResultFirmware;
+    const int code = byDamping
+                         ? static_cast<std::int16_t>(static_cast<int>(m_device.Get("Damping")))
+                         : static_cast<int>(m_device.Get("Beta"));
     // "Damping" fails with any code above 0; "Beta" below 10 counts as success.
     const bool failed = byDamping ? code > 0 : code >= kFirstTuneError;
     if (failed) {
@@ -869,16 +880,8 @@ void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
     }
     m_device.PostProcess(cmd::kWritePid);
     Send(cmd::kWritePid);
-    std::string reason;
-    if (!read) {
-        reason = " ";
-    } else if (failed) {
-        reason = AutoTuneResultText(std::max(code, kFirstTuneError));
-    }
-    if (!reason.empty()) {
-        Message(std::string(kv::rc::ProgramText("sCL2_15")) + reason);
-        m_tunePhase = kTuneDone;
-        runner.EndTask(row, End::Failed);
+    if (failed) {
+        FailTuning(runner, row, AutoTuneResultText(std::max(code, kFirstTuneError)));
         return;
     }
     if (m_hooks.reloadTuning) {
@@ -891,7 +894,7 @@ void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
             m_hooks.collection.collectStepResponse &&
             m_hooks.collection.collectStepResponse(kCheckStepStart, checkEnd, kCheckStepSeconds);
         if (!data) {
-            Message(std::string(kv::rc::ProgramText("sCL2_15")));
+            Message(TuneFailedText({}));
             m_tunePhase = kTuneDone;
             runner.FailTask(row, kTaskFailed);
             return;

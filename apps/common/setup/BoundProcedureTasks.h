@@ -277,10 +277,12 @@ SetupTexts ProcedureRunTexts(const std::string& caption, const std::string& head
                              const std::string& completion);
 
 // What a busy probe's control block tells the watch: a busy server or a time-out (-2, -3) is a
-// lost poll; bit 0x2000 of the response word (response code 32) is busy whatever the status (the
-// server ends an exchange whose reply carries an error code with status 0); the server's -8 is
-// busy behind a multiplexer; an answer (status 1) without the bit is idle; any other failed
-// exchange tells nothing of the device: a lost poll.
+// lost poll; the server's -8 is busy behind a multiplexer; a first status byte with bit 7 set is
+// no response code but a communication error (or the server's own "no reply" word): a lost poll,
+// so a line that keeps garbling the replies ends the run instead of holding it busy; otherwise
+// bit 0x2000 of the response word (response code 32) is busy whatever the status (the server
+// ends an exchange whose reply carries an error code with status 0); an answer (status 1)
+// without the bit is idle; any other failed exchange tells nothing of the device: a lost poll.
 SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer);
 
 class BoundProcedureTasks : public SetupTaskSet {
@@ -360,6 +362,8 @@ private:
     void StartAutoTune(SetupRunner& runner, int row);
     void RunAutoTune(SetupRunner& runner, int row);
     void FinishAutoTune(SetupRunner& runner, int row);
+    // The tuning's failure told ("sCL2_15" and `reason`) and its row ended "Failed".
+    void FailTuning(SetupRunner& runner, int row, const std::string& reason);
     void StartStandardSignature(SetupRunner& runner, int row);
     // The next step of the legs from where the last one ended; false once the legs are done.
     bool NextStep();

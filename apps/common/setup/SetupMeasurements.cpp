@@ -33,6 +33,7 @@ constexpr int kMarkSpacing = 2;
 constexpr int kSmoothingWeight = 4;
 
 constexpr int kCmdStopProcess = 253;
+constexpr int kCmdReadTunedValues = 216;
 constexpr int kMeasurementChecks = 11;
 constexpr int kStartLostPollLimit = 5;
 constexpr int kIdleChecks = 11;
@@ -159,6 +160,18 @@ bool StopDeviceProcess(SetupDevice& device, const std::function<bool()>& deviceI
 std::string AutoTuneResultText(int resultCode) {
     return resultCode < kFirstTuneError ? std::string()
                                         : TuneReasonText(resultCode, kAutoTuneResults);
+}
+
+std::string TuneFailedText(const std::string& reason) {
+    return std::string(kv::rc::ProgramText("sCL2_15")) + reason;
+}
+
+bool ReadTunedValues(SetupDevice& device) {
+    if (device.Send(kCmdReadTunedValues) != kSendAnswered) {
+        return false;
+    }
+    device.PostProcess(kCmdReadTunedValues);
+    return true;
 }
 
 std::string TuneReasonText(int code, std::span<const TuneReason> reasons) {

@@ -147,6 +147,15 @@ struct TuneReason {
 // library lacks its text (a failure is always told with a reason).
 std::string TuneReasonText(int code, std::span<const TuneReason> reasons);
 inline constexpr int kFirstTuneError = 10;
+// The reason told after "sCL2_15" when the tuned values could not be read (216 unanswered).
+inline constexpr char kTunedValuesNotRead[] =
+    "The tuned values could not be read from the positioner; nothing was written to it.";
+// A failed tuning as the box tells it: "sCL2_15" and the reason.
+std::string TuneFailedText(const std::string& reason);
+// The values a finished tuning left in the device (216) read into the variables; false when 216
+// went unanswered. The variables then still hold the values from before the tuning, and writing
+// them (173) would undo the tuning: the caller writes nothing and fails with kTunedValuesNotRead.
+bool ReadTunedValues(SetupDevice& device);
 
 // The way back to the mode a run opened in, through the Monitor's mode commands: setup (0),
 // normal (3, after the sheet's save question; the pages follow the mode when the device stayed

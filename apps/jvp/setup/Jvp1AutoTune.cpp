@@ -2,14 +2,12 @@
 
 #include <cstdint>
 
-#include "kv/rc/ProgramTexts.h"
 #include "setup/BoundProcedureTasks.h"
 
 namespace kv::jvp {
 
 namespace {
 
-constexpr int kCmdReadPid = 216;
 constexpr int kCmdWritePid = 173;
 
 constexpr kv::appkit::TuneReason kResultReasons[] = {
@@ -34,7 +32,7 @@ public:
         const kv::appkit::ProcedurePid before = Pid();
         const std::string reason = ReadResultAndWriteBack();
         if (!reason.empty()) {
-            Message(std::string(kv::rc::ProgramText("sCL2_15")) + reason);
+            Message(kv::appkit::TuneFailedText(reason));
             runner.EndTask(row, End::Failed);
             return;
         }
@@ -59,14 +57,12 @@ public:
 private:
     // 216 brings the tuned values and, in "Damping", the result code; the damping the device
     // had is written back with the rest in any case. Returns the failure's reason (empty for
-    // a success). Unanswered, the program holds the values from before the tuning: writing them
-    // would undo the tuning, so nothing is written.
+    // a success).
     std::string ReadResultAndWriteBack() {
         const double kept = m_device.Get("Damping");
-        if (m_device.Send(kCmdReadPid) != kv::appkit::kSendAnswered) {
-            return kTunedValuesNotRead;
+        if (!kv::appkit::ReadTunedValues(m_device)) {
+            return kv::appkit::kTunedValuesNotRead;
         }
-        m_device.PostProcess(kCmdReadPid);
         const auto code = static_cast<std::int16_t>(static_cast<int>(m_device.Get("Damping")));
         m_device.Set("Damping", kept);
         m_device.PostProcess(kCmdWritePid);

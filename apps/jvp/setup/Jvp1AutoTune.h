@@ -18,10 +18,6 @@ struct ProcedureHooks;
 
 namespace kv::jvp {
 
-// The reason told after "sCL2_15" when the tuned values could not be read (216 unanswered).
-inline constexpr char kTunedValuesNotRead[] =
-    "The tuned values could not be read from the positioner; nothing was written to it.";
-
 // The reason told after "sCL2_15" for a tuning result code: empty for 0 (success), the
 // program's text of 45, 55, 66 and 77, a blank for any other code.
 std::string Jvp1TuneResultText(int resultCode);

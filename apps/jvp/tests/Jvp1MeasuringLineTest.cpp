@@ -41,8 +41,9 @@ using test::JvpStepRequest;
 constexpr int kDiagnosticMode = 7;
 constexpr int kCalibrateMode = 6;
 constexpr int kResponseBusyBit = 0x2000;
-// Later than every try of the server waits.
-constexpr std::chrono::milliseconds kLate{5000};
+// Due far beyond every try of the server, also when a loaded machine stretches the tries on the
+// fast clock; no test waits for it (a later read asks for another block).
+constexpr std::chrono::milliseconds kLate = std::chrono::seconds{30};
 
 class MeasuringLineTest : public test::Jvp1LineOn<> {
 protected:
@@ -456,7 +457,7 @@ TEST_F(TuneLineTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
         EXPECT_EQ(ModelNumber("Damping"), 0U) << "the tuning's result code, untouched";
         EXPECT_EQ(calls,
                   (std::vector<std::string>{"box " + std::string(kv::rc::ProgramText("sCL2_15")) +
-                                            kTunedValuesNotRead}));
+                                            ak::kTunedValuesNotRead}));
         EXPECT_TRUE(ReadAddresses().empty());
         EXPECT_EQ(runner.Result(), IDCANCEL);
     });

@@ -407,7 +407,7 @@ TEST_F(TuneEndBase, TunedValuesNotReadAreNotOverwritten) {
     EXPECT_EQ(row.status, "Failed");
     EXPECT_EQ(tuning.sent, (std::vector<std::string>{"216"}));
     EXPECT_EQ(tuning.written173, -1) << "no 173";
-    EXPECT_EQ(calls, (std::vector<std::string>{"box " + Rc("sCL2_15") + kTunedValuesNotRead}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"box " + Rc("sCL2_15") + ak::kTunedValuesNotRead}));
     EXPECT_TRUE(ak::Diagnostics().diagCurves.A1.empty());
     EXPECT_EQ(runner.Result(), IDCANCEL);
 }

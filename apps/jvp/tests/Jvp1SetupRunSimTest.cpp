@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -85,6 +86,18 @@ TEST(Jvp1BusyProbe, VerdictOfTheProbesBlock) {
         {"answered with another response code", 1, 0x1000, false, Poll::Idle},
         {"busy answered", 1, 0x2000, false, Poll::Busy},
         {"busy as the server ends it (status 0)", 0, 0x2040, false, Poll::Busy},
+        {"busy with the server's error status", -6, 0x2000, false, Poll::Busy},
+        // The Parts take bit 0x2000 for busy: code 34 (delayed response running) has it too.
+        {"code 34 busy by its bit", -6, 0x2200, false, Poll::Busy},
+        // A first status byte with bit 7 is a communication error, whose 0x20 is an overrun.
+        {"overrun", -6, 0xA000, false, Poll::Lost},
+        {"overrun as the server stores the word", -6, static_cast<std::int16_t>(0xA000), false,
+         Poll::Lost},
+        {"overrun answered", 1, 0xA000, false, Poll::Lost},
+        {"overrun behind a multiplexer", -6, 0xA000, true, Poll::Lost},
+        {"parity and overrun with status 0", 0, 0xE040, false, Poll::Lost},
+        {"the server's disconnected word", -13, 0xFF00, false, Poll::Lost},
+        {"-8 behind a multiplexer without a reply", -8, -0x8000, true, Poll::Busy},
         {"-8 behind a multiplexer", -8, 0, true, Poll::Busy},
         {"-8 elsewhere", -8, 0, false, Poll::Lost},
         {"time-out", -3, 0, true, Poll::Lost},

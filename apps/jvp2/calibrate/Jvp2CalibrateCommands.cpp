@@ -15,6 +15,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "positioner/ResetToFactory.h"
+#include "setup/SetupMeasurements.h"
 #include "sheet/Jvp2Sheet.h"
 #include "startup/Jvp2Globals.h"
 
@@ -291,7 +292,7 @@ void Jvp2CalibrateCommands::AfterAutoTune(int result, int beta, int damping, int
     }
     if (!calwire::SendTaken(calwire::kReadPid)) {
         // Nothing read back: writing the bound values would put stale ones over the tuning.
-        (void)cc::Tell(kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
+        (void)cc::Tell(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
         return;
     }
     PostProcessCommandData(calwire::kReadPid);

@@ -28,8 +28,6 @@ inline constexpr char kManualFindStopsFailed[] = "Manual Find Stops Failed";
 inline constexpr char kSetpointCaption[] = "Enter Valve Setpoint";
 inline constexpr char kTuningWriteFailed[] =
     "The positioner did not take the tuning parameters; they are still to be applied.";
-inline constexpr char kTunedValuesNotRead[] =
-    "The tuned PID values could not be read from the positioner; nothing was written.";
 
 // One run of the set-up runner: its window title, heading and completion text, the single task
 // and, for auto tune, the supply pressure (0: the runner's own).

@@ -10,6 +10,7 @@
 
 #include "Jvp2MonitorFixture.h"
 #include "MapSetupDevice.h"
+#include "WatchSends.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/Jvp2SetupRun.h"
@@ -93,14 +94,8 @@ public:
         if (adjustHooks) {
             adjustHooks(hooks);
         }
-        kv::appkit::BoundStoreLinks deviceLinks = Jvp2DeviceLinks();
-        if (beforeSend) {
-            deviceLinks.send = [this, send = deviceLinks.send](int command, CmdCtrlBlock& block) {
-                beforeSend(command);
-                send(command, block);
-            };
-        }
-        kv::appkit::BoundStoreSetupDevice device(deviceLinks);
+        kv::appkit::BoundStoreSetupDevice device(
+            kv::appkit::test::WatchSends(Jvp2DeviceLinks(), beforeSend));
         kv::appkit::BoundProcedureTasks tasks(device, hooks, request, Jvp2ProcedureOptions());
         kv::appkit::SetupRunner runner(tasks, m_timer, texts);
         for (const auto& task : kv::appkit::ProcedureTaskList(request, kPositionerSignatureName)) {

@@ -1,9 +1,10 @@
 // Orlent JVP2's procedure runs on the simulated positioner through the real HART I/O server:
 // find stops (finished with a full open stop; failed with the Error dialog and its More Info),
-// automatic tuning waiting for the valve about the middle, the step test's sampling and memory
-// blocks (busy by response code 32 for longer than six polls), the extended signature and the JMZ
-// test read from the device's memory, a memory read that fails, a start the device did not take,
-// the report-and-backup row, Cancel All before the first tick, a vanished line, and the Monitor's
+// automatic tuning waiting for the valve about the middle and its tuned values that cannot be
+// read (nothing written over them), the step test's sampling and memory blocks (busy by response
+// code 32 for longer than six polls), the extended signature and the JMZ test read from the
+// device's memory, a memory read that fails, a start the device did not take, the
+// report-and-backup row, Cancel All before the first tick, a vanished line, and the Monitor's
 // Setup Wizard with the program's backup and report. Also the watch's verdict of 251's block,
 // the step sampling table and the memory recordings over scripted blocks.
 
@@ -393,6 +394,44 @@ TEST_F(Jvp2SetupRunSimTest, AutoTuneWaitsForThePositionBetween40And60) {
         EXPECT_FLOAT_EQ(Bound<float>("TuneParameter2"), 30.0F) << "a supply of 0 tunes with 30";
         EXPECT_EQ(run.calls, (std::vector<std::string>{"graph", "pid"}));
         EXPECT_EQ(Curves().A1.size(), 120U) << "6 s at 0.05 s";
+    });
+}
+
+// 216 lost on every try after a good tuning: the program holds the values from before the
+// tuning, and writing them would undo it; no 173 reaches the device, its tuned values stay and
+// the row fails with a reason that says the values could not be read.
+TEST_F(Jvp2SetupRunSimTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        int tries = 0;
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        ASSERT_GT(tries, 0);
+        Jvp2LineRun run(m_notifier);
+        run.beforeSend = [&](int command) {
+            if (command == 216) {
+                m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries),
+                                                          Fault{FaultKind::NoReply}));
+            }
+        };
+        ProcedureRequest request;
+        request.autoTune = true;
+        run.texts =
+            Jvp2RunTexts("Automatic PID Tuning", "Automatic PID Tuning", "Autotune Complete");
+        ClearWire();
+        EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
+        EXPECT_EQ(Status(run, 0), "Failed");
+        EXPECT_EQ(Colour(run, 0), kv::appkit::kLampRed);
+        EXPECT_EQ(Status(run, 1), "Autotune Complete - Failed");
+        const std::vector<int> sent = Commands();
+        EXPECT_EQ(CountOf(sent, 189), 1);
+        EXPECT_GE(CountOf(sent, 216), 1);
+        EXPECT_EQ(CountOf(sent, 173), 0) << "nothing written over the tuning";
+        Device([](kv::hartsim::Jvp2Model& d) {
+            EXPECT_EQ(d.Table().Number("P"), 3100U) << "the tuned value stays in the device";
+        });
+        EXPECT_EQ(run.messages, std::vector<std::string>{
+                                    kv::appkit::TuneFailedText(kv::appkit::kTunedValuesNotRead)});
+        EXPECT_TRUE(run.calls.empty()) << "no check step graph, no PID values";
     });
 }
 

@@ -19,6 +19,7 @@
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "monitor/MonitorDisplay.h"
 #include "positioner/ResetToFactory.h"
+#include "setup/SetupMeasurements.h"
 #include "sheet/Jvp2xrSheet.h"
 
 namespace kv::jvp2xr {
@@ -303,7 +304,7 @@ void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime
     }
     if (!calwire::SendTaken(calwire::kReadPid)) {
         // Nothing read back: writing the bound values would put stale ones over the tuning.
-        TellCalibrate(kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
+        TellCalibrate(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
         return;
     }
     PostProcessCommandData(calwire::kReadPid);

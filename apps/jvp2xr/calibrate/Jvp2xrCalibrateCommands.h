@@ -34,8 +34,6 @@ inline constexpr char kSoftwareLimitsText[] =
 inline constexpr char kApplyReminder[] = "You must click Apply button to save your changes";
 inline constexpr char kTuningWriteFailed[] =
     "The positioner did not take the tuning parameters; they are still to be applied.";
-inline constexpr char kTunedValuesNotRead[] =
-    "The tuned PID values could not be read from the positioner; nothing was written.";
 inline constexpr char kCalibrationFailed[] = "The positioner did not take the calibration.";
 
 struct CalibrateRun {

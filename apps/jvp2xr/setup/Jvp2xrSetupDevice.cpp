@@ -6,9 +6,7 @@
 
 namespace kv::jvp2xr {
 
-namespace {
-
-kv::appkit::BoundStoreLinks Links() {
+kv::appkit::BoundStoreLinks Jvp2xrDeviceLinks() {
     kv::appkit::BoundStoreLinks links;
     links.store = &Jvp2xr().parameters;
     links.values = &Jvp2xr().boundValues;
@@ -17,8 +15,6 @@ kv::appkit::BoundStoreLinks Links() {
     return links;
 }
 
-}  // namespace
-
-Jvp2xrSetupDevice::Jvp2xrSetupDevice() : BoundStoreSetupDevice(Links()) {}
+Jvp2xrSetupDevice::Jvp2xrSetupDevice() : BoundStoreSetupDevice(Jvp2xrDeviceLinks()) {}
 
 }  // namespace kv::jvp2xr

@@ -8,6 +8,9 @@
 
 namespace kv::jvp2xr {
 
+// The program's store, values, the Monitor's send and the command data conversions.
+kv::appkit::BoundStoreLinks Jvp2xrDeviceLinks();
+
 class Jvp2xrSetupDevice final : public kv::appkit::BoundStoreSetupDevice {
 public:
     Jvp2xrSetupDevice();

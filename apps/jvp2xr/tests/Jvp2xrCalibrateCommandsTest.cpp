@@ -10,10 +10,11 @@
 #include "calibrate/Jvp2xrLiveTuningDevice.h"
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/UnitsCode.h"
-#include "positioner/ResetToFactory.h"
-#include "sheet/Jvp2xrSheet.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/ProfileFile.h"
+#include "positioner/ResetToFactory.h"
+#include "setup/SetupMeasurements.h"
+#include "sheet/Jvp2xrSheet.h"
 
 namespace kv::jvp2xr::calibrate_commands_test {
 namespace {
@@ -468,7 +469,7 @@ TEST_F(Jvp2xrCalibrateCommandsTest, ATunedSetThatCouldNotBeReadIsNotOverwritten)
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back(), 216);
         ASSERT_FALSE(m_notifier.Boxes().empty());
-        EXPECT_EQ(m_notifier.Boxes().back().text, kTunedValuesNotRead);
+        EXPECT_EQ(m_notifier.Boxes().back().text, kv::appkit::kTunedValuesNotRead);
         Device([](kv::hartsim::Jvp2XrModel& d) { EXPECT_EQ(d.Table().Number("P"), 2345U); });
         (void)rig;
     });

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "MapSetupDevice.h"
+#include "WatchSends.h"
 #include "kv/platform/Clock.h"
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "setup/BoundProcedureTasks.h"
@@ -59,6 +60,8 @@ public:
     std::function<void(SetupRunner&)> afterTick;
     // Changes the program's hooks before the run (a test's own backup writer, say).
     std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
+    // Called with each command the tasks send, before it goes out (the watch's 251 too).
+    std::function<void(int command)> beforeSend;
 
     int Run(Jvp2xrMonitorCommands& commands, const ProcedureRequest& request) {
         RunnerMonitor runnerMonitor(commands);
@@ -78,7 +81,8 @@ public:
         if (adjustHooks) {
             adjustHooks(hooks);
         }
-        Jvp2xrSetupDevice device;
+        kv::appkit::BoundStoreSetupDevice device(
+            kv::appkit::test::WatchSends(Jvp2xrDeviceLinks(), beforeSend));
         kv::appkit::BoundProcedureTasks tasks(device, hooks, request);
         SetupRunner runner(tasks, m_timer, texts);
         for (const auto& task : kv::appkit::ProcedureTaskList(request)) {

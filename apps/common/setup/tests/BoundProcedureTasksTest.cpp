@@ -1,8 +1,8 @@
 // The table-driven positioners' procedure tasks on the set-up runner, over a recording device
 // and the fake clock: the stop before each task and the first poll, the way back to the starting
-// mode, a process that will not stop, Find Stops' fault and open stop, the tuning's result codes,
-// the step legs, the ramp's points, the extended signature's segments by firmware and the
-// cancels.
+// mode, a process that will not stop, Find Stops' fault and open stop, the tuning's result codes
+// and its values that cannot be read, the step legs, the ramp's points, the extended signature's
+// segments by firmware and the cancels.
 
 #include "setup/BoundProcedureTasks.h"
 
@@ -30,6 +30,7 @@ public:
     int busyAfterStart = 2;
     bool stuck = false;  // never idle
     int tuneCode = 0;    // "Beta" after the tuning
+    int pidRead = 1;     // 216's status
     int lostFrom = -1;   // from this 251 on, every 251 is lost (-3)
     int polls = 0;
 
@@ -48,8 +49,10 @@ protected:
                 busyPolls = busyAfterStart;
                 return 1;
             case 216:
-                values["Beta"] = tuneCode;
-                return 1;
+                if (pidRead == 1) {
+                    values["Beta"] = tuneCode;
+                }
+                return pidRead;
             case 253:
                 busyPolls = 0;
                 return 1;
@@ -335,6 +338,32 @@ TEST_P(AutoTuneTest, TheResultCodeDecidesAndThePidSetIsAlwaysWritten) {
         EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "collect 40>45"), 1);
         EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "graph"), 1);
         EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "pid"), 1);
+    }
+}
+
+// 216 unanswered: the variables hold the values from before the tuning, and writing them would
+// undo it; no 173 goes out and the row fails with the reason, whatever the status.
+TEST_F(BoundProcedureTasksTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
+    for (const int status : {-3, -2, 0}) {
+        SCOPED_TRACE(status);
+        device.sent.clear();
+        log = {};
+        device.pidRead = status;
+        device.values["Beta"] = 3;
+        ProcedureRequest request;
+        request.autoTune = true;
+        EXPECT_EQ(Run(request), IDCANCEL);
+        EXPECT_TRUE(SentInOrder({"155", "189", "216"})) << ::testing::PrintToString(device.sent);
+        EXPECT_EQ(std::count(device.sent.begin(), device.sent.end(), "173"), 0);
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Failed"});
+        EXPECT_EQ(log.messages, std::vector<std::string>{TuneFailedText(kTunedValuesNotRead)});
+        EXPECT_EQ(device.values["Beta"], 3);
+        EXPECT_EQ(tunePhase, kTuneDone);
+        const auto afterSuccess = [](const std::string& call) {
+            return call == "pid" || call == "graph" || call.starts_with("collect");
+        };
+        EXPECT_TRUE(std::ranges::none_of(log.calls, afterSuccess))
+            << ::testing::PrintToString(log.calls);
     }
 }
 
