@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -102,9 +103,25 @@ DeviceUse ProcessDeviceUse(pid_t pid, const std::string& path, const LineLockPla
     return use;
 }
 
+// Whether `file` was written less than kFreshLockGrace before or after now. The kernel stamps
+// the file by its wall clock, so the age is taken by that clock too, not by the platform clock
+// that tests run fast.
+bool WrittenFreshly(const std::string& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        return false;
+    }
+    const auto written = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(status.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    return std::chrono::abs(std::chrono::system_clock::now() - written) < kFreshLockGrace;
+}
+
 // The live process that holds `path`'s line by the lock `file`. None when the process it names
-// has ended, or lives without the device open: its number was handed to a new process after
-// the writer ended. A process whose open files cannot be seen counts as the holder.
+// has ended, or lives without the device open and wrote the file longer than the grace ago (or
+// ahead): its number was handed to a new process after the writer ended. A process whose open
+// files cannot be seen counts as the holder.
 std::optional<pid_t> LiveHolder(const std::string& file, const std::string& path,
                                 const LineLockPlaces& places) {
     const std::optional<pid_t> pid = LockFilePid(file);
@@ -115,7 +132,8 @@ std::optional<pid_t> LiveHolder(const std::string& file, const std::string& path
         case DeviceUse::Open:
             return pid;
         case DeviceUse::NotOpen:
-            return std::nullopt;
+            // A fresh file is a serial program's that has locked and not yet opened the line.
+            return WrittenFreshly(file) ? pid : std::nullopt;
         case DeviceUse::Unknown:
             break;
     }
@@ -186,8 +204,8 @@ bool SerialLineLock::TakeLockFile(const std::string& path) {
             m_error = HolderText(holder, m_places);
             return false;
         }
-        // Left behind by a program that ended, or whose number a process that does not use the
-        // line has now (or by this one): it guards nothing.
+        // Left behind by a program that ended, or long ago by one whose number a process that
+        // does not use the line has now (or by this one): it guards nothing.
         ::unlink(file.c_str());
     }
     return true;

@@ -4,16 +4,24 @@
 // frees when the holder dies) and the usual lock file "LCK..<name>" in /run/lock holding the
 // holder's process id, which other serial programs honour. A line another program holds is
 // refused with a text that names the holder. A lock file holds the line only while the process
-// it names lives and has the device open: one whose process has ended, or whose number now
-// belongs to a process that does not use the device (the number was handed on after the
-// writer ended), holds nothing. A process whose open files we may not see (another user's)
-// counts as the holder. Used under the server's port mutex.
+// it names lives, and has the device open or wrote the file within kFreshLockGrace: one whose
+// process has ended holds nothing, nor does an older one whose number now belongs to a process
+// that does not use the device (the number was handed on after the writer ended). A process
+// whose open files we may not see (another user's) counts as the holder. Used under the
+// server's port mutex.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 
 namespace kv::hartio {
+
+// How long a live process without the device open still holds the line by its lock file. Serial
+// programs write the file first and open the device after it, so for a moment the writer holds
+// the line without having it open. A file older than this (or further ahead, the wall clock set
+// back) names a number handed on after its writer ended.
+inline constexpr std::chrono::seconds kFreshLockGrace{30};
 
 // Where the lock files and the processes' open files are looked up: the system's by default,
 // a scratch folder in tests.

@@ -23,6 +23,9 @@ std::string SerialPortProblem(int comPort) {
     }
     SerialLineLock lock;
     const bool free = lock.Acquire(fd, path);
+    // Our lock file goes before the device does: meanwhile it would name a live process without
+    // the line, which others take for a program about to open it and stay away from.
+    lock.Release();
     ::close(fd);
     if (!free) {
         return port + " is " + lock.Error();

@@ -6,10 +6,10 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "ClockHelpers.h"
 #include "ScratchEnvironment.h"
@@ -186,14 +187,19 @@ private:
     int m_input = -1;  // the write end of its input pipe
 };
 
-// A lock file holds the line only while the process it names lives and has the line open; the
-// time the file was written plays no part (the wall clock may have been set since). A process
-// whose open files cannot be seen (another user's) counts as the holder.
+// A lock file holds the line only while the process it names lives, and has the line open or
+// wrote the file within the grace (a serial program locks first and opens the line after). A
+// process whose open files cannot be seen (another user's) counts as the holder. Past the grace
+// a live process without the line has a number handed on after the writer ended.
 // When the lock file was last written, by the wall clock.
 enum class Written {
     Now,
     DayAfterEpoch,  // long before any process here started
     YearAgo,
+    MinuteAgo,
+    JustWithinTheGrace,
+    JustPastTheGrace,
+    MomentAhead,  // the wall clock was set back a little since
     YearAhead,
 };
 
@@ -209,24 +215,39 @@ using Kind = OtherProgram::Kind;
 
 // Sets the time `file` was last written.
 void SetWritten(const std::filesystem::path& file, Written written) {
-    constexpr time_t kYear = 365L * 24 * 3600;
-    timespec when{};
-    ::clock_gettime(CLOCK_REALTIME, &when);
+    using std::chrono::seconds;
+    // Far enough from the grace's edge that the test's own run time cannot move a file across.
+    constexpr seconds kEdge{5};
+    constexpr seconds kYear{365L * 24 * 3600};
+    std::chrono::system_clock::time_point when = std::chrono::system_clock::now();
     switch (written) {
         case Written::Now:
             return;
         case Written::DayAfterEpoch:
-            when = timespec{24 * 3600, 0};
+            when = std::chrono::system_clock::time_point(std::chrono::hours{24});
             break;
         case Written::YearAgo:
-            when.tv_sec -= kYear;
+            when -= kYear;
+            break;
+        case Written::MinuteAgo:
+            when -= std::chrono::minutes{1};
+            break;
+        case Written::JustWithinTheGrace:
+            when -= kFreshLockGrace - kEdge;
+            break;
+        case Written::JustPastTheGrace:
+            when -= kFreshLockGrace + kEdge;
+            break;
+        case Written::MomentAhead:
+            when += kFreshLockGrace - kEdge;
             break;
         case Written::YearAhead:
-            when.tv_sec += kYear;
+            when += kYear;
             break;
     }
-    const std::array<timespec, 2> times{timespec{0, UTIME_OMIT}, when};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times.data(), 0), 0);
+    std::error_code error;
+    std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(when), error);
+    ASSERT_FALSE(error) << error.message();
 }
 
 class LockFileTest : public ::testing::TestWithParam<LockFileCase> {};
@@ -279,7 +300,22 @@ const LockFileCase kLockFileCases[] = {
     {"ProcessEnded", Kind::Ended, true, Written::Now, false},
     {"ProcessEndedFilesUnseen", Kind::Ended, false, Written::Now, false},
     {"LiveProcessWithTheLineOpen", Kind::UsingTheLine, true, Written::Now, true},
-    {"LiveProcessWithoutTheLine", Kind::NotUsingTheLine, true, Written::Now, false},
+    // A serial program between writing its lock and opening the line.
+    {"LiveProcessWithoutTheLineWrittenJustNow", Kind::NotUsingTheLine, true, Written::Now, true},
+    {"LiveProcessWithoutTheLineWithinTheGrace", Kind::NotUsingTheLine, true,
+     Written::JustWithinTheGrace, true},
+    {"LiveProcessWithoutTheLineWrittenAMomentAhead", Kind::NotUsingTheLine, true,
+     Written::MomentAhead, true},
+    // A number handed on after the writer ended.
+    {"LiveProcessWithoutTheLinePastTheGrace", Kind::NotUsingTheLine, true,
+     Written::JustPastTheGrace, false},
+    {"LiveProcessWithoutTheLineWrittenAMinuteAgo", Kind::NotUsingTheLine, true, Written::MinuteAgo,
+     false},
+    {"RecycledNumberWrittenAYearAgo", Kind::NotUsingTheLine, true, Written::YearAgo, false},
+    {"RecycledNumberWrittenLongBeforeItStarted", Kind::NotUsingTheLine, true,
+     Written::DayAfterEpoch, false},
+    // Far ahead says nothing of a fresh lock (the clock was set back a long way): only the
+    // holder's open line keeps it, else it would block for as long as the step was.
     {"LiveProcessWithoutTheLineWrittenAYearAhead", Kind::NotUsingTheLine, true, Written::YearAhead,
      false},
     {"LiveProcessWhoseFilesCannotBeSeen", Kind::NotUsingTheLine, false, Written::Now, true},
@@ -293,12 +329,27 @@ INSTANTIATE_TEST_SUITE_P(Files, LockFileTest, ::testing::ValuesIn(kLockFileCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A test process whose pseudo-terminal number the kernel hands to another test process after
-// it closed it: the lock file it left (ended, or killed before it could remove it) and a live
-// process that does not use the line hold nothing in the system's lock folder, and the port
-// opens; another program with the line open keeps it.
-TEST(SerialLineLockTest, LockFilesOfProcessesWithoutTheLineNeverBlockAnOpen) {
-    for (const Kind kind : {Kind::Ended, Kind::NotUsingTheLine, Kind::UsingTheLine}) {
-        SCOPED_TRACE(static_cast<int>(kind));
+// it closed it (the kernel hands a number on only once every descriptor of both ends is closed,
+// and our ports remove their lock file before they close): only a lock file it could not remove
+// is left (killed, or ended otherwise without its destructors). Its process has ended, or its
+// number went to a process that does not use the line since; either way it holds nothing in
+// the system's lock folder, and the port opens. Another program with the line open keeps it.
+struct SystemFolderCase {
+    const char* name;
+    Kind kind;
+    Written written;
+    bool opens;
+};
+
+constexpr SystemFolderCase kSystemFolderCases[] = {
+    {"LeftByAnEndedProcess", Kind::Ended, Written::Now, true},
+    {"LeftLongAgoNumberHandedOn", Kind::NotUsingTheLine, Written::JustPastTheGrace, true},
+    {"HeldByAProgramWithTheLineOpen", Kind::UsingTheLine, Written::Now, false},
+};
+
+TEST(SerialLineLockTest, LockFilesLeftByEndedTestProcessesNeverBlockAnOpen) {
+    for (const SystemFolderCase& c : kSystemFolderCases) {
+        SCOPED_TRACE(c.name);
         Terminal terminal;
         ASSERT_FALSE(terminal.Path().empty());
         const std::filesystem::path lockFile = SystemLockFile(terminal);
@@ -310,12 +361,13 @@ TEST(SerialLineLockTest, LockFilesOfProcessesWithoutTheLineNeverBlockAnOpen) {
             std::filesystem::path file;
             ~Removed() { std::filesystem::remove(file); }
         } removed{lockFile};
-        OtherProgram other(kind, terminal.Path());
+        OtherProgram other(c.kind, terminal.Path());
         ASSERT_GT(other.Pid(), 0);
         std::ofstream(lockFile) << std::setw(10) << other.Pid() << "\n";
+        SetWritten(lockFile, c.written);
 
         SerialPort port(SystemLineControl());
-        if (kind == Kind::UsingTheLine) {
+        if (!c.opens) {
             EXPECT_EQ(port.Open(terminal.Path(), {}), SerialPort::OpenResult::NotOpened);
             EXPECT_EQ(port.Error(), terminal.Path() + " is " + HolderTextOf(other.Pid()));
             EXPECT_EQ(LockFilePid(lockFile), other.Pid());

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <span>
+#include <utility>
 
 namespace kv::appkit {
 
-MemoryBlockCursor::MemoryBlockCursor(const MemoryBlockSource& read, int first, int end)
-    : m_read(read), m_next(first), m_end(end) {}
+MemoryBlockCursor::MemoryBlockCursor(MemoryBlockSource read, int first, int end)
+    : m_read(std::move(read)), m_next(first), m_end(end) {}
 
 std::optional<std::int16_t> MemoryBlockCursor::Int2() {
     const std::optional<std::uint32_t> bits = Next(2);

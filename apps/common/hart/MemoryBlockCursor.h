@@ -19,9 +19,9 @@ using MemoryBlockSource = std::function<std::optional<MemoryBlock>(int block)>;
 
 class MemoryBlockCursor {
 public:
-    // Values from block `first` on; block `end` and those above are never asked for. `read` must
-    // outlive the cursor.
-    MemoryBlockCursor(const MemoryBlockSource& read, int first, int end);
+    // Values from block `first` on; block `end` and those above are never asked for. The cursor
+    // keeps its own copy of `read`, so a temporary (a lambda written in the call) serves.
+    MemoryBlockCursor(MemoryBlockSource read, int first, int end);
 
     std::optional<std::int16_t> Int2();
     std::optional<float> Float();
@@ -35,7 +35,7 @@ private:
     // Reads the next block when fewer than `bytes` are left of the current one.
     bool Room(std::size_t bytes);
 
-    const MemoryBlockSource& m_read;
+    MemoryBlockSource m_read;
     int m_next;  // the block read next
     int m_end;
     MemoryBlock m_data{};

@@ -33,7 +33,8 @@ using kv::hartsim::FaultKind;
 // ---- the cursor ------------------------------------------------------------------------------
 
 // Blocks whose bytes count up from the block's number x 24; the blocks asked for are kept, and
-// one block can be lost.
+// one block can be lost. Each cursor gets its source as a temporary: it keeps its own copy (a
+// cursor that kept a reference would read a gone function, which ASan reports).
 struct CountingBlocks {
     std::vector<int> asked;
     std::optional<int> lost;
@@ -55,8 +56,7 @@ struct CountingBlocks {
 
 TEST(MemoryBlockCursorTest, ReadsBigEndianValuesBlockAfterBlockAsTheyAreReached) {
     CountingBlocks blocks;
-    const MemoryBlockSource source = blocks.Source();
-    MemoryBlockCursor cursor(source, 2, 10);
+    MemoryBlockCursor cursor(blocks.Source(), 2, 10);
     EXPECT_TRUE(blocks.asked.empty()) << "nothing is read before a value is asked for";
     EXPECT_EQ(cursor.Int2(), std::int16_t{0x3031});
     const std::optional<float> value = cursor.Float();
@@ -71,15 +71,13 @@ TEST(MemoryBlockCursorTest, ReadsBigEndianValuesBlockAfterBlockAsTheyAreReached)
     EXPECT_EQ(cursor.Int2(), std::int16_t{0x4849});
     EXPECT_EQ(blocks.asked, (std::vector<int>{2, 3}));
     CountingBlocks high;
-    const MemoryBlockSource highSource = high.Source();
-    MemoryBlockCursor signedCursor(highSource, 6, 10);
+    MemoryBlockCursor signedCursor(high.Source(), 6, 10);
     EXPECT_EQ(signedCursor.Int2(), static_cast<std::int16_t>(0x9091));
 }
 
 TEST(MemoryBlockCursorTest, AValueThatDoesNotFitInTheBlockStartsTheNext) {
     CountingBlocks blocks;
-    const MemoryBlockSource source = blocks.Source();
-    MemoryBlockCursor cursor(source, 0, 10);
+    MemoryBlockCursor cursor(blocks.Source(), 0, 10);
     ASSERT_TRUE(cursor.Skip(22));
     const std::optional<float> value = cursor.Float();
     ASSERT_TRUE(value.has_value());
@@ -88,8 +86,7 @@ TEST(MemoryBlockCursorTest, AValueThatDoesNotFitInTheBlockStartsTheNext) {
 
 TEST(MemoryBlockCursorTest, SkipReadsTheBlocksItPassesOver) {
     CountingBlocks blocks;
-    const MemoryBlockSource source = blocks.Source();
-    MemoryBlockCursor cursor(source, 33, 100);
+    MemoryBlockCursor cursor(blocks.Source(), 33, 100);
     ASSERT_TRUE(cursor.Skip(24));
     EXPECT_EQ(blocks.asked, std::vector<int>{33});
     EXPECT_EQ(cursor.Int2(), static_cast<std::int16_t>((34 * 24 % 256) << 8 | (34 * 24 + 1) % 256));
@@ -99,8 +96,7 @@ TEST(MemoryBlockCursorTest, SkipReadsTheBlocksItPassesOver) {
 TEST(MemoryBlockCursorTest, NothingComesAfterALostBlockOrPastTheEnd) {
     CountingBlocks blocks;
     blocks.lost = 1;
-    const MemoryBlockSource source = blocks.Source();
-    MemoryBlockCursor cursor(source, 0, 10);
+    MemoryBlockCursor cursor(blocks.Source(), 0, 10);
     ASSERT_TRUE(cursor.Skip(24));
     EXPECT_EQ(cursor.Int2(), std::nullopt);
     EXPECT_EQ(cursor.Float(), std::nullopt);
@@ -108,14 +104,12 @@ TEST(MemoryBlockCursorTest, NothingComesAfterALostBlockOrPastTheEnd) {
     EXPECT_EQ(blocks.asked, (std::vector<int>{0, 1})) << "nothing asked after the lost block";
 
     CountingBlocks top;
-    const MemoryBlockSource topSource = top.Source();
-    MemoryBlockCursor last(topSource, 8, 9);
+    MemoryBlockCursor last(top.Source(), 8, 9);
     EXPECT_TRUE(last.Skip(24));
     EXPECT_EQ(last.Int2(), std::nullopt);
     EXPECT_EQ(top.asked, std::vector<int>{8}) << "no block at or above the end";
 
-    const MemoryBlockSource none;
-    MemoryBlockCursor empty(none, 0, 10);
+    MemoryBlockCursor empty(MemoryBlockSource{}, 0, 10);
     EXPECT_EQ(empty.Int2(), std::nullopt);
 }
 
