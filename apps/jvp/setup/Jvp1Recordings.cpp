@@ -18,12 +18,6 @@ constexpr int kWordsPerBlock = kDataBlockBytes / 2;
 // A step recording starts with the raw positions at the step's start and end.
 constexpr int kStepHeaderWords = 2;
 constexpr double kStepInterval = 1.0 / kStepSamplesPerSecond;
-// A signature recording: slope and offset (floats), then the count (16-bit).
-constexpr int kSignatureHeaderBytes = 10;
-constexpr int kSignaturePairBytes = 4;
-// No more pairs than the buffer above the signature's header holds.
-constexpr int kMaxSignaturePairs =
-    (kDataBufferBlocks * kDataBlockBytes - kSignatureHeaderBytes) / kSignaturePairBytes;
 constexpr double kPositionPercent = 100.0;
 constexpr double kPositionFullScale = 16384.0;
 
@@ -104,8 +98,14 @@ std::optional<int> ReadSignatureData(const DataBlockRead& read, int pair,
     if (*count <= 0) {
         return 0;
     }
+    // A count no run records is not read: at 1200 baud the blocks it asks for would hold the
+    // line (and the runner's dialog) for minutes inside one timer tick.
+    if (*count > kMaxSignatureValues) {
+        DropCurves(curves);
+        return std::nullopt;
+    }
     // The count is of 16-bit values, two to a point; an odd count reads its last point whole.
-    const int pairs = std::min((*count + 1) / 2, kMaxSignaturePairs);
+    const int pairs = (*count + 1) / 2;
     std::vector<float> x;
     std::vector<float> y;
     x.reserve(static_cast<std::size_t>(pairs));

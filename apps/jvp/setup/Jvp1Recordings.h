@@ -6,7 +6,8 @@
 // recording (pressure slope and offset, the count of the 16-bit values that follow, then
 // (position, pressure) pairs) as one pair of series. Every block is checked: a block the device
 // did not answer in full ends the read as failed with the held curves emptied, so no curve holds
-// bytes the device did not send; a signature's count is bounded by the buffer above its header.
+// bytes the device did not send. A signature whose count is more than a run records is refused
+// the same way, unread.
 // UI thread only, like every exchange of the table-driven programs.
 
 #include <cstdint>
@@ -29,6 +30,9 @@ inline constexpr int kDataBlockBytes = static_cast<int>(kv::appkit::kMemoryBlock
 inline constexpr int kDataBufferBlocks = (0x10000 - kDataBufferAddress) / kDataBlockBytes;
 // One step sample every 0.1 s.
 inline constexpr int kStepSamplesPerSecond = 10;
+// An extended signature's run records 100 (position, pressure) points, each two 16-bit values:
+// the most a signature recording's count can give (18 blocks with its 10-byte header).
+inline constexpr int kMaxSignatureValues = 200;
 
 using DataBlock = kv::appkit::MemoryBlock;
 // Block n of the buffer; none when it was not read in full.
@@ -48,7 +52,8 @@ bool ReadStepData(const DataBlockRead& read, const kv::appkit::ResponseFrame& st
 
 // Reads a signature recording into pair 1 (A1 pressure, A2 position %) or pair 2 (A3, A4),
 // which is emptied first. The number of 16-bit values read (0 for a header count of 0 or
-// less); none when a block was not read: the four curves are then empty.
+// less); none when a block was not read or the count is above kMaxSignatureValues (only the
+// header's block read): the four curves are then empty.
 std::optional<int> ReadSignatureData(const DataBlockRead& read, int pair,
                                      kv::appkit::DiagCurveSet& curves);
 

@@ -120,6 +120,16 @@ inline kv::appkit::ProcedureRequest JvpStepRequest() {
     return r;
 }
 
+// An extended signature as the JVP's Diagnostics page asks for it: from 20 to 80 % at `speed`.
+inline kv::appkit::ProcedureRequest JvpExtendedRequest(double speed) {
+    kv::appkit::ProcedureRequest r;
+    r.extendedSignature = true;
+    r.startValue = 20.0;
+    r.endValue = 80.0;
+    r.stepOrPoints = speed;
+    return r;
+}
+
 // The percent of a ramp's progress text ("Running - %3.0f%% complete"); -1 for another text.
 inline int RampPercent(const std::string& text) {
     int percent = -1;

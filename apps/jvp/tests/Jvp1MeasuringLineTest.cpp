@@ -2,8 +2,9 @@
 // I/O server (pseudo-terminal, fast clock): a buffer block read whole and each way a read can
 // fail (refused, busy, cut short by the device, lost, late, from the wrong address); the
 // standard signature, the step test and the extended signature run by the shared tasks with the
-// program's options and read back block by block into the held curves; a read that fails or a
-// line that vanishes half way; and the end of the automatic tuning for each result code.
+// program's options and read back block by block into the held curves; a read that fails, a
+// signature count above what a run records, or a line that vanishes half way; and the end of the
+// automatic tuning for each result code.
 
 #include <gtest/gtest.h>
 
@@ -251,12 +252,7 @@ TEST_F(MeasuringLineTest, TheStepIsReadBackBlockByBlockIntoTheHeldCurves) {
 TEST_F(MeasuringLineTest, TheExtendedSignatureReadsBothRunsIntoTheHeldCurves) {
     ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
     RunProgram([&] {
-        ak::ProcedureRequest request;
-        request.extendedSignature = true;
-        request.startValue = 20.0;
-        request.endValue = 80.0;
-        request.stepOrPoints = 4.0;
-        EXPECT_EQ(Run(request), IDOK);
+        EXPECT_EQ(Run(test::JvpExtendedRequest(4.0)), IDOK);
         EXPECT_EQ(rows[0].status, "Finished");
         const std::vector<int> twice = [] {
             std::vector<int> both = BlockAddresses(18);
@@ -278,6 +274,30 @@ TEST_F(MeasuringLineTest, TheExtendedSignatureReadsBothRunsIntoTheHeldCurves) {
         const std::size_t closing = 49;
         EXPECT_NEAR(curves.A2[opening], curves.A4[closing], 0.7);
         EXPECT_GT(curves.A1[opening], curves.A3[closing] + 2.0) << "friction both ways";
+    });
+}
+
+// The first run's header comes back with a count of 201 values, one more than a run records: the
+// header's block is the only one read, the row fails and the held curves are empty.
+TEST_F(MeasuringLineTest, ASignatureCountAboveWhatARunRecordsIsNotRead) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        const int result = Run(test::JvpExtendedRequest(4.0), [&](ak::ProcedureHooks& hooks) {
+            const auto read = hooks.collection.readMemorySegment;
+            hooks.collection.readMemorySegment = [&, read](int pair) {
+                constexpr std::size_t kCountByte = 8;
+                Device([](kv::hartsim::JvpModel& model) {
+                    model.WriteMemory(DataBlockAddress(0) + kCountByte, {0x00, 0xC9});
+                });
+                ClearWire();
+                return read(pair);
+            };
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(rows[0].status, "Failed");
+        EXPECT_EQ(ReadAddresses(), BlockAddresses(1));
+        EXPECT_EQ(CountOf(195), 0) << "no second run";
+        EXPECT_EQ(ak::Diagnostics().diagCurves, ak::DiagCurveSet{});
     });
 }
 

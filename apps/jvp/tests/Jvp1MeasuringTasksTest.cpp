@@ -142,12 +142,7 @@ protected:
 };
 
 ak::ProcedureRequest ExtendedRequest() {
-    ak::ProcedureRequest r;
-    r.extendedSignature = true;
-    r.startValue = 20.0;
-    r.endValue = 80.0;
-    r.stepOrPoints = 4.7;
-    return r;
+    return test::JvpExtendedRequest(4.7);
 }
 
 ak::ProcedureRequest StandardRequest() {

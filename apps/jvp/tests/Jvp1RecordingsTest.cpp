@@ -1,7 +1,7 @@
 // Orlent JVP's readers of the device's data buffer over a buffer the test fills: a step recording
 // by its block count, scale, time axis, flat runs and set-point corners; a signature recording by
-// its header, its count (odd, none, beyond the buffer) and its pair; a block not read, which
-// leaves every held curve empty.
+// its header, its count (odd, none, negative, at and above what a run records) and its pair; a
+// block not read or a count above the bound, which leaves every held curve empty.
 
 #include "setup/Jvp1Recordings.h"
 
@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -218,32 +219,41 @@ TEST(SignatureData, ReadsPairsAcrossBlocksIntoTheChosenPair) {
 
 struct CountCase {
     const char* name;
-    int count;   // in the header
-    int values;  // read
+    int count;                  // in the header
+    std::optional<int> values;  // read; none: refused
 };
 
 class SignatureCountTest : public ::testing::TestWithParam<CountCase> {};
 
-// The count is of 16-bit values: an odd count reads its last pair whole, none reads nothing, and
-// a count beyond the buffer is held to the pairs above the header (never past the memory's top).
-TEST_P(SignatureCountTest, ReadsTheValuesTheCountGivesWithinTheBuffer) {
+// The count is of 16-bit values: an odd count reads its last pair whole and none reads nothing.
+// A run records at most 100 points (200 values): a larger count is refused after the header's
+// block, with every held curve emptied, instead of asking for the blocks it names.
+TEST_P(SignatureCountTest, ReadsTheValuesTheCountGivesUpToWhatARunRecords) {
     const CountCase& c = GetParam();
     FakeBuffer buffer;
     buffer.PutSignatureHeader(0.01F, 0.0F, c.count);
-    DiagCurveSet curves{{9.0F}, {9.0F}, {}, {}};
+    DiagCurveSet curves{{9.0F}, {9.0F}, {7.0F}, {7.0F}};
     ASSERT_EQ(ReadSignatureData(buffer.Reader(), 1, curves), c.values);
-    EXPECT_EQ(curves.A1.size(), static_cast<std::size_t>(c.values / 2));
-    EXPECT_EQ(curves.A2.size(), static_cast<std::size_t>(c.values / 2));
-    const int blocks = c.values == 0 ? 1 : (10 + 2 * c.values + 23) / 24;
+    if (!c.values) {
+        EXPECT_EQ(buffer.asked, Count(1));
+        EXPECT_EQ(curves, DiagCurveSet{});
+        return;
+    }
+    EXPECT_EQ(curves.A1.size(), static_cast<std::size_t>(*c.values / 2));
+    EXPECT_EQ(curves.A2.size(), static_cast<std::size_t>(*c.values / 2));
+    EXPECT_EQ(curves.A3, std::vector<float>{7.0F}) << "the other pair stays";
+    const int blocks = *c.values == 0 ? 1 : (10 + 2 * *c.values + 23) / 24;
     EXPECT_EQ(buffer.asked, Count(blocks));
-    EXPECT_LT(buffer.asked.back(), kDataBufferBlocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SignatureCountTest,
                          ::testing::Values(CountCase{"none", 0, 0}, CountCase{"negative", -4, 0},
+                                           CountCase{"most_negative", -32768, 0},
                                            CountCase{"odd", 5, 6},
-                                           CountCase{"two_hundred", 200, 200},
-                                           CountCase{"beyond_the_buffer", 32767, 32250}),
+                                           CountCase{"odd_below_the_bound", 199, 200},
+                                           CountCase{"at_the_bound", 200, 200},
+                                           CountCase{"one_above_the_bound", 201, std::nullopt},
+                                           CountCase{"whole_buffer", 32767, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SignatureData, AHeaderOrBlockNotReadEmptiesEveryHeldCurve) {

@@ -156,6 +156,27 @@ constexpr auto kModeCommands = std::to_array<std::uint8_t>({135, 150, 151, 152, 
 // 138 clears the faults only in operating, manual and mode 8.
 constexpr auto kClearModes = std::to_array<std::uint8_t>({3, 4, 8});
 
+// 192's signature as the program reads it: nine points of the opening stroke at 10, 20 .. 90 %,
+// then nine of the closing stroke, each the pressure above the lower spring range in 256ths of
+// the spring range (held to 0..255: the friction takes the ends outside it), raised by `extra`
+// counts.
+std::vector<std::uint8_t> SignatureCounts(int extra) {
+    constexpr int kPoints = 9;
+    constexpr float kPointStep = 10.0F;  // %
+    constexpr float kCountsPerRange = 256.0F;
+    constexpr float kLowerPsi = kSpringLower / 100.0F;
+    constexpr float kRangePsi = (kSpringUpper - kSpringLower) / 100.0F;
+    std::vector<std::uint8_t> counts;
+    for (const bool opening : {true, false}) {
+        for (int i = 1; i <= kPoints; ++i) {
+            const float psi = table::SignaturePressure(kPointStep * static_cast<float>(i), opening);
+            const long count = std::lround((psi - kLowerPsi) / kRangePsi * kCountsPerRange) + extra;
+            counts.push_back(static_cast<std::uint8_t>(std::clamp(count, 0L, 255L)));
+        }
+    }
+    return counts;
+}
+
 bool In(std::span<const std::uint8_t> list, std::uint8_t number) {
     return std::ranges::find(list, number) != list.end();
 }
@@ -223,7 +244,7 @@ JvpModel::JvpModel(JvpOptions options, TimePoint start)
            (m_table.Float("HighPV") - m_table.Float("LowPV")) * m_valve.position / 100.0F;
     m_output = m_valve.position;
     // A factory signature as the device leaves the works.
-    m_factory = {table::SignatureBytes(0.0F), kSpringLower, kSpringUpper, kFactorySpeed};
+    m_factory = {SignatureCounts(0), kSpringLower, kSpringUpper, kFactorySpeed};
     m_current = m_factory;
 }
 
@@ -734,7 +755,7 @@ void JvpModel::Finish() {
         case Procedure::Signature: {
             table::StoreSignatureResults(t);
             const auto speed = static_cast<std::uint8_t>(t.Number("Speed"));
-            m_current = {table::SignatureBytes(speed), kSpringLower, kSpringUpper, speed};
+            m_current = {SignatureCounts(speed), kSpringLower, kSpringUpper, speed};
             break;
         }
         case Procedure::Step:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -379,6 +380,17 @@ TEST_F(JvpModelTest, StandardSignatureAndItsStoresBehindTheGuard) {
     EXPECT_EQ(diag[20] << 8 | diag[21], 12);  // ResponseOpen
     const Bytes current = Ask(192).data;
     ASSERT_EQ(current.size(), 18u);
+    // Nine points opening, then nine closing, in 256ths of the spring range 6..18 psi: both
+    // strokes rise with the position, the opening one 3 psi (64 counts) above the closing one
+    // where neither is held at an end; speed 3 adds 3 counts.
+    const Bytes opening(current.begin(), current.begin() + 9);
+    const Bytes closing(current.begin() + 9, current.end());
+    EXPECT_TRUE(std::is_sorted(opening.begin(), opening.end()));
+    EXPECT_TRUE(std::is_sorted(closing.begin(), closing.end()));
+    EXPECT_EQ(opening[0], 61);  // 8.7 psi at 10 %
+    EXPECT_EQ(closing[0], 0);   // 5.7 psi, below the range
+    EXPECT_EQ(opening[4] - closing[4], 64);
+    EXPECT_EQ(opening[8], 255);  // 18.3 psi, above it
     const Bytes factory = Ask(194).data;
     EXPECT_NE(Bytes(factory.begin(), factory.begin() + 18), current);
     // Without the guard 184 is refused and nothing is stored.
