@@ -220,12 +220,14 @@ bool CKVHartIO::HartIpSessionNotOpened() const {
 }
 
 bool CKVHartIO::AwaitingHartIpSession() {
-    if (m_hartIp->IsConnected() || m_line.queued == 0) {
+    if (m_hartIp->IsConnected()) {
         return false;
     }
     // The IO thread brings the session up again on its next pass: the request waits for it as
-    // long as it would wait for its reply, then fails as an unanswered one.
-    return kv::platform::GetTickCount() - m_line.queuedTick <= kSessionWaitMs;
+    // long as it would wait for its reply, then fails as an unanswered one. With nothing queued
+    // yet nothing is taken either: a request queued between this look and the take must not go
+    // to a session still being opened.
+    return m_line.queued == 0 || kv::platform::GetTickCount() - m_line.queuedTick <= kSessionWaitMs;
 }
 
 void CKVHartIO::SendIp() {

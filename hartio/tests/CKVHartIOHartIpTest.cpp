@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BindingReset.h"
@@ -97,6 +98,7 @@ public:
     // Faults for the gateway's own answers (see LineSimulator::ScriptFaults).
     void Script(const std::vector<kv::hartsim::Fault>& faults) { m_line.ScriptFaults(0, faults); }
     std::size_t Sessions() const { return m_server.SessionCount(); }
+    bool Answering() const { return m_server.Answering(); }
     void IgnoreDatagrams(std::size_t n) { m_server.IgnoreDatagrams(n); }
     void EditGateway(const std::function<void(kv::hartsim::SimDevice&)>& edit) {
         m_line.EditDevice(m_gatewayIndex, edit);
@@ -449,7 +451,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, GatewayRefusalTest,
 // until every woken thread waits again: under load a woken IO thread may take a while to run,
 // and the clock must not race past the simulator's inactivity time meanwhile. With a busy pace,
 // a wait for an answer that does not come runs at most 10 times faster than real time, so that
-// an answer already on its way arrives before the wait's fake deadline.
+// an answer already on its way arrives before the wait's fake deadline. Given a probe of the
+// HART-IP server, the clock does not move at all while that server has a datagram to answer:
+// the answer then reaches the client's socket before the client's wait can run out.
 struct BusyWaits {
     std::chrono::milliseconds grace{2000};  // real time before a busy wait is let through
     std::chrono::milliseconds pace{0};      // real time a 100 ms step of it takes at least
@@ -457,9 +461,12 @@ struct BusyWaits {
 
 class IdleClockDriver {
 public:
+    using PeerAnswering = std::function<bool()>;
+
     IdleClockDriver(kv::platform::FakeTimeSource& clock, const CKVHartIO& server,
-                    BusyWaits busy = {})
+                    BusyWaits busy = {}, PeerAnswering peerAnswering = {})
         : m_server(&server),
+          m_peerAnswering(std::move(peerAnswering)),
           m_thread([this, &clock, busy](std::stop_token stop) { Run(clock, busy, stop); }) {}
     IdleClockDriver(const IdleClockDriver&) = delete;
     IdleClockDriver& operator=(const IdleClockDriver&) = delete;
@@ -474,6 +481,10 @@ public:
 private:
     enum class Look { Idle, Busy, Gone };
 
+    // Real time the clock is held for one answer before it goes on regardless (a server that
+    // hangs must not hang the test).
+    static constexpr auto kAnswerHoldLimit = std::chrono::seconds{10};
+
     Look LookAtServer() {
         std::lock_guard guard(m_serverMutex);
         if (!m_server) {
@@ -484,9 +495,20 @@ private:
 
     void Run(kv::platform::FakeTimeSource& clock, BusyWaits busy, const std::stop_token& stop) {
         auto busySince = std::chrono::steady_clock::now();
+        auto answerSince = busySince;
         while (!stop.stop_requested()) {
             const auto now = std::chrono::steady_clock::now();
             const Look look = LookAtServer();
+            if (look != Look::Gone && m_peerAnswering && m_peerAnswering()) {
+                if (now - answerSince < kAnswerHoldLimit) {
+                    // The time the answer takes is not counted as busy time either.
+                    busySince = now;
+                    std::this_thread::yield();
+                    continue;
+                }
+            } else {
+                answerSince = now;
+            }
             if (look == Look::Gone) {
                 clock.Advance(std::chrono::milliseconds{100});
                 std::this_thread::sleep_for(std::chrono::milliseconds{1});
@@ -507,6 +529,7 @@ private:
 
     std::mutex m_serverMutex;  // guards m_server
     const CKVHartIO* m_server;
+    const PeerAnswering m_peerAnswering;
     std::jthread m_thread;  // last: stopped before the members it uses go
 };
 
@@ -567,7 +590,8 @@ protected:
         ASSERT_EQ(m_server->Initialize(), S_OK);
         m_driver = std::make_unique<IdleClockDriver>(
             m_clock, *m_server,
-            BusyWaits{std::chrono::milliseconds{50}, std::chrono::milliseconds{10}});
+            BusyWaits{std::chrono::milliseconds{50}, std::chrono::milliseconds{10}},
+            [this] { return m_hartsim.Answering(); });
         ASSERT_EQ(m_server->SetHartIPMode(kLoopback, m_hartsim.Port()), S_OK);
         ASSERT_EQ(m_hartsim.Sessions(), 1u);
     }

@@ -56,6 +56,10 @@ protected:
             S_OK);
         m_server->Initialize();
         CKVHartIO* server = m_server.Get();
+        // The probe lets the clock run freely while no IO thread runs: on a loaded machine the
+        // new thread may not have run yet, and the pause of SetPlugInMode would run out on the
+        // clock before the thread could acknowledge it.
+        ASSERT_TRUE(Eventually([server] { return server->IsIoThreadRunning(); }));
         m_driver = std::make_unique<ClockDriver>(
             m_clock, ClockDriver::Probes{[server] {
                                              // No fake time passes between a pause request and its

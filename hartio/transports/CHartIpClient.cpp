@@ -265,10 +265,10 @@ int CHartIpClient::ReceiveReply(std::uint8_t id, std::uint16_t sequence, const L
 CHartIpClient::Readiness CHartIpClient::WaitReadable(kv::platform::TimePoint deadline) const {
     for (;;) {
         const auto remaining = deadline - kv::platform::Clock().Now();
-        if (remaining <= kv::platform::Duration::zero()) {
-            return Readiness::TimedOut;
-        }
-        const auto slice = std::min<kv::platform::Duration>(remaining, kPollSlice);
+        // Once the time is up the socket is still looked at, without waiting: an answer that
+        // came by then is taken, however late this thread got to look.
+        const auto slice = std::clamp<kv::platform::Duration>(
+            remaining, kv::platform::Duration::zero(), kPollSlice);
         const auto sliceMs = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
         pollfd in{m_socket, POLLIN, 0};
         const int ready = ::poll(&in, 1, static_cast<int>(sliceMs));
@@ -277,6 +277,9 @@ CHartIpClient::Readiness CHartIpClient::WaitReadable(kv::platform::TimePoint dea
         }
         if (ready < 0 && errno != EINTR) {
             return Readiness::Error;
+        }
+        if (ready == 0 && remaining <= kv::platform::Duration::zero()) {
+            return Readiness::TimedOut;
         }
     }
 }

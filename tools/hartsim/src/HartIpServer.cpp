@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,34 +94,49 @@ void HartIpServer::Serve(std::stop_token stop) {
         if ((fds[0].revents & POLLIN) == 0) {
             continue;
         }
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t got = recvfrom(m_socket, buffer.data(), buffer.size(), 0,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (got < 0) {
-            if (errno != EAGAIN && errno != EINTR) {
-                Fail(std::string("recvfrom: ") + std::strerror(errno));
-                return;
-            }
-            continue;
-        }
-        const HartIpClient client{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
-        std::optional<std::vector<std::uint8_t>> reply;
-        try {
-            reply = m_responder.OnDatagram(client,
-                                           std::span(buffer).first(static_cast<std::size_t>(got)));
-        } catch (const std::exception& e) {
-            // One datagram the simulator cannot handle must not end the service of the others.
-            kv::platform::DebugOutput(std::string("hartsim: HART-IP datagram dropped: ") +
-                                      e.what());
-        }
-        if (reply && sendto(m_socket, reply->data(), reply->size(), 0,
-                            reinterpret_cast<sockaddr*>(&from), fromLength) < 0) {
-            // A lost answer is what the client's retry is for; the server goes on.
-            kv::platform::DebugOutput(std::string("hartsim: HART-IP sendto: ") +
-                                      std::strerror(errno));
+        m_inHand = true;
+        const bool served = AnswerOne(buffer);
+        m_inHand = false;
+        if (!served) {
+            return;
         }
     }
+}
+
+bool HartIpServer::Answering() const {
+    int queued = 0;
+    if (m_socket >= 0 && ioctl(m_socket, FIONREAD, &queued) == 0 && queued > 0) {
+        return true;
+    }
+    return m_inHand;
+}
+
+bool HartIpServer::AnswerOne(std::span<std::uint8_t> buffer) {
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t got = recvfrom(m_socket, buffer.data(), buffer.size(), 0,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (got < 0) {
+        if (errno != EAGAIN && errno != EINTR) {
+            Fail(std::string("recvfrom: ") + std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    const HartIpClient client{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
+    std::optional<std::vector<std::uint8_t>> reply;
+    try {
+        reply = m_responder.OnDatagram(client, buffer.first(static_cast<std::size_t>(got)));
+    } catch (const std::exception& e) {
+        // One datagram the simulator cannot handle must not end the service of the others.
+        kv::platform::DebugOutput(std::string("hartsim: HART-IP datagram dropped: ") + e.what());
+    }
+    if (reply && sendto(m_socket, reply->data(), reply->size(), 0,
+                        reinterpret_cast<sockaddr*>(&from), fromLength) < 0) {
+        // A lost answer is what the client's retry is for; the server goes on.
+        kv::platform::DebugOutput(std::string("hartsim: HART-IP sendto: ") + std::strerror(errno));
+    }
+    return true;
 }
 
 void HartIpServer::Fail(const std::string& what) {

@@ -7,9 +7,11 @@
 // The line must outlive this object. Start and Stop from one controlling thread; the destructor
 // stops and joins the server thread.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <string>
 
@@ -44,10 +46,16 @@ public:
     std::size_t SessionCount() const { return m_responder.SessionCount(); }
     // See HartIpResponder::IgnoreDatagrams.
     void IgnoreDatagrams(std::size_t n) { m_responder.IgnoreDatagrams(n); }
+    // True while a datagram waits on the socket or is being answered (any thread): a test on a
+    // fake clock holds it meanwhile, so that an answer under way in real time is never overdue.
+    // Once false again the answer, if any, is in the sender's socket.
+    bool Answering() const;
 
 private:
     void Run(std::stop_token stop);
     void Serve(std::stop_token stop);
+    // Takes one datagram off the socket and answers it; false when the socket failed for good.
+    bool AnswerOne(std::span<std::uint8_t> buffer);
     void Fail(const std::string& what);
     void CloseSocket();
 
@@ -55,6 +63,9 @@ private:
     HartIpResponder m_responder;
     int m_socket = -1;
     std::uint16_t m_port = 0;
+    // Set before a datagram is taken off the socket and cleared once it is answered, so that
+    // with the socket's queue looked at first Answering never misses one between the two.
+    std::atomic<bool> m_inHand{false};
     ServiceThread m_thread;  // last: stopped before the socket closes
 };
 
