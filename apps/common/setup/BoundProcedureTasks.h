@@ -237,6 +237,9 @@ struct ProcedureOptions {
     bool timesEveryTick = false;
     // Cancel Current Task before the first task has started ends the run as Cancel All does.
     bool earlyCancelCancelsAll = false;
+    // The tick of a task that ended at once sends no watch (the program's watch is a mode
+    // command, not a read).
+    bool watchOnlyRunningTasks = false;
     // The "Mode" of setup mode: a run started elsewhere skips the sheet's next save question
     // after the air action.
     int setupModeCode = 0;
@@ -307,6 +310,7 @@ public:
     bool WatchesFromFirstTick() const override { return true; }
     bool TimesEveryTick() const override { return m_options.timesEveryTick; }
     bool EarlyCancelCancelsAll() const override { return m_options.earlyCancelCancelsAll; }
+    bool WatchesOnlyRunningTasks() const override { return m_options.watchOnlyRunningTasks; }
 
     int StartingMode() const { return m_startingMode; }
     int TunePhase() const { return m_tunePhase; }

@@ -113,6 +113,11 @@ void SetupRunner::OnTimer() {
             Changed();
             return;
         }
+        if (!m_step && m_tasks.WatchesOnlyRunningTasks()) {
+            m_timer.Arm(kSetupTickMs);
+            Changed();
+            return;
+        }
     }
     if (m_step && !m_aborting && m_tasks.IsDriven(m_rows[static_cast<std::size_t>(m_current)].code)) {
         bool goesOn = false;

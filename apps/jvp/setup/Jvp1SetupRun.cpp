@@ -120,6 +120,9 @@ appkit::ProcedureOptions Jvp1ProcedureOptions() {
     o.factoryTime2 = kFactoryTime2;
     o.modeChangeFailedText = kFailedModeChange;
     o.earlyCancelCancelsAll = true;
+    // The busy probe is a mode command: after a task that ended at once (a tag written in
+    // Normal mode) it would put the valve in Manual.
+    o.watchOnlyRunningTasks = true;
     return o;
 }
 

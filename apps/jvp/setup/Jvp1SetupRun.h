@@ -6,13 +6,13 @@
 // (bit 1 of "ConfigFlags1" set is air to close; the signal values in Calibrate mode, where the
 // run leaves the device); find stops first offers to clear a set Find Stops Failed flag (136,
 // then Manual and 138), runs 180 and is judged by that flag again (the Error dialog, help 204);
-// the tuning is 189 at once, completed at the first idle probe. The busy probe at most every 5 s
-// is 151 in Calibrate mode, 152 in Diagnostic mode, else 135, without an error box, with a debug
-// line per busy or lost probe; Cancel sends 253 up to ten times (sWAIT1 after); the run ends by
-// returning the device to the mode it started in. On the OPC server connection the Monitor's
-// polls stay off while a run is open. A failed run shows its result row red with " - Failed"
-// after the completion text. The Calibrate page's Find Stops and Auto Tune and the Diagnostics
-// page's tests run here. UI thread only.
+// the tuning is 189 at once, completed at the first idle probe. The busy probe at most every 5 s,
+// only while a task runs, is 151 in Calibrate mode, 152 in Diagnostic mode, else 135, without an
+// error box, with a debug line per busy or lost probe; Cancel sends 253 up to ten times (sWAIT1
+// after); the run ends by returning the device to the mode it started in. On the OPC server
+// connection the Monitor's polls stay off while a run is open. A failed run shows its result row
+// red with " - Failed" after the completion text. The Calibrate page's Find Stops and Auto Tune and
+// the Diagnostics page's tests run here. UI thread only.
 
 #include <functional>
 #include <string>

@@ -14,6 +14,7 @@
 
 #include "Jvp1MonitorFixture.h"
 #include "MapSetupDevice.h"
+#include "WatchSends.h"
 #include "monitor/Jvp1MonitorCommands.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/Jvp1SetupRun.h"
@@ -92,6 +93,8 @@ public:
     std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
     // Changes the program's links before its hooks are made from them.
     std::function<void(Jvp1ProcedureLinks&)> adjustLinks;
+    // Told each command the tasks send through the program's device, before it goes out.
+    std::function<void(int)> beforeSend;
 
     // The first row's texts, in order.
     std::vector<std::string> FirstRowTexts() const {
@@ -127,7 +130,8 @@ public:
         if (adjustHooks) {
             adjustHooks(hooks);
         }
-        kv::appkit::BoundStoreSetupDevice device(Jvp1DeviceLinks());
+        kv::appkit::BoundStoreSetupDevice device(
+            kv::appkit::test::WatchSends(Jvp1DeviceLinks(), beforeSend));
         kv::appkit::ProcedureOptions options = Jvp1ProcedureOptions();
         // A test's own end of the tuning stays.
         const auto ownTuningEnd = hooks.finishAutoTune;

@@ -231,7 +231,7 @@ Error FaultRate(Parse& p, std::string_view v) {
     const auto rate = eq == std::string_view::npos ? std::nullopt : ParseFraction(v.substr(eq + 1));
     if (!kind) {
         return "unknown fault kind in \"" + std::string(v) +
-               "\" (noreply, checksum, cut, garbage, busy, delayed, wrongcmd, wrongaddr)";
+               "\" (noreply, checksum, cut, garbage, busy, delayed, wrongcmd, wrongaddr, late)";
     }
     if (!rate || *rate < 0.0 || *rate > 1.0) {
         return "fault rate in \"" + std::string(v) + "\" must be KIND=P with P from 0 to 1";
@@ -518,7 +518,7 @@ std::string UsageText() {
            "  --pace                  real line timing: 1200 baud, 11 bits a character\n"
            "  --preambles N           preambles before each reply (default 5)\n"
            "  --fault-rate KIND=P     noreply, checksum, cut, garbage, busy, delayed, wrongcmd,\n"
-           "                          wrongaddr\n"
+           "                          wrongaddr, late\n"
            "  --seed N                seed for fault rates (default 1)\n"
            "  --second-master MS      another master polls device 0 every MS milliseconds\n"
            "  --log FILE              log every frame (- for standard output)\n"

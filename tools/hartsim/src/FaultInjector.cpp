@@ -15,7 +15,7 @@ struct KindName {
     bool byRate;  // may be given as a rate on the command line
 };
 
-constexpr std::array<KindName, 10> kKindNames{{
+constexpr std::array<KindName, 11> kKindNames{{
     {FaultKind::None, "none", false},
     {FaultKind::NoReply, "noreply", true},
     {FaultKind::BadChecksum, "checksum", true},
@@ -26,6 +26,7 @@ constexpr std::array<KindName, 10> kKindNames{{
     {FaultKind::ResponseCode, "rc", false},
     {FaultKind::WrongCommand, "wrongcmd", true},
     {FaultKind::WrongAddress, "wrongaddr", true},
+    {FaultKind::Late, "late", true},
 }};
 
 constexpr std::uint8_t kChecksumFlip = 0xFF;

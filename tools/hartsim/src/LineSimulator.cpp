@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,8 @@ std::string FaultNote(const Fault& fault) {
 struct LineSimulator::Slot {
     std::unique_ptr<SimDevice> device;
     std::optional<line_simulator::PendingDelayed> delayed;
+    // Replies held back by a late fault, in the order they fall due.
+    std::deque<std::pair<TimePoint, std::vector<std::uint8_t>>> late;
     TimePoint nextBurst{};
     bool burstToPrimary = true;  // bursts alternate the master bit so both masters get a turn
 };
@@ -321,6 +324,13 @@ std::vector<std::uint8_t> LineSimulator::Answer(std::size_t index, const Frame& 
     frame.expansion.clear();
     try {
         auto wire = Encode(*slot.device, std::move(frame), *reply, fault);
+        if (fault.kind == FaultKind::Late) {
+            // The device has run the request; its answer comes when nobody waits for it.
+            slot.late.emplace_back(now + fault.delay, std::move(wire));
+            Log(log, Direction::Sent, {},
+                "device " + std::to_string(index) + " holds its reply" + FaultNote(fault));
+            return {};
+        }
         Log(log, Direction::Sent, wire, "device " + std::to_string(index) + FaultNote(fault));
         return wire;
     } catch (const std::invalid_argument& e) {
@@ -390,6 +400,8 @@ std::vector<std::uint8_t> LineSimulator::Tick() {
             return out;
         }
         for (Slot& slot : m_slots) {
+            const auto late = LateReply(slot, now, log);
+            out.insert(out.end(), late.begin(), late.end());
             const auto burst = Burst(slot, now, log);
             out.insert(out.end(), burst.begin(), burst.end());
         }
@@ -398,6 +410,16 @@ std::vector<std::uint8_t> LineSimulator::Tick() {
     }
     Deliver(log);
     return out;
+}
+
+std::vector<std::uint8_t> LineSimulator::LateReply(Slot& slot, TimePoint now, LogEntries& log) {
+    if (slot.late.empty() || now < slot.late.front().first) {
+        return {};
+    }
+    std::vector<std::uint8_t> wire = std::move(slot.late.front().second);
+    slot.late.pop_front();
+    Log(log, Direction::Sent, wire, "late reply");
+    return wire;
 }
 
 std::vector<std::uint8_t> LineSimulator::Burst(Slot& slot, TimePoint now, LogEntries& log) {

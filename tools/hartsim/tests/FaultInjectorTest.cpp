@@ -108,6 +108,29 @@ TEST_F(FaultFlowTest, DelayedResponseRunsOnThePlatformClock) {
     EXPECT_EQ(code(kRequest), 0) << "the delayed response is over";
 }
 
+// The device runs the request at once; its reply goes out on the line's tick once due, after
+// the replies to what the master asked meanwhile.
+TEST_F(FaultFlowTest, LateReplyComesOnTheTickOnceDue) {
+    const Bytes write = LongRequest(DeviceAddress(1), 19, Hex("01 02 03"));
+    m_line.ScriptFaults(0, {{FaultKind::Late, 0, 0, 2000ms}});
+    EXPECT_TRUE(m_line.Feed(write).empty()) << "silent while the master waits";
+    EXPECT_EQ(m_line.Snapshot(0).finalAssemblyNumber, 0x010203u) << "the request was run";
+    m_clock.Advance(1000ms);
+    EXPECT_TRUE(m_line.Tick().empty()) << "not due yet";
+    const auto meanwhile = ParseReply(m_line.Feed(kRequest));
+    ASSERT_TRUE(meanwhile) << "other requests are answered";
+    EXPECT_EQ(meanwhile->command, 1);
+    m_clock.Advance(1000ms);
+    const auto late = ParseReply(m_line.Tick());
+    ASSERT_TRUE(late);
+    EXPECT_TRUE(late->checksumOk);
+    EXPECT_EQ(late->address, DeviceAddress(1)) << "from the device asked";
+    EXPECT_EQ(late->command, 19);
+    EXPECT_EQ(late->responseCode, 0);
+    EXPECT_EQ(late->data, Hex("01 02 03"));
+    EXPECT_TRUE(m_line.Tick().empty()) << "sent once";
+}
+
 TEST_F(FaultFlowTest, RefusedWritesChangeNothing) {
     const Bytes write = LongRequest(DeviceAddress(1), 19, Hex("01 02 03"));
     m_line.ScriptFaults(0, {{FaultKind::Busy}, {FaultKind::ResponseCode, 16, 0}, {FaultKind::NoReply}});
@@ -185,8 +208,8 @@ TEST(FaultInjector, RefusesImpossibleRates) {
 TEST(FaultInjector, NamesRoundTrip) {
     for (const FaultKind kind :
          {FaultKind::NoReply, FaultKind::BadChecksum, FaultKind::CutShort, FaultKind::Garbage,
-          FaultKind::Busy, FaultKind::Delayed, FaultKind::WrongCommand,
-          FaultKind::WrongAddress}) {
+          FaultKind::Busy, FaultKind::Delayed, FaultKind::WrongCommand, FaultKind::WrongAddress,
+          FaultKind::Late}) {
         SCOPED_TRACE(FaultKindName(kind));
         EXPECT_EQ(FaultKindFromName(FaultKindName(kind)), kind);
     }

@@ -116,8 +116,12 @@ public:
         ThrowAt(log.back());
     }
     void BeforeResult(SetupRunner& /*runner*/, int /*resultRow*/) override { ThrowAt("return"); }
+    bool WatchesFromFirstTick() const override { return watchesFromFirstTick; }
+    bool WatchesOnlyRunningTasks() const override { return watchesOnlyRunning; }
 
     std::vector<std::string> log;
+    bool watchesFromFirstTick = false;
+    bool watchesOnlyRunning = false;
     std::function<void(SetupRunner&)> whileStarting;
     // The steps that throw ("before <row>", a log entry, "return"), every time they come.
     std::set<std::string> throwAt;
@@ -431,6 +435,32 @@ TEST_F(SetupRunnerTest, TheWatchPollsEveryFiveSecondsAndReadsTheStatusWhenIdle) 
     }
     EXPECT_EQ(m_tasks->log, (std::vector<std::string>{"start 4", "poll", "poll", "status",
                                                       "evaluate 4"}));
+}
+
+// A task that ends in its start tick (the tag) and a watched one after it, the first watch due
+// on the first tick: a task set whose watch is a mode command sends none in the tag's tick; the
+// watch then comes with the next task that runs.
+TEST_F(SetupRunnerTest, AWatchOnlyForRunningTasksSkipsTheTickOfATaskThatEndedAtOnce) {
+    struct WatchCase {
+        const char* name;
+        bool onlyRunning;
+        std::vector<std::string> log;
+    };
+    const WatchCase cases[] = {
+        {"every tick", false, {"start 1", "poll", "status", "start 4"}},
+        {"only running tasks", true, {"start 1", "start 4", "poll", "status", "evaluate 4"}},
+    };
+    for (const WatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({1, 4}, {{{4, Begin::Run}}, {}, {}, 0});
+        m_tasks->watchesFromFirstTick = true;
+        m_tasks->watchesOnlyRunning = c.onlyRunning;
+        ASSERT_TRUE(m_runner->Start());
+        Tick();
+        EXPECT_EQ(m_timer.armedMs, kSetupTickMs) << "the run goes on";
+        Tick();
+        EXPECT_EQ(m_tasks->log, c.log);
+    }
 }
 
 TEST_F(SetupRunnerTest, TheRunningRowBlinksYellowAndTheTimesCount) {

@@ -29,6 +29,7 @@ enum class FaultKind : std::uint8_t {
     ResponseCode,  // the given response code and status byte
     WrongCommand,  // the reply carries the next command number
     WrongAddress,  // the reply carries the next address (polling address, or last id byte)
+    Late,          // the request is run, its reply goes out `delay` later (the master gave up)
 };
 
 constexpr auto kDefaultResponseDelay = std::chrono::milliseconds{1000};
@@ -39,12 +40,12 @@ struct Fault {
     FaultKind kind = FaultKind::None;
     std::uint8_t responseCode = 0;  // ResponseCode only
     std::uint8_t status = 0;        // ResponseCode only
-    std::chrono::milliseconds delay = kDefaultResponseDelay;  // Delayed only
+    std::chrono::milliseconds delay = kDefaultResponseDelay;  // Delayed and Late only
 };
 
 const char* FaultKindName(FaultKind kind);
 // The kind of a command-line name ("noreply", "checksum", "cut", "garbage", "busy", "delayed",
-// "wrongcmd", "wrongaddr"); nothing for an unknown name or one that needs parameters.
+// "wrongcmd", "wrongaddr", "late"); nothing for an unknown name or one that needs parameters.
 std::optional<FaultKind> FaultKindFromName(std::string_view name);
 
 class FaultInjector {

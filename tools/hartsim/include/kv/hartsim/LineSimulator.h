@@ -2,8 +2,9 @@
 // A simulated HART line of field devices, without any I/O: bytes from the master go in, the
 // bytes the devices put on the line come out. It receives frames, lets the addressed device
 // answer (multidrop: by polling address, unique address or tag), applies injected faults, runs
-// delayed responses, and on Tick emits burst frames and a second master's traffic. A serial
-// port (SerialSimulator) or a test drives it; a later transport can drive it the same way.
+// delayed responses, and on Tick emits late replies, burst frames and a second master's
+// traffic. A serial port (SerialSimulator) or a test drives it; a later transport can drive it
+// the same way.
 //
 // Thread-safe: every method takes the line's lock. The log sink is called without it.
 // Time comes from the platform clock, so tests move it with the fake clock.
@@ -91,8 +92,8 @@ public:
     // frame): it needs no preambles, and a partial frame is dropped at the packet's end instead
     // of swallowing the start of the next packet.
     std::vector<std::vector<std::uint8_t>> FeedPacket(std::span<const std::uint8_t> frame);
-    // What is due on the line by itself now (burst frames, the second master's exchange); empty
-    // while a frame is arriving.
+    // What is due on the line by itself now (late replies, burst frames, the second master's
+    // exchange); empty while a frame is arriving.
     std::vector<std::uint8_t> Tick();
     // A boot loader that takes the line's bytes while it runs (see BootLoader.h).
     void AttachBootLoader(std::shared_ptr<BootLoader> loader);
@@ -117,6 +118,8 @@ private:
                                            const CommandRequest& request);
     std::vector<std::uint8_t> Encode(const SimDevice& device, Frame frame,
                                      const CommandReply& reply, const Fault& fault) const;
+    // The oldest reply a late fault held back, once it is due.
+    std::vector<std::uint8_t> LateReply(Slot& slot, TimePoint now, LogEntries& log);
     std::vector<std::uint8_t> Burst(Slot& slot, TimePoint now, LogEntries& log);
     std::vector<std::uint8_t> SecondMasterExchange(TimePoint now, LogEntries& log);
     void Log(LogEntries& log, Direction direction, std::vector<std::uint8_t> bytes,
