@@ -28,7 +28,10 @@ constexpr std::uint32_t kUnlitColour = 1;
 // Timer 8 as the runner arms and kills it.
 class SetupProgressDialog::Timer final : public SetupTimer {
 public:
-    explicit Timer(QObject* owner) : m_timer(new QTimer(owner)) { m_timer->setSingleShot(true); }
+    explicit Timer(QObject* owner) : m_timer(new QTimer(owner)) {
+        m_timer->setSingleShot(true);
+        m_timer->setObjectName(QStringLiteral("setupTimer"));
+    }
     void Arm(int ms) override { m_timer->start(ms); }
     void Kill() override { m_timer->stop(); }
     QTimer* Get() const { return m_timer; }

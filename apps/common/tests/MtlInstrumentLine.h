@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kv/hartsim/DeviceState.h"
 #include "kv/hartsim/LineSimulator.h"
@@ -44,6 +47,25 @@ public:
     void SetBusy(bool busy) { m_mux.SetLoopBusy(kSubNode, kLoop, busy); }
     // The requests for the instrument the multiplexer refused as busy so far.
     std::size_t BusyRefusals() const { return m_mux.BusyPassRefusals(); }
+
+    // `poll` (a program's busy watch) with the instrument's loop busy, through all of the
+    // server's tries, for each of the first `count` polls made while `from()` holds (empty: from
+    // the first); the verdicts of those polls go into `verdicts`. The line must outlive it.
+    template <class Verdict>
+    std::function<Verdict()> BusyForPolls(std::function<Verdict()> poll, std::size_t count,
+                                          std::vector<Verdict>& verdicts,
+                                          std::function<bool()> from = {}) {
+        return [this, poll = std::move(poll), count, &verdicts, from = std::move(from)] {
+            const bool busy = (!from || from()) && verdicts.size() < count;
+            SetBusy(busy);
+            const Verdict verdict = poll();
+            SetBusy(false);
+            if (busy) {
+                verdicts.push_back(verdict);
+            }
+            return verdict;
+        };
+    }
 
     // The program's switch: node, sub-node, loop and type in hexadecimal pairs.
     static std::string Switch() {

@@ -2,8 +2,8 @@
 // file's name (safe tag, zero-padded time, ".dp2"), its header and every [DATA] key of the device
 // data file as a save writes it, the report's reads before the file and the report after it, the
 // device data file's load reading it back, a tag with "/" and ".." kept inside the temporary
-// folder, a link planted at the file's name refused, and a file that cannot be written or a
-// report not made failing the outcome.
+// folder, a link or another user's file planted at the file's name refused, and a file that
+// cannot be written or a report not made failing the outcome.
 
 #include "setup/Jvp1BackupFile.h"
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "BackupFileFixture.h"
 #include "Jvp1DataFileFixture.h"
 #include "QueuedChooser.h"
-#include "ScratchEnvironment.h"
 #include "datafile/Jvp1DataFile.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/platform/Notifier.h"
@@ -33,19 +33,6 @@ namespace {
 namespace df = kv::devframework;
 
 const std::filesystem::path kSampleFile = std::filesystem::path(KV_JVP_TEST_DATA) / "Jvp1.dp1";
-
-// 5 March 2009, 14:07:03 local time.
-std::time_t SavingTime() {
-    std::tm local{};
-    local.tm_year = 2009 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 14;
-    local.tm_min = 7;
-    local.tm_sec = 3;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
 
 // The lines of a data file's [DATA] section.
 std::vector<std::string> DataLines(const std::filesystem::path& path) {
@@ -67,7 +54,7 @@ std::vector<std::string> DataLines(const std::filesystem::path& path) {
     return lines;
 }
 
-class Jvp1BackupFileTest : public ::testing::Test {
+class Jvp1BackupFileTest : public kv::appkit::test::BackupFileFixture {
 protected:
     void SetUp() override {
         ResetJvp1();
@@ -78,7 +65,6 @@ protected:
         df::SetProductFolders(kProductFolder, kDataFolder);
         df::SetSettingsPath(df::DefaultSettingsPath());
         std::filesystem::create_directories(df::DefaultSettingsPath().parent_path());
-        std::filesystem::create_directories(m_temp);
         Jvp1().frameworkGlobals.Offline = 1;
         test::SetFixedValues();
     }
@@ -96,14 +82,8 @@ protected:
         hooks.now = SavingTime;
         return kv::appkit::WriteProcedureBackup(hooks);
     }
-    static std::string Key(const std::string& path, const char* section, const char* key) {
-        return kv::platform::GetPrivateProfileString(section, key, "<none>", path);
-    }
+    std::filesystem::path Expected() const { return Named("FV-101"); }
 
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    std::filesystem::path m_temp = m_scratch.Root() / "tmp";
-    kv::hartio::test::ScopedEnv m_tmpdir{"TMPDIR", m_temp.string()};
-    kv::platform::ScriptedNotifier m_notifier;
     int m_reports = 0;
 };
 
@@ -111,13 +91,13 @@ TEST_F(Jvp1BackupFileTest, HoldsTheHeaderAndEveryKeyOfTheDeviceDataFile) {
     bool readFirst = false;
     const kv::appkit::BackupOutcome outcome = Backup([&] {
         // The report's reads come before the file exists.
-        readFirst = !std::filesystem::exists(m_temp / "FV-10120090305140703.dp2");
+        readFirst = !std::filesystem::exists(Expected());
     });
     EXPECT_TRUE(readFirst);
     EXPECT_TRUE(outcome.written);
     EXPECT_TRUE(outcome.reported);
     EXPECT_EQ(m_reports, 1);
-    EXPECT_EQ(std::filesystem::path(outcome.path), m_temp / "FV-10120090305140703.dp2");
+    EXPECT_EQ(std::filesystem::path(outcome.path), Expected());
     EXPECT_EQ(Key(outcome.path, "TYPE", "Device"), "JVP1.0");
     EXPECT_EQ(Key(outcome.path, "TYPE", "TXRev"), "2");
     EXPECT_EQ(Key(outcome.path, "TYPE", "HWRev"), "4");
@@ -169,14 +149,8 @@ TEST_F(Jvp1BackupFileTest, ATagWithSlashesAndDotsStaysInTheTemporaryFolder) {
     EXPECT_TRUE(outside.empty());
 }
 
-TEST_F(Jvp1BackupFileTest, ALinkPlantedAtTheNameIsRefused) {
-    const std::filesystem::path victim = m_scratch.Root() / "victim.txt";
-    test::WriteTextFile(victim, "keep me\n");
-    std::filesystem::create_symlink(victim, m_temp / "FV-10120090305140703.dp2");
-    const kv::appkit::BackupOutcome outcome = Backup();
-    EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(test::ReadTextFile(victim), "keep me\n");
-    EXPECT_TRUE(std::filesystem::is_symlink(m_temp / "FV-10120090305140703.dp2"));
+TEST_F(Jvp1BackupFileTest, APlantedLinkOrAFileNotOnlyThisUsersIsRefused) {
+    ExpectPlantedFilesRefused([this] { return Backup(); }, Expected());
 }
 
 TEST_F(Jvp1BackupFileTest, AFileNotWrittenOrAReportNotMadeFailsTheOutcome) {
@@ -184,11 +158,7 @@ TEST_F(Jvp1BackupFileTest, AFileNotWrittenOrAReportNotMadeFailsTheOutcome) {
     EXPECT_TRUE(unreported.written);
     EXPECT_FALSE(unreported.reported);
     std::filesystem::remove(unreported.path);
-    // A folder where the backup file should go.
-    std::filesystem::create_directories(m_temp / "FV-10120090305140703.dp2");
-    const kv::appkit::BackupOutcome outcome = Backup();
-    EXPECT_FALSE(outcome.written);
-    EXPECT_TRUE(outcome.reported) << "the report is still made";
+    ExpectAFolderAtTheNameFails([this] { return Backup(); }, Expected());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Orlent JVP's device data file without a line: the save of a fixed value set against the
 // sample file beside this test, the round trip, the chooser's options and remembered folder,
-// the load loop over files of other kinds, the Part's load edges (hardware revision, dead zone
+// the load loop over files of other kinds, the load's edges (hardware revision, dead zone
 // by revision, date, units), short byte lists, the identity kept online, and the device counts a
 // save writes (kept when nobody changed them, converted when a page did).
 
@@ -323,7 +323,7 @@ struct EdgeCase {
     bool damaged = false;  // refused: nothing of the file is read
 };
 
-// The Part's edges: revision 11 is the byte 88; a dead zone of 1638 is 10.0 % as the older
+// The load's edges: revision 11 is the byte 88; a dead zone of 1638 is 10.0 % as the older
 // hardware counts it and 1638 x 100 / 16384 from revision 4 on. The revision has five bits of
 // the byte: 31 is the last, a larger one (or below 0) would wrap into another revision.
 const EdgeCase kEdgeCases[] = {

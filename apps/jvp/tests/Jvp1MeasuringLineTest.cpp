@@ -112,10 +112,7 @@ protected:
             runner.AddTask(task.name, task.code);
         }
         EXPECT_TRUE(runner.Start());
-        for (int tick = 0; tick < 400 && !runner.Finished() && timer.armed > 0; ++tick) {
-            kv::platform::Sleep(std::chrono::milliseconds(timer.armed));
-            runner.OnTimer();
-        }
+        ak::test::TickRun(runner, timer, ak::test::SleepOnClock, 400);
         EXPECT_TRUE(runner.Finished());
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         return runner.Result();

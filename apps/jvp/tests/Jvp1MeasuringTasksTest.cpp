@@ -118,10 +118,7 @@ protected:
             }
         });
         EXPECT_TRUE(runner.Start());
-        for (int tick = 0; tick < 5000 && !runner.Finished() && timer.armed > 0; ++tick) {
-            clock.Advance(std::chrono::milliseconds(timer.armed));
-            runner.OnTimer();
-        }
+        ak::test::TickRun(runner, timer, ak::test::AdvanceOf(clock), 5000);
         EXPECT_TRUE(runner.Finished());
         status = runner.Rows()[0].status;
         return runner.Result();

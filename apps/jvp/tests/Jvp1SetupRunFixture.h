@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Jvp1MonitorFixture.h"
-#include "MapSetupDevice.h"
+#include "ProcedureLineRun.h"
 #include "WatchSends.h"
 #include "monitor/Jvp1MonitorCommands.h"
 #include "setup/BoundProcedureTasks.h"
@@ -74,23 +74,13 @@ struct ShownText {
 };
 
 // One run of `request`, ticked on the fast clock until it ends.
-class Jvp1LineRun {
+class Jvp1LineRun : public kv::appkit::test::ProcedureLineRun {
 public:
     std::vector<ShownText> firstRow;
-    std::vector<std::string> messages;
     std::vector<std::string> questions;
-    std::vector<std::string> calls;
-    std::vector<kv::appkit::SetupRow> rows;
     kv::appkit::SetupTexts texts = kv::appkit::ProcedureRunTexts(
         "Position Calibration", "Position Calibration", "Find Stops Complete");
-    bool moreInfo = false;
     bool clearFaults = true;
-    int ticks = 0;
-    // Before the first tick and after each tick.
-    std::function<void(kv::appkit::SetupRunner&)> beforeRun;
-    std::function<void(kv::appkit::SetupRunner&)> afterTick;
-    // Changes the program's hooks before the run (before the measuring tasks take their copy).
-    std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
     // Changes the program's links before its hooks are made from them.
     std::function<void(Jvp1ProcedureLinks&)> adjustLinks;
     // Told each command the tasks send through the program's device, before it goes out.
@@ -114,22 +104,12 @@ public:
             adjustLinks(links);
         }
         kv::appkit::ProcedureHooks hooks = Jvp1ProcedureHooks(nullptr, links);
-        hooks.message = [this](const std::string& text) { messages.push_back(text); };
         hooks.ask = [this](const std::string& text) {
             questions.push_back(text);
             return clearFaults;
         };
-        hooks.errorDialog = [this](const std::string& text) {
-            calls.push_back("error " + text);
-            return moreInfo;
-        };
-        hooks.showHelp = [this](int topic) { calls.push_back("help " + std::to_string(topic)); };
-        hooks.showGraph = [this] { calls.push_back("graph"); };
-        hooks.showPidValues = [this](const kv::appkit::ProcedurePid&,
-                                     const kv::appkit::ProcedurePid&) { calls.push_back("pid"); };
-        if (adjustHooks) {
-            adjustHooks(hooks);
-        }
+        // The record and adjustHooks change the hooks before the measuring tasks take a copy.
+        Record(hooks);
         kv::appkit::BoundStoreSetupDevice device(
             kv::appkit::test::WatchSends(Jvp1DeviceLinks(), beforeSend));
         kv::appkit::ProcedureOptions options = Jvp1ProcedureOptions();
@@ -140,29 +120,20 @@ public:
             hooks.finishAutoTune = ownTuningEnd;
         }
         kv::appkit::BoundProcedureTasks tasks(device, hooks, request, options);
-        kv::appkit::SetupRunner runner(tasks, m_timer, texts);
-        for (const auto& task : kv::appkit::ProcedureTaskList(request, kPositionerSignatureName)) {
-            runner.AddTask(task.name, task.code);
-        }
         firstRow.clear();
-        runner.SetChanged([this, &runner, &monitor] {
-            const kv::appkit::SetupRow& row = runner.Rows()[0];
-            if (!row.status.empty() && (firstRow.empty() || firstRow.back().text != row.status)) {
-                firstRow.push_back({row.status, row.colour, row.blinkMs, monitor.calls.size()});
-            }
-        });
-        EXPECT_TRUE(runner.Start());
-        if (beforeRun) {
-            beforeRun(runner);
-        }
-        ticks = kv::appkit::test::TickRun(runner, m_timer, maxTicks, afterTick);
-        EXPECT_TRUE(runner.Finished());
-        rows.assign(runner.Rows().begin(), runner.Rows().end());
-        return runner.Result();
+        return RunTasks(tasks, texts,
+                        kv::appkit::ProcedureTaskList(request, kPositionerSignatureName), maxTicks,
+                        [this, &monitor](kv::appkit::SetupRunner& runner) {
+                            runner.SetChanged([this, &runner, &monitor] {
+                                const kv::appkit::SetupRow& row = runner.Rows()[0];
+                                if (!row.status.empty() &&
+                                    (firstRow.empty() || firstRow.back().text != row.status)) {
+                                    firstRow.push_back({row.status, row.colour, row.blinkMs,
+                                                        monitor.calls.size()});
+                                }
+                            });
+                        });
     }
-
-private:
-    kv::appkit::test::RecordingSetupTimer m_timer;
 };
 
 // The Monitor on the line with its commands, a sheet whose pages are recorded, and the runs.

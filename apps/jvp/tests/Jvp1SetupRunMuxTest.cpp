@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "Jvp1SetupRunFixture.h"
 #include "cmdline/LaunchParameters.h"
 #include "setup/SetupRunner.h"
-#include "status/LampColors.h"
 
 namespace kv::jvp::test {
 namespace {
@@ -22,7 +21,7 @@ using kv::appkit::SetupTaskSet;
 
 constexpr std::uint8_t kManualMode = 4;
 // More refused probes in a row than the runner takes for lost communications.
-constexpr int kRefusedProbes = kv::appkit::kMaxLostPolls + 2;
+constexpr std::size_t kRefusedProbes = kv::appkit::kMaxLostPolls + 2;
 
 class Jvp1SetupRunMuxTest : public Jvp1SetupRunLine {};
 
@@ -34,35 +33,16 @@ TEST_F(Jvp1SetupRunMuxTest, FindStopsWaitsWhileTheMultiplexerIsBusyAndThenFinish
         Jvp1LineRun run;
         std::vector<SetupTaskSet::Poll> refused;  // the verdicts of the refused probes
         run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
-            hooks.pollDevice = [&, poll = hooks.pollDevice] {
-                // The multiplexer is busy with the positioner's loop for the first probes (the
-                // first comes in the start's tick, after 180), through all of the server's tries
-                // of each.
-                const bool busy = refused.size() < static_cast<std::size_t>(kRefusedProbes);
-                m_mux->SetBusy(busy);
-                const SetupTaskSet::Poll verdict = poll();
-                m_mux->SetBusy(false);
-                if (busy) {
-                    refused.push_back(verdict);
-                }
-                return verdict;
-            };
+            // The multiplexer is busy with the positioner's loop for the first probes (the first
+            // comes in the start's tick, after 180).
+            hooks.pollDevice = m_mux->BusyForPolls(hooks.pollDevice, kRefusedProbes, refused);
         };
         ProcedureRequest request;
         request.findStops = true;
         EXPECT_EQ(run.Run(monitor, request), IDOK);
 
-        ASSERT_EQ(refused.size(), static_cast<std::size_t>(kRefusedProbes));
-        EXPECT_TRUE(std::all_of(refused.begin(), refused.end(), [](SetupTaskSet::Poll p) {
-            return p == SetupTaskSet::Poll::Busy;
-        })) << "a busy multiplexer is a busy device, not a lost one";
-        EXPECT_GE(m_mux->BusyRefusals(), static_cast<std::size_t>(kRefusedProbes))
-            << "every try of those probes was refused by the multiplexer";
-        ASSERT_GE(run.rows.size(), 2U);
-        EXPECT_EQ(run.rows[0].status, "Finished");
-        EXPECT_EQ(run.rows[0].colour, kv::appkit::kLampGreen);
-        EXPECT_EQ(run.rows[1].status, "Find Stops Complete") << "the summary row";
-        EXPECT_EQ(run.rows[1].colour, kv::appkit::kLampGreen);
+        kv::appkit::test::ExpectRefusedPollsWaitedFor(
+            refused, kRefusedProbes, m_mux->BusyRefusals(), run.rows, "Find Stops Complete");
         EXPECT_TRUE(run.calls.empty());
         EXPECT_TRUE(run.questions.empty());
         EXPECT_EQ(monitor.calls, (std::vector<std::string>{"calibrate", "manual"}));

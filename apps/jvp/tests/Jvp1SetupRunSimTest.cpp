@@ -87,7 +87,7 @@ TEST(Jvp1BusyProbe, VerdictOfTheProbesBlock) {
         {"busy answered", 1, 0x2000, false, Poll::Busy},
         {"busy as the server ends it (status 0)", 0, 0x2040, false, Poll::Busy},
         {"busy with the server's error status", -6, 0x2000, false, Poll::Busy},
-        // The Parts take bit 0x2000 for busy: code 34 (delayed response running) has it too.
+        // The JVP takes bit 0x2000 for busy: code 34 (delayed response running) has it too.
         {"code 34 busy by its bit", -6, 0x2200, false, Poll::Busy},
         // A first status byte with bit 7 is a communication error, whose 0x20 is an overrun.
         {"overrun", -6, 0xA000, false, Poll::Lost},

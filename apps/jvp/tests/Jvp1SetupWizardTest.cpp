@@ -1,16 +1,19 @@
 // Orlent JVP's Setup Wizard over the bound variables: the start (the device's texts without their
 // trailing blanks, the air action from bit 1 of "ConfigFlags1", every step input disabled, no
 // supply pressure), the step boxes' enabling (a radio ticks "Set Air Action"; the reset box's
-// state outlives its step), Apply's checks and questions in one table, the confirmation text, and
-// the runner's request of each choice.
+// state outlives its step), Apply's checks and questions in one table with the boxes' texts as
+// people read them, every set-up text in the program's library, and the runner's request of each
+// choice.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "Jvp1DataFileFixture.h"
+#include "PositionerSetupTextCases.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "setup/BoundStoreSetupDevice.h"
@@ -24,8 +27,25 @@ namespace {
 using kv::appkit::PositionerWizardModel;
 using kv::appkit::PositionerWizardValues;
 
-std::string Rc(const char* symbol) {
-    return std::string(kv::rc::ProgramText(symbol));
+// The boxes as people read them.
+constexpr char kChooseAStep[] = "Choose at least one step before pressing Apply.";
+constexpr char kValveMoves[] =
+    "The valve will move and no longer follow its input signal.\r\nContinue?";
+// The confirmation's heading and its lines.
+constexpr char kSteps[] = "The following steps will be performed:\r\n";
+constexpr char kTagStep[] = " - Set Tag and Descriptor\r\n";
+constexpr char kAirStep[] = " - Set Air Action\r\n";
+constexpr char kTravelStep[] = " - Calibrate Travel\r\n";
+constexpr char kTuneStep[] = " - Autotune\r\n";
+constexpr char kReportStep[] = " - Create report & backup\r\n";
+
+// The confirmation of `lines` in turn.
+std::string Confirmation(std::initializer_list<const char*> lines) {
+    std::string text = kSteps;
+    for (const char* line : lines) {
+        text += line;
+    }
+    return text;
 }
 
 class Jvp1SetupWizardTest : public ::testing::Test {
@@ -133,8 +153,6 @@ struct ApplyCase {
 };
 
 TEST_F(Jvp1SetupWizardTest, ApplyChecksAndConfirms) {
-    const std::string wiz3 = Rc("sWiz3");
-    const std::string report = " - Create report & backup\r\n";
     const ApplyCase cases[] = {
         {"nothing ticked", Ticked(false, false, false, false, false), {IDOK}, false, "", false},
         {"the reset alone is nothing",
@@ -147,37 +165,37 @@ TEST_F(Jvp1SetupWizardTest, ApplyChecksAndConfirms) {
          Ticked(false, false, false, false, true),
          {IDOK},
          true,
-         wiz3 + report,
+         Confirmation({kReportStep}),
          false},
         {"tag and air action",
          Ticked(true, true, false, false, false, true),
          {IDOK},
          true,
-         wiz3 + Rc("sWiz4") + Rc("sWiz5"),
+         Confirmation({kTagStep, kAirStep}),
          false},
         {"confirmation cancelled",
          Ticked(true, false, false, false, true),
          {IDCANCEL},
          false,
-         wiz3 + Rc("sWiz4") + report,
+         Confirmation({kTagStep, kReportStep}),
          false},
         {"travel asks before the valve moves",
          Ticked(false, false, true, false, false),
          {IDOK, IDOK},
          true,
-         wiz3 + Rc("sWiz6"),
+         Confirmation({kTravelStep}),
          true},
         {"autotune asks before the valve moves",
          Ticked(false, false, false, true, false),
          {IDOK, IDOK},
          true,
-         wiz3 + Rc("sWiz7"),
+         Confirmation({kTuneStep}),
          true},
         {"every step, the valve question cancelled",
          Ticked(true, true, true, true, true),
          {IDOK, IDCANCEL},
          false,
-         wiz3 + Rc("sWiz4") + Rc("sWiz5") + Rc("sWiz6") + Rc("sWiz7") + report,
+         Confirmation({kTagStep, kAirStep, kTravelStep, kTuneStep, kReportStep}),
          true},
     };
     for (const ApplyCase& c : cases) {
@@ -191,18 +209,24 @@ TEST_F(Jvp1SetupWizardTest, ApplyChecksAndConfirms) {
             EXPECT_EQ(wizard.OnOK(), c.ends);
             std::vector<std::string> expected;
             if (c.confirmation.empty()) {
-                expected.push_back(Rc("sWiz2"));
+                expected.push_back(kChooseAStep);
             } else {
                 expected.push_back(c.confirmation);
                 EXPECT_EQ(wizard.Confirmation(), c.confirmation);
             }
             if (c.valveQuestion) {
-                expected.push_back(Rc("sCMON1b"));
+                expected.push_back(kValveMoves);
             }
             EXPECT_EQ(BoxesFrom(before), expected);
         });
     }
     EXPECT_EQ(m_notifier.Unexpected(), 0);
+}
+
+// The wizard's and the runner's boxes take their words from the program's text library, which
+// takes them from the positioners' shared set-up texts.
+TEST_F(Jvp1SetupWizardTest, EveryTextOfTheWizardAndTheRunnerIsInTheProgramsLibrary) {
+    kv::appkit::test::ExpectPositionerSetupTexts();
 }
 
 TEST(Jvp1WizardRequest, HandsEachChoiceToTheRunner) {

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "calibrate/Jvp2CalibrateCommands.h"
-#include "diagnostics/Jvp2DiagnosticsPage.h"
+#include "diagnostics/LinkedDiagnosticsHost.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/BoundStoreSetupDevice.h"
 #include "setup/Jvp2Recordings.h"
@@ -66,7 +66,7 @@ int RunJvp2Procedure(QWidget* parent, const Jvp2ProcedureLinks& links,
                      const kv::appkit::ProcedureRequest& request);
 
 // The runner of the Calibrate page's procedures and of the Diagnostics page's tests.
-class Jvp2ProcedureRunner final : public Jvp2CalibrateRunner, public Jvp2DiagRunner {
+class Jvp2ProcedureRunner final : public Jvp2CalibrateRunner, public kv::appkit::DiagTestRunner {
 public:
     Jvp2ProcedureRunner(std::function<QWidget*()> parent, Jvp2ProcedureLinks links)
         : m_parent(std::move(parent)), m_links(std::move(links)) {}

@@ -4,29 +4,22 @@
 // zone with the bound variables unchanged, the device data file's load reading it back, the
 // report's reads first and the name from the tag they gave, a file that cannot be written
 // failing the task's outcome and leaving nothing, and a link or another user's file planted at
-// the name refused.
+// the name refused (BackupFileFixture.h).
 
 #include "setup/Jvp2BackupFile.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
 
-#include "ScratchEnvironment.h"
+#include "BackupFileFixture.h"
 #include "datafile/BoundDataKeys.h"
 #include "datafile/Jvp2DataFiles.h"
 #include "datafile/Jvp2DataKeys.h"
 #include "datafile/KeyedDataFile.h"
 #include "helpers/Jvp2Bound.h"
 #include "kv/platform/KvComError.h"
-#include "kv/platform/Notifier.h"
-#include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "settings/ProductSettings.h"
 #include "startup/Jvp2Globals.h"
@@ -35,29 +28,6 @@ namespace kv::jvp2::backup_file_test {
 namespace {
 
 namespace df = kv::devframework;
-
-// The owner of a file planted by somebody else.
-constexpr uid_t kOtherUser = 1;
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// 5 March 2009, 14:07:03 local time.
-std::time_t SavingTime() {
-    std::tm local{};
-    local.tm_year = 2009 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 14;
-    local.tm_min = 7;
-    local.tm_sec = 3;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
 
 void SetDevice(int firmware) {
     Jvp2Globals& g = Jvp2();
@@ -86,7 +56,7 @@ void SetDevice(int firmware) {
     SetBound<float>("PresSlope", 0.0041F);
 }
 
-class Jvp2BackupFileTest : public ::testing::Test {
+class Jvp2BackupFileTest : public kv::appkit::test::BackupFileFixture {
 protected:
     void SetUp() override {
         std::string error;
@@ -95,7 +65,6 @@ protected:
         RegisterJvp2Application();
         df::SetSettingsPath(df::DefaultSettingsPath());
         std::filesystem::create_directories(df::DefaultSettingsPath().parent_path());
-        std::filesystem::create_directories(m_temp);
         Jvp2SignatureRecords() = {};
         Jvp2().frameworkGlobals.Offline = 1;
     }
@@ -115,15 +84,7 @@ protected:
         hooks.now = SavingTime;
         return kv::appkit::WriteProcedureBackup(hooks);
     }
-    std::filesystem::path Expected() const { return m_temp / "FV_10120090305140703.dp2"; }
-    static std::string Key(const std::string& path, const char* section, const char* key) {
-        return kv::platform::GetPrivateProfileString(section, key, "<none>", path);
-    }
-
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    std::filesystem::path m_temp = m_scratch.Root() / "tmp";
-    kv::hartio::test::ScopedEnv m_tmpdir{"TMPDIR", m_temp.string()};
-    kv::platform::ScriptedNotifier m_notifier;
+    std::filesystem::path Expected() const { return Named("FV_101"); }
 };
 
 struct KeyCase {
@@ -156,7 +117,7 @@ TEST_F(Jvp2BackupFileTest, FixedSamplesAt10201And10200) {
         EXPECT_TRUE(outcome.written);
         EXPECT_TRUE(outcome.reported);
         EXPECT_EQ(reads, 1) << "the report's reads refresh the values first";
-        EXPECT_EQ(std::filesystem::path(outcome.path), m_temp / "FV_10120090305140703.dp2");
+        EXPECT_EQ(std::filesystem::path(outcome.path), Expected());
         EXPECT_EQ(Key(outcome.path, "TYPE", "Device"), "JVP2.0");
         for (const KeyCase& k : keys) {
             SCOPED_TRACE(k.key);
@@ -194,46 +155,12 @@ TEST_F(Jvp2BackupFileTest, AFileThatCannotBeWrittenOrNoReportFailsTheOutcome) {
     EXPECT_TRUE(unreported.written);
     EXPECT_FALSE(unreported.reported);
     std::filesystem::remove(unreported.path);
-    // A folder where the backup file should go.
-    std::filesystem::create_directories(m_temp / "FV_10120090305140703.dp2");
-    const kv::appkit::BackupOutcome outcome = Backup();
-    EXPECT_FALSE(outcome.written);
-    EXPECT_TRUE(outcome.reported) << "the report is still made";
+    ExpectAFolderAtTheNameFails([this] { return Backup(); }, Expected());
 }
 
-// The name in the shared temporary folder can be foreseen: what someone planted there is
-// refused and left as it was, and the file it leads to is not written.
 TEST_F(Jvp2BackupFileTest, APlantedLinkOrAFileNotOnlyThisUsersIsRefused) {
     SetDevice(10201);
-    const std::filesystem::path victim = m_scratch.Root() / "victim.txt";
-    const auto plant = [&](const char* how) {
-        std::filesystem::remove(Expected());
-        { std::ofstream(victim, std::ios::trunc) << "keep"; }
-        if (std::string(how) == "link") {
-            std::filesystem::create_symlink(victim, Expected());
-        } else if (std::string(how) == "hard link") {
-            std::filesystem::create_hard_link(victim, Expected());
-        } else {
-            std::ofstream(Expected()) << "theirs";
-            return ::chown(Expected().c_str(), kOtherUser, kOtherUser) == 0;
-        }
-        return true;
-    };
-    for (const char* how : {"link", "hard link", "another user's file"}) {
-        SCOPED_TRACE(how);
-        if (!plant(how)) {
-            continue;  // only the superuser can give a file away
-        }
-        const kv::appkit::BackupOutcome outcome = Backup();
-        EXPECT_FALSE(outcome.written);
-        EXPECT_TRUE(outcome.reported) << "the report is still made";
-        EXPECT_EQ(ReadText(victim), "keep");
-        if (std::string(how) == "link") {
-            EXPECT_TRUE(std::filesystem::is_symlink(Expected()));
-        } else if (std::string(how) != "hard link") {
-            EXPECT_EQ(ReadText(Expected()), "theirs");
-        }
-    }
+    ExpectPlantedFilesRefused([this] { return Backup(); }, Expected());
 }
 
 TEST_F(Jvp2BackupFileTest, TheFileIsNamedAfterTheTagTheDeviceGave) {
@@ -241,7 +168,7 @@ TEST_F(Jvp2BackupFileTest, TheFileIsNamedAfterTheTagTheDeviceGave) {
     const kv::appkit::BackupOutcome outcome =
         Backup(nullptr, 1, [] { kv::appkit::PutBoundFieldText(Jvp2BoundSlot("Tag"), "PV7"); });
     ASSERT_TRUE(outcome.written);
-    EXPECT_EQ(std::filesystem::path(outcome.path), m_temp / "PV720090305140703.dp2");
+    EXPECT_EQ(std::filesystem::path(outcome.path), Named("PV7"));
     EXPECT_EQ(Key(outcome.path, "DATA", "Tag"), "PV7");
     EXPECT_FALSE(std::filesystem::exists(Expected()));
 }

@@ -23,11 +23,12 @@ using ak::DiagTestChoice;
 // The page's runner: the test's request run on the line over the Monitor.
 class LineDiagRunner final : public Jvp2DiagRunner {
 public:
-    LineDiagRunner(Jvp2MonitorModel& monitor, kv::platform::ScriptedNotifier& notifier)
-        : m_monitor(monitor), m_notifier(notifier) {}
+    LineDiagRunner(Jvp2MonitorModel& monitor, kv::platform::ScriptedNotifier& notifier,
+                   kv::platform::FastTimeSource& clock)
+        : m_monitor(monitor), m_notifier(notifier), m_clock(clock) {}
     bool Run(const ak::DiagTestRequest& test) override {
         auto [texts, request] = ak::DiagTestProcedure(test);
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         run.texts = texts;
         const int result = run.Run(m_monitor, request, 2000);
         statuses.push_back(run.rows.at(0).status);
@@ -40,6 +41,7 @@ public:
 private:
     Jvp2MonitorModel& m_monitor;
     kv::platform::ScriptedNotifier& m_notifier;
+    kv::platform::FastTimeSource& m_clock;
 };
 
 struct DiagCase {
@@ -94,7 +96,7 @@ TEST_F(Jvp2DiagRunSimTest, EachTestRunsOnTheModelAndOpensItsGraph) {
     };
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& monitor) {
-        LineDiagRunner runner(monitor, m_notifier);
+        LineDiagRunner runner(monitor, m_notifier, m_clock);
         std::vector<DiagGraphRequest> graphs;
         Jvp2DiagnosticsLinks links;
         links.runner = &runner;

@@ -30,7 +30,7 @@ protected:
     void RunWithServerGone(bool cancelAll, const std::string& secondRow) {
         StartLine();
         RunMonitor([&](Jvp2MonitorModel& model) {
-            Jvp2LineRun run(m_notifier);
+            Jvp2LineRun run(m_notifier, m_clock);
             kv::appkit::test::RunFindStopsWithServerGone(
                 *this, run, kFindStopsCommand, cancelAll, secondRow,
                 [&](const ProcedureRequest& request) { return run.Run(model, request); });
@@ -51,7 +51,7 @@ TEST_F(Jvp2SetupRunFailSimTest, CancelAllWhileTheServerIsGoneEndsTheRun) {
 TEST_F(Jvp2SetupRunFailSimTest, AHookThatThrowsFailsItsRowAndTheDeviceReturnsToItsMode) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         run.adjustHooks = [](kv::appkit::ProcedureHooks& hooks) {
             hooks.writeBackup = []() -> std::pair<bool, bool> {
                 CKvHartException error(10009);

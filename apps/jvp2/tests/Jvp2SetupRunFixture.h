@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Jvp2MonitorFixture.h"
-#include "MapSetupDevice.h"
+#include "ProcedureLineRun.h"
 #include "WatchSends.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "setup/BoundProcedureTasks.h"
@@ -50,26 +50,20 @@ private:
 };
 
 // One run of `request` over the Monitor `model`, ticked on the fast clock until it ends.
-class Jvp2LineRun {
+class Jvp2LineRun : public kv::appkit::test::ProcedureLineRun {
 public:
-    std::vector<std::string> messages;
-    std::vector<std::string> calls;
     std::vector<std::string> modeCalls;
-    std::vector<kv::appkit::SetupRow> rows;
     kv::appkit::SetupTexts texts =
         Jvp2RunTexts("Position Calibration", "Position Calibration", "Find Stops Complete");
-    bool moreInfo = false;
-    int ticks = 0;
-    // Before the first tick and after each tick.
-    std::function<void(kv::appkit::SetupRunner&)> beforeRun;
-    std::function<void(kv::appkit::SetupRunner&)> afterTick;
-    // Changes the program's links, then its hooks, before the run.
+    // Changes the program's links before its hooks are made from them.
     std::function<void(Jvp2ProcedureLinks&)> adjustLinks;
-    std::function<void(kv::appkit::ProcedureHooks&)> adjustHooks;
     // Called with each command the tasks send, before it goes out (the watch's 251 aside).
     std::function<void(int command)> beforeSend;
 
-    explicit Jvp2LineRun(kv::platform::ScriptedNotifier& notifier) : m_notifier(notifier) {}
+    // On the line test's fast `clock`, which runs faster between two ticks.
+    Jvp2LineRun(kv::platform::ScriptedNotifier& notifier, kv::platform::FastTimeSource& clock)
+        : ProcedureLineRun(kv::appkit::test::IdleLineSleep(clock, kv::appkit::test::kSimSpeedUp)),
+          m_notifier(notifier) {}
 
     int Run(Jvp2MonitorModel& model, const kv::appkit::ProcedureRequest& request,
             int maxTicks = 400) {
@@ -82,45 +76,19 @@ public:
             adjustLinks(links);
         }
         kv::appkit::ProcedureHooks hooks = Jvp2ProcedureHooks(nullptr, links);
-        hooks.message = [this](const std::string& text) { messages.push_back(text); };
-        hooks.errorDialog = [this](const std::string& text) {
-            calls.push_back("error " + text);
-            return moreInfo;
-        };
-        hooks.showHelp = [this](int topic) { calls.push_back("help " + std::to_string(topic)); };
-        hooks.showGraph = [this] { calls.push_back("graph"); };
-        hooks.showPidValues = [this](const kv::appkit::ProcedurePid&,
-                                     const kv::appkit::ProcedurePid&) { calls.push_back("pid"); };
-        if (adjustHooks) {
-            adjustHooks(hooks);
-        }
+        Record(hooks);
         kv::appkit::BoundStoreSetupDevice device(
             kv::appkit::test::WatchSends(Jvp2DeviceLinks(), beforeSend));
         kv::appkit::BoundProcedureTasks tasks(device, hooks, request, Jvp2ProcedureOptions());
-        kv::appkit::SetupRunner runner(tasks, m_timer, texts);
-        for (const auto& task : kv::appkit::ProcedureTaskList(request, kPositionerSignatureName)) {
-            runner.AddTask(task.name, task.code);
-        }
-        EXPECT_TRUE(runner.Start());
-        if (beforeRun) {
-            beforeRun(runner);
-        }
-        for (ticks = 0; ticks < maxTicks && !runner.Finished() && m_timer.armed > 0; ++ticks) {
-            kv::platform::Sleep(std::chrono::milliseconds(m_timer.armed));
-            runner.OnTimer();
-            if (afterTick) {
-                afterTick(runner);
-            }
-        }
-        EXPECT_TRUE(runner.Finished());
-        rows.assign(runner.Rows().begin(), runner.Rows().end());
+        const int result =
+            RunTasks(tasks, texts, kv::appkit::ProcedureTaskList(request, kPositionerSignatureName),
+                     maxTicks);
         modeCalls = monitor.calls;
-        return runner.Result();
+        return result;
     }
 
 private:
     kv::platform::ScriptedNotifier& m_notifier;
-    kv::appkit::test::RecordingSetupTimer m_timer;
 };
 
 }  // namespace kv::jvp2::test

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "Jvp2SetupRunFixture.h"
 #include "cmdline/LaunchParameters.h"
 #include "setup/SetupRunner.h"
-#include "status/LampColors.h"
 
 namespace kv::jvp2::test {
 namespace {
@@ -22,7 +22,7 @@ using kv::appkit::SetupTaskSet;
 
 constexpr int kFindStopsStart = 180;
 // More refused probes in a row than the runner takes for lost communications.
-constexpr int kRefusedProbes = kv::appkit::kMaxLostPolls + 2;
+constexpr std::size_t kRefusedProbes = kv::appkit::kMaxLostPolls + 2;
 
 class Jvp2SetupRunMuxTest : public Jvp2MonitorLine {};
 
@@ -34,42 +34,24 @@ TEST_F(Jvp2SetupRunMuxTest, FindStopsWaitsWhileTheMultiplexerIsBusyAndThenFinish
             Device(
                 [](kv::hartsim::Jvp2Model& d) { d.Table().SetFloat("OpenStopPercentage", 80.0F); });
             ClearWire();
-            Jvp2LineRun run(m_notifier);
+            Jvp2LineRun run(m_notifier, m_clock);
             bool started = false;
             std::vector<SetupTaskSet::Poll> refused;  // the verdicts of the refused probes
             run.beforeSend = [&started](int command) {
                 started = started || command == kFindStopsStart;
             };
             run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
-                hooks.pollDevice = [&, poll = hooks.pollDevice] {
-                    // The multiplexer is busy with the positioner's loop for the first probes
-                    // after the start, through all of the server's tries of each.
-                    const bool busy =
-                        started && refused.size() < static_cast<std::size_t>(kRefusedProbes);
-                    m_mux->SetBusy(busy);
-                    const SetupTaskSet::Poll verdict = poll();
-                    m_mux->SetBusy(false);
-                    if (busy) {
-                        refused.push_back(verdict);
-                    }
-                    return verdict;
-                };
+                // The multiplexer is busy with the positioner's loop for the first probes after
+                // the start.
+                hooks.pollDevice = m_mux->BusyForPolls(hooks.pollDevice, kRefusedProbes, refused,
+                                                       [&started] { return started; });
             };
             ProcedureRequest request;
             request.findStops = true;
             EXPECT_EQ(run.Run(model, request), IDOK);
 
-            ASSERT_EQ(refused.size(), static_cast<std::size_t>(kRefusedProbes));
-            EXPECT_TRUE(std::all_of(refused.begin(), refused.end(), [](SetupTaskSet::Poll p) {
-                return p == SetupTaskSet::Poll::Busy;
-            })) << "a busy multiplexer is a busy device, not a lost one";
-            EXPECT_GE(m_mux->BusyRefusals(), static_cast<std::size_t>(kRefusedProbes))
-                << "every try of those probes was refused by the multiplexer";
-            ASSERT_GE(run.rows.size(), 2U);
-            EXPECT_EQ(run.rows[0].status, "Finished");
-            EXPECT_EQ(run.rows[0].colour, kv::appkit::kLampGreen);
-            EXPECT_EQ(run.rows[1].status, "Find Stops Complete") << "the summary row";
-            EXPECT_EQ(run.rows[1].colour, kv::appkit::kLampGreen);
+            kv::appkit::test::ExpectRefusedPollsWaitedFor(
+                refused, kRefusedProbes, m_mux->BusyRefusals(), run.rows, "Find Stops Complete");
             // The positioner itself heard the start, then the end's reads, once the loop was
             // free.
             const std::vector<int> heard = Commands();

@@ -298,7 +298,7 @@ TEST_F(Jvp2SetupRunSimTest, FindStopsFinishesWithAFullOpenStopAndGreenResult) {
     RunMonitor([&](Jvp2MonitorModel& model) {
         Device([](kv::hartsim::Jvp2Model& d) { d.Table().SetFloat("OpenStopPercentage", 80.0F); });
         ClearWire();
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         EXPECT_EQ(run.Run(model, FindStops()), IDOK);
         EXPECT_EQ(Status(run, 0), "Finished");
         EXPECT_EQ(Colour(run, 0), kv::appkit::kLampGreen);
@@ -331,7 +331,7 @@ TEST_F(Jvp2SetupRunSimTest, FailedFindStopsShowsTheErrorDialogAndARedResult) {
     RunMonitor([&](Jvp2MonitorModel& model) {
         for (const bool moreInfo : {false, true}) {
             SCOPED_TRACE(moreInfo);
-            Jvp2LineRun run(m_notifier);
+            Jvp2LineRun run(m_notifier, m_clock);
             run.moreInfo = moreInfo;
             ProcedureRequest request = FindStops();
             request.reportAndBackup = false;
@@ -353,7 +353,7 @@ TEST_F(Jvp2SetupRunSimTest, FailedFindStopsShowsTheErrorDialogAndARedResult) {
 TEST_F(Jvp2SetupRunSimTest, AutoTuneWaitsForThePositionBetween40And60) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         int polls = 0;
         std::vector<float> seenPositions;
         std::vector<int> tuningsBefore;
@@ -406,7 +406,7 @@ TEST_F(Jvp2SetupRunSimTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
         int tries = 0;
         ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
         ASSERT_GT(tries, 0);
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         run.beforeSend = [&](int command) {
             if (command == 216) {
                 m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries),
@@ -439,7 +439,7 @@ TEST_F(Jvp2SetupRunSimTest, StepTestReadsItsSamplesAtTheDurationsRate) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
         ClearWire();
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         ProcedureRequest request;
         request.stepTest = true;
         request.startValue = 40.0;
@@ -481,7 +481,7 @@ TEST_F(Jvp2SetupRunSimTest, AStepReadsEveryBlockOfItsSamplesHoweverLongTheDevice
             SCOPED_TRACE(c.seconds);
             Curves() = {};
             ClearWire();
-            Jvp2LineRun run(m_notifier);
+            Jvp2LineRun run(m_notifier, m_clock);
             std::vector<SetupTaskSet::Poll> polls;
             run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
                 hooks.pollDevice = [&polls, poll = hooks.pollDevice] {
@@ -516,7 +516,7 @@ TEST_F(Jvp2SetupRunSimTest, ExtendedSignatureAndJmzComeFromTheModelsMemory) {
         extended.endValue = 80.0;
         extended.stepOrPoints = 10.0;
         ClearWire();
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         EXPECT_EQ(run.Run(model, extended), IDOK);
         EXPECT_EQ(Status(run, 0), "Finished");
         EXPECT_EQ(CountOf(Commands(), 195), 2) << "the way there and the way back";
@@ -536,7 +536,7 @@ TEST_F(Jvp2SetupRunSimTest, ExtendedSignatureAndJmzComeFromTheModelsMemory) {
         jmz.jmzTest = true;
         Curves() = {};
         ClearWire();
-        Jvp2LineRun jmzRun(m_notifier);
+        Jvp2LineRun jmzRun(m_notifier, m_clock);
         EXPECT_EQ(jmzRun.Run(model, jmz), IDOK);
         EXPECT_EQ(Status(jmzRun, 0), "Finished");
         EXPECT_EQ(CountOf(Commands(), 195), 1);
@@ -559,7 +559,7 @@ TEST_F(Jvp2SetupRunSimTest, ARecordingTheDeviceFailedIsCanceledAndFailsTheRun) {
         request.startValue = 20.0;
         request.endValue = 80.0;
         request.stepOrPoints = 10.0;
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         EXPECT_EQ(run.Run(model, request), IDCANCEL);
         EXPECT_EQ(Status(run, 0), "Canceled");
         EXPECT_EQ(Colour(run, 1), kv::appkit::kLampRed);
@@ -578,7 +578,7 @@ TEST_F(Jvp2SetupRunSimTest, AMemoryReadThatFailedFailsTheTask) {
             request.startValue = 20.0;
             request.endValue = 80.0;
             request.stepOrPoints = 10.0;
-            Jvp2LineRun run(m_notifier);
+            Jvp2LineRun run(m_notifier, m_clock);
             std::vector<int> segments;
             run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
                 hooks.collection.readMemorySegment = [&](int segment) {
@@ -628,7 +628,7 @@ TEST_F(Jvp2SetupRunSimTest, ARecordingTheDeviceAnswersShortFailsTheRowAndStoresN
         Device([](kv::hartsim::Jvp2Model& d) { d.SetMemoryReplyBytes(10); });
         Curves() = {};
         ClearWire();
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         ProcedureRequest request = Recording(false, false);
         request.reportAndBackup = false;
         EXPECT_EQ(run.Run(model, request), IDCANCEL);
@@ -673,7 +673,7 @@ TEST_F(Jvp2SetupRunSimTest, AStartTheDeviceDidNotTakeFailsTheRow) {
             });
             Curves() = {};
             ClearWire();
-            Jvp2LineRun run(m_notifier);
+            Jvp2LineRun run(m_notifier, m_clock);
             int seen = 0;
             run.beforeSend = [&](int command) {
                 if (command == c.command && ++seen == c.occurrence) {
@@ -720,7 +720,7 @@ TEST_F(Jvp2SetupRunSimTest, TheReportAndBackupRowTellsWhatWasMade) {
     RunMonitor([&](Jvp2MonitorModel& model) {
         for (const BackupRowCase& c : cases) {
             SCOPED_TRACE(c.status);
-            Jvp2LineRun run(m_notifier);
+            Jvp2LineRun run(m_notifier, m_clock);
             run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
                 hooks.writeBackup = [&] { return std::pair{c.written, c.reported}; };
             };
@@ -738,7 +738,7 @@ TEST_F(Jvp2SetupRunSimTest, CancelAllBeforeTheFirstTickCancelsEveryRowWithoutBli
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
         ClearWire();
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         run.beforeRun = [](kv::appkit::SetupRunner& runner) {
             EXPECT_EQ(runner.CurrentRow(), -1);
             runner.CancelAll();
@@ -759,7 +759,7 @@ TEST_F(Jvp2SetupRunSimTest, CancelAllBeforeTheFirstTickCancelsEveryRowWithoutBli
 TEST_F(Jvp2SetupRunSimTest, ALineThatStopsAnsweringCancelsEverything) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         bool stopped = false;
         run.afterTick = [&](kv::appkit::SetupRunner&) {
             if (!stopped && CountOf(Commands(), 180) == 1) {
@@ -806,7 +806,7 @@ TEST_F(Jvp2SetupRunSimTest, TheMonitorsSetupWizardRunsAllFiveTasksOnTheModel) {
         choices.supplyPressure = 35.0F;
         choices.reportAndBackup = true;
         m_services.wizardAnswer = choices;
-        Jvp2LineRun run(m_notifier);
+        Jvp2LineRun run(m_notifier, m_clock);
         run.texts = Jvp2WizardRunTexts();
         run.adjustLinks = [&](Jvp2ProcedureLinks& links) {
             links.readReportData = ReadReportData;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Jvp2MonitorFixture.h"
+#include "PositionerSetupTextCases.h"
 #include "helpers/Jvp2Bound.h"
 #include "setup/BoundStoreSetupDevice.h"
 #include "setup/Jvp2SetupRun.h"
@@ -80,7 +81,7 @@ PositionerWizardValues Ticked(bool tag, bool air, bool travel, bool tune, bool r
     return v;
 }
 
-TEST_F(Jvp2SetupWizardTest, ApplyAsksOnlyWhatThePartAsks) {
+TEST_F(Jvp2SetupWizardTest, ApplyAsksOnlyTheWizardsQuestions) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel&) {
         const ApplyCase cases[] = {
@@ -157,14 +158,10 @@ TEST_F(Jvp2SetupWizardTest, ConfirmationListsTheChosenSteps) {
     });
 }
 
-// The wizard's and the runner's boxes take their words from the program's text library: a text
-// missing there would show an empty box.
+// The wizard's and the runner's boxes take their words from the program's text library, which
+// takes them from the positioners' shared set-up texts.
 TEST_F(Jvp2SetupWizardTest, EveryTextOfTheWizardAndTheRunnerIsInTheProgramsLibrary) {
-    for (const char* symbol : {"sWiz2", "sWiz3", "sWiz4", "sWiz5", "sWiz6", "sWiz7", "sWAIT1",
-                               "sCL2_12", "sCL2_13", "sCL2_14", "sCL2_15", "sCL2_16", "sCL2_17"}) {
-        EXPECT_FALSE(Rc(symbol).empty()) << symbol;
-    }
-    EXPECT_EQ(Rc("sWiz2"), "Choose at least one step before pressing Apply.");
+    kv::appkit::test::ExpectPositionerSetupTexts();
 }
 
 TEST(Jvp2WizardChoices, HandsOnTheSupplyAsAtofReadsIt) {

@@ -1,21 +1,23 @@
+// Orlent JVP II XR's automatic backup of "Create Report & Backup" in a scratch temporary folder:
+// the whole file of an older positioner and then the report, the device data file's load reading
+// it back, two backups in one second updating one file, a file that cannot be written or a report
+// not made told in the outcome, and a link or another user's file planted at the name refused.
+
 #include "report/Jvp2xrBackupFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 
-#include "ScratchEnvironment.h"
+#include "BackupFileFixture.h"
 #include "datafile/Jvp2xrDataFiles.h"
 #include "datafile/Jvp2xrDataKeys.h"
 #include "datafile/KeyedDataFile.h"
 #include "helpers/Jvp2xrBound.h"
-#include "kv/platform/Notifier.h"
-#include "kv/platform/ProfileFile.h"
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/ProductSettings.h"
@@ -25,24 +27,6 @@
 namespace kv::jvp2xr::backup_file_test {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// 5 March 2009, 14:07:03 local time.
-std::time_t SavingTime() {
-    std::tm local{};
-    local.tm_year = 2009 - 1900;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
-    local.tm_hour = 14;
-    local.tm_min = 7;
-    local.tm_sec = 3;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 void SetText(const char* name, const std::string& text) {
     std::memset(BoundBytes(name), 0, Jvp2xr().parameters.Width(name));
     std::memcpy(BoundBytes(name), text.data(), text.size());
@@ -50,13 +34,12 @@ void SetText(const char* name, const std::string& text) {
 
 // An offline positioner of the older type, without pressure sensors, whose values touch every
 // kind of key; the automatic report is counted, not made.
-class Jvp2xrBackupFileTest : public ::testing::Test {
+class Jvp2xrBackupFileTest : public kv::appkit::test::BackupFileFixture {
 protected:
     Jvp2xrBackupFileTest() {
         ResetJvp2xr();
         ResetMonitorState();
         ReportSignatureRecords() = {};
-        std::filesystem::create_directories(m_temp);
         std::filesystem::create_directories(kv::devframework::DefaultSettingsPath().parent_path());
         kv::devframework::SetSettingsPath({});
         kv::devframework::RegisterApplication(
@@ -122,12 +105,8 @@ protected:
         };
         return WriteBackupFile(hooks);
     }
-    std::filesystem::path Expected() const { return m_temp / "FV_10120090305140703.dp2"; }
+    std::filesystem::path Expected() const { return Named("FV_101"); }
 
-    kv::hartio::test::ScratchEnvironment m_scratch;
-    std::filesystem::path m_temp = m_scratch.Root() / "tmp";
-    kv::hartio::test::ScopedEnv m_tmpdir{"TMPDIR", m_temp.string()};
-    kv::platform::ScriptedNotifier m_notifier;
     int m_reports = 0;
     int m_reportMade = 1;
 };
@@ -313,12 +292,12 @@ TEST_F(Jvp2xrBackupFileTest, TwoBackupsInOneSecondUpdateOneFile) {
 }
 
 TEST_F(Jvp2xrBackupFileTest, AFileThatCannotBeWrittenIsToldAndTheReportStillRuns) {
-    // A folder where the file should be.
-    std::filesystem::create_directories(Expected());
-    const BackupOutcome outcome = Backup();
-    EXPECT_FALSE(outcome.written);
-    EXPECT_TRUE(outcome.reported);
+    ExpectAFolderAtTheNameFails([this] { return Backup(); }, Expected());
     EXPECT_EQ(m_reports, 1);
+}
+
+TEST_F(Jvp2xrBackupFileTest, APlantedLinkOrAFileNotOnlyThisUsersIsRefused) {
+    ExpectPlantedFilesRefused([this] { return Backup(); }, Expected());
 }
 
 TEST_F(Jvp2xrBackupFileTest, AReportNotMadeIsTold) {

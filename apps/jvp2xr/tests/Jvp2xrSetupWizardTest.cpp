@@ -1,7 +1,8 @@
 // Orlent JVP II XR's Setup Wizard without its window: the start from the device (the air action,
 // the supply pressure measured or the unit's default, the inputs enabled), one table of Apply
 // cases with the boxes it shows, the commands it sends and the supply pressure it leaves in
-// "SupplyPres", and the runner's request of the confirmed choices.
+// "SupplyPres", every set-up text in the program's library, and the runner's request of the
+// confirmed choices.
 
 #include "setup/Jvp2xrSetupWizard.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "MapSetupDevice.h"
+#include "PositionerSetupTextCases.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2xrMonitorModel.h"
@@ -313,6 +315,12 @@ TEST_F(Jvp2xrSetupWizardTest, ApplyChecksInOrder) {
         EXPECT_FLOAT_EQ(static_cast<float>(device.values["SupplyPres"]),
                         static_cast<float>(c.supplyPres));
     }
+}
+
+// The wizard's and the runner's boxes take their words from the program's text library, which
+// takes them from the positioners' shared set-up texts.
+TEST_F(Jvp2xrSetupWizardTest, EveryTextOfTheWizardAndTheRunnerIsInTheProgramsLibrary) {
+    kv::appkit::test::ExpectPositionerSetupTexts();
 }
 
 TEST_F(Jvp2xrSetupWizardTest, TheConfirmationListsEveryChosenStep) {

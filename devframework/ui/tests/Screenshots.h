@@ -36,4 +36,12 @@ inline QImage Render(QWidget& widget, qreal ratio) {
     return pixmap.toImage();
 }
 
+// Renders `widget`, first fitted to its contents, into `dir` (made when missing) as `name`; false
+// when the picture could not be saved.
+inline bool SaveRendered(QWidget& widget, const QString& dir, const QString& name) {
+    widget.adjustSize();
+    QDir().mkpath(dir);
+    return Render(widget, 1.0).save(dir + QStringLiteral("/") + name);
+}
+
 }  // namespace kv::ui::test

@@ -148,13 +148,7 @@ protected:
             }
         });
         EXPECT_TRUE(runner.Start());
-        for (int tick = 0; tick < 2000 && !runner.Finished() && timer.armed > 0; ++tick) {
-            clock.Advance(std::chrono::milliseconds(timer.armed));
-            runner.OnTimer();
-            if (afterTick) {
-                afterTick(runner);
-            }
-        }
+        test::TickRun(runner, timer, test::AdvanceOf(clock), 2000, {}, afterTick);
         EXPECT_TRUE(runner.ContinueEnabled());
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         tunePhase = tasks.TunePhase();
@@ -387,10 +381,7 @@ TEST_F(BoundProcedureTasksTest, OfflineTheTuningShowsThePidValuesAtOnce) {
     SetupRunner runner(tasks, timer, {"Setup", "Done", "Failed", "Heading"});
     runner.AddTask("AutoTune", kProcAutoTune);
     ASSERT_TRUE(runner.Start());
-    for (int tick = 0; tick < 100 && !runner.Finished(); ++tick) {
-        clock.Advance(std::chrono::milliseconds(timer.armed));
-        runner.OnTimer();
-    }
+    test::TickRun(runner, timer, test::AdvanceOf(clock), 100);
     EXPECT_EQ(runner.Result(), IDOK);
     // No check step to read and no graph: the buffer is cleared before the tuning as online.
     EXPECT_EQ(log.calls, (std::vector<std::string>{"setup", "reset", "pid", "save", "normal"}));

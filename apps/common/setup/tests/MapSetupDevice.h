@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kv/platform/Clock.h"
+#include "kv/platform/TestClocks.h"
 #include "setup/SetupMeasurements.h"
 #include "setup/SetupRunner.h"
 
@@ -67,20 +68,44 @@ public:
     std::vector<int> arms;
 };
 
-// Ticks `runner` as its dialog's timer would, sleeping each armed period on the platform clock,
-// until it has finished, its timer is off or `maxTicks` ticks ran; `afterTick` (may be empty)
-// after each tick. The ticks that ran.
-inline int TickRun(SetupRunner& runner, RecordingSetupTimer& timer, int maxTicks,
-                   const std::function<void(SetupRunner&)>& afterTick) {
+// How a test lets a tick's period go by: the line tests sleep it on the clock in force (their
+// fast clock), the tests on a fake clock advance that clock by it.
+using PassTime = std::function<void(std::chrono::milliseconds)>;
+inline void SleepOnClock(std::chrono::milliseconds period) {
+    kv::platform::Sleep(period);
+}
+inline PassTime AdvanceOf(kv::platform::FakeTimeSource& clock) {
+    return [&clock](std::chrono::milliseconds period) { clock.Advance(period); };
+}
+
+// Ticks `runner` as its dialog's timer would: while `armedMs()` gives a period (0: the timer is
+// off), `pass` lets it go by, the runner's tick runs and `afterTick` (may be empty) follows. It
+// stops once `until` holds (empty: the run has finished) or `maxTicks` ticks ran. The ticks that
+// ran.
+inline int TickRun(SetupRunner& runner, const std::function<int()>& armedMs, const PassTime& pass,
+                   int maxTicks, const std::function<bool()>& until = {},
+                   const std::function<void(SetupRunner&)>& afterTick = {}) {
     int ticks = 0;
-    for (; ticks < maxTicks && !runner.Finished() && timer.armed > 0; ++ticks) {
-        kv::platform::Sleep(std::chrono::milliseconds(timer.armed));
+    for (; ticks < maxTicks && !(until ? until() : runner.Finished()); ++ticks) {
+        const int armed = armedMs();
+        if (armed <= 0) {
+            break;
+        }
+        pass(std::chrono::milliseconds(armed));
         runner.OnTimer();
         if (afterTick) {
             afterTick(runner);
         }
     }
     return ticks;
+}
+
+// The same for a runner on `timer`.
+inline int TickRun(SetupRunner& runner, const RecordingSetupTimer& timer, const PassTime& pass,
+                   int maxTicks, const std::function<bool()>& until = {},
+                   const std::function<void(SetupRunner&)>& afterTick = {}) {
+    return TickRun(
+        runner, [&timer] { return timer.armed; }, pass, maxTicks, until, afterTick);
 }
 
 // The status texts of the first `count` rows.

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "Jvp1LineFixture.h"
+#include "RunnerDialogProbe.h"
 #include "Screenshots.h"
 #include "diagnostics/CDiagGraphDlg.h"
 #include "diagnostics/DiagGraphWidget.h"
@@ -307,24 +307,10 @@ protected:
         m_modal.QueueResult(IDOK, [this](QDialog& dialog) {
             auto* progress = dynamic_cast<ak::SetupProgressDialog*>(&dialog);
             ASSERT_NE(progress, nullptr) << dialog.objectName().toStdString();
-            const QTimer* timer = TimerOf(*progress);
-            ASSERT_NE(timer, nullptr);
-            for (int tick = 0; tick < kMostTicks && !progress->Runner().Finished(); ++tick) {
-                kv::platform::Sleep(std::chrono::milliseconds(timer->interval()));
-                progress->Runner().OnTimer();
-                progress->ShowRows();
-            }
+            EXPECT_TRUE(ak::test::RunnerDialogProbe(*progress, ak::test::SleepOnClock)
+                            .TickUntil({}, kMostTicks));
             rows.assign(progress->Runner().Rows().begin(), progress->Runner().Rows().end());
         });
-    }
-    // The dialog's timer 8: its one single-shot timer of its own.
-    static const QTimer* TimerOf(QDialog& dialog) {
-        for (const QTimer* timer : dialog.findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
-            if (timer->isSingleShot()) {
-                return timer;
-            }
-        }
-        return nullptr;
     }
     // The Diagnostic Graph over the held curves: slot 0's kind and points as drawn, and its
     // picture.

@@ -2,19 +2,17 @@
 // its air-action step, its radios following the device and no supply pressure; the runner over
 // the shared tasks with the program's options on a recording device and the fake clock mid-run
 // (the tuning running, the lamp blinking), ended green, and ended red with " - Failed" after a
-// refused mode change; a step test's measuring row mid-run and read. Each is saved as a
-// screenshot.
+// refused mode change (the result row's lamp lit steady in the result's colour); a step test's
+// measuring row mid-run and read. Each is saved as a screenshot.
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDir>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include "MapSetupDevice.h"
+#include "RunnerDialogProbe.h"
 #include "Screenshots.h"
 #include "kv/platform/TestClocks.h"
 #include "setup/BoundProcedureTasks.h"
@@ -22,6 +20,7 @@
 #include "setup/Jvp1SetupRun.h"
 #include "setup/Jvp1SetupWizard.h"
 #include "setup/SetupProgressDialog.h"
+#include "status/LampColors.h"
 #include "ui/ScriptedModalRunner.h"
 
 namespace kv::jvp::setup_run_window_test {
@@ -29,6 +28,8 @@ namespace {
 
 using kv::appkit::CSetupWizardDlg;
 using kv::appkit::SetupProgressDialog;
+using kv::appkit::test::RunnerDialogProbe;
+using kv::appkit::test::RunnerWindow;
 using Poll = kv::appkit::SetupTaskSet::Poll;
 
 // A JVP whose procedures stay busy for two probes.
@@ -60,10 +61,7 @@ kv::appkit::ProcedureRequest WizardRequest() {
 }
 
 void SaveShot(QWidget& widget, const char* name) {
-    widget.adjustSize();
-    const QString dir = kv::ui::test::ShotsDir();
-    QDir().mkpath(dir);
-    EXPECT_TRUE(kv::ui::test::Render(widget, 1.0).save(dir + "/" + name));
+    EXPECT_TRUE(kv::ui::test::SaveRendered(widget, kv::ui::test::ShotsDir(), name)) << name;
 }
 
 class Jvp1SetupRunWindowTest : public ::testing::Test {
@@ -71,7 +69,7 @@ protected:
     Jvp1SetupRunWindowTest() { m_device.values["Mode"] = 3; }
 
     kv::appkit::ProcedureHooks Hooks() {
-        kv::appkit::ProcedureHooks hooks;
+        kv::appkit::ProcedureHooks hooks = kv::appkit::test::QuietRunHooks();
         hooks.enterTaskMode = [this](int code) {
             if (!modesTaken) {
                 return false;
@@ -81,25 +79,17 @@ protected:
         };
         hooks.restoreStartingMode = [this](int mode) { m_device.values["Mode"] = mode; };
         hooks.pollDevice = [this] { return m_device.Probe(); };
-        hooks.message = [](const std::string&) {};
         hooks.finishAutoTune = [](kv::appkit::SetupRunner& runner, int row) {
             runner.EndTask(row, kv::appkit::SetupRunner::End::Finished);
         };
-        hooks.writeBackup = [] { return std::pair{true, true}; };
         return hooks;
     }
-    void TickUntil(SetupProgressDialog& dialog, const std::function<bool()>& until) {
-        for (int tick = 0; tick < 200 && !until(); ++tick) {
-            m_clock.Advance(std::chrono::seconds(1));
-            dialog.Runner().OnTimer();
-            dialog.ShowRows();
-        }
-    }
-    static QString Status(QDialog& dialog, int row) {
-        return dialog.findChild<QLabel*>(QStringLiteral("status%1").arg(row))->text();
-    }
-    static bool Enabled(QDialog& dialog, const char* name) {
-        return dialog.findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled();
+    // `request` over `tasks` in the dialog with `texts`, started and shown.
+    RunnerWindow Started(kv::appkit::BoundProcedureTasks& tasks,
+                         const kv::appkit::SetupTexts& texts,
+                         const kv::appkit::ProcedureRequest& request) {
+        return {tasks, texts, kv::appkit::ProcedureTaskList(request, kPositionerSignatureName),
+                kv::appkit::test::AdvanceOf(m_clock), kv::appkit::kNoSetupProgressHelp};
     }
 
     kv::platform::FakeTimeSource m_clock;
@@ -111,50 +101,46 @@ protected:
 TEST_F(Jvp1SetupRunWindowTest, TheWizardsRunMidWayAndEndedGreen) {
     const kv::appkit::ProcedureRequest request = WizardRequest();
     kv::appkit::BoundProcedureTasks tasks(m_device, Hooks(), request, Jvp1ProcedureOptions());
-    SetupProgressDialog dialog(tasks, Jvp1WizardRunTexts(),
-                               kv::appkit::ProcedureTaskList(request, kPositionerSignatureName),
-                               nullptr, kv::appkit::kNoSetupProgressHelp);
-    ASSERT_TRUE(dialog.Runner().Start());
-    dialog.show();
-    TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 3; });
-    EXPECT_EQ(Status(dialog, 0), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 1), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 2), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 3), QString::fromLatin1(kv::appkit::kRunningTuning));
-    EXPECT_EQ(dialog.Runner().Rows()[3].blinkMs, kv::appkit::kSetupBlinkMs);
-    EXPECT_FALSE(Enabled(dialog, "continueButton"));
+    RunnerWindow run = Started(tasks, Jvp1WizardRunTexts(), request);
+    RunnerDialogProbe& probe = run.probe;
+    ASSERT_TRUE(probe.TickUntil([&] { return run.Runner().CurrentRow() == 3; }));
+    EXPECT_EQ(probe.Status(0), QStringLiteral("Finished"));
+    EXPECT_EQ(probe.Status(1), QStringLiteral("Finished"));
+    EXPECT_EQ(probe.Status(2), QStringLiteral("Finished"));
+    EXPECT_EQ(probe.Status(3), QString::fromLatin1(kv::appkit::kRunningTuning));
+    EXPECT_EQ(run.Runner().Rows()[3].blinkMs, kv::appkit::kSetupBlinkMs);
+    EXPECT_FALSE(probe.Enabled("continueButton"));
     // A second into the tuning, while the device answers busy.
-    TickUntil(dialog, [&] { return dialog.Runner().TaskTime() != "00:00:00"; });
-    EXPECT_EQ(dialog.Runner().TaskTime(), "00:00:01");
-    EXPECT_EQ(Status(dialog, 3), QString::fromLatin1(kv::appkit::kRunningTuning));
-    SaveShot(dialog, "jvp-runner-midrun.png");
-    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-    EXPECT_EQ(Status(dialog, 3), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 4), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 5), QStringLiteral("Setup Wizard Complete"));
-    EXPECT_EQ(dialog.Runner().Result(), IDOK);
-    EXPECT_TRUE(Enabled(dialog, "continueButton"));
+    ASSERT_TRUE(probe.TickUntil([&] { return run.Runner().TaskTime() != "00:00:00"; }));
+    EXPECT_EQ(run.Runner().TaskTime(), "00:00:01");
+    EXPECT_EQ(probe.Status(3), QString::fromLatin1(kv::appkit::kRunningTuning));
+    SaveShot(run.dialog, "jvp-runner-midrun.png");
+    ASSERT_TRUE(probe.TickUntil());
+    EXPECT_EQ(probe.Status(3), QStringLiteral("Finished"));
+    EXPECT_EQ(probe.Status(4), QStringLiteral("Finished"));
+    EXPECT_EQ(probe.Status(5), QStringLiteral("Setup Wizard Complete"));
+    EXPECT_EQ(run.Runner().Result(), IDOK);
+    EXPECT_TRUE(probe.Enabled("continueButton"));
     EXPECT_EQ(m_device.values["Mode"], 3.0) << "back in the starting mode";
-    SaveShot(dialog, "jvp-runner-green.png");
+    probe.ExpectSteadyLamp(5, kv::appkit::kLampGreen);
+    SaveShot(run.dialog, "jvp-runner-green.png");
 }
 
 TEST_F(Jvp1SetupRunWindowTest, ARefusedModeChangeEndsTheRunRed) {
     modesTaken = false;
     const kv::appkit::ProcedureRequest request = WizardRequest();
     kv::appkit::BoundProcedureTasks tasks(m_device, Hooks(), request, Jvp1ProcedureOptions());
-    SetupProgressDialog dialog(tasks, Jvp1WizardRunTexts(),
-                               kv::appkit::ProcedureTaskList(request, kPositionerSignatureName),
-                               nullptr, kv::appkit::kNoSetupProgressHelp);
-    ASSERT_TRUE(dialog.Runner().Start());
-    dialog.show();
-    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-    EXPECT_EQ(Status(dialog, 1), QString::fromLatin1(kFailedModeChange));
-    EXPECT_EQ(Status(dialog, 2), QString::fromLatin1(kFailedModeChange));
-    EXPECT_EQ(Status(dialog, 3), QString::fromLatin1(kFailedModeChange));
-    EXPECT_EQ(Status(dialog, 4), QStringLiteral("Finished")) << "the rows after them still run";
-    EXPECT_EQ(Status(dialog, 5), QStringLiteral("Setup Wizard Complete - Failed"));
-    EXPECT_EQ(dialog.Runner().Result(), IDCANCEL);
-    SaveShot(dialog, "jvp-runner-red.png");
+    RunnerWindow run = Started(tasks, Jvp1WizardRunTexts(), request);
+    RunnerDialogProbe& probe = run.probe;
+    ASSERT_TRUE(probe.TickUntil());
+    EXPECT_EQ(probe.Status(1), QString::fromLatin1(kFailedModeChange));
+    EXPECT_EQ(probe.Status(2), QString::fromLatin1(kFailedModeChange));
+    EXPECT_EQ(probe.Status(3), QString::fromLatin1(kFailedModeChange));
+    EXPECT_EQ(probe.Status(4), QStringLiteral("Finished")) << "the rows after them still run";
+    EXPECT_EQ(probe.Status(5), QStringLiteral("Setup Wizard Complete - Failed"));
+    EXPECT_EQ(run.Runner().Result(), IDCANCEL);
+    probe.ExpectSteadyLamp(5, kv::appkit::kLampRed);
+    SaveShot(run.dialog, "jvp-runner-red.png");
 }
 
 // A measuring row: the Diagnostics page's step test on the runner with the JVP's measuring
@@ -174,26 +160,24 @@ TEST_F(Jvp1SetupRunWindowTest, AStepTestMidWayAndRead) {
     int reads = 0;
     hooks.collection.collectStepResponse = [&reads](double, double, int) { return ++reads == 1; };
     kv::appkit::BoundProcedureTasks tasks(m_device, hooks, request, options);
-    SetupProgressDialog dialog(
+    RunnerWindow run = Started(
         tasks,
         kv::appkit::ProcedureRunTexts("Step Response", "Step Response", "Step Response Complete"),
-        kv::appkit::ProcedureTaskList(request, kPositionerSignatureName), nullptr,
-        kv::appkit::kNoSetupProgressHelp);
-    ASSERT_TRUE(dialog.Runner().Start());
-    dialog.show();
-    TickUntil(dialog, [&] { return dialog.Runner().TaskTime() != "00:00:00"; });
-    ASSERT_TRUE(dialog.Runner().Running());
-    EXPECT_EQ(dialog.Runner().Rows()[0].name, "Step Response Test");
-    EXPECT_FALSE(Status(dialog, 0).isEmpty());
-    EXPECT_FALSE(Enabled(dialog, "continueButton"));
-    SaveShot(dialog, "jvp-runner-step-midrun.png");
-    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
+        request);
+    RunnerDialogProbe& probe = run.probe;
+    ASSERT_TRUE(probe.TickUntil([&] { return run.Runner().TaskTime() != "00:00:00"; }));
+    ASSERT_TRUE(run.Runner().Running());
+    EXPECT_EQ(run.Runner().Rows()[0].name, "Step Response Test");
+    EXPECT_FALSE(probe.Status(0).isEmpty());
+    EXPECT_FALSE(probe.Enabled("continueButton"));
+    SaveShot(run.dialog, "jvp-runner-step-midrun.png");
+    ASSERT_TRUE(probe.TickUntil());
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(Status(dialog, 0), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 1), QStringLiteral("Step Response Complete"));
-    EXPECT_EQ(dialog.Runner().Result(), IDOK);
+    EXPECT_EQ(probe.Status(0), QStringLiteral("Finished"));
+    EXPECT_EQ(probe.Status(1), QStringLiteral("Step Response Complete"));
+    EXPECT_EQ(run.Runner().Result(), IDOK);
     EXPECT_EQ(m_device.values["Mode"], 7.0) << "back in Diagnostic mode";
-    SaveShot(dialog, "jvp-runner-step-done.png");
+    SaveShot(run.dialog, "jvp-runner-step-done.png");
 }
 
 TEST(Jvp1SetupRunWindow, TheWizardWithItsAirActionStepAndNoSupply) {

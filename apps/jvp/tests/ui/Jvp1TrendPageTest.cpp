@@ -648,7 +648,7 @@ TEST_F(Jvp1TrendPageTest, TrendFilesSaveLoadAndRefuse) {
     EXPECT_FALSE(page.Model().IsRecording());
     EXPECT_EQ(PointLists(page), saved);
 
-    // A file cut short: the Part's text; what was read so far stays, nothing plays back.
+    // A file cut short: the playback error; what was read so far stays, nothing plays back.
     const auto cut = folder / "cut.tre";
     {
         std::ifstream in(folder / "live.tre", std::ios::binary);

@@ -8,12 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "MapSetupDevice.h"
+#include "RunnerDialogProbe.h"
 #include "Screenshots.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "dialogs/CErrorDlg.h"
@@ -24,8 +23,6 @@
 #include "setup/Jvp2SetupWizard.h"
 #include "setup/SetupProgressDialog.h"
 #include "status/LampColors.h"
-#include "ui/ColorRef.h"
-#include "ui/IndicatorLamp.h"
 #include "ui/ScriptedModalRunner.h"
 
 namespace kv::jvp2::setup_run_window_test {
@@ -33,6 +30,7 @@ namespace {
 
 using kv::appkit::CSetupWizardDlg;
 using kv::appkit::SetupProgressDialog;
+using kv::appkit::test::RunnerDialogProbe;
 using Poll = kv::appkit::SetupTaskSet::Poll;
 
 // A JVP2 whose procedures stay busy for two polls; find stops fails with `stopsFail`.
@@ -75,23 +73,24 @@ kv::appkit::ProcedureRequest WizardRequest() {
     return request;
 }
 
-// The wizard's tasks over `device` in the Setup Progress dialog, not yet started.
+// The wizard's tasks over `device` in the Setup Progress dialog, started and shown, ticked on
+// `clock`.
 struct WizardRun {
-    WizardRun(RunnerDevice& device, kv::appkit::ProcedureHooks hooks)
+    WizardRun(RunnerDevice& device, kv::appkit::ProcedureHooks hooks,
+              kv::platform::FakeTimeSource& clock)
         : tasks(device, std::move(hooks), request, Jvp2ProcedureOptions()),
-          dialog(tasks, Jvp2WizardRunTexts(),
-                 kv::appkit::ProcedureTaskList(request, kPositionerSignatureName), nullptr,
-                 kv::appkit::kNoSetupProgressHelp) {}
+          window(tasks, Jvp2WizardRunTexts(),
+                 kv::appkit::ProcedureTaskList(request, kPositionerSignatureName),
+                 kv::appkit::test::AdvanceOf(clock), kv::appkit::kNoSetupProgressHelp) {}
     const kv::appkit::ProcedureRequest request = WizardRequest();
     kv::appkit::BoundProcedureTasks tasks;
-    SetupProgressDialog dialog;
+    kv::appkit::test::RunnerWindow window;
+    SetupProgressDialog& dialog = window.dialog;
+    RunnerDialogProbe& probe = window.probe;
 };
 
 void SaveShot(QWidget& widget, const char* name) {
-    widget.adjustSize();
-    const QString dir = kv::ui::test::ShotsDir();
-    QDir().mkpath(dir);
-    EXPECT_TRUE(kv::ui::test::Render(widget, 1.0).save(dir + "/" + name));
+    EXPECT_TRUE(kv::ui::test::SaveRendered(widget, kv::ui::test::ShotsDir(), name)) << name;
 }
 
 class Jvp2SetupRunWindowTest : public ::testing::Test {
@@ -101,43 +100,19 @@ protected:
         kv::appkit::Diagnostics().diagCurves = {};
     }
     kv::appkit::ProcedureHooks Hooks() {
-        kv::appkit::ProcedureHooks hooks;
+        kv::appkit::ProcedureHooks hooks = kv::appkit::test::QuietRunHooks();
         hooks.enterSetupMode = [this] {
             m_device.values["Mode"] = 5;
             return true;
         };
         hooks.restoreStartingMode = [this](int mode) { m_device.values["Mode"] = mode; };
         hooks.pollDevice = [this] { return m_device.PollProcess(); };
-        hooks.message = [](const std::string&) {};
         hooks.errorDialog = [this](const std::string& text) {
             errors.push_back(text);
             return false;
         };
-        hooks.writeBackup = [] { return std::pair{true, true}; };
-        hooks.collection.collectStepResponse = [](double, double, int) { return true; };
         return hooks;
     }
-    void TickUntil(SetupProgressDialog& dialog, const std::function<bool()>& until) {
-        for (int tick = 0; tick < 200 && !until(); ++tick) {
-            m_clock.Advance(std::chrono::seconds(1));
-            dialog.Runner().OnTimer();
-            dialog.ShowRows();
-        }
-    }
-    static QString Status(QDialog& dialog, int row) {
-        return dialog.findChild<QLabel*>(QStringLiteral("status%1").arg(row))->text();
-    }
-    // The result row's lamp: shown, lit steady in `colour`.
-    static void ExpectResultLamp(QDialog& dialog, int row, std::uint32_t colour) {
-        const auto* lamp =
-            dialog.findChild<kv::ui::IndicatorLamp*>(QStringLiteral("lamp%1").arg(row));
-        ASSERT_NE(lamp, nullptr);
-        EXPECT_TRUE(lamp->isVisibleTo(&dialog));
-        EXPECT_TRUE(lamp->IsLit());
-        EXPECT_FALSE(lamp->IsBlinking());
-        EXPECT_EQ(lamp->LitColor(), kv::ui::ColorFromColorRef(colour));
-    }
-
     kv::platform::FakeTimeSource m_clock;
     kv::platform::ScopedTimeSource m_clockInstalled{m_clock};
     RunnerDevice m_device;
@@ -145,56 +120,51 @@ protected:
 };
 
 TEST_F(Jvp2SetupRunWindowTest, TheWizardsRunMidWayAndEndedGreen) {
-    WizardRun run(m_device, Hooks());
-    SetupProgressDialog& dialog = run.dialog;
-    ASSERT_TRUE(dialog.Runner().Start());
-    dialog.show();
-    TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 3; });
-    EXPECT_EQ(Status(dialog, 0), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 2), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 3), QStringLiteral("Stabilizing Valve"));
-    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("continueButton"))->isEnabled());
-    SaveShot(dialog, "jvp2-runner-midrun.png");
-    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-    EXPECT_EQ(Status(dialog, 3), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 5), QStringLiteral("Setup Wizard Complete"));
-    EXPECT_EQ(dialog.Runner().Result(), IDOK);
-    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("continueButton"))->isEnabled());
+    WizardRun run(m_device, Hooks(), m_clock);
+    const kv::appkit::SetupRunner& runner = run.dialog.Runner();
+    RunnerDialogProbe& probe = run.probe;
+    ASSERT_TRUE(probe.TickUntil([&] { return runner.CurrentRow() == 3; }));
+    EXPECT_EQ(probe.Status(0), QStringLiteral("Finished"));
+    EXPECT_EQ(probe.Status(2), QStringLiteral("Finished"));
+    EXPECT_EQ(probe.Status(3), QStringLiteral("Stabilizing Valve"));
+    EXPECT_FALSE(probe.Enabled("continueButton"));
+    SaveShot(run.dialog, "jvp2-runner-midrun.png");
+    ASSERT_TRUE(probe.TickUntil());
+    EXPECT_EQ(probe.Status(3), QStringLiteral("Finished"));
+    EXPECT_EQ(probe.Status(5), QStringLiteral("Setup Wizard Complete"));
+    EXPECT_EQ(runner.Result(), IDOK);
+    EXPECT_TRUE(probe.Enabled("continueButton"));
     EXPECT_EQ(m_device.values["Mode"], 3.0) << "back in the starting mode";
-    ExpectResultLamp(dialog, 5, kv::appkit::kLampGreen);
-    SaveShot(dialog, "jvp2-runner-green.png");
+    probe.ExpectSteadyLamp(5, kv::appkit::kLampGreen);
+    SaveShot(run.dialog, "jvp2-runner-green.png");
 }
 
 TEST_F(Jvp2SetupRunWindowTest, AFailedFindStopsEndsTheRunRedAndGoesOn) {
     m_device.stopsFail = true;
-    WizardRun run(m_device, Hooks());
-    SetupProgressDialog& dialog = run.dialog;
-    ASSERT_TRUE(dialog.Runner().Start());
-    dialog.show();
-    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-    EXPECT_EQ(Status(dialog, 2), QStringLiteral("Failed"));
-    EXPECT_EQ(Status(dialog, 3), QStringLiteral("Finished")) << "the rows after it still run";
-    EXPECT_EQ(Status(dialog, 5), QStringLiteral("Setup Wizard Complete - Failed"));
+    WizardRun run(m_device, Hooks(), m_clock);
+    RunnerDialogProbe& probe = run.probe;
+    ASSERT_TRUE(probe.TickUntil());
+    EXPECT_EQ(probe.Status(2), QStringLiteral("Failed"));
+    EXPECT_EQ(probe.Status(3), QStringLiteral("Finished")) << "the rows after it still run";
+    EXPECT_EQ(probe.Status(5), QStringLiteral("Setup Wizard Complete - Failed"));
     EXPECT_EQ(errors, std::vector<std::string>{"Find Stops Failed"});
-    EXPECT_EQ(dialog.Runner().Result(), IDCANCEL);
-    ExpectResultLamp(dialog, 5, kv::appkit::kLampRed);
-    SaveShot(dialog, "jvp2-runner-red.png");
+    EXPECT_EQ(run.dialog.Runner().Result(), IDCANCEL);
+    probe.ExpectSteadyLamp(5, kv::appkit::kLampRed);
+    SaveShot(run.dialog, "jvp2-runner-red.png");
 }
 
 TEST_F(Jvp2SetupRunWindowTest, ADeviceThatStopsAnsweringEndsTheRunRed) {
-    WizardRun run(m_device, Hooks());
-    SetupProgressDialog& dialog = run.dialog;
-    ASSERT_TRUE(dialog.Runner().Start());
-    dialog.show();
-    TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
+    WizardRun run(m_device, Hooks(), m_clock);
+    RunnerDialogProbe& probe = run.probe;
+    ASSERT_TRUE(probe.TickUntil([&] { return run.dialog.Runner().CurrentRow() == 2; }));
     m_device.silent = true;
-    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-    EXPECT_EQ(Status(dialog, 2), QStringLiteral("Canceled"));
-    EXPECT_EQ(Status(dialog, 4), QStringLiteral("Canceled"));
-    EXPECT_EQ(Status(dialog, 5), QString::fromLatin1(kv::appkit::kLostCommunications));
-    ExpectResultLamp(dialog, 5, kv::appkit::kLampRed);
-    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("continueButton"))->isEnabled());
-    SaveShot(dialog, "jvp2-runner-lost.png");
+    ASSERT_TRUE(probe.TickUntil());
+    EXPECT_EQ(probe.Status(2), QStringLiteral("Canceled"));
+    EXPECT_EQ(probe.Status(4), QStringLiteral("Canceled"));
+    EXPECT_EQ(probe.Status(5), QString::fromLatin1(kv::appkit::kLostCommunications));
+    probe.ExpectSteadyLamp(5, kv::appkit::kLampRed);
+    EXPECT_TRUE(probe.Enabled("continueButton"));
+    SaveShot(run.dialog, "jvp2-runner-lost.png");
 }
 
 TEST(Jvp2SetupRunWindow, TheErrorDialogOfAFailedFindStops) {

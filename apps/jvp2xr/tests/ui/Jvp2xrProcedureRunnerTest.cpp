@@ -1,20 +1,18 @@
 // Orlent JVP II XR's Setup Progress dialog over the shared procedure tasks on a recording device
 // and the fake clock: the Setup Wizard's rows mid-run, a run that ended green with the completion
-// text and one that ended red with the failure text, as people see them.
+// text and one that ended red with the failure text (the result row's lamp lit steady in the
+// result's colour), as people see them.
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QLabel>
-#include <QPushButton>
-
 #include "MapSetupDevice.h"
+#include "RunnerDialogProbe.h"
 #include "Screenshots.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/platform/TestClocks.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/SetupProgressDialog.h"
-#include "ui/IndicatorLamp.h"
+#include "status/LampColors.h"
 
 namespace kv::jvp2xr {
 namespace procedure_runner_test {
@@ -57,6 +55,12 @@ kv::appkit::ProcedureRequest WizardRequest() {
     return request;
 }
 
+void SaveShot(QDialog& dialog, const char* name) {
+    EXPECT_TRUE(kv::ui::test::SaveRendered(
+        dialog, kv::ui::test::ArtifactsDir(QStringLiteral("jvp2xr")), name))
+        << name;
+}
+
 class Jvp2xrProcedureRunnerTest : public ::testing::Test {
 protected:
     Jvp2xrProcedureRunnerTest() {
@@ -65,30 +69,23 @@ protected:
         kv::appkit::Diagnostics().diagCurves = {};
     }
     kv::appkit::ProcedureHooks Hooks() {
-        kv::appkit::ProcedureHooks hooks;
+        kv::appkit::ProcedureHooks hooks = kv::appkit::test::QuietRunHooks();
         hooks.goSetup = [this] { m_device.values["Mode"] = 0; };
         hooks.goNormal = [this] { m_device.values["Mode"] = 3; };
-        hooks.message = [](const std::string&) {};
-        hooks.writeBackup = [] { return std::pair{true, true}; };
-        hooks.collection.collectStepResponse = [](double, double, int) { return true; };
         return hooks;
     }
-    void TickUntil(SetupProgressDialog& dialog, const std::function<bool()>& until) {
-        for (int tick = 0; tick < 200 && !until(); ++tick) {
-            m_clock.Advance(std::chrono::seconds(1));
-            dialog.Runner().OnTimer();
-            dialog.ShowRows();
-        }
-    }
-    static QString Status(QDialog& dialog, int row) {
-        return dialog.findChild<QLabel*>(QStringLiteral("status%1").arg(row))->text();
-    }
-    static void SaveShot(QDialog& dialog, const char* name) {
-        dialog.adjustSize();
-        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp2xr"));
-        QDir().mkpath(dir);
-        EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(dir + "/" + name));
-    }
+    // The Setup Progress dialog of the wizard's tasks, started and shown.
+    struct WizardRun {
+        explicit WizardRun(Jvp2xrProcedureRunnerTest& test)
+            : tasks(test.m_device, test.Hooks(), request),
+              window(tasks, kWizardTexts, kv::appkit::ProcedureTaskList(request),
+                     kv::appkit::test::AdvanceOf(test.m_clock)) {}
+        const kv::appkit::ProcedureRequest request = WizardRequest();
+        kv::appkit::BoundProcedureTasks tasks;
+        kv::appkit::test::RunnerWindow window;
+        SetupProgressDialog& dialog = window.dialog;
+        kv::appkit::test::RunnerDialogProbe& probe = window.probe;
+    };
 
     kv::platform::FakeTimeSource m_clock;
     kv::platform::ScopedTimeSource m_clockInstalled{m_clock};
@@ -96,36 +93,30 @@ protected:
 };
 
 TEST_F(Jvp2xrProcedureRunnerTest, TheWizardsRunMidWayAndEndedGreen) {
-    const kv::appkit::ProcedureRequest request = WizardRequest();
-    kv::appkit::BoundProcedureTasks tasks(m_device, Hooks(), request);
-    SetupProgressDialog dialog(tasks, kWizardTexts, kv::appkit::ProcedureTaskList(request));
-    ASSERT_TRUE(dialog.Runner().Start());
-    dialog.show();
-    TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 3; });
-    EXPECT_EQ(Status(dialog, 0), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 2), QStringLiteral("Finished"));
-    EXPECT_EQ(Status(dialog, 3), QStringLiteral("Stabilizing Valve"));
-    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("continueButton"))->isEnabled());
-    SaveShot(dialog, "runner-midrun.png");
-    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-    EXPECT_EQ(Status(dialog, 5), QStringLiteral("Setup Wizard Complete"));
-    EXPECT_EQ(dialog.Runner().Result(), IDOK);
-    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("continueButton"))->isEnabled());
-    SaveShot(dialog, "runner-green.png");
+    WizardRun run(*this);
+    ASSERT_TRUE(run.probe.TickUntil([&] { return run.dialog.Runner().CurrentRow() == 3; }));
+    EXPECT_EQ(run.probe.Status(0), QStringLiteral("Finished"));
+    EXPECT_EQ(run.probe.Status(2), QStringLiteral("Finished"));
+    EXPECT_EQ(run.probe.Status(3), QStringLiteral("Stabilizing Valve"));
+    EXPECT_FALSE(run.probe.Enabled("continueButton"));
+    SaveShot(run.dialog, "runner-midrun.png");
+    ASSERT_TRUE(run.probe.TickUntil());
+    EXPECT_EQ(run.probe.Status(5), QStringLiteral("Setup Wizard Complete"));
+    EXPECT_EQ(run.dialog.Runner().Result(), IDOK);
+    EXPECT_TRUE(run.probe.Enabled("continueButton"));
+    run.probe.ExpectSteadyLamp(5, kv::appkit::kLampGreen);
+    SaveShot(run.dialog, "runner-green.png");
 }
 
 TEST_F(Jvp2xrProcedureRunnerTest, AFailedTuningEndsTheRunRed) {
     m_device.tuneCode = 55;
-    const kv::appkit::ProcedureRequest request = WizardRequest();
-    kv::appkit::BoundProcedureTasks tasks(m_device, Hooks(), request);
-    SetupProgressDialog dialog(tasks, kWizardTexts, kv::appkit::ProcedureTaskList(request));
-    ASSERT_TRUE(dialog.Runner().Start());
-    dialog.show();
-    TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-    EXPECT_EQ(Status(dialog, 3), QStringLiteral("Failed"));
-    EXPECT_EQ(Status(dialog, 5), QStringLiteral("Setup Wizard Failed or Cancelled"));
-    EXPECT_EQ(dialog.Runner().Result(), IDCANCEL);
-    SaveShot(dialog, "runner-red.png");
+    WizardRun run(*this);
+    ASSERT_TRUE(run.probe.TickUntil());
+    EXPECT_EQ(run.probe.Status(3), QStringLiteral("Failed"));
+    EXPECT_EQ(run.probe.Status(5), QStringLiteral("Setup Wizard Failed or Cancelled"));
+    EXPECT_EQ(run.dialog.Runner().Result(), IDCANCEL);
+    run.probe.ExpectSteadyLamp(5, kv::appkit::kLampRed);
+    SaveShot(run.dialog, "runner-red.png");
 }
 
 }  // namespace procedure_runner_test

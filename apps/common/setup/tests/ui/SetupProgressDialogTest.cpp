@@ -10,10 +10,10 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <deque>
 
+#include "RunnerDialogProbe.h"
 #include "Screenshots.h"
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
@@ -62,35 +62,21 @@ const std::vector<SetupTask> kDialogRows{{"Set Tag and Descriptor", 1},
                                          {"Find Stops", 4},
                                          {"Create Report & Backup", 14}};
 
-QString StatusText(QDialog& dialog, int row) {
-    return dialog.findChild<QLabel*>(QStringLiteral("status%1").arg(row))->text();
-}
-kv::ui::IndicatorLamp* Lamp(QDialog& dialog, int row) {
-    return dialog.findChild<kv::ui::IndicatorLamp*>(QStringLiteral("lamp%1").arg(row));
-}
-QPushButton* Button(QDialog& dialog, const char* name) {
-    return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
-}
 void PressEscape(QDialog& dialog) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&dialog, &press);
 }
 void SaveShot(QDialog& dialog, const char* name) {
-    dialog.adjustSize();
-    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("setup"));
-    QDir().mkpath(dir);
-    EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(dir + "/" + name));
+    EXPECT_TRUE(kv::ui::test::SaveRendered(
+        dialog, kv::ui::test::ArtifactsDir(QStringLiteral("setup")), name))
+        << name;
 }
 
 class SetupProgressDialogTest : public ::testing::Test {
 protected:
-    // Ticks the dialog's runner as its timer would until `until` holds.
-    void TickUntil(SetupProgressDialog& dialog, const std::function<bool()>& until) {
-        for (int tick = 0; tick < 100 && !until(); ++tick) {
-            m_clock.Advance(std::chrono::seconds(1));
-            dialog.Runner().OnTimer();
-            dialog.ShowRows();
-        }
+    // `dialog` ticked on the fake clock.
+    test::RunnerDialogProbe Probe(SetupProgressDialog& dialog) {
+        return {dialog, test::AdvanceOf(m_clock)};
     }
 
     kv::platform::FakeTimeSource m_clock;
@@ -103,30 +89,28 @@ TEST_F(SetupProgressDialogTest, ShowsTheRunAndContinueReturnsItsResult) {
     m_tasks.busyPolls = 100;
     SetupProgressDialog dialog(m_tasks, kDialogTexts, kDialogRows);
     m_modal.QueueResult(0, [&](QDialog& shown) {
-        TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
-        EXPECT_EQ(StatusText(shown, 0), QStringLiteral("Finished"));
-        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Running"));
-        EXPECT_EQ(Lamp(shown, 2)->LitColor(), kv::ui::ColorFromColorRef(kLampYellow));
-        EXPECT_TRUE(Lamp(shown, 2)->IsBlinking());
-        EXPECT_FALSE(Lamp(shown, 3)->IsLit());
-        EXPECT_FALSE(Button(shown, "continueButton")->isEnabled());
-        EXPECT_TRUE(Button(shown, "cancelAllButton")->isEnabled());
+        test::RunnerDialogProbe probe = Probe(dialog);
+        ASSERT_TRUE(probe.TickUntil([&] { return dialog.Runner().CurrentRow() == 2; }));
+        EXPECT_EQ(probe.Status(0), QStringLiteral("Finished"));
+        EXPECT_EQ(probe.Status(2), QStringLiteral("Running"));
+        EXPECT_EQ(probe.Lamp(2)->LitColor(), kv::ui::ColorFromColorRef(kLampYellow));
+        EXPECT_TRUE(probe.Lamp(2)->IsBlinking());
+        EXPECT_FALSE(probe.Lamp(3)->IsLit());
+        EXPECT_FALSE(probe.Enabled("continueButton"));
+        EXPECT_TRUE(probe.Enabled("cancelAllButton"));
         SaveShot(dialog, "appkit-runner-midrun.png");
-        Button(shown, "cancelCurrentButton")->click();
-        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Canceled"));
-        EXPECT_EQ(Lamp(shown, 2)->LitColor(), kv::ui::ColorFromColorRef(kLampRed));
-        EXPECT_EQ(StatusText(shown, 3), QStringLiteral("Finished"));
-        EXPECT_EQ(StatusText(shown, 4), QStringLiteral("Setup Wizard Failed or Cancelled"));
-        EXPECT_TRUE(Lamp(shown, 4)->isVisibleTo(&shown));
-        EXPECT_TRUE(Lamp(shown, 4)->IsLit());
-        EXPECT_FALSE(Lamp(shown, 4)->IsBlinking());
-        EXPECT_EQ(Lamp(shown, 4)->LitColor(), kv::ui::ColorFromColorRef(kLampRed));
-        EXPECT_FALSE(Lamp(shown, 5)->isVisibleTo(&shown)) << "no row beyond the result";
-        EXPECT_TRUE(Button(shown, "continueButton")->isEnabled());
-        EXPECT_FALSE(Button(shown, "cancelCurrentButton")->isEnabled());
+        probe.Button("cancelCurrentButton")->click();
+        ASSERT_TRUE(probe.TickUntil());
+        EXPECT_EQ(probe.Status(2), QStringLiteral("Canceled"));
+        EXPECT_EQ(probe.Lamp(2)->LitColor(), kv::ui::ColorFromColorRef(kLampRed));
+        EXPECT_EQ(probe.Status(3), QStringLiteral("Finished"));
+        EXPECT_EQ(probe.Status(4), QStringLiteral("Setup Wizard Failed or Cancelled"));
+        probe.ExpectSteadyLamp(4, kLampRed);
+        EXPECT_FALSE(probe.Lamp(5)->isVisibleTo(&shown)) << "no row beyond the result";
+        EXPECT_TRUE(probe.Enabled("continueButton"));
+        EXPECT_FALSE(probe.Enabled("cancelCurrentButton"));
         SaveShot(dialog, "appkit-runner-finished.png");
-        Button(shown, "continueButton")->click();
+        probe.Button("continueButton")->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(m_tasks.aborts, 1);
@@ -135,17 +119,16 @@ TEST_F(SetupProgressDialogTest, ShowsTheRunAndContinueReturnsItsResult) {
 
 TEST_F(SetupProgressDialogTest, AGoodRunEndsGreenWithIdok) {
     SetupProgressDialog dialog(m_tasks, kDialogTexts, kDialogRows);
-    m_modal.QueueResult(0, [&](QDialog& shown) {
-        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
+    m_modal.QueueResult(0, [&](QDialog& /*shown*/) {
+        test::RunnerDialogProbe probe = Probe(dialog);
+        ASSERT_TRUE(probe.TickUntil());
         for (int row = 0; row < 4; ++row) {
-            EXPECT_EQ(Lamp(shown, row)->LitColor(), kv::ui::ColorFromColorRef(kLampGreen)) << row;
+            EXPECT_EQ(probe.Lamp(row)->LitColor(), kv::ui::ColorFromColorRef(kLampGreen)) << row;
         }
-        EXPECT_EQ(StatusText(shown, 4), QStringLiteral("Setup Wizard Complete"));
-        EXPECT_TRUE(Lamp(shown, 4)->isVisibleTo(&shown));
-        EXPECT_TRUE(Lamp(shown, 4)->IsLit());
-        EXPECT_EQ(Lamp(shown, 4)->LitColor(), kv::ui::ColorFromColorRef(kLampGreen));
+        EXPECT_EQ(probe.Status(4), QStringLiteral("Setup Wizard Complete"));
+        probe.ExpectSteadyLamp(4, kLampGreen);
         SaveShot(dialog, "appkit-runner-green.png");
-        Button(shown, "continueButton")->click();
+        probe.Button("continueButton")->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
 }
@@ -153,13 +136,14 @@ TEST_F(SetupProgressDialogTest, AGoodRunEndsGreenWithIdok) {
 TEST_F(SetupProgressDialogTest, CancelAllCancelsEveryRowLeft) {
     m_tasks.busyPolls = 100;
     SetupProgressDialog dialog(m_tasks, kDialogTexts, kDialogRows);
-    m_modal.QueueResult(0, [&](QDialog& shown) {
-        TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
-        Button(shown, "cancelAllButton")->click();
-        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Canceled"));
-        EXPECT_EQ(StatusText(shown, 3), QStringLiteral("Canceled"));
-        Button(shown, "continueButton")->click();
+    m_modal.QueueResult(0, [&](QDialog& /*shown*/) {
+        test::RunnerDialogProbe probe = Probe(dialog);
+        ASSERT_TRUE(probe.TickUntil([&] { return dialog.Runner().CurrentRow() == 2; }));
+        probe.Button("cancelAllButton")->click();
+        ASSERT_TRUE(probe.TickUntil());
+        EXPECT_EQ(probe.Status(2), QStringLiteral("Canceled"));
+        EXPECT_EQ(probe.Status(3), QStringLiteral("Canceled"));
+        probe.Button("continueButton")->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
@@ -172,14 +156,15 @@ TEST_F(SetupProgressDialogTest, EscapeCancelsAllAndThenClosesWhenTheStopThrows) 
     SetupProgressDialog dialog(m_tasks, kDialogTexts, kDialogRows);
     m_modal.QueueResult(0, [&](QDialog& shown) {
         shown.show();
-        TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
+        test::RunnerDialogProbe probe = Probe(dialog);
+        ASSERT_TRUE(probe.TickUntil([&] { return dialog.Runner().CurrentRow() == 2; }));
         PressEscape(shown);
         EXPECT_TRUE(shown.isVisible()) << "the run ends at the next tick";
-        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Failed - no HART I/O server (0x80004003)"));
-        EXPECT_EQ(StatusText(shown, 3), QStringLiteral("Canceled"));
-        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-        EXPECT_EQ(StatusText(shown, 4), QStringLiteral("Setup Wizard Failed or Cancelled"));
-        EXPECT_TRUE(Button(shown, "continueButton")->isEnabled());
+        EXPECT_EQ(probe.Status(2), QStringLiteral("Failed - no HART I/O server (0x80004003)"));
+        EXPECT_EQ(probe.Status(3), QStringLiteral("Canceled"));
+        ASSERT_TRUE(probe.TickUntil());
+        EXPECT_EQ(probe.Status(4), QStringLiteral("Setup Wizard Failed or Cancelled"));
+        EXPECT_TRUE(probe.Enabled("continueButton"));
         SaveShot(dialog, "appkit-runner-stop-failed.png");
         PressEscape(shown);
         EXPECT_FALSE(shown.isVisible());
@@ -198,15 +183,16 @@ TEST_F(SetupProgressDialogTest, TheMonitorsCancelOfTheOpenRunSurvivesAStopThatTh
     RunningProcedure* openRun = nullptr;
     m_modal.QueueResult(0, [&](QDialog& shown) {
         auto& dialog = static_cast<SetupProgressDialog&>(shown);
-        TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
+        test::RunnerDialogProbe probe = Probe(dialog);
+        ASSERT_TRUE(probe.TickUntil([&] { return dialog.Runner().CurrentRow() == 2; }));
         ASSERT_NE(openRun, nullptr);
         openRun->Cancel();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        EXPECT_EQ(StatusText(shown, 2), QStringLiteral("Failed - no HART I/O server (0x80004003)"));
-        EXPECT_EQ(StatusText(shown, 3), QStringLiteral("Canceled"));
-        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-        EXPECT_TRUE(Button(shown, "continueButton")->isEnabled());
-        Button(shown, "continueButton")->click();
+        EXPECT_EQ(probe.Status(2), QStringLiteral("Failed - no HART I/O server (0x80004003)"));
+        EXPECT_EQ(probe.Status(3), QStringLiteral("Canceled"));
+        ASSERT_TRUE(probe.TickUntil());
+        EXPECT_TRUE(probe.Enabled("continueButton"));
+        probe.Button("continueButton")->click();
     });
     EXPECT_EQ(RunProcedureDialog(m_tasks, kDialogTexts, kDialogRows, nullptr, kNoSetupProgressHelp,
                                  openRun),

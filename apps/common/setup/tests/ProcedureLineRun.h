@@ -1,0 +1,129 @@
+#pragma once
+// For the line tests of the programs' procedure runs: a run of the shared tasks on a runner,
+// started and ticked on the clock in force as the Setup Progress dialog's timer would until it
+// ends, with a record of the boxes, dialogs and help it opened. A program's fixture makes the
+// tasks with its own device, options and hooks and hands them to RunTasks. Also what a run behind
+// a busy multiplexer must show.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MapSetupDevice.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/TestClocks.h"
+#include "setup/BoundProcedureTasks.h"
+#include "setup/SetupRunner.h"
+#include "status/LampColors.h"
+
+namespace kv::appkit::test {
+
+// The rate of a line test's fast clock between two ticks of a run.
+inline constexpr double kIdleLineSpeedUp = 50.0;
+
+// Lets a tick's period go by on the line test's fast `clock`, which runs at `rate` otherwise:
+// between two ticks nothing is on the line (the tasks' exchanges end within their tick), so the
+// clock runs kIdleLineSpeedUp times faster meanwhile without hurrying any answer, and the
+// device's procedures go on at that pace on the same clock.
+inline PassTime IdleLineSleep(kv::platform::FastTimeSource& clock, double rate) {
+    return [&clock, rate](std::chrono::milliseconds period) {
+        clock.SetFactor(kIdleLineSpeedUp);
+        kv::platform::Sleep(period);
+        clock.SetFactor(rate);
+    };
+}
+
+class ProcedureLineRun {
+public:
+    std::vector<std::string> messages;
+    // The dialogs in order: "error " and the Error dialog's text, "help " and the topic, "graph"
+    // and "pid".
+    std::vector<std::string> calls;
+    std::vector<SetupRow> rows;  // as the run left them
+    bool moreInfo = false;       // the Error dialog's More Info
+    int ticks = 0;
+    // Before the first tick and after each tick.
+    std::function<void(SetupRunner&)> beforeRun;
+    std::function<void(SetupRunner&)> afterTick;
+    // Changes the program's hooks before the run (a test's own backup writer, say).
+    std::function<void(ProcedureHooks&)> adjustHooks;
+
+protected:
+    // Each tick's period goes by through `pass`.
+    explicit ProcedureLineRun(PassTime pass = SleepOnClock) : m_pass(std::move(pass)) {}
+
+    // Points the boxes and dialogs of `hooks` at the record, then lets adjustHooks change them.
+    void Record(ProcedureHooks& hooks) {
+        hooks.message = [this](const std::string& text) { messages.push_back(text); };
+        hooks.errorDialog = [this](const std::string& text) {
+            calls.push_back("error " + text);
+            return moreInfo;
+        };
+        hooks.showHelp = [this](int topic) { calls.push_back("help " + std::to_string(topic)); };
+        hooks.showGraph = [this] { calls.push_back("graph"); };
+        hooks.showPidValues = [this](const ProcedurePid&, const ProcedurePid&) {
+            calls.push_back("pid");
+        };
+        if (adjustHooks) {
+            adjustHooks(hooks);
+        }
+    }
+
+    // How a run must end: finished, or also halted with Continue enabled (a task that stopped the
+    // timer, as a device procedure that never stops does).
+    enum class Ends { Finished, FinishedOrHalted };
+
+    // Runs `tasks` over `list` with `texts` until the run has ended as `ends` says (which it
+    // must) or `maxTicks` ticks ran; `watch` (may be empty) sees the runner before its start.
+    // Its result.
+    int RunTasks(SetupTaskSet& tasks, const SetupTexts& texts, const std::vector<SetupTask>& list,
+                 int maxTicks, const std::function<void(SetupRunner&)>& watch = {},
+                 Ends ends = Ends::Finished) {
+        SetupRunner runner(tasks, m_timer, texts);
+        for (const SetupTask& task : list) {
+            runner.AddTask(task.name, task.code);
+        }
+        if (watch) {
+            watch(runner);
+        }
+        EXPECT_TRUE(runner.Start());
+        if (beforeRun) {
+            beforeRun(runner);
+        }
+        ticks = TickRun(runner, m_timer, m_pass, maxTicks, {}, afterTick);
+        EXPECT_TRUE(ends == Ends::Finished ? runner.Finished() : runner.ContinueEnabled());
+        rows.assign(runner.Rows().begin(), runner.Rows().end());
+        return runner.Result();
+    }
+
+private:
+    PassTime m_pass;
+    RecordingSetupTimer m_timer;
+};
+
+// A run behind a multiplexer whose first `count` polls it refused as busy (`refused` their
+// verdicts, `refusals` the multiplexer's count of refused tries): each was a busy device, not a
+// lost poll, through all of the server's tries, and the run's one task then ended green, its
+// result row green with `done`.
+inline void ExpectRefusedPollsWaitedFor(const std::vector<SetupTaskSet::Poll>& refused,
+                                        std::size_t count, std::size_t refusals,
+                                        const std::vector<SetupRow>& rows, const char* done) {
+    ASSERT_EQ(refused.size(), count);
+    for (const SetupTaskSet::Poll poll : refused) {
+        EXPECT_EQ(poll, SetupTaskSet::Poll::Busy)
+            << "a busy multiplexer is a busy device, not a lost one";
+    }
+    EXPECT_GE(refusals, count) << "every try of those polls was refused by the multiplexer";
+    ASSERT_GE(rows.size(), 2U);
+    EXPECT_EQ(rows[0].status, kTaskFinished);
+    EXPECT_EQ(rows[0].colour, kLampGreen);
+    EXPECT_EQ(rows[1].status, done) << "the result row";
+    EXPECT_EQ(rows[1].colour, kLampGreen);
+}
+
+}  // namespace kv::appkit::test
