@@ -32,7 +32,6 @@ constexpr int kRunExtDiag = 195;
 constexpr int kWriteSetpoint = 155;
 constexpr int kWriteConfig = 165;
 constexpr int kReadOpenStop = 169;
-constexpr int kWritePid = 173;
 constexpr int kWriteErrorLimits = 175;
 constexpr int kFindStops = 180;
 constexpr int kWriteSignals = 181;
@@ -862,26 +861,28 @@ ProcedurePid BoundProcedureTasks::ReadPid() {
     return ReadProcedurePid(m_device, m_hooks.deadZonePercent ? m_hooks.deadZonePercent() : 0.0);
 }
 
-void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
-    const ProcedurePid before = ReadPid();
-    if (!ReadTunedValues(m_device)) {
-        FailTuning(runner, row, kTunedValuesNotRead);
-        return;
-    }
-    const bool byDamping = Firmware() < m_options.betaResultFirmware;
+std::string BoundProcedureTasks::JudgeTuning(bool byDamping) {
     const int code = byDamping
                          ? static_cast<std::int16_t>(static_cast<int>(m_device.Get("Damping")))
                          : static_cast<int>(m_device.Get("Beta"));
     // "Damping" fails with any code above 0; "Beta" below 10 counts as success.
     const bool failed = byDamping ? code > 0 : code >= kFirstTuneError;
-    if (failed) {
-        m_device.Set("Damping", m_savedDamping);
-        m_device.Set("Beta", m_savedBeta);
+    if (!failed) {
+        return {};
     }
-    m_device.PostProcess(cmd::kWritePid);
-    Send(cmd::kWritePid);
-    if (failed) {
-        FailTuning(runner, row, AutoTuneResultText(std::max(code, kFirstTuneError)));
+    m_device.Set("Damping", m_savedDamping);
+    m_device.Set("Beta", m_savedBeta);
+    return AutoTuneResultText(std::max(code, kFirstTuneError));
+}
+
+void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {
+    const ProcedurePid before = ReadPid();
+    const bool byDamping = Firmware() < m_options.betaResultFirmware;
+    const std::string reason = EndTuning(
+        m_device, [this] { return ReadTunedValues(m_device); },
+        [this, byDamping] { return JudgeTuning(byDamping); });
+    if (!reason.empty()) {
+        FailTuning(runner, row, reason);
         return;
     }
     if (m_hooks.reloadTuning) {

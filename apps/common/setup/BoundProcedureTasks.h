@@ -365,6 +365,9 @@ private:
     void EvaluateFindStopsByFaultCode4(SetupRunner& runner, int row);
     void StartAutoTune(SetupRunner& runner, int row);
     void RunAutoTune(SetupRunner& runner, int row);
+    // The tuned values' result code: for a failure the damping and beta from before the tuning
+    // put back and the reason returned; empty for a success.
+    std::string JudgeTuning(bool byDamping);
     void FinishAutoTune(SetupRunner& runner, int row);
     // The tuning's failure told ("sCL2_15" and `reason`) and its row ended "Failed".
     void FailTuning(SetupRunner& runner, int row, const std::string& reason);

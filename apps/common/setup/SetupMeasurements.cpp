@@ -34,6 +34,7 @@ constexpr int kSmoothingWeight = 4;
 
 constexpr int kCmdStopProcess = 253;
 constexpr int kCmdReadTunedValues = 216;
+constexpr int kCmdWritePid = 173;
 constexpr int kMeasurementChecks = 11;
 constexpr int kStartLostPollLimit = 5;
 constexpr int kIdleChecks = 11;
@@ -172,6 +173,20 @@ bool ReadTunedValues(SetupDevice& device) {
     }
     device.PostProcess(kCmdReadTunedValues);
     return true;
+}
+
+bool WriteTunedValues(SetupDevice& device) {
+    device.PostProcess(kCmdWritePid);
+    return device.Send(kCmdWritePid) == kSendAnswered;
+}
+
+std::string EndTuning(SetupDevice& device, const std::function<bool()>& read,
+                      const std::function<std::string()>& judge) {
+    if (!read()) {
+        return kTunedValuesNotRead;
+    }
+    const std::string reason = judge();
+    return WriteTunedValues(device) ? reason : std::string(kTunedValuesNotWritten);
 }
 
 std::string TuneReasonText(int code, std::span<const TuneReason> reasons) {

@@ -150,12 +150,30 @@ inline constexpr int kFirstTuneError = 10;
 // The reason told after "sCL2_15" when the tuned values could not be read (216 unanswered).
 inline constexpr char kTunedValuesNotRead[] =
     "The tuned values could not be read from the positioner; nothing was written to it.";
+// The reason told after "sCL2_15" when the device did not take the PID set written back after
+// the tuning (173 unanswered or refused): its damping or beta may still hold the tuning's result
+// code instead of a tuning value.
+inline constexpr char kTunedValuesNotWritten[] =
+    "The tuned values could not be written back to the positioner; its tuning parameters may "
+    "still hold the tuning's result code.";
 // A failed tuning as the box tells it: "sCL2_15" and the reason.
 std::string TuneFailedText(const std::string& reason);
 // The values a finished tuning left in the device (216) read into the variables; false when 216
 // went unanswered. The variables then still hold the values from before the tuning, and writing
 // them (173) would undo the tuning: the caller writes nothing and fails with kTunedValuesNotRead.
 bool ReadTunedValues(SetupDevice& device);
+// The PID set in the variables written to the device (173, prepared first); false when the
+// device did not take it (unanswered or answered with an error).
+bool WriteTunedValues(SetupDevice& device);
+// The end of an automatic tuning on the device, once the device has finished it: `read` reads
+// the tuned values (ReadTunedValues and whatever the program reads with it); `judge` then puts
+// back what a failed tuning must not leave in the device and gives the failure's reason (empty
+// for a success), and the PID set is written back. Returns the reason the tuning fails with,
+// empty for a success: kTunedValuesNotRead (nothing written) when `read` failed, and
+// kTunedValuesNotWritten when the write-back was not taken, before any reason of the judge's
+// (what the device now holds is what the engineer must see to first).
+std::string EndTuning(SetupDevice& device, const std::function<bool()>& read,
+                      const std::function<std::string()>& judge);
 
 // The way back to the mode a run opened in, through the Monitor's mode commands: setup (0),
 // normal (3, after the sheet's save question; the pages follow the mode when the device stayed

@@ -8,8 +8,6 @@ namespace kv::jvp {
 
 namespace {
 
-constexpr int kCmdWritePid = 173;
-
 constexpr kv::appkit::TuneReason kResultReasons[] = {
     {45, "sCL2_16"},
     {55, "sCL2_12"},
@@ -60,14 +58,14 @@ private:
     // a success).
     std::string ReadResultAndWriteBack() {
         const double kept = m_device.Get("Damping");
-        if (!kv::appkit::ReadTunedValues(m_device)) {
-            return kv::appkit::kTunedValuesNotRead;
-        }
-        const auto code = static_cast<std::int16_t>(static_cast<int>(m_device.Get("Damping")));
-        m_device.Set("Damping", kept);
-        m_device.PostProcess(kCmdWritePid);
-        (void)m_device.Send(kCmdWritePid);
-        return Jvp1TuneResultText(code);
+        return kv::appkit::EndTuning(
+            m_device, [this] { return kv::appkit::ReadTunedValues(m_device); },
+            [this, kept] {
+                const auto code =
+                    static_cast<std::int16_t>(static_cast<int>(m_device.Get("Damping")));
+                m_device.Set("Damping", kept);
+                return Jvp1TuneResultText(code);
+            });
     }
 
     bool ReadCheckStep() {

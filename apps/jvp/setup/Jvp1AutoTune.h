@@ -2,10 +2,10 @@
 // The end of Orlent JVP's automatic tuning on the Setup Progress runner, once the device has
 // finished its tuning: the PID values read (216) with the tuning's result code, which the device
 // leaves in "Damping"; the damping kept from before put back and the PID set written (173)
-// whatever the result, unless 216 went unanswered (then nothing is written); a failure told with
-// its reason, a success with the tuning's check step (50 to 55 % over 6 s, read from the data
-// buffer), the Diagnostic Graph over it and the PID Values dialog with the values before and
-// after. UI thread only.
+// whatever the result, unless 216 went unanswered (then nothing is written); a failure, or a
+// write-back the device did not take, told with its reason, a success with the tuning's check step
+// (50 to 55 % over 6 s, read from the data buffer), the Diagnostic Graph over it and the PID Values
+// dialog with the values before and after. UI thread only.
 
 #include <functional>
 #include <string>

@@ -68,7 +68,7 @@ public:
 };
 
 // 216 brings the tuned values, the dead zone and the result code in "Damping"; 173 keeps the
-// "Damping" it carried.
+// "Damping" it carried when it is taken (`status173` 1).
 class TuningDevice final : public kv::appkit::test::MapSetupDevice {
 public:
     TuningDevice() {
@@ -77,6 +77,7 @@ public:
     }
     int resultCode = 0;
     bool answers216 = true;
+    int status173 = 1;
     double deadZone = 0.25;
     double written173 = -1;
 
@@ -91,7 +92,10 @@ protected:
             deadZone = 0.5;
         }
         if (command == 173) {
-            written173 = values["Damping"];
+            if (status173 == 1) {
+                written173 = values["Damping"];
+            }
+            return status173;
         }
         return command == 216 && !answers216 ? -3 : 1;
     }

@@ -4,7 +4,7 @@
 // standard signature, the step test and the extended signature run by the shared tasks with the
 // program's options and read back block by block into the held curves; a read that fails, a
 // signature count above what a run records, or a line that vanishes half way; and the end of the
-// automatic tuning for each result code.
+// automatic tuning for each result code and with its read or write-back lost.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include "Jvp1LineFixture.h"
 #include "Jvp1MeasuringFixtures.h"
 #include "MapSetupDevice.h"
+#include "TuneLossCases.h"
+#include "WatchSends.h"
 #include "binding/Jvp1Conversions.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "hart/TableCommand.h"
@@ -361,7 +363,7 @@ struct TuneCase {
     const char* reason;  // nullptr: a success
 };
 
-class TuneLineTest : public MeasuringLineTest, public ::testing::WithParamInterface<TuneCase> {
+class TuneLineBase : public MeasuringLineTest {
 protected:
     // The device in Calibrate mode with "Damping" 5 runs its tuning (189) to the end, leaving
     // `code` in "Damping"; the program holds the PID values from before. The wire is cleared.
@@ -404,6 +406,8 @@ protected:
     ak::ProcedurePid before;
     ak::ProcedurePid after;
 };
+
+class TuneLineTest : public TuneLineBase, public ::testing::WithParamInterface<TuneCase> {};
 
 // The device tunes in Calibrate mode and leaves its result code in "Damping"; the routine puts
 // the damping from before back (173), tells a failure with its reason, and after a success shows
@@ -451,16 +455,27 @@ TEST_P(TuneLineTest, TheResultCodeIsToldAndTheDampingWrittenBack) {
     });
 }
 
-// 216 lost on every try after a good tuning: the program holds the values from before the
-// tuning, and writing them would undo it; no 173 reaches the device, its tuned values stay and
-// the row fails with a reason that says the values could not be read.
-TEST_F(TuneLineTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
+using ak::test::TuneLossCase;
+
+class TuneLossLineTest : public TuneLineBase, public ::testing::WithParamInterface<TuneLossCase> {};
+
+// After a good tuning, 216 lost on every try: the program holds the values from before the
+// tuning, and writing them would undo it, so no 173 goes out. 173 lost or refused: the device
+// keeps the tuning's result code in "Damping". Either way the row fails with a reason that says
+// which, and neither the check step nor the PID values are shown.
+TEST_P(TuneLossLineTest, AnEndNotReadOrNotWrittenBackFailsTheRow) {
+    const TuneLossCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartTuningLine(0));
     RunProgram([&] {
-        ak::BoundStoreSetupDevice device(Jvp1DeviceLinks());
+        bool tuned = false;
+        ak::BoundStoreSetupDevice device(ak::test::WatchSends(Jvp1DeviceLinks(), [&](int command) {
+            if (tuned && command == c.command) {
+                tuned = false;
+                m_line.ScriptFaults(0, ak::test::TuneLossFaults(c, Tries()));
+            }
+        }));
         ASSERT_NO_FATAL_FAILURE(TuneOnTheModel(device));
-        m_line.ScriptFaults(
-            0, std::vector<Fault>(static_cast<std::size_t>(Tries()), Fault{FaultKind::NoReply}));
+        tuned = true;
         test::HeldTask held;
         ak::test::RecordingSetupTimer timer;
         ak::SetupRunner runner(held, timer, {"Automatic PID Tuning", "Done", "Failed", ""});
@@ -469,16 +484,18 @@ TEST_F(TuneLineTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
 
         EXPECT_EQ(runner.Rows()[0].status, "Failed");
         EXPECT_GE(CountOf(216), 1);
-        EXPECT_EQ(CountOf(173), 0);
+        EXPECT_EQ(CountOf(173) > 0, c.writeSent);
         EXPECT_EQ(ModelNumber("P"), 3100U) << "the tuned value stays in the device";
         EXPECT_EQ(ModelNumber("Damping"), 0U) << "the tuning's result code, untouched";
-        EXPECT_EQ(calls,
-                  (std::vector<std::string>{"box " + std::string(kv::rc::ProgramText("sCL2_15")) +
-                                            ak::kTunedValuesNotRead}));
+        EXPECT_EQ(calls, (std::vector<std::string>{
+                             "box " + std::string(kv::rc::ProgramText("sCL2_15")) + c.reason}));
         EXPECT_TRUE(ReadAddresses().empty());
         EXPECT_EQ(runner.Result(), IDCANCEL);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Lost, TuneLossLineTest, ::testing::ValuesIn(ak::test::TuneLossCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Codes, TuneLineTest,
                          ::testing::Values(TuneCase{"success", 0, nullptr},

@@ -391,18 +391,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TuneCase{"small_code", 3, ""}, TuneCase{"negative_code", -1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct TuneEndLossCase {
+    const char* name;
+    bool answers216;
+    int status173;
+    std::vector<std::string> sent;
+    const char* reason;
+};
+
+class TuneEndLossTest : public TuneEndBase,
+                        public ::testing::WithParamInterface<TuneEndLossCase> {};
+
 // 216 unanswered: the program still holds the values from before the tuning, so nothing is
-// written that would undo it; the row fails with a reason that says so.
-TEST_F(TuneEndBase, TunedValuesNotReadAreNotOverwritten) {
-    tuning.answers216 = false;
+// written that would undo it. 173 not taken: the device may still hold the result code in its
+// damping, so the tuning does not pass as finished. The row fails with a reason that says which.
+TEST_P(TuneEndLossTest, AnEndNotReadOrNotWrittenBackFailsTheRow) {
+    const TuneEndLossCase& c = GetParam();
+    tuning.answers216 = c.answers216;
+    tuning.status173 = c.status173;
     const ak::SetupRow& row = Finish();
     EXPECT_EQ(row.status, "Failed");
-    EXPECT_EQ(tuning.sent, (std::vector<std::string>{"216"}));
-    EXPECT_EQ(tuning.written173, -1) << "no 173";
-    EXPECT_EQ(calls, (std::vector<std::string>{"box " + Rc("sCL2_15") + ak::kTunedValuesNotRead}));
+    EXPECT_EQ(tuning.sent, c.sent);
+    EXPECT_EQ(tuning.written173, -1) << "nothing the device took";
+    EXPECT_EQ(calls, (std::vector<std::string>{"box " + Rc("sCL2_15") + c.reason}));
     EXPECT_TRUE(ak::Diagnostics().diagCurves.A1.empty());
     EXPECT_EQ(runner.Result(), IDCANCEL);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lost, TuneEndLossTest,
+    ::testing::Values(
+        TuneEndLossCase{"read_unanswered", false, 1, {"216"}, ak::kTunedValuesNotRead},
+        TuneEndLossCase{"write_unanswered", true, -3, {"216", "173"}, ak::kTunedValuesNotWritten},
+        TuneEndLossCase{"write_refused", true, 0, {"216", "173"}, ak::kTunedValuesNotWritten}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The tuning stands but its check step cannot be read: the row fails with the held curves
 // empty, no graph opens, and the PID values the device now has are still shown.

@@ -282,20 +282,19 @@ void Jvp2CalibrateCommands::OnRunAutoTune() {
 }
 
 void Jvp2CalibrateCommands::AfterAutoTune(int result, int beta, int damping, int direction) {
-    if (result == IDCANCEL) {
-        // The tuning variables as they stand go back to the device.
-        PostProcessCommandData(calwire::kWritePid);
-        if (!calwire::SendTaken(calwire::kWritePid)) {
-            (void)cc::Tell(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
-        }
-        return;
-    }
     if (!calwire::SendTaken(calwire::kReadPid)) {
         // Nothing read back: writing the bound values would put stale ones over the tuning.
         (void)cc::Tell(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
         return;
     }
     PostProcessCommandData(calwire::kReadPid);
+    if (result != IDOK) {
+        // A failed or cancelled run has written what the device should keep (or nothing): the
+        // page's values would undo it, so the page shows what the device holds instead.
+        m_model.TakeTunedValues();
+        m_model.TuningWritten();
+        return;
+    }
     kv::devframework::BoundDeviceValues& values = Jvp2().boundValues;
     const bool directions = Jvp2().firmwareNumber >= kFirmwareWithDampingDirection;
     const bool putBack = directions ? Bound<std::int16_t>("Beta") >= cc::kTunedBetaTooHigh
@@ -312,7 +311,7 @@ void Jvp2CalibrateCommands::AfterAutoTune(int result, int beta, int damping, int
     if (calwire::SendTaken(calwire::kWritePid)) {
         m_model.TuningWritten();
     } else {
-        (void)cc::Tell(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
+        (void)cc::Tell(kv::appkit::kTunedValuesNotWritten, MB_OK | MB_ICONWARNING);
     }
 }
 

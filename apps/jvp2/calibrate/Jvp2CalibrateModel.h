@@ -192,7 +192,8 @@ public:
     // After auto tune: the tuning values (not the signal range or open stop) from the bound
     // variables, shown.
     void TakeTunedValues();
-    // The device took the page's tuning written outside Apply: its direction is the saved one.
+    // The page's tuning is what the device holds (written outside Apply, or read back from it):
+    // its direction is the saved one.
     void TuningWritten();
 
     bool Initialised() const { return m_initialised; }

@@ -2,7 +2,8 @@
 // simulated positioner (fast clock): the entries' checks in the page's order, the damping
 // direction in "Damping", Apply on the frame log (also on a noisy or vanishing line), the open
 // stop adjustment, manual find stops with scripted prompts, hot swap, the signal and pressure
-// calibrations, the procedures handed to the runner, and the menus' greying.
+// calibrations, the procedures handed to the runner (a tuning that did not finish writes nothing
+// and shows what the device holds), and the menus' greying.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "helpers/NumericEntry.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "kv/hartsim/SimDevice.h"
+#include "setup/SetupMeasurements.h"
 #include "sheet/Jvp2Sheet.h"
 
 namespace kv::jvp2::test {
@@ -631,7 +634,7 @@ const AutoTuneCase kAutoTuneCases[] = {
     {"sensor fitted, no prompt", 0x01, std::nullopt, false, IDOK, {135, 156, 150, 216, 173}, 0.0F},
     {"no sensor, asked", 0x00, 45.0F, true, IDOK, {135, 156, 150, 216, 173}, 45.0F},
     {"no sensor, cancelled", 0x00, std::nullopt, true, IDOK, {}, 0.0F},
-    {"runner cancelled", 0x01, std::nullopt, false, IDCANCEL, {135, 156, 150, 173}, 0.0F},
+    {"runner cancelled", 0x01, std::nullopt, false, IDCANCEL, {135, 156, 150, 216}, 0.0F},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Jvp2AutoTuneTest, ::testing::ValuesIn(kAutoTuneCases),
@@ -660,6 +663,51 @@ TEST_F(Jvp2CalibrateSimTest, AutoTunePutsBackBetaAndDampingWhenTheTuningLeftThem
         EXPECT_EQ(DeviceInt16("Damping"), -1020);
         EXPECT_EQ(DeviceInt16("P"), 1800);
         EXPECT_FALSE(model.IsModified());
+    });
+}
+
+// A run that failed or was cancelled has written what the device should keep (the runner puts
+// back the damping and beta of a failed tuning), or nothing: the page writes none of its values
+// over it and shows what the device holds.
+TEST_F(Jvp2CalibrateSimTest, AnAutoTuneThatDidNotFinishWritesNothingAndShowsTheDevice) {
+    StartLine(SetupDevice());
+    RunCalibrate([&](Jvp2CalibrateModel& model, Jvp2CalibrateCommands& commands) {
+        m_cal.texts = ValidTexts();
+        m_notifier.QueueAnswer(IDOK);
+        m_runner.result = IDCANCEL;
+        m_runner.during = [&] {
+            Device([](kv::hartsim::Jvp2Model& d) {
+                d.Table().SetNumber("P", 1800);
+                d.Table().SetNumber("I", 650);
+            });
+        };
+        commands.OnRunAutoTune();
+        EXPECT_EQ(WithoutModeReads(Commands()), (std::vector<int>{135, 156, 150, kReadPid}));
+        EXPECT_EQ(DeviceInt16("P"), 1800) << "nothing written over the device's values";
+        EXPECT_EQ(m_cal.texts.p, "1800");
+        EXPECT_EQ(m_cal.texts.i, "650");
+        EXPECT_FALSE(model.IsModified());
+    });
+}
+
+// After a good run the device does not take the tuned set written back: the box says it may
+// still hold the tuning's result code.
+TEST_F(Jvp2CalibrateSimTest, ATunedSetTheDeviceDoesNotTakeBackIsTold) {
+    StartLine(SetupDevice());
+    RunCalibrate([&](Jvp2CalibrateModel&, Jvp2CalibrateCommands& commands) {
+        m_cal.texts = ValidTexts();
+        m_notifier.QueueAnswer(IDOK);
+        m_notifier.QueueAnswer(IDIGNORE);  // the server's box for the refused write
+        m_runner.during = [&] {
+            m_line.EditDevice(0,
+                              [](kv::hartsim::SimDevice& d) { d.State().writeProtected = true; });
+        };
+        const std::size_t boxes = m_notifier.Boxes().size();
+        commands.OnRunAutoTune();
+        EXPECT_EQ(WithoutModeReads(Commands()),
+                  (std::vector<int>{135, 156, 150, kReadPid, kWritePid}));
+        ASSERT_FALSE(BoxesSince(boxes).empty());
+        EXPECT_EQ(BoxesSince(boxes).back(), kv::appkit::kTunedValuesNotWritten);
     });
 }
 

@@ -1,9 +1,9 @@
 // Orlent JVP2's procedure runs on the simulated positioner through the real HART I/O server:
 // find stops (finished with a full open stop; failed with the Error dialog and its More Info),
 // automatic tuning waiting for the valve about the middle and its tuned values that cannot be
-// read (nothing written over them), the step test's sampling and memory blocks (busy by response
-// code 32 for longer than six polls), the extended signature and the JMZ test read from the
-// device's memory, a memory read that fails, a start the device did not take, the
+// read (nothing written over them) or written back, the step test's sampling and memory blocks
+// (busy by response code 32 for longer than six polls), the extended signature and the JMZ test
+// read from the device's memory, a memory read that fails, a start the device did not take, the
 // report-and-backup row, Cancel All before the first tick, a vanished line, and the Monitor's
 // Setup Wizard with the program's backup and report. Also the watch's verdict of 251's block,
 // the step sampling table and the memory recordings over scripted blocks.
@@ -18,6 +18,7 @@
 #include <map>
 
 #include "Jvp2SetupRunFixture.h"
+#include "TuneLossCases.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "hart/TableCommand.h"
 #include "helpers/Jvp2Bound.h"
@@ -397,41 +398,44 @@ TEST_F(Jvp2SetupRunSimTest, AutoTuneWaitsForThePositionBetween40And60) {
     });
 }
 
-// 216 lost on every try after a good tuning: the program holds the values from before the
-// tuning, and writing them would undo it; no 173 reaches the device, its tuned values stay and
-// the row fails with a reason that says the values could not be read.
-TEST_F(Jvp2SetupRunSimTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
+// After a good tuning, 216 lost on every try: the program holds the values from before the
+// tuning, and writing them would undo it, so no 173 reaches the device. 173 lost or refused: the
+// device may keep the tuning's result code in a tuning parameter. Either way the tuned values
+// stay in the device and the row fails with a reason that says which, without the check step's
+// graph or the PID values.
+TEST_F(Jvp2SetupRunSimTest, AnEndOfTuningNotReadOrNotWrittenBackFailsTheRow) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
         int tries = 0;
         ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
         ASSERT_GT(tries, 0);
-        Jvp2LineRun run(m_notifier, m_clock);
-        run.beforeSend = [&](int command) {
-            if (command == 216) {
-                m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries),
-                                                          Fault{FaultKind::NoReply}));
-            }
-        };
-        ProcedureRequest request;
-        request.autoTune = true;
-        run.texts =
-            Jvp2RunTexts("Automatic PID Tuning", "Automatic PID Tuning", "Autotune Complete");
-        ClearWire();
-        EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
-        EXPECT_EQ(Status(run, 0), "Failed");
-        EXPECT_EQ(Colour(run, 0), kv::appkit::kLampRed);
-        EXPECT_EQ(Status(run, 1), "Autotune Complete - Failed");
-        const std::vector<int> sent = Commands();
-        EXPECT_EQ(CountOf(sent, 189), 1);
-        EXPECT_GE(CountOf(sent, 216), 1);
-        EXPECT_EQ(CountOf(sent, 173), 0) << "nothing written over the tuning";
-        Device([](kv::hartsim::Jvp2Model& d) {
-            EXPECT_EQ(d.Table().Number("P"), 3100U) << "the tuned value stays in the device";
-        });
-        EXPECT_EQ(run.messages, std::vector<std::string>{
-                                    kv::appkit::TuneFailedText(kv::appkit::kTunedValuesNotRead)});
-        EXPECT_TRUE(run.calls.empty()) << "no check step graph, no PID values";
+        for (const kv::appkit::test::TuneLossCase& c : kv::appkit::test::TuneLossCases()) {
+            SCOPED_TRACE(c.name);
+            Jvp2LineRun run(m_notifier, m_clock);
+            run.beforeSend = [&](int command) {
+                if (command == c.command) {
+                    m_line.ScriptFaults(0, kv::appkit::test::TuneLossFaults(c, tries));
+                }
+            };
+            ProcedureRequest request;
+            request.autoTune = true;
+            run.texts =
+                Jvp2RunTexts("Automatic PID Tuning", "Automatic PID Tuning", "Autotune Complete");
+            ClearWire();
+            EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
+            EXPECT_EQ(Status(run, 0), "Failed");
+            EXPECT_EQ(Colour(run, 0), kv::appkit::kLampRed);
+            EXPECT_EQ(Status(run, 1), "Autotune Complete - Failed");
+            const std::vector<int> sent = Commands();
+            EXPECT_EQ(CountOf(sent, 189), 1);
+            EXPECT_GE(CountOf(sent, 216), 1);
+            EXPECT_EQ(CountOf(sent, 173) > 0, c.writeSent);
+            Device([](kv::hartsim::Jvp2Model& d) {
+                EXPECT_EQ(d.Table().Number("P"), 3100U) << "the tuned value stays in the device";
+            });
+            EXPECT_EQ(run.messages, std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)});
+            EXPECT_TRUE(run.calls.empty()) << "no check step graph, no PID values";
+        }
     });
 }
 

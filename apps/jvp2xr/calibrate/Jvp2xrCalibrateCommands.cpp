@@ -292,22 +292,19 @@ int Jvp2xrCalibrateCommands::RunProcedure(int task, const CalibrateRun& run) {
     }
 }
 
-void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime,
-                                            int direction) {
-    if (result == IDCANCEL || result == kRunnerStopped) {
-        // The page's values, unchanged by the tuning, go back to the device.
-        m_model.StoreTuningValues();
-        if (!m_model.WriteTuning()) {
-            TellCalibrate(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
-        }
-        return;
-    }
+void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime, int direction) {
     if (!calwire::SendTaken(calwire::kReadPid)) {
         // Nothing read back: writing the bound values would put stale ones over the tuning.
         TellCalibrate(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
         return;
     }
     PostProcessCommandData(calwire::kReadPid);
+    if (result != IDOK) {
+        // A failed, stopped or cancelled run has written what the device should keep (or
+        // nothing): the page's values would undo it, so the page shows what the device holds.
+        m_model.LoadTuningValues();
+        return;
+    }
     if (Bound<std::int16_t>("Beta") >= kBetaTooHigh) {
         SetBound<std::int16_t>("Beta", static_cast<std::int16_t>(beta));
         Jvp2xr().boundValues.Damping =
@@ -316,7 +313,7 @@ void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime
     // The page shows what the device now holds, the stroke time decoded with its direction.
     m_model.LoadTuningValues();
     if (!m_model.WriteTuning()) {
-        TellCalibrate(kTuningWriteFailed, MB_OK | MB_ICONWARNING);
+        TellCalibrate(kv::appkit::kTunedValuesNotWritten, MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Jvp2xrCalibrateFixture.h"
@@ -11,6 +12,7 @@
 #include "helpers/Jvp2xrBound.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartsim/SimDevice.h"
 #include "kv/platform/ProfileFile.h"
 #include "positioner/ResetToFactory.h"
 #include "setup/SetupMeasurements.h"
@@ -401,21 +403,60 @@ TEST_F(Jvp2xrCalibrateCommandsTest, AutoTuneIsRefusedWithSoftwareLimitStops) {
     });
 }
 
-TEST_F(Jvp2xrCalibrateCommandsTest, ACancelledAutoTuneWritesThePageValuesBack) {
+// A run that failed, was stopped or was cancelled has written what the device should keep (the
+// runner puts back the beta and stroke time of a failed tuning), or nothing: the page writes none
+// of its values over it and shows what the device holds.
+TEST_F(Jvp2xrCalibrateCommandsTest, AnAutoTuneThatDidNotFinishWritesNothingAndShowsTheDevice) {
+    const std::pair<const char*, int> results[] = {{"cancelled", IDCANCEL},
+                                                   {"stopped", kRunnerStopped}};
     StartCalLine();
     WithCalibrate([&](CalibrateRig& rig) {
-        const int pageP = m_calView.shown.p;
-        m_runner.result = IDCANCEL;
+        for (const auto& [name, result] : results) {
+            SCOPED_TRACE(name);
+            ClearWire();
+            m_runner.result = result;
+            m_runner.during = [&] {
+                Device([](kv::hartsim::Jvp2XrModel& d) {
+                    d.Table().SetNumber("P", 1234);
+                    d.Table().SetNumber("D", 77);
+                });
+            };
+            m_notifier.QueueAnswer(IDOK);
+            m_dialogs.inputs = {0.0};
+            rig.commands.OnRunAutoTune();
+            const std::vector<int> seen = Commands();
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), 173), 0)
+                << ::testing::PrintToString(seen);
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back(), 216);
+            Device([](kv::hartsim::Jvp2XrModel& d) { EXPECT_EQ(d.Table().Number("P"), 1234U); });
+            EXPECT_EQ(m_calView.shown.p, 1234);
+            EXPECT_EQ(m_calView.shown.d, 77);
+            EXPECT_FALSE(rig.model.Changed());
+        }
+    });
+}
+
+// After a good run the device does not take the tuned set written back: the box says it may
+// still hold the tuning's result code, and the page stays changed for Apply.
+TEST_F(Jvp2xrCalibrateCommandsTest, ATunedSetTheDeviceDoesNotTakeBackIsTold) {
+    StartCalLine();
+    WithCalibrate([&](CalibrateRig& rig) {
         m_runner.during = [&] {
-            Device([](kv::hartsim::Jvp2XrModel& d) { d.Table().SetNumber("P", 1); });
+            m_line.EditDevice(0,
+                              [](kv::hartsim::SimDevice& d) { d.State().writeProtected = true; });
         };
         m_notifier.QueueAnswer(IDOK);
+        m_notifier.QueueAnswer(IDIGNORE);  // the server's box for the refused write
         m_dialogs.inputs = {0.0};
         rig.commands.OnRunAutoTune();
-        EXPECT_EQ(Commands().back(), 173);
-        Device([&](kv::hartsim::Jvp2XrModel& d) {
-            EXPECT_EQ(static_cast<int>(d.Table().Number("P")), pageP);
-        });
+        const std::vector<int> seen = Commands();
+        ASSERT_GE(seen.size(), 2U);
+        EXPECT_EQ(seen[seen.size() - 2], 216);
+        EXPECT_EQ(seen.back(), 173);
+        ASSERT_FALSE(m_notifier.Boxes().empty());
+        EXPECT_EQ(m_notifier.Boxes().back().text, kv::appkit::kTunedValuesNotWritten);
+        EXPECT_TRUE(rig.model.Unwritten());
     });
 }
 

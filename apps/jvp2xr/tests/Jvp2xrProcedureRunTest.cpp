@@ -2,8 +2,8 @@
 // hooks through the real server to the simulated positioner on the fast clock. The stop and the
 // first poll before a task, Find Stops (good with its open stop, failed with the Error dialog and
 // More Info), the tuning's result codes with 173 on the wire, tuned values that cannot be read
-// (nothing written over them), a device that never stops, a lost line, the Monitor's Cancel All
-// on a failure in setup mode and the way back to the starting mode.
+// (nothing written over them) or written back, a device that never stops, a lost line, the
+// Monitor's Cancel All on a failure in setup mode and the way back to the starting mode.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@
 
 #include "Jvp2xrMonitorFixture.h"
 #include "Jvp2xrProcedureLine.h"
+#include "TuneLossCases.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "hart/TableCommand.h"
+#include "helpers/Jvp2xrBound.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "setup/BoundProcedureTasks.h"
@@ -193,35 +195,44 @@ INSTANTIATE_TEST_SUITE_P(Codes, Jvp2xrAutoTuneRunTest,
                                            TuneCase{46, "sCL2_17"}, TuneCase{55, "sCL2_12"},
                                            TuneCase{66, "sCL2_13"}, TuneCase{77, "sCL2_14"}));
 
-// 216 lost on every try after a good tuning: the program holds the values from before the
-// tuning, and writing them would undo it; no 173 reaches the device, its tuned values stay and
-// the row fails with a reason that says the values could not be read.
-TEST_F(Jvp2xrProcedureRunTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
+using kv::appkit::test::TuneLossCase;
+
+class Jvp2xrTuneLossRunTest : public Jvp2xrProcedureRunTest,
+                              public ::testing::WithParamInterface<TuneLossCase> {};
+
+// After a good tuning, 216 lost on every try: the program holds the values from before the
+// tuning, and writing them would undo it, so no 173 reaches the device. 173 lost or refused: the
+// device may keep the tuning's result code in a tuning parameter. Either way the tuned values
+// stay in the device and the row fails with a reason that says which, without the check step's
+// graph or the PID values.
+TEST_P(Jvp2xrTuneLossRunTest, AnEndNotReadOrNotWrittenBackFailsTheRow) {
+    const TuneLossCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartLine());
-    m_run.beforeSend = [this](int command) {
-        if (command == 216) {
+    m_run.beforeSend = [this, &c](int command) {
+        if (command == c.command) {
             int tries = 0;
             ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
-            m_line.ScriptFaults(0, std::vector<kv::hartsim::Fault>(
-                                       static_cast<std::size_t>(tries),
-                                       kv::hartsim::Fault{kv::hartsim::FaultKind::NoReply}));
+            m_line.ScriptFaults(0, kv::appkit::test::TuneLossFaults(c, tries));
         }
     };
     ProcedureRequest request;
     request.autoTune = true;
-    const std::int16_t pBefore = Jvp2xr().parameters.Value<std::int16_t>("P");
+    // The program holds a P from before the tuning, which a write of its values would put back.
+    SetBound<std::int16_t>("P", 2000);
     EXPECT_EQ(RunOnLine(request), IDCANCEL);
     EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed", "Failed"}));
-    EXPECT_EQ(messages, std::vector<std::string>{
-                            kv::appkit::TuneFailedText(kv::appkit::kTunedValuesNotRead)});
+    EXPECT_EQ(messages, std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)});
     EXPECT_TRUE(SentInOrder({189, 251, 136, 216})) << ::testing::PrintToString(Commands());
-    EXPECT_EQ(Count(173), 0) << "nothing written over the tuning";
+    EXPECT_EQ(Count(173) > 0, c.writeSent);
     std::uint32_t tunedP = 0;
     Device([&](kv::hartsim::Jvp2XrModel& m) { tunedP = m.Table().Number("P"); });
     EXPECT_EQ(tunedP, 3400U) << "the tuned value stays in the device";
-    EXPECT_NE(pBefore, 3400);
     EXPECT_TRUE(calls.empty()) << ::testing::PrintToString(calls);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lost, Jvp2xrTuneLossRunTest,
+                         ::testing::ValuesIn(kv::appkit::test::TuneLossCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2xrProcedureRunTest, AGoodTuningShowsItsCheckStepAndThePidValues) {
     ASSERT_NO_FATAL_FAILURE(StartLine());

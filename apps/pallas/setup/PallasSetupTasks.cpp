@@ -45,7 +45,6 @@ constexpr int kCmdFindStops = 180;
 constexpr int kCmdWriteUnits = 181;
 constexpr int kCmdAutoTune = 189;
 constexpr int kCmdStartSignature = 190;
-constexpr int kCmdReadPid = 216;
 constexpr int kCmdReadBusy = 251;
 constexpr int kCmdAbort = 253;
 
@@ -423,22 +422,24 @@ std::string PallasSetupTasks::AutoTuneErrorText(int resultCode) {
     return kv::appkit::AutoTuneResultText(resultCode);
 }
 
-void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
-    const PidValues before = ReadPidValues();
-    const bool slotChosen = SendCanned("Read PID Slot 0");
-    const bool read = Send(kCmdReadPid) && slotChosen;
-    m_device.PostProcess(kCmdReadPid);
-    // Without the device's answer the slot holds the old values: no verdict can come from them.
-    const int resultCode = read ? static_cast<int>(m_device.Get("PIDData BETA")) : 0;
+std::string PallasSetupTasks::JudgeTuning() {
+    const int resultCode = static_cast<int>(m_device.Get("PIDData BETA"));
     if (resultCode >= kBetaError) {
         m_device.Set("Damping", m_savedDamping);
         m_device.Set("PIDData BETA", m_savedBeta);
     }
-    m_device.PostProcess(kCmdWritePid);
-    Send(kCmdWritePid);
-    const std::string error = read ? AutoTuneErrorText(resultCode) : std::string(" ");
+    return AutoTuneErrorText(resultCode);
+}
+
+void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
+    const PidValues before = ReadPidValues();
+    // The tuning leaves its values in slot 0: without the slot chosen 216 reads another one.
+    const std::string error = kv::appkit::EndTuning(
+        m_device,
+        [this] { return SendCanned("Read PID Slot 0") && kv::appkit::ReadTunedValues(m_device); },
+        [this] { return JudgeTuning(); });
     if (!error.empty()) {
-        m_hooks.message(ProgramString("sCL2_15") + error);
+        m_hooks.message(kv::appkit::TuneFailedText(error));
         m_phase = kAutoTuneDone;
         runner.EndTask(row, End::Failed);
         return;

@@ -175,6 +175,9 @@ protected:
     void CreateReportAndBackup(kv::appkit::SetupRunner& runner, int row);
     void StartAutoTune(kv::appkit::SetupRunner& runner, int row);
     void RunAutoTune(kv::appkit::SetupRunner& runner, int row);
+    // The result code in slot 0's beta: for a failure the beta and damping from before the
+    // tuning put back and the reason returned; empty for a success.
+    std::string JudgeTuning();
     void FinishAutoTune(kv::appkit::SetupRunner& runner, int row);
     void StartStandardSignature(kv::appkit::SetupRunner& runner, int row);
     bool StartMeasurement(kv::appkit::SetupRunner& runner);

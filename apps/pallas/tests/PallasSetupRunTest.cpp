@@ -360,21 +360,26 @@ struct TuneRunCase {
     const char* status;
     const char* message;  // the resource text after sCL2_15 ("": the general blank)
     bool pidShown;
+    const char* reason = nullptr;  // in place of `message`: the shared reason after sCL2_15
+    bool writtenBack = true;       // 173 after 216
 };
 
 const TuneRunCase kTuneRunCases[] = {
     {"Tuned", 3, 0, "Finished", nullptr, true},
     {"Beta45", 45, 0, "Failed", "sCL2_16", false},
     {"Beta77", 77, 0, "Failed", "sCL2_14", false},
-    {"SlotReadLost", 3, 216, "Failed", "", false},
+    // The slot still holds the values from before the tuning: nothing is written over it.
+    {"SlotReadLost", 3, 216, "Failed", nullptr, false, kv::appkit::kTunedValuesNotRead, false},
+    // The adapter may keep the result code in its beta: a good tuning does not pass.
+    {"WriteBackLost", 3, 173, "Failed", nullptr, false, kv::appkit::kTunedValuesNotWritten},
 };
 
 class PallasTuneRunTest : public PallasSetupRunTest,
                           public ::testing::WithParamInterface<TuneRunCase> {};
 
 // The tuning on the adapter: its result code read back in slot 0's beta, the response read and
-// drawn, the values before and after handed to the PID Values dialog; a failed tuning or a lost
-// slot read ends red, never green.
+// drawn, the values before and after handed to the PID Values dialog; a failed tuning, a lost
+// slot read (nothing written back over it) or a lost write-back ends red, never green.
 TEST_P(PallasTuneRunTest, EndsByTheAdaptersResult) {
     const TuneRunCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::milliseconds{3000}, c.tunedBeta));
@@ -393,11 +398,11 @@ TEST_P(PallasTuneRunTest, EndsByTheAdaptersResult) {
     EXPECT_EQ(rows[0].status, c.status);
     EXPECT_EQ(result, c.pidShown ? IDOK : IDCANCEL);
     EXPECT_EQ(rows[0].colour, c.pidShown ? kv::appkit::kLampGreen : kv::appkit::kLampRed);
-    if (c.message != nullptr) {
-        const std::string text =
-            *c.message != '\0' ? std::string(kv::rc::ProgramText(c.message)) : " ";
-        EXPECT_NE(std::find(messages.begin(), messages.end(),
-                            std::string(kv::rc::ProgramText("sCL2_15")) + text),
+    if (c.message != nullptr || c.reason != nullptr) {
+        const std::string text = c.reason != nullptr  ? std::string(c.reason)
+                                 : *c.message != '\0' ? std::string(kv::rc::ProgramText(c.message))
+                                                      : " ";
+        EXPECT_NE(std::find(messages.begin(), messages.end(), kv::appkit::TuneFailedText(text)),
                   messages.end())
             << ::testing::PrintToString(messages);
     }
@@ -413,7 +418,8 @@ TEST_P(PallasTuneRunTest, EndsByTheAdaptersResult) {
         EXPECT_FALSE(curves.A1.empty()) << "the measured response";
         EXPECT_EQ(curves.A1.size(), curves.A2.size());
     }
-    EXPECT_TRUE(SentInOrder({{189, -1}, {173, -1}, {216, -1}, {173, -1}}));
+    EXPECT_TRUE(SentInOrder({{189, -1}, {173, -1}, {216, -1}}));
+    EXPECT_EQ(SentInOrder({{189, -1}, {173, -1}, {216, -1}, {173, -1}}), c.writtenBack);
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoTune, PallasTuneRunTest, ::testing::ValuesIn(kTuneRunCases),

@@ -1,6 +1,7 @@
 // Orlent Pallas's set-up tasks on a recording device: the task list's order and captions, the
-// AutoTune result codes (texts, beta and damping put back, the PID values handed on), AutoTune
-// offline, the backup file's name, a failed abort's message.
+// AutoTune result codes (texts, beta and damping put back, the PID values handed on), its tuned
+// values not read or not written back, AutoTune offline, the backup file's name, a failed abort's
+// message.
 
 #include "setup/PallasSetupTasks.h"
 
@@ -25,8 +26,14 @@ public:
         sent.push_back(subCommand < 0 ? std::to_string(command)
                                       : std::to_string(command) + "/" + std::to_string(subCommand));
         if (command == 216) {
+            if (pidRead != 1) {
+                return pidRead;
+            }
             values["PIDData BETA"] = tunedBeta;
             values["Damping"] = 0.0;
+        }
+        if (command == 173) {
+            return pidWritten;
         }
         if (command == 193) {
             const bool first = !samplesRead;
@@ -63,6 +70,8 @@ public:
     void Pause(std::chrono::milliseconds /*pause*/) override {}
 
     int tunedBeta = 0;
+    int pidRead = 1;     // 216's status
+    int pidWritten = 1;  // 173's status
     int abortStatus = 1;
     int statusRead = 1;  // what the read of the result status (136) returns
     std::string refusedCanned;  // the canned command the device refuses
@@ -318,7 +327,53 @@ TEST_F(PallasSetupTasksTest, ARefusedCannedCommandFailsItsTask) {
         m_device.refusedCanned = "Read PID Slot 0";
         RunAutoTune();
         EXPECT_EQ(row.colour, kv::appkit::kLampRed);
-        EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::rc::ProgramText("sCL2_15")) + " "}));
+        EXPECT_EQ(messages, (std::vector<std::string>{
+                                kv::appkit::TuneFailedText(kv::appkit::kTunedValuesNotRead)}));
+        EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "173"), 0)
+            << "the slot read may be another's: nothing written over the tuning";
+        EXPECT_TRUE(shown.empty());
+    }
+}
+
+struct TuneEndCase {
+    const char* name;
+    int pidRead;     // 216's status
+    int pidWritten;  // 173's status
+    int beta;        // the tuning's result code in slot 0's beta
+    int writes;      // 173s sent
+    double betaAfter;
+    const char* reason;
+};
+
+// 216 unanswered: the slot still holds the values from before the tuning, and writing them would
+// undo it, so no 173 goes out. 173 not taken: the device may keep the result code in its beta,
+// so even a good tuning fails. Either way the row fails with the reason, and neither the
+// response nor the PID values are shown.
+TEST_F(PallasSetupTasksTest, AnEndOfTuningNotReadOrNotWrittenBackFails) {
+    const TuneEndCase cases[] = {
+        {"216 timed out", -3, 1, 2, 0, 3.0, kv::appkit::kTunedValuesNotRead},
+        {"216 refused", 0, 1, 2, 0, 3.0, kv::appkit::kTunedValuesNotRead},
+        {"173 timed out", 1, -3, 2, 1, 2.0, kv::appkit::kTunedValuesNotWritten},
+        {"173 refused", 1, 0, 2, 1, 2.0, kv::appkit::kTunedValuesNotWritten},
+        {"173 lost after a failed tuning", 1, -3, 45, 1, 3.0, kv::appkit::kTunedValuesNotWritten},
+    };
+    for (const TuneEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device = {};
+        m_device.pidRead = c.pidRead;
+        m_device.pidWritten = c.pidWritten;
+        m_device.tunedBeta = c.beta;
+        messages.clear();
+        shown.clear();
+        graphs = 0;
+        RunAutoTune();
+        EXPECT_EQ(row.colour, kv::appkit::kLampRed);
+        EXPECT_EQ(row.status, kv::appkit::kTaskFailed);
+        EXPECT_EQ(messages, (std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)}));
+        EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "173"), c.writes);
+        EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], c.betaAfter);
+        EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "193"), 0);
+        EXPECT_EQ(graphs, 0);
         EXPECT_TRUE(shown.empty());
     }
 }

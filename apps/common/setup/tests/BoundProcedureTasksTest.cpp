@@ -1,8 +1,8 @@
 // The table-driven positioners' procedure tasks on the set-up runner, over a recording device
 // and the fake clock: the stop before each task and the first poll, the way back to the starting
 // mode, a process that will not stop, Find Stops' fault and open stop, the tuning's result codes
-// and its values that cannot be read, the step legs, the ramp's points, the extended signature's
-// segments by firmware and the cancels.
+// and its values that cannot be read or written back, the step legs, the ramp's points, the
+// extended signature's segments by firmware and the cancels.
 
 #include "setup/BoundProcedureTasks.h"
 
@@ -31,6 +31,7 @@ public:
     bool stuck = false;  // never idle
     int tuneCode = 0;    // "Beta" after the tuning
     int pidRead = 1;     // 216's status
+    int pidWritten = 1;  // 173's status
     int lostFrom = -1;   // from this 251 on, every 251 is lost (-3)
     int polls = 0;
 
@@ -53,6 +54,8 @@ protected:
                     values["Beta"] = tuneCode;
                 }
                 return pidRead;
+            case 173:
+                return pidWritten;
             case 253:
                 busyPolls = 0;
                 return 1;
@@ -335,23 +338,46 @@ TEST_P(AutoTuneTest, TheResultCodeDecidesAndThePidSetIsAlwaysWritten) {
     }
 }
 
+struct TuneEndCase {
+    const char* name;
+    int pidRead;     // 216's status
+    int pidWritten;  // 173's status
+    int code;        // the tuning's result in "Beta"
+    int writes;      // 173s sent
+    int beta;        // "Beta" afterwards: the tuned one, or the one from before put back (3)
+    const char* reason;
+};
+
 // 216 unanswered: the variables hold the values from before the tuning, and writing them would
-// undo it; no 173 goes out and the row fails with the reason, whatever the status.
-TEST_F(BoundProcedureTasksTest, TunedValuesThatCannotBeReadAreNotOverwritten) {
-    for (const int status : {-3, -2, 0}) {
-        SCOPED_TRACE(status);
+// undo it; no 173 goes out, whatever the status. 173 not taken: the device may still hold the
+// result code in a tuning parameter, so even a good tuning fails. Either way the row fails with
+// its reason and nothing follows that a success shows.
+TEST_F(BoundProcedureTasksTest, AnEndOfTuningNotReadOrNotWrittenBackFails) {
+    const TuneEndCase cases[] = {
+        {"216 timed out", -3, 1, 2, 0, 3, kTunedValuesNotRead},
+        {"216 server busy", -2, 1, 2, 0, 3, kTunedValuesNotRead},
+        {"216 refused", 0, 1, 2, 0, 3, kTunedValuesNotRead},
+        {"173 timed out", 1, -3, 2, 1, 2, kTunedValuesNotWritten},
+        {"173 server busy", 1, -2, 2, 1, 2, kTunedValuesNotWritten},
+        {"173 refused", 1, 0, 2, 1, 2, kTunedValuesNotWritten},
+        {"173 lost after a failed tuning", 1, -3, 45, 1, 3, kTunedValuesNotWritten},
+    };
+    for (const TuneEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
         device.sent.clear();
         log = {};
-        device.pidRead = status;
+        device.pidRead = c.pidRead;
+        device.pidWritten = c.pidWritten;
+        device.tuneCode = c.code;
         device.values["Beta"] = 3;
         ProcedureRequest request;
         request.autoTune = true;
         EXPECT_EQ(Run(request), IDCANCEL);
         EXPECT_TRUE(SentInOrder({"155", "189", "216"})) << ::testing::PrintToString(device.sent);
-        EXPECT_EQ(std::count(device.sent.begin(), device.sent.end(), "173"), 0);
+        EXPECT_EQ(std::count(device.sent.begin(), device.sent.end(), "173"), c.writes);
         EXPECT_EQ(Statuses(1), std::vector<std::string>{"Failed"});
-        EXPECT_EQ(log.messages, std::vector<std::string>{TuneFailedText(kTunedValuesNotRead)});
-        EXPECT_EQ(device.values["Beta"], 3);
+        EXPECT_EQ(log.messages, std::vector<std::string>{TuneFailedText(c.reason)});
+        EXPECT_EQ(device.values["Beta"], c.beta);
         EXPECT_EQ(tunePhase, kTuneDone);
         const auto afterSuccess = [](const std::string& call) {
             return call == "pid" || call == "graph" || call.starts_with("collect");
