@@ -420,17 +420,7 @@ void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
 }
 
 bool BoundProcedureTasks::Drive(SetupRunner& runner, int row) {
-    std::string progress;
-    const std::optional<int> delay =
-        DriveRamp(m_ramp, m_device, Diagnostics().diagCurves, progress);
-    if (!delay) {
-        return false;
-    }
-    if (!progress.empty()) {
-        runner.SetTaskState(row, kLampYellow, progress);
-    }
-    runner.Timer().Arm(*delay);
-    return true;
+    return DriveRampRow(runner, row, m_ramp, m_device, Diagnostics().diagCurves);
 }
 
 BoundProcedureTasks::Poll BoundProcedureTasks::PollDevice() {

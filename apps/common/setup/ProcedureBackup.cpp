@@ -55,7 +55,7 @@ std::string BackupPath(const std::string& tag, std::time_t when) {
 BackupOutcome WriteProcedureBackup(const ProcedureBackupHooks& hooks) {
     const std::time_t when = hooks.now ? hooks.now() : std::time(nullptr);
     // The device's values first: the file is named after the tag the read gave. Reads that
-    // broke off leave values not read: nothing is written from them.
+    // broke off leave values not read: neither the file nor the report is made from them.
     bool read = true;
     try {
         if (hooks.readReportData) {
@@ -67,7 +67,12 @@ BackupOutcome WriteProcedureBackup(const ProcedureBackupHooks& hooks) {
     }
     BackupOutcome outcome;
     outcome.path = BackupPath(hooks.tag ? hooks.tag() : std::string(), when);
-    outcome.written = read && WriteBackupFile(hooks, outcome.path, when);
+    if (!read) {
+        // The report would show the values from before the reads just as the file would: it is
+        // not made either, so the row fails.
+        return outcome;
+    }
+    outcome.written = WriteBackupFile(hooks, outcome.path, when);
     outcome.reported = hooks.createAutoReport && hooks.createAutoReport() != 0;
     return outcome;
 }

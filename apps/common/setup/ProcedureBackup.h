@@ -7,7 +7,8 @@
 // there, nor into another user's file) and written whole: a write that fails leaves no half file.
 // What the file holds and how the report is made are the program's. A file that could not be
 // written is logged and told in the outcome, so the task does not end "Finished" for a lost
-// backup. UI thread only.
+// backup. When the device's reads break off, neither the file nor the report is made. UI thread
+// only.
 
 #include <ctime>
 #include <functional>

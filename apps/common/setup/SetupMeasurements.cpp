@@ -5,6 +5,8 @@
 
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/rc/ProgramTexts.h"
+#include "setup/SetupRunner.h"
+#include "status/LampColors.h"
 
 namespace kv::appkit {
 
@@ -43,19 +45,46 @@ constexpr int kReturnModeNormal = 3;
 constexpr auto kCheckPause = std::chrono::milliseconds{1000};
 constexpr auto kStopSettle = std::chrono::milliseconds{200};
 
-void SendSetpoint(SetupDevice& device, const RampNames& names, double setpoint, bool limit) {
-    if (names.type != nullptr) {
-        device.Set(names.type, kSetpointTypeSignal);
+// An exchange of the ramp: an answer ends the run of unanswered ones.
+bool Answered(RampState& ramp, int status) {
+    if (status != kSendAnswered) {
+        return false;
     }
-    device.Set(names.value, limit ? ClampRampSetpoint(setpoint) : setpoint);
-    device.Send(kCmdWriteSetpoint);
+    ramp.lostInRow = 0;
+    return true;
 }
 
-void Record(SetupDevice& device, const RampNames& names, double setpoint, std::vector<float>& input,
+bool SendSetpoint(SetupDevice& device, RampState& ramp) {
+    if (ramp.names.type != nullptr) {
+        device.Set(ramp.names.type, kSetpointTypeSignal);
+    }
+    device.Set(ramp.names.value,
+               ramp.limitSetpoint ? ClampRampSetpoint(ramp.setpoint) : ramp.setpoint);
+    return Answered(ramp, device.Send(kCmdWriteSetpoint));
+}
+
+// The position at the set point as a point of `input`/`position`; none when it was not read
+// (the variable still holds an older position).
+bool Record(SetupDevice& device, RampState& ramp, std::vector<float>& input,
             std::vector<float>& position) {
-    device.Send(kCmdReadDynamics);
-    input.push_back(static_cast<float>(setpoint));
-    position.push_back(static_cast<float>(device.Get(names.position)));
+    if (!Answered(ramp, device.Send(kCmdReadDynamics))) {
+        return false;
+    }
+    input.push_back(static_cast<float>(ramp.setpoint));
+    position.push_back(static_cast<float>(device.Get(ramp.names.position)));
+    return true;
+}
+
+// The tick is taken again on the next one, until the line counts as lost; then the points so
+// far are dropped, so that a part of a ramp never passes for a measured one.
+RampTick Unanswered(RampState& ramp, DiagCurveSet& curves) {
+    if (++ramp.lostInRow <= kMaxLostPolls) {
+        return {RampTick::Kind::Next, kRampStepMs};
+    }
+    for (std::vector<float>* curve : {&curves.A1, &curves.A2, &curves.A3, &curves.A4}) {
+        curve->clear();
+    }
+    return {RampTick::Kind::LineLost, 0};
 }
 
 constexpr TuneReason kAutoTuneResults[] = {
@@ -81,16 +110,21 @@ double ClampRampSetpoint(double setpoint) {
     return std::clamp(setpoint, kRampLowest, kRampHighest);
 }
 
-std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
-                             std::string& progress) {
-    if (ramp.first) {
-        ramp.first = false;
-        SendSetpoint(device, ramp.names, ramp.setpoint, ramp.limitSetpoint);
-        return kRampSettleMs;
+RampTick DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
+                   std::string& progress) {
+    if (ramp.first || ramp.resend) {
+        if (!SendSetpoint(device, ramp)) {
+            return Unanswered(ramp, curves);
+        }
+        const int delay = ramp.first ? kRampSettleMs : kRampStepMs;
+        ramp.first = ramp.resend = false;
+        return {RampTick::Kind::Next, delay};
     }
     if (ramp.up) {
         if (ramp.setpoint + kRampTolerance >= ramp.nextRecord) {
-            Record(device, ramp.names, ramp.setpoint, curves.A1, curves.A2);
+            if (!Record(device, ramp, curves.A1, curves.A2)) {
+                return Unanswered(ramp, curves);
+            }
             ramp.nextRecord += ramp.step;
         }
         const bool turn = ramp.turnWithinEnd ? ramp.setpoint > ramp.end - kRampTolerance
@@ -105,22 +139,45 @@ std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet&
         }
     } else {
         if (ramp.nextRecord + kRampTolerance >= ramp.setpoint) {
-            Record(device, ramp.names, ramp.setpoint, curves.A3, curves.A4);
+            if (!Record(device, ramp, curves.A3, curves.A4)) {
+                return Unanswered(ramp, curves);
+            }
             ramp.nextRecord -= ramp.step;
         }
         if (ramp.start + kRampTolerance > ramp.setpoint) {
-            return std::nullopt;
+            return {RampTick::Kind::Done, 0};
         }
         ramp.setpoint -= kRampIncrement;
     }
-    SendSetpoint(device, ramp.names, ramp.setpoint, ramp.limitSetpoint);
     const double span = ramp.end - ramp.start;
     const double half =
         span > 0.0 ? std::clamp((ramp.setpoint - ramp.start) * kRampHalf / span, 0.0, kRampHalf)
                    : kRampHalf;
     progress = kv::hartcmds::StringPrintf("Running - %3.0f%% complete",
                                           ramp.up ? half : 2 * kRampHalf - half);
-    return kRampStepMs;
+    if (!SendSetpoint(device, ramp)) {
+        ramp.resend = true;
+        return Unanswered(ramp, curves);
+    }
+    return {RampTick::Kind::Next, kRampStepMs};
+}
+
+bool DriveRampRow(SetupRunner& runner, int row, RampState& ramp, SetupDevice& device,
+                  DiagCurveSet& curves) {
+    std::string progress;
+    const RampTick tick = DriveRamp(ramp, device, curves, progress);
+    if (tick.kind == RampTick::Kind::LineLost) {
+        runner.EndTask(row, SetupRunner::End::Failed);
+        return false;
+    }
+    if (tick.kind == RampTick::Kind::Done) {
+        return false;
+    }
+    if (!progress.empty()) {
+        runner.SetTaskState(row, kLampYellow, progress);
+    }
+    runner.Timer().Arm(tick.delayMs);
+    return true;
 }
 
 bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start) {

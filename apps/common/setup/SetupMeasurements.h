@@ -71,6 +71,18 @@ struct RampState {
     double setpoint = 0.0;
     bool up = true;
     bool first = true;
+    // The last set point went unanswered: the next tick sends it again before the ramp moves on.
+    bool resend = false;
+    int lostInRow = 0;  // exchanges of the ramp unanswered in a row
+};
+
+// What one tick of the ramp came to: the next tick due after delayMs, the ramp back at its
+// start, or the line lost (more than kMaxLostPolls exchanges unanswered in a row, the runner's
+// rule for its polls); a lost ramp has emptied its curves.
+struct RampTick {
+    enum class Kind { Next, Done, LineLost };
+    Kind kind = Kind::Done;
+    int delayMs = 0;
 };
 
 // The ramp from its request: start and end in order, points - 1 intervals (at least 2).
@@ -79,10 +91,20 @@ RampState MakeRamp(double start, double end, double points, RampNames names = {}
 double ClampRampSetpoint(double setpoint);
 
 // One tick of the ramp: sends the next set point, records at the record points into
-// A1/A2 (going up) and A3/A4 (going down) and sets the progress text. Returns the milliseconds
-// to the next tick, or none when the ramp is back at its start.
-std::optional<int> DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
-                             std::string& progress);
+// A1/A2 (going up) and A3/A4 (going down) and sets the progress text. An exchange that goes
+// unanswered records nothing and moves the ramp on by nothing: the next tick takes the same
+// step again (a set point not taken is sent again, a position not read is read again), so one
+// lost reply on a noisy line costs one tick and no point.
+RampTick DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
+                   std::string& progress);
+
+class SetupRunner;
+// The runner's drive of a ramp's row (SetupTaskSet::Drive): one tick of DriveRamp, the row's
+// progress text and the timer armed while the ramp goes on; false once it is done. A lost line
+// ends the row "Failed" with the curves empty, and the run goes on to its next task or its way
+// back to the starting mode.
+bool DriveRampRow(SetupRunner& runner, int row, RampState& ramp, SetupDevice& device,
+                  DiagCurveSet& curves);
 
 // What differs in the response read between the programs.
 struct ResponseOptions {

@@ -127,7 +127,10 @@ void SetupRunner::OnTimer() {
                 Changed();
                 return;
             }
-            EndTask(row, End::Finished);
+            // A task that ended its row itself (a ramp over a lost line) keeps its result.
+            if (m_step) {
+                EndTask(row, End::Finished);
+            }
         }
     }
     if (m_watchDue || now - m_lastWatch >= kWatchInterval) {

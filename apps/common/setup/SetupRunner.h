@@ -80,7 +80,8 @@ public:
     // watch (or for Drive).
     virtual void StartTask(SetupRunner& runner, int row, int code) = 0;
     // A task the runner drives on every tick (a ramp): true while it goes on (it has re-armed the
-    // timer itself); false when it is done (the row then ends "Finished").
+    // timer itself); false when it is done (the row then ends "Finished" unless the task ended
+    // it itself).
     virtual bool IsDriven(int /*code*/) const { return false; }
     virtual bool Drive(SetupRunner& /*runner*/, int /*row*/) { return false; }
     // The watch's status poll; Lost for a server busy or a time-out.

@@ -19,6 +19,7 @@
 #include "QueuedChooser.h"
 #include "datafile/Jvp1DataFile.h"
 #include "kv/hartcmds/support/CKvLogging.h"
+#include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
@@ -159,6 +160,17 @@ TEST_F(Jvp1BackupFileTest, AFileNotWrittenOrAReportNotMadeFailsTheOutcome) {
     EXPECT_FALSE(unreported.reported);
     std::filesystem::remove(unreported.path);
     ExpectAFolderAtTheNameFails([this] { return Backup(); }, Expected());
+}
+
+// The report would show the values from before the reads as the file would: neither is made,
+// so the row fails.
+TEST_F(Jvp1BackupFileTest, ReadsThatBrokeOffMakeNeitherTheFileNorTheReport) {
+    const kv::appkit::BackupOutcome outcome =
+        Backup([] { throw KvComError(E_FAIL, "the line is gone"); });
+    EXPECT_FALSE(outcome.written);
+    EXPECT_FALSE(outcome.reported);
+    EXPECT_EQ(m_reports, 0) << "no report from the values held before";
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp));
 }
 
 }  // namespace

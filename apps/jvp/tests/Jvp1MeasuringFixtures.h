@@ -2,7 +2,8 @@
 // For the tests of Orlent JVP's measuring tasks: a data buffer the test fills (a step of 6 s or a
 // signature of 100 points), a device whose 216 brings the tuned values and a result code, a step
 // request, and a runner row left running by a task set that does nothing of its own (the end of
-// the tuning is called on it directly); the texts a positioner signature's row shows.
+// the tuning is called on it directly); the texts a positioner signature's row shows and the
+// points it takes on the simulated valve.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "MapSetupDevice.h"
+#include "diagnostics/DiagCurveSet.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/Jvp1Recordings.h"
 #include "setup/SetupRunner.h"
@@ -163,6 +165,28 @@ inline void ExpectRampTexts(const std::vector<std::string>& texts) {
     EXPECT_TRUE(half);
     EXPECT_GE(last, 95);
     EXPECT_LE(last, 100);
+}
+
+// Where the simulated valve stands at `milliamps` (air to open, linear over 4..20 mA).
+inline double ValvePercent(double milliamps) {
+    return (milliamps - 4.0) / 16.0 * 100.0;
+}
+
+// The points of a positioner signature from 12.0 to 12.5 mA with three points each way on the
+// simulated valve: each at its signal and holding where the valve stood there, a little behind
+// the ramp (a position read at the point before would be 0.25 mA = 1.6 % off).
+inline void ExpectRampPointsOnTheValve(const kv::appkit::DiagCurveSet& curves) {
+    ASSERT_EQ(curves.A1.size(), 3U);
+    ASSERT_EQ(curves.A3.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(curves.A1[i], 12.0 + 0.25 * static_cast<double>(i), 0.03);
+        EXPECT_NEAR(curves.A3[i], 12.5 - 0.25 * static_cast<double>(i), 0.03);
+        EXPECT_NEAR(curves.A2[i], ValvePercent(curves.A1[i]), 1.0);
+        EXPECT_NEAR(curves.A4[i], ValvePercent(curves.A3[i]), 1.0);
+    }
+    EXPECT_LT(curves.A2.front(), curves.A2.back());
+    EXPECT_GT(curves.A4.front(), curves.A4.back());
 }
 
 // A runner with the tuning's row started (running) over `held`.

@@ -3,8 +3,10 @@
 // fail (refused, busy, cut short by the device, lost, late, from the wrong address); the
 // standard signature, the step test and the extended signature run by the shared tasks with the
 // program's options and read back block by block into the held curves; a read that fails, a
-// signature count above what a run records, or a line that vanishes half way; and the end of the
-// automatic tuning for each result code and with its read or write-back lost.
+// signature count above what a run records, or a line that vanishes half way; the positioner
+// signature's ramp over a line that vanishes, loses a read on every try, or loses replies at a
+// rate; and the end of the automatic tuning for each result code and with its read or write-back
+// lost.
 
 #include <gtest/gtest.h>
 
@@ -114,7 +116,12 @@ protected:
             runner.AddTask(task.name, task.code);
         }
         EXPECT_TRUE(runner.Start());
-        ak::test::TickRun(runner, timer, ak::test::SleepOnClock, 400);
+        ak::test::TickRun(runner, timer, ak::test::SleepOnClock, 400, {},
+                          [this](ak::SetupRunner& /*runner*/) {
+                              if (afterTick) {
+                                  afterTick();
+                              }
+                          });
         EXPECT_TRUE(runner.Finished());
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         return runner.Result();
@@ -122,6 +129,7 @@ protected:
 
     std::vector<ak::SetupRow> rows;
     std::vector<std::string> messages;
+    std::function<void()> afterTick;
 };
 
 std::vector<int> BlockAddresses(int blocks) {
@@ -352,6 +360,86 @@ TEST_F(MeasuringLineTest, AStepTheDeviceRefusesIsNotReadBack) {
         EXPECT_EQ(rows[0].status, "Failed");
         EXPECT_TRUE(ReadAddresses().empty());
         EXPECT_EQ(ak::Diagnostics().diagCurves, ak::DiagCurveSet{});
+    });
+}
+
+// ---- the positioner signature's ramp ---------------------------------------------------------
+
+// The positioner signature from 12.0 to 12.5 mA, three points each way: one every 0.25 mA, five
+// ticks of 0.05 mA apart.
+ak::ProcedureRequest RampRequest() {
+    ak::ProcedureRequest r;
+    r.rampTest = true;
+    r.startValue = 12.0;
+    r.endValue = 12.5;
+    r.stepOrPoints = 3.0;
+    return r;
+}
+constexpr int kTicksBetweenRampPoints = 5;
+
+// The line vanishes half way up: the ramp's exchanges go unanswered until the runner's count of
+// lost polls is passed; the row fails with the curves empty (no half ramp passes for one), and
+// the run still goes back to the mode it started in.
+TEST_F(MeasuringLineTest, ARampOverAVanishedLineFailsWithItsCurvesEmpty) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        bool vanished = false;
+        afterTick = [&] {
+            if (!vanished && ak::Diagnostics().diagCurves.A1.size() == 2) {
+                vanished = true;
+                StopLine();
+                m_clock.SetFactor(200.0);
+            }
+        };
+        std::vector<int> returnedTo;
+        const int result = Run(RampRequest(), [&](ak::ProcedureHooks& hooks) {
+            hooks.restoreStartingMode = [&](int mode) { returnedTo.push_back(mode); };
+        });
+        EXPECT_TRUE(vanished);
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(rows[0].status, "Failed");
+        EXPECT_EQ(rows[1].status, "Failed");
+        EXPECT_EQ(ak::Diagnostics().diagCurves, ak::DiagCurveSet{});
+        EXPECT_EQ(returnedTo, std::vector<int>{kDiagnosticMode});
+    });
+}
+
+// A read at a point lost on every try of the server: the ramp holds its signal and reads the
+// point again on the next tick, so the point holds where the valve stands there.
+TEST_F(MeasuringLineTest, ARampReadLostOnEveryTryIsTakenAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        int ticksSincePoint = -1;
+        afterTick = [&] {
+            if (ticksSincePoint < 0 && ak::Diagnostics().diagCurves.A1.size() == 1) {
+                ticksSincePoint = 0;
+            } else if (ticksSincePoint >= 0 && ++ticksSincePoint == kTicksBetweenRampPoints - 1) {
+                // The next tick's first exchange is the read at the second point.
+                m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(Tries()),
+                                                          Fault{FaultKind::NoReply}));
+            }
+        };
+        EXPECT_EQ(Run(RampRequest()), IDOK);
+        EXPECT_EQ(rows[0].status, "Finished");
+        test::ExpectRampPointsOnTheValve(ak::Diagnostics().diagCurves);
+        const std::vector<int> frames = Commands(false);
+        EXPECT_GE(std::count(frames.begin(), frames.end(), 3), 6 + Tries())
+            << "every try of the lost read, then the read again";
+    });
+}
+
+// Replies lost at a rate: the server's tries and the ramp's own take the lost exchanges again;
+// the ramp ends whole.
+TEST_F(MeasuringLineTest, ARampOverANoisyLineIsMeasuredWhole) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        m_line.SetFaultRate(FaultKind::NoReply, 0.4);
+        const int result = Run(RampRequest());
+        m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(rows[0].status, "Finished");
+        test::ExpectRampPointsOnTheValve(ak::Diagnostics().diagCurves);
+        EXPECT_GT(Commands(false).size(), Commands().size()) << "the line lost replies";
     });
 }
 

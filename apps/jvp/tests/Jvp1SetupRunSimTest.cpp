@@ -156,8 +156,6 @@ protected:
         }
         return probes;
     }
-    // Where the model's valve stands at `milliamps` of 4..20 mA (air to open, linear).
-    static double ValvePercent(double milliamps) { return (milliamps - 4.0) / 16.0 * 100.0; }
     void SetDeviceByte(const char* name, std::uint8_t value) {
         Device([&](kv::hartsim::JvpModel& d) {
             d.Table().SetBytes(name, std::span<const std::uint8_t>(&value, 1));
@@ -444,19 +442,7 @@ TEST_F(Jvp1SetupRunSimTest, ThePositionerSignatureRampsTheModelWithItsPercentTex
         EXPECT_EQ(CountOf(ramp, 3), 6) << "one read at each sample point";
         // 0.05 mA a tick: 10 up, 10 down and the turn.
         EXPECT_GE(CountOf(ramp, 155), 20);
-        const kv::appkit::DiagCurveSet& curves = kv::appkit::Diagnostics().diagCurves;
-        ASSERT_EQ(curves.A1.size(), 3U);
-        ASSERT_EQ(curves.A3.size(), 3U);
-        for (std::size_t i = 0; i < 3; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_NEAR(curves.A1[i], 12.0 + 0.25 * static_cast<double>(i), 0.03);
-            EXPECT_NEAR(curves.A3[i], 12.5 - 0.25 * static_cast<double>(i), 0.03);
-            // The valve at the signal's share of 4..20 mA, a little behind the ramp.
-            EXPECT_NEAR(curves.A2[i], ValvePercent(curves.A1[i]), 1.0);
-            EXPECT_NEAR(curves.A4[i], ValvePercent(curves.A3[i]), 1.0);
-        }
-        EXPECT_LT(curves.A2.front(), curves.A2.back());
-        EXPECT_GT(curves.A4.front(), curves.A4.back());
+        ExpectRampPointsOnTheValve(kv::appkit::Diagnostics().diagCurves);
         ExpectRampTexts(run.FirstRowTexts());
     });
     kv::appkit::ResetDiagnostics();

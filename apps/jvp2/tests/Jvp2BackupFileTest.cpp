@@ -80,11 +80,15 @@ protected:
                     deviceRead();
                 }
             },
-            [report] { return report; });
+            [this, report] {
+                ++m_reports;
+                return report;
+            });
         hooks.now = SavingTime;
         return kv::appkit::WriteProcedureBackup(hooks);
     }
     std::filesystem::path Expected() const { return Named("FV_101"); }
+    int m_reports = 0;
 };
 
 struct KeyCase {
@@ -173,12 +177,15 @@ TEST_F(Jvp2BackupFileTest, TheFileIsNamedAfterTheTagTheDeviceGave) {
     EXPECT_FALSE(std::filesystem::exists(Expected()));
 }
 
-TEST_F(Jvp2BackupFileTest, ReadsThatBrokeOffWriteNothing) {
+// The report would show the values from before the reads as the file would: neither is made,
+// so the row fails.
+TEST_F(Jvp2BackupFileTest, ReadsThatBrokeOffMakeNeitherTheFileNorTheReport) {
     SetDevice(10201);
     const kv::appkit::BackupOutcome outcome =
         Backup(nullptr, 1, [] { throw KvComError(E_FAIL, "the line is gone"); });
     EXPECT_FALSE(outcome.written);
-    EXPECT_TRUE(outcome.reported) << "the report tells it itself";
+    EXPECT_FALSE(outcome.reported);
+    EXPECT_EQ(m_reports, 0) << "no report from the values held before";
     EXPECT_TRUE(std::filesystem::is_empty(m_temp));
 }
 

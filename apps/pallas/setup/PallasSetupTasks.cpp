@@ -514,17 +514,8 @@ bool PallasSetupTasks::StartMeasurement(SetupRunner& runner) {
 }
 
 bool PallasSetupTasks::Drive(SetupRunner& runner, int row) {
-    std::string progress;
-    const std::optional<int> delay =
-        kv::appkit::DriveRamp(m_ramp, m_device, kv::appkit::Diagnostics().diagCurves, progress);
-    if (!delay) {
-        return false;
-    }
-    if (!progress.empty()) {
-        runner.SetTaskState(row, kv::appkit::kLampYellow, progress);
-    }
-    runner.Timer().Arm(*delay);
-    return true;
+    return kv::appkit::DriveRampRow(runner, row, m_ramp, m_device,
+                                    kv::appkit::Diagnostics().diagCurves);
 }
 
 // ---- the watch -------------------------------------------------------------------------------

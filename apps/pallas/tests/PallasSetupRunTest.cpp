@@ -434,16 +434,36 @@ struct DiagRunCase {
 };
 
 const DiagRunCase kDiagRunCases[] = {
-    {"ResponseTest", kv::appkit::DiagTestTask::ResponseTest, false, IDCANCEL,
+    {"ResponseTest",
+     kv::appkit::DiagTestTask::ResponseTest,
+     false,
+     IDCANCEL,
      {"Canceled", "Setup Wizard Failed or Cancelled"}},
-    {"StandardSignature", kv::appkit::DiagTestTask::StandardSignature, false, IDCANCEL,
+    {"StandardSignature",
+     kv::appkit::DiagTestTask::StandardSignature,
+     false,
+     IDCANCEL,
      {"Canceled", "Setup Wizard Failed or Cancelled"}},
-    {"StepTest", kv::appkit::DiagTestTask::StepResponse, false, IDOK,
+    {"StepTest",
+     kv::appkit::DiagTestTask::StepResponse,
+     false,
+     IDOK,
      {"Finished", "Setup Wizard Complete"}},
-    {"Ramp", kv::appkit::DiagTestTask::RampTest, false, IDOK,
+    {"Ramp",
+     kv::appkit::DiagTestTask::RampTest,
+     false,
+     IDOK,
      {"Finished", "Setup Wizard Complete"}},
-    {"StepTestLineGone", kv::appkit::DiagTestTask::StepResponse, true, IDCANCEL,
+    {"StepTestLineGone",
+     kv::appkit::DiagTestTask::StepResponse,
+     true,
+     IDCANCEL,
      {"Canceled", "Lost Communications - all canceled"}},
+    {"RampLineGone",
+     kv::appkit::DiagTestTask::RampTest,
+     true,
+     IDCANCEL,
+     {"Failed", "Setup Wizard Failed or Cancelled"}},
 };
 
 class PallasDiagRunTest : public PallasSetupRunTest,
@@ -451,7 +471,8 @@ class PallasDiagRunTest : public PallasSetupRunTest,
 
 // The Diagnostics page's tests as the runner's tasks on the adapter: the signature and response
 // test never get it busy (its 190 reads its clock), the step test ends by the watch, the ramp is
-// driven by the runner; a line that goes silent cancels the run.
+// driven by the runner; a line that goes silent cancels the run, or fails the ramp (which meets it
+// in its own exchanges) with its curves empty.
 TEST_P(PallasDiagRunTest, EndsAsTheAdapterAnswers) {
     using kv::appkit::DiagTestTask;
     const DiagRunCase& c = GetParam();
@@ -478,9 +499,12 @@ TEST_P(PallasDiagRunTest, EndsAsTheAdapterAnswers) {
     if (c.task == DiagTestTask::StepResponse && !c.lineGone) {
         EXPECT_TRUE(SentInOrder({{251, -1}, {136, -1}}));
     }
-    if (c.task == DiagTestTask::RampTest) {
+    if (c.task == DiagTestTask::RampTest && !c.lineGone) {
         EXPECT_EQ(curves.A1.size(), 3U);
         EXPECT_EQ(curves.A3.size(), 3U);
+    }
+    if (c.task == DiagTestTask::RampTest && c.lineGone) {
+        EXPECT_EQ(curves, kv::appkit::DiagCurveSet{}) << "no part of a ramp";
     }
 }
 

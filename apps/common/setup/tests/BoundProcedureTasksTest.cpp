@@ -16,6 +16,7 @@
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
+#include "status/LampColors.h"
 
 namespace kv::appkit {
 namespace bound_procedure_tasks_test {
@@ -34,9 +35,17 @@ public:
     int pidWritten = 1;  // 173's status
     int lostFrom = -1;   // from this 251 on, every 251 is lost (-3)
     int polls = 0;
+    int goneAtSetpoint = -1;  // from this 155 on (from 0), nothing is answered (-3)
+    int setpoints = 0;
 
 protected:
     int Answer(int command) override {
+        if (goneAtSetpoint >= 0 && command == 155 && setpoints++ == goneAtSetpoint) {
+            m_gone = true;
+        }
+        if (m_gone) {
+            return -3;
+        }
         switch (command) {
             case 251:
                 if (lostFrom >= 0 && ++polls > lostFrom) {
@@ -63,6 +72,9 @@ protected:
                 return 1;
         }
     }
+
+private:
+    bool m_gone = false;
 };
 
 struct Record {
@@ -468,12 +480,17 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(BoundProcedureTasksTest, RampSamplesItsPointsUpAndDownWithinTheSignalLimits) {
+ProcedureRequest RampRequest(double start, double end, double points) {
     ProcedureRequest request;
     request.rampTest = true;
-    request.startValue = 20.0;
-    request.endValue = 4.0;
-    request.stepOrPoints = 4;
+    request.startValue = start;
+    request.endValue = end;
+    request.stepOrPoints = points;
+    return request;
+}
+
+TEST_F(BoundProcedureTasksTest, RampSamplesItsPointsUpAndDownWithinTheSignalLimits) {
+    const ProcedureRequest request = RampRequest(20.0, 4.0, 4);
     std::vector<double> setpoints;
     std::size_t seen = 0;
     afterTick = [&](SetupRunner&) {
@@ -500,6 +517,23 @@ TEST_F(BoundProcedureTasksTest, RampSamplesItsPointsUpAndDownWithinTheSignalLimi
         EXPECT_LE(s, 20.2 + 1e-6);
     }
     EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"});
+}
+
+// The line goes half way up the ramp: the ramp sends its set point again until the runner's
+// count of lost polls is passed, then its row fails with the curves empty (the points read
+// before are no ramp), and the run goes on to its way back to the starting mode.
+TEST_F(BoundProcedureTasksTest, ARampOverALostLineFailsWithItsCurvesEmptyAndTheRunGoesBack) {
+    constexpr int kGoneAt = 200;
+    device.goneAtSetpoint = kGoneAt;
+    EXPECT_EQ(Run(RampRequest(4.0, 20.0, 4)), IDCANCEL);
+    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed", "Failed"}));
+    EXPECT_EQ(rows[0].colour, kLampRed);
+    EXPECT_EQ(Diagnostics().diagCurves, DiagCurveSet{});
+    EXPECT_EQ(Count("155"), kGoneAt + kMaxLostPolls + 1);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"normal"}) << "back to the starting mode";
+    ASSERT_GE(log.texts.size(), 3U);
+    EXPECT_EQ(log.texts[log.texts.size() - 3], "Failed");
+    EXPECT_EQ(log.texts[log.texts.size() - 2], kReturningToStart);
 }
 
 struct ExtendedCase {

@@ -78,18 +78,20 @@ struct RampRun {
     std::vector<int> delays;
     std::vector<std::string> progress;
     int ticks = 0;
+    RampTick::Kind end = RampTick::Kind::Next;
 };
 
-RampRun RunRamp(RampState ramp, RecordingSetupDevice& device, DiagCurveSet& curves) {
+RampRun RunRamp(RampState ramp, SetupDevice& device, DiagCurveSet& curves) {
     RampRun run;
     std::string progress;
     for (int tick = 0; tick < 2000; ++tick) {
-        const std::optional<int> delay = DriveRamp(ramp, device, curves, progress);
+        const RampTick next = DriveRamp(ramp, device, curves, progress);
         ++run.ticks;
-        if (!delay) {
+        run.end = next.kind;
+        if (next.kind != RampTick::Kind::Next) {
             break;
         }
-        run.delays.push_back(*delay);
+        run.delays.push_back(next.delayMs);
         run.progress.push_back(progress);
     }
     return run;
@@ -134,6 +136,114 @@ TEST(SetupRampTest, SetpointsNeverLeaveTheSignalRange) {
     EXPECT_DOUBLE_EQ(*std::max_element(device.setpoints.begin(), device.setpoints.end()),
                      kRampHighest);
     EXPECT_DOUBLE_EQ(device.values["Setpoint Type"], 0.0);
+}
+
+// A positioner on a line that loses `count` exchanges in a row from the `nth` (from 0) of
+// `command` on (time-outs, -3). The valve stands at ten times the last set point it took, and a
+// read (3) takes that position into "Position"; a read that is lost leaves the one before.
+class LossyRampDevice final : public test::MapSetupDevice {
+public:
+    LossyRampDevice(int command, int nth, int count)
+        : m_command(command), m_nth(nth), m_count(count) {}
+
+    std::vector<double> taken;  // the set points the device took, in order
+    int lost = 0;
+
+protected:
+    int Answer(int command) override {
+        if (command == m_command && m_seen++ == m_nth) {
+            m_losing = m_count;
+        }
+        if (m_losing > 0) {
+            --m_losing;
+            ++lost;
+            return -3;
+        }
+        if (command == 155) {
+            taken.push_back(values["Setpoint Value"]);
+        }
+        if (command == 3 && !taken.empty()) {
+            values["Position"] = 10.0 * taken.back();
+        }
+        return 1;
+    }
+
+private:
+    int m_command;
+    int m_nth;
+    int m_count;
+    int m_seen = 0;
+    int m_losing = 0;
+};
+
+struct LostRampCase {
+    const char* name;
+    int command;  // 155 a set point, 3 a read
+    int nth;
+    int count;  // exchanges lost in a row
+    RampTick::Kind end;
+};
+
+// A lost exchange takes its tick again (the set point sent again, the position read again), so
+// up to kMaxLostPolls in a row leave the ramp as a clean one; one more and the line counts as
+// lost: the ramp ends with its curves empty, never with a part of them.
+const LostRampCase kLostRampCases[]{
+    {"Clean", 155, -1, 0, RampTick::Kind::Done},
+    {"FirstSetpointLostOnce", 155, 0, 1, RampTick::Kind::Done},
+    {"ASetpointLostOnce", 155, 40, 1, RampTick::Kind::Done},
+    {"AReadLostOnce", 3, 1, 1, RampTick::Kind::Done},
+    {"TheTurnsReadLostOnce", 3, 2, 1, RampTick::Kind::Done},
+    {"TheLastReadLostOnce", 3, 5, 1, RampTick::Kind::Done},
+    {"FiveReadsLostInARow", 3, 4, kMaxLostPolls, RampTick::Kind::Done},
+    {"FiveSetpointsLostInARow", 155, 100, kMaxLostPolls, RampTick::Kind::Done},
+    {"SixReadsLostInARow", 3, 4, kMaxLostPolls + 1, RampTick::Kind::LineLost},
+    {"SixSetpointsLostInARow", 155, 100, kMaxLostPolls + 1, RampTick::Kind::LineLost},
+    {"LineGoneFromTheStart", 155, 0, 1000, RampTick::Kind::LineLost},
+    {"LineGoneAfterTheTurn", 3, 3, 1000, RampTick::Kind::LineLost},
+    {"LineGoneBeforeTheLastRead", 155, 300, 1000, RampTick::Kind::LineLost},
+};
+
+TEST(SetupRampTest, LostExchangesAreTakenAgainUntilTheLineCountsAsLost) {
+    LossyRampDevice clean(155, -1, 0);
+    DiagCurveSet cleanCurves;
+    const RampRun cleanRun = RunRamp(MakeRamp(12.0, 4.0, 3.0), clean, cleanCurves);
+    ASSERT_EQ(cleanRun.end, RampTick::Kind::Done);
+    ASSERT_EQ(cleanCurves.A1.size(), 3U);
+    ASSERT_EQ(cleanCurves.A3.size(), 3U);
+    ASSERT_GT(clean.taken.size(), 300U) << "the losses below fall inside the ramp";
+    for (const LostRampCase& c : kLostRampCases) {
+        SCOPED_TRACE(c.name);
+        LossyRampDevice device(c.command, c.nth, c.count);
+        DiagCurveSet curves;
+        const RampRun run = RunRamp(MakeRamp(12.0, 4.0, 3.0), device, curves);
+        EXPECT_EQ(run.end, c.end);
+        if (c.end == RampTick::Kind::LineLost) {
+            EXPECT_EQ(curves, DiagCurveSet{}) << "no part of a ramp";
+            EXPECT_EQ(device.lost, kMaxLostPolls + 1);
+            EXPECT_LT(device.taken.size(), clean.taken.size());
+            continue;
+        }
+        EXPECT_EQ(device.lost, c.count);
+        EXPECT_EQ(device.taken, clean.taken) << "every set point taken once, in order";
+        EXPECT_EQ(curves, cleanCurves);
+        EXPECT_EQ(device.sent.size(), clean.sent.size() + static_cast<std::size_t>(c.count));
+        // A tick taken again comes after the usual step, not after another settling.
+        EXPECT_EQ(std::count(run.delays.begin(), run.delays.end(), kRampSettleMs), 1);
+        EXPECT_EQ(run.delays.size(), cleanRun.delays.size() + static_cast<std::size_t>(c.count));
+    }
+}
+
+TEST(SetupRampTest, APointHoldsThePositionReadAtIt) {
+    LossyRampDevice device(3, 1, 2);
+    DiagCurveSet curves;
+    RunRamp(MakeRamp(12.0, 4.0, 3.0), device, curves);
+    ASSERT_EQ(curves.A1.size(), 3U);
+    ASSERT_EQ(curves.A3.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(curves.A2[i], 10.0F * curves.A1[i]);
+        EXPECT_FLOAT_EQ(curves.A4[i], 10.0F * curves.A3[i]);
+    }
 }
 
 TEST(SetupSampleReadTest, ReadsBlocksUntilAnEmptyOne) {
