@@ -59,7 +59,6 @@ constexpr std::uint8_t kRecordingFailedBit4 = 0x08;
 constexpr int kTypeStep = 1;
 constexpr int kTypeExtended = 2;
 constexpr int kTypeJmz = 4;
-constexpr double kDefaultSupply = 30.0;
 constexpr double kCentredLow = 40.0;
 constexpr double kCentredHigh = 60.0;
 constexpr int kErrorLimitsCommand = 175;
@@ -762,7 +761,7 @@ void BoundProcedureTasks::StartHeldAutoTune(SetupRunner& runner, int row) {
     m_savedDamping = m_device.Get("Damping");
     runner.SetTaskState(row, kLampYellow, kStabilizingValve);
     const double supply =
-        m_request.supplyPressure == 0.0 ? kDefaultSupply : m_request.supplyPressure;
+        m_request.supplyPressure == 0.0 ? kDefaultSupplyPressure : m_request.supplyPressure;
     m_device.Set("TuneParameter2", supply);
     m_device.Set("TuneParameter1", 0.0);
     if (!SetSetupMode()) {

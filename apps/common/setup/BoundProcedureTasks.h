@@ -46,6 +46,9 @@ inline constexpr char kOpenStopNotFull[] =
 inline constexpr char kStabilizingValve[] = "Stabilizing Valve";
 inline constexpr char kRunningTuning[] = "Running Automatic PID Tuning";
 
+// The supply pressure a tuning takes when its run names none.
+inline constexpr double kDefaultSupplyPressure = 30.0;
+
 // What a run does, filled by its caller.
 struct ProcedureRequest {
     bool setTag = false;  // task 1: the texts upper-cased and blank-padded
@@ -55,7 +58,7 @@ struct ProcedureRequest {
     bool defaults = false;   // task 2 also writes the factory values
     bool findStops = false;  // task 4
     bool autoTune = false;   // task 5
-    double supplyPressure = 30.0;
+    double supplyPressure = kDefaultSupplyPressure;
     bool reportAndBackup = false;  // task 12
     bool standardSignature = false;
     bool responseTest = false;  // task 6 both

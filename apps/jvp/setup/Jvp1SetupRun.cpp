@@ -12,11 +12,11 @@
 #include "kv/platform/Notifier.h"
 #include "settings/CKvHelp.h"
 #include "settings/FrameworkLog.h"
+#include "setup/BoundProcedureRun.h"
 #include "setup/Jvp1AutoTune.h"
 #include "setup/Jvp1BackupFile.h"
 #include "setup/Jvp1Recordings.h"
 #include "setup/ProcedureDialogs.h"
-#include "setup/SetupProgressDialog.h"
 #include "startup/Jvp1Globals.h"
 
 namespace kv::jvp {
@@ -35,6 +35,9 @@ constexpr int kProbeCalibrate = 151;
 constexpr int kProbeDiagnostic = 152;
 constexpr int kBusyBit = 0x2000;
 
+// The Calibrate page's tasks are the runner's own task codes.
+static_assert(kFindStopsTask == appkit::kProcFindStops && kAutoTuneTask == appkit::kProcAutoTune);
+
 // The factory values of "Set Air Action and Defaults" besides "ConfigFlags1" and the times.
 const std::vector<appkit::FactoryValue>& FactoryValues() {
     static const std::vector<appkit::FactoryValue> values = {
@@ -50,9 +53,6 @@ constexpr int kFactoryFlagsAirToOpen = 0;
 constexpr int kFactoryFlagsAirToClose = 2;
 constexpr double kFactoryTime1 = 10.0;
 constexpr double kFactoryTime2 = -1.0;
-
-// The open run, for nothing but its own restore: the Monitor of this program cancels no run.
-appkit::RunningProcedure* g_openRun = nullptr;
 
 int Mode() {
     return BoundValue<std::uint8_t>("Mode");
@@ -238,52 +238,33 @@ appkit::ProcedureHooks Jvp1ProcedureHooks(QWidget* parent, const Jvp1ProcedureLi
 
 int RunJvp1Procedure(QWidget* parent, const Jvp1ProcedureLinks& links,
                      const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
-    // On the OPC server connection the Monitor's polls stay off while the run talks to the
-    // device.
-    const bool stopPolls =
-        Jvp1().frameworkGlobals.ConnectionState == kv::devframework::ConnAmsSnapOn &&
-        static_cast<bool>(links.pollTimer);
-    if (stopPolls) {
-        links.pollTimer(false);
-    }
-    struct PollsBack {
-        const Jvp1ProcedureLinks& links;
-        bool restart;
-        ~PollsBack() {
-            if (restart) {
-                links.pollTimer(true);
-            }
-        }
-    } const pollsBack{links, stopPolls};
     appkit::BoundStoreSetupDevice device(Jvp1DeviceLinks());
-    appkit::ProcedureOptions options = Jvp1ProcedureOptions();
-    appkit::ProcedureHooks hooks = Jvp1ProcedureHooks(parent, links);
-    UseJvp1MeasuringTasks(device, options, hooks);
-    appkit::BoundProcedureTasks tasks(device, hooks, request, options);
-    return appkit::RunProcedureDialog(tasks, texts,
-                                      appkit::ProcedureTaskList(request, kPositionerSignatureName),
-                                      parent, appkit::kNoSetupProgressHelp, g_openRun);
+    appkit::BoundProcedureRun run;
+    run.options = Jvp1ProcedureOptions();
+    run.hooks = Jvp1ProcedureHooks(parent, links);
+    UseJvp1MeasuringTasks(device, run.options, run.hooks);
+    run.rampName = kPositionerSignatureName;
+    // No open-run pointer: the Monitor of this program cancels no run. On the OPC server
+    // connection the Monitor's polls stay off while the run talks to the device.
+    if (Jvp1().frameworkGlobals.ConnectionState == kv::devframework::ConnAmsSnapOn) {
+        run.pausePolls = links.pollTimer;
+    }
+    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request);
 }
 
 int Jvp1ProcedureRunner::Run(const Jvp1CalibrateRun& run) {
-    appkit::ProcedureRequest request;
-    request.findStops = run.task == kFindStopsTask;
-    request.autoTune = run.task == kAutoTuneTask;
     return RunJvp1Procedure(m_parent ? m_parent() : nullptr, m_links,
                             appkit::ProcedureRunTexts(run.caption, run.caption, run.completion),
-                            request);
+                            appkit::ProcedureRequestOf(run.task));
 }
 
 bool Jvp1ProcedureRunner::RunTest(const appkit::DiagTestRequest& test) {
-    auto [texts, request] = appkit::DiagTestProcedure(test);
+    auto [texts, request] = appkit::DiagTestRunOf(test);
     if (request.stepTest) {
         // The JVP's page has no direction or step size: its step test is one step from the
         // start to the end.
         request.roundTrip = false;
         request.stepOrPoints = 0.0;
-    }
-    if (texts.failed.empty()) {
-        texts.failed = texts.done + appkit::kProcedureFailedSuffix;
     }
     return RunJvp1Procedure(m_parent ? m_parent() : nullptr, m_links, texts, request) == IDOK;
 }

@@ -1,8 +1,6 @@
 #include "setup/Jvp1SetupWizard.h"
 
-#include "settings/CKvHelp.h"
-#include "setup/BoundStoreSetupDevice.h"
-#include "setup/CSetupWizardDlg.h"
+#include "setup/BoundProcedureRun.h"
 #include "setup/Jvp1SetupRun.h"
 #include "startup/Jvp1Globals.h"
 
@@ -12,22 +10,9 @@ namespace {
 
 namespace appkit = kv::appkit;
 
-constexpr int kAirToCloseBit = 0x02;  // "ConfigFlags1"
-constexpr int kRadioAirToOpen = 0;
-constexpr int kRadioAirToClose = 1;
-
 bool OpenJvp1Wizard(appkit::SetupDevice& device, appkit::PositionerWizardValues& values) {
-    values.airAction = (static_cast<int>(device.Get("ConfigFlags1")) & kAirToCloseBit) != 0
-                           ? kRadioAirToClose
-                           : kRadioAirToOpen;
+    values.airAction = appkit::AirActionRadioOf(device, true);
     return false;  // no supply pressure
-}
-
-appkit::BoundStoreLinks ReadOnlyLinks() {
-    // The wizard reads the bound variables only: it sends nothing.
-    appkit::BoundStoreLinks links;
-    links.store = &Jvp1().parameters;
-    return links;
 }
 
 }  // namespace
@@ -45,18 +30,8 @@ appkit::PositionerWizardOptions Jvp1WizardOptions() {
 }
 
 appkit::ProcedureRequest Jvp1WizardRequest(const appkit::PositionerWizardValues& values) {
-    appkit::ProcedureRequest request;
-    request.setTag = values.setTag;
-    request.tag = values.tag;
-    request.descriptor = values.descriptor;
-    request.message = values.message;
-    request.airAction = values.setAirAction;
-    request.airToOpen = 1 - values.airAction;
-    request.defaults = values.resetToDefaults;
-    request.findStops = values.calibrateTravel;
-    request.autoTune = values.autoTune;
-    request.reportAndBackup = values.reportAndBackup;
-    return request;
+    // The wizard asks no supply pressure: the JVP's tuning starts with the device's own values.
+    return appkit::ProcedureRequestOf(values);
 }
 
 appkit::SetupTexts Jvp1WizardRunTexts() {
@@ -64,10 +39,8 @@ appkit::SetupTexts Jvp1WizardRunTexts() {
 }
 
 std::optional<appkit::ProcedureRequest> RunJvp1SetupWizard(QWidget* parent) {
-    appkit::BoundStoreSetupDevice device(ReadOnlyLinks());
-    const std::optional<appkit::PositionerWizardValues> values = appkit::RunSetupWizard(
-        device, Jvp1WizardOptions(), std::string(),
-        [](int topic) { CKvHelp::Instance()->ShowHelp(topic); }, false, parent);
+    const std::optional<appkit::PositionerWizardValues> values = appkit::RunBoundSetupWizard(
+        Jvp1DeviceLinks(), Jvp1WizardOptions(), std::string(), false, parent);
     if (!values) {
         return std::nullopt;
     }

@@ -4,8 +4,7 @@
 // the tuning's start and completion, the positioner signature's ramp, the report and backup with
 // the program's own files, the busy probes while the device works, Cancel Current and Cancel All
 // at each task kind (the measuring ones on the device) and before the first tick, a refused mode
-// change, a vanished line, and the return to the starting mode. Also the probe's command and
-// verdict tables.
+// change, a vanished line, and the return to the starting mode. Also the probe's command table.
 
 #include <gtest/gtest.h>
 
@@ -61,53 +60,13 @@ ProcedureRequest Measuring(bool ProcedureRequest::*test, double start, double en
     return request;
 }
 
-// ---- the probe's tables ------------------------------------------------------------------------
+// ---- the probe's table -------------------------------------------------------------------------
 
 TEST(Jvp1BusyProbe, CommandFollowsTheDevicesMode) {
     const std::pair<int, int> cases[] = {{3, 135}, {4, 135}, {5, 135},  {6, 151},
                                          {7, 152}, {8, 135}, {100, 135}};
     for (const auto& [mode, command] : cases) {
         EXPECT_EQ(BusyProbeCommand(mode), command) << mode;
-    }
-}
-
-struct PollCase {
-    const char* name;
-    int status;
-    int responseWord;
-    bool multiplexer;
-    Poll poll;
-};
-
-TEST(Jvp1BusyProbe, VerdictOfTheProbesBlock) {
-    const PollCase cases[] = {
-        {"answered", 1, 0x0000, false, Poll::Idle},
-        {"answered with a device status", 1, 0x0040, false, Poll::Idle},
-        {"answered with another response code", 1, 0x1000, false, Poll::Idle},
-        {"busy answered", 1, 0x2000, false, Poll::Busy},
-        {"busy as the server ends it (status 0)", 0, 0x2040, false, Poll::Busy},
-        {"busy with the server's error status", -6, 0x2000, false, Poll::Busy},
-        // The JVP takes bit 0x2000 for busy: code 34 (delayed response running) has it too.
-        {"code 34 busy by its bit", -6, 0x2200, false, Poll::Busy},
-        // A first status byte with bit 7 is a communication error, whose 0x20 is an overrun.
-        {"overrun", -6, 0xA000, false, Poll::Lost},
-        {"overrun as the server stores the word", -6, static_cast<std::int16_t>(0xA000), false,
-         Poll::Lost},
-        {"overrun answered", 1, 0xA000, false, Poll::Lost},
-        {"overrun behind a multiplexer", -6, 0xA000, true, Poll::Lost},
-        {"parity and overrun with status 0", 0, 0xE040, false, Poll::Lost},
-        {"the server's disconnected word", -13, 0xFF00, false, Poll::Lost},
-        {"-8 behind a multiplexer without a reply", -8, -0x8000, true, Poll::Busy},
-        {"-8 behind a multiplexer", -8, 0, true, Poll::Busy},
-        {"-8 elsewhere", -8, 0, false, Poll::Lost},
-        {"time-out", -3, 0, true, Poll::Lost},
-        {"server busy", -2, 0, false, Poll::Lost},
-        {"refused by the server", 0, 0, false, Poll::Lost},
-        {"another host error", -5, 0, false, Poll::Lost},
-    };
-    for (const PollCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(kv::appkit::BusyProbeOf(c.status, c.responseWord, c.multiplexer), c.poll);
     }
 }
 

@@ -709,7 +709,7 @@ void Jvp2MonitorModel::OnSetupWizard() {
     };
     {
         const Clear clear{*this};
-        const std::optional<Jvp2WizardChoices> choices =
+        const std::optional<kv::appkit::ProcedureRequest> choices =
             m_services.RunSetupWizard(UnitName(Bound<std::uint8_t>("PresUnits")));
         if (!choices) {
             return;

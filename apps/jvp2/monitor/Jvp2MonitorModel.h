@@ -20,6 +20,7 @@
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "monitor/Jvp2MonitorDisplay.h"
+#include "setup/BoundProcedureTasks.h"
 #include "setup/RunningProcedure.h"
 #include "sheet/Jvp2PageHooks.h"
 
@@ -49,19 +50,6 @@ struct Jvp2MonitorState {
 Jvp2MonitorState& Jvp2Monitor();
 void ResetJvp2Monitor();
 
-// What the Setup Wizard hands to the runner, in the runner's order.
-struct Jvp2WizardChoices {
-    bool setTag = false;
-    std::string tag, descriptor, message;
-    bool setAirAction = false;
-    int airAction = 1;  // 1 "Air-to-Open", 0 "Air-to-Close"
-    bool resetToFactory = false;
-    bool calibrateTravel = false;
-    bool autotune = false;
-    float supplyPressure = 0.0F;  // the wizard's text as atof reads it
-    bool reportAndBackup = false;
-};
-
 // The program's parts that the Monitor starts and that later work fills: the Setup Wizard and
 // its runner, the device report, the device data file. A part not built yet answers false from
 // Has...; the Monitor then says that it is not available yet. UI thread.
@@ -70,13 +58,15 @@ public:
     virtual ~Jvp2MonitorServices() = default;
 
     virtual bool HasSetupWizard() const { return false; }
-    // The wizard modally with the pressure unit's name; nothing when cancelled.
-    virtual std::optional<Jvp2WizardChoices> RunSetupWizard(const std::string& /*unit*/) {
+    // The wizard modally with the pressure unit's name: the runner's request of its choices;
+    // nothing when cancelled.
+    virtual std::optional<kv::appkit::ProcedureRequest> RunSetupWizard(
+        const std::string& /*unit*/) {
         return std::nullopt;
     }
     // The Setup Progress runner modally over the choices (caption, completion text and title
     // above).
-    virtual void RunSetupProgress(const Jvp2WizardChoices& /*choices*/) {}
+    virtual void RunSetupProgress(const kv::appkit::ProcedureRequest& /*request*/) {}
 
     virtual bool HasReport() const { return false; }
     virtual void RunReport() {}

@@ -12,10 +12,10 @@
 #include "kv/rc/ProgramTexts.h"
 #include "monitor/Jvp2MonitorModel.h"
 #include "settings/CKvHelp.h"
+#include "setup/BoundProcedureRun.h"
 #include "setup/BoundStoreSetupDevice.h"
 #include "setup/Jvp2BackupFile.h"
 #include "setup/ProcedureDialogs.h"
-#include "setup/SetupProgressDialog.h"
 #include "startup/Jvp2Globals.h"
 
 namespace kv::jvp2 {
@@ -28,9 +28,10 @@ constexpr int kModeOperating = 3;
 constexpr int kModeManual = 4;
 constexpr int kModeSetup = 5;
 constexpr int kTestProcess = 251;
-constexpr std::int32_t kResponseBusyBit = 0x2000;
-constexpr int kMuxBusyStatus = -8;
 constexpr auto kPollWait = std::chrono::milliseconds{1000};
+
+// The Calibrate page's tasks are the runner's own task codes.
+static_assert(kFindStopsTask == appkit::kProcFindStops && kAutoTuneTask == appkit::kProcAutoTune);
 
 }  // namespace
 
@@ -115,16 +116,6 @@ appkit::ProcedureCollection Collection() {
 
 }  // namespace
 
-appkit::SetupTexts Jvp2RunTexts(const std::string& caption, const std::string& heading,
-                                const std::string& completion) {
-    appkit::SetupTexts texts;
-    texts.caption = caption;
-    texts.title = heading;
-    texts.done = completion;
-    texts.failed = completion + kRunFailedSuffix;
-    return texts;
-}
-
 appkit::ProcedureOptions Jvp2ProcedureOptions() {
     appkit::ProcedureOptions o;
     o.findStopsHelp = kFindStopsMoreInfoHelp;
@@ -142,29 +133,12 @@ appkit::ProcedureOptions Jvp2ProcedureOptions() {
     return o;
 }
 
-appkit::SetupTaskSet::Poll ProcessPollOf(int status, int responseWord, int connectionState) {
-    using Poll = appkit::SetupTaskSet::Poll;
-    // The server ends a waited exchange whose reply carries an error code (32 busy) with status
-    // 0 and the reply's response word: the busy bit is looked at whatever the status.
-    if ((responseWord & kResponseBusyBit) != 0) {
-        return Poll::Busy;
-    }
-    if (status == 1) {
-        return Poll::Idle;
-    }
-    if (status == kMuxBusyStatus && connectionState == kv::devframework::ConnMux) {
-        return Poll::Busy;
-    }
-    // A time-out, a busy server or an exchange that failed otherwise tells nothing of the
-    // device: it counts towards the lost communications.
-    return Poll::Lost;
-}
-
 appkit::SetupTaskSet::Poll Jvp2PollProcess() {
     appkit::WaitWithMessages(static_cast<int>(kPollWait.count()));
     CmdCtrlBlock block(1, 0);
     appkit::SendTableCommand(kTestProcess, block);
-    return ProcessPollOf(block.m_Status, block.m_RspWord, Jvp2().launch.connectionState);
+    return appkit::BusyProbeOf(block.m_Status, block.m_RspWord,
+                               Jvp2().launch.connectionState == kv::devframework::ConnMux);
 }
 
 appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLinks& links) {
@@ -196,59 +170,37 @@ appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLi
     };
     hooks.showGraph = [parent] { ShowCheckStep(appkit::ProcedureOwner(parent)); };
     hooks.collection = Collection();
-    hooks.writeBackup = [parent, links] {
-        QWidget* owner = appkit::ProcedureOwner(parent);
-        std::function<int()> report;
-        if (links.createAutoReport) {
-            report = [owner, make = links.createAutoReport] { return make(owner); };
-        }
-        const appkit::BackupOutcome outcome =
-            appkit::WriteProcedureBackup(Jvp2BackupHooks(links.readReportData, report));
-        return std::pair{outcome.written, outcome.reported};
-    };
+    hooks.writeBackup = appkit::ProcedureBackupTask(
+        parent, links.createAutoReport, [read = links.readReportData](std::function<int()> report) {
+            return Jvp2BackupHooks(read, std::move(report));
+        });
     return hooks;
 }
 
 int RunJvp2Procedure(QWidget* parent, const Jvp2ProcedureLinks& links,
                      const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
+    appkit::BoundStoreSetupDevice device(Jvp2DeviceLinks());
+    appkit::BoundProcedureRun run;
+    run.hooks = Jvp2ProcedureHooks(parent, links);
+    run.options = Jvp2ProcedureOptions();
+    run.rampName = kPositionerSignatureName;
+    run.openRun = &Jvp2Monitor().setupProgress;
     // On the OPC server connection the Monitor's polls stay off while the run talks to the
     // device.
-    const bool stopRefresh = Jvp2().launch.connectionState == kv::devframework::ConnAmsSnapOn &&
-                             static_cast<bool>(links.refreshTimer);
-    if (stopRefresh) {
-        links.refreshTimer(false);
+    if (Jvp2().launch.connectionState == kv::devframework::ConnAmsSnapOn) {
+        run.pausePolls = links.refreshTimer;
     }
-    struct RefreshBack {
-        const Jvp2ProcedureLinks& links;
-        bool restart;
-        ~RefreshBack() {
-            if (restart) {
-                links.refreshTimer(true);
-            }
-        }
-    } const refreshBack{links, stopRefresh};
-    appkit::BoundStoreSetupDevice device(Jvp2DeviceLinks());
-    appkit::BoundProcedureTasks tasks(device, Jvp2ProcedureHooks(parent, links), request,
-                                      Jvp2ProcedureOptions());
-    return appkit::RunProcedureDialog(
-        tasks, texts, appkit::ProcedureTaskList(request, kPositionerSignatureName), parent,
-        appkit::kNoSetupProgressHelp, Jvp2Monitor().setupProgress);
+    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request);
 }
 
 int Jvp2ProcedureRunner::Run(const Jvp2CalibrateRun& run) {
-    appkit::ProcedureRequest request;
-    request.findStops = run.task == kFindStopsTask;
-    request.autoTune = run.task == kAutoTuneTask;
-    request.supplyPressure = run.supplyPressure;
     return RunJvp2Procedure(m_parent ? m_parent() : nullptr, m_links,
-                            Jvp2RunTexts(run.title, run.heading, run.completion), request);
+                            appkit::ProcedureRunTexts(run.title, run.heading, run.completion),
+                            appkit::ProcedureRequestOf(run.task, run.supplyPressure));
 }
 
 bool Jvp2ProcedureRunner::Run(const appkit::DiagTestRequest& test) {
-    auto [texts, request] = appkit::DiagTestProcedure(test);
-    if (texts.failed.empty()) {
-        texts.failed = texts.done + kRunFailedSuffix;
-    }
+    const auto [texts, request] = appkit::DiagTestRunOf(test);
     return RunJvp2Procedure(m_parent ? m_parent() : nullptr, m_links, texts, request) == IDOK;
 }
 

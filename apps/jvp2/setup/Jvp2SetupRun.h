@@ -25,7 +25,6 @@ namespace kv::jvp2 {
 
 inline constexpr int kFindStopsMoreInfoHelp = 41;
 inline constexpr char kPositionerSignatureName[] = "Positioner Signature";
-inline constexpr char kRunFailedSuffix[] = " - Failed";
 // The firmware from which the tuning reports its result in "Beta".
 inline constexpr int kBetaResultFirmware = 10202;
 
@@ -40,11 +39,6 @@ struct Jvp2ProcedureLinks {
     std::function<int(QWidget* parent)> createAutoReport;
 };
 
-// The caption, the heading and the completion text of a run; failed: the completion text with
-// " - Failed".
-kv::appkit::SetupTexts Jvp2RunTexts(const std::string& caption, const std::string& heading,
-                                    const std::string& completion);
-
 kv::appkit::ProcedureOptions Jvp2ProcedureOptions();
 // The hooks of the shared tasks for this program; `parent` owns the message boxes and dialogs.
 kv::appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLinks& links);
@@ -52,12 +46,8 @@ kv::appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2Procedu
 // The program's bound variables and table commands as the tasks use them.
 kv::appkit::BoundStoreLinks Jvp2DeviceLinks();
 
-// What 251's block tells the watch: bit 0x2000 of the response word (response code 32) is busy
-// whatever the status (the server ends such an exchange with status 0), and so is the server's -8
-// on a multiplexer connection (`connectionState` 2); an answer without it is idle; a time-out, a
-// busy server or any other failed exchange is a lost poll.
-kv::appkit::SetupTaskSet::Poll ProcessPollOf(int status, int responseWord, int connectionState);
-// The watch's poll: a second's wait, then 251 without an error box.
+// The watch's poll: a second's wait, then 251 without an error box, judged by the shared busy
+// verdict (a multiplexer connection's -8 is busy).
 kv::appkit::SetupTaskSet::Poll Jvp2PollProcess();
 
 // Runs `request` modally in the Setup Progress dialog; IDOK when the run ended well.

@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 
-#include "settings/CKvHelp.h"
-#include "setup/BoundStoreSetupDevice.h"
-#include "setup/CSetupWizardDlg.h"
+#include "monitor/Jvp2MonitorModel.h"
+#include "setup/BoundProcedureRun.h"
 #include "setup/Jvp2SetupRun.h"
 #include "startup/Jvp2Globals.h"
 
@@ -14,27 +13,14 @@ namespace {
 
 namespace appkit = kv::appkit;
 
-constexpr int kAirToOpenBit = 0x02;  // "ConfigFlags1"
-constexpr int kRadioAirToOpen = 0;
-constexpr int kRadioAirToClose = 1;
 constexpr int kUnitBar = 7;
 constexpr int kUnitKpa = 12;
 
 bool OpenJvp2Wizard(appkit::SetupDevice& device, appkit::PositionerWizardValues& values) {
-    values.airAction = (static_cast<int>(device.Get("ConfigFlags1")) & kAirToOpenBit) != 0
-                           ? kRadioAirToOpen
-                           : kRadioAirToClose;
+    values.airAction = appkit::AirActionRadioOf(device, false);
     const int units = static_cast<int>(device.Get("PresUnits"));
     values.supplyPressure = units == kUnitBar ? "2.0" : units == kUnitKpa ? "200.0" : "30.0";
     return true;
-}
-
-appkit::BoundStoreLinks ReadOnlyLinks() {
-    // The wizard reads the bound variables only: it sends nothing.
-    appkit::BoundStoreLinks links;
-    links.store = &Jvp2().parameters;
-    links.values = &Jvp2().boundValues;
-    return links;
 }
 
 }  // namespace
@@ -50,56 +36,28 @@ appkit::PositionerWizardOptions Jvp2WizardOptions() {
     return options;
 }
 
-Jvp2WizardChoices Jvp2WizardChoicesOf(const appkit::PositionerWizardValues& values) {
-    Jvp2WizardChoices choices;
-    choices.setTag = values.setTag;
-    choices.tag = values.tag;
-    choices.descriptor = values.descriptor;
-    choices.message = values.message;
-    choices.setAirAction = values.setAirAction;
-    choices.airAction = 1 - values.airAction;
-    choices.resetToFactory = values.resetToDefaults;
-    choices.calibrateTravel = values.calibrateTravel;
-    choices.autotune = values.autoTune;
-    choices.supplyPressure = static_cast<float>(std::atof(values.supplyPressure.c_str()));
-    choices.reportAndBackup = values.reportAndBackup;
-    return choices;
-}
-
-appkit::ProcedureRequest Jvp2WizardRequest(const Jvp2WizardChoices& choices) {
-    appkit::ProcedureRequest request;
-    request.setTag = choices.setTag;
-    request.tag = choices.tag;
-    request.descriptor = choices.descriptor;
-    request.message = choices.message;
-    request.airAction = choices.setAirAction;
-    request.airToOpen = choices.airAction;
-    request.defaults = choices.resetToFactory;
-    request.findStops = choices.calibrateTravel;
-    request.autoTune = choices.autotune;
-    request.supplyPressure = choices.supplyPressure;
-    request.reportAndBackup = choices.reportAndBackup;
-    return request;
+appkit::ProcedureRequest Jvp2WizardRequest(const appkit::PositionerWizardValues& values) {
+    return appkit::ProcedureRequestOf(values,
+                                      static_cast<float>(std::atof(values.supplyPressure.c_str())));
 }
 
 appkit::SetupTexts Jvp2WizardRunTexts() {
-    return Jvp2RunTexts(kWizardCaption, kWizardProgressTitle, kWizardCompletion);
+    return appkit::ProcedureRunTexts(kWizardCaption, kWizardProgressTitle, kWizardCompletion);
 }
 
-std::optional<Jvp2WizardChoices> RunJvp2SetupWizard(QWidget* parent, const std::string& unitName) {
-    appkit::BoundStoreSetupDevice device(ReadOnlyLinks());
-    const std::optional<appkit::PositionerWizardValues> values = appkit::RunSetupWizard(
-        device, Jvp2WizardOptions(), unitName,
-        [](int topic) { CKvHelp::Instance()->ShowHelp(topic); }, true, parent);
+std::optional<appkit::ProcedureRequest> RunJvp2SetupWizard(QWidget* parent,
+                                                           const std::string& unitName) {
+    const std::optional<appkit::PositionerWizardValues> values =
+        appkit::RunBoundSetupWizard(Jvp2DeviceLinks(), Jvp2WizardOptions(), unitName, true, parent);
     if (!values) {
         return std::nullopt;
     }
-    return Jvp2WizardChoicesOf(*values);
+    return Jvp2WizardRequest(*values);
 }
 
 int RunJvp2WizardProgress(QWidget* parent, const Jvp2ProcedureLinks& links,
-                          const Jvp2WizardChoices& choices) {
-    return RunJvp2Procedure(parent, links, Jvp2WizardRunTexts(), Jvp2WizardRequest(choices));
+                          const appkit::ProcedureRequest& request) {
+    return RunJvp2Procedure(parent, links, Jvp2WizardRunTexts(), request);
 }
 
 }  // namespace kv::jvp2

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "monitor/Jvp2MonitorModel.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/PositionerWizardModel.h"
 
@@ -26,17 +25,18 @@ inline constexpr int kJvp2WizardHelp = 85;
 
 kv::appkit::PositionerWizardOptions Jvp2WizardOptions();
 
-// The Monitor's choices of the wizard's values.
-Jvp2WizardChoices Jvp2WizardChoicesOf(const kv::appkit::PositionerWizardValues& values);
-// The runner's request of the choices.
-kv::appkit::ProcedureRequest Jvp2WizardRequest(const Jvp2WizardChoices& choices);
+// The runner's request of the wizard's values: air to open is 1 - the radio index, the supply
+// pressure the text as atof reads it into a float.
+kv::appkit::ProcedureRequest Jvp2WizardRequest(const kv::appkit::PositionerWizardValues& values);
 // The Setup Progress texts of the wizard's run.
 kv::appkit::SetupTexts Jvp2WizardRunTexts();
 
-// The wizard's window over `parent` with the pressure unit's name; none on Cancel.
-std::optional<Jvp2WizardChoices> RunJvp2SetupWizard(QWidget* parent, const std::string& unitName);
-// The run of the choices; the dialog's result.
+// The wizard's window over `parent` with the pressure unit's name: the request of the confirmed
+// choices, none on Cancel.
+std::optional<kv::appkit::ProcedureRequest> RunJvp2SetupWizard(QWidget* parent,
+                                                               const std::string& unitName);
+// The run of the wizard's request; the dialog's result.
 int RunJvp2WizardProgress(QWidget* parent, const Jvp2ProcedureLinks& links,
-                          const Jvp2WizardChoices& choices);
+                          const kv::appkit::ProcedureRequest& request);
 
 }  // namespace kv::jvp2

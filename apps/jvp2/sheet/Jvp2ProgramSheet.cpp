@@ -66,12 +66,13 @@ void Jvp2ProgramServices::RunReportSetup() {
     RunJvp2ReportSetup(m_pages.Monitor());
 }
 
-std::optional<Jvp2WizardChoices> Jvp2ProgramServices::RunSetupWizard(const std::string& unit) {
+std::optional<kv::appkit::ProcedureRequest> Jvp2ProgramServices::RunSetupWizard(
+    const std::string& unit) {
     return RunJvp2SetupWizard(m_pages.Monitor(), unit);
 }
 
-void Jvp2ProgramServices::RunSetupProgress(const Jvp2WizardChoices& choices) {
-    (void)RunJvp2WizardProgress(m_pages.Monitor(), m_pages.ProcedureLinks(), choices);
+void Jvp2ProgramServices::RunSetupProgress(const kv::appkit::ProcedureRequest& request) {
+    (void)RunJvp2WizardProgress(m_pages.Monitor(), m_pages.ProcedureLinks(), request);
 }
 
 Jvp2ProgramPages::Jvp2ProgramPages()

@@ -35,8 +35,8 @@ public:
     void RunReport() override;
     void RunReportSetup() override;
     bool HasSetupWizard() const override { return true; }
-    std::optional<Jvp2WizardChoices> RunSetupWizard(const std::string& unit) override;
-    void RunSetupProgress(const Jvp2WizardChoices& choices) override;
+    std::optional<kv::appkit::ProcedureRequest> RunSetupWizard(const std::string& unit) override;
+    void RunSetupProgress(const kv::appkit::ProcedureRequest& request) override;
 
 private:
     Jvp2ProgramPages& m_pages;

@@ -94,19 +94,19 @@ public:
 class RecordingServices final : public Jvp2MonitorServices {
 public:
     bool available = true;
-    std::optional<Jvp2WizardChoices> wizardAnswer;
+    std::optional<kv::appkit::ProcedureRequest> wizardAnswer;
     std::vector<std::string> calls;
     std::vector<std::string> wizardUnits;
     // Runs inside the runner (the test's look at the Monitor while it is open).
     std::function<void()> duringRun;
 
     bool HasSetupWizard() const override { return available; }
-    std::optional<Jvp2WizardChoices> RunSetupWizard(const std::string& unit) override {
+    std::optional<kv::appkit::ProcedureRequest> RunSetupWizard(const std::string& unit) override {
         calls.push_back("RunSetupWizard");
         wizardUnits.push_back(unit);
         return wizardAnswer;
     }
-    void RunSetupProgress(const Jvp2WizardChoices& /*choices*/) override {
+    void RunSetupProgress(const kv::appkit::ProcedureRequest& /*request*/) override {
         calls.push_back("RunSetupProgress");
         if (duringRun) {
             duringRun();

@@ -504,8 +504,8 @@ TEST_F(Jvp2MonitorModelTest, ThePartsNotBuiltYetSaySoAndSendNothing) {
 
 TEST_F(Jvp2MonitorModelTest, TheSetupWizardRunsOnceAndReadsTheModeAfter) {
     StartLine();
-    Jvp2WizardChoices choices;
-    choices.autotune = true;
+    kv::appkit::ProcedureRequest choices;
+    choices.autoTune = true;
     m_services.wizardAnswer = choices;
     RunMonitor([&](Jvp2MonitorModel& model) {
         int nested = 0;

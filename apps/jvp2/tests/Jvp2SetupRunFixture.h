@@ -53,8 +53,8 @@ private:
 class Jvp2LineRun : public kv::appkit::test::ProcedureLineRun {
 public:
     std::vector<std::string> modeCalls;
-    kv::appkit::SetupTexts texts =
-        Jvp2RunTexts("Position Calibration", "Position Calibration", "Find Stops Complete");
+    kv::appkit::SetupTexts texts = kv::appkit::ProcedureRunTexts(
+        "Position Calibration", "Position Calibration", "Find Stops Complete");
     // Changes the program's links before its hooks are made from them.
     std::function<void(Jvp2ProcedureLinks&)> adjustLinks;
     // Called with each command the tasks send, before it goes out (the watch's 251 aside).

@@ -4,13 +4,14 @@
 // read (nothing written over them) or written back, the step test's sampling and memory blocks
 // (busy by response code 32 for longer than six polls), the extended signature and the JMZ test
 // read from the device's memory, a memory read that fails, a start the device did not take, the
-// report-and-backup row, Cancel All before the first tick, a vanished line, and the Monitor's
-// Setup Wizard with the program's backup and report. Also the watch's verdict of 251's block,
-// the step sampling table and the memory recordings over scripted blocks.
+// report-and-backup row, Cancel All before the first tick, a line that stops answering or whose
+// replies carry a communication error, and the Monitor's Setup Wizard with the program's backup
+// and report. Also the step sampling table and the memory recordings over scripted blocks.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,7 @@ using kv::appkit::SetupTaskSet;
 using kv::hartsim::Fault;
 using kv::hartsim::FaultKind;
 
-// ---- the step sampling and the watch's verdict ---------------------------------------------
+// ---- the step sampling -------------------------------------------------------------------
 
 struct SamplingCase {
     int seconds;
@@ -59,38 +60,6 @@ TEST(Jvp2StepSampling, RateFollowsTheStepDuration) {
         const StepSampling s = StepSamplingOf(c.seconds);
         EXPECT_DOUBLE_EQ(s.interval, c.interval);
         EXPECT_EQ(s.samples, c.samples);
-    }
-}
-
-struct PollCase {
-    const char* name;
-    int status;
-    int responseWord;
-    int connection;
-    SetupTaskSet::Poll poll;
-};
-
-TEST(Jvp2ProcessPoll, BusyByCode32OrByMinus8BehindAMultiplexer) {
-    using Poll = SetupTaskSet::Poll;
-    constexpr int kModem = kv::devframework::ConnModem;
-    constexpr int kMux = kv::devframework::ConnMux;
-    const PollCase cases[] = {
-        {"answered idle", 1, 0x0000, kModem, Poll::Idle},
-        {"answered with a device status only", 1, 0x0040, kModem, Poll::Idle},
-        // The server ends an exchange whose reply has an error code with status 0.
-        {"code 32 busy", 0, 0x2000, kModem, Poll::Busy},
-        {"code 32 busy with a device status", 0, 0x2000 | 0x40, kModem, Poll::Busy},
-        {"code 32 behind a multiplexer", 0, 0x2000, kMux, Poll::Busy},
-        {"code 16 refused", 0, 0x1000, kModem, Poll::Lost},
-        {"-8 behind a multiplexer", -8, 0, kMux, Poll::Busy},
-        {"-8 on a modem tells nothing", -8, 0, kModem, Poll::Lost},
-        {"time-out", -3, 0, kMux, Poll::Lost},
-        {"server busy", -2, 0, kModem, Poll::Lost},
-        {"refused", 0, 0, kModem, Poll::Lost},
-    };
-    for (const PollCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ProcessPollOf(c.status, c.responseWord, c.connection), c.poll);
     }
 }
 
@@ -378,8 +347,8 @@ TEST_F(Jvp2SetupRunSimTest, AutoTuneWaitsForThePositionBetween40And60) {
         ProcedureRequest request;
         request.autoTune = true;
         request.supplyPressure = 0.0;
-        run.texts =
-            Jvp2RunTexts("Automatic PID Tuning", "Automatic PID Tuning", "Autotune Complete");
+        run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
+                                                  "Autotune Complete");
         ClearWire();
         EXPECT_EQ(run.Run(model, request, 600), IDOK);
         ASSERT_GE(seenPositions.size(), 3U);
@@ -419,8 +388,8 @@ TEST_F(Jvp2SetupRunSimTest, AnEndOfTuningNotReadOrNotWrittenBackFailsTheRow) {
             };
             ProcedureRequest request;
             request.autoTune = true;
-            run.texts =
-                Jvp2RunTexts("Automatic PID Tuning", "Automatic PID Tuning", "Autotune Complete");
+            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
+                                                      "Autotune Complete");
             ClearWire();
             EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
             EXPECT_EQ(Status(run, 0), "Failed");
@@ -760,25 +729,41 @@ TEST_F(Jvp2SetupRunSimTest, CancelAllBeforeTheFirstTickCancelsEveryRowWithoutBli
     });
 }
 
-TEST_F(Jvp2SetupRunSimTest, ALineThatStopsAnsweringCancelsEverything) {
-    StartLine();
-    RunMonitor([&](Jvp2MonitorModel& model) {
-        Jvp2LineRun run(m_notifier, m_clock);
-        bool stopped = false;
-        run.afterTick = [&](kv::appkit::SetupRunner&) {
-            if (!stopped && CountOf(Commands(), 180) == 1) {
-                stopped = true;
-                m_line.ScriptFaults(0, std::vector<Fault>(400, Fault{FaultKind::NoReply}));
-            }
-        };
-        ProcedureRequest request = FindStops();
-        request.autoTune = true;
-        EXPECT_EQ(run.Run(model, request, 200), IDCANCEL);
-        EXPECT_TRUE(stopped);
-        EXPECT_EQ(Status(run, 0), "Canceled");
-        EXPECT_EQ(Status(run, 1), "Canceled");
-        EXPECT_EQ(Status(run, 2), kv::appkit::kLostCommunications);
-    });
+// A line that fails with a fault on every exchange once the device runs find stops: every poll
+// of its busy flag is lost, and the sixth ends the run.
+class Jvp2LostLineTest : public Jvp2SetupRunSimTest {
+protected:
+    void ExpectEverythingCanceled(const Fault& fault) {
+        StartLine();
+        RunMonitor([&](Jvp2MonitorModel& model) {
+            Jvp2LineRun run(m_notifier, m_clock);
+            bool failing = false;
+            run.afterTick = [&](kv::appkit::SetupRunner&) {
+                if (!failing && CountOf(Commands(), 180) == 1) {
+                    failing = true;
+                    m_line.ScriptFaults(0, std::vector<Fault>(400, fault));
+                }
+            };
+            ProcedureRequest request = FindStops();
+            request.autoTune = true;
+            EXPECT_EQ(run.Run(model, request, 200), IDCANCEL);
+            EXPECT_TRUE(failing);
+            EXPECT_EQ(Status(run, 0), "Canceled");
+            EXPECT_EQ(Status(run, 1), "Canceled");
+            EXPECT_EQ(Status(run, 2), kv::appkit::kLostCommunications);
+        });
+    }
+};
+
+TEST_F(Jvp2LostLineTest, ALineThatStopsAnsweringCancelsEverything) {
+    ExpectEverythingCanceled(Fault{FaultKind::NoReply});
+}
+
+// A reply whose first status byte is a communication error (an overrun's 0xA0, which has the
+// busy bit's place set) tells nothing of the device: it is no busy answer.
+TEST_F(Jvp2LostLineTest, ALineThatGarblesEveryReplyCancelsEverything) {
+    constexpr std::uint8_t kOverrun = 0xA0;
+    ExpectEverythingCanceled(Fault{FaultKind::ResponseCode, kOverrun, 0});
 }
 
 // The wizard's run through the program's own backup and automatic report, into a temporary
@@ -797,19 +782,19 @@ TEST_F(Jvp2SetupRunSimTest, TheMonitorsSetupWizardRunsAllFiveTasksOnTheModel) {
     std::vector<std::vector<std::string>> started;
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        Jvp2WizardChoices choices;
-        choices.setTag = true;
-        choices.tag = "new tag";
-        choices.descriptor = "feed valve";
-        choices.message = "line 4";
-        choices.setAirAction = true;
-        choices.airAction = 0;  // air to close
-        choices.resetToFactory = true;
-        choices.calibrateTravel = true;
-        choices.autotune = true;
-        choices.supplyPressure = 35.0F;
-        choices.reportAndBackup = true;
-        m_services.wizardAnswer = choices;
+        kv::appkit::PositionerWizardValues values;
+        values.setTag = true;
+        values.tag = "new tag";
+        values.descriptor = "feed valve";
+        values.message = "line 4";
+        values.setAirAction = true;
+        values.airAction = 1;  // the radio Air-to-Close
+        values.resetToDefaults = true;
+        values.calibrateTravel = true;
+        values.autoTune = true;
+        values.supplyPressure = "35.0";
+        values.reportAndBackup = true;
+        m_services.wizardAnswer = Jvp2WizardRequest(values);
         Jvp2LineRun run(m_notifier, m_clock);
         run.texts = Jvp2WizardRunTexts();
         run.adjustLinks = [&](Jvp2ProcedureLinks& links) {
@@ -826,7 +811,7 @@ TEST_F(Jvp2SetupRunSimTest, TheMonitorsSetupWizardRunsAllFiveTasksOnTheModel) {
             // A second click while the wizard's run is open is ignored.
             model.OnSetupWizard();
             ClearWire();
-            result = run.Run(model, Jvp2WizardRequest(*m_services.wizardAnswer), 800);
+            result = run.Run(model, *m_services.wizardAnswer, 800);
         };
         model.OnSetupWizard();
         EXPECT_EQ(m_services.calls,

@@ -164,7 +164,7 @@ TEST_F(Jvp2SetupWizardTest, EveryTextOfTheWizardAndTheRunnerIsInTheProgramsLibra
     kv::appkit::test::ExpectPositionerSetupTexts();
 }
 
-TEST(Jvp2WizardChoices, HandsOnTheSupplyAsAtofReadsIt) {
+TEST(Jvp2WizardRequest, HandsOnTheSupplyAsAtofReadsIt) {
     struct SupplyCase {
         const char* text;
         float value;
@@ -177,11 +177,8 @@ TEST(Jvp2WizardChoices, HandsOnTheSupplyAsAtofReadsIt) {
         values.supplyPressure = c.text;
         values.airAction = 0;
         values.tag = "T1";
-        const Jvp2WizardChoices choices = Jvp2WizardChoicesOf(values);
-        EXPECT_FLOAT_EQ(choices.supplyPressure, c.value);
-        EXPECT_EQ(choices.airAction, 1) << "radio Air-to-Open";
-        const kv::appkit::ProcedureRequest request = Jvp2WizardRequest(choices);
-        EXPECT_EQ(request.airToOpen, 1);
+        const kv::appkit::ProcedureRequest request = Jvp2WizardRequest(values);
+        EXPECT_EQ(request.airToOpen, 1) << "radio Air-to-Open";
         EXPECT_TRUE(request.defaults);
         EXPECT_EQ(request.tag, "T1");
         EXPECT_DOUBLE_EQ(request.supplyPressure, c.value);

@@ -15,6 +15,7 @@
 #include "report/Jvp2xrBackupFile.h"
 #include "settings/CKvHelp.h"
 #include "settings/ProductSettings.h"
+#include "setup/BoundProcedureRun.h"
 #include "setup/DiagCollection.h"
 #include "setup/Jvp2xrSetupDevice.h"
 #include "setup/ProcedureDialogs.h"
@@ -28,6 +29,9 @@ namespace {
 namespace appkit = kv::appkit;
 
 constexpr int kTransferShown = 56;
+
+// The Calibrate page's tasks are the runner's own task codes.
+static_assert(kFindStopsTask == appkit::kProcFindStops && kAutoTuneTask == appkit::kProcAutoTune);
 constexpr std::uint8_t kSoftMux = 5;
 constexpr char kSettingsSection[] = "JVP2XR";
 // The pending messages are handled during the shortest wait.
@@ -193,25 +197,19 @@ appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePage
     return hooks;
 }
 
-appkit::ProcedureRequest CalibrateProcedureRequest(int task, const CalibrateRun& run) {
-    appkit::ProcedureRequest request;
-    request.findStops = task == kFindStopsTask;
-    request.autoTune = task == kAutoTuneTask;
-    request.supplyPressure = run.supplyPressure;
-    return request;
-}
-
 int RunJvp2xrProcedure(QWidget* parent, const ProcedurePageLinks& links,
                        const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
     Jvp2xrSetupDevice device;
-    appkit::BoundProcedureTasks tasks(device, Jvp2xrProcedureHooks(parent, links), request);
-    return appkit::RunProcedureDialog(tasks, texts, appkit::ProcedureTaskList(request), parent,
-                                      kProcedureRunnerHelp, Monitor().runningProcedure);
+    appkit::BoundProcedureRun run;
+    run.hooks = Jvp2xrProcedureHooks(parent, links);
+    run.help = kProcedureRunnerHelp;
+    run.openRun = &Monitor().runningProcedure;
+    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request);
 }
 
 int Jvp2xrProcedureRunner::Run(int task, const CalibrateRun& run) {
     return RunJvp2xrProcedure(m_parent, m_links, {run.caption, run.done, run.failed, run.caption},
-                              CalibrateProcedureRequest(task, run));
+                              appkit::ProcedureRequestOf(task, run.supplyPressure));
 }
 
 }  // namespace kv::jvp2xr

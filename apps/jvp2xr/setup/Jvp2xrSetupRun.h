@@ -29,9 +29,6 @@ struct ProcedurePageLinks {
 // The hooks of the shared tasks for this program; `parent` owns the message boxes and dialogs.
 kv::appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePageLinks& links);
 
-// The Calibrate page's request of `task` (Find Stops or AutoTune).
-kv::appkit::ProcedureRequest CalibrateProcedureRequest(int task, const CalibrateRun& run);
-
 // Runs `request` modally in the Setup Progress dialog; IDOK when the run ended well.
 int RunJvp2xrProcedure(QWidget* parent, const ProcedurePageLinks& links,
                        const kv::appkit::SetupTexts& texts,

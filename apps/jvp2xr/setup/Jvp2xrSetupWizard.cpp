@@ -9,6 +9,7 @@
 #include "kv/platform/Notifier.h"
 #include "monitor/Jvp2xrMonitorModel.h"
 #include "settings/CKvHelp.h"
+#include "setup/BoundProcedureRun.h"
 #include "setup/CSetupWizardDlg.h"
 #include "setup/Jvp2xrSetupDevice.h"
 #include "setup/Jvp2xrSetupRun.h"
@@ -44,9 +45,7 @@ void WizardMessage(const std::string& text) {
 }
 
 bool OpenJvp2xrWizard(SetupDevice& device, PositionerWizardValues& values) {
-    values.airAction = (DeviceByte(device, "ConfigFlags1") & calwire::kAirToOpenBit) != 0
-                           ? kWizardAirToOpen
-                           : kWizardAirToClose;
+    values.airAction = kv::appkit::AirActionRadioOf(device, false);
     const std::uint8_t units = DeviceByte(device, "PresUnits");
     if (HasSupplySensor(device)) {
         values.supplyPressure =
@@ -112,19 +111,7 @@ kv::appkit::PositionerWizardOptions Jvp2xrWizardOptions() {
 
 kv::appkit::ProcedureRequest WizardProcedureRequest(const PositionerWizardValues& values,
                                                     double supplyPres) {
-    kv::appkit::ProcedureRequest request;
-    request.setTag = values.setTag;
-    request.tag = values.tag;
-    request.descriptor = values.descriptor;
-    request.message = values.message;
-    request.airAction = values.setAirAction;
-    request.airToOpen = 1 - values.airAction;
-    request.defaults = values.resetToDefaults;
-    request.findStops = values.calibrateTravel;
-    request.autoTune = values.autoTune;
-    request.supplyPressure = supplyPres;
-    request.reportAndBackup = values.reportAndBackup;
-    return request;
+    return kv::appkit::ProcedureRequestOf(values, supplyPres);
 }
 
 bool Jvp2xrSetupWizard::AskSetupWizard(const std::string& unitName) {

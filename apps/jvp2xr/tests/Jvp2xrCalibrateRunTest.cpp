@@ -6,6 +6,7 @@
 
 #include "Jvp2xrCalibrateFixture.h"
 #include "Jvp2xrProcedureLine.h"
+#include "setup/BoundProcedureRun.h"
 
 namespace kv::jvp2xr::test {
 namespace {
@@ -16,7 +17,7 @@ public:
     explicit LineProcedureRunner(Jvp2xrMonitorCommands& commands) : m_commands(commands) {}
     int Run(int task, const CalibrateRun& run) override {
         line.texts = {run.caption, run.done, run.failed, run.caption};
-        requests.push_back(CalibrateProcedureRequest(task, run));
+        requests.push_back(kv::appkit::ProcedureRequestOf(task, run.supplyPressure));
         return line.Run(m_commands, requests.back());
     }
     LineRun line;

@@ -2,13 +2,15 @@
 // and the fake clock: the stop before each task and the first poll, the way back to the starting
 // mode, a process that will not stop, Find Stops' fault and open stop, the tuning's result codes
 // and its values that cannot be read or written back, the step legs, the ramp's points, the
-// extended signature's segments by firmware and the cancels.
+// extended signature's segments by firmware and the cancels. Also the busy verdict of a probe's
+// control block.
 
 #include "setup/BoundProcedureTasks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -631,6 +633,53 @@ TEST_F(BoundProcedureTasksTest, AirActionWithDefaultsWritesTheFactoryValues) {
     EXPECT_TRUE(SentInOrder({"165", "175", "181"})) << ::testing::PrintToString(device.sent);
     EXPECT_EQ(rows[0].name, "Set Air Action and Defaults");
     EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"});
+}
+
+// ---- the busy verdict of a probe's block ---------------------------------------------------
+
+struct PollCase {
+    const char* name;
+    int status;
+    int responseWord;
+    bool multiplexer;
+    SetupTaskSet::Poll poll;
+};
+
+TEST(BusyProbeOf, VerdictOfTheProbesBlock) {
+    using Poll = SetupTaskSet::Poll;
+    const PollCase cases[] = {
+        {"answered", 1, 0x0000, false, Poll::Idle},
+        {"answered with a device status", 1, 0x0040, false, Poll::Idle},
+        {"answered with another response code", 1, 0x1000, false, Poll::Idle},
+        {"code 16 as the server ends it (status 0)", 0, 0x1000, false, Poll::Lost},
+        {"busy answered", 1, 0x2000, false, Poll::Busy},
+        {"busy as the server ends it (status 0)", 0, 0x2040, false, Poll::Busy},
+        {"busy as the server ends it behind a multiplexer", 0, 0x2000, true, Poll::Busy},
+        {"busy with the server's error status", -6, 0x2000, false, Poll::Busy},
+        // Bit 0x2000 is busy: code 34 (delayed response running) has it too.
+        {"code 34 busy by its bit", -6, 0x2200, false, Poll::Busy},
+        // A first status byte with bit 7 is a communication error, whose 0x20 is an overrun; its
+        // 0x2000 is no busy bit.
+        {"overrun", -6, 0xA000, false, Poll::Lost},
+        {"overrun as the server stores the word", -6, static_cast<std::int16_t>(0xA000), false,
+         Poll::Lost},
+        {"overrun answered", 1, 0xA000, false, Poll::Lost},
+        {"overrun as the server ends it (status 0)", 0, 0xA000, false, Poll::Lost},
+        {"overrun behind a multiplexer", -6, 0xA000, true, Poll::Lost},
+        {"parity and overrun with status 0", 0, 0xE040, false, Poll::Lost},
+        {"the server's disconnected word", -13, 0xFF00, false, Poll::Lost},
+        {"-8 behind a multiplexer without a reply", -8, -0x8000, true, Poll::Busy},
+        {"-8 behind a multiplexer", -8, 0, true, Poll::Busy},
+        {"-8 elsewhere", -8, 0, false, Poll::Lost},
+        {"time-out", -3, 0, true, Poll::Lost},
+        {"server busy", -2, 0, false, Poll::Lost},
+        {"refused by the server", 0, 0, false, Poll::Lost},
+        {"another host error", -5, 0, false, Poll::Lost},
+    };
+    for (const PollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BusyProbeOf(c.status, c.responseWord, c.multiplexer), c.poll);
+    }
 }
 
 }  // namespace bound_procedure_tasks_test
