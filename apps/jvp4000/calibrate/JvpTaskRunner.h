@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "maintenance/PositionerProcedures.h"
+
 namespace kv::jvp4000 {
 
 struct SetupTaskRequest {
@@ -20,8 +22,8 @@ class JvpTaskRunner {
 public:
     virtual ~JvpTaskRunner() = default;
     // Runs the task modally: IDOK when it finished, IDCANCEL or 3 when it was cancelled or
-    // failed.
-    virtual int RunSetupTask(const SetupTaskRequest& request) = 0;
+    // failed, and whether the tuning's own end went wrong on the wire.
+    virtual kv::pallas::TaskRun RunSetupTask(const SetupTaskRequest& request) = 0;
 };
 
 }  // namespace kv::jvp4000

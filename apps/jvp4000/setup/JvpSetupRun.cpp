@@ -123,11 +123,8 @@ JvpSetupHooks ProgramJvpHooks(JvpPages& pages) {
     return hooks;
 }
 
-}  // namespace
-
-int RunJvpSetup(QWidget* parent, JvpPages& pages, const JvpSetupRequest& request) {
-    kv::appkit::DeviceObjectSetup device;
-    JvpSetupTasks tasks(device, ProgramHooks(parent, pages), ProgramJvpHooks(pages), request);
+// The dialog over the tasks of the request; its result.
+int RunDialog(QWidget* parent, JvpSetupTasks& tasks, const JvpSetupRequest& request) {
     kv::appkit::SetupProgressDialog dialog(
         tasks, {request.title, request.done, request.failed, request.heading}, JvpTaskList(request),
         parent, kSetupProgressHelp);
@@ -138,6 +135,14 @@ int RunJvpSetup(QWidget* parent, JvpPages& pages, const JvpSetupRequest& request
     const int result = dialog.DoModal();
     g_openRunner = nullptr;
     return result;
+}
+
+}  // namespace
+
+int RunJvpSetup(QWidget* parent, JvpPages& pages, const JvpSetupRequest& request) {
+    kv::appkit::DeviceObjectSetup device;
+    JvpSetupTasks tasks(device, ProgramHooks(parent, pages), ProgramJvpHooks(pages), request);
+    return RunDialog(parent, tasks, request);
 }
 
 JvpSetupRequest JvpDiagTestRequest(const kv::appkit::DiagTestRequest& test) {
@@ -178,8 +183,12 @@ JvpSetupRequest CalibrateSetupRequest(const SetupTaskRequest& request) {
     return run;
 }
 
-int JvpSetupTaskRunner::RunSetupTask(const SetupTaskRequest& request) {
-    return RunJvpSetup(m_parent, m_pages, CalibrateSetupRequest(request));
+kv::pallas::TaskRun JvpSetupTaskRunner::RunSetupTask(const SetupTaskRequest& request) {
+    const JvpSetupRequest run = CalibrateSetupRequest(request);
+    kv::appkit::DeviceObjectSetup device;
+    JvpSetupTasks tasks(device, ProgramHooks(m_parent, m_pages), ProgramJvpHooks(m_pages), run);
+    const int result = RunDialog(m_parent, tasks, run);
+    return {result, tasks.TuningEndLost()};
 }
 
 bool JvpRunnerOpen() {

@@ -77,7 +77,7 @@ JvpSetupRequest CalibrateSetupRequest(const SetupTaskRequest& request);
 class JvpSetupTaskRunner final : public JvpTaskRunner {
 public:
     JvpSetupTaskRunner(QWidget* parent, JvpPages& pages) : m_parent(parent), m_pages(pages) {}
-    int RunSetupTask(const SetupTaskRequest& request) override;
+    kv::pallas::TaskRun RunSetupTask(const SetupTaskRequest& request) override;
 
 private:
     QWidget* m_parent;

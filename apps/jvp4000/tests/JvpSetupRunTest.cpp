@@ -16,9 +16,11 @@
 
 #include "JvpLineFixture.h"
 #include "MapSetupDevice.h"
+#include "TuneLossCases.h"
 #include "WatchedSetupDevice.h"
 #include "datafile/JvpDataFiles.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "hart/TableCommand.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Clock.h"
 #include "monitor/JvpSetupWizard.h"
@@ -140,6 +142,7 @@ protected:
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         curves = kv::appkit::Diagnostics().diagCurves;
         phase = tasks.AutoTunePhase();
+        tuningEndLost = tasks.TuningEndLost();
         return runner.Result();
     }
 
@@ -175,6 +178,7 @@ protected:
     kv::appkit::DiagCurveSet curves;
     kv::appkit::DiagCurveSet graphCurves;
     int phase = 0;
+    bool tuningEndLost = false;  // of the last run
 };
 
 TEST_F(JvpSetupRunTest, FindStopsEndToEndAndBackToManual) {
@@ -237,6 +241,7 @@ TEST_P(JvpTuneRunTest, EndsByTheDevicesResult) {
     const int result = Run(request);
     EXPECT_EQ(result, std::string(c.status) == "Finished" ? IDOK : IDCANCEL);
     EXPECT_EQ(Statuses(1), (std::vector<std::string>{c.status}));
+    EXPECT_FALSE(tuningEndLost) << "the device's own result is no end lost on the wire";
     EXPECT_TRUE(SentInOrder({155, 251, 189, 251})) << ::testing::PrintToString(Commands());
     ASSERT_FALSE(m_device.setpoints.empty());
     EXPECT_EQ(m_device.setpoints.front(), 50.0);
@@ -271,6 +276,39 @@ TEST_P(JvpTuneRunTest, EndsByTheDevicesResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tune, JvpTuneRunTest, ::testing::ValuesIn(kTuneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class JvpTuneLossTest : public JvpSetupRunTest,
+                        public ::testing::WithParamInterface<kv::appkit::test::TuneLossCase> {};
+
+// The tuning's end lost on every try: the row fails with the shared reason, nothing is written
+// over tuned values that were not read, and the run tells the Calibrate page that its end went
+// wrong on the wire (the page then writes nothing either).
+TEST_P(JvpTuneLossTest, TheEndLostFailsTheRowAndIsToldToThePage) {
+    const kv::appkit::test::TuneLossCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    int tries = 0;
+    ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+    m_device.beforeSend = [this, &c, tries](int command) {
+        if (command == c.command) {
+            m_line.ScriptFaults(0, kv::appkit::test::TuneLossFaults(c, tries));
+        }
+    };
+    JvpSetupRequest request;
+    request.autoTune = true;
+    const int result = Run(request);
+    m_device.beforeSend = {};
+    m_line.ScriptFaults(0, {});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(Statuses(1), (std::vector<std::string>{"Failed"}));
+    EXPECT_TRUE(tuningEndLost);
+    EXPECT_EQ(messages, std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)});
+    EXPECT_EQ(SentInOrder({189, 216, 173}), c.writeSent) << ::testing::PrintToString(Commands());
+    EXPECT_TRUE(pidValues.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tune, JvpTuneLossTest,
+                         ::testing::ValuesIn(kv::appkit::test::TuneLossCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A short ramp through the device: its points read with command 3 up and down.

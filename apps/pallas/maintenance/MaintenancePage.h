@@ -91,10 +91,10 @@ public:
     // them the wizard's Apply fails as a refused mode change does).
     void SetLiveTuningModes(std::function<bool()> ensureSetup, std::function<bool()> ensureNormal);
     // The Setup Progress runner of find stops and automatic tuning (task, caption, completion
-    // and failure texts, supply pressure; returns IDOK, IDCANCEL or 3). Until one is set the
+    // and failure texts, supply pressure; returns what the run came to). Until one is set the
     // tasks do not run and the procedures end as cancelled.
-    using TaskRunner = std::function<int(int, const std::string&, const std::string&,
-                                         const std::string&, double)>;
+    using TaskRunner = std::function<TaskRun(int, const std::string&, const std::string&,
+                                             const std::string&, double)>;
     void SetTaskRunner(TaskRunner runner);
     // The tuning state as the sheet reaches it when it leaves setup mode.
     bool IsModified();

@@ -19,6 +19,8 @@
 #include "maintenance/DeviceValues.h"
 #include "overview/SetpointWrite.h"
 #include "settings/ProductSettings.h"
+#include "setup/DeviceObjectSetup.h"
+#include "setup/PallasSetupTasks.h"
 #include "startup/PallasCommon.h"
 #include "startup/PallasGlobals.h"
 
@@ -38,7 +40,6 @@ constexpr int kWritePid = 173;
 constexpr int kWriteStop = 179;
 constexpr int kCalibrate = 185;
 constexpr int kReadPressures = 201;
-constexpr int kReadPid = 216;
 constexpr int kReadOnlyTuneFlag = 0x02;
 constexpr int kTuneFlagsMask = 3;
 constexpr int kUnitsBar = 7;
@@ -124,6 +125,12 @@ std::optional<double> DeviceObjectPositioner::GetAt(const char* name, int index)
 
 int DeviceObjectPositioner::SendQuiet(int command, int subCommand) {
     return SendOnBlock(command, subCommand, false);
+}
+
+kv::appkit::SetupDevice& DeviceObjectPositioner::Setup() {
+    // The set-up view holds no state of its own: one serves every page.
+    static kv::appkit::DeviceObjectSetup setup;
+    return setup;
 }
 
 void DeviceObjectPositioner::ClearTuneParameters() {
@@ -307,17 +314,32 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     m_device.Set("Setpoint Type", kSetpointManual);
     m_device.Set("Setpoint Value", 50.0);
     m_device.Send(kWriteSetpoint, kNoSubCommand);
-    const int result = m_hooks.runTask(kAutoTuneTask, "Automatic PID Tuning", "Autotune Complete",
-                                       "Autotune Failed", *supply);
+    const TaskRun run = m_hooks.runTask(kAutoTuneTask, "Automatic PID Tuning", "Autotune Complete",
+                                        "Autotune Failed", *supply);
     m_hooks.setTimer3(true);
-    if (result == IDCANCEL || result == kCancelCurrentTask) {
-        m_device.PostProcess(kWritePid);
-        m_device.Send(kWritePid, kNoSubCommand);
+    return AfterTuning(run, page);
+}
+
+std::optional<TuningValues> PositionerProcedures::AfterTuning(const TaskRun& run,
+                                                              const TuningValues& page) {
+    // The runner has told why its end went wrong: what the device holds is not written over.
+    if (run.tuningEndLost) {
         return std::nullopt;
     }
-    m_device.SendCanned("Read PID Slot 0");
-    m_device.Send(kReadPid, kNoSubCommand);
-    m_device.PostProcess(kReadPid);
+    if (run.result != IDOK) {
+        PutBackTuning(page);
+        return std::nullopt;
+    }
+    // A result code in beta (10 or more) puts the page's beta and stroke time back.
+    const std::string reason = EndSlotZeroTuning(m_device.Setup(), page.strokeTime, page.beta);
+    if (!reason.empty()) {
+        Message(kv::appkit::TuneFailedText(reason));
+        return std::nullopt;
+    }
+    return TunedValues(page);
+}
+
+TuningValues PositionerProcedures::TunedValues(const TuningValues& page) {
     TuningValues tuned = page;
     tuned.p = static_cast<int>(m_device.Get("PIDData P"));
     tuned.i = Byte(m_device.Get("PIDData I"));
@@ -326,16 +348,18 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     tuned.padj = static_cast<int>(m_device.Get("PIDData PADJ"));
     tuned.boost = Byte(m_device.Get("PIDData NONLIN1"));
     tuned.positionCompensation = Byte(m_device.Get("PIDData POS_COMP"));
-    // A beta of 10 or more is the tuning's error code: the values from before stay.
-    if (static_cast<int>(m_device.Get("PIDData BETA")) >= kBetaError) {
-        m_device.Set("Damping", page.strokeTime);
-        m_device.Set("PIDData BETA", page.beta);
-    }
     tuned.beta = static_cast<int>(m_device.Get("PIDData BETA"));
     tuned.strokeTime = Byte(m_device.Get("Damping"));
-    m_device.PostProcess(kWritePid);
-    m_device.Send(kWritePid, kNoSubCommand);
     return tuned;
+}
+
+void PositionerProcedures::PutBackTuning(const TuningValues& page) {
+    // What a stopped or failed tuning left in the device is no tuning the page knows of.
+    TuningValues before = page;
+    StoreTuningVariables(before);
+    if (!kv::appkit::WriteTunedValues(m_device.Setup())) {
+        Message(kv::appkit::TuneFailedText(kTuningNotPutBack));
+    }
 }
 
 void PositionerProcedures::SetMidScale() {

@@ -15,6 +15,10 @@
 #include "overview/OverviewModes.h"
 #include "positioner/TuningValues.h"
 
+namespace kv::appkit {
+class SetupDevice;
+}
+
 namespace kv::pallas {
 
 // The device as the procedures use it: the mode routines' device and one element of an array.
@@ -28,6 +32,8 @@ public:
     virtual int SendQuiet(int command, int subCommand) = 0;
     // Sets "TuneParameter1" to "TuneParameter4" (bound server parameters) to zero.
     virtual void ClearTuneParameters() = 0;
+    // The same device as the set-up runner's tasks reach it: the end of a tuning is theirs.
+    virtual kv::appkit::SetupDevice& Setup() = 0;
 };
 
 // The device object of the program through PositionerDevice.
@@ -42,12 +48,21 @@ public:
     std::optional<double> GetAt(const char* name, int index) override;
     int SendQuiet(int command, int subCommand) override;
     void ClearTuneParameters() override;
+    kv::appkit::SetupDevice& Setup() override;
 };
 
 // What differs between the programs that show these procedures.
 struct PositionerOptions {
     std::string settingsSection = "PALLAS";  // of "AutoTuneFlag"
     bool lockFullStroke = true;               // full open and closed under the HART lock
+};
+
+// What the set-up runner's run of one task came to.
+struct TaskRun {
+    int result;  // IDOK, IDCANCEL or kCancelCurrentTask
+    // The tuning's own end went wrong on the wire (its values not read, or not written back):
+    // the runner has told why, and nothing is to be written over what the device now holds.
+    bool tuningEndLost;
 };
 
 // The page's side: questions, entry dialogs and the set-up runner.
@@ -58,9 +73,9 @@ struct PositionerHooks {
     std::function<std::optional<double>(const std::string& prompt, double value, bool integer,
                                         bool readOnly)>
         inputValue;
-    // The Setup Progress runner with one task; returns its result (IDOK, IDCANCEL or 3).
-    std::function<int(int task, const std::string& caption, const std::string& done,
-                      const std::string& failed, double supplyPressure)>
+    // The Setup Progress runner with one task.
+    std::function<TaskRun(int task, const std::string& caption, const std::string& done,
+                          const std::string& failed, double supplyPressure)>
         runTask;
     std::function<void(bool running)> setTimer3;
     // The Manual Find Stops prompt dialog: true for OK.
@@ -76,6 +91,12 @@ struct PositionerHooks {
 
 // The page's tuning values.
 using TuningValues = kv::appkit::TuningValues;
+
+// Told after "sCL2_15" when the page's values from before a tuning that did not end well
+// could not be written back.
+inline constexpr char kTuningNotPutBack[] =
+    "The tuning values from before the tuning could not be written back to the positioner; it "
+    "may still hold what the tuning left.";
 
 inline constexpr int kFindStopsTask = 4;
 inline constexpr int kAutoTuneTask = 5;
@@ -93,7 +114,11 @@ public:
     // The open stop adjustment's text after the procedure ("%0.1f"), none when it ended early.
     std::optional<std::string> FindStops(bool marginalPower);
     std::optional<std::string> ManualFindStops(bool marginalPower);
-    // The tuning values after a finished tuning; none when it ended early or was cancelled.
+    // The tuning values after a finished tuning, read back, judged and written back (checked) as
+    // the runner's task ends it; none when it ended early, failed or was cancelled. A run that
+    // did not end well puts the page's values from before the tuning back (checked), unless the
+    // runner's own end of the tuning went wrong on the wire: then nothing is written over what
+    // the device holds. Every failure is told; the page keeps its values.
     std::optional<TuningValues> AutoTune(const TuningValues& page);
     void SetMidScale();
     // True when the entry was in range and sent (the device's answer is told either way).
@@ -139,6 +164,12 @@ private:
     void Message(const std::string& text);
     bool StopsFailed();
     void FullStroke(int type, double value);
+    // The page's side of a tuning's run (AutoTune).
+    std::optional<TuningValues> AfterTuning(const TaskRun& run, const TuningValues& page);
+    // The page's values with those a tuning sets taken from the variables.
+    TuningValues TunedValues(const TuningValues& page);
+    // The page's values from before a tuning that did not end well, written back (checked).
+    void PutBackTuning(const TuningValues& page);
 
     PositionerDevice& m_device;
     PositionerHooks m_hooks;

@@ -101,12 +101,21 @@ void ShowResponseGraph(QWidget* parent, const kv::appkit::DiagGraphOptions& opti
     kv::appkit::OpenDiagGraph(parent, device, dialogs, request, options);
 }
 
+namespace {
+
+int RunDialog(QWidget* parent, PallasSetupTasks& tasks, const PallasSetupRequest& request,
+              const kv::appkit::SetupTexts& texts) {
+    kv::appkit::SetupProgressDialog dialog(tasks, texts, PallasTaskList(request), parent);
+    return dialog.DoModal();
+}
+
+}  // namespace
+
 int RunPallasSetup(QWidget* parent, const PallasSetupRequest& request,
                    const kv::appkit::SetupTexts& texts, const PallasSetupPages& pages) {
     kv::appkit::DeviceObjectSetup device;
     PallasSetupTasks tasks(device, ProgramSetupHooks(parent, pages), request);
-    kv::appkit::SetupProgressDialog dialog(tasks, texts, PallasTaskList(request), parent);
-    return dialog.DoModal();
+    return RunDialog(parent, tasks, request, texts);
 }
 
 void RunPallasSetupWizard(QWidget* parent, const PallasSetupPages& pages) {
@@ -145,14 +154,17 @@ bool RunPallasDiagTest(QWidget* parent, const PallasSetupPages& pages,
                           pages) == IDOK;
 }
 
-int RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,
-                       const std::string& caption, const std::string& done,
-                       const std::string& failed, double supplyPressure) {
+TaskRun RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,
+                           const std::string& caption, const std::string& done,
+                           const std::string& failed, double supplyPressure) {
     PallasSetupRequest request;
     request.findStops = task == kTaskFindStops;
     request.autoTune = task == kTaskAutoTune;
     request.supplyPressure = supplyPressure;
-    return RunPallasSetup(parent, request, {caption, done, failed, caption}, pages);
+    kv::appkit::DeviceObjectSetup device;
+    PallasSetupTasks tasks(device, ProgramSetupHooks(parent, pages), request);
+    const int result = RunDialog(parent, tasks, request, {caption, done, failed, caption});
+    return {result, tasks.TuningEndLost()};
 }
 
 }  // namespace kv::pallas

@@ -9,6 +9,7 @@
 
 #include "diagnostics/CDiagGraphDlg.h"
 #include "dialogs/CPIDValuesDlg.h"
+#include "maintenance/PositionerProcedures.h"
 #include "setup/PallasSetupTasks.h"
 
 class QWidget;
@@ -58,8 +59,8 @@ bool RunPallasDiagTest(QWidget* parent, const PallasSetupPages& pages,
                        const kv::appkit::DiagTestRequest& test);
 
 // The Maintenance page's runner of one task (Find Stops 4 or AutoTune 5).
-int RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,
-                       const std::string& caption, const std::string& done,
-                       const std::string& failed, double supplyPressure);
+TaskRun RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,
+                           const std::string& caption, const std::string& done,
+                           const std::string& failed, double supplyPressure);
 
 }  // namespace kv::pallas

@@ -372,6 +372,7 @@ void PallasSetupTasks::CreateReportAndBackup(SetupRunner& runner, int row) {
 // ---- AutoTune -----------------------------------------------------------------------------
 
 void PallasSetupTasks::StartAutoTune(SetupRunner& runner, int row) {
+    m_tuningEndLost = false;
     m_savedBeta = static_cast<int>(m_device.Get("PIDData BETA"));
     m_savedDamping = m_device.Get("Damping");
     runner.SetTaskState(row, kv::appkit::kLampYellow, kStabilizing);
@@ -422,22 +423,33 @@ std::string PallasSetupTasks::AutoTuneErrorText(int resultCode) {
     return kv::appkit::AutoTuneResultText(resultCode);
 }
 
-std::string PallasSetupTasks::JudgeTuning() {
-    const int resultCode = static_cast<int>(m_device.Get("PIDData BETA"));
-    if (resultCode >= kBetaError) {
-        m_device.Set("Damping", m_savedDamping);
-        m_device.Set("PIDData BETA", m_savedBeta);
-    }
-    return AutoTuneErrorText(resultCode);
+std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, int beta) {
+    // The tuning leaves its values in slot 0: without the slot chosen 216 reads another one.
+    return kv::appkit::EndTuning(
+        device,
+        [&device] {
+            return device.SendCanned("Read PID Slot 0") == kv::appkit::kSendAnswered &&
+                   kv::appkit::ReadTunedValues(device);
+        },
+        [&device, damping, beta] {
+            const int resultCode = static_cast<int>(device.Get("PIDData BETA"));
+            if (resultCode >= kBetaError) {
+                device.Set("Damping", damping);
+                device.Set("PIDData BETA", beta);
+            }
+            return kv::appkit::AutoTuneResultText(resultCode);
+        });
+}
+
+bool IsTuningExchangeLost(const std::string& reason) {
+    return reason == kv::appkit::kTunedValuesNotRead ||
+           reason == kv::appkit::kTunedValuesNotWritten;
 }
 
 void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
     const PidValues before = ReadPidValues();
-    // The tuning leaves its values in slot 0: without the slot chosen 216 reads another one.
-    const std::string error = kv::appkit::EndTuning(
-        m_device,
-        [this] { return SendCanned("Read PID Slot 0") && kv::appkit::ReadTunedValues(m_device); },
-        [this] { return JudgeTuning(); });
+    const std::string error = EndSlotZeroTuning(m_device, m_savedDamping, m_savedBeta);
+    m_tuningEndLost = IsTuningExchangeLost(error);
     if (!error.empty()) {
         m_hooks.message(kv::appkit::TuneFailedText(error));
         m_phase = kAutoTuneDone;

@@ -130,6 +130,16 @@ inline constexpr int kAutoTuneStabilizing = 7;
 inline constexpr int kAutoTuneTuning = 8;
 inline constexpr int kAutoTuneDone = 5;
 
+// The end of an automatic tuning of slot 0, the runner's task's and the Maintenance page's own
+// (kv::appkit::EndTuning): slot 0 chosen and its tuned values read, a result code of 10 or more
+// in its beta put back to the `damping` and `beta` from before the tuning, and the set written
+// back. Returns the reason the tuning fails with, empty for a success.
+std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, int beta);
+// Whether a reason of EndSlotZeroTuning is its exchange gone wrong (the tuned values not read or
+// not written back) rather than the device's result code: what the device holds then is not to
+// be written over.
+bool IsTuningExchangeLost(const std::string& reason);
+
 class PallasSetupTasks : public kv::appkit::SetupTaskSet {
 public:
     PallasSetupTasks(kv::appkit::SetupDevice& device, PallasSetupHooks hooks,
@@ -150,6 +160,8 @@ public:
                                             const std::string& tag);
     static std::string AutoTuneErrorText(int resultCode);
     int AutoTunePhase() const { return m_phase; }
+    // The tuning's end went wrong on the wire (IsTuningExchangeLost); the run has told why.
+    bool TuningEndLost() const { return m_tuningEndLost; }
     const kv::appkit::ResponseFrame& Frame() const { return m_frame; }
 
 protected:
@@ -175,9 +187,6 @@ protected:
     void CreateReportAndBackup(kv::appkit::SetupRunner& runner, int row);
     void StartAutoTune(kv::appkit::SetupRunner& runner, int row);
     void RunAutoTune(kv::appkit::SetupRunner& runner, int row);
-    // The result code in slot 0's beta: for a failure the beta and damping from before the
-    // tuning put back and the reason returned; empty for a success.
-    std::string JudgeTuning();
     void FinishAutoTune(kv::appkit::SetupRunner& runner, int row);
     void StartStandardSignature(kv::appkit::SetupRunner& runner, int row);
     bool StartMeasurement(kv::appkit::SetupRunner& runner);
@@ -202,6 +211,7 @@ private:
     int m_savedBeta = 0;
     double m_savedDamping = 0.0;
     bool m_failedCommand = false;  // a command of the task failed
+    bool m_tuningEndLost = false;
 };
 
 }  // namespace kv::pallas

@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "PallasLineFixture.h"
+#include "TuneLossCases.h"
 #include "WatchedSetupDevice.h"
 #include "datafile/PallasDataFiles.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "hart/TableCommand.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Clock.h"
+#include "maintenance/PositionerProcedures.h"
 #include "setup/DeviceObjectSetup.h"
 #include "setup/PallasSetupTasks.h"
 
@@ -100,6 +103,7 @@ protected:
             }
         }
         EXPECT_TRUE(runner.Finished());
+        tuningEndLost = tasks.TuningEndLost();
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         curves = kv::appkit::Diagnostics().diagCurves;
         return runner.Result();
@@ -141,6 +145,7 @@ protected:
     int graphs = 0;
     std::vector<kv::appkit::SetupRow> rows;
     kv::appkit::DiagCurveSet curves;
+    bool tuningEndLost = false;  // of the last run
 };
 
 PallasSetupRequest WizardRequest() {
@@ -397,6 +402,7 @@ TEST_P(PallasTuneRunTest, EndsByTheAdaptersResult) {
     m_line.ScriptFaults(0, {});
     EXPECT_EQ(rows[0].status, c.status);
     EXPECT_EQ(result, c.pidShown ? IDOK : IDCANCEL);
+    EXPECT_EQ(tuningEndLost, c.reason != nullptr) << "only a lost read or write-back";
     EXPECT_EQ(rows[0].colour, c.pidShown ? kv::appkit::kLampGreen : kv::appkit::kLampRed);
     if (c.message != nullptr || c.reason != nullptr) {
         const std::string text = c.reason != nullptr  ? std::string(c.reason)
@@ -509,6 +515,195 @@ TEST_P(PallasDiagRunTest, EndsAsTheAdapterAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Diagnostics, PallasDiagRunTest, ::testing::ValuesIn(kDiagRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the Maintenance page's automatic tuning ---------------------------------------------------
+
+using test::SentRequest;
+
+// The Maintenance page's tuning through the runner and its own end, on the adapter: the page's
+// questions answered, the runner's run driven as the dialog's timer would.
+class MaintenanceTuneTest : public PallasSetupRunTest {
+protected:
+    void StartTuning() {
+        ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::milliseconds{3000}, kGoodBeta));
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        ASSERT_GT(tries, 0);
+        // As the page's start leaves the variables: slot 0 and the option configuration read.
+        ASSERT_EQ(m_device.SendCanned("Read PID Slot 0"), kv::appkit::kSendAnswered);
+        ASSERT_EQ(m_device.Send(200, -1), kv::appkit::kSendAnswered);
+        ClearWire();
+    }
+    PositionerHooks Hooks() {
+        PositionerHooks hooks;
+        hooks.ask = [this](const std::string& text, unsigned) {
+            boxes.push_back(text);
+            return IDOK;
+        };
+        hooks.inputValue = [this](const std::string&, double, bool integer, bool) {
+            return std::optional<double>(integer ? 0.0 : kSupply);
+        };
+        hooks.setTimer3 = [](bool) {};
+        hooks.runTask = [this](int, const std::string&, const std::string&, const std::string&,
+                               double supply) {
+            PallasSetupRequest request;
+            request.autoTune = true;
+            request.supplyPressure = supply;
+            const int result = Run(request, [this](SetupRunner& runner, int) {
+                if (cancelOnTuning && Count(189) > 0) {
+                    runner.CancelAll();
+                }
+            });
+            m_device.beforeSend = {};
+            m_line.ScriptFaults(0, afterRun);
+            boxesBeforeEnd = boxes.size();
+            requestsBeforeEnd = SentRequests().size();
+            return TaskRun{result, tuningEndLost};
+        };
+        return hooks;
+    }
+    std::optional<TuningValues> AutoTune() {
+        DeviceObjectPositioner device;
+        PositionerProcedures procedures(device, Hooks());
+        TuningValues page;
+        page.p = 80;
+        page.beta = 3;
+        page.strokeTime = 7;
+        return procedures.AutoTune(page);
+    }
+    // The page's boxes and the commands on the wire after the runner's run.
+    std::vector<std::string> BoxesAfterRun() const {
+        return {boxes.begin() + static_cast<std::ptrdiff_t>(boxesBeforeEnd), boxes.end()};
+    }
+    // A request repeated at once (the server's retries) counts once.
+    std::vector<int> CommandsAfterRun() {
+        const std::vector<SentRequest> sent = SentRequests();
+        std::vector<int> commands;
+        for (std::size_t i = requestsBeforeEnd; i < sent.size(); ++i) {
+            if (i == requestsBeforeEnd || !(sent[i] == sent[i - 1])) {
+                commands.push_back(sent[i].request.command);
+            }
+        }
+        return commands;
+    }
+    // The PID set written back (173) after the page's read of it (216).
+    bool WrittenAfterRead() {
+        const std::vector<int> commands = CommandsAfterRun();
+        const auto read = std::find(commands.begin(), commands.end(), 216);
+        return read != commands.end() && std::find(read, commands.end(), 173) != commands.end();
+    }
+
+    static constexpr std::int16_t kGoodBeta = 3;
+    static constexpr double kSupply = 30.0;
+    int tries = 0;
+    bool cancelOnTuning = false;
+    std::vector<Fault> afterRun;  // scripted once the runner's run has ended
+    std::vector<std::string> boxes;
+    std::size_t boxesBeforeEnd = 0;
+    std::size_t requestsBeforeEnd = 0;
+};
+
+// Whose end of the tuning loses the read or the write-back: the runner's task's, or the page's
+// own once the runner ended well.
+enum class LossAt { RunnersEnd, PagesEnd };
+
+class MaintenanceTuneLossTest
+    : public MaintenanceTuneTest,
+      public ::testing::WithParamInterface<std::tuple<kv::appkit::test::TuneLossCase, LossAt>> {};
+
+// The runner's end lost: it has told why, and the page writes nothing after it. The page's own
+// end lost: the page tells the shared reason, and after a lost read writes nothing. Either way
+// the page keeps its values.
+TEST_P(MaintenanceTuneLossTest, TellsTheReasonOnceAndKeepsThePagesValues) {
+    const auto& [c, at] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartTuning());
+    if (at == LossAt::RunnersEnd) {
+        m_device.beforeSend = [this, &c](int command) {
+            if (command == c.command) {
+                m_line.ScriptFaults(0, kv::appkit::test::TuneLossFaults(c, tries));
+            }
+        };
+    } else {
+        // Slot 0 chosen (173 on the adapter's wire) and, before a lost write-back, the read.
+        afterRun.assign(c.command == 216 ? 1 : 2, Fault{});
+        const std::vector<Fault> lost = kv::appkit::test::TuneLossFaults(c, tries);
+        afterRun.insert(afterRun.end(), lost.begin(), lost.end());
+    }
+    const std::optional<TuningValues> tuned = AutoTune();
+    m_line.ScriptFaults(0, {});
+    EXPECT_FALSE(tuned.has_value()) << "the page keeps its values";
+    const std::string told = kv::appkit::TuneFailedText(c.reason);
+    if (at == LossAt::RunnersEnd) {
+        EXPECT_NE(std::find(messages.begin(), messages.end(), told), messages.end())
+            << ::testing::PrintToString(messages);
+        EXPECT_TRUE(tuningEndLost);
+        EXPECT_EQ(CommandsAfterRun(), std::vector<int>{}) << "nothing after the runner's end";
+        EXPECT_EQ(BoxesAfterRun(), std::vector<std::string>{});
+    } else {
+        EXPECT_EQ(rows[0].status, "Finished");
+        EXPECT_EQ(BoxesAfterRun(), std::vector<std::string>{told});
+        EXPECT_EQ(WrittenAfterRead(), c.writeSent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTuneLossTest,
+                         ::testing::Combine(::testing::ValuesIn(kv::appkit::test::TuneLossCases()),
+                                            ::testing::Values(LossAt::RunnersEnd,
+                                                              LossAt::PagesEnd)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == LossAt::RunnersEnd ? "_runners_end"
+                                                                                   : "_pages_end");
+                         });
+
+struct TuneEndCase {
+    const char* name;
+    bool cancel;         // Cancel All while the adapter tunes
+    Fault afterRun;      // on the first request after the run, every try
+    const char* reason;  // told after sCL2_15; none: no box
+    bool tuned;
+};
+
+const TuneEndCase kTuneEndCases[] = {
+    {"Tuned", false, Fault{}, nullptr, true},
+    // The page's values from before the tuning go back to the adapter (173).
+    {"CancelledPutsBack", true, Fault{}, nullptr, false},
+    {"CancelledPutBackRefused", true,
+     Fault{FaultKind::ResponseCode, kv::appkit::test::kWriteProtectedCode}, kTuningNotPutBack,
+     false},
+};
+
+class MaintenanceTuneEndTest : public MaintenanceTuneTest,
+                               public ::testing::WithParamInterface<TuneEndCase> {};
+
+TEST_P(MaintenanceTuneEndTest, OnlyATuningReadAndWrittenBackReachesThePage) {
+    const TuneEndCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartTuning());
+    cancelOnTuning = c.cancel;
+    afterRun.assign(static_cast<std::size_t>(tries), c.afterRun);
+    const std::optional<TuningValues> tuned = AutoTune();
+    m_line.ScriptFaults(0, {});
+    EXPECT_FALSE(tuningEndLost);
+    EXPECT_EQ(BoxesAfterRun(), c.reason != nullptr
+                                   ? std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)}
+                                   : std::vector<std::string>{});
+    ASSERT_EQ(tuned.has_value(), c.tuned);
+    const std::vector<int> after = CommandsAfterRun();
+    if (c.tuned) {
+        // The adapter's tuned gains of slot 0, read and written back by the page.
+        EXPECT_EQ(tuned->p, 135);
+        EXPECT_EQ(tuned->i, 36);
+        EXPECT_EQ(tuned->beta, kGoodBeta);
+        EXPECT_TRUE(WrittenAfterRead());
+        return;
+    }
+    EXPECT_TRUE(SentInOrder({{189, -1}, {253, -1}})) << "the tuning was stopped";
+    EXPECT_EQ(std::count(after.begin(), after.end(), 216), 0) << "nothing tuned is read";
+    EXPECT_EQ(std::count(after.begin(), after.end(), 173), 1)
+        << "the page's values put back: " << ::testing::PrintToString(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTuneEndTest, ::testing::ValuesIn(kTuneEndCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace pallas_setup_run_test

@@ -1,13 +1,14 @@
 // The positioner procedures on a recording device: the entry ranges of the manual setpoint, the
 // open stop adjustment, the aggressiveness, the supply pressure by unit and the signal
-// calibration; the pressure-zero failure text; manual find stops' failure bit; the tuning
-// values' store and compare.
+// calibration; the pressure-zero failure text; manual find stops' failure bit; what follows
+// the automatic tuning's run; the tuning values' store and compare.
 
 #include "maintenance/PositionerProcedures.h"
 #include "maintenance/MaintenanceTuning.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
+#include "setup/SetupMeasurements.h"
 
 namespace kv::pallas {
 namespace positioner_procedures_test {
@@ -25,9 +27,12 @@ namespace positioner_procedures_test {
 class RecordingPositioner final : public PositionerDevice {
 public:
     int Send(int command, int subCommand) override {
-        sent.push_back(subCommand < 0 ? std::to_string(command)
-                                      : std::to_string(command) + "/" + std::to_string(subCommand));
-        return status;
+        const std::string request =
+            subCommand < 0 ? std::to_string(command)
+                           : std::to_string(command) + "/" + std::to_string(subCommand);
+        sent.push_back(request);
+        const auto answer = answers.find(request);
+        return answer != answers.end() ? answer->second : status;
     }
     void SendCanned(const char* name) override { sent.push_back(name); }
     double Get(const char* name) override { return values[name]; }
@@ -49,8 +54,10 @@ public:
         return quietStatus;
     }
     void ClearTuneParameters() override { sent.push_back("clear"); }
+    kv::appkit::SetupDevice& Setup() override { return m_setup; }
 
     int status = 1;
+    std::map<std::string, int> answers;  // by request, in place of `status`
     int quietStatus = 1;
     std::map<std::string, double> values;
     std::map<std::string, std::vector<double>> arrays{{"OptionConfig", {0, 0}},
@@ -58,6 +65,37 @@ public:
     std::vector<std::string> sent;
     std::vector<std::string> writes;
     std::vector<std::chrono::milliseconds> pauses;
+
+private:
+    // The same recording as the set-up runner's tasks reach it.
+    class SetupView final : public kv::appkit::SetupDevice {
+    public:
+        explicit SetupView(RecordingPositioner& device) : m_device(device) {}
+        int Send(int command, int subCommand) override {
+            return m_device.Send(command, subCommand);
+        }
+        int SendQuiet(int command, int subCommand) override {
+            return m_device.SendQuiet(command, subCommand);
+        }
+        int SendCanned(const char* name) override {
+            m_device.SendCanned(name);
+            return kv::appkit::kSendAnswered;
+        }
+        double Get(const char* name) override { return m_device.Get(name); }
+        void Set(const char* name, double value) override { m_device.Set(name, value); }
+        void Forget(const char* name) override { m_device.values.erase(name); }
+        std::string GetText(const char* /*name*/) override { return {}; }
+        void SetText(const char* /*name*/, const std::string& /*text*/) override {}
+        std::optional<double> GetAt(const char* name, int index) override {
+            return m_device.GetAt(name, index);
+        }
+        void PostProcess(int command) override { m_device.PostProcess(command); }
+        void Pause(std::chrono::milliseconds pause) override { m_device.Pause(pause); }
+
+    private:
+        RecordingPositioner& m_device;
+    };
+    SetupView m_setup{*this};
 };
 
 class PositionerProceduresTest : public ::testing::Test {
@@ -88,7 +126,8 @@ protected:
         m_hooks.runTask = [this](int task, const std::string&, const std::string&,
                                  const std::string&, double) {
             tasks.push_back(task);
-            return taskResult;
+            m_device.sent.push_back("run");
+            return taskRun;
         };
         m_hooks.setTimer3 = [](bool) {};
         m_hooks.prompt = [this](const std::string& text) {
@@ -106,7 +145,7 @@ protected:
     std::deque<double> entries;
     std::vector<std::string> prompts;
     std::vector<int> tasks;
-    int taskResult = IDOK;
+    TaskRun taskRun{IDOK, false};
 };
 
 TEST_F(PositionerProceduresTest, EntryRanges) {
@@ -223,18 +262,98 @@ TEST_F(PositionerProceduresTest, SupplyPressureRangeByUnit) {
     }
 }
 
-TEST_F(PositionerProceduresTest, ATunedBetaOf10BringsTheOldBetaAndStrokeTimeBack) {
-    m_device.values = {{"PIDData BETA", 10}, {"PIDData I", 20}};
+// After the runner: a finished run's tuned values read (216), judged and written back (173)
+// as the runner's task ends it, every answer checked; a run that did not end well puts the
+// page's values from before the tuning back; a run whose own end went wrong on the wire (the
+// runner has told why) is followed by nothing. Only a tuning read and written back reaches the
+// page; every other end is told once.
+struct AfterRunCase {
+    const char* name;
+    TaskRun run;
+    std::map<std::string, int> answers;  // by request; the rest answered
+    double tunedBeta;                    // "PIDData BETA" as the tuning left it
+    std::vector<std::string> sentAfter;  // after the run
+    const char* reason;                  // told after sCL2_15; none: no box
+    bool tuned;
+};
+
+const AfterRunCase kAfterRunCases[] = {
+    {"Tuned", {IDOK, false}, {}, 3, {"Read PID Slot 0", "216", "173"}, nullptr, true},
+    {"ReadLost",
+     {IDOK, false},
+     {{"216", -3}},
+     3,
+     {"Read PID Slot 0", "216"},
+     kv::appkit::kTunedValuesNotRead,
+     false},
+    {"WriteBackLost",
+     {IDOK, false},
+     {{"173", -3}},
+     3,
+     {"Read PID Slot 0", "216", "173"},
+     kv::appkit::kTunedValuesNotWritten,
+     false},
+    {"WriteBackRefused",
+     {IDOK, false},
+     {{"173", 0}},
+     3,
+     {"Read PID Slot 0", "216", "173"},
+     kv::appkit::kTunedValuesNotWritten,
+     false},
+    // The result code in beta: the page's beta and stroke time go back to the device.
+    {"ResultCode", {IDOK, false}, {}, 10, {"Read PID Slot 0", "216", "173"}, " ", false},
+    {"Cancelled", {IDCANCEL, false}, {}, 3, {"173"}, nullptr, false},
+    {"CurrentTaskCancelled", {kCancelCurrentTask, false}, {}, 3, {"173"}, nullptr, false},
+    {"PutBackRefused", {IDCANCEL, false}, {{"173", 0}}, 3, {"173"}, kTuningNotPutBack, false},
+    {"RunnersEndLost", {IDCANCEL, true}, {}, 3, {}, nullptr, false},
+};
+
+class AutoTuneAfterRunTest : public PositionerProceduresTest,
+                             public ::testing::WithParamInterface<AfterRunCase> {};
+
+TEST_P(AutoTuneAfterRunTest, OnlyATuningReadAndWrittenBackReachesThePage) {
+    const AfterRunCase& c = GetParam();
+    // What the tuning left in the variables, and the page from before it.
+    m_device.values = {{"PIDData P", 135}, {"PIDData I", 36}, {"PIDData BETA", c.tunedBeta},
+                       {"Damping", 2},     {"PIDData D", 9},  {"Pressure Units", 6}};
+    m_device.answers = c.answers;
+    taskRun = c.run;
     entries = {50, 0};
     TuningValues page;
+    page.p = 80;
+    page.i = 20;
     page.beta = 3;
     page.strokeTime = 7;
     const std::optional<TuningValues> tuned = Procedures().AutoTune(page);
-    ASSERT_TRUE(tuned);
-    EXPECT_EQ(tuned->beta, 3);
-    EXPECT_EQ(tuned->strokeTime, 7);
-    EXPECT_EQ(m_device.sent.back(), "173");
+    const auto run = std::find(m_device.sent.begin(), m_device.sent.end(), "run");
+    ASSERT_NE(run, m_device.sent.end());
+    EXPECT_EQ(std::vector<std::string>(run + 1, m_device.sent.end()), c.sentAfter);
+    const std::vector<std::string> told(boxes.begin() + 1, boxes.end());  // after sCMON1b
+    if (c.reason != nullptr) {
+        EXPECT_EQ(told, std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)});
+    } else {
+        EXPECT_TRUE(told.empty()) << told.front();
+    }
+    ASSERT_EQ(tuned.has_value(), c.tuned);
+    if (c.tuned) {
+        EXPECT_EQ(tuned->p, 135);
+        EXPECT_EQ(tuned->i, 36);
+        EXPECT_EQ(tuned->beta, 3);
+        EXPECT_EQ(tuned->strokeTime, 2);
+    }
+    if (c.tunedBeta >= 10) {
+        EXPECT_EQ(m_device.values["PIDData BETA"], 3) << "the page's beta written back";
+        EXPECT_EQ(m_device.values["Damping"], 7) << "the page's stroke time written back";
+    }
+    if (c.run.result != IDOK && !c.run.tuningEndLost) {
+        EXPECT_EQ(m_device.values["PIDData P"], 80) << "the page's values put back";
+        EXPECT_EQ(m_device.values["PIDData I"], 20);
+        EXPECT_EQ(m_device.values["Damping"], 7);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(AutoTune, AutoTuneAfterRunTest, ::testing::ValuesIn(kAfterRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PositionerProceduresTest, PressureZeroFailureListsOnlyReadingsOutsideTheLimit) {
     m_device.quietStatus = -3;

@@ -44,12 +44,13 @@ constexpr char kOpenStopSet[] = "Open Stop Adjustment was set successfully.";
 
 class CalFakeRunner final : public JvpTaskRunner {
 public:
-    int RunSetupTask(const SetupTaskRequest& request) override {
+    kv::pallas::TaskRun RunSetupTask(const SetupTaskRequest& request) override {
         requests.push_back(request);
-        return result;
+        return {result, tuningEndLost};
     }
     std::vector<SetupTaskRequest> requests;
     int result = IDOK;
+    bool tuningEndLost = false;
 };
 
 class JvpCalibratePageTest : public test::JvpLineTest {
@@ -308,18 +309,23 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
     struct ResultCase {
         const char* name;
         int result;
+        bool tuningEndLost;
         bool readsBack;  // "Read PID Slot 0" and 216 before the closing 173
+        bool writes;     // the closing 173
     };
     const ResultCase cases[] = {
-        {"cancelled", IDCANCEL, false},
-        {"failed", 3, false},
-        {"finished", IDOK, true},
+        {"cancelled", IDCANCEL, false, false, true},
+        {"failed", 3, false, false, true},
+        {"finished", IDOK, false, true, true},
+        // The runner has told why its end went wrong: nothing is written over the device's set.
+        {"runners_end_lost", IDCANCEL, true, false, false},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
         kv::ui::ScriptedModalRunner dialogs;
         m_runner.requests.clear();
         m_runner.result = c.result;
+        m_runner.tuningEndLost = c.tuningEndLost;
         m_notifier.QueueAnswer(IDOK);
         QueueCalInput(dialogs, "30");
         QueueCalInput(dialogs, "0");
@@ -330,7 +336,7 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
         EXPECT_EQ(m_runner.requests[0], want);
         const std::vector<int> commands = Commands();
         ASSERT_FALSE(commands.empty());
-        EXPECT_EQ(commands.back(), 173) << "the PID set is written back";
+        EXPECT_EQ(commands.back() == 173, c.writes) << "the PID set is written back";
         EXPECT_EQ(std::count(commands.begin(), commands.end(), 216), c.readsBack ? 1 : 0);
         ClearWire();
     }
