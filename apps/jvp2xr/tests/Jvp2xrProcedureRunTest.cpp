@@ -59,16 +59,7 @@ protected:
     }
     static std::string Rc(const char* symbol) { return std::string(kv::rc::ProgramText(symbol)); }
     bool SentInOrder(const std::vector<int>& wanted) {
-        const std::vector<int> sent = Commands();
-        auto at = sent.begin();
-        for (const int command : wanted) {
-            at = std::find(at, sent.end(), command);
-            if (at == sent.end()) {
-                return false;
-            }
-            ++at;
-        }
-        return true;
+        return kv::appkit::test::InOrder(Commands(), wanted);
     }
     long Count(int command) {
         const std::vector<int> sent = Commands();

@@ -16,6 +16,7 @@
 
 #include "JvpLineFixture.h"
 #include "MapSetupDevice.h"
+#include "TickedTaskRun.h"
 #include "TuneLossCases.h"
 #include "WatchedSetupDevice.h"
 #include "datafile/JvpDataFiles.h"
@@ -39,7 +40,8 @@ constexpr int kRunTickLimit = 600;
 
 using kv::pallas::test::WatchedDevice;
 
-class JvpSetupRunTest : public test::JvpLineTest {
+// Runs end to end as the dialog's timer ticks them, each tick's period slept on the fast clock.
+class JvpSetupRunTest : public test::JvpLineTest, public kv::appkit::test::TickedTaskRun {
 protected:
     void StartDevice(kv::hartsim::Jvp4000Options options = {}) {
         options.procedureTime = std::chrono::milliseconds{3000};
@@ -111,14 +113,20 @@ protected:
         return hooks;
     }
 
-    // Runs the request to its end as the dialog's timer would, on the fast clock.
-    int Run(const JvpSetupRequest& request,
-            const std::function<void(SetupRunner&, int tick)>& afterTick = {}) {
+    // Runs the request to its end as the dialog's timer would, on the fast clock: ended, or
+    // stopped with only Continue left.
+    int Run(const JvpSetupRequest& request) {
         JvpSetupTasks tasks(m_device, Hooks(), JvpHooks(), request);
-        SetupRunner runner(tasks, m_timer, {"Setup", "Done", "Failed", "Heading"});
-        for (const auto& task : JvpTaskList(request)) {
-            runner.AddTask(task.name, task.code);
-        }
+        const int result = RunTasks(
+            tasks, {"Setup", "Done", "Failed", "Heading"}, JvpTaskList(request), kRunTickLimit,
+            [this](SetupRunner& runner) { RecordCurrentRowTexts(runner); }, Ends::FinishedOrHalted);
+        curves = kv::appkit::Diagnostics().diagCurves;
+        phase = tasks.AutoTunePhase();
+        tuningEndLost = tasks.TuningEndLost();
+        return result;
+    }
+    // Keeps each text the current row shows, in order.
+    void RecordCurrentRowTexts(SetupRunner& runner) {
         runner.SetChanged([this, &runner] {
             const int row = runner.CurrentRow();
             if (row >= 0 && row < kv::appkit::kSetupRows) {
@@ -128,39 +136,11 @@ protected:
                 }
             }
         });
-        EXPECT_TRUE(runner.Start());
-        for (int tick = 0; tick < kRunTickLimit && !runner.Finished() && m_timer.armed > 0;
-             ++tick) {
-            kv::platform::Sleep(static_cast<std::uint32_t>(m_timer.armed));
-            runner.OnTimer();
-            if (afterTick) {
-                afterTick(runner, tick);
-            }
-        }
-        // Ended, or stopped with only Continue left.
-        EXPECT_TRUE(runner.ContinueEnabled());
-        rows.assign(runner.Rows().begin(), runner.Rows().end());
-        curves = kv::appkit::Diagnostics().diagCurves;
-        phase = tasks.AutoTunePhase();
-        tuningEndLost = tasks.TuningEndLost();
-        return runner.Result();
     }
 
-    std::vector<std::string> Statuses(std::size_t count) const {
-        return kv::appkit::test::RowStatuses(rows, count);
-    }
     // Whether the commands went out in this order (others between them).
     bool SentInOrder(const std::vector<int>& wanted) {
-        const std::vector<int> sent = Commands();
-        auto at = sent.begin();
-        for (const int command : wanted) {
-            at = std::find(at, sent.end(), command);
-            if (at == sent.end()) {
-                return false;
-            }
-            ++at;
-        }
-        return true;
+        return kv::appkit::test::InOrder(Commands(), wanted);
     }
     long Count(int command) {
         const std::vector<int> sent = Commands();
@@ -168,13 +148,11 @@ protected:
     }
 
     WatchedDevice m_device;
-    kv::appkit::test::RecordingSetupTimer m_timer;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
     std::vector<std::string> calls;
     std::vector<std::string> texts;  // the current row's texts in order
     std::vector<kv::pallas::PidValues> pidValues;
-    std::vector<kv::appkit::SetupRow> rows;
     kv::appkit::DiagCurveSet curves;
     kv::appkit::DiagCurveSet graphCurves;
     int phase = 0;
@@ -484,13 +462,8 @@ TEST_F(JvpSetupRunTest, CancelCurrentTaskAbortsUntilIdle) {
     JvpSetupRequest request;
     request.findStops = true;
     request.reportAndBackup = true;
-    bool canceled = false;
-    Run(request, [&canceled](SetupRunner& runner, int tick) {
-        if (tick == 1 && !canceled) {
-            canceled = true;
-            runner.CancelCurrentTask();
-        }
-    });
+    afterTick = AfterTickNumber(1, [](SetupRunner& runner) { runner.CancelCurrentTask(); });
+    Run(request);
     EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Finished", "Failed"}));
     EXPECT_TRUE(SentInOrder({180, 253, 251})) << ::testing::PrintToString(Commands());
     EXPECT_FALSE(m_jvp->Busy());
@@ -500,27 +473,18 @@ TEST_F(JvpSetupRunTest, CancelCurrentTaskAbortsUntilIdle) {
 TEST_F(JvpSetupRunTest, SixLostPollsCancelTheRun) {
     kv::hartsim::Jvp4000Options options;
     ASSERT_NO_FATAL_FAILURE(StartDevice(options));
-    int lost = 0;
     bool started = false;
     // The line goes silent from the first watch poll after the stops' search started, and
     // comes back after the sixth lost one.
     m_device.beforeSend = [&started](int command) { started = started || command == 180; };
-    m_device.onPoll = [this, &lost, &started](int status) {
-        if (!started) {
-            return;
-        }
-        if (lost == 0) {
-            m_line.SetFaultRate(FaultKind::NoReply, 1.0);
-        }
-        if (status == -3 && ++lost == 6) {
-            m_line.SetFaultRate(FaultKind::NoReply, 0.0);
-        }
-    };
+    m_device.LoseWatchPolls(
+        6, [this](bool silent) { m_line.SetFaultRate(FaultKind::NoReply, silent ? 1.0 : 0.0); },
+        [&started] { return started; });
     JvpSetupRequest request;
     request.findStops = true;
     request.reportAndBackup = true;
     EXPECT_EQ(Run(request), IDCANCEL);
-    EXPECT_EQ(lost, 6);
+    EXPECT_EQ(m_device.lostPolls, 6);
     EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Canceled",
                                                      "Lost Communications - all canceled"}));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "report"), 0);

@@ -65,7 +65,10 @@ protected:
         };
     }
 
-    // Runs the request to its end on ticks of the runner's timer.
+    static constexpr int kMaxTicks = 2000;
+
+    // Runs the request to its end on ticks of the runner's timer, each its period on the fake
+    // clock.
     int Run(const JvpSetupRequest& request) {
         JvpSetupTasks tasks(m_device, m_hooks, m_jvp, request);
         SetupRunner runner(tasks, m_timer, {"Setup", "Done", "Failed", "Heading"});
@@ -82,10 +85,7 @@ protected:
         if (!runner.Start()) {
             return IDCANCEL;
         }
-        for (int tick = 0; tick < 2000 && !runner.Finished() && m_timer.armed > 0; ++tick) {
-            m_clock.Advance(std::chrono::milliseconds(m_timer.armed));
-            runner.OnTimer();
-        }
+        kv::appkit::test::TickRun(runner, m_timer, kv::appkit::test::AdvanceOf(m_clock), kMaxTicks);
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         continueEnabled = runner.ContinueEnabled();
         return runner.Finished() ? runner.Result() : IDCANCEL;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PallasLineFixture.h"
+#include "TickedTaskRun.h"
 #include "TuneLossCases.h"
 #include "WatchedSetupDevice.h"
 #include "datafile/PallasDataFiles.h"
@@ -34,21 +35,21 @@ using test::WireRequest;
 
 constexpr int kRunTickLimit = 400;
 
-class RunTimer final : public kv::appkit::SetupTimer {
-public:
-    void Arm(int ms) override { armed = ms; }
-    void Kill() override { armed = 0; }
-    int armed = 0;
-};
-
 using test::WatchedDevice;
 
 const kv::appkit::SetupTexts kWizardTexts{"Setup Wizard", "Setup Wizard Complete",
                                           "Setup Wizard Failed or Cancelled",
                                           "Setup Wizard Progress"};
 
-class PallasSetupRunTest : public test::PallasLineTest {
+// Runs end to end as the dialog's timer ticks them, each tick's period slept on the fast clock.
+class PallasSetupRunTest : public test::PallasLineTest, public kv::appkit::test::TickedTaskRun {
 protected:
+    PallasSetupRunTest()
+        : TickedTaskRun([this](std::chrono::milliseconds period) {
+              kv::platform::Sleep(period);
+              m_tickStart = kv::platform::Clock().Now();
+          }) {}
+
     void StartAdapter(std::chrono::milliseconds procedureTime = std::chrono::milliseconds{3000},
                       std::int16_t tunedBeta = 12) {
         test::PallasLineSetup setup;
@@ -85,49 +86,17 @@ protected:
     }
 
     // Runs the request to its end as the dialog's timer would, on the fast clock.
-    int Run(const PallasSetupRequest& request,
-            const std::function<void(SetupRunner&, int tick)>& afterTick = {}) {
+    int Run(const PallasSetupRequest& request) {
         PallasSetupTasks tasks(m_device, Hooks(), request);
-        SetupRunner runner(tasks, m_timer, kWizardTexts);
-        for (const auto& task : PallasTaskList(request)) {
-            runner.AddTask(task.name, task.code);
-        }
-        EXPECT_TRUE(runner.Start());
-        for (int tick = 0; tick < kRunTickLimit && !runner.Finished() && m_timer.armed > 0;
-             ++tick) {
-            kv::platform::Sleep(static_cast<std::uint32_t>(m_timer.armed));
-            m_tickStart = kv::platform::Clock().Now();
-            runner.OnTimer();
-            if (afterTick) {
-                afterTick(runner, tick);
-            }
-        }
-        EXPECT_TRUE(runner.Finished());
+        const int result = RunTasks(tasks, kWizardTexts, PallasTaskList(request), kRunTickLimit);
         tuningEndLost = tasks.TuningEndLost();
-        rows.assign(runner.Rows().begin(), runner.Rows().end());
         curves = kv::appkit::Diagnostics().diagCurves;
-        return runner.Result();
+        return result;
     }
 
-    std::vector<std::string> Statuses(std::size_t count) const {
-        std::vector<std::string> statuses;
-        for (std::size_t row = 0; row < count; ++row) {
-            statuses.push_back(rows[row].status);
-        }
-        return statuses;
-    }
     // Whether `wanted` went out in this order (other requests between them).
     bool SentInOrder(const std::vector<WireRequest>& wanted) {
-        const std::vector<WireRequest> wire = Wire();
-        auto at = wire.begin();
-        for (const WireRequest& w : wanted) {
-            at = std::find(at, wire.end(), w);
-            if (at == wire.end()) {
-                return false;
-            }
-            ++at;
-        }
-        return true;
+        return kv::appkit::test::InOrder(Wire(), wanted);
     }
     // Requests of `command`; a repeat with the same data (the server's retry) counts once.
     long Count(int command) {
@@ -137,13 +106,11 @@ protected:
     }
 
     WatchedDevice m_device;
-    RunTimer m_timer;
     kv::platform::TimePoint m_tickStart;  // the clock before the runner's current tick
     std::vector<std::string> messages;
     int reports = 0;
     std::vector<PidValues> pidValues;
     int graphs = 0;
-    std::vector<kv::appkit::SetupRow> rows;
     kv::appkit::DiagCurveSet curves;
     bool tuningEndLost = false;  // of the last run
 };
@@ -260,11 +227,8 @@ TEST_F(PallasSetupRunTest, CancelCurrentTaskAbortsTheProcedureWith253) {
     request.findStops = true;
     request.setTag = true;
     request.tag = "T1";
-    Run(request, [](SetupRunner& runner, int tick) {
-        if (tick == 1) {
-            runner.CancelCurrentTask();
-        }
-    });
+    afterTick = AfterTickNumber(1, [](SetupRunner& runner) { runner.CancelCurrentTask(); });
+    Run(request);
     EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Finished", "Canceled",
                                                      "Setup Wizard Failed or Cancelled"}));
     EXPECT_TRUE(SentInOrder({{180, -1}, {253, -1}, {251, -1}}));
@@ -272,21 +236,14 @@ TEST_F(PallasSetupRunTest, CancelCurrentTaskAbortsTheProcedureWith253) {
 
 TEST_F(PallasSetupRunTest, SixLostPollsCancelTheRun) {
     ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::minutes{10}));
-    int lost = 0;
     // The line goes silent from the first poll on and comes back after the sixth lost one.
-    m_device.onPoll = [this, &lost](int status) {
-        if (lost == 0) {
-            m_line.SetFaultRate(FaultKind::NoReply, 1.0);
-        }
-        if (status == -3 && ++lost == 6) {
-            m_line.SetFaultRate(FaultKind::NoReply, 0.0);
-        }
-    };
+    m_device.LoseWatchPolls(
+        6, [this](bool silent) { m_line.SetFaultRate(FaultKind::NoReply, silent ? 1.0 : 0.0); });
     PallasSetupRequest request;
     request.findStops = true;
     request.reportAndBackup = true;
     EXPECT_EQ(Run(request), IDCANCEL);
-    EXPECT_EQ(lost, 6);
+    EXPECT_EQ(m_device.lostPolls, 6);
     EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Canceled",
                                                      "Lost Communications - all canceled"}));
     EXPECT_EQ(rows[2].colour, kv::appkit::kLampRed);
@@ -549,11 +506,12 @@ protected:
             PallasSetupRequest request;
             request.autoTune = true;
             request.supplyPressure = supply;
-            const int result = Run(request, [this](SetupRunner& runner, int) {
+            afterTick = [this](SetupRunner& runner) {
                 if (cancelOnTuning && Count(189) > 0) {
                     runner.CancelAll();
                 }
-            });
+            };
+            const int result = Run(request);
             m_device.beforeSend = {};
             m_line.ScriptFaults(0, afterRun);
             boxesBeforeEnd = boxes.size();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MapSetupDevice.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/rc/ProgramTexts.h"
 
@@ -20,54 +21,19 @@ namespace pallas_setup_tasks_test {
 
 using kv::appkit::SetupRunner;
 
-class TasksRecordingDevice final : public kv::appkit::SetupDevice {
+// Records what the tasks send (post-processing as "post" and the command), answers the tuning's
+// slot read with the tuned result code in beta and the response read with `samples` once.
+class TasksRecordingDevice final : public kv::appkit::test::MapSetupDevice {
 public:
-    int Send(int command, int subCommand) override {
-        sent.push_back(subCommand < 0 ? std::to_string(command)
-                                      : std::to_string(command) + "/" + std::to_string(subCommand));
-        if (command == 216) {
-            if (pidRead != 1) {
-                return pidRead;
-            }
-            values["PIDData BETA"] = tunedBeta;
-            values["Damping"] = 0.0;
-        }
-        if (command == 173) {
-            return pidWritten;
-        }
-        if (command == 193) {
-            const bool first = !samplesRead;
-            samplesRead = true;
-            values["Number Of Samples"] = first ? static_cast<double>(samples.size()) : 0.0;
-            arrays["Diagnostic Data"] = first ? samples : std::vector<double>{};
-        }
-        if (command == 253) {
-            return abortStatus;
-        }
-        if (command == 136) {
-            return statusRead;
-        }
-        return 1;
+    TasksRecordingDevice() {
+        values = {{"PIDData BETA", 3}, {"Damping", 1.5}};
+        arrays = {{"CurrentStatus", {0, 0, 0, 0, 0, 0}}};
     }
-    int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
     int SendCanned(const char* name) override {
         sent.push_back(name);
         return name == refusedCanned ? 0 : 1;
     }
-    double Get(const char* name) override { return values[name]; }
-    void Set(const char* name, double value) override { values[name] = value; }
-    void Forget(const char* name) override { values.erase(name); }
-    std::string GetText(const char* name) override { return texts[name]; }
-    void SetText(const char* name, const std::string& text) override { texts[name] = text; }
-    std::optional<double> GetAt(const char* name, int index) override {
-        const auto& list = arrays[name];
-        if (index >= static_cast<int>(list.size())) {
-            return std::nullopt;
-        }
-        return list[static_cast<std::size_t>(index)];
-    }
     void PostProcess(int command) override { sent.push_back("post " + std::to_string(command)); }
-    void Pause(std::chrono::milliseconds /*pause*/) override {}
 
     int tunedBeta = 0;
     int pidRead = 1;     // 216's status
@@ -77,17 +43,40 @@ public:
     std::string refusedCanned;  // the canned command the device refuses
     bool samplesRead = false;
     std::vector<double> samples{0, 100, 10, 10, 0, 0, 0, 0, 50, 100, 100, 100, 100, 100};
-    std::vector<std::string> sent;
-    std::map<std::string, double> values{{"PIDData BETA", 3}, {"Damping", 1.5}};
-    std::map<std::string, std::string> texts;
-    std::map<std::string, std::vector<double>> arrays{{"CurrentStatus", {0, 0, 0, 0, 0, 0}}};
-};
 
-class TasksTimer final : public kv::appkit::SetupTimer {
-public:
-    void Arm(int ms) override { armed = ms; }
-    void Kill() override { armed = 0; }
-    int armed = 0;
+protected:
+    int Answer(int command) override {
+        switch (command) {
+            case 216:
+                return ReadSlot();
+            case 173:
+                return pidWritten;
+            case 193:
+                ReadSamples();
+                return 1;
+            case 253:
+                return abortStatus;
+            case 136:
+                return statusRead;
+            default:
+                return 1;
+        }
+    }
+
+private:
+    int ReadSlot() {
+        if (pidRead == 1) {
+            values["PIDData BETA"] = tunedBeta;
+            values["Damping"] = 0.0;
+        }
+        return pidRead;
+    }
+    void ReadSamples() {
+        const bool first = !samplesRead;
+        samplesRead = true;
+        values["Number Of Samples"] = first ? static_cast<double>(samples.size()) : 0.0;
+        arrays["Diagnostic Data"] = first ? samples : std::vector<double>{};
+    }
 };
 
 class PallasSetupTasksTest : public ::testing::Test {
@@ -125,7 +114,7 @@ protected:
     }
 
     TasksRecordingDevice m_device;
-    TasksTimer m_timer;
+    kv::appkit::test::RecordingSetupTimer m_timer;
     PallasSetupHooks m_hooks;
     bool offline = false;
     std::vector<std::string> messages;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MapSetupDevice.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "setup/SetupMeasurements.h"
@@ -17,27 +18,8 @@
 namespace kv::appkit {
 namespace setup_wizard_model_test {
 
-class WizardRecordingDevice final : public SetupDevice {
-public:
-    int Send(int command, int subCommand) override {
-        sent.push_back(std::to_string(command) + "/" + std::to_string(subCommand));
-        return 1;
-    }
-    int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
-    int SendCanned(const char* /*name*/) override { return 1; }
-    double Get(const char* name) override { return values[name]; }
-    void Set(const char* name, double value) override { values[name] = value; }
-    void Forget(const char* name) override { values.erase(name); }
-    std::string GetText(const char* name) override { return texts[name]; }
-    void SetText(const char* name, const std::string& text) override { texts[name] = text; }
-    std::optional<double> GetAt(const char* /*name*/, int /*index*/) override { return {}; }
-    void PostProcess(int /*command*/) override {}
-    void Pause(std::chrono::milliseconds /*pause*/) override {}
-
-    std::vector<std::string> sent;
-    std::map<std::string, double> values;
-    std::map<std::string, std::string> texts;
-};
+// Records what the wizard sends and holds the variables it reads.
+using WizardRecordingDevice = test::MapSetupDevice;
 
 std::string WizardText(const char* symbol) {
     return std::string(kv::rc::ProgramText(symbol));

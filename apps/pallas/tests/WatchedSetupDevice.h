@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kv/platform/Clock.h"
@@ -52,12 +53,33 @@ public:
     void PostProcess(int command) override { m_real.PostProcess(command); }
     void Pause(std::chrono::milliseconds pause) override { m_real.Pause(pause); }
 
+    // From the first watch poll once `from` holds (at once when empty) the line goes silent
+    // through `silence(true)`; it comes back through `silence(false)` once `count` polls went
+    // unanswered, which lostPolls counts.
+    void LoseWatchPolls(int count, std::function<void(bool silent)> silence,
+                        std::function<bool()> from = {}) {
+        onPoll = [this, count, silence = std::move(silence), from = std::move(from)](int status) {
+            if (from && !from()) {
+                return;
+            }
+            if (lostPolls == 0) {
+                silence(true);
+            }
+            if (status == kUnanswered && ++lostPolls == count) {
+                silence(false);
+            }
+        };
+    }
+
     std::function<void(int status)> onPoll;
+    int lostPolls = 0;
     std::function<void(int command)> beforeSend;
     kv::platform::TimePoint pollSent;  // when the last watch poll was sent
     std::vector<double> setpoints;     // "Setpoint Value" as the tasks stored it, in order
 
 private:
+    static constexpr int kUnanswered = -3;  // a poll's status when no reply came
+
     kv::appkit::DeviceObjectSetup m_real;
 };
 

@@ -179,15 +179,7 @@ protected:
     }
     // Whether the commands went out in this order (others between them).
     bool SentInOrder(const std::vector<std::string>& wanted) const {
-        auto at = device.sent.begin();
-        for (const std::string& command : wanted) {
-            at = std::find(at, device.sent.end(), command);
-            if (at == device.sent.end()) {
-                return false;
-            }
-            ++at;
-        }
-        return true;
+        return test::InOrder(device.sent, wanted);
     }
 
     kv::platform::FakeTimeSource clock;

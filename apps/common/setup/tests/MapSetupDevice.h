@@ -3,6 +3,7 @@
 // fills and reads, which records every command it is sent ("cmd" or "cmd/sub", canned commands
 // by name) and answers each one through Answer (1 unless a test device says otherwise).
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -115,6 +116,20 @@ inline std::vector<std::string> RowStatuses(const std::vector<SetupRow>& rows, s
         statuses.push_back(rows[row].status);
     }
     return statuses;
+}
+
+// Whether `wanted` stands in `seen` in this order (others may stand between them).
+template <class Item>
+bool InOrder(const std::vector<Item>& seen, const std::vector<Item>& wanted) {
+    auto at = seen.begin();
+    for (const Item& item : wanted) {
+        at = std::find(at, seen.end(), item);
+        if (at == seen.end()) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
 }
 
 }  // namespace kv::appkit::test

@@ -1,9 +1,8 @@
 #pragma once
-// For the line tests of the programs' procedure runs: a run of the shared tasks on a runner,
-// started and ticked on the clock in force as the Setup Progress dialog's timer would until it
-// ends, with a record of the boxes, dialogs and help it opened. A program's fixture makes the
-// tasks with its own device, options and hooks and hands them to RunTasks. Also what a run behind
-// a busy multiplexer must show.
+// For the line tests of the programs' procedure runs: a run of the shared tasks on a runner
+// (TickedTaskRun) ticked on the clock in force, with a record of the boxes, dialogs and help it
+// opened. A program's fixture makes the tasks with its own device, options and hooks and hands them
+// to RunTasks. Also what a run behind a busy multiplexer must show.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +14,10 @@
 #include <vector>
 
 #include "MapSetupDevice.h"
+#include "TickedTaskRun.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/TestClocks.h"
 #include "setup/BoundProcedureTasks.h"
-#include "setup/SetupRunner.h"
 #include "status/LampColors.h"
 
 namespace kv::appkit::test {
@@ -38,24 +37,18 @@ inline PassTime IdleLineSleep(kv::platform::FastTimeSource& clock, double rate) 
     };
 }
 
-class ProcedureLineRun {
+class ProcedureLineRun : public TickedTaskRun {
 public:
     std::vector<std::string> messages;
     // The dialogs in order: "error " and the Error dialog's text, "help " and the topic, "graph"
     // and "pid".
     std::vector<std::string> calls;
-    std::vector<SetupRow> rows;  // as the run left them
-    bool moreInfo = false;       // the Error dialog's More Info
-    int ticks = 0;
-    // Before the first tick and after each tick.
-    std::function<void(SetupRunner&)> beforeRun;
-    std::function<void(SetupRunner&)> afterTick;
+    bool moreInfo = false;  // the Error dialog's More Info
     // Changes the program's hooks before the run (a test's own backup writer, say).
     std::function<void(ProcedureHooks&)> adjustHooks;
 
 protected:
-    // Each tick's period goes by through `pass`.
-    explicit ProcedureLineRun(PassTime pass = SleepOnClock) : m_pass(std::move(pass)) {}
+    explicit ProcedureLineRun(PassTime pass = SleepOnClock) : TickedTaskRun(std::move(pass)) {}
 
     // Points the boxes and dialogs of `hooks` at the record, then lets adjustHooks change them.
     void Record(ProcedureHooks& hooks) {
@@ -73,37 +66,6 @@ protected:
             adjustHooks(hooks);
         }
     }
-
-    // How a run must end: finished, or also halted with Continue enabled (a task that stopped the
-    // timer, as a device procedure that never stops does).
-    enum class Ends { Finished, FinishedOrHalted };
-
-    // Runs `tasks` over `list` with `texts` until the run has ended as `ends` says (which it
-    // must) or `maxTicks` ticks ran; `watch` (may be empty) sees the runner before its start.
-    // Its result.
-    int RunTasks(SetupTaskSet& tasks, const SetupTexts& texts, const std::vector<SetupTask>& list,
-                 int maxTicks, const std::function<void(SetupRunner&)>& watch = {},
-                 Ends ends = Ends::Finished) {
-        SetupRunner runner(tasks, m_timer, texts);
-        for (const SetupTask& task : list) {
-            runner.AddTask(task.name, task.code);
-        }
-        if (watch) {
-            watch(runner);
-        }
-        EXPECT_TRUE(runner.Start());
-        if (beforeRun) {
-            beforeRun(runner);
-        }
-        ticks = TickRun(runner, m_timer, m_pass, maxTicks, {}, afterTick);
-        EXPECT_TRUE(ends == Ends::Finished ? runner.Finished() : runner.ContinueEnabled());
-        rows.assign(runner.Rows().begin(), runner.Rows().end());
-        return runner.Result();
-    }
-
-private:
-    PassTime m_pass;
-    RecordingSetupTimer m_timer;
 };
 
 // A run behind a multiplexer whose first `count` polls it refused as busy (`refused` their

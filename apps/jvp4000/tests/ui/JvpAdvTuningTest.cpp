@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -149,10 +148,8 @@ TEST(JvpAdvTuningTest, TemplateShowsOkThreeAndOpensTopic24OnF1) {
     EXPECT_EQ(dialog.findChild<QPushButton*>(kv::dialogs::ControlName(IDOK)), nullptr);
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_EQ(topics, (std::vector<int>{24}));
-    const QString dir = kv::ui::test::ShotsDir();
-    QDir().mkpath(dir);
-    dialog.adjustSize();
-    EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(dir + "/p55a-advanced-tuning.png"));
+    EXPECT_TRUE(kv::ui::test::SaveRendered(dialog, kv::ui::test::ShotsDir(),
+                                           QStringLiteral("p55a-advanced-tuning.png")));
     dialog.close();
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 
@@ -29,11 +28,10 @@ TEST(JvpDevicePictureTest, ThePositionersPictureSitsAtThePlaceholdersCornerAtIts
 
     dialog.ShowRemaining(3);
     EXPECT_EQ(dialog.RemainingText()->text(), "3 operations remaining");
-    dialog.adjustSize();  // as the pending layout request would
-    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp4000"));
-    QDir().mkpath(dir);
-    EXPECT_TRUE(
-        kv::ui::test::Render(dialog, 1.0).save(dir + QStringLiteral("/device_picture.png")));
+    // Fitted to its contents first, as the pending layout request would.
+    EXPECT_TRUE(kv::ui::test::SaveRendered(dialog,
+                                           kv::ui::test::ArtifactsDir(QStringLiteral("jvp4000")),
+                                           QStringLiteral("device_picture.png")));
 }
 
 TEST(JvpDevicePictureTest, APictureLargerThanThePlaceholderKeepsItsCorner) {

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "JvpSetupTestSupport.h"
+#include "RunnerDialogProbe.h"
 #include "Screenshots.h"
 #include "dialogs/CPIDValuesDlg.h"
 #include "dialogs/JvpDialogHelp.h"
@@ -25,19 +24,12 @@
 namespace kv::jvp4000 {
 namespace jvp_setup_run_window_test {
 
+using kv::appkit::test::RunnerDialogProbe;
+
 void SaveShot(QWidget& widget, const char* name) {
-    widget.adjustSize();
-    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("setup"));
-    QDir().mkpath(dir);
-    EXPECT_TRUE(kv::ui::test::Render(widget, 1.0).save(dir + "/" + name));
-}
-
-QString RowStatus(QWidget& dialog, int row) {
-    return dialog.findChild<QLabel*>(QStringLiteral("status%1").arg(row))->text();
-}
-
-kv::ui::IndicatorLamp* Lamp(QWidget& dialog, int row) {
-    return dialog.findChild<kv::ui::IndicatorLamp*>(QStringLiteral("lamp%1").arg(row));
+    EXPECT_TRUE(kv::ui::test::SaveRendered(
+        widget, kv::ui::test::ArtifactsDir(QStringLiteral("setup")), QString::fromLatin1(name)))
+        << name;
 }
 
 class JvpSetupRunWindowTest : public ::testing::Test {
@@ -51,28 +43,22 @@ protected:
         m_hooks.writeLongTag = false;
     }
 
-    // Runs the request in the dialog; `whileShown` sees it before Continue is pressed.
-    int RunDialog(const JvpSetupRequest& request, const std::function<void(QDialog&)>& whileShown) {
+    // Runs the request in the dialog; `whileShown` sees it and its probe (each tick's period
+    // advanced on the fake clock) before Continue is pressed.
+    int RunDialog(const JvpSetupRequest& request,
+                  const std::function<void(QDialog&, RunnerDialogProbe&)>& whileShown) {
         JvpSetupTasks tasks(m_device, m_hooks, {}, request);
         kv::appkit::SetupProgressDialog dialog(
             tasks, {request.title, request.done, request.failed, request.heading},
             JvpTaskList(request), nullptr, kSetupProgressHelp);
+        RunnerDialogProbe probe(dialog, kv::appkit::test::AdvanceOf(m_clock));
         m_modal.QueueResult(0, [&](QDialog& shown) {
-            whileShown(shown);
-            shown.findChild<QPushButton*>(QStringLiteral("continueButton"))->click();
+            whileShown(shown, probe);
+            probe.Button("continueButton")->click();
         });
         return dialog.DoModal();
     }
-    // Ticks the runner as its timer would until `until` holds.
-    void TickUntil(QDialog& shown, const std::function<bool()>& until) {
-        auto& dialog = dynamic_cast<kv::appkit::SetupProgressDialog&>(shown);
-        for (int tick = 0; tick < 100 && !until(); ++tick) {
-            m_clock.Advance(std::chrono::seconds(1));
-            dialog.Runner().OnTimer();
-            dialog.ShowRows();
-        }
-    }
-    static kv::appkit::SetupRunner& Runner(QDialog& shown) {
+    static const kv::appkit::SetupRunner& Runner(QDialog& shown) {
         return dynamic_cast<kv::appkit::SetupProgressDialog&>(shown).Runner();
     }
 
@@ -97,18 +83,20 @@ JvpSetupRequest WizardRequest() {
 
 TEST_F(JvpSetupRunWindowTest, FindStopsMidRunThenGreen) {
     m_device.busyPolls = 4;
-    const int result = RunDialog(WizardRequest(), [this](QDialog& shown) {
+    const int result = RunDialog(WizardRequest(), [](QDialog& shown, RunnerDialogProbe& probe) {
         EXPECT_EQ(shown.windowTitle(), QStringLiteral("Setup Wizard"));
-        TickUntil(shown, [&] { return Runner(shown).CurrentRow() == 1; });
-        EXPECT_EQ(RowStatus(shown, 0), QStringLiteral("Finished"));
-        EXPECT_EQ(RowStatus(shown, 1), QStringLiteral("Running"));
-        EXPECT_EQ(Lamp(shown, 1)->LitColor(), kv::ui::ColorFromColorRef(kv::appkit::kLampYellow));
-        EXPECT_TRUE(Lamp(shown, 1)->IsBlinking());
+        ASSERT_TRUE(probe.TickUntil([&] { return Runner(shown).CurrentRow() == 1; }));
+        EXPECT_EQ(probe.Status(0), QStringLiteral("Finished"));
+        EXPECT_EQ(probe.Status(1), QStringLiteral("Running"));
+        ASSERT_NE(probe.Lamp(1), nullptr);
+        EXPECT_EQ(probe.Lamp(1)->LitColor(), kv::ui::ColorFromColorRef(kv::appkit::kLampYellow));
+        EXPECT_TRUE(probe.Lamp(1)->IsBlinking());
         SaveShot(shown, "jvp-runner-midrun.png");
-        TickUntil(shown, [&] { return Runner(shown).Finished(); });
-        EXPECT_EQ(RowStatus(shown, 1), QStringLiteral("Finished"));
-        EXPECT_EQ(Lamp(shown, 1)->LitColor(), kv::ui::ColorFromColorRef(kv::appkit::kLampGreen));
-        EXPECT_EQ(RowStatus(shown, 2), QStringLiteral("Setup Wizard Complete"));
+        ASSERT_TRUE(probe.TickUntil());
+        EXPECT_EQ(probe.Status(1), QStringLiteral("Finished"));
+        EXPECT_EQ(probe.Lamp(1)->LitColor(), kv::ui::ColorFromColorRef(kv::appkit::kLampGreen));
+        EXPECT_EQ(probe.Status(2), QStringLiteral("Setup Wizard Complete"));
+        probe.ExpectSteadyLamp(2, kv::appkit::kLampGreen);
         SaveShot(shown, "jvp-runner-green.png");
     });
     EXPECT_EQ(result, IDOK);
@@ -116,11 +104,13 @@ TEST_F(JvpSetupRunWindowTest, FindStopsMidRunThenGreen) {
 
 TEST_F(JvpSetupRunWindowTest, AFailedFindStopsEndsRed) {
     m_device.arrays["CurrentStatus"] = {0, 0x02, 0, 0, 0, 0};
-    const int result = RunDialog(WizardRequest(), [this](QDialog& shown) {
-        TickUntil(shown, [&] { return Runner(shown).Finished(); });
-        EXPECT_EQ(RowStatus(shown, 1), QStringLiteral("Failed"));
-        EXPECT_EQ(Lamp(shown, 1)->LitColor(), kv::ui::ColorFromColorRef(kv::appkit::kLampRed));
-        EXPECT_EQ(RowStatus(shown, 2), QStringLiteral("Setup Wizard Failed or Cancelled"));
+    const int result = RunDialog(WizardRequest(), [](QDialog& shown, RunnerDialogProbe& probe) {
+        ASSERT_TRUE(probe.TickUntil());
+        EXPECT_EQ(probe.Status(1), QStringLiteral("Failed"));
+        ASSERT_NE(probe.Lamp(1), nullptr);
+        EXPECT_EQ(probe.Lamp(1)->LitColor(), kv::ui::ColorFromColorRef(kv::appkit::kLampRed));
+        EXPECT_EQ(probe.Status(2), QStringLiteral("Setup Wizard Failed or Cancelled"));
+        probe.ExpectSteadyLamp(2, kv::appkit::kLampRed);
         SaveShot(shown, "jvp-runner-red.png");
     });
     EXPECT_EQ(result, IDCANCEL);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,11 +160,9 @@ TEST(JvpSetupWizardDlgTest, Picture) {
     RunWizard(device, IDCANCEL, [](QDialog& dialog) {
         Control<QCheckBox>(dialog, CSetupWizardDlg::kIdSetTag)->click();
         Control<QCheckBox>(dialog, CSetupWizardDlg::kIdAutoTune)->click();
-        dialog.adjustSize();
-        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("jvp4000"));
-        QDir().mkpath(dir);
-        const QString path = dir + QStringLiteral("/setup-wizard.png");
-        EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(path));
+        EXPECT_TRUE(kv::ui::test::SaveRendered(
+            dialog, kv::ui::test::ArtifactsDir(QStringLiteral("jvp4000")),
+            QStringLiteral("setup-wizard.png")));
     });
 }
 

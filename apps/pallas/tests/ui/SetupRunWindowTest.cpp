@@ -5,36 +5,31 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "PallasLineFixture.h"
+#include "RunnerDialogProbe.h"
 #include "Screenshots.h"
 #include "dialogs/CPIDValuesDlg.h"
 #include "setup/DeviceObjectSetup.h"
 #include "setup/PallasSetupRun.h"
 #include "setup/SetupProgressDialog.h"
-#include "ui/IndicatorLamp.h"
 #include "ui/ColorRef.h"
+#include "ui/IndicatorLamp.h"
 #include "ui/ScriptedModalRunner.h"
 
 namespace kv::pallas {
 namespace setup_run_window_test {
 
+using kv::appkit::test::RunnerDialogProbe;
+
 constexpr std::int16_t kTunedBeta = 3;
-constexpr int kTickLimit = 200;
 
 void SaveRunShot(QWidget& widget, const char* name) {
-    widget.adjustSize();
-    const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("setup"));
-    QDir().mkpath(dir);
-    EXPECT_TRUE(kv::ui::test::Render(widget, 1.0).save(dir + "/" + name));
-}
-
-QString RowStatus(QWidget& dialog, int row) {
-    return dialog.findChild<QLabel*>(QStringLiteral("status%1").arg(row))->text();
+    EXPECT_TRUE(kv::ui::test::SaveRendered(
+        widget, kv::ui::test::ArtifactsDir(QStringLiteral("setup")), QString::fromLatin1(name)))
+        << name;
 }
 
 QString PidEdit(QDialog& dialog, int id) {
@@ -56,14 +51,10 @@ protected:
         device.SendCanned("Read PID Slot 0");
     }
 
-    // Ticks the runner as its timer would, one second of the fast clock each, until `until`.
-    static void TickUntil(kv::appkit::SetupProgressDialog& dialog,
-                          const std::function<bool()>& until) {
-        for (int tick = 0; tick < kTickLimit && !until(); ++tick) {
-            kv::platform::Sleep(1000);
-            dialog.Runner().OnTimer();
-            dialog.ShowRows();
-        }
+    // The shown runner dialog, its ticks slept on the fast clock.
+    static RunnerDialogProbe Probe(QDialog& shown) {
+        return RunnerDialogProbe(dynamic_cast<kv::appkit::SetupProgressDialog&>(shown),
+                                 kv::appkit::test::SleepOnClock);
     }
 
     kv::ui::ScriptedModalRunner m_modal;
@@ -86,20 +77,23 @@ TEST_F(SetupRunWindowTest, AutoTuneEndsWithTheGraphAndThePidValues) {
     request.autoTune = true;
     QString previousP, newP, newBeta;
     m_modal.QueueResult(0, [&](QDialog& shown) {
-        auto& dialog = dynamic_cast<kv::appkit::SetupProgressDialog&>(shown);
-        TickUntil(dialog, [&] { return dialog.Runner().CurrentRow() == 2; });
-        EXPECT_EQ(RowStatus(shown, 0), QStringLiteral("Finished"));
-        EXPECT_EQ(RowStatus(shown, 1), QStringLiteral("Finished"));
-        EXPECT_EQ(RowStatus(shown, 2), QStringLiteral("Stabilizing Valve"));
-        auto* lamp = shown.findChild<kv::ui::IndicatorLamp*>(QStringLiteral("lamp2"));
-        EXPECT_TRUE(lamp->IsBlinking());
+        RunnerDialogProbe probe = Probe(shown);
+        const kv::appkit::SetupRunner& runner =
+            dynamic_cast<kv::appkit::SetupProgressDialog&>(shown).Runner();
+        ASSERT_TRUE(probe.TickUntil([&] { return runner.CurrentRow() == 2; }));
+        EXPECT_EQ(probe.Status(0), QStringLiteral("Finished"));
+        EXPECT_EQ(probe.Status(1), QStringLiteral("Finished"));
+        EXPECT_EQ(probe.Status(2), QStringLiteral("Stabilizing Valve"));
+        ASSERT_NE(probe.Lamp(2), nullptr);
+        EXPECT_TRUE(probe.Lamp(2)->IsBlinking());
         SaveRunShot(shown, "pallas-runner-midrun.png");
-        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-        EXPECT_EQ(RowStatus(shown, 2), QStringLiteral("Finished"));
-        EXPECT_EQ(lamp->LitColor(), kv::ui::ColorFromColorRef(kv::appkit::kLampGreen));
-        EXPECT_EQ(RowStatus(shown, 3), QStringLiteral("Tuning Complete"));
+        ASSERT_TRUE(probe.TickUntil());
+        EXPECT_EQ(probe.Status(2), QStringLiteral("Finished"));
+        EXPECT_EQ(probe.Lamp(2)->LitColor(), kv::ui::ColorFromColorRef(kv::appkit::kLampGreen));
+        EXPECT_EQ(probe.Status(3), QStringLiteral("Tuning Complete"));
+        probe.ExpectSteadyLamp(3, kv::appkit::kLampGreen);
         SaveRunShot(shown, "pallas-runner-finished.png");
-        shown.findChild<QPushButton*>(QStringLiteral("continueButton"))->click();
+        probe.Button("continueButton")->click();
     });
     m_modal.QueueResult(IDOK, [&](QDialog& values) {
         previousP = PidEdit(values, kv::appkit::CPIDValuesDlg::kIdPrevious[0]);
@@ -129,12 +123,13 @@ TEST_F(SetupRunWindowTest, TheDiagnosticsRampRunsUnderItsCaption) {
     test.rampLength = 2.0F;
     QString title;
     m_modal.QueueResult(0, [&](QDialog& shown) {
-        auto& dialog = dynamic_cast<kv::appkit::SetupProgressDialog&>(shown);
+        RunnerDialogProbe probe = Probe(shown);
         title = shown.windowTitle();
-        TickUntil(dialog, [&] { return dialog.Runner().Finished(); });
-        EXPECT_EQ(RowStatus(shown, 0), QStringLiteral("Finished"));
-        EXPECT_EQ(RowStatus(shown, 1), QStringLiteral("Signature Complete"));
-        shown.findChild<QPushButton*>(QStringLiteral("continueButton"))->click();
+        ASSERT_TRUE(probe.TickUntil());
+        EXPECT_EQ(probe.Status(0), QStringLiteral("Finished"));
+        EXPECT_EQ(probe.Status(1), QStringLiteral("Signature Complete"));
+        probe.ExpectSteadyLamp(1, kv::appkit::kLampGreen);
+        probe.Button("continueButton")->click();
     });
     EXPECT_TRUE(RunPallasDiagTest(nullptr, {}, test));
     EXPECT_EQ(title, QStringLiteral("Diagnostics"));

@@ -8,10 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <map>
 
+#include "MapSetupDevice.h"
 #include "Screenshots.h"
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
@@ -22,29 +22,15 @@
 namespace kv::pallas {
 namespace setup_wizard_dialog_test {
 
-class WizardDialogDevice final : public kv::appkit::SetupDevice {
-public:
-    int Send(int /*command*/, int /*subCommand*/) override { return 1; }
-    int SendQuiet(int command, int subCommand) override {
-        sent.push_back(std::to_string(command) + "/" + std::to_string(subCommand));
-        return 1;
+// The adapter as the wizard reads it at its start, with a record of what it sends.
+struct WizardDialogDevice : kv::appkit::test::MapSetupDevice {
+    WizardDialogDevice() {
+        values = {{"adapter_power", 5}, {"network_id", 1229}};
+        texts = {{"Tag", "PALLAS01"},
+                 {"longTag", "Tank farm outlet valve   "},
+                 {"Descriptor", "OUTLET V-101    "},
+                 {"Message", "CHECKED 2026   "}};
     }
-    int SendCanned(const char* /*name*/) override { return 1; }
-    double Get(const char* name) override { return values[name]; }
-    void Set(const char* name, double value) override { values[name] = value; }
-    void Forget(const char* /*name*/) override {}
-    std::string GetText(const char* name) override { return texts[name]; }
-    void SetText(const char* name, const std::string& text) override { texts[name] = text; }
-    std::optional<double> GetAt(const char* /*name*/, int /*index*/) override { return {}; }
-    void PostProcess(int /*command*/) override {}
-    void Pause(std::chrono::milliseconds /*pause*/) override {}
-
-    std::vector<std::string> sent;
-    std::map<std::string, double> values{{"adapter_power", 5}, {"network_id", 1229}};
-    std::map<std::string, std::string> texts{{"Tag", "PALLAS01"},
-                                             {"longTag", "Tank farm outlet valve   "},
-                                             {"Descriptor", "OUTLET V-101    "},
-                                             {"Message", "CHECKED 2026   "}};
 };
 
 template <class T>
@@ -74,10 +60,9 @@ TEST(SetupWizardDialogTest, ShowsTheDeviceAndConfirmsTheChosenSteps) {
         EXPECT_TRUE(Child<QLineEdit>(shown, "tagEdit")->isEnabled());
         EXPECT_TRUE(Child<QLineEdit>(shown, "keyHigh1")->isEnabled());
         Child<QLineEdit>(shown, "keyHigh1")->setText(QStringLiteral("FFFF"));
-        dialog.adjustSize();
-        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("setup"));
-        QDir().mkpath(dir);
-        EXPECT_TRUE(kv::ui::test::Render(dialog, 1.0).save(dir + "/k51-wizard.png"));
+        EXPECT_TRUE(kv::ui::test::SaveRendered(dialog,
+                                               kv::ui::test::ArtifactsDir(QStringLiteral("setup")),
+                                               QStringLiteral("k51-wizard.png")));
         notifier.QueueAnswer(IDOK);
         dialog.accept();
         EXPECT_EQ(shown.result(), QDialog::Accepted);
