@@ -59,6 +59,12 @@ constexpr std::uint8_t kRecordingFailedBit4 = 0x08;
 constexpr int kTypeStep = 1;
 constexpr int kTypeExtended = 2;
 constexpr int kTypeJmz = 4;
+// The JMZ test's way back, read from its own blocks after the way out.
+constexpr int kJmzWayOut = 1;
+constexpr int kJmzWayBack = 3;
+// Between two parts of a long recording's read: the runner's dialog takes its input and
+// repaints before the next part holds the line.
+constexpr int kSegmentReadTickMs = 50;
 constexpr double kCentredLow = 40.0;
 constexpr double kCentredHigh = 60.0;
 constexpr int kErrorLimitsCommand = 175;
@@ -354,6 +360,7 @@ bool BoundProcedureTasks::EnterModeFor(SetupRunner& runner, int row) {
 
 void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
     m_code = code;
+    m_readingSegment = 0;
     m_commandFailed = false;
     m_taskDone = false;
     switch (code) {
@@ -419,7 +426,14 @@ void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
 }
 
 bool BoundProcedureTasks::Drive(SetupRunner& runner, int row) {
-    return DriveRampRow(runner, row, m_ramp, m_device, Diagnostics().diagCurves);
+    if (m_readingSegment == 0) {
+        return DriveRampRow(runner, row, m_ramp, m_device, Diagnostics().diagCurves);
+    }
+    // A tick of a segment's read sends no watch: the device was idle when the read began, and the
+    // tick after the read watches its next run or, when the row ended, starts the next task.
+    const SegmentRead read = ReadMemorySegments(runner, row, true);
+    runner.Timer().Arm(read == SegmentRead::Pending ? kSegmentReadTickMs : kSetupTickMs);
+    return true;
 }
 
 BoundProcedureTasks::Poll BoundProcedureTasks::PollDevice() {
@@ -529,6 +543,7 @@ void BoundProcedureTasks::EvaluateResult(SetupRunner& runner, int row, int code)
 }
 
 void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
+    m_readingSegment = 0;
     if (code == kProcRampTest) {
         return;  // the runner drives the ramp itself: it stops with the next tick
     }
@@ -1001,14 +1016,48 @@ bool BoundProcedureTasks::MemoryTestFailed(SetupRunner& runner, int row) {
     return true;
 }
 
-bool BoundProcedureTasks::ReadMemorySegment(SetupRunner& runner, int row, int segment) {
+SegmentRead BoundProcedureTasks::ReadMemorySegments(SetupRunner& runner, int row, bool resume) {
     const auto& read = m_hooks.collection.readMemorySegment;
-    if (read && read(segment)) {
-        return true;
+    for (;;) {
+        const SegmentRead got = read ? read(m_readingSegment, resume) : SegmentRead::Failed;
+        if (got == SegmentRead::Pending) {
+            m_taskDone = false;
+            return got;
+        }
+        if (got == SegmentRead::Failed) {
+            m_readingSegment = 0;
+            runner.EndTask(row, End::Failed);
+            m_taskDone = true;
+            return got;
+        }
+        if (m_code != kProcJmzTest || m_readingSegment == kJmzWayBack) {
+            break;
+        }
+        m_readingSegment = kJmzWayBack;
+        resume = false;
     }
-    runner.EndTask(row, End::Failed);
-    m_taskDone = true;
-    return false;
+    m_readingSegment = 0;
+    AfterMemorySegments(runner, row);
+    return SegmentRead::Read;
+}
+
+void BoundProcedureTasks::AfterMemorySegments(SetupRunner& runner, int row) {
+    const ProcedureRequest& r = m_request;
+    if (m_code == kProcExtendedSignature && m_phase == 1) {
+        if (m_options.memoryTests.secondRun == ProcedureOptions::MemoryTests::SecondRun::ByParam) {
+            m_device.Set("Param", 1);
+        } else {
+            m_device.Set("StartPos", r.endValue);
+            m_device.Set("EndPos", r.startValue);
+        }
+        if (!StartCommandTaken(runner, row, cmd::kRunExtDiag)) {
+            return;
+        }
+        m_phase = 2;
+    } else {
+        m_phase = 3;
+    }
+    m_taskDone = false;
 }
 
 void BoundProcedureTasks::RunMemoryExtended(SetupRunner& runner, int row, int type) {
@@ -1043,31 +1092,8 @@ void BoundProcedureTasks::RunMemoryExtended(SetupRunner& runner, int row, int ty
     if (tests.faultCheck && MemoryTestFailed(runner, row)) {
         return;
     }
-    if (type == kTypeJmz) {
-        if (ReadMemorySegment(runner, row, 1) && ReadMemorySegment(runner, row, 3)) {
-            m_phase = 3;
-            m_taskDone = false;
-        }
-        return;
-    }
-    if (!ReadMemorySegment(runner, row, m_phase)) {
-        return;
-    }
-    if (m_phase == 1) {
-        if (byParam) {
-            m_device.Set("Param", 1);
-        } else {
-            m_device.Set("StartPos", r.endValue);
-            m_device.Set("EndPos", r.startValue);
-        }
-        if (!StartCommandTaken(runner, row, cmd::kRunExtDiag)) {
-            return;
-        }
-        m_phase = 2;
-    } else {
-        m_phase = 3;
-    }
-    m_taskDone = false;
+    m_readingSegment = type == kTypeJmz ? kJmzWayOut : m_phase;
+    ReadMemorySegments(runner, row, false);
 }
 
 void BoundProcedureTasks::PrepareExtended() {

@@ -96,9 +96,11 @@ struct ProcedureCollection {
     std::function<void(const std::vector<std::uint16_t>& words, int segment)> storeSignatureSegment;
     std::function<void(int segment)> storeJmzSegment;
     // A recorded segment read from the device's memory into slot 0 (1 the first pair of series,
-    // 3 the JMZ test's way back from its own blocks, else the second pair); false when a block
-    // was not read.
-    std::function<bool(int segment)> readMemorySegment;
+    // 3 the JMZ test's way back from its own blocks, else the second pair); Failed when a block
+    // was not read. A reader may take a long segment a few blocks a call: Pending, and the task
+    // calls it again with `resume` on each of the runner's next ticks until it is Read or
+    // Failed; a call without `resume` starts the segment afresh.
+    std::function<SegmentRead(int segment, bool resume)> readMemorySegment;
 };
 
 // PID values as the PID Values dialog shows them.
@@ -298,7 +300,10 @@ public:
                         ProcedureOptions options = {});
 
     void StartTask(SetupRunner& runner, int row, int code) override;
-    bool IsDriven(int code) const override { return code == kProcRampTest; }
+    // The ramp, and a recorded segment while its read goes on across the ticks.
+    bool IsDriven(int code) const override {
+        return code == kProcRampTest || m_readingSegment != 0;
+    }
     bool Drive(SetupRunner& runner, int row) override;
     Poll PollDevice() override;
     bool WatchedWhileBusy(int code) const override {
@@ -344,9 +349,12 @@ private:
         return m_options.tuneStart == ProcedureOptions::TuneStart::HeldInSetup;
     }
     void AbortByRepeatedStop();
-    // The recorded segment of the device's memory; false (the row "Failed") when a block was not
-    // read.
-    bool ReadMemorySegment(SetupRunner& runner, int row, int segment);
+    // The segments of the phase of task 9 or 11 from `m_readingSegment` on (`resume`: the read
+    // of that segment goes on); once all are read the phase moves on. Pending: the segment read
+    // goes on with the next tick. Failed: a block was not read, the row ended "Failed".
+    SegmentRead ReadMemorySegments(SetupRunner& runner, int row, bool resume);
+    // The phase after its segments were read: the way back started or the recording done.
+    void AfterMemorySegments(SetupRunner& runner, int row);
     // 48's fault bit of the memory recordings: the row "Canceled".
     bool MemoryTestFailed(SetupRunner& runner, int row);
     void StartHeldAutoTune(SetupRunner& runner, int row);
@@ -403,6 +411,8 @@ private:
     bool m_firstStep = true;
     RampState m_ramp;
     int m_phase = 0;  // tasks 9 and 11
+    // The segment whose read goes on across the ticks (0: none).
+    int m_readingSegment = 0;
     bool m_taskDone = false;
     std::vector<std::uint16_t> m_words;
 };

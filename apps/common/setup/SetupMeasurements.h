@@ -45,6 +45,10 @@ public:
 };
 
 inline constexpr int kSendAnswered = 1;
+
+// How far a read of a recording in the device's memory came: whole, part of it (a long
+// recording is read a few blocks a tick, the rest on the next ticks), or failed.
+enum class SegmentRead { Read, Pending, Failed };
 inline constexpr double kRampLowest = 3.8;
 inline constexpr double kRampHighest = 20.2;
 inline constexpr int kRampSettleMs = 5000;

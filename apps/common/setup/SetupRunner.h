@@ -79,9 +79,10 @@ public:
     // The start routine of the row's task: ends it with EndTask or leaves it running for the
     // watch (or for Drive).
     virtual void StartTask(SetupRunner& runner, int row, int code) = 0;
-    // A task the runner drives on every tick (a ramp): true while it goes on (it has re-armed the
-    // timer itself); false when it is done (the row then ends "Finished" unless the task ended
-    // it itself).
+    // A task the runner drives on every tick while this holds for its code (a ramp, a long read):
+    // true when the tick ends there (it has re-armed the timer itself: the task goes on, or it
+    // has ended its row and the next tick starts the next task); false when it is done (the row
+    // then ends "Finished" unless the task ended it itself).
     virtual bool IsDriven(int /*code*/) const { return false; }
     virtual bool Drive(SetupRunner& /*runner*/, int /*row*/) { return false; }
     // The watch's status poll; Lost for a server busy or a time-out.

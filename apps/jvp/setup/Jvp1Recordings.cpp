@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/DiagnosticsState.h"
@@ -80,49 +82,93 @@ bool ReadStepData(const DataBlockRead& read, const kv::appkit::ResponseFrame& st
     return true;
 }
 
-std::optional<int> ReadSignatureData(const DataBlockRead& read, int pair,
-                                     kv::appkit::DiagCurveSet& curves) {
-    std::vector<float>& pressures = pair == 1 ? curves.A1 : curves.A3;
-    std::vector<float>& positions = pair == 1 ? curves.A2 : curves.A4;
-    pressures.clear();
-    positions.clear();
-    kv::appkit::MemoryBlockCursor cursor(read, 0, kDataBufferBlocks);
-    const std::optional<float> slope = cursor.Float();
-    const std::optional<float> offset = slope ? cursor.Float() : std::nullopt;
-    const std::optional<std::int16_t> count = offset ? cursor.Int2() : std::nullopt;
+int SignatureBlocks(int points) {
+    return (kSignatureHeaderBytes + kSignaturePointBytes * points - 1) / kDataBlockBytes + 1;
+}
+
+SignatureReading::SignatureReading(DataBlockRead read, int pair)
+    : m_cursor(std::move(read), 0, kDataBufferBlocks), m_pair(pair) {}
+
+bool SignatureReading::ReadHeader() {
+    const std::optional<float> slope = m_cursor.Float();
+    const std::optional<float> offset = slope ? m_cursor.Float() : std::nullopt;
+    const std::optional<std::int16_t> count = offset ? m_cursor.Int2() : std::nullopt;
     // A scale that is not a number would give no pressure at all.
     if (!count || !std::isfinite(*slope) || !std::isfinite(*offset)) {
-        DropCurves(curves);
-        return std::nullopt;
+        return false;
     }
-    if (*count <= 0) {
-        return 0;
+    m_slope = *slope;
+    m_offset = *offset;
+    m_points = *count <= 0 ? 0 : (*count + 1) / 2;
+    return *count <= kMaxSignatureValues;
+}
+
+kv::appkit::SegmentRead SignatureReading::Next(int blocks, kv::appkit::DiagCurveSet& curves) {
+    using kv::appkit::SegmentRead;
+    std::vector<float>& pressures = m_pair == 1 ? curves.A1 : curves.A3;
+    std::vector<float>& positions = m_pair == 1 ? curves.A2 : curves.A4;
+    // The header's block is the first of the first part.
+    int lastBlock = blocks;
+    if (!m_started) {
+        m_started = true;
+        pressures.clear();
+        positions.clear();
+        // A count the buffer cannot hold is not read on: its blocks would be the rest of the
+        // device's memory.
+        if (!ReadHeader()) {
+            DropCurves(curves);
+            return SegmentRead::Failed;
+        }
+        m_pressures.reserve(static_cast<std::size_t>(m_points));
+        m_positions.reserve(static_cast<std::size_t>(m_points));
+    } else {
+        lastBlock += SignatureBlocks(static_cast<int>(m_positions.size()));
     }
-    // A count no run records is not read: at 1200 baud the blocks it asks for would hold the
-    // line (and the runner's dialog) for minutes inside one timer tick.
-    if (*count > kMaxSignatureValues) {
-        DropCurves(curves);
-        return std::nullopt;
-    }
-    // The count is of 16-bit values, two to a point; an odd count reads its last point whole.
-    const int pairs = (*count + 1) / 2;
-    std::vector<float> x;
-    std::vector<float> y;
-    x.reserve(static_cast<std::size_t>(pairs));
-    y.reserve(static_cast<std::size_t>(pairs));
-    for (int n = 0; n < pairs; ++n) {
-        const std::optional<std::int16_t> position = cursor.Int2();
-        const std::optional<std::int16_t> pressure = position ? cursor.Int2() : std::nullopt;
+    int n = static_cast<int>(m_positions.size());
+    for (; n < m_points && SignatureBlocks(n + 1) <= lastBlock; ++n) {
+        const std::optional<std::int16_t> position = m_cursor.Int2();
+        const std::optional<std::int16_t> pressure = position ? m_cursor.Int2() : std::nullopt;
         if (!pressure) {
             DropCurves(curves);
-            return std::nullopt;
+            return SegmentRead::Failed;
         }
-        y.push_back(static_cast<float>(*position * kPositionPercent / kPositionFullScale));
-        x.push_back(static_cast<float>(*pressure * static_cast<double>(*slope) + *offset));
+        m_positions.push_back(
+            static_cast<float>(*position * kPositionPercent / kPositionFullScale));
+        m_pressures.push_back(
+            static_cast<float>(*pressure * static_cast<double>(m_slope) + m_offset));
     }
-    pressures = std::move(x);
-    positions = std::move(y);
-    return 2 * pairs;
+    if (n < m_points) {
+        return SegmentRead::Pending;
+    }
+    pressures = std::move(m_pressures);
+    positions = std::move(m_positions);
+    return SegmentRead::Read;
+}
+
+std::optional<int> ReadSignatureData(const DataBlockRead& read, int pair,
+                                     kv::appkit::DiagCurveSet& curves) {
+    SignatureReading reading(read, pair);
+    // Every block the buffer has: the whole recording in one part.
+    if (reading.Next(kDataBufferBlocks, curves) != kv::appkit::SegmentRead::Read) {
+        return std::nullopt;
+    }
+    return reading.Values();
+}
+
+std::function<kv::appkit::SegmentRead(int pair, bool resume)> SignatureSegmentReader(
+    DataBlockRead read) {
+    auto reading = std::make_shared<std::optional<SignatureReading>>();
+    return [read = std::move(read), reading](int pair, bool resume) {
+        if (!resume || !reading->has_value()) {
+            reading->emplace(read, pair);
+        }
+        const kv::appkit::SegmentRead got =
+            (*reading)->Next(kSignatureBlocksPerTick, kv::appkit::Diagnostics().diagCurves);
+        if (got != kv::appkit::SegmentRead::Pending) {
+            reading->reset();
+        }
+        return got;
+    };
 }
 
 void UseJvp1Measurements(kv::appkit::ProcedureOptions& options, kv::appkit::ProcedureHooks& hooks) {
@@ -141,10 +187,7 @@ void UseJvp1Measurements(kv::appkit::ProcedureOptions& options, kv::appkit::Proc
         const kv::appkit::ResponseFrame step{start, end, static_cast<double>(seconds)};
         return ReadStepData(ReadJvp1DataBlock, step, kv::appkit::Diagnostics().diagCurves);
     };
-    hooks.collection.readMemorySegment = [](int pair) {
-        return ReadSignatureData(ReadJvp1DataBlock, pair, kv::appkit::Diagnostics().diagCurves)
-            .has_value();
-    };
+    hooks.collection.readMemorySegment = SignatureSegmentReader(ReadJvp1DataBlock);
 }
 
 }  // namespace kv::jvp

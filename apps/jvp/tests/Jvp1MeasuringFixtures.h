@@ -1,8 +1,8 @@
 #pragma once
 // For the tests of Orlent JVP's measuring tasks: a data buffer the test fills (a step of 6 s or a
-// signature of 100 points), a device whose 216 brings the tuned values and a result code, a step
-// request, and a runner row left running by a task set that does nothing of its own (the end of
-// the tuning is called on it directly); the texts a positioner signature's row shows and the
+// signature of 100 points or more), a device whose 216 brings the tuned values and a result code, a
+// step request, and a runner row left running by a task set that does nothing of its own (the end
+// of the tuning is called on it directly); the texts a positioner signature's row shows and the
 // points it takes on the simulated valve.
 
 #include <gtest/gtest.h>
@@ -39,16 +39,16 @@ public:
             PutWord(4 + 2 * k, 1000 + 10 * static_cast<int>(k));
         }
     }
-    // Slope 0.01 psi, offset 0, 200 values: position n x 160 counts, pressure 600 + `offset`
-    // + 12 n counts.
-    void PutSignature(int offsetCounts) {
+    // Slope 0.01 psi, offset 0, 2 x `points` values: position n x 160 counts, pressure 600 +
+    // `offset` + 12 n counts.
+    void PutSignature(int offsetCounts, std::size_t points = 100) {
         const auto slope = std::bit_cast<std::uint32_t>(0.01F);
         PutWord(0, static_cast<int>(slope >> 16));
         PutWord(2, static_cast<int>(slope & 0xFFFF));
         PutWord(4, 0);
         PutWord(6, 0);
-        PutWord(8, 200);
-        for (std::size_t n = 0; n < 100; ++n) {
+        PutWord(8, static_cast<int>(2 * points));
+        for (std::size_t n = 0; n < points; ++n) {
             PutWord(10 + 4 * n, static_cast<int>(n) * 160);
             PutWord(12 + 4 * n, 600 + offsetCounts + static_cast<int>(n) * 12);
         }
@@ -56,6 +56,9 @@ public:
     DataBlockRead Reader() {
         return [this](int block) -> std::optional<DataBlock> {
             ++reads;
+            if (kDataBlockBytes * static_cast<std::size_t>(block + 1) > memory.size()) {
+                return std::nullopt;
+            }
             if (missing.count(block) != 0) {
                 return std::nullopt;
             }

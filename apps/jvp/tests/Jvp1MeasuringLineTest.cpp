@@ -2,8 +2,9 @@
 // I/O server (pseudo-terminal, fast clock): a buffer block read whole and each way a read can
 // fail (refused, busy, cut short by the device, lost, late, from the wrong address); the
 // standard signature, the step test and the extended signature run by the shared tasks with the
-// program's options and read back block by block into the held curves; a read that fails, a
-// signature count above what a run records, or a line that vanishes half way; the positioner
+// program's options and read back block by block into the held curves; a recording longer than
+// the simulated run's read whole a few blocks a tick, a signature count past the buffer, a read
+// that fails, or a line that vanishes half way; the positioner
 // signature's ramp over a line that vanishes, loses a read on every try, or loses replies at a
 // rate; and the end of the automatic tuning for each result code and with its read or write-back
 // lost.
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -284,29 +286,95 @@ TEST_F(MeasuringLineTest, TheExtendedSignatureReadsBothRunsIntoTheHeldCurves) {
     });
 }
 
-// The first run's header comes back with a count of 201 values, one more than a run records: the
-// header's block is the only one read, the row fails and the held curves are empty.
-TEST_F(MeasuringLineTest, ASignatureCountAboveWhatARunRecordsIsNotRead) {
+// A recording planted in the buffer in place of each run's: `points` points after a header whose
+// count is `count` values (slope 0.01 psi, offset 0; point n at 16 n counts and 1 + 0.01 n psi).
+struct PlantedCase {
+    const char* name;
+    int points;
+    int count;
+    bool read;  // whole, else refused after the header's block
+};
+
+const PlantedCase kPlantedCases[] = {
+    {"above_the_simulated_run", 101, 202, true},
+    {"long_run", 300, 600, true},
+    {"past_the_buffer", 0, kMaxSignatureValues + 1, false},
+    {"largest_count", 0, 0x7FFF, false},
+};
+
+std::vector<std::uint8_t> PlantedRecording(const PlantedCase& c) {
+    std::vector<std::uint8_t> bytes;
+    const auto put = [&bytes](std::uint32_t value, int count) {
+        for (int shift = 8 * (count - 1); shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    };
+    put(std::bit_cast<std::uint32_t>(0.01F), 4);
+    put(0, 4);
+    put(static_cast<std::uint32_t>(c.count), 2);
+    for (int n = 0; n < c.points; ++n) {
+        put(static_cast<std::uint32_t>(16 * n), 2);
+        put(static_cast<std::uint32_t>(100 + n), 2);
+    }
+    return bytes;
+}
+
+class PlantedSignatureTest : public MeasuringLineTest,
+                             public ::testing::WithParamInterface<PlantedCase> {};
+
+// Any count the buffer can hold is read whole, two blocks a tick of the runner, both runs; a
+// count past the buffer is refused after the header's block: the row fails, no second run
+// starts and the held curves are empty.
+TEST_P(PlantedSignatureTest, ARecordingIsReadWholeAFewBlocksATickOrRefusedPastTheBuffer) {
+    const PlantedCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
     RunProgram([&] {
+        std::vector<std::size_t> readsPerTick;
+        afterTick = [&, last = std::size_t{0}]() mutable {
+            const std::size_t reads = ReadAddresses().size();
+            readsPerTick.push_back(reads - last);
+            last = reads;
+        };
         const int result = Run(test::JvpExtendedRequest(4.0), [&](ak::ProcedureHooks& hooks) {
             const auto read = hooks.collection.readMemorySegment;
-            hooks.collection.readMemorySegment = [&, read](int pair) {
-                constexpr std::size_t kCountByte = 8;
-                Device([](kv::hartsim::JvpModel& model) {
-                    model.WriteMemory(DataBlockAddress(0) + kCountByte, {0x00, 0xC9});
-                });
-                ClearWire();
-                return read(pair);
+            hooks.collection.readMemorySegment = [&, read](int pair, bool resume) {
+                if (!resume) {
+                    Device([&](kv::hartsim::JvpModel& model) {
+                        model.WriteMemory(DataBlockAddress(0), PlantedRecording(c));
+                    });
+                }
+                return read(pair, resume);
             };
         });
-        EXPECT_EQ(result, IDCANCEL);
-        EXPECT_EQ(rows[0].status, "Failed");
-        EXPECT_EQ(ReadAddresses(), BlockAddresses(1));
-        EXPECT_EQ(CountOf(195), 0) << "no second run";
-        EXPECT_EQ(ak::Diagnostics().diagCurves, ak::DiagCurveSet{});
+        ASSERT_FALSE(readsPerTick.empty());
+        EXPECT_LE(*std::max_element(readsPerTick.begin(), readsPerTick.end()),
+                  static_cast<std::size_t>(kSignatureBlocksPerTick));
+        const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
+        if (!c.read) {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(rows[0].status, "Failed");
+            EXPECT_EQ(ReadAddresses(), BlockAddresses(1));
+            EXPECT_EQ(CountOf(195), 1) << "no second run";
+            EXPECT_EQ(curves, ak::DiagCurveSet{});
+            return;
+        }
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(rows[0].status, "Finished");
+        const std::vector<int> once = BlockAddresses(SignatureBlocks(c.points));
+        std::vector<int> twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        EXPECT_EQ(ReadAddresses(), twice);
+        EXPECT_EQ(CountOf(195), 2);
+        const auto points = static_cast<std::size_t>(c.points);
+        ASSERT_EQ(curves.A1.size(), points);
+        ASSERT_EQ(curves.A3.size(), points);
+        EXPECT_NEAR(curves.A1.back(), 1.0 + 0.01 * (c.points - 1), 1e-4);
+        EXPECT_NEAR(curves.A4.back(), 16.0 * (c.points - 1) * 100.0 / 16384, 1e-4);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, PlantedSignatureTest, ::testing::ValuesIn(kPlantedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using FailedStepReadTest = SpoiledReadTest;
 

@@ -1,14 +1,16 @@
 // Orlent JVP's measuring tasks on the shared procedure tasks with the program's options, over a
 // recording device, a data buffer the test fills and the fake clock: what the standard
-// signature, the step test and the extended signature's stages ask of the device and read back,
-// a test the device does not take, a buffer block not read, the positioner signature's ramp and
-// its percent texts, and the end of the automatic tuning for each result code.
+// signature, the step test and the extended signature's stages ask of the device and read back
+// (a long recording a few blocks a tick, and cancelled half way), a test the device does not
+// take, a buffer block not read, the positioner signature's ramp and its percent texts, and the
+// end of the automatic tuning for each result code.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -73,6 +75,7 @@ protected:
         ak::ProcedureHooks h;
         h.offline = [] { return false; };
         h.pollDevice = [this] {
+            pollReads.push_back(buffer.reads);
             return device.busyPolls-- > 0 ? ak::SetupTaskSet::Poll::Busy
                                           : ak::SetupTaskSet::Poll::Idle;
         };
@@ -88,14 +91,16 @@ protected:
                                 ak::ResponseFrame{start, end, static_cast<double>(seconds)},
                                 ak::Diagnostics().diagCurves);
         };
-        h.collection.readMemorySegment = [this](int pair) {
-            calls.push_back("pair " + std::to_string(pair));
-            if (refuseAfterFirstPair) {
-                device.refused = {195};
+        const auto read = SignatureSegmentReader(buffer.Reader());
+        h.collection.readMemorySegment = [this, read](int pair, bool resume) {
+            if (!resume) {
+                calls.push_back("pair " + std::to_string(pair));
+                if (refuseAfterFirstPair) {
+                    device.refused = {195};
+                }
+                buffer.PutSignature(pair == 1 ? 150 : -150, signaturePoints);
             }
-            buffer.PutSignature(pair == 1 ? 150 : -150);
-            return ReadSignatureData(buffer.Reader(), pair, ak::Diagnostics().diagCurves)
-                .has_value();
+            return read(pair, resume);
         };
         return h;
     }
@@ -118,7 +123,7 @@ protected:
             }
         });
         EXPECT_TRUE(runner.Start());
-        ak::test::TickRun(runner, timer, ak::test::AdvanceOf(clock), 5000);
+        ak::test::TickRun(runner, timer, ak::test::AdvanceOf(clock), 5000, {}, afterTick);
         EXPECT_TRUE(runner.Finished());
         status = runner.Rows()[0].status;
         return runner.Result();
@@ -136,6 +141,9 @@ protected:
     std::vector<std::string> texts;
     std::string status;
     bool refuseAfterFirstPair = false;
+    std::size_t signaturePoints = 100;
+    std::vector<int> pollReads;  // the buffer's reads so far at each busy probe
+    std::function<void(ak::SetupRunner&)> afterTick;
 };
 
 ak::ProcedureRequest ExtendedRequest() {
@@ -197,6 +205,55 @@ TEST_F(MeasuringTasksTest, TheExtendedSignatureRunsItsStagesAndReadsBothPairs) {
     EXPECT_NEAR(curves.A3[0], 4.5, 1e-4) << "pair 2: 600 - 150 counts";
     EXPECT_NEAR(curves.A2[99], 99 * 160 * 100.0 / 16384, 1e-3);
     EXPECT_EQ(status, "Finished");
+}
+
+// A run of 150 points (26 blocks) is read two blocks a tick, the next part 50 ms later with no
+// busy probe between the parts, and lands whole in its pair.
+TEST_F(MeasuringTasksTest, ALongRecordingIsReadAFewBlocksATickAndWhole) {
+    signaturePoints = 150;
+    std::vector<int> readsPerTick;
+    afterTick = [&, last = 0](ak::SetupRunner&) mutable {
+        readsPerTick.push_back(buffer.reads - last);
+        last = buffer.reads;
+    };
+    EXPECT_EQ(Run(ExtendedRequest()), IDOK);
+    EXPECT_EQ(status, "Finished");
+    EXPECT_EQ(calls, (std::vector<std::string>{"pair 1", "pair 2"}));
+    EXPECT_EQ(buffer.reads, 2 * 26);
+    const auto reading = std::count_if(readsPerTick.begin(), readsPerTick.end(),
+                                       [](int reads) { return reads > 0; });
+    EXPECT_EQ(reading, 2 * 13) << "both runs in parts";
+    EXPECT_EQ(*std::max_element(readsPerTick.begin(), readsPerTick.end()), kSignatureBlocksPerTick);
+    // The first part comes with the probe that found the run over, the last arms the tick.
+    EXPECT_EQ(std::count(timer.arms.begin(), timer.arms.end(), 50), 2 * 11);
+    for (const int reads : pollReads) {
+        EXPECT_EQ(reads % 26, 0) << "a probe between two parts of a run, after " << reads;
+    }
+    const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
+    ASSERT_EQ(curves.A1.size(), 150U);
+    ASSERT_EQ(curves.A3.size(), 150U);
+    EXPECT_NEAR(curves.A1[149], 7.5 + 149 * 0.12, 1e-3);
+    EXPECT_NEAR(curves.A3[149], 4.5 + 149 * 0.12, 1e-3);
+    EXPECT_NEAR(curves.A4[149], 149 * 160 * 100.0 / 16384, 1e-3);
+}
+
+// Cancel Current Task while a long recording is read: no block is read after it, the row is
+// "Canceled" and the pair holds nothing of the part read.
+TEST_F(MeasuringTasksTest, CancellingALongReadStopsIt) {
+    signaturePoints = 2000;
+    buffer.memory.resize(static_cast<std::size_t>(kDataBlockBytes * SignatureBlocks(2000)));
+    int readsAtCancel = -1;
+    afterTick = [&](ak::SetupRunner& runner) {
+        if (readsAtCancel < 0 && buffer.reads >= 3 * kSignatureBlocksPerTick) {
+            readsAtCancel = buffer.reads;
+            runner.CancelCurrentTask();
+        }
+    };
+    EXPECT_EQ(Run(ExtendedRequest()), IDCANCEL);
+    EXPECT_EQ(status, "Canceled");
+    EXPECT_EQ(buffer.reads, readsAtCancel);
+    EXPECT_EQ(device.carried[195].size(), 1U);
+    EXPECT_TRUE(ak::Diagnostics().diagCurves.A1.empty());
 }
 
 struct UntakenCase {

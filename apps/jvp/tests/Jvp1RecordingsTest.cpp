@@ -1,7 +1,8 @@
 // Orlent JVP's readers of the device's data buffer over a buffer the test fills: a step recording
 // by its block count, scale, time axis, flat runs and set-point corners; a signature recording by
-// its header, its count (odd, none, negative, at and above what a run records) and its pair; a
-// block not read or a count above the bound, which leaves every held curve empty.
+// its header, its count (odd, none, negative, above the simulated run's, up to and past what the
+// buffer holds) and its pair, whole or part by part; a block not read or a count past the buffer,
+// which leaves every held curve empty.
 
 #include "setup/Jvp1Recordings.h"
 
@@ -226,9 +227,10 @@ struct CountCase {
 class SignatureCountTest : public ::testing::TestWithParam<CountCase> {};
 
 // The count is of 16-bit values: an odd count reads its last pair whole and none reads nothing.
-// A run records at most 100 points (200 values): a larger count is refused after the header's
-// block, with every held curve emptied, instead of asking for the blocks it names.
-TEST_P(SignatureCountTest, ReadsTheValuesTheCountGivesUpToWhatARunRecords) {
+// Any count the buffer can hold after the header is read whole, however long the run was; a
+// larger one is refused after the header's block, with every held curve emptied, instead of
+// asking for the blocks it names.
+TEST_P(SignatureCountTest, ReadsTheValuesTheCountGivesUpToWhatTheBufferHolds) {
     const CountCase& c = GetParam();
     FakeBuffer buffer;
     buffer.PutSignatureHeader(0.01F, 0.0F, c.count);
@@ -242,19 +244,81 @@ TEST_P(SignatureCountTest, ReadsTheValuesTheCountGivesUpToWhatARunRecords) {
     EXPECT_EQ(curves.A1.size(), static_cast<std::size_t>(*c.values / 2));
     EXPECT_EQ(curves.A2.size(), static_cast<std::size_t>(*c.values / 2));
     EXPECT_EQ(curves.A3, std::vector<float>{7.0F}) << "the other pair stays";
-    const int blocks = *c.values == 0 ? 1 : (10 + 2 * *c.values + 23) / 24;
-    EXPECT_EQ(buffer.asked, Count(blocks));
+    EXPECT_EQ(buffer.asked, Count(SignatureBlocks(*c.values / 2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SignatureCountTest,
                          ::testing::Values(CountCase{"none", 0, 0}, CountCase{"negative", -4, 0},
                                            CountCase{"most_negative", -32768, 0},
                                            CountCase{"odd", 5, 6},
-                                           CountCase{"odd_below_the_bound", 199, 200},
-                                           CountCase{"at_the_bound", 200, 200},
-                                           CountCase{"one_above_the_bound", 201, std::nullopt},
-                                           CountCase{"whole_buffer", 32767, std::nullopt}),
+                                           CountCase{"simulated_run", 200, 200},
+                                           CountCase{"above_the_simulated_run", 201, 202},
+                                           CountCase{"long_run", 4000, 4000},
+                                           CountCase{"odd_filling_the_buffer", 32249, 32250},
+                                           CountCase{"filling_the_buffer", 32250, 32250},
+                                           CountCase{"one_past_the_buffer", 32251, std::nullopt},
+                                           CountCase{"largest_count", 32767, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignatureData, TheBoundIsWhatTheBufferHoldsAfterTheHeader) {
+    EXPECT_EQ(kMaxSignatureValues, 32250);
+    EXPECT_EQ(SignatureBlocks(kMaxSignatureValues / 2), kDataBufferBlocks);
+    EXPECT_EQ(SignatureBlocks(0), 1);
+    EXPECT_EQ(SignatureBlocks(3), 1) << "bytes 10 to 21";
+    EXPECT_EQ(SignatureBlocks(4), 2) << "the fourth point ends at byte 25";
+}
+
+// A read part by part asks for at most the blocks each part may take, in order and none twice;
+// the pair stays empty (the other one as held) until its last part brings every point.
+TEST(SignatureData, ALongRecordingIsReadPartByPart) {
+    constexpr int kPoints = 150;  // 26 blocks
+    FakeBuffer buffer;
+    buffer.PutSignatureHeader(0.01F, 0.0F, 2 * kPoints);
+    for (int n = 0; n < kPoints; ++n) {
+        buffer.PutWords(10 + 4 * static_cast<std::size_t>(n), {16 * n, 100 + n});
+    }
+    for (const int perPart : {1, 2, 5}) {
+        SCOPED_TRACE(perPart);
+        buffer.asked.clear();
+        DiagCurveSet curves{{9.0F}, {9.0F}, {7.0F}, {7.0F}};
+        SignatureReading reading(buffer.Reader(), 2);
+        int parts = 1;
+        std::size_t asked = 0;
+        for (; reading.Next(perPart, curves) == kv::appkit::SegmentRead::Pending; ++parts) {
+            ASSERT_LE(buffer.asked.size() - asked, static_cast<std::size_t>(perPart));
+            asked = buffer.asked.size();
+            EXPECT_TRUE(curves.A3.empty()) << "no part of the pair before its end";
+            EXPECT_EQ(curves.A1, std::vector<float>{9.0F});
+            ASSERT_LT(parts, kDataBufferBlocks);
+        }
+        EXPECT_LE(buffer.asked.size() - asked, static_cast<std::size_t>(perPart));
+        EXPECT_EQ(buffer.asked, Count(26));
+        EXPECT_EQ(parts, (26 + perPart - 1) / perPart);
+        EXPECT_EQ(reading.Values(), 2 * kPoints);
+        ASSERT_EQ(curves.A3.size(), static_cast<std::size_t>(kPoints));
+        ASSERT_EQ(curves.A4.size(), static_cast<std::size_t>(kPoints));
+        for (int n = 0; n < kPoints; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_NEAR(curves.A3[static_cast<std::size_t>(n)], 1.0 + 0.01 * n, 1e-4);
+            EXPECT_NEAR(curves.A4[static_cast<std::size_t>(n)], 16.0 * n * 100.0 / 16384, 1e-4);
+        }
+        EXPECT_EQ(curves.A1, std::vector<float>{9.0F}) << "the other pair stays";
+    }
+}
+
+// A block not read in a later part ends the read there, with every held curve empty.
+TEST(SignatureData, ABlockNotReadInALaterPartEmptiesEveryHeldCurve) {
+    FakeBuffer buffer;
+    buffer.PutSignatureHeader(0.01F, 0.0F, 300);
+    buffer.missing = {5};
+    DiagCurveSet curves{{1.0F}, {2.0F}, {3.0F}, {4.0F}};
+    SignatureReading reading(buffer.Reader(), 1);
+    EXPECT_EQ(reading.Next(2, curves), kv::appkit::SegmentRead::Pending);
+    EXPECT_EQ(reading.Next(2, curves), kv::appkit::SegmentRead::Pending);
+    EXPECT_EQ(reading.Next(2, curves), kv::appkit::SegmentRead::Failed);
+    EXPECT_EQ(buffer.asked, Count(6));
+    EXPECT_EQ(curves, DiagCurveSet{});
+}
 
 TEST(SignatureData, AHeaderOrBlockNotReadEmptiesEveryHeldCurve) {
     FakeBuffer buffer;

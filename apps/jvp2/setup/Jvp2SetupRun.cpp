@@ -107,9 +107,11 @@ appkit::ProcedureCollection Collection() {
         const appkit::ResponseFrame step{start, end, static_cast<double>(duration)};
         return CollectRecordedStep(ReadJvp2MemoryBlock, step, appkit::Diagnostics().diagCurves);
     };
-    c.readMemorySegment = [](int segment) {
+    // A segment is read whole in one call.
+    c.readMemorySegment = [](int segment, bool /*resume*/) {
         return StoreRecordedSegment(ReadJvp2MemoryBlock, segment, appkit::Diagnostics().diagCurves)
-            .has_value();
+                   ? appkit::SegmentRead::Read
+                   : appkit::SegmentRead::Failed;
     };
     return c;
 }

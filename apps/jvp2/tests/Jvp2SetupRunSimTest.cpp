@@ -554,9 +554,9 @@ TEST_F(Jvp2SetupRunSimTest, AMemoryReadThatFailedFailsTheTask) {
             Jvp2LineRun run(m_notifier, m_clock);
             std::vector<int> segments;
             run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
-                hooks.collection.readMemorySegment = [&](int segment) {
+                hooks.collection.readMemorySegment = [&](int segment, bool /*resume*/) {
                     segments.push_back(segment);
-                    return false;
+                    return kv::appkit::SegmentRead::Failed;
                 };
             };
             EXPECT_EQ(run.Run(model, request), IDCANCEL);
