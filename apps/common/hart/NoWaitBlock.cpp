@@ -73,8 +73,12 @@ NoWaitBlock::~NoWaitBlock() {
     }
 }
 
+bool NoWaitBlock::UnderWay() {
+    return !Finished(*m_block);
+}
+
 void NoWaitBlock::ParkIfUnderWay() {
-    if (!Finished(*m_block)) {
+    if (UnderWay()) {
         ParkBlock(std::move(m_block));
         m_block = std::make_unique<CmdCtrlBlock>(m_wait, m_showErrors);
     }

@@ -46,6 +46,9 @@ public:
     void SetStatus(std::int32_t status);
     // The response word; only meaningful once the status has left 0.
     std::int32_t RspWord() const { return m_block->m_RspWord; }
+    // The last request's exchange has not ended on the IO thread yet (queued, on the line, or
+    // awaiting the rest of its reply).
+    bool UnderWay();
     // The block for the next request, with the outcome of the last one cleared; the request
     // counts as sent now. The block of an exchange that has ended is used again.
     CmdCtrlBlock& ForRequest();

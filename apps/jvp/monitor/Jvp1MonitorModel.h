@@ -110,6 +110,10 @@ public:
     // The clock tick (kv::platform::GetTickCount) at which the last live read was sent; 0
     // before the first.
     std::uint32_t LastReadTick() const { return m_lastReadTick; }
+    // The last live read's exchange has not ended yet. The poll never waits for it; a test that
+    // counts the poll's requests does, since a read still under way at the next read's tick
+    // makes the server refuse that one (busy), which holds back the mode watch.
+    bool LiveReadUnderWay() { return m_readBlock.UnderWay(); }
 
     // Sends `command` with `block`; throws KvComError for a failed server call.
     static void Send(int command, CmdCtrlBlock& block);

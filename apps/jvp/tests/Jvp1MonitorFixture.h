@@ -11,6 +11,7 @@
 
 #include "Jvp1LineFixture.h"
 #include "kv/platform/Clock.h"
+#include "monitor/Jvp1MonitorDisplay.h"
 #include "monitor/Jvp1MonitorModel.h"
 #include "startup/Jvp1Globals.h"
 
@@ -95,6 +96,7 @@ protected:
     // which the Monitor sent each live read is kept.
     void Tick(Jvp1MonitorModel& model, int ticks = 1) {
         for (int i = 0; i < ticks; ++i) {
+            ASSERT_NO_FATAL_FAILURE(AwaitLateRead(model));
             const std::uint32_t before = model.LastReadTick();
             model.OnTimer(kPollTimerId);
             if (model.LastReadTick() != before) {
@@ -102,6 +104,18 @@ protected:
             }
             kv::platform::Sleep(kTickPeriod);
         }
+    }
+    // The device answers a live read well within the spacing of the reads, but on a loaded
+    // machine the IO thread may end the exchange later than that in real time: the next read
+    // would find the line busy and be refused (-2), and a refused read also holds back the mode
+    // watch's count of ticks. A read still under way when the next is due is waited for.
+    void AwaitLateRead(Jvp1MonitorModel& model) {
+        const std::uint32_t sinceRead = kv::platform::GetTickCount() - model.LastReadTick();
+        if (sinceRead < static_cast<std::uint32_t>(kReadSpacing.count())) {
+            return;
+        }
+        ASSERT_TRUE(this->AwaitWire([&] { return !model.LiveReadUnderWay(); }, kReadEndLimit))
+            << "a live read never ended";
     }
     // The gaps between the live reads the Monitor sent, on its clock when it sent them: the
     // server puts a request on the line only when the line is free, so two reads may reach the
@@ -118,6 +132,9 @@ protected:
     static constexpr double kMonitorTestSpeedUp = 2.0;
     static constexpr int kPollTimerId = 1;
     static constexpr std::chrono::milliseconds kTickPeriod{250};
+    // Real time for a read to end: every try of the server timed out on the fast clock, and a
+    // loaded machine.
+    static constexpr std::chrono::milliseconds kReadEndLimit{std::chrono::seconds{60}};
 
     RecordingMonitorView m_view;
 
