@@ -82,7 +82,6 @@ constexpr double kStepTolerance = 0.01;
 constexpr int kFineSpeedFactor = 8;    // buffer firmware: rate x 8
 constexpr int kCoarseSpeedFactor = 4;  // older firmware: rate x 4
 constexpr int kAbortTries = 10;
-constexpr int kLostPollLimit = 5;
 
 // The tuning's check step that the device records at its end.
 constexpr double kCheckStepStart = 40.0;
@@ -306,7 +305,6 @@ bool BoundProcedureTasks::MeasurementStarted(SetupRunner& runner) {
     MeasurementStart start;
     start.offline = Offline();
     start.softMux = m_hooks.softMux && m_hooks.softMux();
-    start.lostPolls = runner.LostPolls();
     start.deviceIdle = [this] { return IsDeviceIdle(); };
     if (WaitMeasurementStarted(m_device, start)) {
         return true;
@@ -559,7 +557,8 @@ void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
                 return;
             }
             m_device.Pause(kSecond);
-        } else if (runner.LostPolls() >= kLostPollLimit) {
+        } else if (LineLost(runner.LostPolls() + 1)) {
+            // This stop went unanswered after the watch's lost polls: the line is lost.
             break;
         }
     }

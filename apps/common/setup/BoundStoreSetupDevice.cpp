@@ -27,10 +27,7 @@ int BoundStoreSetupDevice::SendWith(int command, bool errorBox) {
     }
     m_lastStatus = block.m_Status;
     m_lastResponseWord = block.m_RspWord;
-    if (block.m_Status != 1) {
-        return block.m_Status;
-    }
-    return block.IsResponseOk() ? kSendAnswered : 0;
+    return SendOutcomeOf(block);
 }
 
 // The framework's fields that the server fills in place of the store's.

@@ -23,16 +23,11 @@ CKvHartVariable* Variable(const char* name) {
     return kv::devframework::FindDeviceVariable(name, false);
 }
 
-// An answer that carries an error code is a refusal (0), not a lost line (the server's status).
-int RefusalOrStatus(const CmdCtrlBlock& block) {
-    return block.m_Status == kSendAnswered ? 0 : block.m_Status;
-}
-
 int SendOnBlock(int command, int subCommand, bool showErrors) {
     const HartLockGuard lock(g_hartLock);
     CmdCtrlBlock block(false, 1, showErrors ? 1 : 0);
     CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
-    return block.IsCommOk() ? kSendAnswered : RefusalOrStatus(block);
+    return SendOutcomeOf(block);
 }
 
 }  // namespace
@@ -66,11 +61,9 @@ int DeviceObjectSetup::SendCanned(const char* name) {
     } catch (const KvComError&) {
         stopped = true;
     }
-    if (!block.IsCommOk()) {
-        return RefusalOrStatus(block);
-    }
+    const int outcome = SendOutcomeOf(block);
     // A step that threw although its exchange went through was refused.
-    return stopped ? 0 : kSendAnswered;
+    return outcome == kSendAnswered && stopped ? 0 : outcome;
 }
 
 double DeviceObjectSetup::Get(const char* name) {

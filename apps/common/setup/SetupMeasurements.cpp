@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/rc/ProgramTexts.h"
 #include "setup/SetupRunner.h"
 #include "status/LampColors.h"
@@ -38,47 +39,58 @@ constexpr int kCmdStopProcess = 253;
 constexpr int kCmdReadTunedValues = 216;
 constexpr int kCmdWritePid = 173;
 constexpr int kMeasurementChecks = 11;
-constexpr int kStartLostPollLimit = 5;
 constexpr int kIdleChecks = 11;
 constexpr int kReturnModeSetup = 0;
 constexpr int kReturnModeNormal = 3;
 constexpr auto kCheckPause = std::chrono::milliseconds{1000};
 constexpr auto kStopSettle = std::chrono::milliseconds{200};
 
-// An exchange of the ramp: an answer ends the run of unanswered ones.
-bool Answered(RampState& ramp, int status) {
-    if (status != kSendAnswered) {
-        return false;
+// What became of one exchange of the ramp.
+enum class Exchange { Answered, Refused, Lost };
+
+// One exchange of the ramp. Only a host-side failure (no answer, the server busy, no line: a
+// negative status) goes unanswered; an answer with an error code is the device's refusal, which
+// ends a run of unanswered exchanges as any answer does. The first refusal shows its error box;
+// a device that refuses the set points past its range would otherwise show one on every tick,
+// so the ramp's exchanges after it show none.
+Exchange Exchanged(SetupDevice& device, RampState& ramp, int command) {
+    const int status = ramp.refusalShown ? device.SendQuiet(command) : device.Send(command);
+    if (status < 0) {
+        return Exchange::Lost;
     }
     ramp.lostInRow = 0;
-    return true;
+    if (status == kSendAnswered) {
+        return Exchange::Answered;
+    }
+    ramp.refusalShown = true;
+    return Exchange::Refused;
 }
 
-bool SendSetpoint(SetupDevice& device, RampState& ramp) {
+Exchange SendSetpoint(SetupDevice& device, RampState& ramp) {
     if (ramp.names.type != nullptr) {
         device.Set(ramp.names.type, kSetpointTypeSignal);
     }
     device.Set(ramp.names.value,
                ramp.limitSetpoint ? ClampRampSetpoint(ramp.setpoint) : ramp.setpoint);
-    return Answered(ramp, device.Send(kCmdWriteSetpoint));
+    return Exchanged(device, ramp, kCmdWriteSetpoint);
 }
 
 // The position at the set point as a point of `input`/`position`; none when it was not read
 // (the variable still holds an older position).
-bool Record(SetupDevice& device, RampState& ramp, std::vector<float>& input,
-            std::vector<float>& position) {
-    if (!Answered(ramp, device.Send(kCmdReadDynamics))) {
-        return false;
+Exchange Record(SetupDevice& device, RampState& ramp, std::vector<float>& input,
+                std::vector<float>& position) {
+    const Exchange read = Exchanged(device, ramp, kCmdReadDynamics);
+    if (read == Exchange::Answered) {
+        input.push_back(static_cast<float>(ramp.setpoint));
+        position.push_back(static_cast<float>(device.Get(ramp.names.position)));
     }
-    input.push_back(static_cast<float>(ramp.setpoint));
-    position.push_back(static_cast<float>(device.Get(ramp.names.position)));
-    return true;
+    return read;
 }
 
 // The tick is taken again on the next one, until the line counts as lost; then the points so
 // far are dropped, so that a part of a ramp never passes for a measured one.
 RampTick Unanswered(RampState& ramp, DiagCurveSet& curves) {
-    if (++ramp.lostInRow <= kMaxLostPolls) {
+    if (!LineLost(++ramp.lostInRow)) {
         return {RampTick::Kind::Next, kRampStepMs};
     }
     for (std::vector<float>* curve : {&curves.A1, &curves.A2, &curves.A3, &curves.A4}) {
@@ -92,6 +104,13 @@ constexpr TuneReason kAutoTuneResults[] = {
 };
 
 }  // namespace
+
+int SendOutcomeOf(const CmdCtrlBlock& block) {
+    if (block.IsResponseOk()) {
+        return kSendAnswered;
+    }
+    return block.m_Status == kSendAnswered ? 0 : block.m_Status;
+}
 
 RampState MakeRamp(double start, double end, double points, RampNames names) {
     RampState ramp;
@@ -113,7 +132,7 @@ double ClampRampSetpoint(double setpoint) {
 RampTick DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
                    std::string& progress) {
     if (ramp.first || ramp.resend) {
-        if (!SendSetpoint(device, ramp)) {
+        if (SendSetpoint(device, ramp) == Exchange::Lost) {
             return Unanswered(ramp, curves);
         }
         const int delay = ramp.first ? kRampSettleMs : kRampStepMs;
@@ -122,7 +141,7 @@ RampTick DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
     }
     if (ramp.up) {
         if (ramp.setpoint + kRampTolerance >= ramp.nextRecord) {
-            if (!Record(device, ramp, curves.A1, curves.A2)) {
+            if (Record(device, ramp, curves.A1, curves.A2) == Exchange::Lost) {
                 return Unanswered(ramp, curves);
             }
             ramp.nextRecord += ramp.step;
@@ -139,7 +158,7 @@ RampTick DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
         }
     } else {
         if (ramp.nextRecord + kRampTolerance >= ramp.setpoint) {
-            if (!Record(device, ramp, curves.A3, curves.A4)) {
+            if (Record(device, ramp, curves.A3, curves.A4) == Exchange::Lost) {
                 return Unanswered(ramp, curves);
             }
             ramp.nextRecord -= ramp.step;
@@ -155,7 +174,7 @@ RampTick DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
                    : kRampHalf;
     progress = kv::hartcmds::StringPrintf("Running - %3.0f%% complete",
                                           ramp.up ? half : 2 * kRampHalf - half);
-    if (!SendSetpoint(device, ramp)) {
+    if (SendSetpoint(device, ramp) == Exchange::Lost) {
         ramp.resend = true;
         return Unanswered(ramp, curves);
     }
@@ -187,9 +206,6 @@ bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start) 
     for (int check = 0; check < kMeasurementChecks; ++check) {
         if (start.softMux) {
             device.Pause(kCheckPause);
-        }
-        if (start.lostPolls >= kStartLostPollLimit) {
-            return false;
         }
         if (!start.deviceIdle()) {
             return true;

@@ -14,10 +14,13 @@
 
 #include "diagnostics/DiagCurveSet.h"
 
+class CmdCtrlBlock;
+
 namespace kv::appkit {
 
-// The device as the runner's tasks use it. Send returns 1 for an answer without an error code,
-// else the control block's status (-2 server busy, -3 time-out) or 0 for a refusal.
+// The device as the runner's tasks use it. Send returns 1 for an answer without an error code (a
+// warning code, such as 8 "set to nearest", is an answer), 0 for an answer with an error code (a
+// refusal), else the control block's host-side status (-2 server busy, -3 time-out ...).
 class SetupDevice {
 public:
     virtual ~SetupDevice() = default;
@@ -49,6 +52,12 @@ inline constexpr int kSendAnswered = 1;
 // How far a read of a recording in the device's memory came: whole, part of it (a long
 // recording is read a few blocks a tick, the rest on the next ticks), or failed.
 enum class SegmentRead { Read, Pending, Failed };
+
+// What Send returns for the outcome in `block`: kSendAnswered for an answer with response code 0
+// or a warning (the set on which the server stops its tries and the device object unpacks the
+// reply), 0 for an answer with an error code, else the block's host-side status.
+int SendOutcomeOf(const CmdCtrlBlock& block);
+
 inline constexpr double kRampLowest = 3.8;
 inline constexpr double kRampHighest = 20.2;
 inline constexpr int kRampSettleMs = 5000;
@@ -77,12 +86,13 @@ struct RampState {
     bool first = true;
     // The last set point went unanswered: the next tick sends it again before the ramp moves on.
     bool resend = false;
-    int lostInRow = 0;  // exchanges of the ramp unanswered in a row
+    int lostInRow = 0;          // exchanges of the ramp unanswered in a row
+    bool refusalShown = false;  // the device refused one: the ramp's exchanges show no box
 };
 
 // What one tick of the ramp came to: the next tick due after delayMs, the ramp back at its
-// start, or the line lost (more than kMaxLostPolls exchanges unanswered in a row, the runner's
-// rule for its polls); a lost ramp has emptied its curves.
+// start, or the line lost (LineLost: more than kMaxLostPolls exchanges unanswered in a row, the
+// runner's rule for its polls); a lost ramp has emptied its curves.
 struct RampTick {
     enum class Kind { Next, Done, LineLost };
     Kind kind = Kind::Done;
@@ -96,9 +106,12 @@ double ClampRampSetpoint(double setpoint);
 
 // One tick of the ramp: sends the next set point, records at the record points into
 // A1/A2 (going up) and A3/A4 (going down) and sets the progress text. An exchange that goes
-// unanswered records nothing and moves the ramp on by nothing: the next tick takes the same
-// step again (a set point not taken is sent again, a position not read is read again), so one
-// lost reply on a noisy line costs one tick and no point.
+// unanswered (a host-side failure) records nothing and moves the ramp on by nothing: the next
+// tick takes the same step again (a set point not taken is sent again, a position not read is
+// read again), so one lost reply on a noisy line costs one tick and no point. An exchange the
+// device refuses (an answer with an error code) is no lost line: a refused set point is passed
+// over, a refused read records no point, and the ramp moves on. Only the first refusal of a ramp
+// shows its error box.
 RampTick DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
                    std::string& progress);
 
@@ -148,11 +161,12 @@ inline constexpr char kReturningToStart[] = "Returning to starting mode.";
 struct MeasurementStart {
     bool offline = false;
     bool softMux = false;  // a SoftMux multiplexer (type 5): a second before each check
-    int lostPolls = 0;     // the runner's lost polls in a row; 5 or more give up at once
     std::function<bool()> deviceIdle;
 };
 // Up to 11 checks until the device reports busy; true at once offline. False when it never did
-// (the caller tells "The measurement process can not be started.").
+// (the caller tells "The measurement process can not be started."). The runner's count of lost
+// polls has no say here: a run whose line it counts lost (LineLost) has ended already, and a task
+// that starts after fewer (one that follows a cancelled task) is checked on the line as it is.
 bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start);
 
 // Stops a leftover device process before a task: 253, 200 ms, then up to 11 idle checks a second

@@ -194,7 +194,7 @@ void SetupRunner::Watch() {
     SetupTaskSet::Poll poll = SetupTaskSet::Poll::Lost;
     Guard(row, [&] { poll = m_tasks.PollDevice(); });
     if (poll == SetupTaskSet::Poll::Lost) {
-        if (++m_lostPolls > kMaxLostPolls) {
+        if (LineLost(++m_lostPolls)) {
             LoseCommunications();
         } else {
             m_timer.Arm(kSetupTickMs);

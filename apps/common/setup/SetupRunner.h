@@ -27,6 +27,11 @@ inline constexpr int kSetupRows = 8;
 inline constexpr int kMaxSetupTasks = kSetupRows - 1;
 // Lost polls in a row that the run survives; the next one cancels it.
 inline constexpr int kMaxLostPolls = 5;
+// The runner's rule for a line: it counts as lost once more than kMaxLostPolls exchanges in a row
+// went unanswered (the sixth). The tasks' own exchanges (the ramp's, a stop's) follow it too.
+constexpr bool LineLost(int unansweredInRow) {
+    return unansweredInRow > kMaxLostPolls;
+}
 inline constexpr std::chrono::seconds kWatchInterval{5};
 
 inline constexpr char kTaskRunning[] = "Running";

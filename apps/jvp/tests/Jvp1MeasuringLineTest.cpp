@@ -4,10 +4,9 @@
 // standard signature, the step test and the extended signature run by the shared tasks with the
 // program's options and read back block by block into the held curves; a recording longer than
 // the simulated run's read whole a few blocks a tick, a signature count past the buffer, a read
-// that fails, or a line that vanishes half way; the positioner
-// signature's ramp over a line that vanishes, loses a read on every try, or loses replies at a
-// rate; and the end of the automatic tuning for each result code and with its read or write-back
-// lost.
+// that fails, or a line that vanishes half way; the positioner signature's ramp over a line that
+// vanishes, loses a read on every try, loses replies at a rate or refuses exchanges; and the end of
+// the automatic tuning for each result code and with its read or write-back lost.
 
 #include <gtest/gtest.h>
 
@@ -493,6 +492,38 @@ TEST_F(MeasuringLineTest, ARampReadLostOnEveryTryIsTakenAgain) {
         const std::vector<int> frames = Commands(false);
         EXPECT_GE(std::count(frames.begin(), frames.end(), 3), 6 + Tries())
             << "every try of the lost read, then the read again";
+    });
+}
+
+// After the first point the positioner refuses six exchanges in a row ("value too large" on
+// every try of the server: four set points, the read at the second point and the set point after
+// it), more than the line may lose: a refusal is an answer, so the ramp moves on over them, leaves
+// the refused point out and ends well. Only the first refusal shows its box.
+TEST_F(MeasuringLineTest, ARampMovesOnOverRefusedExchanges) {
+    constexpr std::uint8_t kValueTooLarge = 3;
+    constexpr std::uintptr_t kBoxOwner = 0x51;  // the window the server's boxes belong to
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        ASSERT_EQ(ak::RequireServer().SetMessageWindow(kBoxOwner, kBoxOwner), S_OK);
+        m_notifier.QueueAnswer(IDIGNORE);
+        bool refusing = false;
+        afterTick = [&] {
+            if (!refusing && ak::Diagnostics().diagCurves.A1.size() == 1) {
+                refusing = true;
+                const auto refusals = static_cast<std::size_t>(Tries() * (ak::kMaxLostPolls + 1));
+                m_line.ScriptFaults(0, std::vector<Fault>(refusals, Fault{FaultKind::ResponseCode,
+                                                                          kValueTooLarge}));
+            }
+        };
+        EXPECT_EQ(Run(RampRequest()), IDOK);
+        EXPECT_TRUE(refusing);
+        EXPECT_EQ(rows[0].status, "Finished");
+        const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
+        EXPECT_EQ(curves.A1.size(), 2U) << "the refused read's point is left out";
+        EXPECT_EQ(curves.A3.size(), 3U);
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), 1U) << ::testing::PrintToString(boxes);
+        EXPECT_NE(boxes[0].find("Command 155"), std::string::npos) << boxes[0];
     });
 }
 

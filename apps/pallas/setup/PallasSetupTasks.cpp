@@ -510,17 +510,16 @@ void PallasSetupTasks::StartStandardSignature(SetupRunner& runner, int /*row*/) 
     }
     m_device.Set("Param3", 0);
     Send(kCmdStartSignature);
-    if (!StartMeasurement(runner)) {
+    if (!StartMeasurement()) {
         m_hooks.message(kv::appkit::kMeasurementNotStarted);
         runner.CancelAll();
     }
 }
 
-bool PallasSetupTasks::StartMeasurement(SetupRunner& runner) {
+bool PallasSetupTasks::StartMeasurement() {
     kv::appkit::MeasurementStart start;
     start.offline = m_hooks.offline && m_hooks.offline();
     start.softMux = m_hooks.softMux && m_hooks.softMux();
-    start.lostPolls = runner.LostPolls();
     start.deviceIdle = [this] { return IsDeviceIdle(); };
     return kv::appkit::WaitMeasurementStarted(m_device, start);
 }

@@ -189,7 +189,7 @@ protected:
     void RunAutoTune(kv::appkit::SetupRunner& runner, int row);
     void FinishAutoTune(kv::appkit::SetupRunner& runner, int row);
     void StartStandardSignature(kv::appkit::SetupRunner& runner, int row);
-    bool StartMeasurement(kv::appkit::SetupRunner& runner);
+    bool StartMeasurement();
     void EvaluateFindStops(kv::appkit::SetupRunner& runner, int row);
     void EvaluateAutoTune(kv::appkit::SetupRunner& runner, int row);
     // The last result status read was answered.

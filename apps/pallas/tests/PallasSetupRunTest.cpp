@@ -288,19 +288,38 @@ TEST_F(PallasSetupRunTest, ASignatureThatNeverStartsCancelsTheRun) {
     EXPECT_TRUE(SentInOrder({{190, -1}, {251, -1}, {253, -1}}));
 }
 
+struct AdapterRampCase {
+    const char* name;
+    std::size_t warnedReplies;  // replies from the start on that carry warning 8
+};
+
+// The ramp through the adapter, also when the adapter answers every exchange with warning 8 (set
+// to the nearest value): a warning is an answer, as the device object takes it (it unpacks the
+// reply and shows no box), so the ramp takes each set point and reads each point once, and no
+// exchange counts toward a lost line.
 TEST_F(PallasSetupRunTest, TheRampRunsUpAndDownThroughTheAdapter) {
+    constexpr std::uint8_t kSetToNearest = 8;
+    const AdapterRampCase cases[] = {
+        {"answered", 0}, {"answered with a warning", 1000},  // more than the run sends
+    };
     ASSERT_NO_FATAL_FAILURE(StartAdapter());
-    PallasSetupRequest request;
-    request.rampTest = true;
-    request.start = 12.5;
-    request.end = 12.0;
-    request.third = 2;
-    EXPECT_EQ(Run(request), IDOK);
-    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Setup Wizard Complete"}));
-    EXPECT_EQ(curves.A1.size(), 3U);
-    EXPECT_EQ(curves.A3.size(), 3U);
-    EXPECT_GE(Count(155), 20);
-    EXPECT_EQ(Count(3), 6);
+    for (const AdapterRampCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearWire();
+        m_line.ScriptFaults(0, std::vector<Fault>(c.warnedReplies, Fault{FaultKind::ResponseCode,
+                                                                         kSetToNearest, 0}));
+        PallasSetupRequest request;
+        request.rampTest = true;
+        request.start = 12.5;
+        request.end = 12.0;
+        request.third = 2;
+        EXPECT_EQ(Run(request), IDOK);
+        EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Setup Wizard Complete"}));
+        EXPECT_EQ(curves.A1.size(), 3U);
+        EXPECT_EQ(curves.A3.size(), 3U);
+        EXPECT_GE(Count(155), 20);
+        EXPECT_EQ(Count(3), 6) << "each point read once";
+    }
 }
 
 TEST_F(PallasSetupRunTest, AutoTuneThroughTheAdapter) {

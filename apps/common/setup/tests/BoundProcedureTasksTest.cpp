@@ -18,6 +18,7 @@
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
+#include "kv/rc/ProgramTexts.h"
 #include "status/LampColors.h"
 
 namespace kv::appkit {
@@ -38,6 +39,7 @@ public:
     int lostFrom = -1;   // from this 251 on, every 251 is lost (-3)
     int polls = 0;
     int goneAtSetpoint = -1;  // from this 155 on (from 0), nothing is answered (-3)
+    bool stopsLost = false;   // 253 is not answered (-3)
     int setpoints = 0;
 
 protected:
@@ -68,6 +70,9 @@ protected:
             case 173:
                 return pidWritten;
             case 253:
+                if (stopsLost) {
+                    return -3;
+                }
                 busyPolls = 0;
                 return 1;
             default:
@@ -146,6 +151,16 @@ protected:
             return stepData;
         };
         return h;
+    }
+
+    // Find Stops, which keeps the device busy, over a line that answers the stop's idle check
+    // before the task and loses the watch's polls from then on.
+    ProcedureRequest FindStopsOverALostWatch() {
+        device.busyAfterStart = 1000;
+        device.lostFrom = 1;
+        ProcedureRequest request;
+        request.findStops = true;
+        return request;
     }
 
     // Runs the request to its end as the dialog's timer would.
@@ -232,16 +247,73 @@ TEST_F(BoundProcedureTasksTest, ADeviceThatNeverStopsHaltsTheRunFailed) {
 }
 
 TEST_F(BoundProcedureTasksTest, SixLostPollsCancelEverything) {
-    ProcedureRequest request;
-    request.findStops = true;
+    ProcedureRequest request = FindStopsOverALostWatch();
     request.autoTune = true;
-    device.busyAfterStart = 1000;
-    // The stop's idle check answers; the watch's polls are lost from then on.
-    device.lostFrom = 1;
     EXPECT_EQ(Run(request), IDCANCEL);
     EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Canceled",
                                                      "Lost Communications - all canceled"}));
 }
+
+// Five lost polls are survived (the sixth ends the run): a measurement whose task starts after
+// them, on a line that is back, is checked and runs, not refused as never started.
+TEST_F(BoundProcedureTasksTest, AMeasurementStartsAfterFiveLostPolls) {
+    ProcedureRequest request = FindStopsOverALostWatch();
+    request.standardSignature = true;
+    bool cancelled = false;
+    afterTick = [&](SetupRunner& runner) {
+        if (!cancelled && runner.LostPolls() == kMaxLostPolls) {
+            cancelled = true;
+            device.lostFrom = -1;
+            device.busyAfterStart = 2;
+            runner.CancelCurrentTask();
+        }
+    };
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Finished", "Failed"}));
+    EXPECT_TRUE(log.messages.empty()) << ::testing::PrintToString(log.messages);
+}
+
+struct LostStopCase {
+    const char* name;
+    int lostPolls;  // the watch's lost polls in a row before the cancel
+    long stops;     // the 253s the cancel sends
+};
+
+// A stop of a cancelled task that goes unanswered is one more lost exchange after the watch's
+// lost polls: once it makes the sixth in a row the line is lost (the runner's rule) and the stop
+// is not tried again; before, it is tried ten times. Either way the box tells to wait.
+const LostStopCase kLostStopCases[]{
+    {"AfterFourLostPolls", kMaxLostPolls - 1, 10},
+    {"AfterFiveLostPolls", kMaxLostPolls, 1},
+};
+
+class LostStopTest : public BoundProcedureTasksTest,
+                     public ::testing::WithParamInterface<LostStopCase> {};
+
+TEST_P(LostStopTest, AnUnansweredStopFollowsTheRunnersRuleForALostLine) {
+    const LostStopCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    const ProcedureRequest request = FindStopsOverALostWatch();
+    long stops = -1;
+    afterTick = [&](SetupRunner& runner) {
+        if (stops < 0 && runner.LostPolls() == c.lostPolls) {
+            device.stopsLost = true;
+            const long before = Count("253");
+            runner.CancelCurrentTask();
+            stops = Count("253") - before;
+        }
+    };
+    EXPECT_EQ(Run(request), IDCANCEL);
+    EXPECT_EQ(stops, c.stops);
+    EXPECT_EQ(Statuses(1), std::vector<std::string>{"Canceled"});
+    EXPECT_EQ(log.messages, std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostStopTest, ::testing::ValuesIn(kLostStopCases),
+                         [](const ::testing::TestParamInfo<LostStopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct FindStopsCase {
     const char* name;

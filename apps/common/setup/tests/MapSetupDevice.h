@@ -1,7 +1,8 @@
 #pragma once
 // For the set-up runner's tests: a device whose variables, texts and arrays are maps the test
 // fills and reads, which records every command it is sent ("cmd" or "cmd/sub", canned commands
-// by name) and answers each one through Answer (1 unless a test device says otherwise).
+// by name) and answers each one through Answer (1 unless a test device says otherwise), counting
+// the failed sends that show an error box.
 
 #include <algorithm>
 #include <chrono>
@@ -20,12 +21,10 @@ namespace kv::appkit::test {
 
 class MapSetupDevice : public SetupDevice {
 public:
-    int Send(int command, int subCommand) override {
-        sent.push_back(subCommand < 0 ? std::to_string(command)
-                                      : std::to_string(command) + "/" + std::to_string(subCommand));
-        return Answer(command);
+    int Send(int command, int subCommand) override { return Exchange(command, subCommand, true); }
+    int SendQuiet(int command, int subCommand) override {
+        return Exchange(command, subCommand, false);
     }
-    int SendQuiet(int command, int subCommand) override { return Send(command, subCommand); }
     int SendCanned(const char* name) override {
         sent.push_back(name);
         return 1;
@@ -50,10 +49,23 @@ public:
     std::map<std::string, double> values;
     std::map<std::string, std::string> texts;
     std::map<std::string, std::vector<double>> arrays;
+    // The sends that showed their failure (not answered with 1): the device layer's error boxes.
+    int errorBoxes = 0;
 
 protected:
     // What a command (already recorded) returns; a test device changes its variables here.
     virtual int Answer(int /*command*/) { return 1; }
+
+private:
+    int Exchange(int command, int subCommand, bool showsErrors) {
+        sent.push_back(subCommand < 0 ? std::to_string(command)
+                                      : std::to_string(command) + "/" + std::to_string(subCommand));
+        const int status = Answer(command);
+        if (showsErrors && status != kSendAnswered) {
+            ++errorBoxes;
+        }
+        return status;
+    }
 };
 
 // The runner's timer 8 as a test drives it: what it was armed with last (0 when killed) and

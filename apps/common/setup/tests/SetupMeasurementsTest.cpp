@@ -5,6 +5,7 @@
 #include "setup/SetupMeasurements.h"
 
 #include "MapSetupDevice.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -138,13 +139,31 @@ TEST(SetupRampTest, SetpointsNeverLeaveTheSignalRange) {
     EXPECT_DOUBLE_EQ(device.values["Setpoint Type"], 0.0);
 }
 
-// A positioner on a line that loses `count` exchanges in a row from the `nth` (from 0) of
-// `command` on (time-outs, -3). The valve stands at ten times the last set point it took, and a
-// read (3) takes that position into "Position"; a read that is lost leaves the one before.
-class LossyRampDevice final : public test::MapSetupDevice {
+// One exchange's outcome in the device layer's control block: its status and response code.
+struct Reply {
+    int status = 1;
+    int responseCode = 0;
+};
+constexpr Reply kLost{-3, 0};     // a time-out
+constexpr Reply kTooLarge{1, 3};  // refused: parameter value too large
+constexpr Reply kNearest{1, 8};   // a warning: set to the nearest possible value
+
+std::vector<Reply> Repeated(Reply reply, int count) {
+    return std::vector<Reply>(static_cast<std::size_t>(count), reply);
+}
+std::vector<Reply> Then(std::vector<Reply> first, const std::vector<Reply>& next) {
+    first.insert(first.end(), next.begin(), next.end());
+    return first;
+}
+
+// A positioner whose exchanges, from the `nth` (from 0) of `command` on, meet `replies` in turn,
+// judged as the device layers judge their control block. The valve stands at ten times the last
+// set point it took (a refused one it does not take), and a read (3) answered takes that
+// position into "Position"; a read lost or refused leaves the one before.
+class ScriptedRampDevice final : public test::MapSetupDevice {
 public:
-    LossyRampDevice(int command, int nth, int count)
-        : m_command(command), m_nth(nth), m_count(count) {}
+    ScriptedRampDevice(int command, int nth, std::vector<Reply> replies)
+        : m_command(command), m_nth(nth), m_replies(std::move(replies)) {}
 
     std::vector<double> taken;  // the set points the device took, in order
     int lost = 0;
@@ -152,12 +171,21 @@ public:
 protected:
     int Answer(int command) override {
         if (command == m_command && m_seen++ == m_nth) {
-            m_losing = m_count;
+            m_scripted = true;
         }
-        if (m_losing > 0) {
-            --m_losing;
+        CmdCtrlBlock block;
+        block.m_Status = 1;
+        if (m_scripted && m_next < m_replies.size()) {
+            block.m_Status = m_replies[m_next].status;
+            block.m_RspWord = m_replies[m_next].responseCode << 8;
+            ++m_next;
+        }
+        const int status = SendOutcomeOf(block);
+        if (status < 0) {
             ++lost;
-            return -3;
+        }
+        if (status != kSendAnswered) {
+            return status;
         }
         if (command == 155) {
             taken.push_back(values["Setpoint Value"]);
@@ -165,76 +193,166 @@ protected:
         if (command == 3 && !taken.empty()) {
             values["Position"] = 10.0 * taken.back();
         }
-        return 1;
+        return status;
     }
 
 private:
     int m_command;
     int m_nth;
-    int m_count;
+    std::vector<Reply> m_replies;
     int m_seen = 0;
-    int m_losing = 0;
+    bool m_scripted = false;
+    std::size_t m_next = 0;
 };
 
-struct LostRampCase {
+struct RampOnALine {
+    RampRun run;
+    DiagCurveSet curves;
+};
+
+RampOnALine RunRampOn(ScriptedRampDevice& device) {
+    RampOnALine on;
+    on.run = RunRamp(MakeRamp(12.0, 4.0, 3.0), device, on.curves);
+    return on;
+}
+
+// A ramp's line: the replies its exchanges meet from the `nth` (from 0) exchange of `command`
+// (155 a set point, 3 a read) on, and how the ramp ends.
+struct RampScript {
     const char* name;
-    int command;  // 155 a set point, 3 a read
+    int command;
     int nth;
-    int count;  // exchanges lost in a row
+    std::vector<Reply> replies;
     RampTick::Kind end;
 };
 
+// The ramp run on `script`'s line, checked to end as the script says; a lost line's ramp ends
+// at the sixth exchange lost in a row with its curves empty, never a part of them.
+RampOnALine RunScript(const RampScript& script, ScriptedRampDevice& device) {
+    const RampOnALine ramp = RunRampOn(device);
+    EXPECT_EQ(ramp.run.end, script.end);
+    if (script.end == RampTick::Kind::LineLost) {
+        EXPECT_EQ(ramp.curves, DiagCurveSet{}) << "no part of a ramp";
+        EXPECT_EQ(device.lost, kMaxLostPolls + 1);
+    }
+    return ramp;
+}
+
 // A lost exchange takes its tick again (the set point sent again, the position read again), so
 // up to kMaxLostPolls in a row leave the ramp as a clean one; one more and the line counts as
-// lost: the ramp ends with its curves empty, never with a part of them.
-const LostRampCase kLostRampCases[]{
-    {"Clean", 155, -1, 0, RampTick::Kind::Done},
-    {"FirstSetpointLostOnce", 155, 0, 1, RampTick::Kind::Done},
-    {"ASetpointLostOnce", 155, 40, 1, RampTick::Kind::Done},
-    {"AReadLostOnce", 3, 1, 1, RampTick::Kind::Done},
-    {"TheTurnsReadLostOnce", 3, 2, 1, RampTick::Kind::Done},
-    {"TheLastReadLostOnce", 3, 5, 1, RampTick::Kind::Done},
-    {"FiveReadsLostInARow", 3, 4, kMaxLostPolls, RampTick::Kind::Done},
-    {"FiveSetpointsLostInARow", 155, 100, kMaxLostPolls, RampTick::Kind::Done},
-    {"SixReadsLostInARow", 3, 4, kMaxLostPolls + 1, RampTick::Kind::LineLost},
-    {"SixSetpointsLostInARow", 155, 100, kMaxLostPolls + 1, RampTick::Kind::LineLost},
-    {"LineGoneFromTheStart", 155, 0, 1000, RampTick::Kind::LineLost},
-    {"LineGoneAfterTheTurn", 3, 3, 1000, RampTick::Kind::LineLost},
-    {"LineGoneBeforeTheLastRead", 155, 300, 1000, RampTick::Kind::LineLost},
+// lost: the ramp ends with its curves empty, never with a part of them. An answer with a warning
+// is an answer: nothing is taken again and no box is shown.
+const RampScript kLostRampCases[]{
+    {"Clean", 155, -1, {}, RampTick::Kind::Done},
+    {"FirstSetpointLostOnce", 155, 0, {kLost}, RampTick::Kind::Done},
+    {"ASetpointLostOnce", 155, 40, {kLost}, RampTick::Kind::Done},
+    {"AReadLostOnce", 3, 1, {kLost}, RampTick::Kind::Done},
+    {"TheTurnsReadLostOnce", 3, 2, {kLost}, RampTick::Kind::Done},
+    {"TheLastReadLostOnce", 3, 5, {kLost}, RampTick::Kind::Done},
+    {"FiveReadsLostInARow", 3, 4, Repeated(kLost, kMaxLostPolls), RampTick::Kind::Done},
+    {"FiveSetpointsLostInARow", 155, 100, Repeated(kLost, kMaxLostPolls), RampTick::Kind::Done},
+    {"ASetpointAnsweredWithAWarning", 155, 40, {kNearest}, RampTick::Kind::Done},
+    {"AReadAnsweredWithAWarning", 3, 1, {kNearest}, RampTick::Kind::Done},
+    {"SixReadsLostInARow", 3, 4, Repeated(kLost, kMaxLostPolls + 1), RampTick::Kind::LineLost},
+    {"SixSetpointsLostInARow", 155, 100, Repeated(kLost, kMaxLostPolls + 1),
+     RampTick::Kind::LineLost},
+    {"LineGoneFromTheStart", 155, 0, Repeated(kLost, 1000), RampTick::Kind::LineLost},
+    {"LineGoneAfterTheTurn", 3, 3, Repeated(kLost, 1000), RampTick::Kind::LineLost},
+    {"LineGoneBeforeTheLastRead", 155, 300, Repeated(kLost, 1000), RampTick::Kind::LineLost},
 };
 
 TEST(SetupRampTest, LostExchangesAreTakenAgainUntilTheLineCountsAsLost) {
-    LossyRampDevice clean(155, -1, 0);
-    DiagCurveSet cleanCurves;
-    const RampRun cleanRun = RunRamp(MakeRamp(12.0, 4.0, 3.0), clean, cleanCurves);
-    ASSERT_EQ(cleanRun.end, RampTick::Kind::Done);
-    ASSERT_EQ(cleanCurves.A1.size(), 3U);
-    ASSERT_EQ(cleanCurves.A3.size(), 3U);
+    ScriptedRampDevice clean(155, -1, {});
+    const RampOnALine cleanRamp = RunRampOn(clean);
+    ASSERT_EQ(cleanRamp.run.end, RampTick::Kind::Done);
+    ASSERT_EQ(cleanRamp.curves.A1.size(), 3U);
+    ASSERT_EQ(cleanRamp.curves.A3.size(), 3U);
     ASSERT_GT(clean.taken.size(), 300U) << "the losses below fall inside the ramp";
-    for (const LostRampCase& c : kLostRampCases) {
+    for (const RampScript& c : kLostRampCases) {
         SCOPED_TRACE(c.name);
-        LossyRampDevice device(c.command, c.nth, c.count);
-        DiagCurveSet curves;
-        const RampRun run = RunRamp(MakeRamp(12.0, 4.0, 3.0), device, curves);
-        EXPECT_EQ(run.end, c.end);
+        ScriptedRampDevice device(c.command, c.nth, c.replies);
+        const RampOnALine ramp = RunScript(c, device);
+        EXPECT_EQ(device.errorBoxes, device.lost) << "a box for each lost exchange, none else";
         if (c.end == RampTick::Kind::LineLost) {
-            EXPECT_EQ(curves, DiagCurveSet{}) << "no part of a ramp";
-            EXPECT_EQ(device.lost, kMaxLostPolls + 1);
             EXPECT_LT(device.taken.size(), clean.taken.size());
             continue;
         }
-        EXPECT_EQ(device.lost, c.count);
+        const auto lost = static_cast<std::size_t>(device.lost);
+        EXPECT_EQ(lost, static_cast<std::size_t>(std::count_if(
+                            c.replies.begin(), c.replies.end(),
+                            [](const Reply& r) { return r.status == kLost.status; })));
         EXPECT_EQ(device.taken, clean.taken) << "every set point taken once, in order";
-        EXPECT_EQ(curves, cleanCurves);
-        EXPECT_EQ(device.sent.size(), clean.sent.size() + static_cast<std::size_t>(c.count));
+        EXPECT_EQ(ramp.curves, cleanRamp.curves);
+        EXPECT_EQ(device.sent.size(), clean.sent.size() + lost);
         // A tick taken again comes after the usual step, not after another settling.
-        EXPECT_EQ(std::count(run.delays.begin(), run.delays.end(), kRampSettleMs), 1);
-        EXPECT_EQ(run.delays.size(), cleanRun.delays.size() + static_cast<std::size_t>(c.count));
+        EXPECT_EQ(std::count(ramp.run.delays.begin(), ramp.run.delays.end(), kRampSettleMs), 1);
+        EXPECT_EQ(ramp.run.delays.size(), cleanRamp.run.delays.size() + lost);
+    }
+}
+
+struct RefusedRampCase {
+    RampScript script;
+    std::size_t notTaken;  // set points refused
+    std::size_t notRead;   // points refused
+    int boxes;
+};
+
+// A refused exchange was answered: the line is not lost by it and it is not sent again. A
+// refused set point is passed over and a refused read leaves its point out; the ramp moves on,
+// and a refusal ends a run of lost exchanges as any answer does. Only the ramp's first refusal
+// shows its box; the exchanges after it go without one.
+const RefusedRampCase kRefusedRampCases[]{
+    {{"TheFirstSetpointRefused", 155, 0, {kTooLarge}, RampTick::Kind::Done}, 1, 0, 1},
+    {{"ASetpointRefused", 155, 40, {kTooLarge}, RampTick::Kind::Done}, 1, 0, 1},
+    {{"MoreSetpointsRefusedThanTheLineMayLose", 155, 40, Repeated(kTooLarge, kMaxLostPolls + 3),
+      RampTick::Kind::Done},
+     kMaxLostPolls + 3,
+     0,
+     1},
+    {{"AReadRefused", 3, 1, {kTooLarge}, RampTick::Kind::Done}, 0, 1, 1},
+    {{"TheLastReadRefused", 3, 5, {kTooLarge}, RampTick::Kind::Done}, 0, 1, 1},
+    {{"RefusedThenFiveLost", 155, 40, Then({kTooLarge}, Repeated(kLost, kMaxLostPolls)),
+      RampTick::Kind::Done},
+     1,
+     0,
+     1},
+    {{"LostAroundARefusal", 155, 40,
+      Then(Then(Repeated(kLost, kMaxLostPolls), {kTooLarge}), Repeated(kLost, kMaxLostPolls)),
+      RampTick::Kind::Done},
+     1,
+     0,
+     kMaxLostPolls + 1},
+    {{"RefusedThenLost", 155, 40, Then({kTooLarge}, Repeated(kLost, kMaxLostPolls + 1)),
+      RampTick::Kind::LineLost},
+     0,
+     0,
+     1},
+};
+
+TEST(SetupRampTest, RefusedExchangesArePassedOverAndNeverLoseTheLine) {
+    ScriptedRampDevice clean(155, -1, {});
+    const RampOnALine cleanRamp = RunRampOn(clean);
+    ASSERT_EQ(cleanRamp.run.end, RampTick::Kind::Done);
+    for (const RefusedRampCase& c : kRefusedRampCases) {
+        SCOPED_TRACE(c.script.name);
+        ScriptedRampDevice device(c.script.command, c.script.nth, c.script.replies);
+        const RampOnALine ramp = RunScript(c.script, device);
+        EXPECT_EQ(device.errorBoxes, c.boxes);
+        if (c.script.end == RampTick::Kind::LineLost) {
+            continue;
+        }
+        const auto lost = static_cast<std::size_t>(device.lost);
+        EXPECT_EQ(device.taken.size(), clean.taken.size() - c.notTaken);
+        EXPECT_EQ(device.sent.size(), clean.sent.size() + lost) << "nothing refused sent again";
+        EXPECT_EQ(ramp.curves.A1.size() + ramp.curves.A3.size(), 6U - c.notRead);
+        EXPECT_EQ(ramp.curves.A1.size(), ramp.curves.A2.size());
+        EXPECT_EQ(ramp.curves.A3.size(), ramp.curves.A4.size());
+        EXPECT_EQ(ramp.run.delays.size(), cleanRamp.run.delays.size() + lost);
     }
 }
 
 TEST(SetupRampTest, APointHoldsThePositionReadAtIt) {
-    LossyRampDevice device(3, 1, 2);
+    ScriptedRampDevice device(3, 1, Repeated(kLost, 2));
     DiagCurveSet curves;
     RunRamp(MakeRamp(12.0, 4.0, 3.0), device, curves);
     ASSERT_EQ(curves.A1.size(), 3U);
