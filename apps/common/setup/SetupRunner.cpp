@@ -113,11 +113,6 @@ void SetupRunner::OnTimer() {
             Changed();
             return;
         }
-        if (!m_step && m_tasks.WatchesOnlyRunningTasks()) {
-            m_timer.Arm(kSetupTickMs);
-            Changed();
-            return;
-        }
     }
     if (m_step && !m_aborting && m_tasks.IsDriven(m_rows[static_cast<std::size_t>(m_current)].code)) {
         bool goesOn = false;
@@ -132,6 +127,13 @@ void SetupRunner::OnTimer() {
                 EndTask(row, End::Finished);
             }
         }
+    }
+    // No task runs: one that ended in its start tick, or a driven one whose last step this was
+    // (the watch stayed due while it drove).
+    if (!m_step && m_tasks.WatchesOnlyRunningTasks()) {
+        m_timer.Arm(kSetupTickMs);
+        Changed();
+        return;
     }
     if (m_watchDue || now - m_lastWatch >= kWatchInterval) {
         m_watchDue = false;

@@ -111,8 +111,9 @@ public:
     virtual void BeforeResult(SetupRunner& /*runner*/, int /*resultRow*/) {}
     // The first watch comes on the first tick instead of five seconds after the start.
     virtual bool WatchesFromFirstTick() const { return false; }
-    // A task that ended in its start tick is not watched: that tick ends there (a program whose
-    // watch is a mode command would otherwise change the mode of a device no task works on).
+    // A tick in which no task runs any more (one that ended in its start tick, or a driven task
+    // that ended in its last step) is not watched: that tick ends there (a program whose watch is
+    // a mode command would otherwise change the mode of a device no task works on).
     virtual bool WatchesOnlyRunningTasks() const { return false; }
     // The elapsed times are shown on every tick, also once the last task has ended.
     virtual bool TimesEveryTick() const { return false; }

@@ -121,7 +121,7 @@ appkit::ProcedureOptions Jvp1ProcedureOptions() {
     o.modeChangeFailedText = kFailedModeChange;
     o.earlyCancelCancelsAll = true;
     // The busy probe is a mode command: after a task that ended at once (a tag written in
-    // Normal mode) it would put the valve in Manual.
+    // Normal mode) or a ramp's last step it would put the valve in Manual.
     o.watchOnlyRunningTasks = true;
     return o;
 }

@@ -150,8 +150,12 @@ TEST_F(Jvp1BackupFileTest, ATagWithSlashesAndDotsStaysInTheTemporaryFolder) {
     EXPECT_TRUE(outside.empty());
 }
 
-TEST_F(Jvp1BackupFileTest, APlantedLinkOrAFileNotOnlyThisUsersIsRefused) {
-    ExpectPlantedFilesRefused([this] { return Backup(); }, Expected());
+TEST_F(Jvp1BackupFileTest, APlantedLinkOrHardLinkIsRefused) {
+    ExpectPlantedLinksRefused([this] { return Backup(); }, Expected());
+}
+
+TEST_F(Jvp1BackupFileTest, AnotherUsersFileAtTheNameIsRefused) {
+    ExpectAnotherUsersFileRefused([this] { return Backup(); }, Expected());
 }
 
 TEST_F(Jvp1BackupFileTest, AFileNotWrittenOrAReportNotMadeFailsTheOutcome) {

@@ -162,9 +162,14 @@ TEST_F(Jvp2BackupFileTest, AFileThatCannotBeWrittenOrNoReportFailsTheOutcome) {
     ExpectAFolderAtTheNameFails([this] { return Backup(); }, Expected());
 }
 
-TEST_F(Jvp2BackupFileTest, APlantedLinkOrAFileNotOnlyThisUsersIsRefused) {
+TEST_F(Jvp2BackupFileTest, APlantedLinkOrHardLinkIsRefused) {
     SetDevice(10201);
-    ExpectPlantedFilesRefused([this] { return Backup(); }, Expected());
+    ExpectPlantedLinksRefused([this] { return Backup(); }, Expected());
+}
+
+TEST_F(Jvp2BackupFileTest, AnotherUsersFileAtTheNameIsRefused) {
+    SetDevice(10201);
+    ExpectAnotherUsersFileRefused([this] { return Backup(); }, Expected());
 }
 
 TEST_F(Jvp2BackupFileTest, TheFileIsNamedAfterTheTagTheDeviceGave) {

@@ -296,8 +296,12 @@ TEST_F(Jvp2xrBackupFileTest, AFileThatCannotBeWrittenIsToldAndTheReportStillRuns
     EXPECT_EQ(m_reports, 1);
 }
 
-TEST_F(Jvp2xrBackupFileTest, APlantedLinkOrAFileNotOnlyThisUsersIsRefused) {
-    ExpectPlantedFilesRefused([this] { return Backup(); }, Expected());
+TEST_F(Jvp2xrBackupFileTest, APlantedLinkOrHardLinkIsRefused) {
+    ExpectPlantedLinksRefused([this] { return Backup(); }, Expected());
+}
+
+TEST_F(Jvp2xrBackupFileTest, AnotherUsersFileAtTheNameIsRefused) {
+    ExpectAnotherUsersFileRefused([this] { return Backup(); }, Expected());
 }
 
 TEST_F(Jvp2xrBackupFileTest, AReportNotMadeIsTold) {

@@ -7,6 +7,7 @@
 #include "kv/platform/Notifier.h"
 #include "maintenance/PositionerProcedures.h"
 #include "settings/CKvHelp.h"
+#include "setup/BoundProcedureRun.h"
 #include "setup/CSetupWizardDlg.h"
 #include "setup/DeviceObjectSetup.h"
 #include "startup/JvpStartup.h"
@@ -86,17 +87,7 @@ kv::appkit::PositionerWizardOptions JvpWizardOptions(std::function<bool()> margi
 }
 
 WizardRequest WizardRunRequest(const PositionerWizardValues& values) {
-    WizardRequest request;
-    request.setTag = values.setTag;
-    request.tag = values.tag;
-    request.descriptor = values.descriptor;
-    request.message = values.message;
-    request.resetToDefaults = values.resetToDefaults;
-    request.findStops = values.calibrateTravel;
-    request.autoTune = values.autoTune;
-    request.reportAndBackup = values.reportAndBackup;
-    request.supplyPressure = values.supplyPressure;
-    return request;
+    return kv::appkit::ProcedureRequestOf(values, std::atof(values.supplyPressure.c_str()));
 }
 
 JvpSetupRequest WizardSetupRequest(const WizardRequest& wizard) {
@@ -109,12 +100,12 @@ JvpSetupRequest WizardSetupRequest(const WizardRequest& wizard) {
     request.tag = wizard.tag;
     request.descriptor = wizard.descriptor;
     request.message = wizard.message;
-    request.reset = wizard.resetToDefaults;
-    request.resetToDefaults = wizard.resetToDefaults;
+    request.reset = wizard.defaults;
+    request.resetToDefaults = wizard.defaults;
     request.findStops = wizard.findStops;
     request.autoTune = wizard.autoTune;
     request.reportAndBackup = wizard.reportAndBackup;
-    request.supplyPressure = std::atof(wizard.supplyPressure.c_str());
+    request.supplyPressure = wizard.supplyPressure;
     return request;
 }
 

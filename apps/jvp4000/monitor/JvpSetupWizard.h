@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "monitor/MonitorModel.h"
+#include "setup/BoundProcedureTasks.h"
 #include "setup/JvpSetupRun.h"
 #include "setup/PositionerWizardModel.h"
 
@@ -26,12 +27,13 @@ inline constexpr char kWizardLimitStops[] =
 // The program's options of the shared wizard; `marginalPower` is the Monitor's flag.
 kv::appkit::PositionerWizardOptions JvpWizardOptions(std::function<bool()> marginalPower);
 
-// The wizard's results as the task runner's request.
+// The wizard's results as the task runner's request (the positioner programs' shared one), the
+// typed supply pressure converted as atof does.
 WizardRequest WizardRunRequest(const kv::appkit::PositionerWizardValues& values);
 
 // The Monitor's run request as the set-up task runner takes it: the wizard's texts, the reset
-// as both the reset and its defaults, find stops, auto tune with the typed supply pressure
-// (atof), report and backup.
+// as both the reset and its defaults, find stops, auto tune with the supply pressure, report and
+// backup.
 JvpSetupRequest WizardSetupRequest(const WizardRequest& wizard);
 
 // The set-up task runner as the Monitor's Setup Wizard drives it.

@@ -21,7 +21,6 @@
 #include "kv/platform/KvComError.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
-#include "settings/ProductSettings.h"
 #include "kv/rc/ProgramTexts.h"
 #include "maintenance/DeviceValues.h"
 #include "monitor/JvpTrend.h"
@@ -30,6 +29,8 @@
 #include "server/DeviceBindings.h"
 #include "settings/ApplicationRegistry.h"
 #include "settings/FrameworkLog.h"
+#include "settings/ProductSettings.h"
+#include "setup/BoundProcedureTasks.h"
 #include "startup/JvpStartup.h"
 #include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
@@ -652,13 +653,13 @@ void MonitorModel::OnSetupWizard(SetupWizard& wizard) {
         device->SendHartCmd(kReadSettings, &block, kDefaultSupplySubCommand);
         kv::pallas::SetDeviceNumber("Supply Pressure", kv::pallas::DeviceFloat("Default Supply Pressure"));
     } else {
-        kv::pallas::SetDeviceNumber("Supply Pressure", std::atof(request->supplyPressure.c_str()));
+        kv::pallas::SetDeviceNumber("Supply Pressure", request->supplyPressure);
     }
     kv::pallas::SetDeviceNumber("Tune Flags", autoTuneFlag & kTuneFlagsMask);
     wizard.Run(*request);
     m_procedureRunning = false;
     s_wizardActive = false;
-    if (request->resetToDefaults) {
+    if (request->defaults) {
         // The reset put every PID slot back: read them all, then the selected one again.
         const std::uint8_t selector = kv::pallas::DeviceByte("PIDData Selector");
         char name[32];

@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+namespace kv::appkit {
+struct ProcedureRequest;
+}
+
 namespace kv::jvp4000 {
 
 // Timers of the page: the poll, and the mode-change poll that replaces it during a change.
@@ -86,16 +90,10 @@ void WriteManualSetpoint(double percent);
 int ReadAutoTuneFlag();
 inline constexpr int kDefaultSupplyBit = 0x02;
 
-// What the Setup Wizard asks for: the run request of the set-up task runner.
-struct WizardRequest {
-    bool setTag = false;
-    std::string tag, descriptor, message;
-    bool resetToDefaults = false;  // also the reset before it
-    bool findStops = false;        // "calibrate travel"
-    bool autoTune = false;
-    bool reportAndBackup = false;
-    std::string supplyPressure;    // the wizard's text, converted as atof does
-};
+// What the Setup Wizard asks for: the positioner programs' shared request of the set-up task
+// runner. The program has no air-action step: `defaults` is the reset, a step of its own, and
+// the air action is never set.
+using WizardRequest = kv::appkit::ProcedureRequest;
 
 // The Setup Wizard dialog and the set-up task runner, which the program's set-up part provides
 // (tests fake them).

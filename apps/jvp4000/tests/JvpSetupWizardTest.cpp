@@ -306,13 +306,14 @@ TEST(JvpSetupWizardRequestTest, TheChoicesBecomeTheRunRequest) {
     EXPECT_EQ(request.tag, "FV-101");
     EXPECT_EQ(request.descriptor, "FEED VALVE");
     EXPECT_EQ(request.message, "LINE 4");
-    EXPECT_TRUE(request.resetToDefaults);
+    EXPECT_TRUE(request.defaults);
+    EXPECT_FALSE(request.airAction) << "the radios only show the device's air action";
     EXPECT_TRUE(request.findStops);
     EXPECT_TRUE(request.autoTune);
     EXPECT_TRUE(request.reportAndBackup);
-    EXPECT_EQ(request.supplyPressure, "35.5");
+    EXPECT_DOUBLE_EQ(request.supplyPressure, 35.5);
     EXPECT_FALSE(WizardRunRequest(PositionerWizardValues{}).findStops);
-    EXPECT_FALSE(WizardRunRequest(PositionerWizardValues{}).resetToDefaults);
+    EXPECT_FALSE(WizardRunRequest(PositionerWizardValues{}).defaults);
 }
 
 TEST(JvpSetupWizardRequestTest, TheRunRequestOfTheRunner) {
@@ -321,11 +322,11 @@ TEST(JvpSetupWizardRequestTest, TheRunRequestOfTheRunner) {
     wizard.tag = "FV-101";
     wizard.descriptor = "FEED VALVE";
     wizard.message = "LINE 4";
-    wizard.resetToDefaults = true;
+    wizard.defaults = true;
     wizard.findStops = true;
     wizard.autoTune = true;
     wizard.reportAndBackup = true;
-    wizard.supplyPressure = "35.5";
+    wizard.supplyPressure = 35.5;
 
     const JvpSetupRequest request = WizardSetupRequest(wizard);
 

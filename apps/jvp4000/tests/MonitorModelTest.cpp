@@ -19,6 +19,7 @@
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "settings/ProductSettings.h"
+#include "setup/BoundProcedureTasks.h"
 
 namespace kv::jvp4000::monitor_model_test {
 
@@ -349,7 +350,7 @@ public:
     std::optional<WizardRequest> request;
     std::function<void()> whileOpen;
     std::vector<std::string> units;
-    std::vector<std::string> runs;
+    std::vector<double> runs;
     bool open = false;
     int cancels = 0;
 };
@@ -364,7 +365,7 @@ TEST_F(MonitorModelTest, TheWizardButtonPressedTwiceStartsOneWizard) {
     ASSERT_EQ(model.Synchronize(), 0);
     FakeMonitorWizard wizard;
     wizard.request = WizardRequest{};
-    wizard.request->supplyPressure = "35.5";
+    wizard.request->supplyPressure = 35.5;
     // The second press comes while the first wizard's dialog is open.
     wizard.whileOpen = [&] { model.OnSetupWizard(wizard); };
     const std::uint8_t psi = 6;
@@ -373,7 +374,7 @@ TEST_F(MonitorModelTest, TheWizardButtonPressedTwiceStartsOneWizard) {
     model.OnSetupWizard(wizard);
 
     EXPECT_EQ(wizard.units, std::vector<std::string>{"psi"});
-    EXPECT_EQ(wizard.runs, std::vector<std::string>{"35.5"});
+    EXPECT_EQ(wizard.runs, std::vector<double>{35.5});
     EXPECT_FLOAT_EQ(FloatOf("Supply Pressure"), 35.5F) << "AutoTuneFlag 1: the wizard's pressure";
     EXPECT_EQ(FloatOf("Tune Flags"), 1.0F);
     EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "RefreshPages"), 1);
@@ -409,8 +410,8 @@ TEST_F(MonitorModelTest, AResetToDefaultsReadsEveryPidSlotThenTheSelectedOneAgai
     ClearWire();
     FakeMonitorWizard wizard;
     wizard.request = WizardRequest{};
-    wizard.request->resetToDefaults = true;
-    wizard.request->supplyPressure = "35.5";
+    wizard.request->defaults = true;
+    wizard.request->supplyPressure = 35.5;
 
     model.OnSetupWizard(wizard);
 

@@ -2,13 +2,16 @@
 // For the tests of a program's automatic backup ("Create Report & Backup"): a scratch folder with
 // a temporary folder of its own (TMPDIR), the boxes shown, the fixed time of saving, the file read
 // back, and the checks every program's backup must pass: a folder standing at the file's name
-// fails the file but not the report, and a link or another user's file planted at the name is
-// refused and left as it was, as is the file it leads to.
+// fails the file but not the report, and a link, a hard link or another user's file planted at
+// the name is refused and left as it was, as is the file it leads to (another user's file only
+// where the test runs as the superuser; elsewhere that test is skipped).
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -25,14 +28,7 @@ namespace kv::appkit::test {
 
 class BackupFileFixture : public ::testing::Test {
 private:
-    enum class Plant { Link, HardLink, OtherUsersFile };
-    struct PlantCase {
-        Plant plant;
-        const char* name;
-    };
-    static constexpr PlantCase kPlants[] = {{Plant::Link, "a link"},
-                                            {Plant::HardLink, "a hard link"},
-                                            {Plant::OtherUsersFile, "another user's file"}};
+    enum class Plant { Link, HardLink };
     // The owner of a file planted by somebody else.
     static constexpr uid_t kOtherUser = 1;
 
@@ -77,29 +73,40 @@ protected:
         EXPECT_TRUE(std::filesystem::is_directory(file));
     }
 
-    // The name in the shared temporary folder can be foreseen: a link, a hard link or another
-    // user's file planted at `file` before `backup` is refused and left as it was, and the file
-    // it leads to is not written; the report is still made.
-    void ExpectPlantedFilesRefused(const std::function<BackupOutcome()>& backup,
+    // The name in the shared temporary folder can be foreseen: a link or a hard link planted at
+    // `file` before `backup` is refused and left as it was, and the file it leads to is not
+    // written; the report is still made.
+    void ExpectPlantedLinksRefused(const std::function<BackupOutcome()>& backup,
                                    const std::filesystem::path& file) const {
-        const std::filesystem::path victim = m_scratch.Root() / "victim.txt";
-        for (const PlantCase& c : kPlants) {
-            SCOPED_TRACE(c.name);
-            std::filesystem::remove(file);
-            { std::ofstream(victim, std::ios::trunc) << "keep"; }
-            if (!PlantAt(c.plant, file, victim)) {
-                continue;  // only the superuser can give a file away
+        for (const Plant plant : {Plant::Link, Plant::HardLink}) {
+            SCOPED_TRACE(plant == Plant::Link ? "a link" : "a hard link");
+            { std::ofstream(Victim(), std::ios::trunc) << "keep"; }
+            if (plant == Plant::Link) {
+                std::filesystem::create_symlink(Victim(), file);
+            } else {
+                std::filesystem::create_hard_link(Victim(), file);
             }
-            const BackupOutcome outcome = backup();
-            EXPECT_FALSE(outcome.written);
-            EXPECT_TRUE(outcome.reported) << "the report is still made";
-            EXPECT_EQ(ReadAll(victim), "keep");
-            if (c.plant == Plant::Link) {
-                EXPECT_TRUE(std::filesystem::is_symlink(file));
-            } else if (c.plant == Plant::OtherUsersFile) {
-                EXPECT_EQ(ReadAll(file), "theirs");
-            }
+            ExpectRefused(backup);
+            EXPECT_EQ(ReadAll(Victim()), "keep");
+            EXPECT_EQ(std::filesystem::is_symlink(file), plant == Plant::Link);
+            RemovePlanted(file);
         }
+    }
+
+    // Another user's file planted at `file` is refused and left as it was. Only the superuser
+    // can give a file away: for anybody else the test is skipped with the reason.
+    void ExpectAnotherUsersFileRefused(const std::function<BackupOutcome()>& backup,
+                                       const std::filesystem::path& file) const {
+        { std::ofstream(file) << "theirs"; }
+        if (::chown(file.c_str(), kOtherUser, kOtherUser) != 0) {
+            const int error = errno;
+            RemovePlanted(file);
+            GTEST_SKIP() << "cannot give a file to user " << kOtherUser << " as user "
+                         << ::geteuid() << ": " << std::strerror(error);
+        }
+        ExpectRefused(backup);
+        EXPECT_EQ(ReadAll(file), "theirs");
+        RemovePlanted(file);
     }
 
     kv::hartio::test::ScratchEnvironment m_scratch;
@@ -108,21 +115,18 @@ protected:
     kv::platform::ScriptedNotifier m_notifier;
 
 private:
-    // False when the file could not be planted.
-    static bool PlantAt(Plant plant, const std::filesystem::path& file,
-                        const std::filesystem::path& victim) {
-        switch (plant) {
-            case Plant::Link:
-                std::filesystem::create_symlink(victim, file);
-                return true;
-            case Plant::HardLink:
-                std::filesystem::create_hard_link(victim, file);
-                return true;
-            case Plant::OtherUsersFile:
-                std::ofstream(file) << "theirs";
-                return ::chown(file.c_str(), kOtherUser, kOtherUser) == 0;
-        }
-        return false;
+    std::filesystem::path Victim() const { return m_scratch.Root() / "victim.txt"; }
+
+    static void ExpectRefused(const std::function<BackupOutcome()>& backup) {
+        const BackupOutcome outcome = backup();
+        EXPECT_FALSE(outcome.written);
+        EXPECT_TRUE(outcome.reported) << "the report is still made";
+    }
+
+    // What a case planted goes, so the next case and the test after it find the name free.
+    void RemovePlanted(const std::filesystem::path& file) const {
+        std::filesystem::remove(file);
+        std::filesystem::remove(Victim());
     }
 };
 

@@ -33,6 +33,7 @@ struct Script {
     std::deque<Poll> polls;                 // Idle when used up
     int driveTicks = 0;                     // ticks a driven task (code 8) goes on
     int shortStatusAt = 0;                  // the status read that comes back short (1 = first)
+    bool driveFailsRow = false;             // the driver ends its row "Failed" at its end
 };
 
 // What a step that throws throws.
@@ -78,12 +79,15 @@ public:
         }
     }
     bool IsDriven(int code) const override { return code == 8; }
-    bool Drive(SetupRunner& runner, int /*row*/) override {
+    bool Drive(SetupRunner& runner, int row) override {
         log.push_back("drive");
         ThrowAt(log.back());
         if (m_script.driveTicks-- > 0) {
             runner.Timer().Arm(500);
             return true;
+        }
+        if (m_script.driveFailsRow) {
+            runner.EndTask(row, End::Failed);  // a ramp over a lost line
         }
         return false;
     }
@@ -437,28 +441,59 @@ TEST_F(SetupRunnerTest, TheWatchPollsEveryFiveSecondsAndReadsTheStatusWhenIdle) 
                                                       "evaluate 4"}));
 }
 
-// A task that ends in its start tick (the tag) and a watched one after it, the first watch due
-// on the first tick: a task set whose watch is a mode command sends none in the tag's tick; the
-// watch then comes with the next task that runs.
-TEST_F(SetupRunnerTest, AWatchOnlyForRunningTasksSkipsTheTickOfATaskThatEndedAtOnce) {
+// A tick in which no task runs any more, the watch due: a task set whose watch is a mode command
+// sends none there, another watches as ever. The tag ends in its start tick, and a watched task
+// after it then brings the watch; a driven task (the ramp) ends in its last step, whether it
+// finished, ended its row itself over a lost line or threw, and the run's end follows with no
+// watch in between.
+TEST_F(SetupRunnerTest, AWatchOnlyForRunningTasksSkipsTheTickInWhichNoTaskRuns) {
     struct WatchCase {
         const char* name;
+        std::vector<int> codes;
+        Script script;
+        std::set<std::string> throwAt;
         bool onlyRunning;
         std::vector<std::string> log;
     };
+    const Script tagThenWatched{{{4, Begin::Run}}, {}, {}, 0};
+    const Script ramp{{{8, Begin::Run}}, {}, {}, 2};
+    const Script rampOverALostLine{{{8, Begin::Run}}, {}, {}, 2, 0, true};
+    const std::vector<std::string> drives{"start 8", "drive", "drive", "drive"};
+    const std::vector<std::string> drivesThenWatch{"start 8", "drive", "drive",
+                                                   "drive",   "poll",  "status"};
     const WatchCase cases[] = {
-        {"every tick", false, {"start 1", "poll", "status", "start 4"}},
-        {"only running tasks", true, {"start 1", "start 4", "poll", "status", "evaluate 4"}},
+        {"a tag, every tick",
+         {1, 4},
+         tagThenWatched,
+         {},
+         false,
+         {"start 1", "poll", "status", "start 4", "poll", "status", "evaluate 4"}},
+        {"a tag, only running tasks",
+         {1, 4},
+         tagThenWatched,
+         {},
+         true,
+         {"start 1", "start 4", "poll", "status", "evaluate 4"}},
+        {"a ramp, every tick", {8}, ramp, {}, false, drivesThenWatch},
+        {"a ramp, only running tasks", {8}, ramp, {}, true, drives},
+        {"a ramp over a lost line, every tick", {8}, rampOverALostLine, {}, false, drivesThenWatch},
+        {"a ramp over a lost line, only running tasks", {8}, rampOverALostLine, {}, true, drives},
+        {"a ramp whose first step throws, only running tasks",
+         {8},
+         ramp,
+         {"drive"},
+         true,
+         {"start 8", "drive"}},
     };
     for (const WatchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Make({1, 4}, {{{4, Begin::Run}}, {}, {}, 0});
+        Make(c.codes, c.script);
         m_tasks->watchesFromFirstTick = true;
         m_tasks->watchesOnlyRunning = c.onlyRunning;
+        m_tasks->throwAt = c.throwAt;
         ASSERT_TRUE(m_runner->Start());
-        Tick();
-        EXPECT_EQ(m_timer.armedMs, kSetupTickMs) << "the run goes on";
-        Tick();
+        RunToEnd();
+        ASSERT_TRUE(m_runner->Finished()) << "the run goes on to its end";
         EXPECT_EQ(m_tasks->log, c.log);
     }
 }
