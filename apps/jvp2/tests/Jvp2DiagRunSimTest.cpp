@@ -1,14 +1,17 @@
 // Orlent JVP2's Diagnostics page with the program's procedure runs on the simulated positioner
 // (real HART I/O server, fast clock): each test the page offers started from its entries, run by
 // the shared tasks with the program's options on the model, its data in slot 0 and the Diagnostic
-// Graph opened over it.
+// Graph opened over it; the standard signature's slot holds the simulated valve's two strokes.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Jvp2SetupRunFixture.h"
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/Jvp2DiagnosticsPage.h"
+#include "helpers/Jvp2Bound.h"
 #include "setup/BoundProcedureTasks.h"
 
 namespace kv::jvp2::test {
@@ -52,7 +55,38 @@ struct DiagCase {
     int command;  // the device's test command
     std::size_t firstSeries;
     std::size_t secondSeries;
+    void (*check)(const ak::DiagCurveSet& curves, const DiagGraphRequest& graph);
 };
+
+// The simulated valve (spring range 6..18 psi, its friction 1.5 psi above it opening and below
+// it closing, taken at 5 %/s) as the page shows the signature 192 answers: nine points a stroke
+// at 10 .. 90 %, each within half a count of its pressure, a count a 256th of the answered
+// range 600..1800 through PresSlope and PresOffset and held to the byte (so the friction clips
+// the lowest closing and the highest opening point). Both strokes rise, the opening one 3 psi
+// (64 counts) above the closing one.
+void ExpectTheValvesStrokes(const ak::DiagCurveSet& curves, const DiagGraphRequest& graph) {
+    constexpr float kSpanPsi = 12.0F;
+    constexpr float kFrictionPsi = 1.5F;
+    constexpr float kCounts = 256.0F;
+    const float low = 600.0F * Bound<float>("PresSlope") + Bound<float>("PresOffset");
+    const float high = 1800.0F * Bound<float>("PresSlope") + Bound<float>("PresOffset");
+    const float perCount = (high - low) / kCounts;
+    const auto shown = [&](float percent, float friction) {
+        const float above = (kSpanPsi * percent / 100.0F + friction) / kSpanPsi * kCounts;
+        return low + std::clamp(above, 0.0F, kCounts - 1.0F) * perCount;
+    };
+    const std::vector<float> positions{10, 20, 30, 40, 50, 60, 70, 80, 90};
+    EXPECT_EQ(curves.A2, positions);
+    EXPECT_EQ(curves.A4, positions);
+    ASSERT_EQ(curves.A1.size(), positions.size());
+    ASSERT_EQ(curves.A3.size(), positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        SCOPED_TRACE(positions[k]);
+        EXPECT_NEAR(curves.A1[k], shown(positions[k], kFrictionPsi), perCount / 2) << "opening";
+        EXPECT_NEAR(curves.A3[k], shown(positions[k], -kFrictionPsi), perCount / 2) << "closing";
+    }
+    EXPECT_EQ(graph.speedLevel, 5) << "the speed the device took the signature at";
+}
 
 class Jvp2DiagRunSimTest : public Jvp2MonitorLine {
 protected:
@@ -67,8 +101,9 @@ TEST_F(Jvp2DiagRunSimTest, EachTestRunsOnTheModelAndOpensItsGraph) {
          {{DiagEntry::First, 5.0F}},
          "Standard Actuator Signature",
          190,
-         0,
-         0},
+         9,
+         9,
+         ExpectTheValvesStrokes},
         {"step test one way of two 8 s steps",
          DiagTestChoice::StepTest,
          {{DiagEntry::First, 40.0F},
@@ -78,21 +113,24 @@ TEST_F(Jvp2DiagRunSimTest, EachTestRunsOnTheModelAndOpensItsGraph) {
          "Step Response Test",
          195,
          4 * 80,
-         4 * 4},
+         4 * 4,
+         nullptr},
         {"positioner signature 8 to 12 mA",
          DiagTestChoice::RampTest,
          {{DiagEntry::First, 8.0F}, {DiagEntry::Second, 12.0F}, {DiagEntry::Third, 5.0F}},
          "Positioner Signature",
          155,
          5,
-         5},
+         5,
+         nullptr},
         {"extended signature 40 to 60",
          DiagTestChoice::ExtendedSignature,
          {{DiagEntry::First, 40.0F}, {DiagEntry::Second, 60.0F}, {DiagEntry::Third, 4.0F}},
          "Extended Actuator Signature",
          195,
          100,
-         100},
+         100,
+         nullptr},
     };
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& monitor) {
@@ -132,7 +170,10 @@ TEST_F(Jvp2DiagRunSimTest, EachTestRunsOnTheModelAndOpensItsGraph) {
                 EXPECT_EQ(curves.A1.size(), c.firstSeries);
                 EXPECT_EQ(curves.A3.size(), c.secondSeries);
             }
-            EXPECT_EQ(graphs.size(), 1U) << "the graph over the test's data";
+            ASSERT_EQ(graphs.size(), 1U) << "the graph over the test's data";
+            if (c.check != nullptr) {
+                c.check(curves, graphs.front());
+            }
             runner.names.clear();
             runner.statuses.clear();
         }

@@ -64,6 +64,7 @@ constexpr std::size_t kPressureFloats = 0x3B0C;
 constexpr std::size_t kPatternStart = 0x0C80;
 constexpr std::size_t kPatternEnd = 0x1000;
 constexpr std::size_t kSignaturePoints = 100;
+constexpr std::size_t kCurrentCurve = 0;             // 192/184 `Curve`: 1 saved, 2 baseline
 constexpr float kSignatureScale = 0.004F;            // psi per pressure count
 constexpr double kPercentPerCount = 0.006103515625;  // 100 % = 16384 counts
 
@@ -328,8 +329,8 @@ std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, Ti
             SetDefaults();
             break;
         case 184:
-            m_signatures.at(t.Number("Curve")) = m_signatures[2];
-            m_signatureSpeeds.at(t.Number("Curve")) = m_signatureSpeeds[2];
+            m_signatures.at(t.Number("Curve")) = m_signatures[kCurrentCurve];
+            m_signatureSpeeds.at(t.Number("Curve")) = m_signatureSpeeds[kCurrentCurve];
             break;
         case 185:
         case 186:
@@ -341,6 +342,8 @@ std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, Ti
             Start(Procedure::AutoTune, kAutoTuneTime, now);
             break;
         case 190:
+            // Kept now: a 192 while the signature runs answers a curve's speed into `Speed`.
+            m_signatureSpeed = static_cast<std::uint8_t>(t.Number("Speed"));
             Start(Procedure::Signature, kSignatureTime, now);
             break;
         case 195: {
@@ -389,8 +392,8 @@ void Jvp2Model::Prepare(const Row& row, SimDevice& device, TimePoint) {
             break;
         case 192:
             t.SetBytes("SignatureIn", m_signatures.at(t.Number("Curve")));
-            t.SetNumber("LowerSpringRangeScaled", 600);
-            t.SetNumber("UpperSpringRangeScaled", 1800);
+            t.SetNumber("LowerSpringRangeScaled", table::kSpringLowerScaled);
+            t.SetNumber("UpperSpringRangeScaled", table::kSpringUpperScaled);
             t.SetNumber("Speed", m_signatureSpeeds.at(t.Number("Curve")));
             break;
         case 252:
@@ -558,7 +561,10 @@ void Jvp2Model::Finish() {
         }
         case Procedure::Signature:
             table::StoreSignatureResults(t);
-            m_signatures[2] = table::SignatureBytes(0.0F);
+            // The simulated valve's pressures do not depend on the stroking speed.
+            m_signatures[kCurrentCurve] =
+                table::SignatureCounts(table::kSpringLowerScaled, table::kSpringUpperScaled, 0);
+            m_signatureSpeeds[kCurrentCurve] = m_signatureSpeed;
             break;
         case Procedure::Step:
             RecordStep();

@@ -123,9 +123,11 @@ private:
     table::ValveState m_valve;
     Procedure m_procedure = Procedure::None;
     table::TravelCount m_count;  // for 139
-    // The signatures 192 reads: 0 factory, 1 saved (184), 2 the last standard signature.
+    // The signatures 192 reads by `Curve`: 0 current (the last standard signature), 1 saved and
+    // 2 baseline (184 copies the current one there).
     std::array<std::vector<std::uint8_t>, 3> m_signatures{};
     std::array<std::uint8_t, 3> m_signatureSpeeds{3, 3, 3};  // their speed bytes
+    std::uint8_t m_signatureSpeed = 3;                       // the running signature's (190)
     std::vector<std::uint8_t> m_memory;
     std::size_t m_memoryReplyBytes = 24;
     std::vector<std::uint8_t> m_blockData;  // the values of the block parameter of 128/129

@@ -79,8 +79,6 @@ constexpr std::size_t kStepLeadSamples = 9;  // the reader's time axis starts 0.
 constexpr std::size_t kSignaturePoints = 100;
 constexpr float kPressureSlope = 0.01F;  // psi per recorded count
 constexpr float kPercentCounts = 16384.0F / 100.0F;
-constexpr std::uint16_t kSpringLower = 600;  // 6 psi in 0.01 psi
-constexpr std::uint16_t kSpringUpper = 1800;
 constexpr std::uint8_t kFactorySpeed = 3;
 
 // The built-in characterization curves 1-3: (x, y) pairs in 1/256 of full scale up to the pair
@@ -156,27 +154,6 @@ constexpr auto kModeCommands = std::to_array<std::uint8_t>({135, 150, 151, 152, 
 // 138 clears the faults only in operating, manual and mode 8.
 constexpr auto kClearModes = std::to_array<std::uint8_t>({3, 4, 8});
 
-// 192's signature as the program reads it: nine points of the opening stroke at 10, 20 .. 90 %,
-// then nine of the closing stroke, each the pressure above the lower spring range in 256ths of
-// the spring range (held to 0..255: the friction takes the ends outside it), raised by `extra`
-// counts.
-std::vector<std::uint8_t> SignatureCounts(int extra) {
-    constexpr int kPoints = 9;
-    constexpr float kPointStep = 10.0F;  // %
-    constexpr float kCountsPerRange = 256.0F;
-    constexpr float kLowerPsi = kSpringLower / 100.0F;
-    constexpr float kRangePsi = (kSpringUpper - kSpringLower) / 100.0F;
-    std::vector<std::uint8_t> counts;
-    for (const bool opening : {true, false}) {
-        for (int i = 1; i <= kPoints; ++i) {
-            const float psi = table::SignaturePressure(kPointStep * static_cast<float>(i), opening);
-            const long count = std::lround((psi - kLowerPsi) / kRangePsi * kCountsPerRange) + extra;
-            counts.push_back(static_cast<std::uint8_t>(std::clamp(count, 0L, 255L)));
-        }
-    }
-    return counts;
-}
-
 bool In(std::span<const std::uint8_t> list, std::uint8_t number) {
     return std::ranges::find(list, number) != list.end();
 }
@@ -244,7 +221,8 @@ JvpModel::JvpModel(JvpOptions options, TimePoint start)
            (m_table.Float("HighPV") - m_table.Float("LowPV")) * m_valve.position / 100.0F;
     m_output = m_valve.position;
     // A factory signature as the device leaves the works.
-    m_factory = {SignatureCounts(0), kSpringLower, kSpringUpper, kFactorySpeed};
+    m_factory = {table::SignatureCounts(table::kSpringLowerScaled, table::kSpringUpperScaled, 0),
+                 table::kSpringLowerScaled, table::kSpringUpperScaled, kFactorySpeed};
     m_current = m_factory;
 }
 
@@ -755,7 +733,9 @@ void JvpModel::Finish() {
         case Procedure::Signature: {
             table::StoreSignatureResults(t);
             const auto speed = static_cast<std::uint8_t>(t.Number("Speed"));
-            m_current = {SignatureCounts(speed), kSpringLower, kSpringUpper, speed};
+            m_current = {
+                table::SignatureCounts(table::kSpringLowerScaled, table::kSpringUpperScaled, speed),
+                table::kSpringLowerScaled, table::kSpringUpperScaled, speed};
             break;
         }
         case Procedure::Step:

@@ -132,15 +132,23 @@ void StoreSignatureResults(TableDevice& table) {
     table.SetFloat("HighPressureActual", 19.5F);
 }
 
-std::vector<std::uint8_t> SignatureBytes(float extra) {
-    std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < 9; ++i) {
-        const auto w = static_cast<std::uint16_t>(
-            std::lround(SignaturePressure(12.5F * static_cast<float>(i), true) * 100.0F + extra));
-        bytes.push_back(static_cast<std::uint8_t>(w >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(w));
+std::vector<std::uint8_t> SignatureCounts(std::uint16_t lowerScaled, std::uint16_t upperScaled,
+                                          int extra) {
+    constexpr int kPoints = 9;
+    constexpr float kPointStep = 10.0F;  // %
+    constexpr float kCountsPerRange = 256.0F;
+    constexpr float kPsiPerScaled = 0.01F;
+    const float lowerPsi = static_cast<float>(lowerScaled) * kPsiPerScaled;
+    const float rangePsi = static_cast<float>(upperScaled - lowerScaled) * kPsiPerScaled;
+    std::vector<std::uint8_t> counts;
+    for (const bool opening : {true, false}) {
+        for (int i = 1; i <= kPoints; ++i) {
+            const float psi = SignaturePressure(kPointStep * static_cast<float>(i), opening);
+            const long count = std::lround((psi - lowerPsi) / rangePsi * kCountsPerRange) + extra;
+            counts.push_back(static_cast<std::uint8_t>(std::clamp(count, 0L, 255L)));
+        }
     }
-    return bytes;
+    return counts;
 }
 
 void TravelCount::Add(float step) {

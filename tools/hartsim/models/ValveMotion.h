@@ -48,8 +48,15 @@ std::vector<std::uint8_t> ReadMemory(const std::vector<std::uint8_t>& memory, st
 // The standard signature's results (190): response times, friction, spring range and the
 // actual pressures at its ends.
 void StoreSignatureResults(TableDevice& table);
-// Nine pressures at 0, 12.5 .. 100 % (opening), big-endian in 0.01 psi, raised by `extra`.
-std::vector<std::uint8_t> SignatureBytes(float extra);
+// The spring range of SignaturePressure in 0.01 psi, as the JVP and JVP2 answer it with 192.
+constexpr std::uint16_t kSpringLowerScaled = 600;
+constexpr std::uint16_t kSpringUpperScaled = 1800;
+// 192's signature as the programs read it: nine points of the opening stroke at 10, 20 .. 90 %,
+// then nine of the closing stroke, each the pressure above the lower spring range in 256ths of
+// the spring range (both in 0.01 psi), raised by `extra` counts and held to 0..255 (the friction
+// takes the ends outside the range).
+std::vector<std::uint8_t> SignatureCounts(std::uint16_t lowerScaled, std::uint16_t upperScaled,
+                                          int extra);
 
 // The valve's travel (% moved) and its cycles (reversals of direction) for the continuous
 // diagnostics; a step within the dead band keeps the last direction.

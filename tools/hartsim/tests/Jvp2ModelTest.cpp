@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -348,22 +349,59 @@ TEST_F(Jvp2ModelTest, AutotuneGivesNewValuesOrItsFailureCode) {
     }
 }
 
+// 192's count of a point as the program reads it: the valve's pressure at `percent` (its spring
+// range 6..18 psi, the friction 1.5 psi above it opening and below it closing) above the lower
+// end of the answered range 600..1800 (0.01 psi), in 256ths of that range.
+int SignatureCount(double percent, bool opening) {
+    constexpr double kLowerPsi = 6.0;
+    constexpr double kSpanPsi = 12.0;
+    constexpr double kFrictionPsi = 1.5;
+    const double psi =
+        kLowerPsi + kSpanPsi * percent / 100.0 + (opening ? kFrictionPsi : -kFrictionPsi);
+    return static_cast<int>(
+        std::clamp(std::lround((psi - kLowerPsi) / kSpanPsi * 256.0), 0L, 255L));
+}
+
 TEST_F(Jvp2ModelTest, StandardSignatureFillsTheDiagDataAndTheCurrentCurve) {
     Start();
-    EXPECT_EQ(Ask(192, {2}).data.size(), 23u);
-    const Bytes empty = Ask(192, {2}).data;
-    ASSERT_EQ(Code(190, {3}), 0);
+    const Bytes never = Ask(192, {0}).data;
+    ASSERT_EQ(never.size(), 23u);
+    EXPECT_EQ(Bytes(never.begin(), never.begin() + 18), Bytes(18, 0)) << "a curve never taken";
+    ASSERT_EQ(Code(190, {4}), 0);  // 4 %/s
     EXPECT_TRUE(Busy());
     m_clock.Advance(16s);
     EXPECT_FALSE(Busy());
     const Bytes diag = Ask(191).data;
     ASSERT_EQ(diag.size(), 24u);
     EXPECT_EQ(diag[0] << 8 | diag[1], 12);  // ResponseOpen
-    const Bytes current = Ask(192, {2}).data;
-    EXPECT_NE(current, empty);
-    // Saved into curve 1 by 184; curve 3 does not exist.
-    ASSERT_EQ(Code(184, {1}), 0);
-    EXPECT_EQ(Ask(192, {1}).data, current);
+    const Bytes current = Ask(192, {0}).data;
+    ASSERT_EQ(current.size(), 23u);
+    const Bytes range(current.begin() + 18, current.end());
+    ByteReader tail(range);
+    EXPECT_EQ(tail.U16(), 600);  // LowerSpringRangeScaled
+    EXPECT_EQ(tail.U16(), 1800);
+    EXPECT_EQ(tail.U8(), 4) << "the speed the signature was taken at";
+    // Nine points opening at 10 .. 90 %, then nine closing: both strokes rise with the position,
+    // the opening one twice the friction (3 psi) above the closing one where neither is held at
+    // an end of the byte.
+    const Bytes opening(current.begin(), current.begin() + 9);
+    const Bytes closing(current.begin() + 9, current.begin() + 18);
+    EXPECT_TRUE(std::is_sorted(opening.begin(), opening.end()));
+    EXPECT_TRUE(std::is_sorted(closing.begin(), closing.end()));
+    EXPECT_EQ(opening.front(), SignatureCount(10, true));  // 8.7 psi
+    EXPECT_EQ(opening.back(), 255);                        // 18.3 psi, above the range
+    EXPECT_EQ(closing.front(), 0);                         // 5.7 psi, below it
+    EXPECT_EQ(closing.back(), SignatureCount(90, false));  // 15.3 psi
+    EXPECT_EQ(opening[4], SignatureCount(50, true));
+    EXPECT_EQ(closing[4], SignatureCount(50, false));
+    EXPECT_EQ(opening[4] - closing[4], 64);
+    // Saved into curve 1 and the baseline 2 by 184, speed and all; curve 3 does not exist.
+    for (const std::uint8_t curve : {1, 2}) {
+        SCOPED_TRACE(int{curve});
+        EXPECT_NE(Ask(192, {curve}).data, current);
+        ASSERT_EQ(Code(184, {curve}), 0);
+        EXPECT_EQ(Ask(192, {curve}).data, current);
+    }
     EXPECT_EQ(Code(192, {3}), kRcInvalidSelection);
 }
 

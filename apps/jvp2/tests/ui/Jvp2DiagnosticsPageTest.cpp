@@ -1,8 +1,8 @@
 // Orlent JVP2's Diagnostics page offscreen in the program's sheet over the recording server
-// (which answers as a device would), with a fake test runner: the radios by the option, each
-// test chosen, run and shown with its entries and result in the program's Diagnostic Graph, the
-// Tools menu with Diagnostic Report (the graph in report mode), and a picture of the page per
-// test and of the graph opened from the page to look at.
+// (which answers as a device would, 192 with the simulated JVP2's signature), with a fake test
+// runner: the radios by the option, each test chosen, run and shown with its entries and result
+// in the program's Diagnostic Graph, the Tools menu with Diagnostic Report (the graph in report
+// mode), and a picture of the page per test and of the graph opened from the page to look at.
 
 #include "diagnostics/Jvp2DiagnosticsPage.h"
 
@@ -15,10 +15,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Jvp2SheetFixture.h"
 #include "Screenshots.h"
+#include "ValveMotion.h"
 #include "diagnostics/DiagGraphWidget.h"
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/DiagnosticsState.h"
@@ -34,6 +37,7 @@ namespace kv::jvp2::diagnostics_page_test {
 namespace {
 
 namespace ak = kv::appkit;
+namespace sim = kv::hartsim::table;
 
 class FilledRunner final : public Jvp2DiagRunner {
 public:
@@ -79,12 +83,13 @@ protected:
         SetBound("HighPressureActual", 19.5F);
         SetBound("PresSlope", 0.01F);
         SetBound("PresOffset", 0.0F);
-        SetBound<std::int16_t>("LowerSpringRangeScaled", 600);
-        SetBound<std::int16_t>("UpperSpringRangeScaled", 1800);
+        // The signature the simulated JVP2 answers with 192 after its standard signature.
+        SetBound<std::int16_t>("LowerSpringRangeScaled", sim::kSpringLowerScaled);
+        SetBound<std::int16_t>("UpperSpringRangeScaled", sim::kSpringUpperScaled);
         SetBound<std::uint8_t>("Speed", 4);
-        const std::uint8_t signature[18] = {20,  45,  70,  95,  120, 145, 170, 195, 220,
-                                            230, 205, 180, 155, 130, 105, 80,  55,  30};
-        std::memcpy(BoundBytes("SignatureIn"), signature, sizeof signature);
+        const std::vector<std::uint8_t> signature =
+            sim::SignatureCounts(sim::kSpringLowerScaled, sim::kSpringUpperScaled, 0);
+        std::copy(signature.begin(), signature.end(), BoundBytes("SignatureIn"));
         g.boundValues.AssyNumber = 123456;
         const std::uint8_t date[] = {14, 12, 126};
         std::memcpy(BoundBytes("Date"), date, sizeof date);
@@ -192,6 +197,27 @@ TEST_F(Jvp2DiagnosticsPageTest, EachTestRunsAndShowsItsResult) {
     EXPECT_EQ(texts, (QStringList{"View Diagnostic Graph", "Save Diagnostic Data",
                                   "Diagnostic Report", "Save as 'Last'", "Save as Baseline",
                                   "Reset Continuous Diagnostics", "Detach Trend", "Help"}));
+}
+
+// The standard signature's graph over the simulated JVP2's signature: nine points a stroke, both
+// rising with the position, the opening stroke twice the friction of 1.5 psi (3 psi of the
+// 12 psi spring range: 64 of its 256 counts) above the closing one, the answered range taken
+// through the sheet's PresSlope and PresOffset; a picture of it to look at.
+TEST_F(Jvp2DiagnosticsPageTest, TheStandardSignatureGraphShowsTheValvesTwoStrokes) {
+    Control<QRadioButton>(1030)->click();
+    GraphSeen seen;
+    SeeGraph(seen, "jvp2-diagnostics-signature-graph.png");
+    m_notifier.QueueAnswer(IDOK);  // the question before the test
+    m_page->OnCommand(1127);
+    EXPECT_EQ(seen.points, (std::vector<int>{9, 9, 0, 0, 0, 0}));
+    const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
+    ASSERT_EQ(curves.A1.size(), 9U);
+    ASSERT_EQ(curves.A3.size(), 9U);
+    EXPECT_TRUE(std::is_sorted(curves.A1.begin(), curves.A1.end())) << "opening";
+    EXPECT_TRUE(std::is_sorted(curves.A3.begin(), curves.A3.end())) << "closing";
+    const float range = static_cast<float>(sim::kSpringUpperScaled - sim::kSpringLowerScaled) *
+                        Bound<float>("PresSlope");
+    EXPECT_NEAR(curves.A1[4] - curves.A3[4], range * 64.0F / 256.0F, 1e-4F) << "at 50 %";
 }
 
 TEST_F(Jvp2DiagnosticsPageTest, TheCountersShowTheDeviceValues) {
