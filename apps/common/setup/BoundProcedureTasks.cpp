@@ -545,16 +545,26 @@ void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
     if (code == kProcRampTest) {
         return;  // the runner drives the ramp itself: it stops with the next tick
     }
-    if (m_options.abort == ProcedureOptions::Abort::RepeatStop) {
-        AbortByRepeatedStop();
+    const bool stopped = m_options.abort == ProcedureOptions::Abort::RepeatStop
+                             ? AbortByRepeatedStop()
+                             : AbortByIdleCheck(runner);
+    if (!stopped) {
+        // The device may still run the procedure: a tuning's values are not put back under it.
+        Message(std::string(kv::rc::ProgramText("sWAIT1")));
         return;
     }
+    if (code == kProcAutoTune && m_tunePhase == kTuneRunning) {
+        PutBackStoppedTuning(runner, runner.CurrentRow());
+    }
+}
+
+bool BoundProcedureTasks::AbortByIdleCheck(SetupRunner& runner) {
     for (int attempt = 0; attempt < kAbortTries; ++attempt) {
         const int status = m_device.SendQuiet(cmd::kStopProcess);
         if (status >= 0) {
             m_device.Pause(kSecond);
             if (IsDeviceIdle()) {
-                return;
+                return true;
             }
             m_device.Pause(kSecond);
         } else if (LineLost(runner.LostPolls() + 1)) {
@@ -562,10 +572,10 @@ void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
             break;
         }
     }
-    Message(std::string(kv::rc::ProgramText("sWAIT1")));
+    return false;
 }
 
-void BoundProcedureTasks::AbortByRepeatedStop() {
+bool BoundProcedureTasks::AbortByRepeatedStop() {
     for (int attempt = 0; attempt < kAbortTries; ++attempt) {
         if (m_device.SendQuiet(cmd::kStopProcess) < 0) {
             continue;
@@ -573,10 +583,10 @@ void BoundProcedureTasks::AbortByRepeatedStop() {
         m_device.Pause(kRepeatStopPause);
         if (m_device.SendQuiet(cmd::kStopProcess) >= 0) {
             m_device.Pause(kStopSettle);
-            return;
+            return true;
         }
     }
-    Message(std::string(kv::rc::ProgramText("sWAIT1")));
+    return false;
 }
 
 void BoundProcedureTasks::BeforeResult(SetupRunner& runner, int resultRow) {
@@ -759,6 +769,7 @@ void BoundProcedureTasks::EvaluateFindStopsByFaultCode4(SetupRunner& runner, int
 // ---- task 5 ------------------------------------------------------------------------------------
 
 void BoundProcedureTasks::StartDirectAutoTune(SetupRunner& runner, int row) {
+    SaveTuning();
     if (!EnterModeFor(runner, row)) {
         return;
     }
@@ -771,8 +782,7 @@ void BoundProcedureTasks::StartDirectAutoTune(SetupRunner& runner, int row) {
 }
 
 void BoundProcedureTasks::StartHeldAutoTune(SetupRunner& runner, int row) {
-    m_savedBeta = static_cast<int>(m_device.Get("Beta"));
-    m_savedDamping = m_device.Get("Damping");
+    SaveTuning();
     runner.SetTaskState(row, kLampYellow, kStabilizingValve);
     const double supply =
         m_request.supplyPressure == 0.0 ? kDefaultSupplyPressure : m_request.supplyPressure;
@@ -808,8 +818,7 @@ void BoundProcedureTasks::RunHeldAutoTune(SetupRunner& runner, int row) {
 }
 
 void BoundProcedureTasks::StartAutoTune(SetupRunner& runner, int row) {
-    m_savedBeta = static_cast<int>(m_device.Get("Beta"));
-    m_savedDamping = m_device.Get("Damping");
+    SaveTuning();
     runner.SetTaskState(row, kLampYellow, kStabilizingValve);
     m_device.Set("SupplyPres", m_request.supplyPressure);
     if (!SetSetupMode()) {
@@ -873,9 +882,26 @@ std::string BoundProcedureTasks::JudgeTuning(bool byDamping) {
     if (!failed) {
         return {};
     }
+    PutBackTuning();
+    return AutoTuneResultText(std::max(code, kFirstTuneError));
+}
+
+void BoundProcedureTasks::SaveTuning() {
+    m_savedBeta = static_cast<int>(m_device.Get("Beta"));
+    m_savedDamping = m_device.Get("Damping");
+}
+
+void BoundProcedureTasks::PutBackTuning() {
     m_device.Set("Damping", m_savedDamping);
     m_device.Set("Beta", m_savedBeta);
-    return AutoTuneResultText(std::max(code, kFirstTuneError));
+}
+
+void BoundProcedureTasks::PutBackStoppedTuning(SetupRunner& runner, int row) {
+    m_tunePhase = kTuneDone;
+    PutBackTuning();
+    if (!WriteTunedValues(m_device)) {
+        FailTuning(runner, row, kTunedValuesNotWritten);
+    }
 }
 
 void BoundProcedureTasks::FinishAutoTune(SetupRunner& runner, int row) {

@@ -232,7 +232,8 @@ struct ProcedureOptions {
     // and the check step after it runs from 40 to 60 % (0: "Beta" and 40 to 45 % always).
     int betaResultFirmware = 0;
     // Cancelling a task. IdleCheck: 253 until the device reports idle. RepeatStop: 253 and,
-    // once it is taken, a second 253 two seconds later.
+    // once it is taken, a second 253 two seconds later. Either way a tuning stopped while it
+    // ran gets the damping and beta from before it written back.
     enum class Abort { IdleCheck, RepeatStop };
     Abort abort = Abort::IdleCheck;
     // The ramp's variables, and whether its set point is kept within 3.8..20.2 mA.
@@ -348,7 +349,10 @@ private:
     bool HeldTuning() const {
         return m_options.tuneStart == ProcedureOptions::TuneStart::HeldInSetup;
     }
-    void AbortByRepeatedStop();
+    // The running task's procedure stopped by the option's way; false when the device did not
+    // stop it (a lost line, or a device that stays busy).
+    bool AbortByIdleCheck(SetupRunner& runner);
+    bool AbortByRepeatedStop();
     // The segments of the phase of task 9 or 11 from `m_readingSegment` on (`resume`: the read
     // of that segment goes on); once all are read the phase moves on. Pending: the segment read
     // goes on with the next tick. Failed: a block was not read, the row ended "Failed".
@@ -379,6 +383,14 @@ private:
     // The tuned values' result code: for a failure the damping and beta from before the tuning
     // put back and the reason returned; empty for a success.
     std::string JudgeTuning(bool byDamping);
+    // The damping and beta kept when a tuning starts, and put back into the variables where the
+    // tuning must not leave its result code.
+    void SaveTuning();
+    void PutBackTuning();
+    // A tuning stopped while it ran may leave its result code in the device's damping or beta
+    // (216 and 173 carry them): the values from before it are put back and written (173). A
+    // write the device does not take fails the row with kTunedValuesNotWritten.
+    void PutBackStoppedTuning(SetupRunner& runner, int row);
     void FinishAutoTune(SetupRunner& runner, int row);
     // The tuning's failure told ("sCL2_15" and `reason`) and its row ended "Failed".
     void FailTuning(SetupRunner& runner, int row, const std::string& reason);

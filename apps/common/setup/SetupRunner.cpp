@@ -299,8 +299,8 @@ void SetupRunner::StopCurrentTask() {
         if (!m_tasks.FinishesAtStart(code)) {
             m_aborting = true;
             // A stop that throws leaves the row "Failed" with its reason: the procedure may
-            // still run on the device.
-            if (!Guard(m_current, [&] { m_tasks.AbortProcedure(*this, code); })) {
+            // still run on the device. A stop that ended the row itself keeps its result.
+            if (!Guard(m_current, [&] { m_tasks.AbortProcedure(*this, code); }) && m_step) {
                 EndTask(m_current, End::Canceled);
             }
         }

@@ -101,7 +101,8 @@ public:
     virtual void EvaluateResult(SetupRunner& runner, int row, int code) = 0;
     // Tasks that finish within their start tick: cancelling does not stop them.
     virtual bool FinishesAtStart(int code) const = 0;
-    // Stops the device procedure of a cancelled task.
+    // Stops the device procedure of a cancelled task; its row then ends "Canceled" unless the
+    // routine ended it itself (what the stop had to put back was not taken).
     virtual void AbortProcedure(SetupRunner& runner, int code) = 0;
     // Before a task starts; false ends the tick with the timer stopped (the routine has shown
     // why on the row).

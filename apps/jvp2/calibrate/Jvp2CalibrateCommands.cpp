@@ -282,15 +282,17 @@ void Jvp2CalibrateCommands::OnRunAutoTune() {
 }
 
 void Jvp2CalibrateCommands::AfterAutoTune(int result, int beta, int damping, int direction) {
-    if (!calwire::SendTaken(calwire::kReadPid)) {
+    // Without the server's box: after a run that lost the line the page tells it once, below.
+    if (!calwire::SendTaken(calwire::kReadPid, false)) {
         // Nothing read back: writing the bound values would put stale ones over the tuning.
         (void)cc::Tell(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
         return;
     }
     PostProcessCommandData(calwire::kReadPid);
     if (result != IDOK) {
-        // A failed or cancelled run has written what the device should keep (or nothing): the
-        // page's values would undo it, so the page shows what the device holds instead.
+        // A failed run has written what the device should keep, a stopped tuning the values
+        // from before it (or, on a lost line, nothing): the page's values would undo it, so the
+        // page shows what the device holds instead.
         m_model.TakeTunedValues();
         m_model.TuningWritten();
         return;

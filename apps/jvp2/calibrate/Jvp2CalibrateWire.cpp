@@ -8,8 +8,8 @@
 
 namespace kv::jvp2 {
 
-bool calwire::SendTaken(int command) {
-    CmdCtrlBlock block(1, 1);
+bool calwire::SendTaken(int command, bool errorBox) {
+    CmdCtrlBlock block(1, errorBox ? 1 : 0);
     kv::appkit::SendTableCommand(command, block);
     return block.IsResponseOk();
 }

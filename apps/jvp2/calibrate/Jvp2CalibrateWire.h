@@ -30,9 +30,9 @@ inline constexpr int kOpenStopParameter = 19;
 
 inline constexpr std::chrono::milliseconds kWriteSettle{500};
 
-// Sends `command` and waits for its end; true when the device answered and took it. A failed
-// server call is thrown as KvComError.
-bool SendTaken(int command);
+// Sends `command` and waits for its end (the server's error box when `errorBox`); true when the
+// device answered and took it. A failed server call is thrown as KvComError.
+bool SendTaken(int command, bool errorBox = true);
 // HartCmd128 of command 128 for `parameter`; true when taken.
 bool ReadBlockParameter(int parameter);
 // A pause that keeps the windows painted and drops the pages' timers.

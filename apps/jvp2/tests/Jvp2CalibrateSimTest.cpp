@@ -15,6 +15,7 @@
 #include "Jvp2CalibrateFixture.h"
 #include "calibrate/Jvp2CalibrateWire.h"
 #include "console/LibraryText.h"
+#include "hart/TableCommand.h"
 #include "helpers/Jvp2CommandData.h"
 #include "helpers/NumericEntry.h"
 #include "kv/hartcmds/support/StringPrintf.h"
@@ -687,6 +688,34 @@ TEST_F(Jvp2CalibrateSimTest, AnAutoTuneThatDidNotFinishWritesNothingAndShowsTheD
         EXPECT_EQ(m_cal.texts.p, "1800");
         EXPECT_EQ(m_cal.texts.i, "650");
         EXPECT_FALSE(model.IsModified());
+    });
+}
+
+// The read-back after the run goes unanswered (a run that ended "Lost Communications", whose
+// result row has told it, or a line lost after a good run): the page tells it once, in its own
+// words and without the server's box, and writes nothing.
+TEST_F(Jvp2CalibrateSimTest, AReadBackLostAfterTheRunIsToldOnce) {
+    StartLine(SetupDevice());
+    RunCalibrate([&](Jvp2CalibrateModel&, Jvp2CalibrateCommands& commands) {
+        int tries = 0;
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        for (const int result : {IDCANCEL, IDOK}) {
+            SCOPED_TRACE(result);
+            ClearWire();
+            m_cal.texts = ValidTexts();
+            m_notifier.QueueAnswer(IDOK);
+            m_runner.result = result;
+            std::size_t boxes = 0;
+            m_runner.during = [&] {
+                boxes = m_notifier.Boxes().size();
+                m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries),
+                                                          Fault{FaultKind::NoReply}));
+            };
+            commands.OnRunAutoTune();
+            m_line.ScriptFaults(0, {});
+            EXPECT_EQ(WithoutModeReads(Commands()), (std::vector<int>{135, 156, 150, kReadPid}));
+            EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{kv::appkit::kTunedValuesNotRead});
+        }
     });
 }
 

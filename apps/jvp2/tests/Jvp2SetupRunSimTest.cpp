@@ -408,6 +408,73 @@ TEST_F(Jvp2SetupRunSimTest, AnEndOfTuningNotReadOrNotWrittenBackFailsTheRow) {
     });
 }
 
+// Cancel Current Task while the positioner tunes: the tuning holds its result code in Beta, and
+// once the device has stopped (253 twice) the program's values from before the tuning go back
+// with 173, so the device holds them again (the Calibrate page reads them back after the run). A
+// put-back the device does not take fails the row with the shared reason; the code stays.
+TEST_F(Jvp2SetupRunSimTest, ATuningCancelledWhileItRunsGetsTheValuesFromBeforeItBack) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        int tries = 0;
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        for (const kv::appkit::test::PutBackCase& c : kv::appkit::test::PutBackCases()) {
+            SCOPED_TRACE(c.name);
+            SetBound<std::int16_t>("P", 2000);
+            SetBound<std::int16_t>("Beta", 3);
+            SetBound<std::uint16_t>("Damping", 20);
+            Jvp2LineRun run(m_notifier, m_clock);
+            bool tuning = false;
+            run.beforeSend = [&](int command) {
+                tuning = tuning || command == 189;
+                if (command == kv::appkit::test::kTuneWriteBack && c.fault) {
+                    m_line.ScriptFaults(
+                        0, std::vector<Fault>(static_cast<std::size_t>(tries), *c.fault));
+                }
+            };
+            std::uint32_t codeWhileTuning = 0;
+            bool cancelled = false;
+            run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+                if (!tuning || cancelled) {
+                    return;
+                }
+                cancelled = true;
+                Device(
+                    [&](kv::hartsim::Jvp2Model& d) { codeWhileTuning = d.Table().Number("Beta"); });
+                runner.CancelCurrentTask();
+                m_line.ScriptFaults(0, {});  // a refusal takes one try of the server
+            };
+            ProcedureRequest request;
+            request.autoTune = true;
+            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
+                                                      "Automatic PID Tuning", "Autotune Complete");
+            ClearWire();
+            EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
+            ASSERT_TRUE(cancelled);
+            EXPECT_EQ(codeWhileTuning, 99U) << "the tuning's result code while it runs";
+            EXPECT_EQ(Status(run, 0), c.reason != nullptr ? "Failed" : "Canceled");
+            EXPECT_EQ(Status(run, 1), "Autotune Complete - Failed");
+            const std::vector<std::string> told =
+                c.reason != nullptr ? std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)}
+                                    : std::vector<std::string>{};
+            EXPECT_EQ(run.messages, told);
+            const std::vector<int> sent = Commands();
+            const auto stop = std::find(std::find(sent.begin(), sent.end(), 189), sent.end(), 253);
+            EXPECT_NE(std::find(stop, sent.end(), kv::appkit::test::kTuneWriteBack), sent.end())
+                << "the put-back after the stop";
+            EXPECT_EQ(CountOf(sent, 216), 0) << "a stopped tuning's values are not read";
+            Device([&](kv::hartsim::Jvp2Model& d) {
+                if (c.reason != nullptr) {
+                    EXPECT_EQ(d.Table().Number("Beta"), 99U);
+                    return;
+                }
+                EXPECT_EQ(d.Table().Number("Beta"), 3U);
+                EXPECT_EQ(d.Table().Number("Damping"), 20U);
+                EXPECT_EQ(d.Table().Number("P"), 2000U);
+            });
+        }
+    });
+}
+
 TEST_F(Jvp2SetupRunSimTest, StepTestReadsItsSamplesAtTheDurationsRate) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {

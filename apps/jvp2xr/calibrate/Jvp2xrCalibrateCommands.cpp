@@ -293,15 +293,17 @@ int Jvp2xrCalibrateCommands::RunProcedure(int task, const CalibrateRun& run) {
 }
 
 void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime, int direction) {
-    if (!calwire::SendTaken(calwire::kReadPid)) {
+    // Without the server's box: after a run that lost the line the page tells it once, below.
+    if (!calwire::SendTaken(calwire::kReadPid, false)) {
         // Nothing read back: writing the bound values would put stale ones over the tuning.
         TellCalibrate(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
         return;
     }
     PostProcessCommandData(calwire::kReadPid);
     if (result != IDOK) {
-        // A failed, stopped or cancelled run has written what the device should keep (or
-        // nothing): the page's values would undo it, so the page shows what the device holds.
+        // A failed run has written what the device should keep, a stopped tuning the values
+        // from before it (or, on a lost line, nothing): the page's values would undo it, so the
+        // page shows what the device holds.
         m_model.LoadTuningValues();
         return;
     }

@@ -493,26 +493,37 @@ TEST_F(Jvp2xrCalibrateCommandsTest, ATuneWithBetaTenOrMoreKeepsThePageBetaAndStr
     });
 }
 
-// The tuned set's read-back is lost: nothing is written over the tuning, and the user is told.
+// The tuned set's read-back is lost, after a good run or after one that ended "Lost
+// Communications" (its result row has told it): nothing is written over the tuning, and the user
+// is told once, in the page's words, without the server's box.
 TEST_F(Jvp2xrCalibrateCommandsTest, ATunedSetThatCouldNotBeReadIsNotOverwritten) {
     StartCalLine();
     WithCalibrate([&](CalibrateRig& rig) {
-        m_runner.during = [&] {
-            Device([](kv::hartsim::Jvp2XrModel& d) { d.Table().SetNumber("P", 2345); });
-            // The first try and the server's three retries of the read.
-            m_line.ScriptFaults(0, std::vector<Fault>(4, Fault{FaultKind::NoReply}));
-        };
-        m_notifier.QueueAnswer(IDOK);
-        m_dialogs.inputs = {0.0};
-        rig.commands.OnRunAutoTune();
-        m_line.ScriptFaults(0, {});
-        const std::vector<int> seen = Commands();
-        ASSERT_FALSE(seen.empty());
-        EXPECT_EQ(seen.back(), 216);
-        ASSERT_FALSE(m_notifier.Boxes().empty());
-        EXPECT_EQ(m_notifier.Boxes().back().text, kv::appkit::kTunedValuesNotRead);
-        Device([](kv::hartsim::Jvp2XrModel& d) { EXPECT_EQ(d.Table().Number("P"), 2345U); });
-        (void)rig;
+        for (const int result : {IDOK, IDCANCEL}) {
+            SCOPED_TRACE(result);
+            ClearWire();
+            m_runner.result = result;
+            std::size_t boxes = 0;
+            m_runner.during = [&] {
+                boxes = m_notifier.Boxes().size();
+                Device([](kv::hartsim::Jvp2XrModel& d) { d.Table().SetNumber("P", 2345); });
+                // The first try and the server's three retries of the read.
+                m_line.ScriptFaults(0, std::vector<Fault>(4, Fault{FaultKind::NoReply}));
+            };
+            m_notifier.QueueAnswer(IDOK);
+            m_dialogs.inputs = {0.0};
+            rig.commands.OnRunAutoTune();
+            m_line.ScriptFaults(0, {});
+            const std::vector<int> seen = Commands();
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back(), 216);
+            const std::vector<std::string> texts = Texts();
+            ASSERT_GE(texts.size(), boxes);
+            EXPECT_EQ(
+                std::vector<std::string>(texts.begin() + static_cast<long>(boxes), texts.end()),
+                std::vector<std::string>{kv::appkit::kTunedValuesNotRead});
+            Device([](kv::hartsim::Jvp2XrModel& d) { EXPECT_EQ(d.Table().Number("P"), 2345U); });
+        }
     });
 }
 

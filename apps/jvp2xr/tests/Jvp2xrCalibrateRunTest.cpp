@@ -1,12 +1,20 @@
 // The Calibrate page's Run Find Stops and Run Auto Tune with the program's procedure runner on the
 // simulated positioner: the caller's texts and request, the device's search and tuning, and the
-// page's values afterwards.
+// page's values afterwards, also after a tuning cancelled while it ran.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Jvp2xrCalibrateFixture.h"
 #include "Jvp2xrProcedureLine.h"
+#include "TuneLossCases.h"
+#include "hart/TableCommand.h"
+#include "kv/hartsim/FaultInjector.h"
 #include "setup/BoundProcedureRun.h"
+#include "setup/SetupMeasurements.h"
 
 namespace kv::jvp2xr::test {
 namespace {
@@ -78,6 +86,83 @@ TEST_F(Jvp2xrCalibrateRunTest, RunAutoTuneHandsTheSupplyPressureAndWritesThePidS
     ASSERT_NE(tune, sent.end());
     EXPECT_NE(std::find(tune, sent.end(), 173), sent.end());
 }
+
+using kv::appkit::test::PutBackCase;
+
+class Jvp2xrStoppedTuneTest : public Jvp2xrCalibrateLine,
+                              public ::testing::WithParamInterface<PutBackCase> {};
+
+// Cancel Current Task while the positioner tunes: the tuning holds its result code in Beta, and
+// once the device has stopped the runner writes the values from before the tuning back, so the
+// device and then the page (which reads the device back after the run) hold them again. A
+// put-back the device does not take fails the row with the shared reason, and the page shows
+// what the device kept.
+TEST_P(Jvp2xrStoppedTuneTest, RunAutoTuneCancelledWhileTuningPutsTheValuesFromBeforeBack) {
+    const PutBackCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartCalLine());
+    Device([](kv::hartsim::Jvp2XrModel& d) {
+        d.Table().SetNumber("Beta", 3);
+        d.Table().SetNumber("P", 2345);
+    });
+    WithCalibrate([&](CalibrateRig& rig) {
+        LineProcedureRunner runner(rig.monitorCommands);
+        rig.commands.SetRunner(&runner);
+        int tries = 0;
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        bool tuning = false;
+        runner.line.beforeSend = [&](int command) {
+            tuning = tuning || command == 189;
+            if (command == kv::appkit::test::kTuneWriteBack && c.fault) {
+                m_line.ScriptFaults(
+                    0, std::vector<kv::hartsim::Fault>(static_cast<std::size_t>(tries), *c.fault));
+            }
+        };
+        std::uint32_t betaWhileTuning = 0;
+        bool cancelled = false;
+        runner.line.afterTick = [&](SetupRunner& r) {
+            if (!tuning || cancelled) {
+                return;
+            }
+            cancelled = true;
+            Device(
+                [&](kv::hartsim::Jvp2XrModel& d) { betaWhileTuning = d.Table().Number("Beta"); });
+            r.CancelCurrentTask();
+            m_line.ScriptFaults(0, {});  // a refusal takes one try: the rest are not the page's
+        };
+        m_notifier.QueueAnswer(IDOK);  // the valve will move
+        m_dialogs.inputs = {0.0};      // aggressiveness
+        rig.commands.OnRunAutoTune();
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(betaWhileTuning, 99U) << "the tuning's result code while it runs";
+        EXPECT_EQ(kv::appkit::test::RowStatuses(runner.line.rows, 2),
+                  (std::vector<std::string>{c.reason != nullptr ? "Failed" : "Canceled",
+                                            "Autotune Failed"}));
+        const std::vector<std::string> told =
+            c.reason != nullptr ? std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)}
+                                : std::vector<std::string>{};
+        EXPECT_EQ(runner.line.messages, told);
+        std::uint32_t beta = 0;
+        std::uint32_t p = 0;
+        Device([&](kv::hartsim::Jvp2XrModel& d) {
+            beta = d.Table().Number("Beta");
+            p = d.Table().Number("P");
+        });
+        EXPECT_EQ(beta, c.reason != nullptr ? 99U : 3U);
+        EXPECT_EQ(p, 2345U);
+        EXPECT_EQ(rig.model.Values().beta, static_cast<int>(beta)) << "the page shows the device";
+        EXPECT_EQ(m_calView.shown.p, 2345);
+    });
+    const std::vector<int> sent = Commands();
+    const auto tune = std::find(sent.begin(), sent.end(), 189);
+    const auto stop = std::find(tune, sent.end(), 253);
+    ASSERT_NE(stop, sent.end());
+    EXPECT_NE(std::find(stop, sent.end(), kv::appkit::test::kTuneWriteBack), sent.end())
+        << "the put-back after the stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(PutBack, Jvp2xrStoppedTuneTest,
+                         ::testing::ValuesIn(kv::appkit::test::PutBackCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kv::jvp2xr::test

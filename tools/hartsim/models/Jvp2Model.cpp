@@ -42,6 +42,8 @@ constexpr std::uint8_t kSwitchNormallyOpen = 0x80;
 constexpr std::uint8_t kFindStopsFailed = 0x01;  // FaultCode4
 constexpr std::uint8_t kSignatureFailed = 0x08;  // FaultCode4
 constexpr std::uint16_t kAutoTuneFailCode = 12;
+// The result code a tuning holds while it runs; a tuning stopped by 253 leaves it.
+constexpr std::uint16_t kAutoTuneRunningCode = 99;
 
 constexpr auto kTransferTime = milliseconds{5000};
 constexpr auto kFindStopsTime = milliseconds{12000};
@@ -339,6 +341,7 @@ std::optional<std::uint8_t> Jvp2Model::Act(const Row& row, SimDevice& device, Ti
             Start(Procedure::Calibrate, kCalibrateTime, now);
             break;
         case 189:
+            t.SetNumber(TuneResultName(), kAutoTuneRunningCode);
             Start(Procedure::AutoTune, kAutoTuneTime, now);
             break;
         case 190:
@@ -524,6 +527,11 @@ void Jvp2Model::FillLive() {
 
 // ---- procedures --------------------------------------------------------------------------------
 
+const char* Jvp2Model::TuneResultName() const {
+    // Damping before firmware 1.2.2, Beta from it on.
+    return Jvp2FirmwareNumber(m_options) < kFirmwareBetaCode ? "Damping" : "Beta";
+}
+
 void Jvp2Model::Start(Procedure procedure, milliseconds length, TimePoint now) {
     m_procedure = procedure;
     m_valve.procedureEnd = now + length;
@@ -546,9 +554,7 @@ void Jvp2Model::Finish() {
             }
             break;
         case Procedure::AutoTune: {
-            // The result code: Damping before firmware 1.2.2, Beta from it on.
-            const char* code =
-                Jvp2FirmwareNumber(m_options) < kFirmwareBetaCode ? "Damping" : "Beta";
+            const char* code = TuneResultName();
             if (m_options.autoTuneFails) {
                 t.SetNumber(code, kAutoTuneFailCode);
             } else {

@@ -111,6 +111,8 @@ private:
     void ChangeMode(std::uint8_t mode, TimePoint now);
     void Start(Procedure procedure, std::chrono::milliseconds length, TimePoint now);
     void Finish();
+    // The variable that carries the tuning's result code.
+    const char* TuneResultName() const;
     void RecordStep();
     void RecordSignature(bool jmz);
     void PackBlock();

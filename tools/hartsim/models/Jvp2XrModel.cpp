@@ -68,6 +68,8 @@ constexpr auto kModeSettling = milliseconds{1500};
 constexpr auto kTransferTime = milliseconds{5000};
 constexpr auto kFindStopsTime = milliseconds{12000};
 constexpr auto kAutoTuneTime = milliseconds{20000};
+// The result code a tuning holds in "Beta" while it runs; a tuning stopped by 253 leaves it.
+constexpr std::uint32_t kAutoTuneRunningCode = 99;
 constexpr auto kCalibrateTime = milliseconds{3000};
 constexpr auto kDiagTime = milliseconds{15000};
 constexpr double kLagSeconds = 0.5;
@@ -379,6 +381,8 @@ std::optional<std::uint8_t> Jvp2XrModel::Act(const Row& row, SimDevice& device, 
             StartProcedure(Procedure::Calibrate, kCalibrateTime, now);
             return std::nullopt;
         case 189:
+            m_betaBeforeTuning = t.Number("Beta");
+            t.SetNumber("Beta", kAutoTuneRunningCode);
             StartProcedure(Procedure::AutoTune, kAutoTuneTime, now);
             return std::nullopt;
         case 190:
@@ -616,6 +620,8 @@ void Jvp2XrModel::FinishProcedure(SimDevice& device) {
             break;
         case Procedure::AutoTune:
             if (m_options.autoTune == Jvp2XrOptions::AutoTune::Fail) {
+                // A failure told by the fault bit keeps the tuning parameters as they were.
+                t.SetNumber("Beta", m_betaBeforeTuning);
                 m_table.RaiseFault(1, kAutoTuneFailed);
             } else if (m_options.autoTune == Jvp2XrOptions::AutoTune::ResultCode) {
                 t.SetNumber("Beta", m_options.autoTuneCode);

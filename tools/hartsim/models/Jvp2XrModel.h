@@ -128,6 +128,7 @@ private:
     table::ValveState m_valve;
     Procedure m_procedure = Procedure::None;
     TimePoint m_procedureStart{};
+    std::uint32_t m_betaBeforeTuning = 0;  // "Beta" when 189 started
     std::uint8_t m_diagTest = 0;
     std::vector<std::int16_t> m_recording;  // words the last test left
     std::size_t m_blockRead = 0;            // words 193 has handed out

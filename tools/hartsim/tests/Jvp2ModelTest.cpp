@@ -362,6 +362,33 @@ int SignatureCount(double percent, bool opening) {
         std::clamp(std::lround((psi - kLowerPsi) / kSpanPsi * 256.0), 0L, 255L));
 }
 
+// A tuning stopped by 253 leaves the code it holds while it runs where its result goes (Damping
+// before firmware 1.2.2, Beta from it on); P, I, D and PAdj keep their values.
+TEST_F(Jvp2ModelTest, AnAutotuneStoppedBy253LeavesItsRunningCode) {
+    struct Case {
+        const char* name;
+        std::array<std::uint8_t, 3> firmware;
+        std::size_t codeAt;  // in 216's reply
+    };
+    for (const Case& c : {Case{"Beta", {1, 2, 4}, 8}, Case{"Damping", {1, 2, 1}, 10}}) {
+        SCOPED_TRACE(c.name);
+        Start({.firmware = c.firmware, .mode = Jvp2Model::kSetup});
+        const Bytes before = Ask(216).data;
+        ASSERT_EQ(before.size(), 16u);
+        ASSERT_EQ(Code(189, ByteWriter().Float(0).Float(30).Take()), 0);
+        m_clock.Advance(5s);
+        ASSERT_TRUE(Busy());
+        ASSERT_EQ(Code(253), 0);
+        EXPECT_FALSE(Busy());
+        m_clock.Advance(21s);
+        const Bytes after = Ask(216).data;
+        ASSERT_EQ(after.size(), 16u);
+        EXPECT_EQ(after[c.codeAt] << 8 | after[c.codeAt + 1], 99);
+        EXPECT_EQ(Bytes(after.begin(), after.begin() + 8),
+                  Bytes(before.begin(), before.begin() + 8));
+    }
+}
+
 TEST_F(Jvp2ModelTest, StandardSignatureFillsTheDiagDataAndTheCurrentCurve) {
     Start();
     const Bytes never = Ask(192, {0}).data;

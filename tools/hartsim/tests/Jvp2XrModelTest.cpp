@@ -234,6 +234,23 @@ INSTANTIATE_TEST_SUITE_P(
                                    7}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A tuning stopped by 253 leaves the code it holds in Beta while it runs; P keeps its value.
+TEST_F(Jvp2XrModelTest, AnAutotuneStoppedBy253LeavesItsRunningCodeInBeta) {
+    Start({.mode = 0});
+    const Bytes before = Ask(216).data;
+    ASSERT_EQ(
+        Ask(189, Join({FloatBytes(30), {2, 1, 0, 0}, FloatBytes(0), FloatBytes(0)})).responseCode,
+        0);
+    m_clock.Advance(5s);
+    ASSERT_TRUE(Busy());
+    ASSERT_EQ(Ask(253).responseCode, 0);
+    EXPECT_FALSE(Busy());
+    m_clock.Advance(21s);
+    const Bytes after = Ask(216).data;
+    EXPECT_EQ(Word(after, 8, 2), 99U);
+    EXPECT_EQ(Word(after, 0, 2), Word(before, 0, 2));
+}
+
 // 190: DiagTest, Speed, StartPos, EndPos, Param, Param2, Param3.
 Bytes RunDiag(std::uint8_t test, std::uint8_t speed, float start, float end, std::uint16_t param,
               std::uint8_t param2 = 0) {

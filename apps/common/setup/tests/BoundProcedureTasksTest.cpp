@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MapSetupDevice.h"
@@ -41,6 +42,8 @@ public:
     int goneAtSetpoint = -1;  // from this 155 on (from 0), nothing is answered (-3)
     bool stopsLost = false;   // 253 is not answered (-3)
     int setpoints = 0;
+    // "Beta" and "Damping" as each 173 carried them.
+    std::vector<std::pair<double, double>> tuningWrites;
 
 protected:
     int Answer(int command) override {
@@ -68,6 +71,7 @@ protected:
                 }
                 return pidRead;
             case 173:
+                tuningWrites.emplace_back(values["Beta"], values["Damping"]);
                 return pidWritten;
             case 253:
                 if (stopsLost) {
@@ -164,8 +168,8 @@ protected:
     }
 
     // Runs the request to its end as the dialog's timer would.
-    int Run(const ProcedureRequest& request) {
-        BoundProcedureTasks tasks(device, Hooks(), request);
+    int Run(const ProcedureRequest& request, ProcedureOptions options = {}) {
+        BoundProcedureTasks tasks(device, Hooks(), request, std::move(options));
         SetupRunner runner(tasks, timer, {"Setup", "Done", "Failed", "Heading"});
         for (const SetupTask& task : ProcedureTaskList(request)) {
             runner.AddTask(task.name, task.code);
@@ -682,6 +686,92 @@ TEST_F(BoundProcedureTasksTest, CancelCurrentTaskStopsTheDeviceAndTheRunGoesOn) 
     };
     EXPECT_EQ(Run(request), IDCANCEL);
     EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Finished", "Failed"}));
+}
+
+// When the cancel comes: while the device tunes (and stops, or stays busy after 253), or while
+// the valve settles before 189.
+enum class CancelAt { Tuning, TuningStuck, Settling };
+
+struct StoppedTuneCase {
+    const char* name;
+    ProcedureOptions::TuneStart start;  // HeldInSetup and Direct stop by RepeatStop
+    bool cancelAll;
+    CancelAt at;
+    int pidWritten;  // 173's status
+    bool written;    // a 173 went out
+    bool failed;     // the row "Failed" with kTunedValuesNotWritten; else "Canceled"
+};
+
+// A tuning stopped while it ran may leave its result code in the device's damping or beta: once
+// the device has stopped, the damping and beta from before the tuning go back with the rest of
+// the PID set (173), and a write the device does not take fails the row with its reason. Nothing
+// is written to a device that did not stop, nor for a tuning that had not started.
+TEST_F(BoundProcedureTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
+    using Start = ProcedureOptions::TuneStart;
+    const StoppedTuneCase cases[] = {
+        {"cancel current", Start::Setpoint, false, CancelAt::Tuning, 1, true, false},
+        {"cancel all", Start::Setpoint, true, CancelAt::Tuning, 1, true, false},
+        {"held in setup", Start::HeldInSetup, false, CancelAt::Tuning, 1, true, false},
+        {"direct", Start::Direct, false, CancelAt::Tuning, 1, true, false},
+        {"173 lost", Start::Setpoint, false, CancelAt::Tuning, -3, true, true},
+        {"173 refused", Start::HeldInSetup, false, CancelAt::Tuning, 0, true, true},
+        {"device not stopped", Start::Setpoint, false, CancelAt::TuningStuck, 1, false, false},
+        {"before the tuning", Start::HeldInSetup, false, CancelAt::Settling, 1, false, false},
+    };
+    for (const StoppedTuneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device = {};
+        device.values["Mode"] = 3;
+        // Off the middle the held valve never settles: the tuning waits for it.
+        device.values["Pos"] = c.at == CancelAt::Settling ? 80.0 : 50.0;
+        device.values["Beta"] = 3;
+        device.values["Damping"] = 120;
+        device.busyAfterStart = 1000;
+        device.pidWritten = c.pidWritten;
+        log = {};
+        bool cancelled = false;
+        afterTick = [&](SetupRunner& runner) {
+            const bool due = Count(c.at == CancelAt::Settling ? "135" : "189") == 1;
+            if (cancelled || !due) {
+                return;
+            }
+            cancelled = true;
+            // What a read would bring of a tuning that holds its result code meanwhile.
+            device.values["Beta"] = 99;
+            device.values["Damping"] = 99;
+            device.stuck = c.at == CancelAt::TuningStuck;
+            if (c.cancelAll) {
+                runner.CancelAll();
+            } else {
+                runner.CancelCurrentTask();
+            }
+            device.stuck = false;
+        };
+        ProcedureOptions options;
+        options.tuneStart = c.start;
+        options.abort = c.start == Start::Setpoint ? ProcedureOptions::Abort::IdleCheck
+                                                   : ProcedureOptions::Abort::RepeatStop;
+        ProcedureRequest request;
+        request.autoTune = true;
+        EXPECT_EQ(Run(request, options), IDCANCEL);
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{c.failed ? "Failed" : "Canceled"});
+        std::vector<std::string> told;
+        if (c.failed) {
+            told.push_back(TuneFailedText(kTunedValuesNotWritten));
+        } else if (c.at == CancelAt::TuningStuck) {
+            told.emplace_back(kv::rc::ProgramText("sWAIT1"));
+        }
+        EXPECT_EQ(log.messages, told);
+        EXPECT_EQ(Count("173"), c.written ? 1 : 0);
+        EXPECT_EQ(Count("216"), 0) << "the stopped tuning's values are not read";
+        if (c.written) {
+            EXPECT_TRUE(SentInOrder({"189", "253", "173"}))
+                << ::testing::PrintToString(device.sent);
+            EXPECT_EQ(device.tuningWrites.back(), (std::pair<double, double>{3, 120}));
+        }
+        EXPECT_EQ(tunePhase == kTuneRunning, c.at == CancelAt::TuningStuck);
+    }
 }
 
 TEST_F(BoundProcedureTasksTest, AirActionWithDefaultsWritesTheFactoryValues) {
