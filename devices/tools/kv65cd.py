@@ -170,7 +170,7 @@ cmd(172, "Write Position Limits", Wr, v(("Position Limits Lower", F()), ("Positi
 PID = v(("PIDData Selector", U8()), ("PIDData P", I16()), ("PIDData I", I16()), ("PIDData D", I16()),
         ("PIDData PADJ", I16()), ("PIDData BETA", I16()), ("PIDData DEADZONE", U16()),
         ("PIDData NONLIN1", U8()), ("PIDData POS_COMP", I16()))
-cmd(173, "Read PID Slot", R, ["PIDData Selector"], PID, "positioner meaning")
+cmd(173, "Write PID Slot", Wr, PID, "positioner meaning; the set goes into the selected slot")
 cmd(174, "Read Wired Channel Statistics", R, v(("io_card", U8()), ("io_channel", U8())),
     ["io_card", "io_channel"] + v(("STX_message_count", U32()), ("ACK_message_count", U32()),
     ("OSTK_message_count", U32()), ("OACK_message_count", U32()), ("BACK_message_count", U32())))
@@ -202,7 +202,7 @@ cmd(193, "Read Diagnostic Data", R, rsp=v(("Number Of Samples", U8()), ("Diagnos
 cmd(200, "Read Option Configuration", R, rsp=v(("OptionConfig", B(16))), note="positioner meaning")
 cmd(201, "Read Pressures", R, rsp=v(("Actuator Pressure 1", F()), ("Actuator Pressure 2", F()),
     ("Supply Pressure", F()), ("IP Pressure", F())), note="positioner meaning")
-cmd(216, "Write PID Slot", Wr, PID, note="positioner meaning")
+cmd(216, "Read PID Slot", R, ["PIDData Selector"], PID, "positioner meaning; the selected slot")
 cmd(249, "Read Device Mode", R, rsp=v(("Device Mode", U8()), ("Device Submode", U8())), note="positioner meaning")
 cmd(251, "Read Busy Flag", R, rsp=v(("Busy Flag", U8())))
 cmd(253, "Cancel Procedure", C)
@@ -348,7 +348,7 @@ for e in range(EVENTS):
            [(x, f"{x}_{e}") for x in ("EVENT_NOTIFICATION_RETRY_TIME", "MAX_UDPATE_PERIOD", "EVENT_DEBOUNCE_INTERVAL")])
     canned(f"zWrite Event Notification Bit Mask_{e}", 116, [n, ("event_mask", f"event_mask_{e}")])
     canned(f"zWrite Event Notification Control_{e}", 118, [n, ("event_control_code", f"event_control_code_{e}")])
-canned("Read PID Slot 0", 173, [("PIDData Selector", "0")])
+canned("Read PID Slot 0", 216, [("PIDData Selector", "0")])
 
 def main():
     MAP.write("Kv65cd", [

@@ -31,7 +31,6 @@ namespace {
 using kv::hartcmds::StringPrintf;
 
 constexpr int kAnswered = 1;
-constexpr int kRefusedAnswer = 0;  // answered with an error code
 constexpr int kReadStatus = 136;
 constexpr int kWriteOpenStop = 167;
 constexpr int kReadOpenStop = 169;
@@ -74,17 +73,14 @@ bool OutsideSingle(double value, double low, double high) {
 
 namespace {
 
-// 1 only for an answer without an error code: a device that refused the command (the answer's
-// status is 1 then too) must not count as done.
+// The set-up layer's rule: an answer with a warning (8, set to the nearest value) was done, one
+// with an error code (the device refused the command) was not.
 int SendOnBlock(int command, int subCommand, bool showErrors) {
     // The shown requests hold the HART lock as the mode routines' do; the quiet ones never did.
     const kv::appkit::HartLockGuard lock(showErrors ? kv::appkit::g_hartLock : nullptr);
     CmdCtrlBlock block(false, 1, showErrors ? 1 : 0);
     CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
-    if (block.IsCommOk()) {
-        return kAnswered;
-    }
-    return block.m_Status == kAnswered ? kRefusedAnswer : block.m_Status;
+    return kv::appkit::SendOutcomeOf(block);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kv/rc/ProgramTexts.h"
 #include "overview/SetpointWrite.h"
 #include "settings/ApplicationRegistry.h"
+#include "setup/SetupMeasurements.h"
 #include "startup/PallasCommon.h"
 #include "workers/HartCmdPasses.h"
 
@@ -25,7 +26,6 @@ constexpr int kLimitsSubCommand = 177;
 constexpr int kReadMode = 249;
 constexpr int kCancelTransfer = 253;
 constexpr int kModePolls = 20;
-constexpr int kStatusNotCompleted = 0;
 constexpr int kMarginalPowerBit = 0x80;
 constexpr int kSubmodeFailsafe = 0x02;
 constexpr int kSubmodeLowPower = 0x01;
@@ -50,9 +50,8 @@ int DeviceObjectModes::Send(int command, int subCommand) {
     CmdCtrlBlock block(false, 1, 1);
     CHartDevice::GetInstance(true)->SendHartCmd(command, &block, subCommand);
     // An answer with an error response code (busy, refused) is a command the device did not
-    // run: a mode write so answered must not count as done.
-    return block.m_Status == kStatusAnswered && !block.IsResponseOk() ? kStatusNotCompleted
-                                                                      : block.m_Status;
+    // run, so a mode write so answered does not count as done; a warning does.
+    return kv::appkit::SendOutcomeOf(block);
 }
 
 void DeviceObjectModes::SendCanned(const char* name) {

@@ -94,6 +94,25 @@ protected:
         return result;
     }
 
+    // PID slot `slot` as the adapter keeps it, in the layout its 173 carries: the selector, then
+    // each value of the set.
+    std::vector<std::uint8_t> StoredPidSlot(int slot) {
+        std::vector<std::uint8_t> set{static_cast<std::uint8_t>(slot)};
+        for (const char* name :
+             {"PIDData P", "PIDData I", "PIDData D", "PIDData PADJ", "PIDData BETA",
+              "PIDData DEADZONE", "PIDData NONLIN1", "PIDData POS_COMP"}) {
+            const std::string key = std::string(name) + '#' + std::to_string(slot);
+            const std::vector<std::uint8_t> value = Stored(key.c_str());
+            set.insert(set.end(), value.begin(), value.end());
+        }
+        return set;
+    }
+    // A 16-bit value of slot 0 as the adapter keeps it.
+    int StoredPid(const char* name) {
+        const std::vector<std::uint8_t> value = Stored((std::string(name) + "#0").c_str());
+        return value.size() == 2 ? static_cast<std::int16_t>(value[0] << 8 | value[1]) : -1;
+    }
+
     // Whether `wanted` went out in this order (other requests between them).
     bool SentInOrder(const std::vector<WireRequest>& wanted) {
         return kv::appkit::test::InOrder(Wire(), wanted);
@@ -341,18 +360,21 @@ struct TuneRunCase {
     const char* status;
     const char* message;  // the resource text after sCL2_15 ("": the general blank)
     bool pidShown;
-    const char* reason = nullptr;  // in place of `message`: the shared reason after sCL2_15
-    bool writtenBack = true;       // 173 after 216
+    const char* reason;  // in place of `message`: the shared reason after sCL2_15
+    bool writtenBack;    // 173 after 216
+    int keptBeta;        // slot 0's beta as the adapter keeps it after the run (its P is tuned)
 };
 
 const TuneRunCase kTuneRunCases[] = {
-    {"Tuned", 3, 0, "Finished", nullptr, true},
-    {"Beta45", 45, 0, "Failed", "sCL2_16", false},
-    {"Beta77", 77, 0, "Failed", "sCL2_14", false},
-    // The slot still holds the values from before the tuning: nothing is written over it.
-    {"SlotReadLost", 3, 216, "Failed", nullptr, false, kv::appkit::kTunedValuesNotRead, false},
+    {"Tuned", 3, 0, "Finished", nullptr, true, nullptr, true, 3},
+    // The result code does not stay in the adapter: the beta from before the tuning goes back.
+    {"Beta45", 45, 0, "Failed", "sCL2_16", false, nullptr, true, 0},
+    {"Beta77", 77, 0, "Failed", "sCL2_14", false, nullptr, true, 0},
+    // The slot may hold a result code, or a tuning nobody saw: nothing is written over it.
+    {"SlotReadLost", 45, 216, "Failed", nullptr, false, kv::appkit::kTunedValuesNotRead, false, 45},
     // The adapter may keep the result code in its beta: a good tuning does not pass.
-    {"WriteBackLost", 3, 173, "Failed", nullptr, false, kv::appkit::kTunedValuesNotWritten},
+    {"WriteBackLost", 45, 173, "Failed", nullptr, false, kv::appkit::kTunedValuesNotWritten, true,
+     45},
 };
 
 class PallasTuneRunTest : public PallasSetupRunTest,
@@ -400,8 +422,15 @@ TEST_P(PallasTuneRunTest, EndsByTheAdaptersResult) {
         EXPECT_FALSE(curves.A1.empty()) << "the measured response";
         EXPECT_EQ(curves.A1.size(), curves.A2.size());
     }
-    EXPECT_TRUE(SentInOrder({{189, -1}, {173, -1}, {216, -1}}));
-    EXPECT_EQ(SentInOrder({{189, -1}, {173, -1}, {216, -1}, {173, -1}}), c.writtenBack);
+    // Slot 0 chosen and read (216), then written back (173).
+    EXPECT_TRUE(SentInOrder({{189, -1}, {216, -1}}));
+    EXPECT_EQ(SentInOrder({{189, -1}, {216, -1}, {173, -1}}), c.writtenBack);
+    EXPECT_EQ(LastRequestData(216), std::vector<std::uint8_t>{0}) << "slot 0 read";
+    EXPECT_EQ(StoredPid("PIDData P"), 135) << "the tuned gain stays";
+    EXPECT_EQ(StoredPid("PIDData BETA"), c.keptBeta);
+    if (c.writtenBack && c.lostCommand == 0) {
+        EXPECT_EQ(StoredPidSlot(0), LastRequestData(173)) << "the adapter keeps what was written";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoTune, PallasTuneRunTest, ::testing::ValuesIn(kTuneRunCases),
@@ -601,7 +630,8 @@ TEST_P(MaintenanceTuneLossTest, TellsTheReasonOnceAndKeepsThePagesValues) {
             }
         };
     } else {
-        // Slot 0 chosen (173 on the adapter's wire) and, before a lost write-back, the read.
+        // Slot 0 chosen (a 216 of its own on the adapter's wire) and, before a lost write-back,
+        // the read.
         afterRun.assign(c.command == 216 ? 1 : 2, Fault{});
         const std::vector<Fault> lost = kv::appkit::test::TuneLossFaults(c, tries);
         afterRun.insert(afterRun.end(), lost.begin(), lost.end());
@@ -672,12 +702,20 @@ TEST_P(MaintenanceTuneEndTest, OnlyATuningReadAndWrittenBackReachesThePage) {
         EXPECT_EQ(tuned->i, 36);
         EXPECT_EQ(tuned->beta, kGoodBeta);
         EXPECT_TRUE(WrittenAfterRead());
+        EXPECT_EQ(StoredPid("PIDData P"), 135);
+        EXPECT_EQ(StoredPidSlot(0), LastRequestData(173)) << "the adapter keeps the write-back";
         return;
     }
     EXPECT_TRUE(SentInOrder({{189, -1}, {253, -1}})) << "the tuning was stopped";
     EXPECT_EQ(std::count(after.begin(), after.end(), 216), 0) << "nothing tuned is read";
     EXPECT_EQ(std::count(after.begin(), after.end(), 173), 1)
         << "the page's values put back: " << ::testing::PrintToString(after);
+    const std::vector<std::uint8_t> putBack = LastRequestData(173);
+    ASSERT_EQ(putBack.size(), StoredPidSlot(0).size());
+    EXPECT_EQ(putBack[0], 0) << "into slot 0";
+    if (c.reason == nullptr) {
+        EXPECT_EQ(StoredPidSlot(0), putBack) << "the adapter keeps the put-back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTuneEndTest, ::testing::ValuesIn(kTuneEndCases),

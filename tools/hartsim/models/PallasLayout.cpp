@@ -351,8 +351,9 @@ constexpr Field k172Rsp[] = {{"Position Limits Lower", FieldType::F32, 4},
                              {"Position Limits Upper", FieldType::F32, 4},
                              {"Position Limits Enabled Lower", FieldType::U8, 1},
                              {"Position Limits Enabled Upper", FieldType::U8, 1}};
-constexpr Field k173Req[] = {{"PIDData Selector", FieldType::U8, 1}};
-constexpr Field k173Rsp[] = {
+// A PID slot: 173 writes the selected slot, 216 reads it.
+constexpr Field kPidSelector[] = {{"PIDData Selector", FieldType::U8, 1}};
+constexpr Field kPidSlot[] = {
     {"PIDData Selector", FieldType::U8, 1},  {"PIDData P", FieldType::I16, 2},
     {"PIDData I", FieldType::I16, 2},        {"PIDData D", FieldType::I16, 2},
     {"PIDData PADJ", FieldType::I16, 2},     {"PIDData BETA", FieldType::I16, 2},
@@ -429,18 +430,6 @@ constexpr Field k201Rsp[] = {{"Actuator Pressure 1", FieldType::F32, 4},
                              {"Actuator Pressure 2", FieldType::F32, 4},
                              {"Supply Pressure", FieldType::F32, 4},
                              {"IP Pressure", FieldType::F32, 4}};
-constexpr Field k216Req[] = {
-    {"PIDData Selector", FieldType::U8, 1},  {"PIDData P", FieldType::I16, 2},
-    {"PIDData I", FieldType::I16, 2},        {"PIDData D", FieldType::I16, 2},
-    {"PIDData PADJ", FieldType::I16, 2},     {"PIDData BETA", FieldType::I16, 2},
-    {"PIDData DEADZONE", FieldType::U16, 2}, {"PIDData NONLIN1", FieldType::U8, 1},
-    {"PIDData POS_COMP", FieldType::I16, 2}};
-constexpr Field k216Rsp[] = {
-    {"PIDData Selector", FieldType::U8, 1},  {"PIDData P", FieldType::I16, 2},
-    {"PIDData I", FieldType::I16, 2},        {"PIDData D", FieldType::I16, 2},
-    {"PIDData PADJ", FieldType::I16, 2},     {"PIDData BETA", FieldType::I16, 2},
-    {"PIDData DEADZONE", FieldType::U16, 2}, {"PIDData NONLIN1", FieldType::U8, 1},
-    {"PIDData POS_COMP", FieldType::I16, 2}};
 constexpr Field k249Rsp[] = {{"Device Mode", FieldType::U8, 1},
                              {"Device Submode", FieldType::U8, 1}};
 constexpr Field k251Rsp[] = {{"Busy Flag", FieldType::U8, 1}};
@@ -571,7 +560,7 @@ constexpr CommandLayout kCommands[] = {
     {170, -1, Kind::Read, {}, k170Rsp},
     {171, -1, Kind::Write, k171Req, k171Rsp},
     {172, -1, Kind::Write, k172Req, k172Rsp},
-    {173, -1, Kind::Read, k173Req, k173Rsp},
+    {173, -1, Kind::Write, kPidSlot, kPidSlot},
     {174, -1, Kind::Read, k174Req, k174Rsp},
     {175, -1, Kind::Write, k175Req, k175Rsp},
     {176, -1, Kind::Read, k176Req, k176Rsp},
@@ -588,7 +577,7 @@ constexpr CommandLayout kCommands[] = {
     {193, -1, Kind::Read, {}, k193Rsp},
     {200, -1, Kind::Read, {}, k200Rsp},
     {201, -1, Kind::Read, {}, k201Rsp},
-    {216, -1, Kind::Write, k216Req, k216Rsp},
+    {216, -1, Kind::Read, kPidSelector, kPidSlot},
     {249, -1, Kind::Read, {}, k249Rsp},
     {251, -1, Kind::Read, {}, k251Rsp},
     {253, -1, Kind::Command, {}, {}},

@@ -294,6 +294,26 @@ TEST_F(PallasModelTest, WritesCountAndFlagTheChangeUntil38) {
     EXPECT_EQ(counter(), before + 2);
 }
 
+// 173 writes the set into the slot its selector names and 216 reads a slot; the other slots keep
+// theirs, and a selector past slot 7 is refused by both.
+TEST_F(PallasModelTest, APidSetWrittenWith173IsReadBackWith216) {
+    Start();
+    // Selector 5: P 150, I 30, D 7, PADJ -20, BETA 4, DEADZONE 164, NONLIN1 6, POS_COMP 13.
+    const Bytes set{5, 0, 150, 0, 30, 0, 7, 0xFF, 0xEC, 0, 4, 0, 164, 6, 0, 13};
+    const ParsedReply written = Ask(173, set);
+    ASSERT_EQ(written.responseCode, 0);
+    EXPECT_EQ(written.data, set);
+    EXPECT_NE(written.status & 0x40, 0);  // configuration changed
+    EXPECT_EQ(Ask(216, {5}).data, set);
+    const ParsedReply other = Ask(216, {4});
+    ASSERT_EQ(other.data.size(), set.size());
+    EXPECT_EQ(BigEndian(other.data, 1, 2), 124u);  // slot 4's own P
+    EXPECT_EQ(Ask(216, {8}).responseCode, 2);
+    Bytes past = set;
+    past[0] = 8;
+    EXPECT_EQ(Ask(173, past).responseCode, 2);
+}
+
 TEST_F(PallasModelTest, FactoryResetNeedsThePassword) {
     PallasOptions options;
     options.password = "OPEN SESAM";
@@ -352,7 +372,7 @@ TEST_F(PallasModelTest, AutoTuneSetsBetaAndACancelledProcedureReportsItsFailureB
     Start();
     ASSERT_EQ(Ask(189, {0, 0}).responseCode, 0);
     m_clock.Advance(8s);
-    const ParsedReply slot = Ask(173, {0});
+    const ParsedReply slot = Ask(216, {0});
     ASSERT_EQ(slot.data.size(), 16u);
     EXPECT_EQ(BigEndian(slot.data, 9, 2), 12u);  // "PIDData BETA"
     ASSERT_EQ(Ask(180).responseCode, 0);
