@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Jvp2SetupRunFixture.h"
+#include "ValveMotion.h"
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/Jvp2DiagnosticsPage.h"
@@ -18,6 +19,7 @@ namespace kv::jvp2::test {
 namespace {
 
 namespace ak = kv::appkit;
+namespace sim = kv::hartsim::table;
 using ak::DiagEntry;
 using ak::DiagGraphRequest;
 using ak::DiagnosticsPageModel;
@@ -59,21 +61,16 @@ struct DiagCase {
 };
 
 // The simulated valve (spring range 6..18 psi, its friction 1.5 psi above it opening and below
-// it closing, taken at 5 %/s) as the page shows the signature 192 answers: nine points a stroke
-// at 10 .. 90 %, each within half a count of its pressure, a count a 256th of the answered
-// range 600..1800 through PresSlope and PresOffset and held to the byte (so the friction clips
-// the lowest closing and the highest opening point). Both strokes rise, the opening one 3 psi
-// (64 counts) above the closing one.
+// it closing, taken at 5 %/s) as the page shows the signature 192 answers, in psi: the answered
+// range taken through PresSlope and PresOffset gives back 6..18 psi, so each of the nine points
+// a stroke at 10 .. 90 % is the valve's pressure there to half a count (a 256th of the range),
+// held to the range (the friction clips the lowest closing and the highest opening point). The
+// graph's friction and spring range are 191's.
 void ExpectTheValvesStrokes(const ak::DiagCurveSet& curves, const DiagGraphRequest& graph) {
-    constexpr float kSpanPsi = 12.0F;
-    constexpr float kFrictionPsi = 1.5F;
-    constexpr float kCounts = 256.0F;
-    const float low = 600.0F * Bound<float>("PresSlope") + Bound<float>("PresOffset");
-    const float high = 1800.0F * Bound<float>("PresSlope") + Bound<float>("PresOffset");
-    const float perCount = (high - low) / kCounts;
-    const auto shown = [&](float percent, float friction) {
-        const float above = (kSpanPsi * percent / 100.0F + friction) / kSpanPsi * kCounts;
-        return low + std::clamp(above, 0.0F, kCounts - 1.0F) * perCount;
+    constexpr float kCount = (sim::kSpringUpperPsi - sim::kSpringLowerPsi) / 256.0F;
+    const auto shown = [](float percent, bool opening) {
+        return std::clamp(sim::SignaturePressure(percent, opening), sim::kSpringLowerPsi,
+                          sim::kSpringUpperPsi - kCount);
     };
     const std::vector<float> positions{10, 20, 30, 40, 50, 60, 70, 80, 90};
     EXPECT_EQ(curves.A2, positions);
@@ -82,10 +79,13 @@ void ExpectTheValvesStrokes(const ak::DiagCurveSet& curves, const DiagGraphReque
     ASSERT_EQ(curves.A3.size(), positions.size());
     for (std::size_t k = 0; k < positions.size(); ++k) {
         SCOPED_TRACE(positions[k]);
-        EXPECT_NEAR(curves.A1[k], shown(positions[k], kFrictionPsi), perCount / 2) << "opening";
-        EXPECT_NEAR(curves.A3[k], shown(positions[k], -kFrictionPsi), perCount / 2) << "closing";
+        EXPECT_NEAR(curves.A1[k], shown(positions[k], true), kCount / 2) << "opening";
+        EXPECT_NEAR(curves.A3[k], shown(positions[k], false), kCount / 2) << "closing";
     }
     EXPECT_EQ(graph.speedLevel, 5) << "the speed the device took the signature at";
+    EXPECT_NEAR(graph.lowerSpring, sim::kSpringLowerPsi, 0.005F);
+    EXPECT_NEAR(graph.upperSpring, sim::kSpringUpperPsi, 0.005F);
+    EXPECT_NEAR(graph.friction, 1.5F, 0.005F);
 }
 
 class Jvp2DiagRunSimTest : public Jvp2MonitorLine {

@@ -742,22 +742,18 @@ TEST_F(Jvp2DiagnosticsPageTest, TheStandardSignatureShowsItsResultLines) {
         EXPECT_EQ(CountOf(sent, 191), 1);
         EXPECT_EQ(CountOf(sent, 192), 1);
         EXPECT_EQ(model.DataKind(), DiagDataKind::StandardSignature);
-        // p_high = 1800 x PresSlope + PresOffset; the 191 values in the unit of the curve.
-        const float pHigh = 1800.0F * Bound<float>("PresSlope") + Bound<float>("PresOffset");
-        const float k = pHigh / 18.0F;
-        const auto f = [](float v) { return kv::hartcmds::StringPrintf("%.2f", double{v}); };
+        // k = p_high / UpperSpringRange: the device's 4500 x 0.004 psi over its 18 psi, 1. The
+        // lines show 191's values as they are.
         const std::string expected =
             "Response Time Open = 1.2 s\r\nResponse Time Closed = 1.1 s\r\n" +
-            kv::hartcmds::StringPrintf(Rc("sCL5_51b").c_str(), f(1.5F * k).c_str(), "psi",
-                                       f(12.5F).c_str(), f(6.0F * k).c_str(), "psi",
-                                       f(18.0F * k).c_str(), "psi", f(7.5F * k).c_str(), "psi",
-                                       f(19.5F * k).c_str(), "psi");
+            kv::hartcmds::StringPrintf(Rc("sCL5_51b").c_str(), "1.50", "psi", "12.50", "6.00",
+                                       "psi", "18.00", "psi", "7.50", "psi", "19.50", "psi");
         EXPECT_EQ(model.Results(), expected);
         ASSERT_EQ(graphs.size(), 1U);
         EXPECT_EQ(graphs[0].speedLevel, 3) << "the speed of the signature read, whole %/s";
         EXPECT_EQ(Bound<std::uint8_t>("Speed"), 3) << "192 leaves the speed it read";
         EXPECT_EQ(Jvp2SignatureRecords().current.speed, 3);
-        EXPECT_EQ(Jvp2SignatureRecords().current.upperSpringRange, 1800);
+        EXPECT_EQ(Jvp2SignatureRecords().current.upperSpringRange, 4500);
         EXPECT_EQ(graphs[0].caption, "JVP2 - 03/03/2010 14:05");
         // The report: the graph in report mode over the current result.
         model.OnDiagnosticReport();

@@ -74,6 +74,10 @@ struct FirmwareCase {
     bool signaturesRead;
     float slope;  // after the reads
     float offset;
+    // The current signature's spring range words: the device's 6..18 psi in the counts of the
+    // scale the program read, or what the record held.
+    std::int16_t lower;
+    std::int16_t upper;
 };
 
 class Jvp2ReportReadTest : public Jvp2ReportLineOf<FirmwareCase> {};
@@ -93,8 +97,8 @@ TEST_P(Jvp2ReportReadTest, ReadReportDataSendsWhatTheFirmwareHas) {
         EXPECT_EQ(records.baseline.speed, c.signaturesRead ? kBaselineSpeed : kHeldSpeed);
         EXPECT_EQ(records.saved.speed, c.signaturesRead ? kSavedSpeed : kHeldSpeed);
         EXPECT_EQ(records.current.speed, c.signaturesRead ? kCurrentSpeed : kHeldSpeed);
-        EXPECT_EQ(records.current.lowerSpringRange, c.signaturesRead ? 600 : -1);
-        EXPECT_EQ(records.current.upperSpringRange, c.signaturesRead ? 1800 : 0);
+        EXPECT_EQ(records.current.lowerSpringRange, c.lower);
+        EXPECT_EQ(records.current.upperSpringRange, c.upper);
         EXPECT_EQ(Bound<std::uint8_t>("Curve"), c.signaturesRead ? 0 : 2);
         EXPECT_FLOAT_EQ(Bound<float>("PresSlope"), c.slope);
         EXPECT_FLOAT_EQ(Bound<float>("PresOffset"), c.offset);
@@ -113,21 +117,31 @@ const std::vector<int> kSignatures{kReadSignature, kReadSignature, kReadSignatur
 INSTANTIATE_TEST_SUITE_P(
     Firmware, Jvp2ReportReadTest,
     ::testing::Values(
-        FirmwareCase{"Fw10200", {1, 2, 0}, kPlainReads, false, kHeldSlope, kHeldOffset},
+        FirmwareCase{"Fw10200", {1, 2, 0}, kPlainReads, false, kHeldSlope, kHeldOffset, -1, 0},
         FirmwareCase{"Fw10201WithTheRawRead",
                      {1, 2, 1},
                      Plus(Plus(kPlainReads, kSignatures), {kReadMemory}),
                      true,
                      kDeviceSlope,
-                     kDeviceOffset},
-        FirmwareCase{
-            "Fw10203", {1, 2, 3}, Plus(kPlainReads, kSignatures), true, kNominalSlope, 0.0F},
+                     kDeviceOffset,
+                     1476,
+                     4402},
+        FirmwareCase{"Fw10203",
+                     {1, 2, 3},
+                     Plus(kPlainReads, kSignatures),
+                     true,
+                     kNominalSlope,
+                     0.0F,
+                     1500,
+                     4500},
         FirmwareCase{"Fw10204",
                      {1, 2, 4},
                      Plus(Plus(kPlainReads, {kReadOptionBytes}), kSignatures),
                      true,
                      kNominalSlope,
-                     0.0F}),
+                     0.0F,
+                     1500,
+                     4500}),
     [](const ::testing::TestParamInfo<FirmwareCase>& info) {
         return std::string(info.param.name);
     });

@@ -31,6 +31,9 @@ constexpr std::uint8_t kRcCalibration = kRcParameterTooLarge;
 constexpr std::uint32_t kFirmwareK1 = 10201;        // 184, 187, 188, 192, 200, 201, new 190/191
 constexpr std::uint32_t kFirmwareK4 = 10204;        // 202-207 and the late block parameters
 constexpr std::uint32_t kFirmwareBetaCode = 10202;  // autotune result in Beta from here on
+// The only firmware whose pressure words count in its own calibration.
+constexpr std::uint32_t kFirmwareCalibratedWords = 10201;
+constexpr table::PressureScale kNominalPressureScale{.slope = 0.004F, .offset = 0.0F};
 
 constexpr std::uint8_t kPressureSensors = 0x03;  // OptionConfig bits 0-1
 constexpr std::uint8_t kSecondSensor = 0x02;
@@ -142,6 +145,13 @@ table::RowSet Jvp2Model::Set() const {
     return firmware < kFirmwareK1   ? table::kSetK0
            : firmware < kFirmwareK4 ? table::kSetK1
                                     : table::kSetK4;
+}
+
+table::PressureScale Jvp2Model::SignatureScale() const {
+    if (Jvp2FirmwareNumber(m_options) == kFirmwareCalibratedWords) {
+        return {m_table.Float("PresSlope"), m_table.Float("PresOffset")};
+    }
+    return kNominalPressureScale;
 }
 
 void Jvp2Model::SetDefaults() {
@@ -393,12 +403,14 @@ void Jvp2Model::Prepare(const Row& row, SimDevice& device, TimePoint) {
         case 128:
             PackBlock();
             break;
-        case 192:
+        case 192: {
+            const table::ScaledSpringRange range = table::SpringRangeIn(SignatureScale());
             t.SetBytes("SignatureIn", m_signatures.at(t.Number("Curve")));
-            t.SetNumber("LowerSpringRangeScaled", table::kSpringLowerScaled);
-            t.SetNumber("UpperSpringRangeScaled", table::kSpringUpperScaled);
+            t.SetNumber("LowerSpringRangeScaled", range.lower);
+            t.SetNumber("UpperSpringRangeScaled", range.upper);
             t.SetNumber("Speed", m_signatureSpeeds.at(t.Number("Curve")));
             break;
+        }
         case 252:
             t.SetBytes("Data24", table::ReadMemory(m_memory, t.Number("Address"), kBlockBytes));
             break;
@@ -568,8 +580,7 @@ void Jvp2Model::Finish() {
         case Procedure::Signature:
             table::StoreSignatureResults(t);
             // The simulated valve's pressures do not depend on the stroking speed.
-            m_signatures[kCurrentCurve] =
-                table::SignatureCounts(table::kSpringLowerScaled, table::kSpringUpperScaled, 0);
+            m_signatures[kCurrentCurve] = table::SignatureCounts(SignatureScale(), 0);
             m_signatureSpeeds[kCurrentCurve] = m_signatureSpeed;
             break;
         case Procedure::Step:

@@ -80,6 +80,10 @@ public:
     // (a test of the program's length check); 24, the whole block, by default.
     void SetMemoryReplyBytes(std::size_t bytes) { m_memoryReplyBytes = bytes; }
     table::RowSet Set() const;
+    // The scale of 192's spring range words. Firmware 1.2.1 counts them in its own pressure
+    // calibration (`PresSlope`, `PresOffset`), which its program reads from memory at 0x3B0C;
+    // the later firmware counts the nominal 0.004 psi its program takes for them.
+    table::PressureScale SignatureScale() const;
 
     std::optional<std::uint8_t> Refuse(const table::Row& row, const table::Values& request,
                                        SimDevice& device, TimePoint now) override;

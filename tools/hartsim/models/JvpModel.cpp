@@ -80,6 +80,8 @@ constexpr std::size_t kSignaturePoints = 100;
 constexpr float kPressureSlope = 0.01F;  // psi per recorded count
 constexpr float kPercentCounts = 16384.0F / 100.0F;
 constexpr std::uint8_t kFactorySpeed = 3;
+// The signatures' spring range words (192-194): 0.01 psi, as the JVP's program reads them.
+constexpr table::PressureScale kSpringRangeScale{.slope = 0.01F, .offset = 0.0F};
 
 // The built-in characterization curves 1-3: (x, y) pairs in 1/256 of full scale up to the pair
 // (255, 255); 4 is the Custom list.
@@ -221,8 +223,7 @@ JvpModel::JvpModel(JvpOptions options, TimePoint start)
            (m_table.Float("HighPV") - m_table.Float("LowPV")) * m_valve.position / 100.0F;
     m_output = m_valve.position;
     // A factory signature as the device leaves the works.
-    m_factory = {table::SignatureCounts(table::kSpringLowerScaled, table::kSpringUpperScaled, 0),
-                 table::kSpringLowerScaled, table::kSpringUpperScaled, kFactorySpeed};
+    m_factory = TakenSignature(0, kFactorySpeed);
     m_current = m_factory;
 }
 
@@ -733,9 +734,7 @@ void JvpModel::Finish() {
         case Procedure::Signature: {
             table::StoreSignatureResults(t);
             const auto speed = static_cast<std::uint8_t>(t.Number("Speed"));
-            m_current = {
-                table::SignatureCounts(table::kSpringLowerScaled, table::kSpringUpperScaled, speed),
-                table::kSpringLowerScaled, table::kSpringUpperScaled, speed};
+            m_current = TakenSignature(speed, speed);
             break;
         }
         case Procedure::Step:
@@ -821,6 +820,11 @@ void JvpModel::WriteMemory(std::size_t address, const std::vector<std::uint8_t>&
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         m_memory[(address + i) % m_memory.size()] = bytes[i];
     }
+}
+
+JvpModel::Signature JvpModel::TakenSignature(int extra, std::uint8_t speed) {
+    const table::ScaledSpringRange range = table::SpringRangeIn(kSpringRangeScale);
+    return {table::SignatureCounts(kSpringRangeScale, extra), range.lower, range.upper, speed};
 }
 
 std::optional<std::uint8_t> JvpModel::StoreSignature() {

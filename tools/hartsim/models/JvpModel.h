@@ -114,6 +114,8 @@ private:
         std::uint16_t upper = 0;
         std::uint8_t speed = 0;
     };
+    // The simulated valve's signature taken at `speed`, its counts raised by `extra`.
+    static Signature TakenSignature(int extra, std::uint8_t speed);
 
     void SetDefaults();
     std::optional<std::uint8_t> ModeRefusal(const table::Row& row) const;

@@ -18,6 +18,8 @@ constexpr std::uint8_t kValveOperating = 3;
 constexpr std::uint8_t kValveManual = 4;
 constexpr std::uint8_t kValveBumpless = 0x40;  // ConfigFlags1 bit 6
 constexpr auto kValveModeSettling = std::chrono::milliseconds{1000};
+constexpr float kValveFrictionPsi = 1.5F;
+constexpr double kMaxPressureCount = 32767.0;  // the programs read the words as signed
 
 }  // namespace
 
@@ -99,10 +101,24 @@ std::uint16_t RawPosition(float percent) {
 }
 
 float SignaturePressure(float percent, bool opening) {
-    constexpr float kLower = 6.0F;
-    constexpr float kUpper = 18.0F;
-    constexpr float kFriction = 1.5F;
-    return kLower + (kUpper - kLower) * percent / 100.0F + (opening ? kFriction : -kFriction);
+    return kSpringLowerPsi + (kSpringUpperPsi - kSpringLowerPsi) * percent / 100.0F +
+           (opening ? kValveFrictionPsi : -kValveFrictionPsi);
+}
+
+std::uint16_t PressureScale::Count(float psi) const {
+    const double count = (static_cast<double>(psi) - offset) / slope;
+    if (!std::isfinite(count)) {
+        return 0;
+    }
+    return static_cast<std::uint16_t>(std::lround(std::clamp(count, 0.0, kMaxPressureCount)));
+}
+
+float PressureScale::Psi(std::uint16_t count) const {
+    return static_cast<float>(count) * slope + offset;
+}
+
+ScaledSpringRange SpringRangeIn(const PressureScale& scale) {
+    return {scale.Count(kSpringLowerPsi), scale.Count(kSpringUpperPsi)};
 }
 
 void StoreWords(std::vector<std::uint8_t>& memory, std::size_t offset,
@@ -125,21 +141,21 @@ std::vector<std::uint8_t> ReadMemory(const std::vector<std::uint8_t>& memory, st
 void StoreSignatureResults(TableDevice& table) {
     table.SetNumber("ResponseOpen", 12);  // 0.1 s
     table.SetNumber("ResponseClosed", 11);
-    table.SetFloat("Friction", 1.5F);
-    table.SetFloat("LowerSpringRange", 6.0F);
-    table.SetFloat("UpperSpringRange", 18.0F);
-    table.SetFloat("LowPressureActual", 7.5F);
-    table.SetFloat("HighPressureActual", 19.5F);
+    table.SetFloat("Friction", kValveFrictionPsi);
+    table.SetFloat("LowerSpringRange", kSpringLowerPsi);
+    table.SetFloat("UpperSpringRange", kSpringUpperPsi);
+    // The pressures at the ends of the stroke: the spring range with the friction on top.
+    table.SetFloat("LowPressureActual", kSpringLowerPsi + kValveFrictionPsi);
+    table.SetFloat("HighPressureActual", kSpringUpperPsi + kValveFrictionPsi);
 }
 
-std::vector<std::uint8_t> SignatureCounts(std::uint16_t lowerScaled, std::uint16_t upperScaled,
-                                          int extra) {
+std::vector<std::uint8_t> SignatureCounts(const PressureScale& scale, int extra) {
     constexpr int kPoints = 9;
     constexpr float kPointStep = 10.0F;  // %
     constexpr float kCountsPerRange = 256.0F;
-    constexpr float kPsiPerScaled = 0.01F;
-    const float lowerPsi = static_cast<float>(lowerScaled) * kPsiPerScaled;
-    const float rangePsi = static_cast<float>(upperScaled - lowerScaled) * kPsiPerScaled;
+    const ScaledSpringRange range = SpringRangeIn(scale);
+    const float lowerPsi = scale.Psi(range.lower);
+    const float rangePsi = scale.Psi(range.upper) - lowerPsi;
     std::vector<std::uint8_t> counts;
     for (const bool opening : {true, false}) {
         for (int i = 1; i <= kPoints; ++i) {

@@ -36,7 +36,11 @@ float DrivenSetpoint(const ValveState& valve);
 std::uint32_t IpOutput(const ValveState& valve);
 // 800 counts at 0 %, 30 a %.
 std::uint16_t RawPosition(float percent);
-// Spring range 6..18 psi plus 1.5 psi friction while opening, minus it while closing.
+// The simulated valve's spring range: the actuator pressure at which it starts to open and the
+// one that holds it fully open, friction aside (191 reports both).
+constexpr float kSpringLowerPsi = 6.0F;
+constexpr float kSpringUpperPsi = 18.0F;
+// The spring range plus 1.5 psi friction while opening, minus it while closing.
 float SignaturePressure(float percent, bool opening);
 // Stores `words` big-endian into `memory` from `offset` on (wrapping at its end).
 void StoreWords(std::vector<std::uint8_t>& memory, std::size_t offset,
@@ -48,15 +52,29 @@ std::vector<std::uint8_t> ReadMemory(const std::vector<std::uint8_t>& memory, st
 // The standard signature's results (190): response times, friction, spring range and the
 // actual pressures at its ends.
 void StoreSignatureResults(TableDevice& table);
-// The spring range of SignaturePressure in 0.01 psi, as the JVP and JVP2 answer it with 192.
-constexpr std::uint16_t kSpringLowerScaled = 600;
-constexpr std::uint16_t kSpringUpperScaled = 1800;
+// The pressure words of a device: `slope` psi a count above `offset` psi at count 0. The programs
+// take a word back to psi as count x slope + offset.
+struct PressureScale {
+    float slope = 0.0F;
+    float offset = 0.0F;
+    // The word nearest `psi`, held to the signed 16 bits the programs read (0 for a scale that
+    // gives no number).
+    std::uint16_t Count(float psi) const;
+    float Psi(std::uint16_t count) const;
+};
+// The spring range as the signature commands answer it (192, the JVP's 193 and 194).
+struct ScaledSpringRange {
+    std::uint16_t lower = 0;
+    std::uint16_t upper = 0;
+};
+// kSpringLowerPsi..kSpringUpperPsi in the words of `scale`.
+ScaledSpringRange SpringRangeIn(const PressureScale& scale);
 // 192's signature as the programs read it: nine points of the opening stroke at 10, 20 .. 90 %,
-// then nine of the closing stroke, each the pressure above the lower spring range in 256ths of
-// the spring range (both in 0.01 psi), raised by `extra` counts and held to 0..255 (the friction
-// takes the ends outside the range).
-std::vector<std::uint8_t> SignatureCounts(std::uint16_t lowerScaled, std::uint16_t upperScaled,
-                                          int extra);
+// then nine of the closing stroke, each the pressure above the lower end of the spring range in
+// 256ths of the range, raised by `extra` counts and held to 0..255 (the friction takes the ends
+// outside the range). The range is the one SpringRangeIn answers in `scale`, taken back to psi,
+// so a program that reads the curve with that range sees the valve's pressures.
+std::vector<std::uint8_t> SignatureCounts(const PressureScale& scale, int extra);
 
 // The valve's travel (% moved) and its cycles (reversals of direction) for the continuous
 // diagnostics; a step within the dead band keeps the last direction.

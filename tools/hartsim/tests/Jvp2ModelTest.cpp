@@ -351,15 +351,15 @@ TEST_F(Jvp2ModelTest, AutotuneGivesNewValuesOrItsFailureCode) {
 
 // 192's count of a point as the program reads it: the valve's pressure at `percent` (its spring
 // range 6..18 psi, the friction 1.5 psi above it opening and below it closing) above the lower
-// end of the answered range 600..1800 (0.01 psi), in 256ths of that range.
-int SignatureCount(double percent, bool opening) {
-    constexpr double kLowerPsi = 6.0;
-    constexpr double kSpanPsi = 12.0;
+// end of the range the answered words give back, in 256ths of that range.
+int SignatureCount(double percent, bool opening, double lowerPsi, double upperPsi) {
+    constexpr double kSpringLowerPsi = 6.0;
+    constexpr double kSpringSpanPsi = 12.0;
     constexpr double kFrictionPsi = 1.5;
-    const double psi =
-        kLowerPsi + kSpanPsi * percent / 100.0 + (opening ? kFrictionPsi : -kFrictionPsi);
+    const double psi = kSpringLowerPsi + kSpringSpanPsi * percent / 100.0 +
+                       (opening ? kFrictionPsi : -kFrictionPsi);
     return static_cast<int>(
-        std::clamp(std::lround((psi - kLowerPsi) / kSpanPsi * 256.0), 0L, 255L));
+        std::clamp(std::lround((psi - lowerPsi) / (upperPsi - lowerPsi) * 256.0), 0L, 255L));
 }
 
 // A tuning stopped by 253 leaves the code it holds while it runs where its result goes (Damping
@@ -389,8 +389,24 @@ TEST_F(Jvp2ModelTest, AnAutotuneStoppedBy253LeavesItsRunningCode) {
     }
 }
 
-TEST_F(Jvp2ModelTest, StandardSignatureFillsTheDiagDataAndTheCurrentCurve) {
-    Start();
+// 192's spring range words are pressure counts that the program takes back to psi as
+// count x PresSlope + PresOffset: firmware 1.2.1 counts in its own calibration (0.0041 psi above
+// -0.05 psi), which the program reads from memory; the later firmware in the nominal 0.004 psi.
+struct SignatureCase {
+    const char* name;
+    std::array<std::uint8_t, 3> firmware;
+    float slope;  // the scale the program reads the words by
+    float offset;
+    std::uint16_t lower;  // the words
+    std::uint16_t upper;
+};
+
+class Jvp2SignatureTest : public Jvp2ModelTest,
+                          public ::testing::WithParamInterface<SignatureCase> {};
+
+TEST_P(Jvp2SignatureTest, StandardSignatureFillsTheDiagDataAndTheCurrentCurve) {
+    const SignatureCase& c = GetParam();
+    Start({.firmware = c.firmware});
     const Bytes never = Ask(192, {0}).data;
     ASSERT_EQ(never.size(), 23u);
     EXPECT_EQ(Bytes(never.begin(), never.begin() + 18), Bytes(18, 0)) << "a curve never taken";
@@ -405,22 +421,32 @@ TEST_F(Jvp2ModelTest, StandardSignatureFillsTheDiagDataAndTheCurrentCurve) {
     ASSERT_EQ(current.size(), 23u);
     const Bytes range(current.begin() + 18, current.end());
     ByteReader tail(range);
-    EXPECT_EQ(tail.U16(), 600);  // LowerSpringRangeScaled
-    EXPECT_EQ(tail.U16(), 1800);
+    const std::uint16_t lower = tail.U16();  // LowerSpringRangeScaled
+    const std::uint16_t upper = tail.U16();
+    EXPECT_EQ(lower, c.lower);
+    EXPECT_EQ(upper, c.upper);
     EXPECT_EQ(tail.U8(), 4) << "the speed the signature was taken at";
+    // The words give back 191's spring range, 6..18 psi, to the nearest count.
+    const double lowerPsi = lower * double{c.slope} + c.offset;
+    const double upperPsi = upper * double{c.slope} + c.offset;
+    EXPECT_NEAR(lowerPsi, 6.0, c.slope / 2.0);
+    EXPECT_NEAR(upperPsi, 18.0, c.slope / 2.0);
     // Nine points opening at 10 .. 90 %, then nine closing: both strokes rise with the position,
     // the opening one twice the friction (3 psi) above the closing one where neither is held at
     // an end of the byte.
     const Bytes opening(current.begin(), current.begin() + 9);
     const Bytes closing(current.begin() + 9, current.begin() + 18);
+    const auto count = [&](double percent, bool up) {
+        return SignatureCount(percent, up, lowerPsi, upperPsi);
+    };
     EXPECT_TRUE(std::is_sorted(opening.begin(), opening.end()));
     EXPECT_TRUE(std::is_sorted(closing.begin(), closing.end()));
-    EXPECT_EQ(opening.front(), SignatureCount(10, true));  // 8.7 psi
-    EXPECT_EQ(opening.back(), 255);                        // 18.3 psi, above the range
-    EXPECT_EQ(closing.front(), 0);                         // 5.7 psi, below it
-    EXPECT_EQ(closing.back(), SignatureCount(90, false));  // 15.3 psi
-    EXPECT_EQ(opening[4], SignatureCount(50, true));
-    EXPECT_EQ(closing[4], SignatureCount(50, false));
+    EXPECT_EQ(opening.front(), count(10, true));  // 8.7 psi
+    EXPECT_EQ(opening.back(), 255);               // 18.3 psi, above the range
+    EXPECT_EQ(closing.front(), 0);                // 5.7 psi, below it
+    EXPECT_EQ(closing.back(), count(90, false));  // 15.3 psi
+    EXPECT_EQ(opening[4], count(50, true));
+    EXPECT_EQ(closing[4], count(50, false));
     EXPECT_EQ(opening[4] - closing[4], 64);
     // Saved into curve 1 and the baseline 2 by 184, speed and all; curve 3 does not exist.
     for (const std::uint8_t curve : {1, 2}) {
@@ -430,6 +456,35 @@ TEST_F(Jvp2ModelTest, StandardSignatureFillsTheDiagDataAndTheCurrentCurve) {
         EXPECT_EQ(Ask(192, {curve}).data, current);
     }
     EXPECT_EQ(Code(192, {3}), kRcInvalidSelection);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, Jvp2SignatureTest,
+    ::testing::Values(SignatureCase{"Nominal", {1, 2, 4}, 0.004F, 0.0F, 1500, 4500},
+                      SignatureCase{"OwnCalibration", {1, 2, 1}, 0.0041F, -0.05F, 1476, 4402}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The words follow the calibration the device holds: a slope and offset written with block
+// parameter 88 change 1.2.1's words; the later firmware keeps its nominal counts.
+TEST_F(Jvp2ModelTest, TheSpringRangeWordsFollowTheCalibrationOfFirmware121) {
+    struct Case {
+        const char* name;
+        std::array<std::uint8_t, 3> firmware;
+        std::uint16_t lower;
+        std::uint16_t upper;
+    };
+    for (const Case& c : {Case{"121", {1, 2, 1}, 550, 1750}, Case{"124", {1, 2, 4}, 1500, 4500}}) {
+        SCOPED_TRACE(c.name);
+        Start({.firmware = c.firmware});
+        // 0.01 psi a count above 0.5 psi.
+        ASSERT_EQ(Code(129, ByteWriter().U8(88).Float(0.01F).Float(0.5F).Take()), 0);
+        const Bytes reply = Ask(192, {0}).data;
+        ASSERT_EQ(reply.size(), 23u);
+        const Bytes range(reply.begin() + 18, reply.begin() + 22);
+        ByteReader words(range);
+        EXPECT_EQ(words.U16(), c.lower);
+        EXPECT_EQ(words.U16(), c.upper);
+    }
 }
 
 TEST_F(Jvp2ModelTest, TheStepRecordingReadsThroughMemoryBlocks) {

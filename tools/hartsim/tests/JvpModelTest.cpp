@@ -401,6 +401,11 @@ TEST_F(JvpModelTest, StandardSignatureAndItsStoresBehindTheGuard) {
     ASSERT_EQ(saved.size(), 23u);
     EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 18), current);
     EXPECT_EQ(saved[22], 3);  // the speed it was taken at
+    // The spring range 6..18 psi in the 0.01 psi the JVP's program reads it in.
+    const Bytes range(saved.begin() + 18, saved.begin() + 22);
+    ByteReader words(range);
+    EXPECT_EQ(words.U16(), 600);
+    EXPECT_EQ(words.U16(), 1800);
     ASSERT_EQ(Code(184, ByteWriter().U16(kJvpFactorySignatureGuard).Take()), 0);
     EXPECT_EQ(Ask(194).data, saved);
 }

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAxis>
+#include <QChart>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Jvp2Model.h"
 #include "Jvp2SheetFixture.h"
 #include "Screenshots.h"
 #include "ValveMotion.h"
@@ -28,6 +32,7 @@
 #include "diagnostics/Jvp2DiagGraph.h"
 #include "dialogs/DialogBase.h"
 #include "helpers/Jvp2Bound.h"
+#include "helpers/Jvp2PressureScale.h"
 #include "kv/platform/Notifier.h"
 #include "sheet/Jvp2ProgramSheet.h"
 #include "startup/Jvp2Globals.h"
@@ -81,14 +86,16 @@ protected:
         SetBound("UpperSpringRange", 18.0F);
         SetBound("LowPressureActual", 7.5F);
         SetBound("HighPressureActual", 19.5F);
-        SetBound("PresSlope", 0.01F);
-        SetBound("PresOffset", 0.0F);
+        // The scale the Monitor sets for the simulated JVP2's firmware (1.2.4).
+        SetNominalPressureScale();
         // The signature the simulated JVP2 answers with 192 after its standard signature.
-        SetBound<std::int16_t>("LowerSpringRangeScaled", sim::kSpringLowerScaled);
-        SetBound<std::int16_t>("UpperSpringRangeScaled", sim::kSpringUpperScaled);
+        const kv::hartsim::Jvp2Model device({}, {});
+        const sim::ScaledSpringRange range = sim::SpringRangeIn(device.SignatureScale());
+        SetBound<std::int16_t>("LowerSpringRangeScaled", static_cast<std::int16_t>(range.lower));
+        SetBound<std::int16_t>("UpperSpringRangeScaled", static_cast<std::int16_t>(range.upper));
         SetBound<std::uint8_t>("Speed", 4);
         const std::vector<std::uint8_t> signature =
-            sim::SignatureCounts(sim::kSpringLowerScaled, sim::kSpringUpperScaled, 0);
+            sim::SignatureCounts(device.SignatureScale(), 0);
         std::copy(signature.begin(), signature.end(), BoundBytes("SignatureIn"));
         g.boundValues.AssyNumber = 123456;
         const std::uint8_t date[] = {14, 12, 126};
@@ -137,6 +144,9 @@ protected:
         QString title;
         std::vector<int> points;
         bool printEnabled = false;
+        QString xTitle;
+        ak::GraphWindow window;
+        std::vector<QList<QPointF>> curves;  // the current slot's two curves as drawn
     };
     // Closes the next graph with OK after noting what it showed (and picturing it as `shot`).
     void SeeGraph(GraphSeen& seen, const char* shot = nullptr) {
@@ -146,6 +156,17 @@ protected:
             ASSERT_NE(graph, nullptr);
             for (int curve = 0; curve < ak::kGraphCurves; ++curve) {
                 seen.points.push_back(graph->CurvePointCount(curve));
+            }
+            seen.window = graph->Window();
+            const QList<QAbstractAxis*> xAxes = graph->chart()->axes(Qt::Horizontal);
+            ASSERT_FALSE(xAxes.isEmpty());
+            seen.xTitle = xAxes.front()->titleText();
+            // The series in the order of the graph's curves: the current slot's come first.
+            const QList<QAbstractSeries*> series = graph->chart()->series();
+            for (qsizetype curve = 0; curve < 2 && curve < series.size(); ++curve) {
+                auto* line = qobject_cast<QLineSeries*>(series[curve]);
+                ASSERT_NE(line, nullptr);
+                seen.curves.push_back(line->points());
             }
             auto* print =
                 dialog.findChild<QPushButton*>(kv::dialogs::ControlName(kPrintReportButton));
@@ -199,25 +220,47 @@ TEST_F(Jvp2DiagnosticsPageTest, EachTestRunsAndShowsItsResult) {
                                   "Reset Continuous Diagnostics", "Detach Trend", "Help"}));
 }
 
-// The standard signature's graph over the simulated JVP2's signature: nine points a stroke, both
-// rising with the position, the opening stroke twice the friction of 1.5 psi (3 psi of the
-// 12 psi spring range: 64 of its 256 counts) above the closing one, the answered range taken
-// through the sheet's PresSlope and PresOffset; a picture of it to look at.
-TEST_F(Jvp2DiagnosticsPageTest, TheStandardSignatureGraphShowsTheValvesTwoStrokes) {
+// The standard signature's graph over the simulated JVP2's signature, in psi: the answered
+// spring range taken through the program's PresSlope and PresOffset gives back the valve's
+// 6..18 psi, so each point drawn is the valve's pressure at its position (1.5 psi of friction
+// above the spring line opening, below it closing), held to the range, to half a count (a 256th
+// of the range); the pressure axis shows them all, and the page's result lines the spring range
+// 191 states. A picture of it to look at.
+TEST_F(Jvp2DiagnosticsPageTest, TheStandardSignatureGraphShowsTheValvesPressuresInPsi) {
     Control<QRadioButton>(1030)->click();
     GraphSeen seen;
     SeeGraph(seen, "jvp2-diagnostics-signature-graph.png");
     m_notifier.QueueAnswer(IDOK);  // the question before the test
     m_page->OnCommand(1127);
     EXPECT_EQ(seen.points, (std::vector<int>{9, 9, 0, 0, 0, 0}));
-    const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
-    ASSERT_EQ(curves.A1.size(), 9U);
-    ASSERT_EQ(curves.A3.size(), 9U);
-    EXPECT_TRUE(std::is_sorted(curves.A1.begin(), curves.A1.end())) << "opening";
-    EXPECT_TRUE(std::is_sorted(curves.A3.begin(), curves.A3.end())) << "closing";
-    const float range = static_cast<float>(sim::kSpringUpperScaled - sim::kSpringLowerScaled) *
-                        Bound<float>("PresSlope");
-    EXPECT_NEAR(curves.A1[4] - curves.A3[4], range * 64.0F / 256.0F, 1e-4F) << "at 50 %";
+    EXPECT_TRUE(seen.xTitle.endsWith(QStringLiteral("psi"))) << seen.xTitle.toStdString();
+    constexpr float kRange = sim::kSpringUpperPsi - sim::kSpringLowerPsi;
+    constexpr float kCount = kRange / 256.0F;
+    const auto drawn = [](float percent, bool opening) {
+        return std::clamp(sim::SignaturePressure(percent, opening), sim::kSpringLowerPsi,
+                          sim::kSpringUpperPsi - kCount);
+    };
+    ASSERT_EQ(seen.curves.size(), 2U);
+    for (const auto& [curve, opening] : {std::pair{0, true}, std::pair{1, false}}) {
+        SCOPED_TRACE(opening ? "opening" : "closing");
+        const QList<QPointF>& points = seen.curves[static_cast<std::size_t>(curve)];
+        ASSERT_EQ(points.size(), 9);
+        for (int k = 0; k < 9; ++k) {
+            const auto percent = static_cast<float>(10 * (k + 1));
+            SCOPED_TRACE(percent);
+            EXPECT_FLOAT_EQ(static_cast<float>(points[k].y()), percent);
+            EXPECT_NEAR(points[k].x(), drawn(percent, opening), kCount / 2.0F + 1e-4F);
+            EXPECT_GE(points[k].x(), seen.window.xLow) << "on the pressure axis";
+            EXPECT_LE(points[k].x(), seen.window.xHigh) << "on the pressure axis";
+        }
+    }
+    // The result lines take 191's values over by the ratio of the upper ends: 1 here.
+    const QString results = Control<QPlainTextEdit>(1003)->toPlainText();
+    for (const char* line : {"Friction = 1.50 psi", "Lower Spring Range = 6.00 psi",
+                             "Upper Spring Range = 18.00 psi"}) {
+        EXPECT_TRUE(results.contains(QString::fromUtf8(line))) << line << "\n"
+                                                               << results.toStdString();
+    }
 }
 
 TEST_F(Jvp2DiagnosticsPageTest, TheCountersShowTheDeviceValues) {
