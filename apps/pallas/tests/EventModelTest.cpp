@@ -71,6 +71,8 @@ protected:
         }
         m_events.ReadSummaries();
         m_fields = m_events.ShowFirstEvent();
+        // Apply and the status dialog's acknowledge give the server one try per request.
+        RunTheLineAtRealSpeed();
         ClearWire();
         m_waits.clear();
         m_retries.clear();

@@ -117,6 +117,7 @@ protected:
         // The server repeats a request the device answers busy; with one attempt per request
         // each busy answer reaches the scan.
         ASSERT_EQ(m_server->SetRetryCount(1), S_OK);
+        RunTheLineAtRealSpeed();
         ClearWire();
         m_scan.wait = [this](std::chrono::milliseconds d) { m_waits.push_back(d.count()); };
         m_scan.pump = [this] {
