@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -588,7 +589,10 @@ TEST_F(Jvp2xrDiagFileLine, NoisyOrVanishedLineDuringTheReads) {
         {"lost once", {Fault{FaultKind::NoReply}}, true},
         {"wrong address", {Fault{FaultKind::WrongAddress}}, true},
         {"busy once", {Fault{FaultKind::Busy}}, true},
-        {"late", {Fault{FaultKind::Delayed}}, false},
+        // The last case on a live line, and late by more than the server's tries can take on
+        // a loaded machine: the device answers the same request once the delay has passed, so
+        // a case after it on the line would get the held answer.
+        {"late", {Fault{FaultKind::Delayed, 0, 0, std::chrono::seconds{30}}}, false},
         {"line gone", {}, false},
     };
     WithPage([&](ak::DiagnosticsPageModel& page) {
