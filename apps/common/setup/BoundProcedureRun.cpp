@@ -1,6 +1,7 @@
 #include "setup/BoundProcedureRun.h"
 
 #include "diagnostics/DiagnosticsHost.h"
+#include "report/SwitchScope.h"
 #include "settings/CKvHelp.h"
 #include "setup/CSetupWizardDlg.h"
 #include "setup/ProcedureDialogs.h"
@@ -14,32 +15,13 @@ constexpr int kAirActionBit = 0x02;  // "ConfigFlags1"
 constexpr int kRadioAirToOpen = 0;
 constexpr int kRadioAirToClose = 1;
 
-// The Monitor's polls stay off while the run talks to the device, and come back however the
-// run ends.
-class PollsPaused {
-public:
-    explicit PollsPaused(std::function<void(bool running)> pause) : m_pause(std::move(pause)) {
-        if (m_pause) {
-            m_pause(false);
-        }
-    }
-    ~PollsPaused() {
-        if (m_pause) {
-            m_pause(true);
-        }
-    }
-    PollsPaused(const PollsPaused&) = delete;
-    PollsPaused& operator=(const PollsPaused&) = delete;
-
-private:
-    std::function<void(bool running)> m_pause;
-};
-
 }  // namespace
 
-int RunBoundProcedure(QWidget* parent, SetupDevice& device, BoundProcedureRun run,
-                      const SetupTexts& texts, const ProcedureRequest& request) {
-    const PollsPaused paused(std::move(run.pausePolls));
+TaskRun RunBoundProcedure(QWidget* parent, SetupDevice& device, BoundProcedureRun run,
+                          const SetupTexts& texts, const ProcedureRequest& request) {
+    // The Monitor's polls stay off while the run talks to the device, and come back however the
+    // run ends.
+    const SwitchScope paused(run.pausePolls, false);
     RunningProcedure* unreached = nullptr;
     RunningProcedure*& openRun = run.openRun != nullptr ? *run.openRun : unreached;
     BoundProcedureTasks tasks(device, std::move(run.hooks), request, std::move(run.options));

@@ -38,9 +38,9 @@ struct BoundProcedureRun {
 };
 
 // Runs `request` over `device` (which must outlive the call) modally in the Setup Progress
-// dialog over `parent`; IDOK when the run ended well.
-int RunBoundProcedure(QWidget* parent, SetupDevice& device, BoundProcedureRun run,
-                      const SetupTexts& texts, const ProcedureRequest& request);
+// dialog over `parent`; its result (IDOK when the run ended well) and how it ended.
+TaskRun RunBoundProcedure(QWidget* parent, SetupDevice& device, BoundProcedureRun run,
+                          const SetupTexts& texts, const ProcedureRequest& request);
 
 // The Calibrate page's run of its one task (kProcFindStops or kProcAutoTune) with the supply
 // pressure the tuning takes.

@@ -54,9 +54,9 @@ QWidget* ProcedureOwner(QWidget* fallback) {
     return runner != nullptr ? runner : fallback;
 }
 
-int RunProcedureDialog(SetupTaskSet& tasks, const SetupTexts& texts,
-                       const std::vector<SetupTask>& rows, QWidget* parent, int helpContext,
-                       RunningProcedure*& openRun) {
+TaskRun RunProcedureDialog(SetupTaskSet& tasks, const SetupTexts& texts,
+                           const std::vector<SetupTask>& rows, QWidget* parent, int helpContext,
+                           RunningProcedure*& openRun) {
     SetupProgressDialog dialog(tasks, texts, rows, parent, helpContext);
     OpenRun open(dialog);
     RunningProcedure* previous = openRun;
@@ -66,7 +66,8 @@ int RunProcedureDialog(SetupTaskSet& tasks, const SetupTexts& texts,
         RunningProcedure* previous;
         ~Restore() { slot = previous; }
     } restore{openRun, previous};
-    return dialog.DoModal();
+    const int result = dialog.DoModal();
+    return {result, dialog.Runner().RunEnd()};
 }
 
 void ShowProcedurePidValues(QWidget* owner, const ProcedurePid& before, const ProcedurePid& after,

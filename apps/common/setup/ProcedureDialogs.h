@@ -25,11 +25,11 @@ struct DiagGraphRequest;
 QWidget* ProcedureOwner(QWidget* fallback);
 
 // Runs `tasks` over `rows` modally in the Setup Progress dialog; while it is open `openRun`
-// points to it (its Cancel posts Cancel All) and afterwards to what it held before. IDOK when
-// the run ended well.
-int RunProcedureDialog(SetupTaskSet& tasks, const SetupTexts& texts,
-                       const std::vector<SetupTask>& rows, QWidget* parent, int helpContext,
-                       RunningProcedure*& openRun);
+// points to it (its Cancel posts Cancel All) and afterwards to what it held before. The run's
+// result (IDOK when it ended well) and how it ended.
+TaskRun RunProcedureDialog(SetupTaskSet& tasks, const SetupTexts& texts,
+                           const std::vector<SetupTask>& rows, QWidget* parent, int helpContext,
+                           RunningProcedure*& openRun);
 
 // The PID Values dialog before and after a tuning, owned by `owner`.
 void ShowProcedurePidValues(QWidget* owner, const ProcedurePid& before, const ProcedurePid& after,

@@ -223,6 +223,7 @@ void SetupRunner::Watch() {
 }
 
 void SetupRunner::LoseCommunications() {
+    m_communicationsLost = true;
     CancelAll();
     WriteResult(kLampRed, kLostCommunications);
     MarkFailed();
@@ -299,10 +300,16 @@ void SetupRunner::StopCurrentTask() {
         if (!m_tasks.FinishesAtStart(code)) {
             m_aborting = true;
             // A stop that throws leaves the row "Failed" with its reason: the procedure may
-            // still run on the device. A stop that ended the row itself keeps its result.
-            if (!Guard(m_current, [&] { m_tasks.AbortProcedure(*this, code); }) && m_step) {
+            // still run on the device. A stop that ended the row itself keeps its result: what
+            // it had to put back was not taken.
+            if (Guard(m_current, [&] { m_tasks.AbortProcedure(*this, code); })) {
+                m_stopGivenUp = true;
+            } else if (m_step) {
                 EndTask(m_current, End::Canceled);
+            } else {
+                m_endLost = true;
             }
+            m_stopped = true;
         }
     }
     m_timer.Arm(kSetupTickMs);
@@ -321,6 +328,22 @@ void SetupRunner::CancelAll() {
 
 int SetupRunner::Result() const {
     return m_failure || m_anyFailed ? IDCANCEL : IDOK;
+}
+
+TaskEnd SetupRunner::RunEnd() const {
+    if (m_communicationsLost) {
+        return TaskEnd::LineLost;
+    }
+    if (m_stopGivenUp) {
+        return TaskEnd::NotStopped;
+    }
+    if (m_endLost) {
+        return TaskEnd::EndLost;
+    }
+    if (m_stopped) {
+        return TaskEnd::Cancelled;
+    }
+    return m_finished && Result() == IDOK ? TaskEnd::Finished : TaskEnd::Failed;
 }
 
 }  // namespace kv::appkit

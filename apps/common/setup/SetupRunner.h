@@ -41,6 +41,25 @@ inline constexpr char kTaskCanceled[] = "Canceled";
 inline constexpr char kLostCommunications[] = "Lost Communications - all canceled";
 inline constexpr char kSetupDefaultCaption[] = "Setup Progress";
 
+// How a run came to its end, as the page that started it must know it before it writes anything
+// to the device after it. The runner tells each apart; the first that holds wins in this order:
+// LineLost, NotStopped, EndLost, Cancelled, then Finished or Failed.
+enum class TaskEnd {
+    Finished,    // the run ended well
+    Failed,      // a task failed (the device's result, a refused or unanswered command)
+    Cancelled,   // a task was cancelled and the device stopped its procedure
+    NotStopped,  // the stop was given up ("sWAIT1"): the procedure may still run on the device
+    LineLost,    // "Lost Communications": the watch lost the line and cancelled the run
+    EndLost,     // a task's own end went wrong on the wire (what it had to write or put back was
+                 // not taken); the task has told why
+};
+
+// A run's result (IDOK, else IDCANCEL) and its end.
+struct TaskRun {
+    int result;
+    TaskEnd end;
+};
+
 struct SetupTask {
     std::string name;
     int code = 0;
@@ -102,7 +121,8 @@ public:
     // Tasks that finish within their start tick: cancelling does not stop them.
     virtual bool FinishesAtStart(int code) const = 0;
     // Stops the device procedure of a cancelled task; its row then ends "Canceled" unless the
-    // routine ended it itself (what the stop had to put back was not taken).
+    // routine ended it itself (what the stop had to put back was not taken: the run's end is
+    // EndLost). A routine that gives the stop up says so through the runner's StopGivenUp.
     virtual void AbortProcedure(SetupRunner& runner, int code) = 0;
     // Before a task starts; false ends the tick with the timer stopped (the routine has shown
     // why on the row).
@@ -137,6 +157,9 @@ public:
     void CancelAll();
     // "Continue": IDOK when every task finished well, else IDCANCEL.
     int Result() const;
+    // How the run ended (Failed while it has not).
+    TaskEnd RunEnd() const;
+    TaskRun Outcome() const { return {Result(), RunEnd()}; }
 
     // For the task routines.
     void SetTaskState(int row, std::uint32_t colour, const std::string& text);
@@ -148,6 +171,12 @@ public:
     void FailTask(int row, const std::string& text);
     // Leaves the run: the next tick writes the result. Every later row is "Canceled".
     void CancelRemaining();
+    // For AbortProcedure: the device did not confirm the stop, and the routine has said so.
+    void StopGivenUp() { m_stopGivenUp = true; }
+    // A task's own end went wrong on the wire and the task has told why.
+    void EndLost() { m_endLost = true; }
+    // The watch lost the line (the run is being cancelled for it).
+    bool CommunicationsLost() const { return m_communicationsLost; }
     bool Aborting() const { return m_aborting; }
     bool FailureFlag() const { return m_failure; }
     void SetFailureFlag(bool failed) { m_failure = failed; }
@@ -201,6 +230,11 @@ private:
     bool m_aborting = false;
     bool m_finished = false;
     bool m_stalled = false;  // a task refused to start: the run waits for Continue
+    // What the run's end tells the page (End).
+    bool m_communicationsLost = false;
+    bool m_stopGivenUp = false;
+    bool m_endLost = false;
+    bool m_stopped = false;  // a running task's procedure was stopped
     int m_lostPolls = 0;
     kv::platform::TimePoint m_runStart{};
     kv::platform::TimePoint m_taskStart{};

@@ -12,6 +12,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/rc/ProgramTexts.h"
 #include "positioner/ResetToFactory.h"
+#include "report/SwitchScope.h"
 #include "sheet/Jvp1Sheet.h"
 #include "startup/Jvp1Globals.h"
 
@@ -132,26 +133,6 @@ void NotTaken(int command, const char* consequence) {
     calwire::TellNotTaken(calwire::NotTakenText(command, consequence));
 }
 
-// The wait cursor while the runner's dialog exists.
-class CursorOn {
-public:
-    explicit CursorOn(const std::function<void(bool)>& cursor) : m_cursor(cursor) {
-        if (m_cursor) {
-            m_cursor(true);
-        }
-    }
-    ~CursorOn() {
-        if (m_cursor) {
-            m_cursor(false);
-        }
-    }
-    CursorOn(const CursorOn&) = delete;
-    CursorOn& operator=(const CursorOn&) = delete;
-
-private:
-    const std::function<void(bool)>& m_cursor;
-};
-
 }  // namespace jvp1_calibrate_commands
 
 namespace cc = jvp1_calibrate_commands;
@@ -202,13 +183,14 @@ std::optional<float> Jvp1CalibrateCommands::OpenStopAdjustment() {
     return value;
 }
 
-int Jvp1CalibrateCommands::RunProcedure(const Jvp1CalibrateRun& run) {
+kv::appkit::TaskRun Jvp1CalibrateCommands::RunProcedure(const Jvp1CalibrateRun& run) {
     m_model.OnDestroy();
     struct TimerBack {
         Jvp1CalibrateModel& model;
         ~TimerBack() { model.RestartTimer(); }
     } const timerBack{m_model};
-    const cc::CursorOn cursor(m_dialogs.waitCursor);
+    // The wait cursor while the runner's dialog exists.
+    const kv::appkit::SwitchScope cursor(m_dialogs.waitCursor, true);
     return m_runner->Run(run);
 }
 
@@ -293,8 +275,13 @@ void Jvp1CalibrateCommands::OnRunAutoTune() {
     AfterAutoTune(RunProcedure({kAutoTuneTask, "Automatic PID Tuning", "Autotune Complete"}));
 }
 
-void Jvp1CalibrateCommands::AfterAutoTune(int result) {
-    if (result != kRunCancelAll && result != kRunCancelCurrentTask) {
+void Jvp1CalibrateCommands::AfterAutoTune(const kv::appkit::TaskRun& run) {
+    using kv::appkit::TaskEnd;
+    if (run.end == TaskEnd::NotStopped || run.end == TaskEnd::LineLost ||
+        run.end == TaskEnd::EndLost) {
+        return;
+    }
+    if (run.end == TaskEnd::Finished) {
         if (!calwire::SendTaken(calwire::kReadPid)) {
             // Nothing read back: writing the bound values would put old ones over the tuning.
             cc::NotTaken(calwire::kReadPid,
@@ -346,7 +333,7 @@ void Jvp1CalibrateCommands::OnApply() {
     if (!m_model.IsModified()) {
         return;
     }
-    const cc::CursorOn cursor(m_dialogs.waitCursor);
+    const kv::appkit::SwitchScope cursor(m_dialogs.waitCursor, true);
     if (!m_model.ValidateEntries()) {
         return;
     }

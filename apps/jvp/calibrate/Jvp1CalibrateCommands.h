@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "setup/SetupRunner.h"
+
 namespace kv::jvp {
 
 class Jvp1CalibrateModel;
@@ -18,9 +20,6 @@ class Jvp1CalibrateModel;
 // Tasks of the set-up runner the page starts (SetupTaskType).
 inline constexpr int kFindStopsTask = 4;
 inline constexpr int kAutoTuneTask = 5;
-// How the runner's dialog ended besides IDOK.
-inline constexpr int kRunCancelAll = 2;
-inline constexpr int kRunCancelCurrentTask = 3;
 
 inline constexpr char kManualFindStopsCaption[] = "Manual Find Stops";
 inline constexpr char kStrokeQuestion[] = "This command will stroke the valve.\r\nContinue?";
@@ -41,8 +40,8 @@ struct Jvp1CalibrateRun {
 class Jvp1CalibrateRunner {
 public:
     virtual ~Jvp1CalibrateRunner() = default;
-    // Runs modally; IDOK, kRunCancelAll or kRunCancelCurrentTask.
-    virtual int Run(const Jvp1CalibrateRun& run) = 0;
+    // Runs modally: IDOK when the run ended well, else IDCANCEL, and how it ended.
+    virtual kv::appkit::TaskRun Run(const Jvp1CalibrateRun& run) = 0;
 };
 
 // The Sensor Calibration dialog's outcome.
@@ -94,8 +93,12 @@ private:
     std::optional<float> OpenStopAdjustment();
     // The runner's run with the page's timer stopped and the wait cursor on; both come back
     // even when it throws.
-    int RunProcedure(const Jvp1CalibrateRun& run);
-    void AfterAutoTune(int result);
+    kv::appkit::TaskRun RunProcedure(const Jvp1CalibrateRun& run);
+    // The page's side of a tuning's run: a finished tuning's values read back and taken, and the
+    // page's values written (173), also after a failed or a stopped tuning. Nothing is written
+    // after a stop the runner gave up, a lost line or a put-back the device did not take: the
+    // runner has told why.
+    void AfterAutoTune(const kv::appkit::TaskRun& run);
     void Stroke(int command);
 
     Jvp1CalibrateModel& m_model;

@@ -236,8 +236,9 @@ appkit::ProcedureHooks Jvp1ProcedureHooks(QWidget* parent, const Jvp1ProcedureLi
     return hooks;
 }
 
-int RunJvp1Procedure(QWidget* parent, const Jvp1ProcedureLinks& links,
-                     const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
+appkit::TaskRun RunJvp1Procedure(QWidget* parent, const Jvp1ProcedureLinks& links,
+                                 const appkit::SetupTexts& texts,
+                                 const appkit::ProcedureRequest& request) {
     appkit::BoundStoreSetupDevice device(Jvp1DeviceLinks());
     appkit::BoundProcedureRun run;
     run.options = Jvp1ProcedureOptions();
@@ -252,7 +253,7 @@ int RunJvp1Procedure(QWidget* parent, const Jvp1ProcedureLinks& links,
     return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request);
 }
 
-int Jvp1ProcedureRunner::Run(const Jvp1CalibrateRun& run) {
+appkit::TaskRun Jvp1ProcedureRunner::Run(const Jvp1CalibrateRun& run) {
     return RunJvp1Procedure(m_parent ? m_parent() : nullptr, m_links,
                             appkit::ProcedureRunTexts(run.caption, run.caption, run.completion),
                             appkit::ProcedureRequestOf(run.task));
@@ -266,7 +267,8 @@ bool Jvp1ProcedureRunner::RunTest(const appkit::DiagTestRequest& test) {
         request.roundTrip = false;
         request.stepOrPoints = 0.0;
     }
-    return RunJvp1Procedure(m_parent ? m_parent() : nullptr, m_links, texts, request) == IDOK;
+    return RunJvp1Procedure(m_parent ? m_parent() : nullptr, m_links, texts, request).result ==
+           IDOK;
 }
 
 }  // namespace kv::jvp

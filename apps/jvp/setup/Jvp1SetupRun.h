@@ -73,17 +73,18 @@ bool EnterJvp1Mode(const Jvp1ProcedureLinks& links, int mode);
 // Back to `startingMode` (3 to 7; any other: Manual).
 void ReturnJvp1ToMode(const Jvp1ProcedureLinks& links, int startingMode);
 
-// Runs `request` modally in the Setup Progress dialog; IDOK when the run ended well.
-int RunJvp1Procedure(QWidget* parent, const Jvp1ProcedureLinks& links,
-                     const kv::appkit::SetupTexts& texts,
-                     const kv::appkit::ProcedureRequest& request);
+// Runs `request` modally in the Setup Progress dialog; its result (IDOK when the run ended well)
+// and how it ended.
+kv::appkit::TaskRun RunJvp1Procedure(QWidget* parent, const Jvp1ProcedureLinks& links,
+                                     const kv::appkit::SetupTexts& texts,
+                                     const kv::appkit::ProcedureRequest& request);
 
 // The runner of the Calibrate page's procedures and of the Diagnostics page's tests.
 class Jvp1ProcedureRunner final : public Jvp1CalibrateRunner {
 public:
     Jvp1ProcedureRunner(std::function<QWidget*()> parent, Jvp1ProcedureLinks links)
         : m_parent(std::move(parent)), m_links(std::move(links)) {}
-    int Run(const Jvp1CalibrateRun& run) override;
+    kv::appkit::TaskRun Run(const Jvp1CalibrateRun& run) override;
     // A Diagnostics page's test; true when it ended well.
     bool RunTest(const kv::appkit::DiagTestRequest& test);
 

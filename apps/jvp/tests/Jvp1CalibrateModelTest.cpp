@@ -128,9 +128,9 @@ struct ScriptedDialogs {
 class FakeRunner final : public Jvp1CalibrateRunner {
 public:
     std::vector<Jvp1CalibrateRun> runs;
-    int result = IDOK;
+    kv::appkit::TaskRun result{IDOK, kv::appkit::TaskEnd::Finished};
     std::function<void()> during;
-    int Run(const Jvp1CalibrateRun& run) override {
+    kv::appkit::TaskRun Run(const Jvp1CalibrateRun& run) override {
         runs.push_back(run);
         if (during) {
             during();
@@ -816,7 +816,7 @@ TEST_F(CalibrateLineTest, RunFindStopsHandsTheOpenStopToTheRunner) {
 
 struct AutoTuneCase {
     const char* name;
-    int result;
+    kv::appkit::TaskRun result;
     std::vector<int> sent;
     const char* damping;  // the page's Damping afterwards
 };
@@ -845,19 +845,29 @@ TEST_P(AutoTuneTest, AfterTheRunner) {
                   (Jvp1CalibrateRun{kAutoTuneTask, "Automatic PID Tuning", "Autotune Complete"}));
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(m_view.Text(F::Damping), c.damping != nullptr ? c.damping : pageDamping);
-        if (c.result == IDOK) {
+        if (c.result.result == IDOK) {
             EXPECT_EQ(m_view.Text(F::P), "3100");
             EXPECT_EQ(DeviceInt16("Damping"), 3) << "the device keeps its damping";
             EXPECT_TRUE(model.IsModified()) << "until Apply";
+        }
+        if (c.sent.empty()) {
+            EXPECT_EQ(DeviceInt16("P"), 3100) << "nothing written over the device";
         }
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{Rc("sCMON1b")});
     });
 }
 
+// After the runner, by how its run ended: a finished tuning is read back and written with the
+// page's other values; after a failed or a stopped tuning the page's values are written (173);
+// after a stop the runner gave up, a lost line or a put-back of the runner's the device did not
+// take nothing is written and no box added: the runner has told why.
 const AutoTuneCase kAutoTuneCases[] = {
-    {"Completed", IDOK, {216, 173}, "0"},
-    {"CancelAll", kRunCancelAll, {173}, nullptr},
-    {"CancelCurrentTask", kRunCancelCurrentTask, {173}, nullptr},
+    {"Completed", {IDOK, kv::appkit::TaskEnd::Finished}, {216, 173}, "0"},
+    {"Failed", {IDCANCEL, kv::appkit::TaskEnd::Failed}, {173}, nullptr},
+    {"Cancelled", {IDCANCEL, kv::appkit::TaskEnd::Cancelled}, {173}, nullptr},
+    {"NotStopped", {IDCANCEL, kv::appkit::TaskEnd::NotStopped}, {}, nullptr},
+    {"LineLost", {IDCANCEL, kv::appkit::TaskEnd::LineLost}, {}, nullptr},
+    {"RunnersPutBackNotTaken", {IDCANCEL, kv::appkit::TaskEnd::EndLost}, {}, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Results, AutoTuneTest, ::testing::ValuesIn(kAutoTuneCases),

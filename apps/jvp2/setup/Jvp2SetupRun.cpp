@@ -192,7 +192,7 @@ int RunJvp2Procedure(QWidget* parent, const Jvp2ProcedureLinks& links,
     if (Jvp2().launch.connectionState == kv::devframework::ConnAmsSnapOn) {
         run.pausePolls = links.refreshTimer;
     }
-    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request);
+    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request).result;
 }
 
 int Jvp2ProcedureRunner::Run(const Jvp2CalibrateRun& run) {

@@ -204,7 +204,7 @@ int RunJvp2xrProcedure(QWidget* parent, const ProcedurePageLinks& links,
     run.hooks = Jvp2xrProcedureHooks(parent, links);
     run.help = kProcedureRunnerHelp;
     run.openRun = &Monitor().runningProcedure;
-    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request);
+    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request).result;
 }
 
 int Jvp2xrProcedureRunner::Run(int task, const CalibrateRun& run) {

@@ -21,8 +21,7 @@ struct SetupTaskRequest {
 class JvpTaskRunner {
 public:
     virtual ~JvpTaskRunner() = default;
-    // Runs the task modally: IDOK when it finished, IDCANCEL or 3 when it was cancelled or
-    // failed, and whether the tuning's own end went wrong on the wire.
+    // Runs the task modally: IDOK when it finished, else IDCANCEL, and how the run ended.
     virtual kv::pallas::TaskRun RunSetupTask(const SetupTaskRequest& request) = 0;
 };
 

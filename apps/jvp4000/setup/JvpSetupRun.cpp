@@ -123,8 +123,9 @@ JvpSetupHooks ProgramJvpHooks(JvpPages& pages) {
     return hooks;
 }
 
-// The dialog over the tasks of the request; its result.
-int RunDialog(QWidget* parent, JvpSetupTasks& tasks, const JvpSetupRequest& request) {
+// The dialog over the tasks of the request; its result and how the run ended.
+kv::appkit::TaskRun RunDialog(QWidget* parent, JvpSetupTasks& tasks,
+                              const JvpSetupRequest& request) {
     kv::appkit::SetupProgressDialog dialog(
         tasks, {request.title, request.done, request.failed, request.heading}, JvpTaskList(request),
         parent, kSetupProgressHelp);
@@ -134,7 +135,7 @@ int RunDialog(QWidget* parent, JvpSetupTasks& tasks, const JvpSetupRequest& requ
     g_openRunner = &dialog;
     const int result = dialog.DoModal();
     g_openRunner = nullptr;
-    return result;
+    return {result, dialog.Runner().RunEnd()};
 }
 
 }  // namespace
@@ -142,7 +143,7 @@ int RunDialog(QWidget* parent, JvpSetupTasks& tasks, const JvpSetupRequest& requ
 int RunJvpSetup(QWidget* parent, JvpPages& pages, const JvpSetupRequest& request) {
     kv::appkit::DeviceObjectSetup device;
     JvpSetupTasks tasks(device, ProgramHooks(parent, pages), ProgramJvpHooks(pages), request);
-    return RunDialog(parent, tasks, request);
+    return RunDialog(parent, tasks, request).result;
 }
 
 JvpSetupRequest JvpDiagTestRequest(const kv::appkit::DiagTestRequest& test) {
@@ -187,8 +188,7 @@ kv::pallas::TaskRun JvpSetupTaskRunner::RunSetupTask(const SetupTaskRequest& req
     const JvpSetupRequest run = CalibrateSetupRequest(request);
     kv::appkit::DeviceObjectSetup device;
     JvpSetupTasks tasks(device, ProgramHooks(m_parent, m_pages), ProgramJvpHooks(m_pages), run);
-    const int result = RunDialog(m_parent, tasks, run);
-    return {result, tasks.TuningEndLost()};
+    return RunDialog(m_parent, tasks, run);
 }
 
 bool JvpRunnerOpen() {

@@ -122,7 +122,6 @@ protected:
             [this](SetupRunner& runner) { RecordCurrentRowTexts(runner); }, Ends::FinishedOrHalted);
         curves = kv::appkit::Diagnostics().diagCurves;
         phase = tasks.AutoTunePhase();
-        tuningEndLost = tasks.TuningEndLost();
         return result;
     }
     // Keeps each text the current row shows, in order.
@@ -156,7 +155,6 @@ protected:
     kv::appkit::DiagCurveSet curves;
     kv::appkit::DiagCurveSet graphCurves;
     int phase = 0;
-    bool tuningEndLost = false;  // of the last run
 };
 
 TEST_F(JvpSetupRunTest, FindStopsEndToEndAndBackToManual) {
@@ -219,7 +217,8 @@ TEST_P(JvpTuneRunTest, EndsByTheDevicesResult) {
     const int result = Run(request);
     EXPECT_EQ(result, std::string(c.status) == "Finished" ? IDOK : IDCANCEL);
     EXPECT_EQ(Statuses(1), (std::vector<std::string>{c.status}));
-    EXPECT_FALSE(tuningEndLost) << "the device's own result is no end lost on the wire";
+    EXPECT_NE(end, kv::appkit::TaskEnd::EndLost)
+        << "the device's own result is no end lost on the wire";
     EXPECT_TRUE(SentInOrder({155, 251, 189, 251})) << ::testing::PrintToString(Commands());
     ASSERT_FALSE(m_device.setpoints.empty());
     EXPECT_EQ(m_device.setpoints.front(), 50.0);
@@ -279,7 +278,7 @@ TEST_P(JvpTuneLossTest, TheEndLostFailsTheRowAndIsToldToThePage) {
     m_line.ScriptFaults(0, {});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Statuses(1), (std::vector<std::string>{"Failed"}));
-    EXPECT_TRUE(tuningEndLost);
+    EXPECT_EQ(end, kv::appkit::TaskEnd::EndLost);
     EXPECT_EQ(messages, std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)});
     EXPECT_EQ(SentInOrder({189, 216, 173}), c.writeSent) << ::testing::PrintToString(Commands());
     EXPECT_TRUE(pidValues.empty());

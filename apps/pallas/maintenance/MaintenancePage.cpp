@@ -298,7 +298,7 @@ PositionerHooks MaintenancePage::Hooks() {
     hooks.runTask = [this](int task, const std::string& caption, const std::string& done,
                            const std::string& failed, double supplyPressure) {
         return m_runTask ? m_runTask(task, caption, done, failed, supplyPressure)
-                         : TaskRun{IDCANCEL, false};
+                         : TaskRun{IDCANCEL, TaskEnd::Failed};
     };
     hooks.setTimer3 = [this](bool running) {
         if (running) {

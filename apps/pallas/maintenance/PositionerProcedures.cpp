@@ -54,6 +54,12 @@ constexpr char kFine[] = "The valid supply pressure range must be between (%.3f,
 constexpr char kWhole[] = "The valid supply pressure range must be between (%.0f, %.0f) %s";
 constexpr char kOpenStopRange[] = "Open Stop Adjustment must between 60% and 100%";
 
+// The variables of the tuning set 173 writes, the stroke time with its direction.
+constexpr const char* kTuningSet[] = {
+    "PIDData P",    "PIDData I",       "PIDData D",        "PIDData PADJ", "PIDData DEADZONE",
+    "PIDData BETA", "PIDData NONLIN1", "PIDData POS_COMP", "Damping",
+};
+
 std::string Percent(double value) {
     return StringPrintf("%0.1f", value);
 }
@@ -310,24 +316,41 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     m_device.Set("Setpoint Type", kSetpointManual);
     m_device.Set("Setpoint Value", 50.0);
     m_device.Send(kWriteSetpoint, kNoSubCommand);
+    const TuningSnapshot before = SnapshotTuning();
     const TaskRun run = m_hooks.runTask(kAutoTuneTask, "Automatic PID Tuning", "Autotune Complete",
                                         "Autotune Failed", *supply);
     m_hooks.setTimer3(true);
-    return AfterTuning(run, page);
+    return AfterTuning(run, page, before);
+}
+
+PositionerProcedures::TuningSnapshot PositionerProcedures::SnapshotTuning() {
+    TuningSnapshot snapshot;
+    for (const char* name : kTuningSet) {
+        snapshot[name] = m_device.Get(name);
+    }
+    return snapshot;
 }
 
 std::optional<TuningValues> PositionerProcedures::AfterTuning(const TaskRun& run,
-                                                              const TuningValues& page) {
-    // The runner has told why its end went wrong: what the device holds is not written over.
-    if (run.tuningEndLost) {
-        return std::nullopt;
+                                                              const TuningValues& page,
+                                                              const TuningSnapshot& before) {
+    switch (run.end) {
+        case TaskEnd::Finished:
+            break;
+        case TaskEnd::Failed:
+        case TaskEnd::Cancelled:
+            PutBackTuning(before);
+            return std::nullopt;
+        case TaskEnd::NotStopped:
+        case TaskEnd::LineLost:
+        case TaskEnd::EndLost:
+            // The tuning may still run, the line is gone, or the runner's own end of the tuning
+            // went wrong: the runner has told why, and nothing is written over the device.
+            return std::nullopt;
     }
-    if (run.result != IDOK) {
-        PutBackTuning(page);
-        return std::nullopt;
-    }
-    // A result code in beta (10 or more) puts the page's beta and stroke time back.
-    const std::string reason = EndSlotZeroTuning(m_device.Setup(), page.strokeTime, page.beta);
+    // A result code in beta (10 or more) puts the damping and beta from before the tuning back.
+    const std::string reason = EndSlotZeroTuning(m_device.Setup(), before.at("Damping"),
+                                                 static_cast<int>(before.at("PIDData BETA")));
     if (!reason.empty()) {
         Message(kv::appkit::TuneFailedText(reason));
         return std::nullopt;
@@ -349,10 +372,12 @@ TuningValues PositionerProcedures::TunedValues(const TuningValues& page) {
     return tuned;
 }
 
-void PositionerProcedures::PutBackTuning(const TuningValues& page) {
-    // What a stopped or failed tuning left in the device is no tuning the page knows of.
-    TuningValues before = page;
-    StoreTuningVariables(before);
+void PositionerProcedures::PutBackTuning(const TuningSnapshot& before) {
+    // What a stopped or failed tuning left in the device is no tuning the page knows of. The
+    // page's edits are not put back: they may never have been applied.
+    for (const auto& [name, value] : before) {
+        m_device.Set(name.c_str(), value);
+    }
     if (!kv::appkit::WriteTunedValues(m_device.Setup())) {
         Message(kv::appkit::TuneFailedText(kTuningNotPutBack));
     }

@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "overview/OverviewModes.h"
 #include "positioner/TuningValues.h"
+#include "setup/SetupRunner.h"
 
 namespace kv::appkit {
 class SetupDevice;
@@ -57,13 +59,9 @@ struct PositionerOptions {
     bool lockFullStroke = true;               // full open and closed under the HART lock
 };
 
-// What the set-up runner's run of one task came to.
-struct TaskRun {
-    int result;  // IDOK, IDCANCEL or kCancelCurrentTask
-    // The tuning's own end went wrong on the wire (its values not read, or not written back):
-    // the runner has told why, and nothing is to be written over what the device now holds.
-    bool tuningEndLost;
-};
+// What the set-up runner's run of one task came to: its result and how it ended.
+using TaskRun = kv::appkit::TaskRun;
+using kv::appkit::TaskEnd;
 
 // The page's side: questions, entry dialogs and the set-up runner.
 struct PositionerHooks {
@@ -92,8 +90,8 @@ struct PositionerHooks {
 // The page's tuning values.
 using TuningValues = kv::appkit::TuningValues;
 
-// Told after "sCL2_15" when the page's values from before a tuning that did not end well
-// could not be written back.
+// Told after "sCL2_15" when the tuning set from before a tuning that did not end well could not
+// be written back.
 inline constexpr char kTuningNotPutBack[] =
     "The tuning values from before the tuning could not be written back to the positioner; it "
     "may still hold what the tuning left.";
@@ -116,9 +114,11 @@ public:
     std::optional<std::string> ManualFindStops(bool marginalPower);
     // The tuning values after a finished tuning, read back, judged and written back (checked) as
     // the runner's task ends it; none when it ended early, failed or was cancelled. A run that
-    // did not end well puts the page's values from before the tuning back (checked), unless the
-    // runner's own end of the tuning went wrong on the wire: then nothing is written over what
-    // the device holds. Every failure is told; the page keeps its values.
+    // failed, or was cancelled with the device stopped, puts the tuning set the device held when
+    // the tuning started back (checked): not the page's edits, which may not have been applied.
+    // After a stop the runner gave up, a lost line or a runner's end of the tuning that went
+    // wrong on the wire nothing is written: the runner has told why. Every failure is told once;
+    // the page keeps its values.
     std::optional<TuningValues> AutoTune(const TuningValues& page);
     void SetMidScale();
     // True when the entry was in range and sent (the device's answer is told either way).
@@ -164,12 +164,17 @@ private:
     void Message(const std::string& text);
     bool StopsFailed();
     void FullStroke(int type, double value);
-    // The page's side of a tuning's run (AutoTune).
-    std::optional<TuningValues> AfterTuning(const TaskRun& run, const TuningValues& page);
+    // The tuning set as the device variables hold it, by variable.
+    using TuningSnapshot = std::map<std::string, double>;
+    TuningSnapshot SnapshotTuning();
+    // The page's side of a tuning's run (AutoTune); `before` is the set the device held when
+    // the tuning started.
+    std::optional<TuningValues> AfterTuning(const TaskRun& run, const TuningValues& page,
+                                            const TuningSnapshot& before);
     // The page's values with those a tuning sets taken from the variables.
     TuningValues TunedValues(const TuningValues& page);
-    // The page's values from before a tuning that did not end well, written back (checked).
-    void PutBackTuning(const TuningValues& page);
+    // The set from before a tuning that did not end well, written back (checked).
+    void PutBackTuning(const TuningSnapshot& before);
 
     PositionerDevice& m_device;
     PositionerHooks m_hooks;

@@ -103,10 +103,11 @@ void ShowResponseGraph(QWidget* parent, const kv::appkit::DiagGraphOptions& opti
 
 namespace {
 
-int RunDialog(QWidget* parent, PallasSetupTasks& tasks, const PallasSetupRequest& request,
-              const kv::appkit::SetupTexts& texts) {
+TaskRun RunDialog(QWidget* parent, PallasSetupTasks& tasks, const PallasSetupRequest& request,
+                  const kv::appkit::SetupTexts& texts) {
     kv::appkit::SetupProgressDialog dialog(tasks, texts, PallasTaskList(request), parent);
-    return dialog.DoModal();
+    const int result = dialog.DoModal();
+    return {result, dialog.Runner().RunEnd()};
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ int RunPallasSetup(QWidget* parent, const PallasSetupRequest& request,
                    const kv::appkit::SetupTexts& texts, const PallasSetupPages& pages) {
     kv::appkit::DeviceObjectSetup device;
     PallasSetupTasks tasks(device, ProgramSetupHooks(parent, pages), request);
-    return RunDialog(parent, tasks, request, texts);
+    return RunDialog(parent, tasks, request, texts).result;
 }
 
 void RunPallasSetupWizard(QWidget* parent, const PallasSetupPages& pages) {
@@ -163,8 +164,7 @@ TaskRun RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int t
     request.supplyPressure = supplyPressure;
     kv::appkit::DeviceObjectSetup device;
     PallasSetupTasks tasks(device, ProgramSetupHooks(parent, pages), request);
-    const int result = RunDialog(parent, tasks, request, {caption, done, failed, caption});
-    return {result, tasks.TuningEndLost()};
+    return RunDialog(parent, tasks, request, {caption, done, failed, caption});
 }
 
 }  // namespace kv::pallas

@@ -372,7 +372,6 @@ void PallasSetupTasks::CreateReportAndBackup(SetupRunner& runner, int row) {
 // ---- AutoTune -----------------------------------------------------------------------------
 
 void PallasSetupTasks::StartAutoTune(SetupRunner& runner, int row) {
-    m_tuningEndLost = false;
     m_savedBeta = static_cast<int>(m_device.Get("PIDData BETA"));
     m_savedDamping = m_device.Get("Damping");
     runner.SetTaskState(row, kv::appkit::kLampYellow, kStabilizing);
@@ -423,6 +422,16 @@ std::string PallasSetupTasks::AutoTuneErrorText(int resultCode) {
     return kv::appkit::AutoTuneResultText(resultCode);
 }
 
+namespace {
+
+// The damping and beta from before a tuning, in place of what it left there.
+void PutBackDampingAndBeta(kv::appkit::SetupDevice& device, double damping, int beta) {
+    device.Set("Damping", damping);
+    device.Set("PIDData BETA", beta);
+}
+
+}  // namespace
+
 std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, int beta) {
     // The tuning leaves its values in slot 0: without the slot chosen 216 reads another one.
     return kv::appkit::EndTuning(
@@ -434,8 +443,7 @@ std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, i
         [&device, damping, beta] {
             const int resultCode = static_cast<int>(device.Get("PIDData BETA"));
             if (resultCode >= kBetaError) {
-                device.Set("Damping", damping);
-                device.Set("PIDData BETA", beta);
+                PutBackDampingAndBeta(device, damping, beta);
             }
             return kv::appkit::AutoTuneResultText(resultCode);
         });
@@ -447,12 +455,14 @@ bool IsTuningExchangeLost(const std::string& reason) {
 }
 
 void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
+    m_phase = kAutoTuneDone;
     const PidValues before = ReadPidValues();
     const std::string error = EndSlotZeroTuning(m_device, m_savedDamping, m_savedBeta);
-    m_tuningEndLost = IsTuningExchangeLost(error);
     if (!error.empty()) {
+        if (IsTuningExchangeLost(error)) {
+            runner.EndLost();
+        }
         m_hooks.message(kv::appkit::TuneFailedText(error));
-        m_phase = kAutoTuneDone;
         runner.EndTask(row, End::Failed);
         return;
     }
@@ -463,25 +473,24 @@ void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
     runner.SetFailureFlag(false);
     m_frame = {40.0, 45.0, 6.0};
     const bool offline = m_hooks.offline && m_hooks.offline();
-    if (!offline) {
-        const std::vector<int> words = kv::appkit::ReadSampleWords(
-            m_device, m_hooks.revision ? m_hooks.revision() : 0, m_hooks.responseOptions);
-        if (!kv::appkit::AnalyseResponse(words, m_frame, kv::appkit::Diagnostics().diagCurves,
-                                         m_hooks.responseOptions)) {
-            m_hooks.message(kv::appkit::kNoDataFound);
-            m_hooks.message(ProgramString("sCL2_15"));
-            m_phase = kAutoTuneDone;
-            runner.EndTask(row, End::Failed);
-            return;
-        }
-        if (m_hooks.showGraph) {
-            m_hooks.showGraph();
-        }
+    // The tuning was written back: a check step that cannot be read leaves it standing.
+    if (!offline && CheckStepRead() && m_hooks.showGraph) {
+        m_hooks.showGraph();
     }
     if (m_hooks.showPidValues) {
         m_hooks.showPidValues(before, ReadPidValues());
     }
-    m_phase = kAutoTuneDone;
+}
+
+bool PallasSetupTasks::CheckStepRead() {
+    const std::vector<int> words = kv::appkit::ReadSampleWords(
+        m_device, m_hooks.revision ? m_hooks.revision() : 0, m_hooks.responseOptions);
+    if (kv::appkit::AnalyseResponse(words, m_frame, kv::appkit::Diagnostics().diagCurves,
+                                    m_hooks.responseOptions)) {
+        return true;
+    }
+    m_hooks.message(std::string(kv::appkit::kNoDataFound) + "\r\n" + kTunedNotChecked);
+    return false;
 }
 
 void PallasSetupTasks::EvaluateAutoTune(SetupRunner& runner, int row) {
@@ -598,21 +607,47 @@ void PallasSetupTasks::EvaluateResult(SetupRunner& runner, int row, int code) {
     }
 }
 
-void PallasSetupTasks::AbortProcedure(SetupRunner& /*runner*/, int code) {
+void PallasSetupTasks::AbortProcedure(SetupRunner& runner, int code) {
     if (code == kTaskRampTest) {
         return;  // the runner drives the ramp itself: it stops with the next tick
     }
+    if (!StopProcedure(runner)) {
+        // The device may still run the procedure: a tuning's values are not put back under it.
+        runner.StopGivenUp();
+        m_hooks.message(ProgramString("sWAIT1"));
+        return;
+    }
+    if (code == kTaskAutoTune && m_phase == kAutoTuneTuning) {
+        PutBackStoppedTuning(runner);
+    }
+}
+
+bool PallasSetupTasks::StopProcedure(SetupRunner& runner) {
+    // Quiet: a stop not taken is told once, by "sWAIT1", not by a box for each try.
     for (int attempt = 0; attempt < kAbortTries; ++attempt) {
-        const bool answered = m_device.Send(kCmdAbort) == kv::appkit::kSendAnswered;
+        const int status = m_device.SendQuiet(kCmdAbort);
         m_device.Pause(kSecond);
-        if (answered && IsDeviceIdle()) {
-            return;
+        if (status == kv::appkit::kSendAnswered && IsDeviceIdle()) {
+            return true;
         }
-        if (!answered) {
+        if (status < 0 && kv::appkit::LineLost(runner.LostPolls() + 1)) {
+            // This stop went unanswered after the watch's lost polls: the line is lost.
+            return false;
+        }
+        if (status != kv::appkit::kSendAnswered) {
             m_device.Pause(kSecond);
         }
     }
-    m_hooks.message(ProgramString("sWAIT1"));
+    return false;
+}
+
+void PallasSetupTasks::PutBackStoppedTuning(SetupRunner& runner) {
+    m_phase = kAutoTuneDone;
+    PutBackDampingAndBeta(m_device, m_savedDamping, m_savedBeta);
+    if (!kv::appkit::WriteTunedValues(m_device)) {
+        m_hooks.message(kv::appkit::TuneFailedText(kv::appkit::kTunedValuesNotWritten));
+        runner.EndTask(runner.CurrentRow(), End::Failed);
+    }
 }
 
 }  // namespace kv::pallas

@@ -140,6 +140,11 @@ std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, i
 // be written over.
 bool IsTuningExchangeLost(const std::string& reason);
 
+// Told after kNoDataFound when a tuning was read, judged and written back but its check step
+// could not be read: the tuning is kept, nothing is put back.
+inline constexpr char kTunedNotChecked[] =
+    "The tuning stands, but what it was checked with could not be read.";
+
 class PallasSetupTasks : public kv::appkit::SetupTaskSet {
 public:
     PallasSetupTasks(kv::appkit::SetupDevice& device, PallasSetupHooks hooks,
@@ -160,8 +165,6 @@ public:
                                             const std::string& tag);
     static std::string AutoTuneErrorText(int resultCode);
     int AutoTunePhase() const { return m_phase; }
-    // The tuning's end went wrong on the wire (IsTuningExchangeLost); the run has told why.
-    bool TuningEndLost() const { return m_tuningEndLost; }
     const kv::appkit::ResponseFrame& Frame() const { return m_frame; }
 
 protected:
@@ -188,6 +191,15 @@ protected:
     void StartAutoTune(kv::appkit::SetupRunner& runner, int row);
     void RunAutoTune(kv::appkit::SetupRunner& runner, int row);
     void FinishAutoTune(kv::appkit::SetupRunner& runner, int row);
+    // The tuning's check step read and drawn; false (told) when it could not be read.
+    bool CheckStepRead();
+    // The running task's procedure stopped (253 until the device is idle); false when the device
+    // did not confirm it, or a stop went unanswered on a line the watch has found lost.
+    bool StopProcedure(kv::appkit::SetupRunner& runner);
+    // A tuning stopped while it ran may leave its result code in slot 0's damping or beta: the
+    // values from before it are put back and written (173). A write the device does not take
+    // fails the row with kTunedValuesNotWritten.
+    void PutBackStoppedTuning(kv::appkit::SetupRunner& runner);
     void StartStandardSignature(kv::appkit::SetupRunner& runner, int row);
     bool StartMeasurement();
     void EvaluateFindStops(kv::appkit::SetupRunner& runner, int row);
@@ -211,7 +223,6 @@ private:
     int m_savedBeta = 0;
     double m_savedDamping = 0.0;
     bool m_failedCommand = false;  // a command of the task failed
-    bool m_tuningEndLost = false;
 };
 
 }  // namespace kv::pallas

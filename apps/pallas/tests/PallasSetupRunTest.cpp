@@ -21,6 +21,7 @@
 #include "hart/TableCommand.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Clock.h"
+#include "kv/rc/ProgramTexts.h"
 #include "maintenance/PositionerProcedures.h"
 #include "setup/DeviceObjectSetup.h"
 #include "setup/PallasSetupTasks.h"
@@ -89,7 +90,6 @@ protected:
     int Run(const PallasSetupRequest& request) {
         PallasSetupTasks tasks(m_device, Hooks(), request);
         const int result = RunTasks(tasks, kWizardTexts, PallasTaskList(request), kRunTickLimit);
-        tuningEndLost = tasks.TuningEndLost();
         curves = kv::appkit::Diagnostics().diagCurves;
         return result;
     }
@@ -131,7 +131,6 @@ protected:
     std::vector<PidValues> pidValues;
     int graphs = 0;
     kv::appkit::DiagCurveSet curves;
-    bool tuningEndLost = false;  // of the last run
 };
 
 PallasSetupRequest WizardRequest() {
@@ -400,7 +399,7 @@ TEST_P(PallasTuneRunTest, EndsByTheAdaptersResult) {
     m_line.ScriptFaults(0, {});
     EXPECT_EQ(rows[0].status, c.status);
     EXPECT_EQ(result, c.pidShown ? IDOK : IDCANCEL);
-    EXPECT_EQ(tuningEndLost, c.reason != nullptr) << "only a lost read or write-back";
+    EXPECT_EQ(end == TaskEnd::EndLost, c.reason != nullptr) << "only a lost read or write-back";
     EXPECT_EQ(rows[0].colour, c.pidShown ? kv::appkit::kLampGreen : kv::appkit::kLampRed);
     if (c.message != nullptr || c.reason != nullptr) {
         const std::string text = c.reason != nullptr  ? std::string(c.reason)
@@ -434,6 +433,84 @@ TEST_P(PallasTuneRunTest, EndsByTheAdaptersResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoTune, PallasTuneRunTest, ::testing::ValuesIn(kTuneRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RunnerCancelCase {
+    const char* name;
+    int faultedCommand;  // each of its requests after 189 faulted (0: none; 189: the line silent)
+    Fault fault;
+    TaskEnd end;
+    const char* status;
+    bool putBack;         // 173 after 253
+    const char* message;  // the one box: sCL2_15 and this reason, or sWAIT1; none: no box
+};
+
+constexpr char kWait1[] = "sWAIT1";
+
+const RunnerCancelCase kRunnerCancelCases[] = {
+    {"Stopped", 0, Fault{}, TaskEnd::Cancelled, "Canceled", true, nullptr},
+    {"PutBackRefused", 173, Fault{FaultKind::ResponseCode, kv::appkit::test::kWriteProtectedCode},
+     TaskEnd::EndLost, "Failed", true, kv::appkit::kTunedValuesNotWritten},
+    {"StopRefused", 253, Fault{FaultKind::ResponseCode, kv::appkit::test::kWriteProtectedCode},
+     TaskEnd::NotStopped, "Canceled", false, kWait1},
+    // No Cancel: the line goes silent once the tuning runs, and the watch cancels the run.
+    {"LineLost", 189, Fault{FaultKind::NoReply}, TaskEnd::LineLost, "Canceled", false, kWait1},
+};
+
+class PallasRunnerCancelTest : public PallasSetupRunTest,
+                               public ::testing::WithParamInterface<RunnerCancelCase> {};
+
+// The runner alone (no page after it) cancelled while the adapter tunes: a confirmed stop puts
+// slot 0's damping and beta from before the tuning back (173, checked), so the adapter keeps its
+// values from before; a stop the adapter refuses or a lost line puts nothing back under a tuning
+// that may still run. Each end is told once and handed over as the run's end.
+TEST_P(PallasRunnerCancelTest, PutsBackOnlyAfterAConfirmedStop) {
+    const RunnerCancelCase& c = GetParam();
+    // The cancel comes in the tick that sent 189, well within the adapter's 3 s of tuning.
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    ASSERT_EQ(m_device.SendCanned("Read PID Slot 0"), kv::appkit::kSendAnswered);
+    const std::vector<std::uint8_t> betaBefore = Stored("PIDData BETA#0");
+    const std::vector<std::uint8_t> pBefore = Stored("PIDData P#0");
+    const bool lineGoes = c.faultedCommand == 189;
+    afterTick = [this, lineGoes, tuning = false](SetupRunner& runner) mutable {
+        if (tuning || Count(189) == 0) {
+            return;
+        }
+        tuning = true;
+        if (lineGoes) {
+            m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+        } else {
+            runner.CancelCurrentTask();
+        }
+    };
+    // The fault on each of the server's tries of the request.
+    int tries = 0;
+    ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+    m_device.beforeSend = [this, &c, tries](int command) {
+        if (command == c.faultedCommand && Count(189) > 0) {
+            m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries), c.fault));
+        }
+    };
+    PallasSetupRequest request;
+    request.autoTune = true;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    m_device.beforeSend = {};
+    m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+    EXPECT_EQ(rows[0].status, c.status) << ::testing::PrintToString(Wire());
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(SentInOrder({{189, -1}, {253, -1}, {173, -1}}), c.putBack);
+    std::vector<std::string> told;
+    if (c.message == kWait1) {
+        told.emplace_back(kv::rc::ProgramText(kWait1));
+    } else if (c.message != nullptr) {
+        told.push_back(kv::appkit::TuneFailedText(c.message));
+    }
+    EXPECT_EQ(messages, told);
+    EXPECT_EQ(Stored("PIDData BETA#0"), betaBefore) << "the adapter keeps its slot 0";
+    EXPECT_EQ(Stored("PIDData P#0"), pBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoTune, PallasRunnerCancelTest, ::testing::ValuesIn(kRunnerCancelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct DiagRunCase {
@@ -564,7 +641,7 @@ protected:
             m_line.ScriptFaults(0, afterRun);
             boxesBeforeEnd = boxes.size();
             requestsBeforeEnd = SentRequests().size();
-            return TaskRun{result, tuningEndLost};
+            return TaskRun{result, end};
         };
         return hooks;
     }
@@ -643,7 +720,7 @@ TEST_P(MaintenanceTuneLossTest, TellsTheReasonOnceAndKeepsThePagesValues) {
     if (at == LossAt::RunnersEnd) {
         EXPECT_NE(std::find(messages.begin(), messages.end(), told), messages.end())
             << ::testing::PrintToString(messages);
-        EXPECT_TRUE(tuningEndLost);
+        EXPECT_EQ(end, TaskEnd::EndLost);
         EXPECT_EQ(CommandsAfterRun(), std::vector<int>{}) << "nothing after the runner's end";
         EXPECT_EQ(BoxesAfterRun(), std::vector<std::string>{});
     } else {
@@ -690,7 +767,7 @@ TEST_P(MaintenanceTuneEndTest, OnlyATuningReadAndWrittenBackReachesThePage) {
     afterRun.assign(static_cast<std::size_t>(tries), c.afterRun);
     const std::optional<TuningValues> tuned = AutoTune();
     m_line.ScriptFaults(0, {});
-    EXPECT_FALSE(tuningEndLost);
+    EXPECT_EQ(end, c.cancel ? TaskEnd::Cancelled : TaskEnd::Finished);
     EXPECT_EQ(BoxesAfterRun(), c.reason != nullptr
                                    ? std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)}
                                    : std::vector<std::string>{});

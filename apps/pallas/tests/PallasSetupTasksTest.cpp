@@ -111,6 +111,7 @@ protected:
             tasks.EvaluateResult(runner, 0, kTaskAutoTune);
         }
         row = runner.Rows()[0];
+        end = runner.RunEnd();
     }
 
     TasksRecordingDevice m_device;
@@ -121,6 +122,7 @@ protected:
     std::vector<PidValues> shown;
     int graphs = 0;
     kv::appkit::SetupRow row;
+    kv::appkit::TaskEnd end = kv::appkit::TaskEnd::Failed;
 };
 
 TEST_F(PallasSetupTasksTest, EveryTaskInItsOrderWithItsCaption) {
@@ -223,14 +225,23 @@ TEST_F(PallasSetupTasksTest, AutoTuneOfflineGoesStraightToThePidValues) {
     EXPECT_EQ(row.colour, kv::appkit::kLampGreen);
 }
 
-TEST_F(PallasSetupTasksTest, AutoTuneWithoutResponseDataFails) {
+// The tuning was read, judged and written back; only its check step could not be read: the
+// tuning stands (the row finishes, nothing is put back, the PID values are shown), and the box
+// says that it was not checked.
+TEST_F(PallasSetupTasksTest, AutoTuneWhoseCheckStepIsNotReadKeepsTheTuning) {
     m_device.tunedBeta = 2;
     m_device.samples = {1, 2, 3};
     RunAutoTune();
-    EXPECT_EQ(row.colour, kv::appkit::kLampRed);
-    EXPECT_EQ(messages, (std::vector<std::string>{kv::appkit::kNoDataFound,
-                                                  std::string(kv::rc::ProgramText("sCL2_15"))}));
-    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(row.colour, kv::appkit::kLampGreen);
+    EXPECT_EQ(row.status, kv::appkit::kTaskFinished);
+    EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::appkit::kNoDataFound) + "\r\n" +
+                                                  kTunedNotChecked}));
+    EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "173"), 1)
+        << "the tuned set written back once, nothing put back over it";
+    EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], 2.0);
+    EXPECT_EQ(graphs, 0);
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_EQ(shown[1].beta, 2);
 }
 
 TEST_F(PallasSetupTasksTest, BackupNameIsSafeAndZeroPadded) {
@@ -250,6 +261,75 @@ TEST_F(PallasSetupTasksTest, AnAbortThatNeverGetsThroughSaysSo) {
     tasks.AbortProcedure(runner, kTaskFindStops);
     EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "253"), 10);
     EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))}));
+}
+
+struct StoppedTuneCase {
+    const char* name;
+    int abortStatus;  // 253's
+    double busy;      // "Busy Flag" after 251
+    int pidWritten;   // 173's status
+    kv::appkit::TaskEnd end;
+    const char* status;
+    bool putBack;         // 173 after 253, damping and beta from before the tuning
+    const char* message;  // the one box: sCL2_15 and this reason, or sWAIT1; none: no box
+};
+
+constexpr char kWait1[] = "sWAIT1";
+
+// Cancel Current Task while the device tunes: once the device confirms the stop, the damping and
+// beta from before the tuning go back (173, checked); a stop it does not confirm puts nothing
+// back under a tuning that may still run. The run's end tells the page which it was.
+TEST_F(PallasSetupTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
+    using kv::appkit::TaskEnd;
+    const StoppedTuneCase cases[] = {
+        {"Stopped", 1, 0, 1, TaskEnd::Cancelled, kv::appkit::kTaskCanceled, true, nullptr},
+        {"PutBackRefused", 1, 0, 0, TaskEnd::EndLost, kv::appkit::kTaskFailed, true,
+         kv::appkit::kTunedValuesNotWritten},
+        {"StopUnanswered", -3, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false, kWait1},
+        {"StopRefused", 0, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false, kWait1},
+        {"StaysBusy", 1, 1, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false, kWait1},
+    };
+    for (const StoppedTuneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device = {};
+        m_device.abortStatus = c.abortStatus;
+        m_device.pidWritten = c.pidWritten;
+        messages.clear();
+        PallasSetupRequest request;
+        request.autoTune = true;
+        PallasSetupTasks tasks(m_device, m_hooks, request);
+        SetupRunner runner(tasks, m_timer, {});
+        runner.AddTask("AutoTune", kTaskAutoTune);
+        ASSERT_TRUE(runner.Start());
+        runner.OnTimer();  // the task's start: the 50 % set point
+        tasks.ReadResultStatus();
+        tasks.EvaluateResult(runner, 0, kTaskAutoTune);  // the valve still: 189
+        ASSERT_EQ(tasks.AutoTunePhase(), kAutoTuneTuning);
+        // What the tuning may leave in slot 0 and a read of it may bring into the variables.
+        m_device.values["PIDData BETA"] = 99;
+        m_device.values["Damping"] = 0;
+        m_device.values["Busy Flag"] = c.busy;
+        m_device.sent.clear();
+        runner.CancelCurrentTask();
+        EXPECT_EQ(runner.Rows()[0].status, c.status);
+        EXPECT_EQ(runner.RunEnd(), c.end);
+        const auto stop = std::find(m_device.sent.begin(), m_device.sent.end(), "253");
+        ASSERT_NE(stop, m_device.sent.end());
+        EXPECT_EQ(std::find(stop, m_device.sent.end(), "173") != m_device.sent.end(), c.putBack);
+        if (c.putBack) {
+            EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], 3.0);
+            EXPECT_DOUBLE_EQ(m_device.values["Damping"], 1.5);
+        } else {
+            EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "253"), 10);
+        }
+        std::vector<std::string> told;
+        if (c.message == kWait1) {
+            told.emplace_back(kv::rc::ProgramText(kWait1));
+        } else if (c.message != nullptr) {
+            told.push_back(kv::appkit::TuneFailedText(c.message));
+        }
+        EXPECT_EQ(messages, told);
+    }
 }
 
 struct ResultReadCase {
@@ -359,6 +439,7 @@ TEST_F(PallasSetupTasksTest, AnEndOfTuningNotReadOrNotWrittenBackFails) {
         EXPECT_EQ(row.colour, kv::appkit::kLampRed);
         EXPECT_EQ(row.status, kv::appkit::kTaskFailed);
         EXPECT_EQ(messages, (std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)}));
+        EXPECT_EQ(end, kv::appkit::TaskEnd::EndLost) << "the page writes nothing after it";
         EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "173"), c.writes);
         EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], c.betaAfter);
         EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "193"), 0);

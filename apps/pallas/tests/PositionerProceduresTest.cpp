@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -127,6 +128,9 @@ protected:
                                  const std::string&, double) {
             tasks.push_back(task);
             m_device.sent.push_back("run");
+            if (duringRun) {
+                duringRun();
+            }
             return taskRun;
         };
         m_hooks.setTimer3 = [](bool) {};
@@ -145,7 +149,8 @@ protected:
     std::deque<double> entries;
     std::vector<std::string> prompts;
     std::vector<int> tasks;
-    TaskRun taskRun{IDOK, false};
+    TaskRun taskRun{IDOK, TaskEnd::Finished};
+    std::function<void()> duringRun;  // while the runner runs
 };
 
 TEST_F(PositionerProceduresTest, EntryRanges) {
@@ -262,11 +267,12 @@ TEST_F(PositionerProceduresTest, SupplyPressureRangeByUnit) {
     }
 }
 
-// After the runner: a finished run's tuned values read (216), judged and written back (173)
-// as the runner's task ends it, every answer checked; a run that did not end well puts the
-// page's values from before the tuning back; a run whose own end went wrong on the wire (the
-// runner has told why) is followed by nothing. Only a tuning read and written back reaches the
-// page; every other end is told once.
+// After the runner, by how its run ended: a finished run's tuned values read (216), judged and
+// written back (173) as the runner's task ends it, every answer checked; a failed run, or one
+// cancelled with the device stopped, puts back the tuning set the device held when the tuning
+// started (not the page's unapplied edits); a stop the runner gave up, a lost line or a runner's
+// end gone wrong on the wire is followed by nothing (the runner has told why). Only a tuning
+// read and written back reaches the page; every other end is told at most once.
 struct AfterRunCase {
     const char* name;
     TaskRun run;
@@ -277,35 +283,53 @@ struct AfterRunCase {
     bool tuned;
 };
 
+const std::vector<std::string> kPageEnd{"Read PID Slot 0", "216", "173"};
+
 const AfterRunCase kAfterRunCases[] = {
-    {"Tuned", {IDOK, false}, {}, 3, {"Read PID Slot 0", "216", "173"}, nullptr, true},
+    {"Tuned", {IDOK, TaskEnd::Finished}, {}, 3, kPageEnd, nullptr, true},
     {"ReadLost",
-     {IDOK, false},
+     {IDOK, TaskEnd::Finished},
      {{"216", -3}},
      3,
      {"Read PID Slot 0", "216"},
      kv::appkit::kTunedValuesNotRead,
      false},
     {"WriteBackLost",
-     {IDOK, false},
+     {IDOK, TaskEnd::Finished},
      {{"173", -3}},
      3,
-     {"Read PID Slot 0", "216", "173"},
+     kPageEnd,
      kv::appkit::kTunedValuesNotWritten,
      false},
     {"WriteBackRefused",
-     {IDOK, false},
+     {IDOK, TaskEnd::Finished},
      {{"173", 0}},
      3,
-     {"Read PID Slot 0", "216", "173"},
+     kPageEnd,
      kv::appkit::kTunedValuesNotWritten,
      false},
-    // The result code in beta: the page's beta and stroke time go back to the device.
-    {"ResultCode", {IDOK, false}, {}, 10, {"Read PID Slot 0", "216", "173"}, " ", false},
-    {"Cancelled", {IDCANCEL, false}, {}, 3, {"173"}, nullptr, false},
-    {"CurrentTaskCancelled", {kCancelCurrentTask, false}, {}, 3, {"173"}, nullptr, false},
-    {"PutBackRefused", {IDCANCEL, false}, {{"173", 0}}, 3, {"173"}, kTuningNotPutBack, false},
-    {"RunnersEndLost", {IDCANCEL, true}, {}, 3, {}, nullptr, false},
+    // The result code in beta: the damping and beta from before the tuning go back to the
+    // device, not the page's.
+    {"ResultCode", {IDOK, TaskEnd::Finished}, {}, 10, kPageEnd, " ", false},
+    {"Failed", {IDCANCEL, TaskEnd::Failed}, {}, 3, {"173"}, nullptr, false},
+    {"Cancelled", {IDCANCEL, TaskEnd::Cancelled}, {}, 3, {"173"}, nullptr, false},
+    {"CurrentTaskCancelled",
+     {kCancelCurrentTask, TaskEnd::Cancelled},
+     {},
+     3,
+     {"173"},
+     nullptr,
+     false},
+    {"PutBackRefused",
+     {IDCANCEL, TaskEnd::Cancelled},
+     {{"173", 0}},
+     3,
+     {"173"},
+     kTuningNotPutBack,
+     false},
+    {"NotStopped", {IDCANCEL, TaskEnd::NotStopped}, {}, 3, {}, nullptr, false},
+    {"LineLost", {IDCANCEL, TaskEnd::LineLost}, {}, 3, {}, nullptr, false},
+    {"RunnersEndLost", {IDCANCEL, TaskEnd::EndLost}, {}, 3, {}, nullptr, false},
 };
 
 class AutoTuneAfterRunTest : public PositionerProceduresTest,
@@ -313,16 +337,23 @@ class AutoTuneAfterRunTest : public PositionerProceduresTest,
 
 TEST_P(AutoTuneAfterRunTest, OnlyATuningReadAndWrittenBackReachesThePage) {
     const AfterRunCase& c = GetParam();
-    // What the tuning left in the variables, and the page from before it.
-    m_device.values = {{"PIDData P", 135}, {"PIDData I", 36}, {"PIDData BETA", c.tunedBeta},
-                       {"Damping", 2},     {"PIDData D", 9},  {"Pressure Units", 6}};
+    // The set the device held when the tuning started; the page shows edits not applied.
+    m_device.values = {{"PIDData P", 100}, {"PIDData I", 30}, {"PIDData BETA", 3},
+                       {"Damping", -5},    {"PIDData D", 9},  {"Pressure Units", 6}};
     m_device.answers = c.answers;
     taskRun = c.run;
+    duringRun = [this, &c] {
+        // What the tuning left in the variables.
+        m_device.values["PIDData P"] = 135;
+        m_device.values["PIDData I"] = 36;
+        m_device.values["PIDData BETA"] = c.tunedBeta;
+        m_device.values["Damping"] = 2;
+    };
     entries = {50, 0};
     TuningValues page;
     page.p = 80;
     page.i = 20;
-    page.beta = 3;
+    page.beta = 4;
     page.strokeTime = 7;
     const std::optional<TuningValues> tuned = Procedures().AutoTune(page);
     const auto run = std::find(m_device.sent.begin(), m_device.sent.end(), "run");
@@ -342,13 +373,17 @@ TEST_P(AutoTuneAfterRunTest, OnlyATuningReadAndWrittenBackReachesThePage) {
         EXPECT_EQ(tuned->strokeTime, 2);
     }
     if (c.tunedBeta >= 10) {
-        EXPECT_EQ(m_device.values["PIDData BETA"], 3) << "the page's beta written back";
-        EXPECT_EQ(m_device.values["Damping"], 7) << "the page's stroke time written back";
+        EXPECT_EQ(m_device.values["PIDData BETA"], 3) << "the beta from before written back";
+        EXPECT_EQ(m_device.values["Damping"], -5) << "the damping from before written back";
     }
-    if (c.run.result != IDOK && !c.run.tuningEndLost) {
-        EXPECT_EQ(m_device.values["PIDData P"], 80) << "the page's values put back";
-        EXPECT_EQ(m_device.values["PIDData I"], 20);
-        EXPECT_EQ(m_device.values["Damping"], 7);
+    const bool putBack = c.sentAfter == std::vector<std::string>{"173"};
+    if (putBack) {
+        EXPECT_EQ(m_device.values["PIDData P"], 100) << "the set from before the tuning";
+        EXPECT_EQ(m_device.values["PIDData I"], 30);
+        EXPECT_EQ(m_device.values["Damping"], -5) << "with its direction";
+    }
+    if (c.sentAfter.empty()) {
+        EXPECT_EQ(m_device.values["PIDData P"], 135) << "nothing written over the device";
     }
 }
 

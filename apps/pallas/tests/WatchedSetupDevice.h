@@ -13,8 +13,8 @@
 
 namespace kv::pallas::test {
 
-// The program's device, with a hook on each send and each watch poll, and the set points it was
-// given.
+// The program's device, with a hook on each send (shown or quiet) and each watch poll, and the
+// set points it was given.
 class WatchedDevice final : public kv::appkit::SetupDevice {
 public:
     int Send(int command, int subCommand) override {
@@ -24,6 +24,9 @@ public:
         return m_real.Send(command, subCommand);
     }
     int SendQuiet(int command, int subCommand) override {
+        if (beforeSend) {
+            beforeSend(command);
+        }
         if (command == 251) {
             pollSent = kv::platform::Clock().Now();
         }

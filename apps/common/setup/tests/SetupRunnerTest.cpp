@@ -115,9 +115,12 @@ public:
     bool FinishesAtStart(int code) const override {
         return code == 1 || code == 2 || code == 12 || code == 13 || code == 14;
     }
-    void AbortProcedure(SetupRunner& /*runner*/, int code) override {
+    void AbortProcedure(SetupRunner& runner, int code) override {
         log.push_back("abort " + std::to_string(code));
         ThrowAt(log.back());
+        if (whileAborting) {
+            whileAborting(runner);
+        }
     }
     void BeforeResult(SetupRunner& /*runner*/, int /*resultRow*/) override { ThrowAt("return"); }
     bool WatchesFromFirstTick() const override { return watchesFromFirstTick; }
@@ -127,6 +130,7 @@ public:
     bool watchesFromFirstTick = false;
     bool watchesOnlyRunning = false;
     std::function<void(SetupRunner&)> whileStarting;
+    std::function<void(SetupRunner&)> whileAborting;
     // The steps that throw ("before <row>", a log entry, "return"), every time they come.
     std::set<std::string> throwAt;
     Thrown thrown = Thrown::ComError;
@@ -420,6 +424,67 @@ TEST_F(SetupRunnerTest, ACancelWhoseStopThrowsStillEndsTheRun) {
         EXPECT_EQ(States(3), c.rows);
         EXPECT_TRUE(m_runner->ContinueEnabled());
         EXPECT_EQ(m_runner->Result(), IDCANCEL);
+    }
+}
+
+// How a run of one watched task ended, as the page that started it reads it: the task's own
+// end, a stop the device confirmed, a stop given up or one that threw, a stop whose put-back
+// ended the row itself, a task that told its end went wrong on the wire, and the line lost
+// (which wins over the stop given up within it).
+TEST_F(SetupRunnerTest, TheRunsEndTellsTheStopAndTheLineApart) {
+    enum class Act { None, CancelCurrent, CancelAll };
+    struct EndCase {
+        const char* name;
+        Script script;
+        Act act;
+        std::function<void(SetupRunner&)> whileAborting;
+        std::function<void(SetupRunner&)> whileStarting;
+        bool stopThrows;
+        TaskEnd end;
+    };
+    const std::function<void(SetupRunner&)> none;
+    const auto givenUp = [](SetupRunner& runner) { runner.StopGivenUp(); };
+    const auto putBackNotTaken = [](SetupRunner& runner) {
+        runner.EndTask(runner.CurrentRow(), End::Failed);
+    };
+    const auto endLost = [](SetupRunner& runner) { runner.EndLost(); };
+    const Script running{{{4, Begin::Run}}, {}, {Poll::Busy}, 0};
+    const Script failing{{{4, Begin::Run}}, {{4, End::Failed}}, {}, 0};
+    const Script lineGone{{{4, Begin::Run}}, {}, std::deque<Poll>(6, Poll::Lost), 0};
+    const EndCase cases[] = {
+        {"Finished", running, Act::None, none, none, false, TaskEnd::Finished},
+        {"Failed", failing, Act::None, none, none, false, TaskEnd::Failed},
+        {"EndLost", failing, Act::None, none, endLost, false, TaskEnd::EndLost},
+        {"Cancelled", running, Act::CancelCurrent, none, none, false, TaskEnd::Cancelled},
+        {"CancelledAll", running, Act::CancelAll, none, none, false, TaskEnd::Cancelled},
+        {"StopGivenUp", running, Act::CancelCurrent, givenUp, none, false, TaskEnd::NotStopped},
+        {"StopThrew", running, Act::CancelCurrent, none, none, true, TaskEnd::NotStopped},
+        {"PutBackNotTaken", running, Act::CancelCurrent, putBackNotTaken, none, false,
+         TaskEnd::EndLost},
+        {"LineLost", lineGone, Act::None, none, none, false, TaskEnd::LineLost},
+        {"LineLostStopGivenUp", lineGone, Act::None, givenUp, none, false, TaskEnd::LineLost},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({4}, c.script);
+        m_tasks->whileAborting = c.whileAborting;
+        m_tasks->whileStarting = c.whileStarting;
+        if (c.stopThrows) {
+            m_tasks->throwAt = {"abort 4"};
+        }
+        ASSERT_TRUE(m_runner->Start());
+        Tick();
+        // A run that has not ended has not finished; an end lost is told when it happens.
+        EXPECT_EQ(m_runner->RunEnd(), c.whileStarting ? TaskEnd::EndLost : TaskEnd::Failed);
+        if (c.act == Act::CancelCurrent) {
+            m_runner->CancelCurrentTask();
+        } else if (c.act == Act::CancelAll) {
+            m_runner->CancelAll();
+        }
+        RunToEnd();
+        ASSERT_TRUE(m_runner->Finished());
+        EXPECT_EQ(m_runner->RunEnd(), c.end);
+        EXPECT_EQ(m_runner->Outcome().result, c.end == TaskEnd::Finished ? IDOK : IDCANCEL);
     }
 }
 

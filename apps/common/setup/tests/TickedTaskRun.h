@@ -20,6 +20,7 @@ namespace kv::appkit::test {
 class TickedTaskRun {
 public:
     std::vector<SetupRow> rows;  // as the run left them
+    TaskEnd end = TaskEnd::Failed;  // how the last run ended
     int ticks = 0;
     // Before the first tick and after each tick.
     std::function<void(SetupRunner&)> beforeRun;
@@ -66,6 +67,7 @@ protected:
         ticks = TickRun(runner, m_timer, m_pass, maxTicks, {}, afterTick);
         EXPECT_TRUE(ends == Ends::Finished ? runner.Finished() : runner.ContinueEnabled());
         rows.assign(runner.Rows().begin(), runner.Rows().end());
+        end = runner.RunEnd();
         return runner.Result();
     }
 

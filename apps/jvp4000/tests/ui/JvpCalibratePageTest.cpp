@@ -46,11 +46,11 @@ class CalFakeRunner final : public JvpTaskRunner {
 public:
     kv::pallas::TaskRun RunSetupTask(const SetupTaskRequest& request) override {
         requests.push_back(request);
-        return {result, tuningEndLost};
+        return {result, end};
     }
     std::vector<SetupTaskRequest> requests;
     int result = IDOK;
-    bool tuningEndLost = false;
+    kv::appkit::TaskEnd end = kv::appkit::TaskEnd::Finished;
 };
 
 class JvpCalibratePageTest : public test::JvpLineTest {
@@ -306,29 +306,34 @@ TEST_F(JvpCalibratePageTest, AutoTuneSupplyPressureAndAggressivenessEntries) {
 
 TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
     ASSERT_NO_FATAL_FAILURE(OpenCalibrate());
+    using kv::appkit::TaskEnd;
     struct ResultCase {
         const char* name;
         int result;
-        bool tuningEndLost;
+        TaskEnd end;
         bool readsBack;  // "Read PID Slot 0" and 216 before the closing 173
-        bool writes;     // the closing 173
+        bool writes;     // the closing 173: the tuning's, or the set from before it
     };
     const ResultCase cases[] = {
-        {"cancelled", IDCANCEL, false, false, true},
-        {"failed", 3, false, false, true},
-        {"finished", IDOK, false, true, true},
-        // The runner has told why its end went wrong: nothing is written over the device's set.
-        {"runners_end_lost", IDCANCEL, true, false, false},
+        {"cancelled", IDCANCEL, TaskEnd::Cancelled, false, true},
+        {"failed", IDCANCEL, TaskEnd::Failed, false, true},
+        {"finished", IDOK, TaskEnd::Finished, true, true},
+        // The runner has told why (its box, or its row): nothing is written over the device,
+        // and the page adds no box of its own.
+        {"not_stopped", IDCANCEL, TaskEnd::NotStopped, false, false},
+        {"line_lost", IDCANCEL, TaskEnd::LineLost, false, false},
+        {"runners_end_lost", IDCANCEL, TaskEnd::EndLost, false, false},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
         kv::ui::ScriptedModalRunner dialogs;
         m_runner.requests.clear();
         m_runner.result = c.result;
-        m_runner.tuningEndLost = c.tuningEndLost;
+        m_runner.end = c.end;
         m_notifier.QueueAnswer(IDOK);
         QueueCalInput(dialogs, "30");
         QueueCalInput(dialogs, "0");
+        const std::size_t boxesBefore = m_notifier.Boxes().size();
         m_page->OnCommand(CQ2Cal::kCmdAutoTune);
         ASSERT_EQ(m_runner.requests.size(), 1U) << LastBox();
         const SetupTaskRequest want{5, "Automatic PID Tuning", "Autotune Complete",
@@ -338,6 +343,11 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
         ASSERT_FALSE(commands.empty());
         EXPECT_EQ(commands.back() == 173, c.writes) << "the PID set is written back";
         EXPECT_EQ(std::count(commands.begin(), commands.end(), 216), c.readsBack ? 1 : 0);
+        if (!c.writes) {
+            EXPECT_EQ(std::count(commands.begin(), commands.end(), 173), 0) << "nothing written";
+            EXPECT_EQ(m_notifier.Boxes().size(), boxesBefore + 1)
+                << "only the question: " << LastBox();
+        }
         ClearWire();
     }
 }

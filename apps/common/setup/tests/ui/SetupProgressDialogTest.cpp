@@ -195,7 +195,8 @@ TEST_F(SetupProgressDialogTest, TheMonitorsCancelOfTheOpenRunSurvivesAStopThatTh
         probe.Button("continueButton")->click();
     });
     EXPECT_EQ(RunProcedureDialog(m_tasks, kDialogTexts, kDialogRows, nullptr, kNoSetupProgressHelp,
-                                 openRun),
+                                 openRun)
+                  .result,
               IDCANCEL);
     EXPECT_EQ(openRun, nullptr) << "the slot is cleared when the run's window closes";
     EXPECT_EQ(m_tasks.aborts, 1);
