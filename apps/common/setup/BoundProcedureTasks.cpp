@@ -250,7 +250,7 @@ bool BoundProcedureTasks::Send(int command) {
 // did not take (refused, busy or unanswered) leaves it idle, so the next poll would judge what the
 // device still holds of the run before: the row ends "Failed" (task done) instead.
 bool BoundProcedureTasks::StartCommandTaken(SetupRunner& runner, int row, int command) {
-    if (Send(command)) {
+    if (command == cmd::kAutoTune ? SendAutoTune() : Send(command)) {
         return true;
     }
     runner.EndTask(row, End::Failed);
@@ -258,7 +258,15 @@ bool BoundProcedureTasks::StartCommandTaken(SetupRunner& runner, int row, int co
     return false;
 }
 
+bool BoundProcedureTasks::SendAutoTune() {
+    m_tuneTaken = Send(cmd::kAutoTune);
+    return m_tuneTaken;
+}
+
 bool BoundProcedureTasks::IsDeviceIdle() {
+    if (m_hooks.pollDevice) {
+        return m_hooks.pollDevice() == Poll::Idle;
+    }
     return m_device.SendQuiet(cmd::kTestProcess) == kSendAnswered &&
            static_cast<int>(m_device.Get("BusyFlag")) == 0;
 }
@@ -361,6 +369,7 @@ void BoundProcedureTasks::StartTask(SetupRunner& runner, int row, int code) {
     m_readingSegment = 0;
     m_commandFailed = false;
     m_taskDone = false;
+    m_tuneTaken = false;
     switch (code) {
         case kProcTagAndDescriptor:
             RunSetTagTask(runner, row);
@@ -541,19 +550,23 @@ void BoundProcedureTasks::EvaluateResult(SetupRunner& runner, int row, int code)
 }
 
 void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
-    m_readingSegment = 0;
-    if (code == kProcRampTest) {
-        return;  // the runner drives the ramp itself: it stops with the next tick
+    // The runner drives the ramp itself: it stops with the next tick. A recording read from the
+    // device's memory is the host's work alone: the device runs nothing a stop could end.
+    if (code == kProcRampTest || m_readingSegment != 0) {
+        m_readingSegment = 0;
+        return;
     }
-    const bool stopped = m_options.abort == ProcedureOptions::Abort::RepeatStop
-                             ? AbortByRepeatedStop()
-                             : AbortByIdleCheck(runner);
-    if (!stopped) {
+    const bool repeated = m_options.abort == ProcedureOptions::Abort::RepeatStop;
+    const bool stopped = repeated ? AbortByRepeatedStop() : AbortByIdleCheck(runner);
+    const bool putBack = code == kProcAutoTune && TuningToPutBack();
+    // The repeated stop ends its tries on any answer, a refusal or a busy one too; the idle check
+    // has seen the device idle already. A tuning's values go back only under an idle device.
+    if (!stopped || (putBack && repeated && !IsDeviceIdle())) {
         // The device may still run the procedure: a tuning's values are not put back under it.
         Message(std::string(kv::rc::ProgramText("sWAIT1")));
         return;
     }
-    if (code == kProcAutoTune && m_tunePhase == kTuneRunning) {
+    if (putBack) {
         PutBackStoppedTuning(runner, runner.CurrentRow());
     }
 }
@@ -837,13 +850,21 @@ void BoundProcedureTasks::StartAutoTune(SetupRunner& runner, int row) {
 
 void BoundProcedureTasks::RunAutoTune(SetupRunner& runner, int row) {
     runner.SetTaskState(row, kLampYellow, kRunningTuning);
+    // A cancel handled while the window pumps has stopped the task (and put back what a tuning
+    // the device took may have overwritten): nothing more of it goes out.
     Front(true);
+    if (!runner.Running()) {
+        return;
+    }
     if (BufferFirmware() && m_hooks.collection.resetDiagBuffer) {
         m_hooks.collection.resetDiagBuffer();
     }
     Front(false);
-    Send(cmd::kAutoTune);
+    SendAutoTune();
     Front(true);
+    if (!runner.Running()) {
+        return;
+    }
     if (MeasurementStarted(runner)) {
         m_tunePhase = kTuneRunning;
     }

@@ -157,7 +157,8 @@ struct ProcedureHooks {
     // afterwards) and the way back to the mode the run started in.
     std::function<bool()> enterSetupMode;
     std::function<void(int startingMode)> restoreStartingMode;
-    // In place of 251's "BusyFlag": the watch's poll.
+    // In place of 251's "BusyFlag": the watch's poll, and whether the device is idle wherever
+    // the tasks ask.
     std::function<SetupTaskSet::Poll()> pollDevice;
     // The factory position times in seconds (-1: off), formed into the variables by
     // PostProcess(175) before they are written.
@@ -232,8 +233,9 @@ struct ProcedureOptions {
     // and the check step after it runs from 40 to 60 % (0: "Beta" and 40 to 45 % always).
     int betaResultFirmware = 0;
     // Cancelling a task. IdleCheck: 253 until the device reports idle. RepeatStop: 253 and,
-    // once it is taken, a second 253 two seconds later. Either way a tuning stopped while it
-    // ran gets the damping and beta from before it written back.
+    // once it is answered (a refusal or a busy answer too), a second 253 two seconds later.
+    // Either way a tuning stopped after its 189 was taken gets the damping and beta from before
+    // it written back, once the device reports idle.
     enum class Abort { IdleCheck, RepeatStop };
     Abort abort = Abort::IdleCheck;
     // The ramp's variables, and whether its set point is kept within 3.8..20.2 mA.
@@ -329,6 +331,9 @@ private:
     bool Send(int command);
     // False (the row ended "Failed") when the device did not take `command`.
     bool StartCommandTaken(SetupRunner& runner, int row, int command);
+    // 189 sent; true (and the tuning marked taken) when the device took it.
+    bool SendAutoTune();
+    // The program's poll when it has one, else 251 answered with its busy flag clear.
     bool IsDeviceIdle();
     bool SetSetupMode();
     // The task's mode entered; false after the row was ended for a failed mode change.
@@ -353,6 +358,9 @@ private:
     // stop it (a lost line, or a device that stays busy).
     bool AbortByIdleCheck(SetupRunner& runner);
     bool AbortByRepeatedStop();
+    // A tuning whose 189 the device took and that has not ended: a stop may leave its result
+    // code in the damping or beta.
+    bool TuningToPutBack() const { return m_tuneTaken && m_tunePhase != kTuneDone; }
     // The segments of the phase of task 9 or 11 from `m_readingSegment` on (`resume`: the read
     // of that segment goes on); once all are read the phase moves on. Pending: the segment read
     // goes on with the next tick. Failed: a block was not read, the row ended "Failed".
@@ -415,6 +423,10 @@ private:
     bool m_statusRead = false;  // the last 136 was answered
     bool m_commandFailed = false;
     int m_tunePhase = 0;
+    // The device took this task's 189. The set-point tuning's phase turns running only once the
+    // measurement started, and a cancel handled while the runner window pumps in between must
+    // still put back what the tuning may have overwritten.
+    bool m_tuneTaken = false;
     int m_savedBeta = 0;
     double m_savedDamping = 0.0;
     // The step test's legs.

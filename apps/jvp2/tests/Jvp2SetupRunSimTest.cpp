@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 
+#include "CancelWhileTuning.h"
 #include "Jvp2SetupRunFixture.h"
 #include "TuneLossCases.h"
 #include "diagnostics/DiagnosticsState.h"
@@ -423,34 +424,30 @@ TEST_F(Jvp2SetupRunSimTest, ATuningCancelledWhileItRunsGetsTheValuesFromBeforeIt
             SetBound<std::int16_t>("Beta", 3);
             SetBound<std::uint16_t>("Damping", 20);
             Jvp2LineRun run(m_notifier, m_clock);
-            bool tuning = false;
+            kv::appkit::test::TuneCancel cancel;
             run.beforeSend = [&](int command) {
-                tuning = tuning || command == 189;
+                cancel.tuning = cancel.tuning || command == 189;
                 if (command == kv::appkit::test::kTuneWriteBack && c.fault) {
                     m_line.ScriptFaults(
                         0, std::vector<Fault>(static_cast<std::size_t>(tries), *c.fault));
                 }
             };
-            std::uint32_t codeWhileTuning = 0;
-            bool cancelled = false;
-            run.afterTick = [&](kv::appkit::SetupRunner& runner) {
-                if (!tuning || cancelled) {
-                    return;
-                }
-                cancelled = true;
-                Device(
-                    [&](kv::hartsim::Jvp2Model& d) { codeWhileTuning = d.Table().Number("Beta"); });
-                runner.CancelCurrentTask();
-                m_line.ScriptFaults(0, {});  // a refusal takes one try of the server
-            };
+            run.afterTick = kv::appkit::test::CancelOnceWhileTuning(
+                cancel,
+                [&] {
+                    std::uint32_t beta = 0;
+                    Device([&](kv::hartsim::Jvp2Model& d) { beta = d.Table().Number("Beta"); });
+                    return beta;
+                },
+                [&] { m_line.ScriptFaults(0, {}); });  // a refusal takes one try of the server
             ProcedureRequest request;
             request.autoTune = true;
             run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
                                                       "Automatic PID Tuning", "Autotune Complete");
             ClearWire();
             EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
-            ASSERT_TRUE(cancelled);
-            EXPECT_EQ(codeWhileTuning, 99U) << "the tuning's result code while it runs";
+            ASSERT_TRUE(cancel.cancelled);
+            EXPECT_EQ(cancel.codeWhileTuning, 99U) << "the tuning's result code while it runs";
             EXPECT_EQ(Status(run, 0), c.reason != nullptr ? "Failed" : "Canceled");
             EXPECT_EQ(Status(run, 1), "Autotune Complete - Failed");
             const std::vector<std::string> told =

@@ -1,13 +1,15 @@
 // The Calibrate page's Run Find Stops and Run Auto Tune with the program's procedure runner on the
 // simulated positioner: the caller's texts and request, the device's search and tuning, and the
-// page's values afterwards, also after a tuning cancelled while it ran.
+// page's values afterwards, also after a tuning cancelled while it ran or just after its start.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "CancelWhileTuning.h"
 #include "Jvp2xrCalibrateFixture.h"
 #include "Jvp2xrProcedureLine.h"
 #include "TuneLossCases.h"
@@ -89,16 +91,22 @@ TEST_F(Jvp2xrCalibrateRunTest, RunAutoTuneHandsTheSupplyPressureAndWritesThePidS
 
 using kv::appkit::test::PutBackCase;
 
-class Jvp2xrStoppedTuneTest : public Jvp2xrCalibrateLine,
-                              public ::testing::WithParamInterface<PutBackCase> {};
+// Where the cancel is handled: after a tick of the tuning, or inside the pump of the runner
+// window's bring-to-front right after 189 went out (the set-point tuning is not running yet for
+// the tasks: its measurement start is checked after the pump).
+enum class CancelFrom { Tick, PumpAfter189 };
+
+class Jvp2xrStoppedTuneTest
+    : public Jvp2xrCalibrateLine,
+      public ::testing::WithParamInterface<std::tuple<PutBackCase, CancelFrom>> {};
 
 // Cancel Current Task while the positioner tunes: the tuning holds its result code in Beta, and
 // once the device has stopped the runner writes the values from before the tuning back, so the
-// device and then the page (which reads the device back after the run) hold them again. A
-// put-back the device does not take fails the row with the shared reason, and the page shows
-// what the device kept.
+// device and then the page (which reads the device back after the run) hold them again, whether
+// the cancel came on a tick or from the pump just after 189. A put-back the device does not take
+// fails the row with the shared reason, and the page shows what the device kept.
 TEST_P(Jvp2xrStoppedTuneTest, RunAutoTuneCancelledWhileTuningPutsTheValuesFromBeforeBack) {
-    const PutBackCase& c = GetParam();
+    const auto& [c, from] = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartCalLine());
     Device([](kv::hartsim::Jvp2XrModel& d) {
         d.Table().SetNumber("Beta", 3);
@@ -109,31 +117,42 @@ TEST_P(Jvp2xrStoppedTuneTest, RunAutoTuneCancelledWhileTuningPutsTheValuesFromBe
         rig.commands.SetRunner(&runner);
         int tries = 0;
         ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
-        bool tuning = false;
+        kv::appkit::test::TuneCancel tuneCancel;
         runner.line.beforeSend = [&](int command) {
-            tuning = tuning || command == 189;
+            tuneCancel.tuning = tuneCancel.tuning || command == 189;
             if (command == kv::appkit::test::kTuneWriteBack && c.fault) {
                 m_line.ScriptFaults(
                     0, std::vector<kv::hartsim::Fault>(static_cast<std::size_t>(tries), *c.fault));
             }
         };
-        std::uint32_t betaWhileTuning = 0;
-        bool cancelled = false;
-        runner.line.afterTick = [&](SetupRunner& r) {
-            if (!tuning || cancelled) {
-                return;
-            }
-            cancelled = true;
-            Device(
-                [&](kv::hartsim::Jvp2XrModel& d) { betaWhileTuning = d.Table().Number("Beta"); });
-            r.CancelCurrentTask();
-            m_line.ScriptFaults(0, {});  // a refusal takes one try: the rest are not the page's
-        };
+        const auto cancel = kv::appkit::test::CancelOnceWhileTuning(
+            tuneCancel,
+            [&] {
+                std::uint32_t beta = 0;
+                Device([&](kv::hartsim::Jvp2XrModel& d) { beta = d.Table().Number("Beta"); });
+                return beta;
+            },
+            // A refusal takes one try: the rest are not the page's.
+            [&] { m_line.ScriptFaults(0, {}); });
+        SetupRunner* inRun = nullptr;
+        if (from == CancelFrom::Tick) {
+            runner.line.afterTick = cancel;
+        } else {
+            runner.line.beforeRun = [&](SetupRunner& r) { inRun = &r; };
+            runner.line.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
+                hooks.bringToFront = [&, front = hooks.bringToFront](bool pump) {
+                    front(pump);
+                    if (pump && inRun != nullptr) {
+                        cancel(*inRun);
+                    }
+                };
+            };
+        }
         m_notifier.QueueAnswer(IDOK);  // the valve will move
         m_dialogs.inputs = {0.0};      // aggressiveness
         rig.commands.OnRunAutoTune();
-        ASSERT_TRUE(cancelled);
-        EXPECT_EQ(betaWhileTuning, 99U) << "the tuning's result code while it runs";
+        ASSERT_TRUE(tuneCancel.cancelled);
+        EXPECT_EQ(tuneCancel.codeWhileTuning, 99U) << "the tuning's result code while it runs";
         EXPECT_EQ(kv::appkit::test::RowStatuses(runner.line.rows, 2),
                   (std::vector<std::string>{c.reason != nullptr ? "Failed" : "Canceled",
                                             "Autotune Failed"}));
@@ -161,8 +180,15 @@ TEST_P(Jvp2xrStoppedTuneTest, RunAutoTuneCancelledWhileTuningPutsTheValuesFromBe
 }
 
 INSTANTIATE_TEST_SUITE_P(PutBack, Jvp2xrStoppedTuneTest,
-                         ::testing::ValuesIn(kv::appkit::test::PutBackCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::ValuesIn(kv::appkit::test::PutBackCases()),
+                                            ::testing::Values(CancelFrom::Tick,
+                                                              CancelFrom::PumpAfter189)),
+                         [](const auto& info) {
+                             const bool onTick =
+                                 std::get<CancelFrom>(info.param) == CancelFrom::Tick;
+                             return std::string(std::get<PutBackCase>(info.param).name) +
+                                    (onTick ? "_on_a_tick" : "_in_the_pump");
+                         });
 
 }  // namespace
 }  // namespace kv::jvp2xr::test

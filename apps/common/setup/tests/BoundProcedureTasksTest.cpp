@@ -17,6 +17,7 @@
 
 #include "MapSetupDevice.h"
 #include "diagnostics/DiagnosticsState.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "kv/rc/ProgramTexts.h"
@@ -41,6 +42,10 @@ public:
     int polls = 0;
     int goneAtSetpoint = -1;  // from this 155 on (from 0), nothing is answered (-3)
     bool stopsLost = false;   // 253 is not answered (-3)
+    // 253's control block as the server ends it, and whether the device stops on it.
+    int stopStatus = 1;
+    int stopWord = 0;
+    bool stopEnds = true;
     int setpoints = 0;
     // "Beta" and "Damping" as each 173 carried them.
     std::vector<std::pair<double, double>> tuningWrites;
@@ -73,12 +78,18 @@ protected:
             case 173:
                 tuningWrites.emplace_back(values["Beta"], values["Damping"]);
                 return pidWritten;
-            case 253:
+            case 253: {
                 if (stopsLost) {
                     return -3;
                 }
-                busyPolls = 0;
-                return 1;
+                if (stopEnds) {
+                    busyPolls = 0;
+                }
+                CmdCtrlBlock block;
+                block.m_Status = stopStatus;
+                block.m_RspWord = stopWord;
+                return SendOutcomeOf(block);
+            }
             default:
                 return 1;
         }
@@ -169,8 +180,13 @@ protected:
 
     // Runs the request to its end as the dialog's timer would.
     int Run(const ProcedureRequest& request, ProcedureOptions options = {}) {
-        BoundProcedureTasks tasks(device, Hooks(), request, std::move(options));
+        ProcedureHooks hooks = Hooks();
+        if (adjustHooks) {
+            adjustHooks(hooks);
+        }
+        BoundProcedureTasks tasks(device, std::move(hooks), request, std::move(options));
         SetupRunner runner(tasks, timer, {"Setup", "Done", "Failed", "Heading"});
+        inRun = &runner;
         for (const SetupTask& task : ProcedureTaskList(request)) {
             runner.AddTask(task.name, task.code);
         }
@@ -188,6 +204,7 @@ protected:
         EXPECT_TRUE(runner.ContinueEnabled());
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         tunePhase = tasks.TunePhase();
+        inRun = nullptr;
         return runner.Result();
     }
     std::vector<std::string> Statuses(std::size_t count) const {
@@ -208,6 +225,9 @@ protected:
     Record log;
     std::vector<SetupRow> rows;
     std::function<void(SetupRunner&)> afterTick;
+    // Changes the hooks before a run (a hook that acts on the runner uses inRun).
+    std::function<void(ProcedureHooks&)> adjustHooks;
+    SetupRunner* inRun = nullptr;  // the runner while Run runs
     int firmware = 30300;
     bool moreInfo = false;
     bool stepData = true;
@@ -688,35 +708,117 @@ TEST_F(BoundProcedureTasksTest, CancelCurrentTaskStopsTheDeviceAndTheRunGoesOn) 
     EXPECT_EQ(Statuses(3), (std::vector<std::string>{"Canceled", "Finished", "Failed"}));
 }
 
-// When the cancel comes: while the device tunes (and stops, or stays busy after 253), or while
-// the valve settles before 189.
-enum class CancelAt { Tuning, TuningStuck, Settling };
+// Cancel Current Task and Cancel All while a recording is read from the device's memory a part
+// a tick: only the host works then, so the read ends without a stop (no 253, which a noisy line
+// would turn into the box that tells to wait), the row is "Canceled" and nothing more is read.
+TEST_F(BoundProcedureTasksTest, CancellingAMemoryReadSendsNoStop) {
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "Cancel All" : "Cancel Current");
+        device = {};
+        device.values["Mode"] = 3;
+        log = {};
+        int reads = 0;
+        adjustHooks = [&](ProcedureHooks& hooks) {
+            hooks.collection.readMemorySegment = [&](int, bool) {
+                ++reads;
+                return SegmentRead::Pending;
+            };
+        };
+        int readsAtCancel = -1;
+        long stopsAtCancel = -1;
+        afterTick = [&](SetupRunner& runner) {
+            if (readsAtCancel < 0 && reads == 2) {
+                readsAtCancel = reads;
+                stopsAtCancel = Count("253");
+                all ? runner.CancelAll() : runner.CancelCurrentTask();
+            }
+        };
+        ProcedureOptions options;
+        options.recording = ProcedureOptions::Recording::DeviceMemory;
+        ProcedureRequest request;
+        request.extendedSignature = true;
+        request.startValue = 20;
+        request.endValue = 80;
+        request.stepOrPoints = 2;
+        EXPECT_EQ(Run(request, options), IDCANCEL);
+        ASSERT_EQ(readsAtCancel, 2) << "cancelled while the read went on";
+        EXPECT_EQ(reads, readsAtCancel);
+        EXPECT_EQ(Count("253"), stopsAtCancel);
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Canceled"});
+        EXPECT_TRUE(log.messages.empty()) << ::testing::PrintToString(log.messages);
+    }
+    adjustHooks = {};
+}
+
+// When the cancel comes: while the device tunes, from inside the runner window's pump just before
+// or just after the set-point tuning's 189, or while the valve settles before 189.
+enum class CancelAt { Tuning, PumpBefore189, PumpAfter189, Settling };
+
+// How the device takes the stop (253) of the cancel.
+enum class StopReply {
+    Stops,         // answered, and idle after it
+    Refused,       // answered with an error code; the device tunes on
+    Busy,          // busy (code 32) as the server ends it, with status 0; the device tunes on
+    KeepsRunning,  // answered, but 251 still finds the device busy
+};
+
+void SetStopReply(ProcedureDevice& device, StopReply reply) {
+    constexpr int kRefusedWord = 0x1000;  // response code 16, access restricted
+    constexpr int kBusyWord = 0x2000;     // response code 32
+    device.stopEnds = reply == StopReply::Stops;
+    device.stopStatus = reply == StopReply::Busy ? 0 : 1;
+    device.stopWord = reply == StopReply::Refused ? kRefusedWord
+                      : reply == StopReply::Busy  ? kBusyWord
+                                                  : 0;
+}
 
 struct StoppedTuneCase {
     const char* name;
     ProcedureOptions::TuneStart start;  // HeldInSetup and Direct stop by RepeatStop
     bool cancelAll;
     CancelAt at;
+    StopReply stop;
     int pidWritten;  // 173's status
     bool written;    // a 173 went out
     bool failed;     // the row "Failed" with kTunedValuesNotWritten; else "Canceled"
 };
 
-// A tuning stopped while it ran may leave its result code in the device's damping or beta: once
-// the device has stopped, the damping and beta from before the tuning go back with the rest of
-// the PID set (173), and a write the device does not take fails the row with its reason. Nothing
-// is written to a device that did not stop, nor for a tuning that had not started.
+// A tuning stopped after the device took its 189 may leave its result code in the device's
+// damping or beta: once the device has stopped and reports idle, the damping and beta from
+// before the tuning go back with the rest of the PID set (173), and a write the device does not
+// take fails the row with its reason. Nothing is written to a device that did not stop, nor for a
+// tuning that had not started. The repeated stop takes any answer to its 253 as the end of its
+// tries, a refusal or a busy one too: the put-back then waits for a 251 that finds the device
+// idle, and without one the box tells to wait. A cancel handled in the window's pump before the
+// 189 sends none; one just after it puts the values back as any other.
 TEST_F(BoundProcedureTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
     using Start = ProcedureOptions::TuneStart;
     const StoppedTuneCase cases[] = {
-        {"cancel current", Start::Setpoint, false, CancelAt::Tuning, 1, true, false},
-        {"cancel all", Start::Setpoint, true, CancelAt::Tuning, 1, true, false},
-        {"held in setup", Start::HeldInSetup, false, CancelAt::Tuning, 1, true, false},
-        {"direct", Start::Direct, false, CancelAt::Tuning, 1, true, false},
-        {"173 lost", Start::Setpoint, false, CancelAt::Tuning, -3, true, true},
-        {"173 refused", Start::HeldInSetup, false, CancelAt::Tuning, 0, true, true},
-        {"device not stopped", Start::Setpoint, false, CancelAt::TuningStuck, 1, false, false},
-        {"before the tuning", Start::HeldInSetup, false, CancelAt::Settling, 1, false, false},
+        {"cancel current", Start::Setpoint, false, CancelAt::Tuning, StopReply::Stops, 1, true,
+         false},
+        {"cancel all", Start::Setpoint, true, CancelAt::Tuning, StopReply::Stops, 1, true, false},
+        {"held in setup", Start::HeldInSetup, false, CancelAt::Tuning, StopReply::Stops, 1, true,
+         false},
+        {"direct", Start::Direct, false, CancelAt::Tuning, StopReply::Stops, 1, true, false},
+        {"173 lost", Start::Setpoint, false, CancelAt::Tuning, StopReply::Stops, -3, true, true},
+        {"173 refused", Start::HeldInSetup, false, CancelAt::Tuning, StopReply::Stops, 0, true,
+         true},
+        {"device not stopped", Start::Setpoint, false, CancelAt::Tuning, StopReply::KeepsRunning, 1,
+         false, false},
+        {"repeated stop refused", Start::HeldInSetup, false, CancelAt::Tuning, StopReply::Refused,
+         1, false, false},
+        {"repeated stop answered busy", Start::Direct, false, CancelAt::Tuning, StopReply::Busy, 1,
+         false, false},
+        {"busy on 251 after the repeated stop", Start::HeldInSetup, true, CancelAt::Tuning,
+         StopReply::KeepsRunning, 1, false, false},
+        {"before the tuning", Start::HeldInSetup, false, CancelAt::Settling, StopReply::Stops, 1,
+         false, false},
+        {"stop refused before the tuning", Start::HeldInSetup, false, CancelAt::Settling,
+         StopReply::Refused, 1, false, false},
+        {"in the pump after 189", Start::Setpoint, false, CancelAt::PumpAfter189, StopReply::Stops,
+         1, true, false},
+        {"in the pump before 189", Start::Setpoint, false, CancelAt::PumpBefore189,
+         StopReply::Stops, 1, false, false},
     };
     for (const StoppedTuneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -730,48 +832,67 @@ TEST_F(BoundProcedureTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
         device.pidWritten = c.pidWritten;
         log = {};
         bool cancelled = false;
-        afterTick = [&](SetupRunner& runner) {
-            const bool due = Count(c.at == CancelAt::Settling ? "135" : "189") == 1;
-            if (cancelled || !due) {
-                return;
-            }
+        const auto cancel = [&](SetupRunner& runner) {
             cancelled = true;
             // What a read would bring of a tuning that holds its result code meanwhile.
             device.values["Beta"] = 99;
             device.values["Damping"] = 99;
-            device.stuck = c.at == CancelAt::TuningStuck;
+            SetStopReply(device, c.stop);
             if (c.cancelAll) {
                 runner.CancelAll();
             } else {
                 runner.CancelCurrentTask();
             }
-            device.stuck = false;
+        };
+        afterTick = [&](SetupRunner& runner) {
+            const bool inTick = c.at == CancelAt::Tuning || c.at == CancelAt::Settling;
+            if (inTick && !cancelled && Count(c.at == CancelAt::Settling ? "135" : "189") == 1) {
+                cancel(runner);
+            }
+        };
+        adjustHooks = [&](ProcedureHooks& hooks) {
+            hooks.bringToFront = [&](bool pump) {
+                const long due = c.at == CancelAt::PumpAfter189    ? 1
+                                 : c.at == CancelAt::PumpBefore189 ? 0
+                                                                   : -1;
+                if (pump && !cancelled && Count("189") == due) {
+                    cancel(*inRun);
+                }
+            };
         };
         ProcedureOptions options;
         options.tuneStart = c.start;
-        options.abort = c.start == Start::Setpoint ? ProcedureOptions::Abort::IdleCheck
-                                                   : ProcedureOptions::Abort::RepeatStop;
+        const bool repeated = c.start != Start::Setpoint;
+        options.abort =
+            repeated ? ProcedureOptions::Abort::RepeatStop : ProcedureOptions::Abort::IdleCheck;
         ProcedureRequest request;
         request.autoTune = true;
         EXPECT_EQ(Run(request, options), IDCANCEL);
         ASSERT_TRUE(cancelled);
         EXPECT_EQ(Statuses(1), std::vector<std::string>{c.failed ? "Failed" : "Canceled"});
+        const bool tuned = c.at == CancelAt::Tuning || c.at == CancelAt::PumpAfter189;
         std::vector<std::string> told;
         if (c.failed) {
             told.push_back(TuneFailedText(kTunedValuesNotWritten));
-        } else if (c.at == CancelAt::TuningStuck) {
+        } else if (tuned && c.stop != StopReply::Stops) {
             told.emplace_back(kv::rc::ProgramText("sWAIT1"));
         }
         EXPECT_EQ(log.messages, told);
+        EXPECT_EQ(Count("189"), tuned ? 1 : 0);
         EXPECT_EQ(Count("173"), c.written ? 1 : 0);
         EXPECT_EQ(Count("216"), 0) << "the stopped tuning's values are not read";
         if (c.written) {
-            EXPECT_TRUE(SentInOrder({"189", "253", "173"}))
-                << ::testing::PrintToString(device.sent);
+            // The put-back follows a 251 that found the device idle.
+            const std::vector<std::string> order =
+                repeated ? std::vector<std::string>{"189", "253", "253", "251", "173"}
+                         : std::vector<std::string>{"189", "253", "251", "173"};
+            EXPECT_TRUE(SentInOrder(order)) << ::testing::PrintToString(device.sent);
             EXPECT_EQ(device.tuningWrites.back(), (std::pair<double, double>{3, 120}));
         }
-        EXPECT_EQ(tunePhase == kTuneRunning, c.at == CancelAt::TuningStuck);
+        EXPECT_EQ(tunePhase == kTuneRunning,
+                  c.at == CancelAt::Tuning && c.stop != StopReply::Stops);
     }
+    adjustHooks = {};
 }
 
 TEST_F(BoundProcedureTasksTest, AirActionWithDefaultsWritesTheFactoryValues) {
