@@ -192,7 +192,6 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     constexpr int kServerBusy = -2;
     constexpr int kTimeOut = -3;
     constexpr int kMuxBusy = -8;
-    constexpr int kBusyBit = 0x2000;
     constexpr int kCommErrorBit = 0x8000;
     using Poll = SetupTaskSet::Poll;
     if (status == kServerBusy || status == kTimeOut) {
@@ -204,7 +203,7 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     if ((responseWord & kCommErrorBit) != 0) {
         return Poll::Lost;
     }
-    if ((responseWord & kBusyBit) != 0) {
+    if (IsBusyReply(responseWord)) {
         return Poll::Busy;
     }
     return status == 1 ? Poll::Idle : Poll::Lost;

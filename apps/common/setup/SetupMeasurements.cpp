@@ -45,17 +45,31 @@ constexpr int kReturnModeNormal = 3;
 constexpr auto kCheckPause = std::chrono::milliseconds{1000};
 constexpr auto kStopSettle = std::chrono::milliseconds{200};
 
-// What became of one exchange of the ramp.
+// The response word: the response code in its high byte over the device status.
+constexpr int kResponseCodeShift = 8;
+constexpr int kByteMask = 0xFF;
+constexpr int kRcBusy = 32;
+constexpr int kRcDelayedDead = 35;  // 33 initiated, 34 running, 35 dead: asked again
+// The server's status of an exchange it did not finish (a busy device on the table-driven
+// server, which also leaves its response code in the word).
+constexpr int kStatusUnfinished = 0;
+constexpr int kStatusAnswered = 1;
+
+constexpr int ResponseCodeOf(int responseWord) {
+    return (responseWord >> kResponseCodeShift) & kByteMask;
+}
+
+// What became of one exchange of the ramp; Lost: not done, to be taken again.
 enum class Exchange { Answered, Refused, Lost };
 
-// One exchange of the ramp. Only a host-side failure (no answer, the server busy, no line: a
-// negative status) goes unanswered; an answer with an error code is the device's refusal, which
-// ends a run of unanswered exchanges as any answer does. The first refusal shows its error box;
-// a device that refuses the set points past its range would otherwise show one on every tick,
-// so the ramp's exchanges after it show none.
+// One exchange of the ramp. A host-side failure (no answer, the server busy, no line: a negative
+// status) and a device busy or delayed (kSendBusy) leave the exchange not done; an answer with
+// another error code is the device's refusal, which ends a run of unanswered exchanges as any
+// answer does. The first refusal shows its error box; a device that refuses the set points past
+// its range would otherwise show one on every tick, so the ramp's exchanges after it show none.
 Exchange Exchanged(SetupDevice& device, RampState& ramp, int command) {
     const int status = ramp.refusalShown ? device.SendQuiet(command) : device.Send(command);
-    if (status < 0) {
+    if (status < 0 || status == kSendBusy) {
         return Exchange::Lost;
     }
     ramp.lostInRow = 0;
@@ -72,13 +86,23 @@ Exchange SendSetpoint(SetupDevice& device, RampState& ramp) {
     }
     device.Set(ramp.names.value,
                ramp.limitSetpoint ? ClampRampSetpoint(ramp.setpoint) : ramp.setpoint);
-    return Exchanged(device, ramp, kCmdWriteSetpoint);
+    const Exchange sent = Exchanged(device, ramp, kCmdWriteSetpoint);
+    if (sent != Exchange::Lost) {
+        ramp.setpointRefused = sent == Exchange::Refused;
+    }
+    return sent;
 }
 
 // The position at the set point as a point of `input`/`position`; none when it was not read
-// (the variable still holds an older position).
+// (the variable still holds an older position). None either, and nothing read, when the device
+// refused the set point: the valve stands at the set point before, which lies off the record
+// points (several back after refusals in a row), so a point there would stand where no point is
+// due; the point is left out as a refused read's is.
 Exchange Record(SetupDevice& device, RampState& ramp, std::vector<float>& input,
                 std::vector<float>& position) {
+    if (ramp.setpointRefused) {
+        return Exchange::Refused;
+    }
     const Exchange read = Exchanged(device, ramp, kCmdReadDynamics);
     if (read == Exchange::Answered) {
         input.push_back(static_cast<float>(ramp.setpoint));
@@ -105,11 +129,24 @@ constexpr TuneReason kAutoTuneResults[] = {
 
 }  // namespace
 
+bool IsBusyReply(int responseWord) {
+    // A communication-error byte (bit 7) lies above the range: never busy.
+    const int code = ResponseCodeOf(responseWord);
+    return code >= kRcBusy && code <= kRcDelayedDead;
+}
+
 int SendOutcomeOf(const CmdCtrlBlock& block) {
     if (block.IsResponseOk()) {
         return kSendAnswered;
     }
-    return block.m_Status == kSendAnswered ? 0 : block.m_Status;
+    if (block.m_Status != kStatusAnswered && block.m_Status != kStatusUnfinished) {
+        return block.m_Status;
+    }
+    // Status 0 without a response code carries no answer of the device's to refuse with (the
+    // server's own text for it is "Device Busy").
+    const bool unfinished =
+        block.m_Status == kStatusUnfinished && ResponseCodeOf(block.m_RspWord) == 0;
+    return IsBusyReply(block.m_RspWord) || unfinished ? kSendBusy : 0;
 }
 
 RampState MakeRamp(double start, double end, double points, RampNames names) {

@@ -19,8 +19,10 @@ class CmdCtrlBlock;
 namespace kv::appkit {
 
 // The device as the runner's tasks use it. Send returns 1 for an answer without an error code (a
-// warning code, such as 8 "set to nearest", is an answer), 0 for an answer with an error code (a
-// refusal), else the control block's host-side status (-2 server busy, -3 time-out ...).
+// warning code, such as 8 "set to nearest", is an answer), kSendBusy for a device that did not
+// carry the request out yet (busy or a delayed response: ask again), 0 for an answer with any
+// other error code (a refusal), else the control block's host-side status (-2 server busy, -3
+// time-out ...).
 class SetupDevice {
 public:
     virtual ~SetupDevice() = default;
@@ -48,14 +50,28 @@ public:
 };
 
 inline constexpr int kSendAnswered = 1;
+// The device answered but has not done the request: it is busy (32), its answer is delayed
+// (33..35), or the server left the exchange unfinished (status 0 without a response code). Not a
+// refusal: the request is to be sent again, and where exchanges are counted it counts as one
+// unanswered. Positive, as the device (or the server for it) did answer: a caller that only asks
+// whether the line carries answers takes it as one.
+inline constexpr int kSendBusy = 2;
 
 // How far a read of a recording in the device's memory came: whole, part of it (a long
 // recording is read a few blocks a tick, the rest on the next ticks), or failed.
 enum class SegmentRead { Read, Pending, Failed };
 
+// Whether a response word (response code x 256 + device status) says "not done, ask again": the
+// device busy (32) or a delayed response (33 initiated, 34 running, 35 dead). The one rule for
+// both device layers, whatever status the server ended the exchange with (the table-driven server
+// ends it with status 0, the device object's with 1), and for the runner's busy probe. A first
+// byte with bit 7 set is a communication-error byte and no response code: never busy.
+bool IsBusyReply(int responseWord);
+
 // What Send returns for the outcome in `block`: kSendAnswered for an answer with response code 0
 // or a warning (the set on which the server stops its tries and the device object unpacks the
-// reply), 0 for an answer with an error code, else the block's host-side status.
+// reply), kSendBusy for a busy reply (IsBusyReply) or an exchange the server left unfinished, 0
+// for an answer with another error code, else the block's host-side status.
 int SendOutcomeOf(const CmdCtrlBlock& block);
 
 inline constexpr double kRampLowest = 3.8;
@@ -86,6 +102,9 @@ struct RampState {
     bool first = true;
     // The last set point went unanswered: the next tick sends it again before the ramp moves on.
     bool resend = false;
+    // The device refused the last set point: the valve still stands at the one before, so the
+    // record point the ramp reaches with it is left out.
+    bool setpointRefused = false;
     int lostInRow = 0;          // exchanges of the ramp unanswered in a row
     bool refusalShown = false;  // the device refused one: the ramp's exchanges show no box
 };
@@ -106,12 +125,15 @@ double ClampRampSetpoint(double setpoint);
 
 // One tick of the ramp: sends the next set point, records at the record points into
 // A1/A2 (going up) and A3/A4 (going down) and sets the progress text. An exchange that goes
-// unanswered (a host-side failure) records nothing and moves the ramp on by nothing: the next
-// tick takes the same step again (a set point not taken is sent again, a position not read is
-// read again), so one lost reply on a noisy line costs one tick and no point. An exchange the
-// device refuses (an answer with an error code) is no lost line: a refused set point is passed
-// over, a refused read records no point, and the ramp moves on. Only the first refusal of a ramp
-// shows its error box.
+// unanswered (a host-side failure) or that the device answers busy or delayed (kSendBusy)
+// records nothing and moves the ramp on by nothing: the next tick takes the same step again (a
+// set point not taken is sent again, a position not read is read again), so one lost reply on a
+// noisy line costs one tick and no point, and such exchanges in a row count toward LineLost. An
+// exchange the device refuses (an answer with an error code) is no lost line: a refused set
+// point is passed over, a refused read records no point, and the ramp moves on. A record point
+// reached with a refused set point records no point either: the position read there belongs to
+// the set point before, not to the signal the point would carry. Only the first refusal of a
+// ramp shows its error box.
 RampTick DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
                    std::string& progress);
 

@@ -5,8 +5,9 @@
 // program's options and read back block by block into the held curves; a recording longer than
 // the simulated run's read whole a few blocks a tick, a signature count past the buffer, a read
 // that fails, or a line that vanishes half way; the positioner signature's ramp over a line that
-// vanishes, loses a read on every try, loses replies at a rate or refuses exchanges; and the end of
-// the automatic tuning for each result code and with its read or write-back lost.
+// vanishes, loses a read on every try, loses replies at a rate, answers busy or delayed or
+// refuses exchanges; and the end of the automatic tuning for each result code and with its read
+// or write-back lost.
 
 #include <gtest/gtest.h>
 
@@ -496,9 +497,10 @@ TEST_F(MeasuringLineTest, ARampReadLostOnEveryTryIsTakenAgain) {
 }
 
 // After the first point the positioner refuses six exchanges in a row ("value too large" on
-// every try of the server: four set points, the read at the second point and the set point after
-// it), more than the line may lose: a refusal is an answer, so the ramp moves on over them, leaves
-// the refused point out and ends well. Only the first refusal shows its box.
+// every try of the server: the six set points from 12.10 mA on, the second point's among them),
+// more than the line may lose: a refusal is an answer, so the ramp moves on over them, leaves out
+// the point whose set point was refused (its position is not read) and ends well. Only the first
+// refusal shows its box.
 TEST_F(MeasuringLineTest, ARampMovesOnOverRefusedExchanges) {
     constexpr std::uint8_t kValueTooLarge = 3;
     constexpr std::uintptr_t kBoxOwner = 0x51;  // the window the server's boxes belong to
@@ -519,11 +521,72 @@ TEST_F(MeasuringLineTest, ARampMovesOnOverRefusedExchanges) {
         EXPECT_TRUE(refusing);
         EXPECT_EQ(rows[0].status, "Finished");
         const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
-        EXPECT_EQ(curves.A1.size(), 2U) << "the refused read's point is left out";
+        EXPECT_EQ(curves.A1.size(), 2U) << "the point at a refused set point is left out";
+        EXPECT_NEAR(curves.A1.back(), 12.5, 0.03);
         EXPECT_EQ(curves.A3.size(), 3U);
         const std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(boxes.size(), 1U) << ::testing::PrintToString(boxes);
         EXPECT_NE(boxes[0].find("Command 155"), std::string::npos) << boxes[0];
+    });
+}
+
+struct NotDoneRampCase {
+    const char* name;
+    Fault fault;    // the positioner's answer on every try of the server
+    int exchanges;  // exchanges in a row answered so, from the set point after the first point
+    bool lineLost;
+};
+
+// After the first point the positioner answers busy (32) or with a delayed response (33) on
+// every try of the server, which ends each such exchange with status 0: the set point was not
+// taken, so the ramp sends it again on the next tick until it is, and ends whole with every point
+// on the valve; each exchange not done put its tries on the wire over a clean ramp's. Six in a
+// row count as a lost line, as lost replies do: the row fails with its curves empty.
+TEST_F(MeasuringLineTest, ARampSendsBusyAndDelayedSetpointsAgain) {
+    constexpr std::uint8_t kDelayedResponseInitiated = 33;
+    const Fault busy{FaultKind::Busy};
+    const Fault delayed{FaultKind::ResponseCode, kDelayedResponseInitiated};
+    const NotDoneRampCase cases[] = {
+        {"clean", busy, 0, false},
+        {"busy five in a row", busy, ak::kMaxLostPolls, false},
+        {"delayed five in a row", delayed, ak::kMaxLostPolls, false},
+        {"busy six in a row", busy, ak::kMaxLostPolls + 1, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartLine(InMode(kDiagnosticMode)));
+    RunProgram([&] {
+        long cleanSetpointFrames = 0;
+        for (const NotDoneRampCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ak::ResetDiagnostics();
+            ClearWire();
+            bool faulted = false;
+            afterTick = [&] {
+                if (!faulted && ak::Diagnostics().diagCurves.A1.size() == 1) {
+                    faulted = true;
+                    m_line.ScriptFaults(
+                        0, std::vector<Fault>(static_cast<std::size_t>(Tries() * c.exchanges),
+                                              c.fault));
+                }
+            };
+            const int result = Run(RampRequest());
+            EXPECT_TRUE(faulted);
+            const ak::DiagCurveSet& curves = ak::Diagnostics().diagCurves;
+            if (c.lineLost) {
+                EXPECT_EQ(result, IDCANCEL);
+                EXPECT_EQ(rows[0].status, "Failed");
+                EXPECT_EQ(curves, ak::DiagCurveSet{}) << "no part of a ramp";
+                continue;
+            }
+            EXPECT_EQ(result, IDOK);
+            EXPECT_EQ(rows[0].status, "Finished");
+            test::ExpectRampPointsOnTheValve(curves);
+            const std::vector<int> frames = Commands(false);
+            const long setpointFrames = std::count(frames.begin(), frames.end(), 155);
+            if (c.exchanges == 0) {
+                cleanSetpointFrames = setpointFrames;
+            }
+            EXPECT_EQ(setpointFrames, cleanSetpointFrames + c.exchanges * Tries());
+        }
     });
 }
 

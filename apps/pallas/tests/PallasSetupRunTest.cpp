@@ -308,35 +308,73 @@ TEST_F(PallasSetupRunTest, ASignatureThatNeverStartsCancelsTheRun) {
 
 struct AdapterRampCase {
     const char* name;
-    std::size_t warnedReplies;  // replies from the start on that carry warning 8
+    Fault fault;
+    std::size_t faultedReplies;  // replies from the start on that carry `fault`
+    int exchangesNotDone;        // exchanges the fault leaves undone: each sent again
+    bool lineLost = false;
 };
 
 // The ramp through the adapter, also when the adapter answers every exchange with warning 8 (set
 // to the nearest value): a warning is an answer, as the device object takes it (it unpacks the
 // reply and shows no box), so the ramp takes each set point and reads each point once, and no
-// exchange counts toward a lost line.
+// exchange counts toward a lost line. An adapter busy (32) or with a delayed response (33) on
+// every try of the server has not done the exchange, which the device object ends with status 1:
+// the ramp sends the set point again until it is taken and loses no point, and six such
+// exchanges in a row count as a lost line, which fails the ramp with its curves empty.
 TEST_F(PallasSetupRunTest, TheRampRunsUpAndDownThroughTheAdapter) {
     constexpr std::uint8_t kSetToNearest = 8;
-    const AdapterRampCase cases[] = {
-        {"answered", 0}, {"answered with a warning", 1000},  // more than the run sends
-    };
+    constexpr std::uint8_t kDelayedResponseInitiated = 33;
     ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    int tries = 0;
+    ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+    const auto everyTry = [tries](int exchanges) {
+        return static_cast<std::size_t>(exchanges * tries);
+    };
+    const Fault busy{FaultKind::Busy};
+    const Fault delayed{FaultKind::ResponseCode, kDelayedResponseInitiated, 0};
+    const AdapterRampCase cases[] = {
+        {"answered", {}, 0, 0},
+        {"busy five in a row", busy, everyTry(kv::appkit::kMaxLostPolls),
+         kv::appkit::kMaxLostPolls},
+        {"delayed five in a row", delayed, everyTry(kv::appkit::kMaxLostPolls),
+         kv::appkit::kMaxLostPolls},
+        {"busy six in a row", busy, everyTry(kv::appkit::kMaxLostPolls + 1),
+         kv::appkit::kMaxLostPolls + 1, true},
+        // More replies than the run sends: the last case, as the simulator keeps what is left.
+        {"answered with a warning", Fault{FaultKind::ResponseCode, kSetToNearest, 0}, 1000, 0},
+    };
+    std::size_t answeredSetpointFrames = 0;
     for (const AdapterRampCase& c : cases) {
         SCOPED_TRACE(c.name);
         ClearWire();
-        m_line.ScriptFaults(0, std::vector<Fault>(c.warnedReplies, Fault{FaultKind::ResponseCode,
-                                                                         kSetToNearest, 0}));
+        m_line.ScriptFaults(0, std::vector<Fault>(c.faultedReplies, c.fault));
         PallasSetupRequest request;
         request.rampTest = true;
         request.start = 12.5;
         request.end = 12.0;
         request.third = 2;
-        EXPECT_EQ(Run(request), IDOK);
+        const int result = Run(request);
+        if (c.lineLost) {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(Statuses(2),
+                      (std::vector<std::string>{"Failed", "Setup Wizard Failed or Cancelled"}));
+            EXPECT_EQ(curves, kv::appkit::DiagCurveSet{}) << "no part of a ramp";
+            continue;
+        }
+        EXPECT_EQ(result, IDOK);
         EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Finished", "Setup Wizard Complete"}));
         EXPECT_EQ(curves.A1.size(), 3U);
         EXPECT_EQ(curves.A3.size(), 3U);
         EXPECT_GE(Count(155), 20);
         EXPECT_EQ(Count(3), 6) << "each point read once";
+        const std::vector<WireRequest> frames = RawWire();
+        const auto setpointFrames = static_cast<std::size_t>(std::count_if(
+            frames.begin(), frames.end(), [](const WireRequest& r) { return r.command == 155; }));
+        if (c.faultedReplies == 0) {
+            answeredSetpointFrames = setpointFrames;
+        }
+        EXPECT_EQ(setpointFrames, answeredSetpointFrames + everyTry(c.exchangesNotDone))
+            << "each set point not done sent again on every try";
     }
 }
 

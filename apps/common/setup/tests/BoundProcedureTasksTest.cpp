@@ -931,8 +931,12 @@ TEST(BusyProbeOf, VerdictOfTheProbesBlock) {
         {"busy as the server ends it (status 0)", 0, 0x2040, false, Poll::Busy},
         {"busy as the server ends it behind a multiplexer", 0, 0x2000, true, Poll::Busy},
         {"busy with the server's error status", -6, 0x2000, false, Poll::Busy},
-        // Bit 0x2000 is busy: code 34 (delayed response running) has it too.
-        {"code 34 busy by its bit", -6, 0x2200, false, Poll::Busy},
+        // A delayed response (33..35) is busy too; other codes that share bit 0x20 are not.
+        {"code 34 busy", -6, 0x2200, false, Poll::Busy},
+        {"code 33 as the server ends it", 0, 0x2100, false, Poll::Busy},
+        {"code 35 answered", 1, 0x2300, false, Poll::Busy},
+        {"code 40 as the server ends it", 0, 0x2800, false, Poll::Lost},
+        {"warning 96 answered", 1, 0x6000, false, Poll::Idle},
         // A first status byte with bit 7 is a communication error, whose 0x20 is an overrun; its
         // 0x2000 is no busy bit.
         {"overrun", -6, 0xA000, false, Poll::Lost},

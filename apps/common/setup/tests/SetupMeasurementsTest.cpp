@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -139,14 +142,25 @@ TEST(SetupRampTest, SetpointsNeverLeaveTheSignalRange) {
     EXPECT_DOUBLE_EQ(device.values["Setpoint Type"], 0.0);
 }
 
-// One exchange's outcome in the device layer's control block: its status and response code.
+// One exchange's outcome in the device layer's control block: its status and response code, and
+// whether the ramp is to take the exchange again (not done) rather than take it as an answer.
+// The device object ends an exchange the device answered with status 1; the table-driven server
+// ends one whose reply carries an error code with status 0.
 struct Reply {
     int status = 1;
     int responseCode = 0;
+    bool notDone = false;
 };
-constexpr Reply kLost{-3, 0};     // a time-out
-constexpr Reply kTooLarge{1, 3};  // refused: parameter value too large
-constexpr Reply kNearest{1, 8};   // a warning: set to the nearest possible value
+constexpr Reply kLost{-3, 0, true};          // a time-out
+constexpr Reply kTooLarge{1, 3};             // refused: parameter value too large
+constexpr Reply kTooLargeEnded{0, 3};        // the same as the table-driven server ends it
+constexpr Reply kNearest{1, 8};              // a warning: set to the nearest possible value
+constexpr Reply kBusy{1, 32, true};          // the device busy
+constexpr Reply kBusyEnded{0, 32, true};     // the same as the table-driven server ends it
+constexpr Reply kDelayedInit{1, 33, true};   // a delayed response initiated
+constexpr Reply kDelayedEnded{0, 34, true};  // one running, as the table-driven server ends it
+constexpr Reply kDelayedDead{1, 35, true};   // one dead
+constexpr Reply kUnfinished{0, 0, true};     // status 0 without a response code
 
 std::vector<Reply> Repeated(Reply reply, int count) {
     return std::vector<Reply>(static_cast<std::size_t>(count), reply);
@@ -158,15 +172,16 @@ std::vector<Reply> Then(std::vector<Reply> first, const std::vector<Reply>& next
 
 // A positioner whose exchanges, from the `nth` (from 0) of `command` on, meet `replies` in turn,
 // judged as the device layers judge their control block. The valve stands at ten times the last
-// set point it took (a refused one it does not take), and a read (3) answered takes that
-// position into "Position"; a read lost or refused leaves the one before.
+// set point it took (a refused or busy one it does not take), and a read (3) answered takes that
+// position into "Position"; a read not answered leaves the one before.
 class ScriptedRampDevice final : public test::MapSetupDevice {
 public:
     ScriptedRampDevice(int command, int nth, std::vector<Reply> replies)
         : m_command(command), m_nth(nth), m_replies(std::move(replies)) {}
 
-    std::vector<double> taken;  // the set points the device took, in order
-    int lost = 0;
+    std::vector<double> taken;    // the set points the device took, in order
+    std::vector<double> refused;  // the set points it refused
+    int notDone = 0;              // exchanges lost or answered busy
 
 protected:
     int Answer(int command) override {
@@ -181,8 +196,11 @@ protected:
             ++m_next;
         }
         const int status = SendOutcomeOf(block);
-        if (status < 0) {
-            ++lost;
+        if (status < 0 || status == kSendBusy) {
+            ++notDone;
+        }
+        if (command == 155 && status == 0) {
+            refused.push_back(values["Setpoint Value"]);
         }
         if (status != kSendAnswered) {
             return status;
@@ -227,21 +245,23 @@ struct RampScript {
 };
 
 // The ramp run on `script`'s line, checked to end as the script says; a lost line's ramp ends
-// at the sixth exchange lost in a row with its curves empty, never a part of them.
+// at the sixth exchange not done in a row with its curves empty, never a part of them.
 RampOnALine RunScript(const RampScript& script, ScriptedRampDevice& device) {
     const RampOnALine ramp = RunRampOn(device);
     EXPECT_EQ(ramp.run.end, script.end);
     if (script.end == RampTick::Kind::LineLost) {
         EXPECT_EQ(ramp.curves, DiagCurveSet{}) << "no part of a ramp";
-        EXPECT_EQ(device.lost, kMaxLostPolls + 1);
+        EXPECT_EQ(device.notDone, kMaxLostPolls + 1);
     }
     return ramp;
 }
 
 // A lost exchange takes its tick again (the set point sent again, the position read again), so
 // up to kMaxLostPolls in a row leave the ramp as a clean one; one more and the line counts as
-// lost: the ramp ends with its curves empty, never with a part of them. An answer with a warning
-// is an answer: nothing is taken again and no box is shown.
+// lost: the ramp ends with its curves empty, never with a part of them. A device busy or with a
+// delayed response (on either device layer) and an exchange the server left unfinished have not
+// done the request either: they are taken again and counted as lost ones are, never passed over
+// as refusals. An answer with a warning is an answer: nothing is taken again and no box is shown.
 const RampScript kLostRampCases[]{
     {"Clean", 155, -1, {}, RampTick::Kind::Done},
     {"FirstSetpointLostOnce", 155, 0, {kLost}, RampTick::Kind::Done},
@@ -259,6 +279,33 @@ const RampScript kLostRampCases[]{
     {"LineGoneFromTheStart", 155, 0, Repeated(kLost, 1000), RampTick::Kind::LineLost},
     {"LineGoneAfterTheTurn", 3, 3, Repeated(kLost, 1000), RampTick::Kind::LineLost},
     {"LineGoneBeforeTheLastRead", 155, 300, Repeated(kLost, 1000), RampTick::Kind::LineLost},
+    {"ASetpointBusy", 155, 40, {kBusy}, RampTick::Kind::Done},
+    {"ASetpointBusyAsTheServerEndsIt", 155, 40, {kBusyEnded}, RampTick::Kind::Done},
+    {"AReadBusy", 3, 1, {kBusy}, RampTick::Kind::Done},
+    {"TheFirstSetpointBusy", 155, 0, {kBusyEnded}, RampTick::Kind::Done},
+    {"ASetpointDelayed",
+     155,
+     40,
+     {kDelayedInit, kDelayedEnded, kDelayedDead},
+     RampTick::Kind::Done},
+    {"AReadDelayed", 3, 3, {kDelayedInit, kDelayedEnded}, RampTick::Kind::Done},
+    {"ASetpointUnfinished", 155, 40, {kUnfinished}, RampTick::Kind::Done},
+    {"FiveReadsBusyInARow", 3, 4, Repeated(kBusyEnded, kMaxLostPolls), RampTick::Kind::Done},
+    {"FiveSetpointsDelayedInARow", 155, 100, Repeated(kDelayedInit, kMaxLostPolls),
+     RampTick::Kind::Done},
+    {"SixSetpointsBusyInARow", 155, 100, Repeated(kBusy, kMaxLostPolls + 1),
+     RampTick::Kind::LineLost},
+    {"SixReadsBusyAsTheServerEndsIt", 3, 4, Repeated(kBusyEnded, kMaxLostPolls + 1),
+     RampTick::Kind::LineLost},
+    {"SixSetpointsDelayedInARow", 155, 100, Repeated(kDelayedEnded, kMaxLostPolls + 1),
+     RampTick::Kind::LineLost},
+    {"SixSetpointsUnfinishedInARow", 155, 100, Repeated(kUnfinished, kMaxLostPolls + 1),
+     RampTick::Kind::LineLost},
+    {"BusyAndLostMixedSixInARow",
+     155,
+     100,
+     {kBusy, kLost, kBusyEnded, kDelayedInit, kLost, kUnfinished},
+     RampTick::Kind::LineLost},
 };
 
 TEST(SetupRampTest, LostExchangesAreTakenAgainUntilTheLineCountsAsLost) {
@@ -272,15 +319,17 @@ TEST(SetupRampTest, LostExchangesAreTakenAgainUntilTheLineCountsAsLost) {
         SCOPED_TRACE(c.name);
         ScriptedRampDevice device(c.command, c.nth, c.replies);
         const RampOnALine ramp = RunScript(c, device);
-        EXPECT_EQ(device.errorBoxes, device.lost) << "a box for each lost exchange, none else";
+        EXPECT_EQ(device.errorBoxes, device.notDone)
+            << "a box for each exchange not done, none else";
+        EXPECT_TRUE(device.refused.empty());
         if (c.end == RampTick::Kind::LineLost) {
             EXPECT_LT(device.taken.size(), clean.taken.size());
             continue;
         }
-        const auto lost = static_cast<std::size_t>(device.lost);
-        EXPECT_EQ(lost, static_cast<std::size_t>(std::count_if(
-                            c.replies.begin(), c.replies.end(),
-                            [](const Reply& r) { return r.status == kLost.status; })));
+        const auto lost = static_cast<std::size_t>(device.notDone);
+        EXPECT_EQ(lost, static_cast<std::size_t>(
+                            std::count_if(c.replies.begin(), c.replies.end(),
+                                          [](const Reply& r) { return r.notDone; })));
         EXPECT_EQ(device.taken, clean.taken) << "every set point taken once, in order";
         EXPECT_EQ(ramp.curves, cleanRamp.curves);
         EXPECT_EQ(device.sent.size(), clean.sent.size() + lost);
@@ -304,6 +353,10 @@ struct RefusedRampCase {
 const RefusedRampCase kRefusedRampCases[]{
     {{"TheFirstSetpointRefused", 155, 0, {kTooLarge}, RampTick::Kind::Done}, 1, 0, 1},
     {{"ASetpointRefused", 155, 40, {kTooLarge}, RampTick::Kind::Done}, 1, 0, 1},
+    {{"ASetpointRefusedAsTheServerEndsIt", 155, 40, {kTooLargeEnded}, RampTick::Kind::Done},
+     1,
+     0,
+     1},
     {{"MoreSetpointsRefusedThanTheLineMayLose", 155, 40, Repeated(kTooLarge, kMaxLostPolls + 3),
       RampTick::Kind::Done},
      kMaxLostPolls + 3,
@@ -318,6 +371,12 @@ const RefusedRampCase kRefusedRampCases[]{
      1},
     {{"LostAroundARefusal", 155, 40,
       Then(Then(Repeated(kLost, kMaxLostPolls), {kTooLarge}), Repeated(kLost, kMaxLostPolls)),
+      RampTick::Kind::Done},
+     1,
+     0,
+     kMaxLostPolls + 1},
+    {{"BusyAroundARefusal", 155, 40,
+      Then(Then(Repeated(kBusy, kMaxLostPolls), {kTooLarge}), Repeated(kBusyEnded, kMaxLostPolls)),
       RampTick::Kind::Done},
      1,
      0,
@@ -341,13 +400,116 @@ TEST(SetupRampTest, RefusedExchangesArePassedOverAndNeverLoseTheLine) {
         if (c.script.end == RampTick::Kind::LineLost) {
             continue;
         }
-        const auto lost = static_cast<std::size_t>(device.lost);
+        const auto lost = static_cast<std::size_t>(device.notDone);
         EXPECT_EQ(device.taken.size(), clean.taken.size() - c.notTaken);
+        EXPECT_EQ(device.refused.size(), c.notTaken);
         EXPECT_EQ(device.sent.size(), clean.sent.size() + lost) << "nothing refused sent again";
         EXPECT_EQ(ramp.curves.A1.size() + ramp.curves.A3.size(), 6U - c.notRead);
         EXPECT_EQ(ramp.curves.A1.size(), ramp.curves.A2.size());
         EXPECT_EQ(ramp.curves.A3.size(), ramp.curves.A4.size());
         EXPECT_EQ(ramp.run.delays.size(), cleanRamp.run.delays.size() + lost);
+    }
+}
+
+// Where the ramp records (A1 going up, A3 going down) and which of those points.
+struct RecordPoint {
+    const char* name;
+    bool down;
+    std::size_t index;
+};
+
+// The device refuses the set point a point is recorded at (the one sent on the tick before the
+// record): the valve still stands at the set point before it, so the point is left out (and its
+// position not read) instead of carrying the refused signal; every other point stays as in a
+// clean ramp.
+TEST(SetupRampTest, APointReachedWithARefusedSetpointIsLeftOut) {
+    const RecordPoint points[] = {
+        {"TheFirstPointUp", false, 0},
+        {"TheMiddlePointUp", false, 1},
+        {"TheMiddlePointDown", true, 1},
+        {"TheLastPointDown", true, 2},
+    };
+    ScriptedRampDevice clean(155, -1, {});
+    const RampOnALine cleanRamp = RunRampOn(clean);
+    ASSERT_EQ(cleanRamp.run.end, RampTick::Kind::Done);
+    for (const RecordPoint& p : points) {
+        SCOPED_TRACE(p.name);
+        const std::vector<float>& inputs = p.down ? cleanRamp.curves.A3 : cleanRamp.curves.A1;
+        ASSERT_LT(p.index, inputs.size());
+        // The ramp passes each value once up and once down: the first send of it going up, the
+        // last going down.
+        const auto sameSetpoint = [&](double sent) {
+            return static_cast<float>(sent) == inputs[p.index];
+        };
+        const auto up = std::find_if(clean.taken.begin(), clean.taken.end(), sameSetpoint);
+        const auto down = std::find_if(clean.taken.rbegin(), clean.taken.rend(), sameSetpoint);
+        ASSERT_NE(up, clean.taken.end());
+        const auto nth = p.down ? std::distance(clean.taken.begin(), down.base()) - 1
+                                : std::distance(clean.taken.begin(), up);
+
+        ScriptedRampDevice device(155, static_cast<int>(nth), {kTooLarge});
+        const RampOnALine ramp = RunRampOn(device);
+        EXPECT_EQ(ramp.run.end, RampTick::Kind::Done);
+        ASSERT_EQ(device.refused.size(), 1U);
+        const auto refused = static_cast<float>(device.refused[0]);
+        EXPECT_EQ(refused, inputs[p.index]);
+        // Each signal comes once a way; the other way may hold the same one, taken there.
+        const std::vector<float>& recorded = p.down ? ramp.curves.A3 : ramp.curves.A1;
+        EXPECT_EQ(std::count(recorded.begin(), recorded.end(), refused), 0)
+            << "a point carries the refused set point " << refused;
+        DiagCurveSet want = cleanRamp.curves;
+        std::vector<float>& wantInputs = p.down ? want.A3 : want.A1;
+        std::vector<float>& wantPositions = p.down ? want.A4 : want.A2;
+        const auto at = static_cast<std::ptrdiff_t>(p.index);
+        wantInputs.erase(wantInputs.begin() + at);
+        wantPositions.erase(wantPositions.begin() + at);
+        EXPECT_EQ(ramp.curves, want);
+        EXPECT_EQ(std::count(device.sent.begin(), device.sent.end(), "3"), 5)
+            << "the position at a refused set point is not read";
+    }
+}
+
+struct OutcomeCase {
+    const char* name;
+    int status;
+    int responseWord;
+    int outcome;
+};
+
+// What Send makes of a control block on either device layer: the device object ends an exchange
+// the device answered with status 1, the table-driven server one whose reply carries an error
+// code with status 0. Busy and delayed answers are neither an answer nor a refusal.
+TEST(SendOutcomeOf, BusyAndDelayedAnswersAreNotDone) {
+    const OutcomeCase cases[] = {
+        {"answered", 1, 0x0000, kSendAnswered},
+        {"answered with a device status", 1, 0x0040, kSendAnswered},
+        {"a warning", 1, 0x0800, kSendAnswered},
+        {"warning 96", 1, 0x6000, kSendAnswered},
+        {"refused", 1, 0x0300, 0},
+        {"refused as the server ends it", 0, 0x0340, 0},
+        {"not implemented", 1, 0x4000, 0},
+        {"code 36 refuses", 1, 0x2400, 0},
+        {"busy", 1, 0x2000, kSendBusy},
+        {"busy as the server ends it", 0, 0x2040, kSendBusy},
+        {"delayed response initiated", 1, 0x2100, kSendBusy},
+        {"delayed response running as the server ends it", 0, 0x2200, kSendBusy},
+        {"delayed response dead", 1, 0x2300, kSendBusy},
+        {"unfinished", 0, 0x0000, kSendBusy},
+        {"unfinished with a device status", 0, 0x0010, kSendBusy},
+        // A first byte with bit 7 set is a communication-error byte; its 0x20 is an overrun.
+        {"overrun answered", 1, 0xA000, 0},
+        {"overrun as the server stores the word", 0, static_cast<std::int16_t>(0xA000), 0},
+        {"time-out", -3, 0, -3},
+        {"server busy", -2, 0, -2},
+        {"busy with the server's error status", -6, 0x2000, -6},
+        {"-8 behind a multiplexer", -8, 0, -8},
+    };
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmdCtrlBlock block;
+        block.m_Status = c.status;
+        block.m_RspWord = c.responseWord;
+        EXPECT_EQ(SendOutcomeOf(block), c.outcome);
     }
 }
 
