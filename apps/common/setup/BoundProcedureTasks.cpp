@@ -192,6 +192,7 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     constexpr int kServerBusy = -2;
     constexpr int kTimeOut = -3;
     constexpr int kMuxBusy = -8;
+    constexpr int kBusyBit = 0x2000;
     constexpr int kCommErrorBit = 0x8000;
     using Poll = SetupTaskSet::Poll;
     if (status == kServerBusy || status == kTimeOut) {
@@ -203,7 +204,7 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     if ((responseWord & kCommErrorBit) != 0) {
         return Poll::Lost;
     }
-    if (IsBusyReply(responseWord)) {
+    if ((responseWord & kBusyBit) != 0) {
         return Poll::Busy;
     }
     return status == 1 ? Poll::Idle : Poll::Lost;
@@ -562,6 +563,7 @@ void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
     // has seen the device idle already. A tuning's values go back only under an idle device.
     if (!stopped || (putBack && repeated && !IsDeviceIdle())) {
         // The device may still run the procedure: a tuning's values are not put back under it.
+        runner.StopGivenUp();
         Message(std::string(kv::rc::ProgramText("sWAIT1")));
         return;
     }
@@ -886,6 +888,9 @@ ProcedurePid ReadProcedurePid(SetupDevice& device, double deadZonePercent) {
 void BoundProcedureTasks::FailTuning(SetupRunner& runner, int row, const std::string& reason) {
     Message(TuneFailedText(reason));
     m_tunePhase = kTuneDone;
+    if (IsTuningExchangeLost(reason)) {
+        runner.EndLost();
+    }
     runner.EndTask(row, End::Failed);
 }
 

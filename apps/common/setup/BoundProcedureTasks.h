@@ -291,10 +291,10 @@ SetupTexts ProcedureRunTexts(const std::string& caption, const std::string& head
 // lost poll; the server's -8 is busy behind a multiplexer; a first status byte with bit 7 set is
 // no response code but a communication error (or the server's own "no reply" word): a lost poll,
 // so a line that keeps garbling the replies ends the run instead of holding it busy; otherwise
-// a busy reply (IsBusyReply: response code 32, or 33..35 for a delayed response) is busy
-// whatever the status (the server ends an exchange whose reply carries an error code with
-// status 0); any other answer (status 1) is idle; any other failed exchange tells nothing of
-// the device: a lost poll.
+// bit 0x2000 of the response word (response code 32) is busy whatever the status (the server
+// ends an exchange whose reply carries an error code with status 0); an answer (status 1)
+// without the bit is idle; any other failed exchange tells nothing of the device: a lost poll.
+// The probe keeps the device's own bit rule; the ramp's resend rule is IsBusyReply.
 SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer);
 
 class BoundProcedureTasks : public SetupTaskSet {

@@ -290,6 +290,10 @@ bool WriteTunedValues(SetupDevice& device) {
     return device.Send(kCmdWritePid) == kSendAnswered;
 }
 
+bool IsTuningExchangeLost(const std::string& reason) {
+    return reason == kTunedValuesNotRead || reason == kTunedValuesNotWritten;
+}
+
 std::string EndTuning(SetupDevice& device, const std::function<bool()>& read,
                       const std::function<std::string()>& judge) {
     if (!read()) {

@@ -218,6 +218,10 @@ inline constexpr char kTunedValuesNotRead[] =
 inline constexpr char kTunedValuesNotWritten[] =
     "The tuned values could not be written back to the positioner; its tuning parameters may "
     "still hold the tuning's result code.";
+// Whether a reason of EndTuning is its exchange gone wrong (the tuned values not read or not
+// written back) rather than the device's result code: what the device holds then is not to be
+// written over.
+bool IsTuningExchangeLost(const std::string& reason);
 // A failed tuning as the box tells it: "sCL2_15" and the reason.
 std::string TuneFailedText(const std::string& reason);
 // The values a finished tuning left in the device (216) read into the variables; false when 216

@@ -31,6 +31,9 @@ public:
         const std::string reason = ReadResultAndWriteBack();
         if (!reason.empty()) {
             Message(kv::appkit::TuneFailedText(reason));
+            if (kv::appkit::IsTuningExchangeLost(reason)) {
+                runner.EndLost();
+            }
             runner.EndTask(row, End::Failed);
             return;
         }

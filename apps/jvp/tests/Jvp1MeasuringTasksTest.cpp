@@ -473,6 +473,7 @@ TEST_P(TuneEndLossTest, AnEndNotReadOrNotWrittenBackFailsTheRow) {
     EXPECT_EQ(calls, (std::vector<std::string>{"box " + Rc("sCL2_15") + c.reason}));
     EXPECT_TRUE(ak::Diagnostics().diagCurves.A1.empty());
     EXPECT_EQ(runner.Result(), IDCANCEL);
+    EXPECT_EQ(runner.RunEnd(), ak::TaskEnd::EndLost) << "the page writes nothing over it";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -449,17 +449,12 @@ std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, i
         });
 }
 
-bool IsTuningExchangeLost(const std::string& reason) {
-    return reason == kv::appkit::kTunedValuesNotRead ||
-           reason == kv::appkit::kTunedValuesNotWritten;
-}
-
 void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
     m_phase = kAutoTuneDone;
     const PidValues before = ReadPidValues();
     const std::string error = EndSlotZeroTuning(m_device, m_savedDamping, m_savedBeta);
     if (!error.empty()) {
-        if (IsTuningExchangeLost(error)) {
+        if (kv::appkit::IsTuningExchangeLost(error)) {
             runner.EndLost();
         }
         m_hooks.message(kv::appkit::TuneFailedText(error));

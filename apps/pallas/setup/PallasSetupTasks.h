@@ -135,11 +135,6 @@ inline constexpr int kAutoTuneDone = 5;
 // in its beta put back to the `damping` and `beta` from before the tuning, and the set written
 // back. Returns the reason the tuning fails with, empty for a success.
 std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, int beta);
-// Whether a reason of EndSlotZeroTuning is its exchange gone wrong (the tuned values not read or
-// not written back) rather than the device's result code: what the device holds then is not to
-// be written over.
-bool IsTuningExchangeLost(const std::string& reason);
-
 // Told after kNoDataFound when a tuning was read, judged and written back but its check step
 // could not be read: the tuning is kept, nothing is put back.
 inline constexpr char kTunedNotChecked[] =

@@ -204,6 +204,7 @@ protected:
         EXPECT_TRUE(runner.ContinueEnabled());
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         tunePhase = tasks.TunePhase();
+        runEnd = runner.RunEnd();
         inRun = nullptr;
         return runner.Result();
     }
@@ -228,6 +229,7 @@ protected:
     // Changes the hooks before a run (a hook that acts on the runner uses inRun).
     std::function<void(ProcedureHooks&)> adjustHooks;
     SetupRunner* inRun = nullptr;  // the runner while Run runs
+    TaskEnd runEnd = TaskEnd::Finished;  // how the last run ended, as the pages are told
     int firmware = 30300;
     bool moreInfo = false;
     bool stepData = true;
@@ -481,6 +483,7 @@ TEST_F(BoundProcedureTasksTest, AnEndOfTuningNotReadOrNotWrittenBackFails) {
         EXPECT_EQ(log.messages, std::vector<std::string>{TuneFailedText(c.reason)});
         EXPECT_EQ(device.values["Beta"], c.beta);
         EXPECT_EQ(tunePhase, kTuneDone);
+        EXPECT_EQ(runEnd, TaskEnd::EndLost) << "the pages write nothing over what the device holds";
         const auto afterSuccess = [](const std::string& call) {
             return call == "pid" || call == "graph" || call.starts_with("collect");
         };
@@ -891,6 +894,12 @@ TEST_F(BoundProcedureTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
         }
         EXPECT_EQ(tunePhase == kTuneRunning,
                   c.at == CancelAt::Tuning && c.stop != StopReply::Stops);
+        // What the pages are told: a put-back the device did not take leaves nothing for them to
+        // write over; a stop given up leaves a tuning that may still run.
+        const TaskEnd end = c.failed                              ? TaskEnd::EndLost
+                            : tuned && c.stop != StopReply::Stops ? TaskEnd::NotStopped
+                                                                  : TaskEnd::Cancelled;
+        EXPECT_EQ(runEnd, end);
     }
     adjustHooks = {};
 }
@@ -931,12 +940,10 @@ TEST(BusyProbeOf, VerdictOfTheProbesBlock) {
         {"busy as the server ends it (status 0)", 0, 0x2040, false, Poll::Busy},
         {"busy as the server ends it behind a multiplexer", 0, 0x2000, true, Poll::Busy},
         {"busy with the server's error status", -6, 0x2000, false, Poll::Busy},
-        // A delayed response (33..35) is busy too; other codes that share bit 0x20 are not.
-        {"code 34 busy", -6, 0x2200, false, Poll::Busy},
+        // Bit 0x2000 is busy: the delayed-response codes 33..35 have it too.
+        {"code 34 busy by its bit", -6, 0x2200, false, Poll::Busy},
         {"code 33 as the server ends it", 0, 0x2100, false, Poll::Busy},
         {"code 35 answered", 1, 0x2300, false, Poll::Busy},
-        {"code 40 as the server ends it", 0, 0x2800, false, Poll::Lost},
-        {"warning 96 answered", 1, 0x6000, false, Poll::Idle},
         // A first status byte with bit 7 is a communication error, whose 0x20 is an overrun; its
         // 0x2000 is no busy bit.
         {"overrun", -6, 0xA000, false, Poll::Lost},
