@@ -344,6 +344,8 @@ bool BoundProcedureTasks::BeforeTask(SetupRunner& runner, int row) {
         return true;
     }
     // The run cannot go on with the device busy: it halts here, failed, with only Continue left.
+    // The device may still run what it ran: the pages write nothing under it.
+    runner.StopGivenUp();
     runner.FailTask(row, kStopProcessorFailed);
     return false;
 }
@@ -867,6 +869,8 @@ void BoundProcedureTasks::RunAutoTune(SetupRunner& runner, int row) {
         return;
     }
     if (MeasurementStarted(runner)) {
+        // Seen busy: the device took a 189 whose answer went astray as much as an answered one.
+        m_tuneTaken = true;
         m_tunePhase = kTuneRunning;
     }
 }

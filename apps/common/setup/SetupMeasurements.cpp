@@ -54,6 +54,9 @@ constexpr int kRcDelayedDead = 35;  // 33 initiated, 34 running, 35 dead: asked 
 // server, which also leaves its response code in the word).
 constexpr int kStatusUnfinished = 0;
 constexpr int kStatusAnswered = 1;
+// A first byte with bit 7 set is no response code: the device tells of a request it received
+// garbled (parity, overrun, checksum ...).
+constexpr int kCommErrorByte = 0x80;
 
 constexpr int ResponseCodeOf(int responseWord) {
     return (responseWord >> kResponseCodeShift) & kByteMask;
@@ -146,7 +149,9 @@ int SendOutcomeOf(const CmdCtrlBlock& block) {
     // server's own text for it is "Device Busy").
     const bool unfinished =
         block.m_Status == kStatusUnfinished && ResponseCodeOf(block.m_RspWord) == 0;
-    return IsBusyReply(block.m_RspWord) || unfinished ? kSendBusy : 0;
+    // A request the device received garbled was not done either: it is asked again.
+    const bool garbled = (ResponseCodeOf(block.m_RspWord) & kCommErrorByte) != 0;
+    return IsBusyReply(block.m_RspWord) || unfinished || garbled ? kSendBusy : 0;
 }
 
 RampState MakeRamp(double start, double end, double points, RampNames names) {

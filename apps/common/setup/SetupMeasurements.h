@@ -51,7 +51,8 @@ public:
 
 inline constexpr int kSendAnswered = 1;
 // The device answered but has not done the request: it is busy (32), its answer is delayed
-// (33..35), or the server left the exchange unfinished (status 0 without a response code). Not a
+// (33..35), it received the request garbled (a communication-error byte), or the server left the
+// exchange unfinished (status 0 without a response code). Not a
 // refusal: the request is to be sent again, and where exchanges are counted it counts as one
 // unanswered. Positive, as the device (or the server for it) did answer: a caller that only asks
 // whether the line carries answers takes it as one.
@@ -70,7 +71,8 @@ bool IsBusyReply(int responseWord);
 
 // What Send returns for the outcome in `block`: kSendAnswered for an answer with response code 0
 // or a warning (the set on which the server stops its tries and the device object unpacks the
-// reply), kSendBusy for a busy reply (IsBusyReply) or an exchange the server left unfinished, 0
+// reply), kSendBusy for a busy reply (IsBusyReply), a communication-error byte or an exchange the
+// server left unfinished, 0
 // for an answer with another error code, else the block's host-side status.
 int SendOutcomeOf(const CmdCtrlBlock& block);
 

@@ -105,6 +105,8 @@ bool JvpSetupTasks::BeforeTask(SetupRunner& runner, int row) {
         return true;
     }
     // The run cannot go on with the device busy: it ends here, failed, with only Continue left.
+    // The device may still run what it ran: the pages write nothing under it.
+    runner.StopGivenUp();
     runner.FailTask(row, kStopProcessorFailed);
     return false;
 }

@@ -88,6 +88,7 @@ protected:
         kv::appkit::test::TickRun(runner, m_timer, kv::appkit::test::AdvanceOf(m_clock), kMaxTicks);
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         continueEnabled = runner.ContinueEnabled();
+        runEnd = runner.RunEnd();
         return runner.Finished() ? runner.Result() : IDCANCEL;
     }
 
@@ -112,6 +113,7 @@ protected:
     std::vector<std::string> resultStates;
     std::vector<kv::appkit::SetupRow> rows;
     bool continueEnabled = false;
+    kv::appkit::TaskEnd runEnd = kv::appkit::TaskEnd::Finished;  // as the pages are told
 };
 
 TEST_F(JvpSetupTasksTest, EveryTaskInItsOrderWithItsCode) {
@@ -195,6 +197,7 @@ TEST_F(JvpSetupTasksTest, AProcessThatDoesNotStopEndsTheRun) {
         request.findStops = true;
         EXPECT_EQ(Run(request), IDCANCEL);
         EXPECT_EQ(Statuses(2), (std::vector<std::string>{kStopProcessorFailed, ""}));
+        EXPECT_EQ(runEnd, kv::appkit::TaskEnd::NotStopped) << "the pages write nothing under it";
         EXPECT_EQ(rows[0].colour, kv::appkit::kLampRed);
         EXPECT_TRUE(continueEnabled);
         EXPECT_EQ(m_timer.armed, 0);

@@ -38,6 +38,7 @@ public:
     int tuneCode = 0;    // "Beta" after the tuning
     int pidRead = 1;     // 216's status
     int pidWritten = 1;  // 173's status
+    int tuneStarted = 1;  // 189's status; the device starts its tuning whatever it is
     int lostFrom = -1;   // from this 251 on, every 251 is lost (-3)
     int polls = 0;
     int goneAtSetpoint = -1;  // from this 155 on (from 0), nothing is answered (-3)
@@ -69,7 +70,7 @@ protected:
             case 189:
             case 190:
                 busyPolls = busyAfterStart;
-                return 1;
+                return command == 189 ? tuneStarted : 1;
             case 216:
                 if (pidRead == 1) {
                     values["Beta"] = tuneCode;
@@ -902,6 +903,45 @@ TEST_F(BoundProcedureTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
         EXPECT_EQ(runEnd, end);
     }
     adjustHooks = {};
+}
+
+// A 189 whose answer went astray (lost, or answered busy by a device that had taken the try
+// before) while the device is then seen tuning: a cancel puts the values from before the tuning
+// back as for a 189 that was answered.
+TEST_F(BoundProcedureTasksTest, ATuningSeenRunningAfterAStartWithoutAnswerIsPutBack) {
+    for (const int started : {-3, kSendBusy}) {
+        SCOPED_TRACE(started);
+        device = {};
+        device.values["Mode"] = 3;
+        device.values["Pos"] = 50.0;
+        device.values["Beta"] = 3;
+        device.values["Damping"] = 120;
+        device.busyAfterStart = 1000;
+        device.tuneStarted = started;
+        log = {};
+        bool cancelled = false;
+        afterTick = [&](SetupRunner& runner) {
+            if (!cancelled && Count("189") == 1) {
+                cancelled = true;
+                device.values["Beta"] = 99;
+                device.values["Damping"] = 99;
+                runner.CancelCurrentTask();
+            }
+        };
+        ProcedureOptions options;
+        options.tuneStart = ProcedureOptions::TuneStart::Setpoint;
+        options.abort = ProcedureOptions::Abort::IdleCheck;
+        ProcedureRequest request;
+        request.autoTune = true;
+        EXPECT_EQ(Run(request, options), IDCANCEL);
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Canceled"});
+        EXPECT_TRUE(SentInOrder({"189", "253", "251", "173"}))
+            << ::testing::PrintToString(device.sent);
+        ASSERT_FALSE(device.tuningWrites.empty());
+        EXPECT_EQ(device.tuningWrites.back(), (std::pair<double, double>{3, 120}));
+        EXPECT_EQ(runEnd, TaskEnd::Cancelled);
+    }
 }
 
 TEST_F(BoundProcedureTasksTest, AirActionWithDefaultsWritesTheFactoryValues) {

@@ -496,9 +496,11 @@ TEST(SendOutcomeOf, BusyAndDelayedAnswersAreNotDone) {
         {"delayed response dead", 1, 0x2300, kSendBusy},
         {"unfinished", 0, 0x0000, kSendBusy},
         {"unfinished with a device status", 0, 0x0010, kSendBusy},
-        // A first byte with bit 7 set is a communication-error byte; its 0x20 is an overrun.
-        {"overrun answered", 1, 0xA000, 0},
-        {"overrun as the server stores the word", 0, static_cast<std::int16_t>(0xA000), 0},
+        // A first byte with bit 7 set is a communication-error byte (its 0x20 is an overrun): the
+        // device did not take the request, which is asked again.
+        {"overrun answered", 1, 0xA000, kSendBusy},
+        {"overrun as the server stores the word", 0, static_cast<std::int16_t>(0xA000), kSendBusy},
+        {"checksum error answered", 1, 0x8800, kSendBusy},
         {"time-out", -3, 0, -3},
         {"server busy", -2, 0, -2},
         {"busy with the server's error status", -6, 0x2000, -6},
