@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PallasLineFixture.h"
+#include "StoppedTuningBoxes.h"
 #include "TickedTaskRun.h"
 #include "TuneLossCases.h"
 #include "WatchedSetupDevice.h"
@@ -483,7 +484,7 @@ struct RunnerCancelCase {
     const char* message;  // the one box: sCL2_15 and this reason, or sWAIT1; none: no box
 };
 
-constexpr char kWait1[] = "sWAIT1";
+using kv::appkit::test::kWait1;
 
 const RunnerCancelCase kRunnerCancelCases[] = {
     {"Stopped", 0, Fault{}, TaskEnd::Cancelled, "Canceled", true, nullptr},
@@ -537,13 +538,7 @@ TEST_P(PallasRunnerCancelTest, PutsBackOnlyAfterAConfirmedStop) {
     EXPECT_EQ(rows[0].status, c.status) << ::testing::PrintToString(Wire());
     EXPECT_EQ(end, c.end);
     EXPECT_EQ(SentInOrder({{189, -1}, {253, -1}, {173, -1}}), c.putBack);
-    std::vector<std::string> told;
-    if (c.message == kWait1) {
-        told.emplace_back(kv::rc::ProgramText(kWait1));
-    } else if (c.message != nullptr) {
-        told.push_back(kv::appkit::TuneFailedText(c.message));
-    }
-    EXPECT_EQ(messages, told);
+    EXPECT_EQ(messages, kv::appkit::test::StoppedTuningBoxes(c.message));
     EXPECT_EQ(Stored("PIDData BETA#0"), betaBefore) << "the adapter keeps its slot 0";
     EXPECT_EQ(Stored("PIDData P#0"), pBefore);
 }

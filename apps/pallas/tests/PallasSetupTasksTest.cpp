@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MapSetupDevice.h"
+#include "StoppedTuningBoxes.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/rc/ProgramTexts.h"
 
@@ -274,7 +275,7 @@ struct StoppedTuneCase {
     const char* message;  // the one box: sCL2_15 and this reason, or sWAIT1; none: no box
 };
 
-constexpr char kWait1[] = "sWAIT1";
+using kv::appkit::test::kWait1;
 
 // Cancel Current Task while the device tunes: once the device confirms the stop, the damping and
 // beta from before the tuning go back (173, checked); a stop it does not confirm puts nothing
@@ -322,13 +323,7 @@ TEST_F(PallasSetupTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
         } else {
             EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "253"), 10);
         }
-        std::vector<std::string> told;
-        if (c.message == kWait1) {
-            told.emplace_back(kv::rc::ProgramText(kWait1));
-        } else if (c.message != nullptr) {
-            told.push_back(kv::appkit::TuneFailedText(c.message));
-        }
-        EXPECT_EQ(messages, told);
+        EXPECT_EQ(messages, kv::appkit::test::StoppedTuningBoxes(c.message));
     }
 }
 
