@@ -23,6 +23,7 @@
 #include "line/CHartMasterTimer.h"
 #include "line/LineTiming.h"
 #include "line/SerialPort.h"
+#include "server/BlockStatus.h"
 #include "server/LineState.h"
 
 namespace kv::hartio::test {
@@ -442,6 +443,68 @@ TEST_F(SerialLinkTest, ADelayedResponseIsRequeuedAndTheLaterAnswerTaken) {
         EXPECT_EQ(FromDelimiter(request), "82 20 11 00 00 01 86 08 00 01 05 02 00 00 00 02 38");
     }
 }
+
+// ---------------------------------------------------------------- one try, one request
+
+// Given one try, a request goes on the line once whatever the line does with it: no second
+// write for a reply that was already arriving, none from a re-armed master timer, and none
+// later once the try has ended (the fake clock runs on for a while to show it).
+struct OneTryCase {
+    const char* name;
+    std::vector<Fault> faults;  // what device 0 does with the request
+    bool pace;                  // false: the device answers at once, with no turnaround
+    bool gone;                  // the line goes once the device has heard the request
+    std::int16_t error;         // the try's outcome
+    std::uint8_t responseCode;  // of an answer (error 0)
+};
+
+// The device runs the request and answers `delay` later.
+Fault Late(milliseconds delay) {
+    return Fault{FaultKind::Late, 0, 0, delay};
+}
+
+const std::vector<OneTryCase> kOneTryCases = {
+    {"Answered", {}, true, false, 0, 0},
+    {"ReplyLost", {Fault{FaultKind::NoReply}}, true, false, kStatusNoReply, 0},
+    // Slow, but within the reply wait: taken.
+    {"ReplySlow", {Late(milliseconds{300})}, true, false, 0, 0},
+    // After the reply wait: the try has ended, and the reply comes to a line nobody asks on.
+    {"ReplyLate", {Late(milliseconds{1500})}, true, false, kStatusNoReply, 0},
+    {"ReplyInstant", {}, false, false, 0, 0},
+    {"WrongAddress", {Fault{FaultKind::WrongAddress}}, true, false, kStatusFrameError, 0},
+    // Answered: the response code is the device's, for the caller to weigh.
+    {"Busy", {Fault{FaultKind::Busy}}, true, false, 0, 32},
+    {"LineGone", {Fault{FaultKind::NoReply}}, true, true, kStatusNoReply, 0},
+};
+
+class OneTryTest : public SimLineTest, public ::testing::WithParamInterface<OneTryCase> {};
+
+TEST_P(OneTryTest, PutsTheRequestOnTheLineOnce) {
+    const OneTryCase& c = GetParam();
+    m_line.AddDevice(Device());
+    StartLine(true, c.pace);
+    Connect(*m_server);
+    m_server->SetRetryCount(1);
+    const std::size_t heard = Received().size();
+    const std::uint64_t written = m_server->FramesWritten();
+    m_line.ScriptFaults(0, c.faults);
+    auto send = std::async(std::launch::async, [this] { return SendRequest(*m_server, 1); });
+    if (c.gone) {
+        ASSERT_TRUE(Eventually([&] { return Received().size() > heard; }));
+        m_serial->Stop();
+    }
+    const RequestOutcome out = send.get();
+    EXPECT_EQ(out.error, c.error);
+    if (c.error == 0) {
+        EXPECT_EQ((out.status >> 8) & 0xFF, c.responseCode);
+    }
+    const auto ended = m_clock.Now();
+    ASSERT_TRUE(Eventually([&] { return m_clock.Now() - ended > milliseconds{3000}; }));
+    EXPECT_EQ(m_server->FramesWritten() - written, 1u);
+    EXPECT_EQ(Received().size() - heard, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, OneTryTest, ::testing::ValuesIn(kOneTryCases), CaseName);
 
 // ---------------------------------------------------------------- frames the test writes itself
 

@@ -2,12 +2,17 @@
 // The timed waits one thread makes on the clock in force, recorded: a test bounds the pauses a
 // program waits on its clock by what it asked the clock for, instead of by the time that passed
 // between two requests on the line, which a loaded machine stretches.
+//
+// A wait's length counts from the thread's last reading of the clock, where a sleep or a time-out
+// takes its deadline from: a sleep of 500 ms records 500 ms exactly, however long a loaded machine
+// keeps the thread between reading the clock and starting to wait.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,7 +41,13 @@ public:
     RecordedClockWaits& operator=(const RecordedClockWaits&) = delete;
 
     const kv::platform::TimeSource& Inner() const override { return m_inner; }
-    kv::platform::TimePoint Now() const override { return m_inner.Now(); }
+    kv::platform::TimePoint Now() const override {
+        const kv::platform::TimePoint now = m_inner.Now();
+        if (std::this_thread::get_id() == m_thread) {
+            m_lastRead = now;
+        }
+        return now;
+    }
     std::chrono::system_clock::time_point WallNow() const override { return m_inner.WallNow(); }
     kv::platform::WaitEnd WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                                     kv::platform::TimePoint deadline,
@@ -44,7 +55,7 @@ public:
         if (std::this_thread::get_id() != m_thread || deadline == kv::platform::TimePoint::max()) {
             return m_inner.WaitUntil(lock, cv, deadline, pred, hold);
         }
-        Wait wait{deadline - m_inner.Now(), false, m_mark()};
+        Wait wait{deadline - m_lastRead.value_or(m_inner.Now()), false, m_mark()};
         const kv::platform::WaitEnd end = m_inner.WaitUntil(lock, cv, deadline, pred, hold);
         wait.timedOut = end == kv::platform::WaitEnd::TimedOut;
         m_waits.push_back(wait);
@@ -68,6 +79,8 @@ private:
     const std::thread::id m_thread = std::this_thread::get_id();
     std::function<std::size_t()> m_mark;
     std::vector<Wait> m_waits;
+    // The recorded thread's last reading of the clock (only that thread touches it).
+    mutable std::optional<kv::platform::TimePoint> m_lastRead;
     kv::platform::ScopedTimeSource m_inForce{*this};  // last: installed once the rest is set
 };
 

@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "Jvp1LineFixture.h"
@@ -821,10 +824,6 @@ using Jvp1ConfigureWireTest = Jvp1ConfigureWireOf<test::Jvp1LineCase>;
 
 const std::vector<int> kWriteOrder = {165, 175, 172, 18, 17, 19, 6};
 
-// A reply and the next request's frame (about 270 ms at 1200 baud) with room for a loaded
-// machine; a pause waited twice (500 ms more at least) does not fit in it.
-constexpr std::chrono::milliseconds kOneExchange{700};
-
 TEST_F(Jvp1ConfigureWireTest, TheReadLoadsTheDevicesConfiguration) {
     RunWrite({}, [&](Jvp1ConfigureModel& model, RecordingConfigureView&) {
         EXPECT_EQ(model.Values().tag, "JVP");
@@ -847,24 +846,30 @@ TEST_F(Jvp1ConfigureWireTest, ApplyWritesInOrderWithItsPauses) {
                         255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
             v.lowerLimitEnable = false;
         };
-        // The clock at real speed: a gap's room above its pause is real time on a loaded machine.
-        m_clock.SetFactor(1.0);
+        RecordWaits();
         EXPECT_TRUE(model.OnApply());
-        m_clock.SetFactor(kv::appkit::test::kSimSpeedUp);
         const std::vector<test::SeenRequest> seen = Requests();
         ASSERT_EQ(Commands(), kWriteOrder);
-        // 2000 ms after 165, 500 ms after each of the next five; none before 6's own reply.
-        const std::chrono::milliseconds pauses[] = {
-            std::chrono::milliseconds{2000}, std::chrono::milliseconds{500},
-            std::chrono::milliseconds{500},  std::chrono::milliseconds{500},
-            std::chrono::milliseconds{500},  std::chrono::milliseconds{500}};
-        // A pause waited twice, or the longest pause after every write, makes a gap too long:
-        // each gap is its pause and one exchange.
-        for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
-            SCOPED_TRACE(seen[i].command);
-            const auto gap = seen[i + 1].time - seen[i].time;
-            EXPECT_GE(gap, pauses[i]);
-            EXPECT_LT(gap, pauses[i] + kOneExchange);
+        // After the n-th request the program pauses pauses[n]: nothing before 165, 2000 ms after
+        // it, 500 ms after each of the next five, and nothing after 6.
+        using std::chrono::milliseconds;
+        const milliseconds pauses[] = {milliseconds{0},   milliseconds{2000}, milliseconds{500},
+                                       milliseconds{500}, milliseconds{500},  milliseconds{500},
+                                       milliseconds{500}, milliseconds{0}};
+        ASSERT_EQ(std::size(pauses), seen.size() + 1);
+        for (std::size_t n = 0; n < std::size(pauses); ++n) {
+            SCOPED_TRACE("after request " + std::to_string(n));
+            // The device had its pause: the gap on the line holds it, however loaded the
+            // machine (a loaded machine only stretches the gap).
+            if (n > 0 && n < seen.size()) {
+                EXPECT_GE(std::chrono::duration_cast<milliseconds>(seen[n].time - seen[n - 1].time),
+                          pauses[n]);
+            }
+            // And the program waited on its clock for that pause exactly, once: a pause waited
+            // twice, or in the wrong place, shows here, in the clock's time asked for.
+            EXPECT_EQ(std::chrono::nanoseconds{m_clockWaits->WaitedAt(n)}.count(),
+                      std::chrono::nanoseconds{pauses[n]}.count())
+                << "nanoseconds waited";
         }
         EXPECT_EQ(DataOf(172)[0], 40);
         EXPECT_EQ(m_model->Table().Number("PositionTime1"), 115U) << "the typed hundredths";

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ClockWaits.h"
 #include "JvpModel.h"
 #include "MtlInstrumentLine.h"
 #include "PallasWire.h"
@@ -165,6 +167,14 @@ protected:
         return commands;
     }
     void ClearWire() { this->ClearRequests(); }
+    // The program's own waits on the clock from now on, each marked with the number of requests
+    // the line has seen before it: the pauses a program waits between its requests, counted in
+    // the clock's time asked for. The recorder is the clock every thread reaches; it goes after
+    // the line's threads (this fixture stops its line first; the program's server ends with the
+    // program).
+    void RecordWaits() {
+        m_clockWaits.emplace([this] { return Requests().size(); });
+    }
     void Device(const std::function<void(kv::hartsim::JvpModel&)>& edit) {
         m_deviceLine->EditDevice(m_deviceIndex, [&](kv::hartsim::SimDevice&) { edit(*m_model); });
     }
@@ -177,6 +187,7 @@ protected:
     std::size_t m_deviceIndex = 0;
     std::unique_ptr<kv::appkit::test::MtlInstrumentLine> m_mux;
     std::string m_commandLine = kDirectLine;
+    std::optional<kv::appkit::test::RecordedClockWaits> m_clockWaits;
 
 private:
     bool m_hadTexts = kv::rc::ProgramTexts() != nullptr;

@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "ClockWaits.h"
 #include "Jvp1DataFileFixture.h"
 #include "Jvp1LineFixture.h"
 #include "datafile/Jvp1DataFile.h"
@@ -179,20 +177,7 @@ TEST_P(Jvp1RestoreLineTest, TheModesGoRoundTheWrites) {
 INSTANTIATE_TEST_SUITE_P(Restores, Jvp1RestoreLineTest, ::testing::ValuesIn(kRestoreCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class Jvp1RestoreValuesTest : public test::Jvp1LineOn<> {
-protected:
-    // The recorder is the clock every thread reaches: the line's threads (the program's server
-    // ended with the program) stop before it goes.
-    ~Jvp1RestoreValuesTest() override { StopLine(); }
-
-    // The program's own waits on the clock from now on, each marked with the number of
-    // requests the line has seen before it.
-    void RecordWaits() {
-        m_waits.emplace([this] { return Requests().size(); });
-    }
-
-    std::optional<kv::appkit::test::RecordedClockWaits> m_waits;
-};
+using Jvp1RestoreValuesTest = test::Jvp1LineOn<>;
 
 // The loaded values reach the positioner, each write after the pause the positioner needs.
 TEST_F(Jvp1RestoreValuesTest, TheValuesReachThePositionerAfterItsPauses) {
@@ -249,7 +234,7 @@ TEST_F(Jvp1RestoreValuesTest, TheValuesReachThePositionerAfterItsPauses) {
                 EXPECT_GE(GapBefore(seen, index), pause) << "before request " << index;
             }
             const milliseconds waited =
-                std::chrono::duration_cast<milliseconds>(m_waits->WaitedAt(index));
+                std::chrono::duration_cast<milliseconds>(m_clockWaits->WaitedAt(index));
             EXPECT_GE(waited, pause - milliseconds{1}) << "before request " << index;
             EXPECT_LT(waited, pause + kRoom) << "before request " << index;
         }
