@@ -295,6 +295,8 @@ public:
     void SetLineControl(std::shared_ptr<kv::hartio::LineControl> control);
     bool IsPortOpen() const { return m_line.portOpen; }
     bool IsAwaitingReply() const { return m_line.awaiting != 0; }
+    // A request waits for the master timer to give it the line.
+    bool IsRequestQueued() const { return m_line.queued != 0; }
     // Requests written to the line so far.
     std::uint64_t FramesWritten() const { return m_line.framesWritten; }
     bool IsReadFinished() const { return m_line.readFinished != 0; }

@@ -577,7 +577,8 @@ void CKVHartIO::EndAwaitedExchange(std::int32_t status) {
 void CKVHartIO::OnFrameFailed() {
     const FrameFacts facts = LastFrameFacts();
     const auto bytes = std::span(m_line.receive).first(m_line.receiveFill);
-    if (m_line.awaiting != 0) {
+    const bool awaited = m_line.awaiting != 0;
+    if (awaited) {
         m_reply.MarkTimedOut();
         EndAwaitedExchange(kStatusNoReply);
     }
@@ -586,7 +587,11 @@ void CKVHartIO::OnFrameFailed() {
     LogFrame(Format(kTimeoutHead, facts.command, FrameKind::kNothing), bytes,
              m_line.transmitSecret);
     m_line.receiveFill = 0;
-    m_replyDone.Set();
+    // Bytes nobody awaits (noise, another master's traffic) may fail while a request waits for
+    // the line: its caller waits on, or it would count a try as failed that is still to be sent.
+    if (awaited) {
+        m_replyDone.Set();
+    }
 }
 
 void CKVHartIO::OnReplyMissed() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseNames.h"
@@ -544,6 +546,24 @@ protected:
         return !m_raw->ReadRequest().empty() &&
                Eventually([this] { return m_server->IsAwaitingReply(); });
     }
+    // Holds the clock at a moment when the master timer keeps the line from us: a request
+    // queued now stays queued until the test lets the clock go.
+    bool HoldClockWhileTheLineIsNotOurs() {
+        return Eventually([this] {
+            m_driver->Hold(true);
+            if (m_server->MasterTimer()->Inspect().state == MasterTimerState::kWaiting) {
+                return true;
+            }
+            m_driver->Hold(false);
+            return false;
+        });
+    }
+    // Writes bytes that hold no delimiter until they fill the server's read size: they fail
+    // as a frame at once, with no time passing.
+    void WriteNoise(std::uint8_t byte) {
+        m_raw->Write(
+            std::vector<std::uint8_t>(static_cast<std::size_t>(m_server->Link().readSize), byte));
+    }
 };
 
 TEST_F(RawLineTest, AnotherMastersRequestIsNotTakenAsTheReply) {
@@ -646,6 +666,77 @@ TEST_F(RawLineTest, BytesBeforeADelimiterWithoutTwoPreamblesDiscardTheBuffer) {
     std::uint8_t units = 0;
     m_server->GetChar(&units);
     EXPECT_EQ(units, 0x0C);
+}
+
+// ---------------------------------------------------------------- bytes nobody awaits
+
+// Bytes nobody awaits (noise, the traffic of another master or of a burst device) fail as a
+// frame while a request is queued and the master timer has not yet given it the line: the
+// caller goes on waiting, the request goes on the line once, and its reply is the caller's.
+struct QueuedNoiseCase {
+    const char* name;
+    int tries;
+    std::uint8_t noise;  // the byte the noise repeats
+};
+
+const std::vector<QueuedNoiseCase> kQueuedNoiseCases = {
+    {"ZerosOneTry", 1, 0x00},
+    {"ZerosThreeTries", 3, 0x00},
+    // Preambles with no frame behind them.
+    {"PreamblesOneTry", 1, 0xFF},
+    {"PreamblesThreeTries", 3, 0xFF},
+};
+
+class QueuedNoiseTest : public RawLineTest,
+                        public ::testing::WithParamInterface<QueuedNoiseCase> {};
+
+TEST_P(QueuedNoiseTest, LeavesTheCallerWaitingForItsReply) {
+    const QueuedNoiseCase& c = GetParam();
+    m_server->SetRetryCount(c.tries);
+    ASSERT_TRUE(HoldClockWhileTheLineIsNotOurs());
+    const std::uint64_t written = m_server->FramesWritten();
+    auto send = SendCommand1();
+    ASSERT_TRUE(Eventually([this] { return m_server->IsRequestQueued(); }));
+    ASSERT_FALSE(m_server->OfflineMgr().HasEntry(0));
+    WriteNoise(c.noise);
+    // The failed frame is recorded against the device the line serves.
+    ASSERT_TRUE(Eventually([this] { return m_server->OfflineMgr().HasEntry(0); }));
+    EXPECT_TRUE(m_server->IsRequestQueued());
+    m_driver->Hold(false);
+    ASSERT_TRUE(NextRequest());
+    m_raw->Write(kReply1);
+    const RequestOutcome out = send.get();
+    EXPECT_EQ(out.error, 0);
+    // The whole reply is the caller's (a try that ended early has no bytes to give).
+    EXPECT_EQ(out.numberBytes, static_cast<std::int16_t>(kReply1.size()));
+    std::uint8_t units = 0;
+    m_server->GetChar(&units);
+    EXPECT_EQ(units, 0x0C);
+    const auto ended = m_clock.Now();
+    ASSERT_TRUE(Eventually([&] { return m_clock.Now() - ended > milliseconds{3000}; }));
+    EXPECT_EQ(m_server->FramesWritten() - written, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, QueuedNoiseTest, ::testing::ValuesIn(kQueuedNoiseCases), CaseName);
+
+TEST_F(RawLineTest, AListeningReadEndsOnAFrameThatFails) {
+    // No time passes: only the failed frame, not the end of the listening time, ends the read.
+    ASSERT_TRUE(HoldClockWhileTheLineIsNotOurs());
+    auto listen = std::async(std::launch::async, [this] {
+        std::int16_t error = -99;
+        int length = -99;
+        std::array<std::uint8_t, LineState::kBufferSize> buffer{};
+        EXPECT_EQ(m_server->ReadHartC(&error, &length, buffer.data()), S_OK);
+        return std::pair(error, length);
+    });
+    ASSERT_TRUE(Eventually([this] { return m_server->IsAwaitingReply(); }));
+    WriteNoise(0x00);
+    ASSERT_TRUE(Eventually([this] { return m_server->IsReadFinished(); }));
+    EXPECT_FALSE(m_server->IsAwaitingReply());
+    m_driver->Hold(false);
+    const auto [error, length] = listen.get();
+    EXPECT_EQ(error, kStatusChecksum);
+    EXPECT_EQ(length, 0);
 }
 
 }  // namespace

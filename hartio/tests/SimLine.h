@@ -68,6 +68,15 @@ public:
         std::lock_guard guard(m_probeMutex);
         m_probes = {};
     }
+    // The test holds the clock (or lets it go again): once Hold(true) returns no step is under
+    // way, and none comes until Hold(false), so the test can write to the line while no timer
+    // of the server's can fall due.
+    void Hold(bool held) {
+        std::lock_guard guard(m_stepMutex);
+        m_held = held;
+        // Real time spent holding is no lead for a paced stretch to catch up on.
+        m_pacedSince.reset();
+    }
     void Stop() {
         m_thread.request_stop();
         if (m_thread.joinable()) {
@@ -127,19 +136,25 @@ private:
 
     void Run(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
-            const Step step = NextStep();
-            if (step != Step::Hold && PacedStepDue(step == Step::Paced)) {
-                m_clock.Advance(kStep);
+            {
+                std::lock_guard guard(m_stepMutex);
+                const Step step = m_held ? Step::Hold : NextStep();
+                if (step != Step::Hold && PacedStepDue(step == Step::Paced)) {
+                    m_clock.Advance(kStep);
+                }
             }
             std::this_thread::yield();
         }
     }
 
     kv::platform::FakeTimeSource& m_clock;
+    // Guards m_held, m_pacedSince; held across a whole step, taken before m_probeMutex.
+    std::mutex m_stepMutex;
+    bool m_held = false;
     std::mutex m_probeMutex;  // guards m_probes, m_holdSince
     Probes m_probes;
     std::optional<std::chrono::steady_clock::time_point> m_holdSince;
-    // When the current paced stretch began, in real and in fake time (driver thread only).
+    // When the current paced stretch began, in real and in fake time.
     std::optional<std::pair<std::chrono::steady_clock::time_point, kv::platform::TimePoint>>
         m_pacedSince;
     std::jthread m_thread;  // last: stopped before the members it uses go
