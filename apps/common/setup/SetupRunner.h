@@ -54,10 +54,13 @@ enum class TaskEnd {
                  // not taken); the task has told why
 };
 
-// A run's result (IDOK, else IDCANCEL) and its end.
+// A run's result (IDOK, else IDCANCEL) and its end, and whether its automatic tuning went out
+// (the start command sent, answered or not): before it nothing of a tuning is in the device to
+// put back. Only the runs whose page puts a tuning set back fill that in.
 struct TaskRun {
     int result;
     TaskEnd end;
+    bool tuningSent = false;
 };
 
 struct SetupTask {

@@ -135,7 +135,7 @@ kv::appkit::TaskRun RunDialog(QWidget* parent, JvpSetupTasks& tasks,
     g_openRunner = &dialog;
     const int result = dialog.DoModal();
     g_openRunner = nullptr;
-    return {result, dialog.Runner().RunEnd()};
+    return {result, dialog.Runner().RunEnd(), tasks.TuningSent()};
 }
 
 }  // namespace

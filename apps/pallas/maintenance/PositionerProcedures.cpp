@@ -316,14 +316,19 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     m_device.Set("Setpoint Type", kSetpointManual);
     m_device.Set("Setpoint Value", 50.0);
     m_device.Send(kWriteSetpoint, kNoSubCommand);
-    const TuningSnapshot before = SnapshotTuning();
+    const std::optional<TuningSnapshot> before = ReadDeviceTuning();
     const TaskRun run = m_hooks.runTask(kAutoTuneTask, "Automatic PID Tuning", "Autotune Complete",
                                         "Autotune Failed", *supply);
     m_hooks.setTimer3(true);
     return AfterTuning(run, page, before);
 }
 
-PositionerProcedures::TuningSnapshot PositionerProcedures::SnapshotTuning() {
+std::optional<PositionerProcedures::TuningSnapshot> PositionerProcedures::ReadDeviceTuning() {
+    // The variables may hold edits of the page's that the device never took: what goes back
+    // after the tuning is what the device holds.
+    if (!ReadSlotZeroTuning(m_device.Setup())) {
+        return std::nullopt;
+    }
     TuningSnapshot snapshot;
     for (const char* name : kTuningSet) {
         snapshot[name] = m_device.Get(name);
@@ -331,15 +336,17 @@ PositionerProcedures::TuningSnapshot PositionerProcedures::SnapshotTuning() {
     return snapshot;
 }
 
-std::optional<TuningValues> PositionerProcedures::AfterTuning(const TaskRun& run,
-                                                              const TuningValues& page,
-                                                              const TuningSnapshot& before) {
+std::optional<TuningValues> PositionerProcedures::AfterTuning(
+    const TaskRun& run, const TuningValues& page, const std::optional<TuningSnapshot>& before) {
     switch (run.end) {
         case TaskEnd::Finished:
             break;
         case TaskEnd::Failed:
         case TaskEnd::Cancelled:
-            PutBackTuning(before);
+            // Before 189 went out no tuning ran: the device still holds its own set.
+            if (run.tuningSent) {
+                PutBackTuning(before);
+            }
             return std::nullopt;
         case TaskEnd::NotStopped:
         case TaskEnd::LineLost:
@@ -349,8 +356,13 @@ std::optional<TuningValues> PositionerProcedures::AfterTuning(const TaskRun& run
             return std::nullopt;
     }
     // A result code in beta (10 or more) puts the damping and beta from before the tuning back.
-    const std::string reason = EndSlotZeroTuning(m_device.Setup(), before.at("Damping"),
-                                                 static_cast<int>(before.at("PIDData BETA")));
+    // Without them (their read was lost) it keeps what the runner's end of the tuning read from
+    // the device.
+    const auto fromBefore = [this, &before](const char* name) {
+        return before ? before->at(name) : m_device.Get(name);
+    };
+    const std::string reason = EndSlotZeroTuning(m_device.Setup(), fromBefore("Damping"),
+                                                 static_cast<int>(fromBefore("PIDData BETA")));
     if (!reason.empty()) {
         Message(kv::appkit::TuneFailedText(reason));
         return std::nullopt;
@@ -372,15 +384,18 @@ TuningValues PositionerProcedures::TunedValues(const TuningValues& page) {
     return tuned;
 }
 
-void PositionerProcedures::PutBackTuning(const TuningSnapshot& before) {
-    // What a stopped or failed tuning left in the device is no tuning the page knows of. The
-    // page's edits are not put back: they may never have been applied.
-    for (const auto& [name, value] : before) {
-        m_device.Set(name.c_str(), value);
+void PositionerProcedures::PutBackTuning(const std::optional<TuningSnapshot>& before) {
+    // What a stopped or failed tuning left in the device is no tuning the page knows of. Only
+    // the device's own set goes back, never the page's edits: without it nothing does.
+    if (before) {
+        for (const auto& [name, value] : *before) {
+            m_device.Set(name.c_str(), value);
+        }
+        if (kv::appkit::WriteTunedValues(m_device.Setup())) {
+            return;
+        }
     }
-    if (!kv::appkit::WriteTunedValues(m_device.Setup())) {
-        Message(kv::appkit::TuneFailedText(kTuningNotPutBack));
-    }
+    Message(kv::appkit::TuneFailedText(kTuningNotPutBack));
 }
 
 void PositionerProcedures::SetMidScale() {

@@ -91,7 +91,7 @@ struct PositionerHooks {
 using TuningValues = kv::appkit::TuningValues;
 
 // Told after "sCL2_15" when the tuning set from before a tuning that did not end well could not
-// be written back.
+// be written back: the device did not take it, or it was never read.
 inline constexpr char kTuningNotPutBack[] =
     "The tuning values from before the tuning could not be written back to the positioner; it "
     "may still hold what the tuning left.";
@@ -113,12 +113,14 @@ public:
     std::optional<std::string> FindStops(bool marginalPower);
     std::optional<std::string> ManualFindStops(bool marginalPower);
     // The tuning values after a finished tuning, read back, judged and written back (checked) as
-    // the runner's task ends it; none when it ended early, failed or was cancelled. A run that
-    // failed, or was cancelled with the device stopped, puts the tuning set the device held when
-    // the tuning started back (checked): not the page's edits, which may not have been applied.
-    // After a stop the runner gave up, a lost line or a runner's end of the tuning that went
-    // wrong on the wire nothing is written: the runner has told why. Every failure is told once;
-    // the page keeps its values.
+    // the runner's task ends it; none when it ended early, failed or was cancelled. Just before
+    // the run the tuning set is read from the device (slot 0, 216). A run that failed, or was
+    // cancelled with the device stopped, after its 189 went out puts that set back (checked):
+    // not the page's edits, which the device may not have taken. Before 189 went out nothing
+    // is written; when the read was lost nothing is put back, and the engineer is told. After
+    // a stop the runner gave up, a lost line or a runner's end of the tuning that went wrong on
+    // the wire nothing is written: the runner has told why. Every failure is told once; the
+    // page keeps its values.
     std::optional<TuningValues> AutoTune(const TuningValues& page);
     void SetMidScale();
     // True when the entry was in range and sent (the device's answer is told either way).
@@ -164,17 +166,19 @@ private:
     void Message(const std::string& text);
     bool StopsFailed();
     void FullStroke(int type, double value);
-    // The tuning set as the device variables hold it, by variable.
+    // The tuning set by variable.
     using TuningSnapshot = std::map<std::string, double>;
-    TuningSnapshot SnapshotTuning();
+    // The tuning set read from the device (ReadSlotZeroTuning); none when the read was lost.
+    std::optional<TuningSnapshot> ReadDeviceTuning();
     // The page's side of a tuning's run (AutoTune); `before` is the set the device held when
-    // the tuning started.
+    // the tuning started, none when it could not be read.
     std::optional<TuningValues> AfterTuning(const TaskRun& run, const TuningValues& page,
-                                            const TuningSnapshot& before);
+                                            const std::optional<TuningSnapshot>& before);
     // The page's values with those a tuning sets taken from the variables.
     TuningValues TunedValues(const TuningValues& page);
-    // The set from before a tuning that did not end well, written back (checked).
-    void PutBackTuning(const TuningSnapshot& before);
+    // The set from before a tuning that did not end well, written back (checked); without it
+    // nothing is written and the engineer is told.
+    void PutBackTuning(const std::optional<TuningSnapshot>& before);
 
     PositionerDevice& m_device;
     PositionerHooks m_hooks;

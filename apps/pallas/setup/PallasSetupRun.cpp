@@ -107,7 +107,7 @@ TaskRun RunDialog(QWidget* parent, PallasSetupTasks& tasks, const PallasSetupReq
                   const kv::appkit::SetupTexts& texts) {
     kv::appkit::SetupProgressDialog dialog(tasks, texts, PallasTaskList(request), parent);
     const int result = dialog.DoModal();
-    return {result, dialog.Runner().RunEnd()};
+    return {result, dialog.Runner().RunEnd(), tasks.TuningSent()};
 }
 
 }  // namespace

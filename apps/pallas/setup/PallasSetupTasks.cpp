@@ -47,6 +47,7 @@ constexpr int kCmdAutoTune = 189;
 constexpr int kCmdStartSignature = 190;
 constexpr int kCmdReadBusy = 251;
 constexpr int kCmdAbort = 253;
+constexpr int kRefused = 0;  // Send's outcome for an answer with an error code
 
 constexpr double kManualSetpoint = 50.0;
 constexpr std::uint32_t kJoinNow = 1;
@@ -396,11 +397,20 @@ void PallasSetupTasks::StartAutoTune(SetupRunner& runner, int row) {
 void PallasSetupTasks::RunAutoTune(SetupRunner& runner, int row) {
     runner.SetTaskState(row, kv::appkit::kLampYellow, kTuning);
     m_device.Set("Default Supply Pressure", m_device.Get("Supply Pressure"));
-    if (!Send(kCmdAutoTune)) {
+    if (SendAutoTune() != kv::appkit::kSendAnswered) {
         runner.EndTask(row, End::Failed);
         return;
     }
     m_phase = kAutoTuneTuning;
+}
+
+int PallasSetupTasks::SendAutoTune() {
+    const int outcome = m_device.Send(kCmdAutoTune);
+    // Only a refusal is the device's word that it began nothing: a reply lost, busy or delayed
+    // may follow a 189 it took.
+    m_tuningSent = m_tuningSent || outcome != kRefused;
+    m_failedCommand = m_failedCommand || outcome != kv::appkit::kSendAnswered;
+    return outcome;
 }
 
 PidValues PallasSetupTasks::ReadPidValues() {
@@ -432,14 +442,16 @@ void PutBackDampingAndBeta(kv::appkit::SetupDevice& device, double damping, int 
 
 }  // namespace
 
+bool ReadSlotZeroTuning(kv::appkit::SetupDevice& device) {
+    // Without the slot chosen 216 reads another one.
+    return device.SendCanned("Read PID Slot 0") == kv::appkit::kSendAnswered &&
+           kv::appkit::ReadTunedValues(device);
+}
+
 std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, int beta) {
-    // The tuning leaves its values in slot 0: without the slot chosen 216 reads another one.
+    // The tuning leaves its values in slot 0.
     return kv::appkit::EndTuning(
-        device,
-        [&device] {
-            return device.SendCanned("Read PID Slot 0") == kv::appkit::kSendAnswered &&
-                   kv::appkit::ReadTunedValues(device);
-        },
+        device, [&device] { return ReadSlotZeroTuning(device); },
         [&device, damping, beta] {
             const int resultCode = static_cast<int>(device.Get("PIDData BETA"));
             if (resultCode >= kBetaError) {

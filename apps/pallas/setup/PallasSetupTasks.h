@@ -130,6 +130,9 @@ inline constexpr int kAutoTuneStabilizing = 7;
 inline constexpr int kAutoTuneTuning = 8;
 inline constexpr int kAutoTuneDone = 5;
 
+// Slot 0 chosen and the PID set it holds read (216) into the variables: what the device has,
+// whatever the variables held before. False when the device did not answer either.
+bool ReadSlotZeroTuning(kv::appkit::SetupDevice& device);
 // The end of an automatic tuning of slot 0, the runner's task's and the Maintenance page's own
 // (kv::appkit::EndTuning): slot 0 chosen and its tuned values read, a result code of 10 or more
 // in its beta put back to the `damping` and `beta` from before the tuning, and the set written
@@ -160,6 +163,9 @@ public:
                                             const std::string& tag);
     static std::string AutoTuneErrorText(int resultCode);
     int AutoTunePhase() const { return m_phase; }
+    // 189 went out, answered or not: the device may have begun a tuning, so a page may put back
+    // the set it held before. A 189 the device refused, or none sent, began nothing.
+    bool TuningSent() const { return m_tuningSent; }
     const kv::appkit::ResponseFrame& Frame() const { return m_frame; }
 
 protected:
@@ -185,6 +191,8 @@ protected:
     void CreateReportAndBackup(kv::appkit::SetupRunner& runner, int row);
     void StartAutoTune(kv::appkit::SetupRunner& runner, int row);
     void RunAutoTune(kv::appkit::SetupRunner& runner, int row);
+    // 189 sent as Send sends it, noted for TuningSent; returns the device's outcome.
+    int SendAutoTune();
     void FinishAutoTune(kv::appkit::SetupRunner& runner, int row);
     // The tuning's check step read and drawn; false (told) when it could not be read.
     bool CheckStepRead();
@@ -218,6 +226,7 @@ private:
     int m_savedBeta = 0;
     double m_savedDamping = 0.0;
     bool m_failedCommand = false;  // a command of the task failed
+    bool m_tuningSent = false;     // TuningSent
 };
 
 }  // namespace kv::pallas

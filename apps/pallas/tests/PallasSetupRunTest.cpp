@@ -23,6 +23,7 @@
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Clock.h"
 #include "kv/rc/ProgramTexts.h"
+#include "maintenance/MaintenanceTuning.h"
 #include "maintenance/PositionerProcedures.h"
 #include "setup/DeviceObjectSetup.h"
 #include "setup/PallasSetupTasks.h"
@@ -92,6 +93,7 @@ protected:
         PallasSetupTasks tasks(m_device, Hooks(), request);
         const int result = RunTasks(tasks, kWizardTexts, PallasTaskList(request), kRunTickLimit);
         curves = kv::appkit::Diagnostics().diagCurves;
+        tuningSent = tasks.TuningSent();
         return result;
     }
 
@@ -132,6 +134,7 @@ protected:
     std::vector<PidValues> pidValues;
     int graphs = 0;
     kv::appkit::DiagCurveSet curves;
+    bool tuningSent = false;  // the last run's 189 went out
 };
 
 PallasSetupRequest WizardRequest() {
@@ -640,8 +643,8 @@ using test::SentRequest;
 // questions answered, the runner's run driven as the dialog's timer would.
 class MaintenanceTuneTest : public PallasSetupRunTest {
 protected:
-    void StartTuning() {
-        ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::milliseconds{3000}, kGoodBeta));
+    void StartTuning(std::int16_t tunedBeta = kGoodBeta) {
+        ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::milliseconds{3000}, tunedBeta));
         ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
         ASSERT_GT(tries, 0);
         // As the page's start leaves the variables: slot 0 and the option configuration read.
@@ -658,14 +661,23 @@ protected:
         hooks.inputValue = [this](const std::string&, double, bool integer, bool) {
             return std::optional<double>(integer ? 0.0 : kSupply);
         };
-        hooks.setTimer3 = [](bool) {};
+        // Stopped just before the page's set point (155) and its read of slot 0.
+        hooks.setTimer3 = [this](bool running) {
+            if (!running && loseSetRead) {
+                std::vector<Fault> faults{Fault{}};
+                faults.insert(faults.end(), static_cast<std::size_t>(tries),
+                              Fault{FaultKind::NoReply});
+                m_line.ScriptFaults(0, faults);
+            }
+        };
         hooks.runTask = [this](int, const std::string&, const std::string&, const std::string&,
                                double supply) {
             PallasSetupRequest request;
             request.autoTune = true;
             request.supplyPressure = supply;
             afterTick = [this](SetupRunner& runner) {
-                if (cancelOnTuning && Count(189) > 0) {
+                const bool tuning = Count(189) > 0;
+                if ((cancelOnTuning && tuning) || (cancelBeforeTuning && !tuning)) {
                     runner.CancelAll();
                 }
             };
@@ -674,7 +686,7 @@ protected:
             m_line.ScriptFaults(0, afterRun);
             boxesBeforeEnd = boxes.size();
             requestsBeforeEnd = SentRequests().size();
-            return TaskRun{result, end};
+            return TaskRun{result, end, tuningSent};
         };
         return hooks;
     }
@@ -713,6 +725,8 @@ protected:
     static constexpr double kSupply = 30.0;
     int tries = 0;
     bool cancelOnTuning = false;
+    bool cancelBeforeTuning = false;  // Cancel All after the task's start tick, before 189
+    bool loseSetRead = false;         // the page's read of slot 0 before the run goes unanswered
     std::vector<Fault> afterRun;  // scripted once the runner's run has ended
     std::vector<std::string> boxes;
     std::size_t boxesBeforeEnd = 0;
@@ -829,6 +843,98 @@ TEST_P(MaintenanceTuneEndTest, OnlyATuningReadAndWrittenBackReachesThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTuneEndTest, ::testing::ValuesIn(kTuneEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PutBackCase {
+    const char* name;
+    std::int16_t tunedBeta;  // 10 and above: the adapter's tuning fails
+    bool refusedEdit;        // the page applied an edit of P before, which the adapter refused
+    bool cancelBefore189;    // Cancel All once the task has started, while the valve stabilises
+    bool setReadLost;        // the page's read of slot 0 just before the run goes unanswered
+    bool putBack;            // the page's 173 after the run
+    const char* reason;      // told after sCL2_15 after the run; none: no box
+};
+
+constexpr std::int16_t kFailingBeta = 45;
+
+const PutBackCase kPutBackCases[] = {
+    {"FailedTuning", kFailingBeta, false, false, false, true, nullptr},
+    // The variables hold the edit the adapter never took: what goes back is the adapter's set.
+    {"RefusedEditThenFailedTuning", kFailingBeta, true, false, false, true, nullptr},
+    // No tuning ran: nothing is written over the adapter at all.
+    {"CancelledBefore189", 3, false, true, false, false, nullptr},
+    {"SetReadLostThenFailedTuning", kFailingBeta, false, false, true, false, kTuningNotPutBack},
+};
+
+class MaintenancePutBackTest : public MaintenanceTuneTest,
+                               public ::testing::WithParamInterface<PutBackCase> {
+protected:
+    static constexpr int kEditedP = 77;
+
+    // The page's edit of P applied (173) and refused by the adapter on each of the server's tries.
+    void ApplyRefusedEdit() {
+        DeviceObjectPositioner device;
+        PositionerProcedures procedures(device, Hooks());
+        MaintenanceTuning tuning(
+            device, procedures, [](const std::string&, unsigned) { return IDOK; },
+            NoTuningDialogs());
+        const TuningValues held = procedures.ReadTuningValues();
+        tuning.Reload(held);
+        TuningValues edits = held;
+        edits.p = kEditedP;
+        m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries),
+                                                  Fault{FaultKind::ResponseCode,
+                                                        kv::appkit::test::kWriteProtectedCode}));
+        tuning.OnApply(edits, true);
+        ASSERT_TRUE(tuning.Modified()) << "the adapter did not take the edit";
+        ASSERT_EQ(static_cast<int>(device.Get("PIDData P")), kEditedP)
+            << "the variables hold the edit";
+    }
+};
+
+// The page reads slot 0 from the adapter just before the run and, after a run that failed or was
+// cancelled once its 189 went out, writes that set back: the adapter's own, not an edit it
+// refused. Before 189 went out nothing is written; without the read nothing is put back, and
+// the engineer is told.
+TEST_P(MaintenancePutBackTest, PutsBackTheAdaptersOwnSetOnlyAfterItsTuningRan) {
+    const PutBackCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartTuning(c.tunedBeta));
+    const std::vector<std::uint8_t> slotBefore = StoredPidSlot(0);
+    if (c.refusedEdit) {
+        ASSERT_NO_FATAL_FAILURE(ApplyRefusedEdit());
+        ASSERT_EQ(StoredPidSlot(0), slotBefore);
+    }
+    cancelBeforeTuning = c.cancelBefore189;
+    loseSetRead = c.setReadLost;
+    const std::optional<TuningValues> tuned = AutoTune();
+    m_line.ScriptFaults(0, {});
+    EXPECT_FALSE(tuned.has_value());
+    const std::vector<int> slotReads = FirstBytesOf(216);
+    ASSERT_FALSE(slotReads.empty());
+    EXPECT_EQ(slotReads.front(), 0) << "slot 0 read";
+    EXPECT_TRUE(SentInOrder({{155, -1}, {216, -1}, {155, -1}}))
+        << "the page's set point, its read of slot 0, then the runner's start";
+    EXPECT_EQ(Count(189) > 0, !c.cancelBefore189);
+    EXPECT_EQ(tuningSent, !c.cancelBefore189);
+    const std::vector<int> after = CommandsAfterRun();
+    EXPECT_EQ(std::count(after.begin(), after.end(), 173), c.putBack ? 1 : 0)
+        << ::testing::PrintToString(after);
+    EXPECT_EQ(BoxesAfterRun(), c.reason != nullptr
+                                   ? std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)}
+                                   : std::vector<std::string>{});
+    if (c.cancelBefore189) {
+        EXPECT_EQ(end, TaskEnd::Cancelled);
+        EXPECT_EQ(Count(173), 0) << "nothing written at all";
+    } else {
+        EXPECT_EQ(end, TaskEnd::Failed);
+    }
+    if (c.putBack) {
+        EXPECT_EQ(LastRequestData(173), slotBefore) << "the adapter's own set from before";
+        EXPECT_EQ(StoredPidSlot(0), slotBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenancePutBackTest, ::testing::ValuesIn(kPutBackCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace pallas_setup_run_test

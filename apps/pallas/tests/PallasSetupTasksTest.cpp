@@ -37,6 +37,8 @@ public:
     void PostProcess(int command) override { sent.push_back("post " + std::to_string(command)); }
 
     int tunedBeta = 0;
+    int setpointWritten = 1;  // 155's status
+    int tuneStarted = 1;      // 189's status
     int pidRead = 1;     // 216's status
     int pidWritten = 1;  // 173's status
     int abortStatus = 1;
@@ -48,6 +50,10 @@ public:
 protected:
     int Answer(int command) override {
         switch (command) {
+            case 155:
+                return setpointWritten;
+            case 189:
+                return tuneStarted;
             case 216:
                 return ReadSlot();
             case 173:
@@ -97,15 +103,28 @@ protected:
         m_hooks.revision = [] { return 30105; };
     }
 
+    // AutoTune alone on its runner, started.
+    struct AutoTuneRun {
+        explicit AutoTuneRun(PallasSetupTasksTest& test)
+            : tasks(test.m_device, test.m_hooks, Request()), runner(tasks, test.m_timer, {}) {
+            runner.AddTask("AutoTune", kTaskAutoTune);
+            EXPECT_TRUE(runner.Start());
+        }
+        static PallasSetupRequest Request() {
+            PallasSetupRequest request;
+            request.autoTune = true;
+            return request;
+        }
+        PallasSetupTasks tasks;
+        SetupRunner runner;
+    };
+
     // AutoTune alone: the start, then the watch finding the device idle three times (the valve
     // still, the tuning done, the row's end).
     void RunAutoTune() {
-        PallasSetupRequest request;
-        request.autoTune = true;
-        PallasSetupTasks tasks(m_device, m_hooks, request);
-        SetupRunner runner(tasks, m_timer, {});
-        runner.AddTask("AutoTune", kTaskAutoTune);
-        ASSERT_TRUE(runner.Start());
+        AutoTuneRun run(*this);
+        PallasSetupTasks& tasks = run.tasks;
+        SetupRunner& runner = run.runner;
         tasks.StartTask(runner, 0, kTaskAutoTune);
         for (int watch = 0; watch < 3 && runner.Rows()[0].colour != kv::appkit::kLampRed; ++watch) {
             tasks.ReadResultStatus();  // as the runner's watch does before each judgement
@@ -324,6 +343,53 @@ TEST_F(PallasSetupTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
             EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "253"), 10);
         }
         EXPECT_EQ(messages, kv::appkit::test::StoppedTuningBoxes(c.message));
+    }
+}
+
+struct TuneSentCase {
+    const char* name;
+    int setpointWritten;  // 155's status
+    int tuneStarted;      // 189's status
+    double mode;          // "Device Mode" (no way into setup mode from another)
+    bool cancel;          // Cancel Current Task while the valve stabilises
+    bool sent;            // 189 on the wire
+    bool tuningSent;
+};
+
+// Whether a tuning may have begun, as the page that puts a set back after the run must know: 189
+// answered, unanswered or answered busy may have reached the device; one it refused, and a run
+// that ended before 189 (a refused set point, no setup mode, a cancel while the valve
+// stabilises), began nothing.
+TEST_F(PallasSetupTasksTest, ATuningCountsAsSentOnceA189WentOut) {
+    constexpr int kUnanswered = -3;
+    constexpr int kRefused = 0;
+    const TuneSentCase cases[] = {
+        {"Answered", 1, 1, kModeSetup, false, true, true},
+        {"Unanswered", 1, kUnanswered, kModeSetup, false, true, true},
+        {"Busy", 1, kv::appkit::kSendBusy, kModeSetup, false, true, true},
+        {"Refused", 1, kRefused, kModeSetup, false, true, false},
+        {"SetpointRefused", kRefused, 1, kModeSetup, false, false, false},
+        {"NoSetupMode", 1, 1, kModeNormal, false, false, false},
+        {"CancelledWhileStabilising", 1, 1, kModeSetup, true, false, false},
+    };
+    for (const TuneSentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device = {};
+        m_device.setpointWritten = c.setpointWritten;
+        m_device.tuneStarted = c.tuneStarted;
+        m_device.values["Device Mode"] = c.mode;
+        AutoTuneRun run(*this);
+        run.runner.OnTimer();  // the task's start: setup mode and the 50 % set point
+        if (c.cancel) {
+            run.runner.CancelCurrentTask();
+        } else if (run.runner.Rows()[0].colour != kv::appkit::kLampRed) {
+            run.tasks.ReadResultStatus();
+            run.tasks.EvaluateResult(run.runner, 0, kTaskAutoTune);  // the valve still: 189
+        }
+        EXPECT_EQ(
+            std::find(m_device.sent.begin(), m_device.sent.end(), "189") != m_device.sent.end(),
+            c.sent);
+        EXPECT_EQ(run.tasks.TuningSent(), c.tuningSent);
     }
 }
 

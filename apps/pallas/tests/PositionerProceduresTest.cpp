@@ -33,7 +33,11 @@ public:
                            : std::to_string(command) + "/" + std::to_string(subCommand);
         sent.push_back(request);
         const auto answer = answers.find(request);
-        return answer != answers.end() ? answer->second : status;
+        const int outcome = answer != answers.end() ? answer->second : status;
+        if (outcome == kv::appkit::kSendAnswered && onAnswered) {
+            onAnswered(request);
+        }
+        return outcome;
     }
     void SendCanned(const char* name) override { sent.push_back(name); }
     double Get(const char* name) override { return values[name]; }
@@ -59,6 +63,8 @@ public:
 
     int status = 1;
     std::map<std::string, int> answers;  // by request, in place of `status`
+    // A request the device answered, as the device object unpacks its reply into the values.
+    std::function<void(const std::string& request)> onAnswered;
     int quietStatus = 1;
     std::map<std::string, double> values;
     std::map<std::string, std::vector<double>> arrays{{"OptionConfig", {0, 0}},
@@ -269,10 +275,11 @@ TEST_F(PositionerProceduresTest, SupplyPressureRangeByUnit) {
 
 // After the runner, by how its run ended: a finished run's tuned values read (216), judged and
 // written back (173) as the runner's task ends it, every answer checked; a failed run, or one
-// cancelled with the device stopped, puts back the tuning set the device held when the tuning
-// started (not the page's unapplied edits); a stop the runner gave up, a lost line or a runner's
-// end gone wrong on the wire is followed by nothing (the runner has told why). Only a tuning
-// read and written back reaches the page; every other end is told at most once.
+// cancelled with the device stopped, once its 189 went out puts back the tuning set read from
+// the device just before the run (not the page's edits the device never took); before 189 went
+// out, or without that read, nothing goes back; a stop the runner gave up, a lost line or a
+// runner's end gone wrong on the wire is followed by nothing (the runner has told why). Only a
+// tuning read and written back reaches the page; every other end is told at most once.
 struct AfterRunCase {
     const char* name;
     TaskRun run;
@@ -286,23 +293,23 @@ struct AfterRunCase {
 const std::vector<std::string> kPageEnd{"Read PID Slot 0", "216", "173"};
 
 const AfterRunCase kAfterRunCases[] = {
-    {"Tuned", {IDOK, TaskEnd::Finished}, {}, 3, kPageEnd, nullptr, true},
+    {"Tuned", {IDOK, TaskEnd::Finished, true}, {}, 3, kPageEnd, nullptr, true},
     {"ReadLost",
-     {IDOK, TaskEnd::Finished},
+     {IDOK, TaskEnd::Finished, true},
      {{"216", -3}},
      3,
      {"Read PID Slot 0", "216"},
      kv::appkit::kTunedValuesNotRead,
      false},
     {"WriteBackLost",
-     {IDOK, TaskEnd::Finished},
+     {IDOK, TaskEnd::Finished, true},
      {{"173", -3}},
      3,
      kPageEnd,
      kv::appkit::kTunedValuesNotWritten,
      false},
     {"WriteBackRefused",
-     {IDOK, TaskEnd::Finished},
+     {IDOK, TaskEnd::Finished, true},
      {{"173", 0}},
      3,
      kPageEnd,
@@ -310,26 +317,38 @@ const AfterRunCase kAfterRunCases[] = {
      false},
     // The result code in beta: the damping and beta from before the tuning go back to the
     // device, not the page's.
-    {"ResultCode", {IDOK, TaskEnd::Finished}, {}, 10, kPageEnd, " ", false},
-    {"Failed", {IDCANCEL, TaskEnd::Failed}, {}, 3, {"173"}, nullptr, false},
-    {"Cancelled", {IDCANCEL, TaskEnd::Cancelled}, {}, 3, {"173"}, nullptr, false},
+    {"ResultCode", {IDOK, TaskEnd::Finished, true}, {}, 10, kPageEnd, " ", false},
+    {"Failed", {IDCANCEL, TaskEnd::Failed, true}, {}, 3, {"173"}, nullptr, false},
+    {"Cancelled", {IDCANCEL, TaskEnd::Cancelled, true}, {}, 3, {"173"}, nullptr, false},
     {"CurrentTaskCancelled",
-     {kCancelCurrentTask, TaskEnd::Cancelled},
+     {kCancelCurrentTask, TaskEnd::Cancelled, true},
      {},
      3,
      {"173"},
      nullptr,
      false},
     {"PutBackRefused",
-     {IDCANCEL, TaskEnd::Cancelled},
+     {IDCANCEL, TaskEnd::Cancelled, true},
      {{"173", 0}},
      3,
      {"173"},
      kTuningNotPutBack,
      false},
-    {"NotStopped", {IDCANCEL, TaskEnd::NotStopped}, {}, 3, {}, nullptr, false},
-    {"LineLost", {IDCANCEL, TaskEnd::LineLost}, {}, 3, {}, nullptr, false},
-    {"RunnersEndLost", {IDCANCEL, TaskEnd::EndLost}, {}, 3, {}, nullptr, false},
+    // No 189 went out (a cancel while stabilising, a refused set point or 189, no setup
+    // mode): the device holds its own set, nothing is written over it.
+    {"FailedBefore189", {IDCANCEL, TaskEnd::Failed, false}, {}, 3, {}, nullptr, false},
+    {"CancelledBefore189", {IDCANCEL, TaskEnd::Cancelled, false}, {}, 3, {}, nullptr, false},
+    // The set could not be read before the run: nothing to put back, and the engineer is told.
+    {"SetBeforeNotRead",
+     {IDCANCEL, TaskEnd::Failed, true},
+     {{"216", -3}},
+     3,
+     {},
+     kTuningNotPutBack,
+     false},
+    {"NotStopped", {IDCANCEL, TaskEnd::NotStopped, true}, {}, 3, {}, nullptr, false},
+    {"LineLost", {IDCANCEL, TaskEnd::LineLost, true}, {}, 3, {}, nullptr, false},
+    {"RunnersEndLost", {IDCANCEL, TaskEnd::EndLost, true}, {}, 3, {}, nullptr, false},
 };
 
 class AutoTuneAfterRunTest : public PositionerProceduresTest,
@@ -337,9 +356,19 @@ class AutoTuneAfterRunTest : public PositionerProceduresTest,
 
 TEST_P(AutoTuneAfterRunTest, OnlyATuningReadAndWrittenBackReachesThePage) {
     const AfterRunCase& c = GetParam();
-    // The set the device held when the tuning started; the page shows edits not applied.
-    m_device.values = {{"PIDData P", 100}, {"PIDData I", 30}, {"PIDData BETA", 3},
-                       {"Damping", -5},    {"PIDData D", 9},  {"Pressure Units", 6}};
+    // The variables hold the page's edits that the device never took; its read of slot 0 just
+    // before the run gives the set it holds.
+    m_device.values = {{"PIDData P", 80}, {"PIDData I", 20}, {"PIDData BETA", 4},
+                       {"Damping", 7},    {"PIDData D", 9},  {"Pressure Units", 6}};
+    m_device.onAnswered = [this](const std::string& request) {
+        const bool beforeRun = tasks.empty();
+        if (request == "216" && beforeRun) {
+            for (const auto& [name, value] : std::map<std::string, double>{
+                     {"PIDData P", 100}, {"PIDData I", 30}, {"PIDData BETA", 3}, {"Damping", -5}}) {
+                m_device.values[name] = value;
+            }
+        }
+    };
     m_device.answers = c.answers;
     taskRun = c.run;
     duringRun = [this, &c] {
@@ -358,6 +387,10 @@ TEST_P(AutoTuneAfterRunTest, OnlyATuningReadAndWrittenBackReachesThePage) {
     const std::optional<TuningValues> tuned = Procedures().AutoTune(page);
     const auto run = std::find(m_device.sent.begin(), m_device.sent.end(), "run");
     ASSERT_NE(run, m_device.sent.end());
+    ASSERT_GE(run - m_device.sent.begin(), 2);
+    EXPECT_EQ(std::vector<std::string>(run - 2, run),
+              (std::vector<std::string>{"Read PID Slot 0", "216"}))
+        << "slot 0 read just before the run";
     EXPECT_EQ(std::vector<std::string>(run + 1, m_device.sent.end()), c.sentAfter);
     const std::vector<std::string> told(boxes.begin() + 1, boxes.end());  // after sCMON1b
     if (c.reason != nullptr) {

@@ -46,11 +46,12 @@ class CalFakeRunner final : public JvpTaskRunner {
 public:
     kv::pallas::TaskRun RunSetupTask(const SetupTaskRequest& request) override {
         requests.push_back(request);
-        return {result, end};
+        return {result, end, tuningSent};
     }
     std::vector<SetupTaskRequest> requests;
     int result = IDOK;
     kv::appkit::TaskEnd end = kv::appkit::TaskEnd::Finished;
+    bool tuningSent = true;
 };
 
 class JvpCalibratePageTest : public test::JvpLineTest {
@@ -311,18 +312,22 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
         const char* name;
         int result;
         TaskEnd end;
-        bool readsBack;  // "Read PID Slot 0" and 216 before the closing 173
-        bool writes;     // the closing 173: the tuning's, or the set from before it
+        bool tuningSent;  // the run's 189 went out
+        bool readsBack;   // "Read PID Slot 0" and 216 before the closing 173
+        bool writes;      // the closing 173: the tuning's, or the set from before it
     };
     const ResultCase cases[] = {
-        {"cancelled", IDCANCEL, TaskEnd::Cancelled, false, true},
-        {"failed", IDCANCEL, TaskEnd::Failed, false, true},
-        {"finished", IDOK, TaskEnd::Finished, true, true},
+        {"cancelled", IDCANCEL, TaskEnd::Cancelled, true, false, true},
+        {"failed", IDCANCEL, TaskEnd::Failed, true, false, true},
+        {"finished", IDOK, TaskEnd::Finished, true, true, true},
+        // No tuning ran: the positioner still holds its own set.
+        {"cancelled_before_189", IDCANCEL, TaskEnd::Cancelled, false, false, false},
+        {"failed_before_189", IDCANCEL, TaskEnd::Failed, false, false, false},
         // The runner has told why (its box, or its row): nothing is written over the device,
         // and the page adds no box of its own.
-        {"not_stopped", IDCANCEL, TaskEnd::NotStopped, false, false},
-        {"line_lost", IDCANCEL, TaskEnd::LineLost, false, false},
-        {"runners_end_lost", IDCANCEL, TaskEnd::EndLost, false, false},
+        {"not_stopped", IDCANCEL, TaskEnd::NotStopped, true, false, false},
+        {"line_lost", IDCANCEL, TaskEnd::LineLost, true, false, false},
+        {"runners_end_lost", IDCANCEL, TaskEnd::EndLost, true, false, false},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,6 +335,7 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
         m_runner.requests.clear();
         m_runner.result = c.result;
         m_runner.end = c.end;
+        m_runner.tuningSent = c.tuningSent;
         m_notifier.QueueAnswer(IDOK);
         QueueCalInput(dialogs, "30");
         QueueCalInput(dialogs, "0");
@@ -342,7 +348,8 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
         const std::vector<int> commands = Commands();
         ASSERT_FALSE(commands.empty());
         EXPECT_EQ(commands.back() == 173, c.writes) << "the PID set is written back";
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), 216), c.readsBack ? 1 : 0);
+        // Slot 0 read just before the run, and again by a finished run's end.
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), 216), c.readsBack ? 2 : 1);
         if (!c.writes) {
             EXPECT_EQ(std::count(commands.begin(), commands.end(), 173), 0) << "nothing written";
             EXPECT_EQ(m_notifier.Boxes().size(), boxesBefore + 1)
