@@ -92,6 +92,7 @@ endfunction()
 # OWN_MAIN: the sources bring main() (e.g. one that creates a QApplication).
 # Window tests always run on Qt's offscreen platform.
 set(KV_TEST_SHARDS 4 CACHE STRING "ctest shards per GoogleTest binary")
+include(KvTestCosts)
 
 function(kv_add_gtest target)
   cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
@@ -113,12 +114,14 @@ function(kv_add_gtest target)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock ${gtest_lib} kv_options)
   math(EXPR last "${KV_TEST_SHARDS} - 1")
+  kv_test_cost(${target} cost)
   foreach(shard RANGE 0 ${last})
     set(name ${target}/${shard})
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES
       LABELS ${ARG_LABEL}
       TIMEOUT 600
+      COST ${cost}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()

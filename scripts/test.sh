@@ -11,10 +11,12 @@ build="${KV_BUILD_DIR:-$here/build-test}"
 # Let ccache reuse objects across clones in other folders (CI builds a fresh clone each time).
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
-# The tests run their simulated lines on a fast clock against real pseudo-terminals: with every
-# core busy a reply can come late enough to count as lost, so half the cores stay free for them
-# (four tests at once on eight cores; two at least, as they mostly wait on the clock).
-test_jobs=$(( jobs / 2 > 2 ? jobs / 2 : 2 ))
+# The tests mostly wait: their simulated lines run on a (fast) clock against real pseudo-terminals,
+# and a line-test binary spends a seventh to a third of its run time on a core (a third to two
+# thirds for the server's own tests). So two tests run at once per core, which still leaves most
+# of each core idle for the replies a fast clock hurries; ctest starts the costliest first
+# (cmake/KvTestCosts.cmake).
+test_jobs=$(( jobs * 2 ))
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
