@@ -314,7 +314,14 @@ bool BoundProcedureTasks::MeasurementStarted(SetupRunner& runner) {
     start.offline = Offline();
     start.softMux = m_hooks.softMux && m_hooks.softMux();
     start.deviceIdle = [this] { return IsDeviceIdle(); };
-    if (WaitMeasurementStarted(m_device, start)) {
+    start.taskRunning = [&runner] { return runner.Running(); };
+    const bool started = WaitMeasurementStarted(m_device, start);
+    // A cancel handled while the checks pumped has stopped the task and ended its row (and put
+    // back what a tuning may have overwritten): neither its start nor its absence is told.
+    if (!runner.Running()) {
+        return false;
+    }
+    if (started) {
         return true;
     }
     Message(kMeasurementNotStarted);
@@ -558,12 +565,8 @@ void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
         m_readingSegment = 0;
         return;
     }
-    const bool repeated = m_options.abort == ProcedureOptions::Abort::RepeatStop;
-    const bool stopped = repeated ? AbortByRepeatedStop() : AbortByIdleCheck(runner);
     const bool putBack = code == kProcAutoTune && TuningToPutBack();
-    // The repeated stop ends its tries on any answer, a refusal or a busy one too; the idle check
-    // has seen the device idle already. A tuning's values go back only under an idle device.
-    if (!stopped || (putBack && repeated && !IsDeviceIdle())) {
+    if (!StopConfirmed(runner, putBack)) {
         // The device may still run the procedure: a tuning's values are not put back under it.
         runner.StopGivenUp();
         Message(std::string(kv::rc::ProgramText("sWAIT1")));
@@ -591,18 +594,38 @@ bool BoundProcedureTasks::AbortByIdleCheck(SetupRunner& runner) {
     return false;
 }
 
-bool BoundProcedureTasks::AbortByRepeatedStop() {
-    for (int attempt = 0; attempt < kAbortTries; ++attempt) {
-        if (m_device.SendQuiet(cmd::kStopProcess) < 0) {
+bool BoundProcedureTasks::StopConfirmed(SetupRunner& runner, bool putBack) {
+    if (m_options.abort == ProcedureOptions::Abort::IdleCheck) {
+        return AbortByIdleCheck(runner);  // it has seen the device idle
+    }
+    // The device's answers confirm the repeated stop unless it refused one; a tuning's values go
+    // back only under a device seen idle.
+    const StopPair pair = AbortByRepeatedStop();
+    return pair != StopPair::NotTaken &&
+           ((pair == StopPair::Answered && !putBack) || IsDeviceIdle());
+}
+
+BoundProcedureTasks::StopPair BoundProcedureTasks::AbortByRepeatedStop() {
+    constexpr int kPair = 2;
+    int taken = 0;
+    bool refused = false;
+    for (int attempt = 0; attempt < kAbortTries && taken < kPair; ++attempt) {
+        const int status = m_device.SendQuiet(cmd::kStopProcess);
+        if (status == kSendBusy) {
+            // A busy device did not carry the stop out: the same stop goes again.
+            m_device.Pause(kSecond);
             continue;
         }
-        m_device.Pause(kRepeatStopPause);
-        if (m_device.SendQuiet(cmd::kStopProcess) >= 0) {
-            m_device.Pause(kStopSettle);
-            return true;
+        if (status < 0) {
+            continue;
         }
+        refused = refused || status != kSendAnswered;
+        m_device.Pause(++taken < kPair ? kRepeatStopPause : kStopSettle);
     }
-    return false;
+    if (taken < kPair) {
+        return StopPair::NotTaken;
+    }
+    return refused ? StopPair::Refused : StopPair::Answered;
 }
 
 void BoundProcedureTasks::BeforeResult(SetupRunner& runner, int resultRow) {

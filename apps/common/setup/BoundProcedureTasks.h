@@ -233,9 +233,11 @@ struct ProcedureOptions {
     // and the check step after it runs from 40 to 60 % (0: "Beta" and 40 to 45 % always).
     int betaResultFirmware = 0;
     // Cancelling a task. IdleCheck: 253 until the device reports idle. RepeatStop: 253 and,
-    // once it is answered (a refusal or a busy answer too), a second 253 two seconds later.
-    // Either way a tuning stopped after its 189 was taken gets the damping and beta from before
-    // it written back, once the device reports idle.
+    // once it is answered, a second 253 two seconds later; a 253 answered busy (or delayed or
+    // garbled) or not at all is sent again within the same tries, and a pair in which the device
+    // refused one stops only once the device reports idle. Either way a tuning stopped after its
+    // 189 was taken gets the damping and beta from before it written back, once the device
+    // reports idle.
     enum class Abort { IdleCheck, RepeatStop };
     Abort abort = Abort::IdleCheck;
     // The ramp's variables, and whether its set point is kept within 3.8..20.2 mA.
@@ -356,9 +358,14 @@ private:
         return m_options.tuneStart == ProcedureOptions::TuneStart::HeldInSetup;
     }
     // The running task's procedure stopped by the option's way; false when the device did not
-    // stop it (a lost line, or a device that stays busy).
+    // confirm the stop (a lost line, a device that stays busy or answers every stop busy).
+    // `putBack`: a tuning's values are to go back, which needs the device seen idle.
+    bool StopConfirmed(SetupRunner& runner, bool putBack);
     bool AbortByIdleCheck(SetupRunner& runner);
-    bool AbortByRepeatedStop();
+    // How the two stops of the repeated stop were taken: both answered, answered with one of them
+    // refused, or not both within the tries.
+    enum class StopPair { Answered, Refused, NotTaken };
+    StopPair AbortByRepeatedStop();
     // A tuning whose 189 the device took and that has not ended: a stop may leave its result
     // code in the damping or beta.
     bool TuningToPutBack() const { return m_tuneTaken && m_tunePhase != kTuneDone; }
@@ -376,7 +383,8 @@ private:
     void RunMemoryExtended(SetupRunner& runner, int row, int type);
     void Message(const std::string& text);
     void Front(bool pump);
-    // 1 when the measurement began; else the box and Cancel All.
+    // True when the measurement began. False after a cancel handled while it waited (nothing is
+    // told), else after the box and Cancel All.
     bool MeasurementStarted(SetupRunner& runner);
     double Param3() const;
     ProcedurePid ReadPid();

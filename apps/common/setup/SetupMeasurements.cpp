@@ -245,9 +245,13 @@ bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start) 
     if (start.offline) {
         return true;
     }
-    for (int check = 0; check < kMeasurementChecks; ++check) {
+    const auto cancelled = [&start] { return start.taskRunning && !start.taskRunning(); };
+    for (int check = 0; check < kMeasurementChecks && !cancelled(); ++check) {
         if (start.softMux) {
             device.Pause(kCheckPause);
+            if (cancelled()) {
+                break;
+            }
         }
         if (!start.deviceIdle()) {
             return true;

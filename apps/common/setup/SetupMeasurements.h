@@ -186,11 +186,15 @@ struct MeasurementStart {
     bool offline = false;
     bool softMux = false;  // a SoftMux multiplexer (type 5): a second before each check
     std::function<bool()> deviceIdle;
+    // Whether the task still runs (empty: it does). The pauses and checks pump the window's
+    // messages, and a cancel handled there ends the task: the checks stop with it.
+    std::function<bool()> taskRunning;
 };
 // Up to 11 checks until the device reports busy; true at once offline. False when it never did
-// (the caller tells "The measurement process can not be started."). The runner's count of lost
-// polls has no say here: a run whose line it counts lost (LineLost) has ended already, and a task
-// that starts after fewer (one that follows a cancelled task) is checked on the line as it is.
+// (the caller tells "The measurement process can not be started.") or when the task stopped
+// running meanwhile (the caller asks the runner which of the two it was). The runner's count of
+// lost polls has no say here: a run whose line it counts lost (LineLost) has ended already, and a
+// task that starts after fewer (one that follows a cancelled task) is checked on the line as it is.
 bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start);
 
 // Stops a leftover device process before a task: 253, 200 ms, then up to 11 idle checks a second

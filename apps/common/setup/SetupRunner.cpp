@@ -174,7 +174,6 @@ void SetupRunner::StartNextTask() {
         return;
     }
     m_step = true;
-    m_aborting = false;
     m_taskStart = kv::platform::Clock().Now();
     m_taskText = FormatSpan({});
     SetTaskState(row, kLampYellow, kTaskRunning);
@@ -289,7 +288,14 @@ void SetupRunner::CancelCurrentTask() {
         CancelAll();
         return;
     }
+    if (m_aborting) {
+        return;  // a second click while the stop pumps: the stop under way ends the row
+    }
     StopCurrentTask();
+    if (m_cancelAllWanted) {
+        // Cancel All was pressed while this stop pumped: the run ends as Cancel All ends it.
+        CancelRest();
+    }
 }
 
 void SetupRunner::StopCurrentTask() {
@@ -298,18 +304,19 @@ void SetupRunner::StopCurrentTask() {
     if (m_step && m_current >= 0 && m_current < m_count) {
         const int code = m_rows[static_cast<std::size_t>(m_current)].code;
         if (!m_tasks.FinishesAtStart(code)) {
+            // The stop pumps the window's messages (its pauses, the idle checks): a cancel
+            // clicked meanwhile must not run a second stop inside this one.
             m_aborting = true;
             // A stop that throws leaves the row "Failed" with its reason: the procedure may
-            // still run on the device. A stop that ended the row itself keeps its result: what
-            // it had to put back was not taken.
+            // still run on the device. A stop that ended the row itself keeps its result (and
+            // has said through EndLost when what it had to put back was not taken).
             if (Guard(m_current, [&] { m_tasks.AbortProcedure(*this, code); })) {
                 m_stopGivenUp = true;
             } else if (m_step) {
                 EndTask(m_current, End::Canceled);
-            } else {
-                m_endLost = true;
             }
             m_stopped = true;
+            m_aborting = false;
         }
     }
     m_timer.Arm(kSetupTickMs);
@@ -319,7 +326,17 @@ void SetupRunner::CancelAll() {
     if (m_finished || m_stalled) {
         return;
     }
+    if (m_aborting) {
+        // Clicked while a stop pumps: that stop ends its row first, then the rest is cancelled.
+        m_cancelAllWanted = true;
+        return;
+    }
     StopCurrentTask();
+    CancelRest();
+}
+
+void SetupRunner::CancelRest() {
+    m_cancelAllWanted = false;
     m_timer.Kill();
     CancelRemaining();
     m_timer.Arm(kSetupTickMs);

@@ -124,8 +124,9 @@ public:
     // Tasks that finish within their start tick: cancelling does not stop them.
     virtual bool FinishesAtStart(int code) const = 0;
     // Stops the device procedure of a cancelled task; its row then ends "Canceled" unless the
-    // routine ended it itself (what the stop had to put back was not taken: the run's end is
-    // EndLost). A routine that gives the stop up says so through the runner's StopGivenUp.
+    // routine ended it itself. A routine whose put-back after the stop was not taken says so
+    // through the runner's EndLost before it ends the row; one that gives the stop up says so
+    // through StopGivenUp. Cancels clicked while it pumps start no second stop.
     virtual void AbortProcedure(SetupRunner& runner, int code) = 0;
     // Before a task starts; false ends the tick with the timer stopped (the routine has shown
     // why on the row).
@@ -214,6 +215,8 @@ private:
     void StartNextTask();
     // Cancel Current Task's stop of the running task.
     void StopCurrentTask();
+    // Cancel All after the stop: every later row "Canceled", the run failed.
+    void CancelRest();
     void WriteResult(std::uint32_t colour, const std::string& text);
     void Watch();
     void Judge(int row);
@@ -230,7 +233,8 @@ private:
     bool m_step = false;
     bool m_failure = false;
     bool m_anyFailed = false;
-    bool m_aborting = false;
+    bool m_aborting = false;         // a stop is under way (it pumps: clicks come in)
+    bool m_cancelAllWanted = false;  // Cancel All clicked during the stop: done after it
     bool m_finished = false;
     bool m_stalled = false;  // a task refused to start: the run waits for Continue
     // What the run's end tells the page (End).

@@ -4,9 +4,10 @@
 // read (nothing written over them) or written back, the step test's sampling and memory blocks
 // (busy by response code 32 for longer than six polls), the extended signature and the JMZ test
 // read from the device's memory, a memory read that fails, a start the device did not take, the
-// report-and-backup row, Cancel All before the first tick, a line that stops answering or whose
-// replies carry a communication error, and the Monitor's Setup Wizard with the program's backup
-// and report. Also the step sampling table and the memory recordings over scripted blocks.
+// report-and-backup row, Cancel All before the first tick, a stop the device answers busy, a line
+// that stops answering or whose replies carry a communication error, and the Monitor's Setup
+// Wizard with the program's backup and report. Also the step sampling table and the memory
+// recordings over scripted blocks.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/ProfileFile.h"
+#include "kv/rc/ProgramTexts.h"
 #include "report/Jvp2Report.h"
 #include "settings/ProductSettings.h"
 #include "setup/Jvp2Recordings.h"
@@ -469,6 +471,44 @@ TEST_F(Jvp2SetupRunSimTest, ATuningCancelledWhileItRunsGetsTheValuesFromBeforeIt
                 EXPECT_EQ(d.Table().Number("P"), 2000U);
             });
         }
+    });
+}
+
+// Cancel Current Task while Find Stops runs, with every 253 answered busy through all of the
+// server's tries (the device does not carry it out): no stop was taken. The 253 goes again
+// within the stop's tries, the box tells to wait, and the run ends NotStopped, not Cancelled, so
+// no page writes over a procedure that may still run.
+TEST_F(Jvp2SetupRunSimTest, AStopAnsweredBusyEveryTimeIsNoStop) {
+    constexpr int kStopTries = 10;
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        int tries = 0;
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        Jvp2LineRun run(m_notifier, m_clock);
+        bool started = false;
+        bool cancelled = false;
+        run.beforeSend = [&](int command) {
+            started = started || command == 180;
+            if (command == 253) {
+                m_line.ScriptFaults(
+                    0, std::vector<Fault>(static_cast<std::size_t>(tries), Fault{FaultKind::Busy}));
+            }
+        };
+        run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+            if (started && !cancelled) {
+                cancelled = true;
+                runner.CancelCurrentTask();
+            }
+        };
+        ClearWire();
+        EXPECT_EQ(run.Run(model, FindStops()), IDCANCEL);
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(Status(run, 0), "Canceled");
+        EXPECT_EQ(run.end, kv::appkit::TaskEnd::NotStopped);
+        EXPECT_EQ(run.messages,
+                  std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))});
+        EXPECT_EQ(CountOf(Commands(false), 253), kStopTries * tries)
+            << "each of the stop's tries through all of the server's";
     });
 }
 

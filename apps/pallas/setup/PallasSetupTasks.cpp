@@ -653,6 +653,7 @@ void PallasSetupTasks::PutBackStoppedTuning(SetupRunner& runner) {
     PutBackDampingAndBeta(m_device, m_savedDamping, m_savedBeta);
     if (!kv::appkit::WriteTunedValues(m_device)) {
         m_hooks.message(kv::appkit::TuneFailedText(kv::appkit::kTunedValuesNotWritten));
+        runner.EndLost();
         runner.EndTask(runner.CurrentRow(), End::Failed);
     }
 }

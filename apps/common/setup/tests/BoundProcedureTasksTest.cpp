@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,9 +49,19 @@ public:
     int stopStatus = 1;
     int stopWord = 0;
     bool stopEnds = true;
+    int stopsBusyFirst = 0;  // the next 253s answered busy (not carried out)
     int setpoints = 0;
     // "Beta" and "Damping" as each 173 carried them.
     std::vector<std::pair<double, double>> tuningWrites;
+    // Runs in each pause, where the window's messages are handled (a click comes in there).
+    std::function<void()> whilePausing;
+
+    void Pause(std::chrono::milliseconds pause) override {
+        MapSetupDevice::Pause(pause);
+        if (whilePausing) {
+            whilePausing();
+        }
+    }
 
 protected:
     int Answer(int command) override {
@@ -82,6 +94,10 @@ protected:
             case 253: {
                 if (stopsLost) {
                     return -3;
+                }
+                if (stopsBusyFirst > 0) {
+                    --stopsBusyFirst;
+                    return kSendBusy;
                 }
                 if (stopEnds) {
                     busyPolls = 0;
@@ -167,6 +183,19 @@ protected:
             return stepData;
         };
         return h;
+    }
+
+    // A fresh device in normal mode holding the values from before a tuning (beta 3, damping
+    // 120), its valve about the middle, busy for `busyAfterStart` polls after a start; the
+    // record emptied.
+    void FreshTuningDevice(int busyAfterStart) {
+        device = {};
+        device.values["Mode"] = 3;
+        device.values["Pos"] = 50.0;
+        device.values["Beta"] = 3;
+        device.values["Damping"] = 120;
+        device.busyAfterStart = busyAfterStart;
+        log = {};
     }
 
     // Find Stops, which keeps the device busy, over a line that answers the stop's idle check
@@ -791,8 +820,8 @@ struct StoppedTuneCase {
 // damping or beta: once the device has stopped and reports idle, the damping and beta from
 // before the tuning go back with the rest of the PID set (173), and a write the device does not
 // take fails the row with its reason. Nothing is written to a device that did not stop, nor for a
-// tuning that had not started. The repeated stop takes any answer to its 253 as the end of its
-// tries, a refusal or a busy one too: the put-back then waits for a 251 that finds the device
+// tuning that had not started. The repeated stop sends a 253 answered busy again until its tries
+// run out; after a pair, answered or refused, the put-back waits for a 251 that finds the device
 // idle, and without one the box tells to wait. A cancel handled in the window's pump before the
 // 189 sends none; one just after it puts the values back as any other.
 TEST_F(BoundProcedureTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
@@ -826,15 +855,10 @@ TEST_F(BoundProcedureTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
     };
     for (const StoppedTuneCase& c : cases) {
         SCOPED_TRACE(c.name);
-        device = {};
-        device.values["Mode"] = 3;
+        FreshTuningDevice(1000);
         // Off the middle the held valve never settles: the tuning waits for it.
         device.values["Pos"] = c.at == CancelAt::Settling ? 80.0 : 50.0;
-        device.values["Beta"] = 3;
-        device.values["Damping"] = 120;
-        device.busyAfterStart = 1000;
         device.pidWritten = c.pidWritten;
-        log = {};
         bool cancelled = false;
         const auto cancel = [&](SetupRunner& runner) {
             cancelled = true;
@@ -911,14 +935,8 @@ TEST_F(BoundProcedureTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
 TEST_F(BoundProcedureTasksTest, ATuningSeenRunningAfterAStartWithoutAnswerIsPutBack) {
     for (const int started : {-3, kSendBusy}) {
         SCOPED_TRACE(started);
-        device = {};
-        device.values["Mode"] = 3;
-        device.values["Pos"] = 50.0;
-        device.values["Beta"] = 3;
-        device.values["Damping"] = 120;
-        device.busyAfterStart = 1000;
+        FreshTuningDevice(1000);
         device.tuneStarted = started;
-        log = {};
         bool cancelled = false;
         afterTick = [&](SetupRunner& runner) {
             if (!cancelled && Count("189") == 1) {
@@ -941,6 +959,166 @@ TEST_F(BoundProcedureTasksTest, ATuningSeenRunningAfterAStartWithoutAnswerIsPutB
         ASSERT_FALSE(device.tuningWrites.empty());
         EXPECT_EQ(device.tuningWrites.back(), (std::pair<double, double>{3, 120}));
         EXPECT_EQ(runEnd, TaskEnd::Cancelled);
+    }
+}
+
+// The stop pumps the window's messages in its pauses: a second Cancel Current Task or a Cancel
+// All clicked there starts no second stop. The tuning's values go back once, its row ends
+// "Canceled" and the run Cancelled; a Cancel All cancels the row after it once the stop is done.
+TEST_F(BoundProcedureTasksTest, ACancelClickedWhileTheStopPumpsStopsTheTuningOnce) {
+    using Start = ProcedureOptions::TuneStart;
+    struct ClickCase {
+        const char* name;
+        Start start;  // Setpoint stops by IdleCheck, HeldInSetup by RepeatStop
+        bool thenAll;
+        long stops;  // the 253s of the stop
+    };
+    const ClickCase cases[] = {
+        {"idle check, Cancel Current Task again", Start::Setpoint, false, 1},
+        {"idle check, then Cancel All", Start::Setpoint, true, 1},
+        {"repeated stop, Cancel Current Task again", Start::HeldInSetup, false, 2},
+        {"repeated stop, then Cancel All", Start::HeldInSetup, true, 2},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshTuningDevice(1000);
+        std::size_t sentAtCancel = 0;
+        bool clicked = false;
+        afterTick = [&](SetupRunner& runner) {
+            if (sentAtCancel == 0 && Count("189") == 1) {
+                sentAtCancel = device.sent.size();
+                device.values["Beta"] = 99;
+                device.values["Damping"] = 99;
+                runner.CancelCurrentTask();
+            }
+        };
+        device.whilePausing = [&] {
+            const bool stopping = sentAtCancel != 0 && device.sent.size() > sentAtCancel;
+            if (stopping && !clicked) {
+                clicked = true;
+                c.thenAll ? inRun->CancelAll() : inRun->CancelCurrentTask();
+            }
+        };
+        ProcedureOptions options;
+        options.tuneStart = c.start;
+        options.abort = c.start == Start::Setpoint ? ProcedureOptions::Abort::IdleCheck
+                                                   : ProcedureOptions::Abort::RepeatStop;
+        ProcedureRequest request;
+        request.autoTune = true;
+        request.reportAndBackup = true;
+        EXPECT_EQ(Run(request, options), IDCANCEL);
+        ASSERT_TRUE(clicked);
+        const auto cancelled = device.sent.begin() + static_cast<std::ptrdiff_t>(sentAtCancel);
+        const auto putBack = std::find(cancelled, device.sent.end(), "173");
+        EXPECT_EQ(std::count(cancelled, putBack, "253"), c.stops)
+            << ::testing::PrintToString(device.sent);
+        EXPECT_EQ(device.tuningWrites, (std::vector<std::pair<double, double>>{{3, 120}}));
+        EXPECT_EQ(Statuses(2),
+                  (std::vector<std::string>{"Canceled", c.thenAll ? "Canceled" : "Finished"}));
+        EXPECT_TRUE(log.messages.empty()) << ::testing::PrintToString(log.messages);
+        EXPECT_EQ(runEnd, TaskEnd::Cancelled);
+    }
+    device.whilePausing = {};
+}
+
+// A cancel handled while the start checks of a measurement pump (here in the pause a SoftMux line
+// takes before each check) stops the task there. The checks end with it: no "The measurement
+// process can not be started." box, no Cancel All over the row after it, and a tuning stopped so
+// is not taken for running.
+TEST_F(BoundProcedureTasksTest, ACancelWhileAMeasurementStartsIsNoStartThatFailed) {
+    struct StartCase {
+        const char* name;
+        const char* start;         // the command that starts the device's run
+        ProcedureRequest request;  // the cancelled task and one after it
+    };
+    ProcedureRequest tune;
+    tune.autoTune = true;
+    tune.reportAndBackup = true;
+    ProcedureRequest signature;
+    signature.standardSignature = true;
+    signature.stepTest = true;
+    signature.startValue = 40;
+    signature.endValue = 60;
+    signature.stepOrPoints = 20;
+    const StartCase cases[] = {
+        {"tuning", "189", tune},
+        {"standard signature", "190", signature},
+    };
+    adjustHooks = [](ProcedureHooks& hooks) { hooks.softMux = [] { return true; }; };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The device shows its run late: every start check finds it idle.
+        FreshTuningDevice(0);
+        bool cancelled = false;
+        device.whilePausing = [&] {
+            if (!cancelled && Count(c.start) == 1) {
+                cancelled = true;
+                inRun->CancelCurrentTask();
+                device.busyAfterStart = 2;  // the task after it starts as the device should
+            }
+        };
+        EXPECT_EQ(Run(c.request), IDCANCEL);
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Canceled", "Finished"}));
+        EXPECT_TRUE(log.messages.empty()) << ::testing::PrintToString(log.messages);
+        EXPECT_NE(tunePhase, kTuneRunning);
+        EXPECT_EQ(runEnd, TaskEnd::Cancelled);
+    }
+    device.whilePausing = {};
+    adjustHooks = {};
+}
+
+// How the repeated stop of a cancelled Find Stops is taken. A 253 answered busy was not carried
+// out: it goes again within the tries, and a device that answers every one busy has not stopped
+// (the box tells to wait, the run ends NotStopped). A pair in which the device refused a 253
+// counts only once a 251 finds the device idle.
+TEST_F(BoundProcedureTasksTest, TheRepeatedStopCountsOnlyAStopTheDeviceCarriedOut) {
+    constexpr long kTries = 10;
+    struct StopCase {
+        const char* name;
+        StopReply reply;
+        int busyFirst;   // 253s answered busy before `reply`
+        bool idleAfter;  // the device is idle after the pair whatever it answered
+        long stops;
+        TaskEnd end;
+    };
+    const StopCase cases[] = {
+        {"answered", StopReply::Stops, 0, true, 2, TaskEnd::Cancelled},
+        {"busy twice, then answered", StopReply::Stops, 2, true, 4, TaskEnd::Cancelled},
+        {"answered busy every time", StopReply::Busy, 0, false, kTries, TaskEnd::NotStopped},
+        {"refused, the device idle", StopReply::Refused, 0, true, 2, TaskEnd::Cancelled},
+        {"refused, the device busy", StopReply::Refused, 0, false, 2, TaskEnd::NotStopped},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device = {};
+        device.values["Mode"] = 3;
+        device.busyAfterStart = 1000;
+        log = {};
+        long stopsAtCancel = -1;
+        afterTick = [&](SetupRunner& runner) {
+            if (stopsAtCancel < 0 && Count("180") == 1) {
+                stopsAtCancel = Count("253");
+                SetStopReply(device, c.reply);
+                device.stopEnds = c.idleAfter;
+                device.stopsBusyFirst = c.busyFirst;
+                runner.CancelCurrentTask();
+            }
+        };
+        ProcedureOptions options;
+        options.abort = ProcedureOptions::Abort::RepeatStop;
+        ProcedureRequest request;
+        request.findStops = true;
+        EXPECT_EQ(Run(request, options), IDCANCEL);
+        ASSERT_GE(stopsAtCancel, 0);
+        EXPECT_EQ(Count("253") - stopsAtCancel, c.stops) << ::testing::PrintToString(device.sent);
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Canceled"});
+        const std::vector<std::string> told =
+            c.end == TaskEnd::NotStopped
+                ? std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))}
+                : std::vector<std::string>{};
+        EXPECT_EQ(log.messages, told);
+        EXPECT_EQ(runEnd, c.end);
     }
 }
 

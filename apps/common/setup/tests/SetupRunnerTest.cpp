@@ -445,6 +445,11 @@ TEST_F(SetupRunnerTest, TheRunsEndTellsTheStopAndTheLineApart) {
     const std::function<void(SetupRunner&)> none;
     const auto givenUp = [](SetupRunner& runner) { runner.StopGivenUp(); };
     const auto putBackNotTaken = [](SetupRunner& runner) {
+        runner.EndLost();
+        runner.EndTask(runner.CurrentRow(), End::Failed);
+    };
+    // A stop that ends the row itself tells no lost end by that alone.
+    const auto endsRowItself = [](SetupRunner& runner) {
         runner.EndTask(runner.CurrentRow(), End::Failed);
     };
     const auto endLost = [](SetupRunner& runner) { runner.EndLost(); };
@@ -461,6 +466,8 @@ TEST_F(SetupRunnerTest, TheRunsEndTellsTheStopAndTheLineApart) {
         {"StopThrew", running, Act::CancelCurrent, none, none, true, TaskEnd::NotStopped},
         {"PutBackNotTaken", running, Act::CancelCurrent, putBackNotTaken, none, false,
          TaskEnd::EndLost},
+        {"StopEndedTheRowItself", running, Act::CancelCurrent, endsRowItself, none, false,
+         TaskEnd::Cancelled},
         {"LineLost", lineGone, Act::None, none, none, false, TaskEnd::LineLost},
         {"LineLostStopGivenUp", lineGone, Act::None, givenUp, none, false, TaskEnd::LineLost},
     };
@@ -485,6 +492,54 @@ TEST_F(SetupRunnerTest, TheRunsEndTellsTheStopAndTheLineApart) {
         ASSERT_TRUE(m_runner->Finished());
         EXPECT_EQ(m_runner->RunEnd(), c.end);
         EXPECT_EQ(m_runner->Outcome().result, c.end == TaskEnd::Finished ? IDOK : IDCANCEL);
+    }
+}
+
+// The stop pumps the window's messages: a second click on Cancel Current Task or Cancel All
+// while it runs starts no second stop inside it. The stop ends its row "Canceled" and the run
+// ends Cancelled; a Cancel All among the clicks cancels the rows after it once the stop is done.
+TEST_F(SetupRunnerTest, ACancelClickedWhileTheStopPumpsStartsNoSecondStop) {
+    enum class Click { Current, All };
+    struct ClickCase {
+        const char* name;
+        Click first;
+        Click second;
+        std::vector<RowState> rows;
+        std::vector<std::string> log;
+    };
+    const std::vector<RowState> restRuns{kCanceledRow, kGreen, kFailedRun};
+    const std::vector<RowState> allCanceled{kCanceledRow, kCanceledRow, kFailedRun};
+    const std::vector<std::string> thenNext{"start 4", "abort 4", "start 1"};
+    const std::vector<std::string> stopOnly{"start 4", "abort 4"};
+    const ClickCase cases[] = {
+        {"Cancel Current Task twice", Click::Current, Click::Current, restRuns, thenNext},
+        {"Cancel All in Cancel Current Task's stop", Click::Current, Click::All, allCanceled,
+         stopOnly},
+        {"Cancel Current Task in Cancel All's stop", Click::All, Click::Current, allCanceled,
+         stopOnly},
+        {"Cancel All twice", Click::All, Click::All, allCanceled, stopOnly},
+    };
+    const auto click = [](SetupRunner& runner, Click which) {
+        which == Click::All ? runner.CancelAll() : runner.CancelCurrentTask();
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({4, 1}, {{{4, Begin::Run}}, {}, {}, 0});
+        int clicks = 0;
+        m_tasks->whileAborting = [&](SetupRunner& runner) {
+            if (clicks++ == 0) {
+                click(runner, c.second);
+            }
+        };
+        ASSERT_TRUE(m_runner->Start());
+        Tick();
+        click(*m_runner, c.first);
+        EXPECT_EQ(m_timer.armedMs, kSetupTickMs);
+        RunToEnd();
+        ASSERT_TRUE(m_runner->Finished());
+        EXPECT_EQ(States(3), c.rows);
+        EXPECT_EQ(m_tasks->log, c.log);
+        EXPECT_EQ(m_runner->RunEnd(), TaskEnd::Cancelled);
     }
 }
 

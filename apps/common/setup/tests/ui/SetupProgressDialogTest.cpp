@@ -43,6 +43,9 @@ public:
     bool FinishesAtStart(int code) const override { return code != 4; }
     void AbortProcedure(SetupRunner& /*runner*/, int /*code*/) override {
         ++aborts;
+        if (whileAborting) {
+            whileAborting();
+        }
         if (abortThrows) {
             // As the stop's 253 does once the server has gone.
             throw KvComError(E_POINTER, "no HART I/O server");
@@ -50,6 +53,7 @@ public:
     }
 
     int busyPolls = 1;
+    std::function<void()> whileAborting;
     bool failWatched = false;
     bool abortThrows = false;
     int aborts = 0;
@@ -131,6 +135,46 @@ TEST_F(SetupProgressDialogTest, AGoodRunEndsGreenWithIdok) {
         probe.Button("continueButton")->click();
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+// The stop handles the dialog's pending messages as a device's stop does in its pauses: a click
+// on Cancel Current Task or Cancel All that comes in there starts no second stop. The row ends
+// "Canceled", the run Cancelled, and a Cancel All cancels the row after it once the stop is done.
+TEST_F(SetupProgressDialogTest, AClickWhileTheStopPumpsStartsNoSecondStop) {
+    struct ClickCase {
+        const char* button;
+        const char* after;  // the status of the row after the cancelled one
+    };
+    const ClickCase cases[] = {
+        {"cancelCurrentButton", "Finished"},
+        {"cancelAllButton", "Canceled"},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        DialogTasks tasks;
+        tasks.busyPolls = 100;
+        SetupProgressDialog dialog(tasks, kDialogTexts, kDialogRows);
+        m_modal.QueueResult(0, [&](QDialog& /*shown*/) {
+            test::RunnerDialogProbe probe = Probe(dialog);
+            ASSERT_TRUE(probe.TickUntil([&] { return dialog.Runner().CurrentRow() == 2; }));
+            QPushButton* again = probe.Button(c.button);
+            tasks.whileAborting = [again, clicked = false]() mutable {
+                if (!clicked) {
+                    clicked = true;
+                    QMetaObject::invokeMethod(again, &QPushButton::click, Qt::QueuedConnection);
+                }
+                QCoreApplication::processEvents();
+            };
+            probe.Button("cancelCurrentButton")->click();
+            ASSERT_TRUE(probe.TickUntil());
+            EXPECT_EQ(probe.Status(2), QStringLiteral("Canceled"));
+            EXPECT_EQ(probe.Status(3), QString::fromLatin1(c.after));
+            EXPECT_EQ(dialog.Runner().RunEnd(), TaskEnd::Cancelled);
+            probe.Button("continueButton")->click();
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(tasks.aborts, 1);
+    }
 }
 
 TEST_F(SetupProgressDialogTest, CancelAllCancelsEveryRowLeft) {
