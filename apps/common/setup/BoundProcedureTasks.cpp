@@ -248,14 +248,31 @@ bool BoundProcedureTasks::Send(int command) {
 
 // A command that starts the device's part of a task (a recording, the tuning) and that the device
 // did not take (refused, busy or unanswered) leaves it idle, so the next poll would judge what the
-// device still holds of the run before: the row ends "Failed" (task done) instead.
+// device still holds of the run before: the row ends "Failed" (task done) instead. A tuning's
+// start without an answer is first asked of the device (StartTuningOnDevice).
 bool BoundProcedureTasks::StartCommandTaken(SetupRunner& runner, int row, int command) {
-    if (command == cmd::kAutoTune ? SendAutoTune() : Send(command)) {
+    if (command == cmd::kAutoTune) {
+        m_taskDone = !StartTuningOnDevice(runner, row, TuningStartHooks());
+        return !m_taskDone;
+    }
+    if (Send(command)) {
         return true;
     }
     runner.EndTask(row, End::Failed);
     m_taskDone = true;
     return false;
+}
+
+TuneStartHooks BoundProcedureTasks::TuningStartHooks() {
+    TuneStartHooks hooks;
+    hooks.send = [this] { return m_device.Send(cmd::kAutoTune); };
+    hooks.poll = [this] { return PollDevice(); };
+    hooks.markRunning = [this] {
+        m_tuneTaken = true;
+        m_tunePhase = kTuneRunning;
+    };
+    hooks.message = [this](const std::string& text) { Message(text); };
+    return hooks;
 }
 
 bool BoundProcedureTasks::SendAutoTune() {

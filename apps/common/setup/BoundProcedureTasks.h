@@ -336,6 +336,9 @@ private:
     bool StartCommandTaken(SetupRunner& runner, int row, int command);
     // 189 sent; true (and the tuning marked taken) when the device took it.
     bool SendAutoTune();
+    // The tuning's start as StartTuningOnDevice asks for it: the watch's poll, and a tuning
+    // marked taken and running.
+    TuneStartHooks TuningStartHooks();
     // The program's poll when it has one, else 251 answered with its busy flag clear.
     bool IsDeviceIdle();
     bool SetSetupMode();

@@ -299,6 +299,53 @@ bool WriteTunedValues(SetupDevice& device) {
     return device.Send(kCmdWritePid) == kSendAnswered;
 }
 
+TuneStartSeen SeeTuneStart(int outcome, int lostBefore,
+                           const std::function<SetupTaskSet::Poll()>& poll) {
+    if (outcome == kSendAnswered) {
+        return TuneStartSeen::Taken;
+    }
+    if (outcome == 0) {
+        return TuneStartSeen::NotTaken;  // refused: the device answered that it does not tune
+    }
+    // The start itself went unanswered (or not done): it counts towards the lost line.
+    int lost = lostBefore + 1;
+    while (!LineLost(lost)) {
+        switch (poll()) {
+            case SetupTaskSet::Poll::Idle:
+                return TuneStartSeen::NotTaken;
+            case SetupTaskSet::Poll::Busy:
+                return TuneStartSeen::Running;
+            case SetupTaskSet::Poll::Lost:
+                ++lost;
+                break;
+        }
+    }
+    return TuneStartSeen::LineLost;
+}
+
+bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hooks) {
+    switch (SeeTuneStart(hooks.send(), runner.LostPolls(), hooks.poll)) {
+        case TuneStartSeen::Taken:
+            hooks.markRunning();
+            return true;
+        case TuneStartSeen::Running:
+            // Nobody saw the start taken: what the device runs may not be this run's tuning,
+            // and its end would be judged blind. It is stopped as a cancel stops it.
+            hooks.markRunning();
+            runner.CancelCurrentTask();
+            return false;
+        case TuneStartSeen::LineLost:
+            runner.StopGivenUp();
+            hooks.message(std::string(kv::rc::ProgramText("sWAIT1")));
+            runner.EndTask(row, SetupRunner::End::Failed);
+            return false;
+        case TuneStartSeen::NotTaken:
+            break;
+    }
+    runner.EndTask(row, SetupRunner::End::Failed);
+    return false;
+}
+
 bool IsTuningExchangeLost(const std::string& reason) {
     return reason == kTunedValuesNotRead || reason == kTunedValuesNotWritten;
 }

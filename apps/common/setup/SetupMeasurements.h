@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diagnostics/DiagCurveSet.h"
+#include "setup/SetupRunner.h"
 
 class CmdCtrlBlock;
 
@@ -139,7 +140,6 @@ double ClampRampSetpoint(double setpoint);
 RampTick DriveRamp(RampState& ramp, SetupDevice& device, DiagCurveSet& curves,
                    std::string& progress);
 
-class SetupRunner;
 // The runner's drive of a ramp's row (SetupTaskSet::Drive): one tick of DriveRamp, the row's
 // progress text and the timer armed while the ramp goes on; false once it is done. A lost line
 // ends the row "Failed" with the curves empty, and the run goes on to its next task or its way
@@ -246,6 +246,33 @@ bool WriteTunedValues(SetupDevice& device);
 // (what the device now holds is what the engineer must see to first).
 std::string EndTuning(SetupDevice& device, const std::function<bool()>& read,
                       const std::function<std::string()>& judge);
+
+// What became of an automatic tuning's start (189). An answer took it and a refusal did not. A
+// start left unanswered, or answered busy or delayed, may have reached the device all the same:
+// its answer lost on the way back, or the server's retry answered busy by a device that has been
+// tuning since the first try. Only the device can tell, so the program's own poll asks it: idle,
+// it did not take the start; busy, it runs the tuning; no answer until the line counts as lost
+// (the start itself and `lostBefore`, the watch's lost polls, counted in), nobody knows.
+enum class TuneStartSeen { Taken, NotTaken, Running, LineLost };
+TuneStartSeen SeeTuneStart(int outcome, int lostBefore,
+                           const std::function<SetupTaskSet::Poll()>& poll);
+
+// What StartTuningOnDevice needs of the program: how it sends 189 (Send's outcome), its poll
+// (the watch's), how it marks a tuning as running (a stop then puts back what the tuning may
+// overwrite) and its message box.
+struct TuneStartHooks {
+    std::function<int()> send;
+    std::function<SetupTaskSet::Poll()> poll;
+    std::function<void()> markRunning;
+    std::function<void(const std::string&)> message;
+};
+// Sends 189 for the tuning on `row` (by `hooks.send`) and settles what SeeTuneStart makes of it;
+// tuning runs on. A start the device did not take fails the row; the device is idle, so the pages
+// may put their values back. A tuning that runs without a start answered is stopped as Cancel
+// Current Task stops it, the program's stop putting back the values from before it once the
+// device is idle. With the line lost the row fails with the stop given up ("sWAIT1"): the device
+// may still tune, and the pages write nothing into it.
+bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hooks);
 
 // The way back to the mode a run opened in, through the Monitor's mode commands: setup (0),
 // normal (3, after the sheet's save question; the pages follow the mode when the device stayed

@@ -19,6 +19,7 @@
 #include "Jvp1MeasuringFixtures.h"
 #include "Jvp1SetupRunFixture.h"
 #include "ScratchEnvironment.h"
+#include "TuneStartCases.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/ProfileFile.h"
@@ -325,6 +326,36 @@ TEST_F(Jvp1SetupRunSimTest, AutoTuneStartsAtOnceAndCompletesAtTheFirstIdleProbe)
         const std::vector<int> seen = Commands();
         EXPECT_EQ(CountOf(seen, 189), 1);
         EXPECT_GE(ProbesAfter(189, 151).size(), 3U) << "the probes in Calibrate mode";
+    });
+}
+
+// The JVP's 189 going astray on the line: a start whose reply was lost, or answered busy by a
+// JVP that tunes since the first try, is asked of the device by the busy probe instead of taken
+// as not taken. Tuning: stopped as a cancel stops it (253 twice), the values from before it put
+// back (173) only after the stop. Idle: the row fails as before, nothing stopped or written. The
+// line gone: the stop given up, nothing written at all.
+TEST_F(Jvp1SetupRunSimTest, ATuningStartWithoutAnAnswerIsAskedOfTheDevice) {
+    WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        int tries = 0;
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        for (const kv::appkit::test::TuneStartCase& c : kv::appkit::test::TuneStartCases()) {
+            SCOPED_TRACE(c.name);
+            ClearWire();
+            Jvp1LineRun run;
+            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
+                                                      "Automatic PID Tuning", "Autotune Complete");
+            run.beforeSend = [&](int command) {
+                if (command == kv::appkit::test::kTuneStart) {
+                    kv::appkit::test::ScriptStartFaults(m_line, c.fault, tries);
+                }
+            };
+            ProcedureRequest request;
+            request.autoTune = true;
+            EXPECT_EQ(run.Run(monitor, request, {}, 600), IDCANCEL);
+            kv::appkit::test::ClearStartFaults(m_line);
+            kv::appkit::test::ExpectTuneStartEnd(c, Commands(), Status(run, 0), run.end,
+                                                 run.messages);
+        }
     });
 }
 

@@ -22,6 +22,7 @@
 #include "CancelWhileTuning.h"
 #include "Jvp2SetupRunFixture.h"
 #include "TuneLossCases.h"
+#include "TuneStartCases.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "hart/TableCommand.h"
 #include "helpers/Jvp2Bound.h"
@@ -509,6 +510,48 @@ TEST_F(Jvp2SetupRunSimTest, AStopAnsweredBusyEveryTimeIsNoStop) {
                   std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))});
         EXPECT_EQ(CountOf(Commands(false), 253), kStopTries * tries)
             << "each of the stop's tries through all of the server's";
+    });
+}
+
+// The positioner's 189 going astray on the line: a start whose reply was lost, or answered busy
+// by a positioner that tunes since the first try, is asked of the device (251) instead of taken
+// as not taken. Tuning: stopped as a cancel stops it (253 twice), the values from before it put
+// back (173) only after the stop. Idle: the row fails as before, nothing stopped or written. The
+// line gone: the stop given up, nothing written at all.
+TEST_F(Jvp2SetupRunSimTest, ATuningStartWithoutAnAnswerIsAskedOfTheDevice) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        int tries = 0;
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        for (const kv::appkit::test::TuneStartCase& c : kv::appkit::test::TuneStartCases()) {
+            SCOPED_TRACE(c.name);
+            SetBound<std::int16_t>("P", 2000);
+            SetBound<std::int16_t>("Beta", 3);
+            SetBound<std::uint16_t>("Damping", 20);
+            Jvp2LineRun run(m_notifier, m_clock);
+            run.beforeSend = [&](int command) {
+                if (command == kv::appkit::test::kTuneStart) {
+                    kv::appkit::test::ScriptStartFaults(m_line, c.fault, tries);
+                }
+            };
+            ProcedureRequest request;
+            request.autoTune = true;
+            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
+                                                      "Automatic PID Tuning", "Autotune Complete");
+            ClearWire();
+            EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
+            kv::appkit::test::ClearStartFaults(m_line);
+            kv::appkit::test::ExpectTuneStartEnd(c, Commands(), Status(run, 0), run.end,
+                                                 run.messages);
+            if (c.fault == kv::appkit::test::StartFault::LineGone) {
+                continue;  // the device may tune on; nothing of it is known
+            }
+            Device([&](kv::hartsim::Jvp2Model& d) {
+                EXPECT_EQ(d.Table().Number("Beta"), 3U);
+                EXPECT_EQ(d.Table().Number("Damping"), 20U);
+                EXPECT_EQ(d.Table().Number("P"), 2000U);
+            });
+        }
     });
 }
 

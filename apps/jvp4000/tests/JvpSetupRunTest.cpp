@@ -18,6 +18,7 @@
 #include "MapSetupDevice.h"
 #include "TickedTaskRun.h"
 #include "TuneLossCases.h"
+#include "TuneStartCases.h"
 #include "WatchedSetupDevice.h"
 #include "datafile/JvpDataFiles.h"
 #include "diagnostics/DiagnosticsState.h"
@@ -43,8 +44,9 @@ using kv::pallas::test::WatchedDevice;
 // Runs end to end as the dialog's timer ticks them, each tick's period slept on the fast clock.
 class JvpSetupRunTest : public test::JvpLineTest, public kv::appkit::test::TickedTaskRun {
 protected:
-    void StartDevice(kv::hartsim::Jvp4000Options options = {}) {
-        options.procedureTime = std::chrono::milliseconds{3000};
+    void StartDevice(kv::hartsim::Jvp4000Options options = {},
+                     std::chrono::milliseconds procedureTime = std::chrono::milliseconds{3000}) {
+        options.procedureTime = procedureTime;
         ASSERT_NO_FATAL_FAILURE(StartJvp(false, options));
         // As the Monitor's start leaves the variables: the mode and the tag read.
         ASSERT_EQ(m_device.Send(249, -1), kv::appkit::kSendAnswered);
@@ -253,6 +255,37 @@ TEST_P(JvpTuneRunTest, EndsByTheDevicesResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tune, JvpTuneRunTest, ::testing::ValuesIn(kTuneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class JvpTuneStartTest : public JvpSetupRunTest,
+                         public ::testing::WithParamInterface<kv::appkit::test::TuneStartCase> {};
+
+// The JVp4000's 189 going astray on the line: a start whose reply was lost, or answered busy by a
+// JVp4000 that tunes since the first try, is asked of the device (251) instead of taken as not
+// taken. Tuning: stopped as a cancel stops it, slot 0's values from before it put back (173) only
+// after the stop. Idle: the row fails as before, nothing stopped or written. The line gone: the
+// stop given up, nothing written at all.
+TEST_P(JvpTuneStartTest, AStartWithoutAnAnswerIsAskedOfTheDevice) {
+    const kv::appkit::test::TuneStartCase& c = GetParam();
+    // The server's tries of a start without an answer outlast the model's usual 3 s procedure.
+    ASSERT_NO_FATAL_FAILURE(StartDevice({}, std::chrono::seconds{30}));
+    int tries = 0;
+    ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+    m_device.beforeSend = [this, &c, tries](int command) {
+        if (command == kv::appkit::test::kTuneStart) {
+            kv::appkit::test::ScriptStartFaults(m_line, c.fault, tries);
+        }
+    };
+    JvpSetupRequest request;
+    request.autoTune = true;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    m_device.beforeSend = {};
+    kv::appkit::test::ClearStartFaults(m_line);
+    kv::appkit::test::ExpectTuneStartEnd(c, Commands(), rows[0].status, end, messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tune, JvpTuneStartTest,
+                         ::testing::ValuesIn(kv::appkit::test::TuneStartCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class JvpTuneLossTest : public JvpSetupRunTest,

@@ -43,7 +43,6 @@ constexpr int kCmdWritePid = 173;
 constexpr int kCmdWriteDo = 175;
 constexpr int kCmdFindStops = 180;
 constexpr int kCmdWriteUnits = 181;
-constexpr int kCmdAutoTune = 189;
 constexpr int kCmdStartSignature = 190;
 constexpr int kCmdReadBusy = 251;
 constexpr int kCmdAbort = 253;
@@ -397,11 +396,13 @@ void PallasSetupTasks::StartAutoTune(SetupRunner& runner, int row) {
 void PallasSetupTasks::RunAutoTune(SetupRunner& runner, int row) {
     runner.SetTaskState(row, kv::appkit::kLampYellow, kTuning);
     m_device.Set("Default Supply Pressure", m_device.Get("Supply Pressure"));
-    if (SendAutoTune() != kv::appkit::kSendAnswered) {
-        runner.EndTask(row, End::Failed);
-        return;
-    }
-    m_phase = kAutoTuneTuning;
+    // A start without an answer is asked of the device by the watch's poll (251).
+    kv::appkit::TuneStartHooks start;
+    start.send = [this] { return SendAutoTune(); };
+    start.poll = [this] { return PollDevice(); };
+    start.markRunning = [this] { m_phase = kAutoTuneTuning; };
+    start.message = [this](const std::string& text) { m_hooks.message(text); };
+    kv::appkit::StartTuningOnDevice(runner, row, start);
 }
 
 int PallasSetupTasks::SendAutoTune() {

@@ -16,6 +16,7 @@
 #include "StoppedTuningBoxes.h"
 #include "TickedTaskRun.h"
 #include "TuneLossCases.h"
+#include "TuneStartCases.h"
 #include "WatchedSetupDevice.h"
 #include "datafile/PallasDataFiles.h"
 #include "diagnostics/DiagnosticsState.h"
@@ -547,6 +548,43 @@ TEST_P(PallasRunnerCancelTest, PutsBackOnlyAfterAConfirmedStop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoTune, PallasRunnerCancelTest, ::testing::ValuesIn(kRunnerCancelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PallasTuneStartTest : public PallasSetupRunTest,
+                            public ::testing::WithParamInterface<kv::appkit::test::TuneStartCase> {
+};
+
+// The adapter's 189 going astray on the line: a start whose reply was lost, or answered busy by an
+// adapter that tunes since the first try, is asked of the adapter (251) instead of taken as not
+// taken. Tuning: stopped as a cancel stops it, slot 0's values from before it put back only after
+// the stop, never while it runs. Idle: the row fails as before, nothing stopped or written. The
+// line gone: the stop given up, nothing written at all.
+TEST_P(PallasTuneStartTest, AStartWithoutAnAnswerIsAskedOfTheAdapter) {
+    const kv::appkit::test::TuneStartCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    ASSERT_EQ(m_device.SendCanned("Read PID Slot 0"), kv::appkit::kSendAnswered);
+    const std::vector<std::uint8_t> betaBefore = Stored("PIDData BETA#0");
+    ClearWire();
+    int tries = 0;
+    ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+    m_device.beforeSend = [this, &c, tries](int command) {
+        if (command == kv::appkit::test::kTuneStart) {
+            kv::appkit::test::ScriptStartFaults(m_line, c.fault, tries);
+        }
+    };
+    PallasSetupRequest request;
+    request.autoTune = true;
+    EXPECT_EQ(Run(request), IDCANCEL);
+    m_device.beforeSend = {};
+    kv::appkit::test::ClearStartFaults(m_line);
+    kv::appkit::test::ExpectTuneStartEnd(c, SentCommands(), rows[0].status, end, messages);
+    if (c.canceled) {
+        EXPECT_EQ(Stored("PIDData BETA#0"), betaBefore) << "the adapter keeps its slot 0";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoTune, PallasTuneStartTest,
+                         ::testing::ValuesIn(kv::appkit::test::TuneStartCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct DiagRunCase {

@@ -515,6 +515,57 @@ TEST(SendOutcomeOf, BusyAndDelayedAnswersAreNotDone) {
     }
 }
 
+struct TuneStartCase {
+    const char* name;
+    int outcome;  // 189's, as Send returns it
+    int lostBefore;
+    std::vector<SetupTaskSet::Poll> polls;  // the device's answers to the poll, in order
+    TuneStartSeen seen;
+    std::size_t polled;  // polls asked
+};
+
+// A start answered or refused is what the answer says; one unanswered, busy or delayed is what
+// the device's poll tells, and a poll that keeps going unanswered (with the start and the watch's
+// lost polls counted in) loses the line without asking further.
+TEST(SeeTuneStart, AStartWithoutAnAnswerIsAskedOfTheDevice) {
+    using Poll = SetupTaskSet::Poll;
+    const TuneStartCase cases[] = {
+        {"answered", kSendAnswered, 0, {}, TuneStartSeen::Taken, 0},
+        {"refused", 0, 0, {}, TuneStartSeen::NotTaken, 0},
+        {"lost, device idle", -3, 0, {Poll::Idle}, TuneStartSeen::NotTaken, 1},
+        {"lost, device tuning", -3, 0, {Poll::Busy}, TuneStartSeen::Running, 1},
+        {"busy, device tuning", kSendBusy, 0, {Poll::Busy}, TuneStartSeen::Running, 1},
+        {"delayed, device idle", kSendBusy, 0, {Poll::Idle}, TuneStartSeen::NotTaken, 1},
+        {"server busy, then tuning", -2, 0, {Poll::Lost, Poll::Busy}, TuneStartSeen::Running, 2},
+        {"four polls lost, then idle",
+         -3,
+         0,
+         {Poll::Lost, Poll::Lost, Poll::Lost, Poll::Lost, Poll::Idle},
+         TuneStartSeen::NotTaken,
+         5},
+        {"five polls lost", -3, 0, std::vector<Poll>(6, Poll::Lost), TuneStartSeen::LineLost, 5},
+        {"after the watch's lost polls",
+         -3,
+         kMaxLostPolls - 1,
+         {Poll::Lost, Poll::Idle},
+         TuneStartSeen::LineLost,
+         1},
+        {"the watch's lost polls, then busy",
+         -3,
+         kMaxLostPolls - 1,
+         {Poll::Busy},
+         TuneStartSeen::Running,
+         1},
+    };
+    for (const TuneStartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t polled = 0;
+        const auto poll = [&] { return c.polls.at(polled++); };
+        EXPECT_EQ(SeeTuneStart(c.outcome, c.lostBefore, poll), c.seen);
+        EXPECT_EQ(polled, c.polled);
+    }
+}
+
 TEST(SetupRampTest, APointHoldsThePositionReadAtIt) {
     ScriptedRampDevice device(3, 1, Repeated(kLost, 2));
     DiagCurveSet curves;
