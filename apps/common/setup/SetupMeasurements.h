@@ -267,9 +267,9 @@ struct TuneStartHooks {
     std::function<void(const std::string&)> message;
 };
 // Sends 189 for the tuning on `row` (by `hooks.send`) and settles what SeeTuneStart makes of it;
-// tuning runs on. A start the device did not take fails the row; the device is idle, so the pages
-// may put their values back. A tuning that runs without a start answered is stopped as Cancel
-// Current Task stops it, the program's stop putting back the values from before it once the
+// true when the tuning runs on. A start the device did not take fails the row; the device is idle,
+// so the pages may put their values back. A tuning that runs without a start answered is stopped as
+// Cancel Current Task stops it, the program's stop putting back the values from before it once the
 // device is idle. With the line lost the row fails with the stop given up ("sWAIT1"): the device
 // may still tune, and the pages write nothing into it.
 bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hooks);

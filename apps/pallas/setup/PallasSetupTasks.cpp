@@ -43,6 +43,7 @@ constexpr int kCmdWritePid = 173;
 constexpr int kCmdWriteDo = 175;
 constexpr int kCmdFindStops = 180;
 constexpr int kCmdWriteUnits = 181;
+constexpr int kCmdAutoTune = 189;
 constexpr int kCmdStartSignature = 190;
 constexpr int kCmdReadBusy = 251;
 constexpr int kCmdAbort = 253;
