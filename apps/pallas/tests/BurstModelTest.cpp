@@ -139,6 +139,8 @@ class BurstBusyRefreshTest : public test::ConfigureLineTest {};
 TEST_F(BurstBusyRefreshTest, TheRefreshPollsAreBounded) {
     m_options.refreshBusyAnswers = 1000;
     ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    // A poll whose reply comes too late ends the refresh as a not-busy answer would.
+    RunTheLineAtRealSpeed();
     ConfigureFrame frame;
     int polls = 0;
     frame.lamp = [&polls](bool lit) { polls += lit ? 1 : 0; };  // lit once per poll
