@@ -267,12 +267,14 @@ TuneStartHooks BoundProcedureTasks::TuningStartHooks() {
     TuneStartHooks hooks;
     hooks.send = [this] { return m_device.Send(cmd::kAutoTune); };
     hooks.poll = [this] { return PollDevice(); };
-    hooks.markRunning = [this] {
-        m_tuneTaken = true;
-        m_tunePhase = kTuneRunning;
-    };
+    hooks.markRunning = [this] { MarkTuneRunning(); };
     hooks.message = [this](const std::string& text) { Message(text); };
     return hooks;
+}
+
+void BoundProcedureTasks::MarkTuneRunning() {
+    m_tuneTaken = true;
+    m_tunePhase = kTuneRunning;
 }
 
 bool BoundProcedureTasks::SendAutoTune() {
@@ -830,11 +832,10 @@ void BoundProcedureTasks::StartDirectAutoTune(SetupRunner& runner, int row) {
         return;
     }
     runner.SetTaskState(row, kLampYellow, kRunningTuning);
+    // A start the device took is marked running by it (TuningStartHooks).
     if (!StartCommandTaken(runner, row, cmd::kAutoTune)) {
         m_tunePhase = kTuneDone;
-        return;
     }
-    m_tunePhase = kTuneRunning;
 }
 
 void BoundProcedureTasks::StartHeldAutoTune(SetupRunner& runner, int row) {
@@ -866,11 +867,10 @@ void BoundProcedureTasks::RunHeldAutoTune(SetupRunner& runner, int row) {
     }
     runner.SetTaskState(row, kLampYellow, kRunningTuning);
     // A tuning the device did not start leaves its old result in 216: nothing to judge.
+    // A start the device took is marked running by it (TuningStartHooks).
     if (!StartCommandTaken(runner, row, cmd::kAutoTune)) {
         m_tunePhase = kTuneDone;
-        return;
     }
-    m_tunePhase = kTuneRunning;
 }
 
 void BoundProcedureTasks::StartAutoTune(SetupRunner& runner, int row) {
@@ -910,8 +910,7 @@ void BoundProcedureTasks::RunAutoTune(SetupRunner& runner, int row) {
     }
     if (MeasurementStarted(runner)) {
         // Seen busy: the device took a 189 whose answer went astray as much as an answered one.
-        m_tuneTaken = true;
-        m_tunePhase = kTuneRunning;
+        MarkTuneRunning();
     }
 }
 

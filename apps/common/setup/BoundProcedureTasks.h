@@ -334,6 +334,8 @@ private:
     bool Send(int command);
     // False (the row ended "Failed") when the device did not take `command`.
     bool StartCommandTaken(SetupRunner& runner, int row, int command);
+    // The device took this task's 189 and tunes.
+    void MarkTuneRunning();
     // 189 sent; true (and the tuning marked taken) when the device took it.
     bool SendAutoTune();
     // The tuning's start as StartTuningOnDevice asks for it: the watch's poll, and a tuning

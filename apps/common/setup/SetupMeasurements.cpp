@@ -304,8 +304,8 @@ TuneStartSeen SeeTuneStart(int outcome, int lostBefore,
     if (outcome == kSendAnswered) {
         return TuneStartSeen::Taken;
     }
-    if (outcome == 0) {
-        return TuneStartSeen::NotTaken;  // refused: the device answered that it does not tune
+    if (outcome == kSendRefused) {
+        return TuneStartSeen::NotTaken;  // the device answered that it does not tune
     }
     // The start itself went unanswered (or not done): it counts towards the lost line.
     int lost = lostBefore + 1;

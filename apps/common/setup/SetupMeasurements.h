@@ -51,6 +51,8 @@ public:
 };
 
 inline constexpr int kSendAnswered = 1;
+// The device answered with an error code: it refused the request and began nothing.
+inline constexpr int kSendRefused = 0;
 // The device answered but has not done the request: it is busy (32), its answer is delayed
 // (33..35), it received the request garbled (a communication-error byte), or the server left the
 // exchange unfinished (status 0 without a response code). Not a
@@ -73,8 +75,8 @@ bool IsBusyReply(int responseWord);
 // What Send returns for the outcome in `block`: kSendAnswered for an answer with response code 0
 // or a warning (the set on which the server stops its tries and the device object unpacks the
 // reply), kSendBusy for a busy reply (IsBusyReply), a communication-error byte or an exchange the
-// server left unfinished, 0
-// for an answer with another error code, else the block's host-side status.
+// server left unfinished, kSendRefused for an answer with another error code, else the block's
+// host-side status.
 int SendOutcomeOf(const CmdCtrlBlock& block);
 
 inline constexpr double kRampLowest = 3.8;

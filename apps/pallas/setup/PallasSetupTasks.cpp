@@ -47,7 +47,6 @@ constexpr int kCmdAutoTune = 189;
 constexpr int kCmdStartSignature = 190;
 constexpr int kCmdReadBusy = 251;
 constexpr int kCmdAbort = 253;
-constexpr int kRefused = 0;  // Send's outcome for an answer with an error code
 
 constexpr double kManualSetpoint = 50.0;
 constexpr std::uint32_t kJoinNow = 1;
@@ -410,7 +409,7 @@ int PallasSetupTasks::SendAutoTune() {
     const int outcome = m_device.Send(kCmdAutoTune);
     // Only a refusal is the device's word that it began nothing: a reply lost, busy or delayed
     // may follow a 189 it took.
-    m_tuningSent = m_tuningSent || outcome != kRefused;
+    m_tuningSent = m_tuningSent || outcome != kv::appkit::kSendRefused;
     m_failedCommand = m_failedCommand || outcome != kv::appkit::kSendAnswered;
     return outcome;
 }
