@@ -12,11 +12,11 @@ build="${KV_BUILD_DIR:-$here/build-test}"
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 # The tests mostly wait: their simulated lines run on a (fast) clock against real pseudo-terminals,
-# and a line-test binary spends a seventh to a third of its run time on a core (a third to two
-# thirds for the server's own tests). So two tests run at once per core, which still leaves most
-# of each core idle for the replies a fast clock hurries; ctest starts the costliest first
-# (cmake/KvTestCosts.cmake).
-test_jobs=$(( jobs * 2 ))
+# and a line-test binary spends a seventh to a third of its run time on a core. One test runs per
+# core (two at least): at two per core a two-core machine let a reply come late enough to be
+# retried, which a test counting the device's answers took for a wrong answer. ctest starts the
+# costliest first (cmake/KvTestCosts.cmake).
+test_jobs=$(( jobs > 2 ? jobs : 2 ))
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"

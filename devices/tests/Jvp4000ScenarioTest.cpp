@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "SimulatedLineFixture.h"
 #include "device/CHartDevice.h"
 #include "kv/hartsim/FaultInjector.h"
+#include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Clock.h"
 
@@ -159,19 +162,39 @@ TEST_F(Jvp4000ScenarioTest, StopProcessCancelsTheTransferInTheOldMode) {
 }
 
 TEST_F(Jvp4000ScenarioTest, SetupAndManualAreConfirmedByTheModeRead) {
+    // The device answers the old mode to the first two 249 it hears after a change. A reply that
+    // comes late on a loaded machine is asked again, and that second 249 counts too: each
+    // exchange must show an answer the device gave to one of the 249 it heard in that exchange
+    // (only one, on a quiet line).
+    std::atomic<int> heard{0};
+    m_line.SetLogSink([&heard](const kv::hartsim::FrameLogEntry& entry) {
+        if (entry.direction == kv::hartsim::Direction::Received &&
+            entry.note.find(" cmd=249 ") != std::string::npos) {
+            ++heard;
+        }
+    });
     Jvp4000Options options;
     options.modeDelayReads = 2;
     ASSERT_NO_FATAL_FAILURE(Start(options));
     for (const char* mode : {"0", "1"}) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(Send(135, -1, {{"Device Mode", mode}}), 0);
-        std::vector<double> shown;
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_EQ(Send(249), 0);
-            shown.push_back(Num("Device Mode"));
-        }
+        const int before = heard.load();
         const double old = mode[0] == '0' ? 1.0 : 0.0;
-        EXPECT_EQ(shown, (std::vector<double>{old, old, std::stod(mode)}));
+        const double now = std::stod(mode);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const int first = heard.load() - before + 1;
+            ASSERT_EQ(Send(249), 0);
+            const int last = heard.load() - before;
+            ASSERT_GE(last, first);
+            std::vector<double> given;
+            for (int n = first; n <= last; ++n) {
+                given.push_back(n <= 2 ? old : now);
+            }
+            EXPECT_NE(std::find(given.begin(), given.end(), Num("Device Mode")), given.end())
+                << "249 number " << first << " to " << last << " after the change";
+        }
     }
 }
 
