@@ -129,16 +129,20 @@ void BurstModel::Wait(std::chrono::milliseconds duration) {
 
 void BurstModel::ReadSubDeviceList() {
     m_subDevices.clear();
-    {
-        kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
-        CmdCtrlBlock block(false, 0, 0);
-        RefreshSubDeviceList(block, m_frame, wait, kRefreshPollWait);
-        const std::uint32_t k = ConfigInteger("sub_device_count");
-        m_subDevices.push_back(ClippedText("longTag", 64));
-        ReadSubDeviceIdentities(block, k, [this](bool identity) { Lamp(identity); });
-        for (std::uint32_t i = 1; i <= k; ++i) {
-            m_subDevices.push_back(ClippedText(NumberedName("subdev_id1_long_tag", i), 64));
-        }
+    kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+    CmdCtrlBlock block(false, 0, 0);
+    const bool listed = RefreshSubDeviceList(block, m_frame, wait, kRefreshPollWait);
+    m_subDevices.push_back(ClippedText("longTag", 64));
+    if (!listed) {
+        // The adapter may be halfway through its list: none of it is read, the failure is told.
+        lock.Unlock();
+        ShowCommandFailure(block);
+        return;
+    }
+    const std::uint32_t k = ConfigInteger("sub_device_count");
+    ReadSubDeviceIdentities(block, k, [this](bool identity) { Lamp(identity); });
+    for (std::uint32_t i = 1; i <= k; ++i) {
+        m_subDevices.push_back(ClippedText(NumberedName("subdev_id1_long_tag", i), 64));
     }
 }
 

@@ -78,8 +78,9 @@ public:
     // The sub-device names as the last read found them (the adapter's long tag first).
     const std::vector<std::string>& SubDeviceNames() const { return m_subDevices; }
 
-    // 138, then 133 until the adapter stops answering busy (at most kMaxRefreshPolls times),
-    // then each sub-device's identity.
+    // 138, then 133 while the adapter answers busy or the 133 goes unanswered (at most
+    // kMaxRefreshPolls times), then each sub-device's identity. When the last poll went
+    // unanswered only the adapter is listed and the failure is told.
     void ReadSubDeviceList();
     // The automatic settings (144 when `read`) as the rate and type indexes.
     std::pair<int, int> ReadAutoBurst(bool read);

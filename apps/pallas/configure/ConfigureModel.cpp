@@ -60,6 +60,19 @@ bool ValidatesOnHide(int tab) {
     return tab == kTabPower || tab == kTabWireless || tab == kTabWired;
 }
 
+// What one 133 says of the adapter's sub-device list: done (the list, or an error the adapter
+// means), still being built, or nothing.
+enum class ListPoll { Done, Building, Unanswered };
+
+ListPoll ListPollOf(const CmdCtrlBlock& block) {
+    // A reply lost, garbled or too late says nothing of the list (the block is not answered and
+    // its response word is cleared), so it must not read as a finished list.
+    if (block.m_Status != kStatusAnswered) {
+        return ListPoll::Unanswered;
+    }
+    return IsBusyCode(ResponseCode(block)) ? ListPoll::Building : ListPoll::Done;
+}
+
 }  // namespace
 
 ConfigureModel::ConfigureModel(ConfigureFrame frame) : m_frame(std::move(frame)) {}
@@ -253,6 +266,15 @@ void ConfigureModel::RefreshCurrentTab(bool pageActive) {
     }
 }
 
+int ResponseCode(const CmdCtrlBlock& block) {
+    constexpr int kResponseCodeMask = 0xFF;
+    return (block.m_RspWord >> kResponseCodeShift) & kResponseCodeMask;
+}
+
+bool IsBusyCode(int code) {
+    return code == 32 || code == 33 || code == 34;
+}
+
 void LampStep(const ConfigureFrame& frame, bool lit) {
     frame.lamp(lit);
     frame.pump();
@@ -267,25 +289,25 @@ void WaitThrough(const std::function<void(std::chrono::milliseconds)>& wait,
     }
 }
 
-void PollSubDeviceList(CmdCtrlBlock& block, const std::function<void(int command)>& after) {
+bool PollSubDeviceList(CmdCtrlBlock& block, const std::function<void(int command)>& after) {
     CHartDevice* device = CHartDevice::GetInstance(true);
     device->SendHartCmd(138, &block, kNoSubCommand);
     after(138);
-    // The polls are bounded so that an adapter that never finishes does not hold the page.
-    for (int poll = 0; poll < kSubDeviceRefreshPolls; ++poll) {
+    // The polls are bounded so that an adapter that never finishes, or a line that never
+    // answers, does not hold the page.
+    ListPoll last = ListPoll::Unanswered;
+    for (int poll = 0; poll < kSubDeviceRefreshPolls && last != ListPoll::Done; ++poll) {
         device->SendHartCmd(133, &block, kNoSubCommand);
         after(133);
-        const int code = (block.m_RspWord >> 8) & 0xFF;
-        if (code != 32 && code != 33 && code != 34) {
-            break;
-        }
+        last = ListPollOf(block);
     }
+    return last != ListPoll::Unanswered;
 }
 
-void RefreshSubDeviceList(CmdCtrlBlock& block, const ConfigureFrame& frame,
+bool RefreshSubDeviceList(CmdCtrlBlock& block, const ConfigureFrame& frame,
                           const std::function<void(std::chrono::milliseconds)>& wait,
                           std::optional<std::chrono::milliseconds> pollWait) {
-    PollSubDeviceList(block, [&](int command) {
+    return PollSubDeviceList(block, [&](int command) {
         if (command == 138) {
             LampStep(frame, false);
             return;

@@ -135,6 +135,11 @@ private:
     ConfigureButtons m_buttons;
 };
 
+// The response code of the last answer the block holds.
+int ResponseCode(const CmdCtrlBlock& block);
+// Busy, delayed response initiated or delayed response running: the device asks to be asked
+// again.
+bool IsBusyCode(int code);
 // One lamp step of a sequence: the lamp switched, then the windows served.
 void LampStep(const ConfigureFrame& frame, bool lit);
 // A wait of a sequence: through `wait` when set, else the platform clock's sleep.
@@ -143,20 +148,22 @@ void WaitThrough(const std::function<void(std::chrono::milliseconds)>& wait,
 
 inline constexpr int kSubDeviceRefreshPolls = 30;
 // The adapter's sub-device list brought up to date, under the caller's HART lock: 138, then 133
-// until the adapter stops answering busy (32, 33 or 34), at most kSubDeviceRefreshPolls times;
-// `after` runs after each command with its number.
-void PollSubDeviceList(CmdCtrlBlock& block, const std::function<void(int command)>& after);
+// while the adapter answers busy (32, 33 or 34) or the 133 goes unanswered (its reply lost or
+// late), at most kSubDeviceRefreshPolls times; `after` runs after each command with its number.
+// False when the last 133 went unanswered: the list may be half built and must not be read, and
+// `block` holds that 133's outcome. Any other answer ends the polls with true.
+[[nodiscard]] bool PollSubDeviceList(CmdCtrlBlock& block,
+                                     const std::function<void(int command)>& after);
 // The two canned reads of each of the sub-devices 1..`count` (identity, then extended
 // information), under the caller's HART lock; `step` runs after each read, with true after the
 // identity and false after the extended information.
 void ReadSubDeviceIdentities(CmdCtrlBlock& block, std::uint32_t count,
                              const std::function<void(bool identity)>& step);
-// The adapter's sub-device list brought up to date, under the caller's HART lock: 138, then 133
-// until the adapter stops answering busy (32, 33 or 34), at most kSubDeviceRefreshPolls times,
-// each poll followed by `pollWait` and the lamp's steps (no wait when `pollWait` is empty).
-void RefreshSubDeviceList(CmdCtrlBlock& block, const ConfigureFrame& frame,
-                          const std::function<void(std::chrono::milliseconds)>& wait,
-                          std::optional<std::chrono::milliseconds> pollWait);
+// PollSubDeviceList with each poll followed by `pollWait` and the lamp's steps (no wait when
+// `pollWait` is empty); its result.
+[[nodiscard]] bool RefreshSubDeviceList(CmdCtrlBlock& block, const ConfigureFrame& frame,
+                                        const std::function<void(std::chrono::milliseconds)>& wait,
+                                        std::optional<std::chrono::milliseconds> pollWait);
 
 // The device's configuration read in its fixed order under the HART lock, the lamp switched
 // between the commands; a failed command ends the read with its status text.

@@ -92,14 +92,6 @@ std::vector<std::uint8_t> MaskOf(const std::string& name) {
     return mask;
 }
 
-bool IsBusyCode(int code) {
-    return code == 32 || code == 33 || code == 34;
-}
-
-int ResponseCode(const CmdCtrlBlock& block) {
-    return (block.m_RspWord >> 8) & 0xFF;
-}
-
 }  // namespace
 
 const std::array<const char*, kStandardEntries>& StandardStatusBits() {
@@ -221,15 +213,15 @@ void EventModel::ReadSummaries() {
     });
 }
 
-int EventModel::ReadSubDeviceMapping(int event) {
+bool EventModel::ReadSubDeviceTags(CmdCtrlBlock& block) {
     const bool offline = Pallas().offlineMode != 0;
-    kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
-    CmdCtrlBlock block(false, 0, 0);
-    CHartDevice* device = CHartDevice::GetInstance(true);
-    RefreshSubDeviceList(
+    const bool listed = RefreshSubDeviceList(
         block, m_frame, wait,
         offline ? std::nullopt : std::optional<std::chrono::milliseconds>(kEventPollWait));
-    const auto k = static_cast<int>(ConfigInteger("sub_device_count"));
+    // The adapter may be halfway through its list when the last poll went unanswered: none of
+    // it is read then.
+    const int k = listed ? static_cast<int>(ConfigInteger("sub_device_count")) : 0;
+    CHartDevice* device = CHartDevice::GetInstance(true);
     for (int i = 1; i <= k; ++i) {
         Lamp(true);
         device->SendCannedCmd(NumberedName("zRead Sub-Device Extended Info", i).c_str(), &block);
@@ -241,10 +233,22 @@ int EventModel::ReadSubDeviceMapping(int event) {
         m_subDevices.push_back(TrimRight(ConfigText(NumberedName("subdev_id1_dev_tag", i))));
     }
     m_subDevices.emplace_back("Unassigned");
+    return listed;
+}
+
+int EventModel::ReadSubDeviceMapping(int event) {
+    kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+    CmdCtrlBlock block(false, 0, 0);
+    const bool listed = ReadSubDeviceTags(block);
+    const CmdCtrlBlock lastPoll = block;
     SetConfigNumber("burst_message_number", event + kEventMessageOffset);
-    device->SendHartCmd(101, &block, kNoSubCommand);
+    CHartDevice::GetInstance(true)->SendHartCmd(101, &block, kNoSubCommand);
     Lamp(true);
     const std::uint32_t map = ConfigInteger("sub_dev_index_map");
+    lock.Unlock();
+    if (!listed) {
+        ShowCommandFailure(lastPoll);
+    }
     const int last = static_cast<int>(m_subDevices.size()) - 1;
     return map == kUnmapped || static_cast<int>(map) > last ? last : static_cast<int>(map);
 }

@@ -84,7 +84,8 @@ public:
     // The summaries of every event (none offline); a failure ends them with its status text.
     void ReadSummaries();
     // 138, the 133 polls (4000 ms apart, bounded), each sub-device's identity, the list, then
-    // the mapping of `event` (101 with message event + 128); returns the item to select.
+    // the mapping of `event` (101 with message event + 128); returns the item to select. When
+    // the last poll went unanswered the list holds no sub-device and the failure is told.
     int ReadSubDeviceMapping(int event);
 
     // "Apply" (`ask`: the operational warning first) and "Apply All": stores `fields` as event
@@ -104,6 +105,9 @@ private:
     void Wait(std::chrono::milliseconds duration);
     void SetRetry(int count);
     bool RetriedWrite(const std::string& name);
+    // The list's part of ReadSubDeviceMapping under the caller's lock; false when the last poll
+    // went unanswered (`block` holds its outcome).
+    bool ReadSubDeviceTags(CmdCtrlBlock& block);
 
     ConfigureFrame m_frame;
     std::vector<std::string> m_subDevices;

@@ -49,7 +49,7 @@ std::vector<SubDeviceRow> SubDeviceScan::Run() {
     // One hold for the whole scan: handlers served in between take the lock again on this thread.
     kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
     CmdCtrlBlock block(false, 0, 0);
-    PollSubDeviceList(block, [this](int command) {
+    const bool listed = PollSubDeviceList(block, [this](int command) {
         if (command == 133) {
             WaitThrough(wait, kScanPollWait);
             pump();
@@ -57,6 +57,12 @@ std::vector<SubDeviceRow> SubDeviceScan::Run() {
         }
         pump();
     });
+    if (!listed) {
+        // The adapter may be halfway through its list: an empty table and the failure told.
+        lock.Unlock();
+        ShowCommandFailure(block);
+        return {};
+    }
     const std::uint32_t count = PageByte("sub_device_count");
     ReadSubDeviceIdentities(block, count, [this](bool) { pump(); });
     return SubDeviceRows(count);

@@ -1,8 +1,10 @@
 #pragma once
 // The sub-device scan without widgets: under one hold of the HART lock, 138, then 133 with two
-// 2000 ms waits after each answer while the adapter answers busy (32, 33 or 34; bounded), then
-// the two reads of each sub-device, and the table rows made from the variables. Sub-devices
-// above polling address 64 get no row. The windows are served between the steps. UI thread only.
+// 2000 ms waits after each poll while the adapter answers busy (32, 33 or 34) or the 133 goes
+// unanswered (bounded), then the two reads of each sub-device, and the table rows made from the
+// variables. Sub-devices above polling address 64 get no row. When the last poll went
+// unanswered nothing is read: the failure is told and the table stays empty. The windows are
+// served between the steps. UI thread only.
 
 #include <array>
 #include <chrono>

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@
 
 namespace kv::pallas {
 namespace burst_model_test {
+
+using kv::hartsim::Fault;
+using kv::hartsim::FaultKind;
 
 TEST(BurstTexts, CommandsAndIndexesMapBothWays) {
     const std::pair<int, int> cases[] = {{1, 0},  {2, 1},  {3, 2},  {9, 3},  {33, 4},
@@ -139,8 +144,6 @@ class BurstBusyRefreshTest : public test::ConfigureLineTest {};
 TEST_F(BurstBusyRefreshTest, TheRefreshPollsAreBounded) {
     m_options.refreshBusyAnswers = 1000;
     ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
-    // A poll whose reply comes too late ends the refresh as a not-busy answer would.
-    RunTheLineAtRealSpeed();
     ConfigureFrame frame;
     int polls = 0;
     frame.lamp = [&polls](bool lit) { polls += lit ? 1 : 0; };  // lit once per poll
@@ -152,6 +155,113 @@ TEST_F(BurstBusyRefreshTest, TheRefreshPollsAreBounded) {
     EXPECT_EQ(waits, std::vector<long long>(BurstModel::kMaxRefreshPolls, 1000));
     EXPECT_EQ(model.SubDeviceNames().size(), 1U) << "only the adapter while the list is not ready";
 }
+
+// What the adapter does with one 133 poll, on each of the server's tries.
+enum class PollFate { Heard, Lost, Late, Refused };
+
+struct RefreshFaultCase {
+    const char* name;
+    int tries;      // the server's tries of each request
+    int busyPolls;  // polls the adapter answers busy (33) after the 138, heard ones only
+    std::vector<PollFate> fates;  // of the first polls in order; the polls after them are heard
+    bool lineLost;                // every poll after `fates` is lost as well
+    int minPolls;                 // a reply late under load costs a poll more
+    int maxPolls;
+    std::size_t names;  // the names listed, the adapter's first
+    bool told;          // the failure box
+};
+
+void PrintTo(const RefreshFaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr int kMaxPolls = BurstModel::kMaxRefreshPolls;
+constexpr int kTries = 3;  // the server's own count
+// Longer than the server's tries of one request together: the replies come when nobody asks.
+constexpr auto kLateReply = std::chrono::milliseconds{5000};
+// What the variables hold from an earlier read: one sub-device, where the adapter has two.
+constexpr std::uint32_t kStaleCount = 1;
+
+using enum PollFate;
+const RefreshFaultCase kRefreshFaultCases[] = {
+    {"busy_then_listed", kTries, 2, {}, false, 3, kMaxPolls, 3, false},
+    {"lost_between_busy_answers", kTries, 2, {Heard, Lost}, false, 4, kMaxPolls, 3, false},
+    {"late_between_busy_answers", kTries, 2, {Heard, Late}, false, 3, kMaxPolls, 3, false},
+    // The adapter's refusal ends the polls and the list is read, as from any answer.
+    {"refused", kTries, 0, {Refused}, false, 1, 1, 1 + kStaleCount, false},
+    // One try a poll keeps the bound's lost polls short.
+    {"never_answered", 1, 0, {}, true, kMaxPolls, kMaxPolls, 1, true},
+};
+
+class BurstRefreshFaultTest : public test::ConfigureLineTest,
+                              public ::testing::WithParamInterface<RefreshFaultCase> {
+protected:
+    // The faults of the requests from the 138 on: the 138 heard, then each poll's tries.
+    static std::vector<Fault> Script(const RefreshFaultCase& c) {
+        std::vector<Fault> faults = {Fault{}};
+        for (const PollFate fate : c.fates) {
+            Fault fault;
+            switch (fate) {
+                case PollFate::Heard:
+                    break;
+                case PollFate::Lost:
+                    fault = Fault{FaultKind::NoReply};
+                    break;
+                case PollFate::Late:
+                    fault = Fault{FaultKind::Late, 0, 0, kLateReply};
+                    break;
+                case PollFate::Refused:
+                    fault = Fault{FaultKind::ResponseCode, kRcNotImplemented, 0};
+                    break;
+            }
+            faults.insert(faults.end(), static_cast<std::size_t>(c.tries), fault);
+        }
+        return faults;
+    }
+    static constexpr std::uint8_t kRcNotImplemented = 64;
+};
+
+TEST_P(BurstRefreshFaultTest, PollsWhileTheListIsNotKnownThenReadsItOrTellsTheFailure) {
+    const RefreshFaultCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    // The server asks a busy adapter again: each busy poll takes an answer a try.
+    m_options.refreshBusyAnswers = static_cast<std::size_t>(c.busyPolls * c.tries);
+    ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    ASSERT_EQ(m_server->SetRetryCount(c.tries), S_OK);
+    SetConfigNumber("sub_device_count", kStaleCount);
+    ClearWire();
+    m_line.ScriptFaults(0, Script(c));
+    if (c.lineLost) {
+        m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+    }
+    BurstModel model;
+    std::vector<long long> waits;
+    model.wait = [&waits](std::chrono::milliseconds d) { waits.push_back(d.count()); };
+    model.ReadSubDeviceList();
+    m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+
+    const int polls = static_cast<int>(waits.size());
+    EXPECT_GE(polls, c.minPolls);
+    EXPECT_LE(polls, c.maxPolls);
+    EXPECT_EQ(waits, std::vector<long long>(waits.size(), 1000)) << "one wait a poll";
+    EXPECT_EQ(model.SubDeviceNames().size(), c.names);
+    // The 133 repeats count once; each listed sub-device is read after the last poll.
+    std::vector<int> wire = {138, 133};
+    for (std::size_t i = 1; i < c.names; ++i) {
+        wire.insert(wire.end(), {178, 182});
+    }
+    EXPECT_EQ(Commands(), wire);
+    if (c.told) {
+        ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+        EXPECT_EQ(m_notifier.Boxes()[0].text, "Timeout");
+        EXPECT_EQ(m_notifier.Boxes()[0].type, static_cast<unsigned>(MB_OK | MB_ICONERROR));
+    } else {
+        EXPECT_TRUE(m_notifier.Boxes().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, BurstRefreshFaultTest, ::testing::ValuesIn(kRefreshFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BurstModelTest, NoOnTheSecondMessageWritesTheFirstAndEveryTrigger) {
     BurstRecord(1)->subDeviceIndex = 3;

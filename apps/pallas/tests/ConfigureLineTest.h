@@ -17,10 +17,10 @@ protected:
     void StartDevice(PallasVariant variant, bool offline) { Start(variant, offline); }
     // For the adapter's exchanges that the server tries once (Apply's event writes, the
     // sub-device scan): no retry of the server covers a reply that comes too late there, and a
-    // lost reply ends a write or a scan early. On the suite's fast clock a reply has a fifth of
-    // its time-outs in real time (200 ms to start, 30 ms from its first byte to its last at
-    // 19200 baud), which a loaded machine can take from the line's thread; at real speed it
-    // has all of it.
+    // lost reply ends a write early or costs the scan a poll more. On the suite's fast clock a
+    // reply has a fifth of its time-outs in real time (200 ms to start, 30 ms from its first byte
+    // to its last at 19200 baud), which a loaded machine can take from the line's thread; at real
+    // speed it has all of it.
     void RunTheLineAtRealSpeed() { m_clock.SetFactor(kRealSpeed); }
     std::vector<int> Commands() {
         std::vector<int> commands;

@@ -121,6 +121,22 @@ TEST_F(OnlineEventModelTest, TheLastSubDeviceItemIsUnassigned) {
     EXPECT_EQ(FirstBytesOf(101), std::vector<int>{}) << "nothing sent by showing";
 }
 
+TEST_F(OnlineEventModelTest, AListNeverAnsweredIsToldAndListsNoSubDevice) {
+    // Every reply is lost, so the fast clock cannot make a late one: it keeps the bound short.
+    m_clock.SetFactor(kClockSpeedUp);
+    ASSERT_EQ(m_server->SetRetryCount(1), S_OK);
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+    const int selected = m_events.ReadSubDeviceMapping(0);
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+    EXPECT_EQ(m_waits, std::vector<long long>(EventModel::kMaxRefreshPolls, 4000));
+    EXPECT_EQ(Commands(), (std::vector<int>{138, 133, 101})) << "no sub-device read";
+    EXPECT_EQ(m_events.SubDevices(),
+              (std::vector<std::string>{TrimRight(ConfigText("Tag")), "Unassigned"}));
+    EXPECT_EQ(selected, 1) << "event 0 is unassigned: the last item";
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    EXPECT_EQ(m_notifier.Boxes()[0].text, "Timeout");
+}
+
 TEST_F(OnlineEventModelTest, ApplyWritesEveryEventWithItsWaitsAndRetryCount) {
     m_fields.retrySeconds = 2;
     m_fields.checks[1][48] = true;

@@ -181,13 +181,31 @@ TEST_F(SubDeviceScanTest, AnAdapterThatStaysBusyIsAskedABoundedNumberOfTimes) {
     EXPECT_EQ(m_waits.size(), 2U * kSubDeviceRefreshPolls);
 }
 
-TEST_F(SubDeviceScanTest, ALostLineShowsWhatTheVariablesHoldWithoutABox) {
-    ASSERT_NO_FATAL_FAILURE(Start(3, 0, 33));
-    SetConfigNumber("sub_device_count", 0);
-    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
-    EXPECT_TRUE(m_scan.Run().empty()) << "no count was read";
-    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+TEST_F(SubDeviceScanTest, ALostPollBetweenBusyAnswersIsAskedAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start(2, 2, 33));
+    // The 138 and the first poll heard, the second poll lost.
+    m_line.ScriptFaults(0, {kv::hartsim::Fault{}, kv::hartsim::Fault{},
+                            kv::hartsim::Fault{kv::hartsim::FaultKind::NoReply}});
+    const std::vector<SubDeviceRow> rows = m_scan.Run();
+    EXPECT_EQ(m_waits, std::vector<long long>(8, 2000)) << "busy, lost, busy, listed";
+    EXPECT_EQ(Commands(), (std::vector<int>{138, 133, 178, 182, 178, 182}));
+    EXPECT_EQ(rows.size(), 1U) << "the device at 65 is left out";
     EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+TEST_F(SubDeviceScanTest, ALostLineIsToldOnceAndListsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start(3, 0, 33));
+    // Every reply is lost, so the fast clock cannot make a late one: it keeps the bound short.
+    m_clock.SetFactor(kClockSpeedUp);
+    SetConfigNumber("sub_device_count", 3);  // an earlier scan's count
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+    EXPECT_TRUE(m_scan.Run().empty()) << "nothing of an earlier or half-built list";
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+    EXPECT_EQ(m_waits.size(), 2U * kSubDeviceRefreshPolls);
+    EXPECT_EQ(Commands(), (std::vector<int>{138, 133}));
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
+    EXPECT_EQ(m_notifier.Boxes()[0].text, "Timeout");
+    EXPECT_EQ(m_notifier.Boxes()[0].type, static_cast<unsigned>(MB_OK | MB_ICONERROR));
 }
 
 }  // namespace wired_model_test
