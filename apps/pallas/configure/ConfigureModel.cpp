@@ -9,6 +9,7 @@
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "settings/ApplicationRegistry.h"
+#include "setup/SetupRunner.h"
 #include "startup/PallasCommon.h"
 #include "status/PageValues.h"
 
@@ -295,11 +296,16 @@ bool PollSubDeviceList(CmdCtrlBlock& block, const std::function<void(int command
     after(138);
     // The polls are bounded so that an adapter that never finishes, or a line that never
     // answers, does not hold the page.
+    // Unanswered polls in a row end them once the line counts as lost, as a set-up run's do.
     ListPoll last = ListPoll::Unanswered;
-    for (int poll = 0; poll < kSubDeviceRefreshPolls && last != ListPoll::Done; ++poll) {
+    int unansweredInRow = 0;
+    for (int poll = 0; poll < kSubDeviceRefreshPolls && last != ListPoll::Done &&
+                       !kv::appkit::LineLost(unansweredInRow);
+         ++poll) {
         device->SendHartCmd(133, &block, kNoSubCommand);
         after(133);
         last = ListPollOf(block);
+        unansweredInRow = last == ListPoll::Unanswered ? unansweredInRow + 1 : 0;
     }
     return last != ListPoll::Unanswered;
 }

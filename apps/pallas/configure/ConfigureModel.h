@@ -149,7 +149,9 @@ void WaitThrough(const std::function<void(std::chrono::milliseconds)>& wait,
 inline constexpr int kSubDeviceRefreshPolls = 30;
 // The adapter's sub-device list brought up to date, under the caller's HART lock: 138, then 133
 // while the adapter answers busy (32, 33 or 34) or the 133 goes unanswered (its reply lost or
-// late), at most kSubDeviceRefreshPolls times; `after` runs after each command with its number.
+// late), at most kSubDeviceRefreshPolls times, and no more once the line counts as lost
+// (kv::appkit::LineLost: the sixth unanswered in a row); `after` runs after each command with its
+// number.
 // False when the last 133 went unanswered: the list may be half built and must not be read, and
 // `block` holds that 133's outcome. Any other answer ends the polls with true.
 [[nodiscard]] bool PollSubDeviceList(CmdCtrlBlock& block,

@@ -14,6 +14,7 @@
 #include "configure/ConfigureValues.h"
 #include "kv/platform/Notifier.h"
 #include "overview/BurstTable.h"
+#include "setup/SetupRunner.h"
 
 namespace kv::pallas {
 namespace burst_model_test {
@@ -176,6 +177,8 @@ void PrintTo(const RefreshFaultCase& c, std::ostream* out) {
 }
 
 constexpr int kMaxPolls = BurstModel::kMaxRefreshPolls;
+// Unanswered polls in a row until the line counts as lost.
+constexpr int kLostPolls = kv::appkit::kMaxLostPolls + 1;
 constexpr int kTries = 3;  // the server's own count
 // Longer than the server's tries of one request together: the replies come when nobody asks.
 constexpr auto kLateReply = std::chrono::milliseconds{5000};
@@ -190,7 +193,17 @@ const RefreshFaultCase kRefreshFaultCases[] = {
     // The adapter's refusal ends the polls and the list is read, as from any answer.
     {"refused", kTries, 0, {Refused}, false, 1, 1, 1 + kStaleCount, false},
     // One try a poll keeps the bound's lost polls short.
-    {"never_answered", 1, 0, {}, true, kMaxPolls, kMaxPolls, 1, true},
+    {"never_answered", 1, 0, {}, true, kLostPolls, kLostPolls, 1, true},
+    // Five lost polls between busy answers do not lose the line; the list is read.
+    {"five_lost_between_busy_answers",
+     1,
+     2,
+     {Heard, Lost, Lost, Lost, Lost, Lost},
+     false,
+     8,
+     kMaxPolls,
+     3,
+     false},
 };
 
 class BurstRefreshFaultTest : public test::ConfigureLineTest,

@@ -9,6 +9,7 @@
 #include "ConfigureLineTest.h"
 #include "configure/ConfigureValues.h"
 #include "kv/platform/Notifier.h"
+#include "setup/SetupRunner.h"
 
 namespace kv::pallas {
 namespace event_model_test {
@@ -128,7 +129,8 @@ TEST_F(OnlineEventModelTest, AListNeverAnsweredIsToldAndListsNoSubDevice) {
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
     const int selected = m_events.ReadSubDeviceMapping(0);
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
-    EXPECT_EQ(m_waits, std::vector<long long>(EventModel::kMaxRefreshPolls, 4000));
+    // Polled until the line counts as lost (the sixth unanswered), not to the busy bound.
+    EXPECT_EQ(m_waits, std::vector<long long>(kv::appkit::kMaxLostPolls + 1, 4000));
     EXPECT_EQ(Commands(), (std::vector<int>{138, 133, 101})) << "no sub-device read";
     EXPECT_EQ(m_events.SubDevices(),
               (std::vector<std::string>{TrimRight(ConfigText("Tag")), "Unassigned"}));

@@ -11,6 +11,7 @@
 #include "configure/SubDeviceScan.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Notifier.h"
+#include "setup/SetupRunner.h"
 
 namespace kv::pallas {
 namespace wired_model_test {
@@ -201,7 +202,8 @@ TEST_F(SubDeviceScanTest, ALostLineIsToldOnceAndListsNothing) {
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
     EXPECT_TRUE(m_scan.Run().empty()) << "nothing of an earlier or half-built list";
     m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
-    EXPECT_EQ(m_waits.size(), 2U * kSubDeviceRefreshPolls);
+    // Polled until the line counts as lost (the sixth unanswered), not to the busy bound.
+    EXPECT_EQ(m_waits.size(), 2U * (kv::appkit::kMaxLostPolls + 1));
     EXPECT_EQ(Commands(), (std::vector<int>{138, 133}));
     ASSERT_EQ(m_notifier.Boxes().size(), 1U);
     EXPECT_EQ(m_notifier.Boxes()[0].text, "Timeout");
