@@ -54,13 +54,15 @@ enum class TaskEnd {
                  // not taken); the task has told why
 };
 
-// A run's result (IDOK, else IDCANCEL) and its end, and whether its automatic tuning went out
-// (the start command sent, answered or not): before it nothing of a tuning is in the device to
-// put back. Only the runs whose page puts a tuning set back fill that in.
+// A run's result (IDOK, else IDCANCEL) and its end, whether its automatic tuning went out (the
+// start command sent, answered or not): before it nothing of a tuning is in the device to put
+// back, and whether the run's own end of the tuning put the set from before it back: the page
+// writes it no second time. Only the runs whose page puts a tuning set back fill these in.
 struct TaskRun {
     int result;
     TaskEnd end;
     bool tuningSent = false;
+    bool tuningPutBack = false;
 };
 
 struct SetupTask {

@@ -68,14 +68,15 @@ void CQ2Cal::SetRunner(JvpTaskRunner* runner) {
         return;
     }
     SetTaskRunner([this, runner](int task, const std::string& caption, const std::string& done,
-                                 const std::string& failed, double supplyPressure) {
+                                 const std::string& failed, double supplyPressure,
+                                 const std::optional<kv::pallas::TuningSnapshot>& deviceTuning) {
         if (task == kv::pallas::kAutoTuneTask) {
             // The tuning's runner comes up over the main sheet, which the questions may have
             // left behind another window.
             window()->raise();
             window()->activateWindow();
         }
-        return runner->RunSetupTask({task, caption, done, failed, supplyPressure});
+        return runner->RunSetupTask({task, caption, done, failed, supplyPressure, deviceTuning});
     });
 }
 

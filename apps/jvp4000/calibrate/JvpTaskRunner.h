@@ -1,8 +1,10 @@
 #pragma once
 // The set-up task runner as the Calibrate page starts it: one task (find stops or auto tune)
 // with its window caption, the closing texts of success and failure, and for auto tune the
-// supply pressure. The program's runner dialog implements it; tests fake it. UI thread only.
+// supply pressure and slot 0's set as the page read it from the device just before. The
+// program's runner dialog implements it; tests fake it. UI thread only.
 
+#include <optional>
 #include <string>
 
 #include "maintenance/PositionerProcedures.h"
@@ -15,6 +17,7 @@ struct SetupTaskRequest {
     std::string done;
     std::string failed;
     double supplyPressure = 0.0;
+    std::optional<kv::pallas::TuningSnapshot> deviceTuning;  // none: the read was lost
     friend bool operator==(const SetupTaskRequest&, const SetupTaskRequest&) = default;
 };
 

@@ -135,7 +135,7 @@ kv::appkit::TaskRun RunDialog(QWidget* parent, JvpSetupTasks& tasks,
     g_openRunner = &dialog;
     const int result = dialog.DoModal();
     g_openRunner = nullptr;
-    return {result, dialog.Runner().RunEnd(), tasks.TuningSent()};
+    return {result, dialog.Runner().RunEnd(), tasks.TuningSent(), tasks.TuningPutBack()};
 }
 
 }  // namespace
@@ -181,6 +181,8 @@ JvpSetupRequest CalibrateSetupRequest(const SetupTaskRequest& request) {
     run.findStops = request.task == kJvpTaskFindStops;
     run.autoTune = request.task == kJvpTaskAutoTune;
     run.supplyPressure = request.supplyPressure;
+    run.tuningReadByPage = run.autoTune;
+    run.deviceTuning = request.deviceTuning;
     return run;
 }
 

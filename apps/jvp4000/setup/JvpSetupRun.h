@@ -5,6 +5,7 @@
 // program's pages. The one runner that is open can be cancelled from the Monitor's mode poll.
 // UI thread only.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct JvpSetupRequest {
     bool findStops = false;                 // task 4
     bool autoTune = false;                  // task 5
     double supplyPressure = 30.0;           // for task 5
+    // Task 5 of the Calibrate page: slot 0's set as the page read it (PallasSetupRequest).
+    bool tuningReadByPage = false;
+    std::optional<kv::pallas::TuningSnapshot> deviceTuning;
     bool reportAndBackup = false;           // task 12
     bool standardSignature = false;         // task 6
     bool responseTest = false;              // task 6 again

@@ -39,6 +39,8 @@ kv::pallas::PallasSetupRequest SharedRequest(const JvpSetupRequest& r) {
     shared.findStops = r.findStops;
     shared.autoTune = r.autoTune;
     shared.supplyPressure = r.supplyPressure;
+    shared.tuningReadByPage = r.tuningReadByPage;
+    shared.deviceTuning = r.deviceTuning;
     shared.reportAndBackup = r.reportAndBackup;
     shared.standardSignature = r.standardSignature;
     shared.speedLevel = r.speedLevel;

@@ -110,8 +110,14 @@ protected:
     }
     JvpSetupHooks JvpHooks() {
         JvpSetupHooks hooks;
-        hooks.goManual = [this] { calls.push_back("manual"); };
-        hooks.goNormal = [this] { calls.push_back("normal"); };
+        hooks.goManual = [this] {
+            calls.push_back("manual");
+            sentBeforeModeReturn = Commands().size();
+        };
+        hooks.goNormal = [this] {
+            calls.push_back("normal");
+            sentBeforeModeReturn = Commands().size();
+        };
         return hooks;
     }
 
@@ -124,6 +130,7 @@ protected:
             [this](SetupRunner& runner) { RecordCurrentRowTexts(runner); }, Ends::FinishedOrHalted);
         curves = kv::appkit::Diagnostics().diagCurves;
         phase = tasks.AutoTunePhase();
+        tuningPutBack = tasks.TuningPutBack();
         return result;
     }
     // Keeps each text the current row shows, in order.
@@ -157,6 +164,8 @@ protected:
     kv::appkit::DiagCurveSet curves;
     kv::appkit::DiagCurveSet graphCurves;
     int phase = 0;
+    bool tuningPutBack = false;            // the last run put the set from before its tuning back
+    std::size_t sentBeforeModeReturn = 0;  // Commands() when the run went back to its mode
 };
 
 TEST_F(JvpSetupRunTest, FindStopsEndToEndAndBackToManual) {
@@ -406,11 +415,12 @@ TEST_F(JvpSetupRunTest, TheCalibratePagesTasksRunThroughTheDevice) {
     };
     const CalibrateCase cases[] = {
         {{kJvpTaskFindStops, "Position Calibration", "Find Stops Complete", "Find Stops Failed",
-          0.0},
+          0.0, std::nullopt},
          {253, 251, 180, 251, 136},
          189,
          false},
-        {{kJvpTaskAutoTune, "Automatic PID Tuning", "Autotune Complete", "Autotune Failed", 30.0},
+        {{kJvpTaskAutoTune, "Automatic PID Tuning", "Autotune Complete", "Autotune Failed", 30.0,
+          std::nullopt},
          {253, 251, 155, 251, 189, 251, 174, 216, 173},
          180,
          true},
@@ -439,6 +449,72 @@ TEST_F(JvpSetupRunTest, TheCalibratePagesTasksRunThroughTheDevice) {
             EXPECT_EQ(m_device.setpoints.front(), 50.0);
             EXPECT_EQ(phase, kv::pallas::kAutoTuneDone);
         }
+    }
+}
+
+// What the Calibrate page's run knows of the set from before the tuning.
+enum class PageSet { Read, ReadLost };
+
+struct StoppedPageTuneCase {
+    const char* name;
+    PageSet set;
+    bool putBack;  // one 173 after the stop, before the run goes back to its starting mode
+};
+
+// The Calibrate page's Auto Tune cancelled while the JVp4000 tunes, the variables holding an edit
+// of P the device never took: the runner puts back slot 0 as the page read it from the device,
+// once, while it still holds the device (before it returns it to its starting mode). With the
+// page's read lost nothing is known to put back: nothing is written, and the run tells the page
+// so (which then tells the engineer).
+TEST_F(JvpSetupRunTest, TheCalibratePagesStoppedTuningPutsBackTheSetItRead) {
+    constexpr double kEditedP = 77;
+    const StoppedPageTuneCase cases[] = {
+        {"Read", PageSet::Read, true},
+        {"ReadLost", PageSet::ReadLost, false},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartDevice({}, std::chrono::seconds{30}));
+    ASSERT_TRUE(kv::pallas::ReadSlotZeroTuning(m_device));
+    const double deviceP = m_device.Get("PIDData P");
+    ASSERT_NE(deviceP, kEditedP);
+    kv::pallas::TuningSnapshot read;
+    for (const char* name : kv::pallas::kTuningSet) {
+        read[name] = m_device.Get(name);
+    }
+    for (const StoppedPageTuneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearWire();
+        calls.clear();
+        messages.clear();
+        sentBeforeModeReturn = 0;
+        m_device.Set("PIDData P", kEditedP);
+        SetupTaskRequest page{
+            kJvpTaskAutoTune, "Automatic PID Tuning", "Autotune Complete", "Autotune Failed", 30.0,
+            std::nullopt};
+        if (c.set == PageSet::Read) {
+            page.deviceTuning = read;
+        }
+        afterTick = [this](SetupRunner& runner) {
+            if (Count(189) > 0 && runner.Running()) {
+                runner.CancelCurrentTask();
+            }
+        };
+        EXPECT_EQ(Run(CalibrateSetupRequest(page)), IDCANCEL);
+        afterTick = {};
+        const std::vector<int> sent = Commands();
+        EXPECT_EQ(end, kv::appkit::TaskEnd::Cancelled);
+        EXPECT_EQ(tuningPutBack, c.putBack);
+        EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 173), c.putBack ? 1 : 0)
+            << ::testing::PrintToString(sent);
+        EXPECT_TRUE(SentInOrder({189, 253})) << ::testing::PrintToString(sent);
+        if (c.putBack) {
+            EXPECT_TRUE(SentInOrder({253, 173}));
+            const auto write = std::find(sent.begin(), sent.end(), 173);
+            EXPECT_LT(static_cast<std::size_t>(write - sent.begin()), sentBeforeModeReturn)
+                << "put back before the run returns to its mode";
+        }
+        ASSERT_TRUE(kv::pallas::ReadSlotZeroTuning(m_device));
+        EXPECT_EQ(m_device.Get("PIDData P"), deviceP) << "the device's own P, never the edit";
     }
 }
 

@@ -296,8 +296,9 @@ PositionerHooks MaintenancePage::Hooks() {
         return integer ? static_cast<double>(dialog.m_IntValue) : dialog.m_FloatValue;
     };
     hooks.runTask = [this](int task, const std::string& caption, const std::string& done,
-                           const std::string& failed, double supplyPressure) {
-        return m_runTask ? m_runTask(task, caption, done, failed, supplyPressure)
+                           const std::string& failed, double supplyPressure,
+                           const std::optional<TuningSnapshot>& deviceTuning) {
+        return m_runTask ? m_runTask(task, caption, done, failed, supplyPressure, deviceTuning)
                          : TaskRun{IDCANCEL, TaskEnd::Failed};
     };
     hooks.setTimer3 = [this](bool running) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,12 @@ public:
     // them the wizard's Apply fails as a refused mode change does).
     void SetLiveTuningModes(std::function<bool()> ensureSetup, std::function<bool()> ensureNormal);
     // The Setup Progress runner of find stops and automatic tuning (task, caption, completion
-    // and failure texts, supply pressure; returns what the run came to). Until one is set the
-    // tasks do not run and the procedures end as cancelled.
-    using TaskRunner = std::function<TaskRun(int, const std::string&, const std::string&,
-                                             const std::string&, double)>;
+    // and failure texts, supply pressure, slot 0's set read just before an automatic tuning;
+    // returns what the run came to). Until one is set the tasks do not run and the procedures
+    // end as cancelled.
+    using TaskRunner =
+        std::function<TaskRun(int, const std::string&, const std::string&, const std::string&,
+                              double, const std::optional<TuningSnapshot>&)>;
     void SetTaskRunner(TaskRunner runner);
     // The tuning state as the sheet reaches it when it leaves setup mode.
     bool IsModified();

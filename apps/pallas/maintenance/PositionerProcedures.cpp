@@ -54,12 +54,6 @@ constexpr char kFine[] = "The valid supply pressure range must be between (%.3f,
 constexpr char kWhole[] = "The valid supply pressure range must be between (%.0f, %.0f) %s";
 constexpr char kOpenStopRange[] = "Open Stop Adjustment must between 60% and 100%";
 
-// The variables of the tuning set 173 writes, the stroke time with its direction.
-constexpr const char* kTuningSet[] = {
-    "PIDData P",    "PIDData I",       "PIDData D",        "PIDData PADJ", "PIDData DEADZONE",
-    "PIDData BETA", "PIDData NONLIN1", "PIDData POS_COMP", "Damping",
-};
-
 std::string Percent(double value) {
     return StringPrintf("%0.1f", value);
 }
@@ -205,7 +199,7 @@ std::optional<std::string> PositionerProcedures::FindStops(bool marginalPower) {
     }
     m_hooks.setTimer3(false);
     m_hooks.runTask(kFindStopsTask, "Position Calibration", "Find Stops Complete",
-                    "Find Stops Failed", 0.0);
+                    "Find Stops Failed", 0.0, std::nullopt);
     const std::string text = Percent(m_device.Get("adj_OpenStopAdj"));
     m_hooks.setTimer3(true);
     return text;
@@ -318,12 +312,12 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     m_device.Send(kWriteSetpoint, kNoSubCommand);
     const std::optional<TuningSnapshot> before = ReadDeviceTuning();
     const TaskRun run = m_hooks.runTask(kAutoTuneTask, "Automatic PID Tuning", "Autotune Complete",
-                                        "Autotune Failed", *supply);
+                                        "Autotune Failed", *supply, before);
     m_hooks.setTimer3(true);
     return AfterTuning(run, page, before);
 }
 
-std::optional<PositionerProcedures::TuningSnapshot> PositionerProcedures::ReadDeviceTuning() {
+std::optional<TuningSnapshot> PositionerProcedures::ReadDeviceTuning() {
     // The variables may hold edits of the page's that the device never took: what goes back
     // after the tuning is what the device holds.
     if (!ReadSlotZeroTuning(m_device.Setup())) {
@@ -343,8 +337,10 @@ std::optional<TuningValues> PositionerProcedures::AfterTuning(
             break;
         case TaskEnd::Failed:
         case TaskEnd::Cancelled:
-            // Before 189 went out no tuning ran: the device still holds its own set.
-            if (run.tuningSent) {
+            // Before 189 went out no tuning ran: the device still holds its own set. Where the
+            // runner ended the tuning itself (its stop, a result code) it has put the set back
+            // while it held the device: one write of it.
+            if (run.tuningSent && !run.tuningPutBack) {
                 PutBackTuning(before);
             }
             return std::nullopt;
@@ -355,14 +351,10 @@ std::optional<TuningValues> PositionerProcedures::AfterTuning(
             // went wrong: the runner has told why, and nothing is written over the device.
             return std::nullopt;
     }
-    // A result code in beta (10 or more) puts the damping and beta from before the tuning back.
-    // Without them (their read was lost) it keeps what the runner's end of the tuning read from
-    // the device.
-    const auto fromBefore = [this, &before](const char* name) {
-        return before ? before->at(name) : m_device.Get(name);
-    };
-    const std::string reason = EndSlotZeroTuning(m_device.Setup(), fromBefore("Damping"),
-                                                 static_cast<int>(fromBefore("PIDData BETA")));
+    // A result code in beta (10 or more) puts the set from before the tuning back. Without it
+    // (its read was lost) it keeps what the runner's end of the tuning read from the device.
+    const std::string reason =
+        EndSlotZeroTuning(m_device.Setup(), before.value_or(TuningSnapshot{}));
     if (!reason.empty()) {
         Message(kv::appkit::TuneFailedText(reason));
         return std::nullopt;
@@ -387,13 +379,8 @@ TuningValues PositionerProcedures::TunedValues(const TuningValues& page) {
 void PositionerProcedures::PutBackTuning(const std::optional<TuningSnapshot>& before) {
     // What a stopped or failed tuning left in the device is no tuning the page knows of. Only
     // the device's own set goes back, never the page's edits: without it nothing does.
-    if (before) {
-        for (const auto& [name, value] : *before) {
-            m_device.Set(name.c_str(), value);
-        }
-        if (kv::appkit::WriteTunedValues(m_device.Setup())) {
-            return;
-        }
+    if (before && WriteBackTuning(m_device.Setup(), *before)) {
+        return;
     }
     Message(kv::appkit::TuneFailedText(kTuningNotPutBack));
 }

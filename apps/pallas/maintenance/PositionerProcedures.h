@@ -9,13 +9,13 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "overview/OverviewModes.h"
 #include "positioner/TuningValues.h"
 #include "setup/SetupRunner.h"
+#include "setup/TuningSnapshot.h"
 
 namespace kv::appkit {
 class SetupDevice;
@@ -71,9 +71,12 @@ struct PositionerHooks {
     std::function<std::optional<double>(const std::string& prompt, double value, bool integer,
                                         bool readOnly)>
         inputValue;
-    // The Setup Progress runner with one task.
+    // The Setup Progress runner with one task; AutoTune's gets slot 0's set as read from the
+    // device just before (none: that read was lost), which a tuning stopped by the runner puts
+    // back.
     std::function<TaskRun(int task, const std::string& caption, const std::string& done,
-                          const std::string& failed, double supplyPressure)>
+                          const std::string& failed, double supplyPressure,
+                          const std::optional<TuningSnapshot>& deviceTuning)>
         runTask;
     std::function<void(bool running)> setTimer3;
     // The Manual Find Stops prompt dialog: true for OK.
@@ -114,10 +117,12 @@ public:
     std::optional<std::string> ManualFindStops(bool marginalPower);
     // The tuning values after a finished tuning, read back, judged and written back (checked) as
     // the runner's task ends it; none when it ended early, failed or was cancelled. Just before
-    // the run the tuning set is read from the device (slot 0, 216). A run that failed, or was
-    // cancelled with the device stopped, after its 189 went out puts that set back (checked):
-    // not the page's edits, which the device may not have taken. Before 189 went out nothing
-    // is written; when the read was lost nothing is put back, and the engineer is told. After
+    // the run the tuning set is read from the device (slot 0, 216) and handed to the runner. A
+    // run that failed, or was cancelled with the device stopped, after its 189 went out puts
+    // that set back once (checked): the runner's stop or its end of a failed tuning, else the
+    // page. Never the page's edits, which the device may not have taken. Before 189 went out
+    // nothing is written; when the read was lost nothing is put back, and the engineer is told.
+    // After
     // a stop the runner gave up, a lost line or a runner's end of the tuning that went wrong on
     // the wire nothing is written: the runner has told why. Every failure is told once; the
     // page keeps its values.
@@ -166,8 +171,6 @@ private:
     void Message(const std::string& text);
     bool StopsFailed();
     void FullStroke(int type, double value);
-    // The tuning set by variable.
-    using TuningSnapshot = std::map<std::string, double>;
     // The tuning set read from the device (ReadSlotZeroTuning); none when the read was lost.
     std::optional<TuningSnapshot> ReadDeviceTuning();
     // The page's side of a tuning's run (AutoTune); `before` is the set the device held when
@@ -176,8 +179,8 @@ private:
                                             const std::optional<TuningSnapshot>& before);
     // The page's values with those a tuning sets taken from the variables.
     TuningValues TunedValues(const TuningValues& page);
-    // The set from before a tuning that did not end well, written back (checked); without it
-    // nothing is written and the engineer is told.
+    // The set from before a tuning that did not end well and that the runner did not put back,
+    // written back (checked); without it nothing is written and the engineer is told.
     void PutBackTuning(const std::optional<TuningSnapshot>& before);
 
     PositionerDevice& m_device;

@@ -107,7 +107,7 @@ TaskRun RunDialog(QWidget* parent, PallasSetupTasks& tasks, const PallasSetupReq
                   const kv::appkit::SetupTexts& texts) {
     kv::appkit::SetupProgressDialog dialog(tasks, texts, PallasTaskList(request), parent);
     const int result = dialog.DoModal();
-    return {result, dialog.Runner().RunEnd(), tasks.TuningSent()};
+    return {result, dialog.Runner().RunEnd(), tasks.TuningSent(), tasks.TuningPutBack()};
 }
 
 }  // namespace
@@ -157,11 +157,14 @@ bool RunPallasDiagTest(QWidget* parent, const PallasSetupPages& pages,
 
 TaskRun RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,
                            const std::string& caption, const std::string& done,
-                           const std::string& failed, double supplyPressure) {
+                           const std::string& failed, double supplyPressure,
+                           const std::optional<TuningSnapshot>& deviceTuning) {
     PallasSetupRequest request;
     request.findStops = task == kTaskFindStops;
     request.autoTune = task == kTaskAutoTune;
     request.supplyPressure = supplyPressure;
+    request.tuningReadByPage = request.autoTune;
+    request.deviceTuning = deviceTuning;
     kv::appkit::DeviceObjectSetup device;
     PallasSetupTasks tasks(device, ProgramSetupHooks(parent, pages), request);
     return RunDialog(parent, tasks, request, {caption, done, failed, caption});

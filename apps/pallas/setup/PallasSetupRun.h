@@ -5,6 +5,7 @@
 // UI thread only.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "diagnostics/CDiagGraphDlg.h"
@@ -58,9 +59,11 @@ void RunPallasSetupWizard(QWidget* parent, const PallasSetupPages& pages);
 bool RunPallasDiagTest(QWidget* parent, const PallasSetupPages& pages,
                        const kv::appkit::DiagTestRequest& test);
 
-// The Maintenance page's runner of one task (Find Stops 4 or AutoTune 5).
+// The Maintenance page's runner of one task (Find Stops 4 or AutoTune 5); AutoTune gets slot 0's
+// set as the page read it from the device just before (none: the read was lost).
 TaskRun RunMaintenanceTask(QWidget* parent, const PallasSetupPages& pages, int task,
                            const std::string& caption, const std::string& done,
-                           const std::string& failed, double supplyPressure);
+                           const std::string& failed, double supplyPressure,
+                           const std::optional<TuningSnapshot>& deviceTuning);
 
 }  // namespace kv::pallas

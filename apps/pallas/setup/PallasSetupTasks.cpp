@@ -372,8 +372,10 @@ void PallasSetupTasks::CreateReportAndBackup(SetupRunner& runner, int row) {
 // ---- AutoTune -----------------------------------------------------------------------------
 
 void PallasSetupTasks::StartAutoTune(SetupRunner& runner, int row) {
-    m_savedBeta = static_cast<int>(m_device.Get("PIDData BETA"));
-    m_savedDamping = m_device.Get("Damping");
+    m_setBefore = m_request.tuningReadByPage
+                      ? m_request.deviceTuning.value_or(TuningSnapshot{})
+                      : TuningSnapshot{{"Damping", m_device.Get("Damping")},
+                                       {"PIDData BETA", m_device.Get("PIDData BETA")}};
     runner.SetTaskState(row, kv::appkit::kLampYellow, kStabilizing);
     if (m_hooks.setSupplyPressure) {
         m_hooks.setSupplyPressure(m_request.supplyPressure);
@@ -435,10 +437,11 @@ std::string PallasSetupTasks::AutoTuneErrorText(int resultCode) {
 
 namespace {
 
-// The damping and beta from before a tuning, in place of what it left there.
-void PutBackDampingAndBeta(kv::appkit::SetupDevice& device, double damping, int beta) {
-    device.Set("Damping", damping);
-    device.Set("PIDData BETA", beta);
+// The values from before a tuning, in place of what it left there.
+void PutBack(kv::appkit::SetupDevice& device, const TuningSnapshot& before) {
+    for (const auto& [name, value] : before) {
+        device.Set(name.c_str(), value);
+    }
 }
 
 }  // namespace
@@ -449,27 +452,35 @@ bool ReadSlotZeroTuning(kv::appkit::SetupDevice& device) {
            kv::appkit::ReadTunedValues(device);
 }
 
-std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, int beta) {
+std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, const TuningSnapshot& before) {
     // The tuning leaves its values in slot 0.
     return kv::appkit::EndTuning(
         device, [&device] { return ReadSlotZeroTuning(device); },
-        [&device, damping, beta] {
+        [&device, &before] {
             const int resultCode = static_cast<int>(device.Get("PIDData BETA"));
             if (resultCode >= kBetaError) {
-                PutBackDampingAndBeta(device, damping, beta);
+                PutBack(device, before);
             }
             return kv::appkit::AutoTuneResultText(resultCode);
         });
 }
 
+bool WriteBackTuning(kv::appkit::SetupDevice& device, const TuningSnapshot& before) {
+    PutBack(device, before);
+    return kv::appkit::WriteTunedValues(device);
+}
+
 void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
     m_phase = kAutoTuneDone;
     const PidValues before = ReadPidValues();
-    const std::string error = EndSlotZeroTuning(m_device, m_savedDamping, m_savedBeta);
+    const std::string error = EndSlotZeroTuning(m_device, m_setBefore);
     if (!error.empty()) {
-        if (kv::appkit::IsTuningExchangeLost(error)) {
+        const bool lost = kv::appkit::IsTuningExchangeLost(error);
+        if (lost) {
             runner.EndLost();
         }
+        // A result code: the set from before went back with the write of the tuned values.
+        m_tuningPutBack = !lost && !m_setBefore.empty();
         m_hooks.message(kv::appkit::TuneFailedText(error));
         runner.EndTask(row, End::Failed);
         return;
@@ -651,8 +662,12 @@ bool PallasSetupTasks::StopProcedure(SetupRunner& runner) {
 
 void PallasSetupTasks::PutBackStoppedTuning(SetupRunner& runner) {
     m_phase = kAutoTuneDone;
-    PutBackDampingAndBeta(m_device, m_savedDamping, m_savedBeta);
-    if (!kv::appkit::WriteTunedValues(m_device)) {
+    if (m_setBefore.empty()) {
+        // The variables may hold the page's edits, which the device never took.
+        return;
+    }
+    m_tuningPutBack = true;
+    if (!WriteBackTuning(m_device, m_setBefore)) {
         m_hooks.message(kv::appkit::TuneFailedText(kv::appkit::kTunedValuesNotWritten));
         runner.EndLost();
         runner.EndTask(runner.CurrentRow(), End::Failed);

@@ -18,6 +18,7 @@
 #include "diagnostics/DiagnosticsHost.h"
 #include "setup/SetupMeasurements.h"
 #include "setup/SetupRunner.h"
+#include "setup/TuningSnapshot.h"
 
 namespace kv::pallas {
 
@@ -50,6 +51,12 @@ struct PallasSetupRequest {
     bool findStops = false;
     bool autoTune = false;
     double supplyPressure = 30.0;
+    // A page that read slot 0 from the device just before its tuning run (the Maintenance and
+    // Calibrate pages' AutoTune) hands over what it read, none when that read was lost: a tuning
+    // that ran and did not end well puts back that set, or nothing at all. A run of its own (the
+    // Setup Wizard's) puts back the damping and beta from the tuning's start.
+    bool tuningReadByPage = false;
+    std::optional<TuningSnapshot> deviceTuning;
     bool reportAndBackup = false;
     bool standardSignature = false;
     int speedLevel = 3;
@@ -135,9 +142,13 @@ inline constexpr int kAutoTuneDone = 5;
 bool ReadSlotZeroTuning(kv::appkit::SetupDevice& device);
 // The end of an automatic tuning of slot 0, the runner's task's and the Maintenance page's own
 // (kv::appkit::EndTuning): slot 0 chosen and its tuned values read, a result code of 10 or more
-// in its beta put back to the `damping` and `beta` from before the tuning, and the set written
-// back. Returns the reason the tuning fails with, empty for a success.
-std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, double damping, int beta);
+// in its beta put back to the values `before` the tuning (those it holds; none known, the read
+// values stay), and the set written back. Returns the reason the tuning fails with, empty for a
+// success.
+std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, const TuningSnapshot& before);
+// `before` into the variables and slot 0's set written (173): the set from before a tuning put
+// back. False when the device did not take it.
+bool WriteBackTuning(kv::appkit::SetupDevice& device, const TuningSnapshot& before);
 // Told after kNoDataFound when a tuning was read, judged and written back but its check step
 // could not be read: the tuning is kept, nothing is put back.
 inline constexpr char kTunedNotChecked[] =
@@ -166,6 +177,9 @@ public:
     // 189 went out, answered or not: the device may have begun a tuning, so a page may put back
     // the set it held before. A 189 the device refused, or none sent, began nothing.
     bool TuningSent() const { return m_tuningSent; }
+    // The tuning's own end put the set from before it back (after a stop, or with a result
+    // code), or tried to and said so through EndLost: a page writes it no second time.
+    bool TuningPutBack() const { return m_tuningPutBack; }
     const kv::appkit::ResponseFrame& Frame() const { return m_frame; }
 
 protected:
@@ -200,8 +214,10 @@ protected:
     // did not confirm it, or a stop went unanswered on a line the watch has found lost.
     bool StopProcedure(kv::appkit::SetupRunner& runner);
     // A tuning stopped while it ran may leave its result code in slot 0's damping or beta: the
-    // values from before it are put back and written (173). A write the device does not take
-    // fails the row with kTunedValuesNotWritten.
+    // set from before it is put back and written (173) while the run still holds the device
+    // (before a program's return to its starting mode). A write the device does not take fails
+    // the row with kTunedValuesNotWritten. With a page's read of the set lost nothing is known to
+    // put back: nothing is written, and the page tells the engineer.
     void PutBackStoppedTuning(kv::appkit::SetupRunner& runner);
     void StartStandardSignature(kv::appkit::SetupRunner& runner, int row);
     bool StartMeasurement();
@@ -223,10 +239,10 @@ private:
     kv::appkit::RampState m_ramp;
     int m_phase = 0;
     bool m_resultRead = false;  // the last read of the result status was answered
-    int m_savedBeta = 0;
-    double m_savedDamping = 0.0;
+    TuningSnapshot m_setBefore;    // what a tuning that did not end well puts back
     bool m_failedCommand = false;  // a command of the task failed
     bool m_tuningSent = false;     // TuningSent
+    bool m_tuningPutBack = false;  // TuningPutBack
 };
 
 }  // namespace kv::pallas

@@ -189,9 +189,10 @@ void PallasPages::ConnectSetupRuns() {
     setup.showGraph = [] { ShowResponseGraph(QApplication::activeModalWidget()); };
     Maintenance()->SetTaskRunner([this, setup](int task, const std::string& caption,
                                                const std::string& done, const std::string& failed,
-                                               double supplyPressure) {
-        return RunMaintenanceTask(Maintenance(), setup, task, caption, done, failed,
-                                  supplyPressure);
+                                               double supplyPressure,
+                                               const std::optional<TuningSnapshot>& deviceTuning) {
+        return RunMaintenanceTask(Maintenance(), setup, task, caption, done, failed, supplyPressure,
+                                  deviceTuning);
     });
     if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
         overview->SetSetupWizardCommand(

@@ -95,6 +95,7 @@ protected:
         const int result = RunTasks(tasks, kWizardTexts, PallasTaskList(request), kRunTickLimit);
         curves = kv::appkit::Diagnostics().diagCurves;
         tuningSent = tasks.TuningSent();
+        tuningPutBack = tasks.TuningPutBack();
         return result;
     }
 
@@ -135,7 +136,8 @@ protected:
     std::vector<PidValues> pidValues;
     int graphs = 0;
     kv::appkit::DiagCurveSet curves;
-    bool tuningSent = false;  // the last run's 189 went out
+    bool tuningSent = false;     // the last run's 189 went out
+    bool tuningPutBack = false;  // the last run put the set from before its tuning back
 };
 
 PallasSetupRequest WizardRequest() {
@@ -709,10 +711,12 @@ protected:
             }
         };
         hooks.runTask = [this](int, const std::string&, const std::string&, const std::string&,
-                               double supply) {
+                               double supply, const std::optional<TuningSnapshot>& deviceTuning) {
             PallasSetupRequest request;
             request.autoTune = true;
             request.supplyPressure = supply;
+            request.tuningReadByPage = true;
+            request.deviceTuning = deviceTuning;
             afterTick = [this](SetupRunner& runner) {
                 const bool tuning = Count(189) > 0;
                 if ((cancelOnTuning && tuning) || (cancelBeforeTuning && !tuning)) {
@@ -724,7 +728,7 @@ protected:
             m_line.ScriptFaults(0, afterRun);
             boxesBeforeEnd = boxes.size();
             requestsBeforeEnd = SentRequests().size();
-            return TaskRun{result, end, tuningSent};
+            return TaskRun{result, end, tuningSent, tuningPutBack};
         };
         return hooks;
     }
@@ -751,6 +755,22 @@ protected:
             }
         }
         return commands;
+    }
+    // The data of each 173 once the first 189 went out; the server's retry of a frame counts
+    // once.
+    std::vector<std::vector<std::uint8_t>> WritesAfterTuningStart() {
+        const std::vector<std::vector<std::uint8_t>> frames = Frames();
+        std::vector<std::vector<std::uint8_t>> writes;
+        bool started = false;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const int command = test::DecodeRequest(frames[i]).command;
+            started = started || command == 189;
+            if (started && command == 173 &&
+                (i == 0 || !test::SameRequest(frames[i - 1], frames[i]))) {
+                writes.push_back(test::RequestData(frames[i]));
+            }
+        }
+        return writes;
     }
     // The PID set written back (173) after the page's read of it (216).
     bool WrittenAfterRead() {
@@ -825,83 +845,64 @@ INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTuneLossTest,
                                                                                    : "_pages_end");
                          });
 
-struct TuneEndCase {
-    const char* name;
-    bool cancel;         // Cancel All while the adapter tunes
-    Fault afterRun;      // on the first request after the run, every try
-    const char* reason;  // told after sCL2_15; none: no box
-    bool tuned;
-};
-
-const TuneEndCase kTuneEndCases[] = {
-    {"Tuned", false, Fault{}, nullptr, true},
-    // The page's values from before the tuning go back to the adapter (173).
-    {"CancelledPutsBack", true, Fault{}, nullptr, false},
-    {"CancelledPutBackRefused", true,
-     Fault{FaultKind::ResponseCode, kv::appkit::test::kWriteProtectedCode}, kTuningNotPutBack,
-     false},
-};
-
-class MaintenanceTuneEndTest : public MaintenanceTuneTest,
-                               public ::testing::WithParamInterface<TuneEndCase> {};
-
-TEST_P(MaintenanceTuneEndTest, OnlyATuningReadAndWrittenBackReachesThePage) {
-    const TuneEndCase& c = GetParam();
+// A finished tuning: the adapter's tuned gains of slot 0, read and written back by the page.
+TEST_F(MaintenanceTuneTest, OnlyATuningReadAndWrittenBackReachesThePage) {
     ASSERT_NO_FATAL_FAILURE(StartTuning());
-    cancelOnTuning = c.cancel;
-    afterRun.assign(static_cast<std::size_t>(tries), c.afterRun);
     const std::optional<TuningValues> tuned = AutoTune();
-    m_line.ScriptFaults(0, {});
-    EXPECT_EQ(end, c.cancel ? TaskEnd::Cancelled : TaskEnd::Finished);
-    EXPECT_EQ(BoxesAfterRun(), c.reason != nullptr
-                                   ? std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)}
-                                   : std::vector<std::string>{});
-    ASSERT_EQ(tuned.has_value(), c.tuned);
-    const std::vector<int> after = CommandsAfterRun();
-    if (c.tuned) {
-        // The adapter's tuned gains of slot 0, read and written back by the page.
-        EXPECT_EQ(tuned->p, 135);
-        EXPECT_EQ(tuned->i, 36);
-        EXPECT_EQ(tuned->beta, kGoodBeta);
-        EXPECT_TRUE(WrittenAfterRead());
-        EXPECT_EQ(StoredPid("PIDData P"), 135);
-        EXPECT_EQ(StoredPidSlot(0), LastRequestData(173)) << "the adapter keeps the write-back";
-        return;
-    }
-    EXPECT_TRUE(SentInOrder({{189, -1}, {253, -1}})) << "the tuning was stopped";
-    EXPECT_EQ(std::count(after.begin(), after.end(), 216), 0) << "nothing tuned is read";
-    EXPECT_EQ(std::count(after.begin(), after.end(), 173), 1)
-        << "the page's values put back: " << ::testing::PrintToString(after);
-    const std::vector<std::uint8_t> putBack = LastRequestData(173);
-    ASSERT_EQ(putBack.size(), StoredPidSlot(0).size());
-    EXPECT_EQ(putBack[0], 0) << "into slot 0";
-    if (c.reason == nullptr) {
-        EXPECT_EQ(StoredPidSlot(0), putBack) << "the adapter keeps the put-back";
-    }
+    EXPECT_EQ(end, TaskEnd::Finished);
+    EXPECT_EQ(BoxesAfterRun(), std::vector<std::string>{});
+    ASSERT_TRUE(tuned.has_value());
+    EXPECT_EQ(tuned->p, 135);
+    EXPECT_EQ(tuned->i, 36);
+    EXPECT_EQ(tuned->beta, kGoodBeta);
+    EXPECT_TRUE(WrittenAfterRead());
+    EXPECT_EQ(StoredPid("PIDData P"), 135);
+    EXPECT_EQ(StoredPidSlot(0), LastRequestData(173)) << "the adapter keeps the write-back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTuneEndTest, ::testing::ValuesIn(kTuneEndCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+// When Cancel All comes.
+enum class CancelAt { None, Before189, WhileTuning };
 
 struct PutBackCase {
     const char* name;
     std::int16_t tunedBeta;  // 10 and above: the adapter's tuning fails
     bool refusedEdit;        // the page applied an edit of P before, which the adapter refused
-    bool cancelBefore189;    // Cancel All once the task has started, while the valve stabilises
+    CancelAt cancel;         // Before189: once the task has started, while the valve stabilises
     bool setReadLost;        // the page's read of slot 0 just before the run goes unanswered
-    bool putBack;            // the page's 173 after the run
-    const char* reason;      // told after sCL2_15 after the run; none: no box
+    bool putBackRefused;     // the adapter refuses the 173 that puts the set back
+    TaskEnd end;
+    int writes;          // 173s once 189 went out
+    bool putBack;        // the last of them carries the adapter's slot 0 from before the tuning
+    const char* told;    // the runner's box after sCL2_15 (a result code's own is not listed)
+    const char* reason;  // told after sCL2_15 after the run; none: no box
 };
 
 constexpr std::int16_t kFailingBeta = 45;
 
+using enum CancelAt;
+
 const PutBackCase kPutBackCases[] = {
-    {"FailedTuning", kFailingBeta, false, false, false, true, nullptr},
+    {"FailedTuning", kFailingBeta, false, None, false, false, TaskEnd::Failed, 1, true, nullptr,
+     nullptr},
     // The variables hold the edit the adapter never took: what goes back is the adapter's set.
-    {"RefusedEditThenFailedTuning", kFailingBeta, true, false, false, true, nullptr},
+    {"RefusedEditThenFailedTuning", kFailingBeta, true, None, false, false, TaskEnd::Failed, 1,
+     true, nullptr, nullptr},
+    {"CancelledWhileTuning", 3, false, WhileTuning, false, false, TaskEnd::Cancelled, 1, true,
+     nullptr, nullptr},
+    {"RefusedEditThenCancelled", 3, true, WhileTuning, false, false, TaskEnd::Cancelled, 1, true,
+     nullptr, nullptr},
+    // The runner has told why, and the page adds nothing.
+    {"CancelledPutBackRefused", 3, false, WhileTuning, false, true, TaskEnd::EndLost, 1, true,
+     kv::appkit::kTunedValuesNotWritten, nullptr},
     // No tuning ran: nothing is written over the adapter at all.
-    {"CancelledBefore189", 3, false, true, false, false, nullptr},
-    {"SetReadLostThenFailedTuning", kFailingBeta, false, false, true, false, kTuningNotPutBack},
+    {"CancelledBefore189", 3, false, Before189, false, false, TaskEnd::Cancelled, 0, false, nullptr,
+     nullptr},
+    // Nothing known to put back: the runner's end of the tuning writes back what it read of
+    // slot 0, the page tells that nothing was put back.
+    {"SetReadLostThenFailedTuning", kFailingBeta, false, None, true, false, TaskEnd::Failed, 1,
+     false, nullptr, kTuningNotPutBack},
+    {"SetReadLostThenCancelled", 3, false, WhileTuning, true, false, TaskEnd::Cancelled, 0, false,
+     nullptr, kTuningNotPutBack},
 };
 
 class MaintenancePutBackTest : public MaintenanceTuneTest,
@@ -930,11 +931,12 @@ protected:
     }
 };
 
-// The page reads slot 0 from the adapter just before the run and, after a run that failed or was
-// cancelled once its 189 went out, writes that set back: the adapter's own, not an edit it
-// refused. Before 189 went out nothing is written; without the read nothing is put back, and
-// the engineer is told.
-TEST_P(MaintenancePutBackTest, PutsBackTheAdaptersOwnSetOnlyAfterItsTuningRan) {
+// The page reads slot 0 from the adapter just before the run and hands it to the runner. After
+// a run that failed or was cancelled once its 189 went out, that set goes back once, by the
+// runner while it holds the adapter (its stop, its end of a failed tuning): the adapter's own,
+// not an edit it refused. Before 189 went out nothing is written; without the read nothing is
+// put back, and the engineer is told.
+TEST_P(MaintenancePutBackTest, PutsBackTheAdaptersOwnSetOnceAfterItsTuningRan) {
     const PutBackCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartTuning(c.tunedBeta));
     const std::vector<std::uint8_t> slotBefore = StoredPidSlot(0);
@@ -942,8 +944,19 @@ TEST_P(MaintenancePutBackTest, PutsBackTheAdaptersOwnSetOnlyAfterItsTuningRan) {
         ASSERT_NO_FATAL_FAILURE(ApplyRefusedEdit());
         ASSERT_EQ(StoredPidSlot(0), slotBefore);
     }
-    cancelBeforeTuning = c.cancelBefore189;
+    cancelBeforeTuning = c.cancel == Before189;
+    cancelOnTuning = c.cancel == WhileTuning;
     loseSetRead = c.setReadLost;
+    if (c.putBackRefused) {
+        m_device.beforeSend = [this](int command) {
+            if (command == 173) {
+                m_line.ScriptFaults(
+                    0, std::vector<Fault>(
+                           static_cast<std::size_t>(tries),
+                           Fault{FaultKind::ResponseCode, kv::appkit::test::kWriteProtectedCode}));
+            }
+        };
+    }
     const std::optional<TuningValues> tuned = AutoTune();
     m_line.ScriptFaults(0, {});
     EXPECT_FALSE(tuned.has_value());
@@ -952,23 +965,31 @@ TEST_P(MaintenancePutBackTest, PutsBackTheAdaptersOwnSetOnlyAfterItsTuningRan) {
     EXPECT_EQ(slotReads.front(), 0) << "slot 0 read";
     EXPECT_TRUE(SentInOrder({{155, -1}, {216, -1}, {155, -1}}))
         << "the page's set point, its read of slot 0, then the runner's start";
-    EXPECT_EQ(Count(189) > 0, !c.cancelBefore189);
-    EXPECT_EQ(tuningSent, !c.cancelBefore189);
+    EXPECT_EQ(Count(189) > 0, c.cancel != Before189);
+    EXPECT_EQ(tuningSent, c.cancel != Before189);
+    EXPECT_EQ(end, c.end);
+    const std::vector<std::vector<std::uint8_t>> writes = WritesAfterTuningStart();
+    ASSERT_EQ(static_cast<int>(writes.size()), c.writes) << ::testing::PrintToString(Wire());
     const std::vector<int> after = CommandsAfterRun();
-    EXPECT_EQ(std::count(after.begin(), after.end(), 173), c.putBack ? 1 : 0)
-        << ::testing::PrintToString(after);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 173), 0)
+        << "the runner's write is the one: " << ::testing::PrintToString(after);
     EXPECT_EQ(BoxesAfterRun(), c.reason != nullptr
                                    ? std::vector<std::string>{kv::appkit::TuneFailedText(c.reason)}
                                    : std::vector<std::string>{});
-    if (c.cancelBefore189) {
-        EXPECT_EQ(end, TaskEnd::Cancelled);
+    if (c.told != nullptr) {
+        const std::string told = kv::appkit::TuneFailedText(c.told);
+        EXPECT_NE(std::find(messages.begin(), messages.end(), told), messages.end())
+            << ::testing::PrintToString(messages);
+    }
+    if (c.cancel == Before189) {
         EXPECT_EQ(Count(173), 0) << "nothing written at all";
-    } else {
-        EXPECT_EQ(end, TaskEnd::Failed);
     }
     if (c.putBack) {
-        EXPECT_EQ(LastRequestData(173), slotBefore) << "the adapter's own set from before";
+        EXPECT_EQ(writes.back(), slotBefore) << "the adapter's own set from before";
         EXPECT_EQ(StoredPidSlot(0), slotBefore);
+    } else if (c.writes > 0) {
+        EXPECT_NE(writes.back(), slotBefore);
+        EXPECT_EQ(writes.back(), StoredPidSlot(0)) << "only what the adapter holds";
     }
 }
 

@@ -283,40 +283,72 @@ TEST_F(PallasSetupTasksTest, AnAbortThatNeverGetsThroughSaysSo) {
     EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))}));
 }
 
+// What the run knows of the set from before the tuning.
+enum class SetBefore {
+    TuningStart,   // a run of its own: the damping and beta at the tuning's start
+    PageRead,      // slot 0 as the page read it from the device just before the run
+    PageReadLost,  // the page's read was lost: nothing is known to put back
+};
+
 struct StoppedTuneCase {
     const char* name;
+    SetBefore set;
     int abortStatus;  // 253's
     double busy;      // "Busy Flag" after 251
     int pidWritten;   // 173's status
     kv::appkit::TaskEnd end;
     const char* status;
-    bool putBack;         // 173 after 253, damping and beta from before the tuning
+    bool putBack;         // 173 after 253, the set from before the tuning
     const char* message;  // the one box: sCL2_15 and this reason, or sWAIT1; none: no box
 };
 
+// Slot 0 as a page read it from the device, unlike the variables at the tuning's start.
+const TuningSnapshot kPageRead{{"PIDData P", 100}, {"PIDData BETA", -2}, {"Damping", -5}};
+
 using kv::appkit::test::kWait1;
 
-// Cancel Current Task while the device tunes: once the device confirms the stop, the damping and
-// beta from before the tuning go back (173, checked); a stop it does not confirm puts nothing
-// back under a tuning that may still run. The run's end tells the page which it was.
+// Cancel Current Task while the device tunes: once the device confirms the stop, the set from
+// before the tuning goes back (173, checked): the page's read of slot 0, or in a run of its own
+// the damping and beta from the tuning's start. A stop it does not confirm puts nothing back under
+// a tuning that may still run; with the page's read lost nothing is known to put back, and the
+// page, told nothing was put back, tells the engineer. The run's end tells the page which it was.
 TEST_F(PallasSetupTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
     using kv::appkit::TaskEnd;
+    using enum SetBefore;
     const StoppedTuneCase cases[] = {
-        {"Stopped", 1, 0, 1, TaskEnd::Cancelled, kv::appkit::kTaskCanceled, true, nullptr},
-        {"PutBackRefused", 1, 0, 0, TaskEnd::EndLost, kv::appkit::kTaskFailed, true,
+        {"Stopped", TuningStart, 1, 0, 1, TaskEnd::Cancelled, kv::appkit::kTaskCanceled, true,
+         nullptr},
+        {"StoppedPageRead", PageRead, 1, 0, 1, TaskEnd::Cancelled, kv::appkit::kTaskCanceled, true,
+         nullptr},
+        {"StoppedPageReadLost", PageReadLost, 1, 0, 1, TaskEnd::Cancelled,
+         kv::appkit::kTaskCanceled, false, nullptr},
+        {"PutBackRefused", TuningStart, 1, 0, 0, TaskEnd::EndLost, kv::appkit::kTaskFailed, true,
          kv::appkit::kTunedValuesNotWritten},
-        {"StopUnanswered", -3, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false, kWait1},
-        {"StopRefused", 0, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false, kWait1},
-        {"StaysBusy", 1, 1, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false, kWait1},
+        {"PageReadPutBackRefused", PageRead, 1, 0, 0, TaskEnd::EndLost, kv::appkit::kTaskFailed,
+         true, kv::appkit::kTunedValuesNotWritten},
+        {"StopUnanswered", TuningStart, -3, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled,
+         false, kWait1},
+        {"StopRefused", TuningStart, 0, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false,
+         kWait1},
+        {"StaysBusy", TuningStart, 1, 1, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false,
+         kWait1},
+        {"PageReadStaysBusy", PageRead, 1, 1, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled,
+         false, kWait1},
     };
     for (const StoppedTuneCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_device = {};
         m_device.abortStatus = c.abortStatus;
         m_device.pidWritten = c.pidWritten;
+        // The variables hold an edit of the page's that the device never took.
+        m_device.values["PIDData P"] = 77;
         messages.clear();
         PallasSetupRequest request;
         request.autoTune = true;
+        request.tuningReadByPage = c.set != TuningStart;
+        if (c.set == PageRead) {
+            request.deviceTuning = kPageRead;
+        }
         PallasSetupTasks tasks(m_device, m_hooks, request);
         SetupRunner runner(tasks, m_timer, {});
         runner.AddTask("AutoTune", kTaskAutoTune);
@@ -335,11 +367,16 @@ TEST_F(PallasSetupTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
         EXPECT_EQ(runner.RunEnd(), c.end);
         const auto stop = std::find(m_device.sent.begin(), m_device.sent.end(), "253");
         ASSERT_NE(stop, m_device.sent.end());
-        EXPECT_EQ(std::find(stop, m_device.sent.end(), "173") != m_device.sent.end(), c.putBack);
-        if (c.putBack) {
+        EXPECT_EQ(std::count(stop, m_device.sent.end(), "173"), c.putBack ? 1 : 0);
+        EXPECT_EQ(tasks.TuningPutBack(), c.putBack);
+        if (c.putBack && c.set == PageRead) {
+            EXPECT_DOUBLE_EQ(m_device.values["PIDData P"], 100.0) << "the device's, not the edit";
+            EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], -2.0);
+            EXPECT_DOUBLE_EQ(m_device.values["Damping"], -5.0);
+        } else if (c.putBack) {
             EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], 3.0);
             EXPECT_DOUBLE_EQ(m_device.values["Damping"], 1.5);
-        } else {
+        } else if (c.end == TaskEnd::NotStopped) {
             EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "253"), 10);
         }
         EXPECT_EQ(messages, kv::appkit::test::StoppedTuningBoxes(c.message));

@@ -131,8 +131,10 @@ protected:
             return value;
         };
         m_hooks.runTask = [this](int task, const std::string&, const std::string&,
-                                 const std::string&, double) {
+                                 const std::string&, double,
+                                 const std::optional<TuningSnapshot>& deviceTuning) {
             tasks.push_back(task);
+            handedTuning = deviceTuning;
             m_device.sent.push_back("run");
             if (duringRun) {
                 duringRun();
@@ -155,6 +157,7 @@ protected:
     std::deque<double> entries;
     std::vector<std::string> prompts;
     std::vector<int> tasks;
+    std::optional<TuningSnapshot> handedTuning;  // to the last run
     TaskRun taskRun{IDOK, TaskEnd::Finished};
     std::function<void()> duringRun;  // while the runner runs
 };
@@ -276,10 +279,11 @@ TEST_F(PositionerProceduresTest, SupplyPressureRangeByUnit) {
 // After the runner, by how its run ended: a finished run's tuned values read (216), judged and
 // written back (173) as the runner's task ends it, every answer checked; a failed run, or one
 // cancelled with the device stopped, once its 189 went out puts back the tuning set read from
-// the device just before the run (not the page's edits the device never took); before 189 went
-// out, or without that read, nothing goes back; a stop the runner gave up, a lost line or a
-// runner's end gone wrong on the wire is followed by nothing (the runner has told why). Only a
-// tuning read and written back reaches the page; every other end is told at most once.
+// the device just before the run (not the page's edits the device never took), unless the
+// runner has put it back itself; before 189 went out, or without that read, nothing goes back;
+// a stop the runner gave up, a lost line or a runner's end gone wrong on the wire is followed by
+// nothing (the runner has told why). Only a tuning read and written back reaches the page;
+// every other end is told at most once.
 struct AfterRunCase {
     const char* name;
     TaskRun run;
@@ -327,6 +331,15 @@ const AfterRunCase kAfterRunCases[] = {
      {"173"},
      nullptr,
      false},
+    // The runner's stop or its end of a failed tuning put the set back: written once.
+    {"CancelledRunnerPutBack",
+     {IDCANCEL, TaskEnd::Cancelled, true, true},
+     {},
+     3,
+     {},
+     nullptr,
+     false},
+    {"FailedRunnerPutBack", {IDCANCEL, TaskEnd::Failed, true, true}, {}, 3, {}, nullptr, false},
     {"PutBackRefused",
      {IDCANCEL, TaskEnd::Cancelled, true},
      {{"173", 0}},
@@ -341,6 +354,13 @@ const AfterRunCase kAfterRunCases[] = {
     // The set could not be read before the run: nothing to put back, and the engineer is told.
     {"SetBeforeNotRead",
      {IDCANCEL, TaskEnd::Failed, true},
+     {{"216", -3}},
+     3,
+     {},
+     kTuningNotPutBack,
+     false},
+    {"CancelledSetBeforeNotRead",
+     {IDCANCEL, TaskEnd::Cancelled, true},
      {{"216", -3}},
      3,
      {},
@@ -391,6 +411,13 @@ TEST_P(AutoTuneAfterRunTest, OnlyATuningReadAndWrittenBackReachesThePage) {
     EXPECT_EQ(std::vector<std::string>(run - 2, run),
               (std::vector<std::string>{"Read PID Slot 0", "216"}))
         << "slot 0 read just before the run";
+    // The set read is the runner's to put back after its stop; none when the read was lost.
+    const bool setRead = !c.answers.contains("216");
+    ASSERT_EQ(handedTuning.has_value(), setRead);
+    if (setRead) {
+        EXPECT_EQ(handedTuning->at("PIDData P"), 100);
+        EXPECT_EQ(handedTuning->at("Damping"), -5);
+    }
     EXPECT_EQ(std::vector<std::string>(run + 1, m_device.sent.end()), c.sentAfter);
     const std::vector<std::string> told(boxes.begin() + 1, boxes.end());  // after sCMON1b
     if (c.reason != nullptr) {

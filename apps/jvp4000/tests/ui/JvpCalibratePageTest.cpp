@@ -46,12 +46,13 @@ class CalFakeRunner final : public JvpTaskRunner {
 public:
     kv::pallas::TaskRun RunSetupTask(const SetupTaskRequest& request) override {
         requests.push_back(request);
-        return {result, end, tuningSent};
+        return {result, end, tuningSent, tuningPutBack};
     }
     std::vector<SetupTaskRequest> requests;
     int result = IDOK;
     kv::appkit::TaskEnd end = kv::appkit::TaskEnd::Finished;
     bool tuningSent = true;
+    bool tuningPutBack = false;
 };
 
 class JvpCalibratePageTest : public test::JvpLineTest {
@@ -111,6 +112,15 @@ protected:
                 ->setText(QString::fromUtf8(text));
             d.accept();
         });
+    }
+
+    // Slot 0's set as the variables hold it, what the page's read of the device leaves there.
+    static kv::pallas::TuningSnapshot ReadSlotZero() {
+        kv::pallas::TuningSnapshot set;
+        for (const char* name : kv::pallas::kTuningSet) {
+            set[name] = DeviceNumber(name);
+        }
+        return set;
     }
 
     CalFakeRunner m_runner;
@@ -312,22 +322,26 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
         const char* name;
         int result;
         TaskEnd end;
-        bool tuningSent;  // the run's 189 went out
-        bool readsBack;   // "Read PID Slot 0" and 216 before the closing 173
-        bool writes;      // the closing 173: the tuning's, or the set from before it
+        bool tuningSent;     // the run's 189 went out
+        bool tuningPutBack;  // the runner put the set from before the tuning back itself
+        bool readsBack;      // "Read PID Slot 0" and 216 before the closing 173
+        bool writes;         // the closing 173: the tuning's, or the set from before it
     };
     const ResultCase cases[] = {
-        {"cancelled", IDCANCEL, TaskEnd::Cancelled, true, false, true},
-        {"failed", IDCANCEL, TaskEnd::Failed, true, false, true},
-        {"finished", IDOK, TaskEnd::Finished, true, true, true},
+        {"cancelled", IDCANCEL, TaskEnd::Cancelled, true, false, false, true},
+        {"failed", IDCANCEL, TaskEnd::Failed, true, false, false, true},
+        {"finished", IDOK, TaskEnd::Finished, true, false, true, true},
+        // The runner's stop, or its end of a failed tuning, put the set back: written once.
+        {"cancelled_runner_put_back", IDCANCEL, TaskEnd::Cancelled, true, true, false, false},
+        {"failed_runner_put_back", IDCANCEL, TaskEnd::Failed, true, true, false, false},
         // No tuning ran: the positioner still holds its own set.
-        {"cancelled_before_189", IDCANCEL, TaskEnd::Cancelled, false, false, false},
-        {"failed_before_189", IDCANCEL, TaskEnd::Failed, false, false, false},
+        {"cancelled_before_189", IDCANCEL, TaskEnd::Cancelled, false, false, false, false},
+        {"failed_before_189", IDCANCEL, TaskEnd::Failed, false, false, false, false},
         // The runner has told why (its box, or its row): nothing is written over the device,
         // and the page adds no box of its own.
-        {"not_stopped", IDCANCEL, TaskEnd::NotStopped, true, false, false},
-        {"line_lost", IDCANCEL, TaskEnd::LineLost, true, false, false},
-        {"runners_end_lost", IDCANCEL, TaskEnd::EndLost, true, false, false},
+        {"not_stopped", IDCANCEL, TaskEnd::NotStopped, true, false, false, false},
+        {"line_lost", IDCANCEL, TaskEnd::LineLost, true, false, false, false},
+        {"runners_end_lost", IDCANCEL, TaskEnd::EndLost, true, false, false, false},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,14 +350,18 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
         m_runner.result = c.result;
         m_runner.end = c.end;
         m_runner.tuningSent = c.tuningSent;
+        m_runner.tuningPutBack = c.tuningPutBack;
         m_notifier.QueueAnswer(IDOK);
         QueueCalInput(dialogs, "30");
         QueueCalInput(dialogs, "0");
         const std::size_t boxesBefore = m_notifier.Boxes().size();
         m_page->OnCommand(CQ2Cal::kCmdAutoTune);
         ASSERT_EQ(m_runner.requests.size(), 1U) << LastBox();
-        const SetupTaskRequest want{5, "Automatic PID Tuning", "Autotune Complete",
-                                    "Autotune Failed", 30.0};
+        // With slot 0 as the page read it from the device just before the run.
+        const SetupTaskRequest want{
+            5,    "Automatic PID Tuning", "Autotune Complete", "Autotune Failed",
+            30.0, ReadSlotZero()};
+        ASSERT_TRUE(want.deviceTuning.has_value());
         EXPECT_EQ(m_runner.requests[0], want);
         const std::vector<int> commands = Commands();
         ASSERT_FALSE(commands.empty());
@@ -378,8 +396,9 @@ TEST_F(JvpCalibratePageTest, FindStopsGoesToTheRunnerUnlessPowerIsMarginal) {
             continue;
         }
         ASSERT_EQ(m_runner.requests.size(), 1U) << LastBox();
-        const SetupTaskRequest want{4, "Position Calibration", "Find Stops Complete",
-                                    "Find Stops Failed", 0.0};
+        const SetupTaskRequest want{
+            4,           "Position Calibration", "Find Stops Complete", "Find Stops Failed", 0.0,
+            std::nullopt};
         EXPECT_EQ(m_runner.requests[0], want);
         EXPECT_EQ(CalChild<QLineEdit>(CQ2Cal::kIdOpenStop)->text(), QStringLiteral("95.0"));
     }
