@@ -83,7 +83,10 @@ function(kv_unity_sources target)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
   endif()
+  kv_precompiled_headers(${target})
 endfunction()
+
+include(KvPrecompiledHeaders)
 
 # kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
 # One GoogleTest binary per component, run by ctest as KV_TEST_SHARDS shards (GoogleTest's own
@@ -94,19 +97,25 @@ endfunction()
 set(KV_TEST_SHARDS 4 CACHE STRING "ctest shards per GoogleTest binary")
 include(KvTestCosts)
 
+# kv_test_code(<target>): the compile settings of test code (see "Build speed"), shared by the
+# test binaries and the target that precompiles their headers, whose options must match theirs.
+function(kv_test_code target)
+  set_target_properties(${target} PROPERTIES KV_TEST_CODE ON)
+  # -O1 comes from kv_options as well; set here first, it stays ahead of the test libraries'
+  # definitions on the command line, so test objects keep their compiler-cache entries.
+  if(KV_SANITIZE OR KV_TSAN)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  endif()
+endfunction()
+
 function(kv_add_gtest target)
   cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT KV_BUILD_TESTS)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  set_target_properties(${target} PROPERTIES KV_TEST_CODE ON)
+  kv_test_code(${target})
   kv_unity_sources(${target})
-  # -O1 comes from kv_options as well; set here first, it stays ahead of the test libraries'
-  # definitions on the command line, so test objects keep their compiler-cache entries.
-  if(KV_SANITIZE OR KV_TSAN)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
-  endif()
   if(ARG_OWN_MAIN)
     set(gtest_lib GTest::gtest)
   else()

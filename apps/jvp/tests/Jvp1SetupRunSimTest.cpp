@@ -180,11 +180,11 @@ TEST_F(Jvp1SetupRunSimTest, AirActionWithDefaultsWritesTheFactoryValuesAndEndsIn
         const int config = IndexOf(seen, 165);
         const int limits = IndexOf(seen, 175, config);
         const int calibrate = IndexOf(seen, 151, limits);
-        const int signals = IndexOf(seen, 181, calibrate);
+        const int signalCal = IndexOf(seen, 181, calibrate);
         EXPECT_GE(config, 0);
         EXPECT_GT(limits, config);
         EXPECT_GT(calibrate, limits);
-        EXPECT_GT(signals, calibrate);
+        EXPECT_GT(signalCal, calibrate);
         Device([](kv::hartsim::JvpModel& d) {
             const auto& t = d.Table();
             EXPECT_EQ(t.Number("ConfigFlags1"), 2U) << "air to close";
