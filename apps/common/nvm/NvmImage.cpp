@@ -271,9 +271,12 @@ std::array<std::uint8_t, kNvmHeaderBytes> FillNvmHeader(const NvmHeaderValues& v
 }
 
 std::vector<std::uint8_t> NvmFileBytes(const NvmHeaderValues& values, const NvmImage& image) {
+    // Sized once and filled in place: the file's size is fixed, and GCC 12's optimiser reports a
+    // false read past the header when the image is appended by growing the vector.
     const auto header = FillNvmHeader(values);
-    std::vector<std::uint8_t> bytes(header.begin(), header.end());
-    bytes.insert(bytes.end(), image.begin(), image.end());
+    std::vector<std::uint8_t> bytes(kNvmFileBytes);
+    const auto afterHeader = std::ranges::copy(header, bytes.begin()).out;
+    std::ranges::copy(image, afterHeader);
     return bytes;
 }
 
