@@ -193,7 +193,6 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     constexpr int kTimeOut = -3;
     constexpr int kMuxBusy = -8;
     constexpr int kBusyBit = 0x2000;
-    constexpr int kCommErrorBit = 0x8000;
     using Poll = SetupTaskSet::Poll;
     if (status == kServerBusy || status == kTimeOut) {
         return Poll::Lost;
@@ -201,7 +200,7 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     if (multiplexer && status == kMuxBusy) {
         return Poll::Busy;
     }
-    if ((responseWord & kCommErrorBit) != 0) {
+    if (IsCommErrorReply(responseWord)) {
         return Poll::Lost;
     }
     if ((responseWord & kBusyBit) != 0) {
@@ -267,19 +266,17 @@ TuneStartHooks BoundProcedureTasks::TuningStartHooks() {
     TuneStartHooks hooks;
     hooks.send = [this] { return m_device.Send(cmd::kAutoTune); };
     hooks.poll = [this] { return PollDevice(); };
-    hooks.markRunning = [this] { MarkTuneRunning(); };
+    hooks.markRunning = [this] {
+        m_tuneTaken = true;
+        m_tunePhase = kTuneRunning;
+    };
+    // The device did not take the start: nothing of a tuning is in it to put back or judge.
+    hooks.markNotTaken = [this] {
+        m_tuneTaken = false;
+        m_tunePhase = kTuneDone;
+    };
     hooks.message = [this](const std::string& text) { Message(text); };
     return hooks;
-}
-
-void BoundProcedureTasks::MarkTuneRunning() {
-    m_tuneTaken = true;
-    m_tunePhase = kTuneRunning;
-}
-
-bool BoundProcedureTasks::SendAutoTune() {
-    m_tuneTaken = Send(cmd::kAutoTune);
-    return m_tuneTaken;
 }
 
 bool BoundProcedureTasks::IsDeviceIdle() {
@@ -832,10 +829,7 @@ void BoundProcedureTasks::StartDirectAutoTune(SetupRunner& runner, int row) {
         return;
     }
     runner.SetTaskState(row, kLampYellow, kRunningTuning);
-    // A start the device took is marked running by it (TuningStartHooks).
-    if (!StartCommandTaken(runner, row, cmd::kAutoTune)) {
-        m_tunePhase = kTuneDone;
-    }
+    (void)StartCommandTaken(runner, row, cmd::kAutoTune);
 }
 
 void BoundProcedureTasks::StartHeldAutoTune(SetupRunner& runner, int row) {
@@ -866,11 +860,9 @@ void BoundProcedureTasks::RunHeldAutoTune(SetupRunner& runner, int row) {
         return;
     }
     runner.SetTaskState(row, kLampYellow, kRunningTuning);
-    // A tuning the device did not start leaves its old result in 216: nothing to judge.
-    // A start the device took is marked running by it (TuningStartHooks).
-    if (!StartCommandTaken(runner, row, cmd::kAutoTune)) {
-        m_tunePhase = kTuneDone;
-    }
+    // A tuning the device did not start leaves its old result in 216: nothing to judge (the
+    // start's hooks mark the phase done).
+    (void)StartCommandTaken(runner, row, cmd::kAutoTune);
 }
 
 void BoundProcedureTasks::StartAutoTune(SetupRunner& runner, int row) {
@@ -903,15 +895,20 @@ void BoundProcedureTasks::RunAutoTune(SetupRunner& runner, int row) {
         m_hooks.collection.resetDiagBuffer();
     }
     Front(false);
-    SendAutoTune();
-    Front(true);
-    if (!runner.Running()) {
-        return;
+    // The set-point tuning checks even an answered start: the device must show it busy, on a
+    // SoftMux line a second before each check, and a start it did not take ends the run as a
+    // measurement that did not start.
+    TuneStartHooks start = TuningStartHooks();
+    start.pump = [this] { Front(true); };
+    start.checkAnswered = !Offline();
+    if (m_hooks.softMux && m_hooks.softMux()) {
+        start.beforeCheck = [this] { m_device.Pause(kSecond); };
     }
-    if (MeasurementStarted(runner)) {
-        // Seen busy: the device took a 189 whose answer went astray as much as an answered one.
-        MarkTuneRunning();
-    }
+    start.notTaken = [this, &runner] {
+        Message(kMeasurementNotStarted);
+        runner.CancelAll();
+    };
+    (void)StartTuningOnDevice(runner, row, start);
 }
 
 ProcedurePid ReadProcedurePid(SetupDevice& device, double deadZonePercent) {

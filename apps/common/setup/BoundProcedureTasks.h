@@ -334,12 +334,8 @@ private:
     bool Send(int command);
     // False (the row ended "Failed") when the device did not take `command`.
     bool StartCommandTaken(SetupRunner& runner, int row, int command);
-    // The device took this task's 189 and tunes.
-    void MarkTuneRunning();
-    // 189 sent; true (and the tuning marked taken) when the device took it.
-    bool SendAutoTune();
-    // The tuning's start as StartTuningOnDevice asks for it: the watch's poll, and a tuning
-    // marked taken and running.
+    // The tuning's start as StartTuningOnDevice asks for it: 189, the watch's poll, a tuning
+    // marked taken and running (and unmarked, its phase done, when the device did not take it).
     TuneStartHooks TuningStartHooks();
     // The program's poll when it has one, else 251 answered with its busy flag clear.
     bool IsDeviceIdle();
@@ -437,9 +433,9 @@ private:
     bool m_statusRead = false;  // the last 136 was answered
     bool m_commandFailed = false;
     int m_tunePhase = 0;
-    // The device took this task's 189. The set-point tuning's phase turns running only once the
-    // measurement started, and a cancel handled while the runner window pumps in between must
-    // still put back what the tuning may have overwritten.
+    // The device may have taken this task's 189: set with the running phase as soon as 189 went
+    // out without a refusal, so a cancel handled while the start is checked puts back what the
+    // tuning may have overwritten; cleared when the checks found the device idle.
     bool m_tuneTaken = false;
     int m_savedBeta = 0;
     double m_savedDamping = 0.0;

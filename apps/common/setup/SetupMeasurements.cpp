@@ -38,7 +38,6 @@ constexpr int kSmoothingWeight = 4;
 constexpr int kCmdStopProcess = 253;
 constexpr int kCmdReadTunedValues = 216;
 constexpr int kCmdWritePid = 173;
-constexpr int kMeasurementChecks = 11;
 constexpr int kIdleChecks = 11;
 constexpr int kReturnModeSetup = 0;
 constexpr int kReturnModeNormal = 3;
@@ -132,6 +131,10 @@ constexpr TuneReason kAutoTuneResults[] = {
 
 }  // namespace
 
+bool IsCommErrorReply(int responseWord) {
+    return (ResponseCodeOf(responseWord) & kCommErrorByte) != 0;
+}
+
 bool IsBusyReply(int responseWord) {
     // A communication-error byte (bit 7) lies above the range: never busy.
     const int code = ResponseCodeOf(responseWord);
@@ -150,8 +153,8 @@ int SendOutcomeOf(const CmdCtrlBlock& block) {
     const bool unfinished =
         block.m_Status == kStatusUnfinished && ResponseCodeOf(block.m_RspWord) == 0;
     // A request the device received garbled was not done either: it is asked again.
-    const bool garbled = (ResponseCodeOf(block.m_RspWord) & kCommErrorByte) != 0;
-    return IsBusyReply(block.m_RspWord) || unfinished || garbled ? kSendBusy : 0;
+    const bool garbled = IsCommErrorReply(block.m_RspWord);
+    return IsBusyReply(block.m_RspWord) || unfinished || garbled ? kSendBusy : kSendRefused;
 }
 
 RampState MakeRamp(double start, double end, double points, RampNames names) {
@@ -241,23 +244,62 @@ bool DriveRampRow(SetupRunner& runner, int row, RampState& ramp, SetupDevice& de
     return true;
 }
 
+namespace {
+
+// Checks of a device's start: up to kMeasurementChecks answers that find it idle before it counts
+// as not started, `beforeCheck` (may be empty) ahead of each, lost polls counted from
+// `lostInRow` on (an answer begins the count anew) until the line counts as lost. The checks end
+// as soon as `stopped` holds (they pump the window's messages, where a cancel may be handled).
+TuneStartSeen CheckStart(const std::function<SetupTaskSet::Poll()>& poll,
+                         const std::function<void()>& beforeCheck,
+                         const std::function<bool()>& stopped, int lostInRow) {
+    int lost = lostInRow;
+    int idle = 0;
+    while (idle < kMeasurementChecks && !LineLost(lost)) {
+        if (beforeCheck) {
+            beforeCheck();
+            if (stopped()) {
+                return TuneStartSeen::Stopped;
+            }
+        }
+        const SetupTaskSet::Poll seen = poll();
+        if (stopped()) {
+            return TuneStartSeen::Stopped;
+        }
+        switch (seen) {
+            case SetupTaskSet::Poll::Busy:
+                return TuneStartSeen::Taken;
+            case SetupTaskSet::Poll::Idle:
+                ++idle;
+                lost = 0;
+                break;
+            case SetupTaskSet::Poll::Lost:
+                ++lost;
+                break;
+        }
+    }
+    return LineLost(lost) ? TuneStartSeen::LineLost : TuneStartSeen::NotTaken;
+}
+
+}  // namespace
+
 bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start) {
     if (start.offline) {
         return true;
     }
-    const auto cancelled = [&start] { return start.taskRunning && !start.taskRunning(); };
-    for (int check = 0; check < kMeasurementChecks && !cancelled(); ++check) {
-        if (start.softMux) {
-            device.Pause(kCheckPause);
-            if (cancelled()) {
-                break;
-            }
-        }
-        if (!start.deviceIdle()) {
-            return true;
-        }
+    const auto stopped = [&start] { return start.taskRunning && !start.taskRunning(); };
+    if (stopped()) {
+        return false;
     }
-    return false;
+    // A check that finds the device not idle counts as started, whatever kept it from idle.
+    const auto poll = [&start] {
+        return start.deviceIdle() ? SetupTaskSet::Poll::Idle : SetupTaskSet::Poll::Busy;
+    };
+    std::function<void()> pause;
+    if (start.softMux) {
+        pause = [&device] { device.Pause(kCheckPause); };
+    }
+    return CheckStart(poll, pause, stopped, 0) == TuneStartSeen::Taken;
 }
 
 bool StopDeviceProcess(SetupDevice& device, const std::function<bool()>& deviceIdle,
@@ -299,50 +341,74 @@ bool WriteTunedValues(SetupDevice& device) {
     return device.Send(kCmdWritePid) == kSendAnswered;
 }
 
-TuneStartSeen SeeTuneStart(int outcome, int lostBefore,
-                           const std::function<SetupTaskSet::Poll()>& poll) {
-    if (outcome == kSendAnswered) {
+namespace {
+
+// A start that was no refusal: marked running before anything pumps, so a stop from a cancel
+// handled from here on puts back what the 189 may have overwritten, then checked as it needs.
+TuneStartSeen SeeMarkedStart(int outcome, int lostBefore, const TuneStartHooks& hooks,
+                             const std::function<bool()>& stopped) {
+    if (hooks.markRunning) {
+        hooks.markRunning();
+    }
+    if (hooks.pump) {
+        hooks.pump();
+    }
+    if (stopped()) {
+        return TuneStartSeen::Stopped;
+    }
+    if (outcome == kSendAnswered && !hooks.checkAnswered) {
         return TuneStartSeen::Taken;
     }
-    if (outcome == kSendRefused) {
-        return TuneStartSeen::NotTaken;  // the device answered that it does not tune
+    // A start without an answer (or not done) counts towards the lost line.
+    const int lost = outcome == kSendAnswered ? 0 : lostBefore + 1;
+    return CheckStart(hooks.poll, hooks.beforeCheck, stopped, lost);
+}
+
+}  // namespace
+
+TuneStartSeen SeeTuneStart(int outcome, int lostBefore, const TuneStartHooks& hooks,
+                           const std::function<bool()>& taskRunning) {
+    const std::function<bool()> stopped = [&taskRunning] { return taskRunning && !taskRunning(); };
+    // A cancel handled while 189 went out has stopped the task before anything was marked: its
+    // row stands as the stop ended it.
+    if (stopped()) {
+        return TuneStartSeen::Stopped;
     }
-    // The start itself went unanswered (or not done): it counts towards the lost line.
-    int lost = lostBefore + 1;
-    while (!LineLost(lost)) {
-        switch (poll()) {
-            case SetupTaskSet::Poll::Idle:
-                return TuneStartSeen::NotTaken;
-            case SetupTaskSet::Poll::Busy:
-                return TuneStartSeen::Running;
-            case SetupTaskSet::Poll::Lost:
-                ++lost;
-                break;
-        }
+    // A refusal is the device's answer that it does not tune.
+    const TuneStartSeen seen = outcome == kSendRefused
+                                   ? TuneStartSeen::NotTaken
+                                   : SeeMarkedStart(outcome, lostBefore, hooks, stopped);
+    if (seen == TuneStartSeen::NotTaken && hooks.markNotTaken) {
+        hooks.markNotTaken();
     }
-    return TuneStartSeen::LineLost;
+    return seen;
 }
 
 bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hooks) {
-    switch (SeeTuneStart(hooks.send(), runner.LostPolls(), hooks.poll)) {
+    const int outcome = hooks.send();
+    switch (
+        SeeTuneStart(outcome, runner.LostPolls(), hooks, [&runner] { return runner.Running(); })) {
         case TuneStartSeen::Taken:
-            hooks.markRunning();
             return true;
-        case TuneStartSeen::Running:
-            // Nobody saw the start taken: what the device runs may not be this run's tuning,
-            // and its end would be judged blind. It is stopped as a cancel stops it.
-            hooks.markRunning();
-            runner.CancelCurrentTask();
+        case TuneStartSeen::Stopped:
+            // The cancel's stop has ended the row (and put back what the tuning may have
+            // overwritten): nothing more is told.
             return false;
         case TuneStartSeen::LineLost:
             runner.StopGivenUp();
             hooks.message(std::string(kv::rc::ProgramText("sWAIT1")));
             runner.EndTask(row, SetupRunner::End::Failed);
+            // No task goes on over a line counted lost.
+            runner.CancelAll();
             return false;
         case TuneStartSeen::NotTaken:
             break;
     }
-    runner.EndTask(row, SetupRunner::End::Failed);
+    if (hooks.notTaken) {
+        hooks.notTaken();
+    } else {
+        runner.EndTask(row, SetupRunner::End::Failed);
+    }
     return false;
 }
 

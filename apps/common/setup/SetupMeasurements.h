@@ -71,6 +71,9 @@ enum class SegmentRead { Read, Pending, Failed };
 // ends it with status 0, the device object's with 1), and for the runner's busy probe. A first
 // byte with bit 7 set is a communication-error byte and no response code: never busy.
 bool IsBusyReply(int responseWord);
+// Whether a response word's first byte is a communication-error byte (bit 7 set): the device (or
+// the server in its place) tells of a request received garbled, and no response code follows.
+bool IsCommErrorReply(int responseWord);
 
 // What Send returns for the outcome in `block`: kSendAnswered for an answer with response code 0
 // or a warning (the set on which the server stops its tries and the device object unpacks the
@@ -183,6 +186,9 @@ inline constexpr char kCannotStopProcess[] = "Can not stop the process";
 inline constexpr char kStopProcessorFailed[] = "Failed to stop processor";
 inline constexpr char kReturningToStart[] = "Returning to starting mode.";
 
+// The checks a device gets to show a measurement (or a tuning) it started as busy.
+inline constexpr int kMeasurementChecks = 11;
+
 // How a runner waits for a device measurement to start.
 struct MeasurementStart {
     bool offline = false;
@@ -192,11 +198,12 @@ struct MeasurementStart {
     // messages, and a cancel handled there ends the task: the checks stop with it.
     std::function<bool()> taskRunning;
 };
-// Up to 11 checks until the device reports busy; true at once offline. False when it never did
-// (the caller tells "The measurement process can not be started.") or when the task stopped
-// running meanwhile (the caller asks the runner which of the two it was). The runner's count of
-// lost polls has no say here: a run whose line it counts lost (LineLost) has ended already, and a
-// task that starts after fewer (one that follows a cancelled task) is checked on the line as it is.
+// Up to kMeasurementChecks checks until the device reports busy; true at once offline. False when
+// it never did (the caller tells "The measurement process can not be started.") or when the task
+// stopped running meanwhile (the caller asks the runner which of the two it was). The runner's
+// count of lost polls has no say here: a run whose line it counts lost (LineLost) has ended
+// already, and a task that starts after fewer (one that follows a cancelled task) is checked on the
+// line as it is.
 bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start);
 
 // Stops a leftover device process before a task: 253, 200 ms, then up to 11 idle checks a second
@@ -249,31 +256,47 @@ bool WriteTunedValues(SetupDevice& device);
 std::string EndTuning(SetupDevice& device, const std::function<bool()>& read,
                       const std::function<std::string()>& judge);
 
-// What became of an automatic tuning's start (189). An answer took it and a refusal did not. A
-// start left unanswered, or answered busy or delayed, may have reached the device all the same:
-// its answer lost on the way back, or the server's retry answered busy by a device that has been
-// tuning since the first try. Only the device can tell, so the program's own poll asks it: idle,
-// it did not take the start; busy, it runs the tuning; no answer until the line counts as lost
-// (the start itself and `lostBefore`, the watch's lost polls, counted in), nobody knows.
-enum class TuneStartSeen { Taken, NotTaken, Running, LineLost };
-TuneStartSeen SeeTuneStart(int outcome, int lostBefore,
-                           const std::function<SetupTaskSet::Poll()>& poll);
-
-// What StartTuningOnDevice needs of the program: how it sends 189 (Send's outcome), its poll
-// (the watch's), how it marks a tuning as running (a stop then puts back what the tuning may
-// overwrite) and its message box.
+// The start of an automatic tuning (189) and how the program marks and checks it. A start left
+// unanswered, or answered busy or delayed, may have reached the device all the same: its answer
+// lost on the way back, or the server's retry answered busy by a device that has been tuning since
+// the first try. Only the device can tell, so the program's poll asks it.
 struct TuneStartHooks {
-    std::function<int()> send;
+    std::function<int()> send;  // 189, Send's outcome
     std::function<SetupTaskSet::Poll()> poll;
+    // The tuning marked running (a stop then puts back what it may overwrite), and unmarked when
+    // the checks found the device idle: nothing of it is then in the device to put back.
     std::function<void()> markRunning;
+    std::function<void()> markNotTaken;
+    // Once the start is marked (may be empty): the window's messages handled, so a cancel
+    // clicked meanwhile stops a tuning already marked and puts back.
+    std::function<void()> pump;
+    // Before each check (may be empty): a SoftMux line's pause.
+    std::function<void()> beforeCheck;
+    // An answered start is checked too: the device must show its tuning busy.
+    bool checkAnswered = false;
     std::function<void(const std::string&)> message;
+    // What a start the device did not take does to the run (empty: its row fails).
+    std::function<void()> notTaken;
 };
-// Sends 189 for the tuning on `row` (by `hooks.send`) and settles what SeeTuneStart makes of it;
-// true when the tuning runs on. A start the device did not take fails the row; the device is idle,
-// so the pages may put their values back. A tuning that runs without a start answered is stopped as
-// Cancel Current Task stops it, the program's stop putting back the values from before it once the
-// device is idle. With the line lost the row fails with the stop given up ("sWAIT1"): the device
-// may still tune, and the pages write nothing into it.
+
+// What became of a tuning's start. Taken: answered (or checked and) seen busy; the tuning runs on
+// and its end is judged by its result code. NotTaken: refused, or the device found idle at every
+// one of its kMeasurementChecks checks. LineLost: the checks went unanswered until the line counts
+// as lost (the start itself and `lostBefore`, the watch's lost polls, counted in; an answer in
+// between begins the count anew). Stopped: `taskRunning` (empty: it runs) turned false while the
+// checks pumped: a cancel handled there has stopped the task and ended its row.
+enum class TuneStartSeen { Taken, NotTaken, LineLost, Stopped };
+// The one rule of a tuning's start for `outcome` (189's): any start but a refusal is marked
+// running before the device is asked, and unmarked again when found not taken.
+TuneStartSeen SeeTuneStart(int outcome, int lostBefore, const TuneStartHooks& hooks,
+                           const std::function<bool()>& taskRunning = {});
+
+// Sends 189 for the tuning on `row` (by `hooks.send`) and settles on the runner what SeeTuneStart
+// makes of it; true when the tuning runs on. A start the device did not take fails the row (or
+// does hooks.notTaken); the device is idle, so the pages may put their values back. With the line
+// lost the stop is given up ("sWAIT1"), the row fails and the rows after it are cancelled: the
+// device may still tune, and the pages write nothing into it. A task stopped during the checks
+// is left as its stop left it.
 bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hooks);
 
 // The way back to the mode a run opened in, through the Monitor's mode commands: setup (0),

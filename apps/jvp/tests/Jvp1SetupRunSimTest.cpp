@@ -331,9 +331,10 @@ TEST_F(Jvp1SetupRunSimTest, AutoTuneStartsAtOnceAndCompletesAtTheFirstIdleProbe)
 
 // The JVP's 189 going astray on the line: a start whose reply was lost, or answered busy by a
 // JVP that tunes since the first try, is asked of the device by the busy probe instead of taken
-// as not taken. Tuning: stopped as a cancel stops it (253 twice), the values from before it put
-// back (173) only after the stop. Idle: the row fails as before, nothing stopped or written. The
-// line gone: the stop given up, nothing written at all.
+// as not taken. Seen tuning at any of its checks (also one that shows busy only late): the run's
+// own tuning, judged as after an answered start (216 at its end, the PID set written back after
+// it). Idle at every check: the row fails, nothing stopped or written. The line gone: the stop
+// given up, the row after it cancelled, nothing written at all.
 TEST_F(Jvp1SetupRunSimTest, ATuningStartWithoutAnAnswerIsAskedOfTheDevice) {
     WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
         int tries = 0;
@@ -351,10 +352,11 @@ TEST_F(Jvp1SetupRunSimTest, ATuningStartWithoutAnAnswerIsAskedOfTheDevice) {
             };
             ProcedureRequest request;
             request.autoTune = true;
-            EXPECT_EQ(run.Run(monitor, request, {}, 600), IDCANCEL);
+            request.reportAndBackup = kv::appkit::test::WithLaterRow(c);
+            EXPECT_EQ(run.Run(monitor, request, {}, 600), kv::appkit::test::TuneStartResult(c));
             kv::appkit::test::ClearStartFaults(m_line);
-            kv::appkit::test::ExpectTuneStartEnd(c, Commands(), Status(run, 0), run.end,
-                                                 run.messages);
+            kv::appkit::test::ExpectTuneStartEnd(c, Commands(), Status(run, 0), Status(run, 1),
+                                                 run.end, run.messages);
         }
     });
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -513,11 +514,17 @@ TEST_F(Jvp2SetupRunSimTest, AStopAnsweredBusyEveryTimeIsNoStop) {
     });
 }
 
+// The device's tuning set: beta, damping and P.
+std::array<std::uint32_t, 3> TuningSet(kv::hartsim::Jvp2Model& d) {
+    return {d.Table().Number("Beta"), d.Table().Number("Damping"), d.Table().Number("P")};
+}
+
 // The positioner's 189 going astray on the line: a start whose reply was lost, or answered busy
 // by a positioner that tunes since the first try, is asked of the device (251) instead of taken
-// as not taken. Tuning: stopped as a cancel stops it (253 twice), the values from before it put
-// back (173) only after the stop. Idle: the row fails as before, nothing stopped or written. The
-// line gone: the stop given up, nothing written at all.
+// as not taken. Seen tuning at any of its checks (also one that shows busy only late): the run's
+// own tuning, judged as after an answered start (216 at its end, the PID set written back after
+// it). Idle at every check: the row fails, nothing stopped or written. The line gone: the stop
+// given up, the row after it cancelled, nothing written at all.
 TEST_F(Jvp2SetupRunSimTest, ATuningStartWithoutAnAnswerIsAskedOfTheDevice) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
@@ -536,22 +543,94 @@ TEST_F(Jvp2SetupRunSimTest, ATuningStartWithoutAnAnswerIsAskedOfTheDevice) {
             };
             ProcedureRequest request;
             request.autoTune = true;
+            request.reportAndBackup = kv::appkit::test::WithLaterRow(c);
             run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
                                                       "Automatic PID Tuning", "Autotune Complete");
+            // The set the device holds from the case before.
+            std::array<std::uint32_t, 3> before{};
+            Device([&](kv::hartsim::Jvp2Model& d) { before = TuningSet(d); });
             ClearWire();
-            EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
+            EXPECT_EQ(run.Run(model, request, 600), kv::appkit::test::TuneStartResult(c));
             kv::appkit::test::ClearStartFaults(m_line);
-            kv::appkit::test::ExpectTuneStartEnd(c, Commands(), Status(run, 0), run.end,
-                                                 run.messages);
-            if (c.fault == kv::appkit::test::StartFault::LineGone) {
+            kv::appkit::test::ExpectTuneStartEnd(c, Commands(), Status(run, 0), Status(run, 1),
+                                                 run.end, run.messages);
+            if (c.verdict == kv::appkit::test::StartVerdict::LineLost) {
                 continue;  // the device may tune on; nothing of it is known
             }
             Device([&](kv::hartsim::Jvp2Model& d) {
-                EXPECT_EQ(d.Table().Number("Beta"), 3U);
-                EXPECT_EQ(d.Table().Number("Damping"), 20U);
-                EXPECT_EQ(d.Table().Number("P"), 2000U);
+                if (c.verdict == kv::appkit::test::StartVerdict::Judged) {
+                    EXPECT_EQ(d.Table().Number("P"), 3100U) << "the tuning ran to its end";
+                    EXPECT_NE(d.Table().Number("Beta"), 99U) << "no result code left behind";
+                } else {
+                    EXPECT_EQ(TuningSet(d), before) << "nothing of a tuning in the device";
+                }
             });
         }
+    });
+}
+
+// Cancel Current Task handled while the tuning start's poll pumps the window's messages, after a
+// 189 whose reply was lost on a positioner that took it: the tuning was marked running before the
+// poll, so the stop (253 twice) puts the values from before it back with one 173 after the stop;
+// the row ends "Canceled" by the stop alone, no box tells to wait, and the start's checks end
+// there (nothing of the tuning read).
+TEST_F(Jvp2SetupRunSimTest, ACancelHandledInTheTuningStartsPollPutsTheValuesBackOnce) {
+    StartLine();
+    RunMonitor([&](Jvp2MonitorModel& model) {
+        int tries = 0;
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        SetBound<std::int16_t>("P", 2000);
+        SetBound<std::int16_t>("Beta", 3);
+        SetBound<std::uint16_t>("Damping", 20);
+        Jvp2LineRun run(m_notifier, m_clock);
+        kv::appkit::SetupRunner* runner = nullptr;
+        run.beforeRun = [&](kv::appkit::SetupRunner& started) { runner = &started; };
+        kv::appkit::test::TuneCancel cancel;
+        run.beforeSend = [&](int command) {
+            if (command == kv::appkit::test::kTuneStart && !cancel.tuning) {
+                cancel.tuning = true;
+                kv::appkit::test::ScriptStartFaults(m_line, kv::appkit::test::StartFault::LostTaken,
+                                                    tries);
+            }
+        };
+        const auto cancelOnce = kv::appkit::test::CancelOnceWhileTuning(cancel, [&] {
+            std::uint32_t beta = 0;
+            Device([&](kv::hartsim::Jvp2Model& d) { beta = d.Table().Number("Beta"); });
+            return beta;
+        });
+        run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
+            // The click comes in while the poll pumps, ahead of its 251.
+            hooks.pollDevice = [&, poll = hooks.pollDevice] {
+                cancelOnce(*runner);
+                return poll();
+            };
+        };
+        ProcedureRequest request;
+        request.autoTune = true;
+        run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
+                                                  "Autotune Complete");
+        ClearWire();
+        EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
+        kv::appkit::test::ClearStartFaults(m_line);
+        ASSERT_TRUE(cancel.cancelled);
+        EXPECT_EQ(cancel.codeWhileTuning, 99U) << "the device tuned when the cancel came";
+        EXPECT_EQ(Status(run, 0), "Canceled");
+        EXPECT_EQ(run.end, kv::appkit::TaskEnd::Cancelled);
+        EXPECT_TRUE(run.messages.empty()) << ::testing::PrintToString(run.messages);
+        const std::vector<int> sent = Commands();
+        const auto start = std::find(sent.begin(), sent.end(), kv::appkit::test::kTuneStart);
+        const auto stop = std::find(start, sent.end(), kv::appkit::test::kTuneStop);
+        ASSERT_NE(stop, sent.end()) << ::testing::PrintToString(sent);
+        EXPECT_EQ(std::count(start, sent.end(), kv::appkit::test::kTunedWrite), 1)
+            << "put back once: " << ::testing::PrintToString(sent);
+        EXPECT_EQ(std::count(start, stop, kv::appkit::test::kTunedWrite), 0)
+            << "nothing written before the stop";
+        EXPECT_EQ(CountOf(sent, kv::appkit::test::kTunedRead), 0);
+        Device([&](kv::hartsim::Jvp2Model& d) {
+            EXPECT_EQ(d.Table().Number("Beta"), 3U);
+            EXPECT_EQ(d.Table().Number("Damping"), 20U);
+            EXPECT_EQ(d.Table().Number("P"), 2000U);
+        });
     });
 }
 

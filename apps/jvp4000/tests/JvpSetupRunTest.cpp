@@ -271,9 +271,10 @@ class JvpTuneStartTest : public JvpSetupRunTest,
 
 // The JVp4000's 189 going astray on the line: a start whose reply was lost, or answered busy by a
 // JVp4000 that tunes since the first try, is asked of the device (251) instead of taken as not
-// taken. Tuning: stopped as a cancel stops it, slot 0's values from before it put back (173) only
-// after the stop. Idle: the row fails as before, nothing stopped or written. The line gone: the
-// stop given up, nothing written at all.
+// taken. Seen tuning at any of its checks (also one that shows busy only late): the run's own
+// tuning, judged as after an answered start (216 at its end, slot 0 written back after it). Idle
+// at every check: the row fails, nothing stopped or written. The line gone: the stop given up,
+// the row after it cancelled, nothing written at all.
 TEST_P(JvpTuneStartTest, AStartWithoutAnAnswerIsAskedOfTheDevice) {
     const kv::appkit::test::TuneStartCase& c = GetParam();
     // The server's tries of a start without an answer outlast the model's usual 3 s procedure.
@@ -287,10 +288,12 @@ TEST_P(JvpTuneStartTest, AStartWithoutAnAnswerIsAskedOfTheDevice) {
     };
     JvpSetupRequest request;
     request.autoTune = true;
-    EXPECT_EQ(Run(request), IDCANCEL);
+    request.reportAndBackup = kv::appkit::test::WithLaterRow(c);
+    EXPECT_EQ(Run(request), kv::appkit::test::TuneStartResult(c));
     m_device.beforeSend = {};
     kv::appkit::test::ClearStartFaults(m_line);
-    kv::appkit::test::ExpectTuneStartEnd(c, Commands(), rows[0].status, end, messages);
+    kv::appkit::test::ExpectTuneStartEnd(c, Commands(), rows[0].status, rows[1].status, end,
+                                         messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tune, JvpTuneStartTest,

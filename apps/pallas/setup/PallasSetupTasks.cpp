@@ -403,6 +403,7 @@ void PallasSetupTasks::RunAutoTune(SetupRunner& runner, int row) {
     start.send = [this] { return SendAutoTune(); };
     start.poll = [this] { return PollDevice(); };
     start.markRunning = [this] { m_phase = kAutoTuneTuning; };
+    start.markNotTaken = [this] { m_phase = kAutoTuneDone; };
     start.message = [this](const std::string& text) { m_hooks.message(text); };
     kv::appkit::StartTuningOnDevice(runner, row, start);
 }

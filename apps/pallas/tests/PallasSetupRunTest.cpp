@@ -558,12 +558,15 @@ class PallasTuneStartTest : public PallasSetupRunTest,
 
 // The adapter's 189 going astray on the line: a start whose reply was lost, or answered busy by an
 // adapter that tunes since the first try, is asked of the adapter (251) instead of taken as not
-// taken. Tuning: stopped as a cancel stops it, slot 0's values from before it put back only after
-// the stop, never while it runs. Idle: the row fails as before, nothing stopped or written. The
-// line gone: the stop given up, nothing written at all.
+// taken. Seen tuning at any of its checks (also one that shows busy only late): the run's own
+// tuning, judged as after an answered start (216 at its end, slot 0 written back after it). Idle
+// at every check: the row fails, nothing stopped or written. The line gone: the stop given up,
+// the row after it cancelled, nothing written at all.
 TEST_P(PallasTuneStartTest, AStartWithoutAnAnswerIsAskedOfTheAdapter) {
     const kv::appkit::test::TuneStartCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    // The adapter's tuning ends well: a tuning judged passes.
+    constexpr std::int16_t kTunedBeta = 3;
+    ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::milliseconds{3000}, kTunedBeta));
     ASSERT_EQ(m_device.SendCanned("Read PID Slot 0"), kv::appkit::kSendAnswered);
     const std::vector<std::uint8_t> betaBefore = Stored("PIDData BETA#0");
     ClearWire();
@@ -576,11 +579,13 @@ TEST_P(PallasTuneStartTest, AStartWithoutAnAnswerIsAskedOfTheAdapter) {
     };
     PallasSetupRequest request;
     request.autoTune = true;
-    EXPECT_EQ(Run(request), IDCANCEL);
+    request.reportAndBackup = kv::appkit::test::WithLaterRow(c);
+    EXPECT_EQ(Run(request), kv::appkit::test::TuneStartResult(c));
     m_device.beforeSend = {};
     kv::appkit::test::ClearStartFaults(m_line);
-    kv::appkit::test::ExpectTuneStartEnd(c, SentCommands(), rows[0].status, end, messages);
-    if (c.canceled) {
+    kv::appkit::test::ExpectTuneStartEnd(c, SentCommands(), rows[0].status, rows[1].status, end,
+                                         messages);
+    if (c.verdict == kv::appkit::test::StartVerdict::NotTaken) {
         EXPECT_EQ(Stored("PIDData BETA#0"), betaBefore) << "the adapter keeps its slot 0";
     }
 }

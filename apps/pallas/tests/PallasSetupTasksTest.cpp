@@ -125,7 +125,7 @@ protected:
         AutoTuneRun run(*this);
         PallasSetupTasks& tasks = run.tasks;
         SetupRunner& runner = run.runner;
-        tasks.StartTask(runner, 0, kTaskAutoTune);
+        runner.OnTimer();  // the task's start: setup mode and the 50 % set point
         for (int watch = 0; watch < 3 && runner.Rows()[0].colour != kv::appkit::kLampRed; ++watch) {
             tasks.ReadResultStatus();  // as the runner's watch does before each judgement
             tasks.EvaluateResult(runner, 0, kTaskAutoTune);

@@ -15,7 +15,7 @@ struct KindName {
     bool byRate;  // may be given as a rate on the command line
 };
 
-constexpr std::array<KindName, 11> kKindNames{{
+constexpr std::array<KindName, 12> kKindNames{{
     {FaultKind::None, "none", false},
     {FaultKind::NoReply, "noreply", true},
     {FaultKind::BadChecksum, "checksum", true},
@@ -27,6 +27,7 @@ constexpr std::array<KindName, 11> kKindNames{{
     {FaultKind::WrongCommand, "wrongcmd", true},
     {FaultKind::WrongAddress, "wrongaddr", true},
     {FaultKind::Late, "late", true},
+    {FaultKind::Deferred, "deferred", false},  // a script's, for one request
 }};
 
 constexpr std::uint8_t kChecksumFlip = 0xFF;

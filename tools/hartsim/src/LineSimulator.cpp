@@ -42,6 +42,13 @@ struct PendingDelayed {
     }
 };
 
+// A request heard under a deferred fault, run once the device has answered the next one.
+struct DeferredRequest {
+    bool primaryMaster = true;
+    std::uint8_t command = 0;
+    std::vector<std::uint8_t> data;
+};
+
 }  // namespace line_simulator
 
 namespace {
@@ -56,6 +63,7 @@ std::string FaultNote(const Fault& fault) {
 struct LineSimulator::Slot {
     std::unique_ptr<SimDevice> device;
     std::optional<line_simulator::PendingDelayed> delayed;
+    std::optional<line_simulator::DeferredRequest> deferred;
     // Replies held back by a late fault, in the order they fall due.
     std::deque<std::pair<TimePoint, std::vector<std::uint8_t>>> late;
     TimePoint nextBurst{};
@@ -314,6 +322,16 @@ std::vector<std::uint8_t> LineSimulator::Answer(std::size_t index, const Frame& 
         fault = m_faults.Next(index);
         reply = ReplyUnder(fault, slot, req);
     }
+    if (reply && slot.deferred) {
+        // The answer just built shows the device as it was before it ran what it deferred.
+        const line_simulator::DeferredRequest deferred = std::move(*slot.deferred);
+        slot.deferred.reset();
+        (void)slot.device->Execute({deferred.command, deferred.data, deferred.primaryMaster, now,
+                                    m_options.replyPreambles});
+        Log(log, Direction::Sent, {},
+            "device " + std::to_string(index) + " runs deferred command " +
+                std::to_string(deferred.command));
+    }
     if (!reply) {
         Log(log, Direction::Sent, {}, "device " + std::to_string(index) + " stays silent" +
                                           FaultNote(fault));
@@ -349,6 +367,10 @@ std::optional<CommandReply> LineSimulator::ReplyUnder(const Fault& fault, Slot& 
             return std::nullopt;
         case FaultKind::Busy:
             return device.Refuse(kRcBusy, request);
+        case FaultKind::Deferred:
+            slot.deferred = line_simulator::DeferredRequest{
+                request.primaryMaster, request.command, {request.data.begin(), request.data.end()}};
+            return std::nullopt;
         case FaultKind::Delayed:
             slot.delayed =
                 line_simulator::PendingDelayed{request.primaryMaster,

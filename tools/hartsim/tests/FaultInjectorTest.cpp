@@ -131,6 +131,22 @@ TEST_F(FaultFlowTest, LateReplyComesOnTheTickOnceDue) {
     EXPECT_TRUE(m_line.Tick().empty()) << "sent once";
 }
 
+// The device hears the request and stays silent; it runs it only after its answer to the next
+// request, which still shows the device as before.
+TEST_F(FaultFlowTest, DeferredRequestRunsAfterTheNextAnswer) {
+    const Bytes write = LongRequest(DeviceAddress(1), 19, Hex("01 02 03"));
+    m_line.ScriptFaults(0, {{FaultKind::Deferred}});
+    EXPECT_TRUE(m_line.Feed(write).empty()) << "no answer";
+    EXPECT_EQ(m_line.Snapshot(0).finalAssemblyNumber, 0u) << "not run yet";
+    const auto next = ParseReply(m_line.Feed(LongRequest(DeviceAddress(1), 16)));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->data, Hex("00 00 00")) << "the answer before the deferred request ran";
+    EXPECT_EQ(m_line.Snapshot(0).finalAssemblyNumber, 0x010203u) << "run after that answer";
+    m_line.Feed(LongRequest(DeviceAddress(1), 19, Hex("04 05 06")));
+    m_line.Feed(LongRequest(DeviceAddress(1), 16));
+    EXPECT_EQ(m_line.Snapshot(0).finalAssemblyNumber, 0x040506u) << "run once";
+}
+
 TEST_F(FaultFlowTest, RefusedWritesChangeNothing) {
     const Bytes write = LongRequest(DeviceAddress(1), 19, Hex("01 02 03"));
     m_line.ScriptFaults(0, {{FaultKind::Busy}, {FaultKind::ResponseCode, 16, 0}, {FaultKind::NoReply}});

@@ -42,6 +42,8 @@ public:
     int pidWritten = 1;  // 173's status
     int tuneStarted = 1;  // 189's status; the device starts its tuning whatever it is
     int lostFrom = -1;   // from this 251 on, every 251 is lost (-3)
+    int idleFirst = 0;   // 251s answered idle after a start before its busy shows
+    bool goneAtTuneStart = false;  // from the 189 on, nothing is answered (-3)
     int polls = 0;
     int goneAtSetpoint = -1;  // from this 155 on (from 0), nothing is answered (-3)
     bool stopsLost = false;   // 253 is not answered (-3)
@@ -68,6 +70,7 @@ protected:
         if (goneAtSetpoint >= 0 && command == 155 && setpoints++ == goneAtSetpoint) {
             m_gone = true;
         }
+        m_gone = m_gone || (goneAtTuneStart && command == 189);
         if (m_gone) {
             return -3;
         }
@@ -76,12 +79,18 @@ protected:
                 if (lostFrom >= 0 && ++polls > lostFrom) {
                     return -3;
                 }
+                if (idleLeft > 0) {
+                    --idleLeft;
+                    values["BusyFlag"] = 0;
+                    return 1;
+                }
                 values["BusyFlag"] = stuck || busyPolls-- > 0 ? 1 : 0;
                 return 1;
             case 180:
             case 189:
             case 190:
                 busyPolls = busyAfterStart;
+                idleLeft = idleFirst;
                 return command == 189 ? tuneStarted : 1;
             case 216:
                 if (pidRead == 1) {
@@ -114,6 +123,7 @@ protected:
 
 private:
     bool m_gone = false;
+    int idleLeft = 0;
 };
 
 struct Record {
@@ -960,6 +970,155 @@ TEST_F(BoundProcedureTasksTest, ATuningSeenRunningAfterAStartWithoutAnswerIsPutB
         EXPECT_EQ(device.tuningWrites.back(), (std::pair<double, double>{3, 120}));
         EXPECT_EQ(runEnd, TaskEnd::Cancelled);
     }
+}
+
+struct TuneStartPath {
+    const char* name;
+    ProcedureOptions::TuneStart start;
+    int started;  // 189's outcome
+};
+
+// The three ways the positioners start a tuning, each with a 189 lost and one answered busy by a
+// device that took the try before; the set-point tuning also checks an answered start.
+std::vector<TuneStartPath> TuneStartPaths() {
+    using Start = ProcedureOptions::TuneStart;
+    return {
+        {"set point, lost", Start::Setpoint, -3},
+        {"set point, busy", Start::Setpoint, kSendBusy},
+        {"set point, answered", Start::Setpoint, kSendAnswered},
+        {"held in setup, lost", Start::HeldInSetup, -3},
+        {"held in setup, busy", Start::HeldInSetup, kSendBusy},
+        {"direct, lost", Start::Direct, -3},
+        {"direct, busy", Start::Direct, kSendBusy},
+    };
+}
+
+ProcedureOptions TuneStartOptions(ProcedureOptions::TuneStart start) {
+    ProcedureOptions options;
+    options.tuneStart = start;
+    options.abort = start == ProcedureOptions::TuneStart::Setpoint
+                        ? ProcedureOptions::Abort::IdleCheck
+                        : ProcedureOptions::Abort::RepeatStop;
+    return options;
+}
+
+// A device that shows the tuning it took busy only on the third check after the 189 took it all
+// the same: the tuning is this run's, and it is judged as after an answered start: it runs to its
+// end, its result code is read (216) and the PID set written back (173) only then; nothing stops
+// it.
+TEST_F(BoundProcedureTasksTest, ATuningShownBusyOnlyOnALaterCheckIsJudged) {
+    for (const TuneStartPath& c : TuneStartPaths()) {
+        SCOPED_TRACE(c.name);
+        FreshTuningDevice(3);
+        device.tuneStarted = c.started;
+        device.idleFirst = 2;
+        ProcedureRequest request;
+        request.autoTune = true;
+        EXPECT_EQ(Run(request, TuneStartOptions(c.start)), IDOK);
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"});
+        EXPECT_TRUE(SentInOrder({"189", "251", "251", "251", "216", "173"}))
+            << ::testing::PrintToString(device.sent);
+        const auto start = std::find(device.sent.begin(), device.sent.end(), "189");
+        EXPECT_EQ(std::count(start, device.sent.end(), "253"), 0)
+            << ::testing::PrintToString(device.sent);
+        EXPECT_EQ(std::count(start, device.sent.end(), "173"), 1);
+        EXPECT_EQ(tunePhase, kTuneDone);
+        EXPECT_EQ(runEnd, TaskEnd::Finished);
+    }
+}
+
+// A device idle at every one of the start's checks did not take it: the row fails (the set-point
+// tuning tells that the measurement could not start and cancels the rest), nothing is stopped,
+// put back or read, and the tuning is no longer marked running.
+TEST_F(BoundProcedureTasksTest, ATuningStartIdleAtEveryCheckIsNotTaken) {
+    for (const TuneStartPath& c : TuneStartPaths()) {
+        SCOPED_TRACE(c.name);
+        FreshTuningDevice(0);
+        device.tuneStarted = c.started;
+        device.idleFirst = 1000;
+        ProcedureRequest request;
+        request.autoTune = true;
+        request.reportAndBackup = true;
+        EXPECT_EQ(Run(request, TuneStartOptions(c.start)), IDCANCEL);
+        const bool setpoint = c.start == ProcedureOptions::TuneStart::Setpoint;
+        const auto start = std::find(device.sent.begin(), device.sent.end(), "189");
+        const auto stop = std::find(start, device.sent.end(), "253");
+        EXPECT_GE(std::count(start, stop, "251"), kMeasurementChecks)
+            << "idle at every check: " << ::testing::PrintToString(device.sent);
+        EXPECT_EQ(std::count(start, device.sent.end(), "173"), 0);
+        EXPECT_EQ(std::count(start, device.sent.end(), "216"), 0);
+        EXPECT_NE(tunePhase, kTuneRunning);
+        if (setpoint) {
+            // Its Cancel All stops the idle device as a cancel would: nothing to put back.
+            EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Canceled", "Canceled"}));
+            EXPECT_EQ(log.messages, std::vector<std::string>{kMeasurementNotStarted});
+        } else {
+            EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed", "Finished"}));
+            EXPECT_TRUE(log.messages.empty()) << ::testing::PrintToString(log.messages);
+            EXPECT_EQ(runEnd, TaskEnd::Failed);
+        }
+    }
+}
+
+// The line lost with the tuning's start: the device may tune on, so the stop is given up (the
+// box tells to wait), the row fails and the rows after it are cancelled; the run ends
+// NotStopped and nothing more than the polls goes out after the 189.
+TEST_F(BoundProcedureTasksTest, ALineLostAtTheTuningStartCancelsTheRest) {
+    for (const TuneStartPath& c : TuneStartPaths()) {
+        SCOPED_TRACE(c.name);
+        FreshTuningDevice(1000);
+        device.goneAtTuneStart = true;
+        ProcedureRequest request;
+        request.autoTune = true;
+        request.reportAndBackup = true;
+        EXPECT_EQ(Run(request, TuneStartOptions(c.start)), IDCANCEL);
+        EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed", "Canceled"}));
+        EXPECT_EQ(log.messages,
+                  std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))});
+        const auto start = std::find(device.sent.begin(), device.sent.end(), "189");
+        ASSERT_NE(start, device.sent.end());
+        EXPECT_TRUE(std::all_of(start + 1, device.sent.end(), [](const std::string& sent) {
+            return sent == "251";
+        })) << ::testing::PrintToString(device.sent);
+        EXPECT_EQ(runEnd, TaskEnd::NotStopped);
+    }
+}
+
+// A Cancel handled while the start's checks pump (the poll of a program whose poll pumps the
+// window's messages): the tuning was marked running before the first check, so the stop puts the
+// damping and beta from before it back, once; the row ends "Canceled" by the stop alone, no box
+// is told, and the start's checks end there.
+TEST_F(BoundProcedureTasksTest, ACancelHandledInTheStartsPollPutsBackOnce) {
+    for (const TuneStartPath& c : TuneStartPaths()) {
+        SCOPED_TRACE(c.name);
+        FreshTuningDevice(1000);
+        device.tuneStarted = c.started;
+        device.idleFirst = 1;  // the first check would find the device idle
+        bool cancelled = false;
+        adjustHooks = [&](ProcedureHooks& hooks) {
+            hooks.pollDevice = [&] {
+                if (!cancelled && Count("189") == 1) {
+                    cancelled = true;
+                    device.values["Beta"] = 99;
+                    device.values["Damping"] = 99;
+                    inRun->CancelCurrentTask();
+                }
+                return device.SendQuiet(251, -1) == kSendAnswered && device.Get("BusyFlag") == 0
+                           ? SetupTaskSet::Poll::Idle
+                           : SetupTaskSet::Poll::Busy;
+            };
+        };
+        ProcedureRequest request;
+        request.autoTune = true;
+        EXPECT_EQ(Run(request, TuneStartOptions(c.start)), IDCANCEL);
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Canceled"});
+        EXPECT_EQ(device.tuningWrites, (std::vector<std::pair<double, double>>{{3, 120}}));
+        EXPECT_EQ(Count("216"), 0);
+        EXPECT_TRUE(log.messages.empty()) << ::testing::PrintToString(log.messages);
+        EXPECT_EQ(runEnd, TaskEnd::Cancelled);
+    }
+    adjustHooks = {};
 }
 
 // The stop pumps the window's messages in its pauses: a second Cancel Current Task or a Cancel

@@ -515,54 +515,115 @@ TEST(SendOutcomeOf, BusyAndDelayedAnswersAreNotDone) {
     }
 }
 
+constexpr int kNever = -1;
+constexpr int kInPump = 0;   // the pump once the start is marked
+constexpr int kInSend = -2;  // while 189 went out
+
 struct TuneStartCase {
     const char* name;
     int outcome;  // 189's, as Send returns it
     int lostBefore;
+    bool checkAnswered;
     std::vector<SetupTaskSet::Poll> polls;  // the device's answers to the poll, in order
+    int stopAt;  // a cancel handled after this many polls, or kInPump, kInSend, kNever
     TuneStartSeen seen;
     std::size_t polled;  // polls asked
+    bool marked;         // the tuning marked running at the end
 };
 
 // A start answered or refused is what the answer says; one unanswered, busy or delayed is what
-// the device's poll tells, and a poll that keeps going unanswered (with the start and the watch's
-// lost polls counted in) loses the line without asking further.
+// the device's poll tells: busy at any of its kMeasurementChecks checks is a start taken, idle at
+// every one is none, and polls that keep going unanswered (with the start and the watch's lost
+// polls counted in, an answer beginning the count anew) lose the line without asking further.
+// Any start but a refusal is marked running before the first poll and stays so unless the device
+// was found idle; a task stopped while the checks pump ends them with nothing more done.
 TEST(SeeTuneStart, AStartWithoutAnAnswerIsAskedOfTheDevice) {
     using Poll = SetupTaskSet::Poll;
+    const auto idle = [](std::size_t n) { return std::vector<Poll>(n, Poll::Idle); };
+    const auto lostThen = [](std::size_t lost, std::vector<Poll> then) {
+        std::vector<Poll> polls(lost, Poll::Lost);
+        polls.insert(polls.end(), then.begin(), then.end());
+        return polls;
+    };
+    const auto idleThenBusy = [&idle](std::size_t n) {
+        std::vector<Poll> polls = idle(n);
+        polls.push_back(Poll::Busy);
+        return polls;
+    };
+    const std::size_t checks = kMeasurementChecks;
+    const std::vector<Poll> none;
+    const std::vector<Poll> busy{Poll::Busy};
+    // Four lost, an idle answer, five lost, then busy.
+    std::vector<Poll> lostAroundIdle = lostThen(4, idle(1));
+    for (const Poll poll : lostThen(5, busy)) {
+        lostAroundIdle.push_back(poll);
+    }
     const TuneStartCase cases[] = {
-        {"answered", kSendAnswered, 0, {}, TuneStartSeen::Taken, 0},
-        {"refused", 0, 0, {}, TuneStartSeen::NotTaken, 0},
-        {"lost, device idle", -3, 0, {Poll::Idle}, TuneStartSeen::NotTaken, 1},
-        {"lost, device tuning", -3, 0, {Poll::Busy}, TuneStartSeen::Running, 1},
-        {"busy, device tuning", kSendBusy, 0, {Poll::Busy}, TuneStartSeen::Running, 1},
-        {"delayed, device idle", kSendBusy, 0, {Poll::Idle}, TuneStartSeen::NotTaken, 1},
-        {"server busy, then tuning", -2, 0, {Poll::Lost, Poll::Busy}, TuneStartSeen::Running, 2},
-        {"four polls lost, then idle",
-         -3,
-         0,
-         {Poll::Lost, Poll::Lost, Poll::Lost, Poll::Lost, Poll::Idle},
-         TuneStartSeen::NotTaken,
-         5},
-        {"five polls lost", -3, 0, std::vector<Poll>(6, Poll::Lost), TuneStartSeen::LineLost, 5},
-        {"after the watch's lost polls",
-         -3,
-         kMaxLostPolls - 1,
-         {Poll::Lost, Poll::Idle},
-         TuneStartSeen::LineLost,
-         1},
-        {"the watch's lost polls, then busy",
-         -3,
-         kMaxLostPolls - 1,
-         {Poll::Busy},
-         TuneStartSeen::Running,
-         1},
+        {"answered", kSendAnswered, 0, false, none, kNever, TuneStartSeen::Taken, 0, true},
+        {"refused", kSendRefused, 0, false, none, kNever, TuneStartSeen::NotTaken, 0, false},
+        {"lost, device idle at every check", -3, 0, false, idle(checks), kNever,
+         TuneStartSeen::NotTaken, checks, false},
+        {"lost, device tuning", -3, 0, false, busy, kNever, TuneStartSeen::Taken, 1, true},
+        {"lost, busy only on the third check", -3, 0, false, idleThenBusy(2), kNever,
+         TuneStartSeen::Taken, 3, true},
+        {"lost, busy at the last check", -3, 0, false, idleThenBusy(checks - 1), kNever,
+         TuneStartSeen::Taken, checks, true},
+        {"busy, device tuning", kSendBusy, 0, false, busy, kNever, TuneStartSeen::Taken, 1, true},
+        {"delayed, device idle", kSendBusy, 0, false, idle(checks), kNever, TuneStartSeen::NotTaken,
+         checks, false},
+        {"server busy, then tuning", -2, 0, false, lostThen(1, busy), kNever, TuneStartSeen::Taken,
+         2, true},
+        {"four polls lost, then idle", -3, 0, false, lostThen(4, idle(checks)), kNever,
+         TuneStartSeen::NotTaken, 4 + checks, false},
+        {"five polls lost", -3, 0, false, lostThen(6, {}), kNever, TuneStartSeen::LineLost, 5,
+         true},
+        {"an idle answer begins the lost count anew", -3, 0, false, lostAroundIdle, kNever,
+         TuneStartSeen::Taken, 11, true},
+        {"after the watch's lost polls", -3, kMaxLostPolls - 1, false, lostThen(1, idle(1)), kNever,
+         TuneStartSeen::LineLost, 1, true},
+        {"the watch's lost polls, then busy", -3, kMaxLostPolls - 1, false, busy, kNever,
+         TuneStartSeen::Taken, 1, true},
+        {"answered and checked, busy late", kSendAnswered, 0, true, idleThenBusy(1), kNever,
+         TuneStartSeen::Taken, 2, true},
+        {"answered and checked, never busy", kSendAnswered, 0, true, idle(checks), kNever,
+         TuneStartSeen::NotTaken, checks, false},
+        {"answered and checked, the watch's lost polls not counted", kSendAnswered, kMaxLostPolls,
+         true, lostThen(5, busy), kNever, TuneStartSeen::Taken, 6, true},
+        {"stopped during the checks", -3, 0, false, idle(checks), 2, TuneStartSeen::Stopped, 2,
+         true},
+        {"stopped in the pump after 189", -3, 0, false, idle(checks), kInPump,
+         TuneStartSeen::Stopped, 0, true},
+        {"answered, stopped in the pump", kSendAnswered, 0, false, none, kInPump,
+         TuneStartSeen::Stopped, 0, true},
+        {"stopped while 189 went out", -3, 0, false, idle(checks), kInSend, TuneStartSeen::Stopped,
+         0, false},
+        {"refused, stopped while it went out", kSendRefused, 0, false, none, kInSend,
+         TuneStartSeen::Stopped, 0, false},
     };
     for (const TuneStartCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::size_t polled = 0;
-        const auto poll = [&] { return c.polls.at(polled++); };
-        EXPECT_EQ(SeeTuneStart(c.outcome, c.lostBefore, poll), c.seen);
+        std::size_t checked = 0;
+        bool running = c.stopAt != kInSend;
+        bool marked = false;
+        bool markedBeforePoll = true;
+        TuneStartHooks hooks;
+        hooks.poll = [&] {
+            markedBeforePoll = markedBeforePoll && marked;
+            const Poll poll = c.polls.at(polled++);
+            running = static_cast<int>(polled) != c.stopAt;
+            return poll;
+        };
+        hooks.beforeCheck = [&] { ++checked; };
+        hooks.pump = [&] { running = c.stopAt != kInPump; };
+        hooks.markRunning = [&] { marked = true; };
+        hooks.markNotTaken = [&] { marked = false; };
+        hooks.checkAnswered = c.checkAnswered;
+        EXPECT_EQ(SeeTuneStart(c.outcome, c.lostBefore, hooks, [&] { return running; }), c.seen);
         EXPECT_EQ(polled, c.polled);
+        EXPECT_EQ(checked, c.polled) << "a pause before each check";
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_TRUE(markedBeforePoll) << "marked running before the device is asked";
     }
 }
 

@@ -30,6 +30,8 @@ enum class FaultKind : std::uint8_t {
     WrongCommand,  // the reply carries the next command number
     WrongAddress,  // the reply carries the next address (polling address, or last id byte)
     Late,          // the request is run, its reply goes out `delay` later (the master gave up)
+    Deferred,      // no reply; the request is run only once the device has answered its next
+                   // request (a device that shows a command it took only later)
 };
 
 constexpr auto kDefaultResponseDelay = std::chrono::milliseconds{1000};
