@@ -265,7 +265,15 @@ bool BoundProcedureTasks::StartCommandTaken(SetupRunner& runner, int row, int co
 TuneStartHooks BoundProcedureTasks::TuningStartHooks() {
     TuneStartHooks hooks;
     hooks.send = [this] { return m_device.Send(cmd::kAutoTune); };
-    hooks.poll = [this] { return PollDevice(); };
+    // The program's own poll where it has one (its busy probe); else 251's busy flag, read only
+    // from an answer.
+    hooks.poll = [this] {
+        if (m_hooks.pollDevice) {
+            return m_hooks.pollDevice();
+        }
+        const int outcome = m_device.SendQuiet(cmd::kTestProcess);
+        return StartCheckOf(outcome, m_device.Get("BusyFlag"));
+    };
     hooks.markRunning = [this] {
         m_tuneTaken = true;
         m_tunePhase = kTuneRunning;

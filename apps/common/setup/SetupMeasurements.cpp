@@ -384,7 +384,20 @@ TuneStartSeen SeeTuneStart(int outcome, int lostBefore, const TuneStartHooks& ho
     return seen;
 }
 
+SetupTaskSet::Poll StartCheckOf(int outcome, double busyFlag) {
+    if (outcome != kSendAnswered) {
+        return SetupTaskSet::Poll::Lost;
+    }
+    return busyFlag == 0.0 ? SetupTaskSet::Poll::Idle : SetupTaskSet::Poll::Busy;
+}
+
 bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hooks) {
+    // Marked running before 189 goes out: a cancel handled while it does stops a tuning the
+    // device may have taken at its first try, and the stop puts back what it overwrites. A
+    // refusal, or a device found idle, unmarks it.
+    if (hooks.markRunning) {
+        hooks.markRunning();
+    }
     const int outcome = hooks.send();
     switch (
         SeeTuneStart(outcome, runner.LostPolls(), hooks, [&runner] { return runner.Running(); })) {

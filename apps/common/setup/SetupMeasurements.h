@@ -260,6 +260,12 @@ std::string EndTuning(SetupDevice& device, const std::function<bool()>& read,
 // unanswered, or answered busy or delayed, may have reached the device all the same: its answer
 // lost on the way back, or the server's retry answered busy by a device that has been tuning since
 // the first try. Only the device can tell, so the program's poll asks it.
+// A check of a tuning's start by the device's busy flag (`busyFlag` as the exchange left it):
+// only an answer tells idle or busy. Anything else (no reply, a garbled one, a refusal, busy or
+// delayed) says nothing of a tuning and counts as lost, so that a spoilt reply is never taken for
+// a tuning that runs.
+SetupTaskSet::Poll StartCheckOf(int outcome, double busyFlag);
+
 struct TuneStartHooks {
     std::function<int()> send;  // 189, Send's outcome
     std::function<SetupTaskSet::Poll()> poll;

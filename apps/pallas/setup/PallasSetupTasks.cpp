@@ -398,12 +398,19 @@ void PallasSetupTasks::StartAutoTune(SetupRunner& runner, int row) {
 void PallasSetupTasks::RunAutoTune(SetupRunner& runner, int row) {
     runner.SetTaskState(row, kv::appkit::kLampYellow, kTuning);
     m_device.Set("Default Supply Pressure", m_device.Get("Supply Pressure"));
-    // A start without an answer is asked of the device by the watch's poll (251).
+    // A start without an answer is asked of the device: 251's busy flag, from answers only.
     kv::appkit::TuneStartHooks start;
     start.send = [this] { return SendAutoTune(); };
-    start.poll = [this] { return PollDevice(); };
+    start.poll = [this] {
+        const int outcome = m_device.SendQuiet(kCmdReadBusy);
+        return kv::appkit::StartCheckOf(outcome, m_device.Get("Busy Flag"));
+    };
     start.markRunning = [this] { m_phase = kAutoTuneTuning; };
-    start.markNotTaken = [this] { m_phase = kAutoTuneDone; };
+    // Refused, or idle at every check: no tuning ran, so nothing of one is put back.
+    start.markNotTaken = [this] {
+        m_phase = kAutoTuneDone;
+        m_tuningSent = false;
+    };
     start.message = [this](const std::string& text) { m_hooks.message(text); };
     kv::appkit::StartTuningOnDevice(runner, row, start);
 }

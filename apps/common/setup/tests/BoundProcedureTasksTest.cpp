@@ -43,6 +43,9 @@ public:
     int tuneStarted = 1;  // 189's status; the device starts its tuning whatever it is
     int lostFrom = -1;   // from this 251 on, every 251 is lost (-3)
     int idleFirst = 0;   // 251s answered idle after a start before its busy shows
+    int spoiltFirst = 0;  // 251s after a start whose reply is spoilt (-1) before any answer
+    // Runs as 189 reaches the device (a click handled while it goes out).
+    std::function<void()> whileStarting;
     bool goneAtTuneStart = false;  // from the 189 on, nothing is answered (-3)
     int polls = 0;
     int goneAtSetpoint = -1;  // from this 155 on (from 0), nothing is answered (-3)
@@ -79,6 +82,10 @@ protected:
                 if (lostFrom >= 0 && ++polls > lostFrom) {
                     return -3;
                 }
+                if (spoiltLeft > 0) {
+                    --spoiltLeft;
+                    return -1;
+                }
                 if (idleLeft > 0) {
                     --idleLeft;
                     values["BusyFlag"] = 0;
@@ -91,6 +98,10 @@ protected:
             case 190:
                 busyPolls = busyAfterStart;
                 idleLeft = idleFirst;
+                spoiltLeft = spoiltFirst;
+                if (command == 189 && whileStarting) {
+                    whileStarting();
+                }
                 return command == 189 ? tuneStarted : 1;
             case 216:
                 if (pidRead == 1) {
@@ -124,6 +135,7 @@ protected:
 private:
     bool m_gone = false;
     int idleLeft = 0;
+    int spoiltLeft = 0;
 };
 
 struct Record {
@@ -1029,33 +1041,38 @@ TEST_F(BoundProcedureTasksTest, ATuningShownBusyOnlyOnALaterCheckIsJudged) {
 
 // A device idle at every one of the start's checks did not take it: the row fails (the set-point
 // tuning tells that the measurement could not start and cancels the rest), nothing is stopped,
-// put back or read, and the tuning is no longer marked running.
+// put back or read, and the tuning is no longer marked running. A check whose reply is spoilt (a
+// garbled frame the server gave up on) is no sign of a tuning running.
 TEST_F(BoundProcedureTasksTest, ATuningStartIdleAtEveryCheckIsNotTaken) {
     for (const TuneStartPath& c : TuneStartPaths()) {
-        SCOPED_TRACE(c.name);
-        FreshTuningDevice(0);
-        device.tuneStarted = c.started;
-        device.idleFirst = 1000;
-        ProcedureRequest request;
-        request.autoTune = true;
-        request.reportAndBackup = true;
-        EXPECT_EQ(Run(request, TuneStartOptions(c.start)), IDCANCEL);
-        const bool setpoint = c.start == ProcedureOptions::TuneStart::Setpoint;
-        const auto start = std::find(device.sent.begin(), device.sent.end(), "189");
-        const auto stop = std::find(start, device.sent.end(), "253");
-        EXPECT_GE(std::count(start, stop, "251"), kMeasurementChecks)
-            << "idle at every check: " << ::testing::PrintToString(device.sent);
-        EXPECT_EQ(std::count(start, device.sent.end(), "173"), 0);
-        EXPECT_EQ(std::count(start, device.sent.end(), "216"), 0);
-        EXPECT_NE(tunePhase, kTuneRunning);
-        if (setpoint) {
-            // Its Cancel All stops the idle device as a cancel would: nothing to put back.
-            EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Canceled", "Canceled"}));
-            EXPECT_EQ(log.messages, std::vector<std::string>{kMeasurementNotStarted});
-        } else {
-            EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed", "Finished"}));
-            EXPECT_TRUE(log.messages.empty()) << ::testing::PrintToString(log.messages);
-            EXPECT_EQ(runEnd, TaskEnd::Failed);
+        for (const int spoilt : {0, 2}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(spoilt);
+            FreshTuningDevice(0);
+            device.tuneStarted = c.started;
+            device.idleFirst = 1000;
+            device.spoiltFirst = spoilt;
+            ProcedureRequest request;
+            request.autoTune = true;
+            request.reportAndBackup = true;
+            EXPECT_EQ(Run(request, TuneStartOptions(c.start)), IDCANCEL);
+            const bool setpoint = c.start == ProcedureOptions::TuneStart::Setpoint;
+            const auto start = std::find(device.sent.begin(), device.sent.end(), "189");
+            const auto stop = std::find(start, device.sent.end(), "253");
+            EXPECT_GE(std::count(start, stop, "251"), kMeasurementChecks)
+                << "idle at every check: " << ::testing::PrintToString(device.sent);
+            EXPECT_EQ(std::count(start, device.sent.end(), "173"), 0);
+            EXPECT_EQ(std::count(start, device.sent.end(), "216"), 0);
+            EXPECT_NE(tunePhase, kTuneRunning);
+            if (setpoint) {
+                // Its Cancel All stops the idle device as a cancel would: nothing to put back.
+                EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Canceled", "Canceled"}));
+                EXPECT_EQ(log.messages, std::vector<std::string>{kMeasurementNotStarted});
+            } else {
+                EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed", "Finished"}));
+                EXPECT_TRUE(log.messages.empty()) << ::testing::PrintToString(log.messages);
+                EXPECT_EQ(runEnd, TaskEnd::Failed);
+            }
         }
     }
 }
@@ -1119,6 +1136,31 @@ TEST_F(BoundProcedureTasksTest, ACancelHandledInTheStartsPollPutsBackOnce) {
         EXPECT_EQ(runEnd, TaskEnd::Cancelled);
     }
     adjustHooks = {};
+}
+
+// A Cancel handled while 189 goes out (the device may take its first try): the tuning was marked
+// running before it went, so the stop puts the damping and beta from before it back, once, and
+// the start checks nothing more.
+TEST_F(BoundProcedureTasksTest, ACancelHandledWhileTheStartGoesOutPutsBackOnce) {
+    for (const TuneStartPath& c : TuneStartPaths()) {
+        SCOPED_TRACE(c.name);
+        FreshTuningDevice(1000);
+        device.tuneStarted = c.started;
+        device.whileStarting = [&] {
+            device.whileStarting = {};
+            device.values["Beta"] = 99;
+            device.values["Damping"] = 99;
+            inRun->CancelCurrentTask();
+        };
+        ProcedureRequest request;
+        request.autoTune = true;
+        EXPECT_EQ(Run(request, TuneStartOptions(c.start)), IDCANCEL);
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Canceled"});
+        EXPECT_EQ(device.tuningWrites, (std::vector<std::pair<double, double>>{{3, 120}}));
+        EXPECT_EQ(Count("216"), 0);
+        EXPECT_TRUE(log.messages.empty()) << ::testing::PrintToString(log.messages);
+        EXPECT_EQ(runEnd, TaskEnd::Cancelled);
+    }
 }
 
 // The stop pumps the window's messages in its pauses: a second Cancel Current Task or a Cancel

@@ -627,6 +627,33 @@ TEST(SeeTuneStart, AStartWithoutAnAnswerIsAskedOfTheDevice) {
     }
 }
 
+// Only an answer tells a tuning's start check idle or busy; whatever else came of the exchange
+// is no verdict, whatever the busy flag still holds.
+TEST(StartCheckOf, OnlyAnAnswerTellsIdleOrBusy) {
+    using Poll = SetupTaskSet::Poll;
+    struct CheckCase {
+        const char* name;
+        int outcome;
+        double busyFlag;
+        Poll poll;
+    };
+    const CheckCase cases[] = {
+        {"answered idle", kSendAnswered, 0, Poll::Idle},
+        {"answered busy", kSendAnswered, 1, Poll::Busy},
+        {"no reply", -3, 1, Poll::Lost},
+        {"server busy", -2, 1, Poll::Lost},
+        {"checksum error", -1, 1, Poll::Lost},
+        {"frame error", -4, 1, Poll::Lost},
+        {"refused", kSendRefused, 1, Poll::Lost},
+        {"busy, delayed or garbled", kSendBusy, 1, Poll::Lost},
+        {"not answered, flag clear", -3, 0, Poll::Lost},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StartCheckOf(c.outcome, c.busyFlag), c.poll);
+    }
+}
+
 TEST(SetupRampTest, APointHoldsThePositionReadAtIt) {
     ScriptedRampDevice device(3, 1, Repeated(kLost, 2));
     DiagCurveSet curves;
