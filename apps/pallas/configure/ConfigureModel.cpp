@@ -307,7 +307,8 @@ bool PollSubDeviceList(CmdCtrlBlock& block, const std::function<void(int command
         last = ListPollOf(block);
         unansweredInRow = last == ListPoll::Unanswered ? unansweredInRow + 1 : 0;
     }
-    return last != ListPoll::Unanswered;
+    // Still building when the bound ran out: the list may be as half built as when unanswered.
+    return last == ListPoll::Done;
 }
 
 bool RefreshSubDeviceList(CmdCtrlBlock& block, const ConfigureFrame& frame,

@@ -152,8 +152,9 @@ inline constexpr int kSubDeviceRefreshPolls = 30;
 // late), at most kSubDeviceRefreshPolls times, and no more once the line counts as lost
 // (kv::appkit::LineLost: the sixth unanswered in a row); `after` runs after each command with its
 // number.
-// False when the last 133 went unanswered: the list may be half built and must not be read, and
-// `block` holds that 133's outcome. Any other answer ends the polls with true.
+// False when the last 133 went unanswered or still answered busy: the list may be half built and
+// must not be read, and `block` holds that 133's outcome. Any other answer ends the polls with
+// true.
 [[nodiscard]] bool PollSubDeviceList(CmdCtrlBlock& block,
                                      const std::function<void(int command)>& after);
 // The two canned reads of each of the sub-devices 1..`count` (identity, then extended

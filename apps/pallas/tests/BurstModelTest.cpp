@@ -145,6 +145,8 @@ class BurstBusyRefreshTest : public test::ConfigureLineTest {};
 TEST_F(BurstBusyRefreshTest, TheRefreshPollsAreBounded) {
     m_options.refreshBusyAnswers = 1000;
     ASSERT_NO_FATAL_FAILURE(StartDevice(test::PallasVariant::Pallas, false));
+    SetConfigNumber("sub_device_count", 1);  // an earlier read's count
+    ClearWire();
     ConfigureFrame frame;
     int polls = 0;
     frame.lamp = [&polls](bool lit) { polls += lit ? 1 : 0; };  // lit once per poll
@@ -155,6 +157,9 @@ TEST_F(BurstBusyRefreshTest, TheRefreshPollsAreBounded) {
     EXPECT_EQ(polls, BurstModel::kMaxRefreshPolls);
     EXPECT_EQ(waits, std::vector<long long>(BurstModel::kMaxRefreshPolls, 1000));
     EXPECT_EQ(model.SubDeviceNames().size(), 1U) << "only the adapter while the list is not ready";
+    EXPECT_EQ(Commands(), (std::vector<int>{138, 133})) << "no sub-device read";
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U) << "the adapter still busy is told";
+    EXPECT_EQ(m_notifier.Boxes()[0].type, static_cast<unsigned>(MB_OK | MB_ICONERROR));
 }
 
 // What the adapter does with one 133 poll, on each of the server's tries.

@@ -178,8 +178,12 @@ TEST_F(SubDeviceScanTest, AnAdapterWithoutSubDevicesGivesAnEmptyTableAfterTheWai
 
 TEST_F(SubDeviceScanTest, AnAdapterThatStaysBusyIsAskedABoundedNumberOfTimes) {
     ASSERT_NO_FATAL_FAILURE(Start(2, 1000, 32));
-    EXPECT_TRUE(m_scan.Run().empty());
+    SetConfigNumber("sub_device_count", 2);  // an earlier scan's count
+    EXPECT_TRUE(m_scan.Run().empty()) << "nothing of a list still being built";
     EXPECT_EQ(m_waits.size(), 2U * kSubDeviceRefreshPolls);
+    EXPECT_EQ(Commands(), (std::vector<int>{138, 133}));
+    ASSERT_EQ(m_notifier.Boxes().size(), 1U) << "the adapter still busy is told";
+    EXPECT_EQ(m_notifier.Boxes()[0].type, static_cast<unsigned>(MB_OK | MB_ICONERROR));
 }
 
 TEST_F(SubDeviceScanTest, ALostPollBetweenBusyAnswersIsAskedAgain) {
