@@ -168,8 +168,12 @@ EventFields EventModel::ShowEvent(int n) const {
 
 void EventModel::StoreEvent(int n, const EventFields& f) {
     const int last = static_cast<int>(m_subDevices.size()) - 1;
-    SetConfigNumber(NumberedName("sub_dev_index_map", n),
-                    f.subDevice >= last ? kUnmapped : f.subDevice);
+    const std::string mapName = NumberedName("sub_dev_index_map", n);
+    // Unread, the list shows a mapped sub-device as "Unassigned": that is no choice to unmap it.
+    const bool keepMapping = !m_subDevicesListed && f.subDevice >= last;
+    if (!keepMapping) {
+        SetConfigNumber(mapName, f.subDevice >= last ? kUnmapped : f.subDevice);
+    }
     const std::vector<std::uint8_t> mask = MaskFromChecks(f.checks);
     for (std::size_t i = 0; i < mask.size(); ++i) {
         SetConfigByteAt(NumberedName("event_mask", n), static_cast<int>(i), mask[i]);
@@ -233,6 +237,7 @@ bool EventModel::ReadSubDeviceTags(CmdCtrlBlock& block) {
         m_subDevices.push_back(TrimRight(ConfigText(NumberedName("subdev_id1_dev_tag", i))));
     }
     m_subDevices.emplace_back("Unassigned");
+    m_subDevicesListed = listed;
     return listed;
 }
 

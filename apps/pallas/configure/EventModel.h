@@ -77,7 +77,9 @@ public:
 
     // Event `n` from its variables (`subDeviceCount`: the list's sub-devices).
     EventFields ShowEvent(int n) const;
-    // Event `n`'s variables from the fields.
+    // Event `n`'s variables from the fields. Without the sub-device list read, a mapping to a
+    // sub-device stays as the variables hold it when "Unassigned" (all the page could show of
+    // it) is chosen.
     void StoreEvent(int n, const EventFields& fields);
     // Show event 0: the control codes of events 1..11 from their summaries, event 0's fields.
     EventFields ShowFirstEvent();
@@ -111,6 +113,9 @@ private:
 
     ConfigureFrame m_frame;
     std::vector<std::string> m_subDevices;
+    // Whether m_subDevices holds the adapter's list as read (not only the adapter, after a list
+    // that was not read).
+    bool m_subDevicesListed = false;
 };
 
 }  // namespace kv::pallas

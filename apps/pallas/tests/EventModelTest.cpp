@@ -139,6 +139,25 @@ TEST_F(OnlineEventModelTest, AListNeverAnsweredIsToldAndListsNoSubDevice) {
     EXPECT_EQ(m_notifier.Boxes()[0].text, "Timeout");
 }
 
+// Without the list, a mapping to a sub-device shows as "Unassigned"; stored as shown it stays
+// as the device holds it instead of being unmapped. The adapter chosen is stored as always.
+TEST_F(OnlineEventModelTest, AMappingTheUnreadListCannotShowIsKept) {
+    m_clock.SetFactor(kClockSpeedUp);
+    ASSERT_EQ(m_server->SetRetryCount(1), S_OK);
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+    (void)m_events.ReadSubDeviceMapping(0);
+    m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+    ASSERT_EQ(m_events.SubDevices().size(), 2U) << "the adapter and Unassigned";
+    SetConfigNumber("sub_dev_index_map_1", 2);  // the device maps event 1 to sub-device 2
+    EventFields shown = m_events.ShowEvent(1);
+    EXPECT_EQ(shown.subDevice, 1) << "shown as Unassigned";
+    m_events.StoreEvent(1, shown);
+    EXPECT_EQ(ConfigInteger("sub_dev_index_map_1"), 2U);
+    shown.subDevice = 0;
+    m_events.StoreEvent(1, shown);
+    EXPECT_EQ(ConfigInteger("sub_dev_index_map_1"), 0U) << "the adapter, chosen";
+}
+
 TEST_F(OnlineEventModelTest, ApplyWritesEveryEventWithItsWaitsAndRetryCount) {
     m_fields.retrySeconds = 2;
     m_fields.checks[1][48] = true;
