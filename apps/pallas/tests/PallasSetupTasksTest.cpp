@@ -389,25 +389,29 @@ struct TuneSentCase {
     int tuneStarted;      // 189's status
     double mode;          // "Device Mode" (no way into setup mode from another)
     bool cancel;          // Cancel Current Task while the valve stabilises
+    double busy;          // "Busy Flag" as the start's checks (251) read it
     bool sent;            // 189 on the wire
     bool tuningSent;
 };
 
 // Whether a tuning may have begun, as the page that puts a set back after the run must know: 189
-// answered, unanswered or answered busy may have reached the device; one it refused, and a run
+// answered, or unanswered or answered busy with the device then seen tuning, may have reached
+// the device; one it refused, one after which the device was idle at every check, and a run
 // that ended before 189 (a refused set point, no setup mode, a cancel while the valve
 // stabilises), began nothing.
 TEST_F(PallasSetupTasksTest, ATuningCountsAsSentOnceA189WentOut) {
     constexpr int kUnanswered = -3;
     constexpr int kRefused = 0;
     const TuneSentCase cases[] = {
-        {"Answered", 1, 1, kModeSetup, false, true, true},
-        {"Unanswered", 1, kUnanswered, kModeSetup, false, true, true},
-        {"Busy", 1, kv::appkit::kSendBusy, kModeSetup, false, true, true},
-        {"Refused", 1, kRefused, kModeSetup, false, true, false},
-        {"SetpointRefused", kRefused, 1, kModeSetup, false, false, false},
-        {"NoSetupMode", 1, 1, kModeNormal, false, false, false},
-        {"CancelledWhileStabilising", 1, 1, kModeSetup, true, false, false},
+        {"Answered", 1, 1, kModeSetup, false, 0, true, true},
+        {"UnansweredThenTuning", 1, kUnanswered, kModeSetup, false, 1, true, true},
+        {"UnansweredThenIdle", 1, kUnanswered, kModeSetup, false, 0, true, false},
+        {"BusyThenTuning", 1, kv::appkit::kSendBusy, kModeSetup, false, 1, true, true},
+        {"BusyThenIdle", 1, kv::appkit::kSendBusy, kModeSetup, false, 0, true, false},
+        {"Refused", 1, kRefused, kModeSetup, false, 0, true, false},
+        {"SetpointRefused", kRefused, 1, kModeSetup, false, 0, false, false},
+        {"NoSetupMode", 1, 1, kModeNormal, false, 0, false, false},
+        {"CancelledWhileStabilising", 1, 1, kModeSetup, true, 0, false, false},
     };
     for (const TuneSentCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +419,7 @@ TEST_F(PallasSetupTasksTest, ATuningCountsAsSentOnceA189WentOut) {
         m_device.setpointWritten = c.setpointWritten;
         m_device.tuneStarted = c.tuneStarted;
         m_device.values["Device Mode"] = c.mode;
+        m_device.values["Busy Flag"] = c.busy;
         AutoTuneRun run(*this);
         run.runner.OnTimer();  // the task's start: setup mode and the 50 % set point
         if (c.cancel) {
