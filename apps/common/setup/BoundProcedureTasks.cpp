@@ -188,10 +188,14 @@ SetupTexts ProcedureRunTexts(const std::string& caption, const std::string& head
     return texts;
 }
 
+namespace {
+// The server's status for a request a multiplexer refused as busy with the instrument's loop.
+constexpr int kMuxBusy = -8;
+}  // namespace
+
 SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     constexpr int kServerBusy = -2;
     constexpr int kTimeOut = -3;
-    constexpr int kMuxBusy = -8;
     constexpr int kBusyBit = 0x2000;
     using Poll = SetupTaskSet::Poll;
     if (status == kServerBusy || status == kTimeOut) {
@@ -207,6 +211,11 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
         return Poll::Busy;
     }
     return status == 1 ? Poll::Idle : Poll::Lost;
+}
+
+SetupTaskSet::Poll StartCheckOfProbe(int status, int responseWord) {
+    return status == kMuxBusy ? SetupTaskSet::Poll::Lost
+                              : BusyProbeOf(status, responseWord, /*multiplexer=*/false);
 }
 
 BoundProcedureTasks::BoundProcedureTasks(SetupDevice& device, ProcedureHooks hooks,
@@ -265,9 +274,12 @@ bool BoundProcedureTasks::StartCommandTaken(SetupRunner& runner, int row, int co
 TuneStartHooks BoundProcedureTasks::TuningStartHooks() {
     TuneStartHooks hooks;
     hooks.send = [this] { return m_device.Send(cmd::kAutoTune); };
-    // The program's own poll where it has one (its busy probe); else 251's busy flag, read only
-    // from an answer.
+    // The program's own check or poll where it has one (its busy probe); else 251's busy flag,
+    // read only from an answer.
     hooks.poll = [this] {
+        if (m_hooks.checkStart) {
+            return m_hooks.checkStart();
+        }
         if (m_hooks.pollDevice) {
             return m_hooks.pollDevice();
         }

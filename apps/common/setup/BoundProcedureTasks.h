@@ -160,6 +160,8 @@ struct ProcedureHooks {
     // In place of 251's "BusyFlag": the watch's poll, and whether the device is idle wherever
     // the tasks ask.
     std::function<SetupTaskSet::Poll()> pollDevice;
+    // In place of pollDevice for the checks after a tuning's start (StartCheckOfProbe's verdict).
+    std::function<SetupTaskSet::Poll()> checkStart;
     // The factory position times in seconds (-1: off), formed into the variables by
     // PostProcess(175) before they are written.
     std::function<void(double seconds)> setPositionTimes;
@@ -298,6 +300,10 @@ SetupTexts ProcedureRunTexts(const std::string& caption, const std::string& head
 // without the bit is idle; any other failed exchange tells nothing of the device: a lost poll.
 // The probe keeps the device's own bit rule; the ramp's resend rule is IsBusyReply.
 SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer);
+// The same probe as a check of a tuning's start, where only the device's own answer can show it
+// tuning: a multiplexer busy with the loop (-8) kept the request from the device, so the check
+// is lost (it counts toward the lost line) instead of busy.
+SetupTaskSet::Poll StartCheckOfProbe(int status, int responseWord);
 
 class BoundProcedureTasks : public SetupTaskSet {
 public:

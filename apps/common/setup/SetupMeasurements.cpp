@@ -411,8 +411,8 @@ bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hoo
             runner.StopGivenUp();
             hooks.message(std::string(kv::rc::ProgramText("sWAIT1")));
             runner.EndTask(row, SetupRunner::End::Failed);
-            // No task goes on over a line counted lost.
-            runner.CancelAll();
+            // No task goes on over a line counted lost, nor the return to the starting mode.
+            runner.EndOverLostLine();
             return false;
         case TuneStartSeen::NotTaken:
             break;

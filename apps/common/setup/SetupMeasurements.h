@@ -300,8 +300,9 @@ TuneStartSeen SeeTuneStart(int outcome, int lostBefore, const TuneStartHooks& ho
 // Sends 189 for the tuning on `row` (by `hooks.send`) and settles on the runner what SeeTuneStart
 // makes of it; true when the tuning runs on. A start the device did not take fails the row (or
 // does hooks.notTaken); the device is idle, so the pages may put their values back. With the line
-// lost the stop is given up ("sWAIT1"), the row fails and the rows after it are cancelled: the
-// device may still tune, and the pages write nothing into it. A task stopped during the checks
+// lost the stop is given up ("sWAIT1"), the row fails and the run ends as over a lost line (the
+// rows after it cancelled, no return to the starting mode): the device may still tune, and the
+// pages write nothing into it. A task stopped during the checks
 // is left as its stop left it.
 bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hooks);
 

@@ -127,6 +127,11 @@ void SetupRunner::OnTimer() {
                 EndTask(row, End::Finished);
             }
         }
+        // A step that found the line lost has ended the run: nothing more is watched.
+        if (m_finished) {
+            Changed();
+            return;
+        }
     }
     // No task runs: one that ended in its start tick, or a driven one whose last step this was
     // (the watch stayed due while it drove).
@@ -223,6 +228,13 @@ void SetupRunner::Watch() {
 
 void SetupRunner::LoseCommunications() {
     m_communicationsLost = true;
+    EndOverLostLine();
+}
+
+void SetupRunner::EndOverLostLine() {
+    if (m_finished) {
+        return;
+    }
     CancelAll();
     WriteResult(kLampRed, kLostCommunications);
     MarkFailed();

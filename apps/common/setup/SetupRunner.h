@@ -181,6 +181,11 @@ public:
     void StopGivenUp() { m_stopGivenUp = true; }
     // A task's own end went wrong on the wire and the task has told why.
     void EndLost() { m_endLost = true; }
+    // A task's own exchanges found the line lost (it has ended its row and said why): every
+    // later row "Canceled" and the result written at once, as the watch ends a run over a lost
+    // line. The return to the starting mode is not tried: over a dead line each of its exchanges
+    // would only be waited out, while the device may still run what the task started.
+    void EndOverLostLine();
     // The watch lost the line (the run is being cancelled for it).
     bool CommunicationsLost() const { return m_communicationsLost; }
     bool Aborting() const { return m_aborting; }

@@ -132,12 +132,16 @@ int BusyProbeCommand(int mode) {
                                      : kProbeManual;
 }
 
-appkit::SetupTaskSet::Poll Jvp1BusyProbe() {
+namespace {
+
+// The busy probe for the device's mode, judged by `verdict` from its block; the busy and lost
+// probes are logged.
+template <class Verdict>
+appkit::SetupTaskSet::Poll ProbeBusy(Verdict&& verdict) {
     using Poll = appkit::SetupTaskSet::Poll;
     CmdCtrlBlock block(1, 0);
     appkit::SendTableCommand(BusyProbeCommand(Mode()), block);
-    const bool multiplexer = Jvp1().frameworkGlobals.ConnectionState == kv::devframework::ConnMux;
-    const Poll poll = appkit::BusyProbeOf(block.m_Status, block.m_RspWord, multiplexer);
+    const Poll poll = verdict(block);
     if (poll == Poll::Lost) {
         kv::devframework::FrameworkLog(kLogInfo, "%s", kProbeNotStarted);
     } else if (poll == Poll::Busy && (block.m_RspWord & kBusyBit) != 0) {
@@ -145,6 +149,21 @@ appkit::SetupTaskSet::Poll Jvp1BusyProbe() {
                                        static_cast<unsigned>(block.m_RspWord & 0xFFFF));
     }
     return poll;
+}
+
+}  // namespace
+
+appkit::SetupTaskSet::Poll Jvp1BusyProbe() {
+    const bool multiplexer = Jvp1().frameworkGlobals.ConnectionState == kv::devframework::ConnMux;
+    return ProbeBusy([multiplexer](const CmdCtrlBlock& block) {
+        return appkit::BusyProbeOf(block.m_Status, block.m_RspWord, multiplexer);
+    });
+}
+
+appkit::SetupTaskSet::Poll Jvp1StartCheck() {
+    return ProbeBusy([](const CmdCtrlBlock& block) {
+        return appkit::StartCheckOfProbe(block.m_Status, block.m_RspWord);
+    });
 }
 
 bool EnterJvp1Mode(const Jvp1ProcedureLinks& links, int mode) {
@@ -201,6 +220,7 @@ appkit::ProcedureHooks Jvp1ProcedureHooks(QWidget* parent, const Jvp1ProcedureLi
     hooks.beforeFactorySignals = [links] { (void)EnterJvp1Mode(links, kModeCalibrate); };
     hooks.restoreStartingMode = [links](int mode) { ReturnJvp1ToMode(links, mode); };
     hooks.pollDevice = Jvp1BusyProbe;
+    hooks.checkStart = Jvp1StartCheck;
     hooks.reloadConfigure = [links] {
         ReloadPage(links.pages ? links.pages().configure : nullptr);
     };

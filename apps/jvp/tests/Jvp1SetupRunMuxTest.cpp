@@ -1,7 +1,8 @@
 // Orlent JVP started over the simulator's MTL multiplexer, its procedure run through the real
 // HART I/O server, which wraps every request for the positioner in the multiplexer's command
 // 134: busy probes the multiplexer refuses (the server's -8) are waited for, also more of them
-// in a row than the runner takes for lost communications, and the run then finishes.
+// in a row than the runner takes for lost communications, and the run then finishes. A busy
+// multiplexer at the checks after a tuning's start shows no tuning of the positioner's.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "Jvp1SetupRunFixture.h"
+#include "MuxBusyTuneStart.h"
 #include "cmdline/LaunchParameters.h"
+#include "hart/TableCommand.h"
 #include "setup/SetupRunner.h"
 
 namespace kv::jvp::test {
@@ -46,6 +49,27 @@ TEST_F(Jvp1SetupRunMuxTest, FindStopsWaitsWhileTheMultiplexerIsBusyAndThenFinish
         EXPECT_TRUE(run.calls.empty());
         EXPECT_TRUE(run.questions.empty());
         EXPECT_EQ(monitor.calls, (std::vector<std::string>{"calibrate", "manual"}));
+    });
+}
+
+// The positioner misses the tuning's start and the multiplexer is busy at the first checks after
+// it: no tuning is seen (MuxBusyTuneStart).
+TEST_F(Jvp1SetupRunMuxTest, AMultiplexerBusyAtTheTuningStartsChecksShowsNoTuning) {
+    kv::hartsim::JvpOptions options;
+    options.mode = kManualMode;
+    WithMonitorOverMux(options, [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        int tries = 0;
+        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        Jvp1LineRun run;
+        run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
+                                                  "Autotune Complete");
+        kv::appkit::test::MuxBusyTuneStart start(*m_mux, tries);
+        run.beforeSend = [&start](int command) { start.BeforeSend(command); };
+        run.adjustHooks = [&start](kv::appkit::ProcedureHooks& hooks) { start.Adjust(hooks); };
+        ProcedureRequest request;
+        request.autoTune = true;
+        EXPECT_EQ(run.Run(monitor, request, {}, 600), IDCANCEL);
+        start.ExpectNotTaken(run.rows);
     });
 }
 

@@ -135,12 +135,27 @@ appkit::ProcedureOptions Jvp2ProcedureOptions() {
     return o;
 }
 
-appkit::SetupTaskSet::Poll Jvp2PollProcess() {
+namespace {
+
+// A second's wait, then 251 without an error box.
+CmdCtrlBlock SendTestProcess() {
     appkit::WaitWithMessages(static_cast<int>(kPollWait.count()));
     CmdCtrlBlock block(1, 0);
     appkit::SendTableCommand(kTestProcess, block);
+    return block;
+}
+
+}  // namespace
+
+appkit::SetupTaskSet::Poll Jvp2PollProcess() {
+    const CmdCtrlBlock block = SendTestProcess();
     return appkit::BusyProbeOf(block.m_Status, block.m_RspWord,
                                Jvp2().launch.connectionState == kv::devframework::ConnMux);
+}
+
+appkit::SetupTaskSet::Poll Jvp2StartCheck() {
+    const CmdCtrlBlock block = SendTestProcess();
+    return appkit::StartCheckOfProbe(block.m_Status, block.m_RspWord);
 }
 
 appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLinks& links) {
@@ -150,6 +165,7 @@ appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLi
     hooks.enterSetupMode = [links] { return EnterSetupMode(links); };
     hooks.restoreStartingMode = [links](int mode) { RestoreStartingMode(links, mode); };
     hooks.pollDevice = Jvp2PollProcess;
+    hooks.checkStart = Jvp2StartCheck;
     hooks.reloadConfigure = [links] {
         ReloadPage(links.pages ? links.pages().configure : nullptr);
     };

@@ -1,7 +1,8 @@
 // Orlent JVP2 started over the simulator's MTL multiplexer, its procedure run through the real
 // HART I/O server, which wraps every request for the positioner in the multiplexer's command
 // 134: probes the multiplexer refuses as busy (the server's -8) are waited for, also more of
-// them in a row than the runner takes for lost communications, and the run then finishes.
+// them in a row than the runner takes for lost communications, and the run then finishes. A busy
+// multiplexer at the checks after a tuning's start shows no tuning of the positioner's.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "Jvp2SetupRunFixture.h"
+#include "MuxBusyTuneStart.h"
 #include "cmdline/LaunchParameters.h"
+#include "hart/TableCommand.h"
 #include "setup/SetupRunner.h"
 
 namespace kv::jvp2::test {
@@ -63,6 +66,30 @@ TEST_F(Jvp2SetupRunMuxTest, FindStopsWaitsWhileTheMultiplexerIsBusyAndThenFinish
                 EXPECT_FLOAT_EQ(d.Table().Float("OpenStopPercentage"), 100.0F);
             });
             EXPECT_TRUE(run.calls.empty());
+            EXPECT_EQ(m_notifier.Unexpected(), 0);
+        },
+        kv::appkit::test::MtlInstrumentLine::Switch());
+}
+
+// The positioner misses the tuning's start and the multiplexer is busy at the first checks after
+// it: no tuning is seen (MuxBusyTuneStart).
+TEST_F(Jvp2SetupRunMuxTest, AMultiplexerBusyAtTheTuningStartsChecksShowsNoTuning) {
+    StartMuxLine();
+    RunMonitor(
+        [&](Jvp2MonitorModel& model) {
+            int tries = 0;
+            ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+            ClearWire();
+            Jvp2LineRun run(m_notifier, m_clock);
+            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
+                                                      "Automatic PID Tuning", "Autotune Complete");
+            kv::appkit::test::MuxBusyTuneStart start(*m_mux, tries);
+            run.beforeSend = [&start](int command) { start.BeforeSend(command); };
+            run.adjustHooks = [&start](kv::appkit::ProcedureHooks& hooks) { start.Adjust(hooks); };
+            ProcedureRequest request;
+            request.autoTune = true;
+            EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
+            start.ExpectNotTaken(run.rows);
             EXPECT_EQ(m_notifier.Unexpected(), 0);
         },
         kv::appkit::test::MtlInstrumentLine::Switch());

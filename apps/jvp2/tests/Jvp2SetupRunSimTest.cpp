@@ -599,10 +599,10 @@ TEST_F(Jvp2SetupRunSimTest, ACancelHandledInTheTuningStartsPollPutsTheValuesBack
             return beta;
         });
         run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
-            // The click comes in while the poll pumps, ahead of its 251.
-            hooks.pollDevice = [&, poll = hooks.pollDevice] {
+            // The click comes in while the start's check pumps, ahead of its 251.
+            hooks.checkStart = [&, check = hooks.checkStart] {
                 cancelOnce(*runner);
-                return poll();
+                return check();
             };
         };
         ProcedureRequest request;

@@ -1089,9 +1089,16 @@ TEST_F(BoundProcedureTasksTest, ALineLostAtTheTuningStartCancelsTheRest) {
         request.autoTune = true;
         request.reportAndBackup = true;
         EXPECT_EQ(Run(request, TuneStartOptions(c.start)), IDCANCEL);
-        EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Failed", "Canceled"}));
+        EXPECT_EQ(Statuses(3),
+                  (std::vector<std::string>{"Failed", "Canceled", kLostCommunications}));
         EXPECT_EQ(log.messages,
                   std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))});
+        // The device started in Normal mode: no save question and no mode command goes over the
+        // dead line to a device that may still tune.
+        for (const char* call : {"save", "normal", "manual"}) {
+            EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), call), 0)
+                << call << ": " << ::testing::PrintToString(log.calls);
+        }
         const auto start = std::find(device.sent.begin(), device.sent.end(), "189");
         ASSERT_NE(start, device.sent.end());
         EXPECT_TRUE(std::all_of(start + 1, device.sent.end(), [](const std::string& sent) {
@@ -1384,6 +1391,28 @@ TEST(BusyProbeOf, VerdictOfTheProbesBlock) {
     for (const PollCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(BusyProbeOf(c.status, c.responseWord, c.multiplexer), c.poll);
+    }
+}
+
+// The same blocks as a check of a tuning's start: only the device's own answer can show it
+// tuning, so a multiplexer's busy (-8, whatever word it carries) is a lost check.
+TEST(StartCheckOfProbe, OnlyTheDevicesOwnBusyAnswerShowsTheTuning) {
+    using Poll = SetupTaskSet::Poll;
+    const PollCase cases[] = {
+        {"answered", 1, 0x0000, false, Poll::Idle},
+        {"busy answered", 1, 0x2000, false, Poll::Busy},
+        {"busy as the server ends it (status 0)", 0, 0x2040, false, Poll::Busy},
+        {"-8 behind a multiplexer", -8, 0, false, Poll::Lost},
+        {"-8 with the multiplexer's busy code", -8, 0x2000, false, Poll::Lost},
+        {"-8 without a reply", -8, -0x8000, false, Poll::Lost},
+        {"overrun", -6, 0xA000, false, Poll::Lost},
+        {"time-out", -3, 0, false, Poll::Lost},
+        {"server busy", -2, 0, false, Poll::Lost},
+        {"refused by the server", 0, 0, false, Poll::Lost},
+    };
+    for (const PollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StartCheckOfProbe(c.status, c.responseWord), c.poll);
     }
 }
 

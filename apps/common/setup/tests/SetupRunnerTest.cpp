@@ -82,6 +82,12 @@ public:
     bool Drive(SetupRunner& runner, int row) override {
         log.push_back("drive");
         ThrowAt(log.back());
+        if (whileDriving) {
+            whileDriving(runner);
+            if (!runner.Running()) {
+                return false;
+            }
+        }
         if (m_script.driveTicks-- > 0) {
             runner.Timer().Arm(500);
             return true;
@@ -109,6 +115,12 @@ public:
     void EvaluateResult(SetupRunner& runner, int row, int code) override {
         log.push_back("evaluate " + std::to_string(code));
         ThrowAt(log.back());
+        if (whileEvaluating) {
+            whileEvaluating(runner);
+            if (!runner.Running()) {
+                return;
+            }
+        }
         const auto it = m_script.result.find(code);
         runner.EndTask(row, it == m_script.result.end() ? End::Finished : it->second);
     }
@@ -122,7 +134,10 @@ public:
             whileAborting(runner);
         }
     }
-    void BeforeResult(SetupRunner& /*runner*/, int /*resultRow*/) override { ThrowAt("return"); }
+    void BeforeResult(SetupRunner& /*runner*/, int /*resultRow*/) override {
+        ++returns;
+        ThrowAt("return");
+    }
     bool WatchesFromFirstTick() const override { return watchesFromFirstTick; }
     bool WatchesOnlyRunningTasks() const override { return watchesOnlyRunning; }
 
@@ -131,6 +146,9 @@ public:
     bool watchesOnlyRunning = false;
     std::function<void(SetupRunner&)> whileStarting;
     std::function<void(SetupRunner&)> whileAborting;
+    std::function<void(SetupRunner&)> whileDriving;
+    std::function<void(SetupRunner&)> whileEvaluating;
+    int returns = 0;  // the returns to the starting mode
     // The steps that throw ("before <row>", a log entry, "return"), every time they come.
     std::set<std::string> throwAt;
     Thrown thrown = Thrown::ComError;
@@ -492,6 +510,55 @@ TEST_F(SetupRunnerTest, TheRunsEndTellsTheStopAndTheLineApart) {
         ASSERT_TRUE(m_runner->Finished());
         EXPECT_EQ(m_runner->RunEnd(), c.end);
         EXPECT_EQ(m_runner->Outcome().result, c.end == TaskEnd::Finished ? IDOK : IDCANCEL);
+    }
+}
+
+// A task whose own exchanges found the line lost (a tuning's start left unanswered until the
+// line counts lost), in its start, its drive or the watch's evaluation: the run ends there as
+// the watch's lost line ends it. The row "Failed", the rows after it "Canceled", the result
+// "Lost Communications", nothing watched or ticked after it, and no return to the starting mode,
+// whose exchanges would only be waited out over the dead line. The end tells the stop given up.
+TEST_F(SetupRunnerTest, ATaskThatFoundTheLineLostEndsTheRunWithoutTheModeReturn) {
+    enum class Where { Start, Drive, Evaluate };
+    struct LostCase {
+        const char* name;
+        int code;
+        Script script;
+        Where where;
+    };
+    const LostCase cases[] = {
+        {"in its start", 4, {{{4, Begin::Run}}, {}, {Poll::Busy}, 0}, Where::Start},
+        {"in its drive", 8, {{{8, Begin::Run}}, {}, {}, 3}, Where::Drive},
+        {"in the watch's evaluation", 4, {{{4, Begin::Run}}, {}, {Poll::Busy}, 0}, Where::Evaluate},
+    };
+    for (const LostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({c.code, 1}, c.script);
+        int lostAt = -1;  // the log's length when the line was found lost
+        const auto lineLost = [this, &lostAt](SetupRunner& runner) {
+            if (runner.CurrentRow() != 0 || lostAt >= 0) {
+                return;
+            }
+            lostAt = static_cast<int>(m_tasks->log.size());
+            runner.StopGivenUp();
+            runner.EndTask(0, End::Failed);
+            runner.EndOverLostLine();
+        };
+        (c.where == Where::Start   ? m_tasks->whileStarting
+         : c.where == Where::Drive ? m_tasks->whileDriving
+                                   : m_tasks->whileEvaluating) = lineLost;
+        ASSERT_TRUE(m_runner->Start());
+        RunToEnd();
+        ASSERT_TRUE(m_runner->Finished());
+        ASSERT_GE(lostAt, 0);
+        EXPECT_EQ(States(3), (std::vector<RowState>{kRed, kCanceledRow, kLost}));
+        EXPECT_EQ(m_tasks->returns, 0) << "no return to the starting mode";
+        EXPECT_EQ(m_tasks->log.size(), static_cast<std::size_t>(lostAt))
+            << "nothing after the line was lost: " << ::testing::PrintToString(m_tasks->log);
+        EXPECT_EQ(m_timer.armedMs, 0);
+        EXPECT_EQ(m_runner->RunEnd(), TaskEnd::NotStopped);
+        EXPECT_EQ(m_runner->Result(), IDCANCEL);
+        EXPECT_FALSE(m_runner->CancelEnabled());
     }
 }
 
