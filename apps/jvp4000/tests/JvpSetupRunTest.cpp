@@ -455,61 +455,96 @@ TEST_F(JvpSetupRunTest, TheCalibratePagesTasksRunThroughTheDevice) {
     }
 }
 
-// What the Calibrate page's run knows of the set from before the tuning.
-enum class PageSet { Read, ReadLost };
-
-struct StoppedPageTuneCase {
-    const char* name;
-    PageSet set;
-    bool putBack;  // one 173 after the stop, before the run goes back to its starting mode
+// Where the run's set from before the tuning comes from.
+enum class SetFrom {
+    PageRead,      // the Calibrate page's read just before its run
+    PageReadLost,  // the page's read lost: the page tells that nothing was put back
+    OwnRead,       // the Setup Wizard's run: the task's read after its set point, before 189
+    OwnReadLost,   // that read lost: the run tells that nothing was put back
 };
 
-// The Calibrate page's Auto Tune cancelled while the JVp4000 tunes, the variables holding an edit
-// of P the device never took: the runner puts back slot 0 as the page read it from the device,
-// once, while it still holds the device (before it returns it to its starting mode). With the
-// page's read lost nothing is known to put back: nothing is written, and the run tells the page
-// so (which then tells the engineer).
-TEST_F(JvpSetupRunTest, TheCalibratePagesStoppedTuningPutsBackTheSetItRead) {
+struct StoppedTuneCase {
+    const char* name;
+    SetFrom set;
+    bool putBack;         // one 173 after the stop, before the run goes back to its starting mode
+    const char* message;  // told after sCL2_15 by the run; none: no box
+};
+
+// The Calibrate page's or the Setup Wizard's Auto Tune cancelled while the JVp4000 tunes, the
+// variables holding an edit of P the device never took (made before the run and again while it
+// tunes): the runner puts back slot 0 as read from the device before the tuning, by the page or
+// by its own task, once, while it still holds the device (before it returns it to its starting
+// mode). With that read lost nothing is known to put back: nothing is written, and the engineer
+// is told (by the run of its own; the page's run tells the page, which tells it).
+TEST_F(JvpSetupRunTest, AStoppedTuningPutsBackTheSetReadBeforeIt) {
     constexpr double kEditedP = 77;
-    const StoppedPageTuneCase cases[] = {
-        {"Read", PageSet::Read, true},
-        {"ReadLost", PageSet::ReadLost, false},
+    const StoppedTuneCase cases[] = {
+        {"PageRead", SetFrom::PageRead, true, nullptr},
+        {"PageReadLost", SetFrom::PageReadLost, false, nullptr},
+        {"OwnRead", SetFrom::OwnRead, true, nullptr},
+        {"OwnReadLost", SetFrom::OwnReadLost, false, kv::pallas::kTuningNotPutBack},
     };
     ASSERT_NO_FATAL_FAILURE(StartDevice({}, std::chrono::seconds{30}));
-    ASSERT_TRUE(kv::pallas::ReadSlotZeroTuning(m_device));
-    const double deviceP = m_device.Get("PIDData P");
+    const std::optional<kv::pallas::TuningSnapshot> read = kv::pallas::ReadSlotZeroSet(m_device);
+    ASSERT_TRUE(read.has_value());
+    const double deviceP = read->at("PIDData P");
     ASSERT_NE(deviceP, kEditedP);
-    kv::pallas::TuningSnapshot read;
-    for (const char* name : kv::pallas::kTuningSet) {
-        read[name] = m_device.Get(name);
-    }
-    for (const StoppedPageTuneCase& c : cases) {
+    int tries = 0;
+    ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+    // Each run starts from the mode the device showed at first, so each has a mode to return to.
+    const double startingMode = m_device.Get("Device Mode");
+    for (const StoppedTuneCase& c : cases) {
         SCOPED_TRACE(c.name);
         ClearWire();
         calls.clear();
         messages.clear();
         sentBeforeModeReturn = 0;
+        m_device.Set("Device Mode", startingMode);
         m_device.Set("PIDData P", kEditedP);
-        SetupTaskRequest page{
-            kJvpTaskAutoTune, "Automatic PID Tuning", "Autotune Complete", "Autotune Failed", 30.0,
-            std::nullopt};
-        if (c.set == PageSet::Read) {
-            page.deviceTuning = read;
+        JvpSetupRequest request;
+        if (c.set == SetFrom::PageRead || c.set == SetFrom::PageReadLost) {
+            SetupTaskRequest page{kJvpTaskAutoTune,
+                                  "Automatic PID Tuning",
+                                  "Autotune Complete",
+                                  "Autotune Failed",
+                                  30.0,
+                                  std::nullopt};
+            if (c.set == SetFrom::PageRead) {
+                page.deviceTuning = read;
+            }
+            request = CalibrateSetupRequest(page);
+        } else {
+            kv::appkit::PositionerWizardValues values;
+            values.autoTune = true;
+            values.supplyPressure = "30";
+            request = WizardSetupRequest(WizardRunRequest(values));
         }
+        m_device.beforeSend = [this, &c, tries](int command) {
+            if (command == 216 && c.set == SetFrom::OwnReadLost && Count(189) == 0) {
+                m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries),
+                                                          Fault{FaultKind::NoReply}));
+            }
+        };
         afterTick = [this](SetupRunner& runner) {
             if (Count(189) > 0 && runner.Running()) {
+                m_device.Set("PIDData P", kEditedP);
                 runner.CancelCurrentTask();
             }
         };
-        EXPECT_EQ(Run(CalibrateSetupRequest(page)), IDCANCEL);
+        EXPECT_EQ(Run(request), IDCANCEL);
         afterTick = {};
+        m_device.beforeSend = {};
+        m_line.ScriptFaults(0, {});
         const std::vector<int> sent = Commands();
         EXPECT_EQ(end, kv::appkit::TaskEnd::Cancelled);
         EXPECT_EQ(tuningPutBack, c.putBack);
-        EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+        EXPECT_EQ(messages, kv::appkit::test::StoppedTuningBoxes(c.message));
         EXPECT_EQ(std::count(sent.begin(), sent.end(), 173), c.putBack ? 1 : 0)
             << ::testing::PrintToString(sent);
         EXPECT_TRUE(SentInOrder({189, 253})) << ::testing::PrintToString(sent);
+        if (c.set == SetFrom::OwnRead || c.set == SetFrom::OwnReadLost) {
+            EXPECT_TRUE(SentInOrder({155, 216, 189})) << "slot 0 read before the tuning";
+        }
         if (c.putBack) {
             EXPECT_TRUE(SentInOrder({253, 173}));
             const auto write = std::find(sent.begin(), sent.end(), 173);

@@ -310,31 +310,22 @@ std::optional<TuningValues> PositionerProcedures::AutoTune(const TuningValues& p
     m_device.Set("Setpoint Type", kSetpointManual);
     m_device.Set("Setpoint Value", 50.0);
     m_device.Send(kWriteSetpoint, kNoSubCommand);
-    const std::optional<TuningSnapshot> before = ReadDeviceTuning();
+    // The variables may hold edits of the page's that the device never took: what goes back
+    // after the tuning is what the device holds.
+    const std::optional<TuningSnapshot> before = ReadSlotZeroSet(m_device.Setup());
     const TaskRun run = m_hooks.runTask(kAutoTuneTask, "Automatic PID Tuning", "Autotune Complete",
                                         "Autotune Failed", *supply, before);
     m_hooks.setTimer3(true);
     return AfterTuning(run, page, before);
 }
 
-std::optional<TuningSnapshot> PositionerProcedures::ReadDeviceTuning() {
-    // The variables may hold edits of the page's that the device never took: what goes back
-    // after the tuning is what the device holds.
-    if (!ReadSlotZeroTuning(m_device.Setup())) {
-        return std::nullopt;
-    }
-    TuningSnapshot snapshot;
-    for (const char* name : kTuningSet) {
-        snapshot[name] = m_device.Get(name);
-    }
-    return snapshot;
-}
-
 std::optional<TuningValues> PositionerProcedures::AfterTuning(
     const TaskRun& run, const TuningValues& page, const std::optional<TuningSnapshot>& before) {
     switch (run.end) {
         case TaskEnd::Finished:
-            break;
+            // The runner's end of the tuning read slot 0 into the variables, judged it and wrote
+            // it back (a result code fails its row): the page only takes the tuned values.
+            return TunedValues(page);
         case TaskEnd::Failed:
         case TaskEnd::Cancelled:
             // Before 189 went out no tuning ran: the device still holds its own set. Where the
@@ -343,23 +334,15 @@ std::optional<TuningValues> PositionerProcedures::AfterTuning(
             if (run.tuningSent && !run.tuningPutBack) {
                 PutBackTuning(before);
             }
-            return std::nullopt;
+            break;
         case TaskEnd::NotStopped:
         case TaskEnd::LineLost:
         case TaskEnd::EndLost:
             // The tuning may still run, the line is gone, or the runner's own end of the tuning
             // went wrong: the runner has told why, and nothing is written over the device.
-            return std::nullopt;
+            break;
     }
-    // A result code in beta (10 or more) puts the set from before the tuning back. Without it
-    // (its read was lost) it keeps what the runner's end of the tuning read from the device.
-    const std::string reason =
-        EndSlotZeroTuning(m_device.Setup(), before.value_or(TuningSnapshot{}));
-    if (!reason.empty()) {
-        Message(kv::appkit::TuneFailedText(reason));
-        return std::nullopt;
-    }
-    return TunedValues(page);
+    return std::nullopt;
 }
 
 TuningValues PositionerProcedures::TunedValues(const TuningValues& page) {

@@ -93,12 +93,6 @@ struct PositionerHooks {
 // The page's tuning values.
 using TuningValues = kv::appkit::TuningValues;
 
-// Told after "sCL2_15" when the tuning set from before a tuning that did not end well could not
-// be written back: the device did not take it, or it was never read.
-inline constexpr char kTuningNotPutBack[] =
-    "The tuning values from before the tuning could not be written back to the positioner; it "
-    "may still hold what the tuning left.";
-
 inline constexpr int kFindStopsTask = 4;
 inline constexpr int kAutoTuneTask = 5;
 inline constexpr int kCancelCurrentTask = 3;
@@ -115,17 +109,16 @@ public:
     // The open stop adjustment's text after the procedure ("%0.1f"), none when it ended early.
     std::optional<std::string> FindStops(bool marginalPower);
     std::optional<std::string> ManualFindStops(bool marginalPower);
-    // The tuning values after a finished tuning, read back, judged and written back (checked) as
-    // the runner's task ends it; none when it ended early, failed or was cancelled. Just before
-    // the run the tuning set is read from the device (slot 0, 216) and handed to the runner. A
-    // run that failed, or was cancelled with the device stopped, after its 189 went out puts
-    // that set back once (checked): the runner's stop or its end of a failed tuning, else the
-    // page. Never the page's edits, which the device may not have taken. Before 189 went out
-    // nothing is written; when the read was lost nothing is put back, and the engineer is told.
-    // After
-    // a stop the runner gave up, a lost line or a runner's end of the tuning that went wrong on
-    // the wire nothing is written: the runner has told why. Every failure is told once; the
-    // page keeps its values.
+    // The tuning values after a finished tuning, as the runner's task's end read, judged and
+    // wrote them back (checked): the page sends nothing more. None when it ended early, failed or
+    // was cancelled. Just before the run the tuning set is read from the device (slot 0, 216)
+    // and handed to the runner. A run that failed, or was cancelled with the device stopped,
+    // after its 189 went out puts that set back once (checked): the runner's stop or its end of
+    // a failed tuning, else the page. Never the page's edits, which the device may not have
+    // taken. Before 189 went out nothing is written; when the read was lost nothing is put back,
+    // and the engineer is told. After a stop the runner gave up, a lost line or a runner's end of
+    // the tuning that went wrong on the wire nothing is written: the runner has told why. Every
+    // failure is told once; the page keeps its values.
     std::optional<TuningValues> AutoTune(const TuningValues& page);
     void SetMidScale();
     // True when the entry was in range and sent (the device's answer is told either way).
@@ -171,8 +164,6 @@ private:
     void Message(const std::string& text);
     bool StopsFailed();
     void FullStroke(int type, double value);
-    // The tuning set read from the device (ReadSlotZeroTuning); none when the read was lost.
-    std::optional<TuningSnapshot> ReadDeviceTuning();
     // The page's side of a tuning's run (AutoTune); `before` is the set the device held when
     // the tuning started, none when it could not be read.
     std::optional<TuningValues> AfterTuning(const TaskRun& run, const TuningValues& page,

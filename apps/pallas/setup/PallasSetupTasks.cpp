@@ -372,10 +372,6 @@ void PallasSetupTasks::CreateReportAndBackup(SetupRunner& runner, int row) {
 // ---- AutoTune -----------------------------------------------------------------------------
 
 void PallasSetupTasks::StartAutoTune(SetupRunner& runner, int row) {
-    m_setBefore = m_request.tuningReadByPage
-                      ? m_request.deviceTuning.value_or(TuningSnapshot{})
-                      : TuningSnapshot{{"Damping", m_device.Get("Damping")},
-                                       {"PIDData BETA", m_device.Get("PIDData BETA")}};
     runner.SetTaskState(row, kv::appkit::kLampYellow, kStabilizing);
     if (m_hooks.setSupplyPressure) {
         m_hooks.setSupplyPressure(m_request.supplyPressure);
@@ -391,8 +387,24 @@ void PallasSetupTasks::StartAutoTune(SetupRunner& runner, int row) {
         runner.EndTask(row, End::Failed);
         return;
     }
+    m_setBefore = SetBeforeTuning();
     m_device.Pause(kSetpointSettle);
     m_phase = kAutoTuneStabilizing;
+}
+
+TuningSnapshot PallasSetupTasks::SetBeforeTuning() {
+    if (m_request.tuningReadByPage) {
+        return m_request.deviceTuning.value_or(TuningSnapshot{});
+    }
+    // As a page does after its set point: the variables may hold what the device never took (an
+    // edit, the values a reset keeps in memory over its writes), the device's own set goes back.
+    return ReadSlotZeroSet(m_device).value_or(TuningSnapshot{});
+}
+
+void PallasSetupTasks::TellNotPutBack() {
+    if (!m_request.tuningReadByPage) {
+        m_hooks.message(kv::appkit::TuneFailedText(kTuningNotPutBack));
+    }
 }
 
 void PallasSetupTasks::RunAutoTune(SetupRunner& runner, int row) {
@@ -460,6 +472,17 @@ bool ReadSlotZeroTuning(kv::appkit::SetupDevice& device) {
            kv::appkit::ReadTunedValues(device);
 }
 
+std::optional<TuningSnapshot> ReadSlotZeroSet(kv::appkit::SetupDevice& device) {
+    if (!ReadSlotZeroTuning(device)) {
+        return std::nullopt;
+    }
+    TuningSnapshot set;
+    for (const char* name : kTuningSet) {
+        set[name] = device.Get(name);
+    }
+    return set;
+}
+
 std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, const TuningSnapshot& before) {
     // The tuning leaves its values in slot 0.
     return kv::appkit::EndTuning(
@@ -490,6 +513,9 @@ void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
         // A result code: the set from before went back with the write of the tuned values.
         m_tuningPutBack = !lost && !m_setBefore.empty();
         m_hooks.message(kv::appkit::TuneFailedText(error));
+        if (!lost && m_setBefore.empty()) {
+            TellNotPutBack();
+        }
         runner.EndTask(row, End::Failed);
         return;
     }
@@ -671,7 +697,8 @@ bool PallasSetupTasks::StopProcedure(SetupRunner& runner) {
 void PallasSetupTasks::PutBackStoppedTuning(SetupRunner& runner) {
     m_phase = kAutoTuneDone;
     if (m_setBefore.empty()) {
-        // The variables may hold the page's edits, which the device never took.
+        // The variables may hold edits the device never took: none of them goes out.
+        TellNotPutBack();
         return;
     }
     m_tuningPutBack = true;

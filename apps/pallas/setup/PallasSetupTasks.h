@@ -54,7 +54,7 @@ struct PallasSetupRequest {
     // A page that read slot 0 from the device just before its tuning run (the Maintenance and
     // Calibrate pages' AutoTune) hands over what it read, none when that read was lost: a tuning
     // that ran and did not end well puts back that set, or nothing at all. A run of its own (the
-    // Setup Wizard's) puts back the damping and beta from the tuning's start.
+    // Setup Wizard's) reads the set itself after its set point, before its 189.
     bool tuningReadByPage = false;
     std::optional<TuningSnapshot> deviceTuning;
     bool reportAndBackup = false;
@@ -140,11 +140,14 @@ inline constexpr int kAutoTuneDone = 5;
 // Slot 0 chosen and the PID set it holds read (216) into the variables: what the device has,
 // whatever the variables held before. False when the device did not answer either.
 bool ReadSlotZeroTuning(kv::appkit::SetupDevice& device);
-// The end of an automatic tuning of slot 0, the runner's task's and the Maintenance page's own
-// (kv::appkit::EndTuning): slot 0 chosen and its tuned values read, a result code of 10 or more
-// in its beta put back to the values `before` the tuning (those it holds; none known, the read
-// values stay), and the set written back. Returns the reason the tuning fails with, empty for a
-// success.
+// Slot 0's set as the device holds it (ReadSlotZeroTuning), by kTuningSet's names; none when the
+// read was lost.
+std::optional<TuningSnapshot> ReadSlotZeroSet(kv::appkit::SetupDevice& device);
+// The end of an automatic tuning of slot 0 as the runner's task ends it (kv::appkit::EndTuning),
+// the one read and write-back of the tuned set (a page after the run only takes the values):
+// slot 0 chosen and its tuned values read, a result code of 10 or more in its beta put back to
+// the values `before` the tuning (those it holds; none known, the read values stay), and the set
+// written back. Returns the reason the tuning fails with, empty for a success.
 std::string EndSlotZeroTuning(kv::appkit::SetupDevice& device, const TuningSnapshot& before);
 // `before` into the variables and slot 0's set written (173): the set from before a tuning put
 // back. False when the device did not take it.
@@ -204,6 +207,12 @@ protected:
     void RunFindStops(kv::appkit::SetupRunner& runner, int row);
     void CreateReportAndBackup(kv::appkit::SetupRunner& runner, int row);
     void StartAutoTune(kv::appkit::SetupRunner& runner, int row);
+    // What a tuning that ran and did not end well puts back: the page's read, or in a run of its
+    // own slot 0 read here; empty when that read was lost.
+    TuningSnapshot SetBeforeTuning();
+    // That nothing was put back, told in a run of its own; a page's run leaves it to the page,
+    // which tells it after the run.
+    void TellNotPutBack();
     void RunAutoTune(kv::appkit::SetupRunner& runner, int row);
     // 189 sent as Send sends it, noted for TuningSent; returns the device's outcome.
     int SendAutoTune();
@@ -216,8 +225,8 @@ protected:
     // A tuning stopped while it ran may leave its result code in slot 0's damping or beta: the
     // set from before it is put back and written (173) while the run still holds the device
     // (before a program's return to its starting mode). A write the device does not take fails
-    // the row with kTunedValuesNotWritten. With a page's read of the set lost nothing is known to
-    // put back: nothing is written, and the page tells the engineer.
+    // the row with kTunedValuesNotWritten. With the read of the set lost nothing is known to put
+    // back: nothing is written, and the engineer is told (TellNotPutBack).
     void PutBackStoppedTuning(kv::appkit::SetupRunner& runner);
     void StartStandardSignature(kv::appkit::SetupRunner& runner, int row);
     bool StartMeasurement();

@@ -118,6 +118,22 @@ protected:
         return value.size() == 2 ? static_cast<std::int16_t>(value[0] << 8 | value[1]) : -1;
     }
 
+    // The data of each `command` once the first 189 went out; the server's retry of a frame counts
+    // once.
+    std::vector<std::vector<std::uint8_t>> AfterTuningStart(int command) {
+        const std::vector<std::vector<std::uint8_t>> frames = Frames();
+        std::vector<std::vector<std::uint8_t>> data;
+        bool started = false;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const int sent = test::DecodeRequest(frames[i]).command;
+            started = started || sent == 189;
+            if (started && sent == command &&
+                (i == 0 || !test::SameRequest(frames[i - 1], frames[i]))) {
+                data.push_back(test::RequestData(frames[i]));
+            }
+        }
+        return data;
+    }
     // Whether `wanted` went out in this order (other requests between them).
     bool SentInOrder(const std::vector<WireRequest>& wanted) {
         return kv::appkit::test::InOrder(Wire(), wanted);
@@ -406,19 +422,22 @@ struct TuneRunCase {
     bool pidShown;
     const char* reason;  // in place of `message`: the shared reason after sCL2_15
     bool writtenBack;    // 173 after 216
-    int keptBeta;        // slot 0's beta as the adapter keeps it after the run (its P is tuned)
+    int keptP;           // slot 0's P as the adapter keeps it after the run (120 before, 135 tuned)
+    int keptBeta;        // slot 0's beta as the adapter keeps it after the run
 };
 
 const TuneRunCase kTuneRunCases[] = {
-    {"Tuned", 3, 0, "Finished", nullptr, true, nullptr, true, 3},
-    // The result code does not stay in the adapter: the beta from before the tuning goes back.
-    {"Beta45", 45, 0, "Failed", "sCL2_16", false, nullptr, true, 0},
-    {"Beta77", 77, 0, "Failed", "sCL2_14", false, nullptr, true, 0},
+    {"Tuned", 3, 0, "Finished", nullptr, true, nullptr, true, 135, 3},
+    // The result code does not stay in the adapter: slot 0 as the run read it before the tuning
+    // goes back.
+    {"Beta45", 45, 0, "Failed", "sCL2_16", false, nullptr, true, 120, 0},
+    {"Beta77", 77, 0, "Failed", "sCL2_14", false, nullptr, true, 120, 0},
     // The slot may hold a result code, or a tuning nobody saw: nothing is written over it.
-    {"SlotReadLost", 45, 216, "Failed", nullptr, false, kv::appkit::kTunedValuesNotRead, false, 45},
+    {"SlotReadLost", 45, 216, "Failed", nullptr, false, kv::appkit::kTunedValuesNotRead, false, 135,
+     45},
     // The adapter may keep the result code in its beta: a good tuning does not pass.
     {"WriteBackLost", 45, 173, "Failed", nullptr, false, kv::appkit::kTunedValuesNotWritten, true,
-     45},
+     135, 45},
 };
 
 class PallasTuneRunTest : public PallasSetupRunTest,
@@ -470,7 +489,7 @@ TEST_P(PallasTuneRunTest, EndsByTheAdaptersResult) {
     EXPECT_TRUE(SentInOrder({{189, -1}, {216, -1}}));
     EXPECT_EQ(SentInOrder({{189, -1}, {216, -1}, {173, -1}}), c.writtenBack);
     EXPECT_EQ(LastRequestData(216), std::vector<std::uint8_t>{0}) << "slot 0 read";
-    EXPECT_EQ(StoredPid("PIDData P"), 135) << "the tuned gain stays";
+    EXPECT_EQ(StoredPid("PIDData P"), c.keptP);
     EXPECT_EQ(StoredPid("PIDData BETA"), c.keptBeta);
     if (c.writtenBack && c.lostCommand == 0) {
         EXPECT_EQ(StoredPidSlot(0), LastRequestData(173)) << "the adapter keeps what was written";
@@ -484,6 +503,7 @@ struct RunnerCancelCase {
     const char* name;
     int faultedCommand;  // each of its requests after 189 faulted (0: none; 189: the line silent)
     Fault fault;
+    bool setReadLost;  // the task's read of slot 0 before its 189 goes unanswered on every try
     TaskEnd end;
     const char* status;
     bool putBack;         // 173 after 253
@@ -493,35 +513,45 @@ struct RunnerCancelCase {
 using kv::appkit::test::kWait1;
 
 const RunnerCancelCase kRunnerCancelCases[] = {
-    {"Stopped", 0, Fault{}, TaskEnd::Cancelled, "Canceled", true, nullptr},
+    {"Stopped", 0, Fault{}, false, TaskEnd::Cancelled, "Canceled", true, nullptr},
     {"PutBackRefused", 173, Fault{FaultKind::ResponseCode, kv::appkit::test::kWriteProtectedCode},
-     TaskEnd::EndLost, "Failed", true, kv::appkit::kTunedValuesNotWritten},
+     false, TaskEnd::EndLost, "Failed", true, kv::appkit::kTunedValuesNotWritten},
     {"StopRefused", 253, Fault{FaultKind::ResponseCode, kv::appkit::test::kWriteProtectedCode},
-     TaskEnd::NotStopped, "Canceled", false, kWait1},
+     false, TaskEnd::NotStopped, "Canceled", false, kWait1},
     // No Cancel: the line goes silent once the tuning runs, and the watch cancels the run.
-    {"LineLost", 189, Fault{FaultKind::NoReply}, TaskEnd::LineLost, "Canceled", false, kWait1},
+    {"LineLost", 189, Fault{FaultKind::NoReply}, false, TaskEnd::LineLost, "Canceled", false,
+     kWait1},
+    // Nothing known to put back: the variables are not written in its place.
+    {"SetReadLost", 0, Fault{}, true, TaskEnd::Cancelled, "Canceled", false, kTuningNotPutBack},
 };
 
 class PallasRunnerCancelTest : public PallasSetupRunTest,
                                public ::testing::WithParamInterface<RunnerCancelCase> {};
 
-// The runner alone (no page after it) cancelled while the adapter tunes: a confirmed stop puts
-// slot 0's damping and beta from before the tuning back (173, checked), so the adapter keeps its
-// values from before; a stop the adapter refuses or a lost line puts nothing back under a tuning
-// that may still run. Each end is told once and handed over as the run's end.
+// The runner alone (the Setup Wizard's run, no page after it) cancelled while the adapter tunes,
+// P edited in the variables meanwhile: the task has read slot 0 from the adapter after its set
+// point, before its 189, and a confirmed stop puts that set back (one 173, checked), never the
+// edit. A stop the adapter refuses or a lost line puts nothing back under a tuning that may still
+// run; with the read lost nothing is written and the engineer is told. Each end is told once and
+// handed over as the run's end.
 TEST_P(PallasRunnerCancelTest, PutsBackOnlyAfterAConfirmedStop) {
     const RunnerCancelCase& c = GetParam();
+    constexpr int kEditedP = 77;
     // The cancel comes in the tick that sent 189, well within the adapter's 3 s of tuning.
     ASSERT_NO_FATAL_FAILURE(StartAdapter());
+    // As the program last read slot 0.
     ASSERT_EQ(m_device.SendCanned("Read PID Slot 0"), kv::appkit::kSendAnswered);
+    const std::vector<std::uint8_t> slotBefore = StoredPidSlot(0);
     const std::vector<std::uint8_t> betaBefore = Stored("PIDData BETA#0");
     const std::vector<std::uint8_t> pBefore = Stored("PIDData P#0");
+    ASSERT_NE(StoredPid("PIDData P"), kEditedP);
     const bool lineGoes = c.faultedCommand == 189;
     afterTick = [this, lineGoes, tuning = false](SetupRunner& runner) mutable {
         if (tuning || Count(189) == 0) {
             return;
         }
         tuning = true;
+        m_device.Set("PIDData P", kEditedP);
         if (lineGoes) {
             m_line.SetFaultRate(FaultKind::NoReply, 1.0);
         } else {
@@ -532,8 +562,11 @@ TEST_P(PallasRunnerCancelTest, PutsBackOnlyAfterAConfirmedStop) {
     int tries = 0;
     ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
     m_device.beforeSend = [this, &c, tries](int command) {
-        if (command == c.faultedCommand && Count(189) > 0) {
-            m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries), c.fault));
+        const bool tuning = Count(189) > 0;
+        if ((command == c.faultedCommand && tuning) ||
+            (command == 216 && c.setReadLost && !tuning)) {
+            const Fault fault = tuning ? c.fault : Fault{FaultKind::NoReply};
+            m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries), fault));
         }
     };
     PallasSetupRequest request;
@@ -541,9 +574,16 @@ TEST_P(PallasRunnerCancelTest, PutsBackOnlyAfterAConfirmedStop) {
     EXPECT_EQ(Run(request), IDCANCEL);
     m_device.beforeSend = {};
     m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+    m_line.ScriptFaults(0, {});
     EXPECT_EQ(rows[0].status, c.status) << ::testing::PrintToString(Wire());
     EXPECT_EQ(end, c.end);
+    EXPECT_TRUE(SentInOrder({{155, -1}, {216, -1}, {189, -1}})) << "slot 0 read before the tuning";
     EXPECT_EQ(SentInOrder({{189, -1}, {253, -1}, {173, -1}}), c.putBack);
+    const std::vector<std::vector<std::uint8_t>> writes = AfterTuningStart(173);
+    ASSERT_EQ(writes.size(), c.putBack ? 1U : 0U) << ::testing::PrintToString(Wire());
+    if (c.putBack) {
+        EXPECT_EQ(writes.front(), slotBefore) << "the adapter's own set from before, not the edit";
+    }
     EXPECT_EQ(messages, kv::appkit::test::StoppedTuningBoxes(c.message));
     EXPECT_EQ(Stored("PIDData BETA#0"), betaBefore) << "the adapter keeps its slot 0";
     EXPECT_EQ(Stored("PIDData P#0"), pBefore);
@@ -730,7 +770,10 @@ protected:
             };
             const int result = Run(request);
             m_device.beforeSend = {};
-            m_line.ScriptFaults(0, afterRun);
+            m_line.ScriptFaults(0, {});
+            if (lineSilentAfterRun) {
+                m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+            }
             boxesBeforeEnd = boxes.size();
             requestsBeforeEnd = SentRequests().size();
             return TaskRun{result, end, tuningSent, tuningPutBack};
@@ -761,109 +804,81 @@ protected:
         }
         return commands;
     }
-    // The data of each 173 once the first 189 went out; the server's retry of a frame counts
-    // once.
-    std::vector<std::vector<std::uint8_t>> WritesAfterTuningStart() {
-        const std::vector<std::vector<std::uint8_t>> frames = Frames();
-        std::vector<std::vector<std::uint8_t>> writes;
-        bool started = false;
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            const int command = test::DecodeRequest(frames[i]).command;
-            started = started || command == 189;
-            if (started && command == 173 &&
-                (i == 0 || !test::SameRequest(frames[i - 1], frames[i]))) {
-                writes.push_back(test::RequestData(frames[i]));
-            }
-        }
-        return writes;
-    }
-    // The PID set written back (173) after the page's read of it (216).
-    bool WrittenAfterRead() {
-        const std::vector<int> commands = CommandsAfterRun();
-        const auto read = std::find(commands.begin(), commands.end(), 216);
-        return read != commands.end() && std::find(read, commands.end(), 173) != commands.end();
-    }
-
     static constexpr std::int16_t kGoodBeta = 3;
     static constexpr double kSupply = 30.0;
     int tries = 0;
     bool cancelOnTuning = false;
     bool cancelBeforeTuning = false;  // Cancel All after the task's start tick, before 189
     bool loseSetRead = false;         // the page's read of slot 0 before the run goes unanswered
-    std::vector<Fault> afterRun;  // scripted once the runner's run has ended
+    bool lineSilentAfterRun = false;  // no reply to anything once the runner's run has ended
     std::vector<std::string> boxes;
     std::size_t boxesBeforeEnd = 0;
     std::size_t requestsBeforeEnd = 0;
 };
 
-// Whose end of the tuning loses the read or the write-back: the runner's task's, or the page's
-// own once the runner ended well.
-enum class LossAt { RunnersEnd, PagesEnd };
-
 class MaintenanceTuneLossTest
     : public MaintenanceTuneTest,
-      public ::testing::WithParamInterface<std::tuple<kv::appkit::test::TuneLossCase, LossAt>> {};
+      public ::testing::WithParamInterface<kv::appkit::test::TuneLossCase> {};
 
-// The runner's end lost: it has told why, and the page writes nothing after it. The page's own
-// end lost: the page tells the shared reason, and after a lost read writes nothing. Either way
-// the page keeps its values.
+// The runner's end of the tuning lost: it has told why, the page writes nothing after it and
+// keeps its values.
 TEST_P(MaintenanceTuneLossTest, TellsTheReasonOnceAndKeepsThePagesValues) {
-    const auto& [c, at] = GetParam();
+    const kv::appkit::test::TuneLossCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartTuning());
-    if (at == LossAt::RunnersEnd) {
-        m_device.beforeSend = [this, &c](int command) {
-            if (command == c.command) {
-                m_line.ScriptFaults(0, kv::appkit::test::TuneLossFaults(c, tries));
-            }
-        };
-    } else {
-        // Slot 0 chosen (a 216 of its own on the adapter's wire) and, before a lost write-back,
-        // the read.
-        afterRun.assign(c.command == 216 ? 1 : 2, Fault{});
-        const std::vector<Fault> lost = kv::appkit::test::TuneLossFaults(c, tries);
-        afterRun.insert(afterRun.end(), lost.begin(), lost.end());
-    }
+    m_device.beforeSend = [this, &c](int command) {
+        if (command == c.command) {
+            m_line.ScriptFaults(0, kv::appkit::test::TuneLossFaults(c, tries));
+        }
+    };
     const std::optional<TuningValues> tuned = AutoTune();
     m_line.ScriptFaults(0, {});
     EXPECT_FALSE(tuned.has_value()) << "the page keeps its values";
     const std::string told = kv::appkit::TuneFailedText(c.reason);
-    if (at == LossAt::RunnersEnd) {
-        EXPECT_NE(std::find(messages.begin(), messages.end(), told), messages.end())
-            << ::testing::PrintToString(messages);
-        EXPECT_EQ(end, TaskEnd::EndLost);
-        EXPECT_EQ(CommandsAfterRun(), std::vector<int>{}) << "nothing after the runner's end";
-        EXPECT_EQ(BoxesAfterRun(), std::vector<std::string>{});
-    } else {
-        EXPECT_EQ(rows[0].status, "Finished");
-        EXPECT_EQ(BoxesAfterRun(), std::vector<std::string>{told});
-        EXPECT_EQ(WrittenAfterRead(), c.writeSent);
-    }
+    EXPECT_NE(std::find(messages.begin(), messages.end(), told), messages.end())
+        << ::testing::PrintToString(messages);
+    EXPECT_EQ(end, TaskEnd::EndLost);
+    EXPECT_EQ(CommandsAfterRun(), std::vector<int>{}) << "nothing after the runner's end";
+    EXPECT_EQ(BoxesAfterRun(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTuneLossTest,
-                         ::testing::Combine(::testing::ValuesIn(kv::appkit::test::TuneLossCases()),
-                                            ::testing::Values(LossAt::RunnersEnd,
-                                                              LossAt::PagesEnd)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == LossAt::RunnersEnd ? "_runners_end"
-                                                                                   : "_pages_end");
-                         });
+                         ::testing::ValuesIn(kv::appkit::test::TuneLossCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// A finished tuning: the adapter's tuned gains of slot 0, read and written back by the page.
-TEST_F(MaintenanceTuneTest, OnlyATuningReadAndWrittenBackReachesThePage) {
+struct TunedCase {
+    const char* name;
+    bool lineSilentAfterRun;
+};
+
+class MaintenanceTunedTest : public MaintenanceTuneTest,
+                             public ::testing::WithParamInterface<TunedCase> {};
+
+// A finished tuning: the runner's end read the adapter's tuned slot 0 (216) and wrote it back
+// (173), once each; the page takes the tuned values the read left and sends nothing more, so a
+// line that goes silent after the run changes nothing.
+TEST_P(MaintenanceTunedTest, TheRunnersEndIsTheOneReadAndWriteBack) {
+    const TunedCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartTuning());
+    lineSilentAfterRun = c.lineSilentAfterRun;
     const std::optional<TuningValues> tuned = AutoTune();
+    m_line.SetFaultRate(FaultKind::NoReply, 0.0);
     EXPECT_EQ(end, TaskEnd::Finished);
     EXPECT_EQ(BoxesAfterRun(), std::vector<std::string>{});
+    EXPECT_EQ(CommandsAfterRun(), std::vector<int>{}) << "nothing after the runner's end";
     ASSERT_TRUE(tuned.has_value());
     EXPECT_EQ(tuned->p, 135);
     EXPECT_EQ(tuned->i, 36);
     EXPECT_EQ(tuned->beta, kGoodBeta);
-    EXPECT_TRUE(WrittenAfterRead());
+    EXPECT_EQ(AfterTuningStart(216).size(), 1U) << ::testing::PrintToString(Wire());
+    ASSERT_EQ(AfterTuningStart(173).size(), 1U) << ::testing::PrintToString(Wire());
     EXPECT_EQ(StoredPid("PIDData P"), 135);
     EXPECT_EQ(StoredPidSlot(0), LastRequestData(173)) << "the adapter keeps the write-back";
 }
+
+INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTunedTest,
+                         ::testing::Values(TunedCase{"LineAnswers", false},
+                                           TunedCase{"LineSilentAfterRun", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // When Cancel All comes.
 enum class CancelAt { None, Before189, WhileTuning };
@@ -973,7 +988,7 @@ TEST_P(MaintenancePutBackTest, PutsBackTheAdaptersOwnSetOnceAfterItsTuningRan) {
     EXPECT_EQ(Count(189) > 0, c.cancel != Before189);
     EXPECT_EQ(tuningSent, c.cancel != Before189);
     EXPECT_EQ(end, c.end);
-    const std::vector<std::vector<std::uint8_t>> writes = WritesAfterTuningStart();
+    const std::vector<std::vector<std::uint8_t>> writes = AfterTuningStart(173);
     ASSERT_EQ(static_cast<int>(writes.size()), c.writes) << ::testing::PrintToString(Wire());
     const std::vector<int> after = CommandsAfterRun();
     EXPECT_EQ(std::count(after.begin(), after.end(), 173), 0)

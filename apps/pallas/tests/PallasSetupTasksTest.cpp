@@ -22,8 +22,9 @@ namespace pallas_setup_tasks_test {
 
 using kv::appkit::SetupRunner;
 
-// Records what the tasks send (post-processing as "post" and the command), answers the tuning's
-// slot read with the tuned result code in beta and the response read with `samples` once.
+// Records what the tasks send (post-processing as "post" and the command), answers a slot read
+// before the tuning with `slotZero` (the device's own set) and one after it with the tuned result
+// code in beta, and the response read with `samples` once.
 class TasksRecordingDevice final : public kv::appkit::test::MapSetupDevice {
 public:
     TasksRecordingDevice() {
@@ -39,7 +40,11 @@ public:
     int tunedBeta = 0;
     int setpointWritten = 1;  // 155's status
     int tuneStarted = 1;      // 189's status
-    int pidRead = 1;     // 216's status
+    // Slot 0 as the device holds it before its tuning (none: as the variables hold it), and the
+    // status of 216 before the tuning.
+    std::map<std::string, double> slotZero;
+    int slotZeroRead = 1;
+    int pidRead = 1;     // 216's status after the tuning
     int pidWritten = 1;  // 173's status
     int abortStatus = 1;
     int statusRead = 1;  // what the read of the result status (136) returns
@@ -53,6 +58,7 @@ protected:
             case 155:
                 return setpointWritten;
             case 189:
+                tuning = tuning || tuneStarted == 1;
                 return tuneStarted;
             case 216:
                 return ReadSlot();
@@ -72,6 +78,14 @@ protected:
 
 private:
     int ReadSlot() {
+        if (!tuning) {
+            if (slotZeroRead == 1) {
+                for (const auto& [name, value] : slotZero) {
+                    values[name] = value;
+                }
+            }
+            return slotZeroRead;
+        }
         if (pidRead == 1) {
             values["PIDData BETA"] = tunedBeta;
             values["Damping"] = 0.0;
@@ -84,6 +98,8 @@ private:
         values["Number Of Samples"] = first ? static_cast<double>(samples.size()) : 0.0;
         arrays["Diagnostic Data"] = first ? samples : std::vector<double>{};
     }
+
+    bool tuning = false;  // 189 answered: slot 0 holds the tuning's result
 };
 
 class PallasSetupTasksTest : public ::testing::Test {
@@ -220,8 +236,11 @@ TEST_F(PallasSetupTasksTest, AutoTuneResultCodes) {
 TEST_F(PallasSetupTasksTest, AutoTuneSendsItsPhasesInOrder) {
     m_device.tunedBeta = 2;
     RunAutoTune();
-    const std::vector<std::string> want{"155", "189", "Read PID Slot 0", "216", "post 216",
-                                        "post 173", "173", "193", "193"};
+    // Slot 0 read before the tuning (what a stop puts back), then once at its end and written
+    // back.
+    const std::vector<std::string> want{
+        "155", "Read PID Slot 0", "216",      "post 216", "189", "Read PID Slot 0",
+        "216", "post 216",        "post 173", "173",      "193", "193"};
     std::vector<std::string> commands;
     for (const std::string& s : m_device.sent) {
         if (s != "136" && s != "251") {
@@ -283,11 +302,12 @@ TEST_F(PallasSetupTasksTest, AnAbortThatNeverGetsThroughSaysSo) {
     EXPECT_EQ(messages, (std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))}));
 }
 
-// What the run knows of the set from before the tuning.
+// Where the run's set from before the tuning comes from.
 enum class SetBefore {
-    TuningStart,   // a run of its own: the damping and beta at the tuning's start
+    OwnRead,       // a run of its own: slot 0 read by the task after its set point, before 189
+    OwnReadLost,   // that read lost: nothing is known to put back, and the run tells it
     PageRead,      // slot 0 as the page read it from the device just before the run
-    PageReadLost,  // the page's read was lost: nothing is known to put back
+    PageReadLost,  // the page's read was lost: nothing is put back, and the page tells it
 };
 
 struct StoppedTuneCase {
@@ -302,35 +322,37 @@ struct StoppedTuneCase {
     const char* message;  // the one box: sCL2_15 and this reason, or sWAIT1; none: no box
 };
 
-// Slot 0 as a page read it from the device, unlike the variables at the tuning's start.
-const TuningSnapshot kPageRead{{"PIDData P", 100}, {"PIDData BETA", -2}, {"Damping", -5}};
+// Slot 0 as the device holds it before the tuning, unlike the variables.
+const TuningSnapshot kDeviceSlot{{"PIDData P", 100}, {"PIDData BETA", -2}, {"Damping", -5}};
 
 using kv::appkit::test::kWait1;
 
-// Cancel Current Task while the device tunes: once the device confirms the stop, the set from
-// before the tuning goes back (173, checked): the page's read of slot 0, or in a run of its own
-// the damping and beta from the tuning's start. A stop it does not confirm puts nothing back under
-// a tuning that may still run; with the page's read lost nothing is known to put back, and the
-// page, told nothing was put back, tells the engineer. The run's end tells the page which it was.
+// Cancel Current Task while the device tunes: once the device confirms the stop, slot 0 as the
+// device held it before the tuning goes back (173, checked): the page's read, or in a run of its
+// own the task's read before its 189, never an edit in the variables. A stop it does not confirm
+// puts nothing back under a tuning that may still run; with the read lost nothing is known to put
+// back, and the engineer is told: by the run of its own, or by the page after its run. The run's
+// end tells the page which it was.
 TEST_F(PallasSetupTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
     using kv::appkit::TaskEnd;
     using enum SetBefore;
     const StoppedTuneCase cases[] = {
-        {"Stopped", TuningStart, 1, 0, 1, TaskEnd::Cancelled, kv::appkit::kTaskCanceled, true,
-         nullptr},
+        {"Stopped", OwnRead, 1, 0, 1, TaskEnd::Cancelled, kv::appkit::kTaskCanceled, true, nullptr},
+        {"StoppedOwnReadLost", OwnReadLost, 1, 0, 1, TaskEnd::Cancelled, kv::appkit::kTaskCanceled,
+         false, kTuningNotPutBack},
         {"StoppedPageRead", PageRead, 1, 0, 1, TaskEnd::Cancelled, kv::appkit::kTaskCanceled, true,
          nullptr},
         {"StoppedPageReadLost", PageReadLost, 1, 0, 1, TaskEnd::Cancelled,
          kv::appkit::kTaskCanceled, false, nullptr},
-        {"PutBackRefused", TuningStart, 1, 0, 0, TaskEnd::EndLost, kv::appkit::kTaskFailed, true,
+        {"PutBackRefused", OwnRead, 1, 0, 0, TaskEnd::EndLost, kv::appkit::kTaskFailed, true,
          kv::appkit::kTunedValuesNotWritten},
         {"PageReadPutBackRefused", PageRead, 1, 0, 0, TaskEnd::EndLost, kv::appkit::kTaskFailed,
          true, kv::appkit::kTunedValuesNotWritten},
-        {"StopUnanswered", TuningStart, -3, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled,
-         false, kWait1},
-        {"StopRefused", TuningStart, 0, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false,
+        {"StopUnanswered", OwnRead, -3, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false,
          kWait1},
-        {"StaysBusy", TuningStart, 1, 1, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false,
+        {"StopRefused", OwnRead, 0, 0, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false,
+         kWait1},
+        {"StaysBusy", OwnRead, 1, 1, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled, false,
          kWait1},
         {"PageReadStaysBusy", PageRead, 1, 1, 1, TaskEnd::NotStopped, kv::appkit::kTaskCanceled,
          false, kWait1},
@@ -340,14 +362,16 @@ TEST_F(PallasSetupTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
         m_device = {};
         m_device.abortStatus = c.abortStatus;
         m_device.pidWritten = c.pidWritten;
-        // The variables hold an edit of the page's that the device never took.
+        m_device.slotZero = kDeviceSlot;
+        m_device.slotZeroRead = c.set == OwnReadLost ? -3 : 1;
+        // The variables hold an edit the device never took.
         m_device.values["PIDData P"] = 77;
         messages.clear();
         PallasSetupRequest request;
         request.autoTune = true;
-        request.tuningReadByPage = c.set != TuningStart;
+        request.tuningReadByPage = c.set == PageRead || c.set == PageReadLost;
         if (c.set == PageRead) {
-            request.deviceTuning = kPageRead;
+            request.deviceTuning = kDeviceSlot;
         }
         PallasSetupTasks tasks(m_device, m_hooks, request);
         SetupRunner runner(tasks, m_timer, {});
@@ -357,9 +381,11 @@ TEST_F(PallasSetupTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
         tasks.ReadResultStatus();
         tasks.EvaluateResult(runner, 0, kTaskAutoTune);  // the valve still: 189
         ASSERT_EQ(tasks.AutoTunePhase(), kAutoTuneTuning);
-        // What the tuning may leave in slot 0 and a read of it may bring into the variables.
+        // What the tuning may leave in slot 0 and a read of it may bring into the variables, and
+        // an edit made while it runs.
         m_device.values["PIDData BETA"] = 99;
         m_device.values["Damping"] = 0;
+        m_device.values["PIDData P"] = 77;
         m_device.values["Busy Flag"] = c.busy;
         m_device.sent.clear();
         runner.CancelCurrentTask();
@@ -369,17 +395,54 @@ TEST_F(PallasSetupTasksTest, AStoppedTuningPutsTheValuesFromBeforeItBack) {
         ASSERT_NE(stop, m_device.sent.end());
         EXPECT_EQ(std::count(stop, m_device.sent.end(), "173"), c.putBack ? 1 : 0);
         EXPECT_EQ(tasks.TuningPutBack(), c.putBack);
-        if (c.putBack && c.set == PageRead) {
+        if (c.putBack) {
             EXPECT_DOUBLE_EQ(m_device.values["PIDData P"], 100.0) << "the device's, not the edit";
             EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], -2.0);
             EXPECT_DOUBLE_EQ(m_device.values["Damping"], -5.0);
-        } else if (c.putBack) {
-            EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], 3.0);
-            EXPECT_DOUBLE_EQ(m_device.values["Damping"], 1.5);
         } else if (c.end == TaskEnd::NotStopped) {
             EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "253"), 10);
         }
         EXPECT_EQ(messages, kv::appkit::test::StoppedTuningBoxes(c.message));
+    }
+}
+
+struct FailedTuneCase {
+    const char* name;
+    int slotZeroRead;  // 216's status before the tuning
+    double betaAfter;  // what the write-back leaves in beta
+    std::vector<const char*> reasons;
+};
+
+// A run of its own whose tuning ends with a result code: slot 0 as the task read it before its
+// 189 goes back with the write-back (never an edit in the variables). With that read lost nothing
+// is known to put back: the result code stays, and the engineer is told so after the failure.
+TEST_F(PallasSetupTasksTest, AFailedTuningPutsBackTheSetReadBeforeIt) {
+    const std::string failure =
+        kv::appkit::TuneFailedText(std::string(kv::rc::ProgramText("sCL2_16")));
+    const FailedTuneCase cases[] = {
+        {"SetRead", 1, -2.0, {}},
+        {"SetReadLost", -3, 45.0, {kTuningNotPutBack}},
+    };
+    for (const FailedTuneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device = {};
+        m_device.tunedBeta = 45;
+        m_device.slotZero = kDeviceSlot;
+        m_device.slotZeroRead = c.slotZeroRead;
+        m_device.values["PIDData P"] = 77;
+        messages.clear();
+        RunAutoTune();
+        EXPECT_EQ(row.status, kv::appkit::kTaskFailed);
+        std::vector<std::string> told{failure};
+        for (const char* reason : c.reasons) {
+            told.push_back(kv::appkit::TuneFailedText(reason));
+        }
+        EXPECT_EQ(messages, told);
+        EXPECT_EQ(std::count(m_device.sent.begin(), m_device.sent.end(), "173"), 1);
+        EXPECT_DOUBLE_EQ(m_device.values["PIDData BETA"], c.betaAfter);
+        if (c.slotZeroRead == 1) {
+            EXPECT_DOUBLE_EQ(m_device.values["PIDData P"], 100.0) << "the device's, not the edit";
+        }
     }
 }
 

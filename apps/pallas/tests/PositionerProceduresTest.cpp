@@ -276,58 +276,46 @@ TEST_F(PositionerProceduresTest, SupplyPressureRangeByUnit) {
     }
 }
 
-// After the runner, by how its run ended: a finished run's tuned values read (216), judged and
-// written back (173) as the runner's task ends it, every answer checked; a failed run, or one
-// cancelled with the device stopped, once its 189 went out puts back the tuning set read from
-// the device just before the run (not the page's edits the device never took), unless the
-// runner has put it back itself; before 189 went out, or without that read, nothing goes back;
-// a stop the runner gave up, a lost line or a runner's end gone wrong on the wire is followed by
-// nothing (the runner has told why). Only a tuning read and written back reaches the page;
+// After the runner, by how its run ended: a finished run's tuned values as the runner's task's
+// end read, judged and wrote them back, taken with nothing more sent (whatever the line does
+// then); a failed run, or one cancelled with the device stopped, once its 189 went out puts back
+// the tuning set read from the device just before the run (not the page's edits the device never
+// took), unless the runner has put it back itself; before 189 went out, or without that read,
+// nothing goes back; a stop the runner gave up, a lost line or a runner's end gone wrong on the
+// wire is followed by nothing (the runner has told why). Only a finished tuning reaches the page;
 // every other end is told at most once.
 struct AfterRunCase {
     const char* name;
     TaskRun run;
     std::map<std::string, int> answers;  // by request; the rest answered
-    double tunedBeta;                    // "PIDData BETA" as the tuning left it
+    int afterRun;                        // the device's answer to every request after the run
     std::vector<std::string> sentAfter;  // after the run
     const char* reason;                  // told after sCL2_15; none: no box
     bool tuned;
 };
 
-const std::vector<std::string> kPageEnd{"Read PID Slot 0", "216", "173"};
+constexpr int kAnswered = kv::appkit::kSendAnswered;
+constexpr int kUnanswered = -3;
+constexpr int kRefused = 0;
 
 const AfterRunCase kAfterRunCases[] = {
-    {"Tuned", {IDOK, TaskEnd::Finished, true}, {}, 3, kPageEnd, nullptr, true},
-    {"ReadLost",
+    {"Tuned", {IDOK, TaskEnd::Finished, true}, {}, kAnswered, {}, nullptr, true},
+    // The page's end of the tuning was the runner's: a line that then drops changes nothing.
+    {"TunedLineSilentAfter", {IDOK, TaskEnd::Finished, true}, {}, kUnanswered, {}, nullptr, true},
+    {"TunedRefusingAfter", {IDOK, TaskEnd::Finished, true}, {}, kRefused, {}, nullptr, true},
+    {"TunedSetBeforeNotRead",
      {IDOK, TaskEnd::Finished, true},
-     {{"216", -3}},
-     3,
-     {"Read PID Slot 0", "216"},
-     kv::appkit::kTunedValuesNotRead,
-     false},
-    {"WriteBackLost",
-     {IDOK, TaskEnd::Finished, true},
-     {{"173", -3}},
-     3,
-     kPageEnd,
-     kv::appkit::kTunedValuesNotWritten,
-     false},
-    {"WriteBackRefused",
-     {IDOK, TaskEnd::Finished, true},
-     {{"173", 0}},
-     3,
-     kPageEnd,
-     kv::appkit::kTunedValuesNotWritten,
-     false},
-    // The result code in beta: the damping and beta from before the tuning go back to the
-    // device, not the page's.
-    {"ResultCode", {IDOK, TaskEnd::Finished, true}, {}, 10, kPageEnd, " ", false},
-    {"Failed", {IDCANCEL, TaskEnd::Failed, true}, {}, 3, {"173"}, nullptr, false},
-    {"Cancelled", {IDCANCEL, TaskEnd::Cancelled, true}, {}, 3, {"173"}, nullptr, false},
+     {{"216", kUnanswered}},
+     kAnswered,
+     {},
+     nullptr,
+     true},
+    {"Failed", {IDCANCEL, TaskEnd::Failed, true}, {}, kAnswered, {"173"}, nullptr, false},
+    {"Cancelled", {IDCANCEL, TaskEnd::Cancelled, true}, {}, kAnswered, {"173"}, nullptr, false},
     {"CurrentTaskCancelled",
      {kCancelCurrentTask, TaskEnd::Cancelled, true},
      {},
-     3,
+     kAnswered,
      {"173"},
      nullptr,
      false},
@@ -335,40 +323,52 @@ const AfterRunCase kAfterRunCases[] = {
     {"CancelledRunnerPutBack",
      {IDCANCEL, TaskEnd::Cancelled, true, true},
      {},
-     3,
+     kAnswered,
      {},
      nullptr,
      false},
-    {"FailedRunnerPutBack", {IDCANCEL, TaskEnd::Failed, true, true}, {}, 3, {}, nullptr, false},
+    {"FailedRunnerPutBack",
+     {IDCANCEL, TaskEnd::Failed, true, true},
+     {},
+     kAnswered,
+     {},
+     nullptr,
+     false},
     {"PutBackRefused",
      {IDCANCEL, TaskEnd::Cancelled, true},
-     {{"173", 0}},
-     3,
+     {},
+     kRefused,
      {"173"},
      kTuningNotPutBack,
      false},
     // No 189 went out (a cancel while stabilising, a refused set point or 189, no setup
     // mode): the device holds its own set, nothing is written over it.
-    {"FailedBefore189", {IDCANCEL, TaskEnd::Failed, false}, {}, 3, {}, nullptr, false},
-    {"CancelledBefore189", {IDCANCEL, TaskEnd::Cancelled, false}, {}, 3, {}, nullptr, false},
+    {"FailedBefore189", {IDCANCEL, TaskEnd::Failed, false}, {}, kAnswered, {}, nullptr, false},
+    {"CancelledBefore189",
+     {IDCANCEL, TaskEnd::Cancelled, false},
+     {},
+     kAnswered,
+     {},
+     nullptr,
+     false},
     // The set could not be read before the run: nothing to put back, and the engineer is told.
     {"SetBeforeNotRead",
      {IDCANCEL, TaskEnd::Failed, true},
-     {{"216", -3}},
-     3,
+     {{"216", kUnanswered}},
+     kAnswered,
      {},
      kTuningNotPutBack,
      false},
     {"CancelledSetBeforeNotRead",
      {IDCANCEL, TaskEnd::Cancelled, true},
-     {{"216", -3}},
-     3,
+     {{"216", kUnanswered}},
+     kAnswered,
      {},
      kTuningNotPutBack,
      false},
-    {"NotStopped", {IDCANCEL, TaskEnd::NotStopped, true}, {}, 3, {}, nullptr, false},
-    {"LineLost", {IDCANCEL, TaskEnd::LineLost, true}, {}, 3, {}, nullptr, false},
-    {"RunnersEndLost", {IDCANCEL, TaskEnd::EndLost, true}, {}, 3, {}, nullptr, false},
+    {"NotStopped", {IDCANCEL, TaskEnd::NotStopped, true}, {}, kAnswered, {}, nullptr, false},
+    {"LineLost", {IDCANCEL, TaskEnd::LineLost, true}, {}, kAnswered, {}, nullptr, false},
+    {"RunnersEndLost", {IDCANCEL, TaskEnd::EndLost, true}, {}, kAnswered, {}, nullptr, false},
 };
 
 class AutoTuneAfterRunTest : public PositionerProceduresTest,
@@ -395,8 +395,10 @@ TEST_P(AutoTuneAfterRunTest, OnlyATuningReadAndWrittenBackReachesThePage) {
         // What the tuning left in the variables.
         m_device.values["PIDData P"] = 135;
         m_device.values["PIDData I"] = 36;
-        m_device.values["PIDData BETA"] = c.tunedBeta;
+        m_device.values["PIDData BETA"] = 3;
         m_device.values["Damping"] = 2;
+        m_device.answers.clear();
+        m_device.status = c.afterRun;
     };
     entries = {50, 0};
     TuningValues page;
@@ -431,10 +433,6 @@ TEST_P(AutoTuneAfterRunTest, OnlyATuningReadAndWrittenBackReachesThePage) {
         EXPECT_EQ(tuned->i, 36);
         EXPECT_EQ(tuned->beta, 3);
         EXPECT_EQ(tuned->strokeTime, 2);
-    }
-    if (c.tunedBeta >= 10) {
-        EXPECT_EQ(m_device.values["PIDData BETA"], 3) << "the beta from before written back";
-        EXPECT_EQ(m_device.values["Damping"], -5) << "the damping from before written back";
     }
     const bool putBack = c.sentAfter == std::vector<std::string>{"173"};
     if (putBack) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +47,13 @@ class CalFakeRunner final : public JvpTaskRunner {
 public:
     kv::pallas::TaskRun RunSetupTask(const SetupTaskRequest& request) override {
         requests.push_back(request);
+        if (duringRun) {
+            duringRun();
+        }
         return {result, end, tuningSent, tuningPutBack};
     }
     std::vector<SetupTaskRequest> requests;
+    std::function<void()> duringRun;  // what the run leaves in the variables
     int result = IDOK;
     kv::appkit::TaskEnd end = kv::appkit::TaskEnd::Finished;
     bool tuningSent = true;
@@ -324,24 +329,31 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
         TaskEnd end;
         bool tuningSent;     // the run's 189 went out
         bool tuningPutBack;  // the runner put the set from before the tuning back itself
-        bool readsBack;      // "Read PID Slot 0" and 216 before the closing 173
-        bool writes;         // the closing 173: the tuning's, or the set from before it
+        bool writes;         // the closing 173: the set from before the tuning
     };
     const ResultCase cases[] = {
-        {"cancelled", IDCANCEL, TaskEnd::Cancelled, true, false, false, true},
-        {"failed", IDCANCEL, TaskEnd::Failed, true, false, false, true},
-        {"finished", IDOK, TaskEnd::Finished, true, false, true, true},
+        {"cancelled", IDCANCEL, TaskEnd::Cancelled, true, false, true},
+        {"failed", IDCANCEL, TaskEnd::Failed, true, false, true},
+        // The runner's end read, judged and wrote back the tuning: the page takes what it read.
+        {"finished", IDOK, TaskEnd::Finished, true, false, false},
         // The runner's stop, or its end of a failed tuning, put the set back: written once.
-        {"cancelled_runner_put_back", IDCANCEL, TaskEnd::Cancelled, true, true, false, false},
-        {"failed_runner_put_back", IDCANCEL, TaskEnd::Failed, true, true, false, false},
+        {"cancelled_runner_put_back", IDCANCEL, TaskEnd::Cancelled, true, true, false},
+        {"failed_runner_put_back", IDCANCEL, TaskEnd::Failed, true, true, false},
         // No tuning ran: the positioner still holds its own set.
-        {"cancelled_before_189", IDCANCEL, TaskEnd::Cancelled, false, false, false, false},
-        {"failed_before_189", IDCANCEL, TaskEnd::Failed, false, false, false, false},
+        {"cancelled_before_189", IDCANCEL, TaskEnd::Cancelled, false, false, false},
+        {"failed_before_189", IDCANCEL, TaskEnd::Failed, false, false, false},
         // The runner has told why (its box, or its row): nothing is written over the device,
         // and the page adds no box of its own.
-        {"not_stopped", IDCANCEL, TaskEnd::NotStopped, true, false, false, false},
-        {"line_lost", IDCANCEL, TaskEnd::LineLost, true, false, false, false},
-        {"runners_end_lost", IDCANCEL, TaskEnd::EndLost, true, false, false, false},
+        {"not_stopped", IDCANCEL, TaskEnd::NotStopped, true, false, false},
+        {"line_lost", IDCANCEL, TaskEnd::LineLost, true, false, false},
+        {"runners_end_lost", IDCANCEL, TaskEnd::EndLost, true, false, false},
+    };
+    // The tuned P the runner's end leaves in the variables, unlike the device's before the run.
+    constexpr double kTunedP = 135;
+    kv::pallas::TuningSnapshot readBeforeRun;  // the variables as the run starts
+    m_runner.duringRun = [&readBeforeRun] {
+        readBeforeRun = ReadSlotZero();
+        SetDeviceNumber("PIDData P", kTunedP);
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,19 +367,21 @@ TEST_F(JvpCalibratePageTest, RunnerRequestAndWhatFollowsItsResult) {
         QueueCalInput(dialogs, "30");
         QueueCalInput(dialogs, "0");
         const std::size_t boxesBefore = m_notifier.Boxes().size();
+        const QString shownP = CalChild<QLineEdit>(CQ2Cal::kIdP)->text();
         m_page->OnCommand(CQ2Cal::kCmdAutoTune);
         ASSERT_EQ(m_runner.requests.size(), 1U) << LastBox();
         // With slot 0 as the page read it from the device just before the run.
         const SetupTaskRequest want{
-            5,    "Automatic PID Tuning", "Autotune Complete", "Autotune Failed",
-            30.0, ReadSlotZero()};
-        ASSERT_TRUE(want.deviceTuning.has_value());
+            5, "Automatic PID Tuning", "Autotune Complete", "Autotune Failed", 30.0, readBeforeRun};
         EXPECT_EQ(m_runner.requests[0], want);
         const std::vector<int> commands = Commands();
         ASSERT_FALSE(commands.empty());
         EXPECT_EQ(commands.back() == 173, c.writes) << "the PID set is written back";
-        // Slot 0 read just before the run, and again by a finished run's end.
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), 216), c.readsBack ? 2 : 1);
+        // Slot 0 read just before the run, and never again by the page.
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), 216), 1);
+        EXPECT_EQ(CalChild<QLineEdit>(CQ2Cal::kIdP)->text(),
+                  c.end == TaskEnd::Finished ? QString::number(kTunedP) : shownP)
+            << "only a finished tuning reaches the page";
         if (!c.writes) {
             EXPECT_EQ(std::count(commands.begin(), commands.end(), 173), 0) << "nothing written";
             EXPECT_EQ(m_notifier.Boxes().size(), boxesBefore + 1)
