@@ -188,11 +188,6 @@ SetupTexts ProcedureRunTexts(const std::string& caption, const std::string& head
     return texts;
 }
 
-namespace {
-// The server's status for a request a multiplexer refused as busy with the instrument's loop.
-constexpr int kMuxBusy = -8;
-}  // namespace
-
 SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     constexpr int kServerBusy = -2;
     constexpr int kTimeOut = -3;
@@ -201,7 +196,7 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
     if (status == kServerBusy || status == kTimeOut) {
         return Poll::Lost;
     }
-    if (multiplexer && status == kMuxBusy) {
+    if (multiplexer && status == kSendMuxBusy) {
         return Poll::Busy;
     }
     if (IsCommErrorReply(responseWord)) {
@@ -214,8 +209,8 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer) {
 }
 
 SetupTaskSet::Poll StartCheckOfProbe(int status, int responseWord) {
-    return status == kMuxBusy ? SetupTaskSet::Poll::Lost
-                              : BusyProbeOf(status, responseWord, /*multiplexer=*/false);
+    return status == kSendMuxBusy ? SetupTaskSet::Poll::Lost
+                                  : BusyProbeOf(status, responseWord, /*multiplexer=*/false);
 }
 
 BoundProcedureTasks::BoundProcedureTasks(SetupDevice& device, ProcedureHooks hooks,
@@ -283,7 +278,13 @@ TuneStartHooks BoundProcedureTasks::TuningStartHooks() {
         if (m_hooks.pollDevice) {
             return m_hooks.pollDevice();
         }
-        const int outcome = m_device.SendQuiet(cmd::kTestProcess);
+        int outcome = 0;
+        AskPastBusyMultiplexer(
+            [this, &outcome] {
+                outcome = m_device.SendQuiet(cmd::kTestProcess);
+                return outcome == kSendMuxBusy;
+            },
+            [this] { m_device.Pause(kSecond); });
         return StartCheckOf(outcome, m_device.Get("BusyFlag"));
     };
     hooks.markRunning = [this] {

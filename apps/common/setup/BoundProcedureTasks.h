@@ -301,8 +301,8 @@ SetupTexts ProcedureRunTexts(const std::string& caption, const std::string& head
 // The probe keeps the device's own bit rule; the ramp's resend rule is IsBusyReply.
 SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer);
 // The same probe as a check of a tuning's start, where only the device's own answer can show it
-// tuning: a multiplexer busy with the loop (-8) kept the request from the device, so the check
-// is lost (it counts toward the lost line) instead of busy.
+// tuning: a multiplexer busy with the loop (-8, still so after AskPastBusyMultiplexer) kept the
+// request from the device, so the check is lost (it counts toward the lost line), not busy.
 SetupTaskSet::Poll StartCheckOfProbe(int status, int responseWord);
 
 class BoundProcedureTasks : public SetupTaskSet {

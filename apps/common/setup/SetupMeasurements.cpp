@@ -391,6 +391,14 @@ SetupTaskSet::Poll StartCheckOf(int outcome, double busyFlag) {
     return busyFlag == 0.0 ? SetupTaskSet::Poll::Idle : SetupTaskSet::Poll::Busy;
 }
 
+void AskPastBusyMultiplexer(const std::function<bool()>& ask, const std::function<void()>& pause) {
+    for (int asked = 1; ask() && asked < kMeasurementChecks; ++asked) {
+        if (pause) {
+            pause();
+        }
+    }
+}
+
 bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hooks) {
     // Marked running before 189 goes out: a cancel handled while it does stops a tuning the
     // device may have taken at its first try, and the stop puts back what it overwrites. A

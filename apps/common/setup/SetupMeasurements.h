@@ -60,6 +60,9 @@ inline constexpr int kSendRefused = 0;
 // unanswered. Positive, as the device (or the server for it) did answer: a caller that only asks
 // whether the line carries answers takes it as one.
 inline constexpr int kSendBusy = 2;
+// The server's status for a request a multiplexer refused because it was busy with the device's
+// loop: the device never saw it.
+inline constexpr int kSendMuxBusy = -8;
 
 // How far a read of a recording in the device's memory came: whole, part of it (a long
 // recording is read a few blocks a tick, the rest on the next ticks), or failed.
@@ -265,6 +268,11 @@ std::string EndTuning(SetupDevice& device, const std::function<bool()>& read,
 // delayed) says nothing of a tuning and counts as lost, so that a spoilt reply is never taken for
 // a tuning that runs.
 SetupTaskSet::Poll StartCheckOf(int outcome, double busyFlag);
+// A start check's exchange past a multiplexer busy with the device's loop: `ask` (true when the
+// multiplexer refused it so, kSendMuxBusy) is asked again after `pause` while it was, up to
+// kMeasurementChecks times. A multiplexer busy for a while costs the checks no lost exchange; one
+// still busy then leaves the check as the last refusal left it (a lost one).
+void AskPastBusyMultiplexer(const std::function<bool()>& ask, const std::function<void()>& pause);
 
 struct TuneStartHooks {
     std::function<int()> send;  // 189, Send's outcome

@@ -45,6 +45,8 @@ public:
     kv::hartsim::LineSimulator& Loop() { return m_mux.Loop(kSubNode, kLoop); }
     std::size_t Index() const { return m_index; }
     void SetBusy(bool busy) { m_mux.SetLoopBusy(kSubNode, kLoop, busy); }
+    // The instrument's next `count` requests refused as busy, then passed again.
+    void RefuseNext(std::size_t count) { m_mux.RefuseNextPasses(kSubNode, kLoop, count); }
     // The requests for the instrument the multiplexer refused as busy so far.
     std::size_t BusyRefusals() const { return m_mux.BusyPassRefusals(); }
 

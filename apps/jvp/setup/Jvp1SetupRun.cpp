@@ -1,5 +1,6 @@
 #include "setup/Jvp1SetupRun.h"
 
+#include <chrono>
 #include <limits>
 
 #include "binding/Jvp1Conversions.h"
@@ -8,6 +9,7 @@
 #include "diagnostics/Jvp1DiagDevice.h"
 #include "diagnostics/Jvp1DiagGraph.h"
 #include "hart/TableCommand.h"
+#include "hart/WaitWithMessages.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/platform/Notifier.h"
 #include "settings/CKvHelp.h"
@@ -34,6 +36,8 @@ constexpr int kProbeManual = 135;
 constexpr int kProbeCalibrate = 151;
 constexpr int kProbeDiagnostic = 152;
 constexpr int kBusyBit = 0x2000;
+// Between the start check's probes that a multiplexer refused while busy with the loop.
+constexpr auto kMuxBusyPause = std::chrono::milliseconds{1000};
 
 // The Calibrate page's tasks are the runner's own task codes.
 static_assert(kFindStopsTask == appkit::kProcFindStops && kAutoTuneTask == appkit::kProcAutoTune);
@@ -134,14 +138,16 @@ int BusyProbeCommand(int mode) {
 
 namespace {
 
-// The busy probe for the device's mode, judged by `verdict` from its block; the busy and lost
-// probes are logged.
-template <class Verdict>
-appkit::SetupTaskSet::Poll ProbeBusy(Verdict&& verdict) {
-    using Poll = appkit::SetupTaskSet::Poll;
+// The busy probe for the device's mode, without an error box.
+CmdCtrlBlock SendBusyProbe() {
     CmdCtrlBlock block(1, 0);
     appkit::SendTableCommand(BusyProbeCommand(Mode()), block);
-    const Poll poll = verdict(block);
+    return block;
+}
+
+// The probe's verdict `poll` on `block`, the busy and lost probes logged.
+appkit::SetupTaskSet::Poll Logged(const CmdCtrlBlock& block, appkit::SetupTaskSet::Poll poll) {
+    using Poll = appkit::SetupTaskSet::Poll;
     if (poll == Poll::Lost) {
         kv::devframework::FrameworkLog(kLogInfo, "%s", kProbeNotStarted);
     } else if (poll == Poll::Busy && (block.m_RspWord & kBusyBit) != 0) {
@@ -155,15 +161,19 @@ appkit::SetupTaskSet::Poll ProbeBusy(Verdict&& verdict) {
 
 appkit::SetupTaskSet::Poll Jvp1BusyProbe() {
     const bool multiplexer = Jvp1().frameworkGlobals.ConnectionState == kv::devframework::ConnMux;
-    return ProbeBusy([multiplexer](const CmdCtrlBlock& block) {
-        return appkit::BusyProbeOf(block.m_Status, block.m_RspWord, multiplexer);
-    });
+    const CmdCtrlBlock block = SendBusyProbe();
+    return Logged(block, appkit::BusyProbeOf(block.m_Status, block.m_RspWord, multiplexer));
 }
 
 appkit::SetupTaskSet::Poll Jvp1StartCheck() {
-    return ProbeBusy([](const CmdCtrlBlock& block) {
-        return appkit::StartCheckOfProbe(block.m_Status, block.m_RspWord);
-    });
+    CmdCtrlBlock block(1, 0);
+    appkit::AskPastBusyMultiplexer(
+        [&block] {
+            block = SendBusyProbe();
+            return block.m_Status == appkit::kSendMuxBusy;
+        },
+        [] { appkit::WaitWithMessages(static_cast<int>(kMuxBusyPause.count())); });
+    return Logged(block, appkit::StartCheckOfProbe(block.m_Status, block.m_RspWord));
 }
 
 bool EnterJvp1Mode(const Jvp1ProcedureLinks& links, int mode) {

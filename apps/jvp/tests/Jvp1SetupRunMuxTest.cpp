@@ -69,7 +69,7 @@ TEST_F(Jvp1SetupRunMuxTest, AMultiplexerBusyAtTheTuningStartsChecksShowsNoTuning
         ProcedureRequest request;
         request.autoTune = true;
         EXPECT_EQ(run.Run(monitor, request, {}, 600), IDCANCEL);
-        start.ExpectNotTaken(run.rows);
+        start.ExpectNotTaken(run.rows, run.end);
     });
 }
 

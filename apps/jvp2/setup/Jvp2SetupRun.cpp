@@ -154,7 +154,14 @@ appkit::SetupTaskSet::Poll Jvp2PollProcess() {
 }
 
 appkit::SetupTaskSet::Poll Jvp2StartCheck() {
-    const CmdCtrlBlock block = SendTestProcess();
+    // Each poll waits its second first.
+    CmdCtrlBlock block(1, 0);
+    appkit::AskPastBusyMultiplexer(
+        [&block] {
+            block = SendTestProcess();
+            return block.m_Status == appkit::kSendMuxBusy;
+        },
+        {});
     return appkit::StartCheckOfProbe(block.m_Status, block.m_RspWord);
 }
 

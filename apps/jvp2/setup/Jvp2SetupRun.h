@@ -49,7 +49,8 @@ kv::appkit::BoundStoreLinks Jvp2DeviceLinks();
 // The watch's poll: a second's wait, then 251 without an error box, judged by the shared busy
 // verdict (a multiplexer connection's -8 is busy).
 kv::appkit::SetupTaskSet::Poll Jvp2PollProcess();
-// The same poll as a check of a tuning's start (a multiplexer's busy is a lost check).
+// The same poll as a check of a tuning's start: asked again while a multiplexer refuses it busy
+// (AskPastBusyMultiplexer), judged by StartCheckOfProbe.
 kv::appkit::SetupTaskSet::Poll Jvp2StartCheck();
 
 // Runs `request` modally in the Setup Progress dialog; IDOK when the run ended well.

@@ -89,7 +89,7 @@ TEST_F(Jvp2SetupRunMuxTest, AMultiplexerBusyAtTheTuningStartsChecksShowsNoTuning
             ProcedureRequest request;
             request.autoTune = true;
             EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
-            start.ExpectNotTaken(run.rows);
+            start.ExpectNotTaken(run.rows, run.end);
             EXPECT_EQ(m_notifier.Unexpected(), 0);
         },
         kv::appkit::test::MtlInstrumentLine::Switch());

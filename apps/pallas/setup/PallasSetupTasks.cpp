@@ -414,7 +414,13 @@ void PallasSetupTasks::RunAutoTune(SetupRunner& runner, int row) {
     kv::appkit::TuneStartHooks start;
     start.send = [this] { return SendAutoTune(); };
     start.poll = [this] {
-        const int outcome = m_device.SendQuiet(kCmdReadBusy);
+        int outcome = 0;
+        kv::appkit::AskPastBusyMultiplexer(
+            [this, &outcome] {
+                outcome = m_device.SendQuiet(kCmdReadBusy);
+                return outcome == kv::appkit::kSendMuxBusy;
+            },
+            [this] { m_device.Pause(kSecond); });
         return kv::appkit::StartCheckOf(outcome, m_device.Get("Busy Flag"));
     };
     start.markRunning = [this] { m_phase = kAutoTuneTuning; };

@@ -116,6 +116,11 @@ void MtlMultiplexer::SetLoopBusy(std::uint8_t subNode, std::uint8_t loop, bool b
     }
 }
 
+void MtlMultiplexer::RefuseNextPasses(std::uint8_t subNode, std::uint8_t loop, std::size_t count) {
+    std::lock_guard lock(m_mutex);
+    m_refusalsLeft[{subNode, loop}] = count;
+}
+
 std::size_t MtlMultiplexer::BusyPassRefusals() const {
     std::lock_guard lock(m_mutex);
     return m_busyPassRefusals;
@@ -125,7 +130,12 @@ CommandResult MtlMultiplexer::PassWrapped(const CommandRequest& request) {
     if (request.data.size() >= 2) {
         const SubDevicePlace place{request.data[0], request.data[1]};
         std::lock_guard lock(m_mutex);
-        if (m_busy.contains(place)) {
+        const auto left = m_refusalsLeft.find(place);
+        const bool refuseOne = left != m_refusalsLeft.end() && left->second > 0;
+        if (refuseOne) {
+            --left->second;
+        }
+        if (refuseOne || m_busy.contains(place)) {
             ++m_busyPassRefusals;
             return {kRcBusy, {}};
         }

@@ -1,10 +1,10 @@
 #pragma once
 // For the line tests of a tuning's start behind a multiplexer: the positioner on the
-// multiplexer's loop hears none of the server's tries of the 189, and the multiplexer is busy
-// with the loop for the first checks after it. Its busy kept those checks from the positioner, so
-// they are lost checks, not a tuning seen running; the positioner then answers idle at every
-// check: the start was not taken, the row fails, and nothing of a tuning is read, written or
-// stopped.
+// multiplexer's loop hears none of the server's tries of the 189, and the multiplexer is then busy
+// with the loop for more checks than the runner takes for a lost line (each check through all
+// of the server's tries). Its busy kept those checks from the positioner: they are asked again,
+// neither a tuning seen running nor a lost line. The positioner then answers idle at every check:
+// the start was not taken, the row fails, and nothing of a tuning is read, written or stopped.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,11 @@ namespace kv::appkit::test {
 
 class MuxBusyTuneStart {
 public:
-    static constexpr std::size_t kBusyChecks = 3;
-
     // `tries`: the server's tries of a request.
-    MuxBusyTuneStart(MtlInstrumentLine& mux, int tries) : m_mux(mux), m_tries(tries) {}
+    MuxBusyTuneStart(MtlInstrumentLine& mux, int tries)
+        : m_mux(mux),
+          m_tries(tries),
+          m_refusals(static_cast<std::size_t>((kMaxLostPolls + 1) * tries)) {}
     ~MuxBusyTuneStart() { m_mux.Loop().ScriptFaults(m_mux.Index(), {}); }
     MuxBusyTuneStart(const MuxBusyTuneStart&) = delete;
     MuxBusyTuneStart& operator=(const MuxBusyTuneStart&) = delete;
@@ -38,20 +39,26 @@ public:
                                       StartFaults(StartFault::LostNotHeard, m_tries));
         }
     }
-    // The program's checks and polls with the loop busy for the first kBusyChecks after the 189.
+    // The multiplexer turns busy with the loop at the first check after the 189.
     void Adjust(ProcedureHooks& hooks) {
-        const auto afterStart = [this] { return m_started; };
-        hooks.pollDevice = m_mux.BusyForPolls(hooks.pollDevice, kBusyChecks, m_refused, afterStart);
+        const auto busyFromFirstCheck = [this](std::function<SetupTaskSet::Poll()> poll) {
+            return [this, poll = std::move(poll)] {
+                if (m_started && !m_busy) {
+                    m_busy = true;
+                    m_mux.RefuseNext(m_refusals);
+                }
+                return poll();
+            };
+        };
+        hooks.pollDevice = busyFromFirstCheck(hooks.pollDevice);
         if (hooks.checkStart) {
-            hooks.checkStart =
-                m_mux.BusyForPolls(hooks.checkStart, kBusyChecks, m_refused, afterStart);
+            hooks.checkStart = busyFromFirstCheck(hooks.checkStart);
         }
     }
-    // The run's rows after it ended.
-    void ExpectNotTaken(const std::vector<SetupRow>& rows) const {
-        EXPECT_EQ(m_refused,
-                  std::vector<SetupTaskSet::Poll>(kBusyChecks, SetupTaskSet::Poll::Lost));
-        EXPECT_GE(m_mux.BusyRefusals(), kBusyChecks);
+    // The run's rows and end after it ended.
+    void ExpectNotTaken(const std::vector<SetupRow>& rows, TaskEnd end) const {
+        EXPECT_EQ(m_mux.BusyRefusals(), m_refusals);
+        EXPECT_EQ(end, TaskEnd::Failed) << "a start not taken, no lost line";
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows[0].status, kTaskFailed);
         const AfterTuneStart seen = SeenAfterTuneStart(m_sent);
@@ -65,9 +72,10 @@ public:
 private:
     MtlInstrumentLine& m_mux;
     int m_tries;
+    std::size_t m_refusals;  // the multiplexer's busy refusals from the first check on
     bool m_started = false;
-    std::vector<int> m_sent;                    // what the tasks sent, in order
-    std::vector<SetupTaskSet::Poll> m_refused;  // the verdicts of the refused checks
+    bool m_busy = false;
+    std::vector<int> m_sent;  // what the tasks sent, in order
 };
 
 }  // namespace kv::appkit::test

@@ -812,5 +812,38 @@ TEST(SetupResponseTest, NoResponseInTheWords) {
     }
 }
 
+// A start check's exchange that a multiplexer refuses while busy with the loop is asked again
+// after a pause, up to kMeasurementChecks times in all; the last answer stands.
+TEST(AskPastBusyMultiplexer, AsksAgainWhileTheMultiplexerIsBusyUpToTheChecksLimit) {
+    struct MuxCase {
+        int refusals;  // the multiplexer's refusals before it passes the request
+        int asked;
+        bool answered;  // the last exchange reached the device
+    };
+    const MuxCase cases[] = {
+        {0, 1, true},
+        {1, 2, true},
+        {kMaxLostPolls + 2, kMaxLostPolls + 3, true},
+        {kMeasurementChecks - 1, kMeasurementChecks, true},
+        {kMeasurementChecks, kMeasurementChecks, false},
+        {kMeasurementChecks * 2, kMeasurementChecks, false},
+    };
+    for (const MuxCase& c : cases) {
+        SCOPED_TRACE(c.refusals);
+        int asked = 0;
+        int paused = 0;
+        bool refused = false;
+        AskPastBusyMultiplexer(
+            [&] {
+                refused = asked++ < c.refusals;
+                return refused;
+            },
+            [&] { ++paused; });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(paused, c.asked - 1) << "a pause between two asks";
+        EXPECT_EQ(!refused, c.answered);
+    }
+}
+
 }  // namespace setup_measurements_test
 }  // namespace kv::appkit

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -78,6 +79,9 @@ public:
     // std::out_of_range for an empty loop.
     LineSimulator& Loop(std::uint8_t subNode, std::uint8_t loop);
     void SetLoopBusy(std::uint8_t subNode, std::uint8_t loop, bool busy);
+    // The loop's next `count` wrapped requests are refused as busy (the multiplexer busy with the
+    // loop for a while); then it passes them again.
+    void RefuseNextPasses(std::uint8_t subNode, std::uint8_t loop, std::size_t count);
     // The wrapped requests (134) refused so far because their loop was busy.
     std::size_t BusyPassRefusals() const;
 
@@ -98,6 +102,7 @@ private:
     std::uint32_t m_usedSubNodes = 0;
     std::set<SubDevicePlace> m_populated;  // card = sub-node, channel = loop
     std::set<SubDevicePlace> m_busy;
+    std::map<SubDevicePlace, std::size_t> m_refusalsLeft;
     std::size_t m_busyPassRefusals = 0;
 };
 
