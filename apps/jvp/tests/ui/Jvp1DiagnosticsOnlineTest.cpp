@@ -38,6 +38,7 @@
 #include "diagnostics/Jvp1DiagPick.h"
 #include "diagnostics/Jvp1DiagnosticsPage.h"
 #include "dialogs/DialogBase.h"
+#include "kv/hartsim/ByteReader.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/Notifier.h"
 #include "monitor/Jvp1MonitorPage.h"
@@ -63,12 +64,49 @@ constexpr std::array<int, 3> kEntries{1031, 1032, 1033};
 // about 45 (20 steps of 0.05 mA each way).
 constexpr int kMostTicks = 400;
 
-// What one test left: the commands the device saw, the held curves and the Results text.
+constexpr int kCmdSetPoint = 155;
+constexpr int kCmdReadAll = 3;
+constexpr int kCmdDiagnosticMode = 152;
+
+// The set points (155) the device heard before the runner took it back to Diagnostic mode
+// (152), and at each Read All (3) among them the signal last set. A retry counts once.
+struct RampSeen {
+    int setPoints = 0;
+    std::vector<float> signalsRead;
+};
+
+// What one test left: the commands the device saw, the ramp among them, the held curves and the
+// Results text.
 struct Seen {
     std::vector<int> sent;
+    RampSeen ramp;
     ak::DiagCurveSet curves;
     std::string results;
 };
+
+// The ramp ends where the runner takes the device back to the mode it was in: after that the
+// Monitor's poll, started again when the run ends, may read 3 before the test looks.
+RampSeen RampOf(const std::vector<kv::hartsim::FrameLogEntry>& frames) {
+    RampSeen ramp;
+    std::optional<float> signal;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::vector<std::uint8_t>& bytes = frames[i].bytes;
+        if (i > 0 && kv::pallas::test::SameRequest(bytes, frames[i - 1].bytes)) {
+            continue;
+        }
+        const int command = kv::pallas::test::DecodeRequest(bytes).command;
+        if (command == kCmdSetPoint) {
+            const std::vector<std::uint8_t> data = kv::pallas::test::RequestData(bytes);
+            signal = kv::hartsim::ByteReader(data).Float();
+            ++ramp.setPoints;
+        } else if (signal && command == kCmdDiagnosticMode) {
+            break;
+        } else if (signal && command == kCmdReadAll) {
+            ramp.signalsRead.push_back(*signal);
+        }
+    }
+    return ramp;
+}
 
 struct OnlineCase {
     const char* name;
@@ -166,12 +204,14 @@ void CheckStep(const Seen& seen) {
 // the way up and on the way back; the positions (25 .. 31.25 % of the linear valve) follow the
 // signal.
 void CheckPositionerSignature(const Seen& seen) {
-    // The ramp: from its first set point to the runner's way back to the starting mode (135).
-    const auto ramp = std::find(seen.sent.begin(), seen.sent.end(), 155);
-    const auto back = std::find(ramp, seen.sent.end(), 135);
-    EXPECT_GE(std::count(ramp, back, 155), 40) << "a set point every 0.05 mA both ways";
-    EXPECT_EQ(std::count(ramp, back, 3), 6) << "a read at each point: " << Joined(seen.sent);
-    EXPECT_GE(CountOf(seen.sent, 152), 1) << "back in Diagnostic mode";
+    EXPECT_GE(seen.ramp.setPoints, 40) << "a set point every 0.05 mA both ways";
+    const std::vector<float> points{8.0F, 8.5F, 9.0F, 9.0F, 8.5F, 8.0F};
+    ASSERT_EQ(seen.ramp.signalsRead.size(), points.size())
+        << "a read at each point: " << Joined(seen.sent);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(seen.ramp.signalsRead[i], points[i], 0.001F) << "read " << i;
+    }
+    EXPECT_GE(CountOf(seen.sent, kCmdDiagnosticMode), 1) << "back in Diagnostic mode";
     EXPECT_EQ(CountOf(seen.sent, 252), 0);
     ASSERT_EQ(seen.curves.A1.size(), 3U);
     ASSERT_EQ(seen.curves.A3.size(), 3U);
@@ -373,7 +413,7 @@ TEST_P(Jvp1DiagnosticsOnlineTest, ATestFromThePageRunsOnTheDeviceAndIsSaved) {
         EXPECT_EQ(rows[1].status, c.done) << "the runner's last line";
         EXPECT_EQ(graphs, 1) << "the graph over the result";
         EXPECT_EQ(page.Model().DataKind(), c.kind);
-        const Seen seen{Commands(), ak::Diagnostics().diagCurves,
+        const Seen seen{Commands(), RampOf(RecordedRequests()), ak::Diagnostics().diagCurves,
                         Control<QPlainTextEdit>(page, kResults)->toPlainText().toStdString()};
         c.check(seen);
 
