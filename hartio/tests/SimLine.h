@@ -302,6 +302,10 @@ protected:
         ASSERT_TRUE(m_server);
         m_server->Initialize();
         CKVHartIO* server = m_server.Get();
+        // The probe below lets the clock run freely while no IO thread runs: on a loaded machine
+        // the new thread may not have run yet, and the connect's tries would all run out on the
+        // clock before the thread could send one of them.
+        ASSERT_TRUE(Eventually([server] { return server->IsIoThreadRunning(); }));
         kv::platform::FakeTimeSource* clock = &m_clock;
         // Two timed waits on the clock are the caller's and the IO thread's: the loop is not in a
         // pass but blocked, say on the port mutex that a caller holds while it sleeps out the

@@ -58,16 +58,11 @@ TEST_F(Jvp1SetupRunMuxTest, AMultiplexerBusyAtTheTuningStartsChecksShowsNoTuning
     kv::hartsim::JvpOptions options;
     options.mode = kManualMode;
     WithMonitorOverMux(options, [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
-        int tries = 0;
-        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
         Jvp1LineRun run;
-        run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
-                                                  "Autotune Complete");
-        kv::appkit::test::MuxBusyTuneStart start(*m_mux, tries);
+        const ProcedureRequest request = kv::appkit::test::AutoTuneRun(run);
+        kv::appkit::test::MuxBusyTuneStart start(*m_mux, kv::appkit::test::ServerTries());
         run.beforeSend = [&start](int command) { start.BeforeSend(command); };
         run.adjustHooks = [&start](kv::appkit::ProcedureHooks& hooks) { start.Adjust(hooks); };
-        ProcedureRequest request;
-        request.autoTune = true;
         EXPECT_EQ(run.Run(monitor, request, {}, 600), IDCANCEL);
         start.ExpectNotTaken(run.rows, run.end);
     });

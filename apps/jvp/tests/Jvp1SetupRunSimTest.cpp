@@ -298,8 +298,7 @@ TEST_F(Jvp1SetupRunSimTest, TheFindStopsFailedFlagIsClearedOnlyWhenTheUserAgrees
 TEST_F(Jvp1SetupRunSimTest, AutoTuneStartsAtOnceAndCompletesAtTheFirstIdleProbe) {
     WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
         Jvp1LineRun run;
-        run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
-                                                  "Autotune Complete");
+        const ProcedureRequest request = kv::appkit::test::AutoTuneRun(run);
         std::vector<std::string> shown;
         int finishes = 0;
         run.adjustHooks = [&](kv::appkit::ProcedureHooks& hooks) {
@@ -315,8 +314,6 @@ TEST_F(Jvp1SetupRunSimTest, AutoTuneStartsAtOnceAndCompletesAtTheFirstIdleProbe)
                 shown.push_back(runner.Rows()[0].status);
             }
         };
-        ProcedureRequest request;
-        request.autoTune = true;
         EXPECT_EQ(run.Run(monitor, request), IDOK);
         EXPECT_EQ(finishes, 1);
         ASSERT_FALSE(shown.empty());
@@ -337,22 +334,12 @@ TEST_F(Jvp1SetupRunSimTest, AutoTuneStartsAtOnceAndCompletesAtTheFirstIdleProbe)
 // given up, the row after it cancelled, nothing written at all.
 TEST_F(Jvp1SetupRunSimTest, ATuningStartWithoutAnAnswerIsAskedOfTheDevice) {
     WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
-        int tries = 0;
-        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        const int tries = kv::appkit::test::ServerTries();
         for (const kv::appkit::test::TuneStartCase& c : kv::appkit::test::TuneStartCases()) {
             SCOPED_TRACE(c.name);
             ClearWire();
             Jvp1LineRun run;
-            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
-                                                      "Automatic PID Tuning", "Autotune Complete");
-            run.beforeSend = [&](int command) {
-                if (command == kv::appkit::test::kTuneStart) {
-                    kv::appkit::test::ScriptStartFaults(m_line, c.fault, tries);
-                }
-            };
-            ProcedureRequest request;
-            request.autoTune = true;
-            request.reportAndBackup = kv::appkit::test::WithLaterRow(c);
+            const ProcedureRequest request = kv::appkit::test::TuneStartRun(run, m_line, c, tries);
             EXPECT_EQ(run.Run(monitor, request, {}, 600), kv::appkit::test::TuneStartResult(c));
             kv::appkit::test::ClearStartFaults(m_line);
             kv::appkit::test::ExpectTuneStartEnd(c, Commands(), Status(run, 0), Status(run, 1),

@@ -77,17 +77,12 @@ TEST_F(Jvp2SetupRunMuxTest, AMultiplexerBusyAtTheTuningStartsChecksShowsNoTuning
     StartMuxLine();
     RunMonitor(
         [&](Jvp2MonitorModel& model) {
-            int tries = 0;
-            ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
             ClearWire();
             Jvp2LineRun run(m_notifier, m_clock);
-            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
-                                                      "Automatic PID Tuning", "Autotune Complete");
-            kv::appkit::test::MuxBusyTuneStart start(*m_mux, tries);
+            const ProcedureRequest request = kv::appkit::test::AutoTuneRun(run);
+            kv::appkit::test::MuxBusyTuneStart start(*m_mux, kv::appkit::test::ServerTries());
             run.beforeSend = [&start](int command) { start.BeforeSend(command); };
             run.adjustHooks = [&start](kv::appkit::ProcedureHooks& hooks) { start.Adjust(hooks); };
-            ProcedureRequest request;
-            request.autoTune = true;
             EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
             start.ExpectNotTaken(run.rows, run.end);
             EXPECT_EQ(m_notifier.Unexpected(), 0);

@@ -238,6 +238,11 @@ TEST(Jvp2Recordings, StepWithEqualEndsUsesOneMoreAndALostBlockChangesNothing) {
 
 // ---- the runs on the line ------------------------------------------------------------------
 
+// The device's tuning set: beta, damping and P.
+std::array<std::uint32_t, 3> TuningSet(kv::hartsim::Jvp2Model& d) {
+    return {d.Table().Number("Beta"), d.Table().Number("Damping"), d.Table().Number("P")};
+}
+
 class Jvp2SetupRunSimTest : public Jvp2MonitorLine {
 protected:
     Jvp2SetupRunSimTest() { kv::appkit::ResetDiagnostics(); }
@@ -254,6 +259,15 @@ protected:
         return run.rows.at(static_cast<std::size_t>(row)).colour;
     }
     kv::appkit::DiagCurveSet& Curves() { return kv::appkit::Diagnostics().diagCurves; }
+
+    // The tuning set (Beta, Damping, P) the program holds before a tuning's run, which a tuning
+    // that is stopped must leave in the device again.
+    static constexpr std::array<std::uint32_t, 3> kHeldTuning{3, 20, 2000};
+    static void HoldTuning() {
+        SetBound<std::int16_t>("Beta", static_cast<std::int16_t>(kHeldTuning[0]));
+        SetBound<std::uint16_t>("Damping", static_cast<std::uint16_t>(kHeldTuning[1]));
+        SetBound<std::int16_t>("P", static_cast<std::int16_t>(kHeldTuning[2]));
+    }
 
     // The valve sent to `percent` through the server, and 3 s of clock time to get there (six
     // of the simulated valve's lags), on a faster clock: nothing is on the line meanwhile.
@@ -349,11 +363,8 @@ TEST_F(Jvp2SetupRunSimTest, AutoTuneWaitsForThePositionBetween40And60) {
                 return Jvp2PollProcess();
             };
         };
-        ProcedureRequest request;
-        request.autoTune = true;
+        ProcedureRequest request = kv::appkit::test::AutoTuneRun(run);
         request.supplyPressure = 0.0;
-        run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
-                                                  "Autotune Complete");
         ClearWire();
         EXPECT_EQ(run.Run(model, request, 600), IDOK);
         ASSERT_GE(seenPositions.size(), 3U);
@@ -380,21 +391,16 @@ TEST_F(Jvp2SetupRunSimTest, AutoTuneWaitsForThePositionBetween40And60) {
 TEST_F(Jvp2SetupRunSimTest, AnEndOfTuningNotReadOrNotWrittenBackFailsTheRow) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        int tries = 0;
-        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
-        ASSERT_GT(tries, 0);
+        const int tries = kv::appkit::test::ServerTries();
         for (const kv::appkit::test::TuneLossCase& c : kv::appkit::test::TuneLossCases()) {
             SCOPED_TRACE(c.name);
             Jvp2LineRun run(m_notifier, m_clock);
+            const ProcedureRequest request = kv::appkit::test::AutoTuneRun(run);
             run.beforeSend = [&](int command) {
                 if (command == c.command) {
                     m_line.ScriptFaults(0, kv::appkit::test::TuneLossFaults(c, tries));
                 }
             };
-            ProcedureRequest request;
-            request.autoTune = true;
-            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
-                                                      "Autotune Complete");
             ClearWire();
             EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
             EXPECT_EQ(Status(run, 0), "Failed");
@@ -420,14 +426,12 @@ TEST_F(Jvp2SetupRunSimTest, AnEndOfTuningNotReadOrNotWrittenBackFailsTheRow) {
 TEST_F(Jvp2SetupRunSimTest, ATuningCancelledWhileItRunsGetsTheValuesFromBeforeItBack) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        int tries = 0;
-        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        const int tries = kv::appkit::test::ServerTries();
         for (const kv::appkit::test::PutBackCase& c : kv::appkit::test::PutBackCases()) {
             SCOPED_TRACE(c.name);
-            SetBound<std::int16_t>("P", 2000);
-            SetBound<std::int16_t>("Beta", 3);
-            SetBound<std::uint16_t>("Damping", 20);
+            HoldTuning();
             Jvp2LineRun run(m_notifier, m_clock);
+            const ProcedureRequest request = kv::appkit::test::AutoTuneRun(run);
             kv::appkit::test::TuneCancel cancel;
             run.beforeSend = [&](int command) {
                 cancel.tuning = cancel.tuning || command == 189;
@@ -444,10 +448,6 @@ TEST_F(Jvp2SetupRunSimTest, ATuningCancelledWhileItRunsGetsTheValuesFromBeforeIt
                     return beta;
                 },
                 [&] { m_line.ScriptFaults(0, {}); });  // a refusal takes one try of the server
-            ProcedureRequest request;
-            request.autoTune = true;
-            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
-                                                      "Automatic PID Tuning", "Autotune Complete");
             ClearWire();
             EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
             ASSERT_TRUE(cancel.cancelled);
@@ -468,9 +468,7 @@ TEST_F(Jvp2SetupRunSimTest, ATuningCancelledWhileItRunsGetsTheValuesFromBeforeIt
                     EXPECT_EQ(d.Table().Number("Beta"), 99U);
                     return;
                 }
-                EXPECT_EQ(d.Table().Number("Beta"), 3U);
-                EXPECT_EQ(d.Table().Number("Damping"), 20U);
-                EXPECT_EQ(d.Table().Number("P"), 2000U);
+                EXPECT_EQ(TuningSet(d), kHeldTuning);
             });
         }
     });
@@ -484,8 +482,7 @@ TEST_F(Jvp2SetupRunSimTest, AStopAnsweredBusyEveryTimeIsNoStop) {
     constexpr int kStopTries = 10;
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        int tries = 0;
-        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        const int tries = kv::appkit::test::ServerTries();
         Jvp2LineRun run(m_notifier, m_clock);
         bool started = false;
         bool cancelled = false;
@@ -514,11 +511,6 @@ TEST_F(Jvp2SetupRunSimTest, AStopAnsweredBusyEveryTimeIsNoStop) {
     });
 }
 
-// The device's tuning set: beta, damping and P.
-std::array<std::uint32_t, 3> TuningSet(kv::hartsim::Jvp2Model& d) {
-    return {d.Table().Number("Beta"), d.Table().Number("Damping"), d.Table().Number("P")};
-}
-
 // The positioner's 189 going astray on the line: a start whose reply was lost, or answered busy
 // by a positioner that tunes since the first try, is asked of the device (251) instead of taken
 // as not taken. Seen tuning at any of its checks (also one that shows busy only late): the run's
@@ -528,24 +520,12 @@ std::array<std::uint32_t, 3> TuningSet(kv::hartsim::Jvp2Model& d) {
 TEST_F(Jvp2SetupRunSimTest, ATuningStartWithoutAnAnswerIsAskedOfTheDevice) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        int tries = 0;
-        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
+        const int tries = kv::appkit::test::ServerTries();
         for (const kv::appkit::test::TuneStartCase& c : kv::appkit::test::TuneStartCases()) {
             SCOPED_TRACE(c.name);
-            SetBound<std::int16_t>("P", 2000);
-            SetBound<std::int16_t>("Beta", 3);
-            SetBound<std::uint16_t>("Damping", 20);
+            HoldTuning();
             Jvp2LineRun run(m_notifier, m_clock);
-            run.beforeSend = [&](int command) {
-                if (command == kv::appkit::test::kTuneStart) {
-                    kv::appkit::test::ScriptStartFaults(m_line, c.fault, tries);
-                }
-            };
-            ProcedureRequest request;
-            request.autoTune = true;
-            request.reportAndBackup = kv::appkit::test::WithLaterRow(c);
-            run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning",
-                                                      "Automatic PID Tuning", "Autotune Complete");
+            const ProcedureRequest request = kv::appkit::test::TuneStartRun(run, m_line, c, tries);
             // The set the device holds from the case before.
             std::array<std::uint32_t, 3> before{};
             Device([&](kv::hartsim::Jvp2Model& d) { before = TuningSet(d); });
@@ -577,12 +557,10 @@ TEST_F(Jvp2SetupRunSimTest, ATuningStartWithoutAnAnswerIsAskedOfTheDevice) {
 TEST_F(Jvp2SetupRunSimTest, ACancelHandledInTheTuningStartsPollPutsTheValuesBackOnce) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
-        int tries = 0;
-        ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);
-        SetBound<std::int16_t>("P", 2000);
-        SetBound<std::int16_t>("Beta", 3);
-        SetBound<std::uint16_t>("Damping", 20);
+        const int tries = kv::appkit::test::ServerTries();
+        HoldTuning();
         Jvp2LineRun run(m_notifier, m_clock);
+        const ProcedureRequest request = kv::appkit::test::AutoTuneRun(run);
         kv::appkit::SetupRunner* runner = nullptr;
         run.beforeRun = [&](kv::appkit::SetupRunner& started) { runner = &started; };
         kv::appkit::test::TuneCancel cancel;
@@ -605,10 +583,6 @@ TEST_F(Jvp2SetupRunSimTest, ACancelHandledInTheTuningStartsPollPutsTheValuesBack
                 return check();
             };
         };
-        ProcedureRequest request;
-        request.autoTune = true;
-        run.texts = kv::appkit::ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning",
-                                                  "Autotune Complete");
         ClearWire();
         EXPECT_EQ(run.Run(model, request, 600), IDCANCEL);
         kv::appkit::test::ClearStartFaults(m_line);
@@ -626,11 +600,7 @@ TEST_F(Jvp2SetupRunSimTest, ACancelHandledInTheTuningStartsPollPutsTheValuesBack
         EXPECT_EQ(std::count(start, stop, kv::appkit::test::kTunedWrite), 0)
             << "nothing written before the stop";
         EXPECT_EQ(CountOf(sent, kv::appkit::test::kTunedRead), 0);
-        Device([&](kv::hartsim::Jvp2Model& d) {
-            EXPECT_EQ(d.Table().Number("Beta"), 3U);
-            EXPECT_EQ(d.Table().Number("Damping"), 20U);
-            EXPECT_EQ(d.Table().Number("P"), 2000U);
-        });
+        Device([&](kv::hartsim::Jvp2Model& d) { EXPECT_EQ(TuningSet(d), kHeldTuning); });
     });
 }
 

@@ -15,6 +15,7 @@
 
 #include "MapSetupDevice.h"
 #include "TickedTaskRun.h"
+#include "hart/TableCommand.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/TestClocks.h"
 #include "setup/BoundProcedureTasks.h"
@@ -35,6 +36,26 @@ inline PassTime IdleLineSleep(kv::platform::FastTimeSource& clock, double rate) 
         kv::platform::Sleep(period);
         clock.SetFactor(rate);
     };
+}
+
+// The server's tries of one request, as the program set them (0, and a failure, when the server
+// does not tell).
+inline int ServerTries() {
+    int tries = 0;
+    EXPECT_EQ(RequireServer().GetRetryCount(&tries), S_OK);
+    EXPECT_GT(tries, 0);
+    return tries;
+}
+
+// Makes `run` (a program's line run: its texts and its request) the Automatic PID Tuning run the
+// programs start: the tuning's row texts, and the request with the tuning ticked.
+template <class Run>
+ProcedureRequest AutoTuneRun(Run& run) {
+    run.texts =
+        ProcedureRunTexts("Automatic PID Tuning", "Automatic PID Tuning", "Autotune Complete");
+    ProcedureRequest request;
+    request.autoTune = true;
+    return request;
 }
 
 class ProcedureLineRun : public TickedTaskRun {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcedureLineRun.h"
 #include "StoppedTuningBoxes.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/platform/Notifier.h"
@@ -121,6 +122,21 @@ inline constexpr int kTuneStart = 189;
 inline constexpr int kTuneStop = 253;
 inline constexpr int kTunedWrite = 173;
 inline constexpr int kTunedRead = 216;
+
+// Makes `run` the tuning's run of case `c` on `line`: AutoTuneRun, the later row WithLaterRow
+// asks for, and the start's faults scripted over the server's `tries` as the 189 goes out.
+// `run` and `line` must outlive the run; `c` too.
+template <class Run, class Line>
+ProcedureRequest TuneStartRun(Run& run, Line& line, const TuneStartCase& c, int tries) {
+    ProcedureRequest request = AutoTuneRun(run);
+    request.reportAndBackup = WithLaterRow(c);
+    run.beforeSend = [&line, &c, tries](int command) {
+        if (command == kTuneStart) {
+            ScriptStartFaults(line, c.fault, tries);
+        }
+    };
+    return request;
+}
 
 // `sent` (the commands the device received, in order) from the first 189 on: the stop (253),
 // the values written (173) and the tuned values read (216) after it.
