@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Jvp1MonitorFixture.h"
@@ -76,6 +77,10 @@ struct ShownText {
 // One run of `request`, ticked on the fast clock until it ends.
 class Jvp1LineRun : public kv::appkit::test::ProcedureLineRun {
 public:
+    Jvp1LineRun() = default;
+    // Lets each tick's period go by through `pass` (IdleLineSleep: faster between two ticks).
+    explicit Jvp1LineRun(kv::appkit::test::PassTime pass) : ProcedureLineRun(std::move(pass)) {}
+
     std::vector<ShownText> firstRow;
     std::vector<std::string> questions;
     kv::appkit::SetupTexts texts = kv::appkit::ProcedureRunTexts(

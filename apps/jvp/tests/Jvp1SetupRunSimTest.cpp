@@ -1,10 +1,11 @@
 // Orlent JVP's procedure runs on the simulated JVP through the real HART I/O server: the empty
-// run, set tag, the air action with and without the factory values, find stops finished, failed
-// (the Error dialog and its More Info) and after the Find Stops Failed flag was cleared or not,
-// the tuning's start and completion, the positioner signature's ramp, the report and backup with
-// the program's own files, the busy probes while the device works, Cancel Current and Cancel All
-// at each task kind (the measuring ones on the device) and before the first tick, a refused mode
-// change, a vanished line, and the return to the starting mode. Also the probe's command table.
+// run, set tag (answered, refused, unanswered), the air action with and without the factory
+// values, find stops finished, failed (the Error dialog and its More Info) and after the Find
+// Stops Failed flag was cleared or not, the tuning's start and completion, the positioner
+// signature's ramp, the report and backup with the program's own files, the busy probes while
+// the device works, Cancel Current and Cancel All at each task kind (the measuring ones on the
+// device) and before the first tick, a refused mode change, a vanished line, and the return to
+// the starting mode. Also the probe's command table.
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,20 @@ protected:
         }
         return probes;
     }
+    // The report row's backup as the test's own (written, report made), counted in `backups`.
+    static void CountBackups(Jvp1LineRun& run, int& backups) {
+        run.adjustHooks = [&backups](kv::appkit::ProcedureHooks& hooks) {
+            hooks.writeBackup = [&backups] {
+                ++backups;
+                return std::pair{true, true};
+            };
+        };
+    }
+    std::uint8_t DeviceMode() {
+        std::uint8_t mode = 0;
+        Device([&mode](kv::hartsim::JvpModel& d) { mode = d.CurrentMode(); });
+        return mode;
+    }
     void SetDeviceByte(const char* name, std::uint8_t value) {
         Device([&](kv::hartsim::JvpModel& d) {
             d.Table().SetBytes(name, std::span<const std::uint8_t>(&value, 1));
@@ -138,22 +153,72 @@ TEST_F(Jvp1SetupRunSimTest, AnEmptyRunReturnsToTheStartingModeAndCloses) {
     });
 }
 
-TEST_F(Jvp1SetupRunSimTest, SetTagWritesTheUpperCasedPaddedTexts) {
+// Set Tag and Descriptor on the model, the report (its backup the test's own) after it. Both
+// writes answered: the texts go in upper-cased and blank-padded, 18 before 17, and the row
+// finishes. A write the device refuses, or whose reply is lost, on every try of the server (it
+// asks again after a refusal too): the row fails red, the run goes on to the report and ends
+// failed, and the device keeps the text that write carried.
+struct TagWriteCase {
+    const char* name;
+    int spoiled;  // the write whose replies the device spoils; 0: none
+    Fault fault;
+    bool tagTaken;      // 18's tag and descriptor reached the device
+    bool messageTaken;  // 17's message did
+};
+
+TEST_F(Jvp1SetupRunSimTest, SetTagWritesTheUpperCasedPaddedTextsOrFailsItsRow) {
+    const Fault refused{FaultKind::ResponseCode, 16};
+    const Fault lost{FaultKind::NoReply};
+    const TagWriteCase cases[] = {
+        {"answered", 0, {}, true, true},
+        {"tag refused", 18, refused, false, true},
+        {"tag unanswered", 18, lost, false, true},
+        {"message refused", 17, refused, true, false},
+        {"message unanswered", 17, lost, true, false},
+    };
+    ProcedureRequest request;
+    request.setTag = true;
+    request.tag = "fv-101";
+    request.descriptor = "feed valve";
+    request.message = "line 4";
+    request.reportAndBackup = true;
+    const kv::hartsim::DeviceState before = kv::hartsim::JvpDeviceState({}, 0);
     WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
-        ProcedureRequest request;
-        request.setTag = true;
-        request.tag = "fv-101";
-        request.descriptor = "feed valve";
-        request.message = "line 4";
-        Jvp1LineRun run;
-        EXPECT_EQ(run.Run(monitor, request), IDOK);
-        EXPECT_EQ(Status(run, 0), "Finished");
-        const std::vector<int> seen = Commands();
-        EXPECT_LT(IndexOf(seen, 18), IndexOf(seen, 17));
-        m_line.EditDevice(0, [](kv::hartsim::SimDevice& d) {
-            EXPECT_EQ(d.State().tag, "FV-101  ");
-            EXPECT_EQ(d.State().descriptor, "FEED VALVE      ");
-        });
+        const int tries = kv::appkit::test::ServerTries();
+        for (const TagWriteCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            m_line.EditDevice(0, [&](kv::hartsim::SimDevice& d) {
+                d.State().tag = before.tag;
+                d.State().descriptor = before.descriptor;
+                d.State().message = before.message;
+            });
+            ClearWire();
+            Jvp1LineRun run;
+            int backups = 0;
+            CountBackups(run, backups);
+            run.beforeSend = [&](int command) {
+                if (command == c.spoiled) {
+                    m_line.ScriptFaults(
+                        0, std::vector<Fault>(static_cast<std::size_t>(tries), c.fault));
+                }
+            };
+            const bool taken = c.tagTaken && c.messageTaken;
+            EXPECT_EQ(run.Run(monitor, request), taken ? IDOK : IDCANCEL);
+            EXPECT_EQ(Status(run, 0), taken ? "Finished" : "Failed");
+            EXPECT_EQ(Colour(run, 0), taken ? kv::appkit::kLampGreen : kv::appkit::kLampRed);
+            EXPECT_EQ(Status(run, 1), "Finished") << "the run goes on to the report";
+            EXPECT_EQ(backups, 1);
+            EXPECT_EQ(Status(run, 2), taken ? run.texts.done : run.texts.failed);
+            const std::vector<int> seen = Commands();
+            EXPECT_LT(IndexOf(seen, 18), IndexOf(seen, 17));
+            m_line.EditDevice(0, [&](kv::hartsim::SimDevice& d) {
+                EXPECT_EQ(d.State().tag, c.tagTaken ? "FV-101  " : before.tag);
+                EXPECT_EQ(d.State().descriptor,
+                          c.tagTaken ? "FEED VALVE      " : before.descriptor);
+                EXPECT_EQ(d.State().message,
+                          c.messageTaken ? "LINE 4" + std::string(26, ' ') : before.message);
+            });
+        }
     });
 }
 
@@ -605,71 +670,134 @@ TEST_F(Jvp1SetupRunSimTest, ARefusedModeChangeFailsItsRowAndTheRunGoesOn) {
     });
 }
 
-TEST_F(Jvp1SetupRunSimTest, CancelCurrentTaskStopsOnlyTheDevicesProcedures) {
-    struct CancelCase {
-        const char* name;
-        ProcedureRequest request;
-        bool stops;  // the row ends "Canceled" after 253
-    };
+// Cancel Current Task and Cancel All at each row kind, at the tick that starts it, with a later
+// row in the request (its first command `later`; 0: the report, its backup the test's own).
+// A row that finishes at its start keeps "Finished" and runs no procedure to stop (no 253); at
+// Find Stops and Auto Tune the device's procedure is stopped (253 twice) and the row ends
+// "Canceled". Cancel Current lets the later row run to its end; Cancel All cancels it with
+// nothing of it sent. Either way the device is back in the mode the run started in, and a
+// cancelled tuning's 173 after the stop puts the values the program held before it back over
+// the gains the tuning had put in meanwhile.
+struct CancelRowCase {
+    const char* name;
+    ProcedureRequest request;
+    std::uint8_t startingMode;
+    bool stops;   // the row runs a procedure on the device
+    bool tuning;  // the row is the tuning, its values put back after the stop
+    int later;
+};
+
+TEST_F(Jvp1SetupRunSimTest, CancelAtEachRowKindStopsOnlyTheDevicesProceduresAndEndsInTheStartMode) {
+    constexpr std::int16_t kHeldP = 2222;
+    constexpr std::int16_t kHeldI = 333;
+    constexpr std::int16_t kHeldPAdj = 1111;
+    constexpr std::int16_t kHeldDamping = 4;
+    constexpr std::uint32_t kTrialP = 2900;
+    constexpr std::uint32_t kTrialI = 500;
+    constexpr std::uint32_t kTrialPAdj = 1700;
+    constexpr std::uint32_t kTrialDamping = 9;
     ProcedureRequest tag;
     tag.setTag = true;
     tag.tag = "T";
+    tag.findStops = true;
     ProcedureRequest air;
     air.airAction = true;
+    air.findStops = true;
     ProcedureRequest report;
     report.reportAndBackup = true;
+    report.standardSignature = true;
+    ProcedureRequest stops = FindStops();
+    stops.autoTune = true;
     ProcedureRequest tune;
     tune.autoTune = true;
-    const CancelCase cases[] = {
-        {"tag", tag, false},       {"air action", air, false},
-        {"report", report, false}, {"find stops", FindStops(), true},
-        {"autotune", tune, true},
+    tune.reportAndBackup = true;
+    const CancelRowCase cases[] = {
+        {"tag", tag, 4, false, false, 180},       {"air action", air, 3, false, false, 180},
+        {"report", report, 7, false, false, 190}, {"find stops", stops, 3, true, false, 189},
+        {"autotune", tune, 4, true, true, 0},
     };
     WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
-        for (const CancelCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            ClearWire();
-            Jvp1LineRun run;
-            run.adjustHooks = [](kv::appkit::ProcedureHooks& hooks) {
-                hooks.writeBackup = [] { return std::pair{true, true}; };
-            };
-            bool cancelled = false;
-            run.afterTick = [&](kv::appkit::SetupRunner& runner) {
-                if (!cancelled && runner.CurrentRow() == 0) {
-                    cancelled = true;
-                    runner.CancelCurrentTask();
-                }
-            };
-            const int result = run.Run(monitor, c.request);
-            EXPECT_TRUE(cancelled);
-            EXPECT_EQ(Status(run, 0), c.stops ? "Canceled" : "Finished");
-            EXPECT_EQ(result, c.stops ? IDCANCEL : IDOK);
-            EXPECT_EQ(CountOf(Commands(), 253) > 0, c.stops);
-            Device([](kv::hartsim::JvpModel& d) { EXPECT_EQ(d.CurrentMode(), 4); });
-        }
-    });
-}
-
-TEST_F(Jvp1SetupRunSimTest, CancelAllCancelsTheRestAndReturnsToTheStartingMode) {
-    WithMonitor(InMode(3), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
-        ProcedureRequest request = FindStops();
-        request.autoTune = true;
-        Jvp1LineRun run;
-        bool cancelled = false;
-        run.afterTick = [&](kv::appkit::SetupRunner& runner) {
-            if (!cancelled && runner.CurrentRow() == 0 && runner.Running()) {
-                cancelled = true;
-                runner.CancelAll();
-            }
+        Jvp1ProcedureLinks toMode;
+        toMode.pages = [&monitor] {
+            Jvp1PageSet pages;
+            pages.monitor = &monitor;
+            return pages;
         };
-        EXPECT_EQ(run.Run(monitor, request), IDCANCEL);
-        EXPECT_EQ(Status(run, 0), "Canceled");
-        EXPECT_EQ(Status(run, 1), "Canceled");
-        EXPECT_EQ(Status(run, 2), "Find Stops Complete - Failed");
-        EXPECT_EQ(CountOf(Commands(), 189), 0);
-        // Normal by way of Manual from Calibrate.
-        ASSERT_GE(monitor.calls.size(), 2U);
-        EXPECT_EQ(monitor.calls.back(), "normal");
+        for (const CancelRowCase& c : cases) {
+            for (const bool all : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (all ? ", Cancel All" : ", Cancel Current"));
+                ReturnJvp1ToMode(toMode, c.startingMode);
+                ASSERT_EQ(DeviceMode(), c.startingMode);
+                SetBoundValue<std::int16_t>("P", kHeldP);
+                SetBoundValue<std::int16_t>("I", kHeldI);
+                SetBoundValue<std::int16_t>("PAdj", kHeldPAdj);
+                SetBoundValue<std::int16_t>("Damping", kHeldDamping);
+                ClearWire();
+                Jvp1LineRun run(
+                    kv::appkit::test::IdleLineSleep(m_clock, kv::appkit::test::kSimSpeedUp));
+                int backups = 0;
+                CountBackups(run, backups);
+                bool cancelled = false;
+                bool runningAtCancel = false;
+                int backupsAtCancel = 0;
+                std::size_t cancelledAt = 0;
+                run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+                    if (cancelled || runner.CurrentRow() != 0) {
+                        return;
+                    }
+                    cancelled = true;
+                    if (c.tuning) {
+                        // The tuning under way has put gains of its own into the device.
+                        Device([](kv::hartsim::JvpModel& d) {
+                            d.Table().SetNumber("P", kTrialP);
+                            d.Table().SetNumber("I", kTrialI);
+                            d.Table().SetNumber("PAdj", kTrialPAdj);
+                            d.Table().SetNumber("Damping", kTrialDamping);
+                        });
+                    }
+                    runningAtCancel = runner.Running();
+                    backupsAtCancel = backups;
+                    cancelledAt = Commands(false).size();
+                    all ? runner.CancelAll() : runner.CancelCurrentTask();
+                };
+                const int result = run.Run(monitor, c.request, {}, 600);
+                ASSERT_TRUE(cancelled);
+                EXPECT_EQ(runningAtCancel, c.stops) << "a procedure ran when the cancel came";
+                EXPECT_EQ(Status(run, 0), c.stops ? "Canceled" : "Finished");
+                EXPECT_EQ(Colour(run, 0), c.stops ? kv::appkit::kLampRed : kv::appkit::kLampGreen);
+                EXPECT_EQ(Status(run, 1), all ? "Canceled" : "Finished");
+                const bool failed = all || c.stops;
+                EXPECT_EQ(result, failed ? IDCANCEL : IDOK);
+                EXPECT_EQ(Status(run, 2), failed ? run.texts.failed : run.texts.done);
+
+                const std::vector<int> seen = Commands(false);
+                const std::vector<int> after(seen.begin() + static_cast<long>(cancelledAt),
+                                             seen.end());
+                if (c.stops) {
+                    EXPECT_GE(CountOf(after, 253), 2) << "the procedure stopped";
+                } else {
+                    EXPECT_EQ(CountOf(seen, 253), 0) << "no procedure to stop";
+                }
+                if (c.later != 0) {
+                    EXPECT_EQ(IndexOf(after, c.later) >= 0, !all) << "the later row's " << c.later;
+                } else {
+                    EXPECT_EQ(backups - backupsAtCancel, all ? 0 : 1) << "the later report";
+                }
+                if (c.tuning) {
+                    const int stop = IndexOf(after, 253);
+                    EXPECT_GT(IndexOf(after, 173, std::max(stop, 0)), stop)
+                        << "the held values written after the stop";
+                    Device([&](kv::hartsim::JvpModel& d) {
+                        EXPECT_EQ(static_cast<std::int16_t>(d.Table().Number("P")), kHeldP);
+                        EXPECT_EQ(static_cast<std::int16_t>(d.Table().Number("I")), kHeldI);
+                        EXPECT_EQ(static_cast<std::int16_t>(d.Table().Number("PAdj")), kHeldPAdj);
+                        EXPECT_EQ(static_cast<std::int16_t>(d.Table().Number("Damping")),
+                                  kHeldDamping);
+                    });
+                }
+                EXPECT_EQ(DeviceMode(), c.startingMode) << "back in the starting mode";
+            }
+        }
     });
 }
 
