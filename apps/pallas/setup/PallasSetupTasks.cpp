@@ -528,8 +528,9 @@ void PallasSetupTasks::FinishAutoTune(SetupRunner& runner, int row) {
     if (m_hooks.refreshPages) {
         m_hooks.refreshPages();
     }
-    runner.SetTaskState(row, kv::appkit::kLampGreen, kv::appkit::kTaskFinished);
-    runner.SetFailureFlag(false);
+    // The row ends here: a watch or a Cancel after the write-back must not judge the tuning
+    // again, nor have the set from before put back over it.
+    runner.EndTask(row, End::Finished);
     m_frame = {40.0, 45.0, 6.0};
     const bool offline = m_hooks.offline && m_hooks.offline();
     // The tuning was written back: a check step that cannot be read leaves it standing.
@@ -553,19 +554,14 @@ bool PallasSetupTasks::CheckStepRead() {
 }
 
 void PallasSetupTasks::EvaluateAutoTune(SetupRunner& runner, int row) {
-    const bool failed = ResultFailed(kTuneFailedBit);
+    // Only a running row is judged, and every end of the tuning (not taken, finished, failed,
+    // stopped) ends it: the row still runs only while the valve steadies or the device tunes.
     if (m_phase == kAutoTuneStabilizing) {
         RunAutoTune(runner, row);
-    } else if (m_phase == kAutoTuneTuning) {
-        if (failed) {
-            runner.EndTask(row, End::Failed);
-        } else {
-            FinishAutoTune(runner, row);
-        }
-    } else if (failed) {
+    } else if (ResultFailed(kTuneFailedBit)) {
         runner.EndTask(row, End::Failed);
     } else {
-        runner.EndTask(row, End::Finished);
+        FinishAutoTune(runner, row);
     }
 }
 

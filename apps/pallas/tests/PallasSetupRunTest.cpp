@@ -762,13 +762,18 @@ protected:
             request.supplyPressure = supply;
             request.tuningReadByPage = true;
             request.deviceTuning = deviceTuning;
-            afterTick = [this](SetupRunner& runner) {
+            afterTick = [this, cancelled = false](SetupRunner& runner) mutable {
                 const bool tuning = Count(189) > 0;
                 if ((cancelOnTuning && tuning) || (cancelBeforeTuning && !tuning)) {
                     runner.CancelAll();
                 }
+                if (cancelOnceWrittenBack && !cancelled && AfterTuningStart(173).size() == 1) {
+                    cancelled = true;
+                    runner.CancelCurrentTask();
+                }
             };
             const int result = Run(request);
+            runResult = result;
             m_device.beforeSend = {};
             m_line.ScriptFaults(0, {});
             if (lineSilentAfterRun) {
@@ -808,12 +813,14 @@ protected:
     static constexpr double kSupply = 30.0;
     int tries = 0;
     bool cancelOnTuning = false;
+    bool cancelOnceWrittenBack = false;  // Cancel Current Task once the tuned set was written back
     bool cancelBeforeTuning = false;  // Cancel All after the task's start tick, before 189
     bool loseSetRead = false;         // the page's read of slot 0 before the run goes unanswered
     bool lineSilentAfterRun = false;  // no reply to anything once the runner's run has ended
     std::vector<std::string> boxes;
     std::size_t boxesBeforeEnd = 0;
     std::size_t requestsBeforeEnd = 0;
+    int runResult = IDCANCEL;  // the runner's result of the last run
 };
 
 class MaintenanceTuneLossTest
@@ -845,40 +852,63 @@ INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTuneLossTest,
                          ::testing::ValuesIn(kv::appkit::test::TuneLossCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What happens once the runner's end of the tuning has written the tuned set back.
+enum class OnceWrittenBack { Nothing, StatusReadLost, Cancel };
+
 struct TunedCase {
     const char* name;
     bool lineSilentAfterRun;
+    OnceWrittenBack then;
 };
 
 class MaintenanceTunedTest : public MaintenanceTuneTest,
                              public ::testing::WithParamInterface<TunedCase> {};
 
 // A finished tuning: the runner's end read the adapter's tuned slot 0 (216) and wrote it back
-// (173), once each; the page takes the tuned values the read left and sends nothing more, so a
-// line that goes silent after the run changes nothing.
+// (173), once each, and ended its row there; the page takes the tuned values the read left and
+// sends nothing more, so a line that goes silent after the run changes nothing. Nothing after
+// the write-back judges the row again: neither a status read lost nor a Cancel clicked then
+// turns the tuning into a failed or cancelled one whose set from before goes back over it.
 TEST_P(MaintenanceTunedTest, TheRunnersEndIsTheOneReadAndWriteBack) {
     const TunedCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartTuning());
     lineSilentAfterRun = c.lineSilentAfterRun;
+    cancelOnceWrittenBack = c.then == OnceWrittenBack::Cancel;
+    if (c.then == OnceWrittenBack::StatusReadLost) {
+        m_device.beforeSend = [this, lost = false](int command) mutable {
+            if (!lost && command == 136 && AfterTuningStart(173).size() == 1) {
+                lost = true;
+                m_line.ScriptFaults(0, std::vector<Fault>(static_cast<std::size_t>(tries),
+                                                          Fault{FaultKind::NoReply}));
+            }
+        };
+    }
     const std::optional<TuningValues> tuned = AutoTune();
     m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+    m_line.ScriptFaults(0, {});
     EXPECT_EQ(end, TaskEnd::Finished);
+    EXPECT_EQ(runResult, IDOK);
+    EXPECT_EQ(rows[0].status, kv::appkit::kTaskFinished);
+    EXPECT_EQ(Count(253), 0) << "nothing stopped";
     EXPECT_EQ(BoxesAfterRun(), std::vector<std::string>{});
     EXPECT_EQ(CommandsAfterRun(), std::vector<int>{}) << "nothing after the runner's end";
+    EXPECT_EQ(AfterTuningStart(216).size(), 1U) << ::testing::PrintToString(Wire());
+    EXPECT_EQ(AfterTuningStart(173).size(), 1U) << ::testing::PrintToString(Wire());
+    EXPECT_EQ(StoredPid("PIDData P"), 135) << "the adapter keeps its tuning";
+    EXPECT_EQ(StoredPidSlot(0), LastRequestData(173)) << "the adapter keeps the write-back";
     ASSERT_TRUE(tuned.has_value());
     EXPECT_EQ(tuned->p, 135);
     EXPECT_EQ(tuned->i, 36);
     EXPECT_EQ(tuned->beta, kGoodBeta);
-    EXPECT_EQ(AfterTuningStart(216).size(), 1U) << ::testing::PrintToString(Wire());
-    ASSERT_EQ(AfterTuningStart(173).size(), 1U) << ::testing::PrintToString(Wire());
-    EXPECT_EQ(StoredPid("PIDData P"), 135);
-    EXPECT_EQ(StoredPidSlot(0), LastRequestData(173)) << "the adapter keeps the write-back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Maintenance, MaintenanceTunedTest,
-                         ::testing::Values(TunedCase{"LineAnswers", false},
-                                           TunedCase{"LineSilentAfterRun", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Maintenance, MaintenanceTunedTest,
+    ::testing::Values(TunedCase{"LineAnswers", false, OnceWrittenBack::Nothing},
+                      TunedCase{"LineSilentAfterRun", true, OnceWrittenBack::Nothing},
+                      TunedCase{"StatusReadLost", false, OnceWrittenBack::StatusReadLost},
+                      TunedCase{"CancelledOnceWrittenBack", false, OnceWrittenBack::Cancel}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // When Cancel All comes.
 enum class CancelAt { None, Before189, WhileTuning };

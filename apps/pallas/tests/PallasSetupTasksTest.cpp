@@ -135,14 +135,14 @@ protected:
         SetupRunner runner;
     };
 
-    // AutoTune alone: the start, then the watch finding the device idle three times (the valve
-    // still, the tuning done, the row's end).
+    // AutoTune alone: the start, then the watch finding the device idle while the row runs (the
+    // valve still, the tuning done).
     void RunAutoTune() {
         AutoTuneRun run(*this);
         PallasSetupTasks& tasks = run.tasks;
         SetupRunner& runner = run.runner;
         runner.OnTimer();  // the task's start: setup mode and the 50 % set point
-        for (int watch = 0; watch < 3 && runner.Rows()[0].colour != kv::appkit::kLampRed; ++watch) {
+        for (int watch = 0; watch < 2 && runner.Running(); ++watch) {
             tasks.ReadResultStatus();  // as the runner's watch does before each judgement
             tasks.EvaluateResult(runner, 0, kTaskAutoTune);
         }
