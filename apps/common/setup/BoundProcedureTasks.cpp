@@ -603,9 +603,10 @@ void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
         return;
     }
     const bool putBack = code == kProcAutoTune && TuningToPutBack();
-    if (!StopConfirmed(runner, putBack)) {
+    const StopSeen stop = StopConfirmed(runner, putBack);
+    if (stop != StopSeen::Confirmed) {
         // The device may still run the procedure: a tuning's values are not put back under it.
-        runner.StopGivenUp();
+        runner.StopNotConfirmed(stop);
         Message(std::string(kv::rc::ProgramText("sWAIT1")));
         return;
     }
@@ -614,35 +615,38 @@ void BoundProcedureTasks::AbortProcedure(SetupRunner& runner, int code) {
     }
 }
 
-bool BoundProcedureTasks::AbortByIdleCheck(SetupRunner& runner) {
+StopSeen BoundProcedureTasks::AbortByIdleCheck(SetupRunner& runner) {
     for (int attempt = 0; attempt < kAbortTries; ++attempt) {
         const int status = m_device.SendQuiet(cmd::kStopProcess);
         if (status >= 0) {
             m_device.Pause(kSecond);
             if (IsDeviceIdle()) {
-                return true;
+                return StopSeen::Confirmed;
             }
             m_device.Pause(kSecond);
-        } else if (LineLost(runner.LostPolls() + 1)) {
-            // This stop went unanswered after the watch's lost polls: the line is lost.
-            break;
+        } else if (runner.LineLostWithOneMore()) {
+            return StopSeen::LineLost;
         }
     }
-    return false;
+    return StopSeen::NotConfirmed;
 }
 
-bool BoundProcedureTasks::StopConfirmed(SetupRunner& runner, bool putBack) {
+StopSeen BoundProcedureTasks::StopConfirmed(SetupRunner& runner, bool putBack) {
     if (m_options.abort == ProcedureOptions::Abort::IdleCheck) {
         return AbortByIdleCheck(runner);  // it has seen the device idle
     }
     // The device's answers confirm the repeated stop unless it refused one; a tuning's values go
     // back only under a device seen idle.
-    const StopPair pair = AbortByRepeatedStop();
-    return pair != StopPair::NotTaken &&
-           ((pair == StopPair::Answered && !putBack) || IsDeviceIdle());
+    const StopPair pair = AbortByRepeatedStop(runner);
+    if (pair == StopPair::LineLost) {
+        return StopSeen::LineLost;
+    }
+    const bool confirmed =
+        pair != StopPair::NotTaken && ((pair == StopPair::Answered && !putBack) || IsDeviceIdle());
+    return confirmed ? StopSeen::Confirmed : StopSeen::NotConfirmed;
 }
 
-BoundProcedureTasks::StopPair BoundProcedureTasks::AbortByRepeatedStop() {
+BoundProcedureTasks::StopPair BoundProcedureTasks::AbortByRepeatedStop(SetupRunner& runner) {
     constexpr int kPair = 2;
     int taken = 0;
     bool refused = false;
@@ -654,6 +658,9 @@ BoundProcedureTasks::StopPair BoundProcedureTasks::AbortByRepeatedStop() {
             continue;
         }
         if (status < 0) {
+            if (runner.LineLostWithOneMore()) {
+                return StopPair::LineLost;
+            }
             continue;
         }
         refused = refused || status != kSendAnswered;
@@ -667,6 +674,12 @@ BoundProcedureTasks::StopPair BoundProcedureTasks::AbortByRepeatedStop() {
 
 void BoundProcedureTasks::BeforeResult(SetupRunner& runner, int resultRow) {
     runner.SetTaskState(resultRow, kLampYellow, kReturningToStart);
+    // Armed only here, just before the mode return that asks it: a run that ends without that
+    // return (a lost line) leaves the engineer's next save question asked.
+    if (m_pagesReloaded && m_startingMode != m_options.setupModeCode &&
+        m_hooks.skipNextSaveQuestion) {
+        m_hooks.skipNextSaveQuestion();
+    }
     if (m_hooks.restoreStartingMode) {
         m_hooks.restoreStartingMode(m_startingMode);
         return;
@@ -709,10 +722,9 @@ void BoundProcedureTasks::RunAirActionTask(SetupRunner& runner, int row) {
         Send(cmd::kWriteConfig);
         m_device.Pause(kConfigSettle);
     }
-    // The sheet's next save step has nothing of the user's to ask about: the pages are reloaded.
-    if (m_startingMode != m_options.setupModeCode && m_hooks.skipNextSaveQuestion) {
-        m_hooks.skipNextSaveQuestion();
-    }
+    // The pages are reloaded: the save step of the return to the starting mode has nothing of
+    // the user's to ask about (BeforeResult arms its skip).
+    m_pagesReloaded = true;
     if (m_hooks.reloadConfigure) {
         m_hooks.reloadConfigure();
     }

@@ -126,7 +126,8 @@ struct ProcedureHooks {
     std::function<void()> goNormal;
     std::function<void()> goManual;
     // The sheet's save step before leaving setup mode (0: stay), whether the Monitor shows its
-    // bumpless transfer, the pages' editing for the mode, and the skip of the next save question.
+    // bumpless transfer, the pages' editing for the mode, and the skip of the next save question
+    // (armed just before the return to the starting mode).
     std::function<int()> saveChanges;
     std::function<bool()> transferShown;
     std::function<void()> updatePagesForMode;
@@ -364,15 +365,16 @@ private:
     bool HeldTuning() const {
         return m_options.tuneStart == ProcedureOptions::TuneStart::HeldInSetup;
     }
-    // The running task's procedure stopped by the option's way; false when the device did not
-    // confirm the stop (a lost line, a device that stays busy or answers every stop busy).
-    // `putBack`: a tuning's values are to go back, which needs the device seen idle.
-    bool StopConfirmed(SetupRunner& runner, bool putBack);
-    bool AbortByIdleCheck(SetupRunner& runner);
+    // The running task's procedure stopped by the option's way: confirmed, not confirmed (a
+    // device that stays busy or answers every stop busy), or a stop unanswered over a line the
+    // watch's lost polls had all but lost (LineLostWithOneMore). `putBack`: a tuning's values are
+    // to go back, which needs the device seen idle.
+    StopSeen StopConfirmed(SetupRunner& runner, bool putBack);
+    StopSeen AbortByIdleCheck(SetupRunner& runner);
     // How the two stops of the repeated stop were taken: both answered, answered with one of them
-    // refused, or not both within the tries.
-    enum class StopPair { Answered, Refused, NotTaken };
-    StopPair AbortByRepeatedStop();
+    // refused, not both within the tries, or a stop unanswered over a line counted lost.
+    enum class StopPair { Answered, Refused, NotTaken, LineLost };
+    StopPair AbortByRepeatedStop(SetupRunner& runner);
     // A tuning whose 189 the device took and that has not ended: a stop may leave its result
     // code in the damping or beta.
     bool TuningToPutBack() const { return m_tuneTaken && m_tunePhase != kTuneDone; }
@@ -438,6 +440,8 @@ private:
     int m_code = 0;             // the running task's
     bool m_statusRead = false;  // the last 136 was answered
     bool m_commandFailed = false;
+    // The air action reloaded the pages: the save question of the mode return is skipped.
+    bool m_pagesReloaded = false;
     int m_tunePhase = 0;
     // The device may have taken this task's 189: set with the running phase as soon as 189 went
     // out without a refusal, so a cancel handled while the start is checked puts back what the

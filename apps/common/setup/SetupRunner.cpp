@@ -236,6 +236,9 @@ void SetupRunner::EndOverLostLine() {
         return;
     }
     CancelAll();
+    if (m_finished) {
+        return;  // the stop of the running task found the line lost and has ended the run
+    }
     WriteResult(kLampRed, kLostCommunications);
     MarkFailed();
 }
@@ -283,6 +286,9 @@ void SetupRunner::FailTask(int row, const std::string& text) {
 }
 
 void SetupRunner::CancelRemaining() {
+    if (m_finished) {
+        return;  // the result row is written: no row is current any more
+    }
     for (int row = m_current + 1; row < m_count; ++row) {
         SetTaskState(row, kLampRed, kTaskCanceled);
     }
@@ -331,7 +337,13 @@ void SetupRunner::StopCurrentTask() {
             m_aborting = false;
         }
     }
-    m_timer.Arm(kSetupTickMs);
+    if (std::exchange(m_stopFoundLineLost, false)) {
+        // Ended here, not inside the stop: the clicks it handled are settled by now.
+        EndOverLostLine();
+    }
+    if (!m_finished) {
+        m_timer.Arm(kSetupTickMs);
+    }
 }
 
 void SetupRunner::CancelAll() {
@@ -349,6 +361,9 @@ void SetupRunner::CancelAll() {
 
 void SetupRunner::CancelRest() {
     m_cancelAllWanted = false;
+    if (m_finished) {
+        return;  // the stop found the line lost: the run has ended over it
+    }
     m_timer.Kill();
     CancelRemaining();
     m_timer.Arm(kSetupTickMs);

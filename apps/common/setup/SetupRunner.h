@@ -34,6 +34,10 @@ constexpr bool LineLost(int unansweredInRow) {
 }
 inline constexpr std::chrono::seconds kWatchInterval{5};
 
+// How the stop of a cancelled task came out: the device confirmed it, it did not (it refused,
+// stayed busy or answered every stop busy), or a stop went unanswered over a line counted lost.
+enum class StopSeen { Confirmed, NotConfirmed, LineLost };
+
 inline constexpr char kTaskRunning[] = "Running";
 inline constexpr char kTaskFinished[] = "Finished";
 inline constexpr char kTaskFailed[] = "Failed";
@@ -128,7 +132,8 @@ public:
     // Stops the device procedure of a cancelled task; its row then ends "Canceled" unless the
     // routine ended it itself. A routine whose put-back after the stop was not taken says so
     // through the runner's EndLost before it ends the row; one that gives the stop up says so
-    // through StopGivenUp. Cancels clicked while it pumps start no second stop.
+    // through StopGivenUp, one whose stop went unanswered over a line counted lost through
+    // StopFoundLineLost. Cancels clicked while it pumps start no second stop.
     virtual void AbortProcedure(SetupRunner& runner, int code) = 0;
     // Before a task starts; false ends the tick with the timer stopped (the routine has shown
     // why on the row).
@@ -179,6 +184,22 @@ public:
     void CancelRemaining();
     // For AbortProcedure: the device did not confirm the stop, and the routine has said so.
     void StopGivenUp() { m_stopGivenUp = true; }
+    // For AbortProcedure: the stop went unanswered over a line counted lost (LineLost), and the
+    // routine has said so. The stop is given up, and once it has returned the run ends as over a
+    // lost line (EndOverLostLine): no later task starts and no return to the starting mode goes
+    // out, while the device may still run the procedure.
+    void StopFoundLineLost() {
+        m_stopGivenUp = true;
+        m_stopFoundLineLost = true;
+    }
+    // For AbortProcedure: a stop not confirmed, by how it was not (StopGivenUp or
+    // StopFoundLineLost).
+    void StopNotConfirmed(StopSeen seen) {
+        seen == StopSeen::LineLost ? StopFoundLineLost() : StopGivenUp();
+    }
+    // A task's own exchange (a stop) went unanswered after the watch's lost polls in a row:
+    // whether it is the one that counts the line lost.
+    bool LineLostWithOneMore() const { return LineLost(m_lostPolls + 1); }
     // A task's own end went wrong on the wire and the task has told why.
     void EndLost() { m_endLost = true; }
     // A task's own exchanges found the line lost (it has ended its row and said why): every
@@ -249,6 +270,7 @@ private:
     bool m_stopGivenUp = false;
     bool m_endLost = false;
     bool m_stopped = false;  // a running task's procedure was stopped
+    bool m_stopFoundLineLost = false;  // the stop under way found the line lost: ends the run
     int m_lostPolls = 0;
     kv::platform::TimePoint m_runStart{};
     kv::platform::TimePoint m_taskStart{};

@@ -801,6 +801,61 @@ TEST_F(Jvp1SetupRunSimTest, CancelAtEachRowKindStopsOnlyTheDevicesProceduresAndE
     });
 }
 
+class LostStopLineTest : public Jvp1SetupRunSimTest, public ::testing::WithParamInterface<bool> {};
+
+// The line vanishes once find stops runs on the positioner (it hears nothing more), and the
+// engineer cancels after the watch's fifth lost poll: the one stop goes unanswered, which makes
+// the line lost. The run ends there as over the watch's lost line: the tuning's row "Canceled"
+// unstarted, the result "Lost Communications", the box telling to wait, and after the stop
+// nothing on the wire and no mode command or question: the return to Normal mode would only be
+// waited out over the dead line, and the positioner may still run find stops.
+TEST_P(LostStopLineTest, ACancelWhoseStopFindsTheLineLostSendsNothingAfterIt) {
+    const bool all = GetParam();
+    WithMonitor(InMode(3), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
+        Jvp1LineRun run;
+        ProcedureRequest request = FindStops();
+        request.autoTune = true;
+        bool silenced = false;
+        bool cancelled = false;
+        std::size_t modeCalls = 0;
+        std::size_t boxes = 0;
+        std::size_t heard = 0;
+        run.afterTick = [&](kv::appkit::SetupRunner& runner) {
+            if (!silenced && CountOf(Commands(), 180) > 0) {
+                silenced = true;
+                m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+            }
+            if (silenced && !cancelled && runner.LostPolls() == kv::appkit::kMaxLostPolls) {
+                cancelled = true;
+                modeCalls = monitor.calls.size();
+                boxes = m_notifier.Boxes().size();
+                heard = Commands().size();
+                all ? runner.CancelAll() : runner.CancelCurrentTask();
+            }
+        };
+        EXPECT_EQ(run.Run(monitor, request), IDCANCEL);
+        m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(Status(run, 0), kv::appkit::kTaskCanceled);
+        EXPECT_EQ(Status(run, 1), kv::appkit::kTaskCanceled) << "the tuning never started";
+        EXPECT_EQ(Status(run, 2), kv::appkit::kLostCommunications);
+        EXPECT_EQ(run.end, kv::appkit::TaskEnd::NotStopped) << "the pages write nothing";
+        const std::vector<int> seen = Commands();
+        ASSERT_GE(seen.size(), heard);
+        EXPECT_EQ(std::vector<int>(seen.begin() + static_cast<long>(heard), seen.end()),
+                  std::vector<int>{253})
+            << "the one stop, then nothing";
+        EXPECT_EQ(monitor.calls.size(), modeCalls) << ::testing::PrintToString(monitor.calls);
+        EXPECT_EQ(m_notifier.Boxes().size(), boxes) << "no question after the cancel";
+        EXPECT_EQ(run.messages,
+                  std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))});
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cancels, LostStopLineTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "CancelAll" : "CancelCurrentTask");
+});
+
 TEST_F(Jvp1SetupRunSimTest, CancelBeforeTheFirstTaskEndsTheRunAsCancelAll) {
     WithMonitor(InMode(4), [&](RunnerMonitorHooks& monitor, Jvp1MonitorModel&) {
         for (const bool all : {false, true}) {

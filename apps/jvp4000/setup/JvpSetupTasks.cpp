@@ -165,9 +165,9 @@ void JvpSetupTasks::ResetToDefaults(SetupRunner& runner, int row) {
             Device().Set(kKeptTuning[i], kept[i]);
         }
     }
-    if (m_startingMode != kModeSetup && m_jvp.skipNextSavePrompt) {
-        m_jvp.skipNextSavePrompt();
-    }
+    // The pages are reloaded: the save step of the return to the starting mode has nothing of
+    // the user's to ask about (BeforeResult arms its skip).
+    m_pagesReloaded = true;
     if (Hooks().refreshPages) {
         Hooks().refreshPages();
     }
@@ -189,6 +189,11 @@ void JvpSetupTasks::CreateReportAndBackup(SetupRunner& runner, int row) {
 
 void JvpSetupTasks::BeforeResult(SetupRunner& runner, int resultRow) {
     runner.SetTaskState(resultRow, kv::appkit::kLampYellow, kReturningToStart);
+    // Armed only here, just before the mode return that asks it: a run that ends without that
+    // return (a lost line) leaves the engineer's next save question asked.
+    if (m_pagesReloaded && m_startingMode != kModeSetup && m_jvp.skipNextSavePrompt) {
+        m_jvp.skipNextSavePrompt();
+    }
     RestoreStartingMode();
 }
 

@@ -37,7 +37,8 @@ struct JvpSetupHooks {
     std::function<bool()> transferRunning;
     // The sheet's editing controls on again.
     std::function<void()> enablePageControls;
-    // The sheet skips its next save question (the reset wrote what the pages would ask about).
+    // The sheet skips its next save question (the reset wrote what the pages would ask about);
+    // armed just before the return to the starting mode.
     std::function<void()> skipNextSavePrompt;
     // Bytes 0 to 5 of "CurrentStatus" and "HistoryStatus" for the Status page.
     std::function<void(const RunnerStatus& current, const RunnerStatus& history)> keepStatus;
@@ -71,6 +72,8 @@ private:
     JvpSetupHooks m_jvp;
     bool m_resetToDefaults;
     int m_startingMode;
+    // The reset reloaded the pages: the save question of the mode return is skipped.
+    bool m_pagesReloaded = false;
 };
 
 }  // namespace kv::jvp4000

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,7 +88,8 @@ protected:
         if (!runner.Start()) {
             return IDCANCEL;
         }
-        kv::appkit::test::TickRun(runner, m_timer, kv::appkit::test::AdvanceOf(m_clock), kMaxTicks);
+        kv::appkit::test::TickRun(runner, m_timer, kv::appkit::test::AdvanceOf(m_clock), kMaxTicks,
+                                  {}, afterTick);
         rows.assign(runner.Rows().begin(), runner.Rows().end());
         continueEnabled = runner.ContinueEnabled();
         runEnd = runner.RunEnd();
@@ -109,6 +113,7 @@ protected:
     bool reportWritten = true;
     std::optional<std::string> backupError;
     std::vector<std::string> calls;
+    std::function<void(SetupRunner&)> afterTick;  // after each tick of Run
     std::vector<RunnerStatus> kept;
     std::vector<std::string> resultStates;
     std::vector<kv::appkit::SetupRow> rows;
@@ -303,8 +308,73 @@ TEST_F(JvpSetupTasksTest, ResetWritesTheDefaultsInOrder) {
     EXPECT_EQ(m_device.values["PIDData P"], 321);
     EXPECT_EQ(m_device.values["Damping"], 9);
     EXPECT_EQ(m_device.values["PIDData Selector"], 2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"setup", "language", "skip save question", "reload",
+    EXPECT_EQ(calls, (std::vector<std::string>{"setup", "language", "reload", "skip save question",
                                                "save question", "normal"}));
+}
+
+// The reset writes what the pages would ask about, so the save question of the return to the
+// starting mode is skipped: armed once, just before that return. A run that ends without the
+// return (the watch's lost line, a cancel whose stop found the line lost, a run halted as the
+// next task's process would not stop) never arms it: the engineer's next own mode change still
+// asks about their unsaved edits.
+TEST_F(JvpSetupTasksTest, TheSaveQuestionsSkipIsArmedOnlyForTheReturnToTheStartingMode) {
+    enum class End { Normal, LostWatch, LostStop, Halted };
+    struct SkipCase {
+        const char* name;
+        End end;
+        int startingMode;
+        std::vector<std::string> calls;  // the boxes left out
+    };
+    const std::vector<std::string> resetOnly{"setup", "language", "reload"};
+    const SkipCase cases[] = {
+        {"a normal run",
+         End::Normal,
+         3,
+         {"setup", "language", "reload", "skip save question", "save question", "normal"}},
+        {"a run started in setup mode", End::Normal, 0, {"language", "reload"}},
+        {"the watch lost the line", End::LostWatch, 3, resetOnly},
+        {"a cancel's stop found the line lost", End::LostStop, 3, resetOnly},
+        {"the next task's process would not stop", End::Halted, 3, resetOnly},
+    };
+    for (const SkipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device = {};
+        m_device.values["Device Mode"] = c.startingMode;
+        m_device.values["adj_OpenStopAdj"] = 100;
+        calls.clear();
+        bool cut = false;
+        bool cancelled = false;
+        afterTick = [&](SetupRunner& runner) {
+            if (c.end == End::Halted && !cut && runner.CurrentRow() == 0) {
+                cut = true;
+                m_device.stopStatus = 0;  // find stops' stop before it is refused
+            }
+            const bool findStopsSent =
+                std::find(m_device.sent.begin(), m_device.sent.end(), "180") != m_device.sent.end();
+            if ((c.end == End::LostWatch || c.end == End::LostStop) && !cut && findStopsSent) {
+                cut = true;
+                m_device.refused[251] = -3;
+                m_device.stopStatus = -3;
+            }
+            if (c.end == End::LostStop && !cancelled &&
+                runner.LostPolls() == kv::appkit::kMaxLostPolls) {
+                cancelled = true;
+                runner.CancelCurrentTask();
+            }
+        };
+        JvpSetupRequest request;
+        request.reset = request.resetToDefaults = true;
+        request.findStops = true;
+        EXPECT_EQ(Run(request), c.end == End::Normal ? IDOK : IDCANCEL);
+        EXPECT_EQ(cut, c.end != End::Normal);
+        EXPECT_EQ(cancelled, c.end == End::LostStop);
+        EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"}) << "the reset";
+        std::vector<std::string> withoutBoxes;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(withoutBoxes),
+                     [](const std::string& call) { return call.rfind("box ", 0) != 0; });
+        EXPECT_EQ(withoutBoxes, c.calls);
+    }
+    afterTick = {};
 }
 
 TEST_F(JvpSetupTasksTest, ResetEndsByItsSetupModeAndItsCommands) {

@@ -666,9 +666,10 @@ void PallasSetupTasks::AbortProcedure(SetupRunner& runner, int code) {
     if (code == kTaskRampTest) {
         return;  // the runner drives the ramp itself: it stops with the next tick
     }
-    if (!StopProcedure(runner)) {
+    const kv::appkit::StopSeen stop = StopProcedure(runner);
+    if (stop != kv::appkit::StopSeen::Confirmed) {
         // The device may still run the procedure: a tuning's values are not put back under it.
-        runner.StopGivenUp();
+        runner.StopNotConfirmed(stop);
         m_hooks.message(ProgramString("sWAIT1"));
         return;
     }
@@ -677,23 +678,22 @@ void PallasSetupTasks::AbortProcedure(SetupRunner& runner, int code) {
     }
 }
 
-bool PallasSetupTasks::StopProcedure(SetupRunner& runner) {
+kv::appkit::StopSeen PallasSetupTasks::StopProcedure(SetupRunner& runner) {
     // Quiet: a stop not taken is told once, by "sWAIT1", not by a box for each try.
     for (int attempt = 0; attempt < kAbortTries; ++attempt) {
         const int status = m_device.SendQuiet(kCmdAbort);
         m_device.Pause(kSecond);
         if (status == kv::appkit::kSendAnswered && IsDeviceIdle()) {
-            return true;
+            return kv::appkit::StopSeen::Confirmed;
         }
-        if (status < 0 && kv::appkit::LineLost(runner.LostPolls() + 1)) {
-            // This stop went unanswered after the watch's lost polls: the line is lost.
-            return false;
+        if (status < 0 && runner.LineLostWithOneMore()) {
+            return kv::appkit::StopSeen::LineLost;
         }
         if (status != kv::appkit::kSendAnswered) {
             m_device.Pause(kSecond);
         }
     }
-    return false;
+    return kv::appkit::StopSeen::NotConfirmed;
 }
 
 void PallasSetupTasks::PutBackStoppedTuning(SetupRunner& runner) {

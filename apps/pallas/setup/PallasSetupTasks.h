@@ -219,9 +219,10 @@ protected:
     void FinishAutoTune(kv::appkit::SetupRunner& runner, int row);
     // The tuning's check step read and drawn; false (told) when it could not be read.
     bool CheckStepRead();
-    // The running task's procedure stopped (253 until the device is idle); false when the device
-    // did not confirm it, or a stop went unanswered on a line the watch has found lost.
-    bool StopProcedure(kv::appkit::SetupRunner& runner);
+    // The running task's procedure stopped (253 until the device is idle): confirmed, not
+    // confirmed within the tries, or a stop unanswered over a line the watch's lost polls had all
+    // but lost (LineLostWithOneMore).
+    kv::appkit::StopSeen StopProcedure(kv::appkit::SetupRunner& runner);
     // A tuning stopped while it ran may leave its result code in slot 0's damping or beta: the
     // set from before it is put back and written (173) while the run still holds the device
     // (before a program's return to its starting mode). A write the device does not take fails

@@ -354,16 +354,32 @@ TEST_F(BoundProcedureTasksTest, AMeasurementStartsAfterFiveLostPolls) {
 
 struct LostStopCase {
     const char* name;
+    ProcedureOptions::Abort abort;
+    bool cancelAll;
     int lostPolls;  // the watch's lost polls in a row before the cancel
     long stops;     // the 253s the cancel sends
+    bool lineLost;  // the run ends over the lost line
 };
 
 // A stop of a cancelled task that goes unanswered is one more lost exchange after the watch's
-// lost polls: once it makes the sixth in a row the line is lost (the runner's rule) and the stop
-// is not tried again; before, it is tried ten times. Either way the box tells to wait.
+// lost polls: once it makes the sixth in a row the line is lost (the runner's rule), the stop is
+// not tried again, and the run ends there as over the watch's lost line: no return to the
+// starting mode (its save question and mode commands) goes out over the dead line to a device
+// that may still run find stops. Before, the stop is tried ten times and the run goes back to
+// its starting mode as after any stop given up. Either way the box tells to wait, the row is
+// "Canceled" and the pages are told the stop was given up. The same for both ways of stopping,
+// and for Cancel Current Task and Cancel All.
 const LostStopCase kLostStopCases[]{
-    {"AfterFourLostPolls", kMaxLostPolls - 1, 10},
-    {"AfterFiveLostPolls", kMaxLostPolls, 1},
+    {"AfterFourLostPolls", ProcedureOptions::Abort::IdleCheck, false, kMaxLostPolls - 1, 10, false},
+    {"AfterFiveLostPolls", ProcedureOptions::Abort::IdleCheck, false, kMaxLostPolls, 1, true},
+    {"CancelAllAfterFiveLostPolls", ProcedureOptions::Abort::IdleCheck, true, kMaxLostPolls, 1,
+     true},
+    {"RepeatedStopAfterFourLostPolls", ProcedureOptions::Abort::RepeatStop, false,
+     kMaxLostPolls - 1, 10, false},
+    {"RepeatedStopAfterFiveLostPolls", ProcedureOptions::Abort::RepeatStop, false, kMaxLostPolls, 1,
+     true},
+    {"RepeatedStopCancelAllAfterFiveLostPolls", ProcedureOptions::Abort::RepeatStop, true,
+     kMaxLostPolls, 1, true},
 };
 
 class LostStopTest : public BoundProcedureTasksTest,
@@ -374,18 +390,30 @@ TEST_P(LostStopTest, AnUnansweredStopFollowsTheRunnersRuleForALostLine) {
     SCOPED_TRACE(c.name);
     const ProcedureRequest request = FindStopsOverALostWatch();
     long stops = -1;
+    std::size_t callsAtCancel = 0;
     afterTick = [&](SetupRunner& runner) {
         if (stops < 0 && runner.LostPolls() == c.lostPolls) {
             device.stopsLost = true;
             const long before = Count("253");
-            runner.CancelCurrentTask();
+            callsAtCancel = log.calls.size();
+            c.cancelAll ? runner.CancelAll() : runner.CancelCurrentTask();
             stops = Count("253") - before;
         }
     };
-    EXPECT_EQ(Run(request), IDCANCEL);
+    ProcedureOptions options;
+    options.abort = c.abort;
+    EXPECT_EQ(Run(request, options), IDCANCEL);
     EXPECT_EQ(stops, c.stops);
-    EXPECT_EQ(Statuses(1), std::vector<std::string>{"Canceled"});
+    const std::string result = c.lineLost ? kLostCommunications : "Failed";
+    EXPECT_EQ(Statuses(2), (std::vector<std::string>{"Canceled", result}));
     EXPECT_EQ(log.messages, std::vector<std::string>{std::string(kv::rc::ProgramText("sWAIT1"))});
+    const std::vector<std::string> afterCancel(
+        log.calls.begin() + static_cast<long>(std::min(callsAtCancel, log.calls.size())),
+        log.calls.end());
+    const std::vector<std::string> modeReturn =
+        c.lineLost ? std::vector<std::string>() : std::vector<std::string>({"save", "normal"});
+    EXPECT_EQ(afterCancel, modeReturn) << "the return to the starting mode";
+    EXPECT_EQ(runEnd, TaskEnd::NotStopped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LostStopTest, ::testing::ValuesIn(kLostStopCases),
@@ -1343,6 +1371,61 @@ TEST_F(BoundProcedureTasksTest, AirActionWithDefaultsWritesTheFactoryValues) {
     EXPECT_TRUE(SentInOrder({"165", "175", "181"})) << ::testing::PrintToString(device.sent);
     EXPECT_EQ(rows[0].name, "Set Air Action and Defaults");
     EXPECT_EQ(Statuses(1), std::vector<std::string>{"Finished"});
+}
+
+// The air action reloads the pages, so the save question of the return to the starting mode has
+// nothing of the engineer's to ask about: its skip is armed once, just before that return. A run
+// that ends without the return (the watch's lost line, a cancel whose stop found the line lost)
+// never arms it: the engineer's next own mode change still asks about their unsaved edits.
+TEST_F(BoundProcedureTasksTest, TheSaveQuestionsSkipIsArmedOnlyForTheReturnToTheStartingMode) {
+    enum class End { Normal, LostWatch, LostStop };
+    struct SkipCase {
+        const char* name;
+        End end;
+        int startingMode;
+        std::vector<std::string> calls;
+    };
+    const SkipCase cases[] = {
+        {"a normal run", End::Normal, 3, {"setup", "skip", "save", "normal"}},
+        {"a run started in setup mode", End::Normal, 0, {}},
+        {"the watch lost the line", End::LostWatch, 3, {"setup"}},
+        {"a cancel's stop found the line lost", End::LostStop, 3, {"setup"}},
+    };
+    for (const SkipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device = {};
+        device.values["Mode"] = c.startingMode;
+        device.values["OpenStopPercentage"] = 100.0;
+        log = {};
+        adjustHooks = [this](ProcedureHooks& hooks) {
+            hooks.skipNextSaveQuestion = [this] { log.calls.push_back("skip"); };
+        };
+        ProcedureRequest request;
+        request.findStops = true;
+        request.airAction = true;
+        device.busyAfterStart = c.end == End::Normal ? 2 : 1000;
+        bool cut = false;
+        bool cancelled = false;
+        afterTick = [&](SetupRunner& runner) {
+            if (c.end != End::Normal && !cut && Count("180") > 0) {
+                cut = true;
+                device.lostFrom = device.polls;  // every poll from the next on
+            }
+            if (c.end == End::LostStop && !cancelled && runner.LostPolls() == kMaxLostPolls) {
+                cancelled = true;
+                device.stopsLost = true;
+                runner.CancelCurrentTask();
+            }
+        };
+        EXPECT_EQ(Run(request), c.end == End::Normal ? IDOK : IDCANCEL);
+        EXPECT_EQ(Statuses(3), (std::vector<std::string>{
+                                   "Finished", c.end == End::Normal ? "Finished" : "Canceled",
+                                   c.end == End::Normal ? "Done" : kLostCommunications}));
+        EXPECT_EQ(cancelled, c.end == End::LostStop);
+        EXPECT_EQ(log.calls, c.calls);
+    }
+    adjustHooks = {};
+    afterTick = {};
 }
 
 // ---- the busy verdict of a probe's block ---------------------------------------------------

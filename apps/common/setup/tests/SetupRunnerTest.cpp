@@ -562,6 +562,91 @@ TEST_F(SetupRunnerTest, ATaskThatFoundTheLineLostEndsTheRunWithoutTheModeReturn)
     }
 }
 
+// A cancel whose stop found the line lost (a stop unanswered after the watch's lost polls): the
+// run ends there as over the watch's lost line. The stopped row and the rows after it "Canceled"
+// (none of them started), the result "Lost Communications", no return to the starting mode, whose
+// exchanges would go out over the dead line to a device that may still run the procedure, and the
+// timer stopped as the cancel returns; the end tells the stop given up. A Cancel All clicked while
+// that stop pumps changes none of it, and the watch's own lost line whose stop finds it lost ends
+// as the watch ends it. A stop that an answering device did not confirm goes on as ever: Cancel
+// Current starts the next task, and either cancel returns to the starting mode.
+TEST_F(SetupRunnerTest, ACancelWhoseStopFoundTheLineLostEndsTheRunOverIt) {
+    enum class Act { CancelCurrent, CancelAll, CancelAllInTheStop, Watch };
+    struct LostStopCase {
+        const char* name;
+        Act act;
+        bool lineLost;  // the stop found the line lost; else the device did not confirm it
+        std::vector<RowState> rows;
+        std::vector<std::string> log;
+        int returns;
+        TaskEnd end;
+    };
+    const std::vector<RowState> allCanceledOverTheLine{kCanceledRow, kCanceledRow, kLost};
+    const std::vector<std::string> stopOnly{"start 4", "abort 4"};
+    std::vector<std::string> watchedLost{"start 4"};
+    watchedLost.insert(watchedLost.end(), kMaxLostPolls + 1, "poll");
+    watchedLost.push_back("abort 4");
+    const LostStopCase cases[] = {
+        {"Cancel Current Task, line lost", Act::CancelCurrent, true, allCanceledOverTheLine,
+         stopOnly, 0, TaskEnd::NotStopped},
+        {"Cancel All, line lost", Act::CancelAll, true, allCanceledOverTheLine, stopOnly, 0,
+         TaskEnd::NotStopped},
+        {"Cancel All in Cancel Current Task's stop, line lost", Act::CancelAllInTheStop, true,
+         allCanceledOverTheLine, stopOnly, 0, TaskEnd::NotStopped},
+        {"the watch's lost line, its stop finds it lost", Act::Watch, true, allCanceledOverTheLine,
+         watchedLost, 0, TaskEnd::LineLost},
+        {"Cancel Current Task, stop not confirmed",
+         Act::CancelCurrent,
+         false,
+         {kCanceledRow, kGreen, kFailedRun},
+         {"start 4", "abort 4", "start 1"},
+         1,
+         TaskEnd::NotStopped},
+        {"Cancel All, stop not confirmed",
+         Act::CancelAll,
+         false,
+         {kCanceledRow, kCanceledRow, kFailedRun},
+         stopOnly,
+         1,
+         TaskEnd::NotStopped},
+    };
+    for (const LostStopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Script running{{{4, Begin::Run}}, {}, {Poll::Busy}, 0};
+        const Script lineGone{
+            {{4, Begin::Run}}, {}, std::deque<Poll>(kMaxLostPolls + 1, Poll::Lost), 0};
+        Make({4, 1}, c.act == Act::Watch ? lineGone : running);
+        m_tasks->whileAborting = [&c](SetupRunner& runner) {
+            if (c.act == Act::CancelAllInTheStop) {
+                runner.CancelAll();
+            }
+            c.lineLost ? runner.StopFoundLineLost() : runner.StopGivenUp();
+        };
+        ASSERT_TRUE(m_runner->Start());
+        Tick();
+        if (c.act == Act::CancelAll) {
+            m_runner->CancelAll();
+        } else if (c.act != Act::Watch) {
+            m_runner->CancelCurrentTask();
+        }
+        if (c.lineLost && c.act != Act::Watch) {
+            EXPECT_TRUE(m_runner->Finished()) << "ended as the cancel returns";
+            EXPECT_EQ(m_timer.armedMs, 0);
+        }
+        RunToEnd();
+        ASSERT_TRUE(m_runner->Finished());
+        EXPECT_EQ(States(3), c.rows);
+        EXPECT_EQ(m_tasks->log, c.log);
+        EXPECT_EQ(m_tasks->returns, c.returns) << "the returns to the starting mode";
+        EXPECT_EQ(m_runner->RunEnd(), c.end);
+        EXPECT_EQ(m_runner->Result(), IDCANCEL);
+        EXPECT_EQ(m_runner->CurrentRow(), 2) << "the result row stays the current one";
+        EXPECT_EQ(m_timer.armedMs, 0);
+        EXPECT_TRUE(m_runner->ContinueEnabled());
+        EXPECT_FALSE(m_runner->CancelEnabled());
+    }
+}
+
 // The stop pumps the window's messages: a second click on Cancel Current Task or Cancel All
 // while it runs starts no second stop inside it. The stop ends its row "Canceled" and the run
 // ends Cancelled; a Cancel All among the clicks cancels the rows after it once the stop is done.
