@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "CancelWhileTuning.h"
@@ -24,7 +26,9 @@ namespace {
 // The page's runner: the request of its task run on the line, the texts kept.
 class LineProcedureRunner final : public CalibrateProcedureRunner {
 public:
-    explicit LineProcedureRunner(Jvp2xrMonitorCommands& commands) : m_commands(commands) {}
+    LineProcedureRunner(Jvp2xrMonitorCommands& commands, kv::platform::FastTimeSource& clock,
+                        std::function<double()> lineSpeedUp)
+        : line(clock, std::move(lineSpeedUp)), m_commands(commands) {}
     int Run(int task, const CalibrateRun& run) override {
         line.texts = {run.caption, run.done, run.failed, run.caption};
         requests.push_back(kv::appkit::ProcedureRequestOf(task, run.supplyPressure));
@@ -44,7 +48,7 @@ TEST_F(Jvp2xrCalibrateRunTest, RunFindStopsRunsTheSearchWithThePositionCalibrati
     options.openStop = 80.0F;
     ASSERT_NO_FATAL_FAILURE(StartCalLine(options));
     WithCalibrate([&](CalibrateRig& rig) {
-        LineProcedureRunner runner(rig.monitorCommands);
+        LineProcedureRunner runner(rig.monitorCommands, m_clock, [this] { return LineSpeedUp(); });
         rig.commands.SetRunner(&runner);
         m_notifier.QueueAnswer(IDOK);  // the valve will move
         rig.commands.OnRunFindStops();
@@ -69,7 +73,7 @@ TEST_F(Jvp2xrCalibrateRunTest, RunAutoTuneHandsTheSupplyPressureAndWritesThePidS
     options.autoTuneCode = 66;
     ASSERT_NO_FATAL_FAILURE(StartCalLine(options));
     WithCalibrate([&](CalibrateRig& rig) {
-        LineProcedureRunner runner(rig.monitorCommands);
+        LineProcedureRunner runner(rig.monitorCommands, m_clock, [this] { return LineSpeedUp(); });
         rig.commands.SetRunner(&runner);
         m_notifier.QueueAnswer(IDOK);  // the valve will move
         m_dialogs.inputs = {0.0};      // aggressiveness
@@ -113,7 +117,7 @@ TEST_P(Jvp2xrStoppedTuneTest, RunAutoTuneCancelledWhileTuningPutsTheValuesFromBe
         d.Table().SetNumber("P", 2345);
     });
     WithCalibrate([&](CalibrateRig& rig) {
-        LineProcedureRunner runner(rig.monitorCommands);
+        LineProcedureRunner runner(rig.monitorCommands, m_clock, [this] { return LineSpeedUp(); });
         rig.commands.SetRunner(&runner);
         int tries = 0;
         ASSERT_EQ(kv::appkit::RequireServer().GetRetryCount(&tries), S_OK);

@@ -150,7 +150,7 @@ protected:
     std::vector<DiagGraphRequest> graphs;
     std::vector<DiagGraphRequest> reports;
     std::vector<std::string> picked;
-    LineRun m_run;
+    LineRun m_run{m_clock, [this] { return LineSpeedUp(); }};
 };
 
 TEST(Jvp2xrDiagnosticsLimits, TheUpperLimitFollowsTheOpenStop) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -151,6 +152,7 @@ protected:
                 const std::lock_guard guard(m_wireMutex);
                 m_frames.push_back(entry.bytes);
                 if (m_frames.size() == m_goneFromFrame) {
+                    m_lineGone = true;
                     m_clock.SetFactor(kGoneLineSpeedUp);
                 }
                 seen = m_frames.size();
@@ -208,8 +210,11 @@ protected:
     // pass much faster without hurrying an answer.
     void LoseLine() {
         m_serial->Stop();
+        m_lineGone = true;
         m_clock.SetFactor(kGoneLineSpeedUp);
     }
+    // The clock's rate for the line as it is: the gone line's once it went.
+    double LineSpeedUp() const { return m_lineGone ? kGoneLineSpeedUp : kSpeedUp; }
 
     // The device will not answer from the `frames`th request on (counted from now), which a
     // fault script has set: from that request on the time-outs pass as fast as on a gone line.
@@ -247,6 +252,7 @@ protected:
     std::shared_ptr<kv::hartsim::Jvp2XrModel> m_model;
     std::unique_ptr<kv::hartsim::SerialSimulator> m_serial;
     std::size_t m_goneFromFrame = 0;  // 0: never
+    std::atomic<bool> m_lineGone{false};  // set on the line's thread or the test's
     MonitorProgramStartup m_startup;
     RecordingMonitorView m_view;
     std::mutex m_wireMutex;  // guards m_frames, m_goneFromFrame, m_requestHook

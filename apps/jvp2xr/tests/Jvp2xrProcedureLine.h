@@ -3,14 +3,19 @@
 // the simulated positioner, ticked as the Setup Progress dialog's timer would, the Monitor's mode
 // commands as the runner reaches them, and a record of the boxes, dialogs and help a run opens.
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ProcedureLineRun.h"
 #include "WatchSends.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/TestClocks.h"
 #include "monitor/Jvp2xrMonitorCommands.h"
 #include "setup/BoundProcedureTasks.h"
 #include "setup/Jvp2xrSetupDevice.h"
@@ -54,6 +59,17 @@ public:
     kv::appkit::SetupTexts texts;
     // Called with each command the tasks send, before it goes out (the watch's 251 too).
     std::function<void(int command)> beforeSend;
+
+    // On the line test's fast `clock`: between two ticks nothing is on the line (the tasks'
+    // exchanges end within their tick), so the clock runs at the idle line's pace meanwhile, and
+    // at `lineSpeedUp()` (the fixture's rate for the line as it is) otherwise.
+    LineRun(kv::platform::FastTimeSource& clock, std::function<double()> lineSpeedUp)
+        : ProcedureLineRun(
+              [&clock, rate = std::move(lineSpeedUp)](std::chrono::milliseconds period) {
+                  clock.SetFactor(std::max(kv::appkit::test::kIdleLineSpeedUp, rate()));
+                  kv::platform::Sleep(period);
+                  clock.SetFactor(rate());
+              }) {}
 
     int Run(Jvp2xrMonitorCommands& commands, const ProcedureRequest& request) {
         RunnerMonitor runnerMonitor(commands);

@@ -66,7 +66,7 @@ protected:
         return std::count(sent.begin(), sent.end(), command);
     }
 
-    LineRun m_run;
+    LineRun m_run{m_clock, [this] { return LineSpeedUp(); }};
     std::vector<std::string> messages;
     std::vector<std::string> calls;
     std::vector<std::string> modeCalls;

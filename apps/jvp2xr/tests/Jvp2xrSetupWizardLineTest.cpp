@@ -166,7 +166,7 @@ protected:
     std::filesystem::path m_temp = m_scratch.Root() / "tmp";
     bool m_tempMade = std::filesystem::create_directories(m_temp);
     kv::hartio::test::ScopedEnv m_tmpdir{"TMPDIR", m_temp.string()};
-    LineRun m_run;
+    LineRun m_run{m_clock, [this] { return LineSpeedUp(); }};
     PositionerWizardValues opened;
     bool supplyEditable = true;
     std::optional<ProcedureRequest> ran;
