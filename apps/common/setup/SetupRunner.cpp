@@ -169,13 +169,25 @@ void SetupRunner::StartNextTask() {
     }
     bool ready = true;
     const int row = m_current;
-    if (Guard(row, [&] { ready = m_tasks.BeforeTask(*this, row); })) {
+    // The preparation may pump the window's messages (the stop before each task waits with
+    // them): a cancel clicked there is noted, and the task it was meant for does not start.
+    m_preparing = true;
+    const bool threw = Guard(row, [&] { ready = m_tasks.BeforeTask(*this, row); }).has_value();
+    m_preparing = false;
+    const bool cancelled = std::exchange(m_cancelledWhilePreparing, false);
+    if (threw) {
         // The row failed with its reason; the tick goes on as after a task that ended at once.
         return;
     }
     if (!ready) {
         // The routine showed why on the row; the timer stays stopped and only Continue is left.
         m_stalled = true;
+        return;
+    }
+    if (cancelled) {
+        // Nothing runs on the device that a stop could end. After Cancel All the rows after this
+        // one are cancelled already; after Cancel Current Task the next tick starts the next.
+        EndTask(row, End::Canceled);
         return;
     }
     m_step = true;
@@ -194,35 +206,47 @@ void SetupRunner::WriteResult(std::uint32_t colour, const std::string& text) {
 }
 
 void SetupRunner::Watch() {
-    const bool running = m_step && m_current >= 0 && m_current < m_count;
-    const int row = running ? m_current : -1;
+    const int row = m_step && m_current >= 0 && m_current < m_count ? m_current : -1;
     // A poll that throws got no answer: it counts as lost, and the task it watched has failed.
     SetupTaskSet::Poll poll = SetupTaskSet::Poll::Lost;
     Guard(row, [&] { poll = m_tasks.PollDevice(); });
     if (poll == SetupTaskSet::Poll::Lost) {
         if (LineLost(++m_lostPolls)) {
             LoseCommunications();
-        } else {
-            m_timer.Arm(kSetupTickMs);
         }
-        return;
-    }
-    m_lostPolls = 0;
-    const int code = running ? m_rows[static_cast<std::size_t>(row)].code : 0;
-    if (poll == SetupTaskSet::Poll::Idle || (running && m_tasks.WatchedWhileBusy(code))) {
-        bool complete = true;
-        const bool threw = Guard(row, [&] { complete = m_tasks.ReadResultStatus(); }).has_value();
-        if (!complete) {
-            LoseCommunications();
-            return;
-        }
-        // Only a task still running is judged: a row that has ended keeps its result.
-        if (running && !threw) {
-            Guard(row, [&] { m_tasks.EvaluateResult(*this, row, code); });
-        }
+    } else {
+        m_lostPolls = 0;
+        Judge(row, poll);
     }
     if (!m_finished) {
         m_timer.Arm(kSetupTickMs);
+    }
+}
+
+bool SetupRunner::StillRuns(int row) const {
+    return row >= 0 && m_step && m_current == row;
+}
+
+void SetupRunner::Judge(int row, SetupTaskSet::Poll poll) {
+    // The poll and the status read may pump the window's messages (a poll that waits before it
+    // asks): a cancel handled there has stopped the task and ended its row, and the device it
+    // finds idle tells nothing of the task. Only a task still running is judged: a row that has
+    // ended keeps its result.
+    if (row >= 0 && !StillRuns(row)) {
+        return;
+    }
+    const int code = row >= 0 ? m_rows[static_cast<std::size_t>(row)].code : 0;
+    if (poll != SetupTaskSet::Poll::Idle && (row < 0 || !m_tasks.WatchedWhileBusy(code))) {
+        return;
+    }
+    bool complete = true;
+    const bool threw = Guard(row, [&] { complete = m_tasks.ReadResultStatus(); }).has_value();
+    if (!complete) {
+        LoseCommunications();
+        return;
+    }
+    if (!threw && StillRuns(row)) {
+        Guard(row, [&] { m_tasks.EvaluateResult(*this, row, code); });
     }
 }
 
@@ -302,12 +326,17 @@ void SetupRunner::CancelCurrentTask() {
     if (m_finished || m_stalled) {
         return;
     }
-    if (m_current < 0 && m_tasks.EarlyCancelCancelsAll()) {
+    // The first task has not started while it is being prepared.
+    if ((m_current < 0 || (m_preparing && m_current == 0)) && m_tasks.EarlyCancelCancelsAll()) {
         CancelAll();
         return;
     }
     if (m_aborting) {
         return;  // a second click while the stop pumps: the stop under way ends the row
+    }
+    if (m_preparing) {
+        m_cancelledWhilePreparing = true;  // no task runs yet: the one prepared will not start
+        return;
     }
     StopCurrentTask();
     if (m_cancelAllWanted) {
@@ -354,6 +383,9 @@ void SetupRunner::CancelAll() {
         // Clicked while a stop pumps: that stop ends its row first, then the rest is cancelled.
         m_cancelAllWanted = true;
         return;
+    }
+    if (m_preparing) {
+        m_cancelledWhilePreparing = true;
     }
     StopCurrentTask();
     CancelRest();

@@ -136,7 +136,8 @@ public:
     // StopFoundLineLost. Cancels clicked while it pumps start no second stop.
     virtual void AbortProcedure(SetupRunner& runner, int code) = 0;
     // Before a task starts; false ends the tick with the timer stopped (the routine has shown
-    // why on the row).
+    // why on the row). A cancel clicked while it pumps ends the row "Canceled" once it has
+    // returned: the task does not start.
     virtual bool BeforeTask(SetupRunner& /*runner*/, int /*row*/) { return true; }
     // After the last task, before the result row is written (a program returns the device to
     // the mode it started in).
@@ -149,7 +150,8 @@ public:
     virtual bool WatchesOnlyRunningTasks() const { return false; }
     // The elapsed times are shown on every tick, also once the last task has ended.
     virtual bool TimesEveryTick() const { return false; }
-    // Cancel Current Task before the first task has started cancels the whole run.
+    // Cancel Current Task before the first task has started (also while it is being prepared)
+    // cancels the whole run.
     virtual bool EarlyCancelCancelsAll() const { return false; }
 };
 
@@ -247,7 +249,10 @@ private:
     void CancelRest();
     void WriteResult(std::uint32_t colour, const std::string& text);
     void Watch();
-    void Judge(int row);
+    // After a poll the device answered: the status read and the verdict on the watched row (-1:
+    // none ran when the watch began).
+    void Judge(int row, SetupTaskSet::Poll poll);
+    bool StillRuns(int row) const;
     void LoseCommunications();
     void MarkFailed();
 
@@ -263,6 +268,8 @@ private:
     bool m_anyFailed = false;
     bool m_aborting = false;         // a stop is under way (it pumps: clicks come in)
     bool m_cancelAllWanted = false;  // Cancel All clicked during the stop: done after it
+    bool m_preparing = false;        // BeforeTask runs (it may pump: clicks come in)
+    bool m_cancelledWhilePreparing = false;  // a cancel came in then: the task does not start
     bool m_finished = false;
     bool m_stalled = false;  // a task refused to start: the run waits for Continue
     // What the run's end tells the page (End).

@@ -60,8 +60,11 @@ class ScriptedTasks final : public SetupTaskSet {
 public:
     explicit ScriptedTasks(Script script) : m_script(std::move(script)) {}
 
-    bool BeforeTask(SetupRunner& /*runner*/, int row) override {
+    bool BeforeTask(SetupRunner& runner, int row) override {
         ThrowAt("before " + std::to_string(row));
+        if (whilePreparing) {
+            whilePreparing(runner);
+        }
         return true;
     }
     void StartTask(SetupRunner& runner, int row, int code) override {
@@ -100,6 +103,9 @@ public:
     Poll PollDevice() override {
         log.push_back("poll");
         ThrowAt(log.back());
+        if (whilePolling) {
+            whilePolling();
+        }
         if (m_script.polls.empty()) {
             return Poll::Idle;
         }
@@ -110,6 +116,9 @@ public:
     bool ReadResultStatus() override {
         log.push_back("status");
         ThrowAt(log.back());
+        if (whileReadingStatus) {
+            whileReadingStatus();
+        }
         return --m_script.shortStatusAt != 0;
     }
     void EvaluateResult(SetupRunner& runner, int row, int code) override {
@@ -140,14 +149,20 @@ public:
     }
     bool WatchesFromFirstTick() const override { return watchesFromFirstTick; }
     bool WatchesOnlyRunningTasks() const override { return watchesOnlyRunning; }
+    bool EarlyCancelCancelsAll() const override { return earlyCancelCancelsAll; }
 
     std::vector<std::string> log;
     bool watchesFromFirstTick = false;
     bool watchesOnlyRunning = false;
+    bool earlyCancelCancelsAll = false;
     std::function<void(SetupRunner&)> whileStarting;
     std::function<void(SetupRunner&)> whileAborting;
     std::function<void(SetupRunner&)> whileDriving;
     std::function<void(SetupRunner&)> whileEvaluating;
+    std::function<void(SetupRunner&)> whilePreparing;
+    // The watch's hooks get no runner: the test's own reaches it.
+    std::function<void()> whilePolling;
+    std::function<void()> whileReadingStatus;
     int returns = 0;  // the returns to the starting mode
     // The steps that throw ("before <row>", a log entry, "return"), every time they come.
     std::set<std::string> throwAt;
@@ -692,6 +707,154 @@ TEST_F(SetupRunnerTest, ACancelClickedWhileTheStopPumpsStartsNoSecondStop) {
         EXPECT_EQ(States(3), c.rows);
         EXPECT_EQ(m_tasks->log, c.log);
         EXPECT_EQ(m_runner->RunEnd(), TaskEnd::Cancelled);
+    }
+}
+
+// The poll, the status read and a task's preparation may pump the window's messages (a poll
+// that waits a second before it asks, the stop before each task): a cancel clicked there is
+// handled inside them. A task stopped in the watch's poll or status read is not judged after it
+// (the device it finds idle was just stopped); a task being prepared does not start: Cancel
+// Current Task ends its row "Canceled" and the run goes on with the next, Cancel All cancels it
+// and every row after it, and where the program cancels the whole run for a Cancel Current Task
+// before the first task, the first task's preparation counts as before it.
+TEST_F(SetupRunnerTest, ACancelHandledWhileTheRunnerPumpsIsNotFollowedByTheTask) {
+    enum class Where { Poll, StatusRead, Preparation };
+    enum class Click { Current, All };
+    struct PumpCase {
+        const char* name;
+        std::vector<int> codes;
+        Where where;
+        int row;  // the row current when the click comes
+        Click click;
+        bool earlyCancelCancelsAll;
+        std::vector<std::string> log;
+        std::vector<RowState> rows;
+        TaskEnd end;
+    };
+    const PumpCase cases[] = {
+        {"Cancel Current Task in the poll",
+         {4, 1},
+         Where::Poll,
+         0,
+         Click::Current,
+         false,
+         {"start 4", "poll", "abort 4", "start 1"},
+         {kCanceledRow, kGreen, kFailedRun},
+         TaskEnd::Cancelled},
+        {"Cancel All in the poll",
+         {4, 1},
+         Where::Poll,
+         0,
+         Click::All,
+         false,
+         {"start 4", "poll", "abort 4"},
+         {kCanceledRow, kCanceledRow, kFailedRun},
+         TaskEnd::Cancelled},
+        {"Cancel Current Task in the status read",
+         {4, 1},
+         Where::StatusRead,
+         0,
+         Click::Current,
+         false,
+         {"start 4", "poll", "status", "abort 4", "start 1"},
+         {kCanceledRow, kGreen, kFailedRun},
+         TaskEnd::Cancelled},
+        {"Cancel Current Task in the preparation",
+         {4, 1},
+         Where::Preparation,
+         0,
+         Click::Current,
+         false,
+         {"start 1"},
+         {kCanceledRow, kGreen, kFailedRun},
+         TaskEnd::Failed},
+        {"Cancel Current Task in the last task's preparation",
+         {1, 4},
+         Where::Preparation,
+         1,
+         Click::Current,
+         false,
+         {"start 1"},
+         {kGreen, kCanceledRow, kFailedRun},
+         TaskEnd::Failed},
+        {"Cancel All in the first task's preparation",
+         {4, 1},
+         Where::Preparation,
+         0,
+         Click::All,
+         false,
+         {},
+         {kCanceledRow, kCanceledRow, kFailedRun},
+         TaskEnd::Failed},
+        {"Cancel All in a later task's preparation",
+         {1, 4, 12},
+         Where::Preparation,
+         1,
+         Click::All,
+         false,
+         {"start 1"},
+         {kGreen, kCanceledRow, kCanceledRow, kFailedRun},
+         TaskEnd::Failed},
+        {"Cancel All in the last task's preparation",
+         {1, 4},
+         Where::Preparation,
+         1,
+         Click::All,
+         false,
+         {"start 1"},
+         {kGreen, kCanceledRow, kFailedRun},
+         TaskEnd::Failed},
+        {"Cancel Current Task in the first task's preparation, an early cancel cancelling all",
+         {4, 1},
+         Where::Preparation,
+         0,
+         Click::Current,
+         true,
+         {},
+         {kCanceledRow, kCanceledRow, kFailedRun},
+         TaskEnd::Failed},
+        {"Cancel Current Task in a later task's preparation, an early cancel cancelling all",
+         {1, 4, 12},
+         Where::Preparation,
+         1,
+         Click::Current,
+         true,
+         {"start 1", "start 12"},
+         {kGreen, kCanceledRow, kGreen, kFailedRun},
+         TaskEnd::Failed},
+    };
+    for (const PumpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.codes, {{{4, Begin::Run}}, {}, {}, 0});
+        m_tasks->earlyCancelCancelsAll = c.earlyCancelCancelsAll;
+        bool clicked = false;
+        const auto click = [this, &c, &clicked] {
+            if (clicked || m_runner->CurrentRow() != c.row) {
+                return;
+            }
+            clicked = true;
+            c.click == Click::All ? m_runner->CancelAll() : m_runner->CancelCurrentTask();
+        };
+        switch (c.where) {
+            case Where::Poll:
+                m_tasks->whilePolling = click;
+                break;
+            case Where::StatusRead:
+                m_tasks->whileReadingStatus = click;
+                break;
+            case Where::Preparation:
+                m_tasks->whilePreparing = [&click](SetupRunner&) { click(); };
+                break;
+        }
+        ASSERT_TRUE(m_runner->Start());
+        RunToEnd();
+        ASSERT_TRUE(m_runner->Finished());
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(m_tasks->log, c.log);
+        EXPECT_EQ(States(static_cast<int>(c.rows.size())), c.rows);
+        EXPECT_EQ(m_runner->RunEnd(), c.end);
+        EXPECT_EQ(m_runner->Result(), IDCANCEL);
+        EXPECT_EQ(m_timer.armedMs, 0);
     }
 }
 
