@@ -8,6 +8,7 @@
 #include "diagnostics/DiagnosticsState.h"
 #include "helpers/PaddedText.h"
 #include "kv/hartcmds/support/StringPrintf.h"
+#include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/rc/ProgramTexts.h"
 #include "status/LampColors.h"
 
@@ -213,6 +214,25 @@ SetupTaskSet::Poll StartCheckOfProbe(int status, int responseWord) {
                                   : BusyProbeOf(status, responseWord, /*multiplexer=*/false);
 }
 
+SetupTaskSet::Poll CheckTuningStartByProbe(
+    const std::function<CmdCtrlBlock()>& probe, const std::function<void()>& pause,
+    const std::function<void(const CmdCtrlBlock&, SetupTaskSet::Poll)>& seen) {
+    CmdCtrlBlock block(1, 0);
+    return CheckTuningStart(
+        [&probe, &block] {
+            block = probe();
+            return static_cast<int>(block.m_Status);
+        },
+        pause,
+        [&block, &seen](int status) {
+            const SetupTaskSet::Poll poll = StartCheckOfProbe(status, block.m_RspWord);
+            if (seen) {
+                seen(block, poll);
+            }
+            return poll;
+        });
+}
+
 BoundProcedureTasks::BoundProcedureTasks(SetupDevice& device, ProcedureHooks hooks,
                                          ProcedureRequest request, ProcedureOptions options)
     : m_device(device),
@@ -269,23 +289,11 @@ bool BoundProcedureTasks::StartCommandTaken(SetupRunner& runner, int row, int co
 TuneStartHooks BoundProcedureTasks::TuningStartHooks() {
     TuneStartHooks hooks;
     hooks.send = [this] { return m_device.Send(cmd::kAutoTune); };
-    // The program's own check or poll where it has one (its busy probe); else 251's busy flag,
-    // read only from an answer.
-    hooks.poll = [this] {
-        if (m_hooks.checkStart) {
-            return m_hooks.checkStart();
-        }
-        if (m_hooks.pollDevice) {
-            return m_hooks.pollDevice();
-        }
-        int outcome = 0;
-        AskPastBusyMultiplexer(
-            [this, &outcome] {
-                outcome = m_device.SendQuiet(cmd::kTestProcess);
-                return outcome == kSendMuxBusy;
-            },
-            [this] { m_device.Pause(kSecond); });
-        return StartCheckOf(outcome, m_device.Get("BusyFlag"));
+    // The program's own check where it has one (by its busy probe); else 251's busy flag, read
+    // only from an answer. Never the watch's poll: it takes a busy multiplexer for a busy device,
+    // and so a start never taken for a tuning that runs.
+    hooks.poll = m_hooks.checkStart ? m_hooks.checkStart : [this] {
+        return CheckTuningStartByBusyFlag(m_device, cmd::kTestProcess, "BusyFlag");
     };
     hooks.markRunning = [this] {
         m_tuneTaken = true;

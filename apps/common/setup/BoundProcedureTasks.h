@@ -161,7 +161,9 @@ struct ProcedureHooks {
     // In place of 251's "BusyFlag": the watch's poll, and whether the device is idle wherever
     // the tasks ask.
     std::function<SetupTaskSet::Poll()> pollDevice;
-    // In place of pollDevice for the checks after a tuning's start (StartCheckOfProbe's verdict).
+    // In place of 251's busy flag (CheckTuningStartByBusyFlag) for the checks after a tuning's
+    // start (CheckTuningStartByProbe); a program with pollDevice sets it too, as the watch's poll
+    // takes a busy multiplexer for a busy device: a start never taken for a tuning that runs.
     std::function<SetupTaskSet::Poll()> checkStart;
     // The factory position times in seconds (-1: off), formed into the variables by
     // PostProcess(175) before they are written.
@@ -305,6 +307,13 @@ SetupTaskSet::Poll BusyProbeOf(int status, int responseWord, bool multiplexer);
 // tuning: a multiplexer busy with the loop (-8, still so after AskPastBusyMultiplexer) kept the
 // request from the device, so the check is lost (it counts toward the lost line), not busy.
 SetupTaskSet::Poll StartCheckOfProbe(int status, int responseWord);
+// The check of a tuning's start by a program's probe: `probe` sends it without an error box and
+// gives its control block; it is asked past a busy multiplexer (CheckTuningStart, `pause` between
+// two asks) and its last block judged by StartCheckOfProbe. `seen` (may be empty) is given that
+// block and the verdict.
+SetupTaskSet::Poll CheckTuningStartByProbe(
+    const std::function<CmdCtrlBlock()>& probe, const std::function<void()>& pause,
+    const std::function<void(const CmdCtrlBlock&, SetupTaskSet::Poll)>& seen = {});
 
 class BoundProcedureTasks : public SetupTaskSet {
 public:

@@ -399,6 +399,27 @@ void AskPastBusyMultiplexer(const std::function<bool()>& ask, const std::functio
     }
 }
 
+SetupTaskSet::Poll CheckTuningStart(const std::function<int()>& ask,
+                                    const std::function<void()>& pause,
+                                    const std::function<SetupTaskSet::Poll(int outcome)>& judge) {
+    int outcome = 0;
+    AskPastBusyMultiplexer(
+        [&ask, &outcome] {
+            outcome = ask();
+            return outcome == kSendMuxBusy;
+        },
+        pause);
+    return judge(outcome);
+}
+
+SetupTaskSet::Poll CheckTuningStartByBusyFlag(SetupDevice& device, int command,
+                                              const char* busyFlag) {
+    return CheckTuningStart(
+        [&device, command] { return device.SendQuiet(command); },
+        [&device] { device.Pause(kCheckPause); },
+        [&device, busyFlag](int outcome) { return StartCheckOf(outcome, device.Get(busyFlag)); });
+}
+
 bool StartTuningOnDevice(SetupRunner& runner, int row, const TuneStartHooks& hooks) {
     // Marked running before 189 goes out: a cancel handled while it does stops a tuning the
     // device may have taken at its first try, and the stop puts back what it overwrites. A

@@ -273,6 +273,18 @@ SetupTaskSet::Poll StartCheckOf(int outcome, double busyFlag);
 // kMeasurementChecks times. A multiplexer busy for a while costs the checks no lost exchange; one
 // still busy then leaves the check as the last refusal left it (a lost one).
 void AskPastBusyMultiplexer(const std::function<bool()>& ask, const std::function<void()>& pause);
+// The check of a tuning's start, the poll after 189: `ask` sends the check's exchange and gives
+// its outcome (as Send gives it, or the host-side status); it is asked past a busy multiplexer
+// (AskPastBusyMultiplexer, `pause` between two asks), and `judge` gives the verdict on the last
+// outcome.
+SetupTaskSet::Poll CheckTuningStart(const std::function<int()>& ask,
+                                    const std::function<void()>& pause,
+                                    const std::function<SetupTaskSet::Poll(int outcome)>& judge);
+// The check by `command` sent without an error box and the busy flag its answer leaves in
+// `busyFlag` (StartCheckOf), a second's Pause of the device between two asks: the check of a
+// program that has no busy probe of its own.
+SetupTaskSet::Poll CheckTuningStartByBusyFlag(SetupDevice& device, int command,
+                                              const char* busyFlag);
 
 struct TuneStartHooks {
     std::function<int()> send;  // 189, Send's outcome

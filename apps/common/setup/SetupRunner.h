@@ -69,6 +69,13 @@ struct TaskRun {
     bool tuningPutBack = false;
 };
 
+// Whether a page leaves the device alone after a run that ended so, neither reading nor writing:
+// the procedure may still run on it, the line is gone, or the run's own end went wrong on the
+// wire. The runner has told the engineer why.
+constexpr bool LeavesDeviceAlone(TaskEnd end) {
+    return end == TaskEnd::NotStopped || end == TaskEnd::LineLost || end == TaskEnd::EndLost;
+}
+
 struct SetupTask {
     std::string name;
     int code = 0;

@@ -276,12 +276,10 @@ void Jvp1CalibrateCommands::OnRunAutoTune() {
 }
 
 void Jvp1CalibrateCommands::AfterAutoTune(const kv::appkit::TaskRun& run) {
-    using kv::appkit::TaskEnd;
-    if (run.end == TaskEnd::NotStopped || run.end == TaskEnd::LineLost ||
-        run.end == TaskEnd::EndLost) {
+    if (kv::appkit::LeavesDeviceAlone(run.end)) {
         return;
     }
-    if (run.end == TaskEnd::Finished) {
+    if (run.end == kv::appkit::TaskEnd::Finished) {
         if (!calwire::SendTaken(calwire::kReadPid)) {
             // Nothing read back: writing the bound values would put old ones over the tuning.
             cc::NotTaken(calwire::kReadPid,

@@ -166,14 +166,11 @@ appkit::SetupTaskSet::Poll Jvp1BusyProbe() {
 }
 
 appkit::SetupTaskSet::Poll Jvp1StartCheck() {
-    CmdCtrlBlock block(1, 0);
-    appkit::AskPastBusyMultiplexer(
-        [&block] {
-            block = SendBusyProbe();
-            return block.m_Status == appkit::kSendMuxBusy;
-        },
-        [] { appkit::WaitWithMessages(static_cast<int>(kMuxBusyPause.count())); });
-    return Logged(block, appkit::StartCheckOfProbe(block.m_Status, block.m_RspWord));
+    return appkit::CheckTuningStartByProbe(
+        SendBusyProbe, [] { appkit::WaitWithMessages(static_cast<int>(kMuxBusyPause.count())); },
+        [](const CmdCtrlBlock& block, appkit::SetupTaskSet::Poll poll) {
+            (void)Logged(block, poll);
+        });
 }
 
 bool EnterJvp1Mode(const Jvp1ProcedureLinks& links, int mode) {

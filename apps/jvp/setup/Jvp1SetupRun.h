@@ -64,8 +64,8 @@ void UseJvp1MeasuringTasks(kv::appkit::SetupDevice& device, kv::appkit::Procedur
 int BusyProbeCommand(int mode);
 // The probe on the bound "Mode", without an error box; the busy and lost probes are logged.
 kv::appkit::SetupTaskSet::Poll Jvp1BusyProbe();
-// The same probe as a check of a tuning's start: asked again a second later while a multiplexer
-// refuses it busy (AskPastBusyMultiplexer), judged by StartCheckOfProbe.
+// The same probe as a check of a tuning's start (CheckTuningStartByProbe): asked again a second
+// later, the window's messages handled meanwhile, while a multiplexer refuses it busy; logged.
 kv::appkit::SetupTaskSet::Poll Jvp1StartCheck();
 
 // The device's modes as the runner enters them through the Monitor's handlers: Manual (the

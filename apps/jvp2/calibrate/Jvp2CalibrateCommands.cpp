@@ -127,7 +127,7 @@ bool Jvp2CalibrateCommands::OnCommand(int id) {
     return false;
 }
 
-int Jvp2CalibrateCommands::RunProcedure(const Jvp2CalibrateRun& run) {
+kv::appkit::TaskRun Jvp2CalibrateCommands::RunProcedure(const Jvp2CalibrateRun& run) {
     struct TimerBack {
         Jvp2CalibrateModel& model;
         ~TimerBack() { model.OnTimerRestart(); }
@@ -276,23 +276,28 @@ void Jvp2CalibrateCommands::OnRunAutoTune() {
         m_model.OnTimerRestart();
         return;
     }
-    const int result = RunProcedure({kAutoTuneTask, "Automatic PID Tuning",
-                                     "Automatic PID Tuning", "Autotune Complete", *supply});
-    AfterAutoTune(result, remembered.beta, remembered.damping, remembered.direction);
+    const kv::appkit::TaskRun run =
+        RunProcedure({kAutoTuneTask, "Automatic PID Tuning", "Automatic PID Tuning",
+                      "Autotune Complete", *supply});
+    AfterAutoTune(run, remembered.beta, remembered.damping, remembered.direction);
 }
 
-void Jvp2CalibrateCommands::AfterAutoTune(int result, int beta, int damping, int direction) {
-    // Without the server's box: after a run that lost the line the page tells it once, below.
+void Jvp2CalibrateCommands::AfterAutoTune(const kv::appkit::TaskRun& run, int beta, int damping,
+                                          int direction) {
+    if (kv::appkit::LeavesDeviceAlone(run.end)) {
+        return;
+    }
+    // Without the server's box: a line lost after the run is told once, below.
     if (!calwire::SendTaken(calwire::kReadPid, false)) {
         // Nothing read back: writing the bound values would put stale ones over the tuning.
         (void)cc::Tell(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
         return;
     }
     PostProcessCommandData(calwire::kReadPid);
-    if (result != IDOK) {
+    if (run.result != IDOK) {
         // A failed run has written what the device should keep, a stopped tuning the values
-        // from before it (or, on a lost line, nothing): the page's values would undo it, so the
-        // page shows what the device holds instead.
+        // from before it: the page's values would undo it, so the page shows what the device
+        // holds instead.
         m_model.TakeTunedValues();
         m_model.TuningWritten();
         return;

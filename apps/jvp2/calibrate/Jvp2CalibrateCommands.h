@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dialogs/HotSwapModel.h"
+#include "setup/SetupRunner.h"
 
 namespace kv::jvp2 {
 
@@ -42,8 +43,8 @@ struct Jvp2CalibrateRun {
 class Jvp2CalibrateRunner {
 public:
     virtual ~Jvp2CalibrateRunner() = default;
-    // Runs modally; IDOK, or IDCANCEL when the run was cancelled.
-    virtual int Run(const Jvp2CalibrateRun& run) = 0;
+    // Runs modally: IDOK when the run ended well, else IDCANCEL, and how it ended.
+    virtual kv::appkit::TaskRun Run(const Jvp2CalibrateRun& run) = 0;
 };
 
 // The Sensor Calibration dialog's outcome.
@@ -105,8 +106,12 @@ private:
     // 135, "ManualPos" and 156, 150; false when the device did not take one of them.
     bool HoldValveInSetup(float setpoint);
     // The runner's run with the page's timer stopped; the timer restarts even when it throws.
-    int RunProcedure(const Jvp2CalibrateRun& run);
-    void AfterAutoTune(int result, int beta, int damping, int direction);
+    kv::appkit::TaskRun RunProcedure(const Jvp2CalibrateRun& run);
+    // The page's side of a tuning's run: what the device holds read back (216); after a
+    // finished tuning the page's damping and beta put back where the tuning left them and the
+    // set written (173). Nothing is read or written after a stop the runner gave up, a lost line
+    // or a put-back the device did not take: the runner has told why.
+    void AfterAutoTune(const kv::appkit::TaskRun& run, int beta, int damping, int direction);
     void Stroke(int command);
 
     Jvp2CalibrateModel& m_model;

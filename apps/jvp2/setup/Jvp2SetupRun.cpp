@@ -154,15 +154,8 @@ appkit::SetupTaskSet::Poll Jvp2PollProcess() {
 }
 
 appkit::SetupTaskSet::Poll Jvp2StartCheck() {
-    // Each poll waits its second first.
-    CmdCtrlBlock block(1, 0);
-    appkit::AskPastBusyMultiplexer(
-        [&block] {
-            block = SendTestProcess();
-            return block.m_Status == appkit::kSendMuxBusy;
-        },
-        {});
-    return appkit::StartCheckOfProbe(block.m_Status, block.m_RspWord);
+    // Each poll waits its second first: no pause between two.
+    return appkit::CheckTuningStartByProbe(SendTestProcess, {});
 }
 
 appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLinks& links) {
@@ -202,8 +195,9 @@ appkit::ProcedureHooks Jvp2ProcedureHooks(QWidget* parent, const Jvp2ProcedureLi
     return hooks;
 }
 
-int RunJvp2Procedure(QWidget* parent, const Jvp2ProcedureLinks& links,
-                     const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
+appkit::TaskRun RunJvp2Procedure(QWidget* parent, const Jvp2ProcedureLinks& links,
+                                 const appkit::SetupTexts& texts,
+                                 const appkit::ProcedureRequest& request) {
     appkit::BoundStoreSetupDevice device(Jvp2DeviceLinks());
     appkit::BoundProcedureRun run;
     run.hooks = Jvp2ProcedureHooks(parent, links);
@@ -215,10 +209,10 @@ int RunJvp2Procedure(QWidget* parent, const Jvp2ProcedureLinks& links,
     if (Jvp2().launch.connectionState == kv::devframework::ConnAmsSnapOn) {
         run.pausePolls = links.refreshTimer;
     }
-    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request).result;
+    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request);
 }
 
-int Jvp2ProcedureRunner::Run(const Jvp2CalibrateRun& run) {
+appkit::TaskRun Jvp2ProcedureRunner::Run(const Jvp2CalibrateRun& run) {
     return RunJvp2Procedure(m_parent ? m_parent() : nullptr, m_links,
                             appkit::ProcedureRunTexts(run.title, run.heading, run.completion),
                             appkit::ProcedureRequestOf(run.task, run.supplyPressure));
@@ -226,7 +220,8 @@ int Jvp2ProcedureRunner::Run(const Jvp2CalibrateRun& run) {
 
 bool Jvp2ProcedureRunner::Run(const appkit::DiagTestRequest& test) {
     const auto [texts, request] = appkit::DiagTestRunOf(test);
-    return RunJvp2Procedure(m_parent ? m_parent() : nullptr, m_links, texts, request) == IDOK;
+    return RunJvp2Procedure(m_parent ? m_parent() : nullptr, m_links, texts, request).result ==
+           IDOK;
 }
 
 }  // namespace kv::jvp2

@@ -49,21 +49,22 @@ kv::appkit::BoundStoreLinks Jvp2DeviceLinks();
 // The watch's poll: a second's wait, then 251 without an error box, judged by the shared busy
 // verdict (a multiplexer connection's -8 is busy).
 kv::appkit::SetupTaskSet::Poll Jvp2PollProcess();
-// The same poll as a check of a tuning's start: asked again while a multiplexer refuses it busy
-// (AskPastBusyMultiplexer), judged by StartCheckOfProbe.
+// The same poll as a check of a tuning's start (CheckTuningStartByProbe): asked again, after its
+// own second's wait, while a multiplexer refuses it busy.
 kv::appkit::SetupTaskSet::Poll Jvp2StartCheck();
 
-// Runs `request` modally in the Setup Progress dialog; IDOK when the run ended well.
-int RunJvp2Procedure(QWidget* parent, const Jvp2ProcedureLinks& links,
-                     const kv::appkit::SetupTexts& texts,
-                     const kv::appkit::ProcedureRequest& request);
+// Runs `request` modally in the Setup Progress dialog; its result (IDOK when the run ended well)
+// and how it ended.
+kv::appkit::TaskRun RunJvp2Procedure(QWidget* parent, const Jvp2ProcedureLinks& links,
+                                     const kv::appkit::SetupTexts& texts,
+                                     const kv::appkit::ProcedureRequest& request);
 
 // The runner of the Calibrate page's procedures and of the Diagnostics page's tests.
 class Jvp2ProcedureRunner final : public Jvp2CalibrateRunner, public kv::appkit::DiagTestRunner {
 public:
     Jvp2ProcedureRunner(std::function<QWidget*()> parent, Jvp2ProcedureLinks links)
         : m_parent(std::move(parent)), m_links(std::move(links)) {}
-    int Run(const Jvp2CalibrateRun& run) override;
+    kv::appkit::TaskRun Run(const Jvp2CalibrateRun& run) override;
     bool Run(const kv::appkit::DiagTestRequest& request) override;
 
 private:

@@ -57,7 +57,7 @@ std::optional<appkit::ProcedureRequest> RunJvp2SetupWizard(QWidget* parent,
 
 int RunJvp2WizardProgress(QWidget* parent, const Jvp2ProcedureLinks& links,
                           const appkit::ProcedureRequest& request) {
-    return RunJvp2Procedure(parent, links, Jvp2WizardRunTexts(), request);
+    return RunJvp2Procedure(parent, links, Jvp2WizardRunTexts(), request).result;
 }
 
 }  // namespace kv::jvp2

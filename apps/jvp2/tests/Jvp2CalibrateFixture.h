@@ -92,16 +92,19 @@ struct ScriptedCalibrateDialogs {
 class RecordingCalibrateRunner final : public Jvp2CalibrateRunner {
 public:
     int result = IDOK;
+    // How the run ended; none: Finished for IDOK, else Cancelled.
+    std::optional<kv::appkit::TaskEnd> end;
     std::vector<Jvp2CalibrateRun> runs;
     // Runs inside the runner (the device's side of the procedure).
     std::function<void()> during;
 
-    int Run(const Jvp2CalibrateRun& run) override {
+    kv::appkit::TaskRun Run(const Jvp2CalibrateRun& run) override {
         runs.push_back(run);
         if (during) {
             during();
         }
-        return result;
+        return {result, end.value_or(result == IDOK ? kv::appkit::TaskEnd::Finished
+                                                    : kv::appkit::TaskEnd::Cancelled)};
     }
 };
 
@@ -119,7 +122,8 @@ protected:
     void RunCalibrate(const std::function<void(Jvp2CalibrateModel&, Jvp2CalibrateCommands&)>& body,
                       const std::string& switches = "", bool withRunner = true) {
         this->RunMonitor(
-            [&](Jvp2MonitorModel&) {
+            [&](Jvp2MonitorModel& monitor) {
+                m_monitor = &monitor;
                 Jvp2CalibrateModel model(m_cal);
                 model.OnInitDialog();
                 model.EnableControls(true);
@@ -129,6 +133,7 @@ protected:
                 }
                 this->ClearWire();
                 body(model, commands);
+                m_monitor = nullptr;
             },
             switches);
     }
@@ -153,6 +158,7 @@ protected:
     RecordingCalibrateView m_cal;
     ScriptedCalibrateDialogs m_dialogs;
     RecordingCalibrateRunner m_runner;
+    Jvp2MonitorModel* m_monitor = nullptr;  // the Monitor while RunCalibrate's body runs
 };
 
 using Jvp2CalibrateLine = Jvp2CalibrateLineOf<int>;

@@ -3,7 +3,8 @@
 // direction in "Damping", Apply on the frame log (also on a noisy or vanishing line), the open
 // stop adjustment, manual find stops with scripted prompts, hot swap, the signal and pressure
 // calibrations, the procedures handed to the runner (a tuning that did not finish writes nothing
-// and shows what the device holds), and the menus' greying.
+// and shows what the device holds; after a run that lost the line or could not stop the tuning
+// nothing is read or written), and the menus' greying.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "Jvp2CalibrateFixture.h"
+#include "Jvp2SetupRunFixture.h"
+#include "TuneLeftCases.h"
 #include "calibrate/Jvp2CalibrateWire.h"
 #include "console/LibraryText.h"
 #include "hart/TableCommand.h"
@@ -21,6 +24,7 @@
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/SimDevice.h"
+#include "setup/BoundProcedureRun.h"
 #include "setup/SetupMeasurements.h"
 #include "sheet/Jvp2Sheet.h"
 
@@ -691,9 +695,9 @@ TEST_F(Jvp2CalibrateSimTest, AnAutoTuneThatDidNotFinishWritesNothingAndShowsTheD
     });
 }
 
-// The read-back after the run goes unanswered (a run that ended "Lost Communications", whose
-// result row has told it, or a line lost after a good run): the page tells it once, in its own
-// words and without the server's box, and writes nothing.
+// The read-back after a cancelled or a good run goes unanswered (the line lost after the run's
+// end): the page tells it once, in its own words and without the server's box, and writes
+// nothing.
 TEST_F(Jvp2CalibrateSimTest, AReadBackLostAfterTheRunIsToldOnce) {
     StartLine(SetupDevice());
     RunCalibrate([&](Jvp2CalibrateModel&, Jvp2CalibrateCommands& commands) {
@@ -739,6 +743,55 @@ TEST_F(Jvp2CalibrateSimTest, ATunedSetTheDeviceDoesNotTakeBackIsTold) {
         EXPECT_EQ(BoxesSince(boxes).back(), kv::appkit::kTunedValuesNotWritten);
     });
 }
+
+// The page's runner on the line: the program's tasks run over the Monitor, the run's end kept.
+class LineCalibrateRunner final : public Jvp2CalibrateRunner {
+public:
+    LineCalibrateRunner(Jvp2LineRun& line, Jvp2MonitorModel& monitor)
+        : m_line(line), m_monitor(monitor) {}
+    kv::appkit::TaskRun Run(const Jvp2CalibrateRun& run) override {
+        constexpr int kMaxTicks = 600;
+        m_line.texts = kv::appkit::ProcedureRunTexts(run.title, run.heading, run.completion);
+        const int result = m_line.Run(
+            m_monitor, kv::appkit::ProcedureRequestOf(run.task, run.supplyPressure), kMaxTicks);
+        if (afterRun) {
+            afterRun();
+        }
+        return {result, m_line.end};
+    }
+    std::function<void()> afterRun;  // once the run has ended, before the page goes on
+
+private:
+    Jvp2LineRun& m_line;
+    Jvp2MonitorModel& m_monitor;
+};
+
+class Jvp2TuneLeftTest : public Jvp2CalibrateLineOf<kv::appkit::test::TuneLeftCase> {};
+
+// The line silent while the positioner tunes, or a stop it never takes: the runner has told the
+// engineer ("Lost Communications", "sWAIT1") and the device may tune on, so the page reads
+// nothing of it (no mid-tuning values taken as the device's and marked written) and writes
+// nothing over it.
+TEST_P(Jvp2TuneLeftTest, RunAutoTuneLeavesTheDeviceAloneAfterARunThatLostIt) {
+    StartLine(SetupDevice());
+    RunCalibrate([&](Jvp2CalibrateModel&, Jvp2CalibrateCommands& commands) {
+        Jvp2LineRun line(m_notifier, m_clock);
+        LineCalibrateRunner runner(line, *m_monitor);
+        commands.SetRunner(&runner);
+        kv::appkit::test::TuneLeft left(m_line, GetParam());
+        line.beforeSend = [&](int command) { left.BeforeSend(command); };
+        line.afterTick = [&](kv::appkit::SetupRunner& r) { left.AfterTick(r); };
+        runner.afterRun = [&] { left.RunEnded(Commands(false).size(), m_notifier.Boxes().size()); };
+        m_cal.texts = ValidTexts();
+        m_notifier.QueueAnswer(IDOK);  // sCMON1b
+        commands.OnRunAutoTune();
+        left.ExpectLeftAlone(Commands(false), m_notifier.Boxes().size(), line.end);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, Jvp2TuneLeftTest,
+                         ::testing::ValuesIn(kv::appkit::test::TuneLeftCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Jvp2CalibrateSimTest, AutoTuneRefusesActivePositionLimits) {
     StartLine(SetupDevice());

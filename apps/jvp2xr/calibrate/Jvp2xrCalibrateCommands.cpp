@@ -276,13 +276,13 @@ void Jvp2xrCalibrateCommands::OnRunAutoTune() {
     Monitor().setpointPercent = kMidTravel;
     SetSetpoint(kCalSetpointValue, kMidTravel);
     (void)calwire::SendTaken(cmd::kWriteSetpoint);
-    const int result = RunProcedure(
+    const kv::appkit::TaskRun run = RunProcedure(
         kAutoTuneTask, {"Automatic PID Tuning", "Autotune Complete", "Autotune Failed", *supply});
     m_model.OnSetActive();
-    AfterAutoTune(result, remembered.beta, remembered.strokeTime, remembered.direction);
+    AfterAutoTune(run, remembered.beta, remembered.strokeTime, remembered.direction);
 }
 
-int Jvp2xrCalibrateCommands::RunProcedure(int task, const CalibrateRun& run) {
+kv::appkit::TaskRun Jvp2xrCalibrateCommands::RunProcedure(int task, const CalibrateRun& run) {
     // The page's update timer was stopped for the run: a run that throws starts it again.
     try {
         return m_runner->Run(task, run);
@@ -292,18 +292,22 @@ int Jvp2xrCalibrateCommands::RunProcedure(int task, const CalibrateRun& run) {
     }
 }
 
-void Jvp2xrCalibrateCommands::AfterAutoTune(int result, int beta, int strokeTime, int direction) {
-    // Without the server's box: after a run that lost the line the page tells it once, below.
+void Jvp2xrCalibrateCommands::AfterAutoTune(const kv::appkit::TaskRun& run, int beta,
+                                            int strokeTime, int direction) {
+    if (kv::appkit::LeavesDeviceAlone(run.end)) {
+        return;
+    }
+    // Without the server's box: a line lost after the run is told once, below.
     if (!calwire::SendTaken(calwire::kReadPid, false)) {
         // Nothing read back: writing the bound values would put stale ones over the tuning.
         TellCalibrate(kv::appkit::kTunedValuesNotRead, MB_OK | MB_ICONWARNING);
         return;
     }
     PostProcessCommandData(calwire::kReadPid);
-    if (result != IDOK) {
+    if (run.result != IDOK) {
         // A failed run has written what the device should keep, a stopped tuning the values
-        // from before it (or, on a lost line, nothing): the page's values would undo it, so the
-        // page shows what the device holds.
+        // from before it: the page's values would undo it, so the page shows what the device
+        // holds.
         m_model.LoadTuningValues();
         return;
     }

@@ -12,6 +12,7 @@
 
 #include "dialogs/HotSwapModel.h"
 #include "positioner/TuningValues.h"
+#include "setup/SetupRunner.h"
 
 namespace kv::jvp2xr {
 
@@ -45,8 +46,8 @@ struct CalibrateRun {
 class CalibrateProcedureRunner {
 public:
     virtual ~CalibrateProcedureRunner() = default;
-    // Runs `task` modally; IDOK, IDCANCEL or kRunnerStopped.
-    virtual int Run(int task, const CalibrateRun& run) = 0;
+    // Runs `task` modally: IDOK, IDCANCEL or kRunnerStopped, and how the run ended.
+    virtual kv::appkit::TaskRun Run(int task, const CalibrateRun& run) = 0;
 };
 
 struct SignalCalibrationEntry {
@@ -105,8 +106,12 @@ private:
     void Stroke(int type, float setpoint);
     std::optional<double> SupplyPressure();
     // The runner's run of `task`; the page's update timer restarts when it throws.
-    int RunProcedure(int task, const CalibrateRun& run);
-    void AfterAutoTune(int result, int beta, int strokeTime, int direction);
+    kv::appkit::TaskRun RunProcedure(int task, const CalibrateRun& run);
+    // The page's side of a tuning's run: what the device holds read back (216) and shown; after
+    // a finished tuning the page's beta and stroke time put back where the tuning left them and
+    // the set written. Nothing is read or written after a stop the runner gave up, a lost line or
+    // a put-back the device did not take: the runner has told why.
+    void AfterAutoTune(const kv::appkit::TaskRun& run, int beta, int strokeTime, int direction);
 
     Jvp2xrCalibrateModel& m_model;
     CalibrateDialogs m_dialogs;

@@ -197,17 +197,18 @@ appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePage
     return hooks;
 }
 
-int RunJvp2xrProcedure(QWidget* parent, const ProcedurePageLinks& links,
-                       const appkit::SetupTexts& texts, const appkit::ProcedureRequest& request) {
+appkit::TaskRun RunJvp2xrProcedure(QWidget* parent, const ProcedurePageLinks& links,
+                                   const appkit::SetupTexts& texts,
+                                   const appkit::ProcedureRequest& request) {
     Jvp2xrSetupDevice device;
     appkit::BoundProcedureRun run;
     run.hooks = Jvp2xrProcedureHooks(parent, links);
     run.help = kProcedureRunnerHelp;
     run.openRun = &Monitor().runningProcedure;
-    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request).result;
+    return appkit::RunBoundProcedure(parent, device, std::move(run), texts, request);
 }
 
-int Jvp2xrProcedureRunner::Run(int task, const CalibrateRun& run) {
+appkit::TaskRun Jvp2xrProcedureRunner::Run(int task, const CalibrateRun& run) {
     return RunJvp2xrProcedure(m_parent, m_links, {run.caption, run.done, run.failed, run.caption},
                               appkit::ProcedureRequestOf(task, run.supplyPressure));
 }

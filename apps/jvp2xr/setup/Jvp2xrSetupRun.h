@@ -29,16 +29,17 @@ struct ProcedurePageLinks {
 // The hooks of the shared tasks for this program; `parent` owns the message boxes and dialogs.
 kv::appkit::ProcedureHooks Jvp2xrProcedureHooks(QWidget* parent, const ProcedurePageLinks& links);
 
-// Runs `request` modally in the Setup Progress dialog; IDOK when the run ended well.
-int RunJvp2xrProcedure(QWidget* parent, const ProcedurePageLinks& links,
-                       const kv::appkit::SetupTexts& texts,
-                       const kv::appkit::ProcedureRequest& request);
+// Runs `request` modally in the Setup Progress dialog; its result (IDOK when the run ended well)
+// and how it ended.
+kv::appkit::TaskRun RunJvp2xrProcedure(QWidget* parent, const ProcedurePageLinks& links,
+                                       const kv::appkit::SetupTexts& texts,
+                                       const kv::appkit::ProcedureRequest& request);
 
 class Jvp2xrProcedureRunner final : public CalibrateProcedureRunner {
 public:
     Jvp2xrProcedureRunner(QWidget* parent, ProcedurePageLinks links)
         : m_parent(parent), m_links(std::move(links)) {}
-    int Run(int task, const CalibrateRun& run) override;
+    kv::appkit::TaskRun Run(int task, const CalibrateRun& run) override;
 
 private:
     QWidget* m_parent;

@@ -146,7 +146,7 @@ Jvp2xrSetupWizard::Ask WizardWindow(QWidget* parent) {
 
 Jvp2xrSetupWizard::Run WizardRun(QWidget* parent, const ProcedurePageLinks& links) {
     return [parent, links](const kv::appkit::ProcedureRequest& request) {
-        return RunJvp2xrProcedure(parent, links, WizardRunTexts(), request);
+        return RunJvp2xrProcedure(parent, links, WizardRunTexts(), request).result;
     };
 }
 

@@ -74,8 +74,10 @@ DiagnosticsLinks DiagnosticsLinksFor(Jvp2xrPages& pages, Jvp2xrMonitorPage& moni
     links.runProcedure = [&pages, &monitor](const kv::appkit::SetupTexts& texts,
                                             const kv::appkit::ProcedureRequest& request) {
         return RunJvp2xrProcedure(
-            &monitor, {[&pages] { return pages.Hooks(); }, [&pages] { return pages.Routines(); }},
-            texts, request);
+                   &monitor,
+                   {[&pages] { return pages.Hooks(); }, [&pages] { return pages.Routines(); }},
+                   texts, request)
+            .result;
     };
     links.pollTimer = [&monitor](bool running) {
         running ? monitor.Model().StartPollTimer() : monitor.Model().StopPollTimer();

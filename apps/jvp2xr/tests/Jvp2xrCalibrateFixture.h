@@ -69,15 +69,18 @@ public:
     std::vector<int> tasks;
     std::vector<CalibrateRun> runs;
     int result = IDOK;
+    // How the run ended; none: Finished for IDOK, else Cancelled.
+    std::optional<kv::appkit::TaskEnd> end;
     std::function<void()> during;  // what the procedure does to the device
 
-    int Run(int task, const CalibrateRun& run) override {
+    kv::appkit::TaskRun Run(int task, const CalibrateRun& run) override {
         tasks.push_back(task);
         runs.push_back(run);
         if (during) {
             during();
         }
-        return result;
+        return {result, end.value_or(result == IDOK ? kv::appkit::TaskEnd::Finished
+                                                    : kv::appkit::TaskEnd::Cancelled)};
     }
 };
 

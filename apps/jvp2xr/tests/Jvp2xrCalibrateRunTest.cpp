@@ -1,6 +1,7 @@
 // The Calibrate page's Run Find Stops and Run Auto Tune with the program's procedure runner on the
 // simulated positioner: the caller's texts and request, the device's search and tuning, and the
-// page's values afterwards, also after a tuning cancelled while it ran or just after its start.
+// page's values afterwards, also after a tuning cancelled while it ran or just after its start, and
+// nothing read or written after a run that lost the line or could not stop the tuning.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "CancelWhileTuning.h"
 #include "Jvp2xrCalibrateFixture.h"
 #include "Jvp2xrProcedureLine.h"
+#include "TuneLeftCases.h"
 #include "TuneLossCases.h"
 #include "hart/TableCommand.h"
 #include "kv/hartsim/FaultInjector.h"
@@ -29,13 +31,18 @@ public:
     LineProcedureRunner(Jvp2xrMonitorCommands& commands, kv::platform::FastTimeSource& clock,
                         std::function<double()> lineSpeedUp)
         : line(clock, std::move(lineSpeedUp)), m_commands(commands) {}
-    int Run(int task, const CalibrateRun& run) override {
+    kv::appkit::TaskRun Run(int task, const CalibrateRun& run) override {
         line.texts = {run.caption, run.done, run.failed, run.caption};
         requests.push_back(kv::appkit::ProcedureRequestOf(task, run.supplyPressure));
-        return line.Run(m_commands, requests.back());
+        const int result = line.Run(m_commands, requests.back());
+        if (afterRun) {
+            afterRun();
+        }
+        return {result, line.end};
     }
     LineRun line;
     std::vector<kv::appkit::ProcedureRequest> requests;
+    std::function<void()> afterRun;  // once the run has ended, before the page goes on
 
 private:
     Jvp2xrMonitorCommands& m_commands;
@@ -108,7 +115,8 @@ class Jvp2xrStoppedTuneTest
 // once the device has stopped the runner writes the values from before the tuning back, so the
 // device and then the page (which reads the device back after the run) hold them again, whether
 // the cancel came on a tick or from the pump just after 189. A put-back the device does not take
-// fails the row with the shared reason, and the page shows what the device kept.
+// fails the row with the shared reason; the runner has told it, so the page reads and writes
+// nothing and still shows the values from before the tuning.
 TEST_P(Jvp2xrStoppedTuneTest, RunAutoTuneCancelledWhileTuningPutsTheValuesFromBeforeBack) {
     const auto& [c, from] = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartCalLine());
@@ -172,15 +180,17 @@ TEST_P(Jvp2xrStoppedTuneTest, RunAutoTuneCancelledWhileTuningPutsTheValuesFromBe
         });
         EXPECT_EQ(beta, c.reason != nullptr ? 99U : 3U);
         EXPECT_EQ(p, 2345U);
-        EXPECT_EQ(rig.model.Values().beta, static_cast<int>(beta)) << "the page shows the device";
+        EXPECT_EQ(rig.model.Values().beta, 3) << "the values from before the tuning";
         EXPECT_EQ(m_calView.shown.p, 2345);
     });
     const std::vector<int> sent = Commands();
     const auto tune = std::find(sent.begin(), sent.end(), 189);
     const auto stop = std::find(tune, sent.end(), 253);
     ASSERT_NE(stop, sent.end());
-    EXPECT_NE(std::find(stop, sent.end(), kv::appkit::test::kTuneWriteBack), sent.end())
-        << "the put-back after the stop";
+    const auto putBack = std::find(stop, sent.end(), kv::appkit::test::kTuneWriteBack);
+    ASSERT_NE(putBack, sent.end()) << "the put-back after the stop";
+    EXPECT_EQ(std::find(putBack, sent.end(), 216) != sent.end(), c.reason == nullptr)
+        << "the page reads the device back after a put-back it took only";
 }
 
 INSTANTIATE_TEST_SUITE_P(PutBack, Jvp2xrStoppedTuneTest,
@@ -193,6 +203,32 @@ INSTANTIATE_TEST_SUITE_P(PutBack, Jvp2xrStoppedTuneTest,
                              return std::string(std::get<PutBackCase>(info.param).name) +
                                     (onTick ? "_on_a_tick" : "_in_the_pump");
                          });
+
+class Jvp2xrTuneLeftTest : public Jvp2xrCalibrateLine,
+                           public ::testing::WithParamInterface<kv::appkit::test::TuneLeftCase> {};
+
+// The line silent while the positioner tunes, or a stop it never takes: the runner has told the
+// engineer ("Lost Communications", "sWAIT1") and the device may tune on, so the page reads
+// nothing of it (no mid-tuning values taken as the device's) and writes nothing over it.
+TEST_P(Jvp2xrTuneLeftTest, RunAutoTuneLeavesTheDeviceAloneAfterARunThatLostIt) {
+    ASSERT_NO_FATAL_FAILURE(StartCalLine());
+    WithCalibrate([&](CalibrateRig& rig) {
+        LineProcedureRunner runner(rig.monitorCommands, m_clock, [this] { return LineSpeedUp(); });
+        rig.commands.SetRunner(&runner);
+        kv::appkit::test::TuneLeft left(m_line, GetParam());
+        runner.line.beforeSend = [&](int command) { left.BeforeSend(command); };
+        runner.line.afterTick = [&](SetupRunner& r) { left.AfterTick(r); };
+        runner.afterRun = [&] { left.RunEnded(Commands(false).size(), m_notifier.Boxes().size()); };
+        m_notifier.QueueAnswer(IDOK);  // the valve will move
+        m_dialogs.inputs = {0.0};      // aggressiveness
+        rig.commands.OnRunAutoTune();
+        left.ExpectLeftAlone(Commands(false), m_notifier.Boxes().size(), runner.line.end);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, Jvp2xrTuneLeftTest,
+                         ::testing::ValuesIn(kv::appkit::test::TuneLeftCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kv::jvp2xr::test

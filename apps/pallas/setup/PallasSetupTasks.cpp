@@ -414,14 +414,7 @@ void PallasSetupTasks::RunAutoTune(SetupRunner& runner, int row) {
     kv::appkit::TuneStartHooks start;
     start.send = [this] { return SendAutoTune(); };
     start.poll = [this] {
-        int outcome = 0;
-        kv::appkit::AskPastBusyMultiplexer(
-            [this, &outcome] {
-                outcome = m_device.SendQuiet(kCmdReadBusy);
-                return outcome == kv::appkit::kSendMuxBusy;
-            },
-            [this] { m_device.Pause(kSecond); });
-        return kv::appkit::StartCheckOf(outcome, m_device.Get("Busy Flag"));
+        return kv::appkit::CheckTuningStartByBusyFlag(m_device, kCmdReadBusy, "Busy Flag");
     };
     start.markRunning = [this] { m_phase = kAutoTuneTuning; };
     // Refused, or idle at every check: no tuning ran, so nothing of one is put back.

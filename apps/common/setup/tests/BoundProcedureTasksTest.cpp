@@ -1136,7 +1136,7 @@ TEST_F(BoundProcedureTasksTest, ALineLostAtTheTuningStartCancelsTheRest) {
     }
 }
 
-// A Cancel handled while the start's checks pump (the poll of a program whose poll pumps the
+// A Cancel handled while the start's checks pump (the check of a program whose probe pumps the
 // window's messages): the tuning was marked running before the first check, so the stop puts the
 // damping and beta from before it back, once; the row ends "Canceled" by the stop alone, no box
 // is told, and the start's checks end there.
@@ -1148,7 +1148,7 @@ TEST_F(BoundProcedureTasksTest, ACancelHandledInTheStartsPollPutsBackOnce) {
         device.idleFirst = 1;  // the first check would find the device idle
         bool cancelled = false;
         adjustHooks = [&](ProcedureHooks& hooks) {
-            hooks.pollDevice = [&] {
+            hooks.checkStart = [&] {
                 if (!cancelled && Count("189") == 1) {
                     cancelled = true;
                     device.values["Beta"] = 99;
