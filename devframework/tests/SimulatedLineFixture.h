@@ -35,6 +35,8 @@ protected:
     static constexpr double kClockSpeedUp = 5.0;
     // 10 ms of real time between the end of a request and its reply.
     static constexpr auto kTurnaround = std::chrono::milliseconds{50};
+    // The clock's rate while the server opens the port (1.5 s of modem settle time: 8 ms).
+    static constexpr double kSettleSpeedUp = 200.0;
 
     // Starts the simulator on the devices added to m_line so far and opens the server on it
     // (call under ASSERT_NO_FATAL_FAILURE).
@@ -56,8 +58,12 @@ protected:
         m_server = kv::hartio::CreateHartIO();
         ASSERT_TRUE(m_server);
         ASSERT_EQ(m_server->Initialize(), S_OK);
-        ASSERT_EQ(m_server->OpenComPort(kSimPort, kBaud), S_OK)
-            << kv::hartio::SerialPortProblem(kSimPort);
+        // The open sleeps out the modem's settle time, in which nothing is on the line and
+        // nothing can answer: the clock runs through it as through a gone line's time-outs.
+        m_clock.SetFactor(kSettleSpeedUp);
+        const HRESULT opened = m_server->OpenComPort(kSimPort, kBaud);
+        m_clock.SetFactor(kClockSpeedUp);
+        ASSERT_EQ(opened, S_OK) << kv::hartio::SerialPortProblem(kSimPort);
         m_scope = std::make_unique<HartServerScope>(m_server.Get());
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -283,7 +284,11 @@ TEST_F(JvpExitTest, LeavingWaitsSixSecondsWithAServerAndThreeWithout) {
         m_startup.createFails = c.createFails;
         m_recording->ClearCalls();
         const auto start = m_clock.Now();
-        std::thread program([this] { Run(""); });
+        std::atomic<bool> returned{false};
+        std::thread program([this, &returned] {
+            Run("");
+            returned = true;
+        });
         int closedAt = -1;
         bool ended = false;
         for (int second = 1; second <= 8 && !ended; ++second) {
@@ -293,7 +298,7 @@ TEST_F(JvpExitTest, LeavingWaitsSixSecondsWithAServerAndThreeWithout) {
             }
             m_clock.Advance(std::chrono::seconds{1});
             // Lets the program run up to its next wait (or its end).
-            for (int spin = 0; spin < 2000 && m_clock.PendingWaiters() == 0; ++spin) {
+            for (int spin = 0; spin < 2000 && m_clock.PendingWaiters() == 0 && !returned; ++spin) {
                 std::this_thread::sleep_for(std::chrono::milliseconds{1});
             }
             const auto calls = m_recording->CallTexts();
