@@ -1,9 +1,11 @@
 # Shared build settings and helpers for every component.
 
 add_library(kv_options INTERFACE)
-# The sanitizer builds compile at -O1, the sanitizers' usual level (see "Build speed" below).
+# The sanitizer builds compile the libraries at -O1, the sanitizers' usual level, and the test
+# code at -O0 (kv_test_code; see "Build speed" below).
 if(KV_SANITIZE OR KV_TSAN)
-  target_compile_options(kv_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  target_compile_options(kv_options INTERFACE
+    $<$<AND:$<CONFIG:RelWithDebInfo>,$<NOT:$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>>>:-O1>)
 endif()
 target_compile_options(kv_options INTERFACE -Wall -Wextra)
 if(KV_WERROR)
@@ -34,10 +36,14 @@ endif()
 #   files compiled one by one. The sources of one such target therefore must not define the same
 #   name at file scope (also not in an anonymous namespace or as static), and their headers need
 #   #pragma once.
-# - -O1 in the sanitizer builds, for the libraries and the test code alike: code generation is
-#   most of a unit's cost, and -O1 takes about 40 % off it in a test batch and about 20 % in a
-#   library, while the suite's run time is spent waiting on the (fake) clock, not computing.
-#   The optimised build of the programs keeps -O2.
+# - The sanitizer builds compile the libraries at -O1 and the test code at -O0: code generation
+#   is most of a unit's cost, even with the standard library, Qt and GoogleTest precompiled.
+#   -O1 takes about 40 % off -O2 in a test batch and about 20 % in a library; -O0 takes another
+#   40 % off -O1 in a test batch. The suite's run time is spent waiting on the (fake) clock, not
+#   computing, so the slower test code costs little. The libraries stay at -O1: GCC's warnings
+#   that follow the data flow (an uninitialised or null value, an overrun) need the optimiser,
+#   and the product code is built with them as errors here. The optimised build of the programs
+#   keeps -O2.
 # - No dynamic-type (vptr) checks in the test code of the sanitizer build: they instrument
 #   every member access and call and make up half of a test unit's compile time. The libraries
 #   keep them, so a wrong downcast or a call on a dead object inside the product is still
@@ -91,7 +97,8 @@ include(KvPrecompiledHeaders)
 # kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
 # One GoogleTest binary per component, run by ctest as KV_TEST_SHARDS shards (GoogleTest's own
 # sharding): starting a sanitized process costs far more than most cases, so a process per case
-# would spend the run on start-up, while shards still let ctest -j spread the work.
+# would spend the run on start-up, while shards still let ctest -j spread the work. The longest
+# binaries run as twice as many shards (cmake/KvTestCosts.cmake).
 # OWN_MAIN: the sources bring main() (e.g. one that creates a QApplication).
 # Window tests always run on Qt's offscreen platform.
 set(KV_TEST_SHARDS 4 CACHE STRING "ctest shards per GoogleTest binary")
@@ -101,10 +108,8 @@ include(KvTestCosts)
 # test binaries and the target that precompiles their headers, whose options must match theirs.
 function(kv_test_code target)
   set_target_properties(${target} PROPERTIES KV_TEST_CODE ON)
-  # -O1 comes from kv_options as well; set here first, it stays ahead of the test libraries'
-  # definitions on the command line, so test objects keep their compiler-cache entries.
   if(KV_SANITIZE OR KV_TSAN)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
   endif()
 endfunction()
 
@@ -122,8 +127,8 @@ function(kv_add_gtest target)
     set(gtest_lib GTest::gtest_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock ${gtest_lib} kv_options)
-  math(EXPR last "${KV_TEST_SHARDS} - 1")
-  kv_test_cost(${target} cost)
+  kv_test_shards(${target} shards cost)
+  math(EXPR last "${shards} - 1")
   foreach(shard RANGE 0 ${last})
     set(name ${target}/${shard})
     add_test(NAME ${name} COMMAND ${target})
@@ -131,7 +136,7 @@ function(kv_add_gtest target)
       LABELS ${ARG_LABEL}
       TIMEOUT 600
       COST ${cost}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};QT_QPA_PLATFORM=offscreen")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
 

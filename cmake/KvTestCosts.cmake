@@ -1,44 +1,55 @@
 # What each GoogleTest binary's whole run costs in seconds (all its shards together, sanitizer
-# build, two tests per core on a loaded machine). ctest starts the tests of highest COST first:
+# build, sixteen tests at once on two cores). ctest starts the tests of highest COST first:
 # without it a fresh build directory runs them in the order they are declared, and the long
 # line-test binaries, declared last, would start last and leave the other slots idle at the
 # end of the run. Only the order follows from these figures, so rough ones do: a binary not
 # listed costs 0 and starts after the listed ones. Once a build directory has run its tests,
 # ctest orders by the times it measured itself.
 set(KV_TEST_COSTS
-  jvp_tests=850
-  level38900_tests=730
-  jvp2xr_tests=670
-  glmx_tests=630
-  jvp2_tests=590
-  pallas_tests=520
-  jvp4000_tests=270
-  level38900_ui_tests=200
-  hartsim_server_tests=130
-  glmx_ui_tests=130
-  jvp4000_ui_tests=125
-  jvp_ui_tests=110
-  jvp2xr_ui_tests=105
-  hartio_tests=100
-  launcher_tests=80
-  launcher_ui_tests=55
-  devices_tests=50
+  jvp_tests=790
+  jvp2_tests=630
+  glmx_tests=600
+  jvp2xr_tests=500
+  pallas_tests=470
+  level38900_tests=450
+  jvp4000_tests=240
+  hartio_tests=190
+  level38900_ui_tests=125
+  jvp4000_ui_tests=115
+  jvp_ui_tests=105
+  glmx_ui_tests=105
+  jvp2xr_ui_tests=100
+  hartsim_server_tests=80
+  launcher_tests=75
+  jvp2_ui_tests=55
+  launcher_ui_tests=50
   pallas_ui_tests=40
-  jvp2_ui_tests=30
-  appkit_tests=30
+  devices_tests=40
+  hartsim_tests=30
+  appkit_ui_tests=30
   devframework_tests=30
-  appkit_ui_tests=25
-  hartsim_tests=15
-  devframework_ui_tests=15
-  platform_tests=10)
+  devframework_ui_tests=20
+  appkit_tests=20
+  platform_tests=15)
 
-# kv_test_cost(<target> <out-var>): the COST of one of `target`'s KV_TEST_SHARDS shards.
-function(kv_test_cost target out)
-  set(cost 0)
+# A binary whose whole run costs more than this many seconds runs as twice KV_TEST_SHARDS
+# shards: its shards are the longest tests of the run, and the run cannot end before they do.
+set(KV_TEST_LONG_RUN 300)
+
+# kv_test_shards(<target> <shards-var> <cost-var>): how many shards `target` runs as, and the
+# COST of one of them.
+function(kv_test_shards target shards_out cost_out)
+  set(total 0)
   foreach(entry IN LISTS KV_TEST_COSTS)
     if(entry MATCHES "^${target}=([0-9]+)$")
-      math(EXPR cost "${CMAKE_MATCH_1} / ${KV_TEST_SHARDS}")
+      set(total ${CMAKE_MATCH_1})
     endif()
   endforeach()
-  set(${out} ${cost} PARENT_SCOPE)
+  set(shards ${KV_TEST_SHARDS})
+  if(total GREATER KV_TEST_LONG_RUN)
+    math(EXPR shards "${KV_TEST_SHARDS} * 2")
+  endif()
+  math(EXPR cost "${total} / ${shards}")
+  set(${shards_out} ${shards} PARENT_SCOPE)
+  set(${cost_out} ${cost} PARENT_SCOPE)
 endfunction()
