@@ -604,9 +604,11 @@ class PallasTuneStartTest : public PallasSetupRunTest,
 // the row after it cancelled, nothing written at all.
 TEST_P(PallasTuneStartTest, AStartWithoutAnAnswerIsAskedOfTheAdapter) {
     const kv::appkit::test::TuneStartCase& c = GetParam();
-    // The adapter's tuning ends well: a tuning judged passes.
+    // The adapter's tuning ends well: a tuning judged passes. It lasts longer than the server's
+    // tries of a start without an answer and the first check after them, also on a loaded machine
+    // (where a 3 s tuning could end before the first check and leave a started tuning unseen).
     constexpr std::int16_t kTunedBeta = 3;
-    ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::milliseconds{3000}, kTunedBeta));
+    ASSERT_NO_FATAL_FAILURE(StartAdapter(std::chrono::seconds{12}, kTunedBeta));
     ASSERT_EQ(m_device.SendCanned("Read PID Slot 0"), kv::appkit::kSendAnswered);
     const std::vector<std::uint8_t> betaBefore = Stored("PIDData BETA#0");
     ClearWire();
