@@ -39,12 +39,13 @@ status=0
 read -r wall user sys < <(tail -n 1 "$work/time")
 tail -n 5 "$work/test.log" | sed 's/^/  | /'
 
-# .ninja_log (v5): start end mtime output hash; times in ms. Steps restarted by a later run
-# appear twice: keep the last.
+# .ninja_log (v5): start end mtime output hash; times in ms. A step with several outputs (Qt's
+# code generation) has a line per output, all with its command's hash: it counts once. A step
+# run again by a later build appears twice: keep the last.
 summary() {
   awk -v top="$top" -F'\t' '
     FNR == 1 { next }
-    { key = FILENAME ":" $4; ms[key] = $2 - $1; out[key] = $4; dir[key] = FILENAME }
+    { key = FILENAME ":" $5; ms[key] = $2 - $1; out[key] = $4; dir[key] = FILENAME }
     END {
       for (k in ms) {
         total += ms[k]
