@@ -94,15 +94,12 @@ endfunction()
 
 include(KvPrecompiledHeaders)
 
-# kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN] [ALONE])
+# kv_add_gtest(<target> LABEL <label> SOURCES <files...> LIBS <targets...> [OWN_MAIN])
 # One GoogleTest binary per component, run by ctest as KV_TEST_SHARDS shards (GoogleTest's own
 # sharding): starting a sanitized process costs far more than most cases, so a process per case
 # would spend the run on start-up, while shards still let ctest -j spread the work. The longest
 # binaries run as twice as many shards (cmake/KvTestCosts.cmake).
 # OWN_MAIN: the sources bring main() (e.g. one that creates a QApplication).
-# ALONE: no other test runs beside its shards. For the binaries whose simulated line lets the
-# fake clock run only so far ahead of real time while a reply is on its way (hartio's
-# ClockDriver): with many tests at once on few cores, a reply could be held up past its wait.
 # Window tests always run on Qt's offscreen platform.
 set(KV_TEST_SHARDS 4 CACHE STRING "ctest shards per GoogleTest binary")
 include(KvTestCosts)
@@ -117,7 +114,7 @@ function(kv_test_code target)
 endfunction()
 
 function(kv_add_gtest target)
-  cmake_parse_arguments(ARG "OWN_MAIN;ALONE" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT KV_BUILD_TESTS)
     return()
   endif()
@@ -140,9 +137,6 @@ function(kv_add_gtest target)
       TIMEOUT 600
       COST ${cost}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};QT_QPA_PLATFORM=offscreen")
-    if(ARG_ALONE)
-      set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
-    endif()
   endforeach()
 endfunction()
 

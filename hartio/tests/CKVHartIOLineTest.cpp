@@ -455,7 +455,7 @@ struct OneTryCase {
     const char* name;
     std::vector<Fault> faults;  // what device 0 does with the request
     bool pace;                  // false: the device answers at once, with no turnaround
-    bool gone;                  // the line goes once the device has heard the request
+    bool gone;                  // the line goes while the server awaits the reply
     std::int16_t error;         // the try's outcome
     std::uint8_t responseCode;  // of an answer (error 0)
 };
@@ -492,7 +492,10 @@ TEST_P(OneTryTest, PutsTheRequestOnTheLineOnce) {
     m_line.ScriptFaults(0, c.faults);
     auto send = std::async(std::launch::async, [this] { return SendRequest(*m_server, 1); });
     if (c.gone) {
-        ASSERT_TRUE(Eventually([&] { return Received().size() > heard; }));
+        // The line goes during the reply wait: once the device has heard the request and the
+        // server's write has ended (a line gone while the write drains fails the write itself).
+        ASSERT_TRUE(Eventually(
+            [&] { return Received().size() > heard && m_server->FramesWritten() > written; }));
         m_serial->Stop();
     }
     const RequestOutcome out = send.get();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ServerFixture.h"
 #include "kv/platform/Clock.h"
 #include "kv/platform/DebugOutput.h"
@@ -75,7 +77,9 @@ class EventLogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::path(::testing::TempDir()) / (std::string("hartio_log_") + info->name());
+        // The process id too: two runs of the suite may share the machine.
+        m_folder = fs::path(::testing::TempDir()) /
+                   (std::string("hartio_log_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         EventLog::SetFolder(m_folder.string());

@@ -71,7 +71,9 @@ protected:
                                                     (server->IsIoIdle() && !parking);
                                          },
                                          [server] { return server->IsAwaitingReply(); },
-                                         [] { return 0u; }, [] { return 0u; }});
+                                         [] { return 0u; },
+                                         [] { return 0u; },
+                                         {}});
     }
 
     void StartWithDevice(const FakePrmZScript& script) {

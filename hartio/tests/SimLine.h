@@ -52,6 +52,7 @@ public:
         Probe awaiting;           // a written request awaits its reply
         Counter requestsWritten;  // requests the server has written so far
         Counter requestsSeen;     // requests the other end of the line has received so far
+        Probe replyOwed;          // the other end owes a held-back reply already due (or none)
     };
 
     ClockDriver(kv::platform::FakeTimeSource& clock, Probes probes)
@@ -87,8 +88,9 @@ public:
     static constexpr auto kStep = std::chrono::milliseconds{1};
 
 private:
-    // Real time the driver waits for a written request to reach the other end before it goes
-    // on regardless (a test that wrote to nobody must not hang).
+    // Real time the driver waits for a written request to reach the other end, or for the other
+    // end to send a reply that has fallen due, before it goes on regardless (a test that wrote
+    // to nobody must not hang).
     static constexpr auto kDeliveryLimit = std::chrono::milliseconds{500};
 
     // While a reply is awaited the clock runs at most this many times faster than real time,
@@ -105,7 +107,13 @@ private:
             return Step::Free;
         }
         const bool awaiting = m_probes.awaiting();
-        if (!awaiting || m_probes.requestsSeen() >= m_probes.requestsWritten()) {
+        const bool requestOnItsWay =
+            awaiting && m_probes.requestsSeen() < m_probes.requestsWritten();
+        // A late reply goes out when the line's thread next looks at the clock; on a loaded
+        // machine that can be long after it fell due, and the reply wait must not run on
+        // meanwhile.
+        const bool replyOwed = m_probes.replyOwed && m_probes.replyOwed();
+        if (!requestOnItsWay && !replyOwed) {
             m_holdSince.reset();
         } else {
             const auto now = std::chrono::steady_clock::now();
@@ -285,7 +293,8 @@ protected:
         m_serial = std::make_unique<kv::hartsim::SerialSimulator>(m_line, options);
         m_serial->Start();
         StartServer(
-            m_serial->Path(), [this] { return m_received.load(); }, open);
+            m_serial->Path(), [this] { return m_received.load(); }, open,
+            [this] { return m_line.LateReplyDue(); });
     }
 
     // The same with the test playing the far end of the line.
@@ -296,7 +305,8 @@ protected:
             raw->Path(), [raw] { return raw->RequestsSeen(); }, open);
     }
 
-    void StartServer(const std::string& path, ClockDriver::Counter requestsSeen, bool open) {
+    void StartServer(const std::string& path, ClockDriver::Counter requestsSeen, bool open,
+                     ClockDriver::Probe replyOwed = {}) {
         ASSERT_TRUE(m_env.MapPort(kSimPort, path));
         m_server = MakeServer();
         ASSERT_TRUE(m_server);
@@ -311,13 +321,14 @@ protected:
         // pass but blocked, say on the port mutex that a caller holds while it sleeps out the
         // modem's settle time, and only moving time ends either wait.
         m_driver = std::make_unique<ClockDriver>(
-            m_clock, ClockDriver::Probes{
-                         [server, clock] {
-                             return !server->IsIoThreadRunning() || server->IsIoIdle() ||
-                                    clock->PendingWaiters() >= 2;
-                         },
-                         [server] { return server->IsAwaitingReply(); },
-                         [server] { return server->FramesWritten(); }, std::move(requestsSeen)});
+            m_clock, ClockDriver::Probes{[server, clock] {
+                                             return !server->IsIoThreadRunning() ||
+                                                    server->IsIoIdle() ||
+                                                    clock->PendingWaiters() >= 2;
+                                         },
+                                         [server] { return server->IsAwaitingReply(); },
+                                         [server] { return server->FramesWritten(); },
+                                         std::move(requestsSeen), std::move(replyOwed)});
         if (open) {
             ASSERT_EQ(m_server->OpenComPort(kSimPort, kSimBaud), S_OK)
                 << kv::hartio::SerialPortProblem(kSimPort);

@@ -323,7 +323,10 @@ TEST_F(RunningProcedureLineTest, PollIdleAtOnceEndsWithOk) {
 }
 
 TEST_F(RunningProcedureLineTest, PollRunningWithZeroPercentKeepsTheBar) {
-    ASSERT_NO_FATAL_FAILURE(StartRpt());
+    // An autotune long enough to stay at 0 % however far the clock runs while the poll waits.
+    kv::hartsim::Level38900Options options;
+    options.autotuneTime = std::chrono::hours{1};
+    ASSERT_NO_FATAL_FAILURE(StartRpt(options));
     StartAutotune();
     RunningProcedureModel model;
     int changes = 0;

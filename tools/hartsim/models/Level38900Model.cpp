@@ -1127,8 +1127,7 @@ std::uint8_t Level38900Model::Act(SimDevice& device, const Layout& layout,
             if (layout.sub == 8) {
                 m_procedure = Procedure::Autotune;
                 m_procedureStart = m_last;
-                m_procedureLength =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(kAutotuneTime);
+                m_procedureLength = m_options.autotuneTime;
             }
             return kRcSuccess;
         case 150:

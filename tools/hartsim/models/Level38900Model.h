@@ -36,6 +36,8 @@ namespace level38900 {
 struct Layout;
 }
 
+constexpr auto kAutotuneTime = std::chrono::seconds{40};
+
 struct Level38900Options {
     std::uint16_t firmware = 10104;  // 10101..10104: SWRev + 100 TxRev + 10000 (HWRev >> 3)
     bool controller = false;         // the controller option (and active)
@@ -58,12 +60,13 @@ struct Level38900Options {
     int muxStaleReads = 0;
     // Tests: when not 0, 136 answers only this many data bytes.
     std::size_t statusReplyLength = 0;
+    // Tests: how long an autotune runs (a long one stays at 0 % however the clock runs).
+    std::chrono::milliseconds autotuneTime = kAutotuneTime;
 };
 
 constexpr std::size_t kLevel38900Faults = 64;
 constexpr std::int32_t kNotCalibratedLow = -5000000;
 constexpr std::int32_t kNotCalibratedHigh = 5000000;
-constexpr auto kAutotuneTime = std::chrono::seconds{40};
 constexpr auto kSweepPointTime = std::chrono::milliseconds{60};
 
 // Takes the model's own keys out of "KEY=VALUE,..." (hartsim --model level38900,...): returns the
@@ -111,6 +114,11 @@ public:
     void SetCalibrationRange(std::int32_t lower, std::int32_t upper);
     // The SG meter's raw range ("SGmeterLRV", "SGmeterURV") as its calibration would leave it.
     void SetSgMeterRange(std::int32_t lower, std::int32_t upper);
+    // A stored value changed at the transmitter's own keys.
+    void SetNumberLocally(std::string_view key, std::uint32_t value, std::size_t size) {
+        SetNumber(key, value, size);
+    }
+    void SetFloatLocally(std::string_view key, float value) { SetFloat(key, value); }
     // Frame-log masking: the byte ranges of a request's data that hold secrets.
     static std::vector<std::pair<std::size_t, std::size_t>> SecretRanges(
         std::uint8_t command, std::span<const std::uint8_t> data);

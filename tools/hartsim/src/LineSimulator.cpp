@@ -417,8 +417,7 @@ std::vector<std::uint8_t> LineSimulator::Tick() {
         if (!m_receiver.Idle() && now - m_lastByte >= kAbandonedFrameGap) {
             m_receiver.Reset();
         }
-        // A device in its boot loader neither bursts nor shares the line with a second master.
-        if (!m_receiver.Idle() || (m_bootLoader && m_bootLoader->Running())) {
+        if (!MayTransmit(now)) {
             return out;
         }
         for (Slot& slot : m_slots) {
@@ -432,6 +431,21 @@ std::vector<std::uint8_t> LineSimulator::Tick() {
     }
     Deliver(log);
     return out;
+}
+
+bool LineSimulator::MayTransmit(TimePoint now) const {
+    // A frame that stopped arriving a gap ago is abandoned (Tick resets the receiver). A device
+    // in its boot loader neither bursts nor shares the line with a second master.
+    const bool receiving = !m_receiver.Idle() && now - m_lastByte < kAbandonedFrameGap;
+    return !receiving && !(m_bootLoader && m_bootLoader->Running());
+}
+
+bool LineSimulator::LateReplyDue() const {
+    std::lock_guard lock(m_mutex);
+    const TimePoint now = kv::platform::Clock().Now();
+    return MayTransmit(now) && std::ranges::any_of(m_slots, [now](const Slot& slot) {
+               return !slot.late.empty() && slot.late.front().first <= now;
+           });
 }
 
 std::vector<std::uint8_t> LineSimulator::LateReply(Slot& slot, TimePoint now, LogEntries& log) {

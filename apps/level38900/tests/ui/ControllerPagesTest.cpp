@@ -132,6 +132,14 @@ TEST_F(ControllerPagesTest, TheSetupPageShowsAndHidesTheRatioControls) {
     EXPECT_EQ(m_setup->Edit(SetupEdit::P).text(), QStringLiteral("1.50"));
     Shot("level-controller-setup-ratio.png");
 
+    // The setpoint takes the level's units and range, in the device too: the monitor's poll
+    // (its 3 carries the setpoint units) may answer while the pages change.
+    m_line.EditDevice(0, [this](kv::hartsim::SimDevice& device) {
+        const kv::hartsim::DeviceState& state = device.State();
+        m_level->SetNumberLocally("LocalSP Units", state.rangeUnits, 1);
+        m_level->SetFloatLocally("Lower SP", state.lowerRangeValue);
+        m_level->SetFloatLocally("Upper SP", state.upperRangeValue);
+    });
     SetLevelByte("LocalSP Units", kv::pallas::DeviceByte("PV_Units"));
     SetLevelFloat("Lower SP", LevelFloat("PV_LRV"));
     SetLevelFloat("Upper SP", LevelFloat("PV_URV"));

@@ -95,6 +95,9 @@ public:
     // What is due on the line by itself now (late replies, burst frames, the second master's
     // exchange); empty while a frame is arriving.
     std::vector<std::uint8_t> Tick();
+    // Whether Tick would now send a reply that a late fault held back (it has fallen due, and no
+    // frame is arriving).
+    bool LateReplyDue() const;
     // A boot loader that takes the line's bytes while it runs (see BootLoader.h).
     void AttachBootLoader(std::shared_ptr<BootLoader> loader);
 
@@ -118,6 +121,8 @@ private:
                                            const CommandRequest& request);
     std::vector<std::uint8_t> Encode(const SimDevice& device, Frame frame,
                                      const CommandReply& reply, const Fault& fault) const;
+    // Whether the devices may transmit by themselves now (m_mutex held).
+    bool MayTransmit(TimePoint now) const;
     // The oldest reply a late fault held back, once it is due.
     std::vector<std::uint8_t> LateReply(Slot& slot, TimePoint now, LogEntries& log);
     std::vector<std::uint8_t> Burst(Slot& slot, TimePoint now, LogEntries& log);
