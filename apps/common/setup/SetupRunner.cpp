@@ -83,6 +83,8 @@ void SetupRunner::Changed() {
 
 template <class Step>
 std::optional<std::string> SetupRunner::Guard(int row, Step&& step) {
+    const bool wasRunning = StillRuns(row);
+    const int stops = m_stops;
     try {
         std::forward<Step>(step)();
         return std::nullopt;
@@ -90,7 +92,10 @@ std::optional<std::string> SetupRunner::Guard(int row, Step&& step) {
         std::string reason = FailureReason();
         kv::devframework::FrameworkLog(kLogError, "Setup task on row %d failed: %s", row,
                                        reason.c_str());
-        if (row >= 0 && row < m_count) {
+        // A step that pumps the window's messages (the watch's poll, its status read) may have
+        // handled a cancel whose stop ended the row: the row keeps what the stop left.
+        const bool stoppedMeanwhile = wasRunning && !StillRuns(row) && m_stops != stops;
+        if (row >= 0 && row < m_count && !stoppedMeanwhile) {
             FailTask(row, std::string(kTaskFailed) + " - " + reason);
         }
         return reason;
@@ -362,7 +367,7 @@ void SetupRunner::StopCurrentTask() {
             } else if (m_step) {
                 EndTask(m_current, End::Canceled);
             }
-            m_stopped = true;
+            ++m_stops;
             m_aborting = false;
         }
     }
@@ -416,7 +421,7 @@ TaskEnd SetupRunner::RunEnd() const {
     if (m_endLost) {
         return TaskEnd::EndLost;
     }
-    if (m_stopped) {
+    if (m_stops > 0) {
         return TaskEnd::Cancelled;
     }
     return m_finished && Result() == IDOK ? TaskEnd::Finished : TaskEnd::Failed;

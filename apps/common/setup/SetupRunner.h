@@ -246,7 +246,8 @@ private:
     // Runs one step of the run on the device (a task's start, its drive, the watch, the stop of
     // a cancelled task, the return to the starting mode). A step that throws (a server call that
     // failed, a hook's own error) does not end the run: a task on `row` ends red "Failed - " and
-    // the reason, any other row fails the run. The reason when it threw.
+    // the reason (unless a cancel handled during the step stopped the row), any other row fails
+    // the run. The reason when it threw.
     template <class Step>
     std::optional<std::string> Guard(int row, Step&& step);
     void StartNextTask();
@@ -283,7 +284,7 @@ private:
     bool m_communicationsLost = false;
     bool m_stopGivenUp = false;
     bool m_endLost = false;
-    bool m_stopped = false;  // a running task's procedure was stopped
+    int m_stops = 0;                   // running tasks' procedures stopped so far
     bool m_stopFoundLineLost = false;  // the stop under way found the line lost: ends the run
     int m_lostPolls = 0;
     kv::platform::TimePoint m_runStart{};

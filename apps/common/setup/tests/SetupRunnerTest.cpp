@@ -718,7 +718,8 @@ TEST_F(SetupRunnerTest, ACancelClickedWhileTheStopPumpsStartsNoSecondStop) {
 // and every row after it, and where the program cancels the whole run for a Cancel Current Task
 // before the first task, the first task's preparation counts as before it.
 TEST_F(SetupRunnerTest, ACancelHandledWhileTheRunnerPumpsIsNotFollowedByTheTask) {
-    enum class Where { Poll, StatusRead, Preparation };
+    // (ThenThrows: the step fails after the click, as a server call may once the stop ran.)
+    enum class Where { Poll, PollThenThrows, StatusRead, StatusReadThenThrows, Preparation };
     enum class Click { Current, All };
     struct PumpCase {
         const char* name;
@@ -758,6 +759,24 @@ TEST_F(SetupRunnerTest, ACancelHandledWhileTheRunnerPumpsIsNotFollowedByTheTask)
          false,
          {"start 4", "poll", "status", "abort 4", "start 1"},
          {kCanceledRow, kGreen, kFailedRun},
+         TaskEnd::Cancelled},
+        {"Cancel Current Task in a poll that then throws",
+         {4, 1},
+         Where::PollThenThrows,
+         0,
+         Click::Current,
+         false,
+         {"start 4", "poll", "abort 4", "start 1"},
+         {kCanceledRow, kGreen, kFailedRun},
+         TaskEnd::Cancelled},
+        {"Cancel All in a status read that then throws",
+         {4, 1},
+         Where::StatusReadThenThrows,
+         0,
+         Click::All,
+         false,
+         {"start 4", "poll", "status", "abort 4"},
+         {kCanceledRow, kCanceledRow, kFailedRun},
          TaskEnd::Cancelled},
         {"Cancel Current Task in the preparation",
          {4, 1},
@@ -835,12 +854,25 @@ TEST_F(SetupRunnerTest, ACancelHandledWhileTheRunnerPumpsIsNotFollowedByTheTask)
             clicked = true;
             c.click == Click::All ? m_runner->CancelAll() : m_runner->CancelCurrentTask();
         };
+        const auto clickThenThrow = [&click, &clicked] {
+            const bool before = clicked;
+            click();
+            if (!before && clicked) {
+                Throw(Thrown::ComError);
+            }
+        };
         switch (c.where) {
             case Where::Poll:
                 m_tasks->whilePolling = click;
                 break;
+            case Where::PollThenThrows:
+                m_tasks->whilePolling = clickThenThrow;
+                break;
             case Where::StatusRead:
                 m_tasks->whileReadingStatus = click;
+                break;
+            case Where::StatusReadThenThrows:
+                m_tasks->whileReadingStatus = clickThenThrow;
                 break;
             case Where::Preparation:
                 m_tasks->whilePreparing = [&click](SetupRunner&) { click(); };
