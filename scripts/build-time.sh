@@ -72,6 +72,12 @@ for d in "$KV_BUILD_DIR" "$KV_BUILD_DIR-tsan"; do
 done
 [ ${#logs[@]} -gt 0 ] && summary "${logs[@]}"
 
+if [ -f "$KV_BUILD_DIR/.ninja_log" ]; then
+  # Ninja's times count from the start of its run: the last step's end is the build's wall time.
+  awk -F'\t' 'FNR > 1 && $2 > end { end = $2 }
+    END { printf "build wall time: %.0f s (%.1f min); the rest is the tests and the TSan build\n",
+          end / 1000, end / 60000 }' "$KV_BUILD_DIR/.ninja_log"
+fi
 printf 'wall time: %.0f s (%.1f min)\n' "$wall" "$(echo "$wall / 60" | bc -l)"
 printf 'CPU time:  %.0f s (user %.0f s + system %.0f s)\n' "$(echo "$user + $sys" | bc -l)" "$user" "$sys"
 if [ "$status" -ne 0 ]; then
