@@ -83,7 +83,6 @@ void SetupRunner::Changed() {
 
 template <class Step>
 std::optional<std::string> SetupRunner::Guard(int row, Step&& step) {
-    const bool wasRunning = StillRuns(row);
     const int stops = m_stops;
     try {
         std::forward<Step>(step)();
@@ -93,9 +92,9 @@ std::optional<std::string> SetupRunner::Guard(int row, Step&& step) {
         kv::devframework::FrameworkLog(kLogError, "Setup task on row %d failed: %s", row,
                                        reason.c_str());
         // A step that pumps the window's messages (the watch's poll, its status read) may have
-        // handled a cancel whose stop ended the row: the row keeps what the stop left.
-        const bool stoppedMeanwhile = wasRunning && !StillRuns(row) && m_stops != stops;
-        if (row >= 0 && row < m_count && !stoppedMeanwhile) {
+        // handled a cancel whose stop ended the row (the current one): it keeps what the stop
+        // left.
+        if (row >= 0 && row < m_count && m_stops == stops) {
             FailTask(row, std::string(kTaskFailed) + " - " + reason);
         }
         return reason;

@@ -68,6 +68,9 @@ struct LineSimulator::Slot {
     std::deque<std::pair<TimePoint, std::vector<std::uint8_t>>> late;
     TimePoint nextBurst{};
     bool burstToPrimary = true;  // bursts alternate the master bit so both masters get a turn
+
+    // Whether the oldest held-back reply has fallen due by `now`.
+    bool LateDue(TimePoint now) const { return !late.empty() && late.front().first <= now; }
 };
 
 LineSimulator::LineSimulator(LineOptions options) : m_options(options), m_faults(options.seed) {}
@@ -443,13 +446,12 @@ bool LineSimulator::MayTransmit(TimePoint now) const {
 bool LineSimulator::LateReplyDue() const {
     std::lock_guard lock(m_mutex);
     const TimePoint now = kv::platform::Clock().Now();
-    return MayTransmit(now) && std::ranges::any_of(m_slots, [now](const Slot& slot) {
-               return !slot.late.empty() && slot.late.front().first <= now;
-           });
+    return MayTransmit(now) &&
+           std::ranges::any_of(m_slots, [now](const Slot& slot) { return slot.LateDue(now); });
 }
 
 std::vector<std::uint8_t> LineSimulator::LateReply(Slot& slot, TimePoint now, LogEntries& log) {
-    if (slot.late.empty() || now < slot.late.front().first) {
+    if (!slot.LateDue(now)) {
         return {};
     }
     std::vector<std::uint8_t> wire = std::move(slot.late.front().second);
