@@ -17,11 +17,11 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Jvp2MonitorFixture.h"
+#include "QueuedChooser.h"
 #include "datafile/Jvp2DataKeys.h"
 #include "diagnostics/DgnRecordReader.h"
 #include "diagnostics/DiagnosticDataFile.h"
@@ -95,12 +95,7 @@ ak::DiagCurveSet Ramp(int n, float a, float b) {
     return curves;
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kv::appkit::test::ReadTextFile;
 
 // The record of `kinds` a picker over the file's text lists first (the file after its header).
 std::optional<ak::DgnRecord> PickFirst(const std::string& fileText, const char* kinds,
@@ -157,7 +152,7 @@ protected:
                     if (pickFile.empty()) {
                         return std::nullopt;
                     }
-                    return PickFirst(ReadAll(pickFile), kind, "JVP2");
+                    return PickFirst(ReadTextFile(pickFile), kind, "JVP2");
                 });
                 parts.dialogs.SetSignatureChoice([&] { return saveChoice; });
                 parts.dialogs.SetChooser(&chooser);
@@ -868,7 +863,7 @@ TEST_F(Jvp2DiagnosticsPageTest, TheDataFileRecordsReadBackAndItsRefusals) {
         model.OnPerformDiag();
         chooser.answers.push_back(path.string());
         model.OnSaveDiagnosticData();
-        std::string text = ReadAll(path);
+        std::string text = ReadTextFile(path);
         // The header's time is the file's creation time (the clock of the system).
         const std::string header = ak::FormatDgnHeader(
             tag, static_cast<long>(Jvp2().boundValues.DeviceID), clock, ak::DgnGenerationJvp20());
@@ -897,7 +892,7 @@ TEST_F(Jvp2DiagnosticsPageTest, TheDataFileRecordsReadBackAndItsRefusals) {
         ClearWire();
         model.OnSaveDiagnosticData();
         EXPECT_EQ(Commands(), (std::vector<int>{192, 192}));
-        text = ReadAll(path);
+        text = ReadTextFile(path);
         for (const char* kind : {"STEP", "SIG-POS", "SIG-EXT", "SIG-C", "SIG-S", "SIG-F"}) {
             SCOPED_TRACE(kind);
             const std::optional<ak::DgnRecord> record = PickFirst(text, kind, tag);
@@ -928,7 +923,7 @@ TEST_F(Jvp2DiagnosticsPageTest, TheDataFileRecordsReadBackAndItsRefusals) {
             chooser.answers.push_back(other.string());
             model.OnSaveDiagnosticData();
             EXPECT_EQ(Told().back(), Rc(r.message));
-            EXPECT_EQ(ReadAll(other), r.header);
+            EXPECT_EQ(ReadTextFile(other), r.header);
         }
     });
 }

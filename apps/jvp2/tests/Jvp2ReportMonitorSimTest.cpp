@@ -7,11 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Jvp2ReportLine.h"
+#include "QueuedChooser.h"
 #include "datafile/Jvp2DataKeys.h"
 #include "kv/platform/ProfileFile.h"
 #include "report/Jvp2Report.h"
@@ -27,10 +27,7 @@ constexpr char kTemplate[] =
     "{\\rtf1 Tag=$$Tag; HW=$$HWRev; Mode=$$Mode; Units=$$PresUnits; Speeds=$$SpeedBaseline,"
     "$$SpeedSaved,$$Speed; Ex0=$$OptionConfigEx0; Boost=$$Boost; $$}";
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using kv::appkit::test::ReadTextFile;
 
 // The Monitor's report services with the program's report and a starter that records.
 class ReportServices final : public Jvp2MonitorServices {
@@ -100,7 +97,7 @@ TEST_F(Jvp2ReportMonitorLine, ReportAsksReadsTheDeviceWritesTempRtfAndStartsTheP
     EXPECT_EQ(m_report.started,
               (std::vector<std::vector<std::string>>{{kWriter, report.string()}}));
     EXPECT_EQ(
-        ReadAll(report),
+        ReadTextFile(report),
         "{\\rtf1 Tag=JVP2    ; HW=1; Mode=Normal; Units=psi; Speeds=4,3,5; Ex0=0; Boost=?????; "
         "?????}");
     EXPECT_EQ(Commands(), (std::vector<int>{191, 139, 2, 141, 137, 202, 192, 192, 192}));
@@ -136,7 +133,8 @@ TEST_F(Jvp2ReportMonitorLine, AServerThatFailsMidReadsIsToldAndTheReportShowsThe
     const std::filesystem::path report = m_temp / "Temp.rtf";
     EXPECT_EQ(m_report.started,
               (std::vector<std::vector<std::string>>{{kWriter, report.string()}}));
-    EXPECT_NE(ReadAll(report).find("Speeds=4,3,9;"), std::string::npos) << ReadAll(report);
+    EXPECT_NE(ReadTextFile(report).find("Speeds=4,3,9;"), std::string::npos)
+        << ReadTextFile(report);
     EXPECT_EQ(Commands(), (std::vector<int>{191, 139, 2, 141, 137, 202, 192, 192}));
     EXPECT_EQ(m_notifier.Unexpected(), 0);
 }
@@ -182,7 +180,7 @@ TEST_F(Jvp2ReportMonitorLine, TheAutomaticReportIsNamedAfterTheTagAskingNothing)
     EXPECT_EQ(report.parent_path(), m_temp);
     EXPECT_EQ(report.filename().string().rfind("JVP2", 0), 0U) << report;
     EXPECT_EQ(report.extension(), ".rtf");
-    EXPECT_NE(ReadAll(report).find("Tag=JVP2    ; HW=1;"), std::string::npos);
+    EXPECT_NE(ReadTextFile(report).find("Tag=JVP2    ; HW=1;"), std::string::npos);
 }
 
 }  // namespace

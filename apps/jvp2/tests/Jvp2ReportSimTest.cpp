@@ -34,7 +34,7 @@ namespace ak = kv::appkit;
 using kv::hartsim::Fault;
 using kv::hartsim::FaultKind;
 
-constexpr int kReadSignature = 192;
+constexpr int kReportReadSignature = 192;
 constexpr int kReadMemory = 252;
 constexpr int kReadOptionBytes = 202;
 const std::vector<int> kPlainReads{191, 139, 2, 141, 137};
@@ -60,7 +60,7 @@ void HoldValues() {
 // 191, 139, 2, 141, 137, then 192 for curves 2, 1, 0, then 252.
 constexpr int kBeforeSaved = 6;
 constexpr int kBeforeRaw = 8;
-const std::vector<Fault> kAllTriesLost(4, Fault{FaultKind::NoReply});
+const std::vector<Fault> kReportAllTriesLost(4, Fault{FaultKind::NoReply});
 
 std::vector<int> Plus(std::vector<int> commands, const std::vector<int>& more) {
     commands.insert(commands.end(), more.begin(), more.end());
@@ -112,7 +112,8 @@ TEST_P(Jvp2ReportReadTest, ReadReportDataSendsWhatTheFirmwareHas) {
     });
 }
 
-const std::vector<int> kSignatures{kReadSignature, kReadSignature, kReadSignature};
+const std::vector<int> kSignatures{kReportReadSignature, kReportReadSignature,
+                                   kReportReadSignature};
 
 INSTANTIATE_TEST_SUITE_P(
     Firmware, Jvp2ReportReadTest,
@@ -174,7 +175,7 @@ TEST_F(Jvp2ReportLine, ADataFileSaveCarriesTheSignaturesTheReportReads) {
         hooks.readReportData = ReadReportData;
         hooks.chooser = [&](const ak::FileChoice&) { return std::optional(file.string()); };
         ASSERT_EQ(SaveDeviceDataFile(hooks), 1);
-        EXPECT_EQ(CountOf(Commands(), kReadSignature), 3);
+        EXPECT_EQ(CountOf(Commands(), kReportReadSignature), 3);
         for (const auto& [key, speed] :
              {std::pair{"Speed", kCurrentSpeed}, std::pair{"SavedSpeed", kSavedSpeed},
               std::pair{"BaselineSpeed", kBaselineSpeed}}) {
@@ -220,7 +221,7 @@ TEST_F(Jvp2ReportLine, ASaveWhoseServerFailsMidReadsWritesNothingAndTellsIt) {
         EXPECT_FALSE(saved);
         EXPECT_FALSE(std::filesystem::exists(file));
         EXPECT_EQ(chosen, 0) << "no file is asked for after the reads broke off";
-        EXPECT_EQ(Commands(), Plus(kPlainReads, {kReadSignature, kReadSignature}))
+        EXPECT_EQ(Commands(), Plus(kPlainReads, {kReportReadSignature, kReportReadSignature}))
             << "nothing after the saved signature";
         EXPECT_EQ(Jvp2SignatureRecords().current.speed, kHeldSpeed);
         const std::vector<std::string> boxes = BoxesFrom(m_notifier, before);
@@ -268,7 +269,7 @@ TEST_F(Jvp2ReportLine, ARestoreWhoseReadsBreakOffStillRefreshesThePages) {
         EXPECT_EQ(refreshed, std::vector<std::string>{"after the reads broke off"});
         EXPECT_NE(std::find(log.begin(), log.end(), "configure.WriteToDevice"), log.end());
         EXPECT_NE(std::find(log.begin(), log.end(), "calibrate.WriteToDevice"), log.end());
-        EXPECT_EQ(Commands(), Plus(kPlainReads, {kReadSignature, kReadSignature}))
+        EXPECT_EQ(Commands(), Plus(kPlainReads, {kReportReadSignature, kReportReadSignature}))
             << "nothing after the saved signature";
         const std::vector<std::string> boxes = BoxesFrom(m_notifier, before);
         ASSERT_EQ(boxes.size(), 3U) << ::testing::PrintToString(boxes);
@@ -280,7 +281,7 @@ TEST_F(Jvp2ReportLine, ARestoreWhoseReadsBreakOffStillRefreshesThePages) {
     });
 }
 
-struct FaultCase {
+struct ReportFaultCase {
     const char* name;
     int before;                 // requests answered before the faults
     std::vector<Fault> faults;  // then
@@ -295,10 +296,10 @@ struct FaultCase {
     bool zeroSlope = false;
 };
 
-class Jvp2ReportFaultTest : public Jvp2ReportLineOf<FaultCase> {};
+class Jvp2ReportFaultTest : public Jvp2ReportLineOf<ReportFaultCase> {};
 
 TEST_P(Jvp2ReportFaultTest, AnUnansweredReadKeepsOrFallsBack) {
-    const FaultCase& c = GetParam();
+    const ReportFaultCase& c = GetParam();
     StartCalibratedLine();
     Device([&](kv::hartsim::Jvp2Model& device) {
         device.SetMemoryReplyBytes(c.memoryReplyBytes);
@@ -334,77 +335,81 @@ const std::vector<Fault> kSilentFromTheSaved(12, Fault{FaultKind::NoReply});
 INSTANTIATE_TEST_SUITE_P(
     Faults, Jvp2ReportFaultTest,
     ::testing::Values(
-        FaultCase{"Clean", 0, {}, false, 0, true, kDeviceSlope, kDeviceOffset},
-        FaultCase{"SavedLostOnce",
-                  kBeforeSaved,
-                  {{FaultKind::NoReply}},
-                  false,
-                  0,
-                  true,
-                  kDeviceSlope,
-                  kDeviceOffset},
-        FaultCase{"SavedBusyOnce",
-                  kBeforeSaved,
-                  {{FaultKind::Busy}},
-                  false,
-                  0,
-                  true,
-                  kDeviceSlope,
-                  kDeviceOffset},
-        FaultCase{"SavedFromAnotherAddress",
-                  kBeforeSaved,
-                  {{FaultKind::WrongAddress}},
-                  false,
-                  0,
-                  true,
-                  kDeviceSlope,
-                  kDeviceOffset},
-        FaultCase{"SavedNeverAnswered", kBeforeSaved, kAllTriesLost, false, 1, false, kDeviceSlope,
-                  kDeviceOffset},
-        FaultCase{"SavedRefused", kBeforeSaved, kAllTriesRefused, false, 0, false, kDeviceSlope,
-                  kDeviceOffset},
-        FaultCase{"RawReadLostOnce",
-                  kBeforeRaw,
-                  {{FaultKind::NoReply}},
-                  false,
-                  0,
-                  true,
-                  kDeviceSlope,
-                  kDeviceOffset},
-        FaultCase{"RawReadFromAnotherAddress",
-                  kBeforeRaw,
-                  {{FaultKind::WrongAddress}},
-                  false,
-                  0,
-                  true,
-                  kDeviceSlope,
-                  kDeviceOffset},
-        FaultCase{"RawReadNeverAnswered", kBeforeRaw, kAllTriesLost, false, 0, true, kNominalSlope,
-                  0.0F},
-        FaultCase{"RawReadBusy", kBeforeRaw, std::vector<Fault>(4, Fault{FaultKind::Busy}), false,
-                  0, true, kNominalSlope, 0.0F},
-        FaultCase{"RawReadRefused", kBeforeRaw, kAllTriesRefused, false, 0, true, kNominalSlope,
-                  0.0F},
+        ReportFaultCase{"Clean", 0, {}, false, 0, true, kDeviceSlope, kDeviceOffset},
+        ReportFaultCase{"SavedLostOnce",
+                        kBeforeSaved,
+                        {{FaultKind::NoReply}},
+                        false,
+                        0,
+                        true,
+                        kDeviceSlope,
+                        kDeviceOffset},
+        ReportFaultCase{"SavedBusyOnce",
+                        kBeforeSaved,
+                        {{FaultKind::Busy}},
+                        false,
+                        0,
+                        true,
+                        kDeviceSlope,
+                        kDeviceOffset},
+        ReportFaultCase{"SavedFromAnotherAddress",
+                        kBeforeSaved,
+                        {{FaultKind::WrongAddress}},
+                        false,
+                        0,
+                        true,
+                        kDeviceSlope,
+                        kDeviceOffset},
+        ReportFaultCase{"SavedNeverAnswered", kBeforeSaved, kReportAllTriesLost, false, 1, false,
+                        kDeviceSlope, kDeviceOffset},
+        ReportFaultCase{"SavedRefused", kBeforeSaved, kAllTriesRefused, false, 0, false,
+                        kDeviceSlope, kDeviceOffset},
+        ReportFaultCase{"RawReadLostOnce",
+                        kBeforeRaw,
+                        {{FaultKind::NoReply}},
+                        false,
+                        0,
+                        true,
+                        kDeviceSlope,
+                        kDeviceOffset},
+        ReportFaultCase{"RawReadFromAnotherAddress",
+                        kBeforeRaw,
+                        {{FaultKind::WrongAddress}},
+                        false,
+                        0,
+                        true,
+                        kDeviceSlope,
+                        kDeviceOffset},
+        ReportFaultCase{"RawReadNeverAnswered", kBeforeRaw, kReportAllTriesLost, false, 0, true,
+                        kNominalSlope, 0.0F},
+        ReportFaultCase{"RawReadBusy", kBeforeRaw, std::vector<Fault>(4, Fault{FaultKind::Busy}),
+                        false, 0, true, kNominalSlope, 0.0F},
+        ReportFaultCase{"RawReadRefused", kBeforeRaw, kAllTriesRefused, false, 0, true,
+                        kNominalSlope, 0.0F},
         // The answer stays due far beyond the server's tries, however long a loaded machine
         // makes them; the raw read is the last request, and the line ends with the case.
-        FaultCase{"RawReadLate",
-                  kBeforeRaw,
-                  {{.kind = FaultKind::Delayed, .delay = std::chrono::seconds{30}}},
-                  false,
-                  0,
-                  true,
-                  kNominalSlope,
-                  0.0F},
-        FaultCase{"LineFallsSilent", kBeforeSaved, kSilentFromTheSaved, true, 2, false,
-                  kNominalSlope, 0.0F},
+        ReportFaultCase{"RawReadLate",
+                        kBeforeRaw,
+                        {{.kind = FaultKind::Delayed, .delay = std::chrono::seconds{30}}},
+                        false,
+                        0,
+                        true,
+                        kNominalSlope,
+                        0.0F},
+        ReportFaultCase{"LineFallsSilent", kBeforeSaved, kSilentFromTheSaved, true, 2, false,
+                        kNominalSlope, 0.0F},
         // The floats come only from a reply whose own byte count holds them both, and a slope
         // of 0 is none.
-        FaultCase{"RawReadOfBothFloatsOnly", 0, {}, false, 0, true, kDeviceSlope, kDeviceOffset, 8},
-        FaultCase{"RawReadOfTheStatusOnly", 0, {}, false, 0, true, kNominalSlope, 0.0F, 0},
-        FaultCase{"RawReadOfTheSlopeOnly", 0, {}, false, 0, true, kNominalSlope, 0.0F, 4},
-        FaultCase{"RawReadOneByteShort", 0, {}, false, 0, true, kNominalSlope, 0.0F, 7},
-        FaultCase{"RawReadOfSlopeZero", 0, {}, false, 0, true, kNominalSlope, 0.0F, 24, true}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+        ReportFaultCase{
+            "RawReadOfBothFloatsOnly", 0, {}, false, 0, true, kDeviceSlope, kDeviceOffset, 8},
+        ReportFaultCase{"RawReadOfTheStatusOnly", 0, {}, false, 0, true, kNominalSlope, 0.0F, 0},
+        ReportFaultCase{"RawReadOfTheSlopeOnly", 0, {}, false, 0, true, kNominalSlope, 0.0F, 4},
+        ReportFaultCase{"RawReadOneByteShort", 0, {}, false, 0, true, kNominalSlope, 0.0F, 7},
+        ReportFaultCase{
+            "RawReadOfSlopeZero", 0, {}, false, 0, true, kNominalSlope, 0.0F, 24, true}),
+    [](const ::testing::TestParamInfo<ReportFaultCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace kv::jvp2::test
