@@ -32,8 +32,9 @@ set(KV_TEST_COSTS
   appkit_tests=20
   platform_tests=15)
 
-# A binary whose whole run costs more than this many seconds runs as twice KV_TEST_SHARDS
-# shards: its shards are the longest tests of the run, and the run cannot end before they do.
+# A binary runs as KV_TEST_SHARDS shards for each started this many seconds of its whole run
+# (790 s: three times as many): its shards are the longest tests of the run, and the run cannot
+# end before they do.
 set(KV_TEST_LONG_RUN 300)
 
 # kv_test_shards(<target> <shards-var> <cost-var>): how many shards `target` runs as, and the
@@ -45,9 +46,10 @@ function(kv_test_shards target shards_out cost_out)
       set(total ${CMAKE_MATCH_1})
     endif()
   endforeach()
-  set(shards ${KV_TEST_SHARDS})
-  if(total GREATER KV_TEST_LONG_RUN)
-    math(EXPR shards "${KV_TEST_SHARDS} * 2")
+  math(EXPR runs "(${total} + ${KV_TEST_LONG_RUN} - 1) / ${KV_TEST_LONG_RUN}")
+  math(EXPR shards "${KV_TEST_SHARDS} * ${runs}")
+  if(shards LESS KV_TEST_SHARDS)
+    set(shards ${KV_TEST_SHARDS})
   endif()
   math(EXPR cost "${total} / ${shards}")
   set(${shards_out} ${shards} PARENT_SCOPE)
