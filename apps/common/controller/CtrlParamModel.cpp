@@ -36,11 +36,11 @@ constexpr int kCmdWriteParams2 = 189;
 
 // The command that brings the device back from manual mode to the mode Apply started in; a
 // start in manual mode stays there.
-struct ModeReturn {
+struct ManualModeReturn {
     int mode;
     int command;
 };
-constexpr std::array<ModeReturn, 3> kModeReturns{{{3, 161}, {6, 167}, {7, 169}}};
+constexpr std::array<ManualModeReturn, 3> kModeReturns{{{3, 161}, {6, 167}, {7, 169}}};
 
 constexpr milliseconds kManualModePause{4000};
 constexpr milliseconds kModePause{1000};
@@ -460,7 +460,7 @@ void CtrlParamModel::Apply(Writes& writes) {
         return;
     }
     const auto back = std::find_if(kModeReturns.begin(), kModeReturns.end(),
-                                   [start](const ModeReturn& r) { return r.mode == start; });
+                                   [start](const ManualModeReturn& r) { return r.mode == start; });
     if (back != kModeReturns.end()) {
         EnterMode(back->command, back->mode, kModePause);
     }

@@ -8,10 +8,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "report/ReportPicture.h"
+
 namespace kv::appkit {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch
 constexpr int kGridMargin = 10;
 constexpr int kGridFrame = 4;
 constexpr int kButtonRow = 50;

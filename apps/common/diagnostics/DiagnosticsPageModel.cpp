@@ -43,7 +43,7 @@ constexpr int kMinFineSpeed = 1;  // extended signature, fine scale: speed x 8 i
 constexpr int kMaxFineSpeed = 200;
 constexpr int kFineSpeedFactor = 8;
 constexpr float kMinExtendedSpan = 10.0F;
-constexpr float kRangeUnset = 0.001F;
+constexpr float kPageRangeUnset = 0.001F;
 constexpr float kResponseScale = 0.1F;  // "ResponseOpen" and "ResponseClosed" count 0.1 s
 constexpr int kUnitBar = 7;
 constexpr int kUnitKpa = 12;
@@ -833,7 +833,7 @@ void DiagnosticsPageModel::RunExtended() {
         m_pressureUnitsCode = m_fileUnit;
         m_lastStart = m_recordStart;
         m_lastEnd = m_recordEnd;
-        if (std::fabs(m_lastStart) < kRangeUnset && std::fabs(m_lastEnd) < kRangeUnset &&
+        if (std::fabs(m_lastStart) < kPageRangeUnset && std::fabs(m_lastEnd) < kPageRangeUnset &&
             !curves.A2.empty()) {
             m_lastStart = curves.A2.front();
             m_lastEnd = curves.A2.back();

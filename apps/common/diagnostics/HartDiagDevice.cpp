@@ -13,7 +13,7 @@ namespace kv::appkit {
 
 namespace {
 
-constexpr int kSignatureRead = 192;
+constexpr int kHartSignatureRead = 192;
 
 CKvHartVariable* Find(const char* name) {
     return kv::devframework::FindDeviceVariable(name, false);
@@ -56,7 +56,7 @@ void HartDiagDevice::SetNumber(const char* name, double value) {
 int HartDiagDevice::Send(int command) {
     CmdCtrlBlock block(false, 1, 1);
     CHartDevice::GetInstance(true)->SendHartCmd(command, &block);
-    if (command == kSignatureRead && block.m_Status == 1) {
+    if (command == kHartSignatureRead && block.m_Status == 1) {
         const std::vector<std::uint8_t> bytes = Bytes("Signature Data");
         SignatureBytes& signature = Diagnostics().context.signatureIn;
         signature.fill(0);

@@ -22,7 +22,7 @@ constexpr int kStepType = 2;
 constexpr int kRampType = 3;
 constexpr int kExtendedType = 6;
 constexpr std::size_t kStepValues = 4;
-constexpr std::size_t kRampValues = 6;
+constexpr std::size_t kTextRampValues = 6;
 constexpr std::size_t kExtendedValues = 8;
 constexpr int kStep63 = 63;
 constexpr float kNoResponseTime = -1.0F;
@@ -181,7 +181,7 @@ void StepTexts(std::span<const float> r, const TestResultTextOptions& options,
 }
 
 void RampTexts(std::span<const float> r, std::vector<std::string>& lines) {
-    if (r.size() < kRampValues) {
+    if (r.size() < kTextRampValues) {
         return;
     }
     lines.push_back(StringPrintf(kHysteresisLine, D(r[0]), D(r[1]), D(r[2])));

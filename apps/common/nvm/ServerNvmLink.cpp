@@ -11,7 +11,7 @@ namespace kv::appkit {
 
 namespace {
 
-constexpr int kReadMemoryCommand = 129;
+constexpr int kNvmReadCommand = 129;
 constexpr int kWriteMemoryCommand = 130;
 constexpr int kReadStatusCommand = 136;
 constexpr std::uint8_t kMemoryDataType = 130;
@@ -41,7 +41,7 @@ std::optional<std::array<std::uint8_t, kNvmReplyBytes>> ServerNvmLink::Read(
     std::uint8_t type, std::uint16_t address) {
     Put("Type", type);
     Put("Address", address);
-    if (!Send(kReadMemoryCommand)) {
+    if (!Send(kNvmReadCommand)) {
         return std::nullopt;
     }
     std::array<std::uint8_t, kNvmReplyBytes> reply{};

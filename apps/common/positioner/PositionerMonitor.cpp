@@ -17,8 +17,8 @@ constexpr Limits kPosLimits{-100.0F, 200.0F};
 constexpr Limits kSigLimits{2.0F, 40.0F};
 constexpr Limits kPresLimits{-100.0F, 1000.0F};
 
-constexpr int kUnitsBar = 7;
-constexpr int kUnitsKpa = 12;
+constexpr int kMonitorUnitsBar = 7;
+constexpr int kMonitorUnitsKpa = 12;
 constexpr float kSlopePsi = 0.004F;
 constexpr float kSlopeBar = 0.0002758F;
 constexpr float kSlopeKpa = 0.02758F;
@@ -48,12 +48,14 @@ PositionerReading LimitPositionerReading(PositionerReading r) {
 }
 
 std::string PressureReadout(float value, int unitCode) {
-    return kv::hartcmds::StringPrintf(unitCode == kUnitsBar ? "%.3f" : "%.1f",
+    return kv::hartcmds::StringPrintf(unitCode == kMonitorUnitsBar ? "%.3f" : "%.1f",
                                       static_cast<double>(value));
 }
 
 float NominalPressureSlope(int unitCode) {
-    return unitCode == kUnitsBar ? kSlopeBar : unitCode == kUnitsKpa ? kSlopeKpa : kSlopePsi;
+    return unitCode == kMonitorUnitsBar   ? kSlopeBar
+           : unitCode == kMonitorUnitsKpa ? kSlopeKpa
+                                          : kSlopePsi;
 }
 
 std::string MonitorCaption(const std::string& title, const std::string& tag, bool offline) {

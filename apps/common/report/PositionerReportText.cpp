@@ -8,12 +8,12 @@ namespace kv::appkit {
 
 namespace {
 
-constexpr std::uint8_t kUnitsBar = 7;
-constexpr std::uint8_t kUnitsKpa = 12;
+constexpr std::uint8_t kReportUnitsBar = 7;
+constexpr std::uint8_t kReportUnitsKpa = 12;
 constexpr const char* kOptionLineEnd = "\r\n";
-constexpr std::uint8_t kModeSetup = 0;
-constexpr std::uint8_t kModeManual = 1;
-constexpr std::uint8_t kModeNormal = 3;
+constexpr std::uint8_t kReportModeSetup = 0;
+constexpr std::uint8_t kReportModeManual = 1;
+constexpr std::uint8_t kReportModeNormal = 3;
 constexpr std::uint8_t kSubmodeFailure = 0x0A;  // bits 1 and 3
 constexpr std::uint8_t kSubmodeFailSafe = 0x02;
 constexpr std::uint8_t kSubmodeLowPower = 0x01;
@@ -75,13 +75,13 @@ const char* ReportIndentedLineBreak(TemplateKind kind) {
 }
 
 std::string PositionerModeText(std::uint8_t mode, std::uint8_t submode) {
-    if (mode == kModeManual) {
+    if (mode == kReportModeManual) {
         return Rc("sCL5_55");
     }
-    if (mode == kModeNormal) {
+    if (mode == kReportModeNormal) {
         return Rc("sCL5_56");
     }
-    if (mode != kModeSetup) {
+    if (mode != kReportModeSetup) {
         return Rc("sCL5_59");
     }
     if ((submode & kSubmodeFailure) == kSubmodeFailure) {
@@ -113,17 +113,17 @@ std::string DisplayStateModeText(std::uint8_t mode) {
 }
 
 ScaledPressureDisplay ScaledPressureDisplayFor(std::uint8_t unitsCode) {
-    if (unitsCode == kUnitsBar) {
+    if (unitsCode == kReportUnitsBar) {
         return {0.0002758, "%7.3f"};
     }
-    if (unitsCode == kUnitsKpa) {
+    if (unitsCode == kReportUnitsKpa) {
         return {0.02758, "%7.1f"};
     }
     return {0.004, "%7.2f"};
 }
 
 const char* FloatPressureFormat(std::uint8_t unitsCode) {
-    return unitsCode == kUnitsBar ? "%6.3f" : "%6.2f";
+    return unitsCode == kReportUnitsBar ? "%6.3f" : "%6.2f";
 }
 
 std::string SignatureTableText(TemplateKind kind,

@@ -24,26 +24,26 @@ constexpr std::array<std::uint8_t, 2> kZlibHeader{0x78, 0x01};
 constexpr std::size_t kStoredBlockMax = 0xFFFF;
 constexpr std::uint8_t kFinalStoredBlock = 0x01;
 constexpr std::uint8_t kStoredBlock = 0x00;
-constexpr std::uint32_t kCrcPolynomial = 0xEDB88320U;
+constexpr std::uint32_t kPngCrcPolynomial = 0xEDB88320U;
 constexpr std::uint32_t kAdlerModulus = 65521U;
 
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+constexpr std::array<std::uint32_t, 256> MakePngCrcTable() {
     std::array<std::uint32_t, 256> table{};
     for (std::uint32_t n = 0; n < table.size(); ++n) {
         std::uint32_t c = n;
         for (int k = 0; k < 8; ++k) {
-            c = (c & 1U) != 0 ? kCrcPolynomial ^ (c >> 1U) : c >> 1U;
+            c = (c & 1U) != 0 ? kPngCrcPolynomial ^ (c >> 1U) : c >> 1U;
         }
         table[n] = c;
     }
     return table;
 }
-constexpr auto kCrcTable = MakeCrcTable();
+constexpr auto kPngCrcTable = MakePngCrcTable();
 
 std::uint32_t Crc32(std::string_view bytes) {
     std::uint32_t crc = 0xFFFFFFFFU;
     for (const char ch : bytes) {
-        crc = kCrcTable[(crc ^ static_cast<std::uint8_t>(ch)) & 0xFFU] ^ (crc >> 8U);
+        crc = kPngCrcTable[(crc ^ static_cast<std::uint8_t>(ch)) & 0xFFU] ^ (crc >> 8U);
     }
     return crc ^ 0xFFFFFFFFU;
 }

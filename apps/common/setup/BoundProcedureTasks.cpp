@@ -42,8 +42,8 @@ constexpr int kTestProcess = 251;
 constexpr int kStopProcess = 253;
 }  // namespace cmd
 
-constexpr int kModeSetup = 0;
-constexpr std::size_t kTagWidth = 8;
+constexpr int kTaskModeSetup = 0;
+constexpr std::size_t kTaskTagWidth = 8;
 constexpr std::size_t kDescriptorWidth = 16;
 constexpr std::size_t kMessageWidth = 32;
 
@@ -70,7 +70,7 @@ constexpr double kCentredLow = 40.0;
 constexpr double kCentredHigh = 60.0;
 constexpr int kErrorLimitsCommand = 175;
 constexpr auto kRepeatStopPause = std::chrono::milliseconds{2000};
-constexpr auto kStopSettle = std::chrono::milliseconds{4000};
+constexpr auto kTaskStopSettle = std::chrono::milliseconds{4000};
 
 constexpr int kDiagSignature = 1;
 constexpr int kDiagExtended = 2;
@@ -80,7 +80,7 @@ constexpr int kSetpointPercent = 1;
 constexpr double kTuneSetpoint = 50.0;
 constexpr double kFullOpenStop = 100.0;
 constexpr double kStepTolerance = 0.01;
-constexpr int kFineSpeedFactor = 8;    // buffer firmware: rate x 8
+constexpr int kTaskFineSpeedFactor = 8;  // buffer firmware: rate x 8
 constexpr int kCoarseSpeedFactor = 4;  // older firmware: rate x 4
 constexpr int kAbortTries = 10;
 
@@ -343,10 +343,10 @@ bool BoundProcedureTasks::SetSetupMode() {
     if (m_hooks.enterSetupMode) {
         return m_hooks.enterSetupMode();
     }
-    if (static_cast<int>(m_device.Get("Mode")) != kModeSetup && m_hooks.goSetup) {
+    if (static_cast<int>(m_device.Get("Mode")) != kTaskModeSetup && m_hooks.goSetup) {
         m_hooks.goSetup();
     }
-    return static_cast<int>(m_device.Get("Mode")) == kModeSetup;
+    return static_cast<int>(m_device.Get("Mode")) == kTaskModeSetup;
 }
 
 // A status that was not read counts as failed: a lost reply never passes a test.
@@ -672,7 +672,7 @@ BoundProcedureTasks::StopPair BoundProcedureTasks::AbortByRepeatedStop(SetupRunn
             continue;
         }
         refused = refused || status != kSendAnswered;
-        m_device.Pause(++taken < kPair ? kRepeatStopPause : kStopSettle);
+        m_device.Pause(++taken < kPair ? kRepeatStopPause : kTaskStopSettle);
     }
     if (taken < kPair) {
         return StopPair::NotTaken;
@@ -706,7 +706,7 @@ void BoundProcedureTasks::BeforeResult(SetupRunner& runner, int resultRow) {
 // ---- tasks 1 and 2 -----------------------------------------------------------------------------
 
 void BoundProcedureTasks::RunSetTagTask(SetupRunner& runner, int row) {
-    m_device.SetText("Tag", Upper(m_request.tag, kTagWidth));
+    m_device.SetText("Tag", Upper(m_request.tag, kTaskTagWidth));
     m_device.SetText("Descriptor", Upper(m_request.descriptor, kDescriptorWidth));
     m_device.SetText("Message", Upper(m_request.message, kMessageWidth));
     Send(cmd::kWriteTag);
@@ -1235,7 +1235,7 @@ void BoundProcedureTasks::PrepareExtended() {
     m_device.Set("StartPos", lowToHigh ? low : high);
     m_device.Set("EndPos", lowToHigh ? high : low);
     m_device.Set("DiagTest", kDiagExtended);
-    const int factor = BufferFirmware() ? kFineSpeedFactor : kCoarseSpeedFactor;
+    const int factor = BufferFirmware() ? kTaskFineSpeedFactor : kCoarseSpeedFactor;
     m_device.Set("Speed", static_cast<int>(r.stepOrPoints * factor));
     m_device.Set("Param", r.sampleRate);
     Front(true);

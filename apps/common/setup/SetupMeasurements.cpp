@@ -14,7 +14,7 @@ namespace kv::appkit {
 namespace {
 
 constexpr int kCmdReadDynamics = 3;
-constexpr int kCmdWriteSetpoint = 155;
+constexpr int kMeasureWriteSetpoint = 155;
 constexpr int kCmdReadSamples = 193;
 constexpr int kSetpointTypeSignal = 0;
 constexpr double kRampStartOffset = 0.1;
@@ -37,28 +37,28 @@ constexpr int kSmoothingWeight = 4;
 
 constexpr int kCmdStopProcess = 253;
 constexpr int kCmdReadTunedValues = 216;
-constexpr int kCmdWritePid = 173;
+constexpr int kMeasureWritePid = 173;
 constexpr int kIdleChecks = 11;
 constexpr int kReturnModeSetup = 0;
 constexpr int kReturnModeNormal = 3;
 constexpr auto kCheckPause = std::chrono::milliseconds{1000};
-constexpr auto kStopSettle = std::chrono::milliseconds{200};
+constexpr auto kMeasureStopSettle = std::chrono::milliseconds{200};
 
 // The response word: the response code in its high byte over the device status.
 constexpr int kResponseCodeShift = 8;
-constexpr int kByteMask = 0xFF;
+constexpr int kMeasureByteMask = 0xFF;
 constexpr int kRcBusy = 32;
 constexpr int kRcDelayedDead = 35;  // 33 initiated, 34 running, 35 dead: asked again
 // The server's status of an exchange it did not finish (a busy device on the table-driven
 // server, which also leaves its response code in the word).
 constexpr int kStatusUnfinished = 0;
-constexpr int kStatusAnswered = 1;
+constexpr int kMeasureStatusAnswered = 1;
 // A first byte with bit 7 set is no response code: the device tells of a request it received
 // garbled (parity, overrun, checksum ...).
 constexpr int kCommErrorByte = 0x80;
 
 constexpr int ResponseCodeOf(int responseWord) {
-    return (responseWord >> kResponseCodeShift) & kByteMask;
+    return (responseWord >> kResponseCodeShift) & kMeasureByteMask;
 }
 
 // What became of one exchange of the ramp; Lost: not done, to be taken again.
@@ -88,7 +88,7 @@ Exchange SendSetpoint(SetupDevice& device, RampState& ramp) {
     }
     device.Set(ramp.names.value,
                ramp.limitSetpoint ? ClampRampSetpoint(ramp.setpoint) : ramp.setpoint);
-    const Exchange sent = Exchanged(device, ramp, kCmdWriteSetpoint);
+    const Exchange sent = Exchanged(device, ramp, kMeasureWriteSetpoint);
     if (sent != Exchange::Lost) {
         ramp.setpointRefused = sent == Exchange::Refused;
     }
@@ -145,7 +145,7 @@ int SendOutcomeOf(const CmdCtrlBlock& block) {
     if (block.IsResponseOk()) {
         return kSendAnswered;
     }
-    if (block.m_Status != kStatusAnswered && block.m_Status != kStatusUnfinished) {
+    if (block.m_Status != kMeasureStatusAnswered && block.m_Status != kStatusUnfinished) {
         return block.m_Status;
     }
     // Status 0 without a response code carries no answer of the device's to refuse with (the
@@ -305,7 +305,7 @@ bool WaitMeasurementStarted(SetupDevice& device, const MeasurementStart& start) 
 bool StopDeviceProcess(SetupDevice& device, const std::function<bool()>& deviceIdle,
                        const std::function<void(const std::string&)>& message) {
     const int status = device.Send(kCmdStopProcess);
-    device.Pause(kStopSettle);
+    device.Pause(kMeasureStopSettle);
     if (status != kSendAnswered) {
         return false;
     }
@@ -337,8 +337,8 @@ bool ReadTunedValues(SetupDevice& device) {
 }
 
 bool WriteTunedValues(SetupDevice& device) {
-    device.PostProcess(kCmdWritePid);
-    return device.Send(kCmdWritePid) == kSendAnswered;
+    device.PostProcess(kMeasureWritePid);
+    return device.Send(kMeasureWritePid) == kSendAnswered;
 }
 
 namespace {

@@ -20,8 +20,8 @@ constexpr std::uint32_t kSignalPen = 0x0000FF;
 // The Y entries take any number: the level range has no limits of the page's own.
 constexpr float kNoEntryLimit = std::numeric_limits<float>::max();
 constexpr int kNoCommand = 0;
-constexpr int kReportSetupCommand = 32950;
-constexpr int kReportCommand = 32780;
+constexpr int kTrendReportSetupCommand = 32950;
+constexpr int kTrendReportCommand = 32780;
 
 }  // namespace
 
@@ -49,8 +49,8 @@ kv::appkit::TrendSetup GlmxTrendSetup() {
     o.appendOrder = {1, 2, 3, 4, 5};
     o.commands.open = kNoCommand;
     o.commands.save = kNoCommand;
-    o.commands.reportSetup = kReportSetupCommand;
-    o.commands.report = kReportCommand;
+    o.commands.reportSetup = kTrendReportSetupCommand;
+    o.commands.report = kTrendReportCommand;
     o.yLowLabel = "Y Low";
     o.yHighLabel = "Y High";
     o.detachedHelpContext = kDetachedTrendHelp;

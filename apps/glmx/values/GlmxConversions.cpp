@@ -13,7 +13,7 @@ namespace kv::glmx {
 
 namespace {
 
-constexpr int kCmdIdentity = 0;
+constexpr int kConversionCmdIdentity = 0;
 constexpr int kCmdAssemblyNumber = 16;
 constexpr int kCmdReadPid = 184;
 constexpr int kCmdWritePid = 185;
@@ -83,7 +83,7 @@ double ControllerTimeUnit() {
 int PostProcessCommandData(int command) {
     GlmxDerivedValues& d = Glmx().derived;
     switch (command) {
-        case kCmdIdentity:
+        case kConversionCmdIdentity:
             ConvertIdentity();
             break;
         case kCmdAssemblyNumber:

@@ -232,56 +232,56 @@ bool DiffersFromDevice(const Jvp1ConfigureValues& v) {
 
 }  // namespace jvp1_configure_model
 
-namespace cm = jvp1_configure_model;
+namespace cfm = jvp1_configure_model;
 
 Jvp1ConfigFlags FlagsOf(const Jvp1ConfigureValues& v, const Jvp1ConfigFlags& device) {
     std::uint8_t f1 = device.flags1;
-    f1 = cm::WithBit(f1, cm::kAirToCloseBit, v.airAction == 1);
-    f1 = cm::WithBit(f1, cm::kDoubleActingBit, v.acting == 1);
-    f1 = cm::WithBit(f1, cm::kReverseBit, v.direction != kDirect);
-    f1 = cm::WithBit(f1, cm::kHardwareReverseBit, v.direction == kHardwareReverse);
-    f1 = cm::WithBit(f1, cm::kFailHighBit, v.failChoice == 1);
-    f1 = cm::WithBit(f1, cm::kBumplessBit, v.bumpless);
+    f1 = cfm::WithBit(f1, cfm::kAirToCloseBit, v.airAction == 1);
+    f1 = cfm::WithBit(f1, cfm::kDoubleActingBit, v.acting == 1);
+    f1 = cfm::WithBit(f1, cfm::kReverseBit, v.direction != kDirect);
+    f1 = cfm::WithBit(f1, cfm::kHardwareReverseBit, v.direction == kHardwareReverse);
+    f1 = cfm::WithBit(f1, cfm::kFailHighBit, v.failChoice == 1);
+    f1 = cfm::WithBit(f1, cfm::kBumplessBit, v.bumpless);
     std::uint8_t f2 = device.flags2;
-    f2 = cm::WithBit(f2, cm::kLowLimitBit, v.lowerLimitEnable);
-    f2 = cm::WithBit(f2, cm::kHighLimitBit, v.upperLimitEnable);
-    f2 = cm::WithBit(f2, cm::kTightShutoffBit, v.tightShutoffEnable);
+    f2 = cfm::WithBit(f2, cfm::kLowLimitBit, v.lowerLimitEnable);
+    f2 = cfm::WithBit(f2, cfm::kHighLimitBit, v.upperLimitEnable);
+    f2 = cfm::WithBit(f2, cfm::kTightShutoffBit, v.tightShutoffEnable);
     // A code the radios do not offer (5 to 7) stays as the device has it.
     if (v.characterization >= 0 && v.characterization <= kCharacterizationCustom) {
-        f2 = static_cast<std::uint8_t>((f2 & ~cm::kCharacterizationMask) |
-                                       (v.characterization << cm::kCharacterizationShift));
+        f2 = static_cast<std::uint8_t>((f2 & ~cfm::kCharacterizationMask) |
+                                       (v.characterization << cfm::kCharacterizationShift));
     }
-    const auto f3 = static_cast<std::uint8_t>((device.flags3 & ~cm::kButtonLockMask) |
-                                              (v.buttonLock & cm::kButtonLockMask));
+    const auto f3 = static_cast<std::uint8_t>((device.flags3 & ~cfm::kButtonLockMask) |
+                                              (v.buttonLock & cfm::kButtonLockMask));
     return {f1, f2, f3};
 }
 
 void LoadFlags(const Jvp1ConfigFlags& flags, Jvp1ConfigureValues& v) {
     const std::uint8_t f1 = flags.flags1;
     const std::uint8_t f2 = flags.flags2;
-    v.airAction = cm::Bit(f1, cm::kAirToCloseBit) ? 1 : 0;
-    v.acting = cm::Bit(f1, cm::kDoubleActingBit) ? 1 : 0;
-    v.direction = !cm::Bit(f1, cm::kReverseBit)          ? kDirect
-                  : cm::Bit(f1, cm::kHardwareReverseBit) ? kHardwareReverse
-                                                         : kSoftwareReverse;
-    v.failChoice = cm::Bit(f1, cm::kFailHighBit) ? 1 : 0;
-    v.bumpless = cm::Bit(f1, cm::kBumplessBit);
-    v.lowerLimitEnable = cm::Bit(f2, cm::kLowLimitBit);
-    v.upperLimitEnable = cm::Bit(f2, cm::kHighLimitBit);
-    v.tightShutoffEnable = cm::Bit(f2, cm::kTightShutoffBit);
-    const int code = (f2 & cm::kCharacterizationMask) >> cm::kCharacterizationShift;
+    v.airAction = cfm::Bit(f1, cfm::kAirToCloseBit) ? 1 : 0;
+    v.acting = cfm::Bit(f1, cfm::kDoubleActingBit) ? 1 : 0;
+    v.direction = !cfm::Bit(f1, cfm::kReverseBit)          ? kDirect
+                  : cfm::Bit(f1, cfm::kHardwareReverseBit) ? kHardwareReverse
+                                                           : kSoftwareReverse;
+    v.failChoice = cfm::Bit(f1, cfm::kFailHighBit) ? 1 : 0;
+    v.bumpless = cfm::Bit(f1, cfm::kBumplessBit);
+    v.lowerLimitEnable = cfm::Bit(f2, cfm::kLowLimitBit);
+    v.upperLimitEnable = cfm::Bit(f2, cfm::kHighLimitBit);
+    v.tightShutoffEnable = cfm::Bit(f2, cfm::kTightShutoffBit);
+    const int code = (f2 & cfm::kCharacterizationMask) >> cfm::kCharacterizationShift;
     v.characterization = code <= kCharacterizationCustom ? code : kNoChoice;
-    v.buttonLock = flags.flags3 & cm::kButtonLockMask;
+    v.buttonLock = flags.flags3 & cfm::kButtonLockMask;
 }
 
 bool TimeFitsDevice(float seconds) {
-    return (seconds >= cm::kLongestOffTime && seconds <= kTimeOff) ||
-           (seconds >= cm::kTimeLowest && seconds <= cm::kLongestTime);
+    return (seconds >= cfm::kLongestOffTime && seconds <= kTimeOff) ||
+           (seconds >= cfm::kTimeLowest && seconds <= cfm::kLongestTime);
 }
 
 std::optional<Jvp1ConfigureFailure> FirstFailedCheck(const Jvp1ConfigureValues& values,
                                                      bool controllerOn) {
-    for (const cm::ConfigureCheck& check : cm::kChecks) {
+    for (const cfm::ConfigureCheck& check : cfm::kChecks) {
         if (check.fails(values, controllerOn)) {
             return check.failure;
         }
@@ -294,7 +294,7 @@ std::optional<Jvp1ConfigureFailure> FirstFailedCheck(const Jvp1ConfigureValues& 
 }
 
 std::string ConfigureFailureText(const Jvp1ConfigureFailure& failure) {
-    return failure.symbol != nullptr ? cm::Text(failure.symbol) : std::string(failure.text);
+    return failure.symbol != nullptr ? cfm::Text(failure.symbol) : std::string(failure.text);
 }
 
 Jvp1ConfigureModel::Jvp1ConfigureModel(Jvp1ConfigureView* view, Jvp1ConfigureLinks links)
@@ -358,10 +358,10 @@ void Jvp1ConfigureModel::ShowValues() {
 void Jvp1ConfigureModel::LoadDeviceValues() {
     const Jvp1Derived& d = Jvp1().derived;
     Jvp1ConfigureValues& v = m_values;
-    cm::LoadIdentity(v);
-    v.pollingAddress = cm::Byte("PollingAddress");
-    v.pressureUnit = kv::devframework::FormatUnitsCode(cm::Byte("PresUnits"));
-    v.language = cm::Byte("Language");
+    cfm::LoadIdentity(v);
+    v.pollingAddress = cfm::Byte("PollingAddress");
+    v.pressureUnit = kv::devframework::FormatUnitsCode(cfm::Byte("PresUnits"));
+    v.language = cfm::Byte("Language");
     v.errorBand = BoundValue<float>("PositionErrorBand");
     v.time1 = d.g_PositionTime1Sec;
     v.time1Enable = v.time1 > 0.0F;
@@ -371,7 +371,7 @@ void Jvp1ConfigureModel::LoadDeviceValues() {
     v.lowerLimit = BoundValue<float>("LowPositionLimit");
     v.upperLimit = BoundValue<float>("HighPositionLimit");
     v.nearClosed = BoundValue<float>("NearPosition");
-    LoadFlags(cm::BoundFlags(), v);
+    LoadFlags(cfm::BoundFlags(), v);
     std::memcpy(v.custom.data(), BoundBytes("Custom"), v.custom.size());
     m_unwritten = false;
     m_beforeStore = {};
@@ -387,11 +387,11 @@ void Jvp1ConfigureModel::LoadDeviceValues() {
 
 void Jvp1ConfigureModel::ReadDeviceValues() {
     CmdCtrlBlock block(1, 1);
-    kv::appkit::SendTableCommand(cm::kReadConfig, block);
-    PostProcessCommandData(cm::kReadConfig);
-    kv::appkit::SendTableCommand(cm::kReadErrorLimits, block);
-    PostProcessCommandData(cm::kReadErrorLimits);
-    kv::appkit::SendTableCommand(cm::kReadCustom, block);
+    kv::appkit::SendTableCommand(cfm::kReadConfig, block);
+    PostProcessCommandData(cfm::kReadConfig);
+    kv::appkit::SendTableCommand(cfm::kReadErrorLimits, block);
+    PostProcessCommandData(cfm::kReadErrorLimits);
+    kv::appkit::SendTableCommand(cfm::kReadCustom, block);
 }
 
 bool Jvp1ConfigureModel::ValidateEntries() {
@@ -402,14 +402,14 @@ bool Jvp1ConfigureModel::ValidateEntries() {
         return false;
     }
     if (const auto failure = FirstFailedCheck(m_values, ControllerOn())) {
-        cm::Tell(ConfigureFailureText(*failure));
+        cfm::Tell(ConfigureFailureText(*failure));
         return false;
     }
     return true;
 }
 
 bool Jvp1ConfigureModel::IsModified() const {
-    return EntriesChanged(cm::DiffersFromDevice);
+    return EntriesChanged(cfm::DiffersFromDevice);
 }
 
 void Jvp1ConfigureModel::StoreVariables() {
@@ -429,26 +429,27 @@ void Jvp1ConfigureModel::StoreVariables() {
     (void)ReadValues();
     Jvp1Derived& d = Jvp1().derived;
     const Jvp1ConfigureValues& v = m_values;
-    const Jvp1ConfigFlags flags = FlagsOf(v, cm::BoundFlags());
+    const Jvp1ConfigFlags flags = FlagsOf(v, cfm::BoundFlags());
     SetBoundValue("ConfigFlags1", flags.flags1);
     SetBoundValue("ConfigFlags2", flags.flags2);
     SetBoundValue("ConfigFlags3", flags.flags3);
     SetBoundValue("LowPositionLimit", v.lowerLimitEnable ? v.lowerLimit : 0.0F);
-    SetBoundValue("HighPositionLimit", v.upperLimitEnable ? v.upperLimit : cm::kUntickedUpperLimit);
+    SetBoundValue("HighPositionLimit",
+                  v.upperLimitEnable ? v.upperLimit : cfm::kUntickedUpperLimit);
     SetBoundValue("TightShutoff", v.tightShutoffEnable ? v.tightShutoff : 0.0F);
     SetBoundValue("NearPosition", v.nearClosed);
     SetBoundValue("PositionErrorBand", v.errorBand);
     d.g_PositionTime1Sec = v.time1;
     d.g_PositionTime2Sec = v.time2;
     d.g_CharacterizationCode = static_cast<std::uint8_t>(
-        (flags.flags2 & cm::kCharacterizationMask) >> cm::kCharacterizationShift);
-    SetBoundValue("AssyNumber", static_cast<std::uint32_t>(v.assembly) & cm::kAssemblyMask);
+        (flags.flags2 & cfm::kCharacterizationMask) >> cfm::kCharacterizationShift);
+    SetBoundValue("AssyNumber", static_cast<std::uint32_t>(v.assembly) & cfm::kAssemblyMask);
     SetBoundValue("PollingAddress", static_cast<std::uint8_t>(v.pollingAddress));
     StoreTexts();
-    SetBoundValue("Language", cm::LanguageOf(v.language));
+    SetBoundValue("Language", cfm::LanguageOf(v.language));
     // A date the reader refuses keeps the device's date (the checks refuse it before a store).
     bool dateValid = false;
-    const kv::devframework::HartDate date = cm::ParsedDate(v.date, dateValid);
+    const kv::devframework::HartDate date = cfm::ParsedDate(v.date, dateValid);
     if (dateValid) {
         std::uint8_t* bytes = BoundBytes("Date");
         bytes[0] = date.day;
@@ -458,7 +459,7 @@ void Jvp1ConfigureModel::StoreVariables() {
     if (m_links.refreshAllPages) {
         m_links.refreshAllPages();
     }
-    SetBoundValue("PresUnits", cm::PressureUnitOf(v.pressureUnit));
+    SetBoundValue("PresUnits", cfm::PressureUnitOf(v.pressureUnit));
     std::memcpy(BoundBytes("Custom"), v.custom.data(), v.custom.size());
 }
 
@@ -471,12 +472,12 @@ void Jvp1ConfigureModel::StoreTexts() {
         std::size_t width;
         const char* cutSymbol;
     };
-    const Field fields[] = {{v.tag, "Tag", cm::kTagWidth, "sCF3_16"},
-                            {v.descriptor, "Descriptor", cm::kDescriptorWidth, "sCF3_17"},
-                            {v.message, "Message", cm::kMessageWidth, "sCF3_18"}};
+    const Field fields[] = {{v.tag, "Tag", cfm::kTagWidth, "sCF3_16"},
+                            {v.descriptor, "Descriptor", cfm::kDescriptorWidth, "sCF3_17"},
+                            {v.message, "Message", cfm::kMessageWidth, "sCF3_18"}};
     for (const Field& field : fields) {
         if (field.text.size() > field.width) {
-            cm::Tell(cm::Text(field.cutSymbol));
+            cfm::Tell(cfm::Text(field.cutSymbol));
         }
     }
     for (const Field& field : fields) {
@@ -496,20 +497,20 @@ bool Jvp1ConfigureModel::WriteToDevice() {
             if (block.IsResponseOk()) {
                 return true;
             }
-            cm::Tell(cm::WriteFailedText(command, block));
+            cfm::Tell(cfm::WriteFailedText(command, block));
             return false;
         };
         PostProcessCommandData(kCmdWriteErrorLimits);
         // The sequence ends at the first write the device does not take: the line or the device
         // refuses the rest as well, and each try would block the program for its time-out.
-        for (const cm::TimedWrite& write : cm::kWrites) {
+        for (const cfm::TimedWrite& write : cfm::kWrites) {
             if (!taken(write.command)) {
                 return false;
             }
             kv::platform::Sleep(write.pause);
         }
-        return Jvp1().frameworkGlobals.ConnectionState == cm::kSnapOnState ||
-               taken(cm::kWritePollingAddress);
+        return Jvp1().frameworkGlobals.ConnectionState == cfm::kSnapOnState ||
+               taken(cfm::kWritePollingAddress);
     });
     if (written) {
         m_beforeStore = {};
@@ -529,7 +530,7 @@ bool Jvp1ConfigureModel::DropUnwrittenStore() {
 }
 
 Jvp1ConfigureEnabling Jvp1ConfigureModel::Enabling() const {
-    const bool snapOn = Jvp1().frameworkGlobals.ConnectionState == cm::kSnapOnState;
+    const bool snapOn = Jvp1().frameworkGlobals.ConnectionState == cfm::kSnapOnState;
     Jvp1ConfigureEnabling e;
     e.edits = m_editable;
     e.bumpless = m_editable && !snapOn;
@@ -539,14 +540,14 @@ Jvp1ConfigureEnabling Jvp1ConfigureModel::Enabling() const {
 }
 
 void Jvp1ConfigureModel::EnableControls(bool enable) {
-    m_editable = enable && Jvp1().launch.userLevel >= cm::kEditingLevel;
+    m_editable = enable && Jvp1().launch.userLevel >= cfm::kEditingLevel;
     if (m_initialised) {
         m_view->EnableControls(Enabling());
     }
 }
 
 void Jvp1ConfigureModel::RefreshValues() {
-    RefreshIdentity(&cm::LoadIdentity, [this] { ShowValues(); });
+    RefreshIdentity(&cfm::LoadIdentity, [this] { ShowValues(); });
 }
 
 void Jvp1ConfigureModel::OnTime1Enable() {
@@ -556,7 +557,7 @@ void Jvp1ConfigureModel::OnTime1Enable() {
     }
     Jvp1ConfigureValues& v = m_values;
     if (v.time1Enable) {
-        v.time1 = std::max(std::fabs(v.time1), cm::kTimeLowest);
+        v.time1 = std::max(std::fabs(v.time1), cfm::kTimeLowest);
     } else {
         v.time2Enable = false;
         v.time1 = kTimeOff;
@@ -579,7 +580,7 @@ void Jvp1ConfigureModel::OnTime2Enable() {
         return;
     }
     if (v.time2Enable) {
-        v.time2 = std::max(std::fabs(v.time2), v.time1 + cm::kTime2AboveTime1);
+        v.time2 = std::max(std::fabs(v.time2), v.time1 + cfm::kTime2AboveTime1);
     } else {
         v.time2 = kTimeOff;
     }
@@ -605,7 +606,7 @@ void Jvp1ConfigureModel::OnReverse(Jvp1Direction direction) {
     const int before = m_values.direction;
     (void)ReadValues();
     const bool confirmed =
-        kv::platform::GetNotifier().MessageBox(cm::Text("sCF2_2"), kProgramTitle,
+        kv::platform::GetNotifier().MessageBox(cfm::Text("sCF2_2"), kProgramTitle,
                                                MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
     if (!confirmed) {
         // The action the page had before the click, not always Direct: a reverse-acting
@@ -625,7 +626,7 @@ void Jvp1ConfigureModel::OnFieldChanged() {
 
 void Jvp1ConfigureModel::OnPressureUnitChanged() {
     SetModified(true);
-    (void)kv::platform::GetNotifier().MessageBox(cm::Text("sCF3_21"), kProgramTitle,
+    (void)kv::platform::GetNotifier().MessageBox(cfm::Text("sCF3_21"), kProgramTitle,
                                                  MB_OK | MB_ICONINFORMATION);
 }
 
@@ -643,7 +644,7 @@ void Jvp1ConfigureModel::ChooseCustomCharacterization() {
 bool Jvp1ConfigureModel::IsCommandEnabled(int id, bool trendDetached) const {
     switch (id) {
         case kCmdCustomLinearization:
-            return m_editable && Jvp1().launch.userLevel >= cm::kLinearizationLevel;
+            return m_editable && Jvp1().launch.userLevel >= cfm::kLinearizationLevel;
         case kCmdConfigureDetachTrend:
             return !trendDetached;
         default:

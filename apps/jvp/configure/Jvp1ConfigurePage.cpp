@@ -33,7 +33,7 @@ constexpr int kLanguages = 2;
 
 }  // namespace jvp1_configure_page
 
-namespace cp = jvp1_configure_page;
+namespace cfp = jvp1_configure_page;
 
 Jvp1ConfigurePage::Jvp1ConfigurePage(Jvp1ConfigurePageLinks links, QWidget* parent)
     : kv::ui::PropertyPage(QStringLiteral("Configure"), parent),
@@ -139,7 +139,7 @@ QGroupBox* Jvp1ConfigurePage::UnitsBox() {
 void Jvp1ConfigurePage::ConnectChanges() {
     const auto changed = [this] {
         if (!m_showing) {
-            kv::ui::RunGuarded(cp::kWhere, [this] { m_model->OnFieldChanged(); });
+            kv::ui::RunGuarded(cfp::kWhere, [this] { m_model->OnFieldChanged(); });
         }
     };
     for (QLineEdit* edit : {m_identity.tag, m_identity.descriptor, m_identity.message,
@@ -153,9 +153,9 @@ void Jvp1ConfigurePage::ConnectChanges() {
     connect(m_bumpless, &QCheckBox::clicked, this, changed);
     connect(m_language, &QComboBox::activated, this, changed);
     connect(m_units, &QComboBox::activated, this,
-            kv::ui::Guarded(cp::kWhere, [this] { m_model->OnPressureUnitChanged(); }));
+            kv::ui::Guarded(cfp::kWhere, [this] { m_model->OnPressureUnitChanged(); }));
     connect(m_direction, &QButtonGroup::idClicked, this,
-            kv::ui::Guarded(cp::kWhere, [this](int id) {
+            kv::ui::Guarded(cfp::kWhere, [this](int id) {
                 if (id == kDirect) {
                     m_model->OnDirect();
                 } else {
@@ -164,9 +164,9 @@ void Jvp1ConfigurePage::ConnectChanges() {
             }));
     // The Custom radio opens the curve whatever was chosen before.
     connect(m_characterization->button(kCharacterizationCustom), &QAbstractButton::clicked, this,
-            kv::ui::Guarded(cp::kWhere, [this] { OnCustom(); }));
+            kv::ui::Guarded(cfp::kWhere, [this] { OnCustom(); }));
     connect(m_apply, &QPushButton::clicked, this,
-            kv::ui::Guarded(cp::kWhere, [this] { OnApplyButton(); }));
+            kv::ui::Guarded(cfp::kWhere, [this] { OnApplyButton(); }));
 }
 
 void Jvp1ConfigurePage::ConnectChecks() {
@@ -178,17 +178,17 @@ void Jvp1ConfigurePage::ConnectChecks() {
         {m_upperEnable, &Jvp1ConfigureModel::OnLimitCheck}};
     for (const auto& [box, handler] : checks) {
         connect(box, &QCheckBox::clicked, this,
-                kv::ui::Guarded(cp::kWhere, [this, h = handler] { (m_model.get()->*h)(); }));
+                kv::ui::Guarded(cfp::kWhere, [this, h = handler] { (m_model.get()->*h)(); }));
     }
 }
 
 void Jvp1ConfigurePage::OnInitDialog() {
     const std::string_view names = kv::rc::ProgramText("sHC301");
-    for (int i = m_language->count(); i < cp::kLanguages; ++i) {
+    for (int i = m_language->count(); i < cfp::kLanguages; ++i) {
         m_language->addItem(QString::fromStdString(
             kv::devframework::TableLine(names, i).value_or(std::to_string(i + 1))));
     }
-    kv::ui::RunGuarded(cp::kWhere, [this] { m_model->OnInitDialog(); });
+    kv::ui::RunGuarded(cfp::kWhere, [this] { m_model->OnInitDialog(); });
 }
 
 void Jvp1ConfigurePage::OnSetActive() {
@@ -197,13 +197,13 @@ void Jvp1ConfigurePage::OnSetActive() {
 
 bool Jvp1ConfigurePage::OnKillActive() {
     bool leave = true;
-    kv::ui::RunGuarded(cp::kWhere, [&] { leave = m_model->OnKillActive(); });
+    kv::ui::RunGuarded(cfp::kWhere, [&] { leave = m_model->OnKillActive(); });
     return leave;
 }
 
 void Jvp1ConfigurePage::OnApplyButton() {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    (void)kv::ui::RunGuarded(cp::kWhere, [this] { (void)m_model->OnApply(); });
+    (void)kv::ui::RunGuarded(cfp::kWhere, [this] { (void)m_model->OnApply(); });
     QApplication::restoreOverrideCursor();
 }
 
@@ -229,7 +229,7 @@ void Jvp1ConfigurePage::BuildConfigureMenu(QMenu& menu) {
     action->setEnabled(
         m_model->IsCommandEnabled(kCmdCustomLinearization, kv::appkit::DetachedTrend() != nullptr));
     connect(action, &QAction::triggered, this,
-            kv::ui::Guarded(cp::kWhere, [this] { OnCustomLinearization(); }));
+            kv::ui::Guarded(cfp::kWhere, [this] { OnCustomLinearization(); }));
     menu.addSeparator();
     if (m_sheetItems) {
         m_sheetItems(menu);
@@ -285,7 +285,7 @@ std::optional<Jvp1ConfigureValues> Jvp1ConfigurePage::Parse(const Jvp1ConfigureV
 }
 
 void Jvp1ConfigurePage::ShowPressureUnit(const std::string& unit) {
-    while (m_units->count() > cp::kBaseUnits) {
+    while (m_units->count() > cfp::kBaseUnits) {
         m_units->removeItem(m_units->count() - 1);
     }
     const QString text = QString::fromStdString(unit);

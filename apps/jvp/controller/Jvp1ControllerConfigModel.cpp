@@ -93,12 +93,12 @@ bool DiffersFromDevice(const Jvp1ControllerConfigValues& v) {
 
 }  // namespace jvp1_controller_config
 
-namespace cc = jvp1_controller_config;
+namespace ccm = jvp1_controller_config;
 
 std::string PeriodText(std::int16_t count) {
     std::array<char, 32> text{};
     std::snprintf(text.data(), text.size(), "%.2f",
-                  count * cc::kStepSeconds + cc::kShownPeriodNudge);
+                  count * ccm::kStepSeconds + ccm::kShownPeriodNudge);
     return text.data();
 }
 
@@ -138,30 +138,31 @@ std::optional<std::int64_t> PeriodCount(std::string_view text) {
     if (!digits) {
         return std::nullopt;
     }
-    const std::int64_t steps = whole * cc::kStepsPerSecond + fraction * cc::kStepsPerSecond / scale;
+    const std::int64_t steps =
+        whole * ccm::kStepsPerSecond + fraction * ccm::kStepsPerSecond / scale;
     return negative ? -steps : steps;
 }
 
 std::uint8_t Flags4Of(const Jvp1ControllerConfigValues& v, std::uint8_t device) {
     std::uint8_t f = device;
-    f = kv::appkit::WithBit(f, cc::kReverseBit, v.action == 1);
-    f = kv::appkit::WithBit(f, cc::kStartLocalBit, v.startup == kStartLocal);
-    f = kv::appkit::WithBit(f, cc::kLastModeBit, v.startup == kStartLastMode);
-    f = kv::appkit::WithBit(f, cc::kLocalOnlyBit, v.startup == kStartLocalOnly);
-    return kv::appkit::WithBit(f, cc::kRatioBit, v.ratio);
+    f = kv::appkit::WithBit(f, ccm::kReverseBit, v.action == 1);
+    f = kv::appkit::WithBit(f, ccm::kStartLocalBit, v.startup == kStartLocal);
+    f = kv::appkit::WithBit(f, ccm::kLastModeBit, v.startup == kStartLastMode);
+    f = kv::appkit::WithBit(f, ccm::kLocalOnlyBit, v.startup == kStartLocalOnly);
+    return kv::appkit::WithBit(f, ccm::kRatioBit, v.ratio);
 }
 
 std::uint8_t Flags1Of(const Jvp1ControllerConfigValues& v, std::uint8_t device) {
-    return kv::appkit::WithBit(device, cc::kControllerOnBit, v.controllerOn);
+    return kv::appkit::WithBit(device, ccm::kControllerOnBit, v.controllerOn);
 }
 
 void LoadFlags4(std::uint8_t f, Jvp1ControllerConfigValues& v) {
-    v.action = cc::Bit(f, cc::kReverseBit) ? 1 : 0;
-    v.ratio = cc::Bit(f, cc::kRatioBit);
-    v.startup = cc::Bit(f, cc::kLocalOnlyBit)    ? kStartLocalOnly
-                : cc::Bit(f, cc::kLastModeBit)   ? kStartLastMode
-                : cc::Bit(f, cc::kStartLocalBit) ? kStartLocal
-                                                 : kStartRemote;
+    v.action = ccm::Bit(f, ccm::kReverseBit) ? 1 : 0;
+    v.ratio = ccm::Bit(f, ccm::kRatioBit);
+    v.startup = ccm::Bit(f, ccm::kLocalOnlyBit)    ? kStartLocalOnly
+                : ccm::Bit(f, ccm::kLastModeBit)   ? kStartLastMode
+                : ccm::Bit(f, ccm::kStartLocalBit) ? kStartLocal
+                                                   : kStartRemote;
 }
 
 Jvp1ControllerConfigModel::Jvp1ControllerConfigModel(Jvp1ControllerConfigView* view,
@@ -222,10 +223,10 @@ bool Jvp1ControllerConfigModel::ProcessControllerOn() const {
 void Jvp1ControllerConfigModel::LoadDeviceValues() {
     Jvp1ControllerConfigValues& v = m_values;
     v.period = PeriodText(BoundValue<std::int16_t>("PCount"));
-    LoadFlags4(cc::Byte("ConfigFlags4"), v);
+    LoadFlags4(ccm::Byte("ConfigFlags4"), v);
     v.initialSetpoint = BoundValue<float>("InitialSetpoint");
-    v.pvUnits = kv::devframework::FormatUnitsCode(cc::Byte("PVUnits"));
-    v.spUnits = kv::devframework::FormatUnitsCode(cc::Byte("SPUnits"));
+    v.pvUnits = kv::devframework::FormatUnitsCode(ccm::Byte("PVUnits"));
+    v.spUnits = kv::devframework::FormatUnitsCode(ccm::Byte("SPUnits"));
     v.controllerOn = Jvp1().derived.g_ControllerOn != 0;
     m_unwritten = false;
     m_beforeStore = {};
@@ -235,7 +236,7 @@ void Jvp1ControllerConfigModel::LoadDeviceValues() {
 
 void Jvp1ControllerConfigModel::ReadDeviceValues() {
     CmdCtrlBlock block(1, 1);
-    kv::appkit::SendTableCommand(cc::kReadControllerConfig, block);
+    kv::appkit::SendTableCommand(ccm::kReadControllerConfig, block);
     kv::appkit::SendTableCommand(kCmdReadLoopParam, block);
     // A read the device did not answer leaves the values as they were.
     if (block.IsResponseOk()) {
@@ -252,27 +253,27 @@ bool Jvp1ControllerConfigModel::ValidateEntries() {
     }
     const Jvp1ControllerConfigValues& v = m_values;
     if (v.pvUnits != v.spUnits && !v.ratio) {
-        cc::Tell("sCF4_1");
+        ccm::Tell("sCF4_1");
         return false;
     }
     // Not a number counts as below the low limit.
     if (v.initialSetpoint > BoundValue<float>("HighSPLimit") ||
         !(v.initialSetpoint >= BoundValue<float>("LowSPLimit"))) {
-        if (kv::platform::GetNotifier().MessageBox(cc::Text("sCF4_2"), kProgramTitle,
+        if (kv::platform::GetNotifier().MessageBox(ccm::Text("sCF4_2"), kProgramTitle,
                                                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
             return false;
         }
     }
     const std::optional<std::int64_t> count = PeriodCount(v.period);
-    if (!count || *count < cc::kFewestSteps || *count > cc::kMostSteps) {
-        cc::Tell("sCF4_3");
+    if (!count || *count < ccm::kFewestSteps || *count > ccm::kMostSteps) {
+        ccm::Tell("sCF4_3");
         return false;
     }
     return true;
 }
 
 bool Jvp1ControllerConfigModel::IsModified() const {
-    return EntriesChanged(cc::DiffersFromDevice);
+    return EntriesChanged(ccm::DiffersFromDevice);
 }
 
 void Jvp1ControllerConfigModel::StoreVariables() {
@@ -283,26 +284,26 @@ void Jvp1ControllerConfigModel::StoreVariables() {
     }
     (void)ReadValues();
     const Jvp1ControllerConfigValues& v = m_values;
-    SetBoundValue("PVUnits", cc::UnitOf(v.pvUnits, "PVUnits"));
-    SetBoundValue("SPUnits", cc::UnitOf(v.spUnits, "SPUnits"));
-    SetBoundValue("PCount", cc::CountOf(v.period));
+    SetBoundValue("PVUnits", ccm::UnitOf(v.pvUnits, "PVUnits"));
+    SetBoundValue("SPUnits", ccm::UnitOf(v.spUnits, "SPUnits"));
+    SetBoundValue("PCount", ccm::CountOf(v.period));
     SetBoundValue("InitialSetpoint", v.initialSetpoint);
-    SetBoundValue("ConfigFlags4", Flags4Of(v, cc::Byte("ConfigFlags4")));
+    SetBoundValue("ConfigFlags4", Flags4Of(v, ccm::Byte("ConfigFlags4")));
     Jvp1().derived.g_ControllerOn = v.controllerOn ? 1 : 0;
-    SetBoundValue("ConfigFlags1", Flags1Of(v, cc::Byte("ConfigFlags1")));
+    SetBoundValue("ConfigFlags1", Flags1Of(v, ccm::Byte("ConfigFlags1")));
 }
 
 bool Jvp1ControllerConfigModel::WriteToDevice() {
-    kv::appkit::CommandCheck check(cc::kNotTakenText, kProgramTitle);
+    kv::appkit::CommandCheck check(ccm::kNotTakenText, kProgramTitle);
     const bool written = WriteKeepingChanges([&check] {
         CmdCtrlBlock block(1, 1);
         // The second write is not tried after a refused first: the line or the device would
         // refuse it as well, and each try blocks the program for its time-out.
-        if (!check.Send(cc::kWriteControllerConfig, block) ||
-            !check.Send(cc::kWriteConfig, block)) {
+        if (!check.Send(ccm::kWriteControllerConfig, block) ||
+            !check.Send(ccm::kWriteConfig, block)) {
             return false;
         }
-        kv::platform::Sleep(cc::kWritePause);
+        kv::platform::Sleep(ccm::kWritePause);
         return true;
     });
     if (written) {
@@ -341,7 +342,7 @@ bool Jvp1ControllerConfigModel::OnApply() {
 }
 
 void Jvp1ControllerConfigModel::EnableControls(bool enable) {
-    m_editable = enable && Jvp1().launch.userLevel >= cc::kEditingLevel;
+    m_editable = enable && Jvp1().launch.userLevel >= ccm::kEditingLevel;
     if (m_initialised) {
         m_view->EnableControls(m_editable, m_editable && m_modified);
     }

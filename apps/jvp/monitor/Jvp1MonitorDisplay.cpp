@@ -22,8 +22,8 @@ constexpr float kSigLow = 2.0F;
 constexpr float kSigHigh = 40.0F;
 constexpr float kPresLow = -100.0F;
 constexpr float kPresHigh = 1000.0F;
-constexpr std::uint8_t kUnitPsi = 6;
-constexpr std::uint8_t kUnitBar = 7;
+constexpr std::uint8_t kDisplayUnitPsi = 6;
+constexpr std::uint8_t kDisplayUnitBar = 7;
 // "ConfigFlags1" bit 1 air to close (the signal acts reversed), bit 3 the position reversed.
 constexpr std::uint8_t kReverseSignalBit = 0x02;
 constexpr std::uint8_t kReversePositionBit = 0x08;
@@ -65,7 +65,9 @@ Jvp1LiveValues ClampLiveValues(Jvp1LiveValues values) {
 }
 
 std::string PressureText(float pressure, std::uint8_t unit) {
-    const char* format = unit == kUnitPsi ? "%7.2f" : unit == kUnitBar ? "%7.3f" : "%7.0f";
+    const char* format = unit == kDisplayUnitPsi   ? "%7.2f"
+                         : unit == kDisplayUnitBar ? "%7.3f"
+                                                   : "%7.0f";
     return StringPrintf(format, static_cast<double>(pressure));
 }
 

@@ -8,6 +8,7 @@
 #include "diagnostics/DiagnosticsPageModel.h"
 #include "diagnostics/Jvp1DiagDevice.h"
 #include "diagnostics/Jvp1DiagGraph.h"
+#include "dialogs/Jvp1ModeChoices.h"
 #include "hart/TableCommand.h"
 #include "hart/WaitWithMessages.h"
 #include "kv/hartio/CmdCtrlBlock.h"
@@ -28,10 +29,6 @@ namespace {
 namespace appkit = kv::appkit;
 
 constexpr int kModeNormal = 3;
-constexpr int kModeManual = 4;
-constexpr int kModeConfigure = 5;
-constexpr int kModeCalibrate = 6;
-constexpr int kModeDiagnostic = 7;
 constexpr int kProbeManual = 135;
 constexpr int kProbeCalibrate = 151;
 constexpr int kProbeDiagnostic = 152;
@@ -58,7 +55,7 @@ constexpr int kFactoryFlagsAirToClose = 2;
 constexpr double kFactoryTime1 = 10.0;
 constexpr double kFactoryTime2 = -1.0;
 
-int Mode() {
+int DeviceMode() {
     return BoundValue<std::uint8_t>("Mode");
 }
 
@@ -141,7 +138,7 @@ namespace {
 // The busy probe for the device's mode, without an error box.
 CmdCtrlBlock SendBusyProbe() {
     CmdCtrlBlock block(1, 0);
-    appkit::SendTableCommand(BusyProbeCommand(Mode()), block);
+    appkit::SendTableCommand(BusyProbeCommand(DeviceMode()), block);
     return block;
 }
 
@@ -176,23 +173,23 @@ appkit::SetupTaskSet::Poll Jvp1StartCheck() {
 bool EnterJvp1Mode(const Jvp1ProcedureLinks& links, int mode) {
     MonitorHooks* monitor = MonitorOf(links);
     if (monitor == nullptr) {
-        return Mode() == mode;
+        return DeviceMode() == mode;
     }
     const auto manual = [monitor] { return monitor->OnSetManualMode() != 0; };
     if (mode == kModeManual) {
         return manual();
     }
     if (mode == kModeNormal) {
-        if (Mode() != kModeNormal && Mode() != kModeManual && !manual()) {
+        if (DeviceMode() != kModeNormal && DeviceMode() != kModeManual && !manual()) {
             return false;
         }
         monitor->OnSetNormalMode();
-        return Mode() == kModeNormal;
+        return DeviceMode() == kModeNormal;
     }
-    if (Mode() == mode) {
+    if (DeviceMode() == mode) {
         return true;
     }
-    if (Mode() != kModeManual && !manual()) {
+    if (DeviceMode() != kModeManual && !manual()) {
         return false;
     }
     switch (mode) {
@@ -209,7 +206,7 @@ bool EnterJvp1Mode(const Jvp1ProcedureLinks& links, int mode) {
             return false;
     }
     // The handler leaves the device's answer in "Mode": a change it did not make is no success.
-    return Mode() == mode;
+    return DeviceMode() == mode;
 }
 
 void ReturnJvp1ToMode(const Jvp1ProcedureLinks& links, int startingMode) {

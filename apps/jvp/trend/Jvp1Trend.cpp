@@ -26,7 +26,7 @@ constexpr int kDrawnCurves = 4;
 // Lists 1, 0, 2 and 3 get their points in this order (numbers from 1); list 4 gets none.
 constexpr std::array<int, kv::appkit::kTrendChannelCount> kAppendOrder{2, 1, 3, 4, 0};
 
-bool ControllerOn() {
+bool TrendControllerOn() {
     return Jvp1().derived.g_ControllerOn != 0;
 }
 
@@ -61,7 +61,7 @@ kv::appkit::TrendSetup Jvp1TrendSetup(Jvp1Pages& pages) {
                 return true;
             case kTrendControllerSetpoint:
             case kTrendControllerPv:
-                return ControllerOn();
+                return TrendControllerOn();
             default:
                 return false;
         }

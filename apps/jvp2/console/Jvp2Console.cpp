@@ -125,7 +125,7 @@ bool PressureShown() {
 
 // The line's exchange: 200 takes the extended options first on the firmware that has them (an
 // unanswered 202 ends the line as a failure); a number from 1000 on reads its block parameter.
-void Send(int command, CmdCtrlBlock& block) {
+void ConsoleSend(int command, CmdCtrlBlock& block) {
     if (command >= kBlockLines) {
         KvThrowIfFailed(
             kv::appkit::RequireServer().HartCmd128(kCmdReadBlock, command - kBlockLines, &block),
@@ -426,7 +426,7 @@ std::optional<std::string> RunJvp2ConsoleLine(std::string_view line,
     kv::appkit::TableConsoleProgram program;
     program.caption = kProgramTitle;
     program.prepare = [](int command, CmdCtrlBlock&) { return PrepareConsoleCommand(command); };
-    program.send = Send;
+    program.send = ConsoleSend;
     program.postProcess = PostProcessCommandData;
     program.format = FormatCommandReply;
     program.standard =

@@ -14,7 +14,7 @@ namespace {
 using kv::hartcmds::StringPrintf;
 using Drag = Jvp2ModeLook::Drag;
 
-constexpr std::uint8_t kAirToOpenBit = 0x02;
+constexpr std::uint8_t kDisplayAirToOpenBit = 0x02;
 constexpr float kPercent = 100.0F;
 
 std::string ModeName(int state) {
@@ -135,7 +135,7 @@ float ComputeSignalSetpoint(float signalMa, const Jvp2SignalRange& range) {
         return 0.0F;
     }
     float s = (signalMa - range.lowSignal) / span;
-    if ((range.configFlags1 & kAirToOpenBit) == 0) {
+    if ((range.configFlags1 & kDisplayAirToOpenBit) == 0) {
         s = 1.0F - s;
     }
     return kPercent * kv::appkit::ApplyCharacterization(

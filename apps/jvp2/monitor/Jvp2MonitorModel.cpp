@@ -79,20 +79,20 @@ void SetMode(int mode) {
     SetBound("Mode", static_cast<std::uint8_t>(mode));
 }
 
-void Send(int command, CmdCtrlBlock& block) {
+void MonitorSend(int command, CmdCtrlBlock& block) {
     kv::appkit::SendTableCommand(command, block);
 }
 
 // A read or write that waits for its exchange, the server showing its failure box.
 CmdCtrlBlock SendWaited(int command, bool showErrors = true) {
     CmdCtrlBlock block(1, showErrors ? 1 : 0);
-    Send(command, block);
+    MonitorSend(command, block);
     return block;
 }
 
 // A no-wait request; a block the IO thread may still write is parked and replaced.
 void SendInBackground(int command, kv::appkit::NoWaitBlock& block) {
-    Send(command, block.ForRequest());
+    MonitorSend(command, block.ForRequest());
 }
 
 std::string UnitName(std::uint8_t code) {
@@ -134,7 +134,7 @@ void ReadJvp2Configuration() {
     for (const int command :
          {cmd::kReadRawData, cmd::kReadConfiguration, cmd::kReadErrorLimits, cmd::kReadSignalValues,
           cmd::kReadPid, cmd::kReadCustom, cmd::kReadOutputSwitches}) {
-        Send(command, block);
+        MonitorSend(command, block);
     }
     for (const int command : {cmd::kReadConfiguration, cmd::kReadCustom, cmd::kReadErrorLimits,
                               cmd::kReadPid, cmd::kReadOutputSwitches}) {
@@ -219,17 +219,17 @@ bool Jvp2MonitorModel::Connect() {
 void Jvp2MonitorModel::ReadStartData() {
     Jvp2Globals& g = Jvp2();
     CmdCtrlBlock block(1, 1);
-    Send(cmd::kStopProcess, block);
+    MonitorSend(cmd::kStopProcess, block);
     kv::platform::Sleep(kStartPause);
-    Send(cmd::kReadTag, block);
-    Send(cmd::kReadMessage, block);
-    Send(cmd::kReadAssembly, block);
+    MonitorSend(cmd::kReadTag, block);
+    MonitorSend(cmd::kReadMessage, block);
+    MonitorSend(cmd::kReadAssembly, block);
     PostProcessCommandData(cmd::kReadAssembly);
     ShowIdentity();
     if (g.firmwareNumber < kFirmwarePressureScale) {
         m_view.ShowPressureControls(false);
     } else {
-        Send(cmd::kReadOptionConfig, block);
+        MonitorSend(cmd::kReadOptionConfig, block);
         const std::uint8_t options = Bound<std::uint8_t>("OptionConfig");
         if ((options & kOptionPressureBits) == 0) {
             m_view.ShowPressureControls(false);
@@ -244,7 +244,7 @@ void Jvp2MonitorModel::ReadStartData() {
     }
     ShowFirstMode();
     ReadJvp2Configuration();
-    Send(cmd::kReadManualPosition, block);
+    MonitorSend(cmd::kReadManualPosition, block);
     if (PressureShown()) {
         const std::uint8_t units = Bound<std::uint8_t>("PresUnits");
         m_view.SetUnitText("(" + UnitName(units) + ")");

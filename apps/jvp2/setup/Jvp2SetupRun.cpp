@@ -46,7 +46,7 @@ appkit::BoundStoreLinks Jvp2DeviceLinks() {
 
 namespace {
 
-int Mode() {
+int DeviceMode() {
     return Bound<std::uint8_t>("Mode");
 }
 
@@ -56,14 +56,14 @@ MonitorHooks* MonitorOf(const Jvp2ProcedureLinks& links) {
 
 // Setup mode through the Monitor: from operating mode by way of manual mode.
 bool EnterSetupMode(const Jvp2ProcedureLinks& links) {
-    if (Mode() == kModeSetup) {
+    if (DeviceMode() == kModeSetup) {
         return true;
     }
     MonitorHooks* monitor = MonitorOf(links);
     if (monitor == nullptr) {
         return false;
     }
-    if (Mode() == kModeOperating && !monitor->OnManualMode()) {
+    if (DeviceMode() == kModeOperating && !monitor->OnManualMode()) {
         return false;
     }
     return monitor->OnSetupMode();
@@ -84,7 +84,7 @@ void RestoreStartingMode(const Jvp2ProcedureLinks& links, int startingMode) {
         (void)monitor->OnManualMode();
         return;
     }
-    if (Mode() != kModeOperating && Mode() != kModeManual && !monitor->OnManualMode()) {
+    if (DeviceMode() != kModeOperating && DeviceMode() != kModeManual && !monitor->OnManualMode()) {
         return;
     }
     (void)monitor->OnOperatingMode();

@@ -44,10 +44,10 @@ constexpr float kPercentSquared = 10000.0F;
 constexpr std::uint8_t kBlockingFlagsByte = 0;
 constexpr std::uint8_t kExtendedOptionBit = 0x02;  // "OptionConfig" byte 1
 constexpr int kFirstFineFirmware = 30105;          // the extended signature's fine speed scale
-constexpr unsigned kFirmwareWithLongTag = 40101;
+constexpr unsigned kPageFirmwareWithLongTag = 40101;
 constexpr int kDefaultParam3 = 1;
-constexpr int kManualModeCommand = 32772;
-constexpr std::uint8_t kSetupMode = 0;
+constexpr int kDiagManualModeCommand = 32772;
+constexpr std::uint8_t kPageSetupMode = 0;
 
 bool FineSpeedScale() {
     return Jvp2xr().firmwareNumber >= kFirstFineFirmware &&
@@ -55,7 +55,7 @@ bool FineSpeedScale() {
                                               kv::devframework::GetSettingsPath()) == 1;
 }
 
-ak::DiagIdentity BoundIdentity() {
+ak::DiagIdentity PageBoundIdentity() {
     Jvp2xrGlobals& g = Jvp2xr();
     ak::DiagIdentity identity;
     const std::uint8_t* date = BoundBytes("Date");
@@ -66,7 +66,7 @@ ak::DiagIdentity BoundIdentity() {
     identity.message = g.parameters.Text("Message");
     identity.assembly = kv::hartcmds::StringPrintf("%u", g.boundValues.AssyNumber);
     identity.longTagShown =
-        BoundByte("DeviceType") == kHart6DeviceType || g.firmwareNumber >= kFirmwareWithLongTag;
+        BoundByte("DeviceType") == kHart6DeviceType || g.firmwareNumber >= kPageFirmwareWithLongTag;
     return identity;
 }
 
@@ -128,7 +128,7 @@ ak::DiagnosticsPageOptions Jvp2xrDiagnosticsOptions(std::function<int()> monitor
         current.speed = Bound<std::uint8_t>("Speed");
     };
     options.reportItem = true;
-    options.setupMode = [] { return BoundByte("Mode") == kSetupMode; };
+    options.setupMode = [] { return BoundByte("Mode") == kPageSetupMode; };
     options.tag = [] { return Jvp2xr().parameters.Text("Tag"); };
     options.captionByOption = true;
     options.blockingFlags = [] { return BoundByte("ConfigFlags2", kBlockingFlagsByte); };
@@ -167,7 +167,7 @@ void Jvp2xrDiagnosticsHost::SetRefreshTimer(bool running) {
 }
 
 void Jvp2xrDiagnosticsHost::PostToFirstPage(int command) {
-    if (command == kManualModeCommand && m_links.manualMode) {
+    if (command == kDiagManualModeCommand && m_links.manualMode) {
         m_links.manualMode();
     }
 }
@@ -300,7 +300,7 @@ Jvp2xrDiagnosticsPage::Jvp2xrDiagnosticsPage(DiagnosticsLinks links, QWidget* pa
     dialogs.SetParent(this);
     Model().SetOptions(Jvp2xrDiagnosticsOptions(host.Links().monitorDisplay));
     Model().SetDataFileOptions(Jvp2xrDataFileOptions());
-    SetIdentitySource(BoundIdentity);
+    SetIdentitySource(PageBoundIdentity);
 }
 
 }  // namespace kv::jvp2xr

@@ -27,7 +27,7 @@ constexpr int kRefused = kv::appkit::kConsoleRefused;
 constexpr int kSend = kv::appkit::kConsoleSend;
 constexpr int kStop = 2;
 constexpr double kSecondsPerHour = 3600.0;
-constexpr double kHundredth = 0.01;
+constexpr double kConsoleHundredth = 0.01;
 constexpr double kTenth = 0.1;
 constexpr unsigned kFirmwareWithPressureLines = 30105;
 constexpr int kFaultBytes = 6;
@@ -76,7 +76,7 @@ std::string Unit(const char* name) {
     return kv::devframework::FormatUnitsCode(BoundByte(name));
 }
 
-std::string BoundText(const char* name) {
+std::string ConsoleBoundText(const char* name) {
     return Jvp2xr().parameters.Text(name);
 }
 
@@ -445,10 +445,10 @@ std::string FormatCommandResponse(const CmdCtrlBlock& block) {
         case 3:
             return VariablesText();
         case 12:
-            return Fill("sHC6", {BoundText("Message")});
+            return Fill("sHC6", {ConsoleBoundText("Message")});
         case 13: {
             const std::uint8_t* date = BoundBytes("Date");
-            return Fill("sHC10", {BoundText("Tag"), BoundText("Descriptor"),
+            return Fill("sHC10", {ConsoleBoundText("Tag"), ConsoleBoundText("Descriptor"),
                                   kv::devframework::FormatHartDate(date[0], date[1], date[2])});
         }
         case 16:
@@ -462,23 +462,23 @@ std::string FormatCommandResponse(const CmdCtrlBlock& block) {
                                   Num("%.1f", Bound<std::uint32_t>("TimeClosed") / kSecondsPerHour),
                                   Num("%.1f", Bound<std::uint32_t>("TimeNear") / kSecondsPerHour)});
         case 141:
-            return Fill("sHC99a", {Int(Bound<std::int16_t>("RawSignal")),
-                                   Int(Bound<std::int16_t>("RawPosition")),
-                                   Int(Bound<std::uint16_t>("IPOutput")),
-                                   Int(Bound<std::int16_t>("LowPosStop")),
-                                   Int(Bound<std::int16_t>("HighPosStop")),
-                                   Num("%.2f", Bound<std::int16_t>("LowTemp") * kHundredth),
-                                   Num("%.2f", Bound<std::int16_t>("HighTemp") * kHundredth),
-                                   Num("%.2f", Bound<std::int16_t>("Temp") * kHundredth)});
+            return Fill(
+                "sHC99a",
+                {Int(Bound<std::int16_t>("RawSignal")), Int(Bound<std::int16_t>("RawPosition")),
+                 Int(Bound<std::uint16_t>("IPOutput")), Int(Bound<std::int16_t>("LowPosStop")),
+                 Int(Bound<std::int16_t>("HighPosStop")),
+                 Num("%.2f", Bound<std::int16_t>("LowTemp") * kConsoleHundredth),
+                 Num("%.2f", Bound<std::int16_t>("HighTemp") * kConsoleHundredth),
+                 Num("%.2f", Bound<std::int16_t>("Temp") * kConsoleHundredth)});
         case 142:
             return SwitchesText();
         case 143:
             return StringPrintf(
                 "Low Temperature = %.2f\r\nHigh Temperature = %.2f\r\nCircuit Board Temp. = "
                 "%.2f\r\n",
-                Bound<std::int16_t>("LowTemp") * kHundredth,
-                Bound<std::int16_t>("HighTemp") * kHundredth,
-                Bound<std::int16_t>("Temp") * kHundredth);
+                Bound<std::int16_t>("LowTemp") * kConsoleHundredth,
+                Bound<std::int16_t>("HighTemp") * kConsoleHundredth,
+                Bound<std::int16_t>("Temp") * kConsoleHundredth);
         case 154:
             return StringPrintf(
                 "Manual Setpoint = %.2f%%\r\nSignal Setpoint = %.2f%% \r\nControl Mode = %s\r\n",

@@ -37,7 +37,7 @@ constexpr int kDeviceModeFailSafe = 8;
 constexpr int kLanguages = 2;
 constexpr float kShortestTime2 = 20.0F;
 constexpr int kDefaultTransferTime = 200;
-constexpr std::size_t kCurvePoints = kv::pallas::kCurvePoints;
+constexpr std::size_t kFieldCurvePoints = kv::pallas::kCurvePoints;
 // The output switch controls: function lists, value edits and the Closed/Open radios.
 constexpr int kSwitchControls[] = {1344, 1345, 1346, 1347, 1348, 1349, 1350, 1351};
 
@@ -89,7 +89,7 @@ void JvpConfigureFields::Initialise(bool editEnabled) {
     EnableControls(editEnabled);
     LoadDeviceValues();
     kv::pallas::CustomCurveState& curve = kv::pallas::CustomCurve();
-    for (std::size_t i = 0; i < kCurvePoints; ++i) {
+    for (std::size_t i = 0; i < kFieldCurvePoints; ++i) {
         curve.savedX[i] = PageByteAt("Charact Xpoint", static_cast<int>(i));
         curve.savedY[i] = PageByteAt("Charact Ypoint", static_cast<int>(i));
     }

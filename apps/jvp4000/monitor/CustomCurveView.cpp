@@ -16,16 +16,16 @@ namespace kv::jvp4000 {
 
 namespace {
 
-constexpr int kCurvePoints = 10;
+constexpr int kViewCurvePoints = 10;
 constexpr int kEditorVersion = 1;
 
-std::array<std::uint8_t, kCurvePoints> Points(const char* name) {
+std::array<std::uint8_t, kViewCurvePoints> Points(const char* name) {
     CKvHartVariable* variable = kv::devframework::FindDeviceVariable(name, true);
-    if (variable->ActualCount() < kCurvePoints) {
+    if (variable->ActualCount() < kViewCurvePoints) {
         throw CKvHartRspOvrException();
     }
-    std::array<std::uint8_t, kCurvePoints> points{};
-    variable->GetValueAt(points.data(), 0, kCurvePoints);
+    std::array<std::uint8_t, kViewCurvePoints> points{};
+    variable->GetValueAt(points.data(), 0, kViewCurvePoints);
     return points;
 }
 
@@ -35,7 +35,7 @@ void TakeCustomCurveFromReply() {
     const auto x = Points("Charact Xpoint");
     const auto y = Points("Charact Ypoint");
     auto& custom = kv::pallas::Pallas().boundValues.Custom;
-    for (int i = 0; i < kCurvePoints; ++i) {
+    for (int i = 0; i < kViewCurvePoints; ++i) {
         custom[static_cast<std::size_t>(2 * i)] = x[static_cast<std::size_t>(i)];
         custom[static_cast<std::size_t>(2 * i + 1)] = y[static_cast<std::size_t>(i)];
     }

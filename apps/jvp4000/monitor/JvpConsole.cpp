@@ -63,7 +63,7 @@ long Long(const char* name) {
     return static_cast<long>(static_cast<std::uint32_t>(*Variable(name)));
 }
 
-double Float(const char* name) {
+double ConsoleFloat(const char* name) {
     return static_cast<float>(*Variable(name));
 }
 
@@ -177,14 +177,15 @@ std::string ResponseText(int command, const CmdCtrlBlock& block) {
             return block.m_Status != 1 || responseCode != 0 ? Fill("sHC500", {}) : IdentityText();
         }
         case 1:
-            return Fill("sHC2", {Fixed2(Float("Position")),
-                                 df::FormatUnitsCode(static_cast<std::uint8_t>(
-                                     Byte("Position Units")))});
+            return Fill("sHC2",
+                        {Fixed2(ConsoleFloat("Position")),
+                         df::FormatUnitsCode(static_cast<std::uint8_t>(Byte("Position Units")))});
         case 2:
-            return Fill("sHC3", {Fixed2(Float("Signal")), Fixed2(Float("Signal Percent"))});
+            return Fill("sHC3",
+                        {Fixed2(ConsoleFloat("Signal")), Fixed2(ConsoleFloat("Signal Percent"))});
         case kReadDynamic:
-            return Fill("sHC4", {Fixed2(Float("Signal"))}) +
-                   Printf("Position=%5.2f %%\r\n", Float("Position"));
+            return Fill("sHC4", {Fixed2(ConsoleFloat("Signal"))}) +
+                   Printf("Position=%5.2f %%\r\n", ConsoleFloat("Position"));
         case 12:
             return Fill("sHC6", {Text("Message")});
         case 13:
@@ -195,21 +196,22 @@ std::string ResponseText(int command, const CmdCtrlBlock& block) {
             return JvpFaultStatusText(ReadFaultBytes("CurrentStatus", true),
                                       ReadFaultBytes("HistoryStatus", true));
         case 141:
-            return Printf("%s = %d\r\n%s = %d\r\n%s = %d\r\n%s = %d\r\n%s = %d\r\n%s = %5.0f\r\n"
-                          "%s = %5.0f\r\n%s = %5.0f",
-                          Name("Raw Signal").c_str(), static_cast<int>(Float("Raw Signal")),
-                          Name("Raw Position").c_str(), static_cast<int>(Float("Raw Position")),
-                          Name("PWM output").c_str(), static_cast<int>(Float("PWM output")),
-                          Name("Lower Position Stop").c_str(),
-                          static_cast<int>(Float("Lower Position Stop")),
-                          Name("Upper Position Stop").c_str(),
-                          static_cast<int>(Float("Upper Position Stop")),
-                          Name("Scaled Lowest Temperature").c_str(),
-                          Float("Scaled Lowest Temperature") * kHundredths,
-                          Name("Scaled Highest Temperature").c_str(),
-                          Float("Scaled Highest Temperature") * kHundredths,
-                          Name("Scaled Temperature").c_str(),
-                          Float("Scaled Temperature") * kHundredths);
+            return Printf(
+                "%s = %d\r\n%s = %d\r\n%s = %d\r\n%s = %d\r\n%s = %d\r\n%s = %5.0f\r\n"
+                "%s = %5.0f\r\n%s = %5.0f",
+                Name("Raw Signal").c_str(), static_cast<int>(ConsoleFloat("Raw Signal")),
+                Name("Raw Position").c_str(), static_cast<int>(ConsoleFloat("Raw Position")),
+                Name("PWM output").c_str(), static_cast<int>(ConsoleFloat("PWM output")),
+                Name("Lower Position Stop").c_str(),
+                static_cast<int>(ConsoleFloat("Lower Position Stop")),
+                Name("Upper Position Stop").c_str(),
+                static_cast<int>(ConsoleFloat("Upper Position Stop")),
+                Name("Scaled Lowest Temperature").c_str(),
+                ConsoleFloat("Scaled Lowest Temperature") * kHundredths,
+                Name("Scaled Highest Temperature").c_str(),
+                ConsoleFloat("Scaled Highest Temperature") * kHundredths,
+                Name("Scaled Temperature").c_str(),
+                ConsoleFloat("Scaled Temperature") * kHundredths);
         case 142: {
             const int option0 = Element("OptionConfig", 0);
             const int option1 = Element("OptionConfig", 1);
@@ -221,38 +223,41 @@ std::string ResponseText(int command, const CmdCtrlBlock& block) {
                           SwitchStateText(Element("DO Switch State", 1)).c_str());
         }
         case 143:
-            return Printf("Low Temperature = %.2f\r\nHigh Temperature = %.2f\r\n"
-                          "Circuit Board Temp. = %.2f\r\n",
-                          Float("Min Temperature") * kHundredths,
-                          Float("Max Temperature") * kHundredths,
-                          Float("Board Temperature") * kHundredths);
+            return Printf(
+                "Low Temperature = %.2f\r\nHigh Temperature = %.2f\r\n"
+                "Circuit Board Temp. = %.2f\r\n",
+                ConsoleFloat("Min Temperature") * kHundredths,
+                ConsoleFloat("Max Temperature") * kHundredths,
+                ConsoleFloat("Board Temperature") * kHundredths);
         case 154:
-            return Printf("Manual Setpoint = %.2f%%\r\nSignal Setpoint = %.2f%% \r\n"
-                          "Control Mode = %s\r\n",
-                          Float("Manual Setpoint"), Float("Signal Setpoint"),
-                          ControlModeText(Byte("Control Algorithm Mode")).c_str());
+            return Printf(
+                "Manual Setpoint = %.2f%%\r\nSignal Setpoint = %.2f%% \r\n"
+                "Control Mode = %s\r\n",
+                ConsoleFloat("Manual Setpoint"), ConsoleFloat("Signal Setpoint"),
+                ControlModeText(Byte("Control Algorithm Mode")).c_str());
         case 212:
-            return Printf("Position Error Band = %6.2f %%\r\nPosition Error Time 1 = %6.2f sec  "
-                          "Enabled = %d\r\n",
-                          Float("Position Error Band"), Float("Position Error 1 time"),
-                          Byte("Position Error 1 enable"));
+            return Printf(
+                "Position Error Band = %6.2f %%\r\nPosition Error Time 1 = %6.2f sec  "
+                "Enabled = %d\r\n",
+                ConsoleFloat("Position Error Band"), ConsoleFloat("Position Error 1 time"),
+                Byte("Position Error 1 enable"));
         case 213:
-            return Fill("sHC13a",
-                        {Fixed2(Float("Low Signal")), "mA", Fixed2(Float("High Signal")), "mA"});
+            return Fill("sHC13a", {Fixed2(ConsoleFloat("Low Signal")), "mA",
+                                   Fixed2(ConsoleFloat("High Signal")), "mA"});
         case 216:
-            return Printf("%s = %d (%%)\r\n%s = %d (1/10 s).\r\n%s = %d (ms).\r\n%s = %d (%%)\r\n"
-                          "%s = %d\r\n%s = %7.2f (%%)\r\n%s = %d\r\n%s = %d %%\r\n",
-                          Name("PIDData P").c_str(), static_cast<int>(Float("PIDData P")),
-                          // "PIDData I" is a float in the device's definition: its value, not its
-                          // first byte.
-                          Name("PIDData I").c_str(), static_cast<int>(Float("PIDData I")),
-                          Name("PIDData D").c_str(), Byte("PIDData D"),
-                          Name("PIDData PADJ").c_str(), static_cast<int>(Float("PIDData PADJ")),
-                          Name("PIDData BETA").c_str(), static_cast<int>(Float("PIDData BETA")),
-                          Name("PIDData DEADZONE").c_str(),
-                          (Float("PIDData DEADZONE") + 0.5) * kDeadZoneToPercent,
-                          Name("PIDData POS_COMP").c_str(), Byte("PIDData POS_COMP"),
-                          "PIDData Boost", Byte("PIDData NONLIN1"));
+            return Printf(
+                "%s = %d (%%)\r\n%s = %d (1/10 s).\r\n%s = %d (ms).\r\n%s = %d (%%)\r\n"
+                "%s = %d\r\n%s = %7.2f (%%)\r\n%s = %d\r\n%s = %d %%\r\n",
+                Name("PIDData P").c_str(), static_cast<int>(ConsoleFloat("PIDData P")),
+                // "PIDData I" is a float in the device's definition: its value, not its
+                // first byte.
+                Name("PIDData I").c_str(), static_cast<int>(ConsoleFloat("PIDData I")),
+                Name("PIDData D").c_str(), Byte("PIDData D"), Name("PIDData PADJ").c_str(),
+                static_cast<int>(ConsoleFloat("PIDData PADJ")), Name("PIDData BETA").c_str(),
+                static_cast<int>(ConsoleFloat("PIDData BETA")), Name("PIDData DEADZONE").c_str(),
+                (ConsoleFloat("PIDData DEADZONE") + 0.5) * kDeadZoneToPercent,
+                Name("PIDData POS_COMP").c_str(), Byte("PIDData POS_COMP"), "PIDData Boost",
+                Byte("PIDData NONLIN1"));
         case 249:
             return ModeLines();
         default:

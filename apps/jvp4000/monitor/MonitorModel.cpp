@@ -44,7 +44,7 @@ namespace df = kv::devframework;
 constexpr char kConnectFailed[] = "Could not connect to JVP2XR";
 constexpr char kMarginalPowerText[] = "Marginal Power";
 constexpr int kConnectFailedClose = 101;
-constexpr int kNoSub = -1;
+constexpr int kMonitorNoSub = -1;
 
 // Commands of the start and the poll.
 constexpr int kReadUniqueId = 0;
@@ -65,7 +65,7 @@ constexpr double kHighestSetpoint = 160.0;
 constexpr double kLowestSetpoint = -5.0;
 constexpr std::size_t kAutoTuneFlagLength = 128;
 constexpr int kTuneFlagsMask = 0x03;
-constexpr int kPidSlots = 8;
+constexpr int kMonitorPidSlots = 8;
 constexpr int kPollsAfterWizard = 3;
 constexpr int kFaultSubmodes = 0x0F;
 // One Setup Wizard in the process at a time.
@@ -145,7 +145,7 @@ kv::appkit::SignalScaling DeviceScaling() {
     return scaling;
 }
 
-void Box(const std::string& text, unsigned type = MB_OK) {
+void MonitorBox(const std::string& text, unsigned type = MB_OK) {
     kv::platform::GetNotifier().MessageBox(text, df::RegisteredApplication().productTitle, type);
 }
 
@@ -252,7 +252,7 @@ int MonitorModel::Synchronize() {
         return 1;
     }
     if (kv::pallas::DeviceByte("MfgID") != kJvpMfgId || kv::pallas::DeviceByte("DeviceType") != kJvpDeviceType) {
-        Box(std::string(kv::rc::ProgramText("sHC401")));
+        MonitorBox(std::string(kv::rc::ProgramText("sHC401")));
         g.startAbandoned = true;
         m_view.EndSheet();
         return 1;
@@ -290,7 +290,7 @@ bool MonitorModel::ConnectDevice() {
     KvThrowIfFailed(server->Connect(&error, &status), "Connect");
     m_view.Pump();
     if (error != 0) {
-        Box(kConnectFailed);
+        MonitorBox(kConnectFailed);
         // The sheet then closes the program without a question.
         kv::platform::GetNotifier().RequestClose(kConnectFailedClose);
         return false;
@@ -298,7 +298,7 @@ bool MonitorModel::ConnectDevice() {
     CHartDevice* device = CHartDevice::GetInstance(true);
     device->SetShowErrors(false);
     CmdCtrlBlock block(false, 1, 1);
-    device->SendHartCmd(kReadUniqueId, &block, kNoSub);
+    device->SendHartCmd(kReadUniqueId, &block, kMonitorNoSub);
     df::PostProcessCommandData(kReadUniqueId);
     return true;
 }
@@ -307,35 +307,35 @@ void MonitorModel::ReadStartData() {
     kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 1, 1);
-    device->SendHartCmd(kEndProcedure, &block, kNoSub);
+    device->SendHartCmd(kEndProcedure, &block, kMonitorNoSub);
     kv::platform::Sleep(kAfterEndProcedure);
     for (const int command : {kReadTag, kReadMessage, kReadAssembly}) {
-        device->SendHartCmd(command, &block, kNoSub);
+        device->SendHartCmd(command, &block, kMonitorNoSub);
         m_view.Pump();
     }
     df::PostProcessCommandData(kReadAssembly);
     m_view.ShowDeviceInfo();
-    device->SendHartCmd(kReadWriteProtect, &block, kNoSub);
-    device->SendHartCmd(kReadFirmware, &block, kNoSub);
+    device->SendHartCmd(kReadWriteProtect, &block, kMonitorNoSub);
+    device->SendHartCmd(kReadFirmware, &block, kMonitorNoSub);
     df::PostProcessCommandData(kReadFirmware);
     m_view.ShowDeviceInfo();
     if (g.launch.userLevel < 2) {
         m_view.EnableSetupWizard(false);
     }
-    device->SendHartCmd(kReadMode, &block, kNoSub);
+    device->SendHartCmd(kReadMode, &block, kMonitorNoSub);
     if (g.offlineMode != 0) {
         kv::pallas::SetDeviceNumber("Device Mode", kDeviceModeManual);
     }
     ReadMarginalPower();
     const int deviceMode = kv::pallas::DeviceByte("Device Mode");
     if (deviceMode == kDeviceModeManual) {
-        device->SendHartCmd(kReadSetpoint, &block, kNoSub);
+        device->SendHartCmd(kReadSetpoint, &block, kMonitorNoSub);
         df::PostProcessCommandData(kReadSetpoint);
     }
     ShowDeviceMode(StartModeCode(deviceMode, kv::pallas::DeviceByte("Device Submode")));
     m_view.ReadConfiguration();
     CmdCtrlBlock setpoint(false, 1, 1);
-    device->SendHartCmd(kReadSetpoint, &setpoint, kNoSub);
+    device->SendHartCmd(kReadSetpoint, &setpoint, kMonitorNoSub);
     df::PostProcessCommandData(kReadSetpoint);
     const std::uint8_t units = kv::pallas::DeviceByte("Pressure Units");
     if ((StartOptionBits() & kAnyPressureSensor) != 0) {
@@ -422,7 +422,7 @@ void MonitorModel::OnModeChangeTick() {
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 0, 0);
     for (const int command : {kReadMode, kReadDynamic, kReadSetpoint, kReadBusy}) {
-        if (device->SendHartCmd(command, &block, kNoSub) == 0) {
+        if (device->SendHartCmd(command, &block, kMonitorNoSub) == 0) {
             break;
         }
     }
@@ -492,9 +492,9 @@ void MonitorModel::OnPollTick() {
     // its outcome (the dynamics read would overwrite it), and the failure count takes it up.
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 0, 0);
-    if (device->SendHartCmd(kReadSetpoint, &block, kNoSub) != 0) {
+    if (device->SendHartCmd(kReadSetpoint, &block, kMonitorNoSub) != 0) {
         if (((block.m_RspWord & kStatusByteMask) & kColdStartBit) == 0) {
-            device->SendHartCmd(kReadDynamic, &block, kNoSub);
+            device->SendHartCmd(kReadDynamic, &block, kMonitorNoSub);
         }
         df::PostProcessCommandData(kReadSetpoint);
     }
@@ -530,7 +530,7 @@ int MonitorModel::PollDeviceMode() {
     // Quiet and not throwing, as the poll's own block: the failure count reports a lost line.
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 0, 0);
-    device->SendHartCmd(kReadMode, &block, kNoSub);
+    device->SendHartCmd(kReadMode, &block, kMonitorNoSub);
     m_modeStatus = block.m_Status;
     const bool marginalBefore = m_marginalPower;
     ReadMarginalPower();
@@ -546,7 +546,7 @@ int MonitorModel::PollDeviceMode() {
     const int submode = kv::pallas::DeviceByte("Device Submode");
     if (deviceMode == kDeviceModeSetup || deviceMode == kDeviceModeManual) {
         CmdCtrlBlock setpoint(false, 0, 0);
-        device->SendHartCmd(kReadSetpoint, &setpoint, kNoSub);
+        device->SendHartCmd(kReadSetpoint, &setpoint, kMonitorNoSub);
         df::PostProcessCommandData(kReadSetpoint);
     }
     const int code = PolledModeCode(deviceMode, submode);
@@ -572,7 +572,7 @@ int MonitorModel::PollDeviceMode() {
     if (m_displayMode == kShowTransfer) {
         ShowDeviceMode(kShowTransfer);
         CmdCtrlBlock busy(false, 0, 0);
-        device->SendHartCmd(kReadBusy, &busy, kNoSub);
+        device->SendHartCmd(kReadBusy, &busy, kMonitorNoSub);
         if (busy.m_Status != kStatusAnswered || kv::pallas::DeviceByte("Busy Flag") != 0) {
             return 1;
         }
@@ -602,19 +602,19 @@ void MonitorModel::SetManualSetpoint(double percent) {
 
 void WriteManualSetpoint(double percent) {
     if (percent > kHighestSetpoint || percent < kLowestSetpoint) {
-        Box(std::string(kv::rc::ProgramText("sQ2MON8")));
+        MonitorBox(std::string(kv::rc::ProgramText("sQ2MON8")));
         return;
     }
     CHartDevice* device = CHartDevice::GetInstance(true);
     CmdCtrlBlock block(false, 1, 1);
-    device->SendHartCmd(kReadBusy, &block, kNoSub);
+    device->SendHartCmd(kReadBusy, &block, kMonitorNoSub);
     if (block.m_Status != kStatusAnswered || kv::pallas::DeviceByte("Busy Flag") != 0) {
         return;
     }
     kv::pallas::SetDeviceNumber("Setpoint Type", kSetpointManual);
     kv::pallas::SetDeviceNumber("Setpoint Value", percent);
     kv::pallas::SetDeviceNumber("Manual Setpoint", percent);
-    device->SendHartCmd(kWriteSetpoint, &block, kNoSub);
+    device->SendHartCmd(kWriteSetpoint, &block, kMonitorNoSub);
     if (kv::pallas::Pallas().offlineMode != 0) {
         kv::pallas::SetDeviceNumber("Position", percent);
     }
@@ -663,7 +663,7 @@ void MonitorModel::OnSetupWizard(SetupWizard& wizard) {
         // The reset put every PID slot back: read them all, then the selected one again.
         const std::uint8_t selector = kv::pallas::DeviceByte("PIDData Selector");
         char name[32];
-        for (int slot = 0; slot < kPidSlots; ++slot) {
+        for (int slot = 0; slot < kMonitorPidSlots; ++slot) {
             std::snprintf(name, sizeof name, "Read PID Slot %d", slot);
             device->SendCannedCmd(name, &block);
         }

@@ -31,7 +31,7 @@ constexpr std::uint8_t kSoftMux = 5;
 // The runner dialog that is open now (one at a time: it is modal).
 QPointer<kv::appkit::SetupProgressDialog> g_openRunner;
 
-void Box(const std::string& text) {
+void RunBox(const std::string& text) {
     kv::platform::GetNotifier().MessageBox(text, df::RegisteredApplication().productTitle, MB_OK);
 }
 
@@ -85,7 +85,7 @@ kv::pallas::PallasSetupHooks ProgramHooks(QWidget* parent, JvpPages& pages) {
     shared.showGraph = [parent] { kv::pallas::ShowResponseGraph(parent, JvpDiagGraphOptions()); };
 
     kv::pallas::PallasSetupHooks hooks = kv::pallas::ProgramSetupHooks(parent, shared);
-    hooks.message = Box;
+    hooks.message = RunBox;
     hooks.errorDialog = [parent](const std::string& text) {
         kv::appkit::ShowErrorWithHelp(parent, text, kFindStopsHelp);
     };

@@ -27,9 +27,9 @@ using kv::hartcmds::StringPrintf;
 constexpr int kMissingVariableCode = 10003;
 constexpr int kAnySub = -2;  // a table line for every sub-command of its command
 constexpr int kStatusAnswered = 1;
-constexpr int kResponseCodeShift = 8;
-constexpr std::uint32_t kSecondsPerHour = 3600;
-constexpr std::uint32_t kSecondsPerDay = 86400;
+constexpr int kFormatterResponseShift = 8;
+constexpr std::uint32_t kFormatterSecondsPerHour = 3600;
+constexpr std::uint32_t kFormatterSecondsPerDay = 86400;
 constexpr std::int32_t kTemperatureUnitCount = 2;
 // The controller reads' factors: single precision where the device's counts are scaled in
 // single precision, 100 / 16384 for the bias and dead band, and 163.84 x 0.06f for the rate.
@@ -287,11 +287,13 @@ ArgValue Evaluate(const FormatArg& arg, int command, int subCommand) {
             return {{}, static_cast<double>(kv::devframework::DisplayedHardwareRevision(
                             ByteOf("HWRev"), launch.connectionState, launch.muxType))};
         case Arg::Hours:
-            return {{}, static_cast<double>(static_cast<std::uint32_t>(Variable(arg.name)) /
-                                            kSecondsPerHour)};
+            return {{},
+                    static_cast<double>(static_cast<std::uint32_t>(Variable(arg.name)) /
+                                        kFormatterSecondsPerHour)};
         case Arg::Days:
-            return {{}, static_cast<double>(static_cast<std::uint32_t>(Variable(arg.name)) /
-                                            kSecondsPerDay)};
+            return {{},
+                    static_cast<double>(static_cast<std::uint32_t>(Variable(arg.name)) /
+                                        kFormatterSecondsPerDay)};
         case Arg::Command:
             return {{}, static_cast<double>(command)};
         case Arg::SubCommand:
@@ -443,7 +445,7 @@ void FormatConsoleResponse(ConsoleTwin twin, const CmdCtrlBlock& block, int comm
         ConsoleOutputText().clear();
         RunningLength(twin) = 0;
     }
-    const int responseCode = (block.m_RspWord >> kResponseCodeShift) & 0xFF;
+    const int responseCode = (block.m_RspWord >> kFormatterResponseShift) & 0xFF;
     if (block.m_Status != kStatusAnswered || responseCode != 0) {
         Append(twin, StringPrintf("Send cmd %d,%d failed:%s\r\n\r\n", command, subCommand,
                                   CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord,

@@ -17,7 +17,7 @@ namespace {
 constexpr int kHistogramCommand = 160;
 constexpr int kHistogramLow = 1;
 constexpr int kHistogramHigh = 2;
-constexpr int kSecondsPerHour = 3600;
+constexpr int kDetailSecondsPerHour = 3600;
 constexpr float kPercentScale = 0.01F;
 
 constexpr std::array<const char*, kDetailBars> kRangeVariables{
@@ -33,7 +33,7 @@ DetailBars DetailBarsOf(const std::array<float, kDetailBars>& seconds) {
     long long total = 0;
     for (std::size_t i = 0; i < kDetailBars; ++i) {
         // The whole seconds, then whole hours, both truncated toward zero.
-        hours[i] = static_cast<long long>(seconds[i]) / kSecondsPerHour;
+        hours[i] = static_cast<long long>(seconds[i]) / kDetailSecondsPerHour;
         total += hours[i];
     }
     const float scale = static_cast<float>(total) * kPercentScale;

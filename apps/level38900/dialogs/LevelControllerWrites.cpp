@@ -22,7 +22,7 @@ constexpr int kCmdWriteSetpoint = 191;
 constexpr int kCmdFixedCurrent = 40;
 constexpr int kCmdWriteOutput = 2;
 constexpr std::uint8_t kAoSelectorOutput = 1;
-constexpr std::uint8_t kModeSetup = 0;
+constexpr std::uint8_t kWritesModeSetup = 0;
 
 // Sends one command with a block that waits and shows the device's errors; false when it threw
 // (the device object has logged and shown the failure).
@@ -79,7 +79,7 @@ bool WriteLevelOutput(const LevelOutputCheck& output, std::uint8_t deviceMode,
     kv::pallas::SetDeviceNumber("Signal", output.current);
     kv::pallas::SetDeviceNumber("Signal Percent", output.percent);
     bool written = true;
-    if (deviceMode == kModeSetup) {
+    if (deviceMode == kWritesModeSetup) {
         written = Send(kCmdFixedCurrent);
     }
     written = written && Send(kCmdWriteOutput);

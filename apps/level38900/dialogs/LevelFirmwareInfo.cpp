@@ -20,7 +20,7 @@ using kv::devframework::FindDeviceVariable;
 
 constexpr std::size_t kSignatureElements = 4;
 
-std::string VariableText(const char* name) {
+std::string FirmwareVariableText(const char* name) {
     const CKvHartVariable* variable = FindDeviceVariable(name, false);
     return variable != nullptr ? variable->AsString(nullptr) : std::string();
 }
@@ -39,7 +39,7 @@ std::vector<std::uint8_t> SignatureBytes() {
     return bytes;
 }
 
-std::uint8_t ByteOf(const char* name) {
+std::uint8_t FirmwareByteOf(const char* name) {
     const CKvHartVariable* variable = FindDeviceVariable(name, false);
     return variable != nullptr ? variable->Value(std::uint8_t{}) : 0;
 }
@@ -80,9 +80,9 @@ LevelFirmwareFields ReadLevelFirmwareInfo(const LevelFirmwareSends& sends) {
     } catch (const std::exception&) {
         // Any other failure leaves the fields as the variables hold them.
     }
-    fields.deviceId = VariableText("DeviceID");
-    fields.checksum = VariableText("Firmware CRC");
-    fields.buildDate = VariableText("BuildDate");
+    fields.deviceId = FirmwareVariableText("DeviceID");
+    fields.checksum = FirmwareVariableText("Firmware CRC");
+    fields.buildDate = FirmwareVariableText("BuildDate");
 
     const std::optional<std::string> nvm = LevelNvmVersionText(SignatureBytes());
     if (!nvm) {
@@ -97,8 +97,9 @@ LevelFirmwareFields ReadLevelFirmwareInfo(const LevelFirmwareSends& sends) {
             CHartDevice::GetInstance(true)->SendHartCmd(0, &block);
         }
         const kv::pallas::PallasGlobals& g = kv::pallas::Pallas();
-        fields.version = LevelVersionText(ByteOf("HWRev"), ByteOf("TxRev"), ByteOf("SWRev"),
-                                          g.launch.connectionState, g.launch.muxType);
+        fields.version =
+            LevelVersionText(FirmwareByteOf("HWRev"), FirmwareByteOf("TxRev"),
+                             FirmwareByteOf("SWRev"), g.launch.connectionState, g.launch.muxType);
     } catch (CKvHartException& error) {
         error.SetReported(true);  // the device object has shown it
     }

@@ -25,7 +25,7 @@ constexpr std::uint8_t kWriteProtected = 1;
 constexpr int kExitOk = 1;
 constexpr int kExitInSetup = 2;
 
-constexpr char kWriteProtectText[] = "Write protect mode";
+constexpr char kModeWriteProtectText[] = "Write protect mode";
 constexpr char kExitFailsafeText[] =
     "If you exit in Failsafe Mode, the Orlent 38900 will\r\nremain in Failsafe Mode and will "
     "not respond to the\r\ninput signal. Do you still want to exit?";
@@ -147,7 +147,7 @@ void LevelSetupMode::RebuildForControllerStatus() {
 
 int LevelSetupMode::LeaveSetupMode() {
     if (DeviceByte("Write Protect Code") == kWriteProtected) {
-        LevelMessageBox(kWriteProtectText, MB_OK | MB_ICONERROR);
+        LevelMessageBox(kModeWriteProtectText, MB_OK | MB_ICONERROR);
         return 0;
     }
     const bool basicChanged = m_sheet.BasicCollectChanges();

@@ -9,7 +9,7 @@ namespace kv::level38900 {
 namespace level_mode_check {
 
 constexpr int kServerFailureCode = 255;
-constexpr int kResponseCodeShift = 8;
+constexpr int kModeCheckResponseShift = 8;
 constexpr int kResponseCodeMask = 0xFF;
 
 constexpr std::uint32_t kLampYellow = 0x00FFFF;
@@ -46,7 +46,7 @@ PollJudgement JudgePollCycle(int status, int rspWord, std::int32_t connectionSta
             return {.count = count, .handled = false};
         case kPollAnswered:
             if (connectionState == kv::devframework::ConnHartServer &&
-                ((rspWord >> kResponseCodeShift) & kResponseCodeMask) == kServerFailureCode) {
+                ((rspWord >> kModeCheckResponseShift) & kResponseCodeMask) == kServerFailureCode) {
                 return CountLostCycle(count, kLostAfterServerFailures);
             }
             break;

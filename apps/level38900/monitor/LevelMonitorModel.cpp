@@ -30,7 +30,7 @@ constexpr int kNoSub = -1;
 constexpr int kAdditionalStatus = 0x10;
 
 constexpr int kCmdWriteMode = 135;
-constexpr int kCmdWriteSetpoint = 191;
+constexpr int kMonitorWriteSetpoint = 191;
 constexpr int kCmdReadOptions = 170;
 constexpr int kSubLockOptions = 30;
 constexpr std::uint8_t kControllerActive = 1;
@@ -121,7 +121,7 @@ constexpr ReadStep kDeviceStateReads[] = {
     {143, kNoSub, nullptr},
 };
 
-bool Offline() {
+bool MonitorOffline() {
     return kv::pallas::Pallas().offlineMode != 0;
 }
 
@@ -341,7 +341,8 @@ int LevelMonitorModel::GoToNormalMode() {
         try {
             WriteTrackingSetpoint();
         } catch (CKvHartException& error) {
-            ShowModeChangeFailure(false, error.GetStatus(), error.GetRspWord(), kCmdWriteSetpoint);
+            ShowModeChangeFailure(false, error.GetStatus(), error.GetRspWord(),
+                                  kMonitorWriteSetpoint);
             error.SetReported(true);
         }
     }
@@ -358,7 +359,7 @@ int LevelMonitorModel::GoToNormalMode() {
 }
 
 void LevelMonitorModel::ReadAllConfiguration() {
-    if (Offline()) {
+    if (MonitorOffline()) {
         return;
     }
     CmdCtrlBlock block(true, 1, 1);
@@ -374,7 +375,7 @@ void LevelMonitorModel::ReadAllConfiguration() {
 }
 
 void LevelMonitorModel::ReadDeviceState() {
-    if (Offline()) {
+    if (MonitorOffline()) {
         return;
     }
     CmdCtrlBlock block(true, 1, 0);
@@ -390,7 +391,7 @@ void LevelMonitorModel::ReadDeviceState() {
 }
 
 std::uint8_t LevelMonitorModel::ReadHartLockOptions() {
-    if (!Offline()) {
+    if (!MonitorOffline()) {
         CmdCtrlBlock block(true, 1, 0);
         try {
             CHartDevice::GetInstance(false)->SendHartCmd(kCmdReadOptions, &block, kSubLockOptions);

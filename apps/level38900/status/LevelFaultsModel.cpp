@@ -41,7 +41,7 @@ bool FirstFirmware() {
            DeviceByte("TxRev") == 1 && DeviceByte("SWRev") == 1;
 }
 
-bool Offline() {
+bool FaultsOffline() {
     return kv::pallas::Pallas().offlineMode != 0;
 }
 
@@ -191,7 +191,7 @@ void LevelFaultsModel::OnFailLow() {
 }
 
 void LevelFaultsModel::OnSet() {
-    const bool online = !Offline();
+    const bool online = !FaultsOffline();
     const bool applied = m_selected->Apply(online) != 0;
     if (applied) {
         m_selected->Refresh(online);

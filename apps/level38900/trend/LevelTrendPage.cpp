@@ -26,7 +26,7 @@ namespace kv::level38900 {
 
 namespace {
 
-constexpr std::uint8_t kModeSetup = 0;
+constexpr std::uint8_t kTrendModeSetup = 0;
 constexpr std::uint8_t kModeNormal = 3;
 // The controller controls go below the channels' check boxes (tag label, five channels).
 constexpr int kControllerRow = 1 + kv::appkit::kTrendChannelCount;
@@ -175,8 +175,8 @@ void LevelTrendPage::ShowModeButtons(bool controller) {
     ShowChannel(kSetpointChannel, controller);
     const std::uint8_t mode = DeviceMode();
     m_setpointButton->setEnabled(mode == kModeNormal);
-    m_pidButton->setEnabled(mode == kModeNormal || mode == kModeSetup);
-    m_outputButton->setEnabled(mode == kModeSetup);
+    m_pidButton->setEnabled(mode == kModeNormal || mode == kTrendModeSetup);
+    m_outputButton->setEnabled(mode == kTrendModeSetup);
     ChannelCheck(kSetpointChannel)->setChecked(controller);
     Model().SetChannelOn(kSetpointChannel, controller);
     Changed();

@@ -240,7 +240,7 @@ Error FaultRate(Parse& p, std::string_view v) {
     return {};
 }
 
-Error Gateway(Parse& p, std::string_view v) {
+Error GatewayOption(Parse& p, std::string_view v) {
     SimulatorOptions& o = p.options;
     o.gateway = true;
     o.gatewayDevice = DefaultDevice(0);
@@ -341,7 +341,8 @@ Error Model(Parse& p, std::string_view v) {
 }
 
 constexpr std::array<Switch, 18> kSwitches{{
-    {"--devices", Takes::Value, [](Parse& p, std::string_view v) {
+    {"--devices", Takes::Value,
+     [](Parse& p, std::string_view v) {
          const auto n = ParseNumber(v, kMaxDevices);
          if (!n || *n == 0) {
              return Error("--devices takes a number from 1 to 64");
@@ -349,7 +350,8 @@ constexpr std::array<Switch, 18> kSwitches{{
          p.deviceCount = *n;
          return Error();
      }},
-    {"--device", Takes::Value, [](Parse& p, std::string_view v) {
+    {"--device", Takes::Value,
+     [](Parse& p, std::string_view v) {
          p.deviceSpecs.push_back(v);
          p.options.descriptionPaths.emplace_back();
          p.last = Attach::Device;
@@ -357,9 +359,10 @@ constexpr std::array<Switch, 18> kSwitches{{
      }},
     {"--describe", Takes::Value, Describe},
     {"--model", Takes::Value, Model},
-    {"--gateway", Takes::OptionalValue, Gateway},
+    {"--gateway", Takes::OptionalValue, GatewayOption},
     {"--subdevice", Takes::Value, SubDevice},
-    {"--hartip", Takes::OptionalValue, [](Parse& p, std::string_view v) {
+    {"--hartip", Takes::OptionalValue,
+     [](Parse& p, std::string_view v) {
          const auto port = v.empty() ? kDefaultHartIpPort : ParseNumber(v, kMaxPort);
          if (!port) {
              return Error("--hartip takes a port from 0 to 65535 (0: any free port)");
@@ -367,15 +370,18 @@ constexpr std::array<Switch, 18> kSwitches{{
          p.options.hartIpPort = static_cast<std::uint16_t>(*port);
          return Error();
      }},
-    {"--port", Takes::Value, [](Parse& p, std::string_view v) {
+    {"--port", Takes::Value,
+     [](Parse& p, std::string_view v) {
          p.options.port = v;
          return Error();
      }},
-    {"--pace", Takes::Nothing, [](Parse& p, std::string_view) {
+    {"--pace", Takes::Nothing,
+     [](Parse& p, std::string_view) {
          p.options.pace = true;
          return Error();
      }},
-    {"--preambles", Takes::Value, [](Parse& p, std::string_view v) {
+    {"--preambles", Takes::Value,
+     [](Parse& p, std::string_view v) {
          const auto n = ParseNumber(v, kMaxPreambles);
          if (!n || *n < kMinPreambles) {
              return Error("--preambles takes a number from 2 to 30");
@@ -384,14 +390,15 @@ constexpr std::array<Switch, 18> kSwitches{{
          return Error();
      }},
     {"--fault-rate", Takes::Value, FaultRate},
-    {"--seed", Takes::Value, [](Parse& p, std::string_view v) {
-         return SetNumber(p.options.seed, v, kMaxSeed, "seed");
-     }},
-    {"--log", Takes::Value, [](Parse& p, std::string_view v) {
+    {"--seed", Takes::Value,
+     [](Parse& p, std::string_view v) { return SetNumber(p.options.seed, v, kMaxSeed, "seed"); }},
+    {"--log", Takes::Value,
+     [](Parse& p, std::string_view v) {
          p.options.logPath = v;
          return Error();
      }},
-    {"--second-master", Takes::Value, [](Parse& p, std::string_view v) {
+    {"--second-master", Takes::Value,
+     [](Parse& p, std::string_view v) {
          unsigned long ms = 0;
          Error e = SetNumber(ms, v, kMaxPeriodMs, "second-master period");
          p.options.secondMasterPeriod = std::chrono::milliseconds{ms};
@@ -401,11 +408,13 @@ constexpr std::array<Switch, 18> kSwitches{{
      [](Parse& p, std::string_view v) { return AddMux(p.options.muxes, v); }},
     {"--instrument", Takes::Value,
      [](Parse& p, std::string_view v) { return AddMuxInstrument(p.options.muxes, v); }},
-    {"--boot-loader", Takes::Nothing, [](Parse& p, std::string_view) {
+    {"--boot-loader", Takes::Nothing,
+     [](Parse& p, std::string_view) {
          p.options.bootLoader = true;
          return Error();
      }},
-    {"--help", Takes::Nothing, [](Parse& p, std::string_view) {
+    {"--help", Takes::Nothing,
+     [](Parse& p, std::string_view) {
          p.options.help = true;
          return Error();
      }},

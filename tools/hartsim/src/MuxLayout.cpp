@@ -15,7 +15,7 @@ namespace {
 using Error = std::string;  // empty: fine
 
 constexpr unsigned long kMaxNode = 31;
-constexpr unsigned long kMaxByte = 0xFF;
+constexpr unsigned long kLayoutMaxByte = 0xFF;
 constexpr unsigned long kMaxSubNodeMap = 0xFFFFFFFF;
 constexpr unsigned long kMaxDelayMs = 60000;
 constexpr unsigned long kMaxBusyAnswers = 1000;
@@ -176,7 +176,7 @@ std::string AddMuxInstrument(std::vector<MuxLayout>& muxes, std::string_view spe
                 return SetNumber(instrument.loop, value, kMtlLoopsPerSubNode - 1u, "loop");
             }
             if (!mtl && key == "channel") {
-                return SetNumber(instrument.loop, value, kMaxByte, "channel");
+                return SetNumber(instrument.loop, value, kLayoutMaxByte, "channel");
             }
             return Error(std::string(key) + " is not a key of an instrument behind --mux " +
                          (mtl ? "mtl" : "pf"));

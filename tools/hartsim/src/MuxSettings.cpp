@@ -14,8 +14,8 @@ constexpr std::uint8_t kMaxScanOperation = 1;
 constexpr std::uint8_t kMaxSearchMethod = 2;
 constexpr std::uint8_t kFirstScanCommand = 1;
 constexpr std::uint8_t kLastScanCommand = 3;
-constexpr std::uint8_t kMinPreambles = 2;
-constexpr std::uint8_t kMaxPreambles = 20;
+constexpr std::uint8_t kMuxMinPreambles = 2;
+constexpr std::uint8_t kMuxMaxPreambles = 20;
 
 }  // namespace
 
@@ -84,10 +84,10 @@ std::uint8_t CheckSetting(MuxSetting setting, std::uint8_t value) {
             return value >= kFirstScanCommand && value <= kLastScanCommand ? kRcSuccess
                                                                            : kRcInvalidSelection;
         case MuxSetting::PreambleCount:
-            if (value < kMinPreambles) {
+            if (value < kMuxMinPreambles) {
                 return kRcParameterTooSmall;
             }
-            return value > kMaxPreambles ? kRcParameterTooLarge : kRcSuccess;
+            return value > kMuxMaxPreambles ? kRcParameterTooLarge : kRcSuccess;
         case MuxSetting::RetryCount:
         case MuxSetting::BusyRetryCount:
             return kRcSuccess;
