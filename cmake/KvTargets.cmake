@@ -30,8 +30,7 @@ endif()
 
 # Build speed (a clean build has to fit a 2-core machine with an empty compiler cache):
 # - Unity builds of the test binaries and of the libraries that opt in (kv_unity_sources): each
-#   compiles its sources in batches of KV_UNITY_BATCH files (KV_TEST_UNITY_BATCH for test
-#   binaries), so the headers and the templates
+#   compiles its sources in batches of KV_UNITY_BATCH files, so the headers and the templates
 #   they share (GoogleTest, Qt, the standard library) are parsed and generated once per batch
 #   instead of once per file; with the sanitizers, a library's batch costs less than half of its
 #   files compiled one by one. The sources of one such target therefore must not define the same
@@ -55,12 +54,12 @@ endif()
 #   information back (e.g. to step in gdb).
 # - A fast linker (mold, else lld) instead of ld.bfd; scripts/setup.sh installs mold.
 option(KV_UNITY_BUILD "Compile each test binary's sources in batches (unity build)" ON)
-set(KV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a library")
-# Test code at -O0 is nearly all front end (parsing, instantiating templates), and the files of
-# one test binary share most of their headers and instantiations, so larger batches pay: at 32
-# or more to a batch the test binaries take about a sixth less to build than at 8. An edit of a
-# test file recompiles its whole batch; -DKV_TEST_UNITY_BATCH=8 trades the clean build for that.
-set(KV_TEST_UNITY_BATCH 32 CACHE STRING "Sources per unity batch of a test binary")
+# Large batches pay: test code at -O0 is nearly all front end (parsing, instantiating templates),
+# and the files of one target share most of their headers and instantiations. At 32 to a batch
+# a clean build takes about a sixth less for the test binaries than at 8, and about a seventh
+# less for the libraries. An edit recompiles its whole batch; -DKV_UNITY_BATCH=8 trades the
+# clean build for that.
+set(KV_UNITY_BATCH 32 CACHE STRING "Sources per unity batch")
 option(KV_FULL_DEBUG_INFO "Full debug information in the sanitizer builds" OFF)
 if((KV_SANITIZE OR KV_TSAN) AND NOT KV_FULL_DEBUG_INFO)
   target_compile_options(kv_options INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
@@ -86,18 +85,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
                       $<$<CONFIG:Release>:-Wno-stringop-overflow>)
 endif()
 
-# kv_unity_sources(<target> [<batch>]): compiles the target's sources in unity batches (of
-# <batch> sources, KV_UNITY_BATCH by default) when KV_UNITY_BUILD is on, as every test binary
-# does. The sources of such a target keep their file-local names (also those in anonymous
-# namespaces) unique within the target: a namespace named after the file, or one shared
-# definition in a header where two files need the same constant.
+# kv_unity_sources(<target>): compiles the target's sources in unity batches when KV_UNITY_BUILD
+# is on, as every test binary does. The sources of such a target keep their file-local names
+# (also those in anonymous namespaces) unique within the target: a namespace named after the
+# file, or one shared definition in a header where two files need the same constant. A
+# namespace alias counts too: two files may not give one short alias to different namespaces.
 function(kv_unity_sources target)
-  set(batch ${KV_UNITY_BATCH})
-  if(ARGC GREATER 1)
-    set(batch ${ARGV1})
-  endif()
   if(KV_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
   endif()
   kv_precompiled_headers(${target})
 endfunction()
@@ -130,7 +126,7 @@ function(kv_add_gtest target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   kv_test_code(${target})
-  kv_unity_sources(${target} ${KV_TEST_UNITY_BATCH})
+  kv_unity_sources(${target})
   if(ARG_OWN_MAIN)
     set(gtest_lib GTest::gtest)
   else()
