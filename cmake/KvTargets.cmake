@@ -56,9 +56,8 @@ endif()
 option(KV_UNITY_BUILD "Compile each test binary's sources in batches (unity build)" ON)
 # Large batches pay: test code at -O0 is nearly all front end (parsing, instantiating templates),
 # and the files of one target share most of their headers and instantiations. At 32 to a batch
-# a clean build takes about a sixth less for the test binaries than at 8, and about a seventh
-# less for the libraries. An edit recompiles its whole batch; -DKV_UNITY_BATCH=8 trades the
-# clean build for that.
+# the compiles of a clean build take about an eighth less than at 8. An edit recompiles its
+# whole batch; -DKV_UNITY_BATCH=8 trades the clean build for that.
 set(KV_UNITY_BATCH 32 CACHE STRING "Sources per unity batch")
 option(KV_FULL_DEBUG_INFO "Full debug information in the sanitizer builds" OFF)
 if((KV_SANITIZE OR KV_TSAN) AND NOT KV_FULL_DEBUG_INFO)
