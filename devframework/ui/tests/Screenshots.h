@@ -11,12 +11,15 @@
 
 namespace kv::ui::test {
 
+// Made when missing: which test of a binary renders first depends on how ctest shards it.
 inline QString ArtifactsDir(const QString& folder) {
     const QString fromEnv = qEnvironmentVariable("KV_TEST_ARTIFACTS");
     const QString root =
         fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../artifacts")
                           : fromEnv;
-    return QDir::cleanPath(root + QStringLiteral("/") + folder);
+    const QString dir = QDir::cleanPath(root + QStringLiteral("/") + folder);
+    QDir().mkpath(dir);
+    return dir;
 }
 
 // The folder of the pictures the programs' window tests render for review, made when missing:
