@@ -25,9 +25,7 @@ inline QString ArtifactsDir(const QString& folder) {
 // The folder of the pictures the programs' window tests render for review, made when missing:
 // <build>/artifacts/shots (or $KV_TEST_ARTIFACTS/shots).
 inline QString ShotsDir() {
-    const QString dir = ArtifactsDir(QStringLiteral("shots"));
-    QDir().mkpath(dir);
-    return dir;
+    return ArtifactsDir(QStringLiteral("shots"));
 }
 
 // Renders `widget` at `ratio` device pixels per logical pixel, on the window background.
