@@ -409,9 +409,13 @@ TEST_P(GlmxMonitorLostTest, TheTransmitterIsLostAfterTheLimitAndComesBack) {
         ASSERT_FALSE(m_view.modes.empty());
         EXPECT_EQ(m_view.modes.back(), (GlmxModeLook{"Communication Lost", 0x0000FF, true, false}));
         EXPECT_EQ(model.LastMode(), 3);
-        // One good mode read shows the mode again.
+        // A good mode read shows the mode again, and the next look at its block clears the count.
+        // The mode may show one look earlier: the tick whose look still finds the last time-out
+        // sends a new mode read, and on a loaded machine its reply can come before that tick
+        // reads the mode byte.
         m_line.SetFaultRate(FaultKind::NoReply, 0.0);
-        for (int tick = 0; tick < 8 && model.ShownMode() != 3; ++tick) {
+        for (int tick = 0; tick < 12 && (model.ShownMode() != 3 || model.TimeoutCount() != 0);
+             ++tick) {
             Tick(model);
         }
         EXPECT_EQ(model.ShownMode(), 3);
