@@ -12,11 +12,10 @@ build="${KV_BUILD_DIR:-$here/build-test}"
 export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 # The tests mostly wait: their simulated lines run on a (fast) clock against real pseudo-terminals,
-# and all of them together keep two cores busy about two fifths of the time at sixteen at once.
-# So two run per core, sixteen at least; ctest starts the costliest first
-# (cmake/KvTestCosts.cmake). (At thirty-two on two cores a level-controller monitor test missed
-# its time-out reset once; more at once waits until that is understood.)
-test_jobs=$(( jobs * 2 > 16 ? jobs * 2 : 16 ))
+# and all of them together keep two cores busy about two fifths of the time at sixteen at once,
+# two thirds at thirty-two. So four run per core, thirty-two at least; ctest starts the costliest
+# first (cmake/KvTestCosts.cmake).
+test_jobs=$(( jobs * 4 > 32 ? jobs * 4 : 32 ))
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
