@@ -267,9 +267,14 @@ TEST_F(Jvp2MonitorModelTest, NoCommunicationComesAfterTheConnectionsLimit) {
             EXPECT_EQ(shownAt, c.shownAtCount);
             EXPECT_EQ(m_view.looks.back().text, kv::rc::ProgramText("sQ2MON6"));
             EXPECT_FALSE(m_view.wizardEnabled);
-            // One good reply clears the count; the next mode read shows the device's mode.
+            // One good reply clears the count; the next mode read shows the device's mode. The
+            // mode may show before the count is cleared: the tick whose look still finds the last
+            // time-out sends a new mode read, and on a loaded machine its reply can come before
+            // that tick reads the mode byte.
             m_line.SetFaultRate(FaultKind::NoReply, 0.0);
-            for (int tick = 0; tick < 40 && model.DisplayState() == kNoCommState; ++tick) {
+            for (int tick = 0;
+                 tick < 40 && (model.DisplayState() == kNoCommState || model.TimeoutCount() != 0);
+                 ++tick) {
                 Tick(model);
             }
             EXPECT_EQ(model.TimeoutCount(), 0);
