@@ -20,6 +20,7 @@
 #include "diagnostics/DiagnosticsHost.h"
 #include "diagnostics/DiagnosticsState.h"
 #include "diagnostics/SigRecordSets.h"
+#include "hart/PressureUnits.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
@@ -45,8 +46,6 @@ constexpr int kFineSpeedFactor = 8;
 constexpr float kMinExtendedSpan = 10.0F;
 constexpr float kPageRangeUnset = 0.001F;
 constexpr float kResponseScale = 0.1F;  // "ResponseOpen" and "ResponseClosed" count 0.1 s
-constexpr int kUnitBar = 7;
-constexpr int kUnitKpa = 12;
 constexpr float kBarThreshold = 0.34475F;
 constexpr float kKpaThreshold = 34.475F;
 constexpr float kOtherThreshold = 5.0F;
@@ -98,10 +97,10 @@ std::optional<int> SpeedCode(float value) {
 
 // The difference of spring ranges below which their values are not available, by unit.
 float NotAvailableThreshold(int unit) {
-    if (unit == kUnitBar) {
+    if (unit == kPressureUnitBar) {
         return kBarThreshold;
     }
-    return unit == kUnitKpa ? kKpaThreshold : kOtherThreshold;
+    return unit == kPressureUnitKpa ? kKpaThreshold : kOtherThreshold;
 }
 
 bool ShowsNotAvailable() {

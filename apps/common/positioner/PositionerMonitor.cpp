@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hart/PressureUnits.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 
 namespace kv::appkit {
@@ -17,8 +18,6 @@ constexpr Limits kPosLimits{-100.0F, 200.0F};
 constexpr Limits kSigLimits{2.0F, 40.0F};
 constexpr Limits kPresLimits{-100.0F, 1000.0F};
 
-constexpr int kMonitorUnitsBar = 7;
-constexpr int kMonitorUnitsKpa = 12;
 constexpr float kSlopePsi = 0.004F;
 constexpr float kSlopeBar = 0.0002758F;
 constexpr float kSlopeKpa = 0.02758F;
@@ -48,13 +47,13 @@ PositionerReading LimitPositionerReading(PositionerReading r) {
 }
 
 std::string PressureReadout(float value, int unitCode) {
-    return kv::hartcmds::StringPrintf(unitCode == kMonitorUnitsBar ? "%.3f" : "%.1f",
+    return kv::hartcmds::StringPrintf(unitCode == kPressureUnitBar ? "%.3f" : "%.1f",
                                       static_cast<double>(value));
 }
 
 float NominalPressureSlope(int unitCode) {
-    return unitCode == kMonitorUnitsBar   ? kSlopeBar
-           : unitCode == kMonitorUnitsKpa ? kSlopeKpa
+    return unitCode == kPressureUnitBar   ? kSlopeBar
+           : unitCode == kPressureUnitKpa ? kSlopeKpa
                                           : kSlopePsi;
 }
 

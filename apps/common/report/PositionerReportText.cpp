@@ -1,5 +1,6 @@
 #include "report/PositionerReportText.h"
 
+#include "hart/PressureUnits.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/rc/ProgramTexts.h"
 #include "report/TextBufferEdits.h"
@@ -8,8 +9,6 @@ namespace kv::appkit {
 
 namespace {
 
-constexpr std::uint8_t kReportUnitsBar = 7;
-constexpr std::uint8_t kReportUnitsKpa = 12;
 constexpr const char* kOptionLineEnd = "\r\n";
 constexpr std::uint8_t kReportModeSetup = 0;
 constexpr std::uint8_t kReportModeManual = 1;
@@ -113,17 +112,17 @@ std::string DisplayStateModeText(std::uint8_t mode) {
 }
 
 ScaledPressureDisplay ScaledPressureDisplayFor(std::uint8_t unitsCode) {
-    if (unitsCode == kReportUnitsBar) {
+    if (unitsCode == kPressureUnitBar) {
         return {0.0002758, "%7.3f"};
     }
-    if (unitsCode == kReportUnitsKpa) {
+    if (unitsCode == kPressureUnitKpa) {
         return {0.02758, "%7.1f"};
     }
     return {0.004, "%7.2f"};
 }
 
 const char* FloatPressureFormat(std::uint8_t unitsCode) {
-    return unitsCode == kReportUnitsBar ? "%6.3f" : "%6.2f";
+    return unitsCode == kPressureUnitBar ? "%6.3f" : "%6.2f";
 }
 
 std::string SignatureTableText(TemplateKind kind,

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
+#include "hart/PressureUnits.h"
 #include "trend/TrendSetup.h"
 
 namespace kv::appkit {
 
-inline constexpr int kPressureUnitBar = 7;
-inline constexpr int kPressureUnitKpa = 12;
 // The trend channels of the two actuator pressures (numbered from 0).
 inline constexpr int kTrendPressure1Channel = 3;
 inline constexpr int kTrendPressure2Channel = 4;

@@ -28,7 +28,6 @@ namespace {
 
 namespace appkit = kv::appkit;
 
-constexpr int kModeNormal = 3;
 constexpr int kProbeManual = 135;
 constexpr int kProbeCalibrate = 151;
 constexpr int kProbeDiagnostic = 152;
@@ -179,12 +178,12 @@ bool EnterJvp1Mode(const Jvp1ProcedureLinks& links, int mode) {
     if (mode == kModeManual) {
         return manual();
     }
-    if (mode == kModeNormal) {
-        if (DeviceMode() != kModeNormal && DeviceMode() != kModeManual && !manual()) {
+    if (mode == kModeOperating) {
+        if (DeviceMode() != kModeOperating && DeviceMode() != kModeManual && !manual()) {
             return false;
         }
         monitor->OnSetNormalMode();
-        return DeviceMode() == kModeNormal;
+        return DeviceMode() == kModeOperating;
     }
     if (DeviceMode() == mode) {
         return true;
@@ -210,7 +209,7 @@ bool EnterJvp1Mode(const Jvp1ProcedureLinks& links, int mode) {
 }
 
 void ReturnJvp1ToMode(const Jvp1ProcedureLinks& links, int startingMode) {
-    const bool known = startingMode >= kModeNormal && startingMode <= kModeDiagnostic;
+    const bool known = startingMode >= kModeOperating && startingMode <= kModeDiagnostic;
     (void)EnterJvp1Mode(links, known ? startingMode : kModeManual);
 }
 
