@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hart/NoWaitBlock.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/rc/ProgramTexts.h"
@@ -52,7 +53,6 @@ constexpr int kRcDelayedDead = 35;  // 33 initiated, 34 running, 35 dead: asked 
 // The server's status of an exchange it did not finish (a busy device on the table-driven
 // server, which also leaves its response code in the word).
 constexpr int kStatusUnfinished = 0;
-constexpr int kMeasureStatusAnswered = 1;
 // A first byte with bit 7 set is no response code: the device tells of a request it received
 // garbled (parity, overrun, checksum ...).
 constexpr int kCommErrorByte = 0x80;
@@ -145,7 +145,7 @@ int SendOutcomeOf(const CmdCtrlBlock& block) {
     if (block.IsResponseOk()) {
         return kSendAnswered;
     }
-    if (block.m_Status != kMeasureStatusAnswered && block.m_Status != kStatusUnfinished) {
+    if (block.m_Status != kBlockAnswered && block.m_Status != kStatusUnfinished) {
         return block.m_Status;
     }
     // Status 0 without a response code carries no answer of the device's to refuse with (the

@@ -22,6 +22,7 @@
 #include "dialogs/DgnFileDialog.h"
 #include "helpers/HartDate.h"
 #include "helpers/Jvp2xrBound.h"
+#include "helpers/Jvp2xrCommandRules.h"
 #include "kv/hartcmds/support/StringPrintf.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/ProfileFile.h"
@@ -44,7 +45,6 @@ constexpr float kPercentSquared = 10000.0F;
 constexpr std::uint8_t kBlockingFlagsByte = 0;
 constexpr std::uint8_t kExtendedOptionBit = 0x02;  // "OptionConfig" byte 1
 constexpr int kFirstFineFirmware = 30105;          // the extended signature's fine speed scale
-constexpr unsigned kPageFirmwareWithLongTag = 40101;
 constexpr int kDefaultParam3 = 1;
 constexpr int kDiagManualModeCommand = 32772;
 constexpr std::uint8_t kPageSetupMode = 0;
@@ -65,8 +65,8 @@ ak::DiagIdentity PageBoundIdentity() {
     identity.descriptor = g.parameters.Text("Descriptor");
     identity.message = g.parameters.Text("Message");
     identity.assembly = kv::hartcmds::StringPrintf("%u", g.boundValues.AssyNumber);
-    identity.longTagShown =
-        BoundByte("DeviceType") == kHart6DeviceType || g.firmwareNumber >= kPageFirmwareWithLongTag;
+    identity.longTagShown = BoundByte("DeviceType") == kHart6DeviceType ||
+                            g.firmwareNumber >= kFirmwareWithHart6Commands;
     return identity;
 }
 

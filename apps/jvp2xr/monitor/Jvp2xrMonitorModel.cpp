@@ -38,7 +38,6 @@ constexpr int kCloseConnectFailed = 101;
 constexpr std::uint8_t kDeviceType = 202;
 constexpr std::uint8_t kOfflineRevisionLimit = 8;
 constexpr int kOfflineRevisionShift = 3;
-constexpr unsigned kMonitorFirmwareWithLongTag = 40101;
 constexpr unsigned kFirmwareWithExtraPressures = 30103;
 constexpr unsigned kFirmwareWithSecondRead20 = 30300;
 constexpr int kModeCheckEvery = 4;  // ticks above which the check is due
@@ -226,7 +225,7 @@ void Jvp2xrMonitorModel::ReadIdentity(IKVHartIO& server) {
     BindDeviceParameters(server);
     const unsigned firmware = g.firmwareNumber;
     m_view.ApplyFirmwareLayout(
-        BoundByte("DeviceType") == kHart6DeviceType || firmware >= kMonitorFirmwareWithLongTag,
+        BoundByte("DeviceType") == kHart6DeviceType || firmware >= kFirmwareWithHart6Commands,
         firmware > kFirmwareWithExtraPressures);
 }
 
