@@ -1,6 +1,7 @@
 # "Devices.ini" beside the programs tells the launcher which program serves a device: section =
 # manufacturer name, key = device-type name, value = the program's path. Each application folder
-# registers its program (after add_executable):
+# registers its program (after add_executable). A program's path is written relative to the
+# file's own folder, so a copied or installed program folder starts its own programs:
 #
 #   kv_register_device_program(Brokmar Pallas orlent-pallas)
 #
@@ -32,6 +33,7 @@ function(kv_write_devices_ini_from output entries)
     list(APPEND manufacturers "${manufacturer}")
   endforeach()
   list(REMOVE_DUPLICATES manufacturers)
+  get_filename_component(folder "${output}" DIRECTORY)
   set(content "")
   foreach(manufacturer IN LISTS manufacturers)
     string(APPEND content "[${manufacturer}]\n")
@@ -41,7 +43,8 @@ function(kv_write_devices_ini_from output entries)
       list(GET parts 1 device)
       list(GET parts 2 target)
       if(entryManufacturer STREQUAL manufacturer)
-        string(APPEND content "${device}=$<TARGET_FILE:${target}>\n")
+        string(APPEND content
+          "${device}=$<PATH:RELATIVE_PATH,$<TARGET_FILE:${target}>,${folder}>\n")
       endif()
     endforeach()
   endforeach()

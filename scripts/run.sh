@@ -52,14 +52,35 @@ else
   # No display: the windows go to a virtual X display, served by VNC on this machine's loopback
   # address only (no password, so it must not answer on the network).
   port="${KV_VNC_PORT:-5900}"
-  disp=":$(( 90 + RANDOM % 100 ))"
-  Xvfb "$disp" -screen 0 1280x860x24 -nolisten tcp > "$demo/xvfb.out" 2>&1 &
+  # Xvfb picks a display number nobody uses and says which on the descriptor given.
+  rm -f "$demo/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1280x860x24 -nolisten tcp 3> "$demo/xvfb.display" \
+    > "$demo/xvfb.out" 2>&1 &
   xvfb=$!
-  trap 'kill "$sim" "$xvfb" ${vnc:-} 2>/dev/null' EXIT INT TERM
-  for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X${disp#:}" ] && break; sleep 0.1; done
-  x11vnc -display "$disp" -localhost -rfbport "$port" -forever -shared -nopw -quiet \
+  trap 'kill "$sim" "$xvfb" ${wm:-} ${vnc:-} 2>/dev/null' EXIT INT TERM
+  for _ in $(seq 100); do [ -s "$demo/xvfb.display" ] && break; sleep 0.1; done
+  if ! kill -0 "$xvfb" 2>/dev/null || [ ! -s "$demo/xvfb.display" ]; then
+    echo "run: the virtual display (Xvfb) did not start:" >&2
+    cat "$demo/xvfb.out" >&2
+    exit 1
+  fi
+  disp=":$(head -n 1 "$demo/xvfb.display")"
+  # A window manager gives new windows and dialogs the keyboard focus and lets them be moved.
+  DISPLAY="$disp" openbox > "$demo/openbox.out" 2>&1 &
+  wm=$!
+  x11vnc -display "$disp" -localhost -rfbport "$port" -forever -shared -nopw \
     > "$demo/x11vnc.out" 2>&1 &
   vnc=$!
+  for _ in $(seq 100); do
+    grep -q '^PORT=' "$demo/x11vnc.out" && break
+    kill -0 "$vnc" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q "^PORT=$port\$" "$demo/x11vnc.out"; then
+    echo "run: the VNC server did not start on localhost:$port (KV_VNC_PORT picks another port):" >&2
+    tail -n 5 "$demo/x11vnc.out" >&2
+    exit 1
+  fi
   echo "run: no display here: Orlent's windows are served over VNC on localhost:$port only."
   echo "run: connect a VNC viewer on this machine (e.g. vncviewer localhost:$port), or from your"
   echo "run: own computer through ssh: ssh -L $port:localhost:$port THIS-MACHINE, then"

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config mold
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libcrypt-dev
-  xvfb xauth x11vnc
+  xvfb xauth x11vnc openbox
   tshark
 )
 

@@ -1,6 +1,6 @@
 // The build's writer of "Devices.ini": the entries the application folders register become one
-// section per manufacturer, keyed by device-type name, with the program's path; the launcher's
-// INI reader finds each.
+// section per manufacturer, keyed by device-type name, with the program's path relative to the
+// file's folder; the launcher's INI reader finds each.
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,17 @@ TEST(DevicesIniTest, EveryRegisteredProgramIsFoundUnderItsMakerAndDevice) {
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(std::string(e.section) + "/" + e.key);
-        EXPECT_EQ(kv::platform::GetPrivateProfileString(e.section, e.key, "", KV_TEST_DEVICES_INI),
-                  e.program);
-        if (*e.program != '\0') {
-            EXPECT_TRUE(std::filesystem::exists(e.program));
+        const std::string value =
+            kv::platform::GetPrivateProfileString(e.section, e.key, "", KV_TEST_DEVICES_INI);
+        if (*e.program == '\0') {
+            EXPECT_EQ(value, "");
+            continue;
         }
+        ASSERT_FALSE(value.empty());
+        EXPECT_TRUE(std::filesystem::path(value).is_relative()) << value;
+        const auto folder = std::filesystem::path(KV_TEST_DEVICES_INI).parent_path();
+        EXPECT_TRUE(std::filesystem::exists(folder / value)) << value;
+        EXPECT_TRUE(std::filesystem::equivalent(folder / value, e.program)) << value;
     }
 }
 

@@ -57,15 +57,37 @@ bool IsGatewayDevice(const LauncherSettings& s, const LaunchTarget& target) {
 
 std::string FindDeviceApplication(const std::filesystem::path& devicesIni,
                                   std::string_view manufacturer, std::string_view deviceType) {
-    std::string program =
+    const std::string program =
         kv::platform::GetPrivateProfileString(manufacturer, deviceType, "", devicesIni);
-    return program.size() > kMaxProgramChars ? std::string() : program;
+    if (program.empty() || program.size() > kMaxProgramChars) {
+        return std::string();
+    }
+    // The build writes the programs relative to the file's own folder, so that a copied or
+    // installed program folder starts its own programs, not those of the tree it was built in.
+    const std::filesystem::path path(program);
+    return path.is_absolute() ? program : (devicesIni.parent_path() / path).lexically_normal().string();
+}
+
+std::string NoProgramText(std::string_view manufacturer, std::string_view deviceType) {
+    const auto trimmed = [](std::string_view s) {
+        while (!s.empty() && s.back() == ' ') {
+            s.remove_suffix(1);
+        }
+        return std::string(s);
+    };
+    return Text(text::kCannotStartApplication) + "\n\n\"" + kDevicesIniFile +
+           "\" names no program for the device type \"" + trimmed(deviceType) + "\" of \"" +
+           trimmed(manufacturer) + "\".";
 }
 
 std::optional<pid_t> StartDeviceProcess(const DeviceCommandLine& line,
-                                        const std::filesystem::path& workingFolder) {
+                                        const std::filesystem::path& workingFolder,
+                                        std::string* error) {
     kv::platform::Process process;
     if (!process.Start(line.argv, workingFolder)) {
+        if (error != nullptr) {
+            *error = process.ErrorText();
+        }
         return std::nullopt;
     }
     // Only the id is kept: the process list reaps the child once it has ended.
@@ -207,7 +229,7 @@ std::optional<std::string> DeviceApplicationStarter::Start(const LaunchTarget& t
     const std::string program = FindDeviceApplication(m_programFolder / kDevicesIniFile,
                                                       target.manufacturer, target.deviceType);
     if (program.empty()) {
-        return Text(text::kCannotStartApplication);
+        return NoProgramText(target.manufacturer, target.deviceType);
     }
     m_settings.burstSeen = false;
     if (modemDevice && NeedsBurstCheck(target) && IsBursting()) {
@@ -215,9 +237,10 @@ std::optional<std::string> DeviceApplicationStarter::Start(const LaunchTarget& t
     }
     KvThrowIfFailed(m_server.CloseComPort(), "CloseComPort");
     const auto line = BuildDeviceCommandLine(program, addressed, m_settings);
-    const auto pid = line ? StartDeviceProcess(*line, m_programFolder) : std::nullopt;
+    std::string why;
+    const auto pid = line ? StartDeviceProcess(*line, m_programFolder, &why) : std::nullopt;
     if (!pid) {
-        return Text(text::kCannotStartApplication);
+        return Text(text::kCannotStartApplication) + "\n\n" + (why.empty() ? program : why);
     }
     m_processes.Remember(*pid);
     return std::nullopt;

@@ -31,15 +31,21 @@ inline constexpr const char* kDevicesIniFile = "Devices.ini";
 inline constexpr const char* kDifferentDeviceText =
     "A device different from the listed one was found";
 
-// The program for manufacturer and device-type text; empty when none is listed, and when the
-// value is too long to be a path the table may hold (it would name a cut-off program).
+// The program for manufacturer and device-type text, a relative value taken from the file's own
+// folder; empty when none is listed, and when the value is too long to be a path the table may
+// hold (it would name a cut-off program).
 std::string FindDeviceApplication(const std::filesystem::path& devicesIni,
                                   std::string_view manufacturer, std::string_view deviceType);
 
+// The refusal of a device that "Devices.ini" names no program for: the start failure, then the
+// manufacturer and device type it lacks.
+std::string NoProgramText(std::string_view manufacturer, std::string_view deviceType);
+
 // Starts the application in `workingFolder` (this process's folder stays); its process id, or
-// nothing when it could not be started.
+// nothing (with the reason in `error`, when given) when it could not be started.
 std::optional<pid_t> StartDeviceProcess(const DeviceCommandLine& line,
-                                        const std::filesystem::path& workingFolder);
+                                        const std::filesystem::path& workingFolder,
+                                        std::string* error = nullptr);
 
 class DeviceApplicationStarter {
 public:

@@ -2,6 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+
 namespace kv::launcher {
 
 bool IsProcessRunning(pid_t id) {
@@ -9,17 +11,17 @@ bool IsProcessRunning(pid_t id) {
     return id > 0 && ::waitpid(id, &status, WNOHANG) == 0;
 }
 
-bool StartedProcesses::AnyRunning() {
+void StartedProcesses::ReapEnded() {
     for (pid_t& id : m_ids) {
-        if (id == 0) {
-            continue;
+        if (id != 0 && !IsProcessRunning(id)) {
+            id = 0;
         }
-        if (IsProcessRunning(id)) {
-            return true;
-        }
-        id = 0;
     }
-    return false;
+}
+
+bool StartedProcesses::AnyRunning() {
+    ReapEnded();
+    return std::any_of(m_ids.begin(), m_ids.end(), [](pid_t id) { return id != 0; });
 }
 
 }  // namespace kv::launcher

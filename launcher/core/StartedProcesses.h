@@ -11,9 +11,10 @@ namespace kv::launcher {
 class StartedProcesses {
 public:
     void Remember(pid_t id) { m_ids.push_back(id); }
-    // The first remembered process that still runs answers true; ended ones on the way are
-    // cleared.
+    // Whether a remembered process still runs; every ended one is reaped and cleared.
     bool AnyRunning();
+    // Reaps every remembered process that has ended (so none stays a zombie) and clears it.
+    void ReapEnded();
     const std::vector<pid_t>& Ids() const { return m_ids; }
 
 private:

@@ -238,11 +238,33 @@ TEST_F(DeviceApplicationStarterTest, UnlistedDeviceAndUnstartableProgramGiveStar
     LaunchTarget unlisted = Pallas({95, 0, 0, 0});
     unlisted.manufacturer = "Brokmar";
     unlisted.deviceType = "GLMX";
-    EXPECT_EQ(starter.Start(unlisted), std::string(LauncherText(text::kCannotStartApplication)));
+    // The refusal names what "Devices.ini" lacks.
+    const std::string cannot(LauncherText(text::kCannotStartApplication));
+    const auto unlistedText = starter.Start(unlisted);
+    ASSERT_TRUE(unlistedText);
+    EXPECT_EQ(*unlistedText, NoProgramText("Brokmar ", "GLMX"));
+    EXPECT_EQ(unlistedText->rfind(cannot, 0), 0U) << *unlistedText;
+    EXPECT_NE(unlistedText->find("\"GLMX\" of \"Brokmar\""), std::string::npos) << *unlistedText;
     test::ScratchFolders::Write(m_program.parent_path() / kDevicesIniFile,
                                 "[Brokmar]\nGLMX=" + (m_program.parent_path() / "missing").string());
-    EXPECT_EQ(starter.Start(unlisted), std::string(LauncherText(text::kCannotStartApplication)));
+    const auto missingText = starter.Start(unlisted);
+    ASSERT_TRUE(missingText);
+    EXPECT_EQ(missingText->rfind(cannot, 0), 0U) << *missingText;
+    EXPECT_NE(missingText->find("missing"), std::string::npos) << *missingText;
     EXPECT_TRUE(m_processes.Ids().empty());
+}
+
+TEST_F(DeviceApplicationStarterTest, ARelativeProgramIsTakenFromTheFilesFolder) {
+    const auto folder = m_program.parent_path();
+    test::ScratchFolders::Write(folder / kDevicesIniFile,
+                                "[Brokmar]\nGLMX=" + m_program.filename().string() +
+                                    "\nJVP=../" + folder.filename().string() + "/" +
+                                    m_program.filename().string() + "\nJVP2=/opt/x/orlent-jvp2\n");
+    const auto ini = folder / kDevicesIniFile;
+    EXPECT_EQ(FindDeviceApplication(ini, "Brokmar", "GLMX"), m_program.string());
+    EXPECT_EQ(FindDeviceApplication(ini, "Brokmar", "JVP"), m_program.string());
+    EXPECT_EQ(FindDeviceApplication(ini, "Brokmar", "JVP2"), "/opt/x/orlent-jvp2");
+    EXPECT_EQ(FindDeviceApplication(ini, "Brokmar", "Lancet"), "");
 }
 
 std::vector<std::string> CallTexts(const test::RecordingHartServer& server) {

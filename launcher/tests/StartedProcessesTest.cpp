@@ -48,5 +48,27 @@ TEST(StartedProcessesTest, AnEndedFirstEntryIsClearedAndTheRunningSecondRefuses)
     EXPECT_EQ(processes.Ids(), (std::vector<pid_t>{0, 0}));
 }
 
+TEST(StartedProcessesTest, AnEndedEntryBehindARunningOneIsReapedToo) {
+    StartedProcesses processes;
+    const pid_t running = WaitingChild();
+    const pid_t ended = EndedChild();
+    ASSERT_GT(running, 0);
+    ASSERT_GT(ended, 0);
+    processes.Remember(running);
+    processes.Remember(ended);
+    EXPECT_TRUE(processes.AnyRunning());
+    EXPECT_EQ(processes.Ids(), (std::vector<pid_t>{running, 0}));
+    // Reaped: no zombie of it is left to wait for.
+    int status = 0;
+    EXPECT_EQ(::waitpid(ended, &status, WNOHANG), -1);
+
+    ::kill(running, SIGKILL);
+    siginfo_t info{};
+    ::waitid(P_PID, static_cast<id_t>(running), &info, WEXITED | WNOWAIT);
+    processes.ReapEnded();
+    EXPECT_EQ(processes.Ids(), (std::vector<pid_t>{0, 0}));
+    EXPECT_EQ(::waitpid(running, &status, WNOHANG), -1);
+}
+
 }  // namespace
 }  // namespace kv::launcher

@@ -7,8 +7,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 
@@ -541,8 +545,25 @@ void CDevList::StartDeviceApplication() {
     starter.SetConnection(m_connection.get());
     if (const std::optional<std::string> refusal = starter.Start(target)) {
         Box(*refusal, MB_OK);
+    } else if (!m_processes.Ids().empty()) {
+        ReapWhenEnded(m_processes.Ids().back());
     }
     SelectGridRow(row);
+}
+
+void CDevList::ReapWhenEnded(pid_t id) {
+    // A process descriptor becomes readable when the process ends: no polling while it runs.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, id, 0));
+    if (fd < 0) {
+        return;  // an old kernel: the next check of the running programs reaps it
+    }
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, fd] {
+        notifier->setEnabled(false);
+        m_processes.ReapEnded();
+        notifier->deleteLater();
+        ::close(fd);
+    });
 }
 
 void CDevList::OnBurstModeControl() {

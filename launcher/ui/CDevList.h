@@ -109,6 +109,9 @@ private:
                           const char* deviceIdText);
     bool Refused(kv::launcher::GuardedCommand command);
     int Box(const std::string& text, unsigned type) const;
+    // Reaps the started application `id` as soon as it ends, so no closed program lingers as a
+    // zombie under the launcher.
+    void ReapWhenEnded(pid_t id);
 
     kv::launcher::LauncherSettings& m_settings;
     CMainSheet* m_mainSheet;
