@@ -31,6 +31,7 @@
 #include "settings/CKvHelp.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/FileDialogFilter.h"
+#include "ui/FileDialogStart.h"
 #include "ui/ModalRunner.h"
 #include "ui/QtNotifier.h"
 
@@ -358,7 +359,7 @@ void COptions::OnLoadAddressesFromFile() {
 }
 
 void COptions::OnNewFile() {
-    QFileDialog dialog(this, tr("New File"));
+    QFileDialog dialog(this, tr("New File"), kv::ui::FileDialogStartFolder(QString()));
     dialog.setObjectName(QStringLiteral("deviceListFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("dev"));

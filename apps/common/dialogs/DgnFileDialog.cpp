@@ -4,14 +4,15 @@
 #include <QFileDialog>
 
 #include "ui/FileDialogFilter.h"
+#include "ui/FileDialogStart.h"
 #include "ui/ModalRunner.h"
 
 namespace kv::appkit {
 
 std::optional<std::string> DgnFileDialog::Choose(const DgnDialogRequest& request) {
-    QFileDialog dialog(m_owner, QString(), QString::fromStdString(request.folder));
+    QFileDialog dialog(m_owner, QString(),
+                       kv::ui::FileDialogStartFolder(QString::fromStdString(request.folder)));
     dialog.setObjectName(QStringLiteral("diagnosticDataFileDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));

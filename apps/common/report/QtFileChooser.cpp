@@ -2,6 +2,7 @@
 
 #include "report/FileChoice.h"
 #include "ui/FileDialogFilter.h"
+#include "ui/FileDialogStart.h"
 #include "ui/ModalRunner.h"
 
 namespace kv::appkit {
@@ -10,7 +11,7 @@ namespace {
 
 std::optional<std::string> RunFileDialog(QWidget* parent, const FileChoice& choice) {
     const bool save = choice.mode == FileChoice::Mode::Save;
-    QString start = QString::fromStdString(choice.folder);
+    QString start = kv::ui::FileDialogStartFolder(QString::fromStdString(choice.folder));
     // A pattern such as "*.rtf" is a filter, not a name to offer.
     if (!choice.fileName.empty() && choice.fileName.find('*') == std::string::npos) {
         start += QLatin1Char('/') + QString::fromStdString(choice.fileName);

@@ -28,6 +28,7 @@
 #include "ui/ColorRef.h"
 #include "ui/ExceptionBoundary.h"
 #include "ui/FileDialogFilter.h"
+#include "ui/FileDialogStart.h"
 #include "ui/HorizontalScale.h"
 #include "ui/LabelControl.h"
 #include "ui/ModalRunner.h"
@@ -654,9 +655,8 @@ QString CTrendPage::FileFilterTitle() const {
 
 void CTrendPage::OpenTrendFile() {
     const QString title = FileFilterTitle();
-    QFileDialog dialog(this, tr("Open Trend Data File"), m_fileFolder);
+    QFileDialog dialog(this, tr("Open Trend Data File"), kv::ui::FileDialogStartFolder(m_fileFolder));
     dialog.setObjectName(QStringLiteral("openTrendFileDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QString::fromLatin1(TrendFile::kExtension));
@@ -687,9 +687,8 @@ void CTrendPage::OpenTrendFile() {
 
 void CTrendPage::SaveTrendFile() {
     const QString title = FileFilterTitle();
-    QFileDialog dialog(this, tr("Save Trend Data File"), m_fileFolder);
+    QFileDialog dialog(this, tr("Save Trend Data File"), kv::ui::FileDialogStartFolder(m_fileFolder));
     dialog.setObjectName(QStringLiteral("saveTrendFileDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString::fromLatin1(TrendFile::kExtension));
     dialog.selectFile(m_fileTitle.isEmpty() ? QStringLiteral("*.tre") : m_fileTitle);
