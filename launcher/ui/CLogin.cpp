@@ -106,6 +106,10 @@ void CLogin::OnInitDialog() {
     m_loggedIn = false;
 }
 
+void CLogin::OnSetActive() {
+    m_userName->setFocus(Qt::OtherFocusReason);
+}
+
 QString CLogin::StatusText() const {
     return m_status->text();
 }
@@ -115,7 +119,11 @@ void CLogin::OnLogin() {
     if (CheckUserFile() && CheckUserLogin()) {
         m_mainSheet->ShowDeviceListPage();
         m_loggedIn = true;
+        return;
     }
+    // Refused: the next try starts again at the user name.
+    m_userName->setFocus(Qt::OtherFocusReason);
+    m_userName->selectAll();
 }
 
 bool CLogin::CheckUserFile() {

@@ -38,6 +38,8 @@ public:
 
 protected:
     void OnInitDialog() override;
+    // The user name takes the keys typed as soon as the page shows.
+    void OnSetActive() override;
     bool OnEnterKey() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

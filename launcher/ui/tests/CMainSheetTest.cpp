@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "LauncherUiSupport.h"
 #include "core/UserFile.h"
@@ -145,6 +146,31 @@ TEST(CMainSheetTest, EnterNeverClosesTheSheet) {
     EXPECT_TRUE(sheet.isVisible());
     // On the login page Enter logs in: without a user file that says so.
     EXPECT_EQ(sheet.LoginPage()->StatusText().toStdString(), env.Text(text::kUserFileMissing));
+}
+
+// Typed as a user types, with no click first: the keys reach the user name, then the password,
+// and a refused try starts again at the user name.
+TEST(CMainSheetTest, TypedKeysGoToTheUserNameAndThePassword) {
+    LauncherUiEnvironment env;
+    WriteUsers({{"admin", "secret", 7}});
+    CMainSheet sheet(env.settings, env.Factory());
+    sheet.Create();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    const auto type = [](const char* name, const char* password) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(name));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(password));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    ASSERT_EQ(QApplication::focusWidget(), sheet.LoginPage()->UserNameEdit());
+    type("admin", "wrong");
+    EXPECT_FALSE(sheet.LoginPage()->LoggedIn());
+    EXPECT_EQ(QApplication::focusWidget(), sheet.LoginPage()->UserNameEdit());
+    sheet.LoginPage()->PasswordEdit()->clear();
+    type("admin", "secret");
+    EXPECT_TRUE(sheet.LoginPage()->LoggedIn());
+    EXPECT_EQ(env.settings.userLevel, 7);
 }
 
 TEST(CMainSheetTest, LoginOutcomes) {
