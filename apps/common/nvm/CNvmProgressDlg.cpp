@@ -1,7 +1,10 @@
 #include "nvm/CNvmProgressDlg.h"
 
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,16 +22,23 @@ constexpr int kMinimumWidthChars = 48;  // room for a path and the caption
 
 CNvmProgressDlg::CNvmProgressDlg(NvmProgressModel& model, QWidget* parent)
     : QDialog(parent), m_model(model), m_bar(new QProgressBar()), m_path(new QLabel()),
-      m_timer(new QTimer(this)) {
+      m_cancel(new QPushButton(tr("Cancel"))), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("nvmProgressDialog"));
     m_bar->setObjectName(QStringLiteral("nvmProgressBar"));
     m_path->setObjectName(QStringLiteral("nvmPath"));
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_path->setWordWrap(true);
+    m_cancel->setObjectName(QStringLiteral("nvmCancelButton"));
+    m_cancel->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_path);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &CNvmProgressDlg::OnCancel);
     setMinimumWidth(fontMetrics().averageCharWidth() * kMinimumWidthChars);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &CNvmProgressDlg::OnTimer);
@@ -61,6 +71,23 @@ void CNvmProgressDlg::ShowProgress() {
     m_path->setText(QString::fromStdString(m_model.Path()));
     m_bar->repaint();
     repaint();
+    if (m_model.Running()) {
+        // The dialog is modal: of the user's input only its own Cancel can arrive here.
+        QCoreApplication::processEvents();
+    }
+}
+
+void CNvmProgressDlg::OnCancel() {
+    if (m_model.Running()) {
+        m_model.RequestCancel();
+        m_cancel->setEnabled(false);
+        return;
+    }
+    QDialog::reject();
+}
+
+void CNvmProgressDlg::reject() {
+    OnCancel();
 }
 
 }  // namespace kv::appkit

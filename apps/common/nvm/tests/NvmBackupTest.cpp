@@ -11,6 +11,7 @@
 
 #include "ScratchFolders.h"
 #include "kv/platform/Notifier.h"
+#include "nvm/NvmProgressModel.h"
 
 namespace kv::appkit {
 namespace nvm_backup_test {
@@ -240,6 +241,41 @@ TEST_F(NvmBackupTest, LayoutFailuresAreToldAndNothingIsWritten) {
         EXPECT_EQ(notifier.Boxes()[0].text, c.box);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
+}
+
+// A cancel asked for while the whole memory is read stops the reads at the next step: no read
+// after it, no file, and the user is told that nothing was written.
+TEST_F(NvmBackupTest, ACancelStopsTheReadsAtTheNextStepAndWritesNoFile) {
+    FillLayout(m_link.memory, 0, 7, "KV");
+    const std::string path = PathOf("cancelled.nvm");
+    NvmProgressModel model(
+        [&path](const FileChoice&) { return std::optional<std::string>(path); },
+        [this](const std::string& chosen, const NvmProgress& progress) {
+            NvmBackupOptions options;
+            options.wholeMemory = true;
+            options.progress = progress;
+            return BackupNvm(chosen, m_link, options);
+        },
+        "Orlent JVP2XR");
+    ASSERT_TRUE(model.ChooseFile());
+    constexpr std::size_t kStepsBeforeCancel = 3;
+    std::size_t repaints = 0;
+    std::size_t readsAtCancel = 0;
+
+    const int result = model.RunBackup([&] {
+        if (++repaints == kStepsBeforeCancel) {
+            readsAtCancel = m_link.reads.size();
+            model.RequestCancel();
+        }
+    });
+
+    EXPECT_EQ(result, kNvmCancelled);
+    EXPECT_EQ(repaints, kStepsBeforeCancel);
+    EXPECT_EQ(m_link.reads.size(), readsAtCancel);
+    EXPECT_LT(m_link.reads.size(), 373U);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kNvmCancelledText}));
+    EXPECT_FALSE(model.Running());
 }
 
 }  // namespace nvm_backup_test

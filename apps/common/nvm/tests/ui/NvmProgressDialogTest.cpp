@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <optional>
 #include <string>
 
@@ -128,6 +129,40 @@ TEST(NvmProgressDialogTest, AnExceptionInTheBackupEndsWithFailed) {
 
     ASSERT_EQ(notifier.Boxes().size(), 1U);
     EXPECT_EQ(notifier.Boxes()[0].text, kNvmFailedText);
+}
+
+// The Cancel button while the backup runs: the backup ends at its next step, the dialog closes
+// and the user is told nothing was written.
+TEST(NvmProgressDialogTest, CancelWhileTheBackupRunsStopsItAtTheNextStep) {
+    CNvmProgressDlg* shown = nullptr;
+    int reportedAfterCancel = 0;
+    NvmProgressModel model(
+        Answer(kChosenPath),
+        [&](const std::string&, const NvmProgress& progress) {
+            progress(10);
+            auto* cancel = shown->findChild<QPushButton*>(QStringLiteral("nvmCancelButton"));
+            EXPECT_TRUE(cancel->isEnabled());
+            cancel->click();
+            EXPECT_FALSE(cancel->isEnabled());
+            progress(20);
+            ++reportedAfterCancel;
+            progress(100);
+            return kNvmSaved;
+        },
+        "Orlent JVP2XR");
+    CNvmProgressDlg dialog(model);
+    shown = &dialog;
+    kv::ui::ScriptedModalRunner runner;
+    runner.QueueResult(QDialog::Accepted, [](QDialog& d) {
+        static_cast<CNvmProgressDlg&>(d).OnTimer();
+    });
+    kv::platform::ScriptedNotifier notifier;
+
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+
+    EXPECT_EQ(reportedAfterCancel, 0);
+    ASSERT_EQ(notifier.Boxes().size(), 1U);
+    EXPECT_EQ(notifier.Boxes()[0].text, kNvmCancelledText);
 }
 
 TEST(NvmProgressDialogTest, ClosedBeforeTheFirstTickItEndsWithCancel) {
