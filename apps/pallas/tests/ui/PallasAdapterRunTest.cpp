@@ -28,6 +28,7 @@
 #include "FileDialogScript.h"
 #include "PallasModel.h"
 #include "PallasWire.h"
+#include "Screenshots.h"
 #include "StartupTestSupport.h"
 #include "configure/CAutoBurstPanel.h"
 #include "configure/CBurstMessagePanel.h"
@@ -138,6 +139,12 @@ protected:
         }
         throw std::logic_error("no Configure page");
     }
+    // The sheet as the user sees it, for review.
+    static void Shot(kv::appkit::MainSheet& sheet, const char* name) {
+        const QString dir = kv::ui::test::ArtifactsDir(QStringLiteral("pallas"));
+        EXPECT_TRUE(kv::ui::test::Render(sheet, 1.0).save(dir + QStringLiteral("/") +
+                                                          QString::fromLatin1(name)));
+    }
     static OverviewPage& Overview(kv::appkit::MainSheet& sheet) {
         return *qobject_cast<OverviewPage*>(sheet.GetPage(0));
     }
@@ -170,6 +177,8 @@ TEST_F(PallasAdapterRunTest, TheTrendRecordsLoopCurrentAndVoltageAndTheFileHolds
         }
         ASSERT_GE(model.Points(0).size(), 2U);
         ASSERT_EQ(model.Points(1).size(), model.Points(0).size());
+        trend->update();
+        Shot(sheet, "adapter-run-trend.png");
 
         kv::appkit::test::ChooseInDialog(m_runner, file);
         trend->RunCommand(model.Options().commands.save);
@@ -208,6 +217,7 @@ TEST_F(PallasAdapterRunTest, BurstPanelsFollowTheAdapterAndARestoreWritesTheFile
         ASSERT_EQ(panels.size(), kAdapterBurstMessages) << "one panel per message the adapter has";
         EXPECT_EQ(panels[0]->UpdatePeriod()->text(), "60");
         EXPECT_EQ(panels[1]->UpdatePeriod()->text(), "60");
+        Shot(sheet, "adapter-run-burst.png");
 
         // An edit of the second message is written and read back.
         panels[1]->UpdatePeriod()->setText(QStringLiteral("90"));
