@@ -264,7 +264,7 @@ void CRtfReport::CreateReport(std::uintptr_t owner) {
     if (!FirstQuestionTaken()) {
         return;
     }
-    m_templatePath = Setting(m_options.templateKey, "");
+    m_templatePath = Setting(m_options.templateKey, ShippedReportTemplate());
     std::string templateBytes;
     if (!ReadTemplate(templateBytes) || !ChooseInteractiveOutput()) {
         return;
@@ -280,7 +280,7 @@ void CRtfReport::CreateReport(std::uintptr_t owner) {
 
 int CRtfReport::CreateAutoReport(std::uintptr_t owner) {
     m_owner = owner;
-    m_templatePath = Setting(m_options.templateKey, "");
+    m_templatePath = Setting(m_options.templateKey, ShippedReportTemplate());
     const std::string tag = m_options.deviceTag ? m_options.deviceTag() : std::string();
     const std::tm now = m_options.localTime ? m_options.localTime() : Now();
     const std::string name = TimeStampedName(tag, now);

@@ -1,6 +1,8 @@
 #include "report/ReportSetupModel.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "kv/platform/ProfileFile.h"
 #include "report/FindWordProcessor.h"
@@ -47,6 +49,16 @@ std::string ReadReportSetting(const std::string& section, const std::string& key
     return value;
 }
 
+std::string ShippedReportTemplate(const std::filesystem::path& program) {
+    if (program.empty()) {
+        return {};
+    }
+    std::filesystem::path shipped = program.parent_path() / "Reports" / program.filename();
+    shipped += ".rtf";
+    std::error_code error;
+    return std::filesystem::is_regular_file(shipped, error) ? shipped.string() : std::string();
+}
+
 ReportSetupOptions DefaultReportSetupOptions(std::string section) {
     ReportSetupOptions options;
     options.section = std::move(section);
@@ -64,8 +76,8 @@ ReportSetupOptions DefaultReportSetupOptions(std::string section) {
 ReportSetupModel::ReportSetupModel(ReportSetupOptions options) : m_options(std::move(options)) {}
 
 void ReportSetupModel::Load() {
-    m_templatePath =
-        ReadReportSetting(m_options.section, m_options.templateKey, "", m_options.settingCapacity);
+    m_templatePath = ReadReportSetting(m_options.section, m_options.templateKey,
+                                       ShippedReportTemplate(), m_options.settingCapacity);
     m_programPath =
         ReadReportSetting(m_options.section, m_options.programKey, "", m_options.settingCapacity);
 }

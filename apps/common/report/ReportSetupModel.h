@@ -5,10 +5,12 @@
 // the remembered template folder, filters, the lookup) comes in ReportSetupOptions. UI thread.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "kv/platform/Paths.h"
 #include "report/FileChoice.h"
 
 namespace kv::appkit {
@@ -38,6 +40,11 @@ struct ReportSetupOptions {
 std::string ReadReportSetting(const std::string& section, const std::string& key,
                               const std::string& defaultValue, std::size_t capacity);
 
+// The report template a program ships ("Reports/<program file name>.rtf" in the program's
+// folder), empty when there is none: the report and Report Setup start with the running
+// program's while the settings name no template.
+std::string ShippedReportTemplate(const std::filesystem::path& program = kv::platform::ProgramPath());
+
 // The options of an application whose product section is the registered one: its title, the
 // template folder under TEMPLATE2A, the word processor from [App Paths].
 ReportSetupOptions DefaultReportSetupOptions(std::string section);
@@ -46,7 +53,7 @@ class ReportSetupModel {
 public:
     explicit ReportSetupModel(ReportSetupOptions options);
 
-    // Reads both paths from the settings (empty when missing).
+    // Reads both paths from the settings (missing: the shipped template, and no program).
     void Load();
     // Writes the program, then the template. False (nothing more written) when a write fails.
     [[nodiscard]] bool Accept();

@@ -164,6 +164,12 @@ void BurstModel::ReadBurstMessages(bool read) {
     }
 }
 
+void BurstModel::ReadMessagesFromAdapter() {
+    for (std::size_t i = 0; i < MessageCount(); ++i) {
+        ReadBurstMessage(i, true);
+    }
+}
+
 void BurstModel::ReadBurstMessage(std::size_t n, bool read) {
     BurstMessageSettings* r = BurstRecord(n);
     if (r == nullptr) {
@@ -363,6 +369,9 @@ void BurstModel::WriteBurstSettings() {
     const std::size_t count = std::min<std::size_t>(
         MessageCount(), ConfigInteger("number_of_burst_message_supported"));
     for (std::size_t i = 0; i < count; ++i) {
+        // The records take the loaded file's messages first: the table still shows what the
+        // adapter held before the load.
+        ReadBurstMessage(i, false);
         WriteMessage(i, *BurstRecord(i), true);
     }
     Wait(kRestoreTriggerWait);

@@ -88,6 +88,9 @@ public:
     // list is always read from the adapter.
     void ReadBurstMessages(bool read);
     void ReadBurstMessage(std::size_t n, bool read);
+    // Every message's configuration from the adapter into the table and the variables (the
+    // configuration read of the synchronisation and of Update Configured Data).
+    void ReadMessagesFromAdapter();
     void ReadLastBurstData(std::size_t n, bool read);
 
     // The warning while the adapter is operational; false when the user quits.
@@ -99,7 +102,8 @@ public:
     // message's trigger. False when the user quit at the warning.
     bool ApplyBurstMessage(const std::function<bool(std::size_t)>& unassigned,
                            const std::function<void(std::size_t)>& store);
-    // The restore: the table's records as they are, without questions.
+    // The restore: each record as the device variables (a loaded file) give it, written
+    // without questions.
     void WriteBurstSettings();
 
     static constexpr int kMaxRefreshPolls = kSubDeviceRefreshPolls;

@@ -24,6 +24,7 @@ public:
 
     void UpdateFromDevice(bool read) override;
     bool ValidateEntries() override { return IOSystemModel::ValidateEntries(Entries()); }
+    bool CheckEntries() override { return IOSystemModel::ValidateEntries(Entries(), false); }
     bool ApplyToDevice() override { return ValidateEntries() && IOSystemModel::WriteToDevice(); }
     bool IsModified() const { return IOSystemModel::IsModified(Entries()); }
 

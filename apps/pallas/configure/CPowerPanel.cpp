@@ -130,7 +130,15 @@ PowerEntries CPowerPanel::Entries() const {
 }
 
 bool CPowerPanel::ValidateEntries() {
-    const PowerCheck check = PowerModel::ValidateEntries(Entries());
+    return Check(true);
+}
+
+bool CPowerPanel::CheckEntries() {
+    return Check(false);
+}
+
+bool CPowerPanel::Check(bool store) {
+    const PowerCheck check = PowerModel::ValidateEntries(Entries(), store);
     if (check == PowerCheck::CutoffOutOfRange) {
         m_cutoffVoltage->setFocus();
         m_cutoffVoltage->selectAll();

@@ -27,6 +27,7 @@ public:
     void UpdateFromDevice(bool read) override;
     // A bad entry is told; for the cutoff voltage the focus goes back to its edit, text selected.
     bool ValidateEntries() override;
+    bool CheckEntries() override;
     bool ApplyToDevice() override;
     bool IsModified() const { return PowerModel::IsModified(Entries()); }
 
@@ -35,6 +36,8 @@ public:
     QLineEdit* CutoffVoltage() const { return m_cutoffVoltage; }
 
 private:
+    // The checks, with the focus on a cutoff voltage out of range; `store` as ValidateEntries.
+    bool Check(bool store);
     PowerEntries Entries() const;
     void Changed();
 

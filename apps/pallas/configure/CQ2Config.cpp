@@ -43,6 +43,12 @@ void WriteConfigurePageBurstSettings() {
     }
 }
 
+void RefreshConfigurePagePanels() {
+    if (CQ2Config* page = ConfigurePage(); page != nullptr) {
+        page->RefreshAllPanels();
+    }
+}
+
 CQ2Config::CQ2Config(std::function<ConfigureFrame()> frame)
     : kv::ui::PropertyPage(QStringLiteral("Configure")),
       m_frameSource(std::move(frame)),
@@ -204,6 +210,11 @@ bool CQ2Config::OnKillActive() {
 
 void CQ2Config::ReadConfigurationData() {
     kv::pallas::ReadConfigurationData(m_model.Frame());
+    // The burst messages too: the Burst Settings tab shows them and a data file keeps them, so
+    // neither may hold anything but what the adapter has.
+    if (m_burst != nullptr) {
+        m_burst->Model().ReadMessagesFromAdapter();
+    }
 }
 
 void CQ2Config::RefreshAllPanels() {

@@ -87,5 +87,8 @@ private:
 // The restore's burst write: the burst panel of the program's Configure page writes the burst
 // settings table; nothing while there is no such page.
 void WriteConfigurePageBurstSettings();
+// The program's Configure page shows the device variables again (RefreshAllPanels), as after a
+// restore; nothing without the page.
+void RefreshConfigurePagePanels();
 
 }  // namespace kv::pallas

@@ -23,6 +23,7 @@ public:
 
     void UpdateFromDevice(bool read) override;
     bool ValidateEntries() override { return WirelessModel::ValidateEntries(Entries()); }
+    bool CheckEntries() override { return WirelessModel::ValidateEntries(Entries(), false); }
     bool ApplyToDevice() override { return ValidateEntries() && WirelessModel::WriteToDevice(); }
     // The result of the last change's comparison (0 after the first display).
     bool Modified() const { return m_modified; }

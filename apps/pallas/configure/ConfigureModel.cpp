@@ -101,8 +101,9 @@ void ConfigureModel::Initialise() {
 void ConfigureModel::HideCurrentPanel() {
     if (ValidatesOnHide(m_current)) {
         if (ConfigurePanel* panel = Panel(m_current); panel != nullptr) {
-            // The result does not keep the tab: valid entries are stored, a bad one is told.
-            static_cast<void>(panel->ValidateEntries());
+            // The result does not keep the tab: a bad entry is told, and nothing is stored (the
+            // entries go to the device variables with the tab's Apply only).
+            static_cast<void>(panel->CheckEntries());
         }
     }
 }

@@ -17,6 +17,10 @@ public:
     // Checks the entries and stores the valid ones in the device variables; false when one is
     // bad (the panel told the user which).
     virtual bool ValidateEntries() { return true; }
+    // The same checks when the tab is left, storing nothing: the entries reach the device
+    // variables only through the panel's Apply (or Apply All), so no other command (a mode
+    // write, a set-up run, a data file) carries an edit that was never applied.
+    virtual bool CheckEntries() { return true; }
     // "Apply" on the panel's tab; true on success.
     virtual bool ApplyToDevice() = 0;
     // The panel's part of "Apply All" (the burst panel writes its messages only, the event panel

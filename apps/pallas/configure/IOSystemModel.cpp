@@ -64,7 +64,7 @@ bool IOSystemModel::IsModified(const IOSystemEntries& e) {
            NumberDiffers(e.scanEnd, kScanEnd) || NumberDiffers(e.pollAddress, kPollAddress);
 }
 
-bool IOSystemModel::ValidateEntries(const IOSystemEntries& e) {
+bool IOSystemModel::ValidateEntries(const IOSystemEntries& e, bool store) {
     const auto retries = ExchangeInteger(e.retryCount, kMinRetries, kMaxRetries);
     if (!retries) {
         return false;
@@ -84,6 +84,9 @@ bool IOSystemModel::ValidateEntries(const IOSystemEntries& e) {
     if (*end < *start) {
         ShowPageWarning(kScanRangeMessage);
         return false;
+    }
+    if (!store) {
+        return true;
     }
     SetConfigNumber(kMasterMode, MasterValue(e.masterMode));
     SetConfigNumber(kRetryCount, static_cast<double>(*retries));

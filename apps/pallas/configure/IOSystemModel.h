@@ -31,8 +31,8 @@ public:
     // a change.
     static bool IsModified(const IOSystemEntries& entries);
     // Checks the numbers and their ranges and the address range (each bad entry told in a box)
-    // and, when all are good, stores them in the request variables.
-    static bool ValidateEntries(const IOSystemEntries& entries);
+    // and, when all are good and `store` is set, stores them in the request variables.
+    static bool ValidateEntries(const IOSystemEntries& entries, bool store = true);
     // Sends 6, 87, 88 and 135; a failure is told in a box and ends the write.
     static bool WriteToDevice();
 };

@@ -75,7 +75,7 @@ bool PowerModel::IsModified(const PowerEntries& e) {
            Differs(*cutoff, ConfigNumber(kCutoffVoltage));
 }
 
-PowerCheck PowerModel::ValidateEntries(const PowerEntries& e) {
+PowerCheck PowerModel::ValidateEntries(const PowerEntries& e, bool store) {
     const auto turnOn = ExchangeFloat(e.turnOnTime, 0.0F, kLongestTime);
     if (!turnOn) {
         return PowerCheck::BadNumber;
@@ -91,6 +91,9 @@ PowerCheck PowerModel::ValidateEntries(const PowerEntries& e) {
     if (*cutoff < kCutoffMin || *cutoff > kCutoffMax) {
         ShowPageWarning(kCutoffRangeMessage);
         return PowerCheck::CutoffOutOfRange;
+    }
+    if (!store) {
+        return PowerCheck::Valid;
     }
     SetConfigNumber(kAdapterPower, ListValue(e.adapterPower, kAdapterPower));
     SetConfigNumber(kPowerMode, ListValue(e.powerControl, kPowerMode));

@@ -39,8 +39,8 @@ public:
     // 0.01); an entry that is not a number counts as a change.
     static bool IsModified(const PowerEntries& entries);
     // Checks the entries (a bad number or the cutoff range told in a box) and, when all are
-    // good, stores them in the request variables.
-    static PowerCheck ValidateEntries(const PowerEntries& entries);
+    // good and `store` is set, stores them in the request variables.
+    static PowerCheck ValidateEntries(const PowerEntries& entries, bool store = true);
     // Sends 129 and 147 with what the request variables hold; a failure is told in a box.
     static bool WriteToDevice();
 };

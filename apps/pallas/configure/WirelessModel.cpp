@@ -44,10 +44,13 @@ bool WirelessModel::IsModified(const WirelessEntries& e) {
            ListValue(e.otap, kOtap) != PageByte(kOtap);
 }
 
-bool WirelessModel::ValidateEntries(const WirelessEntries& e) {
+bool WirelessModel::ValidateEntries(const WirelessEntries& e, bool store) {
     const auto id = ExchangeInteger(e.networkId, 0, kHighestNetworkId);
     if (!id) {
         return false;
+    }
+    if (!store) {
+        return true;
     }
     SetConfigNumber(kNetworkId, static_cast<double>(*id));
     SetConfigNumber(kJoinMode, ListValue(e.joinMode, kJoinMode));

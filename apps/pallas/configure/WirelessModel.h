@@ -30,8 +30,9 @@ public:
     // Whether the entries differ from the variables; a network id that is not a number counts
     // as a change.
     static bool IsModified(const WirelessEntries& entries);
-    // Checks the network id (told in a box) and stores the entries in the request variables.
-    static bool ValidateEntries(const WirelessEntries& entries);
+    // Checks the network id (told in a box) and, with `store` set, stores the entries in the
+    // request variables.
+    static bool ValidateEntries(const WirelessEntries& entries, bool store = true);
     // Sends 31/773, 31/771, 31/797 and 160; a failure is told in a box and ends the write.
     static bool WriteToDevice();
 };

@@ -34,7 +34,12 @@ DataFileHooks OverviewDataFileHooks(OverviewPage& page, kv::appkit::SheetHost* s
     if (sheet == nullptr) {
         return hooks;
     }
-    hooks.refreshPages = [sheet] { sheet->RefreshPages(); };
+    // The Configure page's panels too: after a restore they must not offer what the adapter
+    // held before it.
+    hooks.refreshPages = [sheet] {
+        sheet->RefreshPages();
+        RefreshConfigurePagePanels();
+    };
     if (QLabel* status = sheet->StatusText(); status != nullptr) {
         hooks.statusText = [status] { return status->text().toStdString(); };
         hooks.setStatusText = [status](const std::string& text) {

@@ -2,12 +2,10 @@
 
 #include <cstdint>
 
-#include "dialogs/CChangeModeDlg.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/platform/Notifier.h"
 #include "mode/SetupModeGuard.h"
 #include "settings/ApplicationRegistry.h"
-#include "startup/PallasGlobals.h"
 #include "workers/HartCmdPasses.h"
 
 namespace kv::pallas {
@@ -58,16 +56,6 @@ void ChangeMode(ModeRoutines& routines, SetupModeGuard& guard, const ModeChangeH
 int DeviceModeVariable() {
     const CKvHartVariable* mode = kv::devframework::FindDeviceVariable("Device Mode", false);
     return mode != nullptr ? mode->Value(std::uint8_t{}) : ak::kNoMode;
-}
-
-ModeChangeHooks PallasModeChangeHooks(QWidget* parent) {
-    ModeChangeHooks hooks;
-    hooks.chooseMode = [parent](const ak::ModeChoices& choices) {
-        return ak::ChooseMode(choices, {}, parent);
-    };
-    hooks.deviceMode = &DeviceModeVariable;
-    hooks.userLevel = Pallas().launch.userLevel;
-    return hooks;
 }
 
 }  // namespace kv::pallas

@@ -10,7 +10,6 @@
 
 #include "dialogs/ChangeModeModel.h"
 
-class QWidget;
 
 namespace kv::pallas {
 
@@ -45,9 +44,5 @@ void ChangeMode(ModeRoutines& routines, SetupModeGuard& guard, const ModeChangeH
 
 // "Device Mode" of the device object; kv::appkit::kNoMode when the map has no such variable.
 int DeviceModeVariable();
-
-// The program's hooks: the Change Mode dialog over `parent` (F1 answered without help), the
-// device object's "Device Mode" and the user level of the command line.
-ModeChangeHooks PallasModeChangeHooks(QWidget* parent);
 
 }  // namespace kv::pallas

@@ -179,6 +179,9 @@ int OverviewModel::Synchronize() {
     KvThrowIfFailed(df::ProcessHartIO()->SetDeviceType(kPallasDeviceType, hw, tx, sw),
                     "SetDeviceType");
     ReadIdentityAndStatus();
+    if (g.offlineMode == 0) {
+        ReadBurstMessageCount();
+    }
     ResetBurstTable(Byte("number_of_burst_message_supported"));
     if (g.offlineMode == 0) {
         m_view.ReadConfiguration();
@@ -276,6 +279,15 @@ void OverviewModel::ReadIdentityAndStatus() {
         }
     }
     m_lastRspWord = block.m_RspWord & kWordMask;
+}
+
+void OverviewModel::ReadBurstMessageCount() {
+    constexpr int kReadBurstConfiguration = 105;
+    SetSelector("burst_message_number");
+    const kv::appkit::HartLockGuard lock(kv::appkit::g_hartLock);
+    CmdCtrlBlock block(false, 0, 0);
+    CHartDevice::GetInstance(true)->SendHartCmd(kReadBurstConfiguration, &block, kNoSubCommand);
+    m_view.Pump();
 }
 
 void OverviewModel::ShowCells() {

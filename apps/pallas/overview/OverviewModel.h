@@ -97,6 +97,9 @@ public:
 private:
     bool ConnectDevice();
     void ReadIdentityAndStatus();
+    // The count of burst messages the adapter supports, which only its burst configuration read
+    // (105) gives: read once for message 0. Unanswered, the count stays what it was.
+    void ReadBurstMessageCount();
     void ShowCells();
     LiveValues ReadLiveValues() const;
     void ShowConnectionState(int status);

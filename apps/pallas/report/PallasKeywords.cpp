@@ -173,6 +173,14 @@ int Truncated(const char* name) {
     return static_cast<int>(AsFloat(name));
 }
 
+// A text field as the report shows it: without the blanks (or zero bytes) that pad it to the
+// field's width ("PALLAS1 " is "PALLAS1").
+std::string TrimmedText(std::string text) {
+    const auto last = text.find_last_not_of(std::string_view(" \0", 2));
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
 std::string KeywordNumber(long value) {
     return StringPrintf("%ld", value);
 }
@@ -228,7 +236,7 @@ std::string Apply(Rule rule, const char* variable, Texts texts) {
         case Rule::ProductName:
             return kProductName;
         case Rule::Text:
-            return KeywordVariable(variable).AsString(nullptr);
+            return TrimmedText(KeywordVariable(variable).AsString(nullptr));
         case Rule::Date:
             return KeywordDate(variable);
         case Rule::Integer:

@@ -15,7 +15,6 @@
 #include "maintenance/CheckPage.h"
 #include "maintenance/DeviceValues.h"
 #include "maintenance/MaintenancePage.h"
-#include "mode/ModeChange.h"
 #include "mode/WriteProtect.h"
 #include "overview/OverviewMenu.h"
 #include "overview/OverviewPage.h"
@@ -24,6 +23,7 @@
 #include "settings/CKvHelp.h"
 #include "setup/PallasSetupRun.h"
 #include "sheet/MainSheet.h"
+#include "sheet/PallasTrend.h"
 #include "startup/PallasGlobals.h"
 #include "startup/PallasStartup.h"
 #include "status/CQ2Alerts.h"
@@ -213,12 +213,6 @@ kv::pallas::OverviewPage* PallasPages::Overview() const {
     return qobject_cast<kv::pallas::OverviewPage*>(m_overview.data());
 }
 
-void PallasPages::ChangeMode() {
-    if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
-        kv::pallas::ChangeMode(overview->Modes(), m_modeGuard, PallasModeChangeHooks(overview));
-    }
-}
-
 void PallasPages::StopRefresh() {
     if (kv::pallas::OverviewPage* overview = Overview(); overview != nullptr) {
         overview->StopRefreshTimer();
@@ -336,7 +330,10 @@ std::unique_ptr<kv::appkit::MainSheet> CreatePallasSheet(PallasPages& pages) {
     kv::appkit::SheetOptions options = CommonSheetOptions();
     options.productTitle = names.productTitle;
     options.detachedTrendTitle = names.trendTitle;
-    options.changeMode = [&pages] { pages.ChangeMode(); };
+    options.trendSetup = PallasTrendSetup();
+    // The status row holds the lamp, the status text, Exit and Help: the adapter has no device
+    // mode to change (its command 135 writes the wired sub-device scan settings), so the sheet
+    // offers no mode button.
     return std::make_unique<kv::appkit::MainSheet>(QString::fromStdString(g.sheetTitle), pages,
                                                    std::move(options));
 }

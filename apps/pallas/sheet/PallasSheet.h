@@ -72,8 +72,6 @@ public:
     kv::pallas::OverviewPage* Overview() const;
     MaintenancePage* Maintenance() const;
     CQ2Config* Configure() const;
-    // The sheet's mode change: the Change Mode dialog, then the Overview's mode routine.
-    void ChangeMode();
     SetupModeGuard& ModeGuard() { return m_modeGuard; }
 
 protected:

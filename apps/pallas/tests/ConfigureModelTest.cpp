@@ -24,6 +24,10 @@ public:
         m_log.push_back(m_name + ".validate");
         return valid;
     }
+    bool CheckEntries() override {
+        m_log.push_back(m_name + ".check");
+        return valid;
+    }
     bool ApplyToDevice() override {
         m_log.push_back(m_name + ".apply");
         return applies;
@@ -108,13 +112,14 @@ TEST_F(ConfigureFlagTest, TheBurstTabHasItsOwnButtonRow) {
     EXPECT_FALSE(m_model.Buttons().readAtOwnPlace);
 }
 
+// Leaving a tab checks its entries without storing them: only the tab's Apply stores them.
 TEST_F(ConfigureFlagTest, LeavingPowerWirelessOrWiredChecksTheirEntriesButStillSwitches) {
     for (const int tab : {kTabPower, kTabWireless, kTabWired}) {
         m_model.SelectTab(tab);
         PanelOf(tab).valid = false;
         m_log.clear();
         m_model.SelectTab(kTabAdapterInfo);
-        EXPECT_EQ(m_log, std::vector<std::string>{std::string(kConfigureTabCaptions[tab]) + ".validate"});
+        EXPECT_EQ(m_log, std::vector<std::string>{std::string(kConfigureTabCaptions[tab]) + ".check"});
         EXPECT_EQ(m_model.CurrentTab(), kTabAdapterInfo);
     }
     m_log.clear();

@@ -83,7 +83,7 @@ protected:
 
 const std::vector<WireRequest> kSyncWire = {
     {0, -1, true}, {13, -1},  {20, -1},  {12, -1}, {16, -1},  {15, -1},  {170, -1},
-    {163, -1},     {31, 779}, {174, -1}, {95, -1}, {150, -1}, {165, -1},
+    {163, -1},     {31, 779}, {174, -1}, {95, -1}, {150, -1}, {165, -1}, {105, -1},
 };
 
 struct SyncCase {
@@ -521,6 +521,28 @@ TEST_P(OverviewBurstTableTest, IsSizedByTheDevicesMessageCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, OverviewBurstTableTest, ::testing::Values(0, 3));
+
+// Online the count is the adapter's: only its burst configuration read (105) gives it, so the
+// synchronisation asks for message 0's.
+class OverviewBurstCountTest : public OverviewModelTest,
+                               public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OverviewBurstCountTest, TheTableHasOneRecordPerMessageTheAdapterSupports) {
+    m_options.burstMessages = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(Variant::Pallas, false));
+    OverviewModel model(m_view);
+
+    ASSERT_EQ(model.Synchronize(), 0);
+
+    EXPECT_EQ(BurstTable().size(), GetParam());
+    EXPECT_EQ(kv::devframework::FindDeviceVariable("number_of_burst_message_supported", true)
+                  ->Value(std::uint8_t{}),
+              GetParam());
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+    ResetBurstTable(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, OverviewBurstCountTest, ::testing::Values(1, 3));
 
 }  // namespace overview_model_test
 }  // namespace kv::pallas

@@ -20,9 +20,12 @@
 #include "kv/hartcmds/variables/CKvHartVariable.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
+#include "kv/platform/Paths.h"
 #include "kv/platform/ProfileFile.h"
 #include "kv/rc/ProgramTexts.h"
 #include "report/CRtfReport.h"
+#include "report/ReportSetupModel.h"
+#include "report/TemplateCopy.h"
 #include "report/PallasKeywords.h"
 #include "report/UnitCodeTable.h"
 #include "settings/ProductSettings.h"
@@ -188,6 +191,10 @@ TEST_F(PallasKeywordTest, EachKeywordFormatsItsVariables) {
     const std::vector<KeywordCase> cases = {
         {"DeviceName", {}, "Pallas"},
         {"Tag", {{"Tag", "PV-101"}}, "PV-101"},
+        // Text fields without the blanks that pad them; blanks inside stay.
+        {"Tag", {{"Tag", "PALLAS1 "}}, "PALLAS1"},
+        {"LongTag", {{"longTag", "FIELD ADAPTER 7            "}}, "FIELD ADAPTER 7"},
+        {"Message", {{"Message", "        "}}, ""},
         {"HWRev", {{"HWRev", "42"}}, "5"},
         {"SWRev", {{"SWRev", "42"}}, "42"},
         {"DeviceID", {{"DeviceID", "16777215"}}, "16777215"},
@@ -231,6 +238,26 @@ TEST_F(PallasKeywordTest, EachKeywordFormatsItsVariables) {
         }
         EXPECT_EQ(PallasKeywordText(c.keyword, kv::appkit::kNoKeywordIndex), c.want);
     }
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+}
+
+// The template the program ships names only keywords the program knows: filled from the adapter's
+// variables it has no unknown text, and its text fields come without their padding.
+TEST_F(PallasKeywordTest, TheShippedTemplateFillsEveryKeyword) {
+    const std::string path =
+        kv::appkit::ShippedReportTemplate(kv::platform::ProgramFolder() / "orlent-pallas");
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Set("Tag", "PALLAS1 ");
+    const std::uint8_t date[3] = {13, 12, 126};
+    Var("Date").SetValue(date, 3);
+    const std::string report = kv::appkit::ExpandTemplate(
+        text, PallasReportOptions(nullptr).grammar, PallasReportOptions(nullptr).keywords);
+    EXPECT_EQ(report.find("?????"), std::string::npos) << report;
+    EXPECT_EQ(report.find("$$"), std::string::npos);
+    EXPECT_NE(report.find("Tag:\\tab PALLAS1\\par"), std::string::npos) << report;
+    EXPECT_NE(report.find("Device:\\tab Pallas\\par"), std::string::npos);
     EXPECT_TRUE(m_notifier.Boxes().empty());
 }
 

@@ -73,24 +73,28 @@ TEST_F(WiredModelTest, EntriesAreCheckedBeforeAnythingIsStoredOrSent) {
         {"poll 64", "3", "0", "15", "64", "Please enter an integer between 0 and 63."},
         {"empty start", "3", "", "15", "0", "Please enter an integer."},
     };
+    // Each case checked as leaving the tab does (nothing stored), then as Apply does.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetConfigNumber("retry_count", 4);
-        const std::size_t boxes = m_notifier.Boxes().size();
-        IOSystemEntries e = IOSystemModel::Show();
-        e.retryCount = c.retries;
-        e.scanStart = c.start;
-        e.scanEnd = c.end;
-        e.pollAddress = c.poll;
-        EXPECT_EQ(IOSystemModel::ValidateEntries(e), c.message == nullptr);
-        if (c.message == nullptr) {
-            EXPECT_EQ(m_notifier.Boxes().size(), boxes);
-            EXPECT_EQ(ConfigInteger("retry_count"), static_cast<std::uint32_t>(std::stoi(c.retries)));
-            continue;
+        for (const bool store : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (store ? " stored" : " checked"));
+            SetConfigNumber("retry_count", 4);
+            const std::size_t boxes = m_notifier.Boxes().size();
+            IOSystemEntries e = IOSystemModel::Show();
+            e.retryCount = c.retries;
+            e.scanStart = c.start;
+            e.scanEnd = c.end;
+            e.pollAddress = c.poll;
+            EXPECT_EQ(IOSystemModel::ValidateEntries(e, store), c.message == nullptr);
+            if (c.message == nullptr) {
+                EXPECT_EQ(m_notifier.Boxes().size(), boxes);
+                EXPECT_EQ(ConfigInteger("retry_count"),
+                          store ? static_cast<std::uint32_t>(std::stoi(c.retries)) : 4U);
+                continue;
+            }
+            ASSERT_EQ(m_notifier.Boxes().size(), boxes + 1);
+            EXPECT_EQ(m_notifier.Boxes().back().text, c.message);
+            EXPECT_EQ(ConfigInteger("retry_count"), 4U) << "nothing stored";
         }
-        ASSERT_EQ(m_notifier.Boxes().size(), boxes + 1);
-        EXPECT_EQ(m_notifier.Boxes().back().text, c.message);
-        EXPECT_EQ(ConfigInteger("retry_count"), 4U) << "nothing stored";
     }
     EXPECT_EQ(m_notifier.Boxes()[0].type, static_cast<unsigned>(MB_OK | MB_ICONWARNING))
         << "the address range is a warning";

@@ -518,6 +518,10 @@ std::size_t PallasModel::SubDevices() const {
     return std::min(m_options.subDevices, kKnownSubDevices);
 }
 
+std::size_t PallasModel::BurstMessages() const {
+    return std::clamp<std::size_t>(m_options.burstMessages, 1, kBurstMessages);
+}
+
 void PallasModel::UpdateProcedure(TimePoint now) {
     if (m_procedure == Procedure::None || Busy(now)) {
         return;
@@ -799,7 +803,7 @@ std::optional<std::uint8_t> PallasModel::Gate(const CommandLayout& layout, std::
     const bool burst = (n >= 101 && n <= 109) || n == 131;
     const bool eventMap = (n == 101 || n == 102) && index >= kEventBurstOffset;
     const bool event = (n >= 115 && n <= 118) || n == 132;
-    if ((burst && !eventMap && index >= kBurstMessages) ||
+    if ((burst && !eventMap && index >= BurstMessages()) ||
         (eventMap && index - kEventBurstOffset >= m_options.events) ||
         (event && index >= m_options.events) ||
         ((n == 178 || n == 182) && (index == 0 || index > SubDevices())) ||
@@ -942,7 +946,7 @@ void PallasModel::Prepare(const CommandLayout& layout, std::size_t index, SimDev
     const auto seconds = static_cast<std::uint32_t>(uptime);
     switch (layout.number) {
         case 105:
-            SetNumber(Key("number_of_burst_message_supported", index), kBurstMessages);
+            SetNumber(Key("number_of_burst_message_supported", index), BurstMessages());
             break;
         case 115:
             SetNumber(Key("number_of_event_message_supported", index), m_options.events);

@@ -48,6 +48,7 @@ struct PallasOptions {
     // The answers of the first event writes in order (0: done), before eventWriteBusyAnswers.
     std::vector<std::uint8_t> eventWriteSequence;
     std::size_t events = 12;                    // events supported, 1..12
+    std::size_t burstMessages = 3;              // burst messages supported, 1..3 (105 tells)
     std::string password = "PALLAS";            // factory-reset password, at most 10 characters
     std::chrono::milliseconds joinTime{20000};  // join request to operational
     std::chrono::milliseconds procedureTime{8000};  // a positioner procedure runs this long
@@ -140,6 +141,7 @@ private:
     void UpdateProcedure(TimePoint now);
     bool Busy(TimePoint now) const;
     std::size_t SubDevices() const;
+    std::size_t BurstMessages() const;
     std::uint8_t GlobalAlertStatus() const;
     std::string DateText(TimePoint now) const;
     std::string TimeText(TimePoint now) const;

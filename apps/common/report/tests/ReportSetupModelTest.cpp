@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ReportTestSupport.h"
+#include "kv/platform/Paths.h"
 #include "report/FindWordProcessor.h"
+#include "report/TemplateCopy.h"
 
 namespace kv::appkit {
 namespace reportsetupmodeltest {
@@ -54,6 +59,32 @@ TEST_F(ReportSetupModelTest, LoadsBothPathsAndOkWritesBoth) {
     ASSERT_TRUE(model.Accept());
     EXPECT_EQ(Setting("Report"), "/t/new.rtf");
     EXPECT_EQ(Setting("Program"), "/usr/bin/new");
+}
+
+// A program's shipped template sits in "Reports" beside it, named after the program file; a
+// missing file or a folder of that name is no template.
+TEST_F(ReportSetupModelTest, TheShippedTemplateIsTheProgramsOwnFileInReports) {
+    const std::filesystem::path program = m_scratch.Root() / "bin" / "orlent-sample";
+    std::filesystem::create_directories(program.parent_path() / "Reports" / "orlent-other.rtf");
+    EXPECT_EQ(ShippedReportTemplate(program), "");
+    EXPECT_EQ(ShippedReportTemplate(program.parent_path() / "orlent-other"), "");
+    EXPECT_EQ(ShippedReportTemplate({}), "");
+    const std::filesystem::path shipped = program.parent_path() / "Reports" / "orlent-sample.rtf";
+    std::ofstream(shipped) << "{\\rtf1 $$Tag}";
+    EXPECT_EQ(ShippedReportTemplate(program), shipped.string());
+
+    // The build ships one beside each device program.
+    for (const char* name : {"orlent-pallas", "orlent-jvp4000", "orlent-38900", "orlent-glmx",
+                             "orlent-jvp", "orlent-jvp2", "orlent-jvp2xr"}) {
+        SCOPED_TRACE(name);
+        const std::string path = ShippedReportTemplate(kv::platform::ProgramFolder() / name);
+        ASSERT_FALSE(path.empty());
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(DetectTemplateKind(text), TemplateKind::Rtf);
+        EXPECT_NE(text.find("$$Tag"), std::string::npos);
+    }
 }
 
 TEST_F(ReportSetupModelTest, OkFailsWhenTheSettingsCannotBeWritten) {

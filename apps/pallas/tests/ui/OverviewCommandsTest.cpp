@@ -3,11 +3,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <string>
 
 #include "PallasUiSupport.h"
-#include "dialogs/CChangeModeDlg.h"
 #include "dialogs/CDevicePictureDlg.h"
 #include "kv/hartcmds/support/CKvLogging.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
@@ -50,26 +48,21 @@ protected:
     kv::ui::ScriptedModalRunner m_runner;
 };
 
-// The sheet's Change Mode runs the dialog, then the Overview's routine: leaving normal mode for
-// setup asks the Overview's question first.
-TEST_F(OverviewCommandsTest, ChangeModeReachesTheOverviewsRoutine) {
+// The adapter has no device mode to change: its sheet shows no mode button, and the sheet's
+// Change Mode opens nothing and sends nothing (command 135 is the adapter's scan-settings write).
+TEST_F(OverviewCommandsTest, TheAdaptersSheetHasNoModeChange) {
     test::SetDeviceByte("Device Mode", 3);
     PallasPages pages;
     auto sheet = CreatePallasSheet(pages);
-    m_runner.QueueResult(QDialog::Accepted, [](QDialog& shown) {
-        auto& dialog = static_cast<kv::appkit::CChangeModeDlg&>(shown);
-        dialog.Radio(2)->setChecked(true);
-        dialog.accept();
-    });
-    m_notifier.QueueAnswer(IDCANCEL);
+    sheet->Create();
+    ASSERT_NE(sheet->ModeButton(), nullptr);
+    EXPECT_TRUE(sheet->ModeButton()->isHidden());
 
     sheet->ChangeMode();
 
-    ASSERT_EQ(m_runner.Records().size(), 1U);
-    EXPECT_EQ(m_runner.Records()[0].objectName, "changeModeDialog");
-    ASSERT_EQ(m_notifier.Boxes().size(), 1U);
-    EXPECT_EQ(m_notifier.Boxes()[0].text, std::string(kv::rc::ProgramText("sNOR1")));
-    EXPECT_EQ(DeviceValue("Device Mode"), 3) << "cancelled: the mode stays";
+    EXPECT_TRUE(m_runner.Records().empty());
+    EXPECT_TRUE(m_notifier.Boxes().empty());
+    EXPECT_EQ(DeviceValue("Device Mode"), 3);
 }
 
 // The commands no menu sends still reach the page: the positioner commands move the offline
