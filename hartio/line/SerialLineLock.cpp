@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace kv::hartio {
@@ -156,13 +158,51 @@ std::string HolderText(std::optional<pid_t> pid, const LineLockPlaces& places) {
     return "in use by process " + std::to_string(*pid) + (name.empty() ? "" : " (" + name + ")");
 }
 
+// The live process holding a lock on `path` itself, from the kernel's lock table: lines
+// "1: FLOCK  ADVISORY  WRITE 4711 00:05:87 0 EOF" (a waiter's line has "->" after the number).
+// The file is named by its file system's device (hexadecimal major:minor) and inode.
+std::optional<pid_t> LockTableHolder(const std::string& path, const LineLockPlaces& places) {
+    struct stat device {};
+    if (::stat(path.c_str(), &device) != 0) {
+        return std::nullopt;
+    }
+    std::ifstream table(places.locks);
+    std::string line;
+    while (std::getline(table, line)) {
+        char kind[16] = {};
+        char mode[16] = {};
+        char access[16] = {};
+        long pid = 0;
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long long inode = 0;
+        const char* fields = std::strchr(line.c_str(), ':');
+        if (fields == nullptr || line.find("->") != std::string::npos) {
+            continue;
+        }
+        if (std::sscanf(fields + 1, " %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid,
+                        &major, &minor, &inode) != 7 ||
+            pid <= 0) {
+            continue;
+        }
+        if (makedev(major, minor) == device.st_dev && inode == device.st_ino &&
+            ProcessLives(static_cast<pid_t>(pid))) {
+            return static_cast<pid_t>(pid);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string SerialLineHolder(const std::string& path, const LineLockPlaces& places) {
     const std::optional<std::string> folder = LockFolderOf(places);
-    return HolderText(
-        folder ? LiveHolder(*folder + "/" + LockFileName(path), path, places) : std::nullopt,
-        places);
+    std::optional<pid_t> holder =
+        folder ? LiveHolder(*folder + "/" + LockFileName(path), path, places) : std::nullopt;
+    if (!holder) {
+        holder = LockTableHolder(path, places);
+    }
+    return HolderText(holder, places);
 }
 
 bool SerialLineLock::Acquire(int fd, const std::string& path) {

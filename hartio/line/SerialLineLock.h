@@ -3,7 +3,8 @@
 // device (which also binds root, unlike the terminal's exclusive mode, and which the kernel
 // frees when the holder dies) and the usual lock file "LCK..<name>" in /run/lock holding the
 // holder's process id, which other serial programs honour. A line another program holds is
-// refused with a text that names the holder. A lock file holds the line only while the process
+// refused with a text that names the holder: by its lock file, or by the kernel's lock table
+// when it holds the device by a lock of its own alone. A lock file holds the line only while the process
 // it names lives, and has the device open or wrote the file within kFreshLockGrace: one whose
 // process has ended holds nothing, nor does an older one whose number now belongs to a process
 // that does not use the device (the number was handed on after the writer ended). A process
@@ -28,6 +29,7 @@ inline constexpr std::chrono::seconds kFreshLockGrace{30};
 struct LineLockPlaces {
     std::optional<std::string> lockFolder;  // none: the system's lock folder
     std::string processes = "/proc";        // <pid>/fd lists a process's open files
+    std::string locks = "/proc/locks";      // the kernel's table of file locks and holders
 };
 
 class SerialLineLock {
@@ -52,8 +54,10 @@ private:
     std::string m_error;
 };
 
-// "in use by process 4711 (minicom)" for the program whose lock file names `path`'s line, or
-// "in use by another program" when no process holding the line is named.
+// "in use by process 4711 (minicom)" for the program whose lock file names `path`'s line, else
+// for the process that holds a lock on the device itself (a flock without a lock file, found in
+// the kernel's lock table), or "in use by another program" when no process holding the line is
+// found.
 std::string SerialLineHolder(const std::string& path, const LineLockPlaces& places = {});
 
 }  // namespace kv::hartio

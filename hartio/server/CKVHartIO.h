@@ -395,6 +395,9 @@ private:
     void ExchangeHartIpHere();
     void ExchangeIp(std::span<const std::uint8_t> bare, bool secret);
     void FinishIpReply(std::span<const std::uint8_t> payload, bool secret);
+    // After the session was opened again in place of a lost one (the device may have
+    // restarted): command 0 to the device of the current route, before the request goes on.
+    void IdentifyHartIpDeviceAgain();
     // CheckCommandIp's work; true when the reply is a delayed response to send the request for
     // again.
     bool RunCheckCommandIp(std::int16_t& nNumberBytes, std::int16_t& nError,

@@ -3,6 +3,7 @@
 // the serial write and read steps. Also the gateway and adapter settings the framing reads.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -267,6 +268,9 @@ void CKVHartIO::ExchangeIp(std::span<const std::uint8_t> bare, bool secret) {
         EndIpExchange(kStatusFrameError);
         return;
     }
+    if (m_hartIp->TakeRenewed()) {
+        IdentifyHartIpDeviceAgain();
+    }
     if (!m_hartIp->IsConnected()) {
         LogEvent("HART IP Connection is not established.");
         EndIpExchange(kStatusNoReply);
@@ -274,16 +278,63 @@ void CKVHartIO::ExchangeIp(std::span<const std::uint8_t> bare, bool secret) {
     }
     LogFrame("*** Send:", *frame, secret);
     std::vector<std::uint8_t> payload;
-    if (m_hartIp->Exchange(*frame, payload, secret) != kv::hartio::HartIpSession::Outcome::Reply) {
+    using Outcome = kv::hartio::HartIpSession::Outcome;
+    if (const Outcome outcome = m_hartIp->Exchange(*frame, payload, secret);
+        outcome != Outcome::Reply) {
         m_reply.Clear();
         NoteFailure();
-        EndIpExchange(kStatusNoReply);
+        // A reply that came but does not fit is a frame error, not a time-out.
+        EndIpExchange(outcome == Outcome::Malformed ? kStatusFrameError : kStatusNoReply);
         return;
     }
     if (m_line.offlineKnown) {
         NoteSuccess();
     }
     FinishIpReply(payload, secret);
+}
+
+void CKVHartIO::IdentifyHartIpDeviceAgain() {
+    static constexpr std::array<std::uint8_t, 2> kCommand0{0, 0};  // command and byte count
+    const auto frame = kv::hartio::ComposeHartIpRequest(m_address, kCommand0);
+    if (!frame) {
+        return;  // the request's own composition reports the route
+    }
+    LogEvent("HART IP session opened again: identifying the device (command 0).\r\n");
+    LogFrame("*** Send:", *frame, false);
+    std::vector<std::uint8_t> payload;
+    if (m_hartIp->Exchange(*frame, payload, false) != kv::hartio::HartIpSession::Outcome::Reply) {
+        LogEvent("HART IP: the device did not answer command 0.\r\n");
+        return;
+    }
+    LogFrame("*** Received:", payload, false);
+    kv::hartio::HartIpReplySettings settings;
+    settings.deviceLevel = m_address.deviceLevel;
+    settings.primaryMaster = m_address.primaryMaster;
+    settings.adapterPassThrough = m_address.adapterPassThrough;
+    const auto check = kv::hartio::CheckHartIpReply(payload, settings);
+    // The identity after the status bytes: expansion code, manufacturer, device type, six more
+    // bytes, then the 3-byte device id.
+    constexpr std::size_t kManufacturer = 1;
+    constexpr std::size_t kDeviceType = 2;
+    constexpr std::size_t kDeviceId = 9;
+    constexpr std::uint8_t kManufacturerAddressBits = 0x3F;
+    if (check.error != kv::hartio::ReplyError::None || !check.readPosition ||
+        *check.readPosition + kDeviceId + 3 > payload.size()) {
+        LogEvent("HART IP: the device's answer to command 0 does not identify it.\r\n");
+        return;
+    }
+    const std::size_t at = *check.readPosition;
+    const kv::hartio::UniqueAddress answered{
+        static_cast<std::uint8_t>(payload[at + kManufacturer] & kManufacturerAddressBits),
+        payload[at + kDeviceType], payload[at + kDeviceId], payload[at + kDeviceId + 1],
+        payload[at + kDeviceId + 2]};
+    const kv::hartio::UniqueAddress& known = LongAddressSlot();
+    const bool learnt =
+        std::any_of(known.begin(), known.end(), [](std::uint8_t b) { return b != 0; });
+    if (learnt && (answered[0] != (known[0] & kManufacturerAddressBits) ||
+                   !std::equal(answered.begin() + 1, answered.end(), known.begin() + 1))) {
+        LogEvent("HART IP: another device answers command 0 than the one connected before.\r\n");
+    }
 }
 
 void CKVHartIO::FinishIpReply(std::span<const std::uint8_t> payload, bool secret) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -115,7 +116,7 @@ TEST(CHartIpClientTest, APduReplyOfTheHeaderAloneIsAFailure) {
     ASSERT_EQ(client.Open(kLoopback, peer.Port()), 0);
     std::vector<std::uint8_t> reply{1, 2};
     EXPECT_EQ(client.SendAndReceive(kCommand0, reply), -1);
-    EXPECT_EQ(client.LastFailure(), CHartIpClient::Failure::FrameError);
+    EXPECT_EQ(client.LastFailure(), CHartIpClient::Failure::EmptyPdu);
     EXPECT_TRUE(reply.empty());
 }
 
@@ -131,16 +132,17 @@ TEST(CHartIpClientTest, APduReplyWithAnErrorStatusIsAFailure) {
     EXPECT_EQ(client.LastStatus(), 15);
 }
 
-TEST(CHartIpClientTest, OnlyTheAnswerWithTheRequestsIdAndSequenceIsTaken) {
+TEST(CHartIpClientTest, OnlyTheAnswerWithTheRequestsSequenceIsTaken) {
     const Datagram real = Hex("06 00 00 02 00 00 04");
     HartIpPeer peer([&real](const Datagram& request) -> std::vector<Datagram> {
         Datagram otherSequence = HartIpAnswer(request, 0, Hex("06 00 01 02 00 00 05"));
         otherSequence[5] ^= 0x01;
-        Datagram otherId = HartIpAnswer(request, 0, Hex("06 00 02 02 00 00 06"));
-        otherId[2] = 2;
+        Datagram otherSequenceVersion7 = otherSequence;
+        otherSequenceVersion7[0] = 7;
         Datagram published = HartIpAnswer(request, 0, Hex("06 00 03 02 00 00 07"));
         published[1] = 2;
-        return {otherSequence, otherId, published, Hex("01 01"), HartIpAnswer(request, 0, real)};
+        return {otherSequence, otherSequenceVersion7, published, Hex("01 01"),
+                HartIpAnswer(request, 0, real)};
     });
     CHartIpClient client;
     ASSERT_EQ(client.Open(kLoopback, peer.Port()), 0);
@@ -183,6 +185,103 @@ TEST(CHartIpClientTest, AByteCountBeyondTheDatagramIsAFrameError) {
     std::vector<std::uint8_t> reply;
     EXPECT_EQ(client.SendAndReceive(kCommand0, reply), -1);
     EXPECT_EQ(client.LastFailure(), CHartIpClient::Failure::FrameError);
+}
+
+// The answer (the datagram with the request's sequence number) whose header does not fit the
+// request is refused at once as a frame error: the client does not wait out the reply time for
+// it, so the caller can tell it from a server that stays silent.
+struct MalformedCase {
+    const char* name;
+    std::function<void(Datagram&)> spoil;
+};
+
+class MalformedReplyTest : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedReplyTest, IsAFrameErrorAtOnce) {
+    kv::platform::FakeTimeSource clock;  // never moved: only a time-out would need it
+    kv::platform::ScopedTimeSource scope(clock);
+    const MalformedCase& c = GetParam();
+    HartIpPeer peer([&c](const Datagram& request) -> std::vector<Datagram> {
+        Datagram answer = request[2] == 0 ? HartIpAnswer(request, 0, Hex("00 00 01 D4 C0"))
+                                          : HartIpAnswer(request, 0, kReply0);
+        c.spoil(answer);
+        return {answer};
+    });
+    CHartIpClient client;
+    ASSERT_EQ(client.Open(kLoopback, peer.Port()), 0);
+    // Ready without the clock moving; a client that waits for a time-out instead is let go.
+    const auto endsAtOnce = [&clock](std::future<int>& result) {
+        const bool atOnce = result.wait_for(30s) == std::future_status::ready;
+        if (!atOnce) {
+            clock.Advance(std::chrono::milliseconds{CHartIpClient::kReplyWaitMs + 1000});
+        }
+        return atOnce;
+    };
+    auto pdu = std::async(std::launch::async, [&client] {
+        std::vector<std::uint8_t> reply;
+        return client.SendAndReceive(kCommand0, reply);
+    });
+    EXPECT_TRUE(endsAtOnce(pdu));
+    EXPECT_EQ(pdu.get(), -1);
+    EXPECT_EQ(client.LastFailure(), CHartIpClient::Failure::FrameError);
+    auto initiate = std::async(std::launch::async, [&client] { return client.Connect(); });
+    EXPECT_TRUE(endsAtOnce(initiate));
+    EXPECT_EQ(initiate.get(), -1);
+    EXPECT_EQ(client.LastFailure(), CHartIpClient::Failure::FrameError);
+}
+
+void SetCount(Datagram& d, std::size_t count) {
+    d[6] = static_cast<std::uint8_t>(count >> 8);
+    d[7] = static_cast<std::uint8_t>(count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, MalformedReplyTest,
+    ::testing::Values(
+        MalformedCase{"Version7", [](Datagram& d) { d[0] = 7; }},
+        MalformedCase{"Version0", [](Datagram& d) { d[0] = 0; }},
+        MalformedCase{"TypeRequest", [](Datagram& d) { d[1] = 0; }},
+        MalformedCase{"TypeUnknown", [](Datagram& d) { d[1] = 5; }},
+        MalformedCase{"ErrorTypeWithSuccessStatus", [](Datagram& d) { d[1] = 3; }},
+        MalformedCase{"NakWithSuccessStatus", [](Datagram& d) { d[1] = 15; }},
+        MalformedCase{"OtherMessageId", [](Datagram& d) { d[2] = 2; }},
+        MalformedCase{"CountBelowTheHeader", [](Datagram& d) { SetCount(d, 7); }},
+        MalformedCase{"CountBeyondTheDatagram", [](Datagram& d) { SetCount(d, d.size() + 1); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A datagram that is no HART-IP message at all, and then nothing: the server answered with
+// something unreadable, which is not a silent server.
+TEST(CHartIpClientTest, AnUnreadableDatagramAndNoAnswerIsAFrameErrorNotATimeOut) {
+    kv::platform::FakeTimeSource clock;
+    kv::platform::ScopedTimeSource scope(clock);
+    HartIpPeer peer([](const Datagram&) { return std::vector<Datagram>{Hex("01 01 03")}; });
+    CHartIpClient client;
+    ASSERT_EQ(client.Open(kLoopback, peer.Port()), 0);
+    auto result = std::async(std::launch::async, [&client] {
+        std::vector<std::uint8_t> reply;
+        return client.SendAndReceive(kCommand0, reply);
+    });
+    ASSERT_TRUE(AdvanceWhileWaiting(clock, result, 1s));
+    EXPECT_EQ(result.get(), -1);
+    EXPECT_EQ(client.LastFailure(), CHartIpClient::Failure::FrameError);
+}
+
+// An error or NAK message with a failing status is the server's refusal.
+TEST(CHartIpClientTest, AnErrorMessageWithAFailingStatusIsARefusal) {
+    for (const std::uint8_t type : {3, 15}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        HartIpPeer peer([type](const Datagram& request) -> std::vector<Datagram> {
+            Datagram answer = HartIpAnswer(request, 16);
+            answer[1] = type;
+            return {answer};
+        });
+        CHartIpClient client;
+        ASSERT_EQ(client.Open(kLoopback, peer.Port()), 0);
+        std::vector<std::uint8_t> reply;
+        EXPECT_EQ(client.SendAndReceive(kCommand0, reply), -1);
+        EXPECT_EQ(client.LastFailure(), CHartIpClient::Failure::Status);
+        EXPECT_EQ(client.LastStatus(), 16);
+    }
 }
 
 TEST(CHartIpClientTest, ASilentServerTimesOutOnTheClock) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "kv/platform/Notifier.h"
 #include "kv/platform/TestClocks.h"
 #include "server/CKVHartIO.h"
+#include "transports/CHartIpClient.h"
 #include "transports/HartIpLog.h"
 
 namespace kv::hartio::test {
@@ -103,6 +105,30 @@ public:
     void EditGateway(const std::function<void(kv::hartsim::SimDevice&)>& edit) {
         m_line.EditDevice(m_gatewayIndex, edit);
     }
+    // The HART-IP device restarting: its server forgets every session and serves again.
+    void Restart() { m_server.Restart(); }
+    // From now on, the commands of the requests that reach the line, in order.
+    void RecordCommands() {
+        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
+            // A request frame as received: delimiter, address, command (no preambles here).
+            if (entry.direction != kv::hartsim::Direction::Received || entry.bytes.empty()) {
+                return;
+            }
+            std::size_t at = 0;
+            while (at < entry.bytes.size() && entry.bytes[at] == 0xFF) {
+                ++at;
+            }
+            const std::size_t command = at + ((entry.bytes[at] & 0x80) != 0 ? 6 : 2);
+            if (command < entry.bytes.size()) {
+                std::lock_guard guard(m_commandsMutex);
+                m_commands.push_back(entry.bytes[command]);
+            }
+        });
+    }
+    std::vector<int> Commands() const {
+        std::lock_guard guard(m_commandsMutex);
+        return m_commands;
+    }
 
 private:
     static kv::hartsim::GatewayOptions Immediate() {
@@ -111,6 +137,8 @@ private:
         return options;
     }
 
+    mutable std::mutex m_commandsMutex;  // guards m_commands
+    std::vector<int> m_commands;
     kv::hartsim::Gateway m_gateway;  // outlives the line
     std::size_t m_gatewayIndex = 0;
     kv::hartsim::LineSimulator m_line{kv::hartsim::LineOptions{0, 1}};
@@ -358,10 +386,13 @@ Datagram PassedBackReply() {
     return frame;
 }
 
-// A server that opens sessions and answers the n-th PDU with pdus[n] (the last one repeats).
-HartIpPeer::Script Scripted(std::vector<Datagram> pdus) {
+using Spoil = std::function<void(Datagram&)>;
+
+// A server that opens sessions and answers the n-th PDU with pdus[n] (the last one repeats),
+// each answer made over by `spoil` when given.
+HartIpPeer::Script Scripted(std::vector<Datagram> pdus, Spoil spoil = {}) {
     auto next = std::make_shared<std::size_t>(0);
-    return [pdus, next](const Datagram& request) -> std::vector<Datagram> {
+    return [pdus, next, spoil](const Datagram& request) -> std::vector<Datagram> {
         if (request[2] == 0) {
             return {HartIpAnswer(request, 0, Hex("00 00 01 D4 C0"))};
         }
@@ -370,14 +401,18 @@ HartIpPeer::Script Scripted(std::vector<Datagram> pdus) {
         }
         const Datagram& body = pdus[std::min(*next, pdus.size() - 1)];
         ++*next;
-        return {HartIpAnswer(request, 0, body)};
+        Datagram answer = HartIpAnswer(request, 0, body);
+        if (spoil) {
+            spoil(answer);
+        }
+        return {answer};
     };
 }
 
 class ScriptedHartIpTest : public ::testing::Test {
 protected:
-    void Start(std::vector<Datagram> pdus) {
-        m_peer = std::make_unique<HartIpPeer>(Scripted(std::move(pdus)));
+    void Start(std::vector<Datagram> pdus, Spoil spoil = {}) {
+        m_peer = std::make_unique<HartIpPeer>(Scripted(std::move(pdus), std::move(spoil)));
         m_server = MakeServer();
         ASSERT_TRUE(m_server);
         ASSERT_EQ(m_server->Initialize(), S_OK);
@@ -419,6 +454,19 @@ TEST_F(ScriptedHartIpTest, AReplyOfTheHeaderAloneFailsTheRequestWithMinus3) {
     const Exchange out = SendUnchecked(*m_server, 13);
     EXPECT_EQ(out.error, -3);
     EXPECT_EQ(Pdus().size(), 3u);  // every try of the retry count
+    EXPECT_TRUE(m_server->IsHartIpConnected());
+}
+
+// A reply whose HART-IP header does not fit (here: version 7) is refused at once, and the
+// caller sees a frame error (-4), not a time-out (-3); the session stays.
+TEST_F(ScriptedHartIpTest, AVersion7ReplyFailsTheRequestAsAFrameError) {
+    Start({PassedBackReply()}, [](Datagram& answer) { answer[0] = 7; });
+    const auto started = std::chrono::steady_clock::now();
+    const Exchange out = SendUnchecked(*m_server, 13);
+    EXPECT_EQ(out.error, -4);
+    EXPECT_EQ(Pdus().size(), 3u);  // every try of the retry count, none waited out
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::milliseconds{CHartIpClient::kReplyWaitMs});
     EXPECT_TRUE(m_server->IsHartIpConnected());
 }
 
@@ -645,6 +693,32 @@ TEST_F(HartIpOutageTest, ARequestWaitsForTheSessionToComeBack) {
     const Exchange out = SendUnchecked(*m_server, 0);
     EXPECT_EQ(out.error, 0);
     EXPECT_TRUE(m_server->IsHartIpConnected());
+    EXPECT_EQ(m_hartsim.Sessions(), 1u);
+}
+
+// The HART-IP device restarts in the middle of a session (its server forgets the session and
+// ignores the client's messages): the first request after it fails once, at its reply time and
+// not three of them; the session is opened again at once and the device identified again
+// (command 0) before the next request, which is answered.
+TEST_F(HartIpOutageTest, ARestartedDeviceIsAnsweredAgainAfterOneFailedExchange) {
+    std::int16_t error = -1;
+    std::int16_t status = -1;
+    ASSERT_EQ(m_server->Connect(&error, &status), S_OK);
+    ASSERT_EQ(error, 0);
+    m_server->SetRetryCount(1);
+    ASSERT_EQ(SendUnchecked(*m_server, 13).error, 0);
+    m_hartsim.Restart();
+    ASSERT_EQ(m_hartsim.Sessions(), 0u);
+    m_hartsim.RecordCommands();
+    const auto before = m_clock.Now();
+    const Exchange lost = SendUnchecked(*m_server, 13);
+    EXPECT_EQ(lost.error, -3);
+    EXPECT_LT(m_clock.Now() - before, 2 * std::chrono::milliseconds{CHartIpClient::kReplyWaitMs});
+    EXPECT_EQ(m_hartsim.Sessions(), 1u);
+    const Exchange again = SendUnchecked(*m_server, 13);
+    EXPECT_EQ(again.error, 0);
+    EXPECT_EQ(Tag(*m_server), "GATEWAY ");
+    EXPECT_EQ(m_hartsim.Commands(), (std::vector<int>{0, 13}));
     EXPECT_EQ(m_hartsim.Sessions(), 1u);
 }
 

@@ -68,15 +68,20 @@ TEST_F(HartIpSessionTest, KeepAlivesHoldTheSessionPastTheServersInactivityTime) 
     EXPECT_EQ(Exchange(kCommand0), Outcome::Reply);
 }
 
-TEST_F(HartIpSessionTest, WithoutKeepAlivesTheServerDropsTheSessionAndAProbeFindsItGone) {
+// The session lost without a word (the server dropped it, or restarted): the unanswered PDU's
+// initiate finds it gone and opens a new one at once, marked for the device to be identified
+// again; the next exchange is answered.
+TEST_F(HartIpSessionTest, WithoutKeepAlivesTheDroppedSessionIsOpenedAgainAtOnce) {
     Serve();
     ASSERT_TRUE(m_session.Connect(false));
+    EXPECT_FALSE(m_session.TakeRenewed());
     m_clock.Advance(121s);
     EXPECT_EQ(ExchangeOnTheClock(kCommand0), Outcome::Failed);
-    EXPECT_FALSE(m_session.IsConnected());
-    // The next pass initiates again, and the device answers.
-    ASSERT_TRUE(m_session.Connect(true));
+    EXPECT_TRUE(m_session.IsConnected());
+    EXPECT_TRUE(m_session.TakeRenewed());
+    EXPECT_FALSE(m_session.TakeRenewed());
     EXPECT_EQ(Exchange(kCommand0), Outcome::Reply);
+    EXPECT_EQ(m_server->SessionCount(), 1u);
 }
 
 TEST_F(HartIpSessionTest, AKeepAliveGoesOutOnlyOnceTheSessionWasQuietForItsPeriod) {
@@ -100,10 +105,11 @@ TEST_F(HartIpSessionTest, AnUnansweredPduWithTheSessionAliveKeepsTheSession) {
     ASSERT_TRUE(m_session.Connect(false));
     LogCapture log;
     auto result = std::async(std::launch::async, [this] { return Exchange(kToNobody); });
-    // The PDU's wait ends by the clock; from the probe on the clock stands, so only the server's
-    // real answer to the keep alive can end the exchange.
+    // The PDU's wait ends by the clock; from the probe (a session initiate) on the clock stands,
+    // so only the server's real answer to it ("session already established") can end the
+    // exchange.
     const auto limit = std::chrono::steady_clock::now() + 30s;
-    while (!log.HasStart("Keep Alive -- Sent:") && std::chrono::steady_clock::now() < limit) {
+    while (!log.HasStart("Connect -- Sent:") && std::chrono::steady_clock::now() < limit) {
         m_clock.Advance(500ms);
         std::this_thread::sleep_for(1ms);
     }
@@ -114,20 +120,52 @@ TEST_F(HartIpSessionTest, AnUnansweredPduWithTheSessionAliveKeepsTheSession) {
     }
     EXPECT_EQ(result.get(), Outcome::Failed);
     EXPECT_TRUE(m_session.IsConnected());
+    EXPECT_FALSE(m_session.TakeRenewed());
     EXPECT_EQ(Exchange(kCommand0), Outcome::Reply);
+    EXPECT_EQ(m_server->SessionCount(), 1u);
 }
 
-TEST_F(HartIpSessionTest, ARestartedServerGetsANewSessionOnTheNextPass) {
+TEST_F(HartIpSessionTest, ARestartedServerGetsANewSessionAtTheFirstFailedExchange) {
     Serve();
     const std::uint16_t port = m_server->Port();
     ASSERT_TRUE(m_session.Connect(false));
     m_server.reset();
     Serve(port);
     EXPECT_EQ(ExchangeOnTheClock(kCommand0), Outcome::Failed);
-    EXPECT_FALSE(m_session.IsConnected());
-    ASSERT_TRUE(m_session.Connect(true));
+    EXPECT_TRUE(m_session.IsConnected());
+    EXPECT_TRUE(m_session.TakeRenewed());
     EXPECT_EQ(Exchange(kCommand0), Outcome::Reply);
     EXPECT_EQ(m_server->SessionCount(), 1u);
+}
+
+// A server that answers neither the PDU nor the initiate nor the keep alives is given up; the
+// session the next pass opens replaces it and is marked for the device to be identified again.
+TEST_F(HartIpSessionTest, ASilentServerIsGivenUpAndItsNextSessionMarkedRenewed) {
+    Serve();
+    ASSERT_TRUE(m_session.Connect(false));
+    m_server->IgnoreDatagrams(4);  // the PDU, the initiate and the keep alive with its repeat
+    EXPECT_EQ(ExchangeOnTheClock(kCommand0), Outcome::Failed);
+    EXPECT_FALSE(m_session.IsConnected());
+    EXPECT_FALSE(m_session.TakeRenewed());
+    ASSERT_TRUE(m_session.Connect(true));
+    EXPECT_TRUE(m_session.TakeRenewed());
+    EXPECT_EQ(Exchange(kCommand0), Outcome::Reply);
+}
+
+// A reply whose header does not fit is its own outcome, apart from silence.
+TEST_F(HartIpSessionTest, AMalformedReplyIsToldApartAndKeepsTheSession) {
+    HartIpPeer peer([](const Datagram& request) -> std::vector<Datagram> {
+        Datagram answer =
+            HartIpAnswer(request, 0, request[2] == 0 ? Hex("00 00 01 D4 C0") : Datagram{});
+        if (request[2] == 3) {
+            answer[0] = 7;
+        }
+        return {answer};
+    });
+    m_session.SetServer(kLoopback, peer.Port());
+    ASSERT_TRUE(m_session.Connect(false));
+    EXPECT_EQ(Exchange(kCommand0), Outcome::Malformed);
+    EXPECT_TRUE(m_session.IsConnected());
 }
 
 TEST_F(HartIpSessionTest, ASessionRefusalToAPduEndsTheSession) {

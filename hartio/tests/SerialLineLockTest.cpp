@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +108,119 @@ TEST(SerialLineLockTest, TheLockFileNamesTheHolderAndGoesWithTheLine) {
         EXPECT_EQ(SerialLineHolder(terminal.Path()), OwnHolderText());
     }
     EXPECT_FALSE(std::filesystem::exists(lockFile)) << "closing the line removes its lock file";
+}
+
+// A program that holds the line by a flock of its own and writes no lock file: a forked child
+// that opens the line, locks it and waits on a pipe until it is ended.
+class FlockHolder {
+public:
+    explicit FlockHolder(const std::string& line) {
+        int ready[2] = {-1, -1};
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(m_wait, O_CLOEXEC) != 0) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only what is safe after a fork of a threaded process.
+            ::close(m_wait[1]);
+            const int fd = ::open(line.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char done = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &done, 1);
+            char scrap = 0;
+            (void)!::read(m_wait[0], &scrap, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char done = 0;
+        m_locked = m_pid > 0 && ::read(ready[0], &done, 1) == 1 && done == 'y';
+        ::close(ready[0]);
+    }
+    ~FlockHolder() {
+        if (m_wait[1] >= 0) {
+            ::close(m_wait[1]);  // its read ends: it exits
+        }
+        if (m_pid > 0) {
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+        if (m_wait[0] >= 0) {
+            ::close(m_wait[0]);
+        }
+    }
+    FlockHolder(const FlockHolder&) = delete;
+    FlockHolder& operator=(const FlockHolder&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    bool Locked() const { return m_locked; }
+
+private:
+    pid_t m_pid = -1;
+    int m_wait[2] = {-1, -1};
+    bool m_locked = false;
+};
+
+// A line that another program holds by its flock alone (no lock file) is refused with that
+// program named, found in the kernel's lock table.
+TEST(SerialLineLockTest, ALineHeldOnlyByAnotherProgramsFlockNamesTheHolder) {
+    Terminal terminal;
+    ASSERT_FALSE(terminal.Path().empty());
+    kv::hartio::test::ScratchEnvironment scratch;
+    const std::filesystem::path folder = scratch.Root() / "lock";
+    std::filesystem::create_directories(folder);
+    const LineLockPlaces places{folder.string()};
+    FlockHolder holder(terminal.Path());
+    ASSERT_TRUE(holder.Locked());
+    EXPECT_EQ(SerialLineHolder(terminal.Path(), places), HolderTextOf(holder.Pid()));
+    const int fd = ::open(terminal.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    SerialLineLock lock(places);
+    EXPECT_FALSE(lock.Acquire(fd, terminal.Path()));
+    EXPECT_EQ(lock.Error(), HolderTextOf(holder.Pid()));
+    ::close(fd);
+}
+
+// The lock table's lines: waiters ("->"), other files and numberless holders name nobody; the
+// line's own holder is named whatever kind of lock it holds.
+TEST(SerialLineLockTest, TheLockTableNamesOnlyALiveHolderOfTheLineItself) {
+    Terminal terminal;
+    ASSERT_FALSE(terminal.Path().empty());
+    struct stat device {};
+    ASSERT_EQ(::stat(terminal.Path().c_str(), &device), 0);
+    kv::hartio::test::ScratchEnvironment scratch;
+    const std::filesystem::path folder = scratch.Root() / "lock";
+    std::filesystem::create_directories(folder);
+    char file[64];
+    std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(device.st_dev), minor(device.st_dev),
+                  static_cast<unsigned long long>(device.st_ino));
+    char other[64];
+    std::snprintf(other, sizeof other, "%02x:%02x:%llu", major(device.st_dev),
+                  minor(device.st_dev), static_cast<unsigned long long>(device.st_ino + 1));
+    const std::string self = std::to_string(::getpid());
+    const struct {
+        const char* name;
+        std::string table;
+        bool named;
+    } cases[] = {
+        {"Holder", "1: FLOCK  ADVISORY  WRITE " + self + " " + file + " 0 EOF\n", true},
+        {"PosixHolder", "7: POSIX  ADVISORY  WRITE " + self + " " + file + " 0 EOF\n", true},
+        {"Waiter", "1: -> FLOCK  ADVISORY  WRITE " + self + " " + file + " 0 EOF\n", false},
+        {"OtherFile", "2: FLOCK  ADVISORY  WRITE " + self + " " + other + " 0 EOF\n", false},
+        {"NoProcess", "3: OFDLCK ADVISORY  READ -1 " + std::string(file) + " 0 EOF\n", false},
+        {"AfterOthers",
+         "1: FLOCK  ADVISORY  WRITE " + self + " " + other + " 0 EOF\n2: -> FLOCK  ADVISORY  WRITE " +
+             self + " " + file + " 0 EOF\n3: FLOCK  ADVISORY  WRITE " + self + " " + file +
+             " 0 EOF\n",
+         true},
+        {"Unreadable", "garbage\n4:\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineLockPlaces places{folder.string()};
+        places.locks = (scratch.Root() / "locks").string();
+        std::ofstream(places.locks) << c.table;
+        EXPECT_EQ(SerialLineHolder(terminal.Path(), places),
+                  c.named ? OwnHolderText() : std::string("in use by another program"));
+    }
 }
 
 // Another program, as the process a lock file names: `cat` reading from the line (a serial

@@ -59,6 +59,31 @@ bool IsAnswerType(std::uint8_t type) {
            type == kv::hartio::kHartIpTypeNak;
 }
 
+// Why the datagram that carries the request's sequence number cannot be its answer; empty when
+// its header fits: version 1, an answer's message type, the request's message id and a byte
+// count of the header at least and the datagram at most (bytes after the counted message are
+// not part of it). An error or NAK message must carry a failing status.
+std::string_view HeaderMisfit(const kv::hartio::HartIpHeader& header, std::uint8_t id,
+                              std::size_t length) {
+    if (header.version != kv::hartio::kHartIpVersion) {
+        return "version";
+    }
+    if (!IsAnswerType(header.type)) {
+        return "message type";
+    }
+    if (header.id != id) {
+        return "message id";
+    }
+    if (header.byteCount < kHartIpHeaderSize || header.byteCount > length) {
+        return "byte count";
+    }
+    if (header.type != kv::hartio::kHartIpTypeResponse &&
+        kv::hartio::CheckHartIpStatus(header.id, header.status).result == 0) {
+        return "status";
+    }
+    return {};
+}
+
 }  // namespace
 
 CHartIpClient::~CHartIpClient() {
@@ -115,6 +140,15 @@ int CHartIpClient::KeepAlive() {
     return Session(kv::hartio::kHartIpKeepAlive, {}, kKeepAliveLabels);
 }
 
+int CHartIpClient::InitiateAgain() {
+    if (!IsOpen()) {
+        m_lastFailure = Failure::NoSocket;
+        return 1;
+    }
+    ++m_sequence;
+    return Connect();
+}
+
 int CHartIpClient::Session(std::uint8_t id, std::span<const std::uint8_t> body,
                            const Labels& labels) {
     if (!IsOpen()) {
@@ -167,7 +201,7 @@ int CHartIpClient::SendAndReceive(std::span<const std::uint8_t> frame,
         return Fail(Failure::Status);
     }
     if (m_receiveLength <= kHartIpHeaderSize) {
-        return Fail(Failure::FrameError);
+        return Fail(Failure::EmptyPdu);
     }
     reply.assign(m_receive.begin() + kHartIpHeaderSize,
                  m_receive.begin() + static_cast<std::ptrdiff_t>(m_receiveLength));
@@ -214,9 +248,16 @@ int CHartIpClient::Send(std::uint8_t id, std::span<const std::uint8_t> body, con
 int CHartIpClient::ReceiveReply(std::uint8_t id, std::uint16_t sequence, const Labels& labels,
                                 std::size_t maskFrom) {
     const auto deadline = kv::platform::DeadlineAfter(kReplyWaitMs);
+    // A datagram that could not be read as any message came meanwhile: should nothing better
+    // come, the server answered with something unreadable rather than not at all.
+    bool unreadable = false;
     for (;;) {
         switch (WaitReadable(deadline)) {
             case Readiness::TimedOut:
+                if (unreadable) {
+                    m_log.Write("Unreadable reply \r\n");
+                    return Fail(Failure::FrameError);
+                }
                 m_log.Write("TimeOut \r\n");
                 return Fail(Failure::TimedOut);
             case Readiness::Error:
@@ -244,16 +285,20 @@ int CHartIpClient::ReceiveReply(std::uint8_t id, std::uint16_t sequence, const L
             return Fail(Failure::FrameError);
         }
         const auto header = kv::hartio::DecodeHartIpHeader({m_receive.data(), length});
-        if (!header || !IsAnswerType(header->type) || header->id != id ||
+        if (!header || header->type == kv::hartio::kHartIpTypePublish ||
             header->sequence != sequence) {
+            // A late answer to an earlier request, a published (burst) message, or not a
+            // message at all.
             m_log.WriteDump("Ignored: ", {m_receive.data(), length}, kHartIpHeaderSize);
-            continue;  // a late answer to an earlier request, or not an answer at all
+            unreadable = unreadable || !header;
+            continue;
         }
         m_lastStatus = header->status;
-        // Bytes after the counted message are not part of it; a count beyond them is a cut
-        // message.
-        if (header->byteCount < kHartIpHeaderSize || header->byteCount > length) {
+        // The answer by its sequence number: any header field that does not fit makes it a
+        // malformed reply, refused at once.
+        if (const std::string_view misfit = HeaderMisfit(*header, id, length); !misfit.empty()) {
             m_log.WriteDump(labels.received, {m_receive.data(), length}, maskFrom);
+            m_log.Write("Malformed reply: " + std::string(misfit) + "\r\n");
             return Fail(Failure::FrameError);
         }
         m_receiveLength = header->byteCount;

@@ -2,9 +2,14 @@
 // The UDP side of HART-IP: one datagram socket connected to one HART-IP server (a gateway or a
 // HART-IP device), the session messages (initiate, keep alive, close) and the exchange of one
 // HART PDU. Every exchange sends one request and waits up to kReplyWaitMs (platform clock) for
-// the one datagram that answers it: a response with the request's message id and sequence
-// number. Older datagrams are drained before each send and stray ones are skipped; a reply longer
-// than the receive buffer is a frame error. Each message and reply is logged (HartIpLog).
+// the one datagram that answers it: the one with the request's sequence number (published
+// messages aside). Its header must fit the request (version 1, an answer's message type, the
+// request's message id, a byte count from the header's size to the datagram's, and an error or
+// NAK message with a failing status), else it is a frame error at once. Older datagrams are
+// drained before each send and stray ones (other sequence numbers) are skipped; a reply longer
+// than the receive buffer is a frame error, and so is a wait that ends without an answer after a
+// datagram that was no message at all (the server answered, unreadably). Each message and reply
+// is logged (HartIpLog).
 //
 // Owned by the server object and used by one thread at a time (its IO thread, or a caller while
 // that thread is parked).
@@ -26,8 +31,9 @@ public:
     static constexpr std::size_t kMessageCapacity = 1024;
     static constexpr std::uint32_t kReplyWaitMs = 5000;
 
-    // Why the last exchange failed.
-    enum class Failure { None, NoSocket, TimedOut, SocketError, FrameError, Status };
+    // Why the last exchange failed. FrameError: a reply came that does not fit (header, length);
+    // EmptyPdu: a PDU reply of the header alone, without the HART frame.
+    enum class Failure { None, NoSocket, TimedOut, SocketError, FrameError, Status, EmptyPdu };
     // The log heads of one kind of exchange.
     struct Labels {
         std::string_view sent;
@@ -48,6 +54,9 @@ public:
     int Connect();
     // Keep alive with the next sequence number; results as Connect.
     int KeepAlive();
+    // Session initiate with the next sequence number, on a socket whose session may be gone (a
+    // late answer to the message before cannot pass for its answer); results as Connect.
+    int InitiateAgain();
     // Session close with the next sequence number; the socket is closed whatever the answer.
     // 0 when a reply came, 1 without socket, -1 when none came.
     int Close();
@@ -56,8 +65,9 @@ public:
     // slot as soon as the message reaches it.
     void Abandon();
     // One HART PDU with the next sequence number (1 follows 0xFFFF). 0 with the reply's HART
-    // frame in reply; 1 without socket; -1 on time-out, socket error, a reply of the header alone
-    // or less, or a failing status. secret masks the frames' data in the log.
+    // frame in reply; 1 without socket; -1 on time-out, socket error, a malformed reply (one of
+    // the header alone or less among them), or a failing status; LastFailure tells which.
+    // secret masks the frames' data in the log.
     int SendAndReceive(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& reply,
                        bool secret = false);
 

@@ -124,6 +124,10 @@ HartIpStatusCheck CheckHartIpStatus(std::uint8_t messageId, std::uint8_t status)
     }
 }
 
+bool IsSessionHeld(std::uint8_t status) {
+    return status == kStatusSessionEstablished;
+}
+
 bool IsSessionRefusal(std::uint8_t status) {
     return status == kStatusAllSessionsInUse || status == kStatusSessionEstablished;
 }

@@ -66,5 +66,7 @@ HartIpStatusCheck CheckHartIpStatus(std::uint8_t messageId, std::uint8_t status)
 
 // A session-level refusal: the session is gone or was never granted, so a new initiate is due.
 bool IsSessionRefusal(std::uint8_t status);
+// The answer to an initiate while the client's session is open: the server still holds it.
+bool IsSessionHeld(std::uint8_t status);
 
 }  // namespace kv::hartio

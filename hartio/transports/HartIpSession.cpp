@@ -40,6 +40,7 @@ bool HartIpSession::Connect(bool requestWaiting) {
     if (!requestWaiting && now < m_nextTry) {
         return false;
     }
+    const bool lost = m_abandoned;
     if (m_abandoned && m_client) {
         // The session this client gave up may still hold a slot on the server.
         m_client->SetLogSwitch(m_logOn);
@@ -49,7 +50,13 @@ bool HartIpSession::Connect(bool requestWaiting) {
     if (!StartClient()) {
         m_nextTry = kv::platform::Clock().Now() + kRetryPeriod;
         m_openFailed = true;
+        // The session that does come up later replaces the lost one all the same.
+        m_replacing = m_replacing || lost;
         return false;
+    }
+    if (lost || m_replacing) {
+        m_renewed = true;
+        m_replacing = false;
     }
     m_lastTraffic = kv::platform::Clock().Now();
     m_openFailed = false;
@@ -70,6 +77,21 @@ bool HartIpSession::Probe() {
         return true;
     }
     return Unanswered(*m_client) && m_client->KeepAlive() == 0;
+}
+
+bool HartIpSession::Recheck() {
+    m_client->SetLogSwitch(m_logOn);
+    if (m_client->InitiateAgain() == 0) {
+        // The server had no session for us any more (it restarted): this one replaces it.
+        m_renewed = true;
+        return true;
+    }
+    if (m_client->LastFailure() == CHartIpClient::Failure::Status) {
+        // "Session already established": the server holds it, the device did not answer. Any
+        // other refusal leaves the session in doubt: it is opened anew.
+        return IsSessionHeld(m_client->LastStatus());
+    }
+    return Unanswered(*m_client) && Probe();
 }
 
 void HartIpSession::KeepAliveIfDue() {
@@ -104,8 +126,8 @@ HartIpSession::Outcome HartIpSession::Exchange(std::span<const std::uint8_t> fra
     switch (m_client->LastFailure()) {
         case Failure::TimedOut:
         case Failure::SocketError:
-            // Silence may be a lost device or a lost session: the keep alive tells them apart.
-            if (!Probe()) {
+            // Silence may be a lost device or a lost session: the initiate tells them apart.
+            if (!Recheck()) {
                 LoseSession();
             }
             break;
@@ -114,6 +136,8 @@ HartIpSession::Outcome HartIpSession::Exchange(std::span<const std::uint8_t> fra
                 LoseSession();
             }
             break;
+        case Failure::FrameError:
+            return Outcome::Malformed;
         default:
             break;
     }
@@ -149,6 +173,8 @@ void HartIpSession::Close() {
     m_connected = 0;
     m_openFailed = false;
     m_abandoned = false;
+    m_replacing = false;
+    m_renewed = false;
 }
 
 int HartIpSession::Descriptor() const {

@@ -1,9 +1,13 @@
 #pragma once
 // The HART-IP session of a server object: the server's address, the client and whether its
 // session is up. The IO thread opens the session (initiate, then one keep alive), keeps it alive
-// while it is quiet, and exchanges the PDUs; a PDU that goes unanswered makes a keep alive probe
-// the session, and a session found lost (or refused by the server) is initiated again on the
-// IO thread's next pass, so a restarted server does not leave the client dead.
+// while it is quiet, and exchanges the PDUs. A PDU that goes unanswered makes a session initiate
+// probe the session: a server that still holds it says so ("session already established"),
+// and one that restarted meanwhile (and lost it without a word) opens a new one at once, so the
+// restart costs one failed exchange. A server that answers neither that nor a keep alive is
+// given up, and a session found lost (or refused by the server) is initiated again on the IO
+// thread's next pass. A session opened again after one was lost is marked for the caller, who
+// identifies the device again before it goes on.
 //
 // Thread-safe: the client is used under one lock; callers change the server address only while
 // the IO thread is parked.
@@ -54,7 +58,8 @@ public:
     // IO thread: a keep alive once the session has been quiet for kKeepAlivePeriod.
     void KeepAliveIfDue();
 
-    enum class Outcome { Reply, Failed, NoSession };
+    // Failed: unanswered or refused; Malformed: a reply came whose header does not fit.
+    enum class Outcome { Reply, Failed, Malformed, NoSession };
     // IO thread: one PDU; the reply's HART frame in reply.
     Outcome Exchange(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& reply,
                      bool secret);
@@ -71,11 +76,17 @@ public:
     kv::platform::TimePoint NextDue() const;
     // IO thread: drops the datagrams that came while no request was under way.
     void DropStray();
+    // IO thread: true once after a session was opened again in place of one that was lost (the
+    // device may have restarted): the device is to be identified again before the next request.
+    bool TakeRenewed() { return m_renewed.exchange(false); }
 
 private:
     void LoseSession();
     // A keep alive, asked once more when its answer was lost. True when the session is up.
     bool Probe();
+    // After an unanswered PDU: a session initiate on the open client, then the keep alive
+    // probe when that goes unanswered. True when the session is up (kept, or opened anew).
+    bool Recheck();
     // A new client for the stored server, with the current switches; opened and initiated.
     bool StartClient();
 
@@ -86,10 +97,12 @@ private:
     kv::platform::TimePoint m_lastTraffic{};
     kv::platform::TimePoint m_nextTry{};
     bool m_abandoned = false;  // the client's session was up and has been given up
+    bool m_replacing = false;  // a session was lost and none has come up since
     std::atomic<bool> m_logOn{false};
     std::atomic<bool> m_primaryMaster{false};
     std::atomic<std::int32_t> m_connected{0};
     std::atomic<bool> m_openFailed{false};
+    std::atomic<bool> m_renewed{false};
 };
 
 }  // namespace kv::hartio

@@ -4,6 +4,7 @@
 
 #include "connections/MuxParameters.h"
 #include "core/DeviceList.h"
+#include "core/DeviceListGuards.h"
 #include "core/HartLine.h"
 #include "core/LauncherParameters.h"
 #include "core/LauncherSettings.h"
@@ -95,7 +96,12 @@ BurstPreselection BurstModeControl::Preselect(const RowAddress& address, std::ui
     return pre;
 }
 
-void BurstModeControl::Apply(const RowAddress& a, int choice) {
+bool BurstModeControl::Apply(const RowAddress& a, int choice) {
+    // The menu greys the item for level 0, but whatever reaches this point must not write.
+    if (!UserLevelAllows(kBurstModeCommand, m_settings)) {
+        kv::platform::GetNotifier().MessageBox(kLevelRefusedText, "", MB_OK | MB_ICONWARNING);
+        return false;
+    }
     m_bound.PollingAddress = static_cast<std::uint8_t>(a.pollingAddress);
     KvThrowIfFailed(m_server.SetPollingAddress(a.pollingAddress), "SetPollingAddress");
     if (m_settings.lineMode == LineMode::Multiplexer) {
@@ -118,7 +124,7 @@ void BurstModeControl::Apply(const RowAddress& a, int choice) {
 
     const std::optional<int> command = BurstCommandForChoice(choice);
     if (!command) {
-        return;
+        return true;
     }
     CmdCtrlBlock block(1, 1);
     if (choice == static_cast<int>(BurstChoice::Off)) {
@@ -129,6 +135,7 @@ void BurstModeControl::Apply(const RowAddress& a, int choice) {
         KvThrowIfFailed(m_server.HartCmd(kWriteBurstCommand, &block), "HartCmd(108)");
     }
     KvThrowIfFailed(m_server.HartCmd(kWriteBurstMode, &block), "HartCmd(109)");
+    return true;
 }
 
 }  // namespace kv::launcher

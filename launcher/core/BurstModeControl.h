@@ -43,8 +43,9 @@ public:
 
     // What the dialog starts with for the device at `address` with `deviceId`.
     BurstPreselection Preselect(const RowAddress& address, std::uint32_t deviceId);
-    // Writes `choice` to the device at `address`; nothing is written without a choice.
-    void Apply(const RowAddress& address, int choice);
+    // Writes `choice` to the device at `address`; nothing is written without a choice. A user
+    // of level 0 may not: nothing is sent, the user is told, and the answer is false.
+    bool Apply(const RowAddress& address, int choice);
 
 private:
     // Connects, says when the device's first status byte shows an error, and identifies it.

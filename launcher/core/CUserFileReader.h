@@ -30,6 +30,9 @@ public:
     // The level field's value as the launcher stores it (its low 8 bits), or nothing when the
     // field is empty, too long or not a decimal number.
     std::optional<std::uint8_t> ReadLevel();
+    // Where the next field starts (its line breaks included); after a field, just past the
+    // ',' or ';' that ended it.
+    std::size_t Position() const { return m_pos; }
 
 private:
     std::optional<std::string> ReadField(std::size_t maxLength);

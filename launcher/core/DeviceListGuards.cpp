@@ -45,14 +45,38 @@ bool IsAdapterType(std::string text) {
 
 }  // namespace
 
-bool DeviceListItemEnabled(int command, const LauncherSettings& settings,
-                           const DeviceRow* selected) {
-    bool enabled = true;
+bool UserLevelAllows(int command, const LauncherSettings& settings) {
     const bool levelLimited = command == kBurstModeCommand || command == kMuxSetupCommand ||
                               command == kMuxResetCommand;
-    if (settings.userLevel == 0 && levelLimited) {
-        enabled = false;
+    return settings.userLevel != 0 || !levelLimited;
+}
+
+std::optional<std::string> LevelRefusal(GuardedCommand command, const LauncherSettings& settings) {
+    int menuCommand = 0;
+    switch (command) {
+    case GuardedCommand::BurstModeControl:
+        menuCommand = kBurstModeCommand;
+        break;
+    case GuardedCommand::MuxSetup:
+        menuCommand = kMuxSetupCommand;
+        break;
+    case GuardedCommand::MuxReset:
+        menuCommand = kMuxResetCommand;
+        break;
+    case GuardedCommand::Select:
+    case GuardedCommand::ReScan:
+    case GuardedCommand::SetOptions:
+        return std::nullopt;
     }
+    if (UserLevelAllows(menuCommand, settings)) {
+        return std::nullopt;
+    }
+    return std::string(kLevelRefusedText);
+}
+
+bool DeviceListItemEnabled(int command, const LauncherSettings& settings,
+                           const DeviceRow* selected) {
+    bool enabled = UserLevelAllows(command, settings);
     // The row can only grey Burst Mode Control further: a level-0 user must not reach it.
     if (enabled && command == kBurstModeCommand && selected != nullptr) {
         const RowAddress address = ParseRowAddress(selected->address);

@@ -30,6 +30,17 @@ inline constexpr int kBurstModeCommand = 32773;
 inline constexpr int kMuxSetupCommand = 32776;
 inline constexpr int kMuxResetCommand = 32777;
 
+// Told when a command that needs a user level above 0 is asked for at level 0.
+inline constexpr const char* kLevelRefusedText =
+    "Your user level does not allow this command.";
+
+// Whether the user's level allows `command`: Burst Mode Control, Mux Setup and Mux Reset need a
+// level above 0. The menus grey what it refuses, and the commands' handlers ask it again.
+bool UserLevelAllows(int command, const LauncherSettings& settings);
+
+// The refusal text for a guarded command the user's level does not allow, or nothing.
+std::optional<std::string> LevelRefusal(GuardedCommand command, const LauncherSettings& settings);
+
 // Whether a Tools or context-menu item is offered: by user level and line mode, and for Burst
 // Mode Control by the selected row (`selected` may be null). The adapters have no burst mode of
 // their own to control.

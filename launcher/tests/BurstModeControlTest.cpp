@@ -11,6 +11,7 @@
 #include "ScratchFolders.h"
 #include "connections/MuxParameters.h"
 #include "core/BurstModeControl.h"
+#include "core/DeviceListGuards.h"
 #include "core/DeviceList.h"
 #include "core/HartLine.h"
 #include "core/LauncherParameters.h"
@@ -140,6 +141,26 @@ TEST_F(BurstModeControlTest, ChoiceStartsAndOffStopsBurstingOnTheDevice) {
     control.Apply(address, kNoBurstChoice);
     EXPECT_EQ(Writes().size(), 3u);
     EXPECT_TRUE(notifier.Boxes().empty());
+}
+
+// The menu greys Burst Mode Control for level 0; the handler behind it refuses as well: nothing
+// reaches the device, not even the identify, and the user is told.
+TEST_F(BurstModeControlTest, ALevel0UserIsRefusedWhereTheCommandIsSent) {
+    kv::platform::ScriptedNotifier notifier;
+    BurstModeControl control(*m_server, m_settings, m_bound, m_own);
+    const RowAddress address{0, 0, 0, 0};
+    m_settings.userLevel = 0;
+    for (const BurstChoice choice : {BurstChoice::Cmd3, BurstChoice::Off}) {
+        SCOPED_TRACE(static_cast<int>(choice));
+        EXPECT_FALSE(control.Apply(address, static_cast<int>(choice)));
+    }
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(SimBurstCommand(), std::nullopt);
+    ASSERT_EQ(notifier.Boxes().size(), 2u);
+    EXPECT_EQ(notifier.Boxes()[0].text, kLevelRefusedText);
+    m_settings.userLevel = 1;
+    EXPECT_TRUE(control.Apply(address, static_cast<int>(BurstChoice::Cmd3)));
+    EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{{108, 3}, {109, 1}}));
 }
 
 TEST_F(BurstModeControlTest, ADeviceBurstingCommand3PreselectsCmd3) {

@@ -34,6 +34,26 @@ TEST(DeviceListGuardsTest, RefusalsWhileAnApplicationRuns) {
     }
 }
 
+// The handlers refuse what the menus grey by level, whatever else allows it.
+TEST(DeviceListGuardsTest, LevelRefusalsOfTheHandlers) {
+    LauncherSettings settings;
+    const GuardedCommand limited[] = {GuardedCommand::BurstModeControl, GuardedCommand::MuxSetup,
+                                      GuardedCommand::MuxReset};
+    const GuardedCommand unlimited[] = {GuardedCommand::Select, GuardedCommand::ReScan,
+                                   GuardedCommand::SetOptions};
+    for (const std::uint8_t level : {0, 1, 9}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        settings.userLevel = level;
+        for (const GuardedCommand command : limited) {
+            EXPECT_EQ(LevelRefusal(command, settings),
+                      level == 0 ? std::optional<std::string>(kLevelRefusedText) : std::nullopt);
+        }
+        for (const GuardedCommand command : unlimited) {
+            EXPECT_EQ(LevelRefusal(command, settings), std::nullopt);
+        }
+    }
+}
+
 TEST(DeviceListGuardsTest, MenuItemsByLevelLineAndRow) {
     const DeviceRow pallas{"P", "", " 00 00 00 00   ", "Brokmar ", "Pallas", "5"};
     const DeviceRow lancet{"L", "", " 00 00 00 01   ", "Harrowgate", "LANCET", "6"};

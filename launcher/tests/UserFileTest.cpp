@@ -356,5 +356,75 @@ TEST(UserFileTest, ToolWritesTheGivenFile) {
     EXPECT_EQ(CheckLogin(file, "admin", "secret").level, 3);
 }
 
+// A login with an old (14-bit) record rewrites that record with the strong hash: the file keeps
+// its format (the other records byte for byte, its line breaks, a check value that matches) and
+// its mode, and the old record's password collision ("n69" for "admin") no longer opens it.
+TEST(UserFileTest, AnOldRecordIsRewrittenStrongAtLoginKeepingTheFileAndItsMode) {
+    ASSERT_EQ(TextHash14("n69"), TextHash14("admin"));
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+        SCOPED_TRACE(mode);
+        ScratchFolders folders;
+        const std::string op = RecordOf("op", "pw", "1");
+        const std::string text = Sealed(RecordOf("admin", "admin", "9") + "\r\n" + op + "\r\n");
+        ScratchFolders::Write(folders.UserFile(), text);
+        ASSERT_EQ(::chmod(folders.UserFile().c_str(), mode), 0);
+        ASSERT_EQ(CountOldRecords(text), 2u);
+
+        const LoginOutcome admin = Login(folders.UserFile(), "admin", "admin");
+        EXPECT_EQ(admin.result, LoginResult::Accepted);
+        EXPECT_EQ(admin.level, 9);
+        EXPECT_TRUE(admin.upgraded);
+        EXPECT_EQ(admin.oldRecords, 1u);  // the operator's, until the operator logs in
+
+        const std::string after = ScratchFolders::Read(folders.UserFile());
+        EXPECT_TRUE(UserFileTextIntact(after)) << after;
+        const std::optional<UserMatch> match = FindUser(after, "admin", "admin");
+        ASSERT_TRUE(match);
+        EXPECT_FALSE(match->oldHash);
+        EXPECT_EQ(match->level, 9);
+        EXPECT_EQ(after.find(std::to_string(TextHash14("admin"))), std::string::npos) << after;
+        EXPECT_NE(after.find("\r\n" + op + "\r\n."), std::string::npos) << after;
+        EXPECT_EQ(CheckLogin(folders.UserFile(), "admin", "n69").result, LoginResult::NoSuchUser);
+        struct stat info {};
+        ASSERT_EQ(::stat(folders.UserFile().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_FALSE(std::filesystem::exists(folders.UserFile().string() + ".new"));
+
+        // A strong record is left as it is; the operator's login upgrades the last old one.
+        const LoginOutcome again = Login(folders.UserFile(), "admin", "admin");
+        EXPECT_FALSE(again.upgraded);
+        EXPECT_EQ(again.oldRecords, 1u);
+        EXPECT_EQ(ScratchFolders::Read(folders.UserFile()), after);
+        const LoginOutcome operatorLogin = Login(folders.UserFile(), "op", "pw");
+        EXPECT_EQ(operatorLogin.level, 1);
+        EXPECT_TRUE(operatorLogin.upgraded);
+        EXPECT_EQ(operatorLogin.oldRecords, 0u);
+        EXPECT_EQ(CheckLogin(folders.UserFile(), "admin", "admin").level, 9);
+        EXPECT_EQ(CheckLogin(folders.UserFile(), "op", "pw").level, 1);
+    }
+}
+
+// A refused login changes nothing, and a file that cannot be rewritten still logs in.
+TEST(UserFileTest, OnlyAnAcceptedLoginRewritesAndAFailedRewriteStillLogsIn) {
+    ScratchFolders folders;
+    const std::string text = Sealed(RecordOf("admin", "admin", "9") + "\r\n");
+    ScratchFolders::Write(folders.UserFile(), text);
+    EXPECT_EQ(Login(folders.UserFile(), "admin", "wrong").result, LoginResult::NoSuchUser);
+    EXPECT_EQ(ScratchFolders::Read(folders.UserFile()), text);
+    // The temporary file's name is taken by a folder: the rewrite cannot be made.
+    std::filesystem::create_directories(folders.UserFile().string() + ".new/x");
+    const LoginOutcome outcome = Login(folders.UserFile(), "admin", "admin");
+    EXPECT_EQ(outcome.result, LoginResult::Accepted);
+    EXPECT_FALSE(outcome.upgraded);
+    EXPECT_EQ(outcome.oldRecords, 1u);
+    EXPECT_EQ(ScratchFolders::Read(folders.UserFile()), text);
+}
+
+TEST(UserFileTest, TheAdministratorIsToldHowManyOldRecordsRemain) {
+    EXPECT_NE(OldRecordsText(1).find("1 user record "), std::string::npos);
+    EXPECT_NE(OldRecordsText(3).find("3 user records "), std::string::npos);
+    EXPECT_NE(OldRecordsText(3).find("until its user logs in once"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kv::launcher

@@ -124,53 +124,6 @@ std::optional<std::string> ReadPassword(const std::string& name) {
     return line;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return ::fsync(fd) == 0;
-}
-
-bool WriteFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
-    std::error_code ec;
-    if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), ec);
-    }
-    const std::filesystem::path temporary = path.string() + ".new";
-    std::filesystem::remove(temporary, ec);
-    // Created 0600 from the start, so no other user can open it at any moment.
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        error = "cannot create " + temporary.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    // The umask cannot widen the mode, but a narrower one would make it unreadable: set it.
-    const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text);
-    const int writeError = errno;
-    ::close(fd);
-    if (!written) {
-        error = "cannot write " + temporary.string() + ": " + std::strerror(writeError);
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        error = "cannot replace " + path.string() + ": " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,7 +168,7 @@ int main(int argc, char** argv) {
         Print(stderr, "orlent-users: " + made.error + "\n");
         return kExitUsage;
     }
-    if (!WriteFile(file, made.text, error)) {
+    if (!kv::launcher::WriteUserFile(file, made.text, S_IRUSR | S_IWUSR, error)) {
         Print(stderr, "orlent-users: " + error + "\n");
         return kExitFailure;
     }

@@ -229,8 +229,12 @@ bool CDevList::IsDeviceModuleRunning() {
 }
 
 bool CDevList::Refused(GuardedCommand command) {
-    const std::optional<std::string> refusal =
-        kv::launcher::GuardRefusal(command, IsDeviceModuleRunning(), m_settings.hartServerMode);
+    // The menus grey what the user's level refuses; the handlers refuse it all the same.
+    std::optional<std::string> refusal = kv::launcher::LevelRefusal(command, m_settings);
+    if (!refusal) {
+        refusal = kv::launcher::GuardRefusal(command, IsDeviceModuleRunning(),
+                                             m_settings.hartServerMode);
+    }
     if (refusal) {
         Box(*refusal, MB_OK);
     }
@@ -592,7 +596,7 @@ void CDevList::OnBurstModeControl() {
     const bool accepted = kv::ui::RunModal(dialog) == QDialog::Accepted;
     SelectGridRow(row);
     if (accepted) {
-        control.Apply(address, dialog.Choice());
+        (void)control.Apply(address, dialog.Choice());
     }
 }
 

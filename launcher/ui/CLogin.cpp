@@ -116,7 +116,7 @@ QString CLogin::StatusText() const {
 
 void CLogin::OnLogin() {
     m_status->clear();
-    if (CheckUserFile() && CheckUserLogin()) {
+    if (CheckUserLogin()) {
         m_mainSheet->ShowDeviceListPage();
         m_loggedIn = true;
         return;
@@ -126,31 +126,26 @@ void CLogin::OnLogin() {
     m_userName->selectAll();
 }
 
-bool CLogin::CheckUserFile() {
+bool CLogin::CheckUserLogin() {
     using kv::launcher::LoginResult;
-    std::optional<std::string> text = kv::launcher::ReadUserFile(kv::launcher::UserFilePath());
-    if (!text) {
-        m_status->setText(LauncherQText(StatusSymbol(LoginResult::FileMissing)));
+    const kv::launcher::LoginOutcome outcome =
+        kv::launcher::Login(kv::launcher::UserFilePath(), m_userName->text().toStdString(),
+                            m_password->text().toStdString());
+    if (outcome.result != LoginResult::Accepted) {
+        m_status->setText(LauncherQText(StatusSymbol(outcome.result)));
         return false;
     }
-    if (!kv::launcher::UserFileTextIntact(*text)) {
-        m_status->setText(LauncherQText(StatusSymbol(LoginResult::FileDamaged)));
-        return false;
+    m_settings.userLevel = outcome.level;
+    if (outcome.level == kv::launcher::kUnrestrictedLevel && outcome.oldRecords > 0) {
+        TellOfOldRecords(outcome.oldRecords);
     }
-    m_fileText = std::move(*text);
     return true;
 }
 
-bool CLogin::CheckUserLogin() {
-    const std::optional<std::uint8_t> level = kv::launcher::FindUserLevel(
-        m_fileText, m_userName->text().toStdString(), m_password->text().toStdString());
-    m_fileText.clear();
-    if (!level) {
-        m_status->setText(LauncherQText(StatusSymbol(kv::launcher::LoginResult::NoSuchUser)));
-        return false;
-    }
-    m_settings.userLevel = *level;
-    return true;
+void CLogin::TellOfOldRecords(std::size_t count) {
+    kv::platform::GetNotifier().MessageBox(kv::launcher::OldRecordsText(count),
+                                           m_settings.productTitle, MB_OK | MB_ICONINFORMATION,
+                                           kv::ui::QtNotifier::WindowToken(this));
 }
 
 bool CLogin::OnEnterKey() {

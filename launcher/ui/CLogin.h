@@ -44,11 +44,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // Reads the user file and checks its check value; on failure sets the status text.
-    bool CheckUserFile();
-    // Finds the record of the entered name and password and takes its level; on failure sets
-    // the status text. The file text is freed either way.
+    // Checks the entered name and password against the user file (an old record of the user
+    // is rewritten with the strong hash) and takes the level; on failure sets the status text.
     bool CheckUserLogin();
+    // Tells an administrator that the user file still holds records with the old hash.
+    void TellOfOldRecords(std::size_t count);
     void OnHelp() override;
     void OnAboutProduct();
 
@@ -62,5 +62,4 @@ private:
     QCheckBox* m_administer;
     QPushButton* m_loginButton;
     bool m_loggedIn = false;
-    std::string m_fileText;  // the user file while a login runs
 };

@@ -18,6 +18,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <fstream>
+#include <string>
+
 #include "Jvp2XrModel.h"
 #include "LauncherUiSupport.h"
 #include "PallasModel.h"
@@ -368,8 +371,13 @@ TEST(CDevListTest, APortAnotherProgramHoldsIsNamedInTheFailureBox) {
     ::close(other);
     ASSERT_EQ(env.notifier.Boxes().size(), 1u);
     const std::string text = env.notifier.Boxes()[0].text;
-    EXPECT_EQ(text.rfind("COM7 (" + modem.Path() + ") is in use by another program.\r\n", 0), 0u)
-        << text;
+    // The holder has no lock file: it is found by its flock (here this test's own process).
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    const std::string holder =
+        "in use by process " + std::to_string(::getpid()) + " (" + name + ")";
+    EXPECT_EQ(text.rfind("COM7 (" + modem.Path() + ") is " + holder + ".\r\n", 0), 0u) << text;
     SaveBoxShot(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                 QStringLiteral("port-error-box"));
 }

@@ -19,92 +19,109 @@ bool FrameReceiver::IsValidDelimiter(std::uint8_t delimiter) {
 }
 
 void FrameReceiver::Reset() {
-    m_state = State::Preamble;
     m_preambles = 0;
+    m_frames.clear();
 }
 
 std::optional<ReceivedFrame> FrameReceiver::Push(std::uint8_t byte) {
-    switch (m_state) {
-        case State::Preamble:
-            OnPreamble(byte);
-            return std::nullopt;
-        case State::Address:
-            Take(byte);
-            m_current.frame.address[m_addressFill++] = byte;
-            if (m_addressFill == m_current.frame.AddressBytes().size()) {
-                AfterAddress();
-            }
-            return std::nullopt;
-        case State::Expansion:
-            Take(byte);
-            m_current.frame.expansion.push_back(byte);
-            if (m_current.frame.expansion.size() == m_expansionCount) {
-                m_state = State::Command;
-            }
-            return std::nullopt;
-        case State::Command:
-            Take(byte);
-            m_current.frame.command = byte;
-            m_state = State::Count;
-            return std::nullopt;
-        case State::Count:
-            Take(byte);
-            m_byteCount = byte;
-            AfterCount();
-            return std::nullopt;
-        case State::Data:
-            Take(byte);
-            m_current.frame.data.push_back(byte);
-            if (m_current.frame.data.size() == m_byteCount) {
-                m_state = State::Checksum;
-            }
-            return std::nullopt;
-        case State::Checksum:
-            return Finish(byte);
+    std::optional<ReceivedFrame> result;
+    for (std::size_t i = 0; i < m_frames.size();) {
+        if (!m_frames[i].Push(byte)) {
+            ++i;
+            continue;
+        }
+        ReceivedFrame done = std::move(m_frames[i].received);
+        m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(i));
+        if (done.checksumOk) {
+            // The frame: starts made inside it were its own bytes, not frames.
+            Reset();
+            return done;
+        }
+        // A corrupt frame is still reported (the log shows it) unless another frame ends on
+        // this byte; the starts made after its own go on.
+        if (!result) {
+            result = std::move(done);
+        }
     }
-    return std::nullopt;
+    (void)Hunt(byte);
+    return result;
 }
 
-void FrameReceiver::OnPreamble(std::uint8_t byte) {
+bool FrameReceiver::Hunt(std::uint8_t byte) {
     if (byte == kPreamble) {
         if (m_preambles < kMaxCountedPreambles) {
             ++m_preambles;
         }
-        return;
+        return false;
     }
-    if (m_preambles < kMinRequestPreambles || !IsValidDelimiter(byte)) {
-        m_preambles = 0;
-        return;
+    const std::size_t preambles = m_preambles;
+    m_preambles = 0;
+    if (preambles < kMinRequestPreambles || !IsValidDelimiter(byte)) {
+        return false;
     }
-    m_current = ReceivedFrame{};
-    m_current.preambles = m_preambles;
-    m_current.frame.type = static_cast<FrameType>(byte & kDelimiterTypeMask);
-    m_current.frame.longAddress = (byte & kDelimiterLongAddress) != 0;
-    m_expansionCount = (byte & kDelimiterExpansionMask) >> kDelimiterExpansionShift;
-    m_addressFill = 0;
-    m_sum = 0;
-    Take(byte);
-    m_state = State::Address;
+    if (m_frames.size() >= kMaxStarts) {
+        m_frames.erase(m_frames.begin());
+    }
+    m_frames.emplace_back(byte, preambles);
+    return true;
 }
 
-void FrameReceiver::Take(std::uint8_t byte) {
-    m_sum ^= byte;
-    m_current.raw.push_back(byte);
+FrameReceiver::InProgress::InProgress(std::uint8_t delimiter, std::size_t preambles) {
+    received.preambles = preambles;
+    received.frame.type = static_cast<FrameType>(delimiter & kDelimiterTypeMask);
+    received.frame.longAddress = (delimiter & kDelimiterLongAddress) != 0;
+    expansionCount = (delimiter & kDelimiterExpansionMask) >> kDelimiterExpansionShift;
+    Take(delimiter);
 }
 
-void FrameReceiver::AfterAddress() {
-    m_state = m_expansionCount > 0 ? State::Expansion : State::Command;
+void FrameReceiver::InProgress::Take(std::uint8_t byte) {
+    sum ^= byte;
+    received.raw.push_back(byte);
 }
 
-void FrameReceiver::AfterCount() {
-    m_state = m_byteCount > 0 ? State::Data : State::Checksum;
-}
-
-ReceivedFrame FrameReceiver::Finish(std::uint8_t checksum) {
-    m_current.raw.push_back(checksum);
-    m_current.checksumOk = checksum == m_sum;
-    Reset();
-    return std::move(m_current);
+bool FrameReceiver::InProgress::Push(std::uint8_t byte) {
+    Frame& frame = received.frame;
+    switch (state) {
+        case State::Address:
+            Take(byte);
+            frame.address[addressFill++] = byte;
+            if (addressFill == frame.AddressBytes().size()) {
+                state = expansionCount > 0 ? State::Expansion : State::Command;
+            }
+            return false;
+        case State::Expansion:
+            Take(byte);
+            frame.expansion.push_back(byte);
+            if (frame.expansion.size() == expansionCount) {
+                state = State::Command;
+            }
+            return false;
+        case State::Command:
+            Take(byte);
+            frame.command = byte;
+            state = State::Count;
+            return false;
+        case State::Count:
+            Take(byte);
+            byteCount = byte;
+            state = byteCount > 0 ? State::Data : State::Checksum;
+            return false;
+        case State::Data:
+            Take(byte);
+            frame.data.push_back(byte);
+            if (frame.data.size() == byteCount) {
+                state = State::Checksum;
+            }
+            return false;
+        case State::Checksum:
+            received.raw.push_back(byte);
+            received.checksumOk = byte == sum;
+            state = State::Done;
+            return true;
+        case State::Done:
+            break;
+    }
+    return false;
 }
 
 }  // namespace kv::hartsim

@@ -128,6 +128,11 @@ void HartIpResponder::IgnoreDatagrams(std::size_t n) {
     m_ignore = n;
 }
 
+void HartIpResponder::DropSessions() {
+    std::lock_guard lock(m_mutex);
+    m_sessions.clear();
+}
+
 void HartIpResponder::CloseIdleSessions() {
     const TimePoint now = kv::platform::Clock().Now();
     std::lock_guard lock(m_mutex);

@@ -74,6 +74,16 @@ void HartIpServer::Stop() {
     m_thread.Stop();
 }
 
+void HartIpServer::Restart() {
+    Stop();
+    CloseSocket();
+    m_responder.DropSessions();
+    if (m_port != 0) {
+        m_options.port = m_port;
+    }
+    Start();
+}
+
 void HartIpServer::Run(std::stop_token stop) {
     try {
         Serve(stop);

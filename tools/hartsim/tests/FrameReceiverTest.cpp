@@ -67,6 +67,23 @@ std::vector<ReceiveCase> ReceiveCases() {
           {FrameType::Request, false, "01", 0, "", 3, true}}},
         {"maximum_data", WithChecksum(Concat(Hex("FF FF 02 80 7F FF"), Bytes(255, 0x55))),
          {{FrameType::Request, false, "80", 0x7F, nullptr, 2, true}}},
+        // Line noise that looks like the start of a frame must not swallow the request after
+        // it, whether the noise's byte count ends after the request, inside it or in its
+        // preambles.
+        {"noise_counting_past_the_request",
+         Concat(Hex("FF FF 02 80 00 40"), Hex("FF FF FF FF FF 02 80 00 00 82")),
+         {{FrameType::Request, false, "80", 0, "", 5, true}}},
+        {"noise_cut_off_in_its_address",
+         Concat(Hex("FF FF 82 80 00"), Hex("FF FF FF FF FF 02 80 00 00 82")),
+         {{FrameType::Request, false, "80", 0, "", 5, true}}},
+        {"noise_ending_on_the_requests_delimiter",
+         Concat(Hex("FF FF 02 80 00 03"), Hex("FF FF FF 02 80 00 00 82")),
+         {{FrameType::Request, false, "80", 0, "FF FF FF", 2, false},
+          {FrameType::Request, false, "80", 0, "", 3, true}}},
+        {"noise_ending_inside_the_request",
+         Concat(Hex("FF FF 06 80 00 08"), WithChecksum(Hex("FF FF FF FF 82 A6 4E 00 00 01 03 00"))),
+         {{FrameType::Reply, false, "80", 0, "FF FF FF FF 82 A6 4E 00", 2, false},
+          {FrameType::Request, true, "A6 4E 00 00 01", 3, "", 4, true}}},
     };
 }
 

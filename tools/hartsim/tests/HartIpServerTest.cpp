@@ -92,6 +92,23 @@ TEST_F(HartIpServerTest, IgnoresPdusOnceTheSessionWasLeftIdle) {
               "01 01 00 00 00 03 00 0D 01 00 01 D4 C0");
 }
 
+// A restart keeps the port and forgets the sessions: the client's keep alive goes unanswered
+// and a new initiate opens a session again.
+TEST_F(HartIpServerTest, ARestartServesThePortAgainWithoutTheSessions) {
+    m_line.AddDevice(Quiet(DefaultDevice(0)));
+    Serve();
+    ASSERT_NE(Exchange(HartIp(0, 1, InitiateBody(kInactivityMs))), "(none)");
+    const std::uint16_t port = m_server->Port();
+    m_server->Restart();
+    EXPECT_EQ(m_server->Port(), port);
+    EXPECT_EQ(m_server->SessionCount(), 0u);
+    ASSERT_TRUE(m_client->Send(HartIp(2, 2)));
+    // Answered in order: the initiate's answer coming first shows the keep alive got none.
+    EXPECT_EQ(Exchange(HartIp(0, 3, InitiateBody(kInactivityMs))),
+              "01 01 00 00 00 03 00 0D 01 00 01 D4 C0");
+    EXPECT_EQ(m_server->SessionCount(), 1u);
+}
+
 TEST_F(HartIpServerTest, IgnoresADatagramLongerThanAnyMessage) {
     m_line.AddDevice(Quiet(DefaultDevice(0)));
     Serve();

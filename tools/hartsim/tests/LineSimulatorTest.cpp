@@ -252,6 +252,16 @@ TEST_F(LineTest, RequestSplitAcrossFeedsIsAnsweredOnce) {
     EXPECT_TRUE(ParseReply(m_line.Feed(Bytes{request.back()})));
 }
 
+// Noise on the line that looks like a frame's start, its byte count running on past the request
+// that follows at once: the request is still heard and answered.
+TEST_F(LineTest, ARequestRightAfterNoiseIsAnswered) {
+    AddDevices(1);
+    Bytes wire = Hex("FF FF 02 80 00 40 13");
+    const Bytes request = ShortRequest(0x80, 0);
+    wire.insert(wire.end(), request.begin(), request.end());
+    EXPECT_TRUE(ParseReply(m_line.Feed(wire)));
+}
+
 TEST_F(LineTest, StatusFlagsArePerMaster) {
     AddDevices(1, true);
     auto status = [&](bool primary, std::uint8_t command, const Bytes& data = {}) {

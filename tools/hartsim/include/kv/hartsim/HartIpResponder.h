@@ -55,6 +55,8 @@ public:
     // The next n datagrams, of any client, go unanswered and change nothing, as if the server
     // had stopped for a while.
     void IgnoreDatagrams(std::size_t n);
+    // Forgets every session without telling the clients, as a device that restarted does.
+    void DropSessions();
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;

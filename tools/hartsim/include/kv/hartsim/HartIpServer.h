@@ -41,6 +41,9 @@ public:
     // when the socket cannot be made or bound (e.g. the port is taken).
     void Start();
     void Stop();
+    // The device restarting: the server stops, forgets every session and serves the same port
+    // again (its clients find their sessions gone). Throws as Start.
+    void Restart();
     // The bound port (valid after Start).
     std::uint16_t Port() const { return m_port; }
     std::size_t SessionCount() const { return m_responder.SessionCount(); }
