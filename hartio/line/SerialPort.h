@@ -59,6 +59,9 @@ public:
     const std::string& Error() const { return m_error; }
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // A read or write found the line gone (hung up, its device removed): it carries nothing
+    // until it is closed and opened again.
+    bool IsGone() const { return m_fd >= 0 && m_gone; }
     // The open port's descriptor, for a wait on it (-1 when closed); reads go through Read.
     int Descriptor() const { return m_fd; }
 

@@ -439,6 +439,9 @@ private:
     void OnFrameFailed();
     void OnReplyMissed();
     void OnReadFailed();
+    // The port went away under the IO thread: closed, and the exchange under way (if any) ends
+    // unanswered.
+    void OnLineGone(bool exchangeUnderWay);
     void EndAwaitedExchange(std::int32_t status);
     void EndWithFrameError();
     // Drops the echo of the request from the receive buffer; false while what came so far may
@@ -473,6 +476,9 @@ private:
         bool done = false;  // a reply with a success or warning response code
     };
     Exchange RunSendCommand();
+    // The outcome of a request the server turns away while busy with another (its failure box
+    // up, the line handed to someone else).
+    Exchange BusyExchange() const;
     Exchange CheckExchange();
     Exchange RunCommandPacket(int nCmd, const KvVariant& reqData, KvVariant& rspData);
     std::uint32_t HandOverLimitMs() const;
@@ -484,6 +490,10 @@ private:
     // Opens the port again for a table-driven request when the boot loader left it without HART
     // framing or a failed write closed it.
     void ReopenLineIfLeft();
+    // The serial line's last exchange went unanswered (the port gone or the device silent); the
+    // port and the cause in plain words for the failure box ("" while the line answers).
+    bool LineLost() const;
+    std::string LineLossText() const;
     std::uint32_t CurrentDeviceKey() const;
 
     kv::hartio::FrameForm CurrentForm() const;

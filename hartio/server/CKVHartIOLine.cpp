@@ -31,6 +31,7 @@ using kv::hartio::FrameFacts;
 using kv::hartio::FrameKind;
 using kv::hartio::FrameTestResult;
 using kv::hartio::LineControl;
+using kv::hartio::LineLoss;
 using kv::hartio::LineState;
 using kv::hartio::PortLock;
 using kv::hartio::SerialPort;
@@ -78,6 +79,30 @@ kv::hartio::RtsMode CKVHartIO::RtsModeNow() const {
     return m_link.ispHart ? kv::hartio::RtsMode::On : kv::hartio::RtsMode::Toggle;
 }
 
+bool CKVHartIO::LineLost() const {
+    // Only a port the server has opened can be lost; with none ever opened there is no line.
+    return !OtherTransportActive() && m_line.port && m_line.loss != LineLoss::kNone;
+}
+
+std::string CKVHartIO::LineLossText() const {
+    if (!LineLost()) {
+        return {};
+    }
+    const char* cause = nullptr;
+    switch (m_line.loss.load()) {
+        case LineLoss::kPortClosed:
+            cause = "the port was closed";
+            break;
+        case LineLoss::kNoAnswer:
+            cause = "no answer from the device";
+            break;
+        case LineLoss::kNone:
+            return {};
+    }
+    return "COM" + std::to_string(m_link.comPort) + " (" +
+           kv::hartio::ComPortPath(m_link.comPort) + "): " + cause;
+}
+
 bool CKVHartIO::OtherTransportActive() const {
     return m_modes.opc || m_modes.prm || m_modes.hartServer || m_modes.hartIp;
 }
@@ -85,8 +110,14 @@ bool CKVHartIO::OtherTransportActive() const {
 void CKVHartIO::ReopenLineIfLeft() {
     // The boot loader leaves the port without HART framing; a failed write closes a port that
     // was open (one never opened stays the program's to open).
+    // A port found gone (a modem pulled out) is still open until closed: it is opened again.
     const bool unframed = !m_link.hartFraming && !m_modes.hartServer;
-    const bool lost = m_line.port && !m_line.portOpen && !OtherTransportActive();
+    bool lost = false;
+    {
+        PortLock lock(m_portMutex, LineState::kPortMutexWaitMs);
+        lost = m_line.port && (!m_line.portOpen || m_line.port->IsGone()) &&
+               !OtherTransportActive();
+    }
     if (unframed || lost) {
         m_link.hartFraming = true;
         (void)OpenComPort(m_link.comPort, m_link.baudRate);
@@ -271,15 +302,8 @@ void CKVHartIO::WriteFrame() {
     m_line.receiveFill = 0;
     const auto frame = std::span(m_line.transmit).first(m_line.transmitLength);
     if (!port.Write(frame)) {
-        (void)CloseComPort();
-        m_line.writing = 0;
-        m_line.frameKind = FrameKind::kNothing;
-        m_line.readFinished = 1;
-        m_reply.Clear();
-        kv::hartio::PublishStatus(*m_currentBlock, kStatusNoReply);
-        m_line.awaiting = 0;
+        OnLineGone(true);
         timer->OnEvent(E::kWriteFailed);
-        m_replyDone.Set();
         return;
     }
     // A modem that hears its own transmission hands the request back before the reply. The
@@ -517,6 +541,7 @@ void CKVHartIO::RequeueDelayedResponse(std::uint8_t firstStatus) {
 }
 
 void CKVHartIO::FinishAwaitedReply() {
+    m_line.loss = LineLoss::kNone;
     CmdCtrlBlock& block = *m_currentBlock;
     std::int16_t numberBytes = 0;
     std::int16_t error = 0;
@@ -595,6 +620,7 @@ void CKVHartIO::OnFrameFailed() {
 }
 
 void CKVHartIO::OnReplyMissed() {
+    m_line.loss = LineLoss::kNoAnswer;
     m_reply.Clear();
     EndAwaitedExchange(kStatusNoReply);
     m_line.receiveFill = 0;
@@ -604,7 +630,30 @@ void CKVHartIO::OnReplyMissed() {
     m_replyDone.Set();
 }
 
+void CKVHartIO::OnLineGone(bool exchangeUnderWay) {
+    // The port went away (a modem pulled out, the far end of the line closed): it is closed
+    // now, so that the next request opens it again, and the exchange under way or still waiting
+    // for the line ends unanswered at once instead of waiting for a line that cannot carry it.
+    m_line.loss = LineLoss::kPortClosed;
+    (void)CloseComPort();
+    m_line.queued = 0;
+    m_line.writing = 0;
+    m_line.awaiting = 0;
+    m_line.receiveFill = 0;
+    m_line.frameKind = FrameKind::kNothing;
+    m_line.readFinished = 1;
+    m_reply.Clear();
+    if (exchangeUnderWay) {
+        kv::hartio::PublishStatus(*m_currentBlock, kStatusNoReply);
+        m_replyDone.Set();
+    }
+}
+
 void CKVHartIO::OnReadFailed() {
+    if (m_line.port && m_line.port->IsGone()) {
+        OnLineGone(m_line.queued != 0 || m_line.writing != 0 || m_line.awaiting != 0);
+        return;
+    }
     const bool awaited = m_line.awaiting != 0;
     if (awaited) {
         m_reply.Clear();

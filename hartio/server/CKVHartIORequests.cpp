@@ -234,10 +234,19 @@ CKVHartIO::Exchange CKVHartIO::CheckExchange() {
     return result;
 }
 
+CKVHartIO::Exchange CKVHartIO::BusyExchange() const {
+    // While the line is lost, the server busy with its own tries tells nothing of a device that
+    // answers: the caller learns that nothing answers.
+    if (LineLost()) {
+        return {0, static_cast<std::int16_t>(kStatusNoReply), 0, false};
+    }
+    return {0, kStatusBusy, kBusyWord, false};
+}
+
 CKVHartIO::Exchange CKVHartIO::RunSendCommand() {
     if (m_requests.pauseOnError != 0) {
         LogEvent("SendCommand -- m_bPauseOnError\r\n");
-        return {0, kStatusBusy, kBusyWord, false};
+        return BusyExchange();
     }
     if (!m_link.hartFraming || (!m_line.portOpen && !OtherTransportActive())) {
         m_link.hartFraming = true;
@@ -250,12 +259,23 @@ CKVHartIO::Exchange CKVHartIO::RunSendCommand() {
     // count it gives is not asked again.
     bool cancelled = m_requests.cancelCount > 0;
     int tries = GetTryCount(0);
-    for (int i = 0; i < tries; ++i) {
+    for (int i = 0;; ++i) {
+        if (i >= tries) {
+            // The box's Retry tries again from the start, on a port opened again if it went.
+            if (ReportCommandError(m_request.Command(), 1, result.error, result.status) !=
+                kReportRetry) {
+                break;
+            }
+            i = 0;
+            tries = GetTryCount(0);
+        }
+        ReopenLineIfLeft();
         if (!m_line.portOpen && !OtherTransportActive()) {
             // Nothing can carry the request: the try ends now rather than after the reply wait.
+            m_line.loss = kv::hartio::LineLoss::kPortClosed;
             result = {0, static_cast<std::int16_t>(kStatusNoReply), 0, false};
         } else if (!WriteAndWait(false)) {
-            return {0, kStatusBusy, kBusyWord, false};
+            return BusyExchange();
         } else {
             result = CheckExchange();
             if (result.done) {
@@ -268,7 +288,6 @@ CKVHartIO::Exchange CKVHartIO::RunSendCommand() {
             tries = GetTryCount(0);
         }
     }
-    (void)ReportCommandError(m_request.Command(), 1, result.error, result.status);
     return result;
 }
 
@@ -297,6 +316,12 @@ int CKVHartIO::ReportCommandError(int command, int show, int error, int status) 
     } else if (error < 0) {
         text = Format("HART Command %d Failed (%d): %s ", command, error,
                       kv::hartio::HartCommStatusText(error, status, command).c_str());
+        if (error == kStatusNoReply) {
+            // Which port, and why nothing came: "COM3 (/dev/ttyUSB0): the port was closed".
+            if (const std::string where = LineLossText(); !where.empty()) {
+                text += "\n" + where;
+            }
+        }
     } else if (kv::hartio::ResponseCodeOf(status) == 0) {
         return kReportNothing;
     } else {
@@ -437,8 +462,11 @@ HRESULT CKVHartIO::SendCommandPacketEx(int nCmd, const KvVariant& reqData, KvVar
     block.m_Cmd = nCmd;
     if (!obtained) {
         LogEvent("Calling SendCommandPacketEx could not get mutex\n");
-        kv::hartio::PublishStatus(block, kStatusNoLock);
-        block.m_RspWord = kServerBusyWord;
+        // Another request holds the lock; while the line is lost that is the server's own tries
+        // on a line that carries nothing, no sign of a device that answers.
+        const bool lost = LineLost();
+        kv::hartio::PublishStatus(block, lost ? kStatusNoReply : kStatusNoLock);
+        block.m_RspWord = lost ? 0 : kServerBusyWord;
         return S_OK;
     }
     LogEvent("Calling SendCommandPacketEx...Got Mutex\n");

@@ -396,7 +396,9 @@ HRESULT CKVHartIO::HartCmd(int nCmd, CmdCtrlBlock* cb) {
         return E_POINTER;
     }
     if (IsPausedOnError()) {
-        kv::hartio::PublishStatus(*cb, kStatusRefused);
+        // The failure box is up: refused, as busy, or while the line is lost as unanswered (the
+        // server's own failed tries are no sign of a device that answers).
+        kv::hartio::PublishStatus(*cb, LineLost() ? kStatusNoReply : kStatusRefused);
         cb->m_RspWord = 0;
         return S_OK;
     }
@@ -428,14 +430,23 @@ void CKVHartIO::RunTableTries(CmdCtrlBlock& block) {
         if (i >= tries) {
             break;
         }
-        SetNextBlock(&block);
-        if (m_log.IsEnabled()) {
-            LogEvent(WithCommand("Queue Block for cmd %d\r\n", block.m_Cmd));
-        }
-        if (!WriteAndWait(true)) {
+        // Each try (and the box's Retry) opens a port that went away again; with none open the
+        // try ends at once instead of waiting out the reply time for a line that is not there.
+        ReopenLineIfLeft();
+        if (!IsPortOpen() && !OtherTransportActive()) {
+            m_line.loss = kv::hartio::LineLoss::kPortClosed;
             kv::hartio::PublishStatus(block, kStatusNoReply);
-        } else if (IsDone(block)) {
-            break;
+            block.m_RspWord = 0;
+        } else {
+            SetNextBlock(&block);
+            if (m_log.IsEnabled()) {
+                LogEvent(WithCommand("Queue Block for cmd %d\r\n", block.m_Cmd));
+            }
+            if (!WriteAndWait(true)) {
+                kv::hartio::PublishStatus(block, kStatusNoReply);
+            } else if (IsDone(block)) {
+                break;
+            }
         }
         if (i == tries - 1 && ReportCommandError(block.m_Cmd & kCommandByte, block.m_ShowErrors,
                                                  block.m_Status, block.m_RspWord) == IDRETRY) {
@@ -453,7 +464,9 @@ void CKVHartIO::RunTableTries(CmdCtrlBlock& block) {
 int CKVHartIO::QueueNoWait(CmdCtrlBlock& block) {
     kv::hartio::PortLock lock(m_portMutex, kv::hartio::LineState::kPortMutexWaitMs);
     if (!lock.Held() || m_line.queued != 0 || m_line.writing != 0 || m_line.awaiting != 0) {
-        return kStatusRefused;
+        // The line is busy with another request: while it is lost, that is the server's own
+        // tries on a line that carries nothing, and the caller learns that nothing answers.
+        return LineLost() ? kStatusNoReply : kStatusRefused;
     }
     m_currentBlock = &block;
     m_nextBlock = &m_internalBlock;
@@ -468,6 +481,7 @@ int CKVHartIO::QueueNoWait(CmdCtrlBlock& block) {
     if (!m_line.portOpen && !OtherTransportActive()) {
         // No line to carry it: queued, it would stay pending and refuse every later request.
         m_currentBlock = &m_internalBlock;
+        m_line.loss = kv::hartio::LineLoss::kPortClosed;
         return kStatusNoReply;
     }
     // The IO thread sends it and unpacks the reply into the bound variables when it comes; the

@@ -24,6 +24,13 @@ struct FrameKind {
     static constexpr int kNothing = 4;  // time-out, read error, or a frame nobody awaited
 };
 
+// Why the line carried nothing lately, for the failure box and for requests refused meanwhile.
+enum class LineLoss : int {
+    kNone = 0,      // the last exchange was answered (or none ended yet)
+    kPortClosed,    // the port went away or could not be opened
+    kNoAnswer,      // the request went out and the device did not answer
+};
+
 struct LineState {
     static constexpr std::size_t kBufferSize = 512;
     // The request methods and the IO thread wait this long for the port mutex.
@@ -37,6 +44,10 @@ struct LineState {
     std::atomic<int> frameKind{FrameKind::kNothing};
     // The port is open and set up; the IO loop serves it.
     std::atomic<bool> portOpen{false};
+    // Set when an exchange ends unanswered, cleared by an awaited reply: while it is set, a
+    // request the server turns away because it is still busy with its own tries learns that the
+    // line is lost rather than that the server is busy.
+    std::atomic<LineLoss> loss{LineLoss::kNone};
     // The device had an offline entry when the request started: a good reply forgets it.
     std::atomic<bool> offlineKnown{false};
     // When the request now queued was queued (tick count).

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -23,6 +24,8 @@
 #include "kv/platform/KvVariant.h"
 #include "kv/platform/Notifier.h"
 #include "kv/platform/Process.h"
+#include "kv/hartio/CmdCtrlBlock.h"
+#include "server/BlockStatus.h"
 #include "server/EventLog.h"
 
 namespace kv::hartio::test {
@@ -220,7 +223,141 @@ TEST_F(RequestTest, AFailedHandOverShowsNoBox) {
     EXPECT_FALSE(m_server->IsAwaitingReply());
     const auto boxes = notifier.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "HART Command 0 Failed (-3): Timeout ");
+    EXPECT_EQ(boxes[0].text, "HART Command 0 Failed (-3): Timeout \nCOM7 (" +
+                                 (m_env.Root() / "unplugged").string() +
+                                 "): the port was closed");
+}
+
+// ---------------------------------------------------------------- a line that goes and comes back
+
+// The first box runs `first` (the modem is plugged in again, say) and is answered with Retry;
+// later boxes are answered with Ignore. Every box's text is kept.
+class RetryingNotifier final : public kv::platform::Notifier {
+public:
+    explicit RetryingNotifier(std::function<void()> first) : m_first(std::move(first)) {
+        kv::platform::SetNotifier(this);
+    }
+    ~RetryingNotifier() override { kv::platform::SetNotifier(nullptr); }
+
+    int MessageBox(const std::string& text, const std::string&, unsigned,
+                   std::uintptr_t) override {
+        texts.push_back(text);
+        if (texts.size() > 1) {
+            return IDIGNORE;
+        }
+        m_first();
+        return IDRETRY;
+    }
+    void RequestClose(int, std::uintptr_t) override {}
+    void PumpEvents() override {}
+
+    std::vector<std::string> texts;  // only the requesting thread shows boxes
+
+private:
+    std::function<void()> m_first;
+};
+
+enum class LineRequest { Packet, Table };
+
+struct LineBackCase {
+    const char* name;
+    LineRequest request;
+    int command;
+};
+
+class LineBackTest : public RequestTest, public ::testing::WithParamInterface<LineBackCase> {
+protected:
+    // The request of the case, waiting for its outcome: the error (0 when answered).
+    int Send(int command) {
+        if (GetParam().request == LineRequest::Packet) {
+            return SendRequest(*m_server, static_cast<std::uint8_t>(command)).error;
+        }
+        CmdCtrlBlock block(1, 1);
+        EXPECT_EQ(m_server->HartCmd(command, &block), S_OK);
+        return block.m_Status == 1 ? 0 : block.m_Status;
+    }
+    void BindTable() {
+        ASSERT_EQ(m_server->SetDeviceType(0, 1, 0, 0), S_OK);
+        ASSERT_EQ(m_server->SetParamAddress("PUnits", &m_pvUnits, sizeof m_pvUnits), S_OK);
+        ASSERT_EQ(m_server->SetParamAddress("PVar", &m_pv, sizeof m_pv), S_OK);
+    }
+
+    std::uint8_t m_pvUnits = 0;
+    float m_pv = 0;
+};
+
+// The modem is pulled out: the box names the port and says it was closed; Retry, with the modem
+// back on the same port (under a new name), opens the port again and the device answers.
+TEST_P(LineBackTest, RetryInTheBoxTriesAgainOnThePortOpenedAgain) {
+    ConnectDevice();
+    ASSERT_NO_FATAL_FAILURE(BindTable());
+    m_server->SetMessageWindow(kMessageWindow, 0);
+    const std::string gonePath = m_serial->Path();
+    ASSERT_EQ(Send(GetParam().command), 0);
+    m_serial->Stop();
+    RetryingNotifier notifier([this] {
+        m_serial->Start();
+        ASSERT_TRUE(m_env.MapPort(kSimPort, m_serial->Path()));
+    });
+    EXPECT_EQ(Send(GetParam().command), 0);
+    ASSERT_EQ(notifier.texts.size(), 1u);
+    EXPECT_EQ(notifier.texts[0], "HART Command " + std::to_string(GetParam().command) +
+                                     " Failed (-3): Timeout \nCOM7 (" + gonePath +
+                                     "): the port was closed");
+    EXPECT_TRUE(m_server->IsPortOpen());
+}
+
+// Nothing answers on a port that stays: the box says so; Retry asks the device again.
+TEST_P(LineBackTest, RetryInTheBoxAsksASilentDeviceAgain) {
+    ConnectDevice();
+    ASSERT_NO_FATAL_FAILURE(BindTable());
+    m_server->SetMessageWindow(kMessageWindow, 0);
+    m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+    RetryingNotifier notifier([this] { m_line.SetFaultRate(FaultKind::NoReply, 0.0); });
+    EXPECT_EQ(Send(GetParam().command), 0);
+    ASSERT_EQ(notifier.texts.size(), 1u);
+    EXPECT_EQ(notifier.texts[0], "HART Command " + std::to_string(GetParam().command) +
+                                     " Failed (-3): Timeout \nCOM7 (" + m_serial->Path() +
+                                     "): no answer from the device");
+}
+
+const LineBackCase kLineBackCases[] = {
+    {"RawRequest", LineRequest::Packet, 1},
+    {"TableRequest", LineRequest::Table, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, LineBackTest, ::testing::ValuesIn(kLineBackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While a request's box is up on a line that went silent, a program polling meanwhile is told
+// that nothing answers, as the box's own request was, not that the server is busy: only a live
+// line gives the server's busy answer, which the Monitors take as a sign of a device.
+TEST_F(RequestTest, WhileTheLineIsLostTheServerBusyWithItsBoxSaysNothingAnswers) {
+    HeldBoxNotifier notifier;
+    ConnectDevice();
+    ASSERT_EQ(m_server->SetDeviceType(0, 1, 0, 0), S_OK);
+    float pv = 0;
+    ASSERT_EQ(m_server->SetParamAddress("PVar", &pv, sizeof pv), S_OK);
+    m_server->SetMessageWindow(kMessageWindow, 0);
+    m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+    auto first = std::async(std::launch::async, [this] { return SendRequest(*m_server, 3); });
+    ASSERT_TRUE(notifier.WaitShown());
+    ASSERT_TRUE(m_server->IsPausedOnError());
+    const RequestOutcome raw = SendRequest(*m_server, 1);
+    EXPECT_EQ(raw.error, -3);
+    EXPECT_EQ(raw.numberBytes, 0);
+    CmdCtrlBlock poll(0, 0);
+    ASSERT_EQ(m_server->HartCmd(1, &poll), S_OK);
+    EXPECT_EQ(kv::hartio::PolledStatus(poll), -3);
+    notifier.Release();
+    EXPECT_EQ(first.get().error, -3);
+    // The line answers again: a box up then is the server's busy answer once more.
+    m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+    ASSERT_EQ(SendRequest(*m_server, 1).error, 0);
+    CmdCtrlBlock live(0, 0);
+    ASSERT_EQ(m_server->HartCmd(1, &live), S_OK);
+    ASSERT_TRUE(Eventually([&live] { return kv::hartio::PolledStatus(live) != 0; }));
+    EXPECT_EQ(live.m_Status, 1);
 }
 
 // ---------------------------------------------------------------- Connect

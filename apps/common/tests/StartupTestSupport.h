@@ -20,6 +20,7 @@
 
 #include "RecordingHartServer.h"
 #include "ScratchEnvironment.h"
+#include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SerialSimulator.h"
@@ -226,6 +227,27 @@ protected:
     void StopLine() {
         if (m_serial) {
             m_serial->Stop();
+        }
+    }
+
+    // The two ways a line is lost, and its return. Silent: the port stays, nothing answers.
+    // Pulled: the simulator's end closes and the port's path is gone, as a USB modem pulled out.
+    // Back: the simulator answers again on the same port (kSimPort names its new path when it
+    // was pulled).
+    enum class LineLossKind { Silent, Pulled };
+    void LoseLine(LineLossKind kind) {
+        if (kind == LineLossKind::Silent) {
+            m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 1.0);
+        } else {
+            m_serial->Stop();
+        }
+    }
+    void RestoreLine(LineLossKind kind) {
+        if (kind == LineLossKind::Silent) {
+            m_line.SetFaultRate(kv::hartsim::FaultKind::NoReply, 0.0);
+        } else {
+            m_serial->Start();
+            ASSERT_TRUE(this->m_scratch.MapPort(kSimPort, m_serial->Path()));
         }
     }
 

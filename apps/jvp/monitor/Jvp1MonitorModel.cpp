@@ -1,6 +1,7 @@
 #include "monitor/Jvp1MonitorModel.h"
 
 #include "binding/Jvp1Conversions.h"
+#include "connections/MuxParameters.h"
 #include "connections/ParameterBinding.h"
 #include "dialogs/Jvp1ModeChoices.h"
 #include "hart/HartStatusText.h"
@@ -116,6 +117,12 @@ bool Jvp1MonitorModel::OnInitDialog() {
         g.startAborted = true;
         m_view.EndSheet();
         return false;
+    }
+    if (!IsOffline()) {
+        m_return.SetIdentity({BoundValue<std::uint8_t>("MfgID"),
+                              BoundValue<std::uint8_t>("DeviceType"),
+                              BoundValue<std::uint32_t>("DeviceID") &
+                                  kv::devframework::kDeviceIdMask});
     }
     ReadStartData();
     ShowFirstMode();
@@ -329,7 +336,7 @@ void Jvp1MonitorModel::OnTimer(int /*id*/) {
 
 void Jvp1MonitorModel::PollPhase(std::uint32_t now) {
     const std::int32_t status = m_readBlock.Status();
-    const bool good = !m_firstTick && status == kAnswered &&
+    const bool good = !m_firstTick && !m_return.IsLost() && status == kAnswered &&
                       ((m_readBlock.RspWord() & kWordMask) >> kResponseCodeShift) == 0;
     switch (m_phase) {
         case kPhaseRead3:
@@ -435,6 +442,7 @@ void Jvp1MonitorModel::CountModeFailure(std::int32_t status) {
         case kErrorResponse:
         case kMuxRefused:
             if (++m_failures > m_failureLimit) {
+                m_return.SetLost();
                 SetBoundValue<std::uint8_t>("Mode", kDisplayedNoAnswer);
                 ShowMode(kDisplayedNoAnswer);
             }
@@ -449,6 +457,18 @@ void Jvp1MonitorModel::CountModeFailure(std::int32_t status) {
     }
 }
 
+bool Jvp1MonitorModel::TakeReturnedDevice() {
+    if (!m_return.CheckReturn(kv::appkit::RequireServer())) {
+        return false;
+    }
+    // The device may have restarted with other values: nothing read before the loss is shown
+    // again until its configuration is read again.
+    ReadAllConfiguration();
+    ShowUnitLabel();
+    m_return.Back();
+    return true;
+}
+
 int Jvp1MonitorModel::PollMode() {
     if (!m_view.SheetReady()) {
         return 1;
@@ -456,6 +476,9 @@ int Jvp1MonitorModel::PollMode() {
     CountModeFailure(m_modeBlock.m_Status);
     Send(cmd::kReadMode, m_modeBlock);
     const int result = m_modeBlock.m_Status == kServerBusy ? 0 : 1;
+    if (m_return.IsLost() && (m_modeBlock.m_Status != kAnswered || !TakeReturnedDevice())) {
+        return result;
+    }
     const int mode = Mode();
     if (mode != m_displayedMode) {
         FollowMode(mode);

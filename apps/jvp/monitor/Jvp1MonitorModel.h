@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hart/LineReturn.h"
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "sheet/Jvp1PageHooks.h"
@@ -128,6 +129,9 @@ private:
     void PollPhase(std::uint32_t now);
     void ShowLiveValues();
     void CountModeFailure(std::int32_t status);
+    // The first answered mode read after no communication: connect again, check the identity and
+    // read the configuration again; false while that fails (no communication stays shown).
+    bool TakeReturnedDevice();
     void FollowMode(int mode);
 
     Jvp1MonitorView& m_view;
@@ -146,6 +150,7 @@ private:
     bool m_firstTick = true;
     // The mode watch: waits, no error box; its last status counts the failures.
     CmdCtrlBlock m_modeBlock{1, 0};
+    kv::appkit::LineReturn m_return;
     int m_failures = 0;
 };
 

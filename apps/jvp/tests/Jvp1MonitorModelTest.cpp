@@ -19,6 +19,7 @@ using kv::hartsim::FaultKind;
 constexpr int kCmdReadVariables = 3;
 constexpr int kCmdReadRawData = 141;
 constexpr int kCmdReadMode = 249;
+constexpr int kCmdReadConfig = 210;
 // Ticks a test waits at most for a display of the live values.
 constexpr int kMostTicks = 200;
 
@@ -226,6 +227,7 @@ struct FailureCase {
     const char* name;
     int connectionState;
     int failuresBeforeNoAnswer;
+    bool pulled = false;  // the port itself goes (a modem pulled out), else nothing answers
 };
 
 class MonitorFailureTest : public test::Jvp1MonitorLine,
@@ -242,8 +244,9 @@ TEST_P(MonitorFailureTest, UnansweredModeReadsShowNoCommunication) {
         Jvp1MonitorModel model(m_view);
         ASSERT_TRUE(model.OnInitDialog());
         ASSERT_EQ(model.PollMode(), 1);
-        // The line vanishes: no try of any read is answered.
-        m_line.SetFaultRate(FaultKind::NoReply, 1.0);
+        // The line is lost: no try of any read is answered, or the port itself went away.
+        const LineLossKind loss = c.pulled ? LineLossKind::Pulled : LineLossKind::Silent;
+        LoseLine(loss);
         for (int i = 0; i < c.failuresBeforeNoAnswer; ++i) {
             (void)model.PollMode();
             EXPECT_EQ(model.DisplayedMode(), kModeOperating) << "read " << i + 1;
@@ -252,8 +255,9 @@ TEST_P(MonitorFailureTest, UnansweredModeReadsShowNoCommunication) {
         EXPECT_EQ(model.DisplayedMode(), kDisplayedNoAnswer);
         EXPECT_EQ(BoundValue<std::uint8_t>("Mode"), kDisplayedNoAnswer);
         EXPECT_EQ(m_view.modeTexts.back(), std::string(kv::rc::ProgramText("sQ1MON6")));
-        // The first answered read shows the device's mode again; the next clears the count.
-        m_line.SetFaultRate(FaultKind::NoReply, 0.0);
+        // The device answers again on the same port: the first answered read shows its mode
+        // again; the next clears the count.
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(loss));
         (void)model.PollMode();
         EXPECT_EQ(model.DisplayedMode(), kModeOperating);
         (void)model.PollMode();
@@ -265,9 +269,64 @@ const FailureCase kFailureCases[] = {
     {"Modem", 0, 4},
     {"OpcSnapOn", 1, 8},
     {"Multiplexer", 2, 6},
+    {"ModemPulledOut", 0, 4, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Connections, MonitorFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class MonitorLineLossTest : public test::Jvp1MonitorLine,
+                            public ::testing::WithParamInterface<FailureCase> {};
+
+// The Monitor's own poll (its timer ticks) on a line that is lost, the port staying or going
+// away with the modem: the mode watch goes on and shows no communication, no value read before
+// is shown again meanwhile, and when the device answers again on the same port the poll finds
+// it by itself and shows its mode and values again.
+TEST_P(MonitorLineLossTest, ThePollNoticesALostLineAndFindsTheDeviceAgain) {
+    const FailureCase& c = GetParam();
+    StartLine();
+    RunStartup([&] {
+        Jvp1MonitorModel model(m_view);
+        ASSERT_TRUE(model.OnInitDialog());
+        Tick(model, 10);
+        ASSERT_FALSE(m_view.readouts.empty());
+        const LineLossKind loss = c.pulled ? LineLossKind::Pulled : LineLossKind::Silent;
+        LoseLine(loss);
+        int ticks = 0;
+        while (model.DisplayedMode() != kDisplayedNoAnswer && ticks < kMostTicks) {
+            Tick(model);
+            ++ticks;
+        }
+        ASSERT_EQ(model.DisplayedMode(), kDisplayedNoAnswer) << "after " << ticks << " ticks";
+        EXPECT_EQ(m_view.modeTexts.back(), std::string(kv::rc::ProgramText("sQ1MON6")));
+        const std::size_t shown = m_view.readouts.size();
+        Tick(model, 10);
+        EXPECT_EQ(m_view.readouts.size(), shown);
+
+        ClearWire();
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(loss));
+        ticks = 0;
+        while ((model.DisplayedMode() != kModeOperating || m_view.readouts.size() == shown) &&
+               ticks < kMostTicks) {
+            Tick(model);
+            ++ticks;
+        }
+        EXPECT_EQ(model.DisplayedMode(), kModeOperating);
+        EXPECT_GT(m_view.readouts.size(), shown);
+        // Connected again (the identity checked) and the configuration read again.
+        const std::vector<int> commands = Commands();
+        const auto connect = std::find(commands.begin(), commands.end(), 0);
+        ASSERT_NE(connect, commands.end());
+        EXPECT_NE(std::find(connect, commands.end(), kCmdReadConfig), commands.end());
+    });
+}
+
+const FailureCase kLossCases[] = {
+    {"Silent", 0, 4},
+    {"PulledOut", 0, 4, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Losses, MonitorLineLossTest, ::testing::ValuesIn(kLossCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Lost, late, stray and busy replies of the live reads are not shown; the display keeps the

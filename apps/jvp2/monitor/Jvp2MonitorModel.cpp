@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "connections/MuxParameters.h"
 #include "hart/HartStatusText.h"
 #include "hart/TableCommand.h"
 #include "helpers/HartDate.h"
@@ -176,6 +177,11 @@ bool Jvp2MonitorModel::OnInitDialog() {
         g.startAborted = true;
         m_view.EndSheet();
         return false;
+    }
+    if (!IsOffline()) {
+        m_return.SetIdentity({Bound<std::uint8_t>("MfgID"), Bound<std::uint8_t>("DeviceType"),
+                              static_cast<std::uint32_t>(g.boundValues.DeviceID) &
+                                  kv::devframework::kDeviceIdMask});
     }
     const std::uint8_t tx = Bound<std::uint8_t>("TXRev");
     const std::uint8_t sw = Bound<std::uint8_t>("SWRev");
@@ -381,9 +387,27 @@ void Jvp2MonitorModel::ReloadEditPages(bool readConfiguration) {
 
 void Jvp2MonitorModel::CountTimeout(std::int32_t status) {
     if (m_timeouts.Count(status)) {
+        m_return.SetLost();
         SetMode(kNoCommState);
         ShowMode(kNoCommState);
     }
+}
+
+bool Jvp2MonitorModel::TakeReturnedDevice() {
+    if (!m_return.CheckReturn(kv::appkit::RequireServer())) {
+        return false;
+    }
+    // The device may have restarted with other values: nothing read before the loss is shown
+    // again until its configuration is read again.
+    ReadJvp2Configuration();
+    const Jvp2PageSet pages = m_view.Pages();
+    for (EditPageHooks* page : {pages.calibrate, pages.configure}) {
+        if (page != nullptr) {
+            page->LoadDeviceValues();
+        }
+    }
+    m_return.Back();
+    return true;
 }
 
 void Jvp2MonitorModel::OnTimer() {
@@ -451,7 +475,7 @@ void Jvp2MonitorModel::EvaluatePoll() {
         StopRefreshTimer();
         StartRefreshTimer();
     }
-    if (status == kBlockAnswered && (word >> kResponseShift) == 0) {
+    if (status == kBlockAnswered && (word >> kResponseShift) == 0 && !m_return.IsLost()) {
         ShowPoll(word);
     }
 }
@@ -495,7 +519,13 @@ int Jvp2MonitorModel::PollDeviceMode() {
     if (!m_view.SheetReady()) {
         return 1;
     }
-    CountTimeout(m_modeBlock.Status());
+    const std::int32_t last = m_modeBlock.Status();
+    CountTimeout(last);
+    if (m_return.IsLost() && (last != kBlockAnswered || !TakeReturnedDevice())) {
+        // Lost: the mode is asked again, but nothing of the device is shown until it is back.
+        SendInBackground(cmd::kReadMode, m_modeBlock);
+        return m_modeBlock.Status() == kBlockServerBusy ? 0 : 1;
+    }
     SendInBackground(cmd::kReadMode, m_modeBlock);
     const int result = m_modeBlock.Status() == kBlockServerBusy ? 0 : 1;
     const int mode = Mode();

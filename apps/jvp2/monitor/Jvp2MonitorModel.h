@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "datafile/Jvp2DataFiles.h"
+#include "hart/LineReturn.h"
 #include "hart/NoWaitBlock.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "monitor/Jvp2MonitorDisplay.h"
@@ -186,6 +187,9 @@ private:
     void ReadPressureScale();
     bool PressureShown() const;
     void CountTimeout(std::int32_t status);
+    // The first answered mode read after no communication: connect again, check the identity and
+    // read the configuration again; false while that fails (the display stays as it is).
+    bool TakeReturnedDevice();
     void EvaluatePoll();
     void ShowPoll(int rspWord);
     void SendPoll(std::uint32_t now);
@@ -203,6 +207,7 @@ private:
     kv::appkit::NoWaitBlock m_pollBlock{0, 0};
     kv::appkit::NoWaitBlock m_modeBlock{0, 0};
     kv::appkit::PollTimeouts m_timeouts;
+    kv::appkit::LineReturn m_return;
     int m_displayState = -1;
     int m_lastShownMode = 0;
     bool m_failureShown = false;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -32,6 +33,7 @@ using test::Rc;
 
 constexpr int kReadVariables = 3;
 constexpr int kReadMode = 249;
+constexpr int kReadConfiguration = 210;
 
 std::vector<int> After(const std::vector<int>& commands, std::size_t from) {
     return {commands.begin() + static_cast<std::ptrdiff_t>(std::min(from, commands.size())),
@@ -283,17 +285,49 @@ TEST_F(Jvp2MonitorModelTest, NoCommunicationComesAfterTheConnectionsLimit) {
     });
 }
 
-TEST_F(Jvp2MonitorModelTest, ALineThatVanishesShowsNoCommunication) {
+// true: the port itself goes (a modem pulled out); false: nothing answers on a port that stays.
+class Jvp2LineLossTest : public test::Jvp2MonitorLineOf<bool> {};
+
+// The line is lost: no communication shows and no value is shown meanwhile. The device answers
+// again on the same port: the Monitor finds it by itself, connects again (command 0, the
+// identity checked), reads the configuration again and only then shows the device's mode and
+// values.
+TEST_P(Jvp2LineLossTest, ALostLineShowsNoCommunicationAndTheDeviceIsReadAgainWhenBack) {
     StartLine();
     RunMonitor([&](Jvp2MonitorModel& model) {
         Tick(model, 4);
-        m_serial->Stop();
+        const LineLossKind loss = GetParam() ? LineLossKind::Pulled : LineLossKind::Silent;
+        LoseLine(loss);
         for (int tick = 0; tick < 60 && model.DisplayState() != kNoCommState; ++tick) {
             Tick(model);
         }
-        EXPECT_EQ(model.DisplayState(), kNoCommState);
+        ASSERT_EQ(model.DisplayState(), kNoCommState);
+        EXPECT_EQ(m_view.looks.back().text, kv::rc::ProgramText("sQ2MON6"));
+        const std::size_t shown = m_view.readouts.size();
+        Tick(model, 6);
+        EXPECT_EQ(m_view.readouts.size(), shown);
+
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(loss));
+        ClearWire();
+        for (int tick = 0; tick < 60 && (model.DisplayState() == kNoCommState ||
+                                         m_view.readouts.size() == shown);
+             ++tick) {
+            Tick(model);
+        }
+        EXPECT_EQ(model.DisplayState(), kOperatingMode);
+        EXPECT_GT(m_view.readouts.size(), shown);
+        const std::vector<int> seen = Commands();
+        const auto connect = std::find(seen.begin(), seen.end(), 0);
+        ASSERT_NE(connect, seen.end()) << "connected again";
+        EXPECT_NE(std::find(connect, seen.end(), kReadConfiguration), seen.end())
+            << "the configuration read again";
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, Jvp2LineLossTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "PulledOut" : "Silent");
+                         });
 
 TEST_F(Jvp2MonitorModelTest, ABusyOrStrayReplyLeavesTheDisplayAsItWas) {
     StartLine();

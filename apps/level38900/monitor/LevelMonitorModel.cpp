@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "device/CHartDevice.h"
+#include "io/CHartIoLinkBase.h"
+#include "io/ProcessHartIO.h"
+#include "kv/hartio/IKVHartIO.h"
 #include "helpers/UnitsCode.h"
 #include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartcmds/variables/CKvHartVariable.h"
@@ -32,6 +35,7 @@ constexpr int kAdditionalStatus = 0x10;
 constexpr int kCmdWriteMode = 135;
 constexpr int kMonitorWriteSetpoint = 191;
 constexpr int kCmdReadOptions = 170;
+constexpr int kCmdReadMode = 249;
 constexpr int kSubLockOptions = 30;
 constexpr std::uint8_t kControllerActive = 1;
 
@@ -189,6 +193,10 @@ std::string LevelMonitorModel::UnitsName() const {
 }
 
 void LevelMonitorModel::Initialise() {
+    if (const CHartIoLinkBase* link = CHartDevice::GetInstance(false)->GetIoLink();
+        link != nullptr && !MonitorOffline()) {
+        m_return.SetIdentity({link->m_MfgID, link->m_DeviceType, link->m_DeviceID});
+    }
     StoreLevelPollingAddress();
     LevelState().firmwareVersion = ReadLevelFirmwareNumber();
     if (!m_host.TakePageSetChanged()) {
@@ -199,6 +207,31 @@ void LevelMonitorModel::Initialise() {
     m_unitsText = "(" + UnitsName() + ")";
     m_host.ShowUnits(m_unitsText);
     m_host.ShowValues(false);
+}
+
+bool LevelMonitorModel::TakeReturnedDevice() {
+    const KvComPtr<IKVHartIO> server = df::ProcessHartIO();
+    if (!server || !m_return.CheckReturn(*server)) {
+        return false;
+    }
+    // The device may have restarted with other values: everything is read again, quietly (a
+    // line that fails again keeps the Monitor lost).
+    CmdCtrlBlock block(true, 1, 0);
+    try {
+        RunReads(kConfigurationReads, block);
+        CHartDevice::GetInstance(false)->SendHartCmd(level_monitor_model::kCmdReadMode, &block,
+                                                     level_monitor_model::kNoSub);
+    } catch (CKvHartException& error) {
+        df::FrameworkLog(kLogError, "Reading the returned device: %s",
+                         CmdCtrlBlock::GetStatusText(block.m_Status, block.m_RspWord, block.m_Cmd));
+        error.SetReported(true);
+        return false;
+    }
+    m_return.Back();
+    m_unitsText = "(" + UnitsName() + ")";
+    m_host.ShowUnits(m_unitsText);
+    m_host.ShowValues(false);
+    return true;
 }
 
 void LevelMonitorModel::CheckDeviceModeNow() {
@@ -212,8 +245,17 @@ void LevelMonitorModel::OnLiveValues(int status, int rspWord) {
     const MonitorBusyScope busy;
     m_lastPollStatus = status;
     m_lastPollRspWord = rspWord;
+    if (status == kPollAnswered && m_return.IsLost() && !TakeReturnedDevice()) {
+        return;
+    }
     CheckDeviceMode(status, rspWord);
-    if (status != kPollAnswered) {
+    if (m_modes.ShownMode() == kModeCommLost && !m_return.IsLost()) {
+        m_return.SetLost();
+        m_statusText.clear();
+        m_host.ShowStatus(m_statusText, false);
+        m_host.ClearValues();
+    }
+    if (status != kPollAnswered || m_return.IsLost()) {
         return;
     }
     m_statusText = HartStatusText(rspWord);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hart/LineReturn.h"
 #include "monitor/LevelModeTracker.h"
 
 namespace kv::level38900 {
@@ -45,6 +46,8 @@ public:
     virtual void ShowUnits(const std::string& text) = 0;
     // The page's values from the variables; pollRefresh: only those the poll updated.
     virtual void ShowValues(bool pollRefresh) = 0;
+    // Communication is lost: no value stays on show as if it were live.
+    virtual void ClearValues() = 0;
     // The current trend page takes the cycle's samples (nothing when there is none).
     virtual void AddTrendSamples() = 0;
     // The device left setup mode by itself: Basic Setup drops its edits, Advanced Setup shows
@@ -104,9 +107,13 @@ private:
     // The tracking write of the normal-mode change.
     void WriteTrackingSetpoint();
     void ShowModeChangeFailure(bool stateText, int status, int rspWord, int command);
+    // The first answer after lost communication: connect again, check the device's identity and
+    // read the configuration; false while that fails (the Monitor stays lost).
+    bool TakeReturnedDevice();
 
     LevelMonitorHost& m_host;
     LevelModeTracker<LevelMonitorHost> m_modes;
+    kv::appkit::LineReturn m_return;
     // The last poll cycle's outcome; -1 before the first (the check then compares the mode).
     int m_lastPollStatus = -1;
     int m_lastPollRspWord = 0;

@@ -242,6 +242,14 @@ void LevelMonitorPage::ShowValues(bool pollRefresh) {
     m_exchange.polledOnly = 0;
 }
 
+void LevelMonitorPage::ClearValues() {
+    for (QLineEdit* field : m_fields) {
+        if (field != nullptr) {
+            field->clear();
+        }
+    }
+}
+
 QString LevelMonitorPage::FieldText(int index) const {
     return m_fields.at(static_cast<std::size_t>(index))->text();
 }

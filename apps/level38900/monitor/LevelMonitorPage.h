@@ -90,6 +90,7 @@ public:
     void ShowStatus(const std::string& text, bool lampLit) override;
     void ShowUnits(const std::string& text) override;
     void ShowValues(bool pollRefresh) override;
+    void ClearValues() override;
     // The sheet's part, passed on.
     bool SheetReady() override { return m_sheet.SheetReady(); }
     void ShowModeDisplay(const std::string& text, std::uint32_t colour, bool lampOff) override {

@@ -41,6 +41,7 @@ public:
     void ShowStatus(const std::string&, bool) override {}
     void ShowUnits(const std::string&) override {}
     void ShowValues(bool) override {}
+    void ClearValues() override {}
     void AddTrendSamples() override;
     void DeviceLeftSetup() override;
     void DeviceInFailsafe() override;

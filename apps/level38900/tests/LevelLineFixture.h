@@ -82,6 +82,7 @@ public:
     void ShowValues(bool pollRefresh) override {
         calls.push_back(pollRefresh ? "ShowValues(poll)" : "ShowValues");
     }
+    void ClearValues() override { calls.push_back("ClearValues"); }
     void AddTrendSamples() override { ++trendSamples; }
     void DeviceLeftSetup() override { calls.push_back("DeviceLeftSetup"); }
     void DeviceInFailsafe() override { calls.push_back("DeviceInFailsafe"); }

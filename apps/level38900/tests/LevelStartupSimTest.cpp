@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <future>
 #include <functional>
 #include <filesystem>
 #include <memory>
@@ -11,14 +14,21 @@
 #include <vector>
 
 #include "Level38900Model.h"
+#include "LevelLineFixture.h"
 #include "PallasModel.h"
 #include "PallasWire.h"
 #include "StartupTestSupport.h"
 #include "device/CHartDevice.h"
+#include "kv/hartcmds/support/CKvHartException.h"
 #include "kv/hartio/CmdCtrlBlock.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/LineSimulator.h"
+#include "kv/platform/Clock.h"
+#include "kv/platform/Locks.h"
+#include "kv/rc/ProgramTexts.h"
+#include "monitor/LevelModeCheck.h"
+#include "monitor/LevelMonitorModel.h"
 #include "settings/ProductSettings.h"
 #include "startup/PallasGlobals.h"
 
@@ -57,35 +67,52 @@ struct LevelSimCase {
     std::vector<kv::hartsim::Fault> faults = {};
 };
 
-class LevelStartupSimTest : public kv::appkit::test::StartupSimTest<SimLevelStartup, LevelSimCase> {
+template <class Param>
+class LevelSimLineTest : public kv::appkit::test::StartupSimTest<SimLevelStartup, Param> {
 protected:
-    LevelStartupSimTest() { m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER); }
+    LevelSimLineTest() { this->m_startup.SetDefinitionFolder(KV_DEVICES_FOLDER); }
     // The line's log sink writes to the frames below.
-    ~LevelStartupSimTest() override { StopLine(); }
+    ~LevelSimLineTest() override { this->StopLine(); }
 
     void StartLine(LevelSimDevice device) {
         if (device == LevelSimDevice::Pallas) {
             using Variant = kv::hartsim::PallasOptions::Variant;
-            m_line.AddDevice(kv::hartsim::PallasDeviceState(Variant::Pallas, 0));
+            this->m_line.AddDevice(kv::hartsim::PallasDeviceState(Variant::Pallas, 0));
             kv::hartsim::PallasOptions options;
             options.joinTime = std::chrono::hours{1};
-            m_pallas = kv::hartsim::PallasModel::Install(m_line, 0, options);
+            m_pallas = kv::hartsim::PallasModel::Install(this->m_line, 0, options);
         } else {
             kv::hartsim::Level38900Options options;
             options.controller = device != LevelSimDevice::Standard;
             options.discreteOutputs = options.controller;
             options.secondOutput = options.controller;
             options.firmware = device == LevelSimDevice::OldController ? 10101 : 10104;
-            m_line.AddDevice(kv::hartsim::Level38900DeviceState(options, 0));
-            m_level = kv::hartsim::Level38900Model::Install(m_line, 0, options);
+            this->m_line.AddDevice(kv::hartsim::Level38900DeviceState(options, 0));
+            m_level = kv::hartsim::Level38900Model::Install(this->m_line, 0, options);
         }
-        m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
+        this->m_line.SetLogSink([this](const kv::hartsim::FrameLogEntry& entry) {
             if (entry.direction == kv::hartsim::Direction::Received) {
                 const std::lock_guard guard(m_framesMutex);
                 m_frames.push_back(entry.bytes);
             }
         });
-        ServeLine();
+        this->ServeLine();
+    }
+
+    // The commands the device heard since the last clear, a repeated frame (a retry) once.
+    std::vector<int> HeardCommands() {
+        const std::lock_guard guard(m_framesMutex);
+        std::vector<int> commands;
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            if (i == 0 || !kv::pallas::test::SameRequest(m_frames[i - 1], m_frames[i])) {
+                commands.push_back(kv::pallas::test::DecodeRequest(m_frames[i]).command);
+            }
+        }
+        return commands;
+    }
+    void ClearHeard() {
+        const std::lock_guard guard(m_framesMutex);
+        m_frames.clear();
     }
 
     bool ControllerStatusRequested() {
@@ -105,6 +132,8 @@ protected:
     std::mutex m_framesMutex;  // the line's thread appends
     std::vector<std::vector<std::uint8_t>> m_frames;
 };
+
+class LevelStartupSimTest : public LevelSimLineTest<LevelSimCase> {};
 
 // From the launcher's command line through the real server to the simulated transmitter.
 TEST_P(LevelStartupSimTest, ConnectsChecksTheIdentityAndReadsTheControllerFunction) {
@@ -195,6 +224,154 @@ const LevelSimCase kLevelSimCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Devices, LevelStartupSimTest, ::testing::ValuesIn(kLevelSimCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a lost line and its return
+
+enum class LevelLoss { Silent, Pulled, SilentWhileTheServerIsBusy };
+
+struct LevelLossCase {
+    const char* name;
+    LevelLoss loss;
+};
+
+class LevelLineLossTest : public LevelSimLineTest<LevelLossCase> {
+protected:
+    // The Monitor's mode display takes its texts from the program's (left as found).
+    LevelLineLossTest()
+        : m_loadedTexts(kv::rc::ProgramTexts() == nullptr ||
+                        kv::rc::ProgramText("sLevModeNames").empty()) {
+        std::string error;
+        if (m_loadedTexts) {
+            EXPECT_TRUE(kv::rc::LoadProgramTexts("38900", error)) << error;
+        }
+    }
+    ~LevelLineLossTest() override {
+        StopLine();
+        if (m_loadedTexts) {
+            kv::rc::SetProgramTexts(nullptr);
+        }
+    }
+
+    LineLossKind Kind() const {
+        return GetParam().loss == LevelLoss::Pulled ? LineLossKind::Pulled : LineLossKind::Silent;
+    }
+
+    // One cycle of the Monitor's poll as its worker runs it (3, then 249, without waiting for the
+    // server, quiet and throwing, ending at the first failure), handed to the Monitor.
+    static void LiveCycle(LevelMonitorModel& model) {
+        CmdCtrlBlock block(true, 0, 0);
+        CHartDevice* device = CHartDevice::GetInstance(false);
+        try {
+            for (const int command : {kCmdReadPv, kCmdReadModeByte}) {
+                block.m_Wait = 0;
+                device->SendHartCmd(command, &block, -1);
+            }
+        } catch (const CKvHartException&) {
+        }
+        model.OnLiveValues(block.m_Status, block.m_RspWord);
+    }
+
+    // A cycle while the server is busy with another request on the lost line (another page's
+    // or program's, still in its tries): it holds the server's lock meanwhile, and the poll,
+    // which does not wait for it, is turned away.
+    static void LiveCycleWhileTheServerIsBusy(LevelMonitorModel& model) {
+        std::promise<void> held;
+        std::promise<void> done;
+        auto holder = std::async(std::launch::async, [&held, &done] {
+            kv::platform::SystemLock lock(kServerLockName);
+            const bool acquired = lock.Acquire(kv::platform::kInfinite);
+            held.set_value();
+            done.get_future().wait();
+            if (acquired) {
+                lock.Release();
+            }
+            return acquired;
+        });
+        held.get_future().wait();
+        LiveCycle(model);
+        done.set_value();
+        EXPECT_TRUE(holder.get());
+    }
+
+    static constexpr int kCmdReadPv = 3;
+    static constexpr int kCmdReadModeByte = 249;
+    // The lock every request of the server's callers takes, across programs.
+    static constexpr char kServerLockName[] = "JmzMutexObject";
+    // The Monitor's limit: the seventh unanswered cycle shows the lost look.
+    static constexpr int kLostCycles = 7;
+    // Cycles a test runs at most (a fault never gets there).
+    static constexpr int kMostCycles = 20;
+
+    const bool m_loadedTexts;
+};
+
+// The Monitor on the program's own start-up: the line is lost (nothing answers, the port itself
+// goes, or nothing answers and every other cycle finds the server busy with another request); within its limit the
+// Monitor shows "Communication Lost" in red with the lamp off and clears its values. The device
+// comes back on the same port: the Monitor connects again, checks the identity, reads the
+// configuration and the mode again and shows the device's mode and values.
+TEST_P(LevelLineLossTest, ShowsTheLossWithinItsLimitAndComesBackWithTheConfigurationReadAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartLine(LevelSimDevice::Standard));
+    m_startup.sheet = [&] {
+        test::RecordingMonitorHost host;
+        LevelMonitorModel model(host);
+        model.Initialise();
+        LiveCycle(model);
+        ASSERT_EQ(model.ShownMode(), kLevelModeNormal);
+        LoseLine(Kind());
+        host.calls.clear();
+        int cycles = 0;
+        while (model.ShownMode() != kModeCommLost && cycles < kMostCycles) {
+            if (GetParam().loss == LevelLoss::SilentWhileTheServerIsBusy && cycles % 2 == 1) {
+                ASSERT_NO_FATAL_FAILURE(LiveCycleWhileTheServerIsBusy(model));
+            } else {
+                LiveCycle(model);
+            }
+            ++cycles;
+        }
+        EXPECT_EQ(cycles, kLostCycles);
+        EXPECT_EQ(model.ShownMode(), kModeCommLost);
+        EXPECT_EQ(host.modeText, "Communication Lost");
+        EXPECT_EQ(host.modeColour, 0x0000FFU);
+        EXPECT_TRUE(host.modeLampOff);
+        EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "ClearValues"), host.calls.end());
+        // Nothing more is shown as live while the line stays lost.
+        LiveCycle(model);
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "ShowValues(poll)"), 0);
+
+        ASSERT_NO_FATAL_FAILURE(RestoreLine(Kind()));
+        ClearHeard();
+        host.calls.clear();
+        cycles = 0;
+        while (model.ShownMode() == kModeCommLost && cycles < kMostCycles) {
+            LiveCycle(model);
+            ++cycles;
+        }
+        EXPECT_EQ(model.ShownMode(), kLevelModeNormal);
+        EXPECT_EQ(host.modeText, "Normal Mode");
+        // Connected again (command 0), then the configuration read before any value is shown.
+        const std::vector<int> heard = HeardCommands();
+        const auto connect = std::find(heard.begin(), heard.end(), 0);
+        ASSERT_NE(connect, heard.end());
+        EXPECT_NE(std::find(connect, heard.end(), 12), heard.end());
+        EXPECT_NE(std::find(connect, heard.end(), 15), heard.end());
+        const auto shown = std::find(host.calls.begin(), host.calls.end(), "ShowValues");
+        EXPECT_NE(shown, host.calls.end());
+        EXPECT_EQ(std::find(host.calls.begin(), shown, "ShowValues(poll)"), shown);
+    };
+    ASSERT_EQ(m_startup.Run(std::vector<std::string>{"orlent-38900", "-p000701200P"}), 0);
+    EXPECT_EQ(m_startup.sheets, 1);
+}
+
+const LevelLossCase kLevelLossCases[] = {
+    {"Silent", LevelLoss::Silent},
+    {"Pulled", LevelLoss::Pulled},
+    // Time-outs and the server's busy answers alternate: the busy ones are no sign of a device.
+    {"SilentWhileTheServerIsBusy", LevelLoss::SilentWhileTheServerIsBusy},
+};
+
+INSTANTIATE_TEST_SUITE_P(Losses, LevelLineLossTest, ::testing::ValuesIn(kLevelLossCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
