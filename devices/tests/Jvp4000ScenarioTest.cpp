@@ -1,7 +1,9 @@
 // Short scenarios of the positioner's program against the simulated JVp4000, through Kv65cc,
 // the device object and the real server, on the fast clock: mode changes, the bumpless
 // transfer, find stops, auto tune with its recorded step, signatures, faults, the polling
-// address, write protection and a line that loses and refuses replies.
+// address, write protection and a line that loses and refuses replies. The simulated valve lives
+// on a fake clock of its own that only the polls move: it stands still between two readings
+// however slowly the machine runs.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +20,11 @@
 #include "MapRoundTrip.h"
 #include "SimulatedLineFixture.h"
 #include "device/CHartDevice.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/FaultInjector.h"
 #include "kv/hartsim/FrameLog.h"
 #include "kv/hartsim/SimDevice.h"
-#include "kv/platform/Clock.h"
+#include "kv/platform/TestClocks.h"
 
 namespace kv::devframework::test {
 namespace jvp4000_scenario_test {
@@ -31,7 +34,7 @@ using namespace std::chrono_literals;
 
 constexpr std::uint8_t kHardwareByte = 3;
 constexpr int kMostPolls = 60;
-constexpr auto kPollPause = 250ms;  // platform clock: a twentieth of a second of real time
+constexpr auto kPollPause = 250ms;  // of the device's time, between two polls
 
 class Jvp4000ScenarioTest : public SimulatedLineTest {
 protected:
@@ -96,7 +99,7 @@ protected:
             if (Send(cmd, sub) == 0 && done()) {
                 return true;
             }
-            kv::platform::Sleep(std::chrono::duration_cast<kv::platform::Duration>(kPollPause));
+            m_deviceTime.Advance(kPollPause);
         }
         return false;
     }
@@ -113,6 +116,9 @@ protected:
         return static_cast<int>(Num("CurrentStatus#1"));
     }
 
+    // Before the model, which takes its start from it.
+    kv::platform::FakeTimeSource m_deviceTime;
+    kv::hartsim::ScopedDeviceClock m_deviceClock{m_deviceTime};
     std::shared_ptr<kv::hartsim::Jvp4000Model> m_model;
     CHartDevice* m_device = nullptr;
 };
@@ -121,7 +127,8 @@ TEST_F(Jvp4000ScenarioTest, ChangeToNormalRunsTheBumplessTransferThenShowsNormal
     ASSERT_NO_FATAL_FAILURE(Start({}));
     ASSERT_EQ(Send(155, -1, {{"Setpoint Type", "1"}, {"Setpoint Value", "20"}}), 0);
     ASSERT_TRUE(PollUntil(1, -1, [this] { return Num("Position") < 20.5; }));
-    // 5 s per 100 %: the 30 % to the input's 50 % take about 1.5 s.
+    // 5 s per 100 %: the 30 % to the input's 50 % take about 1.5 s of the device's time, which
+    // stands still until the polls below move it.
     ASSERT_EQ(Send(171, 177,
                    {{"Bumpless Required", "1"}, {"Bumpless Speed", "5"},
                     {"Position Rate Limits Enabled Lower", "0"},

@@ -3,6 +3,7 @@
 // record's identity read and a local client's raw request over the request socket.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "HexBytes.h"
 #include "PrmPieces.h"
 #include "SimLine.h"
+#include "kv/platform/Clock.h"
 #include "kv/platform/KvVariant.h"
 #include "kv/platform/Notifier.h"
 #include "outside/CLookoutPipeServer.h"
@@ -227,6 +230,15 @@ TEST_F(OutsideSimTest, HartCmdExRunsATableCommandForTheRecordsDevice) {
 // A local client of the request socket.
 class SocketClient {
 public:
+    // The server answers a raw request within its own limits on the test's clock (the idle-line
+    // wait and the reply wait, 3 s each): this much of that clock without a reply means none
+    // comes. On a loaded machine the fake clock moves far slower than real time (on two busy
+    // cores the whole test, its line's start and a reply paced at 1200 baud, took close to the
+    // 10 s of real time this wait used to allow, and the request could still be waiting for the
+    // line when the client gave up), so the real-time limit only ends a hang.
+    static constexpr auto kReplyLimit = std::chrono::seconds{30};
+    static constexpr int kHangLimitSeconds = 240;
+
     SocketClient() : m_fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -234,7 +246,7 @@ public:
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         // A server that neither answers nor closes fails the test instead of hanging it.
-        const timeval limit{10, 0};
+        const timeval limit{kHangLimitSeconds, 0};
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     }
     ~SocketClient() { ::close(m_fd); }
@@ -246,8 +258,19 @@ public:
         return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
     }
-    // The reply message; empty when none came.
+    // The reply message; empty when none came within kReplyLimit of the test's clock.
     std::vector<std::uint8_t> Receive() const {
+        const auto clockEnd = kv::platform::Clock().Now() + kReplyLimit;
+        const auto realEnd =
+            std::chrono::steady_clock::now() + std::chrono::seconds{kHangLimitSeconds};
+        constexpr int kLookMs = 20;
+        pollfd ready{m_fd, POLLIN, 0};
+        while (::poll(&ready, 1, kLookMs) == 0) {
+            if (kv::platform::Clock().Now() >= clockEnd ||
+                std::chrono::steady_clock::now() >= realEnd) {
+                return {};
+            }
+        }
         std::vector<std::uint8_t> reply(2048);
         const ssize_t n = ::recv(m_fd, reply.data(), reply.size(), 0);
         reply.resize(n > 0 ? static_cast<std::size_t>(n) : 0);

@@ -644,12 +644,13 @@ protected:
         const AdvWire wire = Requests();
         return wire.size() < 2 ? AdvWire{} : AdvWire(wire.begin() + 2, wire.end());
     }
-    // The selectors of the alarm writes of the last Apply, in order.
+    // The selectors of the alarm writes of the last Apply, in order; a frame sent again (the
+    // server's retry of a reply a loaded machine held up) counts once.
     std::vector<int> AlarmSelectors() {
         std::vector<int> selectors;
         std::lock_guard guard(m_wireMutex);
         for (std::size_t i = 0; i < m_wire.size(); ++i) {
-            if (m_wire[i].first == 171 && m_wire[i].second == 4) {
+            if (m_wire[i].first == 171 && m_wire[i].second == 4 && !RepeatsTheOneBefore(i)) {
                 selectors.push_back(kv::pallas::test::RequestData(m_frames[i]).at(1));
             }
         }

@@ -23,12 +23,26 @@ using test::LevelRequest;
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kGreen = 0x00FF00;
 
+// The server's wait for a reply, in its 100 us units. While the line loses nothing every request
+// is answered, and the server waits for each reply as long as only a hang would take (60 s of the
+// fast clock): with the usual second (a fifth of that in real time) a reply that a loaded machine
+// holds up counts as lost, and the server's retry can leave a second reply behind that the next
+// request of the same command takes for its own. While the line loses replies the wait is the
+// usual one, so that the losses are told quickly.
+constexpr int kUnhurriedSlaveTimeOut = 600000;
+constexpr int kUsualSlaveTimeOut = 10000;
+
 class LevelMonitorModelTest : public test::LevelLineTest {
 protected:
     void Start(kv::hartsim::Level38900Options options = {}) {
         ASSERT_NO_FATAL_FAILURE(StartLevel(options));
+        ASSERT_NO_FATAL_FAILURE(LosesReplies(false));
         m_model.Initialise();
         m_notifier.Boxes();
+    }
+    void LosesReplies(bool loses) {
+        ASSERT_EQ(m_server->SetSlaveTimeOut(loses ? kUsualSlaveTimeOut : kUnhurriedSlaveTimeOut),
+                  S_OK);
     }
     // A transmitter with its controller, switched to manual at its keys and polled once.
     void StartControllerInManual(std::uint16_t firmware) {
@@ -39,7 +53,10 @@ protected:
         m_line.EditDevice(0, [this](kv::hartsim::SimDevice&) { m_level->SetModeLocally(1); });
         LiveCycle(m_model);
     }
-    void LineGone(bool gone) { m_line.SetFaultRate(FaultKind::NoReply, gone ? 1.0 : 0.0); }
+    void LineGone(bool gone) {
+        LosesReplies(gone);
+        m_line.SetFaultRate(FaultKind::NoReply, gone ? 1.0 : 0.0);
+    }
 
     test::RecordingMonitorHost m_host;
     LevelMonitorModel m_model{m_host};
@@ -249,6 +266,10 @@ TEST_P(LevelStartReadTest, ReadsTheConfigurationAndTheDeviceStateAsGated) {
     options.firmware = c.firmware;
     options.controller = options.discreteOutputs = options.secondOutput = c.options;
     ASSERT_NO_FATAL_FAILURE(StartLevel(options));
+    // The line loses nothing (see kUnhurriedSlaveTimeOut): a late reply taken by the next read
+    // of the same command would stop the read on a reply of the wrong layout, or let it go on
+    // past the failure it should stop at.
+    ASSERT_EQ(m_server->SetSlaveTimeOut(kUnhurriedSlaveTimeOut), S_OK);
     ClearWire();
     m_model.Initialise();
     // On a loaded machine the log of the start-up's last request (the server's retry of it) can
@@ -428,9 +449,11 @@ TEST_F(LevelMonitorModelTest, ALostTrackingSetpointStillShowsTheNewMode) {
     std::vector<kv::hartsim::Fault> faults{kv::hartsim::Fault{FaultKind::None}};
     faults.insert(faults.end(), 4, kv::hartsim::Fault{FaultKind::NoReply});
     m_notifier.Boxes();
+    LosesReplies(true);
     m_line.ScriptFaults(0, faults);
     EXPECT_EQ(m_model.GoToNormalMode(), 1);
     m_line.ScriptFaults(0, {});
+    LosesReplies(false);
     EXPECT_EQ(m_level->Mode(), kLevelModeNormal);
     EXPECT_EQ(m_host.modeText, "Normal Mode");
     EXPECT_TRUE(LevelState().devicePasswordAccepted);

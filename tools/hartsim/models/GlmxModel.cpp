@@ -8,9 +8,9 @@
 #include <string>
 
 #include "GlmxRows.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
-#include "kv/platform/Clock.h"
 
 namespace kv::hartsim {
 
@@ -154,7 +154,7 @@ GlmxModel::GlmxModel(GlmxOptions options, TimePoint start)
 
 std::shared_ptr<GlmxModel> GlmxModel::Install(LineSimulator& line, std::size_t index,
                                               GlmxOptions options) {
-    auto model = std::make_shared<GlmxModel>(options, kv::platform::Clock().Now());
+    auto model = std::make_shared<GlmxModel>(options, DeviceClock().Now());
     line.EditDevice(index, [&model](SimDevice& device) {
         model->m_table.Route(device, [model](SimDevice& d, const CommandRequest& r) {
             return model->Execute(d, r);

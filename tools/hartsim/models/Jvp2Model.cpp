@@ -8,9 +8,9 @@
 #include "Jvp2Rows.h"
 #include "Jvp4000Curves.h"
 #include "ValveMotion.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
-#include "kv/platform/Clock.h"
 
 namespace kv::hartsim {
 
@@ -130,7 +130,7 @@ Jvp2Model::Jvp2Model(Jvp2Options options, TimePoint start)
 
 std::shared_ptr<Jvp2Model> Jvp2Model::Install(LineSimulator& line, std::size_t index,
                                               Jvp2Options options) {
-    auto model = std::make_shared<Jvp2Model>(options, kv::platform::Clock().Now());
+    auto model = std::make_shared<Jvp2Model>(options, DeviceClock().Now());
     line.EditDevice(index, [&model](SimDevice& device) {
         // Every row passes the model: a row that the firmware's set lacks is answered with 64.
         model->m_table.Route(device, [model](SimDevice& d, const CommandRequest& r) {

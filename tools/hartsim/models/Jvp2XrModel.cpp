@@ -9,9 +9,9 @@
 #include "Jvp4000Curves.h"
 #include "PallasMemory.h"
 #include "PallasModel.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
-#include "kv/platform/Clock.h"
 
 namespace kv::hartsim {
 
@@ -152,7 +152,7 @@ Jvp2XrModel::Jvp2XrModel(Jvp2XrOptions options, TimePoint start)
 
 std::shared_ptr<Jvp2XrModel> Jvp2XrModel::Install(LineSimulator& line, std::size_t index,
                                                   Jvp2XrOptions options) {
-    auto model = std::make_shared<Jvp2XrModel>(options, kv::platform::Clock().Now());
+    auto model = std::make_shared<Jvp2XrModel>(options, DeviceClock().Now());
     line.EditDevice(index, [&model](SimDevice& device) {
         // A device told to burst at power-up (--device key burst) says so in 105.
         if (const auto burst = device.State().burstCommand) {

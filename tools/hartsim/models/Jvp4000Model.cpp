@@ -7,10 +7,10 @@
 #include "StepRecording.h"
 #include "kv/hartsim/ByteReader.h"
 #include "kv/hartsim/ByteWriter.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/hartsim/UniversalCommands.h"
-#include "kv/platform/Clock.h"
 
 namespace kv::hartsim {
 
@@ -359,7 +359,7 @@ Jvp4000Model::Jvp4000Model(Jvp4000Options options, TimePoint start)
 
 std::shared_ptr<Jvp4000Model> Jvp4000Model::Install(LineSimulator& line, std::size_t index,
                                                      Jvp4000Options options) {
-    auto model = std::make_shared<Jvp4000Model>(std::move(options), kv::platform::Clock().Now());
+    auto model = std::make_shared<Jvp4000Model>(std::move(options), DeviceClock().Now());
     line.EditDevice(index, [&model](SimDevice& device) {
         // Every request passes the model, so its valve and procedures keep time; the universal
         // commands it does not answer itself go on to their common handlers.

@@ -8,9 +8,9 @@
 
 #include "JvpRows.h"
 #include "ValveMotion.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
-#include "kv/platform/Clock.h"
 
 namespace kv::hartsim {
 
@@ -229,7 +229,7 @@ JvpModel::JvpModel(JvpOptions options, TimePoint start)
 
 std::shared_ptr<JvpModel> JvpModel::Install(LineSimulator& line, std::size_t index,
                                             JvpOptions options) {
-    auto model = std::make_shared<JvpModel>(options, kv::platform::Clock().Now());
+    auto model = std::make_shared<JvpModel>(options, DeviceClock().Now());
     line.EditDevice(index, [&model](SimDevice& device) {
         model->m_table.Route(device, [model](SimDevice& d, const CommandRequest& r) {
             return model->Execute(d, r);

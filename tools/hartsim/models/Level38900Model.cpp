@@ -10,10 +10,10 @@
 #include "kv/devices/Level38900.h"
 #include "kv/hartsim/ByteReader.h"
 #include "kv/hartsim/CommandLine.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/hartsim/UniversalCommands.h"
-#include "kv/platform/Clock.h"
 
 namespace kv::hartsim {
 
@@ -260,7 +260,7 @@ Level38900Model::~Level38900Model() = default;
 
 std::shared_ptr<Level38900Model> Level38900Model::Install(LineSimulator& line, std::size_t index,
                                                           Level38900Options options) {
-    auto model = std::make_shared<Level38900Model>(std::move(options), kv::platform::Clock().Now());
+    auto model = std::make_shared<Level38900Model>(std::move(options), DeviceClock().Now());
     line.AddLogMask(&Level38900Model::SecretRanges);
     line.EditDevice(index, [&model](SimDevice& device) { model->Attach(device); });
     return model;

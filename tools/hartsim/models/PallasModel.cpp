@@ -11,12 +11,12 @@
 #include "PallasMemory.h"
 #include "kv/hartsim/ByteReader.h"
 #include "kv/hartsim/ByteWriter.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/Gateway.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/PackedAscii.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/hartsim/UniversalCommands.h"
-#include "kv/platform/Clock.h"
 
 namespace kv::hartsim {
 
@@ -295,7 +295,7 @@ std::shared_ptr<PallasModel> PallasModel::Install(LineSimulator& line, std::size
 
 std::shared_ptr<PallasModel> PallasModel::InstallOn(LineSimulator& line, std::size_t index,
                                                     PallasOptions options) {
-    auto model = std::make_shared<PallasModel>(std::move(options), kv::platform::Clock().Now());
+    auto model = std::make_shared<PallasModel>(std::move(options), DeviceClock().Now());
     line.AddLogMask(&PallasModel::SecretRanges);
     line.EditDevice(index, [&model](SimDevice& device) {
         // Every request passes the model (its clock, a pending reset); the universal commands

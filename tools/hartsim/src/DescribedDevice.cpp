@@ -8,10 +8,10 @@
 #include "kv/hartsim/ByteReader.h"
 #include "kv/hartsim/ByteWriter.h"
 #include "kv/hartsim/CommandLine.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/LineSimulator.h"
 #include "kv/hartsim/PackedAscii.h"
 #include "kv/hartsim/SimDevice.h"
-#include "kv/platform/Clock.h"
 
 namespace kv::hartsim {
 
@@ -218,7 +218,7 @@ DeviceState DescribedState(const DeviceDescription& description, DeviceState bas
 
 void InstallDescription(LineSimulator& line, std::size_t index,
                         const DeviceDescription& description) {
-    auto model = std::make_shared<DescribedDevice>(description, kv::platform::Clock().Now());
+    auto model = std::make_shared<DescribedDevice>(description, DeviceClock().Now());
     line.EditDevice(index,
                     [&model](SimDevice& device) { DescribedDevice::Install(model, device); });
 }

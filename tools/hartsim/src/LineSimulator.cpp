@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "kv/hartsim/BootLoader.h"
+#include "kv/hartsim/DeviceClock.h"
 #include "kv/hartsim/PackedAscii.h"
 #include "kv/hartsim/SimDevice.h"
 #include "kv/platform/Clock.h"
@@ -23,7 +25,28 @@ constexpr std::uint8_t kReadUniqueIdentifierByTag = 11;
 constexpr std::uint8_t kReadUniqueIdentifierByLongTag = 21;
 constexpr std::uint8_t kFirstLongTagRevision = 6;
 
+// The devices' own clock; none: the platform clock in force.
+std::atomic<const kv::platform::TimeSource*> g_deviceClock{nullptr};
+
+// The devices' time when the line's is `lineNow`.
+std::chrono::steady_clock::time_point DeviceTime(std::chrono::steady_clock::time_point lineNow) {
+    const kv::platform::TimeSource* clock = g_deviceClock.load();
+    return clock != nullptr ? clock->Now() : lineNow;
+}
+
 }  // namespace
+
+const kv::platform::TimeSource& DeviceClock() {
+    const kv::platform::TimeSource* clock = g_deviceClock.load();
+    return clock != nullptr ? *clock : kv::platform::Clock();
+}
+
+ScopedDeviceClock::ScopedDeviceClock(const kv::platform::TimeSource& clock)
+    : m_previous(g_deviceClock.exchange(&clock)) {}
+
+ScopedDeviceClock::~ScopedDeviceClock() {
+    g_deviceClock.store(m_previous);
+}
 
 // In a namespace with a name: the slot that holds it is a member of the simulator.
 namespace line_simulator {
@@ -79,7 +102,7 @@ LineSimulator::~LineSimulator() = default;
 
 std::size_t LineSimulator::AddDevice(const DeviceState& state) {
     const TimePoint now = kv::platform::Clock().Now();
-    auto device = std::make_unique<SimDevice>(state, now);
+    auto device = std::make_unique<SimDevice>(state, DeviceTime(now));
     std::lock_guard lock(m_mutex);
     CheckFree(*device);
     Slot slot;
@@ -310,12 +333,15 @@ bool LineSimulator::Addressed(const SimDevice& device, const Frame& request) con
 std::vector<std::uint8_t> LineSimulator::Answer(std::size_t index, const Frame& request,
                                                 TimePoint now, LogEntries& log) {
     Slot& slot = m_slots[index];
-    const CommandRequest req{request.command, request.data, request.PrimaryMaster(), now,
+    // The device runs the request, and a delayed response falls due, in the device's time; a
+    // late reply goes out in the line's.
+    const TimePoint deviceNow = DeviceTime(now);
+    const CommandRequest req{request.command, request.data, request.PrimaryMaster(), deviceNow,
                              m_options.replyPreambles};
     Fault fault;
     std::optional<CommandReply> reply;
     if (slot.delayed && slot.delayed->Matches(req)) {
-        if (now < slot.delayed->due) {
+        if (deviceNow < slot.delayed->due) {
             reply = slot.device->Refuse(kRcDelayedRunning, req);
         } else {
             slot.delayed.reset();
@@ -329,8 +355,8 @@ std::vector<std::uint8_t> LineSimulator::Answer(std::size_t index, const Frame& 
         // The answer just built shows the device as it was before it ran what it deferred.
         const line_simulator::DeferredRequest deferred = std::move(*slot.deferred);
         slot.deferred.reset();
-        (void)slot.device->Execute({deferred.command, deferred.data, deferred.primaryMaster, now,
-                                    m_options.replyPreambles});
+        (void)slot.device->Execute({deferred.command, deferred.data, deferred.primaryMaster,
+                                    deviceNow, m_options.replyPreambles});
         Log(log, Direction::Sent, {},
             "device " + std::to_string(index) + " runs deferred command " +
                 std::to_string(deferred.command));
@@ -468,7 +494,8 @@ std::vector<std::uint8_t> LineSimulator::Burst(Slot& slot, TimePoint now, LogEnt
     slot.nextBurst = now + s.burstPeriod;
     const bool primary = slot.burstToPrimary;
     slot.burstToPrimary = !slot.burstToPrimary;
-    const CommandRequest req{*s.burstCommand, {}, primary, now, m_options.replyPreambles};
+    const CommandRequest req{*s.burstCommand, {}, primary, DeviceTime(now),
+                             m_options.replyPreambles};
     const CommandReply reply = slot.device->Execute(req);
     Frame frame;
     frame.type = FrameType::Burst;
@@ -497,7 +524,7 @@ std::vector<std::uint8_t> LineSimulator::SecondMasterExchange(TimePoint now, Log
     auto wire = EncodeFrame(request, m_options.replyPreambles);
     Log(log, Direction::Sent, wire, "second master");
 
-    const CommandRequest req{request.command, {}, request.PrimaryMaster(), now,
+    const CommandRequest req{request.command, {}, request.PrimaryMaster(), DeviceTime(now),
                              m_options.replyPreambles};
     request.type = FrameType::Reply;
     auto reply = Encode(device, std::move(request), device.Execute(req), Fault{});

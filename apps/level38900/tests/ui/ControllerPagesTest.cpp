@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -133,17 +135,26 @@ TEST_F(ControllerPagesTest, TheSetupPageShowsAndHidesTheRatioControls) {
     Shot("level-controller-setup-ratio.png");
 
     // The setpoint takes the level's units and range, in the device too: the monitor's poll
-    // (its 3 carries the setpoint units) may answer while the pages change.
+    // (its 3 carries the setpoint units) answers while the pages change. A reply to a 3 that
+    // reached the device before the change would bring the old units back after they were set
+    // here, so the test waits until a 3 sent after the change has been answered: the second 3
+    // after it goes out only once the first one's reply has been taken in.
     m_line.EditDevice(0, [this](kv::hartsim::SimDevice& device) {
         const kv::hartsim::DeviceState& state = device.State();
         m_level->SetNumberLocally("LocalSP Units", state.rangeUnits, 1);
         m_level->SetFloatLocally("Lower SP", state.lowerRangeValue);
         m_level->SetFloatLocally("Upper SP", state.upperRangeValue);
     });
+    const auto polls = [this] {
+        const std::vector<int> commands = Commands();
+        return std::count(commands.begin(), commands.end(), 3);
+    };
+    const auto pollsBefore = polls();
+    m_sheetWidget->SetActivePage(m_monitor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polls() >= pollsBefore + 2; }, kControllerWaitMs));
     SetLevelByte("LocalSP Units", kv::pallas::DeviceByte("PV_Units"));
     SetLevelFloat("Lower SP", LevelFloat("PV_LRV"));
     SetLevelFloat("Upper SP", LevelFloat("PV_URV"));
-    m_sheetWidget->SetActivePage(m_monitor);
     m_sheetWidget->SetActivePage(m_setup);
     EXPECT_FALSE(m_setup->RatioBox().isVisible());
     EXPECT_FALSE(m_setup->Edit(SetupEdit::RatioGain).isVisible());

@@ -138,7 +138,7 @@ TEST_F(DiagnosticsPageTest, MeterPollRunsOnlyWhileThePageIsShown) {
     EXPECT_FALSE(static_cast<kv::ui::IndicatorLamp*>(m_page->Control(1031))->IsLit());
     EXPECT_TRUE(Text(diag_ctl::kSgMeter).isEmpty());
     EXPECT_FALSE(m_page->Control(1033)->isEnabled());
-    QTest::qWait(50);
+    // At most a pass already running reads 151 after this; two mode polls show the check off.
     ClearWire();
     ASSERT_TRUE(QTest::qWaitFor([this] { return CountOf(249) >= 2; }, kWaitMs));
     EXPECT_LE(CountOf(151), 1);
